@@ -1,0 +1,42 @@
+# Windows build (mingw-w64 -posix, x86_64): Quorvanta.exe, statically linked,
+# and qv_wintests.exe, which holds every Win32 test and runs under Wine as one
+# ctest entry (a Wine process takes seconds to start).
+#
+# QV_WIN_DEPS names the folder where the setup script installed the
+# cross-built libpng and libjpeg-turbo (zlib comes from Debian's mingw package).
+set(QV_WIN_DEPS "" CACHE PATH "Prefix of the cross-built libpng and libjpeg")
+enable_language(RC)
+
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+find_library(QV_ZLIB libz.a REQUIRED)
+set(QV_PNG ${QV_WIN_DEPS}/lib/libpng16.a)
+set(QV_JPEG ${QV_WIN_DEPS}/lib/libjpeg.a)
+if(NOT EXISTS ${QV_PNG} OR NOT EXISTS ${QV_JPEG})
+    message(FATAL_ERROR "libpng and libjpeg for Windows are missing in '${QV_WIN_DEPS}': run scripts/setup")
+endif()
+set(win_libs ${QV_PNG} ${QV_JPEG} ${QV_ZLIB} winmm comctl32 comdlg32 gdi32 user32 shell32 ole32 advapi32)
+
+add_library(qv_core STATIC ${portable_sources} ${win32_sources})
+target_include_directories(qv_core PUBLIC ${CMAKE_SOURCE_DIR} ${QV_WIN_DEPS}/include)
+target_link_libraries(qv_core PUBLIC ${win_libs})
+
+set(resource_script ${CMAKE_SOURCE_DIR}/resources/quorvanta.rc)
+add_executable(Quorvanta WIN32 ${CMAKE_SOURCE_DIR}/shell/win32/main.cpp ${resource_script})
+target_link_libraries(Quorvanta PRIVATE qv_core)
+set_target_properties(Quorvanta PROPERTIES OUTPUT_NAME Quorvanta)
+
+# GoogleTest from Debian's source tree, built with the cross compiler.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+enable_testing()
+file(GLOB_RECURSE wintest_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)
+add_executable(qv_wintests ${wintest_sources} ${resource_script})
+target_link_libraries(qv_wintests PRIVATE qv_core gtest gtest_main)
+target_compile_definitions(qv_wintests PRIVATE QV_TEST_DATA="Z:${CMAKE_SOURCE_DIR}/tests/data")
+add_test(NAME wintests COMMAND qv_wintests)
+set_tests_properties(wintests PROPERTIES TIMEOUT 600)

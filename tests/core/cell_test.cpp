@@ -1,0 +1,243 @@
+// The Cell pool, rings and chains.
+#include "core/cell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+bool IsAllZero(const Cell* cell) {
+    static const Cell zero = {};
+    return std::memcmp(cell, &zero, sizeof(Cell)) == 0;
+}
+
+// Walks a ring from its head and collects the members' values, checking the
+// back links on the way.
+std::vector<int> RingValues(Cell* head) {
+    std::vector<int> values;
+    for (Cell* c = NextMember(head); c != head; c = NextMember(c)) {
+        EXPECT_EQ(NextMember(PrevMember(c)), c);
+        values.push_back(c->value);
+    }
+    return values;
+}
+
+std::vector<int> ChainValues(Cell* owner) {
+    std::vector<int> values;
+    for (Cell* c = owner->link; c; c = c->link) values.push_back(c->value);
+    return values;
+}
+
+// A record outside any ring: its chain and then the cell go back.
+void FreeRecord(Cell* record) {
+    FreeChain(record);
+    FreeCell(record);
+}
+
+Cell* NewHead() {
+    Cell* head = AllocCell();
+    MakeRingOfOne(head);
+    return head;
+}
+
+void FreeRing(Cell* head) {
+    while (NextMember(head) != head) DeleteRecord(NextMember(head));
+    DeleteRecord(head);
+}
+
+}  // namespace
+
+TEST(CellPool, FirstAllocationGrowsAndCellsComeDownwardsAndZeroed) {
+    Cell* first = AllocCell();
+    ASSERT_NE(first, nullptr);
+    EXPECT_GE(CellPoolBlockCount(), 1);
+    Cell* second = AllocCell();
+    EXPECT_EQ(second + 1, first) << "a later cell lies just below the earlier one";
+    EXPECT_TRUE(IsAllZero(first));
+
+    std::memset(second, 0xA5, sizeof(Cell));
+    FreeCell(second);
+    Cell* again = AllocCell();
+    EXPECT_EQ(again, second) << "the free list is a stack";
+    EXPECT_TRUE(IsAllZero(again)) << "a reused cell is cleared";
+    FreeCell(again);
+    FreeCell(first);
+    EXPECT_EQ(FreeCell(nullptr), 0);
+}
+
+TEST(CellPool, TaggedCellSplitsTheTagWord) {
+    Cell* cell = AllocTaggedCell(0x1234020E);
+    EXPECT_EQ(cell->tag, 0x0E);
+    EXPECT_EQ(cell->subType, 0x02);
+    EXPECT_EQ(cell->value, 0x1234);
+    EXPECT_EQ(CellTagWord(cell), 0x1234020Eu);
+    FreeCell(cell);
+}
+
+TEST(CellPool, GrowAnswersBlocksLeft) {
+    int before = CellPoolBlockCount();
+    EXPECT_EQ(GrowCellPool(), 512 - (before + 1));
+    EXPECT_EQ(CellPoolBlockCount(), before + 1);
+}
+
+TEST(CellPool, ThreadsAllocateAndFreeWithoutLosingCells) {
+    // Warm the pool so that the count below does not include a new block.
+    std::vector<Cell*> warm;
+    for (int i = 0; i < 40000; i++) warm.push_back(AllocCell());
+    for (Cell* c : warm) FreeCell(c);
+    long long freeBefore = CellPoolFreeCount();
+    int blocksBefore = CellPoolBlockCount();
+
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; t++) {
+        workers.emplace_back([] {
+            std::vector<Cell*> mine;
+            for (int round = 0; round < 50; round++) {
+                for (int i = 0; i < 200; i++) {
+                    Cell* c = AllocTaggedCell(7);
+                    ASSERT_NE(c, nullptr);
+                    ASSERT_EQ(c->tag, 7);
+                    mine.push_back(c);
+                }
+                for (Cell* c : mine) FreeCell(c);
+                mine.clear();
+            }
+        });
+    }
+    for (auto& w : workers) w.join();
+    if (CellPoolBlockCount() == blocksBefore) {
+        EXPECT_EQ(CellPoolFreeCount(), freeBefore);
+    }
+}
+
+TEST(Ring, InsertUnlinkAndMove) {
+    Cell* head = NewHead();
+    Cell* one = AllocTaggedCell(1 << 16);
+    ASSERT_EQ(ListInsertBefore(one, head), 1);
+    EXPECT_EQ(NextMember(head), one);
+    EXPECT_EQ(PrevMember(head), one) << "a ring of two";
+
+    Cell* two = ListAppendTagged(head, 2 << 16);
+    Cell* three = ListAppendTagged(head, 3 << 16);
+    EXPECT_EQ(RingValues(head), (std::vector<int>{1, 2, 3}));
+
+    // Appending in front of a member inserts there.
+    Cell* between = ListAppendTagged(three, 9 << 16);
+    EXPECT_EQ(RingValues(head), (std::vector<int>{1, 2, 9, 3}));
+    EXPECT_EQ(ListDeleteCell(between), three);
+
+    EXPECT_EQ(ListMoveBefore(three, one), head) << "answers the former follower";
+    EXPECT_EQ(RingValues(head), (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(ListMoveBefore(two, two), nullptr);
+    EXPECT_EQ(ListMoveBefore(nullptr, two), nullptr);
+    EXPECT_EQ(RingValues(head), (std::vector<int>{3, 1, 2}));
+
+    EXPECT_EQ(ListUnlink(one), two);
+    EXPECT_EQ(NextMember(one), one);
+    EXPECT_EQ(PrevMember(one), one);
+    FreeCell(one);
+    FreeRing(head);
+}
+
+TEST(Ring, UnlinkOfTheOnlyMemberAnswersTheHead) {
+    Cell* head = NewHead();
+    Cell* only = ListAppendCell(head);
+    EXPECT_EQ(ListUnlink(only), head);
+    EXPECT_EQ(NextMember(head), head);
+    EXPECT_EQ(PrevMember(head), head);
+    EXPECT_EQ(ListDeleteCell(only), nullptr) << "a ring of one has no follower to answer";
+    FreeCell(head);
+}
+
+TEST(Ring, NullArgumentsChangeNothing) {
+    Cell* head = NewHead();
+    EXPECT_EQ(ListInsertBefore(nullptr, head), 0);
+    EXPECT_EQ(ListInsertBefore(head, nullptr), 0);
+    EXPECT_EQ(ListUnlink(nullptr), nullptr);
+    EXPECT_EQ(ListAppendCell(nullptr), nullptr);
+    EXPECT_EQ(ListAppendTagged(nullptr, 5), nullptr);
+    EXPECT_EQ(ListDeleteCell(nullptr), nullptr);
+    EXPECT_EQ(DeleteRecord(nullptr), nullptr);
+    EXPECT_EQ(NextMember(head), head);
+    FreeCell(head);
+}
+
+TEST(Chain, AppendOrderDependsOnWhatIsGiven) {
+    Cell* record = AllocCell();
+    Cell* c = record;
+    for (int v = 1; v <= 3; v++) c = ChainAppend(c, uint32_t(v) << 16);
+    EXPECT_EQ(ChainValues(record), (std::vector<int>{1, 2, 3})) << "on the returned cell: call order";
+    FreeChain(record);
+    for (int v = 1; v <= 3; v++) ChainAppend(record, uint32_t(v) << 16);
+    EXPECT_EQ(ChainValues(record), (std::vector<int>{3, 2, 1})) << "on the record: reverse order";
+
+    // Inserting behind a sub-cell keeps the rest of the chain behind it.
+    ChainAppend(record->link, 7u << 16);
+    EXPECT_EQ(ChainValues(record), (std::vector<int>{3, 7, 2, 1}));
+
+    Cell* loose = ChainAppend(nullptr, 5);
+    EXPECT_EQ(loose->link, nullptr);
+    EXPECT_EQ(loose->tag, 5);
+    FreeCell(loose);
+    FreeRecord(record);
+}
+
+TEST(Chain, ValuesKeepDoublesAndPointers) {
+    Cell* record = AllocCell();
+    int target = 0;
+    Cell* v = ChainAppendValue(record, 9, 3, WordOf(-2.5e300), WordOfPtr(&target));
+    EXPECT_EQ(v->a.d, -2.5e300);
+    EXPECT_EQ(v->b.ptr, &target);
+    Cell* f = ChainAppendFields(v, 10, 4, 0xBEEF, WordOfInt(-7), WordOfInt(1ll << 40));
+    EXPECT_EQ(CellTagWord(f), 0xBEEF040Au);
+    EXPECT_EQ(f->a.i, -7);
+    EXPECT_EQ(f->b.i, 1ll << 40);
+    FreeRecord(record);
+}
+
+TEST(Chain, PushCellCopyClearsTheLinkAndPushesInFront) {
+    Cell* record = AllocCell();
+    Cell* source = AllocTaggedCell(0x00050403);
+    source->a.d = 1.25;
+    source->link = record;  // must not be copied
+    Cell* first = ChainAppend(record, 1);
+    Cell* copy = PushCellCopy(&record->link, source);
+    EXPECT_EQ(record->link, copy);
+    EXPECT_EQ(copy->link, first);
+    EXPECT_EQ(CellTagWord(copy), 0x00050403u);
+    EXPECT_EQ(copy->a.d, 1.25);
+
+    Cell* zero = PushCellCopy(nullptr, nullptr);
+    EXPECT_TRUE(IsAllZero(zero));
+    FreeCell(zero);
+    FreeCell(source);
+    FreeRecord(record);
+}
+
+TEST(Chain, FreeChainAndDropChainText) {
+    FreeCell(AllocCell());  // the pool exists before counting
+    long long freeBefore = CellPoolFreeCount();
+    Cell* record = AllocCell();
+    EXPECT_EQ(FreeChain(record), 1) << "no chain: nothing happens";
+    EXPECT_EQ(FreeChain(nullptr), 0);
+
+    // attribute, text, text, attribute
+    Cell* c = ChainAppend(record, 3);
+    c = ChainAppend(c, 0);
+    c = ChainAppend(c, 0);
+    Cell* second = ChainAppend(c, 4);
+    Cell* kept = DropChainText(record);
+    EXPECT_EQ(kept, second);
+    std::vector<int> tags;
+    for (Cell* s = record->link; s; s = s->link) tags.push_back(s->tag);
+    EXPECT_EQ(tags, (std::vector<int>{3, 4}));
+
+    FreeChain(record);
+    EXPECT_EQ(record->link, nullptr);
+    EXPECT_EQ(DropChainText(record), record);
+    FreeCell(record);
+    EXPECT_EQ(CellPoolFreeCount(), freeBefore) << "every cell went back";
+}

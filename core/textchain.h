@@ -1,0 +1,51 @@
+// Texts kept in chains of Cells: a text cell (tag 0) holds 11 characters, a
+// run of text cells holds a whole text. Storing, replacing and the readers
+// that copy a text out (trimmed, raw, escaped for the native format, or with
+// OEM signs made ANSI), and TextLines of text documents.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/cell.h"
+#include "core/textcursor.h"
+
+// Character 255 inside a stored text stands for a line break.
+constexpr unsigned char kLineBreakChar = 255;
+
+// ---- Writing
+
+// Replaces the cell's chain by the text's cells (the old chain is dropped, not
+// freed). Answers the last text cell; null for an empty text, a null cell, or
+// when the pool gives out (the cells stored so far stay linked).
+Cell* StoreCellText(Cell* cell, const char* text);
+// Rewrites a run of text cells in place, keeping what followed the run.
+// 0 for a null cell or one whose tag is not 0.
+int ReplaceCellText(Cell* first, const char* text);
+// A new ring member with the tag word and the text, in front of `ring`.
+Cell* ListAppendText(Cell* ring, uint32_t tagWord, const char* text);
+// A new TextLine (tag 13, value = display width) appended to the ring.
+Cell* AppendTextLine(Cell* ring, const char* text);
+// Display width of a line: tabs advance to the next multiple of 8.
+int TextDisplayWidth(const char* text);
+
+// ---- Reading. Every reader writes a terminating NUL and answers the number
+// of characters it produced. The trimmed readers drop blanks and tabs at the
+// end of the whole text. A null first cell, or one whose tag is not 0, reads
+// as an empty text. Readers never write past the buffer or cursor end; a text
+// that does not fit is cut and the cursor marked truncated.
+
+int ReadCellText(OutCursor& out, const Cell* first);            // trimmed
+int CopyCellText(char* buffer, size_t size, const Cell* first);  // trimmed
+int AppendCellTextRaw(OutCursor& out, const Cell* first);
+int CopyCellTextRaw(char* buffer, size_t size, const Cell* first);
+// Trimmed, with backslash, double quote and character 255 escaped as the
+// native text format writes them.
+int ReadCellTextEscaped(OutCursor& out, const Cell* first);
+// The text at the start of a record's chain (trimmed).
+int AppendRecordText(OutCursor& out, const Cell* record);
+int CopyRecordText(char* buffer, size_t size, const Cell* record);
+int GetRecordText(const Cell* record, char* buffer, size_t size);
+// As CopyRecordText, with code page 437 signs converted to ANSI (0xEA, the
+// omega, becomes "ohms").
+int ReadCellTextAnsi(char* buffer, size_t size, const Cell* record);

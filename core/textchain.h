@@ -19,12 +19,19 @@ constexpr unsigned char kLineBreakChar = 255;
 // freed). Answers the last text cell; null for an empty text, a null cell, or
 // when the pool gives out (the cells stored so far stay linked).
 Cell* StoreCellText(Cell* cell, const char* text);
-// Rewrites a run of text cells in place, keeping what followed the run.
-// 0 for a null cell or one whose tag is not 0.
+// Rewrites a run of text cells in place, keeping what followed the run: the
+// cells behind `first` are freed while they are text cells whose first
+// character is not 0, and new text cells are inserted as the text needs them.
+// An empty text leaves one empty text cell. 0 for a null cell or one whose
+// tag is not 0 (nothing changed), and when the pool gives out (the text is
+// then cut short but the chain stays whole).
 int ReplaceCellText(Cell* first, const char* text);
-// A new ring member with the tag word and the text, in front of `ring`.
+// A new ring member with the tag word and the text, in front of `ring`
+// (appended when it is the head). Null for a null ring or when the pool gives
+// out; the ring is then unchanged.
 Cell* ListAppendText(Cell* ring, uint32_t tagWord, const char* text);
-// A new TextLine (tag 13, value = display width) appended to the ring.
+// A new TextLine (tag 13, value = display width, at most 65535) appended to
+// the ring; null as for ListAppendText.
 Cell* AppendTextLine(Cell* ring, const char* text);
 // Display width of a line: tabs advance to the next multiple of 8.
 int TextDisplayWidth(const char* text);
@@ -33,7 +40,10 @@ int TextDisplayWidth(const char* text);
 // of characters it produced. The trimmed readers drop blanks and tabs at the
 // end of the whole text. A null first cell, or one whose tag is not 0, reads
 // as an empty text. Readers never write past the buffer or cursor end; a text
-// that does not fit is cut and the cursor marked truncated.
+// that does not fit is cut and the cursor marked truncated; an escape or a
+// converted sign is written whole or not at all, and trimming still applies
+// to what was written. The buffer forms write nothing and answer 0 for a null
+// buffer or a size of 0.
 
 int ReadCellText(OutCursor& out, const Cell* first);            // trimmed
 int CopyCellText(char* buffer, size_t size, const Cell* first);  // trimmed

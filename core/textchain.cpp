@@ -1,0 +1,212 @@
+// Texts laid into runs of text cells, 11 characters a cell, and the readers
+// that copy them out again. Every reader goes through one walk over the run
+// that writes each character (or its escape or OEM replacement) as a whole
+// piece, so a text cut at the end of the buffer never ends in half an escape.
+#include "core/textchain.h"
+
+#include <cstring>
+
+namespace {
+
+// How a reader writes the characters of a run.
+enum RunStyle {
+    kRunRaw,       // every character as stored
+    kRunTrimmed,   // as stored, blanks and tabs at the end dropped
+    kRunEscaped,   // trimmed; backslash, double quote and line break escaped
+    kRunAnsi,      // trimmed; code page 437 signs made ANSI
+};
+
+bool IsTextCell(const Cell* cell) { return cell && cell->tag == 0; }
+
+// Code page 437 signs that component libraries carry, and their ANSI forms.
+struct OemSign { unsigned char oem; const char* ansi; };
+const OemSign kOemSigns[] = {
+    {0xF8, "\xB0"},   // degree
+    {0xF1, "\xB1"},   // plus-minus
+    {0xE6, "\xB5"},   // micro
+    {0xAB, "\xBD"},   // one half
+    {0xAC, "\xBC"},   // one quarter
+    {0xAD, "\xBE"},   // three quarters
+    {0xEA, "ohms"},   // capital omega
+};
+
+// Writes the piece whole or not at all; answers 0 and marks the cursor
+// truncated when the piece and the NUL do not fit.
+int PutPiece(OutCursor& out, const char* piece, size_t length) {
+    if (size_t(out.end - out.at) < length + 1) {
+        out.truncated = true;
+        return 0;
+    }
+    std::memcpy(out.at, piece, length);
+    out.at += length;
+    *out.at = 0;
+    return 1;
+}
+
+// The piece a character becomes in the given style: `one` receives a plain
+// character; the answer points at the piece and `length` gets its length.
+const char* PieceOf(unsigned char c, RunStyle style, char* one, size_t* length) {
+    if (style == kRunEscaped) {
+        if (c == '\\') { *length = 2; return "\\\\"; }
+        if (c == '"') { *length = 2; return "\\\""; }
+        if (c == kLineBreakChar) { *length = 2; return "\\n"; }
+    } else if (style == kRunAnsi) {
+        for (const OemSign& sign : kOemSigns) {
+            if (sign.oem == c) {
+                *length = std::strlen(sign.ansi);
+                return sign.ansi;
+            }
+        }
+    }
+    *one = char(c);
+    *length = 1;
+    return one;
+}
+
+// The one walk behind every reader: copies the run that starts at `first`
+// to the cursor in the given style and answers the characters written. A
+// trimmed style cuts the output back to just after the last piece that came
+// from a character other than a blank or a tab, also when the run was cut.
+int WriteRun(OutCursor& out, const Cell* first, RunStyle style) {
+    if (out.at >= out.end) {  // no room even for the NUL
+        out.truncated = true;
+        return 0;
+    }
+    char* start = out.at;
+    char* kept = out.at;  // just after the last piece worth keeping
+    *out.at = 0;
+    bool full = false;
+    for (const Cell* cell = first; IsTextCell(cell) && !full; cell = cell->link) {
+        const char* chars = CellChars(cell);
+        for (int i = 0; i < kCellTextSize && chars[i]; i++) {
+            unsigned char c = static_cast<unsigned char>(chars[i]);
+            char one;
+            size_t length;
+            const char* piece = PieceOf(c, style, &one, &length);
+            if (!PutPiece(out, piece, length)) {
+                full = true;
+                break;
+            }
+            if (c != ' ' && c != '\t') kept = out.at;
+        }
+    }
+    if (style != kRunRaw) {
+        out.at = kept;
+        *out.at = 0;
+    }
+    return int(out.at - start);
+}
+
+int WriteRunToBuffer(char* buffer, size_t size, const Cell* first, RunStyle style) {
+    if (!buffer || size == 0) return 0;
+    OutCursor out = OutCursorOf(buffer, size);
+    return WriteRun(out, first, style);
+}
+
+const Cell* RecordTextOf(const Cell* record) { return record ? record->link : nullptr; }
+
+}  // namespace
+
+// ---- Writing
+
+Cell* StoreCellText(Cell* cell, const char* text) {
+    if (!cell) return nullptr;
+    cell->link = nullptr;
+    if (!text) return nullptr;
+    size_t left = std::strlen(text);
+    Cell* last = nullptr;
+    Cell* previous = cell;
+    while (left > 0) {
+        // The cells stored so far stay linked and end the chain properly.
+        Cell* next = ChainAppend(previous, 0);
+        if (!next) return nullptr;
+        size_t n = left < size_t(kCellTextSize) ? left : size_t(kCellTextSize);
+        std::memcpy(CellChars(next), text, n);
+        text += n;
+        left -= n;
+        previous = last = next;
+    }
+    return last;
+}
+
+int ReplaceCellText(Cell* first, const char* text) {
+    if (!IsTextCell(first)) return 0;
+    std::memset(CellChars(first), 0, kCellTextSize);
+    // A text cell whose first character is 0 is not part of the old text:
+    // the run stops there and it stays, with whatever follows it.
+    while (IsTextCell(first->link) && CellChars(first->link)[0] != 0) {
+        Cell* surplus = first->link;
+        first->link = surplus->link;
+        FreeCell(surplus);
+    }
+    if (!text) return 1;
+    Cell* current = first;
+    int used = 0;
+    for (; *text; text++) {
+        if (used == kCellTextSize) {
+            // Inserted behind the current cell, so what followed the old
+            // run follows the new one.
+            current = ChainAppend(current, 0);
+            if (!current) return 0;
+            used = 0;
+        }
+        CellChars(current)[used++] = *text;
+    }
+    return 1;
+}
+
+Cell* ListAppendText(Cell* ring, uint32_t tagWord, const char* text) {
+    Cell* member = ListAppendTagged(ring, tagWord);
+    if (!member) return nullptr;
+    if (!StoreCellText(member, text) && text && *text) {
+        // The pool gave out midway: no member with half a text.
+        DeleteRecord(member);
+        return nullptr;
+    }
+    return member;
+}
+
+Cell* AppendTextLine(Cell* ring, const char* text) {
+    int width = TextDisplayWidth(text);
+    if (width > 0xFFFF) width = 0xFFFF;  // the value word is 16 bits wide
+    return ListAppendText(ring, 13 | (uint32_t(width) << 16), text);
+}
+
+int TextDisplayWidth(const char* text) {
+    if (!text) return 0;
+    int width = 0;
+    for (; *text; text++) width = *text == '\t' ? (width / 8 + 1) * 8 : width + 1;
+    return width;
+}
+
+// ---- Reading
+
+int ReadCellText(OutCursor& out, const Cell* first) { return WriteRun(out, first, kRunTrimmed); }
+
+int CopyCellText(char* buffer, size_t size, const Cell* first) {
+    return WriteRunToBuffer(buffer, size, first, kRunTrimmed);
+}
+
+int AppendCellTextRaw(OutCursor& out, const Cell* first) { return WriteRun(out, first, kRunRaw); }
+
+int CopyCellTextRaw(char* buffer, size_t size, const Cell* first) {
+    return WriteRunToBuffer(buffer, size, first, kRunRaw);
+}
+
+int ReadCellTextEscaped(OutCursor& out, const Cell* first) { return WriteRun(out, first, kRunEscaped); }
+
+int AppendRecordText(OutCursor& out, const Cell* record) {
+    return WriteRun(out, RecordTextOf(record), kRunTrimmed);
+}
+
+int CopyRecordText(char* buffer, size_t size, const Cell* record) {
+    return WriteRunToBuffer(buffer, size, RecordTextOf(record), kRunTrimmed);
+}
+
+int GetRecordText(const Cell* record, char* buffer, size_t size) {
+    return CopyRecordText(buffer, size, record);
+}
+
+int ReadCellTextAnsi(char* buffer, size_t size, const Cell* record) {
+    return WriteRunToBuffer(buffer, size, RecordTextOf(record), kRunAnsi);
+}

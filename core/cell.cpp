@@ -1,13 +1,16 @@
 // The Cell pool and the ring and chain operations. The pool hands out Cells
-// from 8 MB blocks that are never returned; a spin lock guards the free list
-// because worker threads allocate and free Cells while the user-interface
-// thread does too. The lock is held only for a pop or a push.
+// from 8 MB blocks that are never returned. Worker threads allocate and free
+// Cells while the user-interface thread does too, so the shared free list is
+// guarded by a spin lock; each thread keeps a cache of free Cells in front of
+// it (cell.h holds its fast paths) and moves whole batches under one lock.
 #include "core/cell.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+constinit thread_local CellCache tCellCache = {nullptr, nullptr, 0};
 
 namespace {
 
@@ -45,11 +48,44 @@ int GrowLocked() {
     return 512 - pool.blockCount;
 }
 
-Cell* PopLocked() {
-    if (!pool.freeList && !GrowLocked()) return nullptr;
-    Cell* cell = pool.freeList;
-    pool.freeList = cell->link;
-    return cell;
+constexpr int kCacheBatch = 256;              // cells moved per lock
+
+// Gives the whole cache back to the shared list in one splice.
+void ReturnCache() {
+    if (!tCellCache.first) return;
+    LockPool();
+    tCellCache.last->link = pool.freeList;
+    pool.freeList = tCellCache.first;
+    UnlockPool();
+    tCellCache = CellCache{nullptr, nullptr, 0};
+}
+
+// Hands a thread's cache back when the thread ends, so no Cell is stranded.
+struct CacheReturner {
+    ~CacheReturner() { ReturnCache(); }
+};
+
+// Takes up to one batch from the shared list (growing the pool when it is
+// empty) into the empty cache; keeps the list's order, so cells still come
+// downwards through a fresh block.
+void RefillCache() {
+    static thread_local CacheReturner returner;
+    (void)&returner;
+    LockPool();
+    if (!pool.freeList) GrowLocked();
+    Cell* first = pool.freeList;
+    Cell* last = nullptr;
+    int count = 0;
+    for (Cell* c = first; c && count < kCacheBatch; c = c->link) {
+        last = c;
+        count++;
+    }
+    if (last) {
+        pool.freeList = last->link;
+        last->link = nullptr;
+    }
+    UnlockPool();
+    tCellCache = CellCache{count ? first : nullptr, last, count};
 }
 
 }  // namespace
@@ -61,12 +97,9 @@ int GrowCellPool() {
     return answer;
 }
 
-Cell* AllocCell() {
-    LockPool();
-    Cell* cell = PopLocked();
-    UnlockPool();
-    if (cell) std::memset(cell, 0, sizeof(Cell));
-    return cell;
+Cell* AllocCellSlow() {
+    RefillCache();
+    return tCellCache.first ? AllocCell() : nullptr;
 }
 
 Cell* AllocTaggedCell(uint32_t tagWord) {
@@ -75,12 +108,12 @@ Cell* AllocTaggedCell(uint32_t tagWord) {
     return cell;
 }
 
-int FreeCell(Cell* cell) {
-    if (!cell) return 0;
-    LockPool();
-    cell->link = pool.freeList;
-    pool.freeList = cell;
-    UnlockPool();
+int FreeCellSlow(Cell* cell) {
+    // The cache is full: hand it back whole and start a new one with the cell.
+    ReturnCache();
+    cell->link = nullptr;
+    PoisonFreeCell(cell);
+    tCellCache = CellCache{cell, cell, 1};
     return 1;
 }
 
@@ -93,7 +126,7 @@ int CellPoolBlockCount() {
 
 long long CellPoolFreeCount() {
     LockPool();
-    long long count = 0;
+    long long count = tCellCache.count;
     for (Cell* c = pool.freeList; c; c = c->link) count++;
     UnlockPool();
     return count;
@@ -201,7 +234,11 @@ int FreeChain(Cell* cell) {
     // The chain is already linked through its link words: splice it onto the
     // free list whole, under one lock.
     Cell* last = first;
-    while (last->link) last = last->link;
+    PoisonFreeCell(last);
+    while (last->link) {
+        last = last->link;
+        PoisonFreeCell(last);
+    }
     LockPool();
     last->link = pool.freeList;
     pool.freeList = first;

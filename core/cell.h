@@ -6,6 +6,17 @@
 
 #include <cstdint>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_POISON_CELLS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_POISON_CELLS 1
+#endif
+#endif
+#ifdef QV_POISON_CELLS
+#include <sanitizer/asan_interface.h>
+#endif
+
 struct Cell;
 
 // A data word of a Cell: wide enough for a native pointer or a double, so that
@@ -60,22 +71,68 @@ inline Cell* PrevMember(const Cell* cell) { return cell->a.cell; }
 // Makes a detached cell a ring of one (an empty ring when it is a head).
 inline void MakeRingOfOne(Cell* cell) { cell->a.cell = cell; cell->b.cell = cell; }
 
-// ---- Pool. The free list is guarded by a lock: worker threads allocate too.
+// ---- Pool. Safe from any thread: worker threads allocate and free too.
+
+// In the sanitizer build a free Cell is poisoned but for its link word (the
+// free list runs through it), so any use of a freed Cell is reported.
+inline void PoisonFreeCell(Cell* cell) {
+#ifdef QV_POISON_CELLS
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(cell) + sizeof(Cell*), sizeof(Cell) - sizeof(Cell*));
+#else
+    (void)cell;
+#endif
+}
+inline void UnpoisonCell(Cell* cell) {
+#ifdef QV_POISON_CELLS
+    ASAN_UNPOISON_MEMORY_REGION(cell, sizeof(Cell));
+#else
+    (void)cell;
+#endif
+}
+
+// Each thread's own free Cells in front of the shared free list, so that the
+// common allocation and free take no lock. Only the pool touches it.
+struct CellCache {
+    Cell* first;
+    Cell* last;   // the far end, so the whole cache goes back in one splice
+    int count;
+};
+extern constinit thread_local CellCache tCellCache;
+constexpr int kCellCacheLimit = 512;
+Cell* AllocCellSlow();
+int FreeCellSlow(Cell* cell);
 
 // A zeroed Cell, growing the pool by one block when the free list is empty;
 // null when the pool cannot grow.
-Cell* AllocCell();
+inline Cell* AllocCell() {
+    Cell* cell = tCellCache.first;
+    if (!cell) return AllocCellSlow();
+    tCellCache.first = cell->link;
+    tCellCache.count--;
+    UnpoisonCell(cell);
+    *cell = Cell{};
+    return cell;
+}
 Cell* AllocTaggedCell(uint32_t tagWord);
 // Adds one block; answers 512 minus the new block count, or 0 when the pool
 // is full or the system refuses the memory. Only the allocators call it.
 int GrowCellPool();
 // Pushes the cell on the free list (only its link is overwritten; its chain is
 // not touched). 0 for a null cell.
-int FreeCell(Cell* cell);
+inline int FreeCell(Cell* cell) {
+    if (!cell) return 0;
+    if (tCellCache.count >= kCellCacheLimit) return FreeCellSlow(cell);
+    if (!tCellCache.first) tCellCache.last = cell;
+    cell->link = tCellCache.first;
+    PoisonFreeCell(cell);
+    tCellCache.first = cell;
+    tCellCache.count++;
+    return 1;
+}
 
 // Figures for tests and benchmarks.
 int CellPoolBlockCount();
-long long CellPoolFreeCount();   // walks the free list: not for hot paths
+long long CellPoolFreeCount();   // shared list plus this thread's cache; walks: not for hot paths
 
 // ---- Rings (circular, through word A = previous and word B = next).
 

@@ -31,6 +31,13 @@ std::vector<Cell*> RunCells(Cell* first) {
 
 std::string CellString(const Cell* cell) { return std::string(CellChars(cell), kCellTextSize); }
 
+// What a cell holding `text` looks like: the text, then zero bytes to the end.
+std::string Padded(const char* text) {
+    std::string cell = text;
+    cell.resize(kCellTextSize, '\0');
+    return cell;
+}
+
 std::string Raw(const Cell* first) {
     char buffer[256];
     CopyCellTextRaw(buffer, sizeof buffer, first);
@@ -54,13 +61,12 @@ void FreeRing(Cell* head) {
 
 TEST(StoreCellText, LaysElevenCharactersIntoEachCell) {
     struct Case { const char* name; std::string text; std::vector<std::string> cells; };
-    const std::string z(1, '\0');
     const Case cases[] = {
-        {"one character", "a", {"a" + std::string(10, '\0')}},
+        {"one character", "a", {Padded("a")}},
         {"exactly one cell, no zero byte", "abcdefghijk", {"abcdefghijk"}},
-        {"twelve: second cell holds one", "abcdefghijkl", {"abcdefghijk", "l" + std::string(10, '\0')}},
+        {"twelve: second cell holds one", "abcdefghijkl", {"abcdefghijk", Padded("l")}},
         {"two full cells", std::string(22, 'x'), {std::string(11, 'x'), std::string(11, 'x')}},
-        {"three cells", std::string(25, 'y'), {std::string(11, 'y'), std::string(11, 'y'), "yyy" + std::string(8, '\0')}},
+        {"three cells", std::string(25, 'y'), {std::string(11, 'y'), std::string(11, 'y'), Padded("yyy")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,134 @@
+// Readers that take a text apart at a cursor: tokens for syntax colouring,
+// delimited fields, quoted words and numbers in several notations. Each reads
+// one piece at the position the cursor holds and leaves the cursor behind it;
+// none ever reads past the text's NUL. Also the Item cursor that walks the
+// members of a DataFile list one call at a time, and the untrimmed copy of a
+// record's text. Writing text at a cursor is a separate module.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/cell.h"
+
+// A cursor is a reference to a pointer into a NUL-terminated 8-bit text. On
+// reaching the NUL a reader stops on it, so a later call reads nothing.
+// Skipping blanks means passing over 0x20 only, never tabs.
+//
+// A delimiter set packs up to four characters into 32 bits, the first in the
+// low byte (comma and vertical bar: 0x7C2C); unused bytes are 0.
+
+// ---- Tokens
+
+// ReadToken writes at most this many bytes: a token of up to 255 characters
+// and its NUL. A longer run is cut at 255; the rest is the next token.
+constexpr int kTokenBufferSize = 256;
+constexpr int kTokenMaxLength = kTokenBufferSize - 1;
+
+// Reads one token for syntax colouring into `destination` (kTokenBufferSize
+// bytes) and answers its length; the cursor is left on the first character
+// not taken. `mode` is the document's text mode (1 assembler, 2 C-like,
+// 3 VHDL, 4 HTML, 7 help source, 8 TeX, 9 plain text, 0 or 5 other), negated
+// inside comments and between HTML tags. At the NUL the token is empty and
+// the cursor stays. Any other character gives a token of at least one
+// character, so a loop over the text always ends.
+int ReadToken(char* destination, const char*& cursor, int mode);
+
+// ---- Fields
+
+// Reads a field up to a delimiter of the set (or the NUL) and passes over
+// that delimiter; a CR that ends the field takes a following LF with it when
+// the LF is in the set. `limit` is the destination's size including its NUL:
+// at most |limit| - 1 characters are kept, the rest of the field is lost.
+// A positive limit drops trailing characters of code 0x20 and below, a
+// negative one keeps them; a limit of 0 stores nothing (the destination is
+// untouched) but the field is still passed over. Answers the number of
+// characters stored.
+int ReadField(char* destination, const char*& cursor, uint32_t delimiters, int limit);
+// As ReadField, from the start of `text`.
+int CopyField(char* destination, const char* text, uint32_t delimiters, int limit);
+// As ReadField, but answers the delimiter character that ended the field
+// (0 to 255; 0 at the end of the text).
+int ReadFieldDelimiter(char* destination, const char*& cursor, uint32_t delimiters, int limit);
+int CopyFieldDelimiter(char* destination, const char* text, uint32_t delimiters, int limit);
+
+// Reads a word into `destination` (greatestLength + 1 bytes) and answers the
+// number of characters stored. A word in double quotes may hold blanks and
+// takes backslash escapes (backslash-n becomes the line-break character 255);
+// the closing quote is passed over. A plain word ends at a blank, comma or
+// semicolon. One blank, comma or semicolon behind the word is passed over.
+// When the greatest length cuts a word short the cursor stays inside it.
+// A greatest length below 1 stores an empty text.
+int ReadWord(char* destination, const char*& cursor, int greatestLength);
+
+// ---- Numbers. Every number reader passes over the one character that ended
+// the number (unless it is the NUL), even when no digit was read, so that a
+// caller looping over a list always makes progress. Bad input reads as 0.
+
+// Decimal integer after blanks, one optional plus and one optional minus
+// sign (in that order); wraps on overflow.
+int32_t ReadInt(const char*& cursor);
+int32_t ParseInt(const char* text);
+// ReadField with a 32-byte buffer, then ReadInt on the field.
+int32_t ReadDelimitedInt(const char*& cursor, uint32_t delimiters);
+
+// Hexadecimal digits after blanks; no sign and no prefix (0x1F reads 0 and
+// leaves the cursor on the 1). Only the last eight digits count.
+uint32_t ReadHex(const char*& cursor);
+uint32_t ParseHex(const char* text);
+// As ReadHex, stopping without passing over anything more once `count`
+// digits are read; a count below 1 reads no digit.
+uint32_t ReadHexDigits(const char*& cursor, int count);
+
+// A little-endian IEEE number written as hexadecimal byte pairs, lowest
+// address first: 4 bytes a float, 8 bytes a double, any other count 0.0.
+double ReadHexReal(const char*& cursor);
+double ParseHexReal(const char* text);
+
+// The digits after a decimal point as a 32-bit fraction (the value times
+// 2^32, rounded; at most nine digits are used, all are passed over).
+uint32_t ReadDecimalFraction(const char*& cursor);
+
+// A signed number with 16 fraction bits (the value times 65536); the fraction
+// is cut, not rounded, to 16 bits. The whole part must lie within +-32767.
+int32_t ReadFixed16(const char*& cursor);
+int32_t ParseFixed16(const char* text);
+
+// A decimal real without exponent: the whole part accumulated digit by digit
+// and the fraction scaled by 0.1 once per decimal, so every text reads to
+// the same double on every machine.
+double ReadReal(const char*& cursor);
+double ParseReal(const char* text);
+// ReadReal, then, when the character it passed over was e or E, an exponent
+// read with ReadReal (signed, decimals allowed): value times 10^exponent.
+double ReadRealExponent(const char*& cursor);
+double ParseRealExponent(const char* text);
+
+// floor(value * 10^decimals + 0.5) / 10^decimals with decimals clamped into
+// 0..15: halves go upwards (-1.25 to one decimal is -1.2).
+double RoundToDecimals(double value, int decimals);
+
+// ---- Item cursor over a DataFile list
+
+// Steps the cursor to the next member of a DataFile list, entering a
+// Component's inner list and leaving it again through the list's head (which
+// is visited as the Component's end mark); the system HeaderRecords (numbers
+// below 16) are passed over. Answers 1 while on a member, 0 when the cursor
+// reached the DataFile head. A null cell answers 0 and stays null.
+int NextItem(Cell*& item);
+// The same walk backwards: a Component's cells are visited in exactly the
+// reverse order of NextItem (its inner-list head, its items from the last,
+// then the Component).
+int PreviousItem(Cell*& item);
+// Steps a Component or a ComponentListHead through its link word, then to the
+// next member, and answers the kind nibble of the cell reached; no
+// HeaderRecord is passed over. 0 for a null cursor or a null cell.
+int NextItemKind(Cell** item);
+
+// ---- Record text
+
+// Copies the text at the start of the record's chain into `destination`
+// (`size` bytes) with its trailing blanks kept; answers the number of
+// characters copied. A null record gives an empty text and 0; a size of 0
+// writes nothing.
+int CopyRecordTextRaw(const Cell* record, char* destination, size_t size);

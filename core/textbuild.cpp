@@ -1,0 +1,610 @@
+// The text writers: each piece is formed in a small local buffer or copied
+// straight from its source, then placed at the cursor by one of two helpers,
+// one that cuts a text to the room left and one that places a number whole
+// or not at all. No writer allocates or calls the C library's formatting.
+#include "core/textbuild.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// ---- Placing pieces at the cursor
+
+// Characters that still fit in front of the NUL; -1 when not even the NUL does.
+ptrdiff_t RoomOf(const OutCursor& out) { return (out.end - out.at) - 1; }
+
+// Writes the NUL at the cursor when there is a byte for it.
+void Terminate(OutCursor& out) {
+    if (out.end - out.at >= 1) *out.at = 0;
+}
+
+// Writes as much of the piece as fits; marks the cursor when it cut.
+int PutCut(OutCursor& out, const char* piece, size_t length) {
+    ptrdiff_t room = RoomOf(out);
+    if (room < 0) {
+        out.truncated = true;
+        return 0;
+    }
+    if (length > size_t(room)) {
+        length = size_t(room);
+        out.truncated = true;
+    }
+    std::memcpy(out.at, piece, length);
+    out.at += length;
+    *out.at = 0;
+    return int(length);
+}
+
+// Writes as many copies of `c` as fit, up to `count`.
+int PutFill(OutCursor& out, char c, int count) {
+    ptrdiff_t room = RoomOf(out);
+    if (room < 0) {
+        out.truncated = true;
+        return 0;
+    }
+    if (count < 0) count = 0;
+    if (count > room) {
+        count = int(room);
+        out.truncated = true;
+    }
+    std::memset(out.at, c, size_t(count));
+    out.at += count;
+    *out.at = 0;
+    return count;
+}
+
+// Writes the piece whole (a number, an escape pair, a line end), or nothing
+// and marks the cursor.
+int PutWhole(OutCursor& out, const char* text, size_t length) {
+    if (RoomOf(out) < ptrdiff_t(length)) {
+        out.truncated = true;
+        Terminate(out);
+        return 0;
+    }
+    std::memcpy(out.at, text, length);
+    out.at += length;
+    *out.at = 0;
+    return int(length);
+}
+
+// Writes the text right-aligned in exactly `width` characters (its last
+// `width` characters when it is wider). A number goes whole or not at all;
+// a text is cut to the room left.
+int PutRightAligned(OutCursor& out, const char* text, size_t length, int width, bool isNumber) {
+    if (width < 0) width = 0;
+    if (length > size_t(width)) {
+        text += length - size_t(width);
+        length = size_t(width);
+    }
+    if (isNumber && RoomOf(out) < width) {
+        out.truncated = true;
+        Terminate(out);
+        return 0;
+    }
+    int blanks = width - int(length);
+    int written = PutFill(out, ' ', blanks);
+    if (written == blanks) written += PutCut(out, text, length);
+    return written;
+}
+
+// ---- Forming numbers
+
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+const char kHexDigits[] = "0123456789ABCDEF";
+
+// Writes the decimal digits of `value` forward at `p`; answers the end.
+char* WriteUnsigned(char* p, uint64_t value) {
+    char digits[20];
+    char* d = digits + sizeof digits;
+    while (value >= 100) {
+        unsigned pair = unsigned(value % 100) * 2;
+        value /= 100;
+        *--d = kDigitPairs[pair + 1];
+        *--d = kDigitPairs[pair];
+    }
+    if (value >= 10) {
+        *--d = kDigitPairs[value * 2 + 1];
+        *--d = kDigitPairs[value * 2];
+    } else {
+        *--d = char('0' + value);
+    }
+    size_t length = size_t(digits + sizeof digits - d);
+    std::memcpy(p, d, length);
+    return p + length;
+}
+
+// Writes the decimal value, "-" before a negative one; answers the end.
+char* WriteSigned(char* p, int32_t value) {
+    uint32_t magnitude = uint32_t(value);
+    if (value < 0) {
+        *p++ = '-';
+        magnitude = 0u - magnitude;  // INT32_MIN's magnitude needs 32 bits
+    }
+    return WriteUnsigned(p, magnitude);
+}
+
+// Every digit of a whole double of 2^64 or more, exact on every platform:
+// the mantissa is shifted up in base-10^9 limbs (at most 309 digits).
+char* WriteBigWhole(char* p, double whole) {
+    int exponent = 0;
+    uint64_t mantissa = uint64_t(std::ldexp(std::frexp(whole, &exponent), 53));
+    int shift = exponent - 53;
+    uint32_t limbs[40];  // 35 hold 2^1024
+    int count = 0;
+    for (; mantissa; mantissa /= 1000000000) limbs[count++] = uint32_t(mantissa % 1000000000);
+    while (shift > 0) {
+        int step = shift < 29 ? shift : 29;  // limb << 29 plus a carry fits 64 bits
+        shift -= step;
+        uint64_t carry = 0;
+        for (int i = 0; i < count; i++) {
+            uint64_t x = (uint64_t(limbs[i]) << step) + carry;
+            limbs[i] = uint32_t(x % 1000000000);
+            carry = x / 1000000000;
+        }
+        for (; carry; carry /= 1000000000) limbs[count++] = uint32_t(carry % 1000000000);
+    }
+    p = WriteUnsigned(p, limbs[count - 1]);
+    for (int i = count - 2; i >= 0; i--) {
+        char nine[9];
+        uint32_t limb = limbs[i];
+        for (int k = 8; k >= 0; k--, limb /= 10) nine[k] = char('0' + limb % 10);
+        std::memcpy(p, nine, 9);
+        p += 9;
+    }
+    return p;
+}
+
+// Half a unit of the last decimal, for 0 to 15 decimals: the nearest doubles
+// to 0.5, 0.05, ... 5e-16.
+const double kHalfUnits[16] = {0.5,   0.05,  0.005, 5e-4,  5e-5,  5e-6,  5e-7,  5e-8,
+                               5e-9,  5e-10, 5e-11, 5e-12, 5e-13, 5e-14, 5e-15, 5e-16};
+
+// The longest real text: a sign, 309 whole digits, the point and 15 decimals.
+constexpr size_t kRealTextSize = 336;
+// The trimming forms keep to a 256-byte work area: 255 characters and the NUL.
+constexpr size_t kTrimmedRealMax = 255;
+
+int ClampDecimals(int decimals) { return decimals < 0 ? 0 : decimals > 15 ? 15 : decimals; }
+
+// Forms AppendReal's text in `text` (kRealTextSize bytes); answers its length.
+// The decimals come from repeated steps f = (f - g) * 10 in double arithmetic:
+// those steps define the digits, so they are kept as they are.
+size_t FormRealText(char* text, double value, int decimals) {
+    if (std::isnan(value)) {
+        std::memcpy(text, "nan", 3);
+        return 3;
+    }
+    if (std::isinf(value)) {
+        if (value < 0) {
+            std::memcpy(text, "-inf", 4);
+            return 4;
+        }
+        std::memcpy(text, "inf", 3);
+        return 3;
+    }
+    int n = ClampDecimals(decimals);
+    bool negative = value < 0;
+    double m = negative ? -value : value;
+    if (m < kHalfUnits[n]) negative = false;  // rounds to zero: no sign
+    else m += kHalfUnits[n];
+    double whole = std::floor(m);
+    double f = m - whole;
+
+    char* p = text;
+    if (negative) *p++ = '-';
+    if (whole < 18446744073709551616.0) p = WriteUnsigned(p, uint64_t(whole));  // exact below 2^64
+    else p = WriteBigWhole(p, whole);
+    if (n > 0) {
+        *p++ = '.';
+        int g = 0;
+        for (int i = 0; i < n; i++) {
+            f = (f - g) * 10;
+            g = int(f);
+            *p++ = char('0' + g);
+        }
+    }
+    return size_t(p - text);
+}
+
+enum RealForm {
+    kRealTrimmed,         // no trailing zeros, no bare point
+    kRealCompact,         // trimmed, no zero before the point
+    kRealCompactDecimal,  // one decimal kept, no zero before the point
+    kRealNoLeadingZero,   // all decimals, no zero before the point
+    kRealOneDecimal,      // one decimal kept
+};
+
+int AppendRealForm(OutCursor& out, double value, int decimals, RealForm form) {
+    if (!out.at) return 0;
+    char text[kRealTextSize];
+    size_t length = FormRealText(text, value, decimals);
+    if (length > kTrimmedRealMax) {
+        out.truncated = true;
+        Terminate(out);
+        return 0;
+    }
+    char* start = text;
+    // Only a text with a point is changed: 0 decimals, "nan" and "inf" stay.
+    if (std::memchr(text, '.', length)) {
+        if (form == kRealTrimmed || form == kRealCompact || form == kRealOneDecimal) {
+            while (text[length - 1] == '0') length--;
+        } else if (form == kRealCompactDecimal) {
+            while (text[length - 1] == '0' && text[length - 2] != '.') length--;
+        }
+        if (text[length - 1] == '.') {
+            if (form == kRealTrimmed || form == kRealCompact) length--;
+            else if (form == kRealOneDecimal) text[length++] = '0';
+        }
+        if (form == kRealCompact || form == kRealCompactDecimal || form == kRealNoLeadingZero) {
+            if (length >= 2 && text[0] == '0' && text[1] == '.') {
+                start++;
+                length--;
+            } else if (length >= 3 && text[0] == '-' && text[1] == '0' && text[2] == '.') {
+                start[1] = '-';
+                start++;
+                length--;
+            }
+        }
+    }
+    return PutWhole(out, start, length);
+}
+
+// Writes "." and the fraction's digits; answers the end.
+char* WriteFraction16(char* p, uint32_t fraction, int decimals) {
+    if (decimals <= 0) return p;
+    int count = decimals % 8;
+    if (count == 0) count = 1;
+    *p++ = '.';
+    for (int i = 0; i < count; i++) {
+        fraction *= 10;
+        *p++ = char('0' + (fraction >> 16));
+        fraction &= 0xFFFF;
+    }
+    return p;
+}
+
+// ---- Words
+
+const char* const kDigitWords[10] = {"zero", "one", "two",   "three", "four",
+                                     "five", "six", "seven", "eight", "nine"};
+const char* const kTensWords[8] = {"twenty", "thirty",  "forty",  "fifty",
+                                   "sixty",  "seventy", "eighty", "ninety"};
+const char* const kOrdinalWords[20] = {
+    "next",       "first",      "second",     "third",       "fourth",
+    "fifth",      "sixth",      "seventh",    "eighth",      "nineth",
+    "tenth",      "eleventh",   "twelveth",   "thirteenth",  "fourteenth",
+    "fifteenth",  "sixteenth",  "seventeenth", "eightteenth", "nineteenth"};
+const char* const kOrdinalSuffixes[4] = {"st", "nd", "rd", "th"};
+
+char* WriteWord(char* p, const char* word) {
+    size_t length = std::strlen(word);
+    std::memcpy(p, word, length);
+    return p + length;
+}
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '@' ||
+           c == '$' || c == '&' || c == '-' || c == '+';
+}
+
+int EndLine(OutCursor& out, const char* lineStart, const char* ending, size_t endingLength) {
+    if (!out.at) return 0;
+    int removed = 0;
+    if (lineStart) {
+        while (out.at > lineStart && (out.at[-1] == ' ' || out.at[-1] == '\t')) {
+            out.at--;
+            removed++;
+        }
+    }
+    // Removing the blanks may be what makes room for the line end.
+    return PutWhole(out, ending, endingLength) - removed;
+}
+
+}  // namespace
+
+// ---- Text pieces
+
+int AppendText(OutCursor& out, const char* text) {
+    if (!out.at || !text) return 0;
+    return PutCut(out, text, std::strlen(text));
+}
+
+int CopyText(char* buffer, size_t size, const char* text) {
+    if (!buffer || size == 0 || !text) return 0;
+    OutCursor out = OutCursorOf(buffer, size);
+    return AppendText(out, text);
+}
+
+int AppendEscaped(OutCursor& out, const char* text) {
+    if (!out.at || !text) return 0;
+    char* start = out.at;
+    for (; *text; text++) {
+        char pair[2] = {'\\', *text};
+        bool escaped = *text == '\\' || *text == '"';
+        if (escaped ? PutWhole(out, pair, 2) == 0 : PutCut(out, text, 1) == 0) break;
+    }
+    Terminate(out);
+    return int(out.at - start);
+}
+
+int AppendUntilChar(OutCursor& out, const char* text, char stop, int limit) {
+    if (!out.at || !text) return 0;
+    int greatest = limit > 1 ? limit - 1 : 0;
+    int length = 0;
+    while (length < greatest && text[length] && text[length] != stop) length++;
+    while (length > 0 && (unsigned char)text[length - 1] <= 0x20) length--;
+    return PutCut(out, text, size_t(length));
+}
+
+int AppendCapitalised(OutCursor& out, const char* text) {
+    if (!out.at || !text) return 0;
+    char* start = out.at;
+    for (const char* c = text; *c; c++) {
+        char changed = c == text ? UpperAscii(*c) : LowerAscii(*c);
+        if (PutCut(out, &changed, 1) == 0) break;
+    }
+    Terminate(out);
+    return int(out.at - start);
+}
+
+int AppendPadded(OutCursor& out, const char* text, int width) {
+    if (!out.at || !text) return 0;
+    if (width < 0) width = 0;
+    size_t length = strnlen(text, size_t(width));
+    int written = PutCut(out, text, length);
+    if (size_t(written) == length) written += PutFill(out, ' ', width - written);
+    return written;
+}
+
+int CopyPadded(char* buffer, size_t size, const char* text, int width) {
+    if (!buffer || size == 0 || !text) return 0;
+    OutCursor out = OutCursorOf(buffer, size);
+    return AppendPadded(out, text, width);
+}
+
+int AppendNameChars(OutCursor& out, const char* text) {
+    if (!out.at || !text) return 0;
+    char* start = out.at;
+    for (; *text; text++) {
+        if (IsNameChar(*text) && PutCut(out, text, 1) == 0) break;
+    }
+    Terminate(out);
+    return int(out.at - start);
+}
+
+int CopyNameChars(char* buffer, size_t size, const char* text) {
+    if (!buffer || size == 0 || !text) return 0;
+    OutCursor out = OutCursorOf(buffer, size);
+    return AppendNameChars(out, text);
+}
+
+int AppendRightAligned(OutCursor& out, const char* text, int width) {
+    if (!out.at || !text) return 0;
+    return PutRightAligned(out, text, std::strlen(text), width, false);
+}
+
+int AppendRepeated(OutCursor& out, char c, int count) {
+    if (!out.at) return 0;
+    return PutFill(out, c, count);
+}
+
+// ---- Integers
+
+int AppendInt(OutCursor& out, int32_t value) {
+    if (!out.at) return 0;
+    char text[12];
+    return PutWhole(out, text, size_t(WriteSigned(text, value) - text));
+}
+
+int FormatInt(char* buffer, size_t size, int32_t value) {
+    if (!buffer || size == 0) return 0;
+    OutCursor out = OutCursorOf(buffer, size);
+    return AppendInt(out, value);
+}
+
+int AppendIntDigits(OutCursor& out, int32_t value, int digits) {
+    if (!out.at || digits <= 0) return 0;
+    if (digits > 10) digits = 10;
+    char text[10];
+    uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+    for (int i = digits - 1; i >= 0; i--, magnitude /= 10) text[i] = char('0' + magnitude % 10);
+    if (value < 0) text[0] = '-';
+    if (PutWhole(out, text, size_t(digits)) == 0) return 0;
+    return value < 0 ? digits - 1 : digits;
+}
+
+int AppendIntMinDigits(OutCursor& out, int32_t value, int minDigits) {
+    if (!out.at) return 0;
+    char digits[12];
+    char* end = WriteSigned(digits, value);
+    const char* first = digits + (value < 0 ? 1 : 0);
+    int length = int(end - first);
+    int zeros = minDigits > length ? minDigits - length : 0;
+    int64_t total = int64_t(zeros) + (end - digits);
+    if (RoomOf(out) < total) {
+        out.truncated = true;
+        Terminate(out);
+        return 0;
+    }
+    if (value < 0) PutFill(out, '-', 1);
+    PutFill(out, '0', zeros);
+    PutCut(out, first, size_t(length));
+    return int(total);
+}
+
+int FormatIntMinDigits(char* buffer, size_t size, int32_t value, int minDigits) {
+    if (!buffer || size == 0) return 0;
+    OutCursor out = OutCursorOf(buffer, size);
+    return AppendIntMinDigits(out, value, minDigits);
+}
+
+int AppendIntRight(OutCursor& out, int32_t value, int width) {
+    if (!out.at) return 0;
+    char text[12];
+    return PutRightAligned(out, text, size_t(WriteSigned(text, value) - text), width, true);
+}
+
+// ---- Words
+
+int AppendDigitWord(OutCursor& out, int value, int capitalise) {
+    if (value < 0 || value > 9) return AppendInt(out, value);
+    if (!out.at) return 0;
+    char text[8];
+    size_t length = size_t(WriteWord(text, kDigitWords[value]) - text);
+    if (capitalise) text[0] = UpperAscii(text[0]);
+    return PutWhole(out, text, length);
+}
+
+int AppendOrdinalWord(OutCursor& out, int number, int capitalise) {
+    if (!out.at) return 0;
+    char text[24];
+    char* p = text;
+    if (number < 0 || number > 98) {
+        int last = number % 10;  // keeps the sign: -1 takes "th"
+        p = WriteSigned(p, number);
+        p = WriteWord(p, kOrdinalSuffixes[last >= 1 && last <= 3 ? last - 1 : 3]);
+    } else if (number < 20) {
+        p = WriteWord(p, kOrdinalWords[number]);
+    } else {
+        p = WriteWord(p, kTensWords[number / 10 - 2]);
+        p = WriteWord(p, number % 10 ? kOrdinalWords[number % 10] : "th");
+    }
+    if (capitalise) text[0] = UpperAscii(text[0]);
+    return PutWhole(out, text, size_t(p - text));
+}
+
+// ---- Reals
+
+int AppendReal(OutCursor& out, double value, int decimals) {
+    if (!out.at) return 0;
+    char text[kRealTextSize];
+    return PutWhole(out, text, FormRealText(text, value, decimals));
+}
+
+int FormatReal(char* buffer, size_t size, double value, int decimals) {
+    if (!buffer || size == 0) return 0;
+    OutCursor out = OutCursorOf(buffer, size);
+    return AppendReal(out, value, decimals);
+}
+
+int AppendRealRight(OutCursor& out, double value, int decimals, int width) {
+    if (!out.at) return 0;
+    char text[kRealTextSize];
+    return PutRightAligned(out, text, FormRealText(text, value, decimals), width, true);
+}
+
+int AppendRealTrimmed(OutCursor& out, double value, int decimals) {
+    return AppendRealForm(out, value, decimals, kRealTrimmed);
+}
+
+int AppendRealCompact(OutCursor& out, double value, int decimals) {
+    return AppendRealForm(out, value, decimals, kRealCompact);
+}
+
+int FormatRealCompact(char* buffer, size_t size, double value, int decimals) {
+    if (!buffer || size == 0) return 0;
+    OutCursor out = OutCursorOf(buffer, size);
+    return AppendRealCompact(out, value, decimals);
+}
+
+int AppendRealCompactDecimal(OutCursor& out, double value, int decimals) {
+    return AppendRealForm(out, value, decimals, kRealCompactDecimal);
+}
+
+int AppendRealNoLeadingZero(OutCursor& out, double value, int decimals) {
+    return AppendRealForm(out, value, decimals, kRealNoLeadingZero);
+}
+
+int AppendRealOneDecimal(OutCursor& out, double value, int decimals) {
+    return AppendRealForm(out, value, decimals, kRealOneDecimal);
+}
+
+int AppendRealOrReciprocal(OutCursor& out, double value, int decimals) {
+    if (!out.at) return 0;
+    if (decimals <= 0) return AppendReal(out, value, 0);
+    if (value == 0) return PutWhole(out, "0", 1);
+    double tolerance = decimals < 4 ? 0.125 : decimals < 8 ? 0.001 : 1e-6;
+    double r = 1 / value;
+    // n is a 32-bit whole number: a larger reciprocal is written plainly.
+    if (r > 0 && r < 2147483647.5) {
+        double n = std::trunc(r + 0.5);
+        if (n >= 2 && std::fabs(r - n) < tolerance) {
+            char text[16] = {'1', '/'};
+            size_t length = 2 + FormRealText(text + 2, r, 0);
+            return PutWhole(out, text, length);
+        }
+    }
+    return AppendRealForm(out, value, decimals, kRealTrimmed);
+}
+
+// ---- Fixed point and hexadecimal
+
+int AppendFixed16(OutCursor& out, int32_t value, int decimals) {
+    // Half a unit of the n-th decimal in 1/65536, for 0 to 4 decimals;
+    // beyond that the decimals are cut.
+    static const int kFixedHalfUnits[5] = {32768, 3277, 328, 33, 3};
+    if (!out.at) return 0;
+    char text[24];
+    char* p = text;
+    int64_t magnitude = value;
+    if (magnitude < 0) {
+        *p++ = '-';
+        magnitude = -magnitude;
+    }
+    if (decimals < 0) decimals = 0;
+    if (decimals <= 4) magnitude += kFixedHalfUnits[decimals];
+    p = WriteUnsigned(p, uint64_t(magnitude >> 16));
+    p = WriteFraction16(p, uint32_t(magnitude & 0xFFFF), decimals);
+    return PutWhole(out, text, size_t(p - text));
+}
+
+int AppendFraction16(OutCursor& out, uint16_t fraction, int decimals) {
+    if (!out.at || decimals <= 0) return 0;
+    char text[8];
+    return PutWhole(out, text, size_t(WriteFraction16(text, fraction, decimals) - text));
+}
+
+int AppendHex(OutCursor& out, uint32_t value, int digits) {
+    if (!out.at || digits <= 0) return 0;
+    if (digits > 8) digits = 8;
+    char text[8];
+    for (int i = digits - 1; i >= 0; i--, value >>= 4) text[i] = kHexDigits[value & 15];
+    return PutWhole(out, text, size_t(digits));
+}
+
+int FormatHex(char* buffer, size_t size, uint32_t value, int digits) {
+    if (!buffer || size == 0) return 0;
+    OutCursor out = OutCursorOf(buffer, size);
+    return AppendHex(out, value, digits);
+}
+
+int AppendHexBytes(OutCursor& out, double value) {
+    if (!out.at) return 0;
+    unsigned char bytes[8];
+    std::memcpy(bytes, &value, 8);
+    char text[16];
+    for (int i = 0; i < 8; i++) {
+        text[2 * i] = kHexDigits[bytes[i] >> 4];
+        text[2 * i + 1] = kHexDigits[bytes[i] & 15];
+    }
+    return PutWhole(out, text, 16);
+}
+
+int FormatHexBytes(char* buffer, size_t size, double value) {
+    if (!buffer || size == 0) return 0;
+    OutCursor out = OutCursorOf(buffer, size);
+    return AppendHexBytes(out, value);
+}
+
+// ---- Line ends
+
+int EndTextLine(OutCursor& out, const char* lineStart) { return EndLine(out, lineStart, "\r\n", 2); }
+
+int EndTextLineLf(OutCursor& out, const char* lineStart) { return EndLine(out, lineStart, "\n", 1); }

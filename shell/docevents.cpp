@@ -1,0 +1,32 @@
+// The document notifications. The frame's repaint of the status bar, title
+// and file tab, and the status text of a notice, are its own to add here;
+// for now the calls are only counted when a test asks for it.
+#include "shell/docevents.h"
+
+namespace {
+
+DocumentEventLog* eventLog = nullptr;
+
+void Record(EditingWindow* window) {
+    if (eventLog->windowCount < int(sizeof eventLog->windows / sizeof eventLog->windows[0])) {
+        eventLog->windows[eventLog->windowCount] = window;
+    }
+    eventLog->windowCount++;
+}
+
+}  // namespace
+
+void DocumentFlagsChanged(EditingWindow* window, Cell* dataFile) {
+    if (!eventLog) return;
+    eventLog->flagsChanged++;
+    Record(window);
+}
+
+void ShowDocumentNotice(EditingWindow* window, const char* text) {
+    if (!eventLog) return;
+    eventLog->notices++;
+    eventLog->lastNotice = text;
+    Record(window);
+}
+
+void RecordDocumentEventsForTest(DocumentEventLog* log) { eventLog = log; }

@@ -1,0 +1,36 @@
+// Program-wide values of the shell that portable code reads: the tick count
+// of the program timer and the monitors with the one chosen for new windows.
+// The timer and the monitor measurement fill them in; this file only holds
+// them. The option bits are in options.h.
+#pragma once
+
+#include <cstdint>
+
+// Ticks of the 55 ms program timer since the start; records keep it as their
+// creation tick.
+extern uint32_t TimerTicks;
+
+// Index into MonitorTable of the screen on which new windows open.
+extern int CurrentMonitor;
+
+constexpr int kMonitorLimit = 6;
+
+struct ScreenRect {
+    int32_t left, top, right, bottom;   // virtual-screen pixels; right and bottom exclusive
+};
+
+struct ScreenPoint {
+    int32_t x, y;                       // screen pixels
+};
+
+struct MonitorEntry {
+    char deviceName[65];   // up to 64 characters, NUL-terminated
+    ScreenRect rect;
+};
+
+// The measured monitors; count is 0 until they have been measured.
+struct MonitorList {
+    MonitorEntry entries[kMonitorLimit];
+    int count;
+};
+extern MonitorList MonitorTable;

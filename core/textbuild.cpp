@@ -54,20 +54,6 @@ int PutFill(OutCursor& out, char c, int count) {
     return count;
 }
 
-// Writes the piece whole (a number, an escape pair, a line end), or nothing
-// and marks the cursor.
-int PutWhole(OutCursor& out, const char* text, size_t length) {
-    if (RoomOf(out) < ptrdiff_t(length)) {
-        out.truncated = true;
-        Terminate(out);
-        return 0;
-    }
-    std::memcpy(out.at, text, length);
-    out.at += length;
-    *out.at = 0;
-    return int(length);
-}
-
 // Writes the text right-aligned in exactly `width` characters (its last
 // `width` characters when it is wider). A number goes whole or not at all;
 // a text is cut to the room left.

@@ -30,19 +30,6 @@ const OemSign kOemSigns[] = {
     {0xEA, "ohms"},   // capital omega
 };
 
-// Writes the piece whole or not at all; answers 0 and marks the cursor
-// truncated when the piece and the NUL do not fit.
-int PutPiece(OutCursor& out, const char* piece, size_t length) {
-    if (size_t(out.end - out.at) < length + 1) {
-        out.truncated = true;
-        return 0;
-    }
-    std::memcpy(out.at, piece, length);
-    out.at += length;
-    *out.at = 0;
-    return 1;
-}
-
 // The piece a character becomes in the given style: `one` receives a plain
 // character; the answer points at the piece and `length` gets its length.
 const char* PieceOf(unsigned char c, RunStyle style, char* one, size_t* length) {
@@ -83,7 +70,7 @@ int WriteRun(OutCursor& out, const Cell* first, RunStyle style) {
             char one;
             size_t length;
             const char* piece = PieceOf(c, style, &one, &length);
-            if (!PutPiece(out, piece, length)) {
+            if (!PutWhole(out, piece, length)) {
                 full = true;
                 break;
             }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 struct OutCursor {
     char* at;         // next character goes here; always on a NUL after a write
@@ -28,4 +29,18 @@ inline int PutChar(OutCursor& out, char c) {
     *out.at++ = c;
     *out.at = 0;
     return 1;
+}
+
+// Writes the piece whole (a number, an escape pair, a line end), or nothing and
+// marks the cursor truncated. Answers the length written.
+inline int PutWhole(OutCursor& out, const char* piece, size_t length) {
+    if (out.end - out.at < ptrdiff_t(length) + 1) {
+        out.truncated = true;
+        if (out.end - out.at >= 1) *out.at = 0;
+        return 0;
+    }
+    std::memcpy(out.at, piece, length);
+    out.at += length;
+    *out.at = 0;
+    return int(length);
 }

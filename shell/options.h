@@ -1,0 +1,14 @@
+// The program-wide option bits: one word of Yes/No settings, read at start-up
+// and changed from the preferences. Every EditingWindow keeps its own copy;
+// this is the program's. Reading the settings into it is the start-up's job.
+#pragma once
+
+#include <cstdint>
+
+extern uint32_t OptionFlags;
+
+constexpr uint32_t kOptionSoundblasterTones = 0x20;   // "Use Soundblaster Tones": play the WAVs
+
+// The bits whose settings keys are on unless their value begins with "N":
+// what OptionFlags holds before the settings are read.
+constexpr uint32_t kDefaultOptionFlags = 0x1FE06F;

@@ -128,6 +128,17 @@ constexpr KeyRowSource kKeyRowSources[] = {
     {0x78,   0, {{"\xAB", 0x70AB}, {"\xAC", 0x70AC}, {"\xE6", 0x70E6}, {"\xEA", 0x70EA}}},
 };
 
+constexpr bool KeyNamesFit() {
+    for (const KeyRowSource& row : kKeyRowSources)
+        for (const KeySource& key : row.column) {
+            int length = 0;
+            while (key.name[length]) length++;
+            if (length > 7) return false;
+        }
+    return true;
+}
+static_assert(KeyNamesFit(), "a key name holds at most 7 characters");
+
 constexpr KeyNameEntry MakeKeyNameEntry(const KeySource& source, uint16_t virtualKey) {
     KeyNameEntry entry{source.keyCode, virtualKey, {}};
     for (int i = 0; i < 7 && source.name[i]; i++) entry.name[i] = source.name[i];

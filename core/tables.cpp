@@ -1,0 +1,378 @@
+// The layer, font, signal and pin tables of a document. Each table is the run
+// of HeaderRecords of one key; layers and fonts are kept in number order by
+// placing new records by number, signals and pins in name order by placing
+// new records by name. Names are compared straight from their text cells, so
+// no name is ever cut to a buffer's size.
+#include "core/tables.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/datafile.h"
+#include "core/textchain.h"
+
+namespace {
+
+using uchar = unsigned char;
+
+int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// Length of a text without the blanks and tabs at its end.
+size_t TrimmedLength(const char* text) {
+    size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) length--;
+    return length;
+}
+
+// A name given by a caller, trimmed.
+struct Name {
+    const char* text;
+    size_t length;
+};
+
+Name NameOf(const char* text) { return Name{text, TrimmedLength(text)}; }
+
+// The first text cell of a record's chain: a name follows any attribute cells.
+const Cell* FirstTextCell(const Cell* record) {
+    const Cell* cell = record->link;
+    while (cell && cell->tag != 0) cell = cell->link;
+    return cell;
+}
+
+// Calls `visit` with each character of the record's name, trimmed; stops
+// early when it answers false.
+template <typename Visit>
+void ForEachNameChar(const Cell* record, Visit visit) {
+    const Cell* first = FirstTextCell(record);
+    size_t count = 0;
+    size_t kept = 0;
+    for (const Cell* cell = first; cell && cell->tag == 0; cell = cell->link) {
+        const char* chars = CellChars(cell);
+        for (int i = 0; i < kCellTextSize && chars[i]; i++) {
+            count++;
+            if (chars[i] != ' ' && chars[i] != '\t') kept = count;
+        }
+    }
+    size_t at = 0;
+    for (const Cell* cell = first; cell && cell->tag == 0 && at < kept; cell = cell->link) {
+        const char* chars = CellChars(cell);
+        for (int i = 0; i < kCellTextSize && chars[i] && at < kept; i++, at++)
+            if (!visit(uchar(chars[i]))) return;
+    }
+}
+
+// Negative when the record's name sorts before the given one, 0 when they
+// are equal, positive after; unsigned bytes, letters folded when asked.
+int CompareName(const Cell* record, Name name, bool fold) {
+    size_t at = 0;
+    int order = 0;
+    ForEachNameChar(record, [&](int c) {
+        if (at == name.length) {   // the stored name is the longer one
+            order = 1;
+            return false;
+        }
+        int given = uchar(name.text[at++]);
+        if (fold) {
+            c = FoldCase(c);
+            given = FoldCase(given);
+        }
+        if (c != given) order = c < given ? -1 : 1;
+        return order == 0;
+    });
+    if (order == 0 && at < name.length) order = -1;
+    return order;
+}
+
+bool EqualFolded(const char* text, Name name) {
+    if (TrimmedLength(text) != name.length) return false;
+    for (size_t i = 0; i < name.length; i++)
+        if (FoldCase(uchar(text[i])) != FoldCase(uchar(name.text[i]))) return false;
+    return true;
+}
+
+bool IsTableRecord(const Cell* cell, uint16_t key) {
+    return cell->tag == kTagHeaderRecord && CellKey(cell) == key;
+}
+
+// The first member at or past the table's key: its first record, or the cell
+// in front of which the table's first record would go.
+Cell* TableStart(Cell* head, uint16_t key) {
+    Cell* member = NextMember(head);
+    while (member != head && member->tag == kTagHeaderRecord && CellKey(member) < key)
+        member = NextMember(member);
+    return member;
+}
+
+// The record of a numbered table with this number, or the cell in front of
+// which it would go.
+Cell* NumberPlace(Cell* head, uint16_t key, uint16_t number) {
+    Cell* member = TableStart(head, key);
+    while (IsTableRecord(member, key) && member->value < number) member = NextMember(member);
+    return member;
+}
+
+Cell* FindNumbered(Cell* head, uint16_t key, uint16_t number) {
+    if (!head) return nullptr;
+    Cell* member = NumberPlace(head, key, number);
+    return IsTableRecord(member, key) && member->value == number ? member : nullptr;
+}
+
+// Puts the cursors on this document, forgetting positions in another one.
+void FollowDocument(TableCursors* cursors, Cell* head) {
+    if (!cursors || cursors->dataFile == head) return;
+    *cursors = TableCursors{head, nullptr, nullptr, nullptr};
+}
+
+void FreeDetached(Cell* record) {
+    FreeChain(record);
+    FreeCell(record);
+}
+
+// A detached record with this tag word whose chain is the name; null when the
+// pool gives out.
+Cell* NewNamedRecord(uint32_t tagWord, Name name) {
+    Cell* record = AllocTaggedCell(tagWord);
+    if (!record) return nullptr;
+    if (!StoreCellText(record, std::string(name.text, name.length).c_str())) {
+        FreeDetached(record);
+        return nullptr;
+    }
+    return record;
+}
+
+// A new LayerRecord, detached; null when the pool gives out.
+Cell* NewLayerRecord(uint16_t number, uint8_t type, uint32_t screenColour, uint32_t printColour,
+                     Name name) {
+    Cell* record = AllocTaggedCell(kHeaderKeyLayer | (uint32_t(number) << 16));
+    if (!record) return nullptr;
+    Cell* screen = ChainAppendFields(record, kLayerCodeScreen, type, 0, WordOfInt(screenColour),
+                                     WordOfInt(-1));
+    Cell* print = screen ? ChainAppendValue(screen, kLayerCodePrint, 0, WordOfInt(printColour),
+                                            WordOfInt(0))
+                         : nullptr;
+    if (!print || !StoreCellText(print, std::string(name.text, name.length).c_str())) {
+        FreeDetached(record);
+        return nullptr;
+    }
+    return record;
+}
+
+void AddReference(Cell* record) {
+    if (record->value < 0xFFFF) record->value++;   // a count that wrapped would read as unused
+}
+
+// The one walk of the signal and pin tables: the record of this name with
+// one more reference, or a new one at its place in name order. Starts at the
+// cursor when it holds a record of this table.
+Cell* GetNamedRecord(Cell* head, uint16_t key, Name name, bool fold, Cell** cursor) {
+    Cell* start = *cursor && IsTableRecord(*cursor, key) ? *cursor : TableStart(head, key);
+    Cell* found = nullptr;
+    Cell* place = start;   // the new record goes in front of it
+    if (IsTableRecord(start, key)) {
+        int order = CompareName(start, name, fold);
+        if (order == 0) {
+            found = start;
+        } else if (order > 0) {
+            // The name sorts before the start: walk back to a smaller record.
+            Cell* member = PrevMember(start);
+            for (; IsTableRecord(member, key); member = PrevMember(member)) {
+                int back = CompareName(member, name, fold);
+                if (back == 0) found = member;
+                if (back <= 0) break;
+                place = member;
+            }
+        } else {
+            Cell* member = NextMember(start);
+            int forward = 1;
+            while (IsTableRecord(member, key) && (forward = CompareName(member, name, fold)) < 0)
+                member = NextMember(member);
+            if (IsTableRecord(member, key) && forward == 0) found = member;
+            place = member;
+        }
+    }
+    if (found) {
+        AddReference(found);
+    } else {
+        found = NewNamedRecord(key | (1u << 16), name);
+        if (!found) return nullptr;
+        ListInsertBefore(found, place);
+    }
+    *cursor = found;
+    return found;
+}
+
+}  // namespace
+
+// ---- Layers
+
+Cell* FindLayer(Cell* head, uint16_t number) { return FindNumbered(head, kHeaderKeyLayer, number); }
+
+Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
+                     const char* name, TableCursors* cursors) {
+    if (!head) {
+        if (cursors) cursors->layerNameCache = nullptr;
+        return nullptr;
+    }
+    if (!name) return nullptr;
+    Name wanted = NameOf(name);
+    if (wanted.length == 0) return nullptr;
+    FollowDocument(cursors, head);
+    Cell* cached = cursors ? cursors->layerNameCache : nullptr;
+    if (cached && IsTableRecord(cached, kHeaderKeyLayer) && CompareName(cached, wanted, true) == 0)
+        return cached;
+
+    // Numbers are ascending, so the layer after the last numbered one is free.
+    uint32_t next = 0;
+    Cell* member = TableStart(head, kHeaderKeyLayer);
+    for (; IsTableRecord(member, kHeaderKeyLayer); member = NextMember(member)) {
+        if (CompareName(member, wanted, true) == 0) {
+            if (cursors) cursors->layerNameCache = member;
+            return member;
+        }
+        if (member->value != kRatnestLayer) next = uint32_t(member->value) + 1;
+    }
+
+    uint16_t number;
+    if (EqualFolded("Ratnest", wanted)) {
+        // Layer 0xFFFF is the rat-nest layer whatever it is called.
+        if (Cell* ratnest = FindLayer(head, kRatnestLayer)) return ratnest;
+        number = kRatnestLayer;
+        type = kRatnestLayerType;
+        screenColour = kRatnestScreenColour;
+        printColour = kRatnestPrintColour;
+    } else if (next < kRatnestLayer) {
+        number = uint16_t(next);
+    } else {
+        // The highest number before the rat-nest is taken: the first gap.
+        uint32_t free = 0;
+        for (member = TableStart(head, kHeaderKeyLayer);
+             IsTableRecord(member, kHeaderKeyLayer) && member->value <= free;
+             member = NextMember(member))
+            if (member->value == free) free++;
+        if (free >= kRatnestLayer) return nullptr;
+        number = uint16_t(free);
+    }
+    Cell* record = NewLayerRecord(number, type, screenColour, printColour, wanted);
+    if (!record) return nullptr;
+    ListInsertBefore(record, NumberPlace(head, kHeaderKeyLayer, number));
+    return record;
+}
+
+Cell* FindLayerByExactName(Cell* head, const char* name) {
+    if (!head || !name) return nullptr;
+    Name wanted = NameOf(name);
+    for (Cell* member = TableStart(head, kHeaderKeyLayer); IsTableRecord(member, kHeaderKeyLayer);
+         member = NextMember(member))
+        if (CompareName(member, wanted, false) == 0) return member;
+    return nullptr;
+}
+
+// ---- Fonts
+
+Cell* FindFontRecord(Cell* head, uint16_t number) { return FindNumbered(head, kHeaderKeyFont, number); }
+
+int FindFont(Cell* head, const char* name, int create, const char* const* fontTableNames) {
+    if (!name) return 0;
+    Name wanted = NameOf(name);
+    if (wanted.length == 0) return 0;
+    if (fontTableNames) {
+        for (int slot = 0; slot < kFontTableSlots; slot++) {
+            const char* slotName = fontTableNames[slot];
+            if (slotName && *slotName && EqualFolded(slotName, wanted)) return slot;
+        }
+    }
+    if (!head) return 0;
+
+    // A record below 16 would stand for a FontTable slot, so it is never an
+    // answer; the numbers 16 to 31 in use are noted for a new record.
+    uint32_t used = 0;   // bit n - 16 for number n
+    int next = kFirstDocumentFont;
+    for (Cell* member = TableStart(head, kHeaderKeyFont); IsTableRecord(member, kHeaderKeyFont);
+         member = NextMember(member)) {
+        int number = member->value;
+        if (number < kFirstDocumentFont) continue;
+        if (CompareName(member, wanted, true) == 0) return number;
+        if (number <= kLastDocumentFont) used |= 1u << (number - kFirstDocumentFont);
+        if (number < kLastDocumentFont) next = number + 1;
+    }
+    if (!create) return 0;
+    if (used & (1u << (next - kFirstDocumentFont))) {
+        for (next = kFirstDocumentFont; next <= kLastDocumentFont; next++)
+            if (!(used & (1u << (next - kFirstDocumentFont)))) break;
+        if (next > kLastDocumentFont) return 0;
+    }
+    Cell* record = NewNamedRecord(kHeaderKeyFont | (uint32_t(next) << 16), wanted);
+    if (!record) return 0;
+    ListInsertBefore(record, NumberPlace(head, kHeaderKeyFont, uint16_t(next)));
+    return next;
+}
+
+// ---- Signals and pins
+
+int CleanSignalName(char* text) {
+    if (!text) return 0;
+    static const char kAllowed[] = "!@#$%^&*().-_+=<>/'";
+    for (; *text; text++) {
+        uchar c = uchar(*text);
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && !std::strchr(kAllowed, c)) *text = '_';
+    }
+    return 1;
+}
+
+Cell* GetSignalName(Cell* head, char* name, TableCursors* cursors) {
+    if (!head) {
+        if (cursors) cursors->signalCursor = nullptr;
+        return nullptr;
+    }
+    if (!name || !*name) return nullptr;
+    CleanSignalName(name);
+    FollowDocument(cursors, head);
+    Cell* local = nullptr;
+    Cell** cursor = cursors ? &cursors->signalCursor : &local;
+    return GetNamedRecord(head, kHeaderKeySignal, NameOf(name), true, cursor);
+}
+
+int RenameSignal(Cell* head, Cell* record, char* name, TableCursors* cursors) {
+    if (cursors) cursors->signalCursor = nullptr;
+    if (!head || !record || !name || !*name) return 0;
+    if (!IsTableRecord(record, kHeaderKeySignal)) return 0;
+    CleanSignalName(name);
+    Name wanted = NameOf(name);
+
+    // Two records of one name would split a net; the record's own name in
+    // another letter case is no clash.
+    for (Cell* member = TableStart(head, kHeaderKeySignal); IsTableRecord(member, kHeaderKeySignal);
+         member = NextMember(member))
+        if (member != record && CompareName(member, wanted, true) == 0) return 0;
+
+    // The new name is built first, so running out of cells changes nothing.
+    Cell* renamed = NewNamedRecord(0, wanted);
+    if (!renamed) return 0;
+    FreeChain(record);
+    record->link = renamed->link;
+    renamed->link = nullptr;
+    FreeCell(renamed);
+
+    ListUnlink(record);
+    Cell* place = TableStart(head, kHeaderKeySignal);
+    while (IsTableRecord(place, kHeaderKeySignal) && CompareName(place, wanted, true) <= 0)
+        place = NextMember(place);
+    ListInsertBefore(record, place);
+    return 1;
+}
+
+Cell* GetPinName(Cell* head, const char* name, TableCursors* cursors) {
+    if (!head) {
+        if (cursors) cursors->pinCursor = nullptr;
+        return nullptr;
+    }
+    if (!name) return nullptr;
+    Name wanted = NameOf(name);
+    if (wanted.length == 0) return nullptr;
+    FollowDocument(cursors, head);
+    Cell* local = nullptr;
+    Cell** cursor = cursors ? &cursors->pinCursor : &local;
+    return GetNamedRecord(head, kHeaderKeyPin, wanted, false, cursor);
+}

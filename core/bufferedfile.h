@@ -1,0 +1,113 @@
+// The buffered file through which documents, images and data files are read
+// and written: a reader opens a file, looks at its first bytes to recognise
+// the format, then takes lines, bytes or blocks; a writer appends bytes,
+// flushes and closes. Every reader or writer owns its BufferedFile, so worker
+// threads and the user-interface thread never share a buffer. Here too are
+// the document locks: an open handle that a DataFile keeps on its own file so
+// that no other program can open it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cell.h"
+#include "platform/file.h"
+
+constexpr int kFileBufferSize = 262144;          // one block: 256 KB
+constexpr int kFileLineMaxLength = 262143;       // longer lines come back in pieces
+constexpr int kFileLineSize = kFileLineMaxLength + 3;   // a line and two NULs
+
+// One open file and its buffer. Large (about 512 KB): make it with
+// NewBufferedFile, not on the stack. A record serves one file at a time and
+// may be reused for the next one.
+struct BufferedFile {
+    FileHandle handle;    // null when no file is open
+    int64_t size;         // reading: bytes in the file
+    int64_t offset;       // reading: file offset just after the buffered block;
+                          // writing: bytes already handed to the system
+    int count;            // reading: valid bytes in the buffer; writing: its capacity
+    int position;         // reading: next byte to take; writing: bytes waiting
+    bool writing;         // opened by OpenWriteFile
+    bool atEnd;           // reading: a block read found nothing more
+    bool failed;          // writing: a write failed; later writes and the close fail too
+    bool showProgress;    // drive the file progress box (user-interface thread only)
+    int error;            // the system's error number of the last failure, 0 when none
+    unsigned char buffer[kFileBufferSize];
+    char line[kFileLineSize];   // the last line of ReadFileLine, NUL-terminated
+};
+
+// A closed record, or null when the memory cannot be had. FreeBufferedFile
+// closes an open file (without flushing) and frees the record; null is fine.
+BufferedFile* NewBufferedFile();
+void FreeBufferedFile(BufferedFile* file);
+
+// ---- Opening and closing. Opening a record that still holds a file closes
+// that file first (without flushing).
+
+// Opens an existing file for reading with no sharing. On success the size is
+// known, the buffer is empty so that the first read fills it, and the
+// progress box is begun when showProgress is set; answers 1. On failure the
+// record is cleared (error set) and the answer is 0.
+int OpenReadFile(BufferedFile* file, const char* path);
+// Creates or empties the file for writing with no sharing; answers 1, or 0
+// with the handle cleared and the error set.
+int OpenWriteFile(BufferedFile* file, const char* path);
+// Closes the file and ends the progress box; does not flush. Answers 1, or 0
+// when no file was open, when the system refused the close, or for a writer
+// whose earlier write failed or whose buffer still held unwritten bytes, so
+// that a writer learns from this one answer whether its file is whole.
+int CloseFile(BufferedFile* file);
+// Hands the open handle to the caller (who then owns it, as a document lock
+// does) and leaves the record closed; null when no file is open.
+FileHandle DetachFile(BufferedFile* file);
+
+// ---- Reading
+
+// Reads the next block into the buffer from position 0 and answers the bytes
+// read, 0 at the end of the file (or on a read error).
+int ReadFileBlock(BufferedFile* file);
+// Places the read position at the file offset: inside the buffered block only
+// the position moves; elsewhere the 256 KB-aligned block holding the offset
+// is read. Answers the count of the buffered block, 0 when the offset is at or
+// past the end of the file (or negative; nothing then moves).
+int SeekFile(BufferedFile* file, int64_t offset);
+// The next byte (0 to 255) without taking it, refilling as needed; 0 at the
+// end of the file or when no file is open.
+int PeekFileByte(BufferedFile* file);
+// The same, taking the byte.
+int ReadFileByte(BufferedFile* file);
+// Reads one line into file->line: it ends at LF, CR LF or a lone CR (the end
+// taken with it), at the end of the file, or after kFileLineMaxLength bytes
+// (the rest is the next line); 0 bytes are dropped. Two NULs follow the line.
+// Answers its length + 1, or 0 at the end of the file with nothing read.
+int ReadFileLine(BufferedFile* file);
+// Copies up to `count` bytes, at most kFileBufferSize, to the destination
+// (which holds at least `count` bytes) and answers how many were copied:
+// fewer at the end of the file. The destination's first byte is set to 0
+// before; a count of 0 or less copies and touches nothing.
+int ReadFileBytes(BufferedFile* file, void* destination, int count);
+
+// ---- Writing. Every write is checked: after a failure the record keeps
+// `failed`, writes nothing more, and CloseFile answers 0.
+
+// Appends the bytes, handing the buffer to the system each time it fills.
+// 1 while every write so far succeeded, else 0.
+int WriteFileBytes(BufferedFile* file, const void* source, int64_t count);
+// Hands the waiting bytes to the system; answers kFileBufferSize, or 0 when
+// the write failed (now or before) or no file is open for writing.
+int FlushFile(BufferedFile* file);
+
+// ---- Document locks. The handle sits in word A of the first tag-2 sub-cell
+// of the DataFile's FileNameRecord (its first member); releasing the record
+// closes it. Each takes the DataFile head or its DataFileNode.
+
+// -2 when the DataFile's first member is not a FileNameRecord; 0 when the
+// document holds a lock already; -1, storing nothing, when the file cannot be
+// opened (or the pool gives out); else opens the file for reading with no
+// sharing, stores the handle (appending the sub-cell when there is none) and
+// answers 1.
+int LockDataFile(Cell* document);
+// 1 while the document holds a lock, else 0 (also for null).
+int IsDataFileLocked(Cell* document);
+// Closes the lock and clears it; 1, or 0 for null, for a document without a
+// FileNameRecord and when no lock is held.
+int UnlockDataFile(Cell* document);

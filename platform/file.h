@@ -1,0 +1,77 @@
+// What portable code needs of the system's files and folders: opening with
+// the sharing the buffered file and the document locks ask for, reading,
+// writing, seeking, sizes and times, and listing folders. Paths are written
+// the Windows way, with backslashes; the POSIX form turns them into slashes
+// on the way in and back on the way out, so callers never tell the two apart.
+// Buffering is not done here (core/bufferedfile.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An open file of the system; null when there is none. A document lock keeps
+// one of these in its FileNameRecord.
+using FileHandle = void*;
+
+// The longest path, its NUL included, that the system's file calls take.
+constexpr int kMaxPathSize = 260;
+
+// How others may use a file while we hold it open.
+constexpr int kShareNone = 0;   // nobody else may open it, this program included
+constexpr int kShareRead = 1;   // others may open it for reading too
+
+// Opens an existing file for reading. Null when it is missing, is a folder or
+// is held open by someone whose sharing excludes ours; LastFileError tells why.
+FileHandle OpenFileForReading(const char* path, int share);
+// Creates the file, or empties an existing one, for writing with no sharing.
+// Null when it cannot be created or is held open by someone else.
+FileHandle CreateFileForWriting(const char* path);
+// Reads up to `count` bytes at the file pointer; answers the bytes read, 0 at
+// the end of the file and -1 when the system reports an error.
+int64_t ReadFromFile(FileHandle file, void* destination, int64_t count);
+// Writes all `count` bytes at the file pointer; 1 when every byte was
+// written, 0 otherwise (a full disk, a write error, a null handle).
+int WriteToFile(FileHandle file, const void* source, int64_t count);
+// Moves the file pointer to `offset` bytes from the start; 1, or 0 on failure.
+int SetFilePosition(FileHandle file, int64_t offset);
+// The size in bytes of an open file; -1 on failure.
+int64_t GetOpenFileSize(FileHandle file);
+// Closes the handle; 1 when the system accepted the close (for a written
+// file: its data reached the system), 0 on failure or for a null handle.
+int CloseFileHandle(FileHandle file);
+
+// Times are system file times: 100 ns steps since 1 January 1601 (UTC).
+// Both answer 0 when the time cannot be read.
+uint64_t GetFileWriteTime(const char* path);
+uint64_t GetOpenFileWriteTime(FileHandle file);
+
+// What a path names.
+constexpr int kPathMissing = 0;
+constexpr int kPathFile = 1;
+constexpr int kPathFolder = 2;
+int GetPathKind(const char* path);
+// 1 when the file carries the read-only attribute (POSIX: nobody may write it).
+int IsFileReadOnly(const char* path);
+
+// One name in a folder, as the file system stores it.
+struct FolderEntry {
+    std::string name;
+    bool folder;
+};
+// Replaces `entries` by the names in the folder ("." and ".." left out), in
+// the order the system gives them. 0 when the folder cannot be read.
+int ListFolder(const char* folder, std::vector<FolderEntry>& entries);
+
+// The current folder without a trailing backslash (but for a drive's root,
+// "C:\"). Answers its length, or 0 when it does not fit `size` (its NUL
+// included) or cannot be read; the buffer then holds an empty text.
+int GetCurrentFolder(char* buffer, size_t size);
+// 1 when the folder became the current one.
+int SetCurrentFolder(const char* path);
+
+// The system's error number of the last failed call on this thread, and its
+// text (cut to the buffer; answers the characters written).
+int LastFileError();
+int DescribeFileError(int error, char* buffer, size_t size);

@@ -1,0 +1,194 @@
+// The file layer on POSIX systems, for the native build and its tests.
+// Windows sharing is imitated with flock(): a file opened with no sharing
+// holds an exclusive lock, one shared for reading a shared lock, so a second
+// open that Windows would refuse is refused here too, also within one process.
+#include "platform/file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// A handle is the descriptor plus one, so that descriptor 0 is not null.
+FileHandle HandleOf(int fd) { return reinterpret_cast<FileHandle>(intptr_t(fd) + 1); }
+int DescriptorOf(FileHandle file) { return int(reinterpret_cast<intptr_t>(file) - 1); }
+
+// The system's form of a path: backslashes become slashes.
+std::string SystemPath(const char* path) {
+    std::string system = path ? path : "";
+    for (char& c : system)
+        if (c == '\\') c = '/';
+    return system;
+}
+
+// Takes the lock that stands for Windows sharing; on refusal the descriptor
+// is closed and errno says the file is in use.
+int LockForSharing(int fd, int share) {
+    if (flock(fd, (share == kShareRead ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) return 1;
+    int error = errno;
+    close(fd);
+    errno = error == EWOULDBLOCK ? EBUSY : error;
+    return 0;
+}
+
+uint64_t FileTimeOf(const struct stat& info) {
+    constexpr uint64_t kSecondsFrom1601To1970 = 11644473600ull;
+    return (uint64_t(info.st_mtim.tv_sec) + kSecondsFrom1601To1970) * 10000000ull +
+           uint64_t(info.st_mtim.tv_nsec) / 100;
+}
+
+}  // namespace
+
+FileHandle OpenFileForReading(const char* path, int share) {
+    if (!path) return nullptr;
+    int fd = open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+    if (!LockForSharing(fd, share)) return nullptr;
+    return HandleOf(fd);
+}
+
+FileHandle CreateFileForWriting(const char* path) {
+    if (!path) return nullptr;
+    // Emptied only once the lock is ours, so a file held by someone else is
+    // left whole, as Windows leaves it.
+    int fd = open(SystemPath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    if (!LockForSharing(fd, kShareNone)) return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    return HandleOf(fd);
+}
+
+int64_t ReadFromFile(FileHandle file, void* destination, int64_t count) {
+    if (!file || count < 0) return -1;
+    char* to = static_cast<char*>(destination);
+    int64_t done = 0;
+    while (done < count) {
+        ssize_t got = read(DescriptorOf(file), to + done, size_t(count - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return done ? done : -1;
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+int WriteToFile(FileHandle file, const void* source, int64_t count) {
+    if (!file || count < 0) return 0;
+    const char* from = static_cast<const char*>(source);
+    int64_t done = 0;
+    while (done < count) {
+        ssize_t put = write(DescriptorOf(file), from + done, size_t(count - done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return 0;
+        done += put;
+    }
+    return 1;
+}
+
+int SetFilePosition(FileHandle file, int64_t offset) {
+    if (!file || offset < 0) return 0;
+    return lseek(DescriptorOf(file), off_t(offset), SEEK_SET) == off_t(offset);
+}
+
+int64_t GetOpenFileSize(FileHandle file) {
+    struct stat info;
+    if (!file || fstat(DescriptorOf(file), &info) != 0) return -1;
+    return int64_t(info.st_size);
+}
+
+int CloseFileHandle(FileHandle file) {
+    if (!file) return 0;
+    // close() may report a write that the system could not complete (on a
+    // network file system, say); EINTR still closes the descriptor on Linux.
+    return close(DescriptorOf(file)) == 0 || errno == EINTR;
+}
+
+uint64_t GetFileWriteTime(const char* path) {
+    struct stat info;
+    if (!path || stat(SystemPath(path).c_str(), &info) != 0) return 0;
+    return FileTimeOf(info);
+}
+
+uint64_t GetOpenFileWriteTime(FileHandle file) {
+    struct stat info;
+    if (!file || fstat(DescriptorOf(file), &info) != 0) return 0;
+    return FileTimeOf(info);
+}
+
+int GetPathKind(const char* path) {
+    struct stat info;
+    if (!path || !*path || stat(SystemPath(path).c_str(), &info) != 0) return kPathMissing;
+    return S_ISDIR(info.st_mode) ? kPathFolder : kPathFile;
+}
+
+int IsFileReadOnly(const char* path) {
+    struct stat info;
+    if (!path || stat(SystemPath(path).c_str(), &info) != 0) return 0;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+int ListFolder(const char* folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    std::string system = folder && *folder ? SystemPath(folder) : std::string(".");
+    DIR* dir = opendir(system.c_str());
+    if (!dir) return 0;
+    if (system.back() != '/') system += '/';
+    while (dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            struct stat info;
+            isFolder = stat((system + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        }
+        entries.push_back(FolderEntry{name, isFolder});
+    }
+    closedir(dir);
+    return 1;
+}
+
+int GetCurrentFolder(char* buffer, size_t size) {
+    if (!buffer || size == 0) return 0;
+    if (!getcwd(buffer, size)) {
+        buffer[0] = 0;
+        return 0;
+    }
+    for (char* c = buffer; *c; c++)
+        if (*c == '/') *c = '\\';
+    return int(std::strlen(buffer));
+}
+
+int SetCurrentFolder(const char* path) {
+    return path && *path && chdir(SystemPath(path).c_str()) == 0;
+}
+
+int LastFileError() { return errno; }
+
+int DescribeFileError(int error, char* buffer, size_t size) {
+    if (!buffer || size == 0) return 0;
+    const char* text = std::strerror(error);
+    size_t length = std::strlen(text);
+    if (length >= size) length = size - 1;
+    std::memcpy(buffer, text, length);
+    buffer[length] = 0;
+    return int(length);
+}

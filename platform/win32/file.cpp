@@ -1,0 +1,158 @@
+// The file layer on Windows: CreateFileA with the sharing asked for,
+// ReadFile and WriteFile in pieces below 4 GB, FindFirstFileA for folders.
+// A failed call leaves GetLastError for LastFileError.
+#include "platform/file.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+HANDLE SystemHandle(FileHandle file) { return static_cast<HANDLE>(file); }
+
+// ReadFile and WriteFile take 32-bit counts; larger transfers go in pieces.
+constexpr int64_t kLargestPiece = 1 << 30;
+
+bool IsDotName(const char* name) {
+    return !std::strcmp(name, ".") || !std::strcmp(name, "..");
+}
+
+uint64_t FileTimeOf(const FILETIME& time) {
+    return (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+}  // namespace
+
+FileHandle OpenFileForReading(const char* path, int share) {
+    if (!path) return nullptr;
+    DWORD shareMode = share == kShareRead ? FILE_SHARE_READ : 0;
+    HANDLE file = CreateFileA(path, GENERIC_READ, shareMode, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+FileHandle CreateFileForWriting(const char* path) {
+    if (!path) return nullptr;
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+int64_t ReadFromFile(FileHandle file, void* destination, int64_t count) {
+    if (!file || count < 0) return -1;
+    char* to = static_cast<char*>(destination);
+    int64_t done = 0;
+    while (done < count) {
+        int64_t piece = count - done < kLargestPiece ? count - done : kLargestPiece;
+        DWORD got = 0;
+        if (!ReadFile(SystemHandle(file), to + done, DWORD(piece), &got, nullptr))
+            return done ? done : -1;
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+int WriteToFile(FileHandle file, const void* source, int64_t count) {
+    if (!file || count < 0) return 0;
+    const char* from = static_cast<const char*>(source);
+    int64_t done = 0;
+    while (done < count) {
+        int64_t piece = count - done < kLargestPiece ? count - done : kLargestPiece;
+        DWORD put = 0;
+        if (!WriteFile(SystemHandle(file), from + done, DWORD(piece), &put, nullptr) || put == 0)
+            return 0;
+        done += put;
+    }
+    return 1;
+}
+
+int SetFilePosition(FileHandle file, int64_t offset) {
+    if (!file || offset < 0) return 0;
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    return SetFilePointerEx(SystemHandle(file), distance, nullptr, FILE_BEGIN) != 0;
+}
+
+int64_t GetOpenFileSize(FileHandle file) {
+    LARGE_INTEGER size;
+    if (!file || !GetFileSizeEx(SystemHandle(file), &size)) return -1;
+    return size.QuadPart;
+}
+
+int CloseFileHandle(FileHandle file) {
+    if (!file) return 0;
+    return CloseHandle(SystemHandle(file)) != 0;
+}
+
+uint64_t GetFileWriteTime(const char* path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!path || !GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+    return FileTimeOf(data.ftLastWriteTime);
+}
+
+uint64_t GetOpenFileWriteTime(FileHandle file) {
+    FILETIME written;
+    if (!file || !GetFileTime(SystemHandle(file), nullptr, nullptr, &written)) return 0;
+    return FileTimeOf(written);
+}
+
+int GetPathKind(const char* path) {
+    if (!path || !*path) return kPathMissing;
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return kPathMissing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kPathFolder : kPathFile;
+}
+
+int IsFileReadOnly(const char* path) {
+    if (!path) return 0;
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+int ListFolder(const char* folder, std::vector<FolderEntry>& entries) {
+    entries.clear();
+    std::string pattern = folder ? folder : "";
+    if (!pattern.empty() && pattern.back() != '\\' && pattern.back() != '/' && pattern.back() != ':')
+        pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        if (IsDotName(found.cFileName)) continue;
+        entries.push_back(FolderEntry{found.cFileName, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return 1;
+}
+
+int GetCurrentFolder(char* buffer, size_t size) {
+    if (!buffer || size == 0) return 0;
+    DWORD length = GetCurrentDirectoryA(DWORD(size), buffer);
+    if (length == 0 || length >= size) {
+        buffer[0] = 0;
+        return 0;
+    }
+    return int(length);
+}
+
+int SetCurrentFolder(const char* path) {
+    return path && *path && SetCurrentDirectoryA(path) != 0;
+}
+
+int LastFileError() { return int(GetLastError()); }
+
+int DescribeFileError(int error, char* buffer, size_t size) {
+    if (!buffer || size == 0) return 0;
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                  DWORD(error), 0, buffer, DWORD(size), nullptr);
+    if (length == 0) {
+        buffer[0] = 0;
+        return 0;
+    }
+    while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r' || buffer[length - 1] == ' '))
+        buffer[--length] = 0;
+    return int(length);
+}

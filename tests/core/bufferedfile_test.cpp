@@ -1,0 +1,460 @@
+// The buffered file: lines with every kind of line end, also across block
+// boundaries, seeking, byte and block reads, writes that are checked down to
+// the close (a full device), sharing, the progress box, one buffer per
+// reader on several threads, and the document locks.
+#include "core/bufferedfile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/datafile.h"
+#include "platform/filelock.h"
+#include "platform/progress.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileDeleter {
+    void operator()(BufferedFile* file) const { FreeBufferedFile(file); }
+};
+using FilePtr = std::unique_ptr<BufferedFile, FileDeleter>;
+
+FilePtr NewFile() { return FilePtr(NewBufferedFile()); }
+
+// A folder of its own for each test, removed afterwards.
+class BufferedFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("qv-bufferedfile-" + std::to_string(getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string Put(const char* name, const std::string& bytes) {
+        std::string path = (folder / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path folder;
+};
+
+// Every line of the open file, as ReadFileLine gives them.
+std::vector<std::string> AllLines(BufferedFile* file, std::vector<int>* answers = nullptr) {
+    std::vector<std::string> lines;
+    while (int answer = ReadFileLine(file)) {
+        lines.push_back(file->line);
+        if (answers) answers->push_back(answer);
+    }
+    return lines;
+}
+
+// The lines of a text by a different road: NULs dropped, CR LF and lone CRs
+// made LF, then split at LF; a final line end adds no empty line.
+std::vector<std::string> ExpectedLines(std::string text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == 0) continue;
+        if (c == '\r') {
+            size_t next = i + 1;
+            while (next < text.size() && text[next] == 0) next++;   // NULs are dropped before the LF test
+            if (next < text.size() && text[next] == '\n') i = next;
+            c = '\n';
+        }
+        plain += c;
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < plain.size()) {
+        size_t end = plain.find('\n', start);
+        if (end == std::string::npos) end = plain.size();
+        lines.push_back(plain.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+// ---- Lines
+
+TEST_F(BufferedFileTest, ReadsLinesWithEveryKindOfLineEnd) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+        std::vector<int> answers;
+    };
+    const Case cases[] = {
+        {"mixed ends", std::string("A\r\nB\nC\rD"), {"A", "B", "C", "D"}, {2, 2, 2, 2}},
+        {"empty line between LFs", "x\n\ny\n", {"x", "", "y"}, {2, 1, 2}},
+        {"two CRs make an empty line", "a\r\rb", {"a", "", "b"}, {2, 1, 2}},
+        {"LF CR is two ends", "a\n\rb", {"a", "", "b"}, {2, 1, 2}},
+        {"final LF adds no line", "a\nb\n", {"a", "b"}, {2, 2}},
+        {"final lone CR", "a\r", {"a"}, {2}},
+        {"lone CR line at the end", "a\n\r", {"a", ""}, {2, 1}},
+        {"NUL inside a line is dropped", std::string("ab\0c\n", 5), {"abc"}, {4}},
+        {"NUL between CR and LF", std::string("a\r\0\nb", 5), {"a", "b"}, {2, 2}},
+        {"control and high bytes are kept", "\x80\xFF\t\x0B\x0C\x01zzzzzzzzzz\x0E\n",
+         {"\x80\xFF\t\x0B\x0C\x01zzzzzzzzzz\x0E"}, {18}},
+        {"only NULs", std::string("\0\0\0", 3), {}, {}},
+        {"empty file", "", {}, {}},
+    };
+    auto file = NewFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(OpenReadFile(file.get(), Put("lines.txt", c.bytes).c_str()), 1);
+        std::vector<int> answers;
+        EXPECT_EQ(AllLines(file.get(), &answers), c.lines);
+        EXPECT_EQ(answers, c.answers);
+        EXPECT_EQ(ReadFileLine(file.get()), 0);   // stays at the end
+        EXPECT_EQ(file->line[0], 0);
+        EXPECT_EQ(file->line[1], 0);
+        EXPECT_EQ(CloseFile(file.get()), 1);
+    }
+}
+
+TEST_F(BufferedFileTest, LeavesTwoNulsBehindEachLine) {
+    auto file = NewFile();
+    ASSERT_EQ(OpenReadFile(file.get(), Put("nul.txt", "abcdef\n\nxy\n").c_str()), 1);
+    ASSERT_EQ(ReadFileLine(file.get()), 7);
+    ASSERT_EQ(ReadFileLine(file.get()), 1);
+    EXPECT_EQ(file->line[0], 0);
+    EXPECT_EQ(file->line[1], 0);
+    ASSERT_EQ(ReadFileLine(file.get()), 3);
+    EXPECT_EQ(std::string(file->line, 4), std::string("xy\0\0", 4));
+}
+
+// Random lines with random ends and NULs over several blocks, so that line
+// ends (CR LF among them) fall on block boundaries.
+TEST_F(BufferedFileTest, ReadsLinesAcrossBlockBoundaries) {
+    std::mt19937 random(12345);
+    std::string text;
+    const char* ends[] = {"\n", "\r\n", "\r"};
+    while (text.size() < 3 * size_t(kFileBufferSize) + 1000) {
+        int length = int(random() % 200);
+        for (int i = 0; i < length; i++) text += char(random() % 7 == 0 ? 0 : 'a' + random() % 26);
+        text += ends[random() % 3];
+    }
+    // A CR as the last byte of the first block and its LF as the first byte
+    // of the second must still be one line end.
+    text[kFileBufferSize - 2] = 'z';
+    text[kFileBufferSize - 1] = '\r';
+    text[kFileBufferSize] = '\n';
+    text[kFileBufferSize + 1] = 'q';
+    auto file = NewFile();
+    ASSERT_EQ(OpenReadFile(file.get(), Put("blocks.txt", text).c_str()), 1);
+    EXPECT_EQ(AllLines(file.get()), ExpectedLines(text));
+}
+
+TEST_F(BufferedFileTest, CutsLongLinesAtTheGreatestLength) {
+    struct Case {
+        const char* name;
+        int length;
+        const char* end;
+        std::vector<size_t> pieces;
+    };
+    const Case cases[] = {
+        {"300,000 characters", 300000, "\n", {262143, 37857}},
+        {"exactly the greatest length, then LF", kFileLineMaxLength, "\n", {262143}},
+        {"exactly the greatest length, then CR LF", kFileLineMaxLength, "\r\n", {262143}},
+        {"one more than the greatest length", kFileLineMaxLength + 1, "\n", {262143, 1}},
+    };
+    auto file = NewFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text(size_t(c.length), 'x');
+        text += c.end;
+        text += "tail\n";
+        ASSERT_EQ(OpenReadFile(file.get(), Put("long.txt", text).c_str()), 1);
+        std::vector<size_t> pieces;
+        for (const std::string& line : AllLines(file.get())) pieces.push_back(line.size());
+        std::vector<size_t> expected = c.pieces;
+        expected.push_back(4);
+        EXPECT_EQ(pieces, expected);
+        CloseFile(file.get());
+    }
+}
+
+// ---- Bytes and seeking
+
+TEST_F(BufferedFileTest, SeeksWithinAndBetweenBlocks) {
+    std::string bytes(1000000, 0);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = char((i * 7 + i / 251) & 0xFF);
+    auto file = NewFile();
+    ASSERT_EQ(OpenReadFile(file.get(), Put("seek.bin", bytes).c_str()), 1);
+    EXPECT_EQ(file->size, 1000000);
+
+    EXPECT_EQ(SeekFile(file.get(), 300000), kFileBufferSize);
+    EXPECT_EQ(file->position, 37856);
+    EXPECT_EQ(file->offset, 2 * kFileBufferSize);
+    EXPECT_EQ(ReadFileByte(file.get()), (unsigned char)bytes[300000]);
+
+    // Inside the buffered block only the position moves.
+    EXPECT_EQ(SeekFile(file.get(), 300010), kFileBufferSize);
+    EXPECT_EQ(file->position, 37866);
+    EXPECT_EQ(file->offset, 2 * kFileBufferSize);
+    EXPECT_EQ(ReadFileByte(file.get()), (unsigned char)bytes[300010]);
+
+    // Back into the first block, and to the last partial one.
+    EXPECT_EQ(SeekFile(file.get(), 5), kFileBufferSize);
+    EXPECT_EQ(ReadFileByte(file.get()), (unsigned char)bytes[5]);
+    EXPECT_EQ(SeekFile(file.get(), 999999), 1000000 - 3 * kFileBufferSize);
+    EXPECT_EQ(ReadFileByte(file.get()), (unsigned char)bytes[999999]);
+    EXPECT_EQ(ReadFileByte(file.get()), 0);
+
+    // At or past the end: 0, and reading finds the end.
+    for (int64_t offset : {int64_t(1000000), int64_t(1000001), int64_t(4) * kFileBufferSize + 5}) {
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(SeekFile(file.get(), offset), 0);
+        EXPECT_EQ(ReadFileByte(file.get()), 0);
+        EXPECT_EQ(ReadFileLine(file.get()), 0);
+    }
+    EXPECT_EQ(SeekFile(file.get(), -1), 0);
+
+    // Reading goes on after a seek across the block's end.
+    EXPECT_EQ(SeekFile(file.get(), kFileBufferSize - 2), kFileBufferSize);
+    unsigned char four[4];
+    EXPECT_EQ(ReadFileBytes(file.get(), four, 4), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(four), 4), bytes.substr(kFileBufferSize - 2, 4));
+}
+
+TEST_F(BufferedFileTest, PeeksAndReadsSingleBytes) {
+    auto file = NewFile();
+    EXPECT_EQ(PeekFileByte(file.get()), 0);   // nothing open
+    ASSERT_EQ(OpenReadFile(file.get(), Put("bytes.bin", "\xC8z").c_str()), 1);
+    EXPECT_EQ(PeekFileByte(file.get()), 0xC8);
+    EXPECT_EQ(PeekFileByte(file.get()), 0xC8);
+    EXPECT_EQ(ReadFileByte(file.get()), 0xC8);
+    EXPECT_EQ(ReadFileByte(file.get()), 'z');
+    EXPECT_EQ(PeekFileByte(file.get()), 0);
+    EXPECT_EQ(ReadFileByte(file.get()), 0);
+}
+
+TEST_F(BufferedFileTest, ReadsBytesAtMostOneBlockAtATime) {
+    std::string bytes(700000, 'k');
+    bytes[262144] = 'm';
+    auto file = NewFile();
+    ASSERT_EQ(OpenReadFile(file.get(), Put("block.bin", bytes).c_str()), 1);
+    ASSERT_EQ(ReadFileByte(file.get()), 'k');   // the copies below start off the block boundary
+    std::vector<unsigned char> destination(500000, 0xEE);
+    EXPECT_EQ(ReadFileBytes(file.get(), destination.data(), 500000), kFileBufferSize);
+    EXPECT_EQ(destination[262143], 'm');
+    EXPECT_EQ(destination[kFileBufferSize], 0xEE);   // nothing beyond the cap
+    EXPECT_EQ(ReadFileBytes(file.get(), destination.data(), 500000), kFileBufferSize);
+    EXPECT_EQ(ReadFileBytes(file.get(), destination.data(), 500000), 700000 - 1 - 2 * kFileBufferSize);
+    destination[0] = 0xEE;
+    EXPECT_EQ(ReadFileBytes(file.get(), destination.data(), 10), 0);
+    EXPECT_EQ(destination[0], 0);                    // cleared even at the end
+    destination[0] = 0xEE;
+    EXPECT_EQ(ReadFileBytes(file.get(), destination.data(), 0), 0);
+    EXPECT_EQ(destination[0], 0xEE);                 // a count of 0 touches nothing
+}
+
+// ---- Opening, sharing and progress
+
+TEST_F(BufferedFileTest, RefusesWhatCannotBeOpened) {
+    auto file = NewFile();
+    std::string missing = (folder / "missing.txt").string();
+    EXPECT_EQ(OpenReadFile(file.get(), missing.c_str()), 0);
+    EXPECT_EQ(file->handle, nullptr);
+    EXPECT_NE(file->error, 0);
+    EXPECT_EQ(OpenReadFile(file.get(), folder.string().c_str()), 0);
+    EXPECT_EQ(OpenWriteFile(file.get(), (folder / "no" / "such.txt").string().c_str()), 0);
+    EXPECT_EQ(file->handle, nullptr);
+    EXPECT_EQ(CloseFile(file.get()), 0);   // nothing open
+    EXPECT_EQ(ReadFileLine(file.get()), 0);
+    EXPECT_EQ(WriteFileBytes(file.get(), "x", 1), 0);
+    EXPECT_EQ(FlushFile(file.get()), 0);
+}
+
+TEST_F(BufferedFileTest, HoldsItsFileWithNoSharing) {
+    std::string path = Put("shared.txt", "one\n");
+    auto reader = NewFile();
+    auto other = NewFile();
+    ASSERT_EQ(OpenReadFile(reader.get(), path.c_str()), 1);
+    EXPECT_EQ(OpenReadFile(other.get(), path.c_str()), 0);
+    EXPECT_EQ(OpenWriteFile(other.get(), path.c_str()), 0);
+    EXPECT_EQ(Slurp(path), "one\n");   // a refused writer empties nothing
+
+    // Opening another file with the same record closes the first one.
+    ASSERT_EQ(OpenReadFile(reader.get(), Put("next.txt", "two\n").c_str()), 1);
+    EXPECT_EQ(OpenReadFile(other.get(), path.c_str()), 1);
+    EXPECT_EQ(CloseFile(other.get()), 1);
+}
+
+TEST_F(BufferedFileTest, DrivesTheProgressBoxWhenAsked) {
+    std::string path = Put("progress.bin", std::string(3 * kFileBufferSize + 10, 'p'));
+    auto file = NewFile();
+    FileProgressLog& log = RecordedFileProgress();
+    log = FileProgressLog{};
+    ASSERT_EQ(OpenReadFile(file.get(), path.c_str()), 1);
+    ASSERT_EQ(CloseFile(file.get()), 1);
+    EXPECT_EQ(log.begun, 0);   // off by default: workers must not touch the box
+
+    file->showProgress = true;
+    ASSERT_EQ(OpenReadFile(file.get(), path.c_str()), 1);
+    EXPECT_EQ(log.begun, 1);
+    EXPECT_EQ(log.steps, 4);
+    EXPECT_EQ(log.path, path);
+    while (ReadFileLine(file.get())) {
+    }
+    EXPECT_EQ(log.stepped, 5);   // four blocks and the read that found the end
+    EXPECT_EQ(CloseFile(file.get()), 1);
+    EXPECT_EQ(log.ended, 1);
+}
+
+// ---- Writing
+
+TEST_F(BufferedFileTest, WritesFullBlocksAndKeepsTheRestUntilFlushed) {
+    std::string bytes(600000, 0);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = char(i % 253);
+    std::string path = (folder / "out.bin").string();
+    auto file = NewFile();
+    ASSERT_EQ(OpenWriteFile(file.get(), path.c_str()), 1);
+    EXPECT_EQ(WriteFileBytes(file.get(), bytes.data(), 100), 1);
+    EXPECT_EQ(WriteFileBytes(file.get(), bytes.data() + 100, int64_t(bytes.size()) - 100), 1);
+    EXPECT_EQ(fs::file_size(path), 2u * kFileBufferSize);
+    EXPECT_EQ(file->position, 600000 - 2 * kFileBufferSize);
+    EXPECT_EQ(FlushFile(file.get()), kFileBufferSize);
+    EXPECT_EQ(file->offset, 600000);
+    EXPECT_EQ(CloseFile(file.get()), 1);
+    EXPECT_EQ(Slurp(path), bytes);
+}
+
+TEST_F(BufferedFileTest, ReportsEveryFailedWriteUpToTheClose) {
+    auto file = NewFile();
+    if (OpenWriteFile(file.get(), "/dev/full") != 1) GTEST_SKIP() << "no /dev/full here";
+    // A small write waits in the buffer; the flush finds the device full.
+    EXPECT_EQ(WriteFileBytes(file.get(), "abc", 3), 1);
+    EXPECT_EQ(FlushFile(file.get()), 0);
+    EXPECT_TRUE(file->failed);
+    EXPECT_NE(file->error, 0);
+    EXPECT_EQ(WriteFileBytes(file.get(), "d", 1), 0);   // stays failed
+    EXPECT_EQ(CloseFile(file.get()), 0);
+
+    // A large write fails as soon as the first full block is handed over.
+    std::string block(kFileBufferSize + 5, 'x');
+    ASSERT_EQ(OpenWriteFile(file.get(), "/dev/full"), 1);
+    EXPECT_EQ(WriteFileBytes(file.get(), block.data(), int64_t(block.size())), 0);
+    EXPECT_EQ(CloseFile(file.get()), 0);
+}
+
+TEST_F(BufferedFileTest, CloseReportsBytesThatWereNeverFlushed) {
+    std::string path = (folder / "unflushed.txt").string();
+    auto file = NewFile();
+    ASSERT_EQ(OpenWriteFile(file.get(), path.c_str()), 1);
+    ASSERT_EQ(WriteFileBytes(file.get(), "lost", 4), 1);
+    EXPECT_EQ(CloseFile(file.get()), 0);
+    EXPECT_EQ(fs::file_size(path), 0u);
+}
+
+// ---- One buffer per user
+
+TEST_F(BufferedFileTest, ThreadsReadAndWriteWithTheirOwnBuffers) {
+    constexpr int kThreads = 4;
+    std::vector<std::string> sources, copies;
+    for (int t = 0; t < kThreads; t++) {
+        std::string text;
+        for (int line = 0; text.size() < 2u * kFileBufferSize; line++)
+            text += "thread " + std::to_string(t) + " line " + std::to_string(line) + "\r\n";
+        sources.push_back(Put(("in" + std::to_string(t)).c_str(), text));
+        copies.push_back((folder / ("out" + std::to_string(t))).string());
+    }
+    std::vector<int> results(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; t++) {
+        threads.emplace_back([&, t] {
+            auto in = NewFile();
+            auto out = NewFile();
+            if (!OpenReadFile(in.get(), sources[t].c_str()) || !OpenWriteFile(out.get(), copies[t].c_str())) return;
+            while (int answer = ReadFileLine(in.get())) {
+                WriteFileBytes(out.get(), in->line, answer - 1);
+                WriteFileBytes(out.get(), "\r\n", 2);
+            }
+            CloseFile(in.get());
+            results[t] = FlushFile(out.get()) && CloseFile(out.get());
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; t++) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(results[t], 1);
+        EXPECT_EQ(Slurp(copies[t]), Slurp(sources[t]));
+    }
+}
+
+// ---- Document locks
+
+TEST_F(BufferedFileTest, LocksAndUnlocksADocumentsFile) {
+    std::string path = Put("board.pcb", "data\n");
+    Cell* head = CreateDataFile(nullptr, path.c_str(), (2 << 16) | 0x4336);
+    ASSERT_NE(head, nullptr);
+    Cell* node = head->link;
+
+    EXPECT_EQ(IsDataFileLocked(head), 0);
+    EXPECT_EQ(LockDataFile(head), 1);
+    EXPECT_EQ(LockDataFile(node), 0);   // the node names the same document
+    EXPECT_EQ(IsDataFileLocked(node), 1);
+    auto reader = NewFile();
+    EXPECT_EQ(OpenReadFile(reader.get(), path.c_str()), 0);   // held by the lock
+
+    EXPECT_EQ(UnlockDataFile(head), 1);
+    EXPECT_EQ(IsDataFileLocked(head), 0);
+    EXPECT_EQ(UnlockDataFile(head), 0);
+    EXPECT_EQ(OpenReadFile(reader.get(), path.c_str()), 1);
+    CloseFile(reader.get());
+
+    // Locking again reuses the sub-cell; releasing the document frees the file.
+    EXPECT_EQ(LockDataFile(head), 1);
+    ReleaseCellTree(node);
+    EXPECT_EQ(OpenReadFile(reader.get(), path.c_str()), 1);
+}
+
+TEST_F(BufferedFileTest, RefusesLocksThatCannotBeTaken) {
+    Cell* unnamed = CreateDataFile(nullptr, nullptr, 1 << 16);
+    EXPECT_EQ(LockDataFile(unnamed), -2);
+    EXPECT_EQ(IsDataFileLocked(unnamed), 0);
+    EXPECT_EQ(UnlockDataFile(unnamed), 0);
+    ReleaseCellTree(unnamed->link);
+
+    Cell* missing = CreateDataFile(nullptr, (folder / "gone.sch").string().c_str(), 3 << 16);
+    EXPECT_EQ(LockDataFile(missing), -1);
+    EXPECT_EQ(FindSubCell(NextMember(missing), kTagLockHandle), nullptr);   // nothing stored
+    ReleaseCellTree(missing->link);
+
+    EXPECT_EQ(LockDataFile(nullptr), -2);
+    EXPECT_EQ(IsDataFileLocked(nullptr), 0);
+    EXPECT_EQ(UnlockDataFile(nullptr), 0);
+}
+
+TEST_F(BufferedFileTest, HandsTheOpenHandleOverAsALock) {
+    std::string path = Put("kept.txt", "k\n");
+    auto file = NewFile();
+    ASSERT_EQ(OpenReadFile(file.get(), path.c_str()), 1);
+    FileHandle handle = DetachFile(file.get());
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(file->handle, nullptr);
+    EXPECT_EQ(CloseFile(file.get()), 0);
+    EXPECT_EQ(OpenReadFile(file.get(), path.c_str()), 0);   // still held
+    EXPECT_EQ(CloseDocumentLock(handle), 1);
+    EXPECT_EQ(OpenReadFile(file.get(), path.c_str()), 1);
+}

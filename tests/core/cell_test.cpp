@@ -51,11 +51,14 @@ void FreeRing(Cell* head) {
 }  // namespace
 
 TEST(CellPool, FirstAllocationGrowsAndCellsComeDownwardsAndZeroed) {
+    // The block-order check holds only for the process's first cells, which
+    // is how ctest runs each test; in a shared run earlier tests took them.
+    bool fresh = CellPoolBlockCount() == 0;
     Cell* first = AllocCell();
     ASSERT_NE(first, nullptr);
     EXPECT_GE(CellPoolBlockCount(), 1);
     Cell* second = AllocCell();
-    EXPECT_EQ(second + 1, first) << "a later cell lies just below the earlier one";
+    if (fresh) EXPECT_EQ(second + 1, first) << "a later cell lies just below the earlier one";
     EXPECT_TRUE(IsAllZero(first));
 
     std::memset(second, 0xA5, sizeof(Cell));

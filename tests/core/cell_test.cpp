@@ -58,7 +58,9 @@ TEST(CellPool, FirstAllocationGrowsAndCellsComeDownwardsAndZeroed) {
     ASSERT_NE(first, nullptr);
     EXPECT_GE(CellPoolBlockCount(), 1);
     Cell* second = AllocCell();
-    if (fresh) EXPECT_EQ(second + 1, first) << "a later cell lies just below the earlier one";
+    if (fresh) {
+        EXPECT_EQ(second + 1, first) << "a later cell lies just below the earlier one";
+    }
     EXPECT_TRUE(IsAllZero(first));
 
     std::memset(second, 0xA5, sizeof(Cell));

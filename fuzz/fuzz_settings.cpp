@@ -1,0 +1,66 @@
+// Fuzz target for the settings reader: the input is read as a settings file,
+// the list is asked about its own keys and changed a little, then written to
+// a file in memory (/dev/shm, else /tmp) and read back, which must give the same list line for line
+// (a value can never add, drop or change a setting on its way through the
+// file).
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "core/textchain.h"
+
+namespace {
+
+std::vector<std::string> ListLines(size_t longest) {
+    std::vector<std::string> lines;
+    std::vector<char> buffer(longest + 1);
+    for (Cell* line = NextMember(&SettingsListHead); line != &SettingsListHead; line = NextMember(line)) {
+        int n = CopyCellTextRaw(buffer.data(), buffer.size(), line->link);
+        lines.emplace_back(buffer.data(), size_t(n));
+    }
+    return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                                    "/qv_fuzz_settings_" + std::to_string(getpid()) + ".ini";
+    static const int cleanup = std::atexit([] { std::remove(path.c_str()); });
+    (void)cleanup;
+    const size_t longest = size + 300;   // no line grows beyond its input line but for the split old lists
+    ClearSettingsList();
+    SetSettingsFilePath(path.c_str());
+    ReadSettingsText(reinterpret_cast<const char*>(data), size);
+
+    std::vector<std::string> lines = ListLines(longest);
+    for (const std::string& line : lines) {
+        std::string key = line.substr(0, line.find('='));
+        char value[16];
+        int n = GetSetting(key.c_str(), value, sizeof value);
+        if (n >= int(sizeof value) || (n >= 0 && value[n] != 0)) std::abort();
+        if (CountSetting(key.c_str()) > int(lines.size())) std::abort();
+        GetKeystrokeSetting(key.c_str(), value, sizeof value);
+        GetSettingSwitch(key.c_str(), 1);
+    }
+    if (!lines.empty()) {
+        std::string key = lines[0].substr(0, lines[0].find('='));
+        PushRecentEntry(key.c_str(), "fuzz\r\nvalue", 3);
+        SetSetting(lines.back().substr(0, lines.back().find('=')).c_str(), "x");
+        DeleteSettingN(key.c_str(), 1);
+    }
+
+    lines = ListLines(longest);
+    if (!WriteSettingsFile()) std::abort();
+    ClearSettingsList();
+    if (!ReadSettingsFile(path.c_str())) std::abort();
+    if (ListLines(longest) != lines) std::abort();
+    ClearSettingsList();
+    return 0;
+}

@@ -9,12 +9,9 @@
 #include <cstdint>
 
 #include "core/cell.h"
+#include "shell/options.h"
 
 struct EditingWindow;
-
-// The option bit "Auto-open Project Files": naming one file of a board
-// project queues the whole project.
-constexpr uint32_t kOptionAutoOpenProject = 0x1;
 
 // ---- Look-ups
 

@@ -12,7 +12,6 @@
 #include "core/textscan.h"
 #include "platform/file.h"
 #include "platform/programpath.h"
-#include "platform/replacefile.h"
 
 constinit Cell SettingsListHead = {nullptr, 0, 0, 0, 0, {&SettingsListHead}, {&SettingsListHead}};
 

@@ -71,6 +71,16 @@ int GetCurrentFolder(char* buffer, size_t size);
 // 1 when the folder became the current one.
 int SetCurrentFolder(const char* path);
 
+// Moves the temporary file over the target, replacing a target that exists,
+// and has the system write the move through before it answers where it can:
+// the last step of every safe save. 1 when the target now holds the
+// temporary file's contents; 0 otherwise, and then the target is unchanged
+// and the temporary file is still there.
+int ReplaceFileWith(const char* tempPath, const char* targetPath);
+// Deletes the file. 1 when it is gone (also when it was missing), 0 when the
+// system refused.
+int DeleteFileAt(const char* path);
+
 // The system's error number of the last failed call on this thread, and its
 // text (cut to the buffer; answers the characters written).
 int LastFileError();

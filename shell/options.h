@@ -7,6 +7,7 @@
 
 extern uint32_t OptionFlags;
 
+constexpr uint32_t kOptionAutoOpenProject = 0x1;       // "Auto-open Project Files": one file queues its project
 constexpr uint32_t kOptionSoundblasterTones = 0x20;   // "Use Soundblaster Tones": play the WAVs
 
 // The bits whose settings keys are on unless their value begins with "N":

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -191,4 +192,16 @@ int DescribeFileError(int error, char* buffer, size_t size) {
     std::memcpy(buffer, text, length);
     buffer[length] = 0;
     return int(length);
+}
+
+// rename() replaces an existing target in one step, so a reader sees the old
+// file or the new one, never a half-written one.
+int ReplaceFileWith(const char* tempPath, const char* targetPath) {
+    if (!tempPath || !targetPath) return 0;
+    return std::rename(SystemPath(tempPath).c_str(), SystemPath(targetPath).c_str()) == 0;
+}
+
+int DeleteFileAt(const char* path) {
+    if (!path) return 0;
+    return std::remove(SystemPath(path).c_str()) == 0 || errno == ENOENT;
 }

@@ -9,7 +9,7 @@
 
 #include "core/settings.h"
 #include "platform/programpath.h"
-#include "platform/replacefile.h"
+#include "platform/file.h"
 
 namespace {
 

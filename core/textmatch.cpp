@@ -150,6 +150,11 @@ void CompilePattern(const char* pattern, bool caseSensitive, CompiledPattern& co
         level.endMark = lastEndMark >= (long long)offset;
     }
     compiled.levels.push_back(level);
+    // A level that opens with a star cannot be found by scanning for its first
+    // character; it is taken to begin right where it is asked, so a leading
+    // "*" matches from the text's start and "**" means the same as "*".
+    for (PatternLevel& l : compiled.levels)
+        if (l.count == 0 && l.star) l.startMark = true;
 }
 
 // Runs the compiled pattern over text[0..n). The levels form a chain of
@@ -190,7 +195,6 @@ size_t RunPattern(CompiledPattern& compiled, const uchar* text, size_t n, size_t
                 trial = level.answerStart;
                 answer = level.answerEnd;
             } else if (!level.exhausted && level.count > 0) {
-                // A level that begins with a star is never found by scanning.
                 size_t s = query > level.nextScan ? query : level.nextScan;
                 for (; s < n; s++)
                     if (InSet(elements[level.first], text[s]) && matchesAt(level, s)) break;

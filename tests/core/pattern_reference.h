@@ -86,6 +86,7 @@ inline Compiled Compile(const std::string& p, bool exact) {
 inline bool Find(const unsigned char* text, size_t n, const std::string& pattern, bool exact, size_t* position,
                  size_t* length) {
     Compiled c = Compile(pattern, exact);
+    if (!c.elements.empty() && c.elements[0].star) c.startMark = true;   // a leading star starts here
     if (c.elements.empty()) {
         *position = c.endMark ? n : 0;
         *length = 0;

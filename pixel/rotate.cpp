@@ -1,0 +1,224 @@
+// Turning and mirroring a PixelArray's current image. Every turn builds a new
+// PixelBuffer and swaps it into the item's current-image slot, so a failure
+// to get memory leaves the item exactly as it was. A marked PixelArray (a tag
+// byte other than 7) is refused: its buffers may be shared with a working
+// copy on the cursor, and replacing them would free what the copy still uses.
+#include "pixel/rotate.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "core/datafile.h"
+#include "core/geometry.h"
+#include "core/items.h"
+
+namespace {
+
+constexpr double kTurnTolerance = 1e-6;
+constexpr uint8_t kItemPackedPicture = 8;   // a picture of the help texts: a PixelArray made a DIB
+
+// The current-image slot of an unmarked PixelArray that holds a buffer.
+Cell* TurnableSlot(Cell* item) {
+    if (!item || item->tag != kItemPixelArray) return nullptr;
+    Cell* slot = FindSubCell(item, kSlotCurrentImage);
+    return slot && slot->b.ptr ? slot : nullptr;
+}
+
+PixelBuffer* SlotBuffer(const Cell* slot) { return static_cast<PixelBuffer*>(slot->b.ptr); }
+
+uint8_t* PixelAt(const PixelBuffer* buffer, int row, int column, int pixelBytes) {
+    return buffer->rowTable[row] + size_t(column) * size_t(pixelBytes);
+}
+
+// One placement of an AnchorCode turned end for end: left and right (or
+// bottom and top) exchange, centre stays. The offset and base placements
+// (3) place a PixelArray like the centre and stay as they are.
+int ReversePlacement(int p) { return p == 3 ? 3 : 2 - p; }
+
+// The AnchorCode naming the same point of the image after the turn.
+uint8_t TurnAnchor(uint8_t anchor, int quarters) {
+    int h = anchor & 3;
+    int v = (anchor >> 2) & 3;
+    int nh = h, nv = v;
+    switch (quarters) {
+    case 1:   // counter-clockwise: the bottom edge becomes the right edge
+        nh = ReversePlacement(v);
+        nv = h;
+        break;
+    case 2:   // half turn
+        nh = ReversePlacement(h);
+        nv = ReversePlacement(v);
+        break;
+    case 3:   // clockwise: the left edge becomes the top edge
+        nh = v;
+        nv = ReversePlacement(h);
+        break;
+    }
+    return uint8_t((anchor & 0xF0) | nh | (nv << 2));
+}
+
+// Puts the new buffer into the slot and lets the old one go.
+void ReplaceSlotBuffer(Cell* slot, PixelBuffer* turned, uint8_t anchor, int flags) {
+    PixelBuffer* old = SlotBuffer(slot);
+    CopyPixelHeader(turned, old);
+    turned->anchorCode = anchor;
+    turned->state = kBufferStateChanged;
+    slot->subType = anchor;
+    slot->b = WordOfPtr(turned);
+    SetSlotSize(slot, turned->columns, turned->rows);
+    if (!(flags & kTurnKeepOldBuffer)) FreePixelBuffer(old);
+}
+
+// Quarter turns counter-clockwise: 1, 2 or 3.
+int TurnQuarters(Cell* item, int quarters, int flags) {
+    Cell* slot = TurnableSlot(item);
+    if (!slot) return 0;
+    const PixelBuffer* old = SlotBuffer(slot);
+    int rows = old->rows, columns = old->columns;
+    bool across = quarters != 2;
+    PixelBuffer* turned = NewPixelBuffer(across ? rows : columns, across ? columns : rows,
+                                         old->channels, old->bits);
+    if (!turned) return 0;
+    int pixelBytes = PixelBytes(old->channels, old->bits);
+    for (int r = 0; r < turned->rows; r++) {
+        for (int c = 0; c < turned->columns; c++) {
+            int sr, sc;   // the source pixel, rows counted from the top
+            switch (quarters) {
+            case 1: sr = c; sc = columns - 1 - r; break;
+            case 2: sr = rows - 1 - r; sc = columns - 1 - c; break;
+            default: sr = rows - 1 - c; sc = r; break;
+            }
+            std::memcpy(PixelAt(turned, r, c, pixelBytes), PixelAt(old, sr, sc, pixelBytes), size_t(pixelBytes));
+        }
+    }
+    uint8_t anchor = slot->subType;
+    if (flags & kTurnAnchorWithImage) anchor = TurnAnchor(anchor, quarters);
+    ReplaceSlotBuffer(slot, turned, anchor, flags);
+    return 1;
+}
+
+// The insertion point's place in the image, in pixels from the left column
+// and the bottom row, as the decoder places the image by its AnchorCode.
+void AnchorPixel(uint8_t anchor, int columns, int rows, double& px, double& py) {
+    px = (anchor & kAnchorCentreX) ? columns / 2.0 : (anchor & kAnchorRight) ? double(columns) : 0.0;
+    py = (anchor & kAnchorCentreY) ? rows / 2.0 : (anchor & kAnchorTop) ? double(rows) : 0.0;
+}
+
+}  // namespace
+
+PixelBuffer* GetCurrentImage(Cell* item) {
+    if (!item) return nullptr;
+    uint8_t kind = item->tag & kItemKindMask;
+    if (kind != kItemPixelArray && kind != kItemPackedPicture) return nullptr;
+    Cell* slot = FindSubCell(item, kSlotCurrentImage);
+    return slot ? SlotBuffer(slot) : nullptr;
+}
+
+int MirrorPixelArrayOnX(Cell* item) {
+    Cell* slot = TurnableSlot(item);
+    if (!slot) return 0;
+    PixelBuffer* buffer = SlotBuffer(slot);
+    int pixelBytes = PixelBytes(buffer->channels, buffer->bits);
+    buffer->state = kBufferStateChanged;
+    for (int r = 0; r < buffer->rows; r++) {
+        for (int left = 0, right = buffer->columns - 1; left < right; left++, right--) {
+            uint8_t* a = PixelAt(buffer, r, left, pixelBytes);
+            uint8_t* b = PixelAt(buffer, r, right, pixelBytes);
+            std::swap_ranges(a, a + pixelBytes, b);
+        }
+    }
+    return 1;
+}
+
+int MirrorPixelArrayOnY(Cell* item) {
+    Cell* slot = TurnableSlot(item);
+    if (!slot) return 0;
+    PixelBuffer* buffer = SlotBuffer(slot);
+    buffer->state = kBufferStateChanged;
+    // The row table belongs to the buffer's block layout, so the rows'
+    // contents are exchanged, not their pointers.
+    for (int top = 0, bottom = buffer->rows - 1; top < bottom; top++, bottom--)
+        std::swap_ranges(buffer->rowTable[top], buffer->rowTable[top] + buffer->rowBytes, buffer->rowTable[bottom]);
+    return 1;
+}
+
+int RotatePixelArrayCcw(Cell* item, int flags) { return TurnQuarters(item, 1, flags); }
+int RotatePixelArray180(Cell* item, int flags) { return TurnQuarters(item, 2, flags); }
+int RotatePixelArrayCw(Cell* item, int flags) { return TurnQuarters(item, 3, flags); }
+
+int WarpPixelArraySimple(Cell* item, double turns, int flags) {
+    Cell* slot = TurnableSlot(item);
+    if (!slot) return 0;
+    const PixelBuffer* old = SlotBuffer(slot);
+    int rows = old->rows, columns = old->columns;
+    double pivotX, pivotY;
+    AnchorPixel(slot->subType, columns, rows, pivotX, pivotY);
+
+    double s, c;
+    TurnSinCos(&s, &c, turns);
+    // Half the size of the new image: the farthest turned corner from the
+    // pivot in each direction, so that the pivot is the new image's centre.
+    double halfX = 0.0, halfY = 0.0;
+    const double cornerX[2] = {-pivotX, columns - pivotX};
+    const double cornerY[2] = {-pivotY, rows - pivotY};
+    for (double x : cornerX) {
+        for (double y : cornerY) {
+            double tx = x, ty = y;
+            RotateBySinCos(tx, ty, s, c);
+            halfX = std::fmax(halfX, std::fabs(tx));
+            halfY = std::fmax(halfY, std::fabs(ty));
+        }
+    }
+    double newColumns = std::ceil(2.0 * halfX - 1e-9);
+    double newRows = std::ceil(2.0 * halfY - 1e-9);
+    if (newColumns < 1.0) newColumns = 1.0;
+    if (newRows < 1.0) newRows = 1.0;
+    if (newColumns > kPixelSizeLimit || newRows > kPixelSizeLimit) return 0;
+    PixelBuffer* turned = NewPixelBuffer(int(newColumns), int(newRows), old->channels, old->bits);
+    if (!turned) return 0;
+
+    // Pixels are unit squares: pixel c spans [c, c + 1) from the left edge,
+    // so an image centred on the pivot turns onto itself at quarter turns.
+    int pixelBytes = PixelBytes(old->channels, old->bits);
+    double newPivotX = newColumns / 2.0, newPivotY = newRows / 2.0;
+    for (int r = 0; r < turned->rows; r++) {
+        double dy = (turned->rows - 1 - r) + 0.5 - newPivotY;   // rows from the bottom
+        for (int col = 0; col < turned->columns; col++) {
+            double dx = col + 0.5 - newPivotX;
+            // Back through the turn to the old image, then the pixel there.
+            double sx = dx * c + dy * s;
+            double sy = -dx * s + dy * c;
+            double fc = std::floor(pivotX + sx);
+            double fr = std::floor(pivotY + sy);
+            if (fc < 0 || fc >= columns || fr < 0 || fr >= rows) continue;   // stays 0
+            int sourceRow = rows - 1 - int(fr);
+            std::memcpy(PixelAt(turned, r, col, pixelBytes), PixelAt(old, sourceRow, int(fc), pixelBytes),
+                        size_t(pixelBytes));
+        }
+    }
+    uint8_t anchor = uint8_t((slot->subType & 0xF0) | kAnchorCentreX | kAnchorCentreY);
+    ReplaceSlotBuffer(slot, turned, anchor, flags);
+    return 1;
+}
+
+int ApplyPixelArrayRotation(Cell* item, int flags) {
+    if (!item || item->tag != kItemPixelArray) return 0;
+    // The decoder reads the last code-10 cell before the name; that is the
+    // one cleared here, so a decode after this call sees no rotation.
+    Cell* pending = nullptr;
+    for (Cell* sub = item->link; sub && sub->tag != kCodeText; sub = sub->link)
+        if (sub->tag == kPixTransform) pending = sub;
+    if (!pending) return 0;
+    double rotation = CellDouble(pending);
+    pending->a = WordOfInt(0);
+    pending->b = WordOfInt(0);
+    if (!TurnableSlot(item)) return 0;
+
+    double r = NormalizeTurns(rotation);
+    if (r < kTurnTolerance || r > 1.0 - kTurnTolerance) return 0;
+    if (std::fabs(r - 0.25) < kTurnTolerance) return RotatePixelArrayCcw(item, flags);
+    if (std::fabs(r - 0.5) < kTurnTolerance) return RotatePixelArray180(item, flags);
+    if (std::fabs(r - 0.75) < kTurnTolerance) return RotatePixelArrayCw(item, flags);
+    return WarpPixelArraySimple(item, r, flags);
+}

@@ -1,0 +1,189 @@
+// Turning and mirroring a PixelArray's current image: where every pixel goes
+// in the quarter and half turns, how the AnchorCode follows, the turn by any
+// angle, the pending rotation with its tolerances, and the refusals that
+// leave a marked or image-less item untouched.
+#include "pixel/rotate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/items.h"
+#include "tests/core/test_items.h"
+
+using namespace testitems;
+
+namespace {
+
+class RotateTest : public ::testing::Test {
+protected:
+    void SetUp() override { doc = NewDocument(); }
+    void TearDown() override { CloseDocument(doc); }
+    Cell* doc = nullptr;
+};
+
+// The image's pixels, row by row from the top, rows separated by "/".
+std::string Pixels(const PixelBuffer* b) {
+    std::string s;
+    for (int r = 0; r < b->rows; r++) {
+        if (r) s += "/";
+        for (int c = 0; c < b->columns; c++) s += char('0' + b->rowTable[r][c]);
+    }
+    return s;
+}
+
+Cell* Slot(Cell* item) { return FindSubCell(item, kSlotCurrentImage); }
+
+}  // namespace
+
+TEST_F(RotateTest, QuarterAndHalfTurnsMoveEveryPixel) {
+    // 3 wide, 2 high: "123/456".
+    struct Case {
+        const char* name;
+        int (*turn)(Cell*, int);
+        const char* pixels;
+        uint8_t anchorAfter;   // of bottom left (0), turned with the image
+    };
+    const Case cases[] = {
+        {"counter-clockwise", RotatePixelArrayCcw, "36/25/14", 2},   // bottom right
+        {"clockwise", RotatePixelArrayCw, "41/52/63", 8},            // top left
+        {"half turn", RotatePixelArray180, "654/321", 10},           // top right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cell* item = AddPixelArray(doc, 3, 2, 0, 0, 0, 1.0);
+        ASSERT_EQ(c.turn(item, kTurnAnchorWithImage), 1);
+        PixelBuffer* image = GetCurrentImage(item);
+        EXPECT_EQ(Pixels(image), c.pixels);
+        EXPECT_EQ(SlotColumns(Slot(item)), image->columns);
+        EXPECT_EQ(SlotRows(Slot(item)), image->rows);
+        EXPECT_EQ(Slot(item)->subType, c.anchorAfter);
+        EXPECT_EQ(image->anchorCode, c.anchorAfter);
+        EXPECT_EQ(image->state, kBufferStateChanged);
+    }
+}
+
+TEST_F(RotateTest, AnchorCodesFollowTheImageOnlyWhenAsked) {
+    struct Case {
+        uint8_t anchor;
+        uint8_t afterCcw;
+    };
+    // Centre stays centre; offset and base placements keep their place.
+    const Case cases[] = {{0, 2}, {5, 5}, {1, 6}, {8, 0}, {10, 8}, {3, 14}, {12, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.anchor));
+        Cell* turned = AddPixelArray(doc, 2, 2, c.anchor, 0, 0, 1.0);
+        RotatePixelArrayCcw(turned, kTurnAnchorWithImage);
+        EXPECT_EQ(Slot(turned)->subType, c.afterCcw);
+        Cell* kept = AddPixelArray(doc, 2, 2, c.anchor, 0, 0, 1.0);
+        RotatePixelArrayCcw(kept, 0);
+        EXPECT_EQ(Slot(kept)->subType, c.anchor);
+    }
+}
+
+TEST_F(RotateTest, TheOldBufferIsKeptOnlyWhenAsked) {
+    Cell* item = AddPixelArray(doc, 3, 2, 0, 0, 0, 1.0);
+    PixelBuffer* old = GetCurrentImage(item);
+    ASSERT_EQ(RotatePixelArray180(item, kTurnKeepOldBuffer), 1);
+    EXPECT_NE(GetCurrentImage(item), old);
+    EXPECT_EQ(Pixels(old), "123/456");   // still the caller's
+    FreePixelBuffer(old);
+}
+
+TEST_F(RotateTest, MirrorsReverseRowsOrColumns) {
+    Cell* item = AddPixelArray(doc, 3, 2, 0, 0, 0, 1.0);
+    ASSERT_EQ(MirrorPixelArrayOnX(item), 1);
+    EXPECT_EQ(Pixels(GetCurrentImage(item)), "321/654");
+    ASSERT_EQ(MirrorPixelArrayOnY(item), 1);
+    EXPECT_EQ(Pixels(GetCurrentImage(item)), "654/321");
+    EXPECT_EQ(GetCurrentImage(item)->state, kBufferStateChanged);
+}
+
+TEST_F(RotateTest, MarkedOrImagelessItemsAreRefusedUntouched) {
+    Cell* marked = AddPixelArray(doc, 3, 2, 0, 0, 0, 1.0);
+    marked->tag |= kItemMarkNew;
+    Cell* pending = AddPendingTransform(marked, 0.25, 0);
+    EXPECT_EQ(MirrorPixelArrayOnX(marked), 0);
+    EXPECT_EQ(MirrorPixelArrayOnY(marked), 0);
+    EXPECT_EQ(RotatePixelArrayCcw(marked, 0), 0);
+    EXPECT_EQ(WarpPixelArraySimple(marked, 0.1, 0), 0);
+    EXPECT_EQ(ApplyPixelArrayRotation(marked, 0), 0);
+    EXPECT_EQ(CellDouble(pending), 0.25);
+    EXPECT_EQ(Pixels(GetCurrentImage(marked)), "123/456");
+
+    Cell* line = NewLineItem(doc, 1, 0, 0, 0, 0, 0, 1, 1, nullptr);
+    EXPECT_EQ(GetCurrentImage(line), nullptr);
+    EXPECT_EQ(MirrorPixelArrayOnX(line), 0);
+    Cell* bare = AddItem(doc, MakeItemTagWord(kItemPixelArray, 0, 0), {{kPixX, 1}});
+    EXPECT_EQ(RotatePixelArrayCw(bare, 0), 0);
+    EXPECT_EQ(GetCurrentImage(nullptr), nullptr);
+}
+
+TEST_F(RotateTest, TurnByAnyAngleAboutTheInsertionPoint) {
+    // A centred 4 x 2 image turned by a quarter through the general path
+    // lands where the exact quarter turn puts it.
+    Cell* warped = AddPixelArray(doc, 4, 2, 5, 0, 0, 1.0);
+    Cell* exact = AddPixelArray(doc, 4, 2, 5, 0, 0, 1.0);
+    ASSERT_EQ(WarpPixelArraySimple(warped, 0.25, 0), 1);
+    RotatePixelArrayCcw(exact, kTurnAnchorWithImage);
+    EXPECT_EQ(Pixels(GetCurrentImage(warped)), Pixels(GetCurrentImage(exact)));
+    EXPECT_EQ(Slot(warped)->subType, 5);
+
+    // An eighth of a turn: the new image holds the turned one, centred on the
+    // pivot; corners it does not reach are 0.
+    Cell* eighth = AddPixelArray(doc, 4, 4, 0, 0, 0, 1.0);   // pivot at the bottom left
+    ASSERT_EQ(WarpPixelArraySimple(eighth, 0.125, 0), 1);
+    PixelBuffer* image = GetCurrentImage(eighth);
+    EXPECT_EQ(image->columns, 6);    // twice the turned corners' reach: 2.83 across
+    EXPECT_EQ(image->rows, 12);      // and 5.66 up
+    EXPECT_EQ(Slot(eighth)->subType, 5);
+    EXPECT_EQ(image->rowTable[0][0], 0);
+    // Just above the pivot lies the old bottom-left pixel (row 3, column 0: 13).
+    EXPECT_EQ(image->rowTable[5][3], 13);
+
+    // Too large for a PixelBuffer after the turn: refused, image unchanged.
+    Cell* wide = AddPixelArray(doc, 32000, 1, 0, 0, 0, 1.0);
+    PixelBuffer* before = GetCurrentImage(wide);
+    EXPECT_EQ(WarpPixelArraySimple(wide, 0.125, 0), 0);
+    EXPECT_EQ(GetCurrentImage(wide), before);
+}
+
+TEST_F(RotateTest, PendingRotationIsClearedAndAppliedOnce) {
+    struct Case {
+        const char* name;
+        double rotation;
+        int answer;
+        const char* pixels;   // null: the size tells
+        int columns;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"a quarter and a turn", 1.25, 1, "36/25/14", 2},
+        {"minus a quarter is clockwise", -0.25, 1, "41/52/63", 2},
+        {"within the tolerance of a half", 0.5 + 5e-7, 1, "654/321", 3},
+        {"a whole turn does nothing", 1.0, 0, "123/456", 3},
+        {"almost a whole turn does nothing", 1.0 - 5e-7, 0, "123/456", 3},
+        {"NaN does nothing", nan, 0, "123/456", 3},
+        {"any other angle warps", 0.1, 1, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Cell* item = AddPixelArray(doc, 3, 2, 0, 0, 0, 1.0);
+        Cell* pending = AddPendingTransform(item, c.rotation, kPixMirrorXPending);
+        EXPECT_EQ(ApplyPixelArrayRotation(item, kTurnAnchorWithImage), c.answer);
+        EXPECT_EQ(CellDouble(pending), 0.0);
+        EXPECT_EQ(pending->subType, kPixMirrorXPending);   // mirrors are the decoder's business
+        if (c.pixels) {
+            EXPECT_EQ(Pixels(GetCurrentImage(item)), c.pixels);
+            EXPECT_EQ(GetCurrentImage(item)->columns, c.columns);
+        } else {
+            EXPECT_EQ(Slot(item)->subType, 5);
+        }
+        EXPECT_EQ(ApplyPixelArrayRotation(item, kTurnAnchorWithImage), 0);   // nothing left to do
+    }
+    Cell* without = AddPixelArray(doc, 3, 2, 0, 0, 0, 1.0);
+    EXPECT_EQ(ApplyPixelArrayRotation(without, 0), 0);
+}

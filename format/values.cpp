@@ -1,0 +1,640 @@
+// The value encoding of the native text format: ValueCells written in their
+// units and precisions, typed or stored values read back with their units,
+// and layer references. Unit tables are read from the document on every
+// call rather than kept in a process-wide copy, so documents on different
+// threads, and a Units record that has just changed, can never be read with
+// the wrong units.
+#include "format/values.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/datafile.h"
+#include "core/geometry.h"
+#include "core/items.h"
+#include "core/tables.h"
+#include "core/textbuild.h"
+#include "core/textchain.h"
+#include "core/textscan.h"
+#include "shell/editwindow.h"
+
+namespace {
+
+using uchar = unsigned char;
+
+constexpr uint8_t kTagUnitFactor = 3;    // Units record: a ValueCell, units per inch
+constexpr uint8_t kTagUnitName = 15;     // Units record: the name in words A and B
+constexpr uint8_t kTagGridDecimal = 4;   // Gridsnaps: a decimal value
+constexpr uint8_t kTagGridRatio = 8;     // Gridsnaps: a ratio of two floats
+constexpr int kMaxPrecision = 14;
+constexpr int kUnitWordLength = 7;
+constexpr int kGridUnitLength = 8;
+constexpr int kLayerRefExits = 16;       // Components a layer look-up may leave
+
+constexpr uchar kDegreeSign = 0xB0;
+const char* const kAngleSuffix[4] = {nullptr, "\xB0", "R", "G"};
+
+bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
+int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// ---- Units
+
+// A unit name as a name cell holds it: up to 16 bytes in words A and B.
+struct UnitName {
+    char text[2 * sizeof(CellWord) + 1];
+};
+
+UnitName NameOfCell(const Cell* cell) {
+    UnitName name;
+    std::memcpy(name.text, &cell->a, sizeof(CellWord));
+    std::memcpy(name.text + sizeof(CellWord), &cell->b, sizeof(CellWord));
+    name.text[sizeof name.text - 1] = 0;
+    return name;
+}
+
+bool IsWindowContext(const Cell* context) { return context && context->tag == 0; }
+bool IsNodeContext(const Cell* context) { return context && context->tag == kTagDataFileNode; }
+
+Cell* UnitsRecordOfNode(const Cell* node) {
+    return node->link ? FindHeaderRecord(node->link, kHeaderKeyUnits) : nullptr;
+}
+
+// Factor and name of a unit index in a context: the window's table, or the
+// first factor cell and the first name cell of that index in the node's
+// Units record; factor 1 and no name when there is none.
+struct UnitLook {
+    double factor;
+    UnitName name;
+};
+
+// A factor of 0 (or worse) would turn every length into 0 or an infinity:
+// such a unit counts as inches, for writing as for reading.
+double UsableFactor(double factor) { return std::isfinite(factor) && factor != 0.0 ? factor : 1.0; }
+
+UnitLook LookUpUnit(Cell* context, int index) {
+    UnitLook look = {1.0, {}};
+    if (IsWindowContext(context)) {
+        const UnitEntry& entry = WindowOfRingMember(context)->UnitsTable[index & 0x0F];
+        look.factor = UsableFactor(entry.factor);
+        size_t length = strnlen(entry.name, sizeof entry.name);
+        std::memcpy(look.name.text, entry.name, length);
+        look.name.text[length] = 0;
+    } else if (IsNodeContext(context)) {
+        bool haveFactor = false;
+        bool haveName = false;
+        Cell* record = UnitsRecordOfNode(context);
+        for (const Cell* c = record ? record->link : nullptr; c; c = c->link) {
+            if (c->value != index) continue;
+            if (c->tag == kTagUnitFactor && !haveFactor) {
+                look.factor = UsableFactor(GetCellValue(c));
+                haveFactor = true;
+            } else if (c->tag == kTagUnitName && !haveName) {
+                look.name = NameOfCell(c);
+                haveName = true;
+            }
+        }
+    }
+    return look;
+}
+
+// The 16 units a length is read with: the defaults, then what the DataFile's
+// Units record sets. Built per call; a record holds at most 32 cells.
+struct UnitTable {
+    double factor[16];
+    char name[16][kUnitWordLength + 1];
+};
+
+void SetTableName(UnitTable& table, int index, const char* name) {
+    size_t length = strnlen(name, kUnitWordLength);
+    std::memcpy(table.name[index], name, length);
+    table.name[index][length] = 0;
+}
+
+void BuildUnitTable(Cell* head, UnitTable& table) {
+    for (int i = 0; i < 16; i++) {
+        table.factor[i] = 1.0;
+        table.name[i][0] = 0;
+    }
+    SetTableName(table, 0, "\"");
+    SetTableName(table, 1, "mm");
+    table.factor[1] = 25.4;
+    Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
+    for (const Cell* c = record ? record->link : nullptr; c; c = c->link) {
+        int index = c->value & 0x0F;
+        if (c->tag == kTagUnitFactor) {
+            table.factor[index] = UsableFactor(GetCellValue(c));
+        } else if (c->tag == kTagUnitName) {
+            SetTableName(table, index, NameOfCell(c).text);
+        }
+    }
+}
+
+// ---- Number writing
+
+int AppendPiece(OutCursor& out, const char* text) { return text && *text ? AppendText(out, text) : 0; }
+
+// Makes a writer's whole text all or nothing: a value written in part (a
+// prefix without its number, a number without its unit) reads back as
+// another value, so what did not fit is taken back.
+struct WholeValue {
+    OutCursor& out;
+    char* start;
+    bool wasTruncated;
+    explicit WholeValue(OutCursor& o) : out(o), start(o.at), wasTruncated(o.truncated) { out.truncated = false; }
+    int Finish(int written) {
+        bool cut = out.truncated;
+        out.truncated = wasTruncated || cut;
+        if (!cut) return written;
+        out.at = start;
+        if (out.at && out.at < out.end) *out.at = 0;
+        return 0;
+    }
+};
+
+// A ratio cell scaled by f: "a/b" trimmed to 4 decimals, or the compact
+// numerator when the denominator is 0.
+int AppendRatio(OutCursor& out, const Cell* cell, double f) {
+    double numerator = double(RatioNumerator(cell)) * f;
+    float denominator = RatioDenominator(cell);
+    if (denominator == 0.0f) return AppendRealCompact(out, numerator, 6);
+    int n = AppendRealTrimmed(out, numerator, 4);
+    n += PutChar(out, '/');
+    return n + AppendRealTrimmed(out, denominator, 4);
+}
+
+// ---- Number reading
+
+// "-", digits, "." and digits. The value is what ReadReal makes of the same
+// characters, so every reader of the format gets the same doubles.
+struct Decimal {
+    double value;
+    int decimals;     // digits after the point, not clamped
+    bool hasDigits;
+};
+
+Decimal ScanDecimal(const char*& cursor) {
+    Decimal d = {0.0, 0, false};
+    const char* start = cursor;
+    const uchar* p = reinterpret_cast<const uchar*>(cursor);
+    if (*p == '-') p++;
+    while (IsDigit(*p)) {
+        p++;
+        d.hasDigits = true;
+    }
+    if (*p == '.') {
+        p++;
+        while (IsDigit(*p)) {
+            p++;
+            d.decimals++;
+            d.hasDigits = true;
+        }
+    }
+    if (d.hasDigits) {
+        const char* copy = start;
+        d.value = ReadReal(copy);
+    }
+    cursor = reinterpret_cast<const char*>(p);
+    return d;
+}
+
+// The number syntax shared by lengths and angles: numerator, an optional
+// "/" and denominator, then a unit word (kept up to 7 characters) up to ";",
+// ",", a blank or the end, whose delimiter is consumed.
+struct ValueText {
+    Decimal numerator;
+    bool slash;
+    Decimal denominator;
+    char unit[kUnitWordLength + 1];
+};
+
+ValueText ScanValueText(const char*& cursor) {
+    ValueText v = {};
+    while (*cursor == ' ') cursor++;
+    v.numerator = ScanDecimal(cursor);
+    if (*cursor == '/') {
+        cursor++;
+        v.slash = true;
+        v.denominator = ScanDecimal(cursor);
+    }
+    int length = 0;
+    while (*cursor && *cursor != ';' && *cursor != ',' && *cursor != ' ') {
+        if (length < kUnitWordLength) v.unit[length++] = *cursor;
+        cursor++;
+    }
+    v.unit[length] = 0;
+    if (*cursor) cursor++;
+    return v;
+}
+
+int ClampPrecision(int decimals) { return decimals > kMaxPrecision ? kMaxPrecision : decimals; }
+
+void StoreRatio(Cell* cell, double numerator, double denominator) {
+    cell->a = WordOfFloat(float(numerator));
+    cell->b = WordOfFloat(float(denominator));
+}
+
+void StoreDouble(Cell* cell, double value) {
+    cell->a = WordOf(value);
+    cell->b.u = 0;
+}
+
+// ---- Layer look-ups
+
+// A Component's inner-list head: tag 0, sub-type 0, linked to a Component
+// that links back. A DataFile head has its EditorKind in the sub-type.
+bool IsInnerListHead(const Cell* c) {
+    return c->tag == 0 && c->subType == 0 && c->link && (c->link->tag & 0x0F) == kItemComponent &&
+           c->link->link == c;
+}
+
+// The LayerRecord of this number met first when walking backwards from the
+// cell; null when the walk reaches a list head it may not leave. A ring
+// without a head ends the walk where it started.
+const Cell* FindLayerRecordBefore(const Cell* cell, uint16_t layer) {
+    const Cell* start = cell;
+    const Cell* member = PrevMember(cell);
+    int exits = 0;
+    while (member && member != start) {
+        if (member->tag == 0) {
+            if (!IsInnerListHead(member) || exits >= kLayerRefExits) return nullptr;
+            exits++;
+            start = member->link;
+            member = PrevMember(start);
+            continue;
+        }
+        if (member->tag == kTagHeaderRecord && CellKey(member) == kHeaderKeyLayer && member->value == layer)
+            return member;
+        member = PrevMember(member);
+    }
+    return nullptr;
+}
+
+const Cell* FirstTextCell(const Cell* record) {
+    const Cell* c = record->link;
+    while (c && c->tag != 0) c = c->link;
+    return c;
+}
+
+bool HasName(const Cell* record) {
+    const Cell* text = FirstTextCell(record);
+    return text && CellChars(text)[0];
+}
+
+// A bare word: up to a blank, a control character or the end.
+std::string ReadBareWord(const char*& cursor) {
+    const char* start = cursor;
+    while (uchar(*cursor) > ' ') cursor++;
+    return std::string(start, size_t(cursor - start));
+}
+
+bool AllDigits(const std::string& word) {
+    if (word.empty()) return false;
+    for (char c : word)
+        if (!IsDigit(uchar(c))) return false;
+    return true;
+}
+
+int LayerByName(Cell* head, const std::string& name, int defaultLayer, TableCursors* cursors) {
+    Cell* record = GetLayerByName(head, kLayerDrawing, 0xFFFFFFFFu, 0, name.c_str(), cursors);
+    return record ? record->value : defaultLayer;
+}
+
+// The layer type of a LayerRecord (its screen cell's sub-type).
+int LayerTypeOf(const Cell* record) {
+    const Cell* screen = FindSubCell(const_cast<Cell*>(record), kLayerCodeScreen);
+    return screen ? screen->subType & 0x07 : 0;
+}
+
+int LayerByLetterCode(Cell* head, const std::string& code) {
+    int type;
+    switch (code[0]) {
+    case 'D': type = kLayerDrawing; break;
+    case 'P': type = kLayerPaste; break;
+    case 'C': type = kLayerCopper; break;
+    case 'M': type = kLayerMask; break;
+    default: type = kLayerSilk; break;
+    }
+    char initial = code.size() > 1 ? code[1] : 0;
+    if (!head) return 0;
+    for (Cell* m = FindHeaderRecord(head, kHeaderKeyLayer); m && m != head && m->tag == kTagHeaderRecord &&
+                                                           CellKey(m) == kHeaderKeyLayer;
+         m = NextMember(m)) {
+        if (LayerTypeOf(m) != type) continue;
+        const Cell* text = FirstTextCell(m);
+        if (!initial || (text && CellChars(text)[0] == initial)) return m->value;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---- Writers
+
+int FormatAngleValue(OutCursor& out, const Cell* cell, const char* prefix) {
+    WholeValue whole(out);
+    int n = AppendPiece(out, prefix);
+    if (!cell) cell = &ZeroCell;
+    int unitClass = ValueUnit(cell);
+    if (unitClass > 3) unitClass = 0;
+    double factor = kAnglePerTurn[unitClass];
+    int precision = ValuePrecision(cell);
+    if (IsRatioCell(cell)) {
+        n += AppendRatio(out, cell, factor);
+    } else {
+        n += AppendRealCompact(out, CellDouble(cell) * factor, precision < 6 ? 6 : precision);
+    }
+    return whole.Finish(n + AppendPiece(out, kAngleSuffix[unitClass]));
+}
+
+int FormatCoordinate(Cell* context, OutCursor& out, double value, const char* prefix) {
+    int precision = 4;
+    UnitName name = {};
+    if (IsWindowContext(context)) {
+        precision = WindowOfRingMember(context)->UnitDecimals;
+    } else if (IsNodeContext(context)) {
+        // The default unit: the cells up to the first of another index.
+        Cell* record = UnitsRecordOfNode(context);
+        for (const Cell* c = record ? record->link : nullptr; c && c->value == 0; c = c->link) {
+            if (c->tag == kTagUnitFactor) precision = ValuePrecision(c);
+            else if (c->tag == kTagUnitName) name = NameOfCell(c);
+        }
+    }
+    WholeValue whole(out);
+    int n = AppendPiece(out, prefix);
+    n += AppendRealCompact(out, value, precision);
+    return whole.Finish(n + AppendPiece(out, name.text));
+}
+
+int FormatPlainValue(OutCursor& out, const Cell* cell, const char* prefix) {
+    if (!cell) return 0;
+    WholeValue whole(out);
+    int n = AppendPiece(out, prefix);
+    if (IsRatioCell(cell)) return whole.Finish(n + AppendRatio(out, cell, 1.0));
+    return whole.Finish(n + AppendRealNoLeadingZero(out, CellDouble(cell), ValuePrecision(cell)));
+}
+
+int FormatLengthValue(Cell* context, OutCursor& out, const Cell* cell, const char* prefix, const char* suffix) {
+    if (!cell) return 0;
+    UnitLook unit = LookUpUnit(context, ValueUnit(cell));
+    WholeValue whole(out);
+    int n = AppendPiece(out, prefix);
+    if (IsRatioCell(cell)) {
+        n += AppendRatio(out, cell, unit.factor);
+    } else {
+        n += AppendRealNoLeadingZero(out, CellDouble(cell) * unit.factor, ValuePrecision(cell));
+    }
+    n += AppendPiece(out, unit.name.text);
+    return whole.Finish(n + AppendPiece(out, suffix));
+}
+
+int FormatLength(Cell* context, OutCursor& out, const Cell* cell, const char* prefix) {
+    return FormatLengthValue(context, out, cell, prefix, nullptr);
+}
+
+int FormatScaledValue(Cell* context, OutCursor& out, const Cell* cell, const char* prefix, const char* suffix) {
+    if (!cell) return 0;
+    UnitLook unit = LookUpUnit(context, ValueUnit(cell));
+    WholeValue whole(out);
+    int n = AppendPiece(out, prefix);
+    n += AppendRealOrReciprocal(out, GetCellValue(cell) * unit.factor, kMaxPrecision);
+    n += AppendPiece(out, unit.name.text);
+    return whole.Finish(n + AppendPiece(out, suffix));
+}
+
+int FormatGridSnapValue(EditingWindow* window, OutCursor& out, const Cell* cell) {
+    if (!cell) return 0;
+    WholeValue whole(out);
+    int n;
+    if (cell->tag == kTagGridRatio) {
+        n = AppendRealTrimmed(out, RatioNumerator(cell), 6);
+        n += PutChar(out, '/');
+        n += AppendRealTrimmed(out, RatioDenominator(cell), 6);
+    } else {
+        n = AppendRealNoLeadingZero(out, CellDouble(cell), ValuePrecision(cell));
+    }
+    if (window) {
+        const UnitEntry& entry = window->UnitsTable[ValueUnit(cell)];
+        char name[sizeof entry.name + 1] = {};
+        std::memcpy(name, entry.name, strnlen(entry.name, sizeof entry.name));
+        n += AppendPiece(out, name);
+    }
+    return whole.Finish(n);
+}
+
+int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* cache) {
+    if (!out || !cell) {
+        if (cache) *cache = LayerRefCache{};
+        return 0;
+    }
+    uint16_t layer = cell->value;
+    const Cell* record;
+    // Header records are looked up afresh: those before the layers must get
+    // the number, which must not then be served to an item.
+    bool isItem = (cell->tag & 0x0F) != kTagHeaderRecord;
+    if (cache && isItem && cache->valid && cache->layer == layer) {
+        record = cache->record;
+    } else {
+        record = FindLayerRecordBefore(cell, layer);
+        if (record && !HasName(record)) record = nullptr;
+        if (cache && isItem) *cache = LayerRefCache{true, layer, record};
+    }
+    OutCursor& o = *out;
+    WholeValue whole(o);
+    if (!record) {
+        AppendInt(o, layer);
+    } else {
+        if (quote) PutChar(o, '"');
+        ReadCellTextEscaped(o, FirstTextCell(record));
+        if (quote) PutChar(o, '"');
+    }
+    return whole.Finish(1);
+}
+
+// ---- Layer readers
+
+int ReadLayerRef(Cell* head, const char*& cursor, int form, int defaultLayer, TableCursors* cursors) {
+    while (*cursor == ' ') cursor++;
+    if (*cursor == '"') {
+        std::string name;
+        ReadWordText(name, cursor);
+        return name.empty() ? defaultLayer : LayerByName(head, name, defaultLayer, cursors);
+    }
+    if (form == kLayerRefNamed) {
+        std::string word = ReadBareWord(cursor);
+        if (word.empty()) return defaultLayer;
+        if (AllDigits(word)) return uint16_t(ParseInt(word.c_str()));
+        return LayerByName(head, word, defaultLayer, cursors);
+    }
+    int layer = ParseLayerRef(head, cursor);
+    return layer < 0 ? defaultLayer : layer;
+}
+
+int ParseLayerRef(Cell* head, const char*& cursor) {
+    while (*cursor == ' ') cursor++;
+    uchar first = uchar(cursor[0]);
+    if (IsDigit(first) || (first == '-' && IsDigit(uchar(cursor[1])))) {
+        int32_t number = ReadInt(cursor);
+        return number > 254 ? int(kRatnestLayer) : number;
+    }
+    if (first == '"' && uchar(cursor[1]) > ' ') {
+        cursor++;
+        std::string name = ReadBareWord(cursor);
+        if (!name.empty() && name.back() == '"') name.pop_back();
+        const Cell* record = head ? FindLayerByExactName(head, name.c_str()) : nullptr;
+        return record ? record->value : 0;
+    }
+    std::string code = ReadBareWord(cursor);
+    if (code.empty()) return -1;
+    return LayerByLetterCode(head, code);
+}
+
+// ---- Readers
+
+int ReadWordText(std::string& word, const char*& cursor) {
+    word.clear();
+    const uchar* p = reinterpret_cast<const uchar*>(cursor);
+    if (*p == '"') {
+        p++;
+        while (*p && *p != '"') {
+            uchar c = *p++;
+            if (c == '\\') {
+                if (!*p) break;  // a backslash at the very end escapes nothing
+                c = *p++;
+                if (c == 'n') c = kLineBreakChar;
+            }
+            word.push_back(char(c));
+        }
+        if (*p == '"') p++;
+    } else {
+        while (*p && *p != ' ' && *p != ',' && *p != ';') word.push_back(char(*p++));
+    }
+    if (*p == ' ' || *p == ',' || *p == ';') p++;
+    cursor = reinterpret_cast<const char*>(p);
+    return int(word.size());
+}
+
+double ReadAngleValue(Cell* cell, const char*& cursor) {
+    ValueText v = ScanValueText(cursor);
+    double numerator = v.numerator.value;
+    double denominator = v.slash && v.denominator.value != 0.0 ? v.denominator.value : 1.0;
+    int precision = v.slash ? int(kRatioPrecision) : ClampPrecision(v.numerator.decimals);
+    int unitClass = kAngleUnitTurns;
+    switch (uchar(v.unit[0])) {
+    case 'D':
+    case 'd':
+    case kDegreeSign: unitClass = kAngleUnitDegrees; break;
+    case 'G':
+    case 'g': unitClass = kAngleUnitGrads; break;
+    case 'R':
+    case 'r': unitClass = kAngleUnitRadians; break;
+    case 0:
+        if (!v.slash && numerator > 1.0) unitClass = kAngleUnitDegrees;
+        break;
+    default: break;
+    }
+    numerator /= kAnglePerTurn[unitClass];
+    if (cell) {
+        if (v.slash) {
+            if (denominator < 0) StoreRatio(cell, -numerator, -denominator);
+            else StoreRatio(cell, numerator, denominator);
+        } else {
+            StoreDouble(cell, numerator);
+        }
+        cell->subType = ValueSubType(precision, unitClass);
+    }
+    return numerator / denominator;
+}
+
+double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) {
+    ValueText v = ScanValueText(cursor);
+    bool ratio = v.slash && v.denominator.value != 0.0;
+    double denominator = ratio ? v.denominator.value : 1.0;
+    int precision = ratio ? int(kRatioPrecision) : v.slash ? 5 : ClampPrecision(v.numerator.decimals);
+    int index = 0;
+    UnitTable table;
+    BuildUnitTable(head, table);
+    if (v.unit[0]) {
+        for (int i = 0; i < 16; i++) {
+            if (std::strcmp(table.name[i], v.unit) == 0) {
+                index = i;
+                break;
+            }
+        }
+    }
+    double numerator = v.numerator.value;
+    if (index != 0) numerator /= table.factor[index];
+    if (cell) {
+        if (ratio) StoreRatio(cell, numerator, denominator);
+        else StoreDouble(cell, numerator);
+        cell->subType = ValueSubType(precision, index);
+    }
+    return numerator / denominator;
+}
+
+double ReadUnitValue() { return 0.0; }
+
+double ReadDecimalValue(Cell* cell, const char*& cursor) {
+    while (*cursor == ' ') cursor++;
+    Decimal d = ScanDecimal(cursor);
+    if (cell) {
+        StoreDouble(cell, d.value);
+        cell->subType = uint8_t(ClampPrecision(d.decimals));
+    }
+    return d.value;
+}
+
+double ReadDecimalField(Cell* cell, const char*& cursor) {
+    double value = ReadDecimalValue(cell, cursor);
+    if (*cursor) cursor++;
+    return value;
+}
+
+int ReadGridSnapValue(Cell* head, Cell* cell, const char*& cursor) {
+    while (*cursor == ' ') cursor++;
+    const char* p = cursor;
+    while (IsDigit(uchar(*p)) || *p == '.') p++;
+    int precision;
+    if (*p == '/') {
+        const char* start = cursor;
+        double a = ReadReal(cursor);
+        double b = ReadReal(cursor);
+        // ReadReal passed over the character after the denominator; a unit
+        // name written right behind it must not lose its first letter.
+        if (cursor > start && !IsDigit(uchar(cursor[-1])) && cursor[-1] != '/') cursor--;
+        double ratio = b != 0.0 ? a / b : a;
+        precision = ratio < 0.001 ? 4 : ratio < 0.01 ? 3 : 2;
+        if (cell) {
+            cell->tag = kTagGridRatio;
+            StoreRatio(cell, a, b);
+        }
+    } else {
+        Cell scratch = {};
+        ReadDecimalValue(&scratch, cursor);
+        precision = scratch.subType;
+        if (cell) {
+            cell->tag = kTagGridDecimal;
+            StoreDouble(cell, CellDouble(&scratch));
+        }
+    }
+    char name[kGridUnitLength + 1];
+    int length = 0;
+    while (length < kGridUnitLength && uchar(*cursor) > ' ' && *cursor != ',' && *cursor != ';')
+        name[length++] = *cursor++;
+    name[length] = 0;
+    int delimiter = uchar(*cursor);
+    if (*cursor) cursor++;
+    int index = 0;
+    Cell* record = head && length ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
+    for (const Cell* c = record ? record->link : nullptr; c; c = c->link) {
+        if (c->tag != kTagUnitName) continue;
+        UnitName stored = NameOfCell(c);
+        bool same = true;
+        for (int i = 0; same && (stored.text[i] || name[i]); i++) same = FoldCase(uchar(stored.text[i])) == FoldCase(uchar(name[i]));
+        if (same) {
+            index = c->value & 0x0F;
+            break;
+        }
+    }
+    if (cell) cell->subType = ValueSubType(precision, index);
+    return delimiter;
+}

@@ -1,0 +1,29 @@
+// The FontTable: the program's 16 stroke-font slots, each a name and one
+// glyph ring per character code. The renderer builds fonts 0 and 15 at
+// start-up and font files fill the others; the core only reads it (the
+// advances of font 15 measure texts, the names serve the font look-up).
+#pragma once
+
+#include "core/cell.h"
+#include "core/tables.h"
+
+constexpr int kFontNameSize = 64;
+constexpr int kLegacyFont = 15;   // the built-in font whose advances measure every text
+
+// A glyph ring's first member is its header (tag 14) whose code-4 and code-6
+// sub-cells hold the glyph's left and right x as doubles, in units of the
+// text height; the strokes follow as Line and Arc items.
+constexpr uint8_t kGlyphLeft = 4;
+constexpr uint8_t kGlyphRight = 6;
+
+struct FontEntry {
+    char name[kFontNameSize];   // NUL-terminated; empty = a free slot
+    Cell* glyphs[256];          // ring head per character code, or null
+};
+
+// Filled at start-up before any text is measured or drawn; nothing frees it.
+extern FontEntry FontTable[kFontTableSlots];
+
+// The header of glyph c of a font: the first member of its ring when that
+// is a tag-14 cell; null when the font has no such glyph.
+Cell* GlyphHeader(int font, unsigned char c);

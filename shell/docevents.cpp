@@ -1,5 +1,6 @@
 // The document notifications. The frame's repaint of the status bar, title
-// and file tab, and the status text of a notice, are its own to add here;
+// and file tab, the status text of a notice, the view's repaint of a world
+// rectangle and its look-up of the block region are their own to add here;
 // for now the calls are only counted when a test asks for it.
 #include "shell/docevents.h"
 
@@ -26,6 +27,19 @@ void ShowDocumentNotice(EditingWindow* window, const char* text) {
     if (!eventLog) return;
     eventLog->notices++;
     eventLog->lastNotice = text;
+    Record(window);
+}
+
+void DocumentAreaChanged(EditingWindow* window, Cell* dataFile, const Extents* area) {
+    if (!eventLog) return;
+    eventLog->areasChanged++;
+    eventLog->lastArea = *area;
+    Record(window);
+}
+
+void DocumentBlockRegionChanged(EditingWindow* window, Cell* dataFile) {
+    if (!eventLog) return;
+    eventLog->blockRegionsChanged++;
     Record(window);
 }
 

@@ -1,0 +1,385 @@
+// The UndoJournal: recording changes as UndoRecords, moving whole undo steps
+// between the undo and the redo stack while putting the document back, the
+// purges, and the count of steps from the saved state that the modified flag
+// follows. What a record owns is freed by ReleaseUndoRecord (datafile.cpp).
+#include "core/undo.h"
+
+#include "core/datafile.h"
+#include "core/extents.h"
+#include "core/items.h"
+#include "shell/docevents.h"
+#include "shell/editwindow.h"
+
+namespace {
+
+// ---- Snapshots of modified items
+
+// Whether the item's link word starts a chain of sub-cells. Ring heads, and
+// the records that hang a ring or a stack on their link, keep only their tag
+// word in a snapshot.
+bool HasSubCellChain(const Cell* item) {
+    switch (item->tag & kItemKindMask) {
+    case kItemListHead:     // a DataFile head or ComponentListHead: its link is its owner
+    case kItemComponent:    // a Component or DataFileNode: its link heads the inner ring
+        return false;
+    case kItemHeaderRecord:
+        switch (CellKey(item)) {
+        case kHeaderKeyUndoStack:          // the stacks themselves
+        case kHeaderKeyRedoStack:
+        case kHeaderKeyDefaultComponent:   // a ring of text lines
+            return false;
+        default:
+            return true;
+        }
+    default:
+        return true;
+    }
+}
+
+// The image slots of a PixelArray stay with the item: their PixelBuffers have
+// one owner, so no snapshot may hold a pointer that the item frees or swaps.
+bool IsKeptImageSlot(const Cell* item, const Cell* sub) {
+    if ((item->tag & kItemKindMask) != kItemPixelArray) return false;
+    switch (sub->tag) {
+    case kSlotCurrentImage:
+    case kSlotAlternateImage:
+    case kSlotSelectionMask:
+    case kSlotFeatheredMask:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A loose cell with the item's tag word and copies of its journalled
+// sub-cells in their order. Null, with nothing kept, when the pool gives out.
+Cell* TakeSnapshot(Cell* item) {
+    Cell* snapshot = AllocTaggedCell(CellTagWord(item));
+    if (!snapshot || !HasSubCellChain(item)) return snapshot;
+    Cell** tail = &snapshot->link;
+    for (Cell* sub = item->link; sub; sub = sub->link) {
+        if (IsKeptImageSlot(item, sub)) continue;
+        Cell* copy = PushCellCopy(tail, sub);
+        if (!copy) {
+            FreeChain(snapshot);
+            FreeCell(snapshot);
+            return nullptr;
+        }
+        tail = &copy->link;
+    }
+    return snapshot;
+}
+
+// Gives the item the snapshot's tag word and sub-cells and the snapshot the
+// item's, so that doing it again goes back. The item keeps the marks the
+// window set in the high nibble of its tag (highlight, grab): they describe
+// what the window is doing now, not the document. A PixelArray keeps its
+// image slots, put back in front of the text that closes the chain.
+void ExchangeWithSnapshot(Cell* item, Cell* snapshot) {
+    bool withChain = HasSubCellChain(item);
+    uint32_t itemWord = CellTagWord(item);
+    SetCellTagWord(item, (CellTagWord(snapshot) & ~uint32_t(kItemMarkMask)) | (item->tag & kItemMarkMask));
+    SetCellTagWord(snapshot, itemWord);
+    if (!withChain) return;
+
+    Cell* slots = nullptr;
+    Cell** slotTail = &slots;
+    Cell* others = nullptr;
+    Cell** otherTail = &others;
+    for (Cell* sub = item->link; sub;) {
+        Cell* next = sub->link;
+        sub->link = nullptr;
+        Cell*** tail = IsKeptImageSlot(item, sub) ? &slotTail : &otherTail;
+        **tail = sub;
+        *tail = &sub->link;
+        sub = next;
+    }
+    item->link = snapshot->link;
+    snapshot->link = others;
+    if (!slots) return;
+    Cell** place = &item->link;
+    while (*place && (*place)->tag != kCodeText) place = &(*place)->link;
+    *slotTail = *place;
+    *place = slots;
+}
+
+// ---- The saved state, kept in the 16-bit value of the undo stack's
+// HeaderRecord (undo.h): a signed count of steps, or kSaveLost.
+
+constexpr uint16_t kSaveLost = 0x8000;
+constexpr int kStepsLimit = 0x7FFF;
+
+bool IsSaveLost(const Cell* undoStack) { return undoStack->value == kSaveLost; }
+int StepsFromSave(const Cell* undoStack) { return int16_t(undoStack->value); }
+
+// Moves the count; a count beyond what the value holds loses the saved state,
+// which only keeps the document modified until the next save.
+void AddStepsFromSave(Cell* undoStack, int steps) {
+    if (IsSaveLost(undoStack)) return;
+    int count = StepsFromSave(undoStack) + steps;
+    undoStack->value = (count > kStepsLimit || count < -kStepsLimit) ? kSaveLost : uint16_t(int16_t(count));
+}
+
+// Takes the modified flag as the truth about where the saved state is.
+void SyncSavePoint(Cell* head, Cell* undoStack) {
+    if (!(head->subType & kDocModified)) undoStack->value = 0;
+    else if (undoStack->value == 0) undoStack->value = kSaveLost;
+}
+
+// Sets the modified flag from the count after a counting step moved.
+void FollowSavePoint(Cell* head, Cell* undoStack) {
+    if (undoStack->value != 0) {
+        SetModified(head, 1);
+        head->subType |= kDocAutosaveDirty;
+    } else {
+        SetModified(head, 0);
+    }
+}
+
+// Frees every record of one stack with what it owns there. The saved state
+// is lost with it when it lay on that side of the current state.
+int FreeStack(Cell* head, Cell* stack, int onRedoStack) {
+    if (!stack->link) return 0;
+    if (Cell* undoStack = onRedoStack ? FindHeaderRecord(head, kHeaderKeyUndoStack) : stack) {
+        int steps = IsSaveLost(undoStack) ? 0 : StepsFromSave(undoStack);
+        if (onRedoStack ? steps < 0 : steps > 0) undoStack->value = kSaveLost;
+    }
+    while (Cell* record = stack->link) {
+        stack->link = record->link;
+        ReleaseUndoRecord(record, onRedoStack);
+    }
+    return 1;
+}
+
+int PurgeStack(Cell* head, uint16_t key, int query) {
+    Cell* stack = FindHeaderRecord(head, key);
+    if (!stack || !stack->link) return 0;
+    if (query) return 1;
+    if (Cell* undoStack = FindHeaderRecord(head, kHeaderKeyUndoStack)) SyncSavePoint(head, undoStack);
+    return FreeStack(head, stack, key == kHeaderKeyRedoStack);
+}
+
+// ---- Undo and redo
+
+// Unlinks the item and keeps its follower in word A as the place to put it
+// back.
+void TakeOut(Cell* record, Cell* item, Extents* touched) {
+    GrowExtents(touched, item);
+    record->a.cell = ListUnlink(item);
+}
+
+void PutBack(Cell* item, Cell* anchor, Extents* touched) {
+    ListInsertBefore(item, anchor);
+    GrowExtents(touched, item);
+}
+
+bool IsBlockRegion(const Cell* cell) {
+    return cell && cell->tag == kTagHeaderRecord && CellKey(cell) == kHeaderKeyBlockRegion;
+}
+
+bool TouchesBlockRegion(const Cell* record) {
+    switch (record->tag & kUndoKindMask) {
+    case kUndoAdded:
+    case kUndoDeleted:
+        return IsBlockRegion(record->b.cell);
+    case kUndoReplaced:
+    case kUndoModified:
+        return IsBlockRegion(record->a.cell) || IsBlockRegion(record->b.cell);
+    default:
+        return false;
+    }
+}
+
+// Takes back (redo 0) or does again (redo 1) what one record describes. 0 for
+// a kind the graphic journal does not handle, or a record without its cells.
+int ApplyRecord(Cell* record, int redo, Extents* touched) {
+    Cell* a = record->a.cell;
+    Cell* b = record->b.cell;
+    switch (record->tag & kUndoKindMask) {
+    case kUndoAdded:      // word B the item; undone, it waits in front of word A
+        if (!b || (redo && !a)) return 0;
+        if (redo) PutBack(b, a, touched);
+        else TakeOut(record, b, touched);
+        return 1;
+    case kUndoDeleted:    // word B the item, kept in front of word A
+        if (!b || (!redo && !a)) return 0;
+        if (redo) TakeOut(record, b, touched);
+        else PutBack(b, a, touched);
+        return 1;
+    case kUndoReplaced: { // word A the old item, word B the new one
+        if (!a || !b) return 0;
+        GrowExtents(touched, a);
+        GrowExtents(touched, b);
+        Cell* in = redo ? b : a;
+        Cell* out = redo ? a : b;
+        ListInsertBefore(in, out);
+        ListUnlink(out);
+        return 1;
+    }
+    case kUndoModified:   // word A the snapshot, word B the item
+        if (!a || !b) return 0;
+        GrowExtents(touched, b);
+        ExchangeWithSnapshot(b, a);
+        GrowExtents(touched, b);
+        return 1;
+    default:              // text kinds on a graphic document
+        return 0;
+    }
+}
+
+void TellWindow(EditingWindow* window, Cell* head, const Extents* area, bool blockRegion) {
+    if (blockRegion) DocumentBlockRegionChanged(window, head);
+    DocumentAreaChanged(window, head, area);
+}
+
+// Tells `window`, then every other window showing the document: each keeps
+// its own view of the area and its own pointer to the BlockRegion record.
+void TellShowingWindows(EditingWindow* window, Cell* head, const Extents* area, bool blockRegion) {
+    TellWindow(window, head, area, blockRegion);
+    for (EditingWindow* other = NextDocumentWindow(head, nullptr, 1); other;
+         other = NextDocumentWindow(head, other, 1))
+        if (other != window) TellWindow(other, head, area, blockRegion);
+}
+
+// Pops the records of one step (every step with `all`) from `from` and pushes
+// them on `to`, turned around: a pushed record is joined when the record
+// popped before it in this call was, so the other stack meets the step's
+// records in the opposite order and still as one step.
+int MoveSteps(EditingWindow* window, Cell* head, Cell* undoStack, Cell* redoStack, int redo, int all) {
+    SyncSavePoint(head, undoStack);
+    bool wasModified = head->subType & kDocModified;
+    Cell* from = redo ? redoStack : undoStack;
+    Cell* to = redo ? undoStack : redoStack;
+    Extents touched = EmptyExtents();
+    int applied = 0;
+    int counted = 0;
+    bool blockRegion = false;
+    bool previousJoined = false;
+    bool first = true;
+    while (Cell* record = from->link) {
+        from->link = record->link;
+        record->link = nullptr;
+        bool joined = record->tag & kUndoJoined;
+        if (ApplyRecord(record, redo, &touched)) {
+            if (TouchesBlockRegion(record)) blockRegion = true;
+            if (record->tag & kUndoCountsChange) counted++;
+            record->tag &= uint8_t(~kUndoJoined);
+            if (previousJoined) record->tag |= kUndoJoined;
+            if (redo && first) {   // opens its step again, as a recording call would
+                record->tag &= uint8_t(~kUndoWasModified);
+                if (wasModified) record->tag |= kUndoWasModified;
+            }
+            record->link = to->link;
+            to->link = record;
+            applied++;
+        } else {
+            ReleaseUndoRecord(record, redo);
+        }
+        previousJoined = joined;
+        first = false;
+        if (!all && !joined) break;
+    }
+    if (counted) {
+        AddStepsFromSave(undoStack, redo ? counted : -counted);
+        FollowSavePoint(head, undoStack);
+    }
+    if (applied) TellShowingWindows(window, head, &touched, blockRegion);
+    return 1;
+}
+
+}  // namespace
+
+// ---- Recording
+
+Cell* PushUndoRecord(Cell* head, uint8_t kind, CellWord a, CellWord b, int join) {
+    if (!head) return nullptr;
+    Cell* undoStack = GetHeaderRecord(head, kHeaderKeyUndoStack);
+    if (!undoStack) return nullptr;
+    Cell* record = AllocTaggedCell(kind & kUndoKindMask);
+    if (!record) return nullptr;
+    SyncSavePoint(head, undoStack);
+    if (Cell* redoStack = FindHeaderRecord(head, kHeaderKeyRedoStack)) FreeStack(head, redoStack, 1);
+    record->a = a;
+    record->b = b;
+    record->link = undoStack->link;
+    undoStack->link = record;
+    if (join > 0) {
+        record->tag |= kUndoJoined;
+    } else if (join == 0) {
+        record->tag |= kUndoCountsChange;
+        if (head->subType & kDocModified) record->tag |= kUndoWasModified;
+        AddStepsFromSave(undoStack, 1);
+        FollowSavePoint(head, undoStack);
+    }
+    return record;
+}
+
+int JournalAdded(Cell* head, Cell* item, int join) {
+    if (!item) return 0;
+    return PushUndoRecord(head, kUndoAdded, WordOfPtr(nullptr), WordOfPtr(item), join) != nullptr;
+}
+
+int JournalDeleted(Cell* head, Cell* item, int join) {
+    // An item in no ring has no place to go back to.
+    if (!item || NextMember(item) == item || !NextMember(item)) return 0;
+    Cell* anchor = NextMember(item);
+    if (!PushUndoRecord(head, kUndoDeleted, WordOfPtr(anchor), WordOfPtr(item), join < 0 ? 1 : join)) return 0;
+    ListUnlink(item);
+    return 1;
+}
+
+int JournalReplaced(Cell* head, Cell* oldItem, Cell* newItem, int join) {
+    if (!oldItem || !newItem || NextMember(oldItem) == oldItem || !NextMember(oldItem)) return 0;
+    if (!PushUndoRecord(head, kUndoReplaced, WordOfPtr(oldItem), WordOfPtr(newItem), join)) return 0;
+    // A constructor given the old item as its list has linked the new one
+    // right in front of it already.
+    if (NextMember(newItem) != oldItem || PrevMember(oldItem) != newItem) ListInsertBefore(newItem, oldItem);
+    ListUnlink(oldItem);
+    return 1;
+}
+
+int JournalModified(Cell* head, Cell* item, int join) {
+    if (!head || !item) return 0;
+    Cell* snapshot = TakeSnapshot(item);
+    if (!snapshot) return 0;
+    if (!PushUndoRecord(head, kUndoModified, WordOfPtr(snapshot), WordOfPtr(item), join)) {
+        FreeChain(snapshot);
+        FreeCell(snapshot);
+        return 0;
+    }
+    return 1;
+}
+
+// ---- Undo, redo and purges
+
+int UndoStep(EditingWindow* window, int all) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return 0;
+    Cell* undoStack = FindHeaderRecord(head, kHeaderKeyUndoStack);
+    if (!undoStack || !undoStack->link) return 0;
+    Cell* redoStack = GetHeaderRecord(head, kHeaderKeyRedoStack);
+    if (!redoStack) return 0;
+    return MoveSteps(window, head, undoStack, redoStack, 0, all);
+}
+
+int RedoStep(EditingWindow* window, int all) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return 0;
+    Cell* undoStack = FindHeaderRecord(head, kHeaderKeyUndoStack);
+    if (!undoStack) return 0;
+    Cell* redoStack = NextMember(undoStack);
+    if (redoStack == head || redoStack->tag != kTagHeaderRecord || CellKey(redoStack) != kHeaderKeyRedoStack ||
+        !redoStack->link)
+        return 0;
+    return MoveSteps(window, head, undoStack, redoStack, 1, all);
+}
+
+int PurgeUndoStack(Cell* head, int query) {
+    if (!head) return 0;
+    return PurgeStack(head, kHeaderKeyUndoStack, query);
+}
+
+int PurgeRedoStack(Cell* head, int query) {
+    if (!head) return 0;
+    return PurgeStack(head, kHeaderKeyRedoStack, query);
+}

@@ -44,7 +44,8 @@ constexpr uint8_t kUndoModified = 8;      // the snapshot, the item
 
 // ---- Recording. Each call takes the DataFile head, purges the redo stack,
 // pushes one record on the undo stack (made on demand) and answers 1; 0 with
-// nothing done when the head or an item is null or the pool gives out.
+// nothing done when the head or an item is null, an item to be taken out is
+// in no ring, or the pool gives out.
 // The join argument:
 //   0         the record opens a step that counts as a change: it carries
 //             kUndoWasModified when the document was modified already, the
@@ -71,7 +72,7 @@ int JournalReplaced(Cell* head, Cell* oldItem, Cell* newItem, int join);
 // tag word is kept.
 int JournalModified(Cell* head, Cell* item, int join);
 
-// The record with the given kind, marks and words on the undo stack of the
+// A record of the given kind and words on the undo stack of the
 // document, made as the recording calls above make theirs (redo purged,
 // join as above); for the text editor's own kinds. Null with nothing done
 // when the head is null or the pool gives out.

@@ -371,7 +371,12 @@ void DecodeComponent(ComponentData* out, Cell* item) {
 int DecodeItem(DecodedItem* out, Cell* item, Cell* component) {
     if (!out || !item) return 0;
     uint8_t kind = ItemKind(item);
-    if (kind == kItemHeaderRecord) kind = item->subType & 0x0F;
+    if (kind == kItemHeaderRecord) {
+        // Only the default records (keys 0x510E to 0x5F0E) stand for a kind,
+        // and none of them holds an image to decode.
+        kind = (item->subType & 0xF0) == 0x50 ? item->subType & 0x0F : 0;
+        if (kind == kItemPixelArray) kind = 0;
+    }
     switch (kind) {
     case kItemLine:        // Line or Fill
         DecodeLine(&out->line, item);

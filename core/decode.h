@@ -179,10 +179,11 @@ void DecodePixelArray(PixelArrayData* out, Cell* item);
 // Without a header the record holds only the kind and Flags.
 void DecodeComponent(ComponentData* out, Cell* item);
 
-// Decodes by the item's kind (a HeaderRecord's: the low nibble of its
+// Decodes by the item's kind (a default record's: the low nibble of its
 // sub-type): 1 line, 3 arc, 4 spiral, 5 pad, 6 text (with the context),
-// 7 PixelArray; answers 1. Any other kind clears the buffer and answers 0;
-// a null buffer or item answers 0 and touches nothing.
+// 7 PixelArray (items only); answers 1. Any other kind, and any other
+// HeaderRecord, clears the buffer and answers 0; a null buffer or item
+// answers 0 and touches nothing.
 int DecodeItem(DecodedItem* out, Cell* item, Cell* component);
 
 // ---- The same in a display unit of the window: lengths and coordinates are

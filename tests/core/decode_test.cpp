@@ -272,6 +272,14 @@ TEST_F(DecodeTest, DefaultRecordsTakeTheirKindAndStyleFromTheirCells) {
     any.line.kind = 99;
     EXPECT_EQ(DecodeItem(&any, fill, nullptr), 0);
     EXPECT_EQ(any.line.kind, 0);
+
+    // Through the dispatcher a default record decodes as its kind; other
+    // HeaderRecords (a BlockRegion's sub-type also ends in 7) do not.
+    EXPECT_EQ(DecodeItem(&any, via, nullptr), 0);   // kind 8: no item kind
+    EXPECT_EQ(DecodeItem(&any, defaultLine, nullptr), 1);
+    EXPECT_EQ(any.line.flags, 0x02);
+    EXPECT_EQ(DecodeItem(&any, GetHeaderRecord(doc, kHeaderKeyBlockRegion), nullptr), 0);
+    EXPECT_EQ(DecodeItem(&any, GetHeaderRecord(doc, kHeaderKeyDefaultPix), nullptr), 0);
 }
 
 // ---- Component texts

@@ -1,0 +1,369 @@
+// The back buffer's storage, the ScreenLock, the output bracket with its
+// visible-rectangle walk, and the copies, scrolls and invalidations that
+// keep the windows and the buffer in step. Everything that asks the window
+// system goes through screendevice.h.
+#include "render/backbuffer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <thread>
+
+PixelRect BackBufferBounds = kEmptyPixelRect;
+uint32_t* BackBufferPixels = nullptr;
+int32_t BackBufferStride = 0;
+BufferSizeRecord BackBufferSize = {};
+BitmapInfoHeader BackBufferInfo = {};
+
+SpinLock ScreenLock;
+ScreenOutputState ScreenOutputTarget = {};
+OutputRect OutputClientRect = {kEmptyPixelRect, 0, 0, -1, -1};
+VisibleRects VisibleRectList = {{}, -1};
+PixelRect ClipRect = kEmptyPixelRect;
+PixelRect ExtraClipRect = {};
+
+namespace {
+
+// Outputs refused to the ScreenLock's holder because it already had one
+// open; each of them still ends with FinishScreenOutput, which must not
+// close the open one. Only the holder touches it.
+int refusedOutputs = 0;
+
+// A mark that tells the threads apart while they live.
+uintptr_t ThreadMark() {
+    static thread_local char mark;
+    return reinterpret_cast<uintptr_t>(&mark);
+}
+
+// The calling thread holds the ScreenLock for an output of its own.
+bool OwnsOutput() { return HoldsSpinLock(&ScreenLock) && refusedOutputs == 0; }
+
+PixelRect InclusiveRect(const ScreenRect& r) { return {r.left, r.top, r.right - 1, r.bottom - 1}; }
+
+// The desktop, right and bottom exclusive; empty without a buffer.
+ScreenRect DesktopRect() {
+    if (!BackBufferPixels) return {0, 0, 0, 0};
+    return {BackBufferBounds.left, BackBufferBounds.top, BackBufferBounds.right + 1, BackBufferBounds.bottom + 1};
+}
+
+// The client rectangle (screen) and its visible region with the covering
+// windows removed: a sparse probe grid asks the system at every 16th pixel
+// whether it shows that pixel; where it does not, the window found there is
+// removed whole, so each covering window costs one look-up.
+void FindVisibleRects(WindowHandle window, ScreenDevice device, const ScreenRect& client,
+                      const ScreenRegion* limit, VisibleRects* list, OutputRect* out) {
+    list->rects.clear();
+    list->index = -1;
+    if (client.right > client.left && client.bottom > client.top)
+        out->pixels = InclusiveRect(client);
+    else
+        out->pixels = kEmptyPixelRect;
+    out->left = out->pixels.left;
+    out->top = out->pixels.top;
+    out->right = out->pixels.right;
+    out->bottom = out->pixels.bottom;
+    if (!device) return;
+
+    ScreenRegion region = RegionFromRect(client);
+    IntersectRegionRect(&region, DesktopRect());
+    if (limit) region = IntersectRegions(region, *limit);
+    if (IsEmptyRegion(region)) return;
+
+    // Probe only where the region can be: its bounding box.
+    const ScreenRect& first = region.rects.front();
+    int32_t boxTop = first.top, boxBottom = region.rects.back().bottom;
+    int32_t boxLeft = first.left, boxRight = first.right;
+    for (const ScreenRect& r : region.rects) {
+        boxLeft = std::min(boxLeft, r.left);
+        boxRight = std::max(boxRight, r.right);
+    }
+    int64_t width = int64_t(client.right) - client.left;
+    int64_t height = int64_t(client.bottom) - client.top;
+    for (int64_t y = 0; y <= height - 1; y += 16) {
+        int64_t py = std::min(y + 8, height - 1);
+        int64_t sy = client.top + py;
+        if (sy < boxTop || sy >= boxBottom) continue;
+        for (int64_t x = 0; x <= width - 1; x += 16) {
+            int64_t px = std::min(x + 8, width - 1);
+            int64_t sx = client.left + px;
+            if (sx < boxLeft || sx >= boxRight) continue;
+            if (ScreenDevicePointVisible(device, int32_t(px), int32_t(py))) continue;
+            if (!RegionContainsPoint(region, int32_t(sx), int32_t(sy))) continue;
+            // A window cannot cover itself: a hidden pixel it answers for
+            // lies off the desktop or under a part of it that is not drawn.
+            WindowHandle cover = WindowAtScreenPoint(int32_t(sx), int32_t(sy));
+            if (cover && cover != window) SubtractWindowRect(&region, cover);
+        }
+    }
+    list->rects = std::move(region.rects);
+}
+
+// The screen rectangle (right and bottom exclusive, 64-bit) under a world
+// rectangle of a graphic window.
+struct WideRect {
+    int64_t left, top, right, bottom;
+};
+
+WideRect WorldToScreen(const EditingWindow* window, const Extents& world) {
+    double zoom = window->Zoom;
+    double ox = window->ViewOrigin.x, oy = window->ViewOrigin.y;
+    int64_t clientLeft = window->WindowRect.left, clientBottom = window->WindowRect.bottom;
+    return {clientLeft + TruncPixel((world.minX - ox) * zoom - 0.5),
+            clientBottom + TruncPixel((oy - world.maxY) * zoom - 0.5),
+            clientLeft + TruncPixel((world.maxX - ox) * zoom + 0.5) + 1,
+            clientBottom + TruncPixel((oy - world.minY) * zoom + 0.5) + 1};
+}
+
+// Copies the inclusive screen rectangle `rect`, cut to the buffer, to the
+// target's client point `to` moved by what the cut took off the top-left.
+int CopyToTarget(const PixelRect& rect, int64_t toX, int64_t toY) {
+    PixelRect cut = IntersectPixelRects(rect, BackBufferBounds);
+    if (IsEmptyPixelRect(cut)) return 0;
+    if (!ScreenOutputTarget.device) return 1;
+    CopyBackBufferToDevice(ScreenOutputTarget.device, int32_t(toX + (int64_t(cut.left) - rect.left)),
+                           int32_t(toY + (int64_t(cut.top) - rect.top)), cut.right - cut.left + 1,
+                           cut.bottom - cut.top + 1, cut.left - BackBufferBounds.left,
+                           cut.top - BackBufferBounds.top);
+    return 1;
+}
+
+// The rectangle's pixels moved by (dx, dy) within the client rectangle
+// (inclusive), source = destination - (dx, dy).
+void MovePixels(ScreenRect r, const PixelRect& client, int32_t dx, int32_t dy) {
+    int64_t width = int64_t(r.right) - r.left, height = int64_t(r.bottom) - r.top;
+    if (std::abs(int64_t(dx)) >= width || std::abs(int64_t(dy)) >= height) return;
+    int64_t left = r.left, top = r.top, right = int64_t(r.right) - 1, bottom = int64_t(r.bottom) - 1;
+    if (dy < 0) bottom = std::min(bottom, int64_t(client.bottom) + dy);
+    else top = std::max(top, int64_t(client.top) + dy);
+    if (dx < 0) right = std::min(right, int64_t(client.right) + dx);
+    else left = std::max(left, int64_t(client.left) + dx);
+    // Source and destination both stay on the buffer.
+    const PixelRect& b = BackBufferBounds;
+    left = std::max({left, int64_t(b.left), int64_t(b.left) + dx});
+    right = std::min({right, int64_t(b.right), int64_t(b.right) + dx});
+    top = std::max({top, int64_t(b.top), int64_t(b.top) + dy});
+    bottom = std::min({bottom, int64_t(b.bottom), int64_t(b.bottom) + dy});
+    if (right < left || bottom < top) return;
+    size_t bytes = size_t(right - left + 1) * 4;
+    int64_t rowWidth = int64_t(b.right) - b.left + 1;
+    for (int64_t k = 0; k <= bottom - top; k++) {
+        int64_t y = dy < 0 ? top + k : bottom - k;   // rows not yet read come later
+        uint32_t* to = BackBufferPixels + (y - b.top) * rowWidth + (left - b.left);
+        const uint32_t* from = BackBufferPixels + (y - dy - b.top) * rowWidth + (left - dx - b.left);
+        std::memmove(to, from, bytes);
+    }
+}
+
+}  // namespace
+
+PixelRect IntersectPixelRects(const PixelRect& a, const PixelRect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+int32_t TruncPixel(double v) {
+    constexpr double kLimit = 1073741824.0;   // 2^30
+    if (!(v == v)) return 0;
+    if (v > kLimit) return int32_t(kLimit);
+    if (v < -kLimit) return -int32_t(kLimit);
+    return int32_t(v);
+}
+
+// ---- The buffer
+
+void FreeBackBuffer() {
+    delete[] BackBufferPixels;
+    BackBufferPixels = nullptr;
+    BackBufferBounds = kEmptyPixelRect;
+    BackBufferStride = 0;
+    BackBufferSize = {};
+    BackBufferInfo = {};
+}
+
+int RebuildBackBuffer(const ScreenRect& desktop) {
+    bool held = HoldsSpinLock(&ScreenLock);
+    if (!held) AcquireSpinLock(&ScreenLock, -1);
+    FreeBackBuffer();
+    int64_t width = int64_t(desktop.right) - desktop.left;
+    int64_t height = int64_t(desktop.bottom) - desktop.top;
+    int built = 0;
+    // The system takes the image size as 32 bits.
+    if (width > 0 && height > 0 && width * height * 4 <= int64_t(UINT32_MAX)) {
+        BackBufferPixels = new (std::nothrow) uint32_t[size_t(width * height)];
+        if (BackBufferPixels) {
+            BackBufferBounds = {desktop.left, desktop.top, desktop.right - 1, desktop.bottom - 1};
+            BackBufferStride = int32_t(width * 4);
+            BackBufferSize = {int32_t(width), int32_t(height), 4, 32};
+            BackBufferInfo = {40, int32_t(width), -int32_t(height), 1, 32, 0, uint32_t(width * height * 4),
+                              3937, 3937, 0, 0};
+            built = 1;
+        }
+    }
+    if (!held) AcquireSpinLock(&ScreenLock, 0);
+    return built;
+}
+
+// ---- Locks
+
+int AcquireSpinLock(SpinLock* lock, int timeout) {
+    uintptr_t me = ThreadMark();
+    if (timeout == 0) {
+        uintptr_t expected = me;
+        return lock->owner.compare_exchange_strong(expected, 0, std::memory_order_release) ? 0 : 1;
+    }
+    if (lock->owner.load(std::memory_order_relaxed) == me) return 1;
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        uintptr_t expected = 0;
+        if (lock->owner.compare_exchange_strong(expected, me, std::memory_order_acquire)) return 0;
+        auto waited = std::chrono::steady_clock::now() - start;
+        if (timeout > 0 && waited >= std::chrono::milliseconds(timeout)) return 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+int HoldsSpinLock(const SpinLock* lock) {
+    return lock->owner.load(std::memory_order_relaxed) == ThreadMark() ? 1 : 0;
+}
+
+// ---- The output
+
+int BeginScreenOutputClipped(WindowHandle window, const ScreenRegion* region) {
+    if (AcquireSpinLock(&ScreenLock, kScreenLockTimeout) != 0) {
+        if (HoldsSpinLock(&ScreenLock)) refusedOutputs++;
+        // Never drawn unlocked: the window paints it again later.
+        InvalidateWindowRect(window, nullptr);
+        return 0;
+    }
+    ScreenRect client;
+    ScreenDevice device = OpenScreenDevice(window, &client);
+    ScreenOutputTarget = {window, device};
+    ExtraClipRect = {};
+    FindVisibleRects(window, device, client, region, &VisibleRectList, &OutputClientRect);
+    ClipRect = IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds);
+    if (device) ClipScreenDevice(device, VisibleRectList.rects);
+    return 1;
+}
+
+int BeginScreenOutput(WindowHandle window) { return BeginScreenOutputClipped(window, nullptr); }
+
+int NextVisibleRect(const PixelRect* limit) {
+    if (!OwnsOutput()) return 0;
+    VisibleRects& list = VisibleRectList;
+    bool extra = ExtraClipRect.left || ExtraClipRect.top || ExtraClipRect.right || ExtraClipRect.bottom;
+    for (;;) {
+        list.index++;
+        if (list.index < 0 || size_t(list.index) >= list.rects.size()) {
+            list.index = -1;
+            return 0;
+        }
+        PixelRect clip = InclusiveRect(list.rects[size_t(list.index)]);
+        if (extra) clip = IntersectPixelRects(clip, ExtraClipRect);
+        if (limit) clip = IntersectPixelRects(clip, *limit);
+        if (IsEmptyPixelRect(clip)) continue;
+        ClipRect = clip;
+        return 1;
+    }
+}
+
+int BuildVisibleRects(WindowHandle window, const ScreenRegion* region, VisibleRects* list,
+                      OutputRect* client) {
+    ScreenRect rect;
+    ScreenDevice device = OpenScreenDevice(window, &rect);
+    FindVisibleRects(window, device, rect, region, list, client);
+    CloseScreenDevice(device);
+    return device ? 1 : 0;
+}
+
+int ComputeVisibleRects(WindowHandle window, const ScreenRegion* region) {
+    if (!HoldsSpinLock(&ScreenLock)) return 0;
+    ExtraClipRect = {};
+    int found = BuildVisibleRects(window, region, &VisibleRectList, &OutputClientRect);
+    ClipRect = IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds);
+    return found;
+}
+
+int FinishScreenOutput(int noCopy) {
+    if (!HoldsSpinLock(&ScreenLock)) return 0;
+    if (refusedOutputs > 0) {
+        refusedOutputs--;
+        return 0;
+    }
+    if (ScreenOutputTarget.device) {
+        if (!noCopy) CopyToTarget(OutputClientRect.pixels, 0, 0);
+        CloseScreenDevice(ScreenOutputTarget.device);
+    }
+    ScreenOutputTarget = {};
+    VisibleRectList.rects.clear();
+    VisibleRectList.index = -1;
+    ClipRect = kEmptyPixelRect;
+    AcquireSpinLock(&ScreenLock, 0);
+    return 1;
+}
+
+int EndScreenOutput() { return FinishScreenOutput(0); }
+
+int BlitScreenRect(const PixelRect& rect) {
+    if (!OwnsOutput()) return 0;
+    return CopyToTarget(rect, 0, 0);
+}
+
+int BlitWorldRect(const EditingWindow* window, const Extents& world) {
+    if (!window || !OwnsOutput()) return 0;
+    WideRect s = WorldToScreen(window, world);
+    PixelRect rect = {int32_t(std::max<int64_t>(s.left, INT32_MIN)), int32_t(std::max<int64_t>(s.top, INT32_MIN)),
+                      int32_t(std::min<int64_t>(s.right - 1, INT32_MAX)),
+                      int32_t(std::min<int64_t>(s.bottom - 1, INT32_MAX))};
+    return CopyToTarget(rect, int64_t(rect.left) - window->WindowRect.left,
+                        int64_t(rect.top) - window->WindowRect.top);
+}
+
+int InvalidateWorldRect(const EditingWindow* window, const Extents& world) {
+    if (!window || !window->View) return 0;
+    if (!(world.minX < world.maxX && world.minY < world.maxY)) return 0;
+    WideRect s = WorldToScreen(window, world);
+    auto client = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    ScreenRect rect = {client(s.left - window->WindowRect.left), client(s.top - window->WindowRect.top),
+                       client(s.right - window->WindowRect.left), client(s.bottom - window->WindowRect.top)};
+    InvalidateWindowRect(window->View, &rect);
+    return 1;
+}
+
+int ScrollViewPixels(EditingWindow* window, int32_t dx, int32_t dy) {
+    if (!window || !window->View) return 0;
+    ScreenRect viewRect;
+    if (!GetWindowScreenRect(window->View, &viewRect)) return 0;
+    ScrollWindowPixels(window->View, dx, dy);
+    ScreenRegion region = RegionFromRect(viewRect);
+    for (WindowHandle tool : window->ToolWindows)
+        if (tool) SubtractWindowRect(&region, tool);
+    if (window->LogWindow) SubtractWindowRect(&region, window->LogWindow);
+    if (AcquireSpinLock(&ScreenLock, kScreenLockTimeout) != 0) {
+        InvalidateWindowRect(window->View, nullptr);
+        return 0;
+    }
+    VisibleRects list;
+    OutputRect client;
+    BuildVisibleRects(window->View, &region, &list, &client);
+    // A rectangle whose source lies in another one is moved before that
+    // one is overwritten: rows towards which the pixels move come first,
+    // and within a band the columns towards which they move.
+    std::stable_sort(list.rects.begin(), list.rects.end(), [dx, dy](const ScreenRect& a, const ScreenRect& b) {
+        if (a.top != b.top) return dy > 0 ? a.top > b.top : a.top < b.top;
+        return dx > 0 ? a.left > b.left : a.left < b.left;
+    });
+    if (BackBufferPixels)
+        for (const ScreenRect& r : list.rects) MovePixels(r, client.pixels, dx, dy);
+    AcquireSpinLock(&ScreenLock, 0);
+    return 1;
+}
+
+int SubtractWindowRect(ScreenRegion* region, WindowHandle window) {
+    if (!region || !window) return 0;
+    ScreenRect rect;
+    if (!GetWindowScreenRect(window, &rect)) return 0;
+    SubtractRegionRect(region, rect);
+    return 1;
+}

@@ -1,0 +1,147 @@
+// Native stand-in for the window system of the screen output: windows are
+// rectangles in a stack kept by the fake, a device remembers its window and
+// clip, and copies land on the fake screen where the clip and the windows
+// above let them, as the system's own clipping would.
+#include "render/posix/screendevice_fake.h"
+
+#include <cstdint>
+
+#include "render/backbuffer.h"
+
+struct OpaqueScreenDevice {
+    WindowHandle window;
+    ScreenRect client;
+    bool clipped;
+    std::vector<ScreenRect> clip;
+};
+
+namespace {
+
+bool Contains(const ScreenRect& r, int64_t x, int64_t y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The stack position of a window, -1 when it is not there.
+int StackIndex(WindowHandle window) {
+    const std::vector<FakeWindow>& windows = TheScreenDeviceFake().windows;
+    for (size_t i = 0; i < windows.size(); i++)
+        if (windows[i].handle == window) return int(i);
+    return -1;
+}
+
+// The system shows the screen pixel in the window at stack position `index`.
+bool ShownIn(int index, int64_t x, int64_t y) {
+    const std::vector<FakeWindow>& windows = TheScreenDeviceFake().windows;
+    if (index < 0 || !Contains(windows[size_t(index)].client, x, y)) return false;
+    for (size_t above = size_t(index) + 1; above < windows.size(); above++)
+        if (Contains(windows[above].frame, x, y)) return false;
+    return true;
+}
+
+}  // namespace
+
+ScreenDeviceFake& TheScreenDeviceFake() {
+    static ScreenDeviceFake fake;
+    return fake;
+}
+
+void ResetScreenDeviceFake() { TheScreenDeviceFake() = ScreenDeviceFake(); }
+
+WindowHandle FakeWindowHandle(int n) { return reinterpret_cast<WindowHandle>(uintptr_t(n) * 16); }
+
+WindowHandle AddFakeWindow(int n, const ScreenRect& frame, int border) {
+    WindowHandle handle = FakeWindowHandle(n);
+    ScreenRect client = {frame.left + border, frame.top + border, frame.right - border, frame.bottom - border};
+    TheScreenDeviceFake().windows.push_back({handle, frame, client});
+    return handle;
+}
+
+void SetFakeScreen(const ScreenRect& rect, uint32_t fill) {
+    ScreenDeviceFake& fake = TheScreenDeviceFake();
+    fake.screenRect = rect;
+    fake.screen.assign(size_t(rect.right - rect.left) * size_t(rect.bottom - rect.top), fill);
+}
+
+uint32_t FakeScreenPixel(int32_t x, int32_t y) {
+    const ScreenDeviceFake& fake = TheScreenDeviceFake();
+    if (!Contains(fake.screenRect, x, y)) return 0;
+    const ScreenRect& s = fake.screenRect;
+    return fake.screen[size_t(y - s.top) * size_t(s.right - s.left) + size_t(x - s.left)];
+}
+
+ScreenDevice OpenScreenDevice(WindowHandle window, ScreenRect* client) {
+    int index = StackIndex(window);
+    if (index < 0) {
+        *client = {0, 0, 0, 0};
+        return nullptr;
+    }
+    *client = TheScreenDeviceFake().windows[size_t(index)].client;
+    TheScreenDeviceFake().devicesOpen++;
+    return new OpaqueScreenDevice{window, *client, false, {}};
+}
+
+void CloseScreenDevice(ScreenDevice device) {
+    if (!device) return;
+    TheScreenDeviceFake().devicesOpen--;
+    delete device;
+}
+
+int ScreenDevicePointVisible(ScreenDevice device, int32_t x, int32_t y) {
+    TheScreenDeviceFake().pointQueries++;
+    return ShownIn(StackIndex(device->window), int64_t(device->client.left) + x, int64_t(device->client.top) + y)
+               ? 1
+               : 0;
+}
+
+WindowHandle WindowAtScreenPoint(int32_t x, int32_t y) {
+    const std::vector<FakeWindow>& windows = TheScreenDeviceFake().windows;
+    for (size_t i = windows.size(); i-- > 0;)
+        if (Contains(windows[i].frame, x, y)) return windows[i].handle;
+    return nullptr;
+}
+
+int GetWindowScreenRect(WindowHandle window, ScreenRect* rect) {
+    int index = StackIndex(window);
+    if (index < 0) {
+        *rect = {0, 0, 0, 0};
+        return 0;
+    }
+    *rect = TheScreenDeviceFake().windows[size_t(index)].frame;
+    return 1;
+}
+
+void ClipScreenDevice(ScreenDevice device, const std::vector<ScreenRect>& rects) {
+    device->clipped = true;
+    device->clip = rects;
+}
+
+void CopyBackBufferToDevice(ScreenDevice device, int32_t x, int32_t y, int32_t width, int32_t height,
+                            int32_t sourceX, int32_t sourceY) {
+    ScreenDeviceFake& fake = TheScreenDeviceFake();
+    fake.copies++;
+    int index = StackIndex(device->window);
+    for (int32_t row = 0; row < height; row++) {
+        for (int32_t column = 0; column < width; column++) {
+            int64_t sx = int64_t(device->client.left) + x + column;
+            int64_t sy = int64_t(device->client.top) + y + row;
+            if (!ShownIn(index, sx, sy) || !Contains(fake.screenRect, sx, sy)) continue;
+            if (device->clipped) {
+                bool inside = false;
+                for (const ScreenRect& r : device->clip) inside = inside || Contains(r, sx, sy);
+                if (!inside) continue;
+            }
+            const ScreenRect& s = fake.screenRect;
+            fake.screen[size_t(sy - s.top) * size_t(s.right - s.left) + size_t(sx - s.left)] =
+                BackBufferPixels[size_t(sourceY + row) * size_t(BackBufferSize.width) + size_t(sourceX + column)];
+        }
+    }
+}
+
+void InvalidateWindowRect(WindowHandle window, const ScreenRect* clientRect) {
+    FakeInvalidation entry = {window, clientRect == nullptr, clientRect ? *clientRect : ScreenRect{0, 0, 0, 0}};
+    TheScreenDeviceFake().invalidations.push_back(entry);
+}
+
+void ScrollWindowPixels(WindowHandle window, int32_t dx, int32_t dy) {
+    TheScreenDeviceFake().scrolls.push_back({window, dx, dy});
+}

@@ -11,6 +11,8 @@
 #include <new>
 #include <thread>
 
+#include "render/raster.h"
+
 PixelRect BackBufferBounds = kEmptyPixelRect;
 uint32_t* BackBufferPixels = nullptr;
 int32_t BackBufferStride = 0;
@@ -198,6 +200,7 @@ int RebuildBackBuffer(const ScreenRect& desktop) {
             BackBufferSize = {int32_t(width), int32_t(height), 4, 32};
             BackBufferInfo = {40, int32_t(width), -int32_t(height), 1, 32, 0, uint32_t(width * height * 4),
                               3937, 3937, 0, 0};
+            InitRasterTables();
             built = 1;
         }
     }

@@ -71,6 +71,8 @@ struct UnitLook {
 // such a unit counts as inches, for writing as for reading.
 double UsableFactor(double factor) { return std::isfinite(factor) && factor != 0.0 ? factor : 1.0; }
 
+// A document without its own entry for an index has the units a length is
+// read with: millimetres at index 1, inches elsewhere.
 UnitLook LookUpUnit(Cell* context, int index) {
     UnitLook look = {1.0, {}};
     if (IsWindowContext(context)) {
@@ -80,6 +82,10 @@ UnitLook LookUpUnit(Cell* context, int index) {
         std::memcpy(look.name.text, entry.name, length);
         look.name.text[length] = 0;
     } else if (IsNodeContext(context)) {
+        if (index == 1) {
+            look.factor = 25.4;
+            std::memcpy(look.name.text, "mm", 3);
+        }
         bool haveFactor = false;
         bool haveName = false;
         Cell* record = UnitsRecordOfNode(context);
@@ -453,7 +459,7 @@ int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* c
 // ---- Layer readers
 
 int ReadLayerRef(Cell* head, const char*& cursor, int form, int defaultLayer, TableCursors* cursors) {
-    while (*cursor == ' ') cursor++;
+    if (uchar(*cursor) <= ' ') return defaultLayer;   // an empty value
     if (*cursor == '"') {
         std::string name;
         ReadWordText(name, cursor);

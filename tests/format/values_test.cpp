@@ -153,7 +153,9 @@ TEST_F(ValuesTest, ReadAndWriteEveryKindOfValue) {
             break;
         }
         EXPECT_NEAR(value, c.value, 1e-7 * std::fabs(c.value) + 1e-12);
-        if (c.kind != kGrid) EXPECT_NEAR(GetCellValue(&cell), c.value, 1e-7 * std::fabs(c.value) + 1e-12);
+        if (c.kind != kGrid) {
+            EXPECT_NEAR(GetCellValue(&cell), c.value, 1e-7 * std::fabs(c.value) + 1e-12);
+        }
         EXPECT_EQ(cell.subType, c.subType);
         EXPECT_STREQ(buffer, c.written);
         EXPECT_EQ(*cursor, 0) << "the whole text is consumed";
@@ -340,7 +342,7 @@ TEST_F(ValuesTest, LayerReferencesAreReadInTheirForms) {
         {"a letter code", "CT", kLayerRefShort, 2, ""},
         {"one letter: the first of the type", "C", kLayerRefShort, 1, ""},
         {"no layer of the code", "MX", kLayerRefShort, 0, ""},
-        {"empty gives the default", " ", kLayerRefShort, 9, ""},
+        {"empty gives the default", " ", kLayerRefShort, 9, " "},
         {"named form, digits", "12 A:1", kLayerRefNamed, 12, " A:1"},
         {"named form, a name", "Drawing", kLayerRefNamed, 5, ""},
     };

@@ -1,0 +1,83 @@
+// What the record writer, the record parser and the field readers share:
+// the two working records and the writers and readers of each record kind.
+// Private to records.cpp, recordwrite.cpp and recordread.cpp; other modules
+// use records.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/cell.h"
+#include "core/textcursor.h"
+#include "format/values.h"
+
+struct TableCursors;
+
+// ---- Cells of records (records.cpp)
+
+// A Component's inner-list head: tag 0, sub-type 0, linked to a Component
+// that links back. (A DataFile head has its EditorKind in the sub-type.)
+bool IsComponentListHead(const Cell* cell);
+// The ComponentHeader of a Component (the first member of its inner list),
+// or null.
+Cell* ComponentHeaderOf(Cell* component);
+// The text of a chain of text cells, trailing blanks and tabs dropped.
+std::string ChainText(const Cell* first);
+// A word of `length` characters equals the NUL-terminated name, letters
+// folded.
+bool KeywordEquals(const char* word, size_t length, const char* name);
+
+// ---- Writing (recordwrite.cpp)
+
+// What every field writer needs.
+// What every field writer needs.
+struct RecordOut {
+    Cell* context;
+    OutCursor& out;
+    double dx, dy;     // subtracted from every coordinate
+    int mode;          // 0 everything, else only what a file needs
+    LayerRefCache* cache;
+};
+
+void PutWhole(RecordOut& w, const char* prefix, int32_t n);
+// One writer per kind of record; each appends its whole record.
+void WriteLineRecord(RecordOut& w, Cell* item);        // a Line, or a Fill when it has vertices
+void WriteArcRecord(RecordOut& w, Cell* item);
+void WriteSpiralRecord(RecordOut& w, Cell* item);
+void WritePadRecord(RecordOut& w, Cell* item);
+void WriteTextRecord(RecordOut& w, Cell* item);
+void WritePixelArrayRecord(RecordOut& w, Cell* item);
+void WriteComponentRecord(RecordOut& w, Cell* item);   // "Unknown::" when it is no proper Component
+void WriteEndComp(RecordOut& w, Cell* inner);          // from the component's inner-list head
+void WriteTextLine(RecordOut& w, const Cell* line);
+
+// ---- Reading (recordread.cpp)
+
+// What every field reader needs.
+// What every field reader needs.
+struct RecordIn {
+    Cell* head;
+    double dx, dy;
+    int defaultLayer;
+    TableCursors* cursors;
+    Cell* outlineEnd;   // the last vertex cell of the outline being read, or null when not known
+};
+
+// The field sets of the records.
+enum RecordFieldSet {
+    kLineFieldSet,
+    kFillFieldSet,       // also FillMore
+    kArcFieldSet,
+    kSpiralFieldSet,
+    kPadFieldSet,
+    kTextFieldSet,
+    kPixelArrayFieldSet,
+    kComponentFieldSet,  // read into the Component and its header
+    kEndCompFieldSet,    // read into the ComponentHeader
+};
+
+// Reads the fields of one record line (the text after "::") into the cells
+// of `owner`, up to the end of the line or a field that ends the record.
+// Unknown fields are skipped with their values.
+void ReadRecordFields(RecordIn& r, Cell* owner, RecordFieldSet set, const char* fields);

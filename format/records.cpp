@@ -1,0 +1,419 @@
+// The record line syntax of the native text format: the keyword table, the
+// writer of one record per cell and the parser of one line, which hand each
+// record kind to its writer (recordwrite.cpp) or field reader
+// (recordread.cpp); components and their ends, which move the parser's
+// cursor; and the pin order of pads. Header records share the grammar;
+// their fields are read and written by their own module, reached from the
+// two switches below.
+#include "format/records.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/items.h"
+#include "core/measure.h"
+#include "core/textchain.h"
+#include "core/textmatch.h"
+#include "format/recordparts.h"
+
+const RecordKeyword kRecordKeywords[] = {
+    {"Line", kRecordLine},
+    {"Fill", kRecordFill},
+    {"FillMore", kRecordFillMore},
+    {"Arc", kRecordArc},
+    {"Spiral", kRecordSpiral},
+    {"Pad", kRecordPad},
+    {"Via", kRecordVia},
+    {"Text", kRecordText},
+    {"Bitmap", kRecordPixelArray},
+    {"PixelArray", kRecordPixelArray},
+    {"Component", kRecordComponent},
+    {"EndComp", kRecordEndComp},
+    {"BlockRegion", kHeaderKeyBlockRegion},
+    {"Units", kHeaderKeyUnits},
+    {"ZeroPoint", kHeaderKeyZeroPoint},
+    {"Gridsnaps", kHeaderKeyGridsnaps},
+    {"Display", kHeaderKeyDisplay},
+    {"Print", kHeaderKeyPrint},
+    {"Layer", kHeaderKeyLayer},
+    {"Font", kHeaderKeyFont},
+    {"NetScan", kHeaderKeyNetScan},
+    {"FloodFill", kHeaderKeyFloodFill},
+    {"TopIsolation", kHeaderKeyTopIsolation},
+    {"BottomIsolation", kHeaderKeyBottomIsolation},
+    {"DrillIsolation", kHeaderKeyDrillIsolation},
+    {"RouteIsolation", kHeaderKeyRouteIsolation},
+    {"PathIsolation", kHeaderKeyPathIsolation},
+    {"BomOut", kHeaderKeyBomOut},
+    {"Library", kHeaderKeyLibrary},
+    {"GerberOut", kHeaderKeyGerberOut},
+    {"GerberFile", kHeaderKeyGerberFile},
+    {"AutoRoute", kHeaderKeyAutoRoute},
+    {"PlaceComponent", kHeaderKeyPlaceComponent},
+    {"PlaceXYDimension", kHeaderKeyPlaceXYDimension},
+    {"DefaultLine", kHeaderKeyDefaultLine},
+    {"DefaultArc", kHeaderKeyDefaultArc},
+    {"DefaultSpiral", kHeaderKeyDefaultSpiral},
+    {"DefaultPad", kHeaderKeyDefaultPad},
+    {"DefaultVia", kHeaderKeyDefaultVia},
+    {"DefaultText", kHeaderKeyDefaultText},
+    {"DefaultXYDimension", kHeaderKeyPlaceXYDimension},
+};
+const int kRecordKeywordCount = int(sizeof kRecordKeywords / sizeof kRecordKeywords[0]);
+
+namespace {
+
+using uchar = unsigned char;
+
+constexpr int kKeywordLimit = 31;
+constexpr uint8_t kTagTextLine = 13;
+
+bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
+int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// A new item holding zeroed cells of the given codes, linked in front of
+// the cursor; null (nothing linked) when the pool gives out.
+Cell* NewRecordItem(Cell* cursor, uint8_t kind, std::initializer_list<uint8_t> codes) {
+    Cell* item = AllocTaggedCell(kind);
+    if (!item) return nullptr;
+    Cell* last = item;
+    for (uint8_t code : codes) {
+        last = ChainAppend(last, code);
+        if (!last) {
+            FreeChain(item);
+            FreeCell(item);
+            return nullptr;
+        }
+    }
+    ListInsertBefore(item, cursor);
+    return item;
+}
+
+// The ring head of a member: the first cell with tag 0 from it onwards;
+// null for a ring without one.
+const Cell* RingHeadOf(const Cell* cell) {
+    const Cell* c = cell;
+    do {
+        if (c->tag == 0) return c;
+        c = NextMember(c);
+    } while (c && c != cell);
+    return nullptr;
+}
+
+// How many Components enclose the cursor's list, counted up to one more
+// than the limit.
+int ComponentDepth(const Cell* cursor) {
+    int depth = 0;
+    const Cell* cell = cursor;
+    while (depth <= kComponentNestingLimit) {
+        const Cell* head = RingHeadOf(cell);
+        if (!IsComponentListHead(head)) break;
+        depth++;
+        cell = head->link;
+    }
+    return depth;
+}
+
+// A Component with its inner list and ComponentHeader (bounds and rotation
+// cells holding 0) in front of the cursor; its inner-list head becomes the
+// cursor.
+Cell* ParseComponent(RecordIn& r, Cell* cursor, const char* fields) {
+    if (ComponentDepth(cursor) >= kComponentNestingLimit) return cursor;
+    Cell* component = AllocTaggedCell(kItemComponent);
+    Cell* inner = AllocTaggedCell(0);
+    Cell* header = AllocTaggedCell(kTagHeaderRecord);
+    bool made = component && inner && header;
+    Cell* last = header;
+    for (uint8_t code : {kCompX1, kCompY1, kCompX2, kCompY2, kCompRotation})
+        if (made && !(last = ChainAppend(last, code))) made = false;
+    if (!made) {
+        if (header) FreeChain(header);
+        FreeCell(header);
+        FreeCell(inner);
+        FreeCell(component);
+        return cursor;
+    }
+    MakeRingOfOne(inner);
+    component->link = inner;
+    inner->link = component;
+    ListInsertBefore(header, inner);
+    ListInsertBefore(component, cursor);
+    ReadRecordFields(r, component, kComponentFieldSet, fields);
+    return inner;
+}
+
+// The end of the component whose inner list the cursor is: its insertion
+// point; the cursor moves behind the Component.
+Cell* ParseEndComp(RecordIn& r, Cell* cursor, const char* fields) {
+    if (!IsComponentListHead(cursor)) return cursor;
+    Cell* component = cursor->link;
+    if (Cell* header = ComponentHeaderOf(component)) ReadRecordFields(r, header, kEndCompFieldSet, fields);
+    return NextMember(component);
+}
+
+// The fill that a "FillMore" line continues: the Line item just before the
+// cursor, or null.
+Cell* FillBefore(Cell* cursor) {
+    Cell* item = PrevMember(cursor);
+    uint8_t kind = ItemKind(item);
+    return item != cursor && (kind == kItemLine || kind == kItemDefaultFill) ? item : nullptr;
+}
+
+void RememberOutline(RecordRun* run, Cell* fill, Cell* outlineEnd) {
+    if (!run || !outlineEnd) return;
+    run->fill = fill;
+    run->outlineEnd = outlineEnd;
+}
+
+}  // namespace
+
+// ---- Cells of records
+
+// A Component's inner-list head: tag 0, sub-type 0, linked to a Component
+// that links back. A DataFile head has its EditorKind in the sub-type.
+bool IsComponentListHead(const Cell* c) {
+    return c && c->tag == 0 && c->subType == 0 && c->link && (c->link->tag & 0x0F) == kItemComponent &&
+           c->link->link == c;
+}
+
+// The ComponentHeader of a Component (the first member of its inner list),
+// or null.
+Cell* ComponentHeaderOf(Cell* component) {
+    Cell* inner = component->link;
+    if (!IsComponentListHead(inner)) return nullptr;
+    Cell* header = NextMember(inner);
+    return header != inner && header->tag == kTagHeaderRecord && header->subType == 0 ? header : nullptr;
+}
+
+// The text of a name chain, trailing blanks and tabs dropped.
+std::string ChainText(const Cell* first) {
+    std::string text;
+    for (const Cell* c = first; c && c->tag == 0; c = c->link) {
+        const char* chars = CellChars(c);
+        int n = 0;
+        while (n < kCellTextSize && chars[n]) n++;
+        text.append(chars, size_t(n));
+        if (n < kCellTextSize) break;
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    return text;
+}
+
+bool KeywordEquals(const char* word, size_t length, const char* name) {
+    if (std::strlen(name) != length) return false;
+    for (size_t i = 0; i < length; i++)
+        if (FoldCase(uchar(word[i])) != FoldCase(uchar(name[i]))) return false;
+    return true;
+}
+
+// ---- Records
+
+uint16_t FindRecordKeyword(const char* keyword, size_t length) {
+    if (!keyword) return 0;
+    for (const RecordKeyword& row : kRecordKeywords)
+        if (KeywordEquals(keyword, length, row.keyword)) return row.code;
+    return 0;
+}
+
+int WriteElementRecord(Cell* context, Cell* cell, OutCursor& out, double xOffset, double yOffset, int mode,
+                       LayerRefCache* cache) {
+    if (!cell || !out.at) return 0;
+    char* start = out.at;
+    bool wasTruncated = out.truncated;
+    out.truncated = false;
+    RecordOut w{context, out, xOffset, yOffset, mode, cache};
+    switch (cell->tag & 0x0F) {
+    case kItemLine:          // a Line, or a Fill when it has vertices
+    case kItemDefaultFill: WriteLineRecord(w, cell); break;
+    case kItemArc: WriteArcRecord(w, cell); break;
+    case kItemSpiral: WriteSpiralRecord(w, cell); break;
+    case kItemPad: WritePadRecord(w, cell); break;
+    case kItemText: WriteTextRecord(w, cell); break;
+    case kItemPixelArray: WritePixelArrayRecord(w, cell); break;
+    case kItemComponent: WriteComponentRecord(w, cell); break;
+    case kItemListHead:      // a component's inner-list head ends it
+        if (IsComponentListHead(cell)) WriteEndComp(w, cell);
+        else PutWhole(w, "Unknown:: Code:", cell->tag);
+        break;
+    case kItemHeaderRecord:
+        // Header records are written field by field by the header record
+        // writer; each starts with a fresh layer name cache.
+        if (cache) *cache = LayerRefCache{};
+        break;
+    case kTagTextLine: WriteTextLine(w, cell); break;
+    default: PutWhole(w, "Unknown:: Code:", cell->tag); break;
+    }
+    if (out.truncated) {
+        out.at = start;
+        *out.at = 0;
+        return 0;
+    }
+    out.truncated = wasTruncated;
+    return int(out.at - start);
+}
+
+int WriteElementText(Cell* context, Cell* cell, OutCursor& out, int mode, LayerRefCache* cache) {
+    return WriteElementRecord(context, cell, out, 0.0, 0.0, mode, cache);
+}
+
+int WriteElementString(Cell* context, Cell* cell, std::string& text, double xOffset, double yOffset, int mode,
+                       LayerRefCache* cache) {
+    size_t size = 4096;
+    while (true) {
+        text.assign(size, '\0');
+        OutCursor out = OutCursorOf(text.data(), size);
+        int length = WriteElementRecord(context, cell, out, xOffset, yOffset, mode, cache);
+        if (!out.truncated) {
+            text.resize(size_t(length));
+            return length;
+        }
+        if (size > (size_t(1) << 30)) {
+            text.clear();
+            return 0;
+        }
+        size *= 4;
+    }
+}
+
+Cell* ParseNativeRecord(Cell* head, Cell* cursor, const char* line, double xOffset, double yOffset, int defaultLayer,
+                        int headerFlag, RecordRun* run) {
+    if (!head || !cursor || !line || !cursor->a.cell || !cursor->b.cell) return cursor;
+    // Pixel rows ("|") belong to the image of the PixelArray before the
+    // cursor and are decoded by the pixel row reader; older object lines
+    // (a digit 0 to 6, a blank, a digit) by the version 4 object reader.
+    if (line[0] == '|') return cursor;
+    if (line[0] >= '0' && line[0] <= '6' && line[1] == ' ' && IsDigit(uchar(line[2]))) return cursor;
+
+    const char* colon = std::strchr(line, ':');
+    if (!colon || colon[1] != ':') return cursor;
+    size_t length = size_t(colon - line);
+    while (length > 0 && line[length - 1] == ' ') length--;
+    if (length > kKeywordLimit) return cursor;
+    uint16_t code = FindRecordKeyword(line, length);
+    const char* fields = colon + 2;
+    RecordIn r{head, xOffset, yOffset, defaultLayer, run ? &run->tables : nullptr, nullptr};
+    // The outline end is remembered only for the fill just read.
+    Cell* fill = run ? run->fill : nullptr;
+    Cell* outlineEnd = run ? run->outlineEnd : nullptr;
+    if (run) run->fill = run->outlineEnd = nullptr;
+
+    Cell* item = nullptr;
+    switch (code) {
+    case 0: return cursor;   // not a keyword of the table
+    case kRecordLine:
+        if ((item = NewRecordItem(cursor, kItemLine, {kLineWidth, kLineX1, kLineY1, kLineX2, kLineY2})))
+            ReadRecordFields(r, item, kLineFieldSet, fields);
+        return cursor;
+    case kRecordFill:
+        if ((item = NewRecordItem(cursor, kItemLine, {kLineWidth, kLineX1, kLineY1, kLineX2, kLineY2}))) {
+            ReadRecordFields(r, item, kFillFieldSet, fields);
+            RememberOutline(run, item, r.outlineEnd);
+        }
+        return cursor;
+    case kRecordFillMore:
+        if ((item = FillBefore(cursor))) {
+            if (item == fill) r.outlineEnd = outlineEnd;
+            ReadRecordFields(r, item, kFillFieldSet, fields);
+            RememberOutline(run, item, r.outlineEnd);
+        }
+        return cursor;
+    case kRecordArc:
+        if ((item = NewRecordItem(cursor, kItemArc, {kArcWidth, kArcCenterX, kArcCenterY, kArcRadius, kArcStart,
+                                                     kArcSweep, kArcRotation, kArcEccentricity})))
+            ReadRecordFields(r, item, kArcFieldSet, fields);
+        return cursor;
+    case kRecordSpiral:
+        if ((item = NewRecordItem(cursor, kItemSpiral, {kSpiralWidth, kSpiralCenterX, kSpiralCenterY})))
+            ReadRecordFields(r, item, kSpiralFieldSet, fields);
+        return cursor;
+    case kRecordPad:
+        if ((item = NewRecordItem(cursor, kItemPad, {kPadCenterX, kPadCenterY, kPadSizeX, kPadSizeY, kPadHole,
+                                                     kPadRotation, kPadPin})))
+            ReadRecordFields(r, item, kPadFieldSet, fields);
+        return cursor;
+    case kRecordVia: return cursor;
+    case kRecordText:
+        if ((item = NewRecordItem(cursor, kItemText, {kTextHeight, kTextX, kTextY, kTextLength, kTextFormat}))) {
+            ReadRecordFields(r, item, kTextFieldSet, fields);
+            MeasureTextLength(item);
+        }
+        return cursor;
+    case kRecordPixelArray:
+        if ((item = NewRecordItem(cursor, kItemPixelArray, {kPixX, kPixY, kPixTransform, kPixResolution,
+                                                           kSlotCurrentImage})))
+            ReadRecordFields(r, item, kPixelArrayFieldSet, fields);
+        return cursor;
+    case kRecordComponent: return ParseComponent(r, cursor, fields);
+    case kRecordEndComp: return ParseEndComp(r, cursor, fields);
+    default:
+        if ((code & 0xFF) != kTagHeaderRecord || !headerFlag) return cursor;
+        // Header records, only when asked for: their fields are read by the
+        // header record parser, chosen by the HeaderRecord key in `code`.
+        return cursor;
+    }
+}
+
+int SortPadsByPin(Cell* listHead) {
+    if (!listHead || listHead->tag != 0) return -1;
+    struct Member {
+        Cell* cell;
+        std::string pin;
+        bool takesPart;
+    };
+    std::vector<Member> members;
+    for (Cell* m = NextMember(listHead); m && m != listHead; m = NextMember(m)) {
+        Member member{m, std::string(), false};
+        if (ItemKind(m) == kItemPad) {
+            Cell* pin = FindSubCell(m, kPadPin);
+            if (pin && pin->b.cell) member.pin = ChainText(pin->b.cell->link);
+            else if (pin && int32_t(pin->a.i) != 0) member.pin = std::to_string(int32_t(pin->a.i));
+            member.takesPart = !member.pin.empty() && member.pin[0] != ' ';
+        }
+        members.push_back(std::move(member));
+    }
+    std::vector<const Member*> sorted;
+    for (const Member& m : members)
+        if (m.takesPart) sorted.push_back(&m);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Member* a, const Member* b) { return NaturalCompare(a->pin.c_str(), b->pin.c_str()) < 0; });
+    // Moving a lower pad in front of a higher one, again and again, ends
+    // with the pads in order. A pad only ever moves towards the head, so
+    // every other member ends up behind the pads that stood before it and
+    // those that sort below the greatest of them (a prefix of the sorted
+    // pads), and in front of all the others. This builds that end at once
+    // rather than making the moves one by one, which could take a time that
+    // grows with the cube of the pads.
+    std::vector<const Member*> order;
+    size_t placed = 0;
+    const Member* greatest = nullptr;
+    size_t greatestBefore = 0;   // pads before the member equal to the greatest
+    for (const Member& m : members) {
+        if (m.takesPart) {
+            int c = greatest ? NaturalCompare(m.pin.c_str(), greatest->pin.c_str()) : 1;
+            if (c > 0) {
+                greatest = &m;
+                greatestBefore = 1;
+            } else if (c == 0) {
+                greatestBefore++;
+            }
+            continue;
+        }
+        size_t prefix = 0;
+        if (greatest) {
+            auto below = std::lower_bound(sorted.begin(), sorted.end(), greatest, [](const Member* a, const Member* b) {
+                return NaturalCompare(a->pin.c_str(), b->pin.c_str()) < 0;
+            });
+            prefix = size_t(below - sorted.begin()) + greatestBefore;
+        }
+        while (placed < prefix) order.push_back(sorted[placed++]);
+        order.push_back(&m);
+    }
+    while (placed < sorted.size()) order.push_back(sorted[placed++]);
+    // Count the pads whose place changed, then relink in the new order.
+    int moved = 0;
+    for (size_t i = 0; i < order.size(); i++) moved += order[i]->takesPart && order[i] != &members[i];
+    for (const Member* m : order) ListMoveBefore(m->cell, listHead);
+    return moved;
+}

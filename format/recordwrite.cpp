@@ -1,0 +1,407 @@
+// The record writers of the item kinds, components, component ends and
+// text lines: each field as its table gives it, with values encoded by
+// values.h. Texts that could end a field or the line early are escaped or
+// cleaned as they are written.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/datafile.h"
+#include "core/fonttable.h"
+#include "core/items.h"
+#include "core/tables.h"
+#include "core/textbuild.h"
+#include "core/textchain.h"
+#include "format/recordparts.h"
+#include "format/records.h"
+#include "shell/editwindow.h"
+
+void PutWhole(RecordOut& w, const char* prefix, int32_t n) {
+    AppendText(w.out, prefix);
+    AppendInt(w.out, n);
+}
+
+namespace {
+
+using uchar = unsigned char;
+
+constexpr uchar kDegreeSign = 0xB0;
+
+bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
+
+// The DataFile of the unit context (its FontRecords name fonts 16 to 31).
+Cell* ContextDataFile(Cell* context) {
+    if (!context) return nullptr;
+    if (context->tag == 0) return WindowOfRingMember(context)->ActiveDataFile;
+    return context->tag == kTagDataFileNode ? context->link : nullptr;
+}
+
+void Put(RecordOut& w, const char* text) { AppendText(w.out, text); }
+
+void PutX(RecordOut& w, const char* prefix, const Cell* cell) {
+    FormatCoordinate(w.context, w.out, GetCellValue(cell) - w.dx, prefix);
+}
+
+void PutY(RecordOut& w, const char* prefix, const Cell* cell) {
+    FormatCoordinate(w.context, w.out, GetCellValue(cell) - w.dy, prefix);
+}
+
+void PutPoint(RecordOut& w, const char* prefix, const Cell* x, const Cell* y) {
+    PutX(w, prefix, x);
+    PutY(w, ",", y);
+}
+
+void PutBox(RecordOut& w, const char* prefix, const Cell* x1, const Cell* y1, const Cell* x2, const Cell* y2) {
+    PutPoint(w, prefix, x1, y1);
+    PutPoint(w, ";", x2, y2);
+}
+
+void PutLayer(RecordOut& w, const Cell* item) {
+    Put(w, " Layer:");
+    FormatLayerRef(&w.out, item, 1, w.cache);
+}
+
+void PutOrigin(RecordOut& w, const Cell* item) {
+    if (ItemOrigin(item)) PutWhole(w, " Origin:", ItemOrigin(item));
+}
+
+void PutColor(RecordOut& w, const Cell* color) {
+    if (!color) return;
+    Put(w, " Color:");
+    AppendHex(w.out, uint32_t(color->a.u), 6);
+}
+
+// A signal name is cleaned when it is made, so it is one word; it is
+// cleaned again as written, so that no name can shift the fields behind it.
+void PutSignal(RecordOut& w, const Cell* signal) {
+    const Cell* record = signal ? signal->b.cell : nullptr;
+    if (!record) return;
+    Put(w, " Signal:");
+    char* start = w.out.at;
+    AppendRecordText(w.out, record);
+    if (start) CleanSignalName(start);
+}
+
+// The rest of the line: a line break in the text would end the record, so
+// CR and LF are written as the line-break character 255.
+void PutLineText(RecordOut& w, const char* prefix, Cell* first) {
+    if (!first) return;
+    Put(w, prefix);
+    char* start = w.out.at;
+    ReadCellText(w.out, first);
+    for (char* c = start; c && c < w.out.at; c++)
+        if (*c == '\r' || *c == '\n') *c = char(kLineBreakChar);
+}
+
+// A word that must read back whole: bare when it is one word that cannot
+// be taken for a number, else quoted with backslash escapes.
+void PutWord(RecordOut& w, Cell* first) {
+    std::string text = ChainText(first);
+    bool quote = text.empty() || text[0] == '"';
+    bool digits = true;
+    for (char c : text) {
+        if (uchar(c) <= ' ' || c == '"') quote = true;
+        if (!IsDigit(uchar(c))) digits = false;
+    }
+    if (!quote && !digits) {
+        Put(w, text.c_str());
+        return;
+    }
+    PutChar(w.out, '"');
+    ReadCellTextEscaped(w.out, first);
+    PutChar(w.out, '"');
+}
+
+// A quoted text that is read back up to its closing quote without escapes
+// (a path): the characters that would end it or the line are replaced.
+void PutQuotedRaw(RecordOut& w, Cell* first) {
+    PutChar(w.out, '"');
+    char* start = w.out.at;
+    ReadCellText(w.out, first);
+    for (char* c = start; c && c < w.out.at; c++)
+        if (*c == '"' || *c == '\r' || *c == '\n') *c = '_';
+    PutChar(w.out, '"');
+}
+
+void PutQuotedEscaped(RecordOut& w, Cell* first) {
+    PutChar(w.out, '"');
+    ReadCellTextEscaped(w.out, first);
+    PutChar(w.out, '"');
+}
+
+bool IsZeroValue(const Cell* cell) { return GetCellValue(cell) == 0.0; }
+
+// Two ValueCells hold the same value written the same way.
+bool SameValue(const Cell* a, const Cell* b) {
+    return a->subType == b->subType && a->a.u == b->a.u && (IsRatioCell(a) ? a->b.u == b->b.u : true);
+}
+
+// Font 15 and unnamed fonts by number; document fonts (16-31) and loaded
+// fonts (1-14) by their quoted names.
+void PutFont(RecordOut& w, int font) {
+    Put(w, " Font:");
+    if (font >= kFirstDocumentFont && font <= kLastDocumentFont) {
+        Cell* head = ContextDataFile(w.context);
+        Cell* record = head ? FindFontRecord(head, uint16_t(font)) : nullptr;
+        if (record && record->link) {
+            PutQuotedEscaped(w, record->link);
+            return;
+        }
+    } else if (font >= 1 && font < kLegacyFont && FontTable[font].name[0]) {
+        char name[kFontNameSize + 1] = {};
+        std::memcpy(name, FontTable[font].name, strnlen(FontTable[font].name, kFontNameSize));
+        PutChar(w.out, '"');
+        AppendEscaped(w.out, name);
+        PutChar(w.out, '"');
+        return;
+    }
+    AppendInt(w.out, font);
+}
+
+void PutPixelArraySlot(RecordOut& w, const Cell* slot) {
+    uint32_t size = uint32_t(slot->a.u);
+    Put(w, " Anchor:");
+    Put(w, kAnchorCodeWords[slot->subType & 0x0F]);
+    PutWhole(w, " Width:", int16_t(size & 0xFFFF));
+    PutWhole(w, " Height:", int16_t(size >> 16));
+}
+
+}  // namespace
+
+void WriteLineRecord(RecordOut& w, Cell* item) {
+    LineCells c;
+    IndexLineCells(&c, item);
+    bool fill = c.firstVertex != nullptr;
+    Put(w, fill ? "Fill::" : "Line::");
+    PutLayer(w, item);
+    PutOrigin(w, item);
+    if (ItemStyle(item)) PutWhole(w, " Style:", ItemStyle(item));
+    PutColor(w, c.color);
+    if (fill) {
+        if (!IsZeroValue(c.width)) FormatLength(w.context, w.out, c.width, " Width:");
+        PutBox(w, " Bounds:", c.x1, c.y1, c.x2, c.y2);
+        int count = 0;
+        for (Cell* v = c.firstVertex; v; v = NextFillVertex(v)) {
+            if (count > 0 && count % kFillVerticesPerLine == 0) Put(w, ";\r\nFillMore:: Vertices:");
+            else Put(w, count ? ";" : " Vertices:");
+            PutPoint(w, nullptr, v, v->link);
+            count++;
+        }
+    } else {
+        FormatLength(w.context, w.out, c.width, " Width:");
+        if (c.bulge && !IsZeroValue(c.bulge)) FormatAngleValue(w.out, c.bulge, " Bulge:");
+        PutBox(w, " Vertices:", c.x1, c.y1, c.x2, c.y2);
+        if (c.cost) FormatCoordinate(w.context, w.out, c.cost->b.f[0], " Cost:");
+    }
+    PutSignal(w, c.signal);
+    PutLineText(w, " Data:", c.text);
+}
+
+void WriteArcRecord(RecordOut& w, Cell* item) {
+    ArcCells c;
+    IndexArcCells(&c, item);
+    Put(w, "Arc::");
+    PutLayer(w, item);
+    PutOrigin(w, item);
+    if (ItemStyle(item)) PutWhole(w, " Type:", ItemStyle(item));
+    PutColor(w, c.color);
+    PutPoint(w, " Center:", c.centerX, c.centerY);
+    FormatLength(w.context, w.out, c.radius, " Radius:");
+    FormatLength(w.context, w.out, c.width, " Width:");
+    if (!IsZeroValue(c.sweep)) {
+        FormatAngleValue(w.out, c.start, " Angle:");
+        FormatAngleValue(w.out, c.sweep, " Sweep:");
+    }
+    if (!IsZeroValue(c.eccentricity)) {
+        Put(w, " Eccentricity:");
+        AppendRealCompact(w.out, GetCellValue(c.eccentricity), 6);
+    }
+    if (!IsZeroValue(c.rotation)) FormatAngleValue(w.out, c.rotation, " Rotation:");
+    PutSignal(w, c.signal);
+    PutLineText(w, " Data:", c.text);
+}
+
+void WriteSpiralRecord(RecordOut& w, Cell* item) {
+    SpiralCells c;
+    IndexSpiralCells(&c, item);
+    Put(w, "Spiral::");
+    PutLayer(w, item);
+    PutOrigin(w, item);
+    if (ItemStyle(item)) PutWhole(w, " Type:", ItemStyle(item));
+    PutColor(w, c.color);
+    FormatLength(w.context, w.out, c.width, " Width:");
+    PutPoint(w, " Center:", c.centerX, c.centerY);
+    if (!IsZeroCell(c.x1) && !IsZeroCell(c.y1) && !IsZeroCell(c.x2) && !IsZeroCell(c.y2))
+        PutBox(w, " Vertices:", c.x1, c.y1, c.x2, c.y2);
+    if (!IsZeroCell(c.radius1) && !IsZeroCell(c.radius2) && !IsZeroCell(c.angle1) && !IsZeroCell(c.angle2)) {
+        FormatLength(w.context, w.out, c.radius1, " Radii:");
+        FormatLength(w.context, w.out, c.radius2, ",");
+        FormatAngleValue(w.out, c.angle1, " Angles:");
+        FormatAngleValue(w.out, c.angle2, ",");
+    }
+    PutSignal(w, c.signal);
+    PutLineText(w, " Data:", c.text);
+}
+
+void WritePadRecord(RecordOut& w, Cell* item) {
+    PadCells c;
+    IndexPadCells(&c, item);
+    int type = c.type->subType & (kPadSurface | kPadShapeMask);
+    bool surface = type & kPadSurface;
+    bool sameSizes = SameValue(c.sizeX, c.sizeY);
+    Put(w, "Pad::");
+    if (ItemLayer(item)) PutLayer(w, item);
+    PutOrigin(w, item);
+    PutColor(w, c.color);
+    Put(w, " Type:");
+    PutChar(w.out, surface ? 'S' : 'T');
+    AppendInt(w.out, type & kPadShapeMask);
+    if (!IsZeroCell(c.centerX) || !IsZeroCell(c.centerY)) PutPoint(w, " Center:", c.centerX, c.centerY);
+    FormatLength(w.context, w.out, c.sizeX, " Size:");
+    if (!sameSizes) FormatLength(w.context, w.out, c.sizeY, ",");
+    if (!IsZeroValue(c.hole) && !surface) FormatLength(w.context, w.out, c.hole, " Hole:");
+    if (!IsZeroValue(c.rotation) && (!sameSizes || (type & kPadShapeMask) == 2))
+        FormatAngleValue(w.out, c.rotation, " Rotation:");
+    if (Cell* pin = c.pin->b.cell) {
+        Put(w, " Pin:");
+        PutWord(w, pin->link);
+    } else if (int32_t(c.pin->a.i) != 0) {
+        PutWhole(w, " Pin:", int32_t(c.pin->a.i));
+    }
+    PutSignal(w, c.signal);
+    PutLineText(w, " Data:", c.text);
+}
+
+void WriteTextRecord(RecordOut& w, Cell* item) {
+    TextCells c;
+    IndexTextCells(&c, item);
+    Put(w, "Text::");
+    PutLayer(w, item);
+    const Cell* height = nullptr;
+    const Cell* length = nullptr;
+    auto putHeightAndLength = [&]() {
+        FormatLength(w.context, w.out, height, " Height:");
+        FormatCoordinate(w.context, w.out, GetCellValue(length), " Length:");
+        if (length->value) PutWhole(w, " Lines:", length->value);
+    };
+    for (Cell* sub = item->link; sub; sub = sub->link) {
+        switch (sub->tag) {
+        case kTextColor: PutColor(w, sub); break;
+        case kTextX: PutPoint(w, " InsertionPoint:", sub, c.y); break;
+        case kTextHeight:
+            height = sub;
+            if (length) putHeightAndLength();
+            break;
+        case kTextLength:
+            length = sub;
+            if (height) putHeightAndLength();
+            break;
+        case kTextFormat: {
+            uint32_t anchor = uint32_t(sub->a.u) & 0xFF;
+            uint32_t font = uint32_t(sub->b.u) & kTextFontMask;
+            uint32_t style = (uint32_t(sub->b.u) >> kTextStyleShift) & 0xFFFF;
+            if (anchor) {
+                Put(w, " Anchor:");
+                if (anchor < kAnchorCodeCount) Put(w, kAnchorCodeWords[anchor]);
+                else AppendInt(w.out, int32_t(anchor));
+            }
+            if (font) PutFont(w, int(font));
+            if (style) PutWhole(w, " Style:", int32_t(style));
+            break;
+        }
+        case kTextAspect:
+            if (GetCellValue(sub) != 0.0 && GetCellValue(sub) != 1.0) FormatPlainValue(w.out, sub, " Aspect:");
+            break;
+        case kTextArc:
+            if (!IsZeroValue(sub)) FormatLength(w.context, w.out, sub, " Arc:");
+            break;
+        case kTextRotation:
+            if (!IsZeroValue(sub)) FormatAngleValue(w.out, sub, " Rotation:");
+            break;
+        default: break;
+        }
+    }
+    // Only one of the two: each under its own name.
+    if (height && !length) FormatLength(w.context, w.out, height, " Height:");
+    if (length && !height) FormatCoordinate(w.context, w.out, GetCellValue(length), " Length:");
+    PutLineText(w, " Data:", c.text);
+}
+
+void WritePixelArrayRecord(RecordOut& w, Cell* item) {
+    PixelArrayCells c;
+    IndexPixelArrayCells(&c, item);
+    Put(w, "PixelArray::");
+    if (ItemLayer(item)) PutLayer(w, item);
+    bool slotWritten = false;
+    for (Cell* sub = item->link; sub; sub = sub->link) {
+        switch (sub->tag) {
+        case kPixX: PutPoint(w, " InsertionPoint:", sub, c.y); break;
+        case kPixResolution: FormatScaledValue(w.context, w.out, sub, " Resolution:", nullptr); break;
+        case kSlotCurrentImage:
+            if (!slotWritten) PutPixelArraySlot(w, sub);
+            slotWritten = true;
+            break;
+        default: break;
+        }
+    }
+    if (!slotWritten) PutPixelArraySlot(w, &ZeroCell);
+    Put(w, " Name:");
+    PutQuotedRaw(w, IsZeroCell(c.name) ? nullptr : c.name);
+}
+
+void WriteComponentRecord(RecordOut& w, Cell* item) {
+    ComponentCells c;
+    Cell* header = ComponentHeaderOf(item);
+    if (!header || !IndexComponentCells(&c, item)) {
+        PutWhole(w, "Unknown:: Code:", item->tag);
+        return;
+    }
+    Put(w, "Component::");
+    if (item->value) PutWhole(w, " Flags:", item->value);
+    PutBox(w, " Bounds:", c.x1, c.y1, c.x2, c.y2);
+    if (!IsZeroValue(c.rotation)) {
+        Put(w, " Rotation:");
+        AppendReal(w.out, std::trunc(GetCellValue(c.rotation) * 360.0 + 0.5), 0);
+        PutChar(w.out, char(kDegreeSign));
+    }
+    Put(w, " Name:");
+    PutQuotedEscaped(w, c.name);
+    Cell* inner = item->link;
+    for (Cell* m = NextMember(header); m != inner && m->tag == kTagHeaderRecord && m->subType >= 1;
+         m = NextMember(m)) {
+        if (!m->link || !CellChars(m->link)[0]) continue;
+        PutWhole(w, " P", m->subType);
+        PutChar(w.out, ':');
+        PutQuotedEscaped(w, m->link);
+    }
+}
+
+void WriteEndComp(RecordOut& w, Cell* inner) {
+    Cell* header = ComponentHeaderOf(inner->link);
+    Cell* x = header ? FindSubCell(header, kCompX) : nullptr;
+    Cell* y = header ? FindSubCell(header, kCompY) : nullptr;
+    Put(w, "EndComp::");
+    PutPoint(w, " InsertionPoint:", x ? x : &ZeroCell, y ? y : &ZeroCell);
+}
+
+// A text document's line as shown: tabs as blanks up to the next multiple
+// of 8 columns.
+void WriteTextLine(RecordOut& w, const Cell* line) {
+    int column = 0;
+    for (const Cell* c = line->link; c && c->tag == 0 && !w.out.truncated; c = c->link) {
+        const char* chars = CellChars(c);
+        int i = 0;
+        for (; i < kCellTextSize && chars[i] && !w.out.truncated; i++) {
+            if (chars[i] != '\t') {
+                PutChar(w.out, chars[i]);
+                column++;
+                continue;
+            }
+            do {
+                PutChar(w.out, ' ');
+                column++;
+            } while (column % 8 && !w.out.truncated);
+        }
+        if (i < kCellTextSize) break;
+    }
+}

@@ -46,8 +46,10 @@ int FormatPlainValue(OutCursor& out, const Cell* cell, const char* prefix);
 // A length (held in inches) in the unit of its cell's unit index: the value
 // times the unit's factor with the cell's decimals and no zero before the
 // point, or a ratio, then the unit's name: 0.05 in written in "mm" with 2
-// decimals is 1.27mm. An unknown index writes the inches with no name.
-// 0 and nothing written without a cell.
+// decimals is 1.27mm. Through a node, an index the Units record lacks is
+// written as ReadUnitValue would read it: index 1 in "mm", any other in
+// inches with no name. A factor of 0 counts as 1. 0 and nothing written
+// without a cell.
 int FormatLengthValue(Cell* context, OutCursor& out, const Cell* cell, const char* prefix, const char* suffix);
 int FormatLength(Cell* context, OutCursor& out, const Cell* cell, const char* prefix);
 

@@ -5,6 +5,8 @@
 #include "render/circles.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <vector>
 
 #include "render/rasterdraw.h"
@@ -126,6 +128,258 @@ int DrawCircle(const DrawTarget& t, uint32_t colour, int32_t diameter, int64_t y
     return 1;
 }
 
+
+// Half-widths w(0) ... w(r) of radius r, and w(r + 1) = 0, into `out`.
+void HalfWidths(int32_t r, std::vector<int32_t>* out) {
+    const uint16_t* p = CircleSpans(r);
+    out->assign(size_t(r) + 2, 0);
+    for (int32_t k = r; k >= 0; k--) (*out)[size_t(k)] = (*out)[size_t(k) + 1] + p[k];
+}
+
+// Scratch of the ring and arc members, per thread; grown as radii need.
+thread_local std::vector<int32_t> OuterWidths, InnerWidths;
+
+// The runs of one row, each pixel drawn once: where the runs of two
+// quadrants (or of the two passes over the centre row) overlap, an XOR
+// drawing must not toggle the shared pixels twice.
+struct RowRuns {
+    int64_t left[8], right[8];
+    int count = 0;
+    void Add(int64_t a, int64_t b) {
+        left[count] = std::min(a, b);
+        right[count] = std::max(a, b);
+        count++;
+    }
+};
+
+void DrawRowRuns(const DrawTarget& t, uint32_t colour, int64_t y, RowRuns& row) {
+    for (int i = 1; i < row.count; i++)
+        for (int j = i; j > 0 && row.left[j] < row.left[j - 1]; j--) {
+            std::swap(row.left[j], row.left[j - 1]);
+            std::swap(row.right[j], row.right[j - 1]);
+        }
+    for (int i = 0; i < row.count;) {
+        int64_t left = row.left[i], right = row.right[i];
+        for (i++; i < row.count && row.left[i] <= right; i++) right = std::max(right, row.right[i]);
+        DrawRun(t, colour, y, left, right);
+    }
+}
+
+bool RowOutside(const DrawTarget& t, int64_t y) { return y < t.clip.top || y > t.clip.bottom; }
+
+// Quadrants 0 and 1 lie above the centre on the screen, at higher row numbers
+// on a Canvas; 0 and 3 lie right of it.
+int64_t QuadrantRow(const DrawTarget& t, int quadrant, int64_t y, int64_t dy) {
+    bool upper = quadrant < 2;
+    return upper != t.rowsUp ? y - dy : y + dy;
+}
+
+void AddQuadrantRun(RowRuns* row, int quadrant, int64_t x, int64_t low, int64_t high) {
+    if (quadrant == 0 || quadrant == 3)
+        row->Add(x + low, x + high);
+    else
+        row->Add(x - high, x - low);
+}
+
+int QuadrantCode(uint16_t codes, int quadrant) { return (codes >> (12 - 4 * quadrant)) & 0xF; }
+
+constexpr std::array<uint16_t, 72> MakeArcQuadrantTable() {
+    std::array<uint16_t, 72> table = {};
+    for (int qs = 0; qs <= 8; qs++) {
+        for (int qe = 0; qe < 8; qe++) {
+            int code[4] = {0, 0, 0, 0};
+            if (qs == 8) {
+                for (int q = 0; q < 4; q++) code[q] = q == qe >> 1 ? 0xF : 0xC;
+            } else {
+                int i = qs >> 1, j = qe >> 1;
+                bool startExact = qs & 1, endExact = qe & 1;
+                if (i == j) {
+                    code[i] = startExact ? (endExact ? 0xC : 6) : (endExact ? 9 : 3);
+                } else {
+                    code[i] = startExact ? 0xC : 9;
+                    code[j] = endExact ? 0xC : 6;
+                    for (int q = (i + 1) & 3; q != j; q = (q + 1) & 3) code[q] = 0xC;
+                }
+            }
+            table[size_t(qs * 8 + qe)] = uint16_t(code[0] << 12 | code[1] << 8 | code[2] << 4 | code[3]);
+        }
+    }
+    return table;
+}
+
+// sine' and cosine' of a 16-bit angle inside its quadrant, interpolated in
+// the quarter-wave table over 64 steps, before halving and signs.
+void QuadrantSinCos(uint32_t t, int64_t* sine, int64_t* cosine) {
+    uint32_t i = (t >> 6) & 0xFF, f = t & 0x3F;
+    auto part = [f](int64_t d) { return (int64_t(f * 1024) * d + 0x8000) >> 16; };
+    *sine = SineTable[i] + part(int64_t(SineTable[i + 1]) - SineTable[i]);
+    *cosine = SineTable[256 - i] - part(int64_t(SineTable[256 - i]) - SineTable[255 - i]);
+}
+
+// The arc's end points as width and height from the centre.
+struct ArcEnds {
+    int32_t startWidth, startHeight, endWidth, endHeight;
+};
+
+// The run of one quadrant on the row dy of a one-pixel arc, whose ring
+// covers the offsets a ... b there. `whole` keeps the row conditions of the
+// end points but not their offset limits.
+void AddThinQuadrantRun(RowRuns* row, int quadrant, int code, int64_t x, int64_t dy, int64_t a, int64_t b,
+                        const ArcEnds& ends, bool whole) {
+    if (code == 0) return;
+    if (code == 0xC) {
+        AddQuadrantRun(row, quadrant, x, a, b);
+        return;
+    }
+    bool even = (quadrant & 1) == 0;
+    // Even quadrants begin near the horizontal axis and odd ones near the
+    // vertical axis, so the start's and the end's conditions swap.
+    bool startRow = even ? dy >= ends.startHeight : dy <= ends.startHeight;
+    bool endRow = even ? dy <= ends.endHeight : dy >= ends.endHeight;
+    int64_t startLow = even ? a : std::max<int64_t>(a, ends.startWidth);
+    int64_t startHigh = even ? std::min<int64_t>(b, ends.startWidth) : b;
+    int64_t endLow = even ? std::max<int64_t>(a, ends.endWidth) : a;
+    int64_t endHigh = even ? b : std::min<int64_t>(b, ends.endWidth);
+    if (whole) {
+        startLow = endLow = a;
+        startHigh = endHigh = b;
+    }
+    switch (code) {
+    case 9:   // begins at the start point
+        if (startRow) AddQuadrantRun(row, quadrant, x, startLow, startHigh);
+        return;
+    case 6:   // ends at the end point
+        if (endRow) AddQuadrantRun(row, quadrant, x, endLow, endHigh);
+        return;
+    case 3:   // both inside the quadrant
+        if (startRow && endRow)
+            AddQuadrantRun(row, quadrant, x, std::max(startLow, endLow), std::min(startHigh, endHigh));
+        return;
+    case 0xF:   // all but the gap from the end to the start
+        if (startRow || endRow) AddQuadrantRun(row, quadrant, x, a, b);
+        return;
+    default:
+        return;
+    }
+}
+
+// The runs of one quadrant on the row dy of an arc with a pen, whose band
+// covers inner ... outer there: cut at the rays of the start and end angle.
+void AddThickQuadrantRuns(RowRuns* row, int quadrant, int code, int64_t x, int32_t dy, int32_t inner,
+                          int32_t outer, uint32_t start, uint32_t end) {
+    if (code == 0) return;
+    if (code == 0xC) {
+        AddQuadrantRun(row, quadrant, x, inner, outer);
+        return;
+    }
+    bool even = (quadrant & 1) == 0;
+    int32_t startCut = 0, endCut = 0;
+    bool hasStart = (code == 9 || code == 3 || code == 0xF) && ArcStartCut(start, dy, inner, outer, &startCut);
+    bool hasEnd = (code == 6 || code == 3 || code == 0xF) && ArcEndCut(end, dy, inner, outer, &endCut);
+    if (code == 3) {
+        if (hasStart && hasEnd) AddQuadrantRun(row, quadrant, x, startCut, endCut);
+        return;
+    }
+    if (hasStart) AddQuadrantRun(row, quadrant, x, even ? inner : startCut, even ? startCut : outer);
+    if (hasEnd) AddQuadrantRun(row, quadrant, x, even ? endCut : inner, even ? outer : endCut);
+}
+
+int DrawRing(const DrawTarget& t, uint32_t colour, uint32_t hole, int32_t outer, int32_t inner, int64_t y, int64_t x) {
+    if (outer <= inner) {
+        outer = inner;
+        inner = inner - 1;
+    }
+    if (outer < 0 || outer > 32766) return 0;
+    if (outer == 0) {
+        DrawPixel(t, colour, y, x);
+        return 1;
+    }
+    if (inner < 1) return DrawDisc(t, colour, 2 * outer, y, x);
+    if (BoxMisses(t, y, x, outer)) return 0;
+    HalfWidths(outer, &OuterWidths);
+    HalfWidths(inner, &InnerWidths);
+    for (int64_t k = -int64_t(outer); k <= outer; k++) {
+        int64_t row = y + k;
+        if (RowOutside(t, row)) continue;
+        int64_t dy = std::abs(k);
+        int64_t wo = OuterWidths[size_t(dy)];
+        if (dy > inner) {
+            DrawRun(t, colour, row, x - wo, x + wo);
+            continue;
+        }
+        // Where the hole is as wide as the ring the colour has no pixels.
+        int64_t wi = std::min<int64_t>(InnerWidths[size_t(dy)], wo);
+        if (wi < wo) DrawRun(t, colour, row, x - wo, x - wi - 1);
+        DrawRun(t, hole, row, x - wi, x + wi);
+        if (wi < wo) DrawRun(t, colour, row, x + wi + 1, x + wo);
+    }
+    return 1;
+}
+
+int DrawArc(const DrawTarget& t, uint32_t colour, int32_t radius, int64_t y, int64_t x, uint32_t start,
+            uint32_t sweep, bool canvas) {
+    int32_t r = radius;
+    if (r < 1 || r > (canvas ? 32766 : 32767) || BoxMisses(t, y, x, r)) return 0;
+    uint32_t a = start & 0xFFFF, s = sweep & 0xFFFF, e = (a + s) & 0xFFFF;
+    uint16_t codes = ArcQuadrantCodes(a, s);
+    ArcEnds ends = {0, 0, 0, 0};
+    if (s != 0) {
+        int32_t sx, sy, ex, ey;
+        RotateFixed(&sx, &sy, r, a);
+        RotateFixed(&ex, &ey, r, e);
+        ends = {std::abs(sx), std::abs(sy), std::abs(ex), std::abs(ey)};
+    }
+    HalfWidths(r, &OuterWidths);
+    const std::vector<int32_t>& w = OuterWidths;
+    auto drawRows = [&](int64_t dy, int firstQuadrant, int lastQuadrant) {
+        RowRuns row;
+        int64_t rowY = QuadrantRow(t, firstQuadrant, y, dy);
+        if (RowOutside(t, rowY)) return;
+        for (int q = firstQuadrant; q <= lastQuadrant; q++)
+            AddThinQuadrantRun(&row, q, QuadrantCode(codes, q), x, dy, w[size_t(dy) + 1], w[size_t(dy)], ends,
+                               canvas);
+        DrawRowRuns(t, colour, rowY, row);
+    };
+    for (int64_t dy = r; dy >= 1; dy--) drawRows(dy, 0, 1);
+    drawRows(0, 0, 3);
+    for (int64_t dy = 1; dy <= r; dy++) drawRows(dy, 2, 3);
+    return 1;
+}
+
+int DrawThickArc(const DrawTarget& t, uint32_t colour, uint32_t widthWord, int32_t radius, int64_t y, int64_t x,
+                 uint32_t start, uint32_t sweep, bool canvas) {
+    int32_t w = int32_t(widthWord & 0xFFFF);
+    if (w < 2) return DrawArc(t, colour, radius, y, x, start, sweep, canvas);
+    int32_t r = radius;
+    if (r < 1 || r > (canvas ? 32766 : 32767)) return 0;
+    int32_t h = w >> 1;
+    int32_t outer = std::min(r + h, 32767), inner = std::max(r - h, 1);
+    if (BoxMisses(t, y, x, outer)) return 0;
+    uint32_t a = start & 0xFFFF, s = sweep & 0xFFFF, e = (a + s) & 0xFFFF;
+    uint16_t codes = ArcQuadrantCodes(a, s);
+    HalfWidths(outer, &OuterWidths);
+    HalfWidths(inner, &InnerWidths);
+    auto drawRows = [&](int32_t dy, int firstQuadrant, int lastQuadrant) {
+        RowRuns row;
+        int64_t rowY = QuadrantRow(t, firstQuadrant, y, dy);
+        if (RowOutside(t, rowY)) return;
+        int32_t from = dy >= inner ? 0 : InnerWidths[size_t(dy) + 1], to = OuterWidths[size_t(dy)];
+        for (int q = firstQuadrant; q <= lastQuadrant; q++)
+            AddThickQuadrantRuns(&row, q, QuadrantCode(codes, q), x, dy, from, to, a, e);
+        DrawRowRuns(t, colour, rowY, row);
+    };
+    for (int32_t dy = outer; dy >= 1; dy--) drawRows(dy, 0, 1);
+    drawRows(0, 0, 3);
+    for (int32_t dy = 1; dy <= outer; dy++) drawRows(dy, 2, 3);
+    // Round caps on the two end points; screen rows grow downwards.
+    int32_t cx, cy;
+    int64_t rowSign = t.rowsUp ? -1 : 1;
+    RotateFixed(&cx, &cy, r, (0x10000 - a) & 0xFFFF);
+    if (canvas || !(widthWord & kArcNoStartCap)) DrawDisc(t, colour, w, y + rowSign * cy, x + cx);
+    RotateFixed(&cx, &cy, r, (0x10000 - e) & 0xFFFF);
+    if (canvas || !(widthWord & kArcNoEndCap)) DrawDisc(t, colour, w, y + rowSign * cy, x + cx);
+    return 1;
+}
 }  // namespace
 
 const uint16_t* CircleSpans(int32_t radius) {
@@ -185,4 +439,132 @@ int CanvasCircle(Canvas* canvas, uint32_t colour, int32_t diameter, int32_t y, i
 
 int CanvasDisc(Canvas* canvas, uint32_t colour, int32_t diameter, int32_t y, int32_t x) {
     return DrawDisc(CanvasDrawTarget(canvas), colour, diameter, y, x);
+}
+
+int RasterRing(uint32_t colour, uint32_t holeColour, int32_t outerRadius, int32_t innerRadius, int32_t y, int32_t x) {
+    DrawTarget t;
+    if (!ScreenDrawTarget(&t)) return 0;
+    return DrawRing(t, colour, holeColour, outerRadius, innerRadius, y, x);
+}
+
+int RasterArc(uint32_t colour, int32_t radius, int32_t y, int32_t x, uint32_t start, uint32_t sweep) {
+    DrawTarget t;
+    if (!ScreenDrawTarget(&t)) return 0;
+    return DrawArc(t, colour, radius, y, x, start, sweep, false);
+}
+
+int RasterThickArc(uint32_t colour, uint32_t widthWord, int32_t radius, int32_t y, int32_t x, uint32_t start,
+                   uint32_t sweep) {
+    DrawTarget t;
+    if (!ScreenDrawTarget(&t)) return 0;
+    return DrawThickArc(t, colour, widthWord, radius, y, x, start, sweep, false);
+}
+
+int CanvasRing(Canvas* canvas, uint32_t colour, uint32_t holeColour, int32_t outerRadius, int32_t innerRadius,
+               int32_t y, int32_t x) {
+    return DrawRing(CanvasDrawTarget(canvas), colour, holeColour, outerRadius, innerRadius, y, x);
+}
+
+int CanvasArc(Canvas* canvas, uint32_t colour, int32_t radius, int32_t y, int32_t x, uint32_t start, uint32_t sweep) {
+    return DrawArc(CanvasDrawTarget(canvas), colour, radius, y, x, start, sweep, true);
+}
+
+int CanvasThickArc(Canvas* canvas, uint32_t colour, int32_t width, int32_t radius, int32_t y, int32_t x,
+                   uint32_t start, uint32_t sweep) {
+    return DrawThickArc(CanvasDrawTarget(canvas), colour, uint32_t(width) & 0xFFFF, radius, y, x, start, sweep, true);
+}
+
+// ---- Quadrant codes and fixed-point angles
+
+const std::array<uint16_t, 72> ArcQuadrantTable = MakeArcQuadrantTable();
+
+uint16_t ArcQuadrantCodes(uint32_t start, uint32_t sweep) {
+    uint32_t a = start & 0xFFFF, s = sweep & 0xFFFF, e = (a + s) & 0xFFFF;
+    if (s == 0) return 0xCCCC;   // the full circle
+    uint32_t qs = 2 * (a >> 14) + ((a & 0x3FFF) == 0);
+    uint32_t qe = 2 * (((a + s - 1) & 0xFFFF) >> 14) + ((e & 0x3FFF) == 0);
+    // An arc that leaves its quadrant and comes back into it.
+    if (qs >> 1 == qe >> 1 && s >= 0x8000) qs = 8;
+    return ArcQuadrantTable[qs * 8 + qe];
+}
+
+uint32_t SinCosFixed(uint32_t angle) {
+    uint32_t t = angle & 0xFFFF;
+    int64_t sine, cosine;
+    switch (t) {
+    case 0x0000: sine = 0, cosine = 32767; break;
+    case 0x4000: sine = 32767, cosine = 0; break;
+    case 0x8000: sine = 0, cosine = -32767; break;
+    case 0xC000: sine = -32767, cosine = 0; break;
+    default:
+        QuadrantSinCos(t, &sine, &cosine);
+        sine >>= 1;
+        cosine >>= 1;
+        if (t & 0x4000) std::swap(sine, cosine);
+        if (t & 0x8000) sine = -sine;
+        if (((t >> 14) & 1) != ((t >> 15) & 1)) cosine = -cosine;
+    }
+    return uint32_t(uint16_t(int16_t(cosine))) << 16 | uint16_t(int16_t(sine));
+}
+
+int RotateFixed(int32_t* x, int32_t* y, int32_t length, uint32_t angle) {
+    uint32_t t = angle & 0xFFFF;
+    switch (t) {
+    case 0x0000: *x = length, *y = 0; return 1;
+    case 0x4000: *x = 0, *y = length; return 1;
+    case 0x8000: *x = -length, *y = 0; return 1;
+    case 0xC000: *x = 0, *y = -length; return 1;
+    default: break;
+    }
+    uint32_t packed = SinCosFixed(t);
+    auto component = [length](int32_t v) {
+        int64_t magnitude = std::abs(v);
+        int64_t part = magnitude == 32767 ? length : (magnitude * 65536 * length + (int64_t(1) << 30)) >> 31;
+        return int32_t(v < 0 ? -part : part);
+    };
+    *x = component(PackedCosine(packed));
+    *y = component(PackedSine(packed));
+    return 1;
+}
+
+int32_t CotFixed(uint32_t angle) {
+    uint32_t t = angle & 0xFFFF;
+    bool negative = t & 0x4000;
+    if ((t & 0x3FFF) == 0) return negative ? -0x7FFFFFF : 0x7FFFFFF;
+    int64_t sine, cosine;
+    QuadrantSinCos(t, &sine, &cosine);
+    uint64_t numerator = uint64_t(negative ? sine : cosine) * 65536;
+    uint64_t divisor = uint64_t(negative ? cosine : sine);
+    uint64_t quotient = numerator / (divisor ? divisor : 1);
+    int32_t result = int32_t(std::min<uint64_t>(quotient, 0x7FFFFFFF));
+    return negative ? -result : result;
+}
+
+namespace {
+
+// Where the ray at the angle crosses the row, rounded: |cot| x dy.
+int32_t RayCrossing(uint32_t angle, int32_t rowOffset) {
+    int64_t m = std::abs(int64_t(CotFixed(angle)));
+    return int32_t(((m * rowOffset + 0x8000) >> 16) & 0x7FFFFFFF);
+}
+
+// Quadrants 1 and 3 keep the outer side of the crossing, 0 and 2 the inner
+// side, at the start; the end is the other way round.
+int CutAt(bool keepOuter, int32_t crossing, int32_t inner, int32_t outer, int32_t* cut) {
+    if (keepOuter) {
+        *cut = std::max(crossing, inner);
+        return *cut <= outer;
+    }
+    *cut = std::min(crossing, outer);
+    return *cut >= inner;
+}
+
+}  // namespace
+
+int ArcStartCut(uint32_t angle, int32_t rowOffset, int32_t inner, int32_t outer, int32_t* cut) {
+    return CutAt((angle & 0x4000) != 0, RayCrossing(angle, rowOffset), inner, outer, cut);
+}
+
+int ArcEndCut(uint32_t angle, int32_t rowOffset, int32_t inner, int32_t outer, int32_t* cut) {
+    return CutAt((angle & 0x4000) == 0, RayCrossing(angle, rowOffset), inner, outer, cut);
 }

@@ -40,7 +40,8 @@ struct SpanCacheRecord {
 };
 thread_local SpanCacheRecord SpanCache;
 
-// Writes the r + 1 spans of radius r (1 to 32,767): a midpoint walk over the
+// Writes the r + 1 spans of radius r (2 to 32,767; radius 0 and 1 get radius
+// 1's two entries, so the caller has room for two): a midpoint walk over the
 // octant from the top of the circle. The 0s and 1s it appends describe the
 // rows near the centre, where the half-width shrinks by at most a pixel per
 // row; the run lengths it stacks describe the rows near the top and come
@@ -48,7 +49,7 @@ thread_local SpanCacheRecord SpanCache;
 void MakeSpans(int32_t r, uint16_t* out) {
     if (r <= 1) {
         out[0] = 1;
-        if (r == 1) out[1] = 0;
+        out[1] = 0;
         return;
     }
     int64_t d = 3 - 2 * int64_t(r), x = 0, y = r;

@@ -16,6 +16,7 @@
 #include "core/measure.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
+#include "format/headerrecords.h"
 #include "format/recordparts.h"
 
 const RecordKeyword kRecordKeywords[] = {
@@ -238,9 +239,10 @@ int WriteElementRecord(Cell* context, Cell* cell, OutCursor& out, double xOffset
         else PutWhole(w, "Unknown:: Code:", cell->tag);
         break;
     case kItemHeaderRecord:
-        // Header records are written field by field by the header record
-        // writer; each starts with a fresh layer name cache.
+        // Header records are written field by field by their own writer;
+        // each starts with a fresh layer name cache.
         if (cache) *cache = LayerRefCache{};
+        WriteHeaderRecord(context, cell, out, mode);
         break;
     case kTagTextLine: WriteTextLine(w, cell); break;
     default: PutWhole(w, "Unknown:: Code:", cell->tag); break;
@@ -348,9 +350,9 @@ Cell* ParseNativeRecord(Cell* head, Cell* cursor, const char* line, double xOffs
     case kRecordComponent: return ParseComponent(r, cursor, fields);
     case kRecordEndComp: return ParseEndComp(r, cursor, fields);
     default:
-        if ((code & 0xFF) != kTagHeaderRecord || !headerFlag) return cursor;
         // Header records, only when asked for: their fields are read by the
         // header record parser, chosen by the HeaderRecord key in `code`.
+        if ((code & 0xFF) == kTagHeaderRecord && headerFlag) ParseHeaderRecord(head, code, fields, r.cursors);
         return cursor;
     }
 }

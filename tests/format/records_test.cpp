@@ -531,9 +531,9 @@ TEST_F(RecordsTest, OtherCellsAreWrittenAsTheyAre) {
     Cell* odd = ListAppendTagged(head, 0x99);
     EXPECT_EQ(Write(odd), "Unknown:: Code:153");
     EXPECT_EQ(Write(head), "Unknown:: Code:0");
+    // A header record goes to the header record writer.
     Cell* display = GetHeaderRecord(head, kHeaderKeyDisplay);
-    std::string text = "unchanged";
-    EXPECT_EQ(WriteElementString(context, display, text, 0, 0, 0), 0);
+    EXPECT_EQ(Write(display), "Display:: Layer:0");
     std::vector<char> buffer(16);
     OutCursor out = OutCursorOf(buffer.data(), buffer.size());
     EXPECT_EQ(WriteElementRecord(context, nullptr, out, 0, 0, 0), 0);

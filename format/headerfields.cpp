@@ -1,0 +1,672 @@
+// The fields of header record lines: writing one field's value from a
+// record's sub-cells and reading one back, by the kind of value its table
+// row names, plus the cell helpers the header record modules share. Which
+// records have which fields is headerrecords.cpp's.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/datafile.h"
+#include "core/fonttable.h"
+#include "core/items.h"
+#include "core/tables.h"
+#include "core/textbuild.h"
+#include "core/textchain.h"
+#include "core/textscan.h"
+#include "format/headerparts.h"
+#include "format/recordparts.h"
+#include "format/values.h"
+#include "shell/editwindow.h"
+
+namespace {
+
+using uchar = unsigned char;
+
+constexpr int kNameLimit = 31;          // field names
+constexpr int kSignalNameLimit = 254;
+constexpr int kCellNameLimit = 7;       // names kept in words A and B
+constexpr int kWordNameLimit = 64;      // isolation set-up names
+constexpr int kPathNameLimit = 240;     // the path isolation's output name
+constexpr int kUnitLimit = 15;          // the highest unit index
+constexpr uint8_t kUnitFactorTag = 3;
+constexpr uint8_t kUnitNameTag = 15;
+constexpr uint8_t kGridDecimalTag = 4;
+
+bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
+int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// The last sub-cell before the text (the record itself when it has none).
+Cell* LastAttribute(Cell* record) {
+    Cell* after = record;
+    for (Cell* c = record->link; c && c->tag != 0; c = c->link) after = c;
+    return after;
+}
+
+std::string FieldPrefix(const HeaderField& f) { return std::string(" ") + f.name + ":"; }
+
+const Cell* SubCellOr0(Cell* record, uint8_t tag) {
+    const Cell* cell = FindSubCell(record, tag);
+    return cell ? cell : &ZeroCell;
+}
+
+void PutCoordinate(HeaderOut& w, const char* prefix, const Cell* cell) {
+    FormatCoordinate(w.context, w.out, GetCellValue(cell), prefix);
+}
+
+// The next field name: blanks skipped, then up to the next ":" (kept up to
+// 31 characters), which is passed over. False when no ":" is left.
+bool NextFieldName(const char*& p, char* name, size_t& length) {
+    while (*p == ' ') p++;
+    const char* colon = std::strchr(p, ':');
+    if (!*p || !colon) return false;
+    length = size_t(colon - p);
+    if (length > kNameLimit) length = kNameLimit;
+    std::memcpy(name, p, length);
+    name[length] = 0;
+    p = colon + 1;
+    return true;
+}
+
+const HeaderField* LookUpField(HeaderFields fields, const char* name, size_t length) {
+    for (int i = 0; i < fields.count; i++) {
+        const HeaderField& row = fields.rows[i];
+        if (row.flags & kFieldWriteOnly) continue;
+        if (KeywordEquals(name, length, row.name)) return &row;
+        if (length == 1 && row.alias && FoldCase(uchar(name[0])) == row.alias) return &row;
+    }
+    return nullptr;
+}
+
+// Passes over an unknown field's value: a quoted part whole, then up to the
+// next blank.
+void SkipValue(const char*& p) {
+    if (*p == '"') {
+        for (p++; *p && *p != '"'; p++)
+            if (*p == '\\' && p[1]) p++;
+        if (*p) p++;
+    }
+    while (*p && *p != ' ') p++;
+}
+
+// The delimiter a value reader passed over, or 0.
+int DelimiterBefore(const char* before, const char* after) {
+    if (after > before && (after[-1] == ',' || after[-1] == ';' || after[-1] == ' ')) return after[-1];
+    return 0;
+}
+
+int ReadLength(HeaderIn& r, Cell* cell, const char*& p) {
+    const char* before = p;
+    ReadUnitValue(r.head, cell, p);
+    return DelimiterBefore(before, p);
+}
+
+int ReadAngle(Cell* cell, const char*& p) {
+    const char* before = p;
+    ReadAngleValue(cell, p);
+    return DelimiterBefore(before, p);
+}
+
+int ReadWhole(const char*& p, int32_t& n) {
+    const char* before = p;
+    n = ReadInt(p);
+    return DelimiterBefore(before, p);
+}
+
+// A word up to a blank or control character; at most `limit` characters
+// are kept, the rest is passed over.
+std::string BareWord(const char*& p, size_t limit) {
+    const char* start = p;
+    while (uchar(*p) > ' ') p++;
+    return std::string(start, std::min(size_t(p - start), limit));
+}
+
+std::string RestOfLine(const char*& p) {
+    const char* start = p;
+    while (*p && *p != '\r' && *p != '\n') p++;
+    return std::string(start, size_t(p - start));
+}
+
+bool AllDigits(const std::string& word) {
+    for (char c : word)
+        if (!IsDigit(uchar(c))) return false;
+    return true;
+}
+
+// Reads values into new cells of the tag, one after the other behind the
+// attribute cells, while each is followed by ",".
+void ReadWholeList(Cell* record, HeaderValue value, uint8_t tag, const char*& p) {
+    Cell* after = LastAttribute(record);
+    uint16_t position = 0;
+    for (const Cell* c = record->link; c; c = c->link) position += c->tag == tag;
+    int delimiter;
+    do {
+        int32_t n;
+        delimiter = ReadWhole(p, n);
+        Cell* cell = ChainAppend(after, tag);
+        if (!cell) continue;
+        after = cell;
+        if (value == kValueLayerValues) {
+            cell->value = uint16_t(n);
+        } else {
+            cell->a.i = n;
+            if (value == kValueColumns) cell->value = position++;
+        }
+    } while (delimiter == ',');
+}
+
+// Points x "," y appended as pairs of cells while a point is followed by ";".
+void ReadVertices(HeaderIn& r, Cell* record, const HeaderField& f, const char*& p) {
+    Cell* after = LastAttribute(record);
+    int delimiter;
+    do {
+        Cell* x = ChainAppend(after, f.tags[0]);
+        Cell* y = x ? ChainAppend(x, f.tags[1]) : nullptr;
+        if (y) after = y;
+        ReadLength(r, y ? x : nullptr, p);
+        delimiter = ReadLength(r, y, p);
+        if (!y && x) {   // the pool gave out: no half pair stays
+            after->link = x->link;
+            FreeCell(x);
+        }
+    } while (delimiter == ';');
+}
+
+// Up to four values x1,y1;x2,y2, stopping where the text holds fewer.
+void ReadBox(HeaderIn& r, Cell* record, const HeaderField& f, const char*& p, int count) {
+    static const int kExpected[3] = {',', ';', ','};
+    for (int i = 0; i < count; i++) {
+        int delimiter = ReadLength(r, AttributeOf(record, f.tags[i]), p);
+        if (i + 1 < count && delimiter != kExpected[i]) return;
+    }
+}
+
+void ReadPair(HeaderIn& r, Cell* record, const HeaderField& f, const char*& p) {
+    Cell* first = AttributeOf(record, f.tags[0]);
+    Cell* second = AttributeOf(record, f.tags[1]);
+    int delimiter = f.value == kValueAnglePair ? ReadAngle(first, p) : ReadLength(r, first, p);
+    if (delimiter == ',') {
+        if (f.value == kValueAnglePair) ReadAngle(second, p);
+        else ReadLength(r, second, p);
+    } else if (first && second) {
+        second->subType = first->subType;
+        second->a = first->a;
+        second->b = first->b;
+    }
+}
+
+void ReadPin(HeaderIn& r, Cell* pin, const char*& p) {
+    std::string word;
+    bool quoted = *p == '"';
+    if (quoted) ReadWordText(word, p);
+    else word = BareWord(p, std::string::npos);
+    if (!pin) return;
+    pin->a.u = 0;
+    pin->b.u = 0;
+    if (!quoted && AllDigits(word)) pin->a.i = ParseInt(word.c_str());
+    else pin->b.cell = GetPinName(r.head, word.c_str(), r.cursors);
+}
+
+int ReadAnchor(const char*& p) {
+    if (IsDigit(uchar(*p))) return ReadInt(p) & 0x0F;
+    std::string word = BareWord(p, std::string::npos);
+    for (int code = kAnchorCodeCount - 1; code >= 1; code--)
+        if (KeywordEquals(word.c_str(), word.size(), kAnchorCodeWords[code])) return code;
+    return 0;
+}
+
+// A font by name: a FontTable slot, or a document font found or made.
+int FontByName(HeaderIn& r, const std::string& name) {
+    const char* slotNames[kFontTableSlots];
+    for (int i = 0; i < kFontTableSlots; i++) slotNames[i] = FontTable[i].name;
+    return FindFont(r.head, name.c_str(), 1, slotNames);
+}
+
+int ReadFontNumber(HeaderIn& r, const char*& p) {
+    if (*p != '"') return ReadInt(p);
+    std::string name;
+    ReadWordText(name, p);
+    return FontByName(r, name);
+}
+
+// The default unit: its precision from the number, which itself is always
+// 1, and its name from the word right after it.
+void ReadUnitDefault(Cell* record, const char*& p) {
+    Cell* factor = AttributeOf(record, kUnitFactorTag);
+    Cell* name = AttributeOf(record, kUnitNameTag);
+    ReadDecimalValue(factor, p);
+    std::string word = BareWord(p, kCellNameLimit);
+    if (factor) factor->a = WordOf(1.0);
+    if (name) SetCellName(name, word.data(), word.size());
+}
+
+// The further units: each a number (a ratio when "/" follows its digits)
+// with its name right after it, "," between units. They take the indexes
+// after those the record has; what would go beyond index 15 is passed over.
+void ReadUnitTable(Cell* record, const char*& p) {
+    int index = 0;
+    for (const Cell* c = record->link; c; c = c->link) index += c->tag == kUnitFactorTag;
+    while (true) {
+        Cell value = {};
+        const char* q = p;
+        while (*q == ' ') q++;
+        while (IsDigit(uchar(*q)) || *q == '.') q++;
+        if (*q == '/') {
+            double numerator = ReadDecimalValue(nullptr, p);
+            p++;
+            double denominator = ReadDecimalValue(nullptr, p);
+            value.subType = kRatioPrecision;
+            value.a = WordOfFloat(float(numerator));
+            value.b = WordOfFloat(float(denominator));
+        } else {
+            ReadDecimalValue(&value, p);
+        }
+        const char* start = p;
+        while (uchar(*p) > ' ' && *p != ',') p++;
+        if (index <= kUnitLimit) {
+            Cell* factor = AppendAttribute(record, kUnitFactorTag);
+            Cell* name = factor ? AppendAttribute(record, kUnitNameTag) : nullptr;
+            if (name) {
+                factor->subType = value.subType;
+                factor->a = value.a;
+                factor->b = value.b;
+                factor->value = name->value = uint16_t(index);
+                SetCellName(name, start, size_t(p - start));
+            }
+        }
+        index++;
+        if (*p != ',') return;
+        p++;
+    }
+}
+
+void ReadGridTable(HeaderIn& r, Cell* record, const char*& p) {
+    Cell* after = LastAttribute(record);
+    while (*p == ' ') p++;
+    while (uchar(*p) > ' ') {
+        Cell* cell = ChainAppend(after, kGridDecimalTag);
+        if (cell) after = cell;
+        if (ReadGridSnapValue(r.head, cell, p) != ',') return;
+    }
+}
+
+// A layer colour: "+" or nothing for a shown layer, "-" adds 0x1000000.
+uint32_t ReadLayerColour(const char*& p) {
+    while (*p == ' ') p++;
+    uint32_t hidden = 0;
+    if (*p == '+') {
+        p++;
+    } else if (*p == '-') {
+        p++;
+        hidden = 0x1000000;
+    }
+    return ReadHex(p) + hidden;
+}
+
+// Reads one field; false when it ran to the end of the line.
+bool ReadOneField(HeaderIn& r, Cell* record, const HeaderField& f, const char*& p) {
+    int32_t n;
+    switch (f.value) {
+    case kValueLength:
+    case kValueCoordinate: ReadUnitValue(r.head, AttributeOf(record, f.tags[0]), p); break;
+    case kValueScale:
+    case kValuePlain: ReadDecimalField(AttributeOf(record, f.tags[0]), p); break;
+    case kValueAngle: ReadAngleValue(AttributeOf(record, f.tags[0]), p); break;
+    case kValueHex4:
+    case kValueHex6:
+    case kValueHex8: {
+        uint32_t hex = ReadHex(p);
+        if (Cell* cell = AttributeOf(record, f.tags[0])) cell->a.u = hex;
+        break;
+    }
+    case kValueWhole:
+    case kValueLayer:
+        ReadWhole(p, n);
+        if (Cell* cell = AttributeOf(record, f.tags[0])) cell->a.i = n;
+        break;
+    case kValueSignal: {
+        char name[kSignalNameLimit + 1];
+        ReadField(name, p, ' ', int(sizeof name));
+        Cell* signal = GetSignalName(r.head, name, r.cursors);
+        if (Cell* cell = AttributeOf(record, f.tags[0])) cell->b.cell = signal;
+        break;
+    }
+    case kValueYes: {
+        std::string word = BareWord(p, std::string::npos);
+        bool yes = KeywordEquals(word.c_str(), word.size(), "Yes") || word == "1";
+        if (Cell* cell = AttributeOf(record, f.tags[0])) cell->a.u = yes;
+        break;
+    }
+    case kValueLayerList:
+    case kValueLayerValues:
+    case kValueColumns: ReadWholeList(record, f.value, f.tags[0], p); break;
+    case kValueBomFile: {
+        int kind = ReadInt(p);
+        std::string name = BareWord(p, kCellNameLimit);
+        if (Cell* cell = AttributeOf(record, f.tags[0])) {
+            cell->subType = uint8_t(kind);
+            SetCellName(cell, name.data(), name.size());
+        }
+        break;
+    }
+    case kValuePoint: ReadBox(r, record, f, p, 2); break;
+    case kValueBox: ReadBox(r, record, f, p, 4); break;
+    case kValueVertices: ReadVertices(r, record, f, p); break;
+    case kValuePair:
+    case kValueAnglePair: ReadPair(r, record, f, p); break;
+    case kValueRecordWhole: record->value = uint16_t(ReadInt(p)); break;
+    case kValueRecordLayer:
+        record->value = uint16_t(ReadLayerRef(r.head, p, kLayerRefNamed, record->value, r.cursors));
+        break;
+    case kValueIgnored: SkipValue(p); break;
+    case kValueName: {
+        std::string word;
+        ReadWordText(word, p);
+        word.resize(std::min(word.size(), size_t(r.key == kHeaderKeyPathIsolation ? kPathNameLimit : kWordNameLimit)));
+        SetRecordText(record, word);
+        break;
+    }
+    case kValueRestText: SetRecordText(record, RestOfLine(p)); return false;
+    case kValuePrintFlags: {
+        uint32_t flags = 0;
+        int delimiter;
+        for (int i = 0;; i++) {
+            delimiter = ReadWhole(p, n);
+            if (i < 4) flags |= uint32_t(n & 0xFF) << (8 * i);
+            if (delimiter != ',') break;
+        }
+        if (Cell* cell = AttributeOf(record, f.tags[0])) cell->a.u = flags;
+        break;
+    }
+    case kValuePrintColor:
+        n = ReadInt(p);
+        if (Cell* cell = AttributeOf(record, f.tags[0]))
+            cell->a.u = (cell->a.u & ~uint64_t(0xFF0000)) | (uint64_t(n & 0xFF) << 16);
+        break;
+    case kValuePadType: {
+        int type = *p == 'S' ? kPadSurface : 0;
+        if (*p) p++;
+        type |= ReadInt(p) & kPadShapeMask;
+        if (Cell* cell = AttributeOf(record, f.tags[0])) cell->subType = uint8_t(type);
+        break;
+    }
+    case kValuePin: ReadPin(r, AttributeOf(record, f.tags[0]), p); break;
+    case kValueAnchor: {
+        int anchor = ReadAnchor(p);
+        if (Cell* cell = AttributeOf(record, f.tags[0])) cell->a.u = uint64_t(anchor);
+        break;
+    }
+    case kValueFont: {
+        int font = ReadFontNumber(r, p);
+        if (Cell* cell = AttributeOf(record, f.tags[0]))
+            cell->b.u = (cell->b.u & ~uint64_t(kTextFontMask)) | (uint32_t(font) & kTextFontMask);
+        break;
+    }
+    case kValueTextStyle:
+        n = ReadInt(p);
+        if (Cell* cell = AttributeOf(record, f.tags[0]))
+            cell->b.u = (cell->b.u & ~(uint64_t(0xFFFF) << kTextStyleShift)) |
+                        (uint64_t(uint32_t(n) & 0xFFFF) << kTextStyleShift);
+        break;
+    case kValueUnitDefault: ReadUnitDefault(record, p); break;
+    case kValueUnitTable: ReadUnitTable(record, p); break;
+    case kValueGridCurrent: {
+        Cell* first = record->link && record->link->tag != 0 ? record->link : AttributeOf(record, kGridDecimalTag);
+        ReadGridSnapValue(r.head, first, p);
+        break;
+    }
+    case kValueGridTable: ReadGridTable(r, record, p); break;
+    case kValueLayerType: record->subType = uint8_t(ReadInt(p)); break;
+    case kValueLayerColour:
+        if (f.tags[0] == 0) record->a.u = ReadLayerColour(p);
+        else record->b.u = ReadLayerColour(p);
+        break;
+    case kValueLayerName: {
+        std::string name = RestOfLine(p);
+        GetLayerByName(r.head, record->subType, uint32_t(record->a.u), uint32_t(record->b.u), name.c_str(), r.cursors);
+        return false;
+    }
+    case kValueFontName: {
+        FontByName(r, RestOfLine(p));
+        return false;
+    }
+    case kValueGerberSuffix: {
+        std::string suffix = BareWord(p, kCellNameLimit);
+        if (Cell* cell = AttributeOf(record, f.tags[0])) SetCellName(cell, suffix.data(), suffix.size());
+        break;
+    }
+    case kValueSubType:
+        n = ReadInt(p);
+        if (Cell* cell = AttributeOf(record, f.tags[0])) cell->subType = uint8_t(n);
+        break;
+    }
+    return true;
+}
+
+// Writes every cell of a list where its first cell stands.
+void PutList(HeaderOut& w, Cell* record, const HeaderField& f) {
+    PutText(w, FieldPrefix(f).c_str());
+    bool first = true;
+    for (const Cell* c = record->link; c && c->tag != 0; c = c->link) {
+        if (c->tag != f.tags[0]) continue;
+        if (!first) PutChar(w.out, ',');
+        first = false;
+        switch (f.value) {
+        case kValueLayerValues: PutLayerNumber(w, nullptr, c->value); break;
+        case kValueLayerList: PutLayerNumber(w, nullptr, int32_t(c->a.i)); break;
+        default: AppendInt(w.out, int32_t(c->a.i)); break;
+        }
+    }
+}
+
+void PutVertices(HeaderOut& w, Cell* record, const HeaderField& f) {
+    bool first = true;
+    for (const Cell* c = record->link; c && c->tag != 0; c = c->link) {
+        if (c->tag != f.tags[0] || !c->link || c->link->tag != f.tags[1]) continue;
+        PutCoordinate(w, first ? " Vertices:" : ";", c);
+        PutCoordinate(w, ",", c->link);
+        first = false;
+    }
+}
+
+void PutField(HeaderOut& w, Cell* record, const Cell* c, const HeaderField& f) {
+    std::string prefix = FieldPrefix(f);
+    switch (f.value) {
+    case kValueLength: FormatLength(w.context, w.out, c, prefix.c_str()); break;
+    case kValueCoordinate:
+    case kValueScale: PutCoordinate(w, prefix.c_str(), c); break;
+    case kValueAngle: FormatAngleValue(w.out, c, prefix.c_str()); break;
+    case kValuePlain: FormatPlainValue(w.out, c, prefix.c_str()); break;
+    case kValueHex4:
+    case kValueHex6:
+    case kValueHex8:
+        PutText(w, prefix.c_str());
+        AppendHex(w.out, uint32_t(c->a.u), f.value == kValueHex4 ? 4 : f.value == kValueHex6 ? 6 : 8);
+        break;
+    case kValueWhole: PutWholeNumber(w, prefix.c_str(), int32_t(c->a.i)); break;
+    case kValueLayer: PutLayerNumber(w, prefix.c_str(), int32_t(c->a.i)); break;
+    case kValueSignal:
+        if (c->b.cell) PutSignalName(w, prefix.c_str(), c->b.cell);
+        break;
+    case kValueYes:
+        if (c->a.u) PutText(w, (prefix + "Yes").c_str());
+        break;
+    case kValueBomFile:
+        PutWholeNumber(w, prefix.c_str(), c->subType);
+        PutChar(w.out, ',');
+        PutBareName(w, CellName(c));
+        break;
+    case kValuePoint:
+        PutCoordinate(w, prefix.c_str(), c);
+        PutCoordinate(w, ",", SubCellOr0(record, f.tags[1]));
+        break;
+    case kValueBox:
+        PutCoordinate(w, prefix.c_str(), c);
+        PutCoordinate(w, ",", SubCellOr0(record, f.tags[1]));
+        PutCoordinate(w, ";", SubCellOr0(record, f.tags[2]));
+        PutCoordinate(w, ",", SubCellOr0(record, f.tags[3]));
+        break;
+    case kValueSubType: PutWholeNumber(w, prefix.c_str(), c->subType); break;
+    case kValueGerberSuffix:
+        PutText(w, prefix.c_str());
+        PutBareName(w, CellName(c));
+        break;
+    case kValuePrintFlags: {
+        uint32_t flags = uint32_t(c->a.u);
+        int highest = 0;
+        for (int i = 1; i < 4; i++)
+            if ((flags >> (8 * i)) & 0xFF) highest = i;
+        PutText(w, prefix.c_str());
+        for (int i = 0; i <= highest; i++) {
+            if (i) PutChar(w.out, ',');
+            AppendInt(w.out, int32_t((flags >> (8 * i)) & 0xFF));
+        }
+        break;
+    }
+    default: break;   // the lists, the vertices and the text are written whole elsewhere
+    }
+}
+
+bool IsListValue(HeaderValue value) {
+    return value == kValueLayerList || value == kValueLayerValues || value == kValueColumns || value == kValueVertices;
+}
+
+}  // namespace
+
+// ---- Cells
+
+Cell* AttributeOf(Cell* record, uint8_t tag) {
+    if (Cell* found = FindSubCell(record, tag)) return found;
+    return AppendAttribute(record, tag);
+}
+
+Cell* AppendAttribute(Cell* record, uint8_t tag) { return ChainAppend(LastAttribute(record), tag); }
+
+void SetRecordText(Cell* record, const std::string& text) {
+    Cell* last = DropChainText(record);
+    if (!text.empty()) StoreCellText(last, text.c_str());
+}
+
+void SetCellName(Cell* cell, const char* text, size_t length) {
+    char name[2 * sizeof(CellWord)] = {};
+    std::memcpy(name, text, std::min(length, size_t(kCellNameLimit)));
+    std::memcpy(&cell->a, name, sizeof(CellWord));
+    std::memcpy(&cell->b, name + sizeof(CellWord), sizeof(CellWord));
+}
+
+std::string CellName(const Cell* cell) {
+    char name[2 * sizeof(CellWord)];
+    std::memcpy(name, &cell->a, sizeof(CellWord));
+    std::memcpy(name + sizeof(CellWord), &cell->b, sizeof(CellWord));
+    return std::string(name, strnlen(name, kCellNameLimit));
+}
+
+Cell* ContextDataFile(Cell* context) {
+    if (!context) return nullptr;
+    if (context->tag == 0) return WindowOfRingMember(context)->ActiveDataFile;
+    return context->tag == kTagDataFileNode ? context->link : nullptr;
+}
+
+// ---- Writing
+
+void PutText(HeaderOut& w, const char* text) { AppendText(w.out, text); }
+
+void PutWholeNumber(HeaderOut& w, const char* prefix, int32_t n) {
+    AppendText(w.out, prefix);
+    AppendInt(w.out, n);
+}
+
+void PutLayerNumber(HeaderOut& w, const char* prefix, int32_t layer) {
+    AppendText(w.out, prefix);
+    bool renumbered = w.renumbering && w.renumbering->changed && layer >= 0 && layer <= 0xFFFF;
+    AppendInt(w.out, renumbered ? RenumberedLayer(w.renumbering, uint16_t(layer)) : layer);
+}
+
+void PutLayerRef(HeaderOut& w, const char* prefix, const Cell* record) {
+    AppendText(w.out, prefix);
+    char* start = w.out.at;
+    FormatLayerRef(&w.out, record, 1, nullptr);
+    // A layer written by its name keeps it; one written by number is renumbered.
+    if (start && start < w.out.at && *start != '"' && w.renumbering && w.renumbering->changed) {
+        w.out.at = start;
+        *start = 0;
+        PutLayerNumber(w, nullptr, record->value);
+    }
+}
+
+void PutRestOfLine(HeaderOut& w, const char* prefix, const Cell* firstText) {
+    AppendText(w.out, prefix);
+    char* start = w.out.at;
+    ReadCellText(w.out, firstText);
+    for (char* c = start; c && c < w.out.at; c++)
+        if (*c == '\r' || *c == '\n') *c = char(kLineBreakChar);
+}
+
+void PutWord(HeaderOut& w, const Cell* firstText, bool quoteDigits) {
+    std::string text = ChainText(firstText);
+    bool quote = text.empty() || text[0] == '"' || (quoteDigits && AllDigits(text));
+    for (char c : text)
+        if (uchar(c) <= ' ' || c == ',' || c == ';') quote = true;
+    if (!quote) {
+        AppendText(w.out, text.c_str());
+        return;
+    }
+    PutChar(w.out, '"');
+    ReadCellTextEscaped(w.out, firstText);
+    PutChar(w.out, '"');
+}
+
+void PutBareName(HeaderOut& w, const std::string& name) {
+    std::string clean = name;
+    for (char& c : clean)
+        if (uchar(c) <= ' ' || c == ',' || c == ';') c = '_';
+    AppendText(w.out, clean.c_str());
+}
+
+// A signal's name is cleaned when it is made; it is cleaned again as it is
+// written, so that no name can shift the fields behind it.
+void PutSignalName(HeaderOut& w, const char* prefix, const Cell* signalRecord) {
+    AppendText(w.out, prefix);
+    char* start = w.out.at;
+    AppendRecordText(w.out, signalRecord);
+    if (start) CleanSignalName(start);
+}
+
+void PutChainFields(HeaderOut& w, Cell* record, HeaderFields fields) {
+    bool written[256] = {};   // lists already written whole, by tag
+    for (Cell* c = record->link; c; c = c->link) {
+        bool text = c->tag == 0;
+        for (int i = 0; i < fields.count; i++) {
+            const HeaderField& f = fields.rows[i];
+            if ((f.flags & kFieldReadOnly) || (text != (f.value == kValueName)) || (!text && f.tags[0] != c->tag))
+                continue;
+            if (text) {
+                PutText(w, FieldPrefix(f).c_str());
+                PutWord(w, c, false);
+            } else if (IsListValue(f.value)) {
+                if (written[c->tag]) continue;
+                written[c->tag] = true;
+                if (f.value == kValueVertices) PutVertices(w, record, f);
+                else PutList(w, record, f);
+            } else {
+                PutField(w, record, c, f);
+            }
+        }
+        if (text) return;
+    }
+}
+
+// ---- Reading
+
+void ReadHeaderFields(HeaderIn& r, Cell* record, HeaderFields fields, const char* text) {
+    const char* p = text;
+    char name[kNameLimit + 1];
+    size_t length;
+    while (NextFieldName(p, name, length)) {
+        const HeaderField* f = LookUpField(fields, name, length);
+        if (!f) {
+            SkipValue(p);
+            continue;
+        }
+        if (!ReadOneField(r, record, *f, p)) return;
+    }
+}

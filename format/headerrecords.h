@@ -1,0 +1,63 @@
+// Header records in the native text format: a document's set-up (units,
+// grids, display, layers, print, block, net-scan, isolation and output
+// set-ups, the defaults of new items) written one record line each and read
+// back into the HeaderRecords at the head of a DataFile. The record line
+// grammar and the dispatch by keyword are records.h's; item records are not
+// here.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/cell.h"
+#include "core/tables.h"
+#include "core/textcursor.h"
+
+// ---- Layer renumbering for a file. A data file numbers its layers by the
+// order of their Layer lines, so a save writes every layer number through
+// this map (old number -> number written): the k-th LayerRecord becomes k,
+// the ratsnest layer stays 0xFFFF, and every other number becomes 0. Only
+// the text is renumbered; the open document keeps its numbers.
+struct LayerRenumbering {
+    int changed;                       // layers whose number changes; 0: the map is the identity
+    std::vector<uint16_t> newNumber;   // indexed by the old number; 65536 entries once built
+};
+
+// Builds the map for the document's LayerRecords, visited in number order up
+// to the ratsnest layer or the first record that is not a LayerRecord.
+// Answers the number of layers whose number changes; with 0 the map leaves
+// every number as it is. 0 (an identity map) for a null head.
+int BuildLayerRenumbering(Cell* head, LayerRenumbering* map);
+// The number a layer is written with: mapped through the map when it
+// changes anything, else the layer itself (also for a null map).
+uint16_t RenumberedLayer(const LayerRenumbering* map, uint16_t layer);
+
+// ---- Writing
+
+// Writes the record line of a HeaderRecord at the cursor (NUL-terminated,
+// no line end). The unit context is an EditingWindow's header or a
+// DataFileNode (values.h); the EditorKind of its DataFile decides which
+// records a file holds. `mode` 0 writes every record and field; any other
+// mode (the file writer's 2) leaves out the Sequence fields, the Font,
+// Signal and Pin records and the FileType of Units, writes the net-scan,
+// flood-fill, isolation and Gerber records only for a PCB and AutoRoute only
+// for a PCB or a schematic. Layer numbers are written through `renumbering`
+// when it is given. A record without a writer is written as "Unknown::
+// CtlCode:" and its number.
+//
+// Answers the characters written; 0 for a record left out, and 0 with the
+// cursor marked truncated and nothing written when the line did not fit.
+int WriteHeaderRecord(Cell* context, Cell* record, OutCursor& out, int mode,
+                      const LayerRenumbering* renumbering = nullptr);
+
+// ---- Reading
+
+// Reads the fields of one header record line (the text after "::") into
+// the DataFile: the record of `key` is found or made and, for most records,
+// emptied and given its initial cells before the fields are read; Layer
+// and Font lines find or make their layer or font by name, Library and
+// GerberFile lines add a record, PlaceComponent lines update theirs.
+// Unknown fields are skipped; nothing is reported. `cursors` (optional)
+// serve the signal, pin and layer look-ups of one run. Answers 1 when the
+// key is a record that is read, else 0 and nothing changes.
+int ParseHeaderRecord(Cell* head, uint16_t key, const char* fields, TableCursors* cursors = nullptr);

@@ -93,6 +93,7 @@ int LoadUnitsTable(EditingWindow* window) {
     for (UnitEntry& entry : window->UnitsTable) SetEntry(&entry, 1.0, "");
     SetEntry(&window->UnitsTable[0], 1.0, "\"");
     SetEntry(&window->UnitsTable[1], 25.4, "mm");
+    window->UnitDecimals = kDefaultUnitDecimals;
     Cell* record = window->ActiveDataFile ? FindHeaderRecord(window->ActiveDataFile, kHeaderKeyUnits) : nullptr;
     if (!record) return 0;
     char name[kNameBytes + 1];
@@ -100,6 +101,7 @@ int LoadUnitsTable(EditingWindow* window) {
         UnitEntry& entry = window->UnitsTable[cell->value & 0x0F];
         if (cell->tag == kTagUnitFactor) {
             entry.factor = GetCellValue(cell);
+            if ((cell->value & 0x0F) == 0) window->UnitDecimals = ValuePrecision(cell);
         } else if (cell->tag == kTagUnitName) {
             ReadUnitName(cell, name);
             SetEntry(&entry, entry.factor, name);

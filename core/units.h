@@ -26,6 +26,7 @@ int GetUnitIndex(Cell* head, const char* name);
 // 0 the inch (named with one double-quote character), entry 1 "mm" with
 // 25.4; then each factor cell and name cell of the active DataFile's Units
 // record sets the entry of its index (names cut to 7 characters). Entry 0
-// keeps the factor 1.0. Answers 1, or 0 when there is no active DataFile or
-// it has no Units record (the defaults then stand).
+// keeps the factor 1.0. The window's default decimals become those of entry
+// 0's factor cell, 5 without one. Answers 1, or 0 when there is no active
+// DataFile or it has no Units record (the defaults then stand).
 int LoadUnitsTable(EditingWindow* window);

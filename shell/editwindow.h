@@ -119,11 +119,18 @@ struct EditingWindow {
     double Extents[4];           // of the active document: min x, min y, max x, max y
 
     Cell* DefinedBlock;          // the active document's BlockRegion record, null when none
+    WorldPoint BlockReference;   // the BlockRegion's reference point
     uint64_t BlockTransform[4];  // rotate, scale and mirror parameters of the Block menu
-    uint32_t UnitSelection;      // bits 4-7: display unit index
-    double GridStep;
+    uint32_t GridFormat;         // the grid value's sub-type: decimals in bits 0-3, unit index in bits 4-7
+    double GridStep;             // inches; 0 until GridUnit has run
+    WorldPoint SnapRemainder;    // mouse movement not yet shown because of grid snapping
     uint32_t RepaintRequest;     // bits asking the view for a repaint (7 = full)
     uint32_t DrawModes;          // copy of the Display record's DrawModes
+    double DotSpacing;           // copies of the Display record: grid dot spacing, inches
+    uint32_t DotColor;           // screen colours 0x00RRGGBB
+    uint32_t BackgroundColor;
+    uint32_t HighlightColor;
+    uint32_t AttentionColor;
     int32_t OrthoMode;           // 0 off, 1 90 degrees, 2 45 degrees, 3 both
 
     // Modeless tool windows; the first kModelessToolWindows get dialog

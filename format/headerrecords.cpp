@@ -319,16 +319,6 @@ bool MakeCells(Cell* record, const HeaderForm& form) {
     return true;
 }
 
-// A new record after the last one of its key, numbered one above the
-// highest (0 for the first); null when 0xFFFF is taken or the pool gives out.
-Cell* AddNumberedRecord(Cell* head, uint16_t key) {
-    uint32_t next = 0;
-    for (Cell* m = FindHeaderRecord(head, key); m && m != head && m->tag == kTagHeaderRecord && CellKey(m) == key;
-         m = NextMember(m))
-        next = uint32_t(m->value) + 1;
-    return next > 0xFFFF ? nullptr : GetNumberedHeaderRecord(head, key, uint16_t(next));
-}
-
 // ---- Writers of the records that are not written by their table alone
 
 const Cell* FirstText(const Cell* record) {
@@ -545,6 +535,15 @@ uint16_t RenumberedLayer(const LayerRenumbering* map, uint16_t layer) {
 
 // ---- Writing and reading
 
+Cell* AddNumberedHeaderRecord(Cell* head, uint16_t key) {
+    if (!head) return nullptr;
+    uint32_t next = 0;
+    for (Cell* m = FindHeaderRecord(head, key); m && m != head && m->tag == kTagHeaderRecord && CellKey(m) == key;
+         m = NextMember(m))
+        next = uint32_t(m->value) + 1;
+    return next > 0xFFFF ? nullptr : GetNumberedHeaderRecord(head, key, uint16_t(next));
+}
+
 int WriteHeaderRecord(Cell* context, Cell* record, OutCursor& out, int mode, const LayerRenumbering* renumbering) {
     if (!record || !out.at) return 0;
     char* start = out.at;
@@ -572,7 +571,7 @@ int ParseHeaderRecord(Cell* head, uint16_t key, const char* fields, TableCursors
         ReadHeaderFields(r, &scratch, form->fields, fields);
         return 1;
     }
-    case kReadNumbered: record = AddNumberedRecord(head, key); break;
+    case kReadNumbered: record = AddNumberedHeaderRecord(head, key); break;
     case kReadUpdated: record = GetHeaderRecord(head, key); break;
     case kReadReplaced:
         record = GetHeaderRecord(head, key);

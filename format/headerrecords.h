@@ -52,6 +52,12 @@ int WriteHeaderRecord(Cell* context, Cell* record, OutCursor& out, int mode,
 
 // ---- Reading
 
+// A new HeaderRecord of the key (Library, GerberFile) after the last one of
+// its key, numbered one above the highest (0 for the first), so that it
+// never takes the number of another. Null for a null head, when 0xFFFF is
+// taken or when the pool gives out.
+Cell* AddNumberedHeaderRecord(Cell* head, uint16_t key);
+
 // Reads the fields of one header record line (the text after "::") into
 // the DataFile: the record of `key` is found or made and, for most records,
 // emptied and given its initial cells before the fields are read; Layer

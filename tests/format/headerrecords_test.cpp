@@ -17,7 +17,6 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "core/units.h"
-#include "format/headerparts.h"
 #include "format/records.h"
 #include "shell/editwindow.h"
 
@@ -479,7 +478,7 @@ TEST_F(HeaderRecordsTest, NamesCannotShiftFieldsOrEndTheLine) {
     // Short names kept in cells lose only what would end them.
     Parse("BomOut:: TVFile:1,parts");
     Cell* file = FindHeaderSubCell(head, kHeaderKeyBomOut, 32);
-    SetCellName(file, "a b,c", 5);
+    std::memcpy(&file->a, "a b,c\0\0", 8);
     EXPECT_EQ(Write(FindHeaderRecord(head, kHeaderKeyBomOut)), "BomOut:: TVFile:1,a_b_c");
     // A signal name is cleaned as it is written.
     Parse("FloodFill:: HotSignal:GND");

@@ -1,6 +1,5 @@
-// The tray icon's state and the call that shows or removes it. The
-// notification-area call of the quick-launch window is its own to add here;
-// for now the shell is taken to refuse, unless a test scripts its answer.
+// The tray icon's state and the call that shows or removes it; the shell is
+// asked through PlatformShowTrayIcon unless a test scripts its answer.
 #include "shell/trayicon.h"
 
 int TrayIconShown = 0;
@@ -18,6 +17,8 @@ int ShowTrayIcon(int action) {
         if (action == kTrayIconAdd) trayLog->adds++;
         else trayLog->deletes++;
         done = trayLog->answer;
+    } else {
+        done = PlatformShowTrayIcon(action);
     }
     if (done) TrayIconShown = action == kTrayIconAdd;
     return done;

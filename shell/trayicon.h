@@ -1,8 +1,8 @@
 // The program's icon in the taskbar's notification area: put up by the
 // command line's tray switch or the "Quick Launch" setting, taken down when
-// the user closes the quick launch. The icon itself belongs to the
-// quick-launch window; until that window exists the native build answers as
-// a shell that refuses, and tests script the answer through the log below.
+// the user closes the quick launch. The icon belongs to the quick-launch
+// window (shell/win32/quicklaunch.cpp); the native build answers as a shell
+// that refuses, and tests script the answer through the log below.
 #pragma once
 
 // 1 while the tray icon is up, else 0.
@@ -25,3 +25,7 @@ struct TrayIconLog {
     int answer;    // what the "shell" answers
 };
 void RecordTrayIconForTest(TrayIconLog* log);
+
+// ---- The shell's share: the notification-area call itself. Non-zero when
+// the shell did it.
+int PlatformShowTrayIcon(int action);

@@ -1,35 +1,48 @@
-// The program's entry point. Start-up grows with the shell: for now it opens
-// one plain top-level window and runs the message loop until it is closed.
+// The program's entry point: a start with arguments hands them to the
+// program that already runs and ends; otherwise this process becomes the one
+// running program. It reads the settings, creates the hidden quick-launch
+// window with its 55 ms timer, and runs the message loop; everything else
+// happens on the timer's ticks.
 #include <windows.h>
 
-namespace {
+#include "core/settings.h"
+#include "shell/quicklaunch.h"
+#include "shell/startup.h"
+#include "shell/trayicon.h"
+#include "shell/win32/quicklaunch.h"
+#include "shell/win32/startup.h"
 
-LRESULT CALLBACK StartWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    const char* commandLine = GetCommandLineA();
+    if (!IsBareProgramStart(commandLine)) {
+        if (HWND running = FindRunningInstance()) {
+            ForwardCommandLine(running, commandLine);
+            return 0;
+        }
     }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
 
-}  // namespace
+    AppInstance = instance;
+    ProgramCommandLine = commandLine;
+    char programPath[MAX_PATH * 4];
+    DWORD length = GetModuleFileNameA(nullptr, programPath, sizeof programPath);
+    SetProgramPathStem(length > 0 && length < sizeof programPath ? programPath : "Quorvanta.exe");
+    OsVersionInfo.dwOSVersionInfoSize = sizeof OsVersionInfo;
+    GetVersionExA(&OsVersionInfo);
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = StartWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    windowClass.lpszClassName = "QuorStart";
-    if (!RegisterClassA(&windowClass)) return 1;
-    HWND window = CreateWindowA("QuorStart", "Quorvanta", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 800, 600, nullptr, nullptr, instance, nullptr);
-    if (!window) return 1;
-    ShowWindow(window, show);
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-    return int(message.wParam);
+    int settingsRead = ReadSettingsFile(SettingsFilePathOfProgram().c_str());
+    MoveOldReCallList();
+    if (!settingsRead) MoveOldRegistrySettings();   // an older version's only settings
+
+    HWND quickLaunch = CreateQuickLaunchWindow(instance);
+    if (!quickLaunch) return 1;
+    SystemParametersInfoA(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<PVOID>(TRUE), 0);
+    InstallKeystrokeMacroHook();
+    SetTimer(quickLaunch, kProgramTimerId, kProgramTimerMilliseconds, nullptr);
+
+    int exitCode = RunMessageLoop();
+
+    if (SettingsListHead.value != 0) WriteSettingsFile();
+    RemoveKeystrokeMacroHook();
+    if (TrayIconShown) ShowTrayIcon(kTrayIconDelete);
+    return exitCode;
 }

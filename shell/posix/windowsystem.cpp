@@ -1,0 +1,61 @@
+// The shell's window-system calls on the native build: answers come from the
+// scripted fake, and every request is recorded there for tests to read. No
+// window exists; a placeholder window is only a handle number in the record.
+#include "shell/posix/windowsystem_fake.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "shell/keystrokemacro.h"
+#include "shell/monitors.h"
+#include "shell/startup.h"
+#include "shell/trayicon.h"
+
+namespace {
+
+WindowSystemFake fake;
+uintptr_t nextHandle = 0x5000;
+
+}  // namespace
+
+WindowSystemFake& TheWindowSystemFake() { return fake; }
+void ResetWindowSystemFake() { fake = WindowSystemFake(); }
+
+int EnumerateMonitors(MonitorEntry* entries, int limit) {
+    int count = std::min(int(fake.monitors.size()), limit);
+    std::copy(fake.monitors.begin(), fake.monitors.begin() + count, entries);
+    return count;
+}
+
+int GetDisplayResolution(int32_t* width, int32_t* height) {
+    *width = fake.displayWidth;
+    *height = fake.displayHeight;
+    return 1;
+}
+
+void PostTickMessage(WindowHandle window) { fake.ticksPosted.push_back(window); }
+void PostProgramQuit() { fake.quits++; }
+void ReadLocalTime(LocalTime* now) { *now = fake.time; }
+void UpdateClock(EditingWindow* window) { fake.clocksUpdated.push_back(window); }
+void LoadProgramCursors() { fake.cursorLoads++; }
+
+void MoveQuickLaunchWindow(int32_t x, int32_t y) {
+    fake.hiddenWindowAt = {x, y};
+    fake.hiddenWindowMoves++;
+}
+
+void SendMacroKeyEvent(uint32_t virtualKey, uint32_t keyData) { fake.keysSent.push_back({virtualKey, keyData}); }
+
+int OpenPlaceholderWindow(EditingWindow* record) {
+    if (!fake.placeholdersWork) return 0;
+    record->Frame = reinterpret_cast<WindowHandle>(nextHandle++);
+    fake.placeholdersOpened++;
+    return 1;
+}
+
+void ClosePlaceholderWindow(EditingWindow* record) {
+    record->Frame = nullptr;
+    fake.placeholdersClosed++;
+}
+
+int PlatformShowTrayIcon(int action) { return 0; }

@@ -1,0 +1,198 @@
+// The plain parts of the program's start: the program path and settings
+// file name, the text a second start forwards, moving old settings into the
+// SettingsList, the first tick's start-up, and the stand-in editing windows
+// that live until the frames exist.
+#include "shell/startup.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/settings.h"
+#include "core/textbuild.h"
+#include "core/textchain.h"
+#include "core/textscan.h"
+#include "shell/cmdline.h"
+#include "shell/monitors.h"
+
+std::string ProgramPathStem;
+int ProgramFolderLength = 0;
+std::string ProgramCommandLine;
+int DefaultEditorKind = 2;
+
+namespace {
+
+// The old recent-file list: its byte-block key, the fields it may hold and
+// the shortest field that is an entry (a time stamp and a path).
+const char kOldReCallKey[] = "File Re-Call List";
+constexpr size_t kOldReCallBytes = 256 * 1024;
+constexpr int kOldReCallFieldSize = 240;   // 239 characters and the NUL
+constexpr int kOldReCallShortestEntry = 19;
+constexpr int kOldReCallLimits = 96;       // 96 entries, compared from the start
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+    for (; *prefix; text++, prefix++)
+        if (Lower(*text) != Lower(*prefix)) return false;
+    return true;
+}
+
+// True when another record shares the record's ring (and its documents).
+bool SharesRing(EditingWindow* record) {
+    Cell* self = WindowRing(record);
+    for (Cell* member = NextMember(self); member != self; member = NextMember(member))
+        if (member->tag == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+// ---- Program path
+
+void SetProgramPathStem(const char* programPath) {
+    std::string path = programPath ? programPath : "";
+    size_t folder = path.find_last_of("\\/");
+    size_t nameStart = folder == std::string::npos ? 0 : folder + 1;
+    size_t dot = path.rfind('.');
+    if (dot != std::string::npos && dot >= nameStart) path.erase(dot);
+    ProgramPathStem = path;
+    ProgramFolderLength = int(nameStart);
+}
+
+std::string SettingsFilePathOfProgram() { return ProgramPathStem + ".ini"; }
+
+// ---- A second start
+
+const char* SplitProgramPath(const char* commandLine, size_t* pathLength) {
+    const char* at = commandLine ? commandLine : "";
+    const char* end;
+    if (*at == '"') {
+        const char* close = std::strchr(at + 1, '"');
+        end = close ? close + 1 : at + std::strlen(at);
+    } else {
+        end = at;
+        while (*end && !StartsWithNoCase(end, ".exe")) end++;
+        end += *end ? 4 : 0;
+    }
+    if (pathLength) *pathLength = size_t(end - at);
+    return *end == ' ' ? end + 1 : end;
+}
+
+int IsBareProgramStart(const char* commandLine) {
+    const char* rest = SplitProgramPath(commandLine, nullptr);
+    while (*rest == ' ' || *rest == '\t') rest++;
+    return *rest == 0;
+}
+
+std::string BuildForwardingRecord(const char* commandLine, const char* currentFolder) {
+    size_t pathLength = 0;
+    const char* rest = SplitProgramPath(commandLine, &pathLength);
+    std::string path(commandLine ? commandLine : "", pathLength);
+    std::string record;
+    if (!path.empty() && path[0] == '"') {
+        record = path;
+        if (path.size() < 2 || path.back() != '"') record += '"';   // an unclosed quote is closed
+    } else {
+        record = '"' + path + '"';
+    }
+    record += ' ';
+    // A folder the system did not give is left out rather than sent as the
+    // root of the drive.
+    std::string folder = currentFolder ? currentFolder : "";
+    if (!folder.empty()) {
+        if (folder.back() != '\\') folder += '\\';
+        record += '"' + folder + "\" ";
+    }
+    record += rest;
+    return record;
+}
+
+// ---- Settings of older versions
+
+std::string CleanBlobName(const char* name) {
+    std::string clean;
+    for (const char* c = name ? name : ""; *c; c++)
+        if (static_cast<unsigned char>(*c) >= ' ' && !std::strchr("\\/:*?\"<>|", *c)) clean += *c;
+    return clean;
+}
+
+int MoveOldReCallList() {
+    std::vector<char> text(kOldReCallBytes + 1, 0);
+    int got = ReadSettingsBlob(kOldReCallKey, text.data(), kOldReCallBytes);
+    if (got <= 0) return 0;
+    text[size_t(got)] = 0;
+    const char* cursor = text.data();
+    char field[kOldReCallFieldSize];
+    int moved = 0;
+    while (ReadField(field, cursor, ';', kOldReCallFieldSize) >= kOldReCallShortestEntry) {
+        PushRecentEntry("Re-Call List", field, kOldReCallLimits);
+        moved++;
+    }
+    WriteSettingsBlob(kOldReCallKey, nullptr, 0);
+    return moved;
+}
+
+int MoveOldSettingValue(const char* name, int isBinary, const void* data, size_t size) {
+    if (!name || !data || size == 0) return 0;
+    if (isBinary) {
+        std::string clean = CleanBlobName(name);
+        if (clean.empty() || size > 0x7FFFFFFF) return 0;
+        return WriteSettingsBlob(clean.c_str(), data, int(size));
+    }
+    const char* bytes = static_cast<const char*>(data);
+    size_t length = 0;
+    while (length < size && length < kOldSettingTextLimit && bytes[length]) length++;
+    return SetSetting(name, std::string(bytes, length).c_str());
+}
+
+// ---- The first tick
+
+int InitialiseApplication() {
+    BuildMonitorTable();
+    EditingWindow* first = NewEditingWindowRecord(DefaultEditorKind, 1);
+    if (!first) return 0;
+    int parsed = ParseCommandLine(first, ProgramCommandLine.c_str(), 1);
+    first->InitialEditorKind = EditorKindOf(first);
+    if (parsed & kCommandLineTrayFlag) {
+        // Only the tray icon: the files named with -t are not opened.
+        CloseEditingWindow(first);
+        return 1;
+    }
+    CreateEditingWindow(first, nullptr);
+    return 0;
+}
+
+// ---- Stand-in editing windows
+
+int CreateEditingWindow(EditingWindow* record, EditingWindow* share) {
+    if (!record) return 0;
+    ListInsertBefore(record->Header.link, &EditingWindowList);
+    if (OpenPlaceholderWindow(record)) return 1;
+    CloseEditingWindow(record);
+    return 0;
+}
+
+int CloseEditingWindow(EditingWindow* record) {
+    if (!record) return 0;
+    if (record->Frame) ClosePlaceholderWindow(record);
+    record->Frame = nullptr;
+    if (!SharesRing(record)) ReleaseCellTree(WindowRing(record));
+    FreeEditingWindowRecord(record);
+    return 1;
+}
+
+int AppendPlaceholderText(OutCursor& out, EditingWindow* record) {
+    char* start = out.at;
+    AppendText(out, "Quorvanta is running. This window stands in for an editing window.\r\n");
+    AppendText(out, "Files waiting to be opened:\r\n");
+    if (record) {
+        Cell* self = WindowRing(record);
+        for (Cell* member = NextMember(self); member != self; member = NextMember(member)) {
+            if (member->tag != kTagQueuedFile) continue;
+            AppendCellTextRaw(out, member->link);
+            AppendText(out, "\r\n");
+        }
+    }
+    return int(out.at - start);
+}

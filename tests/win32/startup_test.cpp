@@ -1,0 +1,548 @@
+// The start on Windows: forwarding to a running program (with a window of
+// this process standing in for it, and with real second starts of
+// Quorvanta.exe), the hidden window and what it takes by WM_COPYDATA, the
+// monitors against the system's own figures, the old registry key and the
+// message loop's routing of the wheel and the keys.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/settings.h"
+#include "platform/file.h"
+#include "render/backbuffer.h"
+#include "shell/monitors.h"
+#include "shell/quicklaunch.h"
+#include "shell/startup.h"
+#include "shell/trayicon.h"
+#include "shell/win32/quicklaunch.h"
+#include "shell/win32/startup.h"
+
+namespace {
+
+std::string ThisFolder() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string text(path, length);
+    return text.substr(0, text.find_last_of('\\') + 1);
+}
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (done()) return true;
+        // Messages for this thread's windows keep flowing while it waits.
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(50);
+    }
+    return done();
+}
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+// The text of a window of any process (WM_GETTEXT crosses processes).
+std::string TextOf(HWND window) {
+    std::vector<char> text(65536, 0);
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                        5000, &got);
+    return text.data();
+}
+
+// The top-level windows of the class that belong to the process.
+std::vector<HWND> WindowsOf(DWORD process, const char* className) {
+    struct Search {
+        DWORD process;
+        const char* className;
+        std::vector<HWND> found;
+    } search = {process, className, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s->process && ClassOf(window) == s->className) s->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string Lower(std::string text) {
+    CharLowerA(text.data());
+    return text;
+}
+
+// A temporary folder with a few files, removed with what it holds.
+class TempFolder {
+public:
+    TempFolder() {
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        char full[MAX_PATH];
+        GetLongPathNameA(temp, full, sizeof full);   // the names the file system stores
+        path = std::string(full) + "qv-start-" + std::to_string(GetCurrentProcessId()) + "\\";
+        CreateDirectoryA(path.c_str(), nullptr);
+    }
+    ~TempFolder() {
+        for (const std::string& name : names) DeleteFileA((path + name).c_str());
+        RemoveDirectoryA(path.c_str());
+    }
+    void Add(const std::string& name) {
+        HANDLE file = CreateFileA((path + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        CloseHandle(file);
+        names.push_back(name);
+    }
+    std::string path;
+    std::vector<std::string> names;
+};
+
+// A started Quorvanta.exe; ended by force only if a test left it running.
+class Program {
+public:
+    Program(const std::string& arguments, const std::string& folder) {
+        std::string line = "\"" + ThisFolder() + "Quorvanta.exe\"" + (arguments.empty() ? "" : " " + arguments);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 folder.empty() ? nullptr : folder.c_str(), &startup, &info);
+    }
+    ~Program() {
+        if (!started) return;
+        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+    }
+    // The exit code, or STILL_ACTIVE when it has not ended within the time.
+    DWORD WaitForExit(int milliseconds) {
+        WaitForSingleObject(info.hProcess, DWORD(milliseconds));
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(info.hProcess, &code);
+        return code;
+    }
+    bool Running() { return WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT; }
+    DWORD Id() const { return info.dwProcessId; }
+
+    BOOL started = FALSE;
+    PROCESS_INFORMATION info = {};
+};
+
+void CloseAllWindows() {
+    while (NextMember(&EditingWindowList) != &EditingWindowList)
+        CloseEditingWindow(WindowOfNode(NextMember(&EditingWindowList)));
+}
+
+// ---- A window of this process that stands in for a running program.
+
+struct StandInLog {
+    int copies;
+    uint64_t tag;
+    DWORD size;
+    std::string text;
+    int echoOnCopy;   // answer the tag from this copy on; 0 never
+};
+StandInLog standIn;
+
+LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_COPYDATA) return DefWindowProcA(window, message, wParam, lParam);
+    auto* copy = reinterpret_cast<COPYDATASTRUCT*>(lParam);
+    standIn.copies++;
+    standIn.tag = copy->dwData;
+    standIn.size = copy->cbData;
+    standIn.text.assign(static_cast<const char*>(copy->lpData), copy->cbData ? copy->cbData - 1 : 0);
+    return standIn.echoOnCopy && standIn.copies >= standIn.echoOnCopy ? LRESULT(copy->dwData) : 0;
+}
+
+HWND MakeWindow(const char* className, WNDPROC procedure, DWORD style, int x, int y, int width, int height) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(0, className, className, style, x, y, width, height, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
+
+}  // namespace
+
+// ---- Forwarding
+
+TEST(Forwarding, ARunningProgramThatNeverAnswersGetsSixteenSends) {
+    HWND window = MakeWindow("QvStandIn", StandInProc, WS_OVERLAPPED, 0, 0, 10, 10);
+    ASSERT_NE(window, nullptr);
+    standIn = {};
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ForwardCommandLine(window, "C:\\Tools\\qv.exe a.txt"), 0);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(standIn.copies, 16);
+    EXPECT_GE(waited, std::chrono::milliseconds(15 * 333));
+
+    char folder[MAX_PATH];
+    GetCurrentFolder(folder, sizeof folder);
+    EXPECT_EQ(standIn.tag, kForwardTag);
+    EXPECT_EQ(standIn.text, BuildForwardingRecord("C:\\Tools\\qv.exe a.txt", folder));
+    EXPECT_EQ(standIn.size, standIn.text.size() + 1);   // with the NUL
+
+    standIn = {};
+    standIn.echoOnCopy = 3;
+    EXPECT_EQ(ForwardCommandLine(window, "\"C:\\Tools\\qv.exe\" b.txt"), 1);
+    EXPECT_EQ(standIn.copies, 3);
+    DestroyWindow(window);
+}
+
+// ---- The hidden window in this process
+
+class HiddenWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char current[MAX_PATH];
+        GetCurrentFolder(current, sizeof current);
+        savedFolder = current;
+        TimerTicks = 1000;
+        window = CreateQuickLaunchWindow(GetModuleHandleA(nullptr));
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override {
+        CloseAllWindows();
+        if (TrayIconShown) ShowTrayIcon(kTrayIconDelete);
+        DestroyWindow(window);
+        EXPECT_EQ(QuickLaunchWindowHandle, nullptr);
+        SetCurrentFolder(savedFolder.c_str());
+        FreeBackBuffer();
+        TimerTicks = 0;
+    }
+    HWND window = nullptr;
+    std::string savedFolder;
+};
+
+TEST_F(HiddenWindow, IsTheClassAndTitleASecondStartLooksFor) {
+    EXPECT_EQ(HwndOf(QuickLaunchWindowHandle), window);
+    EXPECT_EQ(ClassOf(window), "Quorvanta-6");
+    char title[64];
+    GetWindowTextA(window, title, sizeof title);
+    EXPECT_STREQ(title, "Quorvanta Hidden Frame");
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(FindRunningInstance(), window);
+}
+
+TEST_F(HiddenWindow, TakesOnlyTaggedCopiesAndReadsNoMoreThanTheirSize) {
+    TempFolder folder;
+    folder.Add("a.txt");
+    // No NUL among the bytes sent: the receiver ends the text itself.
+    std::string text = "\"C:\\qv.exe\" \"" + folder.path + "\" a.txt";
+    std::vector<char> bytes(text.begin(), text.end());
+    COPYDATASTRUCT copy = {0x35305651, DWORD(bytes.size()), bytes.data()};   // "QV05" backwards
+    EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 0);
+    copy.dwData = kForwardTag;
+    copy.lpData = nullptr;
+    EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 0);
+    EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
+
+    copy.lpData = bytes.data();
+    EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), LRESULT(kForwardTag));
+    ASSERT_NE(NextMember(&EditingWindowList), &EditingWindowList);
+    EditingWindow* opened = WindowOfNode(NextMember(&EditingWindowList));
+    ASSERT_NE(opened->Frame, nullptr);
+    EXPECT_TRUE(IsWindowVisible(HwndOf(opened->Frame)));
+    std::string shown = TextOf(GetDlgItem(HwndOf(opened->Frame), 100));
+    EXPECT_NE(Lower(shown).find(Lower(folder.path + "a.txt")), std::string::npos) << shown;
+}
+
+TEST_F(HiddenWindow, PutsTheTrayIconUpAndDown) {
+    ASSERT_EQ(ShowTrayIcon(kTrayIconAdd), 1);
+    EXPECT_EQ(TrayIconShown, 1);
+    ASSERT_EQ(ShowTrayIcon(kTrayIconDelete), 1);
+    EXPECT_EQ(TrayIconShown, 0);
+}
+
+TEST_F(HiddenWindow, ADisplayChangeMeasuresTheMonitorsAgain) {
+    FreeBackBuffer();
+    MonitorTable.count = 0;
+    SendMessageA(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 1024));
+    EXPECT_GE(MonitorTable.count, 1);
+    EXPECT_NE(BackBufferPixels, nullptr);
+}
+
+TEST_F(HiddenWindow, ClosingTheLastPlaceholderLetsTheTimerQuit) {
+    EditingWindow* record = OpenNewEditingWindow(1);
+    ASSERT_NE(record, nullptr);
+    HWND frame = HwndOf(record->Frame);
+    ASSERT_TRUE(IsWindow(frame));
+    SendMessageA(frame, WM_CLOSE, 0, 0);   // the user closes it
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
+    EXPECT_EQ(RunProgramTick(), kTickQuit);
+    MSG message;
+    EXPECT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// ---- The monitors
+
+TEST(Win32Monitors, TheBackBufferCoversTheSystemsVirtualScreen) {
+    ASSERT_EQ(BuildMonitorTable(), 1);
+    int monitors = GetSystemMetrics(SM_CMONITORS);
+    EXPECT_EQ(MonitorTable.count, monitors < kMonitorLimit ? monitors : kMonitorLimit);
+    int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    int width = GetSystemMetrics(SM_CXVIRTUALSCREEN), height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    EXPECT_EQ(BackBufferBounds.left, left);
+    EXPECT_EQ(BackBufferBounds.top, top);
+    EXPECT_EQ(BackBufferSize.width, width);
+    EXPECT_EQ(BackBufferSize.height, height);
+    for (int i = 0; i < MonitorTable.count; i++) {
+        const ScreenRect& r = MonitorTable.entries[i].rect;
+        EXPECT_EQ(FindMonitorAt(r.left, r.top), i);
+        EXPECT_NE(MonitorTable.entries[i].deviceName[0], 0);
+    }
+    POINT primary = {0, 0};
+    HMONITOR system = MonitorFromPoint(primary, MONITOR_DEFAULTTONULL);
+    EXPECT_NE(system, nullptr);
+    EXPECT_GE(FindMonitorAt(0, 0), 0);
+    RecordProperty("monitors", MonitorTable.count);
+    RecordProperty("union", std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) + "x" +
+                                std::to_string(height));
+    FreeBackBuffer();
+}
+
+// ---- The old registry key
+
+TEST(OldRegistry, EveryValueMovesIntoTheSettingsAndTheKeyIsDeleted) {
+    TempFolder folder;
+    ClearSettingsList();
+    SetSettingsFilePath((folder.path + "Quorvanta.ini").c_str());
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Quorvanta", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    const char library[] = "C:\\Lib\\";
+    const BYTE blob[] = {7, 0, 9};
+    RegSetValueExA(key, "Library Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(library), sizeof library);
+    RegSetValueExA(key, "Printer Setup", 0, REG_BINARY, blob, sizeof blob);
+    RegSetValueExA(key, "..\\Escape", 0, REG_BINARY, blob, sizeof blob);
+    RegSetValueExA(key, "Nothing", 0, REG_BINARY, nullptr, 0);
+    RegCloseKey(key);
+    folder.names.push_back("Printer Setup.bin");
+    folder.names.push_back("..Escape.bin");
+
+    EXPECT_EQ(MoveOldRegistrySettings(), 4);
+    char value[64];
+    EXPECT_GT(GetSetting("Library Path", value, sizeof value), 0);
+    EXPECT_STREQ(value, "C:\\Lib\\");
+    BYTE read[8] = {};
+    EXPECT_EQ(ReadSettingsBlob("Printer Setup", read, sizeof read), 3);
+    EXPECT_EQ(read[2], 9);
+    EXPECT_EQ(ReadSettingsBlob("..Escape", read, sizeof read), 3);   // kept in the settings folder
+    EXPECT_EQ(GetSetting("Nothing", value, sizeof value), -1);
+    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Quorvanta", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_EQ(MoveOldRegistrySettings(), 0);   // nothing left to move
+    ClearSettingsList();
+    SetSettingsFilePath(nullptr);
+}
+
+// ---- The message loop
+
+namespace {
+
+struct LoopLog {
+    std::vector<std::pair<HWND, UINT>> seen;   // window and message, as dispatched or sent
+};
+LoopLog loopLog;
+
+LRESULT CALLBACK LoggingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_MOUSEWHEEL || message == WM_KEYDOWN || message == WM_CHAR || message == WM_SYSCHAR)
+        loopLog.seen.push_back({window, message});
+    if (message == WM_MOUSEWHEEL) return 0;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(MessageLoop, TheWheelGoesToTheWindowUnderThePointer) {
+    HWND posted = MakeWindow("QvLoopA", LoggingProc, WS_POPUP | WS_VISIBLE, 300, 300, 100, 100);
+    HWND under = MakeWindow("QvLoopB", LoggingProc, WS_POPUP | WS_VISIBLE, -150, 50, 250, 100);
+    ASSERT_TRUE(posted && under);
+    struct Case {
+        const char* name;
+        int16_t x, y;
+        HWND expected;
+    };
+    // Left of a single screen no window can be found: the message then goes
+    // where it was posted. (With a monitor left of the primary the same
+    // negative x finds the window there.)
+    const Case cases[] = {
+        {"over the other window", 60, 80, under},
+        {"over no window", -50, 80, posted},
+    };
+    for (const Case& c : cases) {
+        loopLog = {};
+        PostMessageA(posted, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(uint16_t(c.x), uint16_t(c.y)));
+        PostQuitMessage(7);
+        EXPECT_EQ(RunMessageLoop(), 7);
+        ASSERT_EQ(loopLog.seen.size(), 1u) << c.name;
+        EXPECT_EQ(loopLog.seen[0].first, c.expected) << c.name;
+    }
+    DestroyWindow(posted);
+    DestroyWindow(under);
+}
+
+TEST(MessageLoop, OnlyLockKeysAndAltSpaceAreTranslated) {
+    HWND window = MakeWindow("QvLoopKeys", LoggingProc, WS_POPUP, 0, 0, 10, 10);
+    loopLog = {};
+    PostMessageA(window, WM_KEYDOWN, 'A', 0x001E0001);
+    PostQuitMessage(0);
+    RunMessageLoop();
+    EXPECT_EQ(loopLog.seen, (std::vector<std::pair<HWND, UINT>>{{window, WM_KEYDOWN}}));   // no WM_CHAR
+
+    loopLog = {};
+    PostMessageA(window, WM_SYSKEYDOWN, VK_SPACE, 0x20390001);
+    PostQuitMessage(0);
+    RunMessageLoop();
+    bool sysChar = false;
+    for (auto& seen : loopLog.seen) sysChar |= seen.second == WM_SYSCHAR;
+    EXPECT_TRUE(sysChar);
+    DestroyWindow(window);
+}
+
+namespace {
+
+int cancelsSeen = 0;
+
+LRESULT CALLBACK ToolWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) cancelsSeen++;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+TEST(MessageLoop, AToolWindowOfAnyEditingWindowGetsItsKeysAsADialog) {
+    HWND tool = MakeWindow("QvLoopTool", ToolWindowProc, WS_POPUP, 0, 0, 100, 100);
+    HWND button = CreateWindowExA(0, "BUTTON", "b", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, tool, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(tool && button);
+    EditingWindow* first = NewEditingWindowRecord(1, 0);
+    EditingWindow* second = NewEditingWindowRecord(2, 0);
+    ListInsertBefore(first->Header.link, &EditingWindowList);
+    ListInsertBefore(second->Header.link, &EditingWindowList);
+
+    struct Case {
+        const char* name;
+        EditingWindow* owner;   // null: the tool belongs to no editing window
+        int expectedCancels;
+    };
+    const Case cases[] = {
+        {"a tool of no window: the key goes to the button", nullptr, 0},
+        {"a tool of the second window: Escape cancels it", second, 1},
+    };
+    for (const Case& c : cases) {
+        cancelsSeen = 0;
+        if (c.owner) c.owner->ToolWindows[3] = HandleOf(tool);
+        PostMessageA(button, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+        PostQuitMessage(0);
+        RunMessageLoop();
+        EXPECT_EQ(cancelsSeen, c.expectedCancels) << c.name;
+    }
+    FreeEditingWindowRecord(first);
+    FreeEditingWindowRecord(second);
+    DestroyWindow(tool);
+}
+
+// ---- Two real processes
+
+TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
+    ASSERT_NE(GetFileAttributesA((ThisFolder() + "Quorvanta.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(FindRunningInstance(), nullptr) << "another Quorvanta runs on this display";
+    TempFolder folder;
+    folder.Add("a.txt");
+    folder.Add("b.txt");
+
+    Program first("-t", ThisFolder());
+    ASSERT_TRUE(first.started);
+    HWND hidden = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::vector<HWND> found = WindowsOf(first.Id(), "Quorvanta-6");
+            hidden = found.empty() ? nullptr : found[0];
+            return hidden != nullptr;
+        },
+        20000));
+    EXPECT_EQ(TextOf(hidden), "Quorvanta Hidden Frame");
+    EXPECT_FALSE(IsWindowVisible(hidden));
+
+    // Past the 96 ticks after which a program without windows quits: only the
+    // tray icon keeps it.
+    Sleep(6500);
+    EXPECT_TRUE(first.Running());
+    EXPECT_TRUE(WindowsOf(first.Id(), "QuorPlaceholder").empty());
+
+    Program second("a.txt", folder.path);
+    ASSERT_TRUE(second.started);
+    EXPECT_EQ(second.WaitForExit(20000), 0u);
+    HWND placeholder = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::vector<HWND> found = WindowsOf(first.Id(), "QuorPlaceholder");
+            placeholder = found.empty() ? nullptr : found[0];
+            return placeholder != nullptr;
+        },
+        10000));
+    HWND list = GetDlgItem(placeholder, 100);
+    auto lists = [&](const std::string& name) {
+        return Lower(TextOf(list)).find(Lower(folder.path + name)) != std::string::npos;
+    };
+    EXPECT_TRUE(WaitFor([&] { return lists("a.txt"); }, 5000)) << TextOf(list);
+
+    // A third start soon after: the young window takes its file.
+    Program third("b.txt", folder.path);
+    EXPECT_EQ(third.WaitForExit(20000), 0u);
+    EXPECT_TRUE(WaitFor([&] { return lists("b.txt"); }, 5000)) << TextOf(list);
+    EXPECT_EQ(WindowsOf(first.Id(), "QuorPlaceholder").size(), 1u);
+
+    // Only a message with the tag is taken.
+    std::string text = "\"x.exe\" \"" + folder.path + "\" a.txt";
+    COPYDATASTRUCT copy = {0x12345678, DWORD(text.size()), text.data()};
+    DWORD_PTR answer = 1;
+    SendMessageTimeoutA(hidden, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_ABORTIFHUNG, 5000, &answer);
+    EXPECT_EQ(answer, 0u);
+
+    // Shutdown from the tray menu: the question names the open window; Yes
+    // closes it and takes the tray icon down, and the program ends.
+    PostMessageA(hidden, WM_COMMAND, kTrayShutdown, 0);
+    HWND question = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::vector<HWND> found = WindowsOf(first.Id(), "#32770");
+            question = found.empty() ? nullptr : found[0];
+            return question != nullptr;
+        },
+        10000));
+    EXPECT_EQ(TextOf(question), "Quorvanta Quick Launch");
+    EXPECT_EQ(TextOf(GetDlgItem(question, 0xFFFF)),
+              "There is still one Quorvanta editing window open.\n\nAre you sure?");
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    EXPECT_EQ(first.WaitForExit(15000), 0u);
+}
+
+TEST(SecondStart, APlainStartShowsAWindowAndEndsWhenItIsClosed) {
+    ASSERT_EQ(FindRunningInstance(), nullptr);
+    Program program("", ThisFolder());
+    ASSERT_TRUE(program.started);
+    HWND placeholder = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::vector<HWND> found = WindowsOf(program.Id(), "QuorPlaceholder");
+            placeholder = found.empty() ? nullptr : found[0];
+            return placeholder != nullptr;
+        },
+        20000));
+    EXPECT_TRUE(IsWindowVisible(placeholder));
+    PostMessageA(placeholder, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(15000), 0u);
+}

@@ -10,11 +10,17 @@
 constexpr int kFontNameSize = 64;
 constexpr int kLegacyFont = 15;   // the built-in font whose advances measure every text
 
-// A glyph ring's first member is its header (tag 14) whose code-4 and code-6
-// sub-cells hold the glyph's left and right x as doubles, in units of the
-// text height; the strokes follow as Line and Arc items.
-constexpr uint8_t kGlyphLeft = 4;
+// A glyph ring's first member is its header (tag 14) with these sub-cells,
+// doubles in units of the text height: the glyph's origin (4, 8), its left
+// and right edge (5, 6; the advance is right - left), an empty cell (9) and
+// the height 1.0 (10). The strokes follow as Line and Arc items in the same
+// units.
+constexpr uint8_t kGlyphOriginX = 4;
+constexpr uint8_t kGlyphOriginY = 8;
+constexpr uint8_t kGlyphLeft = 5;
 constexpr uint8_t kGlyphRight = 6;
+constexpr uint8_t kGlyphEmpty = 9;
+constexpr uint8_t kGlyphHeight = 10;
 
 struct FontEntry {
     char name[kFontNameSize];   // NUL-terminated; empty = a free slot
@@ -27,3 +33,9 @@ extern FontEntry FontTable[kFontTableSlots];
 // The header of glyph c of a font: the first member of its ring when that
 // is a tag-14 cell; null when the font has no such glyph.
 Cell* GlyphHeader(int font, unsigned char c);
+
+// Frees glyph c of a font, its strokes and its ring head, and clears the
+// pointer. 1, or 0 when there was none or the font number is out of range.
+int ReleaseGlyph(int font, unsigned char c);
+// Frees every glyph of a font and empties its name, making the slot free.
+void ReleaseFont(int font);

@@ -24,6 +24,9 @@ constexpr uint8_t kBufferStateProfile = 254;  // (4,-32): fourth float holds a d
 // own the others.
 constexpr uint32_t kPixelMirroredX = 0x10;
 constexpr uint32_t kPixelMirroredY = 0x20;
+// The samples were read from the "|" rows of a data file and no image file
+// holds them, so the data file writer writes them back whatever the state.
+constexpr uint32_t kPixelRowsEmbedded = 0x40;
 
 // The four triples of display levels, in this order.
 constexpr int kLevelsLuminance = 0;

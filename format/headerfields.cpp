@@ -583,14 +583,8 @@ void PutLayerNumber(HeaderOut& w, const char* prefix, int32_t layer) {
 
 void PutLayerRef(HeaderOut& w, const char* prefix, const Cell* record) {
     AppendText(w.out, prefix);
-    char* start = w.out.at;
-    FormatLayerRef(&w.out, record, 1, nullptr);
     // A layer written by its name keeps it; one written by number is renumbered.
-    if (start && start < w.out.at && *start != '"' && w.renumbering && w.renumbering->changed) {
-        w.out.at = start;
-        *start = 0;
-        PutLayerNumber(w, nullptr, record->value);
-    }
+    FormatLayerRef(&w.out, record, 1, nullptr, w.renumbering);
 }
 
 void PutRestOfLine(HeaderOut& w, const char* prefix, const Cell* firstText) {

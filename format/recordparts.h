@@ -12,6 +12,7 @@
 #include "core/textcursor.h"
 #include "format/values.h"
 
+struct LayerRenumbering;
 struct TableCursors;
 
 // ---- Cells of records (records.cpp)
@@ -38,6 +39,7 @@ struct RecordOut {
     double dx, dy;     // subtracted from every coordinate
     int mode;          // 0 everything, else only what a file needs
     LayerRefCache* cache;
+    const LayerRenumbering* renumbering;   // a file's layer numbers, or null
 };
 
 void PutWhole(RecordOut& w, const char* prefix, int32_t n);
@@ -62,6 +64,7 @@ struct RecordIn {
     int defaultLayer;
     TableCursors* cursors;
     Cell* outlineEnd;   // the last vertex cell of the outline being read, or null when not known
+    int form;           // kRecordFormText or kRecordFormFile (records.h)
 };
 
 // The field sets of the records.

@@ -70,7 +70,7 @@ enum Field : uint8_t {
     kFieldInsertionPoint, kFieldHeight, kFieldLength, kFieldAnchor, kFieldFont, kFieldTextStyle,
     kFieldAspect, kFieldTextArc,
     kFieldResolution, kFieldPixAnchor, kFieldPixWidth, kFieldPixHeight, kFieldPixName,
-    kFieldFlags, kFieldCompBounds, kFieldCompRotation, kFieldCompName, kFieldParameter,
+    kFieldFlags, kFieldCompBounds, kFieldCompRotation, kFieldCompName, kFieldParameter, kFieldCompLayer,
     kFieldEndInsertionPoint,
 };
 
@@ -142,7 +142,7 @@ const FieldName kPixelArrayFields[] = {
 
 const FieldName kComponentFields[] = {
     {"Flags", 'F', kFieldFlags}, {"Bounds", 'B', kFieldCompBounds}, {"Rotation", 'R', kFieldCompRotation},
-    {"Name", 'N', kFieldCompName},
+    {"Name", 'N', kFieldCompName}, {"Layer", 'L', kFieldCompLayer},
     {"P1", 0, kFieldParameter}, {"P2", 0, kFieldParameter}, {"P3", 0, kFieldParameter},
     {"P4", 0, kFieldParameter}, {"P5", 0, kFieldParameter}, {"P6", 0, kFieldParameter},
     {"P7", 0, kFieldParameter}, {"P8", 0, kFieldParameter}, {"P9", 0, kFieldParameter},
@@ -362,10 +362,11 @@ void SetParameter(Cell* header, int number, const std::string& text) {
 bool ReadItemField(RecordIn& r, Cell* item, Field field, const char* name, const char*& p) {
     switch (field) {
     case kFieldNone: break;
-    case kFieldLayer:  // the form of PixelArrays takes bare names and numbers
-        item->value = uint16_t(ReadLayerRef(r.head, p, ItemKind(item) == kItemPixelArray ? kLayerRefNamed : kLayerRefShort,
-                                            r.defaultLayer, r.cursors));
+    case kFieldLayer: {  // PixelArrays and data files take bare names and numbers
+        bool named = ItemKind(item) == kItemPixelArray || r.form == kRecordFormFile;
+        item->value = uint16_t(ReadLayerRef(r.head, p, named ? kLayerRefNamed : kLayerRefShort, r.defaultLayer, r.cursors));
         break;
+    }
     case kFieldOrigin:
         item->subType = uint8_t((item->subType & 0x0F) | ((ReadInt(p) & 0x0F) << kItemOriginShift));
         break;
@@ -492,6 +493,12 @@ bool ReadItemField(RecordIn& r, Cell* item, Field field, const char* name, const
         std::string word;
         ReadWordText(word, p);
         if (Cell* header = ComponentHeaderOf(item)) SetParameter(header, name[1] - '0', word);
+        break;
+    }
+    case kFieldCompLayer: {  // read from data files only
+        Cell* header = ComponentHeaderOf(item);
+        if (r.form != kRecordFormFile || !header) SkipValue(p);
+        else header->value = uint16_t(ReadLayerRef(r.head, p, kLayerRefNamed, 0, r.cursors));
         break;
     }
     case kFieldEndInsertionPoint: ReadPoint(r, item, p, kCompX, kCompY); break;

@@ -219,12 +219,12 @@ uint16_t FindRecordKeyword(const char* keyword, size_t length) {
 }
 
 int WriteElementRecord(Cell* context, Cell* cell, OutCursor& out, double xOffset, double yOffset, int mode,
-                       LayerRefCache* cache) {
+                       LayerRefCache* cache, const LayerRenumbering* renumbering) {
     if (!cell || !out.at) return 0;
     char* start = out.at;
     bool wasTruncated = out.truncated;
     out.truncated = false;
-    RecordOut w{context, out, xOffset, yOffset, mode, cache};
+    RecordOut w{context, out, xOffset, yOffset, mode, cache, renumbering};
     switch (cell->tag & 0x0F) {
     case kItemLine:          // a Line, or a Fill when it has vertices
     case kItemDefaultFill: WriteLineRecord(w, cell); break;
@@ -242,7 +242,7 @@ int WriteElementRecord(Cell* context, Cell* cell, OutCursor& out, double xOffset
         // Header records are written field by field by their own writer;
         // each starts with a fresh layer name cache.
         if (cache) *cache = LayerRefCache{};
-        WriteHeaderRecord(context, cell, out, mode);
+        WriteHeaderRecord(context, cell, out, mode, renumbering);
         break;
     case kTagTextLine: WriteTextLine(w, cell); break;
     default: PutWhole(w, "Unknown:: Code:", cell->tag); break;
@@ -256,17 +256,18 @@ int WriteElementRecord(Cell* context, Cell* cell, OutCursor& out, double xOffset
     return int(out.at - start);
 }
 
-int WriteElementText(Cell* context, Cell* cell, OutCursor& out, int mode, LayerRefCache* cache) {
-    return WriteElementRecord(context, cell, out, 0.0, 0.0, mode, cache);
+int WriteElementText(Cell* context, Cell* cell, OutCursor& out, int mode, LayerRefCache* cache,
+                     const LayerRenumbering* renumbering) {
+    return WriteElementRecord(context, cell, out, 0.0, 0.0, mode, cache, renumbering);
 }
 
 int WriteElementString(Cell* context, Cell* cell, std::string& text, double xOffset, double yOffset, int mode,
-                       LayerRefCache* cache) {
+                       LayerRefCache* cache, const LayerRenumbering* renumbering) {
     size_t size = 4096;
     while (true) {
         text.assign(size, '\0');
         OutCursor out = OutCursorOf(text.data(), size);
-        int length = WriteElementRecord(context, cell, out, xOffset, yOffset, mode, cache);
+        int length = WriteElementRecord(context, cell, out, xOffset, yOffset, mode, cache, renumbering);
         if (!out.truncated) {
             text.resize(size_t(length));
             return length;
@@ -295,7 +296,8 @@ Cell* ParseNativeRecord(Cell* head, Cell* cursor, const char* line, double xOffs
     if (length > kKeywordLimit) return cursor;
     uint16_t code = FindRecordKeyword(line, length);
     const char* fields = colon + 2;
-    RecordIn r{head, xOffset, yOffset, defaultLayer, run ? &run->tables : nullptr, nullptr};
+    RecordIn r{head, xOffset, yOffset, defaultLayer, run ? &run->tables : nullptr, nullptr,
+               run ? run->form : kRecordFormText};
     // The outline end is remembered only for the fill just read.
     Cell* fill = run ? run->fill : nullptr;
     Cell* outlineEnd = run ? run->outlineEnd : nullptr;
@@ -339,7 +341,7 @@ Cell* ParseNativeRecord(Cell* head, Cell* cursor, const char* line, double xOffs
     case kRecordText:
         if ((item = NewRecordItem(cursor, kItemText, {kTextHeight, kTextX, kTextY, kTextLength, kTextFormat}))) {
             ReadRecordFields(r, item, kTextFieldSet, fields);
-            MeasureTextLength(item);
+            if (r.form != kRecordFormFile) MeasureTextLength(item);
         }
         return cursor;
     case kRecordPixelArray:

@@ -61,20 +61,34 @@ constexpr int kFillVerticesPerLine = 256;
 // mode (the file writer's 2) only what a file needs. A Fill of more than 256
 // vertices writes CR LF and "FillMore::" continuation lines into the text.
 // `cache` serves the layer names of one run over one document (values.h).
+// A layer written as its number, in an item record or a header record, is
+// written through `renumbering` when it is given (a data file's layer
+// numbers, headerrecords.h); the document is not changed.
 //
 // Answers the characters written; 0 for a record that is left out, and 0
 // with the cursor marked truncated and nothing written when the record did
 // not fit: a cut line is never passed off as a record.
 int WriteElementRecord(Cell* context, Cell* cell, OutCursor& out, double xOffset, double yOffset, int mode,
-                       LayerRefCache* cache = nullptr);
+                       LayerRefCache* cache = nullptr, const LayerRenumbering* renumbering = nullptr);
 // WriteElementRecord with both offsets 0.
-int WriteElementText(Cell* context, Cell* cell, OutCursor& out, int mode, LayerRefCache* cache = nullptr);
+int WriteElementText(Cell* context, Cell* cell, OutCursor& out, int mode, LayerRefCache* cache = nullptr,
+                     const LayerRenumbering* renumbering = nullptr);
 // WriteElementRecord into `text` (replacing it), growing it until the record
 // fits; answers its length, 0 for a record left out or when memory runs out.
 int WriteElementString(Cell* context, Cell* cell, std::string& text, double xOffset, double yOffset, int mode,
-                       LayerRefCache* cache = nullptr);
+                       LayerRefCache* cache = nullptr, const LayerRenumbering* renumbering = nullptr);
 
 // ---- Parsing
+
+// How the lines of a run are read. A data file (format/nativefile.h) reads
+// its own records slightly differently from a pasted block or a library:
+// an item's Layer field that is a bare word is a layer name (found or made)
+// unless it is all digits, which is the number as written; a Component
+// record also reads Layer (alias L), a layer reference stored as the 16-bit
+// value of its ComponentHeader; and a Text keeps the Length it was written
+// with rather than being measured again.
+constexpr int kRecordFormText = 0;
+constexpr int kRecordFormFile = 1;
 
 // What ParseNativeRecord carries from one line to the next of one text
 // read into one document (a file, a pasted block): the look-up positions of
@@ -88,6 +102,7 @@ struct RecordRun {
     TableCursors tables;
     Cell* fill;          // the fill whose vertices the last line read
     Cell* outlineEnd;    // its last vertex cell
+    int form;            // kRecordFormText or kRecordFormFile; set before the first line
 };
 
 // Parses one record line into the DataFile and answers the cursor for the
@@ -103,7 +118,7 @@ struct RecordRun {
 // record, an unknown keyword, "Via", or "FillMore" and "EndComp" out of
 // place change nothing and give the cursor back; an unknown field is
 // skipped; nothing is reported. The line is not written to. `run` is
-// optional.
+// optional; without one the lines are read in the text form.
 Cell* ParseNativeRecord(Cell* head, Cell* cursor, const char* line, double xOffset, double yOffset, int defaultLayer,
                         int headerFlag, RecordRun* run = nullptr);
 

@@ -58,7 +58,7 @@ void PutBox(RecordOut& w, const char* prefix, const Cell* x1, const Cell* y1, co
 
 void PutLayer(RecordOut& w, const Cell* item) {
     Put(w, " Layer:");
-    FormatLayerRef(&w.out, item, 1, w.cache);
+    FormatLayerRef(&w.out, item, 1, w.cache, w.renumbering);
 }
 
 void PutOrigin(RecordOut& w, const Cell* item) {

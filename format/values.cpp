@@ -16,6 +16,7 @@
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "core/textscan.h"
+#include "format/headerrecords.h"
 #include "shell/editwindow.h"
 
 namespace {
@@ -427,7 +428,8 @@ int FormatGridSnapValue(EditingWindow* window, OutCursor& out, const Cell* cell)
     return whole.Finish(n);
 }
 
-int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* cache) {
+int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* cache,
+                   const LayerRenumbering* renumbering) {
     if (!out || !cell) {
         if (cache) *cache = LayerRefCache{};
         return 0;
@@ -447,7 +449,7 @@ int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* c
     OutCursor& o = *out;
     WholeValue whole(o);
     if (!record) {
-        AppendInt(o, layer);
+        AppendInt(o, RenumberedLayer(renumbering, layer));
     } else {
         if (quote) PutChar(o, '"');
         ReadCellTextEscaped(o, FirstTextCell(record));

@@ -12,6 +12,7 @@
 #include "core/textcursor.h"
 
 struct EditingWindow;
+struct LayerRenumbering;
 struct TableCursors;
 
 // ---- Unit context. The formatters that need units take either an
@@ -81,9 +82,12 @@ struct LayerRefCache {
 // double quotes when `quote` is set, with a backslash before a backslash or
 // a double quote; or the number when the walk meets the DataFile head, the
 // record has no name, or the cell is a header record that sorts before the
-// layers. Answers 1, or 0 when it did not fit. With no cursor or no cell
-// it clears the cache and answers 0.
-int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* cache = nullptr);
+// layers. A number is written through `renumbering` when it is given (a
+// data file's layer numbers, headerrecords.h); a name is not affected.
+// Answers 1, or 0 when it did not fit. With no cursor or no cell it clears
+// the cache and answers 0.
+int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* cache = nullptr,
+                   const LayerRenumbering* renumbering = nullptr);
 
 // Where a Layer field is read.
 enum LayerRefForm {

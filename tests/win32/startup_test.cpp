@@ -537,12 +537,12 @@ TEST(SecondStart, APlainStartShowsAWindowAndEndsWhenItIsClosed) {
     HWND placeholder = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
+            // The window exists a moment before it is shown: wait for both.
             std::vector<HWND> found = WindowsOf(program.Id(), "QuorPlaceholder");
             placeholder = found.empty() ? nullptr : found[0];
-            return placeholder != nullptr;
+            return placeholder != nullptr && IsWindowVisible(placeholder);
         },
         20000));
-    EXPECT_TRUE(IsWindowVisible(placeholder));
     PostMessageA(placeholder, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(15000), 0u);
 }

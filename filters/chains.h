@@ -1,0 +1,25 @@
+// The entry points of the foreign-format reader chains that the open
+// sequence calls: the image readers, and the import chain whose first
+// readers are the native data-file readers. Both follow the document reader
+// contract of format/opensequence.h. The foreign readers themselves come
+// later; until then the chains answer with the native readers alone.
+#pragma once
+
+#include <cstdint>
+
+#include "core/bufferedfile.h"
+#include "core/cell.h"
+
+struct EditingWindow;
+
+// Reads the file through the image readers into a pixel document (one
+// PixelArray item with the pixel editor's layers and grid). 0 when no image
+// reader takes the file; no image reader exists yet, so always 0 for now.
+uint32_t OpenPixelImageDocument(EditingWindow* window, Cell* dataFile, BufferedFile* file,
+                                const char* fileName, uint16_t code);
+
+// The native readers (versions 6 and 5, then 4, 3 and 2), then the foreign
+// CAD, embroidery and data-set importers; the first answer wins. 0 when none
+// takes the file.
+uint32_t RunImportChain(EditingWindow* window, Cell* dataFile, BufferedFile* file,
+                        const char* fileName, uint16_t code);

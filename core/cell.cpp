@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/memory.h"
+
 constinit thread_local CellCache tCellCache = {nullptr, nullptr, 0};
 
 namespace {
@@ -34,7 +36,7 @@ void UnlockPool() { pool.busy.clear(std::memory_order_release); }
 // Caller holds the lock.
 int GrowLocked() {
     if (pool.blockCount >= kCellBlockLimit) return 0;
-    Cell* block = static_cast<Cell*>(std::malloc(kCellBlockBytes));
+    Cell* block = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
     if (!block) return 0;
     pool.blocks[pool.blockCount++] = block;
     // Pushed in ascending order, so the highest cell is handed out first and

@@ -203,6 +203,8 @@ std::string ChainText(const Cell* first) {
 }
 
 bool KeywordEquals(const char* word, size_t length, const char* name) {
+    // Most names differ in their first letter: tested before the lengths.
+    if (length == 0 || FoldCase(uchar(word[0])) != FoldCase(uchar(name[0]))) return length == 0 && !name[0];
     if (std::strlen(name) != length) return false;
     for (size_t i = 0; i < length; i++)
         if (FoldCase(uchar(word[i])) != FoldCase(uchar(name[i]))) return false;
@@ -241,7 +243,7 @@ int WriteElementRecord(Cell* context, Cell* cell, OutCursor& out, double xOffset
     case kItemHeaderRecord:
         // Header records are written field by field by their own writer;
         // each starts with a fresh layer name cache.
-        if (cache) *cache = LayerRefCache{};
+        if (cache) *cache = LayerRefCache{false, 0, nullptr, cache->dataFile};
         WriteHeaderRecord(context, cell, out, mode, renumbering);
         break;
     case kTagTextLine: WriteTextLine(w, cell); break;

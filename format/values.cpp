@@ -442,9 +442,10 @@ int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* c
     if (cache && isItem && cache->valid && cache->layer == layer) {
         record = cache->record;
     } else {
-        record = FindLayerRecordBefore(cell, layer);
+        bool inDataFile = cache && isItem && cache->dataFile;
+        record = inDataFile ? FindLayer(cache->dataFile, layer) : FindLayerRecordBefore(cell, layer);
         if (record && !HasName(record)) record = nullptr;
-        if (cache && isItem) *cache = LayerRefCache{true, layer, record};
+        if (cache && isItem) *cache = LayerRefCache{true, layer, record, cache->dataFile};
     }
     OutCursor& o = *out;
     WholeValue whole(o);
@@ -560,8 +561,8 @@ double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) {
     int precision = ratio ? int(kRatioPrecision) : v.slash ? 5 : ClampPrecision(v.numerator.decimals);
     int index = 0;
     UnitTable table;
-    BuildUnitTable(head, table);
-    if (v.unit[0]) {
+    if (v.unit[0]) {   // without a unit word the value is in the default unit: no table needed
+        BuildUnitTable(head, table);
         for (int i = 0; i < 16; i++) {
             if (std::strcmp(table.name[i], v.unit) == 0) {
                 index = i;

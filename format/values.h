@@ -70,15 +70,21 @@ int FormatGridSnapValue(EditingWindow* window, OutCursor& out, const Cell* cell)
 // What FormatLayerRef remembers between the calls of one run over one
 // document (a save, a block copy). Zero it to start; a cache never serves
 // two documents. Without a cache every call looks the layer up again.
+// A run over a whole DataFile (a save) sets `dataFile`: every item of it
+// then finds its layer among the DataFile's LayerRecords directly, rather
+// than by walking back through the items before it, which would make a
+// save take a time that grows with the square of the items.
 struct LayerRefCache {
     bool valid;
     uint16_t layer;        // the layer last looked up for an item
     const Cell* record;    // its LayerRecord, or null when it is written as its number
+    Cell* dataFile;        // the DataFile head whose items the run writes, or null
 };
 
 // Writes the layer of an item or header record (its 16-bit value): the name
 // of the LayerRecord of that number, found by walking backwards from the
-// cell through its list (leaving at most 16 enclosing Components), in
+// cell through its list (leaving at most 16 enclosing Components), or for
+// an item among the LayerRecords of the cache's `dataFile`, in
 // double quotes when `quote` is set, with a backslash before a backslash or
 // a double quote; or the number when the walk meets the DataFile head, the
 // record has no name, or the cell is a header record that sorts before the

@@ -1,0 +1,446 @@
+// The native data file's writer and reader: the head lines, the loop over
+// header records and items, and what the reader does beyond parsing each
+// line (images filled from their rows, components finished and sorted,
+// merges into an open document). Parsing and writing a single record is
+// the record codec's.
+#include "format/nativefile.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "core/datafile.h"
+#include "core/decode.h"
+#include "core/extents.h"
+#include "core/items.h"
+#include "core/textbuild.h"
+#include "core/textchain.h"
+#include "core/textscan.h"
+#include "core/units.h"
+#include "format/headerrecords.h"
+#include "format/options.h"
+#include "format/pixelrows.h"
+#include "format/records.h"
+#include "graphic/view.h"
+#include "nets/componentfields.h"
+#include "shell/editwindow.h"
+#include "shell/quicklaunch.h"
+
+namespace {
+
+using uchar = unsigned char;
+
+struct TypeWord {
+    int kind;
+    const char* written;
+    const char* alsoRead;
+};
+const TypeWord kTypeWords[] = {
+    {kEditorPcb, "PCB", nullptr},
+    {kEditorSchematic, "Schematic", nullptr},
+    {kEditorDrawing, "Graphics", "Drawing"},
+    {kEditorEmbroidery, "Embroidery", nullptr},
+    {kEditorGisMap, "GIS Map", nullptr},
+    {kEditorPixel, "Pixel Array", nullptr},
+    {kEditorAstro, "Astro Image", nullptr},
+};
+
+// What the text after "Contents:" and its blanks must begin with.
+struct Signature {
+    const char* text;
+    int kind;      // 0: decided by "File Type:" or the layers
+    int version;
+};
+const Signature kSignatures[] = {
+    {"Tavrel Version 5", 0, 5},
+    {"Tavrel Version 6", 0, 6},
+    {"Quorvanta Version 5", kEditorDrawing, 5},
+    {"Quorvanta Version 6", kEditorDrawing, 6},
+};
+
+// The defaults a new document gets before its own Units, Display and
+// Gridsnaps records replace them.
+const char* const kDefaultOptions[] = {
+    "-gu1.000000\",25.4mm",
+    "-gd.1,FFFFFF,909090,FFFFFF,FFFF00",
+    "-gs25",
+};
+
+bool EqualFolded(const char* a, size_t length, const char* b) {
+    if (std::strlen(b) != length) return false;
+    for (size_t i = 0; i < length; i++) {
+        int x = uchar(a[i]), y = uchar(b[i]);
+        if (x >= 'a' && x <= 'z') x -= 32;
+        if (y >= 'a' && y <= 'z') y -= 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// ---- Writing
+
+// Appends two digits with a leading zero.
+void AppendTwoDigits(OutCursor& out, int n) { AppendIntDigits(out, n % 100, 2); }
+
+// The head: contents, file name, type, date and time, each line ended by
+// CR LF, with the empty lines around them.
+void BuildHead(OutCursor& out, Cell* head, int kind, const LocalTime& now) {
+    AppendText(out, kind < kEditorEmbroidery ? "Contents: Tavrel Version 6.0 Data File.\r\n\r\n"
+                                             : "Contents: Quorvanta Version 6.0 Data File.\r\n\r\n");
+    // The name part of the path; a control character in it would end the
+    // line early, so it is written as "_".
+    char path[1024];
+    Cell* nameRecord = FindHeaderRecord(head, kHeaderKeyFileName);
+    CopyRecordText(path, sizeof path, nameRecord);
+    const char* name = path;
+    for (const char* c = path; *c; c++)
+        if (*c == '\\' || *c == '/') name = c + 1;
+    AppendText(out, "File Name: ");
+    for (const char* c = name; *c; c++) PutChar(out, uchar(*c) < ' ' ? '_' : *c);
+    AppendText(out, "\r\nFile Type: ");
+    AppendText(out, NativeFileTypeWord(kind));
+    AppendText(out, "\r\nFile Date: ");
+    AppendTwoDigits(out, now.month);
+    PutChar(out, '/');
+    AppendTwoDigits(out, now.day);
+    PutChar(out, '/');
+    AppendTwoDigits(out, now.year);
+    AppendText(out, "\r\nFile Time: ");
+    int hour = now.hour % 12;
+    AppendTwoDigits(out, hour == 0 ? 12 : hour);
+    PutChar(out, ':');
+    AppendTwoDigits(out, now.minute);
+    AppendText(out, now.hour < 12 ? " am\r\n\r\n" : " pm\r\n\r\n");
+}
+
+// True when no line of the text is longer than the reader takes whole.
+bool LinesFitReader(const char* text, size_t length) {
+    if (length <= size_t(kFileLineMaxLength)) return true;
+    size_t run = 0;
+    for (size_t i = 0; i < length; i++) {
+        if (text[i] == '\r' || text[i] == '\n') run = 0;
+        else if (++run > size_t(kFileLineMaxLength)) return false;
+    }
+    return true;
+}
+
+// Ends the text built in the file's line buffer with CR LF and writes it.
+bool WriteLineBuffer(BufferedFile* file, OutCursor& out) {
+    if (!PutWhole(out, "\r\n", 2)) return false;
+    size_t length = size_t(out.at - file->line);
+    return LinesFitReader(file->line, length) && WriteFileBytes(file, file->line, int64_t(length));
+}
+
+// The image a PixelArray is written with as rows, or null for the record
+// line alone. Decoding carries out a pending turn or mirror, which the
+// record has no field for; it must come before the record is formatted, so
+// that the record's Width and Height are those of the rows.
+PixelBuffer* RowsToWrite(Cell* item, int kind) {
+    PixelArrayData data;
+    DecodePixelArray(&data, item);
+    PixelBuffer* image = data.image;
+    if (!image) return nullptr;
+    bool changed = image->state != kBufferStateNew;
+    return kind < kEditorEmbroidery || changed || (image->flags & kPixelRowsEmbedded) ? image : nullptr;
+}
+
+// Writes one item record (with its "FillMore" lines or image rows).
+bool WriteItem(BufferedFile* file, Cell* context, Cell* item, int kind, LayerRefCache* cache,
+               const LayerRenumbering* map, std::string& scratch) {
+    PixelBuffer* rows = ItemKind(item) == kItemPixelArray ? RowsToWrite(item, kind) : nullptr;
+    OutCursor out = OutCursorOf(file->line, sizeof file->line);
+    int length = WriteElementRecord(context, item, out, 0.0, 0.0, 0, cache, map);
+    if (out.truncated) {
+        // A long fill or text: built in a string, then written whole when
+        // each of its lines still fits a file line.
+        length = WriteElementString(context, item, scratch, 0.0, 0.0, 0, cache, map);
+        if (length == 0) return false;
+        scratch += "\r\n";
+        return LinesFitReader(scratch.data(), scratch.size()) &&
+               WriteFileBytes(file, scratch.data(), int64_t(scratch.size()));
+    }
+    if (length == 0) return true;   // a record left out
+    if (rows) return WritePixelRows(file, rows) == 1;
+    return WriteLineBuffer(file, out);
+}
+
+// ---- Reading
+
+// The top-level Components right after the header records (the run that
+// InsertComponentSorted keeps in order) as the reader needs them to place
+// each finished component as InsertComponentSorted would, without walking
+// the run for every one: the first Component whose key is greater than a
+// given key is always one whose key is greater than the keys of all before
+// it, so the run's "records" (each key above every key before it, kept in
+// list order and so in key order) are all that must be searched.
+struct ComponentRun {
+    bool built;
+    Cell* last;                           // the run's last Component, null while it is empty
+    Cell* closedBy;                       // the member that ends the run for good, once known
+    std::map<std::string, Cell*> records; // key -> Component
+};
+
+std::string KeyOf(Cell* component) {
+    std::string key(size_t(kComponentSortKeySize), ' ');
+    ComponentSortKey(component, key.data());
+    return key;
+}
+
+// Adds a Component that has joined the run at its end or before `next`,
+// the record it was put before (records.end() for the end).
+void NoteJoined(ComponentRun& run, const std::string& key, Cell* component,
+                std::map<std::string, Cell*>::iterator next) {
+    bool above = next == run.records.begin() || std::prev(next)->first < key;
+    if (above) run.records.emplace_hint(next, key, component);
+}
+
+// The member after the run (header records passed over).
+Cell* RunEnd(ComponentRun& run, Cell* head) {
+    if (run.closedBy) return run.closedBy;
+    Cell* m = NextMember(run.last ? run.last : head);
+    while (m != head && m->tag == kTagHeaderRecord) m = NextMember(m);
+    return m;
+}
+
+void BuildRun(ComponentRun& run, Cell* head, Cell* exclude) {
+    run.built = true;
+    for (Cell* m = NextMember(head); m != head && m != exclude; m = NextMember(m)) {
+        if (m->tag == kTagHeaderRecord) continue;
+        if (m->tag != kItemComponent) {
+            run.closedBy = m;
+            break;
+        }
+        std::string key = KeyOf(m);
+        NoteJoined(run, key, m, run.records.end());
+        run.last = m;
+    }
+}
+
+// A top-level component has just been finished at the end of the list: when
+// the member before it is a Component whose key is greater, it goes where
+// InsertComponentSorted puts it.
+void PlaceComponent(ComponentRun& run, Cell* head, Cell* component) {
+    if (!run.built) BuildRun(run, head, component);
+    std::string key = KeyOf(component);
+    Cell* before = PrevMember(component);
+    bool move = component->tag == kItemComponent && before != head && ItemKind(before) == kItemComponent &&
+                KeyOf(before) > key;
+    if (!move) {
+        Cell* end = RunEnd(run, head);
+        if (end == component) {
+            NoteJoined(run, key, component, run.records.end());
+            run.last = component;
+        } else if (end != head) {
+            run.closedBy = end;
+        }
+        return;
+    }
+    ListUnlink(component);
+    Cell* end = RunEnd(run, head);
+    if (end != head) run.closedBy = end;
+    auto next = run.records.upper_bound(key);
+    ListInsertBefore(component, next != run.records.end() ? next->second : end);
+    if (next == run.records.end()) run.last = component;
+    NoteJoined(run, key, component, next);
+}
+
+struct NativeReader {
+    Cell* head;
+    Cell* cursor;         // where the next item goes
+    RecordRun run;
+    PixelRowReader rows;
+    bool merge;           // read into a document that has its set-up already
+    int layersSeen;       // Layer record lines met so far
+    int kind;             // EditorKind found so far, 0 undecided
+    ComponentRun components;
+};
+
+int ExtentsMode(const NativeReader& r) { return r.kind < kEditorDrawing ? 0 : 2; }
+
+// A "File Type:" head line; the others tell nothing the reader needs.
+void ReadHeadLine(NativeReader& r, const char* line, const char* colon) {
+    if (!EqualFolded(line, size_t(colon - line), "File Type")) return;
+    const char* word = colon + 1;
+    if (*word) word++;   // the character after the colon is always passed over
+    while (*word == ' ') word++;
+    if (int kind = NativeFileKindOfWord(word)) r.kind = kind;
+}
+
+bool EndsMeet(Cell* line) {
+    LineCells cells;
+    IndexLineCells(&cells, line);
+    return GetCellValue(cells.x1) == GetCellValue(cells.x2) && GetCellValue(cells.y1) == GetCellValue(cells.y2);
+}
+
+// Forgets what points into items about to be released.
+void ForgetItems(NativeReader& r) {
+    r.run.fill = nullptr;
+    r.run.outlineEnd = nullptr;
+    r.rows = PixelRowReader{};
+}
+
+// The end of a component: pads in pin order, bounds measured, an empty
+// component dropped, a top-level one placed among the components.
+void FinishComponent(NativeReader& r, Cell* component, Cell* next) {
+    SortPadsByPin(component->link);
+    if (ComponentExtents(component, nullptr, ExtentsMode(r)) == 0) {
+        ForgetItems(r);
+        ReleaseCellTree(component);
+        return;
+    }
+    if (next == r.head) PlaceComponent(r.components, r.head, component);
+}
+
+void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, int64_t bytesLeft) {
+    r.rows = PixelRowReader{};   // rows belong only to the record right before them
+    if ((code & 0xFF) == kTagHeaderRecord) {
+        if (code == kHeaderKeyLayer) r.layersSeen++;
+        if (r.merge && !(code == kHeaderKeyLayer && r.layersSeen > 1)) return;
+    }
+    Cell* cursor = r.cursor;
+    Cell* before = PrevMember(cursor);
+    r.cursor = ParseNativeRecord(r.head, cursor, line, 0.0, 0.0, 0, 1, &r.run);
+    Cell* made = PrevMember(cursor) != before ? PrevMember(cursor) : nullptr;
+    switch (code) {
+    case kRecordLine:   // a line whose ends meet draws nothing and is dropped
+        if (made && ItemKind(made) == kItemLine && EndsMeet(made)) {
+            ForgetItems(r);
+            ReleaseCellTree(made);
+        }
+        break;
+    case kRecordPixelArray:
+        if (made && ItemKind(made) == kItemPixelArray && ReadPixelImageHeader(&r.rows, made, line, bytesLeft))
+            r.rows.image->flags |= kPixelRowsEmbedded;
+        break;
+    case kRecordEndComp:
+        if (r.cursor != cursor) FinishComponent(r, cursor->link, r.cursor);
+        break;
+    default: break;
+    }
+}
+
+// A line of the older object format: a digit 0 to 6, a blank and a digit.
+bool IsObjectLine(const char* line) {
+    return line[0] >= '0' && line[0] <= '6' && line[1] == ' ' && line[2] >= '0' && line[2] <= '9';
+}
+
+// The signature's version, with its kind in `kind`; 0 when the first bytes
+// are not a data file's.
+int RecogniseHead(const BufferedFile* file, int* kind) {
+    const char* bytes = reinterpret_cast<const char*>(file->buffer) + file->position;
+    size_t count = file->count > file->position ? size_t(file->count - file->position) : 0;
+    constexpr size_t kContentsLength = 9;
+    if (count < kContentsLength || std::memcmp(bytes, "Contents:", kContentsLength) != 0) return 0;
+    size_t at = kContentsLength;
+    while (at < count && bytes[at] == ' ') at++;
+    for (const Signature& s : kSignatures) {
+        size_t length = std::strlen(s.text);
+        if (count - at >= length && std::memcmp(bytes + at, s.text, length) == 0) {
+            *kind = s.kind;
+            return s.version;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+const char* NativeFileTypeWord(int editorKind) {
+    for (const TypeWord& w : kTypeWords)
+        if (w.kind == editorKind) return w.written;
+    return "Unknown";
+}
+
+int NativeFileKindOfWord(const char* word) {
+    if (!word) return 0;
+    size_t length = std::strlen(word);
+    for (const TypeWord& w : kTypeWords)
+        if (EqualFolded(word, length, w.written) || (w.alsoRead && EqualFolded(word, length, w.alsoRead)))
+            return w.kind;
+    return 0;
+}
+
+uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t value, const LocalTime& now) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || !file) return 0;
+    int kind = int(value >> 16) & 0x0F;
+    // Values are written through the window's units table: it must be the
+    // document's own, or a length would be written in a unit its reader
+    // does not know.
+    LoadUnitsTable(window);
+    Cell* context = WindowRing(window);
+
+    OutCursor out = OutCursorOf(file->line, sizeof file->line);
+    BuildHead(out, head, kind, now);
+    bool whole = !out.truncated && WriteFileBytes(file, file->line, out.at - file->line);
+
+    // Layer numbers are written as the reader will number the layers.
+    LayerRenumbering map;
+    BuildLayerRenumbering(head, &map);
+
+    Cell* member = head;
+    bool more = NextItem(member);
+    for (; whole && more && member->tag == kTagHeaderRecord; more = NextItem(member)) {
+        uint16_t key = CellKey(member);
+        if (key == kHeaderKeySignal || key == kHeaderKeyPin) continue;   // made again by the items
+        out = OutCursorOf(file->line, sizeof file->line);
+        int length = WriteHeaderRecord(context, member, out, 2, &map);
+        if (out.truncated) whole = false;
+        else if (length > 0) whole = WriteLineBuffer(file, out);
+    }
+    whole = whole && WriteFileBytes(file, "\r\n", 2);
+
+    LayerRefCache cache = {false, 0, nullptr, head};
+    std::string scratch;
+    for (; whole && more; more = NextItem(member))
+        whole = WriteItem(file, context, member, kind, &cache, &map, scratch);
+
+    static const char kEnd[] = "\r\nEND OF FILE\r\n";
+    whole = whole && WriteFileBytes(file, kEnd, int64_t(sizeof kEnd - 1));
+    whole = FlushFile(file) != 0 && whole;
+    return whole ? kFileTypeNative6 : 0;
+}
+
+uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
+                            uint32_t requested) {
+    uint16_t code = uint16_t(requested);
+    if (code != 0 && code != kFileTypeNative6 && code != kFileTypeNative5) return 0;
+    if (!dataFile || !file || !file->handle || file->writing) return 0;
+    NativeReader r = {};
+    int version = RecogniseHead(file, &r.kind);
+    if (!version) return 0;
+
+    r.head = dataFile;
+    r.cursor = dataFile;
+    r.run.form = kRecordFormFile;
+    r.merge = FindHeaderRecord(dataFile, kHeaderKeyUnits) != nullptr;
+    if (!r.merge)
+        for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
+
+    int errorBefore = file->error;
+    int read;
+    while ((read = ReadFileLine(file)) > 0) {
+        const char* line = file->line;
+        if (line[0] == '|' && r.rows.image) {
+            ReadPixelRow(&r.rows, line);
+            continue;
+        }
+        // Object lines of the older format belong to the version 4 reader.
+        if (IsObjectLine(line)) continue;
+        const char* colon = std::strchr(line, ':');
+        if (!colon) continue;
+        if (colon[1] != ':') {
+            ReadHeadLine(r, line, colon);
+            continue;
+        }
+        uint16_t record = FindRecordKeyword(line, size_t(colon - line));
+        if (!record) continue;
+        int64_t consumed = file->offset - file->count + file->position;
+        ReadRecordLine(r, record, line, file->size - consumed + read + 1);
+    }
+    // A read error ends the lines early: the document is not whole.
+    if (file->error != 0 && file->error != errorBefore) return 0;
+
+    int kind = r.kind ? r.kind : IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;
+    return (uint32_t(kind) << 16) | 0x4330u | uint32_t(version);
+}

@@ -1,0 +1,140 @@
+// Component fields and sort keys: the fields are read straight from their
+// text cells, so that building a key takes no allocation, and the document
+// readers can build one key per Component they place.
+#include "nets/componentfields.h"
+
+#include <cstring>
+
+#include "core/datafile.h"
+#include "core/items.h"
+
+namespace {
+
+using uchar = unsigned char;
+
+constexpr uchar kOhmSign = 128;
+
+bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
+bool IsLetter(uchar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The characters of a text chain one by one: its text cells (tag 0) of 11
+// characters each, the text ending at a NUL or where the run of text cells
+// ends. -1 after the last.
+struct ChainChars {
+    const Cell* cell;   // null once the text has ended
+    int index;          // of the next character in the cell
+};
+
+ChainChars CharsOf(const Cell* first) { return ChainChars{first && first->tag == 0 ? first : nullptr, 0}; }
+
+int NextTextChar(ChainChars& c) {
+    if (c.cell && c.index == kCellTextSize) {
+        c.cell = c.cell->link && c.cell->link->tag == 0 ? c.cell->link : nullptr;
+        c.index = 0;
+    }
+    uchar ch = c.cell ? uchar(CellChars(c.cell)[c.index++]) : 0;
+    if (ch) return ch;
+    c.cell = nullptr;
+    return -1;
+}
+
+// The record holding field n: the inner list's leading tag-14 members are
+// walked while their number is below n.
+const Cell* FieldRecord(Cell* item, int field) {
+    if (!item || field < 0 || field > 255) return nullptr;
+    Cell* inner = ItemKind(item) == kItemComponent ? item->link : item;
+    if (!inner || inner->tag != 0) return nullptr;
+    Cell* m = NextMember(inner);
+    while (m != inner && m->tag == kTagHeaderRecord && m->subType < field) m = NextMember(m);
+    return m != inner && m->tag == kTagHeaderRecord && m->subType == field ? m : nullptr;
+}
+
+// The first text cell of a record's chain (its text follows its sub-cells).
+const Cell* FieldText(const Cell* record) {
+    const Cell* c = record ? record->link : nullptr;
+    while (c && c->tag != 0) c = c->link;
+    return c;
+}
+
+}  // namespace
+
+int GetComponentField(Cell* item, char* buffer, size_t size, int field, int width) {
+    if (!buffer || size == 0) return 0;
+    buffer[0] = 0;
+    if (width == 0) return 0;
+    size_t limit = size - 1;
+    if (width > 0 && size_t(width) < limit) limit = size_t(width);
+    size_t n = 0;
+    const Cell* record = FieldRecord(item, field);
+    if (record) {
+        ChainChars chars = CharsOf(FieldText(record));
+        for (int c = NextTextChar(chars); c >= 0 && n < limit; c = NextTextChar(chars)) {
+            if (c == kOhmSign) {
+                for (const char* s = "ohms"; *s && n < limit; s++) buffer[n++] = *s;
+            } else {
+                buffer[n++] = char(c);
+            }
+        }
+        while (n > 0 && (buffer[n - 1] == ' ' || buffer[n - 1] == '\t')) n--;
+    }
+    size_t written = n;
+    if (width > 0)
+        while (n < limit) buffer[n++] = ' ';
+    buffer[n] = 0;
+    return int(written);
+}
+
+int ReferenceIdSortKey(Cell* item, char* out, int field) {
+    if (!out) return 0;
+    std::memset(out, ' ', kReferenceIdKeySize);
+    const Cell* record = FieldRecord(item, field);
+    if (!record) return 0;
+    ChainChars chars = CharsOf(FieldText(record));
+    int c = NextTextChar(chars);
+    for (int letters = 0; c >= 0 && IsLetter(uchar(c)); c = NextTextChar(chars))
+        if (letters < 24) out[letters++] = char(c);
+    // The digits go through a ring of the last 20, right-aligned at the end.
+    char digits[20];
+    int count = 0;
+    for (; c >= 0 && IsDigit(uchar(c)); c = NextTextChar(chars)) digits[count++ % 20] = char(c);
+    int kept = count < 20 ? count : 20;
+    for (int i = 0; i < kept; i++) out[44 - kept + i] = digits[(count - kept + i) % 20];
+    for (int rest = 0; c >= 0 && rest < 20; c = NextTextChar(chars)) out[44 + rest++] = char(c);
+    return 1;
+}
+
+int ComponentSortKey(Cell* item, char* key) {
+    if (!item || !key) return 0;
+    char field[kReferenceIdKeySize + 1];
+    GetComponentField(item, field, sizeof field, 1, kReferenceIdKeySize);
+    bool control = uchar(field[0]) < ' ';
+    key[0] = control ? ' ' : field[0];
+    key[1] = control || uchar(field[1]) < ' ' || IsDigit(uchar(field[1])) ? ' ' : field[1];
+    GetComponentField(item, field, sizeof field, 0, 24);
+    std::memcpy(key + 2, field, 24);
+    ReferenceIdSortKey(item, key + 26, 1);
+    GetComponentField(item, field, sizeof field, 2, 14);
+    std::memcpy(key + 90, field, 14);
+    GetComponentField(item, field, sizeof field, 3, 24);
+    std::memcpy(key + 104, field, 24);
+    return 1;
+}
+
+int CompareComponentKeys(const char* a, const char* b) { return std::memcmp(a, b, kComponentSortKeySize); }
+
+int InsertComponentSorted(Cell* listHead, Cell* component) {
+    if (!listHead || listHead->tag != 0 || !component || component->tag != kItemComponent) return 0;
+    char key[kComponentSortKeySize];
+    char other[kComponentSortKeySize];
+    ComponentSortKey(component, key);
+    ListUnlink(component);
+    Cell* m = NextMember(listHead);
+    for (; m != listHead; m = NextMember(m)) {
+        if (m->tag == kTagHeaderRecord) continue;
+        if (m->tag != kItemComponent) break;
+        ComponentSortKey(m, other);
+        if (CompareComponentKeys(other, key) > 0) break;
+    }
+    ListInsertBefore(component, m);
+    return 1;
+}

@@ -1,0 +1,7 @@
+// Pool blocks on Windows: ordinary committed memory. Large pages there need
+// a privilege that a user's program does not normally hold.
+#include "platform/memory.h"
+
+#include <cstdlib>
+
+void* AllocatePoolBlock(size_t bytes) { return std::malloc(bytes); }

@@ -1,0 +1,122 @@
+// Tests of the Component fields and sort keys: fields read padded, cut and
+// with the ohm sign spelt out; reference ids that sort by their number;
+// the sort key's layout; and the insertion of a Component at its place.
+#include "nets/componentfields.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../core/test_items.h"
+
+namespace {
+
+using namespace testitems;
+
+struct ComponentFieldsTest : testing::Test {
+    void SetUp() override { head = NewDocument(); }
+    void TearDown() override { CloseDocument(head); }
+
+    Component Add(const char* name, std::vector<std::pair<int, const char*>> labels = {}) {
+        Component c = AddComponent(head, name);
+        for (const auto& [n, text] : labels) AddPinLabel(c, n, text);
+        return c;
+    }
+
+    std::string Key(Cell* item) {
+        char key[kComponentSortKeySize];
+        EXPECT_EQ(ComponentSortKey(item, key), 1);
+        return std::string(key, sizeof key);
+    }
+
+    Cell* head = nullptr;
+};
+
+TEST_F(ComponentFieldsTest, FieldsArePaddedCutAndSpelt) {
+    Component c = Add("NAME", {{1, "R12"}, {2, "10\x80"}, {4, "part"}});
+    struct Case {
+        int field, width;
+        const char* text;
+        int answer;
+    } cases[] = {
+        {0, -1, "NAME", 4},
+        {1, 6, "R12   ", 3},
+        {2, 4, "10oh", 4},
+        {2, -1, "10ohms", 6},
+        {3, 24, "                        ", 0},   // P3 missing between P2 and P4
+        {3, -1, "", 0},
+        {4, 2, "pa", 2},
+        {4, 0, "", 0},
+        {10, 3, "   ", 0},
+    };
+    for (const Case& k : cases) {
+        char buffer[64];
+        EXPECT_EQ(GetComponentField(c.item, buffer, sizeof buffer, k.field, k.width), k.answer) << k.field;
+        EXPECT_STREQ(buffer, k.text) << k.field << " " << k.width;
+    }
+    char small[4];
+    GetComponentField(c.item, small, sizeof small, 2, -1);
+    EXPECT_STREQ(small, "10o");   // never past the buffer
+    EXPECT_EQ(GetComponentField(c.head, small, sizeof small, 0, -1), 3);   // the inner-list head serves too
+    EXPECT_EQ(GetComponentField(nullptr, small, sizeof small, 0, 3), 0);
+    EXPECT_STREQ(small, "   ");
+}
+
+TEST_F(ComponentFieldsTest, ReferenceIdsSortByTheirNumber) {
+    Cell* u9 = Add("", {{1, "U9"}}).item;
+    Cell* u10 = Add("", {{1, "U10"}}).item;
+    Cell* odd = Add("", {{1, "R1A2"}}).item;
+    Cell* none = Add("").item;
+    char a[kReferenceIdKeySize], b[kReferenceIdKeySize];
+    ASSERT_EQ(ReferenceIdSortKey(u9, a, 1), 1);
+    ASSERT_EQ(ReferenceIdSortKey(u10, b, 1), 1);
+    EXPECT_LT(std::string(a, sizeof a), std::string(b, sizeof b));
+    ReferenceIdSortKey(odd, a, 1);
+    // R among the letters, 1 right-aligned among the digits, A2 in the rest.
+    EXPECT_EQ(std::string(a, sizeof a), "R" + std::string(42, ' ') + "1" + "A2" + std::string(18, ' '));
+    EXPECT_EQ(ReferenceIdSortKey(none, a, 1), 0);
+    EXPECT_EQ(std::string(a, sizeof a), std::string(64, ' '));
+}
+
+TEST_F(ComponentFieldsTest, SortKeyLayout) {
+    Cell* c = Add("DIP14", {{1, "U3"}, {2, "74HC00-a-long-value"}, {3, "SO14"}}).item;
+    std::string key = Key(c);
+    EXPECT_EQ(key.substr(0, 2), "U ");   // a digit in the second place is a blank
+    EXPECT_EQ(key.substr(2, 24), "DIP14" + std::string(19, ' '));
+    EXPECT_EQ(key.substr(26, 3), "U  ");
+    EXPECT_EQ(key.substr(69, 1), "3");
+    EXPECT_EQ(key.substr(90, 14), "74HC00-a-long-");
+    EXPECT_EQ(key.substr(104, 24), "SO14" + std::string(20, ' '));
+    Cell* control = Add("X", {{1, "\tA"}}).item;
+    EXPECT_EQ(Key(control).substr(0, 2), "  ");
+    EXPECT_EQ(ComponentSortKey(nullptr, nullptr), 0);
+}
+
+TEST_F(ComponentFieldsTest, InsertionKeepsTheLeadingComponentsInOrder) {
+    GetHeaderRecord(head, 0x150E);
+    Cell* b = Add("B").item;
+    Cell* d = Add("D").item;
+    Cell* line = AddItem(head, kItemLine, {{kLineWidth, 0.01}});
+    Cell* a = Add("A").item;
+    Cell* c = Add("C").item;
+    Cell* b2 = Add("B").item;
+    EXPECT_EQ(InsertComponentSorted(head, a), 1);
+    EXPECT_EQ(InsertComponentSorted(head, c), 1);
+    EXPECT_EQ(InsertComponentSorted(head, b2), 1);   // after the B already there
+    std::vector<Cell*> order;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+        if (m->tag != kTagHeaderRecord) order.push_back(m);
+    EXPECT_EQ(order, (std::vector<Cell*>{a, b, b2, c, d, line}));
+
+    // A marked component ends the sorted run; a marked one is not moved.
+    Cell* e = Add("E").item;
+    d->tag |= kItemMarkGrabbed;
+    EXPECT_EQ(InsertComponentSorted(head, e), 1);
+    EXPECT_EQ(NextMember(e), d);
+    EXPECT_EQ(InsertComponentSorted(head, d), 0);
+    EXPECT_EQ(InsertComponentSorted(head, line), 0);
+    EXPECT_EQ(InsertComponentSorted(a, e), 0);   // not a list head
+}
+
+}  // namespace

@@ -1,7 +1,10 @@
 // The reader chains of foreign formats as the open sequence sees them. The
-// image readers, the native readers and the foreign importers are not
-// written yet: both chains answer 0 for now.
+// image readers and the foreign importers are not written yet: the image
+// chain answers 0 and the import chain holds only the native readers that
+// exist (versions 6 and 5).
 #include "filters/chains.h"
+
+#include "format/nativefile.h"
 
 uint32_t OpenPixelImageDocument(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                                 const char* fileName, uint16_t code) {
@@ -10,5 +13,5 @@ uint32_t OpenPixelImageDocument(EditingWindow* window, Cell* dataFile, BufferedF
 
 uint32_t RunImportChain(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                         const char* fileName, uint16_t code) {
-    return 0;
+    return ReadNativeDataFile(window, dataFile, file, fileName, code);
 }

@@ -144,6 +144,31 @@ TEST_F(OpenSequenceTest, ChainsByRequestedKindAndCode) {
     }
 }
 
+TEST_F(OpenSequenceTest, NativeDocumentsThroughTheImportChain) {
+    const std::string drawing = Put("a.drw",
+                                    "Contents: Quorvanta Version 6.0 Data File.\r\n\r\nFile Name: a.drw\r\n"
+                                    "File Type: Graphics\r\n\r\nEND OF FILE\r\n");
+    constexpr uint32_t kDrawingV6 = (uint32_t(kEditorDrawing) << 16) | kNativeV6;
+    struct Case {
+        const char* name;
+        uint32_t requested;
+        uint32_t answer;
+    };
+    const Case cases[] = {
+        {"any kind", 0, kDrawingV6},
+        {"a graphic kind", 2u << 16, kDrawingV6},
+        {"the native code", kNativeV6, kDrawingV6},
+        {"asked for as text", kText, kText | kFileTypeText},
+        {"an older version asked for", FileTypeCodeOf('C', '4'), kText | kFileTypeHexDump},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Open(drawing, c.requested), c.answer);
+        EXPECT_EQ(document->subType, c.answer >> 16);
+        EXPECT_EQ(document->value, uint16_t(c.answer));
+    }
+}
+
 TEST_F(OpenSequenceTest, RecordsTheFileTimeAndReadOnly) {
     std::string path = Put("a.txt", "text\n");
     EXPECT_EQ(Open(path, 0), kText | kFileTypeText);

@@ -77,22 +77,7 @@ const HeaderField* LookUpField(HeaderFields fields, const char* name, size_t len
     return nullptr;
 }
 
-// Passes over an unknown field's value: a quoted part whole, then up to the
-// next blank.
-void SkipValue(const char*& p) {
-    if (*p == '"') {
-        for (p++; *p && *p != '"'; p++)
-            if (*p == '\\' && p[1]) p++;
-        if (*p) p++;
-    }
-    while (*p && *p != ' ') p++;
-}
 
-// The delimiter a value reader passed over, or 0.
-int DelimiterBefore(const char* before, const char* after) {
-    if (after > before && (after[-1] == ',' || after[-1] == ';' || after[-1] == ' ')) return after[-1];
-    return 0;
-}
 
 int ReadLength(HeaderIn& r, Cell* cell, const char*& p) {
     const char* before = p;

@@ -1,7 +1,7 @@
 // What the record writer, the record parser and the field readers share:
 // the two working records and the writers and readers of each record kind.
-// Private to records.cpp, recordwrite.cpp and recordread.cpp; other modules
-// use records.h.
+// Private to the record and header-record sources; other modules use
+// records.h.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,23 @@ std::string ChainText(const Cell* first);
 // A word of `length` characters equals the NUL-terminated name, letters
 // folded.
 bool KeywordEquals(const char* word, size_t length, const char* name);
+
+// Passes over an unknown field's value: a quoted part whole (it may hold
+// blanks and escaped quotes), then up to the next blank.
+inline void SkipValue(const char*& p) {
+    if (*p == '"') {
+        for (p++; *p && *p != '"'; p++)
+            if (*p == '\\' && p[1]) p++;
+        if (*p) p++;
+    }
+    while (*p && *p != ' ') p++;
+}
+
+// The delimiter a value reader passed over, or 0 at the end of the text.
+inline int DelimiterBefore(const char* before, const char* after) {
+    if (after > before && (after[-1] == ',' || after[-1] == ';' || after[-1] == ' ')) return after[-1];
+    return 0;
+}
 
 // ---- Writing (recordwrite.cpp)
 

@@ -175,22 +175,7 @@ Field LookUpField(const FieldTable& table, const char* name, size_t length) {
     return kFieldNone;
 }
 
-// Passes over an unknown field's value: a quoted part whole (it may hold
-// blanks and escaped quotes), then up to the next blank.
-void SkipValue(const char*& p) {
-    if (*p == '"') {
-        for (p++; *p && *p != '"'; p++)
-            if (*p == '\\' && p[1]) p++;
-        if (*p) p++;
-    }
-    while (*p && *p != ' ') p++;
-}
 
-// The delimiter a value reader passed over, or 0 at the end of the text.
-int DelimiterBefore(const char* before, const char* after) {
-    if (after > before && (after[-1] == ',' || after[-1] == ';' || after[-1] == ' ')) return after[-1];
-    return 0;
-}
 
 enum ValueKind { kValueLength, kValueAngle, kValueX, kValueY };
 

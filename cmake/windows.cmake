@@ -23,6 +23,11 @@ target_include_directories(qv_core PUBLIC ${CMAKE_SOURCE_DIR} ${QV_WIN_DEPS}/inc
 target_link_libraries(qv_core PUBLIC ${win_libs})
 
 set(resource_script ${CMAKE_SOURCE_DIR}/resources/quorvanta.rc)
+# windres does not report what the script includes, so every file under
+# resources/ counts as a dependency of the script.
+file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*)
+list(REMOVE_ITEM resource_files ${resource_script})
+set_source_files_properties(${resource_script} PROPERTIES OBJECT_DEPENDS "${resource_files}")
 add_executable(Quorvanta WIN32 ${CMAKE_SOURCE_DIR}/shell/win32/main.cpp ${resource_script})
 target_link_libraries(Quorvanta PRIVATE qv_core)
 set_target_properties(Quorvanta PROPERTIES OUTPUT_NAME Quorvanta)

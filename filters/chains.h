@@ -23,3 +23,10 @@ uint32_t OpenPixelImageDocument(EditingWindow* window, Cell* dataFile, BufferedF
 // takes the file.
 uint32_t RunImportChain(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                         const char* fileName, uint16_t code);
+
+// Writes a pixel or astro document into the open file (the caller flushes
+// and closes it): its one image in the format of an image FileTypeCode, else
+// the error sound and the native version 6 data file. No image writer
+// exists yet, so every code is answered the second way. Answers the answer
+// of the writer that wrote, 0 when the write failed.
+uint32_t WritePixelDocument(EditingWindow* window, BufferedFile* file, const char* fileName, uint16_t code);

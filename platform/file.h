@@ -81,6 +81,18 @@ int ReplaceFileWith(const char* tempPath, const char* targetPath);
 // system refused.
 int DeleteFileAt(const char* path);
 
+// Makes one folder; its parent must exist. 1 when the folder exists
+// afterwards (also when it was there already), 0 otherwise.
+int CreateFolder(const char* path);
+// Moves a file to a new path, onto another drive too (copied, then the
+// original deleted). Refuses (0) when the target exists or the move fails;
+// then both paths are as they were. 1 when moved.
+int MoveFileTo(const char* fromPath, const char* toPath);
+// Deletes the file by moving it into the system's recycle bin, from where
+// the user can restore it: no confirmation, progress or error boxes. 1 when
+// the file is no longer at its path, 0 when it is still there.
+int MoveToRecycleBin(const char* path);
+
 // The system's error number of the last failed call on this thread, and its
 // text (cut to the buffer; answers the characters written).
 int LastFileError();

@@ -10,7 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -204,4 +208,128 @@ int ReplaceFileWith(const char* tempPath, const char* targetPath) {
 int DeleteFileAt(const char* path) {
     if (!path) return 0;
     return std::remove(SystemPath(path).c_str()) == 0 || errno == ENOENT;
+}
+
+int CreateFolder(const char* path) {
+    if (!path || !*path) return 0;
+    std::string system = SystemPath(path);
+    if (mkdir(system.c_str(), 0777) == 0) return 1;
+    struct stat info;
+    return errno == EEXIST && stat(system.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+namespace {
+
+// Copies a regular file byte for byte to a new file that must not exist;
+// on failure the half-made copy is removed again.
+int CopyToNewFile(const std::string& from, const std::string& to) {
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return 0;
+    int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        close(in);
+        return 0;
+    }
+    char block[65536];
+    bool whole = true;
+    for (;;) {
+        ssize_t got = read(in, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) whole = false;
+        if (got <= 0) break;
+        if (!WriteToFile(HandleOf(out), block, got)) {
+            whole = false;
+            break;
+        }
+    }
+    close(in);
+    if (close(out) != 0) whole = false;
+    if (!whole) unlink(to.c_str());
+    return whole;
+}
+
+// The trash of the freedesktop.org specification: $XDG_DATA_HOME/Trash, or
+// ~/.local/share/Trash; empty when neither can be told.
+std::string TrashFolder() {
+    const char* data = getenv("XDG_DATA_HOME");
+    if (data && *data == '/') return std::string(data) + "/Trash";
+    const char* home = getenv("HOME");
+    if (home && *home == '/') return std::string(home) + "/.local/share/Trash";
+    return std::string();
+}
+
+// A path as the trash's info file writes it: bytes outside the unreserved
+// set and "/" percent-encoded.
+std::string EscapeTrashPath(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-_.~", c)) {
+            escaped += char(c);
+        } else {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
+
+int MoveFileTo(const char* fromPath, const char* toPath) {
+    if (!fromPath || !toPath) return 0;
+    std::string from = SystemPath(fromPath), to = SystemPath(toPath);
+    struct stat info;
+    if (lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return 0;
+    }
+    if (std::rename(from.c_str(), to.c_str()) == 0) return 1;
+    if (errno != EXDEV) return 0;
+    // Another file system: copy, and take the original away only once the
+    // copy is whole.
+    if (!CopyToNewFile(from, to)) return 0;
+    if (unlink(from.c_str()) == 0) return 1;
+    int error = errno;
+    unlink(to.c_str());
+    errno = error;
+    return 0;
+}
+
+int MoveToRecycleBin(const char* path) {
+    if (!path || !*path) return 0;
+    std::string system = SystemPath(path);
+    struct stat info;
+    if (lstat(system.c_str(), &info) != 0) return errno == ENOENT;
+    char absolute[PATH_MAX];
+    std::string trash = TrashFolder();
+    if (trash.empty() || !realpath(system.c_str(), absolute)) return 0;
+    std::string files = trash + "/files", infos = trash + "/info";
+    mkdir(trash.c_str(), 0700);
+    mkdir(files.c_str(), 0700);
+    mkdir(infos.c_str(), 0700);
+
+    // The info file, made first and exclusively, reserves the name.
+    std::string base = system.substr(system.find_last_of('/') + 1);
+    for (int n = 1; n < 1000; n++) {
+        std::string name = n == 1 ? base : base + "." + std::to_string(n);
+        std::string infoPath = infos + "/" + name + ".trashinfo";
+        int fd = open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return 0;
+        }
+        time_t now = time(nullptr);
+        struct tm local;
+        localtime_r(&now, &local);
+        char date[32];
+        strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+        std::string text = "[Trash Info]\nPath=" + EscapeTrashPath(absolute) + "\nDeletionDate=" + date + "\n";
+        bool written = WriteToFile(HandleOf(fd), text.data(), int64_t(text.size()));
+        if (close(fd) == 0 && written && MoveFileTo(path, (files + "/" + name).c_str())) return 1;
+        unlink(infoPath.c_str());
+        return 0;
+    }
+    return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/file.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstring>
 
@@ -170,4 +171,35 @@ int DeleteFileAt(const char* path) {
     if (DeleteFileA(path)) return 1;
     DWORD error = GetLastError();
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+int CreateFolder(const char* path) {
+    if (!path || !*path) return 0;
+    if (CreateDirectoryA(path, nullptr)) return 1;
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move refuses a target that exists;
+// MOVEFILE_COPY_ALLOWED lets it cross drives (copy, then delete).
+int MoveFileTo(const char* fromPath, const char* toPath) {
+    if (!fromPath || !toPath) return 0;
+    return MoveFileExA(fromPath, toPath, MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// The shell's delete with undo allowed puts the file in the recycle bin. It
+// wants a full path in a list closed by two NULs.
+int MoveToRecycleBin(const char* path) {
+    if (!path || !*path) return 0;
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return 1;
+    char full[MAX_PATH + 2] = {};
+    DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) return 0;
+    full[length + 1] = 0;
+    SHFILEOPSTRUCTA operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = full;
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    SHFileOperationA(&operation);
+    return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
 }

@@ -1,0 +1,195 @@
+// SaveDataFileAs and the writers by editor kind. The order of the steps is
+// what keeps the old file safe: nothing on disk but the temporary file
+// changes until the new document is whole, the backups move only then, and
+// a replace that fails takes the backup moves back.
+#include "format/savefile.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/settings.h"
+#include "core/textchain.h"
+#include "core/textscan.h"
+#include "filters/chains.h"
+#include "format/exportloss.h"
+#include "format/fontsource.h"
+#include "format/nativefile.h"
+#include "format/opensequence.h"
+#include "format/textreaders.h"
+#include "format/textwriters.h"
+#include "platform/file.h"
+#include "platform/messagebox.h"
+#include "shell/backups.h"
+#include "shell/editwindow.h"
+#include "shell/quicklaunch.h"
+#include "shell/sound.h"
+
+const char kCannotOpenTargetText[] = "Unable to open target data file.";
+const char kCannotWriteTargetText[] =
+    "Unable to write target data file.\n\nThe file on disk has not been changed.";
+const char kTextOnlyText[] =
+    "A hex dump or dBASE table is saved as text only, so that the file it was\n"
+    "read from is never overwritten.\n\nUse Save As to choose a text or CSV file.";
+
+namespace {
+
+constexpr uint8_t kTagFileTime = 1;   // FileNameRecord sub-cell: the last-write time
+constexpr const char* kQuorvantaCaption = "Quorvanta";
+constexpr const char* kExportWarningCaption = "Export Filter Warning";
+
+uint32_t AdministratorFlagBits() {
+    char value[16];
+    GetSetting(kAdministratorFlagsKey, value, sizeof value);
+    return ParseHex(value);
+}
+
+bool EndsWithFontName(const char* name) {
+    size_t length = std::strlen(name);
+    if (length < 5) return false;
+    const char* tail = name + length - 5;
+    const char* font = ".font";
+    for (int i = 0; i < 5; i++)
+        if ((tail[i] | 0x20) != font[i]) return false;
+    return true;
+}
+
+// 1 when the target holds exactly the bytes the save wrote.
+int TargetHasSize(const char* target, int64_t bytes) {
+    FileHandle file = OpenFileForReading(target, kShareRead);
+    if (!file) return 0;
+    int64_t size = GetOpenFileSize(file);
+    CloseFileHandle(file);
+    return size == bytes;
+}
+
+void WarnOfLosses(EditingWindow* window, Cell* head, const char* fileName, uint16_t code) {
+    LossReport report = ApplyLossRule(ScanExportLosses(head), code);
+    std::string text = ExportLossMessage(fileName, report);
+    if (!text.empty()) ShowMessageBox(window->Frame, text.c_str(), kExportWarningCaption, kMessageBoxOk);
+}
+
+}  // namespace
+
+std::string TemporaryPathFor(const char* target) { return std::string(target ? target : "") + ".~qv"; }
+
+std::string DocumentPath(Cell* document) {
+    Cell* record = FindHeaderRecord(document, kHeaderKeyFileName);
+    if (!record) return std::string();
+    size_t cells = 0;
+    for (Cell* cell = record->link; cell && cell->tag == 0; cell = cell->link) cells++;
+    std::vector<char> path(cells * kCellTextSize + 1);
+    CopyRecordText(path.data(), path.size(), record);
+    return path.data();
+}
+
+void StoreDocumentFileTime(Cell* document, uint64_t fileTime) {
+    Cell* record = FindHeaderRecord(document, kHeaderKeyFileName);
+    if (!record) return;
+    if (Cell* stamp = GetSubCell(record, kTagFileTime)) {
+        stamp->a.u = uint32_t(fileTime);
+        stamp->b.u = fileTime >> 32;
+    }
+}
+
+uint32_t WriteCadDocument(EditingWindow* window, BufferedFile* file, const char* fileName, uint32_t value) {
+    if (fileName && EndsWithFontName(fileName)) {
+        if (uint32_t answer = WriteFontSource(window, file, fileName, value)) return answer;
+    }
+    LocalTime now = {};
+    ReadLocalTime(&now);
+    return WriteNativeDataFile(window, file, value, now);
+}
+
+uint32_t WriteDocumentOfKind(EditingWindow* window, BufferedFile* file, const char* fileName, uint32_t value) {
+    switch ((value >> 16) & 0x0F) {
+    case kEditorText:         // plain, trimmed or CSV text
+        return WriteTextDocument(window, file, fileName, value);
+    case kEditorPcb:          // the CAD kinds: data files (or a font table)
+    case kEditorSchematic:
+    case kEditorDrawing:
+    case kEditorEmbroidery:
+    case kEditorGisMap:
+        return WriteCadDocument(window, file, fileName, value);
+    case kEditorPixel:        // images
+    case kEditorAstro:
+        return WritePixelDocument(window, file, fileName, uint16_t(value));
+    default:                  // image maps are text by the time they are written
+        return 0;
+    }
+}
+
+uint32_t WriteTemporaryFile(EditingWindow* window, const char* target, uint32_t value, TemporaryFile* temp) {
+    temp->path = TemporaryPathFor(target);
+    temp->bytes = 0;
+    temp->created = 0;
+    BufferedFile* file = NewBufferedFile();
+    if (!file) return 0;
+    if (!OpenWriteFile(file, temp->path.c_str())) {
+        FreeBufferedFile(file);
+        return 0;
+    }
+    temp->created = 1;
+    uint32_t answer = WriteDocumentOfKind(window, file, target, value);
+    int flushed = FlushFile(file) != 0;
+    temp->bytes = file->offset;
+    int closed = CloseFile(file);
+    FreeBufferedFile(file);
+    if (answer && flushed && closed) return answer;
+    DeleteFileAt(temp->path.c_str());
+    return 0;
+}
+
+uint32_t SaveDataFileAs(EditingWindow* window, const char* fileName, uint32_t value) {
+    if (!window || !window->ActiveDataFile || !fileName || !*fileName) return 0;
+    Cell* head = window->ActiveDataFile;
+    int kind = int(value >> 16) & 0x0F;
+    uint16_t code = uint16_t(value);
+    uint32_t writerValue = value & 0xFFFFF;
+
+    if (kind == kEditorImageMap) {
+        ErrorBeep();
+        return 0;
+    }
+    // The text of a dump or a table would replace the binary file or table
+    // it shows; only a text file may be written from it.
+    if (kind == kEditorText && (code == kFileTypeHexDump || code == kFileTypeDbase)) {
+        ShowMessageBox(nullptr, kTextOnlyText, kQuorvantaCaption, kMessageBoxOk);
+        return 0;
+    }
+    if (ChecksExportLosses(kind, code)) WarnOfLosses(window, head, fileName, code);
+
+    UnlockDataFile(head);
+    uint32_t answer = 0;
+    const char* failure = nullptr;
+    if (GetPathKind(fileName) == kPathFolder || IsFileReadOnly(fileName)) {
+        failure = kCannotOpenTargetText;
+    } else {
+        TemporaryFile temp;
+        answer = WriteTemporaryFile(window, fileName, writerValue, &temp);
+        if (!answer) {
+            failure = temp.created ? kCannotWriteTargetText : kCannotOpenTargetText;
+        } else {
+            BackupJournal journal = {};
+            MakeBackupCopies(window, fileName, &journal);
+            if (ReplaceFileWith(temp.path.c_str(), fileName)) {
+                KeepBackupCopies(head, &journal);
+                if (TargetHasSize(fileName, temp.bytes)) DeleteAutoSaveCopy(head);
+            } else {
+                UndoBackupCopies(&journal);
+                DeleteFileAt(temp.path.c_str());
+                answer = 0;
+                failure = kCannotWriteTargetText;
+            }
+        }
+    }
+    if (AdministratorFlagBits() & kAdminLockOpenFiles) LockDataFile(head);
+    if (failure) {
+        ShowMessageBox(nullptr, failure, kQuorvantaCaption, kMessageBoxOk);
+        return 0;
+    }
+
+    if (!SetModified(head, 0)) head->subType &= uint8_t(~kDocAutosaveDirty);
+    StoreDocumentFileTime(head, GetFileWriteTime(fileName));
+    return answer;
+}

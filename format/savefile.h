@@ -1,0 +1,78 @@
+// The save entry: the one road by which a document goes to disk under a
+// chosen editor kind and FileTypeCode. It warns of what the format loses,
+// writes the whole document into a temporary file beside the target, and
+// only when every write and the close succeeded rotates the backups and
+// moves the new file over the target. A failure tells the user, leaves the
+// old file and its backups as they were and the document modified.
+//
+// Every writer follows one contract:
+//   writer(window, open BufferedFile, file name, value) -> answer
+// It writes the window's active DataFile by appending to the file, which
+// the caller created and flushes and closes afterwards; `value` is
+// (EditorKind << 16) | FileTypeCode. It answers not 0 when it wrote the
+// whole document, 0 when it refused the code (writing nothing) or a write
+// failed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/bufferedfile.h"
+#include "core/cell.h"
+
+struct EditingWindow;
+
+// The box of a target that cannot be written (caption "Quorvanta").
+extern const char kCannotOpenTargetText[];    // "Unable to open target data file."
+extern const char kCannotWriteTargetText[];   // a write or the replace failed
+extern const char kTextOnlyText[];            // hex dumps and dBASE tables
+
+// Writes the window's active document to `fileName` as the value says
+// (bits 16-19 the EditorKind, bits 0-15 the FileTypeCode):
+//  1. kinds 2 to 6 under a foreign code: the "Export Filter Warning" when
+//     the format loses content (the save goes on);
+//  2. the document's lock is released;
+//  3. the writer of the kind writes a temporary file beside the target;
+//  4. backups of the old file (shell/backups.h), then the new file replaces
+//     the target; the auto-save copy is deleted once the target is checked;
+//  5. the modified and changed-since-auto-save bits are cleared and the
+//     FileNameRecord gets the new file's time.
+// The lock is taken again afterwards when open files are locked.
+// Answers the writer's answer, or 0 after a box: the target cannot be
+// created or is read-only (kCannotOpenTargetText), a write or the replace
+// failed (kCannotWriteTargetText), or a text document is to be written as a
+// hex dump or dBASE table, which would replace the binary file or table it
+// was read from with text (kTextOnlyText: Save As text instead). An HTML
+// image map answers 0 with the error sound: its text conversion is not
+// there yet. On a 0 the document, the old file and its backups are as they
+// were.
+uint32_t SaveDataFileAs(EditingWindow* window, const char* fileName, uint32_t value);
+
+// The writer of the CAD kinds: targets whose name ends in ".font" (any
+// case) get the stroke-font table when the document yields one, all others
+// the version 6 data file.
+uint32_t WriteCadDocument(EditingWindow* window, BufferedFile* file, const char* fileName, uint32_t value);
+// The writer of the value's EditorKind: text, CAD or pixel documents; 0 for
+// any other kind.
+uint32_t WriteDocumentOfKind(EditingWindow* window, BufferedFile* file, const char* fileName, uint32_t value);
+
+// The temporary file beside a target that a save writes first.
+std::string TemporaryPathFor(const char* target);
+
+// What WriteTemporaryFile reports.
+struct TemporaryFile {
+    std::string path;   // the temporary file, whole when the answer is not 0
+    int64_t bytes;      // bytes written
+    int created;        // 0 when the temporary file could not be created
+};
+// Writes the window's active document with the writer of the value's kind
+// into the temporary file beside `target`, checking every write, the flush
+// and the close. Answers the writer's answer; 0 when anything failed, and
+// the temporary file is then deleted.
+uint32_t WriteTemporaryFile(EditingWindow* window, const char* target, uint32_t value, TemporaryFile* temp);
+
+// Stores the file time in the tag-1 sub-cell of the document's
+// FileNameRecord (made when missing); nothing without that record.
+void StoreDocumentFileTime(Cell* document, uint64_t fileTime);
+// The path in the document's FileNameRecord; empty without one.
+std::string DocumentPath(Cell* document);

@@ -21,6 +21,7 @@
 #include "format/options.h"
 #include "format/pixelrows.h"
 #include "format/records.h"
+#include "format/version4.h"
 #include "graphic/view.h"
 #include "nets/componentfields.h"
 #include "shell/editwindow.h"
@@ -253,6 +254,7 @@ struct NativeReader {
     int layersSeen;       // Layer record lines met so far
     int kind;             // EditorKind found so far, 0 undecided
     ComponentRun components;
+    ObjectLineRun objects;   // the older object lines' own run
 };
 
 int ExtentsMode(const NativeReader& r) { return r.kind < kEditorDrawing ? 0 : 2; }
@@ -425,8 +427,17 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
             ReadPixelRow(&r.rows, line);
             continue;
         }
-        // Object lines of the older format belong to the version 4 reader.
-        if (IsObjectLine(line)) continue;
+        // Object lines of the older format: nothing of the record run may
+        // be trusted after one, and a component it closed may have moved.
+        if (IsObjectLine(line)) {
+            ForgetItems(r);
+            r.run.tables = TableCursors{};
+            Cell* before = r.cursor;
+            r.cursor = ParseObjectLine(r.head, line, r.cursor, 1.0, &r.objects);
+            if (line[0] == '0' && r.cursor != before) r.components = ComponentRun{};
+            continue;
+        }
+        r.objects = ObjectLineRun{};
         const char* colon = std::strchr(line, ':');
         if (!colon) continue;
         if (colon[1] != ':') {

@@ -1,0 +1,327 @@
+// The pieces the version 2, 3 and 4 readers build their documents from.
+// Everything here works on cells already in the pool and never reads past a
+// NUL; what a damaged line holds can only make items without sense, never
+// an unsafe one.
+#include "format/legacyparts.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/datafile.h"
+#include "core/extents.h"
+#include "core/items.h"
+#include "core/pixelbuffer.h"
+#include "core/tables.h"
+#include "core/textchain.h"
+#include "core/textscan.h"
+#include "format/options.h"
+#include "format/recordparts.h"
+#include "format/records.h"
+#include "nets/componentfields.h"
+
+namespace {
+
+using uchar = unsigned char;
+
+void Append(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord w) {
+    if (!b.whole) return;
+    Cell* cell = ChainAppendValue(b.last, tag, subType, a, w);
+    if (!cell) {
+        b.whole = false;
+        return;
+    }
+    b.last = cell;
+}
+
+// The sub-cell of a bounds code among the cells before the outline; made
+// behind the first sub-cell when missing. Null when the pool gives out.
+Cell* BoundsCell(Cell* line, uint8_t code) {
+    for (Cell* c = line->link; c && c->tag != kLineVertexX && c->tag != 0; c = c->link)
+        if (c->tag == code) return c;
+    return ChainAppendValue(line->link, code, kCoordinateSubType, WordOf(0.0), WordOfInt(0));
+}
+
+void SetDouble(Cell* cell, double value) {
+    if (IsRatioCell(cell)) cell->subType = uint8_t((cell->subType & 0xF0) | kCoordinateSubType);
+    cell->a.d = value;
+    cell->b.u = 0;
+}
+
+// How many components enclose the insertion point, counted up to one more
+// than the limit.
+// The DataFile head itself ends the walk: with no EditorKind yet it would
+// pass for a list head, its DataFileNode for a Component.
+int NestingDepth(Cell* dataFile, Cell* insertion) {
+    int depth = 0;
+    Cell* c = insertion;
+    while (depth <= kComponentNestingLimit) {
+        Cell* head = RingHead(c);
+        if (head == dataFile || !IsComponentListHead(head)) break;
+        depth++;
+        c = head->link;
+    }
+    return depth;
+}
+
+}  // namespace
+
+ItemBuilder StartItem(uint32_t tagWord) {
+    Cell* item = AllocTaggedCell(tagWord);
+    return ItemBuilder{item, item, item != nullptr};
+}
+
+void AddValue(ItemBuilder& b, uint8_t tag, uint8_t subType, double value) {
+    Append(b, tag, subType, WordOf(value), WordOfInt(0));
+}
+
+void AddRatio(ItemBuilder& b, uint8_t tag, uint8_t unit, float numerator, float denominator) {
+    Append(b, tag, ValueSubType(kRatioPrecision, unit), WordOfFloat(numerator), WordOfFloat(denominator));
+}
+
+void AddWords(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord b2) {
+    Append(b, tag, subType, a, b2);
+}
+
+void AddOldText(ItemBuilder& b, const char* text) {
+    if (!b.whole || !text || !*text) return;
+    // The text closes the chain: it hangs on the last sub-cell, whose link
+    // is still free.
+    if (!StoreTextChunks(b.last, text)) b.whole = false;
+}
+
+Cell* LinkItem(ItemBuilder& b, Cell* insertion) {
+    if (!b.item) return nullptr;
+    if (!b.whole) {
+        DropItem(b);
+        return nullptr;
+    }
+    ListInsertBefore(b.item, insertion);
+    return b.item;
+}
+
+void DropItem(ItemBuilder& b) {
+    if (!b.item) return;
+    FreeChain(b.item);
+    FreeCell(b.item);
+    b = ItemBuilder{};
+}
+
+Cell* ReadOldSignal(Cell* head, const char* cursor) {
+    if (uchar(*cursor) <= ' ') return nullptr;
+    std::string name(cursor);
+    while (!name.empty() && uchar(name.back()) <= ' ') name.pop_back();
+    return GetSignalName(head, name.data());
+}
+
+void AddOldPin(ItemBuilder& b, Cell* head, const char*& cursor) {
+    std::string word;
+    while (uchar(*cursor) > ' ') word.push_back(*cursor++);
+    if (*cursor) cursor++;
+    bool digits = true;
+    for (char c : word) digits = digits && c >= '0' && c <= '9';
+    if (digits) {
+        const char* p = word.c_str();
+        AddWords(b, kPadPin, 0, WordOfInt(ReadInt(p)), WordOfInt(0));
+        return;
+    }
+    Cell* pin = GetPinName(head, word.c_str());
+    if (!pin) b.whole = false;
+    AddWords(b, kPadPin, 0, WordOfInt(0), WordOfPtr(pin));
+}
+
+void AddOldSignal(ItemBuilder& b, Cell* signal) {
+    if (signal) AddWords(b, kLineSignal, 0, WordOfInt(0), WordOfPtr(signal));
+}
+
+bool AddOldVertex(Cell* insertion, uint16_t layer, double x, double y, uint8_t subType, bool bounds,
+                  ObjectLineRun* run) {
+    Cell* line = PrevMember(insertion);
+    if (line == insertion || line->tag != kItemLine || line->value != layer) return false;
+    Cell* width = line->link;
+    if (!width || width->tag != kLineWidth || GetCellValue(width) != 0.0) return false;
+
+    bool known = run && run->fill == line && run->last;
+    bool first = !known && !FirstFillVertex(line);
+    // The vertices go behind the other sub-cells, in front of a text.
+    Cell* last = known ? run->last : line;
+    while (last->link && last->link->tag != 0) last = last->link;
+    Cell* vx = ChainAppendValue(last, kLineVertexX, subType, WordOf(x), WordOfInt(0));
+    if (!vx) return false;
+    Cell* vy = ChainAppendValue(vx, kLineVertexY, subType, WordOf(y), WordOfInt(0));
+    if (!vy) {
+        last->link = vx->link;
+        FreeCell(vx);
+        return false;
+    }
+    if (run) *run = ObjectLineRun{line, vy};
+    if (!bounds) return true;
+
+    Cell* x1 = BoundsCell(line, kLineX1);
+    Cell* y1 = BoundsCell(line, kLineY1);
+    Cell* x2 = BoundsCell(line, kLineX2);
+    Cell* y2 = BoundsCell(line, kLineY2);
+    if (!x1 || !y1 || !x2 || !y2) return true;
+    if (first) {
+        SetDouble(x1, x);
+        SetDouble(x2, x);
+        SetDouble(y1, y);
+        SetDouble(y2, y);
+        return true;
+    }
+    if (x < GetCellValue(x1)) SetDouble(x1, x);
+    if (x > GetCellValue(x2)) SetDouble(x2, x);
+    if (y < GetCellValue(y1)) SetDouble(y1, y);
+    if (y > GetCellValue(y2)) SetDouble(y2, y);
+    return true;
+}
+
+Cell* RingHead(Cell* member) {
+    Cell* c = member;
+    while (c->tag != 0) c = NextMember(c);
+    return c;
+}
+
+Cell* NewOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags) {
+    if (NestingDepth(dataFile, insertion) >= kComponentNestingLimit) return nullptr;
+    Cell* component = AllocTaggedCell(MakeItemTagWord(kItemComponent, 0, flags));
+    Cell* inner = AllocTaggedCell(0);
+    Cell* header = AllocTaggedCell(kHeaderKeyFileName);
+    if (!component || !inner || !header) {
+        FreeCell(component);
+        FreeCell(inner);
+        FreeCell(header);
+        return nullptr;
+    }
+    MakeRingOfOne(inner);
+    component->link = inner;
+    inner->link = component;
+    ListInsertBefore(header, inner);
+    return component;
+}
+
+Cell* LinkOldComponent(Cell* component, Cell* insertion) {
+    ListInsertBefore(component, insertion);
+    return component->link;
+}
+
+void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool fourthIsNinth) {
+    Cell* inner = component->link;
+    Cell* header = ComponentHeaderOf(component);
+    if (!header) return;
+    auto nextField = [&cursor]() {
+        std::string field;
+        while (*cursor && uchar(*cursor) != 0x7F) field.push_back(*cursor++);
+        if (*cursor) cursor++;
+        return field;
+    };
+    Cell* last = header;
+    while (last->link) last = last->link;
+    std::string name = nextField();
+    if (!name.empty()) StoreTextChunks(last, name.c_str());
+
+    std::string fields[255];
+    int count = 0;
+    if (limit > 255) limit = 255;
+    while (*cursor && count < limit) fields[count++] = nextField();
+    for (int i = 0; i < count; i++) {
+        if (fields[i].empty()) continue;   // an empty field is no parameter
+        int number = fourthIsNinth && count == 4 && i == 3 ? 9 : i + 1;
+        Cell* record = ListAppendTagged(inner, uint32_t(kTagHeaderRecord) | uint32_t(number) << 8);
+        if (record) StoreTextChunks(record, fields[i].c_str());
+    }
+}
+
+Cell* EndOldComponent(Cell* dataFile, Cell* insertion, double x, double y, uint8_t subType, ObjectLineRun* run) {
+    Cell* inner = RingHead(insertion);
+    if (inner == dataFile || !IsComponentListHead(inner)) return insertion;
+    Cell* component = inner->link;
+    if (Cell* header = ComponentHeaderOf(component)) {
+        ChainAppendValue(header, kCompY, subType, WordOf(y), WordOfInt(0));
+        ChainAppendValue(header, kCompX, subType, WordOf(x), WordOfInt(0));
+    }
+    SortPadsByPin(inner);
+    Cell* next = NextMember(component);
+    if (ComponentExtents(component, nullptr, 0) == 0) {
+        if (run) *run = ObjectLineRun{};
+        ReleaseCellTree(component);
+        return next;
+    }
+    Cell* before = PrevMember(component);
+    if (before->tag == kItemComponent) {
+        char key[kComponentSortKeySize], beforeKey[kComponentSortKeySize];
+        ComponentSortKey(component, key);
+        ComponentSortKey(before, beforeKey);
+        if (CompareComponentKeys(key, beforeKey) < 0) InsertComponentSorted(RingHead(next), component);
+    }
+    return next;
+}
+
+void FillZeroWidthRectangles(Cell* head, uint8_t subType) {
+    for (Cell* m = head; NextItem(m);) {
+        if (m->tag != kItemLine) continue;
+        Cell* width = FindSubCell(m, kLineWidth);
+        if (width && GetCellValue(width) != 0.0) continue;
+        Cell *x1 = nullptr, *y1 = nullptr, *x2 = nullptr, *y2 = nullptr, *last = m;
+        bool vertices = false;
+        for (Cell* c = m->link; c; c = c->link) {
+            switch (c->tag) {
+            case kLineX1: x1 = c; break;
+            case kLineY1: y1 = c; break;
+            case kLineX2: x2 = c; break;
+            case kLineY2: y2 = c; break;
+            case kLineVertexX:
+            case kLineVertexY: vertices = true; break;
+            default: break;
+            }
+            if (c->tag != 0) last = c;
+        }
+        if (vertices) continue;
+        double ax = GetCellValue(x1), ay = GetCellValue(y1), bx = GetCellValue(x2), by = GetCellValue(y2);
+        const double corners[4][2] = {{ax, ay}, {bx, ay}, {bx, by}, {ax, by}};
+        for (const auto& p : corners) {
+            Cell* vx = ChainAppendValue(last, kLineVertexX, subType, WordOf(p[0]), WordOfInt(0));
+            Cell* vy = vx ? ChainAppendValue(vx, kLineVertexY, subType, WordOf(p[1]), WordOfInt(0)) : nullptr;
+            if (!vy) break;
+            last = vy;
+        }
+    }
+}
+
+Cell* ImagePlace(Cell* head) {
+    Cell* m = NextMember(head);
+    while (m != head && m->tag == kTagHeaderRecord) m = NextMember(m);
+    while (m != head && m->tag == kItemPixelArray) m = NextMember(m);
+    return m;
+}
+
+bool LinkImageItem(Cell* head, PixelBuffer* image, uint8_t subType, const char* name) {
+    ItemBuilder b = StartItem(MakeItemTagWord(kItemPixelArray, 0, 0));
+    AddValue(b, kPixX, subType, image->x);
+    AddValue(b, kPixY, subType, image->y);
+    AddValue(b, kPixTransform, 0, 0.0);
+    AddValue(b, kPixResolution, subType, image->resolution);
+    CellWord size = WordOfInt(int64_t(uint16_t(image->columns)) | int64_t(uint16_t(image->rows)) << 16);
+    AddWords(b, kSlotCurrentImage, 0, size, WordOfPtr(image));
+    if (b.whole && name && *name && !StoreCellText(b.last, name)) b.whole = false;
+    if (!b.whole) {
+        DropItem(b);   // frees cells only: the image is freed here
+
+        FreePixelBuffer(image);
+        return false;
+    }
+    ListInsertBefore(b.item, ImagePlace(head));
+    return true;
+}
+
+int64_t FileBytesLeft(const BufferedFile* file) {
+    int64_t consumed = file->offset - file->count + file->position;
+    return file->size > consumed ? file->size - consumed : 0;
+}
+
+bool FileBeginsWith(const BufferedFile* file, const char* text) {
+    size_t length = std::strlen(text);
+    size_t count = file->count > file->position ? size_t(file->count - file->position) : 0;
+    return count >= length && std::memcmp(file->buffer + file->position, text, length) == 0;
+}
+
+bool IsDigitLine(const char* line) { return line[0] >= '0' && line[0] <= '7' && line[1] == ' '; }

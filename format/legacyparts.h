@@ -1,0 +1,117 @@
+// What the readers of the old digit-line files (versions 2, 3 and 4) share:
+// building an item cell by cell, the signal and pin words at the end of a
+// line, outline vertices added to the Line before the insertion point,
+// components opened and closed by their digit lines, and the checks of the
+// binary image blocks after the text. Private to those readers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/bufferedfile.h"
+#include "core/cell.h"
+#include "format/version4.h"
+
+struct PixelBuffer;
+
+// An item built sub-cell by sub-cell before it is linked: when the pool
+// gives out on the way, Link frees what was built and links nothing.
+struct ItemBuilder {
+    Cell* item;   // null when the first cell could not be had
+    Cell* last;   // the last sub-cell appended (the item while it has none)
+    bool whole;   // every append so far succeeded
+};
+
+ItemBuilder StartItem(uint32_t tagWord);
+// A ValueCell holding the double.
+void AddValue(ItemBuilder& b, uint8_t tag, uint8_t subType, double value);
+// A ratio numerator / denominator (precision 15, the unit in `unit`).
+void AddRatio(ItemBuilder& b, uint8_t tag, uint8_t unit, float numerator, float denominator);
+// A sub-cell with its two words.
+void AddWords(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord b2);
+// Stores the text after the last sub-cell, the old DOS signs translated.
+void AddOldText(ItemBuilder& b, const char* text);
+// Links the item before `insertion` and answers it; when a step failed the
+// item is freed and the answer is null.
+Cell* LinkItem(ItemBuilder& b, Cell* insertion);
+// Frees the item built so far without linking it.
+void DropItem(ItemBuilder& b);
+
+// The signal at the end of a digit line: the rest of the line when its first
+// character is above the blank, trailing blanks dropped, found or made in
+// the DataFile. Null when there is none.
+Cell* ReadOldSignal(Cell* head, const char* cursor);
+// The pin word: the characters above the blank, the one character that ends
+// it passed over. A word of digits only is a pin number (word A), any other
+// a PinRecord found or made (word B). Adds the cell as code 11.
+void AddOldPin(ItemBuilder& b, Cell* head, const char*& cursor);
+// A tag-2 cell holding the signal in word B, when there is one.
+void AddOldSignal(ItemBuilder& b, Cell* signal);
+
+// Adds the point as one more outline vertex (codes 7 and 11) to the member
+// before the insertion point, when that is a Line (tag byte 1) on this layer
+// whose first sub-cell is a width holding 0; with `bounds` set the Line's
+// cells 5, 9, 6 and 10 become the box of its vertices. False, and nothing
+// changed, when there is no such Line.
+bool AddOldVertex(Cell* insertion, uint16_t layer, double x, double y, uint8_t subType, bool bounds,
+                  ObjectLineRun* run);
+
+// The head of the ring that the member belongs to.
+Cell* RingHead(Cell* member);
+
+// A new Component (16-bit value `flags`) with its inner list and a
+// ComponentHeader without cells, not linked anywhere; null when the
+// insertion point lies as deep in components as text may nest them, or the
+// pool gives out.
+Cell* NewOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags);
+// Links the Component before the insertion point and answers its inner-list
+// head, the insertion point for its items.
+Cell* LinkOldComponent(Cell* component, Cell* insertion);
+// Reads the name and the fields after it, each ended by the byte 0x7F or the
+// end of the line: the name goes after the header's last cell, field n into
+// a PinLabel record with key 0x0E | n << 8. At most `limit` fields are
+// read; with `fourthIsNinth` a component with exactly four fields keeps the
+// fourth under key 0x090E.
+void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool fourthIsNinth);
+// The type 0 line: closes the component whose inner list the insertion
+// point lies in (nothing when none is open): the insertion point (x, y) goes
+// in front of its header's cells, its pads into pin order, its bounds are
+// measured; an empty component is released; one whose key sorts below the
+// Component just before it moves among the components. Answers the member
+// after the Component, where the next items go.
+Cell* EndOldComponent(Cell* dataFile, Cell* insertion, double x, double y, uint8_t subType,
+                      ObjectLineRun* run);
+
+// Every Line of the document (inside components too) without outline
+// vertices whose width is 0 becomes the filled rectangle of its two corners.
+void FillZeroWidthRectangles(Cell* head, uint8_t subType);
+
+// The member before which a PixelArray read from an image block goes:
+// behind the header records and behind the PixelArrays at the head of the
+// item list.
+Cell* ImagePlace(Cell* head);
+// Links a PixelArray item holding the image (cells 4, 8, an empty 10, 3 and
+// the ImageSlot 14, then the name) at its place; false, with the image
+// freed, when the pool gives out.
+bool LinkImageItem(Cell* head, PixelBuffer* image, uint8_t subType, const char* name);
+
+// Bytes of the file not yet taken.
+int64_t FileBytesLeft(const BufferedFile* file);
+// True when the file's first bytes are the text.
+bool FileBeginsWith(const BufferedFile* file, const char* text);
+// A digit line: "0" to "7" and a blank.
+bool IsDigitLine(const char* line);
+
+// How the option lines of version 2 and 3 files read their numbers.
+struct OldOptionForm {
+    double scale;        // file number to document length
+    uint8_t sizeSub;     // ValueCell sub-type of lengths
+    uint8_t pointSub;    // of the dot spacing and the zero point
+    double gridScale;    // grid value to document unit
+    bool version2;       // "-gr" carries its index; "-y" keeps a ratsnest's own colours
+};
+
+// The option lines of version 2 and 3 files ("-b", "-dp", "-dy", "-gd",
+// "-gr", "-gz", "-h", "-l", "-nc", "-p", "-t", "-y"). Answers 1, or 0 for
+// an unknown first letter (nothing changed).
+int ApplyOldSettingsOption(Cell* dataFile, const char* option, const OldOptionForm& form);

@@ -1,0 +1,227 @@
+// The version 2 reader: a fixed set-up of units, layers and defaults, then
+// option lines and digit lines. Every length is thousandths of an inch,
+// stored in inches; angles are 1/256 of a turn, stored as decimal turns.
+#include "format/version2.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/datafile.h"
+#include "core/items.h"
+#include "core/textscan.h"
+#include "format/legacyparts.h"
+#include "format/options.h"
+#include "format/recordparts.h"
+#include "format/version4.h"
+
+namespace {
+
+using uchar = unsigned char;
+
+constexpr double kScale = 0.001;      // thousandths of an inch to inches
+constexpr uint8_t kSizeSub = 3;       // widths, sizes, radii, holes, heights
+constexpr uint8_t kPointSub = 6;      // coordinates and angles
+constexpr uint8_t kEccentricitySub = 4;
+constexpr int kFieldLimit = 255;      // fields have no limit but the keys' byte
+
+const char kSignature[] = "Tavrel Version 2.";
+constexpr size_t kSignatureLength = sizeof kSignature - 1;
+
+const char* const kDefaultOptions[] = {
+    "-gu1.000\",25.4mm",
+    "-gd.1,FFFFFF,909090,FFFFFF,FFFF00",
+    "-gm3,6,3,0",
+};
+const char* const kDefaultV2Options[] = {
+    "-y0:5,0,Pad Master", "-y1:15,0,Top Silk", "-y2:0,1,Top Mask", "-y3:4,2,Top Side",
+    "-y4:0,3,Power Plane", "-y5:0,3,Mid Layer 1", "-y6:0,3,Mid Layer 2", "-y7:0,3,Mid Layer 3",
+    "-y8:0,11,Mid Layer 4", "-y9:0,11,Mid Layer 5", "-y10:0,11,Mid Layer 6", "-y11:0,11,Ground Plane",
+    "-y12:1,10,Bottom Side", "-y13:2,9,Bottom Mask", "-y14:14,8,Bottom Silk", "-y15:0,0,Special",
+    "-y0", "-gd100", "-l15", "-p40v25,0", "-p60r38,0", "-t72", "-nc9,13,8,8,8,11", "-dp10,5,5,30",
+};
+
+const OldOptionForm kOptionForm = {kScale, kSizeSub, kSizeSub, kScale, true};
+
+double Length(const char*& p) { return ReadReal(p) * kScale; }
+double Turns(const char*& p) { return ReadReal(p) / 256.0; }
+
+Cell* ParseLine(Cell* head, const char* p, Cell* insertion, ObjectLineRun* run) {
+    uint16_t layer = uint16_t(ReadInt(p));
+    double width = Length(p);
+    double x1 = Length(p);
+    double y1 = Length(p);
+    if (uchar(*p) <= ' ') {   // a vertex of the Fill before it
+        AddOldVertex(insertion, layer, x1, y1, kPointSub, false, run);
+        return insertion;
+    }
+    double x2 = Length(p);
+    double y2 = Length(p);
+    ItemBuilder b = StartItem(MakeItemTagWord(kItemLine, 0, layer));
+    AddValue(b, kLineWidth, kSizeSub, width);
+    AddValue(b, kLineX1, kPointSub, x1);
+    AddValue(b, kLineY1, kPointSub, y1);
+    AddValue(b, kLineX2, kPointSub, x2);
+    AddValue(b, kLineY2, kPointSub, y2);
+    AddOldSignal(b, ReadOldSignal(head, p));
+    LinkItem(b, insertion);
+    return insertion;
+}
+
+Cell* ParseArc(Cell* head, const char* p, Cell* insertion) {
+    uint16_t layer = uint16_t(ReadInt(p));
+    double width = Length(p);
+    double x = Length(p);
+    double y = Length(p);
+    double radius = std::fabs(Length(p));
+    double start = Turns(p);
+    double sweep = Turns(p);
+    double eccentricity = Turns(p);
+    double rotation = Turns(p);
+    if (sweep < 0.0) {   // kept counter-clockwise from the other end
+        sweep = -sweep;
+        start -= sweep;
+        if (start < 0.0) start += 1.0;
+    }
+    ItemBuilder b = StartItem(MakeItemTagWord(kItemArc, 0, layer));
+    AddValue(b, kArcWidth, kSizeSub, width);
+    AddValue(b, kArcCenterX, kPointSub, x);
+    AddValue(b, kArcCenterY, kPointSub, y);
+    AddValue(b, kArcRadius, kSizeSub, radius);
+    AddValue(b, kArcStart, kPointSub, start);
+    AddValue(b, kArcSweep, kPointSub, sweep);
+    AddValue(b, kArcEccentricity, kEccentricitySub, eccentricity);
+    AddValue(b, kArcRotation, kPointSub, rotation);
+    AddOldSignal(b, ReadOldSignal(head, p));
+    LinkItem(b, insertion);
+    return insertion;
+}
+
+Cell* ParsePad(Cell* head, const char* p, Cell* insertion) {
+    int layer = uint16_t(ReadInt(p));
+    int type = ReadInt(p);
+    // Through-hole pads lie on layer 0 with their layer in the type.
+    uint8_t subType = uint8_t(layer != 0 ? (type | kPadSurface) & 7 : type & 7);
+    if (layer == 0) layer = (type >> 4) & 0xFF;
+    ItemBuilder b = StartItem(MakeItemTagWord(kItemPad, subType, uint16_t(layer)));
+    AddValue(b, kPadCenterX, kPointSub, Length(p));
+    AddValue(b, kPadCenterY, kPointSub, Length(p));
+    AddValue(b, kPadSizeX, kSizeSub, Length(p));
+    AddValue(b, kPadSizeY, kSizeSub, Length(p));
+    AddValue(b, kPadHole, kSizeSub, Length(p));
+    AddValue(b, kPadRotation, kPointSub, 0.0);
+    AddOldPin(b, head, p);
+    AddOldSignal(b, ReadOldSignal(head, p));
+    LinkItem(b, insertion);
+    return insertion;
+}
+
+Cell* ParseText(const char* p, Cell* insertion, int minor) {
+    uint16_t layer = uint16_t(ReadInt(p));
+    double h = ReadReal(p);
+    double x = ReadReal(p);
+    double y = ReadReal(p);
+    double pValue = ReadReal(p);
+    double qValue = ReadReal(p);
+    if (minor < 5) h *= 6.0;
+    double length, rotation;
+    if (minor >= 6) {   // length and rotation in 1/65536 turn
+        length = pValue;
+        rotation = qValue / 65536.0;
+    } else {            // a second point: the direction in quarter turns
+        double dx = pValue - x, dy = qValue - y;
+        int k = dy < 0.0 ? 3 : 0;
+        if (dx < 0.0) k ^= 1;
+        if (h < 0.0) k = (k - 1) & 3;
+        rotation = k / 4.0;
+        length = (k & 1) ? std::fabs(dy) : std::fabs(dx);
+        if (h < 0.0) length = -length;
+    }
+    if (rotation < 0.0) rotation += 1.0;
+    ItemBuilder b = StartItem(MakeItemTagWord(kItemText, 0, layer));
+    AddValue(b, kTextHeight, kSizeSub, std::fabs(h) * kScale);
+    AddValue(b, kTextX, kPointSub, x * kScale);
+    AddValue(b, kTextY, kPointSub, y * kScale);
+    AddValue(b, kTextLength, kPointSub, length * kScale);
+    AddValue(b, kTextRotation, kPointSub, rotation);
+    AddWords(b, kTextFormat, 0, WordOfInt(0), WordOfInt(0));
+    AddOldText(b, p);
+    LinkItem(b, insertion);
+    return insertion;
+}
+
+Cell* ParseComponent(Cell* head, const char* p, Cell* insertion) {
+    ReadInt(p);
+    double rotation = Turns(p);
+    double x1 = Length(p), y1 = Length(p);
+    double x2 = Length(p), y2 = Length(p);
+    Cell* component = NewOldComponent(head, insertion, 0);
+    if (!component) return insertion;
+    ItemBuilder header = {ComponentHeaderOf(component), nullptr, true};
+    header.last = header.item;
+    AddValue(header, kCompRotation, kPointSub, rotation);
+    AddValue(header, kCompX1, kPointSub, x1);
+    AddValue(header, kCompY1, kPointSub, y1);
+    AddValue(header, kCompX2, kPointSub, x2);
+    AddValue(header, kCompY2, kPointSub, y2);
+    if (!header.whole) {
+        ReleaseCellTree(component);
+        return insertion;
+    }
+    ReadOldComponentFields(component, p, kFieldLimit, false);
+    return LinkOldComponent(component, insertion);
+}
+
+}  // namespace
+
+int ApplyV2SettingsOption(Cell* dataFile, const char* option) {
+    return ApplyOldSettingsOption(dataFile, option, kOptionForm);
+}
+
+Cell* ParseV2ObjectLine(Cell* dataFile, const char* line, Cell* insertion, int minorVersion, ObjectLineRun* run) {
+    if (!dataFile || !line || !insertion || !IsDigitLine(line)) return insertion;
+    const char* p = line + 2;
+    switch (line[0]) {
+    case '0': {   // end of the open component, at its insertion point
+        ReadInt(p);
+        ReadInt(p);
+        double x = Length(p);
+        double y = Length(p);
+        return EndOldComponent(dataFile, insertion, x, y, kSizeSub, run);
+    }
+    case '1': return ParseLine(dataFile, p, insertion, run);   // Line, or a Fill's vertex
+    case '2': return ParseArc(dataFile, p, insertion);
+    case '3': return ParsePad(dataFile, p, insertion);
+    case '4': return ParseText(p, insertion, minorVersion);
+    case '6': return ParseComponent(dataFile, p, insertion);
+    default: return insertion;   // 5 and 7: nothing the system reads
+    }
+}
+
+uint32_t ReadLegacyV2File(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
+                          uint32_t requested) {
+    (void)window;
+    (void)fileName;
+    uint16_t code = uint16_t(requested);
+    if (code != 0 && code != kFileTypeLegacy2) return 0;
+    if (!dataFile || !file || !file->handle || file->writing || !FileBeginsWith(file, kSignature)) return 0;
+    // The digit after the title is the minor version; only its low bits count.
+    int minor = 0;
+    if (file->count - file->position > int(kSignatureLength))
+        minor = file->buffer[file->position + kSignatureLength] & 7;
+
+    for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
+    for (const char* option : kDefaultV2Options) ApplyV2SettingsOption(dataFile, option);
+    Cell* insertion = dataFile;
+    ObjectLineRun run = {};
+    int errorBefore = file->error;
+    while (ReadFileLine(file) > 0) {
+        const char* line = file->line;
+        if (line[0] == '-') ApplyV2SettingsOption(dataFile, line);
+        else if (IsDigitLine(line)) insertion = ParseV2ObjectLine(dataFile, line, insertion, minor, &run);
+    }
+    if (file->error != 0 && file->error != errorBefore) return 0;
+
+    FillZeroWidthRectangles(dataFile, kSizeSub);
+    return (uint32_t(kEditorPcb) << 16) | kFileTypeLegacy2;
+}

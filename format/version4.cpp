@@ -1,0 +1,332 @@
+// The version 4 reader: option lines, digit lines and PIX98a image blocks.
+// Lengths in the file are in the file's own unit, turned into the
+// document's by the scale that a "-gb" line sets; angles are degrees.
+#include "format/version4.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/datafile.h"
+#include "core/items.h"
+#include "core/pixelbuffer.h"
+#include "core/textchain.h"
+#include "core/textscan.h"
+#include "format/legacyparts.h"
+#include "format/options.h"
+#include "format/recordparts.h"
+#include "format/values.h"
+#include "graphic/view.h"
+#include "shell/sound.h"
+
+namespace {
+
+using uchar = unsigned char;
+
+constexpr uint8_t kWidthSub = 5;                              // widths, sizes, heights
+constexpr uint8_t kPointSub = 6;                              // coordinates
+constexpr uint8_t kHoleSub = 4;
+constexpr uint8_t kDegreesSub = (1 << 4) | 3;                 // degree class, 3 decimals
+constexpr int kFieldLimit = 9;
+
+const char kSignature[] = "Tavrel Version 4.";
+const char kImagesFollow[] = "Pixel image follows EOF";
+const char* const kDefaultOptions[] = {
+    "-gu1.00000\",25400\xB5m,25.4mm,2.54cm,.0254m",
+    "-gd.1,FFFFFF,909090,FFFFFF,FFFF00",
+    "-gs25",
+};
+const char kMetreUnits[] = "-gu1.00000m,1000.0mm,39.37007874\"";
+
+// A layer reference; one the reader cannot use (an empty or negative one)
+// is layer 0.
+uint16_t ReadLayer(Cell* head, const char*& p) {
+    int layer = ParseLayerRef(head, p);
+    return layer < 0 ? 0 : uint16_t(layer);
+}
+
+double Degrees(const char*& p) { return ReadReal(p) / 360.0; }
+
+Cell* ParseLine(Cell* head, const char* p, Cell* insertion, double scale, ObjectLineRun* run) {
+    uint16_t layer = ReadLayer(head, p);
+    double width = ReadReal(p) * scale;
+    double x1 = ReadReal(p) * scale;
+    double y1 = ReadReal(p) * scale;
+    if (uchar(*p) <= ' ') {   // a vertex of the Fill before it
+        AddOldVertex(insertion, layer, x1, y1, kPointSub, true, run);
+        return insertion;
+    }
+    double x2 = ReadReal(p) * scale;
+    double y2 = ReadReal(p) * scale;
+    ItemBuilder b = StartItem(MakeItemTagWord(kItemLine, 0, layer));
+    AddValue(b, kLineWidth, kWidthSub, width);
+    AddValue(b, kLineX1, kPointSub, x1);
+    AddValue(b, kLineY1, kPointSub, y1);
+    AddValue(b, kLineX2, kPointSub, x2);
+    AddValue(b, kLineY2, kPointSub, y2);
+    if (width > 0.0) AddOldSignal(b, ReadOldSignal(head, p));
+    LinkItem(b, insertion);
+    return insertion;
+}
+
+Cell* ParseArc(Cell* head, const char* p, Cell* insertion, double scale) {
+    uint16_t layer = ReadLayer(head, p);
+    ItemBuilder b = StartItem(MakeItemTagWord(kItemArc, 0, layer));
+    AddValue(b, kArcWidth, kWidthSub, ReadReal(p) * scale);
+    AddValue(b, kArcCenterX, kPointSub, ReadReal(p) * scale);
+    AddValue(b, kArcCenterY, kPointSub, ReadReal(p) * scale);
+    AddValue(b, kArcRadius, kWidthSub, ReadReal(p) * scale);
+    AddValue(b, kArcStart, kDegreesSub, Degrees(p));
+    AddValue(b, kArcSweep, kDegreesSub, Degrees(p));
+    AddValue(b, kArcEccentricity, kWidthSub, ReadReal(p));
+    AddValue(b, kArcRotation, kDegreesSub, Degrees(p));
+    AddOldSignal(b, ReadOldSignal(head, p));
+    LinkItem(b, insertion);
+    return insertion;
+}
+
+Cell* ParsePad(Cell* head, const char* p, Cell* insertion, double scale) {
+    uint16_t layer = ReadLayer(head, p);
+    uint8_t type = uint8_t(ReadInt(p));
+    ItemBuilder b = StartItem(MakeItemTagWord(kItemPad, type, layer));
+    AddValue(b, kPadCenterX, kPointSub, ReadReal(p) * scale);
+    AddValue(b, kPadCenterY, kPointSub, ReadReal(p) * scale);
+    AddValue(b, kPadSizeX, kHoleSub, ReadReal(p) * scale);
+    AddValue(b, kPadSizeY, kHoleSub, ReadReal(p) * scale);
+    AddValue(b, kPadHole, kHoleSub, ReadReal(p) * scale);
+    AddValue(b, kPadRotation, kDegreesSub, Degrees(p));
+    AddOldPin(b, head, p);
+    AddOldSignal(b, ReadOldSignal(head, p));
+    LinkItem(b, insertion);
+    return insertion;
+}
+
+Cell* ParseText(Cell* head, const char* p, Cell* insertion, double scale) {
+    uint16_t layer = ReadLayer(head, p);
+    double height = ReadReal(p) * scale;
+    ItemBuilder b = StartItem(MakeItemTagWord(kItemText, 0, layer));
+    AddValue(b, kTextHeight, kWidthSub, height);
+    AddValue(b, kTextX, kPointSub, ReadReal(p) * scale);
+    AddValue(b, kTextY, kPointSub, ReadReal(p) * scale);
+    AddValue(b, kTextLength, kPointSub, ReadReal(p) * scale);
+    AddValue(b, kTextRotation, kDegreesSub, Degrees(p));
+    int32_t anchor = ReadInt(p);
+    int32_t style = ReadInt(p);
+    AddWords(b, kTextFormat, 0, WordOfInt(uint32_t(anchor)), WordOfInt(int64_t(uint16_t(style)) << kTextStyleShift));
+    // A text without height or characters draws nothing and is not kept.
+    if (height == 0.0 || !*p) {
+        DropItem(b);
+        return insertion;
+    }
+    AddOldText(b, p);
+    LinkItem(b, insertion);
+    return insertion;
+}
+
+Cell* ParsePixelArray(Cell* head, const char* p, Cell* insertion, double scale) {
+    uint16_t layer = ReadLayer(head, p);
+    ReadInt(p);
+    double x = ReadReal(p) * scale;
+    double y = ReadReal(p) * scale;
+    double perUnit = ReadReal(p);
+    int32_t tail = ReadInt(p);
+    // No pixels per unit would make the pixel size infinite: such an image
+    // gets the size an image without resolution has.
+    double resolution = perUnit != 0.0 ? scale / perUnit : 0.01;
+    ItemBuilder b = StartItem(MakeItemTagWord(kItemPixelArray, 0, layer));
+    AddValue(b, kPixX, kPointSub, x);
+    AddValue(b, kPixY, kPointSub, y);
+    AddValue(b, kPixTransform, 0, 0.0);
+    AddValue(b, kPixResolution, kPointSub, resolution);
+    if (b.whole) b.last->value = uint16_t(tail);
+    if (b.whole && *p && !StoreCellText(b.last, p)) b.whole = false;
+    LinkItem(b, insertion);
+    return insertion;
+}
+
+Cell* ParseComponent(Cell* head, const char* p, Cell* insertion, double scale) {
+    uint16_t flags = uint16_t(ReadInt(p));
+    double rotation = Degrees(p);
+    double x1 = ReadReal(p) * scale, y1 = ReadReal(p) * scale;
+    double x2 = ReadReal(p) * scale, y2 = ReadReal(p) * scale;
+    Cell* component = NewOldComponent(head, insertion, flags);
+    if (!component) return insertion;
+    ItemBuilder header = {ComponentHeaderOf(component), nullptr, true};
+    header.last = header.item;
+    AddValue(header, kCompX1, kPointSub, x1);
+    AddValue(header, kCompY1, kPointSub, y1);
+    AddValue(header, kCompX2, kPointSub, x2);
+    AddValue(header, kCompY2, kPointSub, y2);
+    AddValue(header, kCompRotation, kDegreesSub, rotation);
+    if (!header.whole) {
+        ReleaseCellTree(component);
+        return insertion;
+    }
+    ReadOldComponentFields(component, p, kFieldLimit, true);
+    return LinkOldComponent(component, insertion);
+}
+
+}  // namespace
+
+Cell* ParseObjectLine(Cell* dataFile, const char* line, Cell* insertion, double scale, ObjectLineRun* run) {
+    if (!dataFile || !line || !insertion || !IsDigitLine(line)) return insertion;
+    const char* p = line + 2;
+    switch (line[0]) {
+    case '0': {   // end of the open component, at its insertion point
+        ReadInt(p);
+        ReadInt(p);
+        double x = ReadReal(p) * scale;
+        double y = ReadReal(p) * scale;
+        return EndOldComponent(dataFile, insertion, x, y, kPointSub, run);
+    }
+    case '1': return ParseLine(dataFile, p, insertion, scale, run);   // Line, or a Fill's vertex
+    case '2': return ParseArc(dataFile, p, insertion, scale);
+    case '3': return ParsePad(dataFile, p, insertion, scale);
+    case '4': return ParseText(dataFile, p, insertion, scale);
+    case '5': return ParsePixelArray(dataFile, p, insertion, scale);   // its image comes from a file
+    case '6': return ParseComponent(dataFile, p, insertion, scale);
+    default: return insertion;   // 7: nothing the system reads
+    }
+}
+
+namespace {
+
+constexpr int kPix98aHeaderSize = 1408;
+constexpr int kPix98aNameOffset = 64;
+constexpr int kPix98aNameSize = 64;
+constexpr int kPix98aPaletteOffset = 384;
+
+int32_t Int32At(const uchar* bytes, int offset) {
+    return int32_t(uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
+                   uint32_t(bytes[offset + 3]) << 24);
+}
+
+// Takes the next `count` bytes of the file into `destination` (null: drops
+// them). False when the file ends first.
+bool TakeBytes(BufferedFile* file, uchar* destination, int64_t count) {
+    uchar scratch[4096];
+    while (count > 0) {
+        int chunk = int(count < int64_t(sizeof scratch) ? count : int64_t(sizeof scratch));
+        uchar* to = destination ? destination : scratch;
+        if (ReadFileBytes(file, to, chunk) != chunk) return false;
+        if (destination) destination += chunk;
+        count -= chunk;
+    }
+    return true;
+}
+
+bool ReadHeader(BufferedFile* file, uchar* header) {
+    return ReadFileBytes(file, header, kPix98aHeaderSize) == kPix98aHeaderSize &&
+           std::memcmp(header, "PIX98a", 6) == 0;
+}
+
+// One block after its header: false when its sizes cannot be those of an
+// image that the rest of the file holds, or memory runs out; nothing is
+// then added.
+bool ReadBlock(Cell* head, BufferedFile* file, const uchar* header, int* unnamed) {
+    int32_t rowLength = Int32At(header, 8);
+    int32_t width = Int32At(header, 12);
+    int32_t height = Int32At(header, 16);
+    int32_t perUnit = Int32At(header, 20);
+    bool palette = Int32At(header, 24) == 8;
+    int bytesPerPixel = palette ? 1 : 3;
+    // Rows shorter than the image are no image the system can place.
+    if (width < 1 || height < 1 || width > kPixelSizeLimit || height > kPixelSizeLimit || rowLength < width)
+        return false;
+    int64_t rowBytes = int64_t(rowLength) * bytesPerPixel;
+    if (rowBytes * height > FileBytesLeft(file)) return false;
+
+    PixelBuffer* image = NewPixelBuffer(width, height, palette ? 1 : 4, 8);
+    if (!image) return false;
+    double resolution = perUnit;
+    if (resolution >= 65536.0) resolution /= 65536.0;
+    image->resolution = resolution != 0.0 ? 1.0 / resolution : 0.01;
+    image->x = Int32At(header, 32) / 65536.0;
+    image->y = Int32At(header, 36) / 65536.0;
+    for (int i = 0; i < 256; i++) image->palette[i] = uint32_t(Int32At(header, kPix98aPaletteOffset + 4 * i)) & 0xFFFFFF;
+
+    std::string row(size_t(width) * size_t(bytesPerPixel), '\0');
+    const auto* bytes = reinterpret_cast<const uchar*>(row.data());
+    for (int r = 0; r < height; r++) {
+        if (!TakeBytes(file, reinterpret_cast<uchar*>(row.data()), int64_t(row.size())) ||
+            !TakeBytes(file, nullptr, rowBytes - int64_t(row.size()))) {
+            FreePixelBuffer(image);
+            return false;
+        }
+        uint8_t* to = image->rowTable[r];
+        if (palette) {
+            std::memcpy(to, bytes, size_t(width));
+            continue;
+        }
+        for (int c = 0; c < width; c++) {   // blue, green, red, and a fourth byte 0
+            to[4 * c] = bytes[3 * c];
+            to[4 * c + 1] = bytes[3 * c + 1];
+            to[4 * c + 2] = bytes[3 * c + 2];
+        }
+    }
+
+    std::string name(reinterpret_cast<const char*>(header) + kPix98aNameOffset, kPix98aNameSize);
+    name.resize(std::strlen(name.c_str()));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty()) name = "Pixel Array #" + std::to_string(++*unnamed);
+    return LinkImageItem(head, image, kPointSub, name.c_str());
+}
+
+}  // namespace
+
+int ReadPix98a(Cell* dataFile, BufferedFile* file) {
+    uchar header[kPix98aHeaderSize];
+    int unnamed = 0;
+    if (!dataFile || !file || !ReadHeader(file, header) || !ReadBlock(dataFile, file, header, &unnamed)) {
+        PlayBeop();
+        return 0;
+    }
+    while (PeekFileByte(file) == 'P' && ReadHeader(file, header) && ReadBlock(dataFile, file, header, &unnamed)) {
+    }
+    return 1;
+}
+
+uint32_t ReadLegacyV4File(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
+                          uint32_t requested) {
+    (void)window;
+    (void)fileName;
+    uint16_t code = uint16_t(requested);
+    if (code != 0 && code != kFileTypeLegacy4) return 0;
+    if (!dataFile || !file || !file->handle || file->writing || !FileBeginsWith(file, kSignature)) return 0;
+
+    for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
+    double scale = 1.0;
+    Cell* insertion = dataFile;
+    ObjectLineRun run = {};
+    int errorBefore = file->error;
+    while (ReadFileLine(file) > 0) {
+        const char* line = file->line;
+        if (std::strncmp(line, kImagesFollow, sizeof kImagesFollow - 1) == 0) {
+            if (PeekFileByte(file) == 0x1A) {
+                ReadFileByte(file);
+                ReadPix98a(dataFile, file);
+                run = ObjectLineRun{};
+            }
+        } else if (std::strncmp(line, "-gb", 3) == 0) {   // the file's unit: metres by default
+            const char* p = line + 3;
+            scale = ReadReal(p);
+            ApplySettingsOption(dataFile, kMetreUnits);
+        } else if (line[0] == '-') {
+            ApplySettingsOption(dataFile, line);
+        } else if (IsDigitLine(line)) {
+            insertion = ParseObjectLine(dataFile, line, insertion, scale, &run);
+        }
+    }
+    if (file->error != 0 && file->error != errorBefore) return 0;
+
+    // Grid values are kept in the unit they were typed in, which the scale
+    // has changed.
+    if (scale != 1.0)
+        if (Cell* grids = FindHeaderRecord(dataFile, kHeaderKeyGridsnaps))
+            for (Cell* c = grids->link; c; c = c->link) {
+                if (c->tag == 8) SetRatioNumerator(c, float(RatioNumerator(c) * scale));
+                else if (c->tag == 4) c->a.d *= scale;
+            }
+
+    int kind = IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;
+    return (uint32_t(kind) << 16) | kFileTypeLegacy4;
+}

@@ -1,11 +1,14 @@
 // The reader chains of foreign formats as the open sequence sees them. The
 // image readers and the foreign importers are not written yet: the image
 // chain answers 0 and the import chain holds only the native readers that
-// exist (versions 6 and 5).
+// exist (versions 6 and 5, 4, 3 and 2).
 #include "filters/chains.h"
 
 #include "core/datafile.h"
 #include "format/nativefile.h"
+#include "format/version2.h"
+#include "format/version3.h"
+#include "format/version4.h"
 #include "shell/editwindow.h"
 #include "shell/quicklaunch.h"
 #include "shell/sound.h"
@@ -17,7 +20,10 @@ uint32_t OpenPixelImageDocument(EditingWindow* window, Cell* dataFile, BufferedF
 
 uint32_t RunImportChain(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                         const char* fileName, uint16_t code) {
-    return ReadNativeDataFile(window, dataFile, file, fileName, code);
+    if (uint32_t answer = ReadNativeDataFile(window, dataFile, file, fileName, code)) return answer;
+    if (uint32_t answer = ReadLegacyV4File(window, dataFile, file, fileName, code)) return answer;
+    if (uint32_t answer = ReadLegacyV3File(window, dataFile, file, fileName, code)) return answer;
+    return ReadLegacyV2File(window, dataFile, file, fileName, code);
 }
 
 uint32_t WritePixelDocument(EditingWindow* window, BufferedFile* file, const char* fileName, uint16_t code) {

@@ -25,6 +25,7 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "core/textscan.h"
+#include "core/units.h"
 #include "filters/chains.h"
 #include "format/nativefile.h"
 #include "format/version2.h"
@@ -196,6 +197,172 @@ TEST(OldVersions, FilesOpenAsTheirVersion6Equivalents) {
         Document six;
         EXPECT_EQ(six.Read(ReadBytes(DataPath(c.equivalent))), (2u << 16) | kFileTypeNative6) << c.equivalent;
         EXPECT_EQ(FirstDifference(old.Settled(), six.Settled()), "") << c.file;
+    }
+}
+
+
+// ---- Heads
+
+TEST(OldVersions, EachReaderTakesOnlyItsOwnHead) {
+    const std::string schematic4 = "-y0:FFFFFF,000000,0,Frame\r\n-y1:FF0000,00FFFF,4,Symbols\r\n-y2:00FF00,FF00FF,6,Wires\r\n";
+    const std::string schematic3 = "-y0:15,0,Frame\r\n-y1:4,4,Symbols\r\n-y2:2,6,Wires\r\n";
+    struct Case {
+        const char* name;
+        Reader reader;
+        std::string text;
+        uint32_t requested;
+        uint32_t answer;
+    } cases[] = {
+        {"v4 PCB", ReadLegacyV4File, "Tavrel Version 4.0\r\n", 0, 0x24334},
+        {"v4 schematic", ReadLegacyV4File, "Tavrel Version 4.1\r\n" + schematic4, 0, 0x34334},
+        {"v4 asked for", ReadLegacyV4File, "Tavrel Version 4.", 0x4334, 0x24334},
+        {"v4 with kind bits", ReadLegacyV4File, "Tavrel Version 4.", (3u << 16) | 0x4334, 0x24334},
+        {"v4 other code", ReadLegacyV4File, "Tavrel Version 4.0\r\n", 0x4336, 0},
+        {"v4 without the point", ReadLegacyV4File, "Tavrel Version 4\r\n", 0, 0},
+        {"v4 lower case", ReadLegacyV4File, "tavrel Version 4.0\r\n", 0, 0},
+        {"v4 given a v3 file", ReadLegacyV4File, "Tavrel Version 3.0\r\n", 0, 0},
+        {"v3 PCB", ReadLegacyV3File, "Tavrel Version 3.2\r\n", 0, 0x24333},
+        {"v3 schematic", ReadLegacyV3File, "Tavrel Version 3.0\r\n" + schematic3, 0x4333, 0x34333},
+        {"v3 other code", ReadLegacyV3File, "Tavrel Version 3.0\r\n", 0x4332, 0},
+        {"v3 given a v2 file", ReadLegacyV3File, "Tavrel Version 2.0\r\n", 0, 0},
+        {"v2", ReadLegacyV2File, "Tavrel Version 2.9\r\n", 0, 0x24332},
+        {"v2 is always a PCB", ReadLegacyV2File, "Tavrel Version 2.0\r\n" + schematic3, 0x4332, 0x24332},
+        {"v2 other code", ReadLegacyV2File, "Tavrel Version 2.0\r\n", 0x4334, 0},
+        {"v2 given a v6 file", ReadLegacyV2File, "Contents: Tavrel Version 6.0\r\n", 0, 0},
+        {"empty", ReadLegacyV2File, "", 0, 0},
+        {"chain: v4", ImportChain, "Tavrel Version 4.0\r\n", 0, 0x24334},
+        {"chain: v3", ImportChain, "Tavrel Version 3.0\r\n", 0, 0x24333},
+        {"chain: v2", ImportChain, "Tavrel Version 2.0\r\n", 0, 0x24332},
+        {"chain: v2 asked as v4", ImportChain, "Tavrel Version 2.0\r\n", 0x4334, 0},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        Cell* first = NextMember(d.head);
+        int position = -1;
+        EXPECT_EQ(d.Read(c.text, c.reader, c.requested, &position), c.answer) << c.name;
+        if (c.answer) continue;
+        EXPECT_EQ(position, 0) << c.name;   // untouched: the next reader tests the same bytes
+        EXPECT_EQ(NextMember(first), d.head) << c.name;
+    }
+}
+
+// ---- Version 4
+
+TEST(OldVersions, Version4VertexLinesGrowTheFillBeforeThem) {
+    Document d;
+    d.Read("Tavrel Version 4.0\r\n"
+           "1 3 0 0 0 1 1\r\n1 3 .5 1 0\r\n1 3 0 1 1\r\n"   // a fill: width 0, then two vertices
+           "1 4 0 0 0 1 1\r\n1 3 0 5 5\r\n"                 // another layer: dropped
+           "2 3 0 0 0 1 0 90 0 0\r\n1 3 0 5 5\r\n"          // after an arc: dropped
+           "1 3 .01 0 0 1 1\r\n1 3 0 5 5\r\n",              // a line with a width: dropped
+           ReadLegacyV4File);
+    std::vector<Cell*> items = d.Items();
+    ASSERT_EQ(items.size(), 4u);
+    Cell* fill = items[0];
+    EXPECT_EQ(fill->value, 3);
+    using Points = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(Vertices(fill), (Points{{1, 0}, {1, 1}}));
+    EXPECT_EQ(Value(fill, kLineX1), 1.0);
+    EXPECT_EQ(Value(fill, kLineX2), 1.0);
+    EXPECT_EQ(Value(fill, kLineY1), 0.0);
+    EXPECT_EQ(Value(fill, kLineY2), 1.0);
+    for (size_t i = 1; i < items.size(); i++) EXPECT_TRUE(Vertices(items[i]).empty()) << i;
+}
+
+TEST(OldVersions, Version4ScaleLineSetsMetresAndScalesGrids) {
+    Document d;
+    d.Read("Tavrel Version 4.0\r\n-gb39.37007874\r\n1 1 .001 1 2 3 4\r\n", ReadLegacyV4File);
+    Cell* line = d.First(kItemLine);
+    ASSERT_NE(line, nullptr);
+    EXPECT_DOUBLE_EQ(Value(line, kLineX1), 39.37007874);
+    EXPECT_DOUBLE_EQ(Value(line, kLineY2), 4 * 39.37007874);
+    EXPECT_DOUBLE_EQ(Value(line, kLineWidth), .03937007874);
+    EXPECT_EQ(GetUnitIndex(d.head, "m"), 0);   // the default unit
+    EXPECT_EQ(GetUnitIndex(d.head, "mm"), 1);
+    Cell* grid = FindHeaderRecord(d.head, kHeaderKeyGridsnaps);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_DOUBLE_EQ(grid->link->a.d, .025 * 39.37007874);
+
+    Document unscaled;   // "-GB" is no scale line; the grid stays as typed
+    unscaled.Read("Tavrel Version 4.0\r\n-GB2\r\n1 1 .001 1 2 3 4\r\n", ReadLegacyV4File);
+    EXPECT_EQ(Value(unscaled.First(kItemLine), kLineX1), 1.0);
+    EXPECT_EQ(FindHeaderRecord(unscaled.head, kHeaderKeyGridsnaps)->link->a.d, .025);
+}
+
+TEST(OldVersions, ComponentFieldsGoUnderTheirKeys) {
+    struct Case {
+        const char* name;
+        Reader reader;
+        const char* head;
+        const char* fields;
+        const char* keys;
+    } cases[] = {
+        {"v4 three", ReadLegacyV4File, "Tavrel Version 4.0", "a\x7F" "b\x7F" "c", "010E=a;020E=b;030E=c;"},
+        {"v4 four: the fourth is P9", ReadLegacyV4File, "Tavrel Version 4.0", "a\x7F" "b\x7F" "c\x7F" "d",
+         "010E=a;020E=b;030E=c;090E=d;"},
+        {"v4 five", ReadLegacyV4File, "Tavrel Version 4.0", "a\x7F" "b\x7F" "c\x7F" "d\x7F" "e",
+         "010E=a;020E=b;030E=c;040E=d;050E=e;"},
+        {"v4 eleven: nine kept", ReadLegacyV4File, "Tavrel Version 4.0", "1\x7F" "2\x7F" "3\x7F" "4\x7F" "5\x7F"
+         "6\x7F" "7\x7F" "8\x7F" "9\x7F" "10\x7F" "11", "010E=1;020E=2;030E=3;040E=4;050E=5;060E=6;070E=7;080E=8;090E=9;"},
+        {"v4 an empty field keeps its place", ReadLegacyV4File, "Tavrel Version 4.0", "a\x7F\x7F" "c",
+         "010E=a;030E=c;"},
+        {"v3 four", ReadLegacyV3File, "Tavrel Version 3.0", "a\x7F" "b\x7F" "c\x7F" "d\x7F", "010E=a;020E=b;030E=c;090E=d;"},
+        {"v2 three", ReadLegacyV2File, "Tavrel Version 2.0", "a\x7F" "b\x7F" "c", "010E=a;020E=b;030E=c;"},
+        {"v2 four: no P9", ReadLegacyV2File, "Tavrel Version 2.0", "a\x7F" "b\x7F" "c\x7F" "d",
+         "010E=a;020E=b;030E=c;040E=d;"},
+        {"v2 ten", ReadLegacyV2File, "Tavrel Version 2.0", "1\x7F" "2\x7F" "3\x7F" "4\x7F" "5\x7F" "6\x7F" "7\x7F"
+         "8\x7F" "9\x7F" "10", "010E=1;020E=2;030E=3;040E=4;050E=5;060E=6;070E=7;080E=8;090E=9;0A0E=10;"},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        std::string text = std::string(c.head) + "\r\n6 0 0 0 0 1 1 NAME\x7F" + c.fields +
+                           "\r\n3 0 0 1 1 60 60 30 1\r\n0 0 0 5 5\r\n";
+        d.Read(text, c.reader);
+        Cell* component = d.First(kItemComponent);
+        ASSERT_NE(component, nullptr) << c.name;
+        EXPECT_EQ(Parameters(component), c.keys) << c.name;
+        EXPECT_EQ(Text(NextMember(component->link)->link ? FindSubCell(NextMember(component->link), 0) : nullptr),
+                  "NAME")
+            << c.name;
+    }
+}
+
+TEST(OldVersions, ComponentEndsAreReadLikeTheNativeReadersDo) {
+    for (Reader reader : {ReadLegacyV4File, ReadLegacyV3File, ReadLegacyV2File}) {
+        Document d;
+        const char* head = reader == ReadLegacyV4File ? "Tavrel Version 4.0" : reader == ReadLegacyV3File
+                                                                               ? "Tavrel Version 3.0"
+                                                                               : "Tavrel Version 2.0";
+        // A version 4 pad has a rotation before its pin.
+        auto pad = [reader](const char* x, const char* pin) {
+            return std::string("3 0 0 ") + x + " 1 60 60 30 " + (reader == ReadLegacyV4File ? "0 " : "") + pin + "\r\n";
+        };
+        d.Read(std::string(head) + "\r\n0 0 0 5 5\r\n" +   // nothing open: ignored
+                   "6 0 0 0 0 1 1 R2\x7FR2\r\n" + pad("1", "B") + pad("2", "A") + "0 0 0 7 8\r\n" +
+                   "6 0 0 0 0 1 1 EMPTY\x7F" "E1\r\n0 0 0 5 5\r\n" +   // no members: dropped
+                   "6 0 0 0 0 1 1 R1\x7FR1\r\n" + pad("1", "1") + "0 0 0 5 5\r\n",   // sorts before R2
+               reader);
+        std::vector<std::string> order;
+        for (Cell* m = NextMember(d.head); m != d.head; m = NextMember(m))
+            if (ItemKind(m) == kItemComponent) order.push_back(Parameters(m));
+        EXPECT_EQ(order, (std::vector<std::string>{"010E=R1;", "010E=R2;"}));
+        Cell* r2 = nullptr;
+        for (Cell* m : d.Items())
+            if (ItemKind(m) == kItemComponent && Parameters(m) == "010E=R2;") r2 = m;
+        ASSERT_NE(r2, nullptr);
+        // Pads in pin order, the insertion point in front of the header's cells.
+        Cell* first = NextMember(r2->link);
+        while (first != r2->link && ItemKind(first) != kItemPad) first = NextMember(first);
+        ASSERT_NE(first, r2->link);
+        char pin[16];
+        CopyRecordText(pin, sizeof pin, FindSubCell(first, kPadPin)->b.cell);
+        EXPECT_STREQ(pin, "A");
+        Cell* header = NextMember(r2->link);
+        EXPECT_EQ(header->link->tag, kCompX);
+        EXPECT_EQ(header->link->link->tag, kCompY);
+        double scale = reader == ReadLegacyV4File ? 1.0 : .001;
+        EXPECT_DOUBLE_EQ(header->link->a.d, 7 * scale);
+        EXPECT_DOUBLE_EQ(header->link->link->a.d, 8 * scale);
     }
 }
 

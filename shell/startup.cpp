@@ -148,21 +148,6 @@ int MoveOldSettingValue(const char* name, int isBinary, const void* data, size_t
 
 // ---- The first tick
 
-int InitialiseApplication() {
-    BuildMonitorTable();
-    EditingWindow* first = NewEditingWindowRecord(DefaultEditorKind, 1);
-    if (!first) return 0;
-    int parsed = ParseCommandLine(first, ProgramCommandLine.c_str(), 1);
-    first->InitialEditorKind = EditorKindOf(first);
-    if (parsed & kCommandLineTrayFlag) {
-        // Only the tray icon: the files named with -t are not opened.
-        CloseEditingWindow(first);
-        return 1;
-    }
-    CreateEditingWindow(first, nullptr);
-    return 0;
-}
-
 // ---- Stand-in editing windows
 
 int CreateEditingWindow(EditingWindow* record, EditingWindow* share) {

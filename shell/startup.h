@@ -77,11 +77,13 @@ int MoveOldSettingValue(const char* name, int isBinary, const void* data, size_t
 // click).
 extern int DefaultEditorKind;
 
-// Runs once, on the first tick of the program timer: measures the monitors,
-// makes the first editing window's record and applies the program's own
-// command line to it; when the command line put up the tray icon (-t) no
-// editing window opens and the answer is 1, otherwise the first editing
-// window opens and the answer is 0.
+// Runs once, on the first tick of the program timer (shell/initialise.cpp):
+// measures the monitors, loads resources, reads every program-wide setting
+// with its default, makes the first editing window's record from the window
+// settings and the program's own command line, loads the word list, help
+// texts, stroke fonts and built-in pictures; when the command line put up
+// the tray icon (-t) no editing window opens and the answer is 1, otherwise
+// the first editing window opens and the answer is 0.
 int InitialiseApplication();
 
 // The program's own command line as the system gives it (set by the entry).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "shell/initialise.h"
 #include "shell/keystrokemacro.h"
 #include "shell/monitors.h"
 #include "shell/startup.h"
@@ -59,3 +60,17 @@ void ClosePlaceholderWindow(EditingWindow* record) {
 }
 
 int PlatformShowTrayIcon(int action) { return 0; }
+
+// ---- The start-up's calls: recorded by name.
+
+void LoadStartupResources() { fake.startupCalls.push_back("LoadStartupResources"); }
+int ScreenPixelsPerInchY() { return fake.pixelsPerInchY; }
+void PreparePrintSetup() { fake.startupCalls.push_back("PreparePrintSetup"); }
+void CreateSharedFonts() { fake.startupCalls.push_back("CreateSharedFonts"); }
+void RegisterViewClasses() { fake.startupCalls.push_back("RegisterViewClasses"); }
+void PrepareToolTips() { fake.startupCalls.push_back("PrepareToolTips"); }
+void CreateHelpWindows() { fake.startupCalls.push_back("CreateHelpWindows"); }
+void FocusEditingWindow(EditingWindow* record) {
+    fake.startupCalls.push_back("FocusEditingWindow");
+    fake.focused = record;
+}

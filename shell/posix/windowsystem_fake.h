@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct WindowSystemFake {
     bool placeholdersWork = true;                        // OpenPlaceholderWindow succeeds
     int placeholdersOpened = 0;
     int placeholdersClosed = 0;
+    int pixelsPerInchY = 96;                             // ScreenPixelsPerInchY
+    std::vector<std::string> startupCalls;               // the start-up's window-system calls, in order
+    EditingWindow* focused = nullptr;                    // FocusEditingWindow
 };
 
 // The one fake; ResetWindowSystemFake brings it back to its defaults.

@@ -1,0 +1,163 @@
+// The Win32 share of the start-up: loading the icons, cursors and menus,
+// creating the shared fonts from their descriptions, registering the view
+// classes and making the help windows. Each call leaves a handle null when
+// the system refuses; nothing is reported, as the start-up must go on.
+#include "shell/win32/initialise.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "shell/initialise.h"
+#include "shell/quicklaunch.h"
+#include "shell/win32/quicklaunch.h"
+
+HICON FrameIcons[10];
+HICON LockIcon, UnlockIcon;
+HICON AutoguiderIcons[4][3];
+HICON UpFolderIcon;
+HCURSOR ArrowCursor;
+HMENU EditorMenus[9];
+HMENU PopupMenuBar;
+HMENU PopupMenus[6];
+HFONT SharedFontHandles[kSharedFontCount];
+HFONT MenuFont;
+TEXTMETRICA ScreenFontMetrics, StatusFontMetrics, DialogFontMetrics, MenuFontMetrics;
+PRINTDLGA PrintDialogState;
+
+const char* const kViewClassNames[9] = {"QuorTxt", "QuorPcb", "QuorSch", "QuorDwg", "QuorEmb",
+                                        "QuorGis", "QuorPix", "QuorAst", "QuorHtm"};
+
+namespace {
+
+const char* const kEditorMenuNames[9] = {"qvTxt", "doDez", "deDir", "daDir", "viZer",
+                                         "ziDor", "viDav", "daVud", "viVuz"};
+
+HINSTANCE Instance() { return AppInstance ? AppInstance : GetModuleHandleA(nullptr); }
+
+HICON LoadNamedIcon(const char* name, int size) {
+    return static_cast<HICON>(LoadImageA(Instance(), name, IMAGE_ICON, size, size, 0));
+}
+
+LOGFONTA LogFontOf(const FontDescription& font) {
+    LOGFONTA log = {};
+    log.lfHeight = font.height;
+    log.lfWidth = font.width;
+    log.lfEscapement = font.escapement;
+    log.lfOrientation = font.orientation;
+    log.lfWeight = font.weight;
+    log.lfItalic = font.italic;
+    log.lfUnderline = font.underline;
+    log.lfStrikeOut = font.strikeOut;
+    log.lfCharSet = font.charSet;
+    log.lfOutPrecision = font.outPrecision;
+    log.lfClipPrecision = font.clipPrecision;
+    log.lfQuality = font.quality;
+    log.lfPitchAndFamily = font.pitchAndFamily;
+    std::memcpy(log.lfFaceName, font.face, sizeof font.face < LF_FACESIZE ? sizeof font.face : LF_FACESIZE);
+    log.lfFaceName[LF_FACESIZE - 1] = 0;
+    return log;
+}
+
+void Measure(HDC dc, HFONT font, TEXTMETRICA* metrics) {
+    if (!dc || !font) return;
+    HGDIOBJ old = SelectObject(dc, font);
+    GetTextMetricsA(dc, metrics);
+    SelectObject(dc, old);
+}
+
+// The views' own procedures belong to the editors; until a view procedure
+// exists its class answers every message with the default handling.
+LRESULT CALLBACK StandInViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK StandInHelpProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+}  // namespace
+
+void LoadStartupResources() {
+    ArrowCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    char name[16];
+    for (int i = 0; i < 10; i++) {
+        std::snprintf(name, sizeof name, "a%02d", i);
+        FrameIcons[i] = LoadNamedIcon(name, 32);
+    }
+    LockIcon = LoadNamedIcon("bLock", 16);
+    UnlockIcon = LoadNamedIcon("bUnlk", 16);
+    for (int row = 0; row < 4; row++)
+        for (int column = 0; column < 3; column++) {
+            std::snprintf(name, sizeof name, "pba%d%d", row, column);
+            AutoguiderIcons[row][column] = LoadNamedIcon(name, 16);
+        }
+    UpFolderIcon = LoadNamedIcon("bUpDir", 16);
+    for (int i = 0; i < 9; i++) EditorMenus[i] = LoadMenuA(Instance(), kEditorMenuNames[i]);
+    PopupMenuBar = LoadMenuA(Instance(), "MenuPop");
+    for (int i = 0; i < 6; i++) PopupMenus[i] = PopupMenuBar ? GetSubMenu(PopupMenuBar, i) : nullptr;
+}
+
+int ScreenPixelsPerInchY() {
+    HDC screen = GetDC(nullptr);
+    int pixels = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    return pixels > 0 ? pixels : 96;
+}
+
+void PreparePrintSetup() {
+    std::memset(&PrintDialogState, 0, sizeof PrintDialogState);
+    PrintDialogState.lStructSize = sizeof PrintDialogState;   // the system checks the size of its own record
+    PrintDialogState.hwndOwner = HwndOf(QuickLaunchWindowHandle);
+    PrintDialogState.hInstance = Instance();
+    PrintDialogState.Flags = PD_PRINTSETUP | PD_RETURNDC;
+}
+
+void CreateSharedFonts() {
+    for (int i = kScreenFont; i < kSharedFontCount; i++) {
+        LOGFONTA log = LogFontOf(SharedFonts[i]);
+        SharedFontHandles[i] = CreateFontIndirectA(&log);
+    }
+    NONCLIENTMETRICSA metrics = {};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        MenuFont = CreateFontIndirectA(&metrics.lfMenuFont);
+    HWND hidden = HwndOf(QuickLaunchWindowHandle);
+    HDC dc = GetDC(hidden);
+    Measure(dc, SharedFontHandles[kScreenFont], &ScreenFontMetrics);
+    Measure(dc, SharedFontHandles[kStatusFont], &StatusFontMetrics);
+    Measure(dc, SharedFontHandles[kDialogFont], &DialogFontMetrics);
+    Measure(dc, MenuFont, &MenuFontMetrics);
+    if (dc) ReleaseDC(hidden, dc);
+}
+
+void RegisterViewClasses() {
+    for (int i = 0; i < 9; i++) {
+        WNDCLASSA view = {};
+        view.lpfnWndProc = StandInViewProc;
+        view.hInstance = Instance();
+        view.hCursor = ArrowCursor;
+        view.hbrBackground = i == 0 ? reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1) : nullptr;
+        view.lpszClassName = kViewClassNames[i];
+        RegisterClassA(&view);
+    }
+}
+
+void PrepareToolTips() {
+    HWND tips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, 0, 0, 100, 100,
+                                HwndOf(QuickLaunchWindowHandle), nullptr, Instance(), nullptr);
+    if (tips) DestroyWindow(tips);
+}
+
+void CreateHelpWindows() {
+    HWND parent = HwndOf(QuickLaunchWindowHandle);
+    // The help windows' procedures replace the stand-in once they exist; a
+    // template that is missing leaves its window null.
+    if (FindResourceA(Instance(), "ContextHelp", reinterpret_cast<LPCSTR>(RT_DIALOG)))
+        ContextHelpWindow = HandleOf(CreateDialogParamA(Instance(), "ContextHelp", parent, StandInHelpProc, 0));
+    if (FindResourceA(Instance(), "MenuHelp", reinterpret_cast<LPCSTR>(RT_DIALOG)))
+        MenuHelpWindow = HandleOf(CreateDialogParamA(Instance(), "MenuHelp", parent, StandInHelpProc, 0));
+}
+
+void FocusEditingWindow(EditingWindow* record) {
+    if (record && record->Frame) SetFocus(HwndOf(record->Frame));
+}

@@ -366,4 +366,167 @@ TEST(OldVersions, ComponentEndsAreReadLikeTheNativeReadersDo) {
     }
 }
 
+
+// ---- Image blocks
+
+void PutLittle(std::string& bytes, size_t at, uint32_t value, int size) {
+    for (int i = 0; i < size; i++) bytes[at + size_t(i)] = char(value >> (8 * i));
+}
+
+// A PIX98a block: its header, then `rows` rows of `rowLength` pixels whose
+// bytes count up from 1 (three a pixel unless the bits are 8).
+std::string Pix98a(int width, int rows, int rowLength, uint32_t perUnit, int bits, const char* name = "",
+                   int32_t x = 0, int32_t y = 0) {
+    std::string block(1408, '\0');
+    block.replace(0, 6, "PIX98a");
+    PutLittle(block, 8, uint32_t(rowLength), 4);
+    PutLittle(block, 12, uint32_t(width), 4);
+    PutLittle(block, 16, uint32_t(rows), 4);
+    PutLittle(block, 20, perUnit, 4);
+    PutLittle(block, 24, uint32_t(bits), 4);
+    PutLittle(block, 32, uint32_t(x), 4);
+    PutLittle(block, 36, uint32_t(y), 4);
+    std::string padded = std::string(name) + std::string(64 - std::strlen(name), ' ');
+    block.replace(64, 64, padded);
+    PutLittle(block, 384 + 4 * 7, 0x12345678, 4);   // palette entry 7
+    int bytesPerPixel = bits == 8 ? 1 : 3;
+    for (int i = 0; i < rows * rowLength * bytesPerPixel; i++) block.push_back(char(i + 1));
+    return block;
+}
+
+const std::string kV4Images = "Tavrel Version 4.0\r\n1 1 .01 0 0 1 1\r\nPixel image follows EOF\r\n\x1A";
+const std::string kV4After = "\r\n1 1 .01 0 0 2 2\r\n";
+
+PixelBuffer* ImageOf(Cell* item) {
+    Cell* slot = item ? FindSubCell(item, kSlotCurrentImage) : nullptr;
+    return slot ? static_cast<PixelBuffer*>(slot->b.ptr) : nullptr;
+}
+
+TEST(OldVersions, Pix98aBlocksBecomePixelArraysBehindTheHeaders) {
+    Document d;
+    EXPECT_EQ(d.Read(kV4Images + Pix98a(3, 2, 4, 100, 8) + Pix98a(2, 1, 2, 100, 24, "", 3 << 16, 1 << 15) +
+                         Pix98a(1, 1, 1, 100, 8, "Named  ") + kV4After,
+                     ReadLegacyV4File),
+              0x24334u);
+    std::vector<Cell*> items = d.Items();
+    ASSERT_EQ(items.size(), 5u);
+    const char* names[] = {"Pixel Array #1", "Pixel Array #2", "Named"};
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(ItemKind(items[size_t(i)]), kItemPixelArray) << i;
+        EXPECT_EQ(Text(FindSubCell(items[size_t(i)], 0)), names[i]) << i;
+    }
+    EXPECT_EQ(ItemKind(items[3]), kItemLine);   // the text before the images stays behind them
+    EXPECT_EQ(ItemKind(items[4]), kItemLine);   // lines after the blocks are still read
+
+    PixelBuffer* grey = ImageOf(items[0]);
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(grey->channels, 1);
+    EXPECT_EQ(grey->columns, 3);
+    EXPECT_EQ(grey->rows, 2);
+    EXPECT_EQ(grey->rowTable[0][0], 1);
+    EXPECT_EQ(grey->rowTable[1][0], 5);   // the fourth byte of each row is not the image's
+    EXPECT_EQ(grey->rowTable[1][2], 7);
+    EXPECT_EQ(grey->palette[7], 0x345678u);
+    EXPECT_EQ(FindSubCell(items[0], kSlotCurrentImage)->a.u, 3u | 2u << 16);
+
+    PixelBuffer* colour = ImageOf(items[1]);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->channels, 4);
+    const uint8_t pixels[] = {1, 2, 3, 0, 4, 5, 6, 0};   // blue, green, red, and a fourth byte
+    EXPECT_EQ(std::memcmp(colour->rowTable[0], pixels, sizeof pixels), 0);
+    EXPECT_EQ(Value(items[1], kPixX), 3.0);
+    EXPECT_EQ(Value(items[1], kPixY), 0.5);
+}
+
+TEST(OldVersions, Pix98aResolutions) {
+    struct Case {
+        uint32_t perUnit;
+        double pixelSize;
+    } cases[] = {{100, .01}, {6553600, .01}, {0, .01}, {50, .02}, {65536 * 4 + 32768, 1 / 4.5}};
+    for (const Case& c : cases) {
+        Document d;
+        d.Read(kV4Images + Pix98a(1, 1, 1, c.perUnit, 8) + kV4After, ReadLegacyV4File);
+        Cell* image = d.First(kItemPixelArray);
+        ASSERT_NE(image, nullptr) << c.perUnit;
+        EXPECT_DOUBLE_EQ(Value(image, kPixResolution), c.pixelSize) << c.perUnit;
+        EXPECT_DOUBLE_EQ(ImageOf(image)->resolution, c.pixelSize) << c.perUnit;
+    }
+}
+
+// A damaged block adds no image and costs nothing else: the first one is
+// signalled, a later one ends the images.
+TEST(OldVersions, DamagedImageBlocks) {
+    std::string good = Pix98a(2, 2, 2, 100, 8);
+    std::string shortHeader = good.substr(0, 700);
+    std::string wrongMagic = good;
+    wrongMagic[5] = 'b';
+    struct Case {
+        const char* name;
+        std::string blocks;
+        int images;
+        bool beop;
+    } cases[] = {
+        {"header cut short", shortHeader, 0, true},
+        {"not PIX98a", wrongMagic, 0, true},
+        {"rows missing", Pix98a(2, 2, 2, 100, 8).substr(0, 1408 + 3), 0, true},
+        {"rows shorter than the image", Pix98a(4, 1, 2, 100, 8), 0, true},
+        {"no width", Pix98a(0, 1, 1, 100, 8), 0, true},
+        {"negative height", Pix98a(1, 1, 1, 100, 8).replace(16, 4, "\xFF\xFF\xFF\xFF", 4), 0, true},
+        {"too wide", Pix98a(40000, 1, 40000, 100, 8), 0, true},
+        {"huge rows", Pix98a(1, 1, 1, 100, 24).replace(8, 4, "\xFF\xFF\xFF\x7F", 4), 0, true},
+        {"second one damaged", good + "P" + shortHeader.substr(1), 1, false},
+        {"second one not a block", good + "Q", 1, false},
+    };
+    uint32_t options = OptionFlags;
+    OptionFlags &= ~kOptionSoundblasterTones;   // a signal then shows its name
+    for (const Case& c : cases) {
+        AgeVisualSound();
+        AgeVisualSound();
+        AgeVisualSound();
+        Document d;
+        EXPECT_EQ(d.Read(kV4Images + c.blocks, ReadLegacyV4File), 0x24334u) << c.name;
+        int images = 0;
+        for (Cell* m : d.Items()) images += ItemKind(m) == kItemPixelArray;
+        EXPECT_EQ(images, c.images) << c.name;
+        EXPECT_EQ(VisualSound() == "BEOP", c.beop) << c.name;
+        EXPECT_NE(d.First(kItemLine), nullptr) << c.name;   // the text before is kept
+    }
+    OptionFlags = options;
+}
+
+// A PIX96b block: 16-bit fields, grey pixels, position in pixels.
+std::string Pix96b(int width, int rows, int rowLength, int perUnit, int16_t x, int16_t y) {
+    std::string block(384, '\0');
+    block.replace(0, 6, "PIX96b");
+    PutLittle(block, 6, uint32_t(rowLength), 2);
+    PutLittle(block, 8, uint32_t(width), 2);
+    PutLittle(block, 10, uint32_t(rows), 2);
+    PutLittle(block, 12, uint32_t(perUnit), 2);
+    PutLittle(block, 16, uint16_t(x), 2);
+    PutLittle(block, 18, uint16_t(y), 2);
+    for (int i = 0; i < rows * rowLength; i++) block.push_back(char(i + 1));
+    return block;
+}
+
+TEST(OldVersions, Pix96bBlocksEndTheFile) {
+    Document d;
+    EXPECT_EQ(d.Read("Tavrel Version 3.0\r\n1 3 10 0 0 100 50\r\nPixel image follows EOF\r\n\x1A" +
+                         Pix96b(2, 3, 4, 100, 10, -5) + Pix96b(1, 1, 1, 0, 0, 0) + "\r\n1 3 10 0 0 100 50\r\n",
+                     ReadLegacyV3File),
+              0x24333u);
+    std::vector<Cell*> items = d.Items();
+    ASSERT_EQ(items.size(), 3u);   // the line after the blocks is not read
+    EXPECT_EQ(Text(FindSubCell(items[0], 0)), "Pixel Array #1");
+    EXPECT_EQ(Text(FindSubCell(items[1], 0)), "Pixel Array #2");
+    PixelBuffer* image = ImageOf(items[0]);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->columns, 2);
+    EXPECT_EQ(image->rows, 3);
+    EXPECT_EQ(image->rowTable[2][1], 10);   // rows of four bytes, two used
+    EXPECT_EQ(image->palette[200], 0xC8C8C8u);
+    EXPECT_DOUBLE_EQ(Value(items[0], kPixX), .1);
+    EXPECT_DOUBLE_EQ(Value(items[0], kPixY), (-5 - 2) * .01);
+    EXPECT_DOUBLE_EQ(Value(items[1], kPixResolution), .01);
+}
+
 }  // namespace

@@ -28,6 +28,7 @@
 #include "core/units.h"
 #include "filters/chains.h"
 #include "format/nativefile.h"
+#include "format/records.h"
 #include "format/version2.h"
 #include "format/version3.h"
 #include "format/version4.h"
@@ -527,6 +528,327 @@ TEST(OldVersions, Pix96bBlocksEndTheFile) {
     EXPECT_DOUBLE_EQ(Value(items[0], kPixX), .1);
     EXPECT_DOUBLE_EQ(Value(items[0], kPixY), (-5 - 2) * .01);
     EXPECT_DOUBLE_EQ(Value(items[1], kPixResolution), .01);
+}
+
+
+// ---- Versions 3 and 2
+
+TEST(OldVersions, Version3ImportUnit) {
+    struct Case {
+        const char* setting;
+        double width;
+        int precision;
+        const char* defaultUnit;
+    } cases[] = {{"mils", 10, 0, "mil"}, {"MIL", 10, 0, "mil"}, {"", .010, 3, "\""}, {"inches", .010, 3, "\""}};
+    for (const Case& c : cases) {
+        SetSetting(kImportV3UnitsKey, c.setting);
+        Document d;
+        d.Read("Tavrel Version 3.0\r\n1 3 10 0 0 100 50\r\n", ReadLegacyV3File);
+        DeleteSetting(kImportV3UnitsKey);
+        Cell* line = d.First(kItemLine);
+        ASSERT_NE(line, nullptr) << c.setting;
+        EXPECT_DOUBLE_EQ(Value(line, kLineWidth), c.width) << c.setting;
+        EXPECT_EQ(Precision(line, kLineWidth), c.precision) << c.setting;
+        EXPECT_EQ(GetUnitIndex(d.head, c.defaultUnit), 0) << c.setting;
+        EXPECT_NE(GetUnitIndex(d.head, c.defaultUnit[0] == 'm' ? "\"" : "mm"), 0) << c.setting;
+    }
+}
+
+TEST(OldVersions, ArcAnglesOfVersions3And2) {
+    struct Case {
+        Reader reader;
+        const char* line;
+        double start, sweep;
+        float startNumerator, startDenominator;   // version 3: ratios
+    } cases[] = {
+        {ReadLegacyV3File, "2 3 10 0 0 50 64 128 0 0", .25, .5, 1, 4},
+        {ReadLegacyV3File, "2 3 10 0 0 50 10 -20 0 0", 246 / 256.0, 20 / 256.0, 246, 256},
+        {ReadLegacyV3File, "2 3 10 0 0 50 200 -100 0 0", 100 / 256.0, 100 / 256.0, 100, 256},
+        {ReadLegacyV3File, "2 3 10 0 0 50 192 0 0 0", .75, 0, 3, 4},
+        {ReadLegacyV2File, "2 3 10 0 0 50 10 -20 0 0", 246 / 256.0, 20 / 256.0, 0, 0},
+        {ReadLegacyV2File, "2 3 10 0 0 50 64 128 0 0", .25, .5, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        bool three = c.reader == ReadLegacyV3File;
+        d.Read(std::string(three ? "Tavrel Version 3.0\r\n" : "Tavrel Version 2.0\r\n") + c.line, c.reader);
+        Cell* arc = d.First(kItemArc);
+        ASSERT_NE(arc, nullptr) << c.line;
+        EXPECT_DOUBLE_EQ(Value(arc, kArcStart), c.start) << c.line;
+        EXPECT_DOUBLE_EQ(Value(arc, kArcSweep), c.sweep) << c.line;
+        Cell* start = FindSubCell(arc, kArcStart);
+        if (three) {
+            EXPECT_TRUE(IsRatioCell(start)) << c.line;
+            EXPECT_EQ(RatioNumerator(start), c.startNumerator) << c.line;
+            EXPECT_EQ(RatioDenominator(start), c.startDenominator) << c.line;
+        } else {
+            EXPECT_EQ(Precision(arc, kArcStart), 6) << c.line;
+        }
+    }
+}
+
+TEST(OldVersions, PadTypesHoldTheLayerOfThroughHolePads) {
+    struct Case {
+        Reader reader;
+        const char* line;
+        uint16_t layer;
+        uint8_t subType;
+    } cases[] = {
+        {ReadLegacyV3File, "3 0 35 0 0 60 60 30 1", 2, 3},
+        {ReadLegacyV3File, "3 5 1 0 0 60 60 30 1", 5, 5},
+        {ReadLegacyV2File, "3 0 35 0 0 60 60 30 1", 2, 3},
+        {ReadLegacyV2File, "3 5 1 0 0 60 60 30 1", 5, 5},
+        {ReadLegacyV2File, "3 0 4 0 0 60 60 30 1", 0, 4},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        d.Read(std::string(c.reader == ReadLegacyV3File ? "Tavrel Version 3.0\r\n" : "Tavrel Version 2.0\r\n") +
+                   c.line,
+               c.reader);
+        Cell* pad = d.First(kItemPad);
+        ASSERT_NE(pad, nullptr) << c.line;
+        EXPECT_EQ(pad->value, c.layer) << c.line;
+        EXPECT_EQ(pad->subType, c.subType) << c.line;
+    }
+}
+
+TEST(OldVersions, Version3LayerReferences) {
+    Document d;
+    d.Read("Tavrel Version 3.0\r\n-y1:4,2,Top\r\n-y2:1,2,Bottom\r\n-y4:1,1,Mask Top\r\n"
+           "1 CB 10 0 0 1 1\r\n1 MM 10 0 0 1 1\r\n1 CX 10 0 0 1 1\r\n1 15 10 0 0 1 1\r\n1 -3 10 0 0 1 1\r\n",
+           ReadLegacyV3File);
+    std::vector<int> layers;
+    for (Cell* m : d.Items()) layers.push_back(m->value);
+    EXPECT_EQ(layers, (std::vector<int>{2, 4, 0, 0xFFFF, 0}));
+}
+
+TEST(OldVersions, LayerOptionsOfVersions3And2) {
+    struct Case {
+        const char* name;
+        Reader reader;
+        const char* option;
+        int layer;            // -1: no layer made
+        const char* text;
+        uint8_t type;
+        uint32_t screen, print;
+    } cases[] = {
+        {"v3 top", ReadLegacyV3File, "-y3:4,2,Top", 3, "Top", 2, 0xAA0000, 0x55FFFF},
+        {"v3 ratsnest", ReadLegacyV3File, "-y15:14,8,Ratsnest", 0xFFFF, "Ratnest", 8, 0xFFFF00, 0x0000FF},
+        {"v3 ratnest in any case", ReadLegacyV3File, "-y271:3,2,RATNEST lines", 0xFFFF, "Ratnest", 8, 0xFFFF00,
+         0x0000FF},
+        {"v3 special", ReadLegacyV3File, "-y15:1,0,Special", 0xFFFF, "Ratnest", 8, 0xFFFF00, 0x0000FF},
+        {"v3 hidden", ReadLegacyV3File, "-y6:0,3,Inner", 6, "Inner", 3, 0x1000000, 0x1FFFFFF},
+        {"v3 name a dash", ReadLegacyV3File, "-y6:2,3,-", -1, "", 0, 0, 0},
+        {"v3 no name", ReadLegacyV3File, "-y6:2,3,", -1, "", 0, 0, 0},
+        {"v3 no type", ReadLegacyV3File, "-y6:2", -1, "", 0, 0, 0},
+        {"v2 bottom silk", ReadLegacyV2File, "-y14:14,8,Bottom Silk", 14, "Bottom Silk", 8, 0xFFFF00, 0x0000FF},
+        {"v2 ratsnest", ReadLegacyV2File, "-y15:14,8,Ratsnest", 0xFFFF, "Ratnest", 8, 0xFFFF00, 0x0000FF},
+        {"v2 special stays", ReadLegacyV2File, "-y15:0,0,Special", 15, "Special", 0, 0x1000000, 0x1FFFFFF},
+        {"v2 ratnest of another colour", ReadLegacyV2File, "-y15:3,0,Ratnest", 15, "Ratnest", 0, 0x00AAAA,
+         0xFF5555},
+        {"v2 no name", ReadLegacyV2File, "-y6:2,3,", 6, "", 3, 0x00AA00, 0xFF55FF},
+        {"v2 no type", ReadLegacyV2File, "-y6:2", 6, "Mid Layer 2", 3, 0x1000000, 0x1FFFFFF},   // the default stays
+    };
+    for (const Case& c : cases) {
+        Document d;
+        std::string head = c.reader == ReadLegacyV3File ? "Tavrel Version 3.0\r\n" : "Tavrel Version 2.0\r\n";
+        d.Read(head + c.option + "\r\n", c.reader);
+        if (c.layer < 0) {
+            EXPECT_EQ(FindLayer(d.head, 6), nullptr) << c.name;
+            continue;
+        }
+        Cell* layer = FindLayer(d.head, uint16_t(c.layer));
+        ASSERT_NE(layer, nullptr) << c.name;
+        Cell* colour = FindSubCell(layer, 16);
+        Cell* print = FindSubCell(layer, 17);
+        ASSERT_TRUE(colour && print) << c.name;
+        EXPECT_EQ(colour->subType, c.type) << c.name;
+        EXPECT_EQ(colour->a.u, c.screen) << c.name;
+        EXPECT_EQ(print->a.u, c.print) << c.name;
+        EXPECT_EQ(Text(print->link), c.text) << c.name;
+    }
+}
+
+// The set-up records of a version 2 file, from its defaults and its lines.
+TEST(OldVersions, Version2OptionRecords) {
+    Document d;
+    d.Read("Tavrel Version 2.0\r\n-gr1,25,2,10,25,50\r\n-gz100,-200\r\n-b\r\n-bparts.lib\r\n-dyGTL:1,3\r\n",
+           ReadLegacyV2File);
+    auto values = [&](uint16_t key) {
+        std::vector<double> out;
+        Cell* record = FindHeaderRecord(d.head, key);
+        for (Cell* c = record ? record->link : nullptr; c && c->tag != 0; c = c->link)
+            out.push_back(c->tag == 16 || c->tag == 17 ? double(c->a.u) : std::round(GetCellValue(c) * 1e6) / 1e6);
+        return out;
+    };
+    using Values = std::vector<double>;
+    EXPECT_EQ(values(kHeaderKeyGridsnaps), (Values{.025, .010, .025, .050}));
+    EXPECT_EQ(FindHeaderRecord(d.head, kHeaderKeyGridsnaps)->value, 2);
+    EXPECT_EQ(values(kHeaderKeyFloodFill), (Values{.009, .013, .011, .05}));
+    EXPECT_EQ(values(kHeaderKeyNetScan), (Values{.008, .008, .008, .011}));
+    EXPECT_EQ(values(kHeaderKeyGerberOut), (Values{.010, .005, .005, .030, .002}));
+    EXPECT_EQ(values(kHeaderKeyDefaultVia), (Values{0, .040, .040, .025}));
+    EXPECT_EQ(FindHeaderRecord(d.head, kHeaderKeyDefaultVia)->link->subType, 3);
+    EXPECT_EQ(values(kHeaderKeyDefaultPad), (Values{0, .060, .060, .038}));
+    EXPECT_EQ(FindHeaderRecord(d.head, kHeaderKeyDefaultPad)->link->subType, 1);
+    EXPECT_EQ(values(kHeaderKeyDefaultLine), (Values{.015}));
+    EXPECT_EQ(values(kHeaderKeyDefaultText), (Values{.072}));
+    EXPECT_EQ(values(kHeaderKeyZeroPoint), (Values{.1, -.2}));
+    EXPECT_EQ(GetCellValue(FindHeaderSubCell(d.head, kHeaderKeyDisplay, 34)), .1);
+    EXPECT_EQ(FindHeaderSubCell(d.head, kHeaderKeyDisplay, 33)->a.u, 0x30603u);
+    Cell* library = FindHeaderRecord(d.head, kHeaderKeyLibrary);
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(Text(library->link), "parts.lib");
+    EXPECT_NE(FindHeaderRecord(d.head, kHeaderKeyGerberFile), nullptr);
+
+    // A via on a layer of its own is a surface via; other pad letters.
+    struct Case {
+        const char* option;
+        uint16_t key;
+        uint16_t layer;
+        uint8_t type;
+    } cases[] = {{"-p50V20,3", kHeaderKeyDefaultVia, 3, 7},
+                 {"-p50s20,1", kHeaderKeyDefaultPad, 1, 2},
+                 {"-p50x20,0", kHeaderKeyDefaultPad, 0, 0}};
+    for (const Case& c : cases) {
+        Document p;
+        p.Read(std::string("Tavrel Version 2.0\r\n") + c.option + "\r\n", ReadLegacyV2File);
+        Cell* record = FindHeaderRecord(p.head, c.key);
+        ASSERT_NE(record, nullptr) << c.option;
+        EXPECT_EQ(record->value, c.layer) << c.option;
+        EXPECT_EQ(record->link->subType, c.type) << c.option;
+        EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(record, kPadSizeX)), .05) << c.option;
+    }
+}
+
+TEST(OldVersions, Version3GridIndexIsTheCurrentValuesPlace) {
+    struct Case {
+        const char* option;
+        double current;
+        int index;
+        size_t cells;
+    } cases[] = {{"-gr1,.025,.01,.025,.05", .025, 2, 4},
+                 {"-gr1,.025,.025,.01,.025", .025, 3, 4},   // the last equal one
+                 {"-gr1,.02,.01,.05", .02, 0, 3}};
+    for (const Case& c : cases) {
+        Document d;
+        d.Read(std::string("Tavrel Version 3.0\r\n") + c.option + "\r\n", ReadLegacyV3File);
+        Cell* grid = FindHeaderRecord(d.head, kHeaderKeyGridsnaps);
+        ASSERT_NE(grid, nullptr) << c.option;
+        EXPECT_DOUBLE_EQ(grid->link->a.d, c.current) << c.option;
+        EXPECT_EQ(grid->value, c.index) << c.option;
+        size_t cells = 0;
+        for (Cell* cell = grid->link; cell; cell = cell->link) cells++;
+        EXPECT_EQ(cells, c.cells) << c.option;
+    }
+    Document d;   // no comma after the count: no grids
+    d.Read("Tavrel Version 3.0\r\n-gr1\r\n", ReadLegacyV3File);
+    EXPECT_EQ(FindHeaderRecord(d.head, kHeaderKeyGridsnaps), nullptr);
+}
+
+TEST(OldVersions, Version2Texts) {
+    struct Case {
+        const char* head;
+        const char* line;
+        double height, rotation, length;
+    } cases[] = {
+        {"Tavrel Version 2.3", "4 3 10 0 0 -60 50 A", .060, .25, .050},
+        {"Tavrel Version 2.3", "4 3 -10 0 0 -60 50 A", .060, 0, -.060},
+        {"Tavrel Version 2.3", "4 3 10 0 0 60 0 A", .060, 0, .060},
+        {"Tavrel Version 2.3", "4 3 10 0 0 -60 -10 A", .060, .5, .060},
+        {"Tavrel Version 2.3", "4 3 10 0 0 10 -60 A", .060, .75, .060},
+        {"Tavrel Version 2.5", "4 3 10 0 0 -60 50 A", .010, .25, .050},
+        {"Tavrel Version 2.6", "4 3 10 0 0 300 16384 A", .010, .25, .300},
+        {"Tavrel Version 2.6", "4 3 10 0 0 300 -16384 A", .010, .75, .300},
+        {"Tavrel Version 2.9", "4 3 10 0 0 -60 50 A", .060, .25, .050},   // 9 AND 7 is minor 1
+    };
+    for (const Case& c : cases) {
+        Document d;
+        d.Read(std::string(c.head) + "\r\n" + c.line + "\r\n", ReadLegacyV2File);
+        Cell* text = d.First(kItemText);
+        ASSERT_NE(text, nullptr) << c.head << " " << c.line;
+        EXPECT_DOUBLE_EQ(Value(text, kTextHeight), c.height) << c.head << " " << c.line;
+        EXPECT_DOUBLE_EQ(Value(text, kTextRotation), c.rotation) << c.head << " " << c.line;
+        EXPECT_DOUBLE_EQ(Value(text, kTextLength), c.length) << c.head << " " << c.line;
+        EXPECT_EQ(Text(FindSubCell(text, 0)), "A");
+    }
+}
+
+// Version 5 and 6 files still take digit lines among their records: the
+// same parser, with lengths as written.
+TEST(OldVersions, DigitLinesInsideNativeFiles) {
+    Document d;
+    EXPECT_EQ(d.Read("Contents: Tavrel Version 5.0 Data File.\r\n"
+                     "Layer:: Type:2 Screen:+FF0000 Print:+000000 Name:Top\r\n"
+                     "Fill:: Layer:0 Bounds:0,0;1,1 Vertices:0,0;1,0\r\n"
+                     "1 0 0 1 1\r\n"                                          // one more vertex of that fill
+                     "6 0 0 0 0 1 1 U1\x7FU1\r\n"
+                     "Pad:: Type:T0 Center:1,1 Size:.06 Hole:.03 Pin:2\r\n"     // a record inside it
+                     "3 0 0 2 1 .06 .06 .03 0 1\r\n"
+                     "0 0 0 3 4\r\n"
+                     "Line:: Layer:0 Width:.01 Vertices:0,0;2,2\r\n"),
+              (2u << 16) | kFileTypeNative5);
+    std::vector<Cell*> items = d.Items();
+    ASSERT_EQ(items.size(), 5u);
+    using Points = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(Vertices(items[0]), (Points{{0, 0}, {1, 0}, {1, 1}}));
+    ASSERT_EQ(ItemKind(items[1]), kItemComponent);
+    EXPECT_EQ(Value(items[2], kPadCenterX), 2.0);   // pin 1 sorted first
+    EXPECT_EQ(Value(items[3], kPadCenterX), 1.0);
+    EXPECT_EQ(ItemKind(items[4]), kItemLine);       // after the component, at the top level
+    EXPECT_EQ(FindSubCell(NextMember(items[1]->link), kCompX)->a.d, 3.0);
+}
+
+// Lines no file of these versions holds: they may give odd items, never an
+// unsafe document.
+TEST(OldVersions, HostileLines) {
+    std::string nested = "Tavrel Version 4.0\r\n";
+    for (int i = 0; i < 100; i++) nested += "6 0 0 0 0 1 1 C\r\n3 0 0 1 1 1 1 1 0 1\r\n";
+    std::string fields = "Tavrel Version 2.0\r\n6 0 0 0 0 1 1 C";
+    for (int i = 0; i < 1000; i++) fields += "\x7F" "f";
+    fields += "\r\n3 0 0 1 1 1 1 1 1\r\n0 0 0 1 1\r\n";
+    std::string vertices = "Tavrel Version 3.0\r\n1 3 0 0 0 1 1\r\n";
+    for (int i = 0; i < 20000; i++) vertices += "1 3 0 " + std::to_string(i) + " 1\r\n";
+    std::string junk = "Tavrel Version 4.0\r\n1\r\n1 \r\n3 \r\n4 \r\n6 \r\n0 \r\n2 1e999 -\r\n5 1 1 1 1 0 0 x\r\n"
+                       "3 0 0 1 1 1 1 1 0 " + std::string(5000, 'P') + " " + std::string(5000, 'S') + "\r\n"
+                       "-y\r\n-\r\n-gb\r\n";
+    {
+        Document d;
+        EXPECT_EQ(d.Read(nested, ReadLegacyV4File), 0x24334u);
+        int depth = 0;
+        for (Cell* c = d.First(kItemComponent); c && ItemKind(c) == kItemComponent;) {
+            depth++;
+            Cell* inner = c->link;
+            c = NextMember(inner);
+            while (c != inner && ItemKind(c) != kItemComponent) c = NextMember(c);
+            if (c == inner) break;
+        }
+        EXPECT_EQ(depth, kComponentNestingLimit);
+        EXPECT_FALSE(d.Write().empty());
+    }
+    {
+        Document d;
+        d.Read(fields, ReadLegacyV2File);
+        Cell* component = d.First(kItemComponent);
+        ASSERT_NE(component, nullptr);
+        int records = 0;
+        for (Cell* m = NextMember(component->link); m != component->link; m = NextMember(m))
+            records += m->tag == kTagHeaderRecord;
+        EXPECT_EQ(records, 256);   // the header and fields 1 to 255
+    }
+    {
+        Document d;
+        d.Read(vertices, ReadLegacyV3File);
+        EXPECT_EQ(Vertices(d.First(kItemLine)).size(), 20000u);
+    }
+    {
+        Document d;
+        EXPECT_EQ(d.Read(junk, ReadLegacyV4File), 0x24334u);
+        EXPECT_FALSE(d.Write().empty());
+        Cell* image = d.First(kItemPixelArray);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(Value(image, kPixResolution), .01);   // no pixels per unit: the size of no resolution
+    }
 }
 
 }  // namespace

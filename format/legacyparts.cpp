@@ -219,9 +219,10 @@ void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool
     std::string name = nextField();
     if (!name.empty()) StoreTextChunks(last, name.c_str());
 
-    std::string fields[255];
+    constexpr int kMostFields = 15;   // keys above 0x0F0E are the document's set-up records
+    std::string fields[kMostFields];
     int count = 0;
-    if (limit > 255) limit = 255;
+    if (limit > kMostFields) limit = kMostFields;
     while (*cursor && count < limit) fields[count++] = nextField();
     for (int i = 0; i < count; i++) {
         if (fields[i].empty()) continue;   // an empty field is no parameter

@@ -69,7 +69,8 @@ Cell* NewOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags);
 Cell* LinkOldComponent(Cell* component, Cell* insertion);
 // Reads the name and the fields after it, each ended by the byte 0x7F or the
 // end of the line: the name goes after the header's last cell, field n into
-// a PinLabel record with key 0x0E | n << 8. At most `limit` fields are
+// a PinLabel record with key 0x0E | n << 8. At most `limit` fields (and
+// never more than 15, whose key is the last below the set-up records) are
 // read; with `fourthIsNinth` a component with exactly four fields keeps the
 // fourth under key 0x090E.
 void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool fourthIsNinth);

@@ -23,7 +23,10 @@ constexpr double kScale = 0.001;      // thousandths of an inch to inches
 constexpr uint8_t kSizeSub = 3;       // widths, sizes, radii, holes, heights
 constexpr uint8_t kPointSub = 6;      // coordinates and angles
 constexpr uint8_t kEccentricitySub = 4;
-constexpr int kFieldLimit = 255;      // fields have no limit but the keys' byte
+// Fields have no limit of their own, but the key of field n is 0x0E | n << 8:
+// from 16 on it would be taken for one of the document's set-up records
+// (0x5F0E owns a ring of its own), so the fields stop at 15.
+constexpr int kFieldLimit = 15;
 
 const char kSignature[] = "Tavrel Version 2.";
 constexpr size_t kSignatureLength = sizeof kSignature - 1;

@@ -834,7 +834,7 @@ TEST(OldVersions, HostileLines) {
         int records = 0;
         for (Cell* m = NextMember(component->link); m != component->link; m = NextMember(m))
             records += m->tag == kTagHeaderRecord;
-        EXPECT_EQ(records, 256);   // the header and fields 1 to 255
+        EXPECT_EQ(records, 16);   // the header and fields 1 to 15
     }
     {
         Document d;

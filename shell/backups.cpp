@@ -18,25 +18,15 @@
 #include "shell/editwindow.h"
 #include "shell/quicklaunch.h"
 
-std::string BackupFolder;
-int BackupLevelCount = 1;
-std::string AutosaveFolder;
-int AutosaveTicks = 4 * kTicksPerMinute;
-
 namespace {
 
 constexpr const char* kReloadCaption = "Auto-Save Auto-Load Warning";
 constexpr uint8_t kBothAutosaveBits = kDocModified | kDocAutosaveDirty;
 
-// A path setting as a folder ending with a backslash; blank: the program's
-// folder followed by the default name.
-std::string FolderSetting(const char* key, const char* defaultName) {
-    char value[kMaxPathSize];
-    GetSetting(key, value, sizeof value);
-    std::string folder = value;
-    while (!folder.empty() && (folder.back() == ' ' || folder.back() == '\t')) folder.pop_back();
-    size_t first = folder.find_first_not_of(" \t");
-    folder = first == std::string::npos ? std::string() : folder.substr(first);
+// A folder setting ending with a backslash; empty: the program's folder
+// followed by the default name.
+std::string FolderPath(const std::string& setting, const char* defaultName) {
+    std::string folder = setting;
     if (folder.empty()) {
         char program[kMaxPathSize];
         GetProgramFolder(program, sizeof program);
@@ -46,9 +36,7 @@ std::string FolderSetting(const char* key, const char* defaultName) {
     return folder;
 }
 
-void EnsureBackupSettings() {
-    if (BackupFolder.empty() || AutosaveFolder.empty()) ReadBackupSettings();
-}
+int BackupLevels() { return BackupLevelCount > kMostBackupLevels ? kMostBackupLevels : BackupLevelCount; }
 
 // A path as Windows compares it: letters folded, one kind of separator.
 std::string FoldedPath(const std::string& path) {
@@ -69,8 +57,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string BackupLevelPath(int level, const std::string& name) {
-    if (level <= 1) return BackupFolder + name;
-    return BackupFolder + "Backup_" + char('0' + level) + "\\" + name;
+    if (level <= 1) return BackupFolderPath() + name;
+    return BackupFolderPath() + "Backup_" + char('0' + level) + "\\" + name;
 }
 
 // Moves the file when it exists, making a missing target folder (one level)
@@ -106,24 +94,8 @@ bool IsTextCode(uint16_t code) {
 
 }  // namespace
 
-void ReadBackupSettings() {
-    BackupFolder = FolderSetting(kBackupPathKey, "Backup");
-    AutosaveFolder = FolderSetting(kAutosavePathKey, "AutoSave");
-
-    char value[32];
-    GetSetting(kBackupLevelsKey, value, sizeof value);
-    if (value[0] == '-')
-        BackupLevelCount = -1;
-    else if (value[0] < '0' || value[0] > '9')
-        BackupLevelCount = 1;
-    else
-        BackupLevelCount = ParseInt(value) > kMostBackupLevels ? kMostBackupLevels : ParseInt(value);
-
-    GetSetting(kAutosaveTimerKey, value, sizeof value);
-    int minutes = value[0] >= '0' && value[0] <= '9' ? ParseInt(value) : 4;
-    if (minutes > 0x7FFFFFFF / kTicksPerMinute) minutes = 0x7FFFFFFF / kTicksPerMinute;
-    AutosaveTicks = minutes * kTicksPerMinute;
-}
+std::string BackupFolderPath() { return FolderPath(BackupFolder, "Backup"); }
+std::string AutosaveFolderPath() { return FolderPath(AutosaveFolder, "AutoSave"); }
 
 std::string KeyedCopyName(const char* path) {
     std::string folded = FoldedPath(path ? path : "");
@@ -138,8 +110,7 @@ std::string KeyedCopyName(const char* path) {
 }
 
 std::string AutoSavePathOf(const char* path) {
-    EnsureBackupSettings();
-    return AutosaveFolder + KeyedCopyName(path);
+    return AutosaveFolderPath() + KeyedCopyName(path);
 }
 
 int PathIsInFolder(const char* path, const std::string& folder) {
@@ -153,17 +124,17 @@ int PathIsInFolder(const char* path, const std::string& folder) {
 
 int MakeBackupCopies(EditingWindow* window, const char* path, BackupJournal* journal) {
     if (!window || !window->ActiveDataFile || !journal) return 0;
-    EnsureBackupSettings();
     Cell* head = window->ActiveDataFile;
-    if ((head->subType & kDocBackupMade) || BackupLevelCount == 0 || !path) return 1;
-    if (GetPathKind(path) != kPathFile || PathIsInFolder(path, BackupFolder)) return 1;
-    if (BackupLevelCount < 0) {
+    int levels = BackupLevels();
+    if ((head->subType & kDocBackupMade) || levels == 0 || !path) return 1;
+    if (GetPathKind(path) != kPathFile || PathIsInFolder(path, BackupFolderPath())) return 1;
+    if (levels < 0) {
         journal->recycled = MoveToRecycleBin(path);
         return 1;
     }
 
     std::string name = KeyedCopyName(path);
-    std::string oldest = BackupLevelPath(BackupLevelCount, name);
+    std::string oldest = BackupLevelPath(levels, name);
     if (GetPathKind(oldest.c_str()) == kPathFile) {
         std::string aside = oldest + ".~qv";
         DeleteFileAt(aside.c_str());
@@ -172,7 +143,7 @@ int MakeBackupCopies(EditingWindow* window, const char* path, BackupJournal* jou
             journal->setAsideHome = oldest;
         }
     }
-    for (int level = BackupLevelCount; level >= 2; level--)
+    for (int level = levels; level >= 2; level--)
         JournalledMove(BackupLevelPath(level - 1, name), BackupLevelPath(level, name), journal);
     // Without the file itself in level 1 the rotation would only have lost
     // a level: take it back.
@@ -203,10 +174,9 @@ int AutoSaveDataFile(EditingWindow* window) {
     window->AutosaveCountdown = 0;
     head->subType &= uint8_t(~kDocAutosaveDirty);
 
-    EnsureBackupSettings();
     std::string path = DocumentPath(head);
     if (path.empty()) return 0;
-    if (PathIsInFolder(path.c_str(), AutosaveFolder)) return 1;
+    if (PathIsInFolder(path.c_str(), AutosaveFolderPath())) return 1;
     std::string target = AutoSavePathOf(path.c_str());
 
     // The writer that saving uses for the kind, as the document's node has it.
@@ -217,7 +187,7 @@ int AutoSaveDataFile(EditingWindow* window) {
 
     TemporaryFile temp;
     uint32_t answer = WriteTemporaryFile(window, target.c_str(), value, &temp);
-    if (!answer && !temp.created && CreateFolder(FolderOf(AutosaveFolder + "x").c_str()))
+    if (!answer && !temp.created && CreateFolder(FolderOf(AutosaveFolderPath()).c_str()))
         answer = WriteTemporaryFile(window, target.c_str(), value, &temp);
     if (!answer) return 0;
     if (ReplaceFileWith(temp.path.c_str(), target.c_str())) return 1;

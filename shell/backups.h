@@ -12,29 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "shell/optionsettings.h"
+
 #include "core/cell.h"
 
 struct EditingWindow;
 struct LocalTime;
 
-// The settings and what the start-up makes of them.
-constexpr const char* kBackupPathKey = "Backup Path";
-constexpr const char* kBackupLevelsKey = "Backup Levels";
-constexpr const char* kAutosavePathKey = "Autosave Path";
-constexpr const char* kAutosaveTimerKey = "Autosave Timer";
-constexpr int kTicksPerMinute = 1092;
+// The folders, levels and interval come from the start-up's globals
+// (shell/optionsettings.h: BackupFolder, BackupLevelCount, AutosaveFolder,
+// AutosaveTicks). A folder may be set with or without its last backslash;
+// an empty one is the program's folder followed by "Backup" or "AutoSave".
 constexpr int kMostBackupLevels = 9;   // the level is one digit of the folder's name
 
-extern std::string BackupFolder;     // ends with a backslash
-extern int BackupLevelCount;         // 0 none, 1 to 9, -1 the recycle bin
-extern std::string AutosaveFolder;   // ends with a backslash
-extern int AutosaveTicks;            // 0: never
-
-// Reads the four settings: a missing or blank path is the program's folder
-// followed by "Backup" or "AutoSave"; "Backup Levels" is -1 when it begins
-// with "-", 1 when it does not begin with a digit, at most 9; "Autosave
-// Timer" is 4 minutes when it does not begin with a digit.
-void ReadBackupSettings();
+// The folders as used, each ending with a backslash.
+std::string BackupFolderPath();
+std::string AutosaveFolderPath();
 
 // The name under which copies of the file at `path` are kept: its name with
 // "~" and eight hexadecimal digits of the folded full path put before the

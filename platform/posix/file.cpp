@@ -306,6 +306,8 @@ int MoveToRecycleBin(const char* path) {
     std::string trash = TrashFolder();
     if (trash.empty() || !realpath(system.c_str(), absolute)) return 0;
     std::string files = trash + "/files", infos = trash + "/info";
+    for (size_t cut = trash.find('/', 1); cut != std::string::npos; cut = trash.find('/', cut + 1))
+        mkdir(trash.substr(0, cut).c_str(), 0700);
     mkdir(trash.c_str(), 0700);
     mkdir(files.c_str(), 0700);
     mkdir(infos.c_str(), 0700);

@@ -367,6 +367,7 @@ int LoadFontFiles() {
     for (const std::string& name : names) {
         std::string path = folder + name;
         if (!OpenReadFile(file, path.c_str())) continue;
+        ReadFileBlock(file);   // the reader recognises a data file by its first bytes
         if (ReadNativeDataFile(nullptr, head, file, nullptr, 0))
             StoreFontDocument(head, path.c_str(), ProgramPathStem.c_str());
         CloseFile(file);

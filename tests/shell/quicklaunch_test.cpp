@@ -189,15 +189,18 @@ TEST_F(ProgramTimer, TheProgramQuitsWhenNoWindowAndNoTrayIconRemain) {
 
 TEST_F(ProgramTimer, ASettingsChangeIsWrittenTwentyFourTicksLater) {
     fs::path ini = folder / "Quorvanta.ini";
+    // The start-up writes its missing defaults, so the file may exist already.
+    auto fileText = [&ini] {
+        std::ifstream file(ini);
+        return std::string((std::istreambuf_iterator<char>(file)), {});
+    };
     TickUntil(100);
     ASSERT_EQ(SetSetting("Changed Key", "value"), 1);
     TickUntil(123);
-    EXPECT_FALSE(fs::exists(ini));
+    EXPECT_EQ(fileText().find("Changed Key=value"), std::string::npos);
     TickUntil(124);
     ASSERT_TRUE(fs::exists(ini));
-    std::ifstream file(ini);
-    std::string text((std::istreambuf_iterator<char>(file)), {});
-    EXPECT_NE(text.find("Changed Key=value"), std::string::npos);
+    EXPECT_NE(fileText().find("Changed Key=value"), std::string::npos);
 }
 
 TEST_F(ProgramTimer, EveryTickReachesTheProgramWindowsThenTheEditingWindowsLastFirst) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/geometry.h"
 #include "core/items.h"
@@ -299,9 +300,10 @@ bool DrawStyledLine(EditingWindow* window, const LineData* line, int style, uint
     if (!(w > 0) || !std::isfinite(count) || count > 1e15) return false;
     int64_t n = int64_t(count);
     if (style == kLineDotted) {
+        // Shorter than 2 x 1.414 widths: a dot on each end; up to twice
+        // that: a dot every width.
         if (n == 0) n = 1;
-        if (n == 1) n = int64_t(L / w);
-        if (n == 0) n = 1;
+        else if (n == 1) n = int64_t(L / w);
     } else if (style == kLineDashed) {
         n |= 1;
     } else {
@@ -365,19 +367,392 @@ int DrawLineItem(EditingWindow* window, const LineData* line, uint8_t flags) {
     return 1;
 }
 
-// ---- Arcs and spirals
+// ---- Arcs
+
+namespace {
+
+// The angular step of a polyline for a pixel radius.
+double PolylineStep(double R) {
+    if (R < 4) return 1.0 / 8;
+    if (R < 16) return 1.0 / 16;
+    if (R < 48) return 1.0 / 32;
+    if (R < 132) return 1.0 / 64;
+    if (R < 396) return 1.0 / 128;
+    return 1.0 / 256;
+}
+
+struct Polyline {
+    double centerX, centerY;
+    double start, sweep, step;   // turns
+    double rotation;
+};
+
+// The curve point at angle theta for the radius and ratio.
+void CurvePoint(const Polyline& p, double radius, double ratio, double theta, double& x, double& y) {
+    EllipsePoint(x, y, radius, theta, ratio, p.rotation);
+    x += p.centerX;
+    y += p.centerY;
+}
+
+// One polyline along the curve, each piece a track of the width in the
+// given flags.
+void DrawPolyline(EditingWindow* window, uint32_t colour, const Polyline& p, double radius, double ratio,
+                  double width, uint8_t flags) {
+    double xa, ya, xb, yb;
+    CurvePoint(p, radius, ratio, p.start, xa, ya);
+    double done = 0;
+    for (int piece = 0; piece < 1024; piece++) {
+        bool last = !(p.step + 0.0000001 < p.sweep - done);
+        done = last ? p.sweep : done + p.step;
+        CurvePoint(p, radius, ratio, p.start + done, xb, yb);
+        DrawSegmentBetween(window, colour, width, xa, ya, xb, yb, flags);
+        if (last) break;
+        xa = xb;
+        ya = yb;
+    }
+}
+
+// A thin half circle cap of radius m at a point, by DrawArcItem itself.
+void DrawHalfCircleCap(EditingWindow* window, uint32_t colour, double x, double y, double m, double start) {
+    ArcData cap{};
+    cap.kind = kItemArc;
+    cap.colour = int32_t(colour);
+    cap.centerX = x;
+    cap.centerY = y;
+    cap.radius = m;
+    cap.start = NormalizeTurns(start);
+    cap.sweep = 0.5;
+    DrawArcItem(window, &cap, kWidthCentreLine);
+}
+
+// Distance range (pixels) of the client rectangle from a screen point: a
+// lower bound of the nearest and the farthest.
+void ClientDistanceRange(double X, double Y, double* nearest, double* farthest) {
+    const OutputRect& c = OutputClientRect;
+    double dx = std::max({c.left - X, 0.0, X - c.right}), dy = std::max({c.top - Y, 0.0, Y - c.bottom});
+    *nearest = std::hypot(dx, dy);
+    *farthest = std::hypot(std::max(std::fabs(X - c.left), std::fabs(X - c.right)) + 1,
+                           std::max(std::fabs(Y - c.top), std::fabs(Y - c.bottom)) + 1);
+}
+
+// The passes k (m = m0 - 2k / zoom) of a concentric fill whose curves can
+// reach the client rectangle, as a sorted list of inclusive ranges.
+struct PassRange {
+    int64_t first, last;
+};
+
+void AddPassRange(std::vector<PassRange>& out, double m0, double zoom, int64_t passes, double lo, double hi) {
+    if (!(hi >= lo)) return;
+    double kFirst = std::ceil((m0 - hi) * zoom / 2), kLast = std::floor((m0 - lo) * zoom / 2);
+    kFirst = std::max(kFirst, 0.0);
+    kLast = std::min(kLast, double(passes));
+    if (kFirst > kLast) return;
+    out.push_back({int64_t(kFirst), int64_t(kLast)});
+}
+
+// Ellipses and huge arcs as polylines.
+void DrawArcPolyline(EditingWindow* window, const ArcData* arc, double start, double sweep, double rotation,
+                     bool partial, double R, uint8_t flags) {
+    const double zoom = window->Zoom;
+    const uint32_t colour = uint32_t(arc->colour);
+    const double a = std::max(arc->radius, 0.0), e = arc->eccentricity;
+    Polyline p{arc->centerX, arc->centerY, start, sweep, 0, rotation};
+    double step = PolylineStep(R);
+    double n = std::ceil(sweep / step);
+    p.step = sweep / std::max(n, 1.0);
+    const int mode = flags & kDrawWidthMask;
+    const double width = std::max(arc->width, 0.0);
+
+    double sx, sy, ex, ey;   // the curve's ends
+    CurvePoint(p, a, e, start, sx, sy);
+    CurvePoint(p, a, e, start + sweep, ex, ey);
+
+    if (mode == kWidthCentreLine || mode == kWidthSolid) {
+        DrawPolyline(window, colour, p, a, e, width, uint8_t(mode));
+    } else {
+        const double m0 = width / 2;
+        // Mode 1 draws the first pass only; mode 2 every pass down to m = 0,
+        // 2 pixels apart, of which only those whose curves or caps can reach
+        // the client rectangle are walked.
+        const int64_t passes = mode == kWidthOutline ? 0 : int64_t(std::min(m0 * zoom / 2, 4e18));
+        std::vector<PassRange> ranges;
+        if (passes < 4096) {
+            ranges.push_back({0, passes});
+        } else {
+            double dn, df;
+            ClientDistanceRange(WorldToScreenX(window, p.centerX), WorldToScreenY(window, p.centerY), &dn, &df);
+            const double D = (df + 2) / zoom, Dn = (dn - 2) / zoom;
+            AddPassRange(ranges, m0, zoom, passes, Dn - a, D);             // outer curves
+            AddPassRange(ranges, m0, zoom, passes, a - D, a + D);          // inner curves
+            AddPassRange(ranges, m0, zoom, passes, a * e - D, a * e + D);
+            for (int end = 0; end < 2 && partial; end++) {                 // caps
+                double cn, cf;
+                ClientDistanceRange(WorldToScreenX(window, end ? ex : sx), WorldToScreenY(window, end ? ey : sy), &cn,
+                                    &cf);
+                AddPassRange(ranges, m0, zoom, passes, (cn - 2) / zoom, (cf + 2) / zoom);
+            }
+            std::sort(ranges.begin(), ranges.end(), [](const PassRange& x, const PassRange& y) {
+                return x.first < y.first;
+            });
+        }
+        int64_t next = 0, walked = 0;
+        for (const PassRange& range : ranges) {
+            for (int64_t k = std::max(range.first, next); k <= range.last && walked < 65536; k++, walked++) {
+                const double m = m0 - 2.0 * double(k) / zoom;
+                if (m < 0) break;
+                const double inner = a - m, outer = a + m;
+                DrawPolyline(window, colour, p, inner, e == 0 || inner == 0 ? 0.0 : (a * e - m) / inner, 0,
+                             kWidthCentreLine);
+                if (m > 0) {
+                    DrawPolyline(window, colour, p, outer, e == 0 ? 0.0 : (a * e + m) / outer, 0,
+                                 kWidthCentreLine);
+                    if (partial && !(flags & kDrawNoStartCap)) DrawHalfCircleCap(window, colour, sx, sy, m, start + 0.5);
+                    if (partial && !(flags & kDrawNoEndCap)) DrawHalfCircleCap(window, colour, ex, ey, m, start + sweep);
+                }
+            }
+            next = std::max(next, range.last + 1);
+        }
+    }
+    if ((flags & kDrawEndMarks) && partial) {
+        DrawPointMark(window, sx, sy);
+        DrawPointMark(window, ex, ey);
+    }
+    if (flags & kDrawCentreMark) DrawPointMark(window, arc->centerX, arc->centerY);
+}
+
+}  // namespace
 
 int DrawArcItem(EditingWindow* window, const ArcData* arc, uint8_t flags) {
-    (void)window; (void)arc; (void)flags;
-    return 0;
+    const double zoom = window->Zoom;
+    double start = arc->start, rotation = arc->rotation;
+    if (arc->eccentricity == 0) {   // a circle: its rotation only moves the start
+        start = NormalizeTurns(start + rotation);
+        rotation = 0;
+    }
+    // The decoder gives a whole turn for an arc without a sweep: neither has
+    // caps or end marks.
+    double sweep = arc->sweep;
+    const bool partial = sweep > 0 && sweep < 1;
+    if (!(sweep > 0 && sweep <= 1)) sweep = 1;
+
+    const double CX = WorldToScreenX(window, arc->centerX), CY = WorldToScreenY(window, arc->centerY);
+    const double R = ScaledLength(arc->radius, zoom), W = ScaledLength(arc->width, zoom);
+    const double reach = R + W / 2;
+    const PixelBox box = {CX - reach, CY - reach, CX + reach + 1, CY + reach + 1};
+    if (PixelBoxOutside(box)) return 0;
+
+    if (!(arc->eccentricity == 0 && reach < 4096)) {
+        DrawArcPolyline(window, arc, start, sweep, rotation, partial, R, flags);
+        return 1;
+    }
+
+    const uint32_t colour = uint32_t(arc->colour);
+    const int32_t cy = RoundPixel(CY), cx = RoundPixel(CX);
+    const int32_t r = RoundPixel(R), w = PixelLength(W), h = w / 2;
+    const uint32_t S = Angle16(start), K = Angle16(sweep);
+    int32_t sx = 0, sy = 0, ex = 0, ey = 0;
+    if (K) {
+        RotateFixed(&sx, &sy, r, S);
+        RotateFixed(&ex, &ey, r, (S + K) & 0xFFFF);
+    }
+    const int32_t startX = cx + sx, startY = cy - sy, endX = cx + ex, endY = cy - ey;
+    const int mode = flags & kDrawWidthMask;
+    const int32_t m = PixelLength(0.01 * zoom), o = PixelLength(0.025 * zoom);
+    const PixelRect limit = PixelBoxLimit(box);
+
+    auto outline = [&](int32_t hh) {
+        RasterArc(colour, r + hh, cy, cx, S, K);
+        if (hh) RasterArc(colour, r - hh, cy, cx, S, K);
+        if (!K) return;
+        if (!(flags & kDrawNoStartCap)) RasterArc(colour, hh, startY, startX, (S + 0x8000) & 0xFFFF, 0x8000);
+        if (!(flags & kDrawNoEndCap)) RasterArc(colour, hh, endY, endX, (S + K) & 0xFFFF, 0x8000);
+    };
+    while (NextVisibleRect(mode == kWidthSolid ? &limit : nullptr)) {
+        switch (mode) {
+        case kWidthCentreLine:
+            RasterArc(colour, r, cy, cx, S, K);
+            break;
+        case kWidthOutline:
+            outline(h);
+            break;
+        case kWidthConcentric:
+            for (int32_t hh = h; hh > 0; hh -= 2) outline(hh);
+            RasterArc(colour, r, cy, cx, S, K);
+            break;
+        default:
+            if (r != 0)
+                RasterThickArc(colour, uint32_t(w & 0xFFFF) | (uint32_t(flags & 0xC0) << 24), r, cy, cx, S, K);
+            else
+                RasterDisc(colour, w, cy, cx);
+            break;
+        }
+        if ((flags & kDrawEndMarks) && K) {
+            DrawMarkStrokes(window->AttentionColor, m, o, startY, startX);
+            DrawMarkStrokes(window->AttentionColor, m, o, endY, endX);
+        }
+        if (flags & kDrawCentreMark) DrawMarkStrokes(window->AttentionColor, m, o, cy, cx);
+    }
+    return 1;
+}
+
+// ---- Spirals
+
+namespace {
+
+// Pieces of a spiral at most: 2048 turns of 32 pieces. A spiral of more
+// turns is drawn with 2048 turns between the same radii, ending at its end
+// angle: its turns lie closer than any screen shows apart.
+constexpr int64_t kMaxSpiralPieces = 65536;
+
+struct SpiralSteps {
+    double angle1, turns;   // start angle and turns swept
+    int64_t n;              // pieces
+    double dTheta, dR;      // per piece
+};
+
+// The steps of a spiral; false when it has nothing to draw.
+bool SpiralStepsOf(const SpiralData* spiral, SpiralSteps* s) {
+    double a1 = spiral->angle1, a2 = spiral->angle2;
+    if (!(a2 > a1)) a2 += 1;
+    double T = a2 - a1;
+    if (!std::isfinite(T) || !(T > 0)) return false;
+    double pieces = std::ceil(32 * T);
+    if (pieces > double(kMaxSpiralPieces)) {
+        T = (kMaxSpiralPieces / 32 - 1) + (T - std::floor(T));
+        pieces = std::ceil(32 * T);
+    }
+    s->angle1 = a1;
+    s->turns = T;
+    s->n = std::max<int64_t>(1, int64_t(pieces));
+    s->dTheta = T / double(s->n);
+    s->dR = (spiral->radius2 - spiral->radius1) * s->dTheta / T;
+    return true;
+}
+
+// Point i of the centre line: (x1, y1), the intermediate points, (x2, y2).
+void SpiralPoint(const SpiralData* spiral, const SpiralSteps& s, int64_t i, double& x, double& y) {
+    if (i == 0) {
+        x = spiral->x1;
+        y = spiral->y1;
+    } else if (i >= s.n) {
+        x = spiral->x2;
+        y = spiral->y2;
+    } else {
+        PolarTurns(x, y, spiral->radius1 + double(i) * s.dR, s.angle1 + double(i) * s.dTheta);
+        x += spiral->centerX;
+        y += spiral->centerY;
+    }
+}
+
+void ReleaseRing(Cell* ring) {
+    while (NextMember(ring) != ring) DeleteRecord(NextMember(ring));
+}
+
+}  // namespace
+
+int BuildSpiralOutline(EditingWindow* window, const SpiralData* spiral, Cell* ring) {
+    SpiralSteps s;
+    if (!SpiralStepsOf(spiral, &s)) return 0;
+    const double zoom = window->Zoom, half = spiral->width / 2;
+    const int64_t n = s.n;
+    const size_t count = size_t(n);
+    std::vector<double> px(count + 1), py(count + 1), ox(count), oy(count), dir(count);
+    for (int64_t i = 0; i <= n; i++) SpiralPoint(spiral, s, i, px[size_t(i)], py[size_t(i)]);
+    for (size_t i = 0; i < size_t(n); i++) {
+        dir[i] = DirectionTurns(px[i], py[i], px[i + 1], py[i + 1]);
+        PolarTurns(ox[i], oy[i], half, NormalizeTurns(dir[i] - 0.25));
+    }
+    // The side points: a segment's ends shifted by its offset, the joints
+    // at the mean of two consecutive segments' shifted ends.
+    auto side = [&](size_t i, double sign, double& x, double& y) {
+        double dx = i == 0 ? ox[0] : i == size_t(n) ? ox[i - 1] : (ox[i - 1] + ox[i]) / 2;
+        double dy = i == 0 ? oy[0] : i == size_t(n) ? oy[i - 1] : (oy[i - 1] + oy[i]) / 2;
+        x = px[i] + sign * dx;
+        y = py[i] + sign * dy;
+    };
+    auto addLine = [&](double xa, double ya, double xb, double yb, double bulge) {
+        Cell* line = NewLineItem(ring, 0, 0, ValueSubType(6, 0), 0.0, xa, ya, xb, yb, nullptr);
+        if (!line) return false;
+        double mx = (xa + xb) / 2 - spiral->centerX, my = (ya + yb) / 2 - spiral->centerY;
+        if (std::hypot(mx, my) * zoom >= 64 &&
+            !ChainAppendValue(line, kLineBulge, ValueSubType(6, 0), WordOf(bulge), WordOfInt(0)))
+            return false;
+        return true;
+    };
+    auto addCap = [&](double x, double y, double start) {
+        return NewArcItem(ring, 0, 0, ValueSubType(6, 0), 0.0, x, y, ValueSubType(6, 0), half,
+                          NormalizeTurns(start), 0.5, 0.0, 0.0, nullptr) != nullptr;
+    };
+    if (!addCap(px[0], py[0], dir[0] + 0.25)) return 0;
+    double xa, ya, xb, yb;
+    for (size_t i = 0; i < size_t(n); i++) {
+        side(i, 1, xa, ya);
+        side(i + 1, 1, xb, yb);
+        if (!addLine(xa, ya, xb, yb, s.dTheta)) return 0;
+    }
+    if (!addCap(px[size_t(n)], py[size_t(n)], dir[size_t(n) - 1] - 0.25)) return 0;
+    for (size_t i = size_t(n); i > 0; i--) {
+        side(i, -1, xa, ya);
+        side(i - 1, -1, xb, yb);
+        if (!addLine(xa, ya, xb, yb, -s.dTheta)) return 0;
+    }
+    return 1;
 }
 
 int DrawSpiralItem(EditingWindow* window, const SpiralData* spiral, uint8_t flags) {
-    (void)window; (void)spiral; (void)flags;
-    return 0;
-}
+    const double zoom = window->Zoom;
+    const double Rmax = ScaledLength(std::max(spiral->radius1, spiral->radius2), zoom);
+    const double W = ScaledLength(spiral->width, zoom);
+    const double CX = WorldToScreenX(window, spiral->centerX), CY = WorldToScreenY(window, spiral->centerY);
+    const double reach = Rmax + W / 2;
+    const PixelBox box = {CX - reach, CY - reach, CX + reach + 1, CY + reach + 1};
+    SpiralSteps s;
+    if (!(Rmax > 0) || PixelBoxOutside(box) || !SpiralStepsOf(spiral, &s)) return 0;
+    const uint32_t colour = uint32_t(spiral->colour);
+    const int mode = flags & kDrawWidthMask;
 
-int BuildSpiralOutline(EditingWindow* window, const SpiralData* spiral, Cell* ring) {
-    (void)window; (void)spiral; (void)ring;
-    return 0;
+    if (mode == kWidthOutline) {
+        Cell ring{};
+        MakeRingOfOne(&ring);
+        BuildSpiralOutline(window, spiral, &ring);   // what the pool gave is drawn
+        for (Cell* item = NextMember(&ring); item != &ring; item = NextMember(item)) {
+            if (ItemKind(item) == kItemArc) {
+                ArcData arc;
+                DecodeArc(&arc, item);
+                arc.colour = int32_t(colour);
+                DrawArcItem(window, &arc, kWidthOutline);
+            } else {
+                LineData line;
+                DecodeLine(&line, item);
+                line.colour = int32_t(colour);
+                DrawLineItem(window, &line, kWidthOutline);
+            }
+        }
+        ReleaseRing(&ring);
+    } else {
+        LineData piece{};
+        piece.kind = kItemLine;
+        piece.colour = int32_t(colour);
+        piece.width = spiral->width;
+        SpiralPoint(spiral, s, 0, piece.x2, piece.y2);
+        for (int64_t i = 1; i <= s.n; i++) {
+            piece.x1 = piece.x2;
+            piece.y1 = piece.y2;
+            SpiralPoint(spiral, s, i, piece.x2, piece.y2);
+            const double radius = spiral->radius1 + double(i) * s.dR;
+            piece.bulge = std::fabs(radius) * zoom >= 64 ? s.dTheta : 0.0;
+            uint8_t pieceFlags = uint8_t(mode);
+            if (mode == kWidthConcentric) {
+                pieceFlags |= i == 1 ? kDrawNoEndCap : kDrawNoStartCap | kDrawNoEndCap;
+                if (i == s.n) pieceFlags &= uint8_t(~kDrawNoEndCap);
+            }
+            DrawLineItem(window, &piece, pieceFlags);
+        }
+    }
+    if (flags & kDrawEndMarks) {
+        DrawPointMark(window, spiral->x1, spiral->y1);
+        DrawPointMark(window, spiral->x2, spiral->y2);
+    }
+    if (flags & kDrawCentreMark) DrawPointMark(window, spiral->centerX, spiral->centerY);
+    return 1;
 }

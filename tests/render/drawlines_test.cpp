@@ -69,3 +69,249 @@ TEST_F(DrawLinesTest, PointMarkOutsideOrAbsurdIsRejectedSafely) {
     window->Zoom = 1e12;
     EXPECT_EQ(DrawPointMark(window, 0.5e-10, 0.5e-10), 1);
 }
+
+// ---- Tracks and lines
+
+namespace {
+
+class TrackTest : public PainterTest {
+protected:
+    void SetUp() override {
+        PainterTest::SetUp();
+        window->Zoom = 8.0;   // world = pixels / 8, exact
+    }
+    // A line between two pixel places with a pen of `pen` pixels.
+    LineData Line(double c1, double r1, double c2, double r2, double pen, int style = 0) const {
+        LineData l{};
+        l.kind = 1;
+        l.flags = uint8_t(style);
+        l.colour = int32_t(kInk);
+        l.x1 = WX(c1);
+        l.y1 = WY(r1);
+        l.x2 = WX(c2);
+        l.y2 = WY(r2);
+        l.width = pen / window->Zoom;
+        return l;
+    }
+    // The set rows of column c, as a text of '#' and '.' from row a to b.
+    std::string Column(int c, int a, int b) const {
+        std::string s;
+        for (int y = a; y <= b; y++) s += Set(c, y) ? '#' : '.';
+        return s;
+    }
+    // Number of separate runs of set pixels on a row.
+    int Runs(int y) const {
+        int runs = 0;
+        for (int x = 0; x < kWidth; x++)
+            if (Set(x, y) && (x == 0 || !Set(x - 1, y))) runs++;
+        return runs;
+    }
+};
+
+}  // namespace
+
+TEST_F(TrackTest, WidthModesAcrossAHorizontalTrack) {
+    // A track along row 10 from column 20 to 60; column 40 read from row 2
+    // to row 18.
+    const struct {
+        const char* name;
+        uint8_t flags;
+        double pen;
+        const char* column;
+    } cases[] = {
+        {"centre line", 0, 9, "........#........"},
+        {"solid width 5 fills rows 8 to 12", 3, 5, "......#####......"},
+        {"solid width 5.7 is still 5", 3, 5.7, "......#####......"},
+        {"solid width 5.75 rounds up to 6, drawn 7", 3, 5.75, ".....#######....."},
+        {"outline of 9: edges at 4", 1, 9, "....#.......#...."},
+        {"outline of 1 is the centre line", 1, 1, "........#........"},
+        {"outline of 0 is the centre line", 1, 0, "........#........"},
+        {"concentric 9: 4, 2 and the centre", 2, 9, "....#.#.#.#.#...."},
+        {"concentric 12: 6, 4, 2 and the centre", 2, 12, "..#.#.#.#.#.#.#.."},
+        {"solid width 0 is one pixel", 3, 0, "........#........"},
+        {"negative width is one pixel", 3, -7, "........#........"},
+    };
+    for (const auto& c : cases) {
+        Clear();
+        LineData l = Line(20, 10, 60, 10, c.pen);
+        ASSERT_EQ(DrawTrackSegment(window, &l, c.flags), 1) << c.name;
+        EXPECT_EQ(Column(40, 2, 18), c.column) << c.name;
+    }
+}
+
+TEST_F(TrackTest, OutlineCapsFollowTheirFlags) {
+    const struct {
+        uint8_t flags;
+        bool startCap, endCap;
+    } cases[] = {{1, true, true}, {0x41, false, true}, {0x81, true, false}, {0xC1, false, false}};
+    for (const auto& c : cases) {
+        Clear();
+        LineData l = Line(20, 30, 60, 30, 9);
+        DrawTrackSegment(window, &l, c.flags);
+        // A cap reaches 4 pixels beyond its end on the centre row.
+        EXPECT_EQ(Set(16, 30), c.startCap) << int(c.flags);
+        EXPECT_EQ(Set(64, 30), c.endCap) << int(c.flags);
+        EXPECT_FALSE(Set(40, 30)) << "hollow";
+    }
+}
+
+TEST_F(TrackTest, VerticalAndDiagonalOutlinesAreParallel) {
+    LineData l = Line(40, 20, 40, 80, 9);
+    DrawTrackSegment(window, &l, 1);
+    EXPECT_EQ(Row(50, 30, 50), "......#.......#......");
+    Clear();
+    l = Line(20, 20, 80, 80, 9);
+    DrawTrackSegment(window, &l, 1);
+    // The edges sit 4 pixels from the centre line at right angles to it:
+    // 3 columns either side along a row, rounded from 4 x sqrt 2 = 5.66.
+    EXPECT_FALSE(Set(50, 50));
+    int left = 0, right = 0;
+    for (int d = 1; d <= 8; d++) {
+        if (Set(50 - d, 50)) left = d;
+        if (Set(50 + d, 50)) right = d;
+    }
+    EXPECT_EQ(left, right);
+    EXPECT_GE(left, 5);
+    EXPECT_LE(left, 6);
+}
+
+TEST_F(TrackTest, StyledLinesCutIntoPieces) {
+    // Centre-line mode: dots are single pixels, so counting runs along
+    // row 10 counts the pieces.
+    const struct {
+        const char* name;
+        int style;
+        double length, pen;   // pixels
+        int runs;
+    } cases[] = {
+        {"dotted under 2.83 widths: a dot on each end", 1, 10, 4, 2},
+        {"dotted at 3.5 widths: trunc(3.5) + 1 dots", 1, 14, 4, 4},
+        {"dotted at 12 widths: n = trunc(12 / 2.83) = 4", 1, 48, 4, 5},
+        {"dashed under 8 widths: one dash", 2, 30, 4, 1},
+        {"dashed at 24 widths: n = 3, two dashes", 2, 96, 4, 2},
+        {"dashed at 40 widths: n = 5, three dashes", 2, 80, 2, 3},
+        {"dashed at 56 widths: n = 7, four dashes", 2, 112, 2, 4},
+        {"centre line at 30 widths: n = 3, one long dash", 3, 120, 4, 1},
+        {"centre line at 60 widths: n = 6, long and short", 3, 120, 2, 2},
+        {"centre line at 100 widths: n = 14, two of each", 3, 100, 1, 4},
+        {"style 4 draws nothing", 4, 40, 4, 0},
+        {"style 15 draws nothing", 15, 40, 4, 0},
+    };
+    for (const auto& c : cases) {
+        Clear();
+        LineData l = Line(10, 10, 10 + c.length, 10, c.pen, c.style);
+        EXPECT_EQ(DrawLineItem(window, &l, 0), 1) << c.name;
+        EXPECT_EQ(Runs(10), c.runs) << c.name << ": " << Row(10, 0, 135);
+    }
+}
+
+TEST_F(TrackTest, StyledLinePiecesKeepToTheirSteps) {
+    // Dashed, n = trunc(100 / 32) | 1 = 3: dash from 0 to 33.3, gap, dash
+    // from 66.7 to 100 (ends rounded).
+    LineData l = Line(10, 10, 110, 10, 4, 2);
+    DrawLineItem(window, &l, 0);
+    EXPECT_TRUE(Set(10, 10) && Set(43, 10) && !Set(44, 10) && !Set(76, 10) && Set(77, 10) && Set(110, 10))
+        << Row(10, 0, 120);
+    // Centre line of 60 widths, n = 6 steps of 20 pixels: a long dash of 3
+    // steps, a gap of 2, a short dash of 1.
+    Clear();
+    l = Line(10, 20, 130, 20, 2, 3);
+    DrawLineItem(window, &l, 0);
+    EXPECT_EQ(Row(20, 9, 131), "." + std::string(61, '#') + std::string(39, '.') + std::string(21, '#') + ".");
+}
+
+TEST_F(TrackTest, StyledLinesOfNoWidthAreDrawnContinuous) {
+    for (int style : {1, 2, 3}) {
+        for (double pen : {0.0, 1e-9, -3.0}) {
+            Clear();
+            LineData l = Line(10, 10, 110, 10, pen, style);
+            l.width = pen / window->Zoom;
+            DrawLineItem(window, &l, 3);
+            EXPECT_EQ(Runs(10), 1) << style << " " << pen;
+            EXPECT_TRUE(Set(10, 10) && Set(110, 10)) << style << " " << pen;
+        }
+    }
+}
+
+TEST_F(TrackTest, EndMarksOnEveryShape) {
+    window->Zoom = 100.0;   // marks of half size 2
+    const struct {
+        const char* name;
+        int style;
+        double bulge;
+    } cases[] = {{"straight", 0, 0}, {"dashed", 2, 0}, {"bulged", 0, 0.25}, {"unknown style", 9, 0}};
+    for (const auto& c : cases) {
+        Clear();
+        LineData l = Line(30, 60, 90, 60, 2, c.style);
+        l.bulge = c.bulge;
+        DrawLineItem(window, &l, kDrawEndMarks);
+        EXPECT_EQ(At(28, 58), kMark) << c.name;
+        EXPECT_EQ(At(92, 62), kMark) << c.name;
+        EXPECT_EQ(At(88, 58), kMark) << c.name;
+    }
+}
+
+TEST_F(TrackTest, BulgedLineIsDrawnAsItsArc) {
+    // A half turn from (40, 60) to (80, 60): a half circle of radius 20
+    // about (60, 60), counter-clockwise in the world: below the chord on
+    // the screen.
+    LineData l = Line(40, 60, 80, 60, 0);
+    l.bulge = 0.5;
+    DrawLineItem(window, &l, 0);
+    EXPECT_TRUE(Set(60, 80));
+    EXPECT_FALSE(Set(60, 40));
+    EXPECT_FALSE(Set(60, 60));
+}
+
+TEST_F(TrackTest, HugeAndDistantTracksKeepTheirDirection) {
+    // A horizontal line across the whole world draws its row across the
+    // screen; a diagonal one from -1e9 to 1e9 pixels still runs corner to
+    // corner.
+    LineData l = Line(-1e12, 50, 1e12, 50, 1);
+    EXPECT_EQ(DrawTrackSegment(window, &l, 3), 1);
+    EXPECT_EQ(Runs(50), 1);
+    EXPECT_TRUE(Set(0, 50) && Set(kWidth - 1, 50));
+    Clear();
+    l = Line(-1e9, -1e9, 1e9, 1e9, 0);
+    EXPECT_EQ(DrawTrackSegment(window, &l, 0), 1);
+    for (int k = 0; k < kHeight; k++) ASSERT_TRUE(Set(k, k)) << k;
+    EXPECT_EQ(CountSet(), kHeight + 0) << "one pixel per row";
+}
+
+TEST_F(TrackTest, RejectionByThePixelBox) {
+    const struct {
+        const char* name;
+        LineData line;
+        int result;
+    } cases[] = {
+        {"left of the client", Line(-30, 10, -5, 40, 8), 0},
+        {"left but its pen reaches in", Line(-30, 10, -3, 40, 8), 1},
+        {"below", Line(10, 130, 50, 125, 4), 0},
+        {"NaN", Line(std::nan(""), 10, 50, 10, 4), 0},
+        {"infinite", Line(10, 10, 1e308 * 10, 10, 4), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DrawTrackSegment(window, &c.line, 3), c.result) << c.name;
+    }
+    // Only the round end of the pen reached in, at the left edge.
+    EXPECT_GT(CountSet(), 0);
+    EXPECT_LE(InkBox().right, 2) << "the end rounds toward zero to column -2";
+}
+
+TEST_F(TrackTest, MeasureCentredTextCentresOnThePosition) {
+    ASSERT_EQ(BuildLegacyStrokeFont(), 1);
+    ASSERT_EQ(BuildDefaultStrokeFont(), 1);
+    TextDrawRecord r{};
+    r.height = 1.0;
+    r.colour = kInk;
+    r.cosine = 1.0;
+    double advance = MeasureCentredText(window, &r, "ABC");
+    EXPECT_GT(advance, 0);
+    EXPECT_DOUBLE_EQ(r.length, advance);
+    EXPECT_DOUBLE_EQ(r.penX, -advance / 2);
+    EXPECT_DOUBLE_EQ(r.lineStartX, -advance / 2);
+    EXPECT_DOUBLE_EQ(r.penY, -0.5);
+    EXPECT_EQ(r.colour, kInk) << "restored";
+    EXPECT_EQ(CountSet(), 0) << "measuring draws nothing";
+    for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
+}

@@ -315,3 +315,249 @@ TEST_F(TrackTest, MeasureCentredTextCentresOnThePosition) {
     EXPECT_EQ(CountSet(), 0) << "measuring draws nothing";
     for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
 }
+
+// ---- Arcs
+
+namespace {
+
+class ArcTest : public TrackTest {
+protected:
+    // An arc about a pixel place with a radius and pen in pixels.
+    ArcData Arc(double column, double row, double radius, double pen, double start = 0, double sweep = 1,
+                double eccentricity = 0, double rotation = 0) const {
+        ArcData a{};
+        a.kind = 3;
+        a.colour = int32_t(kInk);
+        a.centerX = WX(column);
+        a.centerY = WY(row);
+        a.radius = radius / window->Zoom;
+        a.width = pen / window->Zoom;
+        a.start = start;
+        a.sweep = sweep;
+        a.eccentricity = eccentricity;
+        a.rotation = rotation;
+        return a;
+    }
+};
+
+}  // namespace
+
+TEST_F(ArcTest, WidthModesOfACircle) {
+    // Radius 20 about (80, 60), pen 9; row 60 read from column 50 to 110.
+    const struct {
+        const char* name;
+        uint8_t flags;
+        const char* right;   // columns 96 to 106
+    } cases[] = {
+        {"centre line", 0, "....#......"},
+        {"outline at r +- 4", 1, "#.......#.."},
+        {"concentric at 4, 2 and the centre", 2, "#.#.#.#.#.."},
+        {"solid", 3, "#########.."},
+    };
+    for (const auto& c : cases) {
+        Clear();
+        ArcData a = Arc(80, 60, 20, 9);
+        ASSERT_EQ(DrawArcItem(window, &a, c.flags), 1) << c.name;
+        EXPECT_EQ(Row(60, 96, 106), c.right) << c.name;
+        EXPECT_FALSE(Set(80, 60)) << c.name;
+    }
+}
+
+TEST_F(ArcTest, CapsAndMarksBelongToPartialArcs) {
+    window->AttentionColor = kMark;
+    // A full circle in outline mode with end marks: no caps, no marks.
+    ArcData full = Arc(80, 60, 20, 9, 0.1, 1);
+    DrawArcItem(window, &full, kDrawEndMarks | 1);
+    for (int i = 0; i < kWidth * kHeight; i++) ASSERT_NE(BackBufferPixels[i], kMark);
+    // A quarter arc from 0: caps of radius 4 at (100, 60) and (80, 40).
+    const struct {
+        uint8_t flags;
+        bool startCap, endCap;
+    } cases[] = {{1, true, true}, {0x41, false, true}, {0x81, true, false}, {0xC1, false, false}};
+    for (const auto& c : cases) {
+        Clear();
+        ArcData a = Arc(80, 60, 20, 9, 0, 0.25);
+        DrawArcItem(window, &a, c.flags);
+        EXPECT_EQ(Set(100, 64), c.startCap) << int(c.flags);   // below the start, beyond the arc
+        EXPECT_EQ(Set(76, 40), c.endCap) << int(c.flags);      // left of the end
+    }
+    Clear();
+    window->Zoom = 100.0;
+    ArcData a = Arc(80, 60, 20, 2, 0, 0.25);
+    DrawArcItem(window, &a, kDrawEndMarks | kDrawCentreMark);
+    EXPECT_EQ(At(100, 60), kMark);
+    EXPECT_EQ(At(80, 40), kMark);
+    EXPECT_EQ(At(80, 60), kMark);
+}
+
+TEST_F(ArcTest, CircleRotationMovesItsStart) {
+    // A circle's rotation is added to its start: a quarter arc from 0
+    // rotated by a quarter runs from the top to the left.
+    ArcData a = Arc(80, 60, 20, 0, 0, 0.25, 0, 0.25);
+    DrawArcItem(window, &a, 0);
+    EXPECT_TRUE(Set(80, 40) && Set(60, 60));
+    EXPECT_FALSE(Set(100, 60));
+    // The same on the polyline path: a radius of 5000 pixels, centre far to
+    // the left, a sliver of sweep about the start.
+    Clear();
+    a = Arc(80 - 5000, 60, 5000, 0, 0.99, 0.02, 0, 0);
+    DrawArcItem(window, &a, 0);
+    EXPECT_TRUE(Set(80, 60)) << "the arc crosses (80, 60) going up";
+    Clear();
+    a = Arc(80, 60 + 5000, 5000, 0, 0.99, 0.02, 0, 0.25);
+    ASSERT_EQ(DrawArcItem(window, &a, 0), 1);
+    EXPECT_TRUE(Set(80, 60)) << "turned a quarter: the arc crosses at the top of its circle";
+    EXPECT_EQ(InkBox().top, 60);
+}
+
+TEST_F(ArcTest, EllipsesAreScaledOnY) {
+    // Eccentricity 0.5: radius 40 across, 20 up and down.
+    ArcData a = Arc(80, 60, 40, 0, 0, 1, 0.5);
+    DrawArcItem(window, &a, 0);
+    EXPECT_TRUE(Set(120, 60) && Set(40, 60));
+    EXPECT_TRUE(Set(80, 40) && Set(80, 80));
+    EXPECT_FALSE(Set(80, 30));
+    PixelRect box = InkBox();
+    EXPECT_EQ(box.top, 40);
+    EXPECT_EQ(box.bottom, 80);
+    // Turned by a quarter it stands upright.
+    Clear();
+    a = Arc(80, 60, 40, 0, 0, 1, 0.5, 0.25);
+    DrawArcItem(window, &a, 0);
+    box = InkBox();
+    EXPECT_EQ(box.top, 20);
+    EXPECT_EQ(box.bottom, 100);
+    EXPECT_EQ(box.left, 60);
+    EXPECT_EQ(box.right, 100);
+}
+
+TEST_F(ArcTest, RejectedOutsideAndRadiusZeroIsADot) {
+    ArcData a = Arc(-40, 60, 20, 4);
+    EXPECT_EQ(DrawArcItem(window, &a, 3), 0);
+    a = Arc(80, 60, 0, 5);
+    EXPECT_EQ(DrawArcItem(window, &a, 3), 1);
+    EXPECT_EQ(Row(60, 76, 84), "..#####..");
+}
+
+// ---- Spirals
+
+namespace {
+
+class SpiralTest : public TrackTest {
+protected:
+    // A spiral about (80, 60) from radius r1 at angle a1 to r2 at a2
+    // (pixels, turns), with its points as the decoder makes them.
+    SpiralData Spiral(double r1, double r2, double a1, double a2, double pen) const {
+        SpiralData s{};
+        s.kind = 4;
+        s.colour = int32_t(kInk);
+        s.centerX = WX(80);
+        s.centerY = WY(60);
+        s.radius1 = r1 / window->Zoom;
+        s.radius2 = r2 / window->Zoom;
+        s.angle1 = a1;
+        s.angle2 = a2;
+        s.width = pen / window->Zoom;
+        s.x1 = s.centerX + s.radius1 * std::cos(2 * M_PI * a1);
+        s.y1 = s.centerY + s.radius1 * std::sin(2 * M_PI * a1);
+        s.x2 = s.centerX + s.radius2 * std::cos(2 * M_PI * a2);
+        s.y2 = s.centerY + s.radius2 * std::sin(2 * M_PI * a2);
+        return s;
+    }
+    static int RingSize(Cell* ring) {
+        int n = 0;
+        for (Cell* c = NextMember(ring); c != ring; c = NextMember(c)) n++;
+        return n;
+    }
+    static void Release(Cell* ring) {
+        while (NextMember(ring) != ring) DeleteRecord(NextMember(ring));
+    }
+};
+
+}  // namespace
+
+TEST_F(SpiralTest, NoRadiusNoSpiral) {
+    SpiralData s = Spiral(0, 0, 0, 0.5, 2);
+    EXPECT_EQ(DrawSpiralItem(window, &s, 3), 0);
+    EXPECT_EQ(CountSet(), 0);
+}
+
+TEST_F(SpiralTest, OutlineRingHasCapsAndTwoSides) {
+    const struct {
+        const char* name;
+        double a1, a2;
+        int pieces;
+    } cases[] = {
+        {"equal angles sweep one full turn", 0.25, 0.25, 32},
+        {"half a turn", 0.0, 0.5, 16},
+        {"end below start wraps", 0.75, 0.25, 16},
+        {"two and a half turns", 0.0, 2.5, 80},
+        {"a sliver", 0.0, 0.01, 1},
+    };
+    for (const auto& c : cases) {
+        SpiralData s = Spiral(10, 40, c.a1, c.a2, 4);
+        Cell ring{};
+        MakeRingOfOne(&ring);
+        ASSERT_EQ(BuildSpiralOutline(window, &s, &ring), 1) << c.name;
+        EXPECT_EQ(RingSize(&ring), 2 * c.pieces + 2) << c.name;
+        // First and the middle item are the caps.
+        EXPECT_EQ(NextMember(&ring)->tag & 0x0F, 3) << c.name;
+        Release(&ring);
+    }
+}
+
+TEST_F(SpiralTest, PiecesJoinStartToEnd) {
+    // Half a turn from radius 20 at angle 0 to radius 40 at angle 0.5.
+    SpiralData s = Spiral(20, 40, 0, 0.5, 0);
+    ASSERT_EQ(DrawSpiralItem(window, &s, 0), 1);
+    EXPECT_TRUE(Set(100, 60)) << "starts at the start point";
+    EXPECT_TRUE(Set(40, 60)) << "ends at the end point";
+    EXPECT_TRUE(Set(80, 30)) << "a quarter turn on, radius 30";
+    EXPECT_FALSE(Set(80, 60));
+    // Outline mode with a pen of 6: no pixel on the centre line half way.
+    Clear();
+    s = Spiral(20, 40, 0, 0.5, 6);
+    ASSERT_EQ(DrawSpiralItem(window, &s, 1), 1);
+    EXPECT_FALSE(Set(80, 30));
+    EXPECT_TRUE(Set(80, 27) && Set(80, 33));
+}
+
+// ---- Far off and huge: nothing outside the buffer, no endless loop.
+
+TEST_F(ArcTest, AbsurdItemsDrawWithinBounds) {
+    const double big = 1e300, nan = std::nan(""), inf = INFINITY;
+    const LineData lines[] = {
+        Line(-1e15, 60, 1e15, 60, 1e12),        Line(-1e15, -1e15, 1e15, 1e15, 3),
+        Line(10, 10, 150, 110, 1e-300, 1),      Line(-1e9, 10, 1e9, 10, 1e-6, 2),
+        Line(-1e9, 10, 1e9, 100, 1e-6, 3),      Line(10, 10, 150, 110, 1e9, 1),
+        Line(nan, 10, 20, 20, 3),               Line(10, 10, 20, inf, 3),
+        Line(-big, -big, big, big, big, 2),      Line(80, 60, 80, 60, 3e9),
+    };
+    const ArcData arcs[] = {
+        Arc(80, 60, 1e9, 1e9),        Arc(80, 60, 1e12, 3, 0.2, 0.3),  Arc(80, 60, 30, 1e12),
+        Arc(80, 60, 4000, 500, 0, 0.3), Arc(80, 60, 1e7, 2e7, 0, 1, 0.001, 0.1), Arc(-1e9, 60, 1e9, 1e6, 0, 0.5, 0.3),
+        Arc(80, 60, 40, 1e8, 0.1, 0.5, 0.5), Arc(nan, 60, 40, 3), Arc(80, 60, inf, 3), Arc(80, 60, 40, nan, 0, 1, 0.5),
+    };
+    for (uint8_t mode = 0; mode < 4; mode++) {
+        for (uint8_t extra : {uint8_t(0), uint8_t(kDrawEndMarks | kDrawCentreMark | kDrawNoStartCap)}) {
+            for (const auto& l : lines) DrawLineItem(window, &l, mode | extra);
+            for (const auto& a : arcs) DrawArcItem(window, &a, mode | extra);
+        }
+    }
+    SUCCEED();
+}
+
+TEST_F(SpiralTest, AbsurdSpiralsDrawWithinBounds) {
+    const SpiralData spirals[] = {
+        Spiral(10, 50, 0, 1e12, 3),   Spiral(10, 50, 0, 3000.5, 2), Spiral(1e9, 2e9, 0, 0.5, 1e9),
+        Spiral(10, 50, 0, INFINITY, 3), Spiral(10, 50, std::nan(""), 0.5, 3), Spiral(-20, -50, 0, 2, 3),
+        Spiral(1e-9, 50, 0, 400, 1e-12),
+    };
+    for (uint8_t mode = 0; mode < 4; mode++)
+        for (const auto& s : spirals) DrawSpiralItem(window, &s, mode | kDrawEndMarks | kDrawCentreMark);
+    // More turns than can be told apart: capped, still from its start.
+    Clear();
+    SpiralData s = Spiral(10, 50, 0, 1e12, 0);
+    ASSERT_EQ(DrawSpiralItem(window, &s, 0), 1);
+    EXPECT_TRUE(Set(90, 60));
+}

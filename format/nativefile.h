@@ -55,7 +55,8 @@ uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t
 // 0 with the DataFile untouched and the file where it was. Otherwise every
 // line to the end of the file is read, also after "END OF FILE": record
 // lines through the record parser in its data-file form, "|" lines into the
-// image of the PixelArray record just before them, the "File Type:" head
+// image of the PixelArray record just before them, digit lines of the older
+// object format through ParseObjectLine (version4.h), the "File Type:" head
 // line setting the kind. A Line whose ends meet is dropped; a finished
 // component gets its pads in pin order and its bounds measured, is dropped
 // when it holds nothing, and at the top level is moved among the

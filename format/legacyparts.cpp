@@ -5,6 +5,7 @@
 #include "format/legacyparts.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/datafile.h"
@@ -153,7 +154,10 @@ bool AddOldVertex(Cell* insertion, uint16_t layer, double x, double y, uint8_t s
         FreeCell(vx);
         return false;
     }
-    if (run) *run = ObjectLineRun{line, vy};
+    if (run) {
+        run->fill = line;
+        run->last = vy;
+    }
     if (!bounds) return true;
 
     Cell* x1 = BoundsCell(line, kLineX1);
@@ -232,6 +236,83 @@ void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool
     }
 }
 
+void ResetComponentOrder(ComponentOrder* order) {
+    if (!order) return;
+    order->built = false;
+    order->closed = false;
+    order->last = nullptr;
+    order->maxima.clear();
+}
+
+namespace {
+
+std::string KeyOf(Cell* component) {
+    std::string key(size_t(kComponentSortKeySize), ' ');
+    ComponentSortKey(component, key.data());
+    return key;
+}
+
+// The member after the header records.
+Cell* FirstAfterHeaders(Cell* head) {
+    Cell* m = NextMember(head);
+    while (m != head && m->tag == kTagHeaderRecord) m = NextMember(m);
+    return m;
+}
+
+// A member that InsertComponentSorted counts as part of the run.
+bool InRun(const Cell* m) { return m->tag == kItemComponent; }
+
+// `at` is where the key goes among the maxima (the first greater one).
+void NoteMaximum(ComponentOrder& o, const std::string& key, Cell* component,
+                 std::map<std::string, Cell*>::iterator at) {
+    if (at == o.maxima.begin() || std::prev(at)->first < key) o.maxima.emplace_hint(at, key, component);
+}
+
+// Takes the run from the list, up to the member `stop` (the component just
+// finished, which is not yet counted).
+void BuildOrder(ComponentOrder& o, Cell* head, Cell* stop) {
+    ResetComponentOrder(&o);
+    o.built = true;
+    for (Cell* m = FirstAfterHeaders(head); m != head && m != stop; m = NextMember(m)) {
+        if (!InRun(m)) {
+            o.closed = true;
+            return;
+        }
+        NoteMaximum(o, KeyOf(m), m, o.maxima.end());
+        o.last = m;
+    }
+}
+
+// The top-level component just finished at the end of the list: placed as
+// InsertComponentSorted would place it when the Component before it has a
+// greater key, else left where it is.
+void PlaceTopLevel(ComponentOrder& o, Cell* head, Cell* component) {
+    if (!o.built) BuildOrder(o, head, component);
+    std::string key = KeyOf(component);
+    Cell* before = PrevMember(component);
+    bool move = InRun(before) && CompareComponentKeys(KeyOf(before).data(), key.data()) > 0;
+    Cell* runEnd = o.last ? NextMember(o.last) : FirstAfterHeaders(head);
+    if (!move) {
+        if (!o.closed && runEnd == component) {   // the run grows by it
+            NoteMaximum(o, key, component, o.maxima.end());
+            o.last = component;
+        } else {
+            o.closed = true;
+        }
+        return;
+    }
+    auto next = o.maxima.upper_bound(key);
+    Cell* place = next != o.maxima.end() ? next->second : runEnd;
+    if (place == component) return;
+    ListUnlink(component);
+    ListInsertBefore(component, place);
+    if (next == o.maxima.end()) o.last = component;
+    NoteMaximum(o, key, component, next);
+    if (!o.closed && NextMember(o.last) != head && !InRun(NextMember(o.last))) o.closed = true;
+}
+
+}  // namespace
+
 Cell* EndOldComponent(Cell* dataFile, Cell* insertion, double x, double y, uint8_t subType, ObjectLineRun* run) {
     Cell* inner = RingHead(insertion);
     if (inner == dataFile || !IsComponentListHead(inner)) return insertion;
@@ -243,8 +324,12 @@ Cell* EndOldComponent(Cell* dataFile, Cell* insertion, double x, double y, uint8
     SortPadsByPin(inner);
     Cell* next = NextMember(component);
     if (ComponentExtents(component, nullptr, 0) == 0) {
-        if (run) *run = ObjectLineRun{};
+        if (run) run->fill = run->last = nullptr;
         ReleaseCellTree(component);
+        return next;
+    }
+    if (run && run->order && next == dataFile) {
+        PlaceTopLevel(*run->order, dataFile, component);
         return next;
     }
     Cell* before = PrevMember(component);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "core/bufferedfile.h"
@@ -55,6 +56,23 @@ void AddOldSignal(ItemBuilder& b, Cell* signal);
 // changed, when there is no such Line.
 bool AddOldVertex(Cell* insertion, uint16_t layer, double x, double y, uint8_t subType, bool bounds,
                   ObjectLineRun* run);
+
+// The Components right after the header records of a DataFile (the run
+// that InsertComponentSorted keeps in key order), as a reader that appends
+// at the end of the DataFile needs them to place each finished component
+// where InsertComponentSorted would, without walking the run: the first
+// Component of the run whose key is greater than a given key is always one
+// whose key is greater than the keys of all before it, so only those
+// ("maxima", in list order and so in key order) are searched.
+struct ComponentOrder {
+    bool built;
+    bool closed;     // a member that is no Component follows the run
+    Cell* last;      // the run's last Component; null while the run is empty
+    std::map<std::string, Cell*> maxima;   // key -> Component
+};
+// Forgets the run; it is taken again from the list when next needed. Call it
+// after anything else changed the DataFile's top-level members.
+void ResetComponentOrder(ComponentOrder* order);
 
 // The head of the ring that the member belongs to.
 Cell* RingHead(Cell* member);

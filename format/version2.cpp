@@ -216,7 +216,9 @@ uint32_t ReadLegacyV2File(EditingWindow* window, Cell* dataFile, BufferedFile* f
     for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
     for (const char* option : kDefaultV2Options) ApplyV2SettingsOption(dataFile, option);
     Cell* insertion = dataFile;
-    ObjectLineRun run = {};
+    ComponentOrder order;
+    ResetComponentOrder(&order);
+    ObjectLineRun run = {nullptr, nullptr, &order};
     int errorBefore = file->error;
     while (ReadFileLine(file) > 0) {
         const char* line = file->line;

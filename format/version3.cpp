@@ -268,7 +268,9 @@ uint32_t ReadLegacyV3File(EditingWindow* window, Cell* dataFile, BufferedFile* f
     ApplySettingsOption(dataFile, unit.scale == 1.0 ? kMilUnits : kInchUnits);
     for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
     Cell* insertion = dataFile;
-    ObjectLineRun run = {};
+    ComponentOrder order;
+    ResetComponentOrder(&order);
+    ObjectLineRun run = {nullptr, nullptr, &order};
     int errorBefore = file->error;
     while (ReadFileLine(file) > 0) {
         const char* line = file->line;

@@ -296,7 +296,9 @@ uint32_t ReadLegacyV4File(EditingWindow* window, Cell* dataFile, BufferedFile* f
     for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
     double scale = 1.0;
     Cell* insertion = dataFile;
-    ObjectLineRun run = {};
+    ComponentOrder order;
+    ResetComponentOrder(&order);
+    ObjectLineRun run = {nullptr, nullptr, &order};
     int errorBefore = file->error;
     while (ReadFileLine(file) > 0) {
         const char* line = file->line;
@@ -304,7 +306,8 @@ uint32_t ReadLegacyV4File(EditingWindow* window, Cell* dataFile, BufferedFile* f
             if (PeekFileByte(file) == 0x1A) {
                 ReadFileByte(file);
                 ReadPix98a(dataFile, file);
-                run = ObjectLineRun{};
+                run.fill = run.last = nullptr;
+                ResetComponentOrder(&order);   // the images went in front of the components
             }
         } else if (std::strncmp(line, "-gb", 3) == 0) {   // the file's unit: metres by default
             const char* p = line + 3;

@@ -14,13 +14,19 @@ struct EditingWindow;
 
 constexpr uint16_t kFileTypeLegacy4 = 0x4334;   // "C4"
 
+struct ComponentOrder;
+
 // What one run of digit lines into one document carries from line to line:
 // the Line that the last vertex line extended and its last sub-cell, so that
 // a long outline grows without walking its chain for every vertex. Zero it
 // to start, and again after anything else changed the document's items.
+// `order`, when a reader keeps one, places finished top-level components
+// without comparing them with every component before them; without one they
+// are placed by InsertComponentSorted.
 struct ObjectLineRun {
     Cell* fill;
     Cell* last;
+    ComponentOrder* order;
 };
 
 // Reads a version 4 file (first bytes "Tavrel Version 4.") into the

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -849,6 +850,41 @@ TEST(OldVersions, HostileLines) {
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(Value(image, kPixResolution), .01);   // no pixels per unit: the size of no resolution
     }
+}
+
+
+// The reader places each finished component without walking the components
+// before it; the places must be those that one InsertComponentSorted per
+// component gives (ParseObjectLine without a run), equal keys, members that
+// close the run and nested components included.
+TEST(OldVersions, ComponentsArePlacedAsOneByOneInsertionWould) {
+    std::mt19937 random(7);
+    std::string lines;
+    for (int i = 0; i < 400; i++) {
+        std::string name = "R" + std::to_string(random() % 60);
+        lines += "6 0 0 0 0 1 1 " + name + "\x7F" + name + "\r\n3 0 0 1 1 .06 .06 .03 0 1\r\n";
+        if (i % 97 == 5) lines += "6 0 0 0 0 1 1 X\x7F" "C" + std::to_string(i) + "\r\n3 0 0 1 1 1 1 1 0 1\r\n0 0 0 1 1\r\n";
+        lines += "0 0 0 1 1\r\n";
+        if (i == 150) lines += "1 1 .01 0 0 1 1\r\n";   // closes the run: later ones stay behind it
+    }
+    auto order = [](Cell* head) {
+        std::vector<std::string> names;
+        for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+            if (m->tag != kTagHeaderRecord) names.push_back(ItemKind(m) == kItemComponent ? Parameters(m) : "item");
+        return names;
+    };
+    Document fast;
+    fast.Read("Tavrel Version 4.0\r\n" + lines, ReadLegacyV4File);
+    Document plain;
+    Cell* insertion = plain.head;
+    std::istringstream in(lines);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        insertion = ParseObjectLine(plain.head, line.c_str(), insertion, 1.0);
+    }
+    std::vector<std::string> expected = order(plain.head);
+    EXPECT_EQ(order(fast.head), expected);
+    EXPECT_GT(expected.size(), 300u);
 }
 
 }  // namespace

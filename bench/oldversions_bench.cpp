@@ -1,0 +1,72 @@
+// Reading version 4 files: a fill grown by many vertex lines (each vertex
+// must cost the same however long the outline is), and components that come
+// in key order, in reverse order (each one goes to the front) or in swapped
+// pairs (every second one is moved among all the components before it, the
+// slow case of the one-by-one sorted insertion).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/bufferedfile.h"
+#include "core/datafile.h"
+#include "format/version4.h"
+
+namespace {
+
+struct FileDeleter {
+    void operator()(BufferedFile* file) const { FreeBufferedFile(file); }
+};
+using FilePtr = std::unique_ptr<BufferedFile, FileDeleter>;
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+    std::string path = "/tmp/qv-bench-oldver-" + std::to_string(getpid()) + "-" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+void ReadFile(benchmark::State& state, const std::string& path) {
+    FilePtr file(NewBufferedFile());
+    for (auto _ : state) {
+        Cell* head = CreateDataFile(nullptr, nullptr, 2u << 16);
+        if (!OpenReadFile(file.get(), path.c_str())) state.SkipWithError("cannot open");
+        ReadFileBlock(file.get());
+        benchmark::DoNotOptimize(ReadLegacyV4File(nullptr, head, file.get(), nullptr, 0));
+        CloseFile(file.get());
+        ReleaseCellTree(head->link);
+    }
+    std::remove(path.c_str());
+}
+
+void BM_Version4LongFill(benchmark::State& state) {
+    std::string text = "Tavrel Version 4.0\r\n1 1 0 0 0 1 1\r\n";
+    for (int64_t i = 0; i < state.range(0); i++) text += "1 1 0 " + std::to_string(i) + " " + std::to_string(i % 7) + "\r\n";
+    ReadFile(state, WriteTemp("fill.txt", text));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Version4LongFill)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+enum Order { kOrdered, kReversed, kSwappedPairs };
+
+void BM_Version4Components(benchmark::State& state, Order order) {
+    std::string text = "Tavrel Version 4.0\r\n";
+    for (int64_t i = 0; i < state.range(0); i++) {
+        int64_t n = order == kOrdered ? i : order == kReversed ? state.range(0) - i : i ^ 1;
+        char name[32];
+        std::snprintf(name, sizeof name, "R%06lld", static_cast<long long>(n));
+        text += std::string("6 0 0 0 0 1 1 ") + name + "\x7F" + name + "\r\n3 0 0 1 1 .06 .06 .03 0 1\r\n0 0 0 1 1\r\n";
+    }
+    ReadFile(state, WriteTemp("components" + std::to_string(int(order)) + ".txt", text));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK_CAPTURE(BM_Version4Components, ordered, kOrdered)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Version4Components, reversed, kReversed)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Version4Components, swappedPairs, kSwappedPairs)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -114,7 +114,8 @@ void BuildCoordinateTexts(EditingWindow* window, CoordinateTexts* texts) {
 
 void BuildAngleDistanceTexts(EditingWindow* window, CoordinateTexts* texts) {
     texts->left[0] = texts->right[0] = 0;
-    if (window->Zoom == 0.0) return;
+    int kind = EditorKindOf(window);
+    if (kind < kEditorPcb || kind > kEditorImageMap || window->Zoom == 0.0) return;
     int decimals;
     double factor;
     DisplayUnit(window, &decimals, &factor);

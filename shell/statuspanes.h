@@ -54,7 +54,8 @@ int CoordinateDecimals(double value, int decimals);
 void BuildCoordinateTexts(EditingWindow* window, CoordinateTexts* texts);
 // Part 1: the direction (degrees, 2 decimals and the degree sign) and the
 // distance of the cursor from the rubber-band origin, or from the zero
-// point when the origin is (0, 0); both empty while the zoom is 0.
+// point when the origin is (0, 0); both empty while the zoom is 0 and in a
+// text window.
 void BuildAngleDistanceTexts(EditingWindow* window, CoordinateTexts* texts);
 
 // Draws part 0 and then, with the angle/distance readout on, part 1.

@@ -138,6 +138,12 @@ TEST_F(StatusPanes, GridStepIsWorkedOutFirstAndZoomZeroShowsNothing) {
     EXPECT_NEAR(0.5 / 25.4, f.window->GridStep, 1e-12);
     EXPECT_STREQ("\t\t25.400", t.left);
     EXPECT_STREQ("\t\t0.000", t.right);
+
+    Fixture text(kEditorText);   // a text window has no angle and distance
+    text.window->Zoom = 1.0;
+    BuildAngleDistanceTexts(text.window, &t);
+    EXPECT_STREQ("", t.left);
+    EXPECT_STREQ("", t.right);
 }
 
 TEST_F(StatusPanes, AngleAndDistanceFromTheRubberBandOriginOrTheZeroPoint) {

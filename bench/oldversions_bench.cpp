@@ -13,6 +13,7 @@
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "format/nativefile.h"
 #include "format/version4.h"
 
 namespace {
@@ -28,13 +29,15 @@ std::string WriteTemp(const std::string& name, const std::string& text) {
     return path;
 }
 
-void ReadFile(benchmark::State& state, const std::string& path) {
+using Reader = uint32_t (*)(EditingWindow*, Cell*, BufferedFile*, const char*, uint32_t);
+
+void ReadFile(benchmark::State& state, const std::string& path, Reader reader = ReadLegacyV4File) {
     FilePtr file(NewBufferedFile());
     for (auto _ : state) {
         Cell* head = CreateDataFile(nullptr, nullptr, 2u << 16);
         if (!OpenReadFile(file.get(), path.c_str())) state.SkipWithError("cannot open");
         ReadFileBlock(file.get());
-        benchmark::DoNotOptimize(ReadLegacyV4File(nullptr, head, file.get(), nullptr, 0));
+        benchmark::DoNotOptimize(reader(nullptr, head, file.get(), nullptr, 0));
         CloseFile(file.get());
         ReleaseCellTree(head->link);
     }
@@ -48,6 +51,19 @@ void BM_Version4LongFill(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Version4LongFill)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same fill in a version 6 file, its vertex lines taking turns with
+// "FillMore" lines and records that make nothing.
+void BM_Version6FillOfDigitLines(benchmark::State& state) {
+    std::string text = "Contents: Tavrel Version 6.0 Data File.\r\nFill:: Layer:0 Bounds:0,0;1,1 Vertices:0,0\r\n";
+    for (int64_t i = 0; i < state.range(0); i++) {
+        std::string n = std::to_string(i);
+        text += "1 0 0 " + n + " 1\r\n" + (i % 2 ? "FillMore:: Vertices:" + n + ",2\r\n" : "Unknown:: Code:1\r\n");
+    }
+    ReadFile(state, WriteTemp("fill6.txt", text), ReadNativeDataFile);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Version6FillOfDigitLines)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 enum Order { kOrdered, kReversed, kSwappedPairs };
 

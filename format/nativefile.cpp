@@ -279,6 +279,7 @@ void ForgetItems(NativeReader& r) {
     r.run.fill = nullptr;
     r.run.outlineEnd = nullptr;
     r.rows = PixelRowReader{};
+    r.objects = ObjectLineRun{};
 }
 
 // The end of a component: pads in pin order, bounds measured, an empty
@@ -430,14 +431,19 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
         // Object lines of the older format: nothing of the record run may
         // be trusted after one, and a component it closed may have moved.
         if (IsObjectLine(line)) {
-            ForgetItems(r);
-            r.run.tables = TableCursors{};
+            r.run = RecordRun{{}, nullptr, nullptr, r.run.form};
+            r.rows = PixelRowReader{};
             Cell* before = r.cursor;
+            Cell* lastVertex = r.objects.last;
             r.cursor = ParseObjectLine(r.head, line, r.cursor, 1.0, &r.objects);
             if (line[0] == '0' && r.cursor != before) r.components = ComponentRun{};
+            // A vertex added to a fill: a "FillMore" line continues after it.
+            if (r.objects.last != lastVertex) {
+                r.run.fill = r.objects.fill;
+                r.run.outlineEnd = r.objects.last;
+            }
             continue;
         }
-        r.objects = ObjectLineRun{};
         const char* colon = std::strchr(line, ':');
         if (!colon) continue;
         if (colon[1] != ':') {

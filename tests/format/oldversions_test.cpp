@@ -800,6 +800,22 @@ TEST(OldVersions, DigitLinesInsideNativeFiles) {
     EXPECT_EQ(FindSubCell(NextMember(items[1]->link), kCompX)->a.d, 3.0);
 }
 
+// Vertex lines and "FillMore" lines may take turns on one fill; records
+// that make no item between them do not end it.
+TEST(OldVersions, VertexLinesAndFillMoreLinesShareAnOutline) {
+    Document d;
+    d.Read("Contents: Tavrel Version 6.0 Data File.\r\n"
+           "Fill:: Layer:0 Bounds:0,0;1,1 Vertices:0,0;1,0\r\n"
+           "1 0 0 2 2\r\n"
+           "FillMore:: Vertices:3,3;4,4\r\n"
+           "1 0 0 5 5\r\n"
+           "Unknown:: Code:1\r\n"
+           "1 0 0 6 6\r\n"
+           "FillMore:: Vertices:7,7\r\n");
+    using Points = std::vector<std::pair<double, double>>;
+    EXPECT_EQ(Vertices(d.First(kItemLine)), (Points{{0, 0}, {1, 0}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}));
+}
+
 // Lines no file of these versions holds: they may give odd items, never an
 // unsafe document.
 TEST(OldVersions, HostileLines) {

@@ -12,18 +12,26 @@
 
 #include "platform/memory.h"
 
-constinit thread_local CellCache tCellCache = {nullptr, nullptr, 0};
+constinit thread_local CellCache tCellCache = {nullptr, 0, nullptr, nullptr};
 
 namespace {
 
+// Freed cells wait in batches: chains linked through their link words whose
+// first cell also holds, in word A, the first cell of the next batch and, in
+// word B, its own count. A thread takes or gives back a whole batch under one
+// lock without walking it.
 struct CellPool {
     std::atomic_flag busy = ATOMIC_FLAG_INIT;
-    Cell* freeList = nullptr;
+    Cell* batches = nullptr;    // first cell of the latest batch
+    Cell* freshLow = nullptr;   // never-used cells of the newest block: freshLow
+    Cell* freshTop = nullptr;   //   up to (not including) freshTop
     int blockCount = 0;
     Cell* blocks[kCellBlockLimit] = {};
 };
 
 CellPool pool;
+
+constexpr int kFreshRun = 4096;   // never-used cells a thread takes at a time (128 KB)
 
 void LockPool() {
     while (pool.busy.test_and_set(std::memory_order_acquire)) {
@@ -33,61 +41,95 @@ void LockPool() {
 
 void UnlockPool() { pool.busy.clear(std::memory_order_release); }
 
+// A batch's first cell keeps words A and B readable while it waits, so the
+// pool can read them in the sanitizer build.
+void OpenBatchWords(Cell* cell) {
+#ifdef QV_POISON_CELLS
+    ASAN_UNPOISON_MEMORY_REGION(&cell->a, 2 * sizeof(CellWord));
+#else
+    (void)cell;
+#endif
+}
+
 // Caller holds the lock.
+void PushBatchLocked(Cell* first, long long count) {
+    OpenBatchWords(first);
+    first->a.cell = pool.batches;
+    first->b.i = count;
+    pool.batches = first;
+}
+
+// Never-used cells from low up to top become a batch, linked downwards in
+// the order they would have been handed out. Caller holds the lock.
+void PushFreshLocked(Cell* low, Cell* top) {
+    if (low == top) return;
+    Cell* next = nullptr;
+    for (Cell* c = low; c != top; c++) {
+        UnpoisonCell(c);
+        c->link = next;
+        PoisonFreeCell(c);
+        next = c;
+    }
+    PushBatchLocked(next, top - low);
+}
+
+// Caller holds the lock. What is left of the previous block's never-used
+// cells becomes a batch; the new block is handed out from its top down.
 int GrowLocked() {
     if (pool.blockCount >= kCellBlockLimit) return 0;
     Cell* block = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
     if (!block) return 0;
     pool.blocks[pool.blockCount++] = block;
-    // Pushed in ascending order, so the highest cell is handed out first and
-    // allocation runs downwards through the block.
-    Cell* top = pool.freeList;
-    for (int i = 0; i < kCellsPerBlock; i++) {
-        block[i].link = top;
-        top = &block[i];
-    }
-    pool.freeList = top;
+    PushFreshLocked(pool.freshLow, pool.freshTop);
+#ifdef QV_POISON_CELLS
+    ASAN_POISON_MEMORY_REGION(block, kCellBlockBytes);
+#endif
+    pool.freshLow = block;
+    pool.freshTop = block + kCellsPerBlock;
     return 512 - pool.blockCount;
 }
 
-constexpr int kCacheBatch = 256;              // cells moved per lock
-
-// Gives the whole cache back to the shared list in one splice.
+// Gives the thread's freed cells back to the pool as one batch.
 void ReturnCache() {
     if (!tCellCache.first) return;
     LockPool();
-    tCellCache.last->link = pool.freeList;
-    pool.freeList = tCellCache.first;
+    PushBatchLocked(tCellCache.first, tCellCache.count);
     UnlockPool();
-    tCellCache = CellCache{nullptr, nullptr, 0};
+    tCellCache.first = nullptr;
+    tCellCache.count = 0;
 }
 
-// Hands a thread's cache back when the thread ends, so no Cell is stranded.
+// Hands a thread's cells back when the thread ends, so no Cell is stranded.
 struct CacheReturner {
-    ~CacheReturner() { ReturnCache(); }
+    ~CacheReturner() {
+        ReturnCache();
+        LockPool();
+        PushFreshLocked(tCellCache.freshLow, tCellCache.freshTop);
+        UnlockPool();
+        tCellCache = CellCache{nullptr, 0, nullptr, nullptr};
+    }
 };
 
-// Takes up to one batch from the shared list (growing the pool when it is
-// empty) into the empty cache; keeps the list's order, so cells still come
-// downwards through a fresh block.
+// Fills the thread's empty cache: a waiting batch whole, else a run of
+// never-used cells (growing the pool when the newest block is used up).
 void RefillCache() {
     static thread_local CacheReturner returner;
     (void)&returner;
     LockPool();
-    if (!pool.freeList) GrowLocked();
-    Cell* first = pool.freeList;
-    Cell* last = nullptr;
-    int count = 0;
-    for (Cell* c = first; c && count < kCacheBatch; c = c->link) {
-        last = c;
-        count++;
-    }
-    if (last) {
-        pool.freeList = last->link;
-        last->link = nullptr;
+    if (Cell* batch = pool.batches) {
+        pool.batches = batch->a.cell;
+        tCellCache.first = batch;
+        tCellCache.count = int(batch->b.i);
+        PoisonFreeCell(batch);
+    } else {
+        if (pool.freshTop == pool.freshLow) GrowLocked();
+        Cell* top = pool.freshTop;
+        Cell* low = top - (top - pool.freshLow < kFreshRun ? top - pool.freshLow : kFreshRun);
+        pool.freshTop = low;
+        tCellCache.freshLow = low;
+        tCellCache.freshTop = top;
     }
     UnlockPool();
-    tCellCache = CellCache{count ? first : nullptr, last, count};
 }
 
 }  // namespace
@@ -101,7 +143,8 @@ int GrowCellPool() {
 
 Cell* AllocCellSlow() {
     RefillCache();
-    return tCellCache.first ? AllocCell() : nullptr;
+    if (!tCellCache.first && tCellCache.freshTop == tCellCache.freshLow) return nullptr;
+    return AllocCell();
 }
 
 Cell* AllocTaggedCell(uint32_t tagWord) {
@@ -115,7 +158,8 @@ int FreeCellSlow(Cell* cell) {
     ReturnCache();
     cell->link = nullptr;
     PoisonFreeCell(cell);
-    tCellCache = CellCache{cell, cell, 1};
+    tCellCache.first = cell;
+    tCellCache.count = 1;
     return 1;
 }
 
@@ -128,8 +172,9 @@ int CellPoolBlockCount() {
 
 long long CellPoolFreeCount() {
     LockPool();
-    long long count = tCellCache.count;
-    for (Cell* c = pool.freeList; c; c = c->link) count++;
+    long long count = tCellCache.count + (tCellCache.freshTop - tCellCache.freshLow);
+    count += pool.freshTop - pool.freshLow;
+    for (Cell* batch = pool.batches; batch; batch = batch->a.cell) count += batch->b.i;
     UnlockPool();
     return count;
 }
@@ -230,21 +275,15 @@ Cell* PushCellCopy(Cell** linkWord, const Cell* source) {
 
 int FreeChain(Cell* cell) {
     if (!cell) return 0;
-    Cell* first = cell->link;
+    Cell* c = cell->link;
     cell->link = nullptr;
-    if (!first) return 1;
-    // The chain is already linked through its link words: splice it onto the
-    // free list whole, under one lock.
-    Cell* last = first;
-    PoisonFreeCell(last);
-    while (last->link) {
-        last = last->link;
-        PoisonFreeCell(last);
+    // Cell by cell into the thread's cache: the chain has to be walked to
+    // find its end anyway, and the cache goes back to the pool in batches.
+    while (c) {
+        Cell* next = c->link;
+        FreeCell(c);
+        c = next;
     }
-    LockPool();
-    last->link = pool.freeList;
-    pool.freeList = first;
-    UnlockPool();
     return 1;
 }
 

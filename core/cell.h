@@ -91,24 +91,32 @@ inline void UnpoisonCell(Cell* cell) {
 }
 
 // Each thread's own free Cells in front of the shared free list, so that the
-// common allocation and free take no lock. Only the pool touches it.
+// common allocation and free take no lock; and a run of never-used Cells of a
+// block, handed out downwards by moving a pointer, so that building a large
+// document touches each Cell once and walks no list. Only the pool touches it.
 struct CellCache {
-    Cell* first;
-    Cell* last;   // the far end, so the whole cache goes back in one splice
-    int count;
+    Cell* first;       // freed cells, linked through their link words
+    int count;         // how many: at kCellCacheLimit they go back as one batch
+    Cell* freshLow;    // never-used cells: freshLow up to (not including) freshTop
+    Cell* freshTop;
 };
 extern constinit thread_local CellCache tCellCache;
 constexpr int kCellCacheLimit = 512;
 Cell* AllocCellSlow();
 int FreeCellSlow(Cell* cell);
 
-// A zeroed Cell, growing the pool by one block when the free list is empty;
-// null when the pool cannot grow.
+// A zeroed Cell, growing the pool by one block when no free Cell is left;
+// null when the pool cannot grow. Freed Cells are used again first.
 inline Cell* AllocCell() {
     Cell* cell = tCellCache.first;
-    if (!cell) return AllocCellSlow();
-    tCellCache.first = cell->link;
-    tCellCache.count--;
+    if (cell) {
+        tCellCache.first = cell->link;
+        tCellCache.count--;
+    } else if (tCellCache.freshTop != tCellCache.freshLow) {
+        cell = --tCellCache.freshTop;
+    } else {
+        return AllocCellSlow();
+    }
     UnpoisonCell(cell);
     *cell = Cell{};
     return cell;
@@ -122,7 +130,6 @@ int GrowCellPool();
 inline int FreeCell(Cell* cell) {
     if (!cell) return 0;
     if (tCellCache.count >= kCellCacheLimit) return FreeCellSlow(cell);
-    if (!tCellCache.first) tCellCache.last = cell;
     cell->link = tCellCache.first;
     PoisonFreeCell(cell);
     tCellCache.first = cell;
@@ -132,7 +139,7 @@ inline int FreeCell(Cell* cell) {
 
 // Figures for tests and benchmarks.
 int CellPoolBlockCount();
-long long CellPoolFreeCount();   // shared list plus this thread's cache; walks: not for hot paths
+long long CellPoolFreeCount();   // the shared cells plus this thread's; walks the batches: not for hot paths
 
 // ---- Rings (circular, through word A = previous and word B = next).
 

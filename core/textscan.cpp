@@ -229,20 +229,28 @@ int ScanDigits(const uchar*& p, double& out) {
     return int(p - start);
 }
 
-double ScanReal(const uchar*& p, uchar& ended) {
-    bool minus = ReadSign(p);
+// Digits, "." and digits; `digits` and `decimals` count them.
+double ScanUnsignedReal(const uchar*& p, int& digits, int& decimals) {
     double whole = 0.0;
-    ScanDigits(p, whole);
+    digits = ScanDigits(p, whole);
+    decimals = 0;
     double fraction = 0.0;
     if (*p == '.') {
         p++;
-        int decimals = ScanDigits(p, fraction);
+        decimals = ScanDigits(p, fraction);
+        digits += decimals;
         // Scaled once per decimal, each product rounded, rather than divided
         // by a power of ten: existing documents were written expecting
         // exactly these doubles back.
         for (int i = 0; i < decimals; i++) fraction *= 0.1;
     }
-    double value = whole + fraction;
+    return whole + fraction;
+}
+
+double ScanReal(const uchar*& p, uchar& ended) {
+    bool minus = ReadSign(p);
+    int digits, decimals;
+    double value = ScanUnsignedReal(p, digits, decimals);
     ended = PassDelimiter(p);
     return minus ? -value : value;
 }
@@ -445,6 +453,13 @@ double ReadReal(const char*& cursor) {
 }
 
 double ParseReal(const char* text) { return ReadReal(text); }
+
+double ReadRealDigits(const char*& cursor, int& digits, int& decimals) {
+    const uchar* p = BytesOf(cursor);
+    double value = ScanUnsignedReal(p, digits, decimals);
+    cursor = CharsOf(p);
+    return value;
+}
 
 double ReadRealExponent(const char*& cursor) {
     const uchar* p = BytesOf(cursor);

@@ -99,6 +99,11 @@ int32_t ParseFixed16(const char* text);
 // the same double on every machine.
 double ReadReal(const char*& cursor);
 double ParseReal(const char* text);
+// The unsigned part of ReadReal alone: digits, "." and digits, with no blanks,
+// sign or delimiter around them. The same double ReadReal makes of them;
+// `digits` receives the count of all digits, `decimals` the count after the
+// point. The cursor stays on the first character after the number.
+double ReadRealDigits(const char*& cursor, int& digits, int& decimals);
 // ReadReal, then, when the character it passed over was e or E, an exponent
 // read with ReadReal (signed, decimals allowed): value times 10^exponent.
 double ReadRealExponent(const char*& cursor);

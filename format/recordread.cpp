@@ -75,7 +75,10 @@ enum Field : uint8_t {
 };
 
 struct FieldName {
+    constexpr FieldName(const char* n, char a, Field f)
+        : name(n), length(std::char_traits<char>::length(n)), alias(a), field(f) {}
     const char* name;
+    size_t length;   // of the name, so most rows are passed over by it alone
     char alias;
     Field field;
 };
@@ -152,30 +155,30 @@ const FieldName kEndCompFields[] = {
     {"InsertionPoint", 'P', kFieldEndInsertionPoint},
 };
 
-// The next field name: blanks skipped, then up to the next ":" (kept up to
-// 31 characters), which is passed over. False when no ":" is left.
-bool NextFieldName(const char*& p, char* name, size_t& length) {
+// The next field name: blanks skipped, then up to the next ":" (at most 31
+// characters count), which is passed over. The name is left in the line.
+// False when no ":" is left.
+bool NextFieldName(const char*& p, const char*& name, size_t& length) {
     while (*p == ' ') p++;
     const char* colon = std::strchr(p, ':');
     if (!*p || !colon) return false;
+    name = p;
     length = size_t(colon - p);
     if (length > kNameLimit) length = kNameLimit;
-    std::memcpy(name, p, length);
-    name[length] = 0;
     p = colon + 1;
     return true;
 }
 
 Field LookUpField(const FieldTable& table, const char* name, size_t length) {
+    int first = FoldCase(uchar(name[0]));
     for (int i = 0; i < table.count; i++) {
         const FieldName& row = table.rows[i];
+        if (length == 1 && row.alias == first) return row.field;
+        if (row.length != length || FoldCase(uchar(row.name[0])) != first) continue;
         if (KeywordEquals(name, length, row.name)) return row.field;
-        if (length == 1 && row.alias && FoldCase(uchar(name[0])) == row.alias) return row.field;
     }
     return kFieldNone;
 }
-
-
 
 enum ValueKind { kValueLength, kValueAngle, kValueX, kValueY };
 
@@ -501,7 +504,7 @@ void ReadRecordFields(RecordIn& r, Cell* owner, RecordFieldSet set, const char* 
     };
     const FieldTable& table = kTables[set];
     const char* p = fields;
-    char name[kNameLimit + 1];
+    const char* name;
     size_t length;
     while (NextFieldName(p, name, length)) {
         Field field = LookUpField(table, name, length);

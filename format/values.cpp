@@ -104,36 +104,36 @@ UnitLook LookUpUnit(Cell* context, int index) {
     return look;
 }
 
-// The 16 units a length is read with: the defaults, then what the DataFile's
-// Units record sets. Built per call; a record holds at most 32 cells.
-struct UnitTable {
-    double factor[16];
-    char name[16][kUnitWordLength + 1];
-};
-
-void SetTableName(UnitTable& table, int index, const char* name) {
-    size_t length = strnlen(name, kUnitWordLength);
-    std::memcpy(table.name[index], name, length);
-    table.name[index][length] = 0;
-}
-
-void BuildUnitTable(Cell* head, UnitTable& table) {
-    for (int i = 0; i < 16; i++) {
-        table.factor[i] = 1.0;
-        table.name[i][0] = 0;
-    }
-    SetTableName(table, 0, "\"");
-    SetTableName(table, 1, "mm");
-    table.factor[1] = 25.4;
+// Which of the 16 units a length is read with (the inch mark at index 0 and
+// "mm" at 25.4 at index 1, then what the DataFile's Units record sets, a
+// later cell replacing an earlier one) is the first named by the word (cut
+// to 7 characters, not empty); 0 when none is. `factor` receives its
+// factor. Looked up per call: a record holds at most 32 cells.
+int FindReadUnit(Cell* head, const char* word, double* factor) {
+    const Cell* names[16] = {};
+    const Cell* factors[16] = {};
     Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
     for (const Cell* c = record ? record->link : nullptr; c; c = c->link) {
         int index = c->value & 0x0F;
-        if (c->tag == kTagUnitFactor) {
-            table.factor[index] = UsableFactor(GetCellValue(c));
-        } else if (c->tag == kTagUnitName) {
-            SetTableName(table, index, NameOfCell(c).text);
+        if (c->tag == kTagUnitFactor) factors[index] = c;
+        else if (c->tag == kTagUnitName) names[index] = c;
+    }
+    for (int i = 0; i < 16; i++) {
+        bool same;
+        if (names[i]) {
+            UnitName name = NameOfCell(names[i]);
+            name.text[kUnitWordLength] = 0;
+            same = std::strcmp(name.text, word) == 0;
+        } else {
+            same = std::strcmp(i == 0 ? "\"" : i == 1 ? "mm" : "", word) == 0;
+        }
+        if (same) {
+            *factor = factors[i] ? UsableFactor(GetCellValue(factors[i])) : i == 1 ? 25.4 : 1.0;
+            return i;
         }
     }
+    *factor = 1.0;
+    return 0;
 }
 
 // ---- Number writing
@@ -180,27 +180,13 @@ struct Decimal {
 };
 
 Decimal ScanDecimal(const char*& cursor) {
+    bool minus = *cursor == '-';
+    if (minus) cursor++;
+    int digits;
     Decimal d = {0.0, 0, false};
-    const char* start = cursor;
-    const uchar* p = reinterpret_cast<const uchar*>(cursor);
-    if (*p == '-') p++;
-    while (IsDigit(*p)) {
-        p++;
-        d.hasDigits = true;
-    }
-    if (*p == '.') {
-        p++;
-        while (IsDigit(*p)) {
-            p++;
-            d.decimals++;
-            d.hasDigits = true;
-        }
-    }
-    if (d.hasDigits) {
-        const char* copy = start;
-        d.value = ReadReal(copy);
-    }
-    cursor = reinterpret_cast<const char*>(p);
+    double value = ReadRealDigits(cursor, digits, d.decimals);
+    d.hasDigits = digits > 0;
+    if (d.hasDigits) d.value = minus ? -value : value;
     return d;
 }
 
@@ -559,19 +545,11 @@ double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) {
     bool ratio = v.slash && v.denominator.value != 0.0;
     double denominator = ratio ? v.denominator.value : 1.0;
     int precision = ratio ? int(kRatioPrecision) : v.slash ? 5 : ClampPrecision(v.numerator.decimals);
-    int index = 0;
-    UnitTable table;
-    if (v.unit[0]) {   // without a unit word the value is in the default unit: no table needed
-        BuildUnitTable(head, table);
-        for (int i = 0; i < 16; i++) {
-            if (std::strcmp(table.name[i], v.unit) == 0) {
-                index = i;
-                break;
-            }
-        }
-    }
+    // Without a unit word the value is in the default unit.
+    double factor = 1.0;
+    int index = v.unit[0] ? FindReadUnit(head, v.unit, &factor) : 0;
     double numerator = v.numerator.value;
-    if (index != 0) numerator /= table.factor[index];
+    if (index != 0) numerator /= factor;
     if (cell) {
         if (ratio) StoreRatio(cell, numerator, denominator);
         else StoreDouble(cell, numerator);

@@ -39,6 +39,14 @@ char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
+// Whether the text of `length` characters is the key, letter case aside.
+bool IsKey(const char* text, size_t length, const char* key) {
+    if (std::strlen(key) != length) return false;
+    for (size_t i = 0; i < length; i++)
+        if (Lower(text[i]) != Lower(key[i])) return false;
+    return true;
+}
+
 bool IsComment(const char* line) { return line[0] == '/' && line[1] == '/'; }
 
 // Opens the file into a new BufferedFile; null when it does not open.
@@ -320,8 +328,7 @@ int LoadTemplate(Cell* dataFile, const char* path) {
             cursor = ParseNativeRecord(dataFile, cursor, line, 0.0, 0.0, 0, 1, &run);
             continue;
         }
-        size_t keyLength = size_t(colon - line);
-        if (keyLength == 9 && Lower(line[0]) == 'f' && std::strncmp(line + 1, "ile Type", 8) == 0) {
+        if (IsKey(line, size_t(colon - line), "File Type")) {
             const char* word = colon + 1;
             while (*word == ' ') word++;
             if (int named = NativeFileKindOfWord(word)) kind = named;

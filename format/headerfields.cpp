@@ -139,7 +139,9 @@ void ReadWholeList(Cell* record, HeaderValue value, uint8_t tag, const char*& p)
     } while (delimiter == ',');
 }
 
-// Points x "," y appended as pairs of cells while a point is followed by ";".
+// Points x "," y appended as pairs of cells while a point is followed by ";"
+// and more text: a list may end in ";" before a blank or the end of the line,
+// as a fill's may, and the field after it is not read as another point.
 void ReadVertices(HeaderIn& r, Cell* record, const HeaderField& f, const char*& p) {
     Cell* after = LastAttribute(record);
     int delimiter;
@@ -153,7 +155,7 @@ void ReadVertices(HeaderIn& r, Cell* record, const HeaderField& f, const char*& 
             after->link = x->link;
             FreeCell(x);
         }
-    } while (delimiter == ';');
+    } while (delimiter == ';' && uchar(*p) > ' ');
 }
 
 // Up to four values x1,y1;x2,y2, stopping where the text holds fewer.
@@ -274,7 +276,9 @@ void ReadGridTable(HeaderIn& r, Cell* record, const char*& p) {
     }
 }
 
-// A layer colour: "+" or nothing for a shown layer, "-" adds 0x1000000.
+// A layer colour: "+" or nothing for a shown layer, "-" adds 0x1000000 to
+// six digits. More digits than six hold the whole colour word (the writer
+// uses eight for a high byte other than the hidden bit): taken as they are.
 uint32_t ReadLayerColour(const char*& p) {
     while (*p == ' ') p++;
     uint32_t hidden = 0;
@@ -284,7 +288,8 @@ uint32_t ReadLayerColour(const char*& p) {
         p++;
         hidden = 0x1000000;
     }
-    return ReadHex(p) + hidden;
+    uint32_t colour = ReadHex(p);
+    return colour > kLayerColourHidden ? colour : colour + hidden;
 }
 
 // Reads one field; false when it ran to the end of the line.

@@ -327,10 +327,16 @@ const Cell* FirstText(const Cell* record) {
     return c;
 }
 
+// "+" and six digits for a shown layer; "-" and six digits for a hidden one
+// (0x1000000 or more) whose high byte is just the hidden bit. Any other high
+// byte (every bit set, as a layer made by name gets) is written as eight
+// digits, which the reader takes whole, so that the colour comes back as it
+// was; six-digit colours read as they always did.
 void PutLayerColour(HeaderOut& w, const char* prefix, uint32_t colour) {
     PutText(w, prefix);
-    PutChar(w.out, colour > kLayerColourHidden ? '-' : '+');
-    AppendHex(w.out, colour, 6);
+    bool hidden = colour > kLayerColourHidden;
+    PutChar(w.out, hidden ? '-' : '+');
+    AppendHex(w.out, colour, hidden && (colour >> 24) != 1 ? 8 : 6);
 }
 
 // A unit's factor: Fixed(p), or a ratio of two floats.

@@ -176,8 +176,18 @@ void OptionClearances(Cell* head, const char* p) {
     }
 }
 
+// A Display record an option is about to update. One made here starts with
+// the cells a Display record read from a file starts with (draw modes and
+// colours at their defaults): an option that names only some of them must
+// not leave a new document whose saved Display line changes when it is read
+// and saved again.
+void PrepareDisplayRecord(Cell* head) {
+    if (!FindHeaderRecord(head, kHeaderKeyDisplay)) ParseHeaderRecord(head, kHeaderKeyDisplay, "");
+}
+
 // "-gd": dot spacing and the four display colours.
 void OptionDisplay(Cell* head, const char* p) {
+    PrepareDisplayRecord(head);
     SetValue(UpdatedCell(head, kHeaderKeyDisplay, 34), 6, ReadReal(p));
     for (uint8_t tag = 35; tag <= 38; tag++) {
         uint32_t colour = ReadHex(p);
@@ -190,6 +200,7 @@ void OptionDrawModes(Cell* head, const char* p) {
     uint32_t modes = 0;
     const int shifts[4] = {0, 8, 16, 28};
     for (int shift : shifts) modes |= uint32_t(ReadInt(p)) << shift;
+    PrepareDisplayRecord(head);
     if (Cell* cell = UpdatedCell(head, kHeaderKeyDisplay, 33)) cell->a.u = modes;
 }
 

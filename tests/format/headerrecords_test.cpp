@@ -122,6 +122,13 @@ const RoundTrip kRoundTrips[] = {
      nullptr},
     {"block by aliases", kHeaderKeyBlockRegion, "blockregion:: l:2 v:1,1;3,3 p:.5,.5 b:0,0;4,4",
      "BlockRegion:: Bounds:0,0;4,4 InsertionPoint:.5,.5 Layers:2 Vertices:1,1;3,3"},
+    // A vertex list may end in ";": the field after it is no vertex.
+    {"block vertices ending in a semicolon", kHeaderKeyBlockRegion,
+     "BlockRegion:: Bounds:0,0;2,1 Vertices:0,0;2,0; Layers:1,2 InsertionPoint:1,.5",
+     "BlockRegion:: Bounds:0,0;2,1 InsertionPoint:1,.5 Vertices:0,0;2,0 Layers:1,2"},
+    {"block vertices ending the line in a semicolon", kHeaderKeyBlockRegion,
+     "BlockRegion:: Bounds:0,0;2,1 InsertionPoint:1,.5 Vertices:0,0;2,0;",
+     "BlockRegion:: Bounds:0,0;2,1 InsertionPoint:1,.5 Vertices:0,0;2,0"},
     {"net scan", kHeaderKeyNetScan, "NetScan:: LineToLine:.010\" LineToPad:.012\" PadToPad:.015\" RatLine:.25mm", nullptr},
     {"net scan in any case", kHeaderKeyNetScan, "NetScan:: ratline:.005\" linetoline:.01\"",
      "NetScan:: LineToLine:.01\" LineToPad:0\" PadToPad:0\" RatLine:.005\""},
@@ -307,6 +314,37 @@ TEST_F(HeaderRecordsTest, LayerAndFontLinesFindBeforeTheyMake) {
     Parse("Font:: Name:arial");
     EXPECT_NE(FindFontRecord(head, 16), nullptr);
     EXPECT_EQ(FindFontRecord(head, 17), nullptr);
+}
+
+TEST_F(HeaderRecordsTest, LayerColoursComeBackWhateverTheirHighByte) {
+    // Six digits after "-" add the hidden bit, as files written before
+    // expect; a colour with any other high byte is written whole.
+    struct Case {
+        uint32_t colour;
+        const char* written;
+    } cases[] = {
+        {0x00FF00u, "+00FF00"},      {0x1FFFFFFu, "-FFFFFF"},   {0x1000000u, "-000000"},
+        {0xFFFFFFFFu, "-FFFFFFFF"},  // the colour of a layer made by name
+        {0x02123456u, "-02123456"},
+    };
+    uint16_t number = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        std::string name = std::to_string(number);
+        Cell* layer = AddLayer(head, number++, kLayerDrawing, ("W" + name).c_str());
+        FindSubCell(layer, kLayerCodeScreen)->a.u = c.colour;
+        FindSubCell(layer, kLayerCodePrint)->a.u = c.colour;
+        std::string line = Write(layer, 2);
+        EXPECT_NE(line.find(std::string(" Screen:") + c.written + " Print:" + c.written + " "), std::string::npos)
+            << line;
+        // Read back under another name: a new layer with the same colours.
+        line.replace(line.find("Name:W"), 6, "Name:R");
+        Parse(line);
+        Cell* back = FindLayerByExactName(head, ("R" + name).c_str());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(uint32_t(FindSubCell(back, kLayerCodeScreen)->a.u), c.colour);
+        EXPECT_EQ(uint32_t(FindSubCell(back, kLayerCodePrint)->a.u), c.colour);
+    }
 }
 
 TEST_F(HeaderRecordsTest, LibraryAndGerberFileLinesAddNumberedRecords) {

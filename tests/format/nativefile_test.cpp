@@ -379,6 +379,21 @@ TEST(NativeFile, HeadLinesOfTheWriter) {
     }
 }
 
+TEST(NativeFile, NewDocumentTextSettlesAfterOneRound) {
+    // A document made from a file with no set-up of its own takes the
+    // defaults; what it writes must read back to the same text, Display
+    // line and layer colours included.
+    Document made;
+    ASSERT_EQ(made.Read(Head("Tavrel Version 6.0 Data File.", " PCB") + "Line:: Layer:\"New\" Vertices:0,0;1,1\r\n"),
+              (uint32_t(kEditorPcb) << 16) | kFileTypeNative6);
+    std::string first = made.Write(kEditorPcb);
+    EXPECT_NE(first.find("Display:: Layer:0 DrawModes:00030607 "), std::string::npos) << first;
+    Document again;
+    again.Read(first);
+    std::string second = again.Write(kEditorPcb);
+    EXPECT_EQ(second, first) << FirstDifference(first, second);
+}
+
 // ---- What the reader does beyond parsing each line
 
 TEST(NativeFile, ReaderFinishesComponentsAndDropsWhatDrawsNothing) {

@@ -68,14 +68,16 @@ const OptionCase kOptions[] = {
      "GerberOut:: MaskPadSwell:.010\" StencilPadShrink:.005\" PlanePadSwell:.025\" PlaneHoleSwell:.025\" FloodLineWidth:.002\""},
     {"-dyDRL:4", 1, kHeaderKeyGerberFile, "GerberFile:: Sequence:0 Type:4 Suffix:DRL"},
     {"-dyTOOLONGSUFFIX:1,1,2", 1, kHeaderKeyGerberFile, "GerberFile:: Sequence:1 Type:1 Suffix:TOOLONG Layers:1,2"},
+    // A Display record made by an option starts with the default draw modes.
     {"-gd.1,FFFFFF,909090,ffffff,FFFF00", 1, kHeaderKeyDisplay,
-     "Display:: Layer:0 DotSpacing:.1 DotColor:FFFFFF BackgroundColor:909090 HighlightColor:FFFFFF AttentionColor:FFFF00"},
+     "Display:: Layer:0 DrawModes:00030607 DotSpacing:.1 DotColor:FFFFFF BackgroundColor:909090 HighlightColor:FFFFFF "
+     "AttentionColor:FFFF00"},
     {"-gm3,6,3,0", 1, kHeaderKeyDisplay,
-     "Display:: Layer:0 DotSpacing:.1 DotColor:FFFFFF BackgroundColor:909090 HighlightColor:FFFFFF AttentionColor:FFFF00 "
-     "DrawModes:00030603"},
+     "Display:: Layer:0 DrawModes:00030603 DotSpacing:.1 DotColor:FFFFFF BackgroundColor:909090 HighlightColor:FFFFFF "
+     "AttentionColor:FFFF00"},
     {"-y3", 0, kHeaderKeyDisplay,
-     "Display:: Layer:3 DotSpacing:.1 DotColor:FFFFFF BackgroundColor:909090 HighlightColor:FFFFFF AttentionColor:FFFF00 "
-     "DrawModes:00030603"},
+     "Display:: Layer:3 DrawModes:00030603 DotSpacing:.1 DotColor:FFFFFF BackgroundColor:909090 HighlightColor:FFFFFF "
+     "AttentionColor:FFFF00"},
     {"-gp5,0,1.0,0,0,0,0", 1, kHeaderKeyPrint, "Print:: Flags:35 Scaling:1 Bounds:0,0;0,0"},
     {"-gp255,2,.5,0,0,8.5,11,7", 1, kHeaderKeyPrint, "Print:: Flags:239,2,7 Scaling:.5 Bounds:0,0;8.5,11"},
     {"-gc0,0,0,0,0,0", 1, kHeaderKeyFloodFill,

@@ -18,6 +18,7 @@
 #include "format/nativefile.h"
 #include "format/savefile.h"
 #include "format/textreaders.h"
+#include "platform/file.h"
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
 #include "shell/editwindow.h"
@@ -357,6 +358,25 @@ TEST(AutoSaveTimeStamp, TwelveHourClock) {
         {{2100, 1, 0, 1, 11, 59, 59, 0}, "01/01/00  11:59:59am"},
     };
     for (const Case& c : cases) EXPECT_EQ(AutoSaveTimeStamp(c.time), c.stamp);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BackupTest, FileLayerMovesWithoutReplacingAndMakesOneFolderLevel) {
+    std::string a = Path("a.txt"), b = Path("b.txt"), sub = Path("sub");
+    PutAt(a, "A");
+    PutAt(b, "B");
+    EXPECT_EQ(MoveFileTo(a.c_str(), b.c_str()), 0);
+    EXPECT_EQ(ReadAll(a), "A");
+    EXPECT_EQ(ReadAll(b), "B");
+    EXPECT_EQ(CreateFolder(sub.c_str()), 1);
+    EXPECT_EQ(CreateFolder(sub.c_str()), 1);
+    EXPECT_EQ(CreateFolder(Path("x/y").c_str()), 0);
+    EXPECT_EQ(MoveFileTo(a.c_str(), (sub + "\\a.txt").c_str()), 1);
+    EXPECT_EQ(ReadAll(sub + "/a.txt"), "A");
+    EXPECT_EQ(MoveToRecycleBin(Path("missing.txt").c_str()), 1);
 }
 
 }  // namespace

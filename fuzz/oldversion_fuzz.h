@@ -49,26 +49,32 @@ inline void EndSession(Session& s) {
     FreeEditingWindowRecord(s.window);
 }
 
-inline uint32_t ReadWith(Session& s, const std::string& path, Reader reader) {
-    BufferedFile* file = NewBufferedFile();
+// One buffered file for every read and write of the process: making and
+// clearing half a megabyte for each would be most of a run's time.
+inline BufferedFile* SharedFile() {
+    static BufferedFile* file = NewBufferedFile();
     if (!file) std::abort();
+    return file;
+}
+
+inline uint32_t ReadWith(Session& s, const std::string& path, Reader reader) {
+    BufferedFile* file = SharedFile();
     uint32_t answer = 0;
     if (OpenReadFile(file, path.c_str())) {
         ReadFileBlock(file);
         answer = reader(nullptr, s.head, file, path.c_str(), 0);
     }
-    FreeBufferedFile(file);
+    CloseFile(file);
     return answer;
 }
 
 // The document as version 6 text; empty when the writer refused.
 inline std::string WriteSix(Session& s, uint32_t answer, const std::string& path) {
-    BufferedFile* file = NewBufferedFile();
-    if (!file || !OpenWriteFile(file, path.c_str())) std::abort();
+    BufferedFile* file = SharedFile();
+    if (!OpenWriteFile(file, path.c_str())) std::abort();
     LocalTime now = {2024, 5, 0, 17, 13, 45, 0, 0};
     uint32_t written = WriteNativeDataFile(s.window, file, answer & 0xF0000, now);
     bool closed = CloseFile(file);
-    FreeBufferedFile(file);
     if (!written || !closed) return std::string();
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

@@ -4,6 +4,7 @@
 // an unsafe one.
 #include "format/legacyparts.h"
 
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -177,6 +178,12 @@ bool AddOldVertex(Cell* insertion, uint16_t layer, double x, double y, uint8_t s
     if (y < GetCellValue(y1)) SetDouble(y1, y);
     if (y > GetCellValue(y2)) SetDouble(y2, y);
     return true;
+}
+
+double TurnsInCircle(double turns) {
+    if (!std::isfinite(turns)) return 0.0;
+    double inCircle = turns - std::floor(turns);
+    return inCircle < 1.0 ? inCircle : 0.0;
 }
 
 Cell* RingHead(Cell* member) {

@@ -74,6 +74,11 @@ struct ComponentOrder {
 // after anything else changed the DataFile's top-level members.
 void ResetComponentOrder(ComponentOrder* order);
 
+// An angle in turns brought into 0 (included) to 1: a component's rotation
+// is written back as whole degrees, which only round-trips for angles in
+// that range. 0 for an angle that is no number.
+double TurnsInCircle(double turns);
+
 // The head of the ring that the member belongs to.
 Cell* RingHead(Cell* member);
 

@@ -155,7 +155,7 @@ Cell* ParseText(const char* p, Cell* insertion, int minor) {
 
 Cell* ParseComponent(Cell* head, const char* p, Cell* insertion) {
     ReadInt(p);
-    double rotation = Turns(p);
+    double rotation = TurnsInCircle(Turns(p));
     double x1 = Length(p), y1 = Length(p);
     double x2 = Length(p), y2 = Length(p);
     Cell* component = NewOldComponent(head, insertion, 0);

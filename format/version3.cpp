@@ -130,7 +130,7 @@ Cell* ParseText(Cell* head, const char* p, Cell* insertion, const V3ImportUnit& 
 
 Cell* ParseComponent(Cell* head, const char* p, Cell* insertion, const V3ImportUnit& u) {
     ReadInt(p);
-    double rotation = ReadReal(p) / 256.0;
+    double rotation = TurnsInCircle(ReadReal(p) / 256.0);
     double x1 = ReadReal(p) * u.scale, y1 = ReadReal(p) * u.scale;
     double x2 = ReadReal(p) * u.scale, y2 = ReadReal(p) * u.scale;
     Cell* component = NewOldComponent(head, insertion, 0);

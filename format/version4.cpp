@@ -145,7 +145,7 @@ Cell* ParsePixelArray(Cell* head, const char* p, Cell* insertion, double scale) 
 
 Cell* ParseComponent(Cell* head, const char* p, Cell* insertion, double scale) {
     uint16_t flags = uint16_t(ReadInt(p));
-    double rotation = Degrees(p);
+    double rotation = TurnsInCircle(Degrees(p));
     double x1 = ReadReal(p) * scale, y1 = ReadReal(p) * scale;
     double x2 = ReadReal(p) * scale, y2 = ReadReal(p) * scale;
     Cell* component = NewOldComponent(head, insertion, flags);

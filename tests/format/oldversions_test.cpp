@@ -800,6 +800,33 @@ TEST(OldVersions, DigitLinesInsideNativeFiles) {
     EXPECT_EQ(FindSubCell(NextMember(items[1]->link), kCompX)->a.d, 3.0);
 }
 
+// A component's rotation is written as whole degrees, which reads back the
+// same only from 0 to one turn: the old files' negative rotations are kept
+// as the same turn within it, so that saving again does not turn them.
+TEST(OldVersions, ComponentRotationsLieWithinOneTurn) {
+    struct Case {
+        Reader reader;
+        const char* text;
+        double rotation;
+    } cases[] = {
+        {ReadLegacyV4File, "Tavrel Version 4.0\r\n6 0 -90 0 0 1 1 U\r\n3 0 0 1 1 1 1 1 0 1\r\n0 0 0 0 0\r\n", .75},
+        {ReadLegacyV4File, "Tavrel Version 4.0\r\n6 0 450 0 0 1 1 U\r\n3 0 0 1 1 1 1 1 0 1\r\n0 0 0 0 0\r\n", .25},
+        {ReadLegacyV3File, "Tavrel Version 3.0\r\n6 0 -60 0 0 1 1 U\r\n3 0 0 1 1 1 1 1 1\r\n0 0 0 0 0\r\n", 196 / 256.0},
+        {ReadLegacyV2File, "Tavrel Version 2.0\r\n6 0 -64 0 0 1 1 U\r\n3 0 0 1 1 1 1 1 1\r\n0 0 0 0 0\r\n", .75},
+    };
+    for (const Case& c : cases) {
+        Document d;
+        d.Read(c.text, c.reader);
+        Cell* component = d.First(kItemComponent);
+        ASSERT_NE(component, nullptr) << c.text;
+        EXPECT_DOUBLE_EQ(FindSubCell(NextMember(component->link), kCompRotation)->a.d, c.rotation) << c.text;
+        std::string once = d.Settled();
+        Document again;
+        again.Read(once, ReadNativeDataFile);
+        EXPECT_EQ(again.Settled(), once) << c.text;
+    }
+}
+
 // Vertex lines and "FillMore" lines may take turns on one fill; records
 // that make no item between them do not end it.
 TEST(OldVersions, VertexLinesAndFillMoreLinesShareAnOutline) {

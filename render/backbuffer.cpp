@@ -11,6 +11,7 @@
 #include <new>
 #include <thread>
 
+#include "render/drawtexts.h"
 #include "render/raster.h"
 
 PixelRect BackBufferBounds = kEmptyPixelRect;
@@ -176,6 +177,7 @@ int32_t TruncPixel(double v) {
 // ---- The buffer
 
 void FreeBackBuffer() {
+    FreeTextMask();
     delete[] BackBufferPixels;
     BackBufferPixels = nullptr;
     BackBufferBounds = kEmptyPixelRect;

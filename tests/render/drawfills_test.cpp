@@ -289,3 +289,14 @@ TEST_F(FillTest, HugeAndFarPolygons) {
         }
     }
 }
+
+TEST_F(FillTest, GoldenStyles) {
+    // The eight styles as their own, pen 3, in two rows of four, each a
+    // pentagon with a notch.
+    for (int style = 0; style < 8; style++) {
+        const double x = 6 + 39 * (style % 4), y = 6 + 58 * (style / 4);
+        LineData f = Fill({{x, y}, {x + 32, y + 4}, {x + 28, y + 50}, {x + 16, y + 30}, {x + 2, y + 46}}, style, 3);
+        DrawFillItem(window, &f, 0);
+    }
+    EXPECT_TRUE(Golden("drawfills_styles"));
+}

@@ -561,3 +561,58 @@ TEST_F(SpiralTest, AbsurdSpiralsDrawWithinBounds) {
     ASSERT_EQ(DrawSpiralItem(window, &s, 0), 1);
     EXPECT_TRUE(Set(90, 60));
 }
+
+// ---- Golden pictures
+
+TEST_F(ArcTest, GoldenTracksAndLines) {
+    // Rows of tracks, one per width mode, each with caps on, a start cap
+    // off and end marks; then the four styles; then diagonals.
+    window->Zoom = 100.0;   // marks of pen 1, half size 2
+    for (uint8_t mode = 0; mode < 4; mode++) {
+        double row = 10 + 16 * mode;
+        LineData l = Line(8, row, 48, row, 9);
+        DrawLineItem(window, &l, mode);
+        l = Line(60, row, 100, row + 6, 9);
+        DrawLineItem(window, &l, mode | kDrawNoStartCap);
+        l = Line(112, row + 6, 150, row, 7);
+        DrawLineItem(window, &l, mode | kDrawEndMarks | kDrawNoEndCap);
+    }
+    for (int style = 1; style < 4; style++) {
+        double row = 72 + 8 * style;
+        LineData l = Line(8, row, 150, row, 3, style);
+        DrawLineItem(window, &l, 3);
+    }
+    LineData l = Line(8, 112, 70, 100, 2, 1);
+    DrawLineItem(window, &l, 1);
+    l = Line(80, 100, 150, 114, 5);
+    l.bulge = -0.1;
+    DrawLineItem(window, &l, 1 | kDrawEndMarks);
+    EXPECT_TRUE(Golden("drawlines_tracks"));
+}
+
+TEST_F(ArcTest, GoldenArcs) {
+    window->Zoom = 100.0;
+    for (uint8_t mode = 0; mode < 4; mode++) {
+        double column = 20 + 38 * mode;
+        ArcData a = Arc(column, 20, 12, 7);
+        DrawArcItem(window, &a, mode);
+        a = Arc(column, 58, 12, 7, 0.1, 0.6);
+        DrawArcItem(window, &a, mode | kDrawEndMarks | kDrawCentreMark);
+        a = Arc(column, 96, 15, 5, 0.3, 0.55, 0.5, 0.1);
+        DrawArcItem(window, &a, mode | kDrawNoEndCap);
+    }
+    EXPECT_TRUE(Golden("drawlines_arcs"));
+}
+
+TEST_F(SpiralTest, GoldenSpirals) {
+    window->Zoom = 100.0;
+    const double columns[4] = {40, 120, 40, 120}, rows[4] = {30, 30, 90, 90};
+    for (uint8_t mode = 0; mode < 4; mode++) {
+        SpiralData s = Spiral(4, 26, 0.1, 1.6, 5);
+        const double dx = WX(columns[mode]) - s.centerX, dy = WY(rows[mode]) - s.centerY;
+        s.centerX += dx, s.x1 += dx, s.x2 += dx;
+        s.centerY += dy, s.y1 += dy, s.y2 += dy;
+        DrawSpiralItem(window, &s, mode | kDrawEndMarks | kDrawCentreMark);
+    }
+    EXPECT_TRUE(Golden("drawlines_spirals"));
+}

@@ -157,3 +157,18 @@ TEST_F(PadTest, FarAndHugePads) {
     Picture(Pad(1, 80, 60, 1e6, 1e6, 2e5), 2);
     EXPECT_EQ(At(0, 0), kHole);
 }
+
+TEST_F(PadTest, GoldenTypesAndModes) {
+    // Columns: the eight types; rows: the four width modes. Round, oval
+    // and rectangular shapes with holes, one rotated.
+    Clear();
+    for (int type = 0; type < 8; type++) {
+        for (uint8_t mode = 0; mode < 4; mode++) {
+            const double column = 10 + 20 * type, row = 14 + 30 * mode;
+            const double sx = type % 2 ? 14 : 10, sy = type % 2 ? 10 : 22;
+            PadData p = Pad(type, column, row, sx, sy, 5, type == 6 ? 0.1 : 0);
+            DrawPadItem(window, &p, mode);
+        }
+    }
+    EXPECT_TRUE(Golden("drawpads"));
+}

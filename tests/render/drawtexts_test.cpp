@@ -426,6 +426,18 @@ TEST_F(TextPaintTest, TextPassMeasuresAndStoresTheLength) {
     EXPECT_EQ(DrawTextPass(window, item, nullptr, kInk, 0), 0);
 }
 
+TEST_F(TextPaintTest, ASignalShowsItsName) {
+    ASSERT_EQ(FindFont(doc, "NET 7", 1, nullptr), 16);
+    TextData data{};
+    data.signal = FindFontRecord(doc, 16);   // any record with a name stands in for the signal
+    char text[kTextBufferSize];
+    EXPECT_EQ(GatherItemText(&data, text), 0);
+    EXPECT_STREQ(text, "NET 7");
+    Cell* item = AddItem(doc, MakeItemTagWord(kItemText, 0, 1), {{kTextHeight, 1.0}}, "a\xFF" "b\xFF");
+    DecodeText(&data, item, nullptr);
+    EXPECT_EQ(GatherItemText(&data, text), 2);
+}
+
 // ---- Golden picture: stroke texts at the nine anchors with their marks,
 // turned, mirrored, narrowed, enhanced, scored and on several lines, and a
 // TrueType text of the native stand-in.

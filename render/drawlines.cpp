@@ -17,6 +17,7 @@
 #include "core/measure.h"
 #include "graphic/view.h"
 #include "render/circles.h"
+#include "render/drawtexts.h"
 #include "render/raster.h"
 
 int PixelBoxOutside(const PixelBox& box) {
@@ -157,13 +158,7 @@ double MeasureCentredText(EditingWindow* window, TextDrawRecord* record, const c
 }
 
 int DrawLabelText(EditingWindow* window, TextDrawRecord* record, const char* text) {
-    // TEXT PAINTER: labels go through DrawTextItem once the text painter is
-    // in the tree; until then they are measured (by the callers) but not
-    // drawn.
-    (void)window;
-    (void)record;
-    (void)text;
-    return 0;
+    return DrawTextItem(window, record, text);
 }
 
 // ---- Tracks

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fonttable.h"
 #include "core/items.h"
+#include "core/textchain.h"
 #include "render/drawlines.h"
 #include "tests/render/painter_fixture.h"
 
@@ -299,4 +301,39 @@ TEST_F(FillTest, GoldenStyles) {
         DrawFillItem(window, &f, 0);
     }
     EXPECT_TRUE(Golden("drawfills_styles"));
+}
+
+TEST_F(FillTest, NamesAndOwnTexts) {
+    ASSERT_EQ(BuildLegacyStrokeFont(), 1);
+    ASSERT_EQ(BuildDefaultStrokeFont(), 1);
+    Cell* signal = AllocCell();
+    StoreCellText(signal, "NET");
+    Cell* own = AllocCell();
+    StoreCellText(own, "Area");
+    auto textPixels = [&](LineData f, uint8_t flags) {
+        f.colour = 0x00FF00;
+        Clear();
+        DrawFillItem(window, &f, flags);
+        return int(std::count(BackBufferPixels, BackBufferPixels + kWidth * kHeight, 0xFF00FFu));
+    };
+    // Name mode: a third of the height; 24 pixels high gives 8, drawn, 23
+    // gives 7.7, not.
+    LineData f = Fill({{10, 10}, {150, 10}, {150, 34}, {10, 34}}, 7, 0);
+    f.signal = signal;
+    EXPECT_GT(textPixels(f, kFillFlagNameMode), 0);
+    f = Fill({{10, 10}, {150, 10}, {150, 33}, {10, 33}}, 7, 0);
+    f.signal = signal;
+    EXPECT_EQ(textPixels(f, kFillFlagNameMode), 0);
+    // The own text shows without name mode, whatever its size.
+    f.text = own->link;
+    EXPECT_GT(textPixels(f, 0), 0);
+    // In name mode the own text is left out.
+    LineData withoutText = f;
+    withoutText.text = nullptr;
+    EXPECT_EQ(textPixels(f, kFillFlagNameMode), textPixels(withoutText, kFillFlagNameMode));
+    FreeChain(signal->link);
+    FreeCell(signal);
+    FreeChain(own->link);
+    FreeCell(own);
+    for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
 }

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <limits>
 
+#include "core/fonttable.h"
+#include "core/textchain.h"
+#include "render/strokefont.h"
 #include "tests/render/painter_fixture.h"
 
 namespace {
@@ -615,4 +618,81 @@ TEST_F(SpiralTest, GoldenSpirals) {
         DrawSpiralItem(window, &s, mode | kDrawEndMarks | kDrawCentreMark);
     }
     EXPECT_TRUE(Golden("drawlines_spirals"));
+}
+
+// ---- Texts along tracks
+
+namespace {
+
+class TrackTextTest : public TrackTest {
+protected:
+    static constexpr uint32_t kGreen = 0x00FF00, kTextInk = 0xFF00FF;   // the text takes the inverse
+    void SetUp() override {
+        TrackTest::SetUp();
+        ASSERT_EQ(BuildLegacyStrokeFont(), 1);
+        ASSERT_EQ(BuildDefaultStrokeFont(), 1);
+        signal = AllocCell();
+        own = AllocCell();
+        StoreCellText(signal, "GND");
+        StoreCellText(own, "AB");
+    }
+    void TearDown() override {
+        FreeChain(signal->link);
+        FreeChain(own->link);
+        FreeCell(signal);
+        FreeCell(own);
+        for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
+        TrackTest::TearDown();
+    }
+    int TextPixels() const {
+        return int(std::count(BackBufferPixels, BackBufferPixels + kWidth * kHeight, kTextInk));
+    }
+    Cell* signal = nullptr;
+    Cell* own = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TrackTextTest, NamesAndOwnTexts) {
+    window->Zoom = 8.0;
+    const struct {
+        const char* name;
+        double pen;
+        bool withSignal, withText;
+        uint8_t flags;
+        bool drawn;
+    } cases[] = {
+        {"signal name on a pen of 8", 8, true, false, kDrawNameMode | 3, true},
+        {"signal name on a pen of 7: none", 7, true, false, kDrawNameMode | 3, false},
+        {"name mode without a signal: no text", 12, false, true, kDrawNameMode | 3, false},
+        {"own text at a thin pen", 4, false, true, 3, true},
+        {"own text too long for the segment", 40, false, true, 3, false},
+    };
+    for (const auto& c : cases) {
+        Clear();
+        LineData l = Line(10, 60, 150, 60, c.pen);
+        l.colour = int32_t(kGreen);
+        l.signal = c.withSignal ? signal : nullptr;
+        l.text = c.withText ? own->link : nullptr;
+        DrawTrackSegment(window, &l, c.flags);
+        EXPECT_EQ(TextPixels() > 0, c.drawn) << c.name;
+    }
+}
+
+TEST_F(TrackTextTest, SignalNameReadsUprightOwnTextFollowsTheTrack) {
+    // Drawn right to left the name is turned half a turn (the same pixels
+    // as left to right); the own text is not.
+    auto picture = [&](bool backwards, bool nameMode) {
+        Clear();
+        LineData l = backwards ? Line(150, 60, 10, 60, 12) : Line(10, 60, 150, 60, 12);
+        l.colour = int32_t(kGreen);
+        l.signal = signal;
+        l.text = own->link;
+        DrawTrackSegment(window, &l, nameMode ? kDrawNameMode | 3 : 3);
+        std::vector<bool> ink(kWidth * kHeight);
+        for (int i = 0; i < kWidth * kHeight; i++) ink[size_t(i)] = BackBufferPixels[i] == kTextInk;
+        return ink;
+    };
+    EXPECT_EQ(picture(false, true), picture(true, true));
+    EXPECT_NE(picture(false, false), picture(true, false));
 }

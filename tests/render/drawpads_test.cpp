@@ -8,6 +8,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/fonttable.h"
+#include "core/textchain.h"
+#include "render/strokefont.h"
 #include "tests/render/painter_fixture.h"
 
 namespace {
@@ -171,4 +174,61 @@ TEST_F(PadTest, GoldenTypesAndModes) {
         }
     }
     EXPECT_TRUE(Golden("drawpads"));
+}
+
+TEST_F(PadTest, PinLabelsBySizeAndType) {
+    ASSERT_EQ(BuildLegacyStrokeFont(), 1);
+    ASSERT_EQ(BuildDefaultStrokeFont(), 1);
+    Cell* signal = AllocCell();
+    StoreCellText(signal, "VCC");
+    constexpr uint32_t kTextInk = 0xFF00FF;
+    auto textBox = [&](PadData p, uint8_t flags) {
+        p.colour = 0x00FF00;
+        Clear();
+        DrawPadItem(window, &p, flags);
+        PixelRect box = {kWidth, kHeight, -1, -1};
+        for (int y = 0; y < kHeight; y++)
+            for (int x = 0; x < kWidth; x++)
+                if (At(x, y) == kTextInk) {
+                    box.left = std::min(box.left, x);
+                    box.top = std::min(box.top, y);
+                    box.right = std::max(box.right, x);
+                    box.bottom = std::max(box.bottom, y);
+                }
+        return box;
+    };
+    // d = 2/3 of the smaller size: 9 pixels gives 6, drawn; 8.9 gives 5.93, not.
+    PadData p = Pad(1, 80, 60, 9, 12);
+    p.pinNumber = 7;
+    EXPECT_FALSE(IsEmptyPixelRect(textBox(p, 3 | kPadShowPin)));
+    p = Pad(1, 80, 60, 8.9, 12);
+    p.pinNumber = 7;
+    EXPECT_TRUE(IsEmptyPixelRect(textBox(p, 3 | kPadShowPin)));
+    // A schematic pin labels three times as large as a pin of type 1.
+    p = Pad(1, 80, 60, 12, 12);
+    p.pinNumber = 1;
+    PixelRect small = textBox(p, 3 | kPadShowPin);
+    p.flags = 0;
+    PixelRect large = textBox(p, 3 | kPadShowPin);
+    EXPECT_NEAR(double(large.bottom - large.top + 1) / (small.bottom - small.top + 1), 3.0, 0.5);
+    // Both flags with only a pin: half size, at the centre.
+    p = Pad(1, 80, 60, 30, 30);
+    p.pinNumber = 1;
+    PixelRect whole = textBox(p, 3 | kPadShowPin);
+    PixelRect half = textBox(p, 3 | kPadShowPin | kPadShowSignal);
+    EXPECT_NEAR(double(whole.bottom - whole.top + 1) / (half.bottom - half.top + 1), 2.0, 0.4);
+    EXPECT_NEAR((half.top + half.bottom) / 2.0, 60, 1.5);
+    // With a signal as well the pin sits above and the signal below.
+    p.signal = signal;
+    PixelRect both = textBox(p, 3 | kPadShowPin | kPadShowSignal);
+    EXPECT_LT(both.top, half.top - 3);
+    EXPECT_GT(both.bottom, half.bottom + 3);
+    // A pad taller than wide turns its text a quarter: taller than wide.
+    p = Pad(1, 80, 60, 16, 60);
+    p.signal = signal;
+    PixelRect turned = textBox(p, 3 | kPadShowSignal);
+    EXPECT_GT(turned.bottom - turned.top, turned.right - turned.left);
+    FreeChain(signal->link);
+    FreeCell(signal);
+    for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
 }

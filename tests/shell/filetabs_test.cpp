@@ -1,0 +1,252 @@
+// File tabs: texts and order mirror the ring, inserting and selecting, the
+// rebuild after a change of the ring, a tab dragged to a new place (which
+// index lands where), the information tip and the neighbour search.
+#include "shell/filetabs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/textchain.h"
+#include "format/savefile.h"
+#include "shell/docinfo.h"
+#include "shell/posix/filetabs_fake.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class FileTabsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetTabBarFake();
+        TabDragState = {0, 0, -1, {}, {}};
+        window = NewEditingWindowRecord(1, 0);
+        ASSERT_NE(window, nullptr);
+        window->FileTabBar = NewFakeTabBar();
+    }
+    void TearDown() override {
+        for (EditingWindow* other : others) {
+            ListUnlink(WindowRing(other));
+            FreeEditingWindowRecord(other);
+        }
+        ReleaseCellTree(WindowRing(window));
+        FreeEditingWindowRecord(window);
+    }
+    Cell* Open(const char* path, uint32_t kind = kEditorText) {
+        Cell* head = CreateDataFile(window, path, kind << 16);
+        AddFileTab(window, path, -1);
+        return head;
+    }
+    // A SiblingWindow sharing the ring, with its own bar.
+    EditingWindow* Sibling() {
+        EditingWindow* other = NewEditingWindowRecord(1, 0);
+        other->FileTabBar = NewFakeTabBar();
+        ListInsertBefore(WindowRing(other), WindowRing(window));
+        others.push_back(other);
+        return other;
+    }
+    Texts Tabs() { return FakeTabTexts(window->FileTabBar); }
+
+    EditingWindow* window = nullptr;
+    std::vector<EditingWindow*> others;
+};
+
+TEST_F(FileTabsTest, TabTextIsTheFileNamePart) {
+    struct Case { const char* path; const char* text; };
+    const Case cases[] = {
+        {"C:\\work\\board.pcb", "board.pcb"}, {"notes.txt", "notes.txt"}, {"C:\\folder\\", ""}, {"\\a", "a"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(FileTabText(c.path), c.text) << c.path;
+}
+
+TEST_F(FileTabsTest, AddInsertsAtIndexOrAppendsAndSelects) {
+    Open("C:\\a.txt");
+    Open("C:\\b.txt");
+    Open("C:\\c.txt");
+    struct Case { int index; int at; };
+    const Case cases[] = {{7, 3}, {-1, 4}, {0, 0}, {2, 2}};
+    for (const Case& c : cases) {
+        int before = TabBarCount(window->FileTabBar);
+        EXPECT_EQ(AddFileTab(window, "C:\\x\\new.txt", c.index), before) << c.index;
+        EXPECT_EQ(Tabs()[c.at], "new.txt") << c.index;
+        EXPECT_EQ(SelectedTab(window), c.at) << c.index;
+    }
+}
+
+TEST_F(FileTabsTest, NoTabBarAnswersAsDocumented) {
+    window->FileTabBar = nullptr;
+    Cell* head = CreateDataFile(window, "C:\\a.txt", kEditorText << 16);
+    EXPECT_EQ(AddFileTab(window, "C:\\a.txt", -1), 0);
+    EXPECT_EQ(DeleteFileTab(window, 0), -1);
+    EXPECT_EQ(SelectedTab(window), -1);
+    EXPECT_EQ(SelectTab(window, 0), -1);
+    EXPECT_EQ(SelectDataFileTab(window, head), -1);
+    window->ActiveDataFile = head;
+    EXPECT_EQ(RefreshActiveTab(window), -1);
+}
+
+TEST_F(FileTabsTest, TabsCountOnlyDocumentsAndRebuildFollowsTheRing) {
+    Cell* a = Open("C:\\a.txt");
+    Sibling();   // a record between documents is not a tab
+    Cell* b = Open("C:\\b.txt");
+    Cell* unnamed = CreateDataFile(window, nullptr, kEditorText << 16);
+    window->ActiveDataFile = b;
+    EXPECT_EQ(TabIndexOfDataFile(window, a), 0);
+    EXPECT_EQ(TabIndexOfDataFile(window, b), 1);
+    EXPECT_EQ(DataFileNodeOfTab(window, 1), b->link);
+    EXPECT_EQ(DataFileNodeOfTab(window, 3), nullptr);
+
+    RebuildFileTabs(window);   // the document without a FileNameRecord has no tab
+    EXPECT_EQ(Tabs(), (Texts{"a.txt", "b.txt"}));
+    EXPECT_EQ(SelectedTab(window), 1);
+    EXPECT_EQ(SelectDataFileTab(window, nullptr), -1);
+    EXPECT_EQ(SelectedTab(window), -1);
+    EXPECT_EQ(SelectDataFileTab(window, unnamed), 1);
+    Cell* stranger = CreateDataFile(nullptr, "C:\\z.txt", kEditorText << 16);
+    EXPECT_EQ(SelectDataFileTab(window, stranger), -1);
+    ReleaseCellTree(stranger->link);
+}
+
+TEST_F(FileTabsTest, SiblingsGetTheTabAndKeepTheirSelection) {
+    Open("C:\\a.txt");
+    Open("C:\\b.txt");
+    EditingWindow* other = Sibling();
+    RebuildFileTabs(other);
+    SelectTab(other, 0);
+    Cell* c = CreateDataFile(window, "C:\\c.txt", kEditorText << 16);
+    AddFileTabToSiblings(window, c);
+    EXPECT_EQ(FakeTabTexts(other->FileTabBar), (Texts{"a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(SelectedTab(other), 0);
+}
+
+TEST_F(FileTabsTest, RefreshActiveTabTakesThePresentName) {
+    Open("C:\\a.txt");
+    Cell* b = Open("C:\\b.txt");
+    Open("C:\\c.txt");
+    window->ActiveDataFile = b;
+    ReplaceCellText(FindHeaderRecord(b, kHeaderKeyFileName)->link, "C:\\renamed.txt");
+    EXPECT_EQ(RefreshActiveTab(window), 0);
+    EXPECT_EQ(Tabs(), (Texts{"a.txt", "renamed.txt", "c.txt"}));
+}
+
+// Drops by tab index and x; tabs are 100 pixels wide, so the middle of tab
+// t is at 100 t + 49.
+TEST_F(FileTabsTest, DropMovesTheDocumentWhereTheTabLands) {
+    struct Case { const char* name; int dragged; int target; int x; Texts order; int moved; };
+    const Case cases[] = {
+        {"left half of the next tab", 0, 1, 110, {"a", "b", "c", "d"}, 0},
+        {"right half of the next tab", 0, 1, 170, {"b", "a", "c", "d"}, 1},
+        {"left half of the tab before", 2, 1, 110, {"a", "c", "b", "d"}, 1},
+        {"right half of the tab before", 2, 1, 180, {"a", "b", "c", "d"}, 0},
+        {"right half of itself", 1, 1, 190, {"a", "b", "c", "d"}, 0},
+        {"left half of itself", 1, 1, 105, {"a", "b", "c", "d"}, 0},
+        {"beyond the last tab", 0, -1, 450, {"b", "c", "d", "a"}, 1},
+        {"before the bar", 3, -1, 2, {"d", "a", "b", "c"}, 1},
+        {"on the first tab", 3, 0, 10, {"d", "a", "b", "c"}, 1},
+        {"from no tab", -1, 2, 250, {"a", "b", "c", "d"}, 0},
+    };
+    for (const Case& c : cases) {
+        ReleaseCellTree(WindowRing(window));
+        TabBarDeleteAll(window->FileTabBar);
+        for (const char* name : {"C:\\a", "C:\\b", "C:\\c", "C:\\d"}) Open(name);
+        ScreenRect rect = {};
+        if (c.target >= 0) TabBarItemRect(window->FileTabBar, c.target, &rect);
+        EXPECT_EQ(DropFileTab(window, c.dragged, c.target, rect, c.x), c.moved) << c.name;
+        Texts ring;
+        for (int i = 0; Cell* node = DataFileNodeOfTab(window, i); i++)
+            ring.push_back(FileTabText(DocumentPath(node->link).c_str()));
+        EXPECT_EQ(ring, c.order) << c.name;
+        if (c.moved) EXPECT_EQ(Tabs(), c.order) << c.name;
+    }
+}
+
+TEST_F(FileTabsTest, DragNeedsThreeMovesAndRightButtonCancels) {
+    for (const char* name : {"C:\\a", "C:\\b", "C:\\c"}) Open(name);
+    EditingWindow* other = Sibling();
+    RebuildFileTabs(other);
+    TabBarFake& fake = TheTabBarFake();
+    auto event = [&](int kind, int x, int y = 5, int left = 1) { DragFileTab(window, TabMouseEvent{kind, x, y, left}); };
+
+    // A press and release with two moves is a click.
+    event(kTabMouseLeftDown, 20);
+    event(kTabMouseMove, 60);
+    event(kTabMouseMove, 120);
+    event(kTabMouseLeftUp, 290);
+    EXPECT_EQ(Tabs(), (Texts{"a", "b", "c"}));
+    EXPECT_EQ(fake.imagesShown, 0);
+
+    // Three moves: the floating tab follows and the drop moves tab 0 after tab 2.
+    event(kTabMouseLeftDown, 20);
+    event(kTabMouseMove, 60);
+    event(kTabMouseMove, 120);
+    event(kTabMouseMove, 200, 9);
+    EXPECT_EQ(fake.imagesShown, 1);
+    EXPECT_EQ(fake.imageText, "a");
+    EXPECT_EQ(fake.imageRect.left, 180);   // moved with the mouse since the press
+    EXPECT_EQ(fake.imageRect.top, 4);
+    EXPECT_EQ(TabDragState.state, 4);
+    event(kTabMouseLeftUp, 290, 30);   // the drop's y does not matter
+    EXPECT_EQ(fake.imagesHidden, 1);
+    EXPECT_EQ(TabDragState.state, 0);
+    EXPECT_EQ(Tabs(), (Texts{"b", "c", "a"}));
+    EXPECT_EQ(FakeTabTexts(other->FileTabBar), (Texts{"b", "c", "a"}));
+
+    // The right button cancels a drag; a move without the left button ends it.
+    for (int cancel : {kTabMouseRightDown, kTabMouseRightUp}) {
+        event(kTabMouseLeftDown, 20);
+        for (int x : {60, 120, 200}) event(kTabMouseMove, x);
+        event(cancel, 200);
+        event(kTabMouseLeftUp, 290);
+        EXPECT_EQ(Tabs(), (Texts{"b", "c", "a"})) << cancel;
+    }
+    event(kTabMouseLeftDown, 20);
+    for (int x : {60, 120, 200}) event(kTabMouseMove, x);
+    event(kTabMouseMove, 220, 5, 0);
+    EXPECT_EQ(TabDragState.state, 0);
+    EXPECT_EQ(fake.imagesShown, fake.imagesHidden);
+}
+
+TEST_F(FileTabsTest, InformationTipOfATextDocument) {
+    Cell* head = Open("C:\\work\\notes.txt");
+    AppendTextLine(head, "one two three");
+    AppendTextLine(head, "four");
+    head->subType |= kDocModified | kDocReadOnly;
+    std::string tip = FileInformationTip(window, 0);
+    EXPECT_EQ(tip.rfind("Path:  C:\\work\nFile:  notes.txt\nType:  ", 0), 0u) << tip;
+    EXPECT_NE(tip.find("\nWords: 4  Lines:  2\n"), std::string::npos) << tip;
+    EXPECT_NE(tip.find("\nSize:  "), std::string::npos) << tip;
+    EXPECT_NE(tip.find(" Bytes\nModified:  YES\nProtected:  YES"), std::string::npos) << tip;
+    EXPECT_EQ(FileInformationTip(window, -1), "");
+    EXPECT_EQ(FileInformationTip(window, 1), "");
+
+    Open("bare.txt");
+    EXPECT_EQ(FileInformationTip(window, 1).rfind("Path:  <none>\nFile:  bare.txt\n", 0), 0u);
+}
+
+TEST_F(FileTabsTest, NeighbourWindowByCentres) {
+    // Three windows side by side: left (window), middle, right. A window on
+    // the same row counts as below when it lies to the right and as above
+    // when it lies to the left.
+    TabBarFake& fake = TheTabBarFake();
+    window->Frame = reinterpret_cast<WindowHandle>(0x501);
+    EditingWindow* middle = Sibling();
+    EditingWindow* right = Sibling();
+    middle->Frame = reinterpret_cast<WindowHandle>(0x502);
+    right->Frame = reinterpret_cast<WindowHandle>(0x503);
+    fake.frames[window->Frame] = {0, 0, 300, 400};
+    fake.frames[right->Frame] = {600, 0, 900, 400};
+    fake.frames[middle->Frame] = {300, 0, 600, 400};
+    struct Case { EditingWindow* from; int direction; EditingWindow* found; };
+    const Case cases[] = {
+        {window, 6, middle}, {window, 2, middle}, {window, 4, nullptr}, {window, 8, nullptr},
+        {right, 4, middle},  {middle, 6, right},  {middle, 8, window},  {right, 2, nullptr},
+        {window, 5, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FocusNeighbourWindow(c.from, c.direction), c.found) << c.direction;
+}
+
+}  // namespace

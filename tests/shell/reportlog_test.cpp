@@ -1,0 +1,165 @@
+// Report log windows: the log's name and heading, opening and reopening,
+// lines appended by their ends, taken back and replaced, and the save asked
+// for by the option.
+#include "shell/reportlog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/textchain.h"
+#include "format/savefile.h"
+#include "shell/docinfo.h"
+#include "shell/documents.h"
+#include "shell/filetabs.h"
+#include "shell/posix/documents_fake.h"
+#include "shell/posix/filetabs_fake.h"
+#include "shell/posix/reportlog_fake.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class ReportLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetTabBarFake();
+        ResetDocumentFrameFake();
+        ResetLogFrameFake();
+        report = NewEditingWindowRecord(2, 0);
+        ASSERT_NE(report, nullptr);
+        report->ActiveDataFile = CreateDataFile(report, "C:\\work\\board.pcb", uint32_t(kEditorPcb) << 16);
+    }
+    void TearDown() override {
+        ResetLogFrameFake();
+        ReleaseCellTree(WindowRing(report));
+        FreeEditingWindowRecord(report);
+    }
+    Texts LogLines() {
+        Texts lines;
+        EditingWindow* log = LogWindowOf(report);
+        if (!log) return lines;
+        Cell* head = log->ActiveDataFile;
+        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+            if (m->tag != 13) continue;
+            std::string text(5000, '\0');
+            CopyCellTextRaw(text.data(), text.size(), m->link);
+            lines.push_back(text.c_str());
+        }
+        return lines;
+    }
+
+    EditingWindow* report = nullptr;
+};
+
+TEST_F(ReportLogTest, NameAndHeading) {
+    EXPECT_EQ(LogDocumentName("C:\\work\\board.pcb"), "C:\\work\\board.pcb.LOG");
+    EXPECT_EQ(LogDocumentName(""), ".LOG");
+    std::string line = LogHeadingLine("Net Scan", 60, 2026, 2, 3);
+    EXPECT_EQ(line, "Net Scan" + std::string(52, ' ') + "02/03/26");
+    EXPECT_EQ(LogHeadingLine("A longer heading", 4, 2000, 12, 31), "A longer heading12/31/00");
+}
+
+TEST_F(ReportLogTest, OpensATextDocumentBesideTheWindow) {
+    EditingWindow* log = OpenLogWindow(report, nullptr, 0);
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(report->LogWindow, log->Frame);
+    EXPECT_EQ(EditingWindowOfFrame(report->LogWindow), log);
+    Cell* head = log->ActiveDataFile;
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(DataFileKind(head), kEditorText);
+    EXPECT_EQ(head->value, FileTypeCodeOf('A', 'T'));
+    EXPECT_EQ(DocumentPath(head), "C:\\work\\board.pcb.LOG");
+    EXPECT_EQ(FakeTabTexts(log->FileTabBar), (Texts{"board.pcb.LOG"}));
+    EXPECT_EQ(LogWindowOf(report), log);
+    EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ReportLogTest, ASecondOpenEmptiesTheSameLog) {
+    EditingWindow* log = OpenLogWindow(report, nullptr, 0);
+    Cell* head = log->ActiveDataFile;
+    AppendLogLines(report, "first run\nsecond line");
+    head->subType |= kDocModified | kDocAutosaveDirty;
+    EXPECT_EQ(OpenLogWindow(report, "Report", 10), log);
+    EXPECT_EQ(TheLogFrameFake().made.size(), 1u);
+    EXPECT_EQ(TheLogFrameFake().restores, 1);
+    EXPECT_EQ(log->ActiveDataFile, head);
+    EXPECT_EQ(DataFileNodeOfTab(log, 1), nullptr);   // no second log document
+    EXPECT_EQ(DocumentPath(head), "C:\\work\\board.pcb.LOG");
+    EXPECT_EQ(head->subType & (kDocModified | kDocAutosaveDirty), 0);
+    Texts lines = LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 10), "Report    ");
+    EXPECT_EQ(lines[0].size(), 18u);
+}
+
+TEST_F(ReportLogTest, AppendSplitsAtEveryLineEnd) {
+    struct Case { const char* name; std::string text; Texts lines; };
+    const Case cases[] = {
+        {"LF, CR LF and a lone CR", "a\nb\r\nc", {"a", "b", "c"}},
+        {"a final line end adds no line", "a\n", {"a"}},
+        {"lone CR", "x\ry", {"x", "y"}},
+        {"empty lines in between stay", "a\n\nb", {"a", "", "b"}},
+        {"empty text", "", {}},
+        {"only a line end", "\n", {""}},
+        {"long line split", std::string(5000, 'q'), {std::string(4095, 'q'), std::string(905, 'q')}},
+    };
+    for (const Case& c : cases) {
+        OpenLogWindow(report, nullptr, 0);
+        EXPECT_EQ(AppendLogLines(report, c.text.c_str()), 1) << c.name;
+        EXPECT_EQ(LogLines(), c.lines) << c.name;
+        EditingWindow* log = LogWindowOf(report);
+        EXPECT_EQ(log->TextViewBlock[kTextViewLineCount], int(c.lines.size())) << c.name;
+        int caret = c.lines.empty() ? 0 : int(c.lines.size()) - 1;
+        EXPECT_EQ(log->TextViewBlock[kTextViewCaretLine], caret) << c.name;
+    }
+}
+
+TEST_F(ReportLogTest, RemoveAndReplaceLastLines) {
+    OpenLogWindow(report, nullptr, 0);
+    AppendLogLines(report, "one\ntwo\nthree\n");
+    EXPECT_EQ(ReplaceLastLogLine(report, "3 of 3"), 1);
+    EXPECT_EQ(LogLines(), (Texts{"one", "two", "3 of 3"}));
+    EXPECT_EQ(RemoveLastLogLines(report, 2), 1);
+    EXPECT_EQ(LogLines(), (Texts{"one"}));
+    EXPECT_EQ(RemoveLastLogLines(report, 10), 1);   // stops at the file name
+    EXPECT_TRUE(LogLines().empty());
+    EditingWindow* log = LogWindowOf(report);
+    Cell* head = log->ActiveDataFile;
+    EXPECT_EQ(CellKey(NextMember(head)), kHeaderKeyFileName);
+    EXPECT_EQ(log->TextViewBlock[kTextViewLineCount], 0);
+}
+
+TEST_F(ReportLogTest, WithoutALogTheLineCallsDoNothing) {
+    EXPECT_EQ(AppendLogLines(report, "x"), 0);
+    EXPECT_EQ(RemoveLastLogLines(report, 1), 0);
+    EXPECT_EQ(ReplaceLastLogLine(report, "x"), 0);
+    report->OptionFlags |= kOptionWriteLogFiles;
+    EXPECT_EQ(RequestLogSave(report), 0);
+    // A log window that shows another kind of document is no log.
+    EditingWindow* log = OpenLogWindow(report, nullptr, 0);
+    log->ActiveDataFile->value = FileTypeCodeOf('C', 'S');
+    EXPECT_EQ(AppendLogLines(report, "x"), 0);
+    TheLogFrameFake().framesWork = false;
+    EditingWindow* lone = NewEditingWindowRecord(2, 0);
+    EXPECT_EQ(OpenLogWindow(lone, nullptr, 0), nullptr);
+    FreeEditingWindowRecord(lone);
+}
+
+TEST_F(ReportLogTest, SaveFollowsTheOption) {
+    EditingWindow* log = OpenLogWindow(report, nullptr, 0);
+    AppendLogLines(report, "x");
+    EXPECT_EQ(RequestLogSave(report), 0);
+    EXPECT_EQ(log->ActiveDataFile->subType & kDocModified, 0);
+    EXPECT_TRUE(TheLogFrameFake().commands.empty());
+    report->OptionFlags |= kOptionWriteLogFiles;
+    EXPECT_EQ(RequestLogSave(report), 1);
+    EXPECT_TRUE(log->ActiveDataFile->subType & kDocModified);
+    ASSERT_EQ(TheLogFrameFake().commands.size(), 1u);
+    EXPECT_EQ(TheLogFrameFake().commands[0].first, log->Frame);
+    EXPECT_EQ(TheLogFrameFake().commands[0].second, kFileSaveCommand);
+}
+
+}  // namespace

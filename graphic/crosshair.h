@@ -1,0 +1,54 @@
+// The cross-hair cursor of a graphic window as the repaint and the cursor
+// moves need it: its lines drawn in XOR over the picture (so that drawing
+// twice removes them), drawing and erasing with the grab preview, and the
+// ortho constraint that holds the cursor to 90 or 45 degree directions from
+// the rubber-band origin. Capturing and releasing the system mouse pointer
+// belong to the window procedure's skin, not here.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/editwindow.h"
+
+// CrossHairState values.
+constexpr int32_t kCrossHairOff = 0;        // the system pointer is shown
+constexpr int32_t kCrossHairTracking = 1;   // tracking, not on screen
+constexpr int32_t kCrossHairPending = 2;    // tracking, to be drawn after the next paint
+constexpr int32_t kCrossHairDrawn = 3;      // tracking and on screen
+
+// The cursor fields kept in the window's CursorWords.
+inline int32_t& CrossHairScreenX(EditingWindow* w) { return w->CursorWords[0]; }   // pixel of the last drawing
+inline int32_t& CrossHairScreenY(EditingWindow* w) { return w->CursorWords[1]; }
+inline int32_t& CrossHairStyle(EditingWindow* w) { return w->CursorWords[2]; }     // 0 full, 1 or 2 dashed
+
+// The tag byte of a Line whose second end follows the cursor while it is
+// placed (a new working copy of a Line).
+constexpr uint8_t kPlacedLineTag = 0x61;
+
+// Draws the cross-hair lines at CrossHairScreenPos in XorColour into every
+// rectangle of the output's visible-rectangle walk, in the window's style
+// (full lines, dashes of 16 pixels, or the two diagonals while a line is
+// placed at 45 degrees), thick when the window's option says so. 1. The
+// caller holds an open screen output.
+int DrawCrossHairLines(EditingWindow* window);
+
+// Applies the ortho constraint of the mode (1 90 degrees, 2 45 degrees, 3
+// both) to the point d, with origin o, the point p as last drawn and
+// `placingLine` set when the only grabbed item is a Line being placed (the
+// knee rule of mode 2). Mode 0 leaves d as it is.
+void ConstrainOrtho(int mode, WorldPoint o, WorldPoint p, bool placingLine, WorldPoint* d);
+
+// Only with CrossHairState 1: stores the cursor's screen point, applies
+// the ortho constraint while items are carried, draws the lines, sets PreviousPoint and CrossHairState 3. 1 when drawn.
+int DrawCrossHair(EditingWindow* window);
+
+// Only with CrossHairState 3: draws the lines again (removing
+// them) and lowers the state by 2. 1 when it was on screen.
+int EraseCrossHair(EditingWindow* window);
+
+// SetOrthoMode's store: 1 when the mode changed.
+int SetOrthoMode(EditingWindow* window, int32_t mode);
+
+// Holds the ortho origin at the cursor: the mode, then RubberBandOrigin =
+// PreviousPoint = CursorPoint.
+void AnchorAtCursor(EditingWindow* window, int32_t mode);

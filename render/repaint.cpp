@@ -1,0 +1,744 @@
+// The repaint of a graphic window: pass orders, background and grid, pixel
+// arrays, layer passes, through-hole and highlight passes, overlays.
+#include "render/repaint.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/datafile.h"
+#include "core/decode.h"
+#include "core/items.h"
+#include "core/settings.h"
+#include "core/tables.h"
+#include "graphic/crosshair.h"
+#include "graphic/view.h"
+#include "render/circles.h"
+#include "render/drawfills.h"
+#include "render/drawlines.h"
+#include "render/drawpads.h"
+#include "render/drawpixels.h"
+#include "render/drawtexts.h"
+#include "render/itemdraw.h"
+#include "render/raster.h"
+#include "render/screenregion.h"
+#include "shell/pictures.h"
+
+int32_t RepaintPollInterval = 100;
+
+namespace {
+
+constexpr int kEditorSchematic = 3;
+constexpr uint8_t kAnyMark = 0xF0;
+constexpr int kMaxComponentDepth = 64;   // a deeper nest is damage; its inner items are left out
+constexpr uint8_t kPadTypeMask = 7;
+constexpr uint8_t kPadSurfaceBit = 4;
+constexpr uint8_t kPadVia = 3;
+constexpr uint8_t kPadSpecial = 4;
+constexpr uint8_t kGerberKindTopMask = 2;
+constexpr uint8_t kGerberKindBottomMask = 10;
+
+uint32_t ScreenColourWord(const Cell* screen) { return uint32_t(screen->a.u); }
+bool HiddenColour(uint32_t c) { return c > kLayerColourHidden; }
+
+// The six special layers of a board.
+struct SideLayers {
+    int mask = -1, copper = -1, paste = -1;   // layer numbers, -1 when none
+    uint32_t maskColour = 0, pasteColour = 0;
+};
+
+// Everything one repaint works with.
+struct Repaint {
+    EditingWindow* w;
+    Cell* list;                 // the DataFile or built-in picture drawn
+    bool forwards;              // built-in pictures walk forwards
+    bool currentOnly;
+    double vx1, vy1, vx2, vy2;  // the output's world rectangle
+    SideLayers top, bottom;
+    double maskSwell = 0, pasteShrink = 0;
+    bool topViaOpening = false, bottomViaOpening = false;
+    int currentLayer = 0;
+    int currentType = 0;
+    uint32_t currentColour = 0;
+    bool currentHidden = false;
+    // per pass
+    int passLayer = 0;
+    int passType = 0;
+    uint32_t passColour = 0;
+    int64_t nextMark = 0;       // the next layer that holds items, found by the pass
+    int lowestThrough = 0x10000;
+    int drawn = 0;              // items drawn since the last poll
+    std::chrono::steady_clock::time_point pollTime;
+    bool interrupted = false;
+};
+
+bool IsItem(const Cell* m) { return m->tag != kTagHeaderRecord && m->tag != 0; }
+
+Cell* InnerHead(Cell* component) {
+    Cell* head = component->link;
+    return head && head->tag == 0 && head->subType == 0 && head->link == component ? head : nullptr;
+}
+
+// Runs when items were drawn since the last poll point: peeks for input
+// every RepaintPollInterval milliseconds.
+void PollPoint(Repaint& r) {
+    if (r.drawn == 0 || r.interrupted) return;
+    auto now = std::chrono::steady_clock::now();
+    if (now - r.pollTime < std::chrono::milliseconds(RepaintPollInterval)) return;
+    r.pollTime += std::chrono::milliseconds(RepaintPollInterval);
+    if (RepaintPollInterval <= 0) r.pollTime = now;
+    r.drawn = 0;
+    if (RepaintInputPending()) r.interrupted = true;
+}
+
+bool MeetsView(const Repaint& r, double x1, double y1, double x2, double y2) {
+    return !(x2 < r.vx1 || y2 < r.vy1 || x1 >= r.vx2 || y1 >= r.vy2);
+}
+
+bool SquareMeetsView(const Repaint& r, double cx, double cy, double half) {
+    return MeetsView(r, cx - half, cy - half, cx + half, cy + half);
+}
+
+// Walks an item ring (backwards, or forwards in a picture), calling fn on
+// each item; components are handed to fn first (it answers whether to
+// enter) and then walked. Stops when the repaint is interrupted.
+template <typename Fn>
+void WalkRing(Repaint& r, Cell* head, Cell* component, int depth, Fn&& fn) {
+    for (Cell* m = r.forwards ? NextMember(head) : PrevMember(head); m && m != head && !r.interrupted;
+         m = r.forwards ? NextMember(m) : PrevMember(m)) {
+        if (!IsItem(m)) {
+            if (!r.forwards && m->tag == kTagHeaderRecord && !component) break;   // the head records
+            continue;
+        }
+        if (ItemKind(m) == kItemComponent) {
+            if (!fn(m, component)) continue;
+            Cell* inner = InnerHead(m);
+            if (inner && depth < kMaxComponentDepth) WalkRing(r, inner, m, depth + 1, fn);
+            continue;
+        }
+        fn(m, component);
+    }
+}
+
+uint32_t ItemColour(const Repaint& r, int32_t own) {
+    return own >= 0 ? ToScreenColour(uint32_t(own)) : r.passColour;
+}
+
+void TrackLayer(Repaint& r, int layer) {
+    const bool ascending = r.w->DrawModes & kDrawModeAscendingLayers;
+    if (ascending ? (layer > r.passLayer && layer < r.nextMark) : (layer < r.passLayer && layer > r.nextMark))
+        r.nextMark = layer;
+}
+
+// A pad with both sizes changed by `grow`, in a colour and mode, without
+// its hole when asked.
+void DrawPadVariant(Repaint& r, PadData pad, double grow, uint32_t colour, uint8_t mode, bool noHole) {
+    pad.sizeX += grow;
+    pad.sizeY += grow;
+    if (pad.sizeX <= 0 || pad.sizeY <= 0) return;
+    if (noHole) pad.hole = 0;
+    pad.colour = int32_t(colour);
+    DrawPadItem(r.w, &pad, mode);
+    r.drawn++;
+}
+
+void SurfacePad(Repaint& r, Cell* item) {
+    PadData pad;
+    DecodePad(&pad, item);
+    const int layer = pad.layer;
+    const bool own = layer == r.passLayer;
+    const bool passIsCurrent = r.passLayer == r.currentLayer;
+    bool sideMaskOrPaste = false;
+    if (passIsCurrent && (pad.flags & kPadTypeMask) != kPadSpecial) {
+        for (const SideLayers* s : {&r.top, &r.bottom})
+            if (s->copper == layer && (r.passLayer == s->mask || r.passLayer == s->paste)) sideMaskOrPaste = true;
+    }
+    if (!own && !sideMaskOrPaste) {
+        TrackLayer(r, layer);
+        return;
+    }
+    if (!SquareMeetsView(r, pad.centerX, pad.centerY, std::max(pad.sizeX, pad.sizeY) + r.maskSwell)) return;
+    const uint8_t mode = PadDrawMode(r.w->DrawModes);
+    const uint8_t maskMode = mode & 3;
+    auto maskOf = [&](const SideLayers& s) {
+        return s.mask >= 0 && ((r.passLayer == s.copper && !r.currentOnly) || (r.passLayer == s.mask && passIsCurrent));
+    };
+    if (maskOf(r.top)) DrawPadVariant(r, pad, r.maskSwell, r.top.maskColour, maskMode, false);
+    else if (maskOf(r.bottom)) DrawPadVariant(r, pad, r.maskSwell, r.bottom.maskColour, maskMode, false);
+    if (own) DrawPadVariant(r, pad, 0, ItemColour(r, pad.colour), mode, false);
+    for (const SideLayers* s : {&r.top, &r.bottom}) {
+        if (s->paste >= 0 && ((r.passLayer == s->copper && !passIsCurrent) || (r.passLayer == s->paste && passIsCurrent)))
+            DrawPadVariant(r, pad, -r.pasteShrink, s->pasteColour, mode, false);
+    }
+}
+
+// The solder-mask outline of a through-hole pad.
+void ThroughMaskOutline(Repaint& r, const PadData& pad, bool bottomPass) {
+    const bool via = (pad.flags & kPadTypeMask) == kPadVia;
+    if (r.top.mask >= 0 && !bottomPass) {
+        if (!via || r.topViaOpening) DrawPadVariant(r, pad, r.maskSwell, r.top.maskColour, 0, true);
+    } else if (r.bottom.mask >= 0 && (bottomPass || !r.currentOnly)) {
+        if (!via || r.bottomViaOpening) DrawPadVariant(r, pad, r.maskSwell, r.bottom.maskColour, 0, true);
+    }
+}
+
+void ThroughPad(Repaint& r, Cell* item) {
+    PadData pad;
+    DecodePad(&pad, item);
+    const bool layer0Pass = r.passLayer == 0;
+    const bool maskPass = r.passLayer == r.currentLayer && (r.passLayer == r.top.mask || r.passLayer == r.bottom.mask);
+    if (pad.layer != 0) {
+        if (layer0Pass && pad.layer < r.lowestThrough) r.lowestThrough = pad.layer;
+        return;
+    }
+    if (!layer0Pass && !maskPass) return;
+    if (!SquareMeetsView(r, pad.centerX, pad.centerY, std::max(pad.sizeX, pad.sizeY) + r.maskSwell)) {
+        PollPoint(r);
+        return;
+    }
+    ThroughMaskOutline(r, pad, r.passLayer == r.bottom.mask && r.bottom.mask >= 0);
+    if (layer0Pass) DrawPadVariant(r, pad, 0, ItemColour(r, pad.colour), PadDrawMode(r.w->DrawModes), false);
+}
+
+bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
+    if (ItemMarks(item) & kAnyMark) return false;   // highlighted, attention, new or grabbed
+    EditingWindow* w = r.w;
+    const int layer = ItemLayer(item);
+    switch (ItemKind(item)) {
+    case kItemComponent: {
+        if (w->DrawModes & kDrawModeInsertionMarks) {
+            ComponentData c;
+            DecodeComponent(&c, item);
+            DrawPointMark(w, c.x, c.y);
+        }
+        Cell* inner = InnerHead(item);
+        for (Cell* m = inner ? NextMember(inner) : nullptr; m && m != inner; m = NextMember(m)) {
+            if (m->tag != kItemPixelArray || ItemLayer(m) != r.passLayer) continue;
+            PixelArrayData p;
+            DecodePixelArray(&p, m);
+            if (MeetsView(r, p.x1, p.y1, p.x2, p.y2) && DrawPixelArrayItem(w, &p)) r.drawn++;
+        }
+        return true;
+    }
+    case kItemLine: {   // Line or Fill
+        if (layer != r.passLayer) {
+            TrackLayer(r, layer);
+            return false;
+        }
+        LineData line;
+        DecodeLine(&line, item);
+        const double h = line.width / 2;
+        if (!MeetsView(r, std::min(line.x1, line.x2) - h, std::min(line.y1, line.y2) - h,
+                       std::max(line.x1, line.x2) + h, std::max(line.y1, line.y2) + h))
+            return false;
+        line.colour = int32_t(ItemColour(r, line.colour));
+        if (line.firstVertex) {
+            if (component && !r.currentOnly && DataFileKind(r.list) == kEditorSchematic) return false;
+            DrawFillItem(w, &line, FillDrawMode(w->DrawModes));
+        } else {
+            DrawLineItem(w, &line, LineDrawMode(w->DrawModes, DataFileKind(r.list), r.passType));
+        }
+        r.drawn++;
+        return false;
+    }
+    case kItemArc: {
+        if (layer != r.passLayer) {
+            TrackLayer(r, layer);
+            return false;
+        }
+        ArcData arc;
+        DecodeArc(&arc, item);
+        if (!SquareMeetsView(r, arc.centerX, arc.centerY, arc.radius + arc.width)) {
+            PollPoint(r);
+            return false;
+        }
+        arc.colour = int32_t(ItemColour(r, arc.colour));
+        DrawArcItem(w, &arc, ArcDrawMode(w->DrawModes, DataFileKind(r.list), r.passType));
+        r.drawn++;
+        return false;
+    }
+    case kItemSpiral: {
+        if (layer != r.passLayer) {
+            TrackLayer(r, layer);
+            return false;
+        }
+        SpiralData s;
+        DecodeSpiral(&s, item);
+        if (!SquareMeetsView(r, s.centerX, s.centerY, std::max(s.radius1, s.radius2) + s.width)) {
+            PollPoint(r);
+            return false;
+        }
+        s.colour = int32_t(ItemColour(r, s.colour));
+        DrawSpiralItem(w, &s, ArcDrawMode(w->DrawModes, DataFileKind(r.list), r.passType));
+        r.drawn++;
+        return false;
+    }
+    case kItemPad:
+        if (item->subType & kPadSurfaceBit) SurfacePad(r, item);
+        else ThroughPad(r, item);
+        return false;
+    case kItemText:
+        if (layer != r.passLayer) {
+            TrackLayer(r, layer);
+            return false;
+        }
+        if (((w->DrawModes >> 16) & 3) == 0) {
+            PollPoint(r);
+            return false;
+        }
+        if (DrawTextPass(w, item, component, r.passColour, kTextPassRepaint)) r.drawn++;
+        return false;
+    default:   // kind 2, pixel arrays (their own pass) and anything else
+        PollPoint(r);
+        return false;
+    }
+}
+
+void LayerPass(Repaint& r, Cell* layerRecord, int type, uint32_t colour) {
+    r.passLayer = layerRecord ? layerRecord->value : 0;
+    r.passType = type;
+    r.passColour = colour;
+    WalkRing(r, r.list, nullptr, 0, [&](Cell* item, Cell* component) { return DrawInPass(r, item, component); });
+}
+
+void ThroughHolePass(Repaint& r, const std::vector<Cell*>& layers, uint32_t lastColour, bool lastHidden) {
+    if (lastHidden || layers.size() < 2) return;
+    std::vector<Cell*> sorted(layers.begin() + 1, layers.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](Cell* a, Cell* b) { return a->value < b->value; });
+    const uint8_t mode = PadDrawMode(r.w->DrawModes);
+    for (Cell* rec : sorted) {
+        if (r.interrupted) return;
+        const int number = rec->value;
+        if (number < r.lowestThrough) continue;
+        Cell* screen = FindSubCell(rec, kLayerCodeScreen);
+        uint32_t colour = screen && !HiddenColour(ScreenColourWord(screen)) ? ScreenColourWord(screen) : lastColour;
+        int nextLowest = 0x10000;
+        auto visit = [&](Cell* item, Cell*) {
+            if (ItemMarks(item) & 0x80) return false;
+            if (ItemKind(item) != kItemPad || (item->subType & kPadSurfaceBit)) return ItemKind(item) == kItemComponent;
+            if (ItemLayer(item) != number) {
+                if (ItemLayer(item) > number && ItemLayer(item) < nextLowest) nextLowest = ItemLayer(item);
+                return false;
+            }
+            PadData pad;
+            DecodePad(&pad, item);
+            if (!SquareMeetsView(r, pad.centerX, pad.centerY, std::max(pad.sizeX, pad.sizeY) + r.maskSwell)) return false;
+            uint32_t c = colour;
+            if (ItemMarks(item) & 0x10) c = r.w->HighlightColor;
+            else if (ItemMarks(item) & 0x20) c = r.w->AttentionColor;
+            else if (pad.colour >= 0) c = ToScreenColour(uint32_t(pad.colour));
+            if (!r.currentOnly) ThroughMaskOutline(r, pad, false);
+            DrawPadVariant(r, pad, 0, c, mode, false);
+            return false;
+        };
+        WalkRing(r, r.list, nullptr, 0, visit);
+        r.lowestThrough = nextLowest;
+    }
+}
+
+void HighlightPass(Repaint& r) {
+    WalkRing(r, r.list, nullptr, 0, [&](Cell* item, Cell*) {
+        if (ItemMarks(item) & 0x80) return false;
+        if (ItemKind(item) == kItemComponent) return true;
+        const uint8_t kind = ItemKind(item);
+        if ((ItemMarks(item) & kItemMarkHighlight) && (kind == kItemLine || kind == kItemArc || kind == kItemSpiral ||
+                                                       kind == kItemPad || kind == kItemText))
+            RedrawItem(r.w, item);
+        return false;
+    });
+}
+
+// ---- Pixel arrays
+
+struct ArrayPlace {
+    Cell* item;
+    PixelArrayData data;
+    int ordinal;
+};
+
+std::vector<ArrayPlace> TopLevelArrays(Repaint& r) {
+    std::vector<ArrayPlace> arrays;
+    int ordinal = 0;
+    for (Cell* m = NextMember(r.list); m && m != r.list; m = NextMember(m)) {
+        if (m->tag != kItemPixelArray) continue;
+        ArrayPlace a{m, {}, ++ordinal};
+        DecodePixelArray(&a.data, m);
+        arrays.push_back(a);
+    }
+    return arrays;
+}
+
+bool ArrayMeetsView(const Repaint& r, const PixelArrayData& p) { return MeetsView(r, p.x1, p.y1, p.x2, p.y2); }
+
+// The screen rectangle of an array (right and bottom exclusive).
+ScreenRect ArrayScreenRect(const EditingWindow* w, const PixelArrayData& p) {
+    const int32_t left = w->WindowRect.left, bottom = w->WindowRect.bottom;
+    const double z = w->Zoom, ox = w->ViewOrigin.x, oy = w->ViewOrigin.y;
+    return {left + 1 + TruncPixel((p.x1 - ox) * z), bottom + 1 + TruncPixel((oy - p.y2) * z),
+            left + TruncPixel((p.x2 - ox) * z), bottom + TruncPixel((oy - p.y1) * z)};
+}
+
+// The index of the covering array among those that meet the view, -1 when
+// none covers: the first that meets the view, replaced by a later one that
+// contains the box of all before it; the current array is taken last.
+int CoveringArray(const Repaint& r, const std::vector<ArrayPlace>& arrays, int current, Extents* box) {
+    int covering = -1;
+    *box = EmptyExtents();
+    auto contains = [](const PixelArrayData& p, const Extents& b) {
+        return p.x1 <= b.minX && p.y1 <= b.minY && p.x2 >= b.maxX && p.y2 >= b.maxY;
+    };
+    auto take = [&](int i) {
+        const PixelArrayData& p = arrays[size_t(i)].data;
+        if (!ArrayMeetsView(r, p)) return;
+        if (covering < 0 || contains(p, *box)) covering = i;
+        GrowExtentsByBox(box, std::max(p.x1, r.vx1), std::max(p.y1, r.vy1), std::min(p.x2, r.vx2),
+                         std::min(p.y2, r.vy2));
+    };
+    for (int i = 0; i < int(arrays.size()); i++)
+        if (arrays[size_t(i)].ordinal != current) take(i);
+    for (int i = 0; i < int(arrays.size()); i++)
+        if (arrays[size_t(i)].ordinal == current) take(i);
+    return covering;
+}
+
+void BackgroundAndGrid(Repaint& r, const std::vector<ArrayPlace>& arrays, int covering, const Extents& box) {
+    EditingWindow* w = r.w;
+    const bool dots = w->DotSpacing != 0;
+    if (covering < 0) {
+        while (NextVisibleRect(nullptr)) {
+            FillClipRect(w->BackgroundColor);
+            if (dots) DrawGridDots(w, nullptr);
+        }
+        return;
+    }
+    const PixelArrayData& c = arrays[size_t(covering)].data;
+    if (c.x1 <= r.vx1 && c.y1 <= r.vy1 && c.x2 >= r.vx2 && c.y2 >= r.vy2 && box.minX <= r.vx1) return;
+    while (NextVisibleRect(nullptr)) {
+        // The background rectangles: the ClipRect less every array on it.
+        ScreenRegion background = RegionFromRect({ClipRect.left, ClipRect.top, ClipRect.right + 1, ClipRect.bottom + 1});
+        for (const ArrayPlace& a : arrays) SubtractRegionRect(&background, ArrayScreenRect(w, a.data));
+        const PixelRect clip = ClipRect;
+        for (const ScreenRect& s : background.rects) {
+            FillScreenRect(w->BackgroundColor, s);
+            PixelRect limit = {s.left, s.top, s.right - 1, s.bottom - 1};
+            if (dots) DrawGridDots(w, &limit);
+            ClipRect = clip;
+        }
+    }
+}
+
+void PixelArrayPass(Repaint& r, const std::vector<ArrayPlace>& arrays, int covering, int current) {
+    auto draw = [&](const ArrayPlace& a) {
+        const PixelArrayData& p = a.data;
+        const double h = p.resolution / 2;
+        if (!MeetsView(r, p.x1 - h, p.y1 - h, p.x2 + h, p.y2 + h)) return;
+        PixelArrayData copy = p;
+        if (DrawPixelArrayItem(r.w, &copy)) r.drawn++;
+        PollPoint(r);
+    };
+    const bool currentCovers = covering >= 0 && arrays[size_t(covering)].ordinal == current;
+    if (!currentCovers) {
+        for (size_t i = covering < 0 ? 0 : size_t(covering); i < arrays.size() && !r.interrupted; i++)
+            if (arrays[i].ordinal != current) draw(arrays[i]);
+    }
+    for (const ArrayPlace& a : arrays)
+        if (a.ordinal == current && !r.interrupted) draw(a);
+}
+
+// ---- Setup of one repaint
+
+std::vector<Cell*> LayerRecords(Cell* list) {
+    std::vector<Cell*> layers;
+    for (Cell* m = NextMember(list); m && m != list && m->tag == kTagHeaderRecord; m = NextMember(m))
+        if (CellKey(m) == kHeaderKeyLayer) layers.push_back(m);
+    return layers;
+}
+
+LayerEntry EntryOf(Cell* rec) {
+    Cell* screen = FindSubCell(rec, kLayerCodeScreen);
+    return {rec->value, screen ? screen->subType & 7 : 0, !screen || HiddenColour(ScreenColourWord(screen))};
+}
+
+void ClassifyLayers(Repaint& r, const std::vector<Cell*>& layers) {
+    for (Cell* rec : layers) {
+        Cell* screen = FindSubCell(rec, kLayerCodeScreen);
+        if (!screen || HiddenColour(ScreenColourWord(screen))) continue;
+        Cell* name = FindSubCell(rec, kCodeText);
+        const char first = name ? CellChars(name)[0] : 0;
+        int cls = screen->subType & 7;
+        if (first == 'T' || first == 't') cls += 16;
+        else if (first == 'B' || first == 'b') cls += 32;
+        SideLayers* side = cls >= 32 ? &r.bottom : cls >= 16 ? &r.top : nullptr;
+        if (!side) continue;
+        const uint32_t colour = ToScreenColour(ScreenColourWord(screen));
+        switch (cls & 15) {
+        case kLayerMask: side->mask = rec->value; side->maskColour = colour; break;
+        case kLayerCopper: side->copper = rec->value; break;
+        case kLayerPaste: side->paste = rec->value; side->pasteColour = colour; break;
+        default: break;
+        }
+    }
+    for (SideLayers* s : {&r.top, &r.bottom})
+        if (s->copper < 0) s->mask = s->paste = -1;
+}
+
+void ReadGerberSettings(Repaint& r) {
+    if (r.top.mask < 0 && r.top.paste < 0 && r.bottom.mask < 0 && r.bottom.paste < 0) return;
+    Cell* gerber = FindHeaderRecord(r.list, kHeaderKeyGerberOut);
+    if (!gerber) return;
+    r.maskSwell = GetCellValue(FindSubCell(gerber, 1));
+    r.pasteShrink = GetCellValue(FindSubCell(gerber, 2));
+    for (Cell* m = NextMember(gerber); m && m != r.list && CellKey(m) == kHeaderKeyGerberFile; m = NextMember(m)) {
+        Cell* kind = m->link;
+        if (!kind || kind->tag != 1 || !kind->link || kind->link->tag != 2 || kind->link->a.i != 0) continue;
+        if (kind->subType == kGerberKindTopMask) r.topViaOpening = true;
+        if (kind->subType == kGerberKindBottomMask) r.bottomViaOpening = true;
+    }
+}
+
+void FitView(EditingWindow* w, double x1, double y1, double x2, double y2, double margin) {
+    if (x2 <= x1) x1 = 0, x2 = 1;
+    if (y2 <= y1) y1 = 0, y2 = 1;
+    const double width = w->WindowRect.right - w->WindowRect.left;
+    const double height = w->WindowRect.bottom - w->WindowRect.top;
+    const double zoom = std::min((width - margin) / (x2 - x1), (height - margin) / (y2 - y1));
+    if (!(zoom > 0) || !std::isfinite(zoom)) return;
+    w->Zoom = zoom;
+    w->ViewOrigin = {((x2 + x1) - width / zoom) / 2, ((y2 + y1) - height / zoom) / 2};
+}
+
+void Overlays(EditingWindow* w) {
+    if (w->CrossHairState >= kCrossHairDrawn) DrawCrossHairLines(w);
+    DrawLocatorFrame(w);
+}
+
+// Steps 3 to 12 over one list.
+void DrawList(Repaint& r, bool noBackground) {
+    EditingWindow* w = r.w;
+    if (!LoadViewSettings(w)) w->DrawModes = kDefaultDrawModes;
+    const std::vector<Cell*> layers = LayerRecords(r.list);
+    ClassifyLayers(r, layers);
+    ReadGerberSettings(r);
+    if (w->Zoom == 0) {
+        double* e = w->Extents;
+        if (e[0] == 0 && e[1] == 0 && e[2] == 0 && e[3] == 0) ListExtents(r.list, &e[0], &e[1], &e[2], &e[3]);
+        FitView(w, e[0], e[1], e[2], e[3], 8);
+    }
+    if (w->Zoom == 0) return;
+    const OutputRect& c = OutputClientRect;
+    const double z = w->Zoom;
+    r.vx1 = (c.left - w->WindowRect.left) / z + w->ViewOrigin.x;
+    r.vx2 = (c.right - w->WindowRect.left) / z + w->ViewOrigin.x;
+    r.vy1 = (w->WindowRect.bottom - c.bottom) / z + w->ViewOrigin.y;
+    r.vy2 = (w->WindowRect.bottom - c.top) / z + w->ViewOrigin.y;
+
+    const int current = CurrentPixelArrayNumber(w);
+    std::vector<ArrayPlace> arrays;
+    int covering = -1;
+    if (!noBackground) {
+        if (current >= 0) arrays = TopLevelArrays(r);
+        Extents box;
+        covering = CoveringArray(r, arrays, current, &box);
+        BackgroundAndGrid(r, arrays, covering, box);
+    }
+
+    r.currentLayer = CurrentLayer(w);
+    Cell* currentRecord = FindLayer(r.list, uint16_t(r.currentLayer));
+    if (!currentRecord && !layers.empty()) currentRecord = layers.front();
+    LayerEntry currentEntry = currentRecord ? EntryOf(currentRecord) : LayerEntry{0, 0, true};
+    if (currentRecord && currentRecord->value != r.currentLayer) currentEntry.type = 0;
+    if (currentRecord) r.currentLayer = currentRecord->value;
+
+    if (!noBackground && current >= 1 && !r.interrupted) PixelArrayPass(r, arrays, covering, current);
+
+    if (DataFileKind(r.list) == kEditorSchematic && !r.currentOnly) {
+        WalkRing(r, r.list, nullptr, 0, [&](Cell* item, Cell* component) {
+            if (ItemMarks(item) & kAnyMark) return false;
+            if (ItemKind(item) == kItemComponent) return true;
+            if (!component || ItemKind(item) != kItemLine) return false;
+            LineData fill;
+            DecodeLine(&fill, item);
+            if (!fill.firstVertex) return false;
+            Cell* layer = FindLayer(r.list, fill.layer);
+            Cell* screen = layer ? FindSubCell(layer, kLayerCodeScreen) : nullptr;
+            if (!screen || HiddenColour(ScreenColourWord(screen))) return false;
+            fill.colour = int32_t(ToScreenColour(ScreenColourWord(screen)));
+            DrawFillItem(w, &fill, FillDrawMode(w->DrawModes));
+            r.drawn++;
+            return false;
+        });
+    }
+
+    std::vector<LayerEntry> entries;
+    for (Cell* rec : layers) entries.push_back(EntryOf(rec));
+    const std::vector<int32_t> order = LayerPassOrder(entries, uint16_t(r.currentLayer), w->DrawModes, r.currentOnly);
+    const bool ascending = w->DrawModes & kDrawModeAscendingLayers;
+    bool haveMark = false;
+    int64_t mark = 0;
+    uint32_t lastColour = 0;
+    bool lastHidden = true;
+    for (int32_t step : order) {
+        if (r.interrupted) break;
+        if (step == kThroughHolePass) {
+            ThroughHolePass(r, layers, lastColour, lastHidden);
+            continue;
+        }
+        const bool isCurrent = step == r.currentLayer;
+        const bool fixed = isCurrent || step == 0;   // the current and pad master passes always run
+        if (!fixed && haveMark && (ascending ? step < mark : step > mark)) continue;
+        Cell* rec = FindLayer(r.list, uint16_t(step));
+        if (!rec) continue;
+        Cell* screen = FindSubCell(rec, kLayerCodeScreen);
+        const uint32_t colour = screen ? ToScreenColour(ScreenColourWord(screen)) : 0;
+        const bool hidden = !screen || HiddenColour(colour);
+        lastColour = colour;
+        lastHidden = hidden;
+        if (hidden) continue;
+        r.nextMark = ascending ? INT64_MAX : INT64_MIN;
+        LayerPass(r, rec, isCurrent ? currentEntry.type : EntryOf(rec).type, colour);
+        if (!isCurrent) {
+            haveMark = true;
+            mark = r.nextMark;
+        }
+    }
+    if (!r.interrupted) HighlightPass(r);
+}
+
+}  // namespace
+
+std::vector<int32_t> LayerPassOrder(const std::vector<LayerEntry>& layers, uint16_t current, uint32_t drawModes,
+                                    bool currentOnly) {
+    std::vector<int32_t> order;
+    if (layers.empty()) return order;
+    const LayerEntry* cur = &layers.front();
+    int currentType = 0;
+    for (const LayerEntry& l : layers)
+        if (l.number == current) {
+            cur = &l;
+            currentType = l.type;
+            break;
+        }
+    const int currentNumber = cur->number;
+    const bool copper = currentType == kLayerCopper;
+    if (!currentOnly) {
+        auto add = [&](const LayerEntry& l) {
+            if (l.number == currentNumber || (copper && l.number == 0) || l.hidden) return;
+            order.push_back(l.number);
+        };
+        if (drawModes & kDrawModeAscendingLayers)
+            for (const LayerEntry& l : layers) add(l);
+        else
+            for (auto it = layers.rbegin(); it != layers.rend(); ++it) add(*it);
+    }
+    order.push_back(currentNumber);
+    if (copper && layers.front().number != currentNumber) order.push_back(layers.front().number);
+    order.push_back(kThroughHolePass);
+    return order;
+}
+
+int RenderWindowContents(EditingWindow* window, int noBackground, int currentLayerOnly) {
+    if (!window) return 0;
+    XorColour = ToScreenColour(kXorOverlayColour);
+    // Take the XOR overlays off before anything is drawn under them.
+    DrawLocatorFrame(window);
+    if (window->CrossHairState >= kCrossHairDrawn) DrawCrossHairLines(window);
+
+    Repaint r{};
+    r.w = window;
+    r.pollTime = std::chrono::steady_clock::now();
+    r.currentOnly = currentLayerOnly != 0;
+    Cell* document = window->ActiveDataFile;
+    if (document) {
+        r.list = document;
+        DrawList(r, noBackground != 0);
+    } else {
+        // The built-in picture of the editor kind, then the common picture
+        // over it, fitted into the client area.
+        Cell* picture = BuiltInPictureOfKind(EditorKindOf(window));
+        Cell* common = &BuiltInPictures[0];
+        const double width = window->WindowRect.right - window->WindowRect.left;
+        const double height = window->WindowRect.bottom - window->WindowRect.top;
+        const double zoom = std::min((width - 4) / 6.4, (height - 4) / 4.4);
+        if (zoom > 0) {
+            window->Zoom = zoom;
+            window->ViewOrigin = {(6.4 - (width - 2) / zoom) / 2, (4.4 - (height + 2) / zoom) / 2};
+        }
+        r.currentOnly = true;
+        r.forwards = true;
+        for (Cell* list : {picture, common}) {
+            if (!list || r.interrupted) continue;
+            Repaint one = r;
+            one.list = list;
+            window->ActiveDataFile = list;   // the look-ups of the passes read the picture's records
+            DrawList(one, noBackground != 0 || list == common);
+            window->ActiveDataFile = nullptr;
+            r.interrupted = one.interrupted;
+        }
+    }
+    Overlays(window);
+    return r.interrupted ? 0 : 1;
+}
+
+int DrawGridDots(EditingWindow* window, const PixelRect* rect) {
+    const double spacing = window->DotSpacing, zoom = window->Zoom;
+    if (!(spacing > 0) || !(zoom > 0)) return 0;
+    const double pitchValue = spacing * zoom;
+    if (!(pitchValue >= 8)) return 0;
+    const int32_t pitch = pitchValue > 1e9 ? 1000000000 : int32_t(pitchValue);
+    char text[32] = {0};
+    int n = GetSetting("Grid Dot Size", text, sizeof text) ? std::atoi(text) : 0;
+    if (n < 0) n = 0;
+    if (n > 1000) n = 1000;
+    const int32_t diameter = std::min(2 * n + 1, pitch / 12);
+    PixelRect area = rect ? IntersectPixelRects(ClipRect, *rect) : ClipRect;
+    if (IsEmptyPixelRect(area)) return 1;
+    const double left = window->WindowRect.left, bottom = window->WindowRect.bottom;
+    const double ox = window->ViewOrigin.x, oy = window->ViewOrigin.y;
+    const double xLow = (area.left - left) / zoom + ox, xHigh = (area.right - left) / zoom + ox;
+    const double yLow = (bottom - area.bottom) / zoom + oy, yHigh = (bottom - area.top) / zoom + oy;
+    const double xEnd = std::ceil(xHigh / spacing) * spacing + 0.5 / zoom;
+    const double yEnd = std::ceil(yHigh / spacing) * spacing + 0.5 / zoom;
+    const double i0 = std::floor(xLow / spacing), j0 = std::floor(yLow / spacing);
+    const PixelRect saved = ClipRect;
+    ClipRect = area;
+    for (double j = j0; j * spacing < yEnd; j++) {
+        const int32_t row = TruncPixel(bottom - (j * spacing - oy) * zoom + 0.5);
+        for (double i = i0; i * spacing < xEnd; i++)
+            RasterDisc(window->DotColor, diameter, row, TruncPixel(zoom * (i * spacing - ox) + left + 0.5));
+    }
+    ClipRect = saved;
+    return 1;
+}
+
+LocatorRect GetLocatorRect(const EditingWindow* window) {
+    LocatorRect r;
+    std::memcpy(&r, window->RenderBlock, sizeof r);
+    return r;
+}
+
+void SetLocatorRect(EditingWindow* window, const LocatorRect& rect) {
+    static_assert(sizeof(LocatorRect) <= sizeof(EditingWindow::RenderBlock), "the locator fits the render words");
+    std::memcpy(window->RenderBlock, &rect, sizeof rect);
+}
+
+int32_t CurrentPixelArrayNumber(const EditingWindow* window) { return int32_t(window->PixelBlock[0]); }
+void SetCurrentPixelArrayNumber(EditingWindow* window, int32_t number) {
+    window->PixelBlock[0] = uint64_t(uint32_t(number));
+}
+
+int DrawLocatorFrame(EditingWindow* window) {
+    if (!window->LinkedWindow || window->Zoom == 0) return 0;
+    EditingWindow* owner = nullptr;
+    for (Cell* node = NextMember(&EditingWindowList); node && node != &EditingWindowList; node = NextMember(node))
+        if (WindowOfNode(node)->Frame == window->LinkedWindow) owner = WindowOfNode(node);
+    if (!owner || owner->LogWindow == window->Frame) return 0;
+    const LocatorRect l = GetLocatorRect(window);
+    if (!(l.x1 < l.x2) || !(l.y1 < l.y2)) return 0;
+    const double corners[5][2] = {{l.x1, l.y1}, {l.x2, l.y1}, {l.x2, l.y2}, {l.x1, l.y2}, {l.x1, l.y1}};
+    for (int i = 0; i < 4; i++)
+        DrawSegmentBetween(window, XorColour, 0, corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1],
+                           0);
+    return 1;
+}

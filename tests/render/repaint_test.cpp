@@ -1,0 +1,445 @@
+// The repaint of a graphic window and the drawing of single items: pass
+// orders as a table, golden pictures of a document holding every item kind
+// (with layers hidden, highlights and the grid), documents built in code for
+// the grid dots, highlighted tracks, missing layers, erasing, interruption,
+// the cross-hair's XOR lines and ortho constraint, and the invalidation of
+// other views.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/items.h"
+#include "core/settings.h"
+#include "core/tables.h"
+#include "graphic/crosshair.h"
+#include "graphic/view.h"
+#include "render/backbuffer.h"
+#include "render/itemdraw.h"
+#include "render/posix/repaintpoll_fake.h"
+#include "render/posix/screendevice_fake.h"
+#include "render/raster.h"
+#include "render/repaint.h"
+#include "tests/render/image_compare.h"
+#include "tests/render/renderdoc.h"
+
+namespace {
+
+constexpr uint8_t kInchSub = 3;   // three decimals, inches
+
+// ---- Pass orders
+
+struct PassCase {
+    const char* name;
+    std::vector<LayerEntry> layers;
+    uint16_t current;
+    uint32_t modes;
+    bool currentOnly;
+    std::vector<int32_t> expected;
+};
+
+TEST(LayerPassOrder, Table) {
+    const int32_t TH = kThroughHolePass;
+    const std::vector<LayerEntry> four = {{0, 0, false}, {1, 2, false}, {2, 0, false}, {3, 0, false}};
+    const std::vector<LayerEntry> silkCurrent = {{0, 0, false}, {1, 0, false}, {2, 0, false}, {3, 0, false}};
+    const std::vector<LayerEntry> hidden = {{0, 0, false}, {1, 0, false}, {2, 0, true}, {3, 0, false}};
+    const PassCase cases[] = {
+        {"copper current, ascending", four, 1, kDrawModeAscendingLayers, false, {2, 3, 1, 0, TH}},
+        {"copper current, descending", four, 1, 0, false, {3, 2, 1, 0, TH}},
+        {"silk current, ascending", silkCurrent, 1, kDrawModeAscendingLayers, false, {0, 2, 3, 1, TH}},
+        {"silk current, descending", silkCurrent, 1, 0, false, {3, 2, 0, 1, TH}},
+        {"hidden layer left out", hidden, 3, kDrawModeAscendingLayers, false, {0, 1, 3, TH}},
+        {"current only, copper", four, 1, 0, true, {1, 0, TH}},
+        {"current only, silk", silkCurrent, 2, 0, true, {2, TH}},
+        {"unknown current: first record as silk", four, 9, kDrawModeAscendingLayers, false, {1, 2, 3, 0, TH}},
+        {"no layers", {}, 0, 0, false, {}},
+    };
+    for (const PassCase& c : cases)
+        EXPECT_EQ(LayerPassOrder(c.layers, c.current, c.modes, c.currentOnly), c.expected) << c.name;
+}
+
+// ---- Documents
+
+// A board built in code: layer 0 "Pads", 1 "Top" copper red, 2 "Silk" white,
+// background black, no grid dots unless a test sets them.
+struct Board {
+    Board() {
+        window = NewDocumentWindow(2);
+        head = window->ActiveDataFile;
+        GetLayerByName(head, kLayerSilk, 0x808080, 0, "Pads");
+        top = GetLayerByName(head, kLayerCopper, 0xFF0000, 0, "Top");
+        silk = GetLayerByName(head, kLayerSilk, 0xFFFFFF, 0, "Silk");
+        SetCurrentLayer(window, 2);
+        SetDisplay(0x21, 0x30303);
+        SetDisplay(0x24, 0x000000);
+        SetDisplay(0x25, 0x00FF00);
+        SetDisplay(0x26, 0x0000FF);
+        Cell* spacing = GetHeaderSubCell(head, kHeaderKeyDisplay, 0x22);
+        spacing->a.d = 0;
+    }
+    ~Board() { FreeDocumentWindow(window); }
+    void SetDisplay(uint8_t tag, uint32_t value) { GetHeaderSubCell(head, kHeaderKeyDisplay, tag)->a.u = value; }
+    void SetDotSpacing(double d) { GetHeaderSubCell(head, kHeaderKeyDisplay, 0x22)->a.d = d; }
+    Cell* Line(uint16_t layer, double width, double x1, double y1, double x2, double y2) {
+        return NewLineItem(head, layer, 0, kInchSub, width, x1, y1, x2, y2, nullptr);
+    }
+    RenderedImage Render(RenderView view) {
+        RenderedImage image;
+        EXPECT_EQ(RenderDocument(window, view, &image), 1);
+        return image;
+    }
+    EditingWindow* window;
+    Cell* head;
+    Cell* top;
+    Cell* silk;
+};
+
+RenderView View(int w, int h, double zoom) {
+    RenderView v;
+    v.width = w;
+    v.height = h;
+    v.zoom = zoom;
+    return v;
+}
+
+int Count(const RenderedImage& image, uint32_t colour) {
+    int n = 0;
+    for (uint32_t p : image.pixels) n += p == colour;
+    return n;
+}
+
+::testing::AssertionResult Golden(const std::string& name, const RenderedImage& image) {
+    return MatchesGolden(name, image.pixels.data(), image.width, image.height, image.width);
+}
+
+// ---- Goldens of the document with every item kind
+
+class EveryKind : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = LoadNativeDocument(NativeDataPath("every_kind.txt"));
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override { FreeDocumentWindow(window); }
+    void SetLayerHidden(uint16_t number, bool hidden) {
+        Cell* screen = FindSubCell(FindLayer(window->ActiveDataFile, number), kLayerCodeScreen);
+        ASSERT_NE(screen, nullptr);
+        screen->a.u = hidden ? (screen->a.u | 0x1000000) : (screen->a.u & 0xFFFFFF);
+    }
+    EditingWindow* window = nullptr;
+};
+
+TEST_F(EveryKind, FittedWithGrid) {
+    RenderedImage image;
+    ASSERT_EQ(RenderDocument(window, View(480, 360, 0), &image), 1);
+    EXPECT_GT(window->Zoom, 0);   // fitted and kept
+    EXPECT_TRUE(Golden("repaint_every_kind", image));
+}
+
+TEST_F(EveryKind, ZoomedWithNamesAndMarks) {
+    // Names on tracks, end marks, outlines of pads, texts in full mode.
+    GetHeaderSubCell(window->ActiveDataFile, kHeaderKeyDisplay, 0x21)->a.u = 0x400B0F0F | kDrawModeInsertionMarks;
+    RenderView v = View(400, 300, 160);
+    v.originX = 0.3;
+    v.originY = 0.3;
+    RenderedImage image;
+    ASSERT_EQ(RenderDocument(window, v, &image), 1);
+    EXPECT_TRUE(Golden("repaint_every_kind_zoomed", image));
+}
+
+TEST_F(EveryKind, HiddenLayersAndHighlights) {
+    RenderedImage shown;
+    ASSERT_EQ(RenderDocument(window, View(480, 360, 0), &shown), 1);
+    const double zoom = window->Zoom;
+    const WorldPoint origin = window->ViewOrigin;
+    SetLayerHidden(1, true);   // "Top"
+    RenderView v = View(480, 360, zoom);
+    v.originX = origin.x;
+    v.originY = origin.y;
+    RenderedImage hidden;
+    ASSERT_EQ(RenderDocument(window, v, &hidden), 1);
+    EXPECT_NE(shown.pixels, hidden.pixels);
+    EXPECT_TRUE(Golden("repaint_every_kind_top_hidden", hidden));
+    // Every item highlighted: drawn on top in the highlight colour, layers
+    // hidden or not.
+    SetLayerHidden(1, false);
+    Cell* head = window->ActiveDataFile;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+        if (m->tag != kTagHeaderRecord && ItemKind(m) != kItemComponent && ItemKind(m) != kItemPixelArray)
+            m->tag |= 0x10;
+    RenderedImage marked;
+    ASSERT_EQ(RenderDocument(window, v, &marked), 1);
+    EXPECT_TRUE(Golden("repaint_every_kind_highlighted", marked));
+}
+
+// ---- Built-in documents
+
+TEST(Repaint, GridDotsByPitch) {
+    struct Case {
+        const char* name;
+        double spacing;   // inches; the zoom is 100 pixels per inch
+        const char* dotSize;
+        int dots;         // dots over 201 x 101 pixels (world y = 0 lies just below)
+        int diameter;
+    };
+    const Case cases[] = {
+        {"pitch 7: too dense", 0.07, "0", 0, 0},
+        {"pitch 25, size 0: single pixels", 0.25, "0", 9 * 4, 1},
+        {"pitch 24, size 5: diameter 2", 0.24, "5", 9 * 4 * 5, 3},
+    };
+    for (const Case& c : cases) {
+        Board b;
+        SetSetting("Grid Dot Size", c.dotSize);
+        b.SetDotSpacing(c.spacing);
+        b.SetDisplay(0x23, 0xFFFFFF);
+        RenderedImage image = b.Render(View(201, 101, 100));
+        int white = Count(image, 0xFFFFFF);
+        if (c.dots == 0) EXPECT_EQ(white, 0) << c.name;
+        else EXPECT_GE(white, c.dots) << c.name;   // the dots cut at the edges come on top
+        // A dot of radius r is 2r + 1 pixels across (diameter 2: radius 1,
+        // a plus of five pixels).
+        if (c.diameter == 1) EXPECT_EQ(image.At(25, 76), 0xFFFFFFu) << c.name;
+        if (c.diameter == 3) {
+            EXPECT_EQ(image.At(24, 77), 0xFFFFFFu) << c.name;
+            EXPECT_EQ(image.At(25, 77), 0xFFFFFFu) << c.name;
+            EXPECT_EQ(image.At(24, 78), 0xFFFFFFu) << c.name;
+        }
+    }
+    DeleteSetting("Grid Dot Size");
+}
+
+TEST(Repaint, LayersDrawInOrderWithCurrentOnTop) {
+    Board b;
+    b.Line(1, 0.1, 0.2, 0.5, 1.8, 0.5);   // red copper
+    b.Line(2, 0.1, 1.0, 0.1, 1.0, 0.9);   // white silk, current: on top
+    RenderedImage image = b.Render(View(200, 100, 100));
+    EXPECT_EQ(image.At(100, 50), 0xFFFFFFu);
+    EXPECT_EQ(image.At(50, 50), 0xFF0000u);
+    SetCurrentLayer(b.window, 1);         // now the copper one is on top
+    image = b.Render(View(200, 100, 100));
+    EXPECT_EQ(image.At(100, 50), 0xFF0000u);
+    EXPECT_TRUE(Golden("repaint_two_layers", image));
+}
+
+TEST(Repaint, HiddenLayerAndGrabbedItemsAreNotDrawn) {
+    Board b;
+    b.Line(1, 0.1, 0.2, 0.5, 1.8, 0.5);
+    Cell* grabbed = b.Line(2, 0.1, 1.0, 0.1, 1.0, 0.9);
+    grabbed->tag |= kItemMarkGrabbed;
+    FindSubCell(b.top, kLayerCodeScreen)->a.u |= 0x1000000;
+    RenderedImage image = b.Render(View(200, 100, 100));
+    EXPECT_EQ(Count(image, 0xFF0000), 0);
+    EXPECT_EQ(Count(image, 0xFFFFFF), 0);
+}
+
+TEST(Repaint, HighlightedTracksShowACoreOfTheirLayer) {
+    Board b;
+    Cell* wide = b.Line(1, 0.1, 0.2, 0.7, 1.8, 0.7);     // 10 pixels wide
+    Cell* narrow = b.Line(1, 0.01, 0.2, 0.3, 1.8, 0.3);  // 1 pixel wide
+    wide->tag |= 0x10;
+    narrow->tag |= 0x10;
+    b.SetDisplay(0x21, 0x30303);
+    RenderedImage image = b.Render(View(200, 100, 100));
+    // The wide band: highlight at its edges, the layer's red in its core.
+    EXPECT_EQ(image.At(100, 30), 0xFF0000u);
+    EXPECT_EQ(image.At(100, 26), 0x00FF00u);
+    EXPECT_EQ(image.At(100, 34), 0x00FF00u);
+    // The narrow track: highlight only.
+    EXPECT_EQ(image.At(100, 70), 0x00FF00u);
+    EXPECT_TRUE(Golden("repaint_highlighted_tracks", image));
+}
+
+TEST(Repaint, InterruptedRepaintStillRestoresTheCrossHair) {
+    Board b;
+    // Lines with arcs far outside the view between them: each arc is a
+    // point where the repaint looks for input.
+    for (int i = 0; i < 50; i++) {
+        b.Line(2, 0.01, 0.1, 0.01 + i * 0.02, 1.9, 0.01 + i * 0.02);
+        NewArcItem(b.head, 2, 0, kInchSub, 0.01, 100, 100, kInchSub, 1, 0, 1, 0, 0, nullptr);
+    }
+    b.window->CrossHairState = kCrossHairDrawn;
+    CrossHairScreenX(b.window) = 40;
+    CrossHairScreenY(b.window) = 20;
+    RepaintPollInterval = 0;
+    FakeRepaintInput = 1;
+    RenderedImage image;
+    EXPECT_EQ(RenderDocument(b.window, View(200, 100, 100), &image), 0);
+    FakeRepaintInput = 0;
+    RepaintPollInterval = 100;
+    // Not every line was drawn, but the cross-hair lines are on the picture.
+    EXPECT_GT(FakeRepaintPolls, 0);
+    EXPECT_LT(Count(image, 0xFFFFFF), 5 * 180);
+    EXPECT_EQ(image.At(40, 0), 0x7F7F7Fu);
+    EXPECT_EQ(image.At(199, 20), 0x7F7F7Fu);
+}
+
+TEST(Repaint, WindowWithoutDocumentShowsItsPicture) {
+    EditingWindow* window = NewEditingWindowRecord(2, 0);
+    RenderedImage image;
+    EXPECT_EQ(RenderDocument(window, View(160, 120, 0), &image), 1);
+    EXPECT_GT(window->Zoom, 0);
+    FreeEditingWindowRecord(window);
+}
+
+// ---- Single items inside an output
+
+class ItemDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetScreenDeviceFake();
+        ASSERT_EQ(RebuildBackBuffer({0, 0, 200, 100}), 1);
+        SetFakeScreen({0, 0, 200, 100}, 0);
+        handle = AddFakeWindow(1, {0, 0, 200, 100}, 0);
+        b.window->View = handle;
+        b.window->WindowRect = {0, 0, 200, 100};
+        b.window->Zoom = 100;
+        b.window->DrawModes = 0x30303;
+        b.window->BackgroundColor = 0x000000;
+        b.window->HighlightColor = 0x00FF00;
+        std::fill_n(BackBufferPixels, 200 * 100, 0u);
+    }
+    void TearDown() override {
+        while (HoldsSpinLock(&ScreenLock)) FinishScreenOutput(1);
+        FreeBackBuffer();
+        ResetScreenDeviceFake();
+    }
+    uint32_t At(int x, int y) const { return BackBufferPixels[y * 200 + x]; }
+    Board b;
+    WindowHandle handle = nullptr;
+};
+
+TEST_F(ItemDraw, NothingIsDrawnOutsideAnOutput) {
+    Cell* line = b.Line(1, 0.1, 0.2, 0.5, 1.8, 0.5);
+    EXPECT_EQ(DrawItem(b.window, line, 0xFFFFFF, 2), 0);
+    EXPECT_EQ(RedrawItem(b.window, line), 0);
+    EXPECT_EQ(EraseItem(b.window, line), 0);
+    EXPECT_EQ(At(100, 50), 0u);
+}
+
+TEST_F(ItemDraw, RedrawUsesOwnLayerOrYellow) {
+    Cell* onTop = b.Line(1, 0.1, 0.2, 0.5, 1.8, 0.5);
+    Cell* noLayer = b.Line(7, 0.1, 0.2, 0.2, 1.8, 0.2);
+    ASSERT_EQ(BeginScreenOutput(handle), 1);
+    EXPECT_EQ(RedrawItem(b.window, onTop), 1);
+    EXPECT_EQ(RedrawItem(b.window, noLayer), 1);
+    EXPECT_EQ(At(100, 50), 0xFF0000u);
+    EXPECT_EQ(At(100, 80), kNoLayerColour);
+    // Erasing paints the background over it, whatever lies there.
+    EXPECT_EQ(EraseItem(b.window, onTop), 1);
+    EXPECT_EQ(At(100, 50), 0u);
+    EXPECT_EQ(DrawItemHighlighted(b.window, onTop), 1);
+    EXPECT_EQ(At(100, 50), 0xFFFF00u);   // not highlighted: yellow
+    onTop->tag |= 0x10;
+    EXPECT_EQ(DrawItemHighlighted(b.window, onTop), 1);
+    EXPECT_EQ(At(100, 50), 0xFFFFFFu);
+    FinishScreenOutput(1);
+}
+
+TEST_F(ItemDraw, HiddenLayerAndKindTwoDrawNothing) {
+    Cell* line = b.Line(1, 0.1, 0.2, 0.5, 1.8, 0.5);
+    FindSubCell(b.top, kLayerCodeScreen)->a.u |= 0x1000000;
+    ASSERT_EQ(BeginScreenOutput(handle), 1);
+    EXPECT_EQ(RedrawItem(b.window, line), 1);
+    EXPECT_EQ(At(100, 50), 0u);
+    const uint8_t tag = line->tag;
+    line->tag = kItemDefaultFill;
+    EXPECT_EQ(DrawItem(b.window, line, 0xFFFFFF, 0), 0);
+    line->tag = tag;
+    FinishScreenOutput(1);
+}
+
+TEST_F(ItemDraw, RepaintWorldRectKeepsToItsRectangle) {
+    b.Line(2, 0.1, 0.1, 0.5, 1.9, 0.5);
+    ASSERT_EQ(BeginScreenOutput(handle), 1);
+    EXPECT_EQ(RepaintWorldRect(b.window, {0.9, 0.0, 1.1, 1.0}), 1);
+    FinishScreenOutput(1);
+    EXPECT_EQ(At(100, 50), 0xFFFFFFu);
+    EXPECT_EQ(At(50, 50), 0u);   // outside the rectangle: untouched
+    ASSERT_EQ(BeginScreenOutput(handle), 1);
+    EXPECT_EQ(RepaintWorldRect(b.window, {1.1, 0.0, 0.9, 1.0}), 0);
+    FinishScreenOutput(1);
+}
+
+TEST_F(ItemDraw, InvalidateReachesSiblingWindowsOnly) {
+    Cell* line = b.Line(2, 0.1, 0.5, 0.5, 1.5, 0.5);
+    EXPECT_EQ(InvalidateItem(b.window, line), 0);   // no sibling
+    EXPECT_TRUE(TheScreenDeviceFake().invalidations.empty());
+    // A second window on the same document, in the first one's ring.
+    EditingWindow* sibling = NewEditingWindowRecord(2, 0);
+    sibling->ActiveDataFile = b.head;
+    sibling->View = FakeWindowHandle(2);
+    sibling->WindowRect = {0, 0, 200, 100};
+    sibling->Zoom = 100;
+    ListInsertBefore(WindowRing(sibling), WindowRing(b.window));
+    EXPECT_EQ(InvalidateItem(b.window, line), 1);
+    ASSERT_EQ(TheScreenDeviceFake().invalidations.size(), 1u);
+    const FakeInvalidation& inv = TheScreenDeviceFake().invalidations[0];
+    EXPECT_EQ(inv.window, sibling->View);
+    EXPECT_LE(inv.rect.left, 45);
+    EXPECT_GE(inv.rect.right, 155);
+    EXPECT_LE(inv.rect.top, 45);
+    EXPECT_GE(inv.rect.bottom, 55);
+    ListUnlink(WindowRing(sibling));
+    MakeRingOfOne(WindowRing(sibling));
+    FreeEditingWindowRecord(sibling);
+}
+
+// ---- Cross-hair
+
+TEST_F(ItemDraw, CrossHairLinesRemoveThemselves) {
+    for (int style : {0, 1, 4}) {
+        std::fill_n(BackBufferPixels, 200 * 100, 0x123456u);
+        CrossHairStyle(b.window) = style == 4 ? 0 : style;
+        if (style == 4) {
+            b.window->OrthoMode = 2;
+            Cell* node = ListAppendTagged(&b.window->GrabList, kPlacedLineTag);
+            ASSERT_NE(node, nullptr);
+        }
+        CrossHairScreenX(b.window) = 70;
+        CrossHairScreenY(b.window) = 30;
+        XorColour = kXorOverlayColour;
+        ASSERT_EQ(BeginScreenOutput(handle), 1);
+        DrawCrossHairLines(b.window);
+        int changed = 0;
+        for (int i = 0; i < 200 * 100; i++) changed += BackBufferPixels[i] != 0x123456u;
+        EXPECT_GT(changed, 50) << style;
+        DrawCrossHairLines(b.window);
+        FinishScreenOutput(1);
+        for (int i = 0; i < 200 * 100; i++) ASSERT_EQ(BackBufferPixels[i], 0x123456u) << "style " << style;
+        if (style == 4) {
+            ListDeleteCell(NextMember(&b.window->GrabList));
+            b.window->OrthoMode = 0;
+        }
+    }
+}
+
+struct OrthoCase {
+    const char* name;
+    int mode;
+    bool placingLine;
+    WorldPoint p, d, expected;
+};
+
+TEST(CrossHair, OrthoConstraint) {
+    const double a80 = 80 * M_PI / 180, a91 = 91 * M_PI / 180;
+    const OrthoCase cases[] = {
+        {"90: near the x axis stays horizontal", 1, false, {5, 0}, {std::cos(a80), std::sin(a80)}, {std::cos(a80), 0}},
+        {"90: past 90 degrees turns vertical", 1, false, {5, 0}, {std::cos(a91), std::sin(a91)}, {0, std::sin(a91)}},
+        {"45: quadrant 0 onto the diagonal", 2, false, {1, 1}, {3, 1}, {1, 1}},
+        {"45: knee of a placed line", 2, true, {1, 1}, {5, 2}, {3, 0}},
+        {"45: no knee on the diagonal", 2, true, {1, 1}, {2, 2}, {2, 2}},
+        {"both: near 45 degrees", 3, false, {1, 1}, {3, 2.8}, {2.8, 2.8}},
+        {"both: near the y axis", 3, false, {0, 1}, {0.1, 3}, {0, 3}},
+        {"off", 0, false, {0, 1}, {0.3, 0.7}, {0.3, 0.7}},
+    };
+    for (const OrthoCase& c : cases) {
+        WorldPoint d = c.d;
+        ConstrainOrtho(c.mode, {0, 0}, c.p, c.placingLine, &d);
+        EXPECT_NEAR(d.x, c.expected.x, 1e-9) << c.name;
+        EXPECT_NEAR(d.y, c.expected.y, 1e-9) << c.name;
+    }
+}
+
+}  // namespace

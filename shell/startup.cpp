@@ -1,7 +1,6 @@
 // The plain parts of the program's start: the program path and settings
 // file name, the text a second start forwards, moving old settings into the
-// SettingsList, the first tick's start-up, and the stand-in editing windows
-// that live until the frames exist.
+// SettingsList and the first tick's start-up.
 #include "shell/startup.h"
 
 #include <cstring>
@@ -36,14 +35,6 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
     for (; *prefix; text++, prefix++)
         if (Lower(*text) != Lower(*prefix)) return false;
     return true;
-}
-
-// True when another record shares the record's ring (and its documents).
-bool SharesRing(EditingWindow* record) {
-    Cell* self = WindowRing(record);
-    for (Cell* member = NextMember(self); member != self; member = NextMember(member))
-        if (member->tag == 0) return true;
-    return false;
 }
 
 }  // namespace
@@ -147,37 +138,3 @@ int MoveOldSettingValue(const char* name, int isBinary, const void* data, size_t
 }
 
 // ---- The first tick
-
-// ---- Stand-in editing windows
-
-int CreateEditingWindow(EditingWindow* record, EditingWindow* share) {
-    if (!record) return 0;
-    ListInsertBefore(record->Header.link, &EditingWindowList);
-    if (OpenPlaceholderWindow(record)) return 1;
-    CloseEditingWindow(record);
-    return 0;
-}
-
-int CloseEditingWindow(EditingWindow* record) {
-    if (!record) return 0;
-    if (record->Frame) ClosePlaceholderWindow(record);
-    record->Frame = nullptr;
-    if (!SharesRing(record)) ReleaseCellTree(WindowRing(record));
-    FreeEditingWindowRecord(record);
-    return 1;
-}
-
-int AppendPlaceholderText(OutCursor& out, EditingWindow* record) {
-    char* start = out.at;
-    AppendText(out, "Quorvanta is running. This window stands in for an editing window.\r\n");
-    AppendText(out, "Files waiting to be opened:\r\n");
-    if (record) {
-        Cell* self = WindowRing(record);
-        for (Cell* member = NextMember(self); member != self; member = NextMember(member)) {
-            if (member->tag != kTagQueuedFile) continue;
-            AppendCellTextRaw(out, member->link);
-            AppendText(out, "\r\n");
-        }
-    }
-    return int(out.at - start);
-}

@@ -12,6 +12,7 @@
 
 #include "core/textcursor.h"
 #include "shell/editwindow.h"
+#include "shell/frame.h"   // CreateEditingWindow, CloseEditingWindow
 
 // ---- Program path
 
@@ -88,26 +89,3 @@ int InitialiseApplication();
 
 // The program's own command line as the system gives it (set by the entry).
 extern std::string ProgramCommandLine;
-
-// ---- Editing windows, until their frames exist: the window made for a
-// record is a plain placeholder that lists the files waiting to be opened.
-
-// Puts the record into the EditingWindowList and makes its window (`share`
-// is not used yet). 1; 0 when the window cannot be made, and then the
-// record and what its ring holds are freed.
-int CreateEditingWindow(EditingWindow* record, EditingWindow* share);
-
-// Closes the record's window, releases the documents and queued files of its
-// ring unless another record shares them, takes it out of the list and frees
-// it. 1, or 0 for null.
-int CloseEditingWindow(EditingWindow* record);
-
-// The placeholder's window-system share: makes and shows the window of a
-// record (its handle into the record's Frame; 0 when it cannot), and
-// destroys it.
-int OpenPlaceholderWindow(EditingWindow* record);
-void ClosePlaceholderWindow(EditingWindow* record);
-
-// The placeholder's text: what it stands for and the files waiting in its
-// ring, one path a line (CR LF). Answers the characters written.
-int AppendPlaceholderText(OutCursor& out, EditingWindow* record);

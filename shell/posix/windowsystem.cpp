@@ -1,6 +1,6 @@
 // The shell's window-system calls on the native build: answers come from the
 // scripted fake, and every request is recorded there for tests to read. No
-// window exists; a placeholder window is only a handle number in the record.
+// window exists.
 #include "shell/posix/windowsystem_fake.h"
 
 #include <algorithm>
@@ -15,7 +15,6 @@
 namespace {
 
 WindowSystemFake fake;
-uintptr_t nextHandle = 0x5000;
 
 }  // namespace
 
@@ -46,18 +45,6 @@ void MoveQuickLaunchWindow(int32_t x, int32_t y) {
 }
 
 void SendMacroKeyEvent(uint32_t virtualKey, uint32_t keyData) { fake.keysSent.push_back({virtualKey, keyData}); }
-
-int OpenPlaceholderWindow(EditingWindow* record) {
-    if (!fake.placeholdersWork) return 0;
-    record->Frame = reinterpret_cast<WindowHandle>(nextHandle++);
-    fake.placeholdersOpened++;
-    return 1;
-}
-
-void ClosePlaceholderWindow(EditingWindow* record) {
-    record->Frame = nullptr;
-    fake.placeholdersClosed++;
-}
 
 int PlatformShowTrayIcon(int action) { return 0; }
 

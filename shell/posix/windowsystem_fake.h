@@ -1,6 +1,6 @@
 // The native build's answers to what the shell asks of the window system:
 // scripted monitors, display and clock, and a record of every tick posted,
-// quit, clock drawn, key sent and placeholder window made. Only native tests
+// quit, clock drawn and key sent. Only native tests
 // include this; the program itself sees the shell's headers alone.
 #pragma once
 
@@ -23,9 +23,6 @@ struct WindowSystemFake {
     ScreenPoint hiddenWindowAt = {};                     // last MoveQuickLaunchWindow
     int hiddenWindowMoves = 0;
     std::vector<std::pair<uint32_t, uint32_t>> keysSent; // SendMacroKeyEvent: key, data
-    bool placeholdersWork = true;                        // OpenPlaceholderWindow succeeds
-    int placeholdersOpened = 0;
-    int placeholdersClosed = 0;
     int pixelsPerInchY = 96;                             // ScreenPixelsPerInchY
     std::vector<std::string> startupCalls;               // the start-up's window-system calls, in order
     EditingWindow* focused = nullptr;                    // FocusEditingWindow

@@ -11,6 +11,7 @@
 
 #include "shell/initialise.h"
 #include "shell/quicklaunch.h"
+#include "shell/win32/frame.h"
 #include "shell/win32/quicklaunch.h"
 
 HICON FrameIcons[10];
@@ -68,9 +69,18 @@ void Measure(HDC dc, HFONT font, TEXTMETRICA* metrics) {
 }
 
 // The views' own procedures belong to the editors; until a view procedure
-// exists its class answers every message with the default handling.
+// exists its class paints the empty view and leaves the rest to the default
+// handling.
 LRESULT CALLBACK StandInViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcA(window, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT:
+        PaintEmptyView(window);
+        return 0;
+    case WM_ERASEBKGND:   // the paint covers the whole view
+        return 1;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
 }
 
 INT_PTR CALLBACK StandInHelpProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }

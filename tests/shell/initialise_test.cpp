@@ -21,6 +21,7 @@
 #include "render/strokefont.h"
 #include "shell/options.h"
 #include "shell/pictures.h"
+#include "shell/posix/frame_fake.h"
 #include "shell/posix/windowsystem_fake.h"
 #include "shell/programstate.h"
 #include "shell/quicklaunch.h"
@@ -55,6 +56,7 @@ class StartUp : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWindowSystemFake();
+        ResetFrameFake();
         TheWindowSystemFake().monitors = {{"ONE", {0, 0, 1024, 768}}, {"TWO", {1024, 0, 2048, 768}}};
         CloseAllWindows();
         ClearSettingsList();
@@ -84,6 +86,7 @@ protected:
         ReleaseCellTree(&ContextHelpList);
         FreeBackBuffer();
         ResetWindowSystemFake();
+        ResetFrameFake();
         SetProgramPathStem("Quorvanta.exe");
         fs::remove_all(folder);
     }
@@ -111,7 +114,7 @@ TEST_F(StartUp, StepsRunInTheirOrderAndTheWindowSystemIsAskedInTurn) {
                                         "RegisterViewClasses", "PrepareToolTips", "CreateHelpWindows",
                                         "FocusEditingWindow"}));
     EXPECT_EQ(TheWindowSystemFake().focused, first);
-    EXPECT_EQ(TheWindowSystemFake().placeholdersOpened, 1);
+    EXPECT_EQ(TheFrameFake().framesOpened, 1);
     // What the later steps loaded.
     EXPECT_FALSE(LexiconWords.empty());
     EXPECT_STREQ(FontTable[0].name, kDefaultFontName);
@@ -229,7 +232,7 @@ TEST_F(StartUp, ATrayStartOpensNoWindowButFinishesTheStartUp) {
     EXPECT_EQ(Run(1), nullptr);
     EXPECT_EQ(TrayIconShown, 1);
     EXPECT_EQ(trace.back(), "tray start");
-    EXPECT_EQ(TheWindowSystemFake().placeholdersOpened, 0);
+    EXPECT_EQ(TheFrameFake().framesOpened, 0);
     EXPECT_EQ(TheWindowSystemFake().startupCalls.back(), "CreateHelpWindows");
 }
 

@@ -22,6 +22,7 @@
 #include "platform/posix/sound_fake.h"
 #include "render/backbuffer.h"
 #include "shell/options.h"
+#include "shell/posix/frame_fake.h"
 #include "shell/posix/windowsystem_fake.h"
 #include "shell/programstate.h"
 #include "shell/searchtext.h"
@@ -74,6 +75,7 @@ class ProgramTimer : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWindowSystemFake();
+        ResetFrameFake();
         ResetSoundFake();
         CloseAllWindows();
         TimerTicks = 0;
@@ -115,6 +117,7 @@ protected:
         TextSearchFlags = savedSearchFlags;
         SearchTextGiven = savedSearchGiven;
         ResetWindowSystemFake();
+        ResetFrameFake();
         ResetSoundFake();
         SetCurrentFolder(savedFolder.c_str());   // a forwarded start changes it
         fs::remove_all(folder);
@@ -175,6 +178,7 @@ TEST_F(ProgramTimer, TheProgramQuitsWhenNoWindowAndNoTrayIconRemain) {
         TimerTicks = 0;
         TrayIconShown = 0;
         ResetWindowSystemFake();
+        ResetFrameFake();
         ProgramCommandLine = c.commandLine;
         uint32_t quitAt = 0;
         while (TimerTicks < 300 && !quitAt) {

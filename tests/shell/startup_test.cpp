@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/datafile.h"
 #include "core/filequeue.h"
 #include "core/settings.h"
 #include "render/backbuffer.h"
+#include "shell/posix/frame_fake.h"
 #include "shell/posix/windowsystem_fake.h"
 #include "shell/trayicon.h"
 
@@ -188,6 +190,7 @@ class FirstTick : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetWindowSystemFake();
+        ResetFrameFake();
         CloseAllWindows();
         log = {0, 0, 1};
         RecordTrayIconForTest(&log);
@@ -202,6 +205,7 @@ protected:
         FreeBackBuffer();
         MonitorTable = savedTable;
         ResetWindowSystemFake();
+        ResetFrameFake();
     }
     TrayIconLog log = {};
     MonitorList savedTable = {};
@@ -212,7 +216,7 @@ TEST_F(FirstTick, ATrayStartOpensNoWindow) {
     EXPECT_EQ(InitialiseApplication(), 1);
     EXPECT_EQ(TrayIconShown, 1);
     EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
-    EXPECT_EQ(TheWindowSystemFake().placeholdersOpened, 0);
+    EXPECT_EQ(TheFrameFake().framesOpened, 0);
     EXPECT_GE(MonitorTable.count, 1);   // the monitors were measured first
     EXPECT_NE(BackBufferPixels, nullptr);
 }
@@ -221,7 +225,7 @@ TEST_F(FirstTick, ATrayStartTheShellRefusesOpensAWindow) {
     log.answer = 0;
     ProgramCommandLine = "\"C:\\qv.exe\" -t";
     EXPECT_EQ(InitialiseApplication(), 0);
-    EXPECT_EQ(TheWindowSystemFake().placeholdersOpened, 1);
+    EXPECT_EQ(TheFrameFake().framesOpened, 1);
 }
 
 TEST_F(FirstTick, AnOrdinaryStartOpensTheFirstWindowWithTheCommandLinesKind) {
@@ -237,10 +241,10 @@ TEST_F(FirstTick, AnOrdinaryStartOpensTheFirstWindowWithTheCommandLinesKind) {
 }
 
 TEST_F(FirstTick, AWindowThatCannotBeMadeLeavesNoRecord) {
-    TheWindowSystemFake().placeholdersWork = false;
+    TheFrameFake().framesWork = false;
     EditingWindow* record = NewEditingWindowRecord(1, 1);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(CreateEditingWindow(record, nullptr), 0);   // freed: the sanitizer sees a leak otherwise
+    EXPECT_EQ(CreateEditingWindow(record, nullptr), nullptr);   // freed: the sanitizer sees a leak otherwise
     EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
 }
 
@@ -254,21 +258,23 @@ TEST_F(FirstTick, ClosingAWindowReleasesItsQueuedFilesButNotSharedOnes) {
     EditingWindow* first = NewEditingWindowRecord(1, 1);
     EditingWindow* second = NewEditingWindowRecord(1, 1);
     ASSERT_TRUE(first && second);
-    ASSERT_EQ(CreateEditingWindow(first, nullptr), 1);
-    ASSERT_EQ(CreateEditingWindow(second, nullptr), 1);
+    ASSERT_EQ(CreateEditingWindow(first, nullptr), first);
+    ASSERT_EQ(CreateEditingWindow(second, nullptr), second);
     ASSERT_EQ(QueueFilesByPattern(first, (folder / "a.txt").c_str(), 0, -1), 1);
     ListInsertBefore(WindowRing(second), WindowRing(first));   // the two share one ring
 
-    char text[1024];
-    OutCursor out = OutCursorOf(text, sizeof text);
-    AppendPlaceholderText(out, second);
-    EXPECT_NE(std::string(text).find("a.txt\r\n"), std::string::npos) << text;
+    auto queuedInRing = [&] {
+        int queued = 0;
+        Cell* self = WindowRing(second);
+        for (Cell* member = NextMember(self); member != self; member = NextMember(member))
+            queued += member->tag == kTagQueuedFile;
+        return queued;
+    };
+    EXPECT_EQ(queuedInRing(), 1);
 
     EXPECT_EQ(CloseEditingWindow(first), 1);   // the file stays with the second
-    out = OutCursorOf(text, sizeof text);
-    AppendPlaceholderText(out, second);
-    EXPECT_NE(std::string(text).find("a.txt"), std::string::npos);
-    EXPECT_EQ(TheWindowSystemFake().placeholdersClosed, 1);
+    EXPECT_EQ(queuedInRing(), 1);
+    EXPECT_EQ(TheFrameFake().framesDestroyed, 1);
 
     EXPECT_EQ(CloseEditingWindow(second), 1);
     EXPECT_EQ(CellPoolFreeCount(), freeBefore);

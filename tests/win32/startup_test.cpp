@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/filequeue.h"
 #include "core/settings.h"
 #include "platform/file.h"
 #include "render/backbuffer.h"
@@ -75,6 +76,24 @@ std::vector<HWND> WindowsOf(DWORD process, const char* className) {
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// The editing window frames of the process: classes "Quorvanta" and three
+// hexadecimal digits.
+std::vector<HWND> FramesOf(DWORD process) {
+    std::pair<DWORD, std::vector<HWND>> frames = {process, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            std::string name = ClassOf(window);
+            if (owner == found->first && name.size() == 12 && name.rfind("Quorvanta", 0) == 0)
+                found->second.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&frames));
+    return frames.second;
 }
 
 std::string Lower(std::string text) {
@@ -253,8 +272,11 @@ TEST_F(HiddenWindow, TakesOnlyTaggedCopiesAndReadsNoMoreThanTheirSize) {
     EditingWindow* opened = WindowOfNode(NextMember(&EditingWindowList));
     ASSERT_NE(opened->Frame, nullptr);
     EXPECT_TRUE(IsWindowVisible(HwndOf(opened->Frame)));
-    std::string shown = TextOf(GetDlgItem(HwndOf(opened->Frame), 100));
-    EXPECT_NE(Lower(shown).find(Lower(folder.path + "a.txt")), std::string::npos) << shown;
+    EXPECT_EQ(opened->QueuedFileCount, 1u);   // opened by the window on a later tick
+    char queued[MAX_PATH];
+    uint32_t kindAndCode = 0;
+    ASSERT_EQ(TakeQueuedFile(opened, queued, sizeof queued, &kindAndCode), 1);
+    EXPECT_EQ(Lower(queued), Lower(folder.path + "a.txt"));
 }
 
 TEST_F(HiddenWindow, PutsTheTrayIconUpAndDown) {
@@ -272,13 +294,13 @@ TEST_F(HiddenWindow, ADisplayChangeMeasuresTheMonitorsAgain) {
     EXPECT_NE(BackBufferPixels, nullptr);
 }
 
-TEST_F(HiddenWindow, ClosingTheLastPlaceholderLetsTheTimerQuit) {
+TEST_F(HiddenWindow, ClosingTheLastWindowLetsTheTimerQuit) {
     EditingWindow* record = OpenNewEditingWindow(1);
     ASSERT_NE(record, nullptr);
     HWND frame = HwndOf(record->Frame);
     ASSERT_TRUE(IsWindow(frame));
-    SendMessageA(frame, WM_CLOSE, 0, 0);   // the user closes it
-    EXPECT_FALSE(IsWindow(frame));
+    SendMessageA(frame, WM_CLOSE, 0, 0);   // the user closes it: Quit follows as a posted command
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(frame); }, 5000));
     EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
     EXPECT_EQ(RunProgramTick(), kTickQuit);
     MSG message;
@@ -480,30 +502,30 @@ TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
     // tray icon keeps it.
     Sleep(6500);
     EXPECT_TRUE(first.Running());
-    EXPECT_TRUE(WindowsOf(first.Id(), "QuorPlaceholder").empty());
+    EXPECT_TRUE(FramesOf(first.Id()).empty());
 
     Program second("a.txt", folder.path);
     ASSERT_TRUE(second.started);
     EXPECT_EQ(second.WaitForExit(20000), 0u);
-    HWND placeholder = nullptr;
+    HWND frame = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
-            std::vector<HWND> found = WindowsOf(first.Id(), "QuorPlaceholder");
-            placeholder = found.empty() ? nullptr : found[0];
-            return placeholder != nullptr;
+            std::vector<HWND> found = FramesOf(first.Id());
+            frame = found.empty() ? nullptr : found[0];
+            return frame != nullptr;
         },
         10000));
-    HWND list = GetDlgItem(placeholder, 100);
-    auto lists = [&](const std::string& name) {
-        return Lower(TextOf(list)).find(Lower(folder.path + name)) != std::string::npos;
+    // The new window opens the file on a later tick and names it in its title.
+    auto shows = [&](const std::string& name) {
+        return Lower(TextOf(frame)).find(Lower(folder.path + name)) != std::string::npos;
     };
-    EXPECT_TRUE(WaitFor([&] { return lists("a.txt"); }, 5000)) << TextOf(list);
+    EXPECT_TRUE(WaitFor([&] { return shows("a.txt"); }, 5000)) << TextOf(frame);
 
     // A third start soon after: the young window takes its file.
     Program third("b.txt", folder.path);
     EXPECT_EQ(third.WaitForExit(20000), 0u);
-    EXPECT_TRUE(WaitFor([&] { return lists("b.txt"); }, 5000)) << TextOf(list);
-    EXPECT_EQ(WindowsOf(first.Id(), "QuorPlaceholder").size(), 1u);
+    EXPECT_TRUE(WaitFor([&] { return shows("b.txt"); }, 5000)) << TextOf(frame);
+    EXPECT_EQ(FramesOf(first.Id()).size(), 1u);
 
     // Only a message with the tag is taken.
     std::string text = "\"x.exe\" \"" + folder.path + "\" a.txt";
@@ -534,15 +556,15 @@ TEST(SecondStart, APlainStartShowsAWindowAndEndsWhenItIsClosed) {
     ASSERT_EQ(FindRunningInstance(), nullptr);
     Program program("", ThisFolder());
     ASSERT_TRUE(program.started);
-    HWND placeholder = nullptr;
+    HWND frame = nullptr;
     ASSERT_TRUE(WaitFor(
         [&] {
             // The window exists a moment before it is shown: wait for both.
-            std::vector<HWND> found = WindowsOf(program.Id(), "QuorPlaceholder");
-            placeholder = found.empty() ? nullptr : found[0];
-            return placeholder != nullptr && IsWindowVisible(placeholder);
+            std::vector<HWND> found = FramesOf(program.Id());
+            frame = found.empty() ? nullptr : found[0];
+            return frame != nullptr && IsWindowVisible(frame);
         },
         20000));
-    PostMessageA(placeholder, WM_CLOSE, 0, 0);
+    PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(15000), 0u);
 }

@@ -1,0 +1,109 @@
+// Worker threads on std::thread: the state of a running worker hangs in the
+// record's thread field, so the record keeps its layout and names no system
+// type. The cancel and finished flags are atomics; the log queue has a lock.
+#include "shell/worker.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "platform/pause.h"
+#include "shell/sound.h"
+#include "shell/statustexts.h"
+
+int LastWorkerStopWaits = 0;
+
+namespace {
+
+struct WorkerState {
+    std::thread thread;
+    std::atomic<int> cancel{0};
+    std::atomic<int> finished{0};
+    uint32_t exitCode = 0;          // written by the worker before `finished`
+    std::mutex logLock;
+    std::vector<std::string> log;   // lines not yet taken, oldest first
+};
+
+std::atomic<uint32_t> nextThreadId{1};
+
+WorkerState* StateOf(const EditingWindow* window) {
+    return window ? reinterpret_cast<WorkerState*>(window->WorkerThread) : nullptr;
+}
+
+void RunWorker(EditingWindow* window, WorkerState* state, WorkerProcedure procedure) {
+    state->exitCode = procedure(window);
+    state->finished.store(1, std::memory_order_release);
+    PostFrameMessage(window->Frame, kWorkerFinishedMessage);
+}
+
+}  // namespace
+
+int StartWorkerThread(EditingWindow* window, WorkerProcedure procedure, uint32_t command) {
+    if (!window || !procedure || window->WorkerThread) {
+        ErrorBeep();
+        return 0;
+    }
+    auto* state = new WorkerState;
+    // The fields are set before the thread runs, so the worker sees them.
+    window->WorkerThread = reinterpret_cast<ThreadHandle>(state);
+    window->WorkerThreadId = nextThreadId++;
+    window->WorkerCommand = command;
+    try {
+        state->thread = std::thread(RunWorker, window, state, procedure);
+    } catch (...) {   // the system has no thread left
+        window->WorkerThread = nullptr;
+        window->WorkerThreadId = 0;
+        window->WorkerCommand = 0;
+        delete state;
+        return 0;
+    }
+    return 1;
+}
+
+int HasWorkerThread(const EditingWindow* window) { return StateOf(window) ? 1 : 0; }
+
+int WorkerCancelled(const EditingWindow* window) {
+    WorkerState* state = StateOf(window);
+    return state && state->cancel.load(std::memory_order_acquire) ? 1 : 0;
+}
+
+void PostWorkerLogLine(EditingWindow* window, const char* line) {
+    WorkerState* state = StateOf(window);
+    if (!state || !line) return;
+    {
+        std::lock_guard<std::mutex> hold(state->logLock);
+        state->log.emplace_back(line);
+    }
+    PostFrameMessage(window->Frame, kWorkerLogMessage);
+}
+
+std::vector<std::string> TakeWorkerLogLines(EditingWindow* window) {
+    std::vector<std::string> lines;
+    WorkerState* state = StateOf(window);
+    if (!state) return lines;
+    std::lock_guard<std::mutex> hold(state->logLock);
+    lines.swap(state->log);
+    return lines;
+}
+
+uint32_t StopWorkerThread(EditingWindow* window) {
+    LastWorkerStopWaits = 0;
+    WorkerState* state = StateOf(window);
+    if (!state) return 0;
+    state->cancel.store(1, std::memory_order_release);
+    for (int waits = 0; waits < kWorkerStopWaits && !state->finished.load(std::memory_order_acquire); waits++) {
+        PauseMilliseconds(kWorkerStopWaitMilliseconds);
+        LastWorkerStopWaits++;
+    }
+    if (state->thread.joinable()) state->thread.join();
+    for (const std::string& line : TakeWorkerLogLines(window)) ShowWorkerLogLine(window, line.c_str());
+    uint32_t exitCode = state->exitCode;
+    window->WorkerThread = nullptr;
+    window->WorkerThreadId = 0;
+    window->WorkerCommand = 0;
+    window->WorkerProgress = nullptr;
+    delete state;
+    return exitCode;
+}
+
+void ShowWorkerLogLine(EditingWindow* window, const char* line) { ShowStatusText(window, line); }

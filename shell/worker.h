@@ -1,0 +1,77 @@
+// Worker threads of an editing window: one long operation per window (flood
+// fill, isolation, auto-route, net scan, reports, stacking) runs on its own
+// thread with the record as its argument. The thread polls a cancel flag,
+// hands log lines to the user-interface thread through a queue that the
+// frame drains, and tells the frame it is done by posting message 4100.
+// Only the user-interface thread starts and stops workers. A worker is never
+// killed: closing a window asks it to stop and waits for it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/editwindow.h"
+
+// Posted to the frame when the worker's procedure has returned (wParam 0,
+// lParam 0); the frame answers with StopWorkerThread.
+constexpr unsigned kWorkerFinishedMessage = 4100;
+// Posted to the frame when the worker queued a log line (wParam 0, lParam 0);
+// the frame takes the lines with TakeWorkerLogLines.
+constexpr unsigned kWorkerLogMessage = 4101;
+
+// The stop request waits this often this long for the worker to see its
+// cancel flag, before it waits for it without a limit.
+constexpr int kWorkerStopWaits = 10;
+constexpr int kWorkerStopWaitMilliseconds = 100;
+
+// Long scans poll the cancel flag once in this many steps.
+constexpr int kWorkerPollSteps = 128;
+
+// The procedure of a worker: runs on the worker thread, reads and changes the
+// window's documents, polls WorkerCancelled, answers its exit code.
+using WorkerProcedure = uint32_t (*)(EditingWindow* window);
+
+// Starts the procedure on a new thread for the window, with the command word
+// stored beside it. Refused with ErrorBeep (answer 0, nothing started) when
+// the window already has a worker, finished or not, or is null; 0 as well
+// when the system cannot make a thread. 1 when started.
+int StartWorkerThread(EditingWindow* window, WorkerProcedure procedure, uint32_t command);
+
+// 1 while the window has a worker that has not been stopped (running or
+// finished but not yet joined).
+int HasWorkerThread(const EditingWindow* window);
+
+// Called by the worker: 1 once the window has asked it to stop. Cheap enough
+// to call every kWorkerPollSteps steps.
+int WorkerCancelled(const EditingWindow* window);
+
+// Called by the worker: queues a log line for the user-interface thread and
+// posts kWorkerLogMessage to the window's frame. The worker never writes
+// into an open text document itself.
+void PostWorkerLogLine(EditingWindow* window, const char* line);
+
+// Called on the user-interface thread: the log lines queued so far, oldest
+// first; the queue is empty afterwards.
+std::vector<std::string> TakeWorkerLogLines(EditingWindow* window);
+
+// Ends the window's worker: sets its cancel flag, waits up to kWorkerStopWaits
+// times kWorkerStopWaitMilliseconds for it to return, then joins it (a worker
+// that ignores the flag holds the caller until it returns; it is never
+// terminated). Log lines it left are handed to ShowWorkerLogLine. Clears the
+// thread, id, command and progress fields. Answers the procedure's exit
+// code; 0 for a null window or one without a worker.
+uint32_t StopWorkerThread(EditingWindow* window);
+
+// How many waits of kWorkerStopWaitMilliseconds the last StopWorkerThread
+// took before the worker had returned (0 when it had already), for tests.
+extern int LastWorkerStopWaits;
+
+// Where a log line of a worker goes on the user-interface thread: the
+// window's status bar message pane, until report log windows take them.
+void ShowWorkerLogLine(EditingWindow* window, const char* line);
+
+// ---- What workers ask of the window system (shell/win32/frame.cpp on
+// Windows, a recording fake natively): posts the message (wParam 0, lParam
+// 0) to the frame; nothing when the frame is null. Safe on any thread.
+void PostFrameMessage(WindowHandle frame, unsigned message);

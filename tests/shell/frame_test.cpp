@@ -1,0 +1,350 @@
+// The frame's plain decisions: the kind table, class names, where the
+// children and the status tools go, placement, the per-window tick, and
+// making, quitting and closing editing windows with shared documents.
+#include "shell/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/datafile.h"
+#include "core/filequeue.h"
+#include "format/savefile.h"
+#include "platform/messagebox.h"
+#include "platform/posix/messagebox_fake.h"
+#include "shell/posix/frame_fake.h"
+#include "shell/statuspanes.h"
+#include "shell/worker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool SameRect(const ScreenRect& a, const ScreenRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void CloseAll() {
+    while (NextMember(&EditingWindowList) != &EditingWindowList)
+        CloseEditingWindow(WindowOfNode(NextMember(&EditingWindowList)));
+}
+
+}  // namespace
+
+TEST(FrameKinds, EveryKindHasItsViewTitleIconAndMenu) {
+    struct Case {
+        int kind;
+        const char* view;
+        const char* title;
+        const char* icon;
+        const char* menu;
+    };
+    const Case cases[] = {
+        {1, "QuorTxt", "Quorvanta Text Editor", "a01", "QVTXT"},
+        {2, "QuorPcb", "TAVREL PCB Editor", "a02", "DODEZ"},
+        {3, "QuorSch", "TAVREL Schematic Editor", "a03", "DEDIR"},
+        {4, "QuorDwg", "TAVREL Drawing Editor", "a04", "DADIR"},
+        {5, "QuorEmb", "Quorvanta EMB Editor", "a06", "VIZER"},
+        {6, "QuorGis", "Quorvanta GIS Editor", "a06", "ZIDOR"},
+        {7, "QuorPix", "Quorvanta Pixel Array Editor", "a07", "VIDAV"},
+        {8, "QuorAst", "Quorvanta Astro Imaging Editor", "a08", "DAVUD"},
+        {9, "QuorHtm", "HTML Image Map Editor", "a09", "VIVUZ"},
+    };
+    for (const Case& c : cases) {
+        const FrameKind* kind = FrameKindOf(c.kind);
+        ASSERT_NE(kind, nullptr) << c.kind;
+        EXPECT_STREQ(kind->viewClass, c.view);
+        EXPECT_STREQ(kind->title, c.title);
+        EXPECT_STREQ(kind->icon, c.icon);
+        EXPECT_STREQ(kind->menu, c.menu);
+    }
+    EXPECT_EQ(FrameKindOf(0), nullptr);
+    EXPECT_EQ(FrameKindOf(10), nullptr);
+}
+
+TEST(FrameClasses, NamesCarryThreeHexDigitsOfOneCounterThatWraps) {
+    WindowClassCounter = 0x0A9;
+    EXPECT_EQ(NextFrameClassName(0), "Quorvanta0A9");
+    EXPECT_EQ(NextFrameClassName(1), "Quorvanta-60AA");   // sub-windows share the counter
+    WindowClassCounter = 0xFFF;
+    EXPECT_EQ(NextFrameClassName(0), "QuorvantaFFF");
+    EXPECT_EQ(NextFrameClassName(0), "Quorvanta000");   // the 4097th name is the first again
+    WindowClassCounter = 0;
+}
+
+TEST(FrameLayout, TabBarOnTopViewBetweenTheBars) {
+    struct Case {
+        const char* name;
+        int width, height, tab, status;
+        ScreenRect tabBar, view;
+    };
+    const Case cases[] = {
+        {"both bars", 640, 480, 26, 22, {0, 0, 640, 26}, {0, 26, 640, 458}},
+        {"no bars", 640, 480, 0, 0, {0, 0, 640, 0}, {0, 0, 640, 480}},
+        {"bars taller than the client", 100, 30, 26, 22, {0, 0, 100, 26}, {0, 26, 100, 26}},
+    };
+    for (const Case& c : cases) {
+        FrameLayout layout = LayoutFrameChildren(c.width, c.height, c.tab, c.status);
+        EXPECT_TRUE(SameRect(layout.tabBar, c.tabBar)) << c.name;
+        EXPECT_TRUE(SameRect(layout.view, c.view)) << c.name;
+    }
+}
+
+TEST(FrameLayout, DraggingBelowTheMinimumStopsAt240By180) {
+    ScreenRect small = {100, 50, 200, 100};
+    EXPECT_EQ(ClampSizingRect(&small), 1);
+    EXPECT_TRUE(SameRect(small, ScreenRect{100, 50, 340, 230}));
+    ScreenRect big = {0, 0, 300, 200};
+    EXPECT_EQ(ClampSizingRect(&big), 0);
+    EXPECT_TRUE(SameRect(big, ScreenRect{0, 0, 300, 200}));
+}
+
+TEST(StatusBarLayout, PartEdgesByKindAndReadout) {
+    struct Case {
+        const char* name;
+        int kind;
+        uint32_t drawModes;
+        int edges[5];
+    };
+    const Case cases[] = {
+        {"text window", 1, kDrawModeAngleDistance, {120, 120, 210, 540, 640}},
+        {"graphic window", 2, 0, {200, 200, 290, 540, 640}},
+        {"graphic window with the readout", 4, kDrawModeAngleDistance, {200, 360, 450, 540, 640}},
+    };
+    for (const Case& c : cases) {
+        int edges[5];
+        StatusPartEdges(c.kind, c.drawModes, 640, edges);
+        for (int i = 0; i < 5; i++) EXPECT_EQ(edges[i], c.edges[i]) << c.name << " part " << i;
+    }
+}
+
+TEST(StatusBarLayout, ToolsCoverThePartsAndAnEmptyPartGivesEmptyTools) {
+    const ScreenRect text[5] = {{0, 2, 120, 20}, {122, 2, 120, 20}, {122, 2, 210, 20}, {212, 2, 540, 20},
+                                {542, 2, 640, 20}};
+    std::vector<StatusTool> tools = LayoutStatusTools(text, 7);
+    struct Expect {
+        int id;
+        ScreenRect rect;
+    };
+    const Expect expected[] = {
+        {0, {0, 2, 60, 20}},      {1, {60, 2, 120, 20}},    {100, {120, 2, 120, 20}}, {101, {120, 2, 120, 20}},
+        {200, {122, 2, 136, 20}}, {201, {136, 2, 150, 20}}, {202, {150, 2, 164, 20}}, {203, {164, 2, 178, 20}},
+        {300, {212, 2, 540, 20}}, {301, {540, 2, 540, 20}}, {302, {540, 2, 540, 20}}, {400, {546, 2, 636, 20}},
+    };
+    ASSERT_EQ(tools.size(), std::size(expected));
+    for (size_t i = 0; i < tools.size(); i++) {
+        EXPECT_EQ(tools[i].id, expected[i].id);
+        EXPECT_TRUE(SameRect(tools[i].rect, expected[i].rect)) << "tool " << tools[i].id;
+    }
+    const ScreenRect graphic[5] = {{0, 2, 200, 20}, {202, 2, 360, 20}, {362, 2, 450, 20}, {452, 2, 540, 20},
+                                   {542, 2, 640, 20}};
+    tools = LayoutStatusTools(graphic, 7);
+    EXPECT_TRUE(SameRect(tools[2].rect, ScreenRect{202, 2, 281, 20}));   // a readout part has halves
+    EXPECT_TRUE(SameRect(tools[3].rect, ScreenRect{281, 2, 360, 20}));
+    EXPECT_STREQ(StatusToolTip(0, 1), "Line Number");
+    EXPECT_STREQ(StatusToolTip(1, 2), "Cursor Y Position");
+    EXPECT_STREQ(StatusToolTip(400, 2), "Time of Day Clock");
+    EXPECT_EQ(StatusToolTip(5, 2), nullptr);
+}
+
+TEST(FramePlacement, NewFramesAndPlacementModes) {
+    const ScreenRect monitor = {0, 0, 1600, 1600};
+    EXPECT_TRUE(SameRect(NewFramePlacement(monitor), ScreenRect{400, 400, 1200, 1200}));
+    struct Case {
+        const char* name;
+        int mode;
+        ScreenRect stored;
+        ScreenRect frame;
+        int maximise;
+    };
+    const Case cases[] = {
+        {"central quarter", 0, {}, {400, 400, 1200, 1200}, 0},
+        {"right half", 2, {}, {800, 0, 1600, 1600}, 0},
+        {"bottom half", 6, {}, {0, 800, 1600, 1600}, 0},
+        {"maximised", 8, {}, {400, 400, 1200, 1200}, 1},
+        {"stored rectangle", 9, {10, 20, 300, 200}, {10, 20, 310, 220}, 0},
+        {"stored rectangle too narrow", 9, {10, 20, 200, 200}, {400, 400, 1200, 1200}, 1},
+        {"stored rectangle off the monitor", 9, {1500, 20, 300, 200}, {400, 400, 1200, 1200}, 1},
+        {"three columns leave the top 400 free", 10, {}, {1067, 400, 1600, 1600}, 0},
+    };
+    for (const Case& c : cases) {
+        ScreenRect frame = {};
+        int maximise = -1;
+        ASSERT_EQ(PlacementRect(c.mode, monitor, c.stored, &frame, &maximise), 1) << c.name;
+        EXPECT_TRUE(SameRect(frame, c.frame)) << c.name << ": " << frame.left << "," << frame.top << ","
+                                              << frame.right << "," << frame.bottom;
+        EXPECT_EQ(maximise, c.maximise) << c.name;
+    }
+    ScreenRect frame;
+    int maximise;
+    EXPECT_EQ(PlacementRect(11, monitor, {}, &frame, &maximise), 0);
+}
+
+TEST(FrameCommands, TheFrameKeepsItsOwnAndPostsTheRest) {
+    const std::pair<uint32_t, int> cases[] = {
+        {18001, 1}, {17999, 1}, {18000, 0}, {21327, 1}, {21376, 1}, {21386, 1}, {21387, 0},
+        {21569, 1}, {26165, 1}, {30720, 1}, {31007, 1}, {17740, 0}, {31008, 0},
+    };
+    for (auto [id, frame] : cases) EXPECT_EQ(IsFrameCommand(id), frame) << id;
+}
+
+// ---- The tick and the windows
+
+class FrameWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFrameFake();
+        ResetMessageBoxFake();
+        folder = fs::temp_directory_path() / ("qv-frame-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        TimerTicks = 100;
+    }
+    void TearDown() override {
+        CloseAll();
+        fs::remove_all(folder);
+        TimerTicks = 0;
+        ResetMessageBoxFake();
+    }
+    std::string File(const char* name, const char* text) {
+        std::ofstream(folder / name) << text;
+        return (folder / name).string();
+    }
+    fs::path folder;
+};
+
+TEST_F(FrameWindows, QueuedFilesOpenOnePerTickAndNotBeforeTick12) {
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(QueueFilesByPattern(window, File("a.txt", "alpha\n").c_str(), 0, -1), 1);
+    ASSERT_EQ(QueueFilesByPattern(window, File("b.txt", "beta\n").c_str(), 0, -1), 1);
+    ASSERT_EQ(window->QueuedFileCount, 2u);
+    TimerTicks = 11;
+    EXPECT_EQ(RunFrameTimerDuties(window, 0) & kTickDocumentOpened, 0u);
+    EXPECT_EQ(window->ActiveDataFile, nullptr);
+    TimerTicks = 12;
+    EXPECT_NE(RunFrameTimerDuties(window, 0) & kTickDocumentOpened, 0u);
+    ASSERT_NE(window->ActiveDataFile, nullptr);
+    EXPECT_NE(DocumentPath(window->ActiveDataFile).find("a.txt"), std::string::npos);
+    EXPECT_EQ(window->QueuedFileCount, 1u);
+    window->QueuedFileCount |= 0x8000;   // an open in progress: the tick waits
+    EXPECT_EQ(RunFrameTimerDuties(window, 0) & kTickDocumentOpened, 0u);
+    window->QueuedFileCount &= ~0x8000u;
+    EXPECT_NE(RunFrameTimerDuties(window, 0) & kTickDocumentOpened, 0u);
+    EXPECT_NE(DocumentPath(window->ActiveDataFile).find("b.txt"), std::string::npos);
+}
+
+TEST_F(FrameWindows, CountdownsRunOutIntoTheirActions) {
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 0), nullptr);
+    ASSERT_NE(window, nullptr);
+    window->GridHoldCountdown = 2;
+    window->FunctionPopupCountdown = 10;
+    window->ViewOverlayCountdown = 1;
+    window->PendingMenuLetter = 'F';
+    window->MenuLetterTicks = 2;
+    CursorHoldTicks = 1;
+    EXPECT_EQ(RunFrameTimerDuties(window, 4), uint32_t(kTickInvalidateView));
+    EXPECT_EQ(CursorHoldTicks, 0u);
+    EXPECT_EQ(window->FunctionPopupCountdown, 5);   // the hovering mouse speeds it up
+    EXPECT_EQ(RunFrameTimerDuties(window, 4),
+              uint32_t(kTickInvalidateStatus | kTickCloseFunctionPopup | kTickOpenMenuLetter));
+    EXPECT_EQ(window->FunctionPopupCountdown, 0);
+    EXPECT_EQ(RunFrameTimerDuties(window, 0), 0u);   // all idle
+}
+
+TEST_F(FrameWindows, ASharingWindowTakesTheOthersTickKindAndPlace) {
+    TimerTicks = 50;
+    EditingWindow* first = CreateEditingWindow(NewEditingWindowRecord(3, 0), nullptr);
+    EditingWindow* other = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
+    ASSERT_TRUE(first && other);
+    first->OptionFlags = 0x12345;
+    TimerTicks = 200;
+    EditingWindow* sibling = CreateEditingWindow(nullptr, first);
+    ASSERT_NE(sibling, nullptr);
+    EXPECT_EQ(sibling->CreationTick, 50u);
+    EXPECT_EQ(EditorKindOf(sibling), 3);
+    EXPECT_EQ(sibling->OptionFlags, 0x12345u);
+    EXPECT_EQ(NextMember(WindowRing(sibling)), WindowRing(first));   // just before it in the ring
+    EXPECT_EQ(NextMember(sibling->Header.link), first->Header.link);   // and in the list
+    EXPECT_EQ(TheFrameFake().framesOpened, 3);
+    EXPECT_EQ(TheFrameFake().classNames[1].substr(0, 9), "Quorvanta");
+}
+
+TEST_F(FrameWindows, AFrameThatCannotBeMadeLeavesNothing) {
+    TheFrameFake().framesWork = false;
+    EXPECT_EQ(CreateEditingWindow(NewEditingWindowRecord(1, 1), nullptr), nullptr);
+    EXPECT_EQ(CreateEditingWindow(nullptr, nullptr), nullptr);
+    EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
+}
+
+TEST_F(FrameWindows, ClosingStopsTheWorkerFirst) {
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 0), nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(StartWorkerThread(
+                  window,
+                  [](EditingWindow* w) -> uint32_t {
+                      while (!WorkerCancelled(w)) {
+                      }
+                      return 3;
+                  },
+                  1),
+              1);
+    EXPECT_EQ(CloseEditingWindow(window), 1);   // would hang or leak were the worker left
+    EXPECT_EQ(TheFrameFake().framesDestroyed, 1);
+    EXPECT_EQ(CloseEditingWindow(nullptr), 0);
+}
+
+TEST_F(FrameWindows, QuitAsksForModifiedDocumentsAndCancelKeepsEverything) {
+    struct Case {
+        const char* name;
+        int answer;
+        int closed;
+    };
+    const Case cases[] = {
+        {"cancel keeps the window", kMessageAnswerCancel, 0},
+        {"no closes without saving", kMessageAnswerNo, 1},
+        {"yes saves and closes", kMessageAnswerYes, 1},
+    };
+    for (const Case& c : cases) {
+        std::string path = File("q.txt", "old\n");
+        EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
+        ASSERT_NE(window, nullptr);
+        QueueFilesByPattern(window, path.c_str(), 0, -1);
+        ASSERT_EQ(OpenQueuedFileOfWindow(window), 1) << c.name;
+        Cell* document = window->ActiveDataFile;
+        SetModified(document, 1);
+        ResetMessageBoxFake();
+        TheMessageBoxFake().answers.push_back(c.answer);
+        EXPECT_EQ(QuitEditingWindow(window), c.closed) << c.name;
+        ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u) << c.name;
+        EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "Exit Save Warning");
+        EXPECT_EQ(TheMessageBoxFake().shown[0].text,
+                  "File has been updated but has not yet been saved.\n\nSave file before exit?");
+        if (!c.closed) {   // the window and its modified document are as they were
+            EXPECT_EQ(WindowOfNode(NextMember(&EditingWindowList)), window);
+            EXPECT_EQ(NeedsSaving(document), 1);
+            CloseAll();
+        }
+        EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList) << c.name;
+    }
+}
+
+TEST_F(FrameWindows, QuitLeavesSharedDocumentsWithTheOtherWindow) {
+    EditingWindow* first = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
+    ASSERT_NE(first, nullptr);
+    QueueFilesByPattern(first, File("s.txt", "shared\n").c_str(), 0, -1);
+    ASSERT_EQ(OpenQueuedFileOfWindow(first), 1);
+    SetModified(first->ActiveDataFile, 1);
+    EditingWindow* sibling = CreateEditingWindow(nullptr, first);
+    ASSERT_NE(sibling, nullptr);
+    Cell* document = first->ActiveDataFile;
+    EXPECT_EQ(QuitEditingWindow(first), 1);
+    EXPECT_TRUE(TheMessageBoxFake().shown.empty());   // no question: the sibling keeps it
+    EXPECT_EQ(FindDataFile(sibling, "*s.txt"), document);
+    TheMessageBoxFake().answers.push_back(kMessageAnswerNo);
+    EXPECT_EQ(ExitEditingWindow(sibling), 1);
+    EXPECT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
+}

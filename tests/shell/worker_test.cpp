@@ -1,0 +1,139 @@
+// Worker threads of an editing window: the finished message, the refusal of
+// a second worker, cooperative stopping within the waits, and log lines
+// handed over through the queue.
+#include "shell/worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/posix/pause_fake.h"
+#include "shell/posix/frame_fake.h"
+
+namespace {
+
+std::atomic<int> releaseWorker{0};
+
+uint32_t QuickWorker(EditingWindow* window) {
+    PostWorkerLogLine(window, "first");
+    PostWorkerLogLine(window, "second");
+    return 42;
+}
+
+// Polls the cancel flag the way a long scan does.
+uint32_t PollingWorker(EditingWindow* window) {
+    for (long step = 0;; step++)
+        if (step % kWorkerPollSteps == 0 && WorkerCancelled(window)) return 7;
+}
+
+// Ignores the flag until released: stands for a step that takes long.
+uint32_t StubbornWorker(EditingWindow* window) {
+    while (!releaseWorker.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 9;
+}
+
+class Workers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetFrameFake();
+        ResetPauseFake();
+        window = NewEditingWindowRecord(2, 0);
+        ASSERT_NE(window, nullptr);
+        window->Frame = reinterpret_cast<WindowHandle>(0x1234);
+        releaseWorker = 0;
+    }
+    void TearDown() override {
+        StopWorkerThread(window);
+        FreeEditingWindowRecord(window);
+        ResetPauseFake();
+    }
+    bool WaitForPost(unsigned message) {
+        for (int i = 0; i < 2000; i++) {
+            for (auto& posted : PostedFrameMessages())
+                if (posted.second == message && posted.first == window->Frame) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    EditingWindow* window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Workers, AFinishedWorkerPostsItsMessageAndIsJoinedWithItsExitCode) {
+    ASSERT_EQ(StartWorkerThread(window, QuickWorker, 0x4246), 1);
+    EXPECT_NE(window->WorkerThreadId, 0u);
+    EXPECT_EQ(window->WorkerCommand, 0x4246u);
+    ASSERT_TRUE(WaitForPost(kWorkerFinishedMessage));
+    EXPECT_TRUE(WaitForPost(kWorkerLogMessage));
+    EXPECT_EQ(TakeWorkerLogLines(window), (std::vector<std::string>{"first", "second"}));
+    EXPECT_TRUE(TakeWorkerLogLines(window).empty());
+    EXPECT_EQ(StopWorkerThread(window), 42u);
+    EXPECT_EQ(LastWorkerStopWaits, 0);
+    EXPECT_EQ(window->WorkerThread, nullptr);
+    EXPECT_EQ(window->WorkerThreadId, 0u);
+    EXPECT_EQ(window->WorkerCommand, 0u);
+    EXPECT_EQ(HasWorkerThread(window), 0);
+    EXPECT_EQ(StopWorkerThread(window), 0u);   // nothing left to stop
+}
+
+TEST_F(Workers, ASecondStartIsRefusedUntilTheFirstIsStopped) {
+    ASSERT_EQ(StartWorkerThread(window, PollingWorker, 1), 1);
+    ThreadHandle first = window->WorkerThread;
+    EXPECT_EQ(StartWorkerThread(window, QuickWorker, 2), 0);
+    EXPECT_EQ(window->WorkerThread, first);
+    EXPECT_EQ(window->WorkerCommand, 1u);
+    EXPECT_EQ(StopWorkerThread(window), 7u);
+    EXPECT_EQ(StartWorkerThread(window, QuickWorker, 2), 1);   // free again
+    EXPECT_EQ(StopWorkerThread(window), 42u);
+}
+
+TEST_F(Workers, StoppingSetsTheCancelFlagAndWaitsAtMostTenTimes) {
+    // The pauses really pass time here, so the worker's progress is real.
+    ThePauseFake().action = [](int) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    struct Case {
+        const char* name;
+        WorkerProcedure procedure;
+        int releaseAfterPauses;   // 0: never released by a pause
+        uint32_t exitCode;
+        int maxWaits;
+    };
+    const Case cases[] = {
+        {"a polling worker stops at once", PollingWorker, 0, 7, 1},
+        {"a worker ending after about 250 ms takes three waits", StubbornWorker, 3, 9, 3},
+    };
+    for (const Case& c : cases) {
+        releaseWorker = 0;
+        ResetPauseFake();
+        ThePauseFake().action = [&](int count) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (c.releaseAfterPauses && count >= c.releaseAfterPauses - 1) releaseWorker = 1;
+        };
+        ASSERT_EQ(StartWorkerThread(window, c.procedure, 5), 1) << c.name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(StopWorkerThread(window), c.exitCode) << c.name;
+        EXPECT_LE(LastWorkerStopWaits, c.maxWaits) << c.name;
+        EXPECT_LE(int(ThePauseFake().pauses.size()), kWorkerStopWaits) << c.name;
+        for (int pause : ThePauseFake().pauses) EXPECT_EQ(pause, kWorkerStopWaitMilliseconds);
+    }
+}
+
+TEST_F(Workers, AWorkerThatIgnoresTheFlagIsWaitedForNotKilled) {
+    ThePauseFake().action = [](int count) {
+        if (count == kWorkerStopWaits) releaseWorker = 1;   // returns only after the tenth wait
+    };
+    ASSERT_EQ(StartWorkerThread(window, StubbornWorker, 5), 1);
+    EXPECT_EQ(StopWorkerThread(window), 9u);   // its own exit code: it ran to its end
+    EXPECT_EQ(LastWorkerStopWaits, kWorkerStopWaits);
+}
+
+TEST_F(Workers, NullWindowsAndMissingProceduresAreRefused) {
+    EXPECT_EQ(StartWorkerThread(nullptr, QuickWorker, 1), 0);
+    EXPECT_EQ(StartWorkerThread(window, nullptr, 1), 0);
+    EXPECT_EQ(StopWorkerThread(nullptr), 0u);
+    EXPECT_EQ(WorkerCancelled(nullptr), 0);
+    PostWorkerLogLine(window, "no worker");   // dropped: nobody would take it
+    EXPECT_TRUE(TakeWorkerLogLines(window).empty());
+}

@@ -1,0 +1,429 @@
+// Editing window frames on the real system: each editor kind's frame with its
+// class, title, menu, view, tab bar and status bar; worker threads that post
+// their end, are refused a second time and are stopped by closing; a started
+// program's -e switch; and the screenshots of a text and a PCB window.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/filequeue.h"
+#include "core/settings.h"
+#include "render/strokefont.h"
+#include "shell/frame.h"
+#include "shell/initialise.h"
+#include "shell/monitors.h"
+#include "shell/optionsettings.h"
+#include "shell/options.h"
+#include "shell/pictures.h"
+#include "shell/win32/frame.h"
+#include "shell/win32/initialise.h"
+#include "shell/win32/quicklaunch.h"
+#include "shell/worker.h"
+
+namespace {
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string TitleOf(HWND window) {
+    char text[256] = {};
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                        &got);
+    return text;
+}
+
+bool Pump(const std::function<bool()>& done, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 10) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        if (done()) return true;
+        Sleep(10);
+    }
+    return done();
+}
+
+HWND ChildOfClass(HWND parent, const char* className) {
+    return FindWindowExA(parent, nullptr, className, nullptr);
+}
+
+// The start-up's share that frames need: resources, fonts, view classes and
+// the built-in pictures, made once for the whole binary.
+void PrepareFrames() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    BuildMonitorTable();
+    LoadStartupResources();
+    ReadFontSettings(96);
+    CreateSharedFonts();
+    RegisterViewClasses();
+    BuildLegacyStrokeFont();
+    BuildDefaultStrokeFont();
+    BuildBuiltInPictures();
+}
+
+class Frames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareFrames();
+        OptionFlags = kDefaultOptionFlags;
+    }
+    void TearDown() override {
+        while (NextMember(&EditingWindowList) != &EditingWindowList)
+            CloseEditingWindow(WindowOfNode(NextMember(&EditingWindowList)));
+    }
+    EditingWindow* Open(int kind) {
+        EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(kind, 1), nullptr);
+        if (window) Pump([] { return false; }, 50);
+        return window;
+    }
+};
+
+std::atomic<int> workerRelease{0};
+
+uint32_t EndsAtOnce(EditingWindow* window) {
+    PostWorkerLogLine(window, "scan done");
+    return 5;
+}
+
+uint32_t RunsUntilCancelled(EditingWindow* window) {
+    for (long step = 0;; step++) {
+        if (step % kWorkerPollSteps == 0 && WorkerCancelled(window)) return 6;
+        if (step % 4096 == 0) Sleep(1);
+    }
+}
+
+uint32_t EndsWhenReleased(EditingWindow* window) {
+    while (!workerRelease.load()) Sleep(5);
+    return 7;
+}
+
+}  // namespace
+
+TEST_F(Frames, EachKindHasItsFrameClassTitleMenuViewAndBars) {
+    const char* const titles[9] = {"Quorvanta Text Editor",        "TAVREL PCB Editor",
+                                   "TAVREL Schematic Editor",      "TAVREL Drawing Editor",
+                                   "Quorvanta EMB Editor",         "Quorvanta GIS Editor",
+                                   "Quorvanta Pixel Array Editor", "Quorvanta Astro Imaging Editor",
+                                   "HTML Image Map Editor"};
+    for (int kind = 1; kind <= 9; kind++) {
+        EditingWindow* window = Open(kind);
+        ASSERT_NE(window, nullptr) << kind;
+        HWND frame = HwndOf(window->Frame);
+        ASSERT_TRUE(IsWindow(frame)) << kind;
+        EXPECT_TRUE(IsWindowVisible(frame)) << kind;
+        std::string className = ClassOf(frame);
+        EXPECT_EQ(className.size(), 12u) << className;
+        EXPECT_EQ(className.substr(0, 9), "Quorvanta") << className;
+        EXPECT_EQ(TitleOf(frame), titles[kind - 1]);
+        EXPECT_EQ(GetMenu(frame), EditorMenus[kind - 1]) << kind;
+        EXPECT_NE(EditorMenus[kind - 1], nullptr);
+        EXPECT_EQ(GetWindowLongPtrA(frame, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(window));
+        HWND view = HwndOf(window->View);
+        EXPECT_EQ(ClassOf(view), FrameKindOf(kind)->viewClass);
+        EXPECT_EQ(GetParent(view), frame);
+        HWND status = ChildOfClass(frame, STATUSCLASSNAMEA);
+        HWND tabs = ChildOfClass(frame, WC_TABCONTROLA);
+        EXPECT_EQ(status, HwndOf(window->StatusBar));
+        EXPECT_EQ(tabs, HwndOf(window->FileTabBar));
+        EXPECT_EQ(SendMessageA(status, SB_GETPARTS, 0, 0), 5);
+        EXPECT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 0);   // empty until file tabs fill it
+        EXPECT_EQ(SendMessageA(HwndOf(window->ToolTips), TTM_GETTOOLCOUNT, 0, 0), 12);
+        // The view lies between the bars across the whole client width.
+        RECT client, viewRect, tabRect, statusRect;
+        GetClientRect(frame, &client);
+        GetWindowRect(view, &viewRect);
+        GetWindowRect(tabs, &tabRect);
+        GetWindowRect(status, &statusRect);
+        EXPECT_EQ(viewRect.top, tabRect.bottom) << kind;
+        EXPECT_EQ(viewRect.bottom, statusRect.top) << kind;
+        EXPECT_EQ(viewRect.right - viewRect.left, client.right) << kind;
+        int parts[5];
+        SendMessageA(status, SB_GETPARTS, 5, reinterpret_cast<LPARAM>(parts));
+        EXPECT_EQ(parts[0], kind == 1 ? 120 : 200) << kind;
+        EXPECT_EQ(parts[4], statusRect.right - statusRect.left) << kind;
+    }
+    // Embroidery and GIS frames share one icon; every frame has a class of its own.
+    EditingWindow* gis = WindowOfNode(PrevMember(PrevMember(PrevMember(PrevMember(&EditingWindowList)))));
+    EditingWindow* emb = WindowOfNode(PrevMember(WindowRing(gis)->link));
+    EXPECT_EQ(EditorKindOf(gis), 6);
+    EXPECT_EQ(EditorKindOf(emb), 5);
+    EXPECT_EQ(GetClassLongPtrA(HwndOf(gis->Frame), GCLP_HICON), GetClassLongPtrA(HwndOf(emb->Frame), GCLP_HICON));
+    EXPECT_NE(ClassOf(HwndOf(gis->Frame)), ClassOf(HwndOf(emb->Frame)));
+}
+
+TEST_F(Frames, WithoutTheOptionsTheBarsAreMissingAndTheFrameIsAPopup) {
+    OptionFlags = kDefaultOptionFlags & ~(kOptionTitleBar | kOptionMenuBar | kOptionFileTabBar | kOptionStatusBar);
+    EditingWindow* window = Open(2);
+    ASSERT_NE(window, nullptr);
+    HWND frame = HwndOf(window->Frame);
+    EXPECT_EQ(window->StatusBar, nullptr);
+    EXPECT_EQ(window->FileTabBar, nullptr);
+    EXPECT_EQ(GetMenu(frame), nullptr);
+    EXPECT_EQ(GetWindowLongA(frame, GWL_STYLE) & WS_CAPTION, 0);
+    RECT client, view;
+    GetClientRect(frame, &client);
+    GetClientRect(HwndOf(window->View), &view);
+    EXPECT_EQ(view.bottom, client.bottom);
+}
+
+TEST_F(Frames, TheFrameStopsShrinkingAtTheMinimumSize) {
+    EditingWindow* window = Open(1);
+    ASSERT_NE(window, nullptr);
+    RECT drag = {100, 100, 150, 120};
+    EXPECT_EQ(SendMessageA(HwndOf(window->Frame), WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&drag)),
+              TRUE);
+    EXPECT_EQ(drag.right, 340);
+    EXPECT_EQ(drag.bottom, 280);
+}
+
+TEST_F(Frames, AFinishedWorkerPostsTheMessageAndTheFrameStopsIt) {
+    EditingWindow* window = Open(2);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(StartWorkerThread(window, EndsAtOnce, 0x424C), 1);
+    EXPECT_TRUE(Pump([&] { return window->WorkerThread == nullptr; }, 5000));
+    EXPECT_EQ(window->WorkerCommand, 0u);
+    EXPECT_EQ(window->WorkerThreadId, 0u);
+}
+
+TEST_F(Frames, ASecondWorkerIsRefused) {
+    EditingWindow* window = Open(2);
+    ASSERT_NE(window, nullptr);
+    workerRelease = 0;
+    ASSERT_EQ(StartWorkerThread(window, EndsWhenReleased, 1), 1);
+    EXPECT_EQ(StartWorkerThread(window, EndsAtOnce, 2), 0);
+    EXPECT_EQ(window->WorkerCommand, 1u);
+    workerRelease = 1;
+    EXPECT_TRUE(Pump([&] { return window->WorkerThread == nullptr; }, 5000));
+    EXPECT_EQ(StartWorkerThread(window, EndsAtOnce, 3), 1);
+    EXPECT_TRUE(Pump([&] { return window->WorkerThread == nullptr; }, 5000));
+}
+
+TEST_F(Frames, ClosingTheWindowStopsItsWorkerWithinTheWaits) {
+    struct Case {
+        const char* name;
+        WorkerProcedure procedure;
+        int releaseAfterMs;   // 0: the worker polls its cancel flag
+        int atLeastMs, atMostMs;
+    };
+    const Case cases[] = {
+        {"a polling worker", RunsUntilCancelled, 0, 0, 1000},
+        {"a worker that ends after 250 ms", EndsWhenReleased, 250, 200, 1000},
+    };
+    for (const Case& c : cases) {
+        EditingWindow* window = Open(2);
+        ASSERT_NE(window, nullptr);
+        workerRelease = 0;
+        ASSERT_EQ(StartWorkerThread(window, c.procedure, 1), 1);
+        HANDLE releaser = nullptr;
+        if (c.releaseAfterMs)
+            releaser = CreateThread(
+                nullptr, 0,
+                [](LPVOID ms) -> DWORD {
+                    Sleep(DWORD(reinterpret_cast<uintptr_t>(ms)));
+                    workerRelease = 1;
+                    return 0;
+                },
+                reinterpret_cast<LPVOID>(uintptr_t(c.releaseAfterMs)), 0, nullptr);
+        HWND frame = HwndOf(window->Frame);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(CloseEditingWindow(window), 1);
+        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_FALSE(IsWindow(frame)) << c.name;
+        EXPECT_GE(took.count(), c.atLeastMs) << c.name;
+        EXPECT_LE(took.count(), c.atMostMs) << c.name;
+        RecordProperty(c.name, int(took.count()));
+        if (releaser) {
+            WaitForSingleObject(releaser, 5000);
+            CloseHandle(releaser);
+        }
+    }
+}
+
+TEST_F(Frames, CloseAndSystemCloseGoThroughQuit) {
+    for (UINT how : {0u, 1u}) {
+        EditingWindow* window = Open(4);
+        ASSERT_NE(window, nullptr);
+        HWND frame = HwndOf(window->Frame);
+        if (how == 0) PostMessageA(frame, WM_CLOSE, 0, 0);
+        else PostMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_TRUE(Pump([&] { return !IsWindow(frame); }, 5000)) << how;
+        EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
+    }
+}
+
+TEST_F(Frames, DroppedAndForwardedFilesOpenInTheirWindowOnLaterTicks) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string path = std::string(temp) + "qv-frames-drop.txt";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("dropped\r\n", file);
+    std::fclose(file);
+    EditingWindow* window = Open(1);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 1);
+    uint32_t savedTicks = TimerTicks;
+    TimerTicks = 20;
+    SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
+    TimerTicks = savedTicks;
+    ASSERT_NE(window->ActiveDataFile, nullptr);
+    EXPECT_NE(TitleOf(HwndOf(window->Frame)).find("qv-frames-drop.txt"), std::string::npos);
+    DeleteFileA(path.c_str());
+}
+
+// ---- Screenshots
+
+namespace {
+
+// Captures the frame into a 24-bit PNG; 1 when written.
+int WriteFramePng(HWND frame, const std::string& path) {
+    RECT r;
+    GetWindowRect(frame, &r);
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;   // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    if (!PrintWindow(frame, memory, 0)) BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    int ok = 0;
+    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop pngInfo = png ? png_create_info_struct(png) : nullptr;
+        if (png && pngInfo && !setjmp(png_jmpbuf(png))) {
+            png_init_io(png, out);
+            png_set_IHDR(png, pngInfo, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, pngInfo);
+            std::vector<png_byte> row(size_t(width) * 3);
+            for (int y = 0; y < height; y++) {
+                const uint8_t* source = static_cast<const uint8_t*>(bits) + size_t(y) * size_t(width) * 4;
+                for (int x = 0; x < width; x++) {   // BGRA to RGB
+                    row[size_t(x) * 3] = source[x * 4 + 2];
+                    row[size_t(x) * 3 + 1] = source[x * 4 + 1];
+                    row[size_t(x) * 3 + 2] = source[x * 4];
+                }
+                png_write_row(png, row.data());
+            }
+            png_write_end(png, nullptr);
+            ok = 1;
+        }
+        png_destroy_write_struct(&png, &pngInfo);
+        std::fclose(out);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+}  // namespace
+
+// Writes docs/screenshot-text.png and docs/screenshot-pcb.png when
+// QV_SCREENSHOTS names the folder to write them to (scripts/screenshots).
+TEST_F(Frames, ScreenshotsOfATextAndAPcbWindow) {
+    char folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("QV_SCREENSHOTS", folder, sizeof folder)) GTEST_SKIP() << "QV_SCREENSHOTS not set";
+    for (int kind : {1, 2}) {
+        EditingWindow* window = Open(kind);
+        ASSERT_NE(window, nullptr);
+        HWND frame = HwndOf(window->Frame);
+        MoveWindow(frame, 40, 40, 640, 480, TRUE);
+        SetForegroundWindow(frame);
+        Pump([] { return false; }, 500);
+        UpdateWindow(frame);
+        std::string path = std::string(folder) + (kind == 1 ? "\\screenshot-text.png" : "\\screenshot-pcb.png");
+        EXPECT_EQ(WriteFramePng(frame, path), 1) << path;
+        CloseEditingWindow(window);
+    }
+}
+
+// ---- The program itself
+
+namespace {
+
+std::vector<HWND> FramesOfProcess(DWORD process) {
+    std::pair<DWORD, std::vector<HWND>> frames = {process, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            std::string name = ClassOf(window);
+            if (owner == found->first && name.size() == 12 && name.rfind("Quorvanta", 0) == 0 &&
+                IsWindowVisible(window))
+                found->second.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&frames));
+    return frames.second;
+}
+
+}  // namespace
+
+TEST(ProgramFrames, TheEditorSwitchOpensThatKindsFrame) {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string folder = std::string(path, length);
+    folder = folder.substr(0, folder.find_last_of('\\') + 1);
+    ASSERT_EQ(FindWindowA("Quorvanta-6", nullptr), nullptr) << "another Quorvanta runs on this display";
+    struct Case {
+        const char* argument;
+        const char* title;
+        int menuItems;   // items of the kind's menu bar
+    };
+    const Case cases[] = {
+        {"-e1", "Quorvanta Text Editor", 0},
+        {"-e2", "TAVREL PCB Editor", 0},
+        {"-e9", "HTML Image Map Editor", 0},
+    };
+    for (const Case& c : cases) {
+        std::string line = "\"" + folder + "Quorvanta.exe\" " + c.argument;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info = {};
+        ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                                   &startup, &info));
+        HWND frame = nullptr;
+        EXPECT_TRUE(Pump(
+            [&] {
+                std::vector<HWND> found = FramesOfProcess(info.dwProcessId);
+                frame = found.empty() ? nullptr : found[0];
+                return frame != nullptr;
+            },
+            20000))
+            << c.argument;
+        if (frame) {
+            EXPECT_EQ(TitleOf(frame), c.title);
+            HMENU bar = GetMenu(frame);   // a handle of the other process: count its items only
+            EXPECT_GT(GetMenuItemCount(bar), 0) << c.argument;
+            PostMessageA(frame, WM_CLOSE, 0, 0);
+        }
+        EXPECT_EQ(WaitForSingleObject(info.hProcess, 15000), WAIT_OBJECT_0) << c.argument;
+        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+    }
+}

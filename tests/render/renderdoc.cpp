@@ -10,6 +10,7 @@
 #include "render/posix/screendevice_fake.h"
 #include "render/raster.h"
 #include "render/repaint.h"
+#include "render/strokefont.h"
 #include "tests/render/image_compare.h"
 
 EditingWindow* NewDocumentWindow(int editorKind) {
@@ -62,6 +63,8 @@ int RenderDocument(EditingWindow* window, const RenderView& view, RenderedImage*
     window->Zoom = view.zoom;
     window->ViewOrigin = {view.originX, view.originY};
     std::fill_n(BackBufferPixels, size_t(view.width) * size_t(view.height), 0u);
+    BuildLegacyStrokeFont();
+    BuildDefaultStrokeFont();
     int answer = -1;
     if (BeginScreenOutput(handle)) answer = RenderWindowContents(window, view.noBackground, view.currentLayerOnly);
     FinishScreenOutput(0);
@@ -69,6 +72,7 @@ int RenderDocument(EditingWindow* window, const RenderView& view, RenderedImage*
     image->height = view.height;
     image->pixels.assign(BackBufferPixels, BackBufferPixels + size_t(view.width) * size_t(view.height));
     window->View = nullptr;
+    for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
     FreeBackBuffer();
     ResetScreenDeviceFake();
     return answer;

@@ -159,7 +159,9 @@ TEST_F(FileTabsTest, DropMovesTheDocumentWhereTheTabLands) {
         for (int i = 0; Cell* node = DataFileNodeOfTab(window, i); i++)
             ring.push_back(FileTabText(DocumentPath(node->link).c_str()));
         EXPECT_EQ(ring, c.order) << c.name;
-        if (c.moved) EXPECT_EQ(Tabs(), c.order) << c.name;
+        if (c.moved) {
+            EXPECT_EQ(Tabs(), c.order) << c.name;
+        }
     }
 }
 

@@ -1,0 +1,21 @@
+// The frame's share of showing a document on Windows: its title, a view made
+// anew for a changed editor kind, the layout and the repaint.
+#include <windows.h>
+
+#include "shell/documents.h"
+#include "shell/win32/frame.h"
+#include "shell/win32/quicklaunch.h"
+
+void ShowDocumentInFrame(EditingWindow* window, const char* title, int kindChanged, int relayout) {
+    if (!window || !window->Frame) return;
+    HWND frame = HwndOf(window->Frame);
+    if (kindChanged) CreateEditorView(window);
+    if (window->SubWindowMark == 0) SetWindowTextA(frame, title);
+    if (relayout) {
+        RECT client;
+        GetClientRect(frame, &client);
+        PostMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    }
+    if (window->View) InvalidateRect(HwndOf(window->View), nullptr, FALSE);
+    if (window->StatusBar) InvalidateRect(HwndOf(window->StatusBar), nullptr, FALSE);
+}

@@ -1,0 +1,42 @@
+// The log window on Windows: a text editing window owned by the report
+// window's frame over the right third of it, restored when minimised, its
+// view repainted as lines come in.
+#include <windows.h>
+
+#include "shell/frame.h"
+#include "shell/reportlog.h"
+#include "shell/win32/quicklaunch.h"
+
+EditingWindow* OpenLogFrame(EditingWindow* report) {
+    HWND owner = HwndOf(report->Frame);
+    EditingWindow* log = NewEditingWindowRecord(1, 1);
+    if (!log) return nullptr;
+    log = CreateEditingWindow(log, nullptr);
+    if (!log) return nullptr;
+    report->LogWindow = log->Frame;
+    HWND frame = HwndOf(log->Frame);
+    RECT r;
+    if (owner && GetWindowRect(owner, &r)) {
+        SetWindowLongPtrA(frame, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+        int width = (r.right - r.left) / 3;
+        SetWindowPos(frame, nullptr, r.right - width, r.top + 1, width, r.bottom - r.top - 2,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(frame, SW_SHOWNOACTIVATE);
+    return log;
+}
+
+void RestoreLogFrame(EditingWindow* log) {
+    if (log->Frame && IsIconic(HwndOf(log->Frame))) ShowWindow(HwndOf(log->Frame), SW_RESTORE);
+}
+
+void RepaintLogLines(EditingWindow* log, int firstLine, int now) {
+    if (!log->View) return;
+    HWND view = HwndOf(log->View);
+    InvalidateRect(view, nullptr, FALSE);
+    if (now) UpdateWindow(view);
+}
+
+void PostFrameCommand(WindowHandle frame, uint32_t command) {
+    if (frame) PostMessageA(HwndOf(frame), WM_COMMAND, WPARAM(command), 0);
+}

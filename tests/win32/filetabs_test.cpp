@@ -1,0 +1,200 @@
+// File tabs on the real tab control: three files opened into one window give
+// three tabs, a click on a tab shows its document, a tab dragged by mouse
+// messages lands in its new place with the documents reordered, and the
+// tab's tool tip carries the file information only while the option is on.
+// The frame here is a stand-in that hands its notifications to the tab code
+// as the editing window's frame does.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/filequeue.h"
+#include "format/savefile.h"
+#include "shell/documents.h"
+#include "shell/filetabs.h"
+#include "shell/win32/filetabs.h"
+
+namespace {
+
+HWND HwndOf(WindowHandle w) { return reinterpret_cast<HWND>(w); }
+WindowHandle HandleOf(HWND w) { return reinterpret_cast<WindowHandle>(w); }
+
+EditingWindow* Shown = nullptr;   // the record the stand-in frame serves
+
+LRESULT CALLBACK StandInFrame(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY && Shown) {
+        LRESULT result = 0;
+        if (HandleFileTabNotify(Shown, reinterpret_cast<NMHDR*>(lParam), &result)) return result;
+    }
+    return DefWindowProcA(frame, message, wParam, lParam);
+}
+
+void Pump() {
+    MSG message;
+    for (int round = 0; round < 3; round++) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(5);
+    }
+}
+
+std::vector<std::string> TabTexts(HWND bar) {
+    std::vector<std::string> texts;
+    int count = int(SendMessageA(bar, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; i++) {
+        char text[64] = {};
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(bar, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::vector<std::string> RingNames(EditingWindow* window) {
+    std::vector<std::string> names;
+    for (int i = 0; Cell* node = DataFileNodeOfTab(window, i); i++)
+        names.push_back(FileTabText(DocumentPath(node->link).c_str()));
+    return names;
+}
+
+LPARAM CentreOf(HWND bar, int tab, int dx = 0) {
+    RECT r;
+    SendMessageA(bar, TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(&r));
+    return MAKELPARAM((r.left + r.right) / 2 + dx, (r.top + r.bottom) / 2);
+}
+
+class FileTabsWindow : public ::testing::Test {
+protected:
+    // One frame for the suite: under Wine destroying a top-level window
+    // costs seconds.
+    static void SetUpTestSuite() {
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&controls);
+        WNDCLASSA frameClass = {};
+        frameClass.lpfnWndProc = StandInFrame;
+        frameClass.hInstance = GetModuleHandleA(nullptr);
+        frameClass.lpszClassName = "QuorTabsTest";
+        RegisterClassA(&frameClass);
+        frame = CreateWindowA("QuorTabsTest", "tabs", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30, 800, 400, nullptr,
+                              nullptr, GetModuleHandleA(nullptr), nullptr);
+        bar = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | TCS_FOCUSNEVER | TCS_TOOLTIPS | TCS_BUTTONS,
+                              0, 0, 800, 28, frame, nullptr, GetModuleHandleA(nullptr), nullptr);
+        view = CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE, 0, 30, 800, 300, frame, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        folder = std::string(temp) + "qv-filetabs\\";
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    void SetUp() override {
+        window = NewEditingWindowRecord(1, 0);
+        ASSERT_NE(window, nullptr);
+        window->Frame = HandleOf(frame);
+        window->FileTabBar = HandleOf(bar);
+        window->View = HandleOf(view);
+        window->SubWindowMark = 1;   // keeps the recall list and the title alone
+        SendMessageA(bar, TCM_DELETEALLITEMS, 0, 0);
+        HookFileTabBar(window);
+        Shown = window;
+    }
+    void TearDown() override {
+        Shown = nullptr;
+        RemoveWindowSubclass(bar, nullptr, 1);
+        ReleaseCellTree(WindowRing(window));
+        FreeEditingWindowRecord(window);
+    }
+    // Opens the three files through the window's queue.
+    void OpenThree() {
+        for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"}) {
+            std::string path = folder + name;
+            FILE* file = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(file, nullptr);
+            std::fputs(name, file);
+            std::fputs("\r\nsecond line\r\n", file);
+            std::fclose(file);
+        }
+        ASSERT_EQ(QueueFilesByPattern(window, (folder + "*.txt").c_str(), 0, -1), 1);
+        while (OpenNextQueuedFile(window)) Pump();
+        Pump();
+    }
+
+    static HWND frame, bar, view;
+    static std::string folder;
+    EditingWindow* window = nullptr;
+};
+HWND FileTabsWindow::frame, FileTabsWindow::bar, FileTabsWindow::view;
+std::string FileTabsWindow::folder;
+
+TEST_F(FileTabsWindow, ThreeFilesSwitchAndDrag) {
+    OpenThree();
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(TabTexts(bar), (Texts{"alpha.txt", "beta.txt", "gamma.txt"}));
+    EXPECT_EQ(SendMessageA(bar, TCM_GETCURSEL, 0, 0), 2);
+    ASSERT_NE(window->ActiveDataFile, nullptr);
+    EXPECT_EQ(window->ActiveDataFile, DataFileNodeOfTab(window, 2)->link);
+
+    // A click on the first tab: the control selects it and the frame shows it.
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, CentreOf(bar, 0));
+    SendMessageA(bar, WM_LBUTTONUP, 0, CentreOf(bar, 0));
+    Pump();
+    EXPECT_EQ(SendMessageA(bar, TCM_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(window->ActiveDataFile, DataFileNodeOfTab(window, 0)->link);
+    EXPECT_EQ(TabTexts(bar), (Texts{"alpha.txt", "beta.txt", "gamma.txt"}));   // a click moves nothing
+
+    // Switching by the ring and back keeps the tab selection in step.
+    EXPECT_EQ(NextDataFile(window, 0), 1);
+    Pump();
+    EXPECT_EQ(SendMessageA(bar, TCM_GETCURSEL, 0, 0), 1);
+
+    // Drag the first tab onto the right half of the last one.
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, CentreOf(bar, 0));
+    for (int step = 1; step <= 4; step++)
+        SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, CentreOf(bar, 0, step * 40));
+    SendMessageA(bar, WM_LBUTTONUP, 0, CentreOf(bar, 2, 10));
+    Pump();
+    EXPECT_EQ(TabTexts(bar), (Texts{"beta.txt", "gamma.txt", "alpha.txt"}));
+    EXPECT_EQ(RingNames(window), (Texts{"beta.txt", "gamma.txt", "alpha.txt"}));
+    EXPECT_EQ(TabDragState.state, 0);
+
+    // A drag cancelled by the right button moves nothing.
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, CentreOf(bar, 0));
+    for (int step = 1; step <= 4; step++)
+        SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, CentreOf(bar, 0, step * 40));
+    SendMessageA(bar, WM_RBUTTONDOWN, MK_RBUTTON, CentreOf(bar, 1));
+    SendMessageA(bar, WM_LBUTTONUP, 0, CentreOf(bar, 2, 10));
+    Pump();
+    EXPECT_EQ(TabTexts(bar), (Texts{"beta.txt", "gamma.txt", "alpha.txt"}));
+}
+
+TEST_F(FileTabsWindow, TipsFollowTheOption) {
+    OpenThree();
+    HWND tips = reinterpret_cast<HWND>(SendMessageA(bar, TCM_GETTOOLTIPS, 0, 0));
+    ASSERT_NE(tips, nullptr);
+    auto ask = [&](int tab) {
+        NMTTDISPINFOA info = {};
+        info.hdr.hwndFrom = tips;
+        info.hdr.idFrom = UINT_PTR(tab);
+        info.hdr.code = TTN_GETDISPINFOA;
+        SendMessageA(frame, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+        return std::string(info.lpszText ? info.lpszText : info.szText);
+    };
+    window->OptionFlags &= ~0x4000u;
+    EXPECT_EQ(ask(1), "");
+    window->OptionFlags |= 0x4000u;
+    std::string tip = ask(1);
+    EXPECT_EQ(tip.find("Path:  "), 0u) << tip;
+    EXPECT_NE(tip.find("\nFile:  beta.txt\n"), std::string::npos) << tip;
+    EXPECT_NE(tip.find("Lines:  2"), std::string::npos) << tip;
+    EXPECT_EQ(ask(7), "");
+}
+
+}  // namespace

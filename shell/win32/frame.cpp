@@ -3,6 +3,7 @@
 // frame (view, file tab bar, status bar with its tool tips). What a message
 // decides is plain code in shell/frame.cpp; this file carries it out.
 #include "shell/win32/frame.h"
+#include "shell/win32/filetabs.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -218,6 +219,8 @@ LRESULT OnNcMouseMove(HWND frame, EditingWindow* window, LPARAM lParam) {
 }
 
 LRESULT OnNotify(EditingWindow* window, const NMHDR* header) {
+    LRESULT tabAnswer = 0;
+    if (HandleFileTabNotify(window, const_cast<NMHDR*>(header), &tabAnswer)) return tabAnswer;
     if (window->StatusBar && header->hwndFrom == Hwnd(window->StatusBar) && header->code == NM_RCLICK) {
         POINT at;
         GetCursorPos(&at);
@@ -433,6 +436,7 @@ void CreateFileTabBar(EditingWindow* window) {
                                Hwnd(window->Frame), reinterpret_cast<HMENU>(kFileTabBarId), Instance(), nullptr);
     if (!bar) return;
     window->FileTabBar = HandleOf(bar);
+    HookFileTabBar(window);
     if (font) SendMessageA(bar, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (HWND tips = reinterpret_cast<HWND>(SendMessageA(bar, TCM_GETTOOLTIPS, 0, 0))) {
         SendMessageA(tips, TTM_SETMAXTIPWIDTH, 0, kTabTipWidth);

@@ -11,6 +11,7 @@
 #include "format/savefile.h"
 #include "platform/messagebox.h"
 #include "shell/backups.h"
+#include "shell/documents.h"
 #include "shell/docevents.h"
 #include "shell/monitors.h"
 #include "shell/sound.h"
@@ -189,19 +190,9 @@ int PlacementRect(int mode, const ScreenRect& monitor, const ScreenRect& stored,
 // ---- The program tick
 
 int OpenQueuedFileOfWindow(EditingWindow* window) {
-    char path[1024];
-    uint32_t kindAndCode = 0;
-    while (TakeQueuedFile(window, path, sizeof path, &kindAndCode)) {
-        Cell* document = CreateDataFile(window, path, kindAndCode);
-        if (!document) return 0;
-        if (OpenDocumentFile(window, document, path, kindAndCode)) {
-            window->ActiveDataFile = document;
-            return 1;
-        }
-        ReleaseCellTree(document->link);   // its node, and with it the document
-        return 0;
-    }
-    return 0;
+    // The open code shows the document that comes in, with its tab.
+    Cell* shown = window->ActiveDataFile;
+    return OpenNextQueuedFile(window) && window->ActiveDataFile && window->ActiveDataFile != shown ? 1 : 0;
 }
 
 uint32_t RunFrameTimerDuties(EditingWindow* window, int hoverCountdown) {

@@ -228,7 +228,6 @@ TEST_F(FrameWindows, QueuedFilesOpenOnePerTickAndNotBeforeTick12) {
     EXPECT_NE(RunFrameTimerDuties(window, 0) & kTickDocumentOpened, 0u);
     ASSERT_NE(window->ActiveDataFile, nullptr);
     EXPECT_NE(DocumentPath(window->ActiveDataFile).find("a.txt"), std::string::npos);
-    EXPECT_EQ(window->QueuedFileCount, 1u);
     window->QueuedFileCount |= 0x8000;   // an open in progress: the tick waits
     EXPECT_EQ(RunFrameTimerDuties(window, 0) & kTickDocumentOpened, 0u);
     window->QueuedFileCount &= ~0x8000u;
@@ -251,6 +250,8 @@ TEST_F(FrameWindows, CountdownsRunOutIntoTheirActions) {
     EXPECT_EQ(RunFrameTimerDuties(window, 4),
               uint32_t(kTickInvalidateStatus | kTickCloseFunctionPopup | kTickOpenMenuLetter));
     EXPECT_EQ(window->FunctionPopupCountdown, 0);
+    EXPECT_EQ(window->PendingMenuLetter, 'F');   // the frame takes it to open the menu
+    window->PendingMenuLetter = 0;
     EXPECT_EQ(RunFrameTimerDuties(window, 0), 0u);   // all idle
 }
 

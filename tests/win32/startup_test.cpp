@@ -547,7 +547,7 @@ TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
         10000));
     EXPECT_EQ(TextOf(question), "Quorvanta Quick Launch");
     EXPECT_EQ(TextOf(GetDlgItem(question, 0xFFFF)),
-              "There is still one Quorvanta editing window open.\n\nAre you sure?");
+              "There is still one Quorvanta editing window open harboring\na total of two data files.\n\nAre you sure?");
     PostMessageA(question, WM_COMMAND, IDYES, 0);
     EXPECT_EQ(first.WaitForExit(15000), 0u);
 }

@@ -196,11 +196,16 @@ TEST(Repaint, GridDotsByPitch) {
         b.SetDisplay(0x23, 0xFFFFFF);
         RenderedImage image = b.Render(View(201, 101, 100));
         int white = Count(image, 0xFFFFFF);
-        if (c.dots == 0) EXPECT_EQ(white, 0) << c.name;
-        else EXPECT_GE(white, c.dots) << c.name;   // the dots cut at the edges come on top
+        if (c.dots == 0) {
+            EXPECT_EQ(white, 0) << c.name;
+        } else {
+            EXPECT_GE(white, c.dots) << c.name;   // the dots cut at the edges come on top
+        }
         // A dot of radius r is 2r + 1 pixels across (diameter 2: radius 1,
         // a plus of five pixels).
-        if (c.diameter == 1) EXPECT_EQ(image.At(25, 76), 0xFFFFFFu) << c.name;
+        if (c.diameter == 1) {
+            EXPECT_EQ(image.At(25, 76), 0xFFFFFFu) << c.name;
+        }
         if (c.diameter == 3) {
             EXPECT_EQ(image.At(24, 77), 0xFFFFFFu) << c.name;
             EXPECT_EQ(image.At(25, 77), 0xFFFFFFu) << c.name;

@@ -314,7 +314,9 @@ int WriteFramePng(HWND frame, const std::string& path) {
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    if (!PrintWindow(frame, memory, 0)) BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    // The frame is in front: copy it off the screen (Wine's PrintWindow
+    // leaves child windows out).
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
     GdiFlush();
     int ok = 0;
     if (FILE* out = std::fopen(path.c_str(), "wb")) {

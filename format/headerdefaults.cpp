@@ -12,61 +12,19 @@
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "format/headerparts.h"
+#include "format/recordparts.h"
 #include "format/values.h"
 
 namespace {
 
-bool IsZeroValue(const Cell* cell) { return GetCellValue(cell) == 0.0; }
-
-// Two ValueCells hold the same value written the same way.
-bool SameValue(const Cell* a, const Cell* b) {
-    return a->subType == b->subType && a->a.u == b->a.u && (IsRatioCell(a) ? a->b.u == b->b.u : true);
-}
-
-void PutColor(HeaderOut& w, const Cell* color) {
-    if (!color) return;
-    PutText(w, " Color:");
-    AppendHex(w.out, uint32_t(color->a.u), 6);
-}
+void PutColor(HeaderOut& w, const Cell* color) { PutColorField(w.out, color); }
 
 void PutSignal(HeaderOut& w, const Cell* signal) {
     if (signal && signal->b.cell) PutSignalName(w, " Signal:", signal->b.cell);
 }
 
-void PutData(HeaderOut& w, const Cell* text) {
-    if (text) PutRestOfLine(w, " Data:", text);
-}
-
 void PutCoordinate(HeaderOut& w, const char* prefix, const Cell* cell) {
     FormatCoordinate(w.context, w.out, GetCellValue(cell), prefix);
-}
-
-void PutQuotedEscaped(HeaderOut& w, const char* text) {
-    PutChar(w.out, '"');
-    AppendEscaped(w.out, text);
-    PutChar(w.out, '"');
-}
-
-// Font 15 and unnamed fonts by number; document fonts (16-31) and loaded
-// fonts (1-14) by their quoted names.
-void PutFont(HeaderOut& w, int font) {
-    PutText(w, " Font:");
-    if (font >= kFirstDocumentFont && font <= kLastDocumentFont) {
-        Cell* head = ContextDataFile(w.context);
-        Cell* record = head ? FindFontRecord(head, uint16_t(font)) : nullptr;
-        if (record && record->link) {
-            PutChar(w.out, '"');
-            ReadCellTextEscaped(w.out, record->link);
-            PutChar(w.out, '"');
-            return;
-        }
-    } else if (font >= 1 && font < kLegacyFont && FontTable[font].name[0]) {
-        char name[kFontNameSize + 1] = {};
-        std::memcpy(name, FontTable[font].name, strnlen(FontTable[font].name, kFontNameSize));
-        PutQuotedEscaped(w, name);
-        return;
-    }
-    AppendInt(w.out, font);
 }
 
 }  // namespace
@@ -99,7 +57,7 @@ void WriteDefaultArc(HeaderOut& w, Cell* record) {
     }
     if (!IsZeroValue(c.rotation)) FormatAngleValue(w.out, c.rotation, " Rotation:");
     PutSignal(w, c.signal);
-    PutData(w, c.text);
+    PutDataField(w.out, c.text);
 }
 
 void WriteDefaultSpiral(HeaderOut& w, Cell* record) {
@@ -116,7 +74,7 @@ void WriteDefaultSpiral(HeaderOut& w, Cell* record) {
         FormatAngleValue(w.out, c.angle2, ",");
     }
     PutSignal(w, c.signal);
-    PutData(w, c.text);
+    PutDataField(w.out, c.text);
 }
 
 void WriteDefaultPad(HeaderOut& w, Cell* record, const char* keyword) {
@@ -148,7 +106,7 @@ void WriteDefaultPad(HeaderOut& w, Cell* record, const char* keyword) {
         PutWholeNumber(w, " Pin:", int32_t(c.pin->a.i));
     }
     PutSignal(w, c.signal);
-    PutData(w, c.text);
+    PutDataField(w.out, c.text);
 }
 
 // The fields of a Text record in chain order; Height and Length together
@@ -158,54 +116,6 @@ void WriteDefaultText(HeaderOut& w, Cell* record) {
     IndexTextCells(&c, record);
     PutText(w, "DefaultText::");
     PutLayerRef(w, " Layer:", record);
-    const Cell* height = nullptr;
-    const Cell* length = nullptr;
-    auto putHeightAndLength = [&]() {
-        FormatLength(w.context, w.out, height, " Height:");
-        PutCoordinate(w, " Length:", length);
-        if (length->value) PutWholeNumber(w, " Lines:", length->value);
-    };
-    for (const Cell* sub = record->link; sub && sub->tag != 0; sub = sub->link) {
-        switch (sub->tag) {
-        case kTextColor: PutColor(w, sub); break;
-        case kTextX:
-            PutCoordinate(w, " InsertionPoint:", sub);
-            PutCoordinate(w, ",", c.y);
-            break;
-        case kTextHeight:
-            height = sub;
-            if (length) putHeightAndLength();
-            break;
-        case kTextLength:
-            length = sub;
-            if (height) putHeightAndLength();
-            break;
-        case kTextFormat: {
-            uint32_t anchor = uint32_t(sub->a.u) & 0xFF;
-            uint32_t font = uint32_t(sub->b.u) & kTextFontMask;
-            uint32_t style = (uint32_t(sub->b.u) >> kTextStyleShift) & 0xFFFF;
-            if (anchor) {
-                PutText(w, " Anchor:");
-                if (anchor < kAnchorCodeCount) PutText(w, kAnchorCodeWords[anchor]);
-                else AppendInt(w.out, int32_t(anchor));
-            }
-            if (font) PutFont(w, int(font));
-            if (style) PutWholeNumber(w, " Style:", int32_t(style));
-            break;
-        }
-        case kTextAspect:
-            if (GetCellValue(sub) != 0.0 && GetCellValue(sub) != 1.0) FormatPlainValue(w.out, sub, " Aspect:");
-            break;
-        case kTextArc:
-            if (!IsZeroValue(sub)) FormatLength(w.context, w.out, sub, " Arc:");
-            break;
-        case kTextRotation:
-            if (!IsZeroValue(sub)) FormatAngleValue(w.out, sub, " Rotation:");
-            break;
-        default: break;
-        }
-    }
-    if (height && !length) FormatLength(w.context, w.out, height, " Height:");
-    if (length && !height) PutCoordinate(w, " Length:", length);
-    PutData(w, c.text);
+    PutTextFields(w.context, w.out, record, c.y, 0, 0);
+    PutDataField(w.out, c.text);
 }

@@ -49,7 +49,6 @@ inline int DelimiterBefore(const char* before, const char* after) {
 // ---- Writing (recordwrite.cpp)
 
 // What every field writer needs.
-// What every field writer needs.
 struct RecordOut {
     Cell* context;
     OutCursor& out;
@@ -60,6 +59,25 @@ struct RecordOut {
 };
 
 void PutWhole(RecordOut& w, const char* prefix, int32_t n);
+
+// Fields that an item record and the default record of its kind write alike
+// (headerdefaults.cpp writes the defaults). `context` is the unit context.
+bool IsZeroValue(const Cell* cell);
+// Two ValueCells hold the same value written the same way.
+bool SameValue(const Cell* a, const Cell* b);
+// " Color:" and six hexadecimal digits; nothing for a null cell.
+void PutColorField(OutCursor& out, const Cell* color);
+// Font 15 and unnamed fonts by number; document fonts (16-31) and loaded
+// fonts (1-14) by their quoted names.
+void PutFontField(Cell* context, OutCursor& out, int font);
+// " Data:" and the rest of the line; nothing for a null text. A line break
+// in the text would end the record, so CR and LF are written as the
+// line-break character 255.
+void PutDataField(OutCursor& out, const Cell* firstText);
+// The fields of a Text record behind its layer, in chain order, the
+// insertion point (its x cell and `y`) less (dx, dy); Height and Length
+// together once both are met, each under its own name when only one is there.
+void PutTextFields(Cell* context, OutCursor& out, const Cell* record, const Cell* y, double dx, double dy);
 // One writer per kind of record; each appends its whole record.
 void WriteLineRecord(RecordOut& w, Cell* item);        // a Line, or a Fill when it has vertices
 void WriteArcRecord(RecordOut& w, Cell* item);
@@ -73,7 +91,6 @@ void WriteTextLine(RecordOut& w, const Cell* line);
 
 // ---- Reading (recordread.cpp)
 
-// What every field reader needs.
 // What every field reader needs.
 struct RecordIn {
     Cell* head;

@@ -65,11 +65,7 @@ void PutOrigin(RecordOut& w, const Cell* item) {
     if (ItemOrigin(item)) PutWhole(w, " Origin:", ItemOrigin(item));
 }
 
-void PutColor(RecordOut& w, const Cell* color) {
-    if (!color) return;
-    Put(w, " Color:");
-    AppendHex(w.out, uint32_t(color->a.u), 6);
-}
+void PutColor(RecordOut& w, const Cell* color) { PutColorField(w.out, color); }
 
 // A signal name is cleaned when it is made, so it is one word; it is
 // cleaned again as written, so that no name can shift the fields behind it.
@@ -82,16 +78,6 @@ void PutSignal(RecordOut& w, const Cell* signal) {
     if (start) CleanSignalName(start);
 }
 
-// The rest of the line: a line break in the text would end the record, so
-// CR and LF are written as the line-break character 255.
-void PutLineText(RecordOut& w, const char* prefix, Cell* first) {
-    if (!first) return;
-    Put(w, prefix);
-    char* start = w.out.at;
-    ReadCellText(w.out, first);
-    for (char* c = start; c && c < w.out.at; c++)
-        if (*c == '\r' || *c == '\n') *c = char(kLineBreakChar);
-}
 
 // A word that must read back whole: bare when it is one word that cannot
 // be taken for a number, else quoted with backslash escapes.
@@ -129,35 +115,6 @@ void PutQuotedEscaped(RecordOut& w, Cell* first) {
     PutChar(w.out, '"');
 }
 
-bool IsZeroValue(const Cell* cell) { return GetCellValue(cell) == 0.0; }
-
-// Two ValueCells hold the same value written the same way.
-bool SameValue(const Cell* a, const Cell* b) {
-    return a->subType == b->subType && a->a.u == b->a.u && (IsRatioCell(a) ? a->b.u == b->b.u : true);
-}
-
-// Font 15 and unnamed fonts by number; document fonts (16-31) and loaded
-// fonts (1-14) by their quoted names.
-void PutFont(RecordOut& w, int font) {
-    Put(w, " Font:");
-    if (font >= kFirstDocumentFont && font <= kLastDocumentFont) {
-        Cell* head = ContextDataFile(w.context);
-        Cell* record = head ? FindFontRecord(head, uint16_t(font)) : nullptr;
-        if (record && record->link) {
-            PutQuotedEscaped(w, record->link);
-            return;
-        }
-    } else if (font >= 1 && font < kLegacyFont && FontTable[font].name[0]) {
-        char name[kFontNameSize + 1] = {};
-        std::memcpy(name, FontTable[font].name, strnlen(FontTable[font].name, kFontNameSize));
-        PutChar(w.out, '"');
-        AppendEscaped(w.out, name);
-        PutChar(w.out, '"');
-        return;
-    }
-    AppendInt(w.out, font);
-}
-
 void PutPixelArraySlot(RecordOut& w, const Cell* slot) {
     uint32_t size = uint32_t(slot->a.u);
     Put(w, " Anchor:");
@@ -167,6 +124,110 @@ void PutPixelArraySlot(RecordOut& w, const Cell* slot) {
 }
 
 }  // namespace
+
+// ---- Fields shared with the default records
+
+bool IsZeroValue(const Cell* cell) { return GetCellValue(cell) == 0.0; }
+
+bool SameValue(const Cell* a, const Cell* b) {
+    return a->subType == b->subType && a->a.u == b->a.u && (IsRatioCell(a) ? a->b.u == b->b.u : true);
+}
+
+void PutColorField(OutCursor& out, const Cell* color) {
+    if (!color) return;
+    AppendText(out, " Color:");
+    AppendHex(out, uint32_t(color->a.u), 6);
+}
+
+void PutFontField(Cell* context, OutCursor& out, int font) {
+    AppendText(out, " Font:");
+    if (font >= kFirstDocumentFont && font <= kLastDocumentFont) {
+        Cell* head = ContextDataFile(context);
+        Cell* record = head ? FindFontRecord(head, uint16_t(font)) : nullptr;
+        if (record && record->link) {
+            PutChar(out, '"');
+            ReadCellTextEscaped(out, record->link);
+            PutChar(out, '"');
+            return;
+        }
+    } else if (font >= 1 && font < kLegacyFont && FontTable[font].name[0]) {
+        char name[kFontNameSize + 1] = {};
+        std::memcpy(name, FontTable[font].name, strnlen(FontTable[font].name, kFontNameSize));
+        PutChar(out, '"');
+        AppendEscaped(out, name);
+        PutChar(out, '"');
+        return;
+    }
+    AppendInt(out, font);
+}
+
+void PutDataField(OutCursor& out, const Cell* firstText) {
+    if (!firstText) return;
+    AppendText(out, " Data:");
+    char* start = out.at;
+    ReadCellText(out, firstText);
+    for (char* c = start; c && c < out.at; c++)
+        if (*c == '\r' || *c == '\n') *c = char(kLineBreakChar);
+}
+
+void PutTextFields(Cell* context, OutCursor& out, const Cell* record, const Cell* y, double dx, double dy) {
+    const Cell* height = nullptr;
+    const Cell* length = nullptr;
+    auto putHeightAndLength = [&]() {
+        FormatLength(context, out, height, " Height:");
+        FormatCoordinate(context, out, GetCellValue(length), " Length:");
+        if (length->value) {
+            AppendText(out, " Lines:");
+            AppendInt(out, length->value);
+        }
+    };
+    for (const Cell* sub = record->link; sub; sub = sub->link) {
+        switch (sub->tag) {
+        case kTextColor: PutColorField(out, sub); break;
+        case kTextX:
+            FormatCoordinate(context, out, GetCellValue(sub) - dx, " InsertionPoint:");
+            FormatCoordinate(context, out, GetCellValue(y) - dy, ",");
+            break;
+        case kTextHeight:
+            height = sub;
+            if (length) putHeightAndLength();
+            break;
+        case kTextLength:
+            length = sub;
+            if (height) putHeightAndLength();
+            break;
+        case kTextFormat: {
+            uint32_t anchor = uint32_t(sub->a.u) & 0xFF;
+            uint32_t font = uint32_t(sub->b.u) & kTextFontMask;
+            uint32_t style = (uint32_t(sub->b.u) >> kTextStyleShift) & 0xFFFF;
+            if (anchor) {
+                AppendText(out, " Anchor:");
+                if (anchor < kAnchorCodeCount) AppendText(out, kAnchorCodeWords[anchor]);
+                else AppendInt(out, int32_t(anchor));
+            }
+            if (font) PutFontField(context, out, int(font));
+            if (style) {
+                AppendText(out, " Style:");
+                AppendInt(out, int32_t(style));
+            }
+            break;
+        }
+        case kTextAspect:
+            if (GetCellValue(sub) != 0.0 && GetCellValue(sub) != 1.0) FormatPlainValue(out, sub, " Aspect:");
+            break;
+        case kTextArc:
+            if (!IsZeroValue(sub)) FormatLength(context, out, sub, " Arc:");
+            break;
+        case kTextRotation:
+            if (!IsZeroValue(sub)) FormatAngleValue(out, sub, " Rotation:");
+            break;
+        default: break;   // the text cells (tag 0) and what a Text does not write
+        }
+    }
+    // Only one of the two: each under its own name.
+    if (height && !length) FormatLength(context, out, height, " Height:");
+    if (length && !height) FormatCoordinate(context, out, GetCellValue(length), " Length:");
+}
 
 void WriteLineRecord(RecordOut& w, Cell* item) {
     LineCells c;
@@ -194,7 +255,7 @@ void WriteLineRecord(RecordOut& w, Cell* item) {
         if (c.cost) FormatCoordinate(w.context, w.out, c.cost->b.f[0], " Cost:");
     }
     PutSignal(w, c.signal);
-    PutLineText(w, " Data:", c.text);
+    PutDataField(w.out, c.text);
 }
 
 void WriteArcRecord(RecordOut& w, Cell* item) {
@@ -218,7 +279,7 @@ void WriteArcRecord(RecordOut& w, Cell* item) {
     }
     if (!IsZeroValue(c.rotation)) FormatAngleValue(w.out, c.rotation, " Rotation:");
     PutSignal(w, c.signal);
-    PutLineText(w, " Data:", c.text);
+    PutDataField(w.out, c.text);
 }
 
 void WriteSpiralRecord(RecordOut& w, Cell* item) {
@@ -240,7 +301,7 @@ void WriteSpiralRecord(RecordOut& w, Cell* item) {
         FormatAngleValue(w.out, c.angle2, ",");
     }
     PutSignal(w, c.signal);
-    PutLineText(w, " Data:", c.text);
+    PutDataField(w.out, c.text);
 }
 
 void WritePadRecord(RecordOut& w, Cell* item) {
@@ -269,7 +330,7 @@ void WritePadRecord(RecordOut& w, Cell* item) {
         PutWhole(w, " Pin:", int32_t(c.pin->a.i));
     }
     PutSignal(w, c.signal);
-    PutLineText(w, " Data:", c.text);
+    PutDataField(w.out, c.text);
 }
 
 void WriteTextRecord(RecordOut& w, Cell* item) {
@@ -277,54 +338,8 @@ void WriteTextRecord(RecordOut& w, Cell* item) {
     IndexTextCells(&c, item);
     Put(w, "Text::");
     PutLayer(w, item);
-    const Cell* height = nullptr;
-    const Cell* length = nullptr;
-    auto putHeightAndLength = [&]() {
-        FormatLength(w.context, w.out, height, " Height:");
-        FormatCoordinate(w.context, w.out, GetCellValue(length), " Length:");
-        if (length->value) PutWhole(w, " Lines:", length->value);
-    };
-    for (Cell* sub = item->link; sub; sub = sub->link) {
-        switch (sub->tag) {
-        case kTextColor: PutColor(w, sub); break;
-        case kTextX: PutPoint(w, " InsertionPoint:", sub, c.y); break;
-        case kTextHeight:
-            height = sub;
-            if (length) putHeightAndLength();
-            break;
-        case kTextLength:
-            length = sub;
-            if (height) putHeightAndLength();
-            break;
-        case kTextFormat: {
-            uint32_t anchor = uint32_t(sub->a.u) & 0xFF;
-            uint32_t font = uint32_t(sub->b.u) & kTextFontMask;
-            uint32_t style = (uint32_t(sub->b.u) >> kTextStyleShift) & 0xFFFF;
-            if (anchor) {
-                Put(w, " Anchor:");
-                if (anchor < kAnchorCodeCount) Put(w, kAnchorCodeWords[anchor]);
-                else AppendInt(w.out, int32_t(anchor));
-            }
-            if (font) PutFont(w, int(font));
-            if (style) PutWhole(w, " Style:", int32_t(style));
-            break;
-        }
-        case kTextAspect:
-            if (GetCellValue(sub) != 0.0 && GetCellValue(sub) != 1.0) FormatPlainValue(w.out, sub, " Aspect:");
-            break;
-        case kTextArc:
-            if (!IsZeroValue(sub)) FormatLength(w.context, w.out, sub, " Arc:");
-            break;
-        case kTextRotation:
-            if (!IsZeroValue(sub)) FormatAngleValue(w.out, sub, " Rotation:");
-            break;
-        default: break;
-        }
-    }
-    // Only one of the two: each under its own name.
-    if (height && !length) FormatLength(w.context, w.out, height, " Height:");
-    if (length && !height) FormatCoordinate(w.context, w.out, GetCellValue(length), " Length:");
-    PutLineText(w, " Data:", c.text);
+    PutTextFields(w.context, w.out, item, c.y, w.dx, w.dy);
+    PutDataField(w.out, c.text);
 }
 
 void WritePixelArrayRecord(RecordOut& w, Cell* item) {

@@ -31,6 +31,7 @@
 #include "nets/componentfields.h"
 #include "shell/editwindow.h"
 #include "shell/quicklaunch.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -43,17 +44,8 @@ const LocalTime kStamp = {2004, 3, 0, 7, 0, 5, 0, 0};   // 7 March 2004, 00:05
 
 std::string DataPath(const char* name) { return std::string(QV_TEST_DATA) + "/native/" + name; }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using testfiles::ReadWholeFile;
+using testfiles::WriteWholeFile;
 
 // ctest runs the tests of this file side by side: each process has its own files.
 std::string TempPath(const char* name) {
@@ -62,23 +54,14 @@ std::string TempPath(const char* name) {
 
 // An editing window showing one new document of the kind, as the open
 // sequence makes it before a reader runs.
-struct Document {
-    explicit Document(int kind = kEditorPcb, const char* path = "C:\\boards\\test.pcb") {
-        window = NewEditingWindowRecord(kind, 0);
-        head = CreateDataFile(window, path, (uint32_t(kind) << 16) | kFileTypeNative6);
-        window->ActiveDataFile = head;
-    }
-    ~Document() {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
-    Document(const Document&) = delete;
-    Document& operator=(const Document&) = delete;
+struct Document : testfiles::TestDocument {
+    explicit Document(int kind = kEditorPcb, const char* path = "C:\\boards\\test.pcb")
+        : TestDocument(kind, path, kFileTypeNative6) {}
 
     // Reads the text as a file; answers the reader's answer.
     uint32_t Read(const std::string& text, uint32_t requested = 0) {
         std::string path = TempPath("read.txt");
-        WriteBytes(path, text);
+        WriteWholeFile(path, text);
         FilePtr file(NewBufferedFile());
         if (!OpenReadFile(file.get(), path.c_str())) return 0xDEAD;
         ReadFileBlock(file.get());
@@ -96,7 +79,7 @@ struct Document {
         uint32_t written = WriteNativeDataFile(window, file.get(), (uint32_t(kind) << 16) | kFileTypeNative6, now);
         bool closed = CloseFile(file.get());
         if (answer) *answer = closed ? written : 0;
-        std::string bytes = ReadBytes(path);
+        std::string bytes = ReadWholeFile(path);
         std::remove(path.c_str());
         return bytes;
     }
@@ -105,9 +88,6 @@ struct Document {
         ParseNativeRecord(head, head, line, 0, 0, 0, 1);
         return PrevMember(head);
     }
-
-    EditingWindow* window;
-    Cell* head;
 };
 
 // ---- A dump of every Cell of a document, so that two documents can be
@@ -219,9 +199,9 @@ std::string Head(const char* contents, const char* type = nullptr) {
 // Compares with the expected file; on a difference writes `<name>.new`
 // beside it for review and reports where the texts part.
 void ExpectGolden(const std::string& written, const char* name) {
-    std::string expected = ReadBytes(DataPath(name));
+    std::string expected = ReadWholeFile(DataPath(name));
     if (written == expected) return;
-    WriteBytes(DataPath(name) + ".new", written);
+    WriteWholeFile(DataPath(name) + ".new", written);
     size_t at = 0;
     while (at < written.size() && at < expected.size() && written[at] == expected[at]) at++;
     ADD_FAILURE() << name << " differs from byte " << at << ": wrote \"" << written.substr(at, 60)
@@ -244,7 +224,7 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
 // must give it back byte for byte.
 TEST(NativeFile, EveryKindTravelsThroughAFileAndBack) {
     Document source;
-    ASSERT_EQ(source.Read(ReadBytes(DataPath("every_kind.txt"))), (2u << 16) | kFileTypeNative6);
+    ASSERT_EQ(source.Read(ReadWholeFile(DataPath("every_kind.txt"))), (2u << 16) | kFileTypeNative6);
     uint32_t answer = 0;
     std::string written = source.Write(kEditorPcb, &answer);
     EXPECT_EQ(answer, kFileTypeNative6);
@@ -322,7 +302,7 @@ TEST(NativeFile, HeadsAndTheAnswersTheyGive) {
 
 TEST(NativeFile, RefusedFileIsLeftWhereItWas) {
     std::string path = TempPath("refused.txt");
-    WriteBytes(path, "Contents: Something Else\r\nLine:: Vertices:0,0;1,1\r\n");
+    WriteWholeFile(path, "Contents: Something Else\r\nLine:: Vertices:0,0;1,1\r\n");
     FilePtr file(NewBufferedFile());
     ASSERT_TRUE(OpenReadFile(file.get(), path.c_str()));
     ReadFileBlock(file.get());
@@ -336,8 +316,8 @@ TEST(NativeFile, RefusedFileIsLeftWhereItWas) {
 
 TEST(NativeFile, Version5FileLoadsLikeVersion6) {
     Document five;
-    EXPECT_EQ(five.Read(ReadBytes(DataPath("version5.txt"))), (2u << 16) | kFileTypeNative5);
-    std::string text = ReadBytes(DataPath("version5.txt"));
+    EXPECT_EQ(five.Read(ReadWholeFile(DataPath("version5.txt"))), (2u << 16) | kFileTypeNative5);
+    std::string text = ReadWholeFile(DataPath("version5.txt"));
     text.replace(text.find("Version 5.0"), 11, "Version 6.0");
     Document six;
     EXPECT_EQ(six.Read(text), (2u << 16) | kFileTypeNative6);
@@ -736,7 +716,7 @@ TEST(NativeFile, LayersNumberedInOrderAreWrittenAsTheyAre) {
 
 TEST(NativeFile, FailedWritesAreReported) {
     Document d;
-    d.Read(ReadBytes(DataPath("every_kind.txt")));
+    d.Read(ReadWholeFile(DataPath("every_kind.txt")));
     FilePtr file(NewBufferedFile());
     ASSERT_TRUE(OpenWriteFile(file.get(), "/dev/full"));
     EXPECT_EQ(WriteNativeDataFile(d.window, file.get(), 2u << 16, kStamp), 0u);

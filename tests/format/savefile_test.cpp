@@ -33,6 +33,7 @@
 #include "shell/optionsettings.h"
 #include "tests/core/test_items.h"
 #include "tests/format/textdocument_support.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -41,41 +42,12 @@ using Lines = std::vector<std::string>;
 
 constexpr uint16_t Code(char a, char b) { return FileTypeCodeOf(a, b); }
 
-// A window showing one new document of the kind, named by the path.
-struct Document {
-    Document(int kind, const std::string& path, uint16_t code) {
-        window = NewEditingWindowRecord(kind, 0);
-        head = CreateDataFile(window, path.c_str(), (uint32_t(kind) << 16) | code);
-        window->ActiveDataFile = head;
-    }
-    ~Document() {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
-    Document(const Document&) = delete;
-    Document& operator=(const Document&) = delete;
+using Document = testfiles::TestDocument;
+using testfiles::ReadWholeFile;
+using testfiles::SystemPath;
 
-    void AddLines(const Lines& lines) {
-        for (const std::string& line : lines) AppendTextLine(head, line.c_str());
-    }
-    void Modify() { head->subType |= kDocModified | kDocAutosaveDirty; }
-    bool Modified() const { return head->subType & kDocModified; }
-
-    EditingWindow* window;
-    Cell* head;
-};
-
-// The program's paths use backslashes; the test reads them as the system does.
-std::string Native(std::string path) {
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return path;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(Native(path), std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+void AddLines(Document& document, const Lines& lines) {
+    for (const std::string& line : lines) AppendTextLine(document.head, line.c_str());
 }
 
 // The lines of a warning after its heading.
@@ -109,17 +81,13 @@ protected:
         std::string name = KeyedCopyName(path.c_str());
         return level == 1 ? Path("Backup/" + name) : Path("Backup/Backup_" + std::to_string(level) + "/" + name);
     }
-    void PutAt(const std::string& at, const std::string& bytes) {
-        std::string path = Native(at);
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
+    void PutAt(const std::string& at, const std::string& bytes) { testfiles::WriteWholeFile(at, bytes); }
     const std::vector<ShownMessageBox>& Boxes() { return TheMessageBoxFake().shown; }
     // Every file under the test's folder, for "nothing else changed".
     std::vector<std::string> Tree() {
         std::vector<std::string> files;
         for (auto& entry : fs::recursive_directory_iterator(folder))
-            if (entry.is_regular_file()) files.push_back(entry.path().string() + "=" + ReadAll(entry.path().string()));
+            if (entry.is_regular_file()) files.push_back(entry.path().string() + "=" + ReadWholeFile(entry.path().string()));
         std::sort(files.begin(), files.end());
         return files;
     }
@@ -156,11 +124,11 @@ TEST_F(SaveTest, EveryCodeGoesToItsWriter) {
     for (const Case& c : cases) {
         std::string path = Path(c.file);
         Document document(c.kind, path, c.code);
-        document.AddLines({"one"});
+        AddLines(document, {"one"});
         document.Modify();
         EXPECT_EQ(SaveDataFileAs(document.window, path.c_str(), (uint32_t(c.kind) << 16) | c.code), c.answer)
             << c.name;
-        EXPECT_EQ(ReadAll(path).rfind(c.starts, 0), 0u) << c.name;
+        EXPECT_EQ(ReadWholeFile(path).rfind(c.starts, 0), 0u) << c.name;
         EXPECT_FALSE(document.head->subType & (kDocModified | kDocAutosaveDirty)) << c.name;
         EXPECT_TRUE(document.head->subType & kDocBackupMade) << c.name;
         EXPECT_NE(FindHeaderSubCell(document.head, kHeaderKeyFileName, 1), nullptr) << c.name;
@@ -174,18 +142,18 @@ TEST_F(SaveTest, DumpsAndTablesAreSavedAsTextOnly) {
         std::string path = Path("table.dbf");
         PutAt(path, std::string("\x03\x7A\x01\x01binary", 10));
         Document document(kEditorText, path, code);
-        document.AddLines({"|Seq|Name", "|    1|x"});
+        AddLines(document, {"|Seq|Name", "|    1|x"});
         document.Modify();
         ResetMessageBoxFake();
         EXPECT_EQ(SaveDataFileAs(document.window, path.c_str(), (1u << 16) | code), 0u);
-        EXPECT_EQ(ReadAll(path), std::string("\x03\x7A\x01\x01binary", 10));
+        EXPECT_EQ(ReadWholeFile(path), std::string("\x03\x7A\x01\x01binary", 10));
         EXPECT_TRUE(document.Modified());
         ASSERT_EQ(Boxes().size(), 1u);
         EXPECT_EQ(Boxes()[0].text, kTextOnlyText);
         // Save As text is the road.
         std::string text = Path("table.txt");
         EXPECT_EQ(SaveDataFileAs(document.window, text.c_str(), (1u << 16) | kFileTypeText), 0x10000u | kFileTypeText);
-        EXPECT_EQ(ReadAll(text), "|Seq|Name\r\n|    1|x\r\n");
+        EXPECT_EQ(ReadWholeFile(text), "|Seq|Name\r\n|    1|x\r\n");
     }
 }
 
@@ -195,7 +163,7 @@ TEST_F(SaveTest, AnImageMapIsRefusedUntouched) {
     Document document(kEditorImageMap, path, Code('H', 'T'));
     document.Modify();
     EXPECT_EQ(SaveDataFileAs(document.window, path.c_str(), (9u << 16) | Code('H', 'T')), 0u);
-    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(ReadWholeFile(path), "old");
     EXPECT_TRUE(document.Modified());
 }
 
@@ -344,7 +312,7 @@ TEST_F(SaveTest, ATargetThatCannotBeMadeChangesNothing) {
         c.prepare(c.target);
         std::vector<std::string> before = Tree();
         Document document(kEditorText, c.target, kFileTypeText);
-        document.AddLines({"new"});
+        AddLines(document, {"new"});
         document.Modify();
         ResetMessageBoxFake();
         EXPECT_EQ(SaveDataFileAs(document.window, c.target.c_str(), 1u << 16), 0u) << c.name;
@@ -385,7 +353,7 @@ protected:
         for (int level = 1; level <= 3; level++) PutAt(BackupOf(path, level), "b" + std::to_string(level));
         PutAt(AutoSavePathOf(path.c_str()), "copy");
         if (DataFileKind(document.head) == kEditorText)
-            for (int i = 0; i < 1000; i++) document.AddLines({std::string(100, char('a' + i % 26))});
+            for (int i = 0; i < 1000; i++) AddLines(document, {std::string(100, char('a' + i % 26))});
         document.Modify();
     }
 };
@@ -409,10 +377,10 @@ TEST_F(SaveFailureTest, ADiskThatFillsUpMidFileChangesNothing) {
 
     // The same save with room to spare rotates the history once.
     EXPECT_EQ(SaveDataFileAs(document.window, path.c_str(), 1u << 16), 0x10000u | kFileTypeText);
-    EXPECT_EQ(ReadAll(BackupOf(path, 1)), "old");
-    EXPECT_EQ(ReadAll(BackupOf(path, 2)), "b1");
-    EXPECT_EQ(ReadAll(BackupOf(path, 3)), "b2");
-    EXPECT_FALSE(fs::exists(Native(AutoSavePathOf(path.c_str()))));
+    EXPECT_EQ(ReadWholeFile(BackupOf(path, 1)), "old");
+    EXPECT_EQ(ReadWholeFile(BackupOf(path, 2)), "b1");
+    EXPECT_EQ(ReadWholeFile(BackupOf(path, 3)), "b2");
+    EXPECT_FALSE(fs::exists(SystemPath(AutoSavePathOf(path.c_str()))));
     EXPECT_FALSE(document.Modified());
     for (const std::string& file : Tree()) EXPECT_EQ(file.find(".~qv"), std::string::npos) << file;
 }
@@ -436,10 +404,10 @@ TEST_F(SaveTest, TheLockIsTakenAgainAfterTheSave) {
     std::string path = Path("locked.txt");
     PutAt(path, "old");
     Document document(kEditorText, path, kFileTypeText);
-    document.AddLines({"new"});
+    AddLines(document, {"new"});
     ASSERT_EQ(LockDataFile(document.head), 1);
     EXPECT_EQ(SaveDataFileAs(document.window, path.c_str(), 1u << 16), 0x10000u | kFileTypeText);
-    EXPECT_EQ(ReadAll(path), "new\r\n");
+    EXPECT_EQ(ReadWholeFile(path), "new\r\n");
     EXPECT_EQ(IsDataFileLocked(document.head), 1);
     Cell* stamp = FindHeaderSubCell(document.head, kHeaderKeyFileName, 1);
     ASSERT_NE(stamp, nullptr);

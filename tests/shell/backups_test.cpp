@@ -25,42 +25,16 @@
 #include "shell/optionsettings.h"
 #include "shell/quicklaunch.h"
 #include "tests/format/textdocument_support.h"
+#include "tests/testfiles.h"
 
 namespace {
 
 using namespace textdoc;
 using Lines = std::vector<std::string>;
 
-struct Document {
-    Document(int kind, const std::string& path, uint16_t code) {
-        window = NewEditingWindowRecord(kind, 0);
-        head = CreateDataFile(window, path.c_str(), (uint32_t(kind) << 16) | code);
-        window->ActiveDataFile = head;
-    }
-    ~Document() {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
-    Document(const Document&) = delete;
-    Document& operator=(const Document&) = delete;
-    void Modify() { head->subType |= kDocModified | kDocAutosaveDirty; }
-
-    EditingWindow* window;
-    Cell* head;
-};
-
-// The program's paths use backslashes; the test reads them as the system does.
-std::string Native(std::string path) {
-    for (char& c : path)
-        if (c == '\\') c = '/';
-    return path;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(Native(path), std::ios::binary);
-    if (!in) return "<missing>";
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using Document = testfiles::TestDocument;
+using testfiles::ReadWholeFile;
+using testfiles::SystemPath;
 
 class BackupTest : public FileFolderTest {
 protected:
@@ -90,11 +64,7 @@ protected:
         std::string name = KeyedCopyName(path.c_str());
         return level == 1 ? Path("Backup/" + name) : Path("Backup/Backup_" + std::to_string(level) + "/" + name);
     }
-    void PutAt(const std::string& at, const std::string& bytes) {
-        std::string path = Native(at);
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
+    void PutAt(const std::string& at, const std::string& bytes) { testfiles::WriteWholeFile(at, bytes); }
     // Saves a text document of one line at the path.
     uint32_t SaveText(Document& document, const std::string& path, const std::string& line) {
         for (Cell* m = NextMember(document.head); m != document.head;) {
@@ -154,13 +124,13 @@ TEST_F(BackupTest, RotationKeepsAsManyLevelsAsSet) {
         for (int level = 1; level <= 3; level++) PutAt(BackupOf(path, level), "b" + std::to_string(level));
         Document document(kEditorText, path, kFileTypeText);
         ASSERT_EQ(SaveText(document, path, "new"), 0x10000u | kFileTypeText) << c.levels;
-        EXPECT_EQ(ReadAll(path), "new\r\n") << c.levels;
+        EXPECT_EQ(ReadWholeFile(path), "new\r\n") << c.levels;
         for (int level = 1; level <= 3; level++)
-            EXPECT_EQ(ReadAll(BackupOf(path, level)), c.after[level - 1]) << c.levels << " level " << level;
+            EXPECT_EQ(ReadWholeFile(BackupOf(path, level)), c.after[level - 1]) << c.levels << " level " << level;
         // Once per document: the second save makes no backup.
         ASSERT_EQ(SaveText(document, path, "newer"), 0x10000u | kFileTypeText);
-        EXPECT_EQ(ReadAll(BackupOf(path, 1)), "old") << c.levels;
-        EXPECT_EQ(ReadAll(path), "newer\r\n");
+        EXPECT_EQ(ReadWholeFile(BackupOf(path, 1)), "old") << c.levels;
+        EXPECT_EQ(ReadWholeFile(path), "newer\r\n");
     }
 }
 
@@ -172,18 +142,18 @@ TEST_F(BackupTest, MissingFoldersAreMadeAndNoLevelsMeansNoBackups) {
         Document document(kEditorText, path, kFileTypeText);
         ASSERT_NE(SaveText(document, path, "second"), 0u);
     }
-    EXPECT_EQ(ReadAll(BackupOf(path, 1)), "first");
+    EXPECT_EQ(ReadWholeFile(BackupOf(path, 1)), "first");
     {
         Document document(kEditorText, path, kFileTypeText);
         ASSERT_NE(SaveText(document, path, "third"), 0u);
     }
-    EXPECT_EQ(ReadAll(BackupOf(path, 1)), "second\r\n");
-    EXPECT_EQ(ReadAll(BackupOf(path, 2)), "first");
+    EXPECT_EQ(ReadWholeFile(BackupOf(path, 1)), "second\r\n");
+    EXPECT_EQ(ReadWholeFile(BackupOf(path, 2)), "first");
 
     Levels("0");
     Document document(kEditorText, path, kFileTypeText);
     ASSERT_NE(SaveText(document, path, "fourth"), 0u);
-    EXPECT_EQ(ReadAll(BackupOf(path, 1)), "second\r\n");
+    EXPECT_EQ(ReadWholeFile(BackupOf(path, 1)), "second\r\n");
     EXPECT_TRUE(document.head->subType & kDocBackupMade);
 }
 
@@ -193,9 +163,9 @@ TEST_F(BackupTest, NegativeLevelsUseTheRecycleBin) {
     PutAt(path, "old");
     Document document(kEditorText, path, kFileTypeText);
     ASSERT_EQ(SaveText(document, path, "new"), 0x10000u | kFileTypeText);
-    EXPECT_EQ(ReadAll(path), "new\r\n");
-    EXPECT_EQ(ReadAll(Path("xdg/Trash/files/binned.txt")), "old");
-    std::string info = ReadAll(Path("xdg/Trash/info/binned.txt.trashinfo"));
+    EXPECT_EQ(ReadWholeFile(path), "new\r\n");
+    EXPECT_EQ(ReadWholeFile(Path("xdg/Trash/files/binned.txt")), "old");
+    std::string info = ReadWholeFile(Path("xdg/Trash/info/binned.txt.trashinfo"));
     EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << info;
     EXPECT_FALSE(fs::exists(folder / "Backup"));
 }
@@ -207,7 +177,7 @@ TEST_F(BackupTest, AFileInsideTheBackupFolderGetsNoBackupButLosesItsCopy) {
     Document document(kEditorText, path, kFileTypeText);
     ASSERT_NE(SaveText(document, path, "new"), 0u);
     EXPECT_FALSE(fs::exists(BackupOf(path, 1)));
-    EXPECT_FALSE(fs::exists(Native(AutoSavePathOf(path.c_str()))));
+    EXPECT_FALSE(fs::exists(SystemPath(AutoSavePathOf(path.c_str()))));
 }
 
 // ---- Auto-save
@@ -224,9 +194,9 @@ TEST_F(BackupTest, TheCountdownWritesACopyPerDocumentPath) {
     EXPECT_EQ(first.window->AutosaveCountdown, 3);
     EXPECT_EQ(TickAutoSave(first.window), 0);
     EXPECT_EQ(TickAutoSave(first.window), 0);
-    EXPECT_FALSE(fs::exists(Native(AutoSavePathOf(one.c_str()))));
+    EXPECT_FALSE(fs::exists(SystemPath(AutoSavePathOf(one.c_str()))));
     EXPECT_EQ(TickAutoSave(first.window), 1);
-    EXPECT_EQ(ReadAll(AutoSavePathOf(one.c_str())), "first\r\n");
+    EXPECT_EQ(ReadWholeFile(AutoSavePathOf(one.c_str())), "first\r\n");
     EXPECT_EQ(first.window->AutosaveCountdown, 0);
     EXPECT_FALSE(first.head->subType & kDocAutosaveDirty);
     EXPECT_TRUE(first.head->subType & kDocModified);
@@ -234,8 +204,8 @@ TEST_F(BackupTest, TheCountdownWritesACopyPerDocumentPath) {
     EXPECT_EQ(first.window->AutosaveCountdown, 0);
 
     EXPECT_EQ(AutoSaveDataFile(second.window), 1);
-    EXPECT_EQ(ReadAll(AutoSavePathOf(two.c_str())), "second\r\n");
-    EXPECT_EQ(ReadAll(AutoSavePathOf(one.c_str())), "first\r\n");
+    EXPECT_EQ(ReadWholeFile(AutoSavePathOf(two.c_str())), "second\r\n");
+    EXPECT_EQ(ReadWholeFile(AutoSavePathOf(one.c_str())), "first\r\n");
     EXPECT_FALSE(fs::exists(one));   // the documents' own files are not written
 }
 
@@ -248,7 +218,7 @@ TEST_F(BackupTest, NothingToWriteAndTheAutoSaveFolderItself) {
     document.Modify();
     EXPECT_EQ(AutoSaveDataFile(document.window), 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "AutoSave"), fs::directory_iterator()), 1);
-    EXPECT_EQ(ReadAll(path), "mine");
+    EXPECT_EQ(ReadWholeFile(path), "mine");
 }
 
 TEST_F(BackupTest, ACopyIsOfferedAndYesLoadsItAsModified) {
@@ -296,7 +266,7 @@ TEST_F(BackupTest, ACopyIsOfferedAndYesLoadsItAsModified) {
         ReleaseCellTree(WindowRing(window));
         FreeEditingWindowRecord(window);
     }
-    EXPECT_TRUE(fs::exists(Native(AutoSavePathOf(path.c_str()))));   // until a save or a discard
+    EXPECT_TRUE(fs::exists(SystemPath(AutoSavePathOf(path.c_str()))));   // until a save or a discard
 }
 
 TEST_F(BackupTest, RecoveredCopiesKeepTheirKindAndCode) {
@@ -341,7 +311,7 @@ TEST_F(BackupTest, DiscardingDeletesTheCopy) {
     document.window->AutosaveCountdown = 7;
     document.head->subType |= kDocAutosaveDirty;
     EXPECT_EQ(DeleteAutoSave(document.window), 1);
-    EXPECT_FALSE(fs::exists(Native(AutoSavePathOf(path.c_str()))));
+    EXPECT_FALSE(fs::exists(SystemPath(AutoSavePathOf(path.c_str()))));
     EXPECT_EQ(document.window->AutosaveCountdown, 0);
     EXPECT_FALSE(document.head->subType & kDocAutosaveDirty);
     EXPECT_EQ(DeleteAutoSave(nullptr), 0);
@@ -369,13 +339,13 @@ TEST_F(BackupTest, FileLayerMovesWithoutReplacingAndMakesOneFolderLevel) {
     PutAt(a, "A");
     PutAt(b, "B");
     EXPECT_EQ(MoveFileTo(a.c_str(), b.c_str()), 0);
-    EXPECT_EQ(ReadAll(a), "A");
-    EXPECT_EQ(ReadAll(b), "B");
+    EXPECT_EQ(ReadWholeFile(a), "A");
+    EXPECT_EQ(ReadWholeFile(b), "B");
     EXPECT_EQ(CreateFolder(sub.c_str()), 1);
     EXPECT_EQ(CreateFolder(sub.c_str()), 1);
     EXPECT_EQ(CreateFolder(Path("x/y").c_str()), 0);
     EXPECT_EQ(MoveFileTo(a.c_str(), (sub + "\\a.txt").c_str()), 1);
-    EXPECT_EQ(ReadAll(sub + "/a.txt"), "A");
+    EXPECT_EQ(ReadWholeFile(sub + "/a.txt"), "A");
     EXPECT_EQ(MoveToRecycleBin(Path("missing.txt").c_str()), 1);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
 #include "shell/posix/frame_fake.h"
+#include "shell/optionsettings.h"
 #include "shell/statuspanes.h"
 #include "shell/worker.h"
 
@@ -200,10 +201,16 @@ protected:
         ResetMessageBoxFake();
         folder = fs::temp_directory_path() / ("qv-frame-" + std::to_string(getpid()));
         fs::create_directories(folder);
+        // A save makes backups and auto-save copies: keep them in the test's
+        // folder, not beside whatever the current folder is.
+        BackupFolder = (folder / "Backup").string();
+        AutosaveFolder = (folder / "AutoSave").string();
         TimerTicks = 100;
     }
     void TearDown() override {
         CloseAll();
+        BackupFolder.clear();
+        AutosaveFolder.clear();
         fs::remove_all(folder);
         TimerTicks = 0;
         ResetMessageBoxFake();

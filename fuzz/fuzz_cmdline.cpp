@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/datafile.h"
@@ -22,8 +23,13 @@ namespace {
 // A scratch folder with a few files that wildcards and names can meet.
 const std::string& ScratchFolder() {
     static const std::string folder = [] {
-        char name[] = "/tmp/qv-fuzz-cmdline-XXXXXX";
+        static char name[] = "/tmp/qv-fuzz-cmdline-XXXXXX";
         if (!mkdtemp(name)) std::abort();
+        // The fuzzer ends by exit(): the folder goes with it.
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(name, ignored);
+        });
         for (const char* file : {"/a.pcb", "/b.sch", "/My File.txt", "/file2.c", "/file10.c"}) {
             std::string path = std::string(name) + file;
             if (FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);

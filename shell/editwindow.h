@@ -154,7 +154,7 @@ struct EditingWindow {
     uint64_t ItemProperties[16]; // state of the item property dialogs
     int32_t SuspendState;        // cursor suspension
     ScreenPoint SuspendMousePos;
-    int32_t AutoScrollStep;      // pixels per tick of a preview's scrolling; sign = direction
+    int32_t PanSpeed;            // pixels per tick of a sub-window's horizontal sweep; sign = direction
 
     ParameterValue ParameterBuffer;
     char EntryText[64];          // a library search pattern or a typed position

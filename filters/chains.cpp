@@ -18,6 +18,16 @@ uint32_t OpenPixelImageDocument(EditingWindow* window, Cell* dataFile, BufferedF
     return 0;
 }
 
+uint32_t ReadPixelImage(EditingWindow* window, Cell* target, BufferedFile* file, const char* fileName,
+                        uint16_t code) {
+    return 0;
+}
+
+uint32_t RunShortImportChain(EditingWindow* window, Cell* dataFile, BufferedFile* file,
+                             const char* fileName, uint16_t code) {
+    return ReadNativeDataFile(window, dataFile, file, fileName, code);
+}
+
 uint32_t RunImportChain(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                         const char* fileName, uint16_t code) {
     if (uint32_t answer = ReadNativeDataFile(window, dataFile, file, fileName, code)) return answer;

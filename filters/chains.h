@@ -18,6 +18,24 @@ struct EditingWindow;
 uint32_t OpenPixelImageDocument(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                                 const char* fileName, uint16_t code);
 
+// Reads the file through the image readers (BMP, GIF, JPEG, TIFF, PCX, FITS,
+// own pixel text, PNG, DICOM, DVI, raw elevation raster, in this order) into
+// the current image slot of `target`, a PixelArray item in a DataFile's ring
+// (or a DataFile head, for a pixel document), and names the item after the
+// file. The first answer wins; in an astro window it carries editor kind 8.
+// 0 when no image reader takes the file, with `target` as it came; no image
+// reader exists yet, so always 0 for now.
+uint32_t ReadPixelImage(EditingWindow* window, Cell* target, BufferedFile* file, const char* fileName,
+                        uint16_t code);
+
+// The importers that add to an existing document: Gerber, Excellon, HPGL
+// and shape files, then the native data-file reader (which merges into a
+// document that has its Units record). The first answer wins; the readers
+// add their items to `dataFile`. 0 when none takes the file. The foreign
+// importers come later; until then only the native reader answers.
+uint32_t RunShortImportChain(EditingWindow* window, Cell* dataFile, BufferedFile* file,
+                             const char* fileName, uint16_t code);
+
 // The native readers (versions 6 and 5, then 4, 3 and 2), then the foreign
 // CAD, embroidery and data-set importers; the first answer wins. 0 when none
 // takes the file.

@@ -112,6 +112,9 @@ inline Cell* AllocCell() {
     if (cell) {
         tCellCache.first = cell->link;
         tCellCache.count--;
+        // Freed cells lie scattered: fetching the next one now keeps the
+        // following allocation from waiting on memory to learn its link.
+        __builtin_prefetch(tCellCache.first, 1);
     } else if (tCellCache.freshTop != tCellCache.freshLow) {
         cell = --tCellCache.freshTop;
     } else {

@@ -61,11 +61,43 @@ void ForEachNameChar(const Cell* record, Visit visit) {
     }
 }
 
+// CompareName for names whose characters all fit the buffer: copied once,
+// trimmed, then compared. Most names of a table are short, and every
+// look-up compares several of them. False when the name is longer.
+bool CompareShortName(const Cell* record, Name name, bool fold, int* order) {
+    uchar stored[64];
+    size_t count = 0;
+    for (const Cell* cell = FirstTextCell(record); cell && cell->tag == 0; cell = cell->link) {
+        const char* chars = CellChars(cell);
+        for (int i = 0; i < kCellTextSize && chars[i]; i++) {
+            if (count == sizeof stored) return false;
+            stored[count++] = uchar(chars[i]);
+        }
+    }
+    while (count > 0 && (stored[count - 1] == ' ' || stored[count - 1] == '\t')) count--;
+    size_t common = count < name.length ? count : name.length;
+    for (size_t at = 0; at < common; at++) {
+        int c = stored[at];
+        int given = uchar(name.text[at]);
+        if (fold) {
+            c = FoldCase(c);
+            given = FoldCase(given);
+        }
+        if (c != given) {
+            *order = c < given ? -1 : 1;
+            return true;
+        }
+    }
+    *order = count == name.length ? 0 : count > name.length ? 1 : -1;
+    return true;
+}
+
 // Negative when the record's name sorts before the given one, 0 when they
 // are equal, positive after; unsigned bytes, letters folded when asked.
 int CompareName(const Cell* record, Name name, bool fold) {
-    size_t at = 0;
     int order = 0;
+    if (CompareShortName(record, name, fold, &order)) return order;
+    size_t at = 0;
     ForEachNameChar(record, [&](int c) {
         if (at == name.length) {   // the stored name is the longer one
             order = 1;
@@ -120,7 +152,29 @@ Cell* FindNumbered(Cell* head, uint16_t key, uint16_t number) {
 // Puts the cursors on this document, forgetting positions in another one.
 void FollowDocument(TableCursors* cursors, Cell* head) {
     if (!cursors || cursors->dataFile == head) return;
-    *cursors = TableCursors{head, nullptr, nullptr, nullptr};
+    *cursors = TableCursors{};
+    cursors->dataFile = head;
+}
+
+// The entry of the cursors' recent records that a name of a table goes to;
+// null without cursors. A file names the same few layers and signals again
+// and again, and one comparison with the entry then replaces a walk that
+// compares several names.
+Cell** RecentEntry(TableCursors* cursors, uint16_t key, Name name, bool fold) {
+    if (!cursors) return nullptr;
+    uint32_t hash = key;
+    for (size_t i = 0; i < name.length; i++) {
+        int c = uchar(name.text[i]);
+        hash = hash * 31 + uint32_t(fold ? FoldCase(c) : c);
+    }
+    hash ^= hash >> 7;
+    return &cursors->recent[hash % (sizeof cursors->recent / sizeof cursors->recent[0])];
+}
+
+// The record in the entry when it is one of the table's and carries the name.
+Cell* RecentRecord(Cell** entry, uint16_t key, Name name, bool fold) {
+    Cell* record = entry ? *entry : nullptr;
+    return record && IsTableRecord(record, key) && CompareName(record, name, fold) == 0 ? record : nullptr;
 }
 
 void FreeDetached(Cell* record) {
@@ -164,7 +218,12 @@ void AddReference(Cell* record) {
 // The one walk of the signal and pin tables: the record of this name with
 // one more reference, or a new one at its place in name order. Starts at the
 // cursor when it holds a record of this table.
-Cell* GetNamedRecord(Cell* head, uint16_t key, Name name, bool fold, Cell** cursor) {
+Cell* GetNamedRecord(Cell* head, uint16_t key, Name name, bool fold, Cell** cursor, Cell** recent) {
+    if (Cell* known = RecentRecord(recent, key, name, fold)) {
+        AddReference(known);
+        *cursor = known;
+        return known;
+    }
     Cell* start = *cursor && IsTableRecord(*cursor, key) ? *cursor : TableStart(head, key);
     Cell* found = nullptr;
     Cell* place = start;   // the new record goes in front of it
@@ -198,6 +257,7 @@ Cell* GetNamedRecord(Cell* head, uint16_t key, Name name, bool fold, Cell** curs
         ListInsertBefore(found, place);
     }
     *cursor = found;
+    if (recent) *recent = found;
     return found;
 }
 
@@ -220,13 +280,18 @@ Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t p
     Cell* cached = cursors ? cursors->layerNameCache : nullptr;
     if (cached && IsTableRecord(cached, kHeaderKeyLayer) && CompareName(cached, wanted, true) == 0)
         return cached;
+    Cell** recent = RecentEntry(cursors, kHeaderKeyLayer, wanted, true);
+    if (Cell* known = RecentRecord(recent, kHeaderKeyLayer, wanted, true)) {
+        cursors->layerNameCache = known;
+        return known;
+    }
 
     // Numbers are ascending, so the layer after the last numbered one is free.
     uint32_t next = 0;
     Cell* member = TableStart(head, kHeaderKeyLayer);
     for (; IsTableRecord(member, kHeaderKeyLayer); member = NextMember(member)) {
         if (CompareName(member, wanted, true) == 0) {
-            if (cursors) cursors->layerNameCache = member;
+            if (cursors) cursors->layerNameCache = *recent = member;
             return member;
         }
         if (member->value != kRatnestLayer) next = uint32_t(member->value) + 1;
@@ -331,7 +396,9 @@ Cell* GetSignalName(Cell* head, char* name, TableCursors* cursors) {
     FollowDocument(cursors, head);
     Cell* local = nullptr;
     Cell** cursor = cursors ? &cursors->signalCursor : &local;
-    return GetNamedRecord(head, kHeaderKeySignal, NameOf(name), true, cursor);
+    Name wanted = NameOf(name);
+    return GetNamedRecord(head, kHeaderKeySignal, wanted, true, cursor,
+                          RecentEntry(cursors, kHeaderKeySignal, wanted, true));
 }
 
 int RenameSignal(Cell* head, Cell* record, char* name, TableCursors* cursors) {
@@ -374,5 +441,5 @@ Cell* GetPinName(Cell* head, const char* name, TableCursors* cursors) {
     FollowDocument(cursors, head);
     Cell* local = nullptr;
     Cell** cursor = cursors ? &cursors->pinCursor : &local;
-    return GetNamedRecord(head, kHeaderKeyPin, wanted, false, cursor);
+    return GetNamedRecord(head, kHeaderKeyPin, wanted, false, cursor, RecentEntry(cursors, kHeaderKeyPin, wanted, false));
 }

@@ -59,12 +59,14 @@ constexpr int kLastDocumentFont = 31;
 // belongs to the caller's run: no position is kept between runs, so it must
 // be dropped, or cleared, before records of its document are released or the
 // tables rebuilt. Every look-up works without one (null), from the start of
-// its table. A call for another document clears the three positions.
+// its table. A call for another document clears every position.
 struct TableCursors {
     Cell* dataFile;         // the document the positions belong to
     Cell* layerNameCache;   // LayerRecord last found by name
     Cell* signalCursor;     // SignalRecord last returned
     Cell* pinCursor;        // PinRecord last returned
+    Cell* recent[16];       // records found lately, placed by a hash of table and name;
+                            //   an entry serves only when its name still matches
 };
 
 // ---- Layers

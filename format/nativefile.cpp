@@ -222,13 +222,16 @@ void BuildRun(ComponentRun& run, Cell* head, Cell* exclude) {
 // InsertComponentSorted puts it.
 void PlaceComponent(ComponentRun& run, Cell* head, Cell* component) {
     if (!run.built) BuildRun(run, head, component);
-    std::string key = KeyOf(component);
+    // Keys are built only where they are compared: most components follow
+    // an item of another kind and join no run.
     Cell* before = PrevMember(component);
-    bool move = component->tag == kItemComponent && before != head && ItemKind(before) == kItemComponent &&
-                KeyOf(before) > key;
+    bool afterComponent = component->tag == kItemComponent && before != head && ItemKind(before) == kItemComponent;
+    std::string key = afterComponent ? KeyOf(component) : std::string();
+    bool move = afterComponent && KeyOf(before) > key;
     if (!move) {
         Cell* end = RunEnd(run, head);
         if (end == component) {
+            if (!afterComponent) key = KeyOf(component);
             NoteJoined(run, key, component, run.records.end());
             run.last = component;
         } else if (end != head) {
@@ -294,7 +297,7 @@ void FinishComponent(NativeReader& r, Cell* component, Cell* next) {
     if (next == r.head) PlaceComponent(r.components, r.head, component);
 }
 
-void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, int64_t bytesLeft) {
+void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, const char* fields, int64_t bytesLeft) {
     r.rows = PixelRowReader{};   // rows belong only to the record right before them
     if ((code & 0xFF) == kTagHeaderRecord) {
         if (code == kHeaderKeyLayer) r.layersSeen++;
@@ -302,7 +305,7 @@ void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, int64_t by
     }
     Cell* cursor = r.cursor;
     Cell* before = PrevMember(cursor);
-    r.cursor = ParseNativeRecord(r.head, cursor, line, 0.0, 0.0, 0, 1, &r.run);
+    r.cursor = ParseKeywordRecord(r.head, cursor, code, fields, 0.0, 0.0, 0, 1, &r.run);
     Cell* made = PrevMember(cursor) != before ? PrevMember(cursor) : nullptr;
     switch (code) {
     case kRecordLine:   // a line whose ends meet draws nothing and is dropped
@@ -453,7 +456,7 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
         uint16_t record = FindRecordKeyword(line, size_t(colon - line));
         if (!record) continue;
         int64_t consumed = file->offset - file->count + file->position;
-        ReadRecordLine(r, record, line, file->size - consumed + read + 1);
+        ReadRecordLine(r, record, line, colon + 2, file->size - consumed + read + 1);
     }
     // A read error ends the lines early: the document is not whole.
     if (file->error != 0 && file->error != errorBefore) return 0;

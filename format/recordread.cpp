@@ -22,7 +22,7 @@ constexpr int kNameLimit = 31;           // field names
 constexpr int kSignalNameLimit = 254;
 
 bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
-int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+constexpr int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
 // The attribute cell of this code: the first in the chain, or a new one
 // holding 0 behind the attribute cells, in front of a fill's outline and of
@@ -76,9 +76,10 @@ enum Field : uint8_t {
 
 struct FieldName {
     constexpr FieldName(const char* n, char a, Field f)
-        : name(n), length(std::char_traits<char>::length(n)), alias(a), field(f) {}
+        : name(n), length(std::char_traits<char>::length(n)), first(FoldCase(uchar(n[0]))), alias(a), field(f) {}
     const char* name;
-    size_t length;   // of the name, so most rows are passed over by it alone
+    size_t length;   // of the name, so most rows are passed over by it
+    int first;       //   and its first letter, folded, alone
     char alias;
     Field field;
 };
@@ -174,8 +175,9 @@ Field LookUpField(const FieldTable& table, const char* name, size_t length) {
     for (int i = 0; i < table.count; i++) {
         const FieldName& row = table.rows[i];
         if (length == 1 && row.alias == first) return row.field;
-        if (row.length != length || FoldCase(uchar(row.name[0])) != first) continue;
-        if (KeywordEquals(name, length, row.name)) return row.field;
+        if (row.length != length || row.first != first) continue;
+        // Names are nearly always written as the table spells them.
+        if (std::memcmp(name, row.name, length) == 0 || KeywordEquals(name, length, row.name)) return row.field;
     }
     return kFieldNone;
 }

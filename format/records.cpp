@@ -63,6 +63,8 @@ const RecordKeyword kRecordKeywords[] = {
     {"DefaultXYDimension", kHeaderKeyPlaceXYDimension},
 };
 const int kRecordKeywordCount = int(sizeof kRecordKeywords / sizeof kRecordKeywords[0]);
+constexpr int kRecordKeywordLimit = 48;   // rows the look-up's index holds
+static_assert(sizeof kRecordKeywords / sizeof kRecordKeywords[0] <= kRecordKeywordLimit, "the keyword index is too small");
 
 namespace {
 
@@ -203,20 +205,35 @@ std::string ChainText(const Cell* first) {
 }
 
 bool KeywordEquals(const char* word, size_t length, const char* name) {
-    // Most names differ in their first letter: tested before the lengths.
-    if (length == 0 || FoldCase(uchar(word[0])) != FoldCase(uchar(name[0]))) return length == 0 && !name[0];
-    if (std::strlen(name) != length) return false;
+    // One pass: a name that ends early meets the word's character with its
+    // NUL, which no folded character of the word equals.
     for (size_t i = 0; i < length; i++)
-        if (FoldCase(uchar(word[i])) != FoldCase(uchar(name[i]))) return false;
-    return true;
+        if (!name[i] || FoldCase(uchar(word[i])) != FoldCase(uchar(name[i]))) return false;
+    return !name[length];
 }
 
 // ---- Records
 
 uint16_t FindRecordKeyword(const char* keyword, size_t length) {
-    if (!keyword) return 0;
-    for (const RecordKeyword& row : kRecordKeywords)
-        if (KeywordEquals(keyword, length, row.keyword)) return row.code;
+    if (!keyword || length == 0 || length > kKeywordLimit) return 0;
+    // Every line of a file is looked up: the rows are chained in buckets by
+    // first letter and length, and only a bucket's rows are compared.
+    static const struct KeywordIndex {
+        int8_t first[64];                      // bucket -> its first row, -1 for none
+        int8_t next[kRecordKeywordLimit];      // row -> the next row of its bucket
+        static int Bucket(int letter, size_t length) { return int((size_t(letter) * 7 + length) & 63); }
+        KeywordIndex() {
+            for (int8_t& b : first) b = -1;
+            for (int i = kRecordKeywordCount - 1; i >= 0; i--) {   // backwards: table order within a bucket
+                const char* word = kRecordKeywords[i].keyword;
+                int b = Bucket(FoldCase(uchar(word[0])), std::strlen(word));
+                next[i] = first[b];
+                first[b] = int8_t(i);
+            }
+        }
+    } index;
+    for (int i = index.first[KeywordIndex::Bucket(FoldCase(uchar(keyword[0])), length)]; i >= 0; i = index.next[i])
+        if (KeywordEquals(keyword, length, kRecordKeywords[i].keyword)) return kRecordKeywords[i].code;
     return 0;
 }
 
@@ -296,8 +313,13 @@ Cell* ParseNativeRecord(Cell* head, Cell* cursor, const char* line, double xOffs
     size_t length = size_t(colon - line);
     while (length > 0 && line[length - 1] == ' ') length--;
     if (length > kKeywordLimit) return cursor;
-    uint16_t code = FindRecordKeyword(line, length);
-    const char* fields = colon + 2;
+    return ParseKeywordRecord(head, cursor, FindRecordKeyword(line, length), colon + 2, xOffset, yOffset,
+                              defaultLayer, headerFlag, run);
+}
+
+Cell* ParseKeywordRecord(Cell* head, Cell* cursor, uint16_t code, const char* fields, double xOffset, double yOffset,
+                         int defaultLayer, int headerFlag, RecordRun* run) {
+    if (!head || !cursor || !fields || !cursor->a.cell || !cursor->b.cell) return cursor;
     RecordIn r{head, xOffset, yOffset, defaultLayer, run ? &run->tables : nullptr, nullptr,
                run ? run->form : kRecordFormText};
     // The outline end is remembered only for the fill just read.
@@ -361,8 +383,39 @@ Cell* ParseNativeRecord(Cell* head, Cell* cursor, const char* line, double xOffs
     }
 }
 
+namespace {
+
+// The pin text a member is sorted by; false (and `pin` empty or not to be
+// used) when it takes no part: no pad, or no pin text, or one beginning
+// with a blank.
+bool PinTextOf(Cell* member, std::string& pin) {
+    pin.clear();
+    if (ItemKind(member) != kItemPad) return false;
+    Cell* cell = FindSubCell(member, kPadPin);
+    if (cell && cell->b.cell) pin = ChainText(cell->b.cell->link);
+    else if (cell && int32_t(cell->a.i) != 0) pin = std::to_string(int32_t(cell->a.i));
+    return !pin.empty() && pin[0] != ' ';
+}
+
+// True when the pads that take part already stand in pin order. Sorting
+// then moves nothing (see below), and most components are read that way.
+bool PadsInPinOrder(Cell* listHead) {
+    std::string previous, pin;
+    bool any = false;
+    for (Cell* m = NextMember(listHead); m && m != listHead; m = NextMember(m)) {
+        if (!PinTextOf(m, pin)) continue;
+        if (any && NaturalCompare(previous.c_str(), pin.c_str()) > 0) return false;
+        previous.swap(pin);
+        any = true;
+    }
+    return true;
+}
+
+}  // namespace
+
 int SortPadsByPin(Cell* listHead) {
     if (!listHead || listHead->tag != 0) return -1;
+    if (PadsInPinOrder(listHead)) return 0;
     struct Member {
         Cell* cell;
         std::string pin;
@@ -371,12 +424,7 @@ int SortPadsByPin(Cell* listHead) {
     std::vector<Member> members;
     for (Cell* m = NextMember(listHead); m && m != listHead; m = NextMember(m)) {
         Member member{m, std::string(), false};
-        if (ItemKind(m) == kItemPad) {
-            Cell* pin = FindSubCell(m, kPadPin);
-            if (pin && pin->b.cell) member.pin = ChainText(pin->b.cell->link);
-            else if (pin && int32_t(pin->a.i) != 0) member.pin = std::to_string(int32_t(pin->a.i));
-            member.takesPart = !member.pin.empty() && member.pin[0] != ' ';
-        }
+        member.takesPart = PinTextOf(m, member.pin);
         members.push_back(std::move(member));
     }
     std::vector<const Member*> sorted;

@@ -121,6 +121,11 @@ struct RecordRun {
 // optional; without one the lines are read in the text form.
 Cell* ParseNativeRecord(Cell* head, Cell* cursor, const char* line, double xOffset, double yOffset, int defaultLayer,
                         int headerFlag, RecordRun* run = nullptr);
+// ParseNativeRecord for a line whose keyword a reader has already looked
+// up: `code` is FindRecordKeyword's answer for it and `fields` the text
+// after its "::". Same answers; a code of 0 changes nothing.
+Cell* ParseKeywordRecord(Cell* head, Cell* cursor, uint16_t code, const char* fields, double xOffset, double yOffset,
+                         int defaultLayer, int headerFlag, RecordRun* run = nullptr);
 
 // Puts the Pad items among the direct members of a list in pin order: pads
 // with a pin text (the PinRecord's name, or the pin number when it is not 0)

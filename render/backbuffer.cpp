@@ -161,11 +161,6 @@ void MovePixels(ScreenRect r, const PixelRect& client, int32_t dx, int32_t dy) {
 
 }  // namespace
 
-PixelRect IntersectPixelRects(const PixelRect& a, const PixelRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
 int32_t TruncPixel(double v) {
     constexpr double kLimit = 1073741824.0;   // 2^30
     if (!(v == v)) return 0;

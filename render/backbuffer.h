@@ -26,7 +26,10 @@ constexpr PixelRect kEmptyPixelRect = {0, 0, -1, -1};
 inline bool IsEmptyPixelRect(const PixelRect& r) { return r.right < r.left || r.bottom < r.top; }
 
 // The two rectangles' common part (empty when they do not meet).
-PixelRect IntersectPixelRects(const PixelRect& a, const PixelRect& b);
+inline PixelRect IntersectPixelRects(const PixelRect& a, const PixelRect& b) {
+    return {a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+}
 
 // The header that describes the whole buffer to the system as a top-down
 // device-independent bitmap: byte for byte the 40-byte bitmap info header

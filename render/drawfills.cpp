@@ -16,6 +16,7 @@
 #include "render/circles.h"
 #include "render/drawlines.h"
 #include "render/raster.h"
+#include "render/rasterdraw.h"
 
 namespace {
 
@@ -71,19 +72,58 @@ std::vector<PixelPoint> ClipPolygonToBox(const std::vector<PixelPoint>& poly, co
                     [&](const PixelPoint& a, const PixelPoint& b) { return atY(a, b, box.bottom); });
 }
 
+// A polygon in pixels in the order of a PixelVertex chain: the last vertex
+// first, then every vertex, so that consecutive entries give every edge,
+// the closing edge first.
+struct PixelVertexAt {
+    int32_t row, column;
+};
+
+void VerticesOfPoints(const std::vector<PixelPoint>& points, std::vector<PixelVertexAt>* out) {
+    out->clear();
+    if (points.empty()) return;
+    out->reserve(points.size() + 1);
+    for (size_t i = 0; i <= points.size(); i++) {
+        const PixelPoint& p = points[i == 0 ? points.size() - 1 : i - 1];
+        out->push_back({RoundPixel(p.y), RoundPixel(p.x)});
+    }
+}
+
+void VerticesOfChain(const Cell* chain, std::vector<PixelVertexAt>* out) {
+    out->clear();
+    for (const Cell* v = chain; v; v = v->link) out->push_back({VertexRow(v), VertexColumn(v)});
+}
+
+// The screen points of a Fill's vertex list; false when a vertex is not a
+// finite point. Vertices far off the screen are cut to it first.
+bool ScreenPointsOfFill(EditingWindow* window, Cell* firstVertex, std::vector<PixelPoint>* points) {
+    bool far = false;
+    for (Cell* v = StartsVertexPair(firstVertex) ? firstVertex : nullptr; v; v = NextFillVertex(v)) {
+        PixelPoint p{WorldToScreenX(window, GetCellValue(v)), WorldToScreenY(window, GetCellValue(v->link))};
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+        far = far || std::fabs(p.x) > kFarPixels || std::fabs(p.y) > kFarPixels;
+        points->push_back(p);
+    }
+    if (far && points->size() > 1) {
+        const OutputRect& c = OutputClientRect;
+        *points = ClipPolygonToBox(*points, {c.left - 1024, c.top - 1024, c.right + 1024, c.bottom + 1024});
+    }
+    return true;
+}
+
 Cell* ChainOfPoints(const std::vector<PixelPoint>& points) {
-    if (points.empty()) return nullptr;
+    std::vector<PixelVertexAt> vertices;
+    VerticesOfPoints(points, &vertices);
     Cell* head = nullptr;
     Cell** tail = &head;
-    for (size_t i = 0; i <= points.size(); i++) {
-        const PixelPoint& p = points[i == 0 ? points.size() - 1 : i - 1];   // the head repeats the last
+    for (const PixelVertexAt& v : vertices) {
         Cell* c = AllocCell();
         if (!c) {
             FreePixelVertexChain(head);
             return nullptr;
         }
-        c->a.i = RoundPixel(p.y);
-        c->b.i = RoundPixel(p.x);
+        c->a.i = v.row;
+        c->b.i = v.column;
         *tail = c;
         tail = &c->link;
     }
@@ -125,17 +165,7 @@ bool VisibleEdgeSteps(double x1, double y1, double x2, double y2, double step, i
 
 Cell* BuildPixelVertexChain(EditingWindow* window, Cell* firstVertex) {
     std::vector<PixelPoint> points;
-    bool far = false;
-    for (Cell* v = StartsVertexPair(firstVertex) ? firstVertex : nullptr; v; v = NextFillVertex(v)) {
-        PixelPoint p{WorldToScreenX(window, GetCellValue(v)), WorldToScreenY(window, GetCellValue(v->link))};
-        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return nullptr;
-        far = far || std::fabs(p.x) > kFarPixels || std::fabs(p.y) > kFarPixels;
-        points.push_back(p);
-    }
-    if (far && points.size() > 1) {
-        const OutputRect& c = OutputClientRect;
-        points = ClipPolygonToBox(points, {c.left - 1024, c.top - 1024, c.right + 1024, c.bottom + 1024});
-    }
+    if (!ScreenPointsOfFill(window, firstVertex, &points)) return nullptr;
     return ChainOfPoints(points);
 }
 
@@ -165,7 +195,12 @@ int EdgeRowTest(int32_t row, int32_t column, int32_t r1, int32_t c1, int32_t r2,
     return 1;
 }
 
-int EdgeCrossingColumn(int32_t row, int32_t column, int32_t r1, int32_t c1, int32_t r2, int32_t c2, int32_t* x) {
+namespace {
+
+// The column where an edge with r1 <= r2 crosses the row: a 0.32 fraction
+// of the way down the edge (all of it from the last row on) times its
+// width, rounded half up. It lies between c1 and c2.
+int64_t CrossingAt(int32_t row, int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
     const int64_t dr = int64_t(r2) - r1, done = int64_t(row) - r1;
     uint32_t t;
     if (dr <= 0 || done >= dr) t = 0xFFFFFFFFu;
@@ -173,7 +208,13 @@ int EdgeCrossingColumn(int32_t row, int32_t column, int32_t r1, int32_t c1, int3
     const int64_t dc = int64_t(c2) - c1;
     const uint64_t product = uint64_t(t) * uint64_t(dc < 0 ? -dc : dc);
     int64_t offset = int64_t(product >> 32) + int64_t((product >> 31) & 1);   // rounded half up
-    const int64_t at = int64_t(c1) + (dc < 0 ? -offset : offset);
+    return int64_t(c1) + (dc < 0 ? -offset : offset);
+}
+
+}  // namespace
+
+int EdgeCrossingColumn(int32_t row, int32_t column, int32_t r1, int32_t c1, int32_t r2, int32_t c2, int32_t* x) {
+    const int64_t at = CrossingAt(row, r1, c1, r2, c2);
     *x = int32_t(at);
     return at == column ? 2 : at > column ? 1 : 0;
 }
@@ -207,47 +248,154 @@ int PolygonCrossingTest(int32_t row, int32_t column, const Cell* chain, int32_t*
 }
 
 // ---- Interior and outline
+//
+// The scan asks the crossing test's question at the start and end of every
+// span. Asked edge by edge it costs a walk of the whole outline per pixel
+// of boundary; here each row is prepared once from the edges that reach it
+// (an active-edge list), and the answers come from that row's table: the
+// columns where the test answers 3 or 4 (vertices, horizontal edges and
+// crossings, merged into runs), and the crossings in column order with the
+// weight of all crossings right of each. The answers are the test's own.
 
-int FillPolygonScan(uint32_t colour, const Cell* chain, const PixelRect& rect, int pattern) {
-    const PixelRect r = IntersectPixelRects(rect, ClipRect);
-    if (IsEmptyPixelRect(r)) return 1;
-    for (int32_t row = r.top; row <= r.bottom; row++) {
-        if (pattern != 0 && (row & 1)) continue;
-        int32_t d = r.left;
-        while (d <= r.right) {
-            int32_t nearest = 0;
-            int a = PolygonCrossingTest(row, d, chain, &nearest);
-            if (a == 0) break;
-            if (a == 1) d = nearest;
-            if (d > r.right) break;
-            int32_t j = d;
-            while (j < r.right) {
-                int32_t next = 0;
-                int b = PolygonCrossingTest(row, j + 1, chain, &next);
-                if (b == 3 || b == 4) j++;
-                else if (b == 2) j = std::min(next, r.right);
-                else break;
-            }
-            if (pattern == kFillVerySparse) {
-                for (int32_t c = d; c <= j; c++)
-                    if ((c & 3) == (row & 2)) RasterPixel(colour, row, c);
-            } else {
-                RasterThickLine(colour, 0, row, d, row, j);
-            }
-            if (j >= r.right) break;
-            d = j + 1;
+namespace {
+
+// An edge in pixels with r1 <= r2.
+struct ScanEdge {
+    int32_t r1, c1, r2, c2;
+};
+
+struct RowCrossing {
+    int32_t x;
+    int weight;   // 2 on the edge's upper row, else 1
+};
+
+struct ColumnRun {
+    int64_t first, last;
+};
+
+struct RowTable {
+    std::vector<RowCrossing> crossings;   // by column
+    std::vector<int> rightWeight;         // weight of crossings[i] and all after it
+    std::vector<ColumnRun> onBoundary;    // disjoint, by column: the test answers 3 or 4 there
+};
+
+constexpr int kOnBoundary = 3;
+
+void BuildRowTable(int32_t row, const std::vector<ScanEdge>& active, RowTable* t) {
+    t->crossings.clear();
+    t->onBoundary.clear();
+    for (const ScanEdge& e : active) {
+        if (e.r1 == e.r2) {   // horizontal on this row
+            t->onBoundary.push_back({std::min(e.c1, e.c2), std::max(e.c1, e.c2)});
+            continue;
         }
+        const int64_t x = CrossingAt(row, e.r1, e.c1, e.r2, e.c2);
+        t->crossings.push_back({int32_t(x), row == e.r1 ? 2 : 1});
+        t->onBoundary.push_back({x, x});
+        if (row == e.r1) t->onBoundary.push_back({e.c1, e.c1});
+        if (row == e.r2) t->onBoundary.push_back({e.c2, e.c2});
     }
-    return 1;
+    std::sort(t->crossings.begin(), t->crossings.end(),
+              [](const RowCrossing& a, const RowCrossing& b) { return a.x < b.x; });
+    t->rightWeight.resize(t->crossings.size() + 1);
+    t->rightWeight.back() = 0;
+    for (size_t i = t->crossings.size(); i-- > 0;) t->rightWeight[i] = t->rightWeight[i + 1] + t->crossings[i].weight;
+    std::vector<ColumnRun>& runs = t->onBoundary;
+    std::sort(runs.begin(), runs.end(), [](const ColumnRun& a, const ColumnRun& b) { return a.first < b.first; });
+    size_t kept = 0;
+    for (const ColumnRun& run : runs) {
+        if (kept && run.first <= runs[kept - 1].last + 1) runs[kept - 1].last = std::max(runs[kept - 1].last, run.last);
+        else runs[kept++] = run;
+    }
+    runs.resize(kept);
 }
 
-int DrawPolygonOutline(uint32_t colour, const Cell* chain, int32_t pen, int style) {
+// PolygonCrossingTest's answer at the column of the table's row; for 1 and
+// 2 the nearest crossing right of it, for kOnBoundary the last column of
+// the run of such answers it begins.
+int RowAnswer(const RowTable& t, int64_t column, int64_t* nearest, int64_t* runEnd) {
+    auto run = std::upper_bound(t.onBoundary.begin(), t.onBoundary.end(), column,
+                                [](int64_t c, const ColumnRun& r) { return c < r.first; });
+    if (run != t.onBoundary.begin() && std::prev(run)->last >= column) {
+        *runEnd = std::prev(run)->last;
+        return kOnBoundary;
+    }
+    auto right = std::upper_bound(t.crossings.begin(), t.crossings.end(), column,
+                                  [](int64_t c, const RowCrossing& x) { return c < x.x; });
+    const size_t i = size_t(right - t.crossings.begin());
+    const int count = t.rightWeight[i];
+    if (count == 0) return 0;
+    *nearest = right->x;
+    return count & 1 ? 2 : 1;
+}
+
+void ScanRow(const DrawTarget& target, uint32_t colour, const RowTable& t, int32_t row, const PixelRect& r,
+             int pattern) {
+    int64_t d = r.left;
+    while (d <= r.right) {
+        int64_t nearest = 0, runEnd = 0;
+        const int a = RowAnswer(t, d, &nearest, &runEnd);
+        if (a == 0) break;
+        if (a == 1) d = nearest;   // the span begins at the polygon's left boundary
+        if (d > r.right) break;
+        int64_t j = d;
+        while (j < r.right) {
+            const int b = RowAnswer(t, j + 1, &nearest, &runEnd);
+            if (b == kOnBoundary) j = std::min<int64_t>(runEnd, r.right);
+            else if (b == 2) j = std::min<int64_t>(nearest, r.right);   // still inside
+            else break;
+        }
+        if (pattern == kFillVerySparse) {
+            for (int64_t c = d; c <= j; c++)
+                if ((c & 3) == (row & 2)) DrawPixel(target, colour, row, c);
+        } else {
+            DrawLine(target, colour, 0, row, int32_t(d), row, int32_t(j));
+        }
+        if (j >= r.right) break;
+        d = j + 1;
+    }
+}
+
+void ScanPolygon(uint32_t colour, const std::vector<PixelVertexAt>& vertices, const PixelRect& rect, int pattern) {
+    DrawTarget target;
+    if (!ScreenDrawTarget(&target)) return;
+    const PixelRect r = IntersectPixelRects(rect, ClipRect);
+    if (IsEmptyPixelRect(r)) return;
+    std::vector<ScanEdge> edges;
+    for (size_t i = 0; i + 1 < vertices.size(); i++) {
+        ScanEdge e = {vertices[i].row, vertices[i].column, vertices[i + 1].row, vertices[i + 1].column};
+        if (e.r1 > e.r2) {
+            std::swap(e.r1, e.r2);
+            std::swap(e.c1, e.c2);
+        }
+        if (e.r2 < r.top || e.r1 > r.bottom) continue;
+        edges.push_back(e);
+    }
+    std::sort(edges.begin(), edges.end(), [](const ScanEdge& a, const ScanEdge& b) { return a.r1 < b.r1; });
+    std::vector<ScanEdge> active;
+    RowTable table;
+    size_t next = 0;
+    for (int32_t row = r.top; row <= r.bottom; row++) {
+        if (pattern != 0 && (row & 1)) continue;
+        while (next < edges.size() && edges[next].r1 <= row) active.push_back(edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [row](const ScanEdge& e) { return e.r2 < row; }),
+                     active.end());
+        if (active.empty()) {
+            if (next == edges.size()) break;
+            continue;
+        }
+        BuildRowTable(row, active, &table);
+        ScanRow(target, colour, table, row, r, pattern);
+    }
+}
+
+int DrawOutline(uint32_t colour, const std::vector<PixelVertexAt>& vertices, int32_t pen, int style) {
     if (style == kFillNoOutline) return 0;
     if (pen == 0) pen = 1;
     int edges = 0;
-    for (const Cell* a = chain; a && a->link; a = a->link, edges++) {
-        const Cell* b = a->link;
-        const int32_t r1 = VertexRow(a), c1 = VertexColumn(a), r2 = VertexRow(b), c2 = VertexColumn(b);
+    for (size_t i = 0; i + 1 < vertices.size(); i++, edges++) {
+        const int32_t r1 = vertices[i].row, c1 = vertices[i].column;
+        const int32_t r2 = vertices[i + 1].row, c2 = vertices[i + 1].column;
         const double L = std::hypot(double(c2) - c1, double(r2) - r1);
         auto point = [&](int64_t k, double step, int32_t& row, int32_t& col) {
             double f = L > 0 ? double(k) * step / L : 0;
@@ -291,6 +439,21 @@ int DrawPolygonOutline(uint32_t colour, const Cell* chain, int32_t pen, int styl
         }
     }
     return edges;
+}
+
+}  // namespace
+
+int FillPolygonScan(uint32_t colour, const Cell* chain, const PixelRect& rect, int pattern) {
+    std::vector<PixelVertexAt> vertices;
+    VerticesOfChain(chain, &vertices);
+    ScanPolygon(colour, vertices, rect, pattern);
+    return 1;
+}
+
+int DrawPolygonOutline(uint32_t colour, const Cell* chain, int32_t pen, int style) {
+    std::vector<PixelVertexAt> vertices;
+    VerticesOfChain(chain, &vertices);
+    return DrawOutline(colour, vertices, pen, style);
 }
 
 // ---- The Fill
@@ -361,16 +524,17 @@ int DrawFillItem(EditingWindow* window, const LineData* fill, uint8_t flags) {
     const PixelRect limit = {TruncPixel(box.left), TruncPixel(box.top), RoundPixel(box.right),
                              RoundPixel(box.bottom)};
 
-    // Without Cells for its chain the Fill shows only its text.
-    Cell* chain = BuildPixelVertexChain(window, fill->firstVertex);
-    if (chain) {
+    // A vertex that is no finite point leaves only the text.
+    std::vector<PixelPoint> points;
+    std::vector<PixelVertexAt> vertices;
+    if (ScreenPointsOfFill(window, fill->firstVertex, &points)) VerticesOfPoints(points, &vertices);
+    if (!vertices.empty()) {
         const uint32_t colour = uint32_t(fill->colour);
         const int32_t pen = RoundPixel(std::min(std::max(fill->width, 0.0) * zoom, 16777216.0));
         while (NextVisibleRect(&limit)) {
-            if (style < kFillOutline) FillPolygonScan(colour, chain, limit, style);
-            DrawPolygonOutline(colour, chain, pen, style);
+            if (style < kFillOutline) ScanPolygon(colour, vertices, limit, style);
+            DrawOutline(colour, vertices, pen, style);
         }
-        FreePixelVertexChain(chain);
     }
     DrawFillText(window, fill, flags);
     return 1;

@@ -174,14 +174,18 @@ int DrawTrackSegment(EditingWindow* window, const LineData* line, uint8_t flags)
     const PixelRect limit = PixelBoxLimit(box);
     const uint32_t colour = uint32_t(line->colour);
     const int32_t v = PixelLength(W + 0.25);
-    const double d = DirectionTurns(line->x1, line->y1, line->x2, line->y2);
+    const int mode = flags & kDrawWidthMask;
+    // The direction (an arc tangent) serves only the outline modes and the
+    // text along the segment.
+    const bool wantsText = (flags & kDrawNameMode) ? line->signal && v >= 8 : line->text != nullptr;
+    const bool wantsAngle = mode == kWidthOutline || mode == kWidthConcentric || wantsText;
+    const double d = wantsAngle ? DirectionTurns(line->x1, line->y1, line->x2, line->y2) : 0.0;
     const uint32_t angle = Angle16(d);
 
     bool visible = true;
     if (std::max({std::fabs(X1), std::fabs(Y1), std::fabs(X2), std::fabs(Y2)}) > kFarPixels)
         visible = CutSegmentToBox(X1, Y1, X2, Y2, GrownClient(W / 2 + 4));
     const int32_t x1 = RoundPixel(X1), y1 = RoundPixel(Y1), x2 = RoundPixel(X2), y2 = RoundPixel(Y2);
-    const int mode = flags & kDrawWidthMask;
     const int32_t half = v / 2;
 
     while (visible && NextVisibleRect(&limit)) {

@@ -97,6 +97,20 @@ inline void Paint(uint32_t* p, uint32_t colour, bool modes, uint64_t step) {
     }
 }
 
+// What Paint does with every pixel of a line, known before the loop: most
+// lines store one word, overlays XOR one; only dashes depend on the pixel.
+enum PaintKind { kPaintStore, kPaintXor, kPaintDashes };
+
+PaintKind PaintKindOf(const DrawTarget& t, uint32_t colour, uint32_t* word) {
+    if (!t.modes) {
+        *word = colour;
+        return kPaintStore;
+    }
+    *word = colour & 0xFFFFFF;
+    if (colour & kColourDashes) return kPaintDashes;
+    return colour & kColourXor ? kPaintXor : kPaintStore;
+}
+
 // Rows top to bottom and columns left to right (inclusive) cut to the clip,
 // drawn as line pixels whose dash phase runs along x (horizontal) or y from
 // the major-axis coordinate m0.
@@ -107,9 +121,22 @@ void FillLineRect(const DrawTarget& t, uint32_t colour, int64_t top, int64_t bot
     left = std::max<int64_t>(left, t.clip.left);
     right = std::min<int64_t>(right, t.clip.right);
     if (left > right) return;
+    uint32_t word;
+    const PaintKind kind = PaintKindOf(t, colour, &word);
     for (int64_t y = top; y <= bottom; y++) {
         uint32_t* p = TargetPixel(t, left, y);
-        for (int64_t x = left; x <= right; x++, p++) Paint(p, colour, t.modes, uint64_t(horizontal ? x - m0 : y - m0));
+        switch (kind) {
+        case kPaintStore:
+            for (int64_t x = left; x <= right; x++) *p++ = word;
+            break;
+        case kPaintXor:
+            for (int64_t x = left; x <= right; x++) *p++ ^= word;
+            break;
+        case kPaintDashes:
+            for (int64_t x = left; x <= right; x++, p++)
+                Paint(p, colour, true, uint64_t(horizontal ? x - m0 : y - m0));
+            break;
+        }
     }
 }
 
@@ -131,20 +158,24 @@ void DrawSpan(const DrawTarget& t, uint32_t colour, bool xMajor, int64_t m0, int
     int64_t first = std::max<int64_t>(0, majorLow - m0);
     int64_t last = std::min<int64_t>(int64_t(len), majorHigh - m0);
     if (first > last) return;
-    // c(i) must lie in [a, b]; c grows with i.
+    // c(i) must lie in [a, b]; c grows with i from c(0) = 0. When the whole
+    // line keeps within them (the usual case) no division is needed.
     int64_t a = sign > 0 ? minorLow - n0 : n0 - minorHigh;
     int64_t b = sign > 0 ? minorHigh - n0 : n0 - minorLow;
     if (b < 0) return;
-    if (a > 0) {
-        Wide need = (Wide(uint64_t(a)) << 32) - kHalf;
-        Wide i = (need + s - 1) / s;
-        if (i > Wide(uint64_t(last))) return;
-        first = std::max(first, int64_t(i));
+    const Wide lastMinor = (Wide(kHalf) + Wide(len) * s) >> 32;
+    if (a > 0 || lastMinor > Wide(uint64_t(b))) {
+        if (a > 0) {
+            Wide need = (Wide(uint64_t(a)) << 32) - kHalf;
+            Wide i = (need + s - 1) / s;
+            if (i > Wide(uint64_t(last))) return;
+            first = std::max(first, int64_t(i));
+        }
+        Wide top = ((Wide(uint64_t(b)) + 1) << 32) - kHalf - 1;
+        Wide i = top / s;
+        if (i < Wide(uint64_t(last))) last = int64_t(i);
+        if (first > last) return;
     }
-    Wide top = ((Wide(uint64_t(b)) + 1) << 32) - kHalf - 1;
-    Wide i = top / s;
-    if (i < Wide(uint64_t(last))) last = int64_t(i);
-    if (first > last) return;
 
     uint64_t acc = kHalf + uint64_t(first) * s;
     int64_t x = xMajor ? m0 + first : n0 + sign * int64_t(acc >> 32);
@@ -152,8 +183,13 @@ void DrawSpan(const DrawTarget& t, uint32_t colour, bool xMajor, int64_t m0, int
     uint8_t* p = reinterpret_cast<uint8_t*>(TargetPixel(t, x, y));
     int64_t majorStep = xMajor ? 4 : t.stride;
     int64_t minorStep = sign * (xMajor ? t.stride : 4);
+    uint32_t word;
+    const PaintKind kind = PaintKindOf(t, colour, &word);
     for (int64_t k = first;; k++) {
-        Paint(reinterpret_cast<uint32_t*>(p), colour, t.modes, uint64_t(k));
+        uint32_t* pixel = reinterpret_cast<uint32_t*>(p);
+        if (kind == kPaintStore) *pixel = word;
+        else if (kind == kPaintXor) *pixel ^= word;
+        else Paint(pixel, colour, true, uint64_t(k));
         if (k == last) break;
         uint64_t next = acc + s;
         if ((next >> 32) != (acc >> 32)) p += minorStep;

@@ -156,9 +156,54 @@ constexpr size_t kTrimmedRealMax = 255;
 
 int ClampDecimals(int decimals) { return decimals < 0 ? 0 : decimals > 15 ? 15 : decimals; }
 
+// From these magnitudes on, n decimals make a text of more than 15 digits:
+// 10^(15 - n).
+const double kLongTextFrom[16] = {1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8,
+                                  1e7,  1e6,  1e5,  1e4,  1e3,  1e2,  1e1,  1e0};
+// From 2^53 on a double is a whole number and its digits are written exactly.
+constexpr double kTwoTo53 = 9007199254740992.0;
+const uint64_t kPowersOfFive[16] = {1,         5,          25,          125,          625,
+                                    3125,      15625,      78125,       390625,       1953125,
+                                    9765625,   48828125,   244140625,   1220703125,   6103515625,
+                                    30517578125};
+const uint64_t kWholePowersOfTen[16] = {1,          10,          100,          1000,          10000,
+                                        100000,     1000000,     10000000,     100000000,     1000000000,
+                                        10000000000, 100000000000, 1000000000000, 10000000000000,
+                                        100000000000000, 1000000000000000};
+
+using Wide = unsigned __int128;
+
+// The magnitude (from 1 up to 2^53) with n decimals, rounded half away from
+// zero, computed exactly: m = mantissa * 2^e, so m * 10^n = mantissa * 5^n *
+// 2^(e + n), below 2^103. Answers the end.
+char* WriteExactDecimals(char* p, double m, int n) {
+    int exponent = 0;
+    uint64_t mantissa = uint64_t(std::ldexp(std::frexp(m, &exponent), 53));
+    int shift = exponent - 53 + n;   // from -52 to 15
+    Wide scaled = Wide(mantissa) * kPowersOfFive[n];
+    if (shift >= 0) {
+        scaled <<= shift;
+    } else {
+        Wide kept = scaled >> -shift;
+        Wide rest = scaled - (kept << -shift);
+        if (rest >= Wide(1) << (-shift - 1)) kept++;
+        scaled = kept;
+    }
+    uint64_t unit = kWholePowersOfTen[n];
+    p = WriteUnsigned(p, uint64_t(scaled / unit));
+    if (n > 0) {
+        *p++ = '.';
+        uint64_t f = uint64_t(scaled % unit);
+        for (int i = n; i > 0; i--, f /= 10) p[i - 1] = char('0' + f % 10);
+        p += n;
+    }
+    return p;
+}
+
 // Forms AppendReal's text in `text` (kRealTextSize bytes); answers its length.
-// The decimals come from repeated steps f = (f - g) * 10 in double arithmetic:
-// those steps define the digits, so they are kept as they are.
+// The decimals of a text of up to 15 digits come from repeated steps
+// f = (f - g) * 10 in double arithmetic: those steps define the digits of
+// the numbers documents hold, so they are kept as they are.
 size_t FormRealText(char* text, double value, int decimals) {
     if (std::isnan(value)) {
         std::memcpy(text, "nan", 3);
@@ -175,6 +220,14 @@ size_t FormRealText(char* text, double value, int decimals) {
     int n = ClampDecimals(decimals);
     bool negative = value < 0;
     double m = negative ? -value : value;
+    // A text of more than 15 digits shows the double's own last places: the
+    // steps below would get them wrong, and a number read back would then
+    // be written differently on every save.
+    if (m >= kLongTextFrom[n] && m < kTwoTo53) {
+        char* p = text;
+        if (negative) *p++ = '-';
+        return size_t(WriteExactDecimals(p, m, n) - text);
+    }
     if (m < kHalfUnits[n]) negative = false;  // rounds to zero: no sign
     else m += kHalfUnits[n];
     double whole = std::floor(m);

@@ -86,6 +86,8 @@ int AppendOrdinalWord(OutCursor& out, int number, int capitalise);
 // ---- Reals. Decimals are clamped into 0..15. A value is rounded half away
 // from zero on its magnitude in double arithmetic (0.25 to one decimal gives
 // 0.3, -2.5 to none gives -3); a value that rounds to zero shows no sign.
+// A text of more than 15 digits is the exact value so rounded, so that it
+// reads back (ReadReal) to the same double and is written the same again.
 // NaN and the infinities are written "nan", "inf" and "-inf", without
 // decimals.
 

@@ -4,8 +4,10 @@
 // the NUL, so none reads past the end of its text.
 #include "core/textscan.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "core/textchain.h"
 
@@ -229,8 +231,26 @@ int ScanDigits(const uchar*& p, double& out) {
     return int(p - start);
 }
 
+// Up to this many digits in all, the whole part and the fraction each
+// accumulate exactly as integers and the fraction's scaling keeps the value
+// within a small part of its last written decimal, so a number the writer
+// wrote reads back to a double the writer writes the same way.
+constexpr int kShortRunDigits = 15;
+
+// The correctly rounded double of a longer run, which the writer spells
+// with every digit it holds: built digit by digit it would move in its last
+// places on every save and read. A run too large or too small for a double
+// keeps `fallback` (infinity or 0, as digit-by-digit accumulation gives).
+double ExactReal(const uchar* start, const uchar* end, double fallback) {
+    double value = 0.0;
+    auto [at, error] = std::from_chars(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(end),
+                                       value, std::chars_format::fixed);
+    return error == std::errc() && at == reinterpret_cast<const char*>(end) ? value : fallback;
+}
+
 // Digits, "." and digits; `digits` and `decimals` count them.
 double ScanUnsignedReal(const uchar*& p, int& digits, int& decimals) {
+    const uchar* start = p;
     double whole = 0.0;
     digits = ScanDigits(p, whole);
     decimals = 0;
@@ -244,6 +264,7 @@ double ScanUnsignedReal(const uchar*& p, int& digits, int& decimals) {
         // exactly these doubles back.
         for (int i = 0; i < decimals; i++) fraction *= 0.1;
     }
+    if (digits > kShortRunDigits) return ExactReal(start, p, whole + fraction);
     return whole + fraction;
 }
 

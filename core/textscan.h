@@ -94,9 +94,12 @@ uint32_t ReadDecimalFraction(const char*& cursor);
 int32_t ReadFixed16(const char*& cursor);
 int32_t ParseFixed16(const char* text);
 
-// A decimal real without exponent: the whole part accumulated digit by digit
-// and the fraction scaled by 0.1 once per decimal, so every text reads to
-// the same double on every machine.
+// A decimal real without exponent. A run of up to 15 digits is read as the
+// format has always read it: the whole part accumulated digit by digit and
+// the fraction scaled by 0.1 once per decimal. A longer run reads to its
+// correctly rounded double, so that a number written with all its digits
+// reads back to the same double. Either way every text reads to the same
+// double on every machine.
 double ReadReal(const char*& cursor);
 double ParseReal(const char* text);
 // The unsigned part of ReadReal alone: digits, "." and digits, with no blanks,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -224,6 +225,44 @@ TEST(TextBuild, HugeWholePartsExact) {
         EXPECT_STREQ(written, expected);
         FormatReal(written, sizeof written, value, 15);
         EXPECT_EQ(std::string(written), std::string(expected) + ".000000000000000");
+    }
+}
+
+// A text of more than 15 digits shows a double's own last places: they are
+// its exact digits, rounded half away from zero, and ReadReal takes them back
+// to the same double, so a number read and written again keeps its text.
+TEST(TextBuild, LongRealsExactAndSettled) {
+    const WriteCase cases[] = {
+        {"odd whole below 2^53", [](OutCursor& o) { return AppendReal(o, 4503599627370497.0, 0); },
+         "4503599627370497", 16},
+        {"last places of a fraction", [](OutCursor& o) { return AppendReal(o, 1007.3978077798261, 13); },
+         "1007.3978077798261", 18},
+        {"an exact half goes away from zero", [](OutCursor& o) { return AppendReal(o, -12345678901234.125, 2); },
+         "-12345678901234.13", 18},
+        {"fifteen digits keep their steps", [](OutCursor& o) { return AppendReal(o, 0.25, 14); },
+         "0.25000000000000", 16},
+    };
+    CheckCases(cases, std::size(cases));
+
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; i++) {
+        int decimals = int(random() % 16);
+        double value = std::ldexp(double(random() >> 11), int(random() % 60) - 53);
+        if (random() & 1) value = -value;
+        char written[400], again[400], reference[400];
+        FormatReal(written, sizeof written, value, decimals);
+        size_t digits = 0;
+        for (const char* c = written; *c; c++) digits += *c >= '0' && *c <= '9';
+        if (digits <= 15) continue;
+        // The C library's digits are exact too, but it breaks a tie to even;
+        // a tie needs a value with at most decimals + 1 binary places.
+        double scaled = std::ldexp(value, decimals + 1);
+        snprintf(reference, sizeof reference, "%.*f", decimals, value);
+        if (scaled != std::floor(scaled)) {
+            ASSERT_STREQ(written, reference);
+        }
+        FormatReal(again, sizeof again, ParseReal(written), decimals);
+        ASSERT_STREQ(again, written);
     }
 }
 

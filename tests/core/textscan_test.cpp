@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -395,21 +396,43 @@ TEST(ReadReal, ReadsDecimalsDigitByDigit) {
     }
 }
 
-// Long digit runs pass the point where a double stops holding every integer;
-// the result must still be that of accumulating digit by digit in doubles.
-TEST(ReadReal, LongRunsMatchDigitByDigitAccumulation) {
+// Up to 15 digits a number reads as it always has, digit by digit in
+// doubles; a longer run, which only a writer spelling out a double's last
+// places makes, reads to its correctly rounded double (what strtod gives),
+// so that reading and writing it again does not move it.
+TEST(ReadReal, LongRunsReadCorrectlyRounded) {
+    auto byDigits = [](const std::string& whole, const std::string& fraction) {
+        double w = 0, f = 0;
+        for (char c : whole) w = w * 10 + (c - '0');
+        for (char c : fraction) f = f * 10 + (c - '0');
+        for (size_t i = 0; i < fraction.size(); i++) f *= 0.1;
+        return w + f;
+    };
     const char* wholes[] = {"9007199254740993", "12345678901234567890123", "99999999999999999999",
-                            "4503599627370497", "900719925474099"};
+                            "4503599627370497", "900719925474099", "4444444444444400000000", "0", "1007"};
+    const char* fractions[] = {"", "3", "000000000000000000001", "12345678901234567890123", "3978077798262",
+                               "30000000000000"};
     for (const char* whole : wholes) {
-        for (const char* fraction : {"", "3", "000000000000000000001", "12345678901234567890123"}) {
-            double w = 0, f = 0;
-            for (const char* p = whole; *p; p++) w = w * 10 + (*p - '0');
-            for (const char* p = fraction; *p; p++) f = f * 10 + (*p - '0');
-            for (const char* p = fraction; *p; p++) f *= 0.1;
+        for (const char* fraction : fractions) {
             std::string text = std::string(whole) + "." + fraction;
-            EXPECT_EQ(ParseReal(text.c_str()), w + f) << text;
+            size_t digits = text.size() - 1;
+            double expected = digits > 15 ? std::strtod(text.c_str(), nullptr) : byDigits(whole, fraction);
+            EXPECT_EQ(ParseReal(text.c_str()), expected) << text;
+            EXPECT_EQ(ParseReal(("-" + text).c_str()), -expected) << text;
+            const char* cursor = text.c_str();
+            int count = 0, decimals = 0;
+            EXPECT_EQ(ReadRealDigits(cursor, count, decimals), expected) << text;
+            EXPECT_EQ(size_t(count), digits) << text;
+            EXPECT_EQ(*cursor, 0) << text;
         }
     }
+    // A run a double cannot hold ends as digit by digit accumulation does.
+    EXPECT_EQ(ParseReal(std::string(400, '9').c_str()), HUGE_VAL);
+    EXPECT_EQ(ParseReal(("0." + std::string(400, '0') + "1").c_str()), 0.0);
+    // The cursor stops where the number does, whatever path read it.
+    const char* cursor = "12345678901234567.5.5,x";
+    EXPECT_EQ(ReadReal(cursor), 12345678901234567.5);
+    EXPECT_STREQ(cursor, "5,x");
 }
 
 TEST(ReadRealExponent, ScalesByPowersOfTen) {

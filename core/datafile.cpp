@@ -148,6 +148,21 @@ void ReleaseUndoStack(Cell* record, int onRedoStack) {
     }
 }
 
+// A DataFile head: tag 0 and the EditorKind (or document flags) in the
+// sub-type; a Component's inner-list head has sub-type 0.
+bool IsDataFileHead(const Cell* cell) { return cell->tag == 0 && cell->subType != 0; }
+
+// Whether a header record is one of the DataFile's own: the header records
+// in front of it lead back to a DataFile head. Inside a Component the same
+// keys are its parameters (P2 is 0x020E, P3 0x030E) and its ComponentHeader
+// (0x000E), plain records that own their chains only. A record in no ring
+// is no DataFile's.
+bool IsOwnHeaderRecord(const Cell* record) {
+    const Cell* c = PrevMember(record);
+    while (c != record && IsHeaderRecord(c)) c = PrevMember(c);
+    return c != record && IsDataFileHead(c);
+}
+
 // A member that is not a ring head: by the kind in its tag's low nibble.
 Cell* ReleaseMember(Cell* member) {
     switch (member->tag & 0x0F) {
@@ -158,6 +173,7 @@ Cell* ReleaseMember(Cell* member) {
         FreePixelArrayBuffers(member);
         break;
     case kTagHeaderRecord:
+        if (!IsOwnHeaderRecord(member)) break;
         switch (CellKey(member)) {
         case kHeaderKeyFileName:
             if (Cell* lock = FindSubCell(member, kTagLockHandle)) {

@@ -106,13 +106,15 @@ const Cell* RingHeadOf(const Cell* cell) {
 }
 
 // How many Components enclose the cursor's list, counted up to one more
-// than the limit.
-int ComponentDepth(const Cell* cursor) {
+// than the limit. The DataFile head ends the walk: while a reader has not
+// yet given the document its EditorKind, the head's sub-type is 0 and it
+// would pass for a list head, its DataFileNode for a Component.
+int ComponentDepth(const Cell* dataFile, const Cell* cursor) {
     int depth = 0;
     const Cell* cell = cursor;
     while (depth <= kComponentNestingLimit) {
         const Cell* head = RingHeadOf(cell);
-        if (!IsComponentListHead(head)) break;
+        if (head == dataFile || !IsComponentListHead(head)) break;
         depth++;
         cell = head->link;
     }
@@ -123,7 +125,7 @@ int ComponentDepth(const Cell* cursor) {
 // cells holding 0) in front of the cursor; its inner-list head becomes the
 // cursor.
 Cell* ParseComponent(RecordIn& r, Cell* cursor, const char* fields) {
-    if (ComponentDepth(cursor) >= kComponentNestingLimit) return cursor;
+    if (ComponentDepth(r.head, cursor) >= kComponentNestingLimit) return cursor;
     Cell* component = AllocTaggedCell(kItemComponent);
     Cell* inner = AllocTaggedCell(0);
     Cell* header = AllocTaggedCell(kTagHeaderRecord);

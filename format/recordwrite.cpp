@@ -376,7 +376,9 @@ void WriteComponentRecord(RecordOut& w, Cell* item) {
     PutBox(w, " Bounds:", c.x1, c.y1, c.x2, c.y2);
     if (!IsZeroValue(c.rotation)) {
         Put(w, " Rotation:");
-        AppendReal(w.out, std::trunc(GetCellValue(c.rotation) * 360.0 + 0.5), 0);
+        // Whole degrees, halves away from zero on either side: adding a half
+        // and cutting would turn -90 into -89, one degree more on each save.
+        AppendReal(w.out, std::round(GetCellValue(c.rotation) * 360.0), 0);
         PutChar(w.out, char(kDegreeSign));
     }
     Put(w, " Name:");

@@ -460,6 +460,33 @@ TEST(ReleaseCellTree, DataFileNodeGivesBackEveryCellBufferAndLock) {
     FreeEditingWindowRecord(window);
 }
 
+// Inside a Component the keys of the file name and the undo and redo stacks
+// are its header and its parameters P2 and P3: released as plain records,
+// whatever cells they hold, never as the stacks. The cells the
+// parameters point at here belong to the test and must come through.
+TEST(ReleaseCellTree, ComponentParametersAreNotTheStacks) {
+    Cell* outside[2];
+    for (Cell*& cell : outside) {
+        cell = AllocTaggedCell(1);
+        MakeRingOfOne(cell);
+    }
+    long long freeBefore = SettledFreeCount();
+    Cell* head = CreateDataFile(nullptr, "doc", 2u << 16);
+    Cell* inner;
+    AddComponent(head, &inner);
+    Cell* p2 = ListAppendText(inner, 14 | (2 << 8), "10k");
+    ChainAppendValue(p2, 5, 0, WordOfInt(0), WordOfPtr(outside[0]));   // a deleted item on the undo stack
+    Cell* p3 = ListAppendText(inner, 14 | (3 << 8), "0805");
+    ChainAppendValue(p3, 4, 0, WordOfInt(0), WordOfPtr(outside[1]));   // an added item on the redo stack
+    ASSERT_EQ(CellKey(p2), kHeaderKeyUndoStack);
+    ASSERT_EQ(CellKey(p3), kHeaderKeyRedoStack);
+
+    ReleaseCellTree(head->link);
+    EXPECT_EQ(CellPoolFreeCount(), freeBefore);   // the outside cells are still in use
+    for (Cell* cell : outside) EXPECT_EQ(cell->tag, 1);
+    for (Cell* cell : outside) FreeCell(cell);
+}
+
 TEST(ReleaseCellTree, WindowRingKeepsTheRecordsThatShareIt) {
     EditingWindow* first = NewEditingWindowRecord(2, 0);
     EditingWindow* second = NewEditingWindowRecord(2, 0);

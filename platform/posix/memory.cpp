@@ -1,12 +1,42 @@
 // Pool blocks on POSIX systems: aligned to 2 MB and, on Linux, offered to
-// the kernel for transparent huge pages.
+// the kernel for transparent huge pages. With the first block the C heap is
+// also told to keep what it frees (see KeepFreedHeap).
 #include "platform/memory.h"
 
 #include <sys/mman.h>
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// A program that holds large documents frees and rebuilds them whole
+// (reload, revert, close and open), and with them thousands of small heap
+// blocks (image rows). By default the C library hands the freed top of the
+// heap back to the system at once, so the next document faults every page
+// in again, zeroed by the kernel one at a time: on a virtual machine that
+// costs more than reading the document. Up to kHeapKeptBytes of freed heap
+// stays with the program instead. Blocks from kHeapMapBytes up are mapped
+// on their own, as the pool's blocks always are: a pool block never goes
+// back, and a block that large is mapped fresh whatever the heap keeps.
+constexpr int kHeapKeptBytes = 256 << 20;
+constexpr int kHeapMapBytes = 4 << 20;
+
+bool KeepFreedHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kHeapMapBytes);
+    mallopt(M_TRIM_THRESHOLD, kHeapKeptBytes);
+#endif
+    return true;
+}
+
+}  // namespace
 
 void* AllocatePoolBlock(size_t bytes) {
+    static const bool heapKept = KeepFreedHeap();
+    (void)heapKept;
     constexpr size_t kLargePage = size_t(1) << 21;
     void* block = std::aligned_alloc(kLargePage, bytes);
 #ifdef MADV_HUGEPAGE

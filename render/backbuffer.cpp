@@ -161,14 +161,6 @@ void MovePixels(ScreenRect r, const PixelRect& client, int32_t dx, int32_t dy) {
 
 }  // namespace
 
-int32_t TruncPixel(double v) {
-    constexpr double kLimit = 1073741824.0;   // 2^30
-    if (!(v == v)) return 0;
-    if (v > kLimit) return int32_t(kLimit);
-    if (v < -kLimit) return -int32_t(kLimit);
-    return int32_t(v);
-}
-
 // ---- The buffer
 
 void FreeBackBuffer() {

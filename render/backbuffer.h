@@ -201,4 +201,10 @@ int SubtractWindowRect(ScreenRegion* region, WindowHandle window);
 
 // trunc(v) toward zero, held within +-2^30 so that pixel arithmetic on it
 // cannot overflow; NaN gives 0.
-int32_t TruncPixel(double v);
+inline int32_t TruncPixel(double v) {
+    constexpr double kLimit = 1073741824.0;   // 2^30
+    if (!(v == v)) return 0;
+    if (v > kLimit) return int32_t(kLimit);
+    if (v < -kLimit) return -int32_t(kLimit);
+    return int32_t(v);
+}

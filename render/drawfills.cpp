@@ -361,7 +361,10 @@ void ScanPolygon(uint32_t colour, const std::vector<PixelVertexAt>& vertices, co
     if (!ScreenDrawTarget(&target)) return;
     const PixelRect r = IntersectPixelRects(rect, ClipRect);
     if (IsEmptyPixelRect(r)) return;
-    std::vector<ScanEdge> edges;
+    // The edges that reach the rows, in the order of their first row (those
+    // starting above the rectangle count from its top): a counting sort,
+    // the rows being few.
+    std::vector<ScanEdge> reaching;
     for (size_t i = 0; i + 1 < vertices.size(); i++) {
         ScanEdge e = {vertices[i].row, vertices[i].column, vertices[i + 1].row, vertices[i + 1].column};
         if (e.r1 > e.r2) {
@@ -369,9 +372,14 @@ void ScanPolygon(uint32_t colour, const std::vector<PixelVertexAt>& vertices, co
             std::swap(e.c1, e.c2);
         }
         if (e.r2 < r.top || e.r1 > r.bottom) continue;
-        edges.push_back(e);
+        reaching.push_back(e);
     }
-    std::sort(edges.begin(), edges.end(), [](const ScanEdge& a, const ScanEdge& b) { return a.r1 < b.r1; });
+    auto startRow = [&r](const ScanEdge& e) { return size_t(std::max(e.r1, r.top) - r.top); };
+    std::vector<uint32_t> rowStart(size_t(int64_t(r.bottom) - r.top) + 2, 0);
+    for (const ScanEdge& e : reaching) rowStart[startRow(e) + 1]++;
+    for (size_t i = 1; i < rowStart.size(); i++) rowStart[i] += rowStart[i - 1];
+    std::vector<ScanEdge> edges(reaching.size());
+    for (const ScanEdge& e : reaching) edges[rowStart[startRow(e)]++] = e;
     std::vector<ScanEdge> active;
     RowTable table;
     size_t next = 0;
@@ -392,50 +400,50 @@ void ScanPolygon(uint32_t colour, const std::vector<PixelVertexAt>& vertices, co
 int DrawOutline(uint32_t colour, const std::vector<PixelVertexAt>& vertices, int32_t pen, int style) {
     if (style == kFillNoOutline) return 0;
     if (pen == 0) pen = 1;
+    DrawTarget target;
+    const bool drawable = ScreenDrawTarget(&target);
+    // A solid edge of no length sets what the edge before it set at its end
+    // (the closing edge comes first and ends where the outline starts), so
+    // with a stored colour it can be passed over. Small fills have many.
+    const bool idempotent = !(colour & (kColourXor | kColourDashes));
     int edges = 0;
     for (size_t i = 0; i + 1 < vertices.size(); i++, edges++) {
         const int32_t r1 = vertices[i].row, c1 = vertices[i].column;
         const int32_t r2 = vertices[i + 1].row, c2 = vertices[i + 1].column;
+        if (style != kFillDottedOutline && style != kFillDashedOutline) {
+            if (!drawable || (idempotent && i > 0 && r1 == r2 && c1 == c2)) continue;
+            DrawLine(target, colour, style == kFillThinOutline ? 0 : pen, r1, c1, r2, c2);
+            continue;
+        }
         const double L = std::hypot(double(c2) - c1, double(r2) - r1);
         auto point = [&](int64_t k, double step, int32_t& row, int32_t& col) {
             double f = L > 0 ? double(k) * step / L : 0;
             row = TruncPixel(r1 + f * (double(r2) - r1));
             col = TruncPixel(c1 + f * (double(c2) - c1));
         };
-        switch (style) {
-        case kFillDottedOutline: {   // discs of the pen's diameter
+        if (style == kFillDottedOutline) {   // discs of the pen's diameter
             int64_t n = int64_t(L / (2 * 1.4142135623731 * pen));
             if (n == 0) n = 1;
             else if (n == 1) n = int64_t(L / pen);
             const double step = L / double(n);
             int64_t k0, k1;
-            if (!VisibleEdgeSteps(c1, r1, c2, r2, step, n, pen + 2.0, &k0, &k1)) break;
+            if (!VisibleEdgeSteps(c1, r1, c2, r2, step, n, pen + 2.0, &k0, &k1)) continue;
             for (int64_t k = k0; k <= k1; k++) {
                 int32_t row, col;
                 point(k, step, row, col);
                 RasterDisc(colour, pen, row, col);
             }
-            break;
-        }
-        case kFillDashedOutline: {   // dashes of the pen's width
+        } else {                             // dashes of the pen's width
             const int64_t n = int64_t(L / (8.0 * pen)) | 1;
             const double step = L / double(n);
             int64_t k0, k1;
-            if (!VisibleEdgeSteps(c1, r1, c2, r2, step, n, pen + 2.0, &k0, &k1)) break;
+            if (!VisibleEdgeSteps(c1, r1, c2, r2, step, n, pen + 2.0, &k0, &k1)) continue;
             for (int64_t k = k0 & ~int64_t(1); k < n && k <= k1; k += 2) {
                 int32_t ra, ca, rb, cb;
                 point(k, step, ra, ca);
                 point(k + 1, step, rb, cb);
                 RasterThickLine(colour, pen, ra, ca, rb, cb);
             }
-            break;
-        }
-        case kFillThinOutline:
-            RasterThickLine(colour, 0, r1, c1, r2, c2);
-            break;
-        default:
-            RasterThickLine(colour, pen, r1, c1, r2, c2);
-            break;
         }
     }
     return edges;

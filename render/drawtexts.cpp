@@ -358,10 +358,10 @@ int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t co
     r.style = data.style;
     r.penWidth = data.height / 6;
     SetTextAnchorOffsets(&r);
-    std::vector<char> text(kTextBufferSize);
-    const int breaks = GatherItemText(&data, text.data());
+    char text[kTextBufferSize];
+    const int breaks = GatherItemText(&data, text);
     r.lineCount = uint16_t(breaks);
-    const int drawn = DrawTextItem(window, &r, text.data());
+    const int drawn = DrawTextItem(window, &r, text);
     if (flags & kTextPassRepaint) {
         const bool linesChanged = breaks != data.lines;
         const bool lengthChanged = r.measuredLength != 0 && r.measuredLength != data.length;

@@ -145,11 +145,17 @@ void DrawPadVariant(Repaint& r, PadData pad, double grow, uint32_t colour, uint8
 }
 
 void SurfacePad(Repaint& r, Cell* item) {
-    PadData pad;
-    DecodePad(&pad, item);
-    const int layer = pad.layer;
+    const int layer = ItemLayer(item);
     const bool own = layer == r.passLayer;
     const bool passIsCurrent = r.passLayer == r.currentLayer;
+    // Only the current pass draws pads of other layers (their mask and
+    // paste views): elsewhere such a pad needs no decoding.
+    if (!own && !passIsCurrent) {
+        TrackLayer(r, layer);
+        return;
+    }
+    PadData pad;
+    DecodePad(&pad, item);
     bool sideMaskOrPaste = false;
     if (passIsCurrent && (pad.flags & kPadTypeMask) != kPadSpecial) {
         for (const SideLayers* s : {&r.top, &r.bottom})
@@ -185,15 +191,16 @@ void ThroughMaskOutline(Repaint& r, const PadData& pad, bool bottomPass) {
 }
 
 void ThroughPad(Repaint& r, Cell* item) {
-    PadData pad;
-    DecodePad(&pad, item);
+    const int layer = ItemLayer(item);
     const bool layer0Pass = r.passLayer == 0;
     const bool maskPass = r.passLayer == r.currentLayer && (r.passLayer == r.top.mask || r.passLayer == r.bottom.mask);
-    if (pad.layer != 0) {
-        if (layer0Pass && pad.layer < r.lowestThrough) r.lowestThrough = pad.layer;
+    if (layer != 0) {
+        if (layer0Pass && layer < r.lowestThrough) r.lowestThrough = layer;
         return;
     }
     if (!layer0Pass && !maskPass) return;
+    PadData pad;
+    DecodePad(&pad, item);
     if (!SquareMeetsView(r, pad.centerX, pad.centerY, std::max(pad.sizeX, pad.sizeY) + r.maskSwell)) {
         PollPoint(r);
         return;

@@ -22,6 +22,7 @@
 #include "render/backbuffer.h"
 #include "render/circles.h"
 #include "render/raster.h"
+#include "render/rasterdraw.h"
 #include "render/strokefont_data.h"
 
 const char kDefaultFontName[] = "Default Quorvanta Font";
@@ -159,6 +160,7 @@ struct GlyphPlacement {
     double sine, cosine;  // of the glyph's rotation
     double insertX, insertY;
     uint32_t colour;
+    DrawTarget target;    // the back buffer in the ClipRect, taken once per glyph
 };
 
 // The text point (x, y), before rotation, as a screen pixel (row, column).
@@ -179,7 +181,7 @@ void DrawGlyphLine(const GlyphPlacement& g, int32_t pen, double x1, double y1, d
     int32_t r1, c1, r2, c2;
     MapGlyphPoint(g, x1, y1, r1, c1);
     MapGlyphPoint(g, x2, y2, r2, c2);
-    RasterThickLine(g.colour, pen, r1, c1, r2, c2);
+    DrawLine(g.target, g.colour, pen, r1, c1, r2, c2);
 }
 
 // An Arc of a glyph: a raster arc when the glyph keeps its proportions,
@@ -203,7 +205,7 @@ void DrawGlyphArc(const GlyphPlacement& g, int32_t pen, double aspect, double ro
         PolarTurns(px, py, radius, start + sweep * i / n);
         int32_t row, column;
         MapGlyphPoint(g, cx + px, cy + py, row, column);
-        if (i > 0) RasterThickLine(g.colour, pen, lastRow, lastColumn, row, column);
+        if (i > 0) DrawLine(g.target, g.colour, pen, lastRow, lastColumn, row, column);
         lastRow = row;
         lastColumn = column;
     }
@@ -412,7 +414,9 @@ int DrawStrokeChar(EditingWindow* window, TextDrawRecord* record) {
     }
 
     const bool ink = !(r.colour & kHiddenColourBit);
-    if (ink) DrawGlyphStrokes(g, glyph, r.penWidth * 6 * zoom, withPen, aspect, rotation);
+    // Without the ScreenLock the strokes could leave no ink anyway.
+    if (ink && ScreenDrawTarget(&g.target))
+        DrawGlyphStrokes(g, glyph, r.penWidth * 6 * zoom, withPen, aspect, rotation);
 
     const double step = mono ? h * aspect : advance * h * aspect;
     const double lineStart = g.x0 - g.advanceShare * g.scaleX;   // the old pen x in text coordinates

@@ -3,10 +3,12 @@
 // placement rectangles, and making, quitting and closing editing windows.
 #include "shell/frame.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "core/datafile.h"
 #include "core/filequeue.h"
+#include "core/undo.h"
 #include "format/opensequence.h"
 #include "format/savefile.h"
 #include "platform/messagebox.h"
@@ -14,8 +16,11 @@
 #include "shell/documents.h"
 #include "shell/docevents.h"
 #include "shell/monitors.h"
+#include "shell/resourcetext.h"
 #include "shell/sound.h"
+#include "shell/startup.h"
 #include "shell/statuspanes.h"
+#include "shell/statustexts.h"
 #include "shell/worker.h"
 
 uint32_t WindowClassCounter = 0;
@@ -41,6 +46,36 @@ constexpr uint32_t kOpeningMark = 0x8000;   // bit of the queued-file count whil
 
 const char kExitSaveCaption[] = "Exit Save Warning";
 const char kExitSaveQuestion[] = "File has been updated but has not yet been saved.\n\nSave file before exit?";
+const char kSaveAnyhowCaption[] = "Save File Warning";
+const char kSaveAnyhowQuestion[] = "The data portion of this file has not been modified.\n\nShall I save the file anyhow?";
+constexpr uint32_t kOptionUndoBeyondSave = 0x800;   // "Un-Do Beyond Save to Disk"
+
+bool BeginsWithFileName(Cell* head) {
+    Cell* first = NextMember(head);
+    return first != head && CellKey(first) == kHeaderKeyFileName;
+}
+
+bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
+    return true;
+}
+
+// Windows owned by the closing frame stay, on their own; a report window
+// whose log it was opens a new log next time.
+void ReleaseCompanions(EditingWindow* record) {
+    if (!record->Frame) return;
+    for (Cell* node = NextMember(&EditingWindowList); node != &EditingWindowList; node = NextMember(node)) {
+        EditingWindow* other = WindowOfNode(node);
+        if (other == record) continue;
+        if (other->LinkedWindow == record->Frame) {
+            other->LinkedWindow = nullptr;
+            ReleaseFrameOwner(other->Frame);
+        }
+        if (other->LogWindow == record->Frame) other->LogWindow = nullptr;
+    }
+}
 
 bool SharesRing(EditingWindow* record) {
     Cell* self = WindowRing(record);
@@ -248,6 +283,7 @@ int CloseEditingWindow(EditingWindow* record) {
     StopWorkerThread(record);
     Cell* node = record->Header.link;
     if (node) ListUnlink(node);
+    ReleaseCompanions(record);
     DestroyFrameWindows(record);
     if (!SharesRing(record)) ReleaseCellTree(WindowRing(record));
     FreeEditingWindowRecord(record);
@@ -308,6 +344,31 @@ int ExitEditingWindow(EditingWindow* window) {
         member = before;
     }
     return QuitEditingWindow(window);
+}
+
+int SaveActiveDocument(EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || !BeginsWithFileName(head)) return 0;
+    if (!NeedsSaving(head)) {
+        PlayBeop();
+        int answer = ShowMessageBox(window->Frame, kSaveAnyhowQuestion, kSaveAnyhowCaption,
+                                    kMessageBoxYesNoCancel | kMessageBoxIconWarning);
+        if (answer != kMessageAnswerYes) return 0;
+    }
+    std::string path = DocumentPath(head);
+    uint32_t value = (uint32_t(DataFileKind(head)) << 16) | head->value;
+    if (!SaveDataFileAs(window, path.c_str(), value)) return 0;
+    if (!(window->OptionFlags & kOptionUndoBeyondSave)) {
+        PurgeUndoStack(head, 0);
+        PurgeRedoStack(head, 0);
+    }
+    UpdateIndicatorPane(window);
+    Cell* self = WindowRing(window);
+    for (Cell* member = NextMember(self); member != self; member = NextMember(member))
+        if (member->tag == 0 && WindowOfRingMember(member)->ActiveDataFile == head)
+            UpdateIndicatorPane(WindowOfRingMember(member));
+    if (!ProgramPathStem.empty() && SamePathIgnoringCase(path, ProgramPathStem + ".pth")) LoadContextHelp();
+    return 1;
 }
 
 int IsFrameCommand(uint32_t id) {

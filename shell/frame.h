@@ -138,7 +138,8 @@ void InsertEditingWindow(EditingWindow* record, EditingWindow* share);
 EditingWindow* CreateEditingWindow(EditingWindow* record, EditingWindow* share);
 
 // Stops the worker, takes the record out of the list, destroys the frame and
-// its children and frees the record. The documents of its ring are released
+// its children and frees the record. Windows it owns (its log window) lose
+// their owner and stay open; windows whose log it was forget it. The documents of its ring are released
 // too unless another record shares them (the closing commands normally did
 // so before). 1, or 0 for null.
 int CloseEditingWindow(EditingWindow* record);
@@ -152,6 +153,16 @@ int QuitEditingWindow(EditingWindow* window);
 
 // The Exit command: closes the window's SiblingWindows, then Quit.
 int ExitEditingWindow(EditingWindow* window);
+
+// The Save command (18003, and "&Save this file" of the tab pop-up): the
+// active document, when it begins with its FileNameRecord, is written under
+// its own name. One without changes is saved only after Yes to "Save File
+// Warning". After a save the undo and redo stacks are emptied (unless "Un-Do
+// Beyond Save to Disk"), the indicator panes of the windows showing it are
+// redrawn, and the context help is read again when the file is the one
+// beside the program. 1 when written; 0 otherwise (a failed save told the
+// user and changed nothing).
+int SaveActiveDocument(EditingWindow* window);
 
 // What the frame does itself with a command id: 1 for the commands the
 // frame keeps (files, windows, placement, set-up, tab, document list and
@@ -167,3 +178,5 @@ int OpenFrameWindow(EditingWindow* record, const char* className);
 // Hides and destroys the frame and every child and tool window it has;
 // clears the handles in the record.
 void DestroyFrameWindows(EditingWindow* record);
+// The frame no longer has an owner: it stays when its former owner goes.
+void ReleaseFrameOwner(WindowHandle frame);

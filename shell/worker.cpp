@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/pause.h"
+#include "shell/reportlog.h"
 #include "shell/sound.h"
 #include "shell/statustexts.h"
 
@@ -96,7 +97,7 @@ uint32_t StopWorkerThread(EditingWindow* window) {
         LastWorkerStopWaits++;
     }
     if (state->thread.joinable()) state->thread.join();
-    for (const std::string& line : TakeWorkerLogLines(window)) ShowWorkerLogLine(window, line.c_str());
+    DeliverWorkerLogLines(window);
     uint32_t exitCode = state->exitCode;
     window->WorkerThread = nullptr;
     window->WorkerThreadId = 0;
@@ -106,4 +107,12 @@ uint32_t StopWorkerThread(EditingWindow* window) {
     return exitCode;
 }
 
-void ShowWorkerLogLine(EditingWindow* window, const char* line) { ShowStatusText(window, line); }
+void ShowWorkerLogLine(EditingWindow* window, const char* line) {
+    // AppendLogLines answers 0 when the window has no log showing its
+    // document; an empty line is a blank line of the log.
+    if (!AppendLogLines(window, *line ? line : "\n")) ShowStatusText(window, line);
+}
+
+void DeliverWorkerLogLines(EditingWindow* window) {
+    for (const std::string& line : TakeWorkerLogLines(window)) ShowWorkerLogLine(window, line.c_str());
+}

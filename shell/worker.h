@@ -68,8 +68,14 @@ uint32_t StopWorkerThread(EditingWindow* window);
 extern int LastWorkerStopWaits;
 
 // Where a log line of a worker goes on the user-interface thread: the
-// window's status bar message pane, until report log windows take them.
+// window's report log when one is open (the line is appended to it), the
+// status bar's message pane otherwise.
 void ShowWorkerLogLine(EditingWindow* window, const char* line);
+
+// The frame's answer to kWorkerLogMessage: every line queued so far, oldest
+// first, goes to ShowWorkerLogLine. Lines of messages handled late are taken
+// by the first message, so a later one finds none and does nothing.
+void DeliverWorkerLogLines(EditingWindow* window);
 
 // ---- What workers ask of the window system (shell/win32/frame.cpp on
 // Windows, a recording fake natively): posts the message (wParam 0, lParam

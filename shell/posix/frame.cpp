@@ -22,6 +22,7 @@ void ResetFrameFake() {
     fake->classNames.clear();
     fake->framesOpened = 0;
     fake->framesDestroyed = 0;
+    fake->ownersReleased.clear();
     fake->posted.clear();
 }
 
@@ -45,6 +46,10 @@ void DestroyFrameWindows(EditingWindow* record) {
     record->StatusBar = nullptr;
     record->FileTabBar = nullptr;
     record->ToolTips = nullptr;
+}
+
+void ReleaseFrameOwner(WindowHandle frame) {
+    if (frame) fake->ownersReleased.push_back(frame);
 }
 
 void PostFrameMessage(WindowHandle frame, unsigned message) {

@@ -15,6 +15,7 @@ struct FrameFake {
     std::vector<std::string> classNames;          // OpenFrameWindow's class names, in order
     int framesOpened = 0;
     int framesDestroyed = 0;
+    std::vector<WindowHandle> ownersReleased;     // ReleaseFrameOwner, in order
     std::mutex postLock;                          // workers post from their threads
     std::vector<std::pair<WindowHandle, unsigned>> posted;   // PostFrameMessage: frame, message
 };

@@ -32,6 +32,8 @@
 namespace {
 
 constexpr UINT kQuitCommand = 18001;
+constexpr UINT kSaveCommand = 18003;
+constexpr UINT kSaveThisFileCommand = 21587;
 constexpr UINT kExitCommand = 18008;
 constexpr UINT kPlacementFirst = 21376;
 constexpr UINT kPlacementLast = 21386;
@@ -139,6 +141,10 @@ LRESULT OnCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM lPara
         return 0;
     case kExitCommand:
         ExitEditingWindow(window);
+        return 0;
+    case kSaveCommand:
+    case kSaveThisFileCommand:
+        SaveActiveDocument(window);
         return 0;
     default:
         if (id >= kPlacementFirst && id <= kPlacementLast) PlaceFrame(window, int(id - kPlacementFirst));
@@ -341,7 +347,7 @@ LRESULT CALLBACK EditingWindowProc(HWND frame, UINT message, WPARAM wParam, LPAR
         StopWorkerThread(window);
         return 0;
     case kWorkerLogMessage:
-        for (const std::string& line : TakeWorkerLogLines(window)) ShowWorkerLogLine(window, line.c_str());
+        DeliverWorkerLogLines(window);
         return 0;
     default:
         return DefWindowProcA(frame, message, wParam, lParam);
@@ -387,6 +393,10 @@ void DestroyFrameWindows(EditingWindow* record) {
     }
     record->Frame = nullptr;
     record->View = nullptr;
+}
+
+void ReleaseFrameOwner(WindowHandle frame) {
+    if (frame) SetWindowLongPtrA(Hwnd(frame), GWLP_HWNDPARENT, 0);
 }
 
 void PostFrameMessage(WindowHandle frame, unsigned message) {

@@ -11,13 +11,15 @@ EditingWindow* OpenLogFrame(EditingWindow* report) {
     HWND owner = HwndOf(report->Frame);
     EditingWindow* log = NewEditingWindowRecord(1, 1);
     if (!log) return nullptr;
+    // Owned from its creation: the frame is made with the owner, and a window
+    // with a master is placed by its maker, not by its position mode.
+    log->LinkedWindow = report->Frame;
     log = CreateEditingWindow(log, nullptr);
     if (!log) return nullptr;
     report->LogWindow = log->Frame;
     HWND frame = HwndOf(log->Frame);
     RECT r;
     if (owner && GetWindowRect(owner, &r)) {
-        SetWindowLongPtrA(frame, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
         int width = (r.right - r.left) / 3;
         SetWindowPos(frame, nullptr, r.right - width, r.top + 1, width, r.bottom - r.top - 2,
                      SWP_NOZORDER | SWP_NOACTIVATE);

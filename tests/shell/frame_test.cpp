@@ -12,6 +12,7 @@
 
 #include "core/datafile.h"
 #include "core/filequeue.h"
+#include "core/textchain.h"
 #include "format/savefile.h"
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
@@ -355,4 +356,68 @@ TEST_F(FrameWindows, QuitLeavesSharedDocumentsWithTheOtherWindow) {
     EXPECT_EQ(ExitEditingWindow(sibling), 1);
     EXPECT_EQ(TheMessageBoxFake().shown.size(), 1u);
     EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
+}
+
+TEST_F(FrameWindows, SaveWritesTheActiveDocumentAndAsksOnlyWithoutChanges) {
+    struct Case {
+        const char* name;
+        bool modified;
+        int answer;       // to "Save File Warning"; 0 when none is asked
+        bool written;
+    };
+    const Case cases[] = {
+        {"a changed document is written at once", true, 0, true},
+        {"an unchanged one after Yes", false, kMessageAnswerYes, true},
+        {"an unchanged one not after No", false, kMessageAnswerNo, false},
+        {"an unchanged one not after Cancel", false, kMessageAnswerCancel, false},
+    };
+    for (const Case& c : cases) {
+        std::string path = File("s.txt", "old\n");
+        EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
+        ASSERT_NE(window, nullptr);
+        QueueFilesByPattern(window, path.c_str(), 0, -1);
+        ASSERT_EQ(OpenQueuedFileOfWindow(window), 1) << c.name;
+        Cell* document = window->ActiveDataFile;
+        AppendTextLine(document, "new");
+        if (c.modified) SetModified(document, 1);
+        ResetMessageBoxFake();
+        if (c.answer) TheMessageBoxFake().answers.push_back(c.answer);
+        EXPECT_EQ(SaveActiveDocument(window), c.written ? 1 : 0) << c.name;
+        ASSERT_EQ(TheMessageBoxFake().shown.size(), c.answer ? 1u : 0u) << c.name;
+        if (c.answer) {
+            EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "Save File Warning");
+            EXPECT_EQ(TheMessageBoxFake().shown[0].text,
+                      "The data portion of this file has not been modified.\n\nShall I save the file anyhow?");
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find("new") != std::string::npos, c.written) << c.name << ": " << bytes;
+        if (c.written) EXPECT_EQ(NeedsSaving(document), 0) << c.name;
+        CloseAll();
+    }
+    // Nothing to save: no window, no document.
+    ResetMessageBoxFake();
+    EXPECT_EQ(SaveActiveDocument(nullptr), 0);
+    EditingWindow* empty = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
+    EXPECT_EQ(SaveActiveDocument(empty), 0);
+    EXPECT_TRUE(TheMessageBoxFake().shown.empty());
+}
+
+TEST_F(FrameWindows, ClosingAWindowFreesTheWindowsItOwnsAndForgetsItsLog) {
+    EditingWindow* report = CreateEditingWindow(NewEditingWindowRecord(2, 0), nullptr);
+    ASSERT_NE(report, nullptr);
+    EditingWindow* log = NewEditingWindowRecord(1, 0);
+    log->LinkedWindow = report->Frame;
+    ASSERT_EQ(CreateEditingWindow(log, nullptr), log);
+    report->LogWindow = log->Frame;
+    EditingWindow* other = CreateEditingWindow(NewEditingWindowRecord(2, 0), nullptr);
+    other->LogWindow = log->Frame;
+
+    WindowHandle logFrame = log->Frame;
+    EXPECT_EQ(CloseEditingWindow(report), 1);
+    EXPECT_EQ(log->LinkedWindow, nullptr);
+    EXPECT_EQ(TheFrameFake().ownersReleased, std::vector<WindowHandle>{logFrame});
+    EXPECT_EQ(WindowOfNode(NextMember(&EditingWindowList)), log);   // still open
+    EXPECT_EQ(CloseEditingWindow(log), 1);
+    EXPECT_EQ(other->LogWindow, nullptr);   // a later log is opened anew
 }

@@ -9,8 +9,17 @@
 #include <chrono>
 #include <thread>
 
+#include "core/datafile.h"
+#include "core/textchain.h"
 #include "platform/posix/pause_fake.h"
+#include "shell/docinfo.h"
+#include "shell/posix/documents_fake.h"
+#include "shell/posix/filetabs_fake.h"
 #include "shell/posix/frame_fake.h"
+#include "shell/posix/reportlog_fake.h"
+#include "shell/posix/statusbar_fake.h"
+#include "shell/reportlog.h"
+#include "shell/statuspanes.h"
 
 namespace {
 
@@ -136,4 +145,70 @@ TEST_F(Workers, NullWindowsAndMissingProceduresAreRefused) {
     EXPECT_EQ(WorkerCancelled(nullptr), 0);
     PostWorkerLogLine(window, "no worker");   // dropped: nobody would take it
     EXPECT_TRUE(TakeWorkerLogLines(window).empty());
+}
+
+namespace {
+
+std::vector<std::string> LogLinesOf(EditingWindow* report) {
+    std::vector<std::string> lines;
+    EditingWindow* log = LogWindowOf(report);
+    if (!log) return lines;
+    Cell* head = log->ActiveDataFile;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        if (m->tag != 13) continue;
+        char text[256] = {};
+        CopyCellTextRaw(text, sizeof text, m->link);
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+uint32_t ReportingWorker(EditingWindow* window) {
+    PostWorkerLogLine(window, "net GND: 4 pins");
+    PostWorkerLogLine(window, "");
+    PostWorkerLogLine(window, "done");
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(Workers, LogLinesGoToTheOpenLogElseTheStatusBar) {
+    ResetStatusBarFake();
+    ResetTabBarFake();
+    ResetDocumentFrameFake();
+    ResetLogFrameFake();
+    window->StatusBar = reinterpret_cast<WindowHandle>(0x5678);
+    window->ActiveDataFile = CreateDataFile(window, "C:\\work\\board.pcb", uint32_t(kEditorPcb) << 16);
+
+    // No log: the message pane shows the line.
+    ASSERT_EQ(StartWorkerThread(window, QuickWorker, 1), 1);
+    ASSERT_TRUE(WaitForPost(kWorkerFinishedMessage));
+    DeliverWorkerLogLines(window);
+    ASSERT_EQ(TheStatusBarFake().drawings.size(), 2u);
+    EXPECT_EQ(TheStatusBarFake().drawings[1].part, int(kStatusMessage));
+    EXPECT_EQ(TheStatusBarFake().drawings[1].text, "second");
+    StopWorkerThread(window);
+
+    // With the log open the lines go there, the one the frame had not taken
+    // yet when the worker was stopped too; an empty line is a blank line.
+    ASSERT_NE(OpenLogWindow(window, nullptr, 0), nullptr);
+    ResetStatusBarFake();
+    ASSERT_EQ(StartWorkerThread(window, ReportingWorker, 2), 1);
+    ASSERT_TRUE(WaitForPost(kWorkerFinishedMessage));
+    EXPECT_EQ(StopWorkerThread(window), 1u);
+    EXPECT_EQ(LogLinesOf(window), (std::vector<std::string>{"net GND: 4 pins", "", "done"}));
+    EXPECT_TRUE(TheStatusBarFake().drawings.empty());
+
+    // A log window that was closed leaves the lines to the status bar again.
+    EditingWindow* log = LogWindowOf(window);
+    ListUnlink(log->Header.link);
+    ShowWorkerLogLine(window, "after the log");
+    ASSERT_EQ(TheStatusBarFake().drawings.size(), 1u);
+    EXPECT_EQ(TheStatusBarFake().drawings[0].text, "after the log");
+    ListInsertBefore(log->Header.link, &EditingWindowList);
+
+    ResetLogFrameFake();
+    ReleaseCellTree(WindowRing(window));
+    window->ActiveDataFile = nullptr;
+    window->StatusBar = nullptr;
 }

@@ -1,0 +1,270 @@
+// Report log windows on the real system: a log opened for a PCB window with a
+// document comes up beside it, owned by it, over the right third of its
+// frame, as a text document named after the file with ".LOG"; lines are
+// appended, replaced and taken back; a second open empties the same log; a
+// save asked for writes the log to disk only with "Write Log Files to Disk";
+// a worker's lines land in the log; closing the report window leaves the log
+// window standing on its own.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/textchain.h"
+#include "format/savefile.h"
+#include "render/strokefont.h"
+#include "shell/docinfo.h"
+#include "shell/documents.h"
+#include "shell/frame.h"
+#include "shell/initialise.h"
+#include "shell/monitors.h"
+#include "shell/optionsettings.h"
+#include "shell/options.h"
+#include "shell/pictures.h"
+#include "shell/reportlog.h"
+#include "shell/win32/initialise.h"
+#include "shell/win32/quicklaunch.h"
+#include "shell/worker.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+bool Pump(const std::function<bool()>& done, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 10) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        if (done()) return true;
+        Sleep(10);
+    }
+    return done();
+}
+
+std::string TitleOf(HWND window) {
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+Texts TabTexts(HWND bar) {
+    Texts texts;
+    int count = int(SendMessageA(bar, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; i++) {
+        char text[260] = {};
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(bar, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::string bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        size_t got;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void PrepareFrames() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    BuildMonitorTable();
+    LoadStartupResources();
+    ReadFontSettings(96);
+    CreateSharedFonts();
+    RegisterViewClasses();
+    BuildLegacyStrokeFont();
+    BuildDefaultStrokeFont();
+    BuildBuiltInPictures();
+}
+
+uint32_t LogsThreeLines(EditingWindow* window) {
+    PostWorkerLogLine(window, "scan started");
+    PostWorkerLogLine(window, "12 nets");
+    PostWorkerLogLine(window, "scan done");
+    return 0;
+}
+
+class ReportLogWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareFrames();
+        OptionFlags = kDefaultOptionFlags & ~kOptionWriteLogFiles;
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        folder = std::string(temp) + "qv-reportlog\\";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        path = folder + "board.pcb";
+        DeleteFileA((path + ".LOG").c_str());
+        report = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
+        ASSERT_NE(report, nullptr);
+        Pump([] { return false; }, 50);
+        HWND frame = HwndOf(report->Frame);
+        ShowWindow(frame, SW_RESTORE);   // the new frame may have been maximised by its position mode
+        MoveWindow(frame, 60, 40, 900, 600, TRUE);
+        ASSERT_NE(NewDataFile(report, path.c_str(), (uint32_t(kEditorPcb) << 16) | FileTypeCodeOf('C', '6')),
+                  nullptr);
+        Pump([] { return false; }, 30);
+    }
+    void TearDown() override {
+        while (NextMember(&EditingWindowList) != &EditingWindowList)
+            CloseEditingWindow(WindowOfNode(NextMember(&EditingWindowList)));
+        DeleteFileA((path + ".LOG").c_str());
+    }
+    Texts LogLines() {
+        Texts lines;
+        EditingWindow* log = LogWindowOf(report);
+        if (!log) return lines;
+        Cell* head = log->ActiveDataFile;
+        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+            if (m->tag != 13) continue;
+            std::string text(5000, '\0');
+            CopyCellTextRaw(text.data(), text.size(), m->link);
+            lines.push_back(text.c_str());
+        }
+        return lines;
+    }
+    bool HasPendingPaint(EditingWindow* log) {
+        RECT r;
+        return GetUpdateRect(HwndOf(log->View), &r, FALSE) != 0;
+    }
+
+    std::string folder, path;
+    EditingWindow* report = nullptr;
+};
+
+TEST_F(ReportLogWindow, OpensBesideItsWindowAsATextDocumentNamedAfterTheFile) {
+    HWND reportFrame = HwndOf(report->Frame);
+    RECT owner;
+    GetWindowRect(reportFrame, &owner);
+    EditingWindow* log = OpenLogWindow(report, "Net Scan Log", 60);
+    ASSERT_NE(log, nullptr);
+    Pump([] { return false; }, 100);   // a placement of its own would have come by now
+
+    HWND logFrame = HwndOf(log->Frame);
+    ASSERT_TRUE(IsWindow(logFrame));
+    EXPECT_EQ(report->LogWindow, log->Frame);
+    EXPECT_TRUE(IsWindowVisible(logFrame));
+    EXPECT_EQ(GetWindow(logFrame, GW_OWNER), reportFrame);
+    EXPECT_FALSE(IsZoomed(logFrame));
+    RECT placed;
+    GetWindowRect(logFrame, &placed);
+    int width = (owner.right - owner.left) / 3;
+    EXPECT_EQ(placed.left, owner.right - width);
+    EXPECT_EQ(placed.top, owner.top + 1);
+    EXPECT_EQ(placed.right - placed.left, width);
+    EXPECT_EQ(placed.bottom - placed.top, owner.bottom - owner.top - 2);
+
+    // A text window showing the log document.
+    EXPECT_EQ(EditorKindOf(log), 1);
+    EXPECT_EQ(ClassOf(HwndOf(log->View)), "QuorTxt");
+    Cell* head = log->ActiveDataFile;
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(DataFileKind(head), kEditorText);
+    EXPECT_EQ(head->value, FileTypeCodeOf('A', 'T'));
+    EXPECT_EQ(DocumentPath(head), path + ".LOG");
+    EXPECT_EQ(TitleOf(logFrame), path + ".LOG");
+    EXPECT_EQ(TabTexts(HwndOf(log->FileTabBar)), (Texts{"board.pcb.LOG"}));
+    Texts lines = LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 60), "Net Scan Log" + std::string(48, ' '));
+    EXPECT_EQ(lines[0].size(), 68u);
+    // The report window is still the one it was.
+    EXPECT_EQ(DocumentPath(report->ActiveDataFile), path);
+}
+
+TEST_F(ReportLogWindow, LinesAreAppendedReplacedAndTakenBack) {
+    EditingWindow* log = OpenLogWindow(report, nullptr, 0);
+    ASSERT_NE(log, nullptr);
+    Pump([] { return false; }, 30);
+    EXPECT_EQ(AppendLogLines(report, "first\r\nsecond\nthird\r"), 1);
+    EXPECT_EQ(LogLines(), (Texts{"first", "second", "third"}));
+    EXPECT_EQ(log->TextViewBlock[kTextViewLineCount], 3);
+    EXPECT_FALSE(HasPendingPaint(log));   // appended lines are painted at once
+
+    EXPECT_EQ(ReplaceLastLogLine(report, "third, done"), 1);
+    EXPECT_EQ(LogLines(), (Texts{"first", "second", "third, done"}));
+    EXPECT_EQ(RemoveLastLogLines(report, 2), 1);
+    EXPECT_EQ(LogLines(), (Texts{"first"}));
+    EXPECT_EQ(log->TextViewBlock[kTextViewLineCount], 1);
+    EXPECT_TRUE(HasPendingPaint(log));    // taken-back lines are repainted with the next paint
+    EXPECT_EQ(RemoveLastLogLines(report, 9), 1);
+    EXPECT_EQ(LogLines(), Texts{});
+
+    // A second open, after the log was minimised, empties the same log.
+    AppendLogLines(report, "old line");
+    HWND logFrame = HwndOf(log->Frame);
+    ShowWindow(logFrame, SW_MINIMIZE);
+    EXPECT_EQ(OpenLogWindow(report, nullptr, 0), log);
+    EXPECT_FALSE(IsIconic(logFrame));
+    EXPECT_EQ(LogLines(), Texts{});
+    EXPECT_EQ(TabTexts(HwndOf(log->FileTabBar)), (Texts{"board.pcb.LOG"}));
+}
+
+TEST_F(ReportLogWindow, TheLogIsSavedOnRequestOnlyWithTheOption) {
+    EditingWindow* log = OpenLogWindow(report, nullptr, 0);
+    ASSERT_NE(log, nullptr);
+    AppendLogLines(report, "net GND: 14 pins\nnet VCC: 9 pins");
+    std::string logPath = path + ".LOG";
+
+    EXPECT_EQ(RequestLogSave(report), 0);
+    Pump([] { return false; }, 100);
+    EXPECT_FALSE(FileExists(logPath));
+    EXPECT_EQ(log->ActiveDataFile->subType & kDocModified, 0);
+
+    report->OptionFlags |= kOptionWriteLogFiles;
+    EXPECT_EQ(RequestLogSave(report), 1);
+    EXPECT_TRUE(Pump([&] { return FileExists(logPath); }, 3000));
+    Pump([] { return false; }, 50);
+    EXPECT_EQ(ReadWholeFile(logPath), "net GND: 14 pins\r\nnet VCC: 9 pins\r\n");
+    EXPECT_EQ(log->ActiveDataFile->subType & kDocModified, 0);
+}
+
+TEST_F(ReportLogWindow, AWorkersLinesGoToTheOpenLog) {
+    OpenLogWindow(report, nullptr, 0);
+    ASSERT_EQ(StartWorkerThread(report, LogsThreeLines, 0x4E47), 1);
+    EXPECT_TRUE(Pump([&] { return report->WorkerThread == nullptr; }, 5000));
+    Pump([] { return false; }, 30);
+    EXPECT_EQ(LogLines(), (Texts{"scan started", "12 nets", "scan done"}));
+}
+
+TEST_F(ReportLogWindow, ClosingTheReportWindowLeavesTheLogWindowStanding) {
+    EditingWindow* log = OpenLogWindow(report, nullptr, 0);
+    ASSERT_NE(log, nullptr);
+    AppendLogLines(report, "kept");
+    HWND logFrame = HwndOf(log->Frame);
+    EXPECT_EQ(CloseEditingWindow(report), 1);
+    report = nullptr;
+    Pump([] { return false; }, 50);
+    ASSERT_TRUE(IsWindow(logFrame));
+    EXPECT_EQ(GetWindow(logFrame, GW_OWNER), nullptr);
+    EXPECT_EQ(log->LinkedWindow, nullptr);
+    // Still a window of the list, with its document.
+    EXPECT_EQ(EditingWindowOfFrame(log->Frame), log);
+    ASSERT_NE(log->ActiveDataFile, nullptr);
+    EXPECT_EQ(DocumentPath(log->ActiveDataFile), path + ".LOG");
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+// Sub-windows and drag marks on the real system: a preview sub-window inside
+// a pop-up owner with its class, view and record, a native document loaded
+// into it and closed again with the keyboard focus kept where it was, the
+// messages it refuses, one step of its sweep, and its destruction with
+// everything it held; inverted outlines that a second drawing erases, read
+// back from the screen.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "shell/frame.h"
+#include "shell/initialise.h"
+#include "shell/subwindow.h"
+#include "shell/win32/dragmarks.h"
+#include "shell/win32/initialise.h"
+#include "shell/win32/quicklaunch.h"
+#include "shell/win32/subwindow.h"
+
+namespace {
+
+void Pump(int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 10) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(10);
+    }
+}
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string TitleOf(HWND window) {
+    char text[64] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// A window of a class of the test's own: the dialog that holds a preview,
+// or the canvas of the drag marks.
+HWND OwnerWindow(const char* className, HBRUSH background, int x, int y, int width, int height) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(WS_EX_TOPMOST, className, "", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+long long FreeCells() {
+    FreeCell(AllocCell());
+    return CellPoolFreeCount();
+}
+
+int CountDocuments(EditingWindow* record) {
+    int n = 0;
+    Cell* ring = WindowRing(record);
+    for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) n += m->tag == kTagDataFileNode;
+    return n;
+}
+
+std::string TempFile(const char* name, const char* bytes) {
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    std::string path = std::string(folder) + name;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file) {
+        std::fputs(bytes, file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+}  // namespace
+
+TEST(Win32SubWindow, APreviewInsideItsOwnerShowsAndClosesADocument) {
+    RegisterViewClasses();
+    HWND owner = OwnerWindow("QvSubWindowOwner", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), 40, 40, 500, 400);
+    ASSERT_NE(owner, nullptr);
+    HWND field = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, owner, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+    std::string drawing = TempFile("qv-subwindow.drw",
+                                   "Contents: Quorvanta Version 6.0 Data File.\r\n\r\nFile Name: qv-subwindow.drw\r\n"
+                                   "File Type: Graphics\r\n\r\nLine:: Vertices:0,0;1,1\r\nEND OF FILE\r\n");
+    long long freeCells = FreeCells();
+
+    EditingWindow* record = CreateSubWindow(HandleOf(owner), 100, 120, 320, 200, 1);
+    ASSERT_NE(record, nullptr);
+    HWND window = HwndOf(record->Frame);
+    ASSERT_TRUE(IsWindow(window));
+    std::string className = ClassOf(window);
+    EXPECT_EQ(className.size(), 14u) << className;
+    EXPECT_EQ(className.substr(0, 11), "Quorvanta-6") << className;
+    EXPECT_EQ(TitleOf(window), "Quorvanta-6");
+    EXPECT_EQ(GetWindow(window, GW_OWNER), owner);
+    EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_POPUP);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(GetWindowLongPtrA(window, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(record));
+    RECT placed;
+    GetWindowRect(window, &placed);
+    EXPECT_EQ(placed.left, 100);
+    EXPECT_EQ(placed.top, 120);
+    EXPECT_EQ(placed.right - placed.left, 320);
+    EXPECT_EQ(placed.bottom - placed.top, 200);
+    HWND view = HwndOf(record->View);
+    EXPECT_EQ(ClassOf(view), "QuorTxt");
+    EXPECT_EQ(GetParent(view), window);
+    Pump(50);
+    SetFocus(field);
+    ASSERT_EQ(GetFocus(), field);
+
+    // A native drawing: the view becomes a drawing view filling the window;
+    // the focus stays in the owner's field.
+    EXPECT_EQ(LoadPreviewFile(record, drawing.c_str(), 0), 1);
+    ASSERT_NE(record->ActiveDataFile, nullptr);
+    EXPECT_EQ(EditorKindOf(record), 4);
+    EXPECT_EQ(GetFocus(), field);
+    Pump(50);
+    view = HwndOf(record->View);
+    EXPECT_EQ(ClassOf(view), "QuorDwg");
+    RECT client, viewRect;
+    GetClientRect(window, &client);
+    GetClientRect(view, &viewRect);
+    EXPECT_EQ(viewRect.right, client.right);
+    EXPECT_EQ(viewRect.bottom, client.bottom);
+    EXPECT_EQ(TitleOf(window), "Quorvanta-6");   // a sub-window's title never names the document
+
+    // Keys sent to the window itself and the system's close go nowhere.
+    EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, 'A', 0), 0);
+    EXPECT_EQ(SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+    Pump(50);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_NE(record->ActiveDataFile, nullptr);
+
+    // One tick of the sweep, passed on by the owner.
+    record->Zoom = 16.0;
+    record->ViewOrigin = {0.0, 0.0};
+    record->Extents[0] = 0.0;
+    record->Extents[2] = 1000.0;
+    record->PanSpeed = 8;
+    SendMessageA(window, WM_TIMER, 0, 0);
+    EXPECT_DOUBLE_EQ(record->ViewOrigin.x, 0.5);
+    record->PanSpeed = 0;
+
+    // No path: the document is closed and the empty view is to be erased.
+    ValidateRect(view, nullptr);
+    EXPECT_EQ(LoadPreviewFile(record, "", 0), 1);
+    EXPECT_EQ(record->ActiveDataFile, nullptr);
+    EXPECT_EQ(CountDocuments(record), 0);
+    EXPECT_TRUE(GetUpdateRect(view, nullptr, FALSE));
+    EXPECT_EQ(GetFocus(), field);
+
+    // Destroyed with a document shown: the window and every cell it held go.
+    EXPECT_EQ(LoadPreviewFile(record, drawing.c_str(), 0), 1);
+    EXPECT_NE(record->ActiveDataFile, nullptr);
+    EXPECT_EQ(DestroySubWindow(record), 1);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(FreeCells(), freeCells);
+    EXPECT_TRUE(IsWindow(owner));
+    EXPECT_EQ(LoadPreviewFile(nullptr, drawing.c_str(), 0), 0);
+    EXPECT_EQ(DestroySubWindow(nullptr), 0);
+    DestroyWindow(owner);
+    DeleteFileA(drawing.c_str());
+}
+
+namespace {
+
+constexpr int kCanvasWidth = 160, kCanvasHeight = 120;
+
+// The window's client area as the screen holds it, 0x00RRGGBB top-down.
+std::vector<uint32_t> Screenshot(HWND window) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kCanvasWidth;
+    info.bmiHeader.biHeight = -kCanvasHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC windowDc = GetDC(window);
+    HDC memory = CreateCompatibleDC(windowDc);
+    HBITMAP section = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, section);
+    BitBlt(memory, 0, 0, kCanvasWidth, kCanvasHeight, windowDc, 0, 0, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + kCanvasWidth * kCanvasHeight);
+    for (uint32_t& p : pixels) p &= 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(section);
+    DeleteDC(memory);
+    ReleaseDC(window, windowDc);
+    return pixels;
+}
+
+}  // namespace
+
+TEST(Win32DragMarks, OutlinesAreInvertedAndASecondDrawingErasesThem) {
+    HWND canvas = OwnerWindow("QvDragMarksCanvas", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), 30, 30,
+                              kCanvasWidth, kCanvasHeight);
+    ASSERT_NE(canvas, nullptr);
+    SetWindowPos(canvas, HWND_TOPMOST, 30, 30, kCanvasWidth, kCanvasHeight, SWP_SHOWWINDOW);
+    UpdateWindow(canvas);
+    Pump(100);
+    // A grey block under part of the marks, so that inverting is seen on
+    // more than one colour.
+    HDC dc = GetDC(canvas);
+    RECT block = {0, 60, 80, 120};
+    HBRUSH grey = CreateSolidBrush(RGB(0x40, 0x80, 0xC0));
+    FillRect(dc, &block, grey);
+    DeleteObject(grey);
+    ReleaseDC(canvas, dc);
+    GdiFlush();
+    std::vector<uint32_t> before = Screenshot(canvas);
+    ASSERT_EQ(before[5 * kCanvasWidth + 5], 0xFFFFFFu);
+    ASSERT_EQ(before[70 * kCanvasWidth + 5], 0x4080C0u);
+
+    const RECT first = {10, 20, 100, 80};    // over white and over the grey block
+    const RECT second = {50, 40, 140, 100};  // crossing the first
+    XorDrawDragMarks(canvas, &first, &second);
+    std::vector<uint32_t> marked = Screenshot(canvas);
+    auto at = [&](const std::vector<uint32_t>& shot, int x, int y) { return shot[size_t(y) * kCanvasWidth + size_t(x)]; };
+    struct Probe {
+        const char* name;
+        int x, y;
+        bool inverted;
+    };
+    const Probe probes[] = {
+        {"first's top left corner", 10, 20, true},
+        {"first's top edge", 30, 20, true},
+        {"first's right edge", 100, 30, true},
+        {"first's bottom right corner", 100, 80, true},
+        {"first's bottom edge on grey", 30, 80, true},
+        {"first's left edge on grey", 10, 70, true},
+        {"second's bottom edge", 120, 100, true},
+        {"second's right edge", 140, 60, true},
+        {"inside the first", 30, 30, false},
+        {"inside the first on grey", 30, 70, false},
+        {"outside both", 150, 10, false},
+        {"inside both", 70, 60, false},
+    };
+    for (const Probe& p : probes) {
+        uint32_t was = at(before, p.x, p.y);
+        EXPECT_EQ(at(marked, p.x, p.y), p.inverted ? (~was & 0xFFFFFFu) : was) << p.name;
+    }
+
+    XorDrawDragMarks(canvas, &first, &second);
+    EXPECT_TRUE(Screenshot(canvas) == before);
+
+    // One rectangle alone, and none at all.
+    XorDrawDragMarks(canvas, nullptr, &second);
+    EXPECT_EQ(at(Screenshot(canvas), 120, 100), 0x000000u);
+    XorDrawDragMarks(canvas, &second, nullptr);
+    XorDrawDragMarks(canvas, nullptr, nullptr);
+    EXPECT_TRUE(Screenshot(canvas) == before);
+    DestroyWindow(canvas);
+}

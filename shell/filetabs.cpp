@@ -9,9 +9,11 @@
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/pixelbuffer.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "format/savefile.h"
+#include "pixel/rotate.h"
 #include "shell/backups.h"
 #include "shell/docinfo.h"
 #include "shell/quicklaunch.h"
@@ -266,6 +268,106 @@ void AppendStamp(OutCursor& out, Cell* dataFile) {
     AppendText(out, local.hour >= 12 ? "pm" : "am");
 }
 
+// The name of a pixel type by channels × 256 + the bits field as a byte.
+const char* PixelTypeName(const PixelBuffer* image) {
+    switch (image->channels * 256 + uint8_t(image->bits)) {
+    case 264: return "8-bit Palette";
+    case 272: return "Unsigned 16-bit Gray";
+    case 496: return "16-bit Gray";
+    case 288: return "32-bit Gray";
+    case 480: return "Floating Point Gray";
+    case 1032: return "24-bit RGB";
+    case 1248: return "Floating Point BGRz";
+    default: return "Unknown";
+    }
+}
+
+// A text field of an image header, which a file filled: up to its NUL or
+// its end, whichever comes first.
+template <size_t N>
+std::string HeaderText(const char (&field)[N]) {
+    size_t length = 0;
+    while (length < N && field[length]) length++;
+    return std::string(field, length);
+}
+
+// A named text line when the text begins with something above the blank.
+void AppendNamedText(OutCursor& out, const char* name, const std::string& text) {
+    if (text.empty() || uint8_t(text[0]) <= ' ') return;
+    AppendText(out, name);
+    AppendText(out, text.c_str());
+}
+
+// The lines of the one image of a pixel or astro document: size, type,
+// resolution and what the camera and telescope recorded.
+void AppendImageFacts(OutCursor& out, const PixelBuffer* image) {
+    AppendText(out, "\nPixels:  ");
+    AppendInt(out, image->columns);
+    AppendText(out, " x ");
+    AppendInt(out, image->rows);
+    AppendText(out, "\nColors:  ");
+    AppendText(out, PixelTypeName(image));
+    if (image->resolution > 0) {   // a resolution of 0 has no dots per inch
+        AppendText(out, "\nResolution:  ");
+        AppendReal(out, 1.0 / image->resolution, 0);
+        AppendText(out, " dpi");
+    }
+    AppendNamedText(out, "\nCamera: ", HeaderText(image->instrument));
+    double exposure = image->exposure;
+    if (exposure != 0) {
+        AppendText(out, "\nExposure time: ");
+        if (exposure == 1) AppendText(out, "1.0");
+        else AppendRealOrReciprocal(out, exposure, 3);
+        AppendText(out, exposure > 1 ? " seconds" : " second");
+    }
+    if (image->subExposures > 1) {
+        AppendText(out, "\nStack count: ");
+        AppendInt(out, image->subExposures);
+        AppendText(out, " frames");
+    }
+    AppendNamedText(out, "\nTelescope: ", HeaderText(image->telescope));
+    double aperture = image->aperture;
+    if (aperture != 0) {
+        AppendText(out, "\nAperture Diameter: ");
+        AppendRealTrimmed(out, aperture, aperture < 8 ? 3 : aperture < 60 ? 2 : 1);
+        AppendText(out, "mm");
+    }
+    double focal = image->focalLength;
+    if (focal != 0) {
+        AppendText(out, "\nFocal Length: ");
+        AppendReal(out, focal, focal < 10 ? 3 : focal < 50 ? 2 : focal < 250 ? 1 : 0);
+        AppendText(out, "mm");
+    }
+    if (focal != 0 && image->pixelSizeX != 0 && image->pixelSizeY != 0) {
+        double scale = 205.92 / focal;   // arcseconds per micrometre at this focal length
+        double px = image->pixelSizeX * scale, py = image->pixelSizeY * scale;
+        AppendText(out, "\nPixel Size: ");
+        if (px != py) {
+            AppendReal(out, px, 1);
+            AppendText(out, "\" x ");
+            AppendReal(out, py, 1);
+        } else {
+            AppendReal(out, px, 3);
+        }
+        AppendText(out, "\"");
+        double fx = image->columns / 60.0 * px, fy = image->rows / 60.0 * py;   // arcminutes
+        AppendText(out, "\nField of View: ");
+        if (fx < 90 && fy < 90) {
+            AppendReal(out, fx, 2);
+            AppendText(out, "' x ");
+            AppendReal(out, fy, 2);
+            AppendText(out, "'");
+        } else {
+            AppendReal(out, fx / 60, 2);
+            AppendText(out, "\xB0 x ");
+            AppendReal(out, fy / 60, 2);
+            AppendText(out, "\xB0");
+        }
+    }
+    AppendNamedText(out, "\nDate of Origin: ", HeaderText(image->observationDate));
+    AppendNamedText(out, "\nTime of Origin: ", HeaderText(image->observationTime));
+}
+
 }  // namespace
 
 std::string FileInformationTip(EditingWindow* window, int index) {
@@ -327,13 +429,23 @@ std::string FileInformationTip(EditingWindow* window, int index) {
             AppendInt(out, int32_t(n.layerRecords - 1));
         }
         break;
-    case kEditorPixel:   // the image count; one image's details are the pixel editor's
-    case kEditorAstro:
-        if (n.pixelArrays > 1) {
+    case kEditorPixel:   // one image: its facts; more: how many
+    case kEditorAstro: {
+        int images = 0;
+        Cell* only = nullptr;
+        for (Cell* m = NextMember(dataFile); m != dataFile; m = NextMember(m)) {
+            if (m->tag == kTagHeaderRecord || (m->tag & 0x0F) != kTagPixelArray) continue;
+            images++;
+            only = m;
+        }
+        if (images == 1) {
+            if (const PixelBuffer* image = GetCurrentImage(only)) AppendImageFacts(out, image);
+        } else if (images > 1) {
             AppendText(out, "\nImages:  ");
-            AppendInt(out, int32_t(n.pixelArrays));
+            AppendInt(out, images);
         }
         break;
+    }
     default:
         break;
     }

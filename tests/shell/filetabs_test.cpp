@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/pixelbuffer.h"
 #include "core/textchain.h"
 #include "format/savefile.h"
 #include "shell/docinfo.h"
@@ -226,6 +228,93 @@ TEST_F(FileTabsTest, InformationTipOfATextDocument) {
 
     Open("bare.txt");
     EXPECT_EQ(FileInformationTip(window, 1).rfind("Path:  <none>\nFile:  bare.txt\n", 0), 0u);
+}
+
+// A pixel document with one PixelArray per image given.
+Cell* OpenImages(FileTabsTest* test, EditingWindow* window, std::vector<PixelBuffer*> images) {
+    Cell* head = CreateDataFile(window, "C:\\sky\\m42.fit", uint32_t(kEditorAstro) << 16);
+    AddFileTab(window, "C:\\sky\\m42.fit", -1);
+    for (PixelBuffer* image : images) {
+        Cell* item = ListAppendTagged(head, kTagPixelArray);
+        Cell* slot = ChainAppend(item, kSlotCurrentImage);
+        slot->b.ptr = image;
+    }
+    return head;
+}
+
+std::string LinesFrom(const std::string& tip, const char* first) {
+    size_t at = tip.find(first);
+    size_t end = tip.find("\nSize:  ");
+    return at == std::string::npos || end == std::string::npos ? std::string() : tip.substr(at, end - at);
+}
+
+TEST_F(FileTabsTest, InformationTipOfOneImage) {
+    PixelBuffer* image = NewPixelBuffer(640, 480, 1, 8);
+    ASSERT_NE(image, nullptr);
+    OpenImages(this, window, {image});
+    EXPECT_EQ(LinesFrom(FileInformationTip(window, 0), "\nPixels:"),
+              "\nPixels:  640 x 480\nColors:  8-bit Palette\nResolution:  100 dpi");
+
+    // What the camera and telescope recorded, each only when there.
+    std::strcpy(image->instrument, "ST-8XE");
+    std::strcpy(image->telescope, " ");   // blank: left out
+    std::strcpy(image->observationDate, "2026-02-03");
+    image->exposure = 120;
+    image->subExposures = 12;
+    image->aperture = 203.2f;
+    image->focalLength = 1200;
+    image->pixelSizeX = image->pixelSizeY = 9;
+    EXPECT_EQ(LinesFrom(FileInformationTip(window, 0), "\nCamera:"),
+              "\nCamera: ST-8XE\nExposure time: 120 seconds\nStack count: 12 frames"
+              "\nAperture Diameter: 203.2mm\nFocal Length: 1200mm\nPixel Size: 1.544\""
+              "\nField of View: 16.47' x 12.36'\nDate of Origin: 2026-02-03");
+
+    // Decimals by size; two pixel sizes when they differ; degrees for a wide field.
+    struct Case {
+        const char* name;
+        float focal, sizeX, sizeY, exposure;
+        const char* expected;   // a piece of the tip
+    };
+    const Case cases[] = {
+        {"30 mm: two decimals", 30, 0, 0, 0, "\nAperture Diameter: 203.2mm\nFocal Length: 30.00mm\n"},
+        {"one second", 30, 0, 0, 1, "\nExposure time: 1.0 second\n"},
+        {"5 mm: three decimals", 5, 0, 0, 0.5f, "\nFocal Length: 5.000mm"},
+        {"9 by 9 at 1000 mm", 1000, 9, 9, 0, "\nPixel Size: 1.853\"\n"},
+        {"9 by 7 at 1000 mm", 1000, 9, 7, 0, "\nPixel Size: 1.9\" x 1.4\"\n"},
+        {"a wide field in degrees", 50, 9, 9, 0, "\nField of View: 6.59\xB0 x 4.94\xB0\n"},
+    };
+    for (const Case& c : cases) {
+        image->focalLength = c.focal;
+        image->pixelSizeX = c.sizeX;
+        image->pixelSizeY = c.sizeY;
+        image->exposure = c.exposure;
+        std::string tip = FileInformationTip(window, 0);
+        EXPECT_NE(tip.find(c.expected), std::string::npos) << c.name << ":\n" << tip;
+    }
+
+    // A resolution of 0 gives no dots per inch rather than an infinite number.
+    image->resolution = 0;
+    EXPECT_EQ(FileInformationTip(window, 0).find("Resolution"), std::string::npos);
+}
+
+TEST_F(FileTabsTest, InformationTipOfSeveralImagesCountsThem) {
+    OpenImages(this, window, {NewPixelBuffer(4, 4, 4, 8), NewPixelBuffer(4, 4, 1, -32), NewPixelBuffer(2, 2, 1, 16)});
+    std::string tip = FileInformationTip(window, 0);
+    EXPECT_NE(tip.find("\nImages:  3\n"), std::string::npos) << tip;
+    EXPECT_EQ(tip.find("Pixels"), std::string::npos) << tip;
+    // The colour names of the pixel types.
+    struct Case { int channels, bits; const char* name; };
+    const Case cases[] = {{1, 16, "Unsigned 16-bit Gray"}, {1, -16, "16-bit Gray"}, {1, 32, "32-bit Gray"},
+                          {1, -32, "Floating Point Gray"}, {4, 8, "24-bit RGB"}, {4, -32, "Floating Point BGRz"}};
+    for (const Case& c : cases) {
+        ReleaseCellTree(WindowRing(window));
+        MakeRingOfOne(WindowRing(window));
+        ResetTabBarFake();
+        window->FileTabBar = NewFakeTabBar();
+        OpenImages(this, window, {NewPixelBuffer(2, 2, c.channels, c.bits)});
+        EXPECT_NE(FileInformationTip(window, 0).find(std::string("\nColors:  ") + c.name + "\n"), std::string::npos)
+            << c.name;
+    }
 }
 
 TEST_F(FileTabsTest, NeighbourWindowByCentres) {

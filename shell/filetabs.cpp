@@ -15,7 +15,9 @@
 #include "format/savefile.h"
 #include "pixel/rotate.h"
 #include "shell/backups.h"
+#include "shell/commandcodes.h"
 #include "shell/docinfo.h"
+#include "shell/documents.h"
 #include "shell/quicklaunch.h"
 
 TabDragStatus TabDragState = {0, 0, -1, {}, {}};
@@ -227,6 +229,24 @@ int DragFileTab(EditingWindow* window, const TabMouseEvent& event) {
         break;
     }
     return 1;
+}
+
+// ---- The tab pop-up
+
+int RightClickFileTab(EditingWindow* window, int tab) {
+    Cell* node = DataFileNodeOfTab(window, tab);
+    if (!node || !node->link) return 0;
+    if (tab != SelectedTab(window) || window->ActiveDataFile != node->link) ActivateDataFile(window, node->link);
+    return 1;
+}
+
+void FileTabMenuTexts(Cell* dataFile, TabMenuText texts[kTabMenuStateItems]) {
+    bool readOnly = dataFile && CheckReadOnly(dataFile, 0);
+    bool locked = dataFile && IsDataFileLocked(dataFile);
+    texts[0] = {CMD_TAB_PROTECT, readOnly ? "Un-protect this &file" : "Protect this &file"};
+    texts[1] = {CMD_TAB_PROTECT_PROJECT, readOnly ? "Un-protect this projec&t" : "Protect this projec&t"};
+    texts[2] = {CMD_TAB_LOCK, locked ? "Un-&lock this file" : "&Lock this file"};
+    texts[3] = {CMD_TAB_LOCK_PROJECT, locked ? "Un-loc&k this project" : "Loc&k this project"};
 }
 
 // ---- The information tip

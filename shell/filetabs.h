@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "shell/editwindow.h"
@@ -83,6 +84,22 @@ int DragFileTab(EditingWindow* window, const TabMouseEvent& event);
 // `targetRect`. A drop that lands where the document already is moves
 // nothing. 1 when the ring changed (the tabs are then rebuilt), else 0.
 int DropFileTab(EditingWindow* window, int dragged, int target, const ScreenRect& targetRect, int x);
+
+// ---- The tab pop-up ("TabPop")
+
+// A right click on tab `tab` (-1 for none): a tab that is not the selected
+// one has its document shown. 1 when the pop-up is to open, 0 for no tab.
+int RightClickFileTab(EditingWindow* window, int tab);
+
+// The items of the tab pop-up whose text tells the state of the document:
+// protect and lock, of the file and of its project.
+struct TabMenuText {
+    uint32_t command;
+    const char* text;
+};
+constexpr int kTabMenuStateItems = 4;
+// Fills the four texts by the document's read-only and lock state.
+void FileTabMenuTexts(Cell* dataFile, TabMenuText texts[kTabMenuStateItems]);
 
 // ---- Tip and neighbours
 

@@ -9,11 +9,15 @@
 
 #include "shell/documents.h"
 #include "shell/filetabs.h"
+#include "shell/optionsettings.h"
+#include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"
 
 namespace {
 
 constexpr uint32_t kTipOption = 0x4000;   // "Display Pop-up File Information"
+constexpr int kDragLabel = 39321;         // the static of "FileTabButton"
+const COLORREF kDragLabelColour = RGB(187, 204, 221);
 
 HWND floatingTab = nullptr;
 std::string tipText;   // the last tip: the tool-tip control reads it after the notification
@@ -94,18 +98,17 @@ int TabBarItemRect(WindowHandle bar, int index, ScreenRect* rect) {
     return 1;
 }
 
-// The floating tab is a bordered pop-up with the tab's text, shown without
+// The floating tab is the "FileTabButton" dialog, shown over the tab without
 // taking the activation from the frame.
 void ShowTabDragImage(WindowHandle bar, const char* text, const ScreenRect& rect) {
     HideTabDragImage();
     RECT r = ScreenRectOfItem(Bar(bar), rect);
-    floatingTab = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TOPMOST, "STATIC", text,
-                                  WS_POPUP | WS_BORDER | SS_CENTER | SS_CENTERIMAGE, r.left, r.top, r.right - r.left,
-                                  r.bottom - r.top, Bar(bar), nullptr, GetModuleHandleA(nullptr), nullptr);
+    HINSTANCE instance = AppInstance ? AppInstance : GetModuleHandleA(nullptr);
+    floatingTab = CreateDialogParamA(instance, "FileTabButton", Bar(bar), FileTabButtonProc, 0);
     if (!floatingTab) return;
-    if (HFONT font = reinterpret_cast<HFONT>(SendMessageA(Bar(bar), WM_GETFONT, 0, 0)))
-        SendMessageA(floatingTab, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SetWindowPos(floatingTab, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetDlgItemTextA(floatingTab, kDragLabel, text);
+    SetWindowPos(floatingTab, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void MoveTabDragImage(WindowHandle bar, const ScreenRect& rect) {
@@ -142,6 +145,23 @@ int HandleFileTabNotify(EditingWindow* window, NMHDR* header, LRESULT* result) {
         if (window->View) SetFocus(HwndOf(window->View));
         return 1;
     }
+    if (header->hwndFrom == bar && header->code == NM_RCLICK) {
+        POINT at;
+        GetCursorPos(&at);
+        POINT inBar = at;
+        ScreenToClient(bar, &inBar);
+        if (!RightClickFileTab(window, TabBarHitTest(window->FileTabBar, inBar.x, inBar.y))) return 1;
+        if (window->View) SetFocus(HwndOf(window->View));
+        HMENU menu = PopupMenus[kPopupFileTab];
+        if (!menu) return 1;
+        TabMenuText texts[kTabMenuStateItems];
+        FileTabMenuTexts(window->ActiveDataFile, texts);
+        for (const TabMenuText& item : texts)
+            ModifyMenuA(menu, item.command, MF_BYCOMMAND | MF_STRING, item.command, item.text);
+        TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, at.x, at.y + 16, 0, HwndOf(window->Frame), nullptr);
+        *result = 1;   // the control's own right-click handling is not wanted
+        return 1;
+    }
     if (tips && header->hwndFrom == tips && header->code == TTN_GETDISPINFOA) {
         auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
         info->lpszText = nullptr;
@@ -152,4 +172,36 @@ int HandleFileTabNotify(EditingWindow* window, NMHDR* header, LRESULT* result) {
         return 1;
     }
     return 0;
+}
+
+INT_PTR CALLBACK FileTabButtonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:   // never takes input: the drag belongs to the tab bar
+        SetWindowPos(GetDlgItem(dialog, kDragLabel), nullptr, 4, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        EnableWindow(dialog, FALSE);
+        return FALSE;
+    case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(dialog, &client);
+        HBRUSH brush = CreateSolidBrush(kDragLabelColour);
+        FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        DeleteObject(brush);
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (item->CtlID != kDragLabel) return FALSE;
+        char text[260] = {};
+        GetWindowTextA(item->hwndItem, text, sizeof text);
+        HGDIOBJ oldFont = SharedFontHandles[kTabFont] ? SelectObject(item->hDC, SharedFontHandles[kTabFont]) : nullptr;
+        SetTextColor(item->hDC, RGB(0, 0, 0));
+        SetBkMode(item->hDC, TRANSPARENT);
+        TextOutA(item->hDC, item->rcItem.left, item->rcItem.top, text, int(std::strlen(text)));
+        if (oldFont) SelectObject(item->hDC, oldFont);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
 }

@@ -16,4 +16,10 @@ void HookFileTabBar(EditingWindow* window);
 // selection shows that tab's document and gives the view the focus; a tip
 // asks for the tab's information while "Display Pop-up File Information" is
 // on. 1 when the notification was the tab bar's, with *result to answer.
+// A right click on a tab shows its document and opens the "TabPop" menu with
+// the items named by the document's state; its commands go to the frame.
 int HandleFileTabNotify(EditingWindow* window, NMHDR* header, LRESULT* result);
+
+// The dialog procedure of "FileTabButton", the label that follows a dragged
+// tab: disabled, light blue-grey, the tab's text in black in the tab font.
+INT_PTR CALLBACK FileTabButtonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

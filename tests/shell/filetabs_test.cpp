@@ -5,16 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "core/pixelbuffer.h"
 #include "core/textchain.h"
 #include "format/savefile.h"
 #include "shell/docinfo.h"
+#include "shell/documents.h"
+#include "shell/posix/documents_fake.h"
 #include "shell/posix/filetabs_fake.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -315,6 +324,42 @@ TEST_F(FileTabsTest, InformationTipOfSeveralImagesCountsThem) {
         EXPECT_NE(FileInformationTip(window, 0).find(std::string("\nColors:  ") + c.name + "\n"), std::string::npos)
             << c.name;
     }
+}
+
+TEST_F(FileTabsTest, ARightClickShowsItsTabsDocumentAndTheMenuTellsItsState) {
+    Cell* first = Open("C:\\work\\a.txt");
+    Cell* second = Open("C:\\work\\b.txt");
+    ActivateDataFile(window, second);
+    EXPECT_EQ(RightClickFileTab(window, -1), 0);   // not on a tab: no pop-up
+    EXPECT_EQ(RightClickFileTab(window, 5), 0);
+    EXPECT_EQ(window->ActiveDataFile, second);
+    EXPECT_EQ(RightClickFileTab(window, 0), 1);
+    EXPECT_EQ(window->ActiveDataFile, first);
+    EXPECT_EQ(RightClickFileTab(window, 0), 1);     // the shown one stays shown
+    EXPECT_EQ(window->ActiveDataFile, first);
+
+    auto texts = [](Cell* document) {
+        TabMenuText t[kTabMenuStateItems];
+        FileTabMenuTexts(document, t);
+        std::vector<std::string> all;
+        for (const TabMenuText& item : t) all.push_back(std::to_string(item.command) + " " + item.text);
+        return all;
+    };
+    EXPECT_EQ(texts(first), (Texts{"21574 Protect this &file", "21588 Protect this projec&t",
+                                   "21580 &Lock this file", "21595 Loc&k this project"}));
+    first->subType |= kDocReadOnly;
+    EXPECT_EQ(texts(first), (Texts{"21574 Un-protect this &file", "21588 Un-protect this projec&t",
+                                   "21580 &Lock this file", "21595 Loc&k this project"}));
+
+    // A locked document: the file must exist to be locked.
+    std::string path = (fs::temp_directory_path() / ("qv-tablock-" + std::to_string(getpid()) + ".txt")).string();
+    std::ofstream(path) << "x\n";
+    Cell* locked = Open(path.c_str());
+    ASSERT_EQ(LockDataFile(locked), 1);
+    EXPECT_EQ(texts(locked), (Texts{"21574 Protect this &file", "21588 Protect this projec&t",
+                                    "21580 Un-&lock this file", "21595 Un-loc&k this project"}));
+    UnlockDataFile(locked);
+    fs::remove(path);
 }
 
 TEST_F(FileTabsTest, NeighbourWindowByCentres) {

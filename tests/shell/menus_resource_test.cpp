@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shell/commandcodes.h"
+#include "shell/frame.h"
 #include "shell/menustate.h"
 
 namespace {
@@ -126,7 +127,8 @@ TEST(MenuResources, NineBarsWithTheirMenusInOrder) {
         {"VIVUZ", {std::begin(kMap), std::end(kMap)}},
     };
     auto menus = ReadMenus();
-    EXPECT_EQ(menus.size(), 9u);
+    EXPECT_EQ(menus.size(), 10u);   // and the context menus, "MenuPop"
+
     for (const Bar& bar : bars) {
         SCOPED_TRACE(bar.name);
         ASSERT_TRUE(menus.count(bar.name));
@@ -167,6 +169,7 @@ TEST(MenuResources, EntriesTheMenuStateLooksFor) {
     auto menus = ReadMenus();
     const std::set<std::string> graphic = {"DODEZ", "DEDIR", "DADIR", "VIZER", "ZIDOR", "VIDAV", "DAVUD", "VIVUZ"};
     for (const auto& [name, entries] : menus) {
+        if (name == "MenuPop") continue;
         SCOPED_TRACE(name);
         bool isGraphic = graphic.count(name) > 0;
         EXPECT_EQ(Holds(entries, "&Image Processing"), isGraphic);
@@ -199,6 +202,56 @@ TEST(MenuResources, EntriesTheMenuStateLooksFor) {
     // The degree sign is one Windows-1252 byte.
     EXPECT_TRUE(Holds(menus["DODEZ"], "&Rotate 90\xb0", "CMD_GRAB_ROTATE_90"));
     EXPECT_TRUE(Holds(menus["DODEZ"], "&Net I&mage", "CMD_NET_IMAGE"));
+}
+
+TEST(MenuResources, TheFileTabPopupIsTheFirstContextMenu) {
+    struct Row {
+        const char* caption;
+        const char* code;
+        int value;
+    };
+    // In menu order; "" for a separator.
+    const Row rows[] = {
+        {"&Close this file", "CMD_TAB_CLOSE", 21571},
+        {"Close &other files", "CMD_TAB_CLOSE_OTHERS", 21583},
+        {"Close &all files", "CMD_TAB_CLOSE_ALL", 21569},
+        {"Close this pro&ject", "CMD_TAB_CLOSE_PROJECT", 21578},
+        {"Close other p&rojects", "CMD_TAB_CLOSE_OTHER_PROJECTS", 21586},
+        {"", "SEPARATOR", 0},
+        {"&Save this file", "CMD_TAB_SAVE", 21587},
+        {"&Print this file", "CMD_TAB_PRINT", 21584},
+        {"&Erase this File", "CMD_TAB_ERASE", 21573},
+        {"", "SEPARATOR", 0},
+        {"Protect this &file", "CMD_TAB_PROTECT", 21574},
+        {"Protect this projec&t", "CMD_TAB_PROTECT_PROJECT", 21588},
+        {"Lock this &file", "CMD_TAB_LOCK", 21580},
+        {"Lock this projec&t", "CMD_TAB_LOCK_PROJECT", 21595},
+        {"", "SEPARATOR", 0},
+        {"&Information", "CMD_TAB_INFORMATION", 21577},
+        {"", "SEPARATOR", 0},
+        {"<Escape>", "CMD_TAB_ESCAPE", 21605},
+    };
+    std::map<std::string, int> values;
+    for (const CodeLine& c : ReadCodes()) values[c.name] = c.value;
+    auto menus = ReadMenus();
+    ASSERT_TRUE(menus.count("MenuPop"));
+    const std::vector<ScriptEntry>& entries = menus["MenuPop"];
+    ASSERT_FALSE(entries.empty());
+    EXPECT_TRUE(entries[0].popup);
+    EXPECT_EQ(entries[0].caption, "TabPop");
+    std::vector<ScriptEntry> items;
+    for (size_t i = 1; i < entries.size() && entries[i].depth == 2; i++) items.push_back(entries[i]);
+    ASSERT_EQ(items.size(), std::size(rows));
+    for (size_t i = 0; i < items.size(); i++) {
+        SCOPED_TRACE(rows[i].code);
+        EXPECT_EQ(items[i].caption, rows[i].caption);
+        EXPECT_EQ(items[i].code, rows[i].code);
+        if (rows[i].value) {
+            EXPECT_EQ(values[rows[i].code], rows[i].value);
+            EXPECT_EQ(IsFrameCommand(uint32_t(rows[i].value)), 1);   // the frame's own, not the view's
+        }
+    }
+    EXPECT_EQ(CMD_TAB_SAVE, CommandCodeOf('T', 'S'));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // File tabs on the real tab control: three files opened into one window give
 // three tabs, a click on a tab shows its document, a tab dragged by mouse
-// messages lands in its new place with the documents reordered, and the
-// tab's tool tip carries the file information only while the option is on.
+// messages lands in its new place with the documents reordered while the
+// "FileTabButton" label follows it, a right click opens the "TabPop" menu
+// on its tab's document with the items named by the document's state, and
+// the tab's tool tip carries the file information only while the option is
+// on.
 // The frame here is a stand-in that hands its notifications to the tab code
 // as the editing window's frame does.
 #include <windows.h>
@@ -20,6 +23,8 @@
 #include "shell/documents.h"
 #include "shell/filetabs.h"
 #include "shell/win32/filetabs.h"
+#include "shell/initialise.h"
+#include "shell/win32/initialise.h"
 
 namespace {
 
@@ -66,6 +71,36 @@ std::vector<std::string> RingNames(EditingWindow* window) {
     return names;
 }
 
+// The drag label: a dialog of this thread holding the static 39321.
+HWND FindDragLabel() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            if (GetDlgItem(window, 39321) && IsWindowVisible(window)) {
+                *reinterpret_cast<HWND*>(data) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// What the tab pop-up showed while it was open, read by a timer inside the
+// menu's own loop, which then closes the menu.
+std::vector<std::string> shownTexts;
+void CALLBACK ReadTabMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    shownTexts.clear();
+    for (UINT id : {21574u, 21588u, 21580u, 21595u, 21587u}) {
+        char text[64] = {};
+        GetMenuStringA(PopupMenus[kPopupFileTab], id, text, sizeof text, MF_BYCOMMAND);
+        shownTexts.push_back(text);
+    }
+    EndMenu();
+}
+
 LPARAM CentreOf(HWND bar, int tab, int dx = 0) {
     RECT r;
     SendMessageA(bar, TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(&r));
@@ -94,6 +129,7 @@ protected:
         GetTempPathA(sizeof temp, temp);
         folder = std::string(temp) + "qv-filetabs\\";
         CreateDirectoryA(folder.c_str(), nullptr);
+        if (!PopupMenus[kPopupFileTab]) LoadStartupResources();
     }
     void SetUp() override {
         window = NewEditingWindowRecord(1, 0);
@@ -155,11 +191,31 @@ TEST_F(FileTabsWindow, ThreeFilesSwitchAndDrag) {
     Pump();
     EXPECT_EQ(SendMessageA(bar, TCM_GETCURSEL, 0, 0), 1);
 
-    // Drag the first tab onto the right half of the last one.
+    // Drag the first tab onto the right half of the last one; from the third
+    // move on the label follows it, disabled, with the tab's text.
     SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, CentreOf(bar, 0));
-    for (int step = 1; step <= 4; step++)
+    for (int step = 1; step <= 2; step++)
         SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, CentreOf(bar, 0, step * 40));
+    EXPECT_EQ(FindDragLabel(), nullptr);
+    RECT tab0;
+    SendMessageA(bar, TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&tab0));
+    for (int step = 3; step <= 4; step++)
+        SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, CentreOf(bar, 0, step * 40));
+    HWND label = FindDragLabel();
+    ASSERT_NE(label, nullptr);
+    char text[64] = {};
+    GetDlgItemTextA(label, 39321, text, sizeof text);
+    EXPECT_STREQ(text, "alpha.txt");
+    EXPECT_FALSE(IsWindowEnabled(label));
+    EXPECT_NE(GetForegroundWindow(), label);
+    RECT placed;
+    GetWindowRect(label, &placed);
+    POINT origin = {tab0.left, tab0.top};
+    ClientToScreen(bar, &origin);
+    EXPECT_EQ(placed.left, origin.x + 160);   // it keeps its place under the mouse
+    EXPECT_EQ(placed.top, origin.y);
     SendMessageA(bar, WM_LBUTTONUP, 0, CentreOf(bar, 2, 10));
+    EXPECT_EQ(FindDragLabel(), nullptr);
     Pump();
     EXPECT_EQ(TabTexts(bar), (Texts{"beta.txt", "gamma.txt", "alpha.txt"}));
     EXPECT_EQ(RingNames(window), (Texts{"beta.txt", "gamma.txt", "alpha.txt"}));
@@ -173,6 +229,34 @@ TEST_F(FileTabsWindow, ThreeFilesSwitchAndDrag) {
     SendMessageA(bar, WM_LBUTTONUP, 0, CentreOf(bar, 2, 10));
     Pump();
     EXPECT_EQ(TabTexts(bar), (Texts{"beta.txt", "gamma.txt", "alpha.txt"}));
+}
+
+TEST_F(FileTabsWindow, ARightClickOpensTheTabMenuOnThatTabsDocument) {
+    OpenThree();
+    ASSERT_NE(PopupMenus[kPopupFileTab], nullptr);
+    Cell* first = DataFileNodeOfTab(window, 0)->link;
+    first->subType |= kDocReadOnly;
+    auto rightClick = [&](int tab) {
+        RECT r;
+        SendMessageA(bar, TCM_GETITEMRECT, tab, reinterpret_cast<LPARAM>(&r));
+        POINT at = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        ClientToScreen(bar, &at);
+        SetCursorPos(at.x, at.y);
+        shownTexts.clear();
+        SetTimer(nullptr, 0, 300, ReadTabMenu);
+        NMHDR header = {bar, UINT_PTR(GetDlgCtrlID(bar)), UINT(NM_RCLICK)};
+        SendMessageA(frame, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+        Pump();
+    };
+    rightClick(0);
+    EXPECT_EQ(window->ActiveDataFile, first);
+    EXPECT_EQ(shownTexts, (std::vector<std::string>{"Un-protect this &file", "Un-protect this projec&t",
+                                                    "&Lock this file", "Loc&k this project", "&Save this file"}));
+    rightClick(1);
+    EXPECT_EQ(window->ActiveDataFile, DataFileNodeOfTab(window, 1)->link);
+    EXPECT_EQ(shownTexts, (std::vector<std::string>{"Protect this &file", "Protect this projec&t", "&Lock this file",
+                                                    "Loc&k this project", "&Save this file"}));
+    first->subType &= ~kDocReadOnly;
 }
 
 TEST_F(FileTabsWindow, TipsFollowTheOption) {

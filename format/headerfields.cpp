@@ -475,7 +475,7 @@ void PutField(HeaderOut& w, Cell* record, const Cell* c, const HeaderField& f) {
     case kValueWhole: PutWholeNumber(w, prefix.c_str(), int32_t(c->a.i)); break;
     case kValueLayer: PutLayerNumber(w, prefix.c_str(), int32_t(c->a.i)); break;
     case kValueSignal:
-        if (c->b.cell) PutSignalName(w, prefix.c_str(), c->b.cell);
+        if (c->b.cell) PutSignalName(w.out, prefix.c_str(), c->b.cell);
         break;
     case kValueYes:
         if (c->a.u) PutText(w, (prefix + "Yes").c_str());
@@ -550,12 +550,6 @@ std::string CellName(const Cell* cell) {
     return std::string(name, strnlen(name, kCellNameLimit));
 }
 
-Cell* ContextDataFile(Cell* context) {
-    if (!context) return nullptr;
-    if (context->tag == 0) return WindowOfRingMember(context)->ActiveDataFile;
-    return context->tag == kTagDataFileNode ? context->link : nullptr;
-}
-
 // ---- Writing
 
 void PutText(HeaderOut& w, const char* text) { AppendText(w.out, text); }
@@ -604,15 +598,6 @@ void PutBareName(HeaderOut& w, const std::string& name) {
     for (char& c : clean)
         if (uchar(c) <= ' ' || c == ',' || c == ';') c = '_';
     AppendText(w.out, clean.c_str());
-}
-
-// A signal's name is cleaned when it is made; it is cleaned again as it is
-// written, so that no name can shift the fields behind it.
-void PutSignalName(HeaderOut& w, const char* prefix, const Cell* signalRecord) {
-    AppendText(w.out, prefix);
-    char* start = w.out.at;
-    AppendRecordText(w.out, signalRecord);
-    if (start) CleanSignalName(start);
 }
 
 void PutChainFields(HeaderOut& w, Cell* record, HeaderFields fields) {

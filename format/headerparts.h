@@ -13,6 +13,7 @@
 #include "core/tables.h"
 #include "core/textcursor.h"
 #include "format/headerrecords.h"
+#include "format/recordparts.h"   // ContextDataFile and the field writers items share
 
 // What every header field writer needs.
 struct HeaderOut {
@@ -110,8 +111,6 @@ void SetRecordText(Cell* record, const std::string& text);
 // A name kept in words A and B: at most 7 characters, the rest zero.
 void SetCellName(Cell* cell, const char* text, size_t length);
 std::string CellName(const Cell* cell);
-// The DataFile of a unit context, or null.
-Cell* ContextDataFile(Cell* context);
 
 // ---- Writing (headerfields.cpp)
 
@@ -131,7 +130,6 @@ void PutWord(HeaderOut& w, const Cell* firstText, bool quoteDigits);
 // A name read back up to a blank: characters that would end it early are
 // written as "_".
 void PutBareName(HeaderOut& w, const std::string& name);
-void PutSignalName(HeaderOut& w, const char* prefix, const Cell* signalRecord);
 // Every sub-cell of the record in chain order, by the rows of the table for
 // its tag (the text by the Name row); a list is written whole where its
 // first cell stands.

@@ -12,7 +12,10 @@
 #include "core/textcursor.h"
 #include "format/values.h"
 
+struct ArcCells;
 struct LayerRenumbering;
+struct PadCells;
+struct SpiralCells;
 struct TableCursors;
 
 // ---- Cells of records (records.cpp)
@@ -62,6 +65,8 @@ void PutWhole(RecordOut& w, const char* prefix, int32_t n);
 
 // Fields that an item record and the default record of its kind write alike
 // (headerdefaults.cpp writes the defaults). `context` is the unit context.
+// The DataFile of a unit context, or null.
+Cell* ContextDataFile(Cell* context);
 bool IsZeroValue(const Cell* cell);
 // Two ValueCells hold the same value written the same way.
 bool SameValue(const Cell* a, const Cell* b);
@@ -74,6 +79,22 @@ void PutFontField(Cell* context, OutCursor& out, int font);
 // in the text would end the record, so CR and LF are written as the
 // line-break character 255.
 void PutDataField(OutCursor& out, const Cell* firstText);
+// The prefix and the name of a SignalRecord, cleaned again as written so
+// that no name can shift the fields behind it.
+void PutSignalName(OutCursor& out, const char* prefix, const Cell* signalRecord);
+// " Signal:" and the name when the signal cell (word B) names a SignalRecord,
+// then the Data field of the text.
+void PutSignalAndData(OutCursor& out, const Cell* signal, const Cell* firstText);
+// An Arc's fields behind its centre: radius, width, angles, eccentricity and
+// rotation, then its signal and data.
+void PutArcFields(Cell* context, OutCursor& out, const ArcCells& c);
+// A Spiral's radii and angles (only when all four are set), then its signal
+// and data.
+void PutSpiralFields(Cell* context, OutCursor& out, const SpiralCells& c);
+// A Pad's fields from its type (surface bit and shape) to its rotation: the
+// centre less (dx, dy) unless it is 0,0, the sizes (one when they are the
+// same), a through-hole pad's hole, and the rotation when it shows.
+void PutPadShape(Cell* context, OutCursor& out, const PadCells& c, int type, double dx, double dy);
 // The fields of a Text record behind its layer, in chain order, the
 // insertion point (its x cell and `y`) less (dx, dy); Height and Length
 // together once both are met, each under its own name when only one is there.

@@ -29,13 +29,6 @@ constexpr uchar kDegreeSign = 0xB0;
 
 bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
 
-// The DataFile of the unit context (its FontRecords name fonts 16 to 31).
-Cell* ContextDataFile(Cell* context) {
-    if (!context) return nullptr;
-    if (context->tag == 0) return WindowOfRingMember(context)->ActiveDataFile;
-    return context->tag == kTagDataFileNode ? context->link : nullptr;
-}
-
 void Put(RecordOut& w, const char* text) { AppendText(w.out, text); }
 
 void PutX(RecordOut& w, const char* prefix, const Cell* cell) {
@@ -67,17 +60,14 @@ void PutOrigin(RecordOut& w, const Cell* item) {
 
 void PutColor(RecordOut& w, const Cell* color) { PutColorField(w.out, color); }
 
-// A signal name is cleaned when it is made, so it is one word; it is
-// cleaned again as written, so that no name can shift the fields behind it.
-void PutSignal(RecordOut& w, const Cell* signal) {
-    const Cell* record = signal ? signal->b.cell : nullptr;
-    if (!record) return;
-    Put(w, " Signal:");
-    char* start = w.out.at;
-    AppendRecordText(w.out, record);
-    if (start) CleanSignalName(start);
+// The keyword and the fields an Arc or a Spiral record starts with.
+void PutCurveHead(RecordOut& w, const char* keyword, Cell* item, const Cell* color) {
+    Put(w, keyword);
+    PutLayer(w, item);
+    PutOrigin(w, item);
+    if (ItemStyle(item)) PutWhole(w, " Type:", ItemStyle(item));
+    PutColor(w, color);
 }
-
 
 // A word that must read back whole: bare when it is one word that cannot
 // be taken for a number, else quoted with backslash escapes.
@@ -126,6 +116,69 @@ void PutPixelArraySlot(RecordOut& w, const Cell* slot) {
 }  // namespace
 
 // ---- Fields shared with the default records
+
+// The DataFile of the unit context (its FontRecords name fonts 16 to 31).
+Cell* ContextDataFile(Cell* context) {
+    if (!context) return nullptr;
+    if (context->tag == 0) return WindowOfRingMember(context)->ActiveDataFile;
+    return context->tag == kTagDataFileNode ? context->link : nullptr;
+}
+
+// A signal name is cleaned when it is made, so it is one word; it is
+// cleaned again as written, so that no name can shift the fields behind it.
+void PutSignalName(OutCursor& out, const char* prefix, const Cell* signalRecord) {
+    AppendText(out, prefix);
+    char* start = out.at;
+    AppendRecordText(out, signalRecord);
+    if (start) CleanSignalName(start);
+}
+
+void PutSignalAndData(OutCursor& out, const Cell* signal, const Cell* firstText) {
+    if (signal && signal->b.cell) PutSignalName(out, " Signal:", signal->b.cell);
+    PutDataField(out, firstText);
+}
+
+void PutArcFields(Cell* context, OutCursor& out, const ArcCells& c) {
+    FormatLength(context, out, c.radius, " Radius:");
+    FormatLength(context, out, c.width, " Width:");
+    if (!IsZeroValue(c.sweep)) {
+        FormatAngleValue(out, c.start, " Angle:");
+        FormatAngleValue(out, c.sweep, " Sweep:");
+    }
+    if (!IsZeroValue(c.eccentricity)) {
+        AppendText(out, " Eccentricity:");
+        AppendRealCompact(out, GetCellValue(c.eccentricity), 6);
+    }
+    if (!IsZeroValue(c.rotation)) FormatAngleValue(out, c.rotation, " Rotation:");
+    PutSignalAndData(out, c.signal, c.text);
+}
+
+void PutSpiralFields(Cell* context, OutCursor& out, const SpiralCells& c) {
+    if (!IsZeroCell(c.radius1) && !IsZeroCell(c.radius2) && !IsZeroCell(c.angle1) && !IsZeroCell(c.angle2)) {
+        FormatLength(context, out, c.radius1, " Radii:");
+        FormatLength(context, out, c.radius2, ",");
+        FormatAngleValue(out, c.angle1, " Angles:");
+        FormatAngleValue(out, c.angle2, ",");
+    }
+    PutSignalAndData(out, c.signal, c.text);
+}
+
+void PutPadShape(Cell* context, OutCursor& out, const PadCells& c, int type, double dx, double dy) {
+    bool surface = type & kPadSurface;
+    bool sameSizes = SameValue(c.sizeX, c.sizeY);
+    AppendText(out, " Type:");
+    PutChar(out, surface ? 'S' : 'T');
+    AppendInt(out, type & kPadShapeMask);
+    if (!IsZeroCell(c.centerX) || !IsZeroCell(c.centerY)) {
+        FormatCoordinate(context, out, GetCellValue(c.centerX) - dx, " Center:");
+        FormatCoordinate(context, out, GetCellValue(c.centerY) - dy, ",");
+    }
+    FormatLength(context, out, c.sizeX, " Size:");
+    if (!sameSizes) FormatLength(context, out, c.sizeY, ",");
+    if (!IsZeroValue(c.hole) && !surface) FormatLength(context, out, c.hole, " Hole:");
+    if (!IsZeroValue(c.rotation) && (!sameSizes || (type & kPadShapeMask) == 2))
+        FormatAngleValue(out, c.rotation, " Rotation:");
+}
 
 bool IsZeroValue(const Cell* cell) { return GetCellValue(cell) == 0.0; }
 
@@ -254,83 +307,43 @@ void WriteLineRecord(RecordOut& w, Cell* item) {
         PutBox(w, " Vertices:", c.x1, c.y1, c.x2, c.y2);
         if (c.cost) FormatCoordinate(w.context, w.out, c.cost->b.f[0], " Cost:");
     }
-    PutSignal(w, c.signal);
-    PutDataField(w.out, c.text);
+    PutSignalAndData(w.out, c.signal, c.text);
 }
 
 void WriteArcRecord(RecordOut& w, Cell* item) {
     ArcCells c;
     IndexArcCells(&c, item);
-    Put(w, "Arc::");
-    PutLayer(w, item);
-    PutOrigin(w, item);
-    if (ItemStyle(item)) PutWhole(w, " Type:", ItemStyle(item));
-    PutColor(w, c.color);
+    PutCurveHead(w, "Arc::", item, c.color);
     PutPoint(w, " Center:", c.centerX, c.centerY);
-    FormatLength(w.context, w.out, c.radius, " Radius:");
-    FormatLength(w.context, w.out, c.width, " Width:");
-    if (!IsZeroValue(c.sweep)) {
-        FormatAngleValue(w.out, c.start, " Angle:");
-        FormatAngleValue(w.out, c.sweep, " Sweep:");
-    }
-    if (!IsZeroValue(c.eccentricity)) {
-        Put(w, " Eccentricity:");
-        AppendRealCompact(w.out, GetCellValue(c.eccentricity), 6);
-    }
-    if (!IsZeroValue(c.rotation)) FormatAngleValue(w.out, c.rotation, " Rotation:");
-    PutSignal(w, c.signal);
-    PutDataField(w.out, c.text);
+    PutArcFields(w.context, w.out, c);
 }
 
 void WriteSpiralRecord(RecordOut& w, Cell* item) {
     SpiralCells c;
     IndexSpiralCells(&c, item);
-    Put(w, "Spiral::");
-    PutLayer(w, item);
-    PutOrigin(w, item);
-    if (ItemStyle(item)) PutWhole(w, " Type:", ItemStyle(item));
-    PutColor(w, c.color);
+    PutCurveHead(w, "Spiral::", item, c.color);
     FormatLength(w.context, w.out, c.width, " Width:");
     PutPoint(w, " Center:", c.centerX, c.centerY);
     if (!IsZeroCell(c.x1) && !IsZeroCell(c.y1) && !IsZeroCell(c.x2) && !IsZeroCell(c.y2))
         PutBox(w, " Vertices:", c.x1, c.y1, c.x2, c.y2);
-    if (!IsZeroCell(c.radius1) && !IsZeroCell(c.radius2) && !IsZeroCell(c.angle1) && !IsZeroCell(c.angle2)) {
-        FormatLength(w.context, w.out, c.radius1, " Radii:");
-        FormatLength(w.context, w.out, c.radius2, ",");
-        FormatAngleValue(w.out, c.angle1, " Angles:");
-        FormatAngleValue(w.out, c.angle2, ",");
-    }
-    PutSignal(w, c.signal);
-    PutDataField(w.out, c.text);
+    PutSpiralFields(w.context, w.out, c);
 }
 
 void WritePadRecord(RecordOut& w, Cell* item) {
     PadCells c;
     IndexPadCells(&c, item);
-    int type = c.type->subType & (kPadSurface | kPadShapeMask);
-    bool surface = type & kPadSurface;
-    bool sameSizes = SameValue(c.sizeX, c.sizeY);
     Put(w, "Pad::");
     if (ItemLayer(item)) PutLayer(w, item);
     PutOrigin(w, item);
     PutColor(w, c.color);
-    Put(w, " Type:");
-    PutChar(w.out, surface ? 'S' : 'T');
-    AppendInt(w.out, type & kPadShapeMask);
-    if (!IsZeroCell(c.centerX) || !IsZeroCell(c.centerY)) PutPoint(w, " Center:", c.centerX, c.centerY);
-    FormatLength(w.context, w.out, c.sizeX, " Size:");
-    if (!sameSizes) FormatLength(w.context, w.out, c.sizeY, ",");
-    if (!IsZeroValue(c.hole) && !surface) FormatLength(w.context, w.out, c.hole, " Hole:");
-    if (!IsZeroValue(c.rotation) && (!sameSizes || (type & kPadShapeMask) == 2))
-        FormatAngleValue(w.out, c.rotation, " Rotation:");
+    PutPadShape(w.context, w.out, c, c.type->subType & (kPadSurface | kPadShapeMask), w.dx, w.dy);
     if (Cell* pin = c.pin->b.cell) {
         Put(w, " Pin:");
         PutWord(w, pin->link);
     } else if (int32_t(c.pin->a.i) != 0) {
         PutWhole(w, " Pin:", int32_t(c.pin->a.i));
     }
-    PutSignal(w, c.signal);
-    PutDataField(w.out, c.text);
+    PutSignalAndData(w.out, c.signal, c.text);
 }
 
 void WriteTextRecord(RecordOut& w, Cell* item) {

@@ -56,6 +56,12 @@ struct StatusDc {
     }
 };
 
+// The part's rectangle in the bar; false when the window has no bar or the
+// bar has no such part.
+bool PartRect(const EditingWindow* window, int part, RECT* r) {
+    return window->StatusBar && SendMessageA(BarOf(window), SB_GETRECT, WPARAM(part), reinterpret_cast<LPARAM>(r));
+}
+
 TOOLINFOA StatusTool(HWND bar, int tool) {
     TOOLINFOA info = {};
     info.cbSize = TTTOOLINFOA_V1_SIZE;
@@ -122,9 +128,8 @@ void MenuFontSize(int* height, int* width) {
 // ---- The window-system calls of statuspanes.h
 
 int GetStatusPartRect(EditingWindow* window, int part, ScreenRect* rect) {
-    if (!window->StatusBar) return 0;
     RECT r;
-    if (!SendMessageA(BarOf(window), SB_GETRECT, WPARAM(part), reinterpret_cast<LPARAM>(&r))) return 0;
+    if (!PartRect(window, part, &r)) return 0;
     *rect = ScreenRect{r.left, r.top, r.right, r.bottom};
     return 1;
 }
@@ -140,11 +145,9 @@ int StatusCharWidth(EditingWindow* window) {
 
 void DrawStatusPartText(EditingWindow* window, int part, const char* text, const ScreenRect* box,
                         uint32_t colour) {
-    if (!window->StatusBar) return;
-    HWND bar = BarOf(window);
     RECT r;
-    if (!SendMessageA(bar, SB_GETRECT, WPARAM(part), reinterpret_cast<LPARAM>(&r))) return;
-    StatusDc sdc(bar);
+    if (!PartRect(window, part, &r)) return;
+    StatusDc sdc(BarOf(window));
     if (!sdc.dc) return;
     r.left += 4;
     r.top += 2;
@@ -159,11 +162,9 @@ void DrawStatusPartText(EditingWindow* window, int part, const char* text, const
 }
 
 void DrawStatusHalves(EditingWindow* window, int part, const char* left, const char* right) {
-    if (!window->StatusBar) return;
-    HWND bar = BarOf(window);
     RECT r;
-    if (!SendMessageA(bar, SB_GETRECT, WPARAM(part), reinterpret_cast<LPARAM>(&r))) return;
-    StatusDc sdc(bar);
+    if (!PartRect(window, part, &r)) return;
+    StatusDc sdc(BarOf(window));
     if (!sdc.dc) return;
     r.top += 2;
     int middle = r.left + (r.right - r.left) / 2;

@@ -61,34 +61,45 @@ void ForEachNameChar(const Cell* record, Visit visit) {
     }
 }
 
-// CompareName for names whose characters all fit the buffer: copied once,
-// trimmed, then compared. Most names of a table are short, and every
-// look-up compares several of them. False when the name is longer.
+// Compares stored characters, blanks and tabs at their end dropped, with a
+// given name as CompareName does.
+int CompareTrimmed(const uchar* stored, size_t count, Name name, bool fold) {
+    while (count > 0 && (stored[count - 1] == ' ' || stored[count - 1] == '\t')) count--;
+    size_t common = count < name.length ? count : name.length;
+    for (size_t at = 0; at < common; at++) {
+        int c = stored[at];
+        int given = uchar(name.text[at]);
+        if (c != given && fold) {
+            c = FoldCase(c);
+            given = FoldCase(given);
+        }
+        if (c != given) return c < given ? -1 : 1;
+    }
+    return count == name.length ? 0 : count > name.length ? 1 : -1;
+}
+
+// CompareName for names of up to 64 characters: compared in place when the
+// name is one text cell (nearly every name is), else copied once. Every
+// look-up compares a name or two. False when the name is longer.
 bool CompareShortName(const Cell* record, Name name, bool fold, int* order) {
+    const Cell* first = FirstTextCell(record);
+    if (first && !(first->link && first->link->tag == 0)) {
+        const uchar* chars = reinterpret_cast<const uchar*>(CellChars(first));
+        size_t count = 0;
+        while (count < size_t(kCellTextSize) && chars[count]) count++;
+        *order = CompareTrimmed(chars, count, name, fold);
+        return true;
+    }
     uchar stored[64];
     size_t count = 0;
-    for (const Cell* cell = FirstTextCell(record); cell && cell->tag == 0; cell = cell->link) {
+    for (const Cell* cell = first; cell && cell->tag == 0; cell = cell->link) {
         const char* chars = CellChars(cell);
         for (int i = 0; i < kCellTextSize && chars[i]; i++) {
             if (count == sizeof stored) return false;
             stored[count++] = uchar(chars[i]);
         }
     }
-    while (count > 0 && (stored[count - 1] == ' ' || stored[count - 1] == '\t')) count--;
-    size_t common = count < name.length ? count : name.length;
-    for (size_t at = 0; at < common; at++) {
-        int c = stored[at];
-        int given = uchar(name.text[at]);
-        if (fold) {
-            c = FoldCase(c);
-            given = FoldCase(given);
-        }
-        if (c != given) {
-            *order = c < given ? -1 : 1;
-            return true;
-        }
-    }
-    *order = count == name.length ? 0 : count > name.length ? 1 : -1;
+    *order = CompareTrimmed(stored, count, name, fold);
     return true;
 }
 

@@ -84,14 +84,35 @@ struct FieldName {
     Field field;
 };
 
+constexpr int kFieldRowLimit = 16;   // rows of the longest table
+
+// Every field of every line is looked up: the rows of a table are chained
+// in buckets by length and first letter, and one-letter aliases indexed by
+// letter, so a look-up compares only rows that can match. Within a bucket
+// the rows keep their table order, so the first matching row still wins.
 struct FieldTable {
     const FieldName* rows;
     int count;
+    int8_t bucket[32];                 // first row of a bucket, -1 for none
+    int8_t next[kFieldRowLimit];       // next row of the same bucket
+    int8_t alias[26];                  // first row of an alias letter A-Z
 };
+
+int FieldBucket(size_t length, int first) { return int((length * 5 + size_t(first)) & 31); }
 
 template <size_t N>
 FieldTable Fields(const FieldName (&rows)[N]) {
-    return FieldTable{rows, int(N)};
+    static_assert(N <= kFieldRowLimit, "a field table has too many rows for its index");
+    FieldTable table{rows, int(N), {}, {}, {}};
+    for (int8_t& b : table.bucket) b = -1;
+    for (int8_t& a : table.alias) a = -1;
+    for (int i = int(N) - 1; i >= 0; i--) {   // backwards: table order within a bucket
+        int b = FieldBucket(rows[i].length, rows[i].first);
+        table.next[i] = table.bucket[b];
+        table.bucket[b] = int8_t(i);
+        if (rows[i].alias >= 'A' && rows[i].alias <= 'Z') table.alias[rows[i].alias - 'A'] = int8_t(i);
+    }
+    return table;
 }
 
 const FieldName kLineFields[] = {
@@ -172,9 +193,10 @@ bool NextFieldName(const char*& p, const char*& name, size_t& length) {
 
 Field LookUpField(const FieldTable& table, const char* name, size_t length) {
     int first = FoldCase(uchar(name[0]));
-    for (int i = 0; i < table.count; i++) {
+    if (length == 1 && first >= 'A' && first <= 'Z' && table.alias[first - 'A'] >= 0)
+        return table.rows[table.alias[first - 'A']].field;
+    for (int i = table.bucket[FieldBucket(length, first)]; i >= 0; i = table.next[i]) {
         const FieldName& row = table.rows[i];
-        if (length == 1 && row.alias == first) return row.field;
         if (row.length != length || row.first != first) continue;
         // Names are nearly always written as the table spells them.
         if (std::memcmp(name, row.name, length) == 0 || KeywordEquals(name, length, row.name)) return row.field;

@@ -207,10 +207,10 @@ std::string ChainText(const Cell* first) {
 }
 
 bool KeywordEquals(const char* word, size_t length, const char* name) {
-    // One pass: a name that ends early meets the word's character with its
-    // NUL, which no folded character of the word equals.
+    // One pass, stopping where the name ends; a character written as the
+    // name spells it needs no folding.
     for (size_t i = 0; i < length; i++)
-        if (!name[i] || FoldCase(uchar(word[i])) != FoldCase(uchar(name[i]))) return false;
+        if (!name[i] || (word[i] != name[i] && FoldCase(uchar(word[i])) != FoldCase(uchar(name[i])))) return false;
     return !name[length];
 }
 

@@ -63,10 +63,11 @@ int LoadPreviewFile(EditingWindow* record, const char* path, uint32_t kindAndCod
     WindowHandle focus = FocusedWindow();
     SendFrameCommand(record, CMD_FILE_CLOSE);
     if (path && static_cast<unsigned char>(path[0]) > ' ') {
-        DropQueuedFiles(record);
+        bool pane = record->SubWindowMark != 0;
+        if (pane) DropQueuedFiles(record);
         QueueFilesByPattern(record, path, kindAndCode, -1);
         OpenNextQueuedFile(record);
-        DropQueuedFiles(record);
+        if (pane) DropQueuedFiles(record);
     } else {
         EraseView(record);
     }

@@ -23,9 +23,9 @@
 // could be made.
 EditingWindow* CreateSubWindow(WindowHandle dialog, int left, int top, int width, int height, int showFlag);
 
-// Stops the worker, closes the shown document (CMD_FILE_CLOSE, "&Close File", to
-// the window), releases every member of the record's document ring, destroys
-// the window and frees the record. 1, or 0 for null.
+// Stops the worker, closes the shown document (CMD_FILE_CLOSE, "&Close
+// File", to the window), releases every member of the record's document
+// ring, destroys the window and frees the record. 1, or 0 for null.
 int DestroySubWindow(EditingWindow* record);
 
 // What a sub-window does with CMD_FILE_CLOSE: the shown document's
@@ -38,9 +38,10 @@ void CloseSubWindowFile(EditingWindow* record);
 // byte is above the blank, queues it with `kindAndCode` ((EditorKind << 16)
 // | FileTypeCode, 0 to detect) and opens it at once; otherwise the view is
 // erased and left empty. The keyboard focus goes back to the window that
-// had it. Files left queued in the record by an earlier call are dropped
-// first, and a wildcard path shows only its first file, so the pane always
-// shows the file asked for. 1, or 0 for no record.
+// had it. In a sub-window, which no timer reaches to open queued files
+// later, files left queued are dropped before and after, and a wildcard
+// path shows only its first file: the pane always shows the file asked for.
+// 1, or 0 for no record.
 int LoadPreviewFile(EditingWindow* record, const char* path, uint32_t kindAndCode);
 
 // One program tick of the horizontal preview sweep, for a view

@@ -138,6 +138,18 @@ TEST_F(SubWindowTest, AWildcardShowsItsFirstFileAndLeavesNothingQueued) {
     EXPECT_EQ(Shown(record), c);
     EXPECT_EQ(CountDocuments(record), 1);
     DestroySubWindow(record);
+
+    // An editing window's queue is its timer's work: it is left alone.
+    EditingWindow* window = NewEditingWindowRecord(1, 0);
+    ASSERT_EQ(QueueFilesByPattern(window, c.c_str(), 0, -1), 1);
+    EXPECT_EQ(LoadPreviewFile(window, b.c_str(), 0), 1);
+    EXPECT_EQ(Shown(window), b);
+    char queued[256] = {};
+    uint32_t kindAndCode = 0;
+    ASSERT_EQ(TakeQueuedFile(window, queued, sizeof queued, &kindAndCode), 1);
+    EXPECT_EQ(std::string(queued), c);
+    ReleaseCellTree(WindowRing(window));
+    FreeEditingWindowRecord(window);
 }
 
 TEST_F(SubWindowTest, DestroyingFreesTheDocumentsAndTheRecord) {

@@ -281,6 +281,22 @@ struct RowTable {
 
 constexpr int kOnBoundary = 3;
 
+// Sorts by `less`; the lists of one row hold a handful of entries, for
+// which a plain insertion sort is the cheapest.
+template <typename T, typename Less>
+void SortRowList(std::vector<T>& list, Less less) {
+    if (list.size() > 24) {
+        std::sort(list.begin(), list.end(), less);
+        return;
+    }
+    for (size_t i = 1; i < list.size(); i++) {
+        T v = list[i];
+        size_t j = i;
+        for (; j > 0 && less(v, list[j - 1]); j--) list[j] = list[j - 1];
+        list[j] = v;
+    }
+}
+
 void BuildRowTable(int32_t row, const std::vector<ScanEdge>& active, RowTable* t) {
     t->crossings.clear();
     t->onBoundary.clear();
@@ -295,13 +311,12 @@ void BuildRowTable(int32_t row, const std::vector<ScanEdge>& active, RowTable* t
         if (row == e.r1) t->onBoundary.push_back({e.c1, e.c1});
         if (row == e.r2) t->onBoundary.push_back({e.c2, e.c2});
     }
-    std::sort(t->crossings.begin(), t->crossings.end(),
-              [](const RowCrossing& a, const RowCrossing& b) { return a.x < b.x; });
+    SortRowList(t->crossings, [](const RowCrossing& a, const RowCrossing& b) { return a.x < b.x; });
     t->rightWeight.resize(t->crossings.size() + 1);
     t->rightWeight.back() = 0;
     for (size_t i = t->crossings.size(); i-- > 0;) t->rightWeight[i] = t->rightWeight[i + 1] + t->crossings[i].weight;
     std::vector<ColumnRun>& runs = t->onBoundary;
-    std::sort(runs.begin(), runs.end(), [](const ColumnRun& a, const ColumnRun& b) { return a.first < b.first; });
+    SortRowList(runs, [](const ColumnRun& a, const ColumnRun& b) { return a.first < b.first; });
     size_t kept = 0;
     for (const ColumnRun& run : runs) {
         if (kept && run.first <= runs[kept - 1].last + 1) runs[kept - 1].last = std::max(runs[kept - 1].last, run.last);

@@ -32,8 +32,6 @@ PixelRect PixelBoxLimit(const PixelBox& box) {
     return {TruncPixel(box.left), TruncPixel(box.top), TruncPixel(box.right) + 1, TruncPixel(box.bottom) + 1};
 }
 
-int32_t RoundPixel(double v) { return TruncPixel(v + 0.5); }
-
 namespace {
 
 // A pixel length (pen, half size) held within what the primitives can take.

@@ -49,7 +49,7 @@ PixelRect PixelBoxLimit(const PixelBox& box);
 
 // Rounds a screen coordinate as the painters do (add 0.5, truncate toward
 // zero), held within +-2^30.
-int32_t RoundPixel(double v);
+inline int32_t RoundPixel(double v) { return TruncPixel(v + 0.5); }
 
 // An X of two diagonal strokes in the window's AttentionColor on a world
 // point: pen trunc(0.01 zoom), half size trunc(0.025 zoom) pixels. 0 when

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -479,6 +480,82 @@ TEST(PinTable, NamesAreExactAndNotCleaned) {
     EXPECT_EQ(cursors.pinCursor, nullptr);
     EXPECT_EQ(Count(head, kHeaderKeySignal), 0);
     CloseDocument(head);
+}
+
+// Look-ups through cursors remember the records they found; a remembered
+// record serves only a name it still carries, in its own table.
+TEST(Tables, RememberedRecordsServeOnlyTheNameTheyCarry) {
+    Cell* head = NewDocument();
+    TableCursors cursors{};
+    Cell* alpha = AddLayer(head, 0, "Alpha");
+    Cell* beta = AddLayer(head, 1, "Beta");
+    EXPECT_EQ(GetLayerByName(head, 0, 0, 0, "alpha", &cursors), alpha);
+    EXPECT_EQ(GetLayerByName(head, 0, 0, 0, "BETA", &cursors), beta);
+    ReplaceCellText(alpha->link->link->link, "Gamma");
+    Cell* made = GetLayerByName(head, 0, 0, 0, "Alpha", &cursors);
+    EXPECT_NE(made, alpha);
+    EXPECT_EQ(made->value, 2);
+    EXPECT_EQ(GetLayerByName(head, 0, 0, 0, "gamma", &cursors), alpha);
+
+    char clk[] = "CLK", gnd[] = "GND", again[] = "clk";
+    Cell* clock = GetSignalName(head, clk, &cursors);
+    GetSignalName(head, gnd, &cursors);
+    EXPECT_EQ(GetSignalName(head, again, &cursors), clock);
+    char renamed[] = "XCLK";
+    ASSERT_EQ(RenameSignal(head, clock, renamed, &cursors), 1);
+    char old[] = "CLK", now[] = "xclk";
+    EXPECT_NE(GetSignalName(head, old, &cursors), clock);
+    EXPECT_EQ(GetSignalName(head, now, &cursors), clock);
+    EXPECT_EQ(clock->value, 3);
+
+    // The same name in another table is another record.
+    Cell* pin = GetPinName(head, "GND", &cursors);
+    EXPECT_EQ(CellKey(pin), kHeaderKeyPin);
+    char upper[] = "GND";
+    EXPECT_EQ(CellKey(GetSignalName(head, upper, &cursors)), kHeaderKeySignal);
+    EXPECT_EQ(Table(head, kHeaderKeySignal), (std::vector<Entry>{{1, "CLK"}, {2, "GND"}, {3, "XCLK"}}));
+    EXPECT_EQ(Table(head, kHeaderKeyPin), (std::vector<Entry>{{1, "GND"}}));
+    CloseDocument(head);
+}
+
+// Runs of look-ups with cursors end with the same tables and answers as the
+// same runs without: names that fill a text cell exactly, run into a second
+// one or past the compared prefix, differ in case or trailing blanks, and
+// more names than the cursors remember.
+TEST(Tables, LookUpsWithCursorsAnswerAsWithout) {
+    std::vector<std::string> names = {"ElevenChars", "elevenchars \t", "TwelveChars!", "TwelveChars?", "A", "a  ",
+                                      std::string(70, 'n'), std::string(70, 'n') + "x", std::string(64, 'q')};
+    for (int i = 0; i < 40; i++) names.push_back("NET" + std::to_string(i * 7 % 40));
+    std::mt19937 random(11);
+    std::vector<std::string> run;
+    for (int i = 0; i < 600; i++) run.push_back(names[random() % names.size()]);
+
+    Cell* heads[2] = {NewDocument(), NewDocument()};
+    for (Cell* head : heads) {
+        AddLayer(head, 0, "ElevenChars");
+        AddLayer(head, 1, "Top Copper \t");
+    }
+    TableCursors cursors{};
+    for (const std::string& name : run) {
+        SCOPED_TRACE(name);
+        Cell* found[2][3];
+        for (int i = 0; i < 2; i++) {
+            TableCursors* c = i ? &cursors : nullptr;
+            std::vector<char> signal(name.begin(), name.end());
+            signal.push_back(0);
+            found[i][0] = GetSignalName(heads[i], signal.data(), c);
+            found[i][1] = GetPinName(heads[i], name.c_str(), c);
+            found[i][2] = GetLayerByName(heads[i], 0, 0, 0, name.c_str(), c);
+        }
+        for (int t = 0; t < 3; t++) {
+            ASSERT_NE(found[1][t], nullptr);
+            EXPECT_EQ(NameOf(found[1][t]), NameOf(found[0][t])) << "table " << t;
+            EXPECT_EQ(found[1][t]->value, found[0][t]->value) << "table " << t;
+        }
+    }
+    for (uint16_t key : {kHeaderKeySignal, kHeaderKeyPin, kHeaderKeyLayer})
+        EXPECT_EQ(Table(heads[1], key), Table(heads[0], key)) << key;
+    for (Cell* head : heads) CloseDocument(head);
 }
 
 TEST(Tables, LongNamesAreComparedWhole) {

@@ -19,16 +19,11 @@
 #include "core/textmatch.h"
 #include "core/textscan.h"
 #include "shell/editwindow.h"
+#include "tests/testfiles.h"
 
 namespace {
 
-Cell* AddLayer(Cell* head, uint16_t number, uint8_t type, const char* name) {
-    Cell* record = GetNumberedHeaderRecord(head, kHeaderKeyLayer, number);
-    Cell* screen = ChainAppendFields(record, kLayerCodeScreen, type, 0, WordOfInt(0xFF0000), WordOfInt(-1));
-    Cell* print = ChainAppendValue(screen, kLayerCodePrint, 0, WordOfInt(0), WordOfInt(0));
-    StoreCellText(print, name);
-    return record;
-}
+using testfiles::AddLayer;
 
 // Every cell of an item's chain (and of a Component's inner list) as text,
 // so that two items compare with a readable difference.
@@ -55,20 +50,8 @@ std::string Describe(const Cell* item) {
     return text;
 }
 
-class RecordsTest : public ::testing::Test {
+class RecordsTest : public testfiles::BoardTest {
 protected:
-    void SetUp() override {
-        window = NewEditingWindowRecord(kEditorPcb, 0);
-        head = CreateDataFile(window, "C:\\board.pcb", (kEditorPcb << 16) | 0x4336);
-        window->ActiveDataFile = head;
-        context = WindowRing(window);
-        AddLayer(head, 1, kLayerCopper, "Top");
-        AddLayer(head, 2, kLayerCopper, "Bottom");
-    }
-    void TearDown() override {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
     // Parses lines at the end of the document; answers the first new member.
     Cell* Parse(const std::vector<std::string>& lines, double dx = 0, double dy = 0, int headerFlag = 0) {
         Cell* last = PrevMember(head);
@@ -108,9 +91,6 @@ protected:
         for (Cell* m = NextMember(head); m != head; m = NextMember(m)) n += m->tag != kTagHeaderRecord;
         return n;
     }
-    EditingWindow* window = nullptr;
-    Cell* head = nullptr;
-    Cell* context = nullptr;
 };
 
 struct RoundTrip {
@@ -612,6 +592,9 @@ TEST_F(RecordsTest, PadsArePutInPinOrder) {
         {"pin numbers", {"#12", "#3", "-", "#7"}, {"#3", "#7", "#12", "-"}, 3},
         {"other members keep their pads", {"-", "3", "-", "2", "1", "-"}, {"-", "1", "2", "3", "-", "-"}, 3},
         {"a blank pin takes no part", {"2", " x", "1"}, {"1", "2", " x"}, 2},
+        {"in order among other members", {"-", "1", "-", "2", "2", "-", " x"}, {"-", "1", "-", "2", "2", "-", " x"}, 0},
+        {"equal pins already in order", {"a", "A", "B", "b"}, {"a", "A", "B", "b"}, 0},
+        {"in order up to the last pad", {"1", "2", "-", "3", "0"}, {"0", "1", "2", "-", "3"}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

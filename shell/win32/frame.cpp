@@ -22,6 +22,7 @@
 #include "shell/optionsettings.h"
 #include "shell/pictures.h"
 #include "shell/quicklaunch.h"
+#include "shell/sound.h"
 #include "shell/statuspanes.h"
 #include "shell/win32/initialise.h"
 #include "shell/win32/menustate.h"
@@ -270,7 +271,14 @@ LRESULT CALLBACK EditingWindowProc(HWND frame, UINT message, WPARAM wParam, LPAR
         return TRUE;
     }
     case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && window->View) SetFocus(Hwnd(window->View));
+        if (HIWORD(wParam)) return 0;   // minimised
+        if (LOWORD(wParam) != WA_INACTIVE) {
+            if (window->View) SetFocus(Hwnd(window->View));
+            CheckFilesChangedOnDisk(window);
+        } else if (window->CrossHairState == 3) {   // a drag with the mouse captured ends here
+            ReleaseCapture();
+            PlayPeep();
+        }
         return 0;
     case WM_SETCURSOR:
         if (window->CrossHairState) {

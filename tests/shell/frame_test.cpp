@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -14,9 +15,11 @@
 #include "core/filequeue.h"
 #include "core/textchain.h"
 #include "format/savefile.h"
+#include "platform/file.h"
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
 #include "shell/posix/frame_fake.h"
+#include "shell/documents.h"
 #include "shell/optionsettings.h"
 #include "shell/statuspanes.h"
 #include "shell/worker.h"
@@ -420,4 +423,92 @@ TEST_F(FrameWindows, ClosingAWindowFreesTheWindowsItOwnsAndForgetsItsLog) {
     EXPECT_EQ(WindowOfNode(NextMember(&EditingWindowList)), log);   // still open
     EXPECT_EQ(CloseEditingWindow(log), 1);
     EXPECT_EQ(other->LogWindow, nullptr);   // a later log is opened anew
+}
+
+TEST_F(FrameWindows, ActivationOffersToReloadFilesChangedOnDisk) {
+    struct Case {
+        const char* name;
+        int secondsLater;   // the file's new time after the one stored at the load
+        bool modified;      // unsaved changes in the document
+        std::vector<int> answers;
+        size_t boxes;
+        bool reloaded;
+    };
+    const Case cases[] = {
+        {"3 s later is no change", 3, false, {}, 0, false},
+        {"5 s later, No keeps the document", 5, false, {kMessageAnswerNo}, 1, false},
+        {"5 s later, Yes reloads", 5, false, {kMessageAnswerYes}, 1, true},
+        {"10 minutes later, over 2^32 steps, is a change too", 600, false, {kMessageAnswerYes}, 1, true},
+        {"unsaved changes: a second question, No keeps them", 5, true, {kMessageAnswerYes, kMessageAnswerNo}, 2, false},
+        {"unsaved changes: Yes twice reloads", 5, true, {kMessageAnswerYes, kMessageAnswerYes}, 2, true},
+    };
+    for (const Case& c : cases) {
+        std::string path = File("c.txt", "old\n");
+        EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
+        ASSERT_NE(window, nullptr);
+        QueueFilesByPattern(window, path.c_str(), 0, -1);
+        ASSERT_EQ(OpenQueuedFileOfWindow(window), 1) << c.name;
+        EditingWindow* sibling = CreateEditingWindow(nullptr, window);
+        ShowDataFile(sibling, window->ActiveDataFile);
+        Cell* document = window->ActiveDataFile;
+        std::string name = DocumentPath(document);   // as the document holds it
+        if (c.modified) {
+            AppendTextLine(document, "edit");
+            SetModified(document, 1);
+        }
+        // The file is rewritten some seconds after the time stored at the load.
+        auto loaded = fs::last_write_time(path);
+        StoreDocumentFileTime(document, GetFileWriteTime(path.c_str()));
+        std::ofstream(path, std::ios::trunc) << "new\n";
+        fs::last_write_time(path, loaded + std::chrono::seconds(c.secondsLater));
+
+        ResetMessageBoxFake();
+        TheMessageBoxFake().answers.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(CheckFilesChangedOnDisk(window), c.reloaded ? 1 : 0) << c.name;
+        ASSERT_EQ(TheMessageBoxFake().shown.size(), c.boxes) << c.name;
+        if (c.boxes >= 1) {
+            const std::string& text = TheMessageBoxFake().shown[0].text;
+            EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "File Update Warning");
+            EXPECT_EQ(text.rfind("File date/time change on disk.\n\nFile: " + name + "\nOld time:  ", 0), 0u) << text;
+            EXPECT_EQ(text.size() - text.rfind("\nNew time:  "), std::string("\nNew time:  02/03/26  14:05:09\n\nDo you want to reload the file?").size()) << text;
+        }
+        if (c.boxes == 2) {
+            EXPECT_EQ(TheMessageBoxFake().shown[1].caption, "Refresh Update Warning");
+            EXPECT_EQ(TheMessageBoxFake().shown[1].text,
+                      "File has been updated and has not been saved.\n\nShall I discard changes and refresh anyhow?");
+        }
+        Cell* shown = window->ActiveDataFile;
+        ASSERT_NE(shown, nullptr) << c.name;
+        EXPECT_EQ(sibling->ActiveDataFile, shown) << c.name;   // the sibling shows the same document
+        EXPECT_EQ(FindDataFile(window, name.c_str()), shown) << c.name;
+        char first[16] = {};
+        CopyCellTextRaw(first, sizeof first, NextMember(NextMember(shown))->link);
+        EXPECT_STREQ(first, c.reloaded ? "new" : "old") << c.name;
+        EXPECT_EQ(NeedsSaving(shown), c.modified && !c.reloaded ? 1 : 0) << c.name;
+
+        // The same change is not reported twice.
+        ResetMessageBoxFake();
+        EXPECT_EQ(CheckFilesChangedOnDisk(window), 0);
+        EXPECT_TRUE(TheMessageBoxFake().shown.empty()) << c.name;
+        CloseAll();
+    }
+}
+
+TEST_F(FrameWindows, TheChangeCheckPassesOverMissingFilesAndDoesNotNest) {
+    std::string path = File("m.txt", "old\n");
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
+    QueueFilesByPattern(window, path.c_str(), 0, -1);
+    ASSERT_EQ(OpenQueuedFileOfWindow(window), 1);
+    auto loaded = fs::last_write_time(path);
+    StoreDocumentFileTime(window->ActiveDataFile, GetFileWriteTime(path.c_str()));
+    fs::last_write_time(path, loaded + std::chrono::seconds(60));
+    ResetMessageBoxFake();
+    ChangeCheckBusy = 1;   // a check runs already (its boxes activate frames)
+    EXPECT_EQ(CheckFilesChangedOnDisk(window), 0);
+    ChangeCheckBusy = 0;
+    EXPECT_TRUE(TheMessageBoxFake().shown.empty());
+    fs::remove(path);
+    EXPECT_EQ(CheckFilesChangedOnDisk(window), 0);
+    EXPECT_TRUE(TheMessageBoxFake().shown.empty());
+    EXPECT_EQ(ChangeCheckBusy, 0u);
 }

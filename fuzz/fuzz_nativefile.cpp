@@ -5,77 +5,30 @@
 // one. Whatever was read is then written as version 6 text and read back
 // and written again until the text settles, which it must after two rounds.
 // Nothing may crash, hang or touch memory it does not own.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "core/bufferedfile.h"
-#include "core/datafile.h"
-#include "format/nativefile.h"
 #include "format/options.h"
-#include "shell/editwindow.h"
-#include "shell/quicklaunch.h"
+#include "native_session.h"
 
 namespace {
 
+using fuzzsession::EndSession;
+using fuzzsession::Session;
+
+Session NewSession() { return fuzzsession::NewSession("C:\\fuzz\\board.pcb"); }
+
 const std::string& ScratchPath(const char* what) {
-    static std::string paths[2];
-    std::string& path = paths[what[0] == 'w'];
-    if (path.empty()) path = "/dev/shm/qv-fuzz-native-" + std::to_string(getpid()) + "-" + what + ".txt";
-    return path;
+    static const std::string input = fuzzsession::ScratchPath("native", "input");
+    static const std::string written = fuzzsession::ScratchPath("native", "written");
+    return what[0] == 'w' ? written : input;
 }
 
-struct Session {
-    EditingWindow* window;
-    Cell* head;
-};
+uint32_t ReadFile(Session& s, const std::string& path) { return fuzzsession::ReadWith(s, path, ReadNativeDataFile); }
 
-Session NewSession() {
-    EditingWindow* window = NewEditingWindowRecord(kEditorPcb, 0);
-    if (!window) std::abort();
-    Cell* head = CreateDataFile(window, "C:\\fuzz\\board.pcb", (kEditorPcb << 16) | kFileTypeNative6);
-    window->ActiveDataFile = head;
-    return Session{window, head};
-}
-
-void EndSession(Session& s) {
-    ReleaseCellTree(WindowRing(s.window));
-    FreeEditingWindowRecord(s.window);
-}
-
-uint32_t ReadFile(Session& s, const std::string& path) {
-    BufferedFile* file = NewBufferedFile();
-    if (!file) std::abort();
-    uint32_t answer = 0;
-    if (OpenReadFile(file, path.c_str())) {
-        ReadFileBlock(file);
-        answer = ReadNativeDataFile(nullptr, s.head, file, path.c_str(), 0);
-    }
-    FreeBufferedFile(file);
-    return answer;
-}
-
-// Writes the session's document; answers the text, empty when the writer
-// refused (a record too long for a line).
-std::string WriteFile(Session& s, uint32_t answer) {
-    const std::string& path = ScratchPath("written");
-    BufferedFile* file = NewBufferedFile();
-    if (!file || !OpenWriteFile(file, path.c_str())) std::abort();
-    LocalTime now = {2024, 5, 0, 17, 13, 45, 0, 0};
-    uint32_t written = WriteNativeDataFile(s.window, file, answer & 0xF0000, now);
-    bool closed = CloseFile(file);
-    FreeBufferedFile(file);
-    if (!written || !closed) return std::string();
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string WriteFile(Session& s, uint32_t answer) { return fuzzsession::WriteSix(s, answer, ScratchPath("written")); }
 
 }  // namespace
 

@@ -1,0 +1,85 @@
+// What the fuzz targets that read whole data files share: a window with one
+// document to read into, and reading and writing through one buffered file
+// that the whole process reuses.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/bufferedfile.h"
+#include "core/datafile.h"
+#include "format/nativefile.h"
+#include "shell/editwindow.h"
+#include "shell/quicklaunch.h"
+
+namespace fuzzsession {
+
+using Reader = uint32_t (*)(EditingWindow*, Cell*, BufferedFile*, const char*, uint32_t);
+
+// A scratch file of this process in memory: "/dev/shm/qv-fuzz-<target>-<pid>-<what>.txt".
+inline std::string ScratchPath(const char* target, const char* what) {
+    return "/dev/shm/qv-fuzz-" + std::string(target) + "-" + std::to_string(getpid()) + "-" + what + ".txt";
+}
+
+struct Session {
+    EditingWindow* window;
+    Cell* head;
+};
+
+// A PCB window showing a new version 6 document of the given name.
+inline Session NewSession(const char* path) {
+    EditingWindow* window = NewEditingWindowRecord(kEditorPcb, 0);
+    if (!window) std::abort();
+    Cell* head = CreateDataFile(window, path, (kEditorPcb << 16) | kFileTypeNative6);
+    window->ActiveDataFile = head;
+    return Session{window, head};
+}
+
+inline void EndSession(Session& s) {
+    ReleaseCellTree(WindowRing(s.window));
+    FreeEditingWindowRecord(s.window);
+}
+
+// One buffered file for every read and write of the process: making a
+// record of half a megabyte for each would be most of a run's time. A
+// record serves one file after the other; opening starts it afresh.
+inline BufferedFile* SharedFile() {
+    static BufferedFile* file = NewBufferedFile();
+    if (!file) std::abort();
+    return file;
+}
+
+// The reader's answer for the file read into the session's document; 0
+// when the file cannot be opened.
+inline uint32_t ReadWith(Session& s, const std::string& path, Reader reader) {
+    BufferedFile* file = SharedFile();
+    uint32_t answer = 0;
+    if (OpenReadFile(file, path.c_str())) {
+        ReadFileBlock(file);
+        answer = reader(nullptr, s.head, file, path.c_str(), 0);
+    }
+    CloseFile(file);
+    return answer;
+}
+
+// The document as version 6 text; empty when the writer refused (a record
+// too long for a line).
+inline std::string WriteSix(Session& s, uint32_t answer, const std::string& path) {
+    BufferedFile* file = SharedFile();
+    if (!OpenWriteFile(file, path.c_str())) std::abort();
+    LocalTime now = {2024, 5, 0, 17, 13, 45, 0, 0};
+    uint32_t written = WriteNativeDataFile(s.window, file, answer & 0xF0000, now);
+    bool closed = CloseFile(file);
+    if (!written || !closed) return std::string();
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace fuzzsession

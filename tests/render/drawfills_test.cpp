@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "core/fonttable.h"
@@ -185,6 +188,104 @@ TEST_F(FillTest, ScanFillsSquaresDiamondsAndStars) {
     EXPECT_FALSE(Set(100, 62)) << "the overlap in the middle";
     EXPECT_TRUE(Set(100, 20)) << "a point";
     EXPECT_TRUE(Set(70, 45)) << "another";
+}
+
+// The scan answers from a table per row; the pixels must be those of the
+// scan that asks PolygonCrossingTest at every span start and end, here
+// written out plainly, over polygons that stress the crossing rules:
+// random ones (self-crossing, with horizontal edges, repeated vertices and
+// edges along the rectangle), tiny ones and ones reaching far outside.
+namespace {
+
+void ReferenceScan(uint32_t colour, const Cell* chain, const PixelRect& rect, int pattern) {
+    const PixelRect r = IntersectPixelRects(rect, ClipRect);
+    for (int32_t row = r.top; row <= r.bottom; row++) {
+        if (pattern != 0 && (row & 1)) continue;
+        int32_t d = r.left;
+        while (d <= r.right) {
+            int32_t nearest = 0;
+            const int a = PolygonCrossingTest(row, d, chain, &nearest);
+            if (a == 0) break;
+            if (a == 1) d = nearest;
+            if (d > r.right) break;
+            int32_t j = d;
+            while (j < r.right) {
+                int32_t next = 0;
+                const int b = PolygonCrossingTest(row, j + 1, chain, &next);
+                if (b == 3 || b == 4) j++;
+                else if (b == 2) j = std::min(next, r.right);
+                else break;
+            }
+            for (int32_t c = d; c <= j; c++)
+                if (pattern != 2 || (c & 3) == (row & 2)) RasterPixel(colour, row, c);
+            if (j >= r.right) break;
+            d = j + 1;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(FillTest, ScanMatchesTheCrossingTestPixelForPixel) {
+    std::mt19937 rng(2024);
+    std::vector<std::pair<std::string, std::vector<std::pair<int32_t, int32_t>>>> polygons;
+    for (int n = 0; n < 60; n++) {
+        std::uniform_int_distribution<int32_t> column(-20, kWidth + 20), row(-20, kHeight + 20), small(0, 6);
+        std::vector<std::pair<int32_t, int32_t>> points;
+        const int count = 1 + n % 11;
+        for (int k = 0; k < count; k++) {
+            if (k > 0 && small(rng) == 0) points.push_back(points.back());                     // repeated vertex
+            else if (k > 0 && small(rng) == 1) points.push_back({column(rng), points.back().second});   // horizontal
+            else if (n % 3 == 0) points.push_back({50 + small(rng), 40 + small(rng)});               // tiny
+            else points.push_back({column(rng), row(rng)});
+        }
+        polygons.push_back({"random " + std::to_string(n), points});
+    }
+    polygons.push_back({"far outside", {{-100000, 60}, {80, -50000}, {100000, 70}, {81, 90000}}});
+    polygons.push_back({"staircase", {{10, 10}, {20, 10}, {20, 11}, {30, 11}, {30, 30}, {10, 30}, {10, 11}}});
+    const PixelRect rects[] = {{0, 0, kWidth - 1, kHeight - 1}, {17, 13, 71, 58}};
+    std::vector<uint32_t> expected(size_t(kWidth) * kHeight);
+    for (const auto& [name, points] : polygons) {
+        std::vector<int32_t> rows, columns;
+        for (auto p : points) {
+            columns.push_back(p.first);
+            rows.push_back(p.second);
+        }
+        Cell* chain = PixelVertexChainOf(rows.data(), columns.data(), int(rows.size()));
+        chains.push_back(chain);
+        for (const PixelRect& rect : rects)
+            for (int pattern = 0; pattern < 3; pattern++) {
+                Clear();
+                ReferenceScan(kInk, chain, rect, pattern);
+                std::copy_n(BackBufferPixels, expected.size(), expected.begin());
+                Clear();
+                FillPolygonScan(kInk, chain, rect, pattern);
+                ASSERT_TRUE(std::equal(expected.begin(), expected.end(), BackBufferPixels))
+                    << name << ", pattern " << pattern << ", rectangle from " << rect.left << "," << rect.top;
+            }
+    }
+}
+
+// Solid outlines pass over edges of no length; the pixels must stay those of
+// every edge drawn, and an XOR outline still draws every edge (twice over a
+// pixel gives it back).
+TEST_F(FillTest, OutlinesDrawWhatEveryEdgeDraws) {
+    Cell* many = Chain({{30, 30}, {30, 30}, {31, 30}, {31, 30}, {33, 31}, {33, 31}, {33, 31}, {30, 34}, {30, 30}});
+    Cell* one = Chain({{60, 60}, {60, 60}, {60, 60}});
+    for (Cell* chain : {many, one})
+        for (uint32_t colour : {kInk, XorColour})
+            for (int32_t pen : {1, 3, 5}) {
+                Clear();
+                for (const Cell* a = chain; a && a->link; a = a->link)
+                    RasterThickLine(colour, pen, VertexRow(a), VertexColumn(a), VertexRow(a->link),
+                                    VertexColumn(a->link));
+                std::vector<uint32_t> expected(BackBufferPixels, BackBufferPixels + kWidth * kHeight);
+                Clear();
+                DrawPolygonOutline(colour, chain, pen, kFillOutline);
+                ASSERT_TRUE(std::equal(expected.begin(), expected.end(), BackBufferPixels))
+                    << (chain == many ? "outline with repeats" : "a single point") << ", colour " << colour << ", pen "
+                    << pen;
+            }
 }
 
 TEST_F(FillTest, PatternsKeepToTheirRowsAndLattice) {

@@ -23,6 +23,7 @@
 #include "render/strokefont.h"
 #include "tests/core/test_items.h"
 #include "tests/render/image_compare.h"
+#include "tests/render/painter_fixture.h"
 
 namespace {
 
@@ -57,26 +58,14 @@ float WordAsFloat(uint32_t w) {
 class PixelPaintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetScreenDeviceFake();
-        ASSERT_EQ(RebuildBackBuffer(kDesktop), 1);
-        SetFakeScreen(kDesktop, 0);
-        target = AddFakeWindow(1, kDesktop, 0);
-        ASSERT_EQ(BuildLegacyStrokeFont(), 1);
-        ASSERT_EQ(BuildDefaultStrokeFont(), 1);
-        window = NewEditingWindowRecord(7, 0);
-        ASSERT_NE(window, nullptr);
-        window->WindowRect = kDesktop;
-        window->Zoom = 1.0;
+        ASSERT_NO_FATAL_FAILURE(OpenTestDesk(&desk, kDesktop, 7, true));
+        target = desk.handle;
+        window = desk.window;
         Fill(kPaper);
-        ASSERT_EQ(BeginScreenOutput(target), 1);
     }
     void TearDown() override {
-        while (HoldsSpinLock(&ScreenLock)) FinishScreenOutput(-1);
         for (PixelBuffer* b : buffers) FreePixelBuffer(b);
-        for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
-        FreeEditingWindowRecord(window);
-        FreeBackBuffer();
-        ResetScreenDeviceFake();
+        CloseTestDesk(&desk);
         ClearSettingsList();
     }
     PixelBuffer* Buffer(int columns, int rows, int channels, int bits) {
@@ -94,6 +83,7 @@ protected:
         EXPECT_EQ(Render(b, 4.0, 10.0, 10.0), 1);
         return At(12, 12);
     }
+    TestDesk desk;
     WindowHandle target = nullptr;
     EditingWindow* window = nullptr;
     std::vector<PixelBuffer*> buffers;

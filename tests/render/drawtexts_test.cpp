@@ -23,6 +23,7 @@
 #include "render/raster.h"
 #include "tests/core/test_items.h"
 #include "tests/render/image_compare.h"
+#include "tests/render/painter_fixture.h"
 
 namespace {
 
@@ -57,31 +58,20 @@ InkBox FindInk(uint32_t colour) {
 class TextPaintTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetScreenDeviceFake();
-        ASSERT_EQ(RebuildBackBuffer(kDesktop), 1);
-        SetFakeScreen(kDesktop, 0);
-        target = AddFakeWindow(1, kDesktop, 0);
-        ASSERT_EQ(BuildLegacyStrokeFont(), 1);
-        ASSERT_EQ(BuildDefaultStrokeFont(), 1);
-        window = NewEditingWindowRecord(4, 0);
-        ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenTestDesk(&desk, kDesktop, 4, true));
+        target = desk.handle;
+        window = desk.window;
         doc = NewDocument();
         window->ActiveDataFile = doc;
-        window->WindowRect = kDesktop;
         window->Zoom = 20.0;   // 16 x 12 world units on screen
         window->DrawModes = 3u << 16;
         window->AttentionColor = 0xFF00FF;
         std::fill_n(BackBufferPixels, kWidth * kHeight, kPaper);
-        ASSERT_EQ(BeginScreenOutput(target), 1);
     }
     void TearDown() override {
-        while (HoldsSpinLock(&ScreenLock)) FinishScreenOutput(-1);
-        window->ActiveDataFile = nullptr;
+        if (window) window->ActiveDataFile = nullptr;
         CloseDocument(doc);
-        for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
-        FreeEditingWindowRecord(window);
-        FreeBackBuffer();
-        ResetScreenDeviceFake();
+        CloseTestDesk(&desk);
     }
     // A record at world (x, y), height 1, anchor and font as given.
     TextDrawRecord Record(double x, double y, uint8_t anchor = 0, uint8_t font = 0, double length = 0) {
@@ -100,6 +90,7 @@ protected:
         return r;
     }
     void Clear() { std::fill_n(BackBufferPixels, kWidth * kHeight, kPaper); }
+    TestDesk desk;
     WindowHandle target = nullptr;
     EditingWindow* window = nullptr;
     Cell* doc = nullptr;

@@ -1,8 +1,10 @@
-// A fixture for the item painters: a small desktop with one fake window
-// whose client area is the whole back buffer, an EditingWindow whose view
-// maps world (0, 0) to the client's bottom-left corner at a chosen zoom,
-// and an open screen output on it. Helpers turn pixel places into world
-// coordinates and read the buffer back.
+// What the painter tests draw on: a desktop with one fake window whose
+// client area is the whole back buffer, an EditingWindow whose view maps
+// world (0, 0) to the client's bottom-left corner, optionally the two
+// built-in stroke fonts, and an open screen output on it (TestDesk, shared
+// by the fixtures of the item, text and pixel-array painters). PainterTest
+// adds helpers that turn pixel places into world coordinates and read the
+// buffer back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,8 +17,48 @@
 #include "render/backbuffer.h"
 #include "render/posix/screendevice_fake.h"
 #include "render/raster.h"
+#include "render/strokefont.h"
 #include "shell/editwindow.h"
 #include "tests/render/image_compare.h"
+
+struct TestDesk {
+    WindowHandle handle = nullptr;
+    EditingWindow* window = nullptr;
+    bool fonts = false;
+};
+
+// Opens the desk over `desktop` with an EditingWindow of the editor kind at
+// zoom 1, the stroke fonts when asked, and an open screen output; the back
+// buffer's contents are left to the caller.
+inline void OpenTestDesk(TestDesk* desk, const ScreenRect& desktop, int editorKind, bool fonts) {
+    ResetScreenDeviceFake();
+    ASSERT_EQ(RebuildBackBuffer(desktop), 1);
+    SetFakeScreen(desktop, 0);
+    desk->handle = AddFakeWindow(1, desktop, 0);
+    desk->fonts = fonts;
+    if (fonts) {
+        ASSERT_EQ(BuildLegacyStrokeFont(), 1);
+        ASSERT_EQ(BuildDefaultStrokeFont(), 1);
+    }
+    desk->window = NewEditingWindowRecord(editorKind, 0);
+    ASSERT_NE(desk->window, nullptr);
+    desk->window->WindowRect = desktop;
+    desk->window->ViewOrigin = {0.0, 0.0};
+    desk->window->Zoom = 1.0;
+    ASSERT_EQ(BeginScreenOutput(desk->handle), 1);
+}
+
+// Closes whatever output is open and frees the fonts, the window, the back
+// buffer and the fake screen.
+inline void CloseTestDesk(TestDesk* desk) {
+    while (HoldsSpinLock(&ScreenLock)) FinishScreenOutput(1);
+    if (desk->fonts)
+        for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
+    FreeEditingWindowRecord(desk->window);
+    desk->window = nullptr;
+    FreeBackBuffer();
+    ResetScreenDeviceFake();
+}
 
 class PainterTest : public ::testing::Test {
 protected:
@@ -26,26 +68,15 @@ protected:
     static constexpr uint32_t kMark = 0xFF4040;
 
     void SetUp() override {
-        ResetScreenDeviceFake();
-        ASSERT_EQ(RebuildBackBuffer({0, 0, kWidth, kHeight}), 1);
-        SetFakeScreen({0, 0, kWidth, kHeight}, 0);
-        handle = AddFakeWindow(1, {0, 0, kWidth, kHeight}, 0);
-        window = NewEditingWindowRecord(2, 0);
-        ASSERT_NE(window, nullptr);
-        window->WindowRect = {0, 0, kWidth, kHeight};
-        window->ViewOrigin = {0.0, 0.0};
+        ASSERT_NO_FATAL_FAILURE(OpenTestDesk(&desk, {0, 0, kWidth, kHeight}, 2, false));
+        handle = desk.handle;
+        window = desk.window;
         window->Zoom = 10.0;
         window->AttentionColor = kMark;
         window->BackgroundColor = kPaper;
-        ASSERT_EQ(BeginScreenOutput(handle), 1);
         Clear();
     }
-    void TearDown() override {
-        while (HoldsSpinLock(&ScreenLock)) FinishScreenOutput(1);
-        FreeEditingWindowRecord(window);
-        FreeBackBuffer();
-        ResetScreenDeviceFake();
-    }
+    void TearDown() override { CloseTestDesk(&desk); }
 
     // World coordinates of a pixel column and row (exact at zooms that are
     // powers of two or divide the pixel places).
@@ -86,6 +117,7 @@ protected:
         return MatchesGolden(name, BackBufferPixels, kWidth, kHeight, kWidth);
     }
 
+    TestDesk desk;
     WindowHandle handle = nullptr;
     EditingWindow* window = nullptr;
 };

@@ -108,6 +108,10 @@ void DropItem(ItemBuilder& b) {
     b = ItemBuilder{};
 }
 
+void AddOldValues(ItemBuilder& b, const OldValue* values, size_t count) {
+    for (size_t i = 0; i < count; i++) AddValue(b, values[i].tag, values[i].subType, values[i].value);
+}
+
 Cell* ReadOldSignal(Cell* head, const char* cursor) {
     if (uchar(*cursor) <= ' ') return nullptr;
     std::string name(cursor);
@@ -133,6 +137,15 @@ void AddOldPin(ItemBuilder& b, Cell* head, const char*& cursor) {
 
 void AddOldSignal(ItemBuilder& b, Cell* signal) {
     if (signal) AddWords(b, kLineSignal, 0, WordOfInt(0), WordOfPtr(signal));
+}
+
+Cell* LinkOldItem(Cell* head, uint32_t tagWord, const OldValue* values, size_t count, const char* signal,
+                  Cell* insertion) {
+    ItemBuilder b = StartItem(tagWord);
+    AddOldValues(b, values, count);
+    if (signal) AddOldSignal(b, ReadOldSignal(head, signal));
+    LinkItem(b, insertion);
+    return insertion;
 }
 
 bool AddOldVertex(Cell* insertion, uint16_t layer, double x, double y, uint8_t subType, bool bounds,
@@ -192,6 +205,12 @@ Cell* RingHead(Cell* member) {
     return c;
 }
 
+namespace {
+
+// A new Component (16-bit value `flags`) with its inner list and a
+// ComponentHeader without cells, not linked anywhere; null when the
+// insertion point lies as deep in components as text may nest them, or the
+// pool gives out.
 Cell* NewOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags) {
     if (NestingDepth(dataFile, insertion) >= kComponentNestingLimit) return nullptr;
     Cell* component = AllocTaggedCell(MakeItemTagWord(kItemComponent, 0, flags));
@@ -210,11 +229,14 @@ Cell* NewOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags) {
     return component;
 }
 
+// Links the Component before the insertion point and answers its inner-list
+// head.
 Cell* LinkOldComponent(Cell* component, Cell* insertion) {
     ListInsertBefore(component, insertion);
     return component->link;
 }
 
+// The name and the fields of a type 6 line (OpenOldComponent).
 void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool fourthIsNinth) {
     Cell* inner = component->link;
     Cell* header = ComponentHeaderOf(component);
@@ -241,6 +263,23 @@ void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool
         Cell* record = ListAppendTagged(inner, uint32_t(kTagHeaderRecord) | uint32_t(number) << 8);
         if (record) StoreTextChunks(record, fields[i].c_str());
     }
+}
+
+}  // namespace
+
+Cell* OpenOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags, const OldValue* header, size_t count,
+                       const char* fields, int limit, bool fourthIsNinth) {
+    Cell* component = NewOldComponent(dataFile, insertion, flags);
+    if (!component) return insertion;
+    ItemBuilder b = {ComponentHeaderOf(component), nullptr, true};
+    b.last = b.item;
+    AddOldValues(b, header, count);
+    if (!b.whole) {
+        ReleaseCellTree(component);
+        return insertion;
+    }
+    ReadOldComponentFields(component, fields, limit, fourthIsNinth);
+    return LinkOldComponent(component, insertion);
 }
 
 void ResetComponentOrder(ComponentOrder* order) {
@@ -320,7 +359,12 @@ void PlaceTopLevel(ComponentOrder& o, Cell* head, Cell* component) {
 
 }  // namespace
 
-Cell* EndOldComponent(Cell* dataFile, Cell* insertion, double x, double y, uint8_t subType, ObjectLineRun* run) {
+Cell* EndOldComponent(Cell* dataFile, const char* cursor, Cell* insertion, double scale, uint8_t subType,
+                      ObjectLineRun* run) {
+    ReadInt(cursor);
+    ReadInt(cursor);
+    double x = ReadReal(cursor) * scale;
+    double y = ReadReal(cursor) * scale;
     Cell* inner = RingHead(insertion);
     if (inner == dataFile || !IsComponentListHead(inner)) return insertion;
     Cell* component = inner->link;
@@ -415,6 +459,29 @@ bool FileBeginsWith(const BufferedFile* file, const char* text) {
     size_t length = std::strlen(text);
     size_t count = file->count > file->position ? size_t(file->count - file->position) : 0;
     return count >= length && std::memcmp(file->buffer + file->position, text, length) == 0;
+}
+
+bool IsOldFileAsked(const Cell* dataFile, const BufferedFile* file, uint32_t requested, uint16_t fileType,
+                    const char* signature) {
+    uint16_t code = uint16_t(requested);
+    if (code != 0 && code != fileType) return false;
+    return dataFile && file && file->handle && !file->writing && FileBeginsWith(file, signature);
+}
+
+void StartDigitLines(DigitLineState* state, Cell* dataFile, const BufferedFile* file) {
+    state->insertion = dataFile;
+    ResetComponentOrder(&state->order);
+    state->run = ObjectLineRun{nullptr, nullptr, &state->order};
+    state->errorBefore = file->error;
+}
+
+void ForgetDigitLineRun(DigitLineState* state) {
+    state->run.fill = state->run.last = nullptr;
+    ResetComponentOrder(&state->order);
+}
+
+bool DigitLinesCutShort(const DigitLineState* state, const BufferedFile* file) {
+    return file->error != 0 && file->error != state->errorBefore;
 }
 
 bool IsDigitLine(const char* line) { return line[0] >= '0' && line[0] <= '7' && line[1] == ' '; }

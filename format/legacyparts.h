@@ -5,6 +5,7 @@
 // binary image blocks after the text. Private to those readers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -38,6 +39,15 @@ Cell* LinkItem(ItemBuilder& b, Cell* insertion);
 // Frees the item built so far without linking it.
 void DropItem(ItemBuilder& b);
 
+// One ValueCell a digit line gives an item: its tag, sub-type and value.
+struct OldValue {
+    uint8_t tag;
+    uint8_t subType;
+    double value;
+};
+// Appends a ValueCell for each value, in order.
+void AddOldValues(ItemBuilder& b, const OldValue* values, size_t count);
+
 // The signal at the end of a digit line: the rest of the line when its first
 // character is above the blank, trailing blanks dropped, found or made in
 // the DataFile. Null when there is none.
@@ -48,6 +58,11 @@ Cell* ReadOldSignal(Cell* head, const char* cursor);
 void AddOldPin(ItemBuilder& b, Cell* head, const char*& cursor);
 // A tag-2 cell holding the signal in word B, when there is one.
 void AddOldSignal(ItemBuilder& b, Cell* signal);
+// An item of the values in order and the signal named at `signal` (as
+// ReadOldSignal reads it; null for none), linked before the insertion point
+// when the pool gave every cell. Answers the insertion point.
+Cell* LinkOldItem(Cell* head, uint32_t tagWord, const OldValue* values, size_t count, const char* signal,
+                  Cell* insertion);
 
 // Adds the point as one more outline vertex (codes 7 and 11) to the member
 // before the insertion point, when that is a Line (tag byte 1) on this layer
@@ -82,28 +97,28 @@ double TurnsInCircle(double turns);
 // The head of the ring that the member belongs to.
 Cell* RingHead(Cell* member);
 
-// A new Component (16-bit value `flags`) with its inner list and a
-// ComponentHeader without cells, not linked anywhere; null when the
-// insertion point lies as deep in components as text may nest them, or the
-// pool gives out.
-Cell* NewOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags);
-// Links the Component before the insertion point and answers its inner-list
-// head, the insertion point for its items.
-Cell* LinkOldComponent(Cell* component, Cell* insertion);
-// Reads the name and the fields after it, each ended by the byte 0x7F or the
-// end of the line: the name goes after the header's last cell, field n into
-// a PinLabel record with key 0x0E | n << 8. At most `limit` fields (and
-// never more than 15, whose key is the last below the set-up records) are
-// read; with `fourthIsNinth` a component with exactly four fields keeps the
-// fourth under key 0x090E.
-void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool fourthIsNinth);
-// The type 0 line: closes the component whose inner list the insertion
-// point lies in (nothing when none is open): the insertion point (x, y) goes
-// in front of its header's cells, its pads into pin order, its bounds are
-// measured; an empty component is released; one whose key sorts below the
-// Component just before it moves among the components. Answers the member
-// after the Component, where the next items go.
-Cell* EndOldComponent(Cell* dataFile, Cell* insertion, double x, double y, uint8_t subType,
+// The type 6 line: a new Component (16-bit value `flags`) whose header holds
+// the values in order, then the name and the fields at `fields`, each ended
+// by the byte 0x7F or the end of the line: the name goes after the header's
+// last cell, field n into a PinLabel record with key 0x0E | n << 8. At most
+// `limit` fields (and never more than 15, whose key is the last below the
+// set-up records) are read; with `fourthIsNinth` a component with exactly
+// four fields keeps the fourth under key 0x090E. The Component is linked
+// before the insertion point; answers its inner-list head, the insertion
+// point for its items. Answers the insertion point, with nothing linked,
+// when the insertion point lies as deep in components as text may nest
+// them, or the pool gives out.
+Cell* OpenOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags, const OldValue* header, size_t count,
+                       const char* fields, int limit, bool fourthIsNinth);
+// The type 0 line, after its digit: two numbers passed over, then the
+// insertion point (x, y) in file numbers, times `scale`. Closes the
+// component whose inner list the insertion point lies in (nothing when none
+// is open): the insertion point goes in front of its header's cells, its
+// pads into pin order, its bounds are measured; an empty component is
+// released; one whose key sorts below the Component just before it moves
+// among the components. Answers the member after the Component, where the
+// next items go.
+Cell* EndOldComponent(Cell* dataFile, const char* cursor, Cell* insertion, double scale, uint8_t subType,
                       ObjectLineRun* run);
 
 // Every Line of the document (inside components too) without outline
@@ -123,6 +138,28 @@ bool LinkImageItem(Cell* head, PixelBuffer* image, uint8_t subType, const char* 
 int64_t FileBytesLeft(const BufferedFile* file);
 // True when the file's first bytes are the text.
 bool FileBeginsWith(const BufferedFile* file, const char* text);
+// True when a reader of `fileType` may take the file: the caller asked for
+// that type or for any (`requested`'s low 16 bits 0), the DataFile and an
+// open file for reading are there, and the file begins with the signature.
+bool IsOldFileAsked(const Cell* dataFile, const BufferedFile* file, uint32_t requested, uint16_t fileType,
+                    const char* signature);
+
+// What a reader of digit lines carries from line to line: where the next
+// item goes, the run of Fill vertices and finished components, and the
+// file's error when reading began. `run.order` points into the record, so
+// it stays where StartDigitLines filled it in.
+struct DigitLineState {
+    Cell* insertion;
+    ComponentOrder order;
+    ObjectLineRun run;
+    int errorBefore;
+};
+// Starts at the end of the DataFile with an empty run.
+void StartDigitLines(DigitLineState* state, Cell* dataFile, const BufferedFile* file);
+// Forgets the run, as after anything else changed the document's items.
+void ForgetDigitLineRun(DigitLineState* state);
+// True when a read error came up while the lines were read.
+bool DigitLinesCutShort(const DigitLineState* state, const BufferedFile* file);
 // A digit line: "0" to "7" and a blank.
 bool IsDigitLine(const char* line);
 

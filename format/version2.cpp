@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/datafile.h"
@@ -60,15 +61,9 @@ Cell* ParseLine(Cell* head, const char* p, Cell* insertion, ObjectLineRun* run) 
     }
     double x2 = Length(p);
     double y2 = Length(p);
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemLine, 0, layer));
-    AddValue(b, kLineWidth, kSizeSub, width);
-    AddValue(b, kLineX1, kPointSub, x1);
-    AddValue(b, kLineY1, kPointSub, y1);
-    AddValue(b, kLineX2, kPointSub, x2);
-    AddValue(b, kLineY2, kPointSub, y2);
-    AddOldSignal(b, ReadOldSignal(head, p));
-    LinkItem(b, insertion);
-    return insertion;
+    const OldValue values[] = {{kLineWidth, kSizeSub, width}, {kLineX1, kPointSub, x1}, {kLineY1, kPointSub, y1},
+                               {kLineX2, kPointSub, x2},      {kLineY2, kPointSub, y2}};
+    return LinkOldItem(head, MakeItemTagWord(kItemLine, 0, layer), values, std::size(values), p, insertion);
 }
 
 Cell* ParseArc(Cell* head, const char* p, Cell* insertion) {
@@ -86,18 +81,12 @@ Cell* ParseArc(Cell* head, const char* p, Cell* insertion) {
         start -= sweep;
         if (start < 0.0) start += 1.0;
     }
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemArc, 0, layer));
-    AddValue(b, kArcWidth, kSizeSub, width);
-    AddValue(b, kArcCenterX, kPointSub, x);
-    AddValue(b, kArcCenterY, kPointSub, y);
-    AddValue(b, kArcRadius, kSizeSub, radius);
-    AddValue(b, kArcStart, kPointSub, start);
-    AddValue(b, kArcSweep, kPointSub, sweep);
-    AddValue(b, kArcEccentricity, kEccentricitySub, eccentricity);
-    AddValue(b, kArcRotation, kPointSub, rotation);
-    AddOldSignal(b, ReadOldSignal(head, p));
-    LinkItem(b, insertion);
-    return insertion;
+    const OldValue values[] = {{kArcWidth, kSizeSub, width},   {kArcCenterX, kPointSub, x},
+                               {kArcCenterY, kPointSub, y},    {kArcRadius, kSizeSub, radius},
+                               {kArcStart, kPointSub, start},  {kArcSweep, kPointSub, sweep},
+                               {kArcEccentricity, kEccentricitySub, eccentricity},
+                               {kArcRotation, kPointSub, rotation}};
+    return LinkOldItem(head, MakeItemTagWord(kItemArc, 0, layer), values, std::size(values), p, insertion);
 }
 
 Cell* ParsePad(Cell* head, const char* p, Cell* insertion) {
@@ -158,21 +147,9 @@ Cell* ParseComponent(Cell* head, const char* p, Cell* insertion) {
     double rotation = TurnsInCircle(Turns(p));
     double x1 = Length(p), y1 = Length(p);
     double x2 = Length(p), y2 = Length(p);
-    Cell* component = NewOldComponent(head, insertion, 0);
-    if (!component) return insertion;
-    ItemBuilder header = {ComponentHeaderOf(component), nullptr, true};
-    header.last = header.item;
-    AddValue(header, kCompRotation, kPointSub, rotation);
-    AddValue(header, kCompX1, kPointSub, x1);
-    AddValue(header, kCompY1, kPointSub, y1);
-    AddValue(header, kCompX2, kPointSub, x2);
-    AddValue(header, kCompY2, kPointSub, y2);
-    if (!header.whole) {
-        ReleaseCellTree(component);
-        return insertion;
-    }
-    ReadOldComponentFields(component, p, kFieldLimit, false);
-    return LinkOldComponent(component, insertion);
+    const OldValue header[] = {{kCompRotation, kPointSub, rotation}, {kCompX1, kPointSub, x1},
+                               {kCompY1, kPointSub, y1}, {kCompX2, kPointSub, x2}, {kCompY2, kPointSub, y2}};
+    return OpenOldComponent(head, insertion, 0, header, std::size(header), p, kFieldLimit, false);
 }
 
 }  // namespace
@@ -185,13 +162,8 @@ Cell* ParseV2ObjectLine(Cell* dataFile, const char* line, Cell* insertion, int m
     if (!dataFile || !line || !insertion || !IsDigitLine(line)) return insertion;
     const char* p = line + 2;
     switch (line[0]) {
-    case '0': {   // end of the open component, at its insertion point
-        ReadInt(p);
-        ReadInt(p);
-        double x = Length(p);
-        double y = Length(p);
-        return EndOldComponent(dataFile, insertion, x, y, kSizeSub, run);
-    }
+    case '0':   // end of the open component, at its insertion point
+        return EndOldComponent(dataFile, p, insertion, kScale, kSizeSub, run);
     case '1': return ParseLine(dataFile, p, insertion, run);   // Line, or a Fill's vertex
     case '2': return ParseArc(dataFile, p, insertion);
     case '3': return ParsePad(dataFile, p, insertion);
@@ -201,13 +173,9 @@ Cell* ParseV2ObjectLine(Cell* dataFile, const char* line, Cell* insertion, int m
     }
 }
 
-uint32_t ReadLegacyV2File(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
-                          uint32_t requested) {
-    (void)window;
-    (void)fileName;
-    uint16_t code = uint16_t(requested);
-    if (code != 0 && code != kFileTypeLegacy2) return 0;
-    if (!dataFile || !file || !file->handle || file->writing || !FileBeginsWith(file, kSignature)) return 0;
+uint32_t ReadLegacyV2File(EditingWindow* /*window*/, Cell* dataFile, BufferedFile* file,
+                          const char* /*fileName*/, uint32_t requested) {
+    if (!IsOldFileAsked(dataFile, file, requested, kFileTypeLegacy2, kSignature)) return 0;
     // The digit after the title is the minor version; only its low bits count.
     int minor = 0;
     if (file->count - file->position > int(kSignatureLength))
@@ -215,17 +183,14 @@ uint32_t ReadLegacyV2File(EditingWindow* window, Cell* dataFile, BufferedFile* f
 
     for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
     for (const char* option : kDefaultV2Options) ApplyV2SettingsOption(dataFile, option);
-    Cell* insertion = dataFile;
-    ComponentOrder order;
-    ResetComponentOrder(&order);
-    ObjectLineRun run = {nullptr, nullptr, &order};
-    int errorBefore = file->error;
+    DigitLineState s;
+    StartDigitLines(&s, dataFile, file);
     while (ReadFileLine(file) > 0) {
         const char* line = file->line;
         if (line[0] == '-') ApplyV2SettingsOption(dataFile, line);
-        else if (IsDigitLine(line)) insertion = ParseV2ObjectLine(dataFile, line, insertion, minor, &run);
+        else if (IsDigitLine(line)) s.insertion = ParseV2ObjectLine(dataFile, line, s.insertion, minor, &s.run);
     }
-    if (file->error != 0 && file->error != errorBefore) return 0;
+    if (DigitLinesCutShort(&s, file)) return 0;
 
     FillZeroWidthRectangles(dataFile, kSizeSub);
     return (uint32_t(kEditorPcb) << 16) | kFileTypeLegacy2;

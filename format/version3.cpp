@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/datafile.h"
@@ -55,15 +56,9 @@ Cell* ParseLine(Cell* head, const char* p, Cell* insertion, const V3ImportUnit& 
     }
     double x2 = ReadReal(p) * u.scale;
     double y2 = ReadReal(p) * u.scale;
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemLine, 0, layer));
-    AddValue(b, kLineWidth, u.sizeSub, width);
-    AddValue(b, kLineX1, u.pointSub, x1);
-    AddValue(b, kLineY1, u.pointSub, y1);
-    AddValue(b, kLineX2, u.pointSub, x2);
-    AddValue(b, kLineY2, u.pointSub, y2);
-    AddOldSignal(b, ReadOldSignal(head, p));
-    LinkItem(b, insertion);
-    return insertion;
+    const OldValue values[] = {{kLineWidth, u.sizeSub, width}, {kLineX1, u.pointSub, x1}, {kLineY1, u.pointSub, y1},
+                               {kLineX2, u.pointSub, x2},      {kLineY2, u.pointSub, y2}};
+    return LinkOldItem(head, MakeItemTagWord(kItemLine, 0, layer), values, std::size(values), p, insertion);
 }
 
 Cell* ParseArc(Cell* head, const char* p, Cell* insertion, const V3ImportUnit& u) {
@@ -133,21 +128,9 @@ Cell* ParseComponent(Cell* head, const char* p, Cell* insertion, const V3ImportU
     double rotation = TurnsInCircle(ReadReal(p) / 256.0);
     double x1 = ReadReal(p) * u.scale, y1 = ReadReal(p) * u.scale;
     double x2 = ReadReal(p) * u.scale, y2 = ReadReal(p) * u.scale;
-    Cell* component = NewOldComponent(head, insertion, 0);
-    if (!component) return insertion;
-    ItemBuilder header = {ComponentHeaderOf(component), nullptr, true};
-    header.last = header.item;
-    AddValue(header, kCompRotation, kTurnsSub, rotation);
-    AddValue(header, kCompX1, u.pointSub, x1);
-    AddValue(header, kCompY1, u.pointSub, y1);
-    AddValue(header, kCompX2, u.pointSub, x2);
-    AddValue(header, kCompY2, u.pointSub, y2);
-    if (!header.whole) {
-        ReleaseCellTree(component);
-        return insertion;
-    }
-    ReadOldComponentFields(component, p, kFieldLimit, true);
-    return LinkOldComponent(component, insertion);
+    const OldValue header[] = {{kCompRotation, kTurnsSub, rotation}, {kCompX1, u.pointSub, x1},
+                               {kCompY1, u.pointSub, y1}, {kCompX2, u.pointSub, x2}, {kCompY2, u.pointSub, y2}};
+    return OpenOldComponent(head, insertion, 0, header, std::size(header), p, kFieldLimit, true);
 }
 
 OldOptionForm OptionForm(const V3ImportUnit& u) {
@@ -227,13 +210,8 @@ Cell* ParseV3ObjectLine(Cell* dataFile, const char* line, Cell* insertion, const
     if (!dataFile || !line || !insertion || !IsDigitLine(line)) return insertion;
     const char* p = line + 2;
     switch (line[0]) {
-    case '0': {   // end of the open component, at its insertion point
-        ReadInt(p);
-        ReadInt(p);
-        double x = ReadReal(p) * unit.scale;
-        double y = ReadReal(p) * unit.scale;
-        return EndOldComponent(dataFile, insertion, x, y, unit.pointSub, run);
-    }
+    case '0':   // end of the open component, at its insertion point
+        return EndOldComponent(dataFile, p, insertion, unit.scale, unit.pointSub, run);
     case '1': return ParseLine(dataFile, p, insertion, unit, run);   // Line, or a Fill's vertex
     case '2': return ParseArc(dataFile, p, insertion, unit);
     case '3': return ParsePad(dataFile, p, insertion, unit);
@@ -256,22 +234,15 @@ int ReadPix96b(Cell* dataFile, BufferedFile* file, const V3ImportUnit& unit) {
     return 1;
 }
 
-uint32_t ReadLegacyV3File(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
-                          uint32_t requested) {
-    (void)window;
-    (void)fileName;
-    uint16_t code = uint16_t(requested);
-    if (code != 0 && code != kFileTypeLegacy3) return 0;
-    if (!dataFile || !file || !file->handle || file->writing || !FileBeginsWith(file, kSignature)) return 0;
+uint32_t ReadLegacyV3File(EditingWindow* /*window*/, Cell* dataFile, BufferedFile* file,
+                          const char* /*fileName*/, uint32_t requested) {
+    if (!IsOldFileAsked(dataFile, file, requested, kFileTypeLegacy3, kSignature)) return 0;
 
     V3ImportUnit unit = ChooseV3ImportUnit();
     ApplySettingsOption(dataFile, unit.scale == 1.0 ? kMilUnits : kInchUnits);
     for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
-    Cell* insertion = dataFile;
-    ComponentOrder order;
-    ResetComponentOrder(&order);
-    ObjectLineRun run = {nullptr, nullptr, &order};
-    int errorBefore = file->error;
+    DigitLineState s;
+    StartDigitLines(&s, dataFile, file);
     while (ReadFileLine(file) > 0) {
         const char* line = file->line;
         if (std::strncmp(line, kImagesFollow, sizeof kImagesFollow - 1) == 0) {
@@ -281,9 +252,9 @@ uint32_t ReadLegacyV3File(EditingWindow* window, Cell* dataFile, BufferedFile* f
             break;
         }
         if (line[0] == '-') ApplyV3SettingsOption(dataFile, line, unit);
-        else if (IsDigitLine(line)) insertion = ParseV3ObjectLine(dataFile, line, insertion, unit, &run);
+        else if (IsDigitLine(line)) s.insertion = ParseV3ObjectLine(dataFile, line, s.insertion, unit, &s.run);
     }
-    if (file->error != 0 && file->error != errorBefore) return 0;
+    if (DigitLinesCutShort(&s, file)) return 0;
 
     FillZeroWidthRectangles(dataFile, 6);
     int kind = IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;

@@ -4,6 +4,7 @@
 #include "format/version4.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/datafile.h"
@@ -57,15 +58,10 @@ Cell* ParseLine(Cell* head, const char* p, Cell* insertion, double scale, Object
     }
     double x2 = ReadReal(p) * scale;
     double y2 = ReadReal(p) * scale;
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemLine, 0, layer));
-    AddValue(b, kLineWidth, kWidthSub, width);
-    AddValue(b, kLineX1, kPointSub, x1);
-    AddValue(b, kLineY1, kPointSub, y1);
-    AddValue(b, kLineX2, kPointSub, x2);
-    AddValue(b, kLineY2, kPointSub, y2);
-    if (width > 0.0) AddOldSignal(b, ReadOldSignal(head, p));
-    LinkItem(b, insertion);
-    return insertion;
+    const OldValue values[] = {{kLineWidth, kWidthSub, width}, {kLineX1, kPointSub, x1}, {kLineY1, kPointSub, y1},
+                               {kLineX2, kPointSub, x2},       {kLineY2, kPointSub, y2}};
+    const char* signal = width > 0.0 ? p : nullptr;
+    return LinkOldItem(head, MakeItemTagWord(kItemLine, 0, layer), values, std::size(values), signal, insertion);
 }
 
 Cell* ParseArc(Cell* head, const char* p, Cell* insertion, double scale) {
@@ -148,21 +144,9 @@ Cell* ParseComponent(Cell* head, const char* p, Cell* insertion, double scale) {
     double rotation = TurnsInCircle(Degrees(p));
     double x1 = ReadReal(p) * scale, y1 = ReadReal(p) * scale;
     double x2 = ReadReal(p) * scale, y2 = ReadReal(p) * scale;
-    Cell* component = NewOldComponent(head, insertion, flags);
-    if (!component) return insertion;
-    ItemBuilder header = {ComponentHeaderOf(component), nullptr, true};
-    header.last = header.item;
-    AddValue(header, kCompX1, kPointSub, x1);
-    AddValue(header, kCompY1, kPointSub, y1);
-    AddValue(header, kCompX2, kPointSub, x2);
-    AddValue(header, kCompY2, kPointSub, y2);
-    AddValue(header, kCompRotation, kDegreesSub, rotation);
-    if (!header.whole) {
-        ReleaseCellTree(component);
-        return insertion;
-    }
-    ReadOldComponentFields(component, p, kFieldLimit, true);
-    return LinkOldComponent(component, insertion);
+    const OldValue header[] = {{kCompX1, kPointSub, x1}, {kCompY1, kPointSub, y1}, {kCompX2, kPointSub, x2},
+                               {kCompY2, kPointSub, y2}, {kCompRotation, kDegreesSub, rotation}};
+    return OpenOldComponent(head, insertion, flags, header, std::size(header), p, kFieldLimit, true);
 }
 
 }  // namespace
@@ -171,13 +155,8 @@ Cell* ParseObjectLine(Cell* dataFile, const char* line, Cell* insertion, double 
     if (!dataFile || !line || !insertion || !IsDigitLine(line)) return insertion;
     const char* p = line + 2;
     switch (line[0]) {
-    case '0': {   // end of the open component, at its insertion point
-        ReadInt(p);
-        ReadInt(p);
-        double x = ReadReal(p) * scale;
-        double y = ReadReal(p) * scale;
-        return EndOldComponent(dataFile, insertion, x, y, kPointSub, run);
-    }
+    case '0':   // end of the open component, at its insertion point
+        return EndOldComponent(dataFile, p, insertion, scale, kPointSub, run);
     case '1': return ParseLine(dataFile, p, insertion, scale, run);   // Line, or a Fill's vertex
     case '2': return ParseArc(dataFile, p, insertion, scale);
     case '3': return ParsePad(dataFile, p, insertion, scale);
@@ -285,29 +264,21 @@ int ReadPix98a(Cell* dataFile, BufferedFile* file) {
     return 1;
 }
 
-uint32_t ReadLegacyV4File(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
-                          uint32_t requested) {
-    (void)window;
-    (void)fileName;
-    uint16_t code = uint16_t(requested);
-    if (code != 0 && code != kFileTypeLegacy4) return 0;
-    if (!dataFile || !file || !file->handle || file->writing || !FileBeginsWith(file, kSignature)) return 0;
+uint32_t ReadLegacyV4File(EditingWindow* /*window*/, Cell* dataFile, BufferedFile* file,
+                          const char* /*fileName*/, uint32_t requested) {
+    if (!IsOldFileAsked(dataFile, file, requested, kFileTypeLegacy4, kSignature)) return 0;
 
     for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
     double scale = 1.0;
-    Cell* insertion = dataFile;
-    ComponentOrder order;
-    ResetComponentOrder(&order);
-    ObjectLineRun run = {nullptr, nullptr, &order};
-    int errorBefore = file->error;
+    DigitLineState s;
+    StartDigitLines(&s, dataFile, file);
     while (ReadFileLine(file) > 0) {
         const char* line = file->line;
         if (std::strncmp(line, kImagesFollow, sizeof kImagesFollow - 1) == 0) {
             if (PeekFileByte(file) == 0x1A) {
                 ReadFileByte(file);
                 ReadPix98a(dataFile, file);
-                run.fill = run.last = nullptr;
-                ResetComponentOrder(&order);   // the images went in front of the components
+                ForgetDigitLineRun(&s);   // the images went in front of the components
             }
         } else if (std::strncmp(line, "-gb", 3) == 0) {   // the file's unit: metres by default
             const char* p = line + 3;
@@ -316,10 +287,10 @@ uint32_t ReadLegacyV4File(EditingWindow* window, Cell* dataFile, BufferedFile* f
         } else if (line[0] == '-') {
             ApplySettingsOption(dataFile, line);
         } else if (IsDigitLine(line)) {
-            insertion = ParseObjectLine(dataFile, line, insertion, scale, &run);
+            s.insertion = ParseObjectLine(dataFile, line, s.insertion, scale, &s.run);
         }
     }
-    if (file->error != 0 && file->error != errorBefore) return 0;
+    if (DigitLinesCutShort(&s, file)) return 0;
 
     // Grid values are kept in the unit they were typed in, which the scale
     // has changed.

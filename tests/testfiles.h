@@ -1,15 +1,30 @@
-// What the tests of saving, backups and the native file share: an editing
-// window holding one new document, and whole files read and written in the
-// program's path form (backslashes) as the system reads them.
+// What the tests of files and documents share: an editing window holding
+// one new document, a Layer record to add to it, a board with two layers
+// for the record tests, a buffered file that frees
+// itself, whole files read and written in the program's path form
+// (backslashes) as the system reads them, a folder of its own for each test,
+// and the first line where two texts differ. Built into the native tests
+// and the Windows tests alike.
 #pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <system_error>
 
+#include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/tables.h"
+#include "core/textchain.h"
+#include "platform/file.h"
 #include "shell/editwindow.h"
 
 namespace testfiles {
@@ -36,11 +51,50 @@ struct TestDocument {
     Cell* head;
 };
 
+// A Layer record of the number and type, its name in the print cell (none
+// when null).
+inline Cell* AddLayer(Cell* head, uint16_t number, uint8_t type, const char* name) {
+    Cell* record = GetNumberedHeaderRecord(head, kHeaderKeyLayer, number);
+    Cell* screen = ChainAppendFields(record, kLayerCodeScreen, type, 0, WordOfInt(0xFF0000), WordOfInt(-1));
+    Cell* print = ChainAppendValue(screen, kLayerCodePrint, 0, WordOfInt(0), WordOfInt(0));
+    if (name) StoreCellText(print, name);
+    return record;
+}
+
+// A PCB window with a new document and two copper layers, 1 Top and
+// 2 Bottom, for the tests that read and write records; `context` is the
+// window's ring, the unit context records are written in.
+class BoardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AddLayer(head, 1, kLayerCopper, "Top");
+        AddLayer(head, 2, kLayerCopper, "Bottom");
+    }
+
+    TestDocument document{kEditorPcb, "C:\\board.pcb", 0x4336};
+    EditingWindow* window = document.window;
+    Cell* head = document.head;
+    Cell* context = WindowRing(window);
+};
+
+struct FileDeleter {
+    void operator()(BufferedFile* file) const { FreeBufferedFile(file); }
+};
+using FilePtr = std::unique_ptr<BufferedFile, FileDeleter>;
+
 // The program's paths use backslashes; the test reads them as the system does.
 inline std::string SystemPath(std::string path) {
     for (char& c : path)
         if (c == '\\') c = '/';
     return path;
+}
+
+// The system's path in the program's form: backslashes.
+inline std::string ProgramPath(const std::filesystem::path& path) {
+    std::string text = path.string();
+    for (char& c : text)
+        if (c == '/') c = '\\';
+    return text;
 }
 
 // The bytes of the file, or "<missing>" when it cannot be opened.
@@ -56,5 +110,61 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
     if (system.has_parent_path()) std::filesystem::create_directories(system.parent_path());
     std::ofstream(system, std::ios::binary) << bytes;
 }
+
+// The first line where two texts differ, or an empty text.
+inline std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::istringstream x(a), y(b);
+    std::string p, q;
+    for (int line = 1;; line++) {
+        bool more = bool(std::getline(x, p)), also = bool(std::getline(y, q));
+        if (!more && !also) return "";
+        if (p != q || more != also) return "line " + std::to_string(line) + ": \"" + p + "\" against \"" + q + "\"";
+    }
+}
+
+// Removes the folder and all it holds, read-only files and folders too;
+// quiet when it is not there.
+inline void RemoveTestFolder(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (fs::recursive_directory_iterator at(folder, ignored), end; at != end; at.increment(ignored))
+        if (!at->is_symlink(ignored)) fs::permissions(at->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(folder, ignored);
+}
+
+// A folder of its own for each test, <temp>/qv-<area>-<process>-<test>,
+// made empty before the test and removed after it. ctest runs tests side by
+// side, hence the process in the name. The current folder is put back
+// before the folder goes, since Windows cannot remove a folder that is
+// current. `Folder` is std::filesystem::path, or std::string for tests that
+// join the system's path form by hand.
+template <typename Folder = std::filesystem::path>
+class TempFolderTest : public ::testing::Test {
+protected:
+    explicit TempFolderTest(const char* area) : area(area) {}
+
+    void SetUp() override {
+        char current[kMaxPathSize];
+        ASSERT_GT(GetCurrentFolder(current, sizeof current), 0);
+        saved = current;
+        std::filesystem::path made = std::filesystem::temp_directory_path() /
+                                     ("qv-" + area + "-" + std::to_string(getpid()) + "-" +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        RemoveTestFolder(made);
+        std::error_code error;
+        std::filesystem::create_directories(made, error);
+        ASSERT_TRUE(std::filesystem::is_directory(made)) << made.string() << ": " << error.message();
+        folder = Folder(made.string());
+    }
+    void TearDown() override {
+        SetCurrentFolder(saved.c_str());
+        RemoveTestFolder(std::filesystem::path(folder));
+    }
+
+    std::string area;
+    std::string saved;   // the current folder before the test, in the program's form
+    Folder folder;
+};
 
 }  // namespace testfiles

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,39 +16,31 @@
 #include "core/textchain.h"
 #include "core/textmatch.h"
 #include "shell/editwindow.h"
+#include "tests/testfiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The system's path in the program's form: backslashes.
-std::string Program(const fs::path& path) {
-    std::string text = path.string();
-    for (char& c : text)
-        if (c == '/') c = '\\';
-    return text;
-}
+using testfiles::ProgramPath;
 
-class FileQueueTest : public ::testing::Test {
+class FileQueueTest : public testfiles::TempFolderTest<> {
 protected:
+    FileQueueTest() : TempFolderTest("filequeue") {}
+
     void SetUp() override {
-        char current[kMaxPathSize];
-        ASSERT_GT(GetCurrentFolder(current, sizeof current), 0);
-        saved = current;
-        folder = fs::temp_directory_path() /
-                 ("qv-filequeue-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        TempFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         folder = fs::canonical(folder);   // the names the file system stores
         window = NewEditingWindowRecord(2, 0);
         ASSERT_NE(window, nullptr);
     }
     void TearDown() override {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-        SetCurrentFolder(saved.c_str());
-        fs::remove_all(folder);
+        if (window) {
+            ReleaseCellTree(WindowRing(window));
+            FreeEditingWindowRecord(window);
+        }
+        TempFolderTest::TearDown();
     }
 
     void Touch(const std::vector<std::string>& names) {
@@ -59,12 +49,12 @@ protected:
             std::ofstream(folder / name) << name << "\n";
         }
     }
-    std::string In(const std::string& name) const { return Program(folder / name); }
+    std::string In(const std::string& name) const { return ProgramPath(folder / name); }
 
     // The names (relative to the folder) of the queued files, in ring order.
     std::vector<std::string> Queued() const {
         std::vector<std::string> names;
-        std::string prefix = Program(folder) + "\\";
+        std::string prefix = ProgramPath(folder) + "\\";
         Cell* ring = WindowRing(window);
         for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) {
             if (m->tag != kTagQueuedFile) continue;
@@ -76,8 +66,6 @@ protected:
         return names;
     }
 
-    std::string saved;
-    fs::path folder;
     EditingWindow* window = nullptr;
 };
 
@@ -142,7 +130,7 @@ TEST_F(FileQueueTest, AFolderBecomesTheCurrentFolder) {
         EXPECT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 0);
         char current[kMaxPathSize];
         GetCurrentFolder(current, sizeof current);
-        EXPECT_EQ(std::string(current), Program(folder / "sub"));
+        EXPECT_EQ(std::string(current), ProgramPath(folder / "sub"));
         EXPECT_TRUE(Queued().empty());
     }
 }
@@ -240,7 +228,7 @@ TEST_F(FileQueueTest, DropsAQueuedPathThatDoesNotFitTheBuffer) {
 TEST_F(FileQueueTest, CompletesPathsAgainstTheCurrentFolder) {
     Touch({"Sub/Deeper/x.txt", "Star/y.txt"});
     ASSERT_TRUE(SetCurrentFolder(folder.string().c_str()));
-    std::string here = Program(folder);
+    std::string here = ProgramPath(folder);
     struct Case {
         const char* name;
         std::string typed;
@@ -252,7 +240,7 @@ TEST_F(FileQueueTest, CompletesPathsAgainstTheCurrentFolder) {
         {"first match in natural order", "S*\\x.txt", here + "\\Star\\x.txt"},
         {"missing folder ends the look-up", "none\\sub\\x.txt", here + "\\none\\sub\\x.txt"},
         {"dot folders stay", "sub\\..\\star\\y.txt", here + "\\Sub\\..\\Star\\y.txt"},
-        {"from the root", Program(folder / "SUB" / "a.txt"), here + "\\Sub\\a.txt"},
+        {"from the root", ProgramPath(folder / "SUB" / "a.txt"), here + "\\Sub\\a.txt"},
         {"a folder keeps its backslash", "sub/", here + "\\Sub\\"},
         {"network path unchanged", "\\\\server\\share\\a.txt", "\\\\server\\share\\a.txt"},
         {"drive path looked up as written", "Q:\\no\\a.txt", "Q:\\no\\a.txt"},

@@ -19,16 +19,11 @@
 #include "core/units.h"
 #include "format/records.h"
 #include "shell/editwindow.h"
+#include "tests/testfiles.h"
 
 namespace {
 
-Cell* AddLayer(Cell* head, uint16_t number, uint8_t type, const char* name) {
-    Cell* record = GetNumberedHeaderRecord(head, kHeaderKeyLayer, number);
-    Cell* screen = ChainAppendFields(record, kLayerCodeScreen, type, 0, WordOfInt(0xFF0000), WordOfInt(-1));
-    Cell* print = ChainAppendValue(screen, kLayerCodePrint, 0, WordOfInt(0), WordOfInt(0));
-    if (name) StoreCellText(print, name);
-    return record;
-}
+using testfiles::AddLayer;
 
 // Every sub-cell of a record as text, so that two records compare with a
 // readable difference. The record's own number is left out.
@@ -61,21 +56,12 @@ Cell* LastRecord(Cell* head, uint16_t key) {
     return last;
 }
 
-class HeaderRecordsTest : public ::testing::Test {
+class HeaderRecordsTest : public testfiles::BoardTest {
 protected:
     void SetUp() override {
-        window = NewEditingWindowRecord(kEditorPcb, 0);
-        head = CreateDataFile(window, "C:\\board.pcb", (kEditorPcb << 16) | 0x4336);
-        window->ActiveDataFile = head;
-        context = WindowRing(window);
-        AddLayer(head, 1, kLayerCopper, "Top");
-        AddLayer(head, 2, kLayerCopper, "Bottom");
+        BoardTest::SetUp();
         Parse("Units:: Default:1.000000\" Table:25.4mm");
         LoadUnitsTable(window);
-    }
-    void TearDown() override {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
     }
     void Parse(const std::string& line, int headerFlag = 1) {
         EXPECT_EQ(ParseNativeRecord(head, head, line.c_str(), 0, 0, 0, headerFlag), head);
@@ -88,9 +74,6 @@ protected:
         EXPECT_EQ(size_t(length), std::strlen(buffer.data()));
         return buffer.data();
     }
-    EditingWindow* window = nullptr;
-    Cell* head = nullptr;
-    Cell* context = nullptr;
 };
 
 struct RoundTrip {

@@ -35,15 +35,13 @@
 
 namespace {
 
-struct FileDeleter {
-    void operator()(BufferedFile* file) const { FreeBufferedFile(file); }
-};
-using FilePtr = std::unique_ptr<BufferedFile, FileDeleter>;
+using testfiles::FilePtr;
 
 const LocalTime kStamp = {2004, 3, 0, 7, 0, 5, 0, 0};   // 7 March 2004, 00:05
 
 std::string DataPath(const char* name) { return std::string(QV_TEST_DATA) + "/native/" + name; }
 
+using testfiles::FirstDifference;
 using testfiles::ReadWholeFile;
 using testfiles::WriteWholeFile;
 
@@ -206,17 +204,6 @@ void ExpectGolden(const std::string& written, const char* name) {
     while (at < written.size() && at < expected.size() && written[at] == expected[at]) at++;
     ADD_FAILURE() << name << " differs from byte " << at << ": wrote \"" << written.substr(at, 60)
                   << "\", expected \"" << expected.substr(at, 60) << "\"; see " << name << ".new";
-}
-
-// The first line where two dumps differ, or an empty text.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-    std::istringstream x(a), y(b);
-    std::string p, q;
-    for (int line = 1;; line++) {
-        bool more = bool(std::getline(x, p)), also = bool(std::getline(y, q));
-        if (!more && !also) return "";
-        if (p != q || more != also) return "line " + std::to_string(line) + ": \"" + p + "\" against \"" + q + "\"";
-    }
 }
 
 // The fixture holds every item kind and every header record a PCB file

@@ -37,13 +37,12 @@
 #include "shell/options.h"
 #include "shell/quicklaunch.h"
 #include "shell/sound.h"
+#include "tests/testfiles.h"
 
 namespace {
 
-struct FileDeleter {
-    void operator()(BufferedFile* file) const { FreeBufferedFile(file); }
-};
-using FilePtr = std::unique_ptr<BufferedFile, FileDeleter>;
+using testfiles::FilePtr;
+using testfiles::FirstDifference;
 
 const LocalTime kStamp = {2004, 3, 0, 7, 0, 5, 0, 0};
 
@@ -67,18 +66,8 @@ uint32_t ImportChain(EditingWindow* window, Cell* head, BufferedFile* file, cons
 }
 
 // A PCB window with one new document, as the open sequence makes it.
-struct Document {
-    Document() {
-        window = NewEditingWindowRecord(kEditorPcb, 0);
-        head = CreateDataFile(window, "C:\\boards\\board.pcb", (uint32_t(kEditorPcb) << 16) | kFileTypeNative6);
-        window->ActiveDataFile = head;
-    }
-    ~Document() {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
-    Document(const Document&) = delete;
-    Document& operator=(const Document&) = delete;
+struct Document : testfiles::TestDocument {
+    Document() : TestDocument(kEditorPcb, "C:\\boards\\board.pcb", kFileTypeNative6) {}
 
     // Reads the bytes as a file with the reader; `position` gets where the
     // file was left.
@@ -131,21 +120,7 @@ struct Document {
             if (ItemKind(m) == kind) return m;
         return nullptr;
     }
-
-    EditingWindow* window;
-    Cell* head;
 };
-
-// The first line where two texts differ, or an empty text.
-std::string FirstDifference(const std::string& a, const std::string& b) {
-    std::istringstream x(a), y(b);
-    std::string p, q;
-    for (int line = 1;; line++) {
-        bool more = bool(std::getline(x, p)), also = bool(std::getline(y, q));
-        if (!more && !also) return "";
-        if (p != q || more != also) return "line " + std::to_string(line) + ": \"" + p + "\" against \"" + q + "\"";
-    }
-}
 
 double Value(Cell* item, uint8_t tag) { return GetCellValue(FindSubCell(item, tag)); }
 int Precision(Cell* item, uint8_t tag) { return FindSubCell(item, tag)->subType & 0x0F; }

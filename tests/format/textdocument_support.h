@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "core/textchain.h"
+#include "tests/testfiles.h"
 
 namespace textdoc {
 
@@ -34,10 +33,7 @@ inline DocumentPtr NewDocument(const std::string& path) {
     return DocumentPtr(CreateDataFile(nullptr, path.c_str(), 0));
 }
 
-struct FileDeleter {
-    void operator()(BufferedFile* file) const { FreeBufferedFile(file); }
-};
-using FilePtr = std::unique_ptr<BufferedFile, FileDeleter>;
+using testfiles::FilePtr;
 
 // The texts of the document's TextLines, in order, as stored.
 inline std::vector<std::string> TextLines(Cell* head) {
@@ -52,28 +48,15 @@ inline std::vector<std::string> TextLines(Cell* head) {
 }
 
 // A folder of its own for each test, removed afterwards.
-class FileFolderTest : public ::testing::Test {
+class FileFolderTest : public testfiles::TempFolderTest<> {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("qv-textdoc-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder, ignored);
-    }
+    FileFolderTest() : TempFolderTest("textdoc") {}
 
     std::string Put(const std::string& name, const std::string& bytes) {
         std::string path = (folder / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-
-    fs::path folder;
 };
 
 // Reads the file through one reader as the open sequence hands it over: the

@@ -15,6 +15,7 @@
 #include "core/textchain.h"
 #include "core/units.h"
 #include "shell/editwindow.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -28,21 +29,12 @@ void AddUnit(Cell* record, uint16_t index, double factor, int precision, const c
     ChainAppendFields(value, 15, 0, index, words[0], words[1]);
 }
 
-Cell* AddLayer(Cell* head, uint16_t number, uint8_t type, const char* name) {
-    Cell* record = GetNumberedHeaderRecord(head, kHeaderKeyLayer, number);
-    Cell* screen = ChainAppendFields(record, kLayerCodeScreen, type, 0, WordOfInt(0xFF0000), WordOfInt(-1));
-    Cell* print = ChainAppendValue(screen, kLayerCodePrint, 0, WordOfInt(0), WordOfInt(0));
-    if (name) StoreCellText(print, name);
-    return record;
-}
+using testfiles::AddLayer;
 
 class ValuesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = NewEditingWindowRecord(kEditorPcb, 0);
-        head = CreateDataFile(window, "C:\\board.pcb", (kEditorPcb << 16) | 0x4336);
         node = head->link;
-        window->ActiveDataFile = head;
         Cell* units = GetHeaderRecord(head, kHeaderKeyUnits);
         AddUnit(units, 0, 1.0, 6, "\"");
         AddUnit(units, 1, 25.4, 4, "mm");
@@ -51,18 +43,15 @@ protected:
         LoadUnitsTable(window);
         window->UnitDecimals = 4;
     }
-    void TearDown() override {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
     std::string Write(int (*writer)(Cell*, OutCursor&, const Cell*, const char*), const Cell* cell) {
         char buffer[128];
         OutCursor out = OutCursorOf(buffer, sizeof buffer);
         writer(WindowRing(window), out, cell, nullptr);
         return buffer;
     }
-    EditingWindow* window = nullptr;
-    Cell* head = nullptr;
+    testfiles::TestDocument document{kEditorPcb, "C:\\board.pcb", 0x4336};
+    EditingWindow* window = document.window;
+    Cell* head = document.head;
     Cell* node = nullptr;
 };
 

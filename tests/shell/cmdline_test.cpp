@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,34 +19,27 @@
 #include "shell/programstate.h"
 #include "shell/searchtext.h"
 #include "shell/trayicon.h"
+#include "tests/testfiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Program(const fs::path& path) {
-    std::string text = path.string();
-    for (char& c : text)
-        if (c == '/') c = '\\';
-    return text;
-}
+using testfiles::ProgramPath;
 
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public testfiles::TempFolderTest<> {
 protected:
+    CommandLineTest() : TempFolderTest("cmdline") {}
+
     void SetUp() override {
-        char current[kMaxPathSize];
-        ASSERT_GT(GetCurrentFolder(current, sizeof current), 0);
-        savedFolder = current;
-        folder = fs::temp_directory_path() /
-                 ("qv-cmdline-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
+        TempFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         fs::create_directories(folder / "sub");
         folder = fs::canonical(folder);
         for (const char* name : {"a.pcb", "b.pcb", "file10.c", "file2.c", "file1.h", "My File.txt", "other.txt",
                                  "sub/inner.txt"})
             std::ofstream(folder / name) << name << "\n";
-        ASSERT_TRUE(SetCurrentFolder(Program(folder).c_str()));
+        ASSERT_TRUE(SetCurrentFolder(ProgramPath(folder).c_str()));
 
         savedMonitors = MonitorTable.count;
         savedTrayShown = TrayIconShown;
@@ -65,8 +56,7 @@ protected:
         TextSearchString[0] = 0;
         SearchTextGiven = 0;
         TextSearchFlags = 0;
-        SetCurrentFolder(savedFolder.c_str());
-        fs::remove_all(folder);
+        TempFolderTest::TearDown();
     }
 
     // A text window with every bar on and without project mode, so that a
@@ -85,7 +75,7 @@ protected:
     // "a.pcb:2|b.pcb:0", in ring order.
     std::string Queued(EditingWindow* w) const {
         std::string list;
-        std::string prefix = Program(folder) + "\\";
+        std::string prefix = ProgramPath(folder) + "\\";
         Cell* ring = WindowRing(w);
         for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) {
             if (m->tag != kTagQueuedFile) continue;
@@ -99,8 +89,6 @@ protected:
         return list;
     }
 
-    std::string savedFolder;
-    fs::path folder;
     int savedMonitors = 0;
     int savedTrayShown = 0;
     TrayIconLog tray{};
@@ -197,7 +185,7 @@ TEST_F(CommandLineTest, SwitchesAndNames) {
         SCOPED_TRACE(c.name);
         EditingWindow* w = NewWindow();
         ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(SetCurrentFolder(Program(folder).c_str()));
+        ASSERT_TRUE(SetCurrentFolder(ProgramPath(folder).c_str()));
         TextSearchString[0] = 0;
         SearchTextGiven = 0;
         TextSearchFlags = 0;

@@ -15,40 +15,13 @@
 #include "platform/file.h"
 #include "platform/filelock.h"
 #include "shell/editwindow.h"
+#include "tests/testfiles.h"
 
 namespace {
 
-class Win32FileTest : public ::testing::Test {
+class Win32FileTest : public testfiles::TempFolderTest<std::string> {
 protected:
-    void SetUp() override {
-        char temp[MAX_PATH];
-        ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-        folder = std::string(temp) + "qv-file-" + std::to_string(GetCurrentProcessId()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        CreateDirectoryA(folder.c_str(), nullptr);
-        char current[MAX_PATH];
-        GetCurrentDirectoryA(sizeof current, current);
-        saved = current;
-    }
-    void TearDown() override {
-        SetCurrentDirectoryA(saved.c_str());
-        RemoveAll(folder);
-    }
-
-    static void RemoveAll(const std::string& path) {
-        std::vector<FolderEntry> entries;
-        ListFolder(path.c_str(), entries);
-        for (const FolderEntry& entry : entries) {
-            std::string inner = path + "\\" + entry.name;
-            if (entry.folder) {
-                RemoveAll(inner);
-            } else {
-                SetFileAttributesA(inner.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(inner.c_str());
-            }
-        }
-        RemoveDirectoryA(path.c_str());
-    }
+    Win32FileTest() : TempFolderTest("file") {}
 
     std::string Put(const std::string& name, const std::string& bytes) {
         std::string path = folder + "\\" + name;
@@ -58,9 +31,6 @@ protected:
         EXPECT_EQ(CloseFileHandle(file), 1);
         return path;
     }
-
-    std::string folder;
-    std::string saved;
 };
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "shell/editwindow.h"
 #include "shell/optionsettings.h"
 #include "shell/quicklaunch.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -73,54 +74,22 @@ private:
 };
 BoxCatcher* BoxCatcher::the = nullptr;
 
-struct Document {
-    Document(int kind, const std::string& path, uint16_t code) {
-        window = NewEditingWindowRecord(kind, 0);
-        head = CreateDataFile(window, path.c_str(), (uint32_t(kind) << 16) | code);
-        window->ActiveDataFile = head;
-    }
-    ~Document() {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
-    Document(const Document&) = delete;
-    Document& operator=(const Document&) = delete;
-    void Modify() { head->subType |= kDocModified | kDocAutosaveDirty; }
-    bool Modified() const { return head->subType & kDocModified; }
-    EditingWindow* window;
-    Cell* head;
-};
+using Document = testfiles::TestDocument;
 
-class Win32SaveTest : public ::testing::Test {
+class Win32SaveTest : public testfiles::TempFolderTest<std::string> {
 protected:
+    Win32SaveTest() : TempFolderTest("save") {}
+
     void SetUp() override {
-        char temp[MAX_PATH];
-        ASSERT_GT(GetTempPathA(sizeof temp, temp), 0u);
-        folder = std::string(temp) + "qv-save-" + std::to_string(GetCurrentProcessId()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        RemoveAll(folder);
-        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        TempFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         ApplyOptionSetting(nullptr, "Backup Path", (folder + "\\Backup\\").c_str());
         ApplyOptionSetting(nullptr, "Autosave Path", (folder + "\\AutoSave\\").c_str());
         ApplyOptionSetting(nullptr, "Backup Levels", "2");
     }
     void TearDown() override {
         ResetOptionSettings();
-        RemoveAll(folder);
-    }
-    static void RemoveAll(const std::string& path) {
-        std::vector<FolderEntry> entries;
-        ListFolder(path.c_str(), entries);
-        for (const FolderEntry& entry : entries) {
-            std::string inner = path + "\\" + entry.name;
-            if (entry.folder) {
-                RemoveAll(inner);
-            } else {
-                SetFileAttributesA(inner.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(inner.c_str());
-            }
-        }
-        RemoveDirectoryA(path.c_str());
+        TempFolderTest::TearDown();
     }
     std::string Path(const std::string& name) { return folder + "\\" + name; }
     std::string BackupOf(const std::string& path, int level) {
@@ -160,8 +129,6 @@ protected:
         EXPECT_EQ(Read(AutoSavePathOf(path.c_str())), "copy");
         EXPECT_EQ(GetFileAttributesA(TemporaryPathFor(path.c_str()).c_str()), INVALID_FILE_ATTRIBUTES);
     }
-
-    std::string folder;
 };
 
 TEST_F(Win32SaveTest, ASaveRotatesTheBackupsAndDropsTheCopy) {

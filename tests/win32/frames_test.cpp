@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/filequeue.h"
+#include "core/textchain.h"
 #include "core/settings.h"
 #include "render/strokefont.h"
 #include "shell/frame.h"
@@ -291,6 +292,79 @@ TEST_F(Frames, DroppedAndForwardedFilesOpenInTheirWindowOnLaterTicks) {
     TimerTicks = savedTicks;
     ASSERT_NE(window->ActiveDataFile, nullptr);
     EXPECT_NE(TitleOf(HwndOf(window->Frame)).find("qv-frames-drop.txt"), std::string::npos);
+    DeleteFileA(path.c_str());
+}
+
+namespace {
+
+// Answers the first "File Update Warning" box that comes up with Yes, from a
+// timer inside the box's own message loop.
+std::string answeredText;
+void CALLBACK AnswerUpdateWarning(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = FindWindowA("#32770", "File Update Warning");
+    if (!box) return;
+    KillTimer(nullptr, timer);
+    char text[1024] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    answeredText = text;
+    PostMessageA(box, WM_COMMAND, IDYES, 0);
+}
+
+}  // namespace
+
+TEST_F(Frames, ActivationReloadsAFileChangedOnDisk) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string path = std::string(temp) + "qv-frames-changed.txt";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("before\r\n", file);
+    std::fclose(file);
+    EditingWindow* window = Open(1);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 1);
+    uint32_t savedTicks = TimerTicks;
+    TimerTicks = 20;
+    SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
+    TimerTicks = savedTicks;
+    ASSERT_NE(window->ActiveDataFile, nullptr);
+
+    // Rewritten a minute after the load.
+    file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("after\r\n", file);
+    std::fclose(file);
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    FILETIME written;
+    GetFileTime(handle, nullptr, nullptr, &written);
+    ULARGE_INTEGER later;
+    later.LowPart = written.dwLowDateTime;
+    later.HighPart = written.dwHighDateTime;
+    later.QuadPart += 60ull * 10000000ull;
+    written.dwLowDateTime = later.LowPart;
+    written.dwHighDateTime = later.HighPart;
+    SetFileTime(handle, nullptr, nullptr, &written);
+    CloseHandle(handle);
+
+    answeredText.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerUpdateWarning);
+    SendMessageA(HwndOf(window->Frame), WM_ACTIVATE, WA_ACTIVE, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(answeredText.rfind("File date/time change on disk.", 0), 0u) << answeredText;
+    EXPECT_NE(answeredText.find("Do you want to reload the file?"), std::string::npos) << answeredText;
+    ASSERT_NE(window->ActiveDataFile, nullptr);
+    Cell* head = window->ActiveDataFile;
+    char first[32] = {};
+    CopyCellTextRaw(first, sizeof first, NextMember(NextMember(head))->link);
+    EXPECT_STREQ(first, "after");
+    // Activated again: the change was answered once and is not asked again.
+    answeredText.clear();
+    timer = SetTimer(nullptr, 0, 100, AnswerUpdateWarning);
+    SendMessageA(HwndOf(window->Frame), WM_ACTIVATE, WA_ACTIVE, 0);
+    Pump([] { return false; }, 300);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(answeredText, "");
     DeleteFileA(path.c_str());
 }
 

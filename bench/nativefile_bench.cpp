@@ -204,14 +204,18 @@ BENCHMARK(BM_NativeFile_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iteratio
 
 void BM_NativeFile_Load(benchmark::State& state) {
     double wc = WcSeconds();
+    double loading = 0;   // seconds, the loads alone
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         auto session = std::make_unique<Session>();
         if (!session->Load()) state.SkipWithError("the bench file did not load");
+        loading += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();   // the release is not the load's
         session.reset();
         state.ResumeTiming();
     }
     state.counters["wc_l_ms"] = wc * 1000;
+    if (wc > 0 && state.iterations() > 0) state.counters["per_wc_l"] = loading / double(state.iterations()) / wc;
     state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(BenchFilePath())));
 }
 BENCHMARK(BM_NativeFile_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);

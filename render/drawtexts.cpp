@@ -333,7 +333,8 @@ int DrawTextItem(EditingWindow* window, TextDrawRecord* record, const char* text
     return DrawTrueTypeText(window, record, text, name);
 }
 
-int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t colour, uint32_t flags) {
+int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t colour, uint32_t flags,
+                 StrokeGlyphCache* glyphs) {
     if (!window || !item) return 0;
     uint32_t mode = (window->DrawModes >> 16) & 0xFF;
     if ((mode & 3) == 0) return 0;
@@ -357,6 +358,7 @@ int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t co
     r.font = data.font;
     r.style = data.style;
     r.penWidth = data.height / 6;
+    r.glyphCache = glyphs;
     SetTextAnchorOffsets(&r);
     char text[kTextBufferSize];
     const int breaks = GatherItemText(&data, text);

@@ -34,8 +34,10 @@ constexpr uint32_t kTextPassRepaint = 2;       // store the measured length and 
 // in the window's text mode with the item's colour (else `colour`), gathers
 // its text and draws it with DrawTextItem. In the repaint a changed line
 // count or measured length is written back into the item's Length cell. 0
-// when the text mode hides texts or the text was not drawn, else 1.
-int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t colour, uint32_t flags);
+// when the text mode hides texts or the text was not drawn, else 1. A
+// caller drawing many texts passes the call's glyph cache.
+int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t colour, uint32_t flags,
+                 StrokeGlyphCache* glyphs = nullptr);
 
 // Sets the pen offsets (and line start) of the record from its anchor,
 // length and height.

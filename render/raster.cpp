@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "pixel/displaystretch.h"
 #include "render/circles.h"
@@ -198,6 +199,37 @@ void DrawSpan(const DrawTarget& t, uint32_t colour, bool xMajor, int64_t m0, int
     }
 }
 
+// A one-pixel line whose ends both lie inside the clip, in a word stored or
+// XORed: every pixel of it lies in the box of its ends, so the analyser of
+// DrawSpan runs from end to end without clipping. Most strokes of small
+// texts are such lines of a few pixels, where the clipping arithmetic would
+// cost more than the pixels. Sets the same pixels as the general path.
+void DrawInsideLine(const DrawTarget& t, uint32_t word, bool xorWord, int64_t y1, int64_t x1, int64_t y2,
+                    int64_t x2) {
+    int64_t dx = std::abs(x1 - x2), dy = std::abs(y1 - y2);
+    bool xMajor = dx >= dy;   // a diagonal runs along x
+    if (xMajor ? x1 > x2 : y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    uint64_t L = uint64_t(std::max(dx, dy)), M = uint64_t(std::min(dx, dy));
+    uint64_t s = L == M ? uint64_t(1) << 32 : (M << 32) / L;
+    int64_t sign = (xMajor ? y2 > y1 : x2 > x1) ? 1 : -1;
+    int64_t majorStep = xMajor ? 4 : t.stride;
+    int64_t minorStep = sign * (xMajor ? t.stride : 4);
+    uint8_t* p = reinterpret_cast<uint8_t*>(TargetPixel(t, x1, y1));
+    uint64_t acc = kHalf;
+    for (uint64_t k = 0;; k++) {
+        uint32_t* pixel = reinterpret_cast<uint32_t*>(p);
+        *pixel = xorWord ? *pixel ^ word : word;
+        if (k == L) break;
+        uint64_t next = acc + s;
+        if ((next >> 32) != (acc >> 32)) p += minorStep;
+        p += majorStep;
+        acc = next;
+    }
+}
+
 // Parallel copies on both sides of a sloped line, stepping along a staircase
 // perpendicular to it until their distance d reaches half the pen. Copies
 // that cannot reach the clip are passed over: the distance of the staircase
@@ -312,6 +344,13 @@ void DrawRun(const DrawTarget& t, uint32_t colour, int64_t y, int64_t x0, int64_
 int DrawLine(const DrawTarget& t, uint32_t colour, int32_t width, int32_t y1, int32_t x1, int32_t y2, int32_t x2) {
     int64_t w = std::max(width, 0) | 1, half = w >> 1;
     const PixelRect& c = t.clip;
+    if (w == 1 && !(t.modes && (colour & kColourDashes)) && x1 >= c.left && x1 <= c.right && x2 >= c.left &&
+        x2 <= c.right && y1 >= c.top && y1 <= c.bottom && y2 >= c.top && y2 <= c.bottom) {
+        uint32_t word;
+        bool xorWord = PaintKindOf(t, colour, &word) == kPaintXor;
+        DrawInsideLine(t, word, xorWord, y1, x1, y2, x2);
+        return 1;
+    }
     if (IsEmptyPixelRect(c)) return 0;
     if (int64_t(std::max(y1, y2)) + half < c.top || int64_t(std::min(y1, y2)) - half > c.bottom ||
         int64_t(std::max(x1, x2)) + half < c.left || int64_t(std::min(x1, x2)) - half > c.right)

@@ -72,6 +72,7 @@ struct Repaint {
     int drawn = 0;              // items drawn since the last poll
     std::chrono::steady_clock::time_point pollTime;
     bool interrupted = false;
+    StrokeGlyphCache glyphs;    // the stroke glyphs read so far, for this repaint only
 };
 
 bool IsItem(const Cell* m) { return m->tag != kTagHeaderRecord && m->tag != 0; }
@@ -295,7 +296,7 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
             PollPoint(r);
             return false;
         }
-        if (DrawTextPass(w, item, component, r.passColour, kTextPassRepaint)) r.drawn++;
+        if (DrawTextPass(w, item, component, r.passColour, kTextPassRepaint, &r.glyphs)) r.drawn++;
         return false;
     default:   // kind 2, pixel arrays (their own pass) and anything else
         PollPoint(r);

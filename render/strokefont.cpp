@@ -211,26 +211,53 @@ void DrawGlyphArc(const GlyphPlacement& g, int32_t pen, double aspect, double ro
     }
 }
 
-// The strokes of a glyph ring after its header.
-void DrawGlyphStrokes(const GlyphPlacement& g, Cell* glyph, double strokeScale, bool withPen, double aspect,
-                      double rotation) {
-    for (Cell* item = NextMember(glyph); item != glyph; item = NextMember(item)) {
-        double v[16] = {};
-        for (const Cell* cell = item->link; cell; cell = cell->link)
-            if (cell->tag < 16) v[cell->tag] = GetCellValue(cell);
-        int32_t pen = withPen ? ClampPen(v[kLineWidth] * strokeScale) : 0;
-        switch (ItemKind(item)) {
-        case kItemLine:   // 3 pen, 5 x1, 9 y1, 6 x2, 10 y2
-            DrawGlyphLine(g, pen, v[kLineX1], v[kLineY1], v[kLineX2], v[kLineY2]);
-            break;
-        case kItemArc:    // 3 pen, 4 and 8 centre, 5 radius, 6 start, 7 sweep
-            DrawGlyphArc(g, pen, aspect, rotation, v[kArcCenterX], v[kArcCenterY], v[kArcRadius], v[kArcStart],
-                         v[kArcSweep]);
-            break;
-        default:          // the header and anything a font file left
-            break;
-        }
+// A stroke item of a glyph ring; false for the header and anything else a
+// font file left, which draw nothing.
+bool ReadGlyphStroke(const Cell* item, GlyphStroke* stroke) {
+    double v[16] = {};
+    for (const Cell* cell = item->link; cell; cell = cell->link)
+        if (cell->tag < 16) v[cell->tag] = GetCellValue(cell);
+    switch (ItemKind(item)) {
+    case kItemLine:   // 3 pen, 5 x1, 9 y1, 6 x2, 10 y2
+        *stroke = {kItemLine, {v[kLineWidth], v[kLineX1], v[kLineY1], v[kLineX2], v[kLineY2], 0.0}};
+        return true;
+    case kItemArc:    // 3 pen, 4 and 8 centre, 5 radius, 6 start, 7 sweep
+        *stroke = {kItemArc, {v[kArcWidth], v[kArcCenterX], v[kArcCenterY], v[kArcRadius], v[kArcStart], v[kArcSweep]}};
+        return true;
+    default:
+        return false;
     }
+}
+
+void DrawGlyphStroke(const GlyphPlacement& g, const GlyphStroke& s, double strokeScale, bool withPen, double aspect,
+                     double rotation) {
+    int32_t pen = withPen ? ClampPen(s.v[0] * strokeScale) : 0;
+    if (s.kind == kItemLine)
+        DrawGlyphLine(g, pen, s.v[1], s.v[2], s.v[3], s.v[4]);
+    else
+        DrawGlyphArc(g, pen, aspect, rotation, s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]);
+}
+
+// The origin and advance of a glyph from its header (0 for what it lacks),
+// with no strokes counted.
+StrokeGlyphCache::Entry ReadGlyphHeader(Cell* glyph) {
+    Cell* header = NextMember(glyph);
+    if (header == glyph || header->tag != kTagHeaderRecord) header = nullptr;
+    return {HeaderValue(header, kGlyphOriginX), HeaderValue(header, kGlyphOriginY),
+            HeaderValue(header, kGlyphRight) - HeaderValue(header, kGlyphLeft), 0, 0};
+}
+
+// The cache's entry of a glyph, reading the ring on its first use.
+const StrokeGlyphCache::Entry& CachedGlyph(StrokeGlyphCache* cache, Cell* glyph) {
+    auto found = cache->glyphs.find(glyph);
+    if (found != cache->glyphs.end()) return found->second;
+    StrokeGlyphCache::Entry entry = ReadGlyphHeader(glyph);
+    entry.first = uint32_t(cache->strokes.size());
+    GlyphStroke stroke;
+    for (Cell* item = NextMember(glyph); item != glyph; item = NextMember(item))
+        if (ReadGlyphStroke(item, &stroke)) cache->strokes.push_back(stroke);
+    entry.count = uint32_t(cache->strokes.size() - entry.first);
+    return cache->glyphs.emplace(glyph, entry).first->second;
 }
 
 // ---- Font documents
@@ -375,12 +402,11 @@ int DrawStrokeChar(EditingWindow* window, TextDrawRecord* record) {
     if (!glyph) glyph = FontTable[kLegacyFont].glyphs[r.character];
     if (!glyph) return 0;
 
-    Cell* header = NextMember(glyph);
-    if (header == glyph || header->tag != kTagHeaderRecord) header = nullptr;
+    const StrokeGlyphCache::Entry header = r.glyphCache ? CachedGlyph(r.glyphCache, glyph) : ReadGlyphHeader(glyph);
     const bool mono = r.style & kTextStyleMonoSpaced;
-    double ox = HeaderValue(header, kGlyphOriginX);
-    const double oy = HeaderValue(header, kGlyphOriginY);
-    const double advance = HeaderValue(header, kGlyphRight) - HeaderValue(header, kGlyphLeft);
+    double ox = header.ox;
+    const double oy = header.oy;
+    const double advance = header.advance;
     if (mono) ox += (advance - 1) * kCentreShare;
 
     if (r.mirror) r.length = r.length < 0 ? r.length : r.length == 0 ? -1.0 : -r.length;
@@ -415,8 +441,18 @@ int DrawStrokeChar(EditingWindow* window, TextDrawRecord* record) {
 
     const bool ink = !(r.colour & kHiddenColourBit);
     // Without the ScreenLock the strokes could leave no ink anyway.
-    if (ink && ScreenDrawTarget(&g.target))
-        DrawGlyphStrokes(g, glyph, r.penWidth * 6 * zoom, withPen, aspect, rotation);
+    if (ink && ScreenDrawTarget(&g.target)) {
+        const double strokeScale = r.penWidth * 6 * zoom;
+        if (r.glyphCache) {
+            const GlyphStroke* strokes = r.glyphCache->strokes.data() + header.first;
+            for (uint32_t k = 0; k < header.count; k++)
+                DrawGlyphStroke(g, strokes[k], strokeScale, withPen, aspect, rotation);
+        } else {
+            GlyphStroke stroke;
+            for (Cell* item = NextMember(glyph); item != glyph; item = NextMember(item))
+                if (ReadGlyphStroke(item, &stroke)) DrawGlyphStroke(g, stroke, strokeScale, withPen, aspect, rotation);
+        }
+    }
 
     const double step = mono ? h * aspect : advance * h * aspect;
     const double lineStart = g.x0 - g.advanceShare * g.scaleX;   // the old pen x in text coordinates

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "core/cell.h"
 #include "core/fonttable.h"
@@ -26,6 +28,28 @@ constexpr uint8_t kMarkInsertionPoint = 4;    // the text painter marks the inse
 // Bit 24 of a colour word marks a hidden layer's colour: such text is
 // measured and advanced but leaves no ink.
 constexpr uint32_t kHiddenColourBit = 0x01000000u;
+
+// One stroke of a glyph as read from its ring, in glyph units: a Line
+// (pen, x1, y1, x2, y2) or an Arc (pen, centre x, centre y, radius, start,
+// sweep).
+struct GlyphStroke {
+    uint8_t kind;   // kItemLine or kItemArc
+    double v[6];
+};
+
+// The glyphs drawn so far in one repaint or draw call, each read from its
+// ring once. Glyph rings can be freed and their addresses reused between
+// calls, so a cache must not outlive the call that made it.
+struct StrokeGlyphCache {
+    struct Entry {
+        double ox, oy;      // the glyph origin
+        double advance;     // right edge less left edge
+        uint32_t first;     // index of its first stroke in `strokes`
+        uint32_t count;
+    };
+    std::unordered_map<const Cell*, Entry> glyphs;
+    std::vector<GlyphStroke> strokes;
+};
 
 // The working record of the text painters, zeroed and filled per text and
 // handed to DrawStrokeChar for each character. World units are those of the
@@ -51,6 +75,7 @@ struct TextDrawRecord {
     double arc;            // radius of the circle the baseline follows; 0 straight
     double rotation;       // turns
     double sine, cosine;   // of the rotation
+    StrokeGlyphCache* glyphCache;   // the call's decoded glyphs; null: read the rings
 };
 
 // Build font 0 from its 16-bit code table and font 15 from its byte table

@@ -241,6 +241,28 @@ TEST_F(RasterTest, ClippedLineIsTheWholeLineCut) {
     }
 }
 
+TEST_F(RasterTest, ShortLinesInsideTheClipTakeTheAnalysersPixels) {
+    // A plain one-pixel line with both ends inside the clip skips the
+    // clipping analyser; a dashed line always runs it and touches every one
+    // of its pixels (the dashes' gaps store 0). Both must touch the same
+    // pixels for every direction and length.
+    constexpr uint32_t kPaper = 0x123456;
+    auto touched = [](uint32_t colour, int32_t y2, int32_t x2) {
+        Clear(kPaper);
+        RasterThickLine(colour, 1, 40, 60, y2, x2);
+        std::vector<bool> set;
+        for (uint32_t p : Snapshot()) set.push_back(p != kPaper);
+        return set;
+    };
+    for (int32_t dy = -9; dy <= 9; dy++) {
+        for (int32_t dx = -9; dx <= 9; dx++) {
+            std::vector<bool> analysed = touched(kColourDashes | kInk, 40 + dy, 60 + dx);
+            ASSERT_EQ(touched(kInk, 40 + dy, 60 + dx), analysed) << "to " << dx << "," << dy;
+            ASSERT_EQ(touched(kColourXor | kInk, 40 + dy, 60 + dx), analysed) << "XOR to " << dx << "," << dy;
+        }
+    }
+}
+
 TEST_F(RasterTest, LineMissingTheClipDrawsNothing) {
     ClipRect = {0, 0, 50, 50};
     const struct {

@@ -510,6 +510,47 @@ TEST_F(StrokeFontTest, FontDocumentGlyphs) {
 
 // ---- Pictures
 
+TEST_F(StrokeFontTest, AGlyphCacheDrawsWhatTheRingsDraw) {
+    // One cache serves every case, so most glyphs come from it read by an
+    // earlier case with other placements, pens and fonts.
+    const struct {
+        const char* name;
+        uint8_t font;
+        uint8_t mode;
+        double aspect, rotation;
+        uint8_t mirror;
+        const char* text;
+    } cases[] = {
+        {"font 0 with pens", 0, kStrokeWithPen, 0, 0, 0, "R123 OR1"},
+        {"font 0 one pixel", 0, 0, 0, 0, 0, "R123 OR1"},
+        {"font 15", 15, kStrokeWithPen, 0, 0, 0, "R123 Ob"},
+        {"narrow, arcs as chords", 0, kStrokeWithPen, 0.6, 0, 0, "Oo0R"},
+        {"turned", 0, kStrokeWithPen, 0, 0.125, 0, "R1O"},
+        {"mirrored", 0, 0, 0, 0, 1, "R1O"},
+    };
+    StrokeGlyphCache cache;
+    for (const auto& c : cases) {
+        TextDrawRecord r = Record(40, 100, c.font);
+        r.mode = c.mode;
+        r.aspect = c.aspect;
+        r.rotation = c.rotation;
+        TurnSinCos(&r.sine, &r.cosine, c.rotation);
+        r.mirror = c.mirror;
+        TextDrawRecord cached = r;
+        cached.glyphCache = &cache;
+        PixelSet fromRings = Drawn(r, c.text);
+        PixelSet fromCache = Drawn(cached, c.text);
+        EXPECT_FALSE(fromRings.empty()) << c.name;
+        EXPECT_EQ(fromCache, fromRings) << c.name;
+        Draw(r, c.text);
+        Draw(cached, c.text);
+        EXPECT_EQ(cached.penX, r.penX) << c.name;
+        EXPECT_EQ(cached.measuredLength, r.measuredLength) << c.name;
+    }
+    // Each glyph read once: R123, space, O, o and 0 of font 0; R123, space, O and b of font 15.
+    EXPECT_EQ(cache.glyphs.size(), size_t(8 + 7));
+}
+
 TEST_F(StrokeFontTest, GoldenGlyphs) {
     // Font 0, font 15, and Latin-1 letters (font 0's own and font 15's),
     // then small texts: one-pixel strokes, and font 15 by size.

@@ -152,7 +152,9 @@ Cell* ParseComponent(RecordIn& r, Cell* cursor, const char* fields) {
 // The end of the component whose inner list the cursor is: its insertion
 // point; the cursor moves behind the Component.
 Cell* ParseEndComp(RecordIn& r, Cell* cursor, const char* fields) {
-    if (!IsComponentListHead(cursor)) return cursor;
+    // At the top of a document still without its EditorKind the head itself
+    // looks like a list head: an "EndComp" there ends nothing.
+    if (cursor == r.head || !IsComponentListHead(cursor)) return cursor;
     Cell* component = cursor->link;
     if (Cell* header = ComponentHeaderOf(component)) ReadRecordFields(r, header, kEndCompFieldSet, fields);
     return NextMember(component);

@@ -123,4 +123,12 @@ TEST_F(SettleTest, NestingCountsFromADocumentWithoutKind) {
     ReleaseCellTree(bare->link);
 }
 
+// An "EndComp" with no component open must leave the cursor where it is,
+// also in such a document: walking out of it would reach the window's ring.
+TEST_F(SettleTest, EndCompAtTheTopOfADocumentWithoutKindEndsNothing) {
+    Cell* bare = CreateDataFile(window, "C:\\new.pcb", 0);
+    EXPECT_EQ(ParseNativeRecord(bare, bare, "EndComp:: Bounds:0,0;1,1", 0, 0, 0, 0), bare);
+    ReleaseCellTree(bare->link);
+}
+
 }  // namespace

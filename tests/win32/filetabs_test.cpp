@@ -25,6 +25,7 @@
 #include "shell/win32/filetabs.h"
 #include "shell/initialise.h"
 #include "shell/win32/initialise.h"
+#include "tests/win32/window_helpers.h"
 
 namespace {
 
@@ -47,21 +48,6 @@ void Pump() {
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
         Sleep(5);
     }
-}
-
-std::vector<std::string> TabTexts(HWND bar) {
-    std::vector<std::string> texts;
-    int count = int(SendMessageA(bar, TCM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; i++) {
-        char text[64] = {};
-        TCITEMA item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessageA(bar, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
-        texts.push_back(text);
-    }
-    return texts;
 }
 
 std::vector<std::string> RingNames(EditingWindow* window) {

@@ -29,14 +29,9 @@
 #include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/worker.h"
+#include "tests/win32/window_helpers.h"
 
 namespace {
-
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
 
 std::string TitleOf(HWND window) {
     char text[256] = {};
@@ -58,22 +53,6 @@ bool Pump(const std::function<bool()>& done, int milliseconds) {
 
 HWND ChildOfClass(HWND parent, const char* className) {
     return FindWindowExA(parent, nullptr, className, nullptr);
-}
-
-// The start-up's share that frames need: resources, fonts, view classes and
-// the built-in pictures, made once for the whole binary.
-void PrepareFrames() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    BuildMonitorTable();
-    LoadStartupResources();
-    ReadFontSettings(96);
-    CreateSharedFonts();
-    RegisterViewClasses();
-    BuildLegacyStrokeFont();
-    BuildDefaultStrokeFont();
-    BuildBuiltInPictures();
 }
 
 class Frames : public ::testing::Test {

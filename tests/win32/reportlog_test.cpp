@@ -31,6 +31,7 @@
 #include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/worker.h"
+#include "tests/win32/window_helpers.h"
 
 namespace {
 
@@ -52,27 +53,6 @@ std::string TitleOf(HWND window) {
     return text;
 }
 
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-Texts TabTexts(HWND bar) {
-    Texts texts;
-    int count = int(SendMessageA(bar, TCM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; i++) {
-        char text[260] = {};
-        TCITEMA item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessageA(bar, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&item));
-        texts.push_back(text);
-    }
-    return texts;
-}
-
 std::string ReadWholeFile(const std::string& path) {
     std::string bytes;
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
@@ -85,20 +65,6 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-void PrepareFrames() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    BuildMonitorTable();
-    LoadStartupResources();
-    ReadFontSettings(96);
-    CreateSharedFonts();
-    RegisterViewClasses();
-    BuildLegacyStrokeFont();
-    BuildDefaultStrokeFont();
-    BuildBuiltInPictures();
-}
 
 uint32_t LogsThreeLines(EditingWindow* window) {
     PostWorkerLogLine(window, "scan started");

@@ -18,6 +18,7 @@
 #include "render/repaint.h"
 #include "render/strokefont.h"
 #include "shell/editwindow.h"
+#include "tests/win32/window_helpers.h"
 
 namespace {
 
@@ -45,30 +46,6 @@ void Pump() {
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
         Sleep(10);
     }
-}
-
-// The window's client area as the system holds it, 0x00RRGGBB top-down.
-std::vector<uint32_t> Screenshot(HWND window) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC windowDc = GetDC(window);
-    HDC memory = CreateCompatibleDC(windowDc);
-    HBITMAP section = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, section);
-    BitBlt(memory, 0, 0, kWidth, kHeight, windowDc, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<uint32_t> pixels(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + kWidth * kHeight);
-    for (uint32_t& p : pixels) p &= 0xFFFFFF;
-    SelectObject(memory, old);
-    DeleteObject(section);
-    DeleteDC(memory);
-    ReleaseDC(window, windowDc);
-    return pixels;
 }
 
 }  // namespace
@@ -115,7 +92,7 @@ TEST(Win32Screenshot, WindowShowsTheRenderedDocument) {
     EXPECT_EQ(EndScreenOutput(), 1);
     GdiFlush();
 
-    std::vector<uint32_t> shot = Screenshot(hwnd);
+    std::vector<uint32_t> shot = Screenshot(hwnd, kWidth, kHeight);
     int differences = 0, first = -1, inked = 0;
     for (int y = 0; y < kHeight; y++)
         for (int x = 0; x < kWidth; x++) {

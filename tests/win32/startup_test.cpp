@@ -23,6 +23,7 @@
 #include "shell/trayicon.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/win32/startup.h"
+#include "tests/win32/window_helpers.h"
 
 namespace {
 
@@ -42,12 +43,6 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds) {
         Sleep(50);
     }
     return done();
-}
-
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
 }
 
 // The text of a window of any process (WM_GETTEXT crosses processes).

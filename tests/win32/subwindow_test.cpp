@@ -21,6 +21,7 @@
 #include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/win32/subwindow.h"
+#include "tests/win32/window_helpers.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ void Pump(int milliseconds) {
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
         Sleep(10);
     }
-}
-
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return name;
 }
 
 std::string TitleOf(HWND window) {
@@ -177,30 +172,6 @@ namespace {
 
 constexpr int kCanvasWidth = 160, kCanvasHeight = 120;
 
-// The window's client area as the screen holds it, 0x00RRGGBB top-down.
-std::vector<uint32_t> Screenshot(HWND window) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kCanvasWidth;
-    info.bmiHeader.biHeight = -kCanvasHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC windowDc = GetDC(window);
-    HDC memory = CreateCompatibleDC(windowDc);
-    HBITMAP section = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, section);
-    BitBlt(memory, 0, 0, kCanvasWidth, kCanvasHeight, windowDc, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<uint32_t> pixels(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + kCanvasWidth * kCanvasHeight);
-    for (uint32_t& p : pixels) p &= 0xFFFFFF;
-    SelectObject(memory, old);
-    DeleteObject(section);
-    DeleteDC(memory);
-    ReleaseDC(window, windowDc);
-    return pixels;
-}
-
 }  // namespace
 
 TEST(Win32DragMarks, OutlinesAreInvertedAndASecondDrawingErasesThem) {
@@ -219,14 +190,14 @@ TEST(Win32DragMarks, OutlinesAreInvertedAndASecondDrawingErasesThem) {
     DeleteObject(grey);
     ReleaseDC(canvas, dc);
     GdiFlush();
-    std::vector<uint32_t> before = Screenshot(canvas);
+    std::vector<uint32_t> before = Screenshot(canvas, kCanvasWidth, kCanvasHeight);
     ASSERT_EQ(before[5 * kCanvasWidth + 5], 0xFFFFFFu);
     ASSERT_EQ(before[70 * kCanvasWidth + 5], 0x4080C0u);
 
     const RECT first = {10, 20, 100, 80};    // over white and over the grey block
     const RECT second = {50, 40, 140, 100};  // crossing the first
     XorDrawDragMarks(canvas, &first, &second);
-    std::vector<uint32_t> marked = Screenshot(canvas);
+    std::vector<uint32_t> marked = Screenshot(canvas, kCanvasWidth, kCanvasHeight);
     auto at = [&](const std::vector<uint32_t>& shot, int x, int y) { return shot[size_t(y) * kCanvasWidth + size_t(x)]; };
     struct Probe {
         const char* name;
@@ -253,13 +224,13 @@ TEST(Win32DragMarks, OutlinesAreInvertedAndASecondDrawingErasesThem) {
     }
 
     XorDrawDragMarks(canvas, &first, &second);
-    EXPECT_TRUE(Screenshot(canvas) == before);
+    EXPECT_TRUE(Screenshot(canvas, kCanvasWidth, kCanvasHeight) == before);
 
     // One rectangle alone, and none at all.
     XorDrawDragMarks(canvas, nullptr, &second);
-    EXPECT_EQ(at(Screenshot(canvas), 120, 100), 0x000000u);
+    EXPECT_EQ(at(Screenshot(canvas, kCanvasWidth, kCanvasHeight), 120, 100), 0x000000u);
     XorDrawDragMarks(canvas, &second, nullptr);
     XorDrawDragMarks(canvas, nullptr, nullptr);
-    EXPECT_TRUE(Screenshot(canvas) == before);
+    EXPECT_TRUE(Screenshot(canvas, kCanvasWidth, kCanvasHeight) == before);
     DestroyWindow(canvas);
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,16 @@ struct TestDocument {
     EditingWindow* window;
     Cell* head;
 };
+
+// Appends a factor cell and a name cell of one unit to the Units record.
+inline void AddUnit(Cell* record, uint16_t index, double factor, int precision, const char* name) {
+    Cell* last = record;
+    while (last->link) last = last->link;
+    Cell* value = ChainAppendFields(last, 3, uint8_t(precision), index, WordOf(factor), WordOfInt(0));
+    CellWord words[2] = {};
+    std::memcpy(words, name, std::strlen(name));
+    ChainAppendFields(value, 15, 0, index, words[0], words[1]);
+}
 
 // A Layer record of the number and type, its name in the print cell (none
 // when null).

@@ -45,12 +45,6 @@ constexpr int kFileTabBarId = 4002;
 constexpr int kTabTipWidth = 1200;
 constexpr int kTabTipDelay = 32767;
 
-HINSTANCE Instance() { return AppInstance ? AppInstance : GetModuleHandleA(nullptr); }
-
-EditingWindow* RecordOf(HWND frame) {
-    return reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(frame, GWLP_USERDATA));
-}
-
 HWND Hwnd(WindowHandle handle) { return HwndOf(handle); }
 
 int WindowHeight(HWND window) {
@@ -239,6 +233,19 @@ LRESULT OnNotify(EditingWindow* window, const NMHDR* header) {
 
 }  // namespace
 
+EditingWindow* RecordOf(HWND window) {
+    return reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+void RepaintMovedView(EditingWindow* window) {
+    if (EditorKindOf(window) == 1 || !window->View) return;
+    RECT client;
+    GetClientRect(Hwnd(window->View), &client);
+    const ScreenRect& stored = window->WindowRect;
+    if (stored.right - stored.left == client.right && stored.bottom - stored.top == client.bottom)
+        PostMessageA(Hwnd(window->View), WM_PAINT, 0, 0);
+}
+
 // ---- The window procedure
 
 LRESULT CALLBACK EditingWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -251,13 +258,7 @@ LRESULT CALLBACK EditingWindowProc(HWND frame, UINT message, WPARAM wParam, LPAR
         DragAcceptFiles(frame, FALSE);
         return DefWindowProcA(frame, message, wParam, lParam);
     case WM_MOVE:
-        if (EditorKindOf(window) != 1 && window->View) {
-            RECT client;
-            GetClientRect(Hwnd(window->View), &client);
-            const ScreenRect& stored = window->WindowRect;
-            if (stored.right - stored.left == client.right && stored.bottom - stored.top == client.bottom)
-                PostMessageA(Hwnd(window->View), WM_PAINT, 0, 0);
-        }
+        RepaintMovedView(window);
         return 0;
     case WM_SIZE:
         LayoutFrame(window);
@@ -367,7 +368,7 @@ LRESULT CALLBACK EditingWindowProc(HWND frame, UINT message, WPARAM wParam, LPAR
 int OpenFrameWindow(EditingWindow* record, const char* className) {
     WNDCLASSA frameClass = {};
     frameClass.lpfnWndProc = EditingWindowProc;
-    frameClass.hInstance = Instance();
+    frameClass.hInstance = ProgramInstance();
     frameClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     frameClass.lpszClassName = className;
     // A name used before (the counter wrapped) keeps the class made then.
@@ -376,7 +377,7 @@ int OpenFrameWindow(EditingWindow* record, const char* className) {
     ScreenRect place = NewFramePlacement(MonitorRectOf(record));
     HWND frame = CreateWindowExA(0, className, "Quorvanta-6", style | WS_CLIPCHILDREN, place.left, place.top,
                                  place.right - place.left, place.bottom - place.top, Hwnd(record->LinkedWindow),
-                                 nullptr, Instance(), record);
+                                 nullptr, ProgramInstance(), record);
     return frame ? 1 : 0;
 }
 
@@ -440,7 +441,7 @@ HWND CreateEditorView(EditingWindow* window) {
     DWORD style = WS_CHILD | WS_VISIBLE;
     if (EditorKindOf(window) == 1) style |= WS_BORDER | WS_VSCROLL | WS_HSCROLL;
     HWND view = CreateWindowExA(0, kind->viewClass, "", style, 0, 0, size.right, size.bottom, frame, nullptr,
-                                Instance(), nullptr);
+                                ProgramInstance(), nullptr);
     window->View = HandleOf(view);
     return view;
 }
@@ -451,7 +452,7 @@ void CreateFileTabBar(EditingWindow* window) {
     int height = std::abs(SharedFonts[kTabFont].height) + 13;
     HWND bar = CreateWindowExA(0, WC_TABCONTROLA, "",
                                WS_CHILD | WS_VISIBLE | TCS_FOCUSNEVER | TCS_TOOLTIPS | TCS_BUTTONS, 0, 0, 240, height,
-                               Hwnd(window->Frame), reinterpret_cast<HMENU>(kFileTabBarId), Instance(), nullptr);
+                               Hwnd(window->Frame), reinterpret_cast<HMENU>(kFileTabBarId), ProgramInstance(), nullptr);
     if (!bar) return;
     window->FileTabBar = HandleOf(bar);
     HookFileTabBar(window);
@@ -477,7 +478,7 @@ void CreateStatusBar(EditingWindow* window) {
     if (window->StatusBar) return;
     HWND frame = Hwnd(window->Frame);
     HWND bar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 20, frame,
-                               reinterpret_cast<HMENU>(kStatusBarId), Instance(), nullptr);
+                               reinterpret_cast<HMENU>(kStatusBarId), ProgramInstance(), nullptr);
     if (!bar) return;
     window->StatusBar = HandleOf(bar);
     RECT r;
@@ -489,7 +490,7 @@ void CreateStatusBar(EditingWindow* window) {
     for (int part = 0; part < 5; part++) SendMessageA(bar, SB_SETTEXTA, WPARAM(part | SBT_OWNERDRAW), 0);
 
     HWND tips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, Instance(), nullptr);
+                                CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, ProgramInstance(), nullptr);
     if (!tips) return;
     window->ToolTips = HandleOf(tips);
     ScreenRect parts[5];

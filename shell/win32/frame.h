@@ -11,6 +11,10 @@
 // The window procedure of every frame class. The EditingWindow is the
 // creation parameter and then the frame's user data.
 LRESULT CALLBACK EditingWindowProc(HWND frame, UINT message, WPARAM wParam, LPARAM lParam);
+// The EditingWindow a frame or sub-window keeps as its user data, or null.
+EditingWindow* RecordOf(HWND window);
+// After a move: a graphic view that kept its size repaints where it now is.
+void RepaintMovedView(EditingWindow* window);
 
 // Makes (or remakes, keeping its size) the view of the window's editor kind;
 // for an editing window also sets the frame's class icon, title and menu.

@@ -35,10 +35,8 @@ namespace {
 const char* const kEditorMenuNames[9] = {"qvTxt", "doDez", "deDir", "daDir", "viZer",
                                          "ziDor", "viDav", "daVud", "viVuz"};
 
-HINSTANCE Instance() { return AppInstance ? AppInstance : GetModuleHandleA(nullptr); }
-
 HICON LoadNamedIcon(const char* name, int size) {
-    return static_cast<HICON>(LoadImageA(Instance(), name, IMAGE_ICON, size, size, 0));
+    return static_cast<HICON>(LoadImageA(ProgramInstance(), name, IMAGE_ICON, size, size, 0));
 }
 
 LOGFONTA LogFontOf(const FontDescription& font) {
@@ -102,8 +100,8 @@ void LoadStartupResources() {
             AutoguiderIcons[row][column] = LoadNamedIcon(name, 16);
         }
     UpFolderIcon = LoadNamedIcon("bUpDir", 16);
-    for (int i = 0; i < 9; i++) EditorMenus[i] = LoadMenuA(Instance(), kEditorMenuNames[i]);
-    PopupMenuBar = LoadMenuA(Instance(), "MenuPop");
+    for (int i = 0; i < 9; i++) EditorMenus[i] = LoadMenuA(ProgramInstance(), kEditorMenuNames[i]);
+    PopupMenuBar = LoadMenuA(ProgramInstance(), "MenuPop");
     for (int i = 0; i < 6; i++) PopupMenus[i] = PopupMenuBar ? GetSubMenu(PopupMenuBar, i) : nullptr;
 }
 
@@ -118,7 +116,7 @@ void PreparePrintSetup() {
     std::memset(&PrintDialogState, 0, sizeof PrintDialogState);
     PrintDialogState.lStructSize = sizeof PrintDialogState;   // the system checks the size of its own record
     PrintDialogState.hwndOwner = HwndOf(QuickLaunchWindowHandle);
-    PrintDialogState.hInstance = Instance();
+    PrintDialogState.hInstance = ProgramInstance();
     PrintDialogState.Flags = PD_PRINTSETUP | PD_RETURNDC;
 }
 
@@ -144,7 +142,7 @@ void RegisterViewClasses() {
     for (int i = 0; i < 9; i++) {
         WNDCLASSA view = {};
         view.lpfnWndProc = StandInViewProc;
-        view.hInstance = Instance();
+        view.hInstance = ProgramInstance();
         view.hCursor = ArrowCursor;
         view.hbrBackground = i == 0 ? reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1) : nullptr;
         view.lpszClassName = kViewClassNames[i];
@@ -154,7 +152,7 @@ void RegisterViewClasses() {
 
 void PrepareToolTips() {
     HWND tips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, 0, 0, 100, 100,
-                                HwndOf(QuickLaunchWindowHandle), nullptr, Instance(), nullptr);
+                                HwndOf(QuickLaunchWindowHandle), nullptr, ProgramInstance(), nullptr);
     if (tips) DestroyWindow(tips);
 }
 
@@ -162,10 +160,10 @@ void CreateHelpWindows() {
     HWND parent = HwndOf(QuickLaunchWindowHandle);
     // The help windows' procedures replace the stand-in once they exist; a
     // template that is missing leaves its window null.
-    if (FindResourceA(Instance(), "ContextHelp", reinterpret_cast<LPCSTR>(RT_DIALOG)))
-        ContextHelpWindow = HandleOf(CreateDialogParamA(Instance(), "ContextHelp", parent, StandInHelpProc, 0));
-    if (FindResourceA(Instance(), "MenuHelp", reinterpret_cast<LPCSTR>(RT_DIALOG)))
-        MenuHelpWindow = HandleOf(CreateDialogParamA(Instance(), "MenuHelp", parent, StandInHelpProc, 0));
+    if (FindResourceA(ProgramInstance(), "ContextHelp", reinterpret_cast<LPCSTR>(RT_DIALOG)))
+        ContextHelpWindow = HandleOf(CreateDialogParamA(ProgramInstance(), "ContextHelp", parent, StandInHelpProc, 0));
+    if (FindResourceA(ProgramInstance(), "MenuHelp", reinterpret_cast<LPCSTR>(RT_DIALOG)))
+        MenuHelpWindow = HandleOf(CreateDialogParamA(ProgramInstance(), "MenuHelp", parent, StandInHelpProc, 0));
 }
 
 void FocusEditingWindow(EditingWindow* record) {

@@ -52,8 +52,6 @@ const TrayMenuRow kTrayMenu[] = {
 
 POINT trayRightButtonAt = {};
 
-HINSTANCE Instance() { return AppInstance ? AppInstance : GetModuleHandleA(nullptr); }
-
 HMENU BuildTrayMenu() {
     HMENU menu = CreatePopupMenu();
     HMENU newWindow = nullptr;
@@ -182,10 +180,10 @@ HWND CreateQuickLaunchWindow(HINSTANCE instance) {
     if (instance) AppInstance = instance;
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = QuickLaunchProc;
-    windowClass.hInstance = Instance();
+    windowClass.hInstance = ProgramInstance();
     windowClass.lpszClassName = kQuickLaunchClass;
     if (!RegisterClassA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
-    return CreateWindowExA(0, kQuickLaunchClass, kQuickLaunchTitle, 0, 0, 0, 0, 0, nullptr, nullptr, Instance(),
+    return CreateWindowExA(0, kQuickLaunchClass, kQuickLaunchTitle, 0, 0, 0, 0, 0, nullptr, nullptr, ProgramInstance(),
                            nullptr);
 }
 
@@ -229,7 +227,7 @@ int PlatformShowTrayIcon(int action) {
     data.uID = kTrayIconId;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = kTrayCallbackMessage;
-    data.hIcon = LoadIconA(Instance(), "a03");
+    data.hIcon = LoadIconA(ProgramInstance(), "a03");
     if (!data.hIcon) data.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
     std::strcpy(data.szTip, kTrayTip);
     return Shell_NotifyIconA(action == kTrayIconAdd ? NIM_ADD : NIM_DELETE, &data) ? 1 : 0;
@@ -275,9 +273,9 @@ void UpdateClock(EditingWindow* window) {
 }
 
 void LoadProgramCursors() {
-    HandCursor = LoadCursorA(Instance(), "Hand");
-    DragCursor = LoadCursorA(Instance(), "Drag");
-    NullCursor = LoadCursorA(Instance(), "Null");
+    HandCursor = LoadCursorA(ProgramInstance(), "Hand");
+    DragCursor = LoadCursorA(ProgramInstance(), "Drag");
+    NullCursor = LoadCursorA(ProgramInstance(), "Null");
     CrossCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_CROSS));
 }
 

@@ -38,5 +38,8 @@ extern HCURSOR CrossCursor;
 // The instance handle of the program, for classes, resources and dialogs.
 extern HINSTANCE AppInstance;
 
+// The program's module: AppInstance once the entry point has set it, else
+// the module of the running executable (as in the tests).
+inline HINSTANCE ProgramInstance() { return AppInstance ? AppInstance : GetModuleHandleA(nullptr); }
 inline HWND HwndOf(WindowHandle window) { return reinterpret_cast<HWND>(window); }
 inline WindowHandle HandleOf(HWND window) { return reinterpret_cast<WindowHandle>(window); }

@@ -9,12 +9,6 @@
 
 namespace {
 
-HINSTANCE Instance() { return AppInstance ? AppInstance : GetModuleHandleA(nullptr); }
-
-EditingWindow* RecordOf(HWND window) {
-    return reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
 LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
     auto* record = static_cast<EditingWindow*>(create->lpCreateParams);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record));
@@ -48,14 +42,8 @@ LRESULT CALLBACK SubWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
             MoveWindow(HwndOf(record->View), 0, 0, client.right, client.bottom, TRUE);
         }
         return 0;
-    case WM_MOVE:   // a graphic view that keeps its size repaints where it now is
-        if (EditorKindOf(record) != 1 && record->View) {
-            RECT client;
-            GetClientRect(HwndOf(record->View), &client);
-            const ScreenRect& stored = record->WindowRect;
-            if (stored.right - stored.left == client.right && stored.bottom - stored.top == client.bottom)
-                PostMessageA(HwndOf(record->View), WM_PAINT, 0, 0);
-        }
+    case WM_MOVE:
+        RepaintMovedView(record);
         return 0;
     case WM_KEYDOWN:   // keys reach a sub-window only through its view
     case WM_KEYUP:
@@ -85,13 +73,13 @@ int OpenSubWindowFrame(EditingWindow* record, const char* className, WindowHandl
                        int width, int height) {
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = SubWindowProc;
-    windowClass.hInstance = Instance();
+    windowClass.hInstance = ProgramInstance();
     windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
     windowClass.lpszClassName = className;
     // A name used before (the counter wrapped) keeps the class made then.
     if (!RegisterClassA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return 0;
     HWND window = CreateWindowExA(0, className, "Quorvanta-6", WS_POPUP | WS_CLIPCHILDREN, left, top, width, height,
-                                  HwndOf(dialog), nullptr, Instance(), record);
+                                  HwndOf(dialog), nullptr, ProgramInstance(), record);
     return window ? 1 : 0;
 }
 

@@ -12,18 +12,11 @@
 #include "format/records.h"
 #include "format/values.h"
 #include "shell/editwindow.h"
+#include "tests/testfiles.h"
 
 namespace {
 
-// Appends a factor cell and a name cell of one unit to the Units record.
-void AddUnit(Cell* record, uint16_t index, double factor, int precision, const char* name) {
-    Cell* last = record;
-    while (last->link) last = last->link;
-    Cell* value = ChainAppendFields(last, 3, uint8_t(precision), index, WordOf(factor), WordOfInt(0));
-    CellWord words[2] = {};
-    std::memcpy(words, name, std::strlen(name));
-    ChainAppendFields(value, 15, 0, index, words[0], words[1]);
-}
+using testfiles::AddUnit;
 
 class SettleTest : public ::testing::Test {
 protected:

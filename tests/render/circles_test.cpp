@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/render/image_compare.h"
+#include "tests/render/painter_fixture.h"
 
 namespace {
 
@@ -76,18 +77,9 @@ double TurnsOf(int32_t x, int32_t y, int32_t cx, int32_t cy) {
     return a < 0 ? a + 1 : a;
 }
 
-class CirclesTest : public ::testing::Test {
+class CirclesTest : public LockedBufferTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(RebuildBackBuffer(kDesktop), 1);
-        ASSERT_EQ(AcquireSpinLock(&ScreenLock, 1000), 0);
-        ClipRect = kWholeBuffer;
-        Clear();
-    }
-    void TearDown() override {
-        AcquireSpinLock(&ScreenLock, 0);
-        FreeBackBuffer();
-    }
+    CirclesTest() : LockedBufferTest(kDesktop) {}
 };
 
 std::vector<int> Spans(int32_t r) {

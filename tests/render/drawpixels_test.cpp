@@ -504,12 +504,8 @@ struct RunawayCase {
 // Nothing outside the client area changes whatever the item says, and the
 // draw ends (under the sanitizers also: nothing read outside the buffers).
 TEST_F(PixelPaintTest, RunawayNumbersStayInsideTheClientArea) {
-    FinishScreenOutput(-1);
-    ResetScreenDeviceFake();
-    SetFakeScreen(kDesktop, 0);
     constexpr ScreenRect kClient = {40, 30, 280, 210};
-    target = AddFakeWindow(1, kClient, 0);
-    window->WindowRect = kClient;
+    target = ShrinkTestDesk(&desk, kDesktop, kClient);
     const RunawayCase cases[] = {
         {"huge zoom", 1e12, 0.0, 0.0, 1.0, 0, 0, 0, 0, 1, 16},
         {"huge zoom with labels", 1e6, 1e-4, 1e-4, 1.0, 0, 0, 0, 0, 4, -32},
@@ -541,12 +537,7 @@ TEST_F(PixelPaintTest, RunawayNumbersStayInsideTheClientArea) {
         }
         DrawPixelArrayItem(window, &d);
         FinishScreenOutput(-1);
-        int outside = 0;
-        for (int32_t y = 0; y < kHeight; y++)
-            for (int32_t x = 0; x < kWidth; x++)
-                if (x < kClient.left || x >= kClient.right || y < kClient.top || y >= kClient.bottom)
-                    outside += At(x, y) != kPaper;
-        EXPECT_EQ(outside, 0) << c.name;
+        EXPECT_EQ(CountChangedOutside(kClient, kWidth, kHeight, kPaper), 0) << c.name;
     }
     // Without the ScreenLock nothing is drawn.
     PixelBuffer* b = Buffer(2, 2, 1, 16);

@@ -337,12 +337,8 @@ TEST_F(TextPaintTest, TrueTypeTextsLargerThanTheScreen) {
 
 // Whatever a text says, nothing outside the client area changes.
 TEST_F(TextPaintTest, RunawayNumbersStayInsideTheClientArea) {
-    FinishScreenOutput(-1);
-    ResetScreenDeviceFake();
-    SetFakeScreen(kDesktop, 0);
     constexpr ScreenRect kClient = {40, 30, 280, 210};
-    target = AddFakeWindow(1, kClient, 0);
-    window->WindowRect = kClient;
+    target = ShrinkTestDesk(&desk, kDesktop, kClient);
     const int font = FindFont(doc, "Arial", 1, nullptr);
     struct Case {
         const char* name;
@@ -377,12 +373,7 @@ TEST_F(TextPaintTest, RunawayNumbersStayInsideTheClientArea) {
         SetTextAnchorOffsets(&r);
         DrawTextItem(window, &r, "Wide\xFFtext");
         FinishScreenOutput(-1);
-        int outside = 0;
-        for (int32_t y = 0; y < kHeight; y++)
-            for (int32_t x = 0; x < kWidth; x++)
-                if (x < kClient.left || x >= kClient.right || y < kClient.top || y >= kClient.bottom)
-                    outside += At(x, y) != kPaper;
-        EXPECT_EQ(outside, 0) << c.name;
+        EXPECT_EQ(CountChangedOutside(kClient, kWidth, kHeight, kPaper), 0) << c.name;
     }
 }
 

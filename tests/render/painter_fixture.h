@@ -4,7 +4,8 @@
 // built-in stroke fonts, and an open screen output on it (TestDesk, shared
 // by the fixtures of the item, text and pixel-array painters). PainterTest
 // adds helpers that turn pixel places into world coordinates and read the
-// buffer back.
+// buffer back. LockedBufferTest is the bare back buffer the raster
+// primitives draw on, with no window and no screen output.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -59,6 +60,51 @@ inline void CloseTestDesk(TestDesk* desk) {
     FreeBackBuffer();
     ResetScreenDeviceFake();
 }
+
+// Moves the desk's window to a client area inside the desktop, with no
+// output open, so that a test can look for pixels drawn outside the client.
+// Answers the window's new handle.
+inline WindowHandle ShrinkTestDesk(TestDesk* desk, const ScreenRect& desktop, const ScreenRect& client) {
+    FinishScreenOutput(-1);
+    ResetScreenDeviceFake();
+    SetFakeScreen(desktop, 0);
+    desk->handle = AddFakeWindow(1, client, 0);
+    desk->window->WindowRect = client;
+    return desk->handle;
+}
+
+// How many pixels outside the client area of a back buffer `width` pixels
+// wide and `height` high (its top-left at (0, 0)) are not the paper colour.
+inline int CountChangedOutside(const ScreenRect& client, int width, int height, uint32_t paper) {
+    int outside = 0;
+    for (int32_t y = 0; y < height; y++)
+        for (int32_t x = 0; x < width; x++)
+            if (x < client.left || x >= client.right || y < client.top || y >= client.bottom)
+                outside += BackBufferPixels[size_t(y) * size_t(width) + size_t(x)] != paper;
+    return outside;
+}
+
+// A back buffer over the desktop filled with the paper colour, the ClipRect
+// the whole buffer and the ScreenLock held, as the raster primitives find
+// them inside an output.
+class LockedBufferTest : public ::testing::Test {
+protected:
+    explicit LockedBufferTest(const ScreenRect& desktop, uint32_t paper = 0) : desktop(desktop), paper(paper) {}
+
+    void SetUp() override {
+        ASSERT_EQ(RebuildBackBuffer(desktop), 1);
+        ASSERT_EQ(AcquireSpinLock(&ScreenLock, 1000), 0);
+        ClipRect = {desktop.left, desktop.top, desktop.right - 1, desktop.bottom - 1};
+        std::fill_n(BackBufferPixels, size_t(BackBufferSize.width) * size_t(BackBufferSize.height), paper);
+    }
+    void TearDown() override {
+        AcquireSpinLock(&ScreenLock, 0);
+        FreeBackBuffer();
+    }
+
+    ScreenRect desktop;
+    uint32_t paper;
+};
 
 class PainterTest : public ::testing::Test {
 protected:

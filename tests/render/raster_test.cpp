@@ -16,6 +16,7 @@
 #include "pixel/displaystretch.h"
 #include "render/circles.h"
 #include "tests/render/image_compare.h"
+#include "tests/render/painter_fixture.h"
 
 namespace {
 
@@ -52,18 +53,9 @@ size_t CountInk() {
     return n;
 }
 
-class RasterTest : public ::testing::Test {
+class RasterTest : public LockedBufferTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(RebuildBackBuffer(kDesktop), 1);
-        ASSERT_EQ(AcquireSpinLock(&ScreenLock, 1000), 0);
-        ClipRect = kWholeBuffer;
-        Clear();
-    }
-    void TearDown() override {
-        AcquireSpinLock(&ScreenLock, 0);
-        FreeBackBuffer();
-    }
+    RasterTest() : LockedBufferTest(kDesktop) {}
 };
 
 struct Line {

@@ -25,6 +25,7 @@
 #include "render/raster.h"
 #include "tests/core/test_items.h"
 #include "tests/render/image_compare.h"
+#include "tests/render/painter_fixture.h"
 
 namespace {
 
@@ -35,13 +36,12 @@ constexpr uint32_t kPaper = 0x202020;
 using Pixel = std::pair<int32_t, int32_t>;   // column, row
 using PixelSet = std::set<Pixel>;
 
-class StrokeFontTest : public ::testing::Test {
+class StrokeFontTest : public LockedBufferTest {
 protected:
+    StrokeFontTest() : LockedBufferTest({0, 0, kWidth, kHeight}, kPaper) {}
+
     void SetUp() override {
-        ASSERT_EQ(RebuildBackBuffer({0, 0, kWidth, kHeight}), 1);
-        ASSERT_EQ(AcquireSpinLock(&ScreenLock, 1000), 0);
-        ClipRect = {0, 0, kWidth - 1, kHeight - 1};
-        FillClipRect(kPaper);
+        ASSERT_NO_FATAL_FAILURE(LockedBufferTest::SetUp());
         ASSERT_EQ(BuildLegacyStrokeFont(), 1);
         ASSERT_EQ(BuildDefaultStrokeFont(), 1);
         window = NewEditingWindowRecord(2, 0);
@@ -52,8 +52,7 @@ protected:
     void TearDown() override {
         for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
         FreeEditingWindowRecord(window);
-        AcquireSpinLock(&ScreenLock, 0);
-        FreeBackBuffer();
+        LockedBufferTest::TearDown();
     }
     // A record for one text at the insertion point (in pixels), height 1.
     TextDrawRecord Record(double column, double row, uint8_t font = 0) {

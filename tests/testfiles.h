@@ -3,7 +3,8 @@
 // for the record tests, a buffered file that frees
 // itself, whole files read and written in the program's path form
 // (backslashes) as the system reads them, a folder of its own for each test,
-// and the first line where two texts differ. Built into the native tests
+// a text document's lines, a report window's log lines and the first line
+// where two texts differ. Built into the native tests
 // and the Windows tests alike.
 #pragma once
 
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
@@ -27,6 +29,7 @@
 #include "core/textchain.h"
 #include "platform/file.h"
 #include "shell/editwindow.h"
+#include "shell/reportlog.h"
 
 namespace testfiles {
 
@@ -120,6 +123,24 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
     std::filesystem::path system = SystemPath(path);
     if (system.has_parent_path()) std::filesystem::create_directories(system.parent_path());
     std::ofstream(system, std::ios::binary) << bytes;
+}
+
+// The texts of a text document's lines (its members of tag 13), in order.
+inline std::vector<std::string> DocumentLines(Cell* head) {
+    std::vector<std::string> lines;
+    std::string text(5000, '\0');
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        if (m->tag != 13) continue;
+        CopyCellTextRaw(text.data(), text.size(), m->link);
+        lines.push_back(text.c_str());
+    }
+    return lines;
+}
+
+// The lines of the report window's log; none when it has no log.
+inline std::vector<std::string> LogLinesOf(EditingWindow* report) {
+    EditingWindow* log = LogWindowOf(report);
+    return log ? DocumentLines(log->ActiveDataFile) : std::vector<std::string>{};
 }
 
 // The first line where two texts differ, or an empty text.

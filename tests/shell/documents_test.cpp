@@ -25,11 +25,13 @@
 #include "shell/filetabs.h"
 #include "shell/posix/documents_fake.h"
 #include "shell/posix/filetabs_fake.h"
+#include "tests/testfiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
+using testfiles::DocumentLines;
 
 std::string Program(const fs::path& path) {
     std::string text = path.string();
@@ -62,16 +64,6 @@ protected:
         return Program(folder / name);
     }
     Texts Tabs() { return FakeTabTexts(window->FileTabBar); }
-    static Texts Lines(Cell* head) {
-        Texts lines;
-        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
-            if (m->tag != 13) continue;
-            char text[256];
-            CopyCellTextRaw(text, sizeof text, m->link);
-            lines.push_back(text);
-        }
-        return lines;
-    }
 
     EditingWindow* window = nullptr;
     fs::path folder;
@@ -140,7 +132,7 @@ TEST_F(DocumentsTest, NewDataFileRefusesAndMakesNothing) {
     EXPECT_EQ(Tabs(), (Texts{"a.txt"}));
     EXPECT_EQ(DataFileNodeOfTab(window, 1), nullptr);
     Cell* text = FindDataFile(window, "C:\\a.txt");
-    EXPECT_EQ(Lines(text), (Texts{""}));
+    EXPECT_EQ(DocumentLines(text), (Texts{""}));
 }
 
 TEST_F(DocumentsTest, SwitchingKeepsEachDocumentsView) {
@@ -256,11 +248,11 @@ TEST_F(DocumentsTest, QueuedFilesOpenOneAtATime) {
     EXPECT_EQ(OpenNextQueuedFile(window), 1);
     Cell* first = window->ActiveDataFile;
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(Lines(first), (Texts{"alpha", "beta"}));
+    EXPECT_EQ(DocumentLines(first), (Texts{"alpha", "beta"}));
     EXPECT_STREQ(FileNameBuffer, a.c_str());
     EXPECT_EQ(Tabs(), (Texts{"a.txt"}));
     EXPECT_EQ(OpenNextQueuedFile(window), 1);
-    EXPECT_EQ(Lines(window->ActiveDataFile), (Texts{"gamma"}));
+    EXPECT_EQ(DocumentLines(window->ActiveDataFile), (Texts{"gamma"}));
     EXPECT_EQ(Tabs(), (Texts{"a.txt", "b.txt"}));
     EXPECT_EQ(SelectedTab(window), 1);
     EXPECT_EQ(OpenNextQueuedFile(window), 0);
@@ -303,7 +295,7 @@ TEST_F(DocumentsTest, LoadAndReload) {
     Write("a.txt", "two\nthree\n");
     Cell* again = LoadDataFile(window, a.c_str(), 0, 1);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(Lines(again), (Texts{"two", "three"}));
+    EXPECT_EQ(DocumentLines(again), (Texts{"two", "three"}));
     EXPECT_EQ(window->ActiveDataFile, again);
     EXPECT_EQ(TabIndexOfDataFile(window, again), 0);   // in the old one's place
     EXPECT_EQ(TabIndexOfDataFile(window, other), 1);
@@ -322,7 +314,7 @@ TEST_F(DocumentsTest, AFailedReloadKeepsTheOldDocument) {
     EXPECT_EQ(LoadDataFile(window, a.c_str(), 0, 1), nullptr);
     EXPECT_EQ(FindDataFile(window, a.c_str()), first);
     EXPECT_EQ(window->ActiveDataFile, first);
-    EXPECT_EQ(Lines(first), (Texts{"kept"}));
+    EXPECT_EQ(DocumentLines(first), (Texts{"kept"}));
     EXPECT_TRUE(first->subType & kDocModified);
     EXPECT_EQ(Tabs(), (Texts{"a.txt"}));
     EXPECT_EQ(TheMessageBoxFake().shown.size(), 1u);

@@ -17,9 +17,11 @@
 #include "shell/posix/documents_fake.h"
 #include "shell/posix/filetabs_fake.h"
 #include "shell/posix/reportlog_fake.h"
+#include "tests/testfiles.h"
 
 namespace {
 
+using testfiles::LogLinesOf;
 using Texts = std::vector<std::string>;
 
 class ReportLogTest : public ::testing::Test {
@@ -36,19 +38,6 @@ protected:
         ResetLogFrameFake();
         ReleaseCellTree(WindowRing(report));
         FreeEditingWindowRecord(report);
-    }
-    Texts LogLines() {
-        Texts lines;
-        EditingWindow* log = LogWindowOf(report);
-        if (!log) return lines;
-        Cell* head = log->ActiveDataFile;
-        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
-            if (m->tag != 13) continue;
-            std::string text(5000, '\0');
-            CopyCellTextRaw(text.data(), text.size(), m->link);
-            lines.push_back(text.c_str());
-        }
-        return lines;
     }
 
     EditingWindow* report = nullptr;
@@ -74,7 +63,7 @@ TEST_F(ReportLogTest, OpensATextDocumentBesideTheWindow) {
     EXPECT_EQ(DocumentPath(head), "C:\\work\\board.pcb.LOG");
     EXPECT_EQ(FakeTabTexts(log->FileTabBar), (Texts{"board.pcb.LOG"}));
     EXPECT_EQ(LogWindowOf(report), log);
-    EXPECT_TRUE(LogLines().empty());
+    EXPECT_TRUE(LogLinesOf(report).empty());
 }
 
 TEST_F(ReportLogTest, ASecondOpenEmptiesTheSameLog) {
@@ -89,7 +78,7 @@ TEST_F(ReportLogTest, ASecondOpenEmptiesTheSameLog) {
     EXPECT_EQ(DataFileNodeOfTab(log, 1), nullptr);   // no second log document
     EXPECT_EQ(DocumentPath(head), "C:\\work\\board.pcb.LOG");
     EXPECT_EQ(head->subType & (kDocModified | kDocAutosaveDirty), 0);
-    Texts lines = LogLines();
+    Texts lines = LogLinesOf(report);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 10), "Report    ");
     EXPECT_EQ(lines[0].size(), 18u);
@@ -109,7 +98,7 @@ TEST_F(ReportLogTest, AppendSplitsAtEveryLineEnd) {
     for (const Case& c : cases) {
         OpenLogWindow(report, nullptr, 0);
         EXPECT_EQ(AppendLogLines(report, c.text.c_str()), 1) << c.name;
-        EXPECT_EQ(LogLines(), c.lines) << c.name;
+        EXPECT_EQ(LogLinesOf(report), c.lines) << c.name;
         EditingWindow* log = LogWindowOf(report);
         EXPECT_EQ(log->TextViewBlock[kTextViewLineCount], int(c.lines.size())) << c.name;
         int caret = c.lines.empty() ? 0 : int(c.lines.size()) - 1;
@@ -121,11 +110,11 @@ TEST_F(ReportLogTest, RemoveAndReplaceLastLines) {
     OpenLogWindow(report, nullptr, 0);
     AppendLogLines(report, "one\ntwo\nthree\n");
     EXPECT_EQ(ReplaceLastLogLine(report, "3 of 3"), 1);
-    EXPECT_EQ(LogLines(), (Texts{"one", "two", "3 of 3"}));
+    EXPECT_EQ(LogLinesOf(report), (Texts{"one", "two", "3 of 3"}));
     EXPECT_EQ(RemoveLastLogLines(report, 2), 1);
-    EXPECT_EQ(LogLines(), (Texts{"one"}));
+    EXPECT_EQ(LogLinesOf(report), (Texts{"one"}));
     EXPECT_EQ(RemoveLastLogLines(report, 10), 1);   // stops at the file name
-    EXPECT_TRUE(LogLines().empty());
+    EXPECT_TRUE(LogLinesOf(report).empty());
     EditingWindow* log = LogWindowOf(report);
     Cell* head = log->ActiveDataFile;
     EXPECT_EQ(CellKey(NextMember(head)), kHeaderKeyFileName);

@@ -20,6 +20,7 @@
 #include "shell/posix/statusbar_fake.h"
 #include "shell/reportlog.h"
 #include "shell/statuspanes.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -149,19 +150,7 @@ TEST_F(Workers, NullWindowsAndMissingProceduresAreRefused) {
 
 namespace {
 
-std::vector<std::string> LogLinesOf(EditingWindow* report) {
-    std::vector<std::string> lines;
-    EditingWindow* log = LogWindowOf(report);
-    if (!log) return lines;
-    Cell* head = log->ActiveDataFile;
-    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
-        if (m->tag != 13) continue;
-        char text[256] = {};
-        CopyCellTextRaw(text, sizeof text, m->link);
-        lines.push_back(text);
-    }
-    return lines;
-}
+using testfiles::LogLinesOf;
 
 uint32_t ReportingWorker(EditingWindow* window) {
     PostWorkerLogLine(window, "net GND: 4 pins");

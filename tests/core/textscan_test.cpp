@@ -50,6 +50,31 @@ double PowerOf10(double exponent) {
     return std::pow(10.0, e);
 }
 
+// A number reader's case: the text, the value read from it and what the
+// cursor has left after it.
+template <typename T>
+struct NumberCase {
+    const char* name;
+    const char* text;
+    T value;
+    const char* rest;
+};
+
+// Reads each case's text with the cursor form and, where there is one, with
+// the whole-text form: both give the value, and the cursor stops before the
+// rest.
+template <typename T>
+void ExpectNumberReads(T (*read)(const char*&), T (*parse)(const char*), const std::vector<NumberCase<T>>& cases) {
+    for (const NumberCase<T>& c : cases) {
+        const char* cursor = c.text;
+        EXPECT_EQ(read(cursor), c.value) << c.name;
+        EXPECT_STREQ(cursor, c.rest) << c.name;
+        if (parse) {
+            EXPECT_EQ(parse(c.text), c.value) << c.name;
+        }
+    }
+}
+
 constexpr uint32_t kLfCrTab = 0x00090D0A;
 constexpr uint32_t kCommaBar = 0x7C2C;
 
@@ -237,13 +262,7 @@ TEST(ReadWord, ReadsQuotedAndPlainWords) {
 // ---- Numbers
 
 TEST(ReadInt, ReadsSignedIntegersAndPassesOneCharacter) {
-    struct Case {
-        const char* name;
-        const char* text;
-        int32_t value;
-        const char* rest;
-    };
-    const Case cases[] = {
+    ExpectNumberReads<int32_t>(ReadInt, ParseInt, {
         {"first of a list", "12,34", 12, "34"},
         {"no digits passes one", "abc", 0, "bc"},
         {"blank, plus, minus", " +-7;", -7, ""},
@@ -253,13 +272,7 @@ TEST(ReadInt, ReadsSignedIntegersAndPassesOneCharacter) {
         {"wraps", "4294967297", 1, ""},
         {"most negative", "-2147483648", INT_MIN, ""},
         {"stops on a point", "3.9x", 3, "9x"},
-    };
-    for (const Case& c : cases) {
-        const char* cursor = c.text;
-        EXPECT_EQ(ReadInt(cursor), c.value) << c.name;
-        EXPECT_STREQ(cursor, c.rest) << c.name;
-        EXPECT_EQ(ParseInt(c.text), c.value) << c.name;
-    }
+    });
     const char* cursor = "12,34";
     EXPECT_EQ(ReadInt(cursor), 12);
     EXPECT_EQ(ReadInt(cursor), 34);
@@ -274,25 +287,13 @@ TEST(ReadDelimitedInt, ReadsTheNumberOfOneField) {
 }
 
 TEST(ReadHex, ReadsDigitsWithoutPrefix) {
-    struct Case {
-        const char* name;
-        const char* text;
-        uint32_t value;
-        const char* rest;
-    };
-    const Case cases[] = {
+    ExpectNumberReads<uint32_t>(ReadHex, ParseHex, {
         {"digits", "1F", 0x1F, ""},
         {"prefix is not read", "0x1F", 0, "1F"},
         {"blanks and delimiter", "  ff;x", 0xFF, "x"},
         {"last eight digits", "123456789", 0x23456789, ""},
         {"empty", "", 0, ""},
-    };
-    for (const Case& c : cases) {
-        const char* cursor = c.text;
-        EXPECT_EQ(ReadHex(cursor), c.value) << c.name;
-        EXPECT_STREQ(cursor, c.rest) << c.name;
-        EXPECT_EQ(ParseHex(c.text), c.value) << c.name;
-    }
+    });
     const char* cursor = "ABCDEF";
     EXPECT_EQ(ReadHexDigits(cursor, 2), 0xABu);
     EXPECT_STREQ(cursor, "CDEF") << "nothing passed over after the count";
@@ -303,13 +304,7 @@ TEST(ReadHex, ReadsDigitsWithoutPrefix) {
 }
 
 TEST(ReadHexReal, ReadsLittleEndianFloatsAndDoubles) {
-    struct Case {
-        const char* name;
-        const char* text;
-        double value;
-        const char* rest;
-    };
-    const Case cases[] = {
+    ExpectNumberReads<double>(ReadHexReal, ParseHexReal, {
         {"double", "000000000000F03F", 1.0, ""},
         {"float", "0000803F", 1.0, ""},
         {"negative double", "00000000000000C0,x", -2.0, "x"},
@@ -317,45 +312,22 @@ TEST(ReadHexReal, ReadsLittleEndianFloatsAndDoubles) {
         {"half byte dropped", "0000803F1,x", 1.0, "x"},
         {"delimiter after eight bytes", "000000000000F03F12", 1.0, "2"},
         {"nothing", ";x", 0.0, "x"},
-    };
-    for (const Case& c : cases) {
-        const char* cursor = c.text;
-        EXPECT_EQ(ReadHexReal(cursor), c.value) << c.name;
-        EXPECT_STREQ(cursor, c.rest) << c.name;
-        EXPECT_EQ(ParseHexReal(c.text), c.value) << c.name;
-    }
+    });
 }
 
 TEST(ReadDecimalFraction, RoundsToThirtyTwoBits) {
-    struct Case {
-        const char* name;
-        const char* text;
-        uint32_t value;
-        const char* rest;
-    };
-    const Case cases[] = {
+    ExpectNumberReads<uint32_t>(ReadDecimalFraction, nullptr, {
         {"half", "5", 0x80000000u, ""},
         {"quarter", "25;x", 0x40000000u, "x"},
         {"tenth rounds up", "1", 429496730u, ""},
         {"nine nines stay below 2^32", "999999999", 4294967292u, ""},
         {"digits beyond nine passed over", "1234567891234 x", 530242871u, "x"},
         {"no digits", ";x", 0, "x"},
-    };
-    for (const Case& c : cases) {
-        const char* cursor = c.text;
-        EXPECT_EQ(ReadDecimalFraction(cursor), c.value) << c.name;
-        EXPECT_STREQ(cursor, c.rest) << c.name;
-    }
+    });
 }
 
 TEST(ReadFixed16, ReadsSixteenFractionBits) {
-    struct Case {
-        const char* name;
-        const char* text;
-        int32_t value;
-        const char* rest;
-    };
-    const Case cases[] = {
+    ExpectNumberReads<int32_t>(ReadFixed16, ParseFixed16, {
         {"one and a half", "1.5", 98304, ""},
         {"minus one and a half", "-1.5", -98304, ""},
         {"blanks before the sign", "  -1.5", -98304, ""},
@@ -363,23 +335,11 @@ TEST(ReadFixed16, ReadsSixteenFractionBits) {
         {"whole", "2,x", 131072, "x"},
         {"tenth is cut", "0.1", 6553, ""},
         {"largest whole", "32767", 32767 * 65536, ""},
-    };
-    for (const Case& c : cases) {
-        const char* cursor = c.text;
-        EXPECT_EQ(ReadFixed16(cursor), c.value) << c.name;
-        EXPECT_STREQ(cursor, c.rest) << c.name;
-        EXPECT_EQ(ParseFixed16(c.text), c.value) << c.name;
-    }
+    });
 }
 
 TEST(ReadReal, ReadsDecimalsDigitByDigit) {
-    struct Case {
-        const char* name;
-        const char* text;
-        double value;
-        const char* rest;
-    };
-    const Case cases[] = {
+    ExpectNumberReads<double>(ReadReal, ParseReal, {
         {"minus point five", "-.5;x", -0.5, "x"},
         {"second point ends it", "1.2.3", 1.2, "3"},
         {"tenths are products", "0.3", 3 * 0.1, ""},
@@ -387,13 +347,7 @@ TEST(ReadReal, ReadsDecimalsDigitByDigit) {
         {"no digits", "abc", 0.0, "bc"},
         {"exponent not read", "2.5e3", 2.5, "3"},
         {"trailing point", "7.", 7.0, ""},
-    };
-    for (const Case& c : cases) {
-        const char* cursor = c.text;
-        EXPECT_EQ(ReadReal(cursor), c.value) << c.name;
-        EXPECT_STREQ(cursor, c.rest) << c.name;
-        EXPECT_EQ(ParseReal(c.text), c.value) << c.name;
-    }
+    });
 }
 
 // Up to 15 digits a number reads as it always has, digit by digit in
@@ -436,13 +390,7 @@ TEST(ReadReal, LongRunsReadCorrectlyRounded) {
 }
 
 TEST(ReadRealExponent, ScalesByPowersOfTen) {
-    struct Case {
-        const char* name;
-        const char* text;
-        double value;
-        const char* rest;
-    };
-    const Case cases[] = {
+    ExpectNumberReads<double>(ReadRealExponent, ParseRealExponent, {
         {"positive", "2.5e3", 2500.0, ""},
         {"capital E and delimiter", "2.5E2,x", 250.0, "x"},
         {"negative", "1e-3", PowerOf10(-3.0), ""},
@@ -450,13 +398,7 @@ TEST(ReadRealExponent, ScalesByPowersOfTen) {
         {"decimal exponent", "1.5e2.5", 1.5 * PowerOf10(ParseReal("2.5")), ""},
         {"empty exponent", "3e", 3.0, ""},
         {"e only after the delimiter", "5;e3", 5.0, "e3"},
-    };
-    for (const Case& c : cases) {
-        const char* cursor = c.text;
-        EXPECT_EQ(ReadRealExponent(cursor), c.value) << c.name;
-        EXPECT_STREQ(cursor, c.rest) << c.name;
-        EXPECT_EQ(ParseRealExponent(c.text), c.value) << c.name;
-    }
+    });
     // Whole exponents come from a table; they must equal the power function.
     for (int e = -30; e <= 30; e++) {
         std::string text = "1.7e" + std::to_string(e);

@@ -1,5 +1,6 @@
 // The Cell pool, rings and chains.
 #include "core/cell.h"
+#include "tests/core/test_items.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace {
+
+using testitems::FreeRing;
+using testitems::NewRing;
 
 bool IsAllZero(const Cell* cell) {
     static const Cell zero = {};
@@ -35,17 +39,6 @@ std::vector<int> ChainValues(Cell* owner) {
 void FreeRecord(Cell* record) {
     FreeChain(record);
     FreeCell(record);
-}
-
-Cell* NewHead() {
-    Cell* head = AllocCell();
-    MakeRingOfOne(head);
-    return head;
-}
-
-void FreeRing(Cell* head) {
-    while (NextMember(head) != head) DeleteRecord(NextMember(head));
-    DeleteRecord(head);
 }
 
 }  // namespace
@@ -119,7 +112,7 @@ TEST(CellPool, ThreadsAllocateAndFreeWithoutLosingCells) {
 }
 
 TEST(Ring, InsertUnlinkAndMove) {
-    Cell* head = NewHead();
+    Cell* head = NewRing();
     Cell* one = AllocTaggedCell(1 << 16);
     ASSERT_EQ(ListInsertBefore(one, head), 1);
     EXPECT_EQ(NextMember(head), one);
@@ -148,7 +141,7 @@ TEST(Ring, InsertUnlinkAndMove) {
 }
 
 TEST(Ring, UnlinkOfTheOnlyMemberAnswersTheHead) {
-    Cell* head = NewHead();
+    Cell* head = NewRing();
     Cell* only = ListAppendCell(head);
     EXPECT_EQ(ListUnlink(only), head);
     EXPECT_EQ(NextMember(head), head);
@@ -158,7 +151,7 @@ TEST(Ring, UnlinkOfTheOnlyMemberAnswersTheHead) {
 }
 
 TEST(Ring, NullArgumentsChangeNothing) {
-    Cell* head = NewHead();
+    Cell* head = NewRing();
     EXPECT_EQ(ListInsertBefore(nullptr, head), 0);
     EXPECT_EQ(ListInsertBefore(head, nullptr), 0);
     EXPECT_EQ(ListUnlink(nullptr), nullptr);

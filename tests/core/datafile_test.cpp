@@ -19,16 +19,11 @@
 #include "platform/posix/sound_fake.h"
 #include "shell/docevents.h"
 #include "shell/editwindow.h"
+#include "tests/core/test_items.h"
 
 namespace {
 
-// Keeps enough free Cells on the pool that no test grows it between counts.
-long long SettledFreeCount() {
-    std::vector<Cell*> cells;
-    for (int i = 0; i < 20000; i++) cells.push_back(AllocCell());
-    for (Cell* cell : cells) FreeCell(cell);
-    return CellPoolFreeCount();
-}
+using testitems::SettledFreeCount;
 
 // Key | number << 16 of the HeaderRecords at the start of a ring.
 std::vector<uint32_t> HeaderSequence(Cell* head) {

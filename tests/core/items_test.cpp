@@ -12,8 +12,13 @@
 
 #include "core/datafile.h"
 #include "core/textchain.h"
+#include "tests/core/test_items.h"
 
 namespace {
+
+using testitems::FreeRing;
+using testitems::NewRing;
+using testitems::SettledFreeCount;
 
 // One sub-cell as a test sees it: code, sub-type and the double in word A
 // (compared only for number cells).
@@ -59,17 +64,6 @@ std::vector<Cell*> Members(Cell* head) {
     return members;
 }
 
-Cell* NewRing() {
-    Cell* head = AllocCell();
-    MakeRingOfOne(head);
-    return head;
-}
-
-void FreeRing(Cell* head) {
-    while (NextMember(head) != head) DeleteRecord(NextMember(head));
-    FreeCell(head);
-}
-
 // A Component with its list head and header, built by hand as the document
 // model lays it out.
 struct BuiltComponent {
@@ -95,14 +89,6 @@ BuiltComponent AddComponent(Cell* ring, bool withHeader = true) {
     }
     NewLineItem(c.listHead, 1, 0, 3, 0.01, 0, 0, 1, 1, nullptr);
     return c;
-}
-
-// Keeps enough free Cells on the pool that no test grows it between counts.
-long long SettledFreeCount() {
-    std::vector<Cell*> cells;
-    for (int i = 0; i < 20000; i++) cells.push_back(AllocCell());
-    for (Cell* cell : cells) FreeCell(cell);
-    return CellPoolFreeCount();
 }
 
 }  // namespace

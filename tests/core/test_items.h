@@ -1,10 +1,12 @@
 // Builders for the item tests: a document to put items in, and the items
 // that have no constructor (Components with their header and labels,
 // Spirals, PixelArrays, Fill outlines), laid out as the document model
-// lays them out.
+// lays them out; a bare ring of records and a settled Cell pool for the
+// tests that count Cells.
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 #include "core/cell.h"
 #include "core/datafile.h"
@@ -24,6 +26,28 @@ struct CodeValue {
 // in it (PixelBuffers included).
 inline Cell* NewDocument() { return CreateDataFile(nullptr, nullptr, 2u << 16); }
 inline void CloseDocument(Cell* head) { ReleaseCellTree(head->link); }
+
+// A ring of records holding only its head.
+inline Cell* NewRing() {
+    Cell* head = AllocCell();
+    MakeRingOfOne(head);
+    return head;
+}
+
+// Deletes every record of the ring with its chain, then the head.
+inline void FreeRing(Cell* head) {
+    while (NextMember(head) != head) DeleteRecord(NextMember(head));
+    DeleteRecord(head);
+}
+
+// Keeps enough free Cells on the pool that no test grows it between counts;
+// answers the free count.
+inline long long SettledFreeCount() {
+    std::vector<Cell*> cells;
+    for (int i = 0; i < 20000; i++) cells.push_back(AllocCell());
+    for (Cell* cell : cells) FreeCell(cell);
+    return CellPoolFreeCount();
+}
 
 // Appends the sub-cells after `last` in order, each a plain double with
 // sub-type 6; answers the last cell.

@@ -2,6 +2,7 @@
 // on ring members, and read back (trimmed, raw, escaped, ANSI) into buffers
 // and cursors that are too small as well as large enough.
 #include "core/textchain.h"
+#include "tests/core/test_items.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,9 @@
 #include <vector>
 
 namespace {
+
+using testitems::FreeRing;
+using testitems::NewRing;
 
 Cell* NewRecord(const char* text) {
     Cell* record = AllocCell();
@@ -42,17 +46,6 @@ std::string Raw(const Cell* first) {
     char buffer[256];
     CopyCellTextRaw(buffer, sizeof buffer, first);
     return buffer;
-}
-
-Cell* NewHead() {
-    Cell* head = AllocCell();
-    MakeRingOfOne(head);
-    return head;
-}
-
-void FreeRing(Cell* head) {
-    while (NextMember(head) != head) DeleteRecord(NextMember(head));
-    DeleteRecord(head);
 }
 
 }  // namespace
@@ -307,7 +300,7 @@ TEST(ReplaceCellText, RefusesWhatIsNotATextCell) {
 // ---- Ring members
 
 TEST(ListAppendText, AppendsAMemberWithTheText) {
-    Cell* head = NewHead();
+    Cell* head = NewRing();
     Cell* first = ListAppendText(head, 0x0102030E, "file.txt");
     Cell* second = ListAppendText(head, 14, "");
     ASSERT_NE(first, nullptr);
@@ -332,7 +325,7 @@ TEST(AppendTextLine, StoresTheDisplayWidth) {
         {"tab at 8 goes to 16", "12345678\t", 16},
         {"too wide for 16 bits", std::string(70000, 'w'), 0xFFFF},
     };
-    Cell* head = NewHead();
+    Cell* head = NewRing();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Cell* line = AppendTextLine(head, c.text.c_str());

@@ -17,16 +17,11 @@
 #include "core/textchain.h"
 #include "shell/docevents.h"
 #include "shell/editwindow.h"
+#include "tests/core/test_items.h"
 
 namespace {
 
-// Keeps enough free Cells on the pool that no test grows it between counts.
-long long SettledFreeCount() {
-    std::vector<Cell*> cells;
-    for (int i = 0; i < 20000; i++) cells.push_back(AllocCell());
-    for (Cell* cell : cells) FreeCell(cell);
-    return CellPoolFreeCount();
-}
+using testitems::SettledFreeCount;
 
 // A Line on layer 1 from (x, 0) to (x + 1, 0), named by its text, linked in
 // front of `list`.

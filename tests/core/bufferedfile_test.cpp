@@ -19,6 +19,7 @@
 #include "core/datafile.h"
 #include "platform/filelock.h"
 #include "platform/progress.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -32,16 +33,13 @@ using FilePtr = std::unique_ptr<BufferedFile, FileDeleter>;
 FilePtr NewFile() { return FilePtr(NewBufferedFile()); }
 
 // A folder of its own for each test, removed afterwards.
-class BufferedFileTest : public ::testing::Test {
+class BufferedFileTest : public testfiles::TempFolderTest<> {
 protected:
+    BufferedFileTest() : TempFolderTest("bufferedfile") {}
+
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("qv-bufferedfile-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     std::string Put(const char* name, const std::string& bytes) {
         std::string path = (folder / name).string();
@@ -53,7 +51,6 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path folder;
 };
 
 // Every line of the open file, as ReadFileLine gives them.

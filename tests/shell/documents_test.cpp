@@ -40,8 +40,10 @@ std::string Program(const fs::path& path) {
     return text;
 }
 
-class DocumentsTest : public ::testing::Test {
+class DocumentsTest : public testfiles::TempFolderTest<> {
 protected:
+    DocumentsTest() : TempFolderTest("documents") {}
+
     void SetUp() override {
         ResetTabBarFake();
         ResetDocumentFrameFake();
@@ -49,15 +51,12 @@ protected:
         ASSERT_NE(window, nullptr);
         window->FileTabBar = NewFakeTabBar();
         window->SubWindowMark = 1;   // keeps the recall list out of the tests
-        folder = fs::temp_directory_path() / ("qv-documents-" + std::to_string(getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
     }
     void TearDown() override {
         ReleaseCellTree(WindowRing(window));
         FreeEditingWindowRecord(window);
-        fs::remove_all(folder);
+        TempFolderTest::TearDown();
     }
     std::string Write(const char* name, const std::string& text) {
         std::ofstream(folder / name, std::ios::binary) << text;
@@ -66,7 +65,6 @@ protected:
     Texts Tabs() { return FakeTabTexts(window->FileTabBar); }
 
     EditingWindow* window = nullptr;
-    fs::path folder;
 };
 
 TEST_F(DocumentsTest, NewDocumentsGetTheirKindsDefaults) {

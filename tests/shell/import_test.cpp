@@ -28,17 +28,16 @@ const char kTwoLines[] =
     "Contents: Quorvanta Version 6.0 Data File.\r\n\r\nFile Name: plot.drw\r\nFile Type: Graphics\r\n\r\n"
     "Line:: Vertices:0,0;1,1\r\nLine:: Vertices:2,2;3,1\r\nEND OF FILE\r\n";
 
-class ImportTest : public ::testing::Test {
+class ImportTest : public testfiles::TempFolderTest<> {
 protected:
+    ImportTest() : TempFolderTest("import") {}
+
     void SetUp() override {
         ResetSoundFake();
         ResetMessageBoxFake();
         savedOptions = OptionFlags;
         OptionFlags |= kOptionSoundblasterTones;   // the Beep reaches the sound fake
-        folder = fs::temp_directory_path() / ("qv-import-" + std::to_string(getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         window = NewEditingWindowRecord(kEditorPcb, 0);
         window->SubWindowMark = 1;   // keeps the recall list out of the tests
         head = NewDataFile(window, Path("board.pcb").c_str(), uint32_t(kEditorPcb) << 16);
@@ -48,14 +47,12 @@ protected:
     void TearDown() override {
         ReleaseCellTree(WindowRing(window));
         FreeEditingWindowRecord(window);
-        fs::remove_all(folder);
+        TempFolderTest::TearDown();
         OptionFlags = savedOptions;
     }
     // The file's path as the program writes it.
     std::string Path(const char* name) {
-        std::string path = (folder / name).string();
-        for (char& c : path)
-            if (c == '/') c = '\\';
+        std::string path = testfiles::ProgramPath(folder / name);
         return path;
     }
     std::string Put(const char* name, const std::string& bytes) {
@@ -77,7 +74,6 @@ protected:
     static int Signals() { return TheSoundFake().beeps + int(TheSoundFake().played.size()); }
 
     uint32_t savedOptions = 0;
-    fs::path folder;
     EditingWindow* window = nullptr;
     Cell* head = nullptr;
 };

@@ -28,6 +28,7 @@
 #include "shell/resourcetext.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
+#include "tests/testfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -52,18 +53,17 @@ void CloseAllWindows() {
 
 // Each test starts with empty settings, two measured monitors, the
 // program's resources and a program folder of its own.
-class StartUp : public ::testing::Test {
+class StartUp : public testfiles::TempFolderTest<> {
 protected:
+    StartUp() : TempFolderTest("init") {}
+
     void SetUp() override {
         ResetWindowSystemFake();
         ResetFrameFake();
         TheWindowSystemFake().monitors = {{"ONE", {0, 0, 1024, 768}}, {"TWO", {1024, 0, 2048, 768}}};
         CloseAllWindows();
         ClearSettingsList();
-        folder = fs::temp_directory_path() / ("qv_init_" + std::to_string(getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         SetProgramPathStem((folder.string() + "/Quorvanta.exe").c_str());
         SetResourceScript(QV_TEST_DATA "/../../resources/quorvanta.rc", QV_TEST_DATA "/../..");
         ResetOptionSettings();
@@ -88,7 +88,7 @@ protected:
         ResetWindowSystemFake();
         ResetFrameFake();
         SetProgramPathStem("Quorvanta.exe");
-        fs::remove_all(folder);
+        TempFolderTest::TearDown();
     }
     EditingWindow* Run(int expected = 0) {
         EXPECT_EQ(InitialiseApplication(), expected);
@@ -97,7 +97,6 @@ protected:
     }
     std::vector<std::string> trace;
     TrayIconLog log = {};
-    fs::path folder;
 };
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "shell/sound.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
+#include "tests/testfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -71,8 +72,10 @@ std::string Program(const fs::path& path) {
 
 // Every test starts at tick 0 with no window, no tray icon and a settings
 // file of its own; program-wide values it touches are put back.
-class ProgramTimer : public ::testing::Test {
+class ProgramTimer : public testfiles::TempFolderTest<> {
 protected:
+    ProgramTimer() : TempFolderTest("timer") {}
+
     void SetUp() override {
         ResetWindowSystemFake();
         ResetFrameFake();
@@ -90,14 +93,7 @@ protected:
         savedSearchFlags = TextSearchFlags;
         savedSearchGiven = SearchTextGiven;
         ProgramCommandLine = "\"C:\\qv.exe\"";
-        char current[1024];
-        ASSERT_GT(GetCurrentFolder(current, sizeof current), 0);
-        savedFolder = current;
-        folder = fs::temp_directory_path() /
-                 ("qv-timer-" + std::to_string(getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         ClearSettingsList();
         SetSettingsFilePath((folder / "Quorvanta.ini").c_str());
     }
@@ -119,8 +115,7 @@ protected:
         ResetWindowSystemFake();
         ResetFrameFake();
         ResetSoundFake();
-        SetCurrentFolder(savedFolder.c_str());   // a forwarded start changes it
-        fs::remove_all(folder);
+        TempFolderTest::TearDown();   // also puts back the current folder, which a forwarded start changes
     }
 
     // Runs ticks until TimerTicks reaches `tick`; answers the last result.
@@ -134,8 +129,6 @@ protected:
     MonitorList savedTable = {};
     uint32_t savedOptions = 0;
     int savedSearchFlags = 0, savedSearchGiven = 0;
-    fs::path folder;
-    std::string savedFolder;
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/resource.h"
 #include "render/strokefont.h"
 #include "shell/startup.h"
+#include "tests/testfiles.h"
 
 namespace fs = std::filesystem;
 
@@ -63,23 +64,21 @@ void UseSourceResources() {
 }
 
 // A program folder of its own for each test.
-class ProgramFolder : public ::testing::Test {
+class ProgramFolder : public testfiles::TempFolderTest<> {
 protected:
+    ProgramFolder() : TempFolderTest("res") {}
+
     void SetUp() override {
-        folder = fs::temp_directory_path() / ("qv_res_" + std::to_string(getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         SetProgramPathStem((folder / "Quorvanta.exe").string().c_str());
         UseSourceResources();
     }
     void TearDown() override {
         ReleaseCellTree(&ContextHelpList);
         SetProgramPathStem("Quorvanta.exe");
-        fs::remove_all(folder);
+        TempFolderTest::TearDown();
     }
     void Write(const char* name, const std::string& text) { std::ofstream(folder / name, std::ios::binary) << text; }
-    fs::path folder;
 };
 
 }  // namespace

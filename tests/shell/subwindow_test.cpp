@@ -38,28 +38,23 @@ int CountDocuments(EditingWindow* record) {
     return n;
 }
 
-class SubWindowTest : public ::testing::Test {
+class SubWindowTest : public testfiles::TempFolderTest<> {
 protected:
+    SubWindowTest() : TempFolderTest("subwindow") {}
+
     void SetUp() override {
         ResetSubWindowFake();
         ResetMessageBoxFake();
-        folder = fs::temp_directory_path() / ("qv-subwindow-" + std::to_string(getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
     }
-    void TearDown() override { fs::remove_all(folder); }
     std::string Put(const char* name, const std::string& bytes) {
-        std::string path = (folder / name).string();
-        for (char& c : path)
-            if (c == '/') c = '\\';
+        std::string path = testfiles::ProgramPath(folder / name);
         testfiles::WriteWholeFile(path, bytes);
         return path;
     }
     std::string Shown(EditingWindow* record) {
         return record->ActiveDataFile ? DocumentPath(record->ActiveDataFile) : std::string("<none>");
     }
-    fs::path folder;
 };
 
 TEST_F(SubWindowTest, TheRecordIsASubWindowOutsideTheWindowList) {

@@ -82,24 +82,36 @@ const char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 const char kHexDigits[] = "0123456789ABCDEF";
 
-// Writes the decimal digits of `value` forward at `p`; answers the end.
-char* WriteUnsigned(char* p, uint64_t value) {
-    char digits[20];
-    char* d = digits + sizeof digits;
-    while (value >= 100) {
+// The number of decimal digits of `value` (1 for 0).
+int DecimalLength(uint64_t value) {
+    int length = 1;
+    for (;;) {
+        if (value < 10) return length;
+        if (value < 100) return length + 1;
+        if (value < 1000) return length + 2;
+        if (value < 10000) return length + 3;
+        value /= 10000;
+        length += 4;
+    }
+}
+
+// Writes exactly `length` digits of `value` at `p`, with leading zeros; the
+// value must fit them.
+void WriteDigits(char* p, uint64_t value, int length) {
+    char* d = p + length;
+    while (d - p >= 2) {
         unsigned pair = unsigned(value % 100) * 2;
         value /= 100;
         *--d = kDigitPairs[pair + 1];
         *--d = kDigitPairs[pair];
     }
-    if (value >= 10) {
-        *--d = kDigitPairs[value * 2 + 1];
-        *--d = kDigitPairs[value * 2];
-    } else {
-        *--d = char('0' + value);
-    }
-    size_t length = size_t(digits + sizeof digits - d);
-    std::memcpy(p, d, length);
+    if (d > p) *--d = char('0' + value);
+}
+
+// Writes the decimal digits of `value` forward at `p`; answers the end.
+char* WriteUnsigned(char* p, uint64_t value) {
+    int length = DecimalLength(value);
+    WriteDigits(p, value, length);
     return p + length;
 }
 
@@ -200,6 +212,28 @@ char* WriteExactDecimals(char* p, double m, int n) {
     return p;
 }
 
+// Writes n decimals of the fraction f (0 <= f < 1) as the steps
+// f = (f - g) * 10, g = the whole part of f, define them. The steps round
+// only while f has bits below 2^-50: without them, 10 f needs at most 53
+// bits, every step is exact and the decimals are exactly those of f * 10^n,
+// found at once in integers. That holds for the fraction of every number
+// from 4 up; the others take the steps.
+char* WriteStepDecimals(char* p, double f, int n) {
+    double scaled = f * 0x1p50;
+    uint64_t units = uint64_t(scaled);
+    if (double(units) == scaled) {
+        WriteDigits(p, uint64_t((Wide(units) * kWholePowersOfTen[n]) >> 50), n);
+        return p + n;
+    }
+    int g = 0;
+    for (int i = 0; i < n; i++) {
+        f = (f - g) * 10;
+        g = int(f);
+        *p++ = char('0' + g);
+    }
+    return p;
+}
+
 // Forms AppendReal's text in `text` (kRealTextSize bytes); answers its length.
 // The decimals of a text of up to 15 digits come from repeated steps
 // f = (f - g) * 10 in double arithmetic: those steps define the digits of
@@ -230,21 +264,22 @@ size_t FormRealText(char* text, double value, int decimals) {
     }
     if (m < kHalfUnits[n]) negative = false;  // rounds to zero: no sign
     else m += kHalfUnits[n];
-    double whole = std::floor(m);
-    double f = m - whole;
-
     char* p = text;
     if (negative) *p++ = '-';
-    if (whole < 18446744073709551616.0) p = WriteUnsigned(p, uint64_t(whole));  // exact below 2^64
-    else p = WriteBigWhole(p, whole);
+    double f;
+    if (m < 9223372036854775808.0) {   // below 2^63 the whole part is found in integers
+        uint64_t whole = uint64_t(int64_t(m));
+        f = m - double(whole);
+        p = WriteUnsigned(p, whole);
+    } else {
+        double whole = std::floor(m);
+        f = m - whole;
+        if (whole < 18446744073709551616.0) p = WriteUnsigned(p, uint64_t(whole));  // exact below 2^64
+        else p = WriteBigWhole(p, whole);
+    }
     if (n > 0) {
         *p++ = '.';
-        int g = 0;
-        for (int i = 0; i < n; i++) {
-            f = (f - g) * 10;
-            g = int(f);
-            *p++ = char('0' + g);
-        }
+        p = WriteStepDecimals(p, f, n);
     }
     return size_t(p - text);
 }
@@ -268,7 +303,7 @@ int AppendRealForm(OutCursor& out, double value, int decimals, RealForm form) {
     }
     char* start = text;
     // Only a text with a point is changed: 0 decimals, "nan" and "inf" stay.
-    if (std::memchr(text, '.', length)) {
+    if (ClampDecimals(decimals) > 0 && std::isfinite(value)) {
         if (form == kRealTrimmed || form == kRealCompact || form == kRealOneDecimal) {
             while (text[length - 1] == '0') length--;
         } else if (form == kRealCompactDecimal) {
@@ -288,6 +323,14 @@ int AppendRealForm(OutCursor& out, double value, int decimals, RealForm form) {
                 length--;
             }
         }
+    }
+    // The usual short text moves in one fixed-size copy when the room allows
+    // it; the bytes behind its end are overwritten by the NUL and later text.
+    if (length <= 32 && out.end - out.at > 32) {
+        std::memcpy(out.at, start, 32);
+        out.at += length;
+        *out.at = 0;
+        return int(length);
     }
     return PutWhole(out, start, length);
 }
@@ -438,6 +481,12 @@ int AppendRepeated(OutCursor& out, char c, int count) {
 
 int AppendInt(OutCursor& out, int32_t value) {
     if (!out.at) return 0;
+    if (out.end - out.at >= 12) {   // room for any value and the NUL: written in place
+        char* start = out.at;
+        out.at = WriteSigned(out.at, value);
+        *out.at = 0;
+        return int(out.at - start);
+    }
     char text[12];
     return PutWhole(out, text, size_t(WriteSigned(text, value) - text));
 }

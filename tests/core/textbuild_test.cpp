@@ -266,6 +266,52 @@ TEST(TextBuild, LongRealsExactAndSettled) {
     }
 }
 
+// The decimals of a text of up to 15 digits are those of the old steps
+// f = (f - g) * 10 in doubles, which round on the way for small numbers:
+// documents hold numbers written by them, so not one digit may move.
+std::string StepText(double value, int decimals) {
+    char half[8];
+    snprintf(half, sizeof half, "5e-%d", decimals + 1);
+    double halfUnit = std::strtod(half, nullptr);
+    bool negative = value < 0;
+    double m = std::fabs(value);
+    if (m < halfUnit) negative = false;
+    else m += halfUnit;
+    double whole = std::floor(m);
+    double f = m - whole;
+    char text[400];
+    snprintf(text, sizeof text, "%s%.0f%s", negative ? "-" : "", whole, decimals ? "." : "");
+    std::string result = text;
+    int g = 0;
+    for (int i = 0; i < decimals; i++) {
+        f = (f - g) * 10;
+        g = int(f);
+        result += char('0' + g);
+    }
+    return result;
+}
+
+TEST(TextBuild, ShortRealsKeepTheirStepDigits) {
+    std::mt19937_64 random(5);
+    int compared = 0;
+    for (int i = 0; i < 300000; i++) {
+        int decimals = int(random() % 16);
+        double value;
+        switch (i % 3) {
+        case 0: value = std::ldexp(double(random() >> 11), -int(random() % 120)); break;   // any bits
+        case 1: value = double(int64_t(random() % 100000000)) / std::pow(10.0, double(random() % 9)); break;   // typed
+        default: value = (double(random() % 2000000) + 0.5) / std::pow(10.0, double(decimals)); break;   // halves
+        }
+        if (random() & 1) value = -value;
+        if (std::fabs(value) >= std::pow(10.0, 15 - decimals)) continue;   // a long text: exact digits
+        char written[400];
+        FormatReal(written, sizeof written, value, decimals);
+        ASSERT_EQ(std::string(written), StepText(value, decimals)) << value << " with " << decimals;
+        compared++;
+    }
+    EXPECT_GT(compared, 200000);
+}
+
 TEST(TextBuild, HexBytesReadBack) {
     const double values[] = {0.0, -0.0, 1.0, -2.5, 1e-310, DBL_MAX, 3.141592653589793};
     for (double value : values) {

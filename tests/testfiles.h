@@ -1,11 +1,11 @@
 // What the tests of files and documents share: an editing window holding
 // one new document, a Layer record to add to it, a board with two layers
-// for the record tests, a buffered file that frees
-// itself, whole files read and written in the program's path form
-// (backslashes) as the system reads them, a folder of its own for each test,
-// a text document's lines, a report window's log lines and the first line
-// where two texts differ. Built into the native tests
-// and the Windows tests alike.
+// for the record tests, a buffered file that frees itself, whole files read
+// and written in the program's path form (backslashes) as the system reads
+// them, a folder of its own for each test, the documents a window holds, a
+// text document's lines, a report window's log lines and the first line
+// where two texts differ. Built into the native tests and the Windows tests
+// alike.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -123,6 +123,14 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
     std::filesystem::path system = SystemPath(path);
     if (system.has_parent_path()) std::filesystem::create_directories(system.parent_path());
     std::ofstream(system, std::ios::binary) << bytes;
+}
+
+// How many documents the window holds.
+inline int CountDocuments(EditingWindow* window) {
+    int n = 0;
+    Cell* ring = WindowRing(window);
+    for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) n += m->tag == kTagDataFileNode;
+    return n;
 }
 
 // The texts of a text document's lines (its members of tag 13), in order.

@@ -40,6 +40,13 @@ inline void FreeRing(Cell* head) {
     DeleteRecord(head);
 }
 
+// The pool's free Cells, counted once it has its first block: before that
+// the count is 0 and the first allocation would move it.
+inline long long FreeCells() {
+    FreeCell(AllocCell());
+    return CellPoolFreeCount();
+}
+
 // Keeps enough free Cells on the pool that no test grows it between counts;
 // answers the free count.
 inline long long SettledFreeCount() {

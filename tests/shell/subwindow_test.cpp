@@ -17,26 +17,17 @@
 #include "shell/documents.h"
 #include "shell/frame.h"
 #include "shell/posix/subwindow_fake.h"
+#include "tests/core/test_items.h"
 #include "tests/testfiles.h"
 
 namespace {
 
+using testfiles::CountDocuments;
+using testitems::FreeCells;
+
 namespace fs = std::filesystem;
 
 WindowHandle FakeHandle(uintptr_t n) { return reinterpret_cast<WindowHandle>(n); }
-
-// The pool's free cells, counted once it has a block to count.
-long long FreeCells() {
-    FreeCell(AllocCell());
-    return CellPoolFreeCount();
-}
-
-int CountDocuments(EditingWindow* record) {
-    int n = 0;
-    Cell* ring = WindowRing(record);
-    for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) n += m->tag == kTagDataFileNode;
-    return n;
-}
 
 class SubWindowTest : public testfiles::TempFolderTest<> {
 protected:

@@ -75,14 +75,7 @@ protected:
     }
     // A record at world (x, y), height 1, anchor and font as given.
     TextDrawRecord Record(double x, double y, uint8_t anchor = 0, uint8_t font = 0, double length = 0) {
-        TextDrawRecord r{};
-        r.mode = kStrokeWithPen;
-        r.colour = kInk;
-        r.height = 1.0;
-        r.penWidth = 1.0 / 6;
-        r.x = x;
-        r.y = y;
-        r.cosine = 1.0;
+        TextDrawRecord r = StrokeTextRecord(x, y, kInk);
         r.length = length;
         r.anchor = anchor;
         r.font = font;

@@ -4,7 +4,8 @@
 // built-in stroke fonts, and an open screen output on it (TestDesk, shared
 // by the fixtures of the item, text and pixel-array painters). PainterTest
 // adds helpers that turn pixel places into world coordinates and read the
-// buffer back. LockedBufferTest is the bare back buffer the raster
+// buffer back; StrokeTextRecord is the plain text the text tests start
+// from. LockedBufferTest is the bare back buffer the raster
 // primitives draw on, with no window and no screen output.
 #pragma once
 
@@ -59,6 +60,20 @@ inline void CloseTestDesk(TestDesk* desk) {
     desk->window = nullptr;
     FreeBackBuffer();
     ResetScreenDeviceFake();
+}
+
+// A stroke text of height 1 at world (x, y), unturned, drawn with a pen of
+// a sixth of its height in the colour.
+inline TextDrawRecord StrokeTextRecord(double x, double y, uint32_t colour) {
+    TextDrawRecord r{};
+    r.mode = kStrokeWithPen;
+    r.colour = colour;
+    r.height = 1.0;
+    r.penWidth = 1.0 / 6;
+    r.x = x;
+    r.y = y;
+    r.cosine = 1.0;
+    return r;
 }
 
 // Moves the desk's window to a client area inside the desktop, with no

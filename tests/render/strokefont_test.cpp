@@ -56,15 +56,8 @@ protected:
     }
     // A record for one text at the insertion point (in pixels), height 1.
     TextDrawRecord Record(double column, double row, uint8_t font = 0) {
-        TextDrawRecord r{};
-        r.mode = kStrokeWithPen;
+        TextDrawRecord r = StrokeTextRecord(column / window->Zoom, (kHeight - row) / window->Zoom, kInk);
         r.font = font;
-        r.colour = kInk;
-        r.height = 1.0;
-        r.penWidth = 1.0 / 6;
-        r.x = column / window->Zoom;
-        r.y = (kHeight - row) / window->Zoom;
-        r.cosine = 1.0;
         return r;
     }
     // Draws each character of the text in turn; the number drawn.
@@ -584,14 +577,7 @@ TEST_F(StrokeFontTest, GoldenTransforms) {
         RasterThickLine(0xFF4040, 0, r - 3, c, r + 3, c);
     };
     auto text = [&](double x, double y, const char* s, auto&& setup) {
-        TextDrawRecord r{};
-        r.mode = kStrokeWithPen;
-        r.colour = kInk;
-        r.height = 1.0;
-        r.penWidth = 1.0 / 6;
-        r.x = x;
-        r.y = y;
-        r.cosine = 1;
+        TextDrawRecord r = StrokeTextRecord(x, y, kInk);
         setup(r);
         if (r.rotation != 0) TurnSinCos(&r.sine, &r.cosine, r.rotation);
         Draw(r, s);

@@ -15,33 +15,13 @@
 #include "shell/posix/statusbar_fake.h"
 #include "shell/posix/windowsystem_fake.h"
 #include "shell/statustexts.h"
+#include "tests/shell/status_window.h"
 
 namespace {
 
-struct Fixture {
-    EditingWindow* window;
-    Cell* file;
-    explicit Fixture(int kind) {
-        window = NewEditingWindowRecord(kind, 0);
-        window->StatusBar = reinterpret_cast<WindowHandle>(uintptr_t(0x900));
-        file = CreateDataFile(window, "drawing.dwg", uint32_t(kind) << 16);
-        window->ActiveDataFile = file;
-    }
-    ~Fixture() {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
-    // Appends a value at the end of the Gridsnaps record's chain: tag 4 a
-    // length, tag 8 a ratio a/b.
-    void AddGrid(double value, int decimals, int unit, uint8_t tag = 4, double b = 0) {
-        Cell* last = GetHeaderRecord(file, kHeaderKeyGridsnaps);
-        while (last->link) last = last->link;
-        CellWord first = tag == 8 ? WordOfFloat(float(value)) : WordOf(value);
-        ChainAppendValue(last, tag, ValueSubType(decimals, unit), first, WordOfFloat(float(b)));
-    }
-    Cell* AddLayer(const char* name, uint32_t colour) {
-        return GetLayerByName(file, kLayerCopper, colour, 0, name);
-    }
+// A window with a drawing of the kind.
+struct Fixture : StatusWindow {
+    explicit Fixture(int kind) : StatusWindow(kind, "drawing.dwg") {}
     // A graphic view that has been laid out, in the unit (0 inch, 1 mm) with
     // the decimals, its grid step known.
     void LayOut(int decimals, int unit) {
@@ -123,7 +103,7 @@ TEST_F(StatusPanes, CursorPositionFromTheZeroPointInTheDisplayUnit) {
 
 TEST_F(StatusPanes, GridStepIsWorkedOutFirstAndZoomZeroShowsNothing) {
     Fixture f(kEditorDrawing);
-    f.AddGrid(0.5, 3, 1);   // 0.5 mm with 3 decimals
+    f.AddGrid(4, 0.5, 0, 3, 1);   // 0.5 mm with 3 decimals
     f.window->CursorPoint = {1.0, 0.0};
     CoordinateTexts t;
     BuildCoordinateTexts(f.window, &t);   // zoom 0: not laid out yet
@@ -214,10 +194,10 @@ TEST_F(StatusPanes, GridMenuListsTheTableButNotTheSnapInUse) {
     Fixture f(kEditorPcb);
     Cell* grids = GetHeaderRecord(f.file, kHeaderKeyGridsnaps);
     grids->value = 2;
-    f.AddGrid(0.1, 1, 1);    // in use
-    f.AddGrid(0.05, 2, 0);
-    f.AddGrid(0.1, 1, 1);
-    f.AddGrid(1, 4, 0, 8, 40);
+    f.AddGrid(4, 0.1, 0, 1, 1);    // in use
+    f.AddGrid(4, 0.05, 0, 2, 0);
+    f.AddGrid(4, 0.1, 0, 1, 1);
+    f.AddGrid(8, 1, 40, 4, 0);
     std::vector<StatusMenuItem> items = BuildGridSnapMenu(f.window);
     ASSERT_EQ(5u, items.size());
     struct Row { uint32_t id; const char* text; int checked; };
@@ -229,7 +209,7 @@ TEST_F(StatusPanes, GridMenuListsTheTableButNotTheSnapInUse) {
         EXPECT_EQ(rows[i].checked, items[i].checked) << i;
     }
 
-    for (int i = 0; i < 40; i++) f.AddGrid(0.01 * (i + 1), 2, 0);
+    for (int i = 0; i < 40; i++) f.AddGrid(4, 0.01 * (i + 1), 0, 2, 0);
     items = BuildGridSnapMenu(f.window);
     ASSERT_EQ(31u + 2u, items.size());
     EXPECT_EQ(30720u + 31u, items[30].id);
@@ -303,7 +283,7 @@ TEST_F(StatusPanes, MenusNeedADocument) {
 
 TEST_F(StatusPanes, RightClickFindsTheGridOrLayerPane) {
     Fixture f(kEditorPcb);
-    f.AddGrid(0.1, 1, 0);
+    f.AddGrid(4, 0.1, 0, 1, 0);
     GetHeaderRecord(f.file, kHeaderKeyDisplay)->value = f.AddLayer("Top", 0xFF)->value;
     CopyText(f.window->CommandPrompt, kPromptSize, "Edit");
     UpdateGridLayerPane(f.window);

@@ -19,38 +19,15 @@
 #include "shell/options.h"
 #include "shell/posix/statusbar_fake.h"
 #include "shell/statuspanes.h"
+#include "tests/shell/status_window.h"
 
 namespace {
 
-WindowHandle FakeBar() { return reinterpret_cast<WindowHandle>(uintptr_t(0x900)); }
-
-// A window of the kind with a status bar and a document of the same kind.
-struct Fixture {
-    EditingWindow* window;
-    Cell* file = nullptr;
-    explicit Fixture(int kind, bool withFile = true) {
-        window = NewEditingWindowRecord(kind, 0);
-        window->StatusBar = FakeBar();
+// A window of the kind with no options of its own, and a board unless
+// asked for none.
+struct Fixture : StatusWindow {
+    explicit Fixture(int kind, bool withFile = true) : StatusWindow(kind, withFile ? "board.pcb" : nullptr) {
         window->OptionFlags = 0;
-        if (withFile) {
-            file = CreateDataFile(window, "board.pcb", uint32_t(kind) << 16);
-            window->ActiveDataFile = file;
-        }
-    }
-    ~Fixture() {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
-    // Appends a grid value at the end of the record: tag 4 a length, tag 8
-    // a ratio.
-    void AddGrid(uint8_t tag, double a, double b, int decimals, int unit) {
-        Cell* grids = GetHeaderRecord(file, kHeaderKeyGridsnaps);
-        while (grids->link) grids = grids->link;
-        CellWord first = tag == 8 ? WordOfFloat(float(a)) : WordOf(a);
-        ChainAppendValue(grids, tag, ValueSubType(decimals, unit), first, WordOfFloat(float(b)));
-    }
-    Cell* AddLayer(const char* name, uint32_t colour) {
-        return GetLayerByName(file, kLayerCopper, colour, 0, name);
     }
     void SetLayer(uint16_t number) { GetHeaderRecord(file, kHeaderKeyDisplay)->value = number; }
 };

@@ -186,16 +186,7 @@ TEST_F(PadTest, PinLabelsBySizeAndType) {
         p.colour = 0x00FF00;
         Clear();
         DrawPadItem(window, &p, flags);
-        PixelRect box = {kWidth, kHeight, -1, -1};
-        for (int y = 0; y < kHeight; y++)
-            for (int x = 0; x < kWidth; x++)
-                if (At(x, y) == kTextInk) {
-                    box.left = std::min(box.left, x);
-                    box.top = std::min(box.top, y);
-                    box.right = std::max(box.right, x);
-                    box.bottom = std::max(box.bottom, y);
-                }
-        return box;
+        return BoxOfPixels(kWidth, kHeight, [](uint32_t p) { return p == kTextInk; });
     };
     // d = 2/3 of the smaller size: 9 pixels gives 6, drawn; 8.9 gives 5.93, not.
     PadData p = Pad(1, 80, 60, 9, 12);

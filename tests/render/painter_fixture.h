@@ -99,6 +99,23 @@ inline int CountChangedOutside(const ScreenRect& client, int width, int height, 
     return outside;
 }
 
+// The inclusive box of the pixels of a back buffer `width` pixels wide and
+// `height` high (its top-left at (0, 0)) that `picked` accepts; empty
+// (right < left) when none.
+template <typename Picked>
+PixelRect BoxOfPixels(int width, int height, Picked picked) {
+    PixelRect box = {width, height, -1, -1};
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            if (picked(BackBufferPixels[size_t(y) * size_t(width) + size_t(x)])) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
 // A back buffer over the desktop filled with the paper colour, the ClipRect
 // the whole buffer and the ScreenLock held, as the raster primitives find
 // them inside an output.
@@ -156,17 +173,7 @@ protected:
     }
     // The inclusive box of the set pixels; empty (right < left) when none.
     PixelRect InkBox() const {
-        PixelRect box = kEmptyPixelRect;
-        box = {kWidth, kHeight, -1, -1};
-        for (int y = 0; y < kHeight; y++)
-            for (int x = 0; x < kWidth; x++)
-                if (Set(x, y)) {
-                    box.left = std::min(box.left, x);
-                    box.top = std::min(box.top, y);
-                    box.right = std::max(box.right, x);
-                    box.bottom = std::max(box.bottom, y);
-                }
-        return box;
+        return BoxOfPixels(kWidth, kHeight, [](uint32_t p) { return p != kPaper; });
     }
     // The set columns of one row, as a text of '#' and '.' from column a to b.
     std::string Row(int y, int a, int b) const {

@@ -23,6 +23,7 @@
 #include "shell/optionsettings.h"
 #include "shell/statuspanes.h"
 #include "shell/worker.h"
+#include "tests/shell/window_list.h"
 
 namespace fs = std::filesystem;
 
@@ -30,11 +31,6 @@ namespace {
 
 bool SameRect(const ScreenRect& a, const ScreenRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-void CloseAll() {
-    while (NextMember(&EditingWindowList) != &EditingWindowList)
-        CloseEditingWindow(WindowOfNode(NextMember(&EditingWindowList)));
 }
 
 }  // namespace
@@ -212,7 +208,7 @@ protected:
         TimerTicks = 100;
     }
     void TearDown() override {
-        CloseAll();
+        CloseAllWindows();
         BackupFolder.clear();
         AutosaveFolder.clear();
         fs::remove_all(folder);
@@ -337,7 +333,7 @@ TEST_F(FrameWindows, QuitAsksForModifiedDocumentsAndCancelKeepsEverything) {
         if (!c.closed) {   // the window and its modified document are as they were
             EXPECT_EQ(WindowOfNode(NextMember(&EditingWindowList)), window);
             EXPECT_EQ(NeedsSaving(document), 1);
-            CloseAll();
+            CloseAllWindows();
         }
         EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList) << c.name;
     }
@@ -396,7 +392,7 @@ TEST_F(FrameWindows, SaveWritesTheActiveDocumentAndAsksOnlyWithoutChanges) {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(bytes.find("new") != std::string::npos, c.written) << c.name << ": " << bytes;
         if (c.written) EXPECT_EQ(NeedsSaving(document), 0) << c.name;
-        CloseAll();
+        CloseAllWindows();
     }
     // Nothing to save: no window, no document.
     ResetMessageBoxFake();
@@ -490,7 +486,7 @@ TEST_F(FrameWindows, ActivationOffersToReloadFilesChangedOnDisk) {
         ResetMessageBoxFake();
         EXPECT_EQ(CheckFilesChangedOnDisk(window), 0);
         EXPECT_TRUE(TheMessageBoxFake().shown.empty()) << c.name;
-        CloseAll();
+        CloseAllWindows();
     }
 }
 

@@ -28,6 +28,7 @@
 #include "shell/resourcetext.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
+#include "tests/shell/window_list.h"
 #include "tests/testfiles.h"
 
 namespace fs = std::filesystem;
@@ -44,11 +45,6 @@ std::vector<EditingWindow*> Windows() {
     for (Cell* node = NextMember(&EditingWindowList); node != &EditingWindowList; node = NextMember(node))
         list.push_back(WindowOfNode(node));
     return list;
-}
-
-void CloseAllWindows() {
-    while (NextMember(&EditingWindowList) != &EditingWindowList)
-        CloseEditingWindow(WindowOfNode(NextMember(&EditingWindowList)));
 }
 
 // Each test starts with empty settings, two measured monitors, the

@@ -29,6 +29,7 @@
 #include "shell/sound.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
+#include "tests/shell/window_list.h"
 #include "tests/testfiles.h"
 
 namespace fs = std::filesystem;
@@ -36,11 +37,6 @@ namespace fs = std::filesystem;
 namespace {
 
 WindowHandle Handle(uintptr_t n) { return reinterpret_cast<WindowHandle>(n); }
-
-void CloseAllWindows() {
-    while (NextMember(&EditingWindowList) != &EditingWindowList)
-        CloseEditingWindow(WindowOfNode(NextMember(&EditingWindowList)));
-}
 
 std::vector<EditingWindow*> Windows() {
     std::vector<EditingWindow*> list;

@@ -20,6 +20,7 @@
 #include "shell/posix/frame_fake.h"
 #include "shell/posix/windowsystem_fake.h"
 #include "shell/trayicon.h"
+#include "tests/shell/window_list.h"
 
 namespace fs = std::filesystem;
 
@@ -33,11 +34,6 @@ std::string Setting(const char* key, int index = 0) {
 std::string ReadWhole(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void CloseAllWindows() {
-    while (NextMember(&EditingWindowList) != &EditingWindowList)
-        CloseEditingWindow(WindowOfNode(NextMember(&EditingWindowList)));
 }
 
 }  // namespace

@@ -142,12 +142,20 @@ TEST_F(TrackTest, WidthModesAcrossAHorizontalTrack) {
     }
 }
 
+namespace {
+
+// Outline flags with the end-cap bits, and the caps they leave: 0x40 takes
+// the start's cap away, 0x80 the end's. Tracks and arcs keep the same rule.
+struct CapCase {
+    uint8_t flags;
+    bool startCap, endCap;
+};
+const CapCase kCapCases[] = {{1, true, true}, {0x41, false, true}, {0x81, true, false}, {0xC1, false, false}};
+
+}  // namespace
+
 TEST_F(TrackTest, OutlineCapsFollowTheirFlags) {
-    const struct {
-        uint8_t flags;
-        bool startCap, endCap;
-    } cases[] = {{1, true, true}, {0x41, false, true}, {0x81, true, false}, {0xC1, false, false}};
-    for (const auto& c : cases) {
+    for (const CapCase& c : kCapCases) {
         Clear();
         LineData l = Line(20, 30, 60, 30, 9);
         DrawTrackSegment(window, &l, c.flags);
@@ -373,11 +381,7 @@ TEST_F(ArcTest, CapsAndMarksBelongToPartialArcs) {
     DrawArcItem(window, &full, kDrawEndMarks | 1);
     for (int i = 0; i < kWidth * kHeight; i++) ASSERT_NE(BackBufferPixels[i], kMark);
     // A quarter arc from 0: caps of radius 4 at (100, 60) and (80, 40).
-    const struct {
-        uint8_t flags;
-        bool startCap, endCap;
-    } cases[] = {{1, true, true}, {0x41, false, true}, {0x81, true, false}, {0xC1, false, false}};
-    for (const auto& c : cases) {
+    for (const CapCase& c : kCapCases) {
         Clear();
         ArcData a = Arc(80, 60, 20, 9, 0, 0.25);
         DrawArcItem(window, &a, c.flags);

@@ -176,6 +176,45 @@ void AppendPixel(OutCursor& out, const uint8_t* pixel, RowType type) {
     PutChar(out, ' ');
 }
 
+// Each byte value's text with the blank behind it, "0 " to "255 ", in four
+// bytes, and its length: a row of bytes is formed without a call a pixel.
+struct ByteText {
+    char text[4];
+    int length;
+};
+
+struct ByteTexts {
+    ByteText of[256];
+    ByteTexts() {
+        for (int v = 0; v < 256; v++) {
+            char* p = of[v].text;
+            if (v >= 100) *p++ = char('0' + v / 100);
+            if (v >= 10) *p++ = char('0' + v / 10 % 10);
+            *p++ = char('0' + v % 10);
+            *p++ = ' ';
+            of[v].length = int(p - of[v].text);
+            while (p < of[v].text + 4) *p++ = ' ';
+        }
+    }
+};
+
+const ByteTexts kByteTexts;
+
+// A row of palette bytes when the line has room for the longest such row
+// (four bytes a pixel); false, with nothing written, when it has not.
+bool AppendByteRow(OutCursor& out, const uint8_t* pixel, int columns) {
+    if (out.end - out.at <= int64_t(columns) * 4) return false;
+    char* at = out.at;
+    for (int c = 0; c < columns; c++) {
+        const ByteText& t = kByteTexts.of[pixel[c]];
+        std::memcpy(at, t.text, 4);
+        at += t.length;
+    }
+    out.at = at;
+    *at = 0;
+    return true;
+}
+
 // Ends the line that starts at `line` (its last blank dropped, CR LF added),
 // counts it and hands it on. False when it did not fit or could not go out.
 bool FinishLine(OutCursor& out, char* line, const PixelRowOutput& output, int64_t& count) {
@@ -408,8 +447,9 @@ int64_t FormatPixelRows(const PixelBuffer* image, char* text, size_t size, const
         out.at = line;
         PutChar(out, '|');
         const uint8_t* pixel = image->rowTable[r];
-        for (int c = 0; c < image->columns && !out.truncated; c++, pixel += pixelBytes)
-            AppendPixel(out, pixel, format.type);
+        if (format.type != kRowPalette || !AppendByteRow(out, pixel, image->columns))
+            for (int c = 0; c < image->columns && !out.truncated; c++, pixel += pixelBytes)
+                AppendPixel(out, pixel, format.type);
         if (!FinishLine(out, line, output, count)) return 0;
     }
     return count;

@@ -175,6 +175,8 @@ void SetLevels(PixelBuffer* image, const char* spec) {
 const TextCase kTextCases[] = {
     {"palette colour", 1, 8, 2, 1, {0, 255}, "",
      " SpectralBands:1 BitsPerBand:8 RgbPalette:\"" + Palette(0x123456, 0xABCDEF) + "\r\n|0 255\r\n"},
+    {"palette bytes of one, two and three digits", 1, 8, 5, 1, {7, 42, 100, 0, 255}, "",
+     " SpectralBands:1 BitsPerBand:8 RgbPalette:\"" + Palette(0x123456, 0xABCDEF) + "\r\n|7 42 100 0 255\r\n"},
     {"unsigned grey, levels cut toward zero", 1, 16, 3, 1, {0, 65535, 1234}, "L 10.9 -3.7 1.23456",
      " SpectralBands:1 BitsPerBand:16 RangeOfValues:10,-3 GammaExponent:1.2346\r\n|0 65535 1234\r\n"},
     {"signed 16-bit grey", 1, -16, 2, 1, {0x8000, 0x7FFF}, "",
@@ -334,6 +336,20 @@ TEST_F(PixelRowsTest, NothingIsProducedWithoutAnImageOrRoomForALine) {
     ImagePtr palette(NewPixelBuffer(1, 1, 1, 8));
     EXPECT_EQ(FormatPixelRows(palette.get(), small.data(), small.size(), {kPixelRowsMeasure, nullptr, nullptr}), 0)
         << "the palette does not fit";
+
+    // Rows of bytes: a row that fits is written even when the room would not
+    // hold the longest row of its width; one that does not fit is refused.
+    PixelRowOutput measure{kPixelRowsMeasure, nullptr, nullptr};
+    std::vector<char> room(2100, 'x'), roomy(100000, 'x');
+    for (uint32_t sample : {7u, 255u}) {
+        ImagePtr bytes(NewPixelBuffer(600, 1, 1, 8));
+        SetSamples(bytes.get(), std::vector<uint32_t>(600, sample));
+        std::strcpy(room.data(), "PixelArray::");
+        std::strcpy(roomy.data(), "PixelArray::");
+        int64_t whole = FormatPixelRows(bytes.get(), roomy.data(), roomy.size(), measure);
+        EXPECT_GT(whole, 0);
+        EXPECT_EQ(FormatPixelRows(bytes.get(), room.data(), room.size(), measure), sample == 7 ? whole : 0) << sample;
+    }
 }
 
 // ---- Image headers

@@ -7,28 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "render/backbuffer.h"
+#include "tests/win32/window_helpers.h"
 
 namespace {
 
 const char* ClassFor(bool white) { return white ? "QvBackBufferTestWhite" : "QvBackBufferTestBlack"; }
 
 void RegisterClasses() {
-    for (bool white : {false, true}) {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(white ? WHITE_BRUSH : BLACK_BRUSH));
-        windowClass.lpszClassName = ClassFor(white);
-        RegisterClassA(&windowClass);
-    }
-}
-
-void Pump() {
-    for (int round = 0; round < 20; round++) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        Sleep(10);
-    }
+    for (bool white : {false, true})
+        RegisterTestClass(ClassFor(white), DefWindowProcA,
+                          static_cast<HBRUSH>(GetStockObject(white ? WHITE_BRUSH : BLACK_BRUSH)));
 }
 
 // The test windows live as long as the process: under Wine without a window
@@ -50,7 +38,7 @@ HWND Place(bool white, int x, int y, int width, int height) {
     HWND window = TestWindow(white);
     SetWindowPos(window, HWND_TOP, x, y, width, height, SWP_SHOWWINDOW);
     UpdateWindow(window);
-    Pump();
+    PumpFor(200);
     return window;
 }
 
@@ -85,7 +73,7 @@ protected:
     void TearDown() override {
         for (bool white : {false, true})
             SetWindowPos(TestWindow(white), nullptr, white ? 1000 : 1100, 900, 10, 10, SWP_NOZORDER);
-        Pump();
+        PumpFor(200);
         FreeBackBuffer();
     }
 };

@@ -42,14 +42,6 @@ LRESULT CALLBACK StandInFrame(HWND frame, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(frame, message, wParam, lParam);
 }
 
-void Pump() {
-    MSG message;
-    for (int round = 0; round < 3; round++) {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        Sleep(5);
-    }
-}
-
 std::vector<std::string> RingNames(EditingWindow* window) {
     std::vector<std::string> names;
     for (int i = 0; Cell* node = DataFileNodeOfTab(window, i); i++)
@@ -100,11 +92,7 @@ protected:
     static void SetUpTestSuite() {
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);
-        WNDCLASSA frameClass = {};
-        frameClass.lpfnWndProc = StandInFrame;
-        frameClass.hInstance = GetModuleHandleA(nullptr);
-        frameClass.lpszClassName = "QuorTabsTest";
-        RegisterClassA(&frameClass);
+        RegisterTestClass("QuorTabsTest", StandInFrame);
         frame = CreateWindowA("QuorTabsTest", "tabs", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30, 800, 400, nullptr,
                               nullptr, GetModuleHandleA(nullptr), nullptr);
         bar = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | TCS_FOCUSNEVER | TCS_TOOLTIPS | TCS_BUTTONS,
@@ -145,8 +133,8 @@ protected:
             std::fclose(file);
         }
         ASSERT_EQ(QueueFilesByPattern(window, (folder + "*.txt").c_str(), 0, -1), 1);
-        while (OpenNextQueuedFile(window)) Pump();
-        Pump();
+        while (OpenNextQueuedFile(window)) PumpFor(30);
+        PumpFor(30);
     }
 
     static HWND frame, bar, view;
@@ -167,14 +155,14 @@ TEST_F(FileTabsWindow, ThreeFilesSwitchAndDrag) {
     // A click on the first tab: the control selects it and the frame shows it.
     SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, CentreOf(bar, 0));
     SendMessageA(bar, WM_LBUTTONUP, 0, CentreOf(bar, 0));
-    Pump();
+    PumpFor(30);
     EXPECT_EQ(SendMessageA(bar, TCM_GETCURSEL, 0, 0), 0);
     EXPECT_EQ(window->ActiveDataFile, DataFileNodeOfTab(window, 0)->link);
     EXPECT_EQ(TabTexts(bar), (Texts{"alpha.txt", "beta.txt", "gamma.txt"}));   // a click moves nothing
 
     // Switching by the ring and back keeps the tab selection in step.
     EXPECT_EQ(NextDataFile(window, 0), 1);
-    Pump();
+    PumpFor(30);
     EXPECT_EQ(SendMessageA(bar, TCM_GETCURSEL, 0, 0), 1);
 
     // Drag the first tab onto the right half of the last one; from the third
@@ -202,7 +190,7 @@ TEST_F(FileTabsWindow, ThreeFilesSwitchAndDrag) {
     EXPECT_EQ(placed.top, origin.y);
     SendMessageA(bar, WM_LBUTTONUP, 0, CentreOf(bar, 2, 10));
     EXPECT_EQ(FindDragLabel(), nullptr);
-    Pump();
+    PumpFor(30);
     EXPECT_EQ(TabTexts(bar), (Texts{"beta.txt", "gamma.txt", "alpha.txt"}));
     EXPECT_EQ(RingNames(window), (Texts{"beta.txt", "gamma.txt", "alpha.txt"}));
     EXPECT_EQ(TabDragState.state, 0);
@@ -213,7 +201,7 @@ TEST_F(FileTabsWindow, ThreeFilesSwitchAndDrag) {
         SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, CentreOf(bar, 0, step * 40));
     SendMessageA(bar, WM_RBUTTONDOWN, MK_RBUTTON, CentreOf(bar, 1));
     SendMessageA(bar, WM_LBUTTONUP, 0, CentreOf(bar, 2, 10));
-    Pump();
+    PumpFor(30);
     EXPECT_EQ(TabTexts(bar), (Texts{"beta.txt", "gamma.txt", "alpha.txt"}));
 }
 
@@ -232,7 +220,7 @@ TEST_F(FileTabsWindow, ARightClickOpensTheTabMenuOnThatTabsDocument) {
         SetTimer(nullptr, 0, 300, ReadTabMenu);
         NMHDR header = {bar, UINT_PTR(GetDlgCtrlID(bar)), UINT(NM_RCLICK)};
         SendMessageA(frame, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
-        Pump();
+        PumpFor(30);
     };
     rightClick(0);
     EXPECT_EQ(window->ActiveDataFile, first);

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/worker.h"
+#include "tests/shell/window_list.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
@@ -39,16 +39,6 @@ std::string TitleOf(HWND window) {
     SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
                         &got);
     return text;
-}
-
-bool Pump(const std::function<bool()>& done, int milliseconds) {
-    for (int waited = 0; waited < milliseconds; waited += 10) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        if (done()) return true;
-        Sleep(10);
-    }
-    return done();
 }
 
 HWND ChildOfClass(HWND parent, const char* className) {
@@ -62,15 +52,35 @@ protected:
         OptionFlags = kDefaultOptionFlags;
     }
     void TearDown() override {
-        while (NextMember(&EditingWindowList) != &EditingWindowList)
-            CloseEditingWindow(WindowOfNode(NextMember(&EditingWindowList)));
+        CloseAllWindows();
     }
     EditingWindow* Open(int kind) {
         EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(kind, 1), nullptr);
-        if (window) Pump([] { return false; }, 50);
+        if (window) PumpFor(50);
         return window;
     }
+    // Opens a text window that takes the file at the path as a dropped or
+    // forwarded file: queued, and opened on the frame's next tick.
+    void OpenWithQueuedFile(const std::string& path, EditingWindow** opened) {
+        EditingWindow* window = Open(1);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 1);
+        uint32_t savedTicks = TimerTicks;
+        TimerTicks = 20;
+        SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
+        TimerTicks = savedTicks;
+        ASSERT_NE(window->ActiveDataFile, nullptr);
+        *opened = window;
+    }
 };
+
+// Writes the text as the whole file.
+void WriteTextFile(const std::string& path, const char* text) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fputs(text, file);
+    std::fclose(file);
+}
 
 std::atomic<int> workerRelease{0};
 // When the latest worker returned.
@@ -181,7 +191,7 @@ TEST_F(Frames, AFinishedWorkerPostsTheMessageAndTheFrameStopsIt) {
     EditingWindow* window = Open(2);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(StartWorkerThread(window, EndsAtOnce, 0x424C), 1);
-    EXPECT_TRUE(Pump([&] { return window->WorkerThread == nullptr; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return window->WorkerThread == nullptr; }, 5000));
     EXPECT_EQ(window->WorkerCommand, 0u);
     EXPECT_EQ(window->WorkerThreadId, 0u);
 }
@@ -194,9 +204,9 @@ TEST_F(Frames, ASecondWorkerIsRefused) {
     EXPECT_EQ(StartWorkerThread(window, EndsAtOnce, 2), 0);
     EXPECT_EQ(window->WorkerCommand, 1u);
     workerRelease = 1;
-    EXPECT_TRUE(Pump([&] { return window->WorkerThread == nullptr; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return window->WorkerThread == nullptr; }, 5000));
     EXPECT_EQ(StartWorkerThread(window, EndsAtOnce, 3), 1);
-    EXPECT_TRUE(Pump([&] { return window->WorkerThread == nullptr; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return window->WorkerThread == nullptr; }, 5000));
 }
 
 TEST_F(Frames, ClosingTheWindowStopsItsWorkerWithinTheWaits) {
@@ -249,27 +259,16 @@ TEST_F(Frames, CloseAndSystemCloseGoThroughQuit) {
         HWND frame = HwndOf(window->Frame);
         if (how == 0) PostMessageA(frame, WM_CLOSE, 0, 0);
         else PostMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
-        EXPECT_TRUE(Pump([&] { return !IsWindow(frame); }, 5000)) << how;
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindow(frame); }, 5000)) << how;
         EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
     }
 }
 
 TEST_F(Frames, DroppedAndForwardedFilesOpenInTheirWindowOnLaterTicks) {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string path = std::string(temp) + "qv-frames-drop.txt";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("dropped\r\n", file);
-    std::fclose(file);
-    EditingWindow* window = Open(1);
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 1);
-    uint32_t savedTicks = TimerTicks;
-    TimerTicks = 20;
-    SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
-    TimerTicks = savedTicks;
-    ASSERT_NE(window->ActiveDataFile, nullptr);
+    std::string path = TempFilePath("qv-frames-drop.txt");
+    ASSERT_NO_FATAL_FAILURE(WriteTextFile(path, "dropped\r\n"));
+    EditingWindow* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWithQueuedFile(path, &window));
     EXPECT_NE(TitleOf(HwndOf(window->Frame)).find("qv-frames-drop.txt"), std::string::npos);
     DeleteFileA(path.c_str());
 }
@@ -292,27 +291,13 @@ void CALLBACK AnswerUpdateWarning(HWND, UINT, UINT_PTR timer, DWORD) {
 }  // namespace
 
 TEST_F(Frames, ActivationReloadsAFileChangedOnDisk) {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    std::string path = std::string(temp) + "qv-frames-changed.txt";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("before\r\n", file);
-    std::fclose(file);
-    EditingWindow* window = Open(1);
-    ASSERT_NE(window, nullptr);
-    ASSERT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 1);
-    uint32_t savedTicks = TimerTicks;
-    TimerTicks = 20;
-    SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
-    TimerTicks = savedTicks;
-    ASSERT_NE(window->ActiveDataFile, nullptr);
+    std::string path = TempFilePath("qv-frames-changed.txt");
+    ASSERT_NO_FATAL_FAILURE(WriteTextFile(path, "before\r\n"));
+    EditingWindow* window = nullptr;
+    ASSERT_NO_FATAL_FAILURE(OpenWithQueuedFile(path, &window));
 
     // Rewritten a minute after the load.
-    file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fputs("after\r\n", file);
-    std::fclose(file);
+    ASSERT_NO_FATAL_FAILURE(WriteTextFile(path, "after\r\n"));
     HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     FILETIME written;
@@ -341,7 +326,7 @@ TEST_F(Frames, ActivationReloadsAFileChangedOnDisk) {
     answeredText.clear();
     timer = SetTimer(nullptr, 0, 100, AnswerUpdateWarning);
     SendMessageA(HwndOf(window->Frame), WM_ACTIVATE, WA_ACTIVE, 0);
-    Pump([] { return false; }, 300);
+    PumpFor(300);
     KillTimer(nullptr, timer);
     EXPECT_EQ(answeredText, "");
     DeleteFileA(path.c_str());
@@ -416,7 +401,7 @@ TEST_F(Frames, ScreenshotsOfATextAndAPcbWindow) {
         HWND frame = HwndOf(window->Frame);
         MoveWindow(frame, 40, 40, 640, 480, TRUE);
         SetForegroundWindow(frame);
-        Pump([] { return false; }, 500);
+        PumpFor(500);
         UpdateWindow(frame);
         std::string path = std::string(folder) + (kind == 1 ? "\\screenshot-text.png" : "\\screenshot-pcb.png");
         EXPECT_EQ(WriteFramePng(frame, path), 1) << path;
@@ -426,32 +411,7 @@ TEST_F(Frames, ScreenshotsOfATextAndAPcbWindow) {
 
 // ---- The program itself
 
-namespace {
-
-std::vector<HWND> FramesOfProcess(DWORD process) {
-    std::pair<DWORD, std::vector<HWND>> frames = {process, {}};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            std::string name = ClassOf(window);
-            if (owner == found->first && name.size() == 12 && name.rfind("Quorvanta", 0) == 0 &&
-                IsWindowVisible(window))
-                found->second.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&frames));
-    return frames.second;
-}
-
-}  // namespace
-
 TEST(ProgramFrames, TheEditorSwitchOpensThatKindsFrame) {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string folder = std::string(path, length);
-    folder = folder.substr(0, folder.find_last_of('\\') + 1);
     ASSERT_EQ(FindWindowA("Quorvanta-6", nullptr), nullptr) << "another Quorvanta runs on this display";
     struct Case {
         const char* argument;
@@ -463,16 +423,12 @@ TEST(ProgramFrames, TheEditorSwitchOpensThatKindsFrame) {
         {"-e9", "HTML Image Map Editor"},
     };
     for (const Case& c : cases) {
-        std::string line = "\"" + folder + "Quorvanta.exe\" " + c.argument;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info = {};
-        ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                                   &startup, &info));
+        Program program(c.argument, ThisFolder());
+        ASSERT_TRUE(program.started) << c.argument;
         HWND frame = nullptr;
-        EXPECT_TRUE(Pump(
+        EXPECT_TRUE(PumpUntil(
             [&] {
-                std::vector<HWND> found = FramesOfProcess(info.dwProcessId);
+                std::vector<HWND> found = FramesOf(program.Id(), true);
                 frame = found.empty() ? nullptr : found[0];
                 return frame != nullptr;
             },
@@ -483,9 +439,6 @@ TEST(ProgramFrames, TheEditorSwitchOpensThatKindsFrame) {
             EXPECT_NE(GetMenu(frame), nullptr) << c.argument;
             PostMessageA(frame, WM_CLOSE, 0, 0);
         }
-        EXPECT_EQ(WaitForSingleObject(info.hProcess, 15000), WAIT_OBJECT_0) << c.argument;
-        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
+        EXPECT_EQ(WaitForSingleObject(program.info.hProcess, 15000), WAIT_OBJECT_0) << c.argument;
     }
 }

@@ -14,6 +14,7 @@
 #include "shell/keys.h"
 #include "shell/options.h"
 #include "shell/sound.h"
+#include "tests/win32/window_helpers.h"
 
 namespace {
 
@@ -52,11 +53,7 @@ LRESULT CALLBACK KeyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 class KeyWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = KeyWindowProc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "QuorKeyTest";
-        RegisterClassA(&windowClass);
+        RegisterTestClass("QuorKeyTest", KeyWindowProc);
         window = CreateWindowA("QuorKeyTest", "keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200,
                                100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     }

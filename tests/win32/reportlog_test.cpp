@@ -10,8 +10,6 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,37 +29,20 @@
 #include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/worker.h"
+#include "tests/shell/window_list.h"
+#include "tests/testfiles.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
 
+using testfiles::LogLinesOf;
+using testfiles::ReadWholeFile;
 using Texts = std::vector<std::string>;
-
-bool Pump(const std::function<bool()>& done, int milliseconds) {
-    for (int waited = 0; waited < milliseconds; waited += 10) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        if (done()) return true;
-        Sleep(10);
-    }
-    return done();
-}
 
 std::string TitleOf(HWND window) {
     char text[512] = {};
     GetWindowTextA(window, text, sizeof text);
     return text;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::string bytes;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        char chunk[4096];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-        std::fclose(file);
-    }
-    return bytes;
 }
 
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -86,31 +67,17 @@ protected:
         DeleteFileA((path + ".LOG").c_str());
         report = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
         ASSERT_NE(report, nullptr);
-        Pump([] { return false; }, 50);
+        PumpFor(50);
         HWND frame = HwndOf(report->Frame);
         ShowWindow(frame, SW_RESTORE);   // the new frame may have been maximised by its position mode
         MoveWindow(frame, 60, 40, 900, 600, TRUE);
         ASSERT_NE(NewDataFile(report, path.c_str(), (uint32_t(kEditorPcb) << 16) | FileTypeCodeOf('C', '6')),
                   nullptr);
-        Pump([] { return false; }, 30);
+        PumpFor(30);
     }
     void TearDown() override {
-        while (NextMember(&EditingWindowList) != &EditingWindowList)
-            CloseEditingWindow(WindowOfNode(NextMember(&EditingWindowList)));
+        CloseAllWindows();
         DeleteFileA((path + ".LOG").c_str());
-    }
-    Texts LogLines() {
-        Texts lines;
-        EditingWindow* log = LogWindowOf(report);
-        if (!log) return lines;
-        Cell* head = log->ActiveDataFile;
-        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
-            if (m->tag != 13) continue;
-            std::string text(5000, '\0');
-            CopyCellTextRaw(text.data(), text.size(), m->link);
-            lines.push_back(text.c_str());
-        }
-        return lines;
     }
     bool HasPendingPaint(EditingWindow* log) {
         RECT r;
@@ -127,7 +94,7 @@ TEST_F(ReportLogWindow, OpensBesideItsWindowAsATextDocumentNamedAfterTheFile) {
     GetWindowRect(reportFrame, &owner);
     EditingWindow* log = OpenLogWindow(report, "Net Scan Log", 60);
     ASSERT_NE(log, nullptr);
-    Pump([] { return false; }, 100);   // a placement of its own would have come by now
+    PumpFor(100);   // a placement of its own would have come by now
 
     HWND logFrame = HwndOf(log->Frame);
     ASSERT_TRUE(IsWindow(logFrame));
@@ -153,7 +120,7 @@ TEST_F(ReportLogWindow, OpensBesideItsWindowAsATextDocumentNamedAfterTheFile) {
     EXPECT_EQ(DocumentPath(head), path + ".LOG");
     EXPECT_EQ(TitleOf(logFrame), path + ".LOG");
     EXPECT_EQ(TabTexts(HwndOf(log->FileTabBar)), (Texts{"board.pcb.LOG"}));
-    Texts lines = LogLines();
+    Texts lines = LogLinesOf(report);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 60), "Net Scan Log" + std::string(48, ' '));
     EXPECT_EQ(lines[0].size(), 68u);
@@ -164,20 +131,20 @@ TEST_F(ReportLogWindow, OpensBesideItsWindowAsATextDocumentNamedAfterTheFile) {
 TEST_F(ReportLogWindow, LinesAreAppendedReplacedAndTakenBack) {
     EditingWindow* log = OpenLogWindow(report, nullptr, 0);
     ASSERT_NE(log, nullptr);
-    Pump([] { return false; }, 30);
+    PumpFor(30);
     EXPECT_EQ(AppendLogLines(report, "first\r\nsecond\nthird\r"), 1);
-    EXPECT_EQ(LogLines(), (Texts{"first", "second", "third"}));
+    EXPECT_EQ(LogLinesOf(report), (Texts{"first", "second", "third"}));
     EXPECT_EQ(log->TextViewBlock[kTextViewLineCount], 3);
     EXPECT_FALSE(HasPendingPaint(log));   // appended lines are painted at once
 
     EXPECT_EQ(ReplaceLastLogLine(report, "third, done"), 1);
-    EXPECT_EQ(LogLines(), (Texts{"first", "second", "third, done"}));
+    EXPECT_EQ(LogLinesOf(report), (Texts{"first", "second", "third, done"}));
     EXPECT_EQ(RemoveLastLogLines(report, 2), 1);
-    EXPECT_EQ(LogLines(), (Texts{"first"}));
+    EXPECT_EQ(LogLinesOf(report), (Texts{"first"}));
     EXPECT_EQ(log->TextViewBlock[kTextViewLineCount], 1);
     EXPECT_TRUE(HasPendingPaint(log));    // taken-back lines are repainted with the next paint
     EXPECT_EQ(RemoveLastLogLines(report, 9), 1);
-    EXPECT_EQ(LogLines(), Texts{});
+    EXPECT_EQ(LogLinesOf(report), Texts{});
 
     // A second open, after the log was minimised, empties the same log.
     AppendLogLines(report, "old line");
@@ -185,7 +152,7 @@ TEST_F(ReportLogWindow, LinesAreAppendedReplacedAndTakenBack) {
     ShowWindow(logFrame, SW_MINIMIZE);
     EXPECT_EQ(OpenLogWindow(report, nullptr, 0), log);
     EXPECT_FALSE(IsIconic(logFrame));
-    EXPECT_EQ(LogLines(), Texts{});
+    EXPECT_EQ(LogLinesOf(report), Texts{});
     EXPECT_EQ(TabTexts(HwndOf(log->FileTabBar)), (Texts{"board.pcb.LOG"}));
 }
 
@@ -196,14 +163,14 @@ TEST_F(ReportLogWindow, TheLogIsSavedOnRequestOnlyWithTheOption) {
     std::string logPath = path + ".LOG";
 
     EXPECT_EQ(RequestLogSave(report), 0);
-    Pump([] { return false; }, 100);
+    PumpFor(100);
     EXPECT_FALSE(FileExists(logPath));
     EXPECT_EQ(log->ActiveDataFile->subType & kDocModified, 0);
 
     report->OptionFlags |= kOptionWriteLogFiles;
     EXPECT_EQ(RequestLogSave(report), 1);
-    EXPECT_TRUE(Pump([&] { return FileExists(logPath); }, 3000));
-    Pump([] { return false; }, 50);
+    EXPECT_TRUE(PumpUntil([&] { return FileExists(logPath); }, 3000));
+    PumpFor(50);
     EXPECT_EQ(ReadWholeFile(logPath), "net GND: 14 pins\r\nnet VCC: 9 pins\r\n");
     EXPECT_EQ(log->ActiveDataFile->subType & kDocModified, 0);
 }
@@ -211,9 +178,9 @@ TEST_F(ReportLogWindow, TheLogIsSavedOnRequestOnlyWithTheOption) {
 TEST_F(ReportLogWindow, AWorkersLinesGoToTheOpenLog) {
     OpenLogWindow(report, nullptr, 0);
     ASSERT_EQ(StartWorkerThread(report, LogsThreeLines, 0x4E47), 1);
-    EXPECT_TRUE(Pump([&] { return report->WorkerThread == nullptr; }, 5000));
-    Pump([] { return false; }, 30);
-    EXPECT_EQ(LogLines(), (Texts{"scan started", "12 nets", "scan done"}));
+    EXPECT_TRUE(PumpUntil([&] { return report->WorkerThread == nullptr; }, 5000));
+    PumpFor(30);
+    EXPECT_EQ(LogLinesOf(report), (Texts{"scan started", "12 nets", "scan done"}));
 }
 
 TEST_F(ReportLogWindow, ClosingTheReportWindowLeavesTheLogWindowStanding) {
@@ -223,7 +190,7 @@ TEST_F(ReportLogWindow, ClosingTheReportWindowLeavesTheLogWindowStanding) {
     HWND logFrame = HwndOf(log->Frame);
     EXPECT_EQ(CloseEditingWindow(report), 1);
     report = nullptr;
-    Pump([] { return false; }, 50);
+    PumpFor(50);
     ASSERT_TRUE(IsWindow(logFrame));
     EXPECT_EQ(GetWindow(logFrame, GW_OWNER), nullptr);
     EXPECT_EQ(log->LinkedWindow, nullptr);

@@ -28,24 +28,11 @@ constexpr uint8_t kInchSub = 3;
 HWND ShotWindow() {
     static HWND window;
     if (!window) {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-        windowClass.lpszClassName = "QvScreenshotTest";
-        RegisterClassA(&windowClass);
+        RegisterTestClass("QvScreenshotTest", DefWindowProcA, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         window = CreateWindowExA(0, "QvScreenshotTest", "", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth, kHeight,
                                  nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     }
     return window;
-}
-
-void Pump() {
-    for (int round = 0; round < 20; round++) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        Sleep(10);
-    }
 }
 
 }  // namespace
@@ -55,7 +42,7 @@ TEST(Win32Screenshot, WindowShowsTheRenderedDocument) {
     ASSERT_NE(hwnd, nullptr);
     SetWindowPos(hwnd, HWND_TOP, kLeft, kTop, kWidth, kHeight, SWP_SHOWWINDOW);
     UpdateWindow(hwnd);
-    Pump();
+    PumpFor(200);
     int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     ASSERT_EQ(RebuildBackBuffer({left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
                                  top + GetSystemMetrics(SM_CYVIRTUALSCREEN)}),
@@ -109,6 +96,6 @@ TEST(Win32Screenshot, WindowShowsTheRenderedDocument) {
     FreeEditingWindowRecord(window);
     for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
     SetWindowPos(hwnd, nullptr, 1200, 900, 10, 10, SWP_NOZORDER);
-    Pump();
+    PumpFor(200);
     FreeBackBuffer();
 }

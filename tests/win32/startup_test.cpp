@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,27 +22,10 @@
 #include "shell/trayicon.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/win32/startup.h"
+#include "tests/shell/window_list.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
-
-std::string ThisFolder() {
-    char path[MAX_PATH];
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string text(path, length);
-    return text.substr(0, text.find_last_of('\\') + 1);
-}
-
-bool WaitFor(const std::function<bool()>& done, int milliseconds) {
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        if (done()) return true;
-        // Messages for this thread's windows keep flowing while it waits.
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        Sleep(50);
-    }
-    return done();
-}
 
 // The text of a window of any process (WM_GETTEXT crosses processes).
 std::string TextOf(HWND window) {
@@ -56,39 +38,7 @@ std::string TextOf(HWND window) {
 
 // The top-level windows of the class that belong to the process.
 std::vector<HWND> WindowsOf(DWORD process, const char* className) {
-    struct Search {
-        DWORD process;
-        const char* className;
-        std::vector<HWND> found;
-    } search = {process, className, {}};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner == s->process && ClassOf(window) == s->className) s->found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// The editing window frames of the process: classes "Quorvanta" and three
-// hexadecimal digits.
-std::vector<HWND> FramesOf(DWORD process) {
-    std::pair<DWORD, std::vector<HWND>> frames = {process, {}};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(data);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            std::string name = ClassOf(window);
-            if (owner == found->first && name.size() == 12 && name.rfind("Quorvanta", 0) == 0)
-                found->second.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&frames));
-    return frames.second;
+    return WindowsOfProcess(process, [className](HWND window) { return ClassOf(window) == className; });
 }
 
 std::string Lower(std::string text) {
@@ -120,41 +70,6 @@ public:
     std::vector<std::string> names;
 };
 
-// A started Quorvanta.exe; ended by force only if a test left it running.
-class Program {
-public:
-    Program(const std::string& arguments, const std::string& folder) {
-        std::string line = "\"" + ThisFolder() + "Quorvanta.exe\"" + (arguments.empty() ? "" : " " + arguments);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                 folder.empty() ? nullptr : folder.c_str(), &startup, &info);
-    }
-    ~Program() {
-        if (!started) return;
-        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
-        CloseHandle(info.hProcess);
-        CloseHandle(info.hThread);
-    }
-    // The exit code, or STILL_ACTIVE when it has not ended within the time.
-    DWORD WaitForExit(int milliseconds) {
-        WaitForSingleObject(info.hProcess, DWORD(milliseconds));
-        DWORD code = STILL_ACTIVE;
-        GetExitCodeProcess(info.hProcess, &code);
-        return code;
-    }
-    bool Running() { return WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT; }
-    DWORD Id() const { return info.dwProcessId; }
-
-    BOOL started = FALSE;
-    PROCESS_INFORMATION info = {};
-};
-
-void CloseAllWindows() {
-    while (NextMember(&EditingWindowList) != &EditingWindowList)
-        CloseEditingWindow(WindowOfNode(NextMember(&EditingWindowList)));
-}
-
 // ---- A window of this process that stands in for a running program.
 
 struct StandInLog {
@@ -177,11 +92,7 @@ LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 HWND MakeWindow(const char* className, WNDPROC procedure, DWORD style, int x, int y, int width, int height) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = className;
-    RegisterClassA(&windowClass);
+    RegisterTestClass(className, procedure);
     return CreateWindowExA(0, className, className, style, x, y, width, height, nullptr, nullptr,
                            GetModuleHandleA(nullptr), nullptr);
 }
@@ -295,7 +206,7 @@ TEST_F(HiddenWindow, ClosingTheLastWindowLetsTheTimerQuit) {
     HWND frame = HwndOf(record->Frame);
     ASSERT_TRUE(IsWindow(frame));
     SendMessageA(frame, WM_CLOSE, 0, 0);   // the user closes it: Quit follows as a posted command
-    EXPECT_TRUE(WaitFor([&] { return !IsWindow(frame); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(frame); }, 5000));
     EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
     EXPECT_EQ(RunProgramTick(), kTickQuit);
     MSG message;
@@ -483,7 +394,7 @@ TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
     Program first("-t", ThisFolder());
     ASSERT_TRUE(first.started);
     HWND hidden = nullptr;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(PumpUntil(
         [&] {
             std::vector<HWND> found = WindowsOf(first.Id(), "Quorvanta-6");
             hidden = found.empty() ? nullptr : found[0];
@@ -503,7 +414,7 @@ TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
     ASSERT_TRUE(second.started);
     EXPECT_EQ(second.WaitForExit(20000), 0u);
     HWND frame = nullptr;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(PumpUntil(
         [&] {
             std::vector<HWND> found = FramesOf(first.Id());
             frame = found.empty() ? nullptr : found[0];
@@ -514,12 +425,12 @@ TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
     auto shows = [&](const std::string& name) {
         return Lower(TextOf(frame)).find(Lower(folder.path + name)) != std::string::npos;
     };
-    EXPECT_TRUE(WaitFor([&] { return shows("a.txt"); }, 5000)) << TextOf(frame);
+    EXPECT_TRUE(PumpUntil([&] { return shows("a.txt"); }, 5000)) << TextOf(frame);
 
     // A third start soon after: the young window takes its file.
     Program third("b.txt", folder.path);
     EXPECT_EQ(third.WaitForExit(20000), 0u);
-    EXPECT_TRUE(WaitFor([&] { return shows("b.txt"); }, 5000)) << TextOf(frame);
+    EXPECT_TRUE(PumpUntil([&] { return shows("b.txt"); }, 5000)) << TextOf(frame);
     EXPECT_EQ(FramesOf(first.Id()).size(), 1u);
 
     // Only a message with the tag is taken.
@@ -533,7 +444,7 @@ TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
     // closes it and takes the tray icon down, and the program ends.
     PostMessageA(hidden, WM_COMMAND, kTrayShutdown, 0);
     HWND question = nullptr;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(PumpUntil(
         [&] {
             std::vector<HWND> found = WindowsOf(first.Id(), "#32770");
             question = found.empty() ? nullptr : found[0];
@@ -552,7 +463,7 @@ TEST(SecondStart, APlainStartShowsAWindowAndEndsWhenItIsClosed) {
     Program program("", ThisFolder());
     ASSERT_TRUE(program.started);
     HWND frame = nullptr;
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(PumpUntil(
         [&] {
             // The window exists a moment before it is shown: wait for both.
             std::vector<HWND> found = FramesOf(program.Id());

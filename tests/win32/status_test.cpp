@@ -22,6 +22,7 @@
 #include "shell/statuspanes.h"
 #include "shell/statustexts.h"
 #include "shell/win32/statusbar.h"
+#include "tests/win32/window_helpers.h"
 
 namespace {
 
@@ -61,17 +62,8 @@ protected:
     static void SetUpTestSuite() {
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);
-        WNDCLASSA frameClass = {};
-        frameClass.lpfnWndProc = DefWindowProcA;
-        frameClass.hInstance = GetModuleHandleA(nullptr);
-        frameClass.lpszClassName = "QuorStatusTest";
-        frameClass.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
-        RegisterClassA(&frameClass);
-        WNDCLASSA helpClass = {};
-        helpClass.lpfnWndProc = MenuHelpStandIn;
-        helpClass.hInstance = GetModuleHandleA(nullptr);
-        helpClass.lpszClassName = "QuorMenuHelpStandIn";
-        RegisterClassA(&helpClass);
+        RegisterTestClass("QuorStatusTest", DefWindowProcA, HBRUSH(COLOR_WINDOW + 1));
+        RegisterTestClass("QuorMenuHelpStandIn", MenuHelpStandIn);
 
         frame = CreateWindowA("QuorStatusTest", "status", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 900, 500,
                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);

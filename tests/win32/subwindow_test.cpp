@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,17 +19,14 @@
 #include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/win32/subwindow.h"
+#include "tests/core/test_items.h"
+#include "tests/testfiles.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
 
-void Pump(int milliseconds) {
-    for (int waited = 0; waited < milliseconds; waited += 10) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
-        Sleep(10);
-    }
-}
+using testfiles::CountDocuments;
+using testitems::FreeCells;
 
 std::string TitleOf(HWND window) {
     char text[64] = {};
@@ -42,37 +37,14 @@ std::string TitleOf(HWND window) {
 // A window of a class of the test's own: the dialog that holds a preview,
 // or the canvas of the drag marks.
 HWND OwnerWindow(const char* className, HBRUSH background, int x, int y, int width, int height) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hbrBackground = background;
-    windowClass.lpszClassName = className;
-    RegisterClassA(&windowClass);
+    RegisterTestClass(className, DefWindowProcA, background);
     return CreateWindowExA(WS_EX_TOPMOST, className, "", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
                            nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
-long long FreeCells() {
-    FreeCell(AllocCell());
-    return CellPoolFreeCount();
-}
-
-int CountDocuments(EditingWindow* record) {
-    int n = 0;
-    Cell* ring = WindowRing(record);
-    for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) n += m->tag == kTagDataFileNode;
-    return n;
-}
-
 std::string TempFile(const char* name, const char* bytes) {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    std::string path = std::string(folder) + name;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file) {
-        std::fputs(bytes, file);
-        std::fclose(file);
-    }
+    std::string path = TempFilePath(name);
+    testfiles::WriteWholeFile(path, bytes);
     return path;
 }
 
@@ -110,7 +82,7 @@ TEST(Win32SubWindow, APreviewInsideItsOwnerShowsAndClosesADocument) {
     HWND view = HwndOf(record->View);
     EXPECT_EQ(ClassOf(view), "QuorTxt");
     EXPECT_EQ(GetParent(view), window);
-    Pump(50);
+    PumpFor(50);
     SetFocus(field);
     ASSERT_EQ(GetFocus(), field);
 
@@ -120,7 +92,7 @@ TEST(Win32SubWindow, APreviewInsideItsOwnerShowsAndClosesADocument) {
     ASSERT_NE(record->ActiveDataFile, nullptr);
     EXPECT_EQ(EditorKindOf(record), 4);
     EXPECT_EQ(GetFocus(), field);
-    Pump(50);
+    PumpFor(50);
     view = HwndOf(record->View);
     EXPECT_EQ(ClassOf(view), "QuorDwg");
     RECT client, viewRect;
@@ -133,7 +105,7 @@ TEST(Win32SubWindow, APreviewInsideItsOwnerShowsAndClosesADocument) {
     // Keys sent to the window itself and the system's close go nowhere.
     EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, 'A', 0), 0);
     EXPECT_EQ(SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
-    Pump(50);
+    PumpFor(50);
     EXPECT_TRUE(IsWindow(window));
     EXPECT_NE(record->ActiveDataFile, nullptr);
 
@@ -180,7 +152,7 @@ TEST(Win32DragMarks, OutlinesAreInvertedAndASecondDrawingErasesThem) {
     ASSERT_NE(canvas, nullptr);
     SetWindowPos(canvas, HWND_TOPMOST, 30, 30, kCanvasWidth, kCanvasHeight, SWP_SHOWWINDOW);
     UpdateWindow(canvas);
-    Pump(100);
+    PumpFor(100);
     // A grey block under part of the marks, so that inverting is seen on
     // more than one colour.
     HDC dc = GetDC(canvas);

@@ -1,5 +1,6 @@
 // Helpers the Windows window tests share: what a real window shows and holds,
-// and the start-up share that frames need.
+// the start-up share that frames need, message pumps, test window classes
+// and a started Quorvanta.exe with its frames.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,35 @@
 #include "shell/monitors.h"
 #include "shell/optionsettings.h"
 #include "shell/pictures.h"
+
+// Dispatches this thread's messages every 10 ms until done() answers true or
+// the time is up; answers what done() answers last.
+inline bool PumpUntil(const std::function<bool()>& done, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 10) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        if (done()) return true;
+        Sleep(10);
+    }
+    return done();
+}
+
+// Dispatches this thread's messages for the time, so that what was posted,
+// shown or invalidated before has been handled.
+inline void PumpFor(int milliseconds) {
+    PumpUntil([] { return false; }, milliseconds);
+}
+
+// Registers a window class of the test's own in this module; a second
+// registration of the name is refused quietly and the first one stays.
+inline void RegisterTestClass(const char* className, WNDPROC procedure, HBRUSH background = nullptr) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = className;
+    RegisterClassA(&windowClass);
+}
 
 inline std::string ClassOf(HWND window) {
     char name[64] = {};
@@ -77,4 +108,81 @@ inline std::vector<uint32_t> Screenshot(HWND window, int width, int height) {
     DeleteDC(memory);
     ReleaseDC(window, windowDc);
     return pixels;
+}
+
+// The path of a file of that name in the system's temporary folder.
+inline std::string TempFilePath(const char* name) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    return std::string(temp) + name;
+}
+
+// The folder of the test binary, with a trailing backslash: Quorvanta.exe is
+// built beside it.
+inline std::string ThisFolder() {
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string text(path, length);
+    return text.substr(0, text.find_last_of('\\') + 1);
+}
+
+// A started Quorvanta.exe; ended by force only if a test left it running.
+class Program {
+public:
+    Program(const std::string& arguments, const std::string& folder) {
+        std::string line = "\"" + ThisFolder() + "Quorvanta.exe\"" + (arguments.empty() ? "" : " " + arguments);
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 folder.empty() ? nullptr : folder.c_str(), &startup, &info);
+    }
+    ~Program() {
+        if (!started) return;
+        if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
+        CloseHandle(info.hProcess);
+        CloseHandle(info.hThread);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    // The exit code, or STILL_ACTIVE when it has not ended within the time.
+    DWORD WaitForExit(int milliseconds) {
+        WaitForSingleObject(info.hProcess, DWORD(milliseconds));
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(info.hProcess, &code);
+        return code;
+    }
+    bool Running() { return WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT; }
+    DWORD Id() const { return info.dwProcessId; }
+
+    BOOL started = FALSE;
+    PROCESS_INFORMATION info = {};
+};
+
+// The top-level windows of the process that `wanted` accepts, in the
+// system's order.
+inline std::vector<HWND> WindowsOfProcess(DWORD process, const std::function<bool(HWND)>& wanted) {
+    struct Search {
+        DWORD process;
+        const std::function<bool(HWND)>& wanted;
+        std::vector<HWND> found;
+    } search = {process, wanted, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s->process && s->wanted(window)) s->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The editing window frames of the process: classes "Quorvanta" and three
+// hexadecimal digits; only the visible ones when asked.
+inline std::vector<HWND> FramesOf(DWORD process, bool onlyVisible = false) {
+    return WindowsOfProcess(process, [onlyVisible](HWND window) {
+        std::string name = ClassOf(window);
+        return name.size() == 12 && name.rfind("Quorvanta", 0) == 0 && (!onlyVisible || IsWindowVisible(window));
+    });
 }

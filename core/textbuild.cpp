@@ -393,9 +393,22 @@ int EndLine(OutCursor& out, const char* lineStart, const char* ending, size_t en
 
 // ---- Text pieces
 
+// Copied a character at a time: most texts are a field name or a few
+// characters, for which finding the length first costs more than the copy.
 int AppendText(OutCursor& out, const char* text) {
     if (!out.at || !text) return 0;
-    return PutCut(out, text, std::strlen(text));
+    if (RoomOf(out) < 0) {
+        out.truncated = true;
+        return 0;
+    }
+    char* at = out.at;
+    char* last = out.end - 1;   // the NUL's place
+    while (*text && at < last) *at++ = *text++;
+    if (*text) out.truncated = true;
+    *at = 0;
+    int written = int(at - out.at);
+    out.at = at;
+    return written;
 }
 
 int CopyText(char* buffer, size_t size, const char* text) {
@@ -662,9 +675,15 @@ int AppendFraction16(OutCursor& out, uint16_t fraction, int decimals) {
 int AppendHex(OutCursor& out, uint32_t value, int digits) {
     if (!out.at || digits <= 0) return 0;
     if (digits > 8) digits = 8;
-    char text[8];
-    for (int i = digits - 1; i >= 0; i--, value >>= 4) text[i] = kHexDigits[value & 15];
-    return PutWhole(out, text, size_t(digits));
+    if (RoomOf(out) < digits) {   // a number goes whole or not at all
+        out.truncated = true;
+        Terminate(out);
+        return 0;
+    }
+    for (int i = digits - 1; i >= 0; i--, value >>= 4) out.at[i] = kHexDigits[value & 15];
+    out.at += digits;
+    *out.at = 0;
+    return digits;
 }
 
 int FormatHex(char* buffer, size_t size, uint32_t value, int digits) {

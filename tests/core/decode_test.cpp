@@ -24,12 +24,7 @@ using namespace testitems;
 
 namespace {
 
-class DecodeTest : public ::testing::Test {
-protected:
-    void SetUp() override { doc = NewDocument(); }
-    void TearDown() override { CloseDocument(doc); }
-    Cell* doc = nullptr;
-};
+class DecodeTest : public DocumentTest {};
 
 std::string TextOf(const Cell* first) {
     char buffer[64];

@@ -20,12 +20,7 @@ using namespace testitems;
 
 namespace {
 
-class ExtentsTest : public ::testing::Test {
-protected:
-    void SetUp() override { doc = NewDocument(); }
-    void TearDown() override { CloseDocument(doc); }
-    Cell* doc = nullptr;
-};
+class ExtentsTest : public DocumentTest {};
 
 Extents Grown(Cell* item) {
     Extents e = EmptyExtents();

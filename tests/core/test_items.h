@@ -1,9 +1,11 @@
 // Builders for the item tests: a document to put items in, and the items
 // that have no constructor (Components with their header and labels,
 // Spirals, PixelArrays, Fill outlines), laid out as the document model
-// lays them out; a bare ring of records and a settled Cell pool for the
-// tests that count Cells.
+// lays them out; a test fixture holding one document, a bare ring of
+// records and a settled Cell pool for the tests that count Cells.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <vector>
@@ -55,6 +57,15 @@ inline long long SettledFreeCount() {
     for (Cell* cell : cells) FreeCell(cell);
     return CellPoolFreeCount();
 }
+
+// A test with a new empty document in `doc`, closed with all it holds
+// afterwards.
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override { doc = NewDocument(); }
+    void TearDown() override { CloseDocument(doc); }
+    Cell* doc = nullptr;
+};
 
 // Appends the sub-cells after `last` in order, each a plain double with
 // sub-type 6; answers the last cell.

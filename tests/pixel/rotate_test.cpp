@@ -18,12 +18,7 @@ using namespace testitems;
 
 namespace {
 
-class RotateTest : public ::testing::Test {
-protected:
-    void SetUp() override { doc = NewDocument(); }
-    void TearDown() override { CloseDocument(doc); }
-    Cell* doc = nullptr;
-};
+class RotateTest : public DocumentTest {};
 
 // The image's pixels, row by row from the top, rows separated by "/".
 std::string Pixels(const PixelBuffer* b) {

@@ -30,15 +30,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testfiles::ProgramPath;
 using Texts = std::vector<std::string>;
 using testfiles::DocumentLines;
-
-std::string Program(const fs::path& path) {
-    std::string text = path.string();
-    for (char& c : text)
-        if (c == '/') c = '\\';
-    return text;
-}
 
 class DocumentsTest : public testfiles::TempFolderTest<> {
 protected:
@@ -60,7 +54,7 @@ protected:
     }
     std::string Write(const char* name, const std::string& text) {
         std::ofstream(folder / name, std::ios::binary) << text;
-        return Program(folder / name);
+        return ProgramPath(folder / name);
     }
     Texts Tabs() { return FakeTabTexts(window->FileTabBar); }
 
@@ -242,7 +236,7 @@ TEST_F(DocumentsTest, UniqueNames) {
 TEST_F(DocumentsTest, QueuedFilesOpenOneAtATime) {
     std::string a = Write("a.txt", "alpha\nbeta\n");
     std::string b = Write("b.txt", "gamma\n");
-    ASSERT_EQ(QueueFilesByPattern(window, Program(folder / "*.txt").c_str(), 0, -1), 1);
+    ASSERT_EQ(QueueFilesByPattern(window, ProgramPath(folder / "*.txt").c_str(), 0, -1), 1);
     EXPECT_EQ(OpenNextQueuedFile(window), 1);
     Cell* first = window->ActiveDataFile;
     ASSERT_NE(first, nullptr);
@@ -260,7 +254,7 @@ TEST_F(DocumentsTest, AQueuedFileOpenAlreadyLeavesTheRestQueued) {
     std::string a = Write("a.txt", "alpha\n");
     Write("b.txt", "beta\n");
     ASSERT_NE(LoadDataFile(window, a.c_str(), 0, 0), nullptr);
-    QueueFilesByPattern(window, Program(folder / "*.txt").c_str(), 0, -1);
+    QueueFilesByPattern(window, ProgramPath(folder / "*.txt").c_str(), 0, -1);
     EXPECT_EQ(OpenNextQueuedFile(window), 1);
     EXPECT_EQ(Tabs(), (Texts{"a.txt"}));
     EXPECT_EQ(OpenNextQueuedFile(window), 1);
@@ -269,7 +263,7 @@ TEST_F(DocumentsTest, AQueuedFileOpenAlreadyLeavesTheRestQueued) {
 
 TEST_F(DocumentsTest, AQueuedFileThatCannotBeReadLeavesNothing) {
     ResetMessageBoxFake();
-    std::string gone = Program(folder / "gone.txt");
+    std::string gone = ProgramPath(folder / "gone.txt");
     Write("gone.txt", "x\n");
     QueueFilesByPattern(window, gone.c_str(), 0, -1);
     fs::remove(folder / "gone.txt");
@@ -318,7 +312,7 @@ TEST_F(DocumentsTest, AFailedReloadKeepsTheOldDocument) {
     EXPECT_EQ(TheMessageBoxFake().shown.size(), 1u);
 
     // A new file that cannot be read leaves no empty document behind.
-    EXPECT_EQ(LoadDataFile(window, Program(folder / "none.txt").c_str(), 0, 0), nullptr);
+    EXPECT_EQ(LoadDataFile(window, ProgramPath(folder / "none.txt").c_str(), 0, 0), nullptr);
     EXPECT_EQ(DataFileNodeOfTab(window, 1), nullptr);
 }
 

@@ -34,6 +34,8 @@
 
 namespace fs = std::filesystem;
 
+using testfiles::ProgramPath;
+
 namespace {
 
 WindowHandle Handle(uintptr_t n) { return reinterpret_cast<WindowHandle>(n); }
@@ -56,14 +58,6 @@ std::vector<std::string> Queued(EditingWindow* window) {
         paths.push_back(path);
     }
     return paths;
-}
-
-// Slashes as the platform layer hands paths to portable code.
-std::string Program(const fs::path& path) {
-    std::string text = path.string();
-    for (char& c : text)
-        if (c == '/') c = '\\';
-    return text;
 }
 
 // Every test starts at tick 0 with no window, no tray icon and a settings
@@ -275,7 +269,7 @@ TEST_F(ProgramTimer, TheNinthTickLoadsSoundsAndCursors) {
 
 TEST_F(ProgramTimer, AForwardedStartGoesToAYoungWindowElseToANewOneLikeIt) {
     std::ofstream(folder / "a.txt") << "a";
-    const std::string expectedPath = Program(fs::canonical(folder) / "a.txt");
+    const std::string expectedPath = ProgramPath(fs::canonical(folder) / "a.txt");
     struct Case {
         const char* name;
         int youngestAge;          // -1: no window
@@ -310,7 +304,7 @@ TEST_F(ProgramTimer, AForwardedStartGoesToAYoungWindowElseToANewOneLikeIt) {
         size_t before = Windows().size();
         SearchTextGiven = 2;
         std::string line = "C:\\Tools\\qv.exe " + std::string(c.switches) + "a.txt";
-        std::string text = BuildForwardingRecord(line.c_str(), Program(folder).c_str());
+        std::string text = BuildForwardingRecord(line.c_str(), ProgramPath(folder).c_str());
         EditingWindow* got = ReceiveForwardedStart(text.c_str());
         ASSERT_NE(got, nullptr);
         EXPECT_EQ(SearchTextGiven, 0);

@@ -4,6 +4,7 @@
 // or not at all. No writer allocates or calls the C library's formatting.
 #include "core/textbuild.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -108,8 +109,13 @@ void WriteDigits(char* p, uint64_t value, int length) {
     if (d > p) *--d = char('0' + value);
 }
 
-// Writes the decimal digits of `value` forward at `p`; answers the end.
+// Writes the decimal digits of `value` forward at `p`; answers the end. A
+// one-digit value also writes the byte after it.
 char* WriteUnsigned(char* p, uint64_t value) {
+    if (value < 100) {   // the usual whole part, placed without a branch on its length
+        std::memcpy(p, kDigitPairs + 2 * value + (value < 10), 2);
+        return p + 1 + (value >= 10);
+    }
     int length = DecimalLength(value);
     WriteDigits(p, value, length);
     return p + length;
@@ -284,6 +290,23 @@ size_t FormRealText(char* text, double value, int decimals) {
     return size_t(p - text);
 }
 
+// The '0' characters that end the text, counted eight at a time: in a
+// little-endian word the last character is the highest byte, so the zero
+// bytes left by taking away '0' from each count from the top.
+size_t TrailingZeroCount(const char* text, size_t length) {
+    static_assert(std::endian::native == std::endian::little);
+    size_t count = 0;
+    while (length - count >= 8) {
+        uint64_t word;
+        std::memcpy(&word, text + length - count - 8, 8);
+        uint64_t other = word ^ 0x3030303030303030u;
+        if (other) return count + size_t(std::countl_zero(other) / 8);
+        count += 8;
+    }
+    while (count < length && text[length - count - 1] == '0') count++;
+    return count;
+}
+
 enum RealForm {
     kRealTrimmed,         // no trailing zeros, no bare point
     kRealCompact,         // trimmed, no zero before the point
@@ -304,10 +327,13 @@ int AppendRealForm(OutCursor& out, double value, int decimals, RealForm form) {
     char* start = text;
     // Only a text with a point is changed: 0 decimals, "nan" and "inf" stay.
     if (ClampDecimals(decimals) > 0 && std::isfinite(value)) {
+        // The point ends the run of zeros: no form trims into the whole part.
+        size_t zeros = TrailingZeroCount(text, length);
         if (form == kRealTrimmed || form == kRealCompact || form == kRealOneDecimal) {
-            while (text[length - 1] == '0') length--;
+            length -= zeros;
         } else if (form == kRealCompactDecimal) {
-            while (text[length - 1] == '0' && text[length - 2] != '.') length--;
+            size_t kept = zeros < size_t(ClampDecimals(decimals)) ? zeros : size_t(ClampDecimals(decimals)) - 1;
+            length -= kept;
         }
         if (text[length - 1] == '.') {
             if (form == kRealTrimmed || form == kRealCompact) length--;

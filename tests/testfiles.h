@@ -2,10 +2,10 @@
 // one new document, a Layer record to add to it, a board with two layers
 // for the record tests, a buffered file that frees itself, whole files read
 // and written in the program's path form (backslashes) as the system reads
-// them, a folder of its own for each test, the documents a window holds, a
-// text document's lines, a report window's log lines and the first line
-// where two texts differ. Built into the native tests and the Windows tests
-// alike.
+// them, a folder of its own for each test, the documents a window holds and
+// the files queued in it, a text document's lines, a report window's log
+// lines and the first line where two texts differ. Built into the native
+// tests and the Windows tests alike.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -131,6 +131,19 @@ inline int CountDocuments(EditingWindow* window) {
     Cell* ring = WindowRing(window);
     for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) n += m->tag == kTagDataFileNode;
     return n;
+}
+
+// The paths queued in the window to be opened, in ring order.
+inline std::vector<std::string> QueuedPaths(EditingWindow* window) {
+    std::vector<std::string> paths;
+    char path[1024];
+    Cell* ring = WindowRing(window);
+    for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) {
+        if (m->tag != kTagQueuedFile) continue;
+        CopyCellTextRaw(path, sizeof path, m->link);
+        paths.push_back(path);
+    }
+    return paths;
 }
 
 // The texts of a text document's lines (its members of tag 13), in order.

@@ -10,6 +10,7 @@
 
 namespace {
 
+using testitems::FreeRecord;
 using testitems::FreeRing;
 using testitems::NewRing;
 
@@ -33,12 +34,6 @@ std::vector<int> ChainValues(Cell* owner) {
     std::vector<int> values;
     for (Cell* c = owner->link; c; c = c->link) values.push_back(c->value);
     return values;
-}
-
-// A record outside any ring: its chain and then the cell go back.
-void FreeRecord(Cell* record) {
-    FreeChain(record);
-    FreeCell(record);
 }
 
 }  // namespace

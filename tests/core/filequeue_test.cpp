@@ -55,14 +55,8 @@ protected:
     std::vector<std::string> Queued() const {
         std::vector<std::string> names;
         std::string prefix = ProgramPath(folder) + "\\";
-        Cell* ring = WindowRing(window);
-        for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) {
-            if (m->tag != kTagQueuedFile) continue;
-            char path[kMaxPathSize];
-            CopyCellTextRaw(path, sizeof path, m->link);
-            std::string text = path;
-            names.push_back(text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text);
-        }
+        for (const std::string& path : testfiles::QueuedPaths(window))
+            names.push_back(path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path);
         return names;
     }
 

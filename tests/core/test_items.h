@@ -29,6 +29,12 @@ struct CodeValue {
 inline Cell* NewDocument() { return CreateDataFile(nullptr, nullptr, 2u << 16); }
 inline void CloseDocument(Cell* head) { ReleaseCellTree(head->link); }
 
+// Frees a record outside any ring: its chain, then the cell.
+inline void FreeRecord(Cell* record) {
+    FreeChain(record);
+    FreeCell(record);
+}
+
 // A ring of records holding only its head.
 inline Cell* NewRing() {
     Cell* head = AllocCell();

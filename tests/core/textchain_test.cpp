@@ -12,6 +12,7 @@
 
 namespace {
 
+using testitems::FreeRecord;
 using testitems::FreeRing;
 using testitems::NewRing;
 
@@ -19,11 +20,6 @@ Cell* NewRecord(const char* text) {
     Cell* record = AllocCell();
     StoreCellText(record, text);
     return record;
-}
-
-void FreeRecord(Cell* record) {
-    FreeChain(record);
-    FreeCell(record);
 }
 
 // The consecutive text cells from `first` on.

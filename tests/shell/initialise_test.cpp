@@ -40,13 +40,6 @@ std::string Setting(const char* key) {
     return GetSetting(key, value, sizeof value) < 0 ? "<none>" : value;
 }
 
-std::vector<EditingWindow*> Windows() {
-    std::vector<EditingWindow*> list;
-    for (Cell* node = NextMember(&EditingWindowList); node != &EditingWindowList; node = NextMember(node))
-        list.push_back(WindowOfNode(node));
-    return list;
-}
-
 // Each test starts with empty settings, two measured monitors, the
 // program's resources and a program folder of its own.
 class StartUp : public testfiles::TempFolderTest<> {
@@ -88,7 +81,7 @@ protected:
     }
     EditingWindow* Run(int expected = 0) {
         EXPECT_EQ(InitialiseApplication(), expected);
-        std::vector<EditingWindow*> windows = Windows();
+        std::vector<EditingWindow*> windows = ListedWindows();
         return windows.empty() ? nullptr : windows[0];
     }
     std::vector<std::string> trace;

@@ -35,30 +35,12 @@
 namespace fs = std::filesystem;
 
 using testfiles::ProgramPath;
+using testfiles::QueuedPaths;
 
 namespace {
 
 WindowHandle Handle(uintptr_t n) { return reinterpret_cast<WindowHandle>(n); }
 
-std::vector<EditingWindow*> Windows() {
-    std::vector<EditingWindow*> list;
-    for (Cell* node = NextMember(&EditingWindowList); node != &EditingWindowList; node = NextMember(node))
-        list.push_back(WindowOfNode(node));
-    return list;
-}
-
-// The paths queued in a window, in ring order.
-std::vector<std::string> Queued(EditingWindow* window) {
-    std::vector<std::string> paths;
-    Cell* ring = WindowRing(window);
-    for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) {
-        if (m->tag != kTagQueuedFile) continue;
-        char path[1024];
-        CopyCellTextRaw(path, sizeof path, m->link);
-        paths.push_back(path);
-    }
-    return paths;
-}
 
 // Every test starts at tick 0 with no window, no tray icon and a settings
 // file of its own; program-wide values it touches are put back.
@@ -128,14 +110,14 @@ protected:
 TEST_F(ProgramTimer, TheFirstTickRunsTheStartUp) {
     EXPECT_EQ(RunProgramTick(), kTickRan);
     EXPECT_EQ(TimerTicks, 1u);
-    ASSERT_EQ(Windows().size(), 1u);
+    ASSERT_EQ(ListedWindows().size(), 1u);
     EXPECT_EQ(TheWindowSystemFake().ticksPosted.size(), 1u);   // the new window got the first tick
 }
 
 TEST_F(ProgramTimer, ATrayStartEndsTheFirstTickAfterTheStartUp) {
     ProgramCommandLine = "\"C:\\qv.exe\" -t";
     EXPECT_EQ(RunProgramTick(), kTickInitialised);
-    EXPECT_TRUE(Windows().empty());
+    EXPECT_TRUE(ListedWindows().empty());
     EXPECT_TRUE(TheWindowSystemFake().ticksPosted.empty());
     EXPECT_EQ(RunProgramTick(), kTickRan);
 }
@@ -165,7 +147,7 @@ TEST_F(ProgramTimer, TheProgramQuitsWhenNoWindowAndNoTrayIconRemain) {
         ProgramCommandLine = c.commandLine;
         uint32_t quitAt = 0;
         while (TimerTicks < 300 && !quitAt) {
-            if (TimerTicks == c.closeWindowAt && !Windows().empty()) CloseEditingWindow(Windows()[0]);
+            if (TimerTicks == c.closeWindowAt && !ListedWindows().empty()) CloseEditingWindow(ListedWindows()[0]);
             if (TimerTicks == c.trayDownAt) ShowTrayIcon(kTrayIconDelete);
             if (RunProgramTick() == kTickQuit) quitAt = TimerTicks;
         }
@@ -192,7 +174,7 @@ TEST_F(ProgramTimer, ASettingsChangeIsWrittenTwentyFourTicksLater) {
 
 TEST_F(ProgramTimer, EveryTickReachesTheProgramWindowsThenTheEditingWindowsLastFirst) {
     RunProgramTick();
-    EditingWindow* older = Windows()[0];
+    EditingWindow* older = ListedWindows()[0];
     EditingWindow* younger = OpenNewEditingWindow(1);
     ASSERT_NE(younger, nullptr);
     // A record whose window is not made yet is counted but gets nothing.
@@ -215,7 +197,7 @@ TEST_F(ProgramTimer, EveryTickReachesTheProgramWindowsThenTheEditingWindowsLastF
 
 TEST_F(ProgramTimer, TheClockAndTheVisualSoundFollowTheSeconds) {
     RunProgramTick();
-    EditingWindow* window = Windows()[0];
+    EditingWindow* window = ListedWindows()[0];
     OptionFlags &= ~kOptionSoundblasterTones;   // sounds are shown, not played
     TheWindowSystemFake().time.second = 10;
     RunProgramTick();                           // a new second
@@ -301,7 +283,7 @@ TEST_F(ProgramTimer, AForwardedStartGoesToAYoungWindowElseToANewOneLikeIt) {
             youngest->BarsHidden = c.barsHidden;
             youngest->OptionFlags = kDefaultOptionFlags ^ 0x10;
         }
-        size_t before = Windows().size();
+        size_t before = ListedWindows().size();
         SearchTextGiven = 2;
         std::string line = "C:\\Tools\\qv.exe " + std::string(c.switches) + "a.txt";
         std::string text = BuildForwardingRecord(line.c_str(), ProgramPath(folder).c_str());
@@ -309,11 +291,11 @@ TEST_F(ProgramTimer, AForwardedStartGoesToAYoungWindowElseToANewOneLikeIt) {
         ASSERT_NE(got, nullptr);
         EXPECT_EQ(SearchTextGiven, 0);
         EXPECT_EQ(got != youngest, c.newWindow);
-        EXPECT_EQ(Windows().size(), before + (c.newWindow ? 1 : 0));
+        EXPECT_EQ(ListedWindows().size(), before + (c.newWindow ? 1 : 0));
         EXPECT_EQ(EditorKindOf(got), c.kind);
         EXPECT_EQ(got->OptionFlags & allBars, c.bars);
         if (youngest && c.newWindow) EXPECT_EQ(got->OptionFlags & ~allBars, youngest->OptionFlags & ~allBars);
-        EXPECT_EQ(Queued(got), std::vector<std::string>{expectedPath});
+        EXPECT_EQ(QueuedPaths(got), std::vector<std::string>{expectedPath});
     }
 }
 

@@ -1,9 +1,19 @@
 // What the tests of open editing windows share, native and under Wine alike:
-// closing every window of the program's list between tests.
+// the windows of the program's list, and closing them all between tests.
 #pragma once
+
+#include <vector>
 
 #include "shell/editwindow.h"
 #include "shell/frame.h"
+
+// The records of the EditingWindowList, first to last.
+inline std::vector<EditingWindow*> ListedWindows() {
+    std::vector<EditingWindow*> list;
+    for (Cell* node = NextMember(&EditingWindowList); node != &EditingWindowList; node = NextMember(node))
+        list.push_back(WindowOfNode(node));
+    return list;
+}
 
 // Closes the windows of the EditingWindowList one after another, first to
 // last, until the list is empty.

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "core/textchain.h"
 #include "core/units.h"
 #include "tests/core/test_items.h"
+#include "tests/testfiles.h"
 
 using namespace testitems;
 
@@ -61,13 +61,7 @@ protected:
 
 // A unit pair of the Units record: factor cell and name cell of index i.
 void AddUnit(Cell* head, int index, double factor, int precision, const char* name) {
-    Cell* record = GetHeaderRecord(head, kHeaderKeyUnits);
-    Cell* last = record;
-    while (last->link) last = last->link;
-    CellWord nameWords[2] = {};
-    std::memcpy(nameWords, name, std::strlen(name));
-    last = ChainAppendFields(last, 3, ValueSubType(precision, 0), uint16_t(index), WordOf(factor), WordOfInt(0));
-    ChainAppendFields(last, 15, 0, uint16_t(index), nameWords[0], nameWords[1]);
+    testfiles::AddUnit(GetHeaderRecord(head, kHeaderKeyUnits), uint16_t(index), factor, precision, name);
 }
 
 }  // namespace

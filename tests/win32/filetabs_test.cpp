@@ -25,12 +25,10 @@
 #include "shell/win32/filetabs.h"
 #include "shell/initialise.h"
 #include "shell/win32/initialise.h"
+#include "shell/win32/quicklaunch.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
-
-HWND HwndOf(WindowHandle w) { return reinterpret_cast<HWND>(w); }
-WindowHandle HandleOf(HWND w) { return reinterpret_cast<WindowHandle>(w); }
 
 EditingWindow* Shown = nullptr;   // the record the stand-in frame serves
 

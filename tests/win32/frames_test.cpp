@@ -33,14 +33,6 @@
 
 namespace {
 
-std::string TitleOf(HWND window) {
-    char text[256] = {};
-    DWORD_PTR got = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                        &got);
-    return text;
-}
-
 HWND ChildOfClass(HWND parent, const char* className) {
     return FindWindowExA(parent, nullptr, className, nullptr);
 }
@@ -125,7 +117,7 @@ TEST_F(Frames, EachKindHasItsFrameClassTitleMenuViewAndBars) {
         std::string className = ClassOf(frame);
         EXPECT_EQ(className.size(), 12u) << className;
         EXPECT_EQ(className.substr(0, 9), "Quorvanta") << className;
-        EXPECT_EQ(TitleOf(frame), titles[kind - 1]);
+        EXPECT_EQ(TextOf(frame), titles[kind - 1]);
         EXPECT_EQ(GetMenu(frame), EditorMenus[kind - 1]) << kind;
         EXPECT_NE(EditorMenus[kind - 1], nullptr);
         EXPECT_EQ(GetWindowLongPtrA(frame, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(window));
@@ -269,7 +261,7 @@ TEST_F(Frames, DroppedAndForwardedFilesOpenInTheirWindowOnLaterTicks) {
     ASSERT_NO_FATAL_FAILURE(WriteTextFile(path, "dropped\r\n"));
     EditingWindow* window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenWithQueuedFile(path, &window));
-    EXPECT_NE(TitleOf(HwndOf(window->Frame)).find("qv-frames-drop.txt"), std::string::npos);
+    EXPECT_NE(TextOf(HwndOf(window->Frame)).find("qv-frames-drop.txt"), std::string::npos);
     DeleteFileA(path.c_str());
 }
 
@@ -425,17 +417,10 @@ TEST(ProgramFrames, TheEditorSwitchOpensThatKindsFrame) {
     for (const Case& c : cases) {
         Program program(c.argument, ThisFolder());
         ASSERT_TRUE(program.started) << c.argument;
-        HWND frame = nullptr;
-        EXPECT_TRUE(PumpUntil(
-            [&] {
-                std::vector<HWND> found = FramesOf(program.Id(), true);
-                frame = found.empty() ? nullptr : found[0];
-                return frame != nullptr;
-            },
-            20000))
-            << c.argument;
+        HWND frame = WaitForWindow([&] { return FramesOf(program.Id(), true); }, 20000);
+        EXPECT_NE(frame, nullptr) << c.argument;
         if (frame) {
-            EXPECT_EQ(TitleOf(frame), c.title);
+            EXPECT_EQ(TextOf(frame), c.title);
             EXPECT_NE(GetMenu(frame), nullptr) << c.argument;
             PostMessageA(frame, WM_CLOSE, 0, 0);
         }

@@ -39,12 +39,6 @@ using testfiles::LogLinesOf;
 using testfiles::ReadWholeFile;
 using Texts = std::vector<std::string>;
 
-std::string TitleOf(HWND window) {
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 uint32_t LogsThreeLines(EditingWindow* window) {
@@ -118,7 +112,7 @@ TEST_F(ReportLogWindow, OpensBesideItsWindowAsATextDocumentNamedAfterTheFile) {
     EXPECT_EQ(DataFileKind(head), kEditorText);
     EXPECT_EQ(head->value, FileTypeCodeOf('A', 'T'));
     EXPECT_EQ(DocumentPath(head), path + ".LOG");
-    EXPECT_EQ(TitleOf(logFrame), path + ".LOG");
+    EXPECT_EQ(TextOf(logFrame), path + ".LOG");
     EXPECT_EQ(TabTexts(HwndOf(log->FileTabBar)), (Texts{"board.pcb.LOG"}));
     Texts lines = LogLinesOf(report);
     ASSERT_EQ(lines.size(), 1u);

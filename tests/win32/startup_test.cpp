@@ -27,15 +27,6 @@
 
 namespace {
 
-// The text of a window of any process (WM_GETTEXT crosses processes).
-std::string TextOf(HWND window) {
-    std::vector<char> text(65536, 0);
-    DWORD_PTR got = 0;
-    SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
-                        5000, &got);
-    return text.data();
-}
-
 // The top-level windows of the class that belong to the process.
 std::vector<HWND> WindowsOf(DWORD process, const char* className) {
     return WindowsOfProcess(process, [className](HWND window) { return ClassOf(window) == className; });
@@ -393,14 +384,8 @@ TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
 
     Program first("-t", ThisFolder());
     ASSERT_TRUE(first.started);
-    HWND hidden = nullptr;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            std::vector<HWND> found = WindowsOf(first.Id(), "Quorvanta-6");
-            hidden = found.empty() ? nullptr : found[0];
-            return hidden != nullptr;
-        },
-        20000));
+    HWND hidden = WaitForWindow([&] { return WindowsOf(first.Id(), "Quorvanta-6"); }, 20000);
+    ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(TextOf(hidden), "Quorvanta Hidden Frame");
     EXPECT_FALSE(IsWindowVisible(hidden));
 
@@ -413,14 +398,8 @@ TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
     Program second("a.txt", folder.path);
     ASSERT_TRUE(second.started);
     EXPECT_EQ(second.WaitForExit(20000), 0u);
-    HWND frame = nullptr;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            std::vector<HWND> found = FramesOf(first.Id());
-            frame = found.empty() ? nullptr : found[0];
-            return frame != nullptr;
-        },
-        10000));
+    HWND frame = WaitForWindow([&] { return FramesOf(first.Id()); }, 10000);
+    ASSERT_NE(frame, nullptr);
     // The new window opens the file on a later tick and names it in its title.
     auto shows = [&](const std::string& name) {
         return Lower(TextOf(frame)).find(Lower(folder.path + name)) != std::string::npos;
@@ -443,14 +422,8 @@ TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
     // Shutdown from the tray menu: the question names the open window; Yes
     // closes it and takes the tray icon down, and the program ends.
     PostMessageA(hidden, WM_COMMAND, kTrayShutdown, 0);
-    HWND question = nullptr;
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            std::vector<HWND> found = WindowsOf(first.Id(), "#32770");
-            question = found.empty() ? nullptr : found[0];
-            return question != nullptr;
-        },
-        10000));
+    HWND question = WaitForWindow([&] { return WindowsOf(first.Id(), "#32770"); }, 10000);
+    ASSERT_NE(question, nullptr);
     EXPECT_EQ(TextOf(question), "Quorvanta Quick Launch");
     EXPECT_EQ(TextOf(GetDlgItem(question, 0xFFFF)),
               "There is still one Quorvanta editing window open harboring\na total of two data files.\n\nAre you sure?");

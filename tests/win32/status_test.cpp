@@ -21,13 +21,11 @@
 #include "shell/quicklaunch.h"
 #include "shell/statuspanes.h"
 #include "shell/statustexts.h"
+#include "shell/win32/quicklaunch.h"
 #include "shell/win32/statusbar.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
-
-HWND HwndOf(WindowHandle w) { return reinterpret_cast<HWND>(w); }
-WindowHandle HandleOf(HWND w) { return reinterpret_cast<WindowHandle>(w); }
 
 // What the stand-in help window was told last.
 UINT HelpItem = 0xFFFF;

@@ -28,12 +28,6 @@ namespace {
 using testfiles::CountDocuments;
 using testitems::FreeCells;
 
-std::string TitleOf(HWND window) {
-    char text[64] = {};
-    GetWindowTextA(window, text, sizeof text);
-    return text;
-}
-
 // A window of a class of the test's own: the dialog that holds a preview,
 // or the canvas of the drag marks.
 HWND OwnerWindow(const char* className, HBRUSH background, int x, int y, int width, int height) {
@@ -68,7 +62,7 @@ TEST(Win32SubWindow, APreviewInsideItsOwnerShowsAndClosesADocument) {
     std::string className = ClassOf(window);
     EXPECT_EQ(className.size(), 14u) << className;
     EXPECT_EQ(className.substr(0, 11), "Quorvanta-6") << className;
-    EXPECT_EQ(TitleOf(window), "Quorvanta-6");
+    EXPECT_EQ(TextOf(window), "Quorvanta-6");
     EXPECT_EQ(GetWindow(window, GW_OWNER), owner);
     EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_POPUP);
     EXPECT_TRUE(IsWindowVisible(window));
@@ -100,7 +94,7 @@ TEST(Win32SubWindow, APreviewInsideItsOwnerShowsAndClosesADocument) {
     GetClientRect(view, &viewRect);
     EXPECT_EQ(viewRect.right, client.right);
     EXPECT_EQ(viewRect.bottom, client.bottom);
-    EXPECT_EQ(TitleOf(window), "Quorvanta-6");   // a sub-window's title never names the document
+    EXPECT_EQ(TextOf(window), "Quorvanta-6");   // a sub-window's title never names the document
 
     // Keys sent to the window itself and the system's close go nowhere.
     EXPECT_EQ(SendMessageA(window, WM_KEYDOWN, 'A', 0), 0);

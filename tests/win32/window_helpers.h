@@ -36,6 +36,20 @@ inline void PumpFor(int milliseconds) {
     PumpUntil([] { return false; }, milliseconds);
 }
 
+// Dispatches this thread's messages until find() answers a window or the
+// time is up; answers the first window found, or null when none came.
+inline HWND WaitForWindow(const std::function<std::vector<HWND>()>& find, int milliseconds) {
+    HWND window = nullptr;
+    PumpUntil(
+        [&] {
+            std::vector<HWND> found = find();
+            window = found.empty() ? nullptr : found[0];
+            return window != nullptr;
+        },
+        milliseconds);
+    return window;
+}
+
 // Registers a window class of the test's own in this module; a second
 // registration of the name is refused quietly and the first one stays.
 inline void RegisterTestClass(const char* className, WNDPROC procedure, HBRUSH background = nullptr) {
@@ -45,6 +59,15 @@ inline void RegisterTestClass(const char* className, WNDPROC procedure, HBRUSH b
     windowClass.hbrBackground = background;
     windowClass.lpszClassName = className;
     RegisterClassA(&windowClass);
+}
+
+// The text of a window of any process (WM_GETTEXT crosses processes).
+inline std::string TextOf(HWND window) {
+    std::vector<char> text(65536, 0);
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                        5000, &got);
+    return text.data();
 }
 
 inline std::string ClassOf(HWND window) {

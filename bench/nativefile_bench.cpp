@@ -220,26 +220,37 @@ void BM_NativeFile_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_NativeFile_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
+// Each save follows a load of the document it saves, timed alike, and the
+// save's time per load is reported too: on a machine whose speed changes
+// from minute to minute the two are compared only run against run.
 void BM_NativeFile_Save(benchmark::State& state) {
-    Session session;
-    if (!session.Load()) {
-        state.SkipWithError("the bench file did not load");
-        return;
-    }
     const std::string path = "/tmp/qv-bench-native-save.pcb";
     LocalTime now = {2024, 1, 0, 1, 12, 0, 0, 0};
     FilePtr file(NewBufferedFile());
+    double loading = 0, saving = 0;   // seconds
     for (auto _ : state) {
+        auto session = std::make_unique<Session>();
+        auto start = std::chrono::steady_clock::now();
+        if (!session->Load()) {
+            state.SkipWithError("the bench file did not load");
+            return;
+        }
+        auto loaded = std::chrono::steady_clock::now();
         if (!OpenWriteFile(file.get(), path.c_str())) {
             state.SkipWithError("cannot create the save file");
             return;
         }
-        uint32_t answer = WriteNativeDataFile(session.window, file.get(), (kEditorPcb << 16) | kFileTypeNative6, now);
+        uint32_t answer = WriteNativeDataFile(session->window, file.get(), (kEditorPcb << 16) | kFileTypeNative6, now);
         if (!CloseFile(file.get()) || answer != kFileTypeNative6) state.SkipWithError("the save failed");
+        double saved = std::chrono::duration<double>(std::chrono::steady_clock::now() - loaded).count();
+        loading += std::chrono::duration<double>(loaded - start).count();
+        saving += saved;
+        state.SetIterationTime(saved);
     }
+    if (loading > 0) state.counters["per_load"] = saving / loading;
     state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(path)));
     std::remove(path.c_str());
 }
-BENCHMARK(BM_NativeFile_Save)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_NativeFile_Save)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 
 }  // namespace

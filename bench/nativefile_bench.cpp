@@ -1,8 +1,9 @@
 // Loading and saving a large native data file: a generated PCB file of about
 // 50 MB (QV_BENCH_NATIVE_MB to change it) holding many items of every kind,
 // made once in /tmp and kept. Reported: the load time and its ratio to
-// `wc -l` on the same file, the save time, and the peak memory of one load
-// against the file's size (measured first, in a fresh pool).
+// `wc -l` on the same file, the save time and its ratio to the load, and
+// the peak memory of one load against the file's size (measured first, in a
+// fresh pool).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -174,15 +175,12 @@ long StatusKilobytes(const char* field) {
     return -1;
 }
 
+// One run of `wc -l` on the bench file; 0 when it could not run.
 double WcSeconds() {
     std::string command = "wc -l < '" + BenchFilePath() + "' > /dev/null";
-    double best = 1e9;
-    for (int i = 0; i < 3; i++) {
-        auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) return 0;
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) return 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Registered first, so that its load takes its cells from the system and
@@ -202,9 +200,13 @@ void BM_NativeFile_LoadPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_NativeFile_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Each load is paired with a run of `wc -l` right after it, so that the
+// ratio holds on a machine whose speed changes from minute to minute.
 void BM_NativeFile_Load(benchmark::State& state) {
-    double wc = WcSeconds();
-    double loading = 0;   // seconds, the loads alone
+    BenchFilePath();
+    WcSeconds();   // the file in the page cache, for both
+    double wc = 0, loading = 0;   // seconds
+    bool counted = true;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         auto session = std::make_unique<Session>();
@@ -212,10 +214,15 @@ void BM_NativeFile_Load(benchmark::State& state) {
         loading += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();   // the release is not the load's
         session.reset();
+        double once = WcSeconds();
+        counted = counted && once > 0;
+        wc += once;
         state.ResumeTiming();
     }
-    state.counters["wc_l_ms"] = wc * 1000;
-    if (wc > 0 && state.iterations() > 0) state.counters["per_wc_l"] = loading / double(state.iterations()) / wc;
+    if (counted && state.iterations() > 0) {
+        state.counters["wc_l_ms"] = wc / double(state.iterations()) * 1000;
+        state.counters["per_wc_l"] = loading / wc;
+    }
     state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(BenchFilePath())));
 }
 BENCHMARK(BM_NativeFile_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);

@@ -70,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ReadCsvFile(nullptr, document, file, path.c_str(), kFileTypeCsv) != ((1u << 16) | kFileTypeCsv)) std::abort();
     CloseFile(file);
     size_t index = 0;
-    std::vector<char> text(csv.size() + 16 * table.size() + 64);
+    // Aligning pads a number column's cells to its widest cell and moves
+    // them right, so a read line can be several times its record's length.
+    std::vector<char> text(6 * csv.size() + 64);
     for (Cell* member = NextMember(document); member != document; member = NextMember(member)) {
         if (member->tag != 13) continue;
         CopyCellTextRaw(text.data(), text.size(), member->link);

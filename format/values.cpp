@@ -6,6 +6,7 @@
 // the wrong units.
 #include "format/values.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -110,30 +111,32 @@ UnitLook LookUpUnit(Cell* context, int index) {
 // to 7 characters, not empty); 0 when none is. `factor` receives its
 // factor. Looked up per call: a record holds at most 32 cells.
 int FindReadUnit(Cell* head, const char* word, double* factor) {
-    const Cell* names[16] = {};
-    const Cell* factors[16] = {};
     Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
+    // Bit i of `named`: index i has a name cell; of `matching`: index i's
+    // name is the word.
+    uint32_t named = 0, matching = 0;
     for (const Cell* c = record ? record->link : nullptr; c; c = c->link) {
-        int index = c->value & 0x0F;
-        if (c->tag == kTagUnitFactor) factors[index] = c;
-        else if (c->tag == kTagUnitName) names[index] = c;
+        if (c->tag != kTagUnitName) continue;
+        uint32_t bit = 1u << (c->value & 0x0F);
+        UnitName name = NameOfCell(c);
+        name.text[kUnitWordLength] = 0;
+        named |= bit;
+        if (std::strcmp(name.text, word) == 0) matching |= bit;
+        else matching &= ~bit;
     }
-    for (int i = 0; i < 16; i++) {
-        bool same;
-        if (names[i]) {
-            UnitName name = NameOfCell(names[i]);
-            name.text[kUnitWordLength] = 0;
-            same = std::strcmp(name.text, word) == 0;
-        } else {
-            same = std::strcmp(i == 0 ? "\"" : i == 1 ? "mm" : "", word) == 0;
-        }
-        if (same) {
-            *factor = factors[i] ? UsableFactor(GetCellValue(factors[i])) : i == 1 ? 25.4 : 1.0;
-            return i;
-        }
+    if (!(named & 1) && std::strcmp(word, "\"") == 0) matching |= 1;
+    if (!(named & 2) && std::strcmp(word, "mm") == 0) matching |= 2;
+    if (!*word) matching |= ~named & 0xFFFCu;   // the other unnamed units have an empty name
+    if (!matching) {
+        *factor = 1.0;
+        return 0;
     }
-    *factor = 1.0;
-    return 0;
+    int index = std::countr_zero(matching);
+    const Cell* last = nullptr;   // the factor cell that counts: the last of the index
+    for (const Cell* c = record ? record->link : nullptr; c; c = c->link)
+        if (c->tag == kTagUnitFactor && (c->value & 0x0F) == index) last = c;
+    *factor = last ? UsableFactor(GetCellValue(last)) : index == 1 ? 25.4 : 1.0;
+    return index;
 }
 
 // ---- Number writing
@@ -555,7 +558,7 @@ double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) {
         else StoreDouble(cell, numerator);
         cell->subType = ValueSubType(precision, index);
     }
-    return numerator / denominator;
+    return ratio ? numerator / denominator : numerator;
 }
 
 double ReadUnitValue() { return 0.0; }

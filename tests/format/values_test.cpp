@@ -173,6 +173,25 @@ TEST_F(ValuesTest, ValueReadersStopAtTheirDelimiter) {
     EXPECT_EQ(ReadGridSnapValue(head, &grid, cursor), 0);
 }
 
+// A unit word is read with the first unit whose name it is; a later name or
+// factor of a unit replaces its earlier one.
+TEST_F(ValuesTest, AUnitWordNamesTheFirstUnitThatHasIt) {
+    Cell* units = FindHeaderRecord(head, kHeaderKeyUnits);
+    AddUnit(units, 4, 2.0, 0, "cm");
+    AddUnit(units, 4, 3.0, 0, "dm");   // unit 4 is now "dm" at 3
+    AddUnit(units, 5, 10.0, 0, "cm");
+    AddUnit(units, 6, 7.0, 0, "mil");
+    const struct { const char* text; int unit; double value; } cases[] = {
+        {"6cm", 5, 0.6}, {"6dm", 4, 2.0}, {"7mil", 2, 0.007}, {"6mm", 1, 6 / 25.4}, {"6\"", 0, 6.0},
+    };
+    for (const auto& c : cases) {
+        Cell cell = {};
+        const char* cursor = c.text;
+        EXPECT_DOUBLE_EQ(ReadUnitValue(head, &cell, cursor), c.value) << c.text;
+        EXPECT_EQ(ValueUnit(&cell), c.unit) << c.text;
+    }
+}
+
 TEST_F(ValuesTest, LengthsWithoutAUnitsRecordUseTheDefaults) {
     Cell* other = CreateDataFile(nullptr, nullptr, (kEditorDrawing << 16) | 0x4336);
     Cell cell = {};

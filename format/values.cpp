@@ -110,6 +110,15 @@ UnitLook LookUpUnit(Cell* context, int index) {
 // later cell replacing an earlier one) is the first named by the word (cut
 // to 7 characters, not empty); 0 when none is. `factor` receives its
 // factor. Looked up per call: a record holds at most 32 cells.
+// Unit words are a few characters: compared in place, not by a call.
+bool SameWord(const char* a, const char* b) {
+    while (*a && *a == *b) {
+        a++;
+        b++;
+    }
+    return *a == *b;
+}
+
 int FindReadUnit(Cell* head, const char* word, double* factor) {
     Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
     // Bit i of `named`: index i has a name cell; of `matching`: index i's
@@ -121,11 +130,11 @@ int FindReadUnit(Cell* head, const char* word, double* factor) {
         UnitName name = NameOfCell(c);
         name.text[kUnitWordLength] = 0;
         named |= bit;
-        if (std::strcmp(name.text, word) == 0) matching |= bit;
+        if (SameWord(name.text, word)) matching |= bit;
         else matching &= ~bit;
     }
-    if (!(named & 1) && std::strcmp(word, "\"") == 0) matching |= 1;
-    if (!(named & 2) && std::strcmp(word, "mm") == 0) matching |= 2;
+    if (!(named & 1) && SameWord(word, "\"")) matching |= 1;
+    if (!(named & 2) && SameWord(word, "mm")) matching |= 2;
     if (!*word) matching |= ~named & 0xFFFCu;   // the other unnamed units have an empty name
     if (!matching) {
         *factor = 1.0;

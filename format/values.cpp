@@ -105,11 +105,6 @@ UnitLook LookUpUnit(Cell* context, int index) {
     return look;
 }
 
-// Which of the 16 units a length is read with (the inch mark at index 0 and
-// "mm" at 25.4 at index 1, then what the DataFile's Units record sets, a
-// later cell replacing an earlier one) is the first named by the word (cut
-// to 7 characters, not empty); 0 when none is. `factor` receives its
-// factor. Looked up per call: a record holds at most 32 cells.
 // Unit words are a few characters: compared in place, not by a call.
 bool SameWord(const char* a, const char* b) {
     while (*a && *a == *b) {
@@ -119,6 +114,11 @@ bool SameWord(const char* a, const char* b) {
     return *a == *b;
 }
 
+// Which of the 16 units a length is read with (the inch mark at index 0 and
+// "mm" at 25.4 at index 1, then what the DataFile's Units record sets, a
+// later cell replacing an earlier one) is the first named by the word (cut
+// to 7 characters, not empty); 0 when none is. `factor` receives its
+// factor. Looked up per call: a record holds at most 32 cells.
 int FindReadUnit(Cell* head, const char* word, double* factor) {
     Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
     // Bit i of `named`: index i has a name cell; of `matching`: index i's

@@ -11,6 +11,7 @@
 #include "core/textchain.h"
 #include "core/undo.h"
 #include "format/savefile.h"
+#include "shell/commandcodes.h"
 #include "shell/docinfo.h"
 #include "shell/documents.h"
 #include "shell/filetabs.h"
@@ -166,6 +167,6 @@ int RequestLogSave(EditingWindow* report) {
     EditingWindow* log = LogWindowOf(report);
     if (!log) return 0;
     log->ActiveDataFile->subType |= kDocModified;
-    PostFrameCommand(log->Frame, kFileSaveCommand);
+    PostFrameCommand(log->Frame, CMD_FILE_SAVE);
     return 1;
 }

@@ -11,7 +11,6 @@
 #include "shell/editwindow.h"
 
 constexpr uint32_t kOptionWriteLogFiles = 0x1000;   // "Write Log Files to Disk"
-constexpr uint32_t kFileSaveCommand = 18003;
 constexpr int kLogLineLimit = 4095;                 // longer lines are split
 
 // The name of the log of a document at `path`: the path and ".LOG".

@@ -12,7 +12,7 @@
 
 #include "core/textcursor.h"
 #include "shell/editwindow.h"
-#include "shell/frame.h"   // CreateEditingWindow, CloseEditingWindow
+#include "shell/openclose.h"   // CreateEditingWindow, CloseEditingWindow
 
 // ---- Program path
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shell/editwindow.h"
-#include "shell/frame.h"
+#include "shell/openclose.h"
 
 // The records of the EditingWindowList, first to last.
 inline std::vector<EditingWindow*> ListedWindows() {

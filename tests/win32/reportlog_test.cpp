@@ -19,7 +19,7 @@
 #include "render/strokefont.h"
 #include "shell/docinfo.h"
 #include "shell/documents.h"
-#include "shell/frame.h"
+#include "shell/openclose.h"
 #include "shell/initialise.h"
 #include "shell/monitors.h"
 #include "shell/optionsettings.h"

@@ -4,16 +4,16 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/sound.h"
 #include "core/textbuild.h"
 #include "format/opensequence.h"
 #include "format/savefile.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
 #include "shell/backups.h"
 #include "shell/documents.h"
-#include "shell/quicklaunch.h"   // LocalTime
 #include "shell/quitexitsave.h"
-#include "shell/sound.h"
 
 uint32_t ChangeCheckBusy = 0;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Nonzero while a change check runs: its message boxes activate frames
 // again, which must not start a second check.

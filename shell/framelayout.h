@@ -1,7 +1,7 @@
 // Where the children of a frame go, and the frame's minimum size.
 #pragma once
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 constexpr int kFrameMinimumWidth = 240;
 constexpr int kFrameMinimumHeight = 180;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Ticks during which the cross-hair stays where a menu left it; each
 // frame's tick counts it down, a menu selection sets it to 0.

@@ -4,7 +4,7 @@
 // shell/posix/frame.cpp natively).
 #pragma once
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Puts the record into the EditingWindowList. Sharing `share`'s documents:
 // the record takes its creation tick, option word and editor kind, joins its

@@ -2,7 +2,7 @@
 // commands' positions.
 #pragma once
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The frame rectangle (left, top, right, bottom) of a new window on a
 // monitor: half its width and height, a quarter of them in from its left

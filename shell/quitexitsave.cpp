@@ -6,13 +6,13 @@
 #include <string>
 
 #include "core/datafile.h"
+#include "core/sound.h"
 #include "core/undo.h"
 #include "format/savefile.h"
 #include "platform/messagebox.h"
 #include "shell/backups.h"
 #include "shell/openclose.h"
 #include "shell/resourcetext.h"
-#include "shell/sound.h"
 #include "shell/startup.h"
 #include "shell/statustexts.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/cell.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The Quit command: the window's documents close only when no other window
 // shares them. For each document that needs saving the question "Exit Save

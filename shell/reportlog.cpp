@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/filequeue.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "core/undo.h"
 #include "format/savefile.h"
 #include "shell/commandcodes.h"
-#include "shell/docinfo.h"
 #include "shell/documents.h"
 #include "shell/filetabs.h"
 #include "shell/quicklaunch.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 constexpr uint32_t kOptionWriteLogFiles = 0x1000;   // "Write Log Files to Disk"
 constexpr int kLogLineLimit = 4095;                 // longer lines are split

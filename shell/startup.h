@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/editwindow.h"
 #include "core/textcursor.h"
-#include "shell/editwindow.h"
 #include "shell/openclose.h"   // CreateEditingWindow, CloseEditingWindow
 
 // ---- Program path

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The right edges of the five status parts for a status bar `width` pixels
 // wide: text windows 120, 120, 210; graphic windows 200, 360 with the

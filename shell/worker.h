@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Posted to the frame when the worker's procedure has returned (wParam 0,
 // lParam 0); the frame answers with StopWorkerThread.

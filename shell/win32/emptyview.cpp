@@ -4,8 +4,8 @@
 
 #include <vector>
 
+#include "render/pictures.h"
 #include "render/raster.h"
-#include "shell/pictures.h"
 #include "shell/win32/frame.h"
 
 void PaintEmptyView(HWND view) {

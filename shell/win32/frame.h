@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The window procedure of every frame class. The EditingWindow is the
 // creation parameter and then the frame's user data.

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Carries out a command the frame keeps; posts any other on to the view.
 LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM lParam);

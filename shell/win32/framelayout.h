@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The height of a window in pixels; 0 for none.
 int WindowHeight(HWND window);

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Passes the tick on to the view and tool windows and carries out the
 // frame's own timer duties.

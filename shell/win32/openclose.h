@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Makes (or remakes, keeping its size) the view of the window's editor kind;
 // for an editing window also sets the frame's class icon, title and menu.

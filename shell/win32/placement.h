@@ -1,7 +1,7 @@
 // Placing a frame on its monitor on Windows.
 #pragma once
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The rectangle of the window's monitor; the primary screen without a
 // monitor table.

@@ -2,7 +2,7 @@
 // laid out for its width.
 #pragma once
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The status bar with five owner-drawn parts and its tool-tip control.
 // Nothing when it exists.

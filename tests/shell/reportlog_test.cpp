@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/textchain.h"
 #include "format/savefile.h"
 #include "shell/commandcodes.h"
-#include "shell/docinfo.h"
 #include "shell/documents.h"
 #include "shell/filetabs.h"
 #include "shell/posix/documents_fake.h"

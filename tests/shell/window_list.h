@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "shell/openclose.h"
 
 // The records of the EditingWindowList, first to last.

@@ -1,7 +1,8 @@
 // Files brought in by the roads a user takes: named on the command line,
 // queued, loaded and reloaded, imported. Version 2 and 3 files whose lines of
 // width 0 become filled rectangles, at the top level and inside a component,
-// keep them through each road and through a save.
+// keep them through each road and through a save; a name of no file is
+// reported when it is opened, a wildcard that matches nothing is not.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -186,6 +187,44 @@ TEST_F(OpenPathsTest, ImportingAnOldFileLeavesTheDocumentAsItWas) {
         for (Cell* m = NextMember(head); m != head; m = NextMember(m)) after++;
         EXPECT_EQ(after, members);
         EXPECT_TRUE(LinesOf(head).empty());
+    }
+}
+
+// A name of no file is opened like any other and tells the user so, as a
+// file that cannot be read does; a wildcard names no file and is quiet.
+TEST_F(OpenPathsTest, ANameOfNoFileIsReportedWhenItsTurnComes) {
+    Write("here.txt", "here\r\n");
+    const std::string cannot = "\" cannot be opened for input.";
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* reported;   // the path in the box, relative to the folder; null: no box
+        int documents;
+    } cases[] = {
+        {"a file that is not there", "qv.exe gone.txt", "gone.txt", 0},
+        {"in a folder that is not there", "qv.exe none\\gone.txt", "none\\gone.txt", 0},
+        {"quoted", "qv.exe \"gone again.txt\"", "gone again.txt", 0},
+        {"beside one that is", "qv.exe gone.txt here.txt", "gone.txt", 1},
+        {"a wildcard that matches nothing", "qv.exe gone*.txt", nullptr, 0},
+        {"a file that is there", "qv.exe here.txt", nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SetCurrentFolder(ProgramPath(folder).c_str()));
+        ResetMessageBoxFake();
+        EditingWindow* window = NewWindow();
+        ParseCommandLine(window, c.line, 1);
+        while (OpenNextQueuedFile(window)) {
+        }
+        EXPECT_EQ(testfiles::CountDocuments(window), c.documents);
+        const auto& shown = TheMessageBoxFake().shown;
+        if (!c.reported) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "The data file: \"" + ProgramPath(folder) + "\\" + c.reported + cannot);
+        EXPECT_EQ(shown[0].caption, "Quorvanta");
     }
 }
 

@@ -5,13 +5,11 @@
 // reported when it is opened, a wildcard that matches nothing is not.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/datafile.h"
-#include "core/decode.h"
 #include "core/filequeue.h"
 #include "core/items.h"
 #include "format/nativefile.h"
@@ -24,6 +22,7 @@
 #include "shell/import.h"
 #include "shell/posix/documents_fake.h"
 #include "shell/posix/filetabs_fake.h"
+#include "tests/format/line_outlines.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -31,57 +30,17 @@ namespace {
 using testfiles::ProgramPath;
 using Texts = std::vector<std::string>;
 
-// A zero-width line and a wide one at the top level, a zero-width one in a
-// component; the digit lines are the same in both versions.
-const char kDigitLines[] =
-    "1 3 0 0 0 100 50\r\n"
-    "1 3 10 0 0 100 50\r\n"
-    "6 0 0 0 0 100 100 U1\x7FU1\r\n"
-    "1 3 0 10 20 60 40\r\n"
-    "3 0 3 100 200 60 60 30 1\r\n"
-    "0 0 0 1500 1500\r\n";
-
 struct OldFile {
     const char* name;
     std::string bytes;
 };
 const OldFile kOldFiles[] = {
-    {"old2.txt", std::string("Tavrel Version 2.0\r\n") + kDigitLines},
-    {"old3.txt", std::string("Tavrel Version 3.0 Data File\r\n-y3:4,2,Top\r\n") + kDigitLines},
+    {"old2.txt", lineoutlines::Version2File()},
+    {"old3.txt", lineoutlines::Version3File()},
 };
 
-// The Lines of a list, inside components too, in list order: "zero" or
-// "wide" for the width, then "rectangle" when the outline is the rectangle of
-// the line's two corners, "none" without an outline and "other" otherwise.
-void DescribeLines(Cell* list, const std::string& where, int depth, Texts& out) {
-    for (Cell* m = NextMember(list); m != list; m = NextMember(m)) {
-        if (ItemKind(m) == kItemComponent && m->link && depth < 4) {
-            DescribeLines(m->link, "component ", depth + 1, out);
-            continue;
-        }
-        if (m->tag != kItemLine) continue;
-        LineData line;
-        DecodeLine(&line, m);
-        std::vector<double> points;
-        for (Cell* v = FirstFillVertex(m); v; v = NextFillVertex(v)) {
-            points.push_back(v->a.d);
-            points.push_back(v->link->a.d);
-        }
-        const std::vector<double> corners = {line.x1, line.y1, line.x2, line.y1, line.x2, line.y2, line.x1, line.y2};
-        bool rectangle = points.size() == corners.size();
-        for (size_t i = 0; rectangle && i < corners.size(); i++) rectangle = std::fabs(points[i] - corners[i]) < 1e-9;
-        const char* outline = points.empty() ? "none" : rectangle ? "rectangle" : "other";
-        out.push_back(where + (line.width == 0.0 ? "zero: " : "wide: ") + outline);
-    }
-}
-
-Texts LinesOf(Cell* head) {
-    Texts lines;
-    if (head) DescribeLines(head, "", 0, lines);
-    return lines;
-}
-
-const Texts kFilled = {"zero: rectangle", "wide: none", "component zero: rectangle"};
+using lineoutlines::kFilled;
+using lineoutlines::LinesOf;
 
 class OpenPathsTest : public testfiles::TempFolderTest<> {
 protected:

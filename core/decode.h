@@ -150,8 +150,8 @@ void DecodeLine(LineData* out, Cell* item);
 // An Arc or DefaultArc. The start is brought into [0, 1); the sweep gets one
 // turn added when 0 or less (a missing sweep is so a full circle) or taken
 // off when above 1, the rotation one added when negative or taken off when
-// above 1, once each, so that -1.5 stays -0.5; the eccentricity is clamped
-// into [0, 1].
+// above 1, once each (a sweep of -1.5 becomes -0.5); the eccentricity is
+// clamped into [0, 1].
 void DecodeArc(ArcData* out, Cell* item);
 // A Spiral or DefaultSpiral. One that has its centre and both points but no
 // radius or angle gets the radii and angles from the points; one with its

@@ -187,8 +187,10 @@ const char* EditorTitle(int editorKind) {
 int AddDefaultRecords(Cell* dataFile, int editorKind) {
     if (!dataFile) return 0;
     switch (editorKind) {
-    case kEditorText:   // one empty line
-        return AppendTextLine(dataFile, "") ? 1 : 0;
+    case kEditorText: {   // one empty line, its empty text cell there for edits to rewrite in place
+        Cell* line = AppendTextLine(dataFile, "");
+        return line && ChainAppend(line, 0) ? 1 : 0;
+    }
     case kEditorPcb:   // the CAD kinds: five units, one "Master" layer
     case kEditorSchematic:
     case kEditorDrawing:

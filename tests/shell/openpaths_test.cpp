@@ -18,7 +18,7 @@
 #include "platform/posix/messagebox_fake.h"
 #include "shell/cmdline.h"
 #include "shell/documents.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "shell/import.h"
 #include "shell/posix/documents_fake.h"
 #include "shell/posix/filetabs_fake.h"

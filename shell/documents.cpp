@@ -325,6 +325,13 @@ void ActivateDataFile(EditingWindow* window, Cell* dataFile) {
     ShowDataFile(window, dataFile);
 }
 
+int RightClickFileTab(EditingWindow* window, int tab) {
+    Cell* node = DataFileNodeOfTab(window, tab);
+    if (!node || !node->link) return 0;
+    if (tab != SelectedTab(window) || window->ActiveDataFile != node->link) ActivateDataFile(window, node->link);
+    return 1;
+}
+
 int NextDataFile(EditingWindow* window, int noWrap) { return StepDataFile(window, noWrap, true); }
 int PreviousDataFile(EditingWindow* window, int noWrap) { return StepDataFile(window, noWrap, false); }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/settings.h"
 #include "core/textscan.h"
@@ -43,7 +44,7 @@ std::string FoldedPath(const std::string& path) {
     std::string folded = path;
     for (char& c : folded) {
         if (c == '/') c = '\\';
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        c = char(LowerAscii(c));
     }
     return folded;
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/filequeue.h"
 #include "core/textbuild.h"
 #include "core/textscan.h"
@@ -20,7 +21,6 @@ constexpr int kEditorKindLimit = 9;   // the highest EditorKind
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 // The program path: a quoted one up to and including its closing quote; an
 // unquoted one up to its first "." and on to the next blank. Answers where
@@ -132,7 +132,7 @@ int ParseCommandLine(EditingWindow* window, const char* text, int newWindow) {
 
         if (*at == '-' || *at == '/') {
             at++;
-            char letter = Lower(*at);
+            char letter = char(LowerAscii(*at));
             if (letter == 'f') {
                 bool caseSensitive = *at == 'F';
                 at++;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/settings.h"
 #include "core/textscan.h"
 #include "render/strokefont.h"
@@ -51,15 +52,6 @@ const GerberImportDefault kMissingDefaults[] = {
 
 void Trace(const char* step) {
     if (InitialisationTrace) InitialisationTrace->push_back(step);
-}
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (;; a++, b++) {
-        char ca = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
-        char cb = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
-        if (ca != cb) return false;
-        if (!ca) return true;
-    }
 }
 
 // The value of a key, at most `limit` characters; empty when missing.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/pixelbuffer.h"
 #include "core/settings.h"
@@ -28,19 +29,6 @@ constexpr uint16_t kLayerRatsnest = 0xFFFF;
 constexpr uint8_t kOriginFlood = 1;   // high nibble of an item's sub-type: made by the flood fill
 constexpr int kReOpenLimit = 10;
 constexpr int kSelectSubmenuLimit = 10;
-
-// ASCII letters compared without case, as the program's own texts are;
-// `n` < 0 compares the whole texts.
-bool SameIgnoringCase(const char* a, const char* b, int n) {
-    for (int i = 0; n < 0 || i < n; i++) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-    return true;
-}
 
 bool IsDrawnKind(int kind) {
     return kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 6;
@@ -326,7 +314,7 @@ MenuItemState FileState(const MenuFacts& f, const MenuEntry& e, int position, co
 
 int IsNativeClipboardText(const char* data, size_t size) {
     size_t n = sizeof kClipboardTag - 1;
-    return data && size >= n && SameIgnoringCase(data, kClipboardTag, int(n));
+    return data && size >= n && EqualNoCase(data, kClipboardTag, n);
 }
 
 int ColorDepthItem(int channels, int bits) {
@@ -403,7 +391,7 @@ MenuRule MenuRuleOf(int position, const char* title) {
         {"Help &?", kRuleHelp}, {"&Astro", kRuleAstro},
     };
     for (const auto& row : kTitles)
-        if (title && SameIgnoringCase(title, row.title, -1)) return row.rule;
+        if (title && EqualNoCase(title, row.title)) return row.rule;
     return kRuleOther;
 }
 

@@ -94,9 +94,6 @@ void ResetComponentOrder(ComponentOrder* order);
 // that range. 0 for an angle that is no number.
 double TurnsInCircle(double turns);
 
-// The head of the ring that the member belongs to.
-Cell* RingHead(Cell* member);
-
 // The type 6 line: a new Component (16-bit value `flags`) whose header holds
 // the values in order, then the name and the fields at `fields`, each ended
 // by the byte 0x7F or the end of the line: the name goes after the header's

@@ -72,7 +72,6 @@ namespace {
 using uchar = unsigned char;
 
 constexpr int kKeywordLimit = 31;
-constexpr uint8_t kTagTextLine = 13;
 
 bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
 

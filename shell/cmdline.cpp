@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/casefold.h"
+#include "core/datafile.h"
 #include "core/filequeue.h"
 #include "core/textbuild.h"
 #include "core/textscan.h"
@@ -16,8 +17,6 @@
 #include "shell/trayicon.h"
 
 namespace {
-
-constexpr int kEditorKindLimit = 9;   // the highest EditorKind
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -157,7 +156,7 @@ int ParseCommandLine(EditingWindow* window, const char* text, int newWindow) {
                 break;
             case 'e': {  // editor kind of the files after it, and of a new window
                 uint32_t kind = argument.empty() ? 0 : uint32_t(argument[0] & 0xF);
-                if (kind > kEditorKindLimit) kind = 0;   // no editor of that kind
+                if (kind > kEditorImageMap) kind = 0;   // no editor of that kind
                 fileKind = kind;
                 if (newWindow && kind) window->Header.subType = uint8_t((window->Header.subType & 0xF0) | kind);
                 break;

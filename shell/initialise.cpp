@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/casefold.h"
+#include "core/datafile.h"
 #include "core/settings.h"
 #include "core/textscan.h"
 #include "render/strokefont.h"
@@ -37,8 +38,9 @@ struct NamedCode {
     int code;
 };
 
-const NamedCode kEditorNames[] = {{"Txt", 1}, {"Pcb", 2}, {"Sch", 3}, {"Dwg", 4},
-                                  {"Emb", 5}, {"Gis", 6}, {"Pix", 7}, {"Ast", 8}};
+const NamedCode kEditorNames[] = {{"Txt", kEditorText},    {"Pcb", kEditorPcb},       {"Sch", kEditorSchematic},
+                                  {"Dwg", kEditorDrawing},  {"Emb", kEditorEmbroidery}, {"Gis", kEditorGisMap},
+                                  {"Pix", kEditorPixel},    {"Ast", kEditorAstro}};
 const NamedCode kPositionNames[] = {{"Center", 0}, {"Left", 1},     {"Right", 2},    {"Dual L/R", 3},
                                     {"Full", 4},   {"Top", 5},      {"Bottom", 6},   {"Dual T/B", 7},
                                     {"Max", 8},    {"Tres", 10}};

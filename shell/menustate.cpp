@@ -7,6 +7,7 @@
 
 #include "core/casefold.h"
 #include "core/datafile.h"
+#include "core/items.h"
 #include "core/pixelbuffer.h"
 #include "core/settings.h"
 #include "core/textchain.h"
@@ -24,14 +25,11 @@ const char kShutDownCaption[] = "Sh&ut Down Quorvanta";
 
 namespace {
 
-constexpr uint8_t kTagTextLine = 13;
-constexpr uint16_t kLayerRatsnest = 0xFFFF;
-constexpr uint8_t kOriginFlood = 1;   // high nibble of an item's sub-type: made by the flood fill
 constexpr int kReOpenLimit = 10;
 constexpr int kSelectSubmenuLimit = 10;
 
 bool IsDrawnKind(int kind) {
-    return kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 6;
+    return kind == kItemLine || kind == kItemArc || kind == kItemSpiral || kind == kItemPad || kind == kItemText;
 }
 
 // The facts of the file's items, Components entered: a Component continues
@@ -40,11 +38,11 @@ bool IsDrawnKind(int kind) {
 void GatherItemFacts(Cell* head, MenuFacts* facts) {
     Cell* member = NextMember(head);
     while (member != head) {
-        int kind = member->tag & 0x0F;
+        const uint8_t kind = ItemKind(member);
         if (IsDrawnKind(kind)) {
-            if (member->tag & 0xF0) facts->highlighted = 1;
-            if ((member->subType >> 4) == kOriginFlood) facts->floodLines = 1;
-            if (member->value == kLayerRatsnest) facts->ratsnest = 1;
+            if (ItemMarks(member)) facts->highlighted = 1;
+            if ((member->subType >> 4) == kOriginFloodFill) facts->floodLines = 1;
+            if (member->value == kRatnestLayer) facts->ratsnest = 1;
         }
         if (member->tag == kTagTextLine && member->link && member->link->tag == 0 && CellChars(member->link)[0] == '|')
             facts->dbaseText = 1;

@@ -33,7 +33,6 @@ const char* const kBuiltInTemplates[16] = {"EMPTY_GIS",  "EMPTY_ZUV",  "EMPTY_PI
 
 namespace {
 
-constexpr uint8_t kTagTextLine = 13;
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }

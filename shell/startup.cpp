@@ -18,7 +18,7 @@
 std::string ProgramPathStem;
 int ProgramFolderLength = 0;
 std::string ProgramCommandLine;
-int DefaultEditorKind = 2;
+int DefaultEditorKind = kEditorPcb;
 
 namespace {
 

@@ -650,7 +650,9 @@ TEST(RecordParts, FieldNamesCountAtMostThirtyOneCharacters) {
         size_t length = 0;
         ASSERT_EQ(NextFieldName(p, name, length), c.found) << c.line;
         EXPECT_STREQ(p, c.rest) << c.line;
-        if (c.found) EXPECT_EQ(std::string(name, length), c.name) << c.line;
+        if (c.found) {
+            EXPECT_EQ(std::string(name, length), c.name) << c.line;
+        }
     }
 }
 

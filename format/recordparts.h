@@ -33,8 +33,9 @@ Cell* ComponentHeaderOf(Cell* component);
 Cell* RingHead(const Cell* member);
 // A new Component of the item tag word with its inner list and a
 // ComponentHeader holding zeroed cells of the codes in order, a ring of its
-// own until it is linked (ReleaseCellTree takes it back whole). Null (nothing allocated) when the insertion point already lies
-// as deep in Components as records may nest them, or the pool gives out.
+// own until it is linked (ReleaseCellTree takes it back whole). Null, with
+// nothing allocated, when the insertion point already lies as deep in
+// Components as records may nest them, or the pool gives out.
 Cell* NewEmptyComponent(const Cell* dataFile, const Cell* insertion, uint32_t tagWord,
                         std::initializer_list<uint8_t> headerCodes);
 // The text of a chain of text cells, trailing blanks and tabs dropped.

@@ -166,7 +166,8 @@ int RedrawItem(EditingWindow* window, Cell* item) {
 
 int DrawItemHighlighted(EditingWindow* window, Cell* item) {
     if (!item) return 0;
-    uint32_t colour = (ItemMarks(item) & kItemMarkHighlight) == kItemMarkHighlighted ? kHighlightWhite : kHighlightYellow;
+    const bool highlighted = (ItemMarks(item) & kItemMarkHighlight) == kItemMarkHighlighted;
+    uint32_t colour = highlighted ? kHighlightWhite : kHighlightYellow;
     return DrawItem(window, item, colour, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/decode.h"
+#include "core/editwindow.h"
 #include "core/extents.h"
 #include "core/items.h"
 #include "core/textbuild.h"
@@ -25,8 +26,7 @@
 #include "format/version4.h"
 #include "graphic/view.h"
 #include "nets/componentfields.h"
-#include "shell/editwindow.h"
-#include "shell/quicklaunch.h"
+#include "platform/clock.h"
 
 namespace {
 

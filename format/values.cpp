@@ -12,6 +12,7 @@
 
 #include "core/casefold.h"
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/geometry.h"
 #include "core/items.h"
 #include "core/tables.h"
@@ -19,7 +20,6 @@
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "format/headerrecords.h"
-#include "shell/editwindow.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "core/casefold.h"
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/settings.h"
 #include "core/textscan.h"
 #include "format/opensequence.h"
@@ -16,7 +17,6 @@
 #include "platform/file.h"
 #include "platform/messagebox.h"
 #include "platform/programpath.h"
-#include "shell/editwindow.h"
 #include "shell/quicklaunch.h"
 
 namespace {

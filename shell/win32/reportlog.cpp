@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "core/datafile.h"
-#include "shell/frame.h"
+#include "shell/openclose.h"
 #include "shell/reportlog.h"
 #include "shell/win32/quicklaunch.h"
 

@@ -163,6 +163,7 @@ constexpr uint8_t kPadShapeRectangle = 2;   // the shape of both rectangular typ
 constexpr uint8_t kPadSchematicPin = 0;     // T0
 constexpr uint8_t kPadVia = 3;              // T3, a round through-hole via
 constexpr uint8_t kPadSpecial = 4;          // S0, a padstack special
+constexpr uint8_t kPadSchematicDot = 7;     // S3
 
 // Text format cell: the parts of word B, and the Style bits.
 constexpr uint8_t kTextMirrored = 1;          // sub-type of the format cell

@@ -104,7 +104,7 @@ void ApplyPadOption(Cell* head, const char*& p, const OldOptionForm& f) {
     Cell* record;
     if (letter == 'V') {
         record = Rebuilt(head, kHeaderKeyDefaultVia);
-        type = layer != 0 ? 7 : 3;
+        type = layer != 0 ? kPadSchematicDot : kPadVia;
     } else {
         record = Rebuilt(head, kHeaderKeyDefaultPad);
         type = letter == 'R' ? 1 : letter == 'S' ? 2 : 0;

@@ -100,7 +100,7 @@ struct V2Objects {
         int layer = uint16_t(ReadInt(p));
         int type = ReadInt(p);
         // Through-hole pads lie on layer 0 with their layer in the type.
-        uint8_t subType = uint8_t(layer != 0 ? (type | kPadSurface) & 7 : type & 7);
+        uint8_t subType = uint8_t(layer != 0 ? (type | kPadSurface) & kPadTypeMask : type & kPadTypeMask);
         if (layer == 0) layer = (type >> 4) & 0xFF;
         ItemBuilder b = StartItem(MakeItemTagWord(kItemPad, subType, uint16_t(layer)));
         AddValue(b, kPadCenterX, kPointSub, Length(p));

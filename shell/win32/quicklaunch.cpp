@@ -125,7 +125,7 @@ LRESULT OnTrayCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case kTrayAstroImaging:
-        OpenNewEditingWindow(8);
+        OpenNewEditingWindow(kEditorAstro);
         return 0;
     case kTrayShutdown:
         ConfirmShutdown(nullptr);

@@ -4,6 +4,7 @@
 // different file.
 #include "core/filequeue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,22 +118,9 @@ bool IsProjectFile(const std::string& name) {
     return IsDigit(e[1]) && IsDigit(e[2]);
 }
 
-// Inserts a QueuedFile at its place in natural order; false when the path is
-// queued already or the pool gives out.
-bool InsertQueuedFile(EditingWindow* window, const std::string& path, uint32_t kindAndCode) {
-    Cell* ring = WindowRing(window);
-    Cell* place = ring;   // in front of the record: the ring's end
-    char queued[kMaxPathSize];
-    for (Cell* member = NextMember(ring); member != ring; member = NextMember(member)) {
-        if (member->tag != kTagQueuedFile) continue;
-        if (!CopyWholeText(member->link, queued, sizeof queued)) continue;
-        int order = NaturalCompare(queued, path.c_str());
-        if (order == 0) return false;
-        if (order > 0) {
-            place = member;
-            break;
-        }
-    }
+// Inserts a QueuedFile in front of `place` (the ring's record for its end);
+// false when the pool gives out.
+bool InsertQueuedFile(EditingWindow* window, Cell* place, const std::string& path, uint32_t kindAndCode) {
     uint32_t tagWord = kTagQueuedFile | (((kindAndCode >> 16) & 0xFF) << 8) | ((kindAndCode & 0xFFFF) << 16);
     Cell* cell = AllocTaggedCell(tagWord);
     if (!cell) return false;
@@ -146,6 +134,34 @@ bool InsertQueuedFile(EditingWindow* window, const std::string& path, uint32_t k
     return true;
 }
 
+// Merges the paths into the queue: each goes in front of the first
+// QueuedFile whose path is above it in natural order (at the ring's end
+// when none is), and a path equal to one queued, or to one before it in
+// `paths`, is left out. Sorted once and merged in one walk of the ring, a
+// folder of thousands of files queues in about the time it takes to list.
+void QueuePathsInOrder(EditingWindow* window, std::vector<std::string>& paths, uint32_t kindAndCode) {
+    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        return NaturalCompare(a.c_str(), b.c_str()) < 0;
+    });
+    Cell* ring = WindowRing(window);
+    Cell* place = NextMember(ring);
+    char queued[kMaxPathSize];
+    const std::string* previous = nullptr;
+    for (const std::string& path : paths) {
+        bool repeated = previous && NaturalCompare(previous->c_str(), path.c_str()) == 0;
+        previous = &path;
+        if (repeated) continue;
+        int order = -1;
+        for (; place != ring; place = NextMember(place)) {
+            if (place->tag != kTagQueuedFile || !CopyWholeText(place->link, queued, sizeof queued)) continue;
+            order = NaturalCompare(queued, path.c_str());
+            if (order >= 0) break;
+        }
+        if (place != ring && order == 0) continue;
+        InsertQueuedFile(window, place, path, kindAndCode);
+    }
+}
+
 // Queues the files of the folder (ending in a backslash) that match the
 // pattern; for a project only boards and sheets that are not open. Answers
 // how many files matched, queued now or before.
@@ -153,16 +169,17 @@ int QueueMatchingFiles(EditingWindow* window, const std::string& folder, const s
                        uint32_t kindAndCode, bool project) {
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder.c_str(), entries)) return 0;
-    int matched = 0;
+    std::vector<std::string> paths;
     for (const FolderEntry& entry : entries) {
         if (entry.folder || WildcardMatch(entry.name.c_str(), pattern.c_str()) != 0) continue;
         if (project && !IsProjectFile(entry.name)) continue;
         std::string path = folder + entry.name;
         if (path.size() >= size_t(kMaxPathSize)) continue;   // the system could not open it
         if (project && FindDataFile(window, path.c_str())) continue;
-        matched++;
-        InsertQueuedFile(window, path, kindAndCode);
+        paths.push_back(std::move(path));
     }
+    int matched = int(paths.size());
+    QueuePathsInOrder(window, paths, kindAndCode);
     return matched;
 }
 

@@ -118,48 +118,33 @@ bool IsProjectFile(const std::string& name) {
     return IsDigit(e[1]) && IsDigit(e[2]);
 }
 
-// Inserts a QueuedFile in front of `place` (the ring's record for its end);
-// false when the pool gives out.
-bool InsertQueuedFile(EditingWindow* window, Cell* place, const std::string& path, uint32_t kindAndCode) {
+// Queues the path at its place in natural order: in front of the first
+// QueuedFile from `from` on (from the ring's start when null) whose path is
+// above it, at the ring's end when none is; a path equal to one queued is
+// not queued again. Answers the QueuedFile holding the path, new or queued
+// before: the search for a path above it may start there. Null when the
+// pool gives out.
+Cell* InsertQueuedFile(EditingWindow* window, const std::string& path, uint32_t kindAndCode, Cell* from = nullptr) {
+    Cell* ring = WindowRing(window);
+    Cell* place = from ? from : NextMember(ring);
+    char queued[kMaxPathSize];
+    for (; place != ring; place = NextMember(place)) {
+        if (place->tag != kTagQueuedFile || !CopyWholeText(place->link, queued, sizeof queued)) continue;
+        int order = NaturalCompare(queued, path.c_str());
+        if (order == 0) return place;
+        if (order > 0) break;
+    }
     uint32_t tagWord = kTagQueuedFile | (((kindAndCode >> 16) & 0xFF) << 8) | ((kindAndCode & 0xFFFF) << 16);
     Cell* cell = AllocTaggedCell(tagWord);
-    if (!cell) return false;
+    if (!cell) return nullptr;
     if (!StoreCellText(cell, path.c_str())) {
         FreeChain(cell);
         FreeCell(cell);
-        return false;
+        return nullptr;
     }
     ListInsertBefore(cell, place);
     window->QueuedFileCount++;
-    return true;
-}
-
-// Merges the paths into the queue: each goes in front of the first
-// QueuedFile whose path is above it in natural order (at the ring's end
-// when none is), and a path equal to one queued, or to one before it in
-// `paths`, is left out. Sorted once and merged in one walk of the ring, a
-// folder of thousands of files queues in about the time it takes to list.
-void QueuePathsInOrder(EditingWindow* window, std::vector<std::string>& paths, uint32_t kindAndCode) {
-    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
-        return NaturalCompare(a.c_str(), b.c_str()) < 0;
-    });
-    Cell* ring = WindowRing(window);
-    Cell* place = NextMember(ring);
-    char queued[kMaxPathSize];
-    const std::string* previous = nullptr;
-    for (const std::string& path : paths) {
-        bool repeated = previous && NaturalCompare(previous->c_str(), path.c_str()) == 0;
-        previous = &path;
-        if (repeated) continue;
-        int order = -1;
-        for (; place != ring; place = NextMember(place)) {
-            if (place->tag != kTagQueuedFile || !CopyWholeText(place->link, queued, sizeof queued)) continue;
-            order = NaturalCompare(queued, path.c_str());
-            if (order >= 0) break;
-        }
-        if (place != ring && order == 0) continue;
-        InsertQueuedFile(window, place, path, kindAndCode);
-    }
+    return cell;
 }
 
 // Queues the files of the folder (ending in a backslash) that match the
@@ -178,9 +163,15 @@ int QueueMatchingFiles(EditingWindow* window, const std::string& folder, const s
         if (project && FindDataFile(window, path.c_str())) continue;
         paths.push_back(std::move(path));
     }
-    int matched = int(paths.size());
-    QueuePathsInOrder(window, paths, kindAndCode);
-    return matched;
+    // Sorted once, the paths merge into the queue in one walk of the ring:
+    // a folder of thousands of files queues in about the time it takes to
+    // list it.
+    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        return NaturalCompare(a.c_str(), b.c_str()) < 0;
+    });
+    Cell* from = nullptr;
+    for (const std::string& path : paths) from = InsertQueuedFile(window, path, kindAndCode, from);
+    return int(paths.size());
 }
 
 }  // namespace

@@ -353,6 +353,14 @@ void PutUnitFactor(HeaderOut& w, const Cell* factor) {
     }
 }
 
+// A unit's name, written right behind its factor: a first character that
+// the factor would take when read (a digit, a point, the "/" of a ratio)
+// is written as "_", as a blank is, so that the name reads back whole.
+void PutUnitName(HeaderOut& w, std::string name) {
+    if (!name.empty() && ((name[0] >= '0' && name[0] <= '9') || name[0] == '.' || name[0] == '/')) name[0] = '_';
+    PutBareName(w, name);
+}
+
 void WriteUnits(HeaderOut& w, Cell* record, const Cell* dataFile) {
     PutText(w, "Units::");
     int count = 0;
@@ -363,7 +371,7 @@ void WriteUnits(HeaderOut& w, Cell* record, const Cell* dataFile) {
         PutUnitFactor(w, c);
         const Cell* name = c->link;
         while (name && name->tag != 0 && name->tag != kUnitNameTag) name = name->link;
-        if (name && name->tag == kUnitNameTag) PutBareName(w, CellName(name));
+        if (name && name->tag == kUnitNameTag) PutUnitName(w, CellName(name));
     }
     if (w.mode != 0) return;
     int kind = dataFile ? DataFileKind(dataFile) : 0;

@@ -2,8 +2,8 @@
 // text given on the command line: the first byte holds the search flags,
 // the pattern runs to the next NUL and the rest is the file, written into
 // the target's scratch folder. The answer must be the number of the first
-// line (split at LF, CR LF or a lone CR, NULs dropped, as the buffered file
-// reads lines) in which FindPattern finds the pattern; 0 for an empty
+// line (NULs dropped, then split at LF, CR LF or a lone CR, as the buffered
+// file reads lines) in which FindPattern finds the pattern; 0 for an empty
 // pattern, a file without such a line, or a file that is not there.
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +17,12 @@
 
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& bytes) {
+// The file's lines as the buffered file reads them: NULs are dropped first,
+// so that even CR NUL LF ends one line.
+std::vector<std::string> SplitLines(const std::string& file) {
+    std::string bytes;
+    for (char c : file)
+        if (c) bytes += c;
     std::vector<std::string> lines;
     std::string line;
     bool open = false;
@@ -30,7 +35,7 @@ std::vector<std::string> SplitLines(const std::string& bytes) {
             open = false;
         } else {
             open = true;
-            if (c) line += c;
+            line += c;
         }
     }
     if (open) lines.push_back(line);

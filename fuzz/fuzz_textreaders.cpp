@@ -2,8 +2,8 @@
 // first byte chooses the FileTypeCode asked for, whether a file dialog's
 // preview reads, and the file's name (".txt" or ".csv"); the rest is the
 // file, written into the target's scratch folder. The text reader asked for
-// "AT" must give the file's lines, split at LF, CR LF or a lone CR with NULs
-// dropped; the hex dump must give one line per 16 bytes with the offset and
+// "AT" must give the file's lines (NULs dropped, then split at LF, CR LF or
+// a lone CR); the hex dump must give one line per 16 bytes with the offset and
 // the bytes shown as characters; a preview stops both after 256 lines.
 // ReadTextKinds always answers, with one of its four codes.
 #include <cstdint>
@@ -23,21 +23,25 @@ namespace {
 
 const uint16_t kCodes[] = {0, kFileTypeText, kFileTypeCsv, kFileTypeDbase, kFileTypeHexDump, 0x4336};
 
-// The file's lines as the buffered file reads them.
+// The file's lines as the buffered file reads them: NULs are dropped first,
+// so that even CR NUL LF ends one line.
 std::vector<std::string> SplitLines(const uint8_t* data, size_t size) {
+    std::string bytes;
+    for (size_t i = 0; i < size; i++)
+        if (data[i]) bytes += char(data[i]);
     std::vector<std::string> lines;
     std::string line;
     bool open = false;   // a line has begun
-    for (size_t i = 0; i < size; i++) {
-        char c = char(data[i]);
+    for (size_t i = 0; i < bytes.size(); i++) {
+        char c = bytes[i];
         if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < size && data[i + 1] == '\n') i++;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') i++;
             lines.push_back(line);
             line.clear();
             open = false;
         } else {
             open = true;
-            if (c) line += c;
+            line += c;
         }
     }
     if (open) lines.push_back(line);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/decode.h"
+#include "core/items.h"
 #include "core/undo.h"
 #include "format/nativefile.h"
 #include "format/records.h"
@@ -28,12 +30,18 @@ const char* const kNames[] = {"plot.drw", "board.pcb", "picture.png", "notes.txt
 const uint32_t kKindsAndCodes[] = {0, (kEditorPcb << 16) | kFileTypeNative6, kEditorPixel << 16, 0x4335};
 
 // The item records of the document (HeaderRecords, the undo stacks among
-// them, left out), as the writer writes them.
+// them, left out), as the writer writes them. A picture's pending turn or
+// mirror is carried out first, as showing it would: undo and redo decode
+// the items they touch, which carries it out too.
 std::vector<std::string> Items(EditingWindow* window, Cell* head) {
     std::vector<std::string> items;
     std::string text;
     for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
         if (m->tag == kTagHeaderRecord) continue;
+        if (ItemKind(m) == kItemPixelArray) {
+            PixelArrayData picture;
+            DecodePixelArray(&picture, m);
+        }
         WriteElementString(WindowRing(window), m, text, 0.0, 0.0, 0);
         items.push_back(text);
     }

@@ -2,14 +2,14 @@
 // low bit chooses the program's own font file, which replaces glyphs of the
 // default font, or another one, which fills a free slot) is written as the
 // only ".qvf" file beside a program in the target's scratch folder and read
-// by LoadFontFiles. Every character of the slot it filled is then drawn
+// by LoadFontFiles. Every glyph the file gave its slot is then drawn
 // into a small back buffer, turned, mirrored and at a skewed aspect, so
-// that the renderer meets every glyph the reader can store. The fonts are
-// built afresh for every input. Nothing may crash, hang or touch memory it
-// does not own.
+// that the renderer meets every glyph the reader can store. Nothing may
+// crash, hang or touch memory it does not own.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/fonttable.h"
@@ -25,7 +25,9 @@ namespace {
 
 constexpr int kSide = 64;   // the back buffer's width and height
 
-void DrawEveryCharacter(EditingWindow* window, int font) {
+// Draws the characters whose glyphs the font file gave the font, turned,
+// mirrored and narrowed too.
+void DrawNewGlyphs(EditingWindow* window, int font, Cell* const (&before)[256]) {
     const struct {
         double rotation, aspect;
         uint8_t mirror, mode;
@@ -44,6 +46,7 @@ void DrawEveryCharacter(EditingWindow* window, int font) {
         r.rotation = p.rotation;
         TurnSinCos(&r.sine, &r.cosine, p.rotation);
         for (int c = 32; c < 256; c++) {
+            if (!FontTable[font].glyphs[c] || FontTable[font].glyphs[c] == before[c]) continue;
             r.character = uint8_t(c);
             DrawStrokeChar(window, &r);
         }
@@ -62,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!w) std::abort();
         w->WindowRect = {0, 0, kSide, kSide};
         w->Zoom = 96.0;
+        if (!BuildDefaultStrokeFont() || !BuildLegacyStrokeFont()) std::abort();
         return w;
     }();
     const bool own = data[0] & 1;
@@ -72,9 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data + 1, 1, size - 1, out);
     std::fclose(out);
 
-    for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
-    if (!BuildDefaultStrokeFont() || !BuildLegacyStrokeFont()) std::abort();
+    // The built-in fonts are built once; the slots a file fills are freed
+    // for every input, so that each file finds the table alike.
+    for (int font = 1; font < kLegacyFont; font++) ReleaseFont(font);
+    const int slot = own ? 0 : 1;
+    Cell* before[256];
+    std::memcpy(before, FontTable[slot].glyphs, sizeof before);
     if (LoadFontFiles() != 1) std::abort();
-    DrawEveryCharacter(window, own ? 0 : 1);
+    DrawNewGlyphs(window, slot, before);
     return 0;
 }

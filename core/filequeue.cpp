@@ -4,6 +4,7 @@
 // different file.
 #include "core/filequeue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -116,33 +117,33 @@ bool IsProjectFile(const std::string& name) {
     return IsDigit(e[1]) && IsDigit(e[2]);
 }
 
-// Inserts a QueuedFile at its place in natural order; false when the path is
-// queued already or the pool gives out.
-bool InsertQueuedFile(EditingWindow* window, const std::string& path, uint32_t kindAndCode) {
+// Queues the path at its place in natural order: in front of the first
+// QueuedFile from `from` on (from the ring's start when null) whose path is
+// above it, at the ring's end when none is; a path equal to one queued is
+// not queued again. Answers the QueuedFile holding the path, new or queued
+// before: the search for a path above it may start there. Null when the
+// pool gives out.
+Cell* InsertQueuedFile(EditingWindow* window, const std::string& path, uint32_t kindAndCode, Cell* from = nullptr) {
     Cell* ring = WindowRing(window);
-    Cell* place = ring;   // in front of the record: the ring's end
+    Cell* place = from ? from : NextMember(ring);
     char queued[kMaxPathSize];
-    for (Cell* member = NextMember(ring); member != ring; member = NextMember(member)) {
-        if (member->tag != kTagQueuedFile) continue;
-        if (!CopyWholeText(member->link, queued, sizeof queued)) continue;
+    for (; place != ring; place = NextMember(place)) {
+        if (place->tag != kTagQueuedFile || !CopyWholeText(place->link, queued, sizeof queued)) continue;
         int order = NaturalCompare(queued, path.c_str());
-        if (order == 0) return false;
-        if (order > 0) {
-            place = member;
-            break;
-        }
+        if (order == 0) return place;
+        if (order > 0) break;
     }
     uint32_t tagWord = kTagQueuedFile | (((kindAndCode >> 16) & 0xFF) << 8) | ((kindAndCode & 0xFFFF) << 16);
     Cell* cell = AllocTaggedCell(tagWord);
-    if (!cell) return false;
+    if (!cell) return nullptr;
     if (!StoreCellText(cell, path.c_str())) {
         FreeChain(cell);
         FreeCell(cell);
-        return false;
+        return nullptr;
     }
     ListInsertBefore(cell, place);
     window->QueuedFileCount++;
-    return true;
+    return cell;
 }
 
 // Queues the files of the folder (ending in a backslash) that match the
@@ -152,17 +153,24 @@ int QueueMatchingFiles(EditingWindow* window, const std::string& folder, const s
                        uint32_t kindAndCode, bool project) {
     std::vector<FolderEntry> entries;
     if (!ListFolder(folder.c_str(), entries)) return 0;
-    int matched = 0;
+    std::vector<std::string> paths;
     for (const FolderEntry& entry : entries) {
         if (entry.folder || WildcardMatch(entry.name.c_str(), pattern.c_str()) != 0) continue;
         if (project && !IsProjectFile(entry.name)) continue;
         std::string path = folder + entry.name;
         if (path.size() >= size_t(kMaxPathSize)) continue;   // the system could not open it
         if (project && FindDataFile(window, path.c_str())) continue;
-        matched++;
-        InsertQueuedFile(window, path, kindAndCode);
+        paths.push_back(std::move(path));
     }
-    return matched;
+    // Sorted once, the paths merge into the queue in one walk of the ring:
+    // a folder of thousands of files queues in about the time it takes to
+    // list it.
+    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        return NaturalCompare(a.c_str(), b.c_str()) < 0;
+    });
+    Cell* from = nullptr;
+    for (const std::string& path : paths) from = InsertQueuedFile(window, path, kindAndCode, from);
+    return int(paths.size());
 }
 
 }  // namespace

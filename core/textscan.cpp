@@ -166,17 +166,20 @@ struct FieldEnd {
 FieldEnd ScanField(char* destination, const char*& cursor, uint32_t delimiters, int limit) {
     const uchar* s = reinterpret_cast<const uchar*>(cursor);
     long long room = limit < 0 ? -static_cast<long long>(limit) : limit;
-    int stored = 0;
+    int copied = 0, stored = 0;
     if (room > 0) {
-        while (stored < room - 1 && s[stored] && !IsDelimiter(s[stored], delimiters)) {
-            destination[stored] = char(s[stored]);
-            stored++;
+        while (copied < room - 1 && s[copied] && !IsDelimiter(s[copied], delimiters)) {
+            destination[copied] = char(s[copied]);
+            copied++;
         }
+        stored = copied;
         if (limit > 0)
             while (stored > 0 && uchar(destination[stored - 1]) <= 0x20) stored--;
         destination[stored] = 0;
     }
-    const uchar* p = s;
+    // The rest of a field too long for the destination is passed over from
+    // where the copy stopped: each character is looked at once.
+    const uchar* p = s + copied;
     while (*p && !IsDelimiter(*p, delimiters)) p++;
     uchar stopper = *p;
     if (stopper == '\r' && p[1] == '\n' && IsDelimiter('\n', delimiters))

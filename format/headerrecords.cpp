@@ -5,6 +5,7 @@
 // file is written with.
 #include "format/headerrecords.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/datafile.h"
@@ -352,6 +353,14 @@ void PutUnitFactor(HeaderOut& w, const Cell* factor) {
     }
 }
 
+// A unit's name, written right behind its factor: a first character that
+// the factor would take when read (a digit, a point, the "/" of a ratio)
+// is written as "_", as a blank is, so that the name reads back whole.
+void PutUnitName(HeaderOut& w, std::string name) {
+    if (!name.empty() && ((name[0] >= '0' && name[0] <= '9') || name[0] == '.' || name[0] == '/')) name[0] = '_';
+    PutBareName(w, name);
+}
+
 void WriteUnits(HeaderOut& w, Cell* record, const Cell* dataFile) {
     PutText(w, "Units::");
     int count = 0;
@@ -362,7 +371,7 @@ void WriteUnits(HeaderOut& w, Cell* record, const Cell* dataFile) {
         PutUnitFactor(w, c);
         const Cell* name = c->link;
         while (name && name->tag != 0 && name->tag != kUnitNameTag) name = name->link;
-        if (name && name->tag == kUnitNameTag) PutBareName(w, CellName(name));
+        if (name && name->tag == kUnitNameTag) PutUnitName(w, CellName(name));
     }
     if (w.mode != 0) return;
     int kind = dataFile ? DataFileKind(dataFile) : 0;
@@ -522,21 +531,30 @@ void WriteRecordLine(HeaderOut& w, Cell* record) {
 int BuildLayerRenumbering(Cell* head, LayerRenumbering* map) {
     if (!map) return 0;
     map->changed = 0;
-    map->newNumber.assign(0x10000, 0);
+    map->layers.clear();
     uint16_t next = 0;
     for (Cell* m = head ? FindHeaderRecord(head, kHeaderKeyLayer) : nullptr;
          m && m != head && m->tag == kTagHeaderRecord && CellKey(m) == kHeaderKeyLayer && m->value != kRatnestLayer;
          m = NextMember(m), next++) {
-        map->newNumber[m->value] = next;
+        map->layers.push_back(LayerNumberChange{m->value, next});
         map->changed += m->value != next;
     }
-    map->newNumber[kRatnestLayer] = kRatnestLayer;
+    // Records stand in number order, so this sort finds nothing to do;
+    // should a number stand twice, its last record decides, as it would
+    // in a table written record by record.
+    std::stable_sort(map->layers.begin(), map->layers.end(),
+                     [](const LayerNumberChange& a, const LayerNumberChange& b) { return a.old < b.old; });
+    auto last = std::unique(map->layers.rbegin(), map->layers.rend(),
+                            [](const LayerNumberChange& a, const LayerNumberChange& b) { return a.old == b.old; });
+    map->layers.erase(map->layers.begin(), last.base());
     return map->changed;
 }
 
 uint16_t RenumberedLayer(const LayerRenumbering* map, uint16_t layer) {
-    if (!map || !map->changed || map->newNumber.size() != 0x10000) return layer;
-    return map->newNumber[layer];
+    if (!map || !map->changed || layer == kRatnestLayer) return layer;
+    auto at = std::lower_bound(map->layers.begin(), map->layers.end(), layer,
+                               [](const LayerNumberChange& a, uint16_t old) { return a.old < old; });
+    return at != map->layers.end() && at->old == layer ? at->written : 0;
 }
 
 // ---- Writing and reading

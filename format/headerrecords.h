@@ -17,10 +17,16 @@
 // order of their Layer lines, so a save writes every layer number through
 // this map (old number -> number written): the k-th LayerRecord becomes k,
 // the ratsnest layer stays 0xFFFF, and every other number becomes 0. Only
-// the text is renumbered; the open document keeps its numbers.
+// the text is renumbered; the open document keeps its numbers. The map
+// holds one entry per layer the document has, so building it costs what
+// the document's layers cost, not what the number range would.
+struct LayerNumberChange {
+    uint16_t old;       // the number in the document
+    uint16_t written;   // the number in the file
+};
 struct LayerRenumbering {
-    int changed;                       // layers whose number changes; 0: the map is the identity
-    std::vector<uint16_t> newNumber;   // indexed by the old number; 65536 entries once built
+    int changed;                              // layers whose number changes; 0: the map is the identity
+    std::vector<LayerNumberChange> layers;    // ascending by old number, one entry per number
 };
 
 // Builds the map for the document's LayerRecords, visited in number order up

@@ -1,10 +1,8 @@
 // Fuzz target for the buffered file's readers. The input is written to a
-// file in memory (/dev/shm, else /tmp) and read back as lines, which must
+// file in the target's scratch folder and read back as lines, which must
 // keep every byte but NULs and line ends, each within the line buffer with
 // its two NULs; then bytes are read at offsets taken from the input, which
 // must give the file's own bytes.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +10,10 @@
 #include <string>
 
 #include "core/bufferedfile.h"
+#include "scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                    "/qv_fuzz_bufferedfile_" + std::to_string(getpid()) + ".txt";
+    static const std::string path = fuzzscratch::Path("bufferedfile", "input.txt");
     static BufferedFile* file = NewBufferedFile();
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return 0;

@@ -1,9 +1,7 @@
-// Fuzz target for the CSV reader: the input is written to a file in memory
-// (/dev/shm, else /tmp) and read as CSV into a new DataFile, which is then
+// Fuzz target for the CSV reader: the input is written to a file in the
+// target's scratch folder and read as CSV into a new DataFile, which is then
 // released. Every line must be a table line, and no more table lines may
 // come out than the input has line ends, plus one.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +10,10 @@
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "format/textreaders.h"
+#include "scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                    "/qv_fuzz_csv_" + std::to_string(getpid()) + ".csv";
+    static const std::string path = fuzzscratch::Path("csv", "input.csv");
     static BufferedFile* file = NewBufferedFile();
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return 0;

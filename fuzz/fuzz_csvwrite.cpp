@@ -2,8 +2,6 @@
 // ("|" before every cell, cells split at "|"), are written as CSV records
 // and read back by the CSV reader. Every cell must come back as it went,
 // blanks around it aside: quoting may never shift, split or merge fields.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include "core/textchain.h"
 #include "format/textreaders.h"
 #include "format/textwriters.h"
+#include "scratch.h"
 
 namespace {
 
@@ -40,8 +39,7 @@ std::vector<std::string> CellsOf(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                    "/qv_fuzz_csvwrite_" + std::to_string(getpid()) + ".csv";
+    static const std::string path = fuzzscratch::Path("csvwrite", "written.csv");
     static BufferedFile* file = NewBufferedFile();
 
     // Line breaks and NULs cannot stand inside a table cell.

@@ -1,10 +1,8 @@
 // Fuzz target for the dBASE table reader and the text test: the input is
-// written to a file in memory (/dev/shm, else /tmp) and read as a dBASE
+// written to a file in the target's scratch folder and read as a dBASE
 // table into a new DataFile, which is then released. A table that was read
 // has lines of one length, each beginning with "|", and no more record lines
 // than the file has bytes after its header.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +13,10 @@
 #include "core/datafile.h"
 #include "core/textchain.h"
 #include "format/textreaders.h"
+#include "scratch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                    "/qv_fuzz_dbase_" + std::to_string(getpid()) + ".dbf";
+    static const std::string path = fuzzscratch::Path("dbase", "input.dbf");
     static BufferedFile* file = NewBufferedFile();
     static std::vector<char> text(1 << 20);
     FILE* out = std::fopen(path.c_str(), "wb");

@@ -21,8 +21,8 @@ using fuzzsession::Session;
 Session NewSession() { return fuzzsession::NewSession("C:\\fuzz\\board.pcb"); }
 
 const std::string& ScratchPath(const char* what) {
-    static const std::string input = fuzzsession::ScratchPath("native", "input");
-    static const std::string written = fuzzsession::ScratchPath("native", "written");
+    static const std::string input = fuzzsession::ScratchPath("nativefile", "input");
+    static const std::string written = fuzzsession::ScratchPath("nativefile", "written");
     return what[0] == 'w' ? written : input;
 }
 

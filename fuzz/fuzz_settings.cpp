@@ -1,10 +1,8 @@
 // Fuzz target for the settings reader: the input is read as a settings file,
 // the list is asked about its own keys and changed a little, then written to
-// a file in memory (/dev/shm, else /tmp) and read back, which must give the same list line for line
-// (a value can never add, drop or change a setting on its way through the
-// file).
-#include <unistd.h>
-
+// a file in the target's scratch folder and read back, which must give the
+// same list line for line (a value can never add, drop or change a setting
+// on its way through the file).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 
 #include "core/settings.h"
 #include "core/textchain.h"
+#include "scratch.h"
 
 namespace {
 
@@ -30,10 +29,7 @@ std::vector<std::string> ListLines(size_t longest) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                                    "/qv_fuzz_settings_" + std::to_string(getpid()) + ".ini";
-    static const int cleanup = std::atexit([] { std::remove(path.c_str()); });
-    (void)cleanup;
+    static const std::string path = fuzzscratch::Path("settings", "settings.ini");
     const size_t longest = size + 300;   // no line grows beyond its input line but for the split old lists
     ClearSettingsList();
     SetSettingsFilePath(path.c_str());

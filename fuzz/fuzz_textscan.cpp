@@ -65,8 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= 4) std::memcpy(&fromInput, data, 4);
     const uint32_t kSets[] = {':', ' ', '"', 0x7C2C, 0x090D0A, 0x203E, 0x202C, 0x202C3B, 0, fromInput};
     const int kLimits[] = {0, 1, 2, 4, 32, 256, -1, -4, -32, -256, INT32_MIN};
-    for (uint32_t set : kSets) {
-        for (int limit : kLimits) {
+    constexpr size_t kLimitCount = sizeof kLimits / sizeof kLimits[0];
+    // Each set is walked with two of the limits, a positive and a negative
+    // one as a rule, which the input's fifth byte chooses: the fuzzer meets
+    // every pair, and no input pays for walking the text with all of them.
+    const size_t pick = size > 4 ? data[4] : size;
+    for (size_t i = 0; i < sizeof kSets / sizeof kSets[0]; i++) {
+        const uint32_t set = kSets[i];
+        for (int limit : {kLimits[(pick + i) % kLimitCount], kLimits[(pick + i + kLimitCount / 2) % kLimitCount]}) {
             // The most negative limit promises 2^31 bytes; the field cannot
             // be longer than the text.
             size_t room = limit == INT32_MIN ? size + 1 : size_t(limit < 0 ? -limit : limit);

@@ -4,5 +4,5 @@
 #include "oldversion_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return oldfuzz::Run(data, size, ReadLegacyV4File, "Tavrel Version 4.0\r\n");
+    return oldfuzz::Run("version4", data, size, ReadLegacyV4File, "Tavrel Version 4.0\r\n");
 }

@@ -3,8 +3,6 @@
 // that the whole process reuses.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -16,14 +14,15 @@
 #include "core/editwindow.h"
 #include "format/nativefile.h"
 #include "shell/quicklaunch.h"
+#include "scratch.h"
 
 namespace fuzzsession {
 
 using Reader = uint32_t (*)(EditingWindow*, Cell*, BufferedFile*, const char*, uint32_t);
 
-// A scratch file of this process in memory: "/dev/shm/qv-fuzz-<target>-<pid>-<what>.txt".
+// A file of the target's scratch folder: "<what>.txt".
 inline std::string ScratchPath(const char* target, const char* what) {
-    return "/dev/shm/qv-fuzz-" + std::string(target) + "-" + std::to_string(getpid()) + "-" + what + ".txt";
+    return fuzzscratch::Path(target, (std::string(what) + ".txt").c_str());
 }
 
 struct Session {

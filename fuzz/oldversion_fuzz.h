@@ -25,9 +25,10 @@ using fuzzsession::WriteSix;
 inline Session NewSession() { return fuzzsession::NewSession("C:\\fuzz\\old.pcb"); }
 using fuzzsession::EndSession;
 
-inline int Run(const uint8_t* data, size_t size, Reader reader, const char* title) {
-    static const std::string input = fuzzsession::ScratchPath("old", "input");
-    static const std::string written = fuzzsession::ScratchPath("old", "written");
+// `target` names the scratch folder.
+inline int Run(const char* target, const uint8_t* data, size_t size, Reader reader, const char* title) {
+    static const std::string input = fuzzsession::ScratchPath(target, "input");
+    static const std::string written = fuzzsession::ScratchPath(target, "written");
     {
         FILE* out = std::fopen(input.c_str(), "wb");
         if (!out) std::abort();

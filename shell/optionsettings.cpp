@@ -4,6 +4,8 @@
 // the default, never a read past its end.
 #include "shell/optionsettings.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/casefold.h"
@@ -247,6 +249,17 @@ int ParseFontSetting(const char* value, FontDescription* font) {
     return 1;
 }
 
+namespace {
+
+// A height beside the screen font's: moved by `by`, held within the 32 bits
+// a font height has, however tall the setting made the screen font.
+int32_t HeightBeside(int32_t height, int32_t by) {
+    int64_t moved = int64_t(height) + by;
+    return int32_t(std::clamp<int64_t>(moved, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void ReadFontSettings(int pixelsPerInchY) {
     char value[1024];
     auto read = [&](int which, const char* key, FontDescription fallback) {
@@ -256,9 +269,9 @@ void ReadFontSettings(int pixelsPerInchY) {
     read(kPrinterFont, "Printer Font", DefaultFontDescription(-17, "Courier New"));
     read(kScreenFont, "Screen Font", DefaultFontDescription(-17, "Courier New"));
     const FontDescription& screen = SharedFonts[kScreenFont];
-    read(kPreviewFont, "Preview Font", DefaultFontDescription(screen.height + 4, screen.face));
-    read(kStatusFont, "Status Font", DefaultFontDescription(screen.height + 2, "Lucida Console"));
-    read(kTabFont, "Tab Font", DefaultFontDescription(screen.height + 2, "Lucida Console"));
+    read(kPreviewFont, "Preview Font", DefaultFontDescription(HeightBeside(screen.height, 4), screen.face));
+    read(kStatusFont, "Status Font", DefaultFontDescription(HeightBeside(screen.height, 2), "Lucida Console"));
+    read(kTabFont, "Tab Font", DefaultFontDescription(HeightBeside(screen.height, 2), "Lucida Console"));
     // MulDiv(8, pixels per inch, 72), rounded half away from zero.
     int32_t dialogHeight = -int32_t((8LL * pixelsPerInchY + 36) / 72);
     read(kDialogFont, "Dialog Font", DefaultFontDescription(dialogHeight, "Helvetica"));

@@ -91,6 +91,78 @@ TEST_F(FileQueueTest, QueuesOneFileOnlyOnce) {
     EXPECT_EQ(window->QueuedFileCount, 1u);
 }
 
+// The order a folder's files are queued in, whatever order the system
+// lists them in: natural order, digit runs by value, letters without
+// regard to case, anything else by its code.
+TEST_F(FileQueueTest, QueuesATableOfNamesInNaturalOrder) {
+    struct Case {
+        const char* name;
+        Names files;
+        Names queued;
+    };
+    const Case cases[] = {
+        {"digit runs by value, fewer leading zeros first",
+         {"a10", "a9", "a100", "a09", "a1", "a0", "a000"},
+         {"a0", "a000", "a1", "a9", "a09", "a10", "a100"}},
+        {"digit runs longer than any integer",
+         {"n123456789012345678901", "n123456789012345678900", "n99999999999999999999", "n7"},
+         {"n7", "n99999999999999999999", "n123456789012345678900", "n123456789012345678901"}},
+        {"letters without regard to case", {"b.txt", "C.txt", "A.txt", "B2.txt", "bb"}, {"A.txt", "b.txt", "B2.txt", "bb", "C.txt"}},
+        {"a name before its longer names", {"file1", "file.txt", "file", "file 2"}, {"file", "file 2", "file.txt", "file1"}},
+        {"other characters by their code", {"x_1", "x-1", "x~1", "x.1", "xa1", "x[1", "x\xE9"},
+         {"x-1", "x.1", "xa1", "x[1", "x_1", "x~1", "x\xE9"}},
+        {"numbers inside and after words", {"r2c10", "r2c9", "r10c1", "r2", "r2c09x"}, {"r2", "r2c9", "r2c09x", "r2c10", "r10c1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path sub = folder / c.name;
+        fs::create_directories(sub);
+        for (const std::string& file : c.files) std::ofstream(sub / file) << file;
+        EXPECT_EQ(QueueFilesByPattern(window, (sub.string() + "/*").c_str(), 0, -1), 1);
+        Names queued;
+        for (const std::string& path : Queued()) queued.push_back(path.substr(path.rfind('\\') + 1));
+        EXPECT_EQ(queued, c.queued);
+        EXPECT_EQ(window->QueuedFileCount, c.queued.size());
+        char path[kMaxPathSize];
+        uint32_t code;
+        while (TakeQueuedFile(window, path, sizeof path, &code)) {
+        }
+    }
+}
+
+// Two names the order holds equal are one file as far as the queue goes:
+// whichever the folder lists first is queued.
+TEST_F(FileQueueTest, QueuesOneOfTwoNamesTheOrderHoldsEqual) {
+    Touch({"Same.txt", "same.txt", "x7", "x7.txt"});
+    EXPECT_EQ(QueueFilesByPattern(window, (folder.string() + "/*.txt").c_str(), 0, -1), 1);
+    Names queued = Queued();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_TRUE(queued[0] == "Same.txt" || queued[0] == "same.txt") << queued[0];
+    EXPECT_EQ(queued[1], "x7.txt");
+    EXPECT_EQ(window->QueuedFileCount, 2u);
+}
+
+// A later pattern merges into the queue around what stands in the ring:
+// a file below a queued one goes in front of it, one above every queued
+// file goes to the ring's end, behind a document opened in between.
+TEST_F(FileQueueTest, MergesIntoTheQueueAroundOpenDocuments) {
+    Touch({"b2", "b4", "a1", "b3", "b5", "c1", "b10"});
+    ASSERT_EQ(QueueFilesByPattern(window, (folder.string() + "/b?").c_str(), 0, -1), 1);
+    ASSERT_NE(CreateDataFile(window, In("open.txt").c_str(), 1 << 16), nullptr);
+    ASSERT_EQ(QueueFilesByPattern(window, (folder.string() + "/*").c_str(), 0, -1), 1);
+    Names ring;
+    Cell* head = WindowRing(window);
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        if (m->tag == kTagDataFileNode) ring.push_back("<open>");
+        if (m->tag != kTagQueuedFile) continue;
+        char path[kMaxPathSize];
+        CopyCellTextRaw(path, sizeof path, m->link);
+        ring.push_back(std::strrchr(path, '\\') + 1);
+    }
+    EXPECT_EQ(ring, (Names{"a1", "b2", "b3", "b4", "b5", "<open>", "b10", "c1"}));
+    EXPECT_EQ(window->QueuedFileCount, 7u);
+}
+
 TEST_F(FileQueueTest, RefusesPathsThatQueueNothing) {
     Touch({"a.txt"});
     std::string tooLong = folder.string() + "/" + std::string(kMaxPathSize, 'x');

@@ -162,6 +162,9 @@ const RoundTrip kRoundTrips[] = {
     // Last, since they change the units of the lines above.
     {"units", kHeaderKeyUnits, "Units:: Default:1.000000\" Table:25.4mm,2.54cm FileType:2-C6", nullptr},
     {"units by ratio", kHeaderKeyUnits, "Units:: Default:1mil Table:1/1000\" FileType:2-C6", nullptr},
+    {"unit names that begin as a number goes on", kHeaderKeyUnits,
+     "Units:: Default:1.000000\" Table:0.....,2.5.5x FileType:2-C6",
+     "Units:: Default:1.000000\" Table:0_...,2.5_5x FileType:2-C6"},
 };
 
 }  // namespace

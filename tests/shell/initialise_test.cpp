@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -336,6 +337,14 @@ TEST_F(StartUp, FontsFollowTheScreenFontAndTheirOwnSettings) {
     EXPECT_EQ(font.pitchAndFamily, 13);
     EXPECT_EQ(std::strlen(font.face), 31u);
     EXPECT_EQ(ParseFontSetting("", &font), 0);
+}
+
+TEST_F(StartUp, FontsBesideAScreenFontAtTheLimitStayAtIt) {
+    SetSetting("Screen Font", "99999999999,0,0,0,400,0,0,0,0,3,2,1,49,Tall");   // read as 2^31 - 1
+    Run();
+    EXPECT_EQ(SharedFonts[kScreenFont].height, INT32_MAX);
+    for (int which : {kPreviewFont, kStatusFont, kTabFont})
+        EXPECT_EQ(SharedFonts[which].height, INT32_MAX) << kSharedFontKeys[which];
 }
 
 TEST_F(StartUp, MissingDefaultsAreWrittenOnlyWhenUnsetAndGerberKeysAllOrNone) {

@@ -1,0 +1,128 @@
+// Fuzz target for the open sequence: the first byte chooses the requested
+// editor kind and whether a file dialog's preview asks, the second the
+// FileTypeCode and the file's name; the rest is the file, written into the
+// target's scratch folder. Every reader the open sequence may try is then
+// offered the file on its own, in the sequence's order, each on a new
+// DataFile with the file opened afresh. A reader that refuses the file must
+// leave it as it was: nothing added to or changed in the DataFile, the file
+// at the byte and block where it stood (the native readers follow one
+// another without going back to the first byte). Last, OpenDocumentFile
+// opens the file and must answer what the first reader that took it
+// answered, and mark the DataFile with that kind and code.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/bufferedfile.h"
+#include "core/datafile.h"
+#include "document_state.h"
+#include "filters/chains.h"
+#include "format/nativefile.h"
+#include "format/opensequence.h"
+#include "format/textreaders.h"
+#include "format/version2.h"
+#include "format/version3.h"
+#include "format/version4.h"
+#include "platform/posix/messagebox_fake.h"
+#include "scratch.h"
+#include "shell/editwindow.h"
+
+namespace {
+
+using Reader = uint32_t (*)(EditingWindow*, Cell*, BufferedFile*, const char*, uint16_t);
+
+struct Step {
+    Reader reader;
+    int chain;   // 0 images, 1 imports, 2 text as requested, 3 text detected
+};
+
+// The native readers take their code as 32 bits.
+template <uint32_t (*read)(EditingWindow*, Cell*, BufferedFile*, const char*, uint32_t)>
+uint32_t Native(EditingWindow* window, Cell* head, BufferedFile* file, const char* name, uint16_t code) {
+    return read(window, head, file, name, code);
+}
+
+// The readers in the open sequence's order.
+const Step kSteps[] = {
+    {OpenPixelImageDocument, 0},        {Native<ReadNativeDataFile>, 1}, {Native<ReadLegacyV4File>, 1},
+    {Native<ReadLegacyV3File>, 1},      {Native<ReadLegacyV2File>, 1},   {ReadCsvFile, 2},
+    {ReadDbaseTable, 2},                {ReadTextFile, 2},               {ReadHexDump, 2},
+    {ReadCsvFile, 3},                   {ReadDbaseTable, 3},             {ReadTextFile, 3},
+    {ReadHexDump, 3},
+};
+
+// Whether the chain runs for the requested kind.
+bool ChainRuns(int chain, uint32_t kind) {
+    switch (chain) {
+    case 0: return kind == 0 || kind >= kEditorPixel;
+    case 1: return kind == 0 || kind >= kEditorPcb;
+    case 2: return kind == 0 || kind == kEditorText;
+    default: return kind != kEditorText;
+    }
+}
+
+const uint16_t kCodes[] = {0,
+                           kFileTypeText,
+                           kFileTypeCsv,
+                           kFileTypeDbase,
+                           kFileTypeHexDump,
+                           kFileTypeNative6,
+                           kFileTypeNative5,
+                           kFileTypeLegacy4,
+                           kFileTypeLegacy3,
+                           kFileTypeLegacy2};
+const char* const kNames[] = {"file.txt", "table.csv", "TABLE.CSV", "table.dbf", "board.pcb", "sheet.sch",
+                              "plot.drw", "data"};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 2) return 0;
+    static BufferedFile* file = NewBufferedFile();
+    const uint32_t kind = data[0] % 10;
+    const bool preview = data[0] & 0x80;
+    const uint16_t code = kCodes[data[1] % (sizeof kCodes / sizeof kCodes[0])];
+    const std::string path =
+        fuzzscratch::Path("opensequence", kNames[(data[1] >> 4) % (sizeof kNames / sizeof kNames[0])]);
+    {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        if (!out) std::abort();
+        std::fwrite(data + 2, 1, size - 2, out);
+        std::fclose(out);
+    }
+    EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
+    if (!window) return 0;
+    window->SubWindowMark = preview ? 2 : 1;   // 1 keeps the recall list out
+
+    uint32_t expected = 0;
+    for (const Step& step : kSteps) {
+        if (expected) break;
+        if (!ChainRuns(step.chain, kind)) continue;
+        Cell* head = CreateDataFile(nullptr, path.c_str(), 0);
+        if (!head) std::abort();
+        if (!OpenReadFile(file, path.c_str())) std::abort();
+        ReadFileBlock(file);
+        std::vector<uint64_t> documentBefore = fuzzstate::DocumentState(head);
+        std::vector<uint64_t> fileBefore = fuzzstate::FileState(file);
+        expected = step.reader(window, head, file, path.c_str(), step.chain == 3 ? 0 : code);
+        if (!expected && fuzzstate::DocumentState(head) != documentBefore) std::abort();
+        if (!expected && fuzzstate::FileState(file) != fileBefore) std::abort();
+        CloseFile(file);
+        ReleaseCellTree(head->link);
+    }
+
+    ResetMessageBoxFake();
+    Cell* head = CreateDataFile(nullptr, path.c_str(), 0);
+    if (!head) std::abort();
+    uint32_t answer = OpenDocumentFile(window, head, path.c_str(), (kind << 16) | code);
+    if (answer != expected) std::abort();
+    if (answer && (head->value != uint16_t(answer) || head->link->value != uint16_t(answer) ||
+                   head->link->subType != uint8_t(answer >> 16)))
+        std::abort();
+    ReleaseCellTree(head->link);
+    ReleaseCellTree(WindowRing(window));
+    FreeEditingWindowRecord(window);
+    return 0;
+}

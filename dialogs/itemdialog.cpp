@@ -848,3 +848,18 @@ Cell* ApplyItemEditToItem(Cell* head, Cell* item, Cell* record, uint32_t result)
     }
     return copy;
 }
+
+int EditFilterTakes(const EditCandidate& candidate, uint32_t result, int pickFlags, int editKind) {
+    int otherKind = editKind == kItemLine ? kItemArc : kItemLine;
+    if (candidate.kind != editKind && !(candidate.kind == otherKind && (result & (1u << 27)))) return 0;
+    const struct {
+        uint32_t bit;
+        int pick;
+        bool lies;
+    } filters[3] = {{1u << 24, kPickInComponent, candidate.inComponent},
+                    {1u << 25, kPickInBlock, candidate.inBlock},
+                    {1u << 26, kPickHighlighted, candidate.marked}};
+    for (const auto& f : filters)
+        if ((result & f.bit) && f.lies != ((pickFlags & f.pick) != 0)) return 0;
+    return 1;
+}

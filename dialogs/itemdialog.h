@@ -94,3 +94,20 @@ int ConfirmItemDialog(ItemDialog* d, int button, uint32_t* result);
 // as one undo step. Answers the new item, or null when nothing was changed
 // (no modify bit that applies, a read-only document, the pool gave out).
 Cell* ApplyItemEditToItem(Cell* head, Cell* item, Cell* record, uint32_t result);
+
+// ---- Matching filters of "EditLine" and "EditArc"
+
+// Where an item that a scope reaches lies, as the applier sees it.
+struct EditCandidate {
+    uint8_t kind;        // item kind (1 line or fill, 3 arc, ...)
+    bool inComponent;
+    bool inBlock;
+    bool marked;         // carries a highlight mark
+};
+// 1 when an edit ended with `result` from the template of `editKind` (1 or
+// 3) on an item picked with `pickFlags` also takes the candidate: the kind
+// must be the edited one, or the other of line and arc with "Edit matching"
+// checked; each checked filter keeps only the candidates that lie as the
+// picked item lies (inside a Component, in the block, highlighted) or, when
+// the picked item does not, only those that do not.
+int EditFilterTakes(const EditCandidate& candidate, uint32_t result, int pickFlags, int editKind);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/geometry.h"
 #include "core/items.h"
 #include "core/textbuild.h"
 #include "core/textscan.h"
@@ -15,12 +16,7 @@
 const char* const kAngleUnitNames[4] = {"Turns", "Degrees", "Radians", "Grads"};
 
 double AngleUnitDivisor(int unit) {
-    switch (unit) {
-    case kAngleDegrees: return 360.0;
-    case kAngleRadians: return 2.0 * M_PI;
-    case kAngleGrads: return 400.0;
-    default: return 1.0;   // turns, and any unit not known
-    }
+    return unit >= kAngleUnitTurns && unit <= kAngleUnitGrads ? kAnglePerTurn[unit] : 1.0;   // any unit not known: turns
 }
 
 // ---- Reading
@@ -128,10 +124,10 @@ double ReadLengthText(const EditingWindow* window, const char* text, int comboUn
 // The angle unit a letter names, or -1.
 static int AngleUnitOfLetter(unsigned char c) {
     switch (c) {
-    case 'T': case 't': case 'C': case 'c': return kAngleTurns;
-    case 'D': case 'd': case 0xB0: return kAngleDegrees;
-    case 'R': case 'r': return kAngleRadians;
-    case 'G': case 'g': return kAngleGrads;
+    case 'T': case 't': case 'C': case 'c': return kAngleUnitTurns;
+    case 'D': case 'd': case 0xB0: return kAngleUnitDegrees;
+    case 'R': case 'r': return kAngleUnitRadians;
+    case 'G': case 'g': return kAngleUnitGrads;
     default: return -1;
     }
 }
@@ -153,8 +149,8 @@ double ReadAngleText(const char* text, int comboUnit, Cell* cell, int signedRang
     ReadTypedNumber(text, &t);
     if (t.slash && t.zeroDenominator) t.precision = 6;
     int unit = AngleUnitOfLetter(uint8_t(*t.rest));
-    if (unit < 0) unit = comboUnit == kNoUnitCombo ? kAngleDegrees : comboUnit;
-    if (unit < 0 || unit > kAngleGrads) unit = kAngleTurns;
+    if (unit < 0) unit = comboUnit == kNoUnitCombo ? kAngleUnitDegrees : comboUnit;
+    if (unit < 0 || unit > kAngleUnitGrads) unit = kAngleUnitTurns;
     double n = t.numerator / AngleUnitDivisor(unit);
     double d = t.denominator;
     if (!cell) return n / d;

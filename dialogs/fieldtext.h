@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/cell.h"
+#include "core/geometry.h"
 #include "core/textcursor.h"
 #include "shell/editwindow.h"
 
@@ -19,8 +20,7 @@
 constexpr int kFieldTextLimit = 239;
 constexpr int kFieldBufferSize = 256;
 
-// Angle units of a ValueCell's high nibble and of the angle combo boxes.
-enum AngleUnit { kAngleTurns = 0, kAngleDegrees = 1, kAngleRadians = 2, kAngleGrads = 3 };
+// Names of the angle units (geometry.h) in the angle combo boxes.
 extern const char* const kAngleUnitNames[4];   // "Turns", "Degrees", "Radians", "Grads"
 // What one of each unit is in turns: 1, 360, 2 pi and 400 of them make a turn.
 double AngleUnitDivisor(int unit);

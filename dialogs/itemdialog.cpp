@@ -84,7 +84,7 @@ static void PutAngle(ItemDialog* d, int id, const Cell* cell, int defaultOne) {
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
     FormatAngleText(out, cell, defaultOne);
     d->values.texts[id] = buffer;
-    FixedListEntries(kAngleUnitNames, 4, ValueUnit(cell) <= kAngleGrads ? ValueUnit(cell) : 0, &d->values.lists[id + 4]);
+    FixedListEntries(kAngleUnitNames, 4, ValueUnit(cell) <= kAngleUnitGrads ? ValueUnit(cell) : 0, &d->values.lists[id + 4]);
 }
 
 static void PutScale(ItemDialog* d, int id, const Cell* cell, int defaultDecimals) {

@@ -103,17 +103,17 @@ TEST(FieldAngleTest, AnglesAreReadIntoTurnsAndWrapped) {
         {"degree letter", "90d", kNoUnitCombo, 1, 0, 0.25, 0, 1},
         {"minus 90 degrees wraps", "-90d", kNoUnitCombo, 1, 0, 0.75, 0, 1},
         {"minus 90 signed", "-90d", kNoUnitCombo, 1, 1, -0.25, 0, 1},
-        {"450 in a degree combo", "450", kAngleDegrees, 1, 0, 0.25, 0, 1},
-        {"450 without a cell is not wrapped", "450", kAngleDegrees, 0, 0, 1.25, 0, 0},
+        {"450 in a degree combo", "450", kAngleUnitDegrees, 1, 0, 0.25, 0, 1},
+        {"450 without a cell is not wrapped", "450", kAngleUnitDegrees, 0, 0, 1.25, 0, 0},
         {"no combo means degrees", "90", kNoUnitCombo, 1, 0, 0.25, 0, 1},
         {"combo outside the four means turns", "0.5", 9, 1, 0, 0.5, 1, 0},
-        {"turn letter C", "0.125c", kAngleDegrees, 1, 0, 0.125, 3, 0},
+        {"turn letter C", "0.125c", kAngleUnitDegrees, 1, 0, 0.125, 3, 0},
         {"grads", "100g", kNoUnitCombo, 1, 0, 0.25, 0, 3},
         {"radians", "3.14159265358979R", kNoUnitCombo, 1, 0, 0.5, 14, 2},
         {"ratio of turns wraps its numerator", "5/4t", kNoUnitCombo, 1, 0, 0.25, 15, 0},
-        {"degree sign", "180\xB0", kAngleTurns, 1, 0, 0.5, 0, 1},
+        {"degree sign", "180\xB0", kAngleUnitTurns, 1, 0, 0.5, 0, 1},
         {"a million turns in one step", "1000000.25t", kNoUnitCombo, 1, 0, 0.25, 2, 0},
-        {"a full turn stores 0", "360", kAngleDegrees, 1, 0, 0.0, 0, 1},
+        {"a full turn stores 0", "360", kAngleUnitDegrees, 1, 0, 0.0, 0, 1},
     };
     for (const AngleCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +195,7 @@ TEST_F(FieldTextTest, FractionsAnglesAndScaleFactorsAreShownAsTyped) {
     FormatAngleText(out, &degrees, 0);
     EXPECT_STREQ(buffer, "270");
     Cell zeroSweep{};
-    zeroSweep.subType = ValueSubType(0, kAngleDegrees);
+    zeroSweep.subType = ValueSubType(0, kAngleUnitDegrees);
     out = OutCursorOf(buffer, sizeof buffer);
     FormatAngleText(out, &zeroSweep, 1);
     EXPECT_STREQ(buffer, "360");   // a sweep of 0 is a full turn

@@ -128,12 +128,12 @@ TEST_F(ItemDialogTest, AnglesEccentricityAndColoursAreStoredAsTheRecordKeepsThem
     d.values.texts[2210] = "10mm";
     d.values.texts[2220] = "1";
     d.values.texts[2230] = "90";
-    Select(2234, kAngleDegrees);
+    Select(2234, kAngleUnitDegrees);
     d.values.texts[2240] = "1";
-    Select(2244, kAngleTurns);
+    Select(2244, kAngleUnitTurns);
     d.values.texts[2250] = "2";
     d.values.texts[2260] = "-90";
-    Select(2264, kAngleDegrees);
+    Select(2264, kAngleUnitDegrees);
     d.values.texts[kColourFieldId] = "1FF00FF";   // more than 24 bits
     uint32_t result = 0;
     ASSERT_EQ(ConfirmItemDialog(&d, 2920, &result), 1);

@@ -161,6 +161,9 @@ struct EditingWindow {
     char SignalNameEntry[64];
     int32_t SizingEdge;          // file dialogs' preview sub-window
     int32_t ListNavigation;      // file dialogs' preview sub-window
+
+    // Item property dialogs.
+    int32_t EditPickFlags;       // where the edited item lies: 1 in a Component, 2 in the block, 4 highlighted
 };
 
 static_assert(std::is_standard_layout_v<EditingWindow>, "the record is read as a Cell");

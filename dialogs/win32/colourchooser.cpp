@@ -14,8 +14,6 @@
 
 namespace {
 
-bool IsColourSource(int id) { return (id >= kFirstSwatchId && id < kFirstGreyId + 16) || id == kPictureId; }
-
 // The colour under a point of the dialog's client area, or -1 off the swatches
 // and the picture.
 int32_t ColourUnder(HWND dialog, POINT point) {

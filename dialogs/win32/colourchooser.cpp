@@ -134,9 +134,11 @@ INT_PTR CALLBACK ChooseColorProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (draw->CtlID == kPictureId && ColourChooserPicture) {
             const RECT& r = draw->rcItem;
+            int oldMode = SetStretchBltMode(draw->hDC, COLORONCOLOR);
             StretchDIBits(draw->hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, kPictureWidth,
                           kPictureHeight, ColourChooserPicture->pixels.data(),
                           reinterpret_cast<const BITMAPINFO*>(&ColourChooserPicture->header), DIB_RGB_COLORS, SRCCOPY);
+            SetStretchBltMode(draw->hDC, oldMode);
         } else {
             char text[16] = {};
             GetWindowTextA(draw->hwndItem, text, sizeof text);

@@ -1,0 +1,266 @@
+// The dialogs of the dialogs/ folder on real controls under Wine: the item
+// property dialog of a track, a pad, a text and a fill opened on a real
+// item, a value typed, the scope button pressed and the item changed in one
+// undo step; two templates of the shared parameter dialog; the layer
+// chooser and the colour chooser. Each dialog is driven from a timer inside
+// its modal loop and photographed into dialog-screenshots/ of the test's
+// folder (the pad dialog also into docs/ when QV_SCREENSHOTS names it).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "core/datafile.h"
+#include "core/items.h"
+#include "core/tables.h"
+#include "core/textchain.h"
+#include "core/undo.h"
+#include "dialogs/itemdialog.h"
+#include "dialogs/win32/dialogs.h"
+#include "dialogs/win32/fields.h"
+#include "shell/editwindow.h"
+#include "tests/win32/window_helpers.h"
+#include "tests/win32/window_png.h"
+
+namespace {
+
+// What the timer does once the dialog with the caption is up.
+std::string gCaption;
+std::function<void(HWND)> gAction;
+bool gActed = false;
+
+void CALLBACK DriveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowA("#32770", gCaption.c_str());
+    if (!dialog || gActed) return;
+    gActed = true;
+    KillTimer(nullptr, timer);
+    gAction(dialog);
+}
+
+// Runs the template modally over `owner` while `action` drives it.
+INT_PTR RunDialog(HWND owner, const char* name, DLGPROC procedure, LPARAM parameter, const char* caption,
+                  std::function<void(HWND)> action) {
+    gCaption = caption;
+    gAction = std::move(action);
+    gActed = false;
+    SetTimer(nullptr, 0, 100, DriveDialog);
+    return DialogBoxParamA(GetModuleHandleA(nullptr), name, owner, procedure, parameter);
+}
+
+// Types the text into a field as a user would: the old text selected and
+// replaced character by character.
+void Type(HWND dialog, int id, const char* text) {
+    HWND edit = GetDlgItem(dialog, id);
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    for (const char* p = text; *p; p++) SendMessageA(edit, WM_CHAR, WPARAM(uint8_t(*p)), 1);
+}
+
+void Press(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+// Brings the dialog to the front, lets it paint and photographs it.
+void Photograph(HWND dialog, const char* name) {
+    SetForegroundWindow(dialog);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    // A new display shows the window only after a while: wait until the
+    // dialog's face (never black) is on the screen.
+    RECT r;
+    GetWindowRect(dialog, &r);
+    HDC screen = GetDC(nullptr);
+    PumpUntil([&] { return GetPixel(screen, (r.left + r.right) / 2, r.bottom - 4) != RGB(0, 0, 0); }, 3000);
+    ReleaseDC(nullptr, screen);
+    PumpFor(100);
+    CreateDirectoryA("dialog-screenshots", nullptr);
+    EXPECT_EQ(WriteWindowPng(dialog, std::string("dialog-screenshots\\") + name + ".png"), 1) << name;
+    char folder[MAX_PATH] = {};
+    if (std::strcmp(name, "EditPad") == 0 && GetEnvironmentVariableA("QV_SCREENSHOTS", folder, sizeof folder)) {
+        EXPECT_EQ(WriteWindowPng(dialog, std::string(folder) + "\\screenshot-pad-dialog.png"), 1);
+    }
+}
+
+// A PCB document in a window record, shown by a plain top-level window
+// whose window data is the record, as an editing window's frame is.
+class Dialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTestClass("QvDialogOwner", DefWindowProcA);
+        owner = CreateWindowExA(0, "QvDialogOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 600, 500,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(owner, nullptr);
+        window = NewEditingWindowRecord(2, 0);
+        ASSERT_NE(window, nullptr);
+        SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+        head = CreateDataFile(window, "C:\\boards\\dialogs.pcb", 2u << 16);
+        window->ActiveDataFile = head;
+        GetLayerByName(head, kLayerCopper, 0x808080, 0, "Pads");
+        GetLayerByName(head, kLayerCopper, 0xFF0000, 0, "Top Copper");
+        GetLayerByName(head, kLayerSilk, 0xFFFF00, 0, "Silk");
+        GetHeaderRecord(head, kHeaderKeyDisplay)->value = 1;
+    }
+    void TearDown() override {
+        SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
+        DestroyWindow(owner);
+        ReleaseCellTree(head->link);
+        FreeEditingWindowRecord(window);
+    }
+    // What the Edit menu does before it opens the dialog: the item's layer
+    // and attributes into the default record of its kind.
+    void CopyIntoDefault(Cell* item, uint16_t key) {
+        Cell* record = GetHeaderRecord(head, key);
+        FreeChain(record);
+        record->value = item->value;
+        Cell** tail = &record->link;
+        for (Cell* c = item->link; c; c = c->link) tail = &PushCellCopy(tail, c)->link;
+        // A pad's type and a line's style live in the item's sub-type; the
+        // records keep them in a type cell and in the width cell's value.
+        if (key == kHeaderKeyDefaultPad) ChainAppend(record, MakeItemTagWord(kPadType, item->subType, 0));
+        Cell* width = key == kHeaderKeyDefaultLine || key == kHeaderKeyDefaultFill ? FindSubCell(record, kLineWidth) : nullptr;
+        if (width) width->value = item->subType;
+    }
+    // Runs an edit template on the item: types the value into the field,
+    // photographs the dialog, presses "this item only"; answers the new item.
+    Cell* Edit(Cell* item, uint16_t key, const char* name, int command, const char* caption, int field,
+               const char* typed, int thisItemOnly) {
+        CopyIntoDefault(item, key);
+        INT_PTR result = RunDialog(owner, name, ItemPropertiesProc, command, caption, [&](HWND dialog) {
+            Type(dialog, field, typed);
+            EXPECT_EQ(IsDlgButtonChecked(dialog, field + 3), BST_CHECKED) << "typing marks the row to modify";
+            Photograph(dialog, name);
+            Press(dialog, thisItemOnly);
+        });
+        EXPECT_GT(result, 0) << name;
+        if (result <= 0) return nullptr;
+        EXPECT_EQ(uint32_t(result) >> (name == std::string("EditLine") ? 28 : 24), 1u) << "this item only";
+        return ApplyItemEditToItem(head, item, GetHeaderRecord(head, key), uint32_t(result));
+    }
+    // Undoes the last step and answers whether that emptied the undo stack.
+    bool UndoneInOneStep() { return UndoStep(window, 0) == 1 && PurgeUndoStack(head, 1) == 0; }
+
+    HWND owner = nullptr;
+    EditingWindow* window = nullptr;
+    Cell* head = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Dialogs, EditTrackChangesItsWidthInOneUndoStep) {
+    Cell* track = NewLineItem(head, 1, 0, 3, 0.010, 0.1, 0.1, 0.9, 0.1, nullptr);
+    Cell* changed = Edit(track, kHeaderKeyDefaultLine, "EditLine", 17740, "Edit Line", 2110, "0.025", 2911);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kLineWidth)), 0.025);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kLineX2)), 0.9);
+    EXPECT_TRUE(UndoneInOneStep());
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(track, kLineWidth)), 0.010);
+}
+
+TEST_F(Dialogs, EditPadChangesItsSizeInOneUndoStep) {
+    Cell* pad = NewPadItem(head, 1, 1, 3, 0.060, 0.060, 0.030, 0.5, 0.5, 0.0, 1, nullptr, nullptr);
+    Cell* changed = Edit(pad, kHeaderKeyDefaultPad, "EditPad", 17744, "Edit Pad/Via", 2310, "2mm", 2931);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_NEAR(GetCellValue(FindSubCell(changed, kPadSizeX)), 2 / 25.4, 1e-12);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kPadSizeY)), 0.060);
+    EXPECT_TRUE(UndoneInOneStep());
+}
+
+TEST_F(Dialogs, EditTextChangesItsSizeInOneUndoStep) {
+    Cell* text = NewTextItem(head, 1, 0, 3, 0.5, 0.1, 0, 0.2, 0.2, 0.0, "R12");
+    Cell* changed = Edit(text, kHeaderKeyDefaultText, "EditText", 17752, "Edit Text", 2410, "0.25", 2941);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kTextHeight)), 0.25);
+    char shown[16];
+    CopyCellText(shown, sizeof shown, FindSubCell(changed, kCodeText));
+    EXPECT_STREQ(shown, "R12");
+    EXPECT_TRUE(UndoneInOneStep());
+}
+
+TEST_F(Dialogs, EditFillChangesItsOutlineInOneUndoStep) {
+    Cell* fill = NewLineItem(head, 1, 0, 3, 0.005, 0, 0, 1, 1, nullptr);
+    for (double xy : {0.0, 1.0}) {
+        ChainAppendFields(fill, kLineVertexX, 6, 0, WordOf(xy), WordOfInt(0));
+        ChainAppendFields(fill, kLineVertexY, 6, 0, WordOf(1.0 - xy), WordOfInt(0));
+    }
+    ChainAppendFields(fill, kLineVertexX, 6, 0, WordOf(1.0), WordOfInt(0));
+    ChainAppendFields(fill, kLineVertexY, 6, 0, WordOf(1.0), WordOfInt(0));
+    Cell* changed = Edit(fill, kHeaderKeyDefaultFill, "EditFill", 17734, "Edit Fill", 2110, "0.02", 2916);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kLineWidth)), 0.02);
+    EXPECT_NE(FirstFillVertex(changed), nullptr);
+    EXPECT_TRUE(UndoneInOneStep());
+}
+
+TEST_F(Dialogs, APlacePadThatCannotBeMadeStaysOpen) {
+    int beeped = 0;
+    INT_PTR result = RunDialog(owner, "PlacePad", ItemPropertiesProc, 20560, "Place Pad", [&](HWND dialog) {
+        Type(dialog, 2310, "-1");
+        // The size error's message box comes up; answer it, then escape.
+        SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR t, DWORD) {
+            HWND box = FindWindowA("#32770", "Pad XY size error");
+            if (!box) return;
+            KillTimer(nullptr, t);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+        Press(dialog, 2930);
+        beeped = IsWindow(dialog);
+        Press(dialog, 39320);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(beeped, 1) << "the dialog stayed open after the refusal";
+}
+
+TEST_F(Dialogs, RotationAngleAndZoomScaleTemplates) {
+    INT_PTR result = RunDialog(owner, "RotationAngle", ParameterDialogProc, 18254, "Enter Rotation Angle", [](HWND d) {
+        EXPECT_EQ(GetFieldText(d, 4320), "0.00");
+        Type(d, 4320, "90");
+        Photograph(d, "RotationAngle");
+        Press(d, 4935);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_DOUBLE_EQ(window->ParameterBuffer.number, 0.25);
+
+    window->Zoom = 100.0;
+    result = RunDialog(owner, "ZoomScale", ParameterDialogProc, 23123, "Set Zoom Scale", [](HWND d) {
+        EXPECT_EQ(GetFieldText(d, 4410), "100.000000");
+        Type(d, 4410, "300");
+        Photograph(d, "ZoomScale");
+        SendMessageA(d, WM_COMMAND, 4941, 0);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(window->Zoom, 300.0);
+
+    result = RunDialog(owner, "ZoomScale", ParameterDialogProc, 23123, "Set Zoom Scale", [](HWND d) { Press(d, 39320); });
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(Dialogs, SelectLayerByKeyByListAndByRightClick) {
+    INT_PTR result = RunDialog(owner, "SelectLayer", SelectLayerProc, 19539, "Select Layer", [](HWND d) {
+        EXPECT_EQ(SendDlgItemMessageA(d, 4810, LB_GETCOUNT, 0, 0), 3);
+        EXPECT_EQ(SendDlgItemMessageA(d, 4810, LB_GETCURSEL, 0, 0), 1) << "the current layer";
+        Photograph(d, "SelectLayer");
+        Press(d, 4830 + 11);   // "&b"
+    });
+    EXPECT_EQ(result, 11);
+    result = RunDialog(owner, "SelectLayer", SelectLayerProc, 19539, "Select Layer", [](HWND d) {
+        SendDlgItemMessageA(d, 4810, LB_SETCURSEL, 2, 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(4810, LBN_SELCHANGE), LPARAM(GetDlgItem(d, 4810)));
+    });
+    EXPECT_EQ(result, 2);
+    result = RunDialog(owner, "SelectLayer", SelectLayerProc, 19539, "Select Layer",
+                       [](HWND d) { SendMessageA(d, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5)); });
+    EXPECT_EQ(result, -1);
+}
+
+TEST_F(Dialogs, ChooseColorShowsTheComponentsAndConfirmsTheSelection) {
+    INT_PTR result = RunDialog(owner, "ChooseColor", ChooseColorProc, 0xAA5500, "Choose Color", [](HWND d) {
+        EXPECT_EQ(GetFieldText(d, 5082), "170");
+        EXPECT_EQ(GetFieldText(d, 5086), "85");
+        EXPECT_EQ(GetFieldText(d, 5090), "0");
+        EXPECT_EQ(GetScrollPos(GetDlgItem(d, 5083), SB_CTL), 85);
+        Photograph(d, "ChooseColor");
+        Type(d, 5090, "300");   // kept to 8 bits: 44
+        Press(d, 5099);
+    });
+    EXPECT_EQ(result, 0xAA552C);
+}

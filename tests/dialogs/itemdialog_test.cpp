@@ -14,6 +14,8 @@
 #include "core/textchain.h"
 #include "core/undo.h"
 #include "dialogs/fieldtext.h"
+#include "dialogs/fillers.h"
+#include "format/records.h"
 #include "shell/editwindow.h"
 
 namespace {
@@ -299,6 +301,42 @@ TEST_F(ItemDialogTest, AUnitChangeConvertsTheFieldsNumber) {
     EXPECT_EQ(d.values.texts[2110], "25.4");
     ASSERT_EQ(ChangeItemDialogUnit(&d, 2114, 0), 1);
     EXPECT_EQ(d.values.texts[2110], "1");
+}
+
+}  // namespace
+
+namespace {
+
+// A quote (the inch mark) or a separator typed into a field stays inside
+// its field when the item is written as a record line and read back.
+TEST_F(ItemDialogTest, TypedQuotesAndSeparatorsStayInTheirFieldOfTheRecordLine) {
+    Cell* text = NewTextItem(head, 1, 0, 3, 0.5, 0.1, 0, 0.2, 0.2, 0.0, "old");
+    Cell* record = GetHeaderRecord(head, kHeaderKeyDefaultText);
+    record->value = 1;
+    Open(17752);
+    const char* typed = "12\" x 3\"; Layer: 7, \\end";
+    d.values.texts[kDataStringId] = typed;
+    d.values.texts[2410] = "0.1";
+    d.values.checks[kDataStringId + 3] = 1;
+    uint32_t result = 0;
+    ASSERT_EQ(ConfirmItemDialog(&d, 2941, &result), 1);
+    Cell* changed = ApplyItemEditToItem(head, text, Record(), result);
+    ASSERT_NE(changed, nullptr);
+    std::string line;
+    ASSERT_GT(WriteElementString(head->link, changed, line, 0, 0, 2), 0);
+    Cell* other = CreateDataFile(nullptr, nullptr, 2u << 16);
+    ParseNativeRecord(other, other, line.c_str(), 0, 0, 0, 0);
+    Cell* read = NextMember(other);
+    while (read != other && read->tag == kTagHeaderRecord) read = NextMember(read);
+    ASSERT_NE(read, other) << line;
+    char back[64];
+    CopyCellText(back, sizeof back, FindSubCell(read, kCodeText));
+    EXPECT_STREQ(back, typed) << line;
+    std::string layer;
+    LayerNameOf(FindLayer(other, read->value), layer);
+    EXPECT_EQ(layer, "Top") << "the layer field was not shifted: " << line;
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(read, kTextHeight)), 0.1);
+    ReleaseCellTree(other->link);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "core/items.h"
 #include "core/textbuild.h"
 #include "core/textscan.h"
-#include "shell/options.h"
+#include "core/options.h"
 
 const char* const kAngleUnitNames[4] = {"Turns", "Degrees", "Radians", "Grads"};
 

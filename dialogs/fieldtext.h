@@ -13,7 +13,7 @@
 #include "core/cell.h"
 #include "core/geometry.h"
 #include "core/textcursor.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Characters a field reader takes of a control's text, and a text writer's
 // buffer size.

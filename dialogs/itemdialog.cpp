@@ -8,6 +8,7 @@
 
 #include "core/datafile.h"
 #include "core/items.h"
+#include "core/options.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
@@ -322,7 +323,7 @@ int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPi
     }
     d->mainConfirm = d->form->confirm;
     d->enterTarget = d->form->edit ? kEscapeButtonId : d->form->confirm;
-    d->values.checks[kHideHelpTipsId] = !(window->OptionFlags & 0x8000);
+    d->values.checks[kHideHelpTipsId] = !(window->OptionFlags & kOptionPopupDialogHelp);
     if (d->form->edit) {
         // Rows compared from the start.
         static const int kFirstChecked[7][5] = {

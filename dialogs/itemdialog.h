@@ -13,7 +13,7 @@
 
 #include "core/cell.h"
 #include "dialogs/dialogvalues.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Control ids every item template shares.
 constexpr int kColourFieldId = 9700;

@@ -10,7 +10,7 @@
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
 #include "graphic/view.h"
-#include "shell/docinfo.h"
+#include "core/docinfo.h"
 
 static const ParameterTemplate kParameterTemplates[] = {
     {kParamFileInformation, "FileInformation", "File Information", 0, 0},

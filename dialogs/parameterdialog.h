@@ -10,7 +10,7 @@
 
 #include "core/textcursor.h"
 #include "dialogs/dialogvalues.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // ParameterCommands: the CommandCodes of the callers.
 constexpr int kParamFileInformation = 21577;   // T I

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Item property dialogs: init parameter the CommandCode. Place templates end
 // with 1 or 0, edit templates with their result word or 0.

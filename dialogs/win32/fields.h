@@ -9,7 +9,7 @@
 
 #include "core/cell.h"
 #include "dialogs/dialogvalues.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 void FocusControl(HWND dialog, int id);
 void SetFieldText(HWND dialog, int id, const char* text);

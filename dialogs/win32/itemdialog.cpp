@@ -15,7 +15,7 @@
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
-#include "shell/sound.h"
+#include "core/sound.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/items.h"
-#include "shell/editwindow.h"
-#include "shell/options.h"
+#include "core/editwindow.h"
+#include "core/options.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
 #include "format/records.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/datafile.h"
 #include "core/tables.h"
 #include "dialogs/fillers.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 namespace {
 

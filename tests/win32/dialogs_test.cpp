@@ -21,7 +21,7 @@
 #include "dialogs/itemdialog.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "tests/win32/window_helpers.h"
 #include "tests/win32/window_png.h"
 

@@ -351,6 +351,7 @@ int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPi
 
 void NoteItemDialogChange(ItemDialog* d, int id) {
     d->enterTarget = d->mainConfirm;
+    if (!d->form) return;
     if (id == kColourFieldId) d->values.texts[kColourSwatchId] = std::string(FieldText(d->values, id)).substr(0, 24);
     int row = id % 10 == 4 ? id - 4 : id % 10 == 0 ? id : 0;
     if (row && d->form->edit) {

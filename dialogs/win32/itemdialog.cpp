@@ -9,6 +9,7 @@
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textscan.h"
+#include "dialogs/componentdialog.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
 #include "dialogs/itemdialog.h"
@@ -16,6 +17,7 @@
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
 #include "core/sound.h"
+#include "shell/optionsettings.h"
 
 namespace {
 
@@ -121,6 +123,32 @@ void DrawItem(HWND dialog, ItemDialog* d, const DRAWITEMSTRUCT* draw) {
     DrawLayerEntry(draw, hasRecord, hasRecord ? LayerScreenColour(entry->record) : 0);
 }
 
+// "EditComponent" keeps its values in an ItemDialog without a template.
+ItemDialog* OpenComponentDialog(HWND dialog, EditingWindow* window) {
+    if (!window || !window->ActiveDataFile) return nullptr;
+    auto* d = new ItemDialog{};
+    d->window = window;
+    d->head = window->ActiveDataFile;
+    const char* names[kComponentParameterCount];
+    for (int n = 0; n < kComponentParameterCount; n++) names[n] = ComponentParameterNames[n][0] ? ComponentParameterNames[n] : nullptr;
+    InitComponentValues(d->head, names, &d->values);
+    d->mainConfirm = d->enterTarget = kComponentConfirmId;
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
+    ApplyDialogValues(dialog, d->values);
+    FocusControl(dialog, kEscapeButtonId);
+    return d;
+}
+
+void ConfirmComponent(HWND dialog, ItemDialog* d) {
+    ReadDialogValues(dialog, d->values);
+    if (CheckReadOnly(d->head, 0)) {
+        ErrorBeep();
+        return;
+    }
+    int written = ConfirmComponentValues(d->head, &d->values);
+    Finish(dialog, written);
+}
+
 }  // namespace
 
 INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -129,6 +157,7 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);
         EditingWindow* window = DialogEditingWindow(dialog);
+        if (lParam == kEditComponentCommand) return OpenComponentDialog(dialog, window) ? FALSE : TRUE;
         auto* state = new ItemDialog{};
         if (!InitItemDialog(state, window, int(lParam), window ? window->EditPickFlags : 0)) {
             delete state;
@@ -152,6 +181,10 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
         if (id == kEnterButtonId) {
             id = d->enterTarget;
             if (id == kEscapeButtonId) return Finish(dialog, 0);
+        }
+        if (!d->form) {   // "EditComponent"
+            if (id == kComponentConfirmId) ConfirmComponent(dialog, d);
+            return TRUE;
         }
         if (IsConfirmButton(d, id) && code == BN_CLICKED) {
             Confirm(dialog, d, id);

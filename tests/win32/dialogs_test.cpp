@@ -19,6 +19,7 @@
 #include "core/textchain.h"
 #include "core/undo.h"
 #include "dialogs/itemdialog.h"
+#include "graphic/view.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "core/editwindow.h"
@@ -263,4 +264,20 @@ TEST_F(Dialogs, ChooseColorShowsTheComponentsAndConfirmsTheSelection) {
         Press(d, 5099);
     });
     EXPECT_EQ(result, 0xAA552C);
+}
+
+TEST_F(Dialogs, EditComponentWritesTypedQuotesAsPartOfTheirField) {
+    AppendTextLine(GetDefaultComponentText(head), "Component:: Origin:0,0 Name:\"DIP8\" P1:\"U1\"");
+    INT_PTR result = RunDialog(owner, "EditComponent", ItemPropertiesProc, 17742, "Edit Component", [](HWND d) {
+        EXPECT_EQ(GetFieldText(d, 2510), "DIP8");
+        EXPECT_EQ(GetFieldText(d, 2511), "U1");
+        Type(d, 2512, "3\" tape; P4:x");
+        Type(d, 2520, "90");
+        Photograph(d, "EditComponent");
+        Press(d, 2959);
+    });
+    EXPECT_EQ(result, 1);
+    char line[256];
+    CopyCellTextRaw(line, sizeof line, NextMember(GetDefaultComponentText(head))->link);
+    EXPECT_STREQ(line, "Component:: Origin:0,0 Rotation:0.250000\xB0 Name:\"DIP8\" P1:\"U1\" P2:\"3\\\" tape; P4:x\"");
 }

@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "core/datafile.h"
+#include "core/items.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
 #include "graphic/view.h"
+#include "nets/componentfields.h"
 #include "core/docinfo.h"
 
 static const ParameterTemplate kParameterTemplates[] = {
@@ -21,6 +23,8 @@ static const ParameterTemplate kParameterTemplates[] = {
     {kParamRotationAngle, "RotationAngle", "Enter Rotation Angle", 4320, 4935},
     {kParamScalingFactor, "ScalingFactor", "Enter Scaling Factor", 4341, 4946},
     {kParamZoomScale, "ZoomScale", "Set Zoom Scale", 4410, 4941},
+    {kParamLocateComponent, "LocateComponent", "Locate Component", 2610, 2966},
+    {kParamSelectSignal, "SelectSignal", "Select Signal", 0, 3988},
 };
 
 const ParameterTemplate* FindParameterTemplate(int command) {
@@ -71,6 +75,40 @@ static void FileInformationValues(Cell* head, DialogValues* v) {
     v->texts[1113] = buffer;
 }
 
+static std::string ReferenceOf(Cell* component) {
+    char reference[256];
+    GetComponentField(component, reference, sizeof reference, 1, -1);
+    return reference;
+}
+
+static bool SameIgnoringCase(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
+        char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+Cell* FindComponentByReference(Cell* head, const char* text) {
+    if (!head || !text || uint8_t(text[0]) <= ' ') return nullptr;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+        if (m->tag != kTagHeaderRecord && ItemKind(m) == kItemComponent && SameIgnoringCase(ReferenceOf(m), text))
+            return m;
+    return nullptr;
+}
+
+// The signal of the first item highlighted but not grabbed that has one.
+static Cell* HighlightedSignal(Cell* head) {
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        if (m->tag == kTagHeaderRecord || (m->tag & 0x30) != 0x10) continue;
+        Cell* signal = FindSubCell(m, kLineSignal);
+        if (signal && signal->b.cell) return signal->b.cell;
+    }
+    return nullptr;
+}
+
 int InitParameterValues(EditingWindow* window, int command, DialogValues* values, int* focusConfirm) {
     const ParameterTemplate* t = FindParameterTemplate(command);
     if (!t || !window || !values) return 0;
@@ -111,6 +149,32 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
         AppendReal(out, window->Zoom, 6);
         values->texts[t->field] = buffer;
         break;
+    case kParamLocateComponent: {
+        ListFill& fill = values->lists[t->field];
+        Cell* head = window->ActiveDataFile;
+        for (Cell* m = head ? NextMember(head) : nullptr; m && m != head; m = NextMember(m)) {
+            if (m->tag == kTagHeaderRecord || ItemKind(m) != kItemComponent) continue;
+            std::string reference = ReferenceOf(m);
+            if (!reference.empty() && uint8_t(reference[0]) > ' ') fill.entries.push_back({reference, m, 0});
+        }
+        if (!fill.entries.empty()) {
+            fill.selection = 0;
+            values->texts[t->field] = fill.entries[0].text;
+        }
+        break;
+    }
+    case kParamSelectSignal: {
+        constexpr int kSignalListId = 3880;
+        Cell* head = window->ActiveDataFile;
+        if (head) SignalComboEntries(head, HighlightedSignal(head), &values->lists[kSignalListId]);
+        ListFill& fill = values->lists[kSignalListId];
+        // A list of the signals only: no "[None]" entry.
+        if (!fill.entries.empty()) {
+            fill.entries.erase(fill.entries.begin());
+            fill.selection = fill.selection > 0 ? fill.selection - 1 : -1;
+        }
+        break;
+    }
     default: return 0;
     }
     return 1;
@@ -125,7 +189,8 @@ static void CopyField(char* to, size_t size, size_t limit, const char* text) {
     to[n] = 0;
 }
 
-int ConfirmParameterValues(EditingWindow* window, int command, const DialogValues& values, int* result, int* badField) {
+int ConfirmParameterValues(EditingWindow* window, int command, const DialogValues& values, intptr_t* result,
+                           int* badField) {
     const ParameterTemplate* t = FindParameterTemplate(command);
     *badField = 0;
     *result = 0;
@@ -155,6 +220,19 @@ int ConfirmParameterValues(EditingWindow* window, int command, const DialogValue
     case kParamScalingFactor:
         window->ParameterBuffer.number = ReadRealText(text);
         break;
+    case kParamLocateComponent: {
+        const ListEntry* chosen = SelectedEntry(values, t->field);
+        Cell* component = chosen ? chosen->record : FindComponentByReference(window->ActiveDataFile, text);
+        if (!component) {
+            *badField = t->field;
+            return 0;
+        }
+        *result = reinterpret_cast<intptr_t>(component);
+        return 1;
+    }
+    case kParamSelectSignal:
+        *result = 0;   // no meaning: the chosen signal stays highlighted
+        return 1;
     case kParamZoomScale: {
         double zoom = ReadRealText(text);
         // A zoom of 0 or less would divide every coordinate by nothing.

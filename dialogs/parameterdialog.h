@@ -21,6 +21,8 @@ constexpr int kParamPlaceSignalName = 20558;   // P N
 constexpr int kParamRotationAngle = 18254;     // G N
 constexpr int kParamScalingFactor = 18259;     // G S
 constexpr int kParamZoomScale = 23123;         // Z S
+constexpr int kParamLocateComponent = 17743;   // E O
+constexpr int kParamSelectSignal = 21326;      // S N
 
 struct ParameterTemplate {
     int command;
@@ -41,7 +43,15 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
 // Confirm: stores the values where the caller finds them and answers 1 with
 // the dialog's result in `*result`; or 0 with `*badField` set when the value
 // cannot be used (a zoom that is not above zero), nothing stored.
-int ConfirmParameterValues(EditingWindow* window, int command, const DialogValues& values, int* result, int* badField);
+// LocateComponent answers the Component item (as a number) or refuses a
+// reference that is blank or names none.
+int ConfirmParameterValues(EditingWindow* window, int command, const DialogValues& values, intptr_t* result,
+                           int* badField);
+
+// The Component whose reference id (field 1) equals the text, letter case
+// ignored, first in ring order; null for a text that is empty or begins
+// with a blank, or when none matches.
+Cell* FindComponentByReference(Cell* head, const char* text);
 
 // "1023 Bytes", "1.0 Kb", "1.0 Mb".
 int FormatMemorySize(OutCursor& out, uint64_t bytes);

@@ -83,9 +83,13 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
             return TRUE;
         }
         const ParameterTemplate* t = state ? FindParameterTemplate(state->command) : nullptr;
-        if (!t || !t->confirm || id != t->confirm) return FALSE;
+        if (!t) return FALSE;
+        // A double click in the component or signal list confirms too.
+        bool doubleClick = (id == 2610 && HIWORD(wParam) == CBN_DBLCLK) || (id == 3880 && HIWORD(wParam) == LBN_DBLCLK);
+        if (!t->confirm || (id != t->confirm && !doubleClick)) return FALSE;
         ReadDialogValues(dialog, state->values);
-        int result = 0, badField = 0;
+        intptr_t result = 0;
+        int badField = 0;
         if (ConfirmParameterValues(DialogEditingWindow(dialog), state->command, state->values, &result, &badField)) {
             EndDialog(dialog, result);
         } else {

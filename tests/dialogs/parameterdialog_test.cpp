@@ -10,6 +10,8 @@
 #include "core/tables.h"
 #include "dialogs/fillers.h"
 #include "core/editwindow.h"
+#include "core/items.h"
+#include "tests/core/test_items.h"
 
 namespace {
 
@@ -25,8 +27,9 @@ protected:
         ReleaseCellTree(head->link);
         FreeEditingWindowRecord(window);
     }
-    int Confirm(int command, int* badField = nullptr) {
-        int result = 0, bad = 0;
+    intptr_t Confirm(int command, int* badField = nullptr) {
+        intptr_t result = 0;
+        int bad = 0;
         int ok = ConfirmParameterValues(window, command, values, &result, &bad);
         if (badField) *badField = bad;
         return ok ? result : -1;
@@ -127,6 +130,48 @@ TEST(ParameterTemplateTest, EveryCommandFindsItsTemplate) {
     EXPECT_STREQ(FindParameterTemplate(kParamXYPosition + '-')->name, "XYPosition");
     EXPECT_STREQ(FindParameterTemplate(kParamZoomScale)->caption, "Set Zoom Scale");
     EXPECT_EQ(FindParameterTemplate(4242), nullptr);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(ParameterDialogTest, LocateComponentByEntryOrTypedReference) {
+    testitems::Component u12 = testitems::AddComponent(head, "DIP14");
+    testitems::AddPinLabel(u12, 1, "U12");
+    testitems::Component blank = testitems::AddComponent(head, "SOT23");
+    testitems::AddPinLabel(blank, 1, " ");
+    testitems::Component r3 = testitems::AddComponent(head, "0805");
+    testitems::AddPinLabel(r3, 1, "R3");
+    ASSERT_EQ(InitParameterValues(window, kParamLocateComponent, &values, &focusConfirm), 1);
+    ASSERT_EQ(values.lists[2610].entries.size(), 2u) << "a blank reference is not offered";
+    EXPECT_EQ(values.lists[2610].entries[1].text, "R3");
+    EXPECT_EQ(Confirm(kParamLocateComponent), reinterpret_cast<intptr_t>(u12.item));
+    values.lists[2610].selection = -1;
+    struct { const char* typed; Cell* found; } cases[] = {{"u12", u12.item}, {"r3", r3.item}, {"   ", nullptr},
+                                                         {"", nullptr}, {"U13", nullptr}};
+    for (const auto& c : cases) {
+        values.texts[2610] = c.typed;
+        int bad = 0;
+        intptr_t got = Confirm(kParamLocateComponent, &bad);
+        if (c.found) EXPECT_EQ(got, reinterpret_cast<intptr_t>(c.found)) << c.typed;
+        else EXPECT_EQ(bad, 2610) << c.typed;
+    }
+}
+
+TEST_F(ParameterDialogTest, SelectSignalPreselectsTheHighlightedItemsSignal) {
+    char gnd[] = "GND", vcc[] = "VCC";
+    GetSignalName(head, gnd);
+    Cell* v = GetSignalName(head, vcc);
+    Cell* grabbed = NewLineItem(head, 0, 0, 2, 0.01, 0, 0, 1, 1, GetSignalName(head, gnd));
+    grabbed->tag |= 0x30;   // highlighted and grabbed: not taken
+    Cell* lit = NewLineItem(head, 0, 0, 2, 0.01, 0, 0, 1, 1, v);
+    lit->tag |= 0x10;
+    ASSERT_EQ(InitParameterValues(window, kParamSelectSignal, &values, &focusConfirm), 1);
+    ASSERT_EQ(values.lists[3880].entries.size(), 2u);
+    EXPECT_EQ(values.lists[3880].entries[size_t(values.lists[3880].selection)].text, "VCC");
+    EXPECT_EQ(Confirm(kParamSelectSignal), 0);
 }
 
 }  // namespace

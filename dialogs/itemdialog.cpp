@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/datafile.h"
+#include "core/fonttable.h"
 #include "core/items.h"
 #include "core/options.h"
 #include "core/tables.h"
@@ -864,4 +865,29 @@ int EditFilterTakes(const EditCandidate& candidate, uint32_t result, int pickFla
     for (const auto& f : filters)
         if ((result & f.bit) && f.lies != ((pickFlags & f.pick) != 0)) return 0;
     return 1;
+}
+
+std::string FontChoiceName(const char* face, int bold, int italic) {
+    std::string name = face ? face : "";
+    if (bold || italic) name += std::string(" /") + (bold ? "B" : "") + (italic ? "I" : "");
+    return name;
+}
+
+int AddChosenFont(ItemDialog* d, const char* face, int bold, int italic) {
+    if (!d->head || !face || !face[0]) return -1;
+    std::string name = FontChoiceName(face, bold, italic);
+    const char* slots[kFontTableSlots];
+    for (int i = 0; i < kFontTableSlots; i++) slots[i] = FontTable[i].name;
+    int number = FindFont(d->head, name.c_str(), 1, slots);
+    if (number == 0 && std::strcmp(FontTable[0].name, name.c_str()) != 0) return -1;   // none found or made
+    ListFill& fill = d->values.lists[kFontComboId];
+    for (size_t i = 0; i < fill.entries.size(); i++)
+        if (fill.entries[i].text == name) {
+            fill.selection = int(i);
+            return number;
+        }
+    size_t at = fill.entries.empty() ? 0 : fill.entries.size() - 1;
+    fill.entries.insert(fill.entries.begin() + long(at), ListEntry{name, nullptr, number});
+    fill.selection = int(at);
+    return number;
 }

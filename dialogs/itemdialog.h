@@ -111,3 +111,14 @@ struct EditCandidate {
 // picked item lies (inside a Component, in the block, highlighted) or, when
 // the picked item does not, only those that do not.
 int EditFilterTakes(const EditCandidate& candidate, uint32_t result, int pickFlags, int editKind);
+
+// ---- Fonts chosen with the system's font dialog ("<select new font>")
+
+// The font name of a chosen face: the face, then " /" and B for bold and I
+// for italic when either is chosen ("Arial /BI").
+std::string FontChoiceName(const char* face, int bold, int italic);
+// Finds or makes the font of the chosen face (a FontTable slot, or a
+// document FontRecord from 16 up), puts its entry into the font combo
+// before "<select new font>" unless an entry of that name is there, and
+// selects it. Answers the font number, or -1 when no font could be had.
+int AddChosenFont(ItemDialog* d, const char* face, int bold, int italic);

@@ -3,6 +3,8 @@
 // controls and back; what is shown, checked and stored is itemdialog.cpp's.
 #include <windows.h>
 
+#include <commdlg.h>
+
 #include <cstdio>
 #include <string>
 
@@ -109,6 +111,31 @@ void Spin(HWND dialog, ItemDialog* d, HWND bar, int code) {
     ShowChecks(dialog, d);
 }
 
+// "<select new font>": the system's font dialog, opened at the text size
+// typed; a chosen face becomes the selected font.
+void ChooseNewFont(HWND dialog, ItemDialog* d) {
+    double size = ReadLengthFieldUnitCombo(d->window, dialog, 2410, 2414, nullptr);
+    LOGFONTA font = {};
+    font.lfHeight = -LONG(size * 72);
+    font.lfWeight = FW_NORMAL;
+    font.lfOutPrecision = OUT_STROKE_PRECIS;
+    font.lfClipPrecision = CLIP_STROKE_PRECIS;
+    font.lfQuality = DRAFT_QUALITY;
+    font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    lstrcpynA(font.lfFaceName, "Lucida Console", LF_FACESIZE);
+    char style[64] = {};
+    CHOOSEFONTA choice = {};
+    choice.lStructSize = sizeof choice;
+    choice.hwndOwner = d->window->View ? reinterpret_cast<HWND>(d->window->View) : dialog;
+    choice.lpLogFont = &font;
+    choice.iPointSize = INT(size * 720);
+    choice.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT | CF_USESTYLE | CF_SCALABLEONLY | CF_TTONLY;
+    choice.lpszStyle = style;
+    if (!ChooseFontA(&choice)) return;   // cancelled: "<select new font>" stays chosen
+    if (AddChosenFont(d, font.lfFaceName, font.lfWeight >= FW_BOLD, font.lfItalic != 0) < 0) return;
+    FillListControl(dialog, kFontComboId, d->values.lists[kFontComboId]);
+}
+
 void DrawItem(HWND dialog, ItemDialog* d, const DRAWITEMSTRUCT* draw) {
     if (draw->CtlID == kColourSwatchId) {
         std::string text = GetFieldText(dialog, kColourSwatchId);
@@ -210,6 +237,8 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
                 ShowChecks(dialog, d);
             } else {
                 if (it != d->values.lists.end()) it->second.selection = selection;
+                const ListEntry* entry = SelectedEntry(d->values, id);
+                if (id == kFontComboId && entry && entry->data < 0) ChooseNewFont(dialog, d);
                 Changed(dialog, d, id);
             }
             return TRUE;

@@ -340,3 +340,27 @@ TEST_F(ItemDialogTest, TypedQuotesAndSeparatorsStayInTheirFieldOfTheRecordLine) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemDialogTest, AChosenFontBecomesADocumentFontAndIsSelected) {
+    EXPECT_EQ(FontChoiceName("Arial", 1, 1), "Arial /BI");
+    EXPECT_EQ(FontChoiceName("Arial", 0, 1), "Arial /I");
+    EXPECT_EQ(FontChoiceName("Arial", 0, 0), "Arial");
+    Open(20564);
+    size_t before = d.values.lists[kFontComboId].entries.size();
+    int number = AddChosenFont(&d, "Lucida Console", 1, 0);
+    EXPECT_GE(number, 16);
+    const ListFill& fill = d.values.lists[kFontComboId];
+    ASSERT_EQ(fill.entries.size(), before + 1);
+    EXPECT_EQ(fill.entries[size_t(fill.selection)].text, "Lucida Console /B");
+    EXPECT_EQ(fill.entries.back().data, -1) << "<select new font> stays last";
+    EXPECT_EQ(AddChosenFont(&d, "Lucida Console", 1, 0), number) << "the same font again";
+    EXPECT_EQ(d.values.lists[kFontComboId].entries.size(), before + 1);
+    d.values.texts[2410] = "0.1";
+    uint32_t result = 0;
+    ASSERT_EQ(ConfirmItemDialog(&d, 2940, &result), 1);
+    EXPECT_EQ(FindSubCell(Record(), kTextFormat)->b.u & 0xFFFF, uint64_t(number));
+}
+
+}  // namespace

@@ -228,7 +228,9 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
             return TRUE;
         }
         if (code == CBN_SELCHANGE) {
-            int selection = int(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0));
+            // Entries carry their index in the dialog's list as item data.
+            LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+            int selection = at == CB_ERR ? -1 : int(SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, WPARAM(at), 0));
             auto it = d->values.lists.find(id);
             if (id % 10 == 4 && it != d->values.lists.end()) {
                 d->values.texts[id - 4] = GetFieldText(dialog, id - 4);

@@ -16,6 +16,7 @@
 #include "core/textscan.h"
 #include "core/undo.h"
 #include "dialogs/fieldtext.h"
+#include "dialogs/pixeldialogs.h"
 
 const ItemTemplate kItemTemplates[] = {
     {20556, "PlaceLine", "Place Line", kHeaderKeyDefaultLine, 1, 0, 2910, 2110, {0}, 0},
@@ -30,6 +31,8 @@ const ItemTemplate kItemTemplates[] = {
     {17706, "EditSpiral", "Edit Spiral", kHeaderKeyDefaultSpiral, 4, 1, 2926, 2210, {2926, 2927, 2928, 2929}, 24},
     {17744, "EditPad", "Edit Pad/Via", kHeaderKeyDefaultPad, 5, 1, 2931, 2350, {2931, 2932, 2933, 2934}, 24},
     {17752, "EditText", "Edit Text", kHeaderKeyDefaultText, 6, 1, 2941, 2410, {2941, 2942, 2943, 2944}, 24},
+    {kCropCommand, "PixCRRS", "Crop, Rotate, and Resample", kHeaderKeyDefaultFill, 0, 0, 2908, kEscapeButtonId, {0}, 0},
+    {kQuadCommand, "PixQDOR", "Pixel Rectangularization", 0, 0, 0, 2907, kEscapeButtonId, {0}, 0},
 };
 const int kItemTemplateCount = int(sizeof kItemTemplates / sizeof kItemTemplates[0]);
 
@@ -310,6 +313,9 @@ int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPi
     d->window = window;
     d->head = window->ActiveDataFile;
     d->editPickFlags = editPickFlags;
+    d->mainConfirm = d->enterTarget = d->form->confirm;
+    if (command == kCropCommand) return InitCropDialog(d);
+    if (command == kQuadCommand) return InitQuadDialog(d);
     Cell* record = GetHeaderRecord(d->head, d->form->recordKey);
     if (!record) return 0;
     PutLayerCombo(d, record);
@@ -364,6 +370,11 @@ void NoteItemDialogChange(ItemDialog* d, int id) {
 int ChangeItemDialogUnit(ItemDialog* d, int comboId, int newUnit) {
     auto it = d->values.lists.find(comboId);
     if (it == d->values.lists.end()) return 0;
+    // The constraint combos govern several fields rather than the one 4 before them.
+    if (comboId == 2146 || comboId == 2616) {
+        ChangePixelDialogUnit(d, comboId, newUnit);
+        return 1;
+    }
     int old = it->second.selection;
     it->second.selection = newUnit;
     int field = comboId - 4;
@@ -665,6 +676,8 @@ int ConfirmItemDialog(ItemDialog* d, int button, uint32_t* result) {
     d->message = d->caption = nullptr;
     if (!d->form || !d->head) return Refuse(d, 0);
     if (CheckReadOnly(d->head, 0)) return Refuse(d, button);
+    if (d->form->command == kCropCommand) return ConfirmCropDialog(d, result);
+    if (d->form->command == kQuadCommand) return ConfirmQuadDialog(d, result);
     if (!CheckItemValues(d)) return 0;
     Cell* record = GetHeaderRecord(d->head, d->form->recordKey);
     if (!record) return Refuse(d, button);

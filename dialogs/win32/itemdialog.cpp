@@ -15,11 +15,13 @@
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
 #include "dialogs/itemdialog.h"
+#include "dialogs/pixeldialogs.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
 #include "core/sound.h"
 #include "shell/optionsettings.h"
+#include "shell/win32/statusbar.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ bool IsConfirmButton(const ItemDialog* d, int id) {
 }
 
 INT_PTR Finish(HWND dialog, INT_PTR result) {
+    RegisterHoverHelp(dialog, 0);
     EndDialog(dialog, result);
     return TRUE;
 }
@@ -163,6 +166,7 @@ ItemDialog* OpenComponentDialog(HWND dialog, EditingWindow* window) {
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
     ApplyDialogValues(dialog, d->values);
     FocusControl(dialog, kEscapeButtonId);
+    RegisterHoverHelp(dialog, 1);
     return d;
 }
 
@@ -195,6 +199,7 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
         FocusControl(dialog, state->enterTarget);
         SetFocus(GetDlgItem(dialog, state->form->focus));
         SendDlgItemMessageA(dialog, state->form->focus, EM_SETSEL, 0, -1);
+        RegisterHoverHelp(dialog, 1);
         return FALSE;
     }
     case WM_DESTROY:
@@ -232,10 +237,14 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
             LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
             int selection = at == CB_ERR ? -1 : int(SendDlgItemMessageA(dialog, id, CB_GETITEMDATA, WPARAM(at), 0));
             auto it = d->values.lists.find(id);
-            if (id % 10 == 4 && it != d->values.lists.end()) {
-                d->values.texts[id - 4] = GetFieldText(dialog, id - 4);
+            if ((id % 10 == 4 || id == 2146 || id == 2616) && it != d->values.lists.end()) {
+                int old = it->second.selection;   // the unit the fields are shown in
+                ReadDialogValues(dialog, d->values);
+                it->second.selection = old;
                 ChangeItemDialogUnit(d, id, selection);
-                SetFieldText(dialog, id - 4, d->values.texts[id - 4].c_str());
+                for (int field : {id - 4, 2144, 2145, 2148, 2613, 2614, 2615})
+                    if (d->values.texts.count(field) && GetDlgItem(dialog, field))
+                        SetFieldText(dialog, field, d->values.texts[field].c_str());
                 ShowChecks(dialog, d);
             } else {
                 if (it != d->values.lists.end()) it->second.selection = selection;
@@ -243,6 +252,12 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
                 if (id == kFontComboId && entry && entry->data < 0) ChooseNewFont(dialog, d);
                 Changed(dialog, d, id);
             }
+            return TRUE;
+        }
+        if (code == BN_CLICKED && d->form->kind == 0) {   // the pixel templates' boxes
+            ReadDialogValues(dialog, d->values);
+            UpdatePixelDialogControls(d);
+            ShowEnabled(dialog, d, {2144, 2145, 2146, 2147, 2148, 2613, 2614, 2615, 2616, 2618});
             return TRUE;
         }
         if (code == BN_CLICKED && d->form->kind == 2 && !d->form->edit && id >= 2131 && id <= 2143) {

@@ -15,6 +15,7 @@
 #include "core/undo.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
+#include "dialogs/pixeldialogs.h"
 #include "format/records.h"
 #include "core/editwindow.h"
 
@@ -361,6 +362,77 @@ TEST_F(ItemDialogTest, AChosenFontBecomesADocumentFontAndIsSelected) {
     uint32_t result = 0;
     ASSERT_EQ(ConfirmItemDialog(&d, 2940, &result), 1);
     EXPECT_EQ(FindSubCell(Record(), kTextFormat)->b.u & 0xFFFF, uint64_t(number));
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(ItemDialogTest, RectangularizationStartsFromItsDefaultsAndIsRemembered) {
+    QuadTargetMemory = QuadTarget{};
+    Open(kQuadCommand);
+    EXPECT_EQ(d.values.texts[2614], "3.000");
+    EXPECT_EQ(d.values.texts[2615], "2.000");
+    EXPECT_EQ(d.values.texts[2613], "1/300\"");
+    EXPECT_EQ(d.values.texts[2618], "30");
+    EXPECT_EQ(d.values.checks[2617], 0);
+    EXPECT_TRUE(d.values.disabled.count(2618));
+    EXPECT_EQ(d.enterTarget, 2907);
+    d.values.texts[2614] = "0";
+    uint32_t result = 0;
+    EXPECT_EQ(ConfirmItemDialog(&d, 2907, &result), 0);
+    EXPECT_STREQ(d.caption, "Pix rectangle error");
+    EXPECT_EQ(window->QuadTargetWidth, 0.0) << "nothing stored";
+    d.values.texts[2614] = "4";
+    d.values.texts[2613] = "-1";
+    d.values.checks[2617] = 1;
+    d.values.texts[2618] = "99999999";
+    ASSERT_EQ(ConfirmItemDialog(&d, 2907, &result), 1);
+    EXPECT_EQ(window->QuadTargetWidth, 4.0);
+    EXPECT_DOUBLE_EQ(window->QuadTargetResolution, 1.0 / 300.0) << "a resolution of 0 or less";
+    EXPECT_EQ(window->QuadTargetFlags, 1);
+    EXPECT_EQ(window->QuadTargetMargin, 65535);
+    // Another dialog, even in another window, starts from what was confirmed.
+    Open(kQuadCommand);
+    EXPECT_EQ(d.values.texts[2614], "4.000");
+    // Shown in mm: the fields converted, the resolution still a fraction.
+    ChangeItemDialogUnit(&d, 2616, 1);
+    EXPECT_EQ(d.values.texts[2614], "101.600");
+    EXPECT_EQ(d.values.texts[2613], "0.084667mm");
+    QuadTargetMemory = QuadTarget{};
+}
+
+TEST_F(ItemDialogTest, ACropConstraintTypedInMillimetresReopensSo) {
+    Open(kCropCommand);
+    EXPECT_EQ(d.values.checks[2141], 1);
+    EXPECT_TRUE(d.values.disabled.count(2144));
+    d.values.checks[2141] = 0;
+    d.values.checks[2142] = 1;
+    d.values.checks[2149] = 1;
+    d.values.lists[2146].selection = 1;
+    d.values.texts[2144] = "10";
+    d.values.texts[2145] = "5";
+    d.values.texts[2148] = "2";
+    uint32_t result = 0;
+    ASSERT_EQ(ConfirmItemDialog(&d, 2908, &result), 1);
+    EXPECT_EQ(window->CropMemoryFlags, 3 | 0x80);
+    EXPECT_NEAR(window->CropMemoryX, 10 / 25.4, 1e-12);
+    Cell* k = FindSubCell(GetHeaderRecord(head, kHeaderKeyDefaultFill), kLineConstraint);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->value, 3);
+    // Without the memory the constraint cell is shown in its own unit.
+    window->CropMemoryFlags = 0;
+    Open(kCropCommand);
+    EXPECT_EQ(d.values.texts[2144], "10.000");
+    EXPECT_EQ(d.values.texts[2145], "5.000");
+    EXPECT_EQ(d.values.lists[2146].selection, 1);
+    EXPECT_EQ(d.values.checks[2142], 1);
+    // A fixed size without a height is refused before anything changes.
+    d.values.texts[2145] = "0";
+    EXPECT_EQ(ConfirmItemDialog(&d, 2908, &result), 0);
+    EXPECT_STREQ(d.caption, "Pix constraint error");
+    EXPECT_EQ(FindSubCell(GetHeaderRecord(head, kHeaderKeyDefaultFill), kLineConstraint)->b.f[0], float(5 / 25.4));
 }
 
 }  // namespace

@@ -102,3 +102,51 @@ int DrawHistogramPixels(const PixelRect& rect, uint32_t colour, const HistogramL
     }
     return 1;
 }
+
+static const uint32_t kHistogramGrey = 0xAAAAAA;
+
+static int ColumnOfLevel(int width, int first, int last, int level) {
+    return int((long long)width * ((long long)level - first) / ((long long)last - first));
+}
+
+int DrawHistogramMarkerPixels(const PixelRect& rect, int first, int last, int mark) {
+    if (last <= first) return 0;
+    int width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
+    int x = ColumnOfLevel(width, first, last, mark);
+    Line(kHistogramGrey, rect.left + x, rect.top, rect.left + x, rect.top + height - 18);
+    Line(kHistogramGrey, rect.left + x, rect.top + height - 4, rect.left + x, rect.top + height);
+    return x;
+}
+
+std::vector<int> HistogramCurveLevels(int width, int height, int first, int last, int start, int end, double curvature) {
+    std::vector<int> levels;
+    if (last <= first || (curvature < 0.001 && curvature > -0.001)) return levels;
+    int x0 = ColumnOfLevel(width, first, last, start), x1 = ColumnOfLevel(width, first, last, end);
+    if (x1 - x0 - 1 <= 0) return levels;
+    double m = std::exp(2.718281828459045 * std::fabs(curvature));
+    for (int x = x0; x <= x1; x++) {
+        double s = double(x - x0) / double(x1 - x0 - 1);
+        double v = curvature > 0 ? (height - 1) * (std::pow(1 + m, s) - 1) / m
+                                 : (height - 1) * std::log(1 + m * s) / std::log(1 + m);
+        levels.push_back(int(v));
+    }
+    return levels;
+}
+
+int DrawHistogramCurvePixels(const PixelRect& rect, int first, int last, int start, int end, double curvature) {
+    if (last <= first) return 0;
+    int width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
+    int x0 = ColumnOfLevel(width, first, last, start), x1 = ColumnOfLevel(width, first, last, end);
+    std::vector<int> levels = HistogramCurveLevels(width, height, first, last, start, end, curvature);
+    int previous = levels.empty() ? 0 : levels[0];
+    for (size_t i = 0; i < levels.size(); i++) {
+        int x = rect.left + x0 + int(i);
+        // Rising steps are joined so that a steep curve stays one line.
+        for (int v = previous + 1; v < levels[i]; v++)
+            Line(kHistogramGrey, x, rect.top + height - v - 1, x + 1, rect.top + height - v - 1);
+        Line(kHistogramGrey, x, rect.top + height - levels[i] - 1, x + 1, rect.top + height - levels[i] - 1);
+        previous = levels[i];
+    }
+    Line(kHistogramGrey, rect.left + x0, rect.top + height - 1, rect.left + x1, rect.top);
+    return 1;
+}

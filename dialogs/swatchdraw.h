@@ -48,3 +48,16 @@ int LayoutHistogram(int width, int height, int first, int last, const int32_t* c
 // colour above each column's height, the colour below it, grey tick marks
 // at the scale marks. 1, or 0 for an empty layout.
 int DrawHistogramPixels(const PixelRect& rect, uint32_t colour, const HistogramLayout& layout);
+
+// A vertical level marker at level `mark` over the levels first to last: grey
+// from the top to 18 pixels above the bottom and over the last 4 pixels, the
+// gap left for its value. Answers the marker's column in the rectangle.
+int DrawHistogramMarkerPixels(const PixelRect& rect, int first, int last, int mark);
+// The stretch curve from level `start` to `end`: per column from the start's
+// column on, the output level (0 to height - 1) of an exponential curve
+// (curvature above 0.001), a logarithmic one (below -0.001) or none (the
+// list is then empty: only the straight line is drawn).
+std::vector<int> HistogramCurveLevels(int width, int height, int first, int last, int start, int end, double curvature);
+// Draws the curve, each column joined to the one before, and the straight
+// line from the start at the bottom to the end at the top, in grey.
+int DrawHistogramCurvePixels(const PixelRect& rect, int first, int last, int start, int end, double curvature);

@@ -76,3 +76,26 @@ TEST(HistogramLayoutTest, StepsMarksAndLabels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HistogramDrawTest, MarkersAndStretchCurves) {
+    EXPECT_EQ(DrawHistogramMarkerPixels({0, 0, 127, 63}, 0, 1000, 250), 32);
+    EXPECT_EQ(DrawHistogramMarkerPixels({0, 0, 127, 63}, 0, 1000, 0), 0);
+    ASSERT_EQ(DrawHistogramCurvePixels({0, 0, 127, 63}, 0, 1000, 100, 900, 1.0), 1);
+    ASSERT_EQ(DrawHistogramCurvePixels({0, 0, 127, 63}, 0, 1000, 100, 900, -1.0), 1);
+    EXPECT_TRUE(MatchesGolden("dialogs_histogram_curves", BackBufferPixels, 128, 64, 128));
+}
+
+TEST(HistogramCurveTest, CurvatureShapesTheLevels) {
+    EXPECT_TRUE(HistogramCurveLevels(100, 50, 0, 100, 0, 100, 0.0).empty()) << "only the straight line";
+    std::vector<int> rising = HistogramCurveLevels(100, 50, 0, 100, 0, 100, 1.0);
+    ASSERT_EQ(rising.size(), 101u);
+    EXPECT_EQ(rising.front(), 0);
+    EXPECT_LT(rising[50], 49 / 2) << "an exponential curve rises slowly first";
+    std::vector<int> falling = HistogramCurveLevels(100, 50, 0, 100, 0, 100, -1.0);
+    EXPECT_GT(falling[50], 49 / 2) << "a logarithmic one rises steeply first";
+    EXPECT_EQ(falling[99], 49);
+}
+
+}  // namespace

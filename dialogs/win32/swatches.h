@@ -26,3 +26,11 @@ void DrawLayerEntry(const DRAWITEMSTRUCT* draw, int hasRecord, uint32_t screenCo
 // The height of an owner-drawn layer entry: the dialog base unit's height,
 // 18 where that is 20.
 int LayerEntryHeight();
+
+// The same samples painted through the screen back buffer (win32/samples.cpp):
+// at the right end of the item (RightLow: 24 pixels lower unless the item's
+// top lies between 2 and 6), at its left end, and the whole control filled.
+int DrawColourSampleRight(HWND control, HDC dc, const RECT* item, uint32_t colour);
+int DrawColourSampleRightLow(HWND control, HDC dc, const RECT* item, uint32_t colour);
+int DrawColourSampleLeft(HWND control, HDC dc, const RECT* item, uint32_t colour);
+int FillItemThroughBackBuffer(HWND control, HDC dc, const RECT* item, uint32_t colour);

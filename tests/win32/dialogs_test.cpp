@@ -22,6 +22,8 @@
 #include "graphic/view.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
+#include "dialogs/win32/swatches.h"
+#include "render/backbuffer.h"
 #include "core/editwindow.h"
 #include "tests/win32/window_helpers.h"
 #include "tests/win32/window_png.h"
@@ -280,4 +282,40 @@ TEST_F(Dialogs, EditComponentWritesTypedQuotesAsPartOfTheirField) {
     char line[256];
     CopyCellTextRaw(line, sizeof line, NextMember(GetDefaultComponentText(head))->link);
     EXPECT_STREQ(line, "Component:: Origin:0,0 Rotation:0.250000\xB0 Name:\"DIP8\" P1:\"U1\" P2:\"3\\\" tape; P4:x\"");
+}
+
+TEST_F(Dialogs, SamplesPaintedThroughTheBackBufferReachTheScreen) {
+    int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    ASSERT_EQ(RebuildBackBuffer({left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                                 top + GetSystemMetrics(SM_CYVIRTUALSCREEN)}),
+              1);
+    // A control of its own class: a static is transparent to the mouse, and
+    // the window found at its pixels would be its parent, which the output
+    // counts as covering it.
+    RegisterTestClass("QvSampleControl", DefWindowProcA, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HWND control = CreateWindowExA(0, "QvSampleControl", "", WS_CHILD | WS_VISIBLE, 20, 20, 120, 40, owner, nullptr,
+                                   GetModuleHandleA(nullptr), nullptr);
+    SetForegroundWindow(owner);
+    UpdateWindow(owner);
+    POINT at = {0, 0};
+    ClientToScreen(control, &at);
+    HDC screen = GetDC(nullptr);
+    // A new display shows the window only after a while.
+    PumpUntil([&] { return GetPixel(screen, at.x + 60, at.y + 5) == RGB(255, 255, 255); }, 3000);
+    PumpFor(100);
+    HDC dc = GetDC(control);
+    RECT item = {0, 0, 120, 40};
+    EXPECT_EQ(FillItemThroughBackBuffer(control, dc, &item, 0x2040C0), 1);
+    EXPECT_EQ(DrawColourSampleRight(control, dc, &item, 0xFF0000), 1);
+    EXPECT_EQ(DrawColourSampleLeft(control, dc, &item, 0x1FF0000), 1);
+    ReleaseDC(control, dc);
+    GdiFlush();
+    PumpFor(100);   // Wine shows what was drawn on the window's surface when it next flushes
+    EXPECT_EQ(GetPixel(screen, at.x + 60, at.y + 5), RGB(0x20, 0x40, 0xC0)) << "the filled control";
+    EXPECT_EQ(GetPixel(screen, at.x + 120 - 28 + 10, at.y + 13 + 6), RGB(255, 0, 0)) << "the sample at the right";
+    EXPECT_EQ(GetPixel(screen, at.x + 120 - 28, at.y + 13), RGB(0, 0, 0)) << "its frame";
+    EXPECT_EQ(GetPixel(screen, at.x + 3, at.y + 16), RGB(0x20, 0x40, 0xC0)) << "a hidden layer's sample is open at its upper left";
+    ReleaseDC(nullptr, screen);
+    DestroyWindow(control);
+    FreeBackBuffer();
 }

@@ -22,6 +22,7 @@
 #include "graphic/view.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
+#include "dialogs/win32/fillers.h"
 #include "dialogs/win32/swatches.h"
 #include "render/backbuffer.h"
 #include "core/editwindow.h"
@@ -318,4 +319,26 @@ TEST_F(Dialogs, SamplesPaintedThroughTheBackBufferReachTheScreen) {
     ReleaseDC(nullptr, screen);
     DestroyWindow(control);
     FreeBackBuffer();
+}
+
+TEST_F(Dialogs, NamedFillersKeepWhatEachEntryStandsFor) {
+    HWND combo = CreateWindowExA(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10, 150, 120, owner,
+                                 reinterpret_cast<HMENU>(9800), GetModuleHandleA(nullptr), nullptr);
+    ASSERT_EQ(FillItemLayerCombo(owner, head, -1), 1);
+    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 4) << "None and three layers";
+    EXPECT_EQ(GetItemLayerCombo(owner), 1) << "the current layer";
+    EXPECT_EQ(SelectItemLayerCombo(owner, 2), 3);
+    EXPECT_EQ(GetLayerComboSelection(owner, 9800), 2);
+    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+    EXPECT_EQ(GetItemLayerCombo(owner), -1) << "None";
+    EXPECT_EQ(GetLayerComboSelection(owner, 9800), 0) << "None";
+    EXPECT_EQ(SelectItemLayerCombo(owner, 77), -1);
+    EXPECT_EQ(GetLayerComboSelection(owner, 4242), -1) << "no such control";
+    ASSERT_EQ(FillTextAnchorCombo(owner, 0x13), 0) << "no anchor combo in this window";
+    SetWindowLongPtrA(combo, GWLP_ID, 9820);
+    ASSERT_EQ(FillTextAnchorCombo(owner, 0x13), 1);
+    char text[64] = {};
+    SendMessageA(combo, CB_GETLBTEXT, SendMessageA(combo, CB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "3 = Bottom Offset");
+    DestroyWindow(combo);
 }

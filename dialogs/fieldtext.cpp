@@ -72,7 +72,7 @@ void ReadTypedNumber(const char* text, TypedNumber* number) {
     number->rest = SkipBlanks(p);
 }
 
-static float ClampToFloat(double v) {
+float ClampToFloat(double v) {
     if (v > FLT_MAX) return FLT_MAX;
     if (v < -FLT_MAX) return -FLT_MAX;
     return float(v);

@@ -61,6 +61,10 @@ double ReadLengthText(const EditingWindow* window, const char* text, int comboUn
 // precision; the answer is then the wrapped angle, else the angle as typed.
 double ReadAngleText(const char* text, int comboUnit, Cell* cell, int signedRange);
 
+// The nearest 32-bit float: a number beyond a float's range is held at its
+// largest value rather than becoming infinite.
+float ClampToFloat(double v);
+
 // ReadReal of the text; "a/b" gives a / b when b is not 0.
 double ReadRealText(const char* text);
 

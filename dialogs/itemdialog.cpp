@@ -506,7 +506,7 @@ static int CheckItemValues(ItemDialog* d) {
         return 1;
     case 3:
         if (TypedLength(d, 2210) < 0.0) return Refuse(d, 2210);
-        if (!(TypedLength(d, 2220) > 0.0)) return Refuse(d, 2220);
+        if (TypedLength(d, 2220) < 0.0) return Refuse(d, 2220);
         if (ReadRealText(FieldText(d->values, 2250)) < 0.0) return Refuse(d, 2250);
         return 1;
     case 4:
@@ -586,7 +586,7 @@ static void RebuildRecord(ItemDialog* d, Cell* record) {
             Cell x{}, y{};
             ReadLengthText(d->window, FieldText(d->values, 2144), ComboUnit(d, 2146), &x);
             ReadLengthText(d->window, FieldText(d->values, 2145), ComboUnit(d, 2146), &y);
-            auto asFloat = [](const Cell& c) { return float(GetCellValue(&c)); };
+            auto asFloat = [](const Cell& c) { return ClampToFloat(GetCellValue(&c)); };
             uint8_t sub = x.subType > y.subType ? x.subType : y.subType;
             ChainAppendFields(record, kLineConstraint, sub, uint16_t(type), WordOfFloat(asFloat(x)),
                               WordOfFloat(asFloat(y)));

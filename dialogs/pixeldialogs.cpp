@@ -165,8 +165,8 @@ int ConfirmCropDialog(ItemDialog* d, uint32_t* result) {
     Cell* record = GetHeaderRecord(d->head, kHeaderKeyDefaultFill);
     if (!record) return Refuse(d, 0, nullptr, nullptr);
     FreeChain(record);
-    ChainAppendFields(record, kLineConstraint, x.subType, uint16_t(type), WordOfFloat(float(vx)), WordOfFloat(float(vy)));
-    ChainAppendFields(record, kLineRingRadius, r.subType, 0, WordOfFloat(float(vr)), WordOfInt(0));
+    ChainAppendFields(record, kLineConstraint, x.subType, uint16_t(type), WordOfFloat(ClampToFloat(vx)), WordOfFloat(ClampToFloat(vy)));
+    ChainAppendFields(record, kLineRingRadius, r.subType, 0, WordOfFloat(ClampToFloat(vr)), WordOfInt(0));
     EditingWindow* w = d->window;
     if (IsChecked(d->values, 2149)) {
         w->CropMemoryFlags = type | 0x80;

@@ -61,8 +61,8 @@ void Confirm(HWND dialog, ItemDialog* d, int button) {
         Finish(dialog, INT_PTR(result));
         return;
     }
+    ErrorBeep();
     if (d->message) MessageBoxA(dialog, d->message, d->caption, MB_OK);
-    else ErrorBeep();
     if (d->badField) {
         SetFocus(GetDlgItem(dialog, d->badField));
         SendDlgItemMessageA(dialog, d->badField, EM_SETSEL, 0, -1);

@@ -436,3 +436,40 @@ TEST_F(ItemDialogTest, ACropConstraintTypedInMillimetresReopensSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemDialogTest, NegativeSizesAreRefusedWithTheFieldToFocus) {
+    struct { const char* name; int command; int button; int field; const char* typed; int badField; } cases[] = {
+        {"line width", 20556, 2910, 2110, "-0.01", 2110},
+        {"fill width", 20550, 2909, 2110, "-1mm", 2110},
+        {"arc radius", 20545, 2920, 2220, "-1", 2220},
+        {"arc eccentricity", 20545, 2920, 2250, "-2", 2250},
+        {"spiral end radius", 20554, 2925, 2270, "-3", 2270},
+        {"text size", 20564, 2940, 2410, "0", 2410},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.command);
+        d.values.texts[c.field] = c.typed;
+        Cell* before = Record()->link;
+        uint32_t result = 0;
+        EXPECT_EQ(ConfirmItemDialog(&d, c.button, &result), 0);
+        EXPECT_EQ(d.badField, c.badField);
+        EXPECT_EQ(Record()->link, before) << "the record is untouched";
+    }
+}
+
+TEST_F(ItemDialogTest, ACropSizeBeyondAFloatIsHeldAtItsLargestValue) {
+    Open(kCropCommand);
+    d.values.checks[2141] = 0;
+    d.values.checks[2142] = 1;
+    d.values.texts[2144] = std::string(60, '9');
+    d.values.texts[2145] = "1";
+    uint32_t result = 0;
+    ASSERT_EQ(ConfirmItemDialog(&d, 2908, &result), 1);
+    Cell* k = FindSubCell(GetHeaderRecord(head, kHeaderKeyDefaultFill), kLineConstraint);
+    EXPECT_FLOAT_EQ(k->a.f[0], 3.40282347e38f);
+}
+
+}  // namespace

@@ -342,3 +342,36 @@ TEST_F(Dialogs, NamedFillersKeepWhatEachEntryStandsFor) {
     EXPECT_STREQ(text, "3 = Bottom Offset");
     DestroyWindow(combo);
 }
+
+TEST_F(Dialogs, PlaceLineUnitChangeSpinAndEnter) {
+    INT_PTR result = RunDialog(owner, "PlaceLine", ItemPropertiesProc, 20556, "Place Line", [](HWND d) {
+        Type(d, 2110, "1");
+        HWND units = GetDlgItem(d, 2114);
+        SendMessageA(units, CB_SETCURSEL, 1, 0);   // mm
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(2114, CBN_SELCHANGE), LPARAM(units));
+        EXPECT_EQ(GetFieldText(d, 2110), "25.4");
+        SendMessageA(d, WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), LPARAM(GetDlgItem(d, 2111)));
+        SendMessageA(d, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), LPARAM(GetDlgItem(d, 2111)));
+        EXPECT_EQ(GetFieldText(d, 2110), "25.5");
+        Photograph(d, "PlaceLine");
+        SendMessageA(d, WM_COMMAND, 39321, 0);   // Enter
+    });
+    EXPECT_EQ(result, 1);
+    Cell* width = FindSubCell(FindHeaderRecord(head, kHeaderKeyDefaultLine), kLineWidth);
+    ASSERT_NE(width, nullptr);
+    EXPECT_NEAR(GetCellValue(width), 25.5 / 25.4, 1e-12);
+    EXPECT_EQ(ValueUnit(width), 1);
+}
+
+TEST_F(Dialogs, EditEnterEscapesUntilAValueChanges) {
+    Cell* track = NewLineItem(head, 1, 0, 3, 0.010, 0.1, 0.1, 0.9, 0.1, nullptr);
+    CopyIntoDefault(track, kHeaderKeyDefaultLine);
+    INT_PTR result = RunDialog(owner, "EditLine", ItemPropertiesProc, 17740, "Edit Line",
+                               [](HWND d) { SendMessageA(d, WM_COMMAND, 39321, 0); });
+    EXPECT_EQ(result, 0);
+    result = RunDialog(owner, "EditLine", ItemPropertiesProc, 17740, "Edit Line", [](HWND d) {
+        Type(d, 2110, "2");
+        SendMessageA(d, WM_COMMAND, 39321, 0);
+    });
+    EXPECT_EQ(uint32_t(result) >> 28, 1u) << "Enter applies to this line only once a value changed";
+}

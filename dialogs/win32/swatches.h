@@ -34,3 +34,12 @@ int DrawColourSampleRight(HWND control, HDC dc, const RECT* item, uint32_t colou
 int DrawColourSampleRightLow(HWND control, HDC dc, const RECT* item, uint32_t colour);
 int DrawColourSampleLeft(HWND control, HDC dc, const RECT* item, uint32_t colour);
 int FillItemThroughBackBuffer(HWND control, HDC dc, const RECT* item, uint32_t colour);
+
+// The histogram graphics with GDI into an owner-drawn control (the item
+// rectangle starts at 0, 0): the histogram with its scale marks and their
+// labels, a level marker with its value, and the stretch curve. The
+// geometry is swatchdraw.h's.
+int DrawHistogram(HWND item, HDC dc, const RECT* rect, uint32_t colour, int first, int last, const int32_t* counts);
+int DrawHistogramMarker(HWND item, HDC dc, const RECT* rect, uint32_t colour, int first, int last, int mark);
+int DrawHistogramCurve(HWND item, HDC dc, const RECT* rect, uint32_t colour, int first, int last, int start, int end,
+                       double curvature);

@@ -375,3 +375,28 @@ TEST_F(Dialogs, EditEnterEscapesUntilAValueChanges) {
     });
     EXPECT_EQ(uint32_t(result) >> 28, 1u) << "Enter applies to this line only once a value changed";
 }
+
+TEST(DialogGraphics, HistogramMarkerAndCurveWithGdi) {
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof info.bmiHeader, 200, -60, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT r = {0, 0, 200, 60};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    std::vector<int32_t> counts(16384, 0);
+    for (int level = 0; level < 1000; level++) counts[size_t((level + 65536) / 8)] = 5000;
+    EXPECT_EQ(DrawHistogram(nullptr, dc, &r, 0xC03000, 0, 2000, counts.data()), 1);
+    EXPECT_EQ(DrawHistogramMarker(nullptr, dc, &r, 0, 0, 2000, 1500), 1);
+    EXPECT_EQ(DrawHistogramCurve(nullptr, dc, &r, 0, 0, 2000, 0, 2000, 1.0), 1);
+    GdiFlush();
+    auto at = [&](int x, int y) { return static_cast<uint32_t*>(bits)[y * 200 + x] & 0xFFFFFF; };
+    EXPECT_EQ(at(20, 59), 0xC03000u) << "a column with counts reaches the bottom in the colour";
+    EXPECT_EQ(at(180, 30), 0x003000u) << "an empty column is the dark shade of the colour over its whole height";
+    EXPECT_EQ(at(150, 40), 0xAAAAAAu) << "the marker at 1500";
+    EXPECT_EQ(at(100, 29), 0xAAAAAAu) << "the straight line under the curve";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}

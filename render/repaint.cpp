@@ -13,8 +13,6 @@
 #include "core/items.h"
 #include "core/settings.h"
 #include "core/tables.h"
-#include "graphic/crosshair.h"
-#include "graphic/view.h"
 #include "render/circles.h"
 #include "render/drawfills.h"
 #include "render/drawlines.h"
@@ -25,6 +23,7 @@
 #include "render/pictures.h"
 #include "render/raster.h"
 #include "render/screenregion.h"
+#include "render/viewhooks.h"
 
 int32_t RepaintPollInterval = 100;
 

@@ -10,7 +10,6 @@
 #include "core/undo.h"
 #include "format/savefile.h"
 #include "platform/messagebox.h"
-#include "shell/backups.h"
 #include "shell/openclose.h"
 #include "shell/resourcetext.h"
 #include "shell/startup.h"

@@ -665,7 +665,10 @@ static void RebuildRecord(ItemDialog* d, Cell* record) {
     default: break;
     }
     if (f->edit && f->kind != 6) AddSignal(d, record);
-    if (f->edit && FieldIsFilled(d->values, kDataStringId)) {
+    // A text's string may begin with blanks (it holds a displayable character,
+    // checked above); the data string of the other kinds must not.
+    bool textString = f->kind == 6 && FieldText(d->values, kDataStringId)[0];
+    if (f->edit && (textString || FieldIsFilled(d->values, kDataStringId))) {
         std::string text = std::string(FieldText(d->values, kDataStringId)).substr(0, 1024);
         AddText(record, text.c_str());
     }

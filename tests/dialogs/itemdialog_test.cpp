@@ -185,13 +185,13 @@ TEST_F(ItemDialogTest, TextSizeAndStringAreChecked) {
     d.values.texts[kDataStringId] = "   ";
     EXPECT_EQ(ConfirmItemDialog(&d, 2941, &result), 0);
     EXPECT_EQ(d.badField, kDataStringId);
-    d.values.texts[kDataStringId] = "\xB5" "F \"quoted\"";
+    d.values.texts[kDataStringId] = "  \xB5" "F \"quoted\"";
     Select(kTextMirrorComboId, 1);
     ASSERT_EQ(ConfirmItemDialog(&d, 2941, &result), 1);
     EXPECT_EQ(FindSubCell(Record(), kTextLength)->a.d, -1.0);
     char text[64];
     CopyCellText(text, sizeof text, FindSubCell(Record(), kCodeText));
-    EXPECT_STREQ(text, "\xB5" "F \"quoted\"");
+    EXPECT_STREQ(text, "  \xB5" "F \"quoted\"") << "leading blanks kept";
 }
 
 TEST_F(ItemDialogTest, AReadOnlyDocumentRefusesEveryConfirm) {

@@ -39,7 +39,7 @@ static std::string WordAt(const char* p) {
 int InitComponentValues(Cell* head, const char* const* parameterNames, DialogValues* values) {
     if (!head || !values) return 0;
     *values = DialogValues{};
-    for (int n = 0; n <= 9; n++) values->texts[kComponentFirstField + n] = "";
+    for (int n = 0; n < kComponentFieldCount; n++) values->texts[kComponentFirstField + n] = "";
     values->texts[kComponentRotationField] = "";
     if (DataFileKind(head) == kEditorSchematic) {
         values->texts[kComponentFirstLabel] = "Symbol:";
@@ -73,7 +73,7 @@ int InitComponentValues(Cell* head, const char* const* parameterNames, DialogVal
             for (char& c : shown)
                 if (uint8_t(c) == 0xFF) c = '\n';
             EscapeFieldText(shown);
-            if (n <= 9) values->texts[kComponentFirstField + n] = shown;
+            if (n < kComponentFieldCount) values->texts[kComponentFirstField + n] = shown;
         } else {
             ReadWord(word, p, sizeof word - 1);
         }
@@ -119,7 +119,7 @@ int ConfirmComponentValues(Cell* head, DialogValues* values) {
             FormatReal(number, sizeof number, rotation, 6);
             text += std::string(" Rotation:") + number + "\xB0";
         }
-        for (int n = 0; n <= 9; n++) {
+        for (int n = 0; n < kComponentFieldCount; n++) {
             std::string field = std::string(FieldText(*values, kComponentFirstField + n)).substr(0, kComponentFieldLimit);
             if (field.empty()) continue;
             UnescapeFieldText(field.data());

@@ -14,10 +14,12 @@ constexpr int kComponentFirstField = 2510;     // 2510 + n: parameter n (0 the n
 constexpr int kComponentRotationField = 2520;  // degrees
 constexpr int kComponentFirstLabel = 2530;     // 2530 + n: the label of parameter n
 constexpr int kComponentConfirmId = 2959;
+constexpr int kComponentFieldCount = 10;       // the name and parameters P1 to P9
 
 // Fills the fields from the DefaultComponent line and the labels: in a
 // schematic (editor kind 3) label 0 reads "Symbol:" and label 9 "PCB
-// Footprint:"; labels 2 to 8 are `parameterNames` 2 to 8 (null: kept).
+// Footprint:"; labels 2 to 8 are `parameterNames` 2 to 8 (kComponentFieldCount
+// entries; a null array or entry keeps the template's label).
 // 0 without a document.
 int InitComponentValues(Cell* head, const char* const* parameterNames, DialogValues* values);
 

@@ -27,3 +27,8 @@ void SetDialogIcon(HWND dialog);
 // Ends a modal dialog after a right click on it or its frame: posts the
 // Escape command.
 void PostEscape(HWND dialog);
+
+// Registers a dialog with the hover-help window while it is open (flag 1)
+// and unregisters it (flag 0). The shell defines it with its status bar
+// (shell/win32/statusbar.cpp).
+int RegisterHoverHelp(HWND dialog, int flag);

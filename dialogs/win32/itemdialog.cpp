@@ -16,12 +16,11 @@
 #include "dialogs/fillers.h"
 #include "dialogs/itemdialog.h"
 #include "dialogs/pixeldialogs.h"
+#include "dialogs/shellcalls.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
 #include "core/sound.h"
-#include "shell/optionsettings.h"
-#include "shell/win32/statusbar.h"
 
 namespace {
 
@@ -159,8 +158,8 @@ ItemDialog* OpenComponentDialog(HWND dialog, EditingWindow* window) {
     auto* d = new ItemDialog{};
     d->window = window;
     d->head = window->ActiveDataFile;
-    const char* names[kComponentParameterCount];
-    for (int n = 0; n < kComponentParameterCount; n++) names[n] = ComponentParameterNames[n][0] ? ComponentParameterNames[n] : nullptr;
+    const char* names[kComponentFieldCount];
+    for (int n = 0; n < kComponentFieldCount; n++) names[n] = ComponentParameterName(n);
     InitComponentValues(d->head, names, &d->values);
     d->mainConfirm = d->enterTarget = kComponentConfirmId;
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));

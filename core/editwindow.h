@@ -165,6 +165,20 @@ struct EditingWindow {
     char SignalNameEntry[64];
     int32_t SizingEdge;          // file dialogs' preview sub-window
     int32_t ListNavigation;      // file dialogs' preview sub-window
+
+    // Item property dialogs.
+    int32_t EditPickFlags;       // where the edited item lies: 1 in a Component, 2 in the block, 4 highlighted
+    int32_t CropMemoryFlags;     // 0 nothing remembered, else the crop constraint type | 0x80
+    int32_t CropMemoryUnits;     // unit index << 4 | decimals of the crop width
+    double CropMemoryX;          // crop width, inches
+    double CropMemoryY;          // crop height, inches
+    double CropMemoryRadius;     // target ring radius, inches
+    double QuadTargetWidth;      // rectangularization target, inches
+    double QuadTargetHeight;     // inches
+    double QuadTargetResolution; // target pixel size, inches
+    int32_t QuadTargetFlags;     // 1 crop to size, 2 not fitted to the absolute rectangle
+    int32_t QuadTargetMargin;    // crop margin, pixels
+    int32_t QuadTargetUnits;     // unit index << 4 | decimals
 };
 
 static_assert(std::is_standard_layout_v<EditingWindow>, "the record is read as a Cell");

@@ -10,6 +10,8 @@ extern uint32_t OptionFlags;
 constexpr uint32_t kOptionAutoOpenProject = 0x1;       // "Auto-open Project Files": one file queues its project
 constexpr uint32_t kOptionSoundblasterTones = 0x20;   // "Use Soundblaster Tones": play the WAVs
 constexpr uint32_t kOptionPopupMenuHelp = 0x2000;     // "Display Pop-up Menu Help"
+constexpr uint32_t kOptionAlwaysGridUnits = 0x400;     // "Always use Grid Units": dialogs show lengths in the grid unit
+constexpr uint32_t kOptionPopupDialogHelp = 0x8000;   // "Display Pop-up Dialog Box Help"
 constexpr uint32_t kOptionPopupFunctionMessages = 0x10000;   // "Display Pop-up Function Messages"
 
 // The bits whose settings keys are on unless their value begins with "N":

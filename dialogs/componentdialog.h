@@ -1,0 +1,31 @@
+// "EditComponent", the edit template of a Component: its name, data
+// parameters P1 to P9 and rotation, taken from and written back into the
+// first text line of the document's DefaultComponent record (a record line
+// of the data format). Values typed here are escaped as quoted words of the
+// format, so a quote, separator or line break cannot end the field early or
+// start another one. The dialog procedure is ItemPropertiesProc.
+#pragma once
+
+#include "core/cell.h"
+#include "dialogs/dialogvalues.h"
+
+constexpr int kEditComponentCommand = 17742;   // E N
+constexpr int kComponentFirstField = 2510;     // 2510 + n: parameter n (0 the name)
+constexpr int kComponentRotationField = 2520;  // degrees
+constexpr int kComponentFirstLabel = 2530;     // 2530 + n: the label of parameter n
+constexpr int kComponentConfirmId = 2959;
+constexpr int kComponentFieldCount = 10;       // the name and parameters P1 to P9
+
+// Fills the fields from the DefaultComponent line and the labels: in a
+// schematic (editor kind 3) label 0 reads "Symbol:" and label 9 "PCB
+// Footprint:"; labels 2 to 8 are `parameterNames` 2 to 8 (kComponentFieldCount
+// entries; a null array or entry keeps the template's label).
+// 0 without a document.
+int InitComponentValues(Cell* head, const char* const* parameterNames, DialogValues* values);
+
+// Writes the fields back into the line: the name (a blank or empty one
+// becomes "<unnamed>"), the rotation (degrees typed, stored as turns) and
+// every parameter field that is not empty, each as a quoted word. Answers
+// 1, or 0 when there is no line to write (the applier then has nothing to
+// do) or the document is read-only; nothing is changed then.
+int ConfirmComponentValues(Cell* head, DialogValues* values);

@@ -1,0 +1,69 @@
+// What the layer, signal, font and fixed-choice lists of the dialogs hold:
+// each entry's text and the data it stands for (a LayerRecord, a
+// SignalRecord, a font number, an index), and which entries start
+// selected. The Win32 skin (win32/fillers.cpp) puts a ListFill into a list
+// or combo box and reads the choice back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/cell.h"
+
+// Fixed control ids of the item dialogs' common combo boxes.
+constexpr int kOriginComboId = 9720;
+constexpr int kItemLayerComboId = 9800;
+constexpr int kPadTypeComboId = 9810;
+constexpr int kTextAnchorComboId = 9820;
+constexpr int kTextMirrorComboId = 9830;
+constexpr int kFontComboId = 9840;
+constexpr int kTextStyleComboId = 9850;
+
+struct ListEntry {
+    std::string text;
+    Cell* record;    // LayerRecord or SignalRecord; null for "None" and fixed entries
+    int32_t data;    // the layer number, font number or index the entry stands for
+};
+
+struct ListFill {
+    std::vector<ListEntry> entries;
+    int selection = -1;             // single-select lists and combo boxes; -1 none
+    std::vector<int> selected;      // multi-select lists: the indexes selected
+};
+
+// Answers the current layer (the Display record's value), 0 without one.
+int CurrentLayerOf(Cell* head);
+// The name of a LayerRecord (its first text sub-cell, trimmed) into `name`.
+void LayerNameOf(const Cell* layer, std::string& name);
+// The screen colour of a LayerRecord (code-16 sub-cell first), 0 without one;
+// above 0xFFFFFF when the layer is hidden.
+uint32_t LayerScreenColour(const Cell* layer);
+
+// Every layer of the document by name, the current layer selected. With
+// `withNumbers` the entry reads number " = " name, the Ratnest layer's
+// number "***". A document without layers gets an empty layer 0 (as the
+// find-or-create record look-up makes one). 0 for a null head.
+int LayerListEntries(Cell* head, int withNumbers, ListFill* fill);
+// Multi-select: the layers that `record`'s sub-cells with `tag` list in
+// their first data word, in ascending order, are selected.
+int LayerListSelectedEntries(Cell* head, Cell* record, uint8_t tag, ListFill* fill);
+// Multi-select: the layers of the BlockRegion record (tag-1 sub-cells).
+int BlockLayerEntries(Cell* head, ListFill* fill);
+// Multi-select: the routing layers of the AutoRoute record (tag-33
+// sub-cells), or every Copper layer when it names none.
+int RouteLayerEntries(Cell* head, ListFill* fill);
+// A layer combo box: `layer` negative asks for a first entry "None" (with
+// data 0) and lists the layers from ~layer up with the current layer to
+// select; otherwise `layer` is selected. Hidden layers are listed only when
+// they are the one to select.
+int LayerComboEntries(Cell* head, int layer, ListFill* fill);
+// "[None]", then every signal name; the current signal selected, else "[None]".
+int SignalComboEntries(Cell* head, const Cell* current, ListFill* fill);
+// The named FontTable slots, the document's fonts, "<select new font>"
+// (data -1); the entry of `font` selected, else the first.
+int FontComboEntries(Cell* head, int font, ListFill* fill);
+// A fixed list of names, entry i standing for i; `selection` chosen when it
+// is one of them.
+int FixedListEntries(const char* const* names, int count, int selection, ListFill* fill);
+extern const char* const kMirrorAxisNames[3];

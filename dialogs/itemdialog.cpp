@@ -1,0 +1,909 @@
+// The item property dialogs without their controls: templates, filling the
+// values from a default record, change tracking, checks and the rebuild of
+// the record on confirm, and the edit of one picked item. See itemdialog.h.
+#include "dialogs/itemdialog.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/datafile.h"
+#include "core/fonttable.h"
+#include "core/items.h"
+#include "core/options.h"
+#include "core/tables.h"
+#include "core/textbuild.h"
+#include "core/textchain.h"
+#include "core/textscan.h"
+#include "core/undo.h"
+#include "dialogs/fieldtext.h"
+#include "dialogs/pixeldialogs.h"
+
+const ItemTemplate kItemTemplates[] = {
+    {20556, "PlaceLine", "Place Line", kHeaderKeyDefaultLine, 1, 0, 2910, 2110, {0}, 0},
+    {20550, "PlaceFill", "Place Fill", kHeaderKeyDefaultFill, 2, 0, 2909, 2110, {0}, 0},
+    {20545, "PlaceArc", "Place Arc", kHeaderKeyDefaultArc, 3, 0, 2920, 2210, {0}, 0},
+    {20554, "PlaceSpiral", "Place Spiral", kHeaderKeyDefaultSpiral, 4, 0, 2925, 2210, {0}, 0},
+    {20560, "PlacePad", "Place Pad", kHeaderKeyDefaultPad, 5, 0, 2930, 2350, {0}, 0},
+    {20564, "PlaceText", "Place Text", kHeaderKeyDefaultText, 6, 0, 2940, 2410, {0}, 0},
+    {17740, "EditLine", "Edit Line", kHeaderKeyDefaultLine, 1, 1, 2911, 2110, {2911, 2912, 2913, 2914}, 28},
+    {17729, "EditArc", "Edit Arc", kHeaderKeyDefaultArc, 3, 1, 2921, 2210, {2921, 2922, 2923, 0}, 28},
+    {17734, "EditFill", "Edit Fill", kHeaderKeyDefaultFill, 2, 1, 2916, 2110, {2916, 2917, 2918, 2919}, 24},
+    {17706, "EditSpiral", "Edit Spiral", kHeaderKeyDefaultSpiral, 4, 1, 2926, 2210, {2926, 2927, 2928, 2929}, 24},
+    {17744, "EditPad", "Edit Pad/Via", kHeaderKeyDefaultPad, 5, 1, 2931, 2350, {2931, 2932, 2933, 2934}, 24},
+    {17752, "EditText", "Edit Text", kHeaderKeyDefaultText, 6, 1, 2941, 2410, {2941, 2942, 2943, 2944}, 24},
+    {kCropCommand, "PixCRRS", "Crop, Rotate, and Resample", kHeaderKeyDefaultFill, 0, 0, 2908, kEscapeButtonId, {0}, 0},
+    {kQuadCommand, "PixQDOR", "Pixel Rectangularization", 0, 0, 0, 2907, kEscapeButtonId, {0}, 0},
+};
+const int kItemTemplateCount = int(sizeof kItemTemplates / sizeof kItemTemplates[0]);
+
+const ItemTemplate* FindItemTemplate(int command) {
+    for (const ItemTemplate& t : kItemTemplates)
+        if (t.command == command) return &t;
+    return nullptr;
+}
+
+// The parameter rows of the edit templates by bit index: the row's field
+// (its scrutinize box is id + 2, its modify box id + 3), 0 for none.
+constexpr int kRowCount = 12;
+static const int* RowsOf(uint8_t kind) {
+    static const int kLineRows[kRowCount] = {9800, 2110, 2130, 2120, 0, 0, 0, 9710, 9700, 9720, 0, 0};
+    static const int kFillRows[kRowCount] = {9800, 2110, 2120, 0, 0, 0, 0, 9710, 9700, 9720, 0, 0};
+    static const int kArcRows[kRowCount] = {9800, 2210, 2220, 2230, 2240, 2250, 2260, 9710, 9700, 9720, 0, 0};
+    static const int kSpiralRows[kRowCount] = {9800, 2210, 2220, 2270, 2230, 2240, 0, 9710, 9700, 9720, 0, 0};
+    static const int kPadRows[kRowCount] = {9800, 9810, 2310, 2320, 2330, 2340, 2350, 9710, 9700, 9720, 0, 0};
+    static const int kTextRows[kRowCount] = {9800, 2410, 2420, 9820, 9830, 9840, 9850, 2400, 9700, 0, 2430, 2440};
+    switch (kind) {
+    case 1: return kLineRows;
+    case 2: return kFillRows;
+    case 3: return kArcRows;
+    case 4: return kSpiralRows;
+    case 5: return kPadRows;
+    case 6: return kTextRows;
+    default: return nullptr;
+    }
+}
+
+// ---- Filling the values
+
+static void PutUnitCombo(ItemDialog* d, int comboId, int unit) {
+    ListFill fill;
+    int count = UnitTableCount(d->window);
+    int angleTable = count > 0 && std::strcmp(d->window->UnitsTable[0].name, "\xB0") == 0;
+    for (int i = 0; i < count; i++)
+        fill.entries.push_back({UnitLongName(d->window->UnitsTable[i].name, angleTable), nullptr, i});
+    fill.selection = unit < count ? unit : 0;
+    d->values.lists[comboId] = fill;
+}
+
+static void PutLength(ItemDialog* d, int id, const Cell* cell) {
+    char buffer[kFieldBufferSize];
+    OutCursor out = OutCursorOf(buffer, sizeof buffer);
+    int unit = 0;
+    FormatLengthText(d->window, out, cell, 0, &unit);
+    d->values.texts[id] = buffer;
+    PutUnitCombo(d, id + 4, unit);
+}
+
+static void PutAngle(ItemDialog* d, int id, const Cell* cell, int defaultOne) {
+    char buffer[kFieldBufferSize];
+    OutCursor out = OutCursorOf(buffer, sizeof buffer);
+    FormatAngleText(out, cell, defaultOne);
+    d->values.texts[id] = buffer;
+    FixedListEntries(kAngleUnitNames, 4, ValueUnit(cell) <= kAngleUnitGrads ? ValueUnit(cell) : 0, &d->values.lists[id + 4]);
+}
+
+static void PutScale(ItemDialog* d, int id, const Cell* cell, int defaultDecimals) {
+    char buffer[kFieldBufferSize];
+    OutCursor out = OutCursorOf(buffer, sizeof buffer);
+    FormatScaleFactorText(out, cell, defaultDecimals);
+    d->values.texts[id] = buffer;
+}
+
+static void PutColour(ItemDialog* d, const Cell* colour) {
+    if (!colour || colour->a.i < 0) return;
+    char six[16], eight[16];
+    FormatHex(six, sizeof six, colour->a.u32[0], 6);
+    FormatHex(eight, sizeof eight, colour->a.u32[0], 8);
+    d->values.texts[kColourFieldId] = six;
+    d->values.texts[kColourSwatchId] = eight;
+}
+
+static void PutRecordText(ItemDialog* d, const Cell* first) {
+    char buffer[1100];
+    CopyCellText(buffer, sizeof buffer, first);
+    d->values.texts[kDataStringId] = buffer;
+}
+
+static void PutSignal(ItemDialog* d, const Cell* signal) {
+    if (!signal || !signal->b.cell) return;
+    char name[256];
+    CopyRecordText(name, sizeof name, signal->b.cell);
+    d->values.texts[kSignalFieldId] = name;
+}
+
+// Counts of the whole document for the filters of "EditLine" and "EditArc".
+struct FilterCounts {
+    int components, marked, arcs, lines;
+};
+static void CountForFilters(Cell* list, FilterCounts* c, int depth) {
+    for (Cell* m = NextMember(list); m != list; m = NextMember(m)) {
+        if (m->tag == kTagHeaderRecord) continue;
+        uint8_t kind = ItemKind(m);
+        if (kind == kItemListHead) continue;
+        if (ItemMarks(m)) c->marked++;
+        if (kind == kItemArc) c->arcs++;
+        if (kind == kItemLine) c->lines++;
+        if (kind == kItemComponent && m->link) {
+            c->components++;
+            if (depth < 16) CountForFilters(m->link, c, depth + 1);
+        }
+    }
+}
+
+static void PutFilters(ItemDialog* d, int firstId, const char* noun, const char* otherNoun) {
+    FilterCounts counts{};
+    CountForFilters(d->head, &counts, 0);
+    bool arc = firstId == 2281;
+    struct {
+        bool applies;
+        int pickBit;
+        const char* only;
+        const char* exclude;
+    } rows[3] = {
+        {counts.components > 0, kPickInComponent, "Component %s only", "Exclude component %s"},
+        {d->window->DefinedBlock != nullptr, kPickInBlock, "Blocked %s only", "Exclude blocked %s"},
+        {counts.marked > 0, kPickHighlighted, "Highlighted %s only", "Exclude highlighted %s"},
+    };
+    for (int i = 0; i < 3; i++) {
+        char text[64];
+        std::snprintf(text, sizeof text, (d->editPickFlags & rows[i].pickBit) ? rows[i].only : rows[i].exclude, noun);
+        d->values.texts[firstId + i] = text;
+        d->values.checks[firstId + i] = rows[i].applies;
+        if (!rows[i].applies) d->values.disabled.insert(firstId + i);
+    }
+    d->values.texts[firstId + 3] = std::string("Edit matching ") + otherNoun;
+    bool matching = arc ? counts.lines > 0 : counts.arcs > 0;
+    d->values.checks[firstId + 3] = matching;
+    if (!matching) d->values.disabled.insert(firstId + 3);
+}
+
+static void PutLayerCombo(ItemDialog* d, Cell* record) {
+    LayerComboEntries(d->head, record->value, &d->values.lists[kItemLayerComboId]);
+}
+
+static void FillLineOrFill(ItemDialog* d, Cell* record) {
+    LineCells c;
+    IndexLineCells(&c, record);
+    PutLength(d, 2110, c.width);
+    if (d->form->kind == 1) {
+        FixedListEntries(kLineStyleNames, 4, c.width->value & 3, &d->values.lists[2120]);
+        PutAngle(d, 2130, c.bulge ? c.bulge : &ZeroCell, 0);
+    } else {
+        FixedListEntries(kFillStyleNames, 8, c.width->value & 7, &d->values.lists[2120]);
+    }
+    PutColour(d, c.color);
+    if (d->form->edit) {
+        FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[kOriginComboId]);
+        PutSignal(d, c.signal);
+        PutRecordText(d, c.text);
+    } else if (d->form->kind == 2) {
+        // The rectangle constraint of the fill steps.
+        const Cell* k = c.constraint;
+        int type = k ? k->value : 0;
+        int unit = k ? ValueUnit(k) : 0;
+        int decimals = k ? ValuePrecision(k) : 0;
+        double x = k ? k->a.f[0] : 1.0, y = k ? k->b.f[0] : 1.0;
+        double factor = type == kConstraintFixedSize && unit ? d->window->UnitsTable[unit].factor : 1.0;
+        char buffer[64];
+        FormatReal(buffer, sizeof buffer, x * factor, decimals > 14 ? 6 : decimals);
+        d->values.texts[2144] = buffer;
+        FormatReal(buffer, sizeof buffer, y * factor, decimals > 14 ? 6 : decimals);
+        d->values.texts[2145] = buffer;
+        PutUnitCombo(d, 2146, type == kConstraintFixedSize ? unit : 0);
+        bool rectangular = type >= 1 && type <= 3;
+        d->values.checks[2131] = !rectangular;
+        d->values.checks[2132] = rectangular;
+        d->values.checks[2141] = !rectangular || type == kConstraintUnconstrained;
+        d->values.checks[2142] = type == kConstraintFixedSize;
+        d->values.checks[2143] = type == kConstraintFixedAspect;
+        UpdateFillConstraintControls(d);
+    }
+}
+
+void UpdateFillConstraintControls(ItemDialog* d) {
+    auto enable = [d](int id, bool on) {
+        if (on) d->values.disabled.erase(id);
+        else d->values.disabled.insert(id);
+    };
+    bool rectangular = IsChecked(d->values, 2132);
+    enable(2141, rectangular);
+    enable(2142, rectangular);
+    enable(2143, rectangular);
+    bool values = rectangular && (IsChecked(d->values, 2142) || IsChecked(d->values, 2143));
+    enable(2144, values);
+    enable(2145, values);
+    enable(2146, rectangular && IsChecked(d->values, 2142));
+}
+
+static void FillArc(ItemDialog* d, Cell* record) {
+    ArcCells c;
+    IndexArcCells(&c, record);
+    PutLength(d, 2210, c.width);
+    PutLength(d, 2220, c.radius);
+    PutAngle(d, 2230, c.start, 0);
+    PutAngle(d, 2240, c.sweep, 1);
+    PutScale(d, 2250, c.eccentricity, 1);
+    d->values.texts[2254] = "Ratio:  r/R";
+    PutAngle(d, 2260, c.rotation, 0);
+    PutColour(d, c.color);
+    if (d->form->edit) {
+        FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[kOriginComboId]);
+        PutSignal(d, c.signal);
+        PutRecordText(d, c.text);
+    }
+}
+
+static void FillSpiral(ItemDialog* d, Cell* record) {
+    SpiralCells c;
+    IndexSpiralCells(&c, record);
+    PutLength(d, 2210, c.width);
+    PutLength(d, 2220, c.radius1);
+    PutLength(d, 2270, c.radius2);
+    PutAngle(d, 2230, c.angle1, 0);
+    PutAngle(d, 2240, c.angle2, 1);
+    PutColour(d, c.color);
+    if (d->form->edit) {
+        FixedListEntries(kOriginNames, 3, (c.width->value >> 4) & 0x0F, &d->values.lists[kOriginComboId]);
+        PutSignal(d, c.signal);
+        PutRecordText(d, c.text);
+        // A spiral kept by its end points has no radii and angles to edit.
+        if (IsZeroCell(c.radius1) || IsZeroCell(c.radius2) || IsZeroCell(c.angle1) || IsZeroCell(c.angle2))
+            for (int id : {2220, 2270, 2230, 2240})
+                for (int part = 0; part <= 4; part++) d->values.disabled.insert(id + part);
+    }
+}
+
+static void FillPad(ItemDialog* d, Cell* record) {
+    PadCells c;
+    IndexPadCells(&c, record);
+    int type = c.type == record ? 0 : c.type->subType;
+    FixedListEntries(kPadTypeNames, 8, type & 7, &d->values.lists[kPadTypeComboId]);
+    PutLength(d, 2310, c.sizeX);
+    PutLength(d, 2320, c.sizeY);
+    PutLength(d, 2330, c.hole);
+    PutAngle(d, 2340, c.rotation, 0);
+    char pin[256];
+    if (c.pin->b.cell) {
+        CopyRecordText(pin, sizeof pin, c.pin->b.cell);
+    } else {
+        int number = int(c.pin->a.i);
+        FormatInt(pin, sizeof pin, number == 0 && !d->form->edit ? 1 : number);
+    }
+    d->values.texts[2350] = pin;
+    PutColour(d, c.color);
+    if (d->form->edit) {
+        FixedListEntries(kOriginNames, 3, type >> 4, &d->values.lists[kOriginComboId]);
+        PutSignal(d, c.signal);
+        PutRecordText(d, c.text);
+    }
+}
+
+static void FillText(ItemDialog* d, Cell* record) {
+    TextCells c;
+    IndexTextCells(&c, record);
+    int mirrored = c.format->subType != 0 || c.length->a.d < 0.0;
+    if (d->form->edit) mirrored = c.length->a.d < 0.0;
+    FixedListEntries(kTextMirrorNames, 2, mirrored, &d->values.lists[kTextMirrorComboId]);
+    PutLength(d, 2410, c.height);
+    PutAngle(d, 2420, c.rotation, 0);
+    PutLength(d, 2430, c.arc);
+    PutScale(d, 2440, c.aspect, 3);
+    d->values.texts[2444] = "Ratio: W/H";
+    FixedListEntries(kAnchorCodeNames, 16, int(c.format->a.u32[0] & 15), &d->values.lists[kTextAnchorComboId]);
+    FontComboEntries(d->head, int(c.format->b.u32[0] & 0xFFFF), &d->values.lists[kFontComboId]);
+    FixedListEntries(kTextStyleNames, 16, int((c.format->b.u32[0] >> 16) & 15), &d->values.lists[kTextStyleComboId]);
+    PutColour(d, c.color);
+    if (d->form->edit) PutRecordText(d, c.text);
+}
+
+int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPickFlags) {
+    *d = ItemDialog{};
+    d->form = FindItemTemplate(command);
+    if (!d->form || !window || !window->ActiveDataFile) return 0;
+    d->window = window;
+    d->head = window->ActiveDataFile;
+    d->editPickFlags = editPickFlags;
+    d->mainConfirm = d->enterTarget = d->form->confirm;
+    if (command == kCropCommand) return InitCropDialog(d);
+    if (command == kQuadCommand) return InitQuadDialog(d);
+    Cell* record = GetHeaderRecord(d->head, d->form->recordKey);
+    if (!record) return 0;
+    PutLayerCombo(d, record);
+    switch (d->form->kind) {
+    case 1:
+    case 2: FillLineOrFill(d, record); break;
+    case 3: FillArc(d, record); break;
+    case 4: FillSpiral(d, record); break;
+    case 5: FillPad(d, record); break;
+    case 6: FillText(d, record); break;
+    default: return 0;
+    }
+    d->mainConfirm = d->form->confirm;
+    d->enterTarget = d->form->edit ? kEscapeButtonId : d->form->confirm;
+    d->values.checks[kHideHelpTipsId] = !(window->OptionFlags & kOptionPopupDialogHelp);
+    if (d->form->edit) {
+        // Rows compared from the start.
+        static const int kFirstChecked[7][5] = {
+            {}, {9800, 2110}, {9800}, {9800, 2210}, {9800, 2210}, {9810, 2310, 2320, 2330}, {9800, 2410}};
+        for (int id : kFirstChecked[d->form->kind])
+            if (id) d->values.checks[id + 2] = 1;
+        const int* rows = RowsOf(d->form->kind);
+        for (int b = 0; b < kRowCount; b++)
+            if (rows[b]) {
+                d->values.checks.emplace(rows[b] + 2, 0);
+                d->values.checks.emplace(rows[b] + 3, 0);
+            }
+        // "Entire Component" and the block scope only where they can apply.
+        int kindIsLineOrArc = d->form->kind == 1 || d->form->kind == 3;
+        if (kindIsLineOrArc ? !(editPickFlags & kPickInComponent) : editPickFlags == 0)
+            d->values.disabled.insert(d->form->scopeButtons[1]);
+        if (!kindIsLineOrArc && !window->DefinedBlock) d->values.disabled.insert(d->form->scopeButtons[2]);
+        if (d->form->kind == 1) PutFilters(d, 2181, "lines", "arcs");
+        if (d->form->kind == 3) PutFilters(d, 2281, "arcs", "lines");
+    }
+    return 1;
+}
+
+// ---- Changes
+
+void NoteItemDialogChange(ItemDialog* d, int id) {
+    d->enterTarget = d->mainConfirm;
+    if (!d->form) return;
+    if (id == kColourFieldId) d->values.texts[kColourSwatchId] = std::string(FieldText(d->values, id)).substr(0, 24);
+    int row = id % 10 == 4 ? id - 4 : id % 10 == 0 ? id : 0;
+    if (row && d->form->edit) {
+        if (d->values.checks.count(row + 2)) d->values.checks[row + 2] = 1;
+        if (d->values.checks.count(row + 3)) d->values.checks[row + 3] = 1;
+    }
+}
+
+int ChangeItemDialogUnit(ItemDialog* d, int comboId, int newUnit) {
+    auto it = d->values.lists.find(comboId);
+    if (it == d->values.lists.end()) return 0;
+    // The constraint combos govern several fields rather than the one 4 before them.
+    if (comboId == 2146 || comboId == 2616) {
+        ChangePixelDialogUnit(d, comboId, newUnit);
+        return 1;
+    }
+    int old = it->second.selection;
+    it->second.selection = newUnit;
+    int field = comboId - 4;
+    double v = ReadRealText(FieldText(d->values, field));
+    bool angle = it->second.entries.size() == 4 && it->second.entries[0].text == "Turns";
+    auto factor = [&](int unit) {
+        if (angle) return AngleUnitDivisor(unit);
+        return unit > 0 && unit < kUnitCount && d->window->UnitsTable[unit].factor != 0.0 ? d->window->UnitsTable[unit].factor
+                                                                                           : 1.0;
+    };
+    if (old > 0) v /= factor(old);
+    if (newUnit > 0) v *= factor(newUnit);
+    char buffer[kFieldBufferSize];
+    OutCursor out = OutCursorOf(buffer, sizeof buffer);
+    FormatRealFieldText(out, v, -6);
+    d->values.texts[field] = buffer;
+    NoteItemDialogChange(d, comboId);
+    return 1;
+}
+
+// ---- Confirm
+
+static int ComboUnit(const ItemDialog* d, int comboId) {
+    int s = SelectedIndex(d->values, comboId);
+    return s < 0 ? 0 : s;
+}
+
+// Reads field `id` as a length with its unit combo into a new sub-cell of
+// the record; answers the length in inches, the cell through `made`.
+static double AddLength(ItemDialog* d, Cell* record, uint8_t code, uint16_t value, int id, Cell** made = nullptr) {
+    Cell* cell = ChainAppend(record, MakeItemTagWord(code, 0, value));
+    Cell scratch{};
+    double v = ReadLengthText(d->window, FieldText(d->values, id), ComboUnit(d, id + 4), cell ? cell : &scratch);
+    if (made) *made = cell;
+    return v;
+}
+
+static double AddAngle(ItemDialog* d, Cell* record, uint8_t code, int id, int signedRange) {
+    Cell* cell = ChainAppend(record, MakeItemTagWord(code, 0, 0));
+    Cell scratch{};
+    int unit = SelectedIndex(d->values, id + 4);
+    return ReadAngleText(FieldText(d->values, id), unit, cell ? cell : &scratch, signedRange);
+}
+
+// A field read as a plain number with its decimals (no unit).
+static double AddPlain(ItemDialog* d, Cell* record, uint8_t code, int id) {
+    Cell* cell = ChainAppend(record, MakeItemTagWord(code, 0, 0));
+    Cell scratch{};
+    double v = ReadLengthText(nullptr, FieldText(d->values, id), kNoUnitCombo, cell ? cell : &scratch);
+    if (cell) cell->subType &= 0x0F;
+    return v;
+}
+
+static void AddColour(ItemDialog* d, Cell* record) {
+    if (!FieldIsFilled(d->values, kColourFieldId)) return;
+    // Only the 24 colour bits: a long hexadecimal text sets no flag bits.
+    uint32_t colour = ParseHex(FieldText(d->values, kColourFieldId)) & 0xFFFFFF;
+    ChainAppendFields(record, kLineColor, 0, 0, WordOfInt(colour), WordOfInt(-1));
+}
+
+static void AddSignal(ItemDialog* d, Cell* record) {
+    if (!FieldIsFilled(d->values, kSignalFieldId)) return;
+    std::string name = FieldText(d->values, kSignalFieldId);
+    Cell* signal = GetSignalName(d->head, name.data());
+    if (signal) ChainAppendFields(record, kLineSignal, 0, 0, WordOfInt(0), WordOfPtr(signal));
+}
+
+static void AddText(Cell* record, const char* text) {
+    Cell* last = record;
+    while (last->link) last = last->link;
+    StoreCellText(last, text);
+}
+
+static int SelectedOr(const ItemDialog* d, int id, int fallback) {
+    int s = SelectedIndex(d->values, id);
+    return s < 0 ? fallback : s;
+}
+
+static int Refuse(ItemDialog* d, int field, const char* message = nullptr, const char* caption = nullptr) {
+    d->badField = field;
+    d->message = message;
+    d->caption = caption;
+    return 0;
+}
+
+static const char kPadLayerConflict[] =
+    "Surface mount pads may not be placed\nonto the pad master layer.\n\nPlease specify target layer or select\n"
+    "through-hole pad type.";
+static const char kPadHoleConflict[] =
+    "Surface mount pads may not contain\na drill hole.\n\nPlease clear the hole size or select\nthrough-hole pad type.";
+static const char kPadNoHole[] =
+    "Through-hole pads are required to harbor a\ndrill hole.  The only allowable exception\nto this rule is in the "
+    "creation of a padstack,\nin which case the pad must not have a pin\n\nname or number.\n\nPlease specify a hole "
+    "size, remove the pin\nname, or select a surface mount pad type.";
+static const char kPadSizeError[] =
+    "Pads may not have a null or zero size\nin either the X and Y dimensions.\n\nPlease specify the desired pad size.";
+static const char kFillConstraintError[] =
+    "You have specified a constrained fill without\nentering a pair of constraint values.\n\nPlease enter both an X "
+    "and a Y constraint or\nselect an unconstrained fill type.";
+static const char kPlaceTextSizeError[] =
+    "Text strings must valid entry\nin the Text Size field.\n\nPlease specify valid text size.";
+static const char kEditTextSizeError[] =
+    "Text elements must have a valid\nentry in the Text Size field.\n\nPlease specify valid text size.";
+static const char kEditTextStringError[] =
+    "Text elements must contain at least\none displayable character in the\nText String field.\n\nPlease specify "
+    "a valid character\nstring.";
+
+static double TypedLength(const ItemDialog* d, int id) {
+    return ReadLengthText(d->window, FieldText(d->values, id), ComboUnit(d, id + 4), nullptr);
+}
+
+// Checks every value before anything is stored; answers 0 with the field to
+// blame when the item could not be built from them.
+static int CheckItemValues(ItemDialog* d) {
+    const ItemTemplate* f = d->form;
+    const ListEntry* layerEntry = SelectedEntry(d->values, kItemLayerComboId);
+    int layer = layerEntry && layerEntry->record ? layerEntry->data : -1;
+    switch (f->kind) {
+    case 1:
+    case 2:
+        if (TypedLength(d, 2110) < 0.0) return Refuse(d, 2110);
+        if (f->kind == 2 && !f->edit && IsChecked(d->values, 2132) &&
+            (IsChecked(d->values, 2142) || IsChecked(d->values, 2143))) {
+            double x = ReadLengthText(d->window, FieldText(d->values, 2144), ComboUnit(d, 2146), nullptr);
+            double y = ReadLengthText(d->window, FieldText(d->values, 2145), ComboUnit(d, 2146), nullptr);
+            if (!(x > 0.0)) return Refuse(d, 2144, kFillConstraintError, "Fill constraint error");
+            if (!(y > 0.0)) return Refuse(d, 2145, kFillConstraintError, "Fill constraint error");
+        }
+        return 1;
+    case 3:
+        if (TypedLength(d, 2210) < 0.0) return Refuse(d, 2210);
+        if (TypedLength(d, 2220) < 0.0) return Refuse(d, 2220);
+        if (ReadRealText(FieldText(d->values, 2250)) < 0.0) return Refuse(d, 2250);
+        return 1;
+    case 4:
+        if (TypedLength(d, 2210) < 0.0) return Refuse(d, 2210);
+        if (TypedLength(d, 2220) < 0.0) return Refuse(d, 2220);
+        if (TypedLength(d, 2270) < 0.0) return Refuse(d, 2270);
+        return 1;
+    case 5: {
+        int type = SelectedOr(d, kPadTypeComboId, 0) & 7;
+        double hole = TypedLength(d, 2330);
+        bool surface = type & kPadSurface;
+        if (surface && layer == 0) return Refuse(d, kItemLayerComboId, kPadLayerConflict, "Pad layer/type conflict");
+        if (surface && hole != 0.0) return Refuse(d, 2330, kPadHoleConflict, "Pad type/drill conflict");
+        if (type >= 1 && type <= 3 && FieldIsFilled(d->values, 2350) && hole == 0.0)
+            return Refuse(d, 2330, kPadNoHole, "Pad type/drill conflict");
+        // Sizes must be above zero: a negative size draws nothing sensible.
+        if (!(TypedLength(d, 2310) > 0.0)) return Refuse(d, 2310, kPadSizeError, "Pad XY size error");
+        if (!(TypedLength(d, 2320) > 0.0)) return Refuse(d, 2320, kPadSizeError, "Pad XY size error");
+        if (hole < 0.0) return Refuse(d, 2330);
+        return 1;
+    }
+    case 6: {
+        if (!(TypedLength(d, 2410) > 0.0))
+            return f->edit ? Refuse(d, 2410, kEditTextSizeError, "Edit Text Error")
+                           : Refuse(d, 2410, kPlaceTextSizeError, "Place Text Error");
+        if (f->edit) {
+            std::string text = std::string(FieldText(d->values, kDataStringId)).substr(0, 256);
+            bool shown = false;
+            for (char c : text)
+                if (uint8_t(c) > 32) shown = true;
+            if (!shown) return Refuse(d, kDataStringId, kEditTextStringError, "Edit Text Error");
+        }
+        return 1;
+    }
+    default: return Refuse(d, 0);
+    }
+}
+
+// The result word of an edit template ended by `button`.
+static uint32_t EditResultWord(const ItemDialog* d, int button) {
+    uint32_t word = 0;
+    for (int scope = 0; scope < 4; scope++)
+        if (d->form->scopeButtons[scope] == button) word |= uint32_t(scope + 1) << d->form->scopeShift;
+    int filters = d->form->kind == 1 ? 2181 : d->form->kind == 3 ? 2281 : 0;
+    if (filters)
+        for (int i = 0; i < 4; i++)
+            if (IsChecked(d->values, filters + i)) word |= 1u << (24 + i);
+    const int* rows = RowsOf(d->form->kind);
+    for (int b = 0; b < kRowCount; b++) {
+        if (!rows[b]) continue;
+        if (IsChecked(d->values, rows[b] + 2)) word |= 1u << (12 + b);
+        if (IsChecked(d->values, rows[b] + 3)) word |= 1u << b;
+    }
+    return word;
+}
+
+static void RebuildRecord(ItemDialog* d, Cell* record) {
+    const ItemTemplate* f = d->form;
+    const ListEntry* layerEntry = SelectedEntry(d->values, kItemLayerComboId);
+    bool layerChosen = layerEntry && layerEntry->record;
+    FreeChain(record);
+    // Arcs and spirals keep their layer when none is chosen; the others store 65535.
+    if (layerChosen) record->value = uint16_t(layerEntry->data);
+    else if (!(f->edit && (f->kind == 3 || f->kind == 4))) record->value = 0xFFFF;
+    int origin = f->edit ? SelectedOr(d, kOriginComboId, 0) & 0x0F : 0;
+    switch (f->kind) {
+    case 1:
+    case 2: {
+        int style = SelectedOr(d, 2120, 0) & (f->kind == 1 ? 3 : 7);
+        AddLength(d, record, kLineWidth, uint16_t(style | origin << 4), 2110);
+        if (f->kind == 1) AddAngle(d, record, kLineBulge, 2130, 1);
+        AddColour(d, record);
+        if (f->kind == 2 && !f->edit && IsChecked(d->values, 2132)) {
+            int type = IsChecked(d->values, 2142) ? kConstraintFixedSize
+                       : IsChecked(d->values, 2143) ? kConstraintFixedAspect
+                                                    : kConstraintUnconstrained;
+            Cell x{}, y{};
+            ReadLengthText(d->window, FieldText(d->values, 2144), ComboUnit(d, 2146), &x);
+            ReadLengthText(d->window, FieldText(d->values, 2145), ComboUnit(d, 2146), &y);
+            auto asFloat = [](const Cell& c) { return ClampToFloat(GetCellValue(&c)); };
+            uint8_t sub = x.subType > y.subType ? x.subType : y.subType;
+            ChainAppendFields(record, kLineConstraint, sub, uint16_t(type), WordOfFloat(asFloat(x)),
+                              WordOfFloat(asFloat(y)));
+        }
+        break;
+    }
+    case 3: {
+        AddColour(d, record);
+        AddLength(d, record, kArcWidth, uint16_t(origin << 4), 2210);
+        AddLength(d, record, kArcRadius, 0, 2220);
+        AddAngle(d, record, kArcStart, 2230, 0);
+        AddAngle(d, record, kArcSweep, 2240, 0);
+        Cell* e = ChainAppend(record, MakeItemTagWord(kArcEccentricity, 0, 0));
+        if (e) {
+            double v = ReadLengthText(nullptr, FieldText(d->values, 2250), kNoUnitCombo, e);
+            e->subType &= 0x0F;
+            // A circle is stored as 0; above 1 the ellipse's axes are the other way round.
+            if (v == 1.0) {
+                e->a.d = 0.0;
+                e->subType = 0;
+            } else if (v > 1.0) {
+                e->a.d = 1.0 / v;
+                e->b.u = 0;
+                e->subType = ValueSubType(4, 0);
+            }
+        }
+        AddAngle(d, record, kArcRotation, 2260, 0);
+        break;
+    }
+    case 4:
+        AddColour(d, record);
+        AddLength(d, record, kSpiralWidth, uint16_t(origin << 4), 2210);
+        AddLength(d, record, kSpiralRadius1, 0, 2220);
+        AddLength(d, record, kSpiralRadius2, 0, 2270);
+        AddAngle(d, record, kSpiralAngle1, 2230, 0);
+        AddAngle(d, record, kSpiralAngle2, 2240, 0);
+        break;
+    case 5: {
+        int type = SelectedOr(d, kPadTypeComboId, 0) & 7;
+        ChainAppend(record, MakeItemTagWord(kPadType, uint8_t(type | origin << 4), 0));
+        AddColour(d, record);
+        AddLength(d, record, kPadSizeX, 0, 2310);
+        AddLength(d, record, kPadSizeY, 0, 2320);
+        AddLength(d, record, kPadHole, 0, 2330);
+        AddAngle(d, record, kPadRotation, 2340, 0);
+        // Digits only: a pin number (clamped to what the word holds); any
+        // other character: a pin name.
+        std::string pin = std::string(FieldText(d->values, 2350)).substr(0, 256);
+        bool digits = pin.find_first_not_of("0123456789") == std::string::npos;
+        Cell* record11 = ChainAppend(record, MakeItemTagWord(kPadPin, 0, 0));
+        if (record11) {
+            if (digits) record11->a.i = ReadClampedInt(pin.c_str(), 0, INT32_MAX);
+            else record11->b.cell = GetPinName(d->head, pin.c_str());
+        }
+        break;
+    }
+    case 6: {
+        AddColour(d, record);
+        AddLength(d, record, kTextHeight, 0, 2410);
+        int mirrored = SelectedOr(d, kTextMirrorComboId, 0) == 1;
+        if (f->edit)
+            ChainAppendFields(record, kTextLength, 6, 0, WordOf(mirrored ? -1.0 : 1.0), WordOfInt(0));
+        AddAngle(d, record, kTextRotation, 2420, 0);
+        AddLength(d, record, kTextArc, 0, 2430);
+        AddPlain(d, record, kTextAspect, 2440);
+        const ListEntry* font = SelectedEntry(d->values, kFontComboId);
+        // "<select new font>" left chosen stores font 0 rather than 65535.
+        uint32_t fontNumber = font && font->data >= 0 ? uint32_t(font->data) & 0xFFFF : 0;
+        uint32_t style = uint32_t(SelectedOr(d, kTextStyleComboId, 0) & 15);
+        CellWord b;
+        b.u = fontNumber | style << 16;
+        ChainAppendFields(record, kTextFormat, uint8_t(mirrored), 0, WordOfInt(SelectedOr(d, kTextAnchorComboId, 0) & 15),
+                          b);
+        break;
+    }
+    default: break;
+    }
+    if (f->edit && f->kind != 6) AddSignal(d, record);
+    // A text's string may begin with blanks (it holds a displayable character,
+    // checked above); the data string of the other kinds must not.
+    bool textString = f->kind == 6 && FieldText(d->values, kDataStringId)[0];
+    if (f->edit && (textString || FieldIsFilled(d->values, kDataStringId))) {
+        std::string text = std::string(FieldText(d->values, kDataStringId)).substr(0, 1024);
+        AddText(record, text.c_str());
+    }
+}
+
+int ConfirmItemDialog(ItemDialog* d, int button, uint32_t* result) {
+    d->badField = 0;
+    d->message = d->caption = nullptr;
+    if (!d->form || !d->head) return Refuse(d, 0);
+    if (CheckReadOnly(d->head, 0)) return Refuse(d, button);
+    if (d->form->command == kCropCommand) return ConfirmCropDialog(d, result);
+    if (d->form->command == kQuadCommand) return ConfirmQuadDialog(d, result);
+    if (!CheckItemValues(d)) return 0;
+    Cell* record = GetHeaderRecord(d->head, d->form->recordKey);
+    if (!record) return Refuse(d, button);
+    RebuildRecord(d, record);
+    if (result) *result = d->form->edit ? EditResultWord(d, button) : 1;
+    return 1;
+}
+
+// ---- Applying an edit to one item
+
+// The attribute codes and item fields behind each modify bit, by kind.
+enum ItemPart { kPartNone, kPartLayer, kPartStyle, kPartOrigin, kPartCode, kPartTextAnchor, kPartTextMirror,
+                kPartTextFont, kPartTextStyle, kPartTextString };
+struct EditRow {
+    ItemPart part;
+    uint8_t code;   // kPartCode: the attribute code replaced
+};
+
+static EditRow EditRowOf(uint8_t kind, int bit) {
+    switch (kind) {
+    case 1:   // line
+    case 2: { // fill
+        static const EditRow rows[kRowCount] = {{kPartLayer, 0}, {kPartCode, kLineWidth}, {kPartCode, kLineBulge},
+                                                {kPartStyle, 0}, {}, {}, {}, {kPartCode, kLineSignal},
+                                                {kPartCode, kLineColor}, {kPartOrigin, 0}, {}, {}};
+        static const EditRow fillRows[kRowCount] = {{kPartLayer, 0}, {kPartCode, kLineWidth}, {kPartStyle, 0},
+                                                    {}, {}, {}, {}, {kPartCode, kLineSignal},
+                                                    {kPartCode, kLineColor}, {kPartOrigin, 0}, {}, {}};
+        return kind == 1 ? rows[bit] : fillRows[bit];
+    }
+    case 3: {
+        static const EditRow rows[kRowCount] = {{kPartLayer, 0}, {kPartCode, kArcWidth}, {kPartCode, kArcRadius},
+                                                {kPartCode, kArcStart}, {kPartCode, kArcSweep},
+                                                {kPartCode, kArcEccentricity}, {kPartCode, kArcRotation},
+                                                {kPartCode, kArcSignal}, {kPartCode, kArcColor}, {kPartOrigin, 0}, {}, {}};
+        return rows[bit];
+    }
+    case 4: {
+        static const EditRow rows[kRowCount] = {{kPartLayer, 0}, {kPartCode, kSpiralWidth}, {kPartCode, kSpiralRadius1},
+                                                {kPartCode, kSpiralRadius2}, {kPartCode, kSpiralAngle1},
+                                                {kPartCode, kSpiralAngle2}, {}, {kPartCode, kSpiralSignal},
+                                                {kPartCode, kSpiralColor}, {kPartOrigin, 0}, {}, {}};
+        return rows[bit];
+    }
+    case 5: {
+        static const EditRow rows[kRowCount] = {{kPartLayer, 0}, {kPartStyle, 0}, {kPartCode, kPadSizeX},
+                                                {kPartCode, kPadSizeY}, {kPartCode, kPadHole},
+                                                {kPartCode, kPadRotation}, {kPartCode, kPadPin},
+                                                {kPartCode, kPadSignal}, {kPartCode, kPadColor}, {kPartOrigin, 0}, {}, {}};
+        return rows[bit];
+    }
+    case 6: {
+        static const EditRow rows[kRowCount] = {{kPartLayer, 0}, {kPartCode, kTextHeight}, {kPartCode, kTextRotation},
+                                                {kPartTextAnchor, 0}, {kPartTextMirror, 0}, {kPartTextFont, 0},
+                                                {kPartTextStyle, 0}, {kPartTextString, 0}, {kPartCode, kTextColor},
+                                                {}, {kPartCode, kTextArc}, {kPartCode, kTextAspect}};
+        return rows[bit];
+    }
+    default: return {};
+    }
+}
+
+// A copy of the chain behind `source` (sub-cells and closing text), in order.
+static Cell* CopyChain(const Cell* source) {
+    Cell* first = nullptr;
+    Cell** tail = &first;
+    for (const Cell* c = source; c; c = c->link) {
+        Cell* copy = PushCellCopy(tail, c);
+        if (!copy) {
+            Cell holder{};
+            holder.link = first;
+            FreeChain(&holder);
+            return nullptr;
+        }
+        tail = &copy->link;
+    }
+    return first;
+}
+
+// Replaces (or adds, or with no record cell removes) the item's sub-cells of `code`.
+static int ReplaceCode(Cell* item, const Cell* record, uint8_t code) {
+    Cell** at = &item->link;
+    while (*at) {
+        Cell* c = *at;
+        if (c->tag == code) {
+            *at = c->link;
+            FreeCell(c);
+        } else {
+            at = &c->link;
+        }
+    }
+    const Cell* from = FindSubCell(const_cast<Cell*>(record), code);
+    if (!from) return 1;
+    Cell** end = &item->link;
+    while (*end && (*end)->tag != kCodeText) end = &(*end)->link;
+    Cell* copy = AllocCell();
+    if (!copy) return 0;
+    *copy = *from;
+    copy->link = *end;
+    *end = copy;
+    return 1;
+}
+
+Cell* ApplyItemEditToItem(Cell* head, Cell* item, Cell* record, uint32_t result) {
+    if (!head || !item || !record || CheckReadOnly(head, 0)) return nullptr;
+    uint8_t kind = ItemKind(item);
+    if (kind == kItemLine && FirstFillVertex(item)) kind = 2;
+    if ((result & 0xFFF) == 0) return nullptr;
+    Cell* copy = AllocCell();
+    if (!copy) return nullptr;
+    *copy = *item;
+    copy->tag = item->tag & kItemKindMask;
+    copy->a.cell = copy->b.cell = copy;
+    copy->link = CopyChain(item->link);
+    if (item->link && !copy->link) {
+        FreeCell(copy);
+        return nullptr;
+    }
+    for (int bit = 0; bit < kRowCount; bit++) {
+        if (!(result & (1u << bit))) continue;
+        EditRow row = EditRowOf(kind, bit);
+        switch (row.part) {
+        case kPartNone: break;
+        case kPartLayer: copy->value = record->value; break;
+        case kPartStyle: {
+            // A pad's type sits in the record's type cell, a line's style in its width cell.
+            Cell* from = FindSubCell(record, kind == kItemPad ? kPadType : kLineWidth);
+            uint8_t style = from ? (kind == kItemPad ? from->subType : uint8_t(from->value)) & 0x0F : 0;
+            copy->subType = uint8_t((copy->subType & 0xF0) | style);
+            break;
+        }
+        case kPartOrigin: {
+            Cell* from = FindSubCell(record, kind == kItemPad ? kPadType : kLineWidth);
+            uint8_t origin = from ? (kind == kItemPad ? from->subType >> 4 : (from->value >> 4) & 0x0F) : 0;
+            copy->subType = uint8_t((copy->subType & 0x0F) | origin << 4);
+            break;
+        }
+        case kPartCode:
+            ReplaceCode(copy, record, row.code);
+            if (row.code == kLineWidth) {
+                // The item's width cell carries no style: that lives in the sub-type.
+                Cell* w = FindSubCell(copy, kLineWidth);
+                if (w) w->value = 0;
+            }
+            break;
+        case kPartTextAnchor:
+        case kPartTextMirror:
+        case kPartTextFont:
+        case kPartTextStyle: {
+            Cell* from = FindSubCell(record, kTextFormat);
+            Cell* to = FindSubCell(copy, kTextFormat);
+            if (!from) break;
+            if (!to) {
+                ReplaceCode(copy, record, kTextFormat);
+                break;
+            }
+            if (row.part == kPartTextAnchor) to->a = from->a;
+            if (row.part == kPartTextMirror) {
+                to->subType = from->subType;
+                Cell* length = FindSubCell(copy, kTextLength);
+                if (length) length->a.d = (from->subType ? -1.0 : 1.0) * (length->a.d < 0 ? -length->a.d : length->a.d);
+            }
+            if (row.part == kPartTextFont) to->b.u = (to->b.u & ~uint64_t(0xFFFF)) | (from->b.u & 0xFFFF);
+            if (row.part == kPartTextStyle) to->b.u = (to->b.u & 0xFFFF) | (from->b.u & 0xFFFF0000u);
+            break;
+        }
+        case kPartTextString: {
+            char stored[1100];
+            CopyCellText(stored, sizeof stored, FindSubCell(record, kCodeText));
+            Cell* at = copy;
+            while (at->link && at->link->tag != kCodeText) at = at->link;
+            Cell holder{};
+            holder.link = at->link;
+            FreeChain(&holder);
+            StoreCellText(at, stored);
+            break;
+        }
+        }
+    }
+    if (!JournalReplaced(head, item, copy, 0)) {
+        FreeChain(copy);
+        FreeCell(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+int EditFilterTakes(const EditCandidate& candidate, uint32_t result, int pickFlags, int editKind) {
+    int otherKind = editKind == kItemLine ? kItemArc : kItemLine;
+    if (candidate.kind != editKind && !(candidate.kind == otherKind && (result & (1u << 27)))) return 0;
+    const struct {
+        uint32_t bit;
+        int pick;
+        bool lies;
+    } filters[3] = {{1u << 24, kPickInComponent, candidate.inComponent},
+                    {1u << 25, kPickInBlock, candidate.inBlock},
+                    {1u << 26, kPickHighlighted, candidate.marked}};
+    for (const auto& f : filters)
+        if ((result & f.bit) && f.lies != ((pickFlags & f.pick) != 0)) return 0;
+    return 1;
+}
+
+std::string FontChoiceName(const char* face, int bold, int italic) {
+    std::string name = face ? face : "";
+    if (bold || italic) name += std::string(" /") + (bold ? "B" : "") + (italic ? "I" : "");
+    return name;
+}
+
+int AddChosenFont(ItemDialog* d, const char* face, int bold, int italic) {
+    if (!d->head || !face || !face[0]) return -1;
+    std::string name = FontChoiceName(face, bold, italic);
+    const char* slots[kFontTableSlots];
+    for (int i = 0; i < kFontTableSlots; i++) slots[i] = FontTable[i].name;
+    int number = FindFont(d->head, name.c_str(), 1, slots);
+    if (number == 0 && std::strcmp(FontTable[0].name, name.c_str()) != 0) return -1;   // none found or made
+    ListFill& fill = d->values.lists[kFontComboId];
+    for (size_t i = 0; i < fill.entries.size(); i++)
+        if (fill.entries[i].text == name) {
+            fill.selection = int(i);
+            return number;
+        }
+    size_t at = fill.entries.empty() ? 0 : fill.entries.size() - 1;
+    fill.entries.insert(fill.entries.begin() + long(at), ListEntry{name, nullptr, number});
+    fill.selection = int(at);
+    return number;
+}

@@ -1,0 +1,124 @@
+// The item property dialogs of the graphic editors: the place dialogs, which
+// show and rewrite a DefaultLine, DefaultFill, DefaultArc, DefaultSpiral,
+// DefaultPad or DefaultText record, and the edit dialogs, which show the
+// record the Edit menu filled from the picked item and end with a result
+// word (scope, filters, the parameters to compare and to change). Here is
+// everything but the controls: the templates' table, filling the controls'
+// values from the record, marking changed rows, checking and storing the
+// values on confirm. win32/itemdialog.cpp is the dialog procedure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/cell.h"
+#include "dialogs/dialogvalues.h"
+#include "core/editwindow.h"
+
+// Control ids every item template shares.
+constexpr int kColourFieldId = 9700;
+constexpr int kColourSwatchId = 9701;
+constexpr int kSignalFieldId = 9710;
+constexpr int kHideHelpTipsId = 39317;
+constexpr int kEscapeButtonId = 39320;
+constexpr int kEnterButtonId = 39321;
+constexpr int kDataStringId = 2400;
+
+// Bits of EditPickFlags: where the picked item lies.
+constexpr int kPickInComponent = 1;
+constexpr int kPickInBlock = 2;
+constexpr int kPickHighlighted = 4;
+
+struct ItemTemplate {
+    int command;             // CommandCode, the dialog's init parameter
+    const char* name;        // template name in the resource script
+    const char* caption;
+    uint16_t recordKey;      // the default record shown
+    uint8_t kind;            // item kind: 1 line, 2 fill, 3 arc, 4 spiral, 5 pad, 6 text
+    int edit;                // 1 for the edit templates
+    int confirm;             // main confirm button (edit: the "this item only" scope button)
+    int focus;               // control focused at the start
+    int scopeButtons[4];     // edit: the scope buttons, scope value 1 to 4 (0: none)
+    int scopeShift;          // edit: 28 or 24
+};
+// The template of a CommandCode, or null.
+const ItemTemplate* FindItemTemplate(int command);
+extern const ItemTemplate kItemTemplates[];
+extern const int kItemTemplateCount;
+
+struct ItemDialog {
+    const ItemTemplate* form;
+    EditingWindow* window;
+    Cell* head;                // the window's active DataFile
+    int editPickFlags;         // edit templates: kPick* bits
+    DialogValues values;
+    int mainConfirm;           // the button Enter triggers once a value changed
+    int enterTarget;           // the button Enter triggers now
+    // Set when a confirm is refused: the field to focus, and the message box
+    // to show (null text: the Beep alone).
+    int badField;
+    const char* message;
+    const char* caption;
+};
+
+// Fills the dialog's values from its default record (made when missing).
+// 0 for an unknown CommandCode or a window without a document.
+int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPickFlags);
+
+// A value of control `id` was changed by the user (a typed field, a combo
+// selection, a spin step): Enter now confirms, and in the edit templates the
+// row's scrutinize and modify boxes are checked.
+void NoteItemDialogChange(ItemDialog* d, int id);
+
+// The unit combo `comboId` (a row's field id + 4) now selects `newUnit`:
+// the field's number is converted from the unit shown before. Answers 1
+// when the field was rewritten.
+int ChangeItemDialogUnit(ItemDialog* d, int comboId, int newUnit);
+
+// The fill styles' radio buttons of "PlaceFill": which constraint controls
+// are enabled.
+void UpdateFillConstraintControls(ItemDialog* d);
+
+// Confirm by `button` (the main confirm or, in an edit template, any scope
+// button). Checks the values first: on a refusal nothing is stored,
+// `badField` names the field to focus and `message` (when not null) the
+// message to show; answers 0. A read-only document refuses every confirm.
+// Otherwise the record is rebuilt, `*result` receives what the dialog ends
+// with (1, or the edit result word) and the answer is 1.
+int ConfirmItemDialog(ItemDialog* d, int button, uint32_t* result);
+
+// ---- Applying an edit to the picked item
+
+// Builds a copy of the item with the parameters whose modify bits are set in
+// `result` taken from the default record, and puts it in the item's place
+// as one undo step. Answers the new item, or null when nothing was changed
+// (no modify bit that applies, a read-only document, the pool gave out).
+Cell* ApplyItemEditToItem(Cell* head, Cell* item, Cell* record, uint32_t result);
+
+// ---- Matching filters of "EditLine" and "EditArc"
+
+// Where an item that a scope reaches lies, as the applier sees it.
+struct EditCandidate {
+    uint8_t kind;        // item kind (1 line or fill, 3 arc, ...)
+    bool inComponent;
+    bool inBlock;
+    bool marked;         // carries a highlight mark
+};
+// 1 when an edit ended with `result` from the template of `editKind` (1 or
+// 3) on an item picked with `pickFlags` also takes the candidate: the kind
+// must be the edited one, or the other of line and arc with "Edit matching"
+// checked; each checked filter keeps only the candidates that lie as the
+// picked item lies (inside a Component, in the block, highlighted) or, when
+// the picked item does not, only those that do not.
+int EditFilterTakes(const EditCandidate& candidate, uint32_t result, int pickFlags, int editKind);
+
+// ---- Fonts chosen with the system's font dialog ("<select new font>")
+
+// The font name of a chosen face: the face, then " /" and B for bold and I
+// for italic when either is chosen ("Arial /BI").
+std::string FontChoiceName(const char* face, int bold, int italic);
+// Finds or makes the font of the chosen face (a FontTable slot, or a
+// document FontRecord from 16 up), puts its entry into the font combo
+// before "<select new font>" unless an entry of that name is there, and
+// selects it. Answers the font number, or -1 when no font could be had.
+int AddChosenFont(ItemDialog* d, const char* face, int bold, int italic);

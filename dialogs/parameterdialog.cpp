@@ -1,0 +1,276 @@
+// The one-field templates of the shared parameter dialog. See
+// parameterdialog.h.
+#include "dialogs/parameterdialog.h"
+
+#include <cstring>
+
+#include "core/datafile.h"
+#include "core/items.h"
+#include "core/textbuild.h"
+#include "core/textchain.h"
+#include "dialogs/fieldtext.h"
+#include "dialogs/fillers.h"
+#include "graphic/view.h"
+#include "nets/componentfields.h"
+#include "core/docinfo.h"
+
+static const ParameterTemplate kParameterTemplates[] = {
+    {kParamFileInformation, "FileInformation", "File Information", 0, 0},
+    {kParamPatternSearch, "PatternSearch", "Library Search", 2510, 2951},
+    {kParamXYPosition, "XYPosition", "Absolute Cursor Positioning", 2210, 2298},
+    {kParamLibraryGroupName, "LibraryGroupName", "Library Group Name", 4250, 4955},
+    {kParamPlaceSignalName, "PlaceSignalName", "Signal Name", 2450, 2945},
+    {kParamRotationAngle, "RotationAngle", "Enter Rotation Angle", 4320, 4935},
+    {kParamScalingFactor, "ScalingFactor", "Enter Scaling Factor", 4341, 4946},
+    {kParamZoomScale, "ZoomScale", "Set Zoom Scale", 4410, 4941},
+    {kParamLocateComponent, "LocateComponent", "Locate Component", 2610, 2966},
+    {kParamSelectSignal, "SelectSignal", "Select Signal", 0, 3988},
+};
+
+const ParameterTemplate* FindParameterTemplate(int command) {
+    if (command > kParamXYPosition && command < kParamXYPosition + 128) command = kParamXYPosition;
+    for (const ParameterTemplate& t : kParameterTemplates)
+        if (t.command == command) return &t;
+    return nullptr;
+}
+
+int FormatMemorySize(OutCursor& out, uint64_t bytes) {
+    if (bytes >= 1048576) return AppendReal(out, double(bytes) / 1048576.0, 1) + AppendText(out, " Mb");
+    if (bytes >= 1024) return AppendReal(out, double(bytes) / 1024.0, 1) + AppendText(out, " Kb");
+    return AppendReal(out, double(bytes), 0) + AppendText(out, " Bytes");
+}
+
+void SplitFileName(const char* name, std::string& path, std::string& file) {
+    const char* slash = name ? std::strrchr(name, '\\') : nullptr;
+    path = slash ? std::string(name, size_t(slash - name)) : std::string();
+    file = slash ? std::string(slash + 1) : std::string(name ? name : "");
+}
+
+static std::string Number(uint32_t n) { return std::to_string(n); }
+
+static void FileInformationValues(Cell* head, DialogValues* v) {
+    ElementCounts counts{};
+    uint64_t bytes = CountElements(head, &counts);
+    char name[1024] = {};
+    if (head) CopyRecordText(name, sizeof name, FindHeaderRecord(head, kHeaderKeyFileName));
+    std::string path, file;
+    SplitFileName(name, path, file);
+    v->texts[1102] = path;
+    v->texts[1103] = file;
+    char buffer[64];
+    OutCursor out = OutCursorOf(buffer, sizeof buffer);
+    FormatMemorySize(out, bytes);
+    v->texts[1112] = buffer;
+    uint32_t pins = counts.surfaceMountPads + counts.throughHolePads;
+    v->texts[1104] = Number(counts.lines + counts.arcs);
+    v->texts[1105] = Number(counts.vias);
+    v->texts[1106] = Number(counts.surfaceMountPads);
+    v->texts[1107] = Number(counts.throughHolePads);
+    v->texts[1108] = Number(counts.surfaceMountComponents);
+    v->texts[1109] = Number(counts.throughHoleComponents);
+    v->texts[1110] = Number(pins);
+    v->texts[1111] = Number(pins > counts.connectedPads ? pins - counts.connectedPads : 0);
+    out = OutCursorOf(buffer, sizeof buffer);
+    if (head) FileKindName(out, head);
+    v->texts[1113] = buffer;
+}
+
+static std::string ReferenceOf(Cell* component) {
+    char reference[256];
+    GetComponentField(component, reference, sizeof reference, 1, -1);
+    return reference;
+}
+
+static bool SameIgnoringCase(const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
+        char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+Cell* FindComponentByReference(Cell* head, const char* text) {
+    if (!head || !text || uint8_t(text[0]) <= ' ') return nullptr;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+        if (m->tag != kTagHeaderRecord && ItemKind(m) == kItemComponent && SameIgnoringCase(ReferenceOf(m), text))
+            return m;
+    return nullptr;
+}
+
+// The signal of the first item highlighted but not grabbed that has one.
+static Cell* HighlightedSignal(Cell* head) {
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        if (m->tag == kTagHeaderRecord || (m->tag & 0x30) != 0x10) continue;
+        Cell* signal = FindSubCell(m, kLineSignal);
+        if (signal && signal->b.cell) return signal->b.cell;
+    }
+    return nullptr;
+}
+
+int InitParameterValues(EditingWindow* window, int command, DialogValues* values, int* focusConfirm) {
+    const ParameterTemplate* t = FindParameterTemplate(command);
+    if (!t || !window || !values) return 0;
+    *values = DialogValues{};
+    *focusConfirm = 0;
+    char buffer[kFieldBufferSize];
+    OutCursor out = OutCursorOf(buffer, sizeof buffer);
+    switch (t->command) {
+    case kParamFileInformation:
+        FileInformationValues(window->ActiveDataFile, values);
+        break;
+    case kParamPatternSearch:
+        values->texts[t->field] = std::string(window->EntryText, strnlen(window->EntryText, sizeof window->EntryText));
+        break;
+    case kParamXYPosition:
+        values->texts[t->field] = std::string(1, char(command & 0x7F));
+        break;
+    case kParamLibraryGroupName:
+        values->texts[t->field] = std::string(window->ParameterBuffer.text, strnlen(window->ParameterBuffer.text, 255));
+        *focusConfirm = uint8_t(window->ParameterBuffer.text[0]) > ' ';
+        break;
+    case kParamPlaceSignalName:
+        values->texts[t->field] = std::string(window->SignalNameEntry, strnlen(window->SignalNameEntry, 63));
+        *focusConfirm = uint8_t(window->SignalNameEntry[0]) > ' ';
+        // "Bg Layer": None, then the layers from 6 up (the template without
+        // the combo box leaves it alone).
+        if (window->ActiveDataFile) LayerComboEntries(window->ActiveDataFile, ~6, &values->lists[kItemLayerComboId]);
+        if (window->ActiveDataFile && CheckReadOnly(window->ActiveDataFile, 0)) values->disabled.insert(t->confirm);
+        break;
+    case kParamRotationAngle:
+        values->texts[t->field] = "0.00";
+        break;
+    case kParamScalingFactor:
+        AppendReal(out, 1.0, 4);
+        values->texts[t->field] = buffer;
+        break;
+    case kParamZoomScale:
+        AppendReal(out, window->Zoom, 6);
+        values->texts[t->field] = buffer;
+        break;
+    case kParamLocateComponent: {
+        ListFill& fill = values->lists[t->field];
+        Cell* head = window->ActiveDataFile;
+        for (Cell* m = head ? NextMember(head) : nullptr; m && m != head; m = NextMember(m)) {
+            if (m->tag == kTagHeaderRecord || ItemKind(m) != kItemComponent) continue;
+            std::string reference = ReferenceOf(m);
+            if (!reference.empty() && uint8_t(reference[0]) > ' ') fill.entries.push_back({reference, m, 0});
+        }
+        if (!fill.entries.empty()) {
+            fill.selection = 0;
+            values->texts[t->field] = fill.entries[0].text;
+        }
+        break;
+    }
+    case kParamSelectSignal: {
+        constexpr int kSignalListId = 3880;
+        Cell* head = window->ActiveDataFile;
+        if (head) SignalComboEntries(head, HighlightedSignal(head), &values->lists[kSignalListId]);
+        ListFill& fill = values->lists[kSignalListId];
+        // A list of the signals only: no "[None]" entry.
+        if (!fill.entries.empty()) {
+            fill.entries.erase(fill.entries.begin());
+            fill.selection = fill.selection > 0 ? fill.selection - 1 : -1;
+        }
+        break;
+    }
+    default: return 0;
+    }
+    return 1;
+}
+
+// Copies at most `limit` characters of the field into a fixed buffer.
+static void CopyField(char* to, size_t size, size_t limit, const char* text) {
+    size_t n = std::strlen(text);
+    if (n > limit) n = limit;
+    if (n >= size) n = size - 1;
+    std::memcpy(to, text, n);
+    to[n] = 0;
+}
+
+int ConfirmParameterValues(EditingWindow* window, int command, const DialogValues& values, intptr_t* result,
+                           int* badField) {
+    const ParameterTemplate* t = FindParameterTemplate(command);
+    *badField = 0;
+    *result = 0;
+    if (!t || !window) return 0;
+    const char* text = FieldText(values, t->field);
+    switch (t->command) {
+    case kParamPatternSearch:
+    case kParamXYPosition:
+        CopyField(window->EntryText, sizeof window->EntryText, 63, text);
+        break;
+    case kParamLibraryGroupName:
+        CopyField(window->ParameterBuffer.text, sizeof window->ParameterBuffer.text, 31, text);
+        break;
+    case kParamPlaceSignalName: {
+        if (window->ActiveDataFile && CheckReadOnly(window->ActiveDataFile, 0)) {
+            *badField = t->confirm;
+            return 0;
+        }
+        CopyField(window->SignalNameEntry, sizeof window->SignalNameEntry, 63, text);
+        const ListEntry* layer = SelectedEntry(values, kItemLayerComboId);
+        if (layer && layer->record) SetCurrentLayer(window, uint16_t(layer->data));
+        break;
+    }
+    case kParamRotationAngle:
+        window->ParameterBuffer.number = ReadRealText(text) / 360.0;
+        break;
+    case kParamScalingFactor:
+        window->ParameterBuffer.number = ReadRealText(text);
+        break;
+    case kParamLocateComponent: {
+        const ListEntry* chosen = SelectedEntry(values, t->field);
+        Cell* component = chosen ? chosen->record : FindComponentByReference(window->ActiveDataFile, text);
+        if (!component) {
+            *badField = t->field;
+            return 0;
+        }
+        *result = reinterpret_cast<intptr_t>(component);
+        return 1;
+    }
+    case kParamSelectSignal:
+        *result = 0;   // no meaning: the chosen signal stays highlighted
+        return 1;
+    case kParamZoomScale: {
+        double zoom = ReadRealText(text);
+        // A zoom of 0 or less would divide every coordinate by nothing.
+        if (!(zoom > 0.0)) {
+            *badField = t->field;
+            return 0;
+        }
+        window->Zoom = zoom;
+        break;
+    }
+    default: return 0;
+    }
+    *result = 1;
+    return 1;
+}
+
+static int SpinRepeats = 0;
+
+int ParameterSpinStep(int scrollCode) {
+    if (scrollCode == 8) {
+        SpinRepeats = 0;
+        return 0;
+    }
+    SpinRepeats++;
+    int step = SpinRepeats / 4 + 1;
+    if (scrollCode == 0) return step;
+    if (scrollCode == 1) return -step;
+    return 0;
+}
+
+int StepWholeNumberText(std::string& text, int step) {
+    size_t point = text.find('.');
+    int decimals = 0;
+    if (point != std::string::npos)
+        while (point + 1 + size_t(decimals) < text.size() && text[point + 1 + size_t(decimals)] >= '0' &&
+               text[point + 1 + size_t(decimals)] <= '9')
+            decimals++;
+    long long scaled = step;
+    for (int i = 0; i < decimals && i < 8; i++) scaled *= 10;
+    return StepNumericText(text, int(scaled));
+}

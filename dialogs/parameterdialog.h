@@ -1,0 +1,68 @@
+// The shared parameter dialog's portable half: which template goes with
+// which ParameterCommand, and for the templates that ask for one value what
+// they show when they open and what a confirm stores in the EditingWindow
+// (ParameterBuffer, EntryText, SignalNameEntry, the view's zoom). The
+// dialog procedure is win32/parameterdialog.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/textcursor.h"
+#include "dialogs/dialogvalues.h"
+#include "core/editwindow.h"
+
+// ParameterCommands: the CommandCodes of the callers.
+constexpr int kParamFileInformation = 21577;   // T I
+constexpr int kParamPatternSearch = 20547;     // P C
+constexpr int kParamXYPosition = 12288;        // plus the typed character
+constexpr int kParamLibraryGroupName = 25202;  // b r
+constexpr int kParamPlaceSignalName = 20558;   // P N
+constexpr int kParamRotationAngle = 18254;     // G N
+constexpr int kParamScalingFactor = 18259;     // G S
+constexpr int kParamZoomScale = 23123;         // Z S
+constexpr int kParamLocateComponent = 17743;   // E O
+constexpr int kParamSelectSignal = 21326;      // S N
+
+struct ParameterTemplate {
+    int command;
+    const char* name;      // template name
+    const char* caption;
+    int field;             // the one entry field, 0 for none
+    int confirm;           // the Confirm button, 0 for none
+};
+// The template of a ParameterCommand ("XYPosition" for 12288 plus a
+// character); null for a command this file does not serve.
+const ParameterTemplate* FindParameterTemplate(int command);
+
+// What the template shows when it opens. `focusConfirm` is set when the
+// mouse pointer goes to Confirm rather than Escape (the exchanged name is
+// already filled in). 0 for a command not served.
+int InitParameterValues(EditingWindow* window, int command, DialogValues* values, int* focusConfirm);
+
+// Confirm: stores the values where the caller finds them and answers 1 with
+// the dialog's result in `*result`; or 0 with `*badField` set when the value
+// cannot be used (a zoom that is not above zero), nothing stored.
+// LocateComponent answers the Component item (as a number) or refuses a
+// reference that is blank or names none.
+int ConfirmParameterValues(EditingWindow* window, int command, const DialogValues& values, intptr_t* result,
+                           int* badField);
+
+// The Component whose reference id (field 1) equals the text, letter case
+// ignored, first in ring order; null for a text that is empty or begins
+// with a blank, or when none matches.
+Cell* FindComponentByReference(Cell* head, const char* text);
+
+// "1023 Bytes", "1.0 Kb", "1.0 Mb".
+int FormatMemorySize(OutCursor& out, uint64_t bytes);
+// The path before the last backslash and the name after it (an empty path
+// for a name without one).
+void SplitFileName(const char* name, std::string& path, std::string& file);
+
+// The spin arrows of the parameter templates: SB_ENDSCROLL (8) clears the
+// repeat count, every other code raises it; answers the whole-number step for
+// SB_LINEUP (0, positive) and SB_LINEDOWN (1, negative), 0 for other codes.
+int ParameterSpinStep(int scrollCode);
+// Adds a whole-number step to the number shown, keeping its decimals:
+// "1.0000" stepped by 1 gives "2.0000".
+int StepWholeNumberText(std::string& text, int step);

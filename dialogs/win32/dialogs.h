@@ -1,0 +1,34 @@
+// The dialog procedures of the dialogs/ folder and what their callers need:
+// each is opened with DialogBoxParam, a template name of the resource
+// script, the editing window's frame (or a window inside it) as owner and
+// the init parameter the procedure documents.
+#pragma once
+
+#include <windows.h>
+
+#include "core/editwindow.h"
+
+// Item property dialogs: init parameter the CommandCode. Place templates end
+// with 1 or 0, edit templates with their result word or 0.
+INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// "ChooseColor": init parameter the colour 0xRRGGBB; ends with the chosen
+// colour or -1.
+INT_PTR CALLBACK ChooseColorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The shared parameter dialog: init parameter the ParameterCommand.
+INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// "SelectLayer": init parameter 19539; ends with the layer or -1.
+INT_PTR CALLBACK SelectLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The EditingWindow of a dialog: the window data of the top-level window
+// its owner chain leads to (an editing window's frame), or null.
+EditingWindow* DialogEditingWindow(HWND dialog);
+// The program icon on the dialog's class, as every dialog of the program has.
+void SetDialogIcon(HWND dialog);
+// Ends a modal dialog after a right click on it or its frame: posts the
+// Escape command.
+void PostEscape(HWND dialog);
+
+// Registers a dialog with the hover-help window while it is open (flag 1)
+// and unregisters it (flag 0). The shell defines it with its status bar
+// (shell/win32/statusbar.cpp).
+int RegisterHoverHelp(HWND dialog, int flag);

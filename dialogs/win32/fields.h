@@ -1,0 +1,56 @@
+// Dialog field helpers on real controls: each moves a text made or read by
+// fieldtext.h into or out of an edit control or combo box addressed by the
+// dialog and the control's id, and clears the control's modified flag so
+// that a dialog can tell typed changes from its own. Also the generic move
+// of a DialogValues record into a dialog's controls and back.
+#pragma once
+
+#include <windows.h>
+
+#include "core/cell.h"
+#include "dialogs/dialogvalues.h"
+#include "core/editwindow.h"
+
+void FocusControl(HWND dialog, int id);
+void SetFieldText(HWND dialog, int id, const char* text);
+void SetFieldTextNotify(HWND dialog, int id, const char* text);
+void SetFieldTextChanged(HWND dialog, int id, const char* text);
+void SetHexField(HWND dialog, int id, uint32_t value, int digits);
+void SetIntField(HWND dialog, int id, int32_t value);
+void SetRealField(HWND dialog, int id, double value, int decimals);
+void SetValueCellField(void*, HWND dialog, int id, const Cell* cell);
+void SetScaleFactorField(void*, HWND dialog, int id, const Cell* cell, int defaultDecimals);
+void SetLengthField(EditingWindow* window, HWND dialog, int id, const Cell* cell);
+void SetLengthFieldWithUnitCombo(EditingWindow* window, HWND dialog, int editId, int comboId, const Cell* cell);
+void SetFractionLengthField(EditingWindow* window, HWND dialog, int id, const Cell* cell);
+void SetTurnsAsDegreesField(void*, HWND dialog, int id, const Cell* cell);
+void SetAngleFieldWithUnitCombo(void*, HWND dialog, int editId, int comboId, const Cell* cell, int defaultOne);
+void SetLayerNameField(EditingWindow* window, HWND dialog, int id, int layer);
+void SetCellTextField(void*, HWND dialog, int id, const Cell* record);
+void SetChainTextField(void*, HWND dialog, int id, const Cell* first);
+
+// The control's text, at most 239 characters.
+std::string GetFieldText(HWND dialog, int id);
+uint32_t ReadHexField(HWND dialog, int id);
+int32_t ReadIntField(HWND dialog, int id);
+double ReadRealField(HWND dialog, int id);
+double ReadLengthField(EditingWindow* window, HWND dialog, int id, Cell* cell);
+double ReadLengthFieldUnitCombo(EditingWindow* window, HWND dialog, int editId, int comboId, Cell* cell);
+double ReadAngleField(void*, HWND dialog, int editId, int comboId, Cell* cell, int signedRange);
+
+int StepNumericField(HWND edit, int step);
+int StepIntField(HWND dialog, int id, int step, int maximum);
+void SpinFieldByUnit(HWND dialog, HWND edit, int step);
+void PressTabKey(int count);
+
+// Puts every value of the record into the dialog's controls: texts, list and
+// combo entries (each entry's item data is its index in the ListFill) with
+// their selection, check states and enabled states. Controls the dialog
+// lacks are passed over.
+void ApplyDialogValues(HWND dialog, const DialogValues& values);
+// Reads back into the record what the user may have changed: the text of
+// every field the record names, the selection of every list, the state of
+// every check box.
+void ReadDialogValues(HWND dialog, DialogValues& values);
+// Fills one list or combo box (by its window class) from a ListFill.
+void FillListControl(HWND dialog, int id, const ListFill& fill);

@@ -1,0 +1,85 @@
+// The entries of the dialogs' layer, signal, font and fixed lists.
+#include "dialogs/fillers.h"
+
+#include <gtest/gtest.h>
+
+#include "core/datafile.h"
+#include "core/items.h"
+#include "core/tables.h"
+
+namespace {
+
+class FillersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        head = CreateDataFile(nullptr, nullptr, 2u << 16);
+        GetLayerByName(head, kLayerCopper, 0xFF0000, 0, "Top Copper");        // 0
+        GetLayerByName(head, kLayerSilk, 0x1000000, 0, "Hidden Silk");        // 1
+        GetLayerByName(head, kLayerCopper | 8, 0x0000FF, 0, "Bottom Copper"); // 2
+        GetLayerByName(head, kLayerDrawing, 0x1FFFFFF, 0, "Hidden Drawing");  // 3
+        GetLayerByName(head, kLayerDrawing, 0, 0, "Ratnest");                 // 0xFFFF
+        GetHeaderRecord(head, kHeaderKeyDisplay)->value = 1;
+    }
+    void TearDown() override { ReleaseCellTree(head->link); }
+    static std::vector<std::string> Texts(const ListFill& f) {
+        std::vector<std::string> t;
+        for (const ListEntry& e : f.entries) t.push_back(e.text);
+        return t;
+    }
+    Cell* head = nullptr;
+    ListFill fill;
+};
+
+TEST_F(FillersTest, LayerListsShowEveryLayerAndSelectTheCurrentOne) {
+    ASSERT_EQ(LayerListEntries(head, 1, &fill), 1);
+    EXPECT_EQ(Texts(fill), (std::vector<std::string>{"0 = Top Copper", "1 = Hidden Silk", "2 = Bottom Copper",
+                                                    "3 = Hidden Drawing", "*** = Ratnest"}));
+    EXPECT_EQ(fill.selection, 1);
+    EXPECT_EQ(fill.entries[4].data, 0xFFFF);
+    EXPECT_EQ(LayerListEntries(nullptr, 0, &fill), 0);
+}
+
+TEST_F(FillersTest, LayerCombosListShownLayersAndTheOneToSelect) {
+    struct { const char* name; int layer; std::vector<std::string> texts; int selection; } cases[] = {
+        {"None and the current hidden layer", -1, {"None", "Top Copper", "Hidden Silk", "Bottom Copper", "Ratnest"}, 2},
+        {"a hidden layer asked for", 3, {"Top Copper", "Bottom Copper", "Hidden Drawing", "Ratnest"}, 2},
+        {"None from layer 2 up", -3, {"None", "Bottom Copper", "Ratnest"}, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(LayerComboEntries(head, c.layer, &fill), 1);
+        EXPECT_EQ(Texts(fill), c.texts) << c.name;
+        EXPECT_EQ(fill.selection, c.selection) << c.name;
+    }
+}
+
+TEST_F(FillersTest, RouteLayersAreTheCopperLayersWithoutARecord) {
+    ASSERT_EQ(RouteLayerEntries(head, &fill), 1);
+    EXPECT_EQ(fill.selected, (std::vector<int>{0, 2}));
+    Cell* route = GetHeaderRecord(head, kHeaderKeyAutoRoute);
+    ChainAppendFields(route, 33, 0, 0, WordOfInt(1), WordOfInt(0));
+    ASSERT_EQ(RouteLayerEntries(head, &fill), 1);
+    EXPECT_EQ(fill.selected, (std::vector<int>{1}));
+    Cell* blockRecord = GetHeaderRecord(head, kHeaderKeyBlockRegion);
+    ChainAppendFields(blockRecord, 1, 0, 2, WordOfInt(0), WordOfInt(0));
+    ASSERT_EQ(BlockLayerEntries(head, &fill), 1);
+    EXPECT_EQ(fill.selected, (std::vector<int>{2}));
+}
+
+TEST_F(FillersTest, SignalsFontsAndFixedLists) {
+    char gnd[] = "GND", vcc[] = "VCC";
+    GetSignalName(head, vcc);
+    Cell* g = GetSignalName(head, gnd);
+    ASSERT_EQ(SignalComboEntries(head, g, &fill), 1);
+    EXPECT_EQ(Texts(fill), (std::vector<std::string>{"[None]", "GND", "VCC"}));
+    EXPECT_EQ(fill.selection, 1);
+    ASSERT_EQ(FontComboEntries(head, 99, &fill), 1);
+    EXPECT_EQ(fill.entries.back().data, -1);
+    EXPECT_EQ(fill.entries.back().text, "<select new font>");
+    EXPECT_EQ(fill.selection, 0);
+    ASSERT_EQ(FixedListEntries(kAnchorCodeNames, 16, 0x13 & 15, &fill), 1);
+    EXPECT_EQ(fill.entries[size_t(fill.selection)].text, "3 = Bottom Offset");
+    ASSERT_EQ(FixedListEntries(kMirrorAxisNames, 3, 7, &fill), 1);
+    EXPECT_EQ(fill.selection, -1);
+}
+
+}  // namespace

@@ -1,0 +1,475 @@
+// The item property dialogs without their controls: values shown from a
+// default record, stored back on confirm with the checks that refuse
+// impossible items, the edit result word, the matching filters, and the
+// edit of one picked item as one undo step.
+#include "dialogs/itemdialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/datafile.h"
+#include "core/items.h"
+#include "core/tables.h"
+#include "core/textchain.h"
+#include "core/undo.h"
+#include "dialogs/fieldtext.h"
+#include "dialogs/fillers.h"
+#include "dialogs/pixeldialogs.h"
+#include "format/records.h"
+#include "core/editwindow.h"
+
+namespace {
+
+// A PCB document with the layers 0 (pad master), 1 Top and 2 hidden, shown
+// in a window whose units are the inch and mm.
+class ItemDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = NewEditingWindowRecord(2, 0);
+        ASSERT_NE(window, nullptr);
+        head = CreateDataFile(window, nullptr, 2u << 16);
+        ASSERT_NE(head, nullptr);
+        window->ActiveDataFile = head;
+        GetLayerByName(head, kLayerCopper, 0xFF0000, 0, "Pad Master");
+        GetLayerByName(head, kLayerCopper, 0x00FF00, 0, "Top");
+        GetLayerByName(head, kLayerSilk, 0x1000000, 0, "Hidden");
+    }
+    void TearDown() override {
+        ReleaseCellTree(head->link);
+        FreeEditingWindowRecord(window);
+    }
+    // Opens the template and selects the layer by number in the layer combo.
+    void Open(int command, int pickFlags = 0) { ASSERT_EQ(InitItemDialog(&d, window, command, pickFlags), 1); }
+    void SelectLayer(int layer) {
+        ListFill& f = d.values.lists[kItemLayerComboId];
+        LayerComboEntries(head, layer, &f);
+    }
+    void Select(int id, int index) { d.values.lists[id].selection = index; }
+    Cell* Record() { return FindHeaderRecord(head, d.form->recordKey); }
+    EditingWindow* window = nullptr;
+    Cell* head = nullptr;
+    ItemDialog d;
+};
+
+TEST_F(ItemDialogTest, UnknownCommandsAndWindowsWithoutADocumentOpenNothing) {
+    EXPECT_EQ(InitItemDialog(&d, window, 12345, 0), 0);
+    window->ActiveDataFile = nullptr;
+    EXPECT_EQ(InitItemDialog(&d, window, 20560, 0), 0);
+}
+
+TEST_F(ItemDialogTest, PlacePadStoresPinsAsNumbersOrRecordsAndReopensThem) {
+    struct { const char* typed; int number; const char* record; const char* reopened; } cases[] = {
+        {"12", 12, nullptr, "12"},
+        {"A1", 0, "A1", "A1"},
+        {"", 0, nullptr, "1"},
+        {"99999999999", INT32_MAX, nullptr, "2147483647"},   // clamped, not wrapped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Open(20560);
+        SelectLayer(1);
+        Select(kPadTypeComboId, 1);
+        d.values.texts[2310] = "0.06";
+        d.values.texts[2320] = "0.06";
+        d.values.texts[2330] = "0.03";
+        d.values.texts[2350] = c.typed;
+        uint32_t result = 0;
+        ASSERT_EQ(ConfirmItemDialog(&d, 2930, &result), c.typed[0] ? 1 : 1) << (d.message ? d.message : "");
+        EXPECT_EQ(result, 1u);
+        Cell* pin = FindSubCell(Record(), kPadPin);
+        ASSERT_NE(pin, nullptr);
+        if (c.record) {
+            char name[32];
+            CopyRecordText(name, sizeof name, pin->b.cell);
+            EXPECT_STREQ(name, c.record);
+        } else {
+            EXPECT_EQ(pin->a.i, c.number);
+            EXPECT_EQ(pin->b.cell, nullptr);
+        }
+        Open(20560);
+        EXPECT_EQ(d.values.texts[2350], c.reopened);
+    }
+}
+
+TEST_F(ItemDialogTest, PadsThatCannotBeMadeAreRefusedAndTheRecordStaysAsItWas) {
+    struct { const char* name; int layer; int type; const char* x; const char* y; const char* hole; const char* pin;
+             int badField; const char* caption; } cases[] = {
+        {"surface pad on the master layer", 0, 5, "1", "1", "0", "1", kItemLayerComboId, "Pad layer/type conflict"},
+        {"surface pad with a hole", 1, 6, "1", "1", "0.1", "1", 2330, "Pad type/drill conflict"},
+        {"through pad without a hole", 1, 1, "1", "1", "0", "1", 2330, "Pad type/drill conflict"},
+        {"zero width", 1, 6, "0", "1", "0", "1", 2310, "Pad XY size error"},
+        {"negative height", 1, 6, "1", "-1", "0", "1", 2320, "Pad XY size error"},
+        {"negative hole", 1, 0, "1", "1", "-0.1", "", 2330, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(20560);
+        FreeChain(Record());
+        ChainAppendFields(Record(), kPadSizeX, 2, 0, WordOf(0.5), WordOfInt(0));
+        SelectLayer(c.layer);
+        Select(kPadTypeComboId, c.type);
+        d.values.texts[2310] = c.x;
+        d.values.texts[2320] = c.y;
+        d.values.texts[2330] = c.hole;
+        d.values.texts[2350] = c.pin;
+        uint32_t result = 77;
+        EXPECT_EQ(ConfirmItemDialog(&d, 2930, &result), 0);
+        EXPECT_EQ(result, 77u);
+        EXPECT_EQ(d.badField, c.badField);
+        if (c.caption) EXPECT_STREQ(d.caption, c.caption);
+        else EXPECT_EQ(d.message, nullptr);   // the Beep alone
+        ASSERT_NE(Record()->link, nullptr);
+        EXPECT_EQ(Record()->link->a.d, 0.5);   // untouched
+        EXPECT_EQ(Record()->link->link, nullptr);
+    }
+}
+
+TEST_F(ItemDialogTest, AnglesEccentricityAndColoursAreStoredAsTheRecordKeepsThem) {
+    Open(20545);   // PlaceArc
+    SelectLayer(1);
+    d.values.texts[2210] = "10mm";
+    d.values.texts[2220] = "1";
+    d.values.texts[2230] = "90";
+    Select(2234, kAngleUnitDegrees);
+    d.values.texts[2240] = "1";
+    Select(2244, kAngleUnitTurns);
+    d.values.texts[2250] = "2";
+    d.values.texts[2260] = "-90";
+    Select(2264, kAngleUnitDegrees);
+    d.values.texts[kColourFieldId] = "1FF00FF";   // more than 24 bits
+    uint32_t result = 0;
+    ASSERT_EQ(ConfirmItemDialog(&d, 2920, &result), 1);
+    Cell* r = Record();
+    EXPECT_EQ(r->value, 1);
+    EXPECT_NEAR(GetCellValue(FindSubCell(r, kArcWidth)), 10 / 25.4, 1e-12);
+    EXPECT_EQ(ValueUnit(FindSubCell(r, kArcWidth)), 1);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(r, kArcStart)), 0.25);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(r, kArcSweep)), 0.0);   // a full turn stores 0
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(r, kArcRotation)), 0.75);
+    Cell* e = FindSubCell(r, kArcEccentricity);
+    EXPECT_DOUBLE_EQ(e->a.d, 0.5);
+    EXPECT_EQ(ValuePrecision(e), 4);
+    EXPECT_EQ(FindSubCell(r, kArcColor)->a.i, 0xFF00FF);
+
+    struct { const char* typed; double stored; } eccentricities[] = {{"1", 0.0}, {"0.5", 0.5}, {"4", 0.25}};
+    for (const auto& c : eccentricities) {
+        Open(20545);
+        d.values.texts[2220] = "1";
+        d.values.texts[2250] = c.typed;
+        ASSERT_EQ(ConfirmItemDialog(&d, 2920, &result), 1);
+        EXPECT_DOUBLE_EQ(FindSubCell(Record(), kArcEccentricity)->a.d, c.stored) << c.typed;
+    }
+    // The sweep of 0 is shown as a full turn again.
+    Open(20545);
+    EXPECT_EQ(d.values.texts[2240], "1");
+}
+
+TEST_F(ItemDialogTest, TextSizeAndStringAreChecked) {
+    Open(20564);   // PlaceText
+    d.values.texts[2410] = "0";
+    uint32_t result = 0;
+    EXPECT_EQ(ConfirmItemDialog(&d, 2940, &result), 0);
+    EXPECT_STREQ(d.caption, "Place Text Error");
+    d.values.texts[2410] = "0.1";
+    Select(kTextAnchorComboId, 3);
+    Select(kTextStyleComboId, 5);
+    Select(kTextMirrorComboId, 1);
+    ASSERT_EQ(ConfirmItemDialog(&d, 2940, &result), 1);
+    Cell* format = FindSubCell(Record(), kTextFormat);
+    EXPECT_EQ(format->a.i, 3);
+    EXPECT_EQ(format->b.u >> 16, 5u);
+    EXPECT_EQ(format->subType, 1);
+
+    Open(17752);   // EditText
+    d.values.texts[kDataStringId] = "   ";
+    EXPECT_EQ(ConfirmItemDialog(&d, 2941, &result), 0);
+    EXPECT_EQ(d.badField, kDataStringId);
+    d.values.texts[kDataStringId] = "  \xB5" "F \"quoted\"";
+    Select(kTextMirrorComboId, 1);
+    ASSERT_EQ(ConfirmItemDialog(&d, 2941, &result), 1);
+    EXPECT_EQ(FindSubCell(Record(), kTextLength)->a.d, -1.0);
+    char text[64];
+    CopyCellText(text, sizeof text, FindSubCell(Record(), kCodeText));
+    EXPECT_STREQ(text, "  \xB5" "F \"quoted\"") << "leading blanks kept";
+}
+
+TEST_F(ItemDialogTest, AReadOnlyDocumentRefusesEveryConfirm) {
+    Open(20556);
+    d.values.texts[2110] = "0.01";
+    Cell* before = Record()->link;
+    SetReadOnly(head, 1);
+    uint32_t result = 0;
+    EXPECT_EQ(ConfirmItemDialog(&d, 2910, &result), 0);
+    EXPECT_EQ(d.badField, 2910);
+    EXPECT_EQ(Record()->link, before);
+}
+
+TEST_F(ItemDialogTest, EnterEscapesUntilAValueChangesAndAChangeMarksItsRow) {
+    Open(17740);   // EditLine
+    EXPECT_EQ(d.enterTarget, kEscapeButtonId);
+    EXPECT_EQ(d.values.checks[2112], 1);   // width compared from the start
+    EXPECT_EQ(d.values.checks[2113], 0);
+    EXPECT_EQ(d.values.checks[2132], 0);
+    NoteItemDialogChange(&d, 2134);        // the bulge's unit combo
+    EXPECT_EQ(d.enterTarget, 2911);
+    EXPECT_EQ(d.values.checks[2132], 1);
+    EXPECT_EQ(d.values.checks[2133], 1);
+    EXPECT_TRUE(d.values.disabled.count(2912)) << "Entire Component without a component pick";
+}
+
+TEST_F(ItemDialogTest, TheEditLineResultWordCarriesScopeFiltersAndRows) {
+    // One Component, one marked item and one arc, so that every filter applies.
+    Cell* comp = ListAppendTagged(head, MakeItemTagWord(kItemComponent, 0, 0));
+    Cell* inner = AllocCell();
+    MakeRingOfOne(inner);
+    inner->link = comp;
+    comp->link = inner;
+    Cell* arc = NewArcItem(head, 1, 0, 2, 0.01, 0, 0, 2, 1, 0, 0.5, 0, 0, nullptr);
+    arc->tag |= 0x10;
+    Cell block{};
+    window->DefinedBlock = &block;
+    Open(17740);
+    window->DefinedBlock = nullptr;
+    for (int id = 2181; id <= 2184; id++) EXPECT_EQ(d.values.checks[id], 1) << id;
+    EXPECT_EQ(d.values.texts[2181], "Exclude component lines");
+    EXPECT_EQ(d.values.texts[2184], "Edit matching arcs");
+    d.values.checks[2113] = 1;   // modify the width
+    uint32_t result = 0;
+    ASSERT_EQ(ConfirmItemDialog(&d, 2913, &result), 1);
+    EXPECT_EQ(result, (3u << 28) | (0xFu << 24) | (1u << 12) | (1u << 13) | (1u << 1));
+    inner->link = nullptr;
+    comp->link = nullptr;
+    FreeCell(inner);
+}
+
+TEST(EditFilterTest, WhichItemsTheFiltersTake) {
+    const uint32_t component = 1u << 24, block = 1u << 25, highlight = 1u << 26, matching = 1u << 27;
+    struct { const char* name; EditCandidate item; uint32_t filters; int pick; int editKind; int takes; } cases[] = {
+        {"no filter takes any line", {1, true, true, true}, 0, 0, 1, 1},
+        {"no filter leaves arcs out", {3, false, false, false}, 0, 0, 1, 0},
+        {"matching arcs", {3, false, false, false}, matching, 0, 1, 1},
+        {"matching lines from an arc", {1, false, false, false}, matching, 0, 3, 1},
+        {"pads never match", {5, false, false, false}, matching, 0, 1, 0},
+        {"exclude component lines", {1, true, false, false}, component, 0, 1, 0},
+        {"exclude keeps free lines", {1, false, false, false}, component, 0, 1, 1},
+        {"component lines only", {1, true, false, false}, component, 1, 1, 1},
+        {"component only drops free lines", {1, false, false, false}, component, 1, 1, 0},
+        {"blocked only", {1, false, true, false}, block, 2, 1, 1},
+        {"exclude blocked", {1, false, true, false}, block, 0, 1, 0},
+        {"highlighted only", {1, false, false, false}, highlight, 4, 1, 0},
+        {"exclude highlighted", {1, false, false, false}, highlight, 0, 1, 1},
+        {"all three must hold", {1, true, true, false}, component | block | highlight, 1 | 2 | 4, 1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EditFilterTakes(c.item, c.filters, c.pick, c.editKind), c.takes) << c.name;
+}
+
+TEST_F(ItemDialogTest, AnEditChangesThePickedItemInOneUndoStep) {
+    Cell* line = NewLineItem(head, 1, 0, 2, 0.01, 0, 0, 1, 1, nullptr);
+    ASSERT_NE(line, nullptr);
+    // What the Edit menu does: the item's attributes into DefaultLine.
+    Cell* record = GetHeaderRecord(head, kHeaderKeyDefaultLine);
+    record->value = line->value;
+    ChainAppendFields(record, kLineWidth, 2, 0, WordOf(0.01), WordOfInt(0));
+    Open(17740);
+    d.values.texts[2110] = "0.025";
+    NoteItemDialogChange(&d, 2110);
+    uint32_t result = 0;
+    ASSERT_EQ(ConfirmItemDialog(&d, d.enterTarget, &result), 1);
+    EXPECT_EQ(result >> 28, 1u);
+    EXPECT_TRUE(result & 2);
+    Cell* changed = ApplyItemEditToItem(head, line, Record(), result);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kLineWidth)), 0.025);
+    EXPECT_EQ(GetCellValue(FindSubCell(changed, kLineX2)), 1.0);   // the rest kept
+    EXPECT_TRUE(head->subType & kDocModified);
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    Cell* back = NextMember(head);
+    while (back->tag == kTagHeaderRecord) back = NextMember(back);
+    EXPECT_EQ(back, line);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(line, kLineWidth)), 0.01);
+    EXPECT_EQ(PurgeUndoStack(head, 1), 0) << "one step only";
+    SetReadOnly(head, 1);
+    EXPECT_EQ(ApplyItemEditToItem(head, line, Record(), result), nullptr);
+}
+
+TEST_F(ItemDialogTest, AUnitChangeConvertsTheFieldsNumber) {
+    Open(20556);
+    d.values.texts[2110] = "1";
+    Select(2114, 0);
+    ASSERT_EQ(ChangeItemDialogUnit(&d, 2114, 1), 1);
+    EXPECT_EQ(d.values.texts[2110], "25.4");
+    ASSERT_EQ(ChangeItemDialogUnit(&d, 2114, 0), 1);
+    EXPECT_EQ(d.values.texts[2110], "1");
+}
+
+}  // namespace
+
+namespace {
+
+// A quote (the inch mark) or a separator typed into a field stays inside
+// its field when the item is written as a record line and read back.
+TEST_F(ItemDialogTest, TypedQuotesAndSeparatorsStayInTheirFieldOfTheRecordLine) {
+    Cell* text = NewTextItem(head, 1, 0, 3, 0.5, 0.1, 0, 0.2, 0.2, 0.0, "old");
+    Cell* record = GetHeaderRecord(head, kHeaderKeyDefaultText);
+    record->value = 1;
+    Open(17752);
+    const char* typed = "12\" x 3\"; Layer: 7, \\end";
+    d.values.texts[kDataStringId] = typed;
+    d.values.texts[2410] = "0.1";
+    d.values.checks[kDataStringId + 3] = 1;
+    uint32_t result = 0;
+    ASSERT_EQ(ConfirmItemDialog(&d, 2941, &result), 1);
+    Cell* changed = ApplyItemEditToItem(head, text, Record(), result);
+    ASSERT_NE(changed, nullptr);
+    std::string line;
+    ASSERT_GT(WriteElementString(head->link, changed, line, 0, 0, 2), 0);
+    Cell* other = CreateDataFile(nullptr, nullptr, 2u << 16);
+    ParseNativeRecord(other, other, line.c_str(), 0, 0, 0, 0);
+    Cell* read = NextMember(other);
+    while (read != other && read->tag == kTagHeaderRecord) read = NextMember(read);
+    ASSERT_NE(read, other) << line;
+    char back[64];
+    CopyCellText(back, sizeof back, FindSubCell(read, kCodeText));
+    EXPECT_STREQ(back, typed) << line;
+    std::string layer;
+    LayerNameOf(FindLayer(other, read->value), layer);
+    EXPECT_EQ(layer, "Top") << "the layer field was not shifted: " << line;
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(read, kTextHeight)), 0.1);
+    ReleaseCellTree(other->link);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemDialogTest, AChosenFontBecomesADocumentFontAndIsSelected) {
+    EXPECT_EQ(FontChoiceName("Arial", 1, 1), "Arial /BI");
+    EXPECT_EQ(FontChoiceName("Arial", 0, 1), "Arial /I");
+    EXPECT_EQ(FontChoiceName("Arial", 0, 0), "Arial");
+    Open(20564);
+    size_t before = d.values.lists[kFontComboId].entries.size();
+    int number = AddChosenFont(&d, "Lucida Console", 1, 0);
+    EXPECT_GE(number, 16);
+    const ListFill& fill = d.values.lists[kFontComboId];
+    ASSERT_EQ(fill.entries.size(), before + 1);
+    EXPECT_EQ(fill.entries[size_t(fill.selection)].text, "Lucida Console /B");
+    EXPECT_EQ(fill.entries.back().data, -1) << "<select new font> stays last";
+    EXPECT_EQ(AddChosenFont(&d, "Lucida Console", 1, 0), number) << "the same font again";
+    EXPECT_EQ(d.values.lists[kFontComboId].entries.size(), before + 1);
+    d.values.texts[2410] = "0.1";
+    uint32_t result = 0;
+    ASSERT_EQ(ConfirmItemDialog(&d, 2940, &result), 1);
+    EXPECT_EQ(FindSubCell(Record(), kTextFormat)->b.u & 0xFFFF, uint64_t(number));
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(ItemDialogTest, RectangularizationStartsFromItsDefaultsAndIsRemembered) {
+    QuadTargetMemory = QuadTarget{};
+    Open(kQuadCommand);
+    EXPECT_EQ(d.values.texts[2614], "3.000");
+    EXPECT_EQ(d.values.texts[2615], "2.000");
+    EXPECT_EQ(d.values.texts[2613], "1/300\"");
+    EXPECT_EQ(d.values.texts[2618], "30");
+    EXPECT_EQ(d.values.checks[2617], 0);
+    EXPECT_TRUE(d.values.disabled.count(2618));
+    EXPECT_EQ(d.enterTarget, 2907);
+    d.values.texts[2614] = "0";
+    uint32_t result = 0;
+    EXPECT_EQ(ConfirmItemDialog(&d, 2907, &result), 0);
+    EXPECT_STREQ(d.caption, "Pix rectangle error");
+    EXPECT_EQ(window->QuadTargetWidth, 0.0) << "nothing stored";
+    d.values.texts[2614] = "4";
+    d.values.texts[2613] = "-1";
+    d.values.checks[2617] = 1;
+    d.values.texts[2618] = "99999999";
+    ASSERT_EQ(ConfirmItemDialog(&d, 2907, &result), 1);
+    EXPECT_EQ(window->QuadTargetWidth, 4.0);
+    EXPECT_DOUBLE_EQ(window->QuadTargetResolution, 1.0 / 300.0) << "a resolution of 0 or less";
+    EXPECT_EQ(window->QuadTargetFlags, 1);
+    EXPECT_EQ(window->QuadTargetMargin, 65535);
+    // Another dialog, even in another window, starts from what was confirmed.
+    Open(kQuadCommand);
+    EXPECT_EQ(d.values.texts[2614], "4.000");
+    // Shown in mm: the fields converted, the resolution still a fraction.
+    ChangeItemDialogUnit(&d, 2616, 1);
+    EXPECT_EQ(d.values.texts[2614], "101.600");
+    EXPECT_EQ(d.values.texts[2613], "0.084667mm");
+    QuadTargetMemory = QuadTarget{};
+}
+
+TEST_F(ItemDialogTest, ACropConstraintTypedInMillimetresReopensSo) {
+    Open(kCropCommand);
+    EXPECT_EQ(d.values.checks[2141], 1);
+    EXPECT_TRUE(d.values.disabled.count(2144));
+    d.values.checks[2141] = 0;
+    d.values.checks[2142] = 1;
+    d.values.checks[2149] = 1;
+    d.values.lists[2146].selection = 1;
+    d.values.texts[2144] = "10";
+    d.values.texts[2145] = "5";
+    d.values.texts[2148] = "2";
+    uint32_t result = 0;
+    ASSERT_EQ(ConfirmItemDialog(&d, 2908, &result), 1);
+    EXPECT_EQ(window->CropMemoryFlags, 3 | 0x80);
+    EXPECT_NEAR(window->CropMemoryX, 10 / 25.4, 1e-12);
+    Cell* k = FindSubCell(GetHeaderRecord(head, kHeaderKeyDefaultFill), kLineConstraint);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->value, 3);
+    // Without the memory the constraint cell is shown in its own unit.
+    window->CropMemoryFlags = 0;
+    Open(kCropCommand);
+    EXPECT_EQ(d.values.texts[2144], "10.000");
+    EXPECT_EQ(d.values.texts[2145], "5.000");
+    EXPECT_EQ(d.values.lists[2146].selection, 1);
+    EXPECT_EQ(d.values.checks[2142], 1);
+    // A fixed size without a height is refused before anything changes.
+    d.values.texts[2145] = "0";
+    EXPECT_EQ(ConfirmItemDialog(&d, 2908, &result), 0);
+    EXPECT_STREQ(d.caption, "Pix constraint error");
+    EXPECT_EQ(FindSubCell(GetHeaderRecord(head, kHeaderKeyDefaultFill), kLineConstraint)->b.f[0], float(5 / 25.4));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemDialogTest, NegativeSizesAreRefusedWithTheFieldToFocus) {
+    struct { const char* name; int command; int button; int field; const char* typed; int badField; } cases[] = {
+        {"line width", 20556, 2910, 2110, "-0.01", 2110},
+        {"fill width", 20550, 2909, 2110, "-1mm", 2110},
+        {"arc radius", 20545, 2920, 2220, "-1", 2220},
+        {"arc eccentricity", 20545, 2920, 2250, "-2", 2250},
+        {"spiral end radius", 20554, 2925, 2270, "-3", 2270},
+        {"text size", 20564, 2940, 2410, "0", 2410},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.command);
+        d.values.texts[c.field] = c.typed;
+        Cell* before = Record()->link;
+        uint32_t result = 0;
+        EXPECT_EQ(ConfirmItemDialog(&d, c.button, &result), 0);
+        EXPECT_EQ(d.badField, c.badField);
+        EXPECT_EQ(Record()->link, before) << "the record is untouched";
+    }
+}
+
+TEST_F(ItemDialogTest, ACropSizeBeyondAFloatIsHeldAtItsLargestValue) {
+    Open(kCropCommand);
+    d.values.checks[2141] = 0;
+    d.values.checks[2142] = 1;
+    d.values.texts[2144] = std::string(60, '9');
+    d.values.texts[2145] = "1";
+    uint32_t result = 0;
+    ASSERT_EQ(ConfirmItemDialog(&d, 2908, &result), 1);
+    Cell* k = FindSubCell(GetHeaderRecord(head, kHeaderKeyDefaultFill), kLineConstraint);
+    EXPECT_FLOAT_EQ(k->a.f[0], 3.40282347e38f);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Colour samples and histograms drawn into the back buffer, compared with
+// golden images, and the histogram's scale and labels as tables.
+#include "dialogs/swatchdraw.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tests/render/image_compare.h"
+#include "tests/render/painter_fixture.h"
+
+namespace {
+
+class SwatchDrawTest : public LockedBufferTest {
+protected:
+    SwatchDrawTest() : LockedBufferTest({0, 0, 96, 48}, 0xFFFFFF) {}
+};
+
+TEST_F(SwatchDrawTest, SamplesOfShownAndHiddenLayersAndAFilledControl) {
+    DrawColourSamplePixels(4, 4, 0xFF0000);
+    DrawColourSamplePixels(36, 4, 0x1FF0000);   // hidden red: a wedge under a diagonal
+    DrawColourSamplePixels(68, 4, 0x00FF00);
+    FillRectPixels({4, 24, 91, 43}, 0x3366CC);
+    // The shown sample's box is black-framed and filled inside.
+    EXPECT_EQ(BackBufferPixels[4 * 96 + 4], 0u);
+    EXPECT_EQ(BackBufferPixels[10 * 96 + 10], 0xFF0000u);
+    // The hidden one leaves its upper left white.
+    EXPECT_EQ(BackBufferPixels[7 * 96 + 39], 0xFFFFFFu);
+    EXPECT_EQ(BackBufferPixels[15 * 96 + 58], 0xFF0000u);
+    EXPECT_TRUE(MatchesGolden("dialogs_swatches", BackBufferPixels, 96, 48, 96));
+}
+
+class HistogramDrawTest : public LockedBufferTest {
+protected:
+    HistogramDrawTest() : LockedBufferTest({0, 0, 128, 64}, 0xFFFFFF) {}
+};
+
+TEST_F(HistogramDrawTest, AHistogramOfTwoPeaksOverTheWholeRange) {
+    std::vector<int32_t> counts(kHistogramCounts, 0);
+    for (int i = 0; i < kHistogramCounts; i++) {
+        double level = (i * 8.0 - 65536.0);
+        double a = std::exp(-std::pow((level - 15000) / 4000.0, 2)), b = std::exp(-std::pow((level - 45000) / 8000.0, 2));
+        counts[size_t(i)] = int32_t(20000 * a + 3000 * b);
+    }
+    HistogramLayout layout;
+    ASSERT_EQ(LayoutHistogram(128, 64, 0, 65535, counts.data(), &layout), 1);
+    EXPECT_EQ(layout.step, 10000);
+    std::vector<std::string> labels;
+    for (const HistogramMark& m : layout.marks) labels.push_back(m.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"10K", "20K", "30K", "40K", "50K", "60K"})) << "0 falls on column 0";
+    ASSERT_EQ(DrawHistogramPixels({0, 0, 127, 63}, 0xCC3300, layout), 1);
+    EXPECT_TRUE(MatchesGolden("dialogs_histogram", BackBufferPixels, 128, 64, 128));
+}
+
+TEST(HistogramLayoutTest, StepsMarksAndLabels) {
+    EXPECT_EQ(HistogramScaleStep(0, 65535), 10000);
+    EXPECT_EQ(HistogramScaleStep(-100, 100), 50);
+    EXPECT_EQ(HistogramScaleStep(0, 12), 5);
+    struct { int mark; const char* label; } labels[] = {
+        {1500, "1.5K"}, {2000, "2K"}, {12300, "12.3K"}, {-50, "-50"}, {150, "150"}, {-2000, "-2K"}, {1050, "1050"}};
+    for (const auto& c : labels) EXPECT_EQ(HistogramMarkLabel(c.mark), c.label) << c.mark;
+    std::vector<int32_t> counts(kHistogramCounts, 0);
+    HistogramLayout layout;
+    ASSERT_EQ(LayoutHistogram(200, 50, -100, 100, counts.data(), &layout), 1);
+    std::vector<std::string> marks;
+    for (const HistogramMark& m : layout.marks) marks.push_back(m.label);
+    EXPECT_EQ(marks, (std::vector<std::string>{"-50", "0", "50"}));
+    for (int h : layout.heights) EXPECT_EQ(h, 0) << "empty levels have no height";
+    EXPECT_EQ(LayoutHistogram(0, 50, 0, 10, counts.data(), &layout), 0);
+    EXPECT_EQ(LayoutHistogram(10, 50, 5, 5, counts.data(), &layout), 0);
+    // A negative count (a damaged histogram) gives no height rather than NaN.
+    counts[8192] = -7;
+    ASSERT_EQ(LayoutHistogram(4, 50, 0, 3, counts.data(), &layout), 1);
+    EXPECT_EQ(layout.heights, (std::vector<int>{0, 0, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HistogramDrawTest, MarkersAndStretchCurves) {
+    EXPECT_EQ(DrawHistogramMarkerPixels({0, 0, 127, 63}, 0, 1000, 250), 32);
+    EXPECT_EQ(DrawHistogramMarkerPixels({0, 0, 127, 63}, 0, 1000, 0), 0);
+    ASSERT_EQ(DrawHistogramCurvePixels({0, 0, 127, 63}, 0, 1000, 100, 900, 1.0), 1);
+    ASSERT_EQ(DrawHistogramCurvePixels({0, 0, 127, 63}, 0, 1000, 100, 900, -1.0), 1);
+    EXPECT_TRUE(MatchesGolden("dialogs_histogram_curves", BackBufferPixels, 128, 64, 128));
+}
+
+TEST(HistogramCurveTest, CurvatureShapesTheLevels) {
+    EXPECT_TRUE(HistogramCurveLevels(100, 50, 0, 100, 0, 100, 0.0).empty()) << "only the straight line";
+    std::vector<int> rising = HistogramCurveLevels(100, 50, 0, 100, 0, 100, 1.0);
+    ASSERT_EQ(rising.size(), 101u);
+    EXPECT_EQ(rising.front(), 0);
+    EXPECT_LT(rising[50], 49 / 2) << "an exponential curve rises slowly first";
+    std::vector<int> falling = HistogramCurveLevels(100, 50, 0, 100, 0, 100, -1.0);
+    EXPECT_GT(falling[50], 49 / 2) << "a logarithmic one rises steeply first";
+    EXPECT_EQ(falling[99], 49);
+}
+
+}  // namespace

@@ -121,7 +121,11 @@ EditingWindow* ReceiveForwardedStart(const char* text) {
         ParseCommandLine(youngest, text, 0);
         return youngest;
     }
-    EditingWindow* record = NewEditingWindowRecord(0, 0);
+    // The new window shows itself at the end of its creation, with its bars
+    // and view laid out; shown later by a minimise and a restore it would be
+    // laid out at no size on the way, and a window manager may carry out the
+    // two steps late and out of order, leaving it so.
+    EditingWindow* record = NewEditingWindowRecord(0, 1);
     if (!record) return nullptr;
     if (youngest) {
         record->Header.subType = uint8_t((record->Header.subType & 0xF0) | EditorKindOf(youngest));

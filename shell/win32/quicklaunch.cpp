@@ -192,7 +192,10 @@ void BringFrameForward(HWND frame) {
         ShowWindow(frame, SW_RESTORE);
     } else if (GetForegroundWindow() == frame) {
         ShowWindow(frame, SW_SHOW);
-    } else {
+    } else if (!SetForegroundWindow(frame)) {
+        // The system keeps the foreground from a program the user is not
+        // working in (the forwarding start allows it, if it may itself);
+        // minimising and restoring brings the window forward all the same.
         ShowWindow(frame, SW_MINIMIZE);
         ShowWindow(frame, SW_RESTORE);
     }

@@ -291,6 +291,8 @@ TEST_F(ProgramTimer, AForwardedStartGoesToAYoungWindowElseToANewOneLikeIt) {
         ASSERT_NE(got, nullptr);
         EXPECT_EQ(SearchTextGiven, 0);
         EXPECT_EQ(got != youngest, c.newWindow);
+        // A new window shows itself once its bars and view are laid out.
+        if (c.newWindow) EXPECT_EQ(got->ShowFlag, 1);
         EXPECT_EQ(ListedWindows().size(), before + (c.newWindow ? 1 : 0));
         EXPECT_EQ(EditorKindOf(got), c.kind);
         EXPECT_EQ(got->OptionFlags & allBars, c.bars);

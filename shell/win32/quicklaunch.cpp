@@ -16,6 +16,7 @@
 #include "shell/sound.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
+#include "shell/win32/statusbar.h"
 
 HCURSOR HandCursor = nullptr;
 HCURSOR DragCursor = nullptr;
@@ -259,9 +260,8 @@ void UpdateClock(EditingWindow* window) {
     char text[32];
     OutCursor out = OutCursorOf(text, sizeof text);
     AppendClockText(out, LocalTimeNow);
-    HDC dc = GetDC(bar);
-    DrawStatusTextA(dc, &pane, text, SBT_NOBORDERS);
-    ReleaseDC(bar, dc);
+    StatusDc sdc(bar);
+    if (sdc.dc) DrawStatusTextA(sdc.dc, &pane, text, SBT_NOBORDERS);
     if (LocalTimeNow.second == 0 && window->ToolTips) {
         char tip[64];
         OutCursor tipOut = OutCursorOf(tip, sizeof tip);

@@ -256,7 +256,7 @@ void UpdateClock(EditingWindow* window) {
     int parts = int(SendMessageA(bar, SB_GETPARTS, 0, 0));
     RECT pane;
     if (parts < 1 || !SendMessageA(bar, SB_GETRECT, WPARAM(parts - 1), reinterpret_cast<LPARAM>(&pane))) return;
-    OffsetRect(&pane, 0, 2);
+    pane.top += 2;
     char text[32];
     OutCursor out = OutCursorOf(text, sizeof text);
     AppendClockText(out, LocalTimeNow);

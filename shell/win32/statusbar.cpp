@@ -136,6 +136,15 @@ int StatusCharWidth(EditingWindow* window) {
     return tm.tmAveCharWidth;
 }
 
+int MeasureStatusText(EditingWindow* window, const char* text) {
+    SIZE size = {};
+    if (window->StatusBar) {
+        StatusDc sdc(BarOf(window));
+        if (sdc.dc && GetTextExtentPoint32A(sdc.dc, text, int(std::strlen(text)), &size)) return int(size.cx);
+    }
+    return StatusCharWidth(window) * int(std::strlen(text));
+}
+
 void DrawStatusPartText(EditingWindow* window, int part, const char* text, const ScreenRect* box,
                         uint32_t colour) {
     RECT r;

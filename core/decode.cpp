@@ -8,11 +8,11 @@
 #include <cmath>
 #include <utility>
 
+#include "core/editwindow.h"
 #include "core/geometry.h"
 #include "core/items.h"
+#include "core/pixelturns.h"
 #include "core/units.h"
-#include "pixel/rotate.h"
-#include "shell/editwindow.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
 #include "platform/file.h"
-#include "shell/editwindow.h"
 
 namespace {
 

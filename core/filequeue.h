@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/cell.h"
-#include "shell/options.h"
+#include "core/options.h"
 
 struct EditingWindow;
 

@@ -5,13 +5,13 @@
 #include "filters/chains.h"
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/sound.h"
 #include "format/nativefile.h"
 #include "format/version2.h"
 #include "format/version3.h"
 #include "format/version4.h"
-#include "shell/editwindow.h"
-#include "shell/quicklaunch.h"
-#include "shell/sound.h"
+#include "platform/clock.h"
 
 uint32_t OpenPixelImageDocument(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                                 const char* fileName, uint16_t code) {

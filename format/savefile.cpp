@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/settings.h"
+#include "core/sound.h"
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "filters/chains.h"
@@ -18,12 +20,10 @@
 #include "format/opensequence.h"
 #include "format/textreaders.h"
 #include "format/textwriters.h"
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
 #include "shell/backups.h"
-#include "shell/editwindow.h"
-#include "shell/quicklaunch.h"
-#include "shell/sound.h"
 
 const char kCannotOpenTargetText[] = "Unable to open target data file.";
 const char kCannotWriteTargetText[] =

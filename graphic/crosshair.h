@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // CrossHairState values.
 constexpr int32_t kCrossHairOff = 0;        // the system pointer is shown

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "core/cell.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // ---- The view transform. The window's WindowRect is the view's client
 // rectangle in screen pixels (right = left + width, bottom = top + height),

@@ -22,9 +22,9 @@
 #include "render/drawpixels.h"
 #include "render/drawtexts.h"
 #include "render/itemdraw.h"
+#include "render/pictures.h"
 #include "render/raster.h"
 #include "render/screenregion.h"
-#include "shell/pictures.h"
 
 int32_t RepaintPollInterval = 100;
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/settings.h"
 #include "core/textscan.h"
 #include "format/opensequence.h"
@@ -15,7 +16,6 @@
 #include "platform/file.h"
 #include "platform/messagebox.h"
 #include "platform/programpath.h"
-#include "shell/editwindow.h"
 #include "shell/quicklaunch.h"
 
 namespace {

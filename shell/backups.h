@@ -99,6 +99,3 @@ int AutoSaveReloadCheck(EditingWindow* window, Cell* dataFile, const char* path,
 std::string AutoSaveQuestion(const char* path, const LocalTime& copyTime, const LocalTime* targetTime);
 // A time stamp: "02/03/26  02:05:09pm".
 std::string AutoSaveTimeStamp(const LocalTime& time);
-// A system file time (100 ns since 1601, UTC) in local time; 0 when it
-// cannot be converted.
-int FileTimeToLocalTime(uint64_t fileTime, LocalTime* time);

@@ -10,6 +10,7 @@
 #include "core/extents.h"
 #include "core/filequeue.h"
 #include "core/settings.h"
+#include "core/sound.h"
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
@@ -21,10 +22,9 @@
 #include "graphic/view.h"
 #include "platform/file.h"
 #include "shell/backups.h"
-#include "shell/resourcetext.h"
 #include "shell/filetabs.h"
+#include "shell/resourcetext.h"
 #include "shell/searchtext.h"
-#include "shell/sound.h"
 
 char FileNameBuffer[256];
 

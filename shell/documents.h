@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "core/cell.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "shell/menustate.h"
 #include "shell/statuspanes.h"
 

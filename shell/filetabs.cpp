@@ -9,6 +9,7 @@
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/pixelbuffer.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
@@ -16,7 +17,6 @@
 #include "pixel/rotate.h"
 #include "shell/backups.h"
 #include "shell/commandcodes.h"
-#include "shell/docinfo.h"
 #include "shell/documents.h"
 #include "shell/quicklaunch.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // ---- Tabs and the ring. Tab i stands for the i-th DataFileNode of the ring
 // counted from the window's record, whatever else lies between them.

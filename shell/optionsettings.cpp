@@ -6,9 +6,9 @@
 
 #include <cstring>
 
+#include "core/editwindow.h"
+#include "core/options.h"
 #include "core/settings.h"
-#include "shell/editwindow.h"
-#include "shell/options.h"
 #include "shell/startup.h"
 
 const OptionKey kOptionKeys[kOptionKeyCount] = {

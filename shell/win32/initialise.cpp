@@ -11,7 +11,7 @@
 
 #include "shell/initialise.h"
 #include "shell/quicklaunch.h"
-#include "shell/win32/frame.h"
+#include "shell/win32/emptyview.h"
 #include "shell/win32/quicklaunch.h"
 
 HICON FrameIcons[10];

@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The status font; before the start-up has made it, the bar's own font.
 HFONT StatusFont(HWND bar);

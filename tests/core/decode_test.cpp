@@ -13,11 +13,11 @@
 #include <limits>
 #include <string>
 
+#include "core/editwindow.h"
 #include "core/geometry.h"
 #include "core/items.h"
 #include "core/textchain.h"
 #include "pixel/rotate.h"
-#include "shell/editwindow.h"
 #include "tests/core/test_items.h"
 
 using namespace testitems;

@@ -13,9 +13,9 @@
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
-#include "shell/editwindow.h"
 #include "tests/testfiles.h"
 
 namespace {

@@ -33,10 +33,10 @@
 #include "format/version2.h"
 #include "format/version3.h"
 #include "format/version4.h"
-#include "shell/editwindow.h"
-#include "shell/options.h"
+#include "core/editwindow.h"
+#include "core/options.h"
 #include "shell/quicklaunch.h"
-#include "shell/sound.h"
+#include "core/sound.h"
 #include "tests/testfiles.h"
 
 namespace {

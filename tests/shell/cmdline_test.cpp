@@ -12,11 +12,11 @@
 #include <string>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/options.h"
+#include "core/programstate.h"
 #include "core/textchain.h"
 #include "platform/file.h"
-#include "shell/editwindow.h"
-#include "shell/options.h"
-#include "shell/programstate.h"
 #include "shell/searchtext.h"
 #include "shell/trayicon.h"
 #include "tests/testfiles.h"

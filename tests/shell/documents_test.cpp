@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/filequeue.h"
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "format/headerparts.h"
 #include "format/savefile.h"
 #include "platform/posix/messagebox_fake.h"
-#include "shell/docinfo.h"
 #include "shell/filetabs.h"
 #include "shell/posix/documents_fake.h"
 #include "shell/posix/filetabs_fake.h"

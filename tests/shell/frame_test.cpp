@@ -1,7 +1,16 @@
 // The frame's plain decisions: the kind table, class names, where the
 // children and the status tools go, placement, the per-window tick, and
 // making, quitting and closing editing windows with shared documents.
-#include "shell/frame.h"
+#include "shell/diskchange.h"
+#include "shell/frameclass.h"
+#include "shell/framecommands.h"
+#include "shell/framekinds.h"
+#include "shell/framelayout.h"
+#include "shell/frametimer.h"
+#include "shell/openclose.h"
+#include "shell/placement.h"
+#include "shell/quitexitsave.h"
+#include "shell/statustools.h"
 
 #include <gtest/gtest.h>
 

@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "core/fonttable.h"
+#include "core/options.h"
+#include "core/programstate.h"
 #include "core/settings.h"
 #include "platform/resource.h"
 #include "render/backbuffer.h"
+#include "render/pictures.h"
 #include "render/strokefont.h"
-#include "shell/options.h"
-#include "shell/pictures.h"
 #include "shell/posix/frame_fake.h"
 #include "shell/posix/windowsystem_fake.h"
-#include "shell/programstate.h"
 #include "shell/quicklaunch.h"
 #include "shell/resourcetext.h"
 #include "shell/startup.h"

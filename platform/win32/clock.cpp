@@ -1,9 +1,7 @@
-// File times in local time on Windows, for the auto-save question.
-#include "shell/backups.h"
+// The local time on Windows: now, and of a file time.
+#include "platform/clock.h"
 
 #include <windows.h>
-
-#include "shell/quicklaunch.h"
 
 int FileTimeToLocalTime(uint64_t fileTime, LocalTime* time) {
     if (!time) return 0;
@@ -14,4 +12,11 @@ int FileTimeToLocalTime(uint64_t fileTime, LocalTime* time) {
     *time = LocalTime{fields.wYear, fields.wMonth, fields.wDayOfWeek, fields.wDay,
                       fields.wHour, fields.wMinute, fields.wSecond, fields.wMilliseconds};
     return 1;
+}
+
+void ReadLocalTime(LocalTime* now) {
+    SYSTEMTIME time;
+    GetLocalTime(&time);
+    *now = {time.wYear, time.wMonth, time.wDayOfWeek, time.wDay,
+            time.wHour, time.wMinute, time.wSecond, time.wMilliseconds};
 }

@@ -2,8 +2,10 @@
 // modified or read-only flag changed (their status bar, title and file tab
 // follow it), notices for the status bar, and which part of the drawing
 // changed under undo and redo (the view repaints it). The document code
-// decides who is told; the frame decides how it looks. Until the frame
-// exists these only record, for tests.
+// decides who is told; the frame decides how it looks. The document code
+// here calls them and the shell defines them (shell/docevents.cpp), so the
+// core needs nothing of the shell. Until the frame exists they only record,
+// for tests.
 #pragma once
 
 #include "core/cell.h"

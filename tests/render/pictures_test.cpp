@@ -2,7 +2,7 @@
 // unscrambled texts and the PDF texts they carry), tables that end early,
 // the nine tables of the program, and painting an editor kind's picture
 // into a rectangle of a Canvas.
-#include "shell/pictures.h"
+#include "render/pictures.h"
 
 #include <gtest/gtest.h>
 

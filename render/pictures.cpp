@@ -2,7 +2,7 @@
 // onto a Canvas. The tables themselves are in picturedata.cpp (made by
 // resources/make_pictures.py). Every read of a table is bounded by its
 // length, so a table without its closing 0 cannot run on.
-#include "shell/pictures.h"
+#include "render/pictures.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -2,7 +2,7 @@
 // Components (named, logos, nameless, nested), text lines and header
 // records; the format names by editor kind and FileTypeCode; the text modes
 // by file extension.
-#include "shell/docinfo.h"
+#include "core/docinfo.h"
 
 #include <gtest/gtest.h>
 

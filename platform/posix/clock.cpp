@@ -1,9 +1,8 @@
-// File times in local time on POSIX systems, for the auto-save question.
-#include "shell/backups.h"
+// File times in local time on POSIX systems. The time now is the
+// window-system fake's (shell/posix/windowsystem.cpp), so tests can set it.
+#include "platform/clock.h"
 
 #include <ctime>
-
-#include "shell/quicklaunch.h"
 
 int FileTimeToLocalTime(uint64_t fileTime, LocalTime* time) {
     constexpr uint64_t kSecondsFrom1601To1970 = 11644473600ull;

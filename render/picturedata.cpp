@@ -1,6 +1,6 @@
 // The word tables of the built-in pictures. Made by resources/make_pictures.py;
 // change the script and run it again rather than editing the numbers.
-#include "shell/pictures.h"
+#include "render/pictures.h"
 
 namespace {
 

@@ -10,16 +10,8 @@
 #include <type_traits>
 
 #include "core/cell.h"
-#include "shell/programstate.h"
-
-// Window, menu and thread handles stay opaque here: the Win32 skin converts
-// them to HWND, HMENU and HANDLE, so no portable record names a Win32 type.
-struct OpaqueWindow;
-struct OpaqueMenu;
-struct OpaqueThread;
-using WindowHandle = OpaqueWindow*;
-using MenuHandle = OpaqueMenu*;
-using ThreadHandle = OpaqueThread*;
+#include "core/programstate.h"
+#include "core/windowtypes.h"
 
 struct EditingWindow;
 

@@ -1,12 +1,12 @@
 // EditingWindow records: the defaults of a new record, the record as a member
 // of a document ring, and freeing it out of the window list and its ring.
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "shell/options.h"
+#include "core/options.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // and the choice between playing, beeping and showing the name. The visual
 // sound is written by worker threads too (the autoguider, the camera), so its
 // text and age are atomics: a reader sees a whole name or none.
-#include "shell/sound.h"
+#include "core/sound.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
 
+#include "core/options.h"
 #include "core/textbuild.h"
 #include "platform/sound.h"
-#include "shell/options.h"
 
 namespace {
 

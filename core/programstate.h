@@ -1,10 +1,13 @@
 // Program-wide values of the shell that portable code reads: the tick count
-// of the program timer and the monitors with the one chosen for new windows.
+// of the program timer, the monitors with the one chosen for new windows, and
+// the hidden quick-launch window (the owner of message boxes without a frame).
 // The timer and the monitor measurement fill them in; this file only holds
 // them. The option bits are in options.h.
 #pragma once
 
 #include <cstdint>
+
+#include "core/windowtypes.h"
 
 // Ticks of the 55 ms program timer since the start; records keep it as their
 // creation tick.
@@ -14,14 +17,6 @@ extern uint32_t TimerTicks;
 extern int CurrentMonitor;
 
 constexpr int kMonitorLimit = 6;
-
-struct ScreenRect {
-    int32_t left, top, right, bottom;   // virtual-screen pixels; right and bottom exclusive
-};
-
-struct ScreenPoint {
-    int32_t x, y;                       // screen pixels
-};
 
 struct MonitorEntry {
     char deviceName[65];   // up to 64 characters, NUL-terminated
@@ -34,3 +29,6 @@ struct MonitorList {
     int count;
 };
 extern MonitorList MonitorTable;
+
+// The hidden window, set by its own procedure when it is created.
+extern WindowHandle QuickLaunchWindowHandle;

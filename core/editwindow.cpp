@@ -1,12 +1,12 @@
 // Making and freeing EditingWindow records, and the list of all editing
 // windows. A record is plain memory, zeroed, with a few defaults; its node in
 // the list and its document ring are Cells.
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/options.h"
+#include "core/options.h"
 
 // Constant-initialised, so it is an empty ring before any code runs.
 Cell EditingWindowList = {&EditingWindowList, 0, 0, 0, 0, {&EditingWindowList}, {&EditingWindowList}};

@@ -1,15 +1,15 @@
 // The sound signals against the recording fake of the platform: which WAV is
 // started, when the system beep stands in for it, and the visual sound that
 // replaces both when the option "Use Soundblaster Tones" is off.
-#include "shell/sound.h"
+#include "core/sound.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "core/options.h"
 #include "platform/posix/sound_fake.h"
-#include "shell/options.h"
 
 namespace {
 

@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "core/filequeue.h"
-#include "shell/frame.h"
-#include "shell/options.h"
+#include "core/options.h"
+#include "shell/openclose.h"
 #include "shell/optionsettings.h"
-#include "shell/win32/frame.h"
 #include "shell/win32/quicklaunch.h"
 #include "tests/shell/window_list.h"
 #include "tests/win32/window_helpers.h"

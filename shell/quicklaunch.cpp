@@ -22,6 +22,7 @@ WindowHandle ContextHelpWindow = nullptr;
 WindowHandle MenuHelpWindow = nullptr;
 uint32_t DragTickCounter = 0;
 LocalTime LocalTimeNow = {};
+int StartUpDone = 0;
 
 namespace {
 
@@ -49,7 +50,11 @@ const char* const kMonthNames[12] = {"January", "February", "March",     "April"
 }  // namespace
 
 int RunProgramTick() {
-    if (TimerTicks++ == 0 && InitialiseApplication()) return kTickInitialised;
+    if (TimerTicks++ == 0) {
+        int trayStart = InitialiseApplication();
+        StartUpDone = 1;
+        if (trayStart) return kTickInitialised;
+    }
 
     TickSettingsWriteBack();
 

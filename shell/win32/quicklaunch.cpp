@@ -103,6 +103,7 @@ LRESULT OnTrayIcon(HWND window, LPARAM mouseMessage) {
 // A second start's command line. The data is copied before the sender is
 // released, since it is the sender's memory only while it waits.
 LRESULT OnForwardedStart(LPARAM lParam) {
+    if (!StartUpDone) return 0;   // not the tag: the sender asks again shortly
     const COPYDATASTRUCT* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     std::string text;
     if (!copy || !TakeForwardedText(copy->dwData, copy->lpData, copy->cbData, text)) return 0;

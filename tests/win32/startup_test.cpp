@@ -125,6 +125,7 @@ protected:
         GetCurrentFolder(current, sizeof current);
         savedFolder = current;
         TimerTicks = 1000;
+        StartUpDone = 1;
         window = CreateQuickLaunchWindow(GetModuleHandleA(nullptr));
         ASSERT_NE(window, nullptr);
     }
@@ -136,6 +137,7 @@ protected:
         SetCurrentFolder(savedFolder.c_str());
         FreeBackBuffer();
         TimerTicks = 0;
+        StartUpDone = 0;
     }
     HWND window = nullptr;
     std::string savedFolder;
@@ -165,6 +167,11 @@ TEST_F(HiddenWindow, TakesOnlyTaggedCopiesAndReadsNoMoreThanTheirSize) {
     EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
 
     copy.lpData = bytes.data();
+    // Before the start-up has run the sender is asked to come again.
+    StartUpDone = 0;
+    EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 0);
+    EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
+    StartUpDone = 1;
     EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), LRESULT(kForwardTag));
     ASSERT_NE(NextMember(&EditingWindowList), &EditingWindowList);
     EditingWindow* opened = WindowOfNode(NextMember(&EditingWindowList));
@@ -518,6 +525,10 @@ TEST(SecondStart, EachWindowOfARepeatedSecondStartIsShownComplete) {
         EXPECT_EQ(seenMinimised, 0) << "of " << seenShown << " looks";
         EXPECT_EQ(seenUnlaid, 0) << "of " << seenShown << " looks";
         FrameState settled = StateOf(frame);
+        std::string children;   // what the frame holds, for a failure's message
+        for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            children += ClassOf(child) + " ";
+        SCOPED_TRACE("frame " + ClassOf(frame) + " \"" + TextOf(frame) + "\" holds " + children);
         EXPECT_TRUE(settled.visible && !settled.minimised);
         EXPECT_TRUE(settled.laidOut);
         EXPECT_TRUE(settled.scrollBars);
@@ -535,6 +546,40 @@ TEST(SecondStart, EachWindowOfARepeatedSecondStartIsShownComplete) {
     }
     ASSERT_TRUE(first.Running());
     PostMessageA(FindRunningInstance(), WM_COMMAND, kTrayShutdown, 0);
+    HWND question = WaitForWindow([&] { return WindowsOf(first.Id(), "#32770"); }, 10000);
+    ASSERT_NE(question, nullptr);
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    EXPECT_EQ(first.WaitForExit(15000), 0u);
+}
+
+// A start forwarded the moment the running program's hidden window exists,
+// before its start-up has loaded what windows need, waits for the start-up
+// and gets a complete window.
+TEST(SecondStart, AStartForwardedAtOnceWaitsForTheStartUp) {
+    ASSERT_EQ(FindRunningInstance(), nullptr) << "another Quorvanta runs on this display";
+    TempFolder folder;
+    folder.Add("early.txt");
+    Program first("-t", ThisFolder());
+    ASSERT_TRUE(first.started);
+    HWND hidden = WaitForWindow([&] { return WindowsOf(first.Id(), "Quorvanta-6"); }, 20000);
+    ASSERT_NE(hidden, nullptr);
+    std::string line = "\"" + ThisFolder() + "Quorvanta.exe\" \"" + folder.path + "early.txt\"";
+    EXPECT_EQ(ForwardCommandLine(hidden, line.c_str()), 1);
+    HWND frame = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::vector<HWND> frames = FramesOf(first.Id(), true);
+            frame = frames.empty() ? nullptr : frames[0];
+            return frame && Lower(TextOf(frame)).find("early.txt") != std::string::npos;
+        },
+        20000));
+    PumpFor(500);
+    FrameState settled = StateOf(frame);
+    EXPECT_TRUE(settled.laidOut);
+    EXPECT_TRUE(settled.scrollBars);
+    EXPECT_TRUE(settled.menu);
+    EXPECT_EQ(settled.status.bottom, settled.client.bottom);
+    PostMessageA(hidden, WM_COMMAND, kTrayShutdown, 0);
     HWND question = WaitForWindow([&] { return WindowsOf(first.Id(), "#32770"); }, 10000);
     ASSERT_NE(question, nullptr);
     PostMessageA(question, WM_COMMAND, IDYES, 0);

@@ -11,13 +11,13 @@
 
 #include "core/datafile.h"
 #include "core/items.h"
+#include "core/options.h"
+#include "core/sound.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
 #include "shell/posix/statusbar_fake.h"
 #include "shell/posix/windowsystem_fake.h"
-#include "shell/options.h"
 #include "shell/quicklaunch.h"
-#include "shell/sound.h"
 #include "shell/statustexts.h"
 #include "tests/shell/status_window.h"
 

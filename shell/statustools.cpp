@@ -40,8 +40,8 @@ std::vector<StatusTool> LayoutStatusTools(const ScreenRect parts[5], int charWid
 
 const char* StatusToolTip(int tool, int editorKind) {
     switch (tool) {
-    case 0: return editorKind == 1 ? "Line Number" : "Cursor X Position";
-    case 1: return editorKind == 1 ? "Column Number" : "Cursor Y Position";
+    case 0: return editorKind == kEditorText ? "Line Number" : "Cursor X Position";
+    case 1: return editorKind == kEditorText ? "Column Number" : "Cursor Y Position";
     case 100: return "Angle";
     case 101: return "Distance";
     case 200: case 201: case 202: case 203: return "...";

@@ -42,6 +42,8 @@ enable_testing()
 file(GLOB_RECURSE wintest_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win32/*.cpp)
 add_executable(qv_wintests ${wintest_sources} ${resource_script})
 target_link_libraries(qv_wintests PRIVATE qv_core gtest gtest_main)
-target_compile_definitions(qv_wintests PRIVATE QV_TEST_DATA="Z:${CMAKE_SOURCE_DIR}/tests/data")
+# Screenshots that a person may look at go to QV_TEST_OUTPUT.
+target_compile_definitions(qv_wintests PRIVATE QV_TEST_DATA="Z:${CMAKE_SOURCE_DIR}/tests/data"
+                                               QV_TEST_OUTPUT="Z:${CMAKE_BINARY_DIR}/test-output")
 add_test(NAME wintests COMMAND qv_wintests)
 set_tests_properties(wintests PROPERTIES TIMEOUT 600)

@@ -22,6 +22,7 @@ WindowHandle ContextHelpWindow = nullptr;
 WindowHandle MenuHelpWindow = nullptr;
 uint32_t DragTickCounter = 0;
 LocalTime LocalTimeNow = {};
+int StartUpDone = 0;
 
 namespace {
 
@@ -49,7 +50,11 @@ const char* const kMonthNames[12] = {"January", "February", "March",     "April"
 }  // namespace
 
 int RunProgramTick() {
-    if (TimerTicks++ == 0 && InitialiseApplication()) return kTickInitialised;
+    if (TimerTicks++ == 0) {
+        int trayStart = InitialiseApplication();
+        StartUpDone = 1;
+        if (trayStart) return kTickInitialised;
+    }
 
     TickSettingsWriteBack();
 
@@ -120,7 +125,11 @@ EditingWindow* ReceiveForwardedStart(const char* text) {
         ParseCommandLine(youngest, text, 0);
         return youngest;
     }
-    EditingWindow* record = NewEditingWindowRecord(0, 0);
+    // The new window shows itself at the end of its creation, with its bars
+    // and view laid out; shown later by a minimise and a restore it would be
+    // laid out at no size on the way, and a window manager may carry out the
+    // two steps late and out of order, leaving it so.
+    EditingWindow* record = NewEditingWindowRecord(0, 1);
     if (!record) return nullptr;
     if (youngest) {
         record->Header.subType = uint8_t((record->Header.subType & 0xF0) | EditorKindOf(youngest));

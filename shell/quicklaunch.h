@@ -64,6 +64,10 @@ extern WindowHandle MenuHelpWindow;
 extern uint32_t DragTickCounter;
 // The time read at the latest tick.
 extern LocalTime LocalTimeNow;
+// 1 once the first tick's start-up has run. Until then the hidden window
+// turns a forwarded start away (the sender asks again): a window made then
+// would lack the menus, fonts and classes of its bars and view.
+extern int StartUpDone;
 
 // What a tick did.
 enum ProgramTickResult {

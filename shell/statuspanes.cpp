@@ -4,6 +4,7 @@
 // drawing request to its painter. Drawing itself is a window-system call.
 #include "shell/statuspanes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -57,6 +58,36 @@ StatusMenuItem MenuItem(uint32_t id, const char* text) {
 }
 
 }  // namespace
+
+// ---- The widths of the panes
+
+namespace {
+
+constexpr int kPaneMargin = 10;   // 4 pixels free at either side of a text, 2 of border
+
+// The longest texts of the panes of fixed content: a line or column of a
+// text window; a coordinate or distance with the default 5 decimals (from
+// 1000 on fewer decimals keep it shorter); the clock, and the longest sound
+// name that replaces it while sounds are off.
+const char kLongestLineNumber[] = "999999";
+const char kLongestCoordinate[] = "-999.99999";
+const char kLongestClock[] = "12:59pm";
+const char kLongestSoundName[] = "Finished";
+const char kWidestIndicators[] = "W W W W";
+
+}  // namespace
+
+StatusPaneWidths MeasureStatusPanes(EditingWindow* window) {
+    StatusPaneWidths widths;
+    const char* number = EditorKindOf(window) == kEditorText ? kLongestLineNumber : kLongestCoordinate;
+    widths.numberHalf = MeasureStatusText(window, number) + kPaneMargin;
+    // The letters' four tools are two average characters wide each.
+    widths.indicators =
+        std::max(MeasureStatusText(window, kWidestIndicators), 8 * StatusCharWidth(window)) + kPaneMargin;
+    widths.clock =
+        std::max(MeasureStatusText(window, kLongestClock), MeasureStatusText(window, kLongestSoundName)) + kPaneMargin;
+    return widths;
+}
 
 int DrawStatusPane(EditingWindow* window, int part) {
     switch (part) {

@@ -34,6 +34,20 @@ constexpr int kTextViewCaretColumn = 3;
 // number outside 0 to 4 (nothing drawn), else 1.
 int DrawStatusPane(EditingWindow* window, int part);
 
+// ---- The widths of the panes
+
+// What the panes of fixed content need to show their longest texts in the
+// status font: pixels, with the margins the painters keep beside a text and
+// the border between two parts. The message pane takes what is left.
+struct StatusPaneWidths {
+    int numberHalf;   // either half of a coordinate pane: one number
+    int indicators;   // the four indicator letters under their four tools
+    int clock;        // the time, or the name of a sound shown in its place
+};
+// Measures them for the window's editor kind; without a status bar with the
+// character width of the window-system call.
+StatusPaneWidths MeasureStatusPanes(EditingWindow* window);
+
 // ---- The coordinate panes
 
 // The two texts of a coordinate pane, each "\t\t" and a number (the tabs
@@ -115,6 +129,8 @@ int ReadLayerMenuEntry(const Cell* layer, uint32_t* colour, char* name, int size
 int GetStatusPartRect(EditingWindow* window, int part, ScreenRect* rect);
 // The average character width of the status font, pixels (fixed pitch).
 int StatusCharWidth(EditingWindow* window);
+// The width of the text drawn in the status font, pixels.
+int MeasureStatusText(EditingWindow* window, const char* text);
 // Draws the text into the part's rectangle shrunk by 4 pixels on the left,
 // 2 at the top and 4 on the right, without borders; with a box (not empty)
 // fills it afterwards with the colour (0xRRGGBB).

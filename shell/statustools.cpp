@@ -4,17 +4,12 @@
 #include "core/datafile.h"
 #include "shell/statuspanes.h"
 
-void StatusPartEdges(int editorKind, uint32_t drawModes, int width, int edges[5]) {
-    if (editorKind == kEditorText) {
-        edges[0] = 120;
-        edges[1] = 120;
-        edges[2] = 210;
-    } else {
-        edges[0] = 200;
-        edges[1] = drawModes & kDrawModeAngleDistance ? 360 : 200;
-        edges[2] = edges[1] + 90;
-    }
-    edges[3] = width - 100;
+void StatusPartEdges(int editorKind, uint32_t drawModes, int width, const StatusPaneWidths& panes, int edges[5]) {
+    edges[0] = 2 * panes.numberHalf;
+    bool readout = editorKind != kEditorText && (drawModes & kDrawModeAngleDistance);
+    edges[1] = edges[0] + (readout ? 2 * panes.numberHalf : 0);
+    edges[2] = edges[1] + panes.indicators;
+    edges[3] = width - panes.clock;
     edges[4] = width;
 }
 

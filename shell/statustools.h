@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "core/editwindow.h"
+#include "shell/statuspanes.h"
 
 // The right edges of the five status parts for a status bar `width` pixels
-// wide: text windows 120, 120, 210; graphic windows 200, 360 with the
-// angle/distance readout (else 200), that + 90; then width - 100 and width.
-void StatusPartEdges(int editorKind, uint32_t drawModes, int width, int edges[5]);
+// wide, the panes as wide as their measured texts need: the coordinates'
+// two halves; in graphic windows with the angle/distance readout its two
+// halves as well, else nothing; the indicators; the message pane up to the
+// clock, which ends at the width.
+void StatusPartEdges(int editorKind, uint32_t drawModes, int width, const StatusPaneWidths& panes, int edges[5]);
 
 // One tool of the status bar's tool-tip control.
 struct StatusTool {

@@ -4,6 +4,7 @@
 #include "shell/posix/statusbar_fake.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "shell/statuspanes.h"
 
@@ -24,6 +25,10 @@ int GetStatusPartRect(EditingWindow* window, int part, ScreenRect* rect) {
 }
 
 int StatusCharWidth(EditingWindow* window) { return fake.charWidth; }
+
+int MeasureStatusText(EditingWindow* window, const char* text) {
+    return fake.charWidth * int(std::strlen(text));
+}
 
 void DrawStatusPartText(EditingWindow* window, int part, const char* text, const ScreenRect* box,
                         uint32_t colour) {

@@ -7,6 +7,8 @@
 
 #include <shellapi.h>
 
+#include <string>
+
 #include "core/cell.h"
 #include "core/datafile.h"
 #include "core/filequeue.h"
@@ -48,6 +50,10 @@ LRESULT OnCreate(HWND frame, const CREATESTRUCTA* create) {
         companions += member->tag == 0;
     if (companions == 0)
         SendMessageA(frame, WM_COMMAND, CMD_PLACEMENT_CENTRAL_QUARTER + UINT(window->PositionMode), 0);
+    // The system sizes a new window only once its creation is over, and a
+    // placement that keeps the size sends nothing: the bars and the view are
+    // laid out here, so that the frame is never shown without them.
+    LayoutFrame(window);
     DragAcceptFiles(frame, TRUE);
     if (window->ShowFlag) ShowWindow(frame, SW_SHOW);
     return 0;
@@ -56,9 +62,13 @@ LRESULT OnCreate(HWND frame, const CREATESTRUCTA* create) {
 void OnDropFiles(EditingWindow* window, HDROP drop) {
     UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; i++) {
-        char path[256];
-        if (DragQueryFileA(drop, i, path, sizeof path) == 0) continue;
-        QueueFilesByPattern(window, path, 0, window->ProjectOpen);
+        // The whole name, however long: a name cut short could name another file.
+        UINT length = DragQueryFileA(drop, i, nullptr, 0);
+        if (length == 0) continue;
+        std::string path(length + 1, '\0');
+        if (DragQueryFileA(drop, i, path.data(), length + 1) != length) continue;
+        path.resize(length);
+        QueueFilesByPattern(window, path.c_str(), 0, window->ProjectOpen);
     }
     DragFinish(drop);
 }

@@ -74,6 +74,9 @@ LRESULT CALLBACK StandInViewProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_PAINT:
         PaintEmptyView(window);
         return 0;
+    case WM_SIZE:   // the picture is scaled to the view: all of it moves
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
     case WM_ERASEBKGND:   // the paint covers the whole view
         return 1;
     default:

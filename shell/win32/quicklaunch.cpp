@@ -17,6 +17,7 @@
 #include "shell/quicklaunch.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
+#include "shell/win32/statusbar.h"
 
 HCURSOR HandCursor = nullptr;
 HCURSOR DragCursor = nullptr;
@@ -103,6 +104,7 @@ LRESULT OnTrayIcon(HWND window, LPARAM mouseMessage) {
 // A second start's command line. The data is copied before the sender is
 // released, since it is the sender's memory only while it waits.
 LRESULT OnForwardedStart(LPARAM lParam) {
+    if (!StartUpDone) return 0;   // not the tag: the sender asks again shortly
     const COPYDATASTRUCT* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     std::string text;
     if (!copy || !TakeForwardedText(copy->dwData, copy->lpData, copy->cbData, text)) return 0;
@@ -193,7 +195,10 @@ void BringFrameForward(HWND frame) {
         ShowWindow(frame, SW_RESTORE);
     } else if (GetForegroundWindow() == frame) {
         ShowWindow(frame, SW_SHOW);
-    } else {
+    } else if (!SetForegroundWindow(frame)) {
+        // The system keeps the foreground from a program the user is not
+        // working in (the forwarding start allows it, if it may itself);
+        // minimising and restoring brings the window forward all the same.
         ShowWindow(frame, SW_MINIMIZE);
         ShowWindow(frame, SW_RESTORE);
     }
@@ -246,13 +251,12 @@ void UpdateClock(EditingWindow* window) {
     int parts = int(SendMessageA(bar, SB_GETPARTS, 0, 0));
     RECT pane;
     if (parts < 1 || !SendMessageA(bar, SB_GETRECT, WPARAM(parts - 1), reinterpret_cast<LPARAM>(&pane))) return;
-    OffsetRect(&pane, 0, 2);
+    pane.top += 2;
     char text[32];
     OutCursor out = OutCursorOf(text, sizeof text);
     AppendClockText(out, LocalTimeNow);
-    HDC dc = GetDC(bar);
-    DrawStatusTextA(dc, &pane, text, SBT_NOBORDERS);
-    ReleaseDC(bar, dc);
+    StatusDc sdc(bar);
+    if (sdc.dc) DrawStatusTextA(sdc.dc, &pane, text, SBT_NOBORDERS);
     if (LocalTimeNow.second == 0 && window->ToolTips) {
         char tip[64];
         OutCursor tipOut = OutCursorOf(tip, sizeof tip);

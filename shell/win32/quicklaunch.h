@@ -25,8 +25,8 @@ int ConfirmShutdown(EditingWindow* window);
 BOOL CALLBACK CloseEditingWindowEnum(HWND window, LPARAM unused);
 
 // Brings a frame forward: restored when minimised, shown when it is already
-// the foreground window, else minimised and restored so the system lets it
-// come to the front.
+// the foreground window, else made the foreground window; only when the
+// system refuses that, minimised and restored so that it comes to the front.
 void BringFrameForward(HWND frame);
 
 // Loaded at the ninth tick; null when the resource is missing.

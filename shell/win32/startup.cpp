@@ -66,6 +66,11 @@ int ForwardCommandLine(HWND running, const char* commandLine) {
     copy.dwData = kForwardTag;
     copy.cbData = DWORD(record.size() + 1);   // the NUL travels too
     copy.lpData = record.data();
+    // The user started this program: the running one may take the
+    // foreground for the window that shows the files.
+    DWORD runningProcess = 0;
+    GetWindowThreadProcessId(running, &runningProcess);
+    if (runningProcess) AllowSetForegroundWindow(runningProcess);
     for (int sends = 1;; sends++) {
         // A program that hangs must not hang this start as well.
         DWORD_PTR answer = 0;

@@ -29,32 +29,9 @@ EditingWindow* WindowOfFrame(HWND frame) {
     return reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(frame, GWLP_USERDATA));
 }
 
-// The status font; before the start-up has made it, the bar's own font.
-HFONT StatusFont(HWND bar) {
-    HFONT font = SharedFontHandles[kStatusFont];
-    return font ? font : reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0));
-}
-
 COLORREF ColourRefOf(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 RECT RectOf(const ScreenRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
-// A device context of the status bar with the status font selected; gives
-// both back when it goes.
-struct StatusDc {
-    HWND bar;
-    HDC dc;
-    HGDIOBJ oldFont = nullptr;
-    explicit StatusDc(HWND b) : bar(b), dc(GetDC(b)) {
-        HFONT font = StatusFont(bar);
-        if (dc && font) oldFont = SelectObject(dc, font);
-    }
-    ~StatusDc() {
-        if (!dc) return;
-        if (oldFont) SelectObject(dc, oldFont);
-        ReleaseDC(bar, dc);
-    }
-};
 
 // The part's rectangle in the bar; false when the window has no bar or the
 // bar has no such part.
@@ -125,6 +102,22 @@ void MenuFontSize(int* height, int* width) {
 
 }  // namespace
 
+HFONT StatusFont(HWND bar) {
+    HFONT font = SharedFontHandles[kStatusFont];
+    return font ? font : reinterpret_cast<HFONT>(SendMessageA(bar, WM_GETFONT, 0, 0));
+}
+
+StatusDc::StatusDc(HWND b) : bar(b), dc(GetDC(b)) {
+    HFONT font = StatusFont(bar);
+    if (dc && font) oldFont = SelectObject(dc, font);
+}
+
+StatusDc::~StatusDc() {
+    if (!dc) return;
+    if (oldFont) SelectObject(dc, oldFont);
+    ReleaseDC(bar, dc);
+}
+
 // ---- The window-system calls of statuspanes.h
 
 int GetStatusPartRect(EditingWindow* window, int part, ScreenRect* rect) {
@@ -141,6 +134,15 @@ int StatusCharWidth(EditingWindow* window) {
     TEXTMETRICA tm = {};
     if (!sdc.dc || !GetTextMetricsA(sdc.dc, &tm) || tm.tmAveCharWidth <= 0) return 8;
     return tm.tmAveCharWidth;
+}
+
+int MeasureStatusText(EditingWindow* window, const char* text) {
+    SIZE size = {};
+    if (window->StatusBar) {
+        StatusDc sdc(BarOf(window));
+        if (sdc.dc && GetTextExtentPoint32A(sdc.dc, text, int(std::strlen(text)), &size)) return int(size.cx);
+    }
+    return StatusCharWidth(window) * int(std::strlen(text));
 }
 
 void DrawStatusPartText(EditingWindow* window, int part, const char* text, const ScreenRect* box,

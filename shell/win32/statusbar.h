@@ -1,13 +1,29 @@
-// The Win32 side of status texts and panes: the function-message pop-up's
-// dialog procedure, menu help from WM_MENUSELECT, the grid-snap and layer
-// pop-up menus of the message pane with their owner-drawn layer items. The
-// frame calls these; the portable decisions are in shell/statustexts.h and
+// The Win32 side of status texts and panes: the status font on a device
+// context of the bar, the function-message pop-up's dialog procedure, menu
+// help from WM_MENUSELECT, the grid-snap and layer pop-up menus of the
+// message pane with their owner-drawn layer items. The frame and the clock
+// call these; the portable decisions are in shell/statustexts.h and
 // shell/statuspanes.h. Only Win32 code includes this.
 #pragma once
 
 #include <windows.h>
 
 #include "core/editwindow.h"
+
+// The status font; before the start-up has made it, the bar's own font.
+HFONT StatusFont(HWND bar);
+
+// A device context of the status bar with the status font selected; gives
+// both back when it goes.
+struct StatusDc {
+    HWND bar;
+    HDC dc;
+    HGDIOBJ oldFont = nullptr;
+    explicit StatusDc(HWND b);
+    ~StatusDc();
+    StatusDc(const StatusDc&) = delete;
+    StatusDc& operator=(const StatusDc&) = delete;
+};
 
 // Dialog procedure of the "TIP" pop-up; made by OpenFunctionPopup with the
 // text as parameter and the frame (whose user data is its EditingWindow)

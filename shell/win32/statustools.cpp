@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "core/datafile.h"
 #include "shell/statuspanes.h"
 #include "shell/statustools.h"
 #include "shell/win32/initialise.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr int kStatusBarId = 4001;
+constexpr int kStatusTextDrop = 2;   // pixels the panes draw below a part's top
 
 }  // namespace
 
@@ -23,11 +25,22 @@ void CreateStatusBar(EditingWindow* window) {
                                reinterpret_cast<HMENU>(kStatusBarId), ProgramInstance(), nullptr);
     if (!bar) return;
     window->StatusBar = HandleOf(bar);
+    // The panes draw their texts in the status font 2 pixels below a part's
+    // top: the bar is made as high as that needs.
+    TEXTMETRICA font = {};
+    {
+        StatusDc sdc(bar);
+        if (sdc.dc) GetTextMetricsA(sdc.dc, &font);
+    }
+    if (font.tmHeight > 0) {
+        SendMessageA(bar, SB_SETMINHEIGHT, WPARAM(font.tmHeight + kStatusTextDrop), 0);
+        SendMessageA(bar, WM_SIZE, 0, 0);
+    }
     RECT r;
     GetWindowRect(bar, &r);
     // The parts of a new bar; the frame's layout sets those of its kind.
-    int width = int(r.right - r.left);
-    int edges[5] = {120, 120, 210, width - 100, width};
+    int edges[5];
+    StatusPartEdges(kEditorText, 0, int(r.right - r.left), MeasureStatusPanes(window), edges);
     SendMessageA(bar, SB_SETPARTS, 5, reinterpret_cast<LPARAM>(edges));
     for (int part = 0; part < 5; part++) SendMessageA(bar, SB_SETTEXTA, WPARAM(part | SBT_OWNERDRAW), 0);
 
@@ -62,7 +75,7 @@ void LayoutStatusBar(EditingWindow* window) {
     RECT r;
     GetWindowRect(bar, &r);
     int edges[5];
-    StatusPartEdges(EditorKindOf(window), window->DrawModes, int(r.right - r.left), edges);
+    StatusPartEdges(EditorKindOf(window), window->DrawModes, int(r.right - r.left), MeasureStatusPanes(window), edges);
     SendMessageA(bar, SB_SETPARTS, 5, reinterpret_cast<LPARAM>(edges));
     if (!window->ToolTips) return;
     ScreenRect parts[5];

@@ -113,21 +113,23 @@ TEST(FrameLayout, DraggingBelowTheMinimumStopsAt240By180) {
     EXPECT_TRUE(SameRect(big, ScreenRect{0, 0, 300, 200}));
 }
 
-TEST(StatusBarLayout, PartEdgesByKindAndReadout) {
+TEST(StatusBarLayout, PartEdgesByKindAndReadoutFromTheMeasuredPanes) {
     struct Case {
         const char* name;
         int kind;
         uint32_t drawModes;
+        StatusPaneWidths panes;
         int edges[5];
     };
     const Case cases[] = {
-        {"text window", 1, kDrawModeAngleDistance, {120, 120, 210, 540, 640}},
-        {"graphic window", 2, 0, {200, 200, 290, 540, 640}},
-        {"graphic window with the readout", 4, kDrawModeAngleDistance, {200, 360, 450, 540, 640}},
+        {"text window", 1, kDrawModeAngleDistance, {60, 90, 100}, {120, 120, 210, 540, 640}},
+        {"graphic window", 2, 0, {100, 90, 100}, {200, 200, 290, 540, 640}},
+        {"graphic window with the readout", 4, kDrawModeAngleDistance, {100, 90, 100}, {200, 400, 490, 540, 640}},
+        {"a larger status font", 2, 0, {130, 120, 130}, {260, 260, 380, 510, 640}},
     };
     for (const Case& c : cases) {
         int edges[5];
-        StatusPartEdges(c.kind, c.drawModes, 640, edges);
+        StatusPartEdges(c.kind, c.drawModes, 640, c.panes, edges);
         for (int i = 0; i < 5; i++) EXPECT_EQ(edges[i], c.edges[i]) << c.name << " part " << i;
     }
 }

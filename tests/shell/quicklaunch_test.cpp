@@ -54,6 +54,7 @@ protected:
         ResetSoundFake();
         CloseAllWindows();
         TimerTicks = 0;
+        StartUpDone = 0;
         DragTickCounter = 0;
         LocalTimeNow = {};
         TrayIconShown = 0;
@@ -75,6 +76,7 @@ protected:
         RecordTrayIconForTest(nullptr);
         TrayIconShown = 0;
         TimerTicks = 0;
+        StartUpDone = 0;
         DragTickCounter = 0;
         ProgramCommandLine.clear();
         ClearSettingsList();
@@ -108,7 +110,9 @@ protected:
 // ---- The tick
 
 TEST_F(ProgramTimer, TheFirstTickRunsTheStartUp) {
+    EXPECT_EQ(StartUpDone, 0);
     EXPECT_EQ(RunProgramTick(), kTickRan);
+    EXPECT_EQ(StartUpDone, 1) << "forwarded starts are taken from now on";
     EXPECT_EQ(TimerTicks, 1u);
     ASSERT_EQ(ListedWindows().size(), 1u);
     EXPECT_EQ(TheWindowSystemFake().ticksPosted.size(), 1u);   // the new window got the first tick
@@ -117,6 +121,7 @@ TEST_F(ProgramTimer, TheFirstTickRunsTheStartUp) {
 TEST_F(ProgramTimer, ATrayStartEndsTheFirstTickAfterTheStartUp) {
     ProgramCommandLine = "\"C:\\qv.exe\" -t";
     EXPECT_EQ(RunProgramTick(), kTickInitialised);
+    EXPECT_EQ(StartUpDone, 1);
     EXPECT_TRUE(ListedWindows().empty());
     EXPECT_TRUE(TheWindowSystemFake().ticksPosted.empty());
     EXPECT_EQ(RunProgramTick(), kTickRan);
@@ -291,6 +296,10 @@ TEST_F(ProgramTimer, AForwardedStartGoesToAYoungWindowElseToANewOneLikeIt) {
         ASSERT_NE(got, nullptr);
         EXPECT_EQ(SearchTextGiven, 0);
         EXPECT_EQ(got != youngest, c.newWindow);
+        // A new window shows itself once its bars and view are laid out.
+        if (c.newWindow) {
+            EXPECT_EQ(got->ShowFlag, 1);
+        }
         EXPECT_EQ(ListedWindows().size(), before + (c.newWindow ? 1 : 0));
         EXPECT_EQ(EditorKindOf(got), c.kind);
         EXPECT_EQ(got->OptionFlags & allBars, c.bars);

@@ -1,7 +1,8 @@
 // The status bar's coordinate panes and pop-up menus against the recording
 // status bar: line and column, cursor position with its decimals held by
 // magnitude, angle and distance, which painter draws which part, the items
-// of the grid-snap and layer menus, and where a right click lands.
+// of the grid-snap and layer menus, where a right click lands, and the
+// measured widths that hold the texts of the panes.
 #include "shell/statuspanes.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,13 @@
 
 #include "core/datafile.h"
 #include "core/items.h"
+#include "core/options.h"
+#include "core/sound.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
 #include "shell/posix/statusbar_fake.h"
 #include "shell/posix/windowsystem_fake.h"
+#include "shell/quicklaunch.h"
 #include "shell/statustexts.h"
 #include "tests/shell/status_window.h"
 
@@ -309,4 +313,67 @@ TEST_F(StatusPanes, LayerItemSwatchAndDot) {
     EXPECT_EQ(26, g.dot.top);
     EXPECT_EQ(12, g.dot.right);
     EXPECT_EQ(32, g.dot.bottom);
+}
+
+// ---- The widths of the panes
+
+TEST_F(StatusPanes, EveryTextOfAFixedPaneFitsItsMeasuredWidth) {
+    // What a pane holds must fit in it with the painters' margins: the
+    // recording bar measures 8 pixels a character.
+    constexpr int kMargins = 10;
+    auto fits = [&](EditingWindow* window, const std::string& text, int width) {
+        std::string shown = text.substr(text.find_first_not_of('\t'));
+        return MeasureStatusText(window, shown.c_str()) + kMargins <= width;
+    };
+
+    Fixture text(kEditorText);
+    StatusPaneWidths textPanes = MeasureStatusPanes(text.window);
+    text.window->TextViewBlock[kTextViewCaretLine] = 999998;
+    text.window->TextViewBlock[kTextViewCaretColumn] = 999998;
+    CoordinateTexts lineColumn;
+    BuildCoordinateTexts(text.window, &lineColumn);
+    EXPECT_TRUE(fits(text.window, lineColumn.left, textPanes.numberHalf)) << lineColumn.left;
+    EXPECT_TRUE(fits(text.window, lineColumn.right, textPanes.numberHalf)) << lineColumn.right;
+
+    // The longest coordinate of each magnitude at the default decimals, and
+    // the widest angle and distance.
+    Fixture pcb(kEditorPcb);
+    StatusPaneWidths pcbPanes = MeasureStatusPanes(pcb.window);
+    EXPECT_GT(pcbPanes.numberHalf, textPanes.numberHalf);
+    pcb.LayOut(kDefaultUnitDecimals, 0);
+    for (double x : {-999.99999, -9999.99, -99999.9, 0.00001}) {
+        pcb.window->CursorPoint = {x, x};
+        CoordinateTexts t;
+        BuildCoordinateTexts(pcb.window, &t);
+        EXPECT_TRUE(fits(pcb.window, t.left, pcbPanes.numberHalf)) << t.left;
+        pcb.window->CursorPoint = {-0.001, -999.9};
+        BuildAngleDistanceTexts(pcb.window, &t);
+        EXPECT_TRUE(fits(pcb.window, t.left, pcbPanes.numberHalf)) << t.left;
+        EXPECT_TRUE(fits(pcb.window, t.right, pcbPanes.numberHalf)) << t.right;
+    }
+
+    IndicatorPane indicators;
+    BuildIndicatorPane(pcb.window, &indicators);
+    EXPECT_TRUE(fits(pcb.window, indicators.text, pcbPanes.indicators)) << indicators.text;
+    EXPECT_GE(pcbPanes.indicators, 8 * StatusCharWidth(pcb.window)) << "the four tools lie in the pane";
+
+    // Every time of day, and every sound's name shown in its place.
+    uint32_t savedOptions = OptionFlags;
+    OptionFlags &= ~kOptionSoundblasterTones;
+    using Play = int (*)();
+    const Play sounds[] = {nullptr,   PlayTick, PlayPeep,    ErrorBeep, PlayBeop,  PlayBeeBeep,
+                           PlayAhHa,  PlayOhOh, PlayScreech, PlayBlast, PlayFinished};
+    for (Play play : sounds) {
+        if (play) play();
+        for (int hour = 0; hour < 24; hour++) {
+            LocalTime time = {2026, 12, 1, 14, hour, 59, 59, 0};
+            char clock[32];
+            OutCursor out = OutCursorOf(clock, sizeof clock);
+            AppendClockText(out, time);
+            EXPECT_TRUE(fits(pcb.window, clock, pcbPanes.clock)) << clock;
+        }
+        while (AgeVisualSound()) {
+        }
+    }
+    OptionFlags = savedOptions;
 }

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,11 +23,13 @@
 #include "shell/initialise.h"
 #include "shell/monitors.h"
 #include "shell/optionsettings.h"
+#include "shell/statuspanes.h"
 #include "core/options.h"
 #include "render/pictures.h"
 #include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/worker.h"
+#include "tests/testfiles.h"
 #include "tests/shell/window_list.h"
 #include "tests/win32/window_helpers.h"
 #include "tests/win32/window_png.h"
@@ -142,7 +145,8 @@ TEST_F(Frames, EachKindHasItsFrameClassTitleMenuViewAndBars) {
         EXPECT_EQ(viewRect.right - viewRect.left, client.right) << kind;
         int parts[5];
         SendMessageA(status, SB_GETPARTS, 5, reinterpret_cast<LPARAM>(parts));
-        EXPECT_EQ(parts[0], kind == 1 ? 120 : 200) << kind;
+        // The coordinate pane holds two numbers measured in the status font.
+        EXPECT_EQ(parts[0], 2 * MeasureStatusPanes(window).numberHalf) << kind;
         EXPECT_EQ(parts[4], statusRect.right - statusRect.left) << kind;
     }
     // Embroidery and GIS frames share one icon; every frame has a class of its own.
@@ -263,6 +267,46 @@ TEST_F(Frames, DroppedAndForwardedFilesOpenInTheirWindowOnLaterTicks) {
     ASSERT_NO_FATAL_FAILURE(OpenWithQueuedFile(path, &window));
     EXPECT_NE(TextOf(HwndOf(window->Frame)).find("qv-frames-drop.txt"), std::string::npos);
     DeleteFileA(path.c_str());
+}
+
+// A dropped name longer than 255 characters is queued whole, not as its
+// first 255 characters, which here name another file that exists.
+TEST_F(Frames, ADroppedFileIsQueuedByItsWholeName) {
+    std::string folder = TempFilePath("qv-drop-long\\");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string whole = folder + std::string(258 - folder.size() - 4, 'a') + ".txt";
+    std::string cut = whole.substr(0, 255);
+    ASSERT_EQ(whole.size(), 258u);
+    ASSERT_NO_FATAL_FAILURE(WriteTextFile(whole, "whole\r\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteTextFile(cut, "cut\r\n"));
+    EditingWindow* window = Open(1);
+    ASSERT_NE(window, nullptr);
+
+    // A drop of two files as the shell hands it over: a DROPFILES record and
+    // the names, each ending with a NUL, and one NUL more.
+    std::string other = TempFilePath("qv-drop-short.txt");
+    ASSERT_NO_FATAL_FAILURE(WriteTextFile(other, "short\r\n"));
+    std::string names = whole + '\0' + other + '\0' + '\0';
+    HGLOBAL drop = GlobalAlloc(GHND, sizeof(DROPFILES) + names.size());
+    ASSERT_NE(drop, nullptr);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
+    files->pFiles = sizeof(DROPFILES);
+    std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), names.data(), names.size());
+    GlobalUnlock(drop);
+    SendMessageA(HwndOf(window->Frame), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+
+    std::vector<std::string> queued = testfiles::QueuedPaths(window);
+    ASSERT_EQ(queued.size(), 2u);
+    auto lower = [](std::string text) {   // the queue may spell a folder as the file system does
+        CharLowerA(text.data());
+        return text;
+    };
+    EXPECT_EQ(lower(queued[0]), lower(whole));
+    EXPECT_EQ(lower(queued[1]), lower(other));
+    DeleteFileA(whole.c_str());
+    DeleteFileA(cut.c_str());
+    DeleteFileA(other.c_str());
+    RemoveDirectoryA(folder.c_str());
 }
 
 namespace {

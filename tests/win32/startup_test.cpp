@@ -5,6 +5,7 @@
 // message loop's routing of the wheel and the keys.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -124,6 +125,7 @@ protected:
         GetCurrentFolder(current, sizeof current);
         savedFolder = current;
         TimerTicks = 1000;
+        StartUpDone = 1;
         window = CreateQuickLaunchWindow(GetModuleHandleA(nullptr));
         ASSERT_NE(window, nullptr);
     }
@@ -135,6 +137,7 @@ protected:
         SetCurrentFolder(savedFolder.c_str());
         FreeBackBuffer();
         TimerTicks = 0;
+        StartUpDone = 0;
     }
     HWND window = nullptr;
     std::string savedFolder;
@@ -164,6 +167,11 @@ TEST_F(HiddenWindow, TakesOnlyTaggedCopiesAndReadsNoMoreThanTheirSize) {
     EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
 
     copy.lpData = bytes.data();
+    // Before the start-up has run the sender is asked to come again.
+    StartUpDone = 0;
+    EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), 0);
+    EXPECT_EQ(NextMember(&EditingWindowList), &EditingWindowList);
+    StartUpDone = 1;
     EXPECT_EQ(SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)), LRESULT(kForwardTag));
     ASSERT_NE(NextMember(&EditingWindowList), &EditingWindowList);
     EditingWindow* opened = WindowOfNode(NextMember(&EditingWindowList));
@@ -427,6 +435,153 @@ TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
     EXPECT_EQ(TextOf(question), "Quorvanta Quick Launch");
     EXPECT_EQ(TextOf(GetDlgItem(question, 0xFFFF)),
               "There is still one Quorvanta editing window open harboring\na total of two data files.\n\nAre you sure?");
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    EXPECT_EQ(first.WaitForExit(15000), 0u);
+}
+
+namespace {
+
+// What a frame of another process shows of itself: whether it is on the
+// screen, and whether its bars and view are laid out: the status bar and
+// the view not empty, the view right under the tab bar. A frame caught in
+// the middle of a resize still has bars and a view of its former size,
+// which counts as laid out.
+struct FrameState {
+    bool visible = false;
+    bool minimised = false;
+    bool laidOut = false;
+    bool scrollBars = false;   // the text view has both
+    bool menu = false;
+    bool moving = false;       // the frame moved while it was looked at
+    RECT client = {}, status = {}, view = {};   // frame client pixels
+};
+
+FrameState StateOf(HWND frame) {
+    FrameState state;
+    RECT before, after;
+    GetWindowRect(frame, &before);
+    state.visible = IsWindowVisible(frame);
+    state.minimised = IsIconic(frame);
+    state.menu = GetMenu(frame) != nullptr;
+    HWND status = FindWindowExA(frame, nullptr, STATUSCLASSNAMEA, nullptr);
+    HWND view = FindWindowExA(frame, nullptr, "QuorTxt", nullptr);
+    HWND tabs = FindWindowExA(frame, nullptr, WC_TABCONTROLA, nullptr);
+    RECT tabBar = {};
+    if (!status || !view || !GetClientRect(frame, &state.client) || !GetWindowRect(status, &state.status) ||
+        !GetWindowRect(view, &state.view) || (tabs && !GetWindowRect(tabs, &tabBar)))
+        return state;
+    for (RECT* r : {&state.status, &state.view, &tabBar}) MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(r), 2);
+    state.laidOut = IsWindowVisible(status) && state.status.right > state.status.left &&
+                    state.status.bottom > state.status.top && state.view.right > state.view.left &&
+                    state.view.bottom > state.view.top && state.view.top == (tabs ? tabBar.bottom : 0);
+    LONG style = GetWindowLongA(view, GWL_STYLE);
+    state.scrollBars = (style & WS_VSCROLL) && (style & WS_HSCROLL) && IsWindowVisible(view);
+    GetWindowRect(frame, &after);
+    state.moving = !EqualRect(&before, &after);
+    return state;
+}
+
+}  // namespace
+
+// A window that a second start opens is on the screen only complete, every
+// time: never minimised on the way, never with its bars and view not yet
+// laid out; and once settled it is laid out over its whole client area.
+TEST(SecondStart, EachWindowOfARepeatedSecondStartIsShownComplete) {
+    ASSERT_EQ(FindRunningInstance(), nullptr) << "another Quorvanta runs on this display";
+    TempFolder folder;
+    Program first("-t", ThisFolder());
+    ASSERT_TRUE(first.started);
+    ASSERT_NE(WaitForWindow([&] { return WindowsOf(first.Id(), "Quorvanta-6"); }, 20000), nullptr);
+
+    for (int round = 0; round < 6; round++) {
+        SCOPED_TRACE("start " + std::to_string(round + 1));
+        std::string name = "start" + std::to_string(round) + ".txt";
+        folder.Add(name);
+        Program second(name, folder.path);
+        ASSERT_TRUE(second.started);
+        // Watch the frame from the moment it exists until it shows its file.
+        HWND frame = nullptr;
+        int seenShown = 0, seenMinimised = 0, seenUnlaid = 0;
+        bool opened = PumpUntil(
+            [&] {
+                if (!frame) {
+                    std::vector<HWND> frames = FramesOf(first.Id());
+                    frame = frames.empty() ? nullptr : frames[0];
+                }
+                if (!frame) return false;
+                FrameState state = StateOf(frame);
+                if (state.visible && !state.moving) {
+                    seenShown++;
+                    seenMinimised += state.minimised;
+                    seenUnlaid += !state.minimised && !state.laidOut;
+                }
+                return state.visible && Lower(TextOf(frame)).find(Lower(name)) != std::string::npos;
+            },
+            20000);
+        ASSERT_TRUE(opened) << (frame ? TextOf(frame) : "no window");
+        EXPECT_EQ(second.WaitForExit(10000), 0u);
+        PumpFor(500);   // the new window's placement maximises it
+        EXPECT_GT(seenShown, 0);
+        EXPECT_EQ(seenMinimised, 0) << "of " << seenShown << " looks";
+        EXPECT_EQ(seenUnlaid, 0) << "of " << seenShown << " looks";
+        FrameState settled = StateOf(frame);
+        std::string children;   // what the frame holds, for a failure's message
+        for (HWND child = GetWindow(frame, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            children += ClassOf(child) + " ";
+        SCOPED_TRACE("frame " + ClassOf(frame) + " \"" + TextOf(frame) + "\" holds " + children);
+        EXPECT_TRUE(settled.visible && !settled.minimised);
+        EXPECT_TRUE(settled.laidOut);
+        EXPECT_TRUE(settled.scrollBars);
+        EXPECT_TRUE(settled.menu);
+        // Settled: the status bar along the bottom, the view down to it.
+        EXPECT_EQ(settled.status.left, 0);
+        EXPECT_EQ(settled.status.right, settled.client.right);
+        EXPECT_EQ(settled.status.bottom, settled.client.bottom);
+        EXPECT_EQ(settled.view.bottom, settled.status.top);
+        EXPECT_EQ(settled.view.right, settled.client.right);
+
+        // Closed again, so that the next start makes a new window.
+        PostMessageA(frame, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(PumpUntil([&] { return FramesOf(first.Id()).empty(); }, 10000));
+    }
+    ASSERT_TRUE(first.Running());
+    PostMessageA(FindRunningInstance(), WM_COMMAND, kTrayShutdown, 0);
+    HWND question = WaitForWindow([&] { return WindowsOf(first.Id(), "#32770"); }, 10000);
+    ASSERT_NE(question, nullptr);
+    PostMessageA(question, WM_COMMAND, IDYES, 0);
+    EXPECT_EQ(first.WaitForExit(15000), 0u);
+}
+
+// A start forwarded the moment the running program's hidden window exists,
+// before its start-up has loaded what windows need, waits for the start-up
+// and gets a complete window.
+TEST(SecondStart, AStartForwardedAtOnceWaitsForTheStartUp) {
+    ASSERT_EQ(FindRunningInstance(), nullptr) << "another Quorvanta runs on this display";
+    TempFolder folder;
+    folder.Add("early.txt");
+    Program first("-t", ThisFolder());
+    ASSERT_TRUE(first.started);
+    HWND hidden = WaitForWindow([&] { return WindowsOf(first.Id(), "Quorvanta-6"); }, 20000);
+    ASSERT_NE(hidden, nullptr);
+    std::string line = "\"" + ThisFolder() + "Quorvanta.exe\" \"" + folder.path + "early.txt\"";
+    EXPECT_EQ(ForwardCommandLine(hidden, line.c_str()), 1);
+    HWND frame = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::vector<HWND> frames = FramesOf(first.Id(), true);
+            frame = frames.empty() ? nullptr : frames[0];
+            return frame && Lower(TextOf(frame)).find("early.txt") != std::string::npos;
+        },
+        20000));
+    PumpFor(500);
+    FrameState settled = StateOf(frame);
+    EXPECT_TRUE(settled.laidOut);
+    EXPECT_TRUE(settled.scrollBars);
+    EXPECT_TRUE(settled.menu);
+    EXPECT_EQ(settled.status.bottom, settled.client.bottom);
+    PostMessageA(hidden, WM_COMMAND, kTrayShutdown, 0);
+    HWND question = WaitForWindow([&] { return WindowsOf(first.Id(), "#32770"); }, 10000);
+    ASSERT_NE(question, nullptr);
     PostMessageA(question, WM_COMMAND, IDYES, 0);
     EXPECT_EQ(first.WaitForExit(15000), 0u);
 }

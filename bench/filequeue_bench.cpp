@@ -14,7 +14,7 @@
 
 #include "core/datafile.h"
 #include "core/filequeue.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "render/backbuffer.h"
 #include "render/strokefont.h"
 #include "scratch.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "shell/resourcetext.h"
 #include "shell/startup.h"
 

@@ -21,7 +21,7 @@
 #include "format/records.h"
 #include "scratch.h"
 #include "shell/documents.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "shell/import.h"
 
 namespace {

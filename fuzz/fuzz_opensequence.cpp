@@ -27,7 +27,7 @@
 #include "format/version4.h"
 #include "platform/posix/messagebox_fake.h"
 #include "scratch.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 namespace {
 

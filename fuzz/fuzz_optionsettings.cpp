@@ -13,7 +13,7 @@
 
 #include "core/datafile.h"
 #include "core/settings.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "shell/optionsettings.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "core/textchain.h"
 #include "format/textreaders.h"
 #include "scratch.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 namespace {
 

@@ -27,7 +27,6 @@
 #include "render/backbuffer.h"
 #include "core/editwindow.h"
 #include "tests/win32/window_helpers.h"
-#include "tests/win32/window_png.h"
 
 namespace {
 
@@ -77,11 +76,10 @@ void Photograph(HWND dialog, const char* name) {
     PumpUntil([&] { return GetPixel(screen, (r.left + r.right) / 2, r.bottom - 4) != RGB(0, 0, 0); }, 3000);
     ReleaseDC(nullptr, screen);
     PumpFor(100);
-    CreateDirectoryA("dialog-screenshots", nullptr);
-    EXPECT_EQ(WriteWindowPng(dialog, std::string("dialog-screenshots\\") + name + ".png"), 1) << name;
+    EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-" + name + ".png"), 1) << name;
     char folder[MAX_PATH] = {};
     if (std::strcmp(name, "EditPad") == 0 && GetEnvironmentVariableA("QV_SCREENSHOTS", folder, sizeof folder)) {
-        EXPECT_EQ(WriteWindowPng(dialog, std::string(folder) + "\\screenshot-pad-dialog.png"), 1);
+        EXPECT_EQ(WriteFramePng(dialog, std::string(folder) + "\\screenshot-pad-dialog.png"), 1);
     }
 }
 

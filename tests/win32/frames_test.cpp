@@ -32,7 +32,6 @@
 #include "tests/testfiles.h"
 #include "tests/shell/window_list.h"
 #include "tests/win32/window_helpers.h"
-#include "tests/win32/window_png.h"
 
 namespace {
 
@@ -384,7 +383,7 @@ TEST_F(Frames, ScreenshotsOfATextAndAPcbWindow) {
         PumpFor(500);
         UpdateWindow(frame);
         std::string path = std::string(folder) + (kind == 1 ? "\\screenshot-text.png" : "\\screenshot-pcb.png");
-        EXPECT_EQ(WriteWindowPng(frame, path), 1) << path;
+        EXPECT_EQ(WriteFramePng(frame, path), 1) << path;
         CloseEditingWindow(window);
     }
 }

@@ -18,7 +18,7 @@
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "document_state.h"
-#include "filters/chains.h"
+#include "format/chains.h"
 #include "format/nativefile.h"
 #include "format/opensequence.h"
 #include "format/textreaders.h"

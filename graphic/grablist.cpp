@@ -5,6 +5,7 @@
 #include "core/extents.h"
 #include "core/items.h"
 #include "core/measure.h"
+#include "core/pixelbuffer.h"
 #include "core/undo.h"
 #include "graphic/view.h"
 #include "nets/componentfields.h"
@@ -126,6 +127,28 @@ Cell* BuildReplacement(Cell* node, Cell* item) {
     for (Cell* r = replacement->link; r; r = r->link)
         r->tag &= uint8_t(~kMergedMark);
     return replacement;
+}
+
+// Gives a PixelArray replacement images of its own: the old item keeps
+// its buffers for the undo record. false when the memory cannot be had
+// (the slots that were not yet copied are cleared).
+bool OwnImages(Cell* replacement) {
+    bool whole = true;
+    for (Cell* sub = replacement->link; sub; sub = sub->link) {
+        switch (sub->tag) {
+        case kSlotCurrentImage:
+        case kSlotAlternateImage:
+        case kSlotSelectionMask:
+        case kSlotFeatheredMask:
+            if (!sub->b.ptr) break;
+            if (whole) sub->b.ptr = DuplicatePixelBuffer(static_cast<PixelBuffer*>(sub->b.ptr));
+            else sub->b.ptr = nullptr;
+            whole = whole && sub->b.ptr;
+            break;
+        default: break;
+        }
+    }
+    return whole;
 }
 
 }  // namespace
@@ -313,6 +336,12 @@ int CommitGrab(EditingWindow* window) {
                 continue;
             }
             if (CellKey(item) == kBlockRegionKey && item->tag == kTagHeaderRecord) blockReplaced = true;
+            if (ItemKind(replacement) == kItemPixelArray && !OwnImages(replacement)) {
+                ReleaseCellTree(replacement);
+                GrowExtents(&extents, item);
+                DeleteRecord(node);
+                continue;
+            }
             if (ItemKind(replacement) == kItemPixelArray) {
                 Cell* rotation = FindSubCell(replacement, kPixTransform);
                 if (rotation && rotation->a.d != 0.0) ApplyPixelArrayRotation(replacement, 3);

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint16_t kBlockRegionKey = 0x170E;
 constexpr uint8_t kMergedMark = 0x80;   // a replacement's sub-cell already overwritten
 
 inline bool IsBackLink(const Cell* sub) { return sub->tag == 0 && sub->subType == 0 && sub->a.u == 0; }
@@ -335,7 +334,7 @@ int CommitGrab(EditingWindow* window) {
                 DeleteRecord(node);
                 continue;
             }
-            if (CellKey(item) == kBlockRegionKey && item->tag == kTagHeaderRecord) blockReplaced = true;
+            if (CellKey(item) == kHeaderKeyBlockRegion && item->tag == kTagHeaderRecord) blockReplaced = true;
             if (ItemKind(replacement) == kItemPixelArray && !OwnImages(replacement)) {
                 ReleaseCellTree(replacement);
                 GrowExtents(&extents, item);

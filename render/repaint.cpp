@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/tables.h"
 #include "graphic/crosshair.h"
+#include "graphic/previews.h"
 #include "graphic/view.h"
 #include "render/circles.h"
 #include "render/drawfills.h"
@@ -518,7 +519,8 @@ void FitView(EditingWindow* w, double x1, double y1, double x2, double y2, doubl
 }
 
 void Overlays(EditingWindow* w) {
-    if (w->CrossHairState >= kCrossHairDrawn) DrawCrossHairLines(w);
+    DrawBlockOutline(w);
+    DrawCursorOverlay(w);
     DrawLocatorFrame(w);
 }
 
@@ -651,7 +653,7 @@ int RenderWindowContents(EditingWindow* window, int noBackground, int currentLay
     XorColour = ToScreenColour(kXorOverlayColour);
     // Take the XOR overlays off before anything is drawn under them.
     DrawLocatorFrame(window);
-    if (window->CrossHairState >= kCrossHairDrawn) DrawCrossHairLines(window);
+    DrawCursorOverlay(window);
 
     Repaint r{};
     r.w = window;

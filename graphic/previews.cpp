@@ -301,6 +301,9 @@ int DrawTextPreview(EditingWindow* window, TextDrawRecord* record, const char* t
             DrawStrokeChar(window, record);
         }
     }
+    // The record is left as it came, so the same call erases what it drew.
+    record->penX = penX;
+    record->penY = penY;
     return 1;
 }
 

@@ -42,9 +42,6 @@ ScreenPoint Pixel(EditingWindow* window, double x, double y) { return WorldToScr
 void XorLine(int32_t pen, ScreenPoint a, ScreenPoint b) {
     while (NextVisibleRect(nullptr)) RasterThickLine(XorColour, pen, a.y, a.x, b.y, b.x);
 }
-void XorArc(int32_t radius, int32_t y, int32_t x, uint32_t start, uint32_t sweep) {
-    while (NextVisibleRect(nullptr)) RasterArc(XorColour, radius, y, x, start & 0xFFFF, sweep & 0xFFFF);
-}
 void XorCircle(int32_t diameter, ScreenPoint c) {
     while (NextVisibleRect(nullptr)) RasterCircle(XorColour, diameter, c.y, c.x);
 }

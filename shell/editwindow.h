@@ -25,6 +25,9 @@ struct EditingWindow;
 
 // A step of a multi-click command; the answer is not read.
 using ClickStepHandler = int (*)(EditingWindow* window);
+// The in-place text entry's hold on the keys: mode 0 a key code, mode 1 the
+// start on a Text item (the item's address, 0 for a new text).
+using KeyHookHandler = int (*)(EditingWindow* window, uintptr_t codeOrItem, int mode);
 
 struct WorldPoint {
     double x, y;   // document units
@@ -161,6 +164,12 @@ struct EditingWindow {
     char SignalNameEntry[64];
     int32_t SizingEdge;          // file dialogs' preview sub-window
     int32_t ListNavigation;      // file dialogs' preview sub-window
+
+    // ---- Graphic view interaction (keys, mouse and in-place text entry)
+    KeyHookHandler KeyHook;      // takes every key while a text is typed in place; null when none
+    int32_t CommandSource;       // where the view's next WM_COMMAND comes from
+    int32_t HoverCountdown;      // ticks before the tool windows query the item under the cross-hair
+    int32_t ReleasedUnderTool;   // CrossHairState | 8 while the cross-hair waits over a tool window
 };
 
 static_assert(std::is_standard_layout_v<EditingWindow>, "the record is read as a Cell");

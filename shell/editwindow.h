@@ -22,6 +22,7 @@ using MenuHandle = OpaqueMenu*;
 using ThreadHandle = OpaqueThread*;
 
 struct EditingWindow;
+struct TextEntryState;
 
 // A step of a multi-click command; the answer is not read.
 using ClickStepHandler = int (*)(EditingWindow* window);
@@ -170,6 +171,7 @@ struct EditingWindow {
     int32_t CommandSource;       // where the view's next WM_COMMAND comes from
     int32_t HoverCountdown;      // ticks before the tool windows query the item under the cross-hair
     int32_t ReleasedUnderTool;   // CrossHairState | 8 while the cross-hair waits over a tool window
+    TextEntryState* TextEntry;   // the text typed in place, owned while KeyHook runs; null when none
 };
 
 static_assert(std::is_standard_layout_v<EditingWindow>, "the record is read as a Cell");

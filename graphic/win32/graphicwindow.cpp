@@ -12,6 +12,7 @@
 #include "graphic/keycommand.h"
 #include "graphic/pointer.h"
 #include "graphic/previews.h"
+#include "graphic/textentry.h"
 #include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "render/repaint.h"
@@ -310,6 +311,8 @@ int PaintGraphicWindow(EditingWindow* w) {
     BeginScreenOutputClipped(w->View, nullptr);
     ValidateRect(view, nullptr);
     RenderWindowContents(w, noBackground, currentOnly);
+    // A text typed in place over an existing item shows over the new picture.
+    if (TextEntryState* entry = TextEntryOf(w); entry && entry->item) DrawEntryText(w);
     EndScreenOutput();
     if ((w->CrossHairState & 3) == kCrossHairPending) {
         w->CrossHairState--;

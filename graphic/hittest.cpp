@@ -74,15 +74,22 @@ int HitLine(Cell* item, double x, double y, double t, double* distance) {
     ClearDistance(distance);
     if (!item) return kHitMiss;
     if (ItemKind(item) == kItemArc) return HitArc(item, x, y, t, distance);
-    LineCells cells;
-    if (!IndexLineCells(&cells, item) || cells.firstVertex) return kHitMiss;
+    if (ItemKind(item) != kItemLine) return kHitMiss;
+    // One walk of the chain up to the text; an outline vertex ends it at once,
+    // so a Fill of many vertices costs no more than a track.
     LineData line = {};
-    line.x1 = CellDouble(cells.x1);
-    line.y1 = CellDouble(cells.y1);
-    line.x2 = CellDouble(cells.x2);
-    line.y2 = CellDouble(cells.y2);
-    line.width = GetCellValue(cells.width);
-    line.bulge = cells.bulge ? GetCellValue(cells.bulge) : 0.0;
+    for (Cell* sub = item->link; sub && sub->tag != kCodeText; sub = sub->link) {
+        switch (sub->tag & kItemKindMask) {
+        case kLineWidth: line.width = GetCellValue(sub); break;
+        case kLineX1: line.x1 = CellDouble(sub); break;
+        case kLineY1: line.y1 = CellDouble(sub); break;
+        case kLineX2: line.x2 = CellDouble(sub); break;
+        case kLineY2: line.y2 = CellDouble(sub); break;
+        case kLineBulge: line.bulge = GetCellValue(sub); break;
+        case kLineVertexX: return kHitMiss;   // a Fill or polyline
+        default: break;
+        }
+    }
     ArcData arc;
     if (line.bulge != 0.0 && BulgeToArc(&line, &arc)) {
         int code = HitArcData(&arc, x, y, t, distance);

@@ -348,6 +348,8 @@ Cell* PickNearestItem(EditingWindow* window, Cell* start, uint16_t layer, double
     while (NextItem(m)) {
         double d = DBL_MAX;
         int code = 0;
+        // An item already on the cursor is not picked a second time.
+        if (m->tag & kItemMarkGrabbed) continue;
         switch (ItemKind(m)) {
         case kItemLine:
             if (m->value == layer) code = HitLine(m, x, y, t, &d);

@@ -31,8 +31,8 @@ Cell* PickPixelArray(EditingWindow* window, uint16_t layer, double x, double y, 
 // box; one holding a Pad on the layer ranks higher; then the smallest.
 Cell* PickComponent(EditingWindow* window, uint16_t layer, double x, double y, double t);
 
-// The nearest Line, Arc, Text or Pad on the layer hit by the point, at any
-// depth, walking forwards from after `start` (from the document's start
+// The nearest Line, Arc, Text or Pad on the layer hit by the point (not one
+// already carried on the cursor), at any depth, walking forwards from after `start` (from the document's start
 // when null), so that calls repeated with the last answer step through
 // overlapping candidates. With layer 0, a point within t of a component's
 // insertion point answers that component's header at once, with hit code 1.

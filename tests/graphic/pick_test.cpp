@@ -155,6 +155,9 @@ TEST_F(PickTest, NearestItemStepsThroughOverlapsAndFindsComponentsByInsertionPoi
     EXPECT_EQ(PickNearestItem(window, b, 1, 0, 0.02, 0.01, &code), nullptr);   // nothing after b
     EXPECT_EQ(PickNearestItem(window, a, 1, 0, 0.02, 0.01, &code), b);
     EXPECT_EQ(PickNearestItem(window, nullptr, 1, 0, 0, 0.01, &code), a);   // distance 0 ends the walk
+    AddGrabbedItem(window, a, 3);
+    EXPECT_EQ(PickNearestItem(window, nullptr, 1, 0, 0, 0.01, &code), b);   // a carried item is not picked again
+    DropGrab(window);
 
     Component c = ComponentBox(4, 4, 6, 6);
     code = 0;

@@ -11,7 +11,7 @@
 #include "render/backbuffer.h"
 #include "render/drawpixels.h"
 #include "render/strokefont.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 namespace {
 

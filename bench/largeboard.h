@@ -16,7 +16,7 @@
 #include "render/posix/screendevice_fake.h"
 #include "render/repaint.h"
 #include "render/strokefont.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 namespace largeboard {
 

@@ -20,7 +20,7 @@
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "format/nativefile.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "shell/quicklaunch.h"
 
 namespace {

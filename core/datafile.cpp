@@ -6,12 +6,12 @@
 
 #include <cstring>
 
+#include "core/docevents.h"
+#include "core/editwindow.h"
 #include "core/pixelbuffer.h"
+#include "core/sound.h"
 #include "core/textchain.h"
 #include "platform/filelock.h"
-#include "shell/docevents.h"
-#include "shell/editwindow.h"
-#include "shell/sound.h"
 
 const char kReadOnlyNotice[] = "This file is currently in \"Read-Only\" mode and cannot be modified.";
 

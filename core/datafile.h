@@ -25,6 +25,14 @@ constexpr uint8_t kSlotAlternateImage = 13;
 constexpr uint8_t kSlotSelectionMask = 12;
 constexpr uint8_t kSlotFeatheredMask = 15;
 
+// An ImageSlot's size: word A holds the width in its low 16 bits and the
+// height in the next 16, each a signed 16-bit number.
+inline int SlotColumns(const Cell* slot) { return int16_t(uint16_t(slot->a.u32[0])); }
+inline int SlotRows(const Cell* slot) { return int16_t(uint16_t(slot->a.u32[0] >> 16)); }
+inline void SetSlotSize(Cell* slot, int columns, int rows) {
+    slot->a = WordOfInt(int64_t(uint16_t(columns)) | int64_t(uint16_t(rows)) << 16);
+}
+
 // ---- EditorKind, in the low four bits of a head's sub-type.
 enum EditorKind {
     kEditorText = 1,

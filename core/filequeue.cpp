@@ -10,10 +10,10 @@
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
 #include "platform/file.h"
-#include "shell/editwindow.h"
 
 namespace {
 
@@ -241,14 +241,22 @@ int QueueFilesByPattern(EditingWindow* window, const char* path, uint32_t kindAn
     std::string folder = completed.substr(0, slash + 1);
     std::string name = completed.substr(slash + 1);
 
+    // A name without wildcards that no file answers is queued as it was
+    // named, so that opening it tells the user it cannot be opened; dropped
+    // here, the name would open nothing and say nothing.
+    bool plain = name.find_first_of("*?") == std::string::npos;
     bool project = projectMode > 0 || (projectMode == 0 && (window->OptionFlags & kOptionAutoOpenProject));
     if (project && IsProjectFile(name)) {
         std::string base = name.substr(0, name.rfind('.'));
-        QueueMatchingFiles(window, folder, base + ".pcb", kindAndCode, true);
-        QueueMatchingFiles(window, folder, base + ".s??", kindAndCode, true);
+        int matched = QueueMatchingFiles(window, folder, base + ".pcb", kindAndCode, true) +
+                      QueueMatchingFiles(window, folder, base + ".s??", kindAndCode, true);
+        if (matched == 0 && plain) InsertQueuedFile(window, completed, kindAndCode);
         return 1;
     }
-    return QueueMatchingFiles(window, folder, name, kindAndCode, false) > 0;
+    if (QueueMatchingFiles(window, folder, name, kindAndCode, false) > 0) return 1;
+    if (!plain) return 0;
+    InsertQueuedFile(window, completed, kindAndCode);
+    return 1;
 }
 
 int TakeQueuedFile(EditingWindow* window, char* buffer, size_t size, uint32_t* kindAndCode) {

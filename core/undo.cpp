@@ -5,10 +5,10 @@
 #include "core/undo.h"
 
 #include "core/datafile.h"
+#include "core/docevents.h"
+#include "core/editwindow.h"
 #include "core/extents.h"
 #include "core/items.h"
-#include "shell/docevents.h"
-#include "shell/editwindow.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/items.h"
-#include "shell/editwindow.h"
 
 namespace {
 

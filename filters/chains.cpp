@@ -2,16 +2,16 @@
 // image readers and the foreign importers are not written yet: the image
 // chain answers 0 and the import chain holds only the native readers that
 // exist (versions 6 and 5, 4, 3 and 2).
-#include "filters/chains.h"
+#include "format/chains.h"
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/sound.h"
 #include "format/nativefile.h"
 #include "format/version2.h"
 #include "format/version3.h"
 #include "format/version4.h"
-#include "shell/editwindow.h"
-#include "shell/quicklaunch.h"
-#include "shell/sound.h"
+#include "platform/clock.h"
 
 uint32_t OpenPixelImageDocument(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                                 const char* fileName, uint16_t code) {

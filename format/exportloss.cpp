@@ -4,10 +4,10 @@
 #include "format/exportloss.h"
 
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/items.h"
 #include "core/pixelbuffer.h"
 #include "format/nativefile.h"
-#include "shell/docinfo.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/items.h"
 #include "core/textchain.h"
-#include "shell/editwindow.h"
 
 namespace {
 

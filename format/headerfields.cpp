@@ -16,7 +16,7 @@
 #include "format/headerparts.h"
 #include "format/recordparts.h"
 #include "format/values.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
 #include "format/headerparts.h"
 #include "format/values.h"
-#include "shell/editwindow.h"
 
 namespace {
 

@@ -394,7 +394,7 @@ Cell* EndOldComponent(Cell* dataFile, const char* cursor, Cell* insertion, doubl
 }
 
 void FillZeroWidthRectangles(Cell* head, uint8_t subType) {
-    for (Cell* m = head; NextItem(m);) {
+    for (Cell* m = head; NextItem(m, head);) {
         if (m->tag != kItemLine) continue;
         Cell* width = FindSubCell(m, kLineWidth);
         if (width && GetCellValue(width) != 0.0) continue;

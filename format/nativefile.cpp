@@ -11,6 +11,7 @@
 
 #include "core/datafile.h"
 #include "core/decode.h"
+#include "core/editwindow.h"
 #include "core/extents.h"
 #include "core/items.h"
 #include "core/textbuild.h"
@@ -24,8 +25,7 @@
 #include "format/version4.h"
 #include "graphic/view.h"
 #include "nets/componentfields.h"
-#include "shell/editwindow.h"
-#include "shell/quicklaunch.h"
+#include "platform/clock.h"
 
 namespace {
 

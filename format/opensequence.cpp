@@ -10,15 +10,15 @@
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/programstate.h"
 #include "core/settings.h"
 #include "core/textscan.h"
-#include "filters/chains.h"
+#include "format/chains.h"
 #include "format/textreaders.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
 #include "platform/pause.h"
-#include "shell/editwindow.h"
-#include "shell/quicklaunch.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/textchain.h"
 #include "format/recordparts.h"
 #include "format/records.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 void PutWhole(RecordOut& w, const char* prefix, int32_t n) {
     AppendText(w.out, prefix);

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/textchain.h"
 #include "format/textreaderparts.h"
-#include "shell/editwindow.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "core/bufferedfile.h"
 #include "core/cell.h"
-#include "shell/docinfo.h"
+#include "core/docinfo.h"
 
 struct EditingWindow;
 

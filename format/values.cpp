@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/geometry.h"
 #include "core/items.h"
 #include "core/tables.h"
@@ -18,7 +19,6 @@
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "format/headerrecords.h"
-#include "shell/editwindow.h"
 
 namespace {
 

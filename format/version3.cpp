@@ -13,6 +13,7 @@
 #include "core/items.h"
 #include "core/pixelbuffer.h"
 #include "core/settings.h"
+#include "core/sound.h"
 #include "core/textscan.h"
 #include "format/legacyparts.h"
 #include "format/options.h"
@@ -20,7 +21,6 @@
 #include "format/values.h"
 #include "format/version4.h"
 #include "graphic/view.h"
-#include "shell/sound.h"
 
 namespace {
 

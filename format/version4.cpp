@@ -10,6 +10,7 @@
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/pixelbuffer.h"
+#include "core/sound.h"
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "format/legacyparts.h"
@@ -17,7 +18,6 @@
 #include "format/recordparts.h"
 #include "format/values.h"
 #include "graphic/view.h"
-#include "shell/sound.h"
 
 namespace {
 

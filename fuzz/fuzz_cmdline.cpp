@@ -15,7 +15,7 @@
 #include "core/datafile.h"
 #include "platform/file.h"
 #include "shell/cmdline.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "shell/searchtext.h"
 
 namespace {

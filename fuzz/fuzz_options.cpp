@@ -13,7 +13,7 @@
 #include "format/headerrecords.h"
 #include "format/options.h"
 #include "format/records.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EditingWindow* window = NewEditingWindowRecord(kEditorPcb, 0);

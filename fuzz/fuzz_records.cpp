@@ -15,7 +15,7 @@
 #include "core/items.h"
 #include "core/textscan.h"
 #include "format/records.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 namespace {
 

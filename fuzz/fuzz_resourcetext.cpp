@@ -11,7 +11,7 @@
 
 #include "core/datafile.h"
 #include "core/textchain.h"
-#include "shell/pictures.h"
+#include "render/pictures.h"
 #include "shell/resourcetext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -13,8 +13,8 @@
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "format/nativefile.h"
-#include "shell/editwindow.h"
 #include "shell/quicklaunch.h"
 
 namespace fuzzsession {

@@ -4,7 +4,7 @@
 // dialogs; a world point scrolled into view.
 #pragma once
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The reference of relative mouse motion, and its value before the last
 // re-centring of the hidden pointer (screen pixels).

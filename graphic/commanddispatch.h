@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Where a command came from, kept in the window's CommandSource.
 constexpr int32_t kSourceAtCursor = 0;   // a key that acts at the cursor at once

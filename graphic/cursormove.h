@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 constexpr int32_t kEdgeMargin = 12;   // pixels the cross-hair keeps from the view's edges
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/cell.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Grab marks in the high nibble of a node's tag.
 constexpr uint8_t kGrabFirstPoint = 0x10;    // the first point follows the cursor

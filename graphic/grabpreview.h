@@ -7,7 +7,7 @@
 // repaint draws it again over a fresh picture.
 #pragma once
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The rubber-band mode of a window: a rectangle from the first click point
 // to the cursor follows the cursor while a command waits for the second

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Scale modes: which coordinates and sizes a scale changes.
 constexpr int kScaleAll = 0;       // positions on both axes and all sizes

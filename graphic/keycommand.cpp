@@ -18,7 +18,7 @@
 #include "resources/commandcodes.rh"
 #include "shell/documents.h"
 #include "shell/optionsettings.h"
-#include "shell/sound.h"
+#include "core/sound.h"
 #include "shell/statustexts.h"
 
 uint16_t CurrentKeyCode = 0;

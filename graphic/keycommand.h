@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 constexpr int32_t kMenuLetterTicks = 5;   // ticks the second key of a two-key command may take
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "core/cell.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The pickers. `layer` is the asked layer (0: none); t the tolerance in
 // world units; `component`, when not null, receives the Component that holds

@@ -4,7 +4,7 @@
 // a pointer of its own (posix/pointer.cpp) that the tests read and move.
 #pragma once
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Hides the pointer (the display count below 0) and selects the invisible
 // cursor; ShowSystemPointer brings it back (count 0 or more) with the arrow.

@@ -13,18 +13,15 @@
 
 #include "core/cell.h"
 #include "render/strokefont.h"
-#include "shell/editwindow.h"
+#include "render/viewhooks.h"
+#include "core/editwindow.h"
 
 // The 16-bit value of the BlockRegion header record: below kBlockFilled an
 // outline whose low four bits are the dash phase, from it on a filled region.
 constexpr uint16_t kBlockFilled = 16;
 constexpr uint16_t kBlockFilledNew = 128;   // what a new region gets when its outline is not animated
 
-// The block region of the window's document: filled (value 16 or more) in
-// XOR, else its outline in white and black dashes of the phase, which
-// overwrite rather than XOR (the timer moves the phase and draws again). 1
-// when drawn; 0 without a region, or for an outline at a zoom of 0.
-int DrawBlockOutline(EditingWindow* window);
+// DrawBlockOutline, which the repaint calls too, is declared in render/viewhooks.h.
 // Moves the dash phase of an outlined region on by 4 pixels and draws it
 // (inside the caller's screen output). 1 when drawn.
 int StepBlockOutline(EditingWindow* window);

@@ -24,7 +24,7 @@
 #include "render/drawtexts.h"
 #include "render/itemdraw.h"
 #include "render/raster.h"
-#include "shell/sound.h"
+#include "core/sound.h"
 
 namespace {
 

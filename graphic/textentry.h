@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "render/strokefont.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 constexpr int kEntryTextSize = 4096;   // the text buffer, its zero byte included
 

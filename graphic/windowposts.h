@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // lParam of a command given by a two-key command: as if Alt chose it.
 constexpr uint32_t kKeyboardMenuCommand = 0x20000000u;

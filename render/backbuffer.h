@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/editwindow.h"
 #include "core/extents.h"
 #include "render/screendevice.h"
 #include "render/screenregion.h"
-#include "shell/editwindow.h"
 
 // A pixel rectangle with right and bottom inclusive; empty when right < left
 // or bottom < top.

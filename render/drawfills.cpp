@@ -12,11 +12,11 @@
 
 #include "core/items.h"
 #include "core/textchain.h"
-#include "graphic/view.h"
 #include "render/circles.h"
 #include "render/drawlines.h"
 #include "render/raster.h"
 #include "render/rasterdraw.h"
+#include "render/viewhooks.h"
 
 namespace {
 

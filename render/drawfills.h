@@ -10,8 +10,8 @@
 
 #include "core/cell.h"
 #include "core/decode.h"
+#include "core/editwindow.h"
 #include "render/backbuffer.h"
-#include "shell/editwindow.h"
 
 // Fill styles (the low 3 bits of a Fill's flags).
 constexpr int kFillSolid = 0;

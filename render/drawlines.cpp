@@ -13,12 +13,12 @@
 
 #include "core/geometry.h"
 #include "core/items.h"
-#include "core/textchain.h"
 #include "core/measure.h"
-#include "graphic/view.h"
+#include "core/textchain.h"
 #include "render/circles.h"
 #include "render/drawtexts.h"
 #include "render/raster.h"
+#include "render/viewhooks.h"
 
 int PixelBoxOutside(const PixelBox& box) {
     if (!std::isfinite(box.left) || !std::isfinite(box.top) || !std::isfinite(box.right) ||

@@ -12,9 +12,9 @@
 
 #include "core/cell.h"
 #include "core/decode.h"
+#include "core/editwindow.h"
 #include "render/backbuffer.h"
 #include "render/strokefont.h"
-#include "shell/editwindow.h"
 
 // ---- The draw-flags byte of lines, tracks, arcs and spirals.
 constexpr uint8_t kDrawWidthMask = 0x03;    // width mode:

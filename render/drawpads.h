@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "core/decode.h"
+#include "core/editwindow.h"
 #include "core/items.h"
-#include "shell/editwindow.h"
 
 // The draw-flags byte of a pad.
 constexpr uint8_t kPadWidthMask = 0x03;     // 0 outline, 1 outline with the hole, 2 filled with

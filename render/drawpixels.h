@@ -14,9 +14,9 @@
 
 #include "core/cell.h"
 #include "core/decode.h"
+#include "core/editwindow.h"
 #include "core/pixelbuffer.h"
 #include "render/raster.h"
-#include "shell/editwindow.h"
 
 // The three display-stretch tables of the float colour painter, one per
 // channel, with the curve parameter each was built for (the smallest

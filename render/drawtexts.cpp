@@ -16,12 +16,12 @@
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textchain.h"
-#include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "render/drawlines.h"
 #include "render/raster.h"
 #include "render/rasterdraw.h"
 #include "render/truetype.h"
+#include "render/viewhooks.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "core/cell.h"
 #include "core/decode.h"
+#include "core/editwindow.h"
 #include "render/strokefont.h"
-#include "shell/editwindow.h"
 
 // In-text control bytes of stroke texts, each for the rest of the text.
 constexpr uint8_t kTextLineBreak = 0xFF;

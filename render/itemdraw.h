@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "core/cell.h"
+#include "core/editwindow.h"
 #include "core/extents.h"
-#include "shell/editwindow.h"
 
 // The colour of an item on a layer without a Layer record or colour.
 constexpr uint32_t kNoLayerColour = 0xFFFF00;

@@ -13,9 +13,6 @@
 #include "core/items.h"
 #include "core/settings.h"
 #include "core/tables.h"
-#include "graphic/crosshair.h"
-#include "graphic/previews.h"
-#include "graphic/view.h"
 #include "render/circles.h"
 #include "render/drawfills.h"
 #include "render/drawlines.h"
@@ -23,9 +20,10 @@
 #include "render/drawpixels.h"
 #include "render/drawtexts.h"
 #include "render/itemdraw.h"
+#include "render/pictures.h"
 #include "render/raster.h"
 #include "render/screenregion.h"
-#include "shell/pictures.h"
+#include "render/viewhooks.h"
 
 int32_t RepaintPollInterval = 100;
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/editwindow.h"
 #include "render/backbuffer.h"
-#include "shell/editwindow.h"
 
 constexpr uint32_t kDefaultDrawModes = 0x30303;          // without a DrawModes value
 constexpr uint32_t kDrawModeAscendingLayers = 1u << 30;  // Layer records first to last

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/editwindow.h"   // WindowHandle, ScreenRect
+#include "core/windowtypes.h"
 
 struct OpaqueScreenDevice;
 using ScreenDevice = OpaqueScreenDevice*;

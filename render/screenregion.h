@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/programstate.h"   // ScreenRect
+#include "core/windowtypes.h"
 
 // The rectangles (right and bottom exclusive) are banded: sorted by top, then
 // by left; rectangles of one band share top and bottom, do not overlap and do

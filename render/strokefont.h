@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/cell.h"
+#include "core/editwindow.h"
 #include "core/fonttable.h"
-#include "shell/editwindow.h"
 
 extern const char kDefaultFontName[];   // "Default Quorvanta Font", slot 0
 extern const char kLegacyFontName[];    // "Default Tavrel Font", slot 15

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Writes shell/picturedata.cpp: the word tables of the nine built-in pictures.
+"""Writes render/picturedata.cpp: the word tables of the nine built-in pictures.
 
 Each picture is a list of drawing records in thousandths of an inch on a
 6 x 4 inch sheet. Record header word: colour index in bits 0-3, kind in bits
 4-6 (1 line or filled rectangle, 2 arc, 4 text), parameter p in bits 8-15.
 Texts are stored scrambled: each character XOR the character before it, the
-first XOR the start key (kPictureTextKey in shell/pictures.h).
+first XOR the start key (kPictureTextKey in render/pictures.h).
 
 Run from the repository root: python3 resources/make_pictures.py
 """
@@ -139,7 +139,7 @@ pictures.append(p)
 
 out = ["// The word tables of the built-in pictures. Made by resources/make_pictures.py;",
        "// change the script and run it again rather than editing the numbers.",
-       '#include "shell/pictures.h"', "", "namespace {", ""]
+       '#include "render/pictures.h"', "", "namespace {", ""]
 for k, table in enumerate(pictures):
     table = table + [0]
     out.append("const uint16_t kPicture%d[] = {" % k)
@@ -155,4 +155,4 @@ out.append("};")
 out.append("const size_t kBuiltInPictureTableSizes[kBuiltInPictureCount] = {")
 out.append("    " + ", ".join("sizeof kPicture%d / 2" % k for k in range(9)) + ",")
 out.append("};")
-open("shell/picturedata.cpp", "w").write("\n".join(out) + "\n")
+open("render/picturedata.cpp", "w").write("\n".join(out) + "\n")

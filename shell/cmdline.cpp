@@ -6,11 +6,11 @@
 
 #include <cstring>
 
+#include "core/editwindow.h"
 #include "core/filequeue.h"
+#include "core/programstate.h"
 #include "core/textbuild.h"
 #include "core/textscan.h"
-#include "shell/editwindow.h"
-#include "shell/programstate.h"
 #include "shell/searchtext.h"
 #include "shell/trayicon.h"
 

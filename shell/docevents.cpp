@@ -2,7 +2,7 @@
 // and file tab, the status text of a notice, the view's repaint of a world
 // rectangle and its look-up of the block region are their own to add here;
 // for now the calls are only counted when a test asks for it.
-#include "shell/docevents.h"
+#include "core/docevents.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "core/extents.h"
 #include "core/filequeue.h"
 #include "core/settings.h"
+#include "core/sound.h"
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
@@ -21,10 +22,9 @@
 #include "graphic/view.h"
 #include "platform/file.h"
 #include "shell/backups.h"
-#include "shell/resourcetext.h"
 #include "shell/filetabs.h"
+#include "shell/resourcetext.h"
 #include "shell/searchtext.h"
-#include "shell/sound.h"
 
 char FileNameBuffer[256];
 
@@ -187,8 +187,10 @@ const char* EditorTitle(int editorKind) {
 int AddDefaultRecords(Cell* dataFile, int editorKind) {
     if (!dataFile) return 0;
     switch (editorKind) {
-    case kEditorText:   // one empty line
-        return AppendTextLine(dataFile, "") ? 1 : 0;
+    case kEditorText: {   // one empty line, its empty text cell there for edits to rewrite in place
+        Cell* line = AppendTextLine(dataFile, "");
+        return line && ChainAppend(line, 0) ? 1 : 0;
+    }
     case kEditorPcb:   // the CAD kinds: five units, one "Master" layer
     case kEditorSchematic:
     case kEditorDrawing:
@@ -321,6 +323,13 @@ void ActivateDataFile(EditingWindow* window, Cell* dataFile) {
     // view state is stored so that coming back finds the document as left.
     SaveViewState(window);
     ShowDataFile(window, dataFile);
+}
+
+int RightClickFileTab(EditingWindow* window, int tab) {
+    Cell* node = DataFileNodeOfTab(window, tab);
+    if (!node || !node->link) return 0;
+    if (tab != SelectedTab(window) || window->ActiveDataFile != node->link) ActivateDataFile(window, node->link);
+    return 1;
 }
 
 int NextDataFile(EditingWindow* window, int noWrap) { return StepDataFile(window, noWrap, true); }

@@ -7,13 +7,13 @@
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/filequeue.h"
 #include "core/items.h"
+#include "core/sound.h"
 #include "core/undo.h"
-#include "filters/chains.h"
+#include "format/chains.h"
 #include "platform/file.h"
-#include "shell/editwindow.h"
-#include "shell/sound.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 
 #include <cstring>
 
+#include "core/options.h"
+#include "core/programstate.h"
 #include "core/settings.h"
 #include "core/textscan.h"
+#include "render/pictures.h"
 #include "render/strokefont.h"
 #include "shell/cmdline.h"
 #include "shell/monitors.h"
-#include "shell/options.h"
-#include "shell/pictures.h"
-#include "shell/programstate.h"
 #include "shell/resourcetext.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "shell/optionsettings.h"
 
 // ---- The window settings of the first record

@@ -4,7 +4,7 @@
 // (ClearKeystrokeMacro stops the replay first).
 #include "shell/keystrokemacro.h"
 
-#include "shell/sound.h"
+#include "core/sound.h"
 
 KeystrokeMacroState KeystrokeMacros = {};
 

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "core/datafile.h"
+#include "core/docinfo.h"
+#include "core/editwindow.h"
 #include "core/pixelbuffer.h"
 #include "core/settings.h"
 #include "core/textchain.h"
 #include "pixel/rotate.h"
 #include "shell/commandcodes.h"
-#include "shell/docinfo.h"
-#include "shell/editwindow.h"
 #include "shell/trayicon.h"
 
 const char kClipboardTag[] = "Quorvanta Clipboard Data";

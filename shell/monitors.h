@@ -6,7 +6,7 @@
 // declared at the end of this file.
 #pragma once
 
-#include "shell/programstate.h"
+#include "core/programstate.h"
 
 // The union of the monitors' rectangles (right and bottom exclusive); all
 // zeros when there is no monitor.

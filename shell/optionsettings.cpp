@@ -6,9 +6,10 @@
 
 #include <cstring>
 
+#include "core/editwindow.h"
+#include "core/options.h"
 #include "core/settings.h"
-#include "shell/editwindow.h"
-#include "shell/options.h"
+#include "format/backupcopies.h"
 #include "shell/startup.h"
 
 const OptionKey kOptionKeys[kOptionKeyCount] = {
@@ -40,9 +41,6 @@ char ComponentParameterNames[kComponentParameterCount][kComponentParameterNameLi
     "Manufacturer", "Vendor", "Price", "Description", "Pattern"};
 int MouseWheelStep = kDefaultMouseWheelStep;
 int ZoomStepTable[9] = {2, 1, 4, 2, 1, 4, 2, 1, 4};
-std::string BackupFolder;
-int BackupLevelCount = 1;
-std::string AutosaveFolder;
 int32_t AutosaveTicks = kDefaultAutosaveMinutes * kTicksPerMinute;
 int CaptureItemFlags = kDefaultCaptureItemFlags;
 uint32_t AdministratorFlags = 0;

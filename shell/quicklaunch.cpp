@@ -7,17 +7,16 @@
 #include <cstring>
 
 #include "core/datafile.h"
+#include "core/programstate.h"
 #include "core/settings.h"
+#include "core/sound.h"
 #include "core/textbuild.h"
 #include "shell/cmdline.h"
 #include "shell/keystrokemacro.h"
-#include "shell/programstate.h"
 #include "shell/searchtext.h"
-#include "shell/sound.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
 
-WindowHandle QuickLaunchWindowHandle = nullptr;
 WindowHandle CalculatorWindow = nullptr;
 WindowHandle ContextHelpWindow = nullptr;
 WindowHandle MenuHelpWindow = nullptr;

@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/editwindow.h"
 #include "core/textcursor.h"
-#include "shell/editwindow.h"
+#include "platform/clock.h"
 
 // The hidden window: its class is how a second start finds the program.
 constexpr const char* kQuickLaunchClass = "Quorvanta-6";
@@ -53,14 +54,6 @@ constexpr uint32_t kQuitAfterTicks = 96;
 constexpr uint32_t kYoungWindowTicks = 256;
 constexpr uint32_t kResourceLoadTick = 9;
 
-// The local time as the system gives it (the fields of a Windows SYSTEMTIME).
-struct LocalTime {
-    int year, month, dayOfWeek, day;   // month 1-12, dayOfWeek 0 (Sunday) to 6
-    int hour, minute, second, milliseconds;
-};
-
-// The hidden window, set by its own procedure when it is created.
-extern WindowHandle QuickLaunchWindowHandle;
 // The program-wide modeless windows that get every tick as WM_TIMER (0, 0);
 // their owners set and clear them.
 extern WindowHandle CalculatorWindow;
@@ -134,8 +127,6 @@ int AppendDateTip(OutCursor& out, const LocalTime& time);
 void PostTickMessage(WindowHandle window);
 // Ends the message loop: PostQuitMessage(0).
 void PostProgramQuit();
-// The local time now.
-void ReadLocalTime(LocalTime* now);
 // Draws the clock into the last pane of the window's status bar and, at
 // second 0, sets the date tip; nothing when the window has no status bar.
 void UpdateClock(EditingWindow* window);

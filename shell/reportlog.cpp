@@ -6,12 +6,13 @@
 #include <cstring>
 
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/filequeue.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "core/undo.h"
 #include "format/savefile.h"
-#include "shell/docinfo.h"
+#include "shell/commandcodes.h"
 #include "shell/documents.h"
 #include "shell/filetabs.h"
 #include "shell/quicklaunch.h"
@@ -166,6 +167,6 @@ int RequestLogSave(EditingWindow* report) {
     EditingWindow* log = LogWindowOf(report);
     if (!log) return 0;
     log->ActiveDataFile->subType |= kDocModified;
-    PostFrameCommand(log->Frame, kFileSaveCommand);
+    PostFrameCommand(log->Frame, CMD_FILE_SAVE);
     return 1;
 }

@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 constexpr uint32_t kOptionWriteLogFiles = 0x1000;   // "Write Log Files to Disk"
-constexpr uint32_t kFileSaveCommand = 18003;
 constexpr int kLogLineLimit = 4095;                 // longer lines are split
 
 // The name of the log of a document at `path`: the path and ".LOG".

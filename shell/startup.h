@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/editwindow.h"
 #include "core/textcursor.h"
-#include "shell/editwindow.h"
-#include "shell/frame.h"   // CreateEditingWindow, CloseEditingWindow
+#include "shell/openclose.h"   // CreateEditingWindow, CloseEditingWindow
 
 // ---- Program path
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/cell.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The status bar's parts.
 enum StatusPart {

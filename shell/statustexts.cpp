@@ -9,11 +9,11 @@
 
 #include "core/datafile.h"
 #include "core/items.h"
+#include "core/options.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "shell/keystrokemacro.h"
-#include "shell/options.h"
 #include "shell/statuspanes.h"
 
 namespace {

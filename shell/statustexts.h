@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "core/cell.h"
+#include "core/editwindow.h"
 #include "core/textcursor.h"
-#include "shell/editwindow.h"
 
 // ---- The built-in text tables (statustexts_data.cpp). Each entry is its
 // key, one blank and the message; a list ends with a null entry.

@@ -8,7 +8,7 @@
 #include "core/datafile.h"
 #include "core/filequeue.h"
 #include "shell/documents.h"
-#include "shell/frame.h"
+#include "shell/frameclass.h"
 #include "shell/worker.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
+#include "core/editwindow.h"
 #include "shell/commandcodes.h"
-#include "shell/editwindow.h"
 
 // Makes a sub-window over the rectangle (left, top, width, height, screen
 // pixels) inside `dialog`: a window class of its own ("Quorvanta-6" and the

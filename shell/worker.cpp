@@ -7,9 +7,9 @@
 #include <mutex>
 #include <thread>
 
+#include "core/sound.h"
 #include "platform/pause.h"
 #include "shell/reportlog.h"
-#include "shell/sound.h"
 #include "shell/statustexts.h"
 
 int LastWorkerStopWaits = 0;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Posted to the frame when the worker's procedure has returned (wParam 0,
 // lParam 0); the frame answers with StopWorkerThread.
@@ -77,7 +77,7 @@ void ShowWorkerLogLine(EditingWindow* window, const char* line);
 // by the first message, so a later one finds none and does nothing.
 void DeliverWorkerLogLines(EditingWindow* window);
 
-// ---- What workers ask of the window system (shell/win32/frame.cpp on
+// ---- What workers ask of the window system (shell/win32/openclose.cpp on
 // Windows, a recording fake natively): posts the message (wParam 0, lParam
 // 0) to the frame; nothing when the frame is null. Safe on any thread.
 void PostFrameMessage(WindowHandle frame, unsigned message);

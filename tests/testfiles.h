@@ -25,10 +25,10 @@
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "platform/file.h"
-#include "shell/editwindow.h"
 #include "shell/reportlog.h"
 
 namespace testfiles {

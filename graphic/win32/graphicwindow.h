@@ -8,7 +8,7 @@
 
 #include <windows.h>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // The repaint message of the system, handled as WM_PAINT.
 constexpr UINT kRepaintMessage = 4444;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 struct DocumentFrameFake {
     int shows = 0;            // ShowDocumentInFrame calls

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 constexpr int kFakeTabWidth = 100;
 constexpr int kFakeTabHeight = 20;

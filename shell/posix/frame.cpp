@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/frame.h"
+#include "shell/openclose.h"
 #include "shell/worker.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 struct FrameFake {
     bool framesWork = true;                       // OpenFrameWindow succeeds

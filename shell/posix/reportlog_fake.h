@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 struct LogFrameFake {
     bool framesWork = true;                        // OpenLogFrame succeeds

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 struct StatusDrawing {
     int part;

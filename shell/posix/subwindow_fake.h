@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 struct SubWindowFake {
     bool windowsWork = true;                         // OpenSubWindowFrame succeeds

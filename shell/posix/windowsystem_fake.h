@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "shell/quicklaunch.h"
 
 struct WindowSystemFake {

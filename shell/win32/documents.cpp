@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "shell/documents.h"
-#include "shell/win32/frame.h"
+#include "shell/win32/openclose.h"
 #include "shell/win32/quicklaunch.h"
 
 void ShowDocumentInFrame(EditingWindow* window, const char* title, int kindChanged, int relayout) {

@@ -6,7 +6,7 @@
 
 #include <commctrl.h>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Feeds the tab bar's mouse messages to the tab drag (a subclass of the
 // control); call once after the bar is made.

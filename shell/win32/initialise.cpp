@@ -12,7 +12,7 @@
 #include "graphic/win32/graphicwindow.h"
 #include "shell/initialise.h"
 #include "shell/quicklaunch.h"
-#include "shell/win32/frame.h"
+#include "shell/win32/emptyview.h"
 #include "shell/win32/quicklaunch.h"
 
 HICON FrameIcons[10];

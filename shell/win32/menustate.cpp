@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/editwindow.h"
 #include "shell/commandcodes.h"
-#include "shell/editwindow.h"
 #include "shell/menustate.h"
 
 namespace {

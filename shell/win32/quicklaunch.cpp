@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "core/sound.h"
 #include "core/textbuild.h"
 #include "shell/monitors.h"
 #include "shell/quicklaunch.h"
-#include "shell/sound.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
 
@@ -238,13 +238,6 @@ int PlatformShowTrayIcon(int action) {
 void PostTickMessage(WindowHandle window) { PostMessageA(HwndOf(window), WM_TIMER, 0, 0); }
 
 void PostProgramQuit() { PostQuitMessage(0); }
-
-void ReadLocalTime(LocalTime* now) {
-    SYSTEMTIME time;
-    GetLocalTime(&time);
-    *now = {time.wYear, time.wMonth, time.wDayOfWeek, time.wDay,
-            time.wHour, time.wMinute, time.wSecond, time.wMilliseconds};
-}
 
 void UpdateClock(EditingWindow* window) {
     if (!window || !window->StatusBar) return;

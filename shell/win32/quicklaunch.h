@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Registers the class "Quorvanta-6" (no icon, cursor, brush or menu) and
 // creates its one hidden window "Quorvanta Hidden Frame"; the window sets

@@ -3,7 +3,7 @@
 // view repainted as lines come in.
 #include <windows.h>
 
-#include "shell/frame.h"
+#include "shell/openclose.h"
 #include "shell/reportlog.h"
 #include "shell/win32/quicklaunch.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/editwindow.h"
 #include "platform/file.h"
-#include "shell/editwindow.h"
 #include "shell/quicklaunch.h"
 #include "shell/startup.h"
 #include "shell/win32/quicklaunch.h"

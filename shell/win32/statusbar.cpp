@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/options.h"
 #include "shell/optionsettings.h"
-#include "shell/options.h"
 #include "shell/quicklaunch.h"
 #include "shell/statuspanes.h"
 #include "shell/statustexts.h"

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 // Dialog procedure of the "TIP" pop-up; made by OpenFunctionPopup with the
 // text as parameter and the frame (whose user data is its EditingWindow)

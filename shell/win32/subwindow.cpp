@@ -5,6 +5,7 @@
 #include "shell/subwindow.h"
 #include "shell/win32/frame.h"
 #include "shell/win32/initialise.h"
+#include "shell/win32/openclose.h"
 #include "shell/win32/quicklaunch.h"
 
 namespace {

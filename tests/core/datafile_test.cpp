@@ -13,12 +13,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/docevents.h"
+#include "core/editwindow.h"
 #include "core/pixelbuffer.h"
 #include "core/textchain.h"
 #include "platform/filelock.h"
 #include "platform/posix/sound_fake.h"
-#include "shell/docevents.h"
-#include "shell/editwindow.h"
 #include "tests/core/test_items.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/docevents.h"
+#include "core/editwindow.h"
 #include "core/extents.h"
 #include "core/items.h"
 #include "core/pixelbuffer.h"
 #include "core/textchain.h"
-#include "shell/docevents.h"
-#include "shell/editwindow.h"
 #include "tests/core/test_items.h"
 
 namespace {

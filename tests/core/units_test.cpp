@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/datafile.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/items.h"
 #include "core/pixelbuffer.h"
 #include "core/tables.h"
@@ -29,7 +30,6 @@
 #include "format/options.h"
 #include "format/records.h"
 #include "nets/componentfields.h"
-#include "shell/editwindow.h"
 #include "shell/quicklaunch.h"
 #include "tests/testfiles.h"
 

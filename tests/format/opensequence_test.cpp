@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "core/editwindow.h"
 #include "core/settings.h"
 #include "format/textreaders.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
 #include "platform/posix/pause_fake.h"
-#include "shell/editwindow.h"
 #include "shell/quicklaunch.h"
 #include "tests/format/textdocument_support.h"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "format/headerrecords.h"
-#include "shell/editwindow.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
 #include "core/textscan.h"
-#include "shell/editwindow.h"
 #include "tests/testfiles.h"
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/items.h"
 #include "core/settings.h"
 #include "core/textchain.h"
@@ -29,7 +30,6 @@
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
 #include "shell/backups.h"
-#include "shell/editwindow.h"
 #include "shell/optionsettings.h"
 #include "tests/core/test_items.h"
 #include "tests/format/textdocument_support.h"

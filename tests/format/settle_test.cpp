@@ -11,7 +11,7 @@
 #include "core/units.h"
 #include "format/records.h"
 #include "format/values.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "tests/testfiles.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "tests/format/textdocument_support.h"
 
 namespace {

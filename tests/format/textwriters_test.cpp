@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/textchain.h"
 #include "format/textreaders.h"
-#include "shell/editwindow.h"
 #include "tests/format/textdocument_support.h"
 
 namespace {

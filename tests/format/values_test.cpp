@@ -10,11 +10,11 @@
 #include <string>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "core/units.h"
-#include "shell/editwindow.h"
 #include "tests/testfiles.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "core/editwindow.h"
 #include "render/backbuffer.h"
 #include "render/posix/screendevice_fake.h"
 #include "render/raster.h"
 #include "render/strokefont.h"
-#include "shell/editwindow.h"
 #include "tests/render/image_compare.h"
 
 struct TestDesk {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/cell.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 
 struct RenderedImage {
     int width = 0, height = 0;

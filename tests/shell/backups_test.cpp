@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/settings.h"
 #include "core/textchain.h"
 #include "format/nativefile.h"
@@ -21,7 +22,6 @@
 #include "platform/file.h"
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
-#include "shell/editwindow.h"
 #include "shell/optionsettings.h"
 #include "shell/quicklaunch.h"
 #include "tests/format/textdocument_support.h"

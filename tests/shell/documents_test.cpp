@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/filequeue.h"
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "format/headerparts.h"
 #include "format/savefile.h"
 #include "platform/posix/messagebox_fake.h"
-#include "shell/docinfo.h"
 #include "shell/filetabs.h"
 #include "shell/posix/documents_fake.h"
 #include "shell/posix/filetabs_fake.h"
@@ -125,6 +125,27 @@ TEST_F(DocumentsTest, NewDataFileRefusesAndMakesNothing) {
     EXPECT_EQ(DataFileNodeOfTab(window, 1), nullptr);
     Cell* text = FindDataFile(window, "C:\\a.txt");
     EXPECT_EQ(DocumentLines(text), (Texts{""}));
+}
+
+// The one line of a new text document holds an empty text cell, so that an
+// edit can rewrite the line's text in place from the start.
+TEST_F(DocumentsTest, ANewTextDocumentIsOneLineHoldingOneEmptyTextCell) {
+    Cell* head = NewDataFile(window, "C:\\new.txt", uint32_t(kEditorText) << 16);
+    ASSERT_NE(head, nullptr);
+    std::vector<Cell*> lines;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+        if (m->tag != kTagHeaderRecord) lines.push_back(m);
+    ASSERT_EQ(lines.size(), 1u);
+    Cell* line = lines[0];
+    EXPECT_EQ(line->tag, 13);
+    EXPECT_EQ(line->value, 0);
+    ASSERT_NE(line->link, nullptr);
+    EXPECT_EQ(line->link->tag, 0);
+    EXPECT_EQ(std::string(CellChars(line->link), kCellTextSize), std::string(kCellTextSize, '\0'));
+    EXPECT_EQ(line->link->link, nullptr);
+
+    EXPECT_EQ(ReplaceCellText(line->link, "first words"), 1);
+    EXPECT_EQ(DocumentLines(head), (Texts{"first words"}));
 }
 
 TEST_F(DocumentsTest, SwitchingKeepsEachDocumentsView) {

@@ -15,10 +15,10 @@
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/pixelbuffer.h"
 #include "core/textchain.h"
 #include "format/savefile.h"
-#include "shell/docinfo.h"
 #include "shell/documents.h"
 #include "shell/posix/documents_fake.h"
 #include "shell/posix/filetabs_fake.h"

@@ -1,7 +1,16 @@
 // The frame's plain decisions: the kind table, class names, where the
 // children and the status tools go, placement, the per-window tick, and
 // making, quitting and closing editing windows with shared documents.
-#include "shell/frame.h"
+#include "shell/diskchange.h"
+#include "shell/frameclass.h"
+#include "shell/framecommands.h"
+#include "shell/framekinds.h"
+#include "shell/framelayout.h"
+#include "shell/frametimer.h"
+#include "shell/openclose.h"
+#include "shell/placement.h"
+#include "shell/quitexitsave.h"
+#include "shell/statustools.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +23,14 @@
 #include "core/datafile.h"
 #include "core/filequeue.h"
 #include "core/textchain.h"
+#include "format/backupcopies.h"
 #include "format/savefile.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
-#include "shell/posix/frame_fake.h"
 #include "shell/documents.h"
 #include "shell/optionsettings.h"
+#include "shell/posix/frame_fake.h"
 #include "shell/statuspanes.h"
 #include "shell/worker.h"
 #include "tests/shell/window_list.h"

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/items.h"
+#include "core/options.h"
 #include "core/undo.h"
 #include "platform/posix/messagebox_fake.h"
 #include "platform/posix/sound_fake.h"
 #include "shell/documents.h"
-#include "shell/editwindow.h"
-#include "shell/options.h"
 #include "tests/testfiles.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/options.h"
+#include "core/sound.h"
 #include "platform/posix/sound_fake.h"
-#include "shell/options.h"
 #include "shell/posix/windowsystem_fake.h"
-#include "shell/sound.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "shell/commandcodes.h"
-#include "shell/frame.h"
+#include "shell/framecommands.h"
 #include "shell/menustate.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/pixelbuffer.h"
 #include "core/settings.h"
 #include "core/textchain.h"
 #include "core/undo.h"
 #include "shell/commandcodes.h"
-#include "shell/editwindow.h"
 #include "shell/trayicon.h"
 
 namespace {

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/textchain.h"
 #include "format/savefile.h"
-#include "shell/docinfo.h"
+#include "shell/commandcodes.h"
 #include "shell/documents.h"
 #include "shell/filetabs.h"
 #include "shell/posix/documents_fake.h"
@@ -148,7 +149,7 @@ TEST_F(ReportLogTest, SaveFollowsTheOption) {
     EXPECT_TRUE(log->ActiveDataFile->subType & kDocModified);
     ASSERT_EQ(TheLogFrameFake().commands.size(), 1u);
     EXPECT_EQ(TheLogFrameFake().commands[0].first, log->Frame);
-    EXPECT_EQ(TheLogFrameFake().commands[0].second, kFileSaveCommand);
+    EXPECT_EQ(TheLogFrameFake().commands[0].second, CMD_FILE_SAVE);
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "core/datafile.h"
+#include "core/editwindow.h"
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
-#include "shell/editwindow.h"
 
 struct StatusWindow {
     EditingWindow* window;

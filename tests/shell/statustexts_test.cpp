@@ -12,11 +12,11 @@
 
 #include "core/datafile.h"
 #include "core/items.h"
+#include "core/options.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "shell/keystrokemacro.h"
-#include "shell/options.h"
 #include "shell/posix/statusbar_fake.h"
 #include "shell/statuspanes.h"
 #include "tests/shell/status_window.h"

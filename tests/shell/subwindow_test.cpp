@@ -15,7 +15,7 @@
 #include "format/savefile.h"
 #include "platform/posix/messagebox_fake.h"
 #include "shell/documents.h"
-#include "shell/frame.h"
+#include "shell/frameclass.h"
 #include "shell/posix/subwindow_fake.h"
 #include "tests/core/test_items.h"
 #include "tests/testfiles.h"

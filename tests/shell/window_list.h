@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "shell/editwindow.h"
-#include "shell/frame.h"
+#include "core/editwindow.h"
+#include "shell/openclose.h"
 
 // The records of the EditingWindowList, first to last.
 inline std::vector<EditingWindow*> ListedWindows() {

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/textchain.h"
 #include "platform/posix/pause_fake.h"
-#include "shell/docinfo.h"
 #include "shell/posix/documents_fake.h"
 #include "shell/posix/filetabs_fake.h"
 #include "shell/posix/frame_fake.h"

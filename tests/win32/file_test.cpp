@@ -14,7 +14,7 @@
 #include "core/filequeue.h"
 #include "platform/file.h"
 #include "platform/filelock.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "tests/testfiles.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "graphic/grablist.h"
 #include "graphic/grabpreview.h"
 #include "graphic/pick.h"
-#include "shell/frame.h"
+#include "shell/openclose.h"
 #include "shell/options.h"
 #include "shell/quicklaunch.h"
 #include "shell/win32/frame.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "shell/keys.h"
-#include "shell/options.h"
-#include "shell/sound.h"
+#include "core/options.h"
+#include "core/sound.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/pixelbuffer.h"
 #include "core/settings.h"
 #include "shell/commandcodes.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "shell/menustate.h"
 #include "shell/trayicon.h"
 #include "shell/win32/menustate.h"

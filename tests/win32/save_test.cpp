@@ -20,7 +20,7 @@
 #include "format/textreaders.h"
 #include "platform/file.h"
 #include "shell/backups.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "shell/optionsettings.h"
 #include "shell/quicklaunch.h"
 #include "tests/testfiles.h"

@@ -17,7 +17,7 @@
 #include "render/backbuffer.h"
 #include "render/repaint.h"
 #include "render/strokefont.h"
-#include "shell/editwindow.h"
+#include "core/editwindow.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {

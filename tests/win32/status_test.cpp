@@ -17,7 +17,7 @@
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
-#include "shell/options.h"
+#include "core/options.h"
 #include "shell/quicklaunch.h"
 #include "shell/statuspanes.h"
 #include "shell/statustexts.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/datafile.h"
-#include "shell/frame.h"
 #include "shell/initialise.h"
 #include "shell/subwindow.h"
 #include "shell/win32/dragmarks.h"

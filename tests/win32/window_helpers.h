@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "render/pictures.h"
 #include "render/strokefont.h"
 #include "shell/initialise.h"
 #include "shell/monitors.h"
 #include "shell/optionsettings.h"
-#include "shell/pictures.h"
 
 // Dispatches this thread's messages every 10 ms until done() answers true or
 // the time is up; answers what done() answers last.

@@ -1,0 +1,41 @@
+// What the document model tells the windows that show a document: that its
+// modified or read-only flag changed (their status bar, title and file tab
+// follow it), notices for the status bar, and which part of the drawing
+// changed under undo and redo (the view repaints it). The document code
+// decides who is told; the frame decides how it looks. The document code
+// here calls them and the shell defines them (shell/docevents.cpp), so the
+// core needs nothing of the shell. Until the frame exists they only record,
+// for tests.
+#pragma once
+
+#include "core/cell.h"
+#include "core/extents.h"
+
+struct EditingWindow;
+
+// A document's modified or read-only flag changed; `window` shows it.
+void DocumentFlagsChanged(EditingWindow* window, Cell* dataFile);
+
+// A notice about a document for the status bar of `window`.
+void ShowDocumentNotice(EditingWindow* window, const char* text);
+
+// The world rectangle `area` of the document shown in `window` was drawn
+// differently and needs repainting; an empty rectangle asks for nothing.
+void DocumentAreaChanged(EditingWindow* window, Cell* dataFile, const Extents* area);
+
+// The document's BlockRegion record was put back, taken out or changed:
+// `window` has to look up its block region again.
+void DocumentBlockRegionChanged(EditingWindow* window, Cell* dataFile);
+
+// ---- Test hook: while a log is set every call above is counted in it.
+struct DocumentEventLog {
+    int flagsChanged;               // calls of DocumentFlagsChanged
+    int notices;                    // calls of ShowDocumentNotice
+    EditingWindow* windows[16];     // the windows told, in call order (the first 16)
+    int windowCount;
+    const char* lastNotice;         // the text of the last notice
+    int areasChanged;               // calls of DocumentAreaChanged
+    Extents lastArea;               // the rectangle of the last of them
+    int blockRegionsChanged;        // calls of DocumentBlockRegionChanged
+};
+void RecordDocumentEventsForTest(DocumentEventLog* log);

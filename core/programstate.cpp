@@ -1,0 +1,8 @@
+// Storage of the shell's program-wide values (see programstate.h). They start
+// at zero: no tick yet, no monitor measured.
+#include "core/programstate.h"
+
+uint32_t TimerTicks = 0;
+int CurrentMonitor = 0;
+MonitorList MonitorTable = {};
+WindowHandle QuickLaunchWindowHandle = nullptr;

@@ -1,0 +1,34 @@
+// Program-wide values of the shell that portable code reads: the tick count
+// of the program timer, the monitors with the one chosen for new windows, and
+// the hidden quick-launch window (the owner of message boxes without a frame).
+// The timer and the monitor measurement fill them in; this file only holds
+// them. The option bits are in options.h.
+#pragma once
+
+#include <cstdint>
+
+#include "core/windowtypes.h"
+
+// Ticks of the 55 ms program timer since the start; records keep it as their
+// creation tick.
+extern uint32_t TimerTicks;
+
+// Index into MonitorTable of the screen on which new windows open.
+extern int CurrentMonitor;
+
+constexpr int kMonitorLimit = 6;
+
+struct MonitorEntry {
+    char deviceName[65];   // up to 64 characters, NUL-terminated
+    ScreenRect rect;
+};
+
+// The measured monitors; count is 0 until they have been measured.
+struct MonitorList {
+    MonitorEntry entries[kMonitorLimit];
+    int count;
+};
+extern MonitorList MonitorTable;
+
+// The hidden window, set by its own procedure when it is created.
+extern WindowHandle QuickLaunchWindowHandle;

@@ -1,5 +1,0 @@
-// The program-wide option word, holding the defaults until start-up reads the
-// settings into it.
-#include "shell/options.h"
-
-uint32_t OptionFlags = kDefaultOptionFlags;

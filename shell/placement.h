@@ -1,0 +1,17 @@
+// Where a frame goes on its monitor: a new frame, and the placement
+// commands' positions.
+#pragma once
+
+#include "core/editwindow.h"
+
+// The frame rectangle (left, top, right, bottom) of a new window on a
+// monitor: half its width and height, a quarter of them in from its left
+// and top edges.
+ScreenRect NewFramePlacement(const ScreenRect& monitor);
+
+// A placement command's frame rectangle for position mode 0 to 10 on the
+// monitor and whether the frame is then maximised. Modes 3, 7 and 10 give
+// this frame's share; mode 9 the stored rectangle (left, top, width,
+// height) when it is at least 240 x 160 and lies inside the monitor, else
+// mode 8. 0 for a mode outside 0 to 10.
+int PlacementRect(int mode, const ScreenRect& monitor, const ScreenRect& stored, ScreenRect* frame, int* maximise);

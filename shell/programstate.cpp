@@ -1,7 +1,0 @@
-// Storage of the shell's program-wide values (see programstate.h). They start
-// at zero: no tick yet, no monitor measured.
-#include "shell/programstate.h"
-
-uint32_t TimerTicks = 0;
-int CurrentMonitor = 0;
-MonitorList MonitorTable = {};

@@ -1,0 +1,36 @@
+// The frame's children moved to their places for the frame's client size.
+#include "shell/win32/framelayout.h"
+
+#include "shell/framelayout.h"
+#include "shell/win32/quicklaunch.h"
+#include "shell/win32/statustools.h"
+
+int WindowHeight(HWND window) {
+    RECT r;
+    return window && GetWindowRect(window, &r) ? int(r.bottom - r.top) : 0;
+}
+
+void LayoutFrame(EditingWindow* window) {
+    HWND frame = HwndOf(window->Frame);
+    int tabHeight = 0, statusHeight = 0;
+    if (window->FileTabBar) {
+        SendMessageA(HwndOf(window->FileTabBar), WM_SIZE, SIZE_RESTORED, 0);
+        tabHeight = WindowHeight(HwndOf(window->FileTabBar));
+    }
+    if (window->StatusBar) {
+        SendMessageA(HwndOf(window->StatusBar), WM_SIZE, 0, 0);
+        statusHeight = WindowHeight(HwndOf(window->StatusBar));
+        LayoutStatusBar(window);
+    }
+    RECT client;
+    GetClientRect(frame, &client);
+    FrameLayout layout = LayoutFrameChildren(client.right, client.bottom, tabHeight, statusHeight);
+    if (window->FileTabBar)
+        MoveWindow(HwndOf(window->FileTabBar), 0, 0, layout.tabBar.right, layout.tabBar.bottom, TRUE);
+    if (window->View) {
+        MoveWindow(HwndOf(window->View), 0, layout.view.top, layout.view.right, layout.view.bottom - layout.view.top,
+                   TRUE);
+        if (!window->ActiveDataFile) InvalidateRect(HwndOf(window->View), nullptr, FALSE);
+        if (!window->ActiveDataFile && EditorKindOf(window) != 1) PostMessageA(HwndOf(window->View), WM_PAINT, 0, 0);
+    }
+}

@@ -1,0 +1,75 @@
+// The status bar's parts and the tools of its tool-tip control.
+#include "shell/win32/statustools.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "shell/statuspanes.h"
+#include "shell/statustools.h"
+#include "shell/win32/initialise.h"
+#include "shell/win32/quicklaunch.h"
+#include "shell/win32/statusbar.h"
+
+namespace {
+
+constexpr int kStatusBarId = 4001;
+
+}  // namespace
+
+void CreateStatusBar(EditingWindow* window) {
+    if (window->StatusBar) return;
+    HWND frame = HwndOf(window->Frame);
+    HWND bar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 20, frame,
+                               reinterpret_cast<HMENU>(kStatusBarId), ProgramInstance(), nullptr);
+    if (!bar) return;
+    window->StatusBar = HandleOf(bar);
+    RECT r;
+    GetWindowRect(bar, &r);
+    // The parts of a new bar; the frame's layout sets those of its kind.
+    int width = int(r.right - r.left);
+    int edges[5] = {120, 120, 210, width - 100, width};
+    SendMessageA(bar, SB_SETPARTS, 5, reinterpret_cast<LPARAM>(edges));
+    for (int part = 0; part < 5; part++) SendMessageA(bar, SB_SETTEXTA, WPARAM(part | SBT_OWNERDRAW), 0);
+
+    HWND tips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, ProgramInstance(), nullptr);
+    if (!tips) return;
+    window->ToolTips = HandleOf(tips);
+    ScreenRect parts[5];
+    for (int part = 0; part < 5; part++) GetStatusPartRect(window, part, &parts[part]);
+    for (const StatusTool& tool : LayoutStatusTools(parts, StatusCharWidth(window))) {
+        TOOLINFOA info = {};
+        info.cbSize = TTTOOLINFOA_V1_SIZE;
+        info.uFlags = TTF_SUBCLASS;
+        info.hwnd = bar;
+        info.uId = UINT_PTR(tool.id);
+        info.rect = RECT{tool.rect.left, tool.rect.top, tool.rect.right, tool.rect.bottom};
+        info.lpszText = const_cast<char*>(StatusToolTip(tool.id, 2));   // the kind's tips follow with the layout
+        SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+    }
+}
+
+void DestroySubWindowChildren(EditingWindow* window) {
+    if (window->ToolTips) DestroyWindow(HwndOf(window->ToolTips));
+    window->ToolTips = nullptr;
+    if (window->StatusBar) DestroyWindow(HwndOf(window->StatusBar));
+    window->StatusBar = nullptr;
+}
+
+void LayoutStatusBar(EditingWindow* window) {
+    if (!window->StatusBar) return;
+    HWND bar = HwndOf(window->StatusBar);
+    RECT r;
+    GetWindowRect(bar, &r);
+    int edges[5];
+    StatusPartEdges(EditorKindOf(window), window->DrawModes, int(r.right - r.left), edges);
+    SendMessageA(bar, SB_SETPARTS, 5, reinterpret_cast<LPARAM>(edges));
+    if (!window->ToolTips) return;
+    ScreenRect parts[5];
+    for (int part = 0; part < 5; part++) GetStatusPartRect(window, part, &parts[part]);
+    for (const StatusTool& tool : LayoutStatusTools(parts, StatusCharWidth(window))) {
+        MoveStatusTool(window, tool.id, tool.rect);
+        if (tool.id < 2 || tool.id == 100 || tool.id == 101)
+            SetStatusToolTip(window, tool.id, StatusToolTip(tool.id, EditorKindOf(window)));
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "core/options.h"
 #include "graphic/capture.h"
 #include "graphic/commanddispatch.h"
 #include "graphic/crosshair.h"
@@ -20,7 +21,6 @@
 #include "shell/frametimer.h"
 #include "shell/keys.h"
 #include "shell/optionsettings.h"
-#include "shell/options.h"
 #include "shell/quicklaunch.h"
 #include "core/sound.h"
 #include "shell/statuspanes.h"

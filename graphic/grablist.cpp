@@ -346,8 +346,12 @@ int CommitGrab(EditingWindow* window) {
                 if (rotation && rotation->a.d != 0.0) ApplyPixelArrayRotation(replacement, 3);
             }
             GrowExtents(&extents, item);
-            JournalReplaced(head, item, replacement, step++);
-            GrowExtents(&extents, replacement);
+            if (JournalReplaced(head, item, replacement, step)) {
+                step++;
+                GrowExtents(&extents, replacement);
+            } else {
+                ReleaseCellTree(replacement);   // the item stays as it was
+            }
         } else {
             GrowExtents(&extents, item);
         }

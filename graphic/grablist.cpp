@@ -6,10 +6,10 @@
 #include "core/items.h"
 #include "core/measure.h"
 #include "core/pixelbuffer.h"
+#include "core/pixelturns.h"
 #include "core/undo.h"
 #include "graphic/view.h"
 #include "nets/componentfields.h"
-#include "pixel/rotate.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
 
@@ -343,7 +343,9 @@ int CommitGrab(EditingWindow* window) {
             }
             if (ItemKind(replacement) == kItemPixelArray) {
                 Cell* rotation = FindSubCell(replacement, kPixTransform);
-                if (rotation && rotation->a.d != 0.0) ApplyPixelArrayRotation(replacement, 3);
+                // The replacement owns its images, so the turned image takes
+                // the place of its copy, which goes.
+                if (rotation && rotation->a.d != 0.0) ApplyPixelArrayRotation(replacement, kTurnAnchorWithImage);
             }
             GrowExtents(&extents, item);
             if (JournalReplaced(head, item, replacement, step)) {

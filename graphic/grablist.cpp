@@ -47,7 +47,7 @@ int AppendBackLinkAndMark(EditingWindow* window, Cell* node, Cell* item, int mod
         DeleteRecord(node);
         return 0;
     }
-    if (attentionMode) item->tag |= 0x20;
+    if (attentionMode) item->tag |= kItemMarkAttention;
     else if (!(mode & kGrabModeNoMark)) item->tag |= kItemMarkGrabbed;
     if (!(mode & kGrabModeNoHighlight)) DrawItemHighlighted(window, item);
     return 1;

@@ -14,9 +14,13 @@
 #include "core/windowtypes.h"
 
 struct EditingWindow;
+struct TextEntryState;
 
 // A step of a multi-click command; the answer is not read.
 using ClickStepHandler = int (*)(EditingWindow* window);
+// The in-place text entry's hold on the keys: mode 0 a key code, mode 1 the
+// start on a Text item (the item's address, 0 for a new text).
+using KeyHookHandler = int (*)(EditingWindow* window, uintptr_t codeOrItem, int mode);
 
 struct WorldPoint {
     double x, y;   // document units
@@ -179,6 +183,13 @@ struct EditingWindow {
     int32_t QuadTargetFlags;     // 1 crop to size, 2 not fitted to the absolute rectangle
     int32_t QuadTargetMargin;    // crop margin, pixels
     int32_t QuadTargetUnits;     // unit index << 4 | decimals
+
+    // ---- Graphic view interaction (keys, mouse and in-place text entry)
+    KeyHookHandler KeyHook;      // takes every key while a text is typed in place; null when none
+    int32_t CommandSource;       // where the view's next WM_COMMAND comes from
+    int32_t HoverCountdown;      // ticks before the tool windows query the item under the cross-hair
+    int32_t ReleasedUnderTool;   // CrossHairState | 8 while the cross-hair waits over a tool window
+    TextEntryState* TextEntry;   // the text typed in place, owned while KeyHook runs; null when none
 };
 
 static_assert(std::is_standard_layout_v<EditingWindow>, "the record is read as a Cell");

@@ -48,39 +48,45 @@ struct TextRun {
     int breaks;
 };
 
+// One character of a text: a line break ends the line, the size codes
+// change the height of what follows, a glyph of font 15 adds its advance.
+// Answers false at the end of the text (a NUL).
+bool MeasureChar(TextRun& run, unsigned char c, double aspect, bool monoSpaced) {
+    switch (c) {
+    case 0:
+        return false;
+    case kLineBreakChar:
+        if (run.cur > run.best) run.best = run.cur;
+        run.cur = 0.0;
+        run.breaks++;
+        break;
+    case kCharNoRoom1:
+    case kCharNoRoom2:
+        break;
+    case kCharSmaller:
+        run.h *= 0.8;
+        break;
+    case kCharLarger:
+        run.h *= 1.25;
+        break;
+    default: {
+        Cell* glyph = GlyphHeader(kLegacyFont, c);
+        if (!glyph) break;   // a character without a glyph takes no room
+        double advance = run.h;
+        // Measured from the glyph's origin to its right edge.
+        if (!monoSpaced) advance = (GlyphEdge(glyph, kGlyphRight) - GlyphEdge(glyph, kGlyphOriginX)) * run.h;
+        run.cur += advance * aspect;
+        break;
+    }
+    }
+    return true;
+}
+
 void MeasureChars(TextRun& run, const Cell* first, double aspect, bool monoSpaced) {
     for (const Cell* cell = first; cell && cell->tag == kCodeText; cell = cell->link) {
         const unsigned char* chars = reinterpret_cast<const unsigned char*>(CellChars(cell));
-        for (int i = 0; i < kCellTextSize; i++) {
-            unsigned char c = chars[i];
-            switch (c) {
-            case 0:
-                return;
-            case kLineBreakChar:
-                if (run.cur > run.best) run.best = run.cur;
-                run.cur = 0.0;
-                run.breaks++;
-                break;
-            case kCharNoRoom1:
-            case kCharNoRoom2:
-                break;
-            case kCharSmaller:
-                run.h *= 0.8;
-                break;
-            case kCharLarger:
-                run.h *= 1.25;
-                break;
-            default: {
-                Cell* glyph = GlyphHeader(kLegacyFont, c);
-                if (!glyph) break;   // a character without a glyph takes no room
-                double advance = run.h;
-                // Measured from the glyph's origin to its right edge.
-                if (!monoSpaced) advance = (GlyphEdge(glyph, kGlyphRight) - GlyphEdge(glyph, kGlyphOriginX)) * run.h;
-                run.cur += advance * aspect;
-                break;
-            }
-            }
-        }
+        for (int i = 0; i < kCellTextSize; i++)
+            if (!MeasureChar(run, chars[i], aspect, monoSpaced)) return;
     }
 }
 
@@ -125,6 +131,20 @@ double MeasureTextLength(Cell* item) {
     SetCellDouble(cell, result);
     cell->value = uint16_t(run.breaks > 0xFFFF ? 0xFFFF : run.breaks);
     return result;
+}
+
+double MeasureTextRun(const char* text, double height, double aspect, bool monoSpaced, double* lastLine,
+                      int* breaks) {
+    if (aspect == 0.0) aspect = 1.0;
+    TextRun run = {0.0, 0.0, height, 0};
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); c && MeasureChar(run, *c, aspect, monoSpaced); c++) {
+    }
+    double trim = run.h * aspect / 3.0;   // the space after the last character
+    if (run.cur > trim) run.cur -= trim;
+    double widest = Finite(run.cur > run.best ? run.cur : run.best);
+    if (lastLine) *lastLine = Finite(run.cur);
+    if (breaks) *breaks = run.breaks;
+    return widest;
 }
 
 int PolygonPerimeterArea(Cell* item, double* perimeter, double* area) {

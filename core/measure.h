@@ -26,6 +26,13 @@ double LineWidth(Cell* item);
 // and the length is only answered.
 double MeasureTextLength(Cell* item);
 
+// Measures a text held in memory as MeasureTextLength measures an item's:
+// the widest line answered, the last line (less the space after its last
+// character) into *lastLine and the line breaks into *breaks (each when not
+// null). A zero aspect counts as 1.
+double MeasureTextRun(const char* text, double height, double aspect, bool monoSpaced, double* lastLine,
+                      int* breaks);
+
 // The Fill's outline vertex count; its perimeter (closed) and area into the
 // outputs that are not null (0 without an outline).
 int PolygonPerimeterArea(Cell* item, double* perimeter, double* area);

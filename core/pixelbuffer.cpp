@@ -224,6 +224,15 @@ int CopyPixelHeader(PixelBuffer* to, const PixelBuffer* from) {
     return 1;
 }
 
+PixelBuffer* DuplicatePixelBuffer(const PixelBuffer* from) {
+    if (!from) return nullptr;
+    PixelBuffer* copy = NewPixelBuffer(from->columns, from->rows, from->channels, from->bits);
+    if (!copy) return nullptr;
+    CopyPixelHeader(copy, from);
+    for (int r = 0; r < from->rows; r++) std::memcpy(copy->rowTable[r], from->rowTable[r], size_t(from->rowBytes));
+    return copy;
+}
+
 int ComputeHistogram(const PixelBuffer* buffer, int32_t* histogram) {
     if (!buffer || !histogram) return 0;
     CountSamples(buffer, histogram, nullptr, nullptr, nullptr);

@@ -100,6 +100,9 @@ int FreePixelBuffer(PixelBuffer* buffer);
 // shape (channels, bits, rows, columns) and the row storage of `to` stay, so
 // its header always tells the truth about its rows. 0 when either is null.
 int CopyPixelHeader(PixelBuffer* to, const PixelBuffer* from);
+// A new buffer of the same type, size, header and samples, which the caller
+// frees; null for null, or when the memory cannot be had.
+PixelBuffer* DuplicatePixelBuffer(const PixelBuffer* from);
 
 // ---- Histograms. 16384 bins of 8 levels each: value v counts in bin
 // (v + 65536) / 8, values below -65536 in bin 0, from 65536 up in the last

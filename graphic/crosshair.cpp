@@ -6,6 +6,7 @@
 #include "core/geometry.h"
 #include "render/backbuffer.h"
 #include "render/raster.h"
+#include "graphic/grabpreview.h"
 #include "graphic/view.h"
 
 namespace {
@@ -135,16 +136,26 @@ int DrawCrossHair(EditingWindow* window) {
     WorldPoint d = window->CursorPoint;
     if (window->OrthoMode != 0 && !GrabListEmpty(window))
         ConstrainOrtho(window->OrthoMode, window->RubberBandOrigin, window->PreviousPoint, PlacingLine(window), &d);
-    DrawCrossHairLines(window);
+    double dx = d.x - window->PreviousPoint.x, dy = d.y - window->PreviousPoint.y;
     window->PreviousPoint = d;
+    DrawCrossHairLines(window);
+    // The carried items follow by what the cursor moved since they were last drawn.
+    DrawGrabbedItems(window, dx, dy);
     window->CrossHairState = kCrossHairDrawn;
     return 1;
 }
 
 int EraseCrossHair(EditingWindow* window) {
     if (window->CrossHairState != kCrossHairDrawn) return 0;
-    DrawCrossHairLines(window);
+    DrawCursorOverlay(window);
     window->CrossHairState -= 2;
+    return 1;
+}
+
+int DrawCursorOverlay(EditingWindow* window) {
+    if (window->CrossHairState < kCrossHairDrawn) return 0;
+    DrawCrossHairLines(window);
+    DrawGrabbedItems(window, 0.0, 0.0);
     return 1;
 }
 

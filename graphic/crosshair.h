@@ -27,12 +27,16 @@ constexpr uint8_t kPlacedLineTag = 0x61;
 void ConstrainOrtho(int mode, WorldPoint o, WorldPoint p, bool placingLine, WorldPoint* d);
 
 // Only with CrossHairState 1: stores the cursor's screen point, applies
-// the ortho constraint while items are carried, draws the lines, sets PreviousPoint and CrossHairState 3. 1 when drawn.
+// the ortho constraint while items are carried, draws the lines, moves the
+// carried items by what the (constrained) cursor moved since PreviousPoint
+// and draws them, sets PreviousPoint and CrossHairState 3. 1 when drawn.
 int DrawCrossHair(EditingWindow* window);
 
-// Only with CrossHairState 3: draws the lines again (removing
-// them) and lowers the state by 2. 1 when it was on screen.
+// Only with CrossHairState 3: draws the lines and the carried items again
+// where they are (removing them) and lowers the state by 2. 1 when it was
+// on screen.
 int EraseCrossHair(EditingWindow* window);
+
 
 // SetOrthoMode's store: 1 when the mode changed.
 int SetOrthoMode(EditingWindow* window, int32_t mode);

@@ -14,6 +14,7 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
+#include "graphic/crosshair.h"
 #include "render/backbuffer.h"
 #include "render/raster.h"
 #include "render/screendevice.h"
@@ -84,9 +85,23 @@ WorldPoint ClientToWorld(const EditingWindow* window, double cx, double cy) {
 
 int ScrollView(EditingWindow* window, int32_t dx, int32_t dy) {
     if (window->Zoom == 0.0) return 0;
+    // The XOR overlays come off before the pixels move and go on again
+    // after: the parts that scroll out of the view or in from beyond it
+    // would otherwise be erased where they were never drawn.
+    bool shown = window->CrossHairState == kCrossHairDrawn;
+    if (shown) {
+        BeginScreenOutput(window->View);
+        EraseCrossHair(window);
+        EndScreenOutput();
+    }
     window->ViewOrigin.x -= dx / window->Zoom;
     window->ViewOrigin.y += dy / window->Zoom;
     ScrollViewPixels(window, dx, dy);
+    if (shown) {
+        BeginScreenOutput(window->View);
+        DrawCrossHair(window);
+        EndScreenOutput();
+    }
     return 1;
 }
 

@@ -31,8 +31,9 @@ WorldPoint ClientToWorld(const EditingWindow* window, double cx, double cy);
 
 // Scrolls the picture by (dx, dy) pixels (positive dx moves it right,
 // positive dy down): the origin moves by (-dx / zoom, dy / zoom) and the
-// pixels on screen move with it (ScrollViewPixels). 1; 0 with a zoom of 0,
-// when nothing changes.
+// pixels on screen move with it (ScrollViewPixels); a cross-hair on screen,
+// with the carried items, is taken off before and drawn again after. 1; 0
+// with a zoom of 0, when nothing changes. No screen output may be open.
 int ScrollView(EditingWindow* window, int32_t dx, int32_t dy);
 
 // ---- Grid and snapping

@@ -511,7 +511,8 @@ void FitView(EditingWindow* w, double x1, double y1, double x2, double y2, doubl
 }
 
 void Overlays(EditingWindow* w) {
-    if (w->CrossHairState >= kCrossHairDrawn) DrawCrossHairLines(w);
+    DrawBlockOutline(w);
+    DrawCursorOverlay(w);
     DrawLocatorFrame(w);
 }
 
@@ -654,7 +655,7 @@ int RenderWindowContents(EditingWindow* window, int noBackground, int currentLay
     XorColour = ToScreenColour(kXorOverlayColour);
     // Take the XOR overlays off before anything is drawn under them.
     DrawLocatorFrame(window);
-    if (window->CrossHairState >= kCrossHairDrawn) DrawCrossHairLines(window);
+    DrawCursorOverlay(window);
 
     Repaint r{};
     r.w = window;

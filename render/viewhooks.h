@@ -43,3 +43,15 @@ constexpr int32_t kCrossHairDrawn = 3;      // tracking and on screen
 // placed at 45 degrees), thick when the window's option says so. 1. The
 // caller holds an open screen output.
 int DrawCrossHairLines(EditingWindow* window);
+
+// With CrossHairState 3: the lines and the carried items drawn once more
+// where they stand, as the repaint takes them off before it paints and puts
+// them back after. 1 when drawn. (graphic/crosshair.cpp)
+int DrawCursorOverlay(EditingWindow* window);
+
+// The block region of the window's document: filled (value 16 or more) in
+// XOR, else its outline in white and black dashes of the phase, which
+// overwrite rather than XOR (the timer moves the phase and draws again). 1
+// when drawn; 0 without a region, or for an outline at a zoom of 0.
+// (graphic/previews.cpp)
+int DrawBlockOutline(EditingWindow* window);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphic/win32/graphicwindow.h"
 #include "shell/initialise.h"
 #include "shell/quicklaunch.h"
 #include "shell/win32/emptyview.h"
@@ -144,7 +145,9 @@ void CreateSharedFonts() {
 void RegisterViewClasses() {
     for (int i = 0; i < 9; i++) {
         WNDCLASSA view = {};
-        view.lpfnWndProc = StandInViewProc;
+        // The text view keeps the stand-in until the text editor comes; the
+        // eight graphic views share the graphic window's procedure.
+        view.lpfnWndProc = i == 0 ? StandInViewProc : GraphicWindowProc;
         view.hInstance = ProgramInstance();
         view.hCursor = ArrowCursor;
         view.hbrBackground = i == 0 ? reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1) : nullptr;

@@ -1,0 +1,420 @@
+// Moving and drawing the GrabList's working copies, kind by kind.
+#include "graphic/grabpreview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/decode.h"
+#include "core/extents.h"
+#include "core/geometry.h"
+#include "core/items.h"
+#include "core/measure.h"
+#include "core/textchain.h"
+#include "graphic/grablist.h"
+#include "graphic/previews.h"
+#include "render/backbuffer.h"
+#include "render/drawtexts.h"
+#include "render/raster.h"
+
+namespace {
+
+constexpr int kMaxNesting = 64;            // components inside components followed
+constexpr uint8_t kPreviewDecimals = 6;    // what a value written by the preview keeps at least
+constexpr double kStraightBulge = 0.001;   // turns: drawn as a straight segment below this
+constexpr int kPreviewTextLimit = 4096;
+
+struct Offset {
+    double x, y;
+};
+
+bool Missing(const Cell* cell) { return !cell || IsZeroCell(cell); }
+
+// Stores a value the preview computed: a plain number with at least six
+// decimals (a ratio becomes a number).
+void Store(Cell* cell, double v) {
+    if (Missing(cell)) return;
+    uint8_t precision = IsRatioCell(cell) ? 0 : uint8_t(ValuePrecision(cell));
+    if (IsRatioCell(cell)) cell->b.u = 0;
+    if (precision < kPreviewDecimals) cell->subType = uint8_t((cell->subType & 0xF0) | kPreviewDecimals);
+    SetCellDouble(cell, v);
+}
+// An arc's dragged angle or radius: exactly six decimals, no unit.
+void StoreDrag(Cell* cell, double v) {
+    if (Missing(cell)) return;
+    cell->b.u = 0;
+    cell->subType = kPreviewDecimals;
+    SetCellDouble(cell, v);
+}
+void MoveBy(Cell* cell, double d) {
+    if (d != 0.0 && !Missing(cell)) Store(cell, GetCellValue(cell) + d);
+}
+
+// The point P on the perpendicular bisector of the chord (x1, y1)-(x2, y2)
+// nearest the cursor.
+WorldPoint BisectorPoint(double x1, double y1, double x2, double y2, WorldPoint cursor) {
+    double d = DirectionTurns(x1, y1, x2, y2);
+    double mx = (x1 + x2) / 2, my = (y1 + y2) / 2;
+    double rx = cursor.x - mx, ry = cursor.y - my;
+    RotatePointTurns(rx, ry, -d);
+    rx = 0.0;
+    RotatePointTurns(rx, ry, d);
+    return {mx + rx, my + ry};
+}
+
+bool IsLinked(Cell* node) {
+    for (Cell* sub = node->link; sub; sub = sub->link)
+        if (sub->tag == 0) return true;
+    return false;
+}
+
+void DrawLineNode(EditingWindow* w, Cell* node, uint8_t marks, Offset a, Offset b, bool alone, bool moving) {
+    LineCells c;
+    if (!IndexLineCells(&c, node)) return;
+    MoveBy(c.x1, a.x);
+    MoveBy(c.y1, a.y);
+    MoveBy(c.x2, b.x);
+    MoveBy(c.y2, b.y);
+    LineData line;
+    DecodeLine(&line, node);
+    if (std::fabs(line.bulge) < kStraightBulge) {
+        DrawPreviewSegment(w, line.width, line.x1, line.y1, line.x2, line.y2);
+        return;
+    }
+    if (!(marks & kGrabWhole) && alone && IsLinked(node) && moving && c.bulge) {
+        // The arc's centre follows the cursor; its ends stay.
+        WorldPoint p = BisectorPoint(line.x1, line.y1, line.x2, line.y2, w->CursorPoint);
+        double t = DirectionTurns(p.x, p.y, line.x2, line.y2) - DirectionTurns(p.x, p.y, line.x1, line.y1);
+        if (line.bulge >= 0.0) {
+            if (t < 0.0) t += 1.0;
+            if (t >= 0.75) t = 0.5 - t;
+        } else {
+            if (t >= 0.0) t -= 1.0;
+            if (t <= -0.75) t = -0.5 - t;
+        }
+        Store(c.bulge, t);
+        line.bulge = t;
+    }
+    ArcData arc;
+    if (BulgeToArc(&line, &arc))
+        DrawArcPreview(w, line.width, arc.centerX, arc.centerY, arc.radius, arc.start, arc.sweep, 0.0, 0.0);
+    else
+        DrawPreviewSegment(w, line.width, line.x1, line.y1, line.x2, line.y2);
+}
+
+void DrawFillNode(EditingWindow* w, Cell* node, uint8_t ownMarks, uint8_t inherited, Offset a, double dx, double dy) {
+    if ((ownMarks & kGrabWhole) == kGrabWhole || inherited == kGrabWhole) {
+        for (Cell* sub = node->link; sub; sub = sub->link) {
+            int code = sub->tag & 0x0F;
+            if (code >= 4 && code <= 7) MoveBy(sub, a.x);
+            else if (code >= 8 && code <= 11) MoveBy(sub, a.y);
+        }
+    } else {
+        // Single vertices carry the marks of a vertex grab.
+        for (Cell* sub = node->link; sub; sub = sub->link) {
+            if (!(sub->tag & kGrabWhole)) continue;
+            if ((sub->tag & 0x0F) == kLineVertexX) MoveBy(sub, dx);
+            else if ((sub->tag & 0x0F) == kLineVertexY) MoveBy(sub, dy);
+        }
+    }
+    Cell* first = FirstFillVertex(node);
+    double outline = w->Zoom != 0.0 ? 3.0 / w->Zoom : 0.0;
+    for (Cell* v = first; v; v = NextFillVertex(v)) {
+        Cell* next = NextFillVertex(v);
+        if (!next) next = first;
+        double x1 = CellDouble(v), y1 = CellDouble(v->link), x2 = CellDouble(next), y2 = CellDouble(next->link);
+        DrawPreviewSegment(w, 0.0, x1, y1, x2, y2);
+        DrawPreviewSegment(w, outline, x1, y1, x2, y2);
+    }
+}
+
+void DrawArcNode(EditingWindow* w, Cell* node, uint8_t marks, Offset a, bool alone, bool moving) {
+    ArcCells c;
+    IndexArcCells(&c, node);
+    double cx = CellDouble(c.centerX), cy = CellDouble(c.centerY);
+    double radius = GetCellValue(c.radius), start = GetCellValue(c.start), sweep = GetCellValue(c.sweep);
+    double rotation = GetCellValue(c.rotation), e = GetCellValue(c.eccentricity), width = GetCellValue(c.width);
+    WorldPoint cursor = w->CursorPoint;
+    bool linked = IsLinked(node);
+    if (moving) {
+        uint8_t m = marks & kGrabWhole;
+        if (m == 0 && alone && linked && (e == 0.0 || e == 1.0)) {
+            // Both ends stay; the centre follows the cursor.
+            if (rotation != 0.0) {
+                start += rotation;
+                if (start >= 1.0) start -= 1.0;
+                rotation = 0.0;
+                Store(c.rotation, 0.0);
+            }
+            double x1, y1, x2, y2;
+            PolarTurns(x1, y1, radius, start);
+            PolarTurns(x2, y2, radius, start + sweep);
+            x1 += cx, y1 += cy, x2 += cx, y2 += cy;
+            WorldPoint p = BisectorPoint(x1, y1, x2, y2, cursor);
+            cx = p.x;
+            cy = p.y;
+            radius = PointDistance(p.x, p.y, x1, y1);
+            start = DirectionTurns(p.x, p.y, x1, y1);
+            sweep = DirectionTurns(p.x, p.y, x2, y2) - start;
+            if (sweep <= 0.0) sweep += 1.0;
+            Store(c.centerX, cx);
+            Store(c.centerY, cy);
+            Store(c.radius, radius);
+            Store(c.start, start);
+            Store(c.sweep, sweep);
+        } else if (!(m & kGrabSecondPoint)) {
+            cx += a.x;
+            cy += a.y;
+            MoveBy(c.centerX, a.x);
+            MoveBy(c.centerY, a.y);
+        } else if (m == kGrabSecondPoint) {
+            double s = NormalizeTurns(DirectionTurns(cx, cy, cursor.x, cursor.y) - rotation);
+            if (linked) {
+                sweep = NormalizeTurns(sweep - (s - start));
+                StoreDrag(c.sweep, sweep);
+            } else {
+                radius = PointDistance(cx, cy, cursor.x, cursor.y);
+                StoreDrag(c.radius, radius);
+            }
+            start = s;
+            StoreDrag(c.start, start);
+        } else {
+            sweep = NormalizeTurns(DirectionTurns(cx, cy, cursor.x, cursor.y) - rotation - start);
+            StoreDrag(c.sweep, sweep);
+        }
+    }
+    DrawArcPreview(w, width, cx, cy, radius, start, sweep, e, rotation);
+}
+
+void DrawSpiralNode(EditingWindow* w, Cell* node, uint8_t marks, Offset a, Offset b, double dx, double dy, bool alone,
+                    bool moving) {
+    SpiralCells c;
+    int found = IndexSpiralCells(&c, node);
+    auto has = [found](int code) { return (found >> code) & 1; };
+    bool polar = has(kSpiralCenterX) && has(kSpiralCenterY) && has(kSpiralRadius1) && has(kSpiralRadius2) &&
+                 has(kSpiralAngle1) && has(kSpiralAngle2);
+    double cx = CellDouble(c.centerX), cy = CellDouble(c.centerY);
+    double r1 = GetCellValue(c.radius1), r2 = GetCellValue(c.radius2);
+    double a1 = GetCellValue(c.angle1), a2 = GetCellValue(c.angle2);
+    uint8_t m = marks & kGrabWhole;
+    bool linked = IsLinked(node);
+    WorldPoint cursor = w->CursorPoint;
+    if (polar) {
+        if (moving && m == 0 && alone && linked) {
+            double x1, y1, x2, y2;
+            PolarTurns(x1, y1, r1, a1);
+            PolarTurns(x2, y2, r2, a2);
+            x1 += cx, y1 += cy, x2 += cx, y2 += cy;
+            cx += dx;
+            cy += dy;
+            r1 = PointDistance(cx, cy, x1, y1);
+            r2 = PointDistance(cx, cy, x2, y2);
+            a1 = DirectionTurns(cx, cy, x1, y1);
+            a2 = DirectionTurns(cx, cy, x2, y2);
+        } else if (moving && m == kGrabWhole) {
+            cx += dx;
+            cy += dy;
+        } else if (moving && m == kGrabFirstPoint) {
+            r1 = PointDistance(cx, cy, cursor.x, cursor.y);
+            a1 = DirectionTurns(cx, cy, cursor.x, cursor.y);
+        } else if (moving && m == kGrabSecondPoint) {
+            r2 = PointDistance(cx, cy, cursor.x, cursor.y);
+            a2 = DirectionTurns(cx, cy, cursor.x, cursor.y);
+        }
+        if (moving) {
+            Store(c.centerX, cx);
+            Store(c.centerY, cy);
+            Store(c.radius1, r1);
+            Store(c.radius2, r2);
+            Store(c.angle1, a1);
+            Store(c.angle2, a2);
+        }
+    } else {
+        double x1 = CellDouble(c.x1), y1 = CellDouble(c.y1), x2 = CellDouble(c.x2), y2 = CellDouble(c.y2);
+        if (moving) {
+            if (!linked && m == kGrabFirstPoint) {
+                x1 += a.x, y1 += a.y, x2 += a.x, y2 += a.y;
+            } else if (!linked && m == kGrabSecondPoint) {
+                x2 += b.x, y2 += b.y;
+            } else if (m == 0 && alone) {
+                cx += dx, cy += dy;
+            } else if (m != 0) {
+                if (m == kGrabWhole) cx += dx, cy += dy;
+                x1 += a.x, y1 += a.y, x2 += b.x, y2 += b.y;
+            }
+            Store(c.centerX, cx);
+            Store(c.centerY, cy);
+            Store(c.x1, x1);
+            Store(c.y1, y1);
+            Store(c.x2, x2);
+            Store(c.y2, y2);
+        }
+        r1 = PointDistance(cx, cy, x1, y1);
+        r2 = PointDistance(cx, cy, x2, y2);
+        a1 = DirectionTurns(cx, cy, x1, y1);
+        a2 = DirectionTurns(cx, cy, x2, y2);
+    }
+    DrawSpiralPreview(w, GetCellValue(c.width), cx, cy, r1, r2, a1, a2);
+}
+
+void DrawTextNode(EditingWindow* w, Cell* node, Offset a) {
+    TextCells c;
+    IndexTextCells(&c, node);
+    MoveBy(c.x, a.x);
+    MoveBy(c.y, a.y);
+    // The copy's own text, or its document item's when it holds none.
+    Cell* first = node->link;
+    while (first && first->tag != 0) first = first->link;
+    if (first && first->subType == 0 && first->a.u == 0) {
+        Cell* item = first->b.cell;
+        first = item ? item->link : nullptr;
+        while (first && first->tag != 0) first = first->link;
+    }
+    if (!first) return;
+    static char text[kPreviewTextLimit];
+    CopyCellText(text, sizeof text, first);
+    if (!text[0]) return;
+    TextDrawRecord r = {};
+    r.mode = 0;   // one-pixel strokes
+    r.colour = XorColour;
+    r.height = GetCellValue(c.height);
+    r.penWidth = r.height / 6;
+    r.length = GetCellValue(c.length);
+    r.arc = GetCellValue(c.arc);
+    r.aspect = GetCellValue(c.aspect);
+    r.rotation = GetCellValue(c.rotation);
+    TurnSinCos(&r.sine, &r.cosine, r.rotation);
+    if (!Missing(c.format)) {
+        r.anchor = uint8_t(c.format->a.u32[0]);
+        r.font = uint8_t(c.format->b.u32[0] & 0xFFFF);
+        r.style = uint8_t(c.format->b.u32[0] >> 16);
+        r.mirror = c.format->subType;
+    }
+    r.x = CellDouble(c.x);
+    r.y = CellDouble(c.y);
+    SetTextAnchorOffsets(&r);
+    DrawTextPreview(w, &r, text);
+}
+
+// The rectangle the pixels of a PixelArray cover, anchored, from its cells.
+Extents PixelArrayRect(Cell* node) {
+    PixelArrayCells c;
+    IndexPixelArrayCells(&c, node);
+    double p = GetCellValue(c.resolution);
+    if (p == 0.0) p = 0.01;
+    int columns = int16_t(c.currentImage->a.u32[0] & 0xFFFF), rows = int16_t(c.currentImage->a.u32[0] >> 16);
+    double width = columns * p, height = rows * p;
+    double x0 = CellDouble(c.x) - p / 2, y0 = CellDouble(c.y) - p / 2;
+    uint8_t anchor = c.currentImage->subType;
+    if (anchor & 1) x0 -= width / 2;
+    else if (anchor & 2) x0 -= width;
+    if (anchor & 4) y0 -= height / 2;
+    else if (anchor & 8) y0 -= height;
+    return {x0, y0, x0 + width, y0 + height};
+}
+
+void DrawPixelArrayNode(EditingWindow* w, Cell* node, Offset a) {
+    PixelArrayCells c;
+    IndexPixelArrayCells(&c, node);
+    MoveBy(c.x, a.x);
+    MoveBy(c.y, a.y);
+    Extents r = PixelArrayRect(node);
+    DrawRectanglePreview(w, r.minX, r.minY, r.maxX, r.maxY, CellDouble(c.x), CellDouble(c.y),
+                         GetCellValue(c.transform), 32);
+}
+
+struct Walk {
+    EditingWindow* window;
+    double dx, dy;
+    bool moving;
+    bool alone;
+};
+
+void DrawList(const Walk& walk, Cell* list, uint8_t inherited, int depth) {
+    for (Cell* node = NextMember(list); node != list; node = NextMember(node)) {
+        if ((node->tag & kGrabNotMoved) == kGrabNotMoved) continue;
+        uint8_t marks = uint8_t((node->tag | inherited) & kGrabWhole);
+        Offset a = marks & kGrabFirstPoint ? Offset{walk.dx, walk.dy} : Offset{0, 0};
+        Offset b = marks & kGrabSecondPoint ? Offset{walk.dx, walk.dy} : Offset{0, 0};
+        EditingWindow* w = walk.window;
+        switch (ItemKind(node)) {
+        case kItemLine:   // a line or track, or a Fill with its outline
+            if (FirstFillVertex(node)) DrawFillNode(w, node, node->tag, inherited, a, walk.dx, walk.dy);
+            else DrawLineNode(w, node, marks, a, b, walk.alone, walk.moving);
+            break;
+        case kItemArc: DrawArcNode(w, node, marks, a, walk.alone, walk.moving); break;
+        case kItemSpiral: DrawSpiralNode(w, node, marks, a, b, walk.dx, walk.dy, walk.alone, walk.moving); break;
+        case kItemPad: {
+            PadCells c;
+            IndexPadCells(&c, node);
+            MoveBy(c.centerX, a.x);
+            MoveBy(c.centerY, a.y);
+            DrawPadPreview(w, node->subType, CellDouble(c.centerX), CellDouble(c.centerY), GetCellValue(c.sizeX),
+                           GetCellValue(c.sizeY), GetCellValue(c.hole), GetCellValue(c.rotation));
+            break;
+        }
+        case kItemText: DrawTextNode(w, node, a); break;
+        case kItemPixelArray: DrawPixelArrayNode(w, node, a); break;
+        case kItemHeaderRecord:   // a dimension's header travels along, not drawn
+            if (node->subType != 0) break;
+            MoveBy(FindSubCell(node, kCompX), a.x);
+            MoveBy(FindSubCell(node, kCompY), a.y);
+            if (node->tag & kGrabSecondPoint) {
+                MoveBy(FindSubCell(node, kCompX1), a.x);
+                MoveBy(FindSubCell(node, kCompY1), a.y);
+                MoveBy(FindSubCell(node, kCompX2), b.x);
+                MoveBy(FindSubCell(node, kCompY2), b.y);
+            }
+            break;
+        case kItemComponent: {
+            uint8_t own = node->tag & kGrabWhole;
+            uint8_t passed = own ? own : kGrabWhole;
+            if (walk.moving && (own == kGrabFirstPoint || own == kGrabSecondPoint) &&
+                UpdateDimensionPreview(w, node, walk.dx, walk.dy))
+                passed = 0;
+            // Only a component being placed holds its items; an existing
+            // one travels as its parts.
+            if (IsNewComponentNode(node) && depth < kMaxNesting) DrawList(walk, node->link, passed, depth + 1);
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+}  // namespace
+
+int DrawGrabbedItems(EditingWindow* window, double dx, double dy) {
+    if (window->Zoom == 0.0) return 0;
+    Walk walk = {window, dx, dy, dx != 0.0 || dy != 0.0, GrabNodeCount(window) == 1};
+    DrawList(walk, &window->GrabList, 0, 0);
+    if (RubberBandMode(window) == kRubberBandRectangle) {
+        WorldPoint first = FirstClickPoint(window), cursor = window->CursorPoint;
+        DrawRectanglePreview(window, first.x, first.y, cursor.x, cursor.y, 0, 0, 0, 0);
+    }
+    return 1;
+}
+
+int InvalidateGrabExtents(EditingWindow* window) {
+    Cell* list = &window->GrabList;
+    if (NextMember(list) == list) return 0;
+    Extents e = EmptyExtents();
+    GrowExtentsByBox(&e, window->CursorPoint.x, window->CursorPoint.y, window->CursorPoint.x, window->CursorPoint.y);
+    for (Cell* node = NextMember(list); node != list; node = NextMember(node)) {
+        uint8_t kind = ItemKind(node);
+        if (kind < kItemLine || kind > kItemPixelArray) continue;
+        if (kind == kItemPixelArray) {
+            GrowExtentsByExtents(&e, PixelArrayRect(node));   // as the preview draws it
+            continue;
+        }
+        // What the item can paint, as its drawing measures it.
+        GrowExtents(&e, node);
+    }
+    // A single point is no area: take the pixels around the cursor too.
+    double pixel = window->Zoom > 0.0 ? 2.0 / window->Zoom : 0.0;
+    e.minX -= pixel;
+    e.minY -= pixel;
+    e.maxX += pixel;
+    e.maxY += pixel;
+    InvalidateWorldRect(window, e);
+    return 1;
+}

@@ -1,0 +1,403 @@
+// Hit tests of every item kind against a world point and a tolerance.
+#include "graphic/hittest.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "core/geometry.h"
+#include "core/items.h"
+#include "core/measure.h"
+
+namespace {
+
+constexpr double kSqrtTwo = 1.4142135623731;
+
+inline void ClearDistance(double* distance) {
+    if (distance) *distance = DBL_MAX;
+}
+inline void StoreDistance(double* distance, double d) {
+    if (distance) *distance = d;
+}
+inline double Square(double v) { return v * v; }
+inline double DistanceSquared(double x0, double y0, double x1, double y1) {
+    return Square(x1 - x0) + Square(y1 - y0);
+}
+
+// The arc test shared by HitArc and HitArcData; `fullCircle` says whether
+// the caller's sweep stands for a whole circle.
+int HitArcShape(double cx, double cy, double radius, double start, double sweep, double width,
+                double eccentricity, double rotation, bool fullCircle, double x, double y, double t,
+                double* distance) {
+    double h = width / 2.0 + t;
+    double dx = x - cx, dy = y - cy;
+    if (std::fabs(dx) > radius + h || std::fabs(dy) > radius + h) return kHitMiss;
+    if (eccentricity == 0.0 || eccentricity == 1.0) {
+        start += rotation;
+        if (start >= 1.0) start -= 1.0;
+    } else {
+        if (rotation != 0.0) RotatePointTurns(dx, dy, -rotation);
+        dy /= eccentricity;
+    }
+    double d = std::sqrt(dx * dx + dy * dy);
+    if (d < radius - h || d > radius + h) return kHitMiss;
+    double curve = Square(d - radius);
+    if (fullCircle) {
+        StoreDistance(distance, curve);
+        return kHitBody;
+    }
+    double px, py;
+    PolarTurns(px, py, radius, start);
+    double d1 = DistanceSquared(dx, dy, px, py);
+    if (d1 < h * h) {
+        StoreDistance(distance, d1);
+        return kHitFirstEnd;
+    }
+    PolarTurns(px, py, radius, start + sweep);
+    double d2 = DistanceSquared(dx, dy, px, py);
+    if (d2 < h * h) {
+        StoreDistance(distance, d2);
+        return kHitSecondEnd;
+    }
+    double a = DirectionTurns(0.0, 0.0, dx, dy) - start;
+    if (a < 0.0) a += 1.0;
+    if (a < sweep) {
+        StoreDistance(distance, curve);
+        return kHitBody;
+    }
+    return kHitMiss;
+}
+
+}  // namespace
+
+int HitLine(Cell* item, double x, double y, double t, double* distance) {
+    ClearDistance(distance);
+    if (!item) return kHitMiss;
+    if (ItemKind(item) == kItemArc) return HitArc(item, x, y, t, distance);
+    if (ItemKind(item) != kItemLine) return kHitMiss;
+    // One walk of the chain up to the text; an outline vertex ends it at once,
+    // so a Fill of many vertices costs no more than a track.
+    LineData line = {};
+    for (Cell* sub = item->link; sub && sub->tag != kCodeText; sub = sub->link) {
+        switch (sub->tag & kItemKindMask) {
+        case kLineWidth: line.width = GetCellValue(sub); break;
+        case kLineX1: line.x1 = CellDouble(sub); break;
+        case kLineY1: line.y1 = CellDouble(sub); break;
+        case kLineX2: line.x2 = CellDouble(sub); break;
+        case kLineY2: line.y2 = CellDouble(sub); break;
+        case kLineBulge: line.bulge = GetCellValue(sub); break;
+        case kLineVertexX: return kHitMiss;   // a Fill or polyline
+        default: break;
+        }
+    }
+    ArcData arc;
+    if (line.bulge != 0.0 && BulgeToArc(&line, &arc)) {
+        int code = HitArcData(&arc, x, y, t, distance);
+        // The arc runs from the second end for a negative bulge.
+        if (line.bulge < 0.0 && (code == kHitFirstEnd || code == kHitSecondEnd)) code = 3 - code;
+        return code;
+    }
+    // A straight line, or a bulge of whole turns, which is drawn straight.
+    double d1 = DistanceSquared(x, y, line.x1, line.y1);
+    double d2 = DistanceSquared(x, y, line.x2, line.y2);
+    double ds = SegmentDistanceSquared(line.x1, line.y1, line.x2, line.y2, x, y);
+    double limit = Square(line.width / 2.0 + t);
+    int code;
+    double d;
+    if (d1 <= ds || d2 <= ds) {
+        code = d1 <= d2 ? kHitFirstEnd : kHitSecondEnd;
+        d = std::min(d1, d2);
+    } else {
+        code = kHitBody;
+        d = ds;
+    }
+    StoreDistance(distance, d);
+    return limit < d ? kHitMiss : code;
+}
+
+int HitArc(Cell* item, double x, double y, double t, double* distance) {
+    ClearDistance(distance);
+    if (!item) return kHitMiss;
+    if (ItemKind(item) == kItemLine) return HitLine(item, x, y, t, distance);
+    ArcCells cells;
+    IndexArcCells(&cells, item);
+    double start = GetCellValue(cells.start);
+    double sweep = GetCellValue(cells.sweep);
+    double e = GetCellValue(cells.eccentricity);
+    double rotation = GetCellValue(cells.rotation);
+    if (start < 0.0) start += 1.0;
+    else if (start >= 1.0) start -= 1.0;
+    if (sweep <= 0.0) sweep += 1.0;
+    else if (sweep > 1.0) sweep -= 1.0;
+    e = std::clamp(e, 0.0, 1.0);
+    if (rotation < 0.0) rotation += 1.0;
+    else if (rotation > 1.0) rotation -= 1.0;
+    bool full = sweep <= 0.0 || sweep >= 1.0;
+    return HitArcShape(CellDouble(cells.centerX), CellDouble(cells.centerY), GetCellValue(cells.radius), start,
+                       sweep, GetCellValue(cells.width), e, rotation, full, x, y, t, distance);
+}
+
+int HitArcData(const ArcData* arc, double x, double y, double t, double* distance) {
+    ClearDistance(distance);
+    if (!arc) return kHitMiss;
+    return HitArcShape(arc->centerX, arc->centerY, arc->radius, arc->start, arc->sweep, arc->width,
+                       arc->eccentricity, arc->rotation, arc->sweep == 0.0, x, y, t, distance);
+}
+
+int HitSpiralData(const SpiralData* s, double x, double y, double t, double* distance) {
+    ClearDistance(distance);
+    if (!s) return kHitMiss;
+    double h = s->width / 2.0 + t;
+    double r = std::max(s->radius1, s->radius2);
+    if (std::fabs(x - s->centerX) > r + h || std::fabs(y - s->centerY) > r + h) return kHitMiss;
+    double d1 = DistanceSquared(x, y, s->x1, s->y1);
+    if (d1 < h * h) {
+        StoreDistance(distance, d1);
+        return kHitFirstEnd;
+    }
+    double d2 = DistanceSquared(x, y, s->x2, s->y2);
+    if (d2 < h * h) {
+        StoreDistance(distance, d2);
+        return kHitSecondEnd;
+    }
+    double a = DirectionTurns(s->centerX, s->centerY, x, y);
+    double d = PointDistance(s->centerX, s->centerY, x, y);
+    double a1 = s->angle1, a2 = s->angle2;
+    if (a2 <= a1) a2 += 1.0;
+    if (a <= a1) a += 1.0;
+    if (a >= a2) return kHitMiss;
+    double e = std::fabs(s->radius1 + (a - a1) * (s->radius2 - s->radius1) / (a2 - a1) - d);
+    if (!(e < h)) return kHitMiss;
+    StoreDistance(distance, e * e);
+    return kHitBody;
+}
+
+int HitSpiral(Cell* item, double x, double y, double t, double* distance) {
+    ClearDistance(distance);
+    if (!item) return kHitMiss;
+    SpiralData s;
+    DecodeSpiral(&s, item);
+    return HitSpiralData(&s, x, y, t, distance);
+}
+
+int HitPad(Cell* item, double x, double y, double t, double* distance) {
+    ClearDistance(distance);
+    if (!item) return kHitMiss;
+    PadCells cells;
+    IndexPadCells(&cells, item);
+    double hx = GetCellValue(cells.sizeX) / 2.0, hy = GetCellValue(cells.sizeY) / 2.0;
+    double dx = x - CellDouble(cells.centerX), dy = y - CellDouble(cells.centerY);
+    double d2 = dx * dx + dy * dy;
+    if (t < 0.0) return d2 < t * t ? kHitFirstEnd : kHitMiss;
+    bool rectangle = (item->subType & kPadShapeMask) == 2;
+    bool hit = d2 < Square(t + std::min(hx, hy));
+    if (!hit) {
+        if (!rectangle && hx == hy) return kHitMiss;   // a round pad: the first test was exact
+        if (d2 > Square(kSqrtTwo * std::max(hx, hy) + t)) return kHitMiss;
+        double r = GetCellValue(cells.rotation);
+        if (r >= 0.5) r -= 0.5;
+        if (r >= 0.25) {
+            std::swap(hx, hy);
+            r -= 0.25;
+        }
+        if (r != 0.0) RotatePointTurns(dx, dy, -r);
+        dx = std::fabs(dx);
+        dy = std::fabs(dy);
+        if (rectangle) hit = !(dx >= hx + t || dy >= hy + t);
+        else if (hx <= hy) hit = SegmentDistanceSquared(0.0, hx - hy, 0.0, hy - hx, dx, dy) < Square(hx + t);
+        else hit = SegmentDistanceSquared(hy - hx, 0.0, hx - hy, 0.0, dx, dy) < Square(hy + t);
+    }
+    if (!hit) return kHitMiss;
+    StoreDistance(distance, d2);
+    return kHitFirstEnd;
+}
+
+int HitText(Cell* item, double x, double y, double t, double* distance) {
+    ClearDistance(distance);
+    if (!item) return kHitMiss;
+    TextCells cells;
+    IndexTextCells(&cells, item);
+    double dx = x - CellDouble(cells.x), dy = y - CellDouble(cells.y);
+    double d2 = dx * dx + dy * dy;
+    bool hit = d2 < t * t;
+    if (!hit) {
+        double length = GetCellValue(cells.length), height = GetCellValue(cells.height);
+        uint32_t anchor = cells.format->a.u32[0];
+        double hoff = 0.0, voff = 0.0;
+        switch (anchor & 3) {
+        case 1: hoff = -length / 2.0; break;
+        case 2: hoff = -length; break;
+        case 3: hoff = height / 3.0; break;
+        default: break;
+        }
+        switch ((anchor >> 2) & 3) {
+        case 1: voff = -height / 2.0; break;
+        case 2: voff = -height; break;
+        case 3: voff = height / 3.0; break;
+        default: break;
+        }
+        double xMin = hoff, xMax = hoff + length;
+        if (length < 0.0) std::swap(xMin, xMax);
+        double yMin = voff - cells.length->value * height * 1.5, yMax = voff + height;
+        double arc = GetCellValue(cells.arc), rotation = GetCellValue(cells.rotation);
+        if (arc == 0.0) {
+            if (rotation != 0.0) RotatePointTurns(dx, dy, -rotation);
+            hit = xMin - t <= dx && dx < xMax + t && yMin - t <= dy && dy < yMax + t;
+        } else {
+            double d = std::sqrt(d2);
+            bool inRing = arc > 0.0 ? !(d < arc + yMin || d > arc + yMax)
+                                    : !(d < std::fabs(arc + yMax) || d > std::fabs(arc + yMin));
+            if (inRing) {
+                double c = kTwoPi * std::fabs(arc);
+                double f = (xMax - xMin) / c;
+                if (f >= 1.0) {
+                    hit = true;
+                } else {
+                    double s = rotation - xMax / c + 0.25;
+                    if (arc < 0.0) s = 1.0 - (s + f);
+                    s -= std::floor(s);
+                    double a = DirectionTurns(0.0, 0.0, dx, dy) - s;
+                    if (a < 0.0) a += 1.0;
+                    hit = a < f;
+                }
+            }
+        }
+    }
+    if (!hit) return kHitMiss;
+    StoreDistance(distance, d2);
+    return kHitFirstEnd;
+}
+
+int HitPixelArray(Cell* item, double x, double y, double t, double* distance) {
+    ClearDistance(distance);
+    if (!item) return kHitMiss;
+    PixelArrayCells cells;
+    IndexPixelArrayCells(&cells, item);
+    if (IsZeroCell(cells.currentImage)) return kHitMiss;   // no size without an image
+    double p = GetCellValue(cells.resolution);
+    if (p <= 0.0) p = 0.01;
+    int columns = int16_t(cells.currentImage->a.u32[0] & 0xFFFF);
+    int rows = int16_t(cells.currentImage->a.u32[0] >> 16);
+    double w = (columns - 1) * p, h = (rows - 1) * p;
+    double px = CellDouble(cells.x), py = CellDouble(cells.y);
+    double left = px, bottom = py;
+    uint8_t anchor = cells.currentImage->subType;
+    if (anchor & 1) left -= w / 2.0;
+    else if (anchor & 2) left -= w;
+    if (anchor & 4) bottom -= h / 2.0;
+    else if (anchor & 8) bottom -= h;
+    double grow = p / 2.0 + t;
+    if (!(left - grow <= x && x < left + w + grow && bottom - grow <= y && y < bottom + h + grow)) return kHitMiss;
+    StoreDistance(distance, DistanceSquared(x, y, px, py));
+    return kHitFirstEnd;
+}
+
+int HitComponent(Cell* item, double x, double y, double t, double* distance) {
+    ClearDistance(distance);
+    if (!item || item->tag != kItemComponent) return kHitMiss;
+    ComponentCells cells;
+    if (!IndexComponentCells(&cells, item)) return kHitMiss;
+    StoreDistance(distance, DistanceSquared(x, y, CellDouble(cells.x), CellDouble(cells.y)));
+    double x1 = CellDouble(cells.x1), x2 = CellDouble(cells.x2);
+    double y1 = CellDouble(cells.y1), y2 = CellDouble(cells.y2);
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    return x - t >= x1 && x + t <= x2 && y - t >= y1 && y + t <= y2 ? kHitBody : kHitMiss;
+}
+
+int LineEndNearPoint(Cell* item, double x, double y, double radius, double* otherX, double* otherY) {
+    LineCells cells;
+    if (!item || !IndexLineCells(&cells, item) || cells.firstVertex) return 0;
+    double r = radius >= 0.0 ? radius + GetCellValue(cells.width) / 2.0 : -radius;
+    double x1 = CellDouble(cells.x1), y1 = CellDouble(cells.y1);
+    double x2 = CellDouble(cells.x2), y2 = CellDouble(cells.y2);
+    double d1 = DistanceSquared(x, y, x1, y1), d2 = DistanceSquared(x, y, x2, y2);
+    if (d1 < d2 && d1 < r * r) {
+        if (otherX) *otherX = x2;
+        if (otherY) *otherY = y2;
+        return 1;
+    }
+    if (d2 <= r * r) {
+        if (otherX) *otherX = x1;
+        if (otherY) *otherY = y1;
+        return 2;
+    }
+    return 0;
+}
+
+int HitFill(Cell* item, double x, double y, double t) {
+    LineCells cells;
+    if (!item || !IndexLineCells(&cells, item) || !cells.firstVertex) return kHitMiss;
+    t += GetCellValue(cells.width) / 2.0;
+    double x1 = CellDouble(cells.x1), x2 = CellDouble(cells.x2);
+    double y1 = CellDouble(cells.y1), y2 = CellDouble(cells.y2);
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x < x1 - t || x > x2 + t || y < y1 - t || y > y2 + t) return kHitMiss;
+    return HitPolygon(FirstFillVertex(item), x, y, t);
+}
+
+int PolygonEdgeCrossing(double x1, double y1, double x2, double y2, double x, double y) {
+    if (y < y1 || y > y2) return 0;
+    if (y == y1) {
+        if (x == x1) return 2;
+        if (y1 == y2) return (x - x1) * (x - x2) <= 0.0 ? 2 : 0;
+        return 1;
+    }
+    if (y == y2) return x == x2 ? 2 : 0;
+    return 1;
+}
+
+int EdgeCrossingX(double x1, double y1, double x2, double y2, double x, double y, double* crossingX) {
+    double cx = y2 != y1 ? x1 + (x2 - x1) * (y - y1) / (y2 - y1) : x1;
+    if (crossingX) *crossingX = cx;
+    return cx > x ? 1 : 0;
+}
+
+int HitPolygon(Cell* first, double x, double y, double t) {
+    if (!first || !first->link) return kHitMiss;
+    double x0 = CellDouble(first), y0 = CellDouble(first->link);
+    if (t != 0.0) {
+        double t2 = t * t;
+        if (DistanceSquared(x, y, x0, y0) < t2) return kHitFirstEnd;
+        double px = x0, py = y0;
+        int k = 1;
+        for (Cell* v = NextFillVertex(first); v; v = NextFillVertex(v), k++) {
+            double vx = CellDouble(v), vy = CellDouble(v->link);
+            if (DistanceSquared(x, y, vx, vy) < t2) return (k << kHitIndexShift) + 1;
+            if (SegmentDistanceSquared(px, py, vx, vy, x, y) < t2) return (k << kHitIndexShift) + 2;
+            px = vx;
+            py = vy;
+        }
+        if (SegmentDistanceSquared(px, py, x0, y0, x, y) < t2) return (k << kHitIndexShift) + 2;
+    }
+    double minX = x0, maxX = x0, minY = y0, maxY = y0;
+    for (Cell* v = NextFillVertex(first); v; v = NextFillVertex(v)) {
+        double vx = CellDouble(v), vy = CellDouble(v->link);
+        minX = std::min(minX, vx);
+        maxX = std::max(maxX, vx);
+        minY = std::min(minY, vy);
+        maxY = std::max(maxY, vy);
+    }
+    if (x < minX || x > maxX || y < minY || y > maxY) return kHitMiss;
+    // Touching the lowest vertex's row counts every crossing twice: a point
+    // there lies on the outline's bottom or outside.
+    int weight = y == minY ? 2 : 1;
+    int count = 0;
+    Cell* v = first;
+    while (v) {
+        Cell* next = NextFillVertex(v);
+        Cell* w = next ? next : first;
+        double ax = CellDouble(v), ay = CellDouble(v->link);
+        double bx = CellDouble(w), by = CellDouble(w->link);
+        if (by < ay) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        int c = PolygonEdgeCrossing(ax, ay, bx, by, x, y);
+        if (c == 2) return kHitBody;
+        if (c == 1 && EdgeCrossingX(ax, ay, bx, by, x, y, nullptr)) count += weight;
+        v = next;
+    }
+    return count & 1 ? kHitBody : kHitMiss;
+}

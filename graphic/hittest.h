@@ -1,0 +1,81 @@
+// Hit tests: does a world point lie on one item, within a tolerance, and
+// which part of it does it touch. Pure geometry over an item's attribute
+// cells or a decoded record: nothing is drawn, changed or remembered. The
+// item finders (pick.h) rank candidates with these answers; commands, tool
+// windows, the net scan and the flood-fill engines call them directly.
+// Tolerances are world units, normally one screen pixel (1 / zoom).
+#pragma once
+
+#include <cstdint>
+
+#include "core/cell.h"
+#include "core/decode.h"
+
+// Hit codes.
+constexpr int kHitMiss = 0;
+constexpr int kHitFirstEnd = 1;    // near the first end; every hit of pads, texts and pixel arrays
+constexpr int kHitSecondEnd = 2;   // near the second end
+constexpr int kHitBody = 3;        // on the segment or curve, inside a polygon or component
+// Polygon tests add the vertex or edge number above bit 16: (k << 16) + 1
+// near vertex k, (k << 16) + 2 near edge k (from vertex k - 1 to vertex k;
+// edge n of n vertices closes the outline back to vertex 0).
+constexpr int kHitIndexShift = 16;
+
+// The distance out of most tests is set to the largest double on entry; a
+// hit stores the squared world distance that decided it. It may be null.
+
+// A Line (an Arc item goes to HitArc). A Line with an outline (a Fill or
+// polyline) is a miss. A bulged line is tested as its arc. The squared
+// distance to the nearer end or the segment is stored on a miss too.
+int HitLine(Cell* item, double x, double y, double t, double* distance);
+// An Arc (a Line item goes to HitLine): its attributes brought into range
+// once (start, rotation and sweep by a turn, eccentricity clamped); a sweep
+// of 0 or a whole turn is a full circle, which has no ends. Distance: to the
+// end point, or (d - r)^2 for the curve.
+int HitArc(Cell* item, double x, double y, double t, double* distance);
+// The same on a decoded arc, taken as it stands; only a sweep of exactly 0
+// is a full circle (a decoded full circle has sweep 1 and so has ends).
+int HitArcData(const ArcData* arc, double x, double y, double t, double* distance);
+// A spiral: its ends, then the radial error at the point's direction.
+int HitSpiralData(const SpiralData* spiral, double x, double y, double t, double* distance);
+int HitSpiral(Cell* item, double x, double y, double t, double* distance);
+// A Pad by its shape and rotation (rectangular type, or oval: a circle with
+// equal sizes). A negative tolerance tests only the centre: hit when the
+// point lies within |t| of it (the distance is then not stored).
+int HitPad(Cell* item, double x, double y, double t, double* distance);
+// A Text by the box of its lines in its own frame (anchor, rotation), or
+// by the ring sector of a text set on an arc. Distance to the insertion
+// point.
+int HitText(Cell* item, double x, double y, double t, double* distance);
+// A PixelArray by the span of its pixel centres, grown by half a pixel and
+// t. Without an item or a current image: a miss. Distance to the stored
+// (unanchored) position.
+int HitPixelArray(Cell* item, double x, double y, double t, double* distance);
+// An unmarked Component with its header: kHitBody when the point lies
+// inside its bounds by at least t on every side. The squared distance to
+// the insertion point is stored hit or miss (for a component tested).
+int HitComponent(Cell* item, double x, double y, double t, double* distance);
+
+// A Fill: t grows by half its width; outside the stored bounds by more
+// than t is a miss; then HitPolygon on its outline.
+int HitFill(Cell* item, double x, double y, double t);
+// An outline starting at its first vertex cell (code 7 followed by code
+// 11): first, when t is not 0, the vertices and edges within t in the
+// order vertex 0, vertex 1, edge 1, vertex 2, edge 2, ..., closing edge;
+// then inside (kHitBody, also exactly on the boundary) by the crossings of
+// the row through the point.
+int HitPolygon(Cell* firstVertex, double x, double y, double t);
+// The row y against one edge, lower end (x1, y1) first: 0 the row misses the
+// edge (or passes only through its upper end beside the point), 1 it crosses
+// the edge, 2 the point lies on the edge's lower end, upper end or on a
+// horizontal edge of that row.
+int PolygonEdgeCrossing(double x1, double y1, double x2, double y2, double x, double y);
+// Where the row y crosses the edge (into *crossingX when not null); 1 when
+// that lies strictly right of x.
+int EdgeCrossingX(double x1, double y1, double x2, double y2, double x, double y, double* crossingX);
+// Which end of a Line lies within the radius of the point (grown by half the
+// width when the radius is not negative, |radius| without the width
+// otherwise): 1 the first (strictly nearer), 2 the second; the other end
+// goes to the outputs. 0 with the outputs untouched for neither, and for a
+// Line with an outline.
+int LineEndNearPoint(Cell* item, double x, double y, double radius, double* otherX, double* otherY);

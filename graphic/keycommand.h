@@ -1,0 +1,22 @@
+// The keyboard of the graphic editors: a key code (scan code x 256 +
+// character, as the key converter of the shell makes it) moves the
+// cross-hair by grid steps or pans the view, drives the click steps like the
+// mouse buttons (Enter, Esc), starts two-key menu commands or runs frequent
+// ones, turns, scales and stretches the carried items, undoes and redoes,
+// switches documents and runs the keystroke macros of the function keys.
+// The Win32 skin converts the key message and calls GraphicKeyCode once per
+// repeat; while a text is typed in place every key goes to the KeyHook.
+#pragma once
+
+#include <cstdint>
+
+#include "core/editwindow.h"
+
+constexpr int32_t kMenuLetterTicks = 5;   // ticks the second key of a two-key command may take
+
+// The code being handled and the one before it.
+extern uint16_t CurrentKeyCode;
+extern uint16_t PreviousKeyCode;
+
+// Handles one key code. 0 always (refused keys beep).
+int GraphicKeyCode(EditingWindow* window, int keyCode);

@@ -1,0 +1,17 @@
+// The native build's window system for the graphic window: records what the
+// key and mouse logic asked for.
+#include "graphic/windowposts.h"
+
+std::vector<WindowPost>& RecordedWindowPosts() {
+    static std::vector<WindowPost> posts;
+    return posts;
+}
+
+void PostFrameCommandOf(EditingWindow*, uint32_t code, uint32_t lParam) {
+    RecordedWindowPosts().push_back({WindowPost::kFrameCommand, code, lParam});
+}
+void PostViewCommand(EditingWindow*, uint32_t code) { RecordedWindowPosts().push_back({WindowPost::kViewPost, code, 0}); }
+void SendViewCommand(EditingWindow*, uint32_t code) { RecordedWindowPosts().push_back({WindowPost::kViewSend, code, 0}); }
+void OpenFrameSubMenu(EditingWindow*, char menu, char item) {
+    RecordedWindowPosts().push_back({WindowPost::kSubMenu, uint32_t(uint8_t(menu)) << 8 | uint8_t(item), 0});
+}

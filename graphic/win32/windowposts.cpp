@@ -1,0 +1,35 @@
+// The Win32 side of the graphic window's requests: WM_COMMAND posted or sent,
+// and a frame menu opened by its letter.
+#include "graphic/windowposts.h"
+
+#include <windows.h>
+
+namespace {
+HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
+}  // namespace
+
+std::vector<WindowPost>& RecordedWindowPosts() {
+    static std::vector<WindowPost> posts;   // nothing is recorded here
+    return posts;
+}
+
+void PostFrameCommandOf(EditingWindow* window, uint32_t code, uint32_t lParam) {
+    if (window->Frame) PostMessageA(Hwnd(window->Frame), WM_COMMAND, code, LPARAM(lParam));
+}
+void PostViewCommand(EditingWindow* window, uint32_t code) {
+    if (window->View) PostMessageA(Hwnd(window->View), WM_COMMAND, code, 0);
+}
+void SendViewCommand(EditingWindow* window, uint32_t code) {
+    if (window->View) SendMessageA(Hwnd(window->View), WM_COMMAND, code, 0);
+}
+
+void OpenFrameSubMenu(EditingWindow* window, char menu, char item) {
+    HWND frame = Hwnd(window->Frame);
+    if (!frame) return;
+    if (!GetMenu(frame) && window->Menu) SetMenu(frame, reinterpret_cast<HMENU>(window->Menu));
+    // The item letter waits in the queue for the menu that the Alt letter opens.
+    BYTE key = BYTE(item);
+    keybd_event(key, 0, 0, 0);
+    keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
+    DefWindowProcA(frame, WM_SYSCHAR, WPARAM(uint8_t(menu)), 0x20000000);
+}

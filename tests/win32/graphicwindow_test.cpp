@@ -1,0 +1,190 @@
+// The graphic view on the real system: a PCB frame opens a native board,
+// the middle button takes up the cross-hair, the mouse moves it, a pad is
+// picked, carried, turned by the R key and dropped by a left click in one
+// undo step, which Undo takes back; the wheel asks the dispatcher to zoom
+// about the pointer. Screenshots of each step go to the test's temporary
+// folder, and with QV_SCREENSHOTS set the board to that folder too.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/bufferedfile.h"
+#include "core/datafile.h"
+#include "core/filequeue.h"
+#include "core/items.h"
+#include "core/options.h"
+#include "core/undo.h"
+#include "format/nativefile.h"
+#include "graphic/capture.h"
+#include "graphic/commanddispatch.h"
+#include "graphic/crosshair.h"
+#include "graphic/grablist.h"
+#include "graphic/grabpreview.h"
+#include "graphic/pick.h"
+#include "shell/openclose.h"
+#include "shell/quicklaunch.h"
+#include "shell/win32/frame.h"
+#include "shell/win32/quicklaunch.h"
+#include "tests/win32/window_helpers.h"
+
+namespace {
+
+// The client area of a window as a 24-bit PNG; true when written.
+bool WriteClientPng(HWND window, const std::string& path) {
+    RECT r;
+    GetClientRect(window, &r);
+    int width = r.right, height = r.bottom;
+    std::vector<uint32_t> pixels = Screenshot(window, width, height);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    volatile bool ok = false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, out);
+        png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<png_byte> row(size_t(width) * 3);
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+                row[size_t(x) * 3] = png_byte(p >> 16);
+                row[size_t(x) * 3 + 1] = png_byte(p >> 8);
+                row[size_t(x) * 3 + 2] = png_byte(p);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+    return ok;
+}
+
+// The document as the save entry writes it.
+std::string DocumentText(EditingWindow* window) {
+    std::string path = TempFilePath("qv-graphicwindow-written.pcb");
+    BufferedFile* file = NewBufferedFile();
+    std::string text;
+    if (OpenWriteFile(file, path.c_str())) {
+        LocalTime stamp = {2004, 3, 0, 7, 0, 5, 0, 0};
+        WriteNativeDataFile(window, file, (2u << 16) | kFileTypeNative6, stamp);
+        CloseFile(file);
+        if (FILE* in = std::fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+            std::fclose(in);
+        }
+    }
+    FreeBufferedFile(file);
+    DeleteFileA(path.c_str());
+    return text;
+}
+
+std::string CopyOfBoard() {
+    std::string path = TempFilePath("qv-graphicwindow-board.pcb");
+    CopyFileA((std::string(QV_TEST_DATA) + "\\native\\every_kind.txt").c_str(), path.c_str(), FALSE);
+    return path;
+}
+
+// A key press as the keyboard gives it: WM_KEYDOWN with its scan code.
+void PressKey(HWND view, UINT virtualKey) {
+    UINT scan = MapVirtualKeyA(virtualKey, 0);
+    SendMessageA(view, WM_KEYDOWN, virtualKey, LPARAM(1 | (scan << 16)));
+    SendMessageA(view, WM_KEYUP, virtualKey, LPARAM(1 | (scan << 16) | 0xC0000000u));
+}
+
+}  // namespace
+
+TEST(Win32GraphicWindow, BoardCrossHairCarryTurnDropAndUndo) {
+    PrepareFrames();
+    OptionFlags = kDefaultOptionFlags;
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND frame = HwndOf(window->Frame);
+    HWND view = HwndOf(window->View);
+    std::string board = CopyOfBoard();
+    ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
+    uint32_t savedTicks = TimerTicks;
+    TimerTicks = 20;
+    SendMessageA(frame, WM_TIMER, 0, 0);
+    TimerTicks = savedTicks;
+    ASSERT_NE(window->ActiveDataFile, nullptr);
+    MoveWindow(frame, 40, 40, 800, 600, TRUE);
+    SetForegroundWindow(frame);
+    SetFocus(view);
+    PumpFor(500);
+    UpdateWindow(view);
+    PumpFor(100);
+    ASSERT_GT(window->Zoom, 0.0) << "the paint fitted the board";
+    std::string folder = TempFilePath("");
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-graphic-1-board.png"));
+    char shots[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("QV_SCREENSHOTS", shots, sizeof shots)) {
+        EXPECT_TRUE(WriteClientPng(view, std::string(shots) + "\\screenshot-board.png"));
+    }
+    std::string before = DocumentText(window);
+
+    // The middle button takes up the cross-hair where the pointer is.
+    RECT r;
+    GetWindowRect(view, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageA(view, WM_MBUTTONDOWN, MK_MBUTTON, 0);
+    SendMessageA(view, WM_MBUTTONUP, 0, 0);
+    EXPECT_EQ(window->CrossHairState, kCrossHairDrawn);
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-graphic-2-crosshair.png"));
+
+    // The pointer moves 60 pixels right: the cross-hair follows by about as much.
+    WorldPoint start = window->CursorPoint;
+    SetCursorPos(TrackedMousePos.x + 60, TrackedMousePos.y);
+    SendMessageA(view, WM_MOUSEMOVE, 0, 0);
+    EXPECT_NEAR(window->CursorPoint.x - start.x, 60 / window->Zoom, 2 * window->GridStep + 1 / window->Zoom);
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-graphic-3-moved.png"));
+
+    // The pad at (3, 3) picked and carried, turned by R, dropped by a click.
+    Cell* pad = PickPad(window, 1, 3.0, 3.0, 1 / window->Zoom, nullptr);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_EQ(BeginScreenOutput(window->View), 1);
+    EraseCrossHair(window);
+    window->CursorPoint = window->PreviousPoint = {3.0, 3.0};
+    AddGrabbedItem(window, pad, 3);
+    DrawCrossHair(window);
+    EndScreenOutput();
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-graphic-4-carried.png"));
+    PressKey(view, 'R');
+    Cell* node = NextMember(&window->GrabList);
+    ASSERT_NE(node, &window->GrabList);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(node, kPadRotation)), 0.25);
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-graphic-5-turned.png"));
+    SendMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    SendMessageA(view, WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(GrabNodeCount(window), 0);
+    std::string dropped = DocumentText(window);
+    EXPECT_NE(dropped, before);
+    PumpFor(200);
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-graphic-6-dropped.png"));
+
+    // Undo takes the drop back whole.
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_EQ(DocumentText(window), before);
+
+    // The wheel asks for a zoom about the pointer.
+    RecordedDispatches().clear();
+    SendMessageA(view, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
+    ASSERT_EQ(RecordedDispatches().size(), 1u);
+    EXPECT_EQ(RecordedDispatches()[0].kind, DispatchedCall::kZoomIn);
+
+    SendMessageA(view, WM_MBUTTONDOWN, MK_MBUTTON, 0);   // the cross-hair given up
+    EXPECT_EQ(window->CrossHairState, kCrossHairOff);
+    CloseEditingWindow(window);
+    PumpFor(100);
+    DeleteFileA(board.c_str());
+}

@@ -1,11 +1,16 @@
 // The program-wide option bits: one word of Yes/No settings, read at start-up
 // and changed from the preferences. Every EditingWindow keeps its own copy;
-// this is the program's. Reading the settings into it is the start-up's job.
+// this is the program's. Reading the settings into it (and into the zoom
+// steps) is the start-up's job.
 #pragma once
 
 #include <cstdint>
 
 extern uint32_t OptionFlags;
+
+// The zoom factors of the "Zoom Factor Values" setting, which the views zoom
+// by: menu and keys, mouse buttons, wheel; each plain, Shift, Ctrl.
+extern int ZoomStepTable[9];
 
 constexpr uint32_t kOptionAutoOpenProject = 0x1;       // "Auto-open Project Files": one file queues its project
 constexpr uint32_t kOptionSoundblasterTones = 0x20;   // "Use Soundblaster Tones": play the WAVs

@@ -1,8 +1,10 @@
 // Storage of the shell's program-wide values (see programstate.h). They start
-// at zero: no tick yet, no monitor measured.
+// at zero: no tick yet, no monitor measured, no drag, no hold.
 #include "core/programstate.h"
 
 uint32_t TimerTicks = 0;
 int CurrentMonitor = 0;
 MonitorList MonitorTable = {};
 WindowHandle QuickLaunchWindowHandle = nullptr;
+uint32_t DragTickCounter = 0;
+uint32_t CursorHoldTicks = 0;

@@ -1,8 +1,9 @@
 // Program-wide values of the shell that portable code reads: the tick count
-// of the program timer, the monitors with the one chosen for new windows, and
-// the hidden quick-launch window (the owner of message boxes without a frame).
-// The timer and the monitor measurement fill them in; this file only holds
-// them. The option bits are in options.h.
+// of the program timer, the monitors with the one chosen for new windows, the
+// hidden quick-launch window (the owner of message boxes without a frame), and
+// the drag and cross-hair hold counters of the views. The timer and the
+// monitor measurement fill them in; this file only holds them. The option bits
+// are in options.h.
 #pragma once
 
 #include <cstdint>
@@ -32,3 +33,11 @@ extern MonitorList MonitorTable;
 
 // The hidden window, set by its own procedure when it is created.
 extern WindowHandle QuickLaunchWindowHandle;
+
+// 0 when idle; a view sets it to 1 when it captures the mouse on a button
+// press and reads how many ticks passed since; each tick counts it up.
+extern uint32_t DragTickCounter;
+
+// Ticks during which the cross-hair stays where a menu left it; each
+// frame's tick counts it down, a menu selection sets it to 0.
+extern uint32_t CursorHoldTicks;

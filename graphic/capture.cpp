@@ -5,7 +5,7 @@
 #include "graphic/pointer.h"
 #include "graphic/view.h"
 #include "render/backbuffer.h"
-#include "shell/keys.h"
+#include "core/keys.h"
 
 ScreenPoint TrackedMousePos = {0, 0};
 ScreenPoint PreviousTrackedPos = {0, 0};

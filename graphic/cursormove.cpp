@@ -7,7 +7,7 @@
 #include "graphic/crosshair.h"
 #include "graphic/view.h"
 #include "render/backbuffer.h"
-#include "shell/statuspanes.h"
+#include "core/framehooks.h"
 
 namespace {
 

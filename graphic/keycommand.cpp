@@ -17,10 +17,9 @@
 #include "graphic/windowposts.h"
 #include "render/backbuffer.h"
 #include "resources/commandcodes.rh"
-#include "shell/documents.h"
-#include "shell/optionsettings.h"
+#include "core/framehooks.h"
+#include "core/options.h"
 #include "core/sound.h"
-#include "shell/statustexts.h"
 
 uint16_t CurrentKeyCode = 0;
 uint16_t PreviousKeyCode = 0;

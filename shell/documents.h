@@ -11,6 +11,7 @@
 
 #include "core/cell.h"
 #include "core/editwindow.h"
+#include "core/framehooks.h"
 #include "shell/menustate.h"
 #include "shell/statuspanes.h"
 
@@ -53,11 +54,8 @@ void ActivateDataFile(EditingWindow* window, Cell* dataFile);
 // A right click on file tab `tab` (-1 for none): a tab that is not the selected
 // one has its document shown. 1 when the pop-up is to open, 0 for no tab.
 int RightClickFileTab(EditingWindow* window, int tab);
-// Shows the next (previous) document of the ring. Reaching the window's
-// record wraps once with noWrap 0; a second reach, or the first with noWrap
-// set, plays ErrorBeep and answers 0. 1 when a document was shown.
-int NextDataFile(EditingWindow* window, int noWrap);
-int PreviousDataFile(EditingWindow* window, int noWrap);
+// NextDataFile and PreviousDataFile, which the views call too, are declared
+// in core/framehooks.h.
 
 // Changes the name (a buffer of `size` bytes) until no document of the
 // window's ring has it: "_1" before the extension, "_n" counted up. Answers

@@ -4,8 +4,6 @@
 #include "shell/backups.h"
 #include "shell/documents.h"
 
-uint32_t CursorHoldTicks = 0;
-
 namespace {
 
 // Queued files wait until the start-up has settled.

@@ -43,7 +43,6 @@ char ComponentParameterNames[kComponentParameterCount][kComponentParameterNameLi
     "Symbol", "Reference ID", "Type/Value", "Modifier", "Part number",
     "Manufacturer", "Vendor", "Price", "Description", "Pattern"};
 int MouseWheelStep = kDefaultMouseWheelStep;
-int ZoomStepTable[9] = {2, 1, 4, 2, 1, 4, 2, 1, 4};
 int32_t AutosaveTicks = kDefaultAutosaveMinutes * kTicksPerMinute;
 int CaptureItemFlags = kDefaultCaptureItemFlags;
 uint32_t AdministratorFlags = 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/options.h"
 #include "core/sha256.h"
 
 struct EditingWindow;
@@ -24,12 +25,12 @@ constexpr int kOptionKeyCount = 21;
 extern const OptionKey kOptionKeys[kOptionKeyCount];
 
 // ---- Other globals of ApplyOptionSetting (the backup and auto-save folders
-// and levels are format/backupcopies.h's).
+// and levels are format/backupcopies.h's, ZoomStepTable is core/options.h's,
+// as the views read it).
 constexpr int kComponentParameterCount = 10;
 constexpr int kComponentParameterNameLimit = 63;
 extern char ComponentParameterNames[kComponentParameterCount][kComponentParameterNameLimit + 1];
 extern int MouseWheelStep;                 // 1-255
-extern int ZoomStepTable[9];               // menu and keys, mouse buttons, wheel; each plain, Shift, Ctrl
 extern int32_t AutosaveTicks;              // "Autosave Timer" minutes x 1092; 0 never
 extern int CaptureItemFlags;               // "Capture Item Flags"
 extern uint32_t AdministratorFlags;        // "Administrator Flags", hexadecimal

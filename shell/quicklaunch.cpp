@@ -20,7 +20,6 @@
 WindowHandle CalculatorWindow = nullptr;
 WindowHandle ContextHelpWindow = nullptr;
 WindowHandle MenuHelpWindow = nullptr;
-uint32_t DragTickCounter = 0;
 LocalTime LocalTimeNow = {};
 int StartUpDone = 0;
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/editwindow.h"
+#include "core/programstate.h"
 #include "core/textcursor.h"
 #include "platform/clock.h"
 
@@ -59,9 +60,6 @@ constexpr uint32_t kResourceLoadTick = 9;
 extern WindowHandle CalculatorWindow;
 extern WindowHandle ContextHelpWindow;
 extern WindowHandle MenuHelpWindow;
-// 0 when idle; a view sets it to 1 when it captures the mouse on a button
-// press and reads how many ticks passed since; each tick counts it up.
-extern uint32_t DragTickCounter;
 // The time read at the latest tick.
 extern LocalTime LocalTimeNow;
 // 1 once the first tick's start-up has run. Until then the hidden window

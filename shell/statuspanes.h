@@ -11,6 +11,7 @@
 
 #include "core/cell.h"
 #include "core/editwindow.h"
+#include "core/framehooks.h"
 
 // The status bar's parts.
 enum StatusPart {
@@ -72,9 +73,9 @@ void BuildCoordinateTexts(EditingWindow* window, CoordinateTexts* texts);
 // text window.
 void BuildAngleDistanceTexts(EditingWindow* window, CoordinateTexts* texts);
 
-// Draws part 0 and then, with the angle/distance readout on, part 1.
-// Nothing without a status bar.
-void UpdateStatusPanes(EditingWindow* window);
+// UpdateStatusPanes, which draws part 0 and then, with the angle/distance
+// readout on, part 1, is declared in core/framehooks.h: the views call it.
+
 // Draws part 1. Nothing without a status bar.
 void UpdateAngleDistancePane(EditingWindow* window);
 

@@ -10,6 +10,7 @@
 
 #include "core/cell.h"
 #include "core/editwindow.h"
+#include "core/framehooks.h"
 #include "core/textcursor.h"
 
 // ---- The built-in text tables (statustexts_data.cpp). Each entry is its
@@ -118,11 +119,8 @@ int AppendGridSnapText(const EditingWindow* window, OutCursor& out, const Cell* 
 
 // ---- The current function and its prompts
 
-// Makes the command the current function: clears the click and cancel steps
-// (not the priority ones) and the step prompt, stores the code and the
-// prompt (null: none) and redraws part 3. 1 when a function or a prompt was
-// current before, else 0.
-int SetFunctionMessage(EditingWindow* window, uint32_t commandCode, const char* prompt);
+// SetFunctionMessage, which makes a command the current function, is declared
+// in core/framehooks.h: the views call it.
 // With pop-up function messages on, the FunctionPromptTexts prompt of the
 // command (none when missing) goes to ShowFunctionMessage; with them off,
 // the CommandStatusTexts text goes to ShowStatusText. Answers 1.

@@ -17,14 +17,10 @@
 #include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "render/repaint.h"
-#include "shell/documents.h"
-#include "shell/frametimer.h"
-#include "shell/keys.h"
-#include "shell/optionsettings.h"
-#include "shell/quicklaunch.h"
+#include "core/framehooks.h"
+#include "core/programstate.h"
+#include "core/keys.h"
 #include "core/sound.h"
-#include "shell/statuspanes.h"
-#include "shell/statustexts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/keys.h"
+#include "core/keys.h"
 #include "core/options.h"
 #include "core/sound.h"
 #include "tests/win32/window_helpers.h"

@@ -2,7 +2,7 @@
 // The text converter asks the system for the modifiers, so its cases set the
 // fake keyboard state before every message; the graphic converter's cases
 // send the modifier messages themselves.
-#include "shell/keys.h"
+#include "core/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // PC keyboard's codes and names row by row as listed below; the converters
 // differ in where they learn the modifiers (the system, or the messages
 // themselves) and in how they treat the numeric keypad.
-#include "shell/keys.h"
+#include "core/keys.h"
 
 #include "core/casefold.h"
 #include "core/textbuild.h"

@@ -1,0 +1,27 @@
+// What the views ask of the editing window around them: showing the next or
+// previous document of the window, redrawing the coordinate panes of the
+// status bar, and making a command the current function. The shell defines
+// them (shell/documents.cpp, shell/statuspanes.cpp, shell/statustexts.cpp);
+// they are declared here so that the views need nothing of the shell.
+#pragma once
+
+#include <cstdint>
+
+struct EditingWindow;
+
+// Shows the next (previous) document of the ring. Reaching the window's
+// record wraps once with noWrap 0; a second reach, or the first with noWrap
+// set, plays ErrorBeep and answers 0. 1 when a document was shown.
+int NextDataFile(EditingWindow* window, int noWrap);
+int PreviousDataFile(EditingWindow* window, int noWrap);
+
+// Draws the coordinate pane (status part 0) and then, with the angle/distance
+// readout on, the angle and distance pane (part 1). Nothing without a status
+// bar.
+void UpdateStatusPanes(EditingWindow* window);
+
+// Makes the command the current function: clears the click and cancel steps
+// (not the priority ones) and the step prompt, stores the code and the
+// prompt (null: none) and redraws the message pane (status part 3). 1 when
+// a function or a prompt was current before, else 0.
+int SetFunctionMessage(EditingWindow* window, uint32_t commandCode, const char* prompt);

@@ -1,8 +1,9 @@
-// What the views ask of the editing window around them: showing the next or
-// previous document of the window, redrawing the coordinate panes of the
-// status bar, and making a command the current function. The shell defines
-// them (shell/documents.cpp, shell/statuspanes.cpp, shell/statustexts.cpp);
-// they are declared here so that the views need nothing of the shell.
+// What the views and the editors' commands ask of the editing window around
+// them: showing the next or previous document of the window, redrawing the
+// coordinate panes of the status bar, status messages, and making a command
+// the current function with its prompt. The shell defines them
+// (shell/documents.cpp, shell/statuspanes.cpp, shell/statustexts.cpp); they
+// are declared here so that the editors need nothing of the shell.
 #pragma once
 
 #include <cstdint>
@@ -25,3 +26,16 @@ void UpdateStatusPanes(EditingWindow* window);
 // prompt (null: none) and redraws the message pane (status part 3). 1 when
 // a function or a prompt was current before, else 0.
 int SetFunctionMessage(EditingWindow* window, uint32_t commandCode, const char* prompt);
+// With pop-up function messages on, the FunctionPromptTexts prompt of the
+// command (none when missing) goes to ShowFunctionMessage; with them off,
+// the CommandStatusTexts text goes to ShowStatusText. Answers 1.
+int ShowCommandFunctionMessage(EditingWindow* window, char letter, uint32_t commandCode);
+// Shows the text in the function pop-up (made when missing and the option is
+// on), renewing its countdown; a null or empty text lets the pop-up close on
+// the next tick. Answers 1.
+int ShowFunctionMessage(EditingWindow* window, const char* text);
+
+// The CommandStatusTexts message of the status code (three upper-case
+// hexadecimal digits) through ShowStatusText; nothing when no key matches,
+// also for a code above 0xFFF.
+void ShowCommandStatusText(EditingWindow* window, uint32_t code);

@@ -49,10 +49,8 @@ constexpr int kTipSetTextCommand = 39321;   // lParam: the new text
 // grid hold countdown and validates the status bar. Nothing without a
 // status bar.
 void ShowStatusText(EditingWindow* window, const char* text);
-// The CommandStatusTexts message of the status code (three upper-case
-// hexadecimal digits) through ShowStatusText; nothing when no key matches,
-// also for a code above 0xFFF.
-void ShowCommandStatusText(EditingWindow* window, uint32_t code);
+// ShowCommandStatusText, which shows the message of a status code, is
+// declared in core/framehooks.h: the editors' commands call it.
 
 // ---- The indicator pane (status part 2)
 
@@ -119,16 +117,10 @@ int AppendGridSnapText(const EditingWindow* window, OutCursor& out, const Cell* 
 
 // ---- The current function and its prompts
 
-// SetFunctionMessage, which makes a command the current function, is declared
-// in core/framehooks.h: the views call it.
-// With pop-up function messages on, the FunctionPromptTexts prompt of the
-// command (none when missing) goes to ShowFunctionMessage; with them off,
-// the CommandStatusTexts text goes to ShowStatusText. Answers 1.
-int ShowCommandFunctionMessage(EditingWindow* window, char letter, uint32_t commandCode);
-// Shows the text in the function pop-up (made when missing and the option is
-// on), renewing its countdown; a null or empty text lets the pop-up close on
-// the next tick. Answers 1.
-int ShowFunctionMessage(EditingWindow* window, const char* text);
+// SetFunctionMessage, ShowCommandFunctionMessage and ShowFunctionMessage,
+// which make a command the current function and show its prompt, are
+// declared in core/framehooks.h: the views and the editors' commands call
+// them.
 
 // The pop-up's own duties, called by its dialog procedure. Closing (the
 // countdown ran out): with "Hide popup messages" ticked this window stops

@@ -14,6 +14,7 @@
 #include "core/datafile.h"
 #include "core/settings.h"
 #include "core/editwindow.h"
+#include "format/backupcopies.h"
 #include "shell/optionsettings.h"
 
 namespace {

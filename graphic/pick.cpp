@@ -30,14 +30,6 @@ constexpr int kMaxComponentDepth = 64;     // nesting the exact finders follow
 // The layer a pad counts on: its own for a surface pad, 0 for a through pad.
 uint16_t PadLayer(const Cell* pad) { return (pad->subType & kPadSurface) ? pad->value : 0; }
 
-// An item on another layer than the one asked for counts only when its
-// layer exists and is shown.
-bool LayerShown(Cell* head, uint16_t layer) {
-    Cell* record = FindLayer(head, layer);
-    Cell* screen = record ? FindSubCell(record, kLayerCodeScreen) : nullptr;
-    return screen && screen->a.u <= kLayerColourHidden;
-}
-
 bool IsPickedKind(int picker, const Cell* item) {
     uint8_t k = item->tag & 0xCF;
     switch (picker) {
@@ -277,6 +269,12 @@ int AppendTrackFromPad(EditingWindow* window, Cell* like, double x, double y) {
 }
 
 }  // namespace
+
+bool LayerShown(Cell* head, uint16_t layer) {
+    Cell* record = FindLayer(head, layer);
+    Cell* screen = record ? FindSubCell(record, kLayerCodeScreen) : nullptr;
+    return screen && screen->a.u <= kLayerColourHidden;
+}
 
 Cell* PickLine(EditingWindow* window, uint16_t layer, double x, double y, double t, Cell** component) {
     return RunPicker(window, kPickLine, layer, x, y, t, component);

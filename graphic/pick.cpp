@@ -182,7 +182,9 @@ Cell* RunPicker(EditingWindow* window, int picker, uint16_t layer, double x, dou
         uint16_t itemLayer = picker == kPickPad ? PadLayer(item) : item->value;
         bool onLayer = itemLayer == layer;
         int score = (orOne ? code - 1 : 1) + (component ? 0 : kTopLevelScore) + (onLayer ? kOnLayerScore : 0);
-        if (!onLayer && !LayerShown(head, itemLayer)) continue;
+        // A through pad counts on every layer: it is shown while its own layer is.
+        uint16_t shownLayer = picker == kPickPad && itemLayer == 0 ? item->value : itemLayer;
+        if (!onLayer && !LayerShown(head, shownLayer)) continue;
         int s = orOne ? score | 1 : score, b = orOne ? best | 1 : best;
         if (s < b) continue;
         double measure = CandidateMeasure(picker, item);

@@ -173,8 +173,7 @@ int SetupZeroPoint(EditingWindow* w) {
     }
     Cell* record = GetHeaderRecord(head, kHeaderKeyZeroPoint);
     if (record) {
-        FreeChain(record->link);
-        record->link = nullptr;
+        FreeChain(record);
         Cell* x = ChainAppendValue(record, kZeroPointX, kCoordinateSubType, WordOf(w->ZeroPoint.x), WordOfInt(0));
         if (x) ChainAppendValue(x, kZeroPointY, kCoordinateSubType, WordOf(w->ZeroPoint.y), WordOfInt(0));
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/placecells.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/items.h"
@@ -55,6 +56,10 @@ protected:
     void TearDown() override {
         DropGrab(window);
         OptionFlags = savedOptions;
+        // Sounds unloaded again, as the program starts.
+        TheSoundFake().resourcesPresent = false;
+        LoadSoundResources();
+        ResetSoundFake();
     }
 
     // ---- The script

@@ -9,6 +9,7 @@
 #include "commands/placeitem.h"
 #include "commands/placeline.h"
 #include "commands/placepoints.h"
+#include "commands/placesymbol.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/items.h"
@@ -42,6 +43,15 @@ constexpr uint32_t kPlaceVia = 20566;           // PV
 constexpr uint32_t kPlaceSignalWire = 20567;    // PW
 constexpr uint32_t kPlaceArcPoints = 20569;     // PY
 constexpr uint32_t kPlaceSpiralPoints = 20570;  // PZ
+constexpr uint32_t kPlacePowerPort = 20523;     // P+
+constexpr uint32_t kPlaceBusPort = 20546;       // PB
+constexpr uint32_t kPlaceSignalGround = 20551;  // PG
+constexpr uint32_t kPlaceEarthGround = 20552;   // PH
+constexpr uint32_t kPlaceNamedGround = 20557;   // PM
+constexpr uint32_t kPlaceSignalName = 20558;    // PN
+constexpr uint32_t kPlaceArrowhead = 20562;     // PR
+constexpr uint32_t kPlaceSignalPort = 20563;    // PS
+constexpr uint32_t kPlaceDimension = 20568;     // PX
 constexpr uint32_t kRectFillPrompt = 20529;     // P1: the prompt of an unconstrained rectangle
 constexpr uint32_t kAspectFillPrompt = 20530;   // P2
 constexpr uint32_t kFixedFillPrompt = 20531;    // P3
@@ -68,6 +78,15 @@ const PlaceItem kPlaceItems[] = {
     {kPlaceSignalDot, "Place: Signal Dot", 0},
     {kPlaceSignalWire, "Place: Signal Wire", 0},
     {kPlaceBusWire, "Place: Bus Wire", 0},
+    {kPlaceDimension, "Place: Dimension Line", 0},
+    {kPlaceArrowhead, "Place: Arrow Head", 0},
+    {kPlaceSignalGround, "Place: Signal Ground", 0},
+    {kPlaceEarthGround, "Place: Earth Ground", 0},
+    {kPlaceNamedGround, "Place: Named Ground", 0},
+    {kPlaceSignalPort, "Place: Signal Port", 0},
+    {kPlaceBusPort, "Place: Bus Port", 0},
+    {kPlacePowerPort, "Place: Power Port", 0},
+    {kPlaceSignalName, "Place: Signal Name", 0},
 };
 
 const PlaceItem* FindPlaceItem(uint32_t code) {
@@ -244,6 +263,9 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case kPlaceBusWire:
         RewriteDefault(window, kHeaderKeyDefaultLine, 3, {{kLineWidth, 0.05}}, -1);
         break;
+    case kPlaceSignalName:
+        SetCurrentLayer(window, 2);
+        break;
     case kPlaceComponent:
         if (FirstCarried(window)) {   // a click with the component on the cursor puts it down
             CommitCarriedItems(window);
@@ -276,6 +298,16 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
         else TextEntryKey(window, 0, 1);
         return 1;
     case kPlaceComponent: return PlaceComponentPreview(window);
+    case kPlaceSignalName: return prompting ? 1 : (PlaceSignalNameClick(window), 1);
+    // Arrowhead and the grounds hang on the cursor even from the menu.
+    case kPlaceArrowhead:
+    case kPlaceSignalGround:
+    case kPlaceEarthGround: return PlaceSchematicSymbol(window, code, 0);
+    case kPlaceDimension: return prompting ? 1 : PlaceSchematicSymbol(window, code, 0);
+    case kPlaceNamedGround:
+    case kPlacePowerPort: return prompting ? 1 : PlaceSchematicSymbol(window, code, 1);
+    case kPlaceSignalPort:
+    case kPlaceBusPort: return prompting ? 1 : PlaceSchematicSymbol(window, code, 2);
     default: return 1;
     }
 }

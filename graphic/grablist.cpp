@@ -6,10 +6,10 @@
 #include "core/items.h"
 #include "core/measure.h"
 #include "core/pixelbuffer.h"
+#include "core/pixelturns.h"
 #include "core/undo.h"
 #include "graphic/view.h"
 #include "nets/componentfields.h"
-#include "pixel/rotate.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
 
@@ -47,7 +47,7 @@ int AppendBackLinkAndMark(EditingWindow* window, Cell* node, Cell* item, int mod
         DeleteRecord(node);
         return 0;
     }
-    if (attentionMode) item->tag |= 0x20;
+    if (attentionMode) item->tag |= kItemMarkAttention;
     else if (!(mode & kGrabModeNoMark)) item->tag |= kItemMarkGrabbed;
     if (!(mode & kGrabModeNoHighlight)) DrawItemHighlighted(window, item);
     return 1;
@@ -343,11 +343,17 @@ int CommitGrab(EditingWindow* window) {
             }
             if (ItemKind(replacement) == kItemPixelArray) {
                 Cell* rotation = FindSubCell(replacement, kPixTransform);
-                if (rotation && rotation->a.d != 0.0) ApplyPixelArrayRotation(replacement, 3);
+                // The replacement owns its images, so the turned image takes
+                // the place of its copy, which goes.
+                if (rotation && rotation->a.d != 0.0) ApplyPixelArrayRotation(replacement, kTurnAnchorWithImage);
             }
             GrowExtents(&extents, item);
-            JournalReplaced(head, item, replacement, step++);
-            GrowExtents(&extents, replacement);
+            if (JournalReplaced(head, item, replacement, step)) {
+                step++;
+                GrowExtents(&extents, replacement);
+            } else {
+                ReleaseCellTree(replacement);   // the item stays as it was
+            }
         } else {
             GrowExtents(&extents, item);
         }

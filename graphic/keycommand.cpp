@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/datafile.h"
 #include "core/settings.h"
 #include "core/undo.h"
 #include "graphic/commanddispatch.h"
@@ -26,7 +27,6 @@ uint16_t PreviousKeyCode = 0;
 
 namespace {
 
-constexpr int kEditorAstro = 8;
 constexpr int kMacroTextSize = 2048;
 constexpr double kScaleStep = 1.03125;   // one Alt+keypad or wheel step of a scale or stretch
 

@@ -12,8 +12,10 @@
 #include <string>
 
 #include "core/datafile.h"
+#include "core/geometry.h"
 #include "core/items.h"
 #include "core/textchain.h"
+#include "format/records.h"
 #include "graphic/crosshair.h"
 #include "graphic/grabpreview.h"
 #include "graphic/grablist.h"
@@ -255,3 +257,61 @@ TEST_F(PreviewTest, AScrollBetweenDrawingAndErasingLeavesNoMarks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dimension being placed: the template's component, parsed into the
+// GrabList, with its second end following the cursor.
+Cell* PlaceDimension(EditingWindow* window, Cell* head, const char* name) {
+    const std::string lines[] = {
+        std::string("Component:: Bounds:0,0;0,0 Name:") + name,
+        "Text:: Layer:-1 InsertionPoint:0,0 Height:.096\" Anchor:5 Data:#",
+        "Fill:: Layer:-1 Width:0 Bounds:0,-.033;.099,.033 Vertices:0,0;.099,.033;.088,0;.099,-.033",
+        "Line:: Layer:-1 Width:.01\" Vertices:.088,0;.088,0",
+        "Fill:: Layer:-1 Width:0 Bounds:0,-.033;.099,.033 Vertices:0,0;-.099,.033;-.088,0;-.099,-.033",
+        "Line:: Layer:-1 Width:.01\" Vertices:-.088,0;-.088,0",
+        "EndComp:: InsertionPoint:0,0",
+    };
+    Cell* cursor = &window->GrabList;
+    for (const std::string& line : lines) cursor = ParseNativeRecord(head, cursor, line.c_str(), 0, 0, 0, 0);
+    Cell* node = PrevMember(&window->GrabList);
+    node->tag = kItemComponent | 0x20;
+    return node;
+}
+
+}  // namespace
+
+TEST_F(PreviewTest, DimensionsAreLaidOutAgainWhenAnEndIsDragged) {
+    UseDocument();
+    Cell* node = PlaceDimension(window, doc, "$$dim");
+    ASSERT_EQ(ItemKind(node), kItemComponent);
+    ASSERT_TRUE(IsNewComponentNode(node));
+    // The second end (at the origin) dragged 2 inches right: a level dimension.
+    ASSERT_EQ(UpdateDimensionPreview(window, node, 2.0, 0.0), 1);
+    Cell* head = node->link;
+    Cell* text = NextMember(NextMember(head));
+    ASSERT_EQ(ItemKind(text), kItemText);
+    char shown[32] = {};
+    Cell* t = text->link;
+    while (t && t->tag != 0) t = t->link;
+    ASSERT_NE(t, nullptr);
+    CopyCellText(shown, sizeof shown, t);
+    EXPECT_EQ(std::string(shown).substr(0, 4), "2.00");
+    EXPECT_NEAR(CellDouble(FindSubCell(text, kTextX)), 1.0, 1e-12);   // centred between the ends
+    EXPECT_NEAR(GetCellValue(FindSubCell(text, kTextRotation)), 0.0, 1e-12);
+    Cell* secondFill = NextMember(NextMember(NextMember(text)));
+    EXPECT_NEAR(CellDouble(FirstFillVertex(secondFill)), 2.0, 1e-12);   // its tip at the dragged end
+
+    // Steep: at 0.3 turn the text stands across the line at 0.05 turn.
+    ASSERT_EQ(UpdateDimensionPreview(window, node, std::cos(kTwoPi * 0.3) * 2 - 2, std::sin(kTwoPi * 0.3) * 2), 1);
+    EXPECT_NEAR(GetCellValue(FindSubCell(text, kTextRotation)), 0.05, 1e-9);
+    // At 0.4 turn the text runs along it, at 0.9 turn.
+    double x = CellDouble(FirstFillVertex(secondFill)), y = CellDouble(FirstFillVertex(secondFill)->link);
+    ASSERT_EQ(UpdateDimensionPreview(window, node, std::cos(kTwoPi * 0.4) * 2 - x, std::sin(kTwoPi * 0.4) * 2 - y), 1);
+    EXPECT_NEAR(GetCellValue(FindSubCell(text, kTextRotation)), 0.9, 1e-9);
+
+    // A component of another name is left alone.
+    DropGrab(window);
+    Cell* other = PlaceDimension(window, doc, "R1");
+    EXPECT_EQ(UpdateDimensionPreview(window, other, 1.0, 0.0), 0);
+}

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "commands/finditem.h"
@@ -135,6 +136,50 @@ private:
     double reach_ = 0;
 };
 
+// Where pads lie, so that the walk of a long track asks the pad picker
+// only at the points that a pad can cover.
+class PadNearness {
+public:
+    explicit PadNearness(Cell* head) {
+        Collect(head, 0);
+        if (!(reach_ > 0) || !std::isfinite(reach_)) reach_ = 1;
+        for (const Place& p : pads_) cells_.insert(Key(p.x, p.y));
+    }
+    bool MayHavePad(double x, double y) const {
+        int64_t cx = Cell64(x), cy = Cell64(y);
+        for (int64_t gx = cx - 1; gx <= cx + 1; gx++)
+            for (int64_t gy = cy - 1; gy <= cy + 1; gy++)
+                if (cells_.count(Pack(gx, gy))) return true;
+        return false;
+    }
+
+private:
+    struct Place {
+        double x, y;
+    };
+    void Collect(Cell* list, int depth) {
+        if (depth > kMaxPadDepth) return;
+        for (Cell* m = NextMember(list); m && m != list; m = NextMember(m)) {
+            if (ItemKind(m) == kItemComponent && m->link) Collect(m->link, depth + 1);
+            if (ItemKind(m) != kItemPad) continue;
+            PadData d;
+            DecodePad(&d, m);
+            pads_.push_back({d.centerX, d.centerY});
+            reach_ = std::fmax(reach_, std::fmax(std::fabs(d.sizeX), std::fabs(d.sizeY)));
+        }
+    }
+    int64_t Cell64(double v) const {
+        double c = std::floor(v / reach_);
+        return c > 4e18 ? int64_t(4e18) : c < -4e18 ? int64_t(-4e18) : int64_t(c);
+    }
+    static uint64_t Pack(int64_t a, int64_t b) { return uint64_t(a) * 0x9E3779B97F4A7C15ull ^ uint64_t(b); }
+    uint64_t Key(double x, double y) const { return Pack(Cell64(x), Cell64(y)); }
+    static constexpr int kMaxPadDepth = 64;
+    std::vector<Place> pads_;
+    std::unordered_set<uint64_t> cells_;
+    double reach_ = 0;
+};
+
 // The lines with an end within t of the point on the layer, top level, no outline.
 std::vector<std::pair<Cell*, WorldPoint>> LinesEndingAt(Cell* head, uint16_t layer, WorldPoint p, double t) {
     std::vector<std::pair<Cell*, WorldPoint>> found;
@@ -193,13 +238,14 @@ int DeleteConnectedTrack(EditingWindow* window, Cell* line) {
     open.push_back({d.x1, d.y1, ItemLayer(line)});
     open.push_back({d.x2, d.y2, ItemLayer(line)});
     LineEndGrid grid(head);
+    PadNearness pads(head);
     RunningDelete run{head};
     grid.Forget(line);
     run.Delete(line);
     while (!open.empty()) {
         OpenPoint p = open.back();
         open.pop_back();
-        Cell* pad = PickPad(window, p.layer, p.x, p.y, 0, nullptr);
+        Cell* pad = pads.MayHavePad(p.x, p.y) ? PickPad(window, p.layer, p.x, p.y, 0, nullptr) : nullptr;
         if (pad && !IsVia(pad)) continue;   // a component's pad ends the track
         if (pad) {
             run.Delete(pad);

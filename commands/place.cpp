@@ -52,6 +52,8 @@ constexpr uint32_t kPlaceSignalName = 20558;    // PN
 constexpr uint32_t kPlaceArrowhead = 20562;     // PR
 constexpr uint32_t kPlaceSignalPort = 20563;    // PS
 constexpr uint32_t kPlaceDimension = 20568;     // PX
+constexpr uint32_t kPickComponents = 20555;    // PK
+constexpr uint32_t kBuildComponent = 20565;    // PU
 constexpr uint32_t kRectFillPrompt = 20529;     // P1: the prompt of an unconstrained rectangle
 constexpr uint32_t kAspectFillPrompt = 20530;   // P2
 constexpr uint32_t kFixedFillPrompt = 20531;    // P3
@@ -87,6 +89,8 @@ const PlaceItem kPlaceItems[] = {
     {kPlaceBusPort, "Place: Bus Port", 0},
     {kPlacePowerPort, "Place: Power Port", 0},
     {kPlaceSignalName, "Place: Signal Name", 0},
+    {kPickComponents, nullptr, 0},
+    {kBuildComponent, nullptr, 0},
 };
 
 const PlaceItem* FindPlaceItem(uint32_t code) {
@@ -220,6 +224,31 @@ int PlaceByPoints(EditingWindow* w, uint32_t code, const PlaceItem& item, int32_
     return 1;
 }
 
+// Build Component: what is carried dropped, the build dialog of the PCB or
+// schematic editor, and the component it built hung on the cursor with
+// nothing pending, so that the next click puts it down.
+int BuildComponent(EditingWindow* w, int32_t source) {
+    if (FirstCarried(w)) {
+        BeginScreenOutput(w->View);
+        EraseCrossHair(w);
+        DropGrab(w);
+        EndScreenOutput();
+    }
+    int kind = EditorKindOf(w);
+    int answer = 0;
+    if (kind == kEditorPcb || kind == kEditorSchematic) {
+        SuspendCursor(w, 1);
+        answer = OpenPlaceDialog(w, kBuildComponent, source);
+        SuspendCursor(w, 0);
+    }
+    w->RepaintRequest = 1;
+    InvalidateView(w);
+    if (answer <= 0) return 1;
+    SetFunctionMessage(w, 0, nullptr);
+    SetOrthoMode(w, 0);
+    return PlaceComponentPreview(w);
+}
+
 }  // namespace
 
 int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
@@ -239,6 +268,10 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
         return 1;
     int32_t s = source;
     switch (code) {
+    case kPickComponents:   // its modeless window is not in this program yet
+        ErrorBeep();
+        return 0;
+    case kBuildComponent: return BuildComponent(window, source);
     case kPlaceFill: return PlaceFilledSolid(window);
     case kPlaceArcPoints:
     case kPlaceSpiralPoints: return PlaceByPoints(window, code, *item, source);
@@ -271,7 +304,12 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
             CommitCarriedItems(window);
             return 0;
         }
-        if (OpenPlaceDialog(window, code, source) <= 0) return 1;
+        {
+            int answer = OpenPlaceDialog(window, code, source);
+            window->RepaintRequest = 1;
+            InvalidateView(window);
+            if (answer <= 0) return 1;
+        }
         break;
     default: break;
     }

@@ -7,6 +7,8 @@
 
 #include "commands/placefill.h"
 #include "core/decode.h"
+#include "core/settings.h"
+#include "core/textchain.h"
 #include "core/undo.h"
 
 using namespace commandscript;
@@ -326,6 +328,78 @@ TEST_F(PlaceTest, UnknownItemsBeop) {
         EXPECT_EQ(Command(code, kSourceKey), 0);
         EXPECT_EQ(Sounds(), std::vector<std::string>{"Beop"});
     }
+}
+
+}  // namespace
+
+namespace {
+
+class PlaceMoreTest : public PlaceTest {
+protected:
+    void ComponentLines(std::initializer_list<const char*> lines) {
+        Cell* ring = GetDefaultComponentText(head);
+        for (const char* l : lines) {
+            Cell* line = AllocTaggedCell(13);
+            StoreCellText(line, l);
+            ListInsertBefore(line, ring);
+        }
+    }
+};
+
+TEST_F(PlaceMoreTest, ComponentHangsOnTheCursorAndTheNextClickPutsItDown) {
+    ComponentLines({"Component:: Bounds:-.1,-.1;.1,.1 Name:U1", "Pad:: Layer:1 Type:T1 Center:0,0 Size:.06\"",
+                    "EndComp:: InsertionPoint:0,0"});
+    MoveTo(2, 3);
+    EXPECT_EQ(Command(20547, kSourceKey), 1);
+    ASSERT_EQ(Carried(), 1);
+    EXPECT_EQ(ItemKind(FirstCarried(window)), kItemComponent);
+    Click(4, 3);
+    EXPECT_EQ(Carried(), 0);
+    std::vector<Cell*> components = ItemsOf(kItemComponent);
+    ASSERT_EQ(components.size(), 1u);
+    ComponentData c;
+    DecodeComponent(&c, components[0]);
+    EXPECT_NEAR(c.x, 4, 1e-9);
+    EXPECT_NEAR(c.y, 3, 1e-9);
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_EQ(ItemsOf(kItemComponent).size(), 0u);
+}
+
+TEST_F(PlaceMoreTest, TheCurrentLayerGoesIntoTheDefaultUnlessKeptByTheSetting) {
+    SetCurrentLayer(window, 2);
+    MoveTo(0, 0);
+    Command(kPlaceLine, kSourceKey);
+    EXPECT_EQ(Default(kHeaderKeyDefaultLine)->value, 2);
+    EXPECT_DOUBLE_EQ(X(Default(kHeaderKeyDefaultLine), kLineWidth), 0.01);
+    Escape();
+    Escape();
+    ASSERT_EQ(SetSetting("Place Items on Default Layer", "Yes"), 1);
+    SetCurrentLayer(window, 1);
+    Command(kPlaceLine, kSourceKey);
+    EXPECT_EQ(Default(kHeaderKeyDefaultLine)->value, 2);
+    EXPECT_EQ(CurrentLayer(window), 2);   // the current layer follows the record's
+    DeleteSetting("Place Items on Default Layer");
+}
+
+TEST_F(PlaceMoreTest, TextStartsTypingInPlace) {
+    MoveTo(1, 1);
+    EXPECT_EQ(Command(20564, kSourceKey), 1);
+    EXPECT_DOUBLE_EQ(X(Default(kHeaderKeyDefaultText), kTextHeight), 0.06);
+    EXPECT_NE(window->KeyHook, nullptr);
+    Escape();
+}
+
+TEST_F(PlaceMoreTest, ReadOnlyAndNoDocumentAreRefused) {
+    SetReadOnly(head, 1);
+    EXPECT_EQ(Command(kPlaceLine, kSourceKey), 0);
+    EXPECT_EQ(Carried(), 0);
+    SetReadOnly(head, 0);
+    Cell* saved = window->ActiveDataFile;
+    window->ActiveDataFile = nullptr;
+    Sounds();
+    EXPECT_EQ(Command(kPlaceLine, kSourceKey), 0);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    window->ActiveDataFile = saved;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/finditem.h"
+#include "commands/grab.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/decode.h"
@@ -33,6 +34,13 @@ constexpr uint32_t kGrabLast = 18265;    // GY
 constexpr uint32_t kGrabVertexHoldTicks = 12;
 constexpr int kContextMode = 12;         // shown with the attention mark, not carried
 constexpr int kMaxItemVertices = 1 << 20;
+constexpr uint32_t kComponentHeadTagWord = 0x000E;   // a component's inner list head
+constexpr double kInsertionMarkHalf = 0.025;
+constexpr double kInsertionMarkWidth = 0.01;
+constexpr uint8_t kInsertionMarkTag = 0x70;         // a preview that follows whole and is never committed
+constexpr uint16_t kSymbolLayer = 1;                // schematic layers of the pin helpers
+constexpr uint16_t kPinNameLayer = 4;
+constexpr double kPinNameReach = 0.225;
 
 struct GrabItemText {
     uint32_t code;
@@ -235,6 +243,55 @@ bool GrabFill(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     return true;
 }
 
+// The ring that holds the item: walked on from it, past the ring's head.
+template <typename Test>
+Cell* FindAfter(Cell* item, Test test) {
+    for (Cell* m = NextMember(item); m && m != item; m = NextMember(m))
+        if (ItemKind(m) != kItemHeaderRecord && m->tag != 0 && test(m)) return m;
+    return nullptr;
+}
+
+}  // namespace
+
+Cell* FindPinStubItem(EditingWindow* w, Cell* pad) {
+    if (!pad || ItemKind(pad) != kItemPad || !IsSchematicDocument(w->ActiveDataFile)) return nullptr;
+    PadData p;
+    DecodePad(&p, pad);
+    double h = std::fmin(std::fabs(p.sizeX), std::fabs(p.sizeY)) / 2;
+    return FindAfter(pad, [&](Cell* m) {
+        if (ItemLayer(m) != kSymbolLayer) return false;
+        if (ItemKind(m) == kItemLine) {
+            LineData l;
+            DecodeLine(&l, m);
+            if (l.firstVertex) return false;
+            return (std::fabs(l.x1 - p.centerX) < h && std::fabs(l.y1 - p.centerY) < h) ||
+                   (std::fabs(l.x2 - p.centerX) < h && std::fabs(l.y2 - p.centerY) < h);
+        }
+        if (ItemKind(m) != kItemArc) return false;
+        ArcData a;
+        DecodeArc(&a, m);
+        bool fullCircle = (a.sweep == 0 || a.sweep == 1) && (a.eccentricity == 0 || a.eccentricity == 1);
+        return fullCircle && HitArc(m, p.centerX, p.centerY, h, nullptr) != 0;
+    });
+}
+
+Cell* FindPinNameText(EditingWindow* w, Cell* pad) {
+    if (!pad || ItemKind(pad) != kItemPad || !IsSchematicDocument(w->ActiveDataFile)) return nullptr;
+    PadData p;
+    DecodePad(&p, pad);
+    double s = std::fmin(std::fabs(p.sizeX), std::fabs(p.sizeY));
+    return FindAfter(pad, [&](Cell* m) {
+        if (ItemKind(m) != kItemText || ItemLayer(m) != kPinNameLayer) return false;
+        TextData t;
+        DecodeText(&t, m, nullptr);
+        if (t.rotation != 0 || t.arc != 0 || !(t.length > 0)) return false;
+        double dx = std::fabs(t.x - p.centerX), dy = std::fabs(t.y - p.centerY);
+        return (dy < s && dx < kPinNameReach) || (dx < s && dy < kPinNameReach);
+    });
+}
+
+namespace {
+
 bool GrabPad(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     Cell* component = nullptr;
     Cell* pad = PickPad(w, layer, c.x, c.y, t, &component);
@@ -247,7 +304,18 @@ bool GrabPad(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     EraseCrossHair(w);
     MoveAndAnchor(w, &to);
     AddGrabbedItem(w, pad, 1);
-    AddComponentContext(w, component, pad);
+    // A schematic pin brings its name and its stub along.
+    Cell* name = FindPinNameText(w, pad);
+    Cell* stub = FindPinStubItem(w, pad);
+    if (name) AddGrabbedItem(w, name, 1);
+    if (stub) AddGrabbedItem(w, stub, ItemKind(stub) == kItemLine ? 3 : 1);
+    if (component && component->link)
+        for (Cell* m = NextMember(component->link); m != component->link; m = NextMember(m)) {
+            uint8_t k = ItemKind(m);
+            if (m == pad || m == name || m == stub || (m->tag & kItemMarkGrabbed)) continue;
+            if (k == kItemLine || k == kItemArc || k == kItemSpiral || k == kItemPad || k == kItemText)
+                AddGrabbedItem(w, m, kContextMode);
+        }
     InvalidateGrabExtents(w);
     DrawCrossHair(w);
     EndScreenOutput();
@@ -273,6 +341,28 @@ bool GrabText(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     return true;
 }
 
+// The vias at the far end of a track and the tracks ending on them.
+void FollowFarVias(EditingWindow* w, Cell* head, WorldPoint far) {
+    for (Cell* v = NextMember(head); v != head; v = NextMember(v)) {
+        if (ItemKind(v) != kItemPad || (v->subType & 3) != 3 || (v->tag & kItemMarkGrabbed)) continue;
+        PadData via;
+        DecodePad(&via, v);
+        double r = std::fmin(std::fabs(via.sizeX), std::fabs(via.sizeY)) / 2;
+        WorldPoint centre{via.centerX, via.centerY};
+        if (Distance2(centre, far) > r * r) continue;
+        AddGrabbedItem(w, v, 1);
+        for (Cell* l = NextMember(head); l != head; l = NextMember(l)) {
+            if (ItemKind(l) != kItemLine) continue;
+            LineData line;
+            DecodeLine(&line, l);
+            if (line.firstVertex) continue;
+            int flags = (Distance2({line.x1, line.y1}, centre) < r * r ? 1 : 0) |
+                        (Distance2({line.x2, line.y2}, centre) < r * r ? 2 : 0);
+            if (flags) AddGrabbedItem(w, l, flags);
+        }
+    }
+}
+
 // GC and GO: the component with its items; GC also the tracks ending on its pads.
 bool GrabComponent(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c, double t) {
     Cell* component = PickComponent(w, layer, c.x, c.y, t);
@@ -294,7 +384,7 @@ bool GrabComponent(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c
             double r = std::fmin(std::fabs(pad.sizeX), std::fabs(pad.sizeY)) / 2;
             uint16_t L = (p->subType & kPadSurface) ? p->value : 0;
             for (Cell* l = NextMember(head); l != head; l = NextMember(l)) {
-                if (ItemKind(l) != kItemLine || (l->tag & kItemMarkGrabbed)) continue;
+                if (ItemKind(l) != kItemLine) continue;   // a track on two pads gains both flags
                 if (L != 0 && l->value != 0 && l->value != L && l->value != 0xFFFF) continue;
                 LineData line;
                 DecodeLine(&line, l);
@@ -302,7 +392,13 @@ bool GrabComponent(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c
                 int flags = 0;
                 if (Distance2({line.x1, line.y1}, {pad.centerX, pad.centerY}) < r * r) flags |= 1;
                 if (Distance2({line.x2, line.y2}, {pad.centerX, pad.centerY}) < r * r) flags |= 2;
-                if (flags) AddGrabbedItem(w, l, flags);
+                if (!flags) continue;
+                AddGrabbedItem(w, l, flags);
+                // A track from a surface pad brings the vias at its far end.
+                if (L != 0 && flags != 3) {
+                    WorldPoint far = flags == 1 ? WorldPoint{line.x2, line.y2} : WorldPoint{line.x1, line.y1};
+                    FollowFarVias(w, head, far);
+                }
             }
         }
     }
@@ -326,7 +422,23 @@ bool GrabItem(EditingWindow* w, uint16_t layer, WorldPoint c, Cell* start) {
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
     AnchorAtCursor(w, 0);
+    const bool insertionPoint = CellTagWord(item) == kComponentHeadTagWord;
     AddGrabbedItem(w, item, hit & 3);
+    if (insertionPoint) {
+        // A component's insertion point: an X marks it, its items shown around it.
+        const double d = kInsertionMarkHalf;
+        for (int k = 0; k < 2; k++) {
+            double s = k ? -1 : 1;
+            Cell* mark = NewLineItem(&w->GrabList, 0, 0, ValueSubType(4, 0), kInsertionMarkWidth, c.x - d, c.y - s * d,
+                                     c.x + d, c.y + s * d, nullptr);
+            if (mark) mark->tag |= kInsertionMarkTag;
+        }
+        for (Cell* m = NextMember(item); m && m != item; m = NextMember(m)) {
+            uint8_t k = ItemKind(m);
+            if (k == kItemLine || k == kItemArc || k == kItemSpiral || k == kItemPad || k == kItemText)
+                AddGrabbedItem(w, m, kContextMode);
+        }
+    }
     InvalidateGrabExtents(w);
     DrawCrossHair(w);
     EndScreenOutput();

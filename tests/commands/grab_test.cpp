@@ -139,3 +139,61 @@ TEST_F(GrabTest, NothingUnderTheCursorBeepsAndStaysPending) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GrabTest, ComponentBringsTheTracksOnItsPadsAndTheViasAtTheirFarEnds) {
+    Component u1 = AddComponent(head, "U1", 1, 1);
+    FindSubCell(u1.header, kCompX1)->a.d = 0.5, FindSubCell(u1.header, kCompY1)->a.d = 0.5;
+    FindSubCell(u1.header, kCompX2)->a.d = 1.5, FindSubCell(u1.header, kCompY2)->a.d = 1.5;
+    Pad(1, 1, 5, 1, 0.1);   // a surface pad of the component...
+    ListMoveBefore(PrevMember(head), u1.head);
+    Cell* track = Line(1, 1, 3, 1);          // ...a track from it to a via...
+    Cell* via = Pad(3, 1, 3);
+    Cell* onward = Line(3, 1, 3, 4, 2);      // ...and on from the via on the other side
+    Cell* apart = Line(5, 5, 6, 6);
+    MoveTo(1.2, 1.2);
+    EXPECT_EQ(Command(18243, kSourceKey), 1);
+    EXPECT_TRUE(IsCarried(u1.item));
+    EXPECT_TRUE(IsCarried(track));
+    EXPECT_TRUE(IsCarried(via));
+    EXPECT_TRUE(IsCarried(onward));
+    EXPECT_FALSE(IsCarried(apart));
+    EXPECT_DOUBLE_EQ(window->CursorPoint.x, 1);   // the cross-hair on the insertion point
+}
+
+TEST_F(GrabTest, ASchematicPinBringsItsNameAndStub) {
+    // The schematic layer set: Master, Symbols, Signals.
+    Cell* h = head;
+    testfiles::AddLayer(h, 0, kLayerDrawing, "Master");
+    ListMoveBefore(FindLayer(h, 0), FindLayer(h, 1));
+    FindSubCell(FindLayer(h, 1), kLayerCodeScreen)->subType = kLayerSymbols;
+    FindSubCell(FindLayer(h, 2), kLayerCodeScreen)->subType = kLayerSchematic;
+    testfiles::AddLayer(h, 4, kLayerSymbols, "Pin names");
+    ASSERT_TRUE(IsSchematicDocument(h));
+    Cell* pin = Pad(1, 1, 0, 2, 0.02);
+    Cell* stub = Line(1, 1, 1.3, 1, 1);
+    Cell* name = AddItem(h, MakeItemTagWord(kItemText, 0, 4), {{kTextX, 1.1}, {kTextY, 1.0}, {kTextLength, 0.1}}, "CLK");
+    Cell* elsewhere = Line(2, 2, 3, 3, 1);
+    SetCurrentLayer(window, 2);
+    MoveTo(1, 1);
+    EXPECT_EQ(Command(18256, kSourceKey), 1);
+    EXPECT_TRUE(IsCarried(pin));
+    EXPECT_TRUE(IsCarried(stub));
+    EXPECT_TRUE(IsCarried(name));
+    EXPECT_FALSE(IsCarried(elsewhere));
+}
+
+TEST_F(GrabTest, ItemAtAComponentsInsertionPointIsMarkedWithAnX) {
+    Component u1 = AddComponent(head, "U1", 2, 2);
+    SetCurrentLayer(window, 0);
+    MoveTo(2, 2);
+    EXPECT_EQ(Command(18249, kSourceKey), 1);
+    int marks = 0;
+    for (Cell* n = NextMember(&window->GrabList); n != &window->GrabList; n = NextMember(n))
+        if ((n->tag & 0x70) == 0x70 && ItemKind(n) == kItemLine) marks++;
+    EXPECT_EQ(marks, 2);
+    (void)u1;
+}
+
+}  // namespace

@@ -66,9 +66,13 @@ void PressKey(HWND view, UINT virtualKey) {
 }
 
 // The pointer moved by whole pixels and the view told, as the mouse does.
+// Paints waiting first: a cross-hair waiting for its paint takes up the
+// carried items' moves only once it is drawn again.
 void MovePointer(HWND view, int dx, int dy) {
+    PumpFor(50);
     SetCursorPos(TrackedMousePos.x + dx, TrackedMousePos.y + dy);
     SendMessageA(view, WM_MOUSEMOVE, 0, 0);
+    PumpFor(50);
 }
 
 void LeftClick(HWND view) {
@@ -80,6 +84,7 @@ void LeftClick(HWND view) {
 void TypedCommand(EditingWindow* window, HWND view, uint16_t code) {
     window->CommandSource = 2;
     SendMessageA(view, WM_COMMAND, code, 0);
+    PumpFor(50);
 }
 
 const char kBoardText[] =
@@ -148,8 +153,15 @@ TEST(Win32Commands, PlaceLinePadAndArcDeleteUndoAndSave) {
 
     // A line of two clicks.
     TypedCommand(window, view, 20556);
+    ASSERT_EQ(GrabNodeCount(window), 1) << "the rubber band";
+    WorldPoint lineStart = window->CursorPoint;
     MovePointer(view, 80, 0);
+    ASSERT_GT(window->CursorPoint.x, lineStart.x) << "the cross-hair followed the pointer";
     LeftClick(view);
+    int lines = 0;
+    for (Cell* m = NextMember(window->ActiveDataFile); m != window->ActiveDataFile; m = NextMember(m))
+        if (ItemKind(m) == kItemLine) lines++;
+    EXPECT_EQ(lines, 2) << "the segment placed";
     PressKey(view, VK_ESCAPE);   // the rubber band dropped
     PressKey(view, VK_ESCAPE);   // Place Line no longer pending
     EXPECT_EQ(window->FunctionCode, 0);

@@ -12,7 +12,7 @@
 #include "graphic/crosshair.h"
 #include "render/backbuffer.h"
 #include "render/screendevice.h"
-#include "shell/frametimer.h"
+#include "graphic/shellcalls.h"
 
 int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source) {
     if (RecordDispatchesOnly) {

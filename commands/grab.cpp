@@ -24,8 +24,7 @@
 #include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "render/viewhooks.h"
-#include "shell/frametimer.h"
-#include "shell/statustexts.h"
+#include "graphic/shellcalls.h"
 
 namespace {
 

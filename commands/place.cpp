@@ -22,7 +22,7 @@
 #include "graphic/textentry.h"
 #include "graphic/view.h"
 #include "render/backbuffer.h"
-#include "shell/statustexts.h"
+#include "graphic/shellcalls.h"
 
 namespace {
 

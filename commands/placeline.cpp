@@ -22,7 +22,7 @@
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
 #include "render/viewhooks.h"
-#include "shell/statustexts.h"
+#include "graphic/shellcalls.h"
 
 namespace {
 

@@ -17,8 +17,7 @@
 #include "graphic/pointer.h"
 #include "render/backbuffer.h"
 #include "render/screendevice.h"
-#include "shell/optionsettings.h"
-#include "shell/statustexts.h"
+#include "graphic/shellcalls.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "platform/posix/messagebox_fake.h"
-#include "shell/statustexts.h"
+#include "graphic/shellcalls.h"
 #include "platform/posix/sound_fake.h"
 #include "tests/core/test_items.h"
 #include "tests/graphic/graphicdoc.h"

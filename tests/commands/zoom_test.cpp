@@ -6,7 +6,7 @@
 
 #include "commands/zoom.h"
 #include "graphic/pointer.h"
-#include "shell/optionsettings.h"
+#include "graphic/shellcalls.h"
 
 using namespace commandscript;
 

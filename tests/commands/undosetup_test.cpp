@@ -119,3 +119,20 @@ TEST_F(UndoSetupTest, MirrorViewOfAReadOnlyDocumentChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UndoSetupTest, UndoAllAndRedoAllWalkEveryStep) {
+    std::string empty = Text();
+    for (int i = 0; i < 3; i++) JournalAdded(head, Line(i, 0, i + 1, 0), 0);   // three steps
+    std::string full = Text();
+    EXPECT_EQ(Command(21825, kSourceKey), 1);   // Un-Do All
+    EXPECT_EQ(Text(), empty);
+    EXPECT_EQ(Command(21829, kSourceKey), 1);   // Re-Do All
+    EXPECT_EQ(Text(), full);
+    Sounds();
+    EXPECT_EQ(Command(21829, kSourceKey), 1);   // nothing more to redo
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+}
+
+}  // namespace

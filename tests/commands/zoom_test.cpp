@@ -151,3 +151,20 @@ TEST_F(ZoomTest, FitsAskTheRepaintForTheirRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZoomTest, AbsoluteShowsAPixelArrayOnePixelToAPixel) {
+    AddPixelArray(head, 40, 20, 0, 1, 1, 0.05);
+    window->CrossHairState = kCrossHairTracking;
+    MoveTo(1.5, 1.5);
+    EXPECT_EQ(Command(kZoomAbsolute, kSourceKey), 1);
+    EXPECT_DOUBLE_EQ(window->Zoom, 20);
+    ExpectSaneView("absolute");
+    MoveTo(30, 30);   // no array under the cursor
+    Sounds();
+    Command(kZoomAbsolute, kSourceKey);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+}
+
+}  // namespace

@@ -29,7 +29,6 @@
 namespace {
 
 constexpr int kOpenPointLimit = 1024;   // ends of a connected track waiting to be followed
-constexpr uint8_t kViaType = 3;         // pad type & 3 of a via
 
 struct DeleteItemText {
     uint32_t code;
@@ -47,7 +46,7 @@ const char* DeletePrompt(uint32_t code) {
     return nullptr;
 }
 
-bool IsVia(const Cell* pad) { return (pad->subType & 3) == kViaType; }
+bool IsVia(const Cell* pad) { return (pad->subType & kPadShapeMask) == kPadVia; }
 
 // The copper layers (type Copper or Schematic) of the document.
 std::vector<bool> CopperLayers(Cell* head) {
@@ -353,7 +352,7 @@ int DeleteFloodLines(EditingWindow* window) {
     for (Cell* m = NextMember(head); m != head;) {
         Cell* next = NextMember(m);
         uint8_t k = ItemKind(m);
-        if (m->tag != kTagHeaderRecord && k >= kItemLine && k <= kItemSpiral && (m->subType & 0x10)) run.Delete(m);
+        if (m->tag != kTagHeaderRecord && k >= kItemLine && k <= kItemSpiral && (ItemOrigin(m) & kOriginFloodFill)) run.Delete(m);
         m = next;
     }
     if (!run.index) {

@@ -343,7 +343,7 @@ bool GrabText(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
 // The vias at the far end of a track and the tracks ending on them.
 void FollowFarVias(EditingWindow* w, Cell* head, WorldPoint far) {
     for (Cell* v = NextMember(head); v != head; v = NextMember(v)) {
-        if (ItemKind(v) != kItemPad || (v->subType & 3) != 3 || (v->tag & kItemMarkGrabbed)) continue;
+        if (ItemKind(v) != kItemPad || (v->subType & kPadShapeMask) != kPadVia || (v->tag & kItemMarkGrabbed)) continue;
         PadData via;
         DecodePad(&via, v);
         double r = std::fmin(std::fabs(via.sizeX), std::fabs(via.sizeY)) / 2;

@@ -288,7 +288,7 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
         PlaceViaClick(window);
         return 1;
     case kPlaceSignalDot:
-        RewriteDefault(window, kHeaderKeyDefaultVia, 2, {{kPadSizeX, 0.04}, {kPadSizeY, 0.04}, {kPadHole, 0.0}}, 7);
+        RewriteDefault(window, kHeaderKeyDefaultVia, 2, {{kPadSizeX, 0.04}, {kPadSizeY, 0.04}, {kPadHole, 0.0}}, kPadSchematicDot);
         break;
     case kPlaceSignalWire:
         RewriteDefault(window, kHeaderKeyDefaultLine, 2, {{kLineWidth, 0.01}}, -1);

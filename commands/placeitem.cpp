@@ -26,7 +26,6 @@ constexpr uint8_t kSpiralPreviewTag = 0x34;   // kind 4, the whole item follows
 constexpr uint8_t kPadPreviewTag = 0x55;      // kind 5, the centre follows, never committed
 constexpr int32_t kLastSteppedPin = 1022;     // pin numbers step on up to 1023
 constexpr size_t kComponentLineSize = 16384;
-constexpr uint8_t kTextLineTag = 13;          // a data-format text line of a ring
 
 // A copy of the default's cell under its own code, or a 0.0 cell without decimals.
 Cell* AppendDefault(Cell* last, Cell* record, uint8_t code) {
@@ -148,7 +147,7 @@ int PlaceComponentPreview(EditingWindow* w) {
     Cell* ring = GetDefaultComponentText(head);
     std::vector<char> line(kComponentLineSize);
     for (Cell* m = ring ? NextMember(ring) : nullptr; m && m != ring; m = NextMember(m)) {
-        if (m->tag != kTextLineTag) continue;
+        if (m->tag != kTagTextLine) continue;
         CopyRecordText(line.data(), line.size(), m);
         position = ParseNativeRecord(head, position, line.data(), point.x, point.y, layer, 0);
     }

@@ -339,7 +339,7 @@ protected:
     void ComponentLines(std::initializer_list<const char*> lines) {
         Cell* ring = GetDefaultComponentText(head);
         for (const char* l : lines) {
-            Cell* line = AllocTaggedCell(13);
+            Cell* line = AllocTaggedCell(kTagTextLine);
             StoreCellText(line, l);
             ListInsertBefore(line, ring);
         }

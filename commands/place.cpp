@@ -192,15 +192,15 @@ int PlaceFilledSolid(EditingWindow* w) {
     Cell* constraint = SubCell(record, kLineConstraint);
     uint32_t prompt = kPlaceFill;
     switch (constraint ? constraint->value : 0) {
-    case 3:   // fixed size: the rectangle goes on the cursor at once
+    case kConstraintFixedSize:   // the rectangle goes on the cursor at once
         SetPrompt(w->StepPrompt, "Place Rectangular Filled Solid: Select center point.");
         prompt = PlaceFixedSizeFill(w) ? kFixedFillPrompt : 0;
         break;
-    case 2:
-    case 1:
+    case kConstraintFixedAspect:
+    case kConstraintUnconstrained:
         InstallClickStep(w, RectFillFirstCornerStep, RectFillCancelStep,
                          "Place Rectangular Filled Solid: Select first corner point.");
-        prompt = constraint->value == 2 ? kAspectFillPrompt : kRectFillPrompt;
+        prompt = constraint->value == kConstraintFixedAspect ? kAspectFillPrompt : kRectFillPrompt;
         break;
     default:
         InstallClickStep(w, FillPointStep, FillCompleteStep, "Place Filled Solid: Select first point.");

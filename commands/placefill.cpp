@@ -25,7 +25,6 @@ constexpr uint8_t kFixedSegmentTag = 0x01;
 constexpr uint8_t kNewestSegmentTag = 0x21;   // its second end follows the cursor
 constexpr uint8_t kClosingSegmentTag = 0x11;  // its first end follows the cursor
 constexpr uint8_t kFixedSizeTag = 0x31;       // the whole rectangle follows, committed as a new Fill
-constexpr uint16_t kAspectConstraint = 2;
 constexpr int kLastOrdinal = 19;
 
 const char* const kOrdinals[kLastOrdinal + 1] = {
@@ -212,7 +211,7 @@ int RectFillSecondCornerStep(EditingWindow* w) {
     FillDefault d = ReadFillDefault(head);
     double x0 = std::fmin(w->FirstPoint.x, w->CursorPoint.x), x1 = std::fmax(w->FirstPoint.x, w->CursorPoint.x);
     double y0 = std::fmin(w->FirstPoint.y, w->CursorPoint.y), y1 = std::fmax(w->FirstPoint.y, w->CursorPoint.y);
-    if (d.constraint && d.constraint->value == kAspectConstraint) {
+    if (d.constraint && d.constraint->value == kConstraintFixedAspect) {
         double X = d.constraint->a.f[0], Y = d.constraint->a.f[1];
         double width = x1 - x0, height = y1 - y0;
         // The rectangle grows about its centre to the ratio; a ratio that is

@@ -124,6 +124,8 @@ struct EditingWindow {
     WorldPoint PreviousPoint;
     WorldPoint RubberBandOrigin;
     WorldPoint GrabPreview;
+    WorldPoint FirstPoint;       // points stored by the click steps of a command
+    WorldPoint SecondPoint;
     double Extents[4];           // of the active document: min x, min y, max x, max y
 
     Cell* DefinedBlock;          // the active document's BlockRegion record, null when none

@@ -8,6 +8,7 @@
 extern uint32_t OptionFlags;
 
 constexpr uint32_t kOptionAutoOpenProject = 0x1;       // "Auto-open Project Files": one file queues its project
+constexpr uint32_t kOptionCenterWhenZooming = 0x10;   // "Center when Zooming": a zoom step centres on the cursor
 constexpr uint32_t kOptionSoundblasterTones = 0x20;   // "Use Soundblaster Tones": play the WAVs
 constexpr uint32_t kOptionPopupMenuHelp = 0x2000;     // "Display Pop-up Menu Help"
 constexpr uint32_t kOptionAlwaysGridUnits = 0x400;     // "Always use Grid Units": dialogs show lengths in the grid unit

@@ -4,10 +4,9 @@
 #include <cstdint>
 
 #include "core/editwindow.h"
+#include "graphic/shellcalls.h"
 
-// Ticks during which the cross-hair stays where a menu left it; each
-// frame's tick counts it down, a menu selection sets it to 0.
-extern uint32_t CursorHoldTicks;
+// CursorHoldTicks is declared in graphic/shellcalls.h.
 
 // What the window system has to do after RunFrameTimerDuties.
 enum FrameTickAction : uint32_t {

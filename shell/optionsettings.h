@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/sha256.h"
+#include "graphic/shellcalls.h"
 
 struct EditingWindow;
 
@@ -29,7 +30,7 @@ constexpr int kComponentParameterCount = 10;
 constexpr int kComponentParameterNameLimit = 63;
 extern char ComponentParameterNames[kComponentParameterCount][kComponentParameterNameLimit + 1];
 extern int MouseWheelStep;                 // 1-255
-extern int ZoomStepTable[9];               // menu and keys, mouse buttons, wheel; each plain, Shift, Ctrl
+// ZoomStepTable is declared in graphic/shellcalls.h.
 extern int32_t AutosaveTicks;              // "Autosave Timer" minutes x 1092; 0 never
 extern int CaptureItemFlags;               // "Capture Item Flags"
 extern uint32_t AdministratorFlags;        // "Administrator Flags", hexadecimal

@@ -11,6 +11,7 @@
 #include "core/cell.h"
 #include "core/editwindow.h"
 #include "core/textcursor.h"
+#include "graphic/shellcalls.h"
 
 // ---- The built-in text tables (statustexts_data.cpp). Each entry is its
 // key, one blank and the message; a list ends with a null entry.
@@ -48,10 +49,7 @@ constexpr int kTipSetTextCommand = 39321;   // lParam: the new text
 // grid hold countdown and validates the status bar. Nothing without a
 // status bar.
 void ShowStatusText(EditingWindow* window, const char* text);
-// The CommandStatusTexts message of the status code (three upper-case
-// hexadecimal digits) through ShowStatusText; nothing when no key matches,
-// also for a code above 0xFFF.
-void ShowCommandStatusText(EditingWindow* window, uint32_t code);
+// ShowCommandStatusText is declared in graphic/shellcalls.h.
 
 // ---- The indicator pane (status part 2)
 
@@ -118,19 +116,8 @@ int AppendGridSnapText(const EditingWindow* window, OutCursor& out, const Cell* 
 
 // ---- The current function and its prompts
 
-// Makes the command the current function: clears the click and cancel steps
-// (not the priority ones) and the step prompt, stores the code and the
-// prompt (null: none) and redraws part 3. 1 when a function or a prompt was
-// current before, else 0.
-int SetFunctionMessage(EditingWindow* window, uint32_t commandCode, const char* prompt);
-// With pop-up function messages on, the FunctionPromptTexts prompt of the
-// command (none when missing) goes to ShowFunctionMessage; with them off,
-// the CommandStatusTexts text goes to ShowStatusText. Answers 1.
-int ShowCommandFunctionMessage(EditingWindow* window, char letter, uint32_t commandCode);
-// Shows the text in the function pop-up (made when missing and the option is
-// on), renewing its countdown; a null or empty text lets the pop-up close on
-// the next tick. Answers 1.
-int ShowFunctionMessage(EditingWindow* window, const char* text);
+// SetFunctionMessage, ShowCommandFunctionMessage and ShowFunctionMessage are
+// declared in graphic/shellcalls.h.
 
 // The pop-up's own duties, called by its dialog procedure. Closing (the
 // countdown ran out): with "Hide popup messages" ticked this window stops

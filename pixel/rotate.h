@@ -17,6 +17,17 @@
 // a null item or a missing slot.
 PixelBuffer* GetCurrentImage(Cell* item);
 
+// Mirror a buffer left to right (OnX) or top to bottom (OnY), or turn it a
+// half turn, in place; its state is left to the caller.
+void MirrorBufferOnX(PixelBuffer* buffer);
+void MirrorBufferOnY(PixelBuffer* buffer);
+void RotateBuffer180(PixelBuffer* buffer);
+// A new buffer holding the image turned a quarter turn counter-clockwise or
+// clockwise, with the old header; the old buffer is freed. Null, with the
+// old buffer kept, when the memory cannot be had.
+PixelBuffer* RotateBufferCcw(PixelBuffer* buffer);
+PixelBuffer* RotateBufferCw(PixelBuffer* buffer);
+
 // Turn the current image a quarter turn counter-clockwise, clockwise, or a
 // half turn, into a new PixelBuffer that takes the old one's slot (the
 // slot's width and height follow). With kTurnAnchorWithImage the slot's

@@ -22,12 +22,12 @@ constexpr uint16_t kFileTypeJpeg = 0x4A50;   // "JP"
 
 // What the marker scan found before the frame.
 struct JpegFacts {
-    double density;          // pixels per inch, 0 when the file gives none usable
-    int orientation;         // Exif orientation, 0 when none
-    int frameMarker;         // the start-of-frame marker (0xC0 ...)
-    int width, height, components;
+    double density = 0;      // pixels per inch, 0 when the file gives none usable
+    int orientation = 0;     // Exif orientation, 0 when none
+    int frameMarker = 0;     // the start-of-frame marker (0xC0 ...)
+    int width = 0, height = 0, components = 0;
     std::string make, model, dateTime;   // Exif texts, at most 63 characters each
-    double exposureTime, fNumber, apertureValue, focalLength;
+    double exposureTime = 0, fNumber = 0, apertureValue = 0, focalLength = 0;
 };
 
 // Scans the markers of the file whose buffer begins with FF D8 FF, up to the

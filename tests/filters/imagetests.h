@@ -104,9 +104,10 @@ struct NetpbmImage {
     }
 };
 
-inline NetpbmImage ParseNetpbm(const std::string& text) {
+// The image that starts at `pos`; `pos` moves behind it (streams of several
+// images, as ImageMagick writes the frames of an animation).
+inline NetpbmImage ParseNetpbmAt(const std::string& text, size_t& pos) {
     NetpbmImage image;
-    size_t pos = 0;
     auto word = [&]() {
         while (pos < text.size()) {
             if (text[pos] == '#') {
@@ -147,7 +148,14 @@ inline NetpbmImage ParseNetpbm(const std::string& text) {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + pos + i * bytes;
         image.samples[i] = bytes == 2 ? p[0] << 8 | p[1] : p[0];
     }
+    pos += count * bytes;
+    while (pos < text.size() && isspace(static_cast<unsigned char>(text[pos]))) pos++;
     return image;
+}
+
+inline NetpbmImage ParseNetpbm(const std::string& text) {
+    size_t pos = 0;
+    return ParseNetpbmAt(text, pos);
 }
 
 // R, G, B of a (4,8) pixel.

@@ -321,6 +321,12 @@ bool DecodeSteps(DecodeContext* c, BufferedFile* file) {
     jpeg_create_decompress(info);
     SetJpegFileSource(info, file);
     jpeg_read_header(info, TRUE);
+    // No coding packs more than a few thousand pixels into a byte, so a
+    // frame far larger than its file is damaged: refused before the library
+    // or we allocate for it.
+    if (info->image_width > uint32_t(kPixelSizeLimit) || info->image_height > uint32_t(kPixelSizeLimit) ||
+        uint64_t(info->image_width) * info->image_height > uint64_t(file->size) * 4096 + (uint64_t(1) << 22))
+        return false;
     int components = info->num_components;
     if (components == 3) info->out_color_space = JCS_EXT_BGRX;   // straight into (4,8) pixels
     else if (components == 1) info->out_color_space = JCS_GRAYSCALE;

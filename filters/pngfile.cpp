@@ -57,6 +57,12 @@ PixelBuffer* DecodeSteps(PngReadContext* c, BufferedFile* file, double* density)
     int depth = 0, colour = 0, interlace = 0;
     png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
 
+    // Deflate expands at most about 1,032 times, so rows that the file's
+    // bytes could not hold mark it damaged before anything is allocated.
+    int channels = png_get_channels(png, info);
+    uint64_t rawBytes = uint64_t(height) * (1 + (uint64_t(width) * channels * depth + 7) / 8);
+    if (rawBytes > uint64_t(file->size) * 1100 + 65536) return nullptr;
+
     png_uint_32 ppm = png_get_pixels_per_meter(png, info);
     if (ppm) {
         double d = std::round(ppm / 39.37007874);

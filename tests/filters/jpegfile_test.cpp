@@ -268,6 +268,9 @@ TEST(JpegFile, DamagedAndUnreadFilesAreRefused) {
         {"lossless frame", lossless, false},
         {"end before any frame", noFrame, false},
         {"not a JPEG", "\xFF\xD8\x00 plain bytes", false},
+        // Found by the fuzzer: a 16145 x 21507 progressive frame in 200 bytes
+        // took gigabytes before the decoder found the data missing.
+        {"frame far beyond its file", ReadAll(QV_TEST_DATA "/../damaged/jpeg-frame-beyond-file.jpg"), false},
     };
     for (const Case& c : cases) {
         ResetMessageBoxFake();

@@ -115,12 +115,9 @@ PixelBuffer* GetCurrentImage(Cell* item) {
     return slot ? SlotBuffer(slot) : nullptr;
 }
 
-int MirrorPixelArrayOnX(Cell* item) {
-    Cell* slot = TurnableSlot(item);
-    if (!slot) return 0;
-    PixelBuffer* buffer = SlotBuffer(slot);
+void MirrorBufferOnX(PixelBuffer* buffer) {
+    if (!buffer) return;
     int pixelBytes = PixelBytes(buffer->channels, buffer->bits);
-    buffer->state = kBufferStateChanged;
     for (int r = 0; r < buffer->rows; r++) {
         for (int left = 0, right = buffer->columns - 1; left < right; left++, right--) {
             uint8_t* a = PixelAt(buffer, r, left, pixelBytes);
@@ -128,6 +125,22 @@ int MirrorPixelArrayOnX(Cell* item) {
             std::swap_ranges(a, a + pixelBytes, b);
         }
     }
+}
+
+void MirrorBufferOnY(PixelBuffer* buffer) {
+    if (!buffer) return;
+    // The row table belongs to the buffer's block layout, so the rows'
+    // contents are exchanged, not their pointers.
+    for (int top = 0, bottom = buffer->rows - 1; top < bottom; top++, bottom--)
+        std::swap_ranges(buffer->rowTable[top], buffer->rowTable[top] + buffer->rowBytes, buffer->rowTable[bottom]);
+}
+
+int MirrorPixelArrayOnX(Cell* item) {
+    Cell* slot = TurnableSlot(item);
+    if (!slot) return 0;
+    PixelBuffer* buffer = SlotBuffer(slot);
+    buffer->state = kBufferStateChanged;
+    MirrorBufferOnX(buffer);
     return 1;
 }
 
@@ -136,10 +149,7 @@ int MirrorPixelArrayOnY(Cell* item) {
     if (!slot) return 0;
     PixelBuffer* buffer = SlotBuffer(slot);
     buffer->state = kBufferStateChanged;
-    // The row table belongs to the buffer's block layout, so the rows'
-    // contents are exchanged, not their pointers.
-    for (int top = 0, bottom = buffer->rows - 1; top < bottom; top++, bottom--)
-        std::swap_ranges(buffer->rowTable[top], buffer->rowTable[top] + buffer->rowBytes, buffer->rowTable[bottom]);
+    MirrorBufferOnY(buffer);
     return 1;
 }
 

@@ -17,6 +17,11 @@
 // a null item or a missing slot.
 PixelBuffer* GetCurrentImage(Cell* item);
 
+// Reverse every row (OnX) or the order of the rows (OnY) of a buffer in
+// place. Nothing for null.
+void MirrorBufferOnX(PixelBuffer* buffer);
+void MirrorBufferOnY(PixelBuffer* buffer);
+
 // Turn the current image a quarter turn counter-clockwise, clockwise, or a
 // half turn, into a new PixelBuffer that takes the old one's slot (the
 // slot's width and height follow). With kTurnAnchorWithImage the slot's

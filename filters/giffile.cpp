@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/datafile.h"
+#include "core/items.h"
 #include "filters/imagefiles.h"
 #include "pixel/palette.h"
 
@@ -368,9 +370,30 @@ void BuildGifColourTable(const PixelBuffer* image, uint32_t* colours) {
         for (int i = 0; i < 256; i++) colours[i] = uint32_t(i) * 0x010101;
 }
 
-uint32_t WriteGif(EditingWindow* window, const PixelBuffer* image, BufferedFile* output,
-                  const char* fileName, uint32_t code) {
-    if ((code & 0xFFFF) != kFileTypeGif || !image) return 0;
+uint32_t ReadGif(EditingWindow* window, Cell* target, BufferedFile* file, const char* fileName, uint16_t code) {
+    if (!AcceptsPixelCode(code, kFileTypeGif) || !file || !target) return 0;
+    bool intoItem = (target->tag & kItemKindMask) != 0;
+    std::vector<PixelBuffer*> images;
+    int count = DecodeGif(file, &images, intoItem);
+    if (!count) return 0;
+    double size = PixelSizeOfDensity(window, kDefaultImageDensity);
+    for (PixelBuffer* image : images) image->resolution = size;
+    // PlacePixelImage frees the image it refuses; the ones not reached are
+    // freed here. Later images go behind the first, each a PixelArray of its
+    // own in the DataFile.
+    size_t placed = 0;
+    while (placed < images.size() && PlacePixelImage(window, target, images[placed], fileName, 6)) placed++;
+    for (size_t i = placed + 1; i < images.size(); i++) FreePixelBuffer(images[i]);
+    if (placed == 0) {
+        SeekFile(file, 0);
+        return 0;
+    }
+    return uint32_t(kEditorPixel) << 16 | kFileTypeGif;
+}
+
+uint32_t WriteGif(EditingWindow* window, PixelBuffer* image, BufferedFile* file, const char* fileName,
+                  uint16_t code) {
+    if (code != kFileTypeGif || !image || !file) return 0;
     // Colour images are reduced to the CubePalette first.
     PixelBuffer* reduced = nullptr;
     if (image->channels == 4) {
@@ -379,13 +402,8 @@ uint32_t WriteGif(EditingWindow* window, const PixelBuffer* image, BufferedFile*
         if (copy && !reduced) FreePixelBuffer(copy);
         if (!reduced) return 0;
     }
-    ImageOutput out;
-    if (!OpenImageOutput(&out, output, fileName)) {
-        FreePixelBuffer(reduced);
-        return 0;
-    }
     GifLzwCoder* c = new GifLzwCoder();
-    c->output = out.file;
+    c->output = file;
     c->width = 9;
     c->largestCode = 511;
     c->nextCode = 258;
@@ -406,19 +424,19 @@ uint32_t WriteGif(EditingWindow* window, const PixelBuffer* image, BufferedFile*
     header[786] = header[6], header[787] = header[7];
     header[788] = header[8], header[789] = header[9];
     header[791] = 8;
-    WriteFileBytes(out.file, header, sizeof header);
+    WriteFileBytes(file, header, sizeof header);
 
-    uint8_t table[65536];
-    BuildImageStretchTable(image, table);
     const PixelBuffer* source = reduced ? reduced : image;
-    int bytes = PixelBytes(source->channels, source->bits);
+    DisplayMapping* mapping = new DisplayMapping();
+    PrepareDisplayMapping(mapping, source);
+    std::vector<uint8_t> bytes(size_t(source->columns));
     for (int r = 0; r < source->rows; r++) {
-        const uint8_t* p = source->rowTable[r];
-        for (int col = 0; col < source->columns; col++, p += bytes)
-            LzwEncodePixel(c, source->bits == 8 ? p[0] : MapGreySample(source, p, table));
+        DisplayRowBytes(mapping, source, r, bytes.data());   // indexes of a palette image as they are
+        for (int col = 0; col < source->columns; col++) LzwEncodePixel(c, bytes[size_t(col)]);
     }
     LzwEncodePixel(c, 257);
+    delete mapping;
     delete c;
     FreePixelBuffer(reduced);
-    return CloseImageOutput(&out, fileName) ? kFileTypeGif : 0;
+    return file->failed ? 0 : kFileTypeGif;
 }

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/bufferedfile.h"
+#include "core/cell.h"
 #include "core/pixelbuffer.h"
+#include "format/chains.h"
 
 struct EditingWindow;
-
-constexpr uint16_t kFileTypeGif = 0x4749;   // "GI"
 
 // Decodes the images of a GIF held in memory. Answers the number of images
 // put into `images` (the caller frees them), or 0, with nothing put there,
@@ -55,8 +55,14 @@ void FlushGifSubBlock(GifLzwCoder* coder);
 // ramp for other one-channel images, the CubePalette for colour.
 void BuildGifColourTable(const PixelBuffer* image, uint32_t* colours);
 
-// Writes the image as a one-image GIF87a. Answers kFileTypeGif, or 0 for
-// another code, a null image, no output, no memory or a failed write (a
-// created file is then removed).
-uint32_t WriteGif(EditingWindow* window, const PixelBuffer* image, BufferedFile* output,
-                  const char* fileName, uint32_t code);
+// The image reader (the contract of filters/pixelimage.h): the first image
+// goes into a new or the given PixelArray; into a DataFile head every
+// further image goes as a PixelArray of its own. 100 pixels per inch.
+// Answers 0x74749, or 0 for another code or a file DecodeGif refuses.
+uint32_t ReadGif(EditingWindow* window, Cell* target, BufferedFile* file, const char* fileName, uint16_t code);
+
+// Writes the image into the open file as a one-image GIF87a. Answers
+// kFileTypeGif, or 0 for another code, a null image or file, no memory or a
+// failed write.
+uint32_t WriteGif(EditingWindow* window, PixelBuffer* image, BufferedFile* file, const char* fileName,
+                  uint16_t code);

@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "core/datafile.h"
 #include "core/editwindow.h"
 #include "filters/imagefiles.h"
 #include "pixel/rotate.h"
@@ -518,7 +519,8 @@ namespace {
 struct EncodeContext {
     jpeg_compress_struct info;
     JpegError error;
-    std::vector<uint8_t> row;
+    std::vector<uint8_t> row, scratch;
+    DisplayMapping mapping;
 };
 
 void EncodeSteps(EncodeContext* c, BufferedFile* file, const PixelBuffer* image) {
@@ -538,11 +540,11 @@ void EncodeSteps(EncodeContext* c, BufferedFile* file, const PixelBuffer* image)
     ReadLocalTime(&now);
     std::vector<uint8_t> exif = BuildExifSegment(image, now);
     jpeg_write_marker(info, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
-    uint8_t table[65536];
-    BuildImageStretchTable(image, table);
+    PrepareDisplayMapping(&c->mapping, image);
     c->row.resize(size_t(image->columns) * 3);
+    c->scratch.resize(size_t(image->columns) * 3);
     for (int r = 0; r < image->rows; r++) {
-        MapImageRowToRgb(image, r, table, c->row.data());
+        MapImageRowToRgb(&c->mapping, image, r, c->row.data(), c->scratch.data());
         JSAMPROW row = c->row.data();
         jpeg_write_scanlines(info, &row, 1);
     }
@@ -551,11 +553,22 @@ void EncodeSteps(EncodeContext* c, BufferedFile* file, const PixelBuffer* image)
 
 }  // namespace
 
-uint32_t WriteJpeg(EditingWindow* window, const PixelBuffer* image, BufferedFile* output,
-                   const char* fileName, uint32_t code) {
-    if ((code & 0xFFFF) != kFileTypeJpeg || !image) return 0;
-    ImageOutput out;
-    if (!OpenImageOutput(&out, output, fileName)) return 0;
+uint32_t ReadJpeg(EditingWindow* window, Cell* target, BufferedFile* file, const char* fileName, uint16_t code) {
+    if (!AcceptsPixelCode(code, kFileTypeJpeg) || !file || !target) return 0;
+    JpegFacts facts;
+    PixelBuffer* image = DecodeJpeg(window, file, &facts);
+    if (!image) return 0;
+    image->resolution = PixelSizeOfDensity(window, facts.density);
+    if (!PlacePixelImage(window, target, image, fileName, 6)) {
+        SeekFile(file, 0);
+        return 0;
+    }
+    return uint32_t(kEditorPixel) << 16 | kFileTypeJpeg;
+}
+
+uint32_t WriteJpeg(EditingWindow* window, PixelBuffer* image, BufferedFile* file, const char* fileName,
+                   uint16_t code) {
+    if (code != kFileTypeJpeg || !image || !file) return 0;
     EncodeContext* c = new EncodeContext();
     c->info.err = jpeg_std_error(&c->error.manager);
     c->error.manager.error_exit = JpegErrorExit;
@@ -563,12 +576,10 @@ uint32_t WriteJpeg(EditingWindow* window, const PixelBuffer* image, BufferedFile
     c->error.showMessages = false;   // a failed write answers 0, no box
     volatile bool written = false;
     if (setjmp(c->error.jump) == 0) {
-        EncodeSteps(c, out.file, image);
+        EncodeSteps(c, file, image);
         written = true;
     }
     jpeg_destroy_compress(&c->info);
     delete c;
-    if (!written) out.file->failed = true;
-    bool closed = CloseImageOutput(&out, fileName);
-    return written && closed ? kFileTypeJpeg : 0;
+    return written && !file->failed ? kFileTypeJpeg : 0;
 }

@@ -13,12 +13,12 @@
 #include <jpeglib.h>
 
 #include "core/bufferedfile.h"
+#include "core/cell.h"
 #include "core/pixelbuffer.h"
+#include "format/chains.h"
 #include "platform/clock.h"
 
 struct EditingWindow;
-
-constexpr uint16_t kFileTypeJpeg = 0x4A50;   // "JP"
 
 // What the marker scan found before the frame.
 struct JpegFacts {
@@ -70,9 +70,15 @@ void SetJpegFileDestination(j_compress_ptr compressor, BufferedFile* file);
 // for the date and time when the image has none.
 std::vector<uint8_t> BuildExifSegment(const PixelBuffer* image, const LocalTime& now);
 
-// Writes the image as a JPEG (RGB, the library's default quality) whose
-// first segment is the Exif segment. Answers kFileTypeJpeg, or 0 for another
-// code, a null image, no output, or a library or write error (a created file
-// is then removed).
-uint32_t WriteJpeg(EditingWindow* window, const PixelBuffer* image, BufferedFile* output,
-                   const char* fileName, uint32_t code);
+// The image reader (the contract of filters/pixelimage.h): a JPEG becomes a
+// (4,8) image of a new or the given PixelArray, with the camera fields and
+// the pixel size of its JFIF or Exif density (100 per inch without one).
+// Answers 0x74A50, or 0 for another code, a file that is no JPEG of a kind
+// we read, or one the library cannot decode whole.
+uint32_t ReadJpeg(EditingWindow* window, Cell* target, BufferedFile* file, const char* fileName, uint16_t code);
+
+// Writes the image into the open file as a JPEG (RGB, the library's default
+// quality) whose first segment is the Exif segment. Answers kFileTypeJpeg,
+// or 0 for another code, a null image or file, or a library or write error.
+uint32_t WriteJpeg(EditingWindow* window, PixelBuffer* image, BufferedFile* file, const char* fileName,
+                   uint16_t code);

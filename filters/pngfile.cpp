@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/datafile.h"
 #include "filters/imagefiles.h"
 
 namespace {
@@ -123,12 +124,26 @@ PixelBuffer* DecodePng(BufferedFile* file, double* density) {
     return image;
 }
 
+uint32_t ReadPng(EditingWindow* window, Cell* target, BufferedFile* file, const char* fileName, uint16_t code) {
+    if (!AcceptsPixelCode(code, kFileTypePng) || !file || !target) return 0;
+    double density = 0;
+    PixelBuffer* image = DecodePng(file, &density);
+    if (!image) return 0;
+    image->resolution = PixelSizeOfDensity(window, density);
+    if (!PlacePixelImage(window, target, image, fileName, 6)) {
+        SeekFile(file, 0);
+        return 0;
+    }
+    return uint32_t(kEditorPixel) << 16 | kFileTypePng;
+}
+
 namespace {
 
 struct PngWriteContext {
     png_structp png;
     png_infop info;
-    std::vector<uint8_t> row;
+    std::vector<uint8_t> row, scratch;
+    DisplayMapping mapping;
 };
 
 void WriteSteps(PngWriteContext* c, BufferedFile* file, const PixelBuffer* image) {
@@ -140,10 +155,9 @@ void WriteSteps(PngWriteContext* c, BufferedFile* file, const PixelBuffer* image
     png_uint_32 perMetre = ppm >= 1 && ppm < 2147483647.0 ? png_uint_32(ppm) : 0;
     png_set_pHYs(png, c->info, perMetre, perMetre, PNG_RESOLUTION_METER);
     png_write_info(png, c->info);
-    uint8_t table[65536];
-    BuildImageStretchTable(image, table);
+    PrepareDisplayMapping(&c->mapping, image);
     for (int r = 0; r < image->rows; r++) {
-        MapImageRowToRgb(image, r, table, c->row.data());
+        MapImageRowToRgb(&c->mapping, image, r, c->row.data(), c->scratch.data());
         png_write_row(png, c->row.data());
     }
     png_write_end(png, c->info);
@@ -151,29 +165,20 @@ void WriteSteps(PngWriteContext* c, BufferedFile* file, const PixelBuffer* image
 
 }  // namespace
 
-uint32_t WritePng(EditingWindow* window, const PixelBuffer* image, BufferedFile* output,
-                  const char* fileName, uint32_t code) {
-    if ((code & 0xFFFF) != kFileTypePng || !image) return 0;
-    PngWriteContext c = {};
-    c.row.resize(size_t(image->columns) * 3);
-    c.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorExit, PngWarning);
-    if (c.png) c.info = png_create_info_struct(c.png);
-    if (!c.info) {
-        png_destroy_write_struct(c.png ? &c.png : nullptr, nullptr);
-        return 0;
-    }
-    ImageOutput out;
-    if (!OpenImageOutput(&out, output, fileName)) {
-        png_destroy_write_struct(&c.png, &c.info);
-        return 0;
-    }
+uint32_t WritePng(EditingWindow* window, PixelBuffer* image, BufferedFile* file, const char* fileName,
+                  uint16_t code) {
+    if (code != kFileTypePng || !image || !file) return 0;
+    PngWriteContext* c = new PngWriteContext();
+    c->row.resize(size_t(image->columns) * 3);
+    c->scratch.resize(size_t(image->columns) * 3);
+    c->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngErrorExit, PngWarning);
+    if (c->png) c->info = png_create_info_struct(c->png);
     volatile bool written = false;
-    if (setjmp(png_jmpbuf(c.png)) == 0) {
-        WriteSteps(&c, out.file, image);
+    if (c->info && setjmp(png_jmpbuf(c->png)) == 0) {
+        WriteSteps(c, file, image);
         written = true;
     }
-    png_destroy_write_struct(&c.png, &c.info);
-    if (!written) out.file->failed = true;
-    bool closed = CloseImageOutput(&out, fileName);
-    return written && closed ? kFileTypePng : 0;
+    png_destroy_write_struct(c->png ? &c->png : nullptr, c->info ? &c->info : nullptr);
+    delete c;
+    return written && !file->failed ? kFileTypePng : 0;
 }

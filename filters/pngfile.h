@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "core/bufferedfile.h"
+#include "core/cell.h"
 #include "core/pixelbuffer.h"
+#include "format/chains.h"
 
 struct EditingWindow;
-
-constexpr uint16_t kFileTypePng = 0x5047;   // "PG"
 
 // Decodes the PNG whose signature the open file's buffer begins with (the
 // read position at the start of the file). Answers a new (4,8) PixelBuffer
@@ -33,10 +33,16 @@ void PngReadData(png_structp png, png_bytep data, size_t length);
 void PngWriteData(png_structp png, png_bytep data, size_t length);
 void PngFlushData(png_structp png);
 
-// Writes the image as an 8-bit RGB PNG, not interlaced, with the library's
-// default compression and a pHYs chunk of round-down 39.37007874 / P pixels
-// per metre, through the display mapping for the non-8-bit types. Answers
-// kFileTypePng, or 0 for another code (low 16 bits), a null image, no
-// output, or a library or write error (a created file is then removed).
-uint32_t WritePng(EditingWindow* window, const PixelBuffer* image, BufferedFile* output,
-                  const char* fileName, uint32_t code);
+// The image reader (the contract of filters/pixelimage.h): a PNG becomes a
+// (4,8) image of a new or the given PixelArray, its pixel size from the pHYs
+// chunk (100 per inch without one). Answers 0x75047, or 0 for another code,
+// a file that is no PNG or one the library cannot decode whole.
+uint32_t ReadPng(EditingWindow* window, Cell* target, BufferedFile* file, const char* fileName, uint16_t code);
+
+// Writes the image into the open file as an 8-bit RGB PNG, not interlaced,
+// with the library's default compression and a pHYs chunk of round-down
+// 39.37007874 / P pixels per metre, through the display mapping for the
+// non-8-bit types. Answers kFileTypePng, or 0 for another code (low 16
+// bits), a null image or file, or a library or write error.
+uint32_t WritePng(EditingWindow* window, PixelBuffer* image, BufferedFile* file, const char* fileName,
+                  uint16_t code);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/datafile.h"
+#include "core/sound.h"
 #include "filters/imagefiles.h"
 
 namespace {
@@ -237,4 +239,21 @@ PixelBuffer* DecodeTiff(BufferedFile* file, double* density, TiffRefusal* refusa
         return nullptr;
     }
     return DecodeTiffBytes(bytes.data(), bytes.size(), density, refusal);
+}
+
+uint32_t ReadTiff(EditingWindow* window, Cell* target, BufferedFile* file, const char* fileName, uint16_t code) {
+    if (!AcceptsPixelCode(code, kFileTypeTiff) || !file || !target) return 0;
+    double density = 0;
+    TiffRefusal refusal = kTiffRead;
+    PixelBuffer* image = DecodeTiff(file, &density, &refusal);
+    if (!image) {
+        if (refusal == kTiffCompressed) ErrorBeep();
+        return 0;
+    }
+    image->resolution = PixelSizeOfDensity(window, density);
+    if (!PlacePixelImage(window, target, image, fileName, 6)) {
+        SeekFile(file, 0);
+        return 0;
+    }
+    return uint32_t(kEditorPixel) << 16 | kFileTypeTiff;
 }

@@ -8,9 +8,11 @@
 #include <cstdint>
 
 #include "core/bufferedfile.h"
+#include "core/cell.h"
 #include "core/pixelbuffer.h"
+#include "format/chains.h"
 
-constexpr uint16_t kFileTypeTiff = 0x5446;   // "TF"
+struct EditingWindow;
 
 // Why a TIFF that was recognised was not read.
 enum TiffRefusal {
@@ -36,3 +38,9 @@ PixelBuffer* DecodeTiffBytes(const uint8_t* bytes, size_t size, double* density,
 // DecodeTiffBytes of the open file (copied into memory); the read position
 // is back at the start afterwards.
 PixelBuffer* DecodeTiff(BufferedFile* file, double* density, TiffRefusal* refusal);
+
+// The image reader (the contract of filters/pixelimage.h): the first image
+// of an uncompressed TIFF into a new or the given PixelArray, its pixel size
+// from the resolution fields. Answers 0x75446, or 0 for another code or a
+// file DecodeTiff refuses; a compressed file sounds the error beep first.
+uint32_t ReadTiff(EditingWindow* window, Cell* target, BufferedFile* file, const char* fileName, uint16_t code);

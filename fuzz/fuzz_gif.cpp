@@ -19,9 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (count != int(images.size())) std::abort();
     if (count && images[0]->rows * images[0]->columns <= 65536) {
         std::string path = "/dev/shm/qv-fuzz-gif-out-" + std::to_string(getpid());
-        if (WriteGif(nullptr, images[0], nullptr, path.c_str(), kFileTypeGif) != kFileTypeGif) std::abort();
         BufferedFile* back = NewBufferedFile();
-        if (!back || !OpenReadFile(back, path.c_str())) std::abort();
+        if (!back || !OpenWriteFile(back, path.c_str())) std::abort();
+        if (WriteGif(nullptr, images[0], back, nullptr, kFileTypeGif) != kFileTypeGif) std::abort();
+        FlushFile(back);
+        CloseFile(back);
+        if (!OpenReadFile(back, path.c_str())) std::abort();
         ReadFileBlock(back);
         std::vector<PixelBuffer*> again;
         if (DecodeGif(back, &again, true) != 1) std::abort();

@@ -124,6 +124,7 @@ PixelBuffer* GetCurrentImage(Cell* item) {
 }
 
 void MirrorBufferOnX(PixelBuffer* buffer) {
+    if (!buffer) return;
     int pixelBytes = PixelBytes(buffer->channels, buffer->bits);
     for (int r = 0; r < buffer->rows; r++) {
         for (int left = 0, right = buffer->columns - 1; left < right; left++, right--) {
@@ -135,6 +136,7 @@ void MirrorBufferOnX(PixelBuffer* buffer) {
 }
 
 void MirrorBufferOnY(PixelBuffer* buffer) {
+    if (!buffer) return;
     // The row table belongs to the buffer's block layout, so the rows'
     // contents are exchanged, not their pointers.
     for (int top = 0, bottom = buffer->rows - 1; top < bottom; top++, bottom--)

@@ -17,8 +17,9 @@
 // a null item or a missing slot.
 PixelBuffer* GetCurrentImage(Cell* item);
 
-// Mirror a buffer left to right (OnX) or top to bottom (OnY), or turn it a
-// half turn, in place; its state is left to the caller.
+// Reverse every row (OnX) or the order of the rows (OnY) of a buffer, or
+// turn it a half turn, in place; nothing for null. Its state is left to the
+// caller.
 void MirrorBufferOnX(PixelBuffer* buffer);
 void MirrorBufferOnY(PixelBuffer* buffer);
 void RotateBuffer180(PixelBuffer* buffer);

@@ -204,9 +204,9 @@ TEST(GifFile, DamagedAndHostileFilesAreRefused) {
 TEST(GifFile, OnePixelFileBytes) {
     Image image(NewPixelBuffer(1, 1, 1, 8));
     image->rowTable[0][0] = 7;
-    std::string path = WriteTemp("one.gif", "");
-    ASSERT_EQ(WriteGif(nullptr, image.get(), nullptr, path.c_str(), kFileTypeGif), kFileTypeGif);
-    std::string bytes = ReadAll(path);
+    uint32_t answer = 0;
+    std::string bytes = WrittenBytes(WriteGif, image.get(), kFileTypeGif, &answer);
+    ASSERT_EQ(answer, kFileTypeGif);
     ASSERT_EQ(bytes.size(), 792u + 5 + 2);
     EXPECT_EQ(bytes.substr(0, 6), "GIF87a");
     EXPECT_EQ(uint8_t(bytes[10]), 0xF7);
@@ -215,7 +215,6 @@ TEST(GifFile, OnePixelFileBytes) {
     uint32_t codes = 256 | 7 << 9 | 257u << 18;
     EXPECT_EQ(bytes.substr(792), std::string("\x04", 1) + char(codes) + char(codes >> 8) + char(codes >> 16) +
                                      char(codes >> 24) + std::string("\0;", 2));
-    std::filesystem::remove(path);
 }
 
 // The coder's tables fill (4096 codes) on a noisy image and restart with a
@@ -252,8 +251,9 @@ TEST(GifFile, WriterTableReadsBack) {
                     float v = float((r * 31 + i * 17) % 300);
                     std::memcpy(image->rowTable[r] + i * 4, &v, 4);
                 }
-        std::string path = WriteTemp("table.gif", "");
-        ASSERT_EQ(WriteGif(nullptr, image.get(), nullptr, path.c_str(), kFileTypeGif), kFileTypeGif) << c.name;
+        uint32_t answer = 0;
+        std::string path = WriteTemp("table.gif", WrittenBytes(WriteGif, image.get(), kFileTypeGif, &answer));
+        ASSERT_EQ(answer, kFileTypeGif) << c.name;
         // Debian's ImageMagick policy refuses images wider than 16K pixels.
         if (c.columns <= 16384) {
             bool ok = false;
@@ -269,15 +269,15 @@ TEST(GifFile, WriterTableReadsBack) {
         // What the writer fed its coder.
         PixelBuffer* fed = nullptr;
         if (c.channels == 4) fed = ConvertPixelType(ClonePixelBuffer(image.get()), 1, 8, 1);
-        uint8_t table[65536];
-        BuildImageStretchTable(image.get(), table);
+        auto mapping = std::make_unique<DisplayMapping>();
+        PrepareDisplayMapping(mapping.get(), image.get());
+        std::vector<uint8_t> grey(size_t(c.columns));
         int mismatches = 0;
-        for (int r = 0; r < c.rows; r++)
-            for (int col = 0; col < c.columns; col++) {
-                const uint8_t* p = image->rowTable[r] + col * bytes;
-                int want = fed ? fed->rowTable[r][col] : c.bits == 8 ? p[0] : MapGreySample(image.get(), p, table);
-                if (back->rowTable[r][col] != want) mismatches++;
-            }
+        for (int r = 0; r < c.rows; r++) {
+            DisplayRowBytes(mapping.get(), fed ? fed : image.get(), r, grey.data());
+            for (int col = 0; col < c.columns; col++)
+                if (back->rowTable[r][col] != grey[size_t(col)]) mismatches++;
+        }
         EXPECT_EQ(mismatches, 0) << c.name;
         FreePixelBuffer(fed);
         std::filesystem::remove(path);

@@ -69,6 +69,22 @@ inline std::string ReadAll(const std::string& path) {
     return bytes;
 }
 
+// What a writer of the image contract writes into a new file: its bytes,
+// with the writer's answer in `answer`.
+template <typename Writer>
+std::string WrittenBytes(Writer writer, PixelBuffer* image, uint16_t code, uint32_t* answer) {
+    std::string path = WriteTemp("written.img", "");
+    OpenFile out(NewBufferedFile());
+    *answer = 0;
+    if (!out || !OpenWriteFile(out.get(), path.c_str())) return std::string();
+    *answer = writer(nullptr, image, out.get(), nullptr, code);
+    FlushFile(out.get());
+    out.reset();
+    std::string bytes = ReadAll(path);
+    std::remove(path.c_str());
+    return bytes;
+}
+
 // The folder where scripts/fetch-image-suites put the other programs' test
 // pictures (QV_IMAGE_SUITES overrides it); `part` is one of its folders.
 inline std::string SuiteFolder(const char* part) {

@@ -46,12 +46,8 @@ Image DecodeBytes(const std::string& bytes, JpegFacts* facts) {
     return image;
 }
 
-std::string WrittenJpeg(const PixelBuffer* image, uint32_t* answer) {
-    std::string path = WriteTemp("written.jpg", "");
-    *answer = WriteJpeg(nullptr, image, nullptr, path.c_str(), kFileTypeJpeg);
-    std::string bytes = ReadAll(path);
-    std::filesystem::remove(path);
-    return bytes;
+std::string WrittenJpeg(PixelBuffer* image, uint32_t* answer) {
+    return WrittenBytes(WriteJpeg, image, kFileTypeJpeg, answer);
 }
 
 }  // namespace
@@ -331,12 +327,12 @@ TEST(JpegFile, WriterTableReadsBack) {
         Image back = DecodeBytes(written, &facts);
         ASSERT_TRUE(back) << c.name;
         EXPECT_EQ(LargestDifference(back.get(), ref), 0) << c.name;
-        uint8_t table[65536];
-        BuildImageStretchTable(image.get(), table);
-        std::vector<uint8_t> rgb(size_t(c.columns) * 3);
+        auto mapping = std::make_unique<DisplayMapping>();
+        PrepareDisplayMapping(mapping.get(), image.get());
+        std::vector<uint8_t> rgb(size_t(c.columns) * 3), scratch(rgb.size());
         int worst = 0;
         for (int r = 0; r < c.rows; r++) {
-            MapImageRowToRgb(image.get(), r, table, rgb.data());
+            MapImageRowToRgb(mapping.get(), image.get(), r, rgb.data(), scratch.data());
             for (int col = 0; col < c.columns; col++)
                 worst = std::max(worst, std::abs(Red(back.get(), r, col) - rgb[col * 3]));
         }
@@ -347,11 +343,16 @@ TEST(JpegFile, WriterTableReadsBack) {
 
 TEST(JpegFile, WriterRefusals) {
     Image image(NewPixelBuffer(2, 2, 4, 8));
-    ResetMessageBoxFake();
-    EXPECT_EQ(WriteJpeg(nullptr, image.get(), nullptr, "/no/such/folder/x.jpg", kFileTypeJpeg), 0u);
-    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
-    EXPECT_EQ(TheMessageBoxFake().shown[0].text, "Unable to open target data file.");
-    EXPECT_EQ(WriteJpeg(nullptr, image.get(), nullptr, "/tmp/x.jpg", 0x5047), 0u);
-    EXPECT_EQ(WriteJpeg(nullptr, nullptr, nullptr, "/tmp/x.jpg", kFileTypeJpeg), 0u);
-    EXPECT_EQ(WriteJpeg(nullptr, image.get(), nullptr, nullptr, kFileTypeJpeg), 0u);
+    uint32_t answer = 1;
+    WrittenBytes(WriteJpeg, image.get(), kFileTypePng, &answer);
+    EXPECT_EQ(answer, 0u) << "another code";
+    WrittenBytes(WriteJpeg, nullptr, kFileTypeJpeg, &answer);
+    EXPECT_EQ(answer, 0u) << "no image";
+    EXPECT_EQ(WriteJpeg(nullptr, image.get(), nullptr, nullptr, kFileTypeJpeg), 0u) << "no file";
+    OpenFile out(NewBufferedFile());
+    ASSERT_TRUE(OpenWriteFile(out.get(), "/dev/full"));
+    Image big(NewPixelBuffer(3000, 3000, 4, 8));
+    for (int r = 0; r < 3000; r++)
+        for (int i = 0; i < 12000; i++) big->rowTable[r][i] = uint8_t(r * 7 + i * 13);
+    EXPECT_EQ(WriteJpeg(nullptr, big.get(), out.get(), nullptr, kFileTypeJpeg), 0u) << "disk full";
 }

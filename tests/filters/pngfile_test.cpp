@@ -10,7 +10,6 @@
 #include <set>
 
 #include "filters/imagefiles.h"
-#include "platform/posix/messagebox_fake.h"
 #include "tests/filters/imagetests.h"
 
 using namespace imagetests;
@@ -23,12 +22,8 @@ Image DecodeFile(const std::string& path, double* density) {
     return Image(DecodePng(file.get(), density));
 }
 
-std::string WritePngBytes(const PixelBuffer* image, uint32_t* answer) {
-    std::string path = WriteTemp("written.png", "");
-    *answer = WritePng(nullptr, image, nullptr, path.c_str(), kFileTypePng);
-    std::string bytes = ReadAll(path);
-    std::filesystem::remove(path);
-    return bytes;
+std::string WritePngBytes(PixelBuffer* image, uint32_t* answer) {
+    return WrittenBytes(WritePng, image, kFileTypePng, answer);
 }
 
 }  // namespace
@@ -165,12 +160,12 @@ TEST(PngFile, WriterTableReadsBackAndPassesPngcheck) {
         ASSERT_TRUE(back) << c.name;
         ASSERT_EQ(back->columns, c.columns);
         ASSERT_EQ(back->rows, c.rows);
-        uint8_t table[65536];
-        BuildImageStretchTable(image.get(), table);
-        std::vector<uint8_t> rgb(size_t(c.columns) * 3);
+        auto mapping = std::make_unique<DisplayMapping>();
+        PrepareDisplayMapping(mapping.get(), image.get());
+        std::vector<uint8_t> rgb(size_t(c.columns) * 3), scratch(rgb.size());
         int mismatches = 0;
         for (int r = 0; r < c.rows; r++) {
-            MapImageRowToRgb(image.get(), r, table, rgb.data());
+            MapImageRowToRgb(mapping.get(), image.get(), r, rgb.data(), scratch.data());
             for (int col = 0; col < c.columns; col++)
                 if (Red(back.get(), r, col) != rgb[col * 3] || Green(back.get(), r, col) != rgb[col * 3 + 1] ||
                     Blue(back.get(), r, col) != rgb[col * 3 + 2])
@@ -188,6 +183,7 @@ TEST(PngFile, PaletteWrittenAsItsColours) {
     image->rowTable[0][1] = 1;
     uint32_t answer = 0;
     std::string path = WriteTemp("palette.png", WritePngBytes(image.get(), &answer));
+    ASSERT_EQ(answer, kFileTypePng);
     double density = 0;
     Image back = DecodeFile(path, &density);
     ASSERT_TRUE(back);
@@ -231,21 +227,18 @@ TEST(PngFile, DamagedFilesAreRefused) {
 
 TEST(PngFile, WriterRefusals) {
     Image image(NewPixelBuffer(2, 2, 4, 8));
-    ResetMessageBoxFake();
-    EXPECT_EQ(WritePng(nullptr, image.get(), nullptr, "/no/such/folder/x.png", kFileTypePng), 0u);
-    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
-    EXPECT_EQ(TheMessageBoxFake().shown[0].text, "Unable to open target data file.");
-    EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "Quorvanta");
-    EXPECT_EQ(WritePng(nullptr, image.get(), nullptr, "/tmp/x.png", 0x4A50), 0u) << "another code";
-    EXPECT_EQ(WritePng(nullptr, nullptr, nullptr, "/tmp/x.png", kFileTypePng), 0u);
-    EXPECT_EQ(WritePng(nullptr, image.get(), nullptr, nullptr, kFileTypePng), 0u) << "no output file";
-    // Into the caller's open output file, which the caller closes.
-    std::string path = WriteTemp("given.png", "");
+    uint32_t answer = 1;
+    WrittenBytes(WritePng, image.get(), kFileTypeJpeg, &answer);
+    EXPECT_EQ(answer, 0u) << "another code";
+    WrittenBytes(WritePng, nullptr, kFileTypePng, &answer);
+    EXPECT_EQ(answer, 0u) << "no image";
+    EXPECT_EQ(WritePng(nullptr, image.get(), nullptr, nullptr, kFileTypePng), 0u) << "no file";
+    // A failed write of the file is the library's error: the answer is 0.
     OpenFile out(NewBufferedFile());
-    ASSERT_TRUE(OpenWriteFile(out.get(), path.c_str()));
-    EXPECT_EQ(WritePng(nullptr, image.get(), out.get(), nullptr, 0x12345047u), kFileTypePng);
-    FlushFile(out.get());
-    out.reset();
-    EXPECT_EQ(ReadAll(path).substr(1, 3), "PNG");
-    std::filesystem::remove(path);
+    ASSERT_TRUE(OpenWriteFile(out.get(), "/dev/full"));
+    Image big(NewPixelBuffer(2000, 2000, 4, 8));
+    uint32_t seed = 1;   // noise: the compressed rows overflow the file's buffer
+    for (int r = 0; r < 2000; r++)
+        for (int i = 0; i < 8000; i++) big->rowTable[r][i] = uint8_t((seed = seed * 1103515245 + 12345) >> 16);
+    EXPECT_EQ(WritePng(nullptr, big.get(), out.get(), nullptr, kFileTypePng), 0u) << "disk full";
 }

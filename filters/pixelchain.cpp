@@ -9,6 +9,7 @@
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "core/sound.h"
+#include "filters/dicomfile.h"
 #include "filters/giffile.h"
 #include "filters/jpegfile.h"
 #include "filters/pixelchain.h"
@@ -58,8 +59,8 @@ uint32_t CallPixelReader(uint16_t format, EditingWindow* window, Cell* target, B
         return ReadPixelText(window, target, file, fileName, code);
     case kFileTypePng:            // PNG, through libpng
         return ReadPng(window, target, file, fileName, code);
-    case kFileTypeDicom:          // stand-in: the DICOM reader joins here
-        return 0;
+    case kFileTypeDicom:          // DICOM, uncompressed
+        return ReadDicom(window, target, file, fileName, code);
     case kFileTypeDvi:            // stand-in: the DVI page reader joins here
         return 0;
     case kFileTypeHeaderRaster:   // raw samples described by a header file
@@ -82,8 +83,8 @@ uint32_t CallPixelWriter(uint16_t format, EditingWindow* window, PixelBuffer* bu
         return WritePng(window, buffer, file, fileName, code);
     case kFileTypeFits:           // FITS with the astro fields
         return WriteFits(window, buffer, file, fileName, code);
-    case kFileTypeDicom:          // stand-in: the DICOM writer joins here
-        return 0;
+    case kFileTypeDicom:          // Secondary Capture DICOM
+        return WriteDicom(window, buffer, file, fileName, code);
     default:                      // every other code: the own pixel text
         return WritePixelText(window, buffer, file, fileName, code);
     }

@@ -1,4 +1,4 @@
-// The reader contract of the PNG, JPEG, GIF and TIFF readers, through the
+// The reader contract of the PNG, JPEG, GIF, TIFF and DICOM readers, through the
 // reader chain and each reader alone: detection by content under the codes
 // 0, 0xFFFF and the reader's own, an immediate 0 for another code, the
 // pixel size from each format's density, reading into an existing item,
@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/items.h"
+#include "filters/dicomfile.h"
 #include "filters/giffile.h"
 #include "filters/jpegfile.h"
 #include "filters/pngfile.h"
@@ -64,6 +65,7 @@ std::vector<Format> Formats() {
         {"JPEG", kFileTypeJpeg, ReadJpeg, Written(WriteJpeg, kFileTypeJpeg), 1.0 / 72},
         {"GIF", kFileTypeGif, ReadGif, Written(WriteGif, kFileTypeGif), 0.01},
         {"TIFF", kFileTypeTiff, ReadTiff, SmallTiff(), 1.0 / 300},
+        {"DICOM", kFileTypeDicom, ReadDicom, Written(WriteDicom, kFileTypeDicom), 0.01},
     };
 }
 

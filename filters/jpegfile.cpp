@@ -302,13 +302,14 @@ struct DecodeContext {
 // The decoder's rows widened in place to (4,8) pixels, last pixel first so
 // that nothing is overwritten before it is read.
 void WidenRow(uint8_t* row, int columns, J_COLOR_SPACE space) {
+    if (space == JCS_EXT_BGRX) return;   // decoded as it is stored
     if (space == JCS_GRAYSCALE) {
         for (int c = columns - 1; c >= 0; c--) {
             uint8_t v = row[c];
             row[c * 4] = row[c * 4 + 1] = row[c * 4 + 2] = v;
             row[c * 4 + 3] = 0;
         }
-    } else if (space != JCS_EXT_BGRX) {   // CMYK: the first three components as R, G, B
+    } else {   // CMYK: the first three components as R, G, B
         for (int c = 0; c < columns; c++) {
             uint8_t* p = row + c * 4;
             std::swap(p[0], p[2]);
@@ -339,9 +340,12 @@ bool DecodeSteps(DecodeContext* c, BufferedFile* file) {
     if (!c->image) return false;
     int rows = std::min<int>(c->image->rows, int(info->output_height));
     while (int(info->output_scanline) < rows) {
-        JSAMPROW row = c->image->rowTable[info->output_scanline];
-        if (jpeg_read_scanlines(info, &row, 1) != 1) return false;
-        WidenRow(row, c->image->columns, info->out_color_space);
+        // As many rows as the decoder has ready, straight into the image.
+        int first = int(info->output_scanline);
+        JDIMENSION got = jpeg_read_scanlines(info, c->image->rowTable + first, JDIMENSION(rows - first));
+        if (got == 0) return false;
+        for (int r = first; r < first + int(got); r++)
+            WidenRow(c->image->rowTable[r], c->image->columns, info->out_color_space);
     }
     jpeg_finish_decompress(info);
     return !reinterpret_cast<JpegFileSource*>(info->src)->ranOut && rows == c->image->rows;

@@ -213,7 +213,9 @@ PixelBuffer* DecodeDicomBytes(const uint8_t* b, size_t size, DicomRefusal* refus
     bool isSigned = grey && f.bitsAllocated == 16 && f.pixelRepresentation == 1;
     PixelBuffer* image = NewPixelBuffer(f.columns, f.rows, rgb ? 4 : 1, rgb ? 8 : f.bitsAllocated == 16 ? (isSigned ? -16 : 16) : 8);
     if (!image) return nullptr;
-    for (int i = 0; i < 256; i++) image->palette[i] = uint32_t(monochrome1 ? 255 - i : i) * 0x010101;
+    SetGreyPalette(image);
+    if (monochrome1)   // white at 0: the ramp turned over, the samples kept
+        for (int i = 0; i < 256; i++) image->palette[i] = uint32_t(255 - i) * 0x010101;
     if (palette) {
         for (int k = 0; k < 3; k++) {
             uint32_t entries = std::min<uint32_t>(f.lutLength[k] / 2, 256);

@@ -191,7 +191,7 @@ int DecodeGifBytes(const uint8_t* bytes, size_t size, std::vector<PixelBuffer*>*
     if (int64_t(screenWidth) * screenHeight > pixelBound) return 0;
     PixelBuffer* screen = NewPixelBuffer(screenWidth, screenHeight, 1, 8);
     if (!screen) return 0;
-    for (int i = 0; i < 256; i++) screen->palette[i] = uint32_t(i) * 0x010101;
+    SetGreyPalette(screen);
     if (packed & 0x80) {
         size_t entries = size_t(2) << (packed & 7);
         if (entries * 3 > size - in.pos) {

@@ -171,7 +171,7 @@ PixelBuffer* DecodeTiffBytes(const uint8_t* b, size_t size, double* density, Tif
     PixelBuffer* image = NewPixelBuffer(int(f.width), int(f.height), rgb ? 4 : 1, f.bits == 16 ? -32 : 8);
     if (!image) return nullptr;
     bool whiteIsZero = f.photometric == 0;
-    for (int i = 0; i < 256; i++) image->palette[i] = uint32_t(i) * 0x010101;
+    SetGreyPalette(image);
     if (palette) {
         const uint8_t* map = b + f.colourMap;
         for (int i = 0; i < 256; i++) {

@@ -523,7 +523,7 @@ namespace {
 struct EncodeContext {
     jpeg_compress_struct info;
     JpegError error;
-    std::vector<uint8_t> row, scratch;
+    std::vector<uint8_t> row, scratch, exif;   // here, not on the stack: a library error jumps past
     DisplayMapping mapping;
 };
 
@@ -542,8 +542,8 @@ void EncodeSteps(EncodeContext* c, BufferedFile* file, const PixelBuffer* image)
     jpeg_start_compress(info, TRUE);
     LocalTime now = {};
     ReadLocalTime(&now);
-    std::vector<uint8_t> exif = BuildExifSegment(image, now);
-    jpeg_write_marker(info, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
+    c->exif = BuildExifSegment(image, now);
+    jpeg_write_marker(info, JPEG_APP0 + 1, c->exif.data(), unsigned(c->exif.size()));
     PrepareDisplayMapping(&c->mapping, image);
     c->row.resize(size_t(image->columns) * 3);
     c->scratch.resize(size_t(image->columns) * 3);

@@ -39,7 +39,7 @@ double FileGamma(const std::string& bytes) {
 // The colour key of an RGB file's tRNS chunk (red, green, blue), or -1s.
 std::vector<int> RgbColourKey(const std::string& bytes) {
     size_t at = bytes.find("tRNS");
-    if (at < 4 || at + 10 > bytes.size()) return {-1, -1, -1};
+    if (at == std::string::npos || at < 4 || at + 10 > bytes.size()) return {-1, -1, -1};
     const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data()) + at;
     if (p[-1] != 6 || p[-2] || p[-3] || p[-4]) return {-1, -1, -1};
     return {p[4] << 8 | p[5], p[6] << 8 | p[7], p[8] << 8 | p[9]};

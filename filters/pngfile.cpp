@@ -130,6 +130,7 @@ uint32_t ReadPng(EditingWindow* window, Cell* target, BufferedFile* file, const 
     PixelBuffer* image = DecodePng(file, &density);
     if (!image) return 0;
     image->resolution = PixelSizeOfDensity(window, density);
+    for (DisplayLevels& l : image->levels) l = {0, 0, 0};   // colour bytes carry no levels
     if (!PlacePixelImage(window, target, image, fileName, 6)) {
         SeekFile(file, 0);
         return 0;

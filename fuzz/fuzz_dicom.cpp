@@ -8,10 +8,10 @@
 #include <string>
 
 #include "filters/dicomfile.h"
-#include "fuzz/image_fuzz.h"
+#include "fuzz/decoder_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BufferedFile* file = imagefuzz::OpenInput("dicom", data, size);
+    BufferedFile* file = decoderfuzz::OpenInput("dicom", data, size);
     DicomRefusal refusal = kDicomRead;
     PixelBuffer* image = DecodeDicom(file, &refusal);
     if (bool(image) != (refusal == kDicomRead)) std::abort();

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "filters/giffile.h"
-#include "fuzz/image_fuzz.h"
+#include "fuzz/decoder_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BufferedFile* file = imagefuzz::OpenInput("gif", data, size);
+    BufferedFile* file = decoderfuzz::OpenInput("gif", data, size);
     std::vector<PixelBuffer*> images;
     int count = DecodeGif(file, &images, false);
     if (count != int(images.size())) std::abort();

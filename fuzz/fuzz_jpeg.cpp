@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "filters/jpegfile.h"
-#include "fuzz/image_fuzz.h"
+#include "fuzz/decoder_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BufferedFile* file = imagefuzz::OpenInput("jpeg", data, size);
+    BufferedFile* file = decoderfuzz::OpenInput("jpeg", data, size);
     JpegFacts facts;
     PixelBuffer* image = DecodeJpeg(nullptr, file, &facts);
     if (!image && size && ReadFileByte(file) != data[0]) std::abort();

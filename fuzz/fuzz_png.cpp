@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "filters/pngfile.h"
-#include "fuzz/image_fuzz.h"
+#include "fuzz/decoder_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BufferedFile* file = imagefuzz::OpenInput("png", data, size);
+    BufferedFile* file = decoderfuzz::OpenInput("png", data, size);
     double density = 0;
     PixelBuffer* image = DecodePng(file, &density);
     if (!image) {

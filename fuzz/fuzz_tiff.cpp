@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "filters/tifffile.h"
-#include "fuzz/image_fuzz.h"
+#include "fuzz/decoder_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    BufferedFile* file = imagefuzz::OpenInput("tiff", data, size);
+    BufferedFile* file = decoderfuzz::OpenInput("tiff", data, size);
     double density = 0;
     TiffRefusal refusal = kTiffRead;
     PixelBuffer* image = DecodeTiff(file, &density, &refusal);

@@ -1,15 +1,9 @@
-<<<<<<< HEAD
-// What the image-decoder fuzz targets share: the input as a file in memory,
-// opened through one buffered file with its first block read, as the reader
-// chain hands a file to a reader.
-=======
 // What the fuzz targets of the image readers share: the input is written to
 // a file in memory and read by one reader into a new DataFile. A reader that
 // answers must leave exactly one PixelArray whose image is as large as its
 // slot says; one that refuses must leave the DataFile empty and the file at
 // its first byte. An image that was read is written with the format's writer
 // (when it has one) and must read back to the same size and type.
->>>>>>> imagesa
 #pragma once
 
 #include <unistd.h>
@@ -20,27 +14,6 @@
 #include <string>
 
 #include "core/bufferedfile.h"
-<<<<<<< HEAD
-
-namespace imagefuzz {
-
-// The input written to a scratch file of this process in memory and opened;
-// null when that fails. The one record serves every run.
-inline BufferedFile* OpenInput(const char* target, const uint8_t* data, size_t size) {
-    static BufferedFile* file = NewBufferedFile();
-    static std::string path = "/dev/shm/qv-fuzz-" + std::string(target) + "-" + std::to_string(getpid());
-    if (!file) std::abort();
-    CloseFile(file);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    if (!OpenReadFile(file, path.c_str())) std::abort();
-    ReadFileBlock(file);
-    return file;
-}
-
-=======
 #include "core/datafile.h"
 #include "filters/pixelimage.h"
 
@@ -64,6 +37,7 @@ inline BufferedFile* SharedFile() {
 // releases the DataFile.
 inline PixelBuffer* ReadInto(Cell* document, const std::string& path, Reader reader, uint32_t* answer) {
     BufferedFile* file = SharedFile();
+    Cell* before = PrevMember(document);
     if (!OpenReadFile(file, path.c_str())) std::abort();
     ReadFileBlock(file);
     *answer = reader(nullptr, document, file, path.c_str(), 0);
@@ -71,10 +45,10 @@ inline PixelBuffer* ReadInto(Cell* document, const std::string& path, Reader rea
     CloseFile(file);
     Cell* last = PrevMember(document);
     if (!*answer) {
-        if (last != document || position != 0) std::abort();   // refused: nothing left behind
+        if (last != before || position != 0) std::abort();   // refused: nothing left behind
         return nullptr;
     }
-    if (last == document || PrevMember(last) != document) std::abort();   // exactly one item
+    if (last == before || PrevMember(last) != before) std::abort();   // exactly one item
     PixelBuffer* image = PlacedImage(last);
     if (!image || image->rows < 1 || image->columns < 1) std::abort();
     return image;
@@ -96,7 +70,8 @@ inline int Run(const char* target, Reader reader, Writer writer, uint16_t code, 
         BufferedFile* file = SharedFile();
         if (!OpenWriteFile(file, back.c_str())) std::abort();
         uint32_t written = writer(nullptr, image, file, back.c_str(), code);
-        if (!CloseFile(file) || written != code) std::abort();
+        bool flushed = FlushFile(file) != 0;
+        if (!CloseFile(file) || !flushed || written != code) std::abort();
         Cell* again = CreateDataFile(nullptr, back.c_str(), 0);
         uint32_t answerAgain = 0;
         PixelBuffer* copy = again ? ReadInto(again, back, reader, &answerAgain) : nullptr;
@@ -109,5 +84,4 @@ inline int Run(const char* target, Reader reader, Writer writer, uint16_t code, 
     return 0;
 }
 
->>>>>>> imagesa
 }  // namespace imagefuzz

@@ -37,6 +37,7 @@ inline BufferedFile* SharedFile() {
 // releases the DataFile.
 inline PixelBuffer* ReadInto(Cell* document, const std::string& path, Reader reader, uint32_t* answer) {
     BufferedFile* file = SharedFile();
+    Cell* before = PrevMember(document);
     if (!OpenReadFile(file, path.c_str())) std::abort();
     ReadFileBlock(file);
     *answer = reader(nullptr, document, file, path.c_str(), 0);
@@ -44,10 +45,10 @@ inline PixelBuffer* ReadInto(Cell* document, const std::string& path, Reader rea
     CloseFile(file);
     Cell* last = PrevMember(document);
     if (!*answer) {
-        if (last != document || position != 0) std::abort();   // refused: nothing left behind
+        if (last != before || position != 0) std::abort();   // refused: nothing left behind
         return nullptr;
     }
-    if (last == document || PrevMember(last) != document) std::abort();   // exactly one item
+    if (last == before || PrevMember(last) != before) std::abort();   // exactly one item
     PixelBuffer* image = PlacedImage(last);
     if (!image || image->rows < 1 || image->columns < 1) std::abort();
     return image;
@@ -69,7 +70,8 @@ inline int Run(const char* target, Reader reader, Writer writer, uint16_t code, 
         BufferedFile* file = SharedFile();
         if (!OpenWriteFile(file, back.c_str())) std::abort();
         uint32_t written = writer(nullptr, image, file, back.c_str(), code);
-        if (!CloseFile(file) || written != code) std::abort();
+        bool flushed = FlushFile(file) != 0;
+        if (!CloseFile(file) || !flushed || written != code) std::abort();
         Cell* again = CreateDataFile(nullptr, back.c_str(), 0);
         uint32_t answerAgain = 0;
         PixelBuffer* copy = again ? ReadInto(again, back, reader, &answerAgain) : nullptr;

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr double kTurnTolerance = 1e-6;
-constexpr uint8_t kItemPackedPicture = 8;   // a picture of the help texts: a PixelArray made a DIB
 
 // The current-image slot of an unmarked PixelArray that holds a buffer.
 Cell* TurnableSlot(Cell* item) {

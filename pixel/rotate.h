@@ -12,6 +12,9 @@
 #include "core/pixelbuffer.h"
 #include "core/pixelturns.h"
 
+// The item kind of a picture of the help texts: a PixelArray made a DIB.
+constexpr uint8_t kItemPackedPicture = 8;
+
 // The PixelBuffer of the current-image slot (the first sub-cell with tag 14)
 // of a PixelArray (kind 7) or packed picture (kind 8); null for other items,
 // a null item or a missing slot.

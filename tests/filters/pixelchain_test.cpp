@@ -188,3 +188,151 @@ TEST(WritePixelBuffer, RefusesWithoutImageOrDestination) {
 }
 
 }  // namespace
+
+// ---- The chains with real readers and writers
+
+#include "core/editwindow.h"
+#include "core/textchain.h"
+#include "format/opensequence.h"
+#include "format/savefile.h"
+#include "platform/posix/messagebox_fake.h"
+#include "tests/filters/image_support.h"
+
+namespace {
+
+using imagetest::LastImage;
+using imagetest::PatternImage;
+using imagetest::PixelDifference;
+using imagetest::ReadImageFile;
+
+class PixelChainFiles : public testfiles::TempFolderTest<> {
+protected:
+    PixelChainFiles() : TempFolderTest("pixelchain") {}
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        ResetMessageBoxFake();
+    }
+    void TearDown() override {
+        ResetMessageBoxFake();
+        TempFolderTest::TearDown();
+    }
+    // The program's form of a path in the test's folder.
+    std::string Path(const std::string& name) { return testfiles::ProgramPath(folder / name); }
+    std::string WriteImage(const std::string& name, int channels, int bits, uint16_t code) {
+        PixelBuffer* image = PatternImage(5, 4, channels, bits);
+        std::string path = Path(name);
+        EXPECT_EQ(WritePixelBuffer(nullptr, image, nullptr, path.c_str(), code), code);
+        FreePixelBuffer(image);
+        return path;
+    }
+};
+
+std::string ItemName(Cell* item) {
+    for (Cell* c = item->link; c; c = c->link)
+        if (c->tag == 0) {
+            char text[512];
+            CopyCellTextRaw(text, sizeof text, c);
+            return text;
+        }
+    return "";
+}
+
+TEST_F(PixelChainFiles, OpenSequenceOpensImagesAsPixelAndAstroDocuments) {
+    struct Case {
+        const char* file;
+        int channels, bits;
+        uint16_t code;
+        uint32_t answer;
+    } cases[] = {
+        {"m31.fits", 1, 16, kFileTypeFits, 0x84654},
+        {"photo.bmp", 4, 8, kFileTypeBmp, 0x7424D},
+        {"pixels.zuv", 1, -32, kFileTypePixelText, 0x75156},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = WriteImage(c.file, c.channels, c.bits, c.code);
+        TestDocument document(kEditorPixel, path, 0);
+        ASSERT_EQ(OpenDocumentFile(document.window, document.head, path.c_str(), 0), c.answer);
+        EXPECT_EQ(DataFileKind(document.head), int(c.answer >> 16));
+        PixelBuffer* image = LastImage(document.head);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->columns, 5);
+        EXPECT_NE(FindHeaderRecord(document.head, kHeaderKeyUnits), nullptr);   // the pixel document's options
+        // In the document's own folder the image is named without it.
+        EXPECT_EQ(ItemName(PrevMember(document.head)), c.file);
+    }
+    EXPECT_TRUE(TheMessageBoxFake().shown.empty());
+}
+
+TEST_F(PixelChainFiles, RequestedCodesAndAstroWindows) {
+    std::string bmp = WriteImage("a.bmp", 1, 8, kFileTypeBmp);
+    TestDocument pixel(kEditorPixel, "C:\\elsewhere\\doc.zuv", 0);
+    EXPECT_EQ(ReadImageFile(bmp, pixel.head, kFileTypeGif, pixel.window), 0u);   // no GIF reader takes it
+    EXPECT_EQ(LastImage(pixel.head), nullptr);
+    EXPECT_EQ(ReadImageFile(bmp, pixel.head, kFileTypeBmp, pixel.window), 0x7424Du);
+    EXPECT_EQ(ItemName(PrevMember(pixel.head)), bmp);   // another folder: the full name
+    TestDocument astro(kEditorAstro, "C:\\x.fts", 0);
+    EXPECT_EQ(ReadImageFile(bmp, astro.head, 0xFFFF, astro.window), 0x8424Du);
+}
+
+TEST_F(PixelChainFiles, SavingPixelDocumentsToImageCodes) {
+    std::string fits = WriteImage("m31.fits", 1, 16, kFileTypeFits);
+    struct Case {
+        const char* target;
+        uint16_t code;
+        const char* starts;
+        uint32_t answer;
+    } cases[] = {
+        {"out.fits", kFileTypeFits, "SIMPLE  =", kFileTypeFits},
+        {"out.bmp", kFileTypeBmp, "BM", kFileTypeBmp},
+        {"out.pcx", kFileTypePcx, "Contents: Pixel array", kFileTypePixelText},
+        {"out.ti", kFileTypeTi, "Contents: Pixel array", kFileTypePixelText},
+        {"out.zuv", kFileTypePixelText, "Contents: Pixel array", kFileTypePixelText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        TestDocument document(kEditorAstro, fits, 0);
+        ASSERT_EQ(OpenDocumentFile(document.window, document.head, fits.c_str(), 0), 0x84654u);
+        PixelBuffer* image = LastImage(document.head);
+        image->state = kBufferStateChanged;
+        std::string target = Path(c.target);
+        EXPECT_EQ(SaveDataFileAs(document.window, target.c_str(), (kEditorAstro << 16) | c.code), c.answer);
+        EXPECT_EQ(testfiles::ReadWholeFile(target).rfind(c.starts, 0), 0u);
+        EXPECT_EQ(image->state, kBufferStateNew);
+    }
+    EXPECT_TRUE(TheMessageBoxFake().shown.empty());
+}
+
+TEST_F(PixelChainFiles, SavingMoreThanOneImageWarnsAndNeverWritesNativeText) {
+    std::string fits = WriteImage("m31.fits", 1, 16, kFileTypeFits);
+    TestDocument document(kEditorAstro, fits, 0);
+    ASSERT_EQ(OpenDocumentFile(document.window, document.head, fits.c_str(), 0), 0x84654u);
+    PixelBuffer* first = LastImage(document.head);
+    ASSERT_EQ(ReadImageFile(fits, document.head, 0), 0x84654u);   // a second image
+    std::string target = Path("two.bmp");
+    EXPECT_EQ(SaveDataFileAs(document.window, target.c_str(), (kEditorAstro << 16) | kFileTypeBmp), kFileTypeBmp);
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "Export Filter Warning");
+    EXPECT_NE(TheMessageBoxFake().shown[0].text.find("two.bmp"), std::string::npos);
+    EXPECT_EQ(testfiles::ReadWholeFile(target).rfind("BM", 0), 0u);
+    EXPECT_EQ(first->state, kBufferStateNew);   // the first image went out
+
+    // A document without an image is not saved under an image code.
+    ResetMessageBoxFake();
+    TestDocument empty(kEditorPixel, Path("empty.zuv"), 0);
+    testfiles::WriteWholeFile(Path("old.bmp"), "old");
+    EXPECT_EQ(SaveDataFileAs(empty.window, Path("old.bmp").c_str(), (kEditorPixel << 16) | kFileTypeBmp), 0u);
+    EXPECT_EQ(testfiles::ReadWholeFile(Path("old.bmp")), "old");
+}
+
+TEST_F(PixelChainFiles, NamedWriteThatCannotCreateItsFile) {
+    PixelBuffer* image = PatternImage(2, 2, 1, 8);
+    std::string target = Path("no-such-folder/x.bmp");
+    EXPECT_EQ(WritePixelBuffer(nullptr, image, nullptr, target.c_str(), kFileTypeBmp), 0u);
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_EQ(TheMessageBoxFake().shown[0].text, "Unable to open target data file.");
+    EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "Quorvanta");
+    FreePixelBuffer(image);
+}
+
+}  // namespace

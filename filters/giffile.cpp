@@ -11,6 +11,7 @@
 #include "core/datafile.h"
 #include "core/items.h"
 #include "filters/imagefiles.h"
+#include "pixel/imageslots.h"
 #include "pixel/palette.h"
 
 namespace {

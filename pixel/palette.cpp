@@ -1,4 +1,4 @@
-// The CubePalette, whole-buffer copies and the reduction of colour images to
+// The CubePalette and the reduction of colour images to
 // it. The reduction diffuses each pixel's error to its neighbours (7/16
 // right, 3/16, 5/16, 1/16 on the row below), so smooth colours keep their
 // mean where the cube has no entry for them.
@@ -52,15 +52,6 @@ double FloatLevel(float v, const DisplayLevels& l) {
 const uint32_t* CubePalette() {
     static const CubeTable table;
     return table.colours;
-}
-
-PixelBuffer* ClonePixelBuffer(const PixelBuffer* buffer) {
-    if (!buffer) return nullptr;
-    PixelBuffer* copy = NewPixelBuffer(buffer->columns, buffer->rows, buffer->channels, buffer->bits);
-    if (!copy) return nullptr;
-    CopyPixelHeader(copy, buffer);
-    for (int r = 0; r < buffer->rows; r++) std::memcpy(copy->rowTable[r], buffer->rowTable[r], size_t(buffer->rowBytes));
-    return copy;
 }
 
 PixelBuffer* ConvertPixelType(PixelBuffer* buffer, int channels, int bits, int freeSource) {

@@ -1,5 +1,5 @@
 // The fixed 256-colour palette that colour images are reduced to for the
-// palette formats, copying a buffer whole, and the conversion of a colour
+// palette formats, and the conversion of a colour
 // image into a palette image by error diffusion. Other conversions among
 // the pixel types come with the image-processing commands.
 #pragma once
@@ -11,9 +11,6 @@
 // The CubePalette: entries 0-215 the 6 x 6 x 6 colour cube (red the slowest,
 // levels 0, 51, ... 255), 216-255 a ramp of 40 greys; 0xRRGGBB.
 const uint32_t* CubePalette();
-
-// A deep copy: the same header and rows; null when there is no memory.
-PixelBuffer* ClonePixelBuffer(const PixelBuffer* buffer);
 
 // A new buffer of the pixel type (channels, bits) holding the image, with
 // its header copied over. Only colour (4,8) and (4,-32) to (1,8) are done

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "filters/imagefiles.h"
+#include "pixel/imageslots.h"
 #include "pixel/palette.h"
 #include "tests/filters/imagetests.h"
 

@@ -159,7 +159,10 @@ struct EditingWindow {
     ClickStepHandler CancelStep;
     ClickStepHandler PriorityCancelStep;
 
-    uint64_t PixelBlock[8];      // current PixelArray index and ImageSlot pointers
+    Cell* CurrentPixelArray;     // the PixelArray the pixel commands work on, or null
+    int32_t PixelArrayIndex;     // its 1-based ordinal in the active document; 0 none, negative: choice disabled
+    int32_t PixelArrayCount;     // PixelArrays of the active document when last counted
+    uint64_t PixelBlock[6];      // ImageSlot pointers of the pixel editor
     Cell ReferencePoints;        // head of the reference point pairs; zero when made
     uint64_t ItemProperties[16]; // state of the item property dialogs
     int32_t SuspendState;        // cursor suspension

@@ -209,7 +209,7 @@ bool ReadRowBytes(BufferedFile* file, uint8_t* raw, int64_t bytes) {
 void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint8_t* out, int width) {
     switch (rule) {
     case kRuleBytes:
-        std::memcpy(out, raw, size_t(width));
+        if (out != raw) std::memcpy(out, raw, size_t(width));
         break;
     case kRuleUnsigned16:   // the top bit turned over is the unsigned value
         for (int c = 0; c < width; c++) {
@@ -225,16 +225,18 @@ void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint
         break;
     case kRuleSigned32:
         for (int c = 0; c < width; c++) {
-            const uint8_t* p = raw + 4 * c;
-            uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+            uint32_t v;
+            std::memcpy(&v, raw + 4 * c, 4);
+            v = __builtin_bswap32(v);
             std::memcpy(out + 4 * c, &v, 4);
         }
         break;
     case kRuleFloat:
         if (h.bitpix == -32 && h.bzero == 0 && h.bscale == 1) {   // the common case, bits as they stand
             for (int c = 0; c < width; c++) {
-                const uint8_t* p = raw + 4 * c;
-                uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+                uint32_t v;
+                std::memcpy(&v, raw + 4 * c, 4);
+                v = __builtin_bswap32(v);
                 std::memcpy(out + 4 * c, &v, 4);
             }
         } else {
@@ -252,10 +254,29 @@ bool ReadFitsData(BufferedFile* file, const FitsHeader& h, SampleRule rule, Pixe
     int64_t rowBytes = int64_t(width) * SampleBytes(h.bitpix);
     std::vector<uint8_t> raw(static_cast<size_t>(rowBytes));
     if (h.planes == 1) {
-        for (int i = 0; i < height; i++) {
-            if (!ReadRowBytes(file, raw.data(), rowBytes)) return false;
+        // Samples as wide in the file as in the image are read straight into
+        // the row and turned there: one copy less on the frames that are
+        // hundreds of megabytes.
+        bool inPlace = rule != kRuleFloat || (h.bitpix == -32 && h.bzero == 0 && h.bscale == 1);
+        for (int i = 0; i < height;) {
             int row = h.bottomUp ? height - 1 - i : i;
-            StoreGreyRow(h, rule, raw.data(), image->rowTable[row], width);
+            uint8_t* out = image->rowTable[row];
+            if (!inPlace) {
+                if (!ReadRowBytes(file, raw.data(), rowBytes)) return false;
+                StoreGreyRow(h, rule, raw.data(), out, width);
+                i++;
+                continue;
+            }
+            // A run of rows that lie one after the other in the buffer's
+            // block is read in one go.
+            int run = 1;
+            while (!h.bottomUp && i + run < height && image->rowTable[row + run] == out + run * rowBytes) run++;
+            if (ReadFileDirect(file, out, run * rowBytes) != run * rowBytes) return false;
+            for (int k = 0; k < run; k++) {
+                uint8_t* r = image->rowTable[row + (h.bottomUp ? -k : k)];
+                StoreGreyRow(h, rule, r, r, width);
+            }
+            i += run;
         }
         return true;
     }

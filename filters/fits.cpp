@@ -542,8 +542,9 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
         window->ZeroPoint.y = y;
         if (Cell* record = GetHeaderRecord(target, kHeaderKeyZeroPoint)) {
             FreeChain(record);
-            ChainAppendValue(record, kPixX, ValueSubType(6, 0), WordOf(x), WordOfInt(0));
-            ChainAppendValue(record, kPixY, ValueSubType(6, 0), WordOf(y), WordOfInt(0));
+            // Each appended behind the one before, so x comes first.
+            if (Cell* xCell = ChainAppendValue(record, kPixX, ValueSubType(6, 0), WordOf(x), WordOfInt(0)))
+                ChainAppendValue(xCell, kPixY, ValueSubType(6, 0), WordOf(y), WordOfInt(0));
         }
     }
     return (uint32_t(kEditorAstro) << 16) | kFileTypeFits;

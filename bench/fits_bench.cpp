@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,5 +83,37 @@ void BM_Fits_ReadFloatFrame(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t(std::filesystem::file_size(FramePath())));
 }
 BENCHMARK(BM_Fits_ReadFloatFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
+long StatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field) + 1, nullptr, 10);
+    return -1;
+}
+
+// The peak memory of one read against the PixelBuffer it makes; the target:
+// per_image below 1.3.
+void BM_Fits_ReadPeakMemory(benchmark::State& state) {
+    FramePath();
+    BufferedFile* file = NewBufferedFile();
+    for (auto _ : state) {
+        Cell* document = CreateDataFile(nullptr, FramePath().c_str(), 0);
+        long before = StatusKilobytes("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
+        OpenReadFile(file, FramePath().c_str());
+        ReadFileBlock(file);
+        if (ReadFits(nullptr, document, file, FramePath().c_str(), 0) != 0x84654) state.SkipWithError("no frame");
+        CloseFile(file);
+        long peak = StatusKilobytes("VmHWM:");
+        double imageMB = double(kSide) * kSide * 4 / (1 << 20);
+        state.counters["peak_MB"] = double(peak - before) / 1024;
+        state.counters["per_image"] = double(peak - before) / 1024 / imageMB;
+        ReleaseCellTree(document->link);
+    }
+    FreeBufferedFile(file);
+}
+BENCHMARK(BM_Fits_ReadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

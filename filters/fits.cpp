@@ -108,6 +108,13 @@ void CopyDateText(char* to, const char* value) {
     CopyText(to, 12, text);
 }
 
+// A real as a float, finite values beyond the float range held at its ends.
+float FloatOf(double v) {
+    if (v > 3.4e38) return 3.4e38f;
+    if (v < -3.4e38) return -3.4e38f;
+    return float(v);
+}
+
 float Ranged(double v, double limit) { return v >= 0 && v < limit ? float(v) : 0.0f; }
 
 // Takes one card into the header.
@@ -127,9 +134,9 @@ void ReadCard(FitsHeader& h, const char* card) {
     else if (is("NAXIS3")) h.planes = CardInteger(value);
     else if (is("BZERO")) h.bzero = CardReal(value);
     else if (is("BSCALE")) h.bscale = CardReal(value);
-    else if (is("DISPMIN") || is("AVISUMIN")) h.low = float(CardReal(value));
-    else if (is("DISPMAX") || is("AVISUMAX")) h.high = float(CardReal(value));
-    else if (is("AVISUTYP")) h.curve = float(CardReal(value) * 0.1);
+    else if (is("DISPMIN") || is("AVISUMIN")) h.low = FloatOf(CardReal(value));
+    else if (is("DISPMAX") || is("AVISUMAX")) h.high = FloatOf(CardReal(value));
+    else if (is("AVISUTYP")) h.curve = FloatOf(CardReal(value) * 0.1);
     else if (is("MATRIX")) CopyText(h.matrix, sizeof h.matrix, CardText(value));
     else if (is("MIRROR")) {
         if (*value == '"') value++;
@@ -242,7 +249,7 @@ void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint
         } else {
             int bytes = SampleBytes(h.bitpix);
             float* f = reinterpret_cast<float*>(out);
-            for (int c = 0; c < width; c++) f[c] = float(PhysicalValue(raw + size_t(c) * bytes, h.bitpix, h.bzero, h.bscale));
+            for (int c = 0; c < width; c++) f[c] = FloatOf(PhysicalValue(raw + size_t(c) * bytes, h.bitpix, h.bzero, h.bscale));
         }
         break;
     }
@@ -300,7 +307,7 @@ bool ReadFitsData(BufferedFile* file, const FitsHeader& h, SampleRule rule, Pixe
                         uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
                         std::memcpy(&f[4 * c + channel], &v, 4);
                     } else {
-                        f[4 * c + channel] = float(PhysicalValue(p, h.bitpix, h.bzero, h.bscale));
+                        f[4 * c + channel] = FloatOf(PhysicalValue(p, h.bitpix, h.bzero, h.bscale));
                     }
                     int32_t one = 1;
                     std::memcpy(&f[4 * c + 3], &one, 4);

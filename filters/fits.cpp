@@ -255,6 +255,31 @@ void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint
     }
 }
 
+// Turns a row read straight into the image from big-endian file order into
+// samples, in place. One pointer over the row, so the compiler can turn
+// several samples at a time.
+void TurnRowInPlace(SampleRule rule, uint8_t* row, int width) {
+    switch (rule) {
+    case kRuleBytes:
+        break;
+    case kRuleUnsigned16: {   // the top bit turned over is the unsigned value
+        uint16_t* s = reinterpret_cast<uint16_t*>(row);
+        for (int c = 0; c < width; c++) s[c] = uint16_t(__builtin_bswap16(s[c]) ^ 0x8000);
+        break;
+    }
+    case kRuleSigned16: {
+        uint16_t* s = reinterpret_cast<uint16_t*>(row);
+        for (int c = 0; c < width; c++) s[c] = __builtin_bswap16(s[c]);
+        break;
+    }
+    default: {                // 32-bit integers and floats as they stand
+        uint32_t* s = reinterpret_cast<uint32_t*>(row);
+        for (int c = 0; c < width; c++) s[c] = __builtin_bswap32(s[c]);
+        break;
+    }
+    }
+}
+
 // The rows of the data into the buffer; false when the file ends first.
 bool ReadFitsData(BufferedFile* file, const FitsHeader& h, SampleRule rule, PixelBuffer* image) {
     int width = image->columns, height = image->rows;
@@ -281,7 +306,7 @@ bool ReadFitsData(BufferedFile* file, const FitsHeader& h, SampleRule rule, Pixe
             if (ReadFileDirect(file, out, run * rowBytes) != run * rowBytes) return false;
             for (int k = 0; k < run; k++) {
                 uint8_t* r = image->rowTable[row + (h.bottomUp ? -k : k)];
-                StoreGreyRow(h, rule, r, r, width);
+                TurnRowInPlace(rule, r, width);
             }
             i += run;
         }

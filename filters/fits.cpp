@@ -108,6 +108,13 @@ void CopyDateText(char* to, const char* value) {
     CopyText(to, 12, text);
 }
 
+// A real as a float, finite values beyond the float range held at its ends.
+float FloatOf(double v) {
+    if (v > 3.4e38) return 3.4e38f;
+    if (v < -3.4e38) return -3.4e38f;
+    return float(v);
+}
+
 float Ranged(double v, double limit) { return v >= 0 && v < limit ? float(v) : 0.0f; }
 
 // Takes one card into the header.
@@ -127,9 +134,9 @@ void ReadCard(FitsHeader& h, const char* card) {
     else if (is("NAXIS3")) h.planes = CardInteger(value);
     else if (is("BZERO")) h.bzero = CardReal(value);
     else if (is("BSCALE")) h.bscale = CardReal(value);
-    else if (is("DISPMIN") || is("AVISUMIN")) h.low = float(CardReal(value));
-    else if (is("DISPMAX") || is("AVISUMAX")) h.high = float(CardReal(value));
-    else if (is("AVISUTYP")) h.curve = float(CardReal(value) * 0.1);
+    else if (is("DISPMIN") || is("AVISUMIN")) h.low = FloatOf(CardReal(value));
+    else if (is("DISPMAX") || is("AVISUMAX")) h.high = FloatOf(CardReal(value));
+    else if (is("AVISUTYP")) h.curve = FloatOf(CardReal(value) * 0.1);
     else if (is("MATRIX")) CopyText(h.matrix, sizeof h.matrix, CardText(value));
     else if (is("MIRROR")) {
         if (*value == '"') value++;
@@ -209,7 +216,7 @@ bool ReadRowBytes(BufferedFile* file, uint8_t* raw, int64_t bytes) {
 void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint8_t* out, int width) {
     switch (rule) {
     case kRuleBytes:
-        std::memcpy(out, raw, size_t(width));
+        if (out != raw) std::memcpy(out, raw, size_t(width));
         break;
     case kRuleUnsigned16:   // the top bit turned over is the unsigned value
         for (int c = 0; c < width; c++) {
@@ -225,24 +232,51 @@ void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint
         break;
     case kRuleSigned32:
         for (int c = 0; c < width; c++) {
-            const uint8_t* p = raw + 4 * c;
-            uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+            uint32_t v;
+            std::memcpy(&v, raw + 4 * c, 4);
+            v = __builtin_bswap32(v);
             std::memcpy(out + 4 * c, &v, 4);
         }
         break;
     case kRuleFloat:
         if (h.bitpix == -32 && h.bzero == 0 && h.bscale == 1) {   // the common case, bits as they stand
             for (int c = 0; c < width; c++) {
-                const uint8_t* p = raw + 4 * c;
-                uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+                uint32_t v;
+                std::memcpy(&v, raw + 4 * c, 4);
+                v = __builtin_bswap32(v);
                 std::memcpy(out + 4 * c, &v, 4);
             }
         } else {
             int bytes = SampleBytes(h.bitpix);
             float* f = reinterpret_cast<float*>(out);
-            for (int c = 0; c < width; c++) f[c] = float(PhysicalValue(raw + size_t(c) * bytes, h.bitpix, h.bzero, h.bscale));
+            for (int c = 0; c < width; c++) f[c] = FloatOf(PhysicalValue(raw + size_t(c) * bytes, h.bitpix, h.bzero, h.bscale));
         }
         break;
+    }
+}
+
+// Turns a row read straight into the image from big-endian file order into
+// samples, in place. One pointer over the row, so the compiler can turn
+// several samples at a time.
+void TurnRowInPlace(SampleRule rule, uint8_t* row, int width) {
+    switch (rule) {
+    case kRuleBytes:
+        break;
+    case kRuleUnsigned16: {   // the top bit turned over is the unsigned value
+        uint16_t* s = reinterpret_cast<uint16_t*>(row);
+        for (int c = 0; c < width; c++) s[c] = uint16_t(__builtin_bswap16(s[c]) ^ 0x8000);
+        break;
+    }
+    case kRuleSigned16: {
+        uint16_t* s = reinterpret_cast<uint16_t*>(row);
+        for (int c = 0; c < width; c++) s[c] = __builtin_bswap16(s[c]);
+        break;
+    }
+    default: {                // 32-bit integers and floats as they stand
+        uint32_t* s = reinterpret_cast<uint32_t*>(row);
+        for (int c = 0; c < width; c++) s[c] = __builtin_bswap32(s[c]);
+        break;
+    }
     }
 }
 
@@ -252,10 +286,29 @@ bool ReadFitsData(BufferedFile* file, const FitsHeader& h, SampleRule rule, Pixe
     int64_t rowBytes = int64_t(width) * SampleBytes(h.bitpix);
     std::vector<uint8_t> raw(static_cast<size_t>(rowBytes));
     if (h.planes == 1) {
-        for (int i = 0; i < height; i++) {
-            if (!ReadRowBytes(file, raw.data(), rowBytes)) return false;
+        // Samples as wide in the file as in the image are read straight into
+        // the row and turned there: one copy less on the frames that are
+        // hundreds of megabytes.
+        bool inPlace = rule != kRuleFloat || (h.bitpix == -32 && h.bzero == 0 && h.bscale == 1);
+        for (int i = 0; i < height;) {
             int row = h.bottomUp ? height - 1 - i : i;
-            StoreGreyRow(h, rule, raw.data(), image->rowTable[row], width);
+            uint8_t* out = image->rowTable[row];
+            if (!inPlace) {
+                if (!ReadRowBytes(file, raw.data(), rowBytes)) return false;
+                StoreGreyRow(h, rule, raw.data(), out, width);
+                i++;
+                continue;
+            }
+            // A run of rows that lie one after the other in the buffer's
+            // block is read in one go.
+            int run = 1;
+            while (!h.bottomUp && i + run < height && image->rowTable[row + run] == out + run * rowBytes) run++;
+            if (ReadFileDirect(file, out, run * rowBytes) != run * rowBytes) return false;
+            for (int k = 0; k < run; k++) {
+                uint8_t* r = image->rowTable[row + (h.bottomUp ? -k : k)];
+                TurnRowInPlace(rule, r, width);
+            }
+            i += run;
         }
         return true;
     }
@@ -279,7 +332,7 @@ bool ReadFitsData(BufferedFile* file, const FitsHeader& h, SampleRule rule, Pixe
                         uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
                         std::memcpy(&f[4 * c + channel], &v, 4);
                     } else {
-                        f[4 * c + channel] = float(PhysicalValue(p, h.bitpix, h.bzero, h.bscale));
+                        f[4 * c + channel] = FloatOf(PhysicalValue(p, h.bitpix, h.bzero, h.bscale));
                     }
                     int32_t one = 1;
                     std::memcpy(&f[4 * c + 3], &one, 4);
@@ -521,8 +574,9 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
         window->ZeroPoint.y = y;
         if (Cell* record = GetHeaderRecord(target, kHeaderKeyZeroPoint)) {
             FreeChain(record);
-            ChainAppendValue(record, kPixX, ValueSubType(6, 0), WordOf(x), WordOfInt(0));
-            ChainAppendValue(record, kPixY, ValueSubType(6, 0), WordOf(y), WordOfInt(0));
+            // Each appended behind the one before, so x comes first.
+            if (Cell* xCell = ChainAppendValue(record, kPixX, ValueSubType(6, 0), WordOf(x), WordOfInt(0)))
+                ChainAppendValue(xCell, kPixY, ValueSubType(6, 0), WordOf(y), WordOfInt(0));
         }
     }
     return (uint32_t(kEditorAstro) << 16) | kFileTypeFits;

@@ -19,6 +19,7 @@ namespace {
 constexpr int kMaxOtherLines = 15;   // header lines that are none of the keywords
 constexpr long kMaxRows = 8191;
 constexpr long kMaxColumns = 16383;
+constexpr long kMaxGapBytes = 1L << 30;   // past any file of 8191 rows the gaps could fit
 
 struct RasterHeader {
     bool bigEndian;
@@ -37,11 +38,11 @@ bool ReadKeywordLine(RasterHeader& h, const char* line) {
         while (*v == ' ' || *v == '\t') v++;
         switch (k) {
         case 0: h.bigEndian = *v == 'M' || *v == 'm'; break;   // BYTEORDER
-        case 2: h.rows = std::atol(v); break;
-        case 3: h.columns = std::atol(v); break;
-        case 4: h.bands = std::atol(v); break;
-        case 5: h.bits = std::atol(v); break;
-        case 8: h.gap = std::atol(v); break;
+        case 2: h.rows = std::strtol(v, nullptr, 10); break;
+        case 3: h.columns = std::strtol(v, nullptr, 10); break;
+        case 4: h.bands = std::strtol(v, nullptr, 10); break;
+        case 5: h.bits = std::strtol(v, nullptr, 10); break;
+        case 8: h.gap = std::strtol(v, nullptr, 10); break;
         case 10: h.ulx = std::strtod(v, nullptr); break;
         case 11: h.uly = std::strtod(v, nullptr); break;
         case 12:   // XDIM and YDIM: the later one wins
@@ -77,7 +78,8 @@ uint32_t ReadHeaderRaster(EditingWindow* window, Cell* target, BufferedFile* fil
         }
     }
     bool accepted = h.bands == 1 && (h.bits == 8 || h.bits == 16 || h.bits == 32) && h.rows >= 1 &&
-                    h.rows <= kMaxRows && h.columns >= 1 && h.columns <= kMaxColumns && h.gap >= 0;
+                    h.rows <= kMaxRows && h.columns >= 1 && h.columns <= kMaxColumns && h.gap >= 0 &&
+                    h.gap <= kMaxGapBytes;
     SeekFile(file, 0);
     if (!accepted) return 0;
 

@@ -96,7 +96,7 @@ void PrepareDisplayMapping(DisplayMapping* mapping, const PixelBuffer* buffer);
 // a range of 1, so the mapping stays defined.
 void DisplayRowBytes(const DisplayMapping* mapping, const PixelBuffer* buffer, int row, uint8_t* out);
 
-// Writes the bytes, big-endian helpers for the writers and readers.
+// Little-endian fields of the headers of BMP and PCX files.
 inline uint16_t ReadU16LE(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t ReadU32LE(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 inline void PutU16LE(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }

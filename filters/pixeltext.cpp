@@ -154,6 +154,21 @@ double ReadReal(const char*& p) {
 
 long Clamp(long v, long lo, long hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+// A real as a float, out-of-range values held at the largest float.
+float FloatOf(double v) {
+    if (v > 3.4e38) return 3.4e38f;
+    if (v < -3.4e38) return -3.4e38f;
+    return float(v);
+}
+
+// A number read as a real, as a long within +-2^31 (NaN as 0).
+long LongOf(double v) {
+    if (!(v == v)) return 0;
+    if (v > 2147483647.0) return 2147483647L;
+    if (v < -2147483647.0) return -2147483647L;
+    return long(v);
+}
+
 // Up to `most` numbers of the text, whatever separates them.
 std::vector<double> Numbers(const char* p, size_t most) {
     std::vector<double> values;
@@ -226,7 +241,7 @@ void ReadSample(RowKind kind, const char*& p, uint8_t* pixel, const uint8_t* dfl
         break;
     case kRowReal:
         if (number) {
-            float v = float(ReadReal(p));
+            float v = FloatOf(ReadReal(p));
             std::memcpy(pixel, &v, 4);
         } else {
             std::memcpy(pixel, dflt, size_t(pixelBytes));
@@ -248,7 +263,7 @@ void ReadSample(RowKind kind, const char*& p, uint8_t* pixel, const uint8_t* dfl
             }
             if (rgb.size() < 2) rgb.push_back(rgb[0]);
             if (rgb.size() < 3) rgb.push_back(rgb[1]);
-            f[2] = float(rgb[0]); f[1] = float(rgb[1]); f[0] = float(rgb[2]);
+            f[2] = FloatOf(rgb[0]); f[1] = FloatOf(rgb[1]); f[0] = FloatOf(rgb[2]);
             std::memcpy(pixel, f, 16);
         } else {
             std::memcpy(pixel, dflt, size_t(pixelBytes));
@@ -315,27 +330,26 @@ uint32_t ReadPixelText(EditingWindow* window, Cell* target, BufferedFile* file, 
             l = SkipBlanks(l + std::strlen(k));
             return true;
         };
-        if (key("Height:")) h.height = std::atol(l);
-        else if (key("Width:")) h.width = std::atol(l);
+        if (key("Height:")) h.height = std::strtol(l, nullptr, 10);
+        else if (key("Width:")) h.width = std::strtol(l, nullptr, 10);
         else if (key("Resolution:")) h.resolution = std::strtod(l, nullptr);
-        else if (key("Spectral bands:")) h.bands = std::atol(l);
-        else if (key("Bits per band:")) h.bits = std::atol(l);
+        else if (key("Spectral bands:")) h.bands = std::strtol(l, nullptr, 10);
+        else if (key("Bits per band:")) h.bits = std::strtol(l, nullptr, 10);
         else if (key("RGB palette:")) h.palette = Numbers(l, 3 * 256);
         else if (key("Range of values:")) h.ranges = Numbers(l, 6);
         else if (key("Gamma exponent:")) h.gamma = std::strtod(l, nullptr);
         else if (key("Origin:")) {
             std::vector<double> xy = Numbers(l, 2);
-            h.originX = xy.size() > 0 ? long(xy[0]) : 0;
-            h.originY = xy.size() > 1 ? long(xy[1]) : 0;
+            h.originX = xy.size() > 0 ? LongOf(xy[0]) : 0;
+            h.originY = xy.size() > 1 ? LongOf(xy[1]) : 0;
         } else if (key("Default pixel:")) {
             h.defaultPixel = std::string(l).substr(0, 255);
         }
     }
     // Sizes a PixelBuffer holds and the file can stand for: missing rows
     // take the default pixel, but a few bytes may not claim a huge image.
-    int64_t pixels = int64_t(h.width) * int64_t(h.height);
     if (h.height < 1 || h.width < 1 || h.height > kPixelSizeLimit || h.width > kPixelSizeLimit ||
-        pixels > 1048576 + 4 * file->size) {
+        int64_t(h.width) * h.height > 1048576 + 4 * file->size) {
         SeekFile(file, 0);
         return 0;
     }
@@ -369,7 +383,7 @@ uint32_t ReadPixelText(EditingWindow* window, Cell* target, BufferedFile* file, 
     if (channels == 1 && bits == 8) {
         if (h.palette.size() > 3) {
             for (size_t i = 0; i < 256; i++) {
-                auto at = [&](size_t k) { return k < h.palette.size() ? uint32_t(Clamp(long(h.palette[k]), 0, 255)) : 0u; };
+                auto at = [&](size_t k) { return k < h.palette.size() ? uint32_t(Clamp(LongOf(h.palette[k]), 0, 255)) : 0u; };
                 image->palette[i] = at(3 * i) << 16 | at(3 * i + 1) << 8 | at(3 * i + 2);
             }
         } else {
@@ -382,14 +396,14 @@ uint32_t ReadPixelText(EditingWindow* window, Cell* target, BufferedFile* file, 
     for (size_t k = 0; k < 3; k++) {
         size_t from = pairs == 0 ? 0 : (k < pairs ? k : pairs - 1);
         if (pairs) {
-            lows[k] = float(h.ranges[2 * from]);
-            highs[k] = float(h.ranges[2 * from + 1]);
+            lows[k] = FloatOf(h.ranges[2 * from]);
+            highs[k] = FloatOf(h.ranges[2 * from + 1]);
         }
     }
     if (highs[0] + highs[1] + highs[2] == 0) highs[0] = highs[1] = highs[2] = bits == 8 ? 255.0f : 65535.0f;
     const int slot[3] = {kLevelsRed, kLevelsGreen, kLevelsBlue};
-    for (int k = 0; k < 3; k++) image->levels[slot[k]] = {float(h.gamma), lows[k], highs[k]};
-    image->levels[kLevelsLuminance] = {float(h.gamma), std::min({lows[0], lows[1], lows[2]}),
+    for (int k = 0; k < 3; k++) image->levels[slot[k]] = {FloatOf(h.gamma), lows[k], highs[k]};
+    image->levels[kLevelsLuminance] = {FloatOf(h.gamma), std::min({lows[0], lows[1], lows[2]}),
                                        std::max({highs[0], highs[1], highs[2]})};
 
     // The rows. A first "|" line with nothing after its bar only opens them.

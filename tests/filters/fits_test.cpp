@@ -148,6 +148,28 @@ TEST_F(FitsTest, AstroFieldsSurviveWriteAndAstroRead) {
     FreePixelBuffer(image);
 }
 
+TEST_F(FitsTest, CentroidMovesTheWindowsZeroPoint) {
+    PixelBuffer* image = PatternImage(4, 5, 1, 16);
+    image->referenceX = 2;
+    image->referenceY = 1;
+    std::string path = Path("centroid.fits");
+    ASSERT_EQ(WritePixelBuffer(nullptr, image, nullptr, path.c_str(), kFileTypeFits), kFileTypeFits);
+    FreePixelBuffer(image);
+    TestDocument document(kEditorAstro, "C:\\a.fts", 0);
+    ASSERT_EQ(ReadImageFile(path, document.head, 0, document.window), 0x84654u);
+    double size = LastImage(document.head)->resolution;
+    EXPECT_DOUBLE_EQ(document.window->ZeroPoint.x, 2 * size);
+    EXPECT_DOUBLE_EQ(document.window->ZeroPoint.y, (5 - 1 - 1) * size);
+    Cell* record = FindHeaderRecord(document.head, kHeaderKeyZeroPoint);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->link, nullptr);
+    EXPECT_EQ(record->link->tag, 4);   // x, then y
+    EXPECT_DOUBLE_EQ(record->link->a.d, 2 * size);
+    ASSERT_NE(record->link->link, nullptr);
+    EXPECT_EQ(record->link->link->tag, 8);
+    EXPECT_DOUBLE_EQ(record->link->link->a.d, 3 * size);
+}
+
 const std::vector<std::string> kPlainCards = {"SIMPLE  =                    T", "BITPIX  =                   16",
                                               "NAXIS   =                    2", "NAXIS1  =                    2",
                                               "NAXIS2  =                    2"};

@@ -147,6 +147,7 @@ TEST_F(PixelTextTest, RefusedTexts) {
         {"no height", "Contents: Pixel array\nWidth: 1\n|1\n", 0},
         {"zero width", "Contents: Pixel array\nHeight: 1\nWidth: 0\n|1\n", 0},
         {"over the limit", "Contents: Pixel array\nHeight: 32768\nWidth: 1\n|1\n", 0},
+        {"a width of 54 digits", "Contents: Pixel image\nHeight: 3\nWidth: " + std::string(54, '2') + "\n|1\n", 0},
         {"more than the file stands for", "Contents: Pixel array\nHeight: 30000\nWidth: 30000\n|1\n", 0},
         {"other contents", "Contents: Drawing\nHeight: 1\nWidth: 1\n|1\n", 0},
     };

@@ -2,6 +2,7 @@
 // file formats, and the text modes by file extension. The names and modes
 // are rows of small tables; the counting is one walk over the document's
 // list that enters Components without recursion.
+#include "core/textview.h"
 #include "core/docinfo.h"
 
 #include <string>
@@ -17,7 +18,6 @@ namespace {
 
 // ---- Counting
 
-constexpr uint8_t kTagTextLine = 13;
 constexpr int kHeaderSubCellLimit = 256;   // sub-cells of one HeaderRecord counted in the estimate
 constexpr uint8_t kPadViaType = 3;         // a Pad whose type's low three bits are 3 is a via
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/textview.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/measure.h"
@@ -71,7 +72,6 @@ namespace {
 using uchar = unsigned char;
 
 constexpr int kKeywordLimit = 31;
-constexpr uint8_t kTagTextLine = 13;
 
 bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
 int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }

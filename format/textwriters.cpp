@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/textview.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/textchain.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kTagTextLine = 13;
 constexpr uint32_t kTextKindBits = uint32_t(kEditorText) << 16;
 
 // The whole stored text of a TextLine, however long.

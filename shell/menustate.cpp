@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/textview.h"
 #include "core/datafile.h"
 #include "core/docinfo.h"
 #include "core/editwindow.h"
@@ -23,7 +24,6 @@ const char kShutDownCaption[] = "Sh&ut Down Quorvanta";
 
 namespace {
 
-constexpr uint8_t kTagTextLine = 13;
 constexpr uint16_t kLayerRatsnest = 0xFFFF;
 constexpr uint8_t kOriginFlood = 1;   // high nibble of an item's sub-type: made by the flood fill
 constexpr int kReOpenLimit = 10;

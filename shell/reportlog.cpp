@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/textview.h"
 #include "core/datafile.h"
 #include "core/docinfo.h"
 #include "core/filequeue.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uint8_t kTagTextLine = 13;
 const uint16_t kLogCode = FileTypeCodeOf('A', 'T');
 
 bool IsLogDocument(const Cell* head) {

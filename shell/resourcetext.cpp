@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/textview.h"
 #include "core/datafile.h"
 #include "core/filequeue.h"
 #include "core/fonttable.h"
@@ -32,7 +33,6 @@ const char* const kBuiltInTemplates[16] = {"EMPTY_GIS",  "EMPTY_ZUV",  "EMPTY_PI
 
 namespace {
 
-constexpr uint8_t kTagTextLine = 13;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 

@@ -210,17 +210,23 @@ TEST_F(UndoFixture, OtherWindowsOfTheDocumentFollowLineChanges) {
 }
 
 TEST_F(UndoFixture, PurgedStacksFreeWhatTheirRecordsOwn) {
+    GetHeaderRecord(head, kHeaderKeyUndoStack);
+    GetHeaderRecord(head, kHeaderKeyRedoStack);
     long long before = CellPoolFreeCount();
     Caret(0, 1);
     Type(kCharEnter);
     Caret(1, 0);
     Type(kCharDeleteAtCaret);
     Type(kCharDeleteAtCaret);
+    Caret(2, 0);
+    Type(kCharDeleteAtCaret);   // joins the last line: a removed line on the stack
+    UndoTextEvent(window, 1);
+    RedoTextEvent(window, 0);   // one step each way: lines owned by both stacks
     UndoTextEvent(window, 0);
+    EXPECT_EQ(Text(), "one/two/three");
     PurgeUndoStack(head, 0);
     PurgeRedoStack(head, 0);
-    // Only the text's own cells may have changed in number.
-    EXPECT_LE(before - CellPoolFreeCount(), 3);
+    EXPECT_EQ(CellPoolFreeCount(), before);
 }
 
 }  // namespace

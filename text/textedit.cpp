@@ -58,33 +58,6 @@ void StoreLineText(EditingWindow* w, Cell* line, const std::string& text, bool r
     KeepWidest(w, w0, TextDisplayWidth(text.c_str()), recountAllowed);
 }
 
-// Lines [from, from + count) were removed (count < 0: -count lines inserted
-// in front of `from`): the other windows showing the document follow.
-void OtherWindowsFollowLines(EditingWindow* w, int from, int count) {
-    Cell* head = w->ActiveDataFile;
-    auto follow = [&](int32_t& line) {
-        if (count < 0) {
-            if (line >= from) line -= count;
-        } else if (line >= from + count) {
-            line -= count;
-        } else if (line >= from) {
-            line = from;
-        }
-    };
-    for (EditingWindow* other = NextDocumentWindow(head, nullptr, 1); other;
-         other = NextDocumentWindow(head, other, 1)) {
-        if (other == w) continue;
-        TextLineCount(other) -= count;
-        ForgetTextLineCells(other);
-        follow(TopLineIndex(other));
-        follow(CaretLineIndex(other));
-        follow(BlockStartLine(other));
-        follow(BlockEndLine(other));
-        UpdateTextScrollRanges(other);
-        InvalidateTextRows(other, 0, -1);
-    }
-}
-
 // The other windows repaint the caret line after an edit inside it.
 void OtherWindowsRepaintLine(EditingWindow* w, int line) {
     Cell* head = w->ActiveDataFile;
@@ -210,6 +183,31 @@ bool KeyBefore(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+void OtherWindowsFollowLines(EditingWindow* w, int from, int count) {
+    Cell* head = w->ActiveDataFile;
+    auto follow = [&](int32_t& line) {
+        if (count < 0) {
+            if (line >= from) line -= count;
+        } else if (line >= from + count) {
+            line -= count;
+        } else if (line >= from) {
+            line = from;
+        }
+    };
+    for (EditingWindow* other = NextDocumentWindow(head, nullptr, 1); other;
+         other = NextDocumentWindow(head, other, 1)) {
+        if (other == w) continue;
+        TextLineCount(other) -= count;
+        ForgetTextLineCells(other);
+        follow(TopLineIndex(other));
+        follow(CaretLineIndex(other));
+        follow(BlockStartLine(other));
+        follow(BlockEndLine(other));
+        UpdateTextScrollRanges(other);
+        InvalidateTextRows(other, 0, -1);
+    }
+}
 
 std::string TextLineString(const Cell* line) {
     std::string text;

@@ -48,6 +48,11 @@ void SetCaretLineText(EditingWindow* window, const std::string& text, size_t car
 // WidestLineWidth from every member of the document.
 void RecountTextWidth(EditingWindow* window);
 
+// Lines [from, from + count) were removed (count < 0: -count lines were
+// inserted in front of `from`): the other windows showing the document move
+// their line count, top line, caret and block with them and repaint.
+void OtherWindowsFollowLines(EditingWindow* window, int from, int count);
+
 // Repaints the block's lines; ClearTextBlock also drops the block.
 void InvalidateTextBlock(EditingWindow* window);
 void ClearTextBlock(EditingWindow* window);

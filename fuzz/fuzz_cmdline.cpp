@@ -16,7 +16,7 @@
 #include "platform/file.h"
 #include "shell/cmdline.h"
 #include "core/editwindow.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/programstate.h"
 #include "core/textbuild.h"
 #include "core/textscan.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 #include "shell/trayicon.h"
 
 namespace {

@@ -19,13 +19,13 @@ namespace {
 constexpr const char* kPatternCharacters = "\\?*^<>[]";
 
 bool UsesPattern(const char* pattern, int flags) {
-    return !(flags & kFindVerbatim) && std::strpbrk(pattern, kPatternCharacters);
+    return !(flags & kTextSearchVerbatim) && std::strpbrk(pattern, kPatternCharacters);
 }
 
 bool Search(const char* text, const char* pattern, int flags, bool pattern_, SearchSpan* span) {
-    int matchFlags = flags & kFindCaseSensitive ? kSearchCaseSensitive : 0;
+    int matchFlags = flags & kTextSearchCaseSensitive ? kSearchCaseSensitive : 0;
     if (pattern_) return FindPattern(text, pattern, matchFlags, span) != 0;
-    if (flags & kFindWholeWord) matchFlags |= kSearchWholeWord;
+    if (flags & kTextSearchWholeWord) matchFlags |= kSearchWholeWord;
     return FindSubstring(text, pattern, matchFlags, span) != 0;
 }
 
@@ -161,7 +161,7 @@ int ReplaceAllText(EditingWindow* window, const char* pattern, const char* repla
     // and again: refused.
     SearchSpan span{};
     if (!*pattern || (UsesPattern(pattern, flags) &&
-                      FindPattern("", pattern, flags & kFindCaseSensitive ? kSearchCaseSensitive : 0, &span))) {
+                      FindPattern("", pattern, flags & kTextSearchCaseSensitive ? kSearchCaseSensitive : 0, &span))) {
         ErrorBeep();
         return 0;
     }

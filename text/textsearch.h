@@ -9,13 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/searchtext.h"
+
 struct EditingWindow;
 
-// Option bits of a search (the program's TextSearchFlags).
-constexpr int kFindCaseSensitive = 0x1;
-constexpr int kFindOtherDocuments = 0x2;
-constexpr int kFindVerbatim = 0x4;
-constexpr int kFindWholeWord = 0x8;
+// The flags of a search are TextSearchFlags' bits (core/searchtext.h).
 
 // Searches from the caret column (after-caret 0) or one character after it
 // (1). On a hit: one undo step for the caret and block, the caret on the

@@ -14,3 +14,6 @@ void PlaceTextCaret(EditingWindow* window);
 // Repaints the client rows from pixel `top` to pixel `bottom` (exclusive);
 // a bottom of -1 means to the client's bottom.
 void InvalidateTextRows(EditingWindow* window, int top, int bottom);
+
+// Posts a menu command to the window's frame (toFrame 1) or to its view.
+void PostTextCommand(EditingWindow* window, int command, int toFrame);

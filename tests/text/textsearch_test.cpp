@@ -80,9 +80,9 @@ TEST_F(SearchFixture, HitsLandFromTheCaretOnAndAreMarked) {
         {0, 4, "a?c", 0, 0, "0:4-7"},              // the dialog's search finds the hit at the caret
         {0, 8, "a?c", 0, 0, "miss"},               // 'ac' is no match
         {0, 0, "FOO", 0, 0, "1:8-11"},             // after a tab: display columns
-        {0, 0, "FOO", kFindCaseSensitive, 0, "miss"},
-        {2, 6, "word", kFindWholeWord, 0, "2:6-10"}, // the search start counts as a word start
-        {2, 7, "word", kFindWholeWord, 0, "miss"},
+        {0, 0, "FOO", kTextSearchCaseSensitive, 0, "miss"},
+        {2, 6, "word", kTextSearchWholeWord, 0, "2:6-10"}, // the search start counts as a word start
+        {2, 7, "word", kTextSearchWholeWord, 0, "miss"},
         {0, 10, "foo", 0, 0, "1:8-11"},            // at the line's end: the next line
         {0, 0, "<x", 0, 0, "3:0-1"},
         {3, 0, "<x", 0, 1, "miss"},                // "<" on the caret line only from column 0, not next
@@ -90,7 +90,7 @@ TEST_F(SearchFixture, HitsLandFromTheCaretOnAndAreMarked) {
         {0, 0, "a^ c", 0, 0, "0:0-3"},             // any character but a blank
         {0, 1, "a^ c", 0, 0, "0:4-7"},
         {0, 0, "a\\?c", 0, 0, "miss"},
-        {0, 0, "a?c", kFindVerbatim, 0, "miss"},
+        {0, 0, "a?c", kTextSearchVerbatim, 0, "miss"},
         {0, 0, "bar>", 0, 0, "1:12-15"},
     };
     for (auto& c : cases) {

@@ -26,3 +26,8 @@ void InvalidateTextRows(EditingWindow* window, int top, int bottom) {
     TextViewCalls.lastTop = top;
     TextViewCalls.lastBottom = bottom;
 }
+
+void PostTextCommand(EditingWindow* window, int command, int toFrame) {
+    TextViewCalls.lastCommand = command;
+    TextViewCalls.lastToFrame = toFrame;
+}

@@ -7,5 +7,7 @@ struct TextViewCallLog {
     int caretPlaced;    // PlaceTextCaret calls
     int invalidated;    // InvalidateTextRows calls
     int lastTop, lastBottom;
+    int lastCommand;    // PostTextCommand: the command and where it went
+    int lastToFrame;
 };
 extern TextViewCallLog TextViewCalls;

@@ -4,6 +4,8 @@
 // text/win32/, recording forms for the native tests in text/posix/.
 #pragma once
 
+#include <string>
+
 struct EditingWindow;
 
 // Sets both scroll bars from the fields (TextLineCount, WidestLineWidth,
@@ -17,3 +19,8 @@ void InvalidateTextRows(EditingWindow* window, int top, int bottom);
 
 // Posts a menu command to the window's frame (toFrame 1) or to its view.
 void PostTextCommand(EditingWindow* window, int command, int toFrame);
+
+// Starts a program for the user ("open"), owner the window's frame, in the
+// folder (none when empty). 1 when it started.
+int RunShellCommand(EditingWindow* window, const std::string& program, const std::string& parameters,
+                    const std::string& folder);

@@ -31,3 +31,11 @@ void PostTextCommand(EditingWindow* window, int command, int toFrame) {
     TextViewCalls.lastCommand = command;
     TextViewCalls.lastToFrame = toFrame;
 }
+
+int RunShellCommand(EditingWindow* window, const std::string& program, const std::string& parameters,
+                    const std::string& folder) {
+    TextViewCalls.shellProgram = program;
+    TextViewCalls.shellParameters = parameters;
+    TextViewCalls.shellFolder = folder;
+    return 1;
+}

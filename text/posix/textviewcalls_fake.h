@@ -2,6 +2,8 @@
 // asked, for tests.
 #pragma once
 
+#include <string>
+
 struct TextViewCallLog {
     int scrollRanges;   // UpdateTextScrollRanges calls
     int caretPlaced;    // PlaceTextCaret calls
@@ -9,5 +11,6 @@ struct TextViewCallLog {
     int lastTop, lastBottom;
     int lastCommand;    // PostTextCommand: the command and where it went
     int lastToFrame;
+    std::string shellProgram, shellParameters, shellFolder;   // RunShellCommand's last call
 };
 extern TextViewCallLog TextViewCalls;

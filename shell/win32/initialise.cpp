@@ -13,6 +13,7 @@
 #include "shell/quicklaunch.h"
 #include "shell/win32/emptyview.h"
 #include "shell/win32/quicklaunch.h"
+#include "text/win32/textwindow.h"
 
 HICON FrameIcons[10];
 HICON LockIcon, UnlockIcon;
@@ -141,7 +142,7 @@ void CreateSharedFonts() {
 void RegisterViewClasses() {
     for (int i = 0; i < 9; i++) {
         WNDCLASSA view = {};
-        view.lpfnWndProc = StandInViewProc;
+        view.lpfnWndProc = i == 0 ? TextWindowProc : StandInViewProc;
         view.hInstance = ProgramInstance();
         view.hCursor = ArrowCursor;
         view.hbrBackground = i == 0 ? reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1) : nullptr;

@@ -2,6 +2,8 @@
 // caret, scroll bars, keys, mouse and the menu commands the frame passes on.
 #include "text/win32/textwindow.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -99,7 +101,9 @@ void RefreshTextCaret(EditingWindow* w) {
 
 void Scroll(EditingWindow* w, int bar, int code) {
     HWND view = ViewOf(w);
-    SCROLLINFO info = {sizeof info, SIF_ALL};
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
     GetScrollInfo(view, bar, &info);
     int step = 0;
     switch (code) {
@@ -184,12 +188,16 @@ void UpdateTextScrollRanges(EditingWindow* w) {
     EnsureMeasured(w);
     RECT client;
     GetClientRect(view, &client);
-    SCROLLINFO h = {sizeof h, SIF_RANGE | SIF_PAGE | SIF_POS};
+    SCROLLINFO h = {};
+    h.cbSize = sizeof h;
+    h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     h.nMax = WidestLineWidth(w) * CharWidth(w) + kScrollMargin;
     h.nPage = UINT(client.right);
     h.nPos = ScrollPixelsX(w);
     SetScrollInfo(view, SB_HORZ, &h, TRUE);
-    SCROLLINFO v = {sizeof v, SIF_RANGE | SIF_PAGE | SIF_POS};
+    SCROLLINFO v = {};
+    v.cbSize = sizeof v;
+    v.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     v.nMax = TextLineCount(w) + 1;
     v.nPage = UINT(client.bottom / std::max(1, LineHeight(w)));
     v.nPos = TopLineIndex(w);

@@ -126,22 +126,43 @@ void InvertBlockRow(EditingWindow* w, const TextCanvas& canvas, int line, int to
 
 void MeasureTextFont(EditingWindow* window, const TextFontSpec& font) {
     int height = std::clamp(font.cellHeight, kSmallestFontHeight, kLargestFontHeight);
-    std::vector<uint32_t> scratch(size_t(height) * size_t(height) * 2);
-    TrueTypeText job{};
-    job.face = font.face.c_str();
-    job.cellHeight = height;
-    job.pixels = scratch.data();
-    job.width = height * 2;
-    job.height = height;
-    job.startY = kBaseline * height;
-    job.mono = 1;
-    job.text = "x";
-    RenderTrueTypeText(&job);
-    int width = std::max(1, int(std::lround(job.widest)));
-    if (job.widest <= 0) width = std::max(1, height * 3 / 5);
+    // The platform draws the cell height at 72 dots per inch on a screen of
+    // 96: a line takes a third more, and a pixel of leading.
+    int lineHeight = height + height / 3 + 1;
+    // The first face of the list whose 'i' and 'm' are equally wide: a
+    // system without the asked-for face substitutes one of its own, which
+    // need not be of fixed pitch.
+    std::string chosen = font.face;
+    int width = 0;
+    const std::string candidates[] = {font.face, "Courier New", "DejaVu Sans Mono", "Liberation Mono"};
+    for (const std::string& face : candidates) {
+        double advance[3] = {};
+        const char* probes[3] = {"i", "m", "x"};
+        for (int i = 0; i < 3; i++) {
+            std::vector<uint32_t> scratch(size_t(lineHeight) * size_t(lineHeight) * 2);
+            TrueTypeText job{};
+            job.face = face.c_str();
+            job.cellHeight = height;
+            job.pixels = scratch.data();
+            job.width = lineHeight * 2;
+            job.height = lineHeight;
+            job.startY = kBaseline * lineHeight;
+            job.text = probes[i];
+            job.mono = i == 2;   // the mean advance of the letters
+            RenderTrueTypeText(&job);
+            advance[i] = job.widest;
+        }
+        if (width == 0) width = std::max(1, int(std::lround(advance[2])));
+        if (advance[0] > 0 && std::fabs(advance[0] - advance[1]) < 0.5) {
+            chosen = face;
+            width = std::max(1, int(std::lround(advance[1])));
+            break;
+        }
+    }
     CharWidth(window) = width;
-    LineHeight(window) = height;
-    if (Glyphs.face != font.face || Glyphs.cellHeight != height || Glyphs.width != width) ResetGlyphs(font, width, height);
+    LineHeight(window) = lineHeight;
+    if (Glyphs.face != chosen || Glyphs.cellHeight != height || Glyphs.width != width || Glyphs.height != lineHeight)
+        ResetGlyphs(TextFontSpec{chosen, height}, width, lineHeight);
 }
 
 int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {

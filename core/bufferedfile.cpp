@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kOpenedBufferMark = 256;   // count and position of a file just opened for reading
+
 // Forgets the open file without touching the system.
 void ClearRecord(BufferedFile* file) {
     file->handle = nullptr;
@@ -107,6 +109,10 @@ int OpenReadFile(BufferedFile* file, const char* path) {
     }
     file->handle = handle;
     file->size = size;
+    // Nothing is buffered yet, and the buffer says so by looking used up:
+    // the first read fills it.
+    file->count = kOpenedBufferMark;
+    file->position = kOpenedBufferMark;
     file->error = 0;
     if (file->showProgress) BeginFileProgress(int(size / kFileBufferSize) + 1, path);
     return 1;
@@ -252,9 +258,9 @@ int ReadFileLine(BufferedFile* file) {
 }
 
 int ReadFileBytes(BufferedFile* file, void* destination, int count) {
-    if (count <= 0) return 0;
     unsigned char* to = static_cast<unsigned char*>(destination);
     to[0] = 0;
+    if (count <= 0) return 0;
     if (count > kFileBufferSize) count = kFileBufferSize;
     int copied = 0;
     while (copied < count && HasByte(file)) {

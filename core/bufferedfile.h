@@ -44,9 +44,10 @@ void FreeBufferedFile(BufferedFile* file);
 // that file first (without flushing).
 
 // Opens an existing file for reading with no sharing. On success the size is
-// known, the buffer is empty so that the first read fills it, and the
-// progress box is begun when showProgress is set; answers 1. On failure the
-// record is cleared (error set) and the answer is 0.
+// known, the buffer looks used up (count and position both 256) so that the
+// first read fills it, and the progress box is begun when showProgress is
+// set; answers 1. On failure the record is cleared (error set) and the answer
+// is 0.
 int OpenReadFile(BufferedFile* file, const char* path);
 // Creates or empties the file for writing with no sharing; answers 1, or 0
 // with the handle cleared and the error set.
@@ -81,9 +82,10 @@ int ReadFileByte(BufferedFile* file);
 // Answers its length + 1, or 0 at the end of the file with nothing read.
 int ReadFileLine(BufferedFile* file);
 // Copies up to `count` bytes, at most kFileBufferSize, to the destination
-// (which holds at least `count` bytes) and answers how many were copied:
-// fewer at the end of the file. The destination's first byte is set to 0
-// before; a count of 0 or less copies and touches nothing.
+// (which holds at least `count` bytes, and at least one) and answers how
+// many were copied: fewer at the end of the file. The destination's first
+// byte is set to 0 before, whatever the count; a count of 0 or less then
+// copies nothing.
 int ReadFileBytes(BufferedFile* file, void* destination, int count);
 
 // ---- Writing. Every write is checked: after a failure the record keeps

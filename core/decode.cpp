@@ -33,11 +33,21 @@ Cell* RecordOf(const Cell* cell) { return cell->b.cell; }   // SignalRecord, Pin
 
 bool IsDefaultRecord(const Cell* item) { return (item->tag & kItemKindMask) == kItemHeaderRecord; }
 
-// A sweep in (0, 1]: whole turns dropped, none left meaning a full circle.
+// An arc's sweep and rotation are brought into range by one turn at most:
+// one added when below it, one taken off when above it. A stored value
+// within a turn of its range so lands in it, a zero sweep on the full
+// circle; one further out stays out (only damaged input holds such), and
+// drawing and extents take such a sweep as the full circle. What is not a
+// number is a full circle, or no rotation.
 double NormalizeSweep(double sweep) {
     if (!std::isfinite(sweep)) return 1.0;
-    double s = sweep - std::floor(sweep);
-    return s > 0.0 && s <= 1.0 ? s : 1.0;
+    if (sweep <= 0.0) return sweep + 1.0;
+    return sweep > 1.0 ? sweep - 1.0 : sweep;
+}
+double NormalizeArcRotation(double rotation) {
+    if (!std::isfinite(rotation)) return 0.0;
+    if (rotation < 0.0) return rotation + 1.0;
+    return rotation > 1.0 ? rotation - 1.0 : rotation;
 }
 
 // The first text cell of a chain, or null.
@@ -133,7 +143,7 @@ void DecodeArc(ArcData* out, Cell* item) {
     out->sweep = NormalizeSweep(out->sweep);
     if (!(out->eccentricity >= 0.0)) out->eccentricity = 0.0;   // NaN too
     if (out->eccentricity > 1.0) out->eccentricity = 1.0;
-    out->rotation = NormalizeTurns(out->rotation);
+    out->rotation = NormalizeArcRotation(out->rotation);
 }
 
 void DecodeSpiral(SpiralData* out, Cell* item) {

@@ -41,11 +41,11 @@ struct ArcData {
     Cell* signal;
     double centerX, centerY;
     double start;          // turns, in [0, 1)
-    double sweep;          // turns, in (0, 1]; 1 is a full circle
+    double sweep;          // turns, in (0, 1] (1 a full circle) unless stored beyond a turn outside it
     double radius;
     double width;
     double eccentricity;   // 0 (a circle) to 1
-    double rotation;       // turns, in [0, 1)
+    double rotation;       // turns, in [0, 1] unless stored beyond a turn outside it
 };
 
 struct SpiralData {
@@ -147,9 +147,11 @@ Cell* const kFindComponent = reinterpret_cast<Cell*>(~uintptr_t(0));
 
 // A Line or Fill, or a DefaultLine or DefaultFill record.
 void DecodeLine(LineData* out, Cell* item);
-// An Arc or DefaultArc. The start and rotation are brought into [0, 1), the
-// sweep into (0, 1] (a missing or whole-turn sweep is a full circle), the
-// eccentricity into [0, 1].
+// An Arc or DefaultArc. The start is brought into [0, 1); the sweep gets one
+// turn added when 0 or less (a missing sweep is so a full circle) or taken
+// off when above 1, the rotation one added when negative or taken off when
+// above 1, once each (a sweep of -1.5 becomes -0.5); the eccentricity is
+// clamped into [0, 1].
 void DecodeArc(ArcData* out, Cell* item);
 // A Spiral or DefaultSpiral. One that has its centre and both points but no
 // radius or angle gets the radii and angles from the points; one with its

@@ -33,7 +33,8 @@ void GrowByCentre(Extents* e, double cx, double cy, double u) { GrowExtentsByBox
 void GrowByCircularArc(Extents* e, double cx, double cy, double radius, double start, double sweep,
                        double rotation, double hw) {
     double u = std::fabs(radius) + hw;
-    if (sweep == 1.0 || sweep == 0.0 || radius < 0.0) {
+    // A sweep out of (0, 1) is drawn as the whole circle.
+    if (!(sweep > 0.0 && sweep < 1.0) || radius < 0.0) {
         GrowByCentre(e, cx, cy, u);
         return;
     }
@@ -65,7 +66,7 @@ bool SpiralPasses(double angle, double start, double sweep) {
 // y that lie on the arc, each widened by hw. The extremes are where the
 // derivative of x or y along the ellipse vanishes, so the box is exact.
 void GrowByEllipticalArc(Extents* e, const ArcData& arc, double hw) {
-    double sweep = arc.sweep == 0.0 ? 1.0 : arc.sweep;
+    double sweep = arc.sweep > 0.0 && arc.sweep <= 1.0 ? arc.sweep : 1.0;   // else drawn whole
     double s, c;
     TurnSinCos(&s, &c, arc.rotation);
     double k = arc.eccentricity;

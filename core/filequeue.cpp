@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/bufferedfile.h"
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/textchain.h"
@@ -102,14 +103,12 @@ std::string ResolveFolderNames(const std::string& full) {
 // ---- The queue
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
 // A board or sheet of a project: ".pcb", ".sch", ".sh" and a digit, or ".s"
 // and two digits, in any case.
 bool IsProjectFile(const std::string& name) {
     size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.size() - dot != 4) return false;
-    char e[3] = {Lower(name[dot + 1]), Lower(name[dot + 2]), Lower(name[dot + 3])};
+    char e[3] = {char(LowerAscii(name[dot + 1])), char(LowerAscii(name[dot + 2])), char(LowerAscii(name[dot + 3]))};
     if (e[0] == 'p' && e[1] == 'c' && e[2] == 'b') return true;
     if (e[0] != 's') return false;
     if (e[1] == 'c' && e[2] == 'h') return true;
@@ -241,14 +240,22 @@ int QueueFilesByPattern(EditingWindow* window, const char* path, uint32_t kindAn
     std::string folder = completed.substr(0, slash + 1);
     std::string name = completed.substr(slash + 1);
 
+    // A name without wildcards that no file answers is queued as it was
+    // named, so that opening it tells the user it cannot be opened; dropped
+    // here, the name would open nothing and say nothing.
+    bool plain = name.find_first_of("*?") == std::string::npos;
     bool project = projectMode > 0 || (projectMode == 0 && (window->OptionFlags & kOptionAutoOpenProject));
     if (project && IsProjectFile(name)) {
         std::string base = name.substr(0, name.rfind('.'));
-        QueueMatchingFiles(window, folder, base + ".pcb", kindAndCode, true);
-        QueueMatchingFiles(window, folder, base + ".s??", kindAndCode, true);
+        int matched = QueueMatchingFiles(window, folder, base + ".pcb", kindAndCode, true) +
+                      QueueMatchingFiles(window, folder, base + ".s??", kindAndCode, true);
+        if (matched == 0 && plain) InsertQueuedFile(window, completed, kindAndCode);
         return 1;
     }
-    return QueueMatchingFiles(window, folder, name, kindAndCode, false) > 0;
+    if (QueueMatchingFiles(window, folder, name, kindAndCode, false) > 0) return 1;
+    if (!plain) return 0;
+    InsertQueuedFile(window, completed, kindAndCode);
+    return 1;
 }
 
 int TakeQueuedFile(EditingWindow* window, char* buffer, size_t size, uint32_t* kindAndCode) {

@@ -51,9 +51,13 @@ int CompletePath(const char* path, char* out, size_t size);
 // ".sh" and a digit, or ".s" and two digits queues, instead, its board file
 // (".pcb") and every sheet of the same name (".sch", ".sh" and a digit, ".s"
 // and two digits) that exists and is not open in the window, and answers 1.
+// A name without wildcards that no file matches (nor, in project mode, any
+// board or sheet) is queued as it was named and answers 1: opening it tells
+// the user that it cannot be opened.
 // Otherwise answers 1 when a file matched, 0 when the path is empty, begins
-// with a character not above the blank, cannot be completed, matches nothing
-// or names a folder (which then becomes the current folder).
+// with a character not above the blank, cannot be completed, holds wildcards
+// that match nothing, or names a folder (which then becomes the current
+// folder).
 int QueueFilesByPattern(EditingWindow* window, const char* path, uint32_t kindAndCode, int projectMode);
 
 // Takes the first QueuedFile out of the window's ring and frees it: its path

@@ -35,7 +35,7 @@ Cell* LengthCell(Cell* item) {
     return ChainAppendValue(after, kTextLength, kCoordinateSubType, WordOf(0.0), WordOfInt(0));
 }
 
-// A glyph header's x cell (left or right edge), 0 when missing.
+// A glyph header's x cell (origin or right edge), 0 when missing.
 double GlyphEdge(Cell* header, uint8_t code) {
     Cell* cell = FindSubCell(header, code);
     return cell ? CellDouble(cell) : 0.0;
@@ -74,7 +74,8 @@ void MeasureChars(TextRun& run, const Cell* first, double aspect, bool monoSpace
                 Cell* glyph = GlyphHeader(kLegacyFont, c);
                 if (!glyph) break;   // a character without a glyph takes no room
                 double advance = run.h;
-                if (!monoSpaced) advance = (GlyphEdge(glyph, kGlyphRight) - GlyphEdge(glyph, kGlyphLeft)) * run.h;
+                // Measured from the glyph's origin to its right edge.
+                if (!monoSpaced) advance = (GlyphEdge(glyph, kGlyphRight) - GlyphEdge(glyph, kGlyphOriginX)) * run.h;
                 run.cur += advance * aspect;
                 break;
             }

@@ -526,12 +526,12 @@ Cell* CrossComponentBoundary(Cell* c) {
 
 }  // namespace
 
-int NextItem(Cell*& item) {
+int NextItem(Cell*& item, const Cell* head) {
     if (!item) return 0;
-    Cell* c = NextMember(CrossComponentBoundary(item));
+    Cell* c = NextMember(item == head ? item : CrossComponentBoundary(item));
     while (IsSystemHeader(c)) c = NextMember(c);
     item = c;
-    return IsDataFileHead(c) ? 0 : 1;
+    return c == head || IsDataFileHead(c) ? 0 : 1;
 }
 
 // Leaving a Component backwards means arriving at its ComponentListHead from

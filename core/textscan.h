@@ -123,7 +123,11 @@ double RoundToDecimals(double value, int decimals);
 // is visited as the Component's end mark); the system HeaderRecords (numbers
 // below 16) are passed over. Answers 1 while on a member, 0 when the cursor
 // reached the DataFile head. A null cell answers 0 and stays null.
-int NextItem(Cell*& item);
+// A reader gives the document its EditorKind only when it is done, and a
+// head without one cannot be told from a Component's list head: a walk over a
+// document being read passes its head, which the walk then leaves into its
+// own list and ends at, whatever its kind.
+int NextItem(Cell*& item, const Cell* head = nullptr);
 // The same walk backwards: a Component's cells are visited in exactly the
 // reverse order of NextItem (its inner-list head, its items from the last,
 // then the Component).

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/datafile.h"
 #include "core/editwindow.h"
 
 constexpr int kTextViewFirstLine = 0;     // TopLineIndex: the line shown at the top
@@ -33,8 +34,6 @@ constexpr int32_t kBlockLines = 4;        // whole lines
 constexpr int32_t kBlockMarked = 8;       // target of cut, copy, delete and typing
 constexpr int32_t kBlockExtending = 0x10; // the caret keys move the end corner
 constexpr int32_t kBlockDragging = 0x20;  // being drawn with the mouse
-
-constexpr uint8_t kTagTextLine = 13;      // a line of a text document; value = display width
 
 inline int32_t& TopLineIndex(EditingWindow* w) { return w->TextViewBlock[kTextViewFirstLine]; }
 inline int32_t& ScrollPixelsX(EditingWindow* w) { return w->TextViewBlock[kTextViewFirstColumn]; }

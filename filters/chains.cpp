@@ -2,7 +2,7 @@
 // image readers and the foreign importers are not written yet: the image
 // chain answers 0 and the import chain holds only the native readers that
 // exist (versions 6 and 5, 4, 3 and 2).
-#include "filters/chains.h"
+#include "format/chains.h"
 
 #include "core/datafile.h"
 #include "core/editwindow.h"

@@ -14,7 +14,7 @@
 #include "core/programstate.h"
 #include "core/settings.h"
 #include "core/textscan.h"
-#include "filters/chains.h"
+#include "format/chains.h"
 #include "format/textreaders.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"

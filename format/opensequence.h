@@ -2,7 +2,7 @@
 // the file (waiting for another program to let go of it), runs the reader
 // chains in their fixed order and records in the DataFile which reader took
 // it. The readers themselves live with their formats (format/textreaders.h,
-// the native and foreign readers behind filters/chains.h).
+// the native and foreign readers behind format/chains.h).
 //
 // Every reader follows one contract:
 //   reader(window or null, DataFile head, open BufferedFile, file name,

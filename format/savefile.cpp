@@ -13,7 +13,8 @@
 #include "core/sound.h"
 #include "core/textchain.h"
 #include "core/textscan.h"
-#include "filters/chains.h"
+#include "format/backupcopies.h"
+#include "format/chains.h"
 #include "format/exportloss.h"
 #include "format/fontsource.h"
 #include "format/nativefile.h"
@@ -23,7 +24,6 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
-#include "shell/backups.h"
 
 const char kCannotOpenTargetText[] = "Unable to open target data file.";
 const char kCannotWriteTargetText[] =
@@ -192,4 +192,11 @@ uint32_t SaveDataFileAs(EditingWindow* window, const char* fileName, uint32_t va
     if (!SetModified(head, 0)) head->subType &= uint8_t(~kDocAutosaveDirty);
     StoreDocumentFileTime(head, GetFileWriteTime(fileName));
     return answer;
+}
+
+void DeleteAutoSaveCopy(Cell* document) {
+    std::string path = DocumentPath(document);
+    if (path.empty()) return;
+    std::string copy = AutoSavePathOf(path.c_str());
+    if (!SamePath(copy, path)) DeleteFileAt(copy.c_str());
 }

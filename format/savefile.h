@@ -76,3 +76,5 @@ uint32_t WriteTemporaryFile(EditingWindow* window, const char* target, uint32_t 
 void StoreDocumentFileTime(Cell* document, uint64_t fileTime);
 // The path in the document's FileNameRecord; empty without one.
 std::string DocumentPath(Cell* document);
+// Deletes the auto-save copy of the document (its FileNameRecord's path).
+void DeleteAutoSaveCopy(Cell* document);

@@ -9,12 +9,7 @@
 #include <cstdint>
 
 #include "core/editwindow.h"
-
-// CrossHairState values.
-constexpr int32_t kCrossHairOff = 0;        // the system pointer is shown
-constexpr int32_t kCrossHairTracking = 1;   // tracking, not on screen
-constexpr int32_t kCrossHairPending = 2;    // tracking, to be drawn after the next paint
-constexpr int32_t kCrossHairDrawn = 3;      // tracking and on screen
+#include "render/viewhooks.h"
 
 // The cursor fields kept in the window's CursorWords.
 inline int32_t& CrossHairScreenX(EditingWindow* w) { return w->CursorWords[0]; }   // pixel of the last drawing
@@ -24,13 +19,6 @@ inline int32_t& CrossHairStyle(EditingWindow* w) { return w->CursorWords[2]; }  
 // The tag byte of a Line whose second end follows the cursor while it is
 // placed (a new working copy of a Line).
 constexpr uint8_t kPlacedLineTag = 0x61;
-
-// Draws the cross-hair lines at CrossHairScreenPos in XorColour into every
-// rectangle of the output's visible-rectangle walk, in the window's style
-// (full lines, dashes of 16 pixels, or the two diagonals while a line is
-// placed at 45 degrees), thick when the window's option says so. 1. The
-// caller holds an open screen output.
-int DrawCrossHairLines(EditingWindow* window);
 
 // Applies the ortho constraint of the mode (1 90 degrees, 2 45 degrees, 3
 // both) to the point d, with origin o, the point p as last drawn and

@@ -11,6 +11,7 @@
 
 #include "core/cell.h"
 #include "core/editwindow.h"
+#include "render/viewhooks.h"
 
 // ---- The view transform. The window's WindowRect is the view's client
 // rectangle in screen pixels (right = left + width, bottom = top + height),
@@ -22,15 +23,6 @@
 // origin y) * zoom + 0.5). Far or non-finite points come out clamped to
 // about +-2^30 pixels, NaN counting as 0.
 ScreenPoint WorldToScreenPoint(const EditingWindow* window, double x, double y);
-
-// The item painters' mapping, unrounded: X = (x - origin x) * zoom + left,
-// Y = bottom - (y - origin y) * zoom.
-inline double WorldToScreenX(const EditingWindow* window, double x) {
-    return (x - window->ViewOrigin.x) * window->Zoom + double(window->WindowRect.left);
-}
-inline double WorldToScreenY(const EditingWindow* window, double y) {
-    return double(window->WindowRect.bottom) - (y - window->ViewOrigin.y) * window->Zoom;
-}
 
 // The world point of a client pixel (cx, cy): x = cx / zoom + origin x,
 // y = (bottom - top - cy) / zoom + origin y. With a zoom of 0 nothing maps:
@@ -66,10 +58,6 @@ int SnapCursorPoint(EditingWindow* window, int axes);
 
 // ---- Settings of the active document copied into the window
 
-// The current layer: the Display record's 16-bit value; 0 without an
-// active DataFile or Display record (none is made).
-int CurrentLayer(const EditingWindow* window);
-
 // Stores the layer in the Display record (made when missing) and has the
 // status bar repainted, only when it changes. 1 when changed; 0 when it was
 // the layer already, without an active DataFile or when the pool gives out.
@@ -80,13 +68,6 @@ int SetCurrentLayer(EditingWindow* window, uint16_t layer);
 // cell or a value that is not finite reads as 0. 1, or 0 without an active
 // DataFile (the window is unchanged).
 int LoadZeroPoint(EditingWindow* window);
-
-// Copies the display settings of the Display record (made when missing) into
-// the window: 0x21 DrawModes, 0x22 DotSpacing (a non-finite spacing reads
-// as 0), 0x23 DotColor, 0x24 BackgroundColor, 0x25 HighlightColor, 0x26
-// AttentionColor; fields without a cell are left as they were. Answers the
-// DrawModes found, 0 when none (or without an active DataFile).
-uint32_t LoadViewSettings(EditingWindow* window);
 
 // Points DefinedBlock at the active DataFile's BlockRegion record and copies
 // its reference point (cells 4 and 8) into BlockReference; without one both

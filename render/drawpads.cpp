@@ -12,11 +12,11 @@
 #include "core/items.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
-#include "graphic/view.h"
 #include "render/circles.h"
 #include "render/drawfills.h"
 #include "render/drawlines.h"
 #include "render/raster.h"
+#include "render/viewhooks.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void DrawPadTexts(EditingWindow* window, const PadData* pad, double sizeX, doubl
     const bool both = (flags & (kPadShowPin | kPadShowSignal)) == (kPadShowPin | kPadShowSignal);
     const bool hasPin = pad->pinRecord || pad->pinNumber != 0;
     double d = std::min(sizeX, sizeY) * 0.66666666667;
-    if ((pad->flags & 7) == kPadSchematicPin) d *= 3;
+    if ((pad->flags & kPadTypeMask) == kPadSchematicPin) d *= 3;
     if (both) d /= 2;
     if (!(d * window->Zoom >= 6)) return;
     double angle = NormalizeTurns(rotation + (sizeY > sizeX ? 0.25 : 0.0));

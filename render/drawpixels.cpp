@@ -16,11 +16,11 @@
 #include "core/settings.h"
 #include "core/textbuild.h"
 #include "core/textcursor.h"
-#include "graphic/view.h"
 #include "pixel/displaystretch.h"
 #include "render/drawlines.h"
 #include "render/rasterdraw.h"
 #include "render/strokefont.h"
+#include "render/viewhooks.h"
 
 uint8_t RedStretchTable[65536];
 uint8_t GreenStretchTable[65536];

@@ -13,8 +13,6 @@
 #include "core/items.h"
 #include "core/settings.h"
 #include "core/tables.h"
-#include "graphic/crosshair.h"
-#include "graphic/view.h"
 #include "render/circles.h"
 #include "render/drawfills.h"
 #include "render/drawlines.h"
@@ -25,18 +23,13 @@
 #include "render/pictures.h"
 #include "render/raster.h"
 #include "render/screenregion.h"
+#include "render/viewhooks.h"
 
 int32_t RepaintPollInterval = 100;
 
 namespace {
 
-constexpr int kEditorSchematic = 3;
-constexpr uint8_t kAnyMark = 0xF0;
 constexpr int kMaxComponentDepth = 64;   // a deeper nest is damage; its inner items are left out
-constexpr uint8_t kPadTypeMask = 7;
-constexpr uint8_t kPadSurfaceBit = 4;
-constexpr uint8_t kPadVia = 3;
-constexpr uint8_t kPadSpecial = 4;
 constexpr uint8_t kGerberKindTopMask = 2;
 constexpr uint8_t kGerberKindBottomMask = 10;
 
@@ -211,7 +204,7 @@ void ThroughPad(Repaint& r, Cell* item) {
 }
 
 bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
-    if (ItemMarks(item) & kAnyMark) return false;   // highlighted, attention, new or grabbed
+    if (ItemMarks(item) & kItemMarkMask) return false;   // highlighted, attention, new or grabbed
     EditingWindow* w = r.w;
     const int layer = ItemLayer(item);
     switch (ItemKind(item)) {
@@ -284,7 +277,7 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
         return false;
     }
     case kItemPad:
-        if (item->subType & kPadSurfaceBit) SurfacePad(r, item);
+        if (item->subType & kPadSurface) SurfacePad(r, item);
         else ThroughPad(r, item);
         return false;
     case kItemText:
@@ -324,8 +317,8 @@ void ThroughHolePass(Repaint& r, const std::vector<Cell*>& layers, uint32_t last
         uint32_t colour = screen && !HiddenColour(ScreenColourWord(screen)) ? ScreenColourWord(screen) : lastColour;
         int nextLowest = 0x10000;
         auto visit = [&](Cell* item, Cell*) {
-            if (ItemMarks(item) & 0x80) return false;
-            if (ItemKind(item) != kItemPad || (item->subType & kPadSurfaceBit)) return ItemKind(item) == kItemComponent;
+            if (ItemMarks(item) & kItemMarkGrabbed) return false;
+            if (ItemKind(item) != kItemPad || (item->subType & kPadSurface)) return ItemKind(item) == kItemComponent;
             if (ItemLayer(item) != number) {
                 if (ItemLayer(item) > number && ItemLayer(item) < nextLowest) nextLowest = ItemLayer(item);
                 return false;
@@ -334,8 +327,8 @@ void ThroughHolePass(Repaint& r, const std::vector<Cell*>& layers, uint32_t last
             DecodePad(&pad, item);
             if (!SquareMeetsView(r, pad.centerX, pad.centerY, std::max(pad.sizeX, pad.sizeY) + r.maskSwell)) return false;
             uint32_t c = colour;
-            if (ItemMarks(item) & 0x10) c = r.w->HighlightColor;
-            else if (ItemMarks(item) & 0x20) c = r.w->AttentionColor;
+            if (ItemMarks(item) & kItemMarkHighlighted) c = r.w->HighlightColor;
+            else if (ItemMarks(item) & kItemMarkAttention) c = r.w->AttentionColor;
             else if (pad.colour >= 0) c = ToScreenColour(uint32_t(pad.colour));
             if (!r.currentOnly) ThroughMaskOutline(r, pad, false);
             DrawPadVariant(r, pad, 0, c, mode, false);
@@ -348,7 +341,7 @@ void ThroughHolePass(Repaint& r, const std::vector<Cell*>& layers, uint32_t last
 
 void HighlightPass(Repaint& r) {
     WalkRing(r, r.list, nullptr, 0, [&](Cell* item, Cell*) {
-        if (ItemMarks(item) & 0x80) return false;
+        if (ItemMarks(item) & kItemMarkGrabbed) return false;
         if (ItemKind(item) == kItemComponent) return true;
         const uint8_t kind = ItemKind(item);
         if ((ItemMarks(item) & kItemMarkHighlight) && (kind == kItemLine || kind == kItemArc || kind == kItemSpiral ||
@@ -563,7 +556,7 @@ void DrawList(Repaint& r, bool noBackground) {
 
     if (DataFileKind(r.list) == kEditorSchematic && !r.currentOnly) {
         WalkRing(r, r.list, nullptr, 0, [&](Cell* item, Cell* component) {
-            if (ItemMarks(item) & kAnyMark) return false;
+            if (ItemMarks(item) & kItemMarkMask) return false;
             if (ItemKind(item) == kItemComponent) return true;
             if (!component || ItemKind(item) != kItemLine) return false;
             LineData fill;

@@ -48,9 +48,10 @@ constexpr int kPositionModeRectangle = 9;
 // Every other token is a file name (ReadCommandLineName). One whose first
 // character is above the blank is counted and handed to QueueFilesByPattern
 // whole, with the file kind of the latest -e: wildcards queue each match in
-// natural order, and a name ending in a backslash makes that folder the
-// current folder for the names after it. A name too long for a path is
-// counted but queues nothing.
+// natural order, a name of no file is queued as named (its opening reports
+// it), and a name ending in a backslash makes that folder the current
+// folder for the names after it. A name too long for a path, or wildcards
+// that match nothing, are counted but queue nothing.
 int ParseCommandLine(EditingWindow* window, const char* text, int newWindow);
 
 // Reads one file name at the cursor into `name` and leaves the cursor behind

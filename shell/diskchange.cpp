@@ -6,12 +6,10 @@
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "core/textbuild.h"
-#include "format/opensequence.h"
 #include "format/savefile.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
-#include "shell/backups.h"
 #include "shell/documents.h"
 #include "shell/quitexitsave.h"
 

@@ -181,14 +181,16 @@ int StepDataFile(EditingWindow* window, int noWrap, bool forwards) {
 }  // namespace
 
 const char* EditorTitle(int editorKind) {
-    return editorKind >= 1 && editorKind <= 9 ? kEditorTitles[editorKind] : kEditorTitles[0];
+    return editorKind >= kEditorText && editorKind <= kEditorImageMap ? kEditorTitles[editorKind] : kEditorTitles[0];
 }
 
 int AddDefaultRecords(Cell* dataFile, int editorKind) {
     if (!dataFile) return 0;
     switch (editorKind) {
-    case kEditorText:   // one empty line
-        return AppendTextLine(dataFile, "") ? 1 : 0;
+    case kEditorText: {   // one empty line, its empty text cell there for edits to rewrite in place
+        Cell* line = AppendTextLine(dataFile, "");
+        return line && ChainAppend(line, 0) ? 1 : 0;
+    }
     case kEditorPcb:   // the CAD kinds: five units, one "Master" layer
     case kEditorSchematic:
     case kEditorDrawing:
@@ -321,6 +323,13 @@ void ActivateDataFile(EditingWindow* window, Cell* dataFile) {
     // view state is stored so that coming back finds the document as left.
     SaveViewState(window);
     ShowDataFile(window, dataFile);
+}
+
+int RightClickFileTab(EditingWindow* window, int tab) {
+    Cell* node = DataFileNodeOfTab(window, tab);
+    if (!node || !node->link) return 0;
+    if (tab != SelectedTab(window) || window->ActiveDataFile != node->link) ActivateDataFile(window, node->link);
+    return 1;
 }
 
 int NextDataFile(EditingWindow* window, int noWrap) { return StepDataFile(window, noWrap, true); }

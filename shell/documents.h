@@ -42,6 +42,9 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile);
 // Leaves the shown document (cross-hair released, grab dropped, view state
 // stored) and shows the given one.
 void ActivateDataFile(EditingWindow* window, Cell* dataFile);
+// A right click on file tab `tab` (-1 for none): a tab that is not the selected
+// one has its document shown. 1 when the pop-up is to open, 0 for no tab.
+int RightClickFileTab(EditingWindow* window, int tab);
 // Shows the next (previous) document of the ring. Reaching the window's
 // record wraps once with noWrap 0; a second reach, or the first with noWrap
 // set, plays ErrorBeep and answers 0. 1 when a document was shown.

@@ -17,7 +17,6 @@
 #include "pixel/rotate.h"
 #include "shell/backups.h"
 #include "shell/commandcodes.h"
-#include "shell/documents.h"
 #include "shell/quicklaunch.h"
 
 TabDragStatus TabDragState = {0, 0, -1, {}, {}};
@@ -232,13 +231,6 @@ int DragFileTab(EditingWindow* window, const TabMouseEvent& event) {
 }
 
 // ---- The tab pop-up
-
-int RightClickFileTab(EditingWindow* window, int tab) {
-    Cell* node = DataFileNodeOfTab(window, tab);
-    if (!node || !node->link) return 0;
-    if (tab != SelectedTab(window) || window->ActiveDataFile != node->link) ActivateDataFile(window, node->link);
-    return 1;
-}
 
 void FileTabMenuTexts(Cell* dataFile, TabMenuText texts[kTabMenuStateItems]) {
     bool readOnly = dataFile && CheckReadOnly(dataFile, 0);

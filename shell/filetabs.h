@@ -85,11 +85,8 @@ int DragFileTab(EditingWindow* window, const TabMouseEvent& event);
 // nothing. 1 when the ring changed (the tabs are then rebuilt), else 0.
 int DropFileTab(EditingWindow* window, int dragged, int target, const ScreenRect& targetRect, int x);
 
-// ---- The tab pop-up ("TabPop")
-
-// A right click on tab `tab` (-1 for none): a tab that is not the selected
-// one has its document shown. 1 when the pop-up is to open, 0 for no tab.
-int RightClickFileTab(EditingWindow* window, int tab);
+// ---- The tab pop-up ("TabPop"; a right click on a tab is
+// RightClickFileTab of shell/documents.h)
 
 // The items of the tab pop-up whose text tells the state of the document:
 // protect and lock, of the file and of its project.

@@ -3,7 +3,6 @@
 
 #include "shell/backups.h"
 #include "shell/documents.h"
-#include "shell/startup.h"
 
 uint32_t CursorHoldTicks = 0;
 

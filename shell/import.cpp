@@ -12,7 +12,7 @@
 #include "core/items.h"
 #include "core/sound.h"
 #include "core/undo.h"
-#include "filters/chains.h"
+#include "format/chains.h"
 #include "platform/file.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Adding a file to the document a window shows, rather than opening it as a
 // document of its own: an image becomes a new PixelArray item, a plot or a
 // native data file is merged through the short import chain. The readers
-// are filters/chains.h's; this file places, journals and cleans up.
+// are the chains' (format/chains.h); this file places, journals and cleans up.
 #pragma once
 
 #include <cstdint>

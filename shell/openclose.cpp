@@ -4,7 +4,6 @@
 
 #include "core/datafile.h"
 #include "shell/frameclass.h"
-#include "shell/monitors.h"
 #include "shell/worker.h"
 
 namespace {

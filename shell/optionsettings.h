@@ -23,15 +23,13 @@ struct OptionKey {
 constexpr int kOptionKeyCount = 21;
 extern const OptionKey kOptionKeys[kOptionKeyCount];
 
-// ---- Other globals of ApplyOptionSetting.
+// ---- Other globals of ApplyOptionSetting (the backup and auto-save folders
+// and levels are format/backupcopies.h's).
 constexpr int kComponentParameterCount = 10;
 constexpr int kComponentParameterNameLimit = 63;
 extern char ComponentParameterNames[kComponentParameterCount][kComponentParameterNameLimit + 1];
 extern int MouseWheelStep;                 // 1-255
 extern int ZoomStepTable[9];               // menu and keys, mouse buttons, wheel; each plain, Shift, Ctrl
-extern std::string BackupFolder;           // "Backup Path"
-extern int BackupLevelCount;               // "Backup Levels": 0 none, 1-9, -1 the recycle bin
-extern std::string AutosaveFolder;         // "Autosave Path"
 extern int32_t AutosaveTicks;              // "Autosave Timer" minutes x 1092; 0 never
 extern int CaptureItemFlags;               // "Capture Item Flags"
 extern uint32_t AdministratorFlags;        // "Administrator Flags", hexadecimal

@@ -2,15 +2,14 @@
 // about unsaved changes, and saving the shown document under its name.
 #include "shell/quitexitsave.h"
 
-#include <cctype>
 #include <string>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "core/undo.h"
 #include "format/savefile.h"
 #include "platform/messagebox.h"
-#include "shell/backups.h"
 #include "shell/openclose.h"
 #include "shell/resourcetext.h"
 #include "shell/startup.h"
@@ -25,10 +24,7 @@ const char kSaveAnyhowQuestion[] = "The data portion of this file has not been m
 constexpr uint32_t kOptionUndoBeyondSave = 0x800;   // "Un-Do Beyond Save to Disk"
 
 bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return true;
+    return a.size() == b.size() && EqualNoCase(a.c_str(), b.c_str(), a.size());
 }
 
 }  // namespace

@@ -261,9 +261,62 @@ TEST_F(BufferedFileTest, ReadsBytesAtMostOneBlockAtATime) {
     destination[0] = 0xEE;
     EXPECT_EQ(ReadFileBytes(file.get(), destination.data(), 10), 0);
     EXPECT_EQ(destination[0], 0);                    // cleared even at the end
-    destination[0] = 0xEE;
-    EXPECT_EQ(ReadFileBytes(file.get(), destination.data(), 0), 0);
-    EXPECT_EQ(destination[0], 0xEE);                 // a count of 0 touches nothing
+}
+
+// A count of 0 or less reads nothing, but the first byte is cleared as for
+// any other count.
+TEST_F(BufferedFileTest, ACountOfNothingClearsTheFirstByteAndReadsNothing) {
+    auto file = NewFile();
+    ASSERT_EQ(OpenReadFile(file.get(), Put("abc.bin", "abc").c_str()), 1);
+    ASSERT_EQ(ReadFileByte(file.get()), 'a');
+    for (int count : {0, -5}) {
+        SCOPED_TRACE(count);
+        unsigned char destination[2] = {0xEE, 0xEE};
+        EXPECT_EQ(ReadFileBytes(file.get(), destination, count), 0);
+        EXPECT_EQ(destination[0], 0);
+        EXPECT_EQ(destination[1], 0xEE);
+    }
+    EXPECT_EQ(ReadFileByte(file.get()), 'b');
+}
+
+// Until the first read the buffer of a file just opened looks used up, so
+// that whatever a reader takes first fills it from the new file, not from
+// the bytes an earlier file left in the record.
+TEST_F(BufferedFileTest, AFileJustOpenedLooksUsedUpUntilItsFirstRead) {
+    auto file = NewFile();
+    ASSERT_EQ(OpenReadFile(file.get(), Put("earlier.txt", std::string(1000, 'e')).c_str()), 1);
+    ASSERT_EQ(ReadFileBlock(file.get()), 1000);
+    std::string later = Put("later.txt", "L1\nL2\n");
+    struct Case {
+        const char* name;
+        std::string (*first)(BufferedFile*);
+        std::string expected;
+    } cases[] = {
+        {"a byte", [](BufferedFile* f) { return std::string(1, char(ReadFileByte(f))); }, "L"},
+        {"a peek", [](BufferedFile* f) { return std::string(1, char(PeekFileByte(f))); }, "L"},
+        {"a line", [](BufferedFile* f) { return ReadFileLine(f) ? std::string(f->line) : "none"; }, "L1"},
+        {"bytes",
+         [](BufferedFile* f) {
+             char bytes[8] = {};
+             return std::string(bytes, size_t(ReadFileBytes(f, bytes, sizeof bytes)));
+         },
+         "L1\nL2\n"},
+        {"a seek", [](BufferedFile* f) { return std::to_string(SeekFile(f, 3)) + ":" + char(ReadFileByte(f)); },
+         "6:L"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(OpenReadFile(file.get(), later.c_str()), 1);
+        EXPECT_EQ(file->count, 256);
+        EXPECT_EQ(file->position, 256);
+        EXPECT_EQ(file->offset, 0);
+        EXPECT_EQ(file->size, 6);
+        EXPECT_EQ(c.first(file.get()), c.expected);
+    }
+    // A refused open leaves nothing that looks buffered.
+    EXPECT_EQ(OpenReadFile(file.get(), (folder / "missing.txt").string().c_str()), 0);
+    EXPECT_EQ(file->count, 0);
+    EXPECT_EQ(file->position, 0);
 }
 
 // ---- Opening, sharing and progress

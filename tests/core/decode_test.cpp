@@ -87,6 +87,9 @@ TEST_F(DecodeTest, ArcFromItsConstructor) {
     EXPECT_EQ(d.eccentricity, 0.5);
 }
 
+// The start is wrapped into one turn; the sweep and rotation move by one
+// turn at most, so that a value stored within a turn of its range lands in
+// it and one further out stays out.
 TEST_F(DecodeTest, ArcAnglesComeIntoRange) {
     struct Case {
         const char* name;
@@ -99,8 +102,10 @@ TEST_F(DecodeTest, ArcAnglesComeIntoRange) {
         {"negative sweep", kArcSweep, -0.25, &ArcData::sweep, 0.75},
         {"sweep over a turn", kArcSweep, 1.5, &ArcData::sweep, 0.5},
         {"zero sweep is a full circle", kArcSweep, 0.0, &ArcData::sweep, 1.0},
-        {"whole turns of sweep", kArcSweep, 3.0, &ArcData::sweep, 1.0},
-        {"sweep far below zero", kArcSweep, -1.5, &ArcData::sweep, 0.5},
+        {"a full turn of sweep stays", kArcSweep, 1.0, &ArcData::sweep, 1.0},
+        {"minus a turn gains one turn only", kArcSweep, -1.0, &ArcData::sweep, 0.0},
+        {"three turns of sweep lose one", kArcSweep, 3.0, &ArcData::sweep, 2.0},
+        {"sweep far below zero gains one turn", kArcSweep, -1.5, &ArcData::sweep, -0.5},
         {"NaN sweep", kArcSweep, kNaN, &ArcData::sweep, 1.0},
         {"negative start", kArcStart, -1.25, &ArcData::start, 0.75},
         {"huge start", kArcStart, 1e300, &ArcData::start, 0.0},
@@ -109,6 +114,10 @@ TEST_F(DecodeTest, ArcAnglesComeIntoRange) {
         {"NaN eccentricity", kArcEccentricity, kNaN, &ArcData::eccentricity, 0.0},
         {"negative rotation", kArcRotation, -0.25, &ArcData::rotation, 0.75},
         {"rotation over a turn", kArcRotation, 1.5, &ArcData::rotation, 0.5},
+        {"a full turn of rotation stays", kArcRotation, 1.0, &ArcData::rotation, 1.0},
+        {"rotation far below zero gains one turn", kArcRotation, -1.25, &ArcData::rotation, -0.25},
+        {"rotation far above a turn loses one", kArcRotation, 2.75, &ArcData::rotation, 1.75},
+        {"NaN rotation", kArcRotation, kNaN, &ArcData::rotation, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,8 +127,6 @@ TEST_F(DecodeTest, ArcAnglesComeIntoRange) {
         DecodeArc(&d, arc);
         EXPECT_DOUBLE_EQ(d.*c.field, c.expected);
         EXPECT_TRUE(d.start >= 0 && d.start < 1);
-        EXPECT_TRUE(d.sweep > 0 && d.sweep <= 1);
-        EXPECT_TRUE(d.rotation >= 0 && d.rotation < 1);
     }
 }
 

@@ -97,6 +97,14 @@ TEST_F(ExtentsTest, BothMeasuresByKind) {
         {"ellipse: exact in one measure, a circle in the other",
          [](Cell* r) { return NewArc(r, 0, 0, 2, 0, 1, 0.25, 0.5); },
          {-1, -2, 1, 2}, {-2, -2, 2, 2}},
+        // A sweep stored more than a turn out of range stays out of it once
+        // decoded, and is drawn as the whole circle: the box holds it all.
+        {"sweep of -1.5 turns", [](Cell* r) { return NewArc(r, 0, 0, 1, 0.1, -1.5, 0, 0); },
+         {-1, -1, 1, 1}, {-1, -1, 1, 1}},
+        {"sweep of 3 turns", [](Cell* r) { return NewArc(r, 0, 0, 1, 0.1, 3, 0, 0); },
+         {-1, -1, 1, 1}, {-1, -1, 1, 1}},
+        {"ellipse with a sweep of -1.5 turns", [](Cell* r) { return NewArc(r, 0, 0, 2, 0.1, -1.5, 0.25, 0.5); },
+         {-1, -2, 1, 2}, {-2, -2, 2, 2}},
         {"pad at any rotation, or half its larger size",
          [](Cell* r) { return NewPadItem(r, 1, 1, 0, 1, 2, 0, 0, 0, 0, 0, nullptr, nullptr); },
          {-r2, -r2, r2, r2}, {-1, -1, 1, 1}},

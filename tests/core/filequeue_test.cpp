@@ -102,7 +102,6 @@ TEST_F(FileQueueTest, RefusesPathsThatQueueNothing) {
         {"empty", ""},
         {"blank first", " " + folder.string() + "/a.txt"},
         {"control character first", "\t" + folder.string() + "/a.txt"},
-        {"missing file", folder.string() + "/b.txt"},
         {"no match", folder.string() + "/*.pcb"},
         {"missing folder", folder.string() + "/none/*.txt"},
         {"too long", tooLong},
@@ -114,6 +113,41 @@ TEST_F(FileQueueTest, RefusesPathsThatQueueNothing) {
     EXPECT_EQ(QueueFilesByPattern(window, nullptr, 0, -1), 0);
     EXPECT_EQ(QueueFilesByPattern(nullptr, (folder.string() + "/a.txt").c_str(), 0, -1), 0);
     EXPECT_TRUE(Queued().empty());
+}
+
+// A name without wildcards that no file answers is queued as named, so that
+// opening it can tell the user; wildcards that match nothing name no file.
+TEST_F(FileQueueTest, ANameOfNoFileIsQueuedAsNamed) {
+    Touch({"a.txt"});
+    struct Case {
+        const char* name;
+        const char* file;
+        int mode;
+        int answer;
+        Names queued;
+    };
+    const Case cases[] = {
+        {"a file that is not there", "b.txt", -1, 1, {"b.txt"}},
+        {"in a folder that is not there", "none/b.txt", -1, 1, {"none\\b.txt"}},
+        {"a project with neither board nor sheet", "board.sch", 1, 1, {"board.sch"}},
+        {"a wildcard that matches nothing", "b*.txt", -1, 0, {}},
+        {"a single-character wildcard", "b?.txt", -1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QueueFilesByPattern(window, (folder.string() + "/" + c.file).c_str(), 0, c.mode), c.answer);
+        EXPECT_EQ(Queued(), c.queued);
+        EXPECT_EQ(window->QueuedFileCount, c.queued.size());
+        char path[kMaxPathSize];
+        uint32_t code;
+        while (TakeQueuedFile(window, path, sizeof path, &code)) {
+        }
+    }
+    // Named twice, it is queued once.
+    std::string missing = folder.string() + "/b.txt";
+    EXPECT_EQ(QueueFilesByPattern(window, missing.c_str(), 0, -1), 1);
+    EXPECT_EQ(QueueFilesByPattern(window, missing.c_str(), 0, -1), 1);
+    EXPECT_EQ(Queued(), (Names{"b.txt"}));
 }
 
 TEST_F(FileQueueTest, AFolderBecomesTheCurrentFolder) {

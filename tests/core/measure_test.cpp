@@ -38,12 +38,14 @@ protected:
         }
         CloseDocument(doc);
     }
-    // A glyph of font 15 whose advance is `width` text heights.
+    // A glyph of font 15 whose advance is `width` text heights: its right
+    // edge less its origin (code 4). The left edge (code 5) lies elsewhere,
+    // so a measure taken from it comes out wrong.
     void AddGlyph(unsigned char c, double width) {
         Cell* ring = AllocCell();
         MakeRingOfOne(ring);
         Cell* header = ListAppendTagged(ring, kTagHeaderRecord);
-        AppendDoubles(header, {{kGlyphLeft, 0.25}, {kGlyphRight, 0.25 + width}});
+        AppendDoubles(header, {{kGlyphOriginX, 0.25}, {kGlyphLeft, 0.5}, {kGlyphRight, 0.25 + width}});
         FontTable[kLegacyFont].glyphs[c] = ring;
     }
     Cell* doc = nullptr;

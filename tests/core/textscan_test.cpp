@@ -505,6 +505,59 @@ TEST(NextItem, EmptyDocumentAndNullCursor) {
     EXPECT_EQ(cursor, nullptr);
 }
 
+// A document being read has no EditorKind yet: its head looks like a
+// Component's list head and its DataFileNode like a Component. Given the
+// head, the walk still goes into the document's own list and ends at the head,
+// whether the node stands alone or in a window's ring with other documents.
+TEST(NextItem, AWalkGivenItsHeadEndsThereWhateverItsKind) {
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        bool inWindowRing;
+    } cases[] = {
+        {"no kind yet, node alone", 0, false},
+        {"no kind yet, node among a window's documents", 0, true},
+        {"a PCB", 2, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        enum { head, fileName, line, comp, inner, header, pad, text, node, window, otherNode, otherHead, cellCount };
+        Cell cells[cellCount] = {};
+        Cell* c[cellCount];
+        for (int i = 0; i < cellCount; i++) c[i] = &cells[i];
+        SetTag(c[head], 0, k.kind);
+        SetTag(c[fileName], 14, 0);
+        SetTag(c[line], 1, 0);
+        SetTag(c[comp], 15, 0);
+        SetTag(c[inner], 0, 0);
+        SetTag(c[header], 14, 0);
+        SetTag(c[pad], 5, 0);
+        SetTag(c[text], 6, 0);
+        SetTag(c[node], 15, k.kind);
+        SetTag(c[window], 0, 1);
+        SetTag(c[otherNode], 15, 2);
+        SetTag(c[otherHead], 0, 2);
+        MakeRing({c[head], c[fileName], c[line], c[comp], c[text]});
+        MakeRing({c[inner], c[header], c[pad]});
+        MakeRing({c[otherHead]});
+        if (k.inWindowRing) MakeRing({c[window], c[otherNode], c[node]});
+        else MakeRing({c[node]});
+        c[head]->link = c[node];
+        c[node]->link = c[head];
+        c[otherNode]->link = c[otherHead];
+        c[otherHead]->link = c[otherNode];
+        c[comp]->link = c[inner];
+        c[inner]->link = c[comp];
+
+        const std::vector<Cell*> expected = {c[line], c[comp], c[pad], c[inner], c[text]};
+        std::vector<Cell*> walked;
+        Cell* cursor = c[head];
+        while (NextItem(cursor, c[head]) && walked.size() < 20) walked.push_back(cursor);
+        EXPECT_EQ(walked, expected);
+        EXPECT_EQ(cursor, c[head]);
+    }
+}
+
 TEST(NextItemKind, StepsThroughComponentsWithoutSkippingRecords) {
     Cell head = {}, fileName = {}, comp = {}, inner = {}, header = {}, line = {}, dataFileNode = {};
     SetTag(&head, 0, 2);

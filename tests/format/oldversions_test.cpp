@@ -27,7 +27,7 @@
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "core/units.h"
-#include "filters/chains.h"
+#include "format/chains.h"
 #include "format/nativefile.h"
 #include "format/records.h"
 #include "format/version2.h"

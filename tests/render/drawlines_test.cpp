@@ -20,6 +20,32 @@ using DrawLinesTest = PainterTest;
 
 }  // namespace
 
+// ---- The part of a segment inside a box
+
+TEST(SegmentSpanInBox, CutsTheSegmentAtTheSidesItCrosses) {
+    const PixelBox box = {0, 0, 100, 50};
+    struct Case { const char* name; double x1, y1, x2, y2; bool inside; double t0, t1; };
+    const Case cases[] = {
+        {"wholly inside", 10, 10, 90, 40, true, 0, 1},
+        {"across from left to right", -100, 25, 200, 25, true, 1.0 / 3, 2.0 / 3},
+        {"backwards across", 200, 25, -100, 25, true, 1.0 / 3, 2.0 / 3},
+        {"down through the top only", 50, -50, 50, 25, true, 2.0 / 3, 1},
+        {"on the edge", 0, 0, 100, 0, true, 0, 1},
+        {"a point inside", 5, 5, 5, 5, true, 0, 1},
+        {"beside, parallel to a side", -10, 0, -10, 50, false, 0, 0},
+        {"a point outside", 105, 5, 105, 5, false, 0, 0},
+        {"passing the corner", -20, 5, 5, -20, false, 0, 0},
+        {"short of the box", -50, 25, -1, 25, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        double t0 = -1, t1 = -1;
+        ASSERT_EQ(SegmentSpanInBox(c.x1, c.y1, c.x2, c.y2, box, &t0, &t1), c.inside) << c.name;
+        if (!c.inside) continue;
+        EXPECT_NEAR(t0, c.t0, 1e-12) << c.name;
+        EXPECT_NEAR(t1, c.t1, 1e-12) << c.name;
+    }
+}
+
 // ---- Point marks
 
 TEST_F(DrawLinesTest, PointMarkIsAnXOfTheAttentionColour) {

@@ -128,7 +128,9 @@ TEST_F(CommandLineTest, SwitchesAndNames) {
         {.name = "quoted empty name is not counted", .line = "qv.exe \"\" a.pcb", .result = 1, .queued = "a.pcb:0"},
         {.name = "a folder ending in a backslash is counted and becomes current",
          .line = "qv.exe \"sub\\\" inner.txt", .result = 2, .queued = "sub\\inner.txt:0"},
-        {.name = "a name that matches nothing is counted", .line = "qv.exe none.txt", .result = 1},
+        {.name = "a name of no file is counted and queued, for its opening to report",
+         .line = "qv.exe none.txt", .result = 1, .queued = "none.txt:0"},
+        {.name = "a wildcard that matches nothing is counted", .line = "qv.exe none*.txt", .result = 1},
 
         {.name = "-t puts the tray icon up", .line = "qv.exe -t", .trayAnswer = 1,
          .result = kCommandLineTrayFlag, .trayAdds = 1},

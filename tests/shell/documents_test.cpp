@@ -127,6 +127,27 @@ TEST_F(DocumentsTest, NewDataFileRefusesAndMakesNothing) {
     EXPECT_EQ(DocumentLines(text), (Texts{""}));
 }
 
+// The one line of a new text document holds an empty text cell, so that an
+// edit can rewrite the line's text in place from the start.
+TEST_F(DocumentsTest, ANewTextDocumentIsOneLineHoldingOneEmptyTextCell) {
+    Cell* head = NewDataFile(window, "C:\\new.txt", uint32_t(kEditorText) << 16);
+    ASSERT_NE(head, nullptr);
+    std::vector<Cell*> lines;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+        if (m->tag != kTagHeaderRecord) lines.push_back(m);
+    ASSERT_EQ(lines.size(), 1u);
+    Cell* line = lines[0];
+    EXPECT_EQ(line->tag, 13);
+    EXPECT_EQ(line->value, 0);
+    ASSERT_NE(line->link, nullptr);
+    EXPECT_EQ(line->link->tag, 0);
+    EXPECT_EQ(std::string(CellChars(line->link), kCellTextSize), std::string(kCellTextSize, '\0'));
+    EXPECT_EQ(line->link->link, nullptr);
+
+    EXPECT_EQ(ReplaceCellText(line->link, "first words"), 1);
+    EXPECT_EQ(DocumentLines(head), (Texts{"first words"}));
+}
+
 TEST_F(DocumentsTest, SwitchingKeepsEachDocumentsView) {
     Cell* text = NewDataFile(window, "C:\\a.txt", uint32_t(kEditorText) << 16);
     window->TextViewBlock[kTextViewFirstLine] = 40;

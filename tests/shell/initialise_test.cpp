@@ -18,6 +18,7 @@
 #include "core/options.h"
 #include "core/programstate.h"
 #include "core/settings.h"
+#include "format/backupcopies.h"
 #include "platform/resource.h"
 #include "render/backbuffer.h"
 #include "render/pictures.h"

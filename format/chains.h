@@ -1,8 +1,10 @@
 // The entry points of the foreign-format reader chains that the open
 // sequence calls: the image readers, and the import chain whose first
 // readers are the native data-file readers. Both follow the document reader
-// contract of format/opensequence.h. The foreign readers themselves come
-// later; until then the chains answer with the native readers alone.
+// contract of format/opensequence.h. The open sequence and the save call
+// them from here; filters/chains.cpp defines them, for the chains reach the
+// foreign readers, which build on format. The foreign readers themselves
+// come later; until then the chains answer with the native readers alone.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,105 @@
+// A version 3 file with lines of width 0, named on the command line of a
+// started Quorvanta.exe, saved from its window and read back: the lines keep
+// the filled rectangles the reader gave them, at the top level and inside a
+// component.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "format/opensequence.h"
+#include "shell/commandcodes.h"
+#include "shell/win32/startup.h"
+#include "tests/format/line_outlines.h"
+#include "tests/win32/window_helpers.h"
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A folder of its own under the temporary folder, removed with what the
+// program left in it (backups of the saved file among them).
+struct ScratchFolder {
+    ScratchFolder() {
+        char temp[MAX_PATH], full[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        GetLongPathNameA(temp, full, sizeof full);   // the names the file system stores
+        path = std::string(full) + "qv-oldfile-" + std::to_string(GetCurrentProcessId()) + "\\";
+        CreateDirectoryA(path.c_str(), nullptr);
+    }
+    ~ScratchFolder() {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((path + "*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((path + found.cFileName).c_str());
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryA(path.c_str());
+    }
+    std::string path;
+};
+
+}  // namespace
+
+TEST(OldFileFromTheCommandLine, ZeroWidthLinesAreSavedAsRectangles) {
+    ASSERT_NE(GetFileAttributesA((ThisFolder() + "Quorvanta.exe").c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(FindRunningInstance(), nullptr) << "another Quorvanta runs on this display";
+    ScratchFolder folder;
+    const std::string file = folder.path + "old3.pcb";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << lineoutlines::Version3File();
+    }
+
+    Program program("old3.pcb", folder.path);
+    ASSERT_TRUE(program.started);
+    HWND frame = nullptr;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            std::vector<HWND> frames = FramesOf(program.Id(), true);
+            frame = frames.empty() ? nullptr : frames[0];
+            return frame && TextOf(frame).find("old3.pcb") != std::string::npos;
+        },
+        20000))
+        << (frame ? TextOf(frame) : "no window");
+
+    // Save: the document is unchanged, so the program asks whether to save
+    // anyhow; yes. Any other box is acknowledged and named on failure.
+    PostMessageA(frame, WM_COMMAND, CMD_FILE_SAVE, 0);
+    std::vector<std::string> boxes;
+    bool saved = PumpUntil(
+        [&] {
+            for (HWND box : WindowsOfProcess(program.Id(), [](HWND w) { return ClassOf(w) == "#32770"; })) {
+                std::string caption = TextOf(box);
+                if (!boxes.empty() && boxes.back() == caption) continue;   // answered, not gone yet
+                boxes.push_back(caption);
+                PostMessageA(box, WM_COMMAND, caption == "Save File Warning" ? IDYES : IDOK, 0);
+            }
+            return ReadWhole(file).rfind("Contents: Tavrel Version 6.", 0) == 0;
+        },
+        15000);
+    std::string boxList;
+    for (const std::string& caption : boxes) boxList += "\"" + caption + "\" ";
+    ASSERT_TRUE(saved) << "boxes: " << boxList;
+    PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(15000), 0u) << "boxes: " << boxList;
+
+    // Read back as the program reads any file: into a document without a
+    // kind, through the open sequence.
+    Cell* head = CreateDataFile(nullptr, file.c_str(), 0);
+    ASSERT_NE(head, nullptr);
+    EXPECT_NE(OpenDocumentFile(nullptr, head, file.c_str(), 0), 0u);
+    EXPECT_EQ(DataFileKind(head), kEditorPcb);
+    EXPECT_EQ(lineoutlines::LinesOf(head), lineoutlines::kFilled) << ReadWhole(file);
+    ReleaseCellTree(head->link);
+}

@@ -2,7 +2,6 @@
 // file formats, and the text modes by file extension. The names and modes
 // are rows of small tables; the counting is one walk over the document's
 // list that enters Components without recursion.
-#include "core/textview.h"
 #include "core/docinfo.h"
 
 #include <string>

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "core/textview.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/textchain.h"

@@ -28,8 +28,8 @@ TEST(VisibleBlanks, TheWindowsSettingShowsBlanksAndTabs) {
         std::string text;
         WriteElementString(WindowRing(window), line, text, 0, 0, 0);
         EXPECT_EQ(text, c.text) << c.visible;
-        // Without a window the plain form.
-        WriteElementString(head, line, text, 0, 0, 0);
+        // Without a window as the context, the plain form.
+        WriteElementString(nullptr, line, text, 0, 0, 0);
         EXPECT_EQ(text, cases[0].text);
     }
     ReleaseCellTree(WindowRing(window));

@@ -203,10 +203,7 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
             DrawGlyph(canvas, column * width - ScrollPixelsX(window), top, c, colour);
         }
         InvertBlockRow(window, canvas, index, top);
-        if (!NextItem(line)) {
-            TextLineCount(window) = index;
-            break;
-        }
+        if (!NextItem(line)) break;
     }
     return 0;
 }

@@ -31,7 +31,7 @@ constexpr int kLargestFontHeight = 63;
 void MeasureTextFont(EditingWindow* window, const TextFontSpec& font);
 
 // Draws the window's visible lines into the canvas, whose size is the view's
-// client area. Refreshes TopLineCell and CaretLineCell, raises TextLineCount
-// to every painted line and sets it to the last line's index when the
-// document's end is painted. 0.
+// client area. Refreshes TopLineCell and CaretLineCell and raises
+// TextLineCount to every painted line's index; it never lowers it, so the
+// line below the last one that a recount allows stays reachable. 0.
 int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas);

@@ -98,7 +98,10 @@ TEST_F(PaintFixture, PaintingKeepsTheLineLimitAndDrawsNothingPastTheEnd) {
     Load("x.txt", {"a", "b", "c"});
     TextLineCount(window) = 1;
     PaintTextWindow(window, canvas);
-    EXPECT_EQ(TextLineCount(window), 2);   // the last line's index
+    EXPECT_EQ(TextLineCount(window), 2);   // raised to the last painted line
+    TextLineCount(window) = 4;
+    PaintTextWindow(window, canvas);
+    EXPECT_EQ(TextLineCount(window), 4);   // and never lowered
     EXPECT_EQ(TopLineCell(window), PrevMember(PrevMember(PrevMember(head))));
 
     TopLineIndex(window) = 10;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/casefold.h"
 #include "core/docinfo.h"
 #include "core/textscan.h"
 
@@ -54,8 +55,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Lower(const char* token, int length) {
     std::string word(token, size_t(length));
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    for (char& c : word) c = char(LowerAscii((unsigned char)c));
     return word;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/searchtext.h"
 #include "core/settings.h"
@@ -72,8 +73,7 @@ bool BuildShellCommand(const std::string& path, const std::string& setting, Shel
     size_t dot = path.find('.', nameStart);
     if (dot == std::string::npos) return false;
     std::string lower = setting;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    for (char& c : lower) c = char(LowerAscii((unsigned char)c));
     size_t exe = lower.find(".exe");
     std::string program = exe == std::string::npos ? setting : setting.substr(0, exe + 4);
     std::string rest = exe == std::string::npos || exe + 5 > setting.size() ? "" : setting.substr(exe + 5);

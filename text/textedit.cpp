@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "core/textchain.h"
@@ -168,14 +169,12 @@ int RemoveLinesAfter(EditingWindow* w, Cell* line, int count) {
     return removed;
 }
 
-unsigned char FoldChar(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
-
 // Sort order of column keys: case-insensitive, and of two keys equal but for
 // case the byte-wise greater (lower-case) one first.
 bool KeyBefore(const std::string& a, const std::string& b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; i++) {
-        unsigned char x = FoldChar(a[i]), y = FoldChar(b[i]);
+        int x = LowerAscii((unsigned char)a[i]), y = LowerAscii((unsigned char)b[i]);
         if (x != y) return x < y;
     }
     if (a.size() != b.size()) return a.size() < b.size();

@@ -22,6 +22,7 @@
 #include "tests/win32/window_helpers.h"
 #include "text/textclip.h"
 #include "text/textcolour.h"
+#include "text/win32/textsearchdialog.h"
 #include "text/textedit.h"
 #include "core/textchain.h"
 
@@ -155,4 +156,71 @@ TEST_F(TextWindow, BlocksGoThroughTheRealClipboardAndComeBack) {
     EXPECT_EQ(TextLineString(TextLineAt(window, 2)), "cint main(void)");
 }
 
+// Answers whichever search dialog is open, as a user would.
+struct DialogScript {
+    const char* search;
+    const char* replacement;
+    const char* line;
+    int confirmAnswer;   // 2193 yes, 2194 no, 2195 all
+};
+DialogScript script;
+
+void CALLBACK AnswerSearchDialogs(HWND, UINT, UINT_PTR, DWORD) {
+    if (HWND box = FindWindowA(nullptr, "Goto Line")) {
+        SetDlgItemTextA(box, 2200, script.line);
+        PostMessageA(box, WM_COMMAND, 2299, 0);
+    } else if (HWND box = FindWindowA(nullptr, "Locate Text")) {
+        SetDlgItemTextA(box, 2100, script.search);
+        PostMessageA(box, WM_COMMAND, 2199, 0);
+    } else if (HWND box = FindWindowA(nullptr, "Replace Text")) {
+        SetDlgItemTextA(box, 2100, script.search);
+        SetDlgItemTextA(box, 2101, script.replacement);
+        PostMessageA(box, WM_COMMAND, 2197, 0);
+    } else if (HWND box = FindWindowA(nullptr, "Confirm Replacement")) {
+        PostMessageA(box, WM_COMMAND, WPARAM(script.confirmAnswer), 0);
+    }
+}
+
+TEST_F(TextWindow, FindReplaceAndGoToLineThroughTheirDialogs) {
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerSearchDialogs);
+    script = {"return", "", "4", 2195};
+    SendMessageA(view, WM_COMMAND, CMD_TEXT_GOTO_LINE, 0);
+    EXPECT_EQ(CaretLineIndex(window), 3);
+    EXPECT_EQ(CaretColumn(window), 0);
+
+    CaretLineIndex(window) = 0;
+    CaretLineCell(window) = nullptr;
+    SendMessageA(view, WM_COMMAND, CMD_TEXT_FIND, 0);
+    EXPECT_EQ(CaretLineIndex(window), 3);
+    EXPECT_EQ(CaretColumn(window), 8);
+    EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked);
+
+    script = {"0", "zero", "", 2195};   // All at the first hit
+    CaretLineIndex(window) = 0;
+    CaretColumn(window) = 0;
+    CaretLineCell(window) = nullptr;
+    SendMessageA(view, WM_COMMAND, CMD_TEXT_REPLACE, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(TextLineString(TextLineAt(window, 2)), "\tx = zerox1F; // int");
+    EXPECT_EQ(TextLineString(TextLineAt(window, 3)), "\treturn zero;");
+}
+
 }  // namespace
+
+namespace {
+void CALLBACK EscapeAnyDialog(HWND, UINT, UINT_PTR, DWORD) {
+    for (const char* title : {"Goto Line", "Locate Text", "Replace Text", "Confirm Replacement"})
+        if (HWND box = FindWindowA(nullptr, title)) PostMessageA(box, WM_COMMAND, 39320, 0);
+}
+}  // namespace
+
+TEST(TextSearchDialogs, EachOpensAndEscapes) {
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, EscapeAnyDialog);
+    for (const char* name : {"GotoLine", "LocateText", "ReplaceText", "ReplaceConfirm"}) {
+        INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), name, nullptr, TextSearchProc,
+                                         name[0] == 'G' ? CMD_TEXT_GOTO_LINE : name[0] == 'L' ? CMD_TEXT_FIND
+                                                                            : name[7] == 'T' ? CMD_TEXT_REPLACE : 17763);
+        EXPECT_EQ(answer, 0) << name;
+    }
+    KillTimer(nullptr, timer);
+}

@@ -17,6 +17,7 @@
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
 #include "text/textviewhooks.h"
+#include "text/win32/textsearchdialog.h"
 
 namespace {
 
@@ -295,7 +296,7 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
     case WM_SYSCHAR:
         return 0;
     case WM_COMMAND:
-        TextMenuCommand(w, LOWORD(wParam));
+        if (!RunTextSearchCommand(w, LOWORD(wParam))) TextMenuCommand(w, LOWORD(wParam));
         return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:

@@ -445,6 +445,12 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
         }
         uint16_t record = FindRecordKeyword(line, size_t(colon - line));
         if (!record) continue;
+        // The bytes from the start of this line to the end of the file, which
+        // bound what an image's row lines can hold: those not read yet, plus
+        // the line itself (ReadFileLine answers its length + 1) and one more
+        // for a CR LF end. It is a byte or two high after a shorter line end
+        // and low by any NUL bytes dropped: close enough for a bound of one
+        // character a pixel.
         int64_t consumed = file->offset - file->count + file->position;
         ReadRecordLine(r, record, line, colon + 2, file->size - consumed + read + 1);
     }

@@ -460,7 +460,9 @@ void DrawArcPolyline(EditingWindow* window, const ArcData* arc, double start, do
         // Mode 1 draws the first pass only; mode 2 every pass down to m = 0,
         // 2 pixels apart, of which only those whose curves or caps can reach
         // the client rectangle are walked.
-        const int64_t passes = mode == kWidthOutline ? 0 : int64_t(std::min(m0 * zoom / 2, 4e18));
+        // A NaN pen (m0) gives no pass: the test keeps NaN out of the cast.
+        const double halfPixels = m0 * zoom / 2;
+        const int64_t passes = mode == kWidthOutline ? 0 : halfPixels >= 0 ? int64_t(std::min(halfPixels, 4e18)) : -1;
         std::vector<PassRange> ranges;
         if (passes < 4096) {
             ranges.push_back({0, passes});

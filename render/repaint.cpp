@@ -515,7 +515,10 @@ void Overlays(EditingWindow* w) {
     DrawLocatorFrame(w);
 }
 
-// Steps 3 to 12 over one list.
+// Draws one list: reads its view settings and layers, fits the view when it
+// has no zoom yet, then draws the background and grid, the pixel arrays, a
+// schematic's component fills, the layer passes in their order and the
+// highlight pass, stopping early when the repaint is interrupted.
 void DrawList(Repaint& r, bool noBackground) {
     EditingWindow* w = r.w;
     if (!LoadViewSettings(w)) w->DrawModes = kDefaultDrawModes;
@@ -588,6 +591,13 @@ void DrawList(Repaint& r, bool noBackground) {
         }
         const bool isCurrent = step == r.currentLayer;
         const bool fixed = isCurrent || step == 0;   // the current and pad master passes always run
+        // Empty layers are skipped without walking the document again: each
+        // pass notes (TrackLayer) the nearest layer beyond its own, in pass
+        // order, that holds an item a layer pass draws (through pads and
+        // pixel arrays have passes of their own); the layers before that one
+        // would draw nothing. With no such layer every later pass but the
+        // fixed ones is skipped. The current pass runs out of order, so its
+        // note is not used.
         if (!fixed && haveMark && (ascending ? step < mark : step > mark)) continue;
         Cell* rec = FindLayer(r.list, uint16_t(step));
         if (!rec) continue;

@@ -1,7 +1,9 @@
 // The painters of lines, tracks, arcs and spirals: point marks, the width
 // modes of a track as exact pixel rows, styled lines as pieces, arcs on the
-// integer and polyline paths, spirals, items far off and huge under the
-// sanitizers, and golden pictures of every kind with its styles and modes.
+// integer and polyline paths, spirals, items far off and huge (nothing
+// drawn outside the client area; under the sanitizers also nothing read or
+// written out of bounds), and golden pictures of every kind with its styles
+// and modes.
 #include "render/drawlines.h"
 
 #include <gtest/gtest.h>
@@ -555,9 +557,12 @@ TEST_F(SpiralTest, PiecesJoinStartToEnd) {
     EXPECT_TRUE(Set(80, 27) && Set(80, 33));
 }
 
-// ---- Far off and huge: nothing outside the buffer, no endless loop.
+// ---- Far off and huge: nothing outside the client area, no endless loop.
 
 TEST_F(ArcTest, AbsurdItemsDrawWithinBounds) {
+    // A client area inside the buffer, so that a stray pixel shows.
+    constexpr ScreenRect kClient = {20, 15, 140, 105};
+    const WindowHandle target = ShrinkTestDesk(&desk, {0, 0, kWidth, kHeight}, kClient);
     const double big = 1e300, nan = std::nan(""), inf = INFINITY;
     const LineData lines[] = {
         Line(-1e15, 60, 1e15, 60, 1e12),        Line(-1e15, -1e15, 1e15, 1e15, 3),
@@ -573,11 +578,17 @@ TEST_F(ArcTest, AbsurdItemsDrawWithinBounds) {
     };
     for (uint8_t mode = 0; mode < 4; mode++) {
         for (uint8_t extra : {uint8_t(0), uint8_t(kDrawEndMarks | kDrawCentreMark | kDrawNoStartCap)}) {
-            for (const auto& l : lines) DrawLineItem(window, &l, mode | extra);
-            for (const auto& a : arcs) DrawArcItem(window, &a, mode | extra);
+            Clear();
+            ASSERT_EQ(BeginScreenOutput(target), 1);
+            for (const auto& l : lines) EXPECT_EQ(DrawLineItem(window, &l, mode | extra), 1) << int(mode);
+            for (const auto& a : arcs) {
+                const int answer = DrawArcItem(window, &a, mode | extra);
+                EXPECT_TRUE(answer == 0 || answer == 1) << int(mode) << " answered " << answer;
+            }
+            FinishScreenOutput(-1);
+            EXPECT_EQ(CountChangedOutside(kClient, kWidth, kHeight, kPaper), 0) << int(mode) << "," << int(extra);
         }
     }
-    SUCCEED();
 }
 
 TEST_F(SpiralTest, AbsurdSpiralsDrawWithinBounds) {

@@ -112,6 +112,7 @@ struct EditingWindow {
 
     uint32_t ViewWords[16];      // graphic view state
     int32_t TextViewBlock[24];   // caret, scroll and block of the text view
+    int32_t VisibleBlanks;       // text view: not 0 shows blanks and tabs as visible signs
     int32_t CrossHairState;
     int32_t CursorWords[8];
 

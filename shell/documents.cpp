@@ -24,7 +24,7 @@
 #include "shell/backups.h"
 #include "shell/filetabs.h"
 #include "shell/resourcetext.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 
 char FileNameBuffer[256];
 

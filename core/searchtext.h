@@ -17,3 +17,8 @@ extern int SearchTextGiven;
 extern int TextSearchFlags;
 constexpr int kTextSearchCaseSensitive = 0x1;   // letters must match in case
 constexpr int kTextSearchOtherDocuments = 0x2;  // search on into the window's other documents
+constexpr int kTextSearchVerbatim = 0x4;        // no pattern characters
+constexpr int kTextSearchWholeWord = 0x8;       // whole words only (plain search)
+
+// The text that replaces a hit, as typed (escapes not yet expanded).
+extern char TextReplaceString[kTextSearchSize];

@@ -1,4 +1,5 @@
-// The commands of a frame: Quit, Exit, Save and the placements act today.
+// The commands of a frame: the portable ones run in shell/framecommands.cpp;
+// here are those that need the window system (windows, placement, print).
 #include "shell/win32/framecommands.h"
 
 #include "shell/commandcodes.h"
@@ -10,6 +11,16 @@
 #include "shell/win32/placement.h"
 #include "shell/win32/quicklaunch.h"
 
+namespace {
+
+// After a command that changed what the panes or the view show.
+void RepaintViewAndStatus(EditingWindow* window) {
+    if (window->View) InvalidateRect(HwndOf(window->View), nullptr, FALSE);
+    if (window->StatusBar) InvalidateRect(HwndOf(window->StatusBar), nullptr, TRUE);
+}
+
+}  // namespace
+
 LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM lParam) {
     // A menu bar shown on demand goes again with the first command.
     if (!MenuBarWanted(window) && GetMenu(frame)) {
@@ -18,25 +29,31 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
         SendMessageA(frame, WM_SIZE, 0, 0);
     }
     UINT id = LOWORD(wParam);
-    if (!IsFrameCommand(id)) {
+    FrameHandler handler = FrameCommandHandler(id);
+    if (handler == kFrameToView) {
         if (window->View) PostMessageA(HwndOf(window->View), WM_COMMAND, wParam, lParam);
         return 0;
     }
-    switch (id) {
-    case CMD_FILE_QUIT:
+    if (RunFrameCommand(window, id)) {
+        if (handler == kFrameGridSnap || handler == kFrameLayer) RepaintViewAndStatus(window);
+        return 0;
+    }
+    switch (handler) {
+    case kFrameQuit:
         QuitEditingWindow(window);
         return 0;
-    case CMD_FILE_EXIT:
+    case kFrameExit:
         ExitEditingWindow(window);
         return 0;
-    case CMD_FILE_SAVE:
-    case CMD_TAB_SAVE:
-        SaveActiveDocument(window);
+    case kFramePlacement:
+        PlaceFrame(window, int(id - CMD_PLACEMENT_CENTRAL_QUARTER));
+        return 0;
+    case kFramePrintThis:   // printing is the view's
+        if (window->ActiveDataFile) PostMessageA(frame, WM_COMMAND, CMD_FILE_PRINT, 0);
         return 0;
     default:
-        if (id >= CMD_PLACEMENT_CENTRAL_QUARTER && id <= CMD_PLACEMENT_THIRDS)
-            PlaceFrame(window, int(id - CMD_PLACEMENT_CENTRAL_QUARTER));
-        // The document, set-up and pop-up commands come with their dialogs.
+        // The commands with file dialogs and the set-up dialogs come with
+        // their dialogs.
         return 0;
     }
 }

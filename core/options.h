@@ -9,6 +9,8 @@ extern uint32_t OptionFlags;
 
 constexpr uint32_t kOptionAutoOpenProject = 0x1;       // "Auto-open Project Files": one file queues its project
 constexpr uint32_t kOptionSoundblasterTones = 0x20;   // "Use Soundblaster Tones": play the WAVs
+constexpr uint32_t kOptionExplorerFileOpen = 0x80;     // "Explorer File Open": the system's open dialog
+constexpr uint32_t kOptionUndoBeyondSaveToDisk = 0x800;   // "Un-Do Beyond Save to Disk": saving keeps the undo stacks
 constexpr uint32_t kOptionPopupMenuHelp = 0x2000;     // "Display Pop-up Menu Help"
 constexpr uint32_t kOptionPopupFunctionMessages = 0x10000;   // "Display Pop-up Function Messages"
 

@@ -8,16 +8,22 @@
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "core/filequeue.h"
+#include "core/options.h"
+#include "core/textchain.h"
 #include "core/settings.h"
 #include "core/sound.h"
 #include "core/undo.h"
 #include "format/savefile.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
+#include "platform/programpath.h"
+#include "shell/filedialogs.h"
+#include "shell/resourcetext.h"
 #include "shell/commandcodes.h"
 #include "shell/documents.h"
 #include "shell/filetabs.h"
 #include "shell/quitexitsave.h"
+#include "shell/recentlists.h"
 #include "shell/searchtext.h"
 #include "shell/statuspanes.h"
 #include "shell/statustexts.h"
@@ -40,6 +46,8 @@ const char kOpenErrorCaption[] = "File Open Error";
 const char kOpenErrorText[] =
     "The specified data file is currently open.\n\nIt must be closed before it can be re-opened.";
 constexpr unsigned kMessageBoxDefaultSecond = 0x100;
+const char kNewTemplateCaption[] = "New File Template";
+constexpr int kTemplatePathSize = 224;   // the setting is read up to 223 characters
 constexpr int kReOpenPathSize = 1024;   // larger than any path the system opens
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
@@ -355,4 +363,129 @@ int SaveModifiedDocuments(EditingWindow* window) {
             UpdateIndicatorPane(WindowOfRingMember(member));
     if (!saved) ErrorBeep();
     return saved;
+}
+
+int TakeLoadedDocument(EditingWindow* window, Cell* node, const char* path, uint32_t kindAndCode, int reOpen) {
+    if (!window || !node || !path || !*path) return 0;
+    if (FindDataFile(window, path)) {
+        ReleaseCellTree(node);
+        ShowFileOpenAlready(window);
+        return 0;
+    }
+    if (reOpen) PushRecentEntry("Re-Open List", path, kReOpenListLimits);
+    Cell* self = WindowRing(window);
+    Cell* place = self;
+    for (Cell* member = NextMember(self); member != self; member = NextMember(member))
+        if (member->tag == kTagDataFileNode) place = NextMember(member);
+    ListInsertBefore(node, place);
+    Cell* head = node->link;
+    AddRecentFile(path);
+    AddFileTab(window, path, TabIndexOfDataFile(window, head));
+    ActivateDataFile(window, head);
+    AddFileTabToSiblings(window, head);
+    if (window->ProjectOpen > 0) QueueFilesByPattern(window, path, kindAndCode, window->ProjectOpen);
+    return 1;
+}
+
+int QueueChosenFiles(EditingWindow* window, const std::vector<std::string>& paths, uint32_t kindAndCode) {
+    if (!window) return 0;
+    if (paths.size() == 1) PushRecentEntry("Re-Open List", paths[0].c_str(), kReOpenListLimits);
+    int queued = 0;
+    for (const std::string& path : paths)
+        queued += QueueFilesByPattern(window, path.c_str(), kindAndCode, window->ProjectOpen) > 0;
+    return queued;
+}
+
+namespace {
+
+// The path is the text at the start of the FileNameRecord's chain; the time
+// stamp and lock cells behind it stay.
+void SetDocumentPathText(Cell* head, const std::string& path) {
+    Cell* record = FindHeaderRecord(head, kHeaderKeyFileName);
+    if (record && record->link && record->link->tag == 0) {
+        ReplaceCellText(record->link, path.c_str());
+    } else if (record) {
+        Cell* rest = record->link;
+        Cell* last = StoreCellText(record, path.c_str());
+        if (last) last->link = rest;
+        else record->link = rest;
+    }
+}
+
+// The document's name and type, as a rename sets them.
+void NameDocument(EditingWindow* window, Cell* head, const std::string& path, uint32_t kindAndCode) {
+    Cell* node = head->link;
+    SetDocumentPathText(head, path);
+    head->value = uint16_t(kindAndCode);
+    if (node) {
+        node->value = uint16_t(kindAndCode);
+        node->subType = uint8_t(kindAndCode >> 16) & kEditorKindMask;
+        head->subType = node->subType;
+    }
+    ShowDataFile(window, nullptr);   // title and kind
+    RebuildSiblingFileTabs(window);
+}
+
+}  // namespace
+
+int SaveActiveDocumentAs(EditingWindow* window, const char* path, uint32_t saveTypeCode, int rename) {
+    Cell* head = ActiveNamedDocument(window);
+    if (!head || !path || !*path) return 0;
+    std::string oldPath = DocumentPath(head);
+    uint32_t oldType = (uint32_t(DataFileKind(head)) << 16) | head->value;
+    uint8_t oldFlags = head->subType & ~kEditorKindMask;
+    if (rename) {
+        UnlockDataFile(head);
+        DeleteAutoSaveCopy(head);
+        NameDocument(window, head, path, saveTypeCode);
+    }
+    if (!SaveDataFileAs(window, path, saveTypeCode)) {
+        if (rename) {   // the document keeps what it was, and its changes
+            NameDocument(window, head, oldPath, oldType);
+            head->subType = uint8_t(head->subType | oldFlags);
+        }
+        return 0;
+    }
+    if (!(window->OptionFlags & kOptionUndoBeyondSaveToDisk)) {
+        PurgeUndoStack(head, 0);
+        PurgeRedoStack(head, 0);
+    }
+    UpdateIndicatorPane(window);
+    Cell* self = WindowRing(window);
+    for (Cell* member = NextMember(self); member != self; member = NextMember(member))
+        if (member->tag == 0 && WindowOfRingMember(member)->ActiveDataFile == head)
+            UpdateIndicatorPane(WindowOfRingMember(member));
+    return 1;
+}
+
+int NewGraphicsDocument(EditingWindow* window, int answer) {
+    std::string templateName, newName;
+    if (!window || !NewGraphicsNames(answer, &templateName, &newName)) return 0;
+    char setting[kTemplatePathSize];
+    bool configured = GetSetting("Template Path", setting, sizeof setting) > 0 && uint8_t(setting[0]) > ' ';
+    char programFolder[kMaxPathSize];
+    GetProgramFolder(programFolder, sizeof programFolder);
+    std::string templatePath = (configured ? std::string(setting) : std::string(programFolder) + "Template\\") + templateName;
+    // Without a configured folder the built-in template of that name serves.
+    if (configured && GetPathKind(templatePath.c_str()) != kPathFile) {
+        std::string text = "The source template file: \"" + templatePath +
+                           "\" cannot be opened for input.\n\nContact your System Administrator for assistance.";
+        ShowMessageBox(window->Frame, text.c_str(), kNewTemplateCaption, kMessageBoxOk);
+        return 0;
+    }
+    std::string folder = programFolder;
+    if (window->ActiveDataFile) {
+        std::string active = DocumentPath(window->ActiveDataFile);
+        size_t slash = active.rfind('\\');
+        if (slash != std::string::npos) folder = active.substr(0, slash + 1);
+    }
+    Cell* head = CreateDataFile(window, templatePath.c_str(), 0);
+    if (!head) return 0;
+    LoadTemplate(head, templatePath.c_str());
+    std::string name = folder + newName;
+    SetDocumentPathText(head, name);
+    AddFileTab(window, name.c_str(), TabIndexOfDataFile(window, head));
+    ActivateDataFile(window, head);
+    AddFileTabToSiblings(window, head);
+    return 1;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/cell.h"
 #include "core/editwindow.h"
@@ -81,3 +82,35 @@ int SelectListedLayer(EditingWindow* window, int n);
 // ring order, each shown while it is saved. ErrorBeep when none was saved.
 // Answers the number saved.
 int SaveModifiedDocuments(EditingWindow* window);
+
+// ---- What the open and save dialogs' answers lead to
+
+// Takes a document the open or recall dialog loaded already (its detached
+// DataFileNode) into the window: refused with "File Open Error" (and the
+// node released) when the path is open already; else the path goes on
+// "Re-Open List" when `reOpen` is set, the node after the window's last
+// document, on "Re-Call List", a tab in the window and in every window
+// sharing it, shown; with the project-open flag positive the rest of the
+// project is queued with `kindAndCode`. 1 when taken.
+int TakeLoadedDocument(EditingWindow* window, Cell* node, const char* path, uint32_t kindAndCode, int reOpen);
+
+// Queues the chosen paths in order; a single one goes on "Re-Open List"
+// first. Answers the files queued.
+int QueueChosenFiles(EditingWindow* window, const std::vector<std::string>& paths, uint32_t kindAndCode);
+
+// Writes the active document under `path` as `saveTypeCode` ((EditorKind
+// << 16) | FileTypeCode). With `rename` the document takes the path and the
+// type: it is unlocked, its auto-save copy deleted, its name, tabs and title
+// changed. A save that fails told the user; a renamed document then gets
+// its old name and type back, and stays modified. Then the undo stacks are
+// emptied (unless "Un-Do Beyond Save to Disk") and the indicator panes
+// redrawn. 1 when written.
+int SaveActiveDocumentAs(EditingWindow* window, const char* path, uint32_t saveTypeCode, int rename);
+
+// A new graphic document from the template of the "FileNewGraphics"
+// dialog's answer (1 to 16): from the "Template Path" folder, where the file
+// must exist ("New File Template" box otherwise), else the program's
+// Template folder or the built-in template. It is named "unnamed" with the
+// kind's extension in the folder of the document shown before, gets its tabs
+// and is shown; the caller runs Save As on it next. 1 when made.
+int NewGraphicsDocument(EditingWindow* window, int answer);

@@ -20,6 +20,8 @@
 #include "core/datafile.h"
 #include "core/filequeue.h"
 #include "core/settings.h"
+#include "core/docinfo.h"
+#include "core/textchain.h"
 #include "format/backupcopies.h"
 #include "format/savefile.h"
 #include "platform/messagebox.h"
@@ -422,4 +424,94 @@ TEST_F(FileCommands, PurgeDropsMissingFilesAndShortReCallValues) {
     ASSERT_EQ(CountSetting("Re-Open List"), 1);
     GetSettingN("Re-Open List", value, sizeof value, 0);
     EXPECT_EQ(std::string(value), kept);
+}
+
+// ---- The answers of the open and save dialogs
+
+TEST_F(FileCommands, ALoadedDocumentIsTakenOnceWithItsListsAndTabs) {
+    std::string path = testfiles::ProgramPath(File("board.txt", "loaded\n"));
+    EditingWindow* preview = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
+    ASSERT_NE(preview, nullptr);
+    auto loadDetached = [&]() {
+        Cell* head = LoadDataFile(preview, path.c_str(), 0, 0);
+        EXPECT_NE(head, nullptr);
+        Cell* node = head->link;
+        if (preview->ActiveDataFile == head) preview->ActiveDataFile = nullptr;
+        ListUnlink(node);
+        MakeRingOfOne(node);
+        return node;
+    };
+    Open(File("first.txt", "1\n"));
+    Cell* node = loadDetached();
+    EXPECT_EQ(TakeLoadedDocument(window, node, path.c_str(), 0, 1), 1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"first.txt", "board.txt"}));
+    EXPECT_EQ(Shown(), "board.txt");
+    char value[512];
+    GetSettingN("Re-Open List", value, sizeof value, 0);
+    EXPECT_EQ(std::string(value), path);
+    GetSettingN("Re-Call List", value, sizeof value, 0);
+    EXPECT_EQ(std::string(value + kRecallPathOffset), path);
+    // The same file again: refused, the new node released, nothing changes.
+    ResetMessageBoxFake();
+    EXPECT_EQ(TakeLoadedDocument(window, loadDetached(), path.c_str(), 0, 0), 0);
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "File Open Error");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"first.txt", "board.txt"}));
+}
+
+TEST_F(FileCommands, ChosenFilesAreQueuedAndOnlyASingleOneIsRemembered) {
+    std::string a = testfiles::ProgramPath(File("a.txt", "a\n")), b = testfiles::ProgramPath(File("b.txt", "b\n"));
+    EXPECT_EQ(QueueChosenFiles(window, {a, b}, 0), 2);
+    EXPECT_EQ(CountSetting("Re-Open List"), 0);
+    EXPECT_EQ(testfiles::QueuedPaths(window).size(), 2u);
+    EXPECT_EQ(QueueChosenFiles(window, {a}, 0), 1);
+    EXPECT_EQ(CountSetting("Re-Open List"), 1);
+}
+
+TEST_F(FileCommands, SaveAsRenamesOrExportsAndAFailedSaveKeepsTheOldName) {
+    Cell* document = Open(File("old.txt", "text\n"));
+    AppendTextLine(document, "more");
+    SetModified(document, 1);
+    const uint32_t text = (1u << 16) | FileTypeCodeOf('A', 'T');
+    // Written under a new name without renaming: an export.
+    std::string copy = testfiles::ProgramPath(folder / "copy.txt");
+    EXPECT_EQ(SaveActiveDocumentAs(window, copy.c_str(), text, 0), 1);
+    EXPECT_TRUE(fs::exists(folder / "copy.txt"));
+    EXPECT_EQ(Shown(), "old.txt");
+    // A rename whose save cannot be written: the old name, still modified.
+    SetModified(document, 1);
+    std::string nowhere = testfiles::ProgramPath(folder / "missing" / "new.txt");
+    EXPECT_EQ(SaveActiveDocumentAs(window, nowhere.c_str(), text, 1), 0);
+    EXPECT_EQ(Shown(), "old.txt");
+    EXPECT_EQ(Names(), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(NeedsSaving(document), 1);
+    // A rename that is written: the document has the new name and tab.
+    std::string renamed = testfiles::ProgramPath(folder / "new.txt");
+    EXPECT_EQ(SaveActiveDocumentAs(window, renamed.c_str(), text, 1), 1);
+    EXPECT_EQ(Shown(), "new.txt");
+    EXPECT_EQ(Names(), std::vector<std::string>{"new.txt"});
+    EXPECT_EQ(NeedsSaving(document), 0);
+    EXPECT_NE(testfiles::ReadWholeFile(renamed).find("more"), std::string::npos);
+}
+
+TEST_F(FileCommands, NewGraphicDocumentsComeFromTheirTemplate) {
+    Open(File("notes.txt", "n\n"));
+    DeleteSetting("Template Path");
+    ASSERT_EQ(NewGraphicsDocument(window, 1), 1);
+    EXPECT_EQ(Shown(), "unnamed.pcb");
+    EXPECT_EQ(DocumentPath(window->ActiveDataFile), testfiles::ProgramPath(folder / "unnamed.pcb"));
+    EXPECT_EQ(DataFileKind(window->ActiveDataFile), 2);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"notes.txt", "unnamed.pcb"}));
+    // A configured folder without the template: the box, no document.
+    SetSetting("Template Path", (testfiles::ProgramPath(folder / "none") + "\\").c_str());
+    ResetMessageBoxFake();
+    EXPECT_EQ(NewGraphicsDocument(window, 5), 0);
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "New File Template");
+    EXPECT_EQ(TheMessageBoxFake().shown[0].text,
+              "The source template file: \"" + testfiles::ProgramPath(folder / "none") +
+                  "\\Size_A.sch\" cannot be opened for input.\n\nContact your System Administrator for assistance.");
+    EXPECT_EQ(Names().size(), 2u);
+    DeleteSetting("Template Path");
+    EXPECT_EQ(NewGraphicsDocument(window, 17), 0);
 }

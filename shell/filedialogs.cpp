@@ -5,9 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/datafile.h"
 #include "core/docinfo.h"
 #include "core/textbuild.h"
 #include "core/textcursor.h"
+#include "format/savefile.h"
+#include "platform/clock.h"
+#include "shell/fileopenlist.h"
 
 namespace {
 
@@ -373,4 +377,18 @@ int NewGraphicsNames(int answer, std::string* templateName, std::string* newName
 std::string NextProgressCountText(const char* text) {
     long count = text ? std::strtol(text, nullptr, 10) : 0;
     return std::to_string(count + 256) + " Kb";
+}
+
+PreviewInfo PreviewInfoOf(Cell* document, uint64_t size) {
+    PreviewInfo info;
+    if (!document) return info;
+    std::string path = DocumentPath(document);
+    size_t slash = path.rfind('\\');
+    info.name = slash == std::string::npos ? path : path.substr(slash + 1);
+    LocalTime time = {};
+    if (uint64_t stamp = DocumentFileTime(document); stamp && FileTimeToLocalTime(stamp, &time))
+        info.date = DateStampText(time, "  ");
+    info.type = PreviewTypeText(DataFileKind(document), document->value);
+    info.size = PreviewSizeText(size);
+    return info;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cell.h"
+
 // ---- Filter lists of the frame's dialogs: pairs of description and
 // patterns, ended by an empty description (the system dialogs' form: each
 // text NUL-terminated, one more NUL at the end).
@@ -96,6 +98,13 @@ const char* PreviewTypeText(int editorKind, uint16_t fileTypeCode);
 // Its size: below 1024 "1023 Bytes", below 1,048,576 in Kb, else in Mb, with
 // one decimal.
 std::string PreviewSizeText(uint64_t size);
+
+// The four information fields of a dialog with a preview for the shown
+// document and its file's size; all empty without a document.
+struct PreviewInfo {
+    std::string name, size, date, type;
+};
+PreviewInfo PreviewInfoOf(Cell* document, uint64_t size);
 
 // ---- New graphic documents: the template and the new document's name for
 // the answer 1 to 16 of the "FileNewGraphics" dialog. 0 for another answer.

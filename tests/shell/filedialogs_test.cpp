@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/datafile.h"
 #include "core/docinfo.h"
+#include "format/savefile.h"
 
 TEST(FileDialogFilters, FrameListsInTheSystemForm) {
     std::vector<FilterPair> open = FrameFilterPairs(kOpenFilters);
@@ -183,4 +185,20 @@ TEST(FileDialogTemplates, NewGraphicDocuments) {
 TEST(FileProgress, TheCounterAdds256PerStep) {
     EXPECT_EQ(NextProgressCountText("0 Kb"), "256 Kb");
     EXPECT_EQ(NextProgressCountText("512 Kb"), "768 Kb");
+}
+
+TEST(FileDialogPreview, InformationOfTheShownDocument) {
+    EXPECT_TRUE(PreviewInfoOf(nullptr, 10).name.empty());
+    Cell* head = CreateDataFile(nullptr, "C:\\work\\notes.txt", (1u << 16) | FileTypeCodeOf('A', 'T'));
+    ASSERT_NE(head, nullptr);
+    head->subType |= 0x20 | 0x10;   // read-only, cut short for the preview: the type stays
+    StoreDocumentFileTime(head, 0);
+    PreviewInfo info = PreviewInfoOf(head, 1024);
+    EXPECT_EQ(info.name, "notes.txt");
+    EXPECT_EQ(info.size, "1.0 Kb");
+    EXPECT_EQ(info.type, "ASCII Text");
+    EXPECT_EQ(info.date, "");   // no time stored
+    StoreDocumentFileTime(head, 132000000000000000ull);
+    EXPECT_EQ(PreviewInfoOf(head, 5).date.size(), 18u);
+    ReleaseCellTree(head->link);
 }

@@ -6,6 +6,8 @@
 #include "shell/framecommands.h"
 #include "shell/framekinds.h"
 #include "shell/quitexitsave.h"
+#include "shell/filecommands.h"
+#include "shell/win32/filedialogs.h"
 #include "shell/win32/frame.h"
 #include "shell/win32/openclose.h"
 #include "shell/win32/placement.h"
@@ -47,6 +49,18 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
         return 0;
     case kFramePlacement:
         PlaceFrame(window, int(id - CMD_PLACEMENT_CENTRAL_QUARTER));
+        return 0;
+    case kFrameOpen:
+        RunOpenCommand(window);
+        return 0;
+    case kFrameLoadImage:
+        RunLoadCommand(window);
+        return 0;
+    case kFrameSaveAs:
+        RunSaveAsCommand(window);
+        return 0;
+    case kFrameTotalRecall:
+        RunTotalRecallCommand(window);
         return 0;
     case kFramePrintThis:   // printing is the view's
         if (window->ActiveDataFile) PostMessageA(frame, WM_COMMAND, CMD_FILE_PRINT, 0);

@@ -446,6 +446,7 @@ int SaveActiveDocumentAs(EditingWindow* window, const char* path, uint32_t saveT
         }
         return 0;
     }
+    AddRecentFile(path);
     if (!(window->OptionFlags & kOptionUndoBeyondSaveToDisk)) {
         PurgeUndoStack(head, 0);
         PurgeRedoStack(head, 0);

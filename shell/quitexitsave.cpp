@@ -12,6 +12,7 @@
 #include "format/savefile.h"
 #include "platform/messagebox.h"
 #include "shell/openclose.h"
+#include "shell/recentlists.h"
 #include "shell/resourcetext.h"
 #include "shell/startup.h"
 #include "shell/statustexts.h"
@@ -105,6 +106,7 @@ int SaveActiveDocument(EditingWindow* window) {
     std::string path = DocumentPath(head);
     uint32_t value = (uint32_t(DataFileKind(head)) << 16) | head->value;
     if (!SaveDataFileAs(window, path.c_str(), value)) return 0;
+    AddRecentFile(path.c_str());
     if (!(window->OptionFlags & kOptionUndoBeyondSaveToDisk)) {
         PurgeUndoStack(head, 0);
         PurgeRedoStack(head, 0);

@@ -35,7 +35,9 @@ std::string RecallStampText(const LocalTime& time) { return DateStampText(time, 
 
 int AddRecentFile(const char* path) {
     if (!path || !*path) return 0;
-    std::string value = RecallStampText(LocalTimeNow) + path;
+    LocalTime now = LocalTimeNow;
+    if (now.year == 0) ReadLocalTime(&now);   // before the first program tick
+    std::string value = RecallStampText(now) + path;
     return PushRecentEntry("Re-Call List", value.c_str(), kReCallListLimits);
 }
 

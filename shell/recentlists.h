@@ -15,7 +15,8 @@ constexpr int kPurgeReCallList = 0x2;
 // The Re-Call stamp: "mm/dd/yy hh:mm am " (18 characters).
 std::string RecallStampText(const LocalTime& time);
 
-// Pushes the path, stamped with the time of the latest program tick, onto
+// Pushes the path, stamped with the time of the latest program tick (the
+// clock's before the first tick), onto
 // "Re-Call List"; an older value of the same path goes. 0 for a null or
 // empty path, else as PushRecentEntry.
 int AddRecentFile(const char* path);

@@ -35,6 +35,7 @@ constexpr int kProjectBox = 1946;
 constexpr int kRenameBox = 1997;
 constexpr int kFileTypeLabel = 1089;   // the common dialog's "Files of type" label
 constexpr int kFileNameField = 1152;   // the common dialog's file name field
+constexpr int kFileNameCombo = 1148;   // the same in the explorer style
 constexpr int kTypedNameSize = 257;    // a typed name is read up to 256 characters
 constexpr size_t kOpenAnswerSize = 4096;
 constexpr unsigned kMessageBoxDefaultSecond = 0x100;
@@ -173,6 +174,8 @@ UINT_PTR CALLBACK SaveDialogHook(HWND child, UINT message, WPARAM wParam, LPARAM
             if (suffix[0] && CommDlg_OpenSave_GetSpec(common, typed, sizeof typed) > 0) {
                 std::string name = ApplyExportSuffix(typed, suffix);
                 CommDlg_OpenSave_SetControlText(common, kFileNameField, name.c_str());
+                // Explorer-style dialogs keep the name in a combo box instead.
+                CommDlg_OpenSave_SetControlText(common, kFileNameCombo, name.c_str());
             }
             return 1;
         }

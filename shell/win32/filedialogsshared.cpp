@@ -24,6 +24,7 @@ const char kTooManyNamesText[] =
 namespace {
 
 constexpr int kFileDialogPreviewMark = 2;   // readers may load a large file only in part
+constexpr int kInfoNameLabel = 1422;
 constexpr int kInfoName = 1432, kInfoSize = 1433, kInfoDate = 1434, kInfoType = 1435;
 constexpr uint8_t kPartLoaded = 0x10;        // DataFile flag: the preview read the file in part
 constexpr int kMinimumPanelX = 120;
@@ -46,9 +47,8 @@ RECT ChildRect(HWND dialog, HWND child) {
 
 void PlacePreview(HWND dialog, EditingWindow* preview) {
     if (!preview || !preview->Frame) return;
-    RECT panel;
+    RECT panel;   // the preview is a pop-up: screen coordinates
     GetWindowRect(GetDlgItem(dialog, kPreviewPanel), &panel);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&panel), 2);
     MoveWindow(HwndOf(preview->Frame), panel.left + 2, panel.top + 2, panel.right - panel.left - 4,
                panel.bottom - panel.top - 4, TRUE);
 }
@@ -58,7 +58,8 @@ void PlacePreview(HWND dialog, EditingWindow* preview) {
 EditingWindow* CreatePreviewOverPanel(HWND dialog) {
     HWND panel = GetDlgItem(dialog, kPreviewPanel);
     EnableWindow(panel, FALSE);
-    RECT r = ChildRect(dialog, panel);
+    RECT r;   // the preview is a pop-up over the panel: screen coordinates
+    GetWindowRect(panel, &r);
     EditingWindow* preview =
         CreateSubWindow(HandleOf(dialog), r.left + 2, r.top + 2, r.right - r.left - 4, r.bottom - r.top - 4, 1);
     if (preview) preview->SubWindowMark = kFileDialogPreviewMark;
@@ -214,8 +215,9 @@ void TrackBoxGeometry(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, E
         RECT list = ChildRect(dialog, GetDlgItem(dialog, kFileList));
         RECT panel = ChildRect(dialog, GetDlgItem(dialog, kPreviewPanel));
         // The list widens when the left edge moves, the right column when
-        // any other edge does; the panel takes the height.
-        int listGrow = layout.sizingEdge < 0 ? dx : 0, columnGrow = dx - listGrow;
+        // any other edge does; a size set by the program (no edge dragged)
+        // goes to the list, so that the right column stays in view.
+        int listGrow = layout.sizingEdge <= 0 ? dx : 0, columnGrow = dx - listGrow;
         constexpr int kWide = 100;   // pixels: a control that widens with its column
         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
             RECT r = ChildRect(dialog, child);
@@ -227,7 +229,6 @@ void TrackBoxGeometry(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, E
             } else if (id == kPreviewPanel) {
                 x += listGrow;
                 w += columnGrow;
-                h += dy;
             } else if (r.left >= list.right) {   // the right column
                 x += listGrow;
                 if (w >= kWide) w += columnGrow;
@@ -241,6 +242,11 @@ void TrackBoxGeometry(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, E
             }
             MoveWindow(child, x, y, w, h, FALSE);
         }
+        // The panel reaches down to just above the information fields.
+        HWND panelWindow = GetDlgItem(dialog, kPreviewPanel);
+        RECT moved = ChildRect(dialog, panelWindow), name = ChildRect(dialog, GetDlgItem(dialog, kInfoNameLabel));
+        if (name.top - 4 > moved.top)
+            MoveWindow(panelWindow, moved.left, moved.top, moved.right - moved.left, name.top - 4 - moved.top, FALSE);
         layout.width = width;
         layout.height = height;
         InvalidateRect(dialog, nullptr, TRUE);

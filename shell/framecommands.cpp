@@ -1,6 +1,7 @@
 // The commands a frame keeps, and those of them that are plain code.
 #include "shell/framecommands.h"
 
+#include "core/sound.h"
 #include "shell/commandcodes.h"
 #include "shell/documents.h"
 #include "shell/filecommands.h"
@@ -100,4 +101,10 @@ int RunFrameCommand(EditingWindow* window, uint32_t id) {
     case kFrameLayer:          SelectListedLayer(window, int(id - kLayerMenuFirst)); return 1;
     default:                   return 0;   // dialogs, windows, placement, print: the window system's
     }
+}
+
+int NewWindowAllowed(const EditingWindow* window, FrameHandler handler) {
+    bool refused = !window || window->LinkedWindow || (handler == kFrameSlave && window->LogWindow);
+    if (refused) ErrorBeep();
+    return !refused;
 }

@@ -58,3 +58,8 @@ int IsFrameCommand(uint32_t id);
 // document, list, tab and pop-up commands). Answers 1 when the command was
 // one of those (whatever it then did), 0 when the caller must run it.
 int RunFrameCommand(EditingWindow* window, uint32_t id);
+
+// Whether a new Sibling, Slave or Cousin window may be made from the window:
+// never from a slave window (one with an owner), and a second slave never
+// from a window that has one. 0 after ErrorBeep when refused.
+int NewWindowAllowed(const EditingWindow* window, FrameHandler handler);

@@ -5,6 +5,7 @@
 #include "shell/commandcodes.h"
 #include "shell/framecommands.h"
 #include "shell/framekinds.h"
+#include "shell/openclose.h"
 #include "shell/quitexitsave.h"
 #include "shell/filecommands.h"
 #include "shell/win32/filedialogs.h"
@@ -14,6 +15,42 @@
 #include "shell/win32/quicklaunch.h"
 
 namespace {
+
+// New windows: a SiblingWindow shares the documents and opens an eighth of
+// the frame down and right; a slave window is owned by this frame and sits
+// over the top right quarter of its view; a CousinWindow places itself.
+void OpenNewWindow(EditingWindow* window, FrameHandler handler) {
+    if (!NewWindowAllowed(window, handler)) return;
+    HWND frame = HwndOf(window->Frame);
+    int kind = EditorKindOf(window);
+    if (handler == kFrameCousin) {
+        CreateEditingWindow(NewEditingWindowRecord(kind, 1), nullptr);
+        return;
+    }
+    EditingWindow* record = NewEditingWindowRecord(kind, 0);
+    if (!record) return;
+    RECT place;
+    if (handler == kFrameSibling) {
+        EditingWindow* sibling = CreateEditingWindow(record, window);
+        if (!sibling) return;
+        GetWindowRect(frame, &place);
+        int w = place.right - place.left, h = place.bottom - place.top;
+        MoveWindow(HwndOf(sibling->Frame), place.left + w / 8, place.top + h / 8, w, h, TRUE);
+        ShowWindow(HwndOf(sibling->Frame), SW_SHOW);
+        return;
+    }
+    record->CreationTick = window->CreationTick;
+    record->OptionFlags = window->OptionFlags;
+    record->LinkedWindow = window->Frame;
+    EditingWindow* slave = CreateEditingWindow(record, nullptr);
+    if (!slave) return;
+    window->LogWindow = slave->Frame;
+    if (window->View) GetWindowRect(HwndOf(window->View), &place);
+    else GetWindowRect(frame, &place);
+    int w = place.right - place.left, h = place.bottom - place.top;
+    MoveWindow(HwndOf(slave->Frame), place.left + w / 2, place.top, w / 2, h / 2, TRUE);
+    ShowWindow(HwndOf(slave->Frame), SW_SHOW);
+}
 
 // After a command that changed what the panes or the view show.
 void RepaintViewAndStatus(EditingWindow* window) {
@@ -46,6 +83,14 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
         return 0;
     case kFrameExit:
         ExitEditingWindow(window);
+        return 0;
+    case kFrameSibling:
+    case kFrameSlave:
+    case kFrameCousin:
+        OpenNewWindow(window, handler);
+        return 0;
+    case kFrameShutDown:
+        ConfirmShutdown(window);
         return 0;
     case kFramePlacement:
         PlaceFrame(window, int(id - CMD_PLACEMENT_CENTRAL_QUARTER));

@@ -515,3 +515,22 @@ TEST_F(FileCommands, NewGraphicDocumentsComeFromTheirTemplate) {
     DeleteSetting("Template Path");
     EXPECT_EQ(NewGraphicsDocument(window, 17), 0);
 }
+
+TEST(FrameWindowCommands, NewWindowsAreRefusedFromASlaveAndASecondSlave) {
+    EditingWindow plain = {}, slave = {}, master = {};
+    slave.LinkedWindow = reinterpret_cast<WindowHandle>(1);
+    master.LogWindow = reinterpret_cast<WindowHandle>(2);
+    struct Case {
+        const char* name;
+        const EditingWindow* window;
+        FrameHandler handler;
+        int allowed;
+    };
+    const Case cases[] = {
+        {"sibling", &plain, kFrameSibling, 1},         {"slave", &plain, kFrameSlave, 1},
+        {"cousin", &plain, kFrameCousin, 1},           {"sibling of a slave", &slave, kFrameSibling, 0},
+        {"slave of a slave", &slave, kFrameSlave, 0},  {"cousin of a slave", &slave, kFrameCousin, 0},
+        {"second slave", &master, kFrameSlave, 0},     {"sibling beside a slave", &master, kFrameSibling, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NewWindowAllowed(c.window, c.handler), c.allowed) << c.name;
+}

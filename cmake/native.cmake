@@ -5,13 +5,19 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(Threads REQUIRED)
 
+# The fuzz targets are built with the sanitizers and beside the unit tests,
+# so that one clang build serves both: every object carries libFuzzer's
+# coverage hooks, which stay idle without its main, and only the fuzz
+# targets link libFuzzer.
+if(QV_FUZZ)
+    set(QV_SANITIZE ON)
+endif()
 if(QV_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
 endif()
 if(QV_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
-    add_link_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 add_library(qv_core STATIC ${portable_sources} ${posix_sources})
@@ -26,7 +32,6 @@ if(QV_FUZZ)
         target_link_libraries(${name} PRIVATE qv_core)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     endforeach()
-    return()
 endif()
 
 enable_testing()

@@ -6,6 +6,7 @@
 #include "core/cell.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -134,6 +135,14 @@ void RefillCache() {
 
 }  // namespace
 
+#ifdef QV_POISON_CELLS
+void CellCheckFailed(const char* rule, const Cell* cell) {
+    std::fprintf(stderr, "Cell pool: %s (cell %p)\n", rule, static_cast<const void*>(cell));
+    __sanitizer_print_stack_trace();
+    std::abort();
+}
+#endif
+
 int GrowCellPool() {
     LockPool();
     int answer = GrowLocked();
@@ -183,6 +192,7 @@ long long CellPoolFreeCount() {
 
 int ListInsertBefore(Cell* cell, Cell* member) {
     if (!cell || !member) return 0;
+    CheckLinkedMember(member);
     Cell* previous = member->a.cell;
     cell->b.cell = member;
     cell->a.cell = previous;
@@ -193,6 +203,7 @@ int ListInsertBefore(Cell* cell, Cell* member) {
 
 Cell* ListUnlink(Cell* cell) {
     if (!cell) return nullptr;
+    CheckLinkedMember(cell);
     Cell* previous = cell->a.cell;
     Cell* next = cell->b.cell;
     previous->b.cell = next;
@@ -288,6 +299,7 @@ int FreeChain(Cell* cell) {
 }
 
 Cell* DropChainText(Cell* cell) {
+    if (!cell) return nullptr;
     Cell* kept = cell;
     Cell* sub = cell->link;
     while (sub) {

@@ -14,6 +14,7 @@ struct EditingWindow;
 
 // ---- Cell tags of the document model.
 constexpr uint8_t kTagQueuedFile = 6;
+constexpr uint8_t kTagTextLine = 13;      // a line of a text document, its text in the chain
 constexpr uint8_t kTagPixelArray = 7;
 constexpr uint8_t kTagHeaderRecord = 14;
 constexpr uint8_t kTagDataFileNode = 15;   // also a Component item

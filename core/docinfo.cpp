@@ -17,9 +17,7 @@ namespace {
 
 // ---- Counting
 
-constexpr uint8_t kTagTextLine = 13;
 constexpr int kHeaderSubCellLimit = 256;   // sub-cells of one HeaderRecord counted in the estimate
-constexpr uint8_t kPadViaType = 3;         // a Pad whose type's low three bits are 3 is a via
 
 // The Component being walked: whether its items count, and its surface-mount
 // pads less its through-hole pads.
@@ -78,7 +76,7 @@ uint64_t CountLineWords(const Cell* line, uint32_t* words) {
 }
 
 void CountPad(Cell* pad, ElementCounts* counts, ComponentWalk* component) {
-    if ((pad->subType & 7) == kPadViaType) {
+    if ((pad->subType & kPadTypeMask) == kPadVia) {
         counts->vias++;
         return;
     }
@@ -178,49 +176,49 @@ struct FileKindRow {
 constexpr uint16_t kAnyCode = 0;
 
 const FileKindRow kFileKindNames[] = {
-    {1, 1, FileTypeCodeOf('A', 'T'), "ASCII Text"},
-    {1, 1, FileTypeCodeOf('C', 'S'), "Excel CSV columnar data"},
-    {1, 1, FileTypeCodeOf('D', 'B'), "DBASE columnar data"},
-    {1, 1, FileTypeCodeOf('H', 'X'), "[Hexdump]"},
-    {1, 1, kAnyCode, "Unknown Text Data"},
-    {2, 4, FileTypeCodeOf('C', '2'), "TAVREL V2 Data File"},
-    {2, 2, FileTypeCodeOf('C', '3'), "TAVREL V3 PCB"},
-    {3, 3, FileTypeCodeOf('C', '3'), "TAVREL V3 Schematic"},
-    {4, 4, FileTypeCodeOf('C', '3'), "TAVREL V3 Drawing"},
-    {2, 2, FileTypeCodeOf('C', '4'), "TAVREL V4 PCB"},
-    {3, 3, FileTypeCodeOf('C', '4'), "TAVREL V4 Schematic"},
-    {4, 4, FileTypeCodeOf('C', '4'), "TAVREL V4 Drawing"},
-    {2, 2, FileTypeCodeOf('C', '5'), "TAVREL V5 PCB"},
-    {3, 3, FileTypeCodeOf('C', '5'), "TAVREL V5 Schematic"},
-    {4, 4, FileTypeCodeOf('C', '5'), "TAVREL V5 Drawing"},
-    {2, 2, FileTypeCodeOf('C', '6'), "TAVREL V6 PCB"},
-    {3, 3, FileTypeCodeOf('C', '6'), "TAVREL V6 Schematic"},
-    {4, 4, FileTypeCodeOf('C', '6'), "TAVREL V6 Drawing"},
-    {2, 4, FileTypeCodeOf('D', 'X'), "AutoCAD DXF"},
-    {2, 4, FileTypeCodeOf('E', 'D'), "Excellon Drill Holes"},
-    {2, 4, FileTypeCodeOf('G', 'C'), "GenCad PCB"},
-    {2, 4, FileTypeCodeOf('G', 'P'), "Gerber Photo Plot"},
-    {2, 4, FileTypeCodeOf('H', 'P'), "HPGL Pen Plot"},
-    {2, 4, FileTypeCodeOf('N', 'C'), "CNC Mill/Drill"},
-    {2, 4, FileTypeCodeOf('P', 'A'), "Protel AutoTrax"},
-    {2, 4, FileTypeCodeOf('P', 'E'), "PES Embroidery"},
-    {2, 4, FileTypeCodeOf('S', 'F'), "ESRI Shapes"},
-    {2, 4, FileTypeCodeOf('T', 'B'), "Tango PCB"},
-    {2, 4, FileTypeCodeOf('T', 'S'), "Tango Schematic"},
-    {2, 4, kAnyCode, "Unknown CAD Data File"},
-    {5, 5, kAnyCode, "Embroidery Stitching File"},
-    {6, 6, kAnyCode, "Quorvanta GIS Data File"},
-    {7, 8, FileTypeCodeOf('B', 'M'), "BMP Pixel Image"},
-    {7, 8, FileTypeCodeOf('D', 'C'), "DICOM Medical Image"},
-    {7, 8, FileTypeCodeOf('D', 'V'), "TeX DVI Image"},
-    {7, 8, FileTypeCodeOf('F', 'T'), "FITS Pixel Image"},
-    {7, 8, FileTypeCodeOf('G', 'I'), "GIF Pixel Image"},
-    {7, 8, FileTypeCodeOf('J', 'P'), "JFIF Pixel Image"},
-    {7, 8, FileTypeCodeOf('Q', 'V'), "Quorvanta Pixel Array"},
-    {7, 8, FileTypeCodeOf('P', 'C'), "PCX Pixel Image"},
-    {7, 8, FileTypeCodeOf('P', 'G'), "PNG Pixel Image"},
-    {7, 8, FileTypeCodeOf('T', 'F'), "TIFF Pixel Image"},
-    {7, 8, kAnyCode, "Unknown Pixel Array"},
+    {kEditorText, kEditorText, FileTypeCodeOf('A', 'T'), "ASCII Text"},
+    {kEditorText, kEditorText, FileTypeCodeOf('C', 'S'), "Excel CSV columnar data"},
+    {kEditorText, kEditorText, FileTypeCodeOf('D', 'B'), "DBASE columnar data"},
+    {kEditorText, kEditorText, FileTypeCodeOf('H', 'X'), "[Hexdump]"},
+    {kEditorText, kEditorText, kAnyCode, "Unknown Text Data"},
+    {kEditorPcb, kEditorDrawing, FileTypeCodeOf('C', '2'), "TAVREL V2 Data File"},
+    {kEditorPcb, kEditorPcb, FileTypeCodeOf('C', '3'), "TAVREL V3 PCB"},
+    {kEditorSchematic, kEditorSchematic, FileTypeCodeOf('C', '3'), "TAVREL V3 Schematic"},
+    {kEditorDrawing, kEditorDrawing, FileTypeCodeOf('C', '3'), "TAVREL V3 Drawing"},
+    {kEditorPcb, kEditorPcb, FileTypeCodeOf('C', '4'), "TAVREL V4 PCB"},
+    {kEditorSchematic, kEditorSchematic, FileTypeCodeOf('C', '4'), "TAVREL V4 Schematic"},
+    {kEditorDrawing, kEditorDrawing, FileTypeCodeOf('C', '4'), "TAVREL V4 Drawing"},
+    {kEditorPcb, kEditorPcb, FileTypeCodeOf('C', '5'), "TAVREL V5 PCB"},
+    {kEditorSchematic, kEditorSchematic, FileTypeCodeOf('C', '5'), "TAVREL V5 Schematic"},
+    {kEditorDrawing, kEditorDrawing, FileTypeCodeOf('C', '5'), "TAVREL V5 Drawing"},
+    {kEditorPcb, kEditorPcb, FileTypeCodeOf('C', '6'), "TAVREL V6 PCB"},
+    {kEditorSchematic, kEditorSchematic, FileTypeCodeOf('C', '6'), "TAVREL V6 Schematic"},
+    {kEditorDrawing, kEditorDrawing, FileTypeCodeOf('C', '6'), "TAVREL V6 Drawing"},
+    {kEditorPcb, kEditorDrawing, FileTypeCodeOf('D', 'X'), "AutoCAD DXF"},
+    {kEditorPcb, kEditorDrawing, FileTypeCodeOf('E', 'D'), "Excellon Drill Holes"},
+    {kEditorPcb, kEditorDrawing, FileTypeCodeOf('G', 'C'), "GenCad PCB"},
+    {kEditorPcb, kEditorDrawing, FileTypeCodeOf('G', 'P'), "Gerber Photo Plot"},
+    {kEditorPcb, kEditorDrawing, FileTypeCodeOf('H', 'P'), "HPGL Pen Plot"},
+    {kEditorPcb, kEditorDrawing, FileTypeCodeOf('N', 'C'), "CNC Mill/Drill"},
+    {kEditorPcb, kEditorDrawing, FileTypeCodeOf('P', 'A'), "Protel AutoTrax"},
+    {kEditorPcb, kEditorDrawing, FileTypeCodeOf('P', 'E'), "PES Embroidery"},
+    {kEditorPcb, kEditorDrawing, FileTypeCodeOf('S', 'F'), "ESRI Shapes"},
+    {kEditorPcb, kEditorDrawing, FileTypeCodeOf('T', 'B'), "Tango PCB"},
+    {kEditorPcb, kEditorDrawing, FileTypeCodeOf('T', 'S'), "Tango Schematic"},
+    {kEditorPcb, kEditorDrawing, kAnyCode, "Unknown CAD Data File"},
+    {kEditorEmbroidery, kEditorEmbroidery, kAnyCode, "Embroidery Stitching File"},
+    {kEditorGisMap, kEditorGisMap, kAnyCode, "Quorvanta GIS Data File"},
+    {kEditorPixel, kEditorAstro, FileTypeCodeOf('B', 'M'), "BMP Pixel Image"},
+    {kEditorPixel, kEditorAstro, FileTypeCodeOf('D', 'C'), "DICOM Medical Image"},
+    {kEditorPixel, kEditorAstro, FileTypeCodeOf('D', 'V'), "TeX DVI Image"},
+    {kEditorPixel, kEditorAstro, FileTypeCodeOf('F', 'T'), "FITS Pixel Image"},
+    {kEditorPixel, kEditorAstro, FileTypeCodeOf('G', 'I'), "GIF Pixel Image"},
+    {kEditorPixel, kEditorAstro, FileTypeCodeOf('J', 'P'), "JFIF Pixel Image"},
+    {kEditorPixel, kEditorAstro, FileTypeCodeOf('Q', 'V'), "Quorvanta Pixel Array"},
+    {kEditorPixel, kEditorAstro, FileTypeCodeOf('P', 'C'), "PCX Pixel Image"},
+    {kEditorPixel, kEditorAstro, FileTypeCodeOf('P', 'G'), "PNG Pixel Image"},
+    {kEditorPixel, kEditorAstro, FileTypeCodeOf('T', 'F'), "TIFF Pixel Image"},
+    {kEditorPixel, kEditorAstro, kAnyCode, "Unknown Pixel Array"},
 };
 
 const char kUnknownKindName[] = "Unknown";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/datafile.h"
 #include "core/options.h"
 
 // Constant-initialised, so it is an empty ring before any code runs.
@@ -29,7 +30,7 @@ EditingWindow* NewEditingWindowRecord(int editorKind, int showFlag) {
         return nullptr;
     }
     int kind = editorKind & 0x0F;
-    window->Header.subType = uint8_t(kind ? kind : 1);
+    window->Header.subType = uint8_t(kind ? kind : kEditorText);
     MakeRingOfOne(&window->Header);
     window->Header.link = node;
     node->link = &window->Header;

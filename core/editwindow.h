@@ -29,8 +29,20 @@ struct UnitEntry {
 };
 
 constexpr int kUnitCount = 16;
+// The tool windows of an editing window by their index in ToolWindows.
+enum ToolWindowIndex {
+    kToolQueryItems = 0,
+    kToolGisData = 1,
+    kToolEmbroideryBox = 2,
+    kToolZodAriv = 3,
+    kToolCamera = 4,
+    kToolAutoguider = 5,
+    kToolCapture = 6,
+    kToolQuickZoom = 7,
+    kToolPickComponents = 8,
+};
 constexpr int kToolWindowCount = 9;
-constexpr int kModelessToolWindows = 7;   // the tool windows the message loop serves
+constexpr int kModelessToolWindows = 7;   // the tool windows the message loop serves: QueryItems to Capture
 constexpr int kPromptSize = 256;
 constexpr int kDefaultUnitDecimals = 5;
 constexpr int kPositionModeNew = 8;        // position mode of a new record

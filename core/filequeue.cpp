@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/bufferedfile.h"
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/textchain.h"
@@ -102,14 +103,12 @@ std::string ResolveFolderNames(const std::string& full) {
 // ---- The queue
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
 // A board or sheet of a project: ".pcb", ".sch", ".sh" and a digit, or ".s"
 // and two digits, in any case.
 bool IsProjectFile(const std::string& name) {
     size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.size() - dot != 4) return false;
-    char e[3] = {Lower(name[dot + 1]), Lower(name[dot + 2]), Lower(name[dot + 3])};
+    char e[3] = {char(LowerAscii(name[dot + 1])), char(LowerAscii(name[dot + 2])), char(LowerAscii(name[dot + 3]))};
     if (e[0] == 'p' && e[1] == 'c' && e[2] == 'b') return true;
     if (e[0] != 's') return false;
     if (e[1] == 'c' && e[2] == 'h') return true;

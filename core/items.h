@@ -34,6 +34,8 @@ static_assert(kItemPixelArray == 7 && kItemHeaderRecord == 14, "kinds shared wit
 constexpr uint8_t kItemKindMask = 0x0F;
 constexpr uint8_t kItemMarkMask = 0xF0;
 constexpr uint8_t kItemMarkHighlight = 0x30;   // two highlight bits (net, component, pin)
+constexpr uint8_t kItemMarkHighlighted = 0x10; // drawn in the window's HighlightColor
+constexpr uint8_t kItemMarkAttention = 0x20;   // drawn in the window's AttentionColor
 constexpr uint8_t kItemMarkNew = 0x40;         // a preview or new working copy
 constexpr uint8_t kItemMarkGrabbed = 0x80;     // a copy of the item is carried on the cursor
 
@@ -152,10 +154,16 @@ constexpr uint8_t kCompY2 = 10;
 // PinLabel cells follow the header: tag 14, sub-type 1 to 9, text = Pn.
 constexpr int kPinLabelCount = 9;
 
-// Pad types (the Pad item's sub-type low nibble): bit 2 a surface pad,
-// bits 0-1 the shape.
+// Pad types (the Pad item's sub-type, low three bits): 0 to 3 through-hole,
+// 4 to 7 surface-mount; bit 2 a surface pad, bits 0-1 the shape.
+constexpr uint8_t kPadTypeMask = 0x07;
 constexpr uint8_t kPadSurface = 0x04;
 constexpr uint8_t kPadShapeMask = 0x03;
+constexpr uint8_t kPadShapeRectangle = 2;   // the shape of both rectangular types
+constexpr uint8_t kPadSchematicPin = 0;     // T0
+constexpr uint8_t kPadVia = 3;              // T3, a round through-hole via
+constexpr uint8_t kPadSpecial = 4;          // S0, a padstack special
+constexpr uint8_t kPadSchematicDot = 7;     // S3
 
 // Text format cell: the parts of word B, and the Style bits.
 constexpr uint8_t kTextMirrored = 1;          // sub-type of the format cell

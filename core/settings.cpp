@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/casefold.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "core/textscan.h"
@@ -28,8 +29,6 @@ constexpr char kBreakEscape = 0x10;
 
 // The file the list is written to; empty until the start-up names it.
 std::string gSettingsFilePath;
-
-int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
 // A key that can be stored and read back from the file as the same key.
 bool IsUsableKey(const char* key) {
@@ -222,18 +221,12 @@ const OldListKey kOldListKeys[] = {
 };
 constexpr int kOldListEntrySize = 240;   // an entry is cut to 239 characters
 
-bool BeginsWithFolded(const char* text, const char* prefix) {
-    for (; *prefix; text++, prefix++)
-        if (FoldCase(uchar(*text)) != FoldCase(uchar(*prefix))) return false;
-    return true;
-}
-
 // Adds one line of the file; answers the number of list lines it made.
 int AddFileLine(const std::string& written) {
     if (written.empty() || uchar(written[0]) <= ' ' || written.find('=') == std::string::npos) return 0;
     std::string line = RestoreLineBreaks(written);
     for (const OldListKey& old : kOldListKeys) {
-        if (!BeginsWithFolded(line.c_str(), old.line)) continue;
+        if (!StartsWithNoCase(line.c_str(), old.line)) continue;
         int added = 0;
         const char* cursor = line.c_str() + std::strlen(old.line);
         char entry[kOldListEntrySize];
@@ -312,10 +305,10 @@ const KeyPrefix kKeyPrefixes[] = {
 
 // The built-in text of a keystroke key name, or null for a name that has none.
 const char* KeystrokeDefault(const char* name) {
-    if (BeginsWithFolded(name, "Keystroke ")) name += 10;
-    if (BeginsWithFolded(name, "Alt-") && name[4] >= '0' && name[4] <= '9' && !name[5]) return "";
+    if (StartsWithNoCase(name, "Keystroke ")) name += 10;
+    if (StartsWithNoCase(name, "Alt-") && name[4] >= '0' && name[4] <= '9' && !name[5]) return "";
     for (const KeyPrefix& prefix : kKeyPrefixes) {
-        if (!BeginsWithFolded(name, prefix.text)) continue;
+        if (!StartsWithNoCase(name, prefix.text)) continue;
         const char* number = name + std::strlen(prefix.text);
         int key = 0;
         if (number[0] >= '1' && number[0] <= '9' && !number[1]) key = number[0] - '0';

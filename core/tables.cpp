@@ -8,14 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/textchain.h"
 
 namespace {
 
 using uchar = unsigned char;
-
-int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
 // Length of a text without the blanks and tabs at its end.
 size_t TrimmedLength(const char* text) {
@@ -127,10 +126,7 @@ int CompareName(const Cell* record, Name name, bool fold) {
 }
 
 bool EqualFolded(const char* text, Name name) {
-    if (TrimmedLength(text) != name.length) return false;
-    for (size_t i = 0; i < name.length; i++)
-        if (FoldCase(uchar(text[i])) != FoldCase(uchar(name.text[i]))) return false;
-    return true;
+    return TrimmedLength(text) == name.length && EqualNoCase(text, name.text, name.length);
 }
 
 bool IsTableRecord(const Cell* cell, uint16_t key) {

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/casefold.h"
+
 namespace {
 
 // ---- Placing pieces at the cursor
@@ -394,9 +396,6 @@ char* WriteWord(char* p, const char* word) {
     return p + length;
 }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
 bool IsNameChar(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '@' ||
            c == '$' || c == '&' || c == '-' || c == '+';
@@ -468,7 +467,7 @@ int AppendCapitalised(OutCursor& out, const char* text) {
     if (!out.at || !text) return 0;
     char* start = out.at;
     for (const char* c = text; *c; c++) {
-        char changed = c == text ? UpperAscii(*c) : LowerAscii(*c);
+        char changed = char(c == text ? FoldCase(*c) : LowerAscii(*c));
         if (PutCut(out, &changed, 1) == 0) break;
     }
     Terminate(out);
@@ -585,7 +584,7 @@ int AppendDigitWord(OutCursor& out, int value, int capitalise) {
     if (!out.at) return 0;
     char text[8];
     size_t length = size_t(WriteWord(text, kDigitWords[value]) - text);
-    if (capitalise) text[0] = UpperAscii(text[0]);
+    if (capitalise) text[0] = char(FoldCase(text[0]));
     return PutWhole(out, text, length);
 }
 
@@ -603,7 +602,7 @@ int AppendOrdinalWord(OutCursor& out, int number, int capitalise) {
         p = WriteWord(p, kTensWords[number / 10 - 2]);
         p = WriteWord(p, number % 10 ? kOrdinalWords[number % 10] : "th");
     }
-    if (capitalise) text[0] = UpperAscii(text[0]);
+    if (capitalise) text[0] = char(FoldCase(text[0]));
     return PutWhole(out, text, size_t(p - text));
 }
 

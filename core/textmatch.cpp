@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/casefold.h"
 #include "core/settings.h"
 #include "core/textbuild.h"
 #include "platform/programpath.h"
@@ -17,10 +18,8 @@ namespace {
 
 using uchar = unsigned char;
 
-int FoldUpper(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
-int FoldLower(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsLetterOrDigit(int c) { return IsDigit(c) || (FoldUpper(c) >= 'A' && FoldUpper(c) <= 'Z'); }
+bool IsLetterOrDigit(int c) { return IsDigit(c) || (FoldCase(c) >= 'A' && FoldCase(c) <= 'Z'); }
 
 const uchar* BytesOf(const char* text) { return reinterpret_cast<const uchar*>(text); }
 
@@ -40,7 +39,7 @@ bool InSet(const PatternElement& element, uchar c) { return element.set[c >> 3] 
 void AddToSet(PatternElement& element, uchar c, bool caseSensitive) {
     element.set[c >> 3] |= uchar(1u << (c & 7));
     if (caseSensitive) return;
-    int other = FoldUpper(c) == c ? FoldLower(c) : FoldUpper(c);
+    int other = FoldCase(c) == c ? LowerAscii(c) : FoldCase(c);
     element.set[other >> 3] |= uchar(1u << (other & 7));
 }
 
@@ -266,8 +265,8 @@ int NaturalCompare(const char* a, const char* b) {
         int cb = *y;
         if (!cb) return 1;
         y++;
-        ca = FoldUpper(ca);
-        cb = FoldUpper(cb);
+        ca = FoldCase(ca);
+        cb = FoldCase(cb);
         if (!IsDigit(ca) || !IsDigit(cb)) {
             if (ca != cb) return ca - cb;
             continue;
@@ -299,7 +298,7 @@ int WildcardMatch(const char* text, const char* pattern) {
     const uchar* star = nullptr;   // the pattern behind the last star
     for (;;) {
         bool seek = false;   // go on from the star: look for the next pattern character
-        int pc = FoldUpper(*p), tc = FoldUpper(*t);
+        int pc = FoldCase(*p), tc = FoldCase(*t);
         if (!pc) return tc ? 1 : 0;
         if (pc == '?') {
             if (!tc) return 1;
@@ -318,8 +317,8 @@ int WildcardMatch(const char* text, const char* pattern) {
         if (!seek) continue;
         while (*p == '*' || *p == '?') p++;   // a ? takes no character here
         if (!*p) return 0;
-        int wanted = FoldUpper(*p);
-        while (*t && FoldUpper(*t) != wanted) t++;
+        int wanted = FoldCase(*p);
+        while (*t && FoldCase(*t) != wanted) t++;
         if (!*t) return 1;
         p++, t++;
     }
@@ -341,7 +340,7 @@ uint32_t FindSubstring(const char* text, const char* word, int flags, SearchSpan
     }
     const bool exact = flags & kSearchCaseSensitive;
     const bool whole = flags & kSearchWholeWord;
-    auto fold = [exact](uchar c) { return exact ? int(c) : FoldLower(c); };
+    auto fold = [exact](uchar c) { return exact ? int(c) : LowerAscii(c); };
     const uchar* t = BytesOf(text);
     const uchar* w = BytesOf(word);
     const int head = fold(w[0]);

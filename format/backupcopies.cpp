@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "platform/file.h"
@@ -36,7 +37,7 @@ std::string FoldedPath(const std::string& path) {
     std::string folded = path;
     for (char& c : folded) {
         if (c == '/') c = '\\';
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        c = char(LowerAscii(c));
     }
     return folded;
 }

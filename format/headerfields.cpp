@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/fonttable.h"
 #include "core/items.h"
@@ -22,7 +23,6 @@ namespace {
 
 using uchar = unsigned char;
 
-constexpr int kNameLimit = 31;          // field names
 constexpr int kSignalNameLimit = 254;
 constexpr int kCellNameLimit = 7;       // names kept in words A and B
 constexpr int kWordNameLimit = 64;      // isolation set-up names
@@ -33,7 +33,6 @@ constexpr uint8_t kUnitNameTag = 15;
 constexpr uint8_t kGridDecimalTag = 4;
 
 bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
-int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
 // The last sub-cell before the text (the record itself when it has none).
 Cell* LastAttribute(Cell* record) {
@@ -53,25 +52,11 @@ void PutCoordinate(HeaderOut& w, const char* prefix, const Cell* cell) {
     FormatCoordinate(w.context, w.out, GetCellValue(cell), prefix);
 }
 
-// The next field name: blanks skipped, then up to the next ":" (kept up to
-// 31 characters), which is passed over. False when no ":" is left.
-bool NextFieldName(const char*& p, char* name, size_t& length) {
-    while (*p == ' ') p++;
-    const char* colon = std::strchr(p, ':');
-    if (!*p || !colon) return false;
-    length = size_t(colon - p);
-    if (length > kNameLimit) length = kNameLimit;
-    std::memcpy(name, p, length);
-    name[length] = 0;
-    p = colon + 1;
-    return true;
-}
-
 const HeaderField* LookUpField(HeaderFields fields, const char* name, size_t length) {
     for (int i = 0; i < fields.count; i++) {
         const HeaderField& row = fields.rows[i];
         if (row.flags & kFieldWriteOnly) continue;
-        if (KeywordEquals(name, length, row.name)) return &row;
+        if (WordEqualsNoCase(name, length, row.name)) return &row;
         if (length == 1 && row.alias && FoldCase(uchar(name[0])) == row.alias) return &row;
     }
     return nullptr;
@@ -197,7 +182,7 @@ int ReadAnchor(const char*& p) {
     if (IsDigit(uchar(*p))) return ReadInt(p) & 0x0F;
     std::string word = BareWord(p, std::string::npos);
     for (int code = kAnchorCodeCount - 1; code >= 1; code--)
-        if (KeywordEquals(word.c_str(), word.size(), kAnchorCodeWords[code])) return code;
+        if (WordEqualsNoCase(word.c_str(), word.size(), kAnchorCodeWords[code])) return code;
     return 0;
 }
 
@@ -322,7 +307,7 @@ bool ReadOneField(HeaderIn& r, Cell* record, const HeaderField& f, const char*& 
     }
     case kValueYes: {
         std::string word = BareWord(p, std::string::npos);
-        bool yes = KeywordEquals(word.c_str(), word.size(), "Yes") || word == "1";
+        bool yes = WordEqualsNoCase(word.c_str(), word.size(), "Yes") || word == "1";
         if (Cell* cell = AttributeOf(record, f.tags[0])) cell->a.u = yes;
         break;
     }
@@ -628,7 +613,7 @@ void PutChainFields(HeaderOut& w, Cell* record, HeaderFields fields) {
 
 void ReadHeaderFields(HeaderIn& r, Cell* record, HeaderFields fields, const char* text) {
     const char* p = text;
-    char name[kNameLimit + 1];
+    const char* name;
     size_t length;
     while (NextFieldName(p, name, length)) {
         const HeaderField* f = LookUpField(fields, name, length);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/textscan.h"
@@ -46,15 +47,7 @@ Cell* Put(Cell* last, uint8_t tag, uint8_t subType, double value) {
 }
 
 bool BeginsWith(const std::string& text, const char* prefix, bool foldCase) {
-    size_t n = std::strlen(prefix);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; i++) {
-        int a = uchar(text[i]), b = uchar(prefix[i]);
-        if (foldCase && a >= 'a' && a <= 'z') a -= 32;
-        if (foldCase && b >= 'a' && b <= 'z') b -= 32;
-        if (a != b) return false;
-    }
-    return true;
+    return foldCase ? StartsWithNoCase(text.c_str(), prefix) : text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
 void ApplyGridOption(Cell* head, const char*& p, const OldOptionForm& f) {
@@ -104,14 +97,14 @@ void ApplyClearances(Cell* head, const char*& p, const OldOptionForm& f) {
 void ApplyPadOption(Cell* head, const char*& p, const OldOptionForm& f) {
     double size = Next(p) * f.scale;
     int letter = p[-1];
-    if (letter >= 'a' && letter <= 'z') letter -= 32;
+    letter = FoldCase(letter);
     double hole = Next(p) * f.scale;
     uint16_t layer = uint16_t(ReadInt(p));
     uint8_t type;
     Cell* record;
     if (letter == 'V') {
         record = Rebuilt(head, kHeaderKeyDefaultVia);
-        type = layer != 0 ? 7 : 3;
+        type = layer != 0 ? kPadSchematicDot : kPadVia;
     } else {
         record = Rebuilt(head, kHeaderKeyDefaultPad);
         type = letter == 'R' ? 1 : letter == 'S' ? 2 : 0;

@@ -49,22 +49,6 @@ void SetDouble(Cell* cell, double value) {
     cell->b.u = 0;
 }
 
-// How many components enclose the insertion point, counted up to one more
-// than the limit.
-// The DataFile head itself ends the walk: with no EditorKind yet it would
-// pass for a list head, its DataFileNode for a Component.
-int NestingDepth(Cell* dataFile, Cell* insertion) {
-    int depth = 0;
-    Cell* c = insertion;
-    while (depth <= kComponentNestingLimit) {
-        Cell* head = RingHead(c);
-        if (head == dataFile || !IsComponentListHead(head)) break;
-        depth++;
-        c = head->link;
-    }
-    return depth;
-}
-
 }  // namespace
 
 ItemBuilder StartItem(uint32_t tagWord) {
@@ -199,35 +183,7 @@ double TurnsInCircle(double turns) {
     return inCircle < 1.0 ? inCircle : 0.0;
 }
 
-Cell* RingHead(Cell* member) {
-    Cell* c = member;
-    while (c->tag != 0) c = NextMember(c);
-    return c;
-}
-
 namespace {
-
-// A new Component (16-bit value `flags`) with its inner list and a
-// ComponentHeader without cells, not linked anywhere; null when the
-// insertion point lies as deep in components as text may nest them, or the
-// pool gives out.
-Cell* NewOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags) {
-    if (NestingDepth(dataFile, insertion) >= kComponentNestingLimit) return nullptr;
-    Cell* component = AllocTaggedCell(MakeItemTagWord(kItemComponent, 0, flags));
-    Cell* inner = AllocTaggedCell(0);
-    Cell* header = AllocTaggedCell(kHeaderKeyFileName);
-    if (!component || !inner || !header) {
-        FreeCell(component);
-        FreeCell(inner);
-        FreeCell(header);
-        return nullptr;
-    }
-    MakeRingOfOne(inner);
-    component->link = inner;
-    inner->link = component;
-    ListInsertBefore(header, inner);
-    return component;
-}
 
 // Links the Component before the insertion point and answers its inner-list
 // head.
@@ -269,7 +225,8 @@ void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool
 
 Cell* OpenOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags, const OldValue* header, size_t count,
                        const char* fields, int limit, bool fourthIsNinth) {
-    Cell* component = NewOldComponent(dataFile, insertion, flags);
+    // The header starts without cells: they follow in the order of the line.
+    Cell* component = NewEmptyComponent(dataFile, insertion, MakeItemTagWord(kItemComponent, 0, flags), {});
     if (!component) return insertion;
     ItemBuilder b = {ComponentHeaderOf(component), nullptr, true};
     b.last = b.item;

@@ -94,9 +94,6 @@ void ResetComponentOrder(ComponentOrder* order);
 // that range. 0 for an angle that is no number.
 double TurnsInCircle(double turns);
 
-// The head of the ring that the member belongs to.
-Cell* RingHead(Cell* member);
-
 // The type 6 line: a new Component (16-bit value `flags`) whose header holds
 // the values in order, then the name and the fields at `fields`, each ended
 // by the byte 0x7F or the end of the line: the name goes after the header's
@@ -162,6 +159,33 @@ void ForgetDigitLineRun(DigitLineState* state);
 bool DigitLinesCutShort(const DigitLineState* state, const BufferedFile* file);
 // A digit line: "0" to "7" and a blank.
 bool IsDigitLine(const char* line);
+
+// Hands a digit line to the reader of its object among the version's
+// `objects` and answers the insertion point for the next line: a
+// Component's inner-list head after its type 6 line, the member after the
+// Component after its type 0 line (whose insertion point is read with
+// `scale` and `pointSub`), otherwise the one given. A line that is no digit
+// line, or one whose object the version does not read, changes nothing.
+// `Objects` is a version's record of readers, each (DataFile, the fields
+// behind the digit and its blank, insertion point) -> insertion point:
+// Line (1, which also takes the run), Arc (2), Pad (3), Text (4),
+// PixelArray (5) and Component (6).
+template <typename Objects>
+Cell* ParseDigitLine(const Objects& objects, Cell* dataFile, const char* line, Cell* insertion, double scale,
+                     uint8_t pointSub, ObjectLineRun* run) {
+    if (!dataFile || !line || !insertion || !IsDigitLine(line)) return insertion;
+    const char* p = line + 2;
+    switch (line[0]) {
+    case '0': return EndOldComponent(dataFile, p, insertion, scale, pointSub, run);   // the open component's end
+    case '1': return objects.Line(dataFile, p, insertion, run);   // a Line, or a vertex of the Fill before it
+    case '2': return objects.Arc(dataFile, p, insertion);
+    case '3': return objects.Pad(dataFile, p, insertion);
+    case '4': return objects.Text(dataFile, p, insertion);
+    case '5': return objects.PixelArray(dataFile, p, insertion);
+    case '6': return objects.Component(dataFile, p, insertion);
+    default: return insertion;   // 7: nothing the system reads
+    }
+}
 
 // How the option lines of version 2 and 3 files read their numbers.
 struct OldOptionForm {

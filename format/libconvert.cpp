@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/datafile.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "core/textcursor.h"
@@ -21,8 +22,6 @@ const char kSourceLibraryBanner40[] = "TAVREL VERSION 4.0 -- SOURCE LIBRARY FILE
 
 namespace {
 
-constexpr uint8_t kTagHeaderRecord = 14;
-constexpr uint8_t kTagTextLine = 13;
 
 constexpr char kBannerPattern[] = "TAVREL VERSION ?.? -- SOURCE LIBRARY FILE*";
 constexpr size_t kBannerMajorDigit = 15;

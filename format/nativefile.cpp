@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/decode.h"
 #include "core/editwindow.h"
@@ -66,17 +67,6 @@ const char* const kDefaultOptions[] = {
     "-gd.1,FFFFFF,909090,FFFFFF,FFFF00",
     "-gs25",
 };
-
-bool EqualFolded(const char* a, size_t length, const char* b) {
-    if (std::strlen(b) != length) return false;
-    for (size_t i = 0; i < length; i++) {
-        int x = uchar(a[i]), y = uchar(b[i]);
-        if (x >= 'a' && x <= 'z') x -= 32;
-        if (y >= 'a' && y <= 'z') y -= 32;
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // ---- Writing
 
@@ -264,7 +254,7 @@ int ExtentsMode(const NativeReader& r) { return r.kind < kEditorDrawing ? 0 : 2;
 
 // A "File Type:" head line; the others tell nothing the reader needs.
 void ReadHeadLine(NativeReader& r, const char* line, const char* colon) {
-    if (!EqualFolded(line, size_t(colon - line), "File Type")) return;
+    if (!WordEqualsNoCase(line, size_t(colon - line), "File Type")) return;
     const char* word = colon + 1;
     if (*word) word++;   // the character after the colon is always passed over
     while (*word == ' ') word++;
@@ -361,7 +351,7 @@ int NativeFileKindOfWord(const char* word) {
     if (!word) return 0;
     size_t length = std::strlen(word);
     for (const TypeWord& w : kTypeWords)
-        if (EqualFolded(word, length, w.written) || (w.alsoRead && EqualFolded(word, length, w.alsoRead)))
+        if (WordEqualsNoCase(word, length, w.written) || (w.alsoRead && WordEqualsNoCase(word, length, w.alsoRead)))
             return w.kind;
     return 0;
 }
@@ -455,6 +445,12 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
         }
         uint16_t record = FindRecordKeyword(line, size_t(colon - line));
         if (!record) continue;
+        // The bytes from the start of this line to the end of the file, which
+        // bound what an image's row lines can hold: those not read yet, plus
+        // the line itself (ReadFileLine answers its length + 1) and one more
+        // for a CR LF end. It is a byte or two high after a shorter line end
+        // and low by any NUL bytes dropped: close enough for a bound of one
+        // character a pixel.
         int64_t consumed = file->offset - file->count + file->position;
         ReadRecordLine(r, record, line, colon + 2, file->size - consumed + read + 1);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/tables.h"
@@ -401,7 +402,7 @@ int NextOptionLetter(const char*& cursor) {
     uchar c = uchar(*cursor);
     if (!c) return 0;
     cursor++;
-    return c >= 'a' && c <= 'z' ? c - 32 : c;
+    return FoldCase(c);
 }
 
 int StoreTextChunks(Cell* cell, const char* text) {

@@ -9,11 +9,13 @@
 #include <cstring>
 
 #include "core/bufferedfile.h"
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "core/textscan.h"
+#include "format/recordparts.h"
 #include "pixel/rotate.h"
 
 namespace {
@@ -236,15 +238,6 @@ bool FinishLine(OutCursor& out, char* line, const PixelRowOutput& output, int64_
 
 // ---- Reading
 
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-
-bool NameIs(const char* name, size_t length, const char* word) {
-    if (std::strlen(word) != length) return false;
-    for (size_t i = 0; i < length; i++)
-        if (FoldCase(name[i]) != FoldCase(word[i])) return false;
-    return true;
-}
-
 // The fields of a PixelArray record that matter here; the others are
 // passed over as the record parser passes over the fields it reads.
 enum HeaderField {
@@ -280,32 +273,9 @@ const HeaderFieldName kHeaderFields[] = {
 
 HeaderField LookUpHeaderField(const char* name, size_t length) {
     for (const HeaderFieldName& row : kHeaderFields)
-        if (NameIs(name, length, row.name) || (length == 1 && row.alias && FoldCase(name[0]) == row.alias))
+        if (WordEqualsNoCase(name, length, row.name) || (length == 1 && row.alias && FoldCase(name[0]) == row.alias))
             return row.field;
     return kHeaderOther;
-}
-
-// The next field name: blanks passed over, then everything up to the next
-// ":", which is passed over too. False when no ":" is left.
-bool NextFieldName(const char*& p, const char*& name, size_t& length) {
-    while (*p == ' ') p++;
-    const char* colon = std::strchr(p, ':');
-    if (!*p || !colon) return false;
-    name = p;
-    length = size_t(colon - p);
-    p = colon + 1;
-    return true;
-}
-
-// Passes over a value: a quoted part whole (with its escapes), then up to
-// the next blank.
-void SkipValue(const char*& p) {
-    if (*p == '"') {
-        for (p++; *p && *p != '"'; p++)
-            if (*p == '\\' && p[1]) p++;
-        if (*p) p++;
-    }
-    while (*p && *p != ' ') p++;
 }
 
 // Up to 256 hexadecimal entries after an optional opening quote, ending

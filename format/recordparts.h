@@ -1,11 +1,13 @@
 // What the record writer, the record parser and the field readers share:
 // the two working records and the writers and readers of each record kind.
-// Private to the record and header-record sources; other modules use
-// records.h.
+// Private to the record and header-record sources and to the pixel rows
+// that follow a PixelArray record; other modules use records.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "core/cell.h"
@@ -26,11 +28,36 @@ bool IsComponentListHead(const Cell* cell);
 // The ComponentHeader of a Component (the first member of its inner list),
 // or null.
 Cell* ComponentHeaderOf(Cell* component);
+// The head of the ring the member belongs to: the first cell with tag 0 from
+// the member onwards; null for a ring without one.
+Cell* RingHead(const Cell* member);
+// A new Component of the item tag word with its inner list and a
+// ComponentHeader holding zeroed cells of the codes in order, a ring of its
+// own until it is linked (ReleaseCellTree takes it back whole). Null, with
+// nothing allocated, when the insertion point already lies as deep in
+// Components as records may nest them, or the pool gives out.
+Cell* NewEmptyComponent(const Cell* dataFile, const Cell* insertion, uint32_t tagWord,
+                        std::initializer_list<uint8_t> headerCodes);
 // The text of a chain of text cells, trailing blanks and tabs dropped.
 std::string ChainText(const Cell* first);
-// A word of `length` characters equals the NUL-terminated name, letters
-// folded.
-bool KeywordEquals(const char* word, size_t length, const char* name);
+
+// The longest field name that counts: a longer one is compared by its first
+// 31 characters.
+constexpr size_t kFieldNameLimit = 31;
+
+// The next field name: blanks skipped, then up to the next ":", which is
+// passed over. The name is left in the line; `length` counts at most
+// kFieldNameLimit of its characters. False when no ":" is left.
+inline bool NextFieldName(const char*& p, const char*& name, size_t& length) {
+    while (*p == ' ') p++;
+    const char* colon = std::strchr(p, ':');
+    if (!*p || !colon) return false;
+    name = p;
+    length = size_t(colon - p);
+    if (length > kFieldNameLimit) length = kFieldNameLimit;
+    p = colon + 1;
+    return true;
+}
 
 // Passes over an unknown field's value: a quoted part whole (it may hold
 // blanks and escaped quotes), then up to the next blank.

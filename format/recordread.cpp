@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/fonttable.h"
 #include "core/items.h"
@@ -18,11 +19,9 @@ namespace {
 
 using uchar = unsigned char;
 
-constexpr int kNameLimit = 31;           // field names
 constexpr int kSignalNameLimit = 254;
 
 bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
-constexpr int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
 // The attribute cell of this code: the first in the chain, or a new one
 // holding 0 behind the attribute cells, in front of a fill's outline and of
@@ -177,20 +176,6 @@ const FieldName kEndCompFields[] = {
     {"InsertionPoint", 'P', kFieldEndInsertionPoint},
 };
 
-// The next field name: blanks skipped, then up to the next ":" (at most 31
-// characters count), which is passed over. The name is left in the line.
-// False when no ":" is left.
-bool NextFieldName(const char*& p, const char*& name, size_t& length) {
-    while (*p == ' ') p++;
-    const char* colon = std::strchr(p, ':');
-    if (!*p || !colon) return false;
-    name = p;
-    length = size_t(colon - p);
-    if (length > kNameLimit) length = kNameLimit;
-    p = colon + 1;
-    return true;
-}
-
 Field LookUpField(const FieldTable& table, const char* name, size_t length) {
     int first = FoldCase(uchar(name[0]));
     if (length == 1 && first >= 'A' && first <= 'Z' && table.alias[first - 'A'] >= 0)
@@ -199,7 +184,7 @@ Field LookUpField(const FieldTable& table, const char* name, size_t length) {
         const FieldName& row = table.rows[i];
         if (row.length != length || row.first != first) continue;
         // Names are nearly always written as the table spells them.
-        if (std::memcmp(name, row.name, length) == 0 || KeywordEquals(name, length, row.name)) return row.field;
+        if (std::memcmp(name, row.name, length) == 0 || WordEqualsNoCase(name, length, row.name)) return row.field;
     }
     return kFieldNone;
 }
@@ -305,7 +290,7 @@ int ReadAnchor(const char*& p) {
     if (IsDigit(uchar(*p))) return ReadInt(p) & 0x0F;
     std::string word = BareWord(p);
     for (int code = kAnchorCodeCount - 1; code >= 1; code--)
-        if (KeywordEquals(word.c_str(), word.size(), kAnchorCodeWords[code])) return code;
+        if (WordEqualsNoCase(word.c_str(), word.size(), kAnchorCodeWords[code])) return code;
     return 0;
 }
 
@@ -314,7 +299,7 @@ int ReadLineStyle(const char*& p) {
     if (!((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))) return ReadInt(p);
     std::string word = BareWord(p);
     for (int style = 1; style < 4; style++)
-        if (KeywordEquals(word.c_str(), word.size(), kLineStyleWords[style])) return style;
+        if (WordEqualsNoCase(word.c_str(), word.size(), kLineStyleWords[style])) return style;
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/measure.h"
@@ -71,10 +72,8 @@ namespace {
 using uchar = unsigned char;
 
 constexpr int kKeywordLimit = 31;
-constexpr uint8_t kTagTextLine = 13;
 
 bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
-int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
 // A new item holding zeroed cells of the given codes, linked in front of
 // the cursor; null (nothing linked) when the pool gives out.
@@ -94,26 +93,15 @@ Cell* NewRecordItem(Cell* cursor, uint8_t kind, std::initializer_list<uint8_t> c
     return item;
 }
 
-// The ring head of a member: the first cell with tag 0 from it onwards;
-// null for a ring without one.
-const Cell* RingHeadOf(const Cell* cell) {
-    const Cell* c = cell;
-    do {
-        if (c->tag == 0) return c;
-        c = NextMember(c);
-    } while (c && c != cell);
-    return nullptr;
-}
-
-// How many Components enclose the cursor's list, counted up to one more
-// than the limit. The DataFile head ends the walk: while a reader has not
-// yet given the document its EditorKind, the head's sub-type is 0 and it
+// How many Components enclose the insertion point's list, counted up to one
+// more than the limit. The DataFile head ends the walk: while a reader has
+// not yet given the document its EditorKind, the head's sub-type is 0 and it
 // would pass for a list head, its DataFileNode for a Component.
-int ComponentDepth(const Cell* dataFile, const Cell* cursor) {
+int ComponentDepth(const Cell* dataFile, const Cell* insertion) {
     int depth = 0;
-    const Cell* cell = cursor;
+    const Cell* cell = insertion;
     while (depth <= kComponentNestingLimit) {
-        const Cell* head = RingHeadOf(cell);
+        const Cell* head = RingHead(cell);
         if (head == dataFile || !IsComponentListHead(head)) break;
         depth++;
         cell = head->link;
@@ -125,25 +113,10 @@ int ComponentDepth(const Cell* dataFile, const Cell* cursor) {
 // cells holding 0) in front of the cursor; its inner-list head becomes the
 // cursor.
 Cell* ParseComponent(RecordIn& r, Cell* cursor, const char* fields) {
-    if (ComponentDepth(r.head, cursor) >= kComponentNestingLimit) return cursor;
-    Cell* component = AllocTaggedCell(kItemComponent);
-    Cell* inner = AllocTaggedCell(0);
-    Cell* header = AllocTaggedCell(kTagHeaderRecord);
-    bool made = component && inner && header;
-    Cell* last = header;
-    for (uint8_t code : {kCompX1, kCompY1, kCompX2, kCompY2, kCompRotation})
-        if (made && !(last = ChainAppend(last, code))) made = false;
-    if (!made) {
-        if (header) FreeChain(header);
-        FreeCell(header);
-        FreeCell(inner);
-        FreeCell(component);
-        return cursor;
-    }
-    MakeRingOfOne(inner);
-    component->link = inner;
-    inner->link = component;
-    ListInsertBefore(header, inner);
+    Cell* component =
+        NewEmptyComponent(r.head, cursor, kItemComponent, {kCompX1, kCompY1, kCompX2, kCompY2, kCompRotation});
+    if (!component) return cursor;
+    Cell* inner = component->link;
     ListInsertBefore(component, cursor);
     ReadRecordFields(r, component, kComponentFieldSet, fields);
     return inner;
@@ -187,6 +160,42 @@ bool IsComponentListHead(const Cell* c) {
 
 // The ComponentHeader of a Component (the first member of its inner list),
 // or null.
+Cell* RingHead(const Cell* member) {
+    const Cell* c = member;
+    do {
+        if (c->tag == 0) return const_cast<Cell*>(c);
+        c = NextMember(c);
+    } while (c && c != member);
+    return nullptr;
+}
+
+Cell* NewEmptyComponent(const Cell* dataFile, const Cell* insertion, uint32_t tagWord,
+                        std::initializer_list<uint8_t> headerCodes) {
+    if (ComponentDepth(dataFile, insertion) >= kComponentNestingLimit) return nullptr;
+    Cell* component = AllocTaggedCell(tagWord);
+    Cell* inner = AllocTaggedCell(0);
+    Cell* header = AllocTaggedCell(kTagHeaderRecord);
+    bool made = component && inner && header;
+    Cell* last = header;
+    for (uint8_t code : headerCodes)
+        if (made && !(last = ChainAppend(last, code))) made = false;
+    if (!made) {
+        if (header) FreeChain(header);
+        FreeCell(header);
+        FreeCell(inner);
+        FreeCell(component);
+        return nullptr;
+    }
+    // A ring of one until it is linked, so that ReleaseCellTree can take it
+    // back whole when filling it fails.
+    MakeRingOfOne(component);
+    MakeRingOfOne(inner);
+    component->link = inner;
+    inner->link = component;
+    ListInsertBefore(header, inner);
+    return component;
+}
+
 Cell* ComponentHeaderOf(Cell* component) {
     Cell* inner = component->link;
     if (!IsComponentListHead(inner)) return nullptr;
@@ -206,14 +215,6 @@ std::string ChainText(const Cell* first) {
     }
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
     return text;
-}
-
-bool KeywordEquals(const char* word, size_t length, const char* name) {
-    // One pass, stopping where the name ends; a character written as the
-    // name spells it needs no folding.
-    for (size_t i = 0; i < length; i++)
-        if (!name[i] || (word[i] != name[i] && FoldCase(uchar(word[i])) != FoldCase(uchar(name[i])))) return false;
-    return !name[length];
 }
 
 // ---- Records
@@ -237,7 +238,7 @@ uint16_t FindRecordKeyword(const char* keyword, size_t length) {
         }
     } index;
     for (int i = index.first[KeywordIndex::Bucket(FoldCase(uchar(keyword[0])), length)]; i >= 0; i = index.next[i])
-        if (KeywordEquals(keyword, length, kRecordKeywords[i].keyword)) return kRecordKeywords[i].code;
+        if (WordEqualsNoCase(keyword, length, kRecordKeywords[i].keyword)) return kRecordKeywords[i].code;
     return 0;
 }
 

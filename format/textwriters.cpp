@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint8_t kTagTextLine = 13;
 constexpr uint32_t kTextKindBits = uint32_t(kEditorText) << 16;
 
 // The whole stored text of a TextLine, however long.

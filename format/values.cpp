@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/geometry.h"
@@ -37,7 +38,6 @@ constexpr uchar kDegreeSign = 0xB0;
 const char* const kAngleSuffix[4] = {nullptr, "\xB0", "R", "G"};
 
 bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
-int FoldCase(int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
 // ---- Units
 

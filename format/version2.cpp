@@ -50,107 +50,116 @@ const OldOptionForm kOptionForm = {kScale, kSizeSub, kSizeSub, kScale, true};
 double Length(const char*& p) { return ReadReal(p) * kScale; }
 double Turns(const char*& p) { return ReadReal(p) / 256.0; }
 
-Cell* ParseLine(Cell* head, const char* p, Cell* insertion, ObjectLineRun* run) {
-    uint16_t layer = uint16_t(ReadInt(p));
-    double width = Length(p);
-    double x1 = Length(p);
-    double y1 = Length(p);
-    if (uchar(*p) <= ' ') {   // a vertex of the Fill before it
-        AddOldVertex(insertion, layer, x1, y1, kPointSub, false, run);
+// The readers of a version 2 file's object lines (ParseDigitLine).
+struct V2Objects {
+    int minor;   // the file's minor version: how its texts give their size and angle
+
+    // Type 5 lines: nothing the system reads.
+    Cell* PixelArray(Cell*, const char*, Cell* insertion) const { return insertion; }
+
+    Cell* Line(Cell* head, const char* p, Cell* insertion, ObjectLineRun* run) const {
+        uint16_t layer = uint16_t(ReadInt(p));
+        double width = Length(p);
+        double x1 = Length(p);
+        double y1 = Length(p);
+        if (uchar(*p) <= ' ') {   // a vertex of the Fill before it
+            AddOldVertex(insertion, layer, x1, y1, kPointSub, false, run);
+            return insertion;
+        }
+        double x2 = Length(p);
+        double y2 = Length(p);
+        const OldValue values[] = {{kLineWidth, kSizeSub, width}, {kLineX1, kPointSub, x1}, {kLineY1, kPointSub, y1},
+                                   {kLineX2, kPointSub, x2},      {kLineY2, kPointSub, y2}};
+        return LinkOldItem(head, MakeItemTagWord(kItemLine, 0, layer), values, std::size(values), p, insertion);
+    }
+
+    Cell* Arc(Cell* head, const char* p, Cell* insertion) const {
+        uint16_t layer = uint16_t(ReadInt(p));
+        double width = Length(p);
+        double x = Length(p);
+        double y = Length(p);
+        double radius = std::fabs(Length(p));
+        double start = Turns(p);
+        double sweep = Turns(p);
+        double eccentricity = Turns(p);
+        double rotation = Turns(p);
+        if (sweep < 0.0) {   // kept counter-clockwise from the other end
+            sweep = -sweep;
+            start -= sweep;
+            if (start < 0.0) start += 1.0;
+        }
+        const OldValue values[] = {{kArcWidth, kSizeSub, width},   {kArcCenterX, kPointSub, x},
+                                   {kArcCenterY, kPointSub, y},    {kArcRadius, kSizeSub, radius},
+                                   {kArcStart, kPointSub, start},  {kArcSweep, kPointSub, sweep},
+                                   {kArcEccentricity, kEccentricitySub, eccentricity},
+                                   {kArcRotation, kPointSub, rotation}};
+        return LinkOldItem(head, MakeItemTagWord(kItemArc, 0, layer), values, std::size(values), p, insertion);
+    }
+
+    Cell* Pad(Cell* head, const char* p, Cell* insertion) const {
+        int layer = uint16_t(ReadInt(p));
+        int type = ReadInt(p);
+        // Through-hole pads lie on layer 0 with their layer in the type.
+        uint8_t subType = uint8_t(layer != 0 ? (type | kPadSurface) & kPadTypeMask : type & kPadTypeMask);
+        if (layer == 0) layer = (type >> 4) & 0xFF;
+        ItemBuilder b = StartItem(MakeItemTagWord(kItemPad, subType, uint16_t(layer)));
+        AddValue(b, kPadCenterX, kPointSub, Length(p));
+        AddValue(b, kPadCenterY, kPointSub, Length(p));
+        AddValue(b, kPadSizeX, kSizeSub, Length(p));
+        AddValue(b, kPadSizeY, kSizeSub, Length(p));
+        AddValue(b, kPadHole, kSizeSub, Length(p));
+        AddValue(b, kPadRotation, kPointSub, 0.0);
+        AddOldPin(b, head, p);
+        AddOldSignal(b, ReadOldSignal(head, p));
+        LinkItem(b, insertion);
         return insertion;
     }
-    double x2 = Length(p);
-    double y2 = Length(p);
-    const OldValue values[] = {{kLineWidth, kSizeSub, width}, {kLineX1, kPointSub, x1}, {kLineY1, kPointSub, y1},
-                               {kLineX2, kPointSub, x2},      {kLineY2, kPointSub, y2}};
-    return LinkOldItem(head, MakeItemTagWord(kItemLine, 0, layer), values, std::size(values), p, insertion);
-}
 
-Cell* ParseArc(Cell* head, const char* p, Cell* insertion) {
-    uint16_t layer = uint16_t(ReadInt(p));
-    double width = Length(p);
-    double x = Length(p);
-    double y = Length(p);
-    double radius = std::fabs(Length(p));
-    double start = Turns(p);
-    double sweep = Turns(p);
-    double eccentricity = Turns(p);
-    double rotation = Turns(p);
-    if (sweep < 0.0) {   // kept counter-clockwise from the other end
-        sweep = -sweep;
-        start -= sweep;
-        if (start < 0.0) start += 1.0;
+    Cell* Text(Cell* /*head*/, const char* p, Cell* insertion) const {
+        uint16_t layer = uint16_t(ReadInt(p));
+        double h = ReadReal(p);
+        double x = ReadReal(p);
+        double y = ReadReal(p);
+        double pValue = ReadReal(p);
+        double qValue = ReadReal(p);
+        if (minor < 5) h *= 6.0;
+        double length, rotation;
+        if (minor >= 6) {   // length and rotation in 1/65536 turn
+            length = pValue;
+            rotation = qValue / 65536.0;
+        } else {            // a second point: the direction in quarter turns
+            double dx = pValue - x, dy = qValue - y;
+            int k = dy < 0.0 ? 3 : 0;
+            if (dx < 0.0) k ^= 1;
+            if (h < 0.0) k = (k - 1) & 3;
+            rotation = k / 4.0;
+            length = (k & 1) ? std::fabs(dy) : std::fabs(dx);
+            if (h < 0.0) length = -length;
+        }
+        if (rotation < 0.0) rotation += 1.0;
+        ItemBuilder b = StartItem(MakeItemTagWord(kItemText, 0, layer));
+        AddValue(b, kTextHeight, kSizeSub, std::fabs(h) * kScale);
+        AddValue(b, kTextX, kPointSub, x * kScale);
+        AddValue(b, kTextY, kPointSub, y * kScale);
+        AddValue(b, kTextLength, kPointSub, length * kScale);
+        AddValue(b, kTextRotation, kPointSub, rotation);
+        AddWords(b, kTextFormat, 0, WordOfInt(0), WordOfInt(0));
+        AddOldText(b, p);
+        LinkItem(b, insertion);
+        return insertion;
     }
-    const OldValue values[] = {{kArcWidth, kSizeSub, width},   {kArcCenterX, kPointSub, x},
-                               {kArcCenterY, kPointSub, y},    {kArcRadius, kSizeSub, radius},
-                               {kArcStart, kPointSub, start},  {kArcSweep, kPointSub, sweep},
-                               {kArcEccentricity, kEccentricitySub, eccentricity},
-                               {kArcRotation, kPointSub, rotation}};
-    return LinkOldItem(head, MakeItemTagWord(kItemArc, 0, layer), values, std::size(values), p, insertion);
-}
 
-Cell* ParsePad(Cell* head, const char* p, Cell* insertion) {
-    int layer = uint16_t(ReadInt(p));
-    int type = ReadInt(p);
-    // Through-hole pads lie on layer 0 with their layer in the type.
-    uint8_t subType = uint8_t(layer != 0 ? (type | kPadSurface) & 7 : type & 7);
-    if (layer == 0) layer = (type >> 4) & 0xFF;
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemPad, subType, uint16_t(layer)));
-    AddValue(b, kPadCenterX, kPointSub, Length(p));
-    AddValue(b, kPadCenterY, kPointSub, Length(p));
-    AddValue(b, kPadSizeX, kSizeSub, Length(p));
-    AddValue(b, kPadSizeY, kSizeSub, Length(p));
-    AddValue(b, kPadHole, kSizeSub, Length(p));
-    AddValue(b, kPadRotation, kPointSub, 0.0);
-    AddOldPin(b, head, p);
-    AddOldSignal(b, ReadOldSignal(head, p));
-    LinkItem(b, insertion);
-    return insertion;
-}
-
-Cell* ParseText(const char* p, Cell* insertion, int minor) {
-    uint16_t layer = uint16_t(ReadInt(p));
-    double h = ReadReal(p);
-    double x = ReadReal(p);
-    double y = ReadReal(p);
-    double pValue = ReadReal(p);
-    double qValue = ReadReal(p);
-    if (minor < 5) h *= 6.0;
-    double length, rotation;
-    if (minor >= 6) {   // length and rotation in 1/65536 turn
-        length = pValue;
-        rotation = qValue / 65536.0;
-    } else {            // a second point: the direction in quarter turns
-        double dx = pValue - x, dy = qValue - y;
-        int k = dy < 0.0 ? 3 : 0;
-        if (dx < 0.0) k ^= 1;
-        if (h < 0.0) k = (k - 1) & 3;
-        rotation = k / 4.0;
-        length = (k & 1) ? std::fabs(dy) : std::fabs(dx);
-        if (h < 0.0) length = -length;
+    Cell* Component(Cell* head, const char* p, Cell* insertion) const {
+        ReadInt(p);
+        double rotation = TurnsInCircle(Turns(p));
+        double x1 = Length(p), y1 = Length(p);
+        double x2 = Length(p), y2 = Length(p);
+        const OldValue header[] = {{kCompRotation, kPointSub, rotation}, {kCompX1, kPointSub, x1},
+                                   {kCompY1, kPointSub, y1}, {kCompX2, kPointSub, x2}, {kCompY2, kPointSub, y2}};
+        return OpenOldComponent(head, insertion, 0, header, std::size(header), p, kFieldLimit, false);
     }
-    if (rotation < 0.0) rotation += 1.0;
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemText, 0, layer));
-    AddValue(b, kTextHeight, kSizeSub, std::fabs(h) * kScale);
-    AddValue(b, kTextX, kPointSub, x * kScale);
-    AddValue(b, kTextY, kPointSub, y * kScale);
-    AddValue(b, kTextLength, kPointSub, length * kScale);
-    AddValue(b, kTextRotation, kPointSub, rotation);
-    AddWords(b, kTextFormat, 0, WordOfInt(0), WordOfInt(0));
-    AddOldText(b, p);
-    LinkItem(b, insertion);
-    return insertion;
-}
+};
 
-Cell* ParseComponent(Cell* head, const char* p, Cell* insertion) {
-    ReadInt(p);
-    double rotation = TurnsInCircle(Turns(p));
-    double x1 = Length(p), y1 = Length(p);
-    double x2 = Length(p), y2 = Length(p);
-    const OldValue header[] = {{kCompRotation, kPointSub, rotation}, {kCompX1, kPointSub, x1},
-                               {kCompY1, kPointSub, y1}, {kCompX2, kPointSub, x2}, {kCompY2, kPointSub, y2}};
-    return OpenOldComponent(head, insertion, 0, header, std::size(header), p, kFieldLimit, false);
-}
 
 }  // namespace
 
@@ -159,18 +168,7 @@ int ApplyV2SettingsOption(Cell* dataFile, const char* option) {
 }
 
 Cell* ParseV2ObjectLine(Cell* dataFile, const char* line, Cell* insertion, int minorVersion, ObjectLineRun* run) {
-    if (!dataFile || !line || !insertion || !IsDigitLine(line)) return insertion;
-    const char* p = line + 2;
-    switch (line[0]) {
-    case '0':   // end of the open component, at its insertion point
-        return EndOldComponent(dataFile, p, insertion, kScale, kSizeSub, run);
-    case '1': return ParseLine(dataFile, p, insertion, run);   // Line, or a Fill's vertex
-    case '2': return ParseArc(dataFile, p, insertion);
-    case '3': return ParsePad(dataFile, p, insertion);
-    case '4': return ParseText(p, insertion, minorVersion);
-    case '6': return ParseComponent(dataFile, p, insertion);
-    default: return insertion;   // 5 and 7: nothing the system reads
-    }
+    return ParseDigitLine(V2Objects{minorVersion}, dataFile, line, insertion, kScale, kSizeSub, run);
 }
 
 uint32_t ReadLegacyV2File(EditingWindow* /*window*/, Cell* dataFile, BufferedFile* file,

@@ -45,93 +45,102 @@ void AddAngle(ItemBuilder& b, uint8_t tag, double value) {
     else AddRatio(b, tag, 0, float(value), 256.0f);
 }
 
-Cell* ParseLine(Cell* head, const char* p, Cell* insertion, const V3ImportUnit& u, ObjectLineRun* run) {
-    uint16_t layer = uint16_t(ResolveV3Layer(head, p));
-    double width = ReadReal(p) * u.scale;
-    double x1 = ReadReal(p) * u.scale;
-    double y1 = ReadReal(p) * u.scale;
-    if (uchar(*p) <= ' ') {   // a vertex of the Fill before it
-        AddOldVertex(insertion, layer, x1, y1, u.pointSub, false, run);
+// The readers of a version 3 file's object lines (ParseDigitLine).
+struct V3Objects {
+    const V3ImportUnit& u;   // the file's units
+
+    // Type 5 lines: nothing the system reads.
+    Cell* PixelArray(Cell*, const char*, Cell* insertion) const { return insertion; }
+
+    Cell* Line(Cell* head, const char* p, Cell* insertion, ObjectLineRun* run) const {
+        uint16_t layer = uint16_t(ResolveV3Layer(head, p));
+        double width = ReadReal(p) * u.scale;
+        double x1 = ReadReal(p) * u.scale;
+        double y1 = ReadReal(p) * u.scale;
+        if (uchar(*p) <= ' ') {   // a vertex of the Fill before it
+            AddOldVertex(insertion, layer, x1, y1, u.pointSub, false, run);
+            return insertion;
+        }
+        double x2 = ReadReal(p) * u.scale;
+        double y2 = ReadReal(p) * u.scale;
+        const OldValue values[] = {{kLineWidth, u.sizeSub, width}, {kLineX1, u.pointSub, x1}, {kLineY1, u.pointSub, y1},
+                                   {kLineX2, u.pointSub, x2},      {kLineY2, u.pointSub, y2}};
+        return LinkOldItem(head, MakeItemTagWord(kItemLine, 0, layer), values, std::size(values), p, insertion);
+    }
+
+    Cell* Arc(Cell* head, const char* p, Cell* insertion) const {
+        uint16_t layer = uint16_t(ResolveV3Layer(head, p));
+        double width = ReadReal(p) * u.scale;
+        double x = ReadReal(p) * u.scale;
+        double y = ReadReal(p) * u.scale;
+        double radius = ReadReal(p) * u.scale;
+        double start = ReadReal(p);
+        double sweep = ReadReal(p);
+        double eccentricity = ReadReal(p) / 256.0;
+        double rotation = ReadReal(p);
+        if (sweep < 0.0) {   // kept counter-clockwise from the other end
+            start += sweep;
+            if (start < 0.0) start += 256.0;
+            sweep = -sweep;
+        }
+        ItemBuilder b = StartItem(MakeItemTagWord(kItemArc, 0, layer));
+        AddValue(b, kArcWidth, u.sizeSub, width);
+        AddValue(b, kArcCenterX, u.pointSub, x);
+        AddValue(b, kArcCenterY, u.pointSub, y);
+        AddValue(b, kArcRadius, u.sizeSub, radius);
+        AddAngle(b, kArcStart, start);
+        AddAngle(b, kArcSweep, sweep);
+        AddValue(b, kArcEccentricity, kTurnsSub, eccentricity);
+        AddAngle(b, kArcRotation, rotation);
+        AddOldSignal(b, ReadOldSignal(head, p));
+        LinkItem(b, insertion);
         return insertion;
     }
-    double x2 = ReadReal(p) * u.scale;
-    double y2 = ReadReal(p) * u.scale;
-    const OldValue values[] = {{kLineWidth, u.sizeSub, width}, {kLineX1, u.pointSub, x1}, {kLineY1, u.pointSub, y1},
-                               {kLineX2, u.pointSub, x2},      {kLineY2, u.pointSub, y2}};
-    return LinkOldItem(head, MakeItemTagWord(kItemLine, 0, layer), values, std::size(values), p, insertion);
-}
 
-Cell* ParseArc(Cell* head, const char* p, Cell* insertion, const V3ImportUnit& u) {
-    uint16_t layer = uint16_t(ResolveV3Layer(head, p));
-    double width = ReadReal(p) * u.scale;
-    double x = ReadReal(p) * u.scale;
-    double y = ReadReal(p) * u.scale;
-    double radius = ReadReal(p) * u.scale;
-    double start = ReadReal(p);
-    double sweep = ReadReal(p);
-    double eccentricity = ReadReal(p) / 256.0;
-    double rotation = ReadReal(p);
-    if (sweep < 0.0) {   // kept counter-clockwise from the other end
-        start += sweep;
-        if (start < 0.0) start += 256.0;
-        sweep = -sweep;
+    Cell* Pad(Cell* head, const char* p, Cell* insertion) const {
+        int layer = ResolveV3Layer(head, p);
+        int type = ReadInt(p);
+        // Through-hole pads lie on layer 0 with their layer in the type.
+        uint8_t subType = uint8_t(layer != 0 ? (type | kPadSurface) & kPadTypeMask : type & kPadTypeMask);
+        if (layer == 0) layer = (type >> 4) & 0xFF;
+        ItemBuilder b = StartItem(MakeItemTagWord(kItemPad, subType, uint16_t(layer)));
+        AddValue(b, kPadCenterX, u.pointSub, ReadReal(p) * u.scale);
+        AddValue(b, kPadCenterY, u.pointSub, ReadReal(p) * u.scale);
+        AddValue(b, kPadSizeX, u.sizeSub, ReadReal(p) * u.scale);
+        AddValue(b, kPadSizeY, u.sizeSub, ReadReal(p) * u.scale);
+        AddValue(b, kPadHole, u.sizeSub, ReadReal(p) * u.scale);
+        AddValue(b, kPadRotation, 0, 0.0);
+        AddOldPin(b, head, p);
+        AddOldSignal(b, ReadOldSignal(head, p));
+        LinkItem(b, insertion);
+        return insertion;
     }
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemArc, 0, layer));
-    AddValue(b, kArcWidth, u.sizeSub, width);
-    AddValue(b, kArcCenterX, u.pointSub, x);
-    AddValue(b, kArcCenterY, u.pointSub, y);
-    AddValue(b, kArcRadius, u.sizeSub, radius);
-    AddAngle(b, kArcStart, start);
-    AddAngle(b, kArcSweep, sweep);
-    AddValue(b, kArcEccentricity, kTurnsSub, eccentricity);
-    AddAngle(b, kArcRotation, rotation);
-    AddOldSignal(b, ReadOldSignal(head, p));
-    LinkItem(b, insertion);
-    return insertion;
-}
 
-Cell* ParsePad(Cell* head, const char* p, Cell* insertion, const V3ImportUnit& u) {
-    int layer = ResolveV3Layer(head, p);
-    int type = ReadInt(p);
-    // Through-hole pads lie on layer 0 with their layer in the type.
-    uint8_t subType = uint8_t(layer != 0 ? (type | kPadSurface) & 7 : type & 7);
-    if (layer == 0) layer = (type >> 4) & 0xFF;
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemPad, subType, uint16_t(layer)));
-    AddValue(b, kPadCenterX, u.pointSub, ReadReal(p) * u.scale);
-    AddValue(b, kPadCenterY, u.pointSub, ReadReal(p) * u.scale);
-    AddValue(b, kPadSizeX, u.sizeSub, ReadReal(p) * u.scale);
-    AddValue(b, kPadSizeY, u.sizeSub, ReadReal(p) * u.scale);
-    AddValue(b, kPadHole, u.sizeSub, ReadReal(p) * u.scale);
-    AddValue(b, kPadRotation, 0, 0.0);
-    AddOldPin(b, head, p);
-    AddOldSignal(b, ReadOldSignal(head, p));
-    LinkItem(b, insertion);
-    return insertion;
-}
+    Cell* Text(Cell* head, const char* p, Cell* insertion) const {
+        uint16_t layer = uint16_t(ResolveV3Layer(head, p));
+        ItemBuilder b = StartItem(MakeItemTagWord(kItemText, 0, layer));
+        AddValue(b, kTextHeight, u.sizeSub, std::fabs(ReadReal(p) * u.scale));
+        AddValue(b, kTextX, u.pointSub, ReadReal(p) * u.scale);
+        AddValue(b, kTextY, u.pointSub, ReadReal(p) * u.scale);
+        AddValue(b, kTextLength, u.pointSub, ReadReal(p) * u.scale);
+        AddValue(b, kTextRotation, kDegreesSub, ReadReal(p) / 65536.0);
+        AddWords(b, kTextFormat, 0, WordOfInt(0), WordOfInt(kDefaultFont));
+        AddOldText(b, p);
+        LinkItem(b, insertion);
+        return insertion;
+    }
 
-Cell* ParseText(Cell* head, const char* p, Cell* insertion, const V3ImportUnit& u) {
-    uint16_t layer = uint16_t(ResolveV3Layer(head, p));
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemText, 0, layer));
-    AddValue(b, kTextHeight, u.sizeSub, std::fabs(ReadReal(p) * u.scale));
-    AddValue(b, kTextX, u.pointSub, ReadReal(p) * u.scale);
-    AddValue(b, kTextY, u.pointSub, ReadReal(p) * u.scale);
-    AddValue(b, kTextLength, u.pointSub, ReadReal(p) * u.scale);
-    AddValue(b, kTextRotation, kDegreesSub, ReadReal(p) / 65536.0);
-    AddWords(b, kTextFormat, 0, WordOfInt(0), WordOfInt(kDefaultFont));
-    AddOldText(b, p);
-    LinkItem(b, insertion);
-    return insertion;
-}
+    Cell* Component(Cell* head, const char* p, Cell* insertion) const {
+        ReadInt(p);
+        double rotation = TurnsInCircle(ReadReal(p) / 256.0);
+        double x1 = ReadReal(p) * u.scale, y1 = ReadReal(p) * u.scale;
+        double x2 = ReadReal(p) * u.scale, y2 = ReadReal(p) * u.scale;
+        const OldValue header[] = {{kCompRotation, kTurnsSub, rotation}, {kCompX1, u.pointSub, x1},
+                                   {kCompY1, u.pointSub, y1}, {kCompX2, u.pointSub, x2}, {kCompY2, u.pointSub, y2}};
+        return OpenOldComponent(head, insertion, 0, header, std::size(header), p, kFieldLimit, true);
+    }
+};
 
-Cell* ParseComponent(Cell* head, const char* p, Cell* insertion, const V3ImportUnit& u) {
-    ReadInt(p);
-    double rotation = TurnsInCircle(ReadReal(p) / 256.0);
-    double x1 = ReadReal(p) * u.scale, y1 = ReadReal(p) * u.scale;
-    double x2 = ReadReal(p) * u.scale, y2 = ReadReal(p) * u.scale;
-    const OldValue header[] = {{kCompRotation, kTurnsSub, rotation}, {kCompX1, u.pointSub, x1},
-                               {kCompY1, u.pointSub, y1}, {kCompX2, u.pointSub, x2}, {kCompY2, u.pointSub, y2}};
-    return OpenOldComponent(head, insertion, 0, header, std::size(header), p, kFieldLimit, true);
-}
 
 OldOptionForm OptionForm(const V3ImportUnit& u) {
     // Grid values are written in inches, whatever the import unit.
@@ -207,18 +216,7 @@ int ApplyV3SettingsOption(Cell* dataFile, const char* option, const V3ImportUnit
 
 Cell* ParseV3ObjectLine(Cell* dataFile, const char* line, Cell* insertion, const V3ImportUnit& unit,
                         ObjectLineRun* run) {
-    if (!dataFile || !line || !insertion || !IsDigitLine(line)) return insertion;
-    const char* p = line + 2;
-    switch (line[0]) {
-    case '0':   // end of the open component, at its insertion point
-        return EndOldComponent(dataFile, p, insertion, unit.scale, unit.pointSub, run);
-    case '1': return ParseLine(dataFile, p, insertion, unit, run);   // Line, or a Fill's vertex
-    case '2': return ParseArc(dataFile, p, insertion, unit);
-    case '3': return ParsePad(dataFile, p, insertion, unit);
-    case '4': return ParseText(dataFile, p, insertion, unit);
-    case '6': return ParseComponent(dataFile, p, insertion, unit);
-    default: return insertion;   // 5 and 7: nothing the system reads
-    }
+    return ParseDigitLine(V3Objects{unit}, dataFile, line, insertion, unit.scale, unit.pointSub, run);
 }
 
 int ReadPix96b(Cell* dataFile, BufferedFile* file, const V3ImportUnit& unit) {

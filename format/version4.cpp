@@ -47,124 +47,121 @@ uint16_t ReadLayer(Cell* head, const char*& p) {
 
 double Degrees(const char*& p) { return ReadReal(p) / 360.0; }
 
-Cell* ParseLine(Cell* head, const char* p, Cell* insertion, double scale, ObjectLineRun* run) {
-    uint16_t layer = ReadLayer(head, p);
-    double width = ReadReal(p) * scale;
-    double x1 = ReadReal(p) * scale;
-    double y1 = ReadReal(p) * scale;
-    if (uchar(*p) <= ' ') {   // a vertex of the Fill before it
-        AddOldVertex(insertion, layer, x1, y1, kPointSub, true, run);
+// The readers of a version 4 (or native digit-line) file's object lines
+// (ParseDigitLine).
+struct V4Objects {
+    double scale;   // file number to document length
+
+    Cell* Line(Cell* head, const char* p, Cell* insertion, ObjectLineRun* run) const {
+        uint16_t layer = ReadLayer(head, p);
+        double width = ReadReal(p) * scale;
+        double x1 = ReadReal(p) * scale;
+        double y1 = ReadReal(p) * scale;
+        if (uchar(*p) <= ' ') {   // a vertex of the Fill before it
+            AddOldVertex(insertion, layer, x1, y1, kPointSub, true, run);
+            return insertion;
+        }
+        double x2 = ReadReal(p) * scale;
+        double y2 = ReadReal(p) * scale;
+        const OldValue values[] = {{kLineWidth, kWidthSub, width}, {kLineX1, kPointSub, x1}, {kLineY1, kPointSub, y1},
+                                   {kLineX2, kPointSub, x2},       {kLineY2, kPointSub, y2}};
+        const char* signal = width > 0.0 ? p : nullptr;
+        return LinkOldItem(head, MakeItemTagWord(kItemLine, 0, layer), values, std::size(values), signal, insertion);
+    }
+
+    Cell* Arc(Cell* head, const char* p, Cell* insertion) const {
+        uint16_t layer = ReadLayer(head, p);
+        ItemBuilder b = StartItem(MakeItemTagWord(kItemArc, 0, layer));
+        AddValue(b, kArcWidth, kWidthSub, ReadReal(p) * scale);
+        AddValue(b, kArcCenterX, kPointSub, ReadReal(p) * scale);
+        AddValue(b, kArcCenterY, kPointSub, ReadReal(p) * scale);
+        AddValue(b, kArcRadius, kWidthSub, ReadReal(p) * scale);
+        AddValue(b, kArcStart, kDegreesSub, Degrees(p));
+        AddValue(b, kArcSweep, kDegreesSub, Degrees(p));
+        AddValue(b, kArcEccentricity, kWidthSub, ReadReal(p));
+        AddValue(b, kArcRotation, kDegreesSub, Degrees(p));
+        AddOldSignal(b, ReadOldSignal(head, p));
+        LinkItem(b, insertion);
         return insertion;
     }
-    double x2 = ReadReal(p) * scale;
-    double y2 = ReadReal(p) * scale;
-    const OldValue values[] = {{kLineWidth, kWidthSub, width}, {kLineX1, kPointSub, x1}, {kLineY1, kPointSub, y1},
-                               {kLineX2, kPointSub, x2},       {kLineY2, kPointSub, y2}};
-    const char* signal = width > 0.0 ? p : nullptr;
-    return LinkOldItem(head, MakeItemTagWord(kItemLine, 0, layer), values, std::size(values), signal, insertion);
-}
 
-Cell* ParseArc(Cell* head, const char* p, Cell* insertion, double scale) {
-    uint16_t layer = ReadLayer(head, p);
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemArc, 0, layer));
-    AddValue(b, kArcWidth, kWidthSub, ReadReal(p) * scale);
-    AddValue(b, kArcCenterX, kPointSub, ReadReal(p) * scale);
-    AddValue(b, kArcCenterY, kPointSub, ReadReal(p) * scale);
-    AddValue(b, kArcRadius, kWidthSub, ReadReal(p) * scale);
-    AddValue(b, kArcStart, kDegreesSub, Degrees(p));
-    AddValue(b, kArcSweep, kDegreesSub, Degrees(p));
-    AddValue(b, kArcEccentricity, kWidthSub, ReadReal(p));
-    AddValue(b, kArcRotation, kDegreesSub, Degrees(p));
-    AddOldSignal(b, ReadOldSignal(head, p));
-    LinkItem(b, insertion);
-    return insertion;
-}
-
-Cell* ParsePad(Cell* head, const char* p, Cell* insertion, double scale) {
-    uint16_t layer = ReadLayer(head, p);
-    uint8_t type = uint8_t(ReadInt(p));
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemPad, type, layer));
-    AddValue(b, kPadCenterX, kPointSub, ReadReal(p) * scale);
-    AddValue(b, kPadCenterY, kPointSub, ReadReal(p) * scale);
-    AddValue(b, kPadSizeX, kHoleSub, ReadReal(p) * scale);
-    AddValue(b, kPadSizeY, kHoleSub, ReadReal(p) * scale);
-    AddValue(b, kPadHole, kHoleSub, ReadReal(p) * scale);
-    AddValue(b, kPadRotation, kDegreesSub, Degrees(p));
-    AddOldPin(b, head, p);
-    AddOldSignal(b, ReadOldSignal(head, p));
-    LinkItem(b, insertion);
-    return insertion;
-}
-
-Cell* ParseText(Cell* head, const char* p, Cell* insertion, double scale) {
-    uint16_t layer = ReadLayer(head, p);
-    double height = ReadReal(p) * scale;
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemText, 0, layer));
-    AddValue(b, kTextHeight, kWidthSub, height);
-    AddValue(b, kTextX, kPointSub, ReadReal(p) * scale);
-    AddValue(b, kTextY, kPointSub, ReadReal(p) * scale);
-    AddValue(b, kTextLength, kPointSub, ReadReal(p) * scale);
-    AddValue(b, kTextRotation, kDegreesSub, Degrees(p));
-    int32_t anchor = ReadInt(p);
-    int32_t style = ReadInt(p);
-    AddWords(b, kTextFormat, 0, WordOfInt(uint32_t(anchor)), WordOfInt(int64_t(uint16_t(style)) << kTextStyleShift));
-    // A text without height or characters draws nothing and is not kept.
-    if (height == 0.0 || !*p) {
-        DropItem(b);
+    Cell* Pad(Cell* head, const char* p, Cell* insertion) const {
+        uint16_t layer = ReadLayer(head, p);
+        uint8_t type = uint8_t(ReadInt(p));
+        ItemBuilder b = StartItem(MakeItemTagWord(kItemPad, type, layer));
+        AddValue(b, kPadCenterX, kPointSub, ReadReal(p) * scale);
+        AddValue(b, kPadCenterY, kPointSub, ReadReal(p) * scale);
+        AddValue(b, kPadSizeX, kHoleSub, ReadReal(p) * scale);
+        AddValue(b, kPadSizeY, kHoleSub, ReadReal(p) * scale);
+        AddValue(b, kPadHole, kHoleSub, ReadReal(p) * scale);
+        AddValue(b, kPadRotation, kDegreesSub, Degrees(p));
+        AddOldPin(b, head, p);
+        AddOldSignal(b, ReadOldSignal(head, p));
+        LinkItem(b, insertion);
         return insertion;
     }
-    AddOldText(b, p);
-    LinkItem(b, insertion);
-    return insertion;
-}
 
-Cell* ParsePixelArray(Cell* head, const char* p, Cell* insertion, double scale) {
-    uint16_t layer = ReadLayer(head, p);
-    ReadInt(p);
-    double x = ReadReal(p) * scale;
-    double y = ReadReal(p) * scale;
-    double perUnit = ReadReal(p);
-    int32_t tail = ReadInt(p);
-    // No pixels per unit would make the pixel size infinite: such an image
-    // gets the size an image without resolution has.
-    double resolution = perUnit != 0.0 ? scale / perUnit : 0.01;
-    ItemBuilder b = StartItem(MakeItemTagWord(kItemPixelArray, 0, layer));
-    AddValue(b, kPixX, kPointSub, x);
-    AddValue(b, kPixY, kPointSub, y);
-    AddValue(b, kPixTransform, 0, 0.0);
-    AddValue(b, kPixResolution, kPointSub, resolution);
-    if (b.whole) b.last->value = uint16_t(tail);
-    if (b.whole && *p && !StoreCellText(b.last, p)) b.whole = false;
-    LinkItem(b, insertion);
-    return insertion;
-}
+    Cell* Text(Cell* head, const char* p, Cell* insertion) const {
+        uint16_t layer = ReadLayer(head, p);
+        double height = ReadReal(p) * scale;
+        ItemBuilder b = StartItem(MakeItemTagWord(kItemText, 0, layer));
+        AddValue(b, kTextHeight, kWidthSub, height);
+        AddValue(b, kTextX, kPointSub, ReadReal(p) * scale);
+        AddValue(b, kTextY, kPointSub, ReadReal(p) * scale);
+        AddValue(b, kTextLength, kPointSub, ReadReal(p) * scale);
+        AddValue(b, kTextRotation, kDegreesSub, Degrees(p));
+        int32_t anchor = ReadInt(p);
+        int32_t style = ReadInt(p);
+        AddWords(b, kTextFormat, 0, WordOfInt(uint32_t(anchor)),
+                 WordOfInt(int64_t(uint16_t(style)) << kTextStyleShift));
+        // A text without height or characters draws nothing and is not kept.
+        if (height == 0.0 || !*p) {
+            DropItem(b);
+            return insertion;
+        }
+        AddOldText(b, p);
+        LinkItem(b, insertion);
+        return insertion;
+    }
 
-Cell* ParseComponent(Cell* head, const char* p, Cell* insertion, double scale) {
-    uint16_t flags = uint16_t(ReadInt(p));
-    double rotation = TurnsInCircle(Degrees(p));
-    double x1 = ReadReal(p) * scale, y1 = ReadReal(p) * scale;
-    double x2 = ReadReal(p) * scale, y2 = ReadReal(p) * scale;
-    const OldValue header[] = {{kCompX1, kPointSub, x1}, {kCompY1, kPointSub, y1}, {kCompX2, kPointSub, x2},
-                               {kCompY2, kPointSub, y2}, {kCompRotation, kDegreesSub, rotation}};
-    return OpenOldComponent(head, insertion, flags, header, std::size(header), p, kFieldLimit, true);
-}
+    // The image comes from a file of its own.
+    Cell* PixelArray(Cell* head, const char* p, Cell* insertion) const {
+        uint16_t layer = ReadLayer(head, p);
+        ReadInt(p);
+        double x = ReadReal(p) * scale;
+        double y = ReadReal(p) * scale;
+        double perUnit = ReadReal(p);
+        int32_t tail = ReadInt(p);
+        // No pixels per unit would make the pixel size infinite: such an image
+        // gets the size an image without resolution has.
+        double resolution = perUnit != 0.0 ? scale / perUnit : 0.01;
+        ItemBuilder b = StartItem(MakeItemTagWord(kItemPixelArray, 0, layer));
+        AddValue(b, kPixX, kPointSub, x);
+        AddValue(b, kPixY, kPointSub, y);
+        AddValue(b, kPixTransform, 0, 0.0);
+        AddValue(b, kPixResolution, kPointSub, resolution);
+        if (b.whole) b.last->value = uint16_t(tail);
+        if (b.whole && *p && !StoreCellText(b.last, p)) b.whole = false;
+        LinkItem(b, insertion);
+        return insertion;
+    }
+
+    Cell* Component(Cell* head, const char* p, Cell* insertion) const {
+        uint16_t flags = uint16_t(ReadInt(p));
+        double rotation = TurnsInCircle(Degrees(p));
+        double x1 = ReadReal(p) * scale, y1 = ReadReal(p) * scale;
+        double x2 = ReadReal(p) * scale, y2 = ReadReal(p) * scale;
+        const OldValue header[] = {{kCompX1, kPointSub, x1}, {kCompY1, kPointSub, y1}, {kCompX2, kPointSub, x2},
+                                   {kCompY2, kPointSub, y2}, {kCompRotation, kDegreesSub, rotation}};
+        return OpenOldComponent(head, insertion, flags, header, std::size(header), p, kFieldLimit, true);
+    }
+};
+
 
 }  // namespace
 
 Cell* ParseObjectLine(Cell* dataFile, const char* line, Cell* insertion, double scale, ObjectLineRun* run) {
-    if (!dataFile || !line || !insertion || !IsDigitLine(line)) return insertion;
-    const char* p = line + 2;
-    switch (line[0]) {
-    case '0':   // end of the open component, at its insertion point
-        return EndOldComponent(dataFile, p, insertion, scale, kPointSub, run);
-    case '1': return ParseLine(dataFile, p, insertion, scale, run);   // Line, or a Fill's vertex
-    case '2': return ParseArc(dataFile, p, insertion, scale);
-    case '3': return ParsePad(dataFile, p, insertion, scale);
-    case '4': return ParseText(dataFile, p, insertion, scale);
-    case '5': return ParsePixelArray(dataFile, p, insertion, scale);   // its image comes from a file
-    case '6': return ParseComponent(dataFile, p, insertion, scale);
-    default: return insertion;   // 7: nothing the system reads
-    }
+    return ParseDigitLine(V4Objects{scale}, dataFile, line, insertion, scale, kPointSub, run);
 }
 
 namespace {

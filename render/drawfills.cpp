@@ -141,21 +141,9 @@ bool VisibleEdgeSteps(double x1, double y1, double x2, double y2, double step, i
         *k1 = n;
         return true;
     }
-    double ax = x1, ay = y1, bx = x2, by = y2;
-    double t0 = 0, t1 = 1;
-    const double dx = bx - ax, dy = by - ay;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {ax - (c.left - grow), (c.right + grow) - ax, ay - (c.top - grow), (c.bottom + grow) - ay};
-    for (int i = 0; i < 4; i++) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        double r = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, r);
-        else t1 = std::min(t1, r);
-    }
-    if (t0 > t1) return false;
+    const PixelBox box = {c.left - grow, c.top - grow, c.right + grow, c.bottom + grow};
+    double t0, t1;
+    if (!SegmentSpanInBox(x1, y1, x2, y2, box, &t0, &t1)) return false;
     *k0 = std::max<int64_t>(0, int64_t(std::floor(t0 * length / step)) - 2);
     *k1 = std::min<int64_t>(n, int64_t(std::ceil(t1 * length / step)) + 2);
     return *k0 <= *k1;

@@ -61,20 +61,9 @@ uint32_t Angle16(double turns) {
 // Cuts the segment to the box (Liang-Barsky). false when nothing of it
 // lies inside.
 bool CutSegmentToBox(double& x1, double& y1, double& x2, double& y2, const PixelBox& box) {
-    double t0 = 0, t1 = 1;
+    double t0, t1;
+    if (!SegmentSpanInBox(x1, y1, x2, y2, box, &t0, &t1)) return false;
     const double dx = x2 - x1, dy = y2 - y1;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x1 - box.left, box.right - x1, y1 - box.top, box.bottom - y1};
-    for (int i = 0; i < 4; i++) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        double r = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, r);
-        else t1 = std::min(t1, r);
-    }
-    if (t0 > t1) return false;
     const double ax = x1, ay = y1;
     x1 = ax + t0 * dx;
     y1 = ay + t0 * dy;
@@ -471,7 +460,9 @@ void DrawArcPolyline(EditingWindow* window, const ArcData* arc, double start, do
         // Mode 1 draws the first pass only; mode 2 every pass down to m = 0,
         // 2 pixels apart, of which only those whose curves or caps can reach
         // the client rectangle are walked.
-        const int64_t passes = mode == kWidthOutline ? 0 : int64_t(std::min(m0 * zoom / 2, 4e18));
+        // A NaN pen (m0) gives no pass: the test keeps NaN out of the cast.
+        const double halfPixels = m0 * zoom / 2;
+        const int64_t passes = mode == kWidthOutline ? 0 : halfPixels >= 0 ? int64_t(std::min(halfPixels, 4e18)) : -1;
         std::vector<PassRange> ranges;
         if (passes < 4096) {
             ranges.push_back({0, passes});

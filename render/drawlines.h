@@ -8,6 +8,7 @@
 // record. Pads are in drawpads.h, fills in drawfills.h.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "core/cell.h"
@@ -38,6 +39,32 @@ constexpr uint8_t kLineCentre = 3;
 struct PixelBox {
     double left, top, right, bottom;
 };
+
+// The part of the segment from (x1, y1) to (x2, y2) that lies in the box, as
+// the parameters t0 <= t1 along it (0 the first point, 1 the second), each
+// side of the box cutting in turn (Liang-Barsky). false when nothing of the
+// segment lies inside; t0 and t1 are then not to be used. Inline: the
+// painters call it for every segment and outline edge they draw.
+inline bool SegmentSpanInBox(double x1, double y1, double x2, double y2, const PixelBox& box, double* t0,
+                             double* t1) {
+    double from = 0, to = 1;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - box.left, box.right - x1, y1 - box.top, box.bottom - y1};
+    for (int i = 0; i < 4; i++) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        double r = q[i] / p[i];
+        if (p[i] < 0) from = std::max(from, r);
+        else to = std::min(to, r);
+    }
+    if (from > to) return false;
+    *t0 = from;
+    *t1 = to;
+    return true;
+}
 
 // 1 when the box lies wholly outside OutputClientRect or is not a finite
 // box: the painter then draws nothing.

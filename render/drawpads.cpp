@@ -68,7 +68,7 @@ void DrawPadTexts(EditingWindow* window, const PadData* pad, double sizeX, doubl
     const bool both = (flags & (kPadShowPin | kPadShowSignal)) == (kPadShowPin | kPadShowSignal);
     const bool hasPin = pad->pinRecord || pad->pinNumber != 0;
     double d = std::min(sizeX, sizeY) * 0.66666666667;
-    if ((pad->flags & 7) == kPadSchematicPin) d *= 3;
+    if ((pad->flags & kPadTypeMask) == kPadSchematicPin) d *= 3;
     if (both) d /= 2;
     if (!(d * window->Zoom >= 6)) return;
     double angle = NormalizeTurns(rotation + (sizeY > sizeX ? 0.25 : 0.0));

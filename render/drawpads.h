@@ -17,10 +17,6 @@ constexpr uint8_t kPadWidthMask = 0x03;     // 0 outline, 1 outline with the hol
 constexpr uint8_t kPadShowPin = 0x04;
 constexpr uint8_t kPadShowSignal = 0x08;
 
-// Pad shapes and types beside kPadShapeMask and kPadSurface of items.h.
-constexpr uint8_t kPadShapeRectangle = 2;
-constexpr uint8_t kPadSchematicPin = 0;
-
 // Draws the pad; 0 when its pixel box lies wholly outside
 // OutputClientRect, else 1.
 int DrawPadItem(EditingWindow* window, const PadData* pad, uint8_t flags);

@@ -7,11 +7,11 @@
 #include "render/drawtexts.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "core/casefold.h"
 #include "core/geometry.h"
 #include "core/items.h"
 #include "core/tables.h"
@@ -260,11 +260,11 @@ void ParseTrueTypeFace(const char* fontName, TrueTypeFace* face) {
     face->name[length] = 0;
     if (!slash) return;
     const char* p = slash + 1;
-    if (std::toupper((unsigned char)*p) == 'B') {
+    if (FoldCase(*p) == 'B') {
         face->bold = 1;
         p++;
     }
-    if (std::toupper((unsigned char)*p) == 'I') face->italic = 1;
+    if (FoldCase(*p) == 'I') face->italic = 1;
 }
 
 void MarkTextHalo(uint32_t* mask, int32_t width, int32_t height, int size) {

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kEditorPcb = 2;
-constexpr int kEditorSchematic = 3;
 constexpr uint32_t kHighlightWhite = 0xFFFFFF;
 constexpr uint32_t kHighlightYellow = 0xFFFF00;
 
@@ -142,7 +140,7 @@ int RedrawItem(EditingWindow* window, Cell* item) {
     }
     const uint8_t marks = ItemMarks(item);
     if (marks & kItemMarkHighlight) {
-        uint32_t mark = (marks & 0x10) ? window->HighlightColor : window->AttentionColor;
+        uint32_t mark = (marks & kItemMarkHighlighted) ? window->HighlightColor : window->AttentionColor;
         if (ItemKind(item) == kItemLine) {
             LineData line;
             DecodeLine(&line, item);
@@ -168,7 +166,8 @@ int RedrawItem(EditingWindow* window, Cell* item) {
 
 int DrawItemHighlighted(EditingWindow* window, Cell* item) {
     if (!item) return 0;
-    uint32_t colour = (ItemMarks(item) & kItemMarkHighlight) == 0x10 ? kHighlightWhite : kHighlightYellow;
+    const bool highlighted = (ItemMarks(item) & kItemMarkHighlight) == kItemMarkHighlighted;
+    uint32_t colour = highlighted ? kHighlightWhite : kHighlightYellow;
     return DrawItem(window, item, colour, 0);
 }
 

@@ -381,7 +381,7 @@ void BuildBuiltInPictures() {
 }
 
 Cell* BuiltInPictureOfKind(int editorKind) {
-    return &BuiltInPictures[editorKind >= 1 && editorKind <= 8 ? editorKind : 1];
+    return &BuiltInPictures[editorKind >= kEditorText && editorKind <= kEditorAstro ? editorKind : kEditorText];
 }
 
 int PaintBuiltInPicture(Canvas* canvas, int editorKind, const ScreenRect& rect) {

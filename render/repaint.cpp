@@ -29,13 +29,7 @@ int32_t RepaintPollInterval = 100;
 
 namespace {
 
-constexpr int kEditorSchematic = 3;
-constexpr uint8_t kAnyMark = 0xF0;
 constexpr int kMaxComponentDepth = 64;   // a deeper nest is damage; its inner items are left out
-constexpr uint8_t kPadTypeMask = 7;
-constexpr uint8_t kPadSurfaceBit = 4;
-constexpr uint8_t kPadVia = 3;
-constexpr uint8_t kPadSpecial = 4;
 constexpr uint8_t kGerberKindTopMask = 2;
 constexpr uint8_t kGerberKindBottomMask = 10;
 
@@ -210,7 +204,7 @@ void ThroughPad(Repaint& r, Cell* item) {
 }
 
 bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
-    if (ItemMarks(item) & kAnyMark) return false;   // highlighted, attention, new or grabbed
+    if (ItemMarks(item) & kItemMarkMask) return false;   // highlighted, attention, new or grabbed
     EditingWindow* w = r.w;
     const int layer = ItemLayer(item);
     switch (ItemKind(item)) {
@@ -283,7 +277,7 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
         return false;
     }
     case kItemPad:
-        if (item->subType & kPadSurfaceBit) SurfacePad(r, item);
+        if (item->subType & kPadSurface) SurfacePad(r, item);
         else ThroughPad(r, item);
         return false;
     case kItemText:
@@ -323,8 +317,8 @@ void ThroughHolePass(Repaint& r, const std::vector<Cell*>& layers, uint32_t last
         uint32_t colour = screen && !HiddenColour(ScreenColourWord(screen)) ? ScreenColourWord(screen) : lastColour;
         int nextLowest = 0x10000;
         auto visit = [&](Cell* item, Cell*) {
-            if (ItemMarks(item) & 0x80) return false;
-            if (ItemKind(item) != kItemPad || (item->subType & kPadSurfaceBit)) return ItemKind(item) == kItemComponent;
+            if (ItemMarks(item) & kItemMarkGrabbed) return false;
+            if (ItemKind(item) != kItemPad || (item->subType & kPadSurface)) return ItemKind(item) == kItemComponent;
             if (ItemLayer(item) != number) {
                 if (ItemLayer(item) > number && ItemLayer(item) < nextLowest) nextLowest = ItemLayer(item);
                 return false;
@@ -333,8 +327,8 @@ void ThroughHolePass(Repaint& r, const std::vector<Cell*>& layers, uint32_t last
             DecodePad(&pad, item);
             if (!SquareMeetsView(r, pad.centerX, pad.centerY, std::max(pad.sizeX, pad.sizeY) + r.maskSwell)) return false;
             uint32_t c = colour;
-            if (ItemMarks(item) & 0x10) c = r.w->HighlightColor;
-            else if (ItemMarks(item) & 0x20) c = r.w->AttentionColor;
+            if (ItemMarks(item) & kItemMarkHighlighted) c = r.w->HighlightColor;
+            else if (ItemMarks(item) & kItemMarkAttention) c = r.w->AttentionColor;
             else if (pad.colour >= 0) c = ToScreenColour(uint32_t(pad.colour));
             if (!r.currentOnly) ThroughMaskOutline(r, pad, false);
             DrawPadVariant(r, pad, 0, c, mode, false);
@@ -347,7 +341,7 @@ void ThroughHolePass(Repaint& r, const std::vector<Cell*>& layers, uint32_t last
 
 void HighlightPass(Repaint& r) {
     WalkRing(r, r.list, nullptr, 0, [&](Cell* item, Cell*) {
-        if (ItemMarks(item) & 0x80) return false;
+        if (ItemMarks(item) & kItemMarkGrabbed) return false;
         if (ItemKind(item) == kItemComponent) return true;
         const uint8_t kind = ItemKind(item);
         if ((ItemMarks(item) & kItemMarkHighlight) && (kind == kItemLine || kind == kItemArc || kind == kItemSpiral ||
@@ -521,7 +515,10 @@ void Overlays(EditingWindow* w) {
     DrawLocatorFrame(w);
 }
 
-// Steps 3 to 12 over one list.
+// Draws one list: reads its view settings and layers, fits the view when it
+// has no zoom yet, then draws the background and grid, the pixel arrays, a
+// schematic's component fills, the layer passes in their order and the
+// highlight pass, stopping early when the repaint is interrupted.
 void DrawList(Repaint& r, bool noBackground) {
     EditingWindow* w = r.w;
     if (!LoadViewSettings(w)) w->DrawModes = kDefaultDrawModes;
@@ -562,7 +559,7 @@ void DrawList(Repaint& r, bool noBackground) {
 
     if (DataFileKind(r.list) == kEditorSchematic && !r.currentOnly) {
         WalkRing(r, r.list, nullptr, 0, [&](Cell* item, Cell* component) {
-            if (ItemMarks(item) & kAnyMark) return false;
+            if (ItemMarks(item) & kItemMarkMask) return false;
             if (ItemKind(item) == kItemComponent) return true;
             if (!component || ItemKind(item) != kItemLine) return false;
             LineData fill;
@@ -594,6 +591,13 @@ void DrawList(Repaint& r, bool noBackground) {
         }
         const bool isCurrent = step == r.currentLayer;
         const bool fixed = isCurrent || step == 0;   // the current and pad master passes always run
+        // Empty layers are skipped without walking the document again: each
+        // pass notes (TrackLayer) the nearest layer beyond its own, in pass
+        // order, that holds an item a layer pass draws (through pads and
+        // pixel arrays have passes of their own); the layers before that one
+        // would draw nothing. With no such layer every later pass but the
+        // fixed ones is skipped. The current pass runs out of order, so its
+        // note is not used.
         if (!fixed && haveMark && (ascending ? step < mark : step > mark)) continue;
         Cell* rec = FindLayer(r.list, uint16_t(step));
         if (!rec) continue;

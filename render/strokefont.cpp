@@ -6,13 +6,13 @@
 #include "render/strokefont.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/decode.h"
 #include "core/geometry.h"
@@ -268,7 +268,7 @@ int GlyphCodeOfName(const char* name) {
     if (name[0] != '$' || name[1] != '$') return -1;
     int code = 0, digits = 0;
     for (const char* p = name + 2; *p; p++, digits++) {
-        char c = char(std::toupper(static_cast<unsigned char>(*p)));
+        char c = char(FoldCase(*p));
         int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
         if (d < 0 || digits == 2) return -1;
         code = code * 16 + d;

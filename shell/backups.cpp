@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/settings.h"

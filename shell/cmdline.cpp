@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "core/casefold.h"
+#include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/filequeue.h"
 #include "core/programstate.h"
@@ -16,11 +18,8 @@
 
 namespace {
 
-constexpr int kEditorKindLimit = 9;   // the highest EditorKind
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 // The program path: a quoted one up to and including its closing quote; an
 // unquoted one up to its first "." and on to the next blank. Answers where
@@ -132,7 +131,7 @@ int ParseCommandLine(EditingWindow* window, const char* text, int newWindow) {
 
         if (*at == '-' || *at == '/') {
             at++;
-            char letter = Lower(*at);
+            char letter = char(LowerAscii(*at));
             if (letter == 'f') {
                 bool caseSensitive = *at == 'F';
                 at++;
@@ -157,7 +156,7 @@ int ParseCommandLine(EditingWindow* window, const char* text, int newWindow) {
                 break;
             case 'e': {  // editor kind of the files after it, and of a new window
                 uint32_t kind = argument.empty() ? 0 : uint32_t(argument[0] & 0xF);
-                if (kind > kEditorKindLimit) kind = 0;   // no editor of that kind
+                if (kind > kEditorImageMap) kind = 0;   // no editor of that kind
                 fileKind = kind;
                 if (newWindow && kind) window->Header.subType = uint8_t((window->Header.subType & 0xF0) | kind);
                 break;

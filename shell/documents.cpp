@@ -181,7 +181,7 @@ int StepDataFile(EditingWindow* window, int noWrap, bool forwards) {
 }  // namespace
 
 const char* EditorTitle(int editorKind) {
-    return editorKind >= 1 && editorKind <= 9 ? kEditorTitles[editorKind] : kEditorTitles[0];
+    return editorKind >= kEditorText && editorKind <= kEditorImageMap ? kEditorTitles[editorKind] : kEditorTitles[0];
 }
 
 int AddDefaultRecords(Cell* dataFile, int editorKind) {

@@ -1,6 +1,8 @@
 // The table of editor kinds' frames.
 #include "shell/framekinds.h"
 
+#include "core/datafile.h"
+
 namespace {
 
 const FrameKind kFrameKinds[9] = {
@@ -18,5 +20,5 @@ const FrameKind kFrameKinds[9] = {
 }  // namespace
 
 const FrameKind* FrameKindOf(int editorKind) {
-    return editorKind >= 1 && editorKind <= 9 ? &kFrameKinds[editorKind - 1] : nullptr;
+    return editorKind >= kEditorText && editorKind <= kEditorImageMap ? &kFrameKinds[editorKind - kEditorText] : nullptr;
 }

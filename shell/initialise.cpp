@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "core/casefold.h"
+#include "core/datafile.h"
 #include "core/options.h"
 #include "core/programstate.h"
 #include "core/settings.h"
@@ -36,8 +38,9 @@ struct NamedCode {
     int code;
 };
 
-const NamedCode kEditorNames[] = {{"Txt", 1}, {"Pcb", 2}, {"Sch", 3}, {"Dwg", 4},
-                                  {"Emb", 5}, {"Gis", 6}, {"Pix", 7}, {"Ast", 8}};
+const NamedCode kEditorNames[] = {{"Txt", kEditorText},    {"Pcb", kEditorPcb},       {"Sch", kEditorSchematic},
+                                  {"Dwg", kEditorDrawing},  {"Emb", kEditorEmbroidery}, {"Gis", kEditorGisMap},
+                                  {"Pix", kEditorPixel},    {"Ast", kEditorAstro}};
 const NamedCode kPositionNames[] = {{"Center", 0}, {"Left", 1},     {"Right", 2},    {"Dual L/R", 3},
                                     {"Full", 4},   {"Top", 5},      {"Bottom", 6},   {"Dual T/B", 7},
                                     {"Max", 8},    {"Tres", 10}};
@@ -51,15 +54,6 @@ const GerberImportDefault kMissingDefaults[] = {
 
 void Trace(const char* step) {
     if (InitialisationTrace) InitialisationTrace->push_back(step);
-}
-
-bool EqualNoCase(const char* a, const char* b) {
-    for (;; a++, b++) {
-        char ca = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
-        char cb = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
-        if (ca != cb) return false;
-        if (!ca) return true;
-    }
 }
 
 // The value of a key, at most `limit` characters; empty when missing.

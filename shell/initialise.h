@@ -1,7 +1,8 @@
 // The first tick's start-up (InitialiseApplication, declared in
-// shell/startup.h) as plain steps in their fixed order, the settings it
-// reads for the first editing window, and what it asks of the window
-// system: resources, fonts, view classes and the help windows. The Win32
+// shell/startup.h): the readers of the settings it applies to the first
+// editing window, the trace that lets tests see what ran in which order,
+// and what it asks of the window system: resources, fonts, view classes and
+// the help windows. The Win32
 // share is in shell/win32/initialise.cpp; natively the recording fake of
 // shell/posix/windowsystem.cpp answers.
 #pragma once
@@ -51,8 +52,8 @@ int ScreenPixelsPerInchY();
 // The print set-up record owned by the hidden window.
 void PreparePrintSetup();
 // Creates the fonts of SharedFonts (the printer font stays a description)
-// and the system's menu font, keeping the text metrics the Parts using them
-// need.
+// and the system's menu font, and measures the text metrics of the screen,
+// status, dialog and menu fonts.
 void CreateSharedFonts();
 // Registers "QuorTxt" and the eight graphic view classes.
 void RegisterViewClasses();

@@ -4,6 +4,7 @@
 // themselves) and in how they treat the numeric keypad.
 #include "shell/keys.h"
 
+#include "core/casefold.h"
 #include "core/textbuild.h"
 #include "platform/sound.h"
 
@@ -339,21 +340,6 @@ int GraphicKeyCodeFromScan(uint32_t lParam) {
 
 // ---- Names
 
-namespace {
-
-char FoldCase(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
-
-// Both names NUL-terminated within 8 bytes.
-bool SameKeyName(const char* a, const char* b) {
-    for (int i = 0; i < 8; i++) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-        if (a[i] == 0) return true;
-    }
-    return true;
-}
-
-}  // namespace
-
 int KeyCodeFromName(const char* name) {
     char wanted[8] = {};
     int length = 0;
@@ -363,7 +349,8 @@ int KeyCodeFromName(const char* name) {
     }
     if (length == 0) return KeyCodeFromName("Space");
     for (const KeyNameEntry& entry : KeyNameTable) {
-        if (SameKeyName(entry.name, wanted)) return (int(entry.virtualKey) << 16) | entry.keyCode;
+        // Both names end in a NUL within their 8 bytes.
+        if (EqualNoCase(entry.name, wanted, 8)) return (int(entry.virtualKey) << 16) | entry.keyCode;
     }
     return 0;
 }

@@ -5,9 +5,11 @@
 
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/docinfo.h"
 #include "core/editwindow.h"
+#include "core/items.h"
 #include "core/pixelbuffer.h"
 #include "core/settings.h"
 #include "core/textchain.h"
@@ -23,27 +25,11 @@ const char kShutDownCaption[] = "Sh&ut Down Quorvanta";
 
 namespace {
 
-constexpr uint8_t kTagTextLine = 13;
-constexpr uint16_t kLayerRatsnest = 0xFFFF;
-constexpr uint8_t kOriginFlood = 1;   // high nibble of an item's sub-type: made by the flood fill
 constexpr int kReOpenLimit = 10;
 constexpr int kSelectSubmenuLimit = 10;
 
-// ASCII letters compared without case, as the program's own texts are;
-// `n` < 0 compares the whole texts.
-bool SameIgnoringCase(const char* a, const char* b, int n) {
-    for (int i = 0; n < 0 || i < n; i++) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-        if (x == 0) return true;
-    }
-    return true;
-}
-
 bool IsDrawnKind(int kind) {
-    return kind == 1 || kind == 3 || kind == 4 || kind == 5 || kind == 6;
+    return kind == kItemLine || kind == kItemArc || kind == kItemSpiral || kind == kItemPad || kind == kItemText;
 }
 
 // The facts of the file's items, Components entered: a Component continues
@@ -52,11 +38,11 @@ bool IsDrawnKind(int kind) {
 void GatherItemFacts(Cell* head, MenuFacts* facts) {
     Cell* member = NextMember(head);
     while (member != head) {
-        int kind = member->tag & 0x0F;
+        const uint8_t kind = ItemKind(member);
         if (IsDrawnKind(kind)) {
-            if (member->tag & 0xF0) facts->highlighted = 1;
-            if ((member->subType >> 4) == kOriginFlood) facts->floodLines = 1;
-            if (member->value == kLayerRatsnest) facts->ratsnest = 1;
+            if (ItemMarks(member)) facts->highlighted = 1;
+            if ((member->subType >> 4) == kOriginFloodFill) facts->floodLines = 1;
+            if (member->value == kRatnestLayer) facts->ratsnest = 1;
         }
         if (member->tag == kTagTextLine && member->link && member->link->tag == 0 && CellChars(member->link)[0] == '|')
             facts->dbaseText = 1;
@@ -326,7 +312,7 @@ MenuItemState FileState(const MenuFacts& f, const MenuEntry& e, int position, co
 
 int IsNativeClipboardText(const char* data, size_t size) {
     size_t n = sizeof kClipboardTag - 1;
-    return data && size >= n && SameIgnoringCase(data, kClipboardTag, int(n));
+    return data && size >= n && EqualNoCase(data, kClipboardTag, n);
 }
 
 int ColorDepthItem(int channels, int bits) {
@@ -403,7 +389,7 @@ MenuRule MenuRuleOf(int position, const char* title) {
         {"Help &?", kRuleHelp}, {"&Astro", kRuleAstro},
     };
     for (const auto& row : kTitles)
-        if (title && SameIgnoringCase(title, row.title, -1)) return row.rule;
+        if (title && EqualNoCase(title, row.title)) return row.rule;
     return kRuleOther;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/editwindow.h"
 #include "core/options.h"
 #include "core/settings.h"
@@ -61,16 +62,6 @@ std::string passwordSalt;
 Sha256Digest passwordCheck;
 bool passwordSet = false;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
-bool EqualNoCase(const char* a, const char* b, size_t length) {
-    for (size_t i = 0; i < length; i++) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-        if (!a[i]) return true;
-    }
-    return true;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // An integer with an optional sign at the cursor, clamped to the 32-bit
@@ -115,7 +106,7 @@ std::string HexOf(const uint8_t* bytes, size_t count) {
 Sha256Digest PasswordCheck(const std::string& salt, const char* password) {
     std::string lower = salt + ":";
     for (size_t i = 0; password && password[i] && i < size_t(kAdministratorPasswordLimit); i++)
-        lower += Lower(password[i]);
+        lower += char(LowerAscii(password[i]));
     Sha256Digest digest = Sha256(lower.data(), lower.size());
     for (int i = 1; i < kPasswordRounds; i++) {
         std::string round = salt + HexOf(digest.data(), digest.size());

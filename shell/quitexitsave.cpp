@@ -2,9 +2,9 @@
 // about unsaved changes, and saving the shown document under its name.
 #include "shell/quitexitsave.h"
 
-#include <cctype>
 #include <string>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/options.h"
 #include "core/sound.h"
@@ -25,10 +25,7 @@ const char kSaveAnyhowCaption[] = "Save File Warning";
 const char kSaveAnyhowQuestion[] = "The data portion of this file has not been modified.\n\nShall I save the file anyhow?";
 
 bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return true;
+    return a.size() == b.size() && EqualNoCase(a.c_str(), b.c_str(), a.size());
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr uint8_t kTagTextLine = 13;
 const uint16_t kLogCode = FileTypeCodeOf('A', 'T');
 
 bool IsLogDocument(const Cell* head) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/filequeue.h"
 #include "core/fonttable.h"
@@ -32,20 +33,9 @@ const char* const kBuiltInTemplates[16] = {"EMPTY_GIS",  "EMPTY_ZUV",  "EMPTY_PI
 
 namespace {
 
-constexpr uint8_t kTagTextLine = 13;
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-
-// Whether the text of `length` characters is the key, letter case aside.
-bool IsKey(const char* text, size_t length, const char* key) {
-    if (std::strlen(key) != length) return false;
-    for (size_t i = 0; i < length; i++)
-        if (Lower(text[i]) != Lower(key[i])) return false;
-    return true;
-}
 
 bool IsComment(const char* line) { return line[0] == '/' && line[1] == '/'; }
 
@@ -328,7 +318,7 @@ int LoadTemplate(Cell* dataFile, const char* path) {
             cursor = ParseNativeRecord(dataFile, cursor, line, 0.0, 0.0, 0, 1, &run);
             continue;
         }
-        if (IsKey(line, size_t(colon - line), "File Type")) {
+        if (WordEqualsNoCase(line, size_t(colon - line), "File Type")) {
             const char* word = colon + 1;
             while (*word == ' ') word++;
             if (int named = NativeFileKindOfWord(word)) kind = named;
@@ -361,7 +351,7 @@ int LoadFontFiles() {
         size_t n = entry.name.size();
         if (entry.folder || n < 4) continue;
         std::string extension = entry.name.substr(n - 4);
-        for (char& c : extension) c = Lower(c);
+        for (char& c : extension) c = char(LowerAscii(c));
         if (extension == ".qvf") names.push_back(entry.name);
     }
     BufferedFile* file = NewBufferedFile();
@@ -390,7 +380,7 @@ int LoadFontFiles() {
 int CompareLexiconWords(const char* a, const char* b) {
     size_t i = 0;
     for (;; i++) {
-        int ca = uint8_t(Lower(a[i])), cb = uint8_t(Lower(b[i]));
+        int ca = uint8_t(LowerAscii(a[i])), cb = uint8_t(LowerAscii(b[i]));
         if (ca != cb) return ca < cb ? -1 : 1;
         if (!ca) break;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/settings.h"
 #include "core/textbuild.h"
@@ -17,7 +18,7 @@
 std::string ProgramPathStem;
 int ProgramFolderLength = 0;
 std::string ProgramCommandLine;
-int DefaultEditorKind = 2;
+int DefaultEditorKind = kEditorPcb;
 
 namespace {
 
@@ -29,13 +30,6 @@ constexpr int kOldReCallFieldSize = 240;   // 239 characters and the NUL
 constexpr int kOldReCallShortestEntry = 19;
 constexpr int kOldReCallLimits = 96;       // 96 entries, compared from the start
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
-
-bool StartsWithNoCase(const char* text, const char* prefix) {
-    for (; *prefix; text++, prefix++)
-        if (Lower(*text) != Lower(*prefix)) return false;
-    return true;
-}
 
 }  // namespace
 

@@ -1,10 +1,11 @@
 // The status bar's part edges, tool rectangles and tool tips.
 #include "shell/statustools.h"
 
+#include "core/datafile.h"
 #include "shell/statuspanes.h"
 
 void StatusPartEdges(int editorKind, uint32_t drawModes, int width, int edges[5]) {
-    if (editorKind == 1) {
+    if (editorKind == kEditorText) {
         edges[0] = 120;
         edges[1] = 120;
         edges[2] = 210;
@@ -44,8 +45,8 @@ std::vector<StatusTool> LayoutStatusTools(const ScreenRect parts[5], int charWid
 
 const char* StatusToolTip(int tool, int editorKind) {
     switch (tool) {
-    case 0: return editorKind == 1 ? "Line Number" : "Cursor X Position";
-    case 1: return editorKind == 1 ? "Column Number" : "Cursor Y Position";
+    case 0: return editorKind == kEditorText ? "Line Number" : "Cursor X Position";
+    case 1: return editorKind == kEditorText ? "Column Number" : "Cursor Y Position";
     case 100: return "Angle";
     case 101: return "Distance";
     case 200: case 201: case 202: case 203: return "...";

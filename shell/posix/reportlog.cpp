@@ -21,7 +21,7 @@ void ResetLogFrameFake() {
 
 EditingWindow* OpenLogFrame(EditingWindow* report) {
     if (!fake.framesWork) return nullptr;
-    EditingWindow* log = NewEditingWindowRecord(1, 1);
+    EditingWindow* log = NewEditingWindowRecord(kEditorText, 1);
     if (!log) return nullptr;
     log->Frame = reinterpret_cast<WindowHandle>(nextFrame++);
     log->FileTabBar = NewFakeTabBar();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/datafile.h"
 #include "render/pictures.h"
 #include "render/raster.h"
 #include "shell/win32/frame.h"
@@ -16,7 +17,7 @@ void PaintEmptyView(HWND view) {
     HWND frame = GetParent(view);
     EditingWindow* window = frame ? RecordOf(frame) : nullptr;
     int kind = window ? EditorKindOf(window) : 0;
-    if (kind >= 2 && client.right > 0 && client.bottom > 0) {
+    if (kind >= kEditorPcb && client.right > 0 && client.bottom > 0) {   // a graphic kind
         std::vector<uint32_t> pixels(size_t(client.right) * size_t(client.bottom));
         Canvas canvas = {};
         canvas.transparent = -1;

@@ -8,8 +8,10 @@
 #include <shellapi.h>
 
 #include "core/cell.h"
+#include "core/datafile.h"
 #include "core/filequeue.h"
 #include "core/sound.h"
+#include "graphic/crosshair.h"
 #include "shell/commandcodes.h"
 #include "shell/diskchange.h"
 #include "shell/framekinds.h"
@@ -101,7 +103,7 @@ EditingWindow* RecordOf(HWND window) {
 }
 
 void RepaintMovedView(EditingWindow* window) {
-    if (EditorKindOf(window) == 1 || !window->View) return;
+    if (EditorKindOf(window) == kEditorText || !window->View) return;
     RECT client;
     GetClientRect(HwndOf(window->View), &client);
     const ScreenRect& stored = window->WindowRect;
@@ -139,7 +141,9 @@ LRESULT CALLBACK EditingWindowProc(HWND frame, UINT message, WPARAM wParam, LPAR
         if (LOWORD(wParam) != WA_INACTIVE) {
             if (window->View) SetFocus(HwndOf(window->View));
             CheckFilesChangedOnDisk(window);
-        } else if (window->CrossHairState == 3) {   // a drag with the mouse captured ends here
+        } else if (window->CrossHairState == kCrossHairDrawn) {
+            // Deactivated while the cross-hair is on screen, tracking the
+            // captured mouse: the mouse is let go.
             ReleaseCapture();
             PlayPeep();
         }

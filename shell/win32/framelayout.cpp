@@ -1,6 +1,7 @@
 // The frame's children moved to their places for the frame's client size.
 #include "shell/win32/framelayout.h"
 
+#include "core/datafile.h"
 #include "shell/framelayout.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/win32/statustools.h"
@@ -31,6 +32,6 @@ void LayoutFrame(EditingWindow* window) {
         MoveWindow(HwndOf(window->View), 0, layout.view.top, layout.view.right, layout.view.bottom - layout.view.top,
                    TRUE);
         if (!window->ActiveDataFile) InvalidateRect(HwndOf(window->View), nullptr, FALSE);
-        if (!window->ActiveDataFile && EditorKindOf(window) != 1) PostMessageA(HwndOf(window->View), WM_PAINT, 0, 0);
+        if (!window->ActiveDataFile && EditorKindOf(window) != kEditorText) PostMessageA(HwndOf(window->View), WM_PAINT, 0, 0);
     }
 }

@@ -9,8 +9,9 @@
 #include "shell/win32/quicklaunch.h"
 
 void OnFrameTimer(HWND frame, EditingWindow* window) {
-    for (WindowHandle target : {window->View, window->FunctionPopup, window->ToolWindows[4], window->ToolWindows[5],
-                                window->ToolWindows[1], window->ToolWindows[8]})
+    const WindowHandle* tools = window->ToolWindows;
+    for (WindowHandle target : {window->View, window->FunctionPopup, tools[kToolCamera], tools[kToolAutoguider],
+                                tools[kToolGisData], tools[kToolPickComponents]})
         if (target) PostMessageA(HwndOf(target), WM_TIMER, 0, 0);
     uint32_t actions = RunFrameTimerDuties(window, 0);
     if ((actions & kTickInvalidateStatus) && window->StatusBar) InvalidateRect(HwndOf(window->StatusBar), nullptr, TRUE);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "core/datafile.h"
 #include "shell/framekinds.h"
 #include "shell/openclose.h"
 #include "shell/placement.h"
@@ -50,12 +51,13 @@ void DestroyFrameWindows(EditingWindow* record) {
         ShowWindow(frame, SW_HIDE);
         SetMenu(frame, nullptr);
     }
-    for (WindowHandle* child : {&record->ToolTips, &record->StatusBar, &record->FileTabBar, &record->ToolWindows[3],
-                                &record->FunctionPopup}) {
+    for (WindowHandle* child : {&record->ToolTips, &record->StatusBar, &record->FileTabBar,
+                                &record->ToolWindows[kToolZodAriv], &record->FunctionPopup}) {
         if (*child) DestroyWindow(HwndOf(*child));
         *child = nullptr;
     }
-    for (int tool : {5, 4, 0, 1, 2, 6}) {   // they close themselves
+    for (int tool : {kToolAutoguider, kToolCamera, kToolQueryItems, kToolGisData, kToolEmbroideryBox,
+                     kToolCapture}) {   // they close themselves
         if (record->ToolWindows[tool]) SendMessageA(HwndOf(record->ToolWindows[tool]), WM_COMMAND, IDCANCEL, 0);
         record->ToolWindows[tool] = nullptr;
     }
@@ -100,7 +102,7 @@ HWND CreateEditorView(EditingWindow* window) {
         SetFrameMenu(window, showMenu);
     }
     DWORD style = WS_CHILD | WS_VISIBLE;
-    if (EditorKindOf(window) == 1) style |= WS_BORDER | WS_VSCROLL | WS_HSCROLL;
+    if (EditorKindOf(window) == kEditorText) style |= WS_BORDER | WS_VSCROLL | WS_HSCROLL;
     HWND view = CreateWindowExA(0, kind->viewClass, "", style, 0, 0, size.right, size.bottom, frame, nullptr,
                                 ProgramInstance(), nullptr);
     window->View = HandleOf(view);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/datafile.h"
 #include "core/sound.h"
 #include "core/textbuild.h"
 #include "shell/monitors.h"
@@ -116,15 +117,15 @@ LRESULT OnTrayCommand(HWND window, WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
     case kTrayEmptyWindow:
     case kTrayTextEditor:   // its empty text document comes with the document commands
-        OpenNewEditingWindow(1);
+        OpenNewEditingWindow(kEditorText);
         return 0;
     case kTrayCadEditor: {
-        EditingWindow* cad = OpenNewEditingWindow(2);
+        EditingWindow* cad = OpenNewEditingWindow(kEditorPcb);
         if (cad && cad->Frame) PostMessageA(HwndOf(cad->Frame), WM_COMMAND, kNewGraphicsFileCommand, 0);
         return 0;
     }
     case kTrayAstroImaging:
-        OpenNewEditingWindow(8);
+        OpenNewEditingWindow(kEditorAstro);
         return 0;
     case kTrayShutdown:
         ConfirmShutdown(nullptr);

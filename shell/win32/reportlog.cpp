@@ -3,13 +3,14 @@
 // view repainted as lines come in.
 #include <windows.h>
 
+#include "core/datafile.h"
 #include "shell/openclose.h"
 #include "shell/reportlog.h"
 #include "shell/win32/quicklaunch.h"
 
 EditingWindow* OpenLogFrame(EditingWindow* report) {
     HWND owner = HwndOf(report->Frame);
-    EditingWindow* log = NewEditingWindowRecord(1, 1);
+    EditingWindow* log = NewEditingWindowRecord(kEditorText, 1);
     if (!log) return nullptr;
     // Owned from its creation: the frame is made with the owner, and a window
     // with a master is placed by its maker, not by its position mode.

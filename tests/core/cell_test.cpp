@@ -38,19 +38,13 @@ std::vector<int> ChainValues(Cell* owner) {
 
 }  // namespace
 
-TEST(CellPool, FirstAllocationGrowsAndCellsComeDownwardsAndZeroed) {
-    // The block-order check holds only for the process's first cells, which
-    // is how ctest runs each test; in a shared run earlier tests took them.
-    bool fresh = CellPoolBlockCount() == 0;
+TEST(CellPool, CellsComeZeroedAndFreedOnesFirst) {
     Cell* first = AllocCell();
     ASSERT_NE(first, nullptr);
     EXPECT_GE(CellPoolBlockCount(), 1);
-    Cell* second = AllocCell();
-    if (fresh) {
-        EXPECT_EQ(second + 1, first) << "a later cell lies just below the earlier one";
-    }
     EXPECT_TRUE(IsAllZero(first));
 
+    Cell* second = AllocCell();
     std::memset(second, 0xA5, sizeof(Cell));
     FreeCell(second);
     Cell* again = AllocCell();
@@ -59,6 +53,26 @@ TEST(CellPool, FirstAllocationGrowsAndCellsComeDownwardsAndZeroed) {
     FreeCell(again);
     FreeCell(first);
     EXPECT_EQ(FreeCell(nullptr), 0);
+}
+
+TEST(CellPool, GrowsOnlyWhenEmptyAndHandsANewBlockOutDownwards) {
+    FreeCell(AllocCell());  // the pool exists before counting
+    const long long left = CellPoolFreeCount();
+    const int blocks = CellPoolBlockCount();
+    std::vector<Cell*> taken;
+    taken.reserve(size_t(left) + 2);
+    for (long long i = 0; i < left; i++) taken.push_back(AllocCell());
+    EXPECT_EQ(CellPoolBlockCount(), blocks) << "every free cell is used before the pool grows";
+    EXPECT_EQ(CellPoolFreeCount(), 0);
+
+    Cell* first = AllocCell();
+    Cell* second = AllocCell();
+    EXPECT_EQ(CellPoolBlockCount(), blocks + 1);
+    EXPECT_EQ(second + 1, first) << "a later cell lies just below the earlier one";
+    taken.push_back(first);
+    taken.push_back(second);
+    for (Cell* c : taken) FreeCell(c);
+    EXPECT_EQ(CellPoolFreeCount(), left + kCellsPerBlock);
 }
 
 TEST(CellPool, TaggedCellSplitsTheTagWord) {
@@ -101,9 +115,10 @@ TEST(CellPool, ThreadsAllocateAndFreeWithoutLosingCells) {
         });
     }
     for (auto& w : workers) w.join();
-    if (CellPoolBlockCount() == blocksBefore) {
-        EXPECT_EQ(CellPoolFreeCount(), freeBefore);
-    }
+    // Every cell came back; the count rose only by the cells of any block
+    // the workers added.
+    const long long added = CellPoolBlockCount() - blocksBefore;
+    EXPECT_EQ(CellPoolFreeCount(), freeBefore + added * kCellsPerBlock);
 }
 
 TEST(Ring, InsertUnlinkAndMove) {
@@ -216,6 +231,7 @@ TEST(Chain, FreeChainAndDropChainText) {
     Cell* record = AllocCell();
     EXPECT_EQ(FreeChain(record), 1) << "no chain: nothing happens";
     EXPECT_EQ(FreeChain(nullptr), 0);
+    EXPECT_EQ(DropChainText(nullptr), nullptr);
 
     // attribute, text, text, attribute
     Cell* c = ChainAppend(record, 3);
@@ -234,3 +250,37 @@ TEST(Chain, FreeChainAndDropChainText) {
     FreeCell(record);
     EXPECT_EQ(CellPoolFreeCount(), freeBefore) << "every cell went back";
 }
+
+#ifdef QV_POISON_CELLS
+// The sanitizer build stops on a broken pool rule instead of corrupting the
+// free list or a ring.
+TEST(CellPoolDeathTest, BrokenRulesStopTheProgram) {
+    const struct {
+        const char* name;
+        void (*fault)();
+        const char* message;
+    } cases[] = {
+        {"a cell freed twice", [] { Cell* c = AllocCell(); FreeCell(c); FreeCell(c); }, "freed again"},
+        {"a cell freed twice after its batch went back",
+         [] {
+             std::vector<Cell*> more;
+             for (int i = 0; i < kCellCacheLimit; i++) more.push_back(AllocCell());
+             Cell* c = AllocCell();
+             FreeCell(c);
+             for (Cell* m : more) FreeCell(m);   // the thread's cache goes back with c in it
+             FreeCell(c);
+         },
+         "freed again"},
+        {"a loose cell unlinked", [] { ListUnlink(AllocCell()); }, "not linked"},
+        {"inserting before a loose cell", [] { ListInsertBefore(AllocCell(), AllocCell()); }, "not linked"},
+        {"a copy of a member unlinked",
+         [] {
+             Cell* head = NewRing();
+             Cell* member = ListAppendCell(head);
+             ListUnlink(PushCellCopy(nullptr, member));
+         },
+         "not linked"},
+    };
+    for (const auto& c : cases) EXPECT_DEATH(c.fault(), c.message) << c.name;
+}
+#endif

@@ -251,7 +251,10 @@ TEST(TextBuild, LongRealsExactAndSettled) {
     std::mt19937_64 random(11);
     for (int i = 0; i < 20000; i++) {
         int decimals = int(random() % 16);
-        double value = std::ldexp(double(random() >> 11), int(random() % 60) - 53);
+        // One draw a statement: the order of a call's arguments is the
+        // compiler's choice, and every compiler must test the same values.
+        int exponent = int(random() % 60) - 53;
+        double value = std::ldexp(double(random() >> 11), exponent);
         if (random() & 1) value = -value;
         char written[400], again[400], reference[400];
         FormatReal(written, sizeof written, value, decimals);
@@ -301,9 +304,18 @@ TEST(TextBuild, ShortRealsKeepTheirStepDigits) {
     for (int i = 0; i < 300000; i++) {
         int decimals = int(random() % 16);
         double value;
+        // One draw a statement, so that every compiler tests the same values.
         switch (i % 3) {
-        case 0: value = std::ldexp(double(random() >> 11), -int(random() % 120)); break;   // any bits
-        case 1: value = double(int64_t(random() % 100000000)) / std::pow(10.0, double(random() % 9)); break;   // typed
+        case 0: {   // any bits
+            int exponent = -int(random() % 120);
+            value = std::ldexp(double(random() >> 11), exponent);
+            break;
+        }
+        case 1: {   // typed
+            double typed = double(int64_t(random() % 100000000));
+            value = typed / std::pow(10.0, double(random() % 9));
+            break;
+        }
         default: value = (double(random() % 2000000) + 0.5) / std::pow(10.0, double(decimals)); break;   // halves
         }
         if (random() & 1) value = -value;

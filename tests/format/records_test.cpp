@@ -19,6 +19,7 @@
 #include "core/textchain.h"
 #include "core/textmatch.h"
 #include "core/textscan.h"
+#include "format/recordparts.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -627,4 +628,73 @@ TEST_F(RecordsTest, PinOrderMatchesTheSimulationOnRandomLists) {
         ReleaseCellTree(list);
         FreeCell(list);
     }
+}
+
+// ---- What the record, header and pixel-row readers share
+
+TEST(RecordParts, FieldNamesCountAtMostThirtyOneCharacters) {
+    struct Case { std::string line; bool found; std::string name; const char* rest; };
+    const std::string longName(40, 'W');
+    const Case cases[] = {
+        {"  Width:12 X:3", true, "Width", "12 X:3"},
+        {"X:3", true, "X", "3"},
+        {":3", true, "", "3"},
+        // The whole name is passed over; only its first 31 characters count.
+        {"  " + longName + ":7", true, longName.substr(0, kFieldNameLimit), "7"},
+        {"   ", false, "", ""},
+        {"  NoColon", false, "", "NoColon"},
+    };
+    for (const Case& c : cases) {
+        const char* p = c.line.c_str();
+        const char* name = nullptr;
+        size_t length = 0;
+        ASSERT_EQ(NextFieldName(p, name, length), c.found) << c.line;
+        EXPECT_STREQ(p, c.rest) << c.line;
+        if (c.found) {
+            EXPECT_EQ(std::string(name, length), c.name) << c.line;
+        }
+    }
+}
+
+TEST(RecordParts, RingHeadIsFoundFromAnyMemberOrIsNull) {
+    Cell* head = AllocTaggedCell(0);
+    Cell* a = AllocTaggedCell(kItemLine);
+    Cell* b = AllocTaggedCell(kItemPad);
+    ASSERT_TRUE(head && a && b);
+    MakeRingOfOne(head);
+    ListInsertBefore(a, head);
+    ListInsertBefore(b, head);
+    EXPECT_EQ(RingHead(head), head);
+    EXPECT_EQ(RingHead(a), head);
+    EXPECT_EQ(RingHead(b), head);
+    // Damage: a ring without a head answers null instead of walking forever.
+    ListUnlink(head);
+    EXPECT_EQ(RingHead(a), nullptr);
+    FreeCell(head);
+    ListUnlink(b);
+    FreeCell(a);
+    FreeCell(b);
+}
+
+TEST_F(RecordsTest, EmptyComponentsHoldTheHeaderCellsAsked) {
+    Cell* plain = NewEmptyComponent(head, head, kItemComponent, {});
+    Cell* bounded = NewEmptyComponent(head, head, MakeItemTagWord(kItemComponent, 0, 0x1234),
+                                        {kCompX1, kCompY1, kCompRotation});
+    ASSERT_TRUE(plain && bounded);
+    for (Cell* component : {plain, bounded}) {
+        ASSERT_TRUE(IsComponentListHead(component->link));
+        EXPECT_EQ(RingHead(component->link), component->link) << "the inner list is a ring of its own";
+        ASSERT_NE(ComponentHeaderOf(component), nullptr);
+        EXPECT_EQ(NextMember(ComponentHeaderOf(component)), component->link) << "the header is its only member";
+    }
+    EXPECT_EQ(ComponentHeaderOf(plain)->link, nullptr);
+    EXPECT_EQ(bounded->value, 0x1234);
+    std::vector<int> codes;
+    for (const Cell* c = ComponentHeaderOf(bounded)->link; c; c = c->link) {
+        codes.push_back(c->tag);
+        EXPECT_EQ(c->a.u, 0u);
+    }
+    EXPECT_EQ(codes, (std::vector<int>{kCompX1, kCompY1, kCompRotation}));
+    ReleaseCellTree(plain);
+    ReleaseCellTree(bounded);
 }

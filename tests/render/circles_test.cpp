@@ -313,7 +313,8 @@ TEST_F(CirclesTest, RingIsADiscWithADiscOfHole) {
     std::vector<std::pair<int32_t, int32_t>> pairs = {{25, 24}, {40, 1}, {134, 133}, {134, 60}, {373, 372}};
     for (int32_t outer = 1; outer <= 14; outer++)
         for (int32_t inner = 1; inner < outer; inner++) pairs.push_back({outer, inner});
-    for (auto [outer, inner] : pairs) {
+    for (const auto& pair : pairs) {
+        const int32_t outer = pair.first, inner = pair.second;   // plain names: the lambdas below capture them
         Clear();
         ASSERT_EQ(RasterRing(colour, hole, outer, inner, 30, 10), 1);
         std::vector<uint32_t> ring = Snapshot();

@@ -1,7 +1,9 @@
 // The painters of lines, tracks, arcs and spirals: point marks, the width
 // modes of a track as exact pixel rows, styled lines as pieces, arcs on the
-// integer and polyline paths, spirals, items far off and huge under the
-// sanitizers, and golden pictures of every kind with its styles and modes.
+// integer and polyline paths, spirals, items far off and huge (nothing
+// drawn outside the client area; under the sanitizers also nothing read or
+// written out of bounds), and golden pictures of every kind with its styles
+// and modes.
 #include "render/drawlines.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,32 @@ namespace {
 using DrawLinesTest = PainterTest;
 
 }  // namespace
+
+// ---- The part of a segment inside a box
+
+TEST(SegmentSpanInBox, CutsTheSegmentAtTheSidesItCrosses) {
+    const PixelBox box = {0, 0, 100, 50};
+    struct Case { const char* name; double x1, y1, x2, y2; bool inside; double t0, t1; };
+    const Case cases[] = {
+        {"wholly inside", 10, 10, 90, 40, true, 0, 1},
+        {"across from left to right", -100, 25, 200, 25, true, 1.0 / 3, 2.0 / 3},
+        {"backwards across", 200, 25, -100, 25, true, 1.0 / 3, 2.0 / 3},
+        {"down through the top only", 50, -50, 50, 25, true, 2.0 / 3, 1},
+        {"on the edge", 0, 0, 100, 0, true, 0, 1},
+        {"a point inside", 5, 5, 5, 5, true, 0, 1},
+        {"beside, parallel to a side", -10, 0, -10, 50, false, 0, 0},
+        {"a point outside", 105, 5, 105, 5, false, 0, 0},
+        {"passing the corner", -20, 5, 5, -20, false, 0, 0},
+        {"short of the box", -50, 25, -1, 25, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        double t0 = -1, t1 = -1;
+        ASSERT_EQ(SegmentSpanInBox(c.x1, c.y1, c.x2, c.y2, box, &t0, &t1), c.inside) << c.name;
+        if (!c.inside) continue;
+        EXPECT_NEAR(t0, c.t0, 1e-12) << c.name;
+        EXPECT_NEAR(t1, c.t1, 1e-12) << c.name;
+    }
+}
 
 // ---- Point marks
 
@@ -529,9 +557,12 @@ TEST_F(SpiralTest, PiecesJoinStartToEnd) {
     EXPECT_TRUE(Set(80, 27) && Set(80, 33));
 }
 
-// ---- Far off and huge: nothing outside the buffer, no endless loop.
+// ---- Far off and huge: nothing outside the client area, no endless loop.
 
 TEST_F(ArcTest, AbsurdItemsDrawWithinBounds) {
+    // A client area inside the buffer, so that a stray pixel shows.
+    constexpr ScreenRect kClient = {20, 15, 140, 105};
+    const WindowHandle target = ShrinkTestDesk(&desk, {0, 0, kWidth, kHeight}, kClient);
     const double big = 1e300, nan = std::nan(""), inf = INFINITY;
     const LineData lines[] = {
         Line(-1e15, 60, 1e15, 60, 1e12),        Line(-1e15, -1e15, 1e15, 1e15, 3),
@@ -547,11 +578,17 @@ TEST_F(ArcTest, AbsurdItemsDrawWithinBounds) {
     };
     for (uint8_t mode = 0; mode < 4; mode++) {
         for (uint8_t extra : {uint8_t(0), uint8_t(kDrawEndMarks | kDrawCentreMark | kDrawNoStartCap)}) {
-            for (const auto& l : lines) DrawLineItem(window, &l, mode | extra);
-            for (const auto& a : arcs) DrawArcItem(window, &a, mode | extra);
+            Clear();
+            ASSERT_EQ(BeginScreenOutput(target), 1);
+            for (const auto& l : lines) EXPECT_EQ(DrawLineItem(window, &l, mode | extra), 1) << int(mode);
+            for (const auto& a : arcs) {
+                const int answer = DrawArcItem(window, &a, mode | extra);
+                EXPECT_TRUE(answer == 0 || answer == 1) << int(mode) << " answered " << answer;
+            }
+            FinishScreenOutput(-1);
+            EXPECT_EQ(CountChangedOutside(kClient, kWidth, kHeight, kPaper), 0) << int(mode) << "," << int(extra);
         }
     }
-    SUCCEED();
 }
 
 TEST_F(SpiralTest, AbsurdSpiralsDrawWithinBounds) {

@@ -2,6 +2,8 @@
 #include "core/associations.h"
 
 #include <cctype>
+
+#include "core/casefold.h"
 #include <cstring>
 
 const char kRegisterQuestion[] =
@@ -22,7 +24,7 @@ bool EndsWithExe(const std::string& text, size_t at) {
     static const char kExe[] = ".exe";
     if (at < 4) return false;
     for (size_t i = 0; i < 4; i++)
-        if (std::tolower(uint8_t(text[at - 4 + i])) != kExe[i]) return false;
+        if (LowerAscii(text[at - 4 + i]) != kExe[i]) return false;
     return true;
 }
 

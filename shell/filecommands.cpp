@@ -1,11 +1,11 @@
 // The frame's document commands without a file dialog.
 #include "shell/filecommands.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "core/bufferedfile.h"
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/filequeue.h"
 #include "core/options.h"
@@ -51,10 +51,7 @@ constexpr int kTemplatePathSize = 224;   // the setting is read up to 223 charac
 constexpr int kReOpenPathSize = 1024;   // larger than any path the system opens
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return true;
+    return a.size() == b.size() && EqualNoCase(a.c_str(), b.c_str());
 }
 
 Cell* ActiveNamedDocument(EditingWindow* window) {

@@ -1,10 +1,10 @@
 // The decisions of the file dialogs.
 #include "shell/filedialogs.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/docinfo.h"
 #include "core/textbuild.h"
@@ -274,7 +274,7 @@ std::string NormaliseTypedPath(const std::string& text) {
     if (s.size() >= 8) {
         bool same = true;
         for (size_t i = 0; i < 8; i++)
-            if (std::tolower(uint8_t(s[i])) != prefix[i]) same = false;
+            if (LowerAscii(s[i]) != prefix[i]) same = false;
         if (same) s.erase(0, 8);
     }
     std::string out;

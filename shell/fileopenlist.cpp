@@ -1,11 +1,11 @@
 // Column texts, icons and order of the File Open list.
 #include "shell/fileopenlist.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "core/casefold.h"
 #include "core/textbuild.h"
 #include "core/textcursor.h"
 #include "core/textmatch.h"
@@ -63,10 +63,7 @@ const char* const kTypeByIcon[] = {
 };
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return true;
+    return a.size() == b.size() && EqualNoCase(a.c_str(), b.c_str());
 }
 
 std::string TwoDigits(int n) {
@@ -81,7 +78,7 @@ int64_t SizeOfText(const char* text) {
     const char* cursor = text;
     int64_t value = ReadFixed16(cursor);
     while (*cursor == ' ') cursor++;
-    char unit = char(std::toupper(uint8_t(*cursor)));
+    char unit = char(FoldCase(*cursor));
     if (unit == 'M') return value * 16;
     if (unit == 'K') return value >> 6;
     return value >> 16;
@@ -99,7 +96,7 @@ std::string ModifiedKey(const char* text) {
 
 int CompareBytesIgnoringCase(const std::string& a, const std::string& b, size_t from, size_t to) {
     for (size_t i = from; i <= to; i++) {
-        int x = std::tolower(uint8_t(a[i])), y = std::tolower(uint8_t(b[i]));
+        int x = LowerAscii(uint8_t(a[i])), y = LowerAscii(uint8_t(b[i]));
         if (x != y) return x - y;
     }
     return 0;

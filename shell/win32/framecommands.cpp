@@ -2,14 +2,17 @@
 // here are those that need the window system (windows, placement, print).
 #include "shell/win32/framecommands.h"
 
+#include "core/sound.h"
 #include "shell/commandcodes.h"
 #include "shell/framecommands.h"
 #include "shell/framekinds.h"
 #include "shell/openclose.h"
+#include "shell/documents.h"
 #include "shell/quitexitsave.h"
 #include "shell/filecommands.h"
 #include "shell/win32/filedialogs.h"
 #include "shell/win32/frame.h"
+#include "shell/win32/generaldialogs.h"
 #include "shell/win32/openclose.h"
 #include "shell/win32/placement.h"
 #include "shell/win32/quicklaunch.h"
@@ -106,6 +109,20 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
         return 0;
     case kFrameTotalRecall:
         RunTotalRecallCommand(window);
+        return 0;
+    case kFrameSelectDialog: {
+        INT_PTR chosen = DialogBoxParamA(ProgramInstance(), "SelectFile", frame, GeneralDialogProc, CMD_FILE_SELECT);
+        if (chosen > 0) ActivateDataFile(window, reinterpret_cast<Cell*>(chosen));
+        return 0;
+    }
+    case kFrameNewGraphics: {
+        INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileNewGraphics", frame, GeneralDialogProc, CMD_FILE_NEW_GRAPHICS);
+        // Cancelling the Save As keeps the new document, unnamed and unsaved.
+        if (answer > 0 && NewGraphicsDocument(window, int(answer))) RunSaveAsCommand(window);
+        return 0;
+    }
+    case kFrameInformation:   // the information dialog comes with the shared parameter dialog
+        if (!window->ActiveDataFile) ErrorBeep();
         return 0;
     case kFramePrintThis:   // printing is the view's
         if (window->ActiveDataFile) PostMessageA(frame, WM_COMMAND, CMD_FILE_PRINT, 0);

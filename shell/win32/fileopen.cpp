@@ -155,11 +155,11 @@ int Preview(HWND dialog, const std::string& path) {
     Cell* shown = Box.preview ? Box.preview->ActiveDataFile : nullptr;
     if (shown && DocumentPath(shown) == path) return 0;
     OPENFILENAMEA& r = OpenFileDialogState;
-    if (r.lpstrFile && r.nMaxFile > path.size()) {
-        std::memcpy(r.lpstrFile, path.c_str(), path.size() + 1);
-        size_t slash = path.rfind('\\');
-        r.nFileOffset = WORD(slash == std::string::npos ? 0 : slash + 1);
-    }
+    // The answer names the previewed file whole, or nothing is previewed.
+    if (!r.lpstrFile || r.nMaxFile <= path.size()) return 0;
+    std::memcpy(r.lpstrFile, path.c_str(), path.size() + 1);
+    size_t slash = path.rfind('\\');
+    r.nFileOffset = WORD(slash == std::string::npos ? 0 : slash + 1);
     LoadPreviewFile(Box.preview, path.c_str(), SelectedImportValue(dialog));
     ShowPreviewInfo(dialog, Box.preview);
     return 1;
@@ -330,8 +330,9 @@ void OnInit(HWND dialog) {
     OPENFILENAMEA& r = OpenFileDialogState;
     if (r.lpstrInitialDir && uint8_t(r.lpstrInitialDir[0]) > ' ') SetCurrentFolder(r.lpstrInitialDir);
     char value[kMaxPathSize];
-    for (int i = 0; GetSettingN("Re-Open List", value, sizeof value, i) >= 0; i++)
-        SendDlgItemMessageA(dialog, kPathCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(value));
+    for (int i = 0, length; (length = GetSettingN("Re-Open List", value, sizeof value, i)) >= 0; i++)
+        if (length < int(sizeof value) - 1)   // a name cut by the buffer would be another file's
+            SendDlgItemMessageA(dialog, kPathCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(value));
     RestoreBoxGeometry(dialog, Box.caller, FileOpenBoxState, "File Open Box", 4);
     CheckDlgButton(dialog, kProjectCheck,
                    Box.preview && (Box.preview->OptionFlags & kOptionAutoOpenProject) ? BST_CHECKED : BST_UNCHECKED);

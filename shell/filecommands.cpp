@@ -208,9 +208,11 @@ int EraseActiveDocument(EditingWindow* window) {
                        kMessageBoxYesNoCancel | kMessageBoxIconWarning | kMessageBoxDefaultSecond) != kMessageAnswerYes)
         return 0;
     // The lock holds the file open; the recycle bin needs it closed.
+    int locked = IsDataFileLocked(head);
     UnlockDataFile(head);
     std::string path = DocumentPath(head);
     if (!MoveToRecycleBin(path.c_str())) {
+        if (locked) LockDataFile(head);
         ErrorBeep();
         return 0;
     }

@@ -534,3 +534,29 @@ TEST(FrameWindowCommands, NewWindowsAreRefusedFromASlaveAndASecondSlave) {
     };
     for (const Case& c : cases) EXPECT_EQ(NewWindowAllowed(c.window, c.handler), c.allowed) << c.name;
 }
+
+TEST_F(FileCommands, EraseAsksTwiceAndRemovesTheFileWithItsDocument) {
+    std::string path = File("gone.txt", "g\n");
+    Open(File("kept.txt", "k\n"));
+    Cell* document = Open(path);
+    SetModified(document, 1);
+    // No to the first question: nothing happens.
+    TheMessageBoxFake().answers = {kMessageAnswerNo};
+    EXPECT_EQ(RunFrameCommand(window, CMD_FILE_ERASE), 1);
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(Names().size(), 2u);
+    // Yes, then No to "ARE YOU SURE?": still nothing.
+    ResetMessageBoxFake();
+    TheMessageBoxFake().answers = {kMessageAnswerYes, kMessageAnswerNo};
+    EXPECT_EQ(EraseActiveDocument(window), 0);
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 2u);
+    EXPECT_EQ(TheMessageBoxFake().shown[1].caption, "Erase File Warning");
+    EXPECT_TRUE(fs::exists(path));
+    // Yes to both: the file goes and its document closes without a save question.
+    ResetMessageBoxFake();
+    TheMessageBoxFake().answers = {kMessageAnswerYes, kMessageAnswerYes};
+    EXPECT_EQ(EraseActiveDocument(window), 1);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(Names(), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(Shown(), "kept.txt");
+}

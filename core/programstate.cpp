@@ -6,3 +6,5 @@ uint32_t TimerTicks = 0;
 int CurrentMonitor = 0;
 MonitorList MonitorTable = {};
 WindowHandle QuickLaunchWindowHandle = nullptr;
+uint16_t CurrentKeyCode = 0;
+uint16_t PreviousKeyCode = 0;

@@ -32,3 +32,9 @@ extern MonitorList MonitorTable;
 
 // The hidden window, set by its own procedure when it is created.
 extern WindowHandle QuickLaunchWindowHandle;
+
+// The editor key code (scan code x 256 + character) of the key being handled,
+// and of the key before it; the text and graphic views both read them (two-key
+// commands, doubled Home and End).
+extern uint16_t CurrentKeyCode;
+extern uint16_t PreviousKeyCode;

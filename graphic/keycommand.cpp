@@ -22,9 +22,6 @@
 #include "core/sound.h"
 #include "shell/statustexts.h"
 
-uint16_t CurrentKeyCode = 0;
-uint16_t PreviousKeyCode = 0;
-
 namespace {
 
 constexpr int kMacroTextSize = 2048;

@@ -24,7 +24,7 @@
 #include "shell/filetabs.h"
 #include "shell/quitexitsave.h"
 #include "shell/recentlists.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 #include "shell/statuspanes.h"
 #include "shell/statustexts.h"
 

@@ -13,9 +13,6 @@
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
 
-uint16_t CurrentKeyCode = 0;
-uint16_t PreviousKeyCode = 0;
-
 namespace {
 
 // Key codes: scan code << 8 | character.

@@ -6,11 +6,9 @@
 
 #include <cstdint>
 
-struct EditingWindow;
+#include "core/programstate.h"
 
-// The code being handled and the one before it (repeated Home and End).
-extern uint16_t CurrentKeyCode;
-extern uint16_t PreviousKeyCode;
+struct EditingWindow;
 
 // Handles one key code; 0 (a release or a bare modifier) does nothing.
 // Always answers 0.

@@ -19,7 +19,7 @@
 #include "shell/filedialogs.h"
 #include "shell/import.h"
 #include "shell/quitexitsave.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 #include "shell/win32/frame.h"
 #include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"

@@ -22,7 +22,7 @@
 #include "platform/messagebox.h"
 #include "shell/filedialogs.h"
 #include "shell/fileopenlist.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 #include "shell/subwindow.h"
 #include "shell/win32/filedialogsshared.h"
 #include "shell/win32/frame.h"

@@ -15,7 +15,7 @@
 #include "format/savefile.h"
 #include "shell/filedialogs.h"
 #include "shell/fileopenlist.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 #include "shell/subwindow.h"
 #include "shell/win32/filedialogsshared.h"
 #include "shell/win32/frame.h"

@@ -273,6 +273,36 @@ int ReadFileBytes(BufferedFile* file, void* destination, int count) {
     return copied;
 }
 
+int64_t ReadFileDirect(BufferedFile* file, void* destination, int64_t count) {
+    unsigned char* to = static_cast<unsigned char*>(destination);
+    if (count <= 0 || !file->handle || file->writing) return 0;
+    int64_t copied = file->count - file->position;
+    if (copied > count) copied = count;
+    if (copied > 0) {
+        std::memcpy(to, file->buffer + file->position, size_t(copied));
+        file->position += int(copied);
+    } else {
+        copied = 0;
+    }
+    if (copied == count || file->atEnd) return copied;
+    while (copied < count) {
+        if (file->showProgress) StepFileProgress();
+        int64_t piece = count - copied < kFileBufferSize ? count - copied : kFileBufferSize;
+        int64_t got = ReadFromFile(file->handle, to + copied, piece);
+        if (got <= 0) {
+            if (got < 0) file->error = LastFileError();
+            file->atEnd = true;
+            break;
+        }
+        copied += got;
+        file->offset += got;
+    }
+    // Nothing is buffered now: the next read fills the buffer from here.
+    file->count = 0;
+    file->position = 0;
+    return copied;
+}
+
 // ---- Writing
 
 int WriteFileBytes(BufferedFile* file, const void* source, int64_t count) {

@@ -88,6 +88,13 @@ int ReadFileLine(BufferedFile* file);
 // copies nothing.
 int ReadFileBytes(BufferedFile* file, void* destination, int count);
 
+// Copies `count` bytes (any number) to the destination and answers how many
+// were copied: fewer at the end of the file or after a read error. The bytes
+// still buffered come first; the rest goes straight from the file into the
+// destination, a block at a time, without passing through the buffer, which
+// is then left empty at the new position. For the samples of large images.
+int64_t ReadFileDirect(BufferedFile* file, void* destination, int64_t count);
+
 // ---- Writing. Every write is checked: after a failure the record keeps
 // `failed`, writes nothing more, and CloseFile answers 0.
 

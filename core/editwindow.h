@@ -112,6 +112,7 @@ struct EditingWindow {
 
     uint32_t ViewWords[16];      // graphic view state
     int32_t TextViewBlock[24];   // caret, scroll and block of the text view
+    int32_t VisibleBlanks;       // text view: not 0 shows blanks and tabs as visible signs
     int32_t CrossHairState;
     int32_t CursorWords[8];
 
@@ -124,6 +125,8 @@ struct EditingWindow {
     WorldPoint PreviousPoint;
     WorldPoint RubberBandOrigin;
     WorldPoint GrabPreview;
+    WorldPoint FirstPoint;       // points stored by the click steps of a command
+    WorldPoint SecondPoint;
     double Extents[4];           // of the active document: min x, min y, max x, max y
 
     Cell* DefinedBlock;          // the active document's BlockRegion record, null when none
@@ -157,7 +160,10 @@ struct EditingWindow {
     ClickStepHandler CancelStep;
     ClickStepHandler PriorityCancelStep;
 
-    uint64_t PixelBlock[8];      // current PixelArray index and ImageSlot pointers
+    Cell* CurrentPixelArray;     // the PixelArray the pixel commands work on, or null
+    int32_t PixelArrayIndex;     // its 1-based ordinal in the active document; 0 none, negative: choice disabled
+    int32_t PixelArrayCount;     // PixelArrays of the active document when last counted
+    uint64_t PixelBlock[6];      // ImageSlot pointers of the pixel editor
     Cell ReferencePoints;        // head of the reference point pairs; zero when made
     uint64_t ItemProperties[16]; // state of the item property dialogs
     int32_t SuspendState;        // cursor suspension

@@ -13,7 +13,10 @@ extern uint32_t OptionFlags;
 extern int ZoomStepTable[9];
 
 constexpr uint32_t kOptionAutoOpenProject = 0x1;       // "Auto-open Project Files": one file queues its project
+constexpr uint32_t kOptionCenterWhenZooming = 0x10;   // "Center when Zooming": a zoom step centres on the cursor
 constexpr uint32_t kOptionSoundblasterTones = 0x20;   // "Use Soundblaster Tones": play the WAVs
+constexpr uint32_t kOptionExplorerFileOpen = 0x80;     // "Explorer File Open": the system's open dialog
+constexpr uint32_t kOptionUndoBeyondSaveToDisk = 0x800;   // "Un-Do Beyond Save to Disk": saving keeps the undo stacks
 constexpr uint32_t kOptionPopupMenuHelp = 0x2000;     // "Display Pop-up Menu Help"
 constexpr uint32_t kOptionAlwaysGridUnits = 0x400;     // "Always use Grid Units": dialogs show lengths in the grid unit
 constexpr uint32_t kOptionPopupDialogHelp = 0x8000;   // "Display Pop-up Dialog Box Help"

@@ -8,3 +8,5 @@ MonitorList MonitorTable = {};
 WindowHandle QuickLaunchWindowHandle = nullptr;
 uint32_t DragTickCounter = 0;
 uint32_t CursorHoldTicks = 0;
+uint16_t CurrentKeyCode = 0;
+uint16_t PreviousKeyCode = 0;

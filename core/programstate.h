@@ -41,3 +41,9 @@ extern uint32_t DragTickCounter;
 // Ticks during which the cross-hair stays where a menu left it; each
 // frame's tick counts it down, a menu selection sets it to 0.
 extern uint32_t CursorHoldTicks;
+
+// The editor key code (scan code x 256 + character) of the key being handled,
+// and of the key before it; the text and graphic views both read them (two-key
+// commands, doubled Home and End).
+extern uint16_t CurrentKeyCode;
+extern uint16_t PreviousKeyCode;

@@ -374,6 +374,32 @@ int RedoStep(EditingWindow* window, int all) {
     return MoveSteps(window, head, undoStack, redoStack, 1, all);
 }
 
+void SyncUndoSavePoint(Cell* head) {
+    if (Cell* undoStack = head ? FindHeaderRecord(head, kHeaderKeyUndoStack) : nullptr) SyncSavePoint(head, undoStack);
+}
+
+void MoveUndoSavePoint(Cell* head, int steps) {
+    Cell* undoStack = head ? FindHeaderRecord(head, kHeaderKeyUndoStack) : nullptr;
+    if (!undoStack || steps == 0) return;
+    AddStepsFromSave(undoStack, steps);
+    FollowSavePoint(head, undoStack);
+}
+
+int CountTopUndoStep(Cell* head) {
+    Cell* undoStack = head ? FindHeaderRecord(head, kHeaderKeyUndoStack) : nullptr;
+    if (!undoStack || !undoStack->link) return 0;
+    Cell* bottom = undoStack->link;
+    while ((bottom->tag & kUndoJoined) && bottom->link) bottom = bottom->link;
+    if (bottom->tag & kUndoCountsChange) return 0;
+    SyncSavePoint(head, undoStack);
+    bottom->tag |= kUndoCountsChange;
+    bottom->tag &= uint8_t(~kUndoWasModified);
+    if (head->subType & kDocModified) bottom->tag |= kUndoWasModified;
+    AddStepsFromSave(undoStack, 1);
+    FollowSavePoint(head, undoStack);
+    return 1;
+}
+
 int PurgeUndoStack(Cell* head, int query) {
     if (!head) return 0;
     return PurgeStack(head, kHeaderKeyUndoStack, query);

@@ -78,6 +78,22 @@ int JournalModified(Cell* head, Cell* item, int join);
 // when the head is null or the pool gives out.
 Cell* PushUndoRecord(Cell* head, uint8_t kind, CellWord a, CellWord b, int join);
 
+// ---- The saved state for callers that move records between the stacks
+// themselves (the text editor, whose records put back window state too).
+
+// Takes the modified flag as the truth about the saved state: call before
+// moving records.
+void SyncUndoSavePoint(Cell* head);
+// After moving records: `steps` counting steps were redone (positive) or
+// undone (negative); the modified flag follows the count.
+void MoveUndoSavePoint(Cell* head, int steps);
+// The step on top of the undo stack changes the document after all (it was
+// opened by a record that changed nothing, such as a caret position): its
+// bottom record is marked as counting, once, and the document becomes
+// modified. 1 when it was marked now, 0 when it was so already or there is
+// no step.
+int CountTopUndoStep(Cell* head);
+
 // ---- Undo and redo, on the window's active document: one step, or every
 // step with `all` set. 0 when the window has no active DataFile, the stack
 // record is missing or the stack is empty; 1 otherwise. Records of kinds the

@@ -135,6 +135,9 @@ void WriteTextRecord(RecordOut& w, Cell* item);
 void WritePixelArrayRecord(RecordOut& w, Cell* item);
 void WriteComponentRecord(RecordOut& w, Cell* item);   // "Unknown::" when it is no proper Component
 void WriteEndComp(RecordOut& w, Cell* inner);          // from the component's inner-list head
+// Signs of blanks and tabs in a window that shows them.
+constexpr unsigned char kVisibleBlank = 0xB7;
+constexpr unsigned char kVisibleTab = 0xBB;
 void WriteTextLine(RecordOut& w, const Cell* line);
 
 // ---- Reading (recordread.cpp)

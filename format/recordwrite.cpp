@@ -415,20 +415,25 @@ void WriteEndComp(RecordOut& w, Cell* inner) {
 }
 
 // A text document's line as shown: tabs as blanks up to the next multiple
-// of 8 columns.
+// of 8 columns. A window whose visible-blanks setting is on shows each blank
+// as a middle dot and each tab as a right guillemet, then blanks to the stop.
 void WriteTextLine(RecordOut& w, const Cell* line) {
+    const bool visible = w.context && w.context->tag == 0 && WindowOfRingMember(w.context)->VisibleBlanks;
+    const char blank = visible ? char(kVisibleBlank) : ' ';
     int column = 0;
     for (const Cell* c = line->link; c && c->tag == 0 && !w.out.truncated; c = c->link) {
         const char* chars = CellChars(c);
         int i = 0;
         for (; i < kCellTextSize && chars[i] && !w.out.truncated; i++) {
             if (chars[i] != '\t') {
-                PutChar(w.out, chars[i]);
+                PutChar(w.out, chars[i] == ' ' ? blank : chars[i]);
                 column++;
                 continue;
             }
+            char sign = visible ? char(kVisibleTab) : ' ';
             do {
-                PutChar(w.out, ' ');
+                PutChar(w.out, sign);
+                sign = ' ';
                 column++;
             } while (column % 8 && !w.out.truncated);
         }

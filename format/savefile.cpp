@@ -92,6 +92,12 @@ void StoreDocumentFileTime(Cell* document, uint64_t fileTime) {
     }
 }
 
+uint64_t DocumentFileTime(Cell* document) {
+    Cell* record = FindHeaderRecord(document, kHeaderKeyFileName);
+    Cell* stamp = record ? FindSubCell(record, kTagFileTime) : nullptr;
+    return stamp ? (uint64_t(uint32_t(stamp->a.u)) | (stamp->b.u << 32)) : 0;
+}
+
 uint32_t WriteCadDocument(EditingWindow* window, BufferedFile* file, const char* fileName, uint32_t value) {
     if (fileName && EndsWithFontName(fileName)) {
         if (uint32_t answer = WriteFontSource(window, file, fileName, value)) return answer;

@@ -74,6 +74,8 @@ uint32_t WriteTemporaryFile(EditingWindow* window, const char* target, uint32_t 
 // Stores the file time in the tag-1 sub-cell of the document's
 // FileNameRecord (made when missing); nothing without that record.
 void StoreDocumentFileTime(Cell* document, uint64_t fileTime);
+// The file time stored so; 0 when there is none.
+uint64_t DocumentFileTime(Cell* document);
 // The path in the document's FileNameRecord; empty without one.
 std::string DocumentPath(Cell* document);
 // Deletes the auto-save copy of the document (its FileNameRecord's path).

@@ -22,7 +22,7 @@
 #include "scratch.h"
 #include "shell/cmdline.h"
 #include "core/editwindow.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 
 namespace {
 

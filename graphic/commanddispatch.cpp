@@ -1,23 +1,10 @@
-// Stand-in of the graphic command dispatcher: records every call and does
-// nothing else, until the dispatcher of the graphic commands takes its place.
+// The record of dispatched calls that the graphic window's own tests read
+// while they switch the dispatcher off (the dispatcher is in commands/).
 #include "graphic/commanddispatch.h"
+
+bool RecordDispatchesOnly = false;
 
 std::vector<DispatchedCall>& RecordedDispatches() {
     static std::vector<DispatchedCall> calls;
     return calls;
-}
-
-int DispatchGraphicCommand(EditingWindow* window, uint32_t commandCode, int32_t source) {
-    RecordedDispatches().push_back({DispatchedCall::kCommand, commandCode, source});
-    return 1;
-}
-
-int ZoomInAtCursor(EditingWindow* window, int step) {
-    RecordedDispatches().push_back({DispatchedCall::kZoomIn, 0, step});
-    return 1;
-}
-
-int ZoomOutAtCursor(EditingWindow* window, int step) {
-    RecordedDispatches().push_back({DispatchedCall::kZoomOut, 0, step});
-    return 1;
 }

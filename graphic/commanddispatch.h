@@ -1,9 +1,8 @@
 // The entry of the graphic command dispatcher as the window, its keys and
 // its mouse reach it: a CommandCode with the source it came from, and the
 // zoom about the cursor. The dispatcher itself (the Place, Grab, Delete,
-// Zoom, Undo and Setup menus and their click steps) is built in its own
-// folder; until then commanddispatch.cpp holds a stand-in that records each
-// call, which the window's tests read.
+// Zoom, Undo and Setup menus and their click steps) is defined in commands/.
+// The window's own tests switch it to recording each call instead.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +23,9 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t commandCode, int32_t 
 int ZoomInAtCursor(EditingWindow* window, int step);
 int ZoomOutAtCursor(EditingWindow* window, int step);
 
-// ---- The stand-in's record of calls (emptied by the tests).
+// ---- For the window's tests: with RecordDispatchesOnly set, the three
+// entries above only append the call to RecordedDispatches and answer 1.
+extern bool RecordDispatchesOnly;
 struct DispatchedCall {
     enum Kind { kCommand, kZoomIn, kZoomOut } kind;
     uint32_t code;     // the CommandCode

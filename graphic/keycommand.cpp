@@ -21,9 +21,6 @@
 #include "core/options.h"
 #include "core/sound.h"
 
-uint16_t CurrentKeyCode = 0;
-uint16_t PreviousKeyCode = 0;
-
 namespace {
 
 constexpr int kMacroTextSize = 2048;

@@ -11,12 +11,9 @@
 #include <cstdint>
 
 #include "core/editwindow.h"
+#include "core/programstate.h"
 
 constexpr int32_t kMenuLetterTicks = 5;   // ticks the second key of a two-key command may take
-
-// The code being handled and the one before it.
-extern uint16_t CurrentKeyCode;
-extern uint16_t PreviousKeyCode;
 
 // Handles one key code. 0 always (refused keys beep).
 int GraphicKeyCode(EditingWindow* window, int keyCode);

@@ -30,14 +30,6 @@ constexpr int kMaxComponentDepth = 64;     // nesting the exact finders follow
 // The layer a pad counts on: its own for a surface pad, 0 for a through pad.
 uint16_t PadLayer(const Cell* pad) { return (pad->subType & kPadSurface) ? pad->value : 0; }
 
-// An item on another layer than the one asked for counts only when its
-// layer exists and is shown.
-bool LayerShown(Cell* head, uint16_t layer) {
-    Cell* record = FindLayer(head, layer);
-    Cell* screen = record ? FindSubCell(record, kLayerCodeScreen) : nullptr;
-    return screen && screen->a.u <= kLayerColourHidden;
-}
-
 bool IsPickedKind(int picker, const Cell* item) {
     uint8_t k = item->tag & 0xCF;
     switch (picker) {
@@ -190,7 +182,9 @@ Cell* RunPicker(EditingWindow* window, int picker, uint16_t layer, double x, dou
         uint16_t itemLayer = picker == kPickPad ? PadLayer(item) : item->value;
         bool onLayer = itemLayer == layer;
         int score = (orOne ? code - 1 : 1) + (component ? 0 : kTopLevelScore) + (onLayer ? kOnLayerScore : 0);
-        if (!onLayer && !LayerShown(head, itemLayer)) continue;
+        // A through pad counts on every layer: it is shown while its own layer is.
+        uint16_t shownLayer = picker == kPickPad && itemLayer == 0 ? item->value : itemLayer;
+        if (!onLayer && !LayerShown(head, shownLayer)) continue;
         int s = orOne ? score | 1 : score, b = orOne ? best | 1 : best;
         if (s < b) continue;
         double measure = CandidateMeasure(picker, item);
@@ -277,6 +271,12 @@ int AppendTrackFromPad(EditingWindow* window, Cell* like, double x, double y) {
 }
 
 }  // namespace
+
+bool LayerShown(Cell* head, uint16_t layer) {
+    Cell* record = FindLayer(head, layer);
+    Cell* screen = record ? FindSubCell(record, kLayerCodeScreen) : nullptr;
+    return screen && screen->a.u <= kLayerColourHidden;
+}
 
 Cell* PickLine(EditingWindow* window, uint16_t layer, double x, double y, double t, Cell** component) {
     return RunPicker(window, kPickLine, layer, x, y, t, component);

@@ -14,6 +14,10 @@
 #include "core/cell.h"
 #include "core/editwindow.h"
 
+// Whether the layer exists and is shown (its screen colour not hidden): an
+// item on another layer than the one asked for counts only then.
+bool LayerShown(Cell* head, uint16_t layer);
+
 // The pickers. `layer` is the asked layer (0: none); t the tolerance in
 // world units; `component`, when not null, receives the Component that holds
 // the item (null for a top-level item). Null when nothing is picked.

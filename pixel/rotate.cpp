@@ -16,7 +16,6 @@
 namespace {
 
 constexpr double kTurnTolerance = 1e-6;
-constexpr uint8_t kItemPackedPicture = 8;   // a picture of the help texts: a PixelArray made a DIB
 
 // The current-image slot of an unmarked PixelArray that holds a buffer.
 Cell* TurnableSlot(Cell* item) {
@@ -70,16 +69,14 @@ void ReplaceSlotBuffer(Cell* slot, PixelBuffer* turned, uint8_t anchor, int flag
     if (!(flags & kTurnKeepOldBuffer)) FreePixelBuffer(old);
 }
 
-// Quarter turns counter-clockwise: 1, 2 or 3.
-int TurnQuarters(Cell* item, int quarters, int flags) {
-    Cell* slot = TurnableSlot(item);
-    if (!slot) return 0;
-    const PixelBuffer* old = SlotBuffer(slot);
+// A new buffer holding the image turned by quarter turns counter-clockwise
+// (1, 2 or 3) with the old one's header; null when there is no memory.
+PixelBuffer* TurnedCopy(const PixelBuffer* old, int quarters) {
     int rows = old->rows, columns = old->columns;
     bool across = quarters != 2;
     PixelBuffer* turned = NewPixelBuffer(across ? rows : columns, across ? columns : rows,
                                          old->channels, old->bits);
-    if (!turned) return 0;
+    if (!turned) return nullptr;
     int pixelBytes = PixelBytes(old->channels, old->bits);
     for (int r = 0; r < turned->rows; r++) {
         for (int c = 0; c < turned->columns; c++) {
@@ -92,6 +89,16 @@ int TurnQuarters(Cell* item, int quarters, int flags) {
             std::memcpy(PixelAt(turned, r, c, pixelBytes), PixelAt(old, sr, sc, pixelBytes), size_t(pixelBytes));
         }
     }
+    CopyPixelHeader(turned, old);
+    return turned;
+}
+
+// Quarter turns counter-clockwise: 1, 2 or 3.
+int TurnQuarters(Cell* item, int quarters, int flags) {
+    Cell* slot = TurnableSlot(item);
+    if (!slot) return 0;
+    PixelBuffer* turned = TurnedCopy(SlotBuffer(slot), quarters);
+    if (!turned) return 0;
     uint8_t anchor = slot->subType;
     if (flags & kTurnAnchorWithImage) anchor = TurnAnchor(anchor, quarters);
     ReplaceSlotBuffer(slot, turned, anchor, flags);
@@ -115,12 +122,9 @@ PixelBuffer* GetCurrentImage(Cell* item) {
     return slot ? SlotBuffer(slot) : nullptr;
 }
 
-int MirrorPixelArrayOnX(Cell* item) {
-    Cell* slot = TurnableSlot(item);
-    if (!slot) return 0;
-    PixelBuffer* buffer = SlotBuffer(slot);
+void MirrorBufferOnX(PixelBuffer* buffer) {
+    if (!buffer) return;
     int pixelBytes = PixelBytes(buffer->channels, buffer->bits);
-    buffer->state = kBufferStateChanged;
     for (int r = 0; r < buffer->rows; r++) {
         for (int left = 0, right = buffer->columns - 1; left < right; left++, right--) {
             uint8_t* a = PixelAt(buffer, r, left, pixelBytes);
@@ -128,6 +132,39 @@ int MirrorPixelArrayOnX(Cell* item) {
             std::swap_ranges(a, a + pixelBytes, b);
         }
     }
+}
+
+void MirrorBufferOnY(PixelBuffer* buffer) {
+    if (!buffer) return;
+    // The row table belongs to the buffer's block layout, so the rows'
+    // contents are exchanged, not their pointers.
+    for (int top = 0, bottom = buffer->rows - 1; top < bottom; top++, bottom--)
+        std::swap_ranges(buffer->rowTable[top], buffer->rowTable[top] + buffer->rowBytes, buffer->rowTable[bottom]);
+}
+
+void RotateBuffer180(PixelBuffer* buffer) {
+    MirrorBufferOnX(buffer);
+    MirrorBufferOnY(buffer);
+}
+
+PixelBuffer* RotateBufferCcw(PixelBuffer* buffer) {
+    PixelBuffer* turned = TurnedCopy(buffer, 1);
+    if (turned) FreePixelBuffer(buffer);
+    return turned;
+}
+
+PixelBuffer* RotateBufferCw(PixelBuffer* buffer) {
+    PixelBuffer* turned = TurnedCopy(buffer, 3);
+    if (turned) FreePixelBuffer(buffer);
+    return turned;
+}
+
+int MirrorPixelArrayOnX(Cell* item) {
+    Cell* slot = TurnableSlot(item);
+    if (!slot) return 0;
+    PixelBuffer* buffer = SlotBuffer(slot);
+    buffer->state = kBufferStateChanged;
+    MirrorBufferOnX(buffer);
     return 1;
 }
 
@@ -136,10 +173,7 @@ int MirrorPixelArrayOnY(Cell* item) {
     if (!slot) return 0;
     PixelBuffer* buffer = SlotBuffer(slot);
     buffer->state = kBufferStateChanged;
-    // The row table belongs to the buffer's block layout, so the rows'
-    // contents are exchanged, not their pointers.
-    for (int top = 0, bottom = buffer->rows - 1; top < bottom; top++, bottom--)
-        std::swap_ranges(buffer->rowTable[top], buffer->rowTable[top] + buffer->rowBytes, buffer->rowTable[bottom]);
+    MirrorBufferOnY(buffer);
     return 1;
 }
 

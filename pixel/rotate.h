@@ -12,10 +12,25 @@
 #include "core/pixelbuffer.h"
 #include "core/pixelturns.h"
 
+// The item kind of a picture of the help texts: a PixelArray made a DIB.
+constexpr uint8_t kItemPackedPicture = 8;
+
 // The PixelBuffer of the current-image slot (the first sub-cell with tag 14)
 // of a PixelArray (kind 7) or packed picture (kind 8); null for other items,
 // a null item or a missing slot.
 PixelBuffer* GetCurrentImage(Cell* item);
+
+// Reverse every row (OnX) or the order of the rows (OnY) of a buffer, or
+// turn it a half turn, in place; nothing for null. Its state is left to the
+// caller.
+void MirrorBufferOnX(PixelBuffer* buffer);
+void MirrorBufferOnY(PixelBuffer* buffer);
+void RotateBuffer180(PixelBuffer* buffer);
+// A new buffer holding the image turned a quarter turn counter-clockwise or
+// clockwise, with the old header; the old buffer is freed. Null, with the
+// old buffer kept, when the memory cannot be had.
+PixelBuffer* RotateBufferCcw(PixelBuffer* buffer);
+PixelBuffer* RotateBufferCw(PixelBuffer* buffer);
 
 // Turn the current image a quarter turn counter-clockwise, clockwise, or a
 // half turn, into a new PixelBuffer that takes the old one's slot (the

@@ -13,7 +13,7 @@
 #include "core/programstate.h"
 #include "core/textbuild.h"
 #include "core/textscan.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 #include "shell/trayicon.h"
 
 namespace {

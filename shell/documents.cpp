@@ -23,8 +23,9 @@
 #include "platform/file.h"
 #include "shell/backups.h"
 #include "shell/filetabs.h"
+#include "shell/recentlists.h"
 #include "shell/resourcetext.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 
 char FileNameBuffer[256];
 
@@ -32,7 +33,6 @@ namespace {
 
 constexpr uint8_t kUnitFactorTag = 3;
 constexpr uint8_t kUnitNameTag = 15;
-constexpr int kRecentFileLimits = 96;   // the recall list's length, compared from the start
 
 struct DefaultUnit {
     const char* name;
@@ -392,7 +392,7 @@ int OpenNextQueuedFile(EditingWindow* window) {
         return 1;
     }
     if (window->FileTabBar) AddFileTab(window, path, TabIndexOfDataFile(window, head));
-    if (!IsSubWindow(window)) PushRecentEntry("Re-Call List", path, kRecentFileLimits);
+    if (!IsSubWindow(window)) AddRecentFile(path);
     ActivateDataFile(window, head);
     AddFileTabToSiblings(window, head);
     return 1;
@@ -445,7 +445,7 @@ Cell* LoadDataFile(EditingWindow* window, const char* path, uint32_t kindAndCode
         ListInsertBefore(head->link, place);
     }
     if (reload) {
-        if (!IsSubWindow(window)) PushRecentEntry("Re-Call List", path, kRecentFileLimits);
+        if (!IsSubWindow(window)) AddRecentFile(path);
         RebuildSiblingFileTabs(window);
         ShowDataFile(window, head);
     } else {

@@ -12,18 +12,10 @@
 #include "core/cell.h"
 #include "core/editwindow.h"
 #include "core/framehooks.h"
+#include "core/textview.h"
 #include "shell/menustate.h"
 #include "shell/statuspanes.h"
 
-// Where the text view keeps its state in the window's TextViewBlock, in the
-// order of the ViewState record (the caret's and block flags' places are
-// those of shell/statuspanes.h and shell/menustate.h).
-constexpr int kTextViewFirstLine = 0;
-constexpr int kTextViewFirstColumn = 1;
-constexpr int kTextViewBlockFirst = 5;    // line, column of the block's first corner
-constexpr int kTextViewBlockSecond = 7;   // line, column of its second corner
-constexpr int kTextViewLineCount = 9;     // size cache: lines
-constexpr int kTextViewWidest = 10;       // size cache: widest line + 4
 constexpr int kViewStateCells = 10;
 
 // The frame's title when no document name is shown, by editor kind.

@@ -1,22 +1,110 @@
-// The commands a frame keeps.
+// The commands a frame keeps, and those of them that are plain code.
 #include "shell/framecommands.h"
 
+#include "core/sound.h"
 #include "shell/commandcodes.h"
+#include "shell/documents.h"
+#include "shell/filecommands.h"
+#include "shell/quitexitsave.h"
+#include "shell/recentlists.h"
 #include "shell/statuspanes.h"
 
-int IsFrameCommand(uint32_t id) {
-    if (id == CMD_FILE_PRINT) return 0;                // print: the view's
-    if (id >= CommandCodeOf('F', 0) && id <= CommandCodeOf('F', char(0xFF))) return 1;   // the File menu
-    switch (id) {
-    case CMD_SETUP_ADMIN: case CMD_SETUP_COMPONENTS: case CMD_SETUP_KEYSTROKE_MACROS:   // set-up dialogs
-    case CMD_SETUP_OPTIONS: case CMD_SETUP_USER_PREFERENCES:
-        return 1;
-    default:
-        break;
+namespace {
+
+struct FrameCommandRange {
+    uint32_t first, last;
+    FrameHandler handler;
+};
+
+// Every id the frame keeps; any other goes to the view (print among them).
+const FrameCommandRange kFrameCommands[] = {
+    {CMD_FILE_REOPEN_FIRST, CMD_FILE_REOPEN_LAST, kFrameReOpen},
+    {CMD_FILE_PURGE_MISSING, CMD_FILE_PURGE_MISSING, kFramePurgeMissing},
+    {CMD_FILE_REMOVE_ALL_NAMES, CMD_FILE_REMOVE_ALL_NAMES, kFrameRemoveAllNames},
+    {CMD_FILE_SAVE_AS, CMD_FILE_SAVE_AS, kFrameSaveAs},
+    {CMD_FILE_CLOSE, CMD_FILE_CLOSE, kFrameClose},
+    {CMD_FILE_LOAD_IMAGE, CMD_FILE_LOAD_IMAGE, kFrameLoadImage},
+    {CMD_FILE_ERASE, CMD_FILE_ERASE, kFrameErase},
+    {CMD_FILE_SAVE_MODIFIED, CMD_FILE_SAVE_MODIFIED, kFrameSaveModified},
+    {CMD_FILE_SELECT, CMD_FILE_SELECT, kFrameSelectDialog},
+    {CMD_FILE_NEXT, CMD_FILE_NEXT, kFrameNext},
+    {CMD_FILE_OPEN, CMD_FILE_OPEN, kFrameOpen},
+    {CMD_FILE_QUIT, CMD_FILE_QUIT, kFrameQuit},
+    {CMD_FILE_SAVE, CMD_FILE_SAVE, kFrameSave},
+    {CMD_FILE_TOTAL_RECALL, CMD_FILE_TOTAL_RECALL, kFrameTotalRecall},
+    {CMD_FILE_SHUT_DOWN, CMD_FILE_SHUT_DOWN, kFrameShutDown},
+    {CMD_FILE_PREVIOUS, CMD_FILE_PREVIOUS, kFramePrevious},
+    {CMD_FILE_EXIT, CMD_FILE_EXIT, kFrameExit},
+    {CMD_FILE_NEW_GRAPHICS, CMD_FILE_NEW_GRAPHICS, kFrameNewGraphics},
+    {CMD_FILE_SIBLING_WINDOW, CMD_FILE_SIBLING_WINDOW, kFrameSibling},
+    {CMD_FILE_SLAVE_WINDOW, CMD_FILE_SLAVE_WINDOW, kFrameSlave},
+    {CMD_FILE_NEW_TEXT, CMD_FILE_NEW_TEXT, kFrameNewText},
+    {CMD_FILE_COUSIN_WINDOW, CMD_FILE_COUSIN_WINDOW, kFrameCousin},
+    {CMD_FILE_SELECT_FIRST, CMD_FILE_SELECT_LAST, kFrameSelectNth},
+    {CMD_SETUP_ADMIN, CMD_SETUP_ADMIN, kFrameSetupDialog},
+    {CMD_SETUP_COMPONENTS, CMD_SETUP_COMPONENTS, kFrameSetupDialog},
+    {CMD_SETUP_KEYSTROKE_MACROS, CMD_SETUP_KEYSTROKE_MACROS, kFrameSetupDialog},
+    {CMD_SETUP_OPTIONS, CMD_SETUP_OPTIONS, kFrameSetupDialog},
+    {CMD_SETUP_USER_PREFERENCES, CMD_SETUP_USER_PREFERENCES, kFrameSetupDialog},
+    {CMD_PLACEMENT_CENTRAL_QUARTER, CMD_PLACEMENT_THIRDS, kFramePlacement},
+    {CMD_TAB_CLOSE_ALL, CMD_TAB_CLOSE_ALL, kFrameCloseSet},
+    {CMD_TAB_CLOSE, CMD_TAB_CLOSE, kFrameClose},
+    {CMD_TAB_ERASE, CMD_TAB_ERASE, kFrameErase},
+    {CMD_TAB_PROTECT, CMD_TAB_PROTECT, kFrameProtect},
+    {CMD_TAB_INFORMATION, CMD_TAB_INFORMATION, kFrameInformation},
+    {CMD_TAB_CLOSE_PROJECT, CMD_TAB_CLOSE_PROJECT, kFrameCloseSet},
+    {CMD_TAB_LOCK, CMD_TAB_LOCK, kFrameLock},
+    {CMD_TAB_CLOSE_OTHERS, CMD_TAB_CLOSE_OTHERS, kFrameCloseSet},
+    {CMD_TAB_PRINT, CMD_TAB_PRINT, kFramePrintThis},
+    {CMD_TAB_CLOSE_OTHER_PROJECTS, CMD_TAB_CLOSE_OTHER_PROJECTS, kFrameCloseSet},
+    {CMD_TAB_SAVE, CMD_TAB_SAVE, kFrameSave},
+    {CMD_TAB_PROTECT_PROJECT, CMD_TAB_PROTECT_PROJECT, kFrameProtectProject},
+    {CMD_TAB_LOCK_PROJECT, CMD_TAB_LOCK_PROJECT, kFrameLockProject},
+    {CMD_TAB_ESCAPE, CMD_TAB_ESCAPE, kFrameTabEscape},
+    {kGridSnapMenuFirst, kLayerMenuFirst - 1, kFrameGridSnap},
+    {kLayerMenuFirst, kLayerMenuLast, kFrameLayer},
+};
+
+// A new text document: editor kind 1, FileTypeCode "AT".
+constexpr uint32_t kNewTextKindAndCode = (1u << 16) | ('A' << 8) | 'T';
+
+}  // namespace
+
+FrameHandler FrameCommandHandler(uint32_t id) {
+    for (const FrameCommandRange& range : kFrameCommands)
+        if (id >= range.first && id <= range.last) return range.handler;
+    return kFrameToView;
+}
+
+int IsFrameCommand(uint32_t id) { return FrameCommandHandler(id) != kFrameToView; }
+
+int RunFrameCommand(EditingWindow* window, uint32_t id) {
+    switch (FrameCommandHandler(id)) {
+    case kFrameReOpen:         ReOpenRecentEntry(window, int(id - CMD_FILE_REOPEN_FIRST)); return 1;
+    case kFramePurgeMissing:   PurgeRecentLists(kPurgeReOpenList | kPurgeReCallList); return 1;
+    case kFrameRemoveAllNames: RemoveAllReOpenNames(); return 1;
+    case kFrameClose:          CloseActiveDocument(window); return 1;
+    case kFrameErase:          EraseActiveDocument(window); return 1;
+    case kFrameSaveModified:   SaveModifiedDocuments(window); return 1;
+    case kFrameNext:           NextDataFile(window, 0); return 1;
+    case kFramePrevious:       PreviousDataFile(window, 0); return 1;
+    case kFrameSave:           SaveActiveDocument(window); return 1;
+    case kFrameNewText:        NewDataFile(window, "unnamed.txt", kNewTextKindAndCode); return 1;
+    case kFrameSelectNth:      SelectNthDocument(window, int(id - CMD_FILE_SELECT_FIRST)); return 1;
+    case kFrameCloseSet:       CloseDocumentSet(window, id); return 1;
+    case kFrameProtect:        ToggleActiveReadOnly(window); return 1;
+    case kFrameLock:           ToggleActiveLock(window); return 1;
+    case kFrameProtectProject: SetProjectReadOnly(window); return 1;
+    case kFrameLockProject:    SetProjectLock(window); return 1;
+    case kFrameTabEscape:      return 1;
+    case kFrameGridSnap:       SelectGridSnap(window, int(id - kGridSnapMenuFirst)); return 1;
+    case kFrameLayer:          SelectListedLayer(window, int(id - kLayerMenuFirst)); return 1;
+    default:                   return 0;   // dialogs, windows, placement, print: the window system's
     }
-    if (id >= CMD_PLACEMENT_CENTRAL_QUARTER && id <= CMD_PLACEMENT_THIRDS) return 1;   // window placement
-    if (id >= CMD_TAB_CLOSE_ALL && id <= CMD_TAB_ESCAPE) return 1;                     // the file tab pop-up
-    if (id >= CMD_FILE_SELECT_FIRST && id <= CMD_FILE_SELECT_LAST) return 1;           // the document list
-    if (id >= kGridSnapMenuFirst && id <= kLayerMenuLast) return 1;                    // grid-snap and layer pop-ups
-    return 0;
+}
+
+int NewWindowAllowed(const EditingWindow* window, FrameHandler handler) {
+    bool refused = !window || window->LinkedWindow || (handler == kFrameSlave && window->LogWindow);
+    if (refused) ErrorBeep();
+    return !refused;
 }

@@ -12,16 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "core/textview.h"
+
 struct Cell;
 struct EditingWindow;
 
 constexpr uint32_t kOptionAlwaysEnableMenuItems = 0x100;   // "Always enable Menu Items"
 constexpr uint32_t kOptionAlwaysEnableFileSave = 0x200;    // "Always enable File Save"
 
-// Where the text view keeps its block flags in the window's text view
-// block: after the caret, as in the view state record (1 stream, 2 column,
-// 4 line block).
-constexpr int kTextViewBlockFlags = 4;
 
 // What the platform's clipboard holds, read by the Win32 share.
 struct ClipboardFacts {

@@ -41,3 +41,23 @@ int PlacementRect(int mode, const ScreenRect& monitor, const ScreenRect& stored,
     *frame = ScreenRect{x, y, x + w, y + h};
     return 1;
 }
+
+int PlacementCompanionRects(int mode, const ScreenRect& monitor, ScreenRect companions[2]) {
+    int L = monitor.left, T = monitor.top, W = monitor.right - monitor.left, H = monitor.bottom - monitor.top;
+    switch (mode) {
+    case 3:   // dual left/right: the other on the right
+        companions[0] = ScreenRect{L + W / 2, T, L + W / 2 + W / 2, T + H};
+        return 1;
+    case 7:   // dual top/bottom: the other below
+        companions[0] = ScreenRect{L, T + H / 2, L + W, T + H / 2 + H / 2};
+        return 1;
+    case 10: {   // three columns: the middle, then the left
+        int d = H - 1200 > 0 ? H - 1200 : 0;
+        companions[0] = ScreenRect{L + W / 3, T + d, L + W / 3 + (W - 2 * (W / 3)), T + H};
+        companions[1] = ScreenRect{L, T + d, L + W / 3, T + H};
+        return 2;
+    }
+    default:
+        return 0;
+    }
+}

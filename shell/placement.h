@@ -15,3 +15,9 @@ ScreenRect NewFramePlacement(const ScreenRect& monitor);
 // height) when it is at least 240 x 160 and lies inside the monitor, else
 // mode 8. 0 for a mode outside 0 to 10.
 int PlacementRect(int mode, const ScreenRect& monitor, const ScreenRect& stored, ScreenRect* frame, int* maximise);
+
+// The frames of the other windows that placement modes 3, 7 and 10 arrange
+// beside this one: mode 3 the right half, mode 7 the bottom half, mode 10
+// the middle and the left third below the same free top. Answers how many
+// (0 for the other modes).
+int PlacementCompanionRects(int mode, const ScreenRect& monitor, ScreenRect companions[2]);

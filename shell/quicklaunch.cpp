@@ -13,7 +13,7 @@
 #include "core/textbuild.h"
 #include "shell/cmdline.h"
 #include "shell/keystrokemacro.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
 

@@ -6,11 +6,13 @@
 
 #include "core/casefold.h"
 #include "core/datafile.h"
+#include "core/options.h"
 #include "core/sound.h"
 #include "core/undo.h"
 #include "format/savefile.h"
 #include "platform/messagebox.h"
 #include "shell/openclose.h"
+#include "shell/recentlists.h"
 #include "shell/resourcetext.h"
 #include "shell/startup.h"
 #include "shell/statustexts.h"
@@ -21,7 +23,6 @@ const char kExitSaveCaption[] = "Exit Save Warning";
 const char kExitSaveQuestion[] = "File has been updated but has not yet been saved.\n\nSave file before exit?";
 const char kSaveAnyhowCaption[] = "Save File Warning";
 const char kSaveAnyhowQuestion[] = "The data portion of this file has not been modified.\n\nShall I save the file anyhow?";
-constexpr uint32_t kOptionUndoBeyondSave = 0x800;   // "Un-Do Beyond Save to Disk"
 
 bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && EqualNoCase(a.c_str(), b.c_str(), a.size());
@@ -102,7 +103,8 @@ int SaveActiveDocument(EditingWindow* window) {
     std::string path = DocumentPath(head);
     uint32_t value = (uint32_t(DataFileKind(head)) << 16) | head->value;
     if (!SaveDataFileAs(window, path.c_str(), value)) return 0;
-    if (!(window->OptionFlags & kOptionUndoBeyondSave)) {
+    AddRecentFile(path.c_str());
+    if (!(window->OptionFlags & kOptionUndoBeyondSaveToDisk)) {
         PurgeUndoStack(head, 0);
         PurgeRedoStack(head, 0);
     }

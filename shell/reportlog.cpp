@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/textview.h"
 #include "core/datafile.h"
 #include "core/docinfo.h"
 #include "core/filequeue.h"
@@ -16,6 +17,7 @@
 #include "shell/documents.h"
 #include "shell/filetabs.h"
 #include "shell/quicklaunch.h"
+#include "text/textviewcalls.h"
 
 namespace {
 
@@ -34,6 +36,10 @@ void FollowLog(EditingWindow* log, int firstLine, int now) {
     log->TextViewBlock[kTextViewLineCount] = lines;
     log->TextViewBlock[kTextViewCaretLine] = lines > 0 ? lines - 1 : 0;
     log->TextViewLines[0] = log->TextViewLines[1] = nullptr;
+    // The log's view follows: the user-interface thread runs this, as the
+    // report threads hand their lines over by message.
+    UpdateTextScrollRanges(log);
+    PlaceTextCaret(log);
     RepaintLogLines(log, firstLine, now);
 }
 

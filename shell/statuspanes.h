@@ -12,6 +12,7 @@
 #include "core/cell.h"
 #include "core/editwindow.h"
 #include "core/framehooks.h"
+#include "core/textview.h"
 
 // The status bar's parts.
 enum StatusPart {
@@ -25,11 +26,6 @@ enum StatusPart {
 // Bit of the draw modes that asks for the angle/distance readout.
 constexpr uint32_t kDrawModeAngleDistance = 0x80000000u;
 
-// Where the text view keeps its caret in the window's text view block, in
-// the order of the view state record: first visible line and column, then
-// the caret's line and column (0-based).
-constexpr int kTextViewCaretLine = 2;
-constexpr int kTextViewCaretColumn = 3;
 
 // Draws the status part by its number with its painter; 0 for a part
 // number outside 0 to 4 (nothing drawn), else 1.

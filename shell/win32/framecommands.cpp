@@ -1,14 +1,67 @@
-// The commands of a frame: Quit, Exit, Save and the placements act today.
+// The commands of a frame: the portable ones run in shell/framecommands.cpp;
+// here are those that need the window system (windows, placement, print).
 #include "shell/win32/framecommands.h"
 
+#include "core/sound.h"
 #include "shell/commandcodes.h"
 #include "shell/framecommands.h"
 #include "shell/framekinds.h"
+#include "shell/openclose.h"
+#include "shell/documents.h"
 #include "shell/quitexitsave.h"
+#include "shell/filecommands.h"
+#include "shell/win32/filedialogs.h"
 #include "shell/win32/frame.h"
+#include "shell/win32/generaldialogs.h"
 #include "shell/win32/openclose.h"
 #include "shell/win32/placement.h"
 #include "shell/win32/quicklaunch.h"
+
+namespace {
+
+// New windows: a SiblingWindow shares the documents and opens an eighth of
+// the frame down and right; a slave window is owned by this frame and sits
+// over the top right quarter of its view; a CousinWindow places itself.
+void OpenNewWindow(EditingWindow* window, FrameHandler handler) {
+    if (!NewWindowAllowed(window, handler)) return;
+    HWND frame = HwndOf(window->Frame);
+    int kind = EditorKindOf(window);
+    if (handler == kFrameCousin) {
+        CreateEditingWindow(NewEditingWindowRecord(kind, 1), nullptr);
+        return;
+    }
+    EditingWindow* record = NewEditingWindowRecord(kind, 0);
+    if (!record) return;
+    RECT place;
+    if (handler == kFrameSibling) {
+        EditingWindow* sibling = CreateEditingWindow(record, window);
+        if (!sibling) return;
+        GetWindowRect(frame, &place);
+        int w = place.right - place.left, h = place.bottom - place.top;
+        MoveWindow(HwndOf(sibling->Frame), place.left + w / 8, place.top + h / 8, w, h, TRUE);
+        ShowWindow(HwndOf(sibling->Frame), SW_SHOW);
+        return;
+    }
+    record->CreationTick = window->CreationTick;
+    record->OptionFlags = window->OptionFlags;
+    record->LinkedWindow = window->Frame;
+    EditingWindow* slave = CreateEditingWindow(record, nullptr);
+    if (!slave) return;
+    window->LogWindow = slave->Frame;
+    if (window->View) GetWindowRect(HwndOf(window->View), &place);
+    else GetWindowRect(frame, &place);
+    int w = place.right - place.left, h = place.bottom - place.top;
+    MoveWindow(HwndOf(slave->Frame), place.left + w / 2, place.top, w / 2, h / 2, TRUE);
+    ShowWindow(HwndOf(slave->Frame), SW_SHOW);
+}
+
+// After a command that changed what the panes or the view show.
+void RepaintViewAndStatus(EditingWindow* window) {
+    if (window->View) InvalidateRect(HwndOf(window->View), nullptr, FALSE);
+    if (window->StatusBar) InvalidateRect(HwndOf(window->StatusBar), nullptr, TRUE);
+}
+
+}  // namespace
 
 LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM lParam) {
     // A menu bar shown on demand goes again with the first command.
@@ -18,25 +71,65 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
         SendMessageA(frame, WM_SIZE, 0, 0);
     }
     UINT id = LOWORD(wParam);
-    if (!IsFrameCommand(id)) {
+    FrameHandler handler = FrameCommandHandler(id);
+    if (handler == kFrameToView) {
         if (window->View) PostMessageA(HwndOf(window->View), WM_COMMAND, wParam, lParam);
         return 0;
     }
-    switch (id) {
-    case CMD_FILE_QUIT:
+    if (RunFrameCommand(window, id)) {
+        if (handler == kFrameGridSnap || handler == kFrameLayer) RepaintViewAndStatus(window);
+        return 0;
+    }
+    switch (handler) {
+    case kFrameQuit:
         QuitEditingWindow(window);
         return 0;
-    case CMD_FILE_EXIT:
+    case kFrameExit:
         ExitEditingWindow(window);
         return 0;
-    case CMD_FILE_SAVE:
-    case CMD_TAB_SAVE:
-        SaveActiveDocument(window);
+    case kFrameSibling:
+    case kFrameSlave:
+    case kFrameCousin:
+        OpenNewWindow(window, handler);
+        return 0;
+    case kFrameShutDown:
+        ConfirmShutdown(window);
+        return 0;
+    case kFramePlacement:
+        PlaceFrame(window, int(id - CMD_PLACEMENT_CENTRAL_QUARTER));
+        return 0;
+    case kFrameOpen:
+        RunOpenCommand(window);
+        return 0;
+    case kFrameLoadImage:
+        RunLoadCommand(window);
+        return 0;
+    case kFrameSaveAs:
+        RunSaveAsCommand(window);
+        return 0;
+    case kFrameTotalRecall:
+        RunTotalRecallCommand(window);
+        return 0;
+    case kFrameSelectDialog: {
+        INT_PTR chosen = DialogBoxParamA(ProgramInstance(), "SelectFile", frame, GeneralDialogProc, CMD_FILE_SELECT);
+        if (chosen > 0) ActivateDataFile(window, reinterpret_cast<Cell*>(chosen));
+        return 0;
+    }
+    case kFrameNewGraphics: {
+        INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileNewGraphics", frame, GeneralDialogProc, CMD_FILE_NEW_GRAPHICS);
+        // Cancelling the Save As keeps the new document, unnamed and unsaved.
+        if (answer > 0 && NewGraphicsDocument(window, int(answer))) RunSaveAsCommand(window);
+        return 0;
+    }
+    case kFrameInformation:   // the information dialog comes with the shared parameter dialog
+        if (!window->ActiveDataFile) ErrorBeep();
+        return 0;
+    case kFramePrintThis:   // printing is the view's
+        if (window->ActiveDataFile) PostMessageA(frame, WM_COMMAND, CMD_FILE_PRINT, 0);
         return 0;
     default:
-        if (id >= CMD_PLACEMENT_CENTRAL_QUARTER && id <= CMD_PLACEMENT_THIRDS)
-            PlaceFrame(window, int(id - CMD_PLACEMENT_CENTRAL_QUARTER));
-        // The document, set-up and pop-up commands come with their dialogs.
+        // The commands with file dialogs and the set-up dialogs come with
+        // their dialogs.
         return 0;
     }
 }

@@ -12,8 +12,8 @@
 #include "graphic/win32/graphicwindow.h"
 #include "shell/initialise.h"
 #include "shell/quicklaunch.h"
-#include "shell/win32/emptyview.h"
 #include "shell/win32/quicklaunch.h"
+#include "text/win32/textwindow.h"
 
 HICON FrameIcons[10];
 HICON LockIcon, UnlockIcon;
@@ -65,24 +65,6 @@ void Measure(HDC dc, HFONT font, TEXTMETRICA* metrics) {
     HGDIOBJ old = SelectObject(dc, font);
     GetTextMetricsA(dc, metrics);
     SelectObject(dc, old);
-}
-
-// The views' own procedures belong to the editors; until a view procedure
-// exists its class paints the empty view and leaves the rest to the default
-// handling.
-LRESULT CALLBACK StandInViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT:
-        PaintEmptyView(window);
-        return 0;
-    case WM_SIZE:   // the picture is scaled to the view: all of it moves
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case WM_ERASEBKGND:   // the paint covers the whole view
-        return 1;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
 }
 
 INT_PTR CALLBACK StandInHelpProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
@@ -145,9 +127,9 @@ void CreateSharedFonts() {
 void RegisterViewClasses() {
     for (int i = 0; i < 9; i++) {
         WNDCLASSA view = {};
-        // The text view keeps the stand-in until the text editor comes; the
-        // eight graphic views share the graphic window's procedure.
-        view.lpfnWndProc = i == 0 ? StandInViewProc : GraphicWindowProc;
+        // The text view and the eight graphic views each have their window
+        // procedure.
+        view.lpfnWndProc = i == 0 ? TextWindowProc : GraphicWindowProc;
         view.hInstance = ProgramInstance();
         view.hCursor = ArrowCursor;
         view.hbrBackground = i == 0 ? reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1) : nullptr;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "shell/monitors.h"
+#include "shell/openclose.h"
 #include "shell/placement.h"
 #include "shell/win32/quicklaunch.h"
 
@@ -31,4 +32,23 @@ void PlaceFrame(EditingWindow* window, int mode) {
     if (IsZoomed(frame)) ShowWindow(frame, SW_RESTORE);
     MoveWindow(frame, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
     if (maximise) PostMessageA(frame, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    ScreenRect others[2];
+    int count = PlacementCompanionRects(mode, monitor, others);
+    if (count == 0) return;
+    // The SiblingWindows that share this window's documents, made when missing.
+    EditingWindow* companions[2] = {};
+    int found = 0;
+    Cell* self = WindowRing(window);
+    for (Cell* member = NextMember(self); member != self && found < count; member = NextMember(member))
+        if (member->tag == 0) companions[found++] = WindowOfRingMember(member);
+    for (; found < count; found++)
+        if (!(companions[found] = CreateEditingWindow(NewEditingWindowRecord(EditorKindOf(window), 0), window))) return;
+    for (int i = 0; i < count; i++) {
+        HWND other = HwndOf(companions[i]->Frame);
+        MoveWindow(other, others[i].left, others[i].top, others[i].right - others[i].left,
+                   others[i].bottom - others[i].top, TRUE);
+        ShowWindow(other, SW_SHOW);
+        PostMessageA(other, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+    PostMessageA(frame, WM_SYSCOMMAND, SC_RESTORE, 0);
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,6 +262,26 @@ TEST_F(BufferedFileTest, ReadsBytesAtMostOneBlockAtATime) {
     destination[0] = 0xEE;
     EXPECT_EQ(ReadFileBytes(file.get(), destination.data(), 10), 0);
     EXPECT_EQ(destination[0], 0);                    // cleared even at the end
+}
+
+// A direct read takes the buffered bytes first, then any number straight
+// from the file; the reads after it go on where it ended, and a seek back
+// into the file still finds its bytes.
+TEST_F(BufferedFileTest, ReadsDirectlyPastTheBuffer) {
+    std::string bytes(700000, 0);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = char(i * 7 + i / 251);
+    auto file = NewFile();
+    ASSERT_EQ(OpenReadFile(file.get(), Put("direct.bin", bytes).c_str()), 1);
+    ASSERT_EQ(ReadFileByte(file.get()), uint8_t(bytes[0]));
+    std::vector<unsigned char> destination(600000, 0xEE);
+    ASSERT_EQ(ReadFileDirect(file.get(), destination.data(), 600000), 600000);
+    EXPECT_EQ(std::memcmp(destination.data(), bytes.data() + 1, 600000), 0);
+    EXPECT_EQ(ReadFileByte(file.get()), uint8_t(bytes[600001]));
+    EXPECT_EQ(ReadFileDirect(file.get(), destination.data(), 600000), 700000 - 600002);
+    EXPECT_EQ(std::memcmp(destination.data(), bytes.data() + 600002, 700000 - 600002), 0);
+    EXPECT_EQ(ReadFileDirect(file.get(), destination.data(), 10), 0);
+    EXPECT_GT(SeekFile(file.get(), 300000), 0);
+    EXPECT_EQ(ReadFileByte(file.get()), uint8_t(bytes[300000]));
 }
 
 // A count of 0 or less reads nothing, but the first byte is cleared as for

@@ -118,7 +118,7 @@ TEST_F(SaveTest, EveryCodeGoesToItsWriter) {
         {"unknown", 5, Code('Z', 'Z'), "j.emb", kFileTypeNative6, "Contents:"},
         {"GIS", 6, Code('C', '6'), "k.gis", kFileTypeNative6, "Contents:"},
         {"pixel image", 7, Code('P', 'N'), "l.png", kFileTypeNative6, "Contents:"},
-        {"astro image", 8, Code('F', 'T'), "m.fts", kFileTypeNative6, "Contents:"},
+        {"astro image", 8, Code('C', '6'), "m.fts", kFileTypeNative6, "Contents:"},
         {"font table", 4, Code('C', '6'), "glyphs.FONT", kFontSourceAnswer, "\r\nEnd of file."},
     };
     for (const Case& c : cases) {

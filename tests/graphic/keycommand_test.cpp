@@ -36,10 +36,14 @@ protected:
         window->GridStep = 0.1;
         window->CursorPoint = window->PreviousPoint = {1.03, 2.0};
         RecordedDispatches().clear();
+        RecordDispatchesOnly = true;   // what the keys send, not what the commands do
         RecordedWindowPosts().clear();
         ResetSoundFake();
     }
-    void TearDown() override { DropGrab(window); }
+    void TearDown() override {
+        DropGrab(window);
+        RecordDispatchesOnly = false;
+    }
     static int Beeps() { return int(TheSoundFake().played.size()) + TheSoundFake().beeps; }
     void Keys(std::initializer_list<int> codes) {
         for (int code : codes) GraphicKeyCode(window, code);

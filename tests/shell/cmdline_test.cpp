@@ -17,7 +17,7 @@
 #include "core/programstate.h"
 #include "core/textchain.h"
 #include "platform/file.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 #include "shell/trayicon.h"
 #include "tests/testfiles.h"
 

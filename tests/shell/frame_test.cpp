@@ -196,6 +196,19 @@ TEST(FramePlacement, NewFramesAndPlacementModes) {
     EXPECT_EQ(PlacementRect(11, monitor, {}, &frame, &maximise), 0);
 }
 
+TEST(FramePlacement, CompanionWindowsOfTheDualAndThreeColumnModes) {
+    const ScreenRect monitor = {0, 0, 1600, 1600};
+    ScreenRect others[2];
+    ASSERT_EQ(PlacementCompanionRects(3, monitor, others), 1);
+    EXPECT_TRUE(SameRect(others[0], ScreenRect{800, 0, 1600, 1600}));
+    ASSERT_EQ(PlacementCompanionRects(7, monitor, others), 1);
+    EXPECT_TRUE(SameRect(others[0], ScreenRect{0, 800, 1600, 1600}));
+    ASSERT_EQ(PlacementCompanionRects(10, monitor, others), 2);   // the top 400 stay free
+    EXPECT_TRUE(SameRect(others[0], ScreenRect{533, 400, 1067, 1600}));
+    EXPECT_TRUE(SameRect(others[1], ScreenRect{0, 400, 533, 1600}));
+    EXPECT_EQ(PlacementCompanionRects(0, monitor, others), 0);
+}
+
 TEST(FrameCommands, TheFrameKeepsItsOwnAndPostsTheRest) {
     const std::pair<uint32_t, int> cases[] = {
         {18001, 1}, {17999, 1}, {18000, 0}, {21327, 1}, {21376, 1}, {21386, 1}, {21387, 0},

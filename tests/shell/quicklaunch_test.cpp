@@ -26,7 +26,7 @@
 #include "render/backbuffer.h"
 #include "shell/posix/frame_fake.h"
 #include "shell/posix/windowsystem_fake.h"
-#include "shell/searchtext.h"
+#include "core/searchtext.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
 #include "tests/shell/window_list.h"

@@ -374,8 +374,14 @@ TEST_F(Frames, ActivationReloadsAFileChangedOnDisk) {
 TEST_F(Frames, ScreenshotsOfATextAndAPcbWindow) {
     char folder[MAX_PATH] = {};
     if (!GetEnvironmentVariableA("QV_SCREENSHOTS", folder, sizeof folder)) GTEST_SKIP() << "QV_SCREENSHOTS not set";
+    std::string sample = TempFilePath("main.c");
+    ASSERT_NO_FATAL_FAILURE(WriteTextFile(sample,
+                                          "/* A sample */\r\nint main(void)\r\n{\r\n\tint x = 0x1F; // int\r\n"
+                                          "\tif (x > 2)\r\n\t\treturn \"done\";\r\n\treturn 0;\r\n}\r\n"));
     for (int kind : {1, 2}) {
-        EditingWindow* window = Open(kind);
+        EditingWindow* window = nullptr;
+        if (kind == 1) ASSERT_NO_FATAL_FAILURE(OpenWithQueuedFile(sample, &window));
+        else window = Open(kind);
         ASSERT_NE(window, nullptr);
         HWND frame = HwndOf(window->Frame);
         MoveWindow(frame, 40, 40, 640, 480, TRUE);
@@ -386,6 +392,7 @@ TEST_F(Frames, ScreenshotsOfATextAndAPcbWindow) {
         EXPECT_EQ(WriteFramePng(frame, path), 1) << path;
         CloseEditingWindow(window);
     }
+    DeleteFileA(sample.c_str());
 }
 
 // ---- The program itself

@@ -178,7 +178,9 @@ TEST(Win32GraphicWindow, BoardCrossHairCarryTurnDropAndUndo) {
 
     // The wheel asks for a zoom about the pointer.
     RecordedDispatches().clear();
+    RecordDispatchesOnly = true;
     SendMessageA(view, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-120)), 0);
+    RecordDispatchesOnly = false;
     ASSERT_EQ(RecordedDispatches().size(), 1u);
     EXPECT_EQ(RecordedDispatches()[0].kind, DispatchedCall::kZoomIn);
 

@@ -65,7 +65,7 @@ std::vector<uint32_t> ClientPixels(HWND frame, RECT* client) {
 
 }  // namespace
 
-TEST_F(Repaint, AWindowEnlargedTwiceShowsWhatAWindowMadeAtThatSizeShows) {
+TEST_F(Repaint, AWindowEnlargedTwiceShowsWhatAFullRepaintShows) {
     std::string document = TempFilePath("qv-repaint.pcb");
     ASSERT_TRUE(CopyFileA(QV_TEST_DATA "/native/every_kind.txt", document.c_str(), FALSE));
     struct Case {
@@ -92,16 +92,18 @@ TEST_F(Repaint, AWindowEnlargedTwiceShowsWhatAWindowMadeAtThatSizeShows) {
         std::vector<uint32_t> enlarged = ClientPixels(frame, &client);
         std::string folder = TestOutputFolder();
         EXPECT_EQ(WriteFramePng(frame, folder + "enlarged-twice-" + c.name + ".png"), 1);
+        // What the window shows when all of it is painted anew: a graphic view
+        // keeps its drawing in place when the window grows, so a window made
+        // at the final size may show it elsewhere, but a full repaint may not
+        // change a pixel.
+        RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpFor(300);
+        RECT repaintedClient;
+        std::vector<uint32_t> expected = ClientPixels(frame, &repaintedClient);
+        EXPECT_EQ(WriteFramePng(frame, folder + "repainted-" + c.name + ".png"), 1);
         CloseEditingWindow(window);
-
-        EditingWindow* made = OpenAt(final, path);
-        ASSERT_NE(made, nullptr);
-        RECT madeClient;
-        std::vector<uint32_t> expected = ClientPixels(HwndOf(made->Frame), &madeClient);
-        EXPECT_EQ(WriteFramePng(HwndOf(made->Frame), folder + "made-at-size-" + c.name + ".png"), 1);
-        CloseEditingWindow(made);
-        ASSERT_EQ(madeClient.right, client.right);
-        ASSERT_EQ(madeClient.bottom, client.bottom);
+        ASSERT_EQ(repaintedClient.right, client.right);
+        ASSERT_EQ(repaintedClient.bottom, client.bottom);
 
         int differences = 0, first = -1;
         for (size_t i = 0; i < expected.size(); i++)

@@ -1,0 +1,72 @@
+// The graphic command dispatcher: every menu command of a graphic view, and
+// every click or Enter that repeats the pending one, reaches its menu's
+// handler here by the menu letter in the CommandCode's high byte. Also the
+// small pieces of the command protocol that all handlers share.
+#include "graphic/commanddispatch.h"
+
+#include <cstring>
+
+#include "commands/protocol.h"
+#include "core/sound.h"
+#include "graphic/capture.h"
+#include "graphic/crosshair.h"
+#include "render/backbuffer.h"
+#include "render/screendevice.h"
+#include "core/framehooks.h"
+#include "core/options.h"
+#include "core/programstate.h"
+
+int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source) {
+    if (RecordDispatchesOnly) {
+        RecordedDispatches().push_back({DispatchedCall::kCommand, code, source});
+        return 1;
+    }
+    CursorHoldTicks = 0;
+    switch ((code >> 8) & 0xFF) {
+    case 'D': case 'd': return OnDeleteCommand(window, code, source);
+    case 'G': case 'g': return OnGrabCommand(window, code, source);
+    case 'P': case 'p': return OnPlaceCommand(window, code, source);
+    case 'S': case 's': return OnSetupCommand(window, code, source);
+    case 'U': case 'u': return OnUndoCommand(window, code, source);
+    case 'Z': case 'z': return OnZoomCommand(window, code, source);
+    default:   // a menu whose handler this program does not have
+        PlayBeop();
+        return 0;
+    }
+}
+
+int StartCommandCrossHair(EditingWindow* window, int32_t source) {
+    if (window->CrossHairState != kCrossHairOff) return 0;
+    CaptureCursor(window);
+    BeginScreenOutput(window->View);
+    if (source < kSourceMouse) DrawCrossHair(window);
+    else PlaceCrossHairAtMouse(window);
+    EndScreenOutput();
+    return 1;
+}
+
+void InvalidateStatusBar(EditingWindow* window) {
+    if (window->StatusBar) InvalidateWindowRect(window->StatusBar, nullptr);
+}
+
+void InvalidateView(EditingWindow* window) {
+    if (window->View) InvalidateWindowRect(window->View, nullptr);
+}
+
+double PickTolerance(const EditingWindow* window) { return window->Zoom > 0 ? 1.0 / window->Zoom : 0.0; }
+
+void SetPrompt(char* prompt, const char* text) {
+    if (!text) text = "";
+    std::strncpy(prompt, text, kPromptSize - 1);
+    prompt[kPromptSize - 1] = 0;
+}
+
+void InstallClickStep(EditingWindow* window, int (*step)(EditingWindow*), int (*cancel)(EditingWindow*),
+                      const char* statusText) {
+    window->ClickStep = step;
+    window->CancelStep = cancel;
+    SetPrompt(window->StepPrompt, statusText);
+}
+
+double ClientWidth(const EditingWindow* window) { return window->WindowRect.right - window->WindowRect.left; }
+double ClientHeight(const EditingWindow* window) { return window->WindowRect.bottom - window->WindowRect.top; }

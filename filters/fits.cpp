@@ -1,0 +1,605 @@
+// FITS images, the astro editor's format: the primary array of one or three
+// planes with the astro fields of the PixelBuffer (display levels, colour
+// filter pattern, pending mirror, centroid, frames stacked, exposure,
+// optics, instrument, telescope, observation date and time) in its cards.
+// Samples are read as other software reads them: BZERO and BSCALE applied,
+// 16 and 32-bit samples signed, so the pixel type follows what the values
+// need. The writer's files are standard FITS (quoted strings, header and
+// data padded to 2880 bytes, a standard BITPIX).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/items.h"
+#include "filters/pixelimage.h"
+#include "format/chains.h"
+#include "pixel/rotate.h"
+
+namespace {
+
+constexpr int kCardBytes = 80;
+constexpr int kBlockBytes = 2880;
+
+// What the cards of a header say.
+struct FitsHeader {
+    bool bottomUp;
+    int bitpix;
+    int64_t width, height, planes;
+    double bzero, bscale;
+    float low, high, curve;
+    char matrix[16];
+    int mirror;            // kPixelMirroredX / Y or 0
+    double xPoint, yPoint;
+    float pixelX, pixelY, focal, aperture, exposure;
+    int32_t frames;
+    char instrument[32], telescope[32];
+    char date[12], time[12];
+};
+
+bool StartsWithIgnoringCase(const char* text, const char* prefix) {
+    for (; *prefix; text++, prefix++) {
+        char a = *text, b = *prefix;
+        if (a >= 'a' && a <= 'z') a = char(a - 32);
+        if (b >= 'a' && b <= 'z') b = char(b - 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+
+bool SameWordIgnoringCase(const char* a, const char* b) {
+    return std::strlen(a) == std::strlen(b) && StartsWithIgnoringCase(a, b);
+}
+
+// A real with an optional exponent; 0 when there is no number. Anything
+// not finite counts as 0.
+double CardReal(const char* value) {
+    char* end = nullptr;
+    double v = std::strtod(value, &end);
+    if (end == value || !std::isfinite(v)) return 0;
+    return v;
+}
+
+int64_t CardInteger(const char* value) {
+    double v = CardReal(value);
+    if (v > 4e9) return int64_t(4e9);
+    if (v < -4e9) return -int64_t(4e9);
+    return int64_t(v);
+}
+
+// A text value: quoted, up to the same quote (a doubled quote stands for
+// one) or a control character, at most 31 characters; otherwise the field
+// up to the comment's slash, at most 32, trailing blanks dropped.
+std::string CardText(const char* value) {
+    std::string text;
+    if (*value == '\'' || *value == '"') {
+        char quote = *value++;
+        while (*value && uint8_t(*value) >= ' ' && text.size() < 31) {
+            if (*value == quote) {
+                if (value[1] != quote) break;
+                value++;
+            }
+            text.push_back(*value++);
+        }
+    } else {
+        while (*value && *value != '/' && text.size() < 32) text.push_back(*value++);
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+void CopyText(char* to, size_t size, const std::string& text) {
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(to, text.data(), n);
+    to[n] = 0;
+}
+
+// Date and time: the first 24 characters without their quotes, at most 11 kept.
+void CopyDateText(char* to, const char* value) {
+    std::string text;
+    for (int i = 0; i < 24 && value[i]; i++)
+        if (value[i] != '\'' && value[i] != '"') text.push_back(value[i]);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.size() > 11) text.resize(11);
+    CopyText(to, 12, text);
+}
+
+// A real as a float, finite values beyond the float range held at its ends.
+float FloatOf(double v) {
+    if (v > 3.4e38) return 3.4e38f;
+    if (v < -3.4e38) return -3.4e38f;
+    return float(v);
+}
+
+float Ranged(double v, double limit) { return v >= 0 && v < limit ? float(v) : 0.0f; }
+
+// Takes one card into the header.
+void ReadCard(FitsHeader& h, const char* card) {
+    const char* equals = static_cast<const char*>(std::memchr(card, '=', 10));
+    if (!equals) return;   // COMMENT, HISTORY, blank cards
+    std::string keyword(card, size_t(equals - card));
+    while (!keyword.empty() && keyword.back() == ' ') keyword.pop_back();
+    const char* value = equals + 1;
+    while (*value == ' ') value++;
+    const char* k = keyword.c_str();
+    auto is = [k](const char* name) { return SameWordIgnoringCase(k, name); };
+    if (is("SIMPLE")) h.bottomUp = StartsWithIgnoringCase(value, "T / Bottom-Up");
+    else if (is("BITPIX")) h.bitpix = int(CardInteger(value));
+    else if (is("NAXIS1")) h.width = CardInteger(value);
+    else if (is("NAXIS2")) h.height = CardInteger(value);
+    else if (is("NAXIS3")) h.planes = CardInteger(value);
+    else if (is("BZERO")) h.bzero = CardReal(value);
+    else if (is("BSCALE")) h.bscale = CardReal(value);
+    else if (is("DISPMIN") || is("AVISUMIN")) h.low = FloatOf(CardReal(value));
+    else if (is("DISPMAX") || is("AVISUMAX")) h.high = FloatOf(CardReal(value));
+    else if (is("AVISUTYP")) h.curve = FloatOf(CardReal(value) * 0.1);
+    else if (is("MATRIX")) CopyText(h.matrix, sizeof h.matrix, CardText(value));
+    else if (is("MIRROR")) {
+        if (*value == '"') value++;
+        if (*value == '\'') value++;
+        h.mirror = (*value | 0x20) == 'x' ? kPixelMirroredX : (*value | 0x20) == 'y' ? kPixelMirroredY : 0;
+    }
+    else if (is("XPOINT")) h.xPoint = CardReal(value);
+    else if (is("YPOINT")) h.yPoint = CardReal(value);
+    else if (is("XPIXSZ") || is("PIXSIZEX")) h.pixelX = Ranged(CardReal(value), 100);
+    else if (is("YPIXSZ") || is("PIXSIZEY")) h.pixelY = Ranged(CardReal(value), 100);
+    else if (is("FOCALLEN")) h.focal = Ranged(CardReal(value), 10000);
+    else if (is("APTDIA")) h.aperture = Ranged(CardReal(value), 1000);
+    else if (is("EXPTIME") || is("EXPOSURE")) h.exposure = Ranged(CardReal(value), 10000);
+    else if (is("NSUBEXPS")) {
+        int64_t n = CardInteger(value);
+        h.frames = n >= 0 && n < 1000 ? int32_t(n) : 0;
+    }
+    else if (is("INSTRUME")) CopyText(h.instrument, sizeof h.instrument, CardText(value));
+    else if (is("TELESCOP")) CopyText(h.telescope, sizeof h.telescope, CardText(value));
+    else if (is("DATEOBS") || is("DATE-OBS")) CopyDateText(h.date, value);
+    else if (is("TIMEOBS") || is("TIME-OBS")) CopyDateText(h.time, value);
+}
+
+// How the samples of the file become pixels.
+enum SampleRule {
+    kRuleBytes,      // 8 bits as they stand
+    kRuleUnsigned16, // 16 bits with BZERO 32768: unsigned
+    kRuleSigned16,   // 16 bits (or the old -16) as they stand, signed
+    kRuleSigned32,   // 32 bits as they stand
+    kRuleFloat,      // floats, or integers that BZERO and BSCALE turn into reals
+};
+
+SampleRule RuleOf(const FitsHeader& h) {
+    bool plain = h.bscale == 1 && h.bzero == 0;
+    switch (h.bitpix) {
+    case 8: return plain ? kRuleBytes : kRuleFloat;
+    case 16: return plain ? kRuleSigned16 : h.bscale == 1 && h.bzero == 32768 ? kRuleUnsigned16 : kRuleFloat;
+    case -16: return kRuleSigned16;   // written by older versions of this program
+    case 32: return plain ? kRuleSigned32 : kRuleFloat;
+    default: return kRuleFloat;
+    }
+}
+
+int SampleBytes(int bitpix) { return std::abs(bitpix) / 8; }
+
+// The physical value of the big-endian sample at p.
+double PhysicalValue(const uint8_t* p, int bitpix, double bzero, double bscale) {
+    double raw;
+    switch (bitpix) {
+    case 8: raw = p[0]; break;
+    case 16:
+    case -16: raw = int16_t(uint16_t(p[0] << 8 | p[1])); break;
+    case 32: raw = int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]); break;
+    default: {   // -32
+        uint32_t bits = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        float f;
+        std::memcpy(&f, &bits, 4);
+        raw = f;
+        break;
+    }
+    }
+    return bzero + bscale * raw;
+}
+
+// Reads one plane row of the file into `raw`; false when the file ends.
+bool ReadRowBytes(BufferedFile* file, uint8_t* raw, int64_t bytes) {
+    while (bytes > 0) {
+        int piece = bytes > kFileBufferSize ? kFileBufferSize : int(bytes);
+        if (ReadFileBytes(file, raw, piece) != piece) return false;
+        raw += piece;
+        bytes -= piece;
+    }
+    return true;
+}
+
+// Turns one file row of a one-plane image into row `out`.
+void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint8_t* out, int width) {
+    switch (rule) {
+    case kRuleBytes:
+        if (out != raw) std::memcpy(out, raw, size_t(width));
+        break;
+    case kRuleUnsigned16:   // the top bit turned over is the unsigned value
+        for (int c = 0; c < width; c++) {
+            uint16_t v = uint16_t((raw[2 * c] ^ 0x80) << 8 | raw[2 * c + 1]);
+            std::memcpy(out + 2 * c, &v, 2);
+        }
+        break;
+    case kRuleSigned16:
+        for (int c = 0; c < width; c++) {
+            uint16_t v = uint16_t(raw[2 * c] << 8 | raw[2 * c + 1]);
+            std::memcpy(out + 2 * c, &v, 2);
+        }
+        break;
+    case kRuleSigned32:
+        for (int c = 0; c < width; c++) {
+            uint32_t v;
+            std::memcpy(&v, raw + 4 * c, 4);
+            v = __builtin_bswap32(v);
+            std::memcpy(out + 4 * c, &v, 4);
+        }
+        break;
+    case kRuleFloat:
+        if (h.bitpix == -32 && h.bzero == 0 && h.bscale == 1) {   // the common case, bits as they stand
+            for (int c = 0; c < width; c++) {
+                uint32_t v;
+                std::memcpy(&v, raw + 4 * c, 4);
+                v = __builtin_bswap32(v);
+                std::memcpy(out + 4 * c, &v, 4);
+            }
+        } else {
+            int bytes = SampleBytes(h.bitpix);
+            float* f = reinterpret_cast<float*>(out);
+            for (int c = 0; c < width; c++) f[c] = FloatOf(PhysicalValue(raw + size_t(c) * bytes, h.bitpix, h.bzero, h.bscale));
+        }
+        break;
+    }
+}
+
+// Turns a row read straight into the image from big-endian file order into
+// samples, in place. One pointer over the row, so the compiler can turn
+// several samples at a time.
+void TurnRowInPlace(SampleRule rule, uint8_t* row, int width) {
+    switch (rule) {
+    case kRuleBytes:
+        break;
+    case kRuleUnsigned16: {   // the top bit turned over is the unsigned value
+        uint16_t* s = reinterpret_cast<uint16_t*>(row);
+        for (int c = 0; c < width; c++) s[c] = uint16_t(__builtin_bswap16(s[c]) ^ 0x8000);
+        break;
+    }
+    case kRuleSigned16: {
+        uint16_t* s = reinterpret_cast<uint16_t*>(row);
+        for (int c = 0; c < width; c++) s[c] = __builtin_bswap16(s[c]);
+        break;
+    }
+    default: {                // 32-bit integers and floats as they stand
+        uint32_t* s = reinterpret_cast<uint32_t*>(row);
+        for (int c = 0; c < width; c++) s[c] = __builtin_bswap32(s[c]);
+        break;
+    }
+    }
+}
+
+// The rows of the data into the buffer; false when the file ends first.
+bool ReadFitsData(BufferedFile* file, const FitsHeader& h, SampleRule rule, PixelBuffer* image) {
+    int width = image->columns, height = image->rows;
+    int64_t rowBytes = int64_t(width) * SampleBytes(h.bitpix);
+    std::vector<uint8_t> raw(static_cast<size_t>(rowBytes));
+    if (h.planes == 1) {
+        // Samples as wide in the file as in the image are read straight into
+        // the row and turned there: one copy less on the frames that are
+        // hundreds of megabytes.
+        bool inPlace = rule != kRuleFloat || (h.bitpix == -32 && h.bzero == 0 && h.bscale == 1);
+        for (int i = 0; i < height;) {
+            int row = h.bottomUp ? height - 1 - i : i;
+            uint8_t* out = image->rowTable[row];
+            if (!inPlace) {
+                if (!ReadRowBytes(file, raw.data(), rowBytes)) return false;
+                StoreGreyRow(h, rule, raw.data(), out, width);
+                i++;
+                continue;
+            }
+            // A run of rows that lie one after the other in the buffer's
+            // block is read in one go.
+            int run = 1;
+            while (!h.bottomUp && i + run < height && image->rowTable[row + run] == out + run * rowBytes) run++;
+            if (ReadFileDirect(file, out, run * rowBytes) != run * rowBytes) return false;
+            for (int k = 0; k < run; k++) {
+                uint8_t* r = image->rowTable[row + (h.bottomUp ? -k : k)];
+                TurnRowInPlace(rule, r, width);
+            }
+            i += run;
+        }
+        return true;
+    }
+    // Three planes, red, green, blue: into bytes R, G, B of (4,8) pixels,
+    // or floats R, G, B of (4,-32) pixels whose z holds the integer 1.
+    for (int plane = 0; plane < 3; plane++) {
+        int channel = 2 - plane;   // pixels hold B, G, R
+        for (int i = 0; i < height; i++) {
+            if (!ReadRowBytes(file, raw.data(), rowBytes)) return false;
+            int row = h.bottomUp ? height - 1 - i : i;
+            uint8_t* out = image->rowTable[row];
+            if (image->bits == 8) {
+                for (int c = 0; c < width; c++) out[4 * c + channel] = raw[size_t(c)];
+            } else {
+                float* f = reinterpret_cast<float*>(out);
+                int bytes = SampleBytes(h.bitpix);
+                bool bitsAsTheyStand = h.bitpix == -32 && h.bzero == 0 && h.bscale == 1;   // keeps -0 and NaNs
+                for (int c = 0; c < width; c++) {
+                    const uint8_t* p = raw.data() + size_t(c) * bytes;
+                    if (bitsAsTheyStand) {
+                        uint32_t v = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+                        std::memcpy(&f[4 * c + channel], &v, 4);
+                    } else {
+                        f[4 * c + channel] = FloatOf(PhysicalValue(p, h.bitpix, h.bzero, h.bscale));
+                    }
+                    int32_t one = 1;
+                    std::memcpy(&f[4 * c + 3], &one, 4);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool ValidBitpix(int bitpix) {
+    return bitpix == 8 || bitpix == 16 || bitpix == -16 || bitpix == 32 || bitpix == -32;
+}
+
+// ---- Writing
+
+void PutCard(std::string& header, const std::string& card) {
+    std::string padded = card.substr(0, kCardBytes);
+    padded.resize(kCardBytes, ' ');
+    header += padded;
+}
+
+// "KEYWORD = " and the value right-aligned in 20 columns.
+void PutNumberCard(std::string& header, const char* keyword, const std::string& value) {
+    char card[96];
+    std::snprintf(card, sizeof card, "%-8s= %20s", keyword, value.c_str());
+    PutCard(header, card);
+}
+
+void PutIntegerCard(std::string& header, const char* keyword, int64_t v) {
+    PutNumberCard(header, keyword, std::to_string(v));
+}
+
+void PutRealCard(std::string& header, const char* keyword, double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", std::isfinite(v) ? v : 0.0);
+    PutNumberCard(header, keyword, text);
+}
+
+// A quoted string: at least 8 characters inside the quotes, a quote inside
+// doubled, only printable characters.
+void PutTextCard(std::string& header, const char* keyword, const char* text) {
+    std::string quoted = "'";
+    for (const char* p = text; *p; p++) {
+        char c = uint8_t(*p) >= ' ' && uint8_t(*p) < 127 ? *p : ' ';
+        quoted.push_back(c);
+        if (c == '\'') quoted.push_back('\'');
+    }
+    while (quoted.size() < 9) quoted.push_back(' ');
+    quoted.push_back('\'');
+    char card[96];
+    std::snprintf(card, sizeof card, "%-8s= %s", keyword, quoted.c_str());
+    PutCard(header, card);
+}
+
+std::string FitsHeaderText(const PixelBuffer* b) {
+    std::string header;
+    bool colour = b->channels == 4;
+    int bitpix = colour ? (b->bits == 8 ? 8 : -32) : b->bits == -16 ? 16 : b->bits;
+    PutNumberCard(header, "SIMPLE", "T");
+    PutIntegerCard(header, "BITPIX", bitpix);
+    PutIntegerCard(header, "NAXIS", colour ? 3 : 2);
+    PutIntegerCard(header, "NAXIS1", b->columns);
+    PutIntegerCard(header, "NAXIS2", b->rows);
+    if (colour) PutIntegerCard(header, "NAXIS3", 3);
+    if (!colour && b->bits == 16) PutIntegerCard(header, "BZERO", 32768);
+    const DisplayLevels& lum = b->levels[kLevelsLuminance];
+    PutRealCard(header, "AVISUMIN", lum.low);
+    PutRealCard(header, "AVISUMAX", lum.high);
+    PutRealCard(header, "AVISUTYP", double(lum.gamma) * 10);
+    char text[33];
+    CopyText(text, 16, std::string(b->colourMatrix, strnlen(b->colourMatrix, 16)));
+    if (text[0]) PutTextCard(header, "MATRIX", text);
+    if (b->flags & (kPixelMirroredX | kPixelMirroredY))
+        PutTextCard(header, "MIRROR", b->flags & kPixelMirroredX ? "X" : "Y");
+    if (b->referenceX != 0 || b->referenceY != 0) {
+        PutRealCard(header, "XPOINT", b->referenceX);
+        PutRealCard(header, "YPOINT", b->referenceY);
+    }
+    if (b->subExposures) PutIntegerCard(header, "NSUBEXPS", b->subExposures);
+    if (b->exposure != 0) PutRealCard(header, "EXPTIME", b->exposure);
+    if (b->focalLength != 0) PutRealCard(header, "FOCALLEN", b->focalLength);
+    if (b->aperture != 0) PutRealCard(header, "APTDIA", b->aperture);
+    if (b->pixelSizeX != 0) PutRealCard(header, "PIXSIZEX", b->pixelSizeX);
+    if (b->pixelSizeY != 0) PutRealCard(header, "PIXSIZEY", b->pixelSizeY);
+    struct { const char* keyword; const char* field; size_t size; } texts[] = {
+        {"TELESCOP", b->telescope, sizeof b->telescope},
+        {"INSTRUME", b->instrument, sizeof b->instrument},
+        {"DATE-OBS", b->observationDate, sizeof b->observationDate},
+        {"TIME-OBS", b->observationTime, sizeof b->observationTime},
+    };
+    for (const auto& t : texts) {
+        CopyText(text, sizeof text, std::string(t.field, strnlen(t.field, t.size)));
+        if (text[0]) PutTextCard(header, t.keyword, text);
+    }
+    PutCard(header, "END");
+    header.resize((header.size() + kBlockBytes - 1) / kBlockBytes * kBlockBytes, ' ');
+    return header;
+}
+
+inline void PutBigEndian32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v);
+}
+
+// The file bytes of one row of a plane (-1: the grey image's only plane;
+// 0, 1, 2: red, green, blue of a colour image).
+void FitsRowBytes(const PixelBuffer* b, int row, int plane, uint8_t* out) {
+    const uint8_t* in = b->rowTable[row];
+    int width = b->columns;
+    if (plane >= 0) {
+        int channel = 2 - plane;
+        if (b->bits == 8) {
+            for (int c = 0; c < width; c++) out[c] = in[4 * c + channel];
+        } else {
+            for (int c = 0; c < width; c++) {
+                uint32_t v;
+                std::memcpy(&v, in + 16 * c + 4 * channel, 4);
+                PutBigEndian32(out + 4 * c, v);
+            }
+        }
+        return;
+    }
+    switch (b->bits) {
+    case 8:
+        std::memcpy(out, in, size_t(width));
+        break;
+    case 16:    // v - 32768: the top bit turned over
+    case -16:
+        for (int c = 0; c < width; c++) {
+            uint16_t v;
+            std::memcpy(&v, in + 2 * c, 2);
+            if (b->bits == 16) v ^= 0x8000;
+            out[2 * c] = uint8_t(v >> 8);
+            out[2 * c + 1] = uint8_t(v);
+        }
+        break;
+    default:    // 32-bit integers and floats, their bits big-endian
+        for (int c = 0; c < width; c++) {
+            uint32_t v;
+            std::memcpy(&v, in + 4 * c, 4);
+            PutBigEndian32(out + 4 * c, v);
+        }
+        break;
+    }
+}
+
+}  // namespace
+
+uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const char* fileName, uint16_t code) {
+    if (!AcceptsPixelCode(code, kFileTypeFits) || !file || !target) return 0;
+    const char* starts[] = {"SIMPLE ", "BITPIX ", "NAXIS ", "NAXIS1 ", "NAXIS2 "};
+    int available = file->count - file->position;
+    if (available < 5 * kCardBytes) return 0;
+    for (int i = 0; i < 5; i++)
+        if (std::memcmp(file->buffer + file->position + i * kCardBytes, starts[i], std::strlen(starts[i])) != 0)
+            return 0;
+
+    FitsHeader h = {};
+    h.planes = 1;
+    h.bscale = 1;
+    h.high = 65535;
+    char card[kCardBytes + 1];
+    int64_t headerBytes = 0;
+    while (ReadFileBytes(file, card, kCardBytes) == kCardBytes) {
+        headerBytes += kCardBytes;
+        card[kCardBytes] = 0;
+        if (StartsWithIgnoringCase(card, "END ")) break;
+        ReadCard(h, card);
+    }
+    int64_t dataStart = (headerBytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+
+    // What the file must be for this reader; the sizes must also fit a
+    // PixelBuffer and the data must be in the file.
+    bool accepted = (h.planes == 1 || h.planes == 3) && ValidBitpix(h.bitpix) && h.bscale != 0 &&
+                    h.width >= 1 && h.width <= kPixelSizeLimit && h.height >= 1 && h.height <= kPixelSizeLimit;
+    int64_t dataBytes = accepted ? h.width * h.height * h.planes * SampleBytes(h.bitpix) : 0;
+    if (!accepted || dataStart + dataBytes > file->size || !SeekFile(file, dataStart)) {
+        SeekFile(file, 0);
+        return 0;
+    }
+
+    SampleRule rule = RuleOf(h);
+    int channels = h.planes == 3 ? 4 : 1;
+    int bits;
+    if (h.planes == 3) bits = rule == kRuleBytes ? 8 : -32;
+    else bits = rule == kRuleBytes ? 8 : rule == kRuleUnsigned16 ? 16 : rule == kRuleSigned16 ? -16
+              : rule == kRuleSigned32 ? 32 : -32;
+    PixelBuffer* image = NewPixelBuffer(int(h.width), int(h.height), channels, bits);
+    if (!image) {
+        SeekFile(file, 0);
+        return 0;
+    }
+    if (!ReadFitsData(file, h, rule, image)) {
+        FreePixelBuffer(image);
+        SeekFile(file, 0);
+        return 0;
+    }
+    image->resolution = PixelSizeOfDensity(window, 100);
+    if (channels == 1 && bits == 8) SetGreyPalette(image);
+    for (DisplayLevels& levels : image->levels) levels = {h.curve, h.low, h.high};
+    image->referenceX = h.xPoint;
+    image->referenceY = h.yPoint;
+    image->exposure = h.exposure;
+    image->focalLength = h.focal;
+    image->aperture = h.aperture;
+    image->pixelSizeX = h.pixelX;
+    image->pixelSizeY = h.pixelY;
+    image->subExposures = h.frames;
+    std::memcpy(image->instrument, h.instrument, sizeof h.instrument);
+    std::memcpy(image->telescope, h.telescope, sizeof h.telescope);
+    std::memcpy(image->observationDate, h.date, sizeof h.date);
+    std::memcpy(image->observationTime, h.time, sizeof h.time);
+    std::memcpy(image->colourMatrix, h.matrix, sizeof h.matrix);
+    for (int i = 0; i < 19 && h.instrument[i]; i++)
+        if (StartsWithIgnoringCase(h.instrument + i, "Digital Rebel")) {
+            std::strcpy(image->colourMatrix, "RG.GB");
+            break;
+        }
+    if (code == kPixelCodeAstro) {
+        image->flags = uint32_t(h.mirror);   // the astro callers apply it themselves
+    } else if (h.mirror == kPixelMirroredX) {
+        MirrorBufferOnX(image);
+    } else if (h.mirror == kPixelMirroredY) {
+        MirrorBufferOnY(image);
+    }
+
+    double pixelSize = image->resolution;
+    Cell* item = PlacePixelImage(window, target, image, fileName, 6);
+    if (!item) {
+        SeekFile(file, 0);
+        return 0;
+    }
+    // A centroid moves the window's zero point onto it.
+    if (window && (h.xPoint != 0 || h.yPoint != 0) && (target->tag & kItemKindMask) == 0) {
+        double factor = InchFactor(window);
+        double x = h.xPoint * pixelSize / factor;
+        double y = (h.height - 1 - h.yPoint) * pixelSize / factor;
+        window->ZeroPoint.x = x;
+        window->ZeroPoint.y = y;
+        if (Cell* record = GetHeaderRecord(target, kHeaderKeyZeroPoint)) {
+            FreeChain(record);
+            // Each appended behind the one before, so x comes first.
+            if (Cell* xCell = ChainAppendValue(record, kPixX, ValueSubType(6, 0), WordOf(x), WordOfInt(0)))
+                ChainAppendValue(xCell, kPixY, ValueSubType(6, 0), WordOf(y), WordOfInt(0));
+        }
+    }
+    return (uint32_t(kEditorAstro) << 16) | kFileTypeFits;
+}
+
+uint32_t WriteFits(EditingWindow* window, PixelBuffer* buffer, BufferedFile* file, const char* fileName,
+                   uint16_t code) {
+    if (code != kFileTypeFits || !buffer || !file) return 0;
+    if (!PixelBytes(buffer->channels, buffer->bits)) return 0;
+    std::string header = FitsHeaderText(buffer);
+    if (!WriteFileBytes(file, header.data(), int64_t(header.size()))) return 0;
+    bool colour = buffer->channels == 4;
+    int sampleBytes = colour ? (buffer->bits == 8 ? 1 : 4) : std::abs(buffer->bits) / 8;
+    std::vector<uint8_t> row(size_t(buffer->columns) * sampleBytes);
+    int64_t written = 0;
+    for (int plane = colour ? 0 : -1; plane < (colour ? 3 : 0); plane++) {
+        for (int r = 0; r < buffer->rows; r++) {
+            FitsRowBytes(buffer, r, plane, row.data());
+            if (!WriteFileBytes(file, row.data(), int64_t(row.size()))) return 0;
+            written += int64_t(row.size());
+        }
+    }
+    std::vector<uint8_t> padding(size_t((kBlockBytes - written % kBlockBytes) % kBlockBytes), 0);
+    if (!padding.empty() && !WriteFileBytes(file, padding.data(), int64_t(padding.size()))) return 0;
+    return kFileTypeFits;
+}

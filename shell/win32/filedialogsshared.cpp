@@ -1,0 +1,255 @@
+// The preview, import filter and geometry shared by the file dialogs.
+#include "shell/win32/filedialogsshared.h"
+
+#include <commdlg.h>
+
+#include <map>
+#include <string>
+
+#include "core/cell.h"
+#include "core/datafile.h"
+#include "core/settings.h"
+#include "format/savefile.h"
+#include "platform/messagebox.h"
+#include "shell/filedialogs.h"
+#include "shell/subwindow.h"
+#include "shell/win32/filedialogs.h"
+#include "shell/win32/initialise.h"
+#include "shell/win32/quicklaunch.h"
+
+const char kTooManyNamesCaption[] = "File Open Error";
+const char kTooManyNamesText[] =
+    "The selected files do not fit into the list of names.\n\nPlease select fewer files at a time.";
+
+namespace {
+
+constexpr int kFileDialogPreviewMark = 2;   // readers may load a large file only in part
+constexpr int kInfoNameLabel = 1422;
+constexpr int kInfoName = 1432, kInfoSize = 1433, kInfoDate = 1434, kInfoType = 1435;
+constexpr uint8_t kPartLoaded = 0x10;        // DataFile flag: the preview read the file in part
+constexpr int kMinimumPanelX = 120;
+constexpr int kMinimumWidth = 240, kMinimumHeight = 180;
+
+// Where each control was against the client edges when the layout was last
+// done: right of the list, below it, or stretching with it.
+struct Layout {
+    int width = 0, height = 0;   // client size of the last layout
+    int sizingEdge = 0;          // -1 left edge, 1 another, 0 none
+};
+std::map<HWND, Layout> Layouts;
+
+RECT ChildRect(HWND dialog, HWND child) {
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void PlacePreview(HWND dialog, EditingWindow* preview) {
+    if (!preview || !preview->Frame) return;
+    RECT panel;   // the preview is a pop-up: screen coordinates
+    GetWindowRect(GetDlgItem(dialog, kPreviewPanel), &panel);
+    MoveWindow(HwndOf(preview->Frame), panel.left + 2, panel.top + 2, panel.right - panel.left - 4,
+               panel.bottom - panel.top - 4, TRUE);
+}
+
+}  // namespace
+
+EditingWindow* CreatePreviewOverPanel(HWND dialog) {
+    HWND panel = GetDlgItem(dialog, kPreviewPanel);
+    EnableWindow(panel, FALSE);
+    RECT r;   // the preview is a pop-up over the panel: screen coordinates
+    GetWindowRect(panel, &r);
+    EditingWindow* preview =
+        CreateSubWindow(HandleOf(dialog), r.left + 2, r.top + 2, r.right - r.left - 4, r.bottom - r.top - 4, 1);
+    if (preview) preview->SubWindowMark = kFileDialogPreviewMark;
+    return preview;
+}
+
+void ShowPreviewInfo(HWND dialog, EditingWindow* preview) {
+    Cell* head = preview ? preview->ActiveDataFile : nullptr;
+    uint64_t size = 0;
+    if (head) {
+        WIN32_FILE_ATTRIBUTE_DATA data = {};
+        if (GetFileAttributesExA(DocumentPath(head).c_str(), GetFileExInfoStandard, &data))
+            size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
+    PreviewInfo info = PreviewInfoOf(head, size);
+    SetDlgItemTextA(dialog, kInfoName, info.name.c_str());
+    SetDlgItemTextA(dialog, kInfoSize, info.size.c_str());
+    SetDlgItemTextA(dialog, kInfoDate, info.date.c_str());
+    SetDlgItemTextA(dialog, kInfoType, info.type.c_str());
+}
+
+void ShowEmptyPreviewInfo(HWND dialog) {
+    SetDlgItemTextA(dialog, kInfoName, "NoFile.xxx");
+    SetDlgItemTextA(dialog, kInfoSize, "0.0 Kb");
+    SetDlgItemTextA(dialog, kInfoDate, "xx/xx/xx");
+    SetDlgItemTextA(dialog, kInfoType, "Unknown file type");
+}
+
+void FillImportCombo(HWND dialog, bool forHook) {
+    HWND combo = GetDlgItem(dialog, kImportFilterCombo);
+    for (const ImportFilter& filter : ImportFilters(forHook)) {
+        LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(filter.text));
+        SendMessageA(combo, CB_SETITEMDATA, at, filter.value);
+    }
+    SendMessageA(combo, CB_SETCURSEL, 0, 0);
+}
+
+uint32_t SelectedImportValue(HWND dialog) {
+    HWND combo = GetDlgItem(dialog, kImportFilterCombo);
+    LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    return at < 0 ? 0 : uint32_t(SendMessageA(combo, CB_GETITEMDATA, at, 0));
+}
+
+void ReloadWithImportFilter(HWND dialog, EditingWindow* preview) {
+    Cell* head = preview ? preview->ActiveDataFile : nullptr;
+    if (!head) return;
+    uint32_t value = SelectedImportValue(dialog);
+    if (value == ((uint32_t(DataFileKind(head)) << 16) | head->value)) return;
+    OpenFileDialogState.lCustData = value;
+    std::string path = DocumentPath(head);
+    LoadPreviewFile(preview, path.c_str(), value);
+    ShowPreviewInfo(dialog, preview);
+}
+
+INT_PTR AnswerOfPreview(EditingWindow* preview) {
+    Cell* head = preview->ActiveDataFile;
+    if (head->subType & kPartLoaded) {
+        head->subType &= kEditorKindMask;
+        return 1;
+    }
+    Cell* node = head->link;
+    ListUnlink(node);
+    MakeRingOfOne(node);
+    preview->ActiveDataFile = nullptr;
+    return reinterpret_cast<INT_PTR>(node);
+}
+
+void DefaultFileOpenColumns(std::vector<int>& state, int from, const int* widths, int count) {
+    bool empty = state[5] == 0 && state[6] == 0;
+    for (int i = 0; i < count; i++) empty = empty && state[size_t(from + i)] == 0;
+    if (!empty) return;
+    int cx = LOWORD(GetDialogBaseUnits());
+    for (int i = 0; i < count; i++) state[size_t(from + i)] = widths[i] * cx;
+}
+
+void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, std::vector<int>& state, const char* key, int panel) {
+    Layouts[dialog] = Layout();
+    RECT client;
+    GetClientRect(dialog, &client);
+    Layouts[dialog].width = client.right;
+    Layouts[dialog].height = client.bottom;
+    if (state[2] == 0 || state[3] == 0) {
+        char text[256];
+        std::vector<int> read;
+        if (GetSetting(key, text, sizeof text) > 0 && ParseBoxState(text, read, state.size())) {
+            state = read;
+        } else if (caller && caller->View) {
+            RECT view;
+            GetClientRect(HwndOf(caller->View), &view);
+            MapWindowPoints(HwndOf(caller->View), nullptr, reinterpret_cast<POINT*>(&view), 2);
+            int w = view.right - view.left, h = view.bottom - view.top;
+            state[0] = view.left + w / 8;
+            state[1] = view.top + h / 8;
+            state[2] = w - w / 4;
+            state[3] = h - h / 4;
+            state[size_t(panel)] = 3 * w / 8;
+        }
+    }
+    if (state[2] >= kMinimumWidth && state[3] >= kMinimumHeight)
+        MoveWindow(dialog, state[0], state[1], state[2], state[3], TRUE);
+    if (state[size_t(panel)] >= kMinimumPanelX) {
+        HWND panelWindow = GetDlgItem(dialog, kPreviewPanel);
+        RECT r = ChildRect(dialog, panelWindow);
+        GetClientRect(dialog, &client);
+        int x = state[size_t(panel)] < client.right - 40 ? state[size_t(panel)] : r.left;
+        MoveWindow(panelWindow, x, r.top, client.right - 4 - x, r.bottom - r.top, TRUE);
+    }
+}
+
+void SaveBoxGeometry(HWND dialog, const std::vector<int>& state, const char* key, const char* question,
+                     const char* caption, int saveButton) {
+    if (ShowMessageBox(HandleOf(dialog), question, caption, kMessageBoxYesNoCancel) != kMessageAnswerYes) return;
+    SetSetting(key, FormatBoxState(state).c_str());
+    EnableWindow(GetDlgItem(dialog, saveButton), FALSE);
+}
+
+void FocusOnEscape(HWND dialog) {
+    RECT r;
+    GetWindowRect(GetDlgItem(dialog, kEscape), &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void TrackBoxGeometry(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, EditingWindow* preview,
+                      std::vector<int>& state, int saveButton) {
+    Layout& layout = Layouts[dialog];
+    switch (message) {
+    case WM_SIZING:
+        layout.sizingEdge = (wParam == WMSZ_LEFT || wParam == WMSZ_TOPLEFT || wParam == WMSZ_BOTTOMLEFT) ? -1 : 1;
+        return;
+    case WM_EXITSIZEMOVE:
+        layout.sizingEdge = 0;
+        EnableWindow(GetDlgItem(dialog, saveButton), TRUE);
+        return;
+    case WM_MOVE:
+        if (layout.sizingEdge || IsZoomed(dialog)) return;
+        break;
+    case WM_SIZE:
+        break;
+    default:
+        return;
+    }
+    RECT window;
+    GetWindowRect(dialog, &window);
+    if (!IsZoomed(dialog)) {
+        state[0] = window.left;
+        state[1] = window.top;
+        state[2] = window.right - window.left;
+        state[3] = window.bottom - window.top;
+    }
+    if (message == WM_SIZE && layout.width > 0) {
+        int width = LOWORD(lParam), height = HIWORD(lParam);
+        int dx = width - layout.width, dy = height - layout.height;
+        RECT list = ChildRect(dialog, GetDlgItem(dialog, kFileList));
+        RECT panel = ChildRect(dialog, GetDlgItem(dialog, kPreviewPanel));
+        // The list widens when the left edge moves, the right column when
+        // any other edge does; a size set by the program (no edge dragged)
+        // goes to the list, so that the right column stays in view.
+        int listGrow = layout.sizingEdge <= 0 ? dx : 0, columnGrow = dx - listGrow;
+        constexpr int kWide = 100;   // pixels: a control that widens with its column
+        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            RECT r = ChildRect(dialog, child);
+            int x = r.left, y = r.top, w = r.right - r.left, h = r.bottom - r.top;
+            int id = GetDlgCtrlID(child);
+            if (id == kFileList) {
+                w += listGrow;
+                h += dy;
+            } else if (id == kPreviewPanel) {
+                x += listGrow;
+                w += columnGrow;
+            } else if (r.left >= list.right) {   // the right column
+                x += listGrow;
+                if (w >= kWide) w += columnGrow;
+                if (r.top >= panel.bottom) y += dy;
+            } else if (r.top >= list.bottom) {   // the buttons and the box below the list
+                y += dy;
+                if (r.left > list.left + kWide) x += listGrow;
+            } else if (r.bottom <= list.top) {   // the row above the list
+                if (w >= kWide) w += listGrow;
+                else if (r.left > list.left + kWide) x += listGrow;
+            }
+            MoveWindow(child, x, y, w, h, FALSE);
+        }
+        // The panel reaches down to just above the information fields.
+        HWND panelWindow = GetDlgItem(dialog, kPreviewPanel);
+        RECT moved = ChildRect(dialog, panelWindow), name = ChildRect(dialog, GetDlgItem(dialog, kInfoNameLabel));
+        if (name.top - 4 > moved.top)
+            MoveWindow(panelWindow, moved.left, moved.top, moved.right - moved.left, name.top - 4 - moved.top, FALSE);
+        layout.width = width;
+        layout.height = height;
+        InvalidateRect(dialog, nullptr, TRUE);
+    }
+    PlacePreview(dialog, preview);
+}

@@ -1,0 +1,57 @@
+// What the File Open and File Recall dialogs share on Windows: the preview
+// window over the panel and its information fields, the import filter
+// combo, the answer a previewed document gives, and the remembered
+// geometry with the resizing. Only the two dialogs include this.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/editwindow.h"
+
+constexpr int kFileList = 1410;
+constexpr int kPreviewPanel = 1420;
+constexpr int kImportFilterCombo = 1460;
+constexpr int kProjectCheck = 1946;
+constexpr int kEscape = 39320;
+constexpr int kConfirmDefault = 39321;
+extern const char kTooManyNamesCaption[];
+extern const char kTooManyNamesText[];
+
+// A preview sub-window (marked as a file dialog's) over the panel.
+EditingWindow* CreatePreviewOverPanel(HWND dialog);
+// The information fields for the preview's document; empty without one.
+void ShowPreviewInfo(HWND dialog, EditingWindow* preview);
+// The fields as a dialog opens: "NoFile.xxx", "0.0 Kb", "xx/xx/xx", "Unknown file type".
+void ShowEmptyPreviewInfo(HWND dialog);
+// The import filters into combo 1460, the first selected.
+void FillImportCombo(HWND dialog, bool forHook);
+// The value of the import filter chosen.
+uint32_t SelectedImportValue(HWND dialog);
+// After a new import filter: the previewed document is read again with it
+// when its type differs, and the request's lCustData takes it.
+void ReloadWithImportFilter(HWND dialog, EditingWindow* preview);
+// The answer of a confirmed preview: 1 for a document loaded only in part
+// (its flags cleared; the caller reads the file again), else its
+// DataFileNode taken out of the preview's ring as a ring of one.
+INT_PTR AnswerOfPreview(EditingWindow* preview);
+
+// Column widths and the rest of the geometry: defaults when all are 0.
+void DefaultFileOpenColumns(std::vector<int>& state, int from, const int* widths, int count);
+// Reads the setting into the state when its size is 0 (defaults from the
+// caller's view without one), then applies the stored panel x and rectangle
+// when they are large enough. `panel` is the place of the
+// panel x in the state.
+void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, std::vector<int>& state, const char* key, int panel);
+// "&Save": asks, then writes the state to the setting and disables the button.
+void SaveBoxGeometry(HWND dialog, const std::vector<int>& state, const char* key, const char* question,
+                     const char* caption, int saveButton);
+// Moves the pointer onto "&Escape".
+void FocusOnEscape(HWND dialog);
+// WM_SIZING, WM_SIZE, WM_MOVE and WM_EXITSIZEMOVE: the rectangle kept in the
+// state, the controls right of the list and below it following the edges,
+// the list widening, the preview following its panel.
+void TrackBoxGeometry(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, EditingWindow* preview,
+                      std::vector<int>& state, int saveButton);

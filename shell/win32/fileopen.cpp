@@ -1,0 +1,471 @@
+// The program's own File Open dialog: one folder's list with its column
+// texts and order (shell/fileopenlist.h), the file chosen previewed in a
+// sub-window with its information, and the answer the frame acts on: names,
+// or the document the preview has loaded already.
+#include "shell/win32/filedialogs.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/cell.h"
+#include "core/datafile.h"
+#include "core/options.h"
+#include "core/settings.h"
+#include "core/sound.h"
+#include "format/savefile.h"
+#include "platform/file.h"
+#include "platform/messagebox.h"
+#include "shell/filedialogs.h"
+#include "shell/fileopenlist.h"
+#include "core/searchtext.h"
+#include "shell/subwindow.h"
+#include "shell/win32/filedialogsshared.h"
+#include "shell/win32/frame.h"
+#include "shell/win32/quicklaunch.h"
+
+namespace {
+
+constexpr int kUpDir = 1951;
+constexpr int kPathCombo = 1938;
+constexpr int kBrowse = 1948;
+constexpr int kSearchText = 1440;
+constexpr int kFilterCombo = 1450;
+constexpr int kConfirm = 1949;
+constexpr int kSave = 1947;
+constexpr int kTypedPathSize = 256;
+constexpr int kBoxStateCount = 11;   // left, top, width, height, panel x, scroll, sort, five widths
+const char kSaveSetupCaption[] = "Save Setup Warning";
+const char kSaveSetupQuestion[] =
+    "You have selected the option to save the File Open\ndialog box setup parameters.\n\nSelecting [YES] will set as "
+    "default the current overall\nsize, position on the screen, widths of the columns,\nscroll position, and sorting "
+    "order.\n\nARE YOU SURE?";
+const char* const kColumnNames[] = {"Name", "Size", "Type", "Modified", "Attributes"};
+const int kDefaultWidths[] = {14, 8, 14, 14, 9};   // average characters
+
+struct Entry {
+    std::string name;
+    int icon;   // the program's icon index: 0 "..", 1 folder, else a file
+    std::string texts[5];
+};
+
+struct OpenBox {
+    EditingWindow* preview = nullptr;
+    EditingWindow* caller = nullptr;
+    int navigation = 0;   // 0 opening, 1 after a navigation, 2 after a key in the list
+    std::vector<Entry> entries;
+    std::vector<std::string> patterns;   // of the file-type filters, in combo order
+};
+OpenBox Box;
+std::vector<int> FileOpenBoxState(kBoxStateCount, 0);
+
+std::string CurrentFolder() {
+    char folder[kMaxPathSize];
+    return GetCurrentFolder(folder, sizeof folder) ? std::string(folder) : std::string();
+}
+
+bool IsRootFolder(const std::string& folder) { return folder.size() <= 3 && folder.size() >= 2 && folder[1] == ':'; }
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() == '\\' ? folder + name : folder + "\\" + name;
+}
+
+void FillEntryTexts(Entry& entry, const std::string& path, bool folder) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    uint64_t size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    std::string extension = folder ? std::string() : FileExtension(entry.name);
+    entry.texts[0] = entry.name;
+    entry.texts[1] = FileSizeText(size, folder);
+    entry.texts[2] = FileTypeText(extension, entry.icon, folder);
+    uint64_t written = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+    LocalTime time = {};
+    entry.texts[3] = FileTimeToLocalTime(written, &time) ? DateStampText(time, "  ") : std::string();
+    DWORD a = data.dwFileAttributes;
+    entry.texts[4] = FileAttributesText(a & FILE_ATTRIBUTE_ARCHIVE, a & FILE_ATTRIBUTE_HIDDEN, a & FILE_ATTRIBUTE_READONLY,
+                                        a & FILE_ATTRIBUTE_SYSTEM);
+}
+
+int SystemIconOf(const std::string& name, bool folder) {
+    SHFILEINFOA info = {};
+    SHGetFileInfoA(name.c_str(), folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+                   SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
+    return info.iIcon;
+}
+
+int CALLBACK FileOpenSortCompare(LPARAM first, LPARAM second, LPARAM) {
+    const Entry& a = Box.entries[size_t(first)];
+    const Entry& b = Box.entries[size_t(second)];
+    int column = FileOpenBoxState[6] & kOpenSortColumnMask;
+    if (column > kOpenColumnAttributes) column = 0;
+    return FileOpenCompareEntries(a.icon, a.texts[column].c_str(), b.icon, b.texts[column].c_str(), FileOpenBoxState[6]);
+}
+
+void Relist(HWND dialog) {
+    HWND list = GetDlgItem(dialog, kFileList);
+    ListView_DeleteAllItems(list);
+    Box.entries.clear();
+    LRESULT filter = SendDlgItemMessageA(dialog, kFilterCombo, CB_GETCURSEL, 0, 0);
+    const char* patterns = filter >= 0 && size_t(filter) < Box.patterns.size() ? Box.patterns[size_t(filter)].c_str() : "*";
+    std::string folder = CurrentFolder();
+    SetWindowTextA(dialog, folder.c_str());
+    std::vector<FolderEntry> found;
+    if (!ListFolder(folder.c_str(), found)) {
+        PlayBeop();
+        return;
+    }
+    if (!IsRootFolder(folder)) found.insert(found.begin(), FolderEntry{"..", true});
+    for (const FolderEntry& f : found) {
+        if (f.folder ? !FolderIsListed(f.name.c_str()) : !NameMatchesFilter(f.name.c_str(), patterns)) continue;
+        Entry entry;
+        entry.name = f.name;
+        entry.icon = f.folder ? (f.name == ".." ? kIconParentFolder : kIconFolder) : FileIconOfExtension(FileExtension(f.name));
+        if (entry.icon == kIconNone && !f.folder) entry.icon = kIconProgram + 100;   // a file all the same
+        FillEntryTexts(entry, JoinPath(folder, f.name), f.folder);
+        Box.entries.push_back(entry);
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+        item.iItem = int(Box.entries.size());
+        item.pszText = const_cast<char*>(Box.entries.back().name.c_str());
+        item.iImage = SystemIconOf(f.name, f.folder);
+        item.lParam = LPARAM(Box.entries.size() - 1);
+        int at = int(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+        for (int column = 1; column < 5; column++) {
+            LVITEMA sub = {};
+            sub.iSubItem = column;
+            sub.pszText = const_cast<char*>(Box.entries.back().texts[column].c_str());
+            SendMessageA(list, LVM_SETITEMTEXTA, at, reinterpret_cast<LPARAM>(&sub));
+        }
+        EnableWindow(GetDlgItem(dialog, kSave), FALSE);
+    }
+    ListView_SortItems(list, FileOpenSortCompare, 0);
+}
+
+void ClosePreview(HWND dialog) {
+    LoadPreviewFile(Box.preview, nullptr, 0);
+    ShowPreviewInfo(dialog, Box.preview);
+}
+
+// Loads the path into the preview unless it is shown already; 1 when loaded now.
+int Preview(HWND dialog, const std::string& path) {
+    Cell* shown = Box.preview ? Box.preview->ActiveDataFile : nullptr;
+    if (shown && DocumentPath(shown) == path) return 0;
+    OPENFILENAMEA& r = OpenFileDialogState;
+    // The answer names the previewed file whole, or nothing is previewed.
+    if (!r.lpstrFile || r.nMaxFile <= path.size()) return 0;
+    std::memcpy(r.lpstrFile, path.c_str(), path.size() + 1);
+    size_t slash = path.rfind('\\');
+    r.nFileOffset = WORD(slash == std::string::npos ? 0 : slash + 1);
+    LoadPreviewFile(Box.preview, path.c_str(), SelectedImportValue(dialog));
+    ShowPreviewInfo(dialog, Box.preview);
+    return 1;
+}
+
+void EnterFolder(HWND dialog, const std::string& folder) {
+    if (!SetCurrentFolder(folder.c_str())) return;
+    Box.navigation = 1;
+    ClosePreview(dialog);
+    Relist(dialog);
+}
+
+std::vector<int> SelectedRows(HWND list) {
+    std::vector<int> rows;
+    for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(list, i, LVNI_SELECTED))
+        rows.push_back(i);
+    return rows;
+}
+
+const Entry* EntryOfRow(HWND list, int row) {
+    LVITEMA item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    if (!SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
+    return size_t(item.lParam) < Box.entries.size() ? &Box.entries[size_t(item.lParam)] : nullptr;
+}
+
+void StoreColumns(HWND dialog) {
+    HWND list = GetDlgItem(dialog, kFileList);
+    for (int i = 0; i < 5; i++) FileOpenBoxState[7 + size_t(i)] = ListView_GetColumnWidth(list, i);
+    POINT first = {};
+    if (ListView_GetItemPosition(list, 0, &first)) FileOpenBoxState[5] = 2 - first.x;
+}
+
+void EndWith(HWND dialog, INT_PTR answer) {
+    DestroySubWindow(Box.preview);
+    Box.preview = nullptr;
+    Box.navigation = 0;
+    EndDialog(dialog, answer);
+}
+
+void Confirm(HWND dialog) {
+    HWND list = GetDlgItem(dialog, kFileList);
+    StoreColumns(dialog);
+    SearchTextGiven = 0;
+    if (Box.caller) Box.caller->ProjectOpen = IsDlgButtonChecked(dialog, kProjectCheck) == BST_CHECKED ? 1 : -1;
+    std::vector<int> rows = SelectedRows(list);
+    OPENFILENAMEA& r = OpenFileDialogState;
+    if (rows.size() > 1) {
+        std::vector<std::string> names;
+        for (int row : rows)
+            if (const Entry* e = EntryOfRow(list, row); e && e->icon != kIconParentFolder && e->icon != kIconFolder)
+                names.push_back(e->name);
+        size_t offset = 0;
+        if (!BuildMultipleSelection(CurrentFolder(), names, r.lpstrFile, r.nMaxFile, &offset)) {
+            ShowMessageBox(HandleOf(dialog), kTooManyNamesText, kTooManyNamesCaption, kMessageBoxOk);
+            return;   // refused whole; the dialog stays open
+        }
+        r.nFileOffset = WORD(offset);
+        char search[kTextSearchSize] = "";
+        if (GetDlgItemTextA(dialog, kSearchText, search, sizeof search) > 0) {
+            std::memcpy(TextSearchString, search, sizeof search);
+            SearchTextGiven = 2;
+        }
+        EndWith(dialog, 1);
+        return;
+    }
+    Cell* head = Box.preview ? Box.preview->ActiveDataFile : nullptr;
+    if (!head) {
+        if (rows.size() == 1) {
+            const Entry* e = EntryOfRow(list, rows[0]);
+            if (e && (e->icon == kIconFolder || e->icon == kIconParentFolder)) {
+                EnterFolder(dialog, JoinPath(CurrentFolder(), e->name));
+                return;
+            }
+        }
+        Box.navigation = 1;
+        Relist(dialog);
+        return;
+    }
+    EndWith(dialog, AnswerOfPreview(Box.preview));
+}
+
+void OnListClick(HWND dialog) {
+    HWND list = GetDlgItem(dialog, kFileList);
+    POINT at;
+    GetCursorPos(&at);
+    ScreenToClient(list, &at);
+    LVHITTESTINFO hit = {};
+    hit.pt = {2, at.y};   // the row under the pointer, wherever across
+    int row = ListView_HitTest(list, &hit);
+    if (row < 0 || SelectedRows(list).size() > 1) return;
+    const Entry* e = EntryOfRow(list, row);
+    if (!e) return;
+    std::string folder = CurrentFolder();
+    if (e->icon == kIconFolder || e->icon == kIconParentFolder) {
+        EnterFolder(dialog, JoinPath(folder, e->name));
+        return;
+    }
+    std::string path = JoinPath(folder, e->name);
+    if (Preview(dialog, path)) {
+        SetDlgItemTextA(dialog, kPathCombo, path.c_str());
+        SetWindowTextA(dialog, folder.c_str());
+    }
+    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void OnItemSelected(HWND dialog) {
+    HWND list = GetDlgItem(dialog, kFileList);
+    std::vector<int> rows = SelectedRows(list);
+    if (rows.size() == 1 && Box.navigation == 2) {
+        const Entry* e = EntryOfRow(list, rows[0]);
+        std::string path = e ? JoinPath(CurrentFolder(), e->name) : std::string();
+        if (e && (e->icon == kIconFolder || e->icon == kIconParentFolder)) {
+            SetWindowTextA(dialog, path.c_str());
+            ClosePreview(dialog);
+        } else if (e) {
+            Preview(dialog, path);
+        }
+    } else if (rows.size() > 1) {
+        ClosePreview(dialog);
+    }
+    Box.navigation = 1;
+}
+
+void OnTypedPath(HWND dialog) {
+    char typed[kTypedPathSize] = "";
+    GetDlgItemTextA(dialog, kPathCombo, typed, sizeof typed);
+    std::string path = NormaliseTypedPath(typed);
+    if (path.empty()) return;
+    if (GetPathKind(path.c_str()) == kPathFolder && SetCurrentFolder(path.c_str())) {
+        Box.navigation = 1;
+        ClosePreview(dialog);
+        Relist(dialog);
+        return;
+    }
+    FileHandle file = OpenFileForReading(path.c_str(), kShareRead);
+    if (!file) return;
+    CloseFileHandle(file);
+    char full[kMaxPathSize];
+    if (!GetFullPathNameA(path.c_str(), sizeof full, full, nullptr)) return;
+    SetDlgItemTextA(dialog, kPathCombo, full);
+    if (Preview(dialog, full)) ListView_SetItemState(GetDlgItem(dialog, kFileList), -1, 0, LVIS_SELECTED);
+}
+
+void Browse(HWND dialog) {
+    BROWSEINFOA info = {};
+    info.hwndOwner = dialog;
+    info.lpszTitle = "Select Directory for Browsing";
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    if (!chosen) return;
+    char folder[MAX_PATH];
+    bool ok = SHGetPathFromIDListA(chosen, folder);
+    CoTaskMemFree(chosen);
+    if (!ok || !SetCurrentFolder(folder)) return;
+    SetDlgItemTextA(dialog, kPathCombo, "");
+    ClosePreview(dialog);
+    Box.navigation = 1;
+    Relist(dialog);
+}
+
+void OnInit(HWND dialog) {
+    Box = OpenBox();
+    Box.caller = RecordOf(GetParent(dialog));
+    Box.preview = CreatePreviewOverPanel(dialog);
+    ShowEmptyPreviewInfo(dialog);
+    OPENFILENAMEA& r = OpenFileDialogState;
+    if (r.lpstrInitialDir && uint8_t(r.lpstrInitialDir[0]) > ' ') SetCurrentFolder(r.lpstrInitialDir);
+    char value[kMaxPathSize];
+    for (int i = 0, length; (length = GetSettingN("Re-Open List", value, sizeof value, i)) >= 0; i++)
+        if (length < int(sizeof value) - 1)   // a name cut by the buffer would be another file's
+            SendDlgItemMessageA(dialog, kPathCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(value));
+    RestoreBoxGeometry(dialog, Box.caller, FileOpenBoxState, "File Open Box", 4);
+    CheckDlgButton(dialog, kProjectCheck,
+                   Box.preview && (Box.preview->OptionFlags & kOptionAutoOpenProject) ? BST_CHECKED : BST_UNCHECKED);
+    // The file-type filters, their patterns kept beside the combo.
+    int count = 0;
+    for (const char* p = r.lpstrFilter; p && *p; p += std::strlen(p) + 1) {
+        const char* patterns = p + std::strlen(p) + 1;
+        SendDlgItemMessageA(dialog, kFilterCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p));
+        Box.patterns.push_back(patterns);
+        p = patterns;
+        count++;
+    }
+    if (r.nFilterIndex == 0 || int(r.nFilterIndex) > count) r.nFilterIndex = DWORD(count);
+    SendDlgItemMessageA(dialog, kFilterCombo, CB_SETCURSEL, r.nFilterIndex - 1, 0);
+    FillImportCombo(dialog, false);
+    HWND list = GetDlgItem(dialog, kFileList);
+    SHFILEINFOA info = {};
+    auto images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoA("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    SetWindowLongPtrA(list, GWL_STYLE, GetWindowLongPtrA(list, GWL_STYLE) | LVS_SHAREIMAGELISTS);
+    ListView_SetImageList(list, images, LVSIL_SMALL);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+    for (int i = 0; i < 5; i++) {
+        LVCOLUMNA column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        column.fmt = LVCFMT_LEFT;
+        column.cx = FileOpenBoxState[7 + size_t(i)];
+        column.pszText = const_cast<char*>(kColumnNames[i]);
+        SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    }
+    Relist(dialog);
+    ListView_Scroll(list, FileOpenBoxState[5], 0);
+    FocusOnEscape(dialog);
+    SetFocus(list);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        DefaultFileOpenColumns(FileOpenBoxState, 7, kDefaultWidths, 5);
+        OnInit(dialog);
+        return FALSE;   // the focus is set
+    case WM_COMMAND: {
+        int id = LOWORD(wParam), code = HIWORD(wParam);
+        switch (id) {
+        case kUpDir:
+            EnterFolder(dialog, "..");
+            return TRUE;
+        case kBrowse:
+            Browse(dialog);
+            return TRUE;
+        case kPathCombo:
+            if (code == CBN_SELCHANGE) {
+                LRESULT at = SendDlgItemMessageA(dialog, kPathCombo, CB_GETCURSEL, 0, 0);
+                char path[kMaxPathSize] = "";
+                if (at < 0 || SendDlgItemMessageA(dialog, kPathCombo, CB_GETLBTEXTLEN, at, 0) >= LRESULT(sizeof path)) return TRUE;
+                SendDlgItemMessageA(dialog, kPathCombo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(path));
+                SetWindowTextA(dialog, path);
+                Preview(dialog, path);
+                std::string folder = path;
+                size_t slash = folder.rfind('\\');
+                if (slash != std::string::npos && SetCurrentFolder(folder.substr(0, slash).c_str())) {
+                    Box.navigation = 1;
+                    Relist(dialog);
+                }
+            } else if (code == CBN_EDITCHANGE) {
+                OnTypedPath(dialog);
+            }
+            return TRUE;
+        case kFilterCombo: {
+            LRESULT at = SendDlgItemMessageA(dialog, kFilterCombo, CB_GETCURSEL, 0, 0);
+            if (at >= 0 && DWORD(at) != OpenFileDialogState.nFilterIndex - 1) {
+                OpenFileDialogState.nFilterIndex = DWORD(at + 1);
+                Box.navigation = 1;
+                Relist(dialog);
+            }
+            return TRUE;
+        }
+        case kImportFilterCombo:
+            if (code == CBN_SELCHANGE) ReloadWithImportFilter(dialog, Box.preview);
+            return TRUE;
+        case kConfirm:
+        case kConfirmDefault:
+            Confirm(dialog);
+            return TRUE;
+        case kSave:
+            StoreColumns(dialog);
+            SaveBoxGeometry(dialog, FileOpenBoxState, "File Open Box", kSaveSetupQuestion, kSaveSetupCaption, kSave);
+            return TRUE;
+        case kEscape:
+        case IDCANCEL:
+            StoreColumns(dialog);
+            EndWith(dialog, 0);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    }
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->idFrom != UINT_PTR(kFileList)) return FALSE;
+        switch (header->code) {
+        case LVN_KEYDOWN:
+            Box.navigation = 2;
+            return FALSE;
+        case NM_CLICK:
+            OnListClick(dialog);
+            return FALSE;
+        case NM_DBLCLK:
+            if (Box.preview && Box.preview->ActiveDataFile) Confirm(dialog);
+            return FALSE;
+        case LVN_ITEMCHANGED: {
+            auto* change = reinterpret_cast<NMLISTVIEW*>(lParam);
+            if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
+                OnItemSelected(dialog);
+            return FALSE;
+        }
+        case LVN_COLUMNCLICK:
+            FileOpenBoxState[6] = FileOpenSortWordAfterClick(FileOpenBoxState[6], reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
+            ListView_SortItems(GetDlgItem(dialog, kFileList), FileOpenSortCompare, 0);
+            return FALSE;
+        default:
+            return FALSE;
+        }
+    }
+    case WM_SIZING:
+    case WM_SIZE:
+    case WM_MOVE:
+    case WM_EXITSIZEMOVE:
+        TrackBoxGeometry(dialog, message, wParam, lParam, Box.preview, FileOpenBoxState, kSave);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

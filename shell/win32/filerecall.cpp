@@ -1,0 +1,214 @@
+// The File Recall dialog: the files of "Re-Call List" with their last
+// access, the one chosen previewed as in the File Open dialog, and the
+// document the preview loaded as the answer.
+#include "shell/win32/filedialogs.h"
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/options.h"
+#include "core/settings.h"
+#include "core/sound.h"
+#include "format/savefile.h"
+#include "shell/filedialogs.h"
+#include "shell/fileopenlist.h"
+#include "core/searchtext.h"
+#include "shell/subwindow.h"
+#include "shell/win32/filedialogsshared.h"
+#include "shell/win32/frame.h"
+#include "shell/win32/quicklaunch.h"
+
+namespace {
+
+constexpr int kConfirm = 1945;
+constexpr int kSave = 1944;
+constexpr int kRecallValueSize = 257;   // a value is read up to 256 characters
+constexpr int kBoxStateCount = 9;        // left, top, width, height, panel x, scroll, sort, three widths
+const char kSaveSetupCaption[] = "Save Setup Warning";
+const char kSaveSetupQuestion[] =
+    "You have selected the option to save the File Recall\ndialog box setup parameters.\n\nSelecting [YES] will set "
+    "as default the current overall\nsize, position on the screen, widths of the columns,\nscroll position, and "
+    "sorting order.\n\nARE YOU SURE?";
+const char* const kColumnNames[] = {"Last Access", "File Name", "Drive:\\Path"};
+const int kDefaultWidths[] = {13, 12, 64};
+
+struct RecallBox {
+    EditingWindow* preview = nullptr;
+    EditingWindow* caller = nullptr;
+    std::vector<RecallRow> rows;
+};
+RecallBox Box;
+std::vector<int> FileRecallBoxState(kBoxStateCount, 0);
+
+const std::string& ColumnText(const RecallRow& row, int column) {
+    return column == 1 ? row.fileName : column == 2 ? row.folder : row.lastAccess;
+}
+
+int CALLBACK FileRecallSortCompare(LPARAM first, LPARAM second, LPARAM) {
+    const RecallRow& a = Box.rows[size_t(first)];
+    const RecallRow& b = Box.rows[size_t(second)];
+    int word = FileRecallBoxState[6];
+    int column = word & kOpenSortColumnMask;
+    std::string x = ColumnText(a, column).substr(0, 31), y = ColumnText(b, column).substr(0, 31);
+    // No groups here: every row is a file; the date order is the Open list's.
+    if (column == 0) return FileOpenCompareEntries(kIconPad, x.c_str(), kIconPad, y.c_str(), kOpenColumnModified | (word & kOpenSortDescending));
+    return FileOpenCompareEntries(kIconPad, x.c_str(), kIconPad, y.c_str(), kOpenColumnName | (word & kOpenSortDescending));
+}
+
+void StoreColumns(HWND dialog) {
+    HWND list = GetDlgItem(dialog, kFileList);
+    for (int i = 0; i < 3; i++) FileRecallBoxState[7 + size_t(i)] = ListView_GetColumnWidth(list, i);
+    POINT first = {};
+    if (ListView_GetItemPosition(list, 0, &first)) FileRecallBoxState[5] = 2 - first.x;
+}
+
+void EndWith(HWND dialog, INT_PTR answer) {
+    DestroySubWindow(Box.preview);
+    Box.preview = nullptr;
+    EndDialog(dialog, answer);
+}
+
+void PreviewRow(HWND dialog, int row) {
+    HWND list = GetDlgItem(dialog, kFileList);
+    LVITEMA item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    if (!SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) || size_t(item.lParam) >= Box.rows.size())
+        return;
+    std::string path = RecallRowPath(Box.rows[size_t(item.lParam)]);
+    Cell* shown = Box.preview ? Box.preview->ActiveDataFile : nullptr;
+    if (shown && DocumentPath(shown) == path) return;
+    LoadPreviewFile(Box.preview, path.c_str(), SelectedImportValue(dialog));
+    ShowPreviewInfo(dialog, Box.preview);
+}
+
+void Confirm(HWND dialog) {
+    if (!Box.preview || !Box.preview->ActiveDataFile) return;   // nothing chosen yet
+    SearchTextGiven = 0;
+    if (Box.caller) Box.caller->ProjectOpen = IsDlgButtonChecked(dialog, kProjectCheck) == BST_CHECKED ? 1 : -1;
+    EndWith(dialog, AnswerOfPreview(Box.preview));
+}
+
+void OnInit(HWND dialog) {
+    Box = RecallBox();
+    Box.caller = RecordOf(GetParent(dialog));
+    Box.preview = CreatePreviewOverPanel(dialog);
+    ShowEmptyPreviewInfo(dialog);
+    RestoreBoxGeometry(dialog, Box.caller, FileRecallBoxState, "File Re-Call Box", 4);
+    CheckDlgButton(dialog, kProjectCheck, (OptionFlags & kOptionAutoOpenProject) ? BST_CHECKED : BST_UNCHECKED);
+    HWND list = GetDlgItem(dialog, kFileList);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+    for (int i = 0; i < 3; i++) {
+        LVCOLUMNA column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        column.fmt = LVCFMT_LEFT;
+        column.cx = FileRecallBoxState[7 + size_t(i)];
+        column.pszText = const_cast<char*>(kColumnNames[i]);
+        SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    }
+    char value[kRecallValueSize];
+    for (int i = 0; GetSettingN("Re-Call List", value, sizeof value, i) >= 0; i++) {
+        RecallRow row;
+        // A value cut by the buffer would name another file: left out.
+        if (std::string(value).size() >= sizeof value - 1 || !SplitRecallValue(value, &row)) continue;
+        Box.rows.push_back(row);
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT | LVIF_PARAM;
+        item.iItem = int(Box.rows.size());
+        item.pszText = const_cast<char*>(Box.rows.back().lastAccess.c_str());
+        item.lParam = LPARAM(Box.rows.size() - 1);
+        int at = int(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+        for (int column = 1; column < 3; column++) {
+            LVITEMA sub = {};
+            sub.iSubItem = column;
+            sub.pszText = const_cast<char*>(ColumnText(Box.rows.back(), column).c_str());
+            SendMessageA(list, LVM_SETITEMTEXTA, at, reinterpret_cast<LPARAM>(&sub));
+        }
+    }
+    ListView_Scroll(list, FileRecallBoxState[5], 0);
+    if (FileRecallBoxState[6]) ListView_SortItems(list, FileRecallSortCompare, 0);
+    FillImportCombo(dialog, false);
+    EnableWindow(GetDlgItem(dialog, kSave), FALSE);
+    FocusOnEscape(dialog);
+    SetFocus(list);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK FileRecallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        DefaultFileOpenColumns(FileRecallBoxState, 7, kDefaultWidths, 3);
+        OnInit(dialog);
+        return FALSE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kImportFilterCombo:
+            if (HIWORD(wParam) == CBN_SELCHANGE) ReloadWithImportFilter(dialog, Box.preview);
+            return TRUE;
+        case kConfirm:
+        case kConfirmDefault:
+            Confirm(dialog);
+            return TRUE;
+        case kSave:
+            StoreColumns(dialog);
+            SaveBoxGeometry(dialog, FileRecallBoxState, "File Re-Call Box", kSaveSetupQuestion, kSaveSetupCaption, kSave);
+            return TRUE;
+        case kEscape:
+        case IDCANCEL:
+            EndWith(dialog, 0);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->idFrom != UINT_PTR(kFileList)) return FALSE;
+        HWND list = header->hwndFrom;
+        switch (header->code) {
+        case NM_CLICK: {
+            POINT at;
+            GetCursorPos(&at);
+            ScreenToClient(list, &at);
+            LVHITTESTINFO hit = {};
+            hit.pt = {2, at.y};
+            int row = ListView_HitTest(list, &hit);
+            if (row < 0) {
+                ErrorBeep();
+                return FALSE;
+            }
+            // Cleared first, so that the row is selected again even when it was.
+            ListView_SetItemState(list, row, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            return FALSE;
+        }
+        case NM_DBLCLK:
+            Confirm(dialog);
+            return FALSE;
+        case LVN_ITEMCHANGED: {
+            auto* change = reinterpret_cast<NMLISTVIEW*>(lParam);
+            if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
+                PreviewRow(dialog, change->iItem);
+            return FALSE;
+        }
+        case LVN_COLUMNCLICK:
+            FileRecallBoxState[6] = FileOpenSortWordAfterClick(FileRecallBoxState[6], reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
+            ListView_SortItems(list, FileRecallSortCompare, 0);
+            return FALSE;
+        default:
+            return FALSE;
+        }
+    }
+    case WM_SIZING:
+    case WM_SIZE:
+    case WM_MOVE:
+    case WM_EXITSIZEMOVE:
+        TrackBoxGeometry(dialog, message, wParam, lParam, Box.preview, FileRecallBoxState, kSave);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,172 @@
+// The Zoom menu: steps about the cross-hair and the pointer, the zoom
+// window with its degenerate corners, centring and the fits.
+#include "tests/commands/commandscript.h"
+
+#include <cmath>
+
+#include "commands/zoom.h"
+#include "graphic/pointer.h"
+#include "core/framehooks.h"
+#include "core/options.h"
+#include "core/programstate.h"
+
+using namespace commandscript;
+
+namespace {
+
+class ZoomTest : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        ZoomStepTable[0] = 2, ZoomStepTable[1] = 1, ZoomStepTable[2] = 4;
+    }
+    void ExpectSaneView(const char* name) {
+        EXPECT_TRUE(std::isfinite(window->Zoom) && window->Zoom > 0) << name;
+        EXPECT_TRUE(std::isfinite(window->ViewOrigin.x) && std::isfinite(window->ViewOrigin.y)) << name;
+    }
+    // Where the world point shows, in client pixels.
+    double ScreenX(double x) { return (x - window->ViewOrigin.x) * window->Zoom; }
+    double ScreenY(double y) { return 408 - (y - window->ViewOrigin.y) * window->Zoom; }
+};
+
+TEST_F(ZoomTest, EveryStepOfTheMenuKeepsTheCrossHairInPlace) {
+    struct Case {
+        const char* name;
+        uint32_t code;
+        double factor;
+    } cases[] = {
+        {"ZI: the first step, the square root of 2", kZoomIn, std::sqrt(2.0)},
+        {"ZO", kZoomOut, 1 / std::sqrt(2.0)},
+        {"Z): the second step, 2", kZoomInSecond, 2.0},
+        {"Z/", kZoomOutSecond, 0.5},
+        {"Zi: the third step, 2^(1/4)", kZoomInThird, std::pow(2.0, 0.25)},
+        {"Zo", kZoomOutThird, std::pow(2.0, -0.25)},
+    };
+    for (const Case& c : cases) {
+        window->Zoom = 100, window->ViewOrigin = {0.5, -0.25};
+        window->CrossHairState = kCrossHairTracking;
+        MoveTo(2.5, 1.5);
+        double sx = ScreenX(2.5), sy = ScreenY(1.5);
+        EXPECT_EQ(Command(c.code, kSourceKey), 1) << c.name;
+        EXPECT_NEAR(window->Zoom, 100 * c.factor, 1e-9) << c.name;
+        EXPECT_NEAR(ScreenX(2.5), sx, 1e-9) << c.name;
+        EXPECT_NEAR(ScreenY(1.5), sy, 1e-9) << c.name;
+        EXPECT_EQ(window->FunctionCode, 0) << c.name;   // zoom never becomes pending
+    }
+    window->Zoom = 100;
+    Command(kZoomIn, kSourceKey);
+    Command(kZoomIn, kSourceKey);
+    EXPECT_NEAR(window->Zoom, 200, 1e-9);   // two presses double it
+}
+
+TEST_F(ZoomTest, WithoutTheCrossHairThePointUnderThePointerStays) {
+    FakeSystemPointer().position = {200, 100};
+    window->CrossHairState = kCrossHairOff;
+    double wx = 200 / 100.0 + window->ViewOrigin.x, wy = (408 - 100) / 100.0 + window->ViewOrigin.y;
+    EXPECT_EQ(ZoomInAtCursor(window, 1), 1);
+    EXPECT_NEAR(ScreenX(wx), 200, 1e-9);
+    EXPECT_NEAR(ScreenY(wy), 100, 1e-9);
+}
+
+TEST_F(ZoomTest, StepsThatCannotZoomDoNothing) {
+    EXPECT_EQ(ZoomInAtCursor(window, 0), 0);
+    EXPECT_EQ(ZoomInAtCursor(nullptr, 2), 0);
+    window->Zoom = 0;
+    EXPECT_EQ(ZoomOutAtCursor(window, 2), 0);
+    EXPECT_EQ(window->Zoom, 0);
+    window->Zoom = 1e-320;   // a step would leave nothing above 0
+    window->CrossHairState = kCrossHairTracking;
+    ZoomOutAtCursor(window, -1);
+    ZoomOutAtCursor(window, 1);
+    ExpectSaneView("a vanishing zoom");
+    window->Zoom = 1e308;
+    ZoomInAtCursor(window, 1);
+    ExpectSaneView("an overflowing zoom");
+}
+
+TEST_F(ZoomTest, ZoomWindowFitsTheRectangle) {
+    struct Case {
+        const char* name;
+        WorldPoint a, b;
+        double zoom;       // expected, 0: unchanged
+        WorldPoint centre;
+    } cases[] = {
+        {"0,0 to 4,1: the x axis limits", {0, 0}, {4, 1}, 200, {2, 0.5}},
+        {"corners given the other way round", {4, 1}, {0, 0}, 200, {2, 0.5}},
+        {"a zero span in x: y decides", {1, 0}, {1, 2}, 200, {1, 1}},
+        {"a zero span in y: x decides", {0, 3}, {8, 3}, 100, {4, 3}},
+        {"coincident corners keep the zoom", {3, 3}, {3, 3}, 0, {3, 3}},
+    };
+    for (const Case& c : cases) {
+        window->Zoom = 50, window->ViewOrigin = {0, 0};
+        window->CrossHairState = kCrossHairTracking;
+        Command(kZoomWindow, kSourceAtCursor);
+        Click(c.a.x, c.a.y);
+        Click(c.b.x, c.b.y);
+        ExpectSaneView(c.name);
+        EXPECT_NEAR(window->Zoom, c.zoom ? c.zoom : 50, 1e-9) << c.name;
+        EXPECT_NEAR(ScreenX(c.centre.x), 404, 1e-9) << c.name;
+        EXPECT_NEAR(ScreenY(c.centre.y), 204, 1e-9) << c.name;
+        EXPECT_EQ(window->PriorityClickStep, nullptr) << c.name;
+        EXPECT_STREQ(window->PriorityStepPrompt, "") << c.name;
+    }
+}
+
+TEST_F(ZoomTest, EscapeAfterTheFirstCornerLeavesTheZoom) {
+    window->CrossHairState = kCrossHairTracking;
+    Command(kZoomWindow, kSourceKey);
+    Click(1, 1);
+    EXPECT_EQ(RubberBandMode(window), 2);
+    Escape();
+    EXPECT_EQ(RubberBandMode(window), 0);
+    EXPECT_EQ(window->PriorityClickStep, nullptr);
+    EXPECT_DOUBLE_EQ(window->Zoom, 100);
+    EXPECT_NE(window->CrossHairState, kCrossHairOff);
+}
+
+TEST_F(ZoomTest, CentreFromTheMenuWaitsForTheClick) {
+    window->CrossHairState = kCrossHairTracking;
+    Command(kZoomCenter, kSourceMouse);
+    EXPECT_STREQ(window->PriorityStepPrompt, "Zoom Center: Select point to be centered.");
+    Click(10, 20);
+    EXPECT_NEAR(ScreenX(10), 404, 1e-9);
+    EXPECT_NEAR(ScreenY(20), 204, 1e-9);
+    EXPECT_EQ(window->PriorityClickStep, nullptr);
+}
+
+TEST_F(ZoomTest, FitsAskTheRepaintForTheirRectangle) {
+    Line(1, 1, 3, 2);
+    Line(-5, 0, -4, 0, 2);
+    Command(kZoomExtents, kSourceKey);
+    EXPECT_EQ(window->Zoom, 0);
+    EXPECT_EQ(window->RepaintRequest, kRepaintAll);
+    EXPECT_LE(window->Extents[0], -5);
+    EXPECT_GE(window->Extents[2], 3);
+    window->Zoom = 100;
+    double extents[4] = {window->Extents[0], window->Extents[1], window->Extents[2], window->Extents[3]};
+    Command(kZoomBlock, kSourceKey);   // without a block: the whole file
+    for (int i = 0; i < 4; i++) EXPECT_EQ(window->Extents[i], extents[i]);
+    Command(kZoomOnly, kSourceKey);
+    EXPECT_EQ(window->RepaintRequest, kRepaintOnly);
+    Command(kZoomRedraw, kSourceKey);
+    EXPECT_EQ(window->RepaintRequest, kRepaintAll);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ZoomTest, AbsoluteShowsAPixelArrayOnePixelToAPixel) {
+    AddPixelArray(head, 40, 20, 0, 1, 1, 0.05);
+    window->CrossHairState = kCrossHairTracking;
+    MoveTo(1.5, 1.5);
+    EXPECT_EQ(Command(kZoomAbsolute, kSourceKey), 1);
+    EXPECT_DOUBLE_EQ(window->Zoom, 20);
+    ExpectSaneView("absolute");
+    MoveTo(30, 30);   // no array under the cursor
+    Sounds();
+    Command(kZoomAbsolute, kSourceKey);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+// Syntax colouring: each language mode's tokens and their colours, comments
+// ending with their line, and HTML tags across lines.
+#include "text/textcolour.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/docinfo.h"
+
+namespace {
+
+// The coloured runs of the lines as "text:colour" separated by blanks, lines
+// by '/'; neighbouring tokens of one colour make one run.
+std::string Colours(int kind, std::vector<std::string> lines) {
+    ColourState state = StartColourState(kind);
+    std::vector<TextSpan> spans;
+    std::string out;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (i) out += '/';
+        ColourTextLine(lines[i].c_str(), state, spans);
+        for (const TextSpan& s : spans) {
+            if (out.size() && out.back() != '/') out += ' ';
+            out += lines[i].substr(size_t(s.start), size_t(s.length)) + ":" + std::to_string(s.colour);
+        }
+    }
+    return out;
+}
+
+TEST(TextColour, EachModeColoursItsTokens) {
+    struct {
+        int kind;
+        std::vector<std::string> lines;
+        const char* colours;
+    } cases[] = {
+        {kSyntaxCLike, {"x = 0x1F; // int", "int y;"}, "0x1F:6 // int:3/int:1"},
+        {kSyntaxCLike, {"s = \"a b\"; c = 'q';"}, "\"a b\":4 'q':4"},
+        {kSyntaxCLike, {"while (WHILE)"}, "while:1 WHILE:1"},
+        {kSyntaxAssembler, {"mov ax, 5 ; int", "int"}, "5:6 ; int:3/"},
+        {kSyntaxVhdl, {"signal a : std_logic; -- x"}, "signal:1 std_logic:2 -- x:3"},
+        {kSyntaxHtml, {"<img src=x>text"}, "<img:1 src=:2 x:0 >:1"},
+        {kSyntaxHtml, {"<blink>"}, "<:1 blink:0 >:1"},
+        {kSyntaxHtml, {"<a", "href=1>int"}, "<a:1/href=:2 1:6 >:1"},
+        {kSyntaxHtml, {"</b>"}, "</b>:1"},
+        {kSyntaxPlainText, {"int 42 \"q\""}, ""},
+        {kSyntaxNone, {"int 42"}, ""},
+        {kSyntaxOther, {"Line layer: 3"}, "Line:7 layer:1 3:6"},
+    };
+    for (auto& c : cases) EXPECT_EQ(Colours(c.kind, c.lines), c.colours) << c.lines[0];
+}
+
+TEST(TextColour, ExpandTabsPutsCharactersOnTheirDisplayColumns) {
+    EXPECT_EQ(ExpandTabs("a\tb"), "a       b");
+    EXPECT_EQ(ExpandTabs("\t"), "        ");
+    EXPECT_EQ(ExpandTabs("12345678\tx"), "12345678        x");
+    EXPECT_EQ(ExpandTabs(nullptr), "");
+}
+
+}  // namespace

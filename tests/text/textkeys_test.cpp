@@ -1,0 +1,176 @@
+// The text view's keys and menu commands: caret keys with repeated Home and
+// End, block selection by the caret, typing through key codes, commands
+// posted onwards, and the shell command's quoted document name.
+#include "text/textkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/programstate.h"
+#include "core/textchain.h"
+#include "core/textview.h"
+#include "platform/posix/sound_fake.h"
+#include "resources/commandcodes.rh"
+#include "text/posix/textviewcalls_fake.h"
+#include "text/textcommands.h"
+#include "text/textedit.h"
+#include "text/textundo.h"
+
+namespace {
+
+struct KeyFixture : ::testing::Test {
+    EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
+    Cell* head = nullptr;
+
+    void SetUp() override {
+        head = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
+        window->ActiveDataFile = head;
+        for (const char* line : {"alpha", "be", "gamma delta", "", "last line"}) AppendTextLine(head, line);
+        TextLineCount(window) = 6;
+        RecountTextWidth(window);
+        LineHeight(window) = 16;
+        TextClientHeight(window) = 16 * 3;   // three rows
+        CurrentKeyCode = PreviousKeyCode = 0;
+        ResetSoundFake();
+    }
+    void TearDown() override {
+        ReleaseCellTree(WindowRing(window));
+        FreeEditingWindowRecord(window);
+    }
+    std::string Text() {
+        std::string all;
+        bool first = true;
+        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+            if (m->tag != kTagTextLine) continue;
+            if (!first) all += '/';
+            first = false;
+            all += TextLineString(m);
+        }
+        return all;
+    }
+    void Keys(std::initializer_list<int> codes) {
+        for (int code : codes) {
+            TimerTicks += 20;
+            TextKeyCommand(window, code);
+        }
+    }
+    std::string Caret() { return std::to_string(CaretLineIndex(window)) + "," + std::to_string(CaretColumn(window)); }
+};
+
+constexpr int kHome = 0x4700, kEnd = 0x4F00, kDown = 0x5000, kUp = 0x4800, kRight = 0x4D00, kLeft = 0x4B00;
+constexpr int kShiftTab = 0x0F00, kEnter = 0x1C0D, kBackspace = 0x0E08, kDelete = 0x5300, kCtrlZ = 0x2C1A;
+
+TEST_F(KeyFixture, CaretKeysMoveWithinTheirLimits) {
+    struct {
+        int line, column, top;
+        std::vector<int> keys;
+        const char* caret;
+    } cases[] = {
+        {2, 4, 0, {kHome}, "2,0"},
+        {2, 4, 1, {kHome, kHome}, "1,0"},   // to the top visible line
+        {1, 4, 1, {kHome, kHome}, "0,0"},   // already there: line 0
+        {2, 0, 0, {kEnd}, "2,11"},
+        {1, 0, 0, {kEnd, kEnd}, "2,11"},    // to the last visible line at its width
+        {2, 0, 0, {kEnd, kEnd}, "6,9"},     // on it: below the last line at the last line's width
+        {6, 3, 0, {kEnd}, "6,0"},           // below the last line
+        {0, 0, 0, {kLeft}, "0,0"},
+        {0, 11, 0, {kRight, kRight}, "0,12"},   // not beyond the widest line (+1)
+        {0, 9, 0, {kShiftTab}, "0,8"},
+        {0, 8, 0, {kShiftTab}, "0,0"},
+        {0, 0, 0, {kUp}, "0,0"},
+        {5, 0, 0, {kDown, kDown, kDown}, "6,0"},
+    };
+    for (auto& c : cases) {
+        CaretLineIndex(window) = c.line;
+        CaretColumn(window) = c.column;
+        TopLineIndex(window) = c.top;
+        CaretLineCell(window) = nullptr;
+        CurrentKeyCode = 0;
+        for (int key : c.keys) TextKeyCommand(window, key);
+        EXPECT_EQ(Caret(), c.caret) << c.line << "," << c.column << " top " << c.top;
+    }
+}
+
+TEST_F(KeyFixture, TypedKeysEditAndUndo) {
+    CaretLineIndex(window) = 1;
+    CaretColumn(window) = 2;
+    Keys({0x1E61 /* a */, kEnter, 0x1E61, kBackspace, 0x1C0A /* Ctrl+Enter */});
+    EXPECT_EQ(Text(), "alpha/bea/<br>/gamma delta//last line");
+    Keys({kCtrlZ, kCtrlZ, kCtrlZ, kCtrlZ});   // each <br> character is its own step
+    EXPECT_EQ(Text(), "alpha/bea//gamma delta//last line");
+    Keys({kDelete});   // a join at the line's end
+    EXPECT_EQ(Text(), "alpha/bea/gamma delta//last line");
+    Keys({0x48E0 /* grey Up types nothing */});
+    EXPECT_EQ(Text(), "alpha/bea/gamma delta//last line");
+}
+
+TEST_F(KeyFixture, SelectingByTheCaretAndDeletingTheBlock) {
+    CaretLineIndex(window) = 2;
+    CaretColumn(window) = 0;
+    TextMenuCommand(window, CMD_TEXT_SELECT_BYTES);
+    Keys({kRight, kRight, kRight, kRight, kRight, kRight});
+    TextMenuCommand(window, CMD_TEXT_SELECT_BYTES);
+    EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked);
+    Keys({kDelete});
+    EXPECT_EQ(Text(), "alpha/be/delta//last line");
+    Keys({kCtrlZ});
+    EXPECT_EQ(Text(), "alpha/be/gamma delta//last line");
+
+    TextMenuCommand(window, CMD_TEXT_SELECT_BYTES);   // twice without moving: no block
+    TextMenuCommand(window, CMD_TEXT_SELECT_BYTES);
+    EXPECT_EQ(BlockFlags(window), 0);
+    TextMenuCommand(window, CMD_TEXT_SELECT_LINE);
+    TextMenuCommand(window, CMD_TEXT_SELECT_LINE);
+    EXPECT_EQ(BlockFlags(window), kBlockLines | kBlockMarked);
+    Keys({0x1E61});   // typing replaces the marked line block; the caret keeps its column
+    EXPECT_EQ(Text(), "alpha/be/      a/last line");
+}
+
+TEST_F(KeyFixture, CommandKeysArePostedOnwards) {
+    struct {
+        int key, command, toFrame;
+    } cases[] = {
+        {0x2D18, CMD_TEXT_CUT, 1}, {0x2E03, CMD_TEXT_COPY, 1}, {0x1F13, CMD_FILE_SAVE, 1},
+        {0x3D00, CMD_TEXT_FIND_NEXT, 0}, {0x2200, CMD_TEXT_GOTO_LINE, 0}, {0x1000, CMD_FILE_QUIT, 1},
+    };
+    for (auto& c : cases) {
+        TextViewCalls.lastCommand = 0;
+        TextKeyCommand(window, c.key);
+        EXPECT_EQ(TextViewCalls.lastCommand, c.command) << std::hex << c.key;
+        EXPECT_EQ(TextViewCalls.lastToFrame, c.toFrame) << std::hex << c.key;
+    }
+    Keys({0x011B});   // Esc without a block beeps
+    EXPECT_EQ(int(TheSoundFake().played.size()) + TheSoundFake().beeps, 1);
+}
+
+TEST(ShellCommand, TheDocumentGoesInAsOneQuotedArgument) {
+    struct {
+        const char* path;
+        const char* setting;
+        const char* program;
+        const char* parameters;
+        const char* folder;
+    } cases[] = {
+        {"C:\\my docs\\page one.htm", "C:\\Program Files\\Browser\\browse.exe", "C:\\Program Files\\Browser\\browse.exe",
+         "\"C:\\my docs\\page one.htm\"", "C:\\my docs"},
+        {"C:\\d\\a.tex", "C:\\tex\\tex.EXE -x %1", "C:\\tex\\tex.EXE", "-x \"C:\\d\\a.tex\"", "C:\\d"},
+        {"C:\\d\\a.tex", "C:\\v\\view.exe %1.pdf -p", "C:\\v\\view.exe", "\"C:\\d\\a.pdf\" -p", "C:\\d"},
+        {"a.c", "cc.exe", "cc.exe", "\"a.c\"", ""},
+    };
+    for (auto& c : cases) {
+        ShellCommand command;
+        ASSERT_TRUE(BuildShellCommand(c.path, c.setting, &command)) << c.path;
+        EXPECT_EQ(command.program, c.program);
+        EXPECT_EQ(command.parameters, c.parameters);
+        EXPECT_EQ(command.folder, c.folder);
+    }
+    ShellCommand command;
+    EXPECT_FALSE(BuildShellCommand("C:\\d\\noext", "x.exe", &command));
+    EXPECT_FALSE(BuildShellCommand("C:\\d\\a.c", "", &command));
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Find, replace and go to line: where hits land and what they mark, the
+// pattern language through FindText, escapes in replacements, Replace All
+// ending on empty matches and on replacements holding the search text, text
+// inserted with line breaks, and Go To Line past the end.
+#include "text/textsearch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/programstate.h"
+#include "core/textchain.h"
+#include "core/textmatch.h"
+#include "core/textview.h"
+#include "platform/posix/sound_fake.h"
+#include "text/textedit.h"
+#include "text/textundo.h"
+
+namespace {
+
+struct SearchFixture : ::testing::Test {
+    EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
+    Cell* head = nullptr;
+
+    void Load(const std::vector<std::string>& lines) {
+        head = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
+        window->ActiveDataFile = head;
+        for (const std::string& line : lines) AppendTextLine(head, line.c_str());
+        TextLineCount(window) = int(lines.size()) + 1;
+        LineHeight(window) = 16;
+        TextClientHeight(window) = 16 * 10;
+        ResetSoundFake();
+        TimerTicks = 5000;
+    }
+    void TearDown() override {
+        ReleaseCellTree(WindowRing(window));
+        FreeEditingWindowRecord(window);
+    }
+    std::string Text() {
+        std::string all;
+        bool first = true;
+        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+            if (m->tag != kTagTextLine) continue;
+            if (!first) all += '/';
+            first = false;
+            all += TextLineString(m);
+        }
+        return all;
+    }
+    void Caret(int line, int column) {
+        CaretLineIndex(window) = line;
+        CaretColumn(window) = column;
+        CaretLineCell(window) = nullptr;
+    }
+    int Beeps() { return int(TheSoundFake().played.size()) + TheSoundFake().beeps; }
+    // "line:column-endcolumn" of the hit's block, or "miss".
+    std::string Find(const char* pattern, int flags, int after) {
+        TimerTicks += 20;
+        if (!FindText(window, pattern, flags, after)) return "miss";
+        EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked);
+        EXPECT_EQ(CaretColumn(window), BlockStartColumn(window));
+        return std::to_string(CaretLineIndex(window)) + ":" + std::to_string(BlockStartColumn(window)) + "-" +
+               std::to_string(BlockEndColumn(window));
+    }
+};
+
+TEST_F(SearchFixture, HitsLandFromTheCaretOnAndAreMarked) {
+    Load({"abc a-c ac", "\tfoo bar", "word sword words", "x"});
+    struct {
+        int line, column;
+        const char* pattern;
+        int flags, after;
+        const char* hit;
+    } cases[] = {
+        {0, 0, "a?c", 0, 0, "0:0-3"},
+        {0, 0, "a?c", 0, 1, "0:4-7"},              // Find Next starts one character on
+        {0, 4, "a?c", 0, 0, "0:4-7"},              // the dialog's search finds the hit at the caret
+        {0, 8, "a?c", 0, 0, "miss"},               // 'ac' is no match
+        {0, 0, "FOO", 0, 0, "1:8-11"},             // after a tab: display columns
+        {0, 0, "FOO", kTextSearchCaseSensitive, 0, "miss"},
+        {2, 6, "word", kTextSearchWholeWord, 0, "2:6-10"}, // the search start counts as a word start
+        {2, 7, "word", kTextSearchWholeWord, 0, "miss"},
+        {0, 10, "foo", 0, 0, "1:8-11"},            // at the line's end: the next line
+        {0, 0, "<x", 0, 0, "3:0-1"},
+        {3, 0, "<x", 0, 1, "miss"},                // "<" on the caret line only from column 0, not next
+        {0, 0, "[0-9]", 0, 0, "0:5-6"},            // no ranges: 0, '-' and 9 only
+        {0, 0, "a^ c", 0, 0, "0:0-3"},             // any character but a blank
+        {0, 1, "a^ c", 0, 0, "0:4-7"},
+        {0, 0, "a\\?c", 0, 0, "miss"},
+        {0, 0, "a?c", kTextSearchVerbatim, 0, "miss"},
+        {0, 0, "bar>", 0, 0, "1:12-15"},
+    };
+    for (auto& c : cases) {
+        Caret(c.line, c.column);
+        BlockFlags(window) = 0;
+        EXPECT_EQ(Find(c.pattern, c.flags, c.after), c.hit) << c.pattern << " from " << c.line << "," << c.column;
+    }
+}
+
+TEST_F(SearchFixture, AMissBeepsAndChangesNothing) {
+    Load({"abc"});
+    Caret(0, 1);
+    BlockFlags(window) = kBlockColumn | kBlockMarked;
+    EXPECT_EQ(FindText(window, "zzz", 0, 0), 0u);
+    EXPECT_EQ(Beeps(), 1);
+    EXPECT_EQ(CaretColumn(window), 1);
+    EXPECT_EQ(BlockFlags(window), kBlockColumn | kBlockMarked);
+}
+
+TEST_F(SearchFixture, AFarLineIsBroughtIntoTheWindow) {
+    std::vector<std::string> lines(100, "x");
+    lines[60] = "needle";
+    Load(lines);
+    uint32_t hit = FindText(window, "needle", 0, 0);
+    EXPECT_EQ(SearchResultLength(hit), 6);
+    EXPECT_EQ(CaretLineIndex(window), 60);
+    EXPECT_EQ(TopLineIndex(window), 55);
+}
+
+TEST(ReplacementEscapes, BackslashesGiveTheNextCharacterOrATab) {
+    EXPECT_EQ(ExpandReplacementEscapes("\\\\"), "\\");
+    EXPECT_EQ(ExpandReplacementEscapes("a\\tb\\T"), "a\tb\t");
+    EXPECT_EQ(ExpandReplacementEscapes("a\\"), "a");
+    EXPECT_EQ(ExpandReplacementEscapes("\\n"), "n");
+    EXPECT_EQ(ExpandReplacementEscapes(nullptr), "");
+}
+
+TEST_F(SearchFixture, ReplacingAHitIsOneUndoStep) {
+    Load({"one two one"});
+    ASSERT_NE(FindText(window, "two", 0, 0), 0u);
+    ASSERT_EQ(ReplaceFoundText(window, "2\\t"), 1);
+    EXPECT_EQ(Text(), "one 2\t one");
+    EXPECT_EQ(CaretColumn(window), 8);   // after the inserted text
+    EXPECT_EQ(BlockFlags(window), 0);
+    EXPECT_EQ(ReplaceFoundText(window, "x"), 0);   // no marked block
+    UndoTextEvent(window, 0);
+    EXPECT_EQ(Text(), "one two one");
+}
+
+TEST_F(SearchFixture, ReplaceAllEndsAndRefusesEmptyMatches) {
+    Load({"aaa", "b a"});
+    EXPECT_EQ(ReplaceAllText(window, "a", "aa", 0), 4);   // the replacement holds the search text
+    EXPECT_EQ(Text(), "aaaaaa/b aa");
+    Caret(0, 0);
+    EXPECT_EQ(ReplaceAllText(window, "", "x", 0), 0);
+    EXPECT_EQ(ReplaceAllText(window, "<>", "x", 0), 0);   // a pattern without elements
+    EXPECT_EQ(ReplaceAllText(window, "*", "x", 0), 0);
+    EXPECT_EQ(Text(), "aaaaaa/b aa");
+    Caret(0, 0);
+    EXPECT_EQ(ReplaceAllText(window, "aa", "", 0), 4);
+    EXPECT_EQ(Text(), "/b ");
+}
+
+TEST_F(SearchFixture, InsertedTextBreaksLinesAtCrLfAndLfAndDropsNul) {
+    Load({"head|tail", "next"});
+    Caret(0, 5);
+    PushCaretUndo(window, 0);
+    InsertTextAtCaret(window, std::string_view("1\r\n2\n3\0x", 8));
+    EXPECT_EQ(Text(), "head|1/2/3xtail/next");
+    EXPECT_EQ(CaretLineIndex(window), 2);
+    EXPECT_EQ(CaretColumn(window), 2);
+    EXPECT_EQ(TextLineCount(window), 5);
+    UndoTextEvent(window, 0);
+    EXPECT_EQ(Text(), "head|tail/next");
+    EXPECT_EQ(TextLineCount(window), 3);
+}
+
+TEST_F(SearchFixture, GoToLineClampsToTheLineCount) {
+    Load({"a", "b", "c"});
+    EXPECT_EQ(GotoTextLine(window, 1), 1);
+    EXPECT_EQ(CaretLineIndex(window), 1);
+    EXPECT_EQ(GotoTextLine(window, 999), 4);
+    EXPECT_EQ(GotoTextLine(window, -5), 0);
+    UndoTextEvent(window, 0);
+    EXPECT_EQ(CaretLineIndex(window), 4);
+}
+
+TEST_F(SearchFixture, GetBlockWordCopiesAOneLineCharacterBlock) {
+    Load({"a\tword here"});
+    BlockFlags(window) = kBlockStream | kBlockMarked;
+    BlockStartColumn(window) = 8;
+    BlockEndColumn(window) = 12;
+    EXPECT_EQ(GetBlockWord(window), "word");
+    BlockEndLine(window) = 1;
+    EXPECT_EQ(GetBlockWord(window), "");
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+// Image files on real Windows files: an astro frame written as FITS through
+// a temporary file opens through the open sequence as an astro document
+// named by its bare name, and saves to BMP.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/pixelbuffer.h"
+#include "filters/pixelimage.h"
+#include "format/chains.h"
+#include "format/opensequence.h"
+#include "format/savefile.h"
+#include "tests/testfiles.h"
+
+namespace {
+
+class Win32ImageFileTest : public testfiles::TempFolderTest<std::string> {
+protected:
+    Win32ImageFileTest() : TempFolderTest("images") {}
+    std::string Path(const char* name) { return folder + "\\" + name; }
+};
+
+TEST_F(Win32ImageFileTest, FitsOpensAsAstroDocumentAndSavesAsBmp) {
+    PixelBuffer* frame = NewPixelBuffer(6, 4, 1, 16);
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 6; c++) reinterpret_cast<uint16_t*>(frame->rowTable[r])[c] = uint16_t(r * 10000 + c);
+    std::string fits = Path("m31.fits");
+    ASSERT_EQ(WritePixelBuffer(nullptr, frame, nullptr, fits.c_str(), kFileTypeFits), kFileTypeFits);
+
+    testfiles::TestDocument document(kEditorAstro, fits, 0);
+    ASSERT_EQ(OpenDocumentFile(document.window, document.head, fits.c_str(), 0), 0x84654u);
+    PixelBuffer* read = PlacedImage(PrevMember(document.head));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->bits, 16);
+    for (int r = 0; r < 4; r++)
+        EXPECT_EQ(std::memcmp(read->rowTable[r], frame->rowTable[r], 12), 0) << r;
+
+    std::string bmp = Path("m31.bmp");
+    EXPECT_EQ(SaveDataFileAs(document.window, bmp.c_str(), (kEditorAstro << 16) | kFileTypeBmp), kFileTypeBmp);
+    EXPECT_EQ(testfiles::ReadWholeFile(bmp).substr(0, 2), "BM");
+    EXPECT_EQ(GetFileAttributesA(TemporaryPathFor(bmp.c_str()).c_str()), INVALID_FILE_ATTRIBUTES);
+    FreePixelBuffer(frame);
+}
+
+}  // namespace

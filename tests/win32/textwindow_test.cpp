@@ -1,0 +1,226 @@
+// The text window on a real desktop: a C file opened in a text window is
+// shown in its syntax colours, typed keys edit it, Save writes it, and the
+// clipboard carries blocks to other programs and back.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/filequeue.h"
+#include "core/options.h"
+#include "core/programstate.h"
+#include "core/textview.h"
+#include "resources/commandcodes.rh"
+#include "shell/openclose.h"
+#include "shell/win32/quicklaunch.h"
+#include "tests/shell/window_list.h"
+#include "tests/win32/window_helpers.h"
+#include "text/textclip.h"
+#include "text/textcolour.h"
+#include "text/win32/textsearchdialog.h"
+#include "text/textedit.h"
+#include "core/textchain.h"
+
+namespace {
+
+const char kSample[] = "int main(void)\r\n{\r\n\tx = 0x1F; // int\r\n\treturn 0;\r\n}\r\n";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class TextWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareFrames();
+        OptionFlags = kDefaultOptionFlags;
+        path = TempFilePath("qv-text-main.c");
+        std::ofstream(path, std::ios::binary) << kSample;
+        window = CreateEditingWindow(NewEditingWindowRecord(1, 1), nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 1);
+        uint32_t savedTicks = TimerTicks;
+        TimerTicks = 20;
+        SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
+        TimerTicks = savedTicks;
+        ASSERT_NE(window->ActiveDataFile, nullptr);
+        frame = HwndOf(window->Frame);
+        view = HwndOf(window->View);
+        MoveWindow(frame, 40, 40, 640, 480, TRUE);
+        SetForegroundWindow(frame);
+        SetFocus(view);
+        PumpFor(300);
+    }
+    void TearDown() override {
+        CloseAllWindows();
+        DeleteFileA(path.c_str());
+    }
+    // A key pressed and released at the view, by its scan code.
+    void Press(UINT virtualKey, UINT scan) {
+        SendMessageA(view, WM_KEYDOWN, virtualKey, LPARAM(1 | (scan << 16)));
+        SendMessageA(view, WM_KEYUP, virtualKey, LPARAM(1 | (scan << 16) | (3u << 30)));
+    }
+    int Count(const std::vector<uint32_t>& pixels, uint32_t colour) {
+        int n = 0;
+        for (uint32_t p : pixels) n += p == colour;
+        return n;
+    }
+
+    std::string path;
+    EditingWindow* window = nullptr;
+    HWND frame = nullptr, view = nullptr;
+};
+
+TEST_F(TextWindow, ShowsTheFileInItsColoursTypedKeysEditItAndSaveWritesIt) {
+    UpdateWindow(view);
+    RECT client;
+    GetClientRect(view, &client);
+    std::vector<uint32_t> shot = Screenshot(view, client.right, client.bottom);
+    EXPECT_GT(Count(shot, SyntaxColors[kColourKeyword]), 10) << "int, void, return in green";
+    EXPECT_GT(Count(shot, SyntaxColors[kColourNumber]), 10) << "0x1F and 0 in magenta";
+    EXPECT_GT(Count(shot, SyntaxColors[kColourComment]), 10) << "the comment in blue";
+    EXPECT_GT(Count(shot, 0x000000), 10) << "plain text in black";
+
+    Press('X', 0x2D);                // x
+    Press(VK_RETURN, 0x1C);          // split the line after it
+    EXPECT_EQ(TextLineString(TextLineAt(window, 0)), "x");
+    EXPECT_EQ(TextLineString(TextLineAt(window, 1)), "int main(void)");
+    Press(VK_BACK, 0x0E);            // Backspace at column 0 joins nothing
+    Press(VK_DELETE, 0x53);          // Delete takes the 'i'
+    EXPECT_EQ(TextLineString(TextLineAt(window, 1)), "nt main(void)");
+
+    SendMessageA(frame, WM_COMMAND, CMD_FILE_SAVE, 0);
+    PumpFor(200);
+    EXPECT_EQ(ReadFile(path), "x\r\nnt main(void)\r\n{\r\n\tx = 0x1F; // int\r\n\treturn 0;\r\n}\r\n");
+}
+
+TEST_F(TextWindow, BlocksGoThroughTheRealClipboardAndComeBack) {
+    struct {
+        int flags, l1, c1, l2, c2;
+        const char* text;
+    } cases[] = {
+        {kBlockStream, 0, 4, 0, 8, "main"},
+        {kBlockStream, 0, 4, 1, 1, "main(void)\r\n{"},
+        {kBlockColumn, 2, 8, 3, 9, "x\r\nre\r\n"},   // trailing blanks of several lines go
+        {kBlockLines, 3, 0, 4, 0, "\treturn 0;\r\n}\r\n"},
+    };
+    for (auto& c : cases) {
+        BlockFlags(window) = c.flags | kBlockMarked;
+        BlockStartLine(window) = c.l1;
+        BlockStartColumn(window) = c.c1;
+        BlockEndLine(window) = c.l2;
+        BlockEndColumn(window) = c.c2;
+        ASSERT_EQ(CopyTextBlock(window), 1);
+        // Other programs read plain text.
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        HANDLE data = GetClipboardData(CF_TEXT);
+        std::string text = data ? static_cast<const char*>(GlobalLock(data)) : "";
+        if (data) GlobalUnlock(data);
+        CloseClipboard();
+        EXPECT_EQ(text, c.text);
+        // And the block comes back as it went.
+        std::string before;
+        for (int i = 0; i < 5; i++) before += TextLineString(TextLineAt(window, i)) + "/";
+        CaretLineIndex(window) = 4;
+        CaretColumn(window) = 1;
+        CaretLineCell(window) = nullptr;
+        ASSERT_EQ(TextPasteCommand(window), 1);
+        SendMessageA(view, WM_COMMAND, CMD_UNDO_EVENT, 0);
+        std::string after;
+        for (int i = 0; i < 5; i++) after += TextLineString(TextLineAt(window, i)) + "/";
+        EXPECT_EQ(after, before) << c.text;
+    }
+    // Text of another program: CR LF, LF and a NUL that ends it.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const char other[] = "a\r\nb\nc\0d";
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof other);
+    memcpy(GlobalLock(block), other, sizeof other);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+    CaretLineIndex(window) = 0;
+    CaretColumn(window) = 0;
+    CaretLineCell(window) = nullptr;
+    ASSERT_EQ(TextPasteCommand(window), 1);
+    EXPECT_EQ(TextLineString(TextLineAt(window, 0)), "a");
+    EXPECT_EQ(TextLineString(TextLineAt(window, 1)), "b");
+    EXPECT_EQ(TextLineString(TextLineAt(window, 2)), "cint main(void)");
+}
+
+// Answers whichever search dialog is open, as a user would.
+struct DialogScript {
+    const char* search;
+    const char* replacement;
+    const char* line;
+    int confirmAnswer;   // 2193 yes, 2194 no, 2195 all
+};
+DialogScript script;
+
+void CALLBACK AnswerSearchDialogs(HWND, UINT, UINT_PTR, DWORD) {
+    if (HWND box = FindWindowA(nullptr, "Goto Line")) {
+        SetDlgItemTextA(box, 2200, script.line);
+        PostMessageA(box, WM_COMMAND, 2299, 0);
+    } else if (HWND box = FindWindowA(nullptr, "Locate Text")) {
+        SetDlgItemTextA(box, 2100, script.search);
+        PostMessageA(box, WM_COMMAND, 2199, 0);
+    } else if (HWND box = FindWindowA(nullptr, "Replace Text")) {
+        SetDlgItemTextA(box, 2100, script.search);
+        SetDlgItemTextA(box, 2101, script.replacement);
+        PostMessageA(box, WM_COMMAND, 2197, 0);
+    } else if (HWND box = FindWindowA(nullptr, "Confirm Replacement")) {
+        PostMessageA(box, WM_COMMAND, WPARAM(script.confirmAnswer), 0);
+    }
+}
+
+TEST_F(TextWindow, FindReplaceAndGoToLineThroughTheirDialogs) {
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerSearchDialogs);
+    script = {"return", "", "4", 2195};
+    SendMessageA(view, WM_COMMAND, CMD_TEXT_GOTO_LINE, 0);
+    EXPECT_EQ(CaretLineIndex(window), 3);
+    EXPECT_EQ(CaretColumn(window), 0);
+
+    CaretLineIndex(window) = 0;
+    CaretLineCell(window) = nullptr;
+    SendMessageA(view, WM_COMMAND, CMD_TEXT_FIND, 0);
+    EXPECT_EQ(CaretLineIndex(window), 3);
+    EXPECT_EQ(CaretColumn(window), 8);
+    EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked);
+
+    script = {"0", "zero", "", 2195};   // All at the first hit
+    CaretLineIndex(window) = 0;
+    CaretColumn(window) = 0;
+    CaretLineCell(window) = nullptr;
+    SendMessageA(view, WM_COMMAND, CMD_TEXT_REPLACE, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(TextLineString(TextLineAt(window, 2)), "\tx = zerox1F; // int");
+    EXPECT_EQ(TextLineString(TextLineAt(window, 3)), "\treturn zero;");
+}
+
+}  // namespace
+
+namespace {
+void CALLBACK EscapeAnyDialog(HWND, UINT, UINT_PTR, DWORD) {
+    for (const char* title : {"Goto Line", "Locate Text", "Replace Text", "Confirm Replacement"})
+        if (HWND box = FindWindowA(nullptr, title)) PostMessageA(box, WM_COMMAND, 39320, 0);
+}
+}  // namespace
+
+TEST(TextSearchDialogs, EachOpensAndEscapes) {
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, EscapeAnyDialog);
+    for (const char* name : {"GotoLine", "LocateText", "ReplaceText", "ReplaceConfirm"}) {
+        INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), name, nullptr, TextSearchProc,
+                                         name[0] == 'G' ? CMD_TEXT_GOTO_LINE : name[0] == 'L' ? CMD_TEXT_FIND
+                                                                            : name[7] == 'T' ? CMD_TEXT_REPLACE : 17763);
+        EXPECT_EQ(answer, 0) << name;
+    }
+    KillTimer(nullptr, timer);
+}

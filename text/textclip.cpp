@@ -1,0 +1,253 @@
+// Copy, cut and paste of text blocks through the platform clipboard.
+#include "text/textclip.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/textchain.h"
+#include "core/textview.h"
+#include "platform/clipboard.h"
+#include "text/textedit.h"
+#include "text/textsearch.h"
+#include "text/textundo.h"
+#include "text/textviewcalls.h"
+
+int LastBlockType = 0;
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+constexpr int kWholeLineEnd = 32767;   // end column of a caret line made a line block
+
+std::string Trimmed(std::string text) {
+    size_t keep = text.find_last_not_of(" \t");
+    text.resize(keep == std::string::npos ? 0 : keep + 1);
+    return text;
+}
+
+// The characters of a line from display column `from` up to (not including)
+// column `to` (-1: the end).
+std::string ColumnSlice(const Cell* line, int from, int to) {
+    std::string text = TextLineString(line);
+    PadToColumn(text, from);
+    size_t end = to < 0 ? std::string::npos : PadToColumn(text, to);
+    size_t start = PadToColumn(text, from);
+    if (end == std::string::npos) end = text.size();
+    return text.substr(start, end - start);
+}
+
+bool IsLine(const Cell* head, const Cell* cell) { return cell && cell != head && cell->tag == kTagTextLine; }
+
+void* Owner(EditingWindow* window) { return window->Frame; }
+
+// Splits at CR, LF or CR LF; the last piece has no line end.
+std::vector<std::string> Pieces(const std::string& text) {
+    std::vector<std::string> pieces(1);
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') i++;
+            pieces.emplace_back();
+        } else if (c) {
+            pieces.back().push_back(c);
+        }
+    }
+    return pieces;
+}
+
+}  // namespace
+
+void EncodeBlockTypeRecord(int type, uint8_t record[8]) {
+    std::memset(record, 0, 8);
+    const char* name = type == kClipColumns ? "Colm" : type == kClipLines ? "Line" : "Char";
+    record[0] = uint8_t('0' + (type == kClipColumns || type == kClipLines ? type : kClipCharacters));
+    std::memcpy(record + 2, name, 4);
+}
+
+int DecodeBlockTypeRecord(const uint8_t* record, size_t size) {
+    return record && size >= 1 ? record[0] & 7 : 0;
+}
+
+bool TextBlockClipboardText(EditingWindow* window, std::string* text, int* type) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    int32_t flags = BlockFlags(window);
+    if (!head || !(flags & (kBlockStream | kBlockColumn | kBlockLines))) return false;
+    int l1 = BlockStartLine(window), c1 = BlockStartColumn(window);
+    int l2 = BlockEndLine(window), c2 = BlockEndColumn(window);
+    text->clear();
+    if (flags & kBlockColumn) {
+        *type = kClipColumns;
+        if (l2 < l1) std::swap(l1, l2);
+        if (c2 < c1) std::swap(c1, c2);
+    } else if (flags & kBlockLines) {
+        *type = kClipLines;
+        if (l2 < l1) std::swap(l1, l2);
+    } else {
+        *type = kClipCharacters;
+        if (int64_t(l2) * 65536 + c2 < int64_t(l1) * 65536 + c1) {
+            std::swap(l1, l2);
+            std::swap(c1, c2);
+        }
+    }
+    Cell* line = TextLineAt(window, l1);
+    if (!IsLine(head, line)) return false;
+    if (*type == kClipCharacters) {
+        if (l1 == l2) {
+            *text = ColumnSlice(line, c1, c2);
+            return true;
+        }
+        *text = Trimmed(ColumnSlice(line, c1, -1)) + kLineEnd;
+        for (int i = l1 + 1; i < l2; i++) {
+            line = NextMember(line);
+            if (!IsLine(head, line)) return true;
+            *text += Trimmed(TextLineString(line)) + kLineEnd;
+        }
+        line = NextMember(line);
+        if (IsLine(head, line)) *text += ColumnSlice(line, 0, c2);
+        return true;
+    }
+    for (int i = l1; i <= l2 && IsLine(head, line); i++, line = NextMember(line)) {
+        if (*type == kClipLines) *text += Trimmed(TextLineString(line));
+        else if (l1 == l2) *text += ColumnSlice(line, c1, c2 + 1);
+        else *text += Trimmed(ColumnSlice(line, c1, c2 + 1));
+        *text += kLineEnd;
+    }
+    return true;
+}
+
+int CopyTextBlock(EditingWindow* window) {
+    std::string text;
+    int type = 0;
+    if (!TextBlockClipboardText(window, &text, &type)) return 0;
+    uint8_t record[kBlockTypeRecordSize];
+    EncodeBlockTypeRecord(type, record);
+    LastBlockType = BlockFlags(window) & 7;
+    CaretLineCell(window) = nullptr;
+    return PutClipboardText(Owner(window), text, record, sizeof record);
+}
+
+int CopyCaretLine(EditingWindow* window) {
+    if (!window || !window->ActiveDataFile) return 0;
+    Cell* line = CaretLineCell(window) ? CaretLineCell(window) : TextLineAt(window, CaretLineIndex(window));
+    if (!IsLine(window->ActiveDataFile, line)) return 0;
+    uint8_t record[kBlockTypeRecordSize];
+    EncodeBlockTypeRecord(kClipLines, record);
+    LastBlockType = kClipLines;
+    CaretLineCell(window) = nullptr;
+    return PutClipboardText(Owner(window), Trimmed(TextLineString(line)) + kLineEnd, record, sizeof record);
+}
+
+int PasteTextAs(EditingWindow* window, const std::string& text, int type) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || CheckReadOnly(head, 1)) return 0;
+    Cell* line = CaretLine(window);
+    if (!IsLine(head, line)) return 0;
+    if (type == kClipColumns) {
+        std::vector<std::string> pieces = Pieces(text);
+        // A text ending in a line break has no piece after it.
+        if (pieces.size() > 1 && pieces.back().empty()) pieces.pop_back();
+        int column = CaretColumn(window);
+        int firstLine = CaretLineIndex(window);
+        for (size_t i = 0; i < pieces.size(); i++) {
+            std::string current = TextLineString(line);
+            size_t p = PadToColumn(current, column);
+            current.insert(p, pieces[i]);
+            CaretLineCell(window) = line;
+            SetCaretLineText(window, current, i + 1 == pieces.size() ? p + pieces[i].size() : std::string::npos);
+            if (i + 1 == pieces.size()) break;
+            Cell* next = NextMember(line);
+            if (!IsLine(head, next)) break;
+            line = next;
+            CaretLineIndex(window)++;
+        }
+        if (CaretColumn(window) < column) CaretColumn(window) = column;
+        CaretLineCell(window) = nullptr;
+        PushCaretUndo(window, 1);
+        int height = LineHeight(window) > 0 ? LineHeight(window) : 1;
+        InvalidateTextRows(window, std::max(0, (firstLine - TopLineIndex(window)) * height), -1);
+        PlaceTextCaret(window);
+        return 1;
+    }
+    if (type == kClipLines) {
+        std::vector<std::string> pieces = Pieces(text);
+        if (pieces.back().empty()) pieces.pop_back();
+        int firstLine = CaretLineIndex(window);
+        for (const std::string& piece : pieces) {
+            int width = std::min(TextDisplayWidth(piece.c_str()), 0xFFFF);
+            Cell* made = ListAppendText(line, kTagTextLine | (uint32_t(width) << 16), piece.c_str());
+            if (!made) break;
+            PushLineInsertedUndo(window, made, 1);
+            OtherWindowsFollowLines(window, CaretLineIndex(window), -1);
+            CaretLineIndex(window)++;
+            TextLineCount(window)++;
+            if (width >= WidestLineWidth(window)) WidestLineWidth(window) = width + 1;
+        }
+        if (firstLine == 0 || firstLine <= TopLineIndex(window)) TopLineCell(window) = nullptr;
+        CaretLineCell(window) = line;
+        PushCaretUndo(window, 1);
+        UpdateTextScrollRanges(window);
+        int height = LineHeight(window) > 0 ? LineHeight(window) : 1;
+        InvalidateTextRows(window, std::max(0, (firstLine - TopLineIndex(window)) * height), -1);
+        PlaceTextCaret(window);
+        return 1;
+    }
+    InsertTextAtCaret(window, text);
+    return 1;
+}
+
+int PasteTextBlock(EditingWindow* window) {
+    if (!window || !window->ActiveDataFile) return 0;
+    std::string text;
+    uint8_t record[kBlockTypeRecordSize];
+    size_t recordSize = 0;
+    if (!GetClipboardText(Owner(window), &text, record, &recordSize)) return 0;
+    int type = recordSize ? DecodeBlockTypeRecord(record, recordSize) : kClipCharacters;
+    if (type != kClipColumns && type != kClipLines) type = kClipCharacters;
+    int done = PasteTextAs(window, text, type);
+    CaretLineCell(window) = nullptr;
+    return done;
+}
+
+int TextCopyCommand(EditingWindow* window) {
+    if (!window || !window->ActiveDataFile) return 0;
+    if (CaretLineCell(window)) TrimCaretLine(window);
+    PushCaretUndo(window, 0);
+    if (!(BlockFlags(window) & kBlockMarked)) return CopyCaretLine(window);
+    int done = CopyTextBlock(window);
+    ClearTextBlock(window);
+    PlaceTextCaret(window);
+    return done;
+}
+
+int TextCutCommand(EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return 0;
+    if (CaretLineCell(window)) TrimCaretLine(window);
+    PushCaretUndo(window, 0);
+    if (BlockFlags(window) & kBlockMarked) {
+        PushBlockUndo(window, 1);
+        CopyTextBlock(window);
+    } else {
+        if (!CopyCaretLine(window)) return 0;
+        PushBlockUndo(window, 1);
+        BlockStartLine(window) = BlockEndLine(window) = CaretLineIndex(window);
+        BlockStartColumn(window) = 0;
+        BlockEndColumn(window) = kWholeLineEnd;
+        BlockFlags(window) = kBlockLines;
+    }
+    DeleteTextBlock(window);
+    ClearTextBlock(window);
+    PlaceTextCaret(window);
+    return 1;
+}
+
+int TextPasteCommand(EditingWindow* window) {
+    if (!window || !window->ActiveDataFile) return 0;
+    if (CaretLineCell(window)) TrimCaretLine(window);
+    PushCaretUndo(window, 0);
+    int done = PasteTextBlock(window);
+    PlaceTextCaret(window);
+    return done;
+}

@@ -1,0 +1,26 @@
+// The menu commands of a text view that the frame hands on (WM_COMMAND):
+// block selection, clipboard, column sort, home and end, find next, undo and
+// redo, zoom and the shell command for the document. Ids without an entry
+// do nothing.
+#pragma once
+
+#include <string>
+
+struct EditingWindow;
+
+// Runs the command; 1 when it was one of the view's, 0 otherwise.
+int TextMenuCommand(EditingWindow* window, int command);
+
+// What the shell command of a document starts: the program, its parameters
+// and the working folder. The document's name goes in as one quoted
+// argument, wherever the setting's "%" marks put it.
+struct ShellCommand {
+    std::string program;
+    std::string parameters;
+    std::string folder;
+};
+
+// The command for the document's path from the setting text "Shell for .ext
+// files" (program up to ".exe", one separating character, then parameters);
+// false when the path has no extension or the setting is empty.
+bool BuildShellCommand(const std::string& path, const std::string& setting, ShellCommand* command);

@@ -1,0 +1,661 @@
+// Editing primitives of the text editor. A line is copied out of its cells
+// into a std::string, changed there and stored back through ReplaceLineText,
+// which records the old text for undo.
+#include "text/textedit.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/casefold.h"
+#include "core/datafile.h"
+#include "core/sound.h"
+#include "core/textchain.h"
+#include "core/textscan.h"
+#include "core/textview.h"
+#include "text/textundo.h"
+#include "text/textviewcalls.h"
+
+namespace {
+
+constexpr int kOtherMemberWidth = 256;   // width of a member that is not a TextLine
+constexpr uint16_t kWidthLimit = 0xFFFF; // a TextLine's value holds no more
+
+bool IsTextLine(const Cell* cell) { return cell && cell->tag == kTagTextLine; }
+bool IsTableLine(const std::string& text) { return !text.empty() && text[0] == '|'; }
+bool IsWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+int NextTabStop(int column) { return (column / kTabStop + 1) * kTabStop; }
+int Advance(int column, char c) { return c == '\t' ? NextTabStop(column) : column + 1; }
+
+// Pixel band of lines from `line` to the bottom, or of one line.
+void RepaintLines(EditingWindow* w, int first, int end) {
+    int height = LineHeight(w) > 0 ? LineHeight(w) : 1;
+    int top = std::max(0, (first - TopLineIndex(w)) * height);
+    int bottom = end < 0 ? -1 : std::max(0, (end - TopLineIndex(w)) * height);
+    if (bottom >= 0 && bottom <= top) return;
+    InvalidateTextRows(w, top, bottom);
+}
+
+// Widest-line upkeep after a line's width went from w0 to w1.
+void KeepWidest(EditingWindow* w, int w0, int w1, bool recountAllowed) {
+    if (WidestLineWidth(w) <= 0 && recountAllowed) {
+        RecountTextWidth(w);
+        UpdateTextScrollRanges(w);
+    } else if (w1 < w0 && w0 >= WidestLineWidth(w)) {
+        int widest = WidestLineWidth(w);
+        RecountTextWidth(w);
+        if (WidestLineWidth(w) > widest) WidestLineWidth(w) = widest;
+    } else if (w1 > WidestLineWidth(w)) {
+        WidestLineWidth(w) = w1;
+        UpdateTextScrollRanges(w);
+    }
+}
+
+// Stores a line's new text, recorded and joined to the open step.
+void StoreLineText(EditingWindow* w, Cell* line, const std::string& text, bool recountAllowed) {
+    int w0 = MemberDisplayWidth(line);
+    ReplaceLineText(w, line, text.c_str(), 1);
+    KeepWidest(w, w0, TextDisplayWidth(text.c_str()), recountAllowed);
+}
+
+// The other windows repaint the caret line after an edit inside it.
+void OtherWindowsRepaintLine(EditingWindow* w, int line) {
+    Cell* head = w->ActiveDataFile;
+    for (EditingWindow* other = NextDocumentWindow(head, nullptr, 1); other;
+         other = NextDocumentWindow(head, other, 1))
+        if (other != w) {
+            ForgetTextLineCells(other);
+            RepaintLines(other, line, line + 1);
+        }
+}
+
+// Deletes the character at `at` by pulling what follows one place left up to
+// the first place that absorbs the change (a pair of blanks not after '.', or
+// a tab), so the text beyond keeps its columns. In gap mode the pull goes on
+// over blanks and tabs until it has moved another character.
+void PullLeft(std::string& text, size_t at, bool gapMode) {
+    size_t n = text.size();
+    if (at >= n) return;
+    for (size_t j = at; j + 1 < n; j++) {
+        char c = text[j + 1];   // text[j + 1] and later are still the old text
+        text[j] = c;
+        if (gapMode) {
+            if (c != ' ' && c != '\t') gapMode = false;
+            continue;
+        }
+        if (c == ' ' && j + 2 < n && text[j + 2] == ' ' && (j == 0 || text[j - 1] != '.')) return;
+        if (c == '\t') {
+            // A tab that now starts one column before its stop leaves the old
+            // tab behind it; otherwise the wider tab ends at the same stop.
+            if (DisplayColumn(text.c_str(), j) % kTabStop != kTabStop - 1) text.erase(j + 1, 1);
+            return;
+        }
+    }
+    text.pop_back();
+}
+
+// Deletes the character at `at` inside a table cell: the rest of the cell
+// moves left and a blank in front of the closing bar keeps the bar in place.
+void DeleteInCell(std::string& text, size_t at) {
+    size_t bar = text.find('|', at);
+    text.erase(at, 1);
+    if (bar != std::string::npos) text.insert(bar - 1, 1, ' ');
+}
+
+// Inserts `c` at `p`, moving the text only up to the first place that can
+// absorb it: in a table line the blank before the cell's closing bar, else a
+// blank of a run of blanks (not after '.') or a one-column tab before a tab.
+void InsertAbsorbed(std::string& text, size_t p, int column, char c) {
+    size_t place = std::string::npos;
+    size_t n = text.size();
+    if (IsTableLine(text)) {
+        size_t bar = text.find('|', p);
+        if (bar != std::string::npos && bar > p && text[bar - 1] == ' ') place = bar - 1;
+    } else {
+        for (size_t i = p; i < n; i++) {
+            char here = text[i];
+            if (i == p && here == ' ' && i + 1 < n && text[i + 1] == ' ') {
+                place = i + 1;
+                break;
+            }
+            if (i >= p + 2 && here == ' ' && text[i - 1] == ' ' && text[i - 2] != '.') {
+                place = i;
+                break;
+            }
+            if (here == '\t') {
+                if (column % kTabStop == kTabStop - 1 && i + 1 < n && text[i + 1] == '\t') place = i;
+                break;
+            }
+            column = Advance(column, here);
+        }
+    }
+    if (place == std::string::npos) {
+        text.insert(p, 1, c);
+        return;
+    }
+    for (size_t k = place; k > p; k--) text[k] = text[k - 1];
+    text[p] = c;
+}
+
+// Where a block lies, corners ordered.
+struct BlockSpan {
+    int firstLine, firstColumn, lastLine, lastColumn;
+};
+
+BlockSpan OrderedBlock(EditingWindow* w) {
+    BlockSpan s{BlockStartLine(w), BlockStartColumn(w), BlockEndLine(w), BlockEndColumn(w)};
+    if (BlockFlags(w) & kBlockStream) {
+        if (s.lastLine < s.firstLine || (s.lastLine == s.firstLine && s.lastColumn < s.firstColumn)) {
+            std::swap(s.firstLine, s.lastLine);
+            std::swap(s.firstColumn, s.lastColumn);
+        }
+    } else {
+        if (s.lastLine < s.firstLine) std::swap(s.firstLine, s.lastLine);
+        if (s.lastColumn < s.firstColumn) std::swap(s.firstColumn, s.lastColumn);
+    }
+    return s;
+}
+
+// Removes `count` lines after `line` (recorded); answers how many went.
+int RemoveLinesAfter(EditingWindow* w, Cell* line, int count) {
+    Cell* head = w->ActiveDataFile;
+    int removed = 0;
+    for (; removed < count; removed++) {
+        Cell* next = NextMember(line);
+        if (next == head || !IsTextLine(next)) break;
+        PushLineDeletedUndo(w, next, 1);
+    }
+    return removed;
+}
+
+// Sort order of column keys: case-insensitive, and of two keys equal but for
+// case the byte-wise greater (lower-case) one first.
+bool KeyBefore(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; i++) {
+        int x = LowerAscii((unsigned char)a[i]), y = LowerAscii((unsigned char)b[i]);
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return b < a;
+}
+
+}  // namespace
+
+void OtherWindowsFollowLines(EditingWindow* w, int from, int count) {
+    Cell* head = w->ActiveDataFile;
+    auto follow = [&](int32_t& line) {
+        if (count < 0) {
+            if (line >= from) line -= count;
+        } else if (line >= from + count) {
+            line -= count;
+        } else if (line >= from) {
+            line = from;
+        }
+    };
+    for (EditingWindow* other = NextDocumentWindow(head, nullptr, 1); other;
+         other = NextDocumentWindow(head, other, 1)) {
+        if (other == w) continue;
+        TextLineCount(other) -= count;
+        ForgetTextLineCells(other);
+        follow(TopLineIndex(other));
+        follow(CaretLineIndex(other));
+        follow(BlockStartLine(other));
+        follow(BlockEndLine(other));
+        UpdateTextScrollRanges(other);
+        InvalidateTextRows(other, 0, -1);
+    }
+}
+
+std::string TextLineString(const Cell* line) {
+    std::string text;
+    if (!IsTextLine(line)) return text;
+    for (const Cell* c = line->link; c && c->tag == 0; c = c->link) {
+        const char* chars = CellChars(c);
+        size_t n = 0;
+        while (n < size_t(kCellTextSize) && chars[n]) n++;
+        text.append(chars, n);
+        if (n < size_t(kCellTextSize)) break;
+    }
+    return text;
+}
+
+int MemberDisplayWidth(const Cell* member) {
+    if (!IsTextLine(member)) return kOtherMemberWidth;
+    if (member->value < kWidthLimit) return member->value;
+    return TextDisplayWidth(TextLineString(member).c_str());
+}
+
+int DisplayColumn(const char* text, size_t position) {
+    if (!text) return 0;
+    int column = 0;
+    for (size_t i = 0; i < position && text[i]; i++) column = Advance(column, text[i]);
+    return column;
+}
+
+size_t PadToColumn(std::string& text, int column) {
+    if (column < 0) column = 0;
+    int at = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (at == column) return i;
+        int next = Advance(at, text[i]);
+        if (next > column) {   // a tab spans the column
+            text.insert(i, size_t(column - at), ' ');
+            return i + size_t(column - at);
+        }
+        at = next;
+    }
+    while (at / kTabStop < column / kTabStop) {
+        text.push_back('\t');
+        at = NextTabStop(at);
+    }
+    text.append(size_t(column - at), ' ');
+    return text.size();
+}
+
+Cell* TextLineAt(EditingWindow* window, int index) {
+    Cell* c = window ? window->ActiveDataFile : nullptr;
+    if (!c || index < 0) return nullptr;
+    for (int i = 0; i <= index; i++)
+        if (!NextItem(c)) return nullptr;
+    return c;
+}
+
+Cell* CaretLine(EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return nullptr;
+    if (CaretLineCell(window)) return CaretLineCell(window);
+    Cell* c = head;
+    int steps = CaretLineIndex(window) + 1;
+    while (steps > 0 && NextItem(c)) steps--;
+    if (steps > 0) {
+        for (; steps > 0; steps--) {
+            c = AppendTextLine(head, "");
+            if (!c) return nullptr;
+        }
+        TextLineCount(window) = CaretLineIndex(window) + 1;
+    }
+    CaretLineCell(window) = c;
+    return c;
+}
+
+void TrimCaretLine(EditingWindow* window) {
+    Cell* line = CaretLineCell(window) ? CaretLineCell(window) : TextLineAt(window, CaretLineIndex(window));
+    if (!IsTextLine(line) || !line->link) return;
+    std::string text = TextLineString(line);
+    size_t keep = text.find_last_not_of(" \t");
+    keep = keep == std::string::npos ? 0 : keep + 1;
+    if (keep == text.size()) return;
+    text.resize(keep);
+    FreeChain(line);
+    StoreCellText(line, text.c_str());
+    line->value = uint16_t(std::min(TextDisplayWidth(text.c_str()), int(kWidthLimit)));
+}
+
+void SetCaretLineText(EditingWindow* window, const std::string& text, size_t caretPosition) {
+    Cell* line = CaretLineCell(window);
+    if (!IsTextLine(line)) return;
+    if (caretPosition != std::string::npos) CaretColumn(window) = DisplayColumn(text.c_str(), caretPosition);
+    StoreLineText(window, line, text, true);
+}
+
+void RecountTextWidth(EditingWindow* window) {
+    Cell* c = window ? window->ActiveDataFile : nullptr;
+    if (!c) return;
+    int widest = 0;
+    while (NextItem(c)) {
+        int width = MemberDisplayWidth(c);
+        widest = std::max(widest, width);
+        if (!IsTextLine(c)) break;
+    }
+    WidestLineWidth(window) = widest + 1;
+}
+
+void InvalidateTextBlock(EditingWindow* window) {
+    if (!window || !BlockFlags(window)) return;
+    int first = std::min(BlockStartLine(window), BlockEndLine(window));
+    int last = std::max(BlockStartLine(window), BlockEndLine(window));
+    RepaintLines(window, std::max(first, TopLineIndex(window)), last + 1);
+}
+
+void ClearTextBlock(EditingWindow* window) {
+    InvalidateTextBlock(window);
+    if (window) BlockFlags(window) = 0;
+}
+
+int InsertTextChar(EditingWindow* window, int c) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || c == 0 || CheckReadOnly(head, 1)) return 0;
+    Cell* line = CaretLine(window);
+    if (!IsTextLine(line)) return 0;
+    std::string text = TextLineString(line);
+    size_t p = PadToColumn(text, CaretColumn(window));
+    bool table = IsTableLine(text);
+    int caretLine = CaretLineIndex(window);
+    int repaintFrom = caretLine;
+    bool toBottom = false;
+    size_t caret = p;
+
+    switch (c) {
+    case kCharDeleteAtCaret:
+        if (p >= text.size()) {
+            Cell* next = NextMember(line);
+            if (next != head && IsTextLine(next)) {
+                text += TextLineString(next);
+                PushLineDeletedUndo(window, next, 1);
+                TextLineCount(window)--;
+                TopLineCell(window) = nullptr;
+                OtherWindowsFollowLines(window, caretLine + 1, 1);
+                toBottom = true;
+            }
+        } else if (table && text[p] != '|') {
+            DeleteInCell(text, p);
+        } else {
+            bool gap = text[p] == '\t' || (text[p] == ' ' && p + 1 < text.size() && text[p + 1] == ' ');
+            PullLeft(text, p, gap);
+        }
+        break;
+    case kCharBackspace:
+        if (CaretColumn(window) <= 0 || p == 0) {
+            ErrorBeep();
+            return 0;
+        }
+        if (table && (p >= text.size() || text[p] != '|')) {
+            if (text[p - 1] == '|') {
+                ErrorBeep();
+                return 0;
+            }
+            DeleteInCell(text, p - 1);
+        } else {
+            PullLeft(text, p - 1, false);
+        }
+        caret = p - 1;
+        break;
+    case kCharEnter: {
+        if (table) {
+            CaretColumn(window) = 0;
+            if (CaretLineIndex(window) < TextLineCount(window)) CaretLineIndex(window)++;
+            CaretLineCell(window) = nullptr;
+            PlaceTextCaret(window);
+            return 1;
+        }
+        std::string tail = text.substr(p);
+        text.resize(p);
+        StoreLineText(window, line, text, false);
+        int width = std::min(TextDisplayWidth(tail.c_str()), int(kWidthLimit));
+        Cell* made = ListAppendText(NextMember(line), kTagTextLine | (uint32_t(width) << 16), tail.c_str());
+        if (!made) return 0;
+        PushLineInsertedUndo(window, made, 1);
+        KeepWidest(window, 0, width, false);
+        OtherWindowsFollowLines(window, caretLine + 1, -1);
+        CaretLineIndex(window)++;
+        TextLineCount(window)++;
+        CaretLineCell(window) = made;
+        CaretColumn(window) = 0;
+        UpdateTextScrollRanges(window);
+        RepaintLines(window, caretLine, -1);
+        PlaceTextCaret(window);
+        return 1;
+    }
+    case kCharTab:
+        if (table) {
+            size_t bar = text.find('|', p);
+            if (bar == std::string::npos) {
+                ErrorBeep();
+                return 0;
+            }
+            CaretColumn(window) = DisplayColumn(text.c_str(), bar + 1);
+            PlaceTextCaret(window);
+            return 1;
+        }
+        [[fallthrough]];
+    default:
+        InsertAbsorbed(text, p, CaretColumn(window), char(c));
+        caret = p + 1;
+        break;
+    }
+
+    CaretColumn(window) = DisplayColumn(text.c_str(), caret);
+    StoreLineText(window, line, text, false);
+    if (toBottom) {
+        UpdateTextScrollRanges(window);
+        RepaintLines(window, repaintFrom, -1);
+    } else {
+        RepaintLines(window, repaintFrom, repaintFrom + 1);
+        OtherWindowsRepaintLine(window, caretLine);
+    }
+    PlaceTextCaret(window);
+    return 1;
+}
+
+int NextWord(EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return 0;
+    Cell* line = CaretLineIndex(window) < TextLineCount(window) ? CaretLine(window) : nullptr;
+    if (!IsTextLine(line)) {
+        ErrorBeep();
+        return 0;
+    }
+    std::string text = TextLineString(line);
+    size_t p = 0;
+    for (int col = 0; p < text.size() && col < CaretColumn(window); p++) col = Advance(col, text[p]);
+    Cell* next = NextMember(line);
+    bool lastLine = next == head || !IsTextLine(next);
+    if (lastLine && p >= text.size()) {
+        ErrorBeep();
+        return 0;
+    }
+    PushCaretUndo(window, 0);
+    while (p < text.size() && IsWordChar(text[p])) p++;
+    for (;;) {
+        while (p < text.size() && !IsWordChar(text[p])) p++;
+        if (p < text.size()) break;
+        next = NextMember(line);
+        if (next == head || !IsTextLine(next) || CaretLineIndex(window) >= TextLineCount(window) - 1) break;
+        line = next;
+        CaretLineIndex(window)++;
+        CaretLineCell(window) = nullptr;
+        text = TextLineString(line);
+        p = 0;
+    }
+    CaretColumn(window) = DisplayColumn(text.c_str(), p);
+    BlockFlags(window) &= ~kBlockMarked;
+    PlaceTextCaret(window);
+    return 1;
+}
+
+int PreviousWord(EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return 0;
+    if (CaretLineIndex(window) == 0 && CaretColumn(window) == 0) {
+        ErrorBeep();
+        return 0;
+    }
+    if (CaretLineIndex(window) > TextLineCount(window)) CaretLineIndex(window) = TextLineCount(window);
+    PushCaretUndo(window, 0);
+    Cell* line = TextLineAt(window, CaretLineIndex(window));
+    while (!IsTextLine(line) && CaretLineIndex(window) > 0) {
+        CaretLineIndex(window)--;
+        CaretColumn(window) = 1 << 30;
+        line = TextLineAt(window, CaretLineIndex(window));
+    }
+    std::string text = TextLineString(line);
+    size_t p = 0;
+    for (int col = 0; p < text.size() && col < CaretColumn(window); p++) col = Advance(col, text[p]);
+    for (;;) {
+        while (p > 0 && !IsWordChar(text[p - 1])) p--;
+        if (p > 0) break;
+        if (CaretLineIndex(window) == 0) break;
+        CaretLineIndex(window)--;
+        line = TextLineAt(window, CaretLineIndex(window));
+        text = TextLineString(line);
+        p = text.size();
+    }
+    while (p > 0 && IsWordChar(text[p - 1])) p--;
+    CaretLineCell(window) = nullptr;
+    CaretColumn(window) = DisplayColumn(text.c_str(), p);
+    BlockFlags(window) &= ~kBlockMarked;
+    PlaceTextCaret(window);
+    return 1;
+}
+
+int DeleteWordRight(EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || CheckReadOnly(head, 1)) return 0;
+    Cell* line = CaretLineIndex(window) < TextLineCount(window) ? CaretLine(window) : nullptr;
+    if (!IsTextLine(line)) {
+        ErrorBeep();
+        return 0;
+    }
+    std::string text = TextLineString(line);
+    size_t p = PadToColumn(text, CaretColumn(window));
+    Cell* next = NextMember(line);
+    bool lastLine = next == head || !IsTextLine(next);
+    if (lastLine && p >= text.size()) {
+        ErrorBeep();
+        return 0;
+    }
+    PushCaretUndo(window, 0);
+    if (p >= text.size()) {   // at the line's end the next line comes up
+        return InsertTextChar(window, kCharDeleteAtCaret);
+    }
+    size_t q = p;
+    if (IsWordChar(text[q])) {
+        while (q < text.size() && IsWordChar(text[q])) q++;
+        if (q < text.size() && text[q] != ' ' && text[q] != '\t') {
+            text.erase(p, q - p);
+            SetCaretLineText(window, text, p);
+            RepaintLines(window, CaretLineIndex(window), CaretLineIndex(window) + 1);
+            PlaceTextCaret(window);
+            return 1;
+        }
+    } else {
+        while (q < text.size() && !IsWordChar(text[q]) && text[q] != ' ' && text[q] != '\t') q++;
+    }
+    while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) q++;
+    text.erase(p, q - p);
+    SetCaretLineText(window, text, p);
+    RepaintLines(window, CaretLineIndex(window), CaretLineIndex(window) + 1);
+    PlaceTextCaret(window);
+    return 1;
+}
+
+int DeleteTextBlock(EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || !BlockFlags(window) || CheckReadOnly(head, 1)) return 0;
+    BlockSpan s = OrderedBlock(window);
+    Cell* first = TextLineAt(window, s.firstLine);
+    if (!IsTextLine(first)) return 0;
+    CaretLineCell(window) = first;
+    CaretLineIndex(window) = s.firstLine;
+    int32_t flags = BlockFlags(window);
+
+    if (flags & kBlockLines) {
+        Cell* before = PrevMember(first);
+        int removed = RemoveLinesAfter(window, before, s.lastLine - s.firstLine + 1);
+        TextLineCount(window) -= removed;
+        ForgetTextLineCells(window);
+        OtherWindowsFollowLines(window, s.firstLine, removed);
+        WidestLineWidth(window) = 0;
+        RecountTextWidth(window);
+        UpdateTextScrollRanges(window);
+        RepaintLines(window, s.firstLine, -1);
+    } else if (flags & kBlockColumn) {
+        Cell* line = first;
+        for (int i = s.firstLine; i <= s.lastLine && IsTextLine(line) && line != head; i++) {
+            std::string text = TextLineString(line);
+            PadToColumn(text, s.firstColumn);
+            size_t to = PadToColumn(text, s.lastColumn + 1);
+            size_t from = PadToColumn(text, s.firstColumn);
+            text.erase(from, to - from);
+            StoreLineText(window, line, text, false);
+            line = NextMember(line);
+        }
+        CaretLineIndex(window) = s.lastLine;
+        CaretColumn(window) = s.firstColumn;
+        CaretLineCell(window) = nullptr;
+        RepaintLines(window, s.firstLine, s.lastLine + 1);
+        OtherWindowsFollowLines(window, 0, 0);
+    } else {
+        std::string text = TextLineString(first);
+        PadToColumn(text, s.firstColumn);
+        int removed = 0;
+        if (s.lastLine == s.firstLine) {
+            size_t to = PadToColumn(text, s.lastColumn);
+            size_t from = PadToColumn(text, s.firstColumn);
+            text.erase(from, to - from);
+            SetCaretLineText(window, text, from);
+        } else {
+            Cell* last = TextLineAt(window, s.lastLine);
+            std::string tail;
+            if (IsTextLine(last)) {
+                tail = TextLineString(last);
+                tail.erase(0, PadToColumn(tail, s.lastColumn));
+            }
+            removed = RemoveLinesAfter(window, first, s.lastLine - s.firstLine);
+            TextLineCount(window) -= removed;
+            size_t from = PadToColumn(text, s.firstColumn);
+            text.resize(from);
+            text += tail;
+            WidestLineWidth(window) = 0;
+            SetCaretLineText(window, text, from);
+            OtherWindowsFollowLines(window, s.firstLine + 1, removed);
+        }
+        RepaintLines(window, s.firstLine, removed ? -1 : s.firstLine + 1);
+        if (!removed) OtherWindowsRepaintLine(window, s.firstLine);
+    }
+    return 1;
+}
+
+int SortColumnBlock(EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || CheckReadOnly(head, 1)) return 0;
+    if ((BlockFlags(window) & (kBlockStream | kBlockColumn | kBlockLines)) != kBlockColumn) {
+        ErrorBeep();
+        return 0;
+    }
+    BlockSpan s = OrderedBlock(window);
+    s.lastLine = std::min(s.lastLine, TextLineCount(window));
+    Cell* line = TextLineAt(window, s.firstLine);
+    if (!IsTextLine(line)) return 0;
+    PushCaretUndo(window, 0);
+    PushBlockUndo(window, 1);
+
+    // The texts are sorted as a whole and each line whose text changes is
+    // stored once: one undo step whatever the block's size.
+    std::vector<Cell*> lines;
+    std::vector<std::string> texts;
+    for (int i = s.firstLine; i <= s.lastLine && IsTextLine(line); i++, line = NextMember(line)) {
+        lines.push_back(line);
+        texts.push_back(TextLineString(line));
+    }
+    auto key = [&](const std::string& text) {
+        size_t a = size_t(s.firstColumn), b = size_t(s.lastColumn);
+        return a < text.size() ? text.substr(a, b - a + 1) : std::string();
+    };
+    std::vector<size_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = i;
+    std::vector<std::string> keys;
+    for (const std::string& t : texts) keys.push_back(key(t));
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return KeyBefore(keys[x], keys[y]); });
+    for (size_t i = 0; i < lines.size(); i++)
+        if (order[i] != i && texts[order[i]] != texts[i]) ReplaceLineText(window, lines[i], texts[order[i]].c_str(), 1);
+
+    ForgetTextLineCells(window);
+    ClearTextBlock(window);
+    RepaintLines(window, s.firstLine, s.lastLine + 1);
+    OtherWindowsFollowLines(window, 0, 0);
+    return 1;
+}
+
+int TypeTextChar(EditingWindow* window, int c) {
+    if (!window || !window->ActiveDataFile || c == 0) return 0;
+    PushCaretUndo(window, 0);
+    if (BlockFlags(window) & kBlockMarked) {
+        PushBlockUndo(window, 1);
+        DeleteTextBlock(window);
+    }
+    if (BlockFlags(window)) ClearTextBlock(window);
+    return InsertTextChar(window, c);
+}

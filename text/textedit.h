@@ -1,0 +1,79 @@
+// Editing a text document at the caret or in the marked block: display
+// columns, padding, the caret line, typing and deleting single characters
+// with column-preserving pulls, splitting and joining lines, word moves,
+// block deletion and sorting a column block. Every change is recorded for
+// undo (text/textundo.h) and every other window showing the document
+// follows it. Lines are held in std::string while edited, so a line of any
+// length the readers accept is edited whole and never cut.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "core/cell.h"
+
+struct EditingWindow;
+
+// Characters InsertTextChar takes as commands rather than text.
+constexpr int kCharDeleteAtCaret = 0xFF;
+constexpr int kCharBackspace = 8;
+constexpr int kCharTab = 9;
+constexpr int kCharEnter = 13;
+constexpr int kTabStop = 8;
+
+// The text of a TextLine (untrimmed); empty for a null cell or another kind.
+std::string TextLineString(const Cell* line);
+// Display width of a member: a TextLine's width (measured when too wide for
+// its 16-bit value), 256 for any other member.
+int MemberDisplayWidth(const Cell* member);
+// Display column of a position within the text (counting stops at its end).
+int DisplayColumn(const char* text, size_t position);
+// The position in `text` at the display column: a tab spanning the column
+// gets blanks in front of it so that a character starts there and the tab
+// still ends at its stop; a shorter text is extended with tabs while the
+// column lies in a later tab cell, then with blanks.
+size_t PadToColumn(std::string& text, int column);
+
+// The member on `index` (0-based) or null when the document ends first.
+Cell* TextLineAt(EditingWindow* window, int index);
+// The caret line's cell, appending empty lines when the caret stands below
+// the last line; null without an active DataFile.
+Cell* CaretLine(EditingWindow* window);
+// Removes trailing blanks and tabs of the caret line (not recorded: it
+// only takes back padding that typing beyond the line's end made).
+void TrimCaretLine(EditingWindow* window);
+// Replaces the caret line's text, recorded and joined to the step. With a
+// position (not npos) the caret moves to its display column.
+void SetCaretLineText(EditingWindow* window, const std::string& text, size_t caretPosition);
+// WidestLineWidth from every member of the document.
+void RecountTextWidth(EditingWindow* window);
+
+// Lines [from, from + count) were removed (count < 0: -count lines were
+// inserted in front of `from`): the other windows showing the document move
+// their line count, top line, caret and block with them and repaint.
+void OtherWindowsFollowLines(EditingWindow* window, int from, int count);
+
+// Repaints the block's lines; ClearTextBlock also drops the block.
+void InvalidateTextBlock(EditingWindow* window);
+void ClearTextBlock(EditingWindow* window);
+
+// Types one character at the caret: kCharDeleteAtCaret deletes the character
+// at the caret (joining the next line at the line's end), kCharBackspace the
+// one before it, kCharEnter splits the line, kCharTab in a table line moves
+// to the next cell, anything else non-zero is inserted. 1 when done.
+int InsertTextChar(EditingWindow* window, int c);
+
+// Word moves and word deletion (word characters: letters and digits).
+int NextWord(EditingWindow* window);
+int PreviousWord(EditingWindow* window);
+int DeleteWordRight(EditingWindow* window);
+// Deletes the marked block's text (stream, column or line block).
+int DeleteTextBlock(EditingWindow* window);
+// Sorts the lines of a column block by the text in its columns; one undo
+// step that replaces each moved line's text once.
+int SortColumnBlock(EditingWindow* window);
+
+// The typing path of the keyboard: one undo step that opens with the caret
+// position, replaces a marked block (any other block is dropped) and types
+// the character.
+int TypeTextChar(EditingWindow* window, int c);

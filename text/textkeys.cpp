@@ -1,0 +1,263 @@
+// Key codes of the text view.
+#include "text/textkeys.h"
+
+#include <algorithm>
+
+#include "core/datafile.h"
+#include "core/sound.h"
+#include "core/textscan.h"
+#include "core/textview.h"
+#include "resources/commandcodes.rh"
+#include "text/textclip.h"
+#include "text/textedit.h"
+#include "text/textundo.h"
+#include "text/textviewcalls.h"
+
+namespace {
+
+// Key codes: scan code << 8 | character.
+enum : uint16_t {
+    kKeyLeft = 0x4B00, kKeyGreyLeft = 0x4BE0, kKeyRight = 0x4D00, kKeyGreyRight = 0x4DE0,
+    kKeyUp = 0x4800, kKeyGreyUp = 0x48E0, kKeyDown = 0x5000, kKeyGreyDown = 0x50E0,
+    kKeyPageUp = 0x4900, kKeyGreyPageUp = 0x49E0, kKeyPageDown = 0x5100, kKeyGreyPageDown = 0x51E0,
+    kKeyHome = 0x4700, kKeyGreyHome = 0x47E0, kKeyEnd = 0x4F00, kKeyGreyEnd = 0x4FE0,
+    kKeyShiftTab = 0x0F00, kKeyCtrlLeft = 0x7300, kKeyGreyCtrlLeft = 0x9BE0,
+    kKeyCtrlRight = 0x7400, kKeyGreyCtrlRight = 0x9DE0,
+    kKeyDelete = 0x5300, kKeyGreyDelete = 0x53E0, kKeyCtrlDelete = 0x9300, kKeyGreyCtrlDelete = 0xA3E0,
+    kKeyInsert = 0x5200, kKeyGreyInsert = 0x52E0, kKeyCtrlV = 0x2F16,
+    kKeyCtrlX = 0x2D18, kKeyPadMinus = 0x4A2D, kKeyCtrlC = 0x2E03, kKeyPadPlus = 0x4E2B,
+    kKeyEscape = 0x011B, kKeyCtrlZ = 0x2C1A, kKeyAltU = 0x1600, kKeyPadStar = 0x372A,
+    kKeyCtrlPadStar = 0x9600, kKeyAltPadStar = 0x3700, kKeyCtrlA = 0x1E01,
+    kKeyAltA = 0x1E00, kKeyAltC = 0x2E00, kKeyAltL = 0x2600, kKeyAltZ = 0x2C00,
+    kKeyF3 = 0x3D00, kKeyShiftF5 = 0x5800, kKeyF5 = 0x3F00, kKeyCtrlF = 0x2106, kKeyAltS = 0x1F00,
+    kKeyF6 = 0x4000, kKeyShiftF6 = 0x5900, kKeyF9 = 0x4300, kKeyAltG = 0x2200,
+    kKeyAltI = 0x1700, kKeyAltO = 0x1800, kKeyAltE = 0x1200, kKeyAltW = 0x1100, kKeyCtrlS = 0x1F13,
+    kKeyAltQ = 0x1000, kKeyAltX = 0x2D00, kKeyAltF4 = 0x6B00,
+};
+
+constexpr int kLineFeed = 0x0A;   // Ctrl+Enter and its kin type a line break tag
+constexpr const char* kBreakTag = "<br>";
+
+int PageOf(EditingWindow* w) { return LineHeight(w) > 0 ? std::max(1, TextClientHeight(w) / LineHeight(w)) : 1; }
+
+void RepaintAll(EditingWindow* w) { InvalidateTextRows(w, 0, -1); }
+
+// Width of the line on `index`, 0 when there is no TextLine.
+int WidthAt(EditingWindow* w, int index) {
+    Cell* line = TextLineAt(w, index);
+    return line && line->tag == kTagTextLine ? MemberDisplayWidth(line) : 0;
+}
+
+// The document's last TextLine's width.
+int LastLineWidth(EditingWindow* w) {
+    Cell* head = w->ActiveDataFile;
+    Cell* last = PrevMember(head);
+    return last != head && last->tag == kTagTextLine ? MemberDisplayWidth(last) : 0;
+}
+
+void TypeKey(EditingWindow* w, int c) {
+    if (c == kLineFeed) {
+        for (const char* p = kBreakTag; *p; p++) TypeTextChar(w, *p);
+        return;
+    }
+    TypeTextChar(w, c);
+}
+
+}  // namespace
+
+void CaretMovePrologue(EditingWindow* window, bool trim) {
+    if (trim && CaretLineCell(window)) TrimCaretLine(window);
+    PushCaretUndo(window, 0);
+    if (BlockFlags(window) & kBlockDragging) {
+        PushBlockUndo(window, 1);
+        ClearTextBlock(window);
+    }
+}
+
+void CaretMoveEpilogue(EditingWindow* window, bool column, bool line) {
+    if (BlockFlags(window) & kBlockExtending) {
+        PushBlockUndo(window, 1);
+        if (column) BlockEndColumn(window) = CaretColumn(window);
+        if (line) BlockEndLine(window) = CaretLineIndex(window);
+        RepaintAll(window);
+    } else {
+        BlockFlags(window) &= ~kBlockMarked;
+    }
+    PlaceTextCaret(window);
+}
+
+int TextKeyCommand(EditingWindow* w, int keyCode) {
+    if (!w || keyCode == 0) return 0;
+    PreviousKeyCode = CurrentKeyCode;
+    CurrentKeyCode = uint16_t(keyCode);
+    bool hasText = w->ActiveDataFile != nullptr;
+    switch (uint16_t(keyCode)) {
+    case kKeyLeft:
+    case kKeyGreyLeft:
+        if (CaretColumn(w) <= 0) return 0;
+        CaretMovePrologue(w, false);
+        CaretColumn(w)--;
+        CaretMoveEpilogue(w, true, false);
+        return 0;
+    case kKeyRight:
+    case kKeyGreyRight:
+        CaretMovePrologue(w, false);
+        if (CaretColumn(w) < WidestLineWidth(w)) CaretColumn(w)++;
+        CaretMoveEpilogue(w, true, false);
+        return 0;
+    case kKeyUp:
+    case kKeyGreyUp:
+        CaretMovePrologue(w, true);
+        if (CaretLineIndex(w) > 0) CaretLineIndex(w)--;
+        CaretLineCell(w) = nullptr;
+        CaretMoveEpilogue(w, false, true);
+        return 0;
+    case kKeyDown:
+    case kKeyGreyDown:
+        CaretMovePrologue(w, true);
+        if (CaretLineIndex(w) < TextLineCount(w)) CaretLineIndex(w)++;
+        CaretLineCell(w) = nullptr;
+        CaretMoveEpilogue(w, false, true);
+        return 0;
+    case kKeyPageUp:
+    case kKeyGreyPageUp:
+    case kKeyPageDown:
+    case kKeyGreyPageDown: {
+        bool up = keyCode == kKeyPageUp || keyCode == kKeyGreyPageUp;
+        CaretMovePrologue(w, true);
+        int page = PageOf(w);
+        CaretLineIndex(w) = up ? std::max(0, CaretLineIndex(w) - page)
+                               : std::min(TextLineCount(w), CaretLineIndex(w) + page);
+        TopLineIndex(w) = up ? std::max(0, TopLineIndex(w) - page)
+                             : std::max(0, std::min(TopLineIndex(w) + page, TextLineCount(w) + 1 - page));
+        ForgetTextLineCells(w);
+        UpdateTextScrollRanges(w);
+        RepaintAll(w);
+        CaretMoveEpilogue(w, false, true);
+        return 0;
+    }
+    case kKeyHome:
+    case kKeyGreyHome:
+        CaretMovePrologue(w, true);
+        if (PreviousKeyCode == kKeyHome || PreviousKeyCode == kKeyGreyHome)
+            CaretLineIndex(w) = CaretLineIndex(w) == TopLineIndex(w) ? 0 : TopLineIndex(w);
+        else
+            CaretColumn(w) = 0;
+        CaretLineCell(w) = nullptr;
+        CaretMoveEpilogue(w, true, true);
+        return 0;
+    case kKeyEnd:
+    case kKeyGreyEnd: {
+        CaretMovePrologue(w, true);
+        if (!hasText) return 0;
+        int last = std::min(TextLineCount(w), TopLineIndex(w) + PageOf(w) - 1);
+        if (PreviousKeyCode == kKeyEnd || PreviousKeyCode == kKeyGreyEnd) {
+            if (CaretLineIndex(w) == last) {
+                CaretLineIndex(w) = TextLineCount(w);
+                CaretColumn(w) = LastLineWidth(w);
+            } else {
+                CaretLineIndex(w) = last;
+                CaretColumn(w) = WidthAt(w, last);
+            }
+        } else {
+            CaretColumn(w) = WidthAt(w, CaretLineIndex(w));
+        }
+        CaretLineCell(w) = nullptr;
+        CaretMoveEpilogue(w, true, true);
+        return 0;
+    }
+    case kKeyShiftTab:
+        if (CaretColumn(w) <= 0) return 0;
+        CaretMovePrologue(w, false);
+        CaretColumn(w) = ((CaretColumn(w) - 1) / 8) * 8;
+        CaretMoveEpilogue(w, true, false);
+        return 0;
+    case kKeyCtrlLeft:
+    case kKeyGreyCtrlLeft:
+        PreviousWord(w);
+        return 0;
+    case kKeyCtrlRight:
+    case kKeyGreyCtrlRight:
+        NextWord(w);
+        return 0;
+    case kKeyDelete:
+    case kKeyGreyDelete:
+        if (BlockFlags(w) & kBlockMarked) {
+            PushCaretUndo(w, 0);
+            PushBlockUndo(w, 1);
+            DeleteTextBlock(w);
+            ClearTextBlock(w);
+            PlaceTextCaret(w);
+            return 0;
+        }
+        CurrentKeyCode = 0xFFFF;
+        TypeTextChar(w, kCharDeleteAtCaret);
+        return 0;
+    case kKeyCtrlDelete:
+    case kKeyGreyCtrlDelete:
+        DeleteWordRight(w);
+        return 0;
+    case kKeyInsert:
+    case kKeyGreyInsert:
+    case kKeyCtrlV:
+        TextPasteCommand(w);
+        return 0;
+    case kKeyCtrlX:
+    case kKeyPadMinus:
+        PostTextCommand(w, CMD_TEXT_CUT, 1);
+        return 0;
+    case kKeyCtrlC:
+    case kKeyPadPlus:
+        PostTextCommand(w, CMD_TEXT_COPY, 1);
+        return 0;
+    case kKeyEscape:
+        if (BlockFlags(w)) ClearTextBlock(w);
+        else ErrorBeep();
+        return 0;
+    case kKeyCtrlZ:
+    case kKeyAltU:
+    case kKeyPadStar:
+        if (!UndoTextEvent(w, 0)) ErrorBeep();
+        return 0;
+    case kKeyCtrlPadStar:
+    case kKeyAltPadStar:
+        if (!RedoTextEvent(w, 0)) ErrorBeep();
+        return 0;
+    case kKeyCtrlA:
+        ClearTextBlock(w);
+        BlockFlags(w) = kBlockLines | kBlockMarked;
+        BlockStartLine(w) = BlockStartColumn(w) = BlockEndColumn(w) = 0;
+        BlockEndLine(w) = TextLineCount(w);
+        RepaintAll(w);
+        return 0;
+    case kKeyAltA: PostTextCommand(w, CMD_TEXT_SELECT_BYTES, 0); return 0;
+    case kKeyAltC: PostTextCommand(w, CMD_TEXT_SELECT_COLUMN, 0); return 0;
+    case kKeyAltL: PostTextCommand(w, CMD_TEXT_SELECT_LINE, 0); return 0;
+    case kKeyAltZ: SortColumnBlock(w); return 0;
+    case kKeyF3:
+    case kKeyShiftF5: PostTextCommand(w, CMD_TEXT_FIND_NEXT, 0); return 0;
+    case kKeyF5:
+    case kKeyCtrlF:
+    case kKeyAltS: PostTextCommand(w, CMD_TEXT_FIND, 0); return 0;
+    case kKeyF6: PostTextCommand(w, CMD_TEXT_REPLACE, 0); return 0;
+    case kKeyShiftF6: PostTextCommand(w, CMD_TEXT_REPLACE_AGAIN, 0); return 0;
+    case kKeyF9: PostTextCommand(w, CMD_TEXT_SHELL_EXECUTE, 0); return 0;
+    case kKeyAltG: PostTextCommand(w, CMD_TEXT_GOTO_LINE, 0); return 0;
+    case kKeyAltI: PostTextCommand(w, CMD_ZOOM_IN_THIRD, 0); return 0;
+    case kKeyAltO: PostTextCommand(w, CMD_ZOOM_OUT_THIRD, 0); return 0;
+    case kKeyAltE: PostTextCommand(w, CMD_FILE_OPEN, 1); return 0;
+    case kKeyAltW:
+    case kKeyCtrlS: PostTextCommand(w, CMD_FILE_SAVE, 1); return 0;
+    case kKeyAltQ: PostTextCommand(w, CMD_FILE_QUIT, 1); return 0;
+    case kKeyAltX:
+    case kKeyAltF4: PostTextCommand(w, CMD_FILE_EXIT, 1); return 0;
+    default:
+        break;
+    }
+    // The typing path: the character in the low byte (none for grey keys
+    // and keys without one).
+    int c = keyCode & 0xFF;
+    if (c == 0xE0) c = 0;
+    if (c) TypeKey(w, c);
+    return 0;
+}

@@ -1,0 +1,23 @@
+// The keyboard of a text view: a key code (scan code in the high byte,
+// character in the low byte, as shell/keys.h makes them) turned into caret
+// moves, block marking, deletion, typing, undo, and menu commands posted to
+// the view or the frame.
+#pragma once
+
+#include <cstdint>
+
+#include "core/programstate.h"
+
+struct EditingWindow;
+
+// Handles one key code; 0 (a release or a bare modifier) does nothing.
+// Always answers 0.
+int TextKeyCommand(EditingWindow* window, int keyCode);
+
+// The caret move prologue and epilogue shared by the keys and the menu
+// commands: the caret line is trimmed (when cached and `trim`), the caret
+// recorded, a block being dragged dropped; afterwards a block being extended
+// follows the caret (its end column and/or line), else it is no longer
+// marked, and the caret is placed.
+void CaretMovePrologue(EditingWindow* window, bool trim);
+void CaretMoveEpilogue(EditingWindow* window, bool column, bool line);

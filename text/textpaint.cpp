@@ -1,0 +1,209 @@
+// The text painter. Glyphs come from the platform's TrueType text once per
+// character and font, as coverage maps one cell wide, and are blended in the
+// token's colour, so a line costs one pass over its visible columns however
+// long it is.
+#include "text/textpaint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/docinfo.h"
+#include "core/textscan.h"
+#include "core/textview.h"
+#include "render/truetype.h"
+#include "text/textcolour.h"
+#include "text/textedit.h"
+
+TextFontSpec ScreenFont = {"Courier New", 16};
+
+namespace {
+
+constexpr double kBaseline = 0.8;   // of the cell height, from the cell's top
+
+// Coverage maps (0 no ink .. 255 full) of one font's characters, each
+// CharWidth x LineHeight, made on first use.
+struct GlyphCache {
+    std::string face;
+    int cellHeight = 0;
+    int width = 0, height = 0;
+    bool made[256] = {};
+    std::vector<uint8_t> coverage[256];
+};
+GlyphCache Glyphs;
+
+void ResetGlyphs(const TextFontSpec& font, int width, int height) {
+    Glyphs.face = font.face;
+    Glyphs.cellHeight = font.cellHeight;
+    Glyphs.width = width;
+    Glyphs.height = height;
+    for (int i = 0; i < 256; i++) {
+        Glyphs.made[i] = false;
+        Glyphs.coverage[i].clear();
+    }
+}
+
+const std::vector<uint8_t>& GlyphOf(unsigned char c) {
+    if (Glyphs.made[c]) return Glyphs.coverage[c];
+    Glyphs.made[c] = true;
+    std::vector<uint32_t> bitmap(size_t(Glyphs.width) * size_t(Glyphs.height));
+    char text[2] = {char(c), 0};
+    TrueTypeText job{};
+    job.face = Glyphs.face.c_str();
+    job.cellHeight = Glyphs.cellHeight;
+    job.pixels = bitmap.data();
+    job.width = Glyphs.width;
+    job.height = Glyphs.height;
+    job.startY = kBaseline * Glyphs.height;
+    job.mono = 1;
+    job.text = text;
+    RenderTrueTypeText(&job);
+    std::vector<uint8_t>& map = Glyphs.coverage[c];
+    map.resize(bitmap.size());
+    for (size_t i = 0; i < bitmap.size(); i++) map[i] = uint8_t(255 - (bitmap[i] & 0xFF));
+    return map;
+}
+
+uint32_t Blend(uint32_t under, uint32_t ink, unsigned alpha) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        unsigned a = (under >> shift) & 0xFF, b = (ink >> shift) & 0xFF;
+        out |= ((a * (255 - alpha) + b * alpha + 127) / 255) << shift;
+    }
+    return out;
+}
+
+void DrawGlyph(const TextCanvas& canvas, int x, int y, unsigned char c, uint32_t colour) {
+    const std::vector<uint8_t>& map = GlyphOf(c);
+    for (int gy = 0; gy < Glyphs.height; gy++) {
+        int py = y + gy;
+        if (py < 0 || py >= canvas.height) continue;
+        uint32_t* row = canvas.pixels + size_t(py) * size_t(canvas.stride);
+        for (int gx = 0; gx < Glyphs.width; gx++) {
+            int px = x + gx;
+            unsigned alpha = map[size_t(gy) * size_t(Glyphs.width) + size_t(gx)];
+            if (alpha == 0 || px < 0 || px >= canvas.width) continue;
+            row[px] = Blend(row[px], colour, alpha);
+        }
+    }
+}
+
+void InvertBand(const TextCanvas& canvas, int left, int right, int top, int bottom) {
+    left = std::max(left, 0);
+    right = std::min(right, canvas.width);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, canvas.height);
+    for (int y = top; y < bottom; y++)
+        for (int x = left; x < right; x++) canvas.pixels[size_t(y) * size_t(canvas.stride) + size_t(x)] ^= 0xFFFFFF;
+}
+
+// Inverts the part of the row of `line` that the block covers.
+void InvertBlockRow(EditingWindow* w, const TextCanvas& canvas, int line, int top) {
+    int32_t flags = BlockFlags(w);
+    if (!(flags & (kBlockStream | kBlockColumn | kBlockLines))) return;
+    int l1 = BlockStartLine(w), c1 = BlockStartColumn(w), l2 = BlockEndLine(w), c2 = BlockEndColumn(w);
+    int bottom = top + LineHeight(w);
+    auto xOf = [&](int column) { return column * CharWidth(w) - ScrollPixelsX(w); };
+    if (flags & kBlockStream) {
+        if (l2 < l1 || (l2 == l1 && c2 < c1)) {
+            std::swap(l1, l2);
+            std::swap(c1, c2);
+        }
+        if (line < l1 || line > l2) return;
+        int left = line == l1 ? xOf(c1) : 0;
+        int right = line == l2 ? xOf(c2) : canvas.width;
+        InvertBand(canvas, left, right, top, bottom);
+    } else if (flags & kBlockColumn) {
+        if (line < std::min(l1, l2) || line > std::max(l1, l2)) return;
+        InvertBand(canvas, xOf(std::min(c1, c2)), xOf(std::max(c1, c2) + 1), top, bottom);
+    } else {
+        if (line < std::min(l1, l2) || line > std::max(l1, l2)) return;
+        InvertBand(canvas, 0, canvas.width, top, bottom);
+    }
+}
+
+}  // namespace
+
+void MeasureTextFont(EditingWindow* window, const TextFontSpec& font) {
+    int height = std::clamp(font.cellHeight, kSmallestFontHeight, kLargestFontHeight);
+    // The platform draws the cell height at 72 dots per inch on a screen of
+    // 96: a line takes a third more, and a pixel of leading.
+    int lineHeight = height + height / 3 + 1;
+    // The first face of the list whose 'i' and 'm' are equally wide: a
+    // system without the asked-for face substitutes one of its own, which
+    // need not be of fixed pitch.
+    std::string chosen = font.face;
+    int width = 0;
+    const std::string candidates[] = {font.face, "Courier New", "DejaVu Sans Mono", "Liberation Mono"};
+    for (const std::string& face : candidates) {
+        double advance[3] = {};
+        const char* probes[3] = {"i", "m", "x"};
+        for (int i = 0; i < 3; i++) {
+            std::vector<uint32_t> scratch(size_t(lineHeight) * size_t(lineHeight) * 2);
+            TrueTypeText job{};
+            job.face = face.c_str();
+            job.cellHeight = height;
+            job.pixels = scratch.data();
+            job.width = lineHeight * 2;
+            job.height = lineHeight;
+            job.startY = kBaseline * lineHeight;
+            job.text = probes[i];
+            job.mono = i == 2;   // the mean advance of the letters
+            RenderTrueTypeText(&job);
+            advance[i] = job.widest;
+        }
+        if (width == 0) width = std::max(1, int(std::lround(advance[2])));
+        if (advance[0] > 0 && std::fabs(advance[0] - advance[1]) < 0.5) {
+            chosen = face;
+            width = std::max(1, int(std::lround(advance[1])));
+            break;
+        }
+    }
+    CharWidth(window) = width;
+    LineHeight(window) = lineHeight;
+    if (Glyphs.face != chosen || Glyphs.cellHeight != height || Glyphs.width != width || Glyphs.height != lineHeight)
+        ResetGlyphs(TextFontSpec{chosen, height}, width, lineHeight);
+}
+
+int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
+    for (int y = 0; y < canvas.height; y++)
+        std::fill_n(canvas.pixels + size_t(y) * size_t(canvas.stride), canvas.width, kTextBackground);
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return 0;
+    if (LineHeight(window) <= 0 || CharWidth(window) <= 0 || Glyphs.width != CharWidth(window))
+        MeasureTextFont(window, ScreenFont);
+    int height = LineHeight(window), width = CharWidth(window);
+
+    Cell* line = TopLineCell(window);
+    if (!line) {
+        line = head;
+        for (int i = 0; i <= TopLineIndex(window); i++)
+            if (!NextItem(line)) return 0;
+        TopLineCell(window) = line;
+    }
+
+    ColourState state = StartColourState(TextSyntaxKind(head));
+    std::vector<TextSpan> spans;
+    int index = TopLineIndex(window);
+    int firstColumn = std::max(0, ScrollPixelsX(window) / width);
+    int lastColumn = (ScrollPixelsX(window) + canvas.width) / width + 1;
+    for (int top = 0; top < canvas.height; top += height, index++) {
+        if (index == CaretLineIndex(window)) CaretLineCell(window) = line;
+        if (TextLineCount(window) < index) TextLineCount(window) = index;
+        std::string text = ExpandTabs(TextLineString(line).c_str());
+        ColourTextLine(text.c_str(), state, spans);
+        size_t span = 0;
+        int end = std::min(lastColumn, int(text.size()));
+        for (int column = firstColumn; column < end; column++) {
+            unsigned char c = (unsigned char)text[size_t(column)];
+            if (c == ' ') continue;
+            while (span < spans.size() && spans[span].start + spans[span].length <= column) span++;
+            uint32_t colour = 0;
+            if (span < spans.size() && spans[span].start <= column) colour = SyntaxColors[spans[span].colour];
+            DrawGlyph(canvas, column * width - ScrollPixelsX(window), top, c, colour);
+        }
+        InvertBlockRow(window, canvas, index, top);
+        if (!NextItem(line)) break;
+    }
+    return 0;
+}

@@ -1,0 +1,204 @@
+// Find, replace and go to line on the text view's fields and lines.
+#include "text/textsearch.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/datafile.h"
+#include "core/sound.h"
+#include "core/textchain.h"
+#include "core/textmatch.h"
+#include "core/textscan.h"
+#include "core/textview.h"
+#include "text/textedit.h"
+#include "text/textundo.h"
+#include "text/textviewcalls.h"
+
+namespace {
+
+constexpr const char* kPatternCharacters = "\\?*^<>[]";
+
+bool UsesPattern(const char* pattern, int flags) {
+    return !(flags & kTextSearchVerbatim) && std::strpbrk(pattern, kPatternCharacters);
+}
+
+bool Search(const char* text, const char* pattern, int flags, bool pattern_, SearchSpan* span) {
+    int matchFlags = flags & kTextSearchCaseSensitive ? kSearchCaseSensitive : 0;
+    if (pattern_) return FindPattern(text, pattern, matchFlags, span) != 0;
+    if (flags & kTextSearchWholeWord) matchFlags |= kSearchWholeWord;
+    return FindSubstring(text, pattern, matchFlags, span) != 0;
+}
+
+int RowsOf(EditingWindow* w) { return LineHeight(w) > 0 ? TextClientHeight(w) / LineHeight(w) : 0; }
+
+// Brings the line into the window, half a page from the top, when it lies
+// outside it.
+void ShowLine(EditingWindow* w, int line) {
+    if (line >= TopLineIndex(w) && line < TopLineIndex(w) + RowsOf(w)) return;
+    TopLineIndex(w) = std::max(0, line - RowsOf(w) / 2);
+    TopLineCell(w) = nullptr;
+}
+
+}  // namespace
+
+uint32_t FindText(EditingWindow* window, const char* pattern, int flags, int afterCaret) {
+    if (!window || !pattern) return 0;
+    Cell* line = CaretLine(window);
+    if (!line) return 0;
+    bool usePattern = UsesPattern(pattern, flags);
+    int index = CaretLineIndex(window);
+    SearchSpan span{};
+    std::string text;
+    bool found = false;
+    if (CaretColumn(window) < MemberDisplayWidth(line) &&
+        (pattern[0] != '<' || (CaretColumn(window) == 0 && !afterCaret))) {
+        text = TextLineString(line);
+        size_t start = PadToColumn(text, CaretColumn(window)) + (afterCaret ? 1 : 0);
+        if (start <= text.size() && Search(text.c_str() + start, pattern, flags, usePattern, &span)) {
+            span.position += start;
+            found = true;
+        }
+    }
+    while (!found && NextItem(line)) {
+        index++;
+        text = TextLineString(line);
+        found = Search(text.c_str(), pattern, flags, usePattern, &span);
+    }
+    if (!found) {
+        ErrorBeep();
+        return 0;
+    }
+
+    PushCaretUndo(window, 0);
+    if (BlockFlags(window) & kBlockMarked) {
+        PushBlockUndo(window, 1);
+        ClearTextBlock(window);
+    }
+    CaretLineCell(window) = line;
+    CaretLineIndex(window) = index;
+    CaretColumn(window) = DisplayColumn(text.c_str(), span.position);
+    ShowLine(window, index);
+    UpdateTextScrollRanges(window);
+    PlaceTextCaret(window);
+    BlockStartLine(window) = BlockEndLine(window) = index;
+    BlockStartColumn(window) = CaretColumn(window);
+    BlockEndColumn(window) = DisplayColumn(text.c_str(), span.position + span.length);
+    BlockFlags(window) = kBlockStream | kBlockMarked;
+    InvalidateTextRows(window, 0, -1);
+    return PackSearchResult(span.position, span.length);
+}
+
+std::string ExpandReplacementEscapes(const char* replacement) {
+    std::string out;
+    if (!replacement) return out;
+    for (const char* p = replacement; *p; p++) {
+        if (*p != '\\') {
+            out.push_back(*p);
+            continue;
+        }
+        if (!*++p) break;
+        out.push_back(*p == 't' || *p == 'T' ? '\t' : *p);
+    }
+    return out;
+}
+
+int ReplaceFoundText(EditingWindow* window, const char* replacement) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || !(BlockFlags(window) & kBlockMarked) || CheckReadOnly(head, 1)) return 0;
+    std::string text = ExpandReplacementEscapes(replacement);
+    PushCaretUndo(window, 0);
+    PushBlockUndo(window, 1);
+    DeleteTextBlock(window);
+    ClearTextBlock(window);
+    InsertTextAtCaret(window, text);
+    return 1;
+}
+
+void InsertTextAtCaret(EditingWindow* window, std::string_view text) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || CheckReadOnly(head, 1)) return;
+    Cell* line = CaretLine(window);
+    if (!line || line->tag != kTagTextLine) return;
+    int firstLine = CaretLineIndex(window);
+    std::string current = TextLineString(line);
+    size_t p = PadToColumn(current, CaretColumn(window));
+    std::string rest = current.substr(p);
+    current.resize(p);
+    bool linesAdded = false;
+    for (size_t i = 0; i < text.size(); i++) {
+        char c = text[i];
+        if (c == 0) continue;
+        if (c != '\r' && c != '\n') {
+            current.push_back(c);
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') i++;
+        SetCaretLineText(window, current, std::string::npos);
+        Cell* made = ListAppendText(NextMember(CaretLineCell(window)), kTagTextLine, "");
+        if (!made) break;
+        PushLineInsertedUndo(window, made, 1);
+        OtherWindowsFollowLines(window, CaretLineIndex(window) + 1, -1);
+        CaretLineCell(window) = made;
+        CaretLineIndex(window)++;
+        TextLineCount(window)++;
+        current.clear();
+        linesAdded = true;
+    }
+    size_t caret = current.size();
+    current += rest;
+    SetCaretLineText(window, current, caret);
+    PushCaretUndo(window, 1);
+    if (linesAdded) UpdateTextScrollRanges(window);
+    int height = LineHeight(window) > 0 ? LineHeight(window) : 1;
+    int top = std::max(0, (firstLine - TopLineIndex(window)) * height);
+    InvalidateTextRows(window, top, linesAdded ? -1 : top + height);
+    PlaceTextCaret(window);
+}
+
+int ReplaceAllText(EditingWindow* window, const char* pattern, const char* replacement, int flags) {
+    if (!window || !window->ActiveDataFile || !pattern) return 0;
+    // A search that can match an empty run would find the same place again
+    // and again: refused.
+    SearchSpan span{};
+    if (!*pattern || (UsesPattern(pattern, flags) &&
+                      FindPattern("", pattern, flags & kTextSearchCaseSensitive ? kSearchCaseSensitive : 0, &span))) {
+        ErrorBeep();
+        return 0;
+    }
+    int count = 0;
+    while (!CheckReadOnly(window->ActiveDataFile, 1) && FindText(window, pattern, flags, 0)) {
+        if (BlockEndColumn(window) == BlockStartColumn(window)) break;   // an empty hit: no progress
+        if (!ReplaceFoundText(window, replacement)) break;
+        count++;
+    }
+    return count;
+}
+
+int GotoTextLine(EditingWindow* window, int line) {
+    if (!window || !window->ActiveDataFile) return 0;
+    line = std::clamp(line, 0, std::max(0, TextLineCount(window)));
+    PushCaretUndo(window, 0);
+    if (BlockFlags(window) & kBlockExtending) {
+        PushBlockUndo(window, 1);
+        ClearTextBlock(window);
+    }
+    CaretLineIndex(window) = line;
+    CaretColumn(window) = 0;
+    CaretLineCell(window) = nullptr;
+    ShowLine(window, line);
+    UpdateTextScrollRanges(window);
+    PlaceTextCaret(window);
+    InvalidateTextRows(window, 0, -1);
+    return line;
+}
+
+std::string GetBlockWord(EditingWindow* window) {
+    if (!window || !window->ActiveDataFile || !(BlockFlags(window) & kBlockStream)) return std::string();
+    if (BlockStartLine(window) != BlockEndLine(window) || BlockStartColumn(window) > BlockEndColumn(window))
+        return std::string();
+    std::string text = TextLineString(TextLineAt(window, BlockStartLine(window)));
+    PadToColumn(text, BlockStartColumn(window));
+    size_t end = PadToColumn(text, BlockEndColumn(window));
+    size_t start = PadToColumn(text, BlockStartColumn(window));
+    return text.substr(start, end - start);
+}

@@ -1,0 +1,260 @@
+// Text undo records on the document's undo journal, and undo and redo of
+// them: each record puts back its part of the text or of the window's caret
+// and block state.
+#include "text/textundo.h"
+
+#include <algorithm>
+
+#include "core/datafile.h"
+#include "core/programstate.h"
+#include "core/textchain.h"
+#include "core/textview.h"
+#include "core/undo.h"
+#include "text/textedit.h"
+#include "text/textviewcalls.h"
+
+uint32_t LastCaretUndoTick = 0;
+
+namespace {
+
+Cell* UndoStackOf(Cell* head) { return head ? FindHeaderRecord(head, kHeaderKeyUndoStack) : nullptr; }
+
+// Join argument for the journal: a record that changes nothing opens a step
+// of its own that leaves the modified state alone.
+int QuietJoin(int flag) { return flag ? 1 : -1; }
+
+// A line record: joined, or opening a counting step; a joined one makes its
+// step count as a change.
+Cell* PushChange(Cell* head, uint8_t kind, CellWord a, CellWord b, int flag) {
+    Cell* record = PushUndoRecord(head, kind, a, b, flag ? 1 : 0);
+    if (record && flag) CountTopUndoStep(head);
+    return record;
+}
+
+struct DirtyRange {
+    int first, end;
+    void Add(int line) {
+        first = std::min(first, line);
+        end = std::max(end, line + 1);
+    }
+};
+
+// The other windows showing the document take the change of line count.
+void OtherWindowsFollowCount(EditingWindow* window, Cell* head, int delta) {
+    for (EditingWindow* other = NextDocumentWindow(head, nullptr, 1); other;
+         other = NextDocumentWindow(head, other, 1)) {
+        if (other == window) continue;
+        TextLineCount(other) += delta;
+        ForgetTextLineCells(other);
+    }
+}
+
+// Puts back (redo 0) or does again (redo 1) what the record describes; the
+// change set gains the bits of the Part's description: 1 caret, 2 block,
+// 4 lines, 8 text.
+int ApplyTextRecord(EditingWindow* window, Cell* head, Cell* record, int redo, DirtyRange& dirty) {
+    switch (record->tag & kUndoKindMask) {
+    case kUndoTextCaret:
+        dirty.Add(CaretLineIndex(window));
+        CaretLineIndex(window) = int32_t(record->a.i);
+        CaretColumn(window) = int32_t(record->b.i);
+        dirty.Add(CaretLineIndex(window));
+        return 1;
+    case kUndoTextBlock: {
+        Cell* corners = record->b.cell;
+        if (!corners) return -1;
+        if (BlockFlags(window)) {
+            dirty.Add(std::min(BlockStartLine(window), BlockEndLine(window)));
+            dirty.Add(std::max(BlockStartLine(window), BlockEndLine(window)));
+        }
+        BlockStartColumn(window) = int32_t(corners->a.u32[0]);
+        BlockStartLine(window) = int32_t(corners->a.u32[1]);
+        BlockEndColumn(window) = int32_t(corners->b.u32[0]);
+        BlockEndLine(window) = int32_t(corners->b.u32[1]);
+        BlockFlags(window) = record->subType;
+        if (BlockFlags(window)) {
+            dirty.Add(std::min(BlockStartLine(window), BlockEndLine(window)));
+            dirty.Add(std::max(BlockStartLine(window), BlockEndLine(window)));
+        }
+        return 2;
+    }
+    case kUndoAdded:     // the line is in the document until undone
+    case kUndoDeleted: { // the line is out of it until undone
+        Cell* line = record->b.cell;
+        bool takeOut = ((record->tag & kUndoKindMask) == kUndoAdded) != bool(redo);
+        if (!line || (!takeOut && !record->a.cell)) return -1;
+        dirty.Add(std::min(CaretLineIndex(window), TextLineCount(window)));
+        dirty.Add(TextLineCount(window));
+        if (takeOut) {
+            record->a.cell = ListUnlink(line);
+            TextLineCount(window)--;
+            OtherWindowsFollowCount(window, head, -1);
+        } else {
+            ListInsertBefore(line, record->a.cell);
+            TextLineCount(window)++;
+            OtherWindowsFollowCount(window, head, 1);
+        }
+        return 4;
+    }
+    case kUndoLineReplaced: {
+        Cell* line = record->b.cell;
+        if (!line) return -1;
+        std::swap(line->link, record->a.cell);
+        std::swap(line->value, record->value);
+        dirty.Add(CaretLineIndex(window));
+        return 8;
+    }
+    default:
+        return -1;
+    }
+}
+
+int MoveTextSteps(EditingWindow* window, int redo, int all) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    Cell* undoStack = UndoStackOf(head);
+    if (!undoStack) return 0;
+    Cell* redoStack = redo ? FindHeaderRecord(head, kHeaderKeyRedoStack) : GetHeaderRecord(head, kHeaderKeyRedoStack);
+    if (!redoStack) return 0;
+    Cell* from = redo ? redoStack : undoStack;
+    Cell* to = redo ? undoStack : redoStack;
+    if (!from->link) return 0;
+
+    SyncUndoSavePoint(head);
+    bool wasModified = head->subType & kDocModified;
+    DirtyRange dirty{TextLineCount(window), 0};
+    int changes = 0;
+    int counted = 0;
+    bool previousJoined = false;
+    bool first = true;
+    while (Cell* record = from->link) {
+        from->link = record->link;
+        record->link = nullptr;
+        bool joined = record->tag & kUndoJoined;
+        int change = ApplyTextRecord(window, head, record, redo, dirty);
+        if (change < 0) {
+            ReleaseUndoRecord(record, redo);
+        } else {
+            changes |= change;
+            if (record->tag & kUndoCountsChange) counted++;
+            // Turned around on the other stack: joined when the record popped
+            // before it was, so the step keeps its bounds both ways.
+            record->tag &= uint8_t(~kUndoJoined);
+            if (previousJoined) record->tag |= kUndoJoined;
+            if (redo && first) {
+                record->tag &= uint8_t(~kUndoWasModified);
+                if (wasModified) record->tag |= kUndoWasModified;
+            }
+            record->link = to->link;
+            to->link = record;
+        }
+        previousJoined = joined;
+        first = false;
+        if (!all && !joined) break;
+    }
+    MoveUndoSavePoint(head, redo ? counted : -counted);
+
+    ForgetTextLineCells(window);
+    if (changes & 4) WidestLineWidth(window) = 0;
+    if (changes & 1) PlaceTextCaret(window);
+    if (changes & 2) dirty.Add(CaretLineIndex(window));
+    if (changes & 0x0C) RecountTextWidth(window);
+    InvalidateTextLines(window, dirty.first, dirty.end, (changes & 4) != 0);
+    return 1;
+}
+
+}  // namespace
+
+int PushCaretUndo(EditingWindow* window, int flag) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return 0;
+    uint32_t ticks = TimerTicks - LastCaretUndoTick;
+    LastCaretUndoTick = TimerTicks;
+    Cell* undoStack = GetHeaderRecord(head, kHeaderKeyUndoStack);
+    if (!undoStack) return 0;
+    Cell* top = undoStack->link;
+    if (ticks < kCaretUndoJoinTicks && !flag && top && top->tag == kUndoTextCaret && top->link &&
+        top->link->tag == kUndoTextCaret) {
+        PurgeRedoStack(head, 0);
+        top->a = WordOfInt(CaretLineIndex(window));
+        top->b = WordOfInt(CaretColumn(window));
+        return 1;
+    }
+    Cell* record = PushUndoRecord(head, kUndoTextCaret, WordOfInt(CaretLineIndex(window)),
+                                  WordOfInt(CaretColumn(window)), QuietJoin(flag));
+    if (!record) return 0;
+    record->subType = head->subType;
+    return 1;
+}
+
+int PushBlockUndo(EditingWindow* window, int flag) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return 0;
+    Cell* corners = AllocCell();
+    if (!corners) return 0;
+    corners->a.u32[0] = uint32_t(BlockStartColumn(window));
+    corners->a.u32[1] = uint32_t(BlockStartLine(window));
+    corners->b.u32[0] = uint32_t(BlockEndColumn(window));
+    corners->b.u32[1] = uint32_t(BlockEndLine(window));
+    Cell* record = PushUndoRecord(head, kUndoTextBlock, WordOfInt(0), WordOfPtr(corners), QuietJoin(flag));
+    if (!record) {
+        FreeCell(corners);
+        return 0;
+    }
+    record->subType = uint8_t(BlockFlags(window));
+    return 1;
+}
+
+int PushLineInsertedUndo(EditingWindow* window, Cell* line, int flag) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || !line) return 0;
+    return PushChange(head, kUndoAdded, WordOfPtr(nullptr), WordOfPtr(line), flag) != nullptr;
+}
+
+int PushLineDeletedUndo(EditingWindow* window, Cell* line, int flag) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || !line || NextMember(line) == line) return 0;
+    Cell* next = NextMember(line);
+    if (!PushChange(head, kUndoDeleted, WordOfPtr(next), WordOfPtr(line), flag)) return 0;
+    ListUnlink(line);
+    return 1;
+}
+
+int ReplaceLineText(EditingWindow* window, Cell* line, const char* text, int flag) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || !line) return 0;
+    Cell* record = PushChange(head, kUndoLineReplaced, WordOfPtr(line->link), WordOfPtr(line), flag);
+    if (!record) return 0;
+    record->value = line->value;
+    line->link = nullptr;
+    StoreCellText(line, text ? text : "");
+    line->value = uint16_t(std::min(TextDisplayWidth(text ? text : ""), 0xFFFF));
+    return 1;
+}
+
+int UndoTextEvent(EditingWindow* window, int all) { return MoveTextSteps(window, 0, all); }
+int RedoTextEvent(EditingWindow* window, int all) { return MoveTextSteps(window, 1, all); }
+
+int InvalidateTextLines(EditingWindow* window, int first, int end, int linesChanged) {
+    if (!window || first >= end) return 0;
+    int touched = 0;
+    auto repaint = [&](EditingWindow* w) {
+        if (linesChanged) UpdateTextScrollRanges(w);
+        int height = LineHeight(w) > 0 ? LineHeight(w) : 1;
+        int top = std::max(0, (first - TopLineIndex(w)) * height);
+        int bottom = (end - TopLineIndex(w)) * height;
+        if (TextClientHeight(w) > 0) bottom = std::min(bottom, TextClientHeight(w));
+        if (bottom <= top) return;
+        InvalidateTextRows(w, top, bottom);
+        touched++;
+    };
+    repaint(window);
+    if (Cell* head = window->ActiveDataFile) {
+        for (EditingWindow* other = NextDocumentWindow(head, nullptr, 1); other;
+             other = NextDocumentWindow(head, other, 1)) {
+            if (other == window) continue;
+            ForgetTextLineCells(other);
+            repaint(other);
+        }
+    }
+    return touched;
+}

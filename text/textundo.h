@@ -1,0 +1,44 @@
+// Undo and redo of text documents: short runs of UndoRecords (core/undo.h)
+// that describe caret positions, block states, inserted and deleted lines and
+// replaced line texts, so that one step gives back text, caret and block
+// together. The records sit on the document's shared stacks; the modified
+// flag follows the journal's saved state, so undoing back to a save shows
+// the document unchanged and undoing or redoing past it shows it changed.
+//
+// Callers push the first record of a change with flag 0 and the rest with
+// flag 1 (joined to it). A caret or block record opening a step changes
+// nothing by itself; the step counts as a change once a line record joins it.
+#pragma once
+
+#include "core/cell.h"
+
+struct EditingWindow;
+
+// Caret records of quick caret moves (closer than this many timer ticks)
+// after a caret record are folded into one.
+constexpr uint32_t kCaretUndoJoinTicks = 10;
+
+// The caret position; 0 without a window or active DataFile.
+int PushCaretUndo(EditingWindow* window, int flag);
+// The block's corners and flags; 0 without an active DataFile.
+int PushBlockUndo(EditingWindow* window, int flag);
+// A TextLine that the caller has just linked into the document.
+int PushLineInsertedUndo(EditingWindow* window, Cell* line, int flag);
+// Unlinks the TextLine from the document and keeps it with its successor.
+int PushLineDeletedUndo(EditingWindow* window, Cell* line, int flag);
+// Keeps the line's text chain and width in a record and gives the line the
+// new text and its display width.
+int ReplaceLineText(EditingWindow* window, Cell* line, const char* text, int flag);
+
+// One step (all = 0) or the whole stack; 1 when something was done, 0 when
+// the stack is empty or missing (callers beep).
+int UndoTextEvent(EditingWindow* window, int all);
+int RedoTextEvent(EditingWindow* window, int all);
+
+// Repaints lines first .. end - 1 in this window and in every other window
+// showing its document; with `linesChanged` each first sets its scroll
+// ranges. Answers the number of windows with something to repaint.
+int InvalidateTextLines(EditingWindow* window, int first, int end, int linesChanged);
+
+// The last timer tick of PushCaretUndo.
+extern uint32_t LastCaretUndoTick;

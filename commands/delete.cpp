@@ -315,6 +315,21 @@ int DeleteGrabbedItems(EditingWindow* window) {
     return 1;
 }
 
+namespace {
+
+// The end of a sweep over the whole document: 0 with a beep when it deleted
+// nothing, else the view repainted and 1.
+int EndSweepDelete(EditingWindow* window, const RunningDelete& run) {
+    if (!run.index) {
+        ErrorBeep();
+        return 0;
+    }
+    InvalidateView(window);
+    return 1;
+}
+
+}  // namespace
+
 int DeleteHighlightedItems(EditingWindow* window) {
     Cell* head = window->ActiveDataFile;
     RunningDelete run{head};
@@ -340,12 +355,7 @@ int DeleteTearDrops(EditingWindow* window) {
         }
         m = next;
     }
-    if (!run.index) {
-        ErrorBeep();
-        return 0;
-    }
-    InvalidateView(window);
-    return 1;
+    return EndSweepDelete(window, run);
 }
 
 int DeleteFloodLines(EditingWindow* window) {
@@ -357,21 +367,12 @@ int DeleteFloodLines(EditingWindow* window) {
         if (m->tag != kTagHeaderRecord && k >= kItemLine && k <= kItemSpiral && (ItemOrigin(m) & kOriginFloodFill)) run.Delete(m);
         m = next;
     }
-    if (!run.index) {
-        ErrorBeep();
-        return 0;
-    }
-    InvalidateView(window);
-    return 1;
+    return EndSweepDelete(window, run);
 }
 
 int OnDeleteCommand(EditingWindow* window, uint32_t code, int32_t source) {
-    Cell* head = window->ActiveDataFile;
-    if (!head) {
-        ErrorBeep();
-        return 0;
-    }
-    if (CheckReadOnly(head, 1)) return 0;
+    Cell* head = EditableDocument(window);
+    if (!head) return 0;
     const uint16_t layer = uint16_t(CurrentLayer(window));
     const double t = PickTolerance(window);
     SetOrthoMode(window, 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "commands/protocol.h"
+#include "core/datafile.h"
 #include "core/sound.h"
 #include "graphic/capture.h"
 #include "graphic/crosshair.h"
@@ -51,6 +52,16 @@ void InvalidateStatusBar(EditingWindow* window) {
 
 void InvalidateView(EditingWindow* window) {
     if (window->View) InvalidateWindowRect(window->View, nullptr);
+}
+
+Cell* EditableDocument(EditingWindow* window) {
+    Cell* head = window->ActiveDataFile;
+    if (!head) {
+        ErrorBeep();
+        return nullptr;
+    }
+    if (CheckReadOnly(head, 1)) return nullptr;
+    return head;
 }
 
 double PickTolerance(const EditingWindow* window) { return window->Zoom > 0 ? 1.0 / window->Zoom : 0.0; }

@@ -91,6 +91,21 @@ Cell* NodeOf(EditingWindow* w, Cell* item) {
     return nullptr;
 }
 
+// Opens the screen output and takes the cross-hair off, before the items
+// are grabbed.
+void BeginGrabDrawing(EditingWindow* w) {
+    BeginScreenOutput(w->View);
+    EraseCrossHair(w);
+}
+
+// Marks what the grabbed items cover for repainting, draws the cross-hair
+// again and closes the screen output.
+void EndGrabDrawing(EditingWindow* w) {
+    InvalidateGrabExtents(w);
+    DrawCrossHair(w);
+    EndScreenOutput();
+}
+
 void FollowLayer(EditingWindow* w, uint16_t current, const Cell* item) {
     if (ItemLayer(item) != current) SetCurrentLayer(w, ItemLayer(item));
 }
@@ -154,14 +169,11 @@ bool GrabCurve(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c, do
         break;
     default: break;   // GA: held where it was clicked
     }
-    BeginScreenOutput(w->View);
-    EraseCrossHair(w);
+    BeginGrabDrawing(w);
     MoveAndAnchor(w, move ? &to : nullptr);
     AddGrabbedItem(w, item, mode);
     AddComponentContext(w, component, item);
-    InvalidateGrabExtents(w);
-    DrawCrossHair(w);
-    EndScreenOutput();
+    EndGrabDrawing(w);
     return true;
 }
 
@@ -172,8 +184,7 @@ bool GrabLine(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     FollowLayer(w, layer, item);
     LineData line;
     DecodeLine(&line, item);
-    BeginScreenOutput(w->View);
-    EraseCrossHair(w);
+    BeginGrabDrawing(w);
     AnchorAtCursor(w, 0);
     AddGrabbedItem(w, item, 3);
     // Tracks, pads and vias meeting its ends follow.
@@ -181,9 +192,7 @@ bool GrabLine(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     GrabVertexItems(w, ItemLayer(item), line.x1, line.y1, r, nullptr);
     GrabVertexItems(w, ItemLayer(item), line.x2, line.y2, r, nullptr);
     AddComponentContext(w, component, item);
-    InvalidateGrabExtents(w);
-    DrawCrossHair(w);
-    EndScreenOutput();
+    EndGrabDrawing(w);
     return true;
 }
 
@@ -192,8 +201,7 @@ bool GrabVertex(EditingWindow* w, uint16_t layer, double t) {
     CursorHoldTicks = kGrabVertexHoldTicks;
     const WorldPoint c = w->CursorPoint;
     Cell* component = nullptr;
-    BeginScreenOutput(w->View);
-    EraseCrossHair(w);
+    BeginGrabDrawing(w);
     AnchorAtCursor(w, 0);
     if (!GrabVertexItems(w, layer, c.x, c.y, -t, &component)) GrabVertexItems(w, 0, c.x, c.y, -t, &component);
     for (Cell* n = NextMember(&w->GrabList); n != &w->GrabList; n = NextMember(n)) {
@@ -203,9 +211,7 @@ bool GrabVertex(EditingWindow* w, uint16_t layer, double t) {
     }
     Cell* first = NextMember(&w->GrabList);
     if (first != &w->GrabList) AddComponentContext(w, component, GrabbedDocumentItem(first));
-    InvalidateGrabExtents(w);
-    DrawCrossHair(w);
-    EndScreenOutput();
+    EndGrabDrawing(w);
     return true;
 }
 
@@ -217,8 +223,7 @@ bool GrabFill(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     FollowLayer(w, layer, fill);
     int hit = HitFill(fill, c.x, c.y, t);
     int kind = hit & 0x0F, index = hit >> kHitIndexShift;
-    BeginScreenOutput(w->View);
-    EraseCrossHair(w);
+    BeginGrabDrawing(w);
     AnchorAtCursor(w, 0);
     AddGrabbedItem(w, fill, 3);
     Cell* node = NodeOf(w, fill);
@@ -238,9 +243,7 @@ bool GrabFill(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
             }
     }
     AddComponentContext(w, component, fill);
-    InvalidateGrabExtents(w);
-    DrawCrossHair(w);
-    EndScreenOutput();
+    EndGrabDrawing(w);
     return true;
 }
 
@@ -301,8 +304,7 @@ bool GrabPad(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     PadData d;
     DecodePad(&d, pad);
     WorldPoint to{d.centerX, d.centerY};
-    BeginScreenOutput(w->View);
-    EraseCrossHair(w);
+    BeginGrabDrawing(w);
     MoveAndAnchor(w, &to);
     AddGrabbedItem(w, pad, 1);
     // A schematic pin brings its name and its stub along.
@@ -317,9 +319,7 @@ bool GrabPad(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
             if (k == kItemLine || k == kItemArc || k == kItemSpiral || k == kItemPad || k == kItemText)
                 AddGrabbedItem(w, m, kContextMode);
         }
-    InvalidateGrabExtents(w);
-    DrawCrossHair(w);
-    EndScreenOutput();
+    EndGrabDrawing(w);
     return true;
 }
 
@@ -330,15 +330,12 @@ bool GrabText(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     TextData d;
     DecodeText(&d, text, component);
     WorldPoint to{d.x, d.y};
-    BeginScreenOutput(w->View);
-    EraseCrossHair(w);
+    BeginGrabDrawing(w);
     MoveAndAnchor(w, &to);
     if (component) AddGrabbedText(w, text, component->link, 1);
     else AddGrabbedItem(w, text, 1);
     AddComponentContext(w, component, text);
-    InvalidateGrabExtents(w);
-    DrawCrossHair(w);
-    EndScreenOutput();
+    EndGrabDrawing(w);
     return true;
 }
 
@@ -372,8 +369,7 @@ bool GrabComponent(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c
     DecodeComponent(&d, component);
     WorldPoint to{d.x, d.y};
     Cell* head = w->ActiveDataFile;
-    BeginScreenOutput(w->View);
-    EraseCrossHair(w);
+    BeginGrabDrawing(w);
     MoveAndAnchor(w, &to);
     AddGrabbedItem(w, component, 0);
     if (code == 18243) {
@@ -403,9 +399,7 @@ bool GrabComponent(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c
             }
         }
     }
-    InvalidateGrabExtents(w);
-    DrawCrossHair(w);
-    EndScreenOutput();
+    EndGrabDrawing(w);
     return true;
 }
 
@@ -420,8 +414,7 @@ bool GrabItem(EditingWindow* w, uint16_t layer, WorldPoint c, Cell* start) {
         hit = 1;
     }
     if (!item) return false;
-    BeginScreenOutput(w->View);
-    EraseCrossHair(w);
+    BeginGrabDrawing(w);
     AnchorAtCursor(w, 0);
     const bool insertionPoint = CellTagWord(item) == kComponentHeadTagWord;
     AddGrabbedItem(w, item, hit & 3);
@@ -440,9 +433,7 @@ bool GrabItem(EditingWindow* w, uint16_t layer, WorldPoint c, Cell* start) {
                 AddGrabbedItem(w, m, kContextMode);
         }
     }
-    InvalidateGrabExtents(w);
-    DrawCrossHair(w);
-    EndScreenOutput();
+    EndGrabDrawing(w);
     return true;
 }
 
@@ -478,12 +469,8 @@ int TransformCarried(EditingWindow* w, uint32_t code) {
 }  // namespace
 
 int OnGrabCommand(EditingWindow* window, uint32_t code, int32_t source) {
-    Cell* head = window->ActiveDataFile;
-    if (!head) {
-        ErrorBeep();
-        return 0;
-    }
-    if (CheckReadOnly(head, 1)) return 0;
+    Cell* head = EditableDocument(window);
+    if (!head) return 0;
     const uint16_t layer = uint16_t(CurrentLayer(window));
     const WorldPoint c = window->CursorPoint;
     const double t = PickTolerance(window);

@@ -254,12 +254,8 @@ int BuildComponent(EditingWindow* w, int32_t source) {
 }  // namespace
 
 int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
-    Cell* head = window->ActiveDataFile;
-    if (!head) {
-        ErrorBeep();
-        return 0;
-    }
-    if (CheckReadOnly(head, 1)) return 0;
+    Cell* head = EditableDocument(window);
+    if (!head) return 0;
     const int layer = KeepDefaultLayers() ? -1 : CurrentLayer(window);
     const PlaceItem* item = FindPlaceItem(code);
     if (!item) {

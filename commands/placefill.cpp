@@ -194,13 +194,7 @@ int FillCompleteStep(EditingWindow* w) {
 }
 
 int RectFillFirstCornerStep(EditingWindow* w) {
-    AnchorAtCursor(w, 0);
-    w->FirstPoint = w->CursorPoint;
-    BeginScreenOutput(w->View);
-    EraseCrossHair(w);
-    RubberBandMode(w) = 2;
-    DrawCrossHair(w);
-    EndScreenOutput();
+    StartRectangleBand(w);
     w->ClickStep = RectFillSecondCornerStep;
     SetPrompt(w->StepPrompt, "Place Rectangular Filled Solid: Select second corner point.");
     ShowFunctionMessage(w, "Select second corner of rectangular filled solid or <escape> to cancel.");

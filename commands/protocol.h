@@ -25,6 +25,10 @@ int StartCommandCrossHair(EditingWindow* window, int32_t source);
 void InvalidateStatusBar(EditingWindow* window);
 // Marks the whole view for a redraw.
 void InvalidateView(EditingWindow* window);
+// The handlers' first check: the window's document when there is one and it
+// may be changed; null after a beep (no document) or after the read-only
+// notice.
+Cell* EditableDocument(EditingWindow* window);
 // One pixel in world units; 0 while the view has no zoom.
 double PickTolerance(const EditingWindow* window);
 // Copies the text into one of the window's 256-byte prompts, cut to fit.

@@ -201,13 +201,7 @@ int OnZoomCommand(EditingWindow* window, uint32_t code, int32_t source) {
 }
 
 int ZoomWindowFirstCornerStep(EditingWindow* w) {
-    AnchorAtCursor(w, 0);
-    w->FirstPoint = w->CursorPoint;
-    BeginScreenOutput(w->View);
-    EraseCrossHair(w);
-    RubberBandMode(w) = 2;
-    DrawCrossHair(w);
-    EndScreenOutput();
+    StartRectangleBand(w);
     w->PriorityClickStep = ZoomWindowSecondCornerStep;
     SetPrompt(w->PriorityStepPrompt, "Zoom Window: Select second corner point.");
     ShowFunctionMessage(w, "Select second corner of zoom rectangle or <escape> to cancel.");

@@ -170,3 +170,13 @@ void AnchorAtCursor(EditingWindow* window, int32_t mode) {
     window->RubberBandOrigin = window->CursorPoint;
     window->PreviousPoint = window->CursorPoint;
 }
+
+void StartRectangleBand(EditingWindow* window) {
+    AnchorAtCursor(window, 0);
+    window->FirstPoint = window->CursorPoint;
+    BeginScreenOutput(window->View);
+    EraseCrossHair(window);
+    RubberBandMode(window) = kRubberBandRectangle;
+    DrawCrossHair(window);
+    EndScreenOutput();
+}

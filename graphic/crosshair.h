@@ -44,3 +44,8 @@ int SetOrthoMode(EditingWindow* window, int32_t mode);
 // Holds the ortho origin at the cursor: the mode, then RubberBandOrigin =
 // PreviousPoint = CursorPoint.
 void AnchorAtCursor(EditingWindow* window, int32_t mode);
+
+// The first corner of a rectangle command: anchors at the cursor, keeps it
+// as FirstPoint, and draws the cross-hair again with the rubber-band
+// rectangle following the cursor.
+void StartRectangleBand(EditingWindow* window);

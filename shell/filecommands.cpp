@@ -445,16 +445,7 @@ int SaveActiveDocumentAs(EditingWindow* window, const char* path, uint32_t saveT
         }
         return 0;
     }
-    AddRecentFile(path);
-    if (!(window->OptionFlags & kOptionUndoBeyondSaveToDisk)) {
-        PurgeUndoStack(head, 0);
-        PurgeRedoStack(head, 0);
-    }
-    UpdateIndicatorPane(window);
-    Cell* self = WindowRing(window);
-    for (Cell* member = NextMember(self); member != self; member = NextMember(member))
-        if (member->tag == 0 && WindowOfRingMember(member)->ActiveDataFile == head)
-            UpdateIndicatorPane(WindowOfRingMember(member));
+    AfterDocumentSaved(window, head, path);
     return 1;
 }
 

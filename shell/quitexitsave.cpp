@@ -91,6 +91,19 @@ int ExitEditingWindow(EditingWindow* window) {
     return QuitEditingWindow(window);
 }
 
+void AfterDocumentSaved(EditingWindow* window, Cell* head, const char* path) {
+    AddRecentFile(path);
+    if (!(window->OptionFlags & kOptionUndoBeyondSaveToDisk)) {
+        PurgeUndoStack(head, 0);
+        PurgeRedoStack(head, 0);
+    }
+    UpdateIndicatorPane(window);
+    Cell* self = WindowRing(window);
+    for (Cell* member = NextMember(self); member != self; member = NextMember(member))
+        if (member->tag == 0 && WindowOfRingMember(member)->ActiveDataFile == head)
+            UpdateIndicatorPane(WindowOfRingMember(member));
+}
+
 int SaveActiveDocument(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head || !BeginsWithFileName(head)) return 0;
@@ -103,16 +116,7 @@ int SaveActiveDocument(EditingWindow* window) {
     std::string path = DocumentPath(head);
     uint32_t value = (uint32_t(DataFileKind(head)) << 16) | head->value;
     if (!SaveDataFileAs(window, path.c_str(), value)) return 0;
-    AddRecentFile(path.c_str());
-    if (!(window->OptionFlags & kOptionUndoBeyondSaveToDisk)) {
-        PurgeUndoStack(head, 0);
-        PurgeRedoStack(head, 0);
-    }
-    UpdateIndicatorPane(window);
-    Cell* self = WindowRing(window);
-    for (Cell* member = NextMember(self); member != self; member = NextMember(member))
-        if (member->tag == 0 && WindowOfRingMember(member)->ActiveDataFile == head)
-            UpdateIndicatorPane(WindowOfRingMember(member));
+    AfterDocumentSaved(window, head, path.c_str());
     if (!ProgramPathStem.empty() && SamePathIgnoringCase(path, ProgramPathStem + ".pth")) LoadContextHelp();
     return 1;
 }

@@ -26,3 +26,8 @@ int SaveActiveDocument(EditingWindow* window);
 
 // True when the document's first member is its FileNameRecord.
 bool BeginsWithFileName(Cell* head);
+
+// What follows a document written under the path: the path in the recent
+// files, the undo and redo stacks emptied (unless "Un-Do Beyond Save to
+// Disk"), and the indicator panes of the windows showing it redrawn.
+void AfterDocumentSaved(EditingWindow* window, Cell* head, const char* path);

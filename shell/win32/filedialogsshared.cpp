@@ -1,6 +1,7 @@
 // The preview, import filter and geometry shared by the file dialogs.
 #include "shell/win32/filedialogsshared.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <map>
@@ -174,6 +175,45 @@ void SaveBoxGeometry(HWND dialog, const std::vector<int>& state, const char* key
     if (ShowMessageBox(HandleOf(dialog), question, caption, kMessageBoxYesNoCancel) != kMessageAnswerYes) return;
     SetSetting(key, FormatBoxState(state).c_str());
     EnableWindow(GetDlgItem(dialog, saveButton), FALSE);
+}
+
+void InsertBoxColumns(HWND list, const char* const* names, const std::vector<int>& state, int from, int count) {
+    for (int i = 0; i < count; i++) {
+        LVCOLUMNA column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        column.fmt = LVCFMT_LEFT;
+        column.cx = state[size_t(from + i)];
+        column.pszText = const_cast<char*>(names[i]);
+        SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    }
+}
+
+void StoreBoxColumns(HWND dialog, std::vector<int>& state, int from, int count, int scroll) {
+    HWND list = GetDlgItem(dialog, kFileList);
+    for (int i = 0; i < count; i++) state[size_t(from + i)] = ListView_GetColumnWidth(list, i);
+    POINT first = {};
+    if (ListView_GetItemPosition(list, 0, &first)) state[size_t(scroll)] = 2 - first.x;
+}
+
+void InsertBoxRow(HWND list, int index, int image, const char* const* texts, int count) {
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_PARAM | (image >= 0 ? LVIF_IMAGE : 0);
+    item.iItem = index + 1;
+    item.pszText = const_cast<char*>(texts[0]);
+    if (image >= 0) item.iImage = image;
+    item.lParam = LPARAM(index);
+    int at = int(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    for (int column = 1; column < count; column++) {
+        LVITEMA sub = {};
+        sub.iSubItem = column;
+        sub.pszText = const_cast<char*>(texts[column]);
+        SendMessageA(list, LVM_SETITEMTEXTA, at, reinterpret_cast<LPARAM>(&sub));
+    }
+}
+
+bool RowNewlySelected(LPARAM lParam) {
+    auto* change = reinterpret_cast<NMLISTVIEW*>(lParam);
+    return (change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED);
 }
 
 void FocusOnEscape(HWND dialog) {

@@ -48,6 +48,16 @@ void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, std::vector<int>& st
 // "&Save": asks, then writes the state to the setting and disables the button.
 void SaveBoxGeometry(HWND dialog, const std::vector<int>& state, const char* key, const char* question,
                      const char* caption, int saveButton);
+// The list's columns: names[i] with the width state[from + i], for count columns.
+void InsertBoxColumns(HWND list, const char* const* names, const std::vector<int>& state, int from, int count);
+// Keeps the widths of the count columns from state[from] on and the list's
+// horizontal scroll in state[scroll].
+void StoreBoxColumns(HWND dialog, std::vector<int>& state, int from, int count, int scroll);
+// Inserts a row with its first text, icon (-1 for none) and index kept as
+// lParam, then the texts of columns 1 to count - 1.
+void InsertBoxRow(HWND list, int index, int image, const char* const* texts, int count);
+// True when an LVN_ITEMCHANGED notice selects a row that was not selected.
+bool RowNewlySelected(LPARAM lParam);
 // Moves the pointer onto "&Escape".
 void FocusOnEscape(HWND dialog);
 // WM_SIZING, WM_SIZE, WM_MOVE and WM_EXITSIZEMOVE: the rectangle kept in the

@@ -127,19 +127,10 @@ void Relist(HWND dialog) {
         if (entry.icon == kIconNone && !f.folder) entry.icon = kIconProgram + 100;   // a file all the same
         FillEntryTexts(entry, JoinPath(folder, f.name), f.folder);
         Box.entries.push_back(entry);
-        LVITEMA item = {};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-        item.iItem = int(Box.entries.size());
-        item.pszText = const_cast<char*>(Box.entries.back().name.c_str());
-        item.iImage = SystemIconOf(f.name, f.folder);
-        item.lParam = LPARAM(Box.entries.size() - 1);
-        int at = int(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-        for (int column = 1; column < 5; column++) {
-            LVITEMA sub = {};
-            sub.iSubItem = column;
-            sub.pszText = const_cast<char*>(Box.entries.back().texts[column].c_str());
-            SendMessageA(list, LVM_SETITEMTEXTA, at, reinterpret_cast<LPARAM>(&sub));
-        }
+        const Entry& added = Box.entries.back();
+        const char* texts[5] = {added.name.c_str(), added.texts[1].c_str(), added.texts[2].c_str(),
+                                added.texts[3].c_str(), added.texts[4].c_str()};
+        InsertBoxRow(list, int(Box.entries.size() - 1), SystemIconOf(f.name, f.folder), texts, 5);
         EnableWindow(GetDlgItem(dialog, kSave), FALSE);
     }
     ListView_SortItems(list, FileOpenSortCompare, 0);
@@ -187,12 +178,7 @@ const Entry* EntryOfRow(HWND list, int row) {
     return size_t(item.lParam) < Box.entries.size() ? &Box.entries[size_t(item.lParam)] : nullptr;
 }
 
-void StoreColumns(HWND dialog) {
-    HWND list = GetDlgItem(dialog, kFileList);
-    for (int i = 0; i < 5; i++) FileOpenBoxState[7 + size_t(i)] = ListView_GetColumnWidth(list, i);
-    POINT first = {};
-    if (ListView_GetItemPosition(list, 0, &first)) FileOpenBoxState[5] = 2 - first.x;
-}
+void StoreColumns(HWND dialog) { StoreBoxColumns(dialog, FileOpenBoxState, 7, 5, 5); }
 
 void EndWith(HWND dialog, INT_PTR answer) {
     DestroySubWindow(Box.preview);
@@ -354,14 +340,7 @@ void OnInit(HWND dialog) {
     SetWindowLongPtrA(list, GWL_STYLE, GetWindowLongPtrA(list, GWL_STYLE) | LVS_SHAREIMAGELISTS);
     ListView_SetImageList(list, images, LVSIL_SMALL);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
-    for (int i = 0; i < 5; i++) {
-        LVCOLUMNA column = {};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-        column.fmt = LVCFMT_LEFT;
-        column.cx = FileOpenBoxState[7 + size_t(i)];
-        column.pszText = const_cast<char*>(kColumnNames[i]);
-        SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
-    }
+    InsertBoxColumns(list, kColumnNames, FileOpenBoxState, 7, 5);
     Relist(dialog);
     ListView_Scroll(list, FileOpenBoxState[5], 0);
     FocusOnEscape(dialog);
@@ -445,12 +424,9 @@ INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         case NM_DBLCLK:
             if (Box.preview && Box.preview->ActiveDataFile) Confirm(dialog);
             return FALSE;
-        case LVN_ITEMCHANGED: {
-            auto* change = reinterpret_cast<NMLISTVIEW*>(lParam);
-            if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
-                OnItemSelected(dialog);
+        case LVN_ITEMCHANGED:
+            if (RowNewlySelected(lParam)) OnItemSelected(dialog);
             return FALSE;
-        }
         case LVN_COLUMNCLICK:
             FileOpenBoxState[6] = FileOpenSortWordAfterClick(FileOpenBoxState[6], reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
             ListView_SortItems(GetDlgItem(dialog, kFileList), FileOpenSortCompare, 0);

@@ -58,12 +58,7 @@ int CALLBACK FileRecallSortCompare(LPARAM first, LPARAM second, LPARAM) {
     return FileOpenCompareEntries(kIconPad, x.c_str(), kIconPad, y.c_str(), kOpenColumnName | (word & kOpenSortDescending));
 }
 
-void StoreColumns(HWND dialog) {
-    HWND list = GetDlgItem(dialog, kFileList);
-    for (int i = 0; i < 3; i++) FileRecallBoxState[7 + size_t(i)] = ListView_GetColumnWidth(list, i);
-    POINT first = {};
-    if (ListView_GetItemPosition(list, 0, &first)) FileRecallBoxState[5] = 2 - first.x;
-}
+void StoreColumns(HWND dialog) { StoreBoxColumns(dialog, FileRecallBoxState, 7, 3, 5); }
 
 void EndWith(HWND dialog, INT_PTR answer) {
     DestroySubWindow(Box.preview);
@@ -101,32 +96,16 @@ void OnInit(HWND dialog) {
     CheckDlgButton(dialog, kProjectCheck, (OptionFlags & kOptionAutoOpenProject) ? BST_CHECKED : BST_UNCHECKED);
     HWND list = GetDlgItem(dialog, kFileList);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
-    for (int i = 0; i < 3; i++) {
-        LVCOLUMNA column = {};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-        column.fmt = LVCFMT_LEFT;
-        column.cx = FileRecallBoxState[7 + size_t(i)];
-        column.pszText = const_cast<char*>(kColumnNames[i]);
-        SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
-    }
+    InsertBoxColumns(list, kColumnNames, FileRecallBoxState, 7, 3);
     char value[kRecallValueSize];
     for (int i = 0; GetSettingN("Re-Call List", value, sizeof value, i) >= 0; i++) {
         RecallRow row;
         // A value cut by the buffer would name another file: left out.
         if (std::string(value).size() >= sizeof value - 1 || !SplitRecallValue(value, &row)) continue;
         Box.rows.push_back(row);
-        LVITEMA item = {};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = int(Box.rows.size());
-        item.pszText = const_cast<char*>(Box.rows.back().lastAccess.c_str());
-        item.lParam = LPARAM(Box.rows.size() - 1);
-        int at = int(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-        for (int column = 1; column < 3; column++) {
-            LVITEMA sub = {};
-            sub.iSubItem = column;
-            sub.pszText = const_cast<char*>(ColumnText(Box.rows.back(), column).c_str());
-            SendMessageA(list, LVM_SETITEMTEXTA, at, reinterpret_cast<LPARAM>(&sub));
-        }
+        const RecallRow& added = Box.rows.back();
+        const char* texts[3] = {added.lastAccess.c_str(), added.fileName.c_str(), added.folder.c_str()};
+        InsertBoxRow(list, int(Box.rows.size() - 1), -1, texts, 3);
     }
     ListView_Scroll(list, FileRecallBoxState[5], 0);
     if (FileRecallBoxState[6]) ListView_SortItems(list, FileRecallSortCompare, 0);
@@ -188,12 +167,9 @@ INT_PTR CALLBACK FileRecallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case NM_DBLCLK:
             Confirm(dialog);
             return FALSE;
-        case LVN_ITEMCHANGED: {
-            auto* change = reinterpret_cast<NMLISTVIEW*>(lParam);
-            if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED))
-                PreviewRow(dialog, change->iItem);
+        case LVN_ITEMCHANGED:
+            if (RowNewlySelected(lParam)) PreviewRow(dialog, reinterpret_cast<NMLISTVIEW*>(lParam)->iItem);
             return FALSE;
-        }
         case LVN_COLUMNCLICK:
             FileRecallBoxState[6] = FileOpenSortWordAfterClick(FileRecallBoxState[6], reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
             ListView_SortItems(list, FileRecallSortCompare, 0);

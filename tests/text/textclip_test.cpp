@@ -17,43 +17,18 @@
 #include "platform/posix/sound_fake.h"
 #include "text/textedit.h"
 #include "text/textundo.h"
+#include "tests/text/text_fixture.h"
 
 namespace {
 
-struct ClipFixture : ::testing::Test {
-    EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
-    Cell* head = nullptr;
-
+struct ClipFixture : TextWindowFixture {
     void Load(const std::vector<std::string>& lines) {
-        head = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
-        window->ActiveDataFile = head;
-        for (const std::string& line : lines) AppendTextLine(head, line.c_str());
-        TextLineCount(window) = int(lines.size()) + 1;
+        LoadLines(lines);
         LineHeight(window) = 16;
         TextClientHeight(window) = 160;
         TheClipboardFake() = ClipboardFake{};
         ResetSoundFake();
         TimerTicks += 100;
-    }
-    void TearDown() override {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
-    std::string Text() {
-        std::string all;
-        bool first = true;
-        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
-            if (m->tag != kTagTextLine) continue;
-            if (!first) all += '/';
-            first = false;
-            all += TextLineString(m);
-        }
-        return all;
-    }
-    void Caret(int line, int column) {
-        CaretLineIndex(window) = line;
-        CaretColumn(window) = column;
-        CaretLineCell(window) = nullptr;
     }
     void Block(int flags, int l1, int c1, int l2, int c2) {
         BlockFlags(window) = flags | kBlockMarked;

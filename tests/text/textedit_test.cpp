@@ -16,28 +16,19 @@
 #include "core/undo.h"
 #include "platform/posix/sound_fake.h"
 #include "text/textundo.h"
+#include "tests/text/text_fixture.h"
 
 namespace {
 
 // A text window showing a document of the given lines, caret at (0, 0).
-struct TextFixture : ::testing::Test {
-    EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
-    Cell* head = nullptr;
-
+struct TextFixture : TextWindowFixture {
     void Load(const std::vector<std::string>& lines) {
-        head = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
-        window->ActiveDataFile = head;
-        for (const std::string& line : lines) AppendTextLine(head, line.c_str());
-        TextLineCount(window) = int(lines.size()) + 1;
+        LoadLines(lines);
         RecountTextWidth(window);
         LineHeight(window) = 16;
         CharWidth(window) = 8;
         TextClientHeight(window) = 16 * 40;
         ResetSoundFake();
-    }
-    void TearDown() override {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
     }
     // The lines joined by '/'; a line's stored width is checked on the way.
     std::string Text() {
@@ -55,11 +46,6 @@ struct TextFixture : ::testing::Test {
         for (Cell* m = NextMember(head); m != head; m = NextMember(m))
             if (m->tag == kTagTextLine) return m;
         return nullptr;
-    }
-    void Caret(int line, int column) {
-        CaretLineIndex(window) = line;
-        CaretColumn(window) = column;
-        CaretLineCell(window) = nullptr;
     }
     void Type(int c) { TypeTextChar(window, c); }
 };

@@ -19,38 +19,18 @@
 #include "text/textcommands.h"
 #include "text/textedit.h"
 #include "text/textundo.h"
+#include "tests/text/text_fixture.h"
 
 namespace {
 
-struct KeyFixture : ::testing::Test {
-    EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
-    Cell* head = nullptr;
-
+struct KeyFixture : TextWindowFixture {
     void SetUp() override {
-        head = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
-        window->ActiveDataFile = head;
-        for (const char* line : {"alpha", "be", "gamma delta", "", "last line"}) AppendTextLine(head, line);
-        TextLineCount(window) = 6;
+        LoadLines({"alpha", "be", "gamma delta", "", "last line"});
         RecountTextWidth(window);
         LineHeight(window) = 16;
         TextClientHeight(window) = 16 * 3;   // three rows
         CurrentKeyCode = PreviousKeyCode = 0;
         ResetSoundFake();
-    }
-    void TearDown() override {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
-    std::string Text() {
-        std::string all;
-        bool first = true;
-        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
-            if (m->tag != kTagTextLine) continue;
-            if (!first) all += '/';
-            first = false;
-            all += TextLineString(m);
-        }
-        return all;
     }
     void Keys(std::initializer_list<int> codes) {
         for (int code : codes) {

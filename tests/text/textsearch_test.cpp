@@ -18,42 +18,17 @@
 #include "platform/posix/sound_fake.h"
 #include "text/textedit.h"
 #include "text/textundo.h"
+#include "tests/text/text_fixture.h"
 
 namespace {
 
-struct SearchFixture : ::testing::Test {
-    EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
-    Cell* head = nullptr;
-
+struct SearchFixture : TextWindowFixture {
     void Load(const std::vector<std::string>& lines) {
-        head = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
-        window->ActiveDataFile = head;
-        for (const std::string& line : lines) AppendTextLine(head, line.c_str());
-        TextLineCount(window) = int(lines.size()) + 1;
+        LoadLines(lines);
         LineHeight(window) = 16;
         TextClientHeight(window) = 16 * 10;
         ResetSoundFake();
         TimerTicks = 5000;
-    }
-    void TearDown() override {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
-    std::string Text() {
-        std::string all;
-        bool first = true;
-        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
-            if (m->tag != kTagTextLine) continue;
-            if (!first) all += '/';
-            first = false;
-            all += TextLineString(m);
-        }
-        return all;
-    }
-    void Caret(int line, int column) {
-        CaretLineIndex(window) = line;
-        CaretColumn(window) = column;
-        CaretLineCell(window) = nullptr;
     }
     int Beeps() { return int(TheSoundFake().played.size()) + TheSoundFake().beeps; }
     // "line:column-endcolumn" of the hit's block, or "miss".

@@ -16,43 +16,18 @@
 #include "core/undo.h"
 #include "platform/posix/sound_fake.h"
 #include "text/textedit.h"
+#include "tests/text/text_fixture.h"
 
 namespace {
 
-struct UndoFixture : ::testing::Test {
-    EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
-    Cell* head = nullptr;
-
+struct UndoFixture : TextWindowFixture {
     void SetUp() override {
-        head = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
-        window->ActiveDataFile = head;
-        for (const char* line : {"one", "two", "three"}) AppendTextLine(head, line);
-        TextLineCount(window) = 4;
+        LoadLines({"one", "two", "three"});
         RecountTextWidth(window);
         LineHeight(window) = 16;
         TextClientHeight(window) = 640;
         TimerTicks = 1000;
         ResetSoundFake();
-    }
-    void TearDown() override {
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
-    std::string Text() {
-        std::string all;
-        bool first = true;
-        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
-            if (m->tag != kTagTextLine) continue;
-            if (!first) all += '/';
-            first = false;
-            all += TextLineString(m);
-        }
-        return all;
-    }
-    void Caret(int line, int column) {
-        CaretLineIndex(window) = line;
-        CaretColumn(window) = column;
-        CaretLineCell(window) = nullptr;
     }
     // A key press a while after the last one.
     void Type(int c) {

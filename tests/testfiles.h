@@ -97,6 +97,17 @@ struct FileDeleter {
 using FilePtr = std::unique_ptr<BufferedFile, FileDeleter>;
 
 // The program's paths use backslashes; the test reads them as the system does.
+// Opens the device that refuses every write, for the tests of failed
+// writes. Opening locks it, so tests running side by side wait for it in
+// turn: 1 when it was opened within five seconds.
+inline int OpenFullDevice(BufferedFile* file) {
+    for (int tries = 0; tries < 500; tries++) {
+        if (OpenWriteFile(file, "/dev/full") == 1) return 1;
+        usleep(10000);
+    }
+    return 0;
+}
+
 inline std::string SystemPath(std::string path) {
     for (char& c : path)
         if (c == '\\') c = '/';

@@ -413,7 +413,7 @@ TEST_F(BufferedFileTest, WritesFullBlocksAndKeepsTheRestUntilFlushed) {
 
 TEST_F(BufferedFileTest, ReportsEveryFailedWriteUpToTheClose) {
     auto file = NewFile();
-    if (OpenWriteFile(file.get(), "/dev/full") != 1) GTEST_SKIP() << "no /dev/full here";
+    ASSERT_EQ(testfiles::OpenFullDevice(file.get()), 1);
     // A small write waits in the buffer; the flush finds the device full.
     EXPECT_EQ(WriteFileBytes(file.get(), "abc", 3), 1);
     EXPECT_EQ(FlushFile(file.get()), 0);
@@ -424,7 +424,7 @@ TEST_F(BufferedFileTest, ReportsEveryFailedWriteUpToTheClose) {
 
     // A large write fails as soon as the first full block is handed over.
     std::string block(kFileBufferSize + 5, 'x');
-    ASSERT_EQ(OpenWriteFile(file.get(), "/dev/full"), 1);
+    ASSERT_EQ(testfiles::OpenFullDevice(file.get()), 1);
     EXPECT_EQ(WriteFileBytes(file.get(), block.data(), int64_t(block.size())), 0);
     EXPECT_EQ(CloseFile(file.get()), 0);
 }

@@ -12,6 +12,7 @@
 #include "filters/imagefiles.h"
 #include "platform/posix/messagebox_fake.h"
 #include "tests/filters/imagetests.h"
+#include "tests/testfiles.h"
 
 using namespace imagetests;
 
@@ -350,7 +351,7 @@ TEST(JpegFile, WriterRefusals) {
     EXPECT_EQ(answer, 0u) << "no image";
     EXPECT_EQ(WriteJpeg(nullptr, image.get(), nullptr, nullptr, kFileTypeJpeg), 0u) << "no file";
     OpenFile out(NewBufferedFile());
-    ASSERT_TRUE(OpenWriteFile(out.get(), "/dev/full"));
+    ASSERT_TRUE(testfiles::OpenFullDevice(out.get()));
     Image big(NewPixelBuffer(3000, 3000, 4, 8));
     for (int r = 0; r < 3000; r++)
         for (int i = 0; i < 12000; i++) big->rowTable[r][i] = uint8_t(r * 7 + i * 13);

@@ -11,6 +11,7 @@
 
 #include "filters/imagefiles.h"
 #include "tests/filters/imagetests.h"
+#include "tests/testfiles.h"
 
 using namespace imagetests;
 
@@ -235,7 +236,7 @@ TEST(PngFile, WriterRefusals) {
     EXPECT_EQ(WritePng(nullptr, image.get(), nullptr, nullptr, kFileTypePng), 0u) << "no file";
     // A failed write of the file is the library's error: the answer is 0.
     OpenFile out(NewBufferedFile());
-    ASSERT_TRUE(OpenWriteFile(out.get(), "/dev/full"));
+    ASSERT_TRUE(testfiles::OpenFullDevice(out.get()));
     Image big(NewPixelBuffer(2000, 2000, 4, 8));
     uint32_t seed = 1;   // noise: the compressed rows overflow the file's buffer
     for (int r = 0; r < 2000; r++)

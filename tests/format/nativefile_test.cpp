@@ -705,7 +705,7 @@ TEST(NativeFile, FailedWritesAreReported) {
     Document d;
     d.Read(ReadWholeFile(DataPath("every_kind.txt")));
     FilePtr file(NewBufferedFile());
-    ASSERT_TRUE(OpenWriteFile(file.get(), "/dev/full"));
+    ASSERT_TRUE(testfiles::OpenFullDevice(file.get()));
     EXPECT_EQ(WriteNativeDataFile(d.window, file.get(), 2u << 16, kStamp), 0u);
     CloseFile(file.get());
 

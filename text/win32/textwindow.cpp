@@ -189,16 +189,18 @@ void UpdateTextScrollRanges(EditingWindow* w) {
     EnsureMeasured(w);
     RECT client;
     GetClientRect(view, &client);
+    // Both bars stay on the view, greyed when the text fits, so the window
+    // keeps its shape as a document grows and shrinks.
     SCROLLINFO h = {};
     h.cbSize = sizeof h;
-    h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     h.nMax = WidestLineWidth(w) * CharWidth(w) + kScrollMargin;
     h.nPage = UINT(client.right);
     h.nPos = ScrollPixelsX(w);
     SetScrollInfo(view, SB_HORZ, &h, TRUE);
     SCROLLINFO v = {};
     v.cbSize = sizeof v;
-    v.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    v.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     v.nMax = TextLineCount(w) + 1;
     v.nPage = UINT(client.bottom / std::max(1, LineHeight(w)));
     v.nPos = TopLineIndex(w);

@@ -13,36 +13,8 @@
 
 #include "core/filequeue.h"
 #include "core/textmatch.h"
+#include "line_model.h"
 #include "scratch.h"
-
-namespace {
-
-// The file's lines as the buffered file reads them: NULs are dropped first,
-// so that even CR NUL LF ends one line.
-std::vector<std::string> SplitLines(const std::string& file) {
-    std::string bytes;
-    for (char c : file)
-        if (c) bytes += c;
-    std::vector<std::string> lines;
-    std::string line;
-    bool open = false;
-    for (size_t i = 0; i < bytes.size(); i++) {
-        char c = bytes[i];
-        if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') i++;
-            lines.push_back(line);
-            line.clear();
-            open = false;
-        } else {
-            open = true;
-            line += c;
-        }
-    }
-    if (open) lines.push_back(line);
-    return lines;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

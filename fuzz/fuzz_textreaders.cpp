@@ -16,37 +16,13 @@
 #include "core/datafile.h"
 #include "core/textchain.h"
 #include "format/textreaders.h"
+#include "line_model.h"
 #include "scratch.h"
 #include "core/editwindow.h"
 
 namespace {
 
 const uint16_t kCodes[] = {0, kFileTypeText, kFileTypeCsv, kFileTypeDbase, kFileTypeHexDump, 0x4336};
-
-// The file's lines as the buffered file reads them: NULs are dropped first,
-// so that even CR NUL LF ends one line.
-std::vector<std::string> SplitLines(const uint8_t* data, size_t size) {
-    std::string bytes;
-    for (size_t i = 0; i < size; i++)
-        if (data[i]) bytes += char(data[i]);
-    std::vector<std::string> lines;
-    std::string line;
-    bool open = false;   // a line has begun
-    for (size_t i = 0; i < bytes.size(); i++) {
-        char c = bytes[i];
-        if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') i++;
-            lines.push_back(line);
-            line.clear();
-            open = false;
-        } else {
-            open = true;
-            line += c;
-        }
-    }
-    if (open) lines.push_back(line);
-    return lines;
-}
 
 // Reads the file with the reader into a new DataFile; the answer, and the
 // texts of the lines it added.
@@ -110,15 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!window) return 0;
     window->SubWindowMark = preview ? 2 : 1;
 
+    std::vector<std::string> all = SplitLines(std::string(reinterpret_cast<const char*>(bytes), size));
     std::vector<std::string> lines;
     uint32_t answer = ReadLines(window, file, path, kFileTypeText, ReadTextFile, &lines);
-    if (answer != ((1u << 16) | kFileTypeText) || lines != SplitLines(bytes, size)) std::abort();
+    if (answer != ((1u << 16) | kFileTypeText) || lines != all) std::abort();
 
     // Asked for plain text with code 0, the text test decides; a preview
     // stops after its 256 lines.
     lines.clear();
     answer = ReadLines(window, file, path, 0, ReadTextFile, &lines);
-    std::vector<std::string> all = SplitLines(bytes, size);
     if (answer) {
         bool cut = preview && all.size() > size_t(kPreviewLineLimit);
         if (answer != (((1u << 16) | kFileTypeText) | (cut ? kAnswerStoppedEarly : 0))) std::abort();

@@ -1,9 +1,31 @@
-// The shell's share of the text view: key codes and the status panes.
+// The shell's share of the text view: key codes, the status panes and text,
+// the neighbour windows, the command line and an empty window's editor.
 #include "text/textviewhooks.h"
 
+#include "core/editwindow.h"
 #include "core/keys.h"
+#include "shell/documents.h"
+#include "shell/filetabs.h"
+#include "shell/startup.h"
 #include "shell/statuspanes.h"
+#include "shell/statustexts.h"
 
 int TextKeyCodeOf(uint32_t lParam) { return KeyCodeFromScan(lParam); }
 
 void UpdateTextStatus(EditingWindow* window) { UpdateStatusPanes(window); }
+
+void ShowTextStatus(EditingWindow* window, const char* text) { ShowStatusText(window, text); }
+
+EditingWindow* TextNeighbourWindow(EditingWindow* window, int direction) {
+    return FocusNeighbourWindow(window, direction);
+}
+
+const char* TextProgramCommandLine() { return ProgramCommandLine.c_str(); }
+
+void AdvanceEmptyWindowEditor(EditingWindow* window) {
+    if (!window || window->ActiveDataFile) return;
+    SaveViewState(window);
+    int kind = (EditorKindOf(window) + 1) & 0x0F;
+    window->Header.subType = uint8_t((window->Header.subType & 0xF0) | kind);
+    ShowDocumentInFrame(window, EditorTitle(kind), 1, 1);
+}

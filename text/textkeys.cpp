@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "core/datafile.h"
+#include "core/framehooks.h"
+#include "core/keys.h"
 #include "core/sound.h"
 #include "core/textscan.h"
 #include "core/textview.h"
@@ -11,7 +13,9 @@
 #include "text/textclip.h"
 #include "text/textedit.h"
 #include "text/textundo.h"
+#include "text/texttoolcalls.h"
 #include "text/textviewcalls.h"
+#include "text/textviewhooks.h"
 
 namespace {
 
@@ -33,7 +37,24 @@ enum : uint16_t {
     kKeyF6 = 0x4000, kKeyShiftF6 = 0x5900, kKeyF9 = 0x4300, kKeyAltG = 0x2200,
     kKeyAltI = 0x1700, kKeyAltO = 0x1800, kKeyAltE = 0x1200, kKeyAltW = 0x1100, kKeyCtrlS = 0x1F13,
     kKeyAltQ = 0x1000, kKeyAltX = 0x2D00, kKeyAltF4 = 0x6B00,
+    kKeyF2 = 0x3C00, kKeyCtrlW = 0x1117, kKeyF4 = 0x3E00, kKeyCtrlD = 0x2004,
+    kKeyShiftF4 = 0x5700, kKeyCtrlG = 0x2207, kKeyF7 = 0x4100, kKeyShiftF7 = 0x5A00, kKeyF8 = 0x4200,
+    kKeyCtrlT = 0x1414, kKeyCtrlF1 = 0x5E00, kKeyCtrlF8 = 0x6500,
+    kKeyAltB = 0x3000, kKeyAltMinus = 0x8200, kKeyCtrlB = 0x3002,
+    kKeyAltN = 0x3100, kKeyAltEquals = 0x8300, kKeyCtrlN = 0x310E,
+    kKeyAltF = 0x2100, kKeyAltP = 0x1900, kKeyCtrlE = 0x1205, kKeyCtrlQ = 0x1011, kKeyCtrlR = 0x1312,
+    kKeyAltH = 0x2300, kKeyAltK = 0x2500, kKeyAltJ = 0x2400, kKeyCtrlK = 0x250B, kKeyCtrlL = 0x260C,
+    kKeyShiftUp = 0x70E0, kKeyShiftPad8 = 0x4838, kKeyShiftLeft = 0x73E0, kKeyShiftPad4 = 0x4B34,
+    kKeyShiftRight = 0x74E0, kKeyShiftPad6 = 0x4D36, kKeyShiftDown = 0x78E0, kKeyShiftPad2 = 0x5032,
 };
+
+// The window placements of Ctrl+F1 to Ctrl+F8, in key order.
+constexpr int kPlacementOfCtrlF[] = {
+    CMD_PLACEMENT_FULL_SCREEN, CMD_PLACEMENT_LEFT_HALF, CMD_PLACEMENT_RIGHT_HALF, CMD_PLACEMENT_DUAL_LR,
+    CMD_PLACEMENT_CENTRAL_QUARTER, CMD_PLACEMENT_TOP_HALF, CMD_PLACEMENT_BOTTOM_HALF, CMD_PLACEMENT_DUAL_TB,
+};
+
+constexpr uint8_t kLeftShiftDown = 0x04;   // ModifierKeyState bit of the left Shift key
 
 constexpr int kLineFeed = 0x0A;   // Ctrl+Enter and its kin type a line break tag
 constexpr const char* kBreakTag = "<br>";
@@ -53,6 +74,18 @@ int LastLineWidth(EditingWindow* w) {
     Cell* head = w->ActiveDataFile;
     Cell* last = PrevMember(head);
     return last != head && last->tag == kTagTextLine ? MemberDisplayWidth(last) : 0;
+}
+
+// A block being extended ends, and the neighbour's view takes the focus;
+// a beep when there is no window that way.
+void FocusNeighbour(EditingWindow* w, int direction) {
+    EditingWindow* other = TextNeighbourWindow(w, direction);
+    if (!other) {
+        ErrorBeep();
+        return;
+    }
+    if (BlockFlags(w) & kBlockExtending) ClearTextBlock(w);
+    FocusTextView(other);
 }
 
 void TypeKey(EditingWindow* w, int c) {
@@ -86,11 +119,62 @@ void CaretMoveEpilogue(EditingWindow* window, bool column, bool line) {
     PlaceTextCaret(window);
 }
 
+namespace {
+
+// The keys of windows and files, which act in an empty window too. 1 when
+// the key was one of them.
+int WindowKeyCommand(EditingWindow* w, int keyCode) {
+    bool hasText = w->ActiveDataFile != nullptr;
+    switch (uint16_t(keyCode)) {
+    case kKeyAltE: PostTextCommand(w, CMD_FILE_OPEN, 1); return 1;
+    case kKeyAltW:
+    case kKeyCtrlS: PostTextCommand(w, CMD_FILE_SAVE, 1); return 1;
+    case kKeyAltQ: PostTextCommand(w, CMD_FILE_QUIT, 1); return 1;
+    case kKeyAltX:
+    case kKeyAltF4: PostTextCommand(w, CMD_FILE_EXIT, 1); return 1;
+    case kKeyAltB:
+    case kKeyAltMinus: PreviousDataFile(w, 0); return 1;
+    case kKeyCtrlB: PreviousDataFile(w, 1); return 1;
+    case kKeyAltN:
+    case kKeyAltEquals: NextDataFile(w, 0); return 1;
+    case kKeyCtrlN: NextDataFile(w, 1); return 1;
+    case kKeyAltF:   // the frame opens its File menu at its next tick
+        w->PendingMenuLetter = 'F';
+        return 1;
+    case kKeyCtrlE:
+        if (!hasText) AdvanceEmptyWindowEditor(w);
+        return 1;
+    case kKeyCtrlQ:
+        ShowTextStatus(w, TextProgramCommandLine());
+        return 1;
+    case kKeyShiftUp:
+    case kKeyShiftPad8: FocusNeighbour(w, 8); return 1;
+    case kKeyShiftLeft:
+    case kKeyShiftPad4: FocusNeighbour(w, 4); return 1;
+    case kKeyShiftRight:
+    case kKeyShiftPad6: FocusNeighbour(w, 6); return 1;
+    case kKeyShiftDown:
+    case kKeyShiftPad2: FocusNeighbour(w, 2); return 1;
+    default:
+        break;
+    }
+    if (keyCode >= kKeyCtrlF1 && keyCode <= kKeyCtrlF8 && (keyCode & 0xFF) == 0) {
+        PostTextCommand(w, kPlacementOfCtrlF[(keyCode - kKeyCtrlF1) >> 8], 1);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int TextKeyCommand(EditingWindow* w, int keyCode) {
     if (!w || keyCode == 0) return 0;
     PreviousKeyCode = CurrentKeyCode;
     CurrentKeyCode = uint16_t(keyCode);
+    if (WindowKeyCommand(w, keyCode)) return 0;
+    // Everything else works on a document.
     bool hasText = w->ActiveDataFile != nullptr;
+    if (!hasText) return 0;
     switch (uint16_t(keyCode)) {
     case kKeyLeft:
     case kKeyGreyLeft:
@@ -126,10 +210,18 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
         bool up = keyCode == kKeyPageUp || keyCode == kKeyGreyPageUp;
         CaretMovePrologue(w, true);
         int page = PageOf(w);
-        CaretLineIndex(w) = up ? std::max(0, CaretLineIndex(w) - page)
-                               : std::min(TextLineCount(w), CaretLineIndex(w) + page);
-        TopLineIndex(w) = up ? std::max(0, TopLineIndex(w) - page)
-                             : std::max(0, std::min(TopLineIndex(w) + page, TextLineCount(w) + 1 - page));
+        // The caret keeps its place on the screen while the view turns a
+        // page; downwards the view turns only when the caret would leave
+        // the client area, so the caret first walks down to the bottom row.
+        if (up) {
+            CaretLineIndex(w) = std::max(0, CaretLineIndex(w) - page);
+            TopLineIndex(w) = std::max(0, TopLineIndex(w) - page);
+        } else {
+            CaretLineIndex(w) = std::min(TextLineCount(w), CaretLineIndex(w) + page);
+            int row = CaretLineIndex(w) - TopLineIndex(w);
+            if ((row + 1) * LineHeight(w) > TextClientHeight(w))
+                TopLineIndex(w) = std::clamp(TopLineIndex(w) + page, 0, std::max(0, TextLineCount(w) + 2 - page));
+        }
         ForgetTextLineCells(w);
         UpdateTextScrollRanges(w);
         RepaintAll(w);
@@ -178,7 +270,8 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
         return 0;
     case kKeyCtrlRight:
     case kKeyGreyCtrlRight:
-        NextWord(w);
+        if (ModifierKeyState & kLeftShiftDown) LowerCaseWord(w);
+        else NextWord(w);
         return 0;
     case kKeyDelete:
     case kKeyGreyDelete:
@@ -245,12 +338,25 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
     case kKeyAltG: PostTextCommand(w, CMD_TEXT_GOTO_LINE, 0); return 0;
     case kKeyAltI: PostTextCommand(w, CMD_ZOOM_IN_THIRD, 0); return 0;
     case kKeyAltO: PostTextCommand(w, CMD_ZOOM_OUT_THIRD, 0); return 0;
-    case kKeyAltE: PostTextCommand(w, CMD_FILE_OPEN, 1); return 0;
-    case kKeyAltW:
-    case kKeyCtrlS: PostTextCommand(w, CMD_FILE_SAVE, 1); return 0;
-    case kKeyAltQ: PostTextCommand(w, CMD_FILE_QUIT, 1); return 0;
-    case kKeyAltX:
-    case kKeyAltF4: PostTextCommand(w, CMD_FILE_EXIT, 1); return 0;
+    case kKeyF2:
+    case kKeyCtrlW: NextMisspelledWord(w); return 0;
+    case kKeyF4:
+    case kKeyCtrlD: PostTextCommand(w, CMD_TEXT_FILE_COMPARISON, 0); return 0;
+    case kKeyShiftF4:
+    case kKeyCtrlG: PostTextCommand(w, CMD_TEXT_FILE_ALIGNMENT, 0); return 0;
+    case kKeyF7: PostTextCommand(w, CMD_TEXT_BOTTOM_OF_GROUP, 0); return 0;
+    case kKeyShiftF7: PostTextCommand(w, CMD_TEXT_TOP_OF_GROUP, 0); return 0;
+    case kKeyF8: PostTextCommand(w, CMD_TEXT_MARK_GROUP, 0); return 0;
+    case kKeyCtrlT: PostTextCommand(w, CMD_TEXT_RETURN_TO_GRAPHICS, 0); return 0;
+    case kKeyAltH: AlignTableColumns(w, 1); return 0;
+    case kKeyAltK: AlignTableColumns(w, 0); return 0;
+    case kKeyAltJ: CompactTableColumns(w); return 0;
+    case kKeyCtrlK: SentenceCaseBlock(w); return 0;
+    case kKeyCtrlL: LowerCaseWord(w); return 0;
+    case kKeyCtrlR:   // a full repaint, acknowledged by a peep
+        RepaintAll(w);
+        PlayPeep();
+        return 0;
     default:
         break;
     }

@@ -19,6 +19,8 @@ void InvalidateTextRows(EditingWindow* window, int top, int bottom);
 
 // Posts a menu command to the window's frame (toFrame 1) or to its view.
 void PostTextCommand(EditingWindow* window, int command, int toFrame);
+// Gives the keyboard focus to the window's view.
+void FocusTextView(EditingWindow* window);
 
 // Starts a program for the user ("open"), owner the window's frame, in the
 // folder (none when empty). 1 when it started.

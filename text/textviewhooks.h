@@ -1,6 +1,7 @@
 // What the text view needs of the program shell above it, filled in by the
-// shell (shell/textviewhooks.cpp): the key code of a key message, and the
-// status panes that follow the caret.
+// shell (shell/textviewhooks.cpp): the key code of a key message, the status
+// panes that follow the caret, the status text, the neighbour windows, the
+// program's command line and the change of an empty window's editor.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +13,14 @@ struct EditingWindow;
 int TextKeyCodeOf(uint32_t lParam);
 // The status bar's caret panes follow the caret.
 void UpdateTextStatus(EditingWindow* window);
+// The text goes to the status bar's message pane; nothing without one.
+void ShowTextStatus(EditingWindow* window, const char* text);
+// The editing window lying below (2), left (4), right (6) or above (8) of
+// this one; null when there is none.
+EditingWindow* TextNeighbourWindow(EditingWindow* window, int direction);
+// The command line the program was started with ("" when none).
+const char* TextProgramCommandLine();
+// An empty window takes the next editor kind: its view state is kept, a view
+// of the new kind made and the frame laid out again. Nothing for a window
+// that shows a document.
+void AdvanceEmptyWindowEditor(EditingWindow* window);

@@ -116,6 +116,13 @@ TEST_F(KeyFixture, CommandKeysArePostedOnwards) {
     } cases[] = {
         {0x2D18, CMD_TEXT_CUT, 1}, {0x2E03, CMD_TEXT_COPY, 1}, {0x1F13, CMD_FILE_SAVE, 1},
         {0x3D00, CMD_TEXT_FIND_NEXT, 0}, {0x2200, CMD_TEXT_GOTO_LINE, 0}, {0x1000, CMD_FILE_QUIT, 1},
+        {0x3E00, CMD_TEXT_FILE_COMPARISON, 0}, {0x2004, CMD_TEXT_FILE_COMPARISON, 0},
+        {0x5700, CMD_TEXT_FILE_ALIGNMENT, 0}, {0x4100, CMD_TEXT_BOTTOM_OF_GROUP, 0},
+        {0x5A00, CMD_TEXT_TOP_OF_GROUP, 0}, {0x4200, CMD_TEXT_MARK_GROUP, 0},
+        {0x1414, CMD_TEXT_RETURN_TO_GRAPHICS, 0},
+        // Ctrl+F1 to Ctrl+F8 place the frame, not in command order
+        {0x5E00, CMD_PLACEMENT_FULL_SCREEN, 1}, {0x5F00, CMD_PLACEMENT_LEFT_HALF, 1},
+        {0x6200, CMD_PLACEMENT_CENTRAL_QUARTER, 1}, {0x6500, CMD_PLACEMENT_DUAL_TB, 1},
     };
     for (auto& c : cases) {
         TextViewCalls.lastCommand = 0;
@@ -125,6 +132,56 @@ TEST_F(KeyFixture, CommandKeysArePostedOnwards) {
     }
     Keys({0x011B});   // Esc without a block beeps
     EXPECT_EQ(int(TheSoundFake().played.size()) + TheSoundFake().beeps, 1);
+}
+
+TEST_F(KeyFixture, PageKeysTurnTheViewByWholePages) {
+    // Three rows on the screen; the document's line count is 6.
+    struct {
+        int key, line, top;
+        const char* caret;
+        int newTop;
+    } cases[] = {
+        {0x4900, 5, 4, "2,0", 1},   // caret and view go up together
+        {0x4900, 2, 1, "0,0", 0},   // not above line 0
+        {0x5100, 0, 0, "3,0", 3},   // the caret would leave the bottom: the view turns
+        {0x5100, 3, 3, "6,0", 5},   // the last page may show the line below the end
+        {0x5100, 5, 4, "6,0", 4},   // the caret stays on the screen: the view stays
+    };
+    for (auto& c : cases) {
+        TextWindowFixture::Caret(c.line, 0);
+        TopLineIndex(window) = c.top;
+        TextKeyCommand(window, c.key);
+        EXPECT_EQ(Caret(), c.caret) << std::hex << c.key << std::dec << " from " << c.line;
+        EXPECT_EQ(TopLineIndex(window), c.newTop) << std::hex << c.key << std::dec << " from " << c.line;
+    }
+}
+
+TEST_F(KeyFixture, WindowKeysActWithoutADocumentAndEditingKeysDoNot) {
+    window->ActiveDataFile = nullptr;
+    TextViewCalls.lastCommand = 0;
+    TextKeyCommand(window, 0x1F13);   // Ctrl+S
+    EXPECT_EQ(TextViewCalls.lastCommand, CMD_FILE_SAVE);
+    TextKeyCommand(window, 0x2100);   // Alt+F: the File menu at the frame's next tick
+    EXPECT_EQ(window->PendingMenuLetter, 'F');
+    TextWindowFixture::Caret(1, 1);
+    Keys({0x1E61, kDown, 0x3D00});
+    EXPECT_EQ(Caret(), "1,1");
+    TextKeyCommand(window, 0x1205);   // Ctrl+E: an empty text window becomes a PCB window
+    EXPECT_EQ(EditorKindOf(window), kEditorPcb);
+    window->ActiveDataFile = head;
+    EXPECT_EQ(Text(), "alpha/be/gamma delta//last line");
+}
+
+TEST_F(KeyFixture, FocusMovesWithoutANeighbourBeepAndKeepTheBlock) {
+    for (int key : {0x70E0, 0x73E0, 0x74E0, 0x78E0, 0x4838, 0x4B34, 0x4D36, 0x5032}) {
+        ResetSoundFake();
+        TextWindowFixture::Caret(2, 1);
+        TextViewCalls.focused = nullptr;
+        TextKeyCommand(window, key);
+        EXPECT_EQ(TheSoundFake().beeps, 1) << std::hex << key;
+        EXPECT_EQ(TextViewCalls.focused, nullptr) << std::hex << key;
+        EXPECT_EQ(Text(), "alpha/be/gamma delta//last line") << std::hex << key;   // nothing typed
+    }
 }
 
 TEST(ShellCommand, TheDocumentGoesInAsOneQuotedArgument) {

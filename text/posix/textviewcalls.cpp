@@ -32,6 +32,8 @@ void PostTextCommand(EditingWindow* window, int command, int toFrame) {
     TextViewCalls.lastToFrame = toFrame;
 }
 
+void FocusTextView(EditingWindow* window) { TextViewCalls.focused = window; }
+
 int RunShellCommand(EditingWindow* window, const std::string& program, const std::string& parameters,
                     const std::string& folder) {
     TextViewCalls.shellProgram = program;

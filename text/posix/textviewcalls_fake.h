@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct EditingWindow;
+
 struct TextViewCallLog {
     int scrollRanges;   // UpdateTextScrollRanges calls
     int caretPlaced;    // PlaceTextCaret calls
@@ -11,6 +13,7 @@ struct TextViewCallLog {
     int lastTop, lastBottom;
     int lastCommand;    // PostTextCommand: the command and where it went
     int lastToFrame;
+    EditingWindow* focused;   // FocusTextView's last window
     std::string shellProgram, shellParameters, shellFolder;   // RunShellCommand's last call
 };
 extern TextViewCallLog TextViewCalls;

@@ -249,6 +249,10 @@ void PostTextCommand(EditingWindow* w, int command, int toFrame) {
     if (target) PostMessageA(reinterpret_cast<HWND>(target), WM_COMMAND, WPARAM(command), 0);
 }
 
+void FocusTextView(EditingWindow* w) {
+    if (w && w->View) SetFocus(ViewOf(w));
+}
+
 int RunShellCommand(EditingWindow* w, const std::string& program, const std::string& parameters,
                     const std::string& folder) {
     HINSTANCE started = ShellExecuteA(reinterpret_cast<HWND>(w->Frame), "open", program.c_str(), parameters.c_str(),
@@ -290,7 +294,9 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
         if (GetFocus() != view) SetFocus(view);
         int code = TextKeyCodeOf(uint32_t(lParam) & 0xFFFF0000u);
         int repeats = std::max(1, int(LOWORD(lParam)));
-        if (code && w->ActiveDataFile)
+        // The window and file keys work in an empty window too; the rest
+        // of the keyboard waits for a document (TextKeyCommand sorts them).
+        if (code)
             for (int i = 0; i < repeats; i++) TextKeyCommand(w, code);
         return 0;
     }

@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -95,11 +96,16 @@ Opened OpenDocument(const std::string& path) {
         CloseFile(file);
     }
     FreeBufferedFile(file);
+    // The view counts the lines and finds the widest in one walk when it
+    // takes the focus; the same here.
     Cell* c = o.head;
-    int lines = 0;
-    while (NextItem(c)) lines++;
+    int lines = 0, widest = 0;
+    while (NextItem(c)) {
+        lines++;
+        widest = std::max(widest, MemberDisplayWidth(c));
+    }
     TextLineCount(o.window) = lines + 1;
-    RecountTextWidth(o.window);
+    WidestLineWidth(o.window) = widest + 1;
     return o;
 }
 

@@ -100,17 +100,25 @@ Cell* StoreCellText(Cell* cell, const char* text) {
     if (!cell) return nullptr;
     cell->link = nullptr;
     if (!text) return nullptr;
-    size_t left = std::strlen(text);
+    return StoreCellChars(cell, text, std::strlen(text));
+}
+
+Cell* StoreCellChars(Cell* cell, const char* text, size_t length) {
+    if (!cell) return nullptr;
+    cell->link = nullptr;
+    if (!text) return nullptr;
     Cell* last = nullptr;
     Cell* previous = cell;
-    while (left > 0) {
+    while (length > 0) {
         // The cells stored so far stay linked and end the chain properly.
-        Cell* next = ChainAppend(previous, 0);
+        // A text cell has the tag word 0, which AllocCell leaves.
+        Cell* next = AllocCell();
         if (!next) return nullptr;
-        size_t n = left < size_t(kCellTextSize) ? left : size_t(kCellTextSize);
+        previous->link = next;
+        size_t n = length < size_t(kCellTextSize) ? length : size_t(kCellTextSize);
         std::memcpy(CellChars(next), text, n);
         text += n;
-        left -= n;
+        length -= n;
         previous = last = next;
     }
     return last;
@@ -154,15 +162,32 @@ Cell* ListAppendText(Cell* ring, uint32_t tagWord, const char* text) {
 }
 
 Cell* AppendTextLine(Cell* ring, const char* text) {
-    int width = TextDisplayWidth(text);
-    if (width > 0xFFFF) width = 0xFFFF;  // the value word is 16 bits wide
-    return ListAppendText(ring, 13 | (uint32_t(width) << 16), text);
+    return AppendTextLineChars(ring, text ? text : "", text ? std::strlen(text) : 0);
 }
 
-int TextDisplayWidth(const char* text) {
-    if (!text) return 0;
-    int width = 0;
-    for (; *text; text++) width = *text == '\t' ? (width / 8 + 1) * 8 : width + 1;
+Cell* AppendTextLineChars(Cell* ring, const char* text, size_t length) {
+    int width = TextDisplayWidthOf(text, length);
+    if (width > 0xFFFF) width = 0xFFFF;  // the value word is 16 bits wide
+    Cell* member = ListAppendTagged(ring, 13 | (uint32_t(width) << 16));
+    if (!member) return nullptr;
+    if (!StoreCellChars(member, text, length) && length > 0) {
+        // The pool gave out midway: no member with half a text.
+        DeleteRecord(member);
+        return nullptr;
+    }
+    return member;
+}
+
+int TextDisplayWidth(const char* text) { return text ? TextDisplayWidthOf(text, std::strlen(text)) : 0; }
+
+int TextDisplayWidthOf(const char* text, size_t length) {
+    // Most lines hold no tab past their indent: from the last tab on, every
+    // character is one column.
+    const char* end = text + length;
+    const char* tab = static_cast<const char*>(std::memchr(text, '\t', length));
+    if (!tab) return int(length);
+    int width = int(tab - text);
+    for (const char* p = tab; p < end; p++) width = *p == '\t' ? (width / 8 + 1) * 8 : width + 1;
     return width;
 }
 

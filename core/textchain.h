@@ -19,6 +19,9 @@ constexpr unsigned char kLineBreakChar = 255;
 // freed). Answers the last text cell; null for an empty text, a null cell, or
 // when the pool gives out (the cells stored so far stay linked).
 Cell* StoreCellText(Cell* cell, const char* text);
+// StoreCellText for the first `length` characters of the text, which the
+// caller has counted (a NUL among them is stored as it is).
+Cell* StoreCellChars(Cell* cell, const char* text, size_t length);
 // Rewrites a run of text cells in place, keeping what followed the run: the
 // cells behind `first` are freed while they are text cells whose first
 // character is not 0, and new text cells are inserted as the text needs them.
@@ -33,8 +36,13 @@ Cell* ListAppendText(Cell* ring, uint32_t tagWord, const char* text);
 // A new TextLine (tag 13, value = display width, at most 65535) appended to
 // the ring; null as for ListAppendText.
 Cell* AppendTextLine(Cell* ring, const char* text);
+// AppendTextLine for a line of `length` characters already counted, with no
+// NUL among them: the readers of large files know the length.
+Cell* AppendTextLineChars(Cell* ring, const char* text, size_t length);
 // Display width of a line: tabs advance to the next multiple of 8.
 int TextDisplayWidth(const char* text);
+// The same for `length` characters.
+int TextDisplayWidthOf(const char* text, size_t length);
 
 // ---- Reading. Every reader writes a terminating NUL and answers the number
 // of characters it produced. The trimmed readers drop blanks and tabs at the

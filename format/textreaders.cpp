@@ -97,12 +97,15 @@ uint32_t ReadTextFile(EditingWindow* window, Cell* dataFile, BufferedFile* file,
     Cell* last = PrevMember(dataFile);
     uint32_t answer = kTextKind | kFileTypeText;
     int lines = 0;
-    while (ReadFileLine(file)) {
+    // ReadFileLine answers the line's length + 1 and drops NULs, so the
+    // line is stored without being measured again.
+    int got;
+    while ((got = ReadFileLine(file)) > 0) {
         if (limited && lines == kPreviewLineLimit) {
             answer |= kAnswerStoppedEarly;
             break;
         }
-        if (!AppendTextLine(dataFile, file->line)) {
+        if (!AppendTextLineChars(dataFile, file->line, size_t(got - 1))) {
             RemoveMembersAfter(dataFile, last);
             return 0;
         }

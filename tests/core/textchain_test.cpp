@@ -93,6 +93,40 @@ TEST(StoreCellText, EmptyOrNullTextLeavesNoChain) {
     EXPECT_EQ(StoreCellText(nullptr, "abc"), nullptr);
 }
 
+TEST(TextDisplayWidth, TabsAdvanceToTheNextMultipleOfEight) {
+    struct Case { const char* text; int width; };
+    const Case cases[] = {
+        {"", 0}, {"abc", 3}, {"\t", 8}, {"\t\t", 16}, {"a\tb", 9}, {"12345678\t", 16},
+        {"1234567\tx", 9}, {"x\ty\tzz", 18}, {"\tint sum = 0;", 20},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextDisplayWidth(c.text), c.width) << c.text;
+        // With a counted length, what lies behind it does not count.
+        std::string longer = std::string(c.text) + "\tmore";
+        EXPECT_EQ(TextDisplayWidthOf(longer.c_str(), std::strlen(c.text)), c.width) << c.text;
+    }
+    EXPECT_EQ(TextDisplayWidth(nullptr), 0);
+}
+
+TEST(AppendTextLine, KeepsTheWidthAndTheCountedCharacters) {
+    Cell* ring = NewRing();
+    const std::string tabbed = "\tsum += values[i] * 0x1F;";
+    Cell* line = AppendTextLineChars(ring, tabbed.c_str(), 12);   // "\tsum += val"
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->tag, 13);
+    EXPECT_EQ(line->value, 19);
+    EXPECT_EQ(Raw(line->link), tabbed.substr(0, 12));
+    std::string wide(70000, 'w');   // the width word holds at most 65535
+    Cell* longLine = AppendTextLine(ring, wide.c_str());
+    ASSERT_NE(longLine, nullptr);
+    EXPECT_EQ(longLine->value, 0xFFFF);
+    Cell* empty = AppendTextLineChars(ring, "", 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->link, nullptr);
+    EXPECT_EQ(empty->value, 0);
+    FreeRing(ring);
+}
+
 // ---- Reading
 
 TEST(TextReaders, EachStyleWritesTheRun) {

@@ -1,5 +1,6 @@
 // The shell's share of the text view: key codes, the status panes and text,
-// the neighbour windows, the command line and an empty window's editor.
+// the neighbour windows, the command line, document switches and an empty
+// window's editor.
 #include "text/textviewhooks.h"
 
 #include "core/editwindow.h"
@@ -21,6 +22,8 @@ EditingWindow* TextNeighbourWindow(EditingWindow* window, int direction) {
 }
 
 const char* TextProgramCommandLine() { return ProgramCommandLine.c_str(); }
+
+void ActivateTextDocument(EditingWindow* window, Cell* dataFile) { ActivateDataFile(window, dataFile); }
 
 void AdvanceEmptyWindowEditor(EditingWindow* window) {
     if (!window || window->ActiveDataFile) return;

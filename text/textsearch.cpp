@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/datafile.h"
 #include "core/sound.h"
@@ -13,6 +14,7 @@
 #include "text/textedit.h"
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
+#include "text/textviewhooks.h"
 
 namespace {
 
@@ -64,9 +66,32 @@ uint32_t FindText(EditingWindow* window, const char* pattern, int flags, int aft
         text = TextLineString(line);
         found = Search(text.c_str(), pattern, flags, usePattern, &span);
     }
+    // On into the window's other text documents, in ring order, never back
+    // to the top of the document the search began in.
+    Cell* hitDocument = window->ActiveDataFile;
+    if (!found && (flags & kTextSearchOtherDocuments) && hitDocument->link) {
+        Cell* self = WindowRing(window);
+        for (Cell* node = NextMember(hitDocument->link); !found && node != hitDocument->link; node = NextMember(node)) {
+            if (node == self || node->tag != kTagDataFileNode || !node->link) continue;
+            if (DataFileKind(node->link) != kEditorText) continue;
+            line = node->link;
+            index = -1;
+            while (!found && NextItem(line)) {
+                index++;
+                text = TextLineString(line);
+                found = Search(text.c_str(), pattern, flags, usePattern, &span);
+            }
+            if (found) hitDocument = node->link;
+        }
+    }
     if (!found) {
         ErrorBeep();
         return 0;
+    }
+    if (hitDocument != window->ActiveDataFile) {
+        ActivateTextDocument(window, hitDocument);
+        if (window->ActiveDataFile != hitDocument) return 0;
+        ForgetTextLineCells(window);
     }
 
     PushCaretUndo(window, 0);
@@ -166,7 +191,14 @@ int ReplaceAllText(EditingWindow* window, const char* pattern, const char* repla
         return 0;
     }
     int count = 0;
+    // Across documents the search comes round to those already done, whose
+    // replacements may match again: a document is replaced in once.
+    std::vector<Cell*> done{window->ActiveDataFile};
     while (!CheckReadOnly(window->ActiveDataFile, 1) && FindText(window, pattern, flags, 0)) {
+        if (window->ActiveDataFile != done.back()) {
+            if (std::find(done.begin(), done.end(), window->ActiveDataFile) != done.end()) break;
+            done.push_back(window->ActiveDataFile);
+        }
         if (BlockEndColumn(window) == BlockStartColumn(window)) break;   // an empty hit: no progress
         if (!ReplaceFoundText(window, replacement)) break;
         count++;

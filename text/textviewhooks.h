@@ -1,11 +1,13 @@
 // What the text view needs of the program shell above it, filled in by the
 // shell (shell/textviewhooks.cpp): the key code of a key message, the status
 // panes that follow the caret, the status text, the neighbour windows, the
-// program's command line and the change of an empty window's editor.
+// program's command line, showing another document of the window and the
+// change of an empty window's editor.
 #pragma once
 
 #include <cstdint>
 
+struct Cell;
 struct EditingWindow;
 
 // The key code of a key message's lParam (low 16 bits cleared); 0 for a
@@ -20,6 +22,9 @@ void ShowTextStatus(EditingWindow* window, const char* text);
 EditingWindow* TextNeighbourWindow(EditingWindow* window, int direction);
 // The command line the program was started with ("" when none).
 const char* TextProgramCommandLine();
+// Shows the window's document (its view state kept and the other's
+// restored), as the file tabs do.
+void ActivateTextDocument(EditingWindow* window, Cell* dataFile);
 // An empty window takes the next editor kind: its view state is kept, a view
 // of the new kind made and the frame laid out again. Nothing for a window
 // that shows a document.

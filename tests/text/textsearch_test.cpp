@@ -129,6 +129,49 @@ TEST_F(SearchFixture, ReplaceAllEndsAndRefusesEmptyMatches) {
     EXPECT_EQ(Text(), "/b ");
 }
 
+// Three documents in one window: the first (active) and a third text, with
+// a drawing between them that the search passes over.
+struct DocumentsFixture : SearchFixture {
+    Cell* drawing = nullptr;
+    Cell* third = nullptr;
+    void SetUp() override {
+        Load({"alpha needle", "beta"});
+        drawing = CreateDataFile(window, nullptr, uint32_t(kEditorDrawing) << 16);
+        third = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
+        for (const char* line : {"gamma", "delta needle"}) AppendTextLine(third, line);
+        window->ActiveDataFile = head;
+    }
+    std::string Lines(Cell* document) {
+        std::string all;
+        for (Cell* m = NextMember(document); m != document; m = NextMember(m))
+            if (m->tag == kTagTextLine) all += (all.empty() ? "" : "/") + TextLineString(m);
+        return all;
+    }
+};
+
+TEST_F(DocumentsFixture, TheSearchGoesOnIntoTheOtherTextDocuments) {
+    Caret(1, 0);   // behind the first document's hit
+    EXPECT_EQ(Find("needle", 0, 0), "miss") << "without the bit the search stays in its document";
+    EXPECT_EQ(window->ActiveDataFile, head);
+    EXPECT_EQ(Find("needle", kTextSearchOtherDocuments, 0), "1:6-12");
+    EXPECT_EQ(window->ActiveDataFile, third);
+    EXPECT_EQ(Find("needle", kTextSearchOtherDocuments, 1), "0:6-12");   // round the ring
+    EXPECT_EQ(window->ActiveDataFile, head);
+    // Never back to the top of the document the search began in.
+    Caret(1, 0);
+    EXPECT_EQ(Find("alpha", kTextSearchOtherDocuments, 0), "miss");
+    EXPECT_EQ(window->ActiveDataFile, head);
+    EXPECT_EQ(CaretLineIndex(window), 1);
+    EXPECT_EQ(CaretColumn(window), 0);
+}
+
+TEST_F(DocumentsFixture, ReplaceAllAcrossDocumentsEndsWhenTheReplacementMatches) {
+    Caret(0, 0);
+    EXPECT_EQ(ReplaceAllText(window, "needle", "needle and needle", kTextSearchOtherDocuments), 2);
+    EXPECT_EQ(Lines(head), "alpha needle and needle/beta");
+    EXPECT_EQ(Lines(third), "gamma/delta needle and needle");
+}
+
 TEST_F(SearchFixture, InsertedTextBreaksLinesAtCrLfAndLfAndDropsNul) {
     Load({"head|tail", "next"});
     Caret(0, 5);

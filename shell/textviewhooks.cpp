@@ -25,6 +25,12 @@ const char* TextProgramCommandLine() { return ProgramCommandLine.c_str(); }
 
 void ActivateTextDocument(EditingWindow* window, Cell* dataFile) { ActivateDataFile(window, dataFile); }
 
+void SaveTextViewState(EditingWindow* window) { SaveViewState(window); }
+
+void ShowDocumentInItsEditor(EditingWindow* window) {
+    if (window && window->ActiveDataFile) ShowDataFile(window, nullptr);
+}
+
 void AdvanceEmptyWindowEditor(EditingWindow* window) {
     if (!window || window->ActiveDataFile) return;
     SaveViewState(window);

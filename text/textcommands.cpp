@@ -6,19 +6,25 @@
 
 #include "core/casefold.h"
 #include "core/datafile.h"
+#include "core/docinfo.h"
+#include "core/editwindow.h"
 #include "core/searchtext.h"
 #include "core/settings.h"
 #include "core/sound.h"
 #include "core/textview.h"
 #include "format/savefile.h"
+#include "graphic/commanddispatch.h"
 #include "resources/commandcodes.rh"
 #include "text/textclip.h"
 #include "text/textedit.h"
 #include "text/textkeys.h"
 #include "text/textpaint.h"
 #include "text/textsearch.h"
+#include "text/textspelling.h"
+#include "text/texttoolcalls.h"
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
+#include "text/textviewhooks.h"
 
 namespace {
 
@@ -44,6 +50,15 @@ void Zoom(EditingWindow* w, int step) {
     MeasureTextFont(w, ScreenFont);
     UpdateTextScrollRanges(w);
     RepaintAll(w);
+}
+
+// The next editing window of the window's document ring (its documents'
+// nodes passed over); null when the window shares its documents with none.
+EditingWindow* NextRingWindow(EditingWindow* w) {
+    Cell* self = WindowRing(w);
+    for (Cell* m = NextMember(self); m != self; m = NextMember(m))
+        if (m->tag == 0) return WindowOfRingMember(m);
+    return nullptr;
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -105,6 +120,15 @@ bool BuildShellCommand(const std::string& path, const std::string& setting, Shel
     command->parameters = parameters;
     command->folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     return true;
+}
+
+std::string ScreenFontSettingText(const TextFontSpec& font) {
+    // height, width, escapement, orientation, weight; italic, underline,
+    // strike-out, character set, output, clip, quality, pitch and family
+    const int fields[13] = {-font.cellHeight, 0, 0, 0, 400, 0, 0, 0, 1, 3, 2, 1, 0x31};
+    std::string text;
+    for (int field : fields) text += std::to_string(field) + ",";
+    return text + font.face;
 }
 
 int TextMenuCommand(EditingWindow* w, int command) {
@@ -207,7 +231,36 @@ int TextMenuCommand(EditingWindow* w, int command) {
     case CMD_TEXT_SHELL_EXECUTE:
         if (head) ShellExecuteDocument(w);
         return 1;
+    case CMD_PURGE_UNDO:
+    case CMD_PURGE_REDO:
+        // The same question and purge as in the graphic editors.
+        if (!head) ErrorBeep();
+        else DispatchGraphicCommand(w, uint32_t(command), 0);
+        return 1;
+    case CMD_ZOOM_SAVE:
+        SetSetting("Screen Font", ScreenFontSettingText(ScreenFont).c_str());
+        return 1;
+    case CMD_TEXT_MARK_GROUP:
+        MarkGroup(w);
+        return 1;
+    case CMD_TEXT_TOP_OF_GROUP:
+        if (head) TopOfGroup(w);
+        return 1;
+    case CMD_TEXT_BOTTOM_OF_GROUP:
+        if (head) BottomOfGroup(w);
+        return 1;
+    case CMD_TEXT_FILE_ALIGNMENT:
+        if (EditingWindow* other = NextRingWindow(w)) AlignTextWindows(w, other);
+        else ErrorBeep();
+        return 1;
+    case CMD_TEXT_IMAGE_MAP:
+    case CMD_TEXT_RETURN_TO_GRAPHICS:
+        if (!head) return 1;
+        SaveTextViewState(w);
+        if (EditorKindOf(w) == kEditorText && TextSyntaxKind(head) == kSyntaxHtml) ImportImageMap(w);
+        ShowDocumentInItsEditor(w);
+        return 1;
     default:
-        return 0;
+        return SpellingPopupCommand(w, command, nullptr);
     }
 }

@@ -1,7 +1,8 @@
 // The menu commands of a text view that the frame hands on (WM_COMMAND):
 // block selection, clipboard, column sort, home and end, find next, undo and
-// redo, zoom and the shell command for the document. Ids without an entry
-// do nothing.
+// redo with the purges, zoom and its saving, groups, file alignment, the
+// switch back to the document's own editor, the spelling pop-up's items and
+// the shell command for the document. Ids without an entry do nothing.
 #pragma once
 
 #include <string>
@@ -24,3 +25,11 @@ struct ShellCommand {
 // files" (program up to ".exe", one separating character, then parameters);
 // false when the path has no extension or the setting is empty.
 bool BuildShellCommand(const std::string& path, const std::string& setting, ShellCommand* command);
+
+struct TextFontSpec;
+// The setting text of a font ("Screen Font", "Printer Font"): the thirteen
+// fields of a Windows LOGFONT as decimal integers, each followed by ",",
+// then the face name. The height is the font's cell height, negative as
+// the system takes a character height; the other fields are the house
+// defaults of a fixed-pitch font.
+std::string ScreenFontSettingText(const TextFontSpec& font);

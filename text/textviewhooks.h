@@ -25,6 +25,11 @@ const char* TextProgramCommandLine();
 // Shows the window's document (its view state kept and the other's
 // restored), as the file tabs do.
 void ActivateTextDocument(EditingWindow* window, Cell* dataFile);
+// The view state of the active document is kept with it (to come back to).
+void SaveTextViewState(EditingWindow* window);
+// The window shows its active document in the document's own editor: a
+// graphic document viewed as text returns to its graphic view.
+void ShowDocumentInItsEditor(EditingWindow* window);
 // An empty window takes the next editor kind: its view state is kept, a view
 // of the new kind made and the frame laid out again. Nothing for a window
 // that shows a document.

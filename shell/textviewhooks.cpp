@@ -7,6 +7,7 @@
 #include "core/keys.h"
 #include "shell/documents.h"
 #include "shell/filetabs.h"
+#include "shell/optionsettings.h"
 #include "shell/startup.h"
 #include "shell/statuspanes.h"
 #include "shell/statustexts.h"
@@ -20,6 +21,8 @@ void ShowTextStatus(EditingWindow* window, const char* text) { ShowStatusText(wi
 EditingWindow* TextNeighbourWindow(EditingWindow* window, int direction) {
     return FocusNeighbourWindow(window, direction);
 }
+
+int MouseWheelStepOf() { return MouseWheelStep; }
 
 const char* TextProgramCommandLine() { return ProgramCommandLine.c_str(); }
 

@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int kWholeLineEnd = 32767;
+constexpr int kWheelNotch = 120;   // wheel delta of one notch
 constexpr int32_t kSelectingBytes = kBlockStream | kBlockMarked | kBlockExtending;     // 0x19
 constexpr int32_t kSelectingColumn = kBlockColumn | kBlockMarked | kBlockExtending;    // 0x1A
 constexpr int32_t kSelectingLines = kBlockLines | kBlockMarked | kBlockExtending;      // 0x1C
@@ -40,10 +41,12 @@ void CornersAtCaret(EditingWindow* w) {
     BlockStartColumn(w) = BlockEndColumn(w) = CaretColumn(w);
 }
 
-void Zoom(EditingWindow* w, int step) {
+// The screen font grows by `step`, staying within its limits (a beep at
+// them when `beep`); the view is measured and repainted.
+void Zoom(EditingWindow* w, int step, bool beep = true) {
     int height = ScreenFont.cellHeight + step;
     if (height < kSmallestFontHeight || height > kLargestFontHeight) {
-        ErrorBeep();
+        if (beep) ErrorBeep();
         height = std::clamp(height, kSmallestFontHeight, kLargestFontHeight);
     }
     ScreenFont.cellHeight = height;
@@ -129,6 +132,36 @@ std::string ScreenFontSettingText(const TextFontSpec& font) {
     std::string text;
     for (int field : fields) text += std::to_string(field) + ",";
     return text + font.face;
+}
+
+int ScrollTextView(EditingWindow* w, bool vertical, int step) {
+    if (!w || step == 0) return 0;
+    // The limits of the scroll bars that UpdateTextScrollRanges sets.
+    int page = vertical ? (LineHeight(w) > 0 ? TextClientHeight(w) / LineHeight(w) : 0) : TextClientWidth(w);
+    int maximum = vertical ? TextLineCount(w) + 1 : WidestLineWidth(w) * CharWidth(w) + kScrollMarginPixels;
+    int32_t& position = vertical ? TopLineIndex(w) : ScrollPixelsX(w);
+    int next = std::clamp(position + step, 0, std::max(0, maximum - page + 1));
+    step = next - position;
+    if (step == 0) return 0;
+    position = next;
+    if (vertical) TopLineCell(w) = nullptr;
+    ShowTextScrolled(w);
+    return step;
+}
+
+void TextWheel(EditingWindow* w, int delta, bool ctrl, bool shift) {
+    if (!w) return;
+    HoverTicks(w) = 0;
+    int step = MouseWheelStepOf();
+    if (ctrl) {
+        // The font follows the system's character height, which a forward
+        // turn raises towards zero: a smaller font.
+        Zoom(w, -delta / kWheelNotch, false);
+    } else if (shift) {
+        ScrollTextView(w, false, -(delta * step * CharWidth(w) * 2) / kWheelNotch);
+    } else {
+        ScrollTextView(w, true, -(delta * step) / kWheelNotch);
+    }
 }
 
 int TextMenuCommand(EditingWindow* w, int command) {

@@ -12,6 +12,16 @@ struct EditingWindow;
 // Runs the command; 1 when it was one of the view's, 0 otherwise.
 int TextMenuCommand(EditingWindow* window, int command);
 
+// Moves the view by `step` lines (vertical) or pixels, clamped to the scroll
+// bars' limits (0 to range maximum - page); the bars, the picture and the
+// caret follow. Answers the step taken, 0 when the view stayed.
+int ScrollTextView(EditingWindow* window, bool vertical, int step);
+// A wheel turn of `delta` (120 a notch, forward positive): with Ctrl the
+// screen font changes by a step a notch (quietly stopping at its limits),
+// with Shift the view moves sideways by twice the wheel step in characters
+// a notch, else by the wheel step in lines. The hover countdown ends.
+void TextWheel(EditingWindow* window, int delta, bool ctrl, bool shift);
+
 // What the shell command of a document starts: the program, its parameters
 // and the working folder. The document's name goes in as one quoted
 // argument, wherever the setting's "%" marks put it.

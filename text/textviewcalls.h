@@ -11,6 +11,12 @@ struct EditingWindow;
 // Sets both scroll bars from the fields (TextLineCount, WidestLineWidth,
 // TopLineIndex, ScrollPixelsX). May run on a report thread for a log window.
 void UpdateTextScrollRanges(EditingWindow* window);
+// Extra pixels of the horizontal scroll range behind the widest line.
+constexpr int kScrollMarginPixels = 10;
+
+// After the view moved: both bars set, the client repainted and the caret
+// made again where it now shows (the view is not moved back to it).
+void ShowTextScrolled(EditingWindow* window);
 // Recreates and places the caret and scrolls the view so that it is visible.
 void PlaceTextCaret(EditingWindow* window);
 // Repaints the client rows from pixel `top` to pixel `bottom` (exclusive);

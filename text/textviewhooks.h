@@ -20,6 +20,8 @@ void ShowTextStatus(EditingWindow* window, const char* text);
 // The editing window lying below (2), left (4), right (6) or above (8) of
 // this one; null when there is none.
 EditingWindow* TextNeighbourWindow(EditingWindow* window, int direction);
+// Lines a wheel notch scrolls (the setting "Mouse Wheel Step", 1 to 255).
+int MouseWheelStepOf();
 // The command line the program was started with ("" when none).
 const char* TextProgramCommandLine();
 // Shows the window's document (its view state kept and the other's

@@ -17,7 +17,9 @@
 #include "resources/commandcodes.rh"
 #include "text/posix/textviewcalls_fake.h"
 #include "text/textcommands.h"
+#include "shell/optionsettings.h"
 #include "text/textedit.h"
+#include "text/textpaint.h"
 #include "text/textundo.h"
 #include "tests/text/text_fixture.h"
 
@@ -182,6 +184,42 @@ TEST_F(KeyFixture, FocusMovesWithoutANeighbourBeepAndKeepTheBlock) {
         EXPECT_EQ(TextViewCalls.focused, nullptr) << std::hex << key;
         EXPECT_EQ(Text(), "alpha/be/gamma delta//last line") << std::hex << key;   // nothing typed
     }
+}
+
+TEST_F(KeyFixture, TheWheelScrollsWithinTheBarsAndZoomsWithCtrl) {
+    // Three rows of six lines: the top line goes no further than 5.
+    MouseWheelStep = 4;
+    CharWidth(window) = 8;
+    TextClientWidth(window) = 200;
+    WidestLineWidth(window) = 100;   // 810 pixels: the view moves up to 611
+    struct {
+        int delta;
+        bool ctrl, shift;
+        int top, pixelsX;
+    } steps[] = {
+        {-120, false, false, 4, 0},   // a notch back: four lines down
+        {-120, false, false, 5, 0},   // held at the end
+        {120, false, false, 1, 0},
+        {-120, false, true, 1, 64},   // Shift: 4 x 8 x 2 pixels sideways
+        {-1200, false, true, 1, 611},
+        {240, false, true, 1, 483},
+    };
+    for (auto& s : steps) {
+        TextWheel(window, s.delta, s.ctrl, s.shift);
+        EXPECT_EQ(TopLineIndex(window), s.top) << s.delta << (s.shift ? " shift" : "");
+        EXPECT_EQ(ScrollPixelsX(window), s.pixelsX) << s.delta << (s.shift ? " shift" : "");
+    }
+    TextFontSpec saved = ScreenFont;
+    ScreenFont.cellHeight = 3;
+    TextWheel(window, 240, true, false);   // two notches forward: two steps smaller
+    EXPECT_EQ(ScreenFont.cellHeight, 1);
+    TextWheel(window, 120, true, false);   // at the limit, quietly
+    EXPECT_EQ(ScreenFont.cellHeight, 1);
+    TextWheel(window, -360, true, false);
+    EXPECT_EQ(ScreenFont.cellHeight, 4);
+    EXPECT_EQ(TheSoundFake().beeps, 0);
+    EXPECT_EQ(TopLineIndex(window), 1);
+    ScreenFont = saved;
 }
 
 TEST(ShellCommand, TheDocumentGoesInAsOneQuotedArgument) {

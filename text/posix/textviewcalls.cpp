@@ -21,6 +21,8 @@ void PlaceTextCaret(EditingWindow* window) {
     TopLineCell(window) = nullptr;
 }
 
+void ShowTextScrolled(EditingWindow* window) { TextViewCalls.scrolled++; }
+
 void InvalidateTextRows(EditingWindow* window, int top, int bottom) {
     TextViewCalls.invalidated++;
     TextViewCalls.lastTop = top;

@@ -10,6 +10,7 @@ struct TextViewCallLog {
     int scrollRanges;   // UpdateTextScrollRanges calls
     int caretPlaced;    // PlaceTextCaret calls
     int invalidated;    // InvalidateTextRows calls
+    int scrolled;       // ShowTextScrolled calls
     int lastTop, lastBottom;
     int lastCommand;    // PostTextCommand: the command and where it went
     int lastToFrame;

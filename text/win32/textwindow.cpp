@@ -22,9 +22,6 @@
 namespace {
 
 constexpr int kCaretHeight = 3;
-constexpr int kWheelNotch = 120;
-constexpr int kWheelLines = 4;
-constexpr int kScrollMargin = 10;
 
 HWND ViewOf(EditingWindow* w) { return reinterpret_cast<HWND>(w->View); }
 
@@ -100,12 +97,12 @@ void RefreshTextCaret(EditingWindow* w) {
     UpdateTextStatus(w);
 }
 
+// A scroll bar's request as a step: a line, a page or the thumb's travel.
 void Scroll(EditingWindow* w, int bar, int code) {
-    HWND view = ViewOf(w);
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;
-    GetScrollInfo(view, bar, &info);
+    GetScrollInfo(ViewOf(w), bar, &info);
     int step = 0;
     switch (code) {
     case SB_LINEUP: step = -1; break;
@@ -115,26 +112,7 @@ void Scroll(EditingWindow* w, int bar, int code) {
     case SB_THUMBTRACK: step = int(int16_t(info.nTrackPos)) - int(int16_t(info.nPos)); break;
     default: break;
     }
-    int32_t& position = bar == SB_VERT ? TopLineIndex(w) : ScrollPixelsX(w);
-    int limit = std::max(0, info.nMax - int(info.nPage) + 1);
-    int next = std::clamp(position + step, 0, limit);
-    if (next == position) return;
-    position = next;
-    SetScrollPos(view, bar, next, TRUE);
-    if (bar == SB_VERT) TopLineCell(w) = nullptr;
-    InvalidateRect(view, nullptr, FALSE);
-    MakeCaret(w);
-}
-
-void ScrollBy(EditingWindow* w, int lines) {
-    int limit = std::max(0, TextLineCount(w) + 1);
-    int next = std::clamp(TopLineIndex(w) + lines, 0, limit);
-    if (next == TopLineIndex(w)) return;
-    TopLineIndex(w) = next;
-    TopLineCell(w) = nullptr;
-    UpdateTextScrollRanges(w);
-    InvalidateRect(ViewOf(w), nullptr, FALSE);
-    MakeCaret(w);
+    ScrollTextView(w, bar == SB_VERT, step);
 }
 
 void MouseToCaret(EditingWindow* w, LPARAM lParam) {
@@ -194,7 +172,7 @@ void UpdateTextScrollRanges(EditingWindow* w) {
     SCROLLINFO h = {};
     h.cbSize = sizeof h;
     h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-    h.nMax = WidestLineWidth(w) * CharWidth(w) + kScrollMargin;
+    h.nMax = WidestLineWidth(w) * CharWidth(w) + kScrollMarginPixels;
     h.nPage = UINT(client.right);
     h.nPos = ScrollPixelsX(w);
     SetScrollInfo(view, SB_HORZ, &h, TRUE);
@@ -233,6 +211,13 @@ void PlaceTextCaret(EditingWindow* w) {
     }
     MakeCaret(w);
     UpdateTextStatus(w);
+}
+
+void ShowTextScrolled(EditingWindow* w) {
+    if (!w || !w->View) return;
+    UpdateTextScrollRanges(w);
+    InvalidateRect(ViewOf(w), nullptr, FALSE);
+    MakeCaret(w);
 }
 
 void InvalidateTextRows(EditingWindow* w, int top, int bottom) {
@@ -312,7 +297,7 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
         Scroll(w, message == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wParam));
         return 0;
     case WM_MOUSEWHEEL:
-        ScrollBy(w, -(int(int16_t(HIWORD(wParam))) * kWheelLines) / kWheelNotch);
+        TextWheel(w, int(int16_t(HIWORD(wParam))), (LOWORD(wParam) & MK_CONTROL) != 0, (LOWORD(wParam) & MK_SHIFT) != 0);
         return 0;
     case WM_LBUTTONDOWN:
         SetFocus(view);

@@ -8,6 +8,7 @@
 #include "shell/documents.h"
 #include "shell/filetabs.h"
 #include "shell/optionsettings.h"
+#include "shell/reportlog.h"
 #include "shell/startup.h"
 #include "shell/statuspanes.h"
 #include "shell/statustexts.h"
@@ -20,6 +21,10 @@ void ShowTextStatus(EditingWindow* window, const char* text) { ShowStatusText(wi
 
 EditingWindow* TextNeighbourWindow(EditingWindow* window, int direction) {
     return FocusNeighbourWindow(window, direction);
+}
+
+EditingWindow* TextLinkedWindow(EditingWindow* window) {
+    return window ? EditingWindowOfFrame(window->LinkedWindow) : nullptr;
 }
 
 int MouseWheelStepOf() { return MouseWheelStep; }

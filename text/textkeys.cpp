@@ -9,6 +9,7 @@
 #include "core/sound.h"
 #include "core/textscan.h"
 #include "core/textview.h"
+#include "graphic/commanddispatch.h"
 #include "resources/commandcodes.rh"
 #include "text/textclip.h"
 #include "text/textedit.h"
@@ -146,6 +147,10 @@ int WindowKeyCommand(EditingWindow* w, int keyCode) {
         return 1;
     case kKeyCtrlQ:
         ShowTextStatus(w, TextProgramCommandLine());
+        return 1;
+    case kKeyCtrlV:   // an empty window pastes as the graphic editors do (an image: a pixel document)
+        if (hasText) return 0;
+        DispatchGraphicCommand(w, CMD_EDIT_PASTE, 0);
         return 1;
     case kKeyShiftUp:
     case kKeyShiftPad8: FocusNeighbour(w, 8); return 1;

@@ -20,6 +20,9 @@ void ShowTextStatus(EditingWindow* window, const char* text);
 // The editing window lying below (2), left (4), right (6) or above (8) of
 // this one; null when there is none.
 EditingWindow* TextNeighbourWindow(EditingWindow* window, int direction);
+// The editing window this one was opened for (its LinkedWindow); null when
+// none.
+EditingWindow* TextLinkedWindow(EditingWindow* window);
 // Lines a wheel notch scrolls (the setting "Mouse Wheel Step", 1 to 255).
 int MouseWheelStepOf();
 // The command line the program was started with ("" when none).

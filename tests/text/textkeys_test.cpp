@@ -13,6 +13,7 @@
 #include "core/programstate.h"
 #include "core/textchain.h"
 #include "core/textview.h"
+#include "graphic/commanddispatch.h"
 #include "platform/posix/sound_fake.h"
 #include "resources/commandcodes.rh"
 #include "text/posix/textviewcalls_fake.h"
@@ -168,6 +169,12 @@ TEST_F(KeyFixture, WindowKeysActWithoutADocumentAndEditingKeysDoNot) {
     TextWindowFixture::Caret(1, 1);
     Keys({0x1E61, kDown, 0x3D00});
     EXPECT_EQ(Caret(), "1,1");
+    RecordDispatchesOnly = true;
+    RecordedDispatches().clear();
+    TextKeyCommand(window, 0x2F16);   // Ctrl+V pastes as the graphic editors do
+    RecordDispatchesOnly = false;
+    ASSERT_EQ(RecordedDispatches().size(), 1u);
+    EXPECT_EQ(RecordedDispatches()[0].code, uint32_t(CMD_EDIT_PASTE));
     TextKeyCommand(window, 0x1205);   // Ctrl+E: an empty text window becomes a PCB window
     EXPECT_EQ(EditorKindOf(window), kEditorPcb);
     window->ActiveDataFile = head;

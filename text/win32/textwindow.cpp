@@ -2,26 +2,47 @@
 // caret, scroll bars, keys, mouse and the menu commands the frame passes on.
 #include "text/win32/textwindow.h"
 
+#include <commdlg.h>
 #include <shellapi.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/editwindow.h"
+#include "core/framehooks.h"
+#include "core/programstate.h"
+#include "core/settings.h"
+#include "core/sound.h"
 #include "core/textscan.h"
 #include "core/textview.h"
+#include "resources/commandcodes.rh"
 #include "text/textcommands.h"
+#include "text/textcrossprobe.h"
 #include "text/textedit.h"
 #include "text/textkeys.h"
 #include "text/textpaint.h"
+#include "text/textspelling.h"
+#include "text/texttoolcalls.h"
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
 #include "text/textviewhooks.h"
 #include "text/win32/textsearchdialog.h"
+#include "text/win32/textwindowhooks.h"
 
 namespace {
 
 constexpr int kCaretHeight = 3;
+constexpr UINT_PTR kHoverTimer = 1;
+constexpr UINT kHoverTimerMs = 55;          // one tick of the hover countdown
+constexpr int kHoverStartTicks = 2;         // ticks from the last mouse move to the probe
+constexpr int kMenuStripPixels = 6;         // the pointer this near the top shows a hidden menu bar
+constexpr uint32_t kClearedBlockTicks = 8;  // DragTickCounter grows by this when a click drops a block
+constexpr int kSuggestionItems = 9;
+constexpr int kMenuItemText = 65;           // an item's text read back: 64 characters and the NUL
+// The init parameters the general dialog procedure knows these boxes by.
+constexpr LPARAM kAboutParameter = 16719;
+constexpr LPARAM kOverviewParameter = 16239;
 
 HWND ViewOf(EditingWindow* w) { return reinterpret_cast<HWND>(w->View); }
 
@@ -131,7 +152,11 @@ void ButtonDown(EditingWindow* w, LPARAM lParam) {
     MouseToCaret(w, lParam);
     CaretLineCell(w) = nullptr;
     CaretLine(w);   // a click below the last line makes the lines up to it
-    if (BlockFlags(w)) ClearTextBlock(w);
+    DragTickCounter = 1;
+    if (BlockFlags(w)) {
+        ClearTextBlock(w);
+        DragTickCounter += kClearedBlockTicks;
+    }
     BlockStartLine(w) = BlockEndLine(w) = CaretLineIndex(w);
     BlockStartColumn(w) = BlockEndColumn(w) = CaretColumn(w);
     BlockFlags(w) = kBlockStream | kBlockMarked | kBlockDragging;
@@ -149,6 +174,112 @@ void Drag(EditingWindow* w, LPARAM lParam) {
     CaretLineCell(w) = nullptr;
     InvalidateRect(ViewOf(w), nullptr, FALSE);
     PlaceTextCaret(w);
+}
+
+// The right click: the word under it marked, and the spelling pop-up with
+// the lexicon's suggestions for it (not in a preview sub-window).
+void SpellingPopup(EditingWindow* w, LPARAM lParam) {
+    if (!w->ActiveDataFile) return;
+    PushCaretUndo(w, 0);
+    PushBlockUndo(w, 1);
+    if (CaretLineCell(w)) TrimCaretLine(w);
+    if (BlockFlags(w)) {
+        ClearTextBlock(w);
+        DragTickCounter += kClearedBlockTicks;
+    }
+    MouseToCaret(w, lParam);
+    CaretLineCell(w) = nullptr;
+    if (!w->SubWindowMark) MakeCaret(w);
+    std::string word = MarkWordAtCaret(w);
+    if (word.empty() || w->SubWindowMark) return;
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    std::vector<std::string> suggestions = SpellingSuggestions(word.c_str());
+    for (int n = 0; n < int(suggestions.size()) && n < kSuggestionItems; n++)
+        AppendMenuA(menu, MF_STRING, UINT_PTR(CMD_SPELL_SUGGESTION_FIRST + n), suggestions[size_t(n)].c_str());
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, CMD_SPELL_ADD_WORD, "<&Add word>");
+    AppendMenuA(menu, MF_STRING, CMD_SPELL_DELETE_WORD, "<&Delete word>");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, CMD_SPELL_ESCAPE, "<&Escape>");
+    POINT at;
+    GetCursorPos(&at);
+    HWND owner = w->Frame ? reinterpret_cast<HWND>(w->Frame) : ViewOf(w);
+    int chosen = int(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x,
+                                    at.y + LineHeight(w) / 2, 0, owner, nullptr));
+    char item[kMenuItemText] = {};
+    if (chosen) GetMenuStringA(menu, UINT(chosen), item, sizeof item, MF_BYCOMMAND);
+    DestroyMenu(menu);
+    if (chosen) SpellingPopupCommand(w, chosen, item);
+}
+
+// The hover countdown: when it runs out over the view of the foreground
+// frame, the line and column under the pointer are probed in the linked
+// window.
+void HoverTick(EditingWindow* w) {
+    if (HoverTicks(w) <= 0 || --HoverTicks(w) > 0) return;
+    if (!w->Frame || GetForegroundWindow() != reinterpret_cast<HWND>(w->Frame)) return;
+    EnsureMeasured(w);
+    POINT at;
+    GetCursorPos(&at);
+    ScreenToClient(ViewOf(w), &at);
+    int column = std::max(0, (int(at.x) + ScrollPixelsX(w)) / CharWidth(w));
+    int line = std::max(0, int(at.y) / LineHeight(w) + TopLineIndex(w));
+    CrossProbeTextLine(w, TextLinkedWindow(w), line, column, false);
+}
+
+// The screen font chosen from the fixed-pitch fonts: measured, shown and
+// kept as the setting.
+void ChooseScreenFont(EditingWindow* w) {
+    LOGFONTA font = {};
+    font.lfHeight = -ScreenFont.cellHeight;
+    font.lfWeight = FW_NORMAL;
+    font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    lstrcpynA(font.lfFaceName, ScreenFont.face.c_str(), LF_FACESIZE);
+    CHOOSEFONTA choice = {};
+    choice.lStructSize = sizeof choice;
+    choice.hwndOwner = w->Frame ? reinterpret_cast<HWND>(w->Frame) : ViewOf(w);
+    choice.lpLogFont = &font;
+    choice.Flags = CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_NOSTYLESEL | CF_NOSCRIPTSEL | CF_INITTOLOGFONTSTRUCT;
+    if (!ChooseFontA(&choice)) return;
+    int height = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
+    ScreenFont.face = font.lfFaceName;
+    ScreenFont.cellHeight = std::clamp(height, kSmallestFontHeight, kLargestFontHeight);
+    MeasureTextFont(w, ScreenFont);
+    UpdateTextScrollRanges(w);
+    InvalidateRect(ViewOf(w), nullptr, FALSE);
+    PostMessageA(ViewOf(w), WM_COMMAND, CMD_ZOOM_SAVE, 0);
+}
+
+// The printing font chosen from the screen fonts and kept as the setting.
+void ChoosePrinterFont(EditingWindow* w) {
+    LOGFONTA font = {};
+    font.lfHeight = -ScreenFont.cellHeight;
+    font.lfWeight = FW_NORMAL;
+    lstrcpynA(font.lfFaceName, ScreenFont.face.c_str(), LF_FACESIZE);
+    CHOOSEFONTA choice = {};
+    choice.lStructSize = sizeof choice;
+    choice.hwndOwner = w->Frame ? reinterpret_cast<HWND>(w->Frame) : ViewOf(w);
+    choice.lpLogFont = &font;
+    choice.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
+    if (!ChooseFontA(&choice)) return;
+    int height = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
+    SetSetting("Printer Font", ScreenFontSettingText(TextFontSpec{font.lfFaceName, height}).c_str());
+}
+
+// The commands of the view that need the window system: dialogs. 1 when
+// the command was one of them.
+int WindowCommand(EditingWindow* w, int command) {
+    switch (command) {
+    case CMD_HELP_ABOUT: RunGeneralDialog(w, "HelpAbout", kAboutParameter); return 1;
+    case CMD_HELP_FEATURES: RunGeneralDialog(w, "HelpFeatures", CMD_HELP_FEATURES); return 1;
+    case CMD_HELP_OVERVIEW: RunGeneralDialog(w, "HelpOverview", kOverviewParameter); return 1;
+    case CMD_SETUP_MOUSE_WHEEL: RunGeneralDialog(w, "MouseWheel", CMD_SETUP_MOUSE_WHEEL); return 1;
+    case CMD_SETUP_SHELL_EXECUTE: RunGeneralDialog(w, "ShellExecute", CMD_SETUP_SHELL_EXECUTE); return 1;
+    case CMD_SETUP_SCREEN_FONT: ChooseScreenFont(w); return 1;
+    case CMD_SETUP_PRINTER_FONT: ChoosePrinterFont(w); return 1;
+    default: return 0;
+    }
 }
 
 void ButtonUp(EditingWindow* w) {
@@ -211,6 +342,8 @@ void PlaceTextCaret(EditingWindow* w) {
     }
     MakeCaret(w);
     UpdateTextStatus(w);
+    if (w->LinkedWindow && HasFocus(w))
+        CrossProbeTextLine(w, TextLinkedWindow(w), CaretLineIndex(w), CaretColumn(w), true);
 }
 
 void ShowTextScrolled(EditingWindow* w) {
@@ -249,6 +382,10 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
     EditingWindow* w = RecordOfView(view);
     switch (message) {
     case WM_CREATE:
+        SetTimer(view, kHoverTimer, kHoverTimerMs, nullptr);
+        return 0;
+    case WM_DESTROY:
+        KillTimer(view, kHoverTimer);
         return 0;
     case WM_ERASEBKGND:   // the paint covers the whole view
         return 1;
@@ -289,7 +426,11 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
     case WM_SYSCHAR:
         return 0;
     case WM_COMMAND:
-        if (!RunTextSearchCommand(w, LOWORD(wParam))) TextMenuCommand(w, LOWORD(wParam));
+        if (!RunTextSearchCommand(w, LOWORD(wParam)) && !WindowCommand(w, LOWORD(wParam)))
+            TextMenuCommand(w, LOWORD(wParam));
+        return 0;
+    case WM_TIMER:
+        if (wParam == kHoverTimer) HoverTick(w);
         return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:
@@ -301,9 +442,28 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_LBUTTONDOWN:
         SetFocus(view);
+        if (wParam & MK_RBUTTON) {   // both buttons: the previous document
+            DragTickCounter = 0;
+            PreviousDataFile(w, 0);
+            return 0;
+        }
         ButtonDown(w, lParam);
         return 0;
+    case WM_RBUTTONDOWN:
+        SetFocus(view);
+        if (wParam & MK_LBUTTON) {   // both buttons: the next document
+            DragTickCounter = 0;
+            NextDataFile(w, 0);
+            return 0;
+        }
+        SpellingPopup(w, lParam);
+        return 0;
+    case WM_RBUTTONUP:
+        DragTickCounter = 0;
+        return 0;
     case WM_MOUSEMOVE:
+        FollowPointerForMenuBar(w, int(int16_t(HIWORD(lParam))) < kMenuStripPixels);
+        HoverTicks(w) = kHoverStartTicks;
         if (wParam & MK_LBUTTON) Drag(w, lParam);
         return 0;
     case WM_LBUTTONUP:

@@ -5,6 +5,7 @@
 
 #include "core/editwindow.h"
 #include "core/keys.h"
+#include "core/settings.h"
 #include "shell/documents.h"
 #include "shell/filetabs.h"
 #include "shell/optionsettings.h"
@@ -28,6 +29,18 @@ EditingWindow* TextLinkedWindow(EditingWindow* window) {
 }
 
 int MouseWheelStepOf() { return MouseWheelStep; }
+
+int ReadPrinterFontSetting(int32_t fields[13], std::string* face) {
+    char value[256] = {};
+    FontDescription font{};
+    if (!GetSetting("Printer Font", value, sizeof value) || !ParseFontSetting(value, &font)) return 0;
+    const int32_t read[13] = {font.height, font.width, font.escapement, font.orientation, font.weight,
+                              font.italic, font.underline, font.strikeOut, font.charSet, font.outPrecision,
+                              font.clipPrecision, font.quality, font.pitchAndFamily};
+    for (int i = 0; i < 13; i++) fields[i] = read[i];
+    *face = font.face;
+    return 1;
+}
 
 const char* TextProgramCommandLine() { return ProgramCommandLine.c_str(); }
 

@@ -125,13 +125,17 @@ bool BuildShellCommand(const std::string& path, const std::string& setting, Shel
     return true;
 }
 
+std::string FontSettingText(const int32_t fields[13], const std::string& face) {
+    std::string text;
+    for (int i = 0; i < 13; i++) text += std::to_string(fields[i]) + ",";
+    return text + face;
+}
+
 std::string ScreenFontSettingText(const TextFontSpec& font) {
     // height, width, escapement, orientation, weight; italic, underline,
     // strike-out, character set, output, clip, quality, pitch and family
-    const int fields[13] = {-font.cellHeight, 0, 0, 0, 400, 0, 0, 0, 1, 3, 2, 1, 0x31};
-    std::string text;
-    for (int field : fields) text += std::to_string(field) + ",";
-    return text + font.face;
+    const int32_t fields[13] = {-font.cellHeight, 0, 0, 0, 400, 0, 0, 0, 1, 3, 2, 1, 0x31};
+    return FontSettingText(fields, font.face);
 }
 
 int ScrollTextView(EditingWindow* w, bool vertical, int step) {

@@ -5,6 +5,7 @@
 // the shell command for the document. Ids without an entry do nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct EditingWindow;
@@ -38,8 +39,11 @@ bool BuildShellCommand(const std::string& path, const std::string& setting, Shel
 
 struct TextFontSpec;
 // The setting text of a font ("Screen Font", "Printer Font"): the thirteen
-// fields of a Windows LOGFONT as decimal integers, each followed by ",",
-// then the face name. The height is the font's cell height, negative as
-// the system takes a character height; the other fields are the house
-// defaults of a fixed-pitch font.
+// fields of a Windows LOGFONT (height, width, escapement, orientation,
+// weight, italic, underline, strike-out, character set, output, clip and
+// quality, pitch and family) as decimal integers, each followed by ",",
+// then the face name.
+std::string FontSettingText(const int32_t fields[13], const std::string& face);
+// The same for the screen font: its cell height negative, as the system
+// takes a character height, and the house defaults of a fixed-pitch font.
 std::string ScreenFontSettingText(const TextFontSpec& font);

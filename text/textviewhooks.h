@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Cell;
 struct EditingWindow;
@@ -25,6 +26,12 @@ EditingWindow* TextNeighbourWindow(EditingWindow* window, int direction);
 EditingWindow* TextLinkedWindow(EditingWindow* window);
 // Lines a wheel notch scrolls (the setting "Mouse Wheel Step", 1 to 255).
 int MouseWheelStepOf();
+// The setting "Printer Font" read as the start-up reads font settings: the
+// thirteen LOGFONT fields (height, width, escapement, orientation, weight,
+// italic, underline, strike-out, character set, output, clip and quality,
+// pitch and family) and the face. 0 when the setting is missing or not in
+// that form; the outputs are then unchanged.
+int ReadPrinterFontSetting(int32_t fields[13], std::string* face);
 // The command line the program was started with ("" when none).
 const char* TextProgramCommandLine();
 // Shows the window's document (its view state kept and the other's

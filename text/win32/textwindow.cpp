@@ -27,6 +27,7 @@
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
 #include "text/textviewhooks.h"
+#include "text/win32/textprinting.h"
 #include "text/win32/textsearchdialog.h"
 #include "text/win32/textwindowhooks.h"
 
@@ -254,17 +255,18 @@ void ChooseScreenFont(EditingWindow* w) {
 // The printing font chosen from the screen fonts and kept as the setting.
 void ChoosePrinterFont(EditingWindow* w) {
     LOGFONTA font = {};
-    font.lfHeight = -ScreenFont.cellHeight;
-    font.lfWeight = FW_NORMAL;
-    lstrcpynA(font.lfFaceName, ScreenFont.face.c_str(), LF_FACESIZE);
+    ReadPrinterFont(&font);
     CHOOSEFONTA choice = {};
     choice.lStructSize = sizeof choice;
     choice.hwndOwner = w->Frame ? reinterpret_cast<HWND>(w->Frame) : ViewOf(w);
     choice.lpLogFont = &font;
     choice.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;
     if (!ChooseFontA(&choice)) return;
-    int height = font.lfHeight < 0 ? -font.lfHeight : font.lfHeight;
-    SetSetting("Printer Font", ScreenFontSettingText(TextFontSpec{font.lfFaceName, height}).c_str());
+    const int32_t fields[13] = {int32_t(font.lfHeight), int32_t(font.lfWidth), int32_t(font.lfEscapement),
+                                int32_t(font.lfOrientation), int32_t(font.lfWeight), font.lfItalic,
+                                font.lfUnderline, font.lfStrikeOut, font.lfCharSet, font.lfOutPrecision,
+                                font.lfClipPrecision, font.lfQuality, font.lfPitchAndFamily};
+    SetSetting("Printer Font", FontSettingText(fields, font.lfFaceName).c_str());
 }
 
 // The commands of the view that need the window system: dialogs. 1 when
@@ -278,6 +280,7 @@ int WindowCommand(EditingWindow* w, int command) {
     case CMD_SETUP_SHELL_EXECUTE: RunGeneralDialog(w, "ShellExecute", CMD_SETUP_SHELL_EXECUTE); return 1;
     case CMD_SETUP_SCREEN_FONT: ChooseScreenFont(w); return 1;
     case CMD_SETUP_PRINTER_FONT: ChoosePrinterFont(w); return 1;
+    case CMD_FILE_PRINT: PrintTextDocument(w); return 1;
     default: return 0;
     }
 }

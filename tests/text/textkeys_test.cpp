@@ -187,7 +187,7 @@ TEST_F(KeyFixture, FocusMovesWithoutANeighbourBeepAndKeepTheBlock) {
         TextWindowFixture::Caret(2, 1);
         TextViewCalls.focused = nullptr;
         TextKeyCommand(window, key);
-        EXPECT_EQ(TheSoundFake().beeps, 1) << std::hex << key;
+        EXPECT_EQ(int(TheSoundFake().played.size()) + TheSoundFake().beeps, 1) << std::hex << key;
         EXPECT_EQ(TextViewCalls.focused, nullptr) << std::hex << key;
         EXPECT_EQ(Text(), "alpha/be/gamma delta//last line") << std::hex << key;   // nothing typed
     }
@@ -224,7 +224,7 @@ TEST_F(KeyFixture, TheWheelScrollsWithinTheBarsAndZoomsWithCtrl) {
     EXPECT_EQ(ScreenFont.cellHeight, 1);
     TextWheel(window, -360, true, false);
     EXPECT_EQ(ScreenFont.cellHeight, 4);
-    EXPECT_EQ(TheSoundFake().beeps, 0);
+    EXPECT_EQ(int(TheSoundFake().played.size()) + TheSoundFake().beeps, 0);
     EXPECT_EQ(TopLineIndex(window), 1);
     ScreenFont = saved;
 }

@@ -33,7 +33,7 @@ struct SpellingFixture : TextWindowFixture {
         ResetMessageBoxFake();
         TimerTicks = 1000;
     }
-    int Beeps() { return TheSoundFake().beeps; }
+    int Beeps() { return int(TheSoundFake().played.size()) + TheSoundFake().beeps; }
 };
 
 TEST_F(SpellingFixture, ARightClickMarksTheWordAroundTheCaret) {

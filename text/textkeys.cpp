@@ -142,6 +142,12 @@ int WindowKeyCommand(EditingWindow* w, int keyCode) {
     case kKeyAltF:   // the frame opens its File menu at its next tick
         w->PendingMenuLetter = 'F';
         return 1;
+    case kKeyAltP:   // the bars hidden by the view key come back
+        if (w->BarsHidden) {
+            w->BarsHidden = 0;
+            RestoreTextFrameBars(w);
+        }
+        return 1;
     case kKeyCtrlE:
         if (!hasText) AdvanceEmptyWindowEditor(w);
         return 1;

@@ -27,6 +27,10 @@ void InvalidateTextRows(EditingWindow* window, int top, int bottom);
 void PostTextCommand(EditingWindow* window, int command, int toFrame);
 // Gives the keyboard focus to the window's view.
 void FocusTextView(EditingWindow* window);
+// The frame takes back what the hidden bars took: its title bar, file tab
+// bar and status bar as the window's options want them; the view is made
+// anew and the frame laid out.
+void RestoreTextFrameBars(EditingWindow* window);
 
 // Starts a program for the user ("open"), owner the window's frame, in the
 // folder (none when empty). 1 when it started.

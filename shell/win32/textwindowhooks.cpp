@@ -1,5 +1,5 @@
-// The frame's share of the text view on Windows: the menu bar on demand and
-// the general dialogs.
+// The frame's share of the text view on Windows: the menu bar on demand,
+// the hidden bars brought back and the general dialogs.
 #include "text/win32/textwindowhooks.h"
 
 #include "core/editwindow.h"
@@ -8,6 +8,7 @@
 #include "shell/win32/generaldialogs.h"
 #include "shell/win32/openclose.h"
 #include "shell/win32/quicklaunch.h"
+#include "shell/win32/statustools.h"
 
 void FollowPointerForMenuBar(EditingWindow* window, bool nearTop) {
     if (!window || !window->Frame) return;
@@ -19,6 +20,19 @@ void FollowPointerForMenuBar(EditingWindow* window, bool nearTop) {
     SetFrameMenu(window, nearTop);
     if (nearTop && !window->FileTabBar) CreateFileTabBar(window);
     if (!nearTop && (window->BarsHidden || !(window->OptionFlags & kOptionFileTabBar))) DestroyFileTabBar(window);
+    SendMessageA(frame, WM_SIZE, 0, 0);
+}
+
+void RestoreFrameBars(EditingWindow* window) {
+    if (!window || !window->Frame) return;
+    HWND frame = HwndOf(window->Frame);
+    if (window->OptionFlags & kOptionTitleBar) {
+        SetWindowLongPtrA(frame, GWL_STYLE, LONG_PTR(WS_VISIBLE | WS_OVERLAPPEDWINDOW));
+        SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    }
+    if (!window->FileTabBar && (window->OptionFlags & kOptionFileTabBar)) CreateFileTabBar(window);
+    if (!window->StatusBar && (window->OptionFlags & kOptionStatusBar)) CreateStatusBar(window);
+    CreateEditorView(window);
     SendMessageA(frame, WM_SIZE, 0, 0);
 }
 

@@ -175,6 +175,13 @@ TEST_F(KeyFixture, WindowKeysActWithoutADocumentAndEditingKeysDoNot) {
     RecordDispatchesOnly = false;
     ASSERT_EQ(RecordedDispatches().size(), 1u);
     EXPECT_EQ(RecordedDispatches()[0].code, uint32_t(CMD_EDIT_PASTE));
+    TextViewCalls.barsRestored = 0;
+    TextKeyCommand(window, 0x1900);   // Alt+P: nothing while no bar is hidden
+    EXPECT_EQ(TextViewCalls.barsRestored, 0);
+    window->BarsHidden = 15;
+    TextKeyCommand(window, 0x1900);
+    EXPECT_EQ(TextViewCalls.barsRestored, 1);
+    EXPECT_EQ(window->BarsHidden, 0u);
     TextKeyCommand(window, 0x1205);   // Ctrl+E: an empty text window becomes a PCB window
     EXPECT_EQ(EditorKindOf(window), kEditorPcb);
     window->ActiveDataFile = head;

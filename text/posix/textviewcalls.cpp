@@ -36,6 +36,8 @@ void PostTextCommand(EditingWindow* window, int command, int toFrame) {
 
 void FocusTextView(EditingWindow* window) { TextViewCalls.focused = window; }
 
+void RestoreTextFrameBars(EditingWindow* window) { TextViewCalls.barsRestored++; }
+
 int RunShellCommand(EditingWindow* window, const std::string& program, const std::string& parameters,
                     const std::string& folder) {
     TextViewCalls.shellProgram = program;

@@ -15,6 +15,7 @@ struct TextViewCallLog {
     int lastCommand;    // PostTextCommand: the command and where it went
     int lastToFrame;
     EditingWindow* focused;   // FocusTextView's last window
+    int barsRestored;         // RestoreTextFrameBars calls
     std::string shellProgram, shellParameters, shellFolder;   // RunShellCommand's last call
 };
 extern TextViewCallLog TextViewCalls;

@@ -370,6 +370,10 @@ void PostTextCommand(EditingWindow* w, int command, int toFrame) {
     if (target) PostMessageA(reinterpret_cast<HWND>(target), WM_COMMAND, WPARAM(command), 0);
 }
 
+void RestoreTextFrameBars(EditingWindow* w) {
+    if (w && w->Frame) RestoreFrameBars(w);
+}
+
 void FocusTextView(EditingWindow* w) {
     if (w && w->View) SetFocus(ViewOf(w));
 }

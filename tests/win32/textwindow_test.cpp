@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "text/textcolour.h"
 #include "text/win32/textsearchdialog.h"
 #include "text/textedit.h"
+#include "text/textpaint.h"
 #include "core/textchain.h"
 
 namespace {
@@ -67,6 +69,9 @@ protected:
     void Press(UINT virtualKey, UINT scan) {
         SendMessageA(view, WM_KEYDOWN, virtualKey, LPARAM(1 | (scan << 16)));
         SendMessageA(view, WM_KEYUP, virtualKey, LPARAM(1 | (scan << 16) | (3u << 30)));
+    }
+    void EnsureTextMeasured() {
+        if (CharWidth(window) <= 0 || LineHeight(window) <= 0) MeasureTextFont(window, ScreenFont);
     }
     int Count(const std::vector<uint32_t>& pixels, uint32_t colour) {
         int n = 0;
@@ -203,6 +208,30 @@ TEST_F(TextWindow, FindReplaceAndGoToLineThroughTheirDialogs) {
     KillTimer(nullptr, timer);
     EXPECT_EQ(TextLineString(TextLineAt(window, 2)), "\tx = zerox1F; // int");
     EXPECT_EQ(TextLineString(TextLineAt(window, 3)), "\treturn zero;");
+}
+
+void CALLBACK CloseAnyMenu(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
+
+TEST_F(TextWindow, ARightClickMarksTheWordAndCtrlWheelZooms) {
+    EnsureTextMeasured();
+    // "main" on the first line, clicked on its 'a'; the pop-up is closed
+    // by a timer as soon as it shows.
+    int x = 5 * CharWidth(window) + CharWidth(window) / 2 - ScrollPixelsX(window);
+    int y = LineHeight(window) / 2;
+    UINT_PTR timer = SetTimer(nullptr, 0, 200, CloseAnyMenu);
+    SendMessageA(view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+    KillTimer(nullptr, timer);
+    SendMessageA(view, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked);
+    EXPECT_EQ(BlockStartColumn(window), 4);
+    EXPECT_EQ(BlockEndColumn(window), 8);
+    EXPECT_EQ(TextLineString(TextLineAt(window, 0)), "int main(void)");
+
+    int height = ScreenFont.cellHeight;
+    SendMessageA(view, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(-240)), MAKELPARAM(100, 100));
+    EXPECT_EQ(ScreenFont.cellHeight, std::min(height + 2, kLargestFontHeight));
+    SendMessageA(view, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 240), MAKELPARAM(100, 100));
+    EXPECT_EQ(ScreenFont.cellHeight, height);
 }
 
 }  // namespace

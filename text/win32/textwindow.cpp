@@ -214,6 +214,17 @@ void SpellingPopup(EditingWindow* w, LPARAM lParam) {
     if (chosen) SpellingPopupCommand(w, chosen, item);
 }
 
+// The pointer came over the view while a window working with it is in
+// front (one of its tool windows, the window it reports to or its log
+// window): the view takes the keyboard back.
+void TakeFocusFromCompanions(EditingWindow* w, HWND view) {
+    HWND front = GetForegroundWindow();
+    if (!front || front == view || GetFocus() == view) return;
+    bool companion = front == reinterpret_cast<HWND>(w->LinkedWindow) || front == reinterpret_cast<HWND>(w->LogWindow);
+    for (WindowHandle tool : w->ToolWindows) companion = companion || (tool && front == reinterpret_cast<HWND>(tool));
+    if (companion) SetFocus(view);
+}
+
 // The hover countdown: when it runs out over the view of the foreground
 // frame, the line and column under the pointer are probed in the linked
 // window.
@@ -469,6 +480,7 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
         DragTickCounter = 0;
         return 0;
     case WM_MOUSEMOVE:
+        TakeFocusFromCompanions(w, view);
         FollowPointerForMenuBar(w, int(int16_t(HIWORD(lParam))) < kMenuStripPixels);
         HoverTicks(w) = kHoverStartTicks;
         if (wParam & MK_LBUTTON) Drag(w, lParam);

@@ -41,16 +41,17 @@ void CornersAtCaret(EditingWindow* w) {
     BlockStartColumn(w) = BlockEndColumn(w) = CaretColumn(w);
 }
 
-// The screen font grows by `step`, staying within its limits (a beep at
+// The window's font grows by `step`, staying within its limits (a beep at
 // them when `beep`); the view is measured and repainted.
 void Zoom(EditingWindow* w, int step, bool beep = true) {
-    int height = ScreenFont.cellHeight + step;
+    TextFontSpec& font = TextFontOf(w);
+    int height = font.cellHeight + step;
     if (height < kSmallestFontHeight || height > kLargestFontHeight) {
         if (beep) ErrorBeep();
         height = std::clamp(height, kSmallestFontHeight, kLargestFontHeight);
     }
-    ScreenFont.cellHeight = height;
-    MeasureTextFont(w, ScreenFont);
+    font.cellHeight = height;
+    MeasureTextFont(w, font);
     UpdateTextScrollRanges(w);
     RepaintAll(w);
 }
@@ -167,6 +168,8 @@ void TextWheel(EditingWindow* w, int delta, bool ctrl, bool shift) {
         ScrollTextView(w, true, -(delta * step) / kWheelNotch);
     }
 }
+
+void ZoomPreviewText(EditingWindow* w, int step) { Zoom(w, step); }
 
 int TextMenuCommand(EditingWindow* w, int command) {
     if (!w) return 0;

@@ -18,10 +18,13 @@ int TextMenuCommand(EditingWindow* window, int command);
 // caret follow. Answers the step taken, 0 when the view stayed.
 int ScrollTextView(EditingWindow* window, bool vertical, int step);
 // A wheel turn of `delta` (120 a notch, forward positive): with Ctrl the
-// screen font changes by a step a notch (quietly stopping at its limits),
+// window's font changes by a step a notch (quietly stopping at its limits),
 // with Shift the view moves sideways by twice the wheel step in characters
 // a notch, else by the wheel step in lines. The hover countdown ends.
 void TextWheel(EditingWindow* window, int delta, bool ctrl, bool shift);
+// A click in a preview sub-window: its font one step larger (step 1) or
+// smaller (-1), with a beep at the limits, where it stays.
+void ZoomPreviewText(EditingWindow* window, int step);
 
 // What the shell command of a document starts: the program, its parameters
 // and the working folder. The document's name goes in as one quoted

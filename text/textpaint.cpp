@@ -16,6 +16,11 @@
 #include "text/textedit.h"
 
 TextFontSpec ScreenFont = {"Courier New", 16};
+TextFontSpec PreviewTextFont = {"Courier New", 12};
+
+TextFontSpec& TextFontOf(const EditingWindow* window) {
+    return window && window->SubWindowMark ? PreviewTextFont : ScreenFont;
+}
 
 namespace {
 
@@ -170,8 +175,11 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
         std::fill_n(canvas.pixels + size_t(y) * size_t(canvas.stride), canvas.width, kTextBackground);
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
-    if (LineHeight(window) <= 0 || CharWidth(window) <= 0 || Glyphs.width != CharWidth(window))
-        MeasureTextFont(window, ScreenFont);
+    // The glyphs are made for one font at a time; a window of the other
+    // font has them made anew.
+    if (LineHeight(window) <= 0 || CharWidth(window) <= 0 || Glyphs.width != CharWidth(window) ||
+        Glyphs.height != LineHeight(window))
+        MeasureTextFont(window, TextFontOf(window));
     int height = LineHeight(window), width = CharWidth(window);
 
     Cell* line = TopLineCell(window);

@@ -21,6 +21,12 @@ struct TextFontSpec {
     int cellHeight;
 };
 extern TextFontSpec ScreenFont;
+// The font of preview sub-windows (a file dialog's preview), which a click
+// grows and a right click shrinks.
+extern TextFontSpec PreviewTextFont;
+// The font the window paints with: the preview font in a sub-window, else
+// the screen font.
+TextFontSpec& TextFontOf(const EditingWindow* window);
 
 constexpr uint32_t kTextBackground = 0xFFFFFF;   // the window colour
 constexpr int kSmallestFontHeight = 1;

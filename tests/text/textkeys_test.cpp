@@ -236,6 +236,26 @@ TEST_F(KeyFixture, TheWheelScrollsWithinTheBarsAndZoomsWithCtrl) {
     ScreenFont = saved;
 }
 
+TEST_F(KeyFixture, APreviewZoomsItsOwnFontAndBeepsAtTheLimits) {
+    TextFontSpec screen = ScreenFont, preview = PreviewTextFont;
+    window->SubWindowMark = 1;
+    PreviewTextFont.cellHeight = kLargestFontHeight - 1;
+    ZoomPreviewText(window, 1);
+    EXPECT_EQ(PreviewTextFont.cellHeight, kLargestFontHeight);
+    EXPECT_EQ(int(TheSoundFake().played.size()) + TheSoundFake().beeps, 0);
+    ZoomPreviewText(window, 1);   // held at the limit, with a beep
+    EXPECT_EQ(PreviewTextFont.cellHeight, kLargestFontHeight);
+    EXPECT_EQ(int(TheSoundFake().played.size()) + TheSoundFake().beeps, 1);
+    TextWheel(window, -120, true, false);   // Ctrl+wheel in the preview: its font too
+    EXPECT_EQ(PreviewTextFont.cellHeight, kLargestFontHeight);
+    TextWheel(window, 240, true, false);
+    EXPECT_EQ(PreviewTextFont.cellHeight, kLargestFontHeight - 2);
+    EXPECT_EQ(ScreenFont.cellHeight, screen.cellHeight);
+    window->SubWindowMark = 0;
+    ScreenFont = screen;
+    PreviewTextFont = preview;
+}
+
 TEST(ShellCommand, TheDocumentGoesInAsOneQuotedArgument) {
     struct {
         const char* path;

@@ -68,7 +68,7 @@ void MakeCaret(EditingWindow* w) {
 }
 
 void EnsureMeasured(EditingWindow* w) {
-    if (CharWidth(w) <= 0 || LineHeight(w) <= 0) MeasureTextFont(w, ScreenFont);
+    if (CharWidth(w) <= 0 || LineHeight(w) <= 0) MeasureTextFont(w, TextFontOf(w));
 }
 
 void Paint(HWND view, EditingWindow* w) {
@@ -302,6 +302,8 @@ void ButtonUp(EditingWindow* w) {
         bool empty = BlockStartLine(w) == BlockEndLine(w) && BlockStartColumn(w) == BlockEndColumn(w);
         BlockFlags(w) = empty ? 0 : kBlockStream | kBlockMarked;
     }
+    // A click (not a drag) in a preview sub-window makes its text larger.
+    if (w->SubWindowMark && !BlockFlags(w) && DragTickCounter < kClearedBlockTicks) ZoomPreviewText(w, 1);
 }
 
 }  // namespace
@@ -477,6 +479,8 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
         SpellingPopup(w, lParam);
         return 0;
     case WM_RBUTTONUP:
+        // A right click in a preview sub-window makes its text smaller.
+        if (w->SubWindowMark && !BlockFlags(w) && DragTickCounter < kClearedBlockTicks) ZoomPreviewText(w, -1);
         DragTickCounter = 0;
         return 0;
     case WM_MOUSEMOVE:

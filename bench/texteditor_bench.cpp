@@ -10,7 +10,6 @@
 
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -98,14 +97,7 @@ Opened OpenDocument(const std::string& path) {
     FreeBufferedFile(file);
     // The view counts the lines and finds the widest in one walk when it
     // takes the focus; the same here.
-    Cell* c = o.head;
-    int lines = 0, widest = 0;
-    while (NextItem(c)) {
-        lines++;
-        widest = std::max(widest, MemberDisplayWidth(c));
-    }
-    TextLineCount(o.window) = lines + 1;
-    WidestLineWidth(o.window) = widest + 1;
+    RecountTextDocument(o.window);
     return o;
 }
 

@@ -312,6 +312,20 @@ void RecountTextWidth(EditingWindow* window) {
     WidestLineWidth(window) = widest + 1;
 }
 
+void RecountTextDocument(EditingWindow* window) {
+    Cell* c = window ? window->ActiveDataFile : nullptr;
+    if (!c) return;
+    ForgetTextLineCells(window);
+    int count = 0, widest = 0;
+    while (NextItem(c)) {
+        if (count == CaretLineIndex(window)) CaretLineCell(window) = c;
+        count++;
+        widest = std::max(widest, MemberDisplayWidth(c));
+    }
+    WidestLineWidth(window) = widest + 1;
+    TextLineCount(window) = count + 1;
+}
+
 void InvalidateTextBlock(EditingWindow* window) {
     if (!window || !BlockFlags(window)) return;
     int first = std::min(BlockStartLine(window), BlockEndLine(window));

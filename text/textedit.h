@@ -47,6 +47,10 @@ void TrimCaretLine(EditingWindow* window);
 void SetCaretLineText(EditingWindow* window, const std::string& text, size_t caretPosition);
 // WidestLineWidth from every member of the document.
 void RecountTextWidth(EditingWindow* window);
+// TextLineCount and WidestLineWidth from one walk over the document (the
+// member count and the greatest width, each plus one), for a document just
+// shown; the caret line's cell is cached on the way.
+void RecountTextDocument(EditingWindow* window);
 
 // Lines [from, from + count) were removed (count < 0: -count lines were
 // inserted in front of `from`): the other windows showing the document move

@@ -91,7 +91,7 @@ uint32_t FindText(EditingWindow* window, const char* pattern, int flags, int aft
     if (hitDocument != window->ActiveDataFile) {
         ActivateTextDocument(window, hitDocument);
         if (window->ActiveDataFile != hitDocument) return 0;
-        ForgetTextLineCells(window);
+        RecountTextDocument(window);
     }
 
     PushCaretUndo(window, 0);

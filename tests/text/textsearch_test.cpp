@@ -155,6 +155,7 @@ TEST_F(DocumentsFixture, TheSearchGoesOnIntoTheOtherTextDocuments) {
     EXPECT_EQ(window->ActiveDataFile, head);
     EXPECT_EQ(Find("needle", kTextSearchOtherDocuments, 0), "1:6-12");
     EXPECT_EQ(window->ActiveDataFile, third);
+    EXPECT_EQ(TextLineCount(window), 3) << "the view counts the document it moved to";
     EXPECT_EQ(Find("needle", kTextSearchOtherDocuments, 1), "0:6-12");   // round the ring
     EXPECT_EQ(window->ActiveDataFile, head);
     // Never back to the top of the document the search began in.

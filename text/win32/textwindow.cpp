@@ -105,15 +105,7 @@ void RefreshTextCaret(EditingWindow* w) {
     ForgetTextLineCells(w);
     if (!w->ActiveDataFile) return;
     EnsureMeasured(w);
-    Cell* c = w->ActiveDataFile;
-    int count = 0, widest = 0;
-    while (NextItem(c)) {
-        if (count == CaretLineIndex(w)) CaretLineCell(w) = c;
-        count++;
-        widest = std::max(widest, MemberDisplayWidth(c));
-    }
-    WidestLineWidth(w) = widest + 1;
-    TextLineCount(w) = count + 1;
+    RecountTextDocument(w);
     UpdateTextScrollRanges(w);
     MakeCaret(w);
     UpdateTextStatus(w);

@@ -277,6 +277,12 @@ bool PadCentreIn(Cell* pad, double x1, double y1, double x2, double y2) {
 
 TextEntryState* TextEntryOf(EditingWindow* window) { return window->TextEntry; }
 
+int AbandonTextEntry(EditingWindow* window) {
+    bool running = window->TextEntry || window->KeyHook;
+    EndEntry(window);
+    return running ? 1 : 0;
+}
+
 int TextEntryKey(EditingWindow* window, uintptr_t codeOrItem, int mode) {
     EditingWindow* w = window;
     if (mode < 0) return 0;

@@ -31,6 +31,10 @@ constexpr uint32_t kEntryChanged = 2;   // the text was changed
 
 // The entry of the window, or null.
 TextEntryState* TextEntryOf(EditingWindow* window);
+// Ends an entry without storing or drawing anything, for a window that is
+// being closed: its state points into the documents and must go before
+// they do. 1 when an entry ran, else 0.
+int AbandonTextEntry(EditingWindow* window);
 
 // Mode 1 starts an entry on the Text item passed (0: a new text at the
 // cursor) and installs itself as the KeyHook; mode 0 handles one key code.

@@ -23,6 +23,7 @@
 #include "platform/file.h"
 #include "shell/backups.h"
 #include "shell/filetabs.h"
+#include "shell/openclose.h"
 #include "shell/recentlists.h"
 #include "shell/resourcetext.h"
 #include "core/searchtext.h"
@@ -262,6 +263,9 @@ void SaveViewState(EditingWindow* window) {
 
 void ShowDataFile(EditingWindow* window, Cell* dataFile) {
     if (!window) return;
+    // Carried items and a text typed in place belong to the document shown
+    // until now; they never follow the view to another one.
+    if (!window->ActiveDataFile || (dataFile && dataFile != window->ActiveDataFile)) ReleaseViewHolds(window);
     if (dataFile) window->ActiveDataFile = dataFile;
     Cell* head = window->ActiveDataFile;
     int kind = head ? DataFileKind(head) : EditorKindOf(window);

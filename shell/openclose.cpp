@@ -3,6 +3,8 @@
 #include "shell/openclose.h"
 
 #include "core/datafile.h"
+#include "graphic/grablist.h"
+#include "graphic/textentry.h"
 #include "shell/frameclass.h"
 #include "shell/worker.h"
 
@@ -24,6 +26,16 @@ void ReleaseCompanions(EditingWindow* record) {
 }
 
 }  // namespace
+
+void ReleaseViewHolds(EditingWindow* record) {
+    // Both point into the documents, and the carried items' ring runs
+    // through the record itself: neither may outlive it. A document shared
+    // with another window keeps its items unmarked and visible there.
+    AbandonTextEntry(record);
+    DropGrab(record);
+    record->PriorityClickStep = record->ClickStep = nullptr;
+    record->PriorityCancelStep = record->CancelStep = nullptr;
+}
 
 bool SharesRing(EditingWindow* record) {
     Cell* self = WindowRing(record);
@@ -61,6 +73,7 @@ int CloseEditingWindow(EditingWindow* record) {
     Cell* node = record->Header.link;
     if (node) ListUnlink(node);
     ReleaseCompanions(record);
+    ReleaseViewHolds(record);
     DestroyFrameWindows(record);
     if (!SharesRing(record)) ReleaseCellTree(WindowRing(record));
     FreeEditingWindowRecord(record);

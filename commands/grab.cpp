@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "commands/commanddialogs.h"
 #include "commands/finditem.h"
 #include "commands/grab.h"
 #include "commands/protocol.h"
@@ -33,6 +34,7 @@ namespace {
 constexpr uint32_t kGrabFirst = 18241;   // GA; codes of the menu run from here
 constexpr uint32_t kGrabLast = 18265;    // GY
 constexpr uint32_t kGrabVertexHoldTicks = 12;
+constexpr int kLocateComponentCommand = 17743;   // E O: the dialog that finds a component by name
 constexpr int kContextMode = 12;         // shown with the attention mark, not carried
 constexpr int kMaxItemVertices = 1 << 20;
 constexpr uint32_t kComponentHeadTagWord = 0x000E;   // a component's inner list head
@@ -364,7 +366,15 @@ void FollowFarVias(EditingWindow* w, Cell* head, WorldPoint far) {
 // GC and GO: the component with its items; GC also the tracks ending on its pads.
 bool GrabComponent(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c, double t) {
     Cell* component = PickComponent(w, layer, c.x, c.y, t);
-    if (!component || !component->link) return false;   // the locate dialog is not offered here
+    if (!component) {
+        // None under the cursor: the user may name one.
+        SuspendCursor(w, 1);
+        intptr_t chosen = OpenCommandDialog(w, "LocateComponent", kLocateComponentCommand);
+        SuspendCursor(w, 0);
+        if (chosen == kNoSuchDialog) chosen = 0;
+        component = reinterpret_cast<Cell*>(chosen);
+    }
+    if (!component || !component->link) return false;
     ComponentData d;
     DecodeComponent(&d, component);
     WorldPoint to{d.x, d.y};
@@ -466,6 +476,38 @@ int TransformCarried(EditingWindow* w, uint32_t code) {
     return 1;
 }
 
+// GN, GS: a turn or scale of what is carried by the number asked for.
+int TransformCarriedByNumber(EditingWindow* w, uint32_t code) {
+    if (!Carrying(w)) {
+        ErrorBeep();
+        return 0;
+    }
+    bool rotate = code == 18254;
+    SuspendCursor(w, 1);
+    intptr_t confirmed = OpenCommandDialog(w, rotate ? "RotationAngle" : "ScalingFactor", int(code));
+    SuspendCursor(w, 0);
+    if (confirmed == kNoSuchDialog) {
+        ErrorBeep();
+        return 0;
+    }
+    if (!confirmed) return 0;
+    double value = w->ParameterBuffer.number;
+    // A scale of 0 would fold every carried item onto its anchor, an endless
+    // one scatter it beyond reach.
+    if (!std::isfinite(value) || (!rotate && value == 0.0)) {
+        ErrorBeep();
+        return 0;
+    }
+    BeginScreenOutput(w->View);
+    int shown = EraseCrossHair(w);
+    if (rotate) RotateGrab(w, value);
+    else ScaleGrab(w, value, 0);
+    if (shown) DrawCrossHair(w);
+    EndScreenOutput();
+    InvalidateStatusBar(w);
+    return 1;
+}
+
 }  // namespace
 
 int OnGrabCommand(EditingWindow* window, uint32_t code, int32_t source) {
@@ -479,9 +521,7 @@ int OnGrabCommand(EditingWindow* window, uint32_t code, int32_t source) {
     if (code < kGrabFirst || code > kGrabLast) return CommonEnd(window, source);
     switch (code) {
     case 18258: case 18264: case 18265: case 18253: return TransformCarried(window, code);
-    case 18254: case 18259:   // Rotate N and Scale XY ask for their number in a dialog
-        ErrorBeep();
-        return 0;
+    case 18254: case 18259: return TransformCarriedByNumber(window, code);
     default: break;
     }
     const char* prompt = GrabPrompt(code);

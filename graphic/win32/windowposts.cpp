@@ -33,3 +33,12 @@ void OpenFrameSubMenu(EditingWindow* window, char menu, char item) {
     keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
     DefWindowProcA(frame, WM_SYSCHAR, WPARAM(uint8_t(menu)), 0x20000000);
 }
+
+intptr_t SendToolMessage(EditingWindow* window, int tool, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (tool < 0 || tool >= kToolWindowCount || !window->ToolWindows[tool]) return 0;
+    return SendMessageA(Hwnd(window->ToolWindows[tool]), message, WPARAM(wParam), LPARAM(lParam));
+}
+void PostToolMessage(EditingWindow* window, int tool, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (tool < 0 || tool >= kToolWindowCount || !window->ToolWindows[tool]) return;
+    PostMessageA(Hwnd(window->ToolWindows[tool]), message, WPARAM(wParam), LPARAM(lParam));
+}

@@ -219,4 +219,33 @@ TEST_F(KeyTest, CaptureHidesAndClipsThePointerAndReleasePutsItAtTheCrossHair) {
     EXPECT_EQ(ReleaseCursorCapture(window), 0);
 }
 
+TEST_F(KeyTest, ToolWindowsHearOfTheCrossHairAndOfScrolls) {
+    int zodAriv = 0, quickZoom = 0;
+    window->ToolWindows[kToolZodAriv] = reinterpret_cast<WindowHandle>(&zodAriv);
+    window->ToolWindows[kToolQuickZoom] = reinterpret_cast<WindowHandle>(&quickZoom);
+    auto posts = [] {
+        std::vector<std::string> seen;
+        for (const WindowPost& p : RecordedWindowPosts())
+            seen.push_back(std::string(p.kind == WindowPost::kToolSend ? "send " : "post ") + std::to_string(p.tool) + " " +
+                           std::to_string(p.code) + " " + std::to_string(p.wParam));
+        RecordedWindowPosts().clear();
+        return seen;
+    };
+    CaptureCursor(window);
+    EXPECT_EQ(posts(), std::vector<std::string>{"send 3 4008 1"});   // ZodAriv: the cross-hair is up
+    Keys({0x3920});   // Space: off again, erased first when drawn
+    Keys({0x3920});   // on, snapped and drawn
+    EXPECT_EQ(posts(), (std::vector<std::string>{"send 3 4008 0", "send 3 4008 1", "post 7 4008 1"}));
+    window->CursorPoint = {3.95, 1.5};   // a step right comes within 12 pixels of the edge
+    Keys({0x4D00});
+    EXPECT_EQ(posts(), (std::vector<std::string>{"post 7 4008 0", "post 7 273 39314"}));
+    Keys({0x3920});
+    posts();
+    Keys({0x4D00});   // without the cross-hair the view pans
+    EXPECT_EQ(posts(), std::vector<std::string>{"post 7 273 39314"});
+    window->ToolWindows[kToolZodAriv] = window->ToolWindows[kToolQuickZoom] = nullptr;
+    Keys({0x3920, 0x4D00});
+    EXPECT_TRUE(posts().empty());   // closed tools hear nothing
+}
+
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "commands/commanddialogs.h"
 #include "commands/finditem.h"
 #include "commands/grab.h"
 #include "commands/protocol.h"
@@ -17,6 +16,7 @@
 #include "graphic/capture.h"
 #include "graphic/commanddispatch.h"
 #include "graphic/crosshair.h"
+#include "graphic/dialogcalls.h"
 #include "graphic/grablist.h"
 #include "graphic/grabpreview.h"
 #include "graphic/grabtransform.h"

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "commands/commanddialogs.h"
 #include "commands/placecells.h"
 #include "commands/placefill.h"
 #include "commands/placeitem.h"
@@ -19,6 +18,7 @@
 #include "graphic/capture.h"
 #include "graphic/commanddispatch.h"
 #include "graphic/crosshair.h"
+#include "graphic/dialogcalls.h"
 #include "graphic/grablist.h"
 #include "graphic/textentry.h"
 #include "graphic/view.h"

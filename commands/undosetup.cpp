@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "commands/commanddialogs.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/geometry.h"
@@ -13,6 +12,7 @@
 #include "graphic/capture.h"
 #include "graphic/commanddispatch.h"
 #include "graphic/crosshair.h"
+#include "graphic/dialogcalls.h"
 #include "graphic/grablist.h"
 #include "graphic/pick.h"
 #include "core/decode.h"

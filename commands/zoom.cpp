@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "commands/commanddialogs.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/decode.h"
@@ -23,6 +22,7 @@
 #include "core/programstate.h"
 #include "graphic/windowposts.h"
 #include "graphic/capture.h"
+#include "graphic/dialogcalls.h"
 #include "graphic/view.h"
 #include "pixel/imageslots.h"
 #include "render/viewhooks.h"

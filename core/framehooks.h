@@ -16,6 +16,11 @@ struct EditingWindow;
 int NextDataFile(EditingWindow* window, int noWrap);
 int PreviousDataFile(EditingWindow* window, int noWrap);
 
+// The SiblingWindow lying below (2), left (4), right (6) or above (8) of
+// this one by the centres of their frames; null when none or for another
+// direction (shell/filetabs.cpp).
+EditingWindow* FocusNeighbourWindow(EditingWindow* window, int direction);
+
 // Draws the coordinate pane (status part 0) and then, with the angle/distance
 // readout on, the angle and distance pane (part 1). Nothing without a status
 // bar.

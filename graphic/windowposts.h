@@ -32,6 +32,8 @@ constexpr uint32_t kKeyboardMenuCommand = 0x20000000u;
 void PostFrameCommandOf(EditingWindow* window, uint32_t code, uint32_t lParam);
 void PostViewCommand(EditingWindow* window, uint32_t code);
 void SendViewCommand(EditingWindow* window, uint32_t code);
+// Gives the window's view the keyboard focus.
+void FocusView(EditingWindow* window);
 // Opens the sub-menu `item` of the frame's menu `menu` by keyboard (the
 // frame gets its menu back first when it has none).
 void OpenFrameSubMenu(EditingWindow* window, char menu, char item);
@@ -41,6 +43,9 @@ void OpenFrameSubMenu(EditingWindow* window, char menu, char item);
 // a sent message, 0 for a post or a closed tool.
 intptr_t SendToolMessage(EditingWindow* window, int tool, uint32_t message, uintptr_t wParam, intptr_t lParam);
 void PostToolMessage(EditingWindow* window, int tool, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Marks the part of the view that the tool window covers for a repaint
+// with erasing; nothing when that tool window is closed.
+void InvalidateViewUnderTool(EditingWindow* window, int tool);
 // Tells an open QuickZoom window that the view scrolled or zoomed.
 inline void TellQuickZoom(EditingWindow* window) {
     PostToolMessage(window, kToolQuickZoom, kMsgCommand, kCmdQuickZoomUpdate, 0);
@@ -48,7 +53,7 @@ inline void TellQuickZoom(EditingWindow* window) {
 
 // ---- The native build's record of what was asked.
 struct WindowPost {
-    enum Kind { kFrameCommand, kViewPost, kViewSend, kSubMenu, kToolSend, kToolPost } kind;
+    enum Kind { kFrameCommand, kViewPost, kViewSend, kSubMenu, kToolSend, kToolPost, kUnderTool, kFocusView } kind;
     uint32_t code;     // the CommandCode, or a tool's message
     uint32_t lParam;
     int tool;          // ToolWindows index of a tool message

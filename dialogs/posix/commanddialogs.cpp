@@ -1,5 +1,5 @@
 // The native stand-in for the graphic commands' dialogs (see the header).
-#include "commands/commanddialogs.h"
+#include "graphic/dialogcalls.h"
 
 #include "dialogs/parameterdialog.h"
 #include "dialogs/posix/commanddialogs_fake.h"

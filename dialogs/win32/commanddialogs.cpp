@@ -1,6 +1,6 @@
 // The graphic commands' dialogs on Windows: the template's procedure chosen
 // by its name, opened modally on the editing window's frame.
-#include "commands/commanddialogs.h"
+#include "graphic/dialogcalls.h"
 
 #include <cstring>
 

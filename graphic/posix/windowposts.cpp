@@ -25,3 +25,8 @@ void PostToolMessage(EditingWindow* window, int tool, uint32_t message, uintptr_
     if (tool < 0 || tool >= kToolWindowCount || !window->ToolWindows[tool]) return;
     RecordedWindowPosts().push_back({WindowPost::kToolPost, message, uint32_t(lParam), tool, wParam});
 }
+void InvalidateViewUnderTool(EditingWindow* window, int tool) {
+    if (tool < 0 || tool >= kToolWindowCount || !window->ToolWindows[tool]) return;
+    RecordedWindowPosts().push_back({WindowPost::kUnderTool, 0, 0, tool, 0});
+}
+void FocusView(EditingWindow*) { RecordedWindowPosts().push_back({WindowPost::kFocusView, 0, 0, 0, 0}); }

@@ -42,3 +42,14 @@ void PostToolMessage(EditingWindow* window, int tool, uint32_t message, uintptr_
     if (tool < 0 || tool >= kToolWindowCount || !window->ToolWindows[tool]) return;
     PostMessageA(Hwnd(window->ToolWindows[tool]), message, WPARAM(wParam), LPARAM(lParam));
 }
+void InvalidateViewUnderTool(EditingWindow* window, int tool) {
+    if (tool < 0 || tool >= kToolWindowCount || !window->ToolWindows[tool] || !window->View) return;
+    HWND view = Hwnd(window->View);
+    RECT r;
+    GetWindowRect(Hwnd(window->ToolWindows[tool]), &r);
+    MapWindowPoints(HWND_DESKTOP, view, reinterpret_cast<POINT*>(&r), 2);
+    InvalidateRect(view, &r, TRUE);
+}
+void FocusView(EditingWindow* window) {
+    if (window->View) SetFocus(Hwnd(window->View));
+}

@@ -1,5 +1,5 @@
-// The commands' side of the tool windows: the toggle of their menu items.
-#include "commands/commanddialogs.h"
+// The tool windows' menu items: open or close the window.
+#include "graphic/dialogcalls.h"
 
 #include "core/editwindow.h"
 #include "core/sound.h"

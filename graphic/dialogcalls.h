@@ -1,9 +1,9 @@
-// What the graphic commands ask of the dialogs, which sit above them: a
-// modal parameter or set-up dialog opened by its template name, and a
-// modeless tool window opened beside the view. The dialogs define them
-// (dialogs/win32/commanddialogs.cpp; natively dialogs/posix/commanddialogs.cpp,
-// a scriptable stand-in for tests), so that commands/ includes nothing of
-// dialogs/.
+// What the graphic window and its commands ask of the dialogs, which sit
+// above them: a modal parameter or set-up dialog opened by its template
+// name, and a modeless tool window opened beside the view. The dialogs
+// define them (dialogs/win32/commanddialogs.cpp; natively
+// dialogs/posix/commanddialogs.cpp, a scriptable stand-in for tests), so
+// that graphic/ and commands/ include nothing of dialogs/.
 #pragma once
 
 #include <cstdint>

@@ -21,6 +21,12 @@ int PreviousDataFile(EditingWindow* window, int noWrap);
 // direction (shell/filetabs.cpp).
 EditingWindow* FocusNeighbourWindow(EditingWindow* window, int direction);
 
+// The menu bar on demand, for a view whose frame hides it: with the pointer
+// near the view's top (`nearTop`) the frame gets its menu and file tab bar;
+// away from it they go again unless the options show them. Windows only
+// (shell/win32/frame.cpp).
+void FollowMenuBarPointer(EditingWindow* window, int nearTop);
+
 // Draws the coordinate pane (status part 0) and then, with the angle/distance
 // readout on, the angle and distance pane (part 1). Nothing without a status
 // bar.

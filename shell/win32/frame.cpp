@@ -12,6 +12,7 @@
 #include "core/cell.h"
 #include "core/datafile.h"
 #include "core/filequeue.h"
+#include "core/framehooks.h"
 #include "core/sound.h"
 #include "graphic/crosshair.h"
 #include "shell/commandcodes.h"
@@ -102,6 +103,24 @@ LRESULT OnNotify(EditingWindow* window, const NMHDR* header) {
 
 void SetFrameMenu(EditingWindow* window, bool show) {
     SetMenu(HwndOf(window->Frame), show ? reinterpret_cast<HMENU>(window->Menu) : nullptr);
+}
+
+void FollowMenuBarPointer(EditingWindow* window, int nearTop) {
+    HWND frame = HwndOf(window->Frame);
+    if (!frame || window->SubWindowMark || !window->Menu) return;
+    bool shown = GetMenu(frame) != nullptr;
+    if (nearTop && !shown) {
+        UpdateWindow(frame);
+        SetFrameMenu(window, true);
+        if (!window->FileTabBar) CreateFileTabBar(window);
+        SendMessageA(frame, WM_SIZE, SIZE_RESTORED, 0);
+    } else if (!nearTop && shown && !MenuBarWanted(window)) {
+        UpdateWindow(frame);
+        SetFrameMenu(window, false);
+        bool tabsWanted = !window->BarsHidden && (window->OptionFlags & kOptionFileTabBar);
+        if (window->FileTabBar && !tabsWanted) DestroyFileTabBar(window);
+        SendMessageA(frame, WM_SIZE, SIZE_RESTORED, 0);
+    }
 }
 
 bool MenuBarWanted(const EditingWindow* window) {

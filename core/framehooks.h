@@ -27,6 +27,11 @@ EditingWindow* FocusNeighbourWindow(EditingWindow* window, int direction);
 // (shell/win32/frame.cpp).
 void FollowMenuBarPointer(EditingWindow* window, int nearTop);
 
+// Lays the frame out for its BarsHidden bits: bit 0 the title bar, bit 2
+// the file tab bar and bit 3 the status bar hidden; a clear bit shows the
+// bar when the options want it. The view is made anew to fit.
+void ApplyFrameBars(EditingWindow* window);
+
 // Draws the coordinate pane (status part 0) and then, with the angle/distance
 // readout on, the angle and distance pane (part 1). Nothing without a status
 // bar.

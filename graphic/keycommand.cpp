@@ -42,6 +42,7 @@ constexpr int32_t kGridPaneTicks = 72;       // the status bar shows the new gri
 constexpr uint32_t kRepaintLayerOnly = 8;    // RepaintRequest: only the current layer, until changed
 constexpr uint32_t kRepaintNewLayerAll = 7;  // all, once without background and only the current layer
 constexpr uint32_t kRepaintOnlyNewLayer = 13;
+constexpr uint32_t kAllBarsHidden = 15;      // title, menu, file tab and status bars
 constexpr uint32_t kAstroStackImages = 16715;   // "Stac&k Images"   // one Alt+keypad or wheel step of a scale or stretch
 
 bool GrabListEmpty(EditingWindow* w) { return NextMember(&w->GrabList) == &w->GrabList; }
@@ -425,6 +426,11 @@ int GraphicKeyCode(EditingWindow* window, int keyCode) {
     case 0x3200: StepPixelArray(w, 1, true); break;                // #M
     case 0x2200: NextGrid(w); break;                               // #G
     case 0x2C00: AddColorMapArray(w); break;                       // #Z
+    case 0x1900:                                                   // #P: every bar off, or back
+        if (w->LinkedWindow || w->SubWindowMark) break;
+        w->BarsHidden = w->BarsHidden ? 0 : kAllBarsHidden;
+        ApplyFrameBars(w);
+        break;
     case 0x3300: case 0x3400: ErrorBeep(); break;                  // #, #.: only data sets of bodies in time turn
     case 0x2500:                                                   // #K
         if (EditorKindOf(w) == kEditorAstro) PostViewCommand(w, kAstroStackImages);

@@ -123,6 +123,25 @@ void FollowMenuBarPointer(EditingWindow* window, int nearTop) {
     }
 }
 
+void ApplyFrameBars(EditingWindow* window) {
+    HWND frame = HwndOf(window->Frame);
+    if (!frame) return;
+    uint32_t hidden = window->BarsHidden, options = window->OptionFlags;
+    if (hidden & 1) SetWindowLongA(frame, GWL_STYLE, WS_VISIBLE | WS_BORDER);
+    else if (options & kOptionTitleBar) SetWindowLongA(frame, GWL_STYLE, WS_VISIBLE | WS_OVERLAPPEDWINDOW);
+    if ((hidden & 4) && window->FileTabBar) DestroyFileTabBar(window);
+    else if (!(hidden & 4) && !window->FileTabBar && (options & kOptionFileTabBar)) CreateFileTabBar(window);
+    if ((hidden & 8) && window->StatusBar) {
+        DestroyWindow(HwndOf(window->StatusBar));
+        window->StatusBar = nullptr;
+    } else if (!(hidden & 8) && !window->StatusBar && (options & kOptionStatusBar)) {
+        CreateStatusBar(window);
+    }
+    CreateEditorView(window);
+    SendMessageA(frame, WM_COMMAND, CMD_PLACEMENT_FULL_SCREEN, 0);
+    SendMessageA(frame, WM_SIZE, 0, 0);
+}
+
 bool MenuBarWanted(const EditingWindow* window) {
     return (window->OptionFlags & kOptionMenuBar) && window->BarsHidden == 0;
 }

@@ -25,6 +25,7 @@
 #include "graphic/view.h"
 #include "pixel/rotate.h"
 #include "render/viewhooks.h"
+#include "shell/posix/frame_fake.h"
 #include "platform/posix/sound_fake.h"
 #include "tests/core/test_items.h"
 #include "tests/testfiles.h"
@@ -421,6 +422,18 @@ TEST_F(KeyTest, KeypadStepsWithoutTheCrossHairLookForANeighbour) {
     window->CrossHairState = kCrossHairTracking;
     Keys({0x4838});
     EXPECT_DOUBLE_EQ(window->CursorPoint.y, 3.0);
+}
+
+TEST_F(KeyTest, AltPHidesEveryBarAndBringsThemBack) {
+    ResetFrameFake();
+    Keys({0x1900, 0x1900});
+    EXPECT_EQ(TheFrameFake().barsApplied, (std::vector<uint32_t>{15, 0}));
+    int master = 0;
+    window->LinkedWindow = reinterpret_cast<WindowHandle>(&master);   // a window with an owner keeps its bars
+    Keys({0x1900});
+    EXPECT_EQ(window->BarsHidden, 0u);
+    EXPECT_EQ(TheFrameFake().barsApplied.size(), 2u);
+    window->LinkedWindow = nullptr;
 }
 
 }  // namespace

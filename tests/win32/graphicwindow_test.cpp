@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -102,7 +103,142 @@ void PressKey(HWND view, UINT virtualKey) {
     SendMessageA(view, WM_KEYUP, virtualKey, LPARAM(1 | (scan << 16) | 0xC0000000u));
 }
 
+// ---- Real input: events through the system's input queue, as a person's
+// mouse and keyboard make them, not messages sent to the view.
+
+// Moves the pointer to the screen point.
+void InputMoveTo(int x, int y) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = LONG(x * 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1) + 0.5);
+    in.mi.dy = LONG(y * 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1) + 0.5);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof in);
+    PumpFor(60);
+}
+
+// Moves the pointer by whole pixels in steps small enough that the view's
+// re-centring of the hidden pointer never loses a move.
+void InputMoveBy(int dx, int dy) {
+    while (dx || dy) {
+        int sx = dx > 40 ? 40 : dx < -40 ? -40 : dx, sy = dy > 40 ? 40 : dy < -40 ? -40 : dy;
+        POINT p;
+        GetCursorPos(&p);
+        InputMoveTo(p.x + sx, p.y + sy);
+        dx -= sx, dy -= sy;
+    }
+}
+
+void InputButton(DWORD down, DWORD up) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = down;
+    in[1].mi.dwFlags = up;
+    SendInput(2, in, sizeof in[0]);
+    PumpFor(100);
+}
+
+void InputKey(WORD virtualKey) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = virtualKey;
+    in[0].ki.wScan = in[1].ki.wScan = WORD(MapVirtualKeyA(virtualKey, 0));
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof in[0]);
+    PumpFor(100);
+}
+
+// The carried or placed pad of the board that started at (3, 3).
+Cell* LonelyPad(EditingWindow* window) {
+    Cell* head = window->ActiveDataFile;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+        if (ItemKind(m) == kItemPad && (m->subType & kPadTypeMask) == kPadSchematicDot) return m;
+    return nullptr;
+}
+
 }  // namespace
+
+TEST(Win32GraphicWindow, RealMouseAndKeysPickCarryTurnAndDropAPad) {
+    PrepareFrames();
+    OptionFlags = kDefaultOptionFlags;
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND frame = HwndOf(window->Frame);
+    HWND view = HwndOf(window->View);
+    std::string board = CopyOfBoard();
+    ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
+    uint32_t savedTicks = TimerTicks;
+    TimerTicks = 20;
+    SendMessageA(frame, WM_TIMER, 0, 0);
+    TimerTicks = savedTicks;
+    ASSERT_NE(window->ActiveDataFile, nullptr);
+    MoveWindow(frame, 40, 40, 800, 600, TRUE);
+    SetForegroundWindow(frame);
+    SetFocus(view);
+    PumpFor(500);
+    UpdateWindow(view);
+    PumpFor(100);
+    ASSERT_GT(window->Zoom, 0.0);
+    std::string folder = TempFilePath("");
+    std::string before = DocumentText(window);
+
+    // The middle button over the view takes up the cross-hair.
+    RECT r;
+    GetWindowRect(view, &r);
+    InputMoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2 + 40);
+    InputButton(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
+    ASSERT_EQ(window->CrossHairState, kCrossHairDrawn);
+
+    // The mouse brings it onto the pad at (3, 3).
+    int dx = int(std::lround((3.0 - window->CursorPoint.x) * window->Zoom));
+    int dy = -int(std::lround((3.0 - window->CursorPoint.y) * window->Zoom));
+    InputMoveBy(dx, dy);
+    EXPECT_NEAR(window->CursorPoint.x, 3.0, 2 / window->Zoom + window->GridStep);
+    EXPECT_NEAR(window->CursorPoint.y, 3.0, 2 / window->Zoom + window->GridStep);
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-input-1-on-pad.png"));
+
+    // g then p: Grab Pad picks it.
+    InputKey('G');
+    InputKey('P');
+    PumpFor(100);
+    ASSERT_EQ(GrabNodeCount(window), 1) << "the pad is carried";
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-input-2-carried.png"));
+
+    // Carried 50 pixels right, turned by R, dropped by the left button.
+    WorldPoint picked = window->CursorPoint;
+    InputMoveBy(50, 0);
+    double moved = window->CursorPoint.x - picked.x;
+    EXPECT_NEAR(moved, 50 / window->Zoom, 2 / window->Zoom + window->GridStep);
+    InputKey('R');
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-input-3-turned.png"));
+    InputButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    EXPECT_EQ(GrabNodeCount(window), 0) << "dropped";
+    Cell* pad = LonelyPad(window);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_NEAR(GetCellValue(FindSubCell(pad, kPadCenterX)), 3.0 + moved, 1e-9);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(pad, kPadRotation)), 0.25);
+    PumpFor(200);
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-input-4-dropped.png"));
+
+    // Esc twice ends Grab Pad and gives up the cross-hair; ^Z undoes the drop.
+    InputKey(VK_ESCAPE);
+    InputKey(VK_ESCAPE);
+    EXPECT_EQ(window->CrossHairState, kCrossHairOff);
+    INPUT ctrl[4] = {};
+    for (INPUT& in : ctrl) in.type = INPUT_KEYBOARD;
+    ctrl[0].ki.wVk = ctrl[3].ki.wVk = VK_CONTROL;
+    ctrl[1].ki.wVk = ctrl[2].ki.wVk = 'Z';
+    ctrl[1].ki.wScan = ctrl[2].ki.wScan = WORD(MapVirtualKeyA('Z', 0));
+    ctrl[0].ki.wScan = ctrl[3].ki.wScan = WORD(MapVirtualKeyA(VK_CONTROL, 0));
+    ctrl[2].ki.dwFlags = ctrl[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, ctrl, sizeof ctrl[0]);
+    PumpFor(200);
+    EXPECT_EQ(DocumentText(window), before);
+
+    CloseEditingWindow(window);
+    PumpFor(100);
+    DeleteFileA(board.c_str());
+}
 
 TEST(Win32GraphicWindow, BoardCrossHairCarryTurnDropAndUndo) {
     PrepareFrames();

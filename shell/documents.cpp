@@ -20,6 +20,7 @@
 #include "format/opensequence.h"
 #include "format/savefile.h"
 #include "graphic/view.h"
+#include "graphic/windowposts.h"
 #include "platform/file.h"
 #include "shell/backups.h"
 #include "shell/filetabs.h"
@@ -318,6 +319,7 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
     }
     window->RepaintRequest = 1;
     ShowDocumentInFrame(window, title.c_str(), kindChanged, kindChanged || kind != kEditorText);
+    PostToolMessage(window, kToolZodAriv, kMsgDataFileShown, 0, 0);
     SelectDataFileTab(window, head);
 }
 

@@ -22,12 +22,15 @@
 #include "graphic/grabtransform.h"
 #include "graphic/hittest.h"
 #include "graphic/pick.h"
+#include "graphic/textentry.h"
 #include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "render/viewhooks.h"
 #include "core/framehooks.h"
 #include "core/options.h"
 #include "core/programstate.h"
+#include "core/textchain.h"
+#include "core/textmatch.h"
 
 namespace {
 
@@ -296,6 +299,32 @@ Cell* FindPinNameText(EditingWindow* w, Cell* pad) {
     });
 }
 
+Cell* FindPinNumberText(EditingWindow* w, Cell* pad) {
+    if (!pad || ItemKind(pad) != kItemPad || !IsSchematicDocument(w->ActiveDataFile)) return nullptr;
+    char pin[64];
+    PadPinLabel(pad, pin, sizeof pin);
+    PadData p;
+    DecodePad(&p, pad);
+    for (int pass = 0; pass < 2; pass++) {
+        Cell* found = FindAfter(pad, [&](Cell* m) {
+            if (ItemKind(m) != kItemText || ItemLayer(m) != kPinLabelLayer) return false;
+            TextData t;
+            DecodeText(&t, m, nullptr);
+            if (t.rotation != 0 || t.arc != 0 || !(t.length > 0)) return false;
+            double box[4];
+            PinLabelBox(m, box);
+            // The second pass looks in a thin band just above the box.
+            double lo = pass == 0 ? box[1] : box[3], hi = pass == 0 ? box[3] : box[3] + kPinBoxMargin;
+            if (p.centerX < box[0] || p.centerX > box[2] || p.centerY < lo || p.centerY > hi) return false;
+            char label[64] = {};
+            if (t.text) CopyCellText(label, sizeof label, t.text);
+            return WildcardMatch(label, pin) == 0;
+        });
+        if (found) return found;
+    }
+    return nullptr;
+}
+
 namespace {
 
 bool GrabPad(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
@@ -309,15 +338,17 @@ bool GrabPad(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     BeginGrabDrawing(w);
     MoveAndAnchor(w, &to);
     AddGrabbedItem(w, pad, 1);
-    // A schematic pin brings its name and its stub along.
+    // A schematic pin brings its number, its name and its stub along.
+    Cell* number = FindPinNumberText(w, pad);
     Cell* name = FindPinNameText(w, pad);
     Cell* stub = FindPinStubItem(w, pad);
+    if (number) AddGrabbedItem(w, number, 1);
     if (name) AddGrabbedItem(w, name, 1);
     if (stub) AddGrabbedItem(w, stub, ItemKind(stub) == kItemLine ? 3 : 1);
     if (component && component->link)
         for (Cell* m = NextMember(component->link); m != component->link; m = NextMember(m)) {
             uint8_t k = ItemKind(m);
-            if (m == pad || m == name || m == stub || (m->tag & kItemMarkGrabbed)) continue;
+            if (m == pad || m == number || m == name || m == stub || (m->tag & kItemMarkGrabbed)) continue;
             if (k == kItemLine || k == kItemArc || k == kItemSpiral || k == kItemPad || k == kItemText)
                 AddGrabbedItem(w, m, kContextMode);
         }

@@ -53,6 +53,16 @@ void ShowEntryText(EditingWindow* window);
 // Stores the typed text into the item (or the record it shows) with undo.
 // 1.
 int CommitEntryText(EditingWindow* window);
+// Pin-number labels of a schematic: the layer they lie on, the pin text a
+// pad shows (its pin name, or its pin number in decimal; empty without a
+// pin), and the box of a label's text by its anchor, widened by 0.06 inch
+// left, right and below: a pad whose centre lies in it is the pin it
+// labels (x1, y1, x2, y2 into box).
+constexpr uint16_t kPinLabelLayer = 5;
+void PadPinLabel(Cell* pad, char* buffer, size_t size);
+void PinLabelBox(Cell* label, double box[4]);
+constexpr double kPinBoxMargin = 0.06;   // inch
+
 // In a schematic, a pin-number label (layer 5) edited in place renames the
 // pin of the pad it labels when the pad's pin matched the old label. 1 when
 // a pad was changed (journalled), else 0.

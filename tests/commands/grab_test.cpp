@@ -3,6 +3,7 @@
 #include "tests/commands/commandscript.h"
 
 #include "commands/finditem.h"
+#include "commands/grab.h"
 #include "dialogs/posix/commanddialogs_fake.h"
 #include "core/undo.h"
 
@@ -234,12 +235,24 @@ TEST_F(GrabTest, ASchematicPinBringsItsNameAndStub) {
     Cell* stub = Line(1, 1, 1.3, 1, 1);
     Cell* name = AddItem(h, MakeItemTagWord(kItemText, 0, 4), {{kTextX, 1.1}, {kTextY, 1.0}, {kTextLength, 0.1}}, "CLK");
     Cell* elsewhere = Line(2, 2, 3, 3, 1);
+    // Pin 7 and two labels over it on the pin-number layer: only the one
+    // that reads 7 is its number.
+    ChainAppendValue(LastNumberCell(pin), kPadPin, 0, WordOfInt(7), WordOfInt(0));
+    testfiles::AddLayer(h, 5, kLayerSymbols, "Pin numbers");
+    Cell* other = AddItem(h, MakeItemTagWord(kItemText, 0, 5), {{kTextX, 0.95}, {kTextY, 1.03}, {kTextLength, 0.05}}, "8");
+    Cell* number = AddItem(h, MakeItemTagWord(kItemText, 0, 5), {{kTextX, 0.95}, {kTextY, 1.03}, {kTextLength, 0.05}}, "7");
+    Cell* far = AddItem(h, MakeItemTagWord(kItemText, 0, 5), {{kTextX, 3}, {kTextY, 3}, {kTextLength, 0.05}}, "7");
     SetCurrentLayer(window, 2);
+    EXPECT_EQ(FindPinNumberText(window, pin), number);
+    EXPECT_EQ(FindPinNumberText(window, elsewhere), nullptr);
     MoveTo(1, 1);
     EXPECT_EQ(Command(18256, kSourceKey), 1);
     EXPECT_TRUE(IsCarried(pin));
     EXPECT_TRUE(IsCarried(stub));
     EXPECT_TRUE(IsCarried(name));
+    EXPECT_TRUE(IsCarried(number));
+    EXPECT_FALSE(IsCarried(other));
+    EXPECT_FALSE(IsCarried(far));
     EXPECT_FALSE(IsCarried(elsewhere));
 }
 

@@ -3,7 +3,9 @@
 // picked, carried, turned by the R key and dropped by a left click in one
 // undo step, which Undo takes back; the wheel asks the dispatcher to zoom
 // about the pointer. Screenshots of each step go to the test's temporary
-// folder, and with QV_SCREENSHOTS set the board to that folder too.
+// folder, and with QV_SCREENSHOTS set the board to that folder too. The
+// same is done once more with real input (SendInput): the mouse and the
+// keys go through the system's queue as a person's would.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@
 #include "graphic/grablist.h"
 #include "graphic/grabpreview.h"
 #include "graphic/pick.h"
+#include "graphic/view.h"
 #include "shell/openclose.h"
 #include "shell/quicklaunch.h"
 #include "shell/win32/frame.h"
@@ -180,6 +183,7 @@ TEST(Win32GraphicWindow, RealMouseAndKeysPickCarryTurnAndDropAPad) {
     PumpFor(100);
     ASSERT_GT(window->Zoom, 0.0);
     std::string folder = TempFilePath("");
+    SetCurrentLayer(window, 1);   // the pad's layer, which Grab Pad makes current
     std::string before = DocumentText(window);
 
     // The middle button over the view takes up the cross-hair.
@@ -189,12 +193,16 @@ TEST(Win32GraphicWindow, RealMouseAndKeysPickCarryTurnAndDropAPad) {
     InputButton(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
     ASSERT_EQ(window->CrossHairState, kCrossHairDrawn);
 
-    // The mouse brings it onto the pad at (3, 3).
-    int dx = int(std::lround((3.0 - window->CursorPoint.x) * window->Zoom));
-    int dy = -int(std::lround((3.0 - window->CursorPoint.y) * window->Zoom));
-    InputMoveBy(dx, dy);
-    EXPECT_NEAR(window->CursorPoint.x, 3.0, 2 / window->Zoom + window->GridStep);
-    EXPECT_NEAR(window->CursorPoint.y, 3.0, 2 / window->Zoom + window->GridStep);
+    // The mouse brings it onto the pad at (3, 3): aimed half a grid step
+    // past it, as the cross-hair snaps down to the grid.
+    for (int tries = 0; tries < 3; tries++) {
+        double aim = 3.0 + window->GridStep / 2;
+        int dx = int(std::lround((aim - window->CursorPoint.x - window->SnapRemainder.x) * window->Zoom));
+        int dy = -int(std::lround((aim - window->CursorPoint.y - window->SnapRemainder.y) * window->Zoom));
+        InputMoveBy(dx, dy);
+    }
+    EXPECT_NEAR(window->CursorPoint.x, 3.0, 1e-9);
+    EXPECT_NEAR(window->CursorPoint.y, 3.0, 1e-9);
     EXPECT_TRUE(WriteClientPng(view, folder + "qv-input-1-on-pad.png"));
 
     // g then p: Grab Pad picks it.

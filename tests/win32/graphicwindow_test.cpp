@@ -5,7 +5,10 @@
 // about the pointer. Screenshots of each step go to the test's temporary
 // folder, and with QV_SCREENSHOTS set the board to that folder too. The
 // same is done once more with real input (SendInput): the mouse and the
-// keys go through the system's queue as a person's would.
+// keys go through the system's queue as a person's would. Stand-in tool
+// windows hear the cross-hair, its moves and the hover query, take the
+// cross-hair's release when it reaches them, and scroll the view as
+// QuickZoom does.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -30,6 +33,7 @@
 #include "graphic/grabpreview.h"
 #include "graphic/pick.h"
 #include "graphic/view.h"
+#include "render/backbuffer.h"
 #include "shell/openclose.h"
 #include "shell/quicklaunch.h"
 #include "shell/win32/frame.h"
@@ -159,7 +163,116 @@ Cell* LonelyPad(EditingWindow* window) {
     return nullptr;
 }
 
+// The messages the stand-in tool windows received: window, message, wParam, lParam.
+struct ToolMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<ToolMessage> toolMessages;
+
+LRESULT CALLBACK ToolStandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND || (message >= 4000 && message <= 4011))
+        toolMessages.push_back({window, message, wParam, lParam});
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int CountMessages(HWND window, UINT message, WPARAM wParam) {
+    int n = 0;
+    for (const ToolMessage& m : toolMessages) n += m.window == window && m.message == message && m.wParam == wParam;
+    return n;
+}
+
 }  // namespace
+
+TEST(Win32GraphicWindow, ToolWindowsHearTheViewAndQuickZoomScrollsIt) {
+    PrepareFrames();
+    OptionFlags = kDefaultOptionFlags;
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND frame = HwndOf(window->Frame);
+    HWND view = HwndOf(window->View);
+    std::string board = CopyOfBoard();
+    ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
+    uint32_t savedTicks = TimerTicks;
+    TimerTicks = 20;
+    SendMessageA(frame, WM_TIMER, 0, 0);
+    TimerTicks = savedTicks;
+    MoveWindow(frame, 40, 40, 800, 600, TRUE);
+    SetForegroundWindow(frame);
+    SetFocus(view);
+    PumpFor(500);
+    UpdateWindow(view);
+    PumpFor(100);
+    ASSERT_GT(window->Zoom, 0.0);
+
+    RegisterTestClass("QvToolStandIn", ToolStandInProc);
+    auto tool = [frame](int x) {
+        return CreateWindowExA(WS_EX_TOOLWINDOW, "QvToolStandIn", "", WS_POPUP | WS_VISIBLE, x, 300, 120, 100, frame,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    };
+    HWND quickZoom = tool(900), zodAriv = tool(1030), queryItems = tool(300);
+    window->ToolWindows[kToolQuickZoom] = reinterpret_cast<WindowHandle>(quickZoom);
+    window->ToolWindows[kToolZodAriv] = reinterpret_cast<WindowHandle>(zodAriv);
+    toolMessages.clear();
+
+    // QuickZoom drags its frame: the view scrolls and QuickZoom hears of it.
+    double originX = window->ViewOrigin.x;
+    SendMessageA(view, 4010, 10, 0);
+    PumpFor(50);
+    EXPECT_NEAR(window->ViewOrigin.x, originX - 10 / window->Zoom, 1e-9);
+    EXPECT_EQ(CountMessages(quickZoom, WM_COMMAND, 39314), 1);
+
+    // The cross-hair taken up: ZodAriv is told, and hears every move.
+    RECT r;
+    GetWindowRect(view, &r);
+    SetCursorPos(r.left + 100, r.top + 100);
+    SendMessageA(view, WM_MBUTTONDOWN, MK_MBUTTON, 0);
+    SendMessageA(view, WM_MBUTTONUP, 0, 0);
+    ASSERT_EQ(window->CrossHairState, kCrossHairDrawn);
+    EXPECT_EQ(CountMessages(zodAriv, 4008, 1), 1);
+    SetCursorPos(TrackedMousePos.x + 20, TrackedMousePos.y);
+    SendMessageA(view, WM_MOUSEMOVE, 0, 0);
+    bool heardMove = false;
+    for (const ToolMessage& m : toolMessages)
+        heardMove |= m.window == zodAriv && m.message == 4000 && int16_t(LOWORD(m.lParam)) == 20;
+    EXPECT_TRUE(heardMove);
+
+    // After four ticks of rest the query window asks what lies under the cursor.
+    window->ToolWindows[kToolQueryItems] = reinterpret_cast<WindowHandle>(queryItems);
+    SetCursorPos(TrackedMousePos.x + 20, TrackedMousePos.y);
+    SendMessageA(view, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(window->HoverCountdown, 4);
+    for (int tick = 0; tick < 4; tick++) SendMessageA(view, WM_TIMER, 0, 0);
+    EXPECT_EQ(CountMessages(queryItems, WM_COMMAND, 17745), 1);
+
+    // The cross-hair brought over the query window lets the mouse go; back
+    // over the view it is taken up again where the pointer is.
+    RECT q;
+    GetWindowRect(queryItems, &q);
+    BeginScreenOutput(window->View);
+    EraseCrossHair(window);
+    window->CursorPoint = ClientToWorld(window, (q.left + q.right) / 2 - r.left, (q.top + q.bottom) / 2 - r.top);
+    DrawCrossHair(window);
+    EndScreenOutput();
+    SendMessageA(view, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(window->CrossHairState, kCrossHairOff);
+    EXPECT_NE(window->ReleasedUnderTool, 0);
+    SetCursorPos(r.left + 60, r.top + 60);
+    SendMessageA(view, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(window->ReleasedUnderTool, 0);
+    EXPECT_EQ(window->CrossHairState, kCrossHairDrawn);
+
+    for (int t : {kToolQuickZoom, kToolZodAriv, kToolQueryItems}) window->ToolWindows[t] = nullptr;
+    DestroyWindow(quickZoom);
+    DestroyWindow(zodAriv);
+    DestroyWindow(queryItems);
+    SendMessageA(view, WM_MBUTTONDOWN, MK_MBUTTON, 0);   // the cross-hair given up
+    CloseEditingWindow(window);
+    PumpFor(100);
+    DeleteFileA(board.c_str());
+}
 
 TEST(Win32GraphicWindow, RealMouseAndKeysPickCarryTurnAndDropAPad) {
     PrepareFrames();

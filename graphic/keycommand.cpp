@@ -168,6 +168,11 @@ void FunctionKeyMacro(EditingWindow* w, const char* group, int n) {
 // A cursor key: the cross-hair by grid steps, or the view panned; the
 // ZodAriv tool hears of it as of a mouse move, the pixels moved in lParam.
 void KeyMove(EditingWindow* w, int mx, int my) {
+    if (w->Zoom == 0.0) return;
+    if (!Tracking(w) && w->LogWindow) {
+        SendKeyToLogWindow(w);
+        return;
+    }
     WorldPoint before = w->CursorPoint;
     MoveCrossHairBySteps(w, mx, my);
     if (!w->ToolWindows[kToolZodAriv] || w->Zoom == 0.0) return;

@@ -32,6 +32,10 @@ constexpr uint32_t kKeyboardMenuCommand = 0x20000000u;
 void PostFrameCommandOf(EditingWindow* window, uint32_t code, uint32_t lParam);
 void PostViewCommand(EditingWindow* window, uint32_t code);
 void SendViewCommand(EditingWindow* window, uint32_t code);
+// Hands the key message being handled, unchanged, to the window's log
+// window when that shows a text (a window with a log scrolls it by the
+// cursor keys rather than its own view).
+void SendKeyToLogWindow(EditingWindow* window);
 // Gives the window's view the keyboard focus.
 void FocusView(EditingWindow* window);
 // Opens the sub-menu `item` of the frame's menu `menu` by keyboard (the
@@ -53,7 +57,7 @@ inline void TellQuickZoom(EditingWindow* window) {
 
 // ---- The native build's record of what was asked.
 struct WindowPost {
-    enum Kind { kFrameCommand, kViewPost, kViewSend, kSubMenu, kToolSend, kToolPost, kUnderTool, kFocusView } kind;
+    enum Kind { kFrameCommand, kViewPost, kViewSend, kSubMenu, kToolSend, kToolPost, kUnderTool, kFocusView, kLogKey } kind;
     uint32_t code;     // the CommandCode, or a tool's message
     uint32_t lParam;
     int tool;          // ToolWindows index of a tool message

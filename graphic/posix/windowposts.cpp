@@ -30,3 +30,4 @@ void InvalidateViewUnderTool(EditingWindow* window, int tool) {
     RecordedWindowPosts().push_back({WindowPost::kUnderTool, 0, 0, tool, 0});
 }
 void FocusView(EditingWindow*) { RecordedWindowPosts().push_back({WindowPost::kFocusView, 0, 0, 0, 0}); }
+void SendKeyToLogWindow(EditingWindow*) { RecordedWindowPosts().push_back({WindowPost::kLogKey, 0, 0, 0, 0}); }

@@ -459,6 +459,8 @@ void ScrollFromQuickZoom(EditingWindow* w, int32_t dx, int32_t dy) {
 
 }  // namespace
 
+KeyMessage CurrentKeyMessage;
+
 int PaintGraphicWindow(EditingWindow* w) {
     HWND view = reinterpret_cast<HWND>(w->View);
     RECT client = {};
@@ -520,7 +522,9 @@ LRESULT CALLBACK GraphicWindowProc(HWND view, UINT message, WPARAM wParam, LPARA
     case WM_SYSKEYUP: {
         if (w->SubWindowMark) return 0;
         int repeats = LOWORD(lParam) ? LOWORD(lParam) : 1;
+        CurrentKeyMessage = {message, wParam, lParam};
         for (int i = 0; i < repeats; i++) GraphicKeyCode(w, GraphicKeyCodeFromScan(uint32_t(lParam) & 0xFFFF0000u));
+        CurrentKeyMessage = {};
         return 0;
     }
     case WM_MOUSEACTIVATE: {

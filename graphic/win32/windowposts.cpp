@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include "core/datafile.h"
+#include "graphic/win32/graphicwindow.h"
+
 namespace {
 HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
 }  // namespace
@@ -52,4 +55,13 @@ void InvalidateViewUnderTool(EditingWindow* window, int tool) {
 }
 void FocusView(EditingWindow* window) {
     if (window->View) SetFocus(Hwnd(window->View));
+}
+
+
+void SendKeyToLogWindow(EditingWindow* window) {
+    HWND log = Hwnd(window->LogWindow);
+    if (!log || !CurrentKeyMessage.message) return;
+    auto* record = reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(log, GWLP_USERDATA));
+    if (!record || EditorKindOf(record) != kEditorText || !record->View) return;
+    SendMessageA(Hwnd(record->View), CurrentKeyMessage.message, CurrentKeyMessage.wParam, CurrentKeyMessage.lParam);
 }

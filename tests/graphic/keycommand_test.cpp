@@ -416,6 +416,22 @@ TEST_F(KeyTest, TheCaptureToolTakesEnterAndEscAndZodArivTheClicks) {
     window->ToolWindows[kToolZodAriv] = nullptr;
 }
 
+TEST_F(KeyTest, WithALogWindowTheCursorKeysScrollTheLog) {
+    int log = 0;
+    window->LogWindow = reinterpret_cast<WindowHandle>(&log);
+    WorldPoint origin = window->ViewOrigin;
+    Keys({0x4D00, 0x4800});
+    EXPECT_EQ(window->ViewOrigin.x, origin.x);   // the view stays
+    EXPECT_EQ(window->ViewOrigin.y, origin.y);
+    ASSERT_EQ(RecordedWindowPosts().size(), 2u);
+    EXPECT_EQ(RecordedWindowPosts()[0].kind, WindowPost::kLogKey);
+    window->CrossHairState = kCrossHairTracking;   // with the cross-hair the keys move it
+    Keys({0x4D00});
+    EXPECT_EQ(RecordedWindowPosts().size(), 2u);
+    EXPECT_NEAR(window->CursorPoint.x, 1.1, 1e-12);
+    window->LogWindow = nullptr;
+}
+
 TEST_F(KeyTest, KeypadStepsWithoutTheCrossHairLookForANeighbour) {
     Keys({0x4838});   // no other window: a beep
     EXPECT_EQ(Beeps(), 1);

@@ -51,6 +51,10 @@ int ShowCommandFunctionMessage(EditingWindow* window, char letter, uint32_t comm
 // the next tick. Answers 1.
 int ShowFunctionMessage(EditingWindow* window, const char* text);
 
+// Shows the command line the program was started with in the status bar's
+// message pane (shell/statustexts.cpp).
+void ShowProgramCommandLine(EditingWindow* window);
+
 // The CommandStatusTexts message of the status code (three upper-case
 // hexadecimal digits) through ShowStatusText; nothing when no key matches,
 // also for a code above 0xFFF.

@@ -431,6 +431,7 @@ int GraphicKeyCode(EditingWindow* window, int keyCode) {
     case 0x3200: StepPixelArray(w, 1, true); break;                // #M
     case 0x2200: NextGrid(w); break;                               // #G
     case 0x2C00: AddColorMapArray(w); break;                       // #Z
+    case 0x1011: ShowProgramCommandLine(w); break;                 // ^Q
     case 0x1900:                                                   // #P: every bar off, or back
         if (w->LinkedWindow || w->SubWindowMark) break;
         w->BarsHidden = w->BarsHidden ? 0 : kAllBarsHidden;

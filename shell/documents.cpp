@@ -19,6 +19,7 @@
 #include "format/headerparts.h"
 #include "format/opensequence.h"
 #include "format/savefile.h"
+#include "graphic/capture.h"
 #include "graphic/view.h"
 #include "graphic/windowposts.h"
 #include "platform/file.h"
@@ -325,8 +326,9 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
 
 void ActivateDataFile(EditingWindow* window, Cell* dataFile) {
     if (!window) return;
-    // Cross-hair tracking and a carried grab end with the view's code; the
+    // Cross-hair tracking ends here and a carried grab in ShowDataFile; the
     // view state is stored so that coming back finds the document as left.
+    ReleaseCursorCapture(window);
     SaveViewState(window);
     ShowDataFile(window, dataFile);
 }

@@ -16,23 +16,28 @@
 #include "graphic/capture.h"
 #include "graphic/commanddispatch.h"
 #include "graphic/crosshair.h"
+#include "graphic/dialogcalls.h"
 #include "graphic/grablist.h"
 #include "graphic/grabpreview.h"
 #include "graphic/grabtransform.h"
 #include "graphic/hittest.h"
 #include "graphic/pick.h"
+#include "graphic/textentry.h"
 #include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "render/viewhooks.h"
 #include "core/framehooks.h"
 #include "core/options.h"
 #include "core/programstate.h"
+#include "core/textchain.h"
+#include "core/textmatch.h"
 
 namespace {
 
 constexpr uint32_t kGrabFirst = 18241;   // GA; codes of the menu run from here
 constexpr uint32_t kGrabLast = 18265;    // GY
 constexpr uint32_t kGrabVertexHoldTicks = 12;
+constexpr int kLocateComponentCommand = 17743;   // E O: the dialog that finds a component by name
 constexpr int kContextMode = 12;         // shown with the attention mark, not carried
 constexpr int kMaxItemVertices = 1 << 20;
 constexpr uint32_t kComponentHeadTagWord = 0x000E;   // a component's inner list head
@@ -294,6 +299,32 @@ Cell* FindPinNameText(EditingWindow* w, Cell* pad) {
     });
 }
 
+Cell* FindPinNumberText(EditingWindow* w, Cell* pad) {
+    if (!pad || ItemKind(pad) != kItemPad || !IsSchematicDocument(w->ActiveDataFile)) return nullptr;
+    char pin[64];
+    PadPinLabel(pad, pin, sizeof pin);
+    PadData p;
+    DecodePad(&p, pad);
+    for (int pass = 0; pass < 2; pass++) {
+        Cell* found = FindAfter(pad, [&](Cell* m) {
+            if (ItemKind(m) != kItemText || ItemLayer(m) != kPinLabelLayer) return false;
+            TextData t;
+            DecodeText(&t, m, nullptr);
+            if (t.rotation != 0 || t.arc != 0 || !(t.length > 0)) return false;
+            double box[4];
+            PinLabelBox(m, box);
+            // The second pass looks in a thin band just above the box.
+            double lo = pass == 0 ? box[1] : box[3], hi = pass == 0 ? box[3] : box[3] + kPinBoxMargin;
+            if (p.centerX < box[0] || p.centerX > box[2] || p.centerY < lo || p.centerY > hi) return false;
+            char label[64] = {};
+            if (t.text) CopyCellText(label, sizeof label, t.text);
+            return WildcardMatch(label, pin) == 0;
+        });
+        if (found) return found;
+    }
+    return nullptr;
+}
+
 namespace {
 
 bool GrabPad(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
@@ -307,15 +338,17 @@ bool GrabPad(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     BeginGrabDrawing(w);
     MoveAndAnchor(w, &to);
     AddGrabbedItem(w, pad, 1);
-    // A schematic pin brings its name and its stub along.
+    // A schematic pin brings its number, its name and its stub along.
+    Cell* number = FindPinNumberText(w, pad);
     Cell* name = FindPinNameText(w, pad);
     Cell* stub = FindPinStubItem(w, pad);
+    if (number) AddGrabbedItem(w, number, 1);
     if (name) AddGrabbedItem(w, name, 1);
     if (stub) AddGrabbedItem(w, stub, ItemKind(stub) == kItemLine ? 3 : 1);
     if (component && component->link)
         for (Cell* m = NextMember(component->link); m != component->link; m = NextMember(m)) {
             uint8_t k = ItemKind(m);
-            if (m == pad || m == name || m == stub || (m->tag & kItemMarkGrabbed)) continue;
+            if (m == pad || m == number || m == name || m == stub || (m->tag & kItemMarkGrabbed)) continue;
             if (k == kItemLine || k == kItemArc || k == kItemSpiral || k == kItemPad || k == kItemText)
                 AddGrabbedItem(w, m, kContextMode);
         }
@@ -364,7 +397,15 @@ void FollowFarVias(EditingWindow* w, Cell* head, WorldPoint far) {
 // GC and GO: the component with its items; GC also the tracks ending on its pads.
 bool GrabComponent(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c, double t) {
     Cell* component = PickComponent(w, layer, c.x, c.y, t);
-    if (!component || !component->link) return false;   // the locate dialog is not offered here
+    if (!component) {
+        // None under the cursor: the user may name one.
+        SuspendCursor(w, 1);
+        intptr_t chosen = OpenCommandDialog(w, "LocateComponent", kLocateComponentCommand);
+        SuspendCursor(w, 0);
+        if (chosen == kNoSuchDialog) chosen = 0;
+        component = reinterpret_cast<Cell*>(chosen);
+    }
+    if (!component || !component->link) return false;
     ComponentData d;
     DecodeComponent(&d, component);
     WorldPoint to{d.x, d.y};
@@ -466,6 +507,38 @@ int TransformCarried(EditingWindow* w, uint32_t code) {
     return 1;
 }
 
+// GN, GS: a turn or scale of what is carried by the number asked for.
+int TransformCarriedByNumber(EditingWindow* w, uint32_t code) {
+    if (!Carrying(w)) {
+        ErrorBeep();
+        return 0;
+    }
+    bool rotate = code == 18254;
+    SuspendCursor(w, 1);
+    intptr_t confirmed = OpenCommandDialog(w, rotate ? "RotationAngle" : "ScalingFactor", int(code));
+    SuspendCursor(w, 0);
+    if (confirmed == kNoSuchDialog) {
+        ErrorBeep();
+        return 0;
+    }
+    if (!confirmed) return 0;
+    double value = w->ParameterBuffer.number;
+    // A scale of 0 would fold every carried item onto its anchor, an endless
+    // one scatter it beyond reach.
+    if (!std::isfinite(value) || (!rotate && value == 0.0)) {
+        ErrorBeep();
+        return 0;
+    }
+    BeginScreenOutput(w->View);
+    int shown = EraseCrossHair(w);
+    if (rotate) RotateGrab(w, value);
+    else ScaleGrab(w, value, 0);
+    if (shown) DrawCrossHair(w);
+    EndScreenOutput();
+    InvalidateStatusBar(w);
+    return 1;
+}
+
 }  // namespace
 
 int OnGrabCommand(EditingWindow* window, uint32_t code, int32_t source) {
@@ -479,9 +552,7 @@ int OnGrabCommand(EditingWindow* window, uint32_t code, int32_t source) {
     if (code < kGrabFirst || code > kGrabLast) return CommonEnd(window, source);
     switch (code) {
     case 18258: case 18264: case 18265: case 18253: return TransformCarried(window, code);
-    case 18254: case 18259:   // Rotate N and Scale XY ask for their number in a dialog
-        ErrorBeep();
-        return 0;
+    case 18254: case 18259: return TransformCarriedByNumber(window, code);
     default: break;
     }
     const char* prompt = GrabPrompt(code);

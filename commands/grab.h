@@ -12,3 +12,7 @@ Cell* FindPinStubItem(EditingWindow* window, Cell* pad);
 // In a schematic document: the first unturned pin-name Text after the pad
 // that stands beside it; null otherwise.
 Cell* FindPinNameText(EditingWindow* window, Cell* pad);
+// In a schematic document: the unturned pin-number label (a Text on the
+// pin-number layer) whose box holds the pad's centre, or failing that whose
+// box has it just above, and whose text is the pad's pin; null otherwise.
+Cell* FindPinNumberText(EditingWindow* window, Cell* pad);

@@ -18,6 +18,7 @@
 #include "graphic/capture.h"
 #include "graphic/commanddispatch.h"
 #include "graphic/crosshair.h"
+#include "graphic/dialogcalls.h"
 #include "graphic/grablist.h"
 #include "graphic/textentry.h"
 #include "graphic/view.h"
@@ -266,9 +267,11 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
         return 1;
     int32_t s = source;
     switch (code) {
-    case kPickComponents:   // its modeless window is not in this program yet
-        ErrorBeep();
-        return 0;
+    case kPickComponents:
+        ToggleToolWindow(window, kToolPickComponents);
+        SetFunctionMessage(window, 0, nullptr);
+        SetOrthoMode(window, 0);
+        return 1;
     case kBuildComponent: return BuildComponent(window, source);
     case kPlaceFill: return PlaceFilledSolid(window);
     case kPlaceArcPoints:

@@ -12,7 +12,10 @@
 #include "graphic/capture.h"
 #include "graphic/commanddispatch.h"
 #include "graphic/crosshair.h"
+#include "graphic/dialogcalls.h"
 #include "graphic/grablist.h"
+#include "graphic/pick.h"
+#include "core/decode.h"
 #include "platform/messagebox.h"
 #include "render/backbuffer.h"
 #include "render/screendevice.h"
@@ -28,6 +31,12 @@ constexpr uint32_t kUndoEvent = 21845;      // UU
 constexpr uint32_t kSetupZeroPoint = 21328;   // SP
 constexpr uint32_t kSetupOrtho = 21332;       // ST
 constexpr uint32_t kSetupMirrorView = 21335;  // SW
+constexpr uint32_t kSetupEmbroidery = 21317;      // SE
+constexpr uint32_t kSetupLibraryFiles = 21318;    // SF
+constexpr uint32_t kSetupGridSnaps = 21319;       // SG
+constexpr uint32_t kSetupLayers = 21324;          // SL
+constexpr uint32_t kSetupParameters = 21325;      // SM
+constexpr uint32_t kSetupLibraryAddDel = 21347;   // Sc
 constexpr uint8_t kZeroPointX = 4;
 constexpr uint8_t kZeroPointY = 8;
 constexpr int kMaxDepth = 64;   // component nesting followed
@@ -170,6 +179,14 @@ int SetupZeroPoint(EditingWindow* w) {
     } else {
         PlayPeep();
         w->ZeroPoint = w->CursorPoint;
+        // A picture under the cursor keeps the point too, in its own pixels.
+        Cell* array = w->Zoom > 0 ? PickPixelArray(w, 0, w->CursorPoint.x, w->CursorPoint.y, 1 / w->Zoom) : nullptr;
+        PixelArrayData d;
+        if (array) DecodePixelArray(&d, array);
+        if (array && d.image && d.resolution > 0) {
+            d.image->referenceX = (w->CursorPoint.x - d.x1) / d.resolution;
+            d.image->referenceY = (d.rows - 1) - (w->CursorPoint.y - d.y1) / d.resolution;
+        }
     }
     Cell* record = GetHeaderRecord(head, kHeaderKeyZeroPoint);
     if (record) {
@@ -178,6 +195,58 @@ int SetupZeroPoint(EditingWindow* w) {
         if (x) ChainAppendValue(x, kZeroPointY, kCoordinateSubType, WordOf(w->ZeroPoint.y), WordOfInt(0));
     }
     InvalidateStatusBar(w);
+    return 1;
+}
+
+// The set-up dialogs, each modal with the cross-hair suspended; what a
+// confirmed one changed marks the document modified.
+int SetupDialog(EditingWindow* w, uint32_t code) {
+    struct SetupTemplate {
+        uint32_t code;
+        const char* name;
+        int init;
+    };
+    static const SetupTemplate kTemplates[] = {
+        {kSetupLibraryFiles, "SetupLibraryFiles", int(kSetupLibraryFiles)},
+        {kSetupGridSnaps, "SetupGridSnaps", int(kSetupGridSnaps)},
+        {kSetupLayers, "SetupLayers", int(kSetupLayers)},
+        {kSetupParameters, "FileParameters", 0},
+        {kSetupLibraryAddDel, "SetupLibraryAddDel", int(kSetupLibraryAddDel)},
+    };
+    const SetupTemplate* t = nullptr;
+    for (const SetupTemplate& row : kTemplates)
+        if (row.code == code) t = &row;
+    if (!t) return 0;
+    SuspendCursor(w, 1);
+    intptr_t result = OpenCommandDialog(w, t->name, t->init);
+    SuspendCursor(w, 0);
+    if (result == kNoSuchDialog) {
+        ErrorBeep();
+        return 0;
+    }
+    Cell* head = w->ActiveDataFile;
+    switch (code) {
+    case kSetupLibraryFiles:   // the library list of the document
+        if (result) SetModified(head, 1);
+        break;
+    case kSetupGridSnaps:      // the grid: recomputed at its next use
+        if (result) {
+            w->GridStep = 0;
+            SetModified(head, 1);
+        }
+        break;
+    case kSetupLayers:         // what the view shows changed
+    case kSetupParameters:
+        if (result) {
+            SetModified(head, 1);
+            InvalidateView(w);
+        }
+        break;
+    case kSetupLibraryAddDel:  // components may have changed whatever the answer
+        w->RepaintRequest = 1;
+        InvalidateView(w);
+        break;
+    }
     return 1;
 }
 
@@ -233,8 +302,15 @@ int OnUndoCommand(EditingWindow* window, uint32_t code, int32_t source) {
 }
 
 int OnSetupCommand(EditingWindow* window, uint32_t code, int32_t source) {
+    // The thread colours window works without a document.
+    if (code == kSetupEmbroidery) return ToggleToolWindow(window, kToolEmbroideryBox);
     if (!window->ActiveDataFile) return 0;
     switch (code) {
+    case kSetupLibraryFiles:
+    case kSetupGridSnaps:
+    case kSetupLayers:
+    case kSetupParameters:
+    case kSetupLibraryAddDel: return SetupDialog(window, code);
     case kSetupZeroPoint: return SetupZeroPoint(window);
     case kSetupOrtho: {
         BeginScreenOutput(window->View);

@@ -20,9 +20,16 @@
 #include "core/framehooks.h"
 #include "core/options.h"
 #include "core/programstate.h"
+#include "graphic/windowposts.h"
+#include "graphic/capture.h"
+#include "graphic/dialogcalls.h"
+#include "graphic/view.h"
+#include "pixel/imageslots.h"
+#include "render/viewhooks.h"
 
 namespace {
 
+constexpr int kSelectLayerCommand = 19539;   // L S: what the SelectLayer dialog is opened with
 constexpr double kWindowMargin = 8;   // pixels kept free around a zoom window's tighter axis
 constexpr double kAbsoluteZoomWithoutResolution = 100;
 
@@ -38,6 +45,7 @@ void ClearPrioritySteps(EditingWindow* w) {
 // Every change of the view ends here.
 void ViewChanged(EditingWindow* w) {
     InvalidateView(w);
+    TellQuickZoom(w);
     InvalidateStatusBar(w);
 }
 
@@ -89,6 +97,7 @@ void FitRectangle(EditingWindow* w, double x0, double y0, double x1, double y1, 
 int ZoomAbsolute(EditingWindow* w) {
     const WorldPoint c = w->CursorPoint;
     Cell* array = PickPixelArray(w, 0, c.x, c.y, PickTolerance(w));
+    if (!array) array = SelectPixelArray(w, nullptr);   // the window's current one
     if (!array) {
         ErrorBeep();
         return 1;
@@ -100,6 +109,48 @@ int ZoomAbsolute(EditingWindow* w) {
     w->ViewOrigin.x = (d.x1 + d.x2) * 0.5 - ClientWidth(w) / w->Zoom * 0.5;
     w->ViewOrigin.y = (d.y1 + d.y2) * 0.5 - ClientHeight(w) / w->Zoom * 0.5;
     ViewChanged(w);
+    return 1;
+}
+
+// ZS: the zoom typed in; the point under the mouse pointer stays put.
+int ZoomScale(EditingWindow* w) {
+    if (!UsableZoom(w->Zoom)) return 1;
+    ScreenPoint m = SystemPointerPosition();
+    double width = ClientWidth(w), height = ClientHeight(w);
+    double px = std::fmin(std::fmax(m.x - w->WindowRect.left, 0.0), width);
+    double py = std::fmin(std::fmax(m.y - w->WindowRect.top, 0.0), height);
+    WorldPoint under = {w->ViewOrigin.x + px / w->Zoom, w->ViewOrigin.y + (height - py) / w->Zoom};
+    double before = w->Zoom;
+    SuspendCursor(w, 1);
+    intptr_t confirmed = OpenCommandDialog(w, "ZoomScale", int(kZoomScale));
+    SuspendCursor(w, 0);
+    if (confirmed == kNoSuchDialog) {
+        ErrorBeep();
+        return 0;
+    }
+    // The dialog refuses a zoom that is not above 0; an endless one is
+    // refused here, as it would leave no point of the view finite.
+    if (!UsableZoom(w->Zoom)) w->Zoom = before;
+    if (!confirmed) return 1;
+    w->ViewOrigin = {under.x - px / w->Zoom, under.y - (height - py) / w->Zoom};
+    ViewChanged(w);
+    return 1;
+}
+
+// ZL: the layer chosen becomes the current one.
+int ZoomLayer(EditingWindow* w) {
+    SuspendCursor(w, 1);
+    intptr_t layer = OpenCommandDialog(w, "SelectLayer", kSelectLayerCommand);
+    SuspendCursor(w, 0);
+    if (layer == kNoSuchDialog) {
+        ErrorBeep();
+        return 0;
+    }
+    if (layer < 0 || layer > 0xFFFF || layer == CurrentLayer(w)) return 1;
+    if (!SetCurrentLayer(w, uint16_t(layer))) return 1;
+    w->RepaintRequest = kRepaintNewLayer;
+    InvalidateView(w);
+    InvalidateStatusBar(w);
     return 1;
 }
 
@@ -194,7 +245,9 @@ int OnZoomCommand(EditingWindow* window, uint32_t code, int32_t source) {
         window->RepaintRequest = kRepaintOnly;
         InvalidateView(window);
         return 1;
-    default:   // ZL and ZS wait for their dialogs
+    case kZoomScale: return ZoomScale(window);
+    case kZoomLayer: return ZoomLayer(window);
+    default:
         ErrorBeep();
         return 0;
     }

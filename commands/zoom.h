@@ -29,6 +29,7 @@ constexpr uint32_t kZoomOutThird = 23151;    // Zo
 // RepaintRequest values the menu sets.
 constexpr uint32_t kRepaintAll = 1;
 constexpr uint32_t kRepaintOnly = 13;
+constexpr uint32_t kRepaintNewLayer = 7;   // all, once without background and only the current layer
 
 // Priority click steps of Zoom Window and Zoom Center, and their cancel step.
 int ZoomWindowFirstCornerStep(EditingWindow* window);

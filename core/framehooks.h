@@ -16,6 +16,22 @@ struct EditingWindow;
 int NextDataFile(EditingWindow* window, int noWrap);
 int PreviousDataFile(EditingWindow* window, int noWrap);
 
+// The SiblingWindow lying below (2), left (4), right (6) or above (8) of
+// this one by the centres of their frames; null when none or for another
+// direction (shell/filetabs.cpp).
+EditingWindow* FocusNeighbourWindow(EditingWindow* window, int direction);
+
+// The menu bar on demand, for a view whose frame hides it: with the pointer
+// near the view's top (`nearTop`) the frame gets its menu and file tab bar;
+// away from it they go again unless the options show them. Windows only
+// (shell/win32/frame.cpp).
+void FollowMenuBarPointer(EditingWindow* window, int nearTop);
+
+// Lays the frame out for its BarsHidden bits: bit 0 the title bar, bit 2
+// the file tab bar and bit 3 the status bar hidden; a clear bit shows the
+// bar when the options want it. The view is made anew to fit.
+void ApplyFrameBars(EditingWindow* window);
+
 // Draws the coordinate pane (status part 0) and then, with the angle/distance
 // readout on, the angle and distance pane (part 1). Nothing without a status
 // bar.
@@ -34,6 +50,10 @@ int ShowCommandFunctionMessage(EditingWindow* window, char letter, uint32_t comm
 // on), renewing its countdown; a null or empty text lets the pop-up close on
 // the next tick. Answers 1.
 int ShowFunctionMessage(EditingWindow* window, const char* text);
+
+// Shows the command line the program was started with in the status bar's
+// message pane (shell/statustexts.cpp).
+void ShowProgramCommandLine(EditingWindow* window);
 
 // The CommandStatusTexts message of the status code (three upper-case
 // hexadecimal digits) through ShowStatusText; nothing when no key matches,

@@ -6,6 +6,7 @@
 #include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "core/keys.h"
+#include "graphic/windowposts.h"
 
 ScreenPoint TrackedMousePos = {0, 0};
 ScreenPoint PreviousTrackedPos = {0, 0};
@@ -49,6 +50,7 @@ int CaptureCursor(EditingWindow* window) {
     ClipSystemPointer(PointerClip(window));
     TrackedMousePos = PreviousTrackedPos = SystemPointerPosition();
     window->CrossHairState = kCrossHairTracking;
+    SendToolMessage(window, kToolZodAriv, kMsgCrossHairShown, 1, 0);
     return 1;
 }
 
@@ -65,6 +67,7 @@ int ReleaseCursorCapture(EditingWindow* window) {
     TrackedMousePos = p;
     ShowSystemPointer();
     window->CrossHairState = kCrossHairOff;
+    SendToolMessage(window, kToolZodAriv, kMsgCrossHairShown, 0, 0);
     return 1;
 }
 

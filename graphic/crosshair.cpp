@@ -8,6 +8,7 @@
 #include "render/raster.h"
 #include "graphic/grabpreview.h"
 #include "graphic/view.h"
+#include "graphic/windowposts.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ int DrawCrossHair(EditingWindow* window) {
     // The carried items follow by what the cursor moved since they were last drawn.
     DrawGrabbedItems(window, dx, dy);
     window->CrossHairState = kCrossHairDrawn;
+    PostToolMessage(window, kToolQuickZoom, kMsgCrossHairShown, 1, 0);
     return 1;
 }
 
@@ -149,6 +151,7 @@ int EraseCrossHair(EditingWindow* window) {
     if (window->CrossHairState != kCrossHairDrawn) return 0;
     DrawCursorOverlay(window);
     window->CrossHairState -= 2;
+    PostToolMessage(window, kToolQuickZoom, kMsgCrossHairShown, 0, 0);
     return 1;
 }
 

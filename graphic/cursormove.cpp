@@ -8,6 +8,7 @@
 #include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "core/framehooks.h"
+#include "graphic/windowposts.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ int PlaceCrossHair(EditingWindow* window, WorldPoint g) {
     window->ViewOrigin.x -= sx / window->Zoom;
     window->ViewOrigin.y += sy / window->Zoom;
     ScrollViewPixels(window, sx, sy);
+    TellQuickZoom(window);
     UpdateStatusPanes(window);
     return kCursorScrolled;
 }
@@ -83,6 +85,7 @@ int MoveCrossHairBySteps(EditingWindow* window, int mx, int my) {
             window->ViewOrigin.x -= sx / window->Zoom;
             window->ViewOrigin.y += sy / window->Zoom;
             ScrollViewPixels(window, sx, sy);
+            TellQuickZoom(window);
             UpdateStatusPanes(window);
         }
         return kCursorScrolled;

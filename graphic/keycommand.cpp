@@ -2,20 +2,32 @@
 #include "graphic/keycommand.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 
 #include "core/datafile.h"
+#include "core/items.h"
+#include "core/keys.h"
+#include "core/tables.h"
+#include "core/textchain.h"
+#include "core/textscan.h"
 #include "core/settings.h"
 #include "core/undo.h"
 #include "graphic/commanddispatch.h"
 #include "graphic/crosshair.h"
+#include "graphic/dialogcalls.h"
 #include "graphic/cursormove.h"
 #include "graphic/grablist.h"
 #include "graphic/grabtransform.h"
 #include "graphic/capture.h"
 #include "graphic/view.h"
 #include "graphic/windowposts.h"
+#include "pixel/colormap.h"
+#include "pixel/imageslots.h"
 #include "render/backbuffer.h"
+#include "render/pixelinvalidate.h"
+#include "render/screendevice.h"
+#include "render/viewhooks.h"
 #include "resources/commandcodes.rh"
 #include "core/framehooks.h"
 #include "core/options.h"
@@ -24,7 +36,14 @@
 namespace {
 
 constexpr int kMacroTextSize = 2048;
-constexpr double kScaleStep = 1.03125;   // one Alt+keypad or wheel step of a scale or stretch
+constexpr double kScaleStep = 1.03125;
+constexpr int kXYPositionCommand = 0x3000;   // the positioning dialog's init, plus the key's character
+constexpr int32_t kGridPaneTicks = 72;       // the status bar shows the new grid this long
+constexpr uint32_t kRepaintLayerOnly = 8;    // RepaintRequest: only the current layer, until changed
+constexpr uint32_t kRepaintNewLayerAll = 7;  // all, once without background and only the current layer
+constexpr uint32_t kRepaintOnlyNewLayer = 13;
+constexpr uint32_t kAllBarsHidden = 15;      // title, menu, file tab and status bars
+constexpr uint32_t kAstroStackImages = 16715;   // "Stac&k Images"   // one Alt+keypad or wheel step of a scale or stretch
 
 bool GrabListEmpty(EditingWindow* w) { return NextMember(&w->GrabList) == &w->GrabList; }
 bool Tracking(EditingWindow* w) { return w->CrossHairState != kCrossHairOff; }
@@ -52,7 +71,16 @@ void TakeUpCrossHair(EditingWindow* w) {
     EndScreenOutput();
 }
 
+// The Capture tool takes Enter and Esc while it is open.
+bool ToCaptureWindow(EditingWindow* w, uint32_t command) {
+    if (!w->ToolWindows[kToolCapture]) return false;
+    SendToolMessage(w, kToolCapture, kMsgCommand, command, 0);
+    InvalidateViewUnderTool(w, kToolCapture);
+    return true;
+}
+
 void Enter(EditingWindow* w) {
+    if (ToCaptureWindow(w, kCmdCaptureTake)) return;
     if (!Tracking(w) && w->ActiveDataFile && w->Zoom != 0.0) {
         TakeUpCrossHair(w);
         return;
@@ -60,12 +88,19 @@ void Enter(EditingWindow* w) {
     if (w->PriorityClickStep) w->PriorityClickStep(w);
     else if (w->ClickStep) w->ClickStep(w);
     else if (w->FunctionCode) DispatchGraphicCommand(w, uint32_t(w->FunctionCode), kSourceRepeat);
+    else if (w->ToolWindows[kToolZodAriv] && Tracking(w)) {
+        // Enter clicks the left button in the tool, Shift+Enter the right.
+        bool shift = ModifierKeyState & kKeyAnyShift;
+        SendToolMessage(w, kToolZodAriv, shift ? kMsgRightDown : kMsgLeftDown, shift ? 2 : 1, 0);
+        SendToolMessage(w, kToolZodAriv, shift ? kMsgRightUp : kMsgLeftUp, shift ? 2 : 1, 0);
+    }
     // A left click would commit the carried items; Enter does so only
     // through a click step or the pending command.
     else ErrorBeep();
 }
 
 void Esc(EditingWindow* w) {
+    if (ToCaptureWindow(w, kCmdCancel)) return;
     bool idle = w->FunctionCode == 0 && w->CommandPrompt[0] == 0;
     if (!Tracking(w)) {
         if (idle) PlayPeep();
@@ -130,11 +165,181 @@ void FunctionKeyMacro(EditingWindow* w, const char* group, int n) {
     KeystrokeMacro(w, key);
 }
 
+// A cursor key: the cross-hair by grid steps, or the view panned; the
+// ZodAriv tool hears of it as of a mouse move, the pixels moved in lParam.
+void KeyMove(EditingWindow* w, int mx, int my) {
+    if (w->Zoom == 0.0) return;
+    if (!Tracking(w) && w->LogWindow) {
+        SendKeyToLogWindow(w);
+        return;
+    }
+    WorldPoint before = w->CursorPoint;
+    MoveCrossHairBySteps(w, mx, my);
+    if (!w->ToolWindows[kToolZodAriv] || w->Zoom == 0.0) return;
+    int32_t dx = int32_t((w->CursorPoint.x - before.x) * w->Zoom);
+    int32_t dy = -int32_t((w->CursorPoint.y - before.y) * w->Zoom);
+    uintptr_t flags = ((ModifierKeyState & kKeyAnyShift) ? 4 : 0) | ((ModifierKeyState & kKeyCtrl) ? 8 : 0);
+    SendToolMessage(w, kToolZodAriv, kMsgCursorMoved, flags, intptr_t(uint32_t(dy) << 16 | (uint32_t(dx) & 0xFFFF)));
+}
+
+// Num8, Num2, Num4, Num6: ten steps with the cross-hair; without it the
+// focus goes to the window on that side.
+void KeyMoveOrFocus(EditingWindow* w, int mx, int my, int direction) {
+    if (Tracking(w)) {
+        KeyMove(w, mx, my);
+        return;
+    }
+    EditingWindow* neighbour = FocusNeighbourWindow(w, direction);
+    if (neighbour) FocusView(neighbour);
+    else ErrorBeep();
+}
+
+// The colour word of a layer's screen cell hides it when it has any of the
+// top eight bits.
+bool LayerShown(const Cell* record) {
+    const Cell* screen = record->link;
+    return screen && screen->tag == kLayerCodeScreen && uint32_t(screen->a.u32[0]) <= kLayerColourHidden;
+}
+
+// ">" and "<": the next or previous layer that is shown becomes current.
+void StepVisibleLayer(EditingWindow* w, bool forwards) {
+    Cell* head = w->ActiveDataFile;
+    Cell* record = head ? FindLayer(head, uint16_t(CurrentLayer(w))) : nullptr;
+    Cell* found = nullptr;
+    for (Cell* m = record; m && !found;) {
+        m = forwards ? NextMember(m) : PrevMember(m);
+        if (m == head || m->tag != kTagHeaderRecord || CellKey(m) != kHeaderKeyLayer) break;
+        if (LayerShown(m)) found = m;
+    }
+    if (!found) {
+        ErrorBeep();
+        return;
+    }
+    SetCurrentLayer(w, found->value);
+    w->RepaintRequest = (w->RepaintRequest & kRepaintLayerOnly) ? kRepaintOnlyNewLayer : kRepaintNewLayerAll;
+    InvalidateWindowRect(w->View, nullptr);
+    if (w->StatusBar) InvalidateWindowRect(w->StatusBar, nullptr);
+}
+
+// ".", "," and #M: the next or previous PixelArray of the document becomes
+// the window's current one (#M wraps around; "," before the first leaves
+// none current).
+void StepPixelArray(EditingWindow* w, int step, bool wrap) {
+    if (w->PixelArrayIndex == 0 || w->PixelArrayCount == 0) SelectPixelArray(w, nullptr);
+    int32_t& number = w->PixelArrayIndex;
+    int32_t count = w->PixelArrayCount;
+    if (step > 0) {
+        if (wrap) number = count > 0 && number >= count ? 1 : number + 1;
+        else if (count <= number) {
+            ErrorBeep();
+            return;
+        } else number++;
+    } else {
+        if (count == 0 || number < 0) {
+            ErrorBeep();
+            return;
+        }
+        if (--number == 0) number = -1;
+    }
+    Cell* shown = SelectPixelArray(w, nullptr);
+    if (shown) InvalidatePixelArray(w, shown);
+    else if (step < 0) InvalidateWindowRect(w->View, nullptr);
+    SendToolMessage(w, kToolQueryItems, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
+}
+
+// #G: the next grid of the document's list of grids.
+void NextGrid(EditingWindow* w) {
+    Cell* head = w->ActiveDataFile;
+    Cell* record = head ? FindHeaderRecord(head, kHeaderKeyGridsnaps) : nullptr;
+    if (!record || !record->link) return;
+    Cell* inUse = record->link;
+    int wanted = record->value + 1, n = 0;
+    Cell* chosen = nullptr;
+    for (Cell* entry = inUse->link; entry; entry = entry->link)
+        if (++n == wanted) chosen = entry;
+    if (!chosen) {
+        wanted = 1;
+        chosen = inUse->link;
+    }
+    if (!chosen) return;   // an empty list: the grid in use stays
+    record->value = uint16_t(wanted);
+    inUse->tag = chosen->tag;
+    inUse->subType = chosen->subType;
+    inUse->value = chosen->value;
+    inUse->a = chosen->a;
+    inUse->b = chosen->b;
+    w->GridStep = 0;
+    w->GridHoldCountdown = kGridPaneTicks;
+    if (w->StatusBar) InvalidateWindowRect(w->StatusBar, nullptr);
+}
+
+// #Z: the colour-picker picture appended to the document as a PixelArray.
+void AddColorMapArray(EditingWindow* w) {
+    Cell* head = w->ActiveDataFile;
+    if (!head) return;
+    ReleaseCursorCapture(w);
+    PixelBuffer* map = BuildRgbColorMap();
+    Cell* item = map ? ListAppendTagged(head, kItemPixelArray) : nullptr;
+    Cell* last = item;
+    if (last) last = ChainAppendValue(last, kPixX, kCoordinateSubType, WordOf(0.0), WordOfInt(0));
+    if (last) last = ChainAppendValue(last, kPixY, kCoordinateSubType, WordOf(0.0), WordOfInt(0));
+    if (last) last = ChainAppendValue(last, kPixResolution, kCoordinateSubType, WordOf(map->resolution), WordOfInt(0));
+    CellWord size = WordOfInt(int64_t(uint16_t(map ? map->columns : 0)) | int64_t(uint16_t(map ? map->rows : 0)) << 16);
+    if (last) last = ChainAppendValue(last, kSlotCurrentImage, 0, size, WordOfPtr(map));
+    if (last && StoreCellText(last, "RGB Color Map Array")) return;
+    // The pool gave out part way: nothing is left behind.
+    if (item) {
+        if (Cell* slot = FindSubCell(item, kSlotCurrentImage)) slot->b.ptr = nullptr;
+        DeleteRecord(item);
+    }
+    FreePixelBuffer(map);
+    ErrorBeep();
+}
+
+// Digits, "-" and "+": the cursor goes where the position typed says.
+void TypedPosition(EditingWindow* w, int character) {
+    SuspendCursor(w, 1);
+    intptr_t confirmed = OpenCommandDialog(w, "XYPosition", kXYPositionCommand + character);
+    SuspendCursor(w, 0);
+    if (confirmed == kNoSuchDialog) ErrorBeep();
+    if (confirmed == kNoSuchDialog || !confirmed) return;
+    w->EntryText[sizeof w->EntryText - 1] = 0;
+    WorldPoint p = TypedCursorPosition(w, w->EntryText);
+    bool tracking = Tracking(w);
+    if (tracking) BeginScreenOutput(w->View);
+    ScrollPointIntoView(w, p.x, p.y);
+    if (tracking) EndScreenOutput();
+    if (w->StatusBar) InvalidateWindowRect(w->StatusBar, nullptr);
+}
+
 void Undo(EditingWindow* w, bool redo) {
     if (!(redo ? RedoStep(w, 0) : UndoStep(w, 0))) ErrorBeep();
 }
 
 }  // namespace
+
+WorldPoint TypedCursorPosition(const EditingWindow* window, const char* text) {
+    const EditingWindow* w = window;
+    double factor = w->UnitsTable[(w->GridFormat >> 4) & 15].factor;
+    if (!(factor > 0) || !std::isfinite(factor)) factor = 1;
+    const char* cursor = text;
+    double result[2];
+    const double from[2][2] = {{w->CursorPoint.x, w->ZeroPoint.x}, {w->CursorPoint.y, w->ZeroPoint.y}};
+    for (int axis = 0; axis < 2; axis++) {
+        while (*cursor == ' ' || *cursor == '\t') cursor++;
+        bool absolute;
+        if (cursor[0] == '0' && cursor[1] == '-') {
+            absolute = true;
+            cursor++;
+        } else {
+            absolute = !(*cursor == 0 || *cursor == '+' || *cursor == '-' || *cursor == ',');
+        }
+        double value = *cursor ? ReadReal(cursor) / factor : 0.0;
+        if (!std::isfinite(value)) value = 0.0;
+        result[axis] = value + from[axis][absolute ? 1 : 0];
+    }
+    return {result[0], result[1]};
+}
 
 int GraphicKeyCode(EditingWindow* window, int keyCode) {
     EditingWindow* w = window;
@@ -214,6 +419,28 @@ int GraphicKeyCode(EditingWindow* window, int keyCode) {
     case 0x310E: NextDataFile(w, 1); break;
     case 0x3000: PreviousDataFile(w, 0); break;
     case 0x3002: PreviousDataFile(w, 1); break;
+    // Digits, "-" and "+" (Shift and the "=" key): the cursor to a typed position.
+    case 0x0231: case 0x0332: case 0x0433: case 0x0534: case 0x0635: case 0x0736: case 0x0837: case 0x0938:
+    case 0x0A39: case 0x0B30: case 0x0C2D: case 0x0D2B:
+        TypedPosition(w, keyCode & 0xFF);
+        break;
+    case 0x343E: case 0x4E2B: StepVisibleLayer(w, true); break;    // > Num+
+    case 0x333C: case 0x4A2D: StepVisibleLayer(w, false); break;   // < Num-
+    case 0x342E: StepPixelArray(w, 1, false); break;               // .
+    case 0x332C: StepPixelArray(w, -1, false); break;              // ,
+    case 0x3200: StepPixelArray(w, 1, true); break;                // #M
+    case 0x2200: NextGrid(w); break;                               // #G
+    case 0x2C00: AddColorMapArray(w); break;                       // #Z
+    case 0x1011: ShowProgramCommandLine(w); break;                 // ^Q
+    case 0x1900:                                                   // #P: every bar off, or back
+        if (w->LinkedWindow || w->SubWindowMark) break;
+        w->BarsHidden = w->BarsHidden ? 0 : kAllBarsHidden;
+        ApplyFrameBars(w);
+        break;
+    case 0x3300: case 0x3400: ErrorBeep(); break;                  // #, #.: only data sets of bodies in time turn
+    case 0x2500:                                                   // #K
+        if (EditorKindOf(w) == kEditorAstro) PostViewCommand(w, kAstroStackImages);
+        break;
     case 0x3920:   // Space: the cross-hair on or off
         if (Tracking(w)) {
             BeginScreenOutput(w->View);
@@ -225,30 +452,30 @@ int GraphicKeyCode(EditingWindow* window, int keyCode) {
         }
         break;
     // Cursor moves: grid steps with the cross-hair, 24-pixel pans without.
-    case 0x4800: case 0x48E0: MoveCrossHairBySteps(w, 0, 1); break;
-    case 0x5000: case 0x50E0: MoveCrossHairBySteps(w, 0, -1); break;
-    case 0x4B00: case 0x4BE0: MoveCrossHairBySteps(w, -1, 0); break;
-    case 0x4D00: case 0x4DE0: MoveCrossHairBySteps(w, 1, 0); break;
-    case 0x4700: case 0x47E0: MoveCrossHairBySteps(w, -1, 1); break;
-    case 0x4900: case 0x49E0: MoveCrossHairBySteps(w, 1, 1); break;
-    case 0x4F00: case 0x4FE0: MoveCrossHairBySteps(w, -1, -1); break;
-    case 0x5100: case 0x51E0: MoveCrossHairBySteps(w, 1, -1); break;
-    case 0x4737: MoveCrossHairBySteps(w, -10, 10); break;
-    case 0x4939: MoveCrossHairBySteps(w, 10, 10); break;
-    case 0x4F31: MoveCrossHairBySteps(w, -10, -10); break;
-    case 0x5133: MoveCrossHairBySteps(w, 10, -10); break;
-    case 0x4838: case 0x70E0: if (Tracking(w)) MoveCrossHairBySteps(w, 0, 10); else ErrorBeep(); break;
-    case 0x5032: case 0x78E0: if (Tracking(w)) MoveCrossHairBySteps(w, 0, -10); else ErrorBeep(); break;
-    case 0x4B34: case 0x73E0: if (Tracking(w)) MoveCrossHairBySteps(w, -10, 0); else ErrorBeep(); break;
-    case 0x4D36: case 0x74E0: if (Tracking(w)) MoveCrossHairBySteps(w, 10, 0); else ErrorBeep(); break;
-    case 0x8D00: case 0x8DE0: MoveCrossHairBySteps(w, 0, 100); break;
-    case 0x9100: case 0x91E0: MoveCrossHairBySteps(w, 0, -100); break;
-    case 0x7300: case 0x9BE0: MoveCrossHairBySteps(w, -100, 0); break;
-    case 0x7400: case 0x9DE0: MoveCrossHairBySteps(w, 100, 0); break;
-    case 0x7700: MoveCrossHairBySteps(w, -100, 100); break;
-    case 0x8400: MoveCrossHairBySteps(w, 100, 100); break;
-    case 0x7500: MoveCrossHairBySteps(w, -100, -100); break;
-    case 0x7600: MoveCrossHairBySteps(w, 100, -100); break;
+    case 0x4800: case 0x48E0: KeyMove(w, 0, 1); break;
+    case 0x5000: case 0x50E0: KeyMove(w, 0, -1); break;
+    case 0x4B00: case 0x4BE0: KeyMove(w, -1, 0); break;
+    case 0x4D00: case 0x4DE0: KeyMove(w, 1, 0); break;
+    case 0x4700: case 0x47E0: KeyMove(w, -1, 1); break;
+    case 0x4900: case 0x49E0: KeyMove(w, 1, 1); break;
+    case 0x4F00: case 0x4FE0: KeyMove(w, -1, -1); break;
+    case 0x5100: case 0x51E0: KeyMove(w, 1, -1); break;
+    case 0x4737: KeyMove(w, -10, 10); break;
+    case 0x4939: KeyMove(w, 10, 10); break;
+    case 0x4F31: KeyMove(w, -10, -10); break;
+    case 0x5133: KeyMove(w, 10, -10); break;
+    case 0x4838: case 0x70E0: KeyMoveOrFocus(w, 0, 10, 8); break;
+    case 0x5032: case 0x78E0: KeyMoveOrFocus(w, 0, -10, 2); break;
+    case 0x4B34: case 0x73E0: KeyMoveOrFocus(w, -10, 0, 4); break;
+    case 0x4D36: case 0x74E0: KeyMoveOrFocus(w, 10, 0, 6); break;
+    case 0x8D00: case 0x8DE0: KeyMove(w, 0, 100); break;
+    case 0x9100: case 0x91E0: KeyMove(w, 0, -100); break;
+    case 0x7300: case 0x9BE0: KeyMove(w, -100, 0); break;
+    case 0x7400: case 0x9DE0: KeyMove(w, 100, 0); break;
+    case 0x7700: KeyMove(w, -100, 100); break;
+    case 0x8400: KeyMove(w, 100, 100); break;
+    case 0x7500: KeyMove(w, -100, -100); break;
+    case 0x7600: KeyMove(w, 100, -100); break;
     default:
         // Function keys and Alt+digits run their keystroke macros.
         if (keyCode >= 0x3B00 && keyCode <= 0x4400 && (keyCode & 0xFF) == 0) FunctionKeyMacro(w, "F", (keyCode >> 8) - 0x3A);

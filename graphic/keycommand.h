@@ -17,3 +17,9 @@ constexpr int32_t kMenuLetterTicks = 5;   // ticks the second key of a two-key c
 
 // Handles one key code. 0 always (refused keys beep).
 int GraphicKeyCode(EditingWindow* window, int keyCode);
+
+// The point a typed cursor position names, in the grid's display unit: x,
+// then y after the character that ends x. A coordinate that is empty or
+// starts with "+", "-" or "," is relative to the cursor; any other is
+// absolute, from the zero point ("0-" starts a negative absolute one).
+WorldPoint TypedCursorPosition(const EditingWindow* window, const char* text);

@@ -30,8 +30,6 @@ namespace {
 
 constexpr uint8_t kCaretGlyph = 0xFE;
 constexpr uint8_t kTabChar = 0x09;
-constexpr uint16_t kPinLabelLayer = 5;     // the "Pin numbers" layer of the schematic templates
-constexpr double kPinBoxMargin = 0.06;     // inch around a pin label in which its pad is looked for
 constexpr int32_t kCaretLeftMargin = 48;   // pixels the view keeps around the caret
 constexpr int32_t kCaretRightMargin = 32;
 constexpr int32_t kCaretRowMargin = 24;
@@ -255,6 +253,17 @@ int EditKey(EditingWindow* w, int code, uint32_t flagsBefore) {
 }
 
 // The pin label of a pad as text: its pin number, or its PinRecord's name.
+bool PadCentreIn(Cell* pad, double x1, double y1, double x2, double y2) {
+    PadCells c;
+    IndexPadCells(&c, pad);
+    double x = CellDouble(c.centerX), y = CellDouble(c.centerY);
+    return x >= x1 && x <= x2 && y >= y1 && y <= y2;
+}
+
+}  // namespace
+
+TextEntryState* TextEntryOf(EditingWindow* window) { return window->TextEntry; }
+
 void PadPinLabel(Cell* pad, char* buffer, size_t size) {
     buffer[0] = 0;
     Cell* pin = FindSubCell(pad, kPadPin);
@@ -266,16 +275,30 @@ void PadPinLabel(Cell* pad, char* buffer, size_t size) {
     }
 }
 
-bool PadCentreIn(Cell* pad, double x1, double y1, double x2, double y2) {
-    PadCells c;
-    IndexPadCells(&c, pad);
-    double x = CellDouble(c.centerX), y = CellDouble(c.centerY);
-    return x >= x1 && x <= x2 && y >= y1 && y <= y2;
+void PinLabelBox(Cell* label, double box[4]) {
+    TextData t;
+    DecodeText(&t, label, nullptr);
+    double u = t.height / 6, s = t.length < 0 ? -u : u;
+    static const double kVertical[4] = {0, -3, -6, 2};
+    double hoff = 0;
+    switch (t.anchor & 3) {
+    case 1: hoff = -t.length / 2; break;
+    case 2: hoff = -t.length; break;
+    case 3: hoff = 2 * s; break;
+    default: break;
+    }
+    double voff = kVertical[(t.anchor >> 2) & 3] * u;
+    box[0] = t.x + hoff - kPinBoxMargin;
+    box[1] = t.y + voff - kPinBoxMargin;
+    box[2] = t.x + hoff + t.length + kPinBoxMargin;
+    box[3] = t.y + voff + t.height;
 }
 
-}  // namespace
-
-TextEntryState* TextEntryOf(EditingWindow* window) { return window->TextEntry; }
+int AbandonTextEntry(EditingWindow* window) {
+    bool running = window->TextEntry || window->KeyHook;
+    EndEntry(window);
+    return running ? 1 : 0;
+}
 
 int TextEntryKey(EditingWindow* window, uintptr_t codeOrItem, int mode) {
     EditingWindow* w = window;
@@ -441,20 +464,9 @@ int RenamePinFromLabel(EditingWindow* window) {
     Cell* head = window->ActiveDataFile;
     Cell* item = e ? e->item : nullptr;
     if (!item || !IsSchematicDocument(head) || item->value != kPinLabelLayer) return 0;
-    TextData t;
-    DecodeText(&t, item, nullptr);
-    double u = t.height / 6, s = t.length < 0 ? -u : u;
-    static const double kVertical[4] = {0, -3, -6, 2};
-    double hoff = 0;
-    switch (t.anchor & 3) {
-    case 1: hoff = -t.length / 2; break;
-    case 2: hoff = -t.length; break;
-    case 3: hoff = 2 * s; break;
-    default: break;
-    }
-    double voff = kVertical[(t.anchor >> 2) & 3] * u;
-    double x1 = t.x + hoff - kPinBoxMargin, x2 = t.x + hoff + t.length + kPinBoxMargin;
-    double y1 = t.y + voff - kPinBoxMargin, y2 = t.y + voff + t.height;
+    double box[4];
+    PinLabelBox(item, box);
+    double x1 = box[0], y1 = box[1], x2 = box[2], y2 = box[3];
     char old[kEntryTextSize] = {};
     if (Cell* text = FirstTextCell(item)) CopyCellText(old, sizeof old, text);
     // First a pad whose centre lies in the label's box, then one just above it.

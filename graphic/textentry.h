@@ -31,6 +31,10 @@ constexpr uint32_t kEntryChanged = 2;   // the text was changed
 
 // The entry of the window, or null.
 TextEntryState* TextEntryOf(EditingWindow* window);
+// Ends an entry without storing or drawing anything, for a window that is
+// being closed: its state points into the documents and must go before
+// they do. 1 when an entry ran, else 0.
+int AbandonTextEntry(EditingWindow* window);
 
 // Mode 1 starts an entry on the Text item passed (0: a new text at the
 // cursor) and installs itself as the KeyHook; mode 0 handles one key code.
@@ -49,6 +53,16 @@ void ShowEntryText(EditingWindow* window);
 // Stores the typed text into the item (or the record it shows) with undo.
 // 1.
 int CommitEntryText(EditingWindow* window);
+// Pin-number labels of a schematic: the layer they lie on, the pin text a
+// pad shows (its pin name, or its pin number in decimal; empty without a
+// pin), and the box of a label's text by its anchor, widened by 0.06 inch
+// left, right and below: a pad whose centre lies in it is the pin it
+// labels (x1, y1, x2, y2 into box).
+constexpr uint16_t kPinLabelLayer = 5;
+void PadPinLabel(Cell* pad, char* buffer, size_t size);
+void PinLabelBox(Cell* label, double box[4]);
+constexpr double kPinBoxMargin = 0.06;   // inch
+
 // In a schematic, a pin-number label (layer 5) edited in place renames the
 // pin of the pad it labels when the pad's pin matched the old label. 1 when
 // a pad was changed (journalled), else 0.

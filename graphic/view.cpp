@@ -18,6 +18,7 @@
 #include "render/backbuffer.h"
 #include "render/raster.h"
 #include "render/screendevice.h"
+#include "graphic/windowposts.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ int ScrollView(EditingWindow* window, int32_t dx, int32_t dy) {
     window->ViewOrigin.x -= dx / window->Zoom;
     window->ViewOrigin.y += dy / window->Zoom;
     ScrollViewPixels(window, dx, dy);
+    TellQuickZoom(window);
     if (shown) {
         BeginScreenOutput(window->View);
         DrawCrossHair(window);

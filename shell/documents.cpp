@@ -19,10 +19,13 @@
 #include "format/headerparts.h"
 #include "format/opensequence.h"
 #include "format/savefile.h"
+#include "graphic/capture.h"
 #include "graphic/view.h"
+#include "graphic/windowposts.h"
 #include "platform/file.h"
 #include "shell/backups.h"
 #include "shell/filetabs.h"
+#include "shell/openclose.h"
 #include "shell/recentlists.h"
 #include "shell/resourcetext.h"
 #include "core/searchtext.h"
@@ -262,6 +265,9 @@ void SaveViewState(EditingWindow* window) {
 
 void ShowDataFile(EditingWindow* window, Cell* dataFile) {
     if (!window) return;
+    // Carried items and a text typed in place belong to the document shown
+    // until now; they never follow the view to another one.
+    if (!window->ActiveDataFile || (dataFile && dataFile != window->ActiveDataFile)) ReleaseViewHolds(window);
     if (dataFile) window->ActiveDataFile = dataFile;
     Cell* head = window->ActiveDataFile;
     int kind = head ? DataFileKind(head) : EditorKindOf(window);
@@ -314,13 +320,15 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
     }
     window->RepaintRequest = 1;
     ShowDocumentInFrame(window, title.c_str(), kindChanged, kindChanged || kind != kEditorText);
+    PostToolMessage(window, kToolZodAriv, kMsgDataFileShown, 0, 0);
     SelectDataFileTab(window, head);
 }
 
 void ActivateDataFile(EditingWindow* window, Cell* dataFile) {
     if (!window) return;
-    // Cross-hair tracking and a carried grab end with the view's code; the
+    // Cross-hair tracking ends here and a carried grab in ShowDataFile; the
     // view state is stored so that coming back finds the document as left.
+    ReleaseCursorCapture(window);
     SaveViewState(window);
     ShowDataFile(window, dataFile);
 }

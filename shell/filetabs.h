@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/editwindow.h"
+#include "core/framehooks.h"
 
 // ---- Tabs and the ring. Tab i stands for the i-th DataFileNode of the ring
 // counted from the window's record, whatever else lies between them.
@@ -105,10 +106,7 @@ void FileTabMenuTexts(Cell* dataFile, TabMenuText texts[kTabMenuStateItems]);
 // no document.
 std::string FileInformationTip(EditingWindow* window, int index);
 
-// The SiblingWindow lying below (2), left (4), right (6) or above (8) of
-// this one by the centres of their frames; null when none or for another
-// direction.
-EditingWindow* FocusNeighbourWindow(EditingWindow* window, int direction);
+// FocusNeighbourWindow is declared in core/framehooks.h, for the views.
 
 // ---- What the tab code asks of the window system. Indexes outside the
 // bar's tabs are the control's business: it answers as it answers.

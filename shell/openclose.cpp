@@ -3,6 +3,11 @@
 #include "shell/openclose.h"
 
 #include "core/datafile.h"
+#include "graphic/crosshair.h"
+#include "graphic/grablist.h"
+#include "graphic/textentry.h"
+#include "render/backbuffer.h"
+#include "render/viewhooks.h"
 #include "shell/frameclass.h"
 #include "shell/worker.h"
 
@@ -24,6 +29,26 @@ void ReleaseCompanions(EditingWindow* record) {
 }
 
 }  // namespace
+
+void ReleaseViewHolds(EditingWindow* record) {
+    // Both point into the documents, and the carried items' ring runs
+    // through the record itself: neither may outlive it. A document shared
+    // with another window keeps its items unmarked and visible there.
+    bool holding = record->TextEntry || NextMember(&record->GrabList) != &record->GrabList;
+    if (holding && record->CrossHairState == kCrossHairDrawn) {
+        // The carried items ride on the cross-hair's XOR picture: taken off
+        // the screen with it, and the cross-hair drawn again after the
+        // next repaint.
+        BeginScreenOutput(record->View);
+        EraseCrossHair(record);
+        EndScreenOutput();
+        record->CrossHairState = kCrossHairPending;
+    }
+    AbandonTextEntry(record);
+    DropGrab(record);
+    record->PriorityClickStep = record->ClickStep = nullptr;
+    record->PriorityCancelStep = record->CancelStep = nullptr;
+}
 
 bool SharesRing(EditingWindow* record) {
     Cell* self = WindowRing(record);
@@ -61,6 +86,7 @@ int CloseEditingWindow(EditingWindow* record) {
     Cell* node = record->Header.link;
     if (node) ListUnlink(node);
     ReleaseCompanions(record);
+    ReleaseViewHolds(record);
     DestroyFrameWindows(record);
     if (!SharesRing(record)) ReleaseCellTree(WindowRing(record));
     FreeEditingWindowRecord(record);

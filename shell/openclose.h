@@ -18,12 +18,18 @@ void InsertEditingWindow(EditingWindow* record, EditingWindow* share);
 // freed then; a given one is closed).
 EditingWindow* CreateEditingWindow(EditingWindow* record, EditingWindow* share);
 
-// Stops the worker, takes the record out of the list, destroys the frame and
+// Stops the worker, takes the record out of the list, releases the view's
+// holds (ReleaseViewHolds), destroys the frame and
 // its children and frees the record. Windows it owns (its log window) lose
 // their owner and stay open; windows whose log it was forget it. The documents of its ring are released
 // too unless another record shares them (the closing commands normally did
 // so before). 1, or 0 for null.
 int CloseEditingWindow(EditingWindow* record);
+
+// Lets go of what the view holds in the documents before a record is freed:
+// a text typed in place is dropped unstored, the carried items are dropped
+// (document items unmarked, new ones freed), the click steps are cleared.
+void ReleaseViewHolds(EditingWindow* record);
 
 // True when another editing window shares the record's document ring.
 bool SharesRing(EditingWindow* record);

@@ -14,6 +14,7 @@
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "shell/keystrokemacro.h"
+#include "shell/startup.h"
 #include "shell/statuspanes.h"
 
 namespace {
@@ -365,3 +366,5 @@ int ShowMenuHelpStatus(EditingWindow* window, const char* key) {
     ShowStatusText(window, message);
     return 1;
 }
+
+void ShowProgramCommandLine(EditingWindow* window) { ShowStatusText(window, ProgramCommandLine.c_str()); }

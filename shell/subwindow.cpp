@@ -9,6 +9,7 @@
 #include "core/filequeue.h"
 #include "shell/documents.h"
 #include "shell/frameclass.h"
+#include "shell/openclose.h"
 #include "shell/worker.h"
 
 namespace {
@@ -40,6 +41,7 @@ EditingWindow* CreateSubWindow(WindowHandle dialog, int left, int top, int width
 int DestroySubWindow(EditingWindow* record) {
     if (!record) return 0;
     StopWorkerThread(record);
+    ReleaseViewHolds(record);
     SendFrameCommand(record, CMD_FILE_CLOSE);
     CloseSubWindowFile(record);   // when the window could not take the command
     ReleaseCellTree(WindowRing(record));

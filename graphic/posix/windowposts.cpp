@@ -15,3 +15,19 @@ void SendViewCommand(EditingWindow*, uint32_t code) { RecordedWindowPosts().push
 void OpenFrameSubMenu(EditingWindow*, char menu, char item) {
     RecordedWindowPosts().push_back({WindowPost::kSubMenu, uint32_t(uint8_t(menu)) << 8 | uint8_t(item), 0});
 }
+
+intptr_t SendToolMessage(EditingWindow* window, int tool, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (tool < 0 || tool >= kToolWindowCount || !window->ToolWindows[tool]) return 0;
+    RecordedWindowPosts().push_back({WindowPost::kToolSend, message, uint32_t(lParam), tool, wParam});
+    return 0;
+}
+void PostToolMessage(EditingWindow* window, int tool, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (tool < 0 || tool >= kToolWindowCount || !window->ToolWindows[tool]) return;
+    RecordedWindowPosts().push_back({WindowPost::kToolPost, message, uint32_t(lParam), tool, wParam});
+}
+void InvalidateViewUnderTool(EditingWindow* window, int tool) {
+    if (tool < 0 || tool >= kToolWindowCount || !window->ToolWindows[tool]) return;
+    RecordedWindowPosts().push_back({WindowPost::kUnderTool, 0, 0, tool, 0});
+}
+void FocusView(EditingWindow*) { RecordedWindowPosts().push_back({WindowPost::kFocusView, 0, 0, 0, 0}); }
+void SendKeyToLogWindow(EditingWindow*) { RecordedWindowPosts().push_back({WindowPost::kLogKey, 0, 0, 0, 0}); }

@@ -15,6 +15,7 @@
 #include "graphic/previews.h"
 #include "graphic/textentry.h"
 #include "graphic/view.h"
+#include "graphic/windowposts.h"
 #include "render/backbuffer.h"
 #include "render/repaint.h"
 #include "core/framehooks.h"
@@ -25,6 +26,12 @@
 namespace {
 
 constexpr uint32_t kOptionZoomWithButtons = 0x8;   // "Zoom with Mouse Buttons"
+constexpr uint32_t kOptionPopupMenus = 0x40;        // "Display Pop-up Menus"
+constexpr int kMenuBarRows = 6;                     // the pointer this near the top brings the menu bar
+constexpr int32_t kHoverTicks = 4;                  // ticks of rest before the tools query the item
+constexpr uint32_t kQueryItems = 17745;             // "&Query Items"
+constexpr uint32_t kQueryData = 17732;              // "Query &Data"
+constexpr WPARAM kAltWheelBit = 0x20;               // added to a preview's wheel while Alt is down
 constexpr uint32_t kDragTicks = 8;                  // counted ticks that make a press a drag
 constexpr int32_t kDragPixels = 10;                 // a move this far on an axis makes it a drag
 constexpr double kWheelScale = 1.03125;             // a wheel notch's scale or stretch
@@ -40,6 +47,120 @@ EditingWindow* WindowOfView(HWND view) {
 }
 
 bool GrabListEmpty(EditingWindow* w) { return NextMember(&w->GrabList) == &w->GrabList; }
+
+HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
+HWND Tool(EditingWindow* w, int tool) { return Hwnd(w->ToolWindows[tool]); }
+
+// The record when the pointer is one of the open editing windows', else null.
+EditingWindow* ListedRecord(LONG_PTR p) {
+    for (Cell* node = NextMember(&EditingWindowList); node != &EditingWindowList; node = NextMember(node))
+        if (reinterpret_cast<LONG_PTR>(WindowOfNode(node)) == p) return WindowOfNode(node);
+    return nullptr;
+}
+
+// The tool dialog that shows this view as its preview: the owner of a
+// sub-window's frame, when the owner holds an editing window's record as
+// its user data and this is not that window's log. The mouse of the
+// preview goes there.
+HWND PreviewOwner(HWND view, EditingWindow* w) {
+    if (!w->SubWindowMark) return nullptr;
+    HWND frame = GetParent(view);
+    HWND owner = frame ? GetWindow(frame, GW_OWNER) : nullptr;
+    EditingWindow* record = owner ? ListedRecord(GetWindowLongPtrA(owner, GWLP_USERDATA)) : nullptr;
+    if (!record || Hwnd(record->LogWindow) == frame) return nullptr;
+    return owner;
+}
+
+bool ForwardToOwner(HWND view, EditingWindow* w, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND owner = PreviewOwner(view, w);
+    if (!owner) return false;
+    if (message == WM_MOUSEWHEEL) {
+        PostMessageA(owner, kMsgPreviewWheel, wParam, lParam);
+        return true;
+    }
+    SetFocus(owner);
+    PostMessageA(owner, message, wParam, lParam);
+    return true;
+}
+
+// The tool windows the cross-hair lets go of when it reaches them.
+const int kToolsUnderCrossHair[] = {kToolCamera, kToolAutoguider, kToolQueryItems, kToolGisData, kToolEmbroideryBox,
+                                    kToolZodAriv};
+
+// With the cross-hair on a tool window (or the Pick Components window's
+// area), tracking stops until the mouse comes back over the view.
+bool ReleasedOverTool(HWND view, EditingWindow* w) {
+    if (w->CrossHairState == kCrossHairOff || GetCapture()) return false;
+    HWND pick = Tool(w, kToolPickComponents);
+    bool anyOpen = pick != nullptr;
+    for (int t : kToolsUnderCrossHair) anyOpen |= Tool(w, t) != nullptr;
+    if (!anyOpen) return false;
+    ScreenPoint s = WorldToScreenPoint(w, w->CursorPoint.x, w->CursorPoint.y);
+    POINT p = {s.x, s.y};
+    HWND under = WindowFromPoint(p);
+    if (!under || under == view) return false;
+    bool over = false;
+    for (int t : kToolsUnderCrossHair)
+        if (HWND tool = Tool(w, t); tool && (under == tool || IsChild(tool, under))) over = true;
+    RECT r;
+    if (pick && GetWindowRect(pick, &r) && PtInRect(&r, p)) over = true;
+    if (!over) return false;
+    w->ReleasedUnderTool = w->CrossHairState | 8;
+    ReleaseCursorCapture(w);
+    return true;
+}
+
+// The mouse came back from a tool window: the cross-hair is taken up where
+// the pointer is.
+void ReturnFromTool(HWND view, EditingWindow* w, ScreenPoint m) {
+    w->ReleasedUnderTool = 0;
+    SetFocus(view);
+    w->CursorPoint = ClientToWorld(w, m.x - w->WindowRect.left, m.y - w->WindowRect.top);
+    CaptureCursor(w);
+    BeginScreenOutput(w->View);
+    DrawCrossHair(w);
+    EndScreenOutput();
+    TrackedMousePos = PreviousTrackedPos = m;
+    Sleep(0);
+}
+
+// Without the cross-hair, the view takes the focus back from its own tool
+// windows, its owner, log and function pop-up.
+void RefocusFromTools(HWND view, EditingWindow* w) {
+    HWND f = GetForegroundWindow();
+    HWND frame = GetParent(view);
+    if (!f || f == frame || f == view) return;
+    bool ours = f == GetWindow(frame, GW_OWNER) || f == Hwnd(w->LinkedWindow) || f == Hwnd(w->LogWindow) ||
+                f == Hwnd(w->FunctionPopup);
+    for (int t = 0; t < kToolWindowCount; t++) ours |= f == Tool(w, t);
+    if (HWND gis = Tool(w, kToolGisData)) {
+        EditingWindow* shown = ListedRecord(GetWindowLongPtrA(gis, GWLP_USERDATA));
+        ours |= shown && f == Hwnd(shown->Frame);
+    }
+    if (ours) SetFocus(view);
+}
+
+// The frame's Place, Grab, Edit and Delete menus as one pop-up at the
+// pointer; its commands go to the view.
+void TrackFunctionPopup(HWND view, EditingWindow* w, ScreenPoint at) {
+    HMENU bar = reinterpret_cast<HMENU>(w->Menu);
+    if (!bar) return;
+    HMENU popup = CreatePopupMenu();
+    if (!popup) return;
+    static const char* const kTitles[] = {"&Place", "&Grab", "&Edit", "&Delete"};
+    for (const char* title : kTitles) {
+        for (int i = 0, n = GetMenuItemCount(bar); i < n; i++) {
+            char text[64] = {};
+            HMENU sub = GetSubMenu(bar, i);
+            if (sub && GetMenuStringA(bar, UINT(i), text, sizeof text, MF_BYPOSITION) && lstrcmpA(text, title) == 0)
+                AppendMenuA(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), title);
+        }
+    }
+    if (GetMenuItemCount(popup) > 0) TrackPopupMenu(popup, TPM_CENTERALIGN, at.x, at.y, 0, view, nullptr);
+    // The menus belong to the menu bar: taken out before the pop-up goes.
+    while (GetMenuItemCount(popup) > 0) RemoveMenu(popup, 0, MF_BYPOSITION);
+    DestroyMenu(popup);
+}
 
 ScreenPoint MouseScreenPoint() { return SystemPointerPosition(); }
 
@@ -93,12 +214,16 @@ void RecentrePointer() {
     TrackedMousePos = SystemPointerPosition();
 }
 
-void MouseMove(HWND view, EditingWindow* w) {
+void MouseMove(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
     if (w->KeyHook) {
         DragTickCounter = 0;
         return;
     }
+    if (ReleasedOverTool(view, w)) return;
     ScreenPoint m = MouseScreenPoint();
+    if (w->CrossHairState == kCrossHairOff) FollowMenuBarPointer(w, int16_t(HIWORD(lParam)) < kMenuBarRows);
+    if (w->ReleasedUnderTool) ReturnFromTool(view, w, m);
+    if (w->CrossHairState == kCrossHairOff) RefocusFromTools(view, w);
     if (w->CrossHairState != kCrossHairOff) {
         if (GetForegroundWindow() != view && GetFocus() != view) SetFocus(view);
         // A move queued before the last re-centring is taken against the
@@ -113,6 +238,9 @@ void MouseMove(HWND view, EditingWindow* w) {
     if (CursorHoldTicks && uint32_t((std::abs(dx) + std::abs(dy)) / 8) <= CursorHoldTicks) return;
     CursorHoldTicks = 0;
     TrackedMousePos = PreviousTrackedPos = m;
+    // ZodAriv, else the camera window, follows every move that passed the hold.
+    int tool = Tool(w, kToolZodAriv) ? kToolZodAriv : kToolCamera;
+    intptr_t toolRedrew = SendToolMessage(w, tool, kMsgCursorMoved, flags, LPARAM(uint32_t(dy) << 16 | (uint32_t(dx) & 0xFFFF)));
     if (GetCapture() == view) {
         if (DragTickCounter < kDragTicks && std::abs(dx) < kDragPixels && std::abs(dy) < kDragPixels) {
             TrackedMousePos.x -= dx;   // it stays at the press point until it becomes a drag
@@ -121,8 +249,9 @@ void MouseMove(HWND view, EditingWindow* w) {
         }
         if (DragTickCounter < kDragTicks) DragTickCounter = kDragTicks;
         PanBy(w, dx, dy);
+        TellQuickZoom(w);
     } else {
-        w->HoverCountdown = 4;
+        w->HoverCountdown = kHoverTicks;
         if (w->Zoom == 0.0) return;
         if (w->CrossHairState == kCrossHairOff) {
             w->CursorPoint = ClientToWorld(w, m.x - w->WindowRect.left, m.y - w->WindowRect.top);
@@ -130,21 +259,37 @@ void MouseMove(HWND view, EditingWindow* w) {
             return;
         }
         MoveCrossHairByPixels(w, dx, dy, nullptr);
+        // A tool that drew over the view: the view is brought up to date
+        // under the cross-hair.
+        if (toolRedrew) {
+            UpdateWindow(view);
+            if (HWND zodAriv = Tool(w, kToolZodAriv)) UpdateWindow(zodAriv);
+        }
     }
     if (w->CrossHairState != kCrossHairOff) RecentrePointer();
 }
 
-void LeftDown(HWND view, EditingWindow* w, WPARAM flags) {
+void LeftDown(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
     if (w->KeyHook) {
         w->KeyHook(w, kEnterKey, 0);
         return;
+    }
+    if (Tool(w, kToolCapture)) {
+        SendToolMessage(w, kToolCapture, kMsgCommand, kCmdCaptureTake, 0);
+        InvalidateViewUnderTool(w, kToolCapture);
     }
     if (w->CrossHairState != kCrossHairOff) {
         if (w->PriorityClickStep) w->PriorityClickStep(w);
         else if (w->ClickStep) w->ClickStep(w);
         else if (w->FunctionCode) DispatchGraphicCommand(w, uint32_t(w->FunctionCode), kSourceRepeat);
+        else if (Tool(w, kToolEmbroideryBox)) SendToolMessage(w, kToolEmbroideryBox, kMsgLeftDown, flags, lParam);
+        else if (Tool(w, kToolZodAriv)) SendToolMessage(w, kToolZodAriv, kMsgLeftDown, flags, lParam);
+        else if (Tool(w, kToolCamera)) return;
         else if (!GrabListEmpty(w)) WithCrossHairOff(w, [w] { CommitGrab(w); });
-        else ReleaseCursorCapture(w);
+        else if (w->OptionFlags & kOptionPopupMenus) {
+            ReleaseCursorCapture(w);
+            TrackFunctionPopup(view, w, MouseScreenPoint());
+        } else ReleaseCursorCapture(w);
         return;
     }
     if (flags & MK_RBUTTON) {
@@ -164,22 +309,32 @@ void LeftDown(HWND view, EditingWindow* w, WPARAM flags) {
     }
 }
 
-void LeftUp(HWND view, EditingWindow* w, WPARAM flags) {
+void LeftUp(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
     if (GetCapture() == view) {
         ReleaseCapture();
         SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
         if (DragTickCounter < kDragTicks && flags == 0 && (w->OptionFlags & kOptionZoomWithButtons))
             ZoomInAtCursor(w, ZoomStepTable[kZoomButtons]);
+    } else if (w->CrossHairState != kCrossHairOff) {
+        SendToolMessage(w, kToolZodAriv, kMsgLeftUp, flags, lParam);
     }
     DragTickCounter = 0;
 }
 
-void RightDown(HWND view, EditingWindow* w, WPARAM flags) {
+void RightDown(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
     if (w->KeyHook) {
         w->KeyHook(w, kEscKey, 0);
         return;
     }
+    if (Tool(w, kToolCapture)) {
+        SendToolMessage(w, kToolCapture, kMsgCommand, kCmdCancel, 0);
+        InvalidateViewUnderTool(w, kToolCapture);
+    }
     if (!w->ActiveDataFile || w->Zoom == 0.0) return;
+    if (w->CrossHairState != kCrossHairOff && (Tool(w, kToolZodAriv) || Tool(w, kToolCamera))) {
+        SendToolMessage(w, Tool(w, kToolZodAriv) ? kToolZodAriv : kToolCamera, kMsgRightDown, flags, lParam);
+        return;
+    }
     if (w->CrossHairState == kCrossHairOff && (flags & MK_LBUTTON)) {
         DragTickCounter = 0;
         NextDataFile(w, 0);
@@ -189,7 +344,7 @@ void RightDown(HWND view, EditingWindow* w, WPARAM flags) {
 }
 
 // A right click: the cancel protocol.
-void RightClick(EditingWindow* w) {
+void RightClick(EditingWindow* w, LPARAM lParam) {
     bool pending = w->FunctionCode != 0 || w->CommandPrompt[0] != 0;
     if (w->PriorityCancelStep) {
         w->PriorityCancelStep(w);
@@ -202,21 +357,25 @@ void RightClick(EditingWindow* w) {
             SetFunctionMessage(w, 0, nullptr);
         }
     } else if (w->CrossHairState != kCrossHairOff) {
-        if (!GrabListEmpty(w)) WithCrossHairOff(w, [w] { DropGrab(w); });
+        if (Tool(w, kToolZodAriv) || Tool(w, kToolCamera))
+            SendToolMessage(w, Tool(w, kToolZodAriv) ? kToolZodAriv : kToolCamera, kMsgRightDown, 0, lParam);
+        else if (!GrabListEmpty(w)) WithCrossHairOff(w, [w] { DropGrab(w); });
         else ReleaseCursorCapture(w);
     } else if (w->OptionFlags & kOptionZoomWithButtons) {
         ZoomOutAtCursor(w, ZoomStepTable[kZoomButtons]);
     }
 }
 
-void RightUp(HWND view, EditingWindow* w, WPARAM flags) {
+void RightUp(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
     if (GetCapture() != view) {
         DragTickCounter = 0;
+        if (w->CrossHairState != kCrossHairOff && (Tool(w, kToolZodAriv) || Tool(w, kToolCamera)))
+            SendToolMessage(w, Tool(w, kToolZodAriv) ? kToolZodAriv : kToolCamera, kMsgRightUp, flags, lParam);
         return;
     }
     ReleaseCapture();
     SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
-    if (DragTickCounter < kDragTicks && flags == 0) RightClick(w);
+    if (DragTickCounter < kDragTicks && flags == 0) RightClick(w, lParam);
     if (w->CrossHairState != kCrossHairOff && w->Zoom > 0.0) {
         // The cross-hair is pulled back 12 pixels inside the view.
         double m = kEdgeMargin / w->Zoom;
@@ -247,7 +406,7 @@ void MiddleDown(EditingWindow* w) {
 
 void Wheel(EditingWindow* w, WPARAM wParam) {
     int delta = int16_t(HIWORD(wParam));
-    bool shift = wParam & MK_SHIFT, ctrl = wParam & MK_CONTROL, alt = GetKeyState(VK_MENU) < 0;
+    bool shift = wParam & MK_SHIFT, ctrl = wParam & MK_CONTROL, alt = wParam & kAltWheelBit;
     if (ctrl || alt) {
         if (GrabListEmpty(w)) {
             ErrorBeep();
@@ -278,10 +437,29 @@ void Timer(HWND view, EditingWindow* w) {
         StepBlockOutline(w);
         EndScreenOutput();
     }
-    if (w->HoverCountdown > 0) w->HoverCountdown--;
+    // After a rest of the cursor, the tool windows query what lies under it.
+    if (w->HoverCountdown > 0 && --w->HoverCountdown == 0 && GetForegroundWindow() == GetParent(view)) {
+        SendToolMessage(w, kToolQueryItems, kMsgCommand, kQueryItems, 0);
+        SendToolMessage(w, kToolPickComponents, kMsgCommand, kQueryItems, 0);
+        SendToolMessage(w, kToolGisData, kMsgCommand, kQueryData, 0);
+        SendToolMessage(w, kToolZodAriv, kMsgCommand, kQueryItems, 0);
+        SendToolMessage(w, kToolCapture, kMsgCommand, kQueryItems, 0);
+    }
+    PostToolMessage(w, kToolZodAriv, WM_TIMER, 0, 0);
+}
+
+// QuickZoom drags its locator frame: the view scrolls by the pixels.
+void ScrollFromQuickZoom(EditingWindow* w, int32_t dx, int32_t dy) {
+    if ((dx == 0 && dy == 0) || w->Zoom == 0.0) return;
+    w->ViewOrigin.x -= dx / w->Zoom;
+    w->ViewOrigin.y += dy / w->Zoom;
+    ScrollViewPixels(w, dx, dy);
+    TellQuickZoom(w);
 }
 
 }  // namespace
+
+KeyMessage CurrentKeyMessage;
 
 int PaintGraphicWindow(EditingWindow* w) {
     HWND view = reinterpret_cast<HWND>(w->View);
@@ -344,19 +522,46 @@ LRESULT CALLBACK GraphicWindowProc(HWND view, UINT message, WPARAM wParam, LPARA
     case WM_SYSKEYUP: {
         if (w->SubWindowMark) return 0;
         int repeats = LOWORD(lParam) ? LOWORD(lParam) : 1;
+        CurrentKeyMessage = {message, wParam, lParam};
         for (int i = 0; i < repeats; i++) GraphicKeyCode(w, GraphicKeyCodeFromScan(uint32_t(lParam) & 0xFFFF0000u));
+        CurrentKeyMessage = {};
         return 0;
+    }
+    case WM_MOUSEACTIVATE: {
+        // A click that activates the program from elsewhere only activates it.
+        HWND f = GetForegroundWindow();
+        bool owned = w->SubWindowMark || w->LinkedWindow;
+        if (f != GetParent(view) && f != view && !owned && LOWORD(lParam) == HTCLIENT) return MA_ACTIVATEANDEAT;
+        return MA_ACTIVATE;
     }
     case WM_COMMAND: DispatchGraphicCommand(w, LOWORD(wParam), w->CommandSource); return 0;
     case WM_TIMER: Timer(view, w); return 0;
-    case WM_MOUSEMOVE: MouseMove(view, w); return 0;
-    case WM_LBUTTONDOWN: CursorHoldTicks = 0; LeftDown(view, w, wParam); return 0;
-    case WM_LBUTTONUP: CursorHoldTicks = 0; LeftUp(view, w, wParam); return 0;
-    case WM_RBUTTONDOWN: CursorHoldTicks = 0; RightDown(view, w, wParam); return 0;
-    case WM_RBUTTONUP: CursorHoldTicks = 0; RightUp(view, w, wParam); return 0;
-    case WM_MBUTTONDOWN: CursorHoldTicks = 0; MiddleDown(w); return 0;
+    case kMsgScrollView: ScrollFromQuickZoom(w, int32_t(wParam), int32_t(lParam)); return 0;
+    case WM_MOUSEMOVE:
+        if (ForwardToOwner(view, w, message, wParam, lParam)) return 0;
+        MouseMove(view, w, wParam, lParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+        CursorHoldTicks = 0;
+        if (ForwardToOwner(view, w, message, wParam, lParam)) return 0;
+        switch (message) {
+        case WM_LBUTTONDOWN: LeftDown(view, w, wParam, lParam); break;
+        case WM_LBUTTONUP: LeftUp(view, w, wParam, lParam); break;
+        case WM_RBUTTONDOWN: RightDown(view, w, wParam, lParam); break;
+        case WM_RBUTTONUP: RightUp(view, w, wParam, lParam); break;
+        default: MiddleDown(w); break;
+        }
+        return 0;
     case WM_MBUTTONUP: CursorHoldTicks = 0; return 0;
-    case WM_MOUSEWHEEL: Wheel(w, wParam); return 0;
+    case WM_MOUSEWHEEL:
+        if (GetKeyState(VK_MENU) < 0) wParam |= kAltWheelBit;
+        if (ForwardToOwner(view, w, message, wParam, lParam)) return 0;
+        Wheel(w, wParam);
+        return 0;
     default: return DefWindowProcA(view, message, wParam, lParam);
     }
 }

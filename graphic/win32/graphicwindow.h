@@ -10,6 +10,15 @@
 
 #include "core/editwindow.h"
 
+// The key message the view is handling, for a key that goes on to the log
+// window as it came; message 0 outside key messages.
+struct KeyMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+extern KeyMessage CurrentKeyMessage;
+
 // The repaint message of the system, handled as WM_PAINT.
 constexpr UINT kRepaintMessage = 4444;
 

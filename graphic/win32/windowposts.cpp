@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include "core/datafile.h"
+#include "graphic/win32/graphicwindow.h"
+
 namespace {
 HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
 }  // namespace
@@ -32,4 +35,33 @@ void OpenFrameSubMenu(EditingWindow* window, char menu, char item) {
     keybd_event(key, 0, 0, 0);
     keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
     DefWindowProcA(frame, WM_SYSCHAR, WPARAM(uint8_t(menu)), 0x20000000);
+}
+
+intptr_t SendToolMessage(EditingWindow* window, int tool, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (tool < 0 || tool >= kToolWindowCount || !window->ToolWindows[tool]) return 0;
+    return SendMessageA(Hwnd(window->ToolWindows[tool]), message, WPARAM(wParam), LPARAM(lParam));
+}
+void PostToolMessage(EditingWindow* window, int tool, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (tool < 0 || tool >= kToolWindowCount || !window->ToolWindows[tool]) return;
+    PostMessageA(Hwnd(window->ToolWindows[tool]), message, WPARAM(wParam), LPARAM(lParam));
+}
+void InvalidateViewUnderTool(EditingWindow* window, int tool) {
+    if (tool < 0 || tool >= kToolWindowCount || !window->ToolWindows[tool] || !window->View) return;
+    HWND view = Hwnd(window->View);
+    RECT r;
+    GetWindowRect(Hwnd(window->ToolWindows[tool]), &r);
+    MapWindowPoints(HWND_DESKTOP, view, reinterpret_cast<POINT*>(&r), 2);
+    InvalidateRect(view, &r, TRUE);
+}
+void FocusView(EditingWindow* window) {
+    if (window->View) SetFocus(Hwnd(window->View));
+}
+
+
+void SendKeyToLogWindow(EditingWindow* window) {
+    HWND log = Hwnd(window->LogWindow);
+    if (!log || !CurrentKeyMessage.message) return;
+    auto* record = reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(log, GWLP_USERDATA));
+    if (!record || EditorKindOf(record) != kEditorText || !record->View) return;
+    SendMessageA(Hwnd(record->View), CurrentKeyMessage.message, CurrentKeyMessage.wParam, CurrentKeyMessage.lParam);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/framehooks.h"
 #include "shell/openclose.h"
 #include "shell/worker.h"
 
@@ -23,6 +24,7 @@ void ResetFrameFake() {
     fake->framesOpened = 0;
     fake->framesDestroyed = 0;
     fake->ownersReleased.clear();
+    fake->barsApplied.clear();
     fake->posted.clear();
 }
 
@@ -47,6 +49,8 @@ void DestroyFrameWindows(EditingWindow* record) {
     record->FileTabBar = nullptr;
     record->ToolTips = nullptr;
 }
+
+void ApplyFrameBars(EditingWindow* record) { fake->barsApplied.push_back(record->BarsHidden); }
 
 void ReleaseFrameOwner(WindowHandle frame) {
     if (frame) fake->ownersReleased.push_back(frame);

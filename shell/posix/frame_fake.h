@@ -16,6 +16,7 @@ struct FrameFake {
     int framesOpened = 0;
     int framesDestroyed = 0;
     std::vector<WindowHandle> ownersReleased;     // ReleaseFrameOwner, in order
+    std::vector<uint32_t> barsApplied;            // ApplyFrameBars: the BarsHidden of each call
     std::mutex postLock;                          // workers post from their threads
     std::vector<std::pair<WindowHandle, unsigned>> posted;   // PostFrameMessage: frame, message
 };

@@ -12,6 +12,7 @@
 #include "core/cell.h"
 #include "core/datafile.h"
 #include "core/filequeue.h"
+#include "core/framehooks.h"
 #include "core/sound.h"
 #include "graphic/crosshair.h"
 #include "shell/commandcodes.h"
@@ -102,6 +103,43 @@ LRESULT OnNotify(EditingWindow* window, const NMHDR* header) {
 
 void SetFrameMenu(EditingWindow* window, bool show) {
     SetMenu(HwndOf(window->Frame), show ? reinterpret_cast<HMENU>(window->Menu) : nullptr);
+}
+
+void FollowMenuBarPointer(EditingWindow* window, int nearTop) {
+    HWND frame = HwndOf(window->Frame);
+    if (!frame || window->SubWindowMark || !window->Menu) return;
+    bool shown = GetMenu(frame) != nullptr;
+    if (nearTop && !shown) {
+        UpdateWindow(frame);
+        SetFrameMenu(window, true);
+        if (!window->FileTabBar) CreateFileTabBar(window);
+        SendMessageA(frame, WM_SIZE, SIZE_RESTORED, 0);
+    } else if (!nearTop && shown && !MenuBarWanted(window)) {
+        UpdateWindow(frame);
+        SetFrameMenu(window, false);
+        bool tabsWanted = !window->BarsHidden && (window->OptionFlags & kOptionFileTabBar);
+        if (window->FileTabBar && !tabsWanted) DestroyFileTabBar(window);
+        SendMessageA(frame, WM_SIZE, SIZE_RESTORED, 0);
+    }
+}
+
+void ApplyFrameBars(EditingWindow* window) {
+    HWND frame = HwndOf(window->Frame);
+    if (!frame) return;
+    uint32_t hidden = window->BarsHidden, options = window->OptionFlags;
+    if (hidden & 1) SetWindowLongA(frame, GWL_STYLE, WS_VISIBLE | WS_BORDER);
+    else if (options & kOptionTitleBar) SetWindowLongA(frame, GWL_STYLE, WS_VISIBLE | WS_OVERLAPPEDWINDOW);
+    if ((hidden & 4) && window->FileTabBar) DestroyFileTabBar(window);
+    else if (!(hidden & 4) && !window->FileTabBar && (options & kOptionFileTabBar)) CreateFileTabBar(window);
+    if ((hidden & 8) && window->StatusBar) {
+        DestroyWindow(HwndOf(window->StatusBar));
+        window->StatusBar = nullptr;
+    } else if (!(hidden & 8) && !window->StatusBar && (options & kOptionStatusBar)) {
+        CreateStatusBar(window);
+    }
+    CreateEditorView(window);
+    SendMessageA(frame, WM_COMMAND, CMD_PLACEMENT_FULL_SCREEN, 0);
+    SendMessageA(frame, WM_SIZE, 0, 0);
 }
 
 bool MenuBarWanted(const EditingWindow* window) {

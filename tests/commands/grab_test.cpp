@@ -3,6 +3,8 @@
 #include "tests/commands/commandscript.h"
 
 #include "commands/finditem.h"
+#include "commands/grab.h"
+#include "dialogs/posix/commanddialogs_fake.h"
 #include "core/undo.h"
 
 using namespace commandscript;
@@ -130,6 +132,42 @@ TEST_F(GrabTest, TransformsNeedCarriedItemsAndGrabVertexSnaps) {
     EXPECT_EQ(Command(18258, kSourceAtCursor), 1);
 }
 
+TEST_F(GrabTest, RotateAndScaleByTheNumberTyped) {
+    struct Case {
+        const char* name;
+        uint32_t code;
+        CommandDialogAnswer answer;
+        WorldPoint end;       // the carried line's second end afterwards
+        int beeps;
+    } cases[] = {
+        {"GN 90 degrees", 18254, {"RotationAngle", 1, "90"}, {0, 1}, 0},
+        {"GS by 2", 18259, {"ScalingFactor", 1, "2"}, {2, 0}, 0},
+        {"GN escaped", 18254, {"RotationAngle", 0, ""}, {1, 0}, 0},
+        {"GS by 0 folds nothing", 18259, {"ScalingFactor", 1, "0"}, {1, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        ResetCommandDialogFake();
+        TheCommandDialogFake().script.push_back(c.answer);
+        Cell* line = Line(0, 0, 1, 0);
+        MoveTo(0, 0);
+        ASSERT_EQ(Command(18252, kSourceAtCursor), 1) << c.name;   // Grab Line at its first end
+        Sounds();
+        Command(c.code, kSourceKey);
+        EXPECT_EQ(int(Sounds().size()), c.beeps) << c.name;
+        Cell* node = NextMember(&window->GrabList);
+        ASSERT_NE(node, &window->GrabList) << c.name;
+        EXPECT_NEAR(CellDouble(FindSubCell(node, kLineX2)), c.end.x, 1e-12) << c.name;
+        EXPECT_NEAR(CellDouble(FindSubCell(node, kLineY2)), c.end.y, 1e-12) << c.name;
+        DropGrab(window);
+        DeleteRecord(line);
+    }
+    // Nothing carried: no dialog, a beep.
+    ResetCommandDialogFake();
+    EXPECT_EQ(Command(18254, kSourceKey), 0);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    EXPECT_TRUE(TheCommandDialogFake().opened.empty());
+}
+
 TEST_F(GrabTest, NothingUnderTheCursorBeepsAndStaysPending) {
     MoveTo(7, 7);
     EXPECT_EQ(Command(18256, kSourceKey), 0);
@@ -141,6 +179,28 @@ TEST_F(GrabTest, NothingUnderTheCursorBeepsAndStaysPending) {
 }  // namespace
 
 namespace {
+
+TEST_F(GrabTest, ComponentAwayFromTheCursorIsFoundByItsName) {
+    Component u1 = AddComponent(head, "DIP8", 1, 1);
+    AddPinLabel(u1, 1, "U1");
+    FindSubCell(u1.header, kCompX1)->a.d = 0.5, FindSubCell(u1.header, kCompY1)->a.d = 0.5;
+    FindSubCell(u1.header, kCompX2)->a.d = 1.5, FindSubCell(u1.header, kCompY2)->a.d = 1.5;
+    MoveTo(7, 7);
+    ResetCommandDialogFake();
+    TheCommandDialogFake().script.push_back({"LocateComponent", 0, "u1"});
+    EXPECT_EQ(Command(18243, kSourceAtCursor), 1);
+    EXPECT_EQ(TheCommandDialogFake().opened, std::vector<std::string>{"LocateComponent 17743"});
+    EXPECT_TRUE(IsCarried(u1.item));
+    EXPECT_DOUBLE_EQ(window->CursorPoint.x, 1);   // brought to its insertion point
+    DropGrab(window);
+    // Escaped: nothing is carried and the command beeps.
+    MoveTo(7, 7);
+    TheCommandDialogFake().script.push_back({"LocateComponent", 0, ""});
+    Sounds();
+    EXPECT_EQ(Command(18243, kSourceAtCursor), 0);
+    EXPECT_EQ(Carried(), 0);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+}
 
 TEST_F(GrabTest, ComponentBringsTheTracksOnItsPadsAndTheViasAtTheirFarEnds) {
     Component u1 = AddComponent(head, "U1", 1, 1);
@@ -175,12 +235,24 @@ TEST_F(GrabTest, ASchematicPinBringsItsNameAndStub) {
     Cell* stub = Line(1, 1, 1.3, 1, 1);
     Cell* name = AddItem(h, MakeItemTagWord(kItemText, 0, 4), {{kTextX, 1.1}, {kTextY, 1.0}, {kTextLength, 0.1}}, "CLK");
     Cell* elsewhere = Line(2, 2, 3, 3, 1);
+    // Pin 7 and two labels over it on the pin-number layer: only the one
+    // that reads 7 is its number.
+    ChainAppendValue(LastNumberCell(pin), kPadPin, 0, WordOfInt(7), WordOfInt(0));
+    testfiles::AddLayer(h, 5, kLayerSymbols, "Pin numbers");
+    Cell* other = AddItem(h, MakeItemTagWord(kItemText, 0, 5), {{kTextX, 0.95}, {kTextY, 1.03}, {kTextLength, 0.05}}, "8");
+    Cell* number = AddItem(h, MakeItemTagWord(kItemText, 0, 5), {{kTextX, 0.95}, {kTextY, 1.03}, {kTextLength, 0.05}}, "7");
+    Cell* far = AddItem(h, MakeItemTagWord(kItemText, 0, 5), {{kTextX, 3}, {kTextY, 3}, {kTextLength, 0.05}}, "7");
     SetCurrentLayer(window, 2);
+    EXPECT_EQ(FindPinNumberText(window, pin), number);
+    EXPECT_EQ(FindPinNumberText(window, elsewhere), nullptr);
     MoveTo(1, 1);
     EXPECT_EQ(Command(18256, kSourceKey), 1);
     EXPECT_TRUE(IsCarried(pin));
     EXPECT_TRUE(IsCarried(stub));
     EXPECT_TRUE(IsCarried(name));
+    EXPECT_TRUE(IsCarried(number));
+    EXPECT_FALSE(IsCarried(other));
+    EXPECT_FALSE(IsCarried(far));
     EXPECT_FALSE(IsCarried(elsewhere));
 }
 

@@ -7,6 +7,9 @@
 #include "commands/undosetup.h"
 #include "core/decode.h"
 #include "core/undo.h"
+#include "dialogs/posix/commanddialogs_fake.h"
+#include "graphic/windowposts.h"
+#include "pixel/rotate.h"
 
 using namespace commandscript;
 
@@ -78,6 +81,78 @@ TEST_F(UndoSetupTest, OrthoModeFiveTimesAndZeroPointTwice) {
     Command(21328, kSourceKey);   // the second clears it
     EXPECT_DOUBLE_EQ(window->ZeroPoint.x, 0);
     EXPECT_DOUBLE_EQ(window->ZeroPoint.y, 0);
+}
+
+TEST_F(UndoSetupTest, ZeroPointOnAPictureIsKeptInItsPixels) {
+    Cell* array = AddPixelArray(head, 40, 20, 0, 1, 1, 0.05);
+    MoveTo(1.5, 1.25);
+    Command(21328, kSourceKey);
+    PixelBuffer* image = GetCurrentImage(array);
+    ASSERT_NE(image, nullptr);
+    EXPECT_NEAR(image->referenceX, 10, 1e-9);        // 0.5 right of its left edge
+    EXPECT_NEAR(image->referenceY, 19 - 5, 1e-9);    // 0.25 above its bottom row, counted from the top
+}
+
+TEST_F(UndoSetupTest, SetupDialogsMarkTheDocumentOnlyWhenConfirmed) {
+    struct Case {
+        const char* name;
+        uint32_t code;
+        const char* dialog;   // "name init" as opened
+        intptr_t result;
+        bool modified;
+    } cases[] = {
+        {"SF confirmed", 21318, "SetupLibraryFiles 21318", 1, true},
+        {"SF escaped", 21318, "SetupLibraryFiles 21318", 0, false},
+        {"SG confirmed", 21319, "SetupGridSnaps 21319", 1, true},
+        {"SL confirmed", 21324, "SetupLayers 21324", 1, true},
+        {"SM escaped", 21325, "FileParameters 0", 0, false},
+        {"Sc confirmed: the library's own business", 21347, "SetupLibraryAddDel 21347", 1, false},
+    };
+    for (const Case& c : cases) {
+        ResetCommandDialogFake();
+        std::string name = c.dialog;
+        TheCommandDialogFake().script.push_back({name.substr(0, name.find(' ')), c.result, ""});
+        SetModified(head, 0);
+        window->GridStep = 0.5;
+        window->RepaintRequest = 0;
+        EXPECT_EQ(Command(c.code, kSourceKey), 1) << c.name;
+        EXPECT_EQ(TheCommandDialogFake().opened, std::vector<std::string>{c.dialog}) << c.name;
+        EXPECT_EQ(document.Modified(), c.modified) << c.name;
+        if (c.code == 21319) EXPECT_EQ(window->GridStep, 0) << c.name;
+        if (c.code == 21347) EXPECT_EQ(window->RepaintRequest, 1u) << c.name;
+    }
+    // A dialog this build does not have beeps and changes nothing.
+    ResetCommandDialogFake();
+    Sounds();
+    EXPECT_EQ(Command(21324, kSourceKey), 0);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+}
+
+TEST_F(UndoSetupTest, ToolWindowItemsOpenOrCloseTheirWindow) {
+    struct Case {
+        const char* name;
+        uint32_t code;
+        int tool;
+    } cases[] = {
+        {"SE: the thread colours", 21317, kToolEmbroideryBox},
+        {"PK: Pick Components", 20555, kToolPickComponents},
+    };
+    for (const Case& c : cases) {
+        ResetCommandDialogFake();
+        RecordedWindowPosts().clear();
+        TheCommandDialogFake().toolsOpen = true;
+        EXPECT_EQ(Command(c.code, kSourceKey), 1) << c.name;
+        EXPECT_EQ(TheCommandDialogFake().toolsOpened, std::vector<int>{c.tool}) << c.name;
+        // Open: the item closes it.
+        int marker = 0;
+        window->ToolWindows[c.tool] = reinterpret_cast<WindowHandle>(&marker);
+        EXPECT_EQ(Command(c.code, kSourceKey), 1) << c.name;
+        ASSERT_EQ(RecordedWindowPosts().size(), 1u) << c.name;
+        EXPECT_EQ(RecordedWindowPosts()[0].kind, WindowPost::kToolPost) << c.name;
+        EXPECT_EQ(RecordedWindowPosts()[0].wParam, kCmdCancel) << c.name;
+        EXPECT_EQ(TheCommandDialogFake().toolsOpened.size(), 1u) << c.name;
+        window->ToolWindows[c.tool] = nullptr;
+    }
 }
 
 TEST_F(UndoSetupTest, MirrorViewTwiceRestoresEveryCoordinateAndIsOneUndoStep) {

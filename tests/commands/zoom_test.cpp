@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "commands/zoom.h"
+#include "dialogs/posix/commanddialogs_fake.h"
 #include "graphic/pointer.h"
 #include "core/framehooks.h"
 #include "core/options.h"
@@ -163,10 +164,74 @@ TEST_F(ZoomTest, AbsoluteShowsAPixelArrayOnePixelToAPixel) {
     EXPECT_EQ(Command(kZoomAbsolute, kSourceKey), 1);
     EXPECT_DOUBLE_EQ(window->Zoom, 20);
     ExpectSaneView("absolute");
-    MoveTo(30, 30);   // no array under the cursor
+    // Away from it, the window's current pixel array is shown instead.
+    window->Zoom = 100;
+    MoveTo(30, 30);
+    Sounds();
+    EXPECT_EQ(Command(kZoomAbsolute, kSourceKey), 1);
+    EXPECT_TRUE(Sounds().empty());
+    EXPECT_DOUBLE_EQ(window->Zoom, 20);
+    // Centred on its pixels, the first at (1, 1), the last at (2.95, 1.95).
+    EXPECT_NEAR(ScreenX(1.975), 404, 1e-9);
+    EXPECT_NEAR(ScreenY(1.475), 204, 1e-9);
+}
+
+TEST_F(ZoomTest, AbsoluteWithoutAnyPixelArrayBeeps) {
+    window->Zoom = 100;
+    MoveTo(1, 1);
     Sounds();
     Command(kZoomAbsolute, kSourceKey);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    EXPECT_EQ(window->Zoom, 100);
+}
+
+TEST_F(ZoomTest, ScaleTypedKeepsThePointUnderThePointer) {
+    struct Case {
+        const char* name;
+        CommandDialogAnswer answer;
+        double zoom;   // afterwards
+    } cases[] = {
+        {"50 typed", {"ZoomScale", 1, "50"}, 50},
+        {"escaped", {"ZoomScale", 0, ""}, 100},
+        {"0 refused by the dialog", {"ZoomScale", 0, "0"}, 100},
+        {"no dialog in this build", {"", 0, ""}, 100},
+    };
+    for (const Case& c : cases) {
+        ResetCommandDialogFake();
+        if (!c.answer.templateName.empty()) TheCommandDialogFake().script.push_back(c.answer);
+        window->Zoom = 100;
+        window->ViewOrigin = {1, 1};
+        FakeSystemPointer().position = {300, 100};
+        double wx = 1 + 300 / 100.0, wy = 1 + (408 - 100) / 100.0;
+        Command(kZoomScale, kSourceKey);
+        EXPECT_EQ(window->Zoom, c.zoom) << c.name;
+        EXPECT_NEAR(ScreenX(wx), 300, 1e-9) << c.name;
+        EXPECT_NEAR(ScreenY(wy), 100, 1e-9) << c.name;
+        EXPECT_EQ(TheCommandDialogFake().opened, std::vector<std::string>{"ZoomScale 23123"}) << c.name;
+    }
+}
+
+TEST_F(ZoomTest, LayerChosenBecomesCurrentAndRepaintsOnlyThatLayer) {
+    struct Case {
+        const char* name;
+        intptr_t chosen;
+        int layer;          // current afterwards
+        uint32_t repaint;
+    } cases[] = {
+        {"the bottom layer", 2, 2, kRepaintNewLayer},
+        {"escaped", -1, 1, 0},
+        {"the current layer already", 1, 1, 0},
+        {"beyond the layer numbers", 0x10000, 1, 0},
+    };
+    for (const Case& c : cases) {
+        ResetCommandDialogFake();
+        TheCommandDialogFake().script.push_back({"SelectLayer", c.chosen, ""});
+        SetCurrentLayer(window, 1);
+        window->RepaintRequest = 0;
+        EXPECT_EQ(Command(kZoomLayer, kSourceKey), 1) << c.name;
+        EXPECT_EQ(CurrentLayer(window), c.layer) << c.name;
+        EXPECT_EQ(window->RepaintRequest, c.repaint) << c.name;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/settings.h"
@@ -18,6 +20,12 @@
 #include "graphic/grablist.h"
 #include "graphic/pointer.h"
 #include "graphic/windowposts.h"
+#include "core/tables.h"
+#include "dialogs/posix/commanddialogs_fake.h"
+#include "graphic/view.h"
+#include "pixel/rotate.h"
+#include "render/viewhooks.h"
+#include "shell/posix/frame_fake.h"
 #include "platform/posix/sound_fake.h"
 #include "tests/core/test_items.h"
 #include "tests/testfiles.h"
@@ -217,6 +225,231 @@ TEST_F(KeyTest, CaptureHidesAndClipsThePointerAndReleasePutsItAtTheCrossHair) {
     EXPECT_EQ(FakeSystemPointer().position.y, 100);
     EXPECT_EQ(window->CrossHairState, kCrossHairOff);
     EXPECT_EQ(ReleaseCursorCapture(window), 0);
+}
+
+TEST_F(KeyTest, ToolWindowsHearOfTheCrossHairAndOfScrolls) {
+    int zodAriv = 0, quickZoom = 0;
+    window->ToolWindows[kToolZodAriv] = reinterpret_cast<WindowHandle>(&zodAriv);
+    window->ToolWindows[kToolQuickZoom] = reinterpret_cast<WindowHandle>(&quickZoom);
+    auto posts = [] {
+        std::vector<std::string> seen;
+        for (const WindowPost& p : RecordedWindowPosts())
+            seen.push_back(std::string(p.kind == WindowPost::kToolSend ? "send " : "post ") + std::to_string(p.tool) + " " +
+                           std::to_string(p.code) + " " + std::to_string(p.wParam));
+        RecordedWindowPosts().clear();
+        return seen;
+    };
+    CaptureCursor(window);
+    EXPECT_EQ(posts(), std::vector<std::string>{"send 3 4008 1"});   // ZodAriv: the cross-hair is up
+    Keys({0x3920});   // Space: off again, erased first when drawn
+    Keys({0x3920});   // on, snapped and drawn
+    EXPECT_EQ(posts(), (std::vector<std::string>{"send 3 4008 0", "send 3 4008 1", "post 7 4008 1"}));
+    window->CursorPoint = {3.95, 1.5};   // a step right comes within 12 pixels of the edge
+    Keys({0x4D00});
+    EXPECT_EQ(posts(), (std::vector<std::string>{"post 7 4008 0", "post 7 273 39314", "send 3 4000 0"}));
+    Keys({0x3920});
+    posts();
+    Keys({0x4D00});   // without the cross-hair the view pans
+    EXPECT_EQ(posts(), (std::vector<std::string>{"post 7 273 39314", "send 3 4000 0"}));
+    window->ToolWindows[kToolZodAriv] = window->ToolWindows[kToolQuickZoom] = nullptr;
+    Keys({0x3920, 0x4D00});
+    EXPECT_TRUE(posts().empty());   // closed tools hear nothing
+}
+
+TEST_F(KeyTest, TypedPositionsAreRelativeOrFromTheZeroPoint) {
+    window->CursorPoint = {1.5, 2.5};
+    window->ZeroPoint = {10, 20};
+    struct Case {
+        const char* typed;
+        WorldPoint at;
+    } const cases[] = {
+        {"-1,0-2", {0.5, 18}},   // x one unit left of the cursor, y = -2 from the zero point
+        {",3", {1.5, 23}},       // x kept, y from the zero point
+        {"5", {15, 2.5}},        // x from the zero point, y kept
+        {"  +2,-0.5", {3.5, 2}},
+        {"", {1.5, 2.5}},
+        {"0-3,0-4", {7, 16}},
+    };
+    for (const Case& c : cases) {
+        WorldPoint p = TypedCursorPosition(window, c.typed);
+        EXPECT_DOUBLE_EQ(p.x, c.at.x) << c.typed;
+        EXPECT_DOUBLE_EQ(p.y, c.at.y) << c.typed;
+    }
+    // In millimetres when the grid is shown in them.
+    window->UnitsTable[1].factor = 25.4;
+    window->GridFormat = 1 << 4;
+    EXPECT_DOUBLE_EQ(TypedCursorPosition(window, "25.4,0-50.8").x, 11);
+    EXPECT_DOUBLE_EQ(TypedCursorPosition(window, "25.4,0-50.8").y, 18);
+
+    // The "-" key opens the dialog with the "-" typed and moves the cursor.
+    window->UnitsTable[1].factor = 25.4, window->GridFormat = 0;
+    window->Zoom = 10;   // the whole of the point's neighbourhood is in view
+    ResetCommandDialogFake();
+    TheCommandDialogFake().script.push_back({"XYPosition", 1, "-1,0-2"});
+    Keys({0x0C2D});
+    EXPECT_EQ(TheCommandDialogFake().opened, std::vector<std::string>{"XYPosition 12333"});
+    EXPECT_DOUBLE_EQ(window->CursorPoint.x, 0.5);
+    EXPECT_DOUBLE_EQ(window->CursorPoint.y, 18);
+    TheCommandDialogFake().script.push_back({"XYPosition", 0, ""});   // escaped
+    Keys({0x0635});
+    EXPECT_DOUBLE_EQ(window->CursorPoint.x, 0.5);
+}
+
+TEST_F(KeyTest, LayerKeysStepOverHiddenLayers) {
+    Cell* head = document.head;
+    for (uint16_t n = 1; n <= 4; n++) testfiles::AddLayer(head, n, kLayerCopper, nullptr);
+    FindLayer(head, 2)->link->a.u32[0] = 0x1FF0000;    // hidden
+    FindLayer(head, 4)->link->a.u32[0] = 0x80000000u;  // hidden too, however read
+    SetCurrentLayer(window, 1);
+    Keys({0x343E});
+    EXPECT_EQ(CurrentLayer(window), 3);
+    EXPECT_EQ(window->RepaintRequest, 7u);
+    ResetSoundFake();
+    Keys({0x4E2B});   // Num+: nothing shown beyond 3
+    EXPECT_EQ(CurrentLayer(window), 3);
+    EXPECT_EQ(Beeps(), 1);
+    window->RepaintRequest = 8;   // only the current layer is shown
+    Keys({0x333C});
+    EXPECT_EQ(CurrentLayer(window), 1);
+    EXPECT_EQ(window->RepaintRequest, 13u);
+    Keys({0x4A2D});
+    EXPECT_EQ(Beeps(), 2);
+    SetCurrentLayer(window, 9);   // no record of its own
+    Keys({0x343E});
+    EXPECT_EQ(Beeps(), 3);
+}
+
+TEST_F(KeyTest, PixelArrayKeysStepThroughTheDocumentsPictures) {
+    Cell* first = AddPixelArray(document.head, 4, 4, 0, 0, 0, 0.1);
+    Cell* second = AddPixelArray(document.head, 4, 4, 0, 1, 0, 0.1);
+    window->PixelArrayIndex = 1, window->PixelArrayCount = 2;
+    window->CurrentPixelArray = first;
+    struct Step {
+        int key;
+        Cell* current;
+        int beeps;
+    } const steps[] = {
+        {0x342E, second, 0},    // "."
+        {0x342E, second, 1},    // past the last
+        {0x3200, first, 1},     // #M wraps
+        {0x332C, nullptr, 1},   // "," before the first: none current
+        {0x332C, nullptr, 2},   // and again beeps
+    };
+    for (const Step& s : steps) {
+        Keys({s.key});
+        EXPECT_EQ(window->CurrentPixelArray, s.current) << std::hex << s.key;
+        EXPECT_EQ(Beeps(), s.beeps) << std::hex << s.key;
+    }
+}
+
+TEST_F(KeyTest, NextGridComesBackToTheFirst) {
+    Cell* record = GetHeaderRecord(document.head, kHeaderKeyGridsnaps);
+    Cell* inUse = ChainAppendValue(record, 4, ValueSubType(4, 0), WordOf(0.05), WordOfInt(0));
+    Cell* last = ChainAppendValue(inUse, 4, ValueSubType(4, 0), WordOf(0.05), WordOfInt(0));
+    last = ChainAppendValue(last, 4, ValueSubType(4, 0), WordOf(0.1), WordOfInt(0));
+    ChainAppendValue(last, 4, ValueSubType(2, 1), WordOf(1.0), WordOfInt(0));
+    record->value = 1;
+    const double steps[] = {0.1, 1.0 / 25.4, 0.05, 0.1};
+    for (double step : steps) {
+        Keys({0x2200});
+        EXPECT_EQ(window->GridStep, 0.0);   // taken anew at its next use
+        EXPECT_DOUBLE_EQ(GridUnit(window), step);
+    }
+    EXPECT_EQ(record->value, 2);
+}
+
+TEST_F(KeyTest, ColourMapPictureRunsThroughTheHues) {
+    Keys({0x2C00});
+    Cell* item = PrevMember(document.head);
+    ASSERT_EQ(ItemKind(item), kItemPixelArray);
+    PixelBuffer* map = GetCurrentImage(item);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->columns, 1536);
+    EXPECT_EQ(map->rows, 512);
+    auto at = [map](int row, int column) {
+        uint32_t word;
+        std::memcpy(&word, map->rowTable[row] + column * 4, 4);
+        return word;
+    };
+    struct Case {
+        const char* name;
+        int row, column;
+        uint32_t colour;
+    } const cases[] = {
+        {"white at the top", 0, 700, 0xFFFFFF},
+        {"magenta at the left", 255, 0, 0xFF00FE},
+        {"red", 255, 256, 0xFF0000},
+        {"green", 255, 768, 0x00FF00},
+        {"blue", 255, 1280, 0x0000FF},
+        {"half way to black", 384, 256, 0x7F0000},
+        {"black at the bottom", 511, 900, 0x000000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(at(c.row, c.column), c.colour) << c.name;
+    EXPECT_EQ(window->CrossHairState, kCrossHairOff);
+}
+
+TEST_F(KeyTest, TheCaptureToolTakesEnterAndEscAndZodArivTheClicks) {
+    int capture = 0;
+    window->ToolWindows[kToolCapture] = reinterpret_cast<WindowHandle>(&capture);
+    Keys({0x1C0D, 0x011B});
+    ASSERT_EQ(RecordedWindowPosts().size(), 4u);
+    EXPECT_EQ(RecordedWindowPosts()[0].wParam, 39321u);
+    EXPECT_EQ(RecordedWindowPosts()[1].kind, WindowPost::kUnderTool);
+    EXPECT_EQ(RecordedWindowPosts()[2].wParam, 2u);
+    EXPECT_EQ(window->CrossHairState, kCrossHairOff);   // neither key reached the cross-hair
+    window->ToolWindows[kToolCapture] = nullptr;
+
+    int zodAriv = 0;
+    window->ToolWindows[kToolZodAriv] = reinterpret_cast<WindowHandle>(&zodAriv);
+    window->CrossHairState = kCrossHairTracking;
+    RecordedWindowPosts().clear();
+    Keys({0x1C0D});
+    ASSERT_EQ(RecordedWindowPosts().size(), 2u);
+    EXPECT_EQ(RecordedWindowPosts()[0].code, 4001u);
+    EXPECT_EQ(RecordedWindowPosts()[1].code, 4002u);
+    RecordedWindowPosts().clear();
+    Keys({0x4D00});   // a step right: the tool hears the pixels moved
+    ASSERT_EQ(RecordedWindowPosts().size(), 1u);
+    EXPECT_EQ(RecordedWindowPosts()[0].code, 4000u);
+    // From 1.03 to the grid's 1.1: 0.07 at 100 pixels a unit.
+    EXPECT_EQ(RecordedWindowPosts()[0].lParam & 0xFFFF, 7u);
+    window->ToolWindows[kToolZodAriv] = nullptr;
+}
+
+TEST_F(KeyTest, WithALogWindowTheCursorKeysScrollTheLog) {
+    int log = 0;
+    window->LogWindow = reinterpret_cast<WindowHandle>(&log);
+    WorldPoint origin = window->ViewOrigin;
+    Keys({0x4D00, 0x4800});
+    EXPECT_EQ(window->ViewOrigin.x, origin.x);   // the view stays
+    EXPECT_EQ(window->ViewOrigin.y, origin.y);
+    ASSERT_EQ(RecordedWindowPosts().size(), 2u);
+    EXPECT_EQ(RecordedWindowPosts()[0].kind, WindowPost::kLogKey);
+    window->CrossHairState = kCrossHairTracking;   // with the cross-hair the keys move it
+    Keys({0x4D00});
+    EXPECT_EQ(RecordedWindowPosts().size(), 2u);
+    EXPECT_NEAR(window->CursorPoint.x, 1.1, 1e-12);
+    window->LogWindow = nullptr;
+}
+
+TEST_F(KeyTest, KeypadStepsWithoutTheCrossHairLookForANeighbour) {
+    Keys({0x4838});   // no other window: a beep
+    EXPECT_EQ(Beeps(), 1);
+    window->CrossHairState = kCrossHairTracking;
+    Keys({0x4838});
+    EXPECT_DOUBLE_EQ(window->CursorPoint.y, 3.0);
+}
+
+TEST_F(KeyTest, AltPHidesEveryBarAndBringsThemBack) {
+    ResetFrameFake();
+    Keys({0x1900, 0x1900});
+    EXPECT_EQ(TheFrameFake().barsApplied, (std::vector<uint32_t>{15, 0}));
+    int master = 0;
+    window->LinkedWindow = reinterpret_cast<WindowHandle>(&master);   // a window with an owner keeps its bars
+    Keys({0x1900});
+    EXPECT_EQ(window->BarsHidden, 0u);
+    EXPECT_EQ(TheFrameFake().barsApplied.size(), 2u);
+    window->LinkedWindow = nullptr;
 }
 
 }  // namespace

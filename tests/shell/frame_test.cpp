@@ -24,7 +24,11 @@
 #include "core/filequeue.h"
 #include "core/textchain.h"
 #include "format/backupcopies.h"
+#include "format/nativefile.h"
 #include "format/savefile.h"
+#include "graphic/grablist.h"
+#include "graphic/textentry.h"
+#include "core/items.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
@@ -327,6 +331,43 @@ TEST_F(FrameWindows, ClosingStopsTheWorkerFirst) {
     EXPECT_EQ(CloseEditingWindow(window), 1);   // would hang or leak were the worker left
     EXPECT_EQ(TheFrameFake().framesDestroyed, 1);
     EXPECT_EQ(CloseEditingWindow(nullptr), 0);
+}
+
+// A window closed, or switched to another document, while it carries items
+// or a text is typed in place must let go of them first: they point into
+// the documents, and the carried items' ring runs through the record.
+TEST_F(FrameWindows, ClosingOrSwitchingLetsGoOfCarriedItemsAndTypedText) {
+    EditingWindow* first = CreateEditingWindow(NewEditingWindowRecord(kEditorPcb, 0), nullptr);
+    ASSERT_NE(first, nullptr);
+    Cell* board = NewDataFile(first, "C:\\boards\\a.pcb", uint32_t(kEditorPcb) << 16 | kFileTypeNative6);
+    Cell* other = NewDataFile(first, "C:\\boards\\b.pcb", uint32_t(kEditorPcb) << 16 | kFileTypeNative6);
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(other, nullptr);
+    Cell* line = NewLineItem(board, 1, 0, 6, 0.01, 0, 0, 1, 0, nullptr);
+    ASSERT_NE(line, nullptr);
+    EditingWindow* second = CreateEditingWindow(NewEditingWindowRecord(kEditorPcb, 0), first);
+    ASSERT_NE(second, nullptr);
+    ShowDataFile(first, board);
+    ShowDataFile(second, board);
+    const long long freeBefore = CellPoolFreeCount();
+
+    // Switching to another document drops what rode on the cursor.
+    ASSERT_EQ(AddGrabbedItem(first, line, 1), 1);
+    ASSERT_NE(line->tag, kItemLine);
+    ShowDataFile(first, other);
+    EXPECT_EQ(NextMember(&first->GrabList), &first->GrabList);
+    EXPECT_EQ(line->tag, kItemLine);
+
+    // Closing: the shared document stays whole and unmarked in the second
+    // window, and the grab list's cells go back to the pool.
+    ShowDataFile(first, board);
+    ASSERT_EQ(AddGrabbedItem(first, line, 1), 1);
+    first->TextEntry = new TextEntryState{};   // as the entry leaves it while keys come
+    first->KeyHook = TextEntryKey;
+    ASSERT_EQ(CloseEditingWindow(first), 1);   // ASan: the entry is freed, nothing is read after
+    EXPECT_EQ(line->tag, kItemLine);
+    EXPECT_EQ(second->ActiveDataFile, board);
+    EXPECT_EQ(CellPoolFreeCount(), freeBefore + 1);   // and the closed window's list node
 }
 
 TEST_F(FrameWindows, QuitAsksForModifiedDocumentsAndCancelKeepsEverything) {

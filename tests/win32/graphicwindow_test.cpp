@@ -3,12 +3,18 @@
 // picked, carried, turned by the R key and dropped by a left click in one
 // undo step, which Undo takes back; the wheel asks the dispatcher to zoom
 // about the pointer. Screenshots of each step go to the test's temporary
-// folder, and with QV_SCREENSHOTS set the board to that folder too.
+// folder, and with QV_SCREENSHOTS set the board to that folder too. The
+// same is done once more with real input (SendInput): the mouse and the
+// keys go through the system's queue as a person's would. Stand-in tool
+// windows hear the cross-hair, its moves and the hover query, take the
+// cross-hair's release when it reaches them, and scroll the view as
+// QuickZoom does.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -26,6 +32,8 @@
 #include "graphic/grablist.h"
 #include "graphic/grabpreview.h"
 #include "graphic/pick.h"
+#include "graphic/view.h"
+#include "render/backbuffer.h"
 #include "shell/openclose.h"
 #include "shell/quicklaunch.h"
 #include "shell/win32/frame.h"
@@ -102,7 +110,256 @@ void PressKey(HWND view, UINT virtualKey) {
     SendMessageA(view, WM_KEYUP, virtualKey, LPARAM(1 | (scan << 16) | 0xC0000000u));
 }
 
+// ---- Real input: events through the system's input queue, as a person's
+// mouse and keyboard make them, not messages sent to the view.
+
+// Moves the pointer to the screen point.
+void InputMoveTo(int x, int y) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = LONG(x * 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1) + 0.5);
+    in.mi.dy = LONG(y * 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1) + 0.5);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof in);
+    PumpFor(60);
+}
+
+// Moves the pointer by whole pixels in steps small enough that the view's
+// re-centring of the hidden pointer never loses a move.
+void InputMoveBy(int dx, int dy) {
+    while (dx || dy) {
+        int sx = dx > 40 ? 40 : dx < -40 ? -40 : dx, sy = dy > 40 ? 40 : dy < -40 ? -40 : dy;
+        POINT p;
+        GetCursorPos(&p);
+        InputMoveTo(p.x + sx, p.y + sy);
+        dx -= sx, dy -= sy;
+    }
+}
+
+void InputButton(DWORD down, DWORD up) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = down;
+    in[1].mi.dwFlags = up;
+    SendInput(2, in, sizeof in[0]);
+    PumpFor(100);
+}
+
+void InputKey(WORD virtualKey) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = virtualKey;
+    in[0].ki.wScan = in[1].ki.wScan = WORD(MapVirtualKeyA(virtualKey, 0));
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof in[0]);
+    PumpFor(100);
+}
+
+// The carried or placed pad of the board that started at (3, 3).
+Cell* LonelyPad(EditingWindow* window) {
+    Cell* head = window->ActiveDataFile;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+        if (ItemKind(m) == kItemPad && (m->subType & kPadTypeMask) == kPadSchematicDot) return m;
+    return nullptr;
+}
+
+// The messages the stand-in tool windows received: window, message, wParam, lParam.
+struct ToolMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<ToolMessage> toolMessages;
+
+LRESULT CALLBACK ToolStandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND || (message >= 4000 && message <= 4011))
+        toolMessages.push_back({window, message, wParam, lParam});
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int CountMessages(HWND window, UINT message, WPARAM wParam) {
+    int n = 0;
+    for (const ToolMessage& m : toolMessages) n += m.window == window && m.message == message && m.wParam == wParam;
+    return n;
+}
+
 }  // namespace
+
+TEST(Win32GraphicWindow, ToolWindowsHearTheViewAndQuickZoomScrollsIt) {
+    PrepareFrames();
+    OptionFlags = kDefaultOptionFlags;
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND frame = HwndOf(window->Frame);
+    HWND view = HwndOf(window->View);
+    std::string board = CopyOfBoard();
+    ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
+    uint32_t savedTicks = TimerTicks;
+    TimerTicks = 20;
+    SendMessageA(frame, WM_TIMER, 0, 0);
+    TimerTicks = savedTicks;
+    MoveWindow(frame, 40, 40, 800, 600, TRUE);
+    SetForegroundWindow(frame);
+    SetFocus(view);
+    PumpFor(500);
+    UpdateWindow(view);
+    PumpFor(100);
+    ASSERT_GT(window->Zoom, 0.0);
+
+    RegisterTestClass("QvToolStandIn", ToolStandInProc);
+    auto tool = [frame](int x) {
+        return CreateWindowExA(WS_EX_TOOLWINDOW, "QvToolStandIn", "", WS_POPUP | WS_VISIBLE, x, 300, 120, 100, frame,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    };
+    HWND quickZoom = tool(900), zodAriv = tool(1030), queryItems = tool(300);
+    window->ToolWindows[kToolQuickZoom] = reinterpret_cast<WindowHandle>(quickZoom);
+    window->ToolWindows[kToolZodAriv] = reinterpret_cast<WindowHandle>(zodAriv);
+    toolMessages.clear();
+
+    // QuickZoom drags its frame: the view scrolls and QuickZoom hears of it.
+    double originX = window->ViewOrigin.x;
+    SendMessageA(view, 4010, 10, 0);
+    PumpFor(50);
+    EXPECT_NEAR(window->ViewOrigin.x, originX - 10 / window->Zoom, 1e-9);
+    EXPECT_EQ(CountMessages(quickZoom, WM_COMMAND, 39314), 1);
+
+    // The cross-hair taken up: ZodAriv is told, and hears every move.
+    RECT r;
+    GetWindowRect(view, &r);
+    SetCursorPos(r.left + 100, r.top + 100);
+    SendMessageA(view, WM_MBUTTONDOWN, MK_MBUTTON, 0);
+    SendMessageA(view, WM_MBUTTONUP, 0, 0);
+    ASSERT_EQ(window->CrossHairState, kCrossHairDrawn);
+    EXPECT_EQ(CountMessages(zodAriv, 4008, 1), 1);
+    SetCursorPos(TrackedMousePos.x + 20, TrackedMousePos.y);
+    SendMessageA(view, WM_MOUSEMOVE, 0, 0);
+    bool heardMove = false;
+    for (const ToolMessage& m : toolMessages)
+        heardMove |= m.window == zodAriv && m.message == 4000 && int16_t(LOWORD(m.lParam)) == 20;
+    EXPECT_TRUE(heardMove);
+
+    // After four ticks of rest the query window asks what lies under the cursor.
+    window->ToolWindows[kToolQueryItems] = reinterpret_cast<WindowHandle>(queryItems);
+    SetCursorPos(TrackedMousePos.x + 20, TrackedMousePos.y);
+    SendMessageA(view, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(window->HoverCountdown, 4);
+    for (int tick = 0; tick < 4; tick++) SendMessageA(view, WM_TIMER, 0, 0);
+    EXPECT_EQ(CountMessages(queryItems, WM_COMMAND, 17745), 1);
+
+    // The cross-hair brought over the query window lets the mouse go; back
+    // over the view it is taken up again where the pointer is.
+    RECT q;
+    GetWindowRect(queryItems, &q);
+    BeginScreenOutput(window->View);
+    EraseCrossHair(window);
+    window->CursorPoint = ClientToWorld(window, (q.left + q.right) / 2 - r.left, (q.top + q.bottom) / 2 - r.top);
+    DrawCrossHair(window);
+    EndScreenOutput();
+    SendMessageA(view, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(window->CrossHairState, kCrossHairOff);
+    EXPECT_NE(window->ReleasedUnderTool, 0);
+    SetCursorPos(r.left + 60, r.top + 60);
+    SendMessageA(view, WM_MOUSEMOVE, 0, 0);
+    EXPECT_EQ(window->ReleasedUnderTool, 0);
+    EXPECT_EQ(window->CrossHairState, kCrossHairDrawn);
+
+    for (int t : {kToolQuickZoom, kToolZodAriv, kToolQueryItems}) window->ToolWindows[t] = nullptr;
+    DestroyWindow(quickZoom);
+    DestroyWindow(zodAriv);
+    DestroyWindow(queryItems);
+    SendMessageA(view, WM_MBUTTONDOWN, MK_MBUTTON, 0);   // the cross-hair given up
+    CloseEditingWindow(window);
+    PumpFor(100);
+    DeleteFileA(board.c_str());
+}
+
+TEST(Win32GraphicWindow, RealMouseAndKeysPickCarryTurnAndDropAPad) {
+    PrepareFrames();
+    OptionFlags = kDefaultOptionFlags;
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
+    ASSERT_NE(window, nullptr);
+    HWND frame = HwndOf(window->Frame);
+    HWND view = HwndOf(window->View);
+    std::string board = CopyOfBoard();
+    ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
+    uint32_t savedTicks = TimerTicks;
+    TimerTicks = 20;
+    SendMessageA(frame, WM_TIMER, 0, 0);
+    TimerTicks = savedTicks;
+    ASSERT_NE(window->ActiveDataFile, nullptr);
+    MoveWindow(frame, 40, 40, 800, 600, TRUE);
+    SetForegroundWindow(frame);
+    SetFocus(view);
+    PumpFor(500);
+    UpdateWindow(view);
+    PumpFor(100);
+    ASSERT_GT(window->Zoom, 0.0);
+    std::string folder = TempFilePath("");
+    SetCurrentLayer(window, 1);   // the pad's layer, which Grab Pad makes current
+    std::string before = DocumentText(window);
+
+    // The middle button over the view takes up the cross-hair.
+    RECT r;
+    GetWindowRect(view, &r);
+    InputMoveTo((r.left + r.right) / 2, (r.top + r.bottom) / 2 + 40);
+    InputButton(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
+    ASSERT_EQ(window->CrossHairState, kCrossHairDrawn);
+
+    // The mouse brings it onto the pad at (3, 3): aimed half a grid step
+    // past it, as the cross-hair snaps down to the grid.
+    for (int tries = 0; tries < 3; tries++) {
+        double aim = 3.0 + window->GridStep / 2;
+        int dx = int(std::lround((aim - window->CursorPoint.x - window->SnapRemainder.x) * window->Zoom));
+        int dy = -int(std::lround((aim - window->CursorPoint.y - window->SnapRemainder.y) * window->Zoom));
+        InputMoveBy(dx, dy);
+    }
+    EXPECT_NEAR(window->CursorPoint.x, 3.0, 1e-9);
+    EXPECT_NEAR(window->CursorPoint.y, 3.0, 1e-9);
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-input-1-on-pad.png"));
+
+    // g then p: Grab Pad picks it.
+    InputKey('G');
+    InputKey('P');
+    PumpFor(100);
+    ASSERT_EQ(GrabNodeCount(window), 1) << "the pad is carried";
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-input-2-carried.png"));
+
+    // Carried 50 pixels right, turned by R, dropped by the left button.
+    WorldPoint picked = window->CursorPoint;
+    InputMoveBy(50, 0);
+    double moved = window->CursorPoint.x - picked.x;
+    EXPECT_NEAR(moved, 50 / window->Zoom, 2 / window->Zoom + window->GridStep);
+    InputKey('R');
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-input-3-turned.png"));
+    InputButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    EXPECT_EQ(GrabNodeCount(window), 0) << "dropped";
+    Cell* pad = LonelyPad(window);
+    ASSERT_NE(pad, nullptr);
+    EXPECT_NEAR(GetCellValue(FindSubCell(pad, kPadCenterX)), 3.0 + moved, 1e-9);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(pad, kPadRotation)), 0.25);
+    PumpFor(200);
+    EXPECT_TRUE(WriteClientPng(view, folder + "qv-input-4-dropped.png"));
+
+    // Esc twice ends Grab Pad and gives up the cross-hair; ^Z undoes the drop.
+    InputKey(VK_ESCAPE);
+    InputKey(VK_ESCAPE);
+    EXPECT_EQ(window->CrossHairState, kCrossHairOff);
+    INPUT ctrl[4] = {};
+    for (INPUT& in : ctrl) in.type = INPUT_KEYBOARD;
+    ctrl[0].ki.wVk = ctrl[3].ki.wVk = VK_CONTROL;
+    ctrl[1].ki.wVk = ctrl[2].ki.wVk = 'Z';
+    ctrl[1].ki.wScan = ctrl[2].ki.wScan = WORD(MapVirtualKeyA('Z', 0));
+    ctrl[0].ki.wScan = ctrl[3].ki.wScan = WORD(MapVirtualKeyA(VK_CONTROL, 0));
+    ctrl[2].ki.dwFlags = ctrl[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, ctrl, sizeof ctrl[0]);
+    PumpFor(200);
+    EXPECT_EQ(DocumentText(window), before);
+
+    CloseEditingWindow(window);
+    PumpFor(100);
+    DeleteFileA(board.c_str());
+}
 
 TEST(Win32GraphicWindow, BoardCrossHairCarryTurnDropAndUndo) {
     PrepareFrames();

@@ -1,0 +1,37 @@
+// The native stand-in for the graphic commands' dialogs (see the header).
+#include "graphic/dialogcalls.h"
+
+#include "dialogs/parameterdialog.h"
+#include "dialogs/posix/commanddialogs_fake.h"
+
+CommandDialogFake& TheCommandDialogFake() {
+    static CommandDialogFake fake;
+    return fake;
+}
+void ResetCommandDialogFake() { TheCommandDialogFake() = CommandDialogFake{}; }
+
+intptr_t OpenCommandDialog(EditingWindow* window, const char* templateName, int init) {
+    CommandDialogFake& fake = TheCommandDialogFake();
+    fake.opened.push_back(std::string(templateName) + " " + std::to_string(init));
+    if (fake.script.empty()) return kNoSuchDialog;
+    CommandDialogAnswer answer = fake.script.front();
+    fake.script.pop_front();
+    bool selectLayer = answer.templateName == "SelectLayer";
+    if (answer.templateName != templateName) return selectLayer ? -1 : 0;
+    if (answer.typed.empty()) return answer.result;
+    const ParameterTemplate* t = FindParameterTemplate(init);
+    DialogValues values;
+    int focusConfirm = 0;
+    if (!t || !InitParameterValues(window, init, &values, &focusConfirm)) return 0;
+    values.texts[t->field] = answer.typed;
+    // Typing into a list's edit field leaves no entry chosen.
+    if (auto list = values.lists.find(t->field); list != values.lists.end()) list->second.selection = -1;
+    intptr_t result = 0;
+    int badField = 0;
+    return ConfirmParameterValues(window, init, values, &result, &badField) ? result : 0;
+}
+
+int OpenToolWindow(EditingWindow*, int tool) {
+    TheCommandDialogFake().toolsOpened.push_back(tool);
+    return TheCommandDialogFake().toolsOpen ? 1 : 0;
+}

@@ -1,0 +1,39 @@
+// The graphic commands' dialogs on Windows: the template's procedure chosen
+// by its name, opened modally on the editing window's frame.
+#include "graphic/dialogcalls.h"
+
+#include <cstring>
+
+#include "dialogs/win32/dialogs.h"
+
+namespace {
+
+struct CommandDialog {
+    const char* templateName;
+    DLGPROC proc;
+};
+// The dialogs the graphic commands open that this build has.
+const CommandDialog kCommandDialogs[] = {
+    {"ZoomScale", ParameterDialogProc},
+    {"RotationAngle", ParameterDialogProc},
+    {"ScalingFactor", ParameterDialogProc},
+    {"XYPosition", ParameterDialogProc},
+    {"LocateComponent", ParameterDialogProc},
+    {"SelectLayer", SelectLayerProc},
+};
+
+}  // namespace
+
+intptr_t OpenCommandDialog(EditingWindow* window, const char* templateName, int init) {
+    for (const CommandDialog& d : kCommandDialogs) {
+        if (std::strcmp(d.templateName, templateName) != 0) continue;
+        HWND owner = reinterpret_cast<HWND>(window->Frame);
+        return intptr_t(DialogBoxParamA(GetModuleHandleA(nullptr), templateName, owner, d.proc, LPARAM(init)));
+    }
+    return kNoSuchDialog;
+}
+
+int OpenToolWindow(EditingWindow*, int) {
+    // None of the modeless tool windows the commands open is in this build yet.
+    return 0;
+}

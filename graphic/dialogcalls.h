@@ -1,0 +1,33 @@
+// What the graphic window and its commands ask of the dialogs, which sit
+// above them: a modal parameter or set-up dialog opened by its template
+// name, and a modeless tool window opened beside the view. The dialogs
+// define them (dialogs/win32/commanddialogs.cpp; natively
+// dialogs/posix/commanddialogs.cpp, a scriptable stand-in for tests), so
+// that graphic/ and commands/ include nothing of dialogs/.
+#pragma once
+
+#include <cstdint>
+
+struct EditingWindow;
+
+// The answer of OpenCommandDialog for a template this build has no dialog for.
+constexpr intptr_t kNoSuchDialog = INTPTR_MIN;
+
+// Opens the dialog `templateName` modally on the window's frame with the
+// init value `init` (the command it serves). A confirmed dialog leaves its
+// values where it stores them (the window's Zoom, ParameterBuffer or
+// EntryText; a set-up dialog in the document). Answers the dialog's result:
+// the parameter and set-up dialogs 0 when escaped and not 0 when
+// confirmed; "SelectLayer" the layer chosen, -1 when escaped.
+intptr_t OpenCommandDialog(EditingWindow* window, const char* templateName, int init);
+
+// Opens the modeless tool window of the ToolWindows index beside the view
+// (it stores its handle in ToolWindows when it opens). 1 when it opened, 0
+// when it could not or this build has none of that kind.
+int OpenToolWindow(EditingWindow* window, int tool);
+
+// A tool window's menu item: closes the window when it is open (IDCANCEL
+// posted to it: it closes itself and clears its handle), else opens it.
+// 1 when it was closed or opened, 0 (with ErrorBeep) when it could not be
+// opened.
+int ToggleToolWindow(EditingWindow* window, int tool);

@@ -435,18 +435,6 @@ std::string FitsHeaderText(const PixelBuffer* b) {
     return header;
 }
 
-// The pattern of the cameras whose frames carry no pattern name, by the
-// frame size; 0 for any other size.
-int CfaCodeOfCameraSize(int64_t width, int64_t height) {
-    struct CameraSize { int64_t width, height; int code; };
-    static const CameraSize kSizes[] = {
-        {1392, 1040, 0x00001}, {2312, 1720, 0x10101}, {752, 580, 0x00002}, {659, 494, 0x00001},
-    };
-    for (const CameraSize& size : kSizes)
-        if (size.width == width && size.height == height) return size.code;
-    return 0;
-}
-
 // A float colour image whose B, G and R display levels differ from the
 // luminance levels, which are the only ones the file keeps.
 bool NeedsBalancedCopy(const PixelBuffer* b) {
@@ -601,7 +589,7 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
     // or, without one, by the sizes of the cameras known to leave it out.
     // The astro callers calibrate raw frames first and de-mosaic them later.
     if (code != kPixelCodeAstro && h.planes == 1 && h.bitpix == 16) {
-        int pattern = image->colourMatrix[0] ? CfaPatternCode(image->colourMatrix) : CfaCodeOfCameraSize(h.width, h.height);
+        int pattern = image->colourMatrix[0] ? CfaPatternCode(image->colourMatrix) : CfaCodeOfFrameSize(h.width, h.height);
         PixelBuffer* colour = nullptr;
         if (CfaKind(pattern) == kCfaKindBayer)
             colour = DemosaicRggb(image, CfaColumnPhase(pattern), CfaRowPhase(pattern), 1);

@@ -226,6 +226,16 @@ int CfaPatternCode(const char* text) {
     return 0;
 }
 
+int CfaCodeOfFrameSize(int64_t width, int64_t height) {
+    struct CameraSize { int64_t width, height; int code; };
+    static const CameraSize kSizes[] = {
+        {1392, 1040, 0x00001}, {2312, 1720, 0x10101}, {752, 580, 0x00002}, {659, 494, 0x00001},
+    };
+    for (const CameraSize& size : kSizes)
+        if (size.width == width && size.height == height) return size.code;
+    return 0;
+}
+
 int CfaPatternName(char* buffer, size_t size, int code) {
     if (!buffer) return 0;
     if (size == 0) return 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/pixelbuffer.h"
 
@@ -23,6 +24,11 @@ inline int CfaRowPhase(int code) { return (code >> 16) & 0xF; }
 // 0x10001, "BG.GR" 0x10101, "CY.GM.CY.MG" 2 and the other seven
 // complementary phases. 0 for null or a text that names no pattern.
 int CfaPatternCode(const char* text);
+
+// The pattern of the cameras whose raw frames carry no pattern name, by
+// the frame size (1392 x 1040, 2312 x 1720, 752 x 580, 659 x 494); 0 for
+// any other size.
+int CfaCodeOfFrameSize(int64_t width, int64_t height);
 
 // Writes the name of a Bayer or complementary code into the buffer (an
 // empty text for other kinds, or when the name does not fit). 0 for a null

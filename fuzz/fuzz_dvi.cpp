@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t position = file->offset - file->count + file->position;
     int pages = 0;
     for (Cell* m = NextMember(document); m != document; m = NextMember(m)) {
+        if (m->tag == kTagHeaderRecord) continue;   // the document's own records
         PixelBuffer* page = PlacedImage(m);
         if ((m->tag & kItemKindMask) != kItemPixelArray || !page || page->channels != 1 || page->bits != 8 ||
             page->columns > kDviPageColumns || page->rows > kDviPageRows)

@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kCardBytes = 80;
 constexpr int kBlockBytes = 2880;
+constexpr int64_t kHotReadBytes = 256 * 1024;   // rows read at once are turned while cached
 
 // What the cards of a header say.
 struct FitsHeader {
@@ -302,9 +303,12 @@ bool ReadFitsData(BufferedFile* file, const FitsHeader& h, SampleRule rule, Pixe
                 continue;
             }
             // A run of rows that lie one after the other in the buffer's
-            // block is read in one go.
+            // block is read in one go, a run small enough to be turned while
+            // it is still in the processor's cache.
             int run = 1;
-            while (!h.bottomUp && i + run < height && image->rowTable[row + run] == out + run * rowBytes) run++;
+            while (!h.bottomUp && i + run < height && (run + 1) * rowBytes <= kHotReadBytes &&
+                   image->rowTable[row + run] == out + run * rowBytes)
+                run++;
             if (ReadFileDirect(file, out, run * rowBytes) != run * rowBytes) return false;
             for (int k = 0; k < run; k++) {
                 uint8_t* r = image->rowTable[row + (h.bottomUp ? -k : k)];

@@ -276,7 +276,8 @@ uint32_t ReadDviPages(EditingWindow* window, Cell* target, BufferedFile* file, c
     const uint8_t* head = file->buffer + file->position;
     int available = file->count - file->position;
     if (available < 16 || head[0] != kOpPre || available < 16 + head[14] || head[15 + head[14]] != kOpBop) return 0;
-    if (!SeekFile(file, 15 + head[14])) return 0;
+    int64_t start = file->offset - file->count + file->position;
+    if (!SeekFile(file, start + 15 + head[14])) return 0;
 
     DviState s = {};
     s.file = file;

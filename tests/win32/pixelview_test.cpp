@@ -96,6 +96,8 @@ class PixelView : public ::testing::Test {
 protected:
     void SetUp() override {
         PrepareFrames();
+        // Another test may have freed the back buffer the views draw into.
+        ASSERT_EQ(BuildMonitorTable(), 1);
         OptionFlags = kDefaultOptionFlags;
     }
     void TearDown() override { CloseAllWindows(); }

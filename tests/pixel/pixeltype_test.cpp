@@ -125,10 +125,11 @@ TEST(ConvertPixelType, GreyTypesHoldTheirRanges) {
         EXPECT_EQ(made->bits, c.bits);
         EXPECT_EQ(made->state, kBufferStateChanged);
         for (int x = 0; x < 3; x++) {
-            double v = At<float>(made, x);   // each type read as itself, not through a common float
+            double v = 0;   // each type read as itself, not through a common float
             if (c.bits == 16) v = At<uint16_t>(made, x);
             if (c.bits == -16) v = At<int16_t>(made, x);
             if (c.bits == 32) v = At<int32_t>(made, x);
+            if (c.bits == -32) v = At<float>(made, x);
             EXPECT_EQ(v, c.expected[x]) << x;
         }
         FreePixelBuffer(made);

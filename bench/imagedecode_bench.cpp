@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <string>
 
@@ -116,5 +118,48 @@ void BM_DecodePng4000x3000(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_DecodePng4000x3000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
+long StatusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field) + 1, nullptr, 10);
+    return -1;
+}
+
+// The peak memory of decoding a progressive JPEG against the PixelBuffer it
+// makes (per_image; the target is 1.3). The library holds the whole image's
+// coefficients until the last scan, two bytes for each of them.
+void BM_DecodeProgressiveJpegPeakMemory(benchmark::State& state) {
+    std::string baseline = BenchFile("qv-bench-6000x4000.jpg", WriteJpeg, kFileTypeJpeg, 6000, 4000);
+    std::string path = (std::filesystem::temp_directory_path() / "qv-bench-6000x4000-progressive.jpg").string();
+    if (!std::filesystem::exists(path) &&
+        std::system(("jpegtran -progressive -outfile '" + path + "' '" + baseline + "'").c_str()) != 0) {
+        state.SkipWithError("could not run jpegtran");
+        return;
+    }
+    BufferedFile* file = NewBufferedFile();
+    for (auto _ : state) {
+        long before = StatusKilobytes("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
+        OpenReadFile(file, path.c_str());
+        ReadFileBlock(file);
+        JpegFacts facts;
+        PixelBuffer* image = DecodeJpeg(nullptr, file, &facts);
+        CloseFile(file);
+        long peak = StatusKilobytes("VmHWM:");
+        if (!image) {
+            state.SkipWithError("no image");
+            break;
+        }
+        double imageMB = double(image->rows) * image->rowBytes / (1 << 20);
+        state.counters["peak_MB"] = double(peak - before) / 1024;
+        state.counters["per_image"] = double(peak - before) / 1024 / imageMB;
+        FreePixelBuffer(image);
+    }
+    FreeBufferedFile(file);
+}
+BENCHMARK(BM_DecodeProgressiveJpegPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/memory.h"
+
 namespace {
 
 struct PixelType {
@@ -33,7 +35,7 @@ std::atomic<int> blocksUntilFailure{0};
 uint8_t* TakeBlock(size_t bytes) {
     int n = blocksUntilFailure.load();
     if (n > 0 && blocksUntilFailure.fetch_sub(1) == 1) return nullptr;
-    return static_cast<uint8_t*>(std::calloc(1, bytes));
+    return static_cast<uint8_t*>(AllocateImageBlock(bytes));
 }
 
 // Header and row table, rounded up so the first row starts 16-byte aligned.
@@ -45,11 +47,13 @@ size_t FirstRowOffset(int rows) {
 // Frees the further blocks whose first rows are set, then the first block.
 // Serves a finished buffer and one whose creation stopped halfway.
 void FreeBlocks(PixelBuffer* buffer) {
+    const size_t rowBytes = size_t(buffer->rowBytes);
     for (int r = buffer->firstBlockRows; r < buffer->rows; r += buffer->rowsPerBlock) {
         if (!buffer->rowTable[r]) break;
-        std::free(buffer->rowTable[r]);
+        int count = buffer->rows - r < buffer->rowsPerBlock ? buffer->rows - r : buffer->rowsPerBlock;
+        FreeImageBlock(buffer->rowTable[r], size_t(count) * rowBytes);
     }
-    std::free(buffer);
+    FreeImageBlock(buffer, FirstRowOffset(buffer->rows) + size_t(buffer->firstBlockRows) * rowBytes);
 }
 
 // ---- Binning. Every sample maps to one of 16384 bins through its value

@@ -18,12 +18,15 @@
 #include "core/items.h"
 #include "filters/pixelimage.h"
 #include "format/chains.h"
+#include "pixel/colourtone.h"
+#include "pixel/demosaic.h"
 #include "pixel/rotate.h"
 
 namespace {
 
 constexpr int kCardBytes = 80;
 constexpr int kBlockBytes = 2880;
+constexpr int64_t kHotReadBytes = 256 * 1024;   // rows read at once are turned while cached
 
 // What the cards of a header say.
 struct FitsHeader {
@@ -300,9 +303,12 @@ bool ReadFitsData(BufferedFile* file, const FitsHeader& h, SampleRule rule, Pixe
                 continue;
             }
             // A run of rows that lie one after the other in the buffer's
-            // block is read in one go.
+            // block is read in one go, a run small enough to be turned while
+            // it is still in the processor's cache.
             int run = 1;
-            while (!h.bottomUp && i + run < height && image->rowTable[row + run] == out + run * rowBytes) run++;
+            while (!h.bottomUp && i + run < height && (run + 1) * rowBytes <= kHotReadBytes &&
+                   image->rowTable[row + run] == out + run * rowBytes)
+                run++;
             if (ReadFileDirect(file, out, run * rowBytes) != run * rowBytes) return false;
             for (int k = 0; k < run; k++) {
                 uint8_t* r = image->rowTable[row + (h.bottomUp ? -k : k)];
@@ -433,6 +439,18 @@ std::string FitsHeaderText(const PixelBuffer* b) {
     return header;
 }
 
+// A float colour image whose B, G and R display levels differ from the
+// luminance levels, which are the only ones the file keeps.
+bool NeedsBalancedCopy(const PixelBuffer* b) {
+    if (b->channels != 4 || b->bits != -32) return false;
+    const DisplayLevels& lum = b->levels[kLevelsLuminance];
+    for (int c : {kLevelsBlue, kLevelsGreen, kLevelsRed}) {
+        const DisplayLevels& l = b->levels[c];
+        if (l.low != lum.low || l.high != lum.high || l.gamma != lum.gamma) return true;
+    }
+    return false;
+}
+
 inline void PutBigEndian32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v);
 }
@@ -477,6 +495,26 @@ void FitsRowBytes(const PixelBuffer* b, int row, int plane, uint8_t* out) {
         }
         break;
     }
+}
+
+// The header, the planes and the padding of the image; 0 when a write fails.
+uint32_t WriteFitsBuffer(const PixelBuffer* buffer, BufferedFile* file) {
+    std::string header = FitsHeaderText(buffer);
+    if (!WriteFileBytes(file, header.data(), int64_t(header.size()))) return 0;
+    bool colour = buffer->channels == 4;
+    int sampleBytes = colour ? (buffer->bits == 8 ? 1 : 4) : std::abs(buffer->bits) / 8;
+    std::vector<uint8_t> row(size_t(buffer->columns) * sampleBytes);
+    int64_t written = 0;
+    for (int plane = colour ? 0 : -1; plane < (colour ? 3 : 0); plane++) {
+        for (int r = 0; r < buffer->rows; r++) {
+            FitsRowBytes(buffer, r, plane, row.data());
+            if (!WriteFileBytes(file, row.data(), int64_t(row.size()))) return 0;
+            written += int64_t(row.size());
+        }
+    }
+    std::vector<uint8_t> padding(size_t((kBlockBytes - written % kBlockBytes) % kBlockBytes), 0);
+    if (!padding.empty() && !WriteFileBytes(file, padding.data(), int64_t(padding.size()))) return 0;
+    return kFileTypeFits;
 }
 
 }  // namespace
@@ -551,6 +589,27 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
             std::strcpy(image->colourMatrix, "RG.GB");
             break;
         }
+    // A raw colour camera frame becomes a colour image, by its pattern name
+    // or, without one, by the sizes of the cameras known to leave it out.
+    // The astro callers calibrate raw frames first and de-mosaic them later.
+    if (code != kPixelCodeAstro && h.planes == 1 && h.bitpix == 16) {
+        int pattern = image->colourMatrix[0] ? CfaPatternCode(image->colourMatrix) : CfaCodeOfFrameSize(h.width, h.height);
+        PixelBuffer* colour = nullptr;
+        if (CfaKind(pattern) == kCfaKindBayer)
+            colour = DemosaicRggb(image, CfaColumnPhase(pattern), CfaRowPhase(pattern), 1);
+        else if (CfaKind(pattern) == kCfaKindComplementary)
+            colour = DemosaicCmyg(image, CfaColumnPhase(pattern), CfaRowPhase(pattern), 1);
+        if (CfaKind(pattern) != kCfaKindNone && !colour) {   // no memory for the colour image
+            FreePixelBuffer(image);
+            SeekFile(file, 0);
+            return 0;
+        }
+        if (colour) {
+            FreePixelBuffer(image);
+            image = colour;
+            image->state = kBufferStateNew;
+        }
+    }
     if (code == kPixelCodeAstro) {
         image->flags = uint32_t(h.mirror);   // the astro callers apply it themselves
     } else if (h.mirror == kPixelMirroredX) {
@@ -586,20 +645,16 @@ uint32_t WriteFits(EditingWindow* window, PixelBuffer* buffer, BufferedFile* fil
                    uint16_t code) {
     if (code != kFileTypeFits || !buffer || !file) return 0;
     if (!PixelBytes(buffer->channels, buffer->bits)) return 0;
-    std::string header = FitsHeaderText(buffer);
-    if (!WriteFileBytes(file, header.data(), int64_t(header.size()))) return 0;
-    bool colour = buffer->channels == 4;
-    int sampleBytes = colour ? (buffer->bits == 8 ? 1 : 4) : std::abs(buffer->bits) / 8;
-    std::vector<uint8_t> row(size_t(buffer->columns) * sampleBytes);
-    int64_t written = 0;
-    for (int plane = colour ? 0 : -1; plane < (colour ? 3 : 0); plane++) {
-        for (int r = 0; r < buffer->rows; r++) {
-            FitsRowBytes(buffer, r, plane, row.data());
-            if (!WriteFileBytes(file, row.data(), int64_t(row.size()))) return 0;
-            written += int64_t(row.size());
-        }
+    // The file keeps one set of levels: a colour image whose channels are
+    // shown through levels of their own is written as it displays, from a
+    // balanced copy, and the document's image stays as it is.
+    PixelBuffer* balanced = nullptr;
+    if (NeedsBalancedCopy(buffer)) {
+        if (!(balanced = DuplicatePixelBuffer(buffer))) return 0;
+        BalanceColourLevels(balanced);
+        buffer = balanced;
     }
-    std::vector<uint8_t> padding(size_t((kBlockBytes - written % kBlockBytes) % kBlockBytes), 0);
-    if (!padding.empty() && !WriteFileBytes(file, padding.data(), int64_t(padding.size()))) return 0;
-    return kFileTypeFits;
+    uint32_t answer = WriteFitsBuffer(buffer, file);
+    FreePixelBuffer(balanced);
+    return answer;
 }

@@ -12,7 +12,7 @@
 #include "core/items.h"
 #include "filters/imagefiles.h"
 #include "pixel/imageslots.h"
-#include "pixel/palette.h"
+#include "pixel/pixeltype.h"
 
 namespace {
 
@@ -365,8 +365,7 @@ void LzwEncodePixel(GifLzwCoder* c, int k) {
 }
 
 void BuildGifColourTable(const PixelBuffer* image, uint32_t* colours) {
-    if (image->channels == 4) std::memcpy(colours, CubePalette(), 256 * sizeof(uint32_t));
-    else if (image->bits == 8) std::memcpy(colours, image->palette, 256 * sizeof(uint32_t));
+    if (image->bits == 8 && image->channels == 1) std::memcpy(colours, image->palette, 256 * sizeof(uint32_t));
     else
         for (int i = 0; i < 256; i++) colours[i] = uint32_t(i) * 0x010101;
 }
@@ -395,7 +394,8 @@ uint32_t ReadGif(EditingWindow* window, Cell* target, BufferedFile* file, const 
 uint32_t WriteGif(EditingWindow* window, PixelBuffer* image, BufferedFile* file, const char* fileName,
                   uint16_t code) {
     if (code != kFileTypeGif || !image || !file) return 0;
-    // Colour images are reduced to the CubePalette first.
+    // Colour images are reduced to 256 colours first; the colour table is
+    // the palette the reduction chose.
     PixelBuffer* reduced = nullptr;
     if (image->channels == 4) {
         PixelBuffer* copy = ClonePixelBuffer(image);
@@ -415,7 +415,7 @@ uint32_t WriteGif(EditingWindow* window, PixelBuffer* image, BufferedFile* file,
     header[8] = uint8_t(image->rows), header[9] = uint8_t(image->rows >> 8);
     header[10] = 0xF7;
     uint32_t colours[256];
-    BuildGifColourTable(image, colours);
+    BuildGifColourTable(reduced ? reduced : image, colours);
     for (int i = 0; i < 256; i++) {
         header[13 + i * 3] = uint8_t(colours[i] >> 16);
         header[14 + i * 3] = uint8_t(colours[i] >> 8);

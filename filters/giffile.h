@@ -51,8 +51,9 @@ void LzwPutCode(GifLzwCoder* coder, int code);
 void PutGifByte(GifLzwCoder* coder, uint8_t byte);
 void FlushGifSubBlock(GifLzwCoder* coder);
 
-// The 256 colours written for the image: its palette for (1,8), the grey
-// ramp for other one-channel images, the CubePalette for colour.
+// The 256 colours written for the image: its palette for (1,8) (a colour
+// image reduced to (1,8) brings the palette of its reduction), the grey
+// ramp for other one-channel images.
 void BuildGifColourTable(const PixelBuffer* image, uint32_t* colours);
 
 // The image reader (the contract of filters/pixelimage.h): the first image

@@ -10,6 +10,7 @@
 #include "core/items.h"
 #include "core/sound.h"
 #include "filters/dicomfile.h"
+#include "filters/dvifile.h"
 #include "filters/giffile.h"
 #include "filters/jpegfile.h"
 #include "filters/pixelchain.h"
@@ -61,8 +62,8 @@ uint32_t CallPixelReader(uint16_t format, EditingWindow* window, Cell* target, B
         return ReadPng(window, target, file, fileName, code);
     case kFileTypeDicom:          // DICOM, uncompressed
         return ReadDicom(window, target, file, fileName, code);
-    case kFileTypeDvi:            // stand-in: the DVI page reader joins here
-        return 0;
+    case kFileTypeDvi:            // TeX DVI pages, typeset with built-in fonts
+        return ReadDviPages(window, target, file, fileName, code);
     case kFileTypeHeaderRaster:   // raw samples described by a header file
         return ReadHeaderRaster(window, target, file, fileName, code);
     default:

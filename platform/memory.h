@@ -1,7 +1,8 @@
-// Memory for the Cell pool: large blocks that live as long as the program.
-// Where the system can back them with large pages it is asked to, because
-// first touching millions of small pages (a big document's Cells) costs more
-// than reading the document.
+// Memory for the Cell pool (large blocks that live as long as the program)
+// and for the row blocks of images. Where the system can back them with
+// large pages it is asked to, because first touching millions of small pages
+// (a big document's Cells, the rows of a large image as a file is read into
+// them) costs more than reading the document.
 #pragma once
 
 #include <cstddef>
@@ -9,3 +10,10 @@
 // A block of `bytes` (a multiple of 2 MB) that is never freed; null when the
 // system refuses it. Its contents are undefined.
 void* AllocatePoolBlock(size_t bytes);
+
+// A zeroed block of `bytes` for image rows; null when the system refuses
+// it. Blocks of 2 MB and more are mapped on their own and offered for large
+// pages where the system has them. Freed only by FreeImageBlock with the
+// same size.
+void* AllocateImageBlock(size_t bytes);
+void FreeImageBlock(void* block, size_t bytes);

@@ -735,10 +735,8 @@ void SetLocatorRect(EditingWindow* window, const LocatorRect& rect) {
     std::memcpy(window->RenderBlock, &rect, sizeof rect);
 }
 
-int32_t CurrentPixelArrayNumber(const EditingWindow* window) { return int32_t(window->PixelBlock[0]); }
-void SetCurrentPixelArrayNumber(EditingWindow* window, int32_t number) {
-    window->PixelBlock[0] = uint64_t(uint32_t(number));
-}
+int32_t CurrentPixelArrayNumber(const EditingWindow* window) { return window->PixelArrayIndex; }
+void SetCurrentPixelArrayNumber(EditingWindow* window, int32_t number) { window->PixelArrayIndex = number; }
 
 int DrawLocatorFrame(EditingWindow* window) {
     if (!window->LinkedWindow || window->Zoom == 0) return 0;

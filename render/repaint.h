@@ -38,8 +38,8 @@ int DrawGridDots(EditingWindow* window, const PixelRect* rect);
 // rectangle or a zoom of 0.
 int DrawLocatorFrame(EditingWindow* window);
 
-// ---- Window fields of the repaint, kept in the window's RenderBlock and
-// PixelBlock words.
+// ---- Window fields of the repaint: the locator in the window's RenderBlock
+// words, the current pixel array in the index that SelectPixelArray keeps.
 struct LocatorRect {
     double x1, y1, x2, y2;   // world
 };

@@ -22,6 +22,7 @@
 #include "graphic/capture.h"
 #include "graphic/view.h"
 #include "graphic/windowposts.h"
+#include "pixel/imageslots.h"
 #include "platform/file.h"
 #include "shell/backups.h"
 #include "shell/filetabs.h"
@@ -318,6 +319,11 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
         LoadBlockRegion(window);
         ListExtents(head, &window->Extents[0], &window->Extents[1], &window->Extents[2], &window->Extents[3]);
     }
+    // The current pixel array belongs to the document shown: chosen afresh
+    // from the document's preference, so that its image is drawn on top.
+    window->PixelArrayIndex = window->PixelArrayCount = 0;
+    window->CurrentPixelArray = nullptr;
+    if (head && kind != kEditorText) SelectPixelArray(window, SelectPixelArray(window, nullptr));
     window->RepaintRequest = 1;
     ShowDocumentInFrame(window, title.c_str(), kindChanged, kindChanged || kind != kEditorText);
     PostToolMessage(window, kToolZodAriv, kMsgDataFileShown, 0, 0);

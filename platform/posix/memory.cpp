@@ -1,6 +1,8 @@
 // Pool blocks on POSIX systems: aligned to 2 MB and, on Linux, offered to
 // the kernel for transparent huge pages. With the first block the C heap is
-// also told to keep what it frees (see KeepFreedHeap).
+// also told to keep what it frees (see KeepFreedHeap). Large image blocks
+// are mapped and offered for huge pages too: a 256 MB frame read from a
+// file otherwise takes 65,536 page faults, which cost more than the read.
 #include "platform/memory.h"
 
 #include <sys/mman.h>
@@ -11,6 +13,8 @@
 #endif
 
 namespace {
+
+constexpr size_t kLargeImageBlock = size_t(1) << 21;   // from here a block is mapped on its own
 
 // A program that holds large documents frees and rebuilds them whole
 // (reload, revert, close and open), and with them thousands of small heap
@@ -43,4 +47,20 @@ void* AllocatePoolBlock(size_t bytes) {
     if (block) madvise(block, bytes, MADV_HUGEPAGE);   // a hint: refused, the block still serves
 #endif
     return block;
+}
+
+void* AllocateImageBlock(size_t bytes) {
+    if (bytes < kLargeImageBlock) return std::calloc(1, bytes);
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return nullptr;   // mapped memory comes zeroed
+#ifdef MADV_HUGEPAGE
+    madvise(block, bytes, MADV_HUGEPAGE);      // a hint: refused, the block still serves
+#endif
+    return block;
+}
+
+void FreeImageBlock(void* block, size_t bytes) {
+    if (!block) return;
+    if (bytes < kLargeImageBlock) std::free(block);
+    else munmap(block, bytes);
 }

@@ -15,6 +15,7 @@
 #include "core/editwindow.h"
 #include "filters/pixelimage.h"
 #include "format/chains.h"
+#include "pixel/colourtone.h"
 #include "tests/filters/image_support.h"
 #include "tests/testfiles.h"
 
@@ -140,7 +141,10 @@ TEST_F(FitsTest, AstroFieldsSurviveWriteAndAstroRead) {
     EXPECT_FLOAT_EQ(read->levels[kLevelsBlue].high, 4000);
     ReleaseCellTree(cell);
 
-    // Through the chain the mirror is applied.
+    // Through the chain the mirror is applied (to a frame without a filter
+    // pattern, which the chain would de-mosaic).
+    image->colourMatrix[0] = 0;
+    ASSERT_EQ(WritePixelBuffer(nullptr, image, nullptr, path.c_str(), kFileTypeFits), kFileTypeFits);
     TestDocument document(kEditorAstro, "C:\\a.fts", kFileTypeFits);
     ASSERT_EQ(ReadImageFile(path, document.head, 0), 0x84654u);
     PixelBuffer* mirrored = LastImage(document.head);
@@ -240,8 +244,9 @@ TEST_F(FitsTest, HeaderFields) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = Put("h.fits", FitsFile(With(kPlainCards, {c.card}), data));
+        // As the astro callers read it: a pattern name keeps the frame raw.
         TestDocument document(kEditorAstro, "C:\\a.fts", 0);
-        ASSERT_EQ(ReadImageFile(path, document.head, 0), 0x84654u);
+        ASSERT_EQ(ReadImageFile(path, document.head, kPixelCodeAstro, nullptr, ReadFits), 0x84654u);
         PixelBuffer* image = LastImage(document.head);
         EXPECT_FLOAT_EQ(image->exposure, c.exposure);
         EXPECT_EQ(image->subExposures, c.frames);
@@ -249,6 +254,87 @@ TEST_F(FitsTest, HeaderFields) {
         EXPECT_STREQ(image->observationDate, c.date);
         EXPECT_EQ(image->flags, 0u);
     }
+}
+
+// A raw frame of a colour camera opens as a colour image: by its pattern
+// name, or by the size of a camera that writes none; the astro callers'
+// code keeps it raw, and a 16-bit frame of another size stays grey.
+TEST_F(FitsTest, RawColourFramesAreDemosaicedOnOpening) {
+    struct Case {
+        const char* name;
+        int width, height;
+        const char* matrix;
+        uint16_t code;
+        int channels;
+    } cases[] = {
+        {"Bayer by name", 8, 6, "BG.GR", 0, 4},
+        {"complementary by name", 8, 8, "CY.GM.CY.MG", 0, 4},
+        {"Bayer by camera size", 659, 494, "", 0, 4},
+        {"another size", 660, 494, "", 0, 1},
+        {"unknown name", 8, 6, "RGGB", 0, 1},
+        {"astro callers", 8, 6, "BG.GR", kPixelCodeAstro, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixelBuffer* frame = NewPixelBuffer(c.width, c.height, 1, 16);
+        for (int r = 0; r < c.height; r++)
+            for (int x = 0; x < c.width; x++) reinterpret_cast<uint16_t*>(frame->rowTable[r])[x] = uint16_t(1000 + 10 * x + r);
+        std::strcpy(frame->colourMatrix, c.matrix);
+        std::string path = Path("raw.fits");
+        ASSERT_EQ(WritePixelBuffer(nullptr, frame, nullptr, path.c_str(), kFileTypeFits), kFileTypeFits);
+        TestDocument document(kEditorAstro, "C:\\a.fts", 0);
+        ASSERT_EQ(ReadImageFile(path, document.head, c.code, nullptr, ReadFits), 0x84654u);
+        PixelBuffer* image = LastImage(document.head);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->channels, c.channels);
+        EXPECT_EQ(image->bits, c.channels == 4 ? -32 : 16);
+        EXPECT_STREQ(image->colourMatrix, c.channels == 4 ? "" : c.matrix);
+        EXPECT_EQ(image->state, kBufferStateNew);
+        if (c.channels == 4) {
+            // Every channel rises to the right as the raw samples do.
+            const float* row = reinterpret_cast<const float*>(image->rowTable[c.height / 2]);
+            for (int w = 0; w < 3; w++) EXPECT_LT(row[4 * 2 + w], row[4 * (c.width - 3) + w]) << w;
+        }
+        FreePixelBuffer(frame);
+    }
+}
+
+// The file keeps one set of display levels: a colour image shown through
+// levels of its own per channel is written as it displays, balanced, and
+// the image in the document is not touched.
+TEST_F(FitsTest, ColourWithChannelLevelsIsWrittenBalanced) {
+    PixelBuffer* image = NewPixelBuffer(3, 2, 4, -32);
+    for (int r = 0; r < 2; r++)
+        for (int x = 0; x < 3; x++) {
+            float* p = reinterpret_cast<float*>(image->rowTable[r]) + 4 * x;
+            for (int w = 0; w < 3; w++) p[w] = float(300 + 100 * x + 10 * w + r);
+            const int32_t one = 1;   // the sample count, as the reader gives it
+            std::memcpy(p + 3, &one, 4);
+        }
+    image->levels[kLevelsLuminance] = {0, 0, 1000};
+    image->levels[kLevelsBlue] = {0, 0, 1000};
+    image->levels[kLevelsGreen] = {0, 0, 1000};
+    image->levels[kLevelsRed] = {0, 300, 1300};
+    PixelBuffer* before = DuplicatePixelBuffer(image);
+    PixelBuffer* expected = DuplicatePixelBuffer(image);
+    BalanceColourLevels(expected);
+    std::string path = Path("colour.fits");
+    ASSERT_EQ(WritePixelBuffer(nullptr, image, nullptr, path.c_str(), kFileTypeFits), kFileTypeFits);
+    EXPECT_EQ(PixelDifference(image, before), "");
+    EXPECT_EQ(std::memcmp(image->levels, before->levels, sizeof image->levels), 0);
+    std::string report;
+    EXPECT_EQ(RunCommand("fitsverify -q '" + path + "'", &report), 0) << report;
+
+    TestDocument document(kEditorAstro, "C:\\a.fts", 0);
+    ASSERT_EQ(ReadImageFile(path, document.head, 0), 0x84654u);
+    PixelBuffer* read = LastImage(document.head);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(PixelDifference(expected, read), "");
+    EXPECT_FLOAT_EQ(read->levels[kLevelsRed].low, 100);
+    EXPECT_FLOAT_EQ(read->levels[kLevelsRed].high, 1100);
+    FreePixelBuffer(image);
+    FreePixelBuffer(before);
+    FreePixelBuffer(expected);
 }
 
 TEST_F(FitsTest, RefusedFilesLeaveNothingAndTheFileAtItsStart) {

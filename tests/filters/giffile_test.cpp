@@ -11,7 +11,7 @@
 
 #include "filters/imagefiles.h"
 #include "pixel/imageslots.h"
-#include "pixel/palette.h"
+#include "pixel/pixeltype.h"
 #include "tests/filters/imagetests.h"
 
 using namespace imagetests;

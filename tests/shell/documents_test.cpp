@@ -19,7 +19,9 @@
 #include "core/filequeue.h"
 #include "core/tables.h"
 #include "core/textchain.h"
+#include "core/pixelbuffer.h"
 #include "format/headerparts.h"
+#include "filters/pixelimage.h"
 #include "format/savefile.h"
 #include "platform/posix/messagebox_fake.h"
 #include "shell/filetabs.h"
@@ -345,3 +347,36 @@ TEST_F(DocumentsTest, EditorTitles) {
 }
 
 }  // namespace
+
+// The repaint draws a document's pixel arrays only once one is current: a
+// document shown chooses it by its preference, and another document shown
+// after it does not keep the first one's choice.
+TEST_F(DocumentsTest, ShowingADocumentChoosesItsCurrentPixelArray) {
+    Cell* images = NewDataFile(window, "C:\\two.zuv", uint32_t(kEditorPixel) << 16);
+    ASSERT_NE(images, nullptr);
+    Cell* placed[2] = {};
+    for (Cell*& item : placed) item = PlacePixelImage(nullptr, images, NewPixelBuffer(4, 3, 1, 8), "i.zuv", 6);
+    ASSERT_NE(placed[1], nullptr);
+    Cell* board = NewDataFile(window, "C:\\board.pcb", uint32_t(kEditorPcb) << 16);
+    ASSERT_NE(board, nullptr);
+
+    struct Step {
+        const char* name;
+        Cell* shown;
+        int preference;   // DefaultPix value to set first; 0 leaves it
+        Cell* current;
+        int index;
+    };
+    const Step steps[] = {
+        {"no preference: the last image", images, 0, placed[1], 2},
+        {"a document without images", board, 0, nullptr, 0},
+        {"the preference read again", images, 1, placed[0], 1},
+        {"a preference beyond the images", images, 7, placed[1], 2},
+    };
+    for (const Step& step : steps) {
+        if (step.preference) GetHeaderRecord(images, kHeaderKeyDefaultPix)->value = uint16_t(step.preference);
+        ShowDataFile(window, step.shown);
+        EXPECT_EQ(window->CurrentPixelArray, step.current) << step.name;
+        EXPECT_EQ(window->PixelArrayIndex, step.index) << step.name;
+    }
+}

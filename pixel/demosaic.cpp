@@ -1,0 +1,294 @@
+// De-mosaicing works in place in its result: the raw samples are placed in
+// their colour planes (the four float words of each pixel), and the missing
+// planes are interpolated where they lie. Every interpolation reads only
+// samples that were placed, or that an earlier pass finished, so the order
+// in which pixels are visited does not matter and no temporary image is
+// needed.
+#include "pixel/demosaic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "pixel/colourtone.h"
+#include "pixel/displaystretch.h"
+
+namespace {
+
+struct PatternName {
+    const char* name;
+    int code;
+};
+const PatternName kPatterns[] = {
+    {"RG.GB", 0x00001},       {"GR.BG", 0x00101},       {"GB.RG", 0x10001},       {"BG.GR", 0x10101},
+    {"CY.GM.CY.MG", 0x00002}, {"YC.MG.YC.GM", 0x00102}, {"GM.CY.MG.CY", 0x10002}, {"MG.YC.GM.YC", 0x10102},
+    {"CY.MG.CY.GM", 0x20002}, {"YC.GM.YC.MG", 0x20102}, {"MG.CY.GM.CY", 0x30002}, {"GM.YC.MG.YC", 0x30102},
+};
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+
+// The raw sample at (x, y) of a one-channel frame as a float; 0 for the
+// types no camera delivers.
+float RawSample(const PixelBuffer* frame, int x, int y) {
+    const uint8_t* row = frame->rowTable[y];
+    switch (frame->bits) {
+    case 16: { uint16_t v; std::memcpy(&v, row + 2 * x, 2); return float(v); }
+    case -16: { int16_t v; std::memcpy(&v, row + 2 * x, 2); return float(v); }
+    case 32: { int32_t v; std::memcpy(&v, row + 4 * x, 4); return float(v); }
+    case -32: { float v; std::memcpy(&v, row + 4 * x, 4); return v; }
+    default: return 0.0f;
+    }
+}
+
+// The result's pixel words as floats: B, G, R, then the fourth word.
+struct Planes {
+    PixelBuffer* image;
+    float& at(int x, int y, int word) const { return reinterpret_cast<float*>(image->rowTable[y])[4 * x + word]; }
+};
+
+// A new (4,-32) image with the frame's header, the pattern name emptied and
+// every display triplet (curve, 0, 65535).
+PixelBuffer* NewResult(const PixelBuffer* frame, float curve) {
+    PixelBuffer* image = NewPixelBuffer(frame->columns, frame->rows, 4, -32);
+    if (!image) return nullptr;
+    CopyPixelHeader(image, frame);
+    std::memset(image->colourMatrix, 0, sizeof image->colourMatrix);
+    for (DisplayLevels& levels : image->levels) levels = {curve, 0.0f, 65535.0f};
+    return image;
+}
+
+// The level mode's curve into all four triplets, and the sample count word
+// of every pixel set to the integer 1.
+void FinishResult(PixelBuffer* image, int levelMode) {
+    float curve = CurveOfLevelMode(levelMode);
+    for (DisplayLevels& levels : image->levels) levels.gamma = curve;
+    const int32_t one = 1;
+    for (int y = 0; y < image->rows; y++) {
+        uint8_t* row = image->rowTable[y];
+        for (int x = 0; x < image->columns; x++) std::memcpy(row + 16 * x + 12, &one, 4);
+    }
+}
+
+// ---- Bayer
+
+constexpr int kB = 0, kG = 1, kR = 2;
+
+// The plane of the filter at site (row parity q, column parity p).
+int BayerPlane(int q, int p) { return q == 0 ? (p == 0 ? kR : kG) : (p == 0 ? kG : kB); }
+
+// The clamped midpoint of the plane at positions i - 3, i - 1, i + 1, i + 3
+// along a line of n samples, the outer ones replaced by the inner where they
+// fall outside; at the ends the one neighbour inside alone.
+template <class At>
+double LineMidpoint(int i, int n, At at) {
+    if (i == 0) return at(1);
+    if (i == n - 1) return at(n - 2);
+    double p1 = at(i - 1), p2 = at(i + 1);
+    double p0 = i - 3 >= 0 ? at(i - 3) : p1;
+    double p3 = i + 3 < n ? at(i + 3) : p2;
+    return CubicMidpointClamped(p0, p1, p2, p3);
+}
+
+void InterpolateBayerPlanes(const Planes& planes, int columnPhase, int rowPhase) {
+    PixelBuffer* image = planes.image;
+    const int width = image->columns, height = image->rows;
+    // Along the rows: the colour that the row's neighbours on each side hold.
+    if (width >= 2) {
+        for (int y = 0; y < height; y++) {
+            int q = (y + rowPhase) & 1;
+            for (int x = 0; x < width; x++) {
+                int p = (x + columnPhase) & 1;
+                // Every site lacks the colour of its row neighbours.
+                int beside = BayerPlane(q, p ^ 1);
+                planes.at(x, y, beside) = float(LineMidpoint(x, width, [&](int i) { return double(planes.at(i, y, beside)); }));
+            }
+        }
+    }
+    // Along the columns: what the rows above and below add.
+    if (height >= 2) {
+        for (int y = 0; y < height; y++) {
+            int q = (y + rowPhase) & 1;
+            for (int x = 0; x < width; x++) {
+                int p = (x + columnPhase) & 1;
+                auto column = [&](int plane) {
+                    return LineMidpoint(y, height, [&](int i) { return double(planes.at(x, i, plane)); });
+                };
+                int own = BayerPlane(q, p);
+                if (own == kG) {   // the colour of the rows above and below
+                    int across = BayerPlane(q ^ 1, p);
+                    planes.at(x, y, across) = float(column(across));
+                } else {           // the other of R and B, and a second estimate of G
+                    int other = own == kR ? kB : kR;
+                    planes.at(x, y, other) = float(column(other));
+                    planes.at(x, y, kG) = float((double(planes.at(x, y, kG)) + column(kG)) / 2);
+                }
+            }
+        }
+    }
+}
+
+// ---- Complementary filters
+
+constexpr int kYe = 0, kMg = 1, kCy = 2, kGreen = 3;
+
+// The plane of the filter at row t of the four-row cell and column parity p.
+int CmygPlane(int t, int p) {
+    static const int kPlanes[4][2] = {{kCy, kYe}, {kGreen, kMg}, {kCy, kYe}, {kMg, kGreen}};
+    return kPlanes[t][p];
+}
+
+// A running mean of the samples that lie inside the frame.
+struct Mean {
+    double sum = 0;
+    int count = 0;
+    void Add(double v) { sum += v, count++; }
+    bool Any() const { return count > 0; }
+    double Value() const { return count ? sum / count : 0.0; }
+};
+
+void InterpolateCmygPlanes(const Planes& planes, int columnPhase, int rowPhase) {
+    PixelBuffer* image = planes.image;
+    const int width = image->columns, height = image->rows;
+    auto inside = [&](int x, int y) { return x >= 0 && x < width && y >= 0 && y < height; };
+    auto planeAt = [&](int x, int y) { return CmygPlane((y + rowPhase) & 3, (x + columnPhase) & 1); };
+    // The sample of the plane at (x, y) counts when it was placed there.
+    auto addIf = [&](Mean& m, int x, int y, int plane) {
+        if (inside(x, y) && planeAt(x, y) == plane) m.Add(planes.at(x, y, plane));
+    };
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const int own = planeAt(x, y);
+            for (int plane : {kYe, kMg, kCy, kGreen}) {
+                if (plane == own) continue;
+                Mean beside, near, diagonal;
+                addIf(beside, x - 1, y, plane);
+                addIf(beside, x + 1, y, plane);
+                addIf(near, x, y - 1, plane);
+                addIf(near, x, y + 1, plane);
+                for (int dy : {-1, 1})
+                    for (int dx : {-1, 1}) addIf(diagonal, x + dx, y + dy, plane);
+                double value;
+                if (beside.Any()) {
+                    value = beside.Value();   // the row's other filter
+                } else if (near.Any() && diagonal.Any()) {
+                    // The sample straight above or below weighs as much as
+                    // the diagonal ones of the other row together.
+                    value = (near.Value() + diagonal.Value()) / 2;
+                } else {
+                    value = near.Any() ? near.Value() : diagonal.Value();
+                }
+                planes.at(x, y, plane) = float(value);
+            }
+        }
+    }
+}
+
+void CmygToBgr(const Planes& planes) {
+    PixelBuffer* image = planes.image;
+    for (int y = 0; y < image->rows; y++) {
+        for (int x = 0; x < image->columns; x++) {
+            double ye = planes.at(x, y, kYe), mg = planes.at(x, y, kMg);
+            double cy = planes.at(x, y, kCy), green = planes.at(x, y, kGreen);
+            double r = mg + ye, g = cy + ye, b = mg + cy;
+            if (!(std::max({r, g, b}) > 0)) {   // no yellow, magenta or cyan: no colour, black
+                planes.at(x, y, kB) = planes.at(x, y, kG) = planes.at(x, y, kR) = 0.0f;
+                continue;
+            }
+            double o;
+            if (r >= g && r >= b) {
+                g /= r, b /= r, r = 1, o = std::min(g, b) / 2;
+            } else if (g >= b) {
+                r /= g, b /= g, g = 1, o = std::min(r, b) / 2;
+            } else {
+                r /= b, g /= b, b = 1, o = std::min(r, g) / 2;
+            }
+            r -= o, g -= o, b -= o;
+            double k = 0.75 * (ye + mg + cy + green) / (r + g + b);
+            planes.at(x, y, kB) = float(b * k);
+            planes.at(x, y, kG) = float(g * k);
+            planes.at(x, y, kR) = float(r * k);
+        }
+    }
+}
+
+bool RawFrame(const PixelBuffer* frame) { return frame && frame->channels == 1; }
+
+}  // namespace
+
+int CfaPatternCode(const char* text) {
+    if (!text) return 0;
+    for (const PatternName& pattern : kPatterns) {
+        size_t i = 0;
+        while (pattern.name[i] && text[i] && Upper(text[i]) == pattern.name[i]) i++;
+        if (!pattern.name[i]) return pattern.code;
+    }
+    return 0;
+}
+
+int CfaCodeOfFrameSize(int64_t width, int64_t height) {
+    struct CameraSize { int64_t width, height; int code; };
+    static const CameraSize kSizes[] = {
+        {1392, 1040, 0x00001}, {2312, 1720, 0x10101}, {752, 580, 0x00002}, {659, 494, 0x00001},
+    };
+    for (const CameraSize& size : kSizes)
+        if (size.width == width && size.height == height) return size.code;
+    return 0;
+}
+
+int CfaPatternName(char* buffer, size_t size, int code) {
+    if (!buffer) return 0;
+    if (size == 0) return 1;
+    buffer[0] = 0;
+    int kind = CfaKind(code);
+    if (kind != kCfaKindBayer && kind != kCfaKindComplementary) return 1;
+    int rows = kind == kCfaKindBayer ? 2 : 4;
+    int wanted = kind | ((CfaColumnPhase(code) & 1) << 8) | ((CfaRowPhase(code) % rows) << 16);
+    for (const PatternName& pattern : kPatterns)
+        if (pattern.code == wanted && std::strlen(pattern.name) < size) std::strcpy(buffer, pattern.name);
+    return 1;
+}
+
+double CubicMidpointClamped(double p0, double p1, double p2, double p3) {
+    double v = (-p0 + 9 * p1 + 9 * p2 - p3) / 16;
+    return std::max(v, std::min(p1, p2));
+}
+
+float CurveOfLevelMode(int levelMode) {
+    if (levelMode >= 3) return 0.0f;
+    return levelMode == 0 ? -0.33333334f : -1.6666666f;
+}
+
+PixelBuffer* DemosaicRggb(const PixelBuffer* frame, int columnPhase, int rowPhase, int levelMode) {
+    if (!RawFrame(frame)) return nullptr;
+    PixelBuffer* image = NewResult(frame, 0.0f);
+    if (!image) return nullptr;
+    Planes planes{image};
+    columnPhase &= 1, rowPhase &= 1;
+    for (int y = 0; y < image->rows; y++)
+        for (int x = 0; x < image->columns; x++)
+            planes.at(x, y, BayerPlane((y + rowPhase) & 1, (x + columnPhase) & 1)) = RawSample(frame, x, y);
+    InterpolateBayerPlanes(planes, columnPhase, rowPhase);
+    ComputeDisplayLevels(image, levelMode);
+    BalanceColourLevels(image);
+    FinishResult(image, levelMode);
+    return image;
+}
+
+PixelBuffer* DemosaicCmyg(const PixelBuffer* frame, int columnPhase, int rowPhase, int levelMode) {
+    if (!RawFrame(frame)) return nullptr;
+    PixelBuffer* image = NewResult(frame, CurveOfLevelMode(1));
+    if (!image) return nullptr;
+    Planes planes{image};
+    columnPhase &= 1, rowPhase &= 3;
+    for (int y = 0; y < image->rows; y++)
+        for (int x = 0; x < image->columns; x++)
+            planes.at(x, y, CmygPlane((y + rowPhase) & 3, (x + columnPhase) & 1)) = RawSample(frame, x, y);
+    InterpolateCmygPlanes(planes, columnPhase, rowPhase);
+    CmygToBgr(planes);
+    ComputeDisplayLevels(image, levelMode);
+    BalanceColourLevels(image);
+    NormaliseChroma(image);
+    FinishResult(image, levelMode);
+    return image;
+}

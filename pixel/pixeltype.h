@@ -1,0 +1,37 @@
+// Conversion among the seven pixel types, with the display levels, palette
+// and state of the result settled as each conversion needs; the two requests
+// that stand for a type (the automatic float type and colour from a raw
+// camera frame); the conversion of a PixelArray's current image; and the
+// fixed CubePalette of colour images reduced to 256 colours.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cell.h"
+#include "core/pixelbuffer.h"
+
+struct EditingWindow;
+
+// The fixed 256 colours (0xRRGGBB): eight dim colours, black, greys, the
+// 6 x 6 x 6 colour cube from index 20 (20 + 36 r + 6 g + b, levels 0x33
+// apart), more greys, white and eight bright colours.
+const uint32_t* CubePalette();
+
+// Converts the buffer to the pixel type (channels, bits): one of the seven
+// types, (0, 0) for the automatic float type (grey to (1,-32), colour to
+// (4,-32); 32-bit and float images stay) or (0, -32) for colour from a raw
+// camera frame (de-mosaiced by its pattern name or camera size, else grey
+// float colour with automatic levels); (c, -32) for c other than 0 and 1
+// asks for (4,-32). Answers the source itself where nothing is to be done
+// (then it is never freed), a new buffer whose state is 0 (changed), or null
+// for a null source, a pair no conversion handles, or no memory (the source
+// then stays as it was). With freeSource non-zero the source is freed once
+// a new buffer is answered. The source's samples never change; its levels
+// do for (0, -32) on a float colour image, which is re-levelled in place.
+PixelBuffer* ConvertPixelType(PixelBuffer* source, int channels, int bits, int freeSource);
+
+// Replaces the current image of the PixelArray item by a converted one, the
+// old one freed; an item without a current image, or a conversion that
+// answers null, leaves the item as it was. Nothing for a null window or
+// item. Answers 0; the caller repaints.
+int ConvertPixelArrayType(EditingWindow* window, Cell* item, int channels, int bits);

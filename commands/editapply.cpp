@@ -13,6 +13,7 @@
 #include "core/datafile.h"
 #include "core/decode.h"
 #include "core/items.h"
+#include "core/measure.h"
 #include "core/undo.h"
 #include "render/backbuffer.h"
 
@@ -31,6 +32,9 @@ int ReplaceInRun(EditRun* run, Cell* oldItem, Cell* replacement) {
         return 0;
     }
     run->index++;
+    // A text's box follows its length, which only a linked text can measure
+    // (its "&" references resolve through its component).
+    if (ItemKind(replacement) == kItemText) MeasureTextLength(replacement);
     GrowExtents(&run->changed, replacement);
     return 1;
 }

@@ -56,7 +56,7 @@ struct EditRun {
 };
 EditRun StartEditRun(EditingWindow* window, Cell* picked);
 // Puts the replacement in the old item's place with the run's journal
-// index; the area of both is taken in. 0 (the replacement freed) when the
+// index; the area of both is taken in, a text measured once linked. 0 (the replacement freed) when the
 // journal refuses.
 int ReplaceInRun(EditRun* run, Cell* oldItem, Cell* replacement);
 // Invalidates the changed area; answers 1.

@@ -1,0 +1,393 @@
+// Pad, text and component appliers of the Edit menu, with the anchor shift
+// that keeps an edited text's letters in place and the pin-number label
+// that follows a schematic pin's new number.
+#include "commands/edittext.h"
+
+#include <cstring>
+#include <string>
+
+#include "commands/blockclassify.h"
+#include "commands/editapply.h"
+#include "commands/editmatch.h"
+#include "core/datafile.h"
+#include "core/decode.h"
+#include "core/geometry.h"
+#include "core/items.h"
+#include "core/measure.h"
+#include "core/textchain.h"
+#include "core/textmatch.h"
+#include "core/undo.h"
+#include "graphic/view.h"
+
+namespace {
+
+bool Missing(const Cell* cell) { return !cell || IsZeroCell(cell); }
+bool Bit(uint32_t answer, int bit) { return (answer >> bit) & 1; }
+bool Scrutinized(uint32_t answer, int modifyBit) { return Bit(answer, modifyBit + kEditScrutinizeShift); }
+
+// Walks the scope of modes 2 to 4 (the picked item's ring, the block, the
+// file), entering every unmarked Component; `edit` answers a candidate's
+// replacement or null.
+template <typename Edit>
+void ScanScope(EditRun* run, Cell* picked, int mode, Edit edit) {
+    Cell* scope = run->head;
+    if (mode == kEditComponent) {
+        Cell* ring = RingHeadOf(picked);
+        if (ring) scope = ring;
+    }
+    BlockLayerSet layers;
+    if (mode == kEditInBlock) BuildBlockLayerSet(&layers, run->window->DefinedBlock);
+    int depth = 0;
+    for (Cell* c = NextScanItem(scope, scope, &depth, true); c; c = NextScanItem(scope, c, &depth, true)) {
+        if (mode == kEditInBlock && !ClassifyItemInBlock(run->window, c, &layers)) continue;
+        Cell* replacement = edit(c);
+        if (replacement && ReplaceInRun(run, c, replacement)) c = replacement;
+    }
+}
+
+Cell* Finish(Cell* item, const ChainBuilder& chain) {
+    if (!chain.failed) return item;
+    DiscardReplacement(item);
+    return nullptr;
+}
+
+// ---- Pads
+
+struct PadEdit {
+    Cell* record;
+    PadCells w, p;
+    uint32_t answer;
+    const UnitEntry* units;
+};
+
+uint8_t WorkingPadSubType(const PadEdit& e) { return e.w.type == e.record ? 0 : e.w.type->subType; }
+
+bool PadMatches(const PadEdit& e, const PadCells& c) {
+    uint32_t a = e.answer;
+    if (Scrutinized(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
+    if (Scrutinized(a, 1) && ItemStyle(c.item) != ItemStyle(e.p.item)) return false;
+    if (Scrutinized(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (Scrutinized(a, 2) && CompareValues(c.sizeX, e.p.sizeX, e.units)) return false;
+    if (Scrutinized(a, 3) && CompareValues(c.sizeY, e.p.sizeY, e.units)) return false;
+    if (Scrutinized(a, 4) && CompareValues(c.hole, e.p.hole, e.units)) return false;
+    if (Scrutinized(a, 5) && CompareValues(c.rotation, e.p.rotation, nullptr)) return false;
+    if (Scrutinized(a, 6) && (c.pin->a.u != e.p.pin->a.u || c.pin->b.u != e.p.pin->b.u)) return false;
+    if (Scrutinized(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
+    if (Scrutinized(a, 8) && CompareColours(c.color, e.p.color)) return false;
+    return true;
+}
+
+void CopyPresent(ChainBuilder* chain, uint8_t code, const Cell* cell) {
+    if (!Missing(cell)) CopyToChain(chain, code, cell);
+}
+
+Cell* PadReplacement(const PadEdit& e, const PadCells& c) {
+    uint32_t a = e.answer;
+    uint8_t working = WorkingPadSubType(e);
+    uint8_t origin = Bit(a, 9) ? working & 0xF0 : c.item->subType & 0xF0;
+    uint8_t type = Bit(a, 1) ? working & 0x0F : c.item->subType & 0x0F;
+    Cell* item = NewReplacement(c.item, uint8_t(origin | type), Bit(a, 0) ? e.record->value : ItemLayer(c.item));
+    if (!item) return nullptr;
+    ChainBuilder chain = StartChain(item);
+    CopyPresent(&chain, kPadColor, Bit(a, 8) ? e.w.color : e.p.color);
+    CopyToChain(&chain, kPadCenterX, c.centerX);
+    CopyToChain(&chain, kPadCenterY, c.centerY);
+    CopyToChain(&chain, kPadSizeX, Bit(a, 2) ? e.w.sizeX : c.sizeX);
+    CopyToChain(&chain, kPadSizeY, Bit(a, 3) ? e.w.sizeY : c.sizeY);
+    CopyToChain(&chain, kPadHole, Bit(a, 4) ? e.w.hole : c.hole);
+    CopyPresent(&chain, kPadRotation, Bit(a, 5) ? e.w.rotation : c.rotation);
+    CopyPresent(&chain, kPadPin, Bit(a, 6) ? e.w.pin : c.pin);
+    CopySignalToChain(&chain, Bit(a, 7) ? e.w.signal : c.signal);
+    return Finish(item, chain);
+}
+
+Cell* PadFromWorking(const PadEdit& e) {
+    Cell* item = NewReplacement(e.p.item, WorkingPadSubType(e), e.record->value);
+    if (!item) return nullptr;
+    ChainBuilder chain = StartChain(item);
+    if (ColourGiven(e.w.color)) CopyToChain(&chain, kPadColor, e.w.color);
+    CopyToChain(&chain, kPadCenterX, e.p.centerX);
+    CopyToChain(&chain, kPadCenterY, e.p.centerY);
+    CopyToChain(&chain, kPadSizeX, e.w.sizeX);
+    CopyToChain(&chain, kPadSizeY, e.w.sizeY);
+    CopyToChain(&chain, kPadHole, e.w.hole);
+    CopyPresent(&chain, kPadRotation, e.w.rotation);
+    CopyPresent(&chain, kPadPin, e.w.pin);
+    CopySignalToChain(&chain, e.w.signal);
+    if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
+    return Finish(item, chain);
+}
+
+// The text a pin cell shows: its pin record's name, else its number.
+std::string PinText(const Cell* pin) {
+    if (Missing(pin)) return "0";
+    if (pin->b.cell) {
+        char name[256];
+        CopyRecordText(name, sizeof name, pin->b.cell);
+        return name;
+    }
+    return std::to_string(int32_t(pin->a.u32[0]));
+}
+
+// The label gets the working pin's text, journalled with the run.
+void RewritePinLabel(EditRun* run, Cell* label, const Cell* pin) {
+    GrowExtents(&run->changed, label);
+    if (!JournalModified(run->head, label, run->index)) return;
+    run->index++;
+    Cell* last = DropChainText(label);
+    if (last) StoreCellText(last, PinText(pin).c_str());
+    MeasureTextLength(label);
+    GrowExtents(&run->changed, label);
+}
+
+}  // namespace
+
+int ApplyPadEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
+    EditRun run = StartEditRun(window, picked);
+    if (!run.head || !picked) return 1;
+    PadEdit e{GetHeaderRecord(run.head, kHeaderKeyDefaultPad), {}, {}, answer, window->UnitsTable};
+    if (!e.record) return 1;
+    IndexPadCells(&e.w, e.record);
+    IndexPadCells(&e.p, picked);
+    int mode = EditOtherMode(answer);
+    if (mode == kEditThisItem) {
+        if (Bit(answer, 6)) {
+            Cell* label = FindPinNumberText(window, picked);
+            if (label) RewritePinLabel(&run, label, e.w.pin);
+        }
+        ReplaceInRun(&run, picked, PadFromWorking(e));
+    } else if (mode >= kEditComponent && mode <= kEditInFile) {
+        ScanScope(&run, picked, mode, [&](Cell* c) -> Cell* {
+            if (ItemKind(c) != kItemPad) return nullptr;
+            PadCells cells;
+            IndexPadCells(&cells, c);
+            return PadMatches(e, cells) ? PadReplacement(e, cells) : nullptr;
+        });
+    }
+    return FinishEditRun(&run);
+}
+
+// ---- Pin-number labels
+
+namespace {
+
+constexpr double kLabelMargin = 0.06;   // inches around a label's box that still count
+
+// The label's box, or with `band` the thin strip just above it.
+bool LabelHoldsPoint(const TextData& t, double x, double y, bool band) {
+    double c = t.height / 6;
+    static const double kDxShare[4] = {0, -0.5, -1, 0};    // of the length
+    static const double kDxUnits[4] = {0, 0, 0, 2};        // of c
+    static const double kDyUnits[4] = {0, -3, -6, 2};      // of c
+    double dx = kDxShare[t.anchor & 3] * t.length + kDxUnits[t.anchor & 3] * c;
+    double dy = kDyUnits[(t.anchor >> 2) & 3] * c;
+    double left = t.x + dx - kLabelMargin, right = t.x + dx + t.length + kLabelMargin;
+    double bottom = t.y + dy - kLabelMargin, top = t.y + dy + t.height;
+    if (band) {
+        bottom = top;
+        top += kLabelMargin;
+    }
+    return x >= left && x <= right && y >= bottom && y <= top;
+}
+
+}  // namespace
+
+Cell* FindPinNumberText(EditingWindow* window, Cell* pad) {
+    if (!window || !pad || ItemKind(pad) != kItemPad || !IsSchematicDocument(window->ActiveDataFile)) return nullptr;
+    PadData p;
+    DecodePad(&p, pad);
+    std::string pin;
+    if (p.pinRecord) {
+        char name[256];
+        CopyRecordText(name, sizeof name, p.pinRecord);
+        pin = name;
+    } else {
+        pin = std::to_string(p.pinNumber);
+    }
+    constexpr uint16_t kPinLabelLayer = 5;
+    for (int band = 0; band < 2; band++) {
+        for (Cell* c = NextMember(pad); c && c != pad; c = NextMember(c)) {
+            if (ItemKind(c) != kItemText || ItemLayer(c) != kPinLabelLayer) continue;
+            TextData t;
+            DecodeText(&t, c, kFindComponent);
+            if (t.rotation != 0 || t.arc != 0 || !(t.length > 0)) continue;
+            if (!LabelHoldsPoint(t, p.centerX, p.centerY, band == 1)) continue;
+            char text[256];
+            CopyCellText(text, sizeof text, t.text);
+            if (WildcardMatch(text, pin.c_str()) == 0) return c;
+        }
+    }
+    return nullptr;
+}
+
+// ---- Texts
+
+namespace {
+
+// Where the anchor puts the letters, from the left, bottom corner: the
+// shift between two anchors is the difference of their places.
+double AnchorPlace(int code, double size, double height) {
+    switch (code & 3) {
+    case 0: return 0;             // left / bottom
+    case 1: return size / 2;      // centre
+    case 2: return size;          // right / top
+    default: return -height / 3;  // offset
+    }
+}
+
+}  // namespace
+
+int ShiftTextForAnchor(Cell* oldText, Cell* newText) {
+    TextCells o, n;
+    if (!oldText || !newText) return 0;
+    IndexTextCells(&o, oldText);
+    IndexTextCells(&n, newText);
+    uint32_t from = o.format->a.u32[0], to = n.format->a.u32[0];
+    if (from == to) return 0;
+    double length = GetCellValue(o.length), height = GetCellValue(o.height);
+    double dx = AnchorPlace(int(to), length, height) - AnchorPlace(int(from), length, height);
+    double dy = AnchorPlace(int(to >> 2), height, height) - AnchorPlace(int(from >> 2), height, height);
+    double turns = GetCellValue(o.rotation);
+    if (turns != 0) RotatePointTurns(dx, dy, turns);
+    if (!IsZeroCell(n.x)) SetCellDouble(n.x, CellDouble(n.x) + dx);
+    if (!IsZeroCell(n.y)) SetCellDouble(n.y, CellDouble(n.y) + dy);
+    return 1;
+}
+
+namespace {
+
+struct TextEdit {
+    Cell* record;
+    TextCells w, p;
+    uint32_t answer;
+    const UnitEntry* units;
+};
+
+uint32_t Anchor(const TextCells& t) { return t.format->a.u32[0]; }
+uint16_t Font(const TextCells& t) { return uint16_t(t.format->b.u & 0xFFFF); }
+uint16_t Style(const TextCells& t) { return uint16_t((t.format->b.u >> kTextStyleShift) & 0xFFFF); }
+
+std::string WholeText(const TextCells& t) {
+    char text[4096];
+    CopyCellText(text, sizeof text, t.text);
+    return text;
+}
+
+bool TextMatches(const TextEdit& e, const TextCells& c) {
+    uint32_t a = e.answer;
+    if (Scrutinized(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
+    if (Scrutinized(a, 1) && CompareValues(c.height, e.p.height, e.units)) return false;
+    if (Scrutinized(a, 2) && CompareValues(c.rotation, e.p.rotation, nullptr)) return false;
+    if (Scrutinized(a, 3) && Anchor(c) != Anchor(e.p)) return false;
+    if (Scrutinized(a, 4) && c.format->subType != e.p.format->subType) return false;
+    if (Scrutinized(a, 5) && Font(c) != Font(e.p)) return false;
+    if (Scrutinized(a, 6) && Style(c) != Style(e.p)) return false;
+    if (Scrutinized(a, 7) && WholeText(c) != WholeText(e.p)) return false;
+    if (Scrutinized(a, 8) && CompareColours(c.color, e.p.color)) return false;
+    if (Scrutinized(a, 10) && CompareValues(c.arc, e.p.arc, e.units)) return false;
+    if (Scrutinized(a, 11) && CompareValues(c.aspect, e.p.aspect, nullptr)) return false;
+    return true;
+}
+
+// A length cell: the magnitude given (1.0 for 0), negative for a mirrored
+// text.
+void AddLength(ChainBuilder* chain, double magnitude, bool mirrored, uint8_t subType) {
+    if (magnitude < 0) magnitude = -magnitude;
+    if (magnitude == 0) magnitude = 1.0;
+    Cell* cell = CopyToChain(chain, kTextLength, nullptr);
+    if (!cell) return;
+    cell->subType = subType;
+    SetCellDouble(cell, mirrored ? -magnitude : magnitude);
+}
+
+void CopyNonZero(ChainBuilder* chain, uint8_t code, const Cell* cell) {
+    if (!Missing(cell) && GetCellValue(cell) != 0.0) CopyToChain(chain, code, cell);
+}
+
+// The format cell of a replacement: each of anchor, mirror, font and style
+// from the working record when its modify bit is set.
+void AddFormat(ChainBuilder* chain, const TextEdit& e, const TextCells& c) {
+    Cell* format = CopyToChain(chain, kTextFormat, c.format);
+    if (!format) return;
+    format->subType = c.format->subType;   // a missing format cell is a plain one
+    uint32_t a = e.answer;
+    const Cell* w = e.w.format;
+    if (Bit(a, 3)) format->a.u32[0] = w->a.u32[0];
+    if (Bit(a, 4)) format->subType = w->subType;
+    uint64_t font = Bit(a, 5) ? w->b.u & 0xFFFF : c.format->b.u & 0xFFFF;
+    uint64_t style = Bit(a, 6) ? w->b.u & 0xFFFF0000u : c.format->b.u & 0xFFFF0000u;
+    format->b.u = font | style;
+}
+
+Cell* TextReplacement(const TextEdit& e, const TextCells& c) {
+    uint32_t a = e.answer;
+    Cell* item = NewReplacement(c.item, c.item->subType, Bit(a, 0) ? e.record->value : ItemLayer(c.item));
+    if (!item) return nullptr;
+    ChainBuilder chain = StartChain(item);
+    CopyPresent(&chain, kTextColor, Bit(a, 8) ? e.w.color : e.p.color);
+    CopyToChain(&chain, kTextHeight, Bit(a, 1) ? e.w.height : c.height);
+    CopyToChain(&chain, kTextX, c.x);
+    CopyToChain(&chain, kTextY, c.y);
+    bool mirrored = Bit(a, 4) ? e.w.format->subType != 0 : GetCellValue(c.length) < 0;
+    AddLength(&chain, GetCellValue(c.length), mirrored, kCoordinateSubType);
+    CopyToChain(&chain, kTextRotation, Bit(a, 2) ? e.w.rotation : c.rotation);
+    CopyNonZero(&chain, kTextArc, Bit(a, 10) ? e.w.arc : c.arc);
+    CopyNonZero(&chain, kTextAspect, Bit(a, 11) ? e.w.aspect : c.aspect);
+    AddFormat(&chain, e, c);
+    CopyTextToChain(&chain, Bit(a, 7) ? e.record : c.item);
+    return Finish(item, chain);
+}
+
+bool HasText(const Cell* record) {
+    for (const Cell* c = record->link; c; c = c->link)
+        if (c->tag == kCodeText) return true;
+    return false;
+}
+
+Cell* TextFromWorking(const TextEdit& e) {
+    Cell* item = NewReplacement(e.p.item, e.p.item->subType, e.record->value);
+    if (!item) return nullptr;
+    ChainBuilder chain = StartChain(item);
+    if (ColourGiven(e.w.color)) CopyToChain(&chain, kTextColor, e.w.color);
+    CopyToChain(&chain, kTextHeight, e.w.height);
+    CopyToChain(&chain, kTextX, e.p.x);
+    CopyToChain(&chain, kTextY, e.p.y);
+    AddLength(&chain, GetCellValue(e.w.length), e.w.format->subType != 0,
+              Missing(e.w.length) ? kCoordinateSubType : e.w.length->subType);
+    CopyNonZero(&chain, kTextRotation, e.w.rotation);
+    CopyNonZero(&chain, kTextArc, e.w.arc);
+    if (!Missing(e.w.aspect) && GetCellValue(e.w.aspect) != 0.0 && GetCellValue(e.w.aspect) != 1.0)
+        CopyToChain(&chain, kTextAspect, e.w.aspect);
+    Cell* format = CopyToChain(&chain, kTextFormat, e.w.format);
+    if (format) format->subType = e.w.format->subType;
+    CopyTextToChain(&chain, HasText(e.record) ? e.record : e.p.item);
+    return Finish(item, chain);
+}
+
+}  // namespace
+
+int ApplyTextEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
+    EditRun run = StartEditRun(window, picked);
+    if (!run.head || !picked) return 1;
+    TextEdit e{GetHeaderRecord(run.head, kHeaderKeyDefaultText), {}, {}, answer, window->UnitsTable};
+    if (!e.record) return 1;
+    IndexTextCells(&e.w, e.record);
+    IndexTextCells(&e.p, picked);
+    int mode = EditOtherMode(answer);
+    if (mode == kEditThisItem) {
+        Cell* replacement = TextFromWorking(e);
+        if (replacement) ShiftTextForAnchor(picked, replacement);
+        ReplaceInRun(&run, picked, replacement);
+    } else if (mode >= kEditComponent && mode <= kEditInFile) {
+        ScanScope(&run, picked, mode, [&](Cell* c) -> Cell* {
+            if (ItemKind(c) != kItemText) return nullptr;
+            TextCells cells;
+            IndexTextCells(&cells, c);
+            if (!TextMatches(e, cells)) return nullptr;
+            Cell* replacement = TextReplacement(e, cells);
+            if (replacement) ShiftTextForAnchor(c, replacement);
+            return replacement;
+        });
+    }
+    return FinishEditRun(&run);
+}

@@ -17,7 +17,9 @@
 #include "core/textchain.h"
 #include "core/textmatch.h"
 #include "core/undo.h"
+#include "core/textscan.h"
 #include "graphic/view.h"
+#include "nets/componentfields.h"
 
 namespace {
 
@@ -389,5 +391,141 @@ int ApplyTextEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
             return replacement;
         });
     }
+    return FinishEditRun(&run);
+}
+
+// ---- Components
+
+namespace {
+
+constexpr int kComponentFields = 10;        // the name and P1 to P9
+constexpr int kComponentFieldLimit = 240;   // characters kept of one field
+
+// The fields and rotation of the DefaultComponent line, as the component
+// dialog writes them: " Rotation:" turns, then " Name:" and " Pn:" each
+// followed by a quoted word.
+struct ComponentFields {
+    double rotation;
+    std::string field[kComponentFields];
+};
+
+bool ReadComponentFields(Cell* head, ComponentFields* f) {
+    Cell* ring = GetDefaultComponentText(head);
+    Cell* line = ring ? NextMember(ring) : nullptr;
+    if (!line || line == ring || line->tag != kTagTextLine) return false;
+    std::string text(65536, '\0');
+    int n = CopyCellTextRaw(text.data(), text.size(), line->link);
+    text.resize(size_t(n > 0 ? n : 0));
+    f->rotation = 0;
+    size_t at = text.find("Rotation:");
+    if (at != std::string::npos) f->rotation = ParseReal(text.c_str() + at + 9);
+    at = text.find("Name:");
+    if (at == std::string::npos) return true;
+    char word[kComponentFieldLimit + 1];
+    const char* p = text.c_str() + at + 5;
+    ReadWord(word, p, kComponentFieldLimit);
+    f->field[0] = word;
+    while (*p) {
+        while (*p == ' ' || *p == ',' || *p == ';') p++;
+        if (!*p) break;
+        bool numbered = p[0] == 'P' && p[1] >= '0' && p[1] <= '9';
+        int d = p[1] - '0';
+        const char* colon = numbered ? std::strchr(p, ':') : nullptr;
+        if (colon) p = colon + 1;
+        ReadWord(word, p, kComponentFieldLimit);
+        if (colon) f->field[d] = word;
+    }
+    return true;
+}
+
+std::string RecordText(const Cell* record) {
+    const Cell* text = record->link;
+    while (text && text->tag != kCodeText) text = text->link;
+    char buffer[1024];
+    CopyCellTextRaw(buffer, sizeof buffer, text);
+    return buffer;
+}
+
+void SetRecordText(Cell* record, const std::string& text) {
+    Cell* last = DropChainText(record);
+    if (last && !text.empty()) StoreCellText(last, text.c_str());
+}
+
+bool IsFieldRecord(const Cell* r, int n) { return r->tag == kTagHeaderRecord && r->subType == n; }
+
+// The field number k of a "&k" text, or -1.
+int FieldReference(Cell* text) {
+    char chars[8];
+    CopyCellText(chars, sizeof chars, FindSubCell(text, kCodeText));
+    if (chars[0] != '&' || chars[1] < '0' || chars[1] > '9') return -1;
+    return chars[1] - '0';
+}
+
+}  // namespace
+
+int ApplyComponentEdit(EditingWindow* window, Cell* component, uint32_t) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    ComponentFields f;
+    if (!head || !component || component->tag != kItemComponent || !component->link) return 0;
+    if (!ReadComponentFields(head, &f)) return 0;
+    EditRun run = StartEditRun(window, nullptr);
+    GrowExtents(&run.changed, component);
+    Cell* inner = component->link;
+    Cell* name = NextMember(inner);
+    // The rotation sits in the name record's chain, in front of its text.
+    if (name != inner && IsFieldRecord(name, 0)) {
+        Cell* rotation = nullptr;
+        Cell* last = name;
+        for (Cell* c = name->link; c && c->tag != kCodeText; c = c->link) {
+            if (c->tag == kCompRotation) rotation = c;
+            last = c;
+        }
+        if (rotation) {
+            if (JournalModified(head, name, run.index)) {
+                run.index++;
+                SetCellDouble(rotation, f.rotation);
+            }
+        } else if (f.rotation != 0) {
+            if (JournalModified(head, name, run.index)) {
+                run.index++;
+                ChainAppendValue(last, kCompRotation, kCoordinateSubType, WordOf(f.rotation), WordOfInt(0));
+            }
+        }
+    }
+    bool changed[kComponentFields] = {};
+    bool any = false;
+    Cell* r = NextMember(inner);
+    for (int n = 0; n < kComponentFields; n++) {
+        if (r != inner && IsFieldRecord(r, n)) {
+            if (RecordText(r) != f.field[n] && JournalModified(head, r, run.index)) {
+                run.index++;
+                SetRecordText(r, f.field[n]);
+                changed[n] = any = true;
+            }
+            r = NextMember(r);
+        } else if (!f.field[n].empty()) {
+            Cell* added = ListAppendTagged(r, uint32_t(kTagHeaderRecord) | uint32_t(n) << 8);
+            if (!added) continue;
+            SetRecordText(added, f.field[n]);
+            if (!JournalAdded(head, added, run.index)) {
+                DeleteRecord(added);
+                continue;
+            }
+            run.index++;
+            changed[n] = any = true;
+        }
+    }
+    if (any) {
+        for (Cell* c = NextMember(inner); c != inner; c = NextMember(c)) {
+            if (ItemKind(c) != kItemText) continue;
+            int k = FieldReference(c);
+            if (k < 0 || !changed[k] || !JournalModified(head, c, run.index)) continue;
+            run.index++;
+            MeasureTextLength(c);
+        }
+        Cell* ring = RingHeadOf(component);
+        if (ring) InsertComponentSorted(ring, component);
+    }
+    GrowExtents(&run.changed, component);
     return FinishEditRun(&run);
 }

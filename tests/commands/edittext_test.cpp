@@ -154,3 +154,38 @@ TEST_F(EditTextTest, SchematicPinNumberLabelFollowsThePinInOneUndo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditTextTest, ComponentFieldsRotationAndNameInOneUndo) {
+    testitems::Component a = testitems::AddComponent(head, "U5");
+    testitems::Component b = testitems::AddComponent(head, "U7");
+    testitems::AddPinLabel(a, 1, "10k");   // components sort by P1 first, then by name
+    testitems::AddPinLabel(b, 1, "10k");
+    Cell* ref = NewTextItem(a.head, 1, 0, kCoordinateSubType, 1.0, 0.1, 0, 0, 0, 0, "&3");
+    EXPECT_EQ(ApplyComponentEdit(window, a.item, 0), 0);   // no line to apply
+    Cell* line = AppendTextLine(GetDefaultComponentText(head),
+                                "Component:: Origin:0,0 Rotation:0.25\xB0 Name:\"U1\" P1:\"10k\" P3:\"S\\\"MD\"");
+    std::string before = Document();
+    ASSERT_EQ(ApplyComponentEdit(window, a.item, 0), 1);
+    Cell* p1 = NextMember(a.header);
+    Cell* p3 = NextMember(p1);
+    ASSERT_EQ(p3->tag | p3->subType << 8, 0x030Eu);   // inserted in key order
+    char text[32];
+    CopyCellText(text, sizeof text, FindSubCell(p3, kCodeText));
+    EXPECT_STREQ(text, "S\"MD");
+    CopyCellText(text, sizeof text, FindSubCell(a.header, kCodeText));
+    EXPECT_STREQ(text, "U1");
+    EXPECT_EQ(NextMember(p3), ref);
+    EXPECT_DOUBLE_EQ(X(a.header, kCompRotation), 0.25);
+    EXPECT_GT(X(ref, kTextLength), 0.0);   // "&3" measured as the new field
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_EQ(Document(), before);
+
+    // Renaming U7 to U1 sorts it before U5.
+    ASSERT_EQ(ApplyComponentEdit(window, b.item, 0), 1);
+    EXPECT_EQ(NextMember(b.item), a.item);
+    (void)line;
+}
+
+}  // namespace

@@ -19,6 +19,10 @@ protected:
         CommandTest::SetUp();
         ASSERT_EQ(BuildLegacyStrokeFont(), 1);   // texts are measured with its advances
     }
+    void TearDown() override {
+        ReleaseFont(kLegacyFont);   // other suites expect the fonts unbuilt
+        CommandTest::TearDown();
+    }
     Cell* Text(double x, double y, uint32_t anchor, const char* text, double rotation = 0, uint16_t layer = 1) {
         Cell* item = NewTextItem(head, layer, 0, kCoordinateSubType, 1.0, 0.1, anchor, x, y, rotation, text);
         MeasureTextLength(item);

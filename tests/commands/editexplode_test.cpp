@@ -89,6 +89,9 @@ TEST_F(ExplodeTest, StrokesDrawTheTextsPixels) {
     Cell* turned = Text(2.6, 0.3, 0.25, "Q8@", 0.125);
     Cell* lines = Text(0.2, 0.7, 0.2, "AB\xFF" "cd");
     FindSubCell(lines, kTextFormat)->b.u = uint64_t(4) << kTextStyleShift;   // underlined
+    Cell* wide = Text(0.9, 0.25, 0.2, "o2e");
+    ChainAppendValue(FindSubCell(wide, kTextFormat), kTextAspect, 4, WordOf(2.0), WordOfInt(0));   // arcs become chords
+    MeasureTextLength(wide);
     RenderedImage text = Render();
     ASSERT_GT(Inked(text), 2000);
     Fonts();

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "commands/blockclassify.h"
+#include "commands/blockcalls.h"
 #include "commands/editmatch.h"
 #include "core/datafile.h"
 #include "core/decode.h"

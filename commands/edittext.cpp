@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "commands/blockclassify.h"
+#include "commands/blockcalls.h"
 #include "commands/editapply.h"
 #include "commands/editmatch.h"
 #include "core/datafile.h"

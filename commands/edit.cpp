@@ -1,0 +1,316 @@
+// The Edit menu. Item-editing commands pick an item under the cursor, copy
+// it into the working record of its kind, open its property dialog and hand
+// the answer to the kind's applier; each edit is one undo step.
+#include "commands/edit.h"
+
+#include <string>
+
+#include "commands/blockcalls.h"
+#include "commands/editapply.h"
+#include "commands/editexplode.h"
+#include "commands/edittext.h"
+#include "commands/finditem.h"
+#include "commands/protocol.h"
+#include "core/datafile.h"
+#include "core/decode.h"
+#include "core/framehooks.h"
+#include "core/items.h"
+#include "core/programstate.h"
+#include "core/sound.h"
+#include "core/textchain.h"
+#include "format/records.h"
+#include "graphic/capture.h"
+#include "graphic/commanddispatch.h"
+#include "graphic/crosshair.h"
+#include "graphic/grablist.h"
+#include "graphic/pick.h"
+#include "graphic/textentry.h"
+#include "graphic/view.h"
+#include "pixel/imageslots.h"
+#include "pixel/rotate.h"
+#include "render/backbuffer.h"
+#include "render/viewhooks.h"
+#include "resources/commandcodes.rh"
+
+namespace {
+
+constexpr int kEditPickWholeBlock = 2;
+constexpr int kEditPickInComponent = 1;
+constexpr int kEditPickMarked = 4;
+constexpr uint32_t kSnapHoldTicks = 32;   // the cursor stays on a snapped point this long
+
+// The item-editing commands: prompt and picker.
+struct EditItemRow {
+    uint32_t code;
+    const char* prompt;
+    Cell* (*pick)(EditingWindow*, uint16_t, double, double, double, Cell**);
+};
+const EditItemRow kEditItemRows[] = {
+    {CMD_EDIT_LINE, "Edit: Line", PickLine},
+    {CMD_EDIT_ARC, "Edit: Arc/spiral", PickCurve},
+    {CMD_EDIT_FILL, "Edit: Filled Solid", PickFill},
+    {CMD_EDIT_PAD, "Edit: Pad", PickPad},
+    {CMD_EDIT_TEXT_PARAMETERS, "Edit: Text", PickText},
+};
+
+const EditItemRow* FindEditItemRow(uint32_t code) {
+    for (const EditItemRow& row : kEditItemRows)
+        if (row.code == code) return &row;
+    return nullptr;
+}
+
+// The dialog of an item's kind, which also names its applier.
+uint32_t DialogCodeOf(const Cell* item) {
+    switch (ItemKind(item)) {
+    case kItemLine: return FirstFillVertex(const_cast<Cell*>(item)) ? CMD_EDIT_FILL : CMD_EDIT_LINE;
+    case kItemArc: return CMD_EDIT_ARC;
+    case kItemSpiral: return CMD_EDIT_SPIRAL_DIALOG;
+    case kItemPad: return CMD_EDIT_PAD;
+    case kItemText: return CMD_EDIT_TEXT_PARAMETERS;
+    default: return 0;   // no property dialog edits it
+    }
+}
+
+int ApplyEdit(EditingWindow* window, uint32_t dialogCode, Cell* item, uint32_t answer) {
+    switch (dialogCode) {
+    case CMD_EDIT_LINE: return ApplyLineEdit(window, item, answer);
+    case CMD_EDIT_FILL: return ApplyFillEdit(window, item, answer);
+    case CMD_EDIT_ARC: return ApplyArcEdit(window, item, answer);
+    case CMD_EDIT_SPIRAL_DIALOG: return ApplySpiralEdit(window, item, answer);
+    case CMD_EDIT_PAD: return ApplyPadEdit(window, item, answer);
+    case CMD_EDIT_TEXT_PARAMETERS: return ApplyTextEdit(window, item, answer);
+    default: return 0;
+    }
+}
+
+// The first node of what the cursor carries, or null.
+Cell* FirstCarried(EditingWindow* window) {
+    Cell* node = NextMember(&window->GrabList);
+    return node == &window->GrabList ? nullptr : node;
+}
+
+// The source handling of a command that acts on a click: the prompt, and
+// for a command chosen by mouse only the function message (the click runs
+// it again). Answers true when the command goes on now.
+bool ActsNow(EditingWindow* window, uint32_t code, int32_t source, const char* prompt) {
+    if (source >= kSourceKey) SetFunctionMessage(window, code, prompt);
+    if (source < kSourceMouse) return true;
+    ShowCommandFunctionMessage(window, 'C', code);
+    InvalidateStatusBar(window);
+    return false;
+}
+
+// The pixel array a pixel command works on: the one under the cursor, else
+// the window's current one; with `makeCurrent` it becomes the current one.
+Cell* PickedPixelArray(EditingWindow* window, double t, bool makeCurrent) {
+    Cell* array = PickPixelArray(window, 0, window->CursorPoint.x, window->CursorPoint.y, t);
+    if (!array) array = SelectPixelArray(window, nullptr);
+    if (!array) {
+        ErrorBeep();
+        return nullptr;
+    }
+    if (makeCurrent) SelectPixelArray(window, array);
+    return array;
+}
+
+int PixelCommand(EditingWindow* window, uint32_t code, double t) {
+    Cell* array = PickedPixelArray(window, t, false);
+    if (!array) return 1;
+    int done = 0;
+    switch (code) {
+    case CMD_EDIT_MIRROR_X:
+    case CMD_EDIT_MIRROR_Y: {
+        PixelBuffer* image = GetCurrentImage(array);
+        if (image) {
+            if (code == CMD_EDIT_MIRROR_X) MirrorBufferOnX(image);
+            else MirrorBufferOnY(image);
+            done = 1;
+        }
+        break;
+    }
+    case CMD_EDIT_ROTATE_CCW: done = RotatePixelArrayCcw(array, 0); break;
+    case CMD_EDIT_ROTATE_CW: done = RotatePixelArrayCw(array, 0); break;
+    case CMD_EDIT_ROTATE_180: done = RotatePixelArray180(array, 0); break;
+    case CMD_EDIT_FILTER_UNDO: done = AlternateImageSlot(array, 4) != nullptr; break;
+    default: break;
+    }
+    if (done) InvalidateView(window);
+    else ErrorBeep();
+    return 1;
+}
+
+int EditItemCommand(EditingWindow* window, const EditItemRow& row, int32_t source, uint16_t layer, double t) {
+    if (!ActsNow(window, row.code, source, row.prompt)) return 1;
+    const WorldPoint at = window->CursorPoint;
+    Cell* component = nullptr;
+    Cell* item = row.pick(window, layer, at.x, at.y, t, &component);
+    // A pad is found on any layer when none lies on the current one.
+    if (!item && row.code == CMD_EDIT_PAD && layer != 0) item = row.pick(window, 0, at.x, at.y, t, &component);
+    if (!item) {
+        ErrorBeep();
+        return 1;
+    }
+    if (row.code != CMD_EDIT_PAD && ItemLayer(item) != layer) SetCurrentLayer(window, ItemLayer(item));
+    EditPickedItem(window, item, component);
+    return 1;
+}
+
+int SingleComponentCommand(EditingWindow* window, uint32_t code, int32_t source, uint16_t layer, double t) {
+    if (!ActsNow(window, code, source, "Edit: Component")) return 1;
+    Cell* component = PickComponent(window, layer, window->CursorPoint.x, window->CursorPoint.y, t);
+    if (!component || !LoadComponentWorkingText(window, component)) {
+        ErrorBeep();
+        return 1;
+    }
+    SuspendCursor(window, 1);
+    int32_t answer = RunItemEditDialog(window, CMD_EDIT_SINGLE_COMPONENT);
+    SuspendCursor(window, 0);
+    if (answer > 0) ApplyComponentEdit(window, component, uint32_t(answer));
+    return 1;
+}
+
+// Text String: with nothing carried the picked text is typed in place; one
+// carried Text is exploded into strokes.
+int TextStringCommand(EditingWindow* window, uint32_t code, int32_t source, uint16_t layer, double t) {
+    Cell* node = FirstCarried(window);
+    if (!node) {
+        if (!ActsNow(window, code, source, "Edit: Text")) return 1;
+        Cell* text = PickText(window, layer, window->CursorPoint.x, window->CursorPoint.y, t, nullptr);
+        if (!text) ErrorBeep();
+        else TextEntryKey(window, reinterpret_cast<uintptr_t>(text), 1);
+        return 1;
+    }
+    Cell* text = GrabNodeCount(window) == 1 && ItemKind(node) == kItemText ? GrabbedDocumentItem(node) : nullptr;
+    if (!text) {
+        ErrorBeep();
+        return 1;
+    }
+    BeginScreenOutput(window->View);
+    EraseCrossHair(window);
+    DropGrab(window);
+    ExplodeText(window, text);
+    DrawCrossHair(window);
+    EndScreenOutput();
+    return 1;
+}
+
+// Filled Solid with items carried converts between a fill and its lines.
+int ConvertCarriedFill(EditingWindow* window) {
+    Cell* node = FirstCarried(window);
+    Cell* item = node && ItemKind(node) == kItemLine ? GrabbedDocumentItem(node) : nullptr;
+    if (!item) {
+        ErrorBeep();
+        return 1;
+    }
+    bool fill = FindSubCell(node, kLineVertexX) != nullptr;
+    BeginScreenOutput(window->View);
+    EraseCrossHair(window);
+    DropGrab(window);
+    if (fill) FillToLines(window, item);
+    else LinesToFill(window, item);
+    DrawCrossHair(window);
+    EndScreenOutput();
+    return 1;
+}
+
+int PasteCommand(EditingWindow* window, uint32_t code, int32_t source) {
+    int r = PasteBlockFromClipboard(window);
+    if (r == 0) ErrorBeep();
+    if (r == 2 && window->CrossHairState == kCrossHairOff) {
+        CaptureCursor(window);
+        BeginScreenOutput(window->View);
+        if (source >= kSourceMouse) PlaceCrossHairAtMouse(window);
+        else DrawCrossHair(window);
+        EndScreenOutput();
+    }
+    if (FirstCarried(window)) {
+        InstallClickStep(window, PasteTargetStep, CancelPasteStep, "Paste: Select target reference point.");
+        ShowCommandFunctionMessage(window, 'C', code);
+        InvalidateStatusBar(window);
+    }
+    return 1;
+}
+
+void WriteRingText(Cell* context, Cell* ring, Cell* lines, int depth);
+
+// The record lines of an item and, for a Component, of its members and its
+// "EndComp::" line.
+void WriteItemText(Cell* context, Cell* item, Cell* lines, int depth) {
+    std::string text;
+    if (WriteElementString(context, item, text, 0, 0, 0) > 0) AppendTextLine(lines, text.c_str());
+    if (item->tag == kItemComponent && item->link) WriteRingText(context, item->link, lines, depth + 1);
+}
+
+void WriteRingText(Cell* context, Cell* ring, Cell* lines, int depth) {
+    constexpr int kNestingLimit = 64;   // components inside components: the stack's bound
+    if (depth > kNestingLimit) return;
+    for (Cell* m = NextMember(ring); m != ring; m = NextMember(m))
+        if (m->tag != kTagHeaderRecord) WriteItemText(context, m, lines, depth);
+    std::string end;
+    if (WriteElementString(context, ring, end, 0, 0, 0) > 0) AppendTextLine(lines, end.c_str());
+}
+
+}  // namespace
+
+int EditPickedItem(EditingWindow* window, Cell* item, Cell* component) {
+    Cell* head = window->ActiveDataFile;
+    uint32_t dialogCode = item ? DialogCodeOf(item) : 0;
+    if (!head || !dialogCode) return 0;
+    int flags = 0;
+    if (component || FindEnclosingComponent(item)) flags |= kEditPickInComponent;
+    if (dialogCode == CMD_EDIT_LINE) {
+        if (window->DefinedBlock && (ClassifyItemInBlock(window, item, nullptr) & kBlockWhollyInside))
+            flags |= kEditPickWholeBlock;
+        if (ItemMarks(item)) flags |= kEditPickMarked;
+    }
+    window->EditPickFlags = flags;
+    if (!CopyItemToWorkingRecord(head, item)) return 0;
+    SuspendCursor(window, 1);
+    int32_t answer = RunItemEditDialog(window, dialogCode);
+    SuspendCursor(window, 0);
+    if (answer > 0) ApplyEdit(window, dialogCode, item, uint32_t(answer));
+    return 1;
+}
+
+int LoadComponentWorkingText(EditingWindow* window, Cell* component) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    Cell* lines = head && component ? GetDefaultComponentText(head) : nullptr;
+    if (!lines || component->tag != kItemComponent) return 0;
+    while (NextMember(lines) != lines) DeleteRecord(NextMember(lines));
+    WriteItemText(WindowRing(window), component, lines, 0);
+    return NextMember(lines) != lines;
+}
+
+int OnEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
+    Cell* head = EditableDocument(window);
+    if (!head) return 0;
+    const uint16_t layer = uint16_t(CurrentLayer(window));
+    const double t = window->Zoom > 0 ? 2.0 / window->Zoom : 0.0;   // two pixels
+    if (const EditItemRow* row = FindEditItemRow(code)) {
+        if (code == CMD_EDIT_FILL && FirstCarried(window)) return ConvertCarriedFill(window);
+        return EditItemCommand(window, *row, source, layer, t);
+    }
+    switch (code) {
+    case CMD_EDIT_MIRROR_X:
+    case CMD_EDIT_MIRROR_Y:
+    case CMD_EDIT_ROTATE_CCW:
+    case CMD_EDIT_ROTATE_CW:
+    case CMD_EDIT_ROTATE_180:
+    case CMD_EDIT_FILTER_UNDO:
+        return PixelCommand(window, code, t);
+    case CMD_EDIT_SINGLE_COMPONENT: return SingleComponentCommand(window, code, source, layer, t);
+    case CMD_EDIT_TEXT_STRING: return TextStringCommand(window, code, source, layer, t);
+    case CMD_EDIT_PASTE: return PasteCommand(window, code, source);
+    case CMD_EDIT_SNAP_ITEM:
+        StartCommandCrossHair(window, source);
+        if (FindItemAtCursor(window, layer, 0)) CursorHoldTicks = kSnapHoldTicks;
+        else ErrorBeep();
+        return 1;
+    default:
+        // Codes of the menu whose tools this program does not have yet (the
+        // filters, rectification and crop, the tool windows, the text view
+        // switch, the alignments) and codes the menu does not list.
+        PlayBeop();
+        return 1;
+    }
+}

@@ -26,6 +26,7 @@
 #include "graphic/pick.h"
 #include "graphic/textentry.h"
 #include "graphic/view.h"
+#include "platform/messagebox.h"
 #include "pixel/imageslots.h"
 #include "pixel/rotate.h"
 #include "render/backbuffer.h"
@@ -231,6 +232,41 @@ int PasteCommand(EditingWindow* window, uint32_t code, int32_t source) {
     return 1;
 }
 
+// Refuses a Doder with the box that says why; answers 0.
+int DoderRefusal(EditingWindow* window, const char* text) {
+    PlayBeop();
+    SuspendCursor(window, 1);
+    ShowMessageBox(window->Frame, text, "Doder Component Error", kMessageBoxOk);
+    SuspendCursor(window, 0);
+    return 0;
+}
+
+// Doder: a component carried alone is dissolved; one carried item moves
+// into or out of the component under it.
+int DoderCommand(EditingWindow* window) {
+    Cell* first = FirstCarried(window);
+    Cell* item = first ? GrabbedDocumentItem(first) : nullptr;
+    if (!item) {
+        PlayBeop();
+        return 0;
+    }
+    Cell* last = PrevMember(&window->GrabList);
+    if (item->tag == kItemComponent) {
+        if ((last->tag & kItemKindMask) == kItemListHead) {
+            DissolveComponent(window, item);
+            return 1;
+        }
+        return DoderRefusal(window, "The selected component has attached lines.\n\nTo grab a naked component, try using the\n\"Grab Component Only\" function");
+    }
+    Cell* second = NextMember(first);
+    bool alone = GrabNodeCount(window) == 1;
+    bool pair = (last->tag & 0xC0) == 0xC0 && second != &window->GrabList && (second->tag & 0xC0) == 0xC0;
+    if (!alone && !pair)
+        return DoderRefusal(window, "More than one file element has been grabbed.\n\nTo grab a single entity, try using the\n\"Grab Item\" function");
+    MoveItemIntoComponent(window, first);
+    return 1;
+}
+
 void WriteRingText(Cell* context, Cell* ring, Cell* lines, int depth);
 
 // The record lines of an item and, for a Component, of its members and its
@@ -301,6 +337,7 @@ int OnEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_SINGLE_COMPONENT: return SingleComponentCommand(window, code, source, layer, t);
     case CMD_EDIT_TEXT_STRING: return TextStringCommand(window, code, source, layer, t);
     case CMD_EDIT_PASTE: return PasteCommand(window, code, source);
+    case CMD_EDIT_DODER_COMPONENT: return DoderCommand(window);
     case CMD_EDIT_SNAP_ITEM:
         StartCommandCrossHair(window, source);
         if (FindItemAtCursor(window, layer, 0)) CursorHoldTicks = kSnapHoldTicks;

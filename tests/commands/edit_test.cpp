@@ -120,6 +120,17 @@ TEST_F(EditMenuTest, TextStringExplodesOneCarriedTextAndRefusesTwo) {
     for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
 }
 
+TEST_F(EditMenuTest, DoderRefusesTwoCarriedItemsWithItsBox) {
+    EXPECT_EQ(Command(CMD_EDIT_DODER_COMPONENT, kSourceKey), 0);   // nothing carried
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beop"});
+    AddGrabbedItem(window, Line(0, 0, 1, 0), 0);
+    AddGrabbedItem(window, Line(0, 1, 1, 1), 0);
+    EXPECT_EQ(Command(CMD_EDIT_DODER_COMPONENT, kSourceKey), 0);
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "Doder Component Error");
+    EXPECT_EQ(TheMessageBoxFake().shown[0].text.rfind("More than one file element has been grabbed.", 0), 0u);
+}
+
 TEST_F(EditMenuTest, CodesWithoutAToolPlayBeop) {
     for (uint32_t code : {17702u, 17717u, 17746u, 17760u, uint32_t(CMD_EDIT_QUERY_ITEMS)}) {
         EXPECT_EQ(Command(code, kSourceKey), 1) << code;

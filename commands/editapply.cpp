@@ -44,6 +44,12 @@ int FinishEditRun(EditRun* run) {
     return 1;
 }
 
+Cell* EditScopeRing(Cell* head, Cell* picked, int mode) {
+    if (mode != kEditComponent) return head;
+    Cell* ring = RingHeadOf(picked);
+    return ring ? ring : head;
+}
+
 Cell* RingHeadOf(Cell* item) {
     for (Cell* c = NextMember(item); c && c != item; c = NextMember(c))
         if ((c->tag & kItemKindMask) == kItemListHead) return c;
@@ -74,12 +80,10 @@ Cell* NextScanItem(Cell* scope, Cell* item, int* depth, bool enter) {
 
 ChainBuilder StartChain(Cell* item) { return {item, item == nullptr}; }
 
-static bool Missing(const Cell* cell) { return !cell || IsZeroCell(cell); }
-
 Cell* CopyToChain(ChainBuilder* chain, uint8_t code, const Cell* cell) {
     if (chain->failed) return nullptr;
     Cell* copy;
-    if (Missing(cell)) {
+    if (IsMissingCell(cell)) {
         copy = ChainAppendValue(chain->tail, code, kCoordinateSubType, WordOf(0.0), WordOfInt(0));
     } else {
         copy = PushCellCopy(&chain->tail->link, cell);
@@ -103,7 +107,7 @@ void CopyTextToChain(ChainBuilder* chain, const Cell* record) {
 }
 
 void CopySignalToChain(ChainBuilder* chain, const Cell* signal) {
-    if (Missing(signal) || !signal->b.u || chain->failed) return;
+    if (IsMissingCell(signal) || !signal->b.u || chain->failed) return;
     Cell* cell = ChainAppendValue(chain->tail, kLineSignal, 0, WordOfInt(0), signal->b);
     if (!cell) chain->failed = true;
     else chain->tail = cell;
@@ -119,12 +123,11 @@ void DiscardReplacement(Cell* item) {
     FreeCell(item);
 }
 
-bool ColourGiven(const Cell* colour) { return !Missing(colour) && int32_t(colour->a.u32[0]) >= 0; }
+bool ColourGiven(const Cell* colour) { return !IsMissingCell(colour) && int32_t(colour->a.u32[0]) >= 0; }
 
 bool TextGiven(const Cell* text) { return text && uint8_t(CellChars(text)[0]) > ' '; }
 
-// A finished replacement, or null (freed) when the pool gave out.
-static Cell* Finish(Cell* item, const ChainBuilder& chain) {
+Cell* FinishReplacement(Cell* item, const ChainBuilder& chain) {
     if (!chain.failed) return item;
     DiscardReplacement(item);
     return nullptr;
@@ -168,41 +171,31 @@ bool FiltersTake(EditingWindow* window, const LineArcFilters& f, Cell* c, int de
     return true;
 }
 
-bool Bit(uint32_t answer, int bit) { return (answer >> bit) & 1; }
-bool Scrutinized(uint32_t answer, int modifyBit) { return Bit(answer, modifyBit + kEditScrutinizeShift); }
-
-// The scope of modes 2 and "all in file": the ring holding the picked item,
-// or the document.
-Cell* ScopeOf(Cell* head, Cell* picked, int mode) {
-    if (mode != kEditComponent) return head;
-    Cell* ring = RingHeadOf(picked);
-    return ring ? ring : head;
-}
 
 // The style or type and origin the dialog left in the working width cell.
-uint8_t WorkingSubType(const Cell* width) { return Missing(width) ? 0 : uint8_t(width->value & 0xFF); }
+uint8_t WorkingSubType(const Cell* width) { return IsMissingCell(width) ? 0 : uint8_t(width->value & 0xFF); }
 
 // The sub-type of a line or fill replacement: origin by modify bit 9, style
 // by `styleBit`, each from the working record or the candidate.
 uint8_t MixedSubType(uint32_t answer, int styleBit, uint8_t working, uint8_t candidate) {
-    uint8_t origin = Bit(answer, 9) ? working & 0xF0 : candidate & 0xF0;
-    uint8_t style = Bit(answer, styleBit) ? working & 0x0F : candidate & 0x0F;
+    uint8_t origin = EditModifies(answer, 9) ? working & 0xF0 : candidate & 0xF0;
+    uint8_t style = EditModifies(answer, styleBit) ? working & 0x0F : candidate & 0x0F;
     return uint8_t(origin | style);
 }
 // An arc's or spiral's sub-type: with modify bit 9 the working origin and
 // type 0, else the candidate's whole sub-type.
 uint8_t CurveSubType(uint32_t answer, uint8_t working, uint8_t candidate) {
-    return Bit(answer, 9) ? uint8_t(working & 0xF0) : candidate;
+    return EditModifies(answer, 9) ? uint8_t(working & 0xF0) : candidate;
 }
 
-bool NonZero(const Cell* cell) { return !Missing(cell) && GetCellValue(cell) != 0.0; }
+bool NonZero(const Cell* cell) { return !IsMissingCell(cell) && GetCellValue(cell) != 0.0; }
 
 // Modify bit set: the working cell (when present and, for `nonZero`, not
 // 0.0); clear: the candidate's, likewise.
 void CopyChosen(ChainBuilder* chain, uint8_t code, bool modify, const Cell* working, const Cell* candidate,
                 bool nonZero = false) {
     const Cell* from = modify ? working : candidate;
-    if (Missing(from) || (nonZero && !NonZero(from))) return;
+    if (IsMissingCell(from) || (nonZero && !NonZero(from))) return;
     CopyToChain(chain, code, from);
 }
 
@@ -224,14 +217,14 @@ struct LineEdit {
 // A candidate line equal to the picked one in every scrutinized attribute.
 bool LineMatches(const LineEdit& e, const LineCells& c, bool contiguous) {
     uint32_t a = e.answer;
-    if (Scrutinized(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (Scrutinized(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
-    if (Scrutinized(a, 2) && CompareValues(c.bulge, e.p.bulge, e.units)) return false;
-    if (Scrutinized(a, 3) && ItemStyle(c.item) != ItemStyle(e.p.item)) return false;
-    if (Scrutinized(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
+    if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
+    if (EditScrutinizes(a, 2) && CompareValues(c.bulge, e.p.bulge, e.units)) return false;
+    if (EditScrutinizes(a, 3) && ItemStyle(c.item) != ItemStyle(e.p.item)) return false;
+    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
     if (contiguous) return true;
-    if (Scrutinized(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (Scrutinized(a, 8) && CompareColours(c.color, e.p.color)) return false;
+    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
+    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
     return true;
 }
 
@@ -239,42 +232,42 @@ bool LineMatches(const LineEdit& e, const LineCells& c, bool contiguous) {
 // colour kept when modify bit 8 is clear.
 Cell* LineReplacement(const LineEdit& e, const LineCells& c, const Cell* colourOf) {
     uint32_t a = e.answer;
-    uint16_t layer = Bit(a, 0) ? e.record->value : ItemLayer(c.item);
+    uint16_t layer = EditModifies(a, 0) ? e.record->value : ItemLayer(c.item);
     Cell* item = NewReplacement(c.item, MixedSubType(a, 3, WorkingSubType(e.w.width), c.item->subType), layer);
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
-    if (Bit(a, 1)) CopyWorkingWidth(&chain, kLineWidth, e.w.width);
+    if (EditModifies(a, 1)) CopyWorkingWidth(&chain, kLineWidth, e.w.width);
     else CopyToChain(&chain, kLineWidth, c.width);
-    CopyChosen(&chain, kLineBulge, Bit(a, 2), e.w.bulge, c.bulge, true);
-    CopyChosen(&chain, kLineColor, Bit(a, 8), e.w.color, colourOf);
+    CopyChosen(&chain, kLineBulge, EditModifies(a, 2), e.w.bulge, c.bulge, true);
+    CopyChosen(&chain, kLineColor, EditModifies(a, 8), e.w.color, colourOf);
     CopyToChain(&chain, kLineX1, c.x1);
     CopyToChain(&chain, kLineY1, c.y1);
     CopyToChain(&chain, kLineX2, c.x2);
     CopyToChain(&chain, kLineY2, c.y2);
-    CopySignalChosen(&chain, Bit(a, 7), e.w.signal, c.signal);
-    return Finish(item, chain);
+    CopySignalChosen(&chain, EditModifies(a, 7), e.w.signal, c.signal);
+    return FinishReplacement(item, chain);
 }
 
 // An arc matched by the Line applier (modify bits of the line dialog).
 bool ArcMatchesLine(const LineEdit& e, const ArcCells& c) {
     uint32_t a = e.answer;
-    if (Scrutinized(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (Scrutinized(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
-    if (Scrutinized(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
-    if (Scrutinized(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (Scrutinized(a, 8) && CompareColours(c.color, e.p.color)) return false;
+    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
+    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
+    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
+    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
     return true;
 }
 
 Cell* ArcFromLineEdit(const LineEdit& e, const ArcCells& c) {
     uint32_t a = e.answer;
-    uint16_t layer = Bit(a, 0) ? e.record->value : ItemLayer(c.item);
+    uint16_t layer = EditModifies(a, 0) ? e.record->value : ItemLayer(c.item);
     Cell* item = NewReplacement(c.item, CurveSubType(a, WorkingSubType(e.w.width), c.item->subType), layer);
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
-    if (Bit(a, 1)) CopyWorkingWidth(&chain, kArcWidth, e.w.width);
+    if (EditModifies(a, 1)) CopyWorkingWidth(&chain, kArcWidth, e.w.width);
     else CopyToChain(&chain, kArcWidth, c.width);
-    CopyChosen(&chain, kArcColor, Bit(a, 8), e.w.color, c.color);
+    CopyChosen(&chain, kArcColor, EditModifies(a, 8), e.w.color, c.color);
     CopyToChain(&chain, kArcCenterX, c.centerX);
     CopyToChain(&chain, kArcCenterY, c.centerY);
     CopyToChain(&chain, kArcRadius, c.radius);
@@ -282,8 +275,8 @@ Cell* ArcFromLineEdit(const LineEdit& e, const ArcCells& c) {
     CopyToChain(&chain, kArcSweep, c.sweep);
     CopyToChain(&chain, kArcEccentricity, c.eccentricity);
     CopyToChain(&chain, kArcRotation, c.rotation);
-    CopySignalChosen(&chain, Bit(a, 7), e.w.signal, c.signal);
-    return Finish(item, chain);
+    CopySignalChosen(&chain, EditModifies(a, 7), e.w.signal, c.signal);
+    return FinishReplacement(item, chain);
 }
 
 // "This line only": the working record at the picked line's place.
@@ -301,7 +294,7 @@ Cell* LineFromWorking(const LineEdit& e) {
     CopyToChain(&chain, kLineY2, e.p.y2);
     CopySignalToChain(&chain, e.w.signal);
     if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
-    return Finish(item, chain);
+    return FinishReplacement(item, chain);
 }
 
 bool Near(double x, double y, WorldPoint p, double t) { return std::abs(x - p.x) <= t && std::abs(y - p.y) <= t; }
@@ -358,7 +351,7 @@ int ApplyLineEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
     } else if (mode == kEditComponent || mode == kEditLinesInFile) {
         BlockLayerSet layers;
         LineArcFilters f = FiltersOf(window, picked, answer, mode, &layers);
-        Cell* scope = ScopeOf(run.head, picked, mode);
+        Cell* scope = EditScopeRing(run.head, picked, mode);
         bool enter = f.component >= 0;
         int depth = 0;
         for (Cell* c = NextScanItem(scope, scope, &depth, enter); c; c = NextScanItem(scope, c, &depth, enter)) {
@@ -404,27 +397,27 @@ void CopyOutline(ChainBuilder* chain, const LineCells& c) {
 
 bool FillMatches(const FillEdit& e, const LineCells& c) {
     uint32_t a = e.answer;
-    if (Scrutinized(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (Scrutinized(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
-    if (Scrutinized(a, 2) && ItemStyle(c.item) != ItemStyle(e.p.item)) return false;
-    if (Scrutinized(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
-    if (Scrutinized(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (Scrutinized(a, 8) && CompareColours(c.color, e.p.color)) return false;
+    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
+    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (EditScrutinizes(a, 2) && ItemStyle(c.item) != ItemStyle(e.p.item)) return false;
+    if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
+    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
+    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
     return true;
 }
 
 Cell* FillReplacement(const FillEdit& e, const LineCells& c) {
     uint32_t a = e.answer;
-    uint16_t layer = Bit(a, 0) ? e.record->value : ItemLayer(c.item);
+    uint16_t layer = EditModifies(a, 0) ? e.record->value : ItemLayer(c.item);
     Cell* item = NewReplacement(c.item, MixedSubType(a, 2, WorkingSubType(e.w.width), c.item->subType), layer);
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
-    if (Bit(a, 1)) CopyWorkingWidth(&chain, kLineWidth, e.w.width);
+    if (EditModifies(a, 1)) CopyWorkingWidth(&chain, kLineWidth, e.w.width);
     else CopyToChain(&chain, kLineWidth, c.width);
-    CopyChosen(&chain, kLineColor, Bit(a, 8), e.w.color, c.color);
+    CopyChosen(&chain, kLineColor, EditModifies(a, 8), e.w.color, c.color);
     CopyOutline(&chain, c);
-    CopySignalChosen(&chain, Bit(a, 7), e.w.signal, c.signal);
-    return Finish(item, chain);
+    CopySignalChosen(&chain, EditModifies(a, 7), e.w.signal, c.signal);
+    return FinishReplacement(item, chain);
 }
 
 Cell* FillFromWorking(const FillEdit& e) {
@@ -436,44 +429,10 @@ Cell* FillFromWorking(const FillEdit& e) {
     CopyOutline(&chain, e.p);
     CopySignalToChain(&chain, e.w.signal);
     if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
-    return Finish(item, chain);
-}
-
-// The scope of the Fill, Spiral, Pad and Text appliers' modes 2 to 4, with
-// "all in block" limited to items that touch the block on its layers.
-struct WideScope {
-    Cell* ring;
-    bool block;
-    BlockLayerSet layers;
-};
-
-void StartWideScope(WideScope* s, EditingWindow* window, Cell* head, Cell* picked, int mode) {
-    s->ring = ScopeOf(head, picked, mode);
-    s->block = mode == kEditInBlock;
-    if (s->block) BuildBlockLayerSet(&s->layers, window->DefinedBlock);
-}
-
-bool WideScopeTakes(EditingWindow* window, WideScope* s, Cell* c) {
-    return !s->block || ClassifyItemInBlock(window, c, &s->layers) != 0;
+    return FinishReplacement(item, chain);
 }
 
 }  // namespace
-
-// Walks the scope of modes 2 to 4 for the kind-specific `edit`, which
-// answers the replacement of a candidate or null.
-template <typename Edit>
-static void ScanWideScope(EditRun* run, Cell* picked, int mode, Edit edit) {
-    WideScope wide;
-    WideScope* scope = &wide;
-    StartWideScope(scope, run->window, run->head, picked, mode);
-    int depth = 0;
-    for (Cell* c = NextScanItem(scope->ring, scope->ring, &depth, true); c;
-         c = NextScanItem(scope->ring, c, &depth, true)) {
-        if (!WideScopeTakes(run->window, scope, c)) continue;
-        Cell* replacement = edit(c);
-        if (replacement && ReplaceInRun(run, c, replacement)) c = replacement;
-    }
-}
 
 int ApplyFillEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
     EditRun run = StartEditRun(window, picked);
@@ -486,7 +445,7 @@ int ApplyFillEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
     if (mode == kEditThisItem) {
         ReplaceInRun(&run, picked, FillFromWorking(e));
     } else if (mode >= kEditComponent && mode <= kEditInFile) {
-        ScanWideScope(&run, picked, mode, [&](Cell* c) -> Cell* {
+        ScanEditScope(&run, picked, mode, [&](Cell* c) -> Cell* {
             if (ItemKind(c) != kItemLine || !FirstFillVertex(c)) return nullptr;
             LineCells cells;
             IndexLineCells(&cells, c);
@@ -510,65 +469,65 @@ struct ArcEdit {
 
 bool ArcMatches(const ArcEdit& e, const ArcCells& c) {
     uint32_t a = e.answer;
-    if (Scrutinized(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (Scrutinized(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
-    if (Scrutinized(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
-    if (Scrutinized(a, 2) && CompareValues(c.radius, e.p.radius, e.units)) return false;
-    if (Scrutinized(a, 3) && CompareValues(c.start, e.p.start, nullptr)) return false;
-    if (Scrutinized(a, 4) && CompareValues(c.sweep, e.p.sweep, nullptr)) return false;
-    if (Scrutinized(a, 5) && CompareValues(c.eccentricity, e.p.eccentricity, nullptr)) return false;
-    if (Scrutinized(a, 6) && CompareValues(c.rotation, e.p.rotation, nullptr)) return false;
-    if (Scrutinized(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (Scrutinized(a, 8) && CompareColours(c.color, e.p.color)) return false;
+    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
+    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
+    if (EditScrutinizes(a, 2) && CompareValues(c.radius, e.p.radius, e.units)) return false;
+    if (EditScrutinizes(a, 3) && CompareValues(c.start, e.p.start, nullptr)) return false;
+    if (EditScrutinizes(a, 4) && CompareValues(c.sweep, e.p.sweep, nullptr)) return false;
+    if (EditScrutinizes(a, 5) && CompareValues(c.eccentricity, e.p.eccentricity, nullptr)) return false;
+    if (EditScrutinizes(a, 6) && CompareValues(c.rotation, e.p.rotation, nullptr)) return false;
+    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
+    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
     return true;
 }
 
 Cell* ArcReplacement(const ArcEdit& e, const ArcCells& c) {
     uint32_t a = e.answer;
-    uint16_t layer = Bit(a, 0) ? e.record->value : ItemLayer(c.item);
+    uint16_t layer = EditModifies(a, 0) ? e.record->value : ItemLayer(c.item);
     Cell* item = NewReplacement(c.item, CurveSubType(a, WorkingSubType(e.w.width), c.item->subType), layer);
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
-    CopyChosen(&chain, kArcColor, Bit(a, 8), e.w.color, e.p.color);
-    if (Bit(a, 1)) CopyWorkingWidth(&chain, kArcWidth, e.w.width);
+    CopyChosen(&chain, kArcColor, EditModifies(a, 8), e.w.color, e.p.color);
+    if (EditModifies(a, 1)) CopyWorkingWidth(&chain, kArcWidth, e.w.width);
     else CopyToChain(&chain, kArcWidth, c.width);
     CopyToChain(&chain, kArcCenterX, c.centerX);
     CopyToChain(&chain, kArcCenterY, c.centerY);
-    CopyToChain(&chain, kArcRadius, Bit(a, 2) ? e.w.radius : c.radius);
-    CopyToChain(&chain, kArcStart, Bit(a, 3) ? e.w.start : c.start);
-    CopyToChain(&chain, kArcSweep, Bit(a, 4) ? e.w.sweep : c.sweep);
-    CopyToChain(&chain, kArcEccentricity, Bit(a, 5) ? e.w.eccentricity : c.eccentricity);
-    CopyToChain(&chain, kArcRotation, Bit(a, 6) ? e.w.rotation : c.rotation);
-    CopySignalChosen(&chain, Bit(a, 7), e.w.signal, c.signal);
-    return Finish(item, chain);
+    CopyToChain(&chain, kArcRadius, EditModifies(a, 2) ? e.w.radius : c.radius);
+    CopyToChain(&chain, kArcStart, EditModifies(a, 3) ? e.w.start : c.start);
+    CopyToChain(&chain, kArcSweep, EditModifies(a, 4) ? e.w.sweep : c.sweep);
+    CopyToChain(&chain, kArcEccentricity, EditModifies(a, 5) ? e.w.eccentricity : c.eccentricity);
+    CopyToChain(&chain, kArcRotation, EditModifies(a, 6) ? e.w.rotation : c.rotation);
+    CopySignalChosen(&chain, EditModifies(a, 7), e.w.signal, c.signal);
+    return FinishReplacement(item, chain);
 }
 
 bool LineMatchesArc(const ArcEdit& e, const LineCells& c) {
     uint32_t a = e.answer;
-    if (Scrutinized(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (Scrutinized(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
-    if (Scrutinized(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
-    if (Scrutinized(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (Scrutinized(a, 8) && CompareColours(c.color, e.p.color)) return false;
+    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
+    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
+    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
+    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
     return true;
 }
 
 Cell* LineFromArcEdit(const ArcEdit& e, const LineCells& c) {
     uint32_t a = e.answer;
-    uint16_t layer = Bit(a, 0) ? e.record->value : ItemLayer(c.item);
+    uint16_t layer = EditModifies(a, 0) ? e.record->value : ItemLayer(c.item);
     Cell* item = NewReplacement(c.item, CurveSubType(a, WorkingSubType(e.w.width), c.item->subType), layer);
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
-    if (Bit(a, 1)) CopyWorkingWidth(&chain, kLineWidth, e.w.width);
+    if (EditModifies(a, 1)) CopyWorkingWidth(&chain, kLineWidth, e.w.width);
     else CopyToChain(&chain, kLineWidth, c.width);
-    CopyChosen(&chain, kLineColor, Bit(a, 8), e.w.color, c.color);
+    CopyChosen(&chain, kLineColor, EditModifies(a, 8), e.w.color, c.color);
     if (NonZero(c.bulge)) CopyToChain(&chain, kLineBulge, c.bulge);
     CopyToChain(&chain, kLineX1, c.x1);
     CopyToChain(&chain, kLineY1, c.y1);
     CopyToChain(&chain, kLineX2, c.x2);
     CopyToChain(&chain, kLineY2, c.y2);
-    CopySignalChosen(&chain, Bit(a, 7), e.w.signal, c.signal);
-    return Finish(item, chain);
+    CopySignalChosen(&chain, EditModifies(a, 7), e.w.signal, c.signal);
+    return FinishReplacement(item, chain);
 }
 
 Cell* ArcFromWorking(const ArcEdit& e) {
@@ -586,7 +545,7 @@ Cell* ArcFromWorking(const ArcEdit& e) {
     CopyToChain(&chain, kArcRotation, e.w.rotation);
     CopySignalToChain(&chain, e.w.signal);
     if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
-    return Finish(item, chain);
+    return FinishReplacement(item, chain);
 }
 
 }  // namespace
@@ -604,7 +563,7 @@ int ApplyArcEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
     } else if (mode == kEditComponent || mode == kEditLinesInFile) {
         BlockLayerSet layers;
         LineArcFilters f = FiltersOf(window, picked, answer, mode, &layers);
-        Cell* scope = ScopeOf(run.head, picked, mode);
+        Cell* scope = EditScopeRing(run.head, picked, mode);
         bool enter = f.component >= 0;
         int depth = 0;
         for (Cell* c = NextScanItem(scope, scope, &depth, enter); c; c = NextScanItem(scope, c, &depth, enter)) {
@@ -637,15 +596,15 @@ struct SpiralEdit {
 };
 
 bool HasShape(const SpiralCells& c) {
-    return !Missing(c.radius1) && !Missing(c.radius2) && !Missing(c.angle1) && !Missing(c.angle2);
+    return !IsMissingCell(c.radius1) && !IsMissingCell(c.radius2) && !IsMissingCell(c.angle1) && !IsMissingCell(c.angle2);
 }
-bool HasEnds(const SpiralCells& c) { return !Missing(c.x1) && !Missing(c.y1) && !Missing(c.x2) && !Missing(c.y2); }
+bool HasEnds(const SpiralCells& c) { return !IsMissingCell(c.x1) && !IsMissingCell(c.y1) && !IsMissingCell(c.x2) && !IsMissingCell(c.y2); }
 
 bool SpiralMatches(const SpiralEdit& e, const SpiralCells& c) {
     uint32_t a = e.answer;
-    if (Scrutinized(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (Scrutinized(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
-    if (Scrutinized(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
+    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
+    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
     // A spiral given by its ends has no radii or angles to compare.
     const struct {
         int bit;
@@ -655,9 +614,9 @@ bool SpiralMatches(const SpiralEdit& e, const SpiralCells& c) {
     } shape[4] = {{2, c.radius1, e.p.radius1, e.units}, {3, c.radius2, e.p.radius2, e.units},
                   {4, c.angle1, e.p.angle1, nullptr}, {5, c.angle2, e.p.angle2, nullptr}};
     for (const auto& s : shape)
-        if (Scrutinized(a, s.bit) && (Missing(s.mine) || CompareValues(s.mine, s.picked, s.units))) return false;
-    if (Scrutinized(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (Scrutinized(a, 8) && CompareColours(c.color, e.p.color)) return false;
+        if (EditScrutinizes(a, s.bit) && (IsMissingCell(s.mine) || CompareValues(s.mine, s.picked, s.units))) return false;
+    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
+    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
     return true;
 }
 
@@ -670,25 +629,25 @@ void CopySpiralEnds(ChainBuilder* chain, const SpiralCells& c) {
 
 Cell* SpiralReplacement(const SpiralEdit& e, const SpiralCells& c) {
     uint32_t a = e.answer;
-    uint16_t layer = Bit(a, 0) ? e.record->value : ItemLayer(c.item);
+    uint16_t layer = EditModifies(a, 0) ? e.record->value : ItemLayer(c.item);
     Cell* item = NewReplacement(c.item, CurveSubType(a, WorkingSubType(e.w.width), c.item->subType), layer);
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
-    CopyChosen(&chain, kSpiralColor, Bit(a, 8), e.w.color, e.p.color);
-    if (Bit(a, 1)) CopyWorkingWidth(&chain, kSpiralWidth, e.w.width);
+    CopyChosen(&chain, kSpiralColor, EditModifies(a, 8), e.w.color, e.p.color);
+    if (EditModifies(a, 1)) CopyWorkingWidth(&chain, kSpiralWidth, e.w.width);
     else CopyToChain(&chain, kSpiralWidth, c.width);
     CopyToChain(&chain, kSpiralCenterX, c.centerX);
     CopyToChain(&chain, kSpiralCenterY, c.centerY);
     if (!HasShape(c)) {
         CopySpiralEnds(&chain, c);
     } else {
-        CopyToChain(&chain, kSpiralRadius1, Bit(a, 2) ? e.w.radius1 : c.radius1);
-        CopyToChain(&chain, kSpiralRadius2, Bit(a, 3) ? e.w.radius2 : c.radius2);
-        CopyToChain(&chain, kSpiralAngle1, Bit(a, 4) ? e.w.angle1 : c.angle1);
-        CopyToChain(&chain, kSpiralAngle2, Bit(a, 5) ? e.w.angle2 : c.angle2);
+        CopyToChain(&chain, kSpiralRadius1, EditModifies(a, 2) ? e.w.radius1 : c.radius1);
+        CopyToChain(&chain, kSpiralRadius2, EditModifies(a, 3) ? e.w.radius2 : c.radius2);
+        CopyToChain(&chain, kSpiralAngle1, EditModifies(a, 4) ? e.w.angle1 : c.angle1);
+        CopyToChain(&chain, kSpiralAngle2, EditModifies(a, 5) ? e.w.angle2 : c.angle2);
     }
-    CopySignalChosen(&chain, Bit(a, 7), e.w.signal, c.signal);
-    return Finish(item, chain);
+    CopySignalChosen(&chain, EditModifies(a, 7), e.w.signal, c.signal);
+    return FinishReplacement(item, chain);
 }
 
 Cell* SpiralFromWorking(const SpiralEdit& e) {
@@ -708,7 +667,7 @@ Cell* SpiralFromWorking(const SpiralEdit& e) {
     if (HasEnds(e.p)) CopySpiralEnds(&chain, e.p);
     CopySignalToChain(&chain, e.w.signal);
     if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
-    return Finish(item, chain);
+    return FinishReplacement(item, chain);
 }
 
 }  // namespace
@@ -724,7 +683,7 @@ int ApplySpiralEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
     if (mode == kEditThisItem) {
         ReplaceInRun(&run, picked, SpiralFromWorking(e));
     } else if (mode >= kEditComponent && mode <= kEditInFile) {
-        ScanWideScope(&run, picked, mode, [&](Cell* c) -> Cell* {
+        ScanEditScope(&run, picked, mode, [&](Cell* c) -> Cell* {
             if (ItemKind(c) != kItemSpiral) return nullptr;
             SpiralCells cells;
             IndexSpiralCells(&cells, c);

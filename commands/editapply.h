@@ -9,9 +9,11 @@
 
 #include <cstdint>
 
+#include "commands/blockcalls.h"
 #include "core/cell.h"
 #include "core/editwindow.h"
 #include "core/extents.h"
+#include "core/items.h"
 
 // The edit word: mode, filters, scrutinize bits (one per attribute, from
 // bit 12) and modify bits (from bit 0). Lines and Arcs keep their mode in
@@ -23,6 +25,10 @@ constexpr uint32_t kEditFilterBlock = 1u << 25;
 constexpr uint32_t kEditFilterHighlight = 1u << 26;
 constexpr uint32_t kEditOtherKind = 1u << 27;
 inline int EditLineArcMode(uint32_t answer) { return int(answer >> 28); }
+// Whether the answer takes the attribute of modify bit `bit` from the
+// working record, and whether it edits only candidates equal in it.
+inline bool EditModifies(uint32_t answer, int bit) { return (answer >> bit) & 1; }
+inline bool EditScrutinizes(uint32_t answer, int bit) { return (answer >> (bit + kEditScrutinizeShift)) & 1; }
 inline int EditOtherMode(uint32_t answer) { return int((answer >> 24) & 0x0F); }
 
 // Editing modes.
@@ -72,6 +78,28 @@ Cell* RingHeadOf(Cell* item);
 // Components are passed over like other items.
 Cell* NextScanItem(Cell* scope, Cell* item, int* depth, bool enter);
 
+// The ring a scan of modes 2 to 4 starts from: the ring holding the picked
+// item for "entire component", else the document.
+Cell* EditScopeRing(Cell* head, Cell* picked, int mode);
+
+// Walks the scope of modes 2 to 4 of the Fill, Spiral, Pad and Text
+// appliers, entering every unmarked Component; "all in block" takes only
+// items that touch the block on one of its layers. `edit` answers a
+// candidate's replacement or null; each replacement is put in place and the
+// walk goes on after it.
+template <typename Edit>
+void ScanEditScope(EditRun* run, Cell* picked, int mode, Edit edit) {
+    Cell* scope = EditScopeRing(run->head, picked, mode);
+    BlockLayerSet layers;
+    if (mode == kEditInBlock) BuildBlockLayerSet(&layers, run->window->DefinedBlock);
+    int depth = 0;
+    for (Cell* c = NextScanItem(scope, scope, &depth, true); c; c = NextScanItem(scope, c, &depth, true)) {
+        if (mode == kEditInBlock && !ClassifyItemInBlock(run->window, c, &layers)) continue;
+        Cell* replacement = edit(c);
+        if (replacement && ReplaceInRun(run, c, replacement)) c = replacement;
+    }
+}
+
 // Building a replacement's chain in order. A missing attribute (null or the
 // ZeroCell) given to Copy becomes a zero cell of that code.
 struct ChainBuilder {
@@ -90,6 +118,11 @@ void CopySignalToChain(ChainBuilder* chain, const Cell* signal);
 Cell* NewReplacement(const Cell* like, uint8_t subType, uint16_t layer);
 // Frees a replacement that was never linked (after a failed build).
 void DiscardReplacement(Cell* item);
+// The replacement once its chain is built, or null (freed) when the pool
+// gave out on the way.
+Cell* FinishReplacement(Cell* item, const ChainBuilder& chain);
+// A null cell or the ZeroCell: an attribute the item does not have.
+inline bool IsMissingCell(const Cell* cell) { return !cell || IsZeroCell(cell); }
 // True when the colour cell is present and its word A is not negative (a
 // working record's "no colour" is -1).
 bool ColourGiven(const Cell* colour);

@@ -23,35 +23,6 @@
 
 namespace {
 
-bool Missing(const Cell* cell) { return !cell || IsZeroCell(cell); }
-bool Bit(uint32_t answer, int bit) { return (answer >> bit) & 1; }
-bool Scrutinized(uint32_t answer, int modifyBit) { return Bit(answer, modifyBit + kEditScrutinizeShift); }
-
-// Walks the scope of modes 2 to 4 (the picked item's ring, the block, the
-// file), entering every unmarked Component; `edit` answers a candidate's
-// replacement or null.
-template <typename Edit>
-void ScanScope(EditRun* run, Cell* picked, int mode, Edit edit) {
-    Cell* scope = run->head;
-    if (mode == kEditComponent) {
-        Cell* ring = RingHeadOf(picked);
-        if (ring) scope = ring;
-    }
-    BlockLayerSet layers;
-    if (mode == kEditInBlock) BuildBlockLayerSet(&layers, run->window->DefinedBlock);
-    int depth = 0;
-    for (Cell* c = NextScanItem(scope, scope, &depth, true); c; c = NextScanItem(scope, c, &depth, true)) {
-        if (mode == kEditInBlock && !ClassifyItemInBlock(run->window, c, &layers)) continue;
-        Cell* replacement = edit(c);
-        if (replacement && ReplaceInRun(run, c, replacement)) c = replacement;
-    }
-}
-
-Cell* Finish(Cell* item, const ChainBuilder& chain) {
-    if (!chain.failed) return item;
-    DiscardReplacement(item);
-    return nullptr;
-}
 
 // ---- Pads
 
@@ -66,41 +37,41 @@ uint8_t WorkingPadSubType(const PadEdit& e) { return e.w.type == e.record ? 0 : 
 
 bool PadMatches(const PadEdit& e, const PadCells& c) {
     uint32_t a = e.answer;
-    if (Scrutinized(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (Scrutinized(a, 1) && ItemStyle(c.item) != ItemStyle(e.p.item)) return false;
-    if (Scrutinized(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
-    if (Scrutinized(a, 2) && CompareValues(c.sizeX, e.p.sizeX, e.units)) return false;
-    if (Scrutinized(a, 3) && CompareValues(c.sizeY, e.p.sizeY, e.units)) return false;
-    if (Scrutinized(a, 4) && CompareValues(c.hole, e.p.hole, e.units)) return false;
-    if (Scrutinized(a, 5) && CompareValues(c.rotation, e.p.rotation, nullptr)) return false;
-    if (Scrutinized(a, 6) && (c.pin->a.u != e.p.pin->a.u || c.pin->b.u != e.p.pin->b.u)) return false;
-    if (Scrutinized(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (Scrutinized(a, 8) && CompareColours(c.color, e.p.color)) return false;
+    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
+    if (EditScrutinizes(a, 1) && ItemStyle(c.item) != ItemStyle(e.p.item)) return false;
+    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (EditScrutinizes(a, 2) && CompareValues(c.sizeX, e.p.sizeX, e.units)) return false;
+    if (EditScrutinizes(a, 3) && CompareValues(c.sizeY, e.p.sizeY, e.units)) return false;
+    if (EditScrutinizes(a, 4) && CompareValues(c.hole, e.p.hole, e.units)) return false;
+    if (EditScrutinizes(a, 5) && CompareValues(c.rotation, e.p.rotation, nullptr)) return false;
+    if (EditScrutinizes(a, 6) && (c.pin->a.u != e.p.pin->a.u || c.pin->b.u != e.p.pin->b.u)) return false;
+    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
+    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
     return true;
 }
 
 void CopyPresent(ChainBuilder* chain, uint8_t code, const Cell* cell) {
-    if (!Missing(cell)) CopyToChain(chain, code, cell);
+    if (!IsMissingCell(cell)) CopyToChain(chain, code, cell);
 }
 
 Cell* PadReplacement(const PadEdit& e, const PadCells& c) {
     uint32_t a = e.answer;
     uint8_t working = WorkingPadSubType(e);
-    uint8_t origin = Bit(a, 9) ? working & 0xF0 : c.item->subType & 0xF0;
-    uint8_t type = Bit(a, 1) ? working & 0x0F : c.item->subType & 0x0F;
-    Cell* item = NewReplacement(c.item, uint8_t(origin | type), Bit(a, 0) ? e.record->value : ItemLayer(c.item));
+    uint8_t origin = EditModifies(a, 9) ? working & 0xF0 : c.item->subType & 0xF0;
+    uint8_t type = EditModifies(a, 1) ? working & 0x0F : c.item->subType & 0x0F;
+    Cell* item = NewReplacement(c.item, uint8_t(origin | type), EditModifies(a, 0) ? e.record->value : ItemLayer(c.item));
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
-    CopyPresent(&chain, kPadColor, Bit(a, 8) ? e.w.color : e.p.color);
+    CopyPresent(&chain, kPadColor, EditModifies(a, 8) ? e.w.color : e.p.color);
     CopyToChain(&chain, kPadCenterX, c.centerX);
     CopyToChain(&chain, kPadCenterY, c.centerY);
-    CopyToChain(&chain, kPadSizeX, Bit(a, 2) ? e.w.sizeX : c.sizeX);
-    CopyToChain(&chain, kPadSizeY, Bit(a, 3) ? e.w.sizeY : c.sizeY);
-    CopyToChain(&chain, kPadHole, Bit(a, 4) ? e.w.hole : c.hole);
-    CopyPresent(&chain, kPadRotation, Bit(a, 5) ? e.w.rotation : c.rotation);
-    CopyPresent(&chain, kPadPin, Bit(a, 6) ? e.w.pin : c.pin);
-    CopySignalToChain(&chain, Bit(a, 7) ? e.w.signal : c.signal);
-    return Finish(item, chain);
+    CopyToChain(&chain, kPadSizeX, EditModifies(a, 2) ? e.w.sizeX : c.sizeX);
+    CopyToChain(&chain, kPadSizeY, EditModifies(a, 3) ? e.w.sizeY : c.sizeY);
+    CopyToChain(&chain, kPadHole, EditModifies(a, 4) ? e.w.hole : c.hole);
+    CopyPresent(&chain, kPadRotation, EditModifies(a, 5) ? e.w.rotation : c.rotation);
+    CopyPresent(&chain, kPadPin, EditModifies(a, 6) ? e.w.pin : c.pin);
+    CopySignalToChain(&chain, EditModifies(a, 7) ? e.w.signal : c.signal);
+    return FinishReplacement(item, chain);
 }
 
 Cell* PadFromWorking(const PadEdit& e) {
@@ -117,12 +88,12 @@ Cell* PadFromWorking(const PadEdit& e) {
     CopyPresent(&chain, kPadPin, e.w.pin);
     CopySignalToChain(&chain, e.w.signal);
     if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
-    return Finish(item, chain);
+    return FinishReplacement(item, chain);
 }
 
 // The text a pin cell shows: its pin record's name, else its number.
 std::string PinText(const Cell* pin) {
-    if (Missing(pin)) return "0";
+    if (IsMissingCell(pin)) return "0";
     if (pin->b.cell) {
         char name[256];
         CopyRecordText(name, sizeof name, pin->b.cell);
@@ -153,13 +124,13 @@ int ApplyPadEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
     IndexPadCells(&e.p, picked);
     int mode = EditOtherMode(answer);
     if (mode == kEditThisItem) {
-        if (Bit(answer, 6)) {
+        if (EditModifies(answer, 6)) {
             Cell* label = FindPinNumberText(window, picked);
             if (label) RewritePinLabel(&run, label, e.w.pin);
         }
         ReplaceInRun(&run, picked, PadFromWorking(e));
     } else if (mode >= kEditComponent && mode <= kEditInFile) {
-        ScanScope(&run, picked, mode, [&](Cell* c) -> Cell* {
+        ScanEditScope(&run, picked, mode, [&](Cell* c) -> Cell* {
             if (ItemKind(c) != kItemPad) return nullptr;
             PadCells cells;
             IndexPadCells(&cells, c);
@@ -277,17 +248,17 @@ std::string WholeText(const TextCells& t) {
 
 bool TextMatches(const TextEdit& e, const TextCells& c) {
     uint32_t a = e.answer;
-    if (Scrutinized(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (Scrutinized(a, 1) && CompareValues(c.height, e.p.height, e.units)) return false;
-    if (Scrutinized(a, 2) && CompareValues(c.rotation, e.p.rotation, nullptr)) return false;
-    if (Scrutinized(a, 3) && Anchor(c) != Anchor(e.p)) return false;
-    if (Scrutinized(a, 4) && c.format->subType != e.p.format->subType) return false;
-    if (Scrutinized(a, 5) && Font(c) != Font(e.p)) return false;
-    if (Scrutinized(a, 6) && Style(c) != Style(e.p)) return false;
-    if (Scrutinized(a, 7) && WholeText(c) != WholeText(e.p)) return false;
-    if (Scrutinized(a, 8) && CompareColours(c.color, e.p.color)) return false;
-    if (Scrutinized(a, 10) && CompareValues(c.arc, e.p.arc, e.units)) return false;
-    if (Scrutinized(a, 11) && CompareValues(c.aspect, e.p.aspect, nullptr)) return false;
+    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
+    if (EditScrutinizes(a, 1) && CompareValues(c.height, e.p.height, e.units)) return false;
+    if (EditScrutinizes(a, 2) && CompareValues(c.rotation, e.p.rotation, nullptr)) return false;
+    if (EditScrutinizes(a, 3) && Anchor(c) != Anchor(e.p)) return false;
+    if (EditScrutinizes(a, 4) && c.format->subType != e.p.format->subType) return false;
+    if (EditScrutinizes(a, 5) && Font(c) != Font(e.p)) return false;
+    if (EditScrutinizes(a, 6) && Style(c) != Style(e.p)) return false;
+    if (EditScrutinizes(a, 7) && WholeText(c) != WholeText(e.p)) return false;
+    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
+    if (EditScrutinizes(a, 10) && CompareValues(c.arc, e.p.arc, e.units)) return false;
+    if (EditScrutinizes(a, 11) && CompareValues(c.aspect, e.p.aspect, nullptr)) return false;
     return true;
 }
 
@@ -303,7 +274,7 @@ void AddLength(ChainBuilder* chain, double magnitude, bool mirrored, uint8_t sub
 }
 
 void CopyNonZero(ChainBuilder* chain, uint8_t code, const Cell* cell) {
-    if (!Missing(cell) && GetCellValue(cell) != 0.0) CopyToChain(chain, code, cell);
+    if (!IsMissingCell(cell) && GetCellValue(cell) != 0.0) CopyToChain(chain, code, cell);
 }
 
 // The format cell of a replacement: each of anchor, mirror, font and style
@@ -314,30 +285,30 @@ void AddFormat(ChainBuilder* chain, const TextEdit& e, const TextCells& c) {
     format->subType = c.format->subType;   // a missing format cell is a plain one
     uint32_t a = e.answer;
     const Cell* w = e.w.format;
-    if (Bit(a, 3)) format->a.u32[0] = w->a.u32[0];
-    if (Bit(a, 4)) format->subType = w->subType;
-    uint64_t font = Bit(a, 5) ? w->b.u & 0xFFFF : c.format->b.u & 0xFFFF;
-    uint64_t style = Bit(a, 6) ? w->b.u & 0xFFFF0000u : c.format->b.u & 0xFFFF0000u;
+    if (EditModifies(a, 3)) format->a.u32[0] = w->a.u32[0];
+    if (EditModifies(a, 4)) format->subType = w->subType;
+    uint64_t font = EditModifies(a, 5) ? w->b.u & 0xFFFF : c.format->b.u & 0xFFFF;
+    uint64_t style = EditModifies(a, 6) ? w->b.u & 0xFFFF0000u : c.format->b.u & 0xFFFF0000u;
     format->b.u = font | style;
 }
 
 Cell* TextReplacement(const TextEdit& e, const TextCells& c) {
     uint32_t a = e.answer;
-    Cell* item = NewReplacement(c.item, c.item->subType, Bit(a, 0) ? e.record->value : ItemLayer(c.item));
+    Cell* item = NewReplacement(c.item, c.item->subType, EditModifies(a, 0) ? e.record->value : ItemLayer(c.item));
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
-    CopyPresent(&chain, kTextColor, Bit(a, 8) ? e.w.color : e.p.color);
-    CopyToChain(&chain, kTextHeight, Bit(a, 1) ? e.w.height : c.height);
+    CopyPresent(&chain, kTextColor, EditModifies(a, 8) ? e.w.color : e.p.color);
+    CopyToChain(&chain, kTextHeight, EditModifies(a, 1) ? e.w.height : c.height);
     CopyToChain(&chain, kTextX, c.x);
     CopyToChain(&chain, kTextY, c.y);
-    bool mirrored = Bit(a, 4) ? e.w.format->subType != 0 : GetCellValue(c.length) < 0;
+    bool mirrored = EditModifies(a, 4) ? e.w.format->subType != 0 : GetCellValue(c.length) < 0;
     AddLength(&chain, GetCellValue(c.length), mirrored, kCoordinateSubType);
-    CopyToChain(&chain, kTextRotation, Bit(a, 2) ? e.w.rotation : c.rotation);
-    CopyNonZero(&chain, kTextArc, Bit(a, 10) ? e.w.arc : c.arc);
-    CopyNonZero(&chain, kTextAspect, Bit(a, 11) ? e.w.aspect : c.aspect);
+    CopyToChain(&chain, kTextRotation, EditModifies(a, 2) ? e.w.rotation : c.rotation);
+    CopyNonZero(&chain, kTextArc, EditModifies(a, 10) ? e.w.arc : c.arc);
+    CopyNonZero(&chain, kTextAspect, EditModifies(a, 11) ? e.w.aspect : c.aspect);
     AddFormat(&chain, e, c);
-    CopyTextToChain(&chain, Bit(a, 7) ? e.record : c.item);
-    return Finish(item, chain);
+    CopyTextToChain(&chain, EditModifies(a, 7) ? e.record : c.item);
+    return FinishReplacement(item, chain);
 }
 
 bool HasText(const Cell* record) {
@@ -355,15 +326,15 @@ Cell* TextFromWorking(const TextEdit& e) {
     CopyToChain(&chain, kTextX, e.p.x);
     CopyToChain(&chain, kTextY, e.p.y);
     AddLength(&chain, GetCellValue(e.w.length), e.w.format->subType != 0,
-              Missing(e.w.length) ? kCoordinateSubType : e.w.length->subType);
+              IsMissingCell(e.w.length) ? kCoordinateSubType : e.w.length->subType);
     CopyNonZero(&chain, kTextRotation, e.w.rotation);
     CopyNonZero(&chain, kTextArc, e.w.arc);
-    if (!Missing(e.w.aspect) && GetCellValue(e.w.aspect) != 0.0 && GetCellValue(e.w.aspect) != 1.0)
+    if (!IsMissingCell(e.w.aspect) && GetCellValue(e.w.aspect) != 0.0 && GetCellValue(e.w.aspect) != 1.0)
         CopyToChain(&chain, kTextAspect, e.w.aspect);
     Cell* format = CopyToChain(&chain, kTextFormat, e.w.format);
     if (format) format->subType = e.w.format->subType;
     CopyTextToChain(&chain, HasText(e.record) ? e.record : e.p.item);
-    return Finish(item, chain);
+    return FinishReplacement(item, chain);
 }
 
 }  // namespace
@@ -381,7 +352,7 @@ int ApplyTextEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
         if (replacement) ShiftTextForAnchor(picked, replacement);
         ReplaceInRun(&run, picked, replacement);
     } else if (mode >= kEditComponent && mode <= kEditInFile) {
-        ScanScope(&run, picked, mode, [&](Cell* c) -> Cell* {
+        ScanEditScope(&run, picked, mode, [&](Cell* c) -> Cell* {
             if (ItemKind(c) != kItemText) return nullptr;
             TextCells cells;
             IndexTextCells(&cells, c);

@@ -40,19 +40,27 @@ constexpr int kEditPickInComponent = 1;
 constexpr int kEditPickMarked = 4;
 constexpr uint32_t kSnapHoldTicks = 32;   // the cursor stays on a snapped point this long
 
-// The item-editing commands: prompt and picker.
+// The item-editing commands and their prompts.
 struct EditItemRow {
     uint32_t code;
     const char* prompt;
-    Cell* (*pick)(EditingWindow*, uint16_t, double, double, double, Cell**);
 };
 const EditItemRow kEditItemRows[] = {
-    {CMD_EDIT_LINE, "Edit: Line", PickLine},
-    {CMD_EDIT_ARC, "Edit: Arc/spiral", PickCurve},
-    {CMD_EDIT_FILL, "Edit: Filled Solid", PickFill},
-    {CMD_EDIT_PAD, "Edit: Pad", PickPad},
-    {CMD_EDIT_TEXT_PARAMETERS, "Edit: Text", PickText},
+    {CMD_EDIT_LINE, "Edit: Line"}, {CMD_EDIT_ARC, "Edit: Arc/spiral"}, {CMD_EDIT_FILL, "Edit: Filled Solid"},
+    {CMD_EDIT_PAD, "Edit: Pad"},   {CMD_EDIT_TEXT_PARAMETERS, "Edit: Text"},
 };
+
+// The item of the command's kind under the point.
+Cell* PickForEdit(EditingWindow* window, uint32_t code, uint16_t layer, WorldPoint at, double t, Cell** component) {
+    switch (code) {
+    case CMD_EDIT_LINE: return PickLine(window, layer, at.x, at.y, t, component);
+    case CMD_EDIT_ARC: return PickCurve(window, layer, at.x, at.y, t, component);   // a bulged line, an arc, a spiral
+    case CMD_EDIT_FILL: return PickFill(window, layer, at.x, at.y, t, component);
+    case CMD_EDIT_PAD: return PickPad(window, layer, at.x, at.y, t, component);
+    case CMD_EDIT_TEXT_PARAMETERS: return PickText(window, layer, at.x, at.y, t, component);
+    default: return nullptr;
+    }
+}
 
 const EditItemRow* FindEditItemRow(uint32_t code) {
     for (const EditItemRow& row : kEditItemRows)
@@ -144,9 +152,9 @@ int EditItemCommand(EditingWindow* window, const EditItemRow& row, int32_t sourc
     if (!ActsNow(window, row.code, source, row.prompt)) return 1;
     const WorldPoint at = window->CursorPoint;
     Cell* component = nullptr;
-    Cell* item = row.pick(window, layer, at.x, at.y, t, &component);
+    Cell* item = PickForEdit(window, row.code, layer, at, t, &component);
     // A pad is found on any layer when none lies on the current one.
-    if (!item && row.code == CMD_EDIT_PAD && layer != 0) item = row.pick(window, 0, at.x, at.y, t, &component);
+    if (!item && row.code == CMD_EDIT_PAD && layer != 0) item = PickForEdit(window, row.code, 0, at, t, &component);
     if (!item) {
         ErrorBeep();
         return 1;

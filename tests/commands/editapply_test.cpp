@@ -202,6 +202,50 @@ TEST_F(EditApplyTest, LineEditReachesMatchingArcsWithTypeNibbleCleared) {
     EXPECT_DOUBLE_EQ(X(arc, kArcRadius), 1.0);
 }
 
+TEST_F(EditApplyTest, ArcsOfTheSameRadiusAndTheirMatchingLinesButNoFill) {
+    Cell* picked = Arc(0, 0, 1, 0);
+    Arc(3, 0, 1, 0);
+    Arc(6, 0, 2, 0);                       // another radius
+    Line(0, 5, 1, 5);
+    Cell* fill = Fill({{0, 7}, {1, 7}, {1, 8}});
+    Cell* record = CopyItemToWorkingRecord(head, picked);
+    SetCellDouble(FindSubCell(record, kArcSweep), 0.5);
+    SetCellDouble(FindSubCell(record, kArcWidth), 0.03);
+    std::string before = Text();
+    // Sweep and width from the record, radius scrutinized, lines matched too.
+    ApplyArcEdit(window, picked, LineAnswer(kEditLinesInFile, 1u << 4 | 1u << 1, 1u << 2, kEditOtherKind));
+    std::vector<double> sweeps, widths;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        if (ItemKind(m) == kItemArc) sweeps.push_back(X(m, kArcSweep));
+        if (ItemKind(m) == kItemLine) widths.push_back(X(m, kLineWidth));
+    }
+    EXPECT_EQ(sweeps, (std::vector<double>{0.5, 0.5, 0.25}));
+    EXPECT_EQ(widths, (std::vector<double>{0.03, 0.0}));   // the line takes the width, the fill does not
+    EXPECT_EQ(PrevMember(head), fill);
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_EQ(Text(), before);
+}
+
+TEST_F(EditApplyTest, EntireComponentReachesOnlyTheComponentsFills) {
+    testitems::Component part = testitems::AddComponent(head, "U1");
+    auto innerFill = [&](double y) {
+        Cell* f = AddItem(part.head, MakeItemTagWord(kItemLine, 0, 1),
+                          {{kLineWidth, 0.0}, {kLineX1, 0}, {kLineY1, y}, {kLineX2, 1}, {kLineY2, y + 1}});
+        AppendDoubles(LastNumberCell(f), {{kLineVertexX, 0}, {kLineVertexY, y}, {kLineVertexX, 1}, {kLineVertexY, y},
+                                          {kLineVertexX, 1}, {kLineVertexY, y + 1}});
+        return f;
+    };
+    Cell* picked = innerFill(0);
+    innerFill(2);
+    Cell* outside = Fill({{5, 0}, {6, 0}, {6, 1}});
+    Cell* record = CopyItemToWorkingRecord(head, picked);
+    record->value = 2;
+    ApplyFillEdit(window, picked, uint32_t(kEditComponent) << 24 | 1u << 0);
+    for (Cell* m = NextMember(part.head); m != part.head; m = NextMember(m))
+        if (ItemKind(m) == kItemLine) EXPECT_EQ(ItemLayer(m), 2);
+    EXPECT_EQ(ItemLayer(outside), 1);
+}
+
 TEST_F(EditApplyTest, FillsInFileAndSpiralByItsEnds) {
     Cell* fill = Fill({{0, 0}, {1, 0}, {1, 1}});
     Cell* other = Fill({{3, 0}, {4, 0}, {4, 1}}, 2);

@@ -24,6 +24,7 @@
 #include "graphic/crosshair.h"
 #include "graphic/grablist.h"
 #include "graphic/pick.h"
+#include "graphic/pointer.h"
 #include "graphic/textentry.h"
 #include "graphic/view.h"
 #include "platform/messagebox.h"
@@ -325,9 +326,9 @@ int LoadComponentWorkingText(EditingWindow* window, Cell* component) {
     return NextMember(lines) != lines;
 }
 
-int OnEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
-    Cell* head = EditableDocument(window);
-    if (!head) return 0;
+namespace {
+
+int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     const uint16_t layer = uint16_t(CurrentLayer(window));
     const double t = window->Zoom > 0 ? 2.0 / window->Zoom : 0.0;   // two pixels
     if (const EditItemRow* row = FindEditItemRow(code)) {
@@ -358,4 +359,17 @@ int OnEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
         PlayBeop();
         return 1;
     }
+}
+
+}  // namespace
+
+int OnEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
+    Cell* head = EditableDocument(window);
+    if (!head) return 0;
+    // A dialog may have moved the pointer; without the cross-hair it goes
+    // back where the command found it.
+    const ScreenPoint pointer = SystemPointerPosition();
+    int answer = RunEditCommand(window, code, source);
+    if (window->CrossHairState == kCrossHairOff) SetSystemPointerPosition(pointer);
+    return answer;
 }

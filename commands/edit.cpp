@@ -93,6 +93,14 @@ int ApplyEdit(EditingWindow* window, uint32_t dialogCode, Cell* item, uint32_t a
     }
 }
 
+// A modal dialog of the menu with the cross-hair given up meanwhile.
+intptr_t RunModal(EditingWindow* window, uint32_t dialogCode) {
+    SuspendCursor(window, 1);
+    intptr_t answer = RunEditMenuDialog(window, dialogCode);
+    SuspendCursor(window, 0);
+    return answer;
+}
+
 // The first node of what the cursor carries, or null.
 Cell* FirstCarried(EditingWindow* window) {
     Cell* node = NextMember(&window->GrabList);
@@ -172,10 +180,7 @@ int SingleComponentCommand(EditingWindow* window, uint32_t code, int32_t source,
         ErrorBeep();
         return 1;
     }
-    SuspendCursor(window, 1);
-    int32_t answer = RunItemEditDialog(window, CMD_EDIT_SINGLE_COMPONENT);
-    SuspendCursor(window, 0);
-    if (answer > 0) ApplyComponentEdit(window, component, uint32_t(answer));
+    if (RunModal(window, CMD_EDIT_SINGLE_COMPONENT) > 0) ApplyComponentEdit(window, component, 0);
     return 1;
 }
 
@@ -238,6 +243,21 @@ int PasteCommand(EditingWindow* window, uint32_t code, int32_t source) {
         ShowCommandFunctionMessage(window, 'C', code);
         InvalidateStatusBar(window);
     }
+    return 1;
+}
+
+// Locate Component: the view moves to the chosen component's insertion
+// point and the cursor stands on it.
+int LocateCommand(EditingWindow* window, int32_t source) {
+    Cell* component = reinterpret_cast<Cell*>(RunModal(window, CMD_EDIT_LOCATE_COMPONENT));
+    if (!component) return 1;
+    StartCommandCrossHair(window, source);
+    ComponentData data;
+    DecodeComponent(&data, component);
+    BeginScreenOutput(window->View);
+    ScrollPointIntoView(window, data.x, data.y);
+    AnchorAtCursor(window, 0);
+    EndScreenOutput();
     return 1;
 }
 
@@ -310,9 +330,7 @@ int EditPickedItem(EditingWindow* window, Cell* item, Cell* component) {
     }
     window->EditPickFlags = flags;
     if (!CopyItemToWorkingRecord(head, item)) return 0;
-    SuspendCursor(window, 1);
-    int32_t answer = RunItemEditDialog(window, dialogCode);
-    SuspendCursor(window, 0);
+    intptr_t answer = RunModal(window, dialogCode);
     if (answer > 0) ApplyEdit(window, dialogCode, item, uint32_t(answer));
     return 1;
 }
@@ -347,6 +365,7 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_TEXT_STRING: return TextStringCommand(window, code, source, layer, t);
     case CMD_EDIT_PASTE: return PasteCommand(window, code, source);
     case CMD_EDIT_DODER_COMPONENT: return DoderCommand(window);
+    case CMD_EDIT_LOCATE_COMPONENT: return LocateCommand(window, source);
     case CMD_EDIT_SNAP_ITEM:
         StartCommandCrossHair(window, source);
         if (FindItemAtCursor(window, layer, 0)) CursorHoldTicks = kSnapHoldTicks;

@@ -12,12 +12,13 @@
 #include "core/cell.h"
 #include "core/editwindow.h"
 
-// ---- What the shell provides: the modal property dialog of an edit
-// template (init parameter `dialogCode`) on the window's frame. Answers
-// what the dialog ended with: the edit word, or 0 or less when it was
-// escaped. The shell defines it (the dialog procedure on Windows, a
-// scripted answer on the native build).
-int32_t RunItemEditDialog(EditingWindow* window, uint32_t dialogCode);
+// ---- What the shell provides: the Edit menu's modal dialogs on the
+// window's frame, by their init parameter: the property dialogs of the edit
+// templates, which end with the edit word (0 or less when escaped), and
+// Locate Component (CMD_EDIT_LOCATE_COMPONENT), which ends with the chosen
+// Component item or 0. The shell defines it (the dialog procedures on
+// Windows, a scripted answer on the native build).
+intptr_t RunEditMenuDialog(EditingWindow* window, uint32_t dialogCode);
 
 // Edits the item as the item-editing commands do once it is picked: sets
 // EditPickFlags, copies it into its working record, runs its dialog and,

@@ -1,4 +1,4 @@
-// The Edit menu's property dialogs on the native build: recorded, answered
+// The Edit menu's modal dialogs on the native build: recorded, answered
 // by the test (editdialog_fake.h).
 #include "shell/posix/editdialog_fake.h"
 
@@ -13,7 +13,7 @@ EditDialogFake fake;
 EditDialogFake& TheEditDialogFake() { return fake; }
 void ResetEditDialogFake() { fake = EditDialogFake(); }
 
-int32_t RunItemEditDialog(EditingWindow* window, uint32_t dialogCode) {
+intptr_t RunEditMenuDialog(EditingWindow* window, uint32_t dialogCode) {
     fake.opened.push_back(dialogCode);
     return fake.answer ? fake.answer(window, dialogCode) : 0;
 }

@@ -1,4 +1,4 @@
-// The native build's stand-in for the Edit menu's modal property dialogs:
+// The native build's stand-in for the Edit menu's modal dialogs:
 // every dialog asked for is recorded, and the test's answer function plays
 // the user (it may rewrite the working record as the dialog would) and
 // gives the dialog's result. Only native tests include this.
@@ -12,7 +12,7 @@
 
 struct EditDialogFake {
     std::vector<uint32_t> opened;   // the dialog codes, in order
-    std::function<int32_t(EditingWindow*, uint32_t)> answer;   // null: every dialog is escaped (0)
+    std::function<intptr_t(EditingWindow*, uint32_t)> answer;   // null: every dialog is escaped (0)
 };
 
 EditDialogFake& TheEditDialogFake();

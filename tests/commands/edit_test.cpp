@@ -27,9 +27,9 @@ protected:
     }
     // The dialog sets the working record's width and answers the word.
     void AnswerWithWidth(uint16_t key, double width, uint32_t word) {
-        TheEditDialogFake().answer = [=](EditingWindow* w, uint32_t) -> int32_t {
+        TheEditDialogFake().answer = [=](EditingWindow* w, uint32_t) -> intptr_t {
             SetCellDouble(FindSubCell(GetHeaderRecord(w->ActiveDataFile, key), kLineWidth), width);
-            return int32_t(word);
+            return intptr_t(word);
         };
     }
 };
@@ -75,7 +75,7 @@ TEST_F(EditMenuTest, MouseChoiceWaitsForTheClick) {
 TEST_F(EditMenuTest, PadOnAnotherLayerIsFoundAndTheLayerStays) {
     Pad(1, 1, 1, 2);
     ASSERT_EQ(CurrentLayer(window), 1);
-    TheEditDialogFake().answer = [](EditingWindow*, uint32_t) { return int32_t(0); };
+    TheEditDialogFake().answer = [](EditingWindow*, uint32_t) { return intptr_t(0); };
     MoveTo(1, 1);
     EXPECT_EQ(Command(CMD_EDIT_PAD, kSourceKey), 1);
     EXPECT_EQ(TheEditDialogFake().opened, std::vector<uint32_t>{CMD_EDIT_PAD});
@@ -87,7 +87,7 @@ TEST_F(EditMenuTest, EditArcOnALineOpensTheLineDialogWithPickFlags) {
     Cell* line = Line(0, 0, 2, 0, 2);
     line->tag |= kItemMarkHighlighted;
     ChainAppendValue(FindSubCell(line, kLineY2), kLineBulge, 6, WordOf(0.25), WordOfInt(0));
-    TheEditDialogFake().answer = [](EditingWindow*, uint32_t) { return int32_t(0); };
+    TheEditDialogFake().answer = [](EditingWindow*, uint32_t) { return intptr_t(0); };
     MoveTo(0, 0);   // an end lies on the bulged line's arc whichever way it bows
     Command(CMD_EDIT_ARC, kSourceKey);
     ASSERT_EQ(TheEditDialogFake().opened.size(), 1u);
@@ -129,6 +129,20 @@ TEST_F(EditMenuTest, DoderRefusesTwoCarriedItemsWithItsBox) {
     ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
     EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "Doder Component Error");
     EXPECT_EQ(TheMessageBoxFake().shown[0].text.rfind("More than one file element has been grabbed.", 0), 0u);
+}
+
+TEST_F(EditMenuTest, LocateComponentPutsTheCursorOnItsInsertionPoint) {
+    testitems::Component part = testitems::AddComponent(head, "U3", 30.5, 20.25);
+    TheEditDialogFake().answer = [&](EditingWindow*, uint32_t) { return reinterpret_cast<intptr_t>(part.item); };
+    EXPECT_EQ(Command(CMD_EDIT_LOCATE_COMPONENT, kSourceKey), 1);
+    EXPECT_EQ(TheEditDialogFake().opened, std::vector<uint32_t>{CMD_EDIT_LOCATE_COMPONENT});
+    EXPECT_DOUBLE_EQ(window->CursorPoint.x, 30.5);
+    EXPECT_DOUBLE_EQ(window->CursorPoint.y, 20.25);
+    EXPECT_NE(window->CrossHairState, kCrossHairOff);
+    WorldPoint before = window->CursorPoint;
+    TheEditDialogFake().answer = nullptr;   // escaped: nothing moves
+    EXPECT_EQ(Command(CMD_EDIT_LOCATE_COMPONENT, kSourceKey), 1);
+    EXPECT_DOUBLE_EQ(window->CursorPoint.x, before.x);
 }
 
 TEST_F(EditMenuTest, CodesWithoutAToolPlayBeop) {

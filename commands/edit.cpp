@@ -366,6 +366,12 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_PASTE: return PasteCommand(window, code, source);
     case CMD_EDIT_DODER_COMPONENT: return DoderCommand(window);
     case CMD_EDIT_LOCATE_COMPONENT: return LocateCommand(window, source);
+    case CMD_EDIT_RETURN_TO_TEXT:
+        // Only an image map goes back to its text; writing the map is not
+        // there yet.
+        if (EditorKindOf(window) != kEditorImageMap) ErrorBeep();
+        else PlayBeop();
+        return 1;
     case CMD_EDIT_SNAP_ITEM:
         StartCommandCrossHair(window, source);
         if (FindItemAtCursor(window, layer, 0)) CursorHoldTicks = kSnapHoldTicks;

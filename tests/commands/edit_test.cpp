@@ -7,6 +7,7 @@
 #include "commands/editapply.h"
 #include "core/measure.h"
 #include "core/undo.h"
+#include "pixel/rotate.h"
 #include "render/strokefont.h"
 #include "resources/commandcodes.rh"
 #include "shell/posix/editdialog_fake.h"
@@ -143,6 +144,27 @@ TEST_F(EditMenuTest, LocateComponentPutsTheCursorOnItsInsertionPoint) {
     TheEditDialogFake().answer = nullptr;   // escaped: nothing moves
     EXPECT_EQ(Command(CMD_EDIT_LOCATE_COMPONENT, kSourceKey), 1);
     EXPECT_DOUBLE_EQ(window->CursorPoint.x, before.x);
+}
+
+TEST_F(EditMenuTest, PixelCommandsWithoutAPixelArrayAndReturnToTextOnABoardBeep) {
+    for (uint32_t code : {uint32_t(CMD_EDIT_MIRROR_X), uint32_t(CMD_EDIT_ROTATE_CW), uint32_t(CMD_EDIT_RETURN_TO_TEXT)}) {
+        EXPECT_EQ(Command(code, kSourceKey), 1) << code;
+        EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"}) << code;
+    }
+}
+
+TEST_F(EditMenuTest, MirrorAndTurnThePixelArrayUnderTheCursor) {
+    Cell* array = AddPixelArray(head, 3, 2, 0, 0, 0, 0.1);
+    MoveTo(0.1, 0.1);
+    EXPECT_EQ(Command(CMD_EDIT_MIRROR_X, kSourceKey), 1);
+    PixelBuffer* image = GetCurrentImage(array);
+    EXPECT_EQ(image->rowTable[0][0], 3);   // rows reversed: 3 2 1
+    EXPECT_EQ(image->rowTable[0][2], 1);
+    EXPECT_EQ(Command(CMD_EDIT_ROTATE_CW, kSourceKey), 1);
+    image = GetCurrentImage(array);
+    EXPECT_EQ(image->columns, 2);
+    EXPECT_EQ(image->rows, 3);
+    EXPECT_TRUE(Sounds().empty());
 }
 
 TEST_F(EditMenuTest, CodesWithoutAToolPlayBeop) {

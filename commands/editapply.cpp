@@ -68,7 +68,9 @@ Cell* NextScanItem(Cell* scope, Cell* item, int* depth, bool enter) {
             c = NextMember(component);
             continue;
         }
-        if (enter && c->tag == kItemComponent && c->link) {
+        // Only an inner ring that leads back to its Component is entered, so
+        // that leaving it returns here.
+        if (enter && c->tag == kItemComponent && c->link && c->link->link == c) {
             (*depth)++;
             c = NextMember(c->link);
             continue;

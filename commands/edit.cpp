@@ -118,22 +118,15 @@ bool ActsNow(EditingWindow* window, uint32_t code, int32_t source, const char* p
     return false;
 }
 
-// The pixel array a pixel command works on: the one under the cursor, else
-// the window's current one; with `makeCurrent` it becomes the current one.
-Cell* PickedPixelArray(EditingWindow* window, double t, bool makeCurrent) {
+// The mirrors, turns and filter undo of a pixel array: the one under the
+// cursor, else the window's current one (which stays current).
+int PixelCommand(EditingWindow* window, uint32_t code, double t) {
     Cell* array = PickPixelArray(window, 0, window->CursorPoint.x, window->CursorPoint.y, t);
     if (!array) array = SelectPixelArray(window, nullptr);
     if (!array) {
         ErrorBeep();
-        return nullptr;
+        return 1;
     }
-    if (makeCurrent) SelectPixelArray(window, array);
-    return array;
-}
-
-int PixelCommand(EditingWindow* window, uint32_t code, double t) {
-    Cell* array = PickedPixelArray(window, t, false);
-    if (!array) return 1;
     int done = 0;
     switch (code) {
     case CMD_EDIT_MIRROR_X:

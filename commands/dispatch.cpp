@@ -25,6 +25,7 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
     CursorHoldTicks = 0;
     switch ((code >> 8) & 0xFF) {
     case 'D': case 'd': return OnDeleteCommand(window, code, source);
+    case 'E': case 'e': return OnEditCommand(window, code, source);
     case 'G': case 'g': return OnGrabCommand(window, code, source);
     case 'P': case 'p': return OnPlaceCommand(window, code, source);
     case 'S': case 's': return OnSetupCommand(window, code, source);

@@ -12,6 +12,7 @@
 
 // The menu handlers, one per menu letter.
 int OnDeleteCommand(EditingWindow* window, uint32_t code, int32_t source);
+int OnEditCommand(EditingWindow* window, uint32_t code, int32_t source);
 int OnGrabCommand(EditingWindow* window, uint32_t code, int32_t source);
 int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source);
 int OnSetupCommand(EditingWindow* window, uint32_t code, int32_t source);

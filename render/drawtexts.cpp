@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double kLineSpacing = 1.5;        // heights from one line's baseline to the next
+constexpr double kLineSpacing = kTextLineSpacing;
 constexpr int32_t kTrueTypeLargest = 16384; // pixel height beyond which texts take the stroke path
 
 // The scratch bitmap of TrueType texts.
@@ -238,6 +238,24 @@ void SetTextAnchorOffsets(TextDrawRecord* r) {
     r->lineStartX = r->penX;
 }
 
+void StartTextDrawRecord(TextDrawRecord* record, const TextData& data) {
+    TextDrawRecord& r = *record;
+    r.x = data.x;
+    r.y = data.y;
+    r.height = data.height;
+    r.aspect = data.aspect;
+    r.length = data.length;
+    r.mirror = data.flags & kTextMirrored;
+    r.arc = data.arc;
+    r.rotation = data.rotation;
+    TurnSinCos(&r.sine, &r.cosine, data.rotation);
+    r.anchor = uint8_t(data.anchor);
+    r.font = data.font;
+    r.style = data.style;
+    r.penWidth = data.height / 6;
+    SetTextAnchorOffsets(&r);
+}
+
 int GatherItemText(const TextData* data, char* buffer) {
     buffer[0] = 0;
     if (data->signal)
@@ -345,21 +363,8 @@ int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t co
     r.mode = uint8_t(mode);
     r.layer = data.layer;
     r.colour = data.colour >= 0 && !(flags & kTextPassForceColour) ? ToScreenColour(uint32_t(data.colour)) : colour;
-    r.x = data.x;
-    r.y = data.y;
-    r.height = data.height;
-    r.aspect = data.aspect;
-    r.length = data.length;
-    r.mirror = data.flags & kTextMirrored;
-    r.arc = data.arc;
-    r.rotation = data.rotation;
-    TurnSinCos(&r.sine, &r.cosine, data.rotation);
-    r.anchor = uint8_t(data.anchor);
-    r.font = data.font;
-    r.style = data.style;
-    r.penWidth = data.height / 6;
+    StartTextDrawRecord(&r, data);
     r.glyphCache = glyphs;
-    SetTextAnchorOffsets(&r);
     char text[kTextBufferSize];
     const int breaks = GatherItemText(&data, text);
     r.lineCount = uint16_t(breaks);

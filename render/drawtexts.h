@@ -24,6 +24,7 @@ constexpr uint8_t kTextLarger = 0xC3;       // height x 1.25
 
 constexpr int kTextBufferSize = 4096;       // the text of one item, with its zero byte
 constexpr int kTextDrawLimit = 1024;        // characters drawn of one text
+constexpr double kTextLineSpacing = 1.5;    // heights from one line's baseline to the next
 
 // Flags of DrawTextPass.
 constexpr uint32_t kTextPassForceColour = 1;   // the caller's colour even over the item's own (highlights)
@@ -38,6 +39,12 @@ constexpr uint32_t kTextPassRepaint = 2;       // store the measured length and 
 // caller drawing many texts passes the call's glyph cache.
 int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t colour, uint32_t flags,
                  StrokeGlyphCache* glyphs = nullptr);
+
+// Lays the decoded text out in the record: position, height, aspect, length
+// and mirror, arc, rotation with its sine and cosine, anchor, font, style,
+// a pen width of a sixth of the height, and the pen at the anchor's offsets.
+// Mode, colour, layer and glyph cache are the caller's.
+void StartTextDrawRecord(TextDrawRecord* record, const TextData& data);
 
 // Sets the pen offsets (and line start) of the record from its anchor,
 // length and height.

@@ -31,7 +31,7 @@ const char kLegacyFontName[] = "Default Tavrel Font";
 namespace {
 
 constexpr double kLegacyPen = 1.0 / 6.0;   // the pen of font 15's strokes, and its grid
-constexpr double kCentreShare = 0.4;       // where in its advance a glyph is centred on an arc
+constexpr double kCentreShare = kGlyphCentreShare;
 constexpr int32_t kPenLimit = 0xFFFF;      // widest pen handed to the primitives, pixels
 
 // Kinds of the font 0 records: code word / 10000.
@@ -194,7 +194,9 @@ void DrawGlyphArc(const GlyphPlacement& g, int32_t pen, double aspect, double ro
         int32_t row, column;
         MapGlyphPoint(g, cx, cy, row, column);
         double pixels = radius * g.height * g.window->Zoom;
-        int32_t r = pixels > 0.0 && pixels < 65536.0 ? int32_t(pixels) : 0;
+        // Rounded as the Arc painter rounds, so that a text exploded into
+        // Arc items draws the pixels the text drew.
+        int32_t r = pixels > 0.0 && pixels < 65536.0 ? int32_t(pixels + 0.5) : 0;
         if (r > 0) RasterThickArc(g.colour, uint32_t(pen), r, row, column, Turns16(start + rotation), Turns16(sweep));
         return;
     }
@@ -211,24 +213,6 @@ void DrawGlyphArc(const GlyphPlacement& g, int32_t pen, double aspect, double ro
     }
 }
 
-// A stroke item of a glyph ring; false for the header and anything else a
-// font file left, which draw nothing.
-bool ReadGlyphStroke(const Cell* item, GlyphStroke* stroke) {
-    double v[16] = {};
-    for (const Cell* cell = item->link; cell; cell = cell->link)
-        if (cell->tag < 16) v[cell->tag] = GetCellValue(cell);
-    switch (ItemKind(item)) {
-    case kItemLine:   // 3 pen, 5 x1, 9 y1, 6 x2, 10 y2
-        *stroke = {kItemLine, {v[kLineWidth], v[kLineX1], v[kLineY1], v[kLineX2], v[kLineY2], 0.0}};
-        return true;
-    case kItemArc:    // 3 pen, 4 and 8 centre, 5 radius, 6 start, 7 sweep
-        *stroke = {kItemArc, {v[kArcWidth], v[kArcCenterX], v[kArcCenterY], v[kArcRadius], v[kArcStart], v[kArcSweep]}};
-        return true;
-    default:
-        return false;
-    }
-}
-
 void DrawGlyphStroke(const GlyphPlacement& g, const GlyphStroke& s, double strokeScale, bool withPen, double aspect,
                      double rotation) {
     int32_t pen = withPen ? ClampPen(s.v[0] * strokeScale) : 0;
@@ -236,15 +220,6 @@ void DrawGlyphStroke(const GlyphPlacement& g, const GlyphStroke& s, double strok
         DrawGlyphLine(g, pen, s.v[1], s.v[2], s.v[3], s.v[4]);
     else
         DrawGlyphArc(g, pen, aspect, rotation, s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]);
-}
-
-// The origin and advance of a glyph from its header (0 for what it lacks),
-// with no strokes counted.
-StrokeGlyphCache::Entry ReadGlyphHeader(Cell* glyph) {
-    Cell* header = NextMember(glyph);
-    if (header == glyph || header->tag != kTagHeaderRecord) header = nullptr;
-    return {HeaderValue(header, kGlyphOriginX), HeaderValue(header, kGlyphOriginY),
-            HeaderValue(header, kGlyphRight) - HeaderValue(header, kGlyphLeft), 0, 0};
 }
 
 // The cache's entry of a glyph, reading the ring on its first use.
@@ -337,6 +312,36 @@ bool StoreComponentGlyph(int slot, unsigned char code, Cell* component, const Co
 
 }  // namespace
 
+bool ReadGlyphStroke(const Cell* item, GlyphStroke* stroke) {
+    double v[16] = {};
+    for (const Cell* cell = item->link; cell; cell = cell->link)
+        if (cell->tag < 16) v[cell->tag] = GetCellValue(cell);
+    switch (ItemKind(item)) {
+    case kItemLine:   // 3 pen, 5 x1, 9 y1, 6 x2, 10 y2
+        *stroke = {kItemLine, {v[kLineWidth], v[kLineX1], v[kLineY1], v[kLineX2], v[kLineY2], 0.0}};
+        return true;
+    case kItemArc:    // 3 pen, 4 and 8 centre, 5 radius, 6 start, 7 sweep
+        *stroke = {kItemArc, {v[kArcWidth], v[kArcCenterX], v[kArcCenterY], v[kArcRadius], v[kArcStart], v[kArcSweep]}};
+        return true;
+    default:
+        return false;
+    }
+}
+
+StrokeGlyphCache::Entry ReadGlyphHeader(Cell* glyph) {
+    Cell* header = NextMember(glyph);
+    if (header == glyph || header->tag != kTagHeaderRecord) header = nullptr;
+    return {HeaderValue(header, kGlyphOriginX), HeaderValue(header, kGlyphOriginY),
+            HeaderValue(header, kGlyphRight) - HeaderValue(header, kGlyphLeft), 0, 0};
+}
+
+Cell* FindStrokeGlyph(int font, unsigned char character) {
+    Cell* glyph = FontTable[font & 15].glyphs[character];
+    if (!glyph && (font & 15) != kDefaultFont) glyph = FontTable[kDefaultFont].glyphs[character];
+    if (!glyph) glyph = FontTable[kLegacyFont].glyphs[character];
+    return glyph;
+}
+
 // ---- Building the built-in fonts
 
 int BuildDefaultStrokeFont() {
@@ -397,9 +402,7 @@ int DrawStrokeChar(EditingWindow* window, TextDrawRecord* record) {
     const double zoom = window->Zoom;
     int font = r.font & 15;
     if (zoom * r.height < kSmallTextPixels) font = kLegacyFont;
-    Cell* glyph = FontTable[font].glyphs[r.character];
-    if (!glyph && font != kDefaultFont) glyph = FontTable[kDefaultFont].glyphs[r.character];
-    if (!glyph) glyph = FontTable[kLegacyFont].glyphs[r.character];
+    Cell* glyph = FindStrokeGlyph(font, r.character);
     if (!glyph) return 0;
 
     const StrokeGlyphCache::Entry header = r.glyphCache ? CachedGlyph(r.glyphCache, glyph) : ReadGlyphHeader(glyph);

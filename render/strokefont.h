@@ -78,6 +78,19 @@ struct TextDrawRecord {
     StrokeGlyphCache* glyphCache;   // the call's decoded glyphs; null: read the rings
 };
 
+// Where in its advance a glyph stands on the circle of a text set on an arc.
+constexpr double kGlyphCentreShare = 0.4;
+
+// The glyph of a character: the font's, else font 0's, else font 15's; null
+// when none has one.
+Cell* FindStrokeGlyph(int font, unsigned char character);
+// The origin and advance of a glyph from its header (0 for what it lacks),
+// with no strokes counted.
+StrokeGlyphCache::Entry ReadGlyphHeader(Cell* glyph);
+// A stroke item of a glyph ring; false for the header and anything else a
+// font file left, which draw nothing.
+bool ReadGlyphStroke(const Cell* item, GlyphStroke* stroke);
+
 // Build font 0 from its 16-bit code table and font 15 from its byte table
 // into the FontTable, with their names, freeing what the slot held. 1; 0
 // when the Cell pool gives out (the glyphs made so far stay).

@@ -1,0 +1,19 @@
+// The Edit menu's modal dialogs on the native build: recorded, answered
+// by the test (editdialog_fake.h).
+#include "shell/posix/editdialog_fake.h"
+
+#include "commands/edit.h"
+
+namespace {
+
+EditDialogFake fake;
+
+}  // namespace
+
+EditDialogFake& TheEditDialogFake() { return fake; }
+void ResetEditDialogFake() { fake = EditDialogFake(); }
+
+intptr_t RunEditMenuDialog(EditingWindow* window, uint32_t dialogCode) {
+    fake.opened.push_back(dialogCode);
+    return fake.answer ? fake.answer(window, dialogCode) : 0;
+}

@@ -1,0 +1,19 @@
+// The native build's stand-in for the Edit menu's modal dialogs:
+// every dialog asked for is recorded, and the test's answer function plays
+// the user (it may rewrite the working record as the dialog would) and
+// gives the dialog's result. Only native tests include this.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/editwindow.h"
+
+struct EditDialogFake {
+    std::vector<uint32_t> opened;   // the dialog codes, in order
+    std::function<intptr_t(EditingWindow*, uint32_t)> answer;   // null: every dialog is escaped (0)
+};
+
+EditDialogFake& TheEditDialogFake();
+void ResetEditDialogFake();

@@ -1,0 +1,24 @@
+// The Edit menu's modal dialogs on Windows: the edit template of the dialog
+// code with the item dialogs' procedure, or Locate Component with the
+// shared parameter dialog's, on the window's frame.
+#include <windows.h>
+
+#include "commands/edit.h"
+#include "dialogs/componentdialog.h"
+#include "dialogs/itemdialog.h"
+#include "dialogs/parameterdialog.h"
+#include "dialogs/win32/dialogs.h"
+#include "shell/win32/quicklaunch.h"
+
+intptr_t RunEditMenuDialog(EditingWindow* window, uint32_t dialogCode) {
+    if (!window) return 0;
+    HWND frame = HwndOf(window->Frame);
+    if (dialogCode == uint32_t(kParamLocateComponent))
+        return DialogBoxParamA(ProgramInstance(), "LocateComponent", frame, ParameterDialogProc, LPARAM(dialogCode));
+    const ItemTemplate* form = FindItemTemplate(int(dialogCode));
+    const char* name = form ? form->name : dialogCode == uint32_t(kEditComponentCommand) ? "EditComponent" : nullptr;
+    if (!name) return 0;
+    INT_PTR answer = DialogBoxParamA(ProgramInstance(), name, frame, ItemPropertiesProc, LPARAM(dialogCode));
+    // The edit word's mode stays below bit 31, so a positive answer stays positive.
+    return answer > 0 ? intptr_t(uint32_t(answer)) : 0;
+}

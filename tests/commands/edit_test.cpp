@@ -1,0 +1,178 @@
+// The Edit menu driven as the view drives it: picking an item, its dialog
+// (played by the test) and its applier as one undo step; the pad picked on
+// another layer; Escape; the carried text exploded; codes without a tool.
+#include "tests/commands/commandscript.h"
+
+#include "commands/edit.h"
+#include "commands/editapply.h"
+#include "core/measure.h"
+#include "core/undo.h"
+#include "pixel/rotate.h"
+#include "render/strokefont.h"
+#include "resources/commandcodes.rh"
+#include "shell/posix/editdialog_fake.h"
+
+using namespace commandscript;
+
+namespace {
+
+class EditMenuTest : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        ResetEditDialogFake();
+    }
+    void TearDown() override {
+        ResetEditDialogFake();
+        CommandTest::TearDown();
+    }
+    // The dialog sets the working record's width and answers the word.
+    void AnswerWithWidth(uint16_t key, double width, uint32_t word) {
+        TheEditDialogFake().answer = [=](EditingWindow* w, uint32_t) -> intptr_t {
+            SetCellDouble(FindSubCell(GetHeaderRecord(w->ActiveDataFile, key), kLineWidth), width);
+            return intptr_t(word);
+        };
+    }
+};
+
+TEST_F(EditMenuTest, EditLineThisLineOnlyIsOneUndoStepAndKeepsTheRecord) {
+    Line(0, 0, 2, 0, 1, 0.01);
+    Cell* other = Line(0, 1, 2, 1, 1, 0.01);
+    AnswerWithWidth(kHeaderKeyDefaultLine, 0.05, 1u << 28);
+    MoveTo(1, 0);
+    EXPECT_EQ(Command(CMD_EDIT_LINE, kSourceKey), 1);
+    EXPECT_EQ(TheEditDialogFake().opened, std::vector<uint32_t>{CMD_EDIT_LINE});
+    EXPECT_DOUBLE_EQ(X(PrevMember(other), kLineWidth), 0.05);
+    EXPECT_DOUBLE_EQ(X(other, kLineWidth), 0.01);
+    EXPECT_EQ(window->FunctionCode, int32_t(CMD_EDIT_LINE));   // pending: the next click edits again
+    // The working record keeps the edited width for the next placed line.
+    EXPECT_DOUBLE_EQ(X(GetHeaderRecord(head, kHeaderKeyDefaultLine), kLineWidth), 0.05);
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    std::string undone = Text();
+    EXPECT_NE(undone.find("Width:.010000\" Vertices:0,0;2,0"), std::string::npos);
+    EXPECT_EQ(undone.find("Width:.050000\" Vertices"), std::string::npos);
+}
+
+TEST_F(EditMenuTest, EscapeChangesNothingAndMissBeeps) {
+    Line(0, 0, 2, 0);
+    MoveTo(1, 0);
+    EXPECT_EQ(Command(CMD_EDIT_LINE, kSourceKey), 1);   // the fake escapes
+    EXPECT_EQ(PurgeUndoStack(head, 1), 0);
+    MoveTo(5, 3);
+    EXPECT_EQ(Command(CMD_EDIT_LINE, kSourceRepeat), 1);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    EXPECT_EQ(TheEditDialogFake().opened.size(), 1u);
+}
+
+TEST_F(EditMenuTest, MouseChoiceWaitsForTheClick) {
+    Line(0, 0, 2, 0);
+    MoveTo(1, 0);
+    EXPECT_EQ(Command(CMD_EDIT_LINE, kSourceMouse), 1);
+    EXPECT_TRUE(TheEditDialogFake().opened.empty());
+    Click(1, 0);
+    EXPECT_EQ(TheEditDialogFake().opened, std::vector<uint32_t>{CMD_EDIT_LINE});
+}
+
+TEST_F(EditMenuTest, PadOnAnotherLayerIsFoundAndTheLayerStays) {
+    Pad(1, 1, 1, 2);
+    ASSERT_EQ(CurrentLayer(window), 1);
+    TheEditDialogFake().answer = [](EditingWindow*, uint32_t) { return intptr_t(0); };
+    MoveTo(1, 1);
+    EXPECT_EQ(Command(CMD_EDIT_PAD, kSourceKey), 1);
+    EXPECT_EQ(TheEditDialogFake().opened, std::vector<uint32_t>{CMD_EDIT_PAD});
+    EXPECT_EQ(CurrentLayer(window), 1);
+    EXPECT_EQ(FindSubCell(GetHeaderRecord(head, kHeaderKeyDefaultPad), kPadType)->subType, 1);
+}
+
+TEST_F(EditMenuTest, EditArcOnALineOpensTheLineDialogWithPickFlags) {
+    Cell* line = Line(0, 0, 2, 0, 2);
+    line->tag |= kItemMarkHighlighted;
+    ChainAppendValue(FindSubCell(line, kLineY2), kLineBulge, 6, WordOf(0.25), WordOfInt(0));
+    TheEditDialogFake().answer = [](EditingWindow*, uint32_t) { return intptr_t(0); };
+    MoveTo(0, 0);   // an end lies on the bulged line's arc whichever way it bows
+    Command(CMD_EDIT_ARC, kSourceKey);
+    ASSERT_EQ(TheEditDialogFake().opened.size(), 1u);
+    EXPECT_EQ(TheEditDialogFake().opened[0], uint32_t(CMD_EDIT_LINE));
+    EXPECT_EQ(window->EditPickFlags, 4);     // highlighted, top level
+    EXPECT_EQ(CurrentLayer(window), 2);      // the line's layer becomes current
+}
+
+TEST_F(EditMenuTest, TextStringExplodesOneCarriedTextAndRefusesTwo) {
+    ASSERT_EQ(BuildLegacyStrokeFont(), 1);
+    ASSERT_EQ(BuildDefaultStrokeFont(), 1);
+    Cell* text = NewTextItem(head, 1, 0, 3, 1.0, 0.2, 0, 0, 0, 0, "T");
+    MeasureTextLength(text);
+    Cell* line = Line(3, 3, 4, 3);
+    AddGrabbedItem(window, text, 0);
+    AddGrabbedItem(window, line, 0);
+    EXPECT_EQ(Command(CMD_EDIT_TEXT_STRING, kSourceKey), 1);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    DropGrab(window);
+    AddGrabbedItem(window, text, 0);
+    EXPECT_EQ(Command(CMD_EDIT_TEXT_STRING, kSourceKey), 1);
+    EXPECT_EQ(Carried(), 0);
+    int texts = 0, strokes = 0;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        texts += ItemKind(m) == kItemText;
+        strokes += ItemKind(m) == kItemLine && m != line;
+    }
+    EXPECT_EQ(texts, 0);
+    EXPECT_GE(strokes, 2);   // a T is two strokes at least
+    for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
+}
+
+TEST_F(EditMenuTest, DoderRefusesTwoCarriedItemsWithItsBox) {
+    EXPECT_EQ(Command(CMD_EDIT_DODER_COMPONENT, kSourceKey), 0);   // nothing carried
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beop"});
+    AddGrabbedItem(window, Line(0, 0, 1, 0), 0);
+    AddGrabbedItem(window, Line(0, 1, 1, 1), 0);
+    EXPECT_EQ(Command(CMD_EDIT_DODER_COMPONENT, kSourceKey), 0);
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "Doder Component Error");
+    EXPECT_EQ(TheMessageBoxFake().shown[0].text.rfind("More than one file element has been grabbed.", 0), 0u);
+}
+
+TEST_F(EditMenuTest, LocateComponentPutsTheCursorOnItsInsertionPoint) {
+    testitems::Component part = testitems::AddComponent(head, "U3", 30.5, 20.25);
+    TheEditDialogFake().answer = [&](EditingWindow*, uint32_t) { return reinterpret_cast<intptr_t>(part.item); };
+    EXPECT_EQ(Command(CMD_EDIT_LOCATE_COMPONENT, kSourceKey), 1);
+    EXPECT_EQ(TheEditDialogFake().opened, std::vector<uint32_t>{CMD_EDIT_LOCATE_COMPONENT});
+    EXPECT_DOUBLE_EQ(window->CursorPoint.x, 30.5);
+    EXPECT_DOUBLE_EQ(window->CursorPoint.y, 20.25);
+    EXPECT_NE(window->CrossHairState, kCrossHairOff);
+    WorldPoint before = window->CursorPoint;
+    TheEditDialogFake().answer = nullptr;   // escaped: nothing moves
+    EXPECT_EQ(Command(CMD_EDIT_LOCATE_COMPONENT, kSourceKey), 1);
+    EXPECT_DOUBLE_EQ(window->CursorPoint.x, before.x);
+}
+
+TEST_F(EditMenuTest, PixelCommandsWithoutAPixelArrayAndReturnToTextOnABoardBeep) {
+    for (uint32_t code : {uint32_t(CMD_EDIT_MIRROR_X), uint32_t(CMD_EDIT_ROTATE_CW), uint32_t(CMD_EDIT_RETURN_TO_TEXT)}) {
+        EXPECT_EQ(Command(code, kSourceKey), 1) << code;
+        EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"}) << code;
+    }
+}
+
+TEST_F(EditMenuTest, MirrorAndTurnThePixelArrayUnderTheCursor) {
+    Cell* array = AddPixelArray(head, 3, 2, 0, 0, 0, 0.1);
+    MoveTo(0.1, 0.1);
+    EXPECT_EQ(Command(CMD_EDIT_MIRROR_X, kSourceKey), 1);
+    PixelBuffer* image = GetCurrentImage(array);
+    EXPECT_EQ(image->rowTable[0][0], 3);   // rows reversed: 3 2 1
+    EXPECT_EQ(image->rowTable[0][2], 1);
+    EXPECT_EQ(Command(CMD_EDIT_ROTATE_CW, kSourceKey), 1);
+    image = GetCurrentImage(array);
+    EXPECT_EQ(image->columns, 2);
+    EXPECT_EQ(image->rows, 3);
+    EXPECT_TRUE(Sounds().empty());
+}
+
+TEST_F(EditMenuTest, CodesWithoutAToolPlayBeop) {
+    for (uint32_t code : {17702u, 17717u, 17746u, 17760u, uint32_t(CMD_EDIT_QUERY_ITEMS)}) {
+        EXPECT_EQ(Command(code, kSourceKey), 1) << code;
+        EXPECT_EQ(Sounds(), std::vector<std::string>{"Beop"}) << code;
+    }
+    EXPECT_EQ(Items(), 0);
+}
+
+}  // namespace

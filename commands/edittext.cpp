@@ -9,6 +9,7 @@
 #include "commands/blockcalls.h"
 #include "commands/editapply.h"
 #include "commands/editmatch.h"
+#include "commands/grab.h"
 #include "core/datafile.h"
 #include "core/decode.h"
 #include "core/geometry.h"
@@ -138,59 +139,6 @@ int ApplyPadEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
         });
     }
     return FinishEditRun(&run);
-}
-
-// ---- Pin-number labels
-
-namespace {
-
-constexpr double kLabelMargin = 0.06;   // inches around a label's box that still count
-
-// The label's box, or with `band` the thin strip just above it.
-bool LabelHoldsPoint(const TextData& t, double x, double y, bool band) {
-    double c = t.height / 6;
-    static const double kDxShare[4] = {0, -0.5, -1, 0};    // of the length
-    static const double kDxUnits[4] = {0, 0, 0, 2};        // of c
-    static const double kDyUnits[4] = {0, -3, -6, 2};      // of c
-    double dx = kDxShare[t.anchor & 3] * t.length + kDxUnits[t.anchor & 3] * c;
-    double dy = kDyUnits[(t.anchor >> 2) & 3] * c;
-    double left = t.x + dx - kLabelMargin, right = t.x + dx + t.length + kLabelMargin;
-    double bottom = t.y + dy - kLabelMargin, top = t.y + dy + t.height;
-    if (band) {
-        bottom = top;
-        top += kLabelMargin;
-    }
-    return x >= left && x <= right && y >= bottom && y <= top;
-}
-
-}  // namespace
-
-Cell* FindPinNumberText(EditingWindow* window, Cell* pad) {
-    if (!window || !pad || ItemKind(pad) != kItemPad || !IsSchematicDocument(window->ActiveDataFile)) return nullptr;
-    PadData p;
-    DecodePad(&p, pad);
-    std::string pin;
-    if (p.pinRecord) {
-        char name[256];
-        CopyRecordText(name, sizeof name, p.pinRecord);
-        pin = name;
-    } else {
-        pin = std::to_string(p.pinNumber);
-    }
-    constexpr uint16_t kPinLabelLayer = 5;
-    for (int band = 0; band < 2; band++) {
-        for (Cell* c = NextMember(pad); c && c != pad; c = NextMember(c)) {
-            if (ItemKind(c) != kItemText || ItemLayer(c) != kPinLabelLayer) continue;
-            TextData t;
-            DecodeText(&t, c, kFindComponent);
-            if (t.rotation != 0 || t.arc != 0 || !(t.length > 0)) continue;
-            if (!LabelHoldsPoint(t, p.centerX, p.centerY, band == 1)) continue;
-            char text[256];
-            CopyCellText(text, sizeof text, t.text);
-            if (WildcardMatch(text, pin.c_str()) == 0) return c;
-        }
-    }
-    return nullptr;
 }
 
 // ---- Texts

@@ -17,12 +17,6 @@ int ApplyTextEdit(EditingWindow* window, Cell* picked, uint32_t answer);
 // else 1. The answer is not read.
 int ApplyComponentEdit(EditingWindow* window, Cell* component, uint32_t answer);
 
-// The pin-number label beside a schematic pin: a plain Text on layer 5 whose
-// box holds the pad's centre (or a thin band above it) and whose text is the
-// pin's number or name. Null in other documents, for other items, or when
-// there is none.
-Cell* FindPinNumberText(EditingWindow* window, Cell* pad);
-
 // Moves the new text by what its changed anchor would shift its letters,
 // turned with the old text: 1 when the anchors differ and it was moved,
 // else 0. L and H are the old text's length and height.

@@ -5,6 +5,7 @@
 
 #include "commands/editapply.h"
 #include "commands/edittext.h"
+#include "commands/grab.h"
 #include "core/measure.h"
 #include "core/undo.h"
 #include "render/strokefont.h"

@@ -35,6 +35,9 @@ int ShowCommandFunctionMessage(EditingWindow* window, char letter, uint32_t comm
 // the next tick. Answers 1.
 int ShowFunctionMessage(EditingWindow* window, const char* text);
 
+// Draws the text (null: an empty one) into the status bar's message pane;
+// nothing without a status bar.
+void ShowStatusText(EditingWindow* window, const char* text);
 // The CommandStatusTexts message of the status code (three upper-case
 // hexadecimal digits) through ShowStatusText; nothing when no key matches,
 // also for a code above 0xFFF.

@@ -180,6 +180,10 @@ int AddGrabbedItem(EditingWindow* window, Cell* item, int mode) {
                 return 1;
             }
     }
+    return AppendGrabbedItem(window, item, mode);
+}
+
+int AppendGrabbedItem(EditingWindow* window, Cell* item, int mode) {
     Cell* node = AppendNode(window, item, mode);
     if (!node) return 0;
     if (ItemKind(item) != kItemComponent && ItemKind(item) != kItemListHead) {

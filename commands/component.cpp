@@ -279,16 +279,17 @@ int DissolveComponent(EditingWindow* w, Cell* component) {
     if (answer != kMessageAnswerOk) return 0;
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
-    Cell* noted = PrevMember(head);
-    if (noted == component) noted = PrevMember(component);
     component->tag &= uint8_t(~0xC0);
     component->link->tag &= uint8_t(~0xC0);
-    // The members come back through their record text, as loose items.
+    // The members come back through their record text, as loose items. The
+    // component leaves first, so that its place to come back to is not one
+    // of the new items, which its undo takes out again.
     std::string text;
     WriteMembers(WindowRing(w), component->link, text, 0);
-    ParseRecordText(head, head, text, 0.0, 0.0);
     JournalDeleted(head, component, 0);
     DropGrab(w);
+    Cell* noted = PrevMember(head);
+    ParseRecordText(head, head, text, 0.0, 0.0);
     std::vector<Cell*> made;
     for (Cell* m = NextMember(noted); m != head; m = NextMember(m)) made.push_back(m);
     int index = 1;
@@ -326,9 +327,10 @@ int MoveItemIntoComponent(EditingWindow* w, Cell* grabNode) {
         PlayBeop();
         return 0;
     }
+    // The item leaves first: its place to come back to must not be the copy.
+    JournalDeleted(head, item, 0);
     ListInsertBefore(copy, target);
     if (ItemKind(copy) == kItemText) MeasureTextLength(copy);
-    JournalDeleted(head, item, 0);
     JournalAdded(head, copy, 1);
     PlayPeep();
     std::string status = std::string(KindWord(ItemKind(copy))) + (component ? "added to " : "removed from ") + "component.";

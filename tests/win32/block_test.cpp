@@ -26,6 +26,7 @@
 #include "shell/openclose.h"
 #include "shell/quicklaunch.h"
 #include "shell/win32/frame.h"
+#include "shell/win32/quicklaunch.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {

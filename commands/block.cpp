@@ -23,6 +23,7 @@
 #include "graphic/grablist.h"
 #include "graphic/grabpreview.h"
 #include "graphic/grabtransform.h"
+#include "platform/messagebox.h"
 #include "render/backbuffer.h"
 #include "render/viewhooks.h"
 #include "resources/commandcodes.rh"
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr uint32_t kOptionAnimatedBlockPerimeter = 0x2;   // the window's option: dashed moving outline
+constexpr unsigned kMessageBoxDefaultSecond = 0x100;       // the second button (Cancel) is the default
 constexpr int32_t kRubberBandDashedCrossHair = 1;
 // The hairline of a polyline preview edge: the smallest positive normal double.
 constexpr double kHairlineWidth = DBL_MIN;
@@ -417,8 +419,18 @@ int OnBlockCommand(EditingWindow* w, uint32_t code, int32_t source) {
         if (!NeedBlock(w)) return 0;
         ErrorBeep();
         return 0;
+    case CMD_BLOCK_TEAR_DROP: {
+        if (!Writable(w) || !NeedBlock(w)) return 0;
+        SuspendCursor(w, 1);
+        int answer = ShowMessageBox(w->Frame,
+                                    "This function will add teardrops to all\npads with lines eminating from them.\n\n"
+                                    "Do you wish to proceed?",
+                                    "Block Teardrop Warning", kMessageBoxOkCancel | kMessageBoxDefaultSecond);
+        SuspendCursor(w, 0);
+        if (answer == kMessageAnswerOk) AddTeardrops(w);
+        return 1;
+    }
     case CMD_BLOCK_FLOOD_FILL:
-    case CMD_BLOCK_TEAR_DROP:
     case CMD_BLOCK_TRACK_ISOLATION:
         if (!Writable(w) || !NeedBlock(w)) return 0;
         ErrorBeep();

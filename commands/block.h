@@ -94,6 +94,10 @@ int DeleteBlockItems(EditingWindow* window, int outside);
 // items; consumes the block. 1 when a component was built.
 int BuildBlockComponent(EditingWindow* window, int nest);
 
+// Tear Drop: a triangular Fill where each copper track leaves a pad of the
+// block along one of its axes, as one undo step; consumes the block.
+int AddTeardrops(EditingWindow* window);
+
 // ---- The block dialogs. Each answers the dialog's result (0 escape);
 // BlockComponent leaves its fields in the window's ParameterBuffer as text
 // separated by "|", BlockCopy answers the renumbering increment.

@@ -1,9 +1,12 @@
 // What lies inside the block, and the operations on those items: Block
 // Move, Block Copy, Delete Inside and Outside, Build and Nest Component.
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/block.h"
 #include "commands/blockclip.h"
@@ -18,6 +21,7 @@
 #include "core/items.h"
 #include "core/pixelbuffer.h"
 #include "core/sound.h"
+#include "core/tables.h"
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "core/undo.h"
@@ -40,7 +44,14 @@ constexpr unsigned kMessageBoxDefaultSecond = 0x100;   // the second button (Can
 constexpr int kComponentWalkDepth = 64;   // nesting the walks follow at most
 constexpr int kFieldLimit = 254;          // characters of one BlockComponent field
 constexpr int kParameterFields = 10;      // the name and nine parameters
-constexpr uint8_t kPadThroughHoleBit = 0x4;   // pad type bit 2 clear: a through-hole pad
+// Teardrops: the triangle's shape in sizes of the pad's smaller side, and
+// the turns within which a line counts as running along an axis.
+constexpr double kTearApex = 0.866;
+constexpr double kTearBase = 0.25;
+constexpr double kTearHalfWidth = 0.433;
+constexpr double kAxisSlack = 0.0078125;
+constexpr double kAxisWindow = 0.015625;
+constexpr double kSameBounds = 0.001;
 
 bool SetLayerBit(BlockLayerSet* set, uint16_t layer) {
     set->bits[layer >> 3] |= uint8_t(1u << (layer & 7));
@@ -241,7 +252,7 @@ int ClassifyItemInBlock(const BlockShape* s, Cell* item, const BlockLayerSet* la
     uint8_t kind = ItemKind(item);
     if (layers) {
         uint16_t layer = ItemLayer(item);
-        if ((kind == kItemPad && !(ItemStyle(item) & kPadThroughHoleBit)) || kind == kItemPixelArray ||
+        if ((kind == kItemPad && !(ItemStyle(item) & kPadSurface)) || kind == kItemPixelArray ||
             kind == kItemComponent)
             layer = 0;
         if (!HasBlockLayer(*layers, layer)) return 0;
@@ -519,6 +530,145 @@ int BuildBlockComponent(EditingWindow* w, int nest) {
     GrowExtents(&area, component);
     InvalidateWorldRect(w, area);
 
+    ConsumeBlock(w);
+    InstallClickStep(w, nullptr, nullptr, "");
+    if (shown) DrawCrossHair(w);
+    EndScreenOutput();
+    InvalidateStatusBar(w);
+    return 1;
+}
+
+// ---- Teardrops
+
+namespace {
+
+struct Teardrop {
+    double x[3], y[3];   // apex, base left, base right
+    double minX, minY, maxX, maxY;
+};
+
+// The teardrop where the line leaves the pad, when the line is the pad's:
+// one end on the centre, running along an axis (any way from a round pad)
+// and long enough to hold it.
+bool TeardropOf(const PadData& pad, double m1, double m, double axis, Cell* line, Teardrop* t) {
+    LineData l;
+    DecodeLine(&l, line);
+    double tolerance = 0.125 * std::min(m, l.width);
+    double nx = l.x1, ny = l.y1, fx = l.x2, fy = l.y2;
+    if (std::abs(l.x1 - pad.centerX) > tolerance || std::abs(l.y1 - pad.centerY) > tolerance) {
+        if (std::abs(l.x2 - pad.centerX) > tolerance || std::abs(l.y2 - pad.centerY) > tolerance) return false;
+        std::swap(nx, fx);
+        std::swap(ny, fy);
+    }
+    double a = DirectionTurns(nx, ny, fx, fy);
+    double e = 0.0;
+    bool rectangular = (pad.flags & kPadShapeMask) == kPadShapeRectangle;
+    if (m1 != m || rectangular) {
+        double d = a - axis + kAxisSlack;
+        if (d < 0) d += 0.5;
+        else if (d >= 0.5) d -= 0.5;
+        if (d < kAxisWindow) e = (m1 - m) * 0.5;
+        else if (!(d >= 0.25 && d < 0.25 + kAxisWindow)) return false;
+    }
+    if (rectangular) e += 0.125 * m;
+    double length = PointDistance(nx, ny, fx, fy);
+    if (kTearApex * m + e > length + 0.5 * l.width) return false;
+    const double u[3] = {kTearApex * m + e, kTearBase * m + e, kTearBase * m + e};
+    const double v[3] = {0.0, kTearHalfWidth * m, -kTearHalfWidth * m};
+    t->minX = t->minY = DBL_MAX;
+    t->maxX = t->maxY = -DBL_MAX;
+    for (int i = 0; i < 3; i++) {
+        double x = u[i], y = v[i];
+        RotatePointTurns(x, y, a);
+        t->x[i] = x + pad.centerX;
+        t->y[i] = y + pad.centerY;
+        t->minX = std::min(t->minX, t->x[i]), t->maxX = std::max(t->maxX, t->x[i]);
+        t->minY = std::min(t->minY, t->y[i]), t->maxY = std::max(t->maxY, t->y[i]);
+    }
+    return true;
+}
+
+bool TeardropThere(Cell* head, uint16_t layer, const Teardrop& t) {
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        if (ItemKind(m) != kItemLine || ItemLayer(m) != layer || !FirstFillVertex(m)) continue;
+        LineData f;
+        DecodeLine(&f, m);
+        if (std::abs(f.x1 - t.minX) <= kSameBounds && std::abs(f.y1 - t.minY) <= kSameBounds &&
+            std::abs(f.x2 - t.maxX) <= kSameBounds && std::abs(f.y2 - t.maxY) <= kSameBounds)
+            return true;
+    }
+    return false;
+}
+
+Cell* AddTeardropFill(EditingWindow* w, uint16_t layer, const Teardrop& t) {
+    Cell* head = w->ActiveDataFile;
+    Cell* fill = AllocTaggedCell(MakeItemTagWord(kItemLine, uint8_t(kOriginFloodFill << kItemOriginShift), layer));
+    if (!fill) return nullptr;
+    int d = UnitPrecision(w);
+    Cell* last = AppendValue(fill, kLineX1, d, t.minX);
+    if (last) last = AppendValue(last, kLineY1, d, t.minY);
+    if (last) last = AppendValue(last, kLineX2, d, t.maxX);
+    if (last) last = AppendValue(last, kLineY2, d, t.maxY);
+    for (int i = 0; i < 3 && last; i++) {
+        last = AppendValue(last, kLineVertexX, d, t.x[i]);
+        if (last) last = AppendValue(last, kLineVertexY, d, t.y[i]);
+    }
+    if (!last) {
+        FreeChain(fill);
+        FreeCell(fill);
+        return nullptr;
+    }
+    ListInsertBefore(fill, head);
+    return fill;
+}
+
+void TeardropsOfPad(EditingWindow* w, Cell* pad, const std::vector<bool>& copper, int* index) {
+    Cell* head = w->ActiveDataFile;
+    PadData p;
+    DecodePad(&p, pad);
+    double m1 = p.sizeY, m = p.sizeX, axis = p.rotation + 0.25;
+    if (p.sizeY < p.sizeX) m1 = p.sizeX, m = p.sizeY, axis = p.rotation;
+    else if (axis >= 1.0) axis -= 1.0;
+    if (p.hole > m) return;
+    for (Cell* line = NextMember(head); line != head; line = NextMember(line)) {
+        if (ItemKind(line) != kItemLine || FirstFillVertex(line) || !copper[ItemLayer(line)]) continue;
+        Teardrop t;
+        if (!TeardropOf(p, m1, m, axis, line, &t) || TeardropThere(head, ItemLayer(line), t)) continue;
+        if (Cell* fill = AddTeardropFill(w, ItemLayer(line), t)) {
+            JournalAdded(head, fill, (*index)++);
+            RedrawItem(w, fill);
+        }
+    }
+}
+
+// Every pad of the ring in the block, nested components too.
+void TeardropsInRing(EditingWindow* w, Cell* ring, const WindowShape& ws, const std::vector<bool>& copper, int* index,
+                     int depth) {
+    for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) {
+        if (ItemKind(m) == kItemComponent && m->link && depth < kComponentWalkDepth)
+            TeardropsInRing(w, m->link, ws, copper, index, depth + 1);
+        else if (ItemKind(m) == kItemPad && Classify(ws, m))
+            TeardropsOfPad(w, m, copper, index);
+    }
+}
+
+}  // namespace
+
+int AddTeardrops(EditingWindow* w) {
+    Cell* head = w->ActiveDataFile;
+    WindowShape ws(w);
+    // Every copper layer, the first Layer record's too.
+    std::vector<bool> copper(0x10000, false);
+    for (Cell* m = NextMember(head); m != head && m->tag == kTagHeaderRecord; m = NextMember(m)) {
+        if (CellKey(m) != kHeaderKeyLayer) continue;
+        Cell* screen = m->link;
+        if (screen && screen->tag == kLayerCodeScreen && (screen->subType & 3) == kLayerCopper) copper[m->value] = true;
+    }
+    BeginScreenOutput(w->View);
+    bool shown = EraseCrossHair(w) != 0;
+    DrawBlockOutline(w);
+    int index = 0;
+    TeardropsInRing(w, head, ws, copper, &index, 0);
     ConsumeBlock(w);
     InstallClickStep(w, nullptr, nullptr, "");
     if (shown) DrawCrossHair(w);

@@ -3,8 +3,11 @@
 // Component, each checked against the document text and its undo.
 #include "tests/commands/commandscript.h"
 
+#include <cmath>
+
 #include "commands/block.h"
 #include "commands/blockclip.h"
+#include "commands/placecells.h"
 #include "commands/posix/blockdialog_fake.h"
 #include "core/undo.h"
 #include "platform/messagebox.h"
@@ -327,6 +330,74 @@ TEST_F(BlockTest, NestComponentKeepsComponentsInsideAndEmptyBlockIsRefused) {
     std::string before = Text();
     EXPECT_EQ(Command(CMD_BLOCK_NEST_COMPONENT, kSourceKey), 0);
     EXPECT_EQ(Text(), before);
+}
+
+TEST_F(BlockTest, TeardropsWhereTracksLeavePads) {
+    // The first layer record is a copper layer: its tracks get teardrops too.
+    DeleteRecord(FindLayer(head, 0));
+    struct Case {
+        const char* name;
+        double lineX2, lineY2, padSize, hole;
+        uint8_t padType;
+        bool expected;
+    } cases[] = {
+        {"along a round pad", 1, 0, 0.06, 0, 0x4, true},
+        {"any direction from a round pad", 0.7, 0.7, 0.06, 0, 0x4, true},
+        {"a hole larger than the pad", 1, 0, 0.06, 0.08, 0x1, false},
+        {"a track shorter than the teardrop", 0.04, 0, 0.06, 0, 0x4, false},
+    };
+    for (const Case& c : cases) {
+        for (Cell* m = NextMember(head); m != head;) {
+            Cell* next = NextMember(m);
+            if (m->tag != kTagHeaderRecord) DeleteRecord(m);
+            m = next;
+        }
+        Command(CMD_BLOCK_RELEASE, kSourceKey);
+        PurgeUndoStack(head, 0);
+        Cell* pad = Pad(0, 0, c.padType, 1, c.padSize);
+        if (c.hole) AppendDoubles(ChainEnd(pad), {{kPadHole, c.hole}});
+        Line(0, 0, c.lineX2, c.lineY2, 1, 0.01);
+        std::string withoutBlock = Text();
+        DefineRectangle(-1, -1, 1, 1, 0, 0);
+        std::string before = Text();
+        TheMessageBoxFake().answers.push_back(kMessageAnswerOk);
+        ASSERT_EQ(Command(CMD_BLOCK_TEAR_DROP, kSourceKey), 1) << c.name;
+        EXPECT_EQ(window->DefinedBlock, nullptr) << c.name << ": the block is consumed";
+        std::vector<Cell*> fills;
+        for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+            if (ItemKind(m) == kItemLine && FirstFillVertex(m)) fills.push_back(m);
+        ASSERT_EQ(fills.size(), c.expected ? 1u : 0u) << c.name;
+        if (c.expected) {
+            Cell* apex = FirstFillVertex(fills[0]);
+            double length = std::hypot(c.lineX2, c.lineY2);
+            EXPECT_NEAR(CellDouble(apex), 0.866 * c.padSize * c.lineX2 / length, 1e-5) << c.name;
+            EXPECT_EQ(ItemOrigin(fills[0]), kOriginFloodFill) << c.name;
+            // Again over the same pad: nothing more.
+            DefineRectangle(-1, -1, 1, 1, 0, 0);
+            TheMessageBoxFake().answers.push_back(kMessageAnswerOk);
+            Command(CMD_BLOCK_TEAR_DROP, kSourceKey);
+            int again = 0;
+            for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+                again += ItemKind(m) == kItemLine && FirstFillVertex(m) != nullptr;
+            EXPECT_EQ(again, 1) << c.name;
+            // The second block goes with the release it was joined to; then
+            // the teardrop goes and the first block is back.
+            ASSERT_EQ(UndoStep(window, 0), 1);
+            ASSERT_EQ(UndoStep(window, 0), 1);
+            EXPECT_EQ(Text(), before) << c.name;
+            continue;
+        }
+        // Nothing added: the release joined the block's definition.
+        ASSERT_EQ(UndoStep(window, 0), 1) << c.name;
+        EXPECT_EQ(Text(), withoutBlock) << c.name;
+    }
+    // Cancel in the warning box changes nothing.
+    DefineRectangle(-1, -1, 1, 1, 0, 0);
+    std::string before = Text();
+    TheMessageBoxFake().answers.push_back(kMessageAnswerCancel);
+    Command(CMD_BLOCK_TEAR_DROP, kSourceKey);
+    EXPECT_EQ(Text(), before);
+    EXPECT_NE(window->DefinedBlock, nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "commands/block.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/sound.h"
@@ -24,6 +25,7 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
     }
     CursorHoldTicks = 0;
     switch ((code >> 8) & 0xFF) {
+    case 'B': case 'b': return OnBlockCommand(window, code, source);
     case 'D': case 'd': return OnDeleteCommand(window, code, source);
     case 'E': case 'e': return OnEditCommand(window, code, source);
     case 'G': case 'g': return OnGrabCommand(window, code, source);

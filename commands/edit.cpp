@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "commands/blockcalls.h"
+#include "commands/block.h"
+#include "commands/blockclip.h"
+#include "commands/component.h"
 #include "commands/editapply.h"
 #include "commands/editexplode.h"
 #include "commands/edittext.h"
@@ -317,8 +319,8 @@ int EditPickedItem(EditingWindow* window, Cell* item, Cell* component) {
     int flags = 0;
     if (component || FindEnclosingComponent(item)) flags |= kEditPickInComponent;
     if (dialogCode == CMD_EDIT_LINE) {
-        if (window->DefinedBlock && (ClassifyItemInBlock(window, item, nullptr) & kBlockWhollyInside))
-            flags |= kEditPickWholeBlock;
+        WindowShape block(window);
+        if (ClassifyItemInBlock(&block.shape, item, nullptr) & kInsideWhole) flags |= kEditPickWholeBlock;
         if (ItemMarks(item)) flags |= kEditPickMarked;
     }
     window->EditPickFlags = flags;

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "commands/blockcalls.h"
+#include "commands/block.h"
+#include "commands/blockclip.h"
+#include "commands/component.h"
 #include "commands/editmatch.h"
 #include "core/datafile.h"
 #include "core/decode.h"
@@ -150,26 +152,25 @@ struct LineArcFilters {
     int component;   // +1 only items inside Components, -1 only top-level ones, 0 any
     int block;       // +1 only items wholly in the block, -1 only others, 0 any
     int highlight;   // +1 only marked items, -1 only unmarked ones, 0 any
-    BlockLayerSet* layers;
+    const BlockShape* shape;   // the window's block, for the block filter
 };
 
-LineArcFilters FiltersOf(EditingWindow* window, Cell* picked, uint32_t answer, int mode, BlockLayerSet* layers) {
-    LineArcFilters f{0, 0, 0, layers};
+LineArcFilters FiltersOf(EditingWindow* window, Cell* picked, uint32_t answer, int mode, const WindowShape& block) {
+    LineArcFilters f{0, 0, 0, &block.shape};
     if ((answer & kEditFilterComponent) && mode != kEditComponent) f.component = FindEnclosingComponent(picked) ? 1 : -1;
     if ((answer & kEditFilterBlock) && window->DefinedBlock) {
-        BuildBlockLayerSet(layers, window->DefinedBlock);
-        f.block = (ClassifyItemInBlock(window, picked, nullptr) & kBlockWhollyInside) ? 1 : -1;
+        f.block = (ClassifyItemInBlock(f.shape, picked, nullptr) & kInsideWhole) ? 1 : -1;
     }
     if (answer & kEditFilterHighlight) f.highlight = ItemMarks(picked) ? 1 : -1;
     return f;
 }
 
-bool FiltersTake(EditingWindow* window, const LineArcFilters& f, Cell* c, int depth) {
+bool FiltersTake(const LineArcFilters& f, Cell* c, int depth) {
     if (f.component > 0 && depth == 0) return false;
     if (f.highlight > 0 && !ItemMarks(c)) return false;
     if (f.highlight < 0 && ItemMarks(c)) return false;
-    if (f.block > 0 && !(ClassifyItemInBlock(window, c, f.layers) & kBlockWhollyInside)) return false;
-    if (f.block < 0 && (ClassifyItemInBlock(window, c, nullptr) & kBlockWhollyInside)) return false;
+    if (f.block > 0 && !(ClassifyItemInBlock(f.shape, c, &f.shape->layers) & kInsideWhole)) return false;
+    if (f.block < 0 && (ClassifyItemInBlock(f.shape, c, nullptr) & kInsideWhole)) return false;
     return true;
 }
 
@@ -351,13 +352,13 @@ int ApplyLineEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
     } else if (mode == kEditContiguous) {
         EditContiguousLines(e, &run);
     } else if (mode == kEditComponent || mode == kEditLinesInFile) {
-        BlockLayerSet layers;
-        LineArcFilters f = FiltersOf(window, picked, answer, mode, &layers);
+        WindowShape block(window);
+        LineArcFilters f = FiltersOf(window, picked, answer, mode, block);
         Cell* scope = EditScopeRing(run.head, picked, mode);
         bool enter = f.component >= 0;
         int depth = 0;
         for (Cell* c = NextScanItem(scope, scope, &depth, enter); c; c = NextScanItem(scope, c, &depth, enter)) {
-            if (!FiltersTake(window, f, c, depth)) continue;
+            if (!FiltersTake(f, c, depth)) continue;
             Cell* replacement = nullptr;
             if (ItemKind(c) == kItemLine && !FirstFillVertex(c)) {
                 LineCells cells;
@@ -563,13 +564,13 @@ int ApplyArcEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
     if (mode == kEditThisItem) {
         ReplaceInRun(&run, picked, ArcFromWorking(e));
     } else if (mode == kEditComponent || mode == kEditLinesInFile) {
-        BlockLayerSet layers;
-        LineArcFilters f = FiltersOf(window, picked, answer, mode, &layers);
+        WindowShape block(window);
+        LineArcFilters f = FiltersOf(window, picked, answer, mode, block);
         Cell* scope = EditScopeRing(run.head, picked, mode);
         bool enter = f.component >= 0;
         int depth = 0;
         for (Cell* c = NextScanItem(scope, scope, &depth, enter); c; c = NextScanItem(scope, c, &depth, enter)) {
-            if (!FiltersTake(window, f, c, depth)) continue;
+            if (!FiltersTake(f, c, depth)) continue;
             Cell* replacement = nullptr;
             if (ItemKind(c) == kItemArc) {
                 ArcCells cells;

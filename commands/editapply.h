@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "commands/blockcalls.h"
+#include "commands/block.h"
 #include "core/cell.h"
 #include "core/editwindow.h"
 #include "core/extents.h"
@@ -90,11 +90,10 @@ Cell* EditScopeRing(Cell* head, Cell* picked, int mode);
 template <typename Edit>
 void ScanEditScope(EditRun* run, Cell* picked, int mode, Edit edit) {
     Cell* scope = EditScopeRing(run->head, picked, mode);
-    BlockLayerSet layers;
-    if (mode == kEditInBlock) BuildBlockLayerSet(&layers, run->window->DefinedBlock);
+    WindowShape block(run->window);
     int depth = 0;
     for (Cell* c = NextScanItem(scope, scope, &depth, true); c; c = NextScanItem(scope, c, &depth, true)) {
-        if (mode == kEditInBlock && !ClassifyItemInBlock(run->window, c, &layers)) continue;
+        if (mode == kEditInBlock && !ClassifyItemInBlock(&block.shape, c, &block.shape.layers)) continue;
         Cell* replacement = edit(c);
         if (replacement && ReplaceInRun(run, c, replacement)) c = replacement;
     }

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "commands/blockcalls.h"
+#include "commands/block.h"
+#include "commands/blockclip.h"
+#include "commands/component.h"
 #include "commands/editapply.h"
 #include "commands/editmatch.h"
 #include "commands/grab.h"

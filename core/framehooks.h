@@ -55,6 +55,10 @@ int ShowFunctionMessage(EditingWindow* window, const char* text);
 // message pane (shell/statustexts.cpp).
 void ShowProgramCommandLine(EditingWindow* window);
 
+// Draws the text (null: an empty one) into the status bar's message pane;
+// nothing without a status bar.
+void ShowStatusText(EditingWindow* window, const char* text);
+
 // The CommandStatusTexts message of the status code (three upper-case
 // hexadecimal digits) through ShowStatusText; nothing when no key matches,
 // also for a code above 0xFFF.

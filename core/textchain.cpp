@@ -222,3 +222,62 @@ int GetRecordText(const Cell* record, char* buffer, size_t size) {
 int ReadCellTextAnsi(char* buffer, size_t size, const Cell* record) {
     return WriteRunToBuffer(buffer, size, RecordTextOf(record), kRunAnsi);
 }
+
+Cell* StoreCellBytes(Cell** linkWord, const void* bytes, int64_t length) {
+    if (!linkWord || !bytes) return nullptr;
+    if (length < 0) length = int64_t(std::strlen(static_cast<const char*>(bytes)));
+    if (length == 0) return nullptr;
+    Cell* head = AllocTaggedCell(kTagByteBlob);
+    if (!head) return nullptr;
+    const uint8_t* at = static_cast<const uint8_t*>(bytes);
+    CellWord* next = &head->b;
+    while (length > 0) {
+        Cell* data = AllocCell();
+        if (!data) {
+            head->link = nullptr;
+            next->u = 0;
+            FreeCellBytes(head);
+            return nullptr;
+        }
+        int64_t n = length < kCellBlobBytes ? length : kCellBlobBytes;
+        std::memset(data, 0, sizeof *data);
+        std::memcpy(data, at, size_t(n));
+        next->cell = data;
+        next = &data->b;
+        next->u = uint64_t(n);   // the count until another cell follows
+        at += n;
+        length -= n;
+    }
+    head->link = *linkWord;
+    *linkWord = head;
+    return head;
+}
+
+int64_t CopyCellBytes(void* buffer, size_t size, const Cell* firstData) {
+    int64_t total = 0;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    for (const Cell* data = firstData; data;) {
+        bool last = data->b.u <= uint64_t(kCellBlobBytes);
+        size_t n = last ? size_t(data->b.u) : size_t(kCellBlobBytes);
+        if (out && size_t(total) < size) {
+            size_t room = size - size_t(total);
+            std::memcpy(out + total, data, n < room ? n : room);
+        }
+        total += int64_t(n);
+        data = last ? nullptr : data->b.cell;
+    }
+    return total;
+}
+
+int FreeCellBytes(Cell* head) {
+    if (!head) return 0;
+    Cell* data = head->b.u > uint64_t(kCellBlobBytes) ? head->b.cell : nullptr;
+    while (data) {
+        Cell* next = data->b.u > uint64_t(kCellBlobBytes) ? data->b.cell : nullptr;
+        FreeCell(data);
+        data = next;
+    }
+    head->link = nullptr;
+    FreeCell(head);
+    return 1;
+}

@@ -44,6 +44,29 @@ int TextDisplayWidth(const char* text);
 // The same for `length` characters.
 int TextDisplayWidthOf(const char* text, size_t length);
 
+// ---- Byte blobs: any bytes, NUL bytes too, kept in Cells. A head cell
+// (tag kTagByteBlob) is pushed at the front of a chain; its word B points to
+// the first data cell. A data cell holds kCellBlobBytes bytes in everything
+// before its word B, and in word B either the next data cell or, in the last
+// one, the number of bytes it holds (1 to kCellBlobBytes): no cell lies at
+// so low an address, so a word B that small marks the end.
+
+constexpr uint8_t kTagByteBlob = 15;
+constexpr int kCellBlobBytes = int(offsetof(Cell, b));
+
+// Builds a blob of the bytes (a negative length: the length of the
+// NUL-terminated text at `bytes`) and pushes its head in front of the chain
+// that *linkWord starts. Answers the head; null, with nothing changed, for a
+// null address, null bytes, a length of 0, or when the pool gives out.
+Cell* StoreCellBytes(Cell** linkWord, const void* bytes, int64_t length);
+// Copies the bytes of a blob from its first data cell (the head's word B)
+// into the buffer, at most `size` of them, and answers how many the blob
+// holds (more than were copied when the buffer is short). 0 for null.
+int64_t CopyCellBytes(void* buffer, size_t size, const Cell* firstData);
+// Frees a blob's data cells and its head, which the caller has taken out of
+// its chain. 1; 0 for null.
+int FreeCellBytes(Cell* head);
+
 // ---- Reading. Every reader writes a terminating NUL and answers the number
 // of characters it produced. The trimmed readers drop blanks and tabs at the
 // end of the whole text. A null first cell, or one whose tag is not 0, reads

@@ -22,6 +22,7 @@
 #include "format/headerrecords.h"
 #include "format/options.h"
 #include "format/pixelrows.h"
+#include "format/recordlines.h"
 #include "format/records.h"
 #include "format/version4.h"
 #include "graphic/view.h"
@@ -239,15 +240,11 @@ void PlaceComponent(ComponentRun& run, Cell* head, Cell* component) {
 }
 
 struct NativeReader {
-    Cell* head;
-    Cell* cursor;         // where the next item goes
-    RecordRun run;
-    PixelRowReader rows;
+    RecordLineRun lines;  // head, cursor, record run, image rows, object lines
     bool merge;           // read into a document that has its set-up already
     int layersSeen;       // Layer record lines met so far
     int kind;             // EditorKind found so far, 0 undecided
     ComponentRun components;
-    ObjectLineRun objects;   // the older object lines' own run
 };
 
 int ExtentsMode(const NativeReader& r) { return r.kind < kEditorDrawing ? 0 : 2; }
@@ -268,12 +265,7 @@ bool EndsMeet(Cell* line) {
 }
 
 // Forgets what points into items about to be released.
-void ForgetItems(NativeReader& r) {
-    r.run.fill = nullptr;
-    r.run.outlineEnd = nullptr;
-    r.rows = PixelRowReader{};
-    r.objects = ObjectLineRun{};
-}
+void ForgetItems(NativeReader& r) { ForgetRunItems(&r.lines); }
 
 // The end of a component: pads in pin order, bounds measured, an empty
 // component dropped, a top-level one placed among the components.
@@ -284,18 +276,18 @@ void FinishComponent(NativeReader& r, Cell* component, Cell* next) {
         ReleaseCellTree(component);
         return;
     }
-    if (next == r.head) PlaceComponent(r.components, r.head, component);
+    if (next == r.lines.head) PlaceComponent(r.components, r.lines.head, component);
 }
 
 void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, const char* fields, int64_t bytesLeft) {
-    r.rows = PixelRowReader{};   // rows belong only to the record right before them
+    r.lines.rows = PixelRowReader{};   // rows belong only to the record right before them
     if ((code & 0xFF) == kTagHeaderRecord) {
         if (code == kHeaderKeyLayer) r.layersSeen++;
         if (r.merge && !(code == kHeaderKeyLayer && r.layersSeen > 1)) return;
     }
-    Cell* cursor = r.cursor;
+    Cell* cursor = r.lines.cursor;
     Cell* before = PrevMember(cursor);
-    r.cursor = ParseKeywordRecord(r.head, cursor, code, fields, 0.0, 0.0, 0, 1, &r.run);
+    r.lines.cursor = ParseKeywordRecord(r.lines.head, cursor, code, fields, 0.0, 0.0, 0, 1, &r.lines.run);
     Cell* made = PrevMember(cursor) != before ? PrevMember(cursor) : nullptr;
     switch (code) {
     case kRecordLine:   // a line whose ends meet draws nothing and is dropped
@@ -304,20 +296,12 @@ void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, const char
             ReleaseCellTree(made);
         }
         break;
-    case kRecordPixelArray:
-        if (made && ItemKind(made) == kItemPixelArray && ReadPixelImageHeader(&r.rows, made, line, bytesLeft))
-            r.rows.image->flags |= kPixelRowsEmbedded;
-        break;
+    case kRecordPixelArray: StartRecordRows(&r.lines, made, line, bytesLeft); break;
     case kRecordEndComp:
-        if (r.cursor != cursor) FinishComponent(r, cursor->link, r.cursor);
+        if (r.lines.cursor != cursor) FinishComponent(r, cursor->link, r.lines.cursor);
         break;
     default: break;
     }
-}
-
-// A line of the older object format: a digit 0 to 6, a blank and a digit.
-bool IsObjectLine(const char* line) {
-    return line[0] >= '0' && line[0] <= '6' && line[1] == ' ' && line[2] >= '0' && line[2] <= '9';
 }
 
 // The signature's version, with its kind in `kind`; 0 when the first bytes
@@ -406,9 +390,9 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     int version = RecogniseHead(file, &r.kind);
     if (!version) return 0;
 
-    r.head = dataFile;
-    r.cursor = dataFile;
-    r.run.form = kRecordFormFile;
+    r.lines.head = dataFile;
+    r.lines.cursor = dataFile;
+    r.lines.run.form = kRecordFormFile;
     r.merge = FindHeaderRecord(dataFile, kHeaderKeyUnits) != nullptr;
     if (!r.merge)
         for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
@@ -417,24 +401,9 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     int read;
     while ((read = ReadFileLine(file)) > 0) {
         const char* line = file->line;
-        if (line[0] == '|' && r.rows.image) {
-            ReadPixelRow(&r.rows, line);
-            continue;
-        }
-        // Object lines of the older format: nothing of the record run may
-        // be trusted after one, and a component it closed may have moved.
-        if (IsObjectLine(line)) {
-            r.run = RecordRun{{}, nullptr, nullptr, r.run.form};
-            r.rows = PixelRowReader{};
-            Cell* before = r.cursor;
-            Cell* lastVertex = r.objects.last;
-            r.cursor = ParseObjectLine(r.head, line, r.cursor, 1.0, &r.objects);
-            if (line[0] == '0' && r.cursor != before) r.components = ComponentRun{};
-            // A vertex added to a fill: a "FillMore" line continues after it.
-            if (r.objects.last != lastVertex) {
-                r.run.fill = r.objects.fill;
-                r.run.outlineEnd = r.objects.last;
-            }
+        bool closedComponent = false;
+        if (ReadEmbeddedLine(&r.lines, line, &closedComponent)) {
+            if (closedComponent) r.components = ComponentRun{};
             continue;
         }
         const char* colon = std::strchr(line, ':');

@@ -90,6 +90,7 @@ Cell* BuildReplacement(Cell* node, Cell* item) {
     // such a text shows what the reference names, which must not replace it.
     bool takeText = (node->tag & kGrabSecondPoint) && !IsAmpersandReference(item);
     bool textTaken = false;
+    Cell* resumeAfter[256] = {};   // by tag: the last cell overwritten
     for (Cell* sub = node->link; sub; sub = sub->link) {
         if (sub->tag == 0) {
             if (!takeText || textTaken) continue;
@@ -102,22 +103,27 @@ Cell* BuildReplacement(Cell* node, Cell* item) {
                 if (!(end = AppendCopy(end, t))) break;
             continue;
         }
+        // The first cell of the tag not yet overwritten: every one before it
+        // has been, so the search goes on from the last one taken (a fill's
+        // outline of many vertices is merged in one pass, not one per vertex).
         Cell* target = nullptr;
-        Cell* lastAttribute = replacement;
-        for (Cell* r = replacement->link; r; r = r->link) {
-            if (r->tag != 0) lastAttribute = r;
+        Cell*& resume = resumeAfter[sub->tag];
+        for (Cell* r = resume ? resume->link : replacement->link; r; r = r->link)
             if (r->tag == sub->tag) {
                 target = r;
                 break;
             }
-        }
         if (target) {
             Cell* link = target->link;
             *target = *sub;
             target->link = link;
             target->tag |= kMergedMark;
+            resume = target;
         } else {
             // A new attribute goes in front of the text, which ends a chain.
+            Cell* lastAttribute = replacement;
+            for (Cell* r = replacement->link; r; r = r->link)
+                if (r->tag != 0) lastAttribute = r;
             Cell* copy = AppendCopy(lastAttribute, sub);
             if (!copy) break;
             copy->tag |= kMergedMark;
@@ -180,6 +186,10 @@ int AddGrabbedItem(EditingWindow* window, Cell* item, int mode) {
                 return 1;
             }
     }
+    return AppendGrabbedItem(window, item, mode);
+}
+
+int AppendGrabbedItem(EditingWindow* window, Cell* item, int mode) {
     Cell* node = AppendNode(window, item, mode);
     if (!node) return 0;
     if (ItemKind(item) != kItemComponent && ItemKind(item) != kItemListHead) {

@@ -42,6 +42,11 @@ int GrabNodeCount(EditingWindow* window);
 // back-link. 1; 0 with nothing changed when the pool gives out.
 int AddGrabbedItem(EditingWindow* window, Cell* item, int mode);
 
+// AddGrabbedItem for an item known not to be on the list yet: it does not
+// look for a node of the item first, so a block of many items is put on the
+// list in a time that grows only with their number.
+int AppendGrabbedItem(EditingWindow* window, Cell* item, int mode);
+
 // AddGrabbedItem for a Text of a component, whose copy shows what "&n" or
 // "&@" names (the parameter record's text, the following pad's signal
 // name). Without a component list, or for another kind: AddGrabbedItem.

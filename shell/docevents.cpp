@@ -1,8 +1,11 @@
 // The document notifications. The frame's repaint of the status bar, title
-// and file tab, the status text of a notice, the view's repaint of a world
-// rectangle and its look-up of the block region are their own to add here;
+// and file tab, the status text of a notice and the view's repaint of a world
+// rectangle are their own to add here; the block region is looked up again;
 // for now the calls are only counted when a test asks for it.
 #include "core/docevents.h"
+
+#include "core/editwindow.h"
+#include "graphic/view.h"
 
 namespace {
 
@@ -38,6 +41,9 @@ void DocumentAreaChanged(EditingWindow* window, Cell* dataFile, const Extents* a
 }
 
 void DocumentBlockRegionChanged(EditingWindow* window, Cell* dataFile) {
+    // The window's pointer to the region may name a record that has just
+    // left the document (for the undo stacks, which may free it).
+    if (window && window->ActiveDataFile == dataFile) LoadBlockRegion(window);
     if (!eventLog) return;
     eventLog->blockRegionsChanged++;
     Record(window);

@@ -13,6 +13,7 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "format/nativefile.h"
+#include "format/recordlines.h"
 #include "format/records.h"
 #include "format/textreaders.h"
 #include "graphic/view.h"
@@ -307,15 +308,17 @@ int LoadTemplate(Cell* dataFile, const char* path) {
     GetPinName(nullptr, nullptr);
 
     int kind = 0;
-    RecordRun run = {};
-    run.form = kRecordFormFile;
-    Cell* cursor = dataFile;
+    RecordLineRun run = {};
+    run.head = dataFile;
+    run.cursor = dataFile;
+    run.run.form = kRecordFormFile;
     while (found && NextResourceLine(&reader)) {
         const char* line = reader.text;
+        // What is left of the template bounds the image a record may start.
+        int64_t left = reader.file ? reader.file->size : int64_t(reader.left + std::strlen(line) + 2);
         const char* colon = std::strchr(line, ':');
-        if (!colon) continue;
-        if (colon[1] == ':') {
-            cursor = ParseNativeRecord(dataFile, cursor, line, 0.0, 0.0, 0, 1, &run);
+        if (!colon || colon[1] == ':') {
+            ReadRecordTextLine(&run, line, 0.0, 0.0, 1, left);
             continue;
         }
         if (WordEqualsNoCase(line, size_t(colon - line), "File Type")) {

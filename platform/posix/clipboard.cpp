@@ -7,6 +7,7 @@
 #include "platform/posix/clipboard_fake.h"
 
 const char kBlockTypeFormatName[] = "Merivolde Cut/Paste Block Type";
+const char kBlockDataFormatName[] = "Quorvanta Block Data";
 
 ClipboardFake& TheClipboardFake() {
     static ClipboardFake fake;
@@ -15,6 +16,7 @@ ClipboardFake& TheClipboardFake() {
 
 int PutClipboardText(void*, const std::string& text, const uint8_t* record, size_t recordSize) {
     ClipboardFake& c = TheClipboardFake();
+    c = ClipboardFake{};
     c.hasText = true;
     c.text = text;
     c.record.assign(record, record ? record + recordSize : record);
@@ -32,4 +34,31 @@ int GetClipboardText(void*, std::string* text, uint8_t* record, size_t* recordSi
         std::memcpy(record, c.record.data(), *recordSize);
     }
     return 1;
+}
+
+int PutClipboardBlock(void*, const std::string& text) {
+    ClipboardFake& c = TheClipboardFake();
+    c = ClipboardFake{};
+    c.hasText = true;
+    c.text = text;
+    c.hasBlock = true;
+    c.block = text;
+    return 1;
+}
+
+int GetClipboardBlock(void*, std::string* bytes) {
+    ClipboardFake& c = TheClipboardFake();
+    if (c.hasBlock) {
+        *bytes = c.block;
+        return kClipboardBlock;
+    }
+    if (c.hasPicture) {
+        *bytes = c.picture;
+        return kClipboardPicture;
+    }
+    if (c.hasText) {
+        *bytes = std::string(c.text.c_str());
+        return kClipboardText;
+    }
+    return kClipboardEmpty;
 }

@@ -10,5 +10,9 @@ struct ClipboardFake {
     bool hasText = false;
     std::string text;              // may hold NUL bytes as another program's data can
     std::vector<uint8_t> record;   // empty: no private record
+    bool hasBlock = false;
+    std::string block;             // the private block format
+    bool hasPicture = false;
+    std::string picture;           // CF_DIB bytes
 };
 ClipboardFake& TheClipboardFake();

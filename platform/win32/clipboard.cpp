@@ -8,6 +8,7 @@
 #include <cstring>
 
 const char kBlockTypeFormatName[] = "Merivolde Cut/Paste Block Type";
+const char kBlockDataFormatName[] = "Quorvanta Block Data";
 
 namespace {
 
@@ -28,6 +29,23 @@ HGLOBAL GlobalCopy(const void* data, size_t size, size_t zeros) {
     std::memset(static_cast<char*>(p) + size, 0, zeros);
     GlobalUnlock(block);
     return block;
+}
+
+UINT BlockDataFormat() {
+    static UINT format = RegisterClipboardFormatA(kBlockDataFormatName);
+    return format;
+}
+
+// The bytes of one format, bounded by the size the system gives its data.
+bool ReadFormat(UINT format, std::string* bytes, bool text) {
+    HANDLE block = GetClipboardData(format);
+    if (!block) return false;
+    size_t size = GlobalSize(block);
+    const char* p = static_cast<const char*>(GlobalLock(block));
+    if (!p) return false;
+    bytes->assign(p, text ? strnlen(p, size) : size);
+    GlobalUnlock(block);
+    return true;
 }
 
 }  // namespace
@@ -73,4 +91,31 @@ int GetClipboardText(void* owner, std::string* text, uint8_t* record, size_t* re
     }
     CloseClipboard();
     return done;
+}
+
+int PutClipboardBlock(void* owner, const std::string& text) {
+    if (!OpenClipboard(static_cast<HWND>(owner))) return 0;
+    EmptyClipboard();
+    int done = 0;
+    if (HGLOBAL block = GlobalCopy(text.data(), text.size(), 1)) {
+        if (SetClipboardData(CF_TEXT, block)) done = 1;
+        else GlobalFree(block);
+    }
+    if (BlockDataFormat()) {
+        // Ended by a NUL like the text: the system may round the block's size up.
+        if (HGLOBAL block = GlobalCopy(text.data(), text.size(), 1))
+            if (!SetClipboardData(BlockDataFormat(), block)) GlobalFree(block);
+    }
+    CloseClipboard();
+    return done;
+}
+
+int GetClipboardBlock(void* owner, std::string* bytes) {
+    if (!OpenClipboard(static_cast<HWND>(owner))) return kClipboardEmpty;
+    int found = kClipboardEmpty;
+    if (BlockDataFormat() && ReadFormat(BlockDataFormat(), bytes, true)) found = kClipboardBlock;
+    else if (ReadFormat(CF_DIB, bytes, false)) found = kClipboardPicture;
+    else if (ReadFormat(CF_TEXT, bytes, true)) found = kClipboardText;
+    CloseClipboard();
+    return found;
 }

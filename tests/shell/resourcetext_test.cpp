@@ -18,6 +18,7 @@
 #include "core/datafile.h"
 #include "core/fonttable.h"
 #include "core/items.h"
+#include "core/pixelbuffer.h"
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "format/nativefile.h"
@@ -248,6 +249,35 @@ TEST_F(ProgramFolder, EveryBuiltInTemplateLoadsWithItsKind) {
         EXPECT_TRUE(FindLayer(head, 0)) << c.file;
         ReleaseCellTree(head->link);
     }
+}
+
+TEST_F(ProgramFolder, ATemplateCarriesImageRowsAndObjectLines) {
+    Write("Logo.dwg",
+          "Contents: Quorvanta Version 6.0 Data File.\r\n\r\n"
+          "Layer:: Type:7 Screen:+FFFFFF Print:-000000 Name:Drawing\r\n"
+          "PixelArray:: Resolution:1/10\" InsertionPoint:0,0 Anchor:BL Width:3 Height:2 Name:\"logo\" "
+          "SpectralBands:1 BitsPerBand:8\r\n"
+          "|1 2 3\r\n|4 5 6\r\n"
+          "1 0 .01 0 0 2 2\r\n");
+    std::string path = (folder / "Logo.dwg").string();
+    Cell* head = CreateDataFile(nullptr, path.c_str(), 0);
+    ASSERT_EQ(LoadTemplate(head, path.c_str()), 1);
+    Cell* image = nullptr;
+    Cell* line = nullptr;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        if (m->tag == kItemPixelArray) image = m;
+        if (m->tag == kItemLine) line = m;
+    }
+    ASSERT_TRUE(image);
+    Cell* slot = FindSubCell(image, kSlotCurrentImage);
+    ASSERT_TRUE(slot && slot->b.ptr);
+    const PixelBuffer* pixels = static_cast<const PixelBuffer*>(slot->b.ptr);
+    ASSERT_EQ(pixels->rows, 2);
+    EXPECT_EQ(pixels->rowTable[0][0], 1);
+    EXPECT_EQ(pixels->rowTable[1][2], 6);
+    ASSERT_TRUE(line) << "the object line made a line";
+    EXPECT_DOUBLE_EQ(CellDouble(FindSubCell(line, kLineX2)), 2);
+    ReleaseCellTree(head->link);
 }
 
 TEST_F(ProgramFolder, ATemplateFileWinsAndTheSchematicLayersDecideWithoutAType) {

@@ -1,0 +1,64 @@
+// Embedded lines of native record text: image rows and older object lines.
+#include "format/recordlines.h"
+
+#include <cstring>
+
+#include "core/items.h"
+
+namespace {
+
+// A line of the older object format: a digit 0 to 6, a blank and a digit.
+bool IsObjectLine(const char* line) {
+    return line[0] >= '0' && line[0] <= '6' && line[1] == ' ' && line[2] >= '0' && line[2] <= '9';
+}
+
+}  // namespace
+
+int ReadEmbeddedLine(RecordLineRun* r, const char* line, bool* closedComponent) {
+    if (line[0] == '|' && r->rows.image) {
+        ReadPixelRow(&r->rows, line);
+        return 1;
+    }
+    if (!IsObjectLine(line)) return 0;
+    // Object lines: nothing of the record run may be trusted after one, and
+    // a component it closed may have moved.
+    r->run = RecordRun{{}, nullptr, nullptr, r->run.form};
+    r->rows = PixelRowReader{};
+    Cell* before = r->cursor;
+    Cell* lastVertex = r->objects.last;
+    r->cursor = ParseObjectLine(r->head, line, r->cursor, 1.0, &r->objects);
+    if (closedComponent) *closedComponent = line[0] == '0' && r->cursor != before;
+    // A vertex added to a fill: a "FillMore" line continues after it.
+    if (r->objects.last != lastVertex) {
+        r->run.fill = r->objects.fill;
+        r->run.outlineEnd = r->objects.last;
+    }
+    return 1;
+}
+
+void StartRecordRows(RecordLineRun* r, Cell* made, const char* line, int64_t bytesLeft) {
+    r->rows = PixelRowReader{};
+    if (made && ItemKind(made) == kItemPixelArray && ReadPixelImageHeader(&r->rows, made, line, bytesLeft))
+        r->rows.image->flags |= kPixelRowsEmbedded;
+}
+
+void ForgetRunItems(RecordLineRun* r) {
+    r->run.fill = nullptr;
+    r->run.outlineEnd = nullptr;
+    r->rows = PixelRowReader{};
+    r->objects = ObjectLineRun{};
+}
+
+Cell* ReadRecordTextLine(RecordLineRun* r, const char* line, double xOffset, double yOffset, int headerFlag,
+                         int64_t bytesLeft) {
+    if (ReadEmbeddedLine(r, line)) return nullptr;
+    const char* colon = std::strchr(line, ':');
+    if (!colon || colon[1] != ':') return nullptr;
+    Cell* cursor = r->cursor;
+    Cell* before = PrevMember(cursor);
+    r->cursor = ParseNativeRecord(r->head, cursor, line, xOffset, yOffset, 0, headerFlag, &r->run);
+    Cell* made = PrevMember(cursor) != before ? PrevMember(cursor) : nullptr;
+    // A known keyword ends the rows of the image before it.
+    if (FindRecordKeyword(line, size_t(colon - line))) StartRecordRows(r, made, line, bytesLeft);
+    return made;
+}

@@ -31,7 +31,6 @@
 namespace {
 
 constexpr uint32_t kOptionAnimatedBlockPerimeter = 0x2;   // the window's option: dashed moving outline
-constexpr unsigned kMessageBoxDefaultSecond = 0x100;       // the second button (Cancel) is the default
 constexpr int32_t kRubberBandDashedCrossHair = 1;
 // The hairline of a polyline preview edge: the smallest positive normal double.
 constexpr double kHairlineWidth = DBL_MIN;

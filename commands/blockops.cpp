@@ -40,7 +40,6 @@
 namespace {
 
 constexpr uint32_t kOptionAnimatedBlockPerimeter = 0x2;
-constexpr unsigned kMessageBoxDefaultSecond = 0x100;   // the second button (Cancel) is the default
 constexpr int kComponentWalkDepth = 64;   // nesting the walks follow at most
 constexpr int kFieldLimit = 254;          // characters of one BlockComponent field
 constexpr int kParameterFields = 10;      // the name and nine parameters

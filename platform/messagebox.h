@@ -11,6 +11,7 @@ constexpr unsigned kMessageBoxOkCancel = 0x1;
 constexpr unsigned kMessageBoxYesNoCancel = 0x3;
 constexpr unsigned kMessageBoxYesNo = 0x4;
 constexpr unsigned kMessageBoxIconWarning = 0x30;
+constexpr unsigned kMessageBoxDefaultSecond = 0x100;   // the second button is the default
 
 // The button the user chose.
 constexpr int kMessageAnswerOk = 1;

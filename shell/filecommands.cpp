@@ -45,7 +45,6 @@ const char kEraseQuestion[] =
 const char kOpenErrorCaption[] = "File Open Error";
 const char kOpenErrorText[] =
     "The specified data file is currently open.\n\nIt must be closed before it can be re-opened.";
-constexpr unsigned kMessageBoxDefaultSecond = 0x100;
 const char kNewTemplateCaption[] = "New File Template";
 constexpr int kTemplatePathSize = 224;   // the setting is read up to 223 characters
 constexpr int kReOpenPathSize = 1024;   // larger than any path the system opens

@@ -38,7 +38,6 @@ constexpr int kFileNameField = 1152;   // the common dialog's file name field
 constexpr int kFileNameCombo = 1148;   // the same in the explorer style
 constexpr int kTypedNameSize = 257;    // a typed name is read up to 256 characters
 constexpr size_t kOpenAnswerSize = 4096;
-constexpr unsigned kMessageBoxDefaultSecond = 0x100;
 const char kSuffixCaption[] = "File Suffix Warning";
 const char kSuffixQuestion[] =
     "The specified file name does not contain a suffix string\nto identify its data type or content.  Although you may\n"

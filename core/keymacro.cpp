@@ -10,6 +10,7 @@
 
 #include "core/casefold.h"
 #include "core/keys.h"
+#include "core/textbuild.h"
 
 namespace {
 
@@ -55,19 +56,6 @@ int FindKeyName(const char* name, size_t length) {
 
 void AppendKey(std::vector<MacroEvent>& events, uint32_t virtualKey, uint32_t data) {
     events.push_back({kMacroKeyEvent, virtualKey, data, 0.0});
-}
-
-// Seconds in the short form: at most three decimals, trailing zeros dropped
-// but one decimal kept, no zero before the point (".5", "2.0").
-std::string CompactSeconds(double seconds) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", seconds);
-    std::string s = text;
-    size_t point = s.find('.');
-    if (point != std::string::npos)
-        while (s.size() > point + 2 && s.back() == '0') s.pop_back();
-    if (s.size() > 1 && s[0] == '0' && s[1] == '.') s.erase(0, 1);
-    return s;
 }
 
 }  // namespace
@@ -186,7 +174,10 @@ int FormatKeystrokeMacro(const KeystrokeMacro& macro, char* buffer, size_t lengt
         if (used + 8 >= length) break;
         std::string piece;
         if (e.kind == kMacroDelayEvent) {
-            piece = "<" + CompactSeconds(e.seconds) + "> ";
+            char seconds[64];
+            OutCursor out = OutCursorOf(seconds, sizeof seconds);
+            AppendRealCompactDecimal(out, e.seconds, 3);   // ".5", "2.0"
+            piece = std::string("<") + seconds + "> ";
         } else if (TrackMacroModifier(e, held) || (e.keyData & 0x80000000u)) {
             continue;
         } else {

@@ -106,7 +106,7 @@ int LookupKeyName(const char* name, std::vector<MacroEvent>& events, int& held) 
     return 1;
 }
 
-int ParseKeystrokeMacro(KeystrokeMacro& macro, const char* text) {
+int ParseKeystrokeMacro(MacroEventList& macro, const char* text) {
     macro.events.clear();
     int held = 0;
     const char* p = text ? text : "";
@@ -165,7 +165,7 @@ int MacroEventKeyIndex(const MacroEvent& event, int held) {
     return scan * kKeyColumns + column;
 }
 
-int FormatKeystrokeMacro(const KeystrokeMacro& macro, char* buffer, size_t length) {
+int FormatKeystrokeMacro(const MacroEventList& macro, char* buffer, size_t length) {
     if (!buffer || length == 0) return 0;
     buffer[0] = 0;
     size_t used = 0;
@@ -195,4 +195,29 @@ int FormatKeystrokeMacro(const KeystrokeMacro& macro, char* buffer, size_t lengt
         buffer[used] = 0;
     }
     return int(used);
+}
+
+int StoreMacroEvents(Cell* head, const MacroEventList& macro) {
+    if (!head) return 0;
+    Cell* last = head;
+    while (last->link) last = last->link;
+    int stored = 0;
+    for (const MacroEvent& e : macro.events) {
+        Cell* cell = e.kind == kMacroDelayEvent
+                         ? ChainAppendValue(last, kMacroDelayTag, 0, CellWord{.d = e.seconds}, CellWord{.u = 0})
+                         : ChainAppendValue(last, kMacroEventTag, 0, CellWord{.u = e.virtualKey}, CellWord{.u = e.keyData});
+        if (!cell) break;
+        last = cell;
+        stored++;
+    }
+    return stored;
+}
+
+MacroEventList ReadMacroEvents(const Cell* head) {
+    MacroEventList macro;
+    for (const Cell* c = head ? head->link : nullptr; c; c = c->link) {
+        if (c->tag == kMacroDelayTag) macro.events.push_back({kMacroDelayEvent, 0, 0, c->a.d});
+        else if (c->tag == kMacroEventTag) macro.events.push_back({kMacroKeyEvent, uint32_t(c->a.u), uint32_t(c->b.u), 0.0});
+    }
+    return macro;
 }

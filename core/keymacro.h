@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/cell.h"
+
 constexpr int kMacroKeyEvent = 0;     // a key pressed or released
 constexpr int kMacroDelayEvent = 15;  // a pause
 
@@ -30,7 +32,7 @@ struct MacroEvent {
     double seconds;       // pauses: how long
 };
 
-struct KeystrokeMacro {
+struct MacroEventList {
     std::vector<MacroEvent> events;
 };
 
@@ -51,11 +53,27 @@ int ReleaseMacroModifiers(std::vector<MacroEvent>& events, int& held);
 // Replaces the macro's events by those of the text (null reads as empty):
 // blank-separated key names, "<seconds>" pauses and quoted texts typed
 // character by character. Unknown names are skipped. Always 1.
-int ParseKeystrokeMacro(KeystrokeMacro& macro, const char* text);
+int ParseKeystrokeMacro(MacroEventList& macro, const char* text);
 // Writes the macro as text into `buffer` (`length` bytes, NUL included),
 // stopping before an item that would not fit; never writes past it. Answers
 // the characters written.
-int FormatKeystrokeMacro(const KeystrokeMacro& macro, char* buffer, size_t length);
+int FormatKeystrokeMacro(const MacroEventList& macro, char* buffer, size_t length);
+
+// A macro as the shell records and replays it: a chain of Cells on the link
+// word of a head cell.
+//  an event (tag kMacroEventTag): word A = the virtual-key code, word B =
+//    the key data (bits 16-23 scan code, bit 24 extended key, bit 31
+//    released);
+//  a delay (tag kMacroDelayTag): word A = seconds, a double.
+constexpr uint8_t kMacroEventTag = 1;
+constexpr uint8_t kMacroDelayTag = 15;
+
+// Appends the events to the chain after its last cell (the caller frees an
+// old list first). Answers the cells appended; an exhausted pool ends the
+// list early.
+int StoreMacroEvents(Cell* head, const MacroEventList& macro);
+// The events of a chain.
+MacroEventList ReadMacroEvents(const Cell* head);
 
 // The index in the key-name table of the key an event presses with the
 // modifiers held (scan code back from the data, the extended cursor block

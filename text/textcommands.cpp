@@ -17,6 +17,7 @@
 #include "text/textkeys.h"
 #include "text/textpaint.h"
 #include "text/textsearch.h"
+#include "text/texttools.h"
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
 
@@ -208,6 +209,6 @@ int TextMenuCommand(EditingWindow* w, int command) {
         if (head) ShellExecuteDocument(w);
         return 1;
     default:
-        return 0;
+        return TextToolCommand(w, command);
     }
 }

@@ -10,6 +10,7 @@
 #include "resources/commandcodes.rh"
 #include "text/textclip.h"
 #include "text/textedit.h"
+#include "text/texttools.h"
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
 
@@ -254,6 +255,7 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
     default:
         break;
     }
+    if (TextToolKey(w, keyCode)) return 0;
     // The typing path: the character in the low byte (none for grey keys
     // and keys without one).
     int c = keyCode & 0xFF;

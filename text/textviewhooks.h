@@ -1,6 +1,6 @@
 // What the text view needs of the program shell above it, filled in by the
-// shell (shell/textviewhooks.cpp): the key code of a key message, and the
-// status panes that follow the caret.
+// shell (shell/textviewhooks.cpp): the key code of a key message, the
+// status panes that follow the caret, and the recorded keystroke macro.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +12,11 @@ struct EditingWindow;
 int TextKeyCodeOf(uint32_t lParam);
 // The status bar's caret panes follow the caret.
 void UpdateTextStatus(EditingWindow* window);
+
+// Replaces the recorded keystroke macro (the one F12 plays) by the macro
+// text and updates the indicator pane.
+void LoadKeystrokeMacroText(EditingWindow* window, const char* text);
+// F11 (replay 0) and F12 (replay 1) in a text view, after the keyboard hook
+// has started or ended the recording or started the replay: the status bar
+// says which, and the indicator pane follows.
+void ShowKeystrokeMacroState(EditingWindow* window, int replay);

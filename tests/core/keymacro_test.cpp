@@ -10,7 +10,7 @@
 namespace {
 
 // Events as "vk:data" in hex, pauses as "<seconds>", joined by blanks.
-std::string Events(const KeystrokeMacro& m) {
+std::string Events(const MacroEventList& m) {
     std::string out;
     char piece[40];
     for (const MacroEvent& e : m.events) {
@@ -23,13 +23,13 @@ std::string Events(const KeystrokeMacro& m) {
 }
 
 std::string Parsed(const char* text) {
-    KeystrokeMacro m;
+    MacroEventList m;
     EXPECT_EQ(ParseKeystrokeMacro(m, text), 1);
     return Events(m);
 }
 
 std::string Formatted(const char* text, size_t length = 2048) {
-    KeystrokeMacro m;
+    MacroEventList m;
     ParseKeystrokeMacro(m, text);
     std::vector<char> buffer(length + 16, '@');
     if (length == 0) {
@@ -73,7 +73,7 @@ TEST(KeystrokeMacroText, ItemsGiveTheirKeyEvents) {
 }
 
 TEST(KeystrokeMacroText, RepeatCountIsBounded) {
-    KeystrokeMacro m;
+    MacroEventList m;
     ParseKeystrokeMacro(m, "99999999999a");
     EXPECT_EQ(m.events.size(), size_t(2 * kMacroRepeatLimit));
 }
@@ -89,7 +89,7 @@ TEST(KeystrokeMacroText, FormatsBackToTheSameText) {
 }
 
 TEST(KeystrokeMacroText, RecordedShiftAndLetterWriteTheShiftedName) {
-    KeystrokeMacro m;
+    MacroEventList m;
     m.events = {{kMacroKeyEvent, 16, 0x002A0000, 0}, {kMacroKeyEvent, 0x41, 0x001E0000, 0},
                 {kMacroKeyEvent, 0x41, 0xC01E0000, 0}, {kMacroKeyEvent, 16, 0xC02A0000, 0},
                 {kMacroKeyEvent, 0x26, 0x01480000, 0}, {kMacroKeyEvent, 0x26, 0xC1480000, 0}};

@@ -35,6 +35,12 @@ int ShowCommandFunctionMessage(EditingWindow* window, char letter, uint32_t comm
 // the next tick. Answers 1.
 int ShowFunctionMessage(EditingWindow* window, const char* text);
 
+// Plays macro text as keystrokes through the keyboard hook's replay, which
+// the timer carries on: the text becomes the function-key macro list. The
+// modifier that the pressed key holds (virtual key 16, 17 or 18; 0 none) is
+// released first so that it does not change the keys replayed. 1.
+int ReplayKeystrokeMacroText(const char* text, int heldModifier);
+
 // The CommandStatusTexts message of the status code (three upper-case
 // hexadecimal digits) through ShowStatusText; nothing when no key matches,
 // also for a code above 0xFFF.

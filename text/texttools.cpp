@@ -10,6 +10,7 @@
 #include "resources/commandcodes.rh"
 #include "text/calculator.h"
 #include "text/calculatorcalls.h"
+#include "text/spellingmenu.h"
 #include "text/textcolumns.h"
 #include "text/textcompare.h"
 #include "text/textgroups.h"
@@ -86,6 +87,6 @@ int TextToolCommand(EditingWindow* w, int command) {
     case CMD_TEXT_BOTTOM_OF_GROUP: BottomOfGroup(w); return 1;
     case CMD_TEXT_MARK_GROUP: MarkGroup(w); return 1;
     case CMD_TEXT_CALCULATOR: ToggleCalculator(w, kCalculatorFromMenu); return 1;
-    default: return 0;
+    default: return SpellingPopupCommand(w, command);
     }
 }

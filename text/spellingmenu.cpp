@@ -1,0 +1,95 @@
+// The spelling pop-up's word, items and commands.
+#include "text/spellingmenu.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/datafile.h"
+#include "core/sound.h"
+#include "core/textview.h"
+#include "resources/commandcodes.rh"
+#include "text/spelling.h"
+#include "text/textcolour.h"
+#include "text/textedit.h"
+#include "text/textsearch.h"
+#include "text/textundo.h"
+
+namespace {
+
+constexpr size_t kItemTextLimit = 64;   // characters of an item that are read
+
+bool IsSpellingChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'' || c == '_';
+}
+
+}  // namespace
+
+std::string MarkWordAtCaret(EditingWindow* w) {
+    Cell* head = w ? w->ActiveDataFile : nullptr;
+    Cell* line = head ? TextLineAt(w, CaretLineIndex(w)) : nullptr;
+    if (!line || line->tag != kTagTextLine) return "";
+    std::string text = ExpandTabs(TextLineString(line).c_str());
+    size_t caret = size_t(std::max(0, CaretColumn(w)));
+    if (caret >= text.size()) return "";
+    size_t first = caret, end = caret;
+    while (first > 0 && IsSpellingChar(text[first - 1])) first--;
+    while (end < text.size() && IsSpellingChar(text[end])) end++;
+    if (end == first) return "";
+    BlockStartLine(w) = BlockEndLine(w) = CaretLineIndex(w);
+    BlockStartColumn(w) = int(first);
+    BlockEndColumn(w) = int(end);
+    BlockFlags(w) = kBlockStream | kBlockMarked;
+    InvalidateTextBlock(w);
+    return text.substr(first, end - first);
+}
+
+std::vector<std::string> SpellingMenuItems(const std::string& word) {
+    std::vector<std::string> items;
+    std::vector<char> out;
+    int n = SuggestWords(out, word.c_str(), LexiconWords.data(), LexiconWords.size());
+    const char* p = out.data();
+    for (int i = 0; i < n; i++) {
+        items.emplace_back(p);
+        p += items.back().size() + 1;
+    }
+    return items;
+}
+
+int InsertSuggestion(EditingWindow* w, const char* itemText) {
+    Cell* head = w ? w->ActiveDataFile : nullptr;
+    if (!head || !itemText || CheckReadOnly(head, 1)) return 0;
+    std::string item(itemText, strnlen(itemText, kItemTextLimit));
+    size_t colon = item.find(':');
+    size_t at = colon == std::string::npos ? 0 : colon + 1;
+    while (at < item.size() && item[at] == ' ') at++;
+    PushCaretUndo(w, 0);
+    if (BlockFlags(w) & kBlockMarked) {
+        PushBlockUndo(w, 1);
+        DeleteTextBlock(w);
+        ClearTextBlock(w);
+    }
+    if (BlockFlags(w)) ClearTextBlock(w);
+    for (; at < item.size(); at++) InsertTextChar(w, uint8_t(item[at]));
+    return 1;
+}
+
+int SpellingPopupCommand(EditingWindow* w, int command) {
+    if (!w) return 0;
+    switch (command) {
+    case CMD_TEXT_SPELL_ESCAPE:
+        break;
+    case CMD_TEXT_SPELL_ADD_WORD:
+    case CMD_TEXT_SPELL_DELETE_WORD:
+        if (BlockFlags(w) & kBlockMarked) {
+            std::string word = GetBlockWord(w);
+            int result = command == CMD_TEXT_SPELL_ADD_WORD ? AddLexiconWord(word.c_str()) : DeleteLexiconWord(word.c_str());
+            if (result > 0) PlayPeep();
+            else PlayBeop();
+        }
+        break;
+    default:
+        return 0;
+    }
+    if (BlockFlags(w)) ClearTextBlock(w);
+    return 1;
+}

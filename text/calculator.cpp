@@ -76,17 +76,17 @@ int CalculatorKey(CalculatorRegisters& r, std::string& display, int key) {
         return 0;
     case kCalcClearEntry:
         r.entryCount = 0;
-        display = "0";
+        display.assign(1, '0');   // not = "0": a false -Wrestrict of GCC 12
         return 0;
     case kCalcClear:
         r.pendingOperator = 0;
         r.entryCount = 0;
         r.accumulator = 0;
-        display = "0";
+        display.assign(1, '0');   // not = "0": a false -Wrestrict of GCC 12
         return 0;
     case kCalcNegate:
         if (!display.empty() && display[0] == '-') display.erase(0, 1);
-        else display.insert(0, 1, '-');
+        else display = "-" + display;
         return 0;
     case '+': case '-': case '*': case '/': case '=': case kCalcEnter: {
         // Strictly left to right: the pending operator takes the number.
@@ -155,11 +155,10 @@ std::string PlaceCalculatorResult(const std::string& original, size_t position, 
     while (end - first < result.size() && end + 1 < line.size() && line[end] == ' ' && IsGap(line[end + 1])) end++;
 
     size_t length = end - first;
+    std::string field = result;
     if (length > result.size() && first >= 2 && line[first - 1] == ' ' && line[first - 2] == ' ')
-        line.replace(first, length, std::string(length - result.size(), ' ') + result);   // stays right-aligned
-    else
-        line.replace(first, length, result);
-    return line;
+        field = std::string(length - result.size(), ' ') + result;   // stays right-aligned
+    return line.substr(0, first) + field + line.substr(end);
 }
 
 double CalculatorOpeningValue(EditingWindow* window, int from) {

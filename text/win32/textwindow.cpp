@@ -5,11 +5,16 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/editwindow.h"
+#include "core/framehooks.h"
+#include "core/programstate.h"
 #include "core/textscan.h"
 #include "core/textview.h"
+#include "resources/commandcodes.rh"
+#include "text/spellingmenu.h"
 #include "text/textcommands.h"
 #include "text/textedit.h"
 #include "text/textkeys.h"
@@ -173,6 +178,40 @@ void Drag(EditingWindow* w, LPARAM lParam) {
     PlaceTextCaret(w);
 }
 
+// The spelling pop-up of a right click: the word under the pointer is
+// marked and offered with its suggestions, adding and deleting it.
+void SpellingPopup(EditingWindow* w, LPARAM lParam) {
+    if (!w->ActiveDataFile) return;
+    PushCaretUndo(w, 0);
+    PushBlockUndo(w, 1);
+    if (CaretLineCell(w)) TrimCaretLine(w);
+    if (BlockFlags(w)) {
+        ClearTextBlock(w);
+        DragTickCounter += 8;
+    }
+    MouseToCaret(w, lParam);
+    CaretLineCell(w) = nullptr;
+    MakeCaret(w);
+    std::vector<std::string> items = SpellingMenuItems(MarkWordAtCaret(w));
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    for (size_t i = 0; i < items.size(); i++)
+        AppendMenuA(menu, MF_STRING, UINT_PTR(CMD_TEXT_SPELL_SUGGESTION + int(i)), items[i].c_str());
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, CMD_TEXT_SPELL_ADD_WORD, "<&Add word>");
+    AppendMenuA(menu, MF_STRING, CMD_TEXT_SPELL_DELETE_WORD, "<&Delete word>");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, CMD_TEXT_SPELL_ESCAPE, "<&Escape>");
+    POINT at = {};
+    GetCursorPos(&at);
+    int chosen = int(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y - LineHeight(w) / 2, 0,
+                                    reinterpret_cast<HWND>(w->Frame), nullptr));
+    DestroyMenu(menu);
+    int suggestion = chosen - CMD_TEXT_SPELL_SUGGESTION;
+    if (suggestion >= 0 && size_t(suggestion) < items.size()) InsertSuggestion(w, items[size_t(suggestion)].c_str());
+    else if (chosen) SpellingPopupCommand(w, chosen);
+}
+
 void ButtonUp(EditingWindow* w) {
     ReleaseCapture();
     if ((BlockFlags(w) & kBlockDragging)) {
@@ -317,6 +356,15 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_LBUTTONUP:
         ButtonUp(w);
+        return 0;
+    case WM_RBUTTONDOWN:
+        SetFocus(view);
+        if (wParam & MK_LBUTTON) {
+            DragTickCounter = 0;
+            NextDataFile(w, 0);
+        } else {
+            SpellingPopup(w, lParam);
+        }
         return 0;
     default:
         return DefWindowProcA(view, message, wParam, lParam);

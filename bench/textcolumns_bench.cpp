@@ -11,6 +11,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/textchain.h"
+#include "core/textview.h"
 #include "text/textcolumns.h"
 
 namespace {
@@ -34,6 +38,27 @@ void BM_Columnize_100kLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Columnize_100kLines)->Unit(benchmark::kMillisecond);
+
+// The menu command on a document of the table: reading the lines, the
+// widths, and storing every changed line as one undo step.
+void BM_AlignTableColumns_Document100kLines(benchmark::State& state) {
+    const std::vector<std::string> table = TableText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
+        Cell* head = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
+        window->ActiveDataFile = head;
+        for (const std::string& line : table) AppendTextLine(head, line.c_str());
+        TextLineCount(window) = int(table.size()) + 1;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(AlignTableColumns(window, 1));
+        state.PauseTiming();
+        ReleaseCellTree(WindowRing(window));
+        FreeEditingWindowRecord(window);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AlignTableColumns_Document100kLines)->Unit(benchmark::kMillisecond);
 
 void BM_ColumnT_100kLines(benchmark::State& state) {
     std::string path = (std::filesystem::temp_directory_path() / ("qv-columns-" + std::to_string(getpid()))).string();

@@ -1,9 +1,10 @@
 // What the views and the editors' commands ask of the editing window around
 // them: showing the next or previous document of the window, redrawing the
 // coordinate panes of the status bar, status messages, making a command
-// the current function with its prompt, and replaying macro text. The shell defines them
-// (shell/documents.cpp, shell/statuspanes.cpp, shell/statustexts.cpp); they
-// are declared here so that the editors need nothing of the shell.
+// the current function with its prompt, and replaying macro text. The shell
+// defines them (shell/documents.cpp, shell/statuspanes.cpp,
+// shell/statustexts.cpp, shell/keystrokemacro.cpp); they are declared here so
+// that the editors need nothing of the shell.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // What the text view needs of the program shell above it, filled in by the
 // shell (shell/textviewhooks.cpp): the key code of a key message, the status
 // panes that follow the caret, the status text, the neighbour windows, the
-// program's command line, showing another document of the window and the
-// change of an empty window's editor.
+// program's command line, showing another document of the window, the
+// change of an empty window's editor and the recorded keystroke macro.
 #pragma once
 
 #include <cstdint>
@@ -46,3 +46,11 @@ void ShowDocumentInItsEditor(EditingWindow* window);
 // of the new kind made and the frame laid out again. Nothing for a window
 // that shows a document.
 void AdvanceEmptyWindowEditor(EditingWindow* window);
+
+// Replaces the recorded keystroke macro (the one F12 plays) by the macro
+// text and updates the indicator pane.
+void LoadKeystrokeMacroText(EditingWindow* window, const char* text);
+// F11 (replay 0) and F12 (replay 1) in a text view, after the keyboard hook
+// has started or ended the recording or started the replay: the status bar
+// says which, and the indicator pane follows.
+void ShowKeystrokeMacroState(EditingWindow* window, int replay);

@@ -6,12 +6,14 @@
 
 #include "core/casefold.h"
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/searchtext.h"
 #include "core/settings.h"
 #include "core/sound.h"
 #include "core/textview.h"
 #include "format/savefile.h"
 #include "resources/commandcodes.rh"
+#include "text/htmlnesting.h"
 #include "text/textclip.h"
 #include "text/textedit.h"
 #include "text/textkeys.h"
@@ -203,6 +205,19 @@ int TextMenuCommand(EditingWindow* w, int command) {
         return 1;
     case CMD_ZOOM_OUT_THIRD:
         Zoom(w, -1);
+        return 1;
+    // In HTML documents the group commands work on elements.
+    case CMD_TEXT_TOP_OF_GROUP:
+        if (!head || TextSyntaxKind(head) != kSyntaxHtml) return 0;
+        HtmlElementStart(w);
+        return 1;
+    case CMD_TEXT_BOTTOM_OF_GROUP:
+        if (!head || TextSyntaxKind(head) != kSyntaxHtml) return 0;
+        HtmlElementEnd(w);
+        return 1;
+    case CMD_TEXT_MARK_GROUP:
+        if (!head || TextSyntaxKind(head) != kSyntaxHtml) return 0;
+        MarkHtmlElement(w);
         return 1;
     case CMD_TEXT_SHELL_EXECUTE:
         if (head) ShellExecuteDocument(w);

@@ -20,6 +20,7 @@
 #include "text/textpaint.h"
 #include "text/textsearch.h"
 #include "text/textundo.h"
+#include "text/textviewhooks.h"
 #include "text/textviewcalls.h"
 
 namespace {
@@ -218,6 +219,13 @@ int TextMenuCommand(EditingWindow* w, int command) {
     case CMD_TEXT_MARK_GROUP:
         if (!head || TextSyntaxKind(head) != kSyntaxHtml) return 0;
         MarkHtmlElement(w);
+        return 1;
+    case CMD_TEXT_IMAGE_MAP:
+    case CMD_TEXT_RETURN_TO_GRAPHICS:
+        SwitchTextView(w);
+        return 1;
+    case CMD_TEXT_POINT_PLOT:
+        RunPointPlotDialog(w);
         return 1;
     case CMD_TEXT_SHELL_EXECUTE:
         if (head) ShellExecuteDocument(w);

@@ -33,6 +33,7 @@ enum : uint16_t {
     kKeyF6 = 0x4000, kKeyShiftF6 = 0x5900, kKeyF9 = 0x4300, kKeyAltG = 0x2200,
     kKeyAltI = 0x1700, kKeyAltO = 0x1800, kKeyAltE = 0x1200, kKeyAltW = 0x1100, kKeyCtrlS = 0x1F13,
     kKeyAltQ = 0x1000, kKeyAltX = 0x2D00, kKeyAltF4 = 0x6B00,
+    kKeyF7 = 0x4100, kKeyShiftF7 = 0x5A00, kKeyF8 = 0x4200, kKeyCtrlT = 0x1414,
 };
 
 constexpr int kLineFeed = 0x0A;   // Ctrl+Enter and its kin type a line break tag
@@ -242,6 +243,10 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
     case kKeyF6: PostTextCommand(w, CMD_TEXT_REPLACE, 0); return 0;
     case kKeyShiftF6: PostTextCommand(w, CMD_TEXT_REPLACE_AGAIN, 0); return 0;
     case kKeyF9: PostTextCommand(w, CMD_TEXT_SHELL_EXECUTE, 0); return 0;
+    case kKeyF7: PostTextCommand(w, CMD_TEXT_BOTTOM_OF_GROUP, 0); return 0;
+    case kKeyShiftF7: PostTextCommand(w, CMD_TEXT_TOP_OF_GROUP, 0); return 0;
+    case kKeyF8: PostTextCommand(w, CMD_TEXT_MARK_GROUP, 0); return 0;
+    case kKeyCtrlT: PostTextCommand(w, CMD_TEXT_RETURN_TO_GRAPHICS, 0); return 0;
     case kKeyAltG: PostTextCommand(w, CMD_TEXT_GOTO_LINE, 0); return 0;
     case kKeyAltI: PostTextCommand(w, CMD_ZOOM_IN_THIRD, 0); return 0;
     case kKeyAltO: PostTextCommand(w, CMD_ZOOM_OUT_THIRD, 0); return 0;

@@ -1,6 +1,6 @@
 // What the text view needs of the program shell above it, filled in by the
-// shell (shell/textviewhooks.cpp): the key code of a key message, and the
-// status panes that follow the caret.
+// shell (shell/textviewhooks.cpp): the key code of a key message, the
+// status panes that follow the caret, and the switch to another view.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +12,6 @@ struct EditingWindow;
 int TextKeyCodeOf(uint32_t lParam);
 // The status bar's caret panes follow the caret.
 void UpdateTextStatus(EditingWindow* window);
+// The view switch: the window shows its document in the document's own
+// kind, an HTML text document first built into its image map.
+void SwitchTextView(EditingWindow* window);

@@ -17,9 +17,6 @@ void PlaceTextCaret(EditingWindow* window);
 // a bottom of -1 means to the client's bottom.
 void InvalidateTextRows(EditingWindow* window, int top, int bottom);
 
-// Runs the modal "PointPlot" dialog over the window. 0.
-int RunPointPlotDialog(EditingWindow* window);
-
 // Posts a menu command to the window's frame (toFrame 1) or to its view.
 void PostTextCommand(EditingWindow* window, int command, int toFrame);
 

@@ -1,6 +1,7 @@
 // What the text view needs of the program shell above it, filled in by the
 // shell (shell/textviewhooks.cpp): the key code of a key message, the
-// status panes that follow the caret, and the switch to another view.
+// status panes that follow the caret, the switch to another view and the
+// point plot dialog.
 #pragma once
 
 #include <cstdint>
@@ -15,3 +16,7 @@ void UpdateTextStatus(EditingWindow* window);
 // The view switch: the window shows its document in the document's own
 // kind, an HTML text document first built into its image map.
 void SwitchTextView(EditingWindow* window);
+// Runs the modal "PointPlot" dialog over the window's frame (the dialog
+// needs the shared colour chooser, which the text editor cannot reach).
+// 0. Natively it is only counted (shell/posix/windowsystem_fake.h).
+int RunPointPlotDialog(EditingWindow* window);

@@ -27,11 +27,6 @@ void InvalidateTextRows(EditingWindow* window, int top, int bottom) {
     TextViewCalls.lastBottom = bottom;
 }
 
-int RunPointPlotDialog(EditingWindow* window) {
-    TextViewCalls.pointPlots++;
-    return 0;
-}
-
 void PostTextCommand(EditingWindow* window, int command, int toFrame) {
     TextViewCalls.lastCommand = command;
     TextViewCalls.lastToFrame = toFrame;

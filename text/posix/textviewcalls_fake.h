@@ -11,7 +11,6 @@ struct TextViewCallLog {
     int lastTop, lastBottom;
     int lastCommand;    // PostTextCommand: the command and where it went
     int lastToFrame;
-    int pointPlots;     // RunPointPlotDialog calls
     std::string shellProgram, shellParameters, shellFolder;   // RunShellCommand's last call
 };
 extern TextViewCallLog TextViewCalls;

@@ -14,7 +14,7 @@
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
-#include "shell/win32/initialise.h"
+#include "shell/win32/quicklaunch.h"
 #include "text/pointplot.h"
 #include "text/textviewhooks.h"
 

@@ -13,6 +13,8 @@
 #include "core/editwindow.h"
 #include "core/textchain.h"
 #include "core/textview.h"
+#include "resources/commandcodes.rh"
+#include "text/textcommands.h"
 #include "text/textedit.h"
 #include "text/textundo.h"
 #include "tests/text/text_fixture.h"
@@ -147,6 +149,21 @@ TEST_F(HtmlFixture, UnclosedElementMovesTheCaretToItsStartTag) {
     EXPECT_EQ(MarkHtmlElement(window), 0);
     EXPECT_EQ(CaretAt(), "2,1");
     EXPECT_EQ(BlockFlags(window) & kBlockMarked, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HtmlFixture, GroupMenuCommandsAreTheElementCommandsOnlyInHtml) {
+    LoadPage({"<p>word</p>"});
+    Caret(0, 4);
+    EXPECT_EQ(TextMenuCommand(window, CMD_TEXT_MARK_GROUP), 1);
+    EXPECT_EQ(Block(), "9:0,0-0,11");
+    TearDown();
+    window = NewEditingWindowRecord(kEditorText, 0);
+    LoadPage({"{ x }"}, "code.c");
+    EXPECT_EQ(TextMenuCommand(window, CMD_TEXT_MARK_GROUP), 0);   // the bracket groups' own
 }
 
 }  // namespace

@@ -16,7 +16,12 @@
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textchain.h"
+#include "core/textview.h"
 #include "format/savefile.h"
+#include "resources/commandcodes.rh"
+#include "text/posix/textviewcalls_fake.h"
+#include "text/textcommands.h"
+#include "text/textkeys.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -273,6 +278,25 @@ TEST_F(ImageMapTest, SavingAnImageMapWritesThePage) {
               "ID=\"x\" >\r\n</MAP>\r\n");
     EXPECT_EQ(DataFileKind(head), kEditorText);
     EXPECT_FALSE(head->subType & kDocModified);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageMapTest, TheViewSwitchShowsTheImageMapAndAKeyOrMenuReachesIt) {
+    Load({"<img src=\"a.bmp\" usemap=\"#m\">", "<map name=\"m\">", "<area shape=\"rect\" coords=\"1,2,3,4\">", "</map>"});
+    TextLineCount(window) = 5;
+    EXPECT_EQ(TextMenuCommand(window, CMD_TEXT_IMAGE_MAP), 1);
+    EXPECT_EQ(EditorKindOf(window), kEditorImageMap);
+    EXPECT_EQ(DataFileKind(head), kEditorImageMap);
+    // A text document of another language stays text.
+    Load({"<p>no images here</p>"}, "notes.txt");
+    TextMenuCommand(window, CMD_TEXT_IMAGE_MAP);
+    EXPECT_EQ(EditorKindOf(window), kEditorText);
+    EXPECT_EQ(TextKeyCommand(window, 0x1414), 0);   // Ctrl+T
+    EXPECT_EQ(TextViewCalls.lastCommand, CMD_TEXT_RETURN_TO_GRAPHICS);
+    EXPECT_EQ(TextViewCalls.lastToFrame, 0);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 #include "core/textview.h"
 #include "platform/posix/sound_fake.h"
 #include "pixel/splines.h"
+#include "resources/commandcodes.rh"
+#include "shell/posix/windowsystem_fake.h"
+#include "text/textcommands.h"
 #include "tests/render/image_compare.h"
 #include "text/textedit.h"
 #include "tests/text/text_fixture.h"
@@ -267,6 +270,25 @@ TEST_F(PlotDrawFixture, TheGridAndTheSingleColourFallBackAsTheirColoursSay) {
     // A foreground equal to the background: the series take the RGBCMY colours.
     DrawPointPlot(canvas, v, Extents{0, 0, 1, 4}, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, word);
     EXPECT_GT(Count(0xFF0000), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlotFixture, TheMenuCommandOpensTheDialogOverTheBlock) {
+    LoadLines({"1 2", "3 4"});
+    int before = TheWindowSystemFake().pointPlots;
+    EXPECT_EQ(TextMenuCommand(window, CMD_TEXT_POINT_PLOT), 1);
+    EXPECT_EQ(TheWindowSystemFake().pointPlots, before + 1);
+    // What the dialog opens with: two numbers a line give explicit X.
+    BlockFlags(window) = kBlockLines;
+    BlockStartLine(window) = 0, BlockEndLine(window) = 1;
+    PointPlotState s = OpenPointPlot(window);
+    EXPECT_TRUE(s.explicitX);
+    EXPECT_EQ(s.ysPerX, 1);
+    EXPECT_EQ(s.measured.maxX, 3);
+    EXPECT_EQ(s.extents.maxY, 4);
 }
 
 }  // namespace

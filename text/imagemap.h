@@ -25,5 +25,6 @@ int ImportImageMap(EditingWindow* window);
 // which calls it, and defined here.
 
 // Whether a picture name written in a page stays inside the page's folder:
-// relative, with no drive, UNC or device prefix and no ".." part.
+// relative, with no drive, UNC or device prefix, no ".." part and no part
+// that names a device (CON, NUL, COM1 and the like, with any extension).
 bool IsNameInsideFolder(const std::string& name);

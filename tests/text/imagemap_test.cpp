@@ -194,6 +194,11 @@ TEST_F(ImageMapTest, PicturesAreReadOnlyFromInsideThePagesFolder) {
         {"\\\\server\\share\\a.bmp", 0},
         {"//server/share/a.bmp", 0},
         {"/tmp/a.bmp", 0},
+        {"nul.bmp", 0},
+        {"in/CON", 0},
+        {"com1.gif", 0},
+        {"lpt9 .png", 0},
+        {"conout$", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -207,6 +212,8 @@ TEST_F(ImageMapTest, PicturesAreReadOnlyFromInsideThePagesFolder) {
     // An absolute path to a file that exists is still refused.
     std::string absolute = folder + "/a.bmp";
     EXPECT_FALSE(IsNameInsideFolder(absolute));
+    for (const char* fine : {"console.gif", "com10.gif", "nully/a.bmp", "a..b.gif", ".hidden/x.png"})
+        EXPECT_TRUE(IsNameInsideFolder(fine)) << fine;
 }
 
 TEST_F(ImageMapTest, ImportThenExportGivesThePageBack) {

@@ -29,7 +29,6 @@ namespace {
 
 constexpr size_t kNameLength = 32;          // characters of an element name kept
 constexpr int kCheckpointLines = 256;
-constexpr int kEndTagNames = 31;            // end-tag names counted by the backward scan
 constexpr int32_t kMarkedCharacters = kBlockStream | kBlockMarked;
 
 struct HtmlElement {
@@ -299,9 +298,10 @@ struct FoundTag {
 // The start tag of the element around the caret, found leftwards: end tags
 // met on the way are counted by name, start tags of counted names cancel
 // them, and the first other start tag that has an end tag is the answer.
+// Every name is counted, however many there are: a name left uncounted
+// would make its start tag the answer.
 FoundTag FindEnclosingStartTag(EditingWindow* w, const LineList& lines) {
     std::vector<EndTagCount> table;
-    int spare = 0;   // end tags beyond the table's names, never searched
     int caretLine = CaretLineIndex(w), caret = CaretColumn(w);
     for (int l = std::min(caretLine, lines.Count() - 1); l >= 0; l--) {
         std::string t = lines.Text(l);
@@ -335,8 +335,7 @@ FoundTag FindEnclosingStartTag(EditingWindow* w, const LineList& lines) {
                 if (l == caretLine && int(end) > caret) continue;
                 auto at = std::find_if(table.begin(), table.end(), [&](const EndTagCount& e) { return SameName(e.name, name); });
                 if (at != table.end()) at->count++;
-                else if (int(table.size()) < kEndTagNames) table.push_back(EndTagCount{name, 1});
-                else spare++;
+                else table.push_back(EndTagCount{name, 1});
                 continue;
             }
             std::string name = ReadName(t, size_t(j) + 1, " >", &end);

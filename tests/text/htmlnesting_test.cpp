@@ -129,6 +129,15 @@ TEST_F(HtmlFixture, ElementCommandsFindTheEnclosingElement) {
     }
 }
 
+TEST_F(HtmlFixture, ManyDistinctElementsBeforeTheCaretAreAllMatched) {
+    std::string inner;
+    for (int i = 0; i < 40; i++) inner += "<e" + std::to_string(i) + ">x</e" + std::to_string(i) + ">";
+    LoadPage({"<div>", inner, "caret here", "</div>"});
+    Caret(2, 3);
+    EXPECT_EQ(HtmlElementEnd(window), 1);
+    EXPECT_EQ(CaretAt(), "3,5");
+}
+
 TEST_F(HtmlFixture, CommandsRefuseOutsideHtmlAndBeyondTheText) {
     LoadPage({"<p>word</p>"}, "notes.txt");
     Caret(0, 4);

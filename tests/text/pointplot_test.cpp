@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/pixelbuffer.h"
 #include "core/settings.h"
+#include "filters/pixelimage.h"
 #include "core/textview.h"
 #include "platform/posix/sound_fake.h"
 #include "pixel/splines.h"
@@ -22,6 +24,7 @@
 #include "text/textcommands.h"
 #include "tests/render/image_compare.h"
 #include "text/textedit.h"
+#include "tests/testfiles.h"
 #include "tests/text/text_fixture.h"
 
 namespace {
@@ -289,6 +292,36 @@ TEST_F(PlotFixture, TheMenuCommandOpensTheDialogOverTheBlock) {
     EXPECT_EQ(s.ysPerX, 1);
     EXPECT_EQ(s.measured.maxX, 3);
     EXPECT_EQ(s.extents.maxY, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PointPlotProfile, AColourImageSampledAlongALineGivesThreeValuesASample) {
+    testfiles::TestDocument document(kEditorPixel, "C:\\a.bmp", 0);
+    PixelBuffer* image = NewPixelBuffer(4, 3, 4, 8);
+    ASSERT_NE(image, nullptr);
+    image->resolution = 1;
+    image->x = image->y = 0;   // the bottom-left pixel's centre
+    image->anchorCode = 0;
+    for (int column = 0; column < 4; column++) {
+        uint8_t* pixel = image->rowTable[2] + 4 * column;   // the bottom row
+        pixel[0] = uint8_t(column), pixel[1] = 10, pixel[2] = 200;   // blue, green, red
+    }
+    ASSERT_NE(PlacePixelImage(nullptr, document.head, image, "a.bmp", 6), nullptr);
+    document.window->FirstPoint = {0, 0};
+    document.window->SecondPoint = {4, 0};
+    int count = 0;
+    PlotValues v = ReadPixelPlotValues(document.window, &count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(Numbers(v), (std::vector<double>{200, 10, 0, 200, 10, 1, 200, 10, 2, 200, 10, 3}));
+    EXPECT_EQ(v[2].position, 2);
+    // Two points that coincide give one sample; one off the image gives zeros.
+    document.window->SecondPoint = {0, 0};
+    EXPECT_EQ(ReadPixelPlotValues(document.window, &count).size(), 3u);
+    document.window->FirstPoint = document.window->SecondPoint = {-5, 9};
+    EXPECT_EQ(Numbers(ReadPixelPlotValues(document.window, &count)), (std::vector<double>{0, 0, 0}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "core/textview.h"
 #include "resources/commandcodes.rh"
 #include "shell/openclose.h"
+#include "shell/optionsettings.h"
 #include "shell/win32/quicklaunch.h"
 #include "tests/shell/window_list.h"
 #include "tests/win32/window_helpers.h"
@@ -137,10 +138,12 @@ TEST_F(TextTools, AnHtmlPageSwitchesToItsImageMapAndSavesBackAsThePage) {
     EXPECT_EQ(DataFileKind(window->ActiveDataFile), kEditorImageMap);
     WriteFramePng(frame, TestOutputFolder() + "image-map-view.png");
     window->ActiveDataFile->subType |= kDocModified;
+    ApplyOptionSetting(nullptr, "Backup Path", (TempFilePath("qv-map-backups") + "\\").c_str());
     SendMessageA(frame, WM_COMMAND, CMD_FILE_SAVE, 0);
     PumpFor(200);
     EXPECT_EQ(EditorKindOf(window), kEditorText);
     EXPECT_EQ(ReadFile(path), page);
+    ResetOptionSettings();
     DeleteFileA(picture.c_str());
 }
 

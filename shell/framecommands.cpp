@@ -63,8 +63,6 @@ const FrameCommandRange kFrameCommands[] = {
     {CMD_TAB_ESCAPE, CMD_TAB_ESCAPE, kFrameTabEscape},
     {kGridSnapMenuFirst, kLayerMenuFirst - 1, kFrameGridSnap},
     {kLayerMenuFirst, kLayerMenuLast, kFrameLayer},
-    {CMD_TEXT_IMAGE_MAP, CMD_TEXT_IMAGE_MAP, kFrameViewSwitch},
-    {CMD_TEXT_RETURN_TO_GRAPHICS, CMD_TEXT_RETURN_TO_GRAPHICS, kFrameViewSwitch},
 };
 
 // A new text document: editor kind 1, FileTypeCode "AT".
@@ -101,7 +99,6 @@ int RunFrameCommand(EditingWindow* window, uint32_t id) {
     case kFrameTabEscape:      return 1;
     case kFrameGridSnap:       SelectGridSnap(window, int(id - kGridSnapMenuFirst)); return 1;
     case kFrameLayer:          SelectListedLayer(window, int(id - kLayerMenuFirst)); return 1;
-    case kFrameViewSwitch:     SwitchEditorView(window); return 1;
     default:                   return 0;   // dialogs, windows, placement, print: the window system's
     }
 }

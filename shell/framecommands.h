@@ -44,7 +44,6 @@ enum FrameHandler {
     kFrameTabEscape,
     kFrameGridSnap,
     kFrameLayer,
-    kFrameViewSwitch,          // text view to the document's own view, HTML to its image map
 };
 
 // The handler of a command id.

@@ -247,13 +247,15 @@ bool CaretAllowsCommand(EditingWindow* w, const LineList& lines) {
 // it stops at the first position beyond the caret column (at the caret
 // column inside a tag or a declaration), and before a "?>", "</SCRIPT>" or
 // end tag that holds the caret, which is not applied. Answers the column to
-// go on from: that stop, else the caret column.
+// go on from: the first position not applied. (Going on from the caret
+// column itself would apply a start tag under the caret a second time.)
 int ScanToCaret(EditingWindow* w, const LineList& lines, HtmlScan& s) {
     int caretLine = CaretLineIndex(w), caret = CaretColumn(w);
     for (int l = 0; l < caretLine && l < lines.Count(); l++) ScanLine(s, lines.Text(l), l);
     if (caretLine >= lines.Count()) return caret;
     std::string t = lines.Text(caretLine);
-    for (size_t i = 0; i < t.size();) {
+    size_t i = 0;
+    while (i < t.size()) {
         int p = int(i);
         if (p > caret) break;
         if (s.state >= 1 && s.state <= 3 && p >= caret) break;
@@ -266,7 +268,7 @@ int ScanToCaret(EditingWindow* w, const LineList& lines, HtmlScan& s) {
         }
         i = Step(s, t, i, caretLine);
     }
-    return caret;
+    return int(i);
 }
 
 void MoveCaret(EditingWindow* w, int line, int column) {

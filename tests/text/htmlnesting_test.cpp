@@ -110,6 +110,8 @@ TEST_F(HtmlFixture, ElementCommandsFindTheEnclosingElement) {
         {"php in any case", {"<?PhP echo 1; ?>"}, 0, 8, "0,0", "beep", "9:0,0-0,16"},
         {"a bare code block", {"x <? y ?>"}, 0, 6, "0,2", "beep", "9:0,2-0,9"},
         {"outside any element", {"<p>a</p> plain"}, 0, 11, "beep", "beep", "beep"},
+        {"on the < of a start tag", {"<p>a <b>bold</b></p>"}, 0, 5, "0,5", "0,15", "9:0,5-0,16"},
+        {"on an end tag", {"<p>a <b>bold</b></p>"}, 0, 13, "0,5", "0,15", "9:0,5-0,16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/extents.h"
 #include "core/filequeue.h"
 #include "core/settings.h"
@@ -25,6 +26,7 @@
 #include "shell/filetabs.h"
 #include "shell/recentlists.h"
 #include "shell/resourcetext.h"
+#include "text/imagemap.h"
 #include "core/searchtext.h"
 
 char FileNameBuffer[256];
@@ -315,6 +317,14 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
     window->RepaintRequest = 1;
     ShowDocumentInFrame(window, title.c_str(), kindChanged, kindChanged || kind != kEditorText);
     SelectDataFileTab(window, head);
+}
+
+void SwitchEditorView(EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return;
+    SaveViewState(window);
+    if (EditorKindOf(window) == kEditorText && TextSyntaxKind(head) == kSyntaxHtml) ImportImageMap(window);
+    ShowDataFile(window, nullptr);
 }
 
 void ActivateDataFile(EditingWindow* window, Cell* dataFile) {

@@ -1,6 +1,6 @@
 // The shell's share of the text view: key codes, the status panes and text,
 // the neighbour windows, the command line, document switches, an empty
-// window's editor and the recorded keystroke macro.
+// window's editor, the view switch and the recorded keystroke macro.
 #include "text/textviewhooks.h"
 
 #include "core/editwindow.h"
@@ -48,12 +48,6 @@ const char* TextProgramCommandLine() { return ProgramCommandLine.c_str(); }
 
 void ActivateTextDocument(EditingWindow* window, Cell* dataFile) { ActivateDataFile(window, dataFile); }
 
-void SaveTextViewState(EditingWindow* window) { SaveViewState(window); }
-
-void ShowDocumentInItsEditor(EditingWindow* window) {
-    if (window && window->ActiveDataFile) ShowDataFile(window, nullptr);
-}
-
 void AdvanceEmptyWindowEditor(EditingWindow* window) {
     if (!window || window->ActiveDataFile) return;
     SaveViewState(window);
@@ -77,3 +71,5 @@ void ShowKeystrokeMacroState(EditingWindow* window, int replay) {
     ShowStatusText(window, text);
     if (!replay) UpdateIndicatorPane(window);
 }
+
+void SwitchTextView(EditingWindow* window) { SwitchEditorView(window); }

@@ -20,7 +20,6 @@
 #include "text/textkeys.h"
 #include "text/textpaint.h"
 #include "text/textsearch.h"
-#include "text/texttoolcalls.h"
 #include "text/texttools.h"
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
@@ -259,6 +258,13 @@ int TextMenuCommand(EditingWindow* w, int command) {
     case CMD_ZOOM_OUT_THIRD:
         Zoom(w, -1);
         return 1;
+    case CMD_TEXT_IMAGE_MAP:
+    case CMD_TEXT_RETURN_TO_GRAPHICS:
+        SwitchTextView(w);
+        return 1;
+    case CMD_TEXT_POINT_PLOT:
+        RunPointPlotDialog(w);
+        return 1;
     case CMD_TEXT_SHELL_EXECUTE:
         if (head) ShellExecuteDocument(w);
         return 1;
@@ -270,13 +276,6 @@ int TextMenuCommand(EditingWindow* w, int command) {
         return 1;
     case CMD_ZOOM_SAVE:
         SetSetting("Screen Font", ScreenFontSettingText(ScreenFont).c_str());
-        return 1;
-    case CMD_TEXT_IMAGE_MAP:
-    case CMD_TEXT_RETURN_TO_GRAPHICS:
-        if (!head) return 1;
-        SaveTextViewState(w);
-        if (EditorKindOf(w) == kEditorText && TextSyntaxKind(head) == kSyntaxHtml) ImportImageMap(w);
-        ShowDocumentInItsEditor(w);
         return 1;
     default:
         return TextToolCommand(w, command);

@@ -11,6 +11,7 @@
 #include "core/sound.h"
 #include "core/textscan.h"
 #include "core/textview.h"
+#include "text/htmlnesting.h"
 #include "text/spelling.h"
 #include "text/textcolour.h"
 #include "text/textedit.h"
@@ -232,6 +233,7 @@ int NextMisspelledWord(EditingWindow* w) {
 }
 
 int TopOfGroup(EditingWindow* w) {
+    if (GroupMode(w) == kSyntaxHtml) return HtmlElementStart(w);
     Cell* line = UsableCaretLine(w);
     int mode = GroupMode(w);
     Place p{};
@@ -244,6 +246,7 @@ int TopOfGroup(EditingWindow* w) {
 }
 
 int BottomOfGroup(EditingWindow* w) {
+    if (GroupMode(w) == kSyntaxHtml) return HtmlElementEnd(w);
     Cell* line = UsableCaretLine(w);
     int mode = GroupMode(w);
     Place p{};
@@ -257,6 +260,7 @@ int BottomOfGroup(EditingWindow* w) {
 
 int MarkGroup(EditingWindow* w) {
     int mode = GroupMode(w);
+    if (mode == kSyntaxHtml) return MarkHtmlElement(w);
     if (!mode || !MarkGroupInMode(w, mode)) {
         ErrorBeep();
         return 0;

@@ -16,11 +16,13 @@ int MisspellMode(const char* extension);
 // beeps at the end. 1 when moved.
 int NextMisspelledWord(EditingWindow* window);
 // The caret onto the "{" opening, or the "}" closing, the group around it;
-// beeps when there is none. 1 when moved.
+// beeps when there is none. 1 when moved. In an HTML document the group is
+// the element around the caret (text/htmlnesting.h).
 int TopOfGroup(EditingWindow* window);
 int BottomOfGroup(EditingWindow* window);
 // Marks the group around the caret, "(" or "{" to ")" or "}" (kinds not
-// told apart), as a character block; beeps when there is none. 1 when marked.
+// told apart), or the element in an HTML document, as a character block;
+// beeps when there is none. 1 when marked.
 int MarkGroup(EditingWindow* window);
 // MarkGroup in C-like mode whatever the document's, without the beep: for
 // program text inside other documents.

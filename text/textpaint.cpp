@@ -12,6 +12,7 @@
 #include "core/textscan.h"
 #include "core/textview.h"
 #include "render/truetype.h"
+#include "text/htmlnesting.h"
 #include "text/textcolour.h"
 #include "text/textedit.h"
 
@@ -193,12 +194,17 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
     ColourState state = StartColourState(TextSyntaxKind(head));
     std::vector<TextSpan> spans;
     int index = TopLineIndex(window);
+    // HTML lines start in the mode of the element they begin inside.
+    uint8_t nesting[kHtmlStateLines];
+    bool html = TextSyntaxKind(head) == kSyntaxHtml;
+    if (html) HtmlNestingState(window, index, canvas.height / height + 1, nesting);
     int firstColumn = std::max(0, ScrollPixelsX(window) / width);
     int lastColumn = (ScrollPixelsX(window) + canvas.width) / width + 1;
     for (int top = 0; top < canvas.height; top += height, index++) {
         if (index == CaretLineIndex(window)) CaretLineCell(window) = line;
         if (TextLineCount(window) < index) TextLineCount(window) = index;
         std::string text = ExpandTabs(TextLineString(line).c_str());
+        if (html) state = ColourState{HtmlLineMode(nesting[std::min(index - TopLineIndex(window), kHtmlStateLines - 1)]), false};
         ColourTextLine(text.c_str(), state, spans);
         size_t span = 0;
         int end = std::min(lastColumn, int(text.size()));

@@ -27,6 +27,7 @@
 #include "render/truetype.h"
 #include "text/textcolour.h"
 #include "text/textedit.h"
+#include "text/textpaint.h"
 
 const char kPlotSettingKey[] = "Text Graph Plot";
 
@@ -129,15 +130,6 @@ void Line(Canvas& r, uint32_t colour, Point a, Point b) {
 
 void Dot(Canvas& r, uint32_t colour, int x, int y) { CanvasSetPixel(&r, colour, r.lastRow - y, x); }
 
-uint32_t Blend(uint32_t under, uint32_t ink, unsigned alpha) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        unsigned a = (under >> shift) & 0xFF, b = (ink >> shift) & 0xFF;
-        out |= ((a * (255 - alpha) + b * alpha + 127) / 255) << shift;
-    }
-    return out;
-}
-
 enum TextAlign { kBottomCentre, kBottomLeft, kBaselineCentre };
 
 // Draws a text with its cell's bottom (or its baseline) at y, centred on x
@@ -187,7 +179,7 @@ void DrawPlotText(const PlotCanvas& canvas, const std::string& text, int x, int 
             unsigned alpha = 255 - (scratch[size_t(sy) * size_t(side) + size_t(sx)] & 0xFF);
             if (alpha == 0 || px < 0 || px >= canvas.width) continue;
             uint32_t& pixel = canvas.pixels[size_t(py) * size_t(canvas.stride) + size_t(px)];
-            pixel = Blend(pixel, colour, alpha);
+            pixel = BlendInk(pixel, colour, alpha);
         }
     }
 }

@@ -70,15 +70,6 @@ const std::vector<uint8_t>& GlyphOf(unsigned char c) {
     return map;
 }
 
-uint32_t Blend(uint32_t under, uint32_t ink, unsigned alpha) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        unsigned a = (under >> shift) & 0xFF, b = (ink >> shift) & 0xFF;
-        out |= ((a * (255 - alpha) + b * alpha + 127) / 255) << shift;
-    }
-    return out;
-}
-
 void DrawGlyph(const TextCanvas& canvas, int x, int y, unsigned char c, uint32_t colour) {
     const std::vector<uint8_t>& map = GlyphOf(c);
     for (int gy = 0; gy < Glyphs.height; gy++) {
@@ -89,7 +80,7 @@ void DrawGlyph(const TextCanvas& canvas, int x, int y, unsigned char c, uint32_t
             int px = x + gx;
             unsigned alpha = map[size_t(gy) * size_t(Glyphs.width) + size_t(gx)];
             if (alpha == 0 || px < 0 || px >= canvas.width) continue;
-            row[px] = Blend(row[px], colour, alpha);
+            row[px] = BlendInk(row[px], colour, alpha);
         }
     }
 }
@@ -129,6 +120,15 @@ void InvertBlockRow(EditingWindow* w, const TextCanvas& canvas, int line, int to
 }
 
 }  // namespace
+
+uint32_t BlendInk(uint32_t under, uint32_t ink, unsigned alpha) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        unsigned a = (under >> shift) & 0xFF, b = (ink >> shift) & 0xFF;
+        out |= ((a * (255 - alpha) + b * alpha + 127) / 255) << shift;
+    }
+    return out;
+}
 
 void MeasureTextFont(EditingWindow* window, const TextFontSpec& font) {
     int height = std::clamp(font.cellHeight, kSmallestFontHeight, kLargestFontHeight);

@@ -28,22 +28,9 @@
 namespace {
 
 using testfiles::DocumentLines;
+using testfiles::GreyBmp;
 using testfiles::ReadWholeFile;
 using testfiles::WriteWholeFile;
-
-// A 24-bit BMP of the size, grey.
-std::string Bmp(int width, int height) {
-    int row = (width * 3 + 3) & ~3;
-    std::string b(size_t(54 + row * height), char(0x80));
-    auto put = [&](int at, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; i++) b[size_t(at + i)] = char(v >> (8 * i));
-    };
-    b[0] = 'B', b[1] = 'M';
-    put(2, uint32_t(b.size()), 4), put(6, 0, 4), put(10, 54, 4), put(14, 40, 4), put(18, uint32_t(width), 4);
-    put(22, uint32_t(height), 4), put(26, 1, 2), put(28, 24, 2), put(30, 0, 4), put(34, uint32_t(row * height), 4);
-    put(38, 2835, 4), put(42, 2835, 4), put(46, 0, 4), put(50, 0, 4);
-    return b;
-}
 
 struct ImageMapTest : testfiles::TempFolderTest<std::string> {
     ImageMapTest() : TempFolderTest("imagemap") {}
@@ -52,8 +39,8 @@ struct ImageMapTest : testfiles::TempFolderTest<std::string> {
 
     void SetUp() override {
         TempFolderTest::SetUp();
-        WriteWholeFile(folder + "/a.bmp", Bmp(100, 50));
-        WriteWholeFile(folder + "/b.bmp", Bmp(20, 10));
+        WriteWholeFile(folder + "/a.bmp", GreyBmp(100, 50));
+        WriteWholeFile(folder + "/b.bmp", GreyBmp(20, 10));
     }
     void TearDown() override {
         Close();
@@ -179,7 +166,7 @@ TEST_F(ImageMapTest, AMapStopsTakingAreasAtAnotherTagAndMapsOfNoImageAreIgnored)
 
 TEST_F(ImageMapTest, PicturesAreReadOnlyFromInsideThePagesFolder) {
     WriteWholeFile(folder + "/sub/page.html", "");
-    WriteWholeFile(folder + "/sub/in/c.bmp", Bmp(4, 4));
+    WriteWholeFile(folder + "/sub/in/c.bmp", GreyBmp(4, 4));
     struct Case {
         const char* source;
         int images;

@@ -22,6 +22,7 @@
 #include "shell/optionsettings.h"
 #include "shell/win32/quicklaunch.h"
 #include "tests/shell/window_list.h"
+#include "tests/testfiles.h"
 #include "tests/win32/window_helpers.h"
 #include "text/pointplot.h"
 
@@ -41,14 +42,8 @@ protected:
         OptionFlags = kDefaultOptionFlags;
         path = TempFilePath(name);
         std::ofstream(path, std::ios::binary) << text;
-        window = CreateEditingWindow(NewEditingWindowRecord(1, 1), nullptr);
+        window = OpenQueuedFileWindow(path);
         ASSERT_NE(window, nullptr);
-        ASSERT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 1);
-        uint32_t savedTicks = TimerTicks;
-        TimerTicks = 20;
-        SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
-        TimerTicks = savedTicks;
-        ASSERT_NE(window->ActiveDataFile, nullptr);
         frame = HwndOf(window->Frame);
         MoveWindow(frame, 40, 40, 640, 480, TRUE);
         SetForegroundWindow(frame);
@@ -111,23 +106,9 @@ TEST_F(TextTools, PointPlotDrawsTheBlockAndKeepsItsLook) {
     EXPECT_STREQ(look, "1:1 1:FFFFFF,7F7F7F,FF0000,0000FF");
 }
 
-// A 24-bit BMP of the size, grey.
-std::string Bmp(int width, int height) {
-    int row = (width * 3 + 3) & ~3;
-    std::string b(size_t(54 + row * height), char(0x80));
-    auto put = [&](int at, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; i++) b[size_t(at + i)] = char(v >> (8 * i));
-    };
-    b[0] = 'B', b[1] = 'M';
-    put(2, uint32_t(b.size()), 4), put(6, 0, 4), put(10, 54, 4), put(14, 40, 4), put(18, uint32_t(width), 4);
-    put(22, uint32_t(height), 4), put(26, 1, 2), put(28, 24, 2), put(30, 0, 4), put(34, uint32_t(row * height), 4);
-    put(38, 2835, 4), put(42, 2835, 4), put(46, 0, 4), put(50, 0, 4);
-    return b;
-}
-
 TEST_F(TextTools, AnHtmlPageSwitchesToItsImageMapAndSavesBackAsThePage) {
     std::string picture = TempFilePath("qv-map-picture.bmp");
-    std::ofstream(picture, std::ios::binary) << Bmp(60, 40);
+    std::ofstream(picture, std::ios::binary) << testfiles::GreyBmp(60, 40);
     std::string name = picture.substr(picture.find_last_of("\\/") + 1);
     std::string page = "<img src=\"" + name + "\" usemap=\"#m\">\r\n<MAP NAME=\"m\">\r\n"
                        " <AREA SHAPE=\"rectangle\" COORDS=\"1,2,30,20\" ID=\"top\" >\r\n</MAP>\r\n";

@@ -13,6 +13,8 @@
 #include "core/textchain.h"
 #include "platform/filelock.h"
 
+std::atomic<uint32_t> DocumentChangeSerial{0};
+
 const char kReadOnlyNotice[] = "This file is currently in \"Read-Only\" mode and cannot be modified.";
 
 const HeaderRecordKey kHeaderRecordKeys[] = {
@@ -232,6 +234,7 @@ Cell* CreateDataFile(EditingWindow* window, const char* path, uint32_t kindAndCo
     uint32_t tagWord = (uint32_t(kind) << 8) | (uint32_t(code) << 16);
     Cell* head = AllocTaggedCell(tagWord);
     Cell* node = AllocTaggedCell(kTagDataFileNode | tagWord);
+    DocumentChangeSerial++;   // a new head may reuse a closed document's address
     if (!head || !node) {
         FreeCell(head);
         FreeCell(node);

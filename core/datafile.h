@@ -6,6 +6,7 @@
 // HeaderRecord keys, and the modified and read-only flags.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/cell.h"
@@ -175,6 +176,14 @@ Cell* FindSubCell(Cell* cell, uint8_t tag);
 Cell* GetSubCell(Cell* cell, uint8_t tag);
 
 // ---- Flags
+
+// Counts changes to documents: raised by every journal record, every undo or
+// redo step moved and every DataFile made. What is derived from a document's
+// text and kept between calls (the HTML nesting states of the painter)
+// compares it to know when it has gone stale; code that changes a document
+// outside the journal raises it too.
+extern std::atomic<uint32_t> DocumentChangeSerial;
+
 
 inline int DataFileKind(const Cell* head) { return head->subType & kEditorKindMask; }
 

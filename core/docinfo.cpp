@@ -257,8 +257,8 @@ const SyntaxRow kSyntaxModes[] = {
     {".txt", kSyntaxPlainText},
 };
 
-// The document's file name from its last "." on (the whole name when it has
-// none); empty when the document has no FileNameRecord.
+}  // namespace
+
 std::string FileNameTail(const Cell* dataFile) {
     const Cell* record = NextMember(dataFile);
     if (record == dataFile || record->tag != kTagHeaderRecord || CellKey(record) != kHeaderKeyFileName) return "";
@@ -272,8 +272,6 @@ std::string FileNameTail(const Cell* dataFile) {
     }
     return tail;
 }
-
-}  // namespace
 
 int TextSyntaxKind(const Cell* dataFile) {
     if (!dataFile) return kSyntaxNone;

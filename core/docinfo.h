@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/cell.h"
 #include "core/textcursor.h"
@@ -60,6 +61,10 @@ enum TextSyntaxMode {
     kSyntaxTex = 8,
     kSyntaxPlainText = 9,
 };
+
+// The document's file name from its last "." on (the whole name when it has
+// none); empty when the document has no FileNameRecord.
+std::string FileNameTail(const Cell* dataFile);
 
 // The mode by the extension of the document's file name (from its last ".",
 // compared ignoring case); a name without a known extension gives

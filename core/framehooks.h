@@ -1,9 +1,10 @@
 // What the views and the editors' commands ask of the editing window around
 // them: showing the next or previous document of the window, redrawing the
-// coordinate panes of the status bar, status messages, and making a command
-// the current function with its prompt. The shell defines them
-// (shell/documents.cpp, shell/statuspanes.cpp, shell/statustexts.cpp); they
-// are declared here so that the editors need nothing of the shell.
+// coordinate panes of the status bar, status messages, making a command
+// the current function with its prompt, and replaying macro text. The shell
+// defines them (shell/documents.cpp, shell/statuspanes.cpp,
+// shell/statustexts.cpp, shell/keystrokemacro.cpp); they are declared here so
+// that the editors need nothing of the shell.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +59,12 @@ void ShowProgramCommandLine(EditingWindow* window);
 // Draws the text (null: an empty one) into the status bar's message pane;
 // nothing without a status bar.
 void ShowStatusText(EditingWindow* window, const char* text);
+
+// Plays macro text as keystrokes through the keyboard hook's replay, which
+// the timer carries on: the text becomes the function-key macro list. The
+// modifier that the pressed key holds (virtual key 16, 17 or 18; 0 none) is
+// released first so that it does not change the keys replayed. 1.
+int ReplayKeystrokeMacroText(const char* text, int heldModifier);
 
 // The CommandStatusTexts message of the status code (three upper-case
 // hexadecimal digits) through ShowStatusText; nothing when no key matches,

@@ -6,6 +6,7 @@ uint32_t TimerTicks = 0;
 int CurrentMonitor = 0;
 MonitorList MonitorTable = {};
 WindowHandle QuickLaunchWindowHandle = nullptr;
+WindowHandle CalculatorWindow = nullptr;
 uint32_t DragTickCounter = 0;
 uint32_t CursorHoldTicks = 0;
 uint16_t CurrentKeyCode = 0;

@@ -33,6 +33,9 @@ extern MonitorList MonitorTable;
 
 // The hidden window, set by its own procedure when it is created.
 extern WindowHandle QuickLaunchWindowHandle;
+// The calculator dialog while it is open (one for the whole program), set
+// and cleared by the dialog; the timer forwards every tick to it.
+extern WindowHandle CalculatorWindow;
 
 // 0 when idle; a view sets it to 1 when it captures the mouse on a button
 // press and reads how many ticks passed since; each tick counts it up.

@@ -243,9 +243,8 @@ int AddFileLine(const std::string& written) {
 
 // ---- Files beside the settings
 
-// Writes the file through a temporary file in the same folder that replaces
-// the old file only when every write and the close succeeded. 1 on success;
-// on failure the old file is as it was and the temporary file is gone.
+}  // namespace
+
 int WriteFileSafely(const char* path, const void* data, size_t size) {
     std::string temp = std::string(path) + ".tmp";
     FileHandle file = CreateFileForWriting(temp.c_str());
@@ -256,6 +255,8 @@ int WriteFileSafely(const char* path, const void* data, size_t size) {
     DeleteFileAt(temp.c_str());
     return 0;
 }
+
+namespace {
 
 // The folder of the settings file (with its last separator), else the
 // program's folder.

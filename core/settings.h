@@ -133,6 +133,11 @@ int ReadSettingsBlob(const char* key, void* buffer, size_t size);
 // refused key (an old file then stays as it was).
 int WriteSettingsBlob(const char* key, const void* data, int size);
 
+// Writes the file through a temporary file in the same folder that replaces
+// the old file only when every write and the close succeeded. 1 on success;
+// on failure the old file is as it was and the temporary file is gone.
+int WriteFileSafely(const char* path, const void* data, size_t size);
+
 // ---- Keystroke macros
 
 // The text of a keystroke-macro key: the setting of that name when it is

@@ -122,6 +122,7 @@ void AddStepsFromSave(Cell* undoStack, int steps) {
 
 // Takes the modified flag as the truth about where the saved state is.
 void SyncSavePoint(Cell* head, Cell* undoStack) {
+    DocumentChangeSerial++;   // every record pushed and every step moved passes here
     if (!(head->subType & kDocModified)) undoStack->value = 0;
     else if (undoStack->value == 0) undoStack->value = kSaveLost;
 }

@@ -153,9 +153,11 @@ uint32_t SaveDataFileAs(EditingWindow* window, const char* fileName, uint32_t va
     uint16_t code = uint16_t(value);
     uint32_t writerValue = value & 0xFFFFF;
 
-    if (kind == kEditorImageMap) {
-        ErrorBeep();
-        return 0;
+    if (kind == kEditorImageMap) {   // written as the page it came from
+        WriteImageMap(window);
+        kind = kEditorText;
+        value = (value & ~0xF0000u) | uint32_t(kEditorText) << 16;
+        writerValue = value & 0xFFFFF;
     }
     // The text of a dump or a table would replace the binary file or table
     // it shows; only a text file may be written from it.

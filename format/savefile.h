@@ -43,10 +43,17 @@ extern const char kTextOnlyText[];            // hex dumps and dBASE tables
 // failed (kCannotWriteTargetText), or a text document is to be written as a
 // hex dump or dBASE table, which would replace the binary file or table it
 // was read from with text (kTextOnlyText: Save As text instead). An HTML
-// image map answers 0 with the error sound: its text conversion is not
-// there yet. On a 0 the document, the old file and its backups are as they
-// were.
+// image map is first turned back into its text (WriteImageMap) and written
+// as text; the window then shows a text document. On a 0 the old file and
+// its backups are as they were and the document stays modified.
 uint32_t SaveDataFileAs(EditingWindow* window, const char* fileName, uint32_t value);
+
+// Turns an HTML image-map document back into its text: every MAP of the page
+// that names an image's map is replaced by lines made from the regions lying
+// on that image, the graphic items and records are dropped and the document
+// becomes text again. The undo history goes too, for it refers to what is
+// gone. Answers 1. Defined by the text editor (text/imagemap.cpp).
+int WriteImageMap(EditingWindow* window);
 
 // The writer of the CAD kinds: targets whose name ends in ".font" (any
 // case) get the stroke-font table when the document yields one, all others

@@ -145,8 +145,9 @@ void SecondKey(EditingWindow* w, int code) {
 }
 
 // The macro of a function key or Alt+digit: a command written "<XY>" runs at
-// once; any other text would be replayed as keystrokes.
-void KeystrokeMacro(EditingWindow* w, const char* key) {
+// once; any other text is replayed as keystrokes, without the modifier the
+// key was pressed with (virtual key 16, 17, 18 or 0).
+void KeystrokeMacro(EditingWindow* w, const char* key, int heldModifier) {
     char text[kMacroTextSize];
     GetKeystrokeSetting(key, text, sizeof text);
     if (std::strlen(text) == 4 && text[0] == '<' && text[3] == '>' && std::isupper(uint8_t(text[1])) &&
@@ -154,15 +155,14 @@ void KeystrokeMacro(EditingWindow* w, const char* key) {
         DispatchGraphicCommand(w, uint32_t(uint8_t(text[1])) << 8 | uint8_t(text[2]), kSourceAtCursor);
         return;
     }
-    // Replaying macro text needs the text editor's macro parser, which is
-    // not built yet: refused rather than replayed half.
-    ErrorBeep();
+    ReplayKeystrokeMacroText(text, heldModifier);
 }
 
 void FunctionKeyMacro(EditingWindow* w, const char* group, int n) {
     char key[40];
     std::snprintf(key, sizeof key, "Keystroke %s%d", group, n);
-    KeystrokeMacro(w, key);
+    int modifier = group[0] == 'S' ? 16 : group[0] == 'C' ? 17 : group[0] == 'A' ? 18 : 0;
+    KeystrokeMacro(w, key, modifier);
 }
 
 // A cursor key: the cross-hair by grid steps, or the view panned; the

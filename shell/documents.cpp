@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/extents.h"
 #include "core/filequeue.h"
 #include "core/settings.h"
@@ -29,6 +30,7 @@
 #include "shell/openclose.h"
 #include "shell/recentlists.h"
 #include "shell/resourcetext.h"
+#include "text/imagemap.h"
 #include "core/searchtext.h"
 
 char FileNameBuffer[256];
@@ -328,6 +330,14 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
     ShowDocumentInFrame(window, title.c_str(), kindChanged, kindChanged || kind != kEditorText);
     PostToolMessage(window, kToolZodAriv, kMsgDataFileShown, 0, 0);
     SelectDataFileTab(window, head);
+}
+
+void SwitchEditorView(EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return;
+    SaveViewState(window);
+    if (EditorKindOf(window) == kEditorText && TextSyntaxKind(head) == kSyntaxHtml) ImportImageMap(window);
+    ShowDataFile(window, nullptr);
 }
 
 void ActivateDataFile(EditingWindow* window, Cell* dataFile) {

@@ -40,6 +40,11 @@ void SaveViewState(EditingWindow* window);
 // editor kind, title, view restored from its ViewState record, text size,
 // graphic settings, its tab selected.
 void ShowDataFile(EditingWindow* window, Cell* dataFile);
+// The view switch of a text view ("HTML Image Map", "Return to Graphics
+// View"): the view state is stored, an HTML text document is first built
+// into an image-map document, then the window shows the document in its own
+// kind (a graphic document viewed as text returns to its graphic view).
+void SwitchEditorView(EditingWindow* window);
 // Leaves the shown document (cross-hair released, grab dropped, view state
 // stored) and shows the given one.
 void ActivateDataFile(EditingWindow* window, Cell* dataFile);

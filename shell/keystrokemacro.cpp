@@ -4,6 +4,7 @@
 // (ClearKeystrokeMacro stops the replay first).
 #include "shell/keystrokemacro.h"
 
+#include "core/framehooks.h"
 #include "core/sound.h"
 
 KeystrokeMacroState KeystrokeMacros = {};
@@ -82,6 +83,22 @@ void TickKeystrokeReplay() {
     } else {
         SendEvent(next);
     }
+}
+
+int ReplayKeystrokeMacroText(const char* text, int heldModifier) {
+    KeystrokeMacroState& m = KeystrokeMacros;
+    static const uint32_t kModifierScans[3] = {0x2A, 0x1D, 0x38};   // Shift, Ctrl, Alt
+    if (heldModifier >= 16 && heldModifier <= 18)
+        SendMacroKeyEvent(uint32_t(heldModifier), kMacroKeyRelease | kModifierScans[heldModifier - 16] << 16);
+    MacroEventList macro;
+    ParseKeystrokeMacro(macro, text);
+    ClearKeystrokeMacro(&m.functionKeys);
+    StoreMacroEvents(&m.functionKeys, macro);
+    // The timer plays the list from its head on.
+    m.currentReplayCell = &m.functionKeys;
+    m.replayCursor = &m.functionKeys;
+    m.delayCountdown = 0;
+    return 1;
 }
 
 void ClearKeystrokeMacro(Cell* head) {

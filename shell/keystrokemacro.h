@@ -8,15 +8,11 @@
 #include <cstdint>
 
 #include "core/cell.h"
+#include "core/keymacro.h"
 
-// The cells of a macro list, a chain hung on its head's link word:
-//  an event (tag kMacroEventTag): word A = the virtual-key code (only its low
-//    byte is replayed), word B = the key data as the keyboard hook got it
-//    (bits 16-23 scan code, bit 24 extended key, bit 31 key released);
-//  a delay (tag kMacroDelayTag): word A = seconds, a double. Delays come only
-//    from macro text, never from recording.
-constexpr uint8_t kMacroEventTag = 1;
-constexpr uint8_t kMacroDelayTag = 15;
+// The cells of a macro list (kMacroEventTag, kMacroDelayTag) are laid out in
+// core/keymacro.h. Only the low byte of a virtual key is replayed; delays
+// come only from macro text, never from recording.
 
 constexpr uint32_t kMacroRecordKey = 0x7A;   // F11: start or stop recording
 constexpr uint32_t kMacroReplayKey = 0x7B;   // F12: replay the recorded macro

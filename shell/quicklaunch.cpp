@@ -17,7 +17,6 @@
 #include "shell/startup.h"
 #include "shell/trayicon.h"
 
-WindowHandle CalculatorWindow = nullptr;
 WindowHandle ContextHelpWindow = nullptr;
 WindowHandle MenuHelpWindow = nullptr;
 LocalTime LocalTimeNow = {};

@@ -56,8 +56,7 @@ constexpr uint32_t kYoungWindowTicks = 256;
 constexpr uint32_t kResourceLoadTick = 9;
 
 // The program-wide modeless windows that get every tick as WM_TIMER (0, 0);
-// their owners set and clear them.
-extern WindowHandle CalculatorWindow;
+// their owners set and clear them (CalculatorWindow: core/programstate.h).
 extern WindowHandle ContextHelpWindow;
 extern WindowHandle MenuHelpWindow;
 // The time read at the latest tick.

@@ -11,6 +11,7 @@
 #include "core/undo.h"
 #include "format/savefile.h"
 #include "platform/messagebox.h"
+#include "shell/documents.h"
 #include "shell/openclose.h"
 #include "shell/recentlists.h"
 #include "shell/resourcetext.h"
@@ -93,6 +94,8 @@ int ExitEditingWindow(EditingWindow* window) {
 
 void AfterDocumentSaved(EditingWindow* window, Cell* head, const char* path) {
     AddRecentFile(path);
+    // An image map was written as its page: the window shows the text.
+    if (EditorKindOf(window) == kEditorImageMap && DataFileKind(head) == kEditorText) ShowDataFile(window, nullptr);
     if (!(window->OptionFlags & kOptionUndoBeyondSaveToDisk)) {
         PurgeUndoStack(head, 0);
         PurgeRedoStack(head, 0);

@@ -23,7 +23,6 @@
 #include "shell/startup.h"
 
 Cell ContextHelpList = {&ContextHelpList, 0, 0, 0, 0, {&ContextHelpList}, {&ContextHelpList}};
-std::vector<char> LexiconWords;
 
 const char* const kBuiltInLibraries[10] = {"ANALOG_LIB", "CMOS_LIB",  "DISCRETE_LIB", "ECL_LIB", "MEMORY_LIB",
                                            "MICRO_LIB",  "PLD_LIB",   "SMD_LIB",      "THD_LIB", "TTL_LIB"};
@@ -380,20 +379,6 @@ int LoadFontFiles() {
 
 // ---- The spelling word list
 
-int CompareLexiconWords(const char* a, const char* b) {
-    size_t i = 0;
-    for (;; i++) {
-        int ca = uint8_t(LowerAscii(a[i])), cb = uint8_t(LowerAscii(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-        if (!ca) break;
-    }
-    if (b[0] >= 'A' && b[0] <= 'Z') {
-        int order = std::strcmp(b, a);
-        return order < 0 ? 1 : order > 0 ? -1 : 0;
-    }
-    return 0;
-}
-
 int ParseLexicon(ResourceLineReader* reader, std::vector<char>& words) {
     words.assign(2, 0);
     size_t lastWord = 0;   // offset of the last word kept; 0 while none
@@ -418,6 +403,7 @@ int ParseLexicon(ResourceLineReader* reader, std::vector<char>& words) {
 
 int LoadLexicon() {
     std::string path = ProgramPathStem + ".lex";
+    LexiconFilePath = ProgramPathStem.empty() ? std::string() : path;
     ResourceLineReader reader = {};
     BufferedFile* file = nullptr;
     OpenTextSource(ProgramPathStem.empty() ? nullptr : path.c_str(), "QVlex", "LEX", &reader, &file);

@@ -14,6 +14,7 @@
 
 #include "core/bufferedfile.h"
 #include "core/cell.h"
+#include "text/spelling.h"
 
 // ---- Lines
 
@@ -102,16 +103,7 @@ int LoadFontFiles();
 
 // ---- The spelling word list
 
-// The lexicon: two NULs, the words in lexicon order each ended by a NUL,
-// then two NULs; its size() counts every byte. Empty (no bytes) until
-// LoadLexicon ran; four NULs when no word was found.
-extern std::vector<char> LexiconWords;
-
-// Lexicon order of word a against list word b: letters compared without
-// case; on a tie a list word beginning with a capital compares exactly (b
-// against a, byte order). Negative, 0 or positive as a sorts before, with or
-// after b.
-int CompareLexiconWords(const char* a, const char* b);
+// LexiconWords and CompareLexiconWords: text/spelling.h.
 
 // Builds LexiconWords from word lines (leading blanks skipped, a word ends
 // at the first character below "!"); a word that does not sort after the

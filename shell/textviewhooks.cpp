@@ -1,13 +1,15 @@
 // The shell's share of the text view: key codes, the status panes and text,
-// the neighbour windows, the command line, document switches and an empty
-// window's editor.
+// the neighbour windows, the command line, document switches, an empty
+// window's editor, the view switch and the recorded keystroke macro.
 #include "text/textviewhooks.h"
 
 #include "core/editwindow.h"
+#include "core/keymacro.h"
 #include "core/keys.h"
 #include "core/settings.h"
 #include "shell/documents.h"
 #include "shell/filetabs.h"
+#include "shell/keystrokemacro.h"
 #include "shell/optionsettings.h"
 #include "shell/reportlog.h"
 #include "shell/startup.h"
@@ -46,12 +48,6 @@ const char* TextProgramCommandLine() { return ProgramCommandLine.c_str(); }
 
 void ActivateTextDocument(EditingWindow* window, Cell* dataFile) { ActivateDataFile(window, dataFile); }
 
-void SaveTextViewState(EditingWindow* window) { SaveViewState(window); }
-
-void ShowDocumentInItsEditor(EditingWindow* window) {
-    if (window && window->ActiveDataFile) ShowDataFile(window, nullptr);
-}
-
 void AdvanceEmptyWindowEditor(EditingWindow* window) {
     if (!window || window->ActiveDataFile) return;
     SaveViewState(window);
@@ -59,3 +55,21 @@ void AdvanceEmptyWindowEditor(EditingWindow* window) {
     window->Header.subType = uint8_t((window->Header.subType & 0xF0) | kind);
     ShowDocumentInFrame(window, EditorTitle(kind), 1, 1);
 }
+
+void LoadKeystrokeMacroText(EditingWindow* window, const char* text) {
+    MacroEventList macro;
+    ParseKeystrokeMacro(macro, text);
+    ClearKeystrokeMacro(&KeystrokeMacros.recorded);
+    StoreMacroEvents(&KeystrokeMacros.recorded, macro);
+    UpdateIndicatorPane(window);
+}
+
+void ShowKeystrokeMacroState(EditingWindow* window, int replay) {
+    const char* text = replay ? "Keystroke macro playback"
+                       : KeystrokeMacros.recordingCursor ? "Entering keystroke macro"
+                                                         : "Keystroke macro complete";
+    ShowStatusText(window, text);
+    if (!replay) UpdateIndicatorPane(window);
+}
+
+void SwitchTextView(EditingWindow* window) { SwitchEditorView(window); }

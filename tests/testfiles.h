@@ -4,8 +4,8 @@
 // and written in the program's path form (backslashes) as the system reads
 // them, a folder of its own for each test, the documents a window holds and
 // the files queued in it, a text document's lines, a report window's log
-// lines and the first line where two texts differ. Built into the native
-// tests and the Windows tests alike.
+// lines, the first line where two texts differ and a grey BMP file. Built
+// into the native tests and the Windows tests alike.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -120,6 +120,20 @@ inline std::string ProgramPath(const std::filesystem::path& path) {
     for (char& c : text)
         if (c == '/') c = '\\';
     return text;
+}
+
+// The bytes of a 24-bit BMP file of the size, every pixel grey.
+inline std::string GreyBmp(int width, int height) {
+    int row = (width * 3 + 3) & ~3;
+    std::string b(size_t(54 + row * height), char(0x80));
+    auto put = [&](int at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; i++) b[size_t(at + i)] = char(v >> (8 * i));
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, uint32_t(b.size()), 4), put(6, 0, 4), put(10, 54, 4), put(14, 40, 4), put(18, uint32_t(width), 4);
+    put(22, uint32_t(height), 4), put(26, 1, 2), put(28, 24, 2), put(30, 0, 4), put(34, uint32_t(row * height), 4);
+    put(38, 2835, 4), put(42, 2835, 4), put(46, 0, 4), put(50, 0, 4);
+    return b;
 }
 
 // The bytes of the file, or "<missing>" when it cannot be opened.

@@ -59,7 +59,8 @@ std::string Lower(const char* token, int length) {
     return word;
 }
 
-// The comment opener of a mode, or null.
+}  // namespace
+
 const char* CommentOpener(int mode) {
     switch (mode) {
     case kSyntaxAssembler: return ";";
@@ -69,8 +70,6 @@ const char* CommentOpener(int mode) {
     default: return nullptr;
     }
 }
-
-}  // namespace
 
 ColourState StartColourState(int syntaxKind) {
     return ColourState{syntaxKind == kSyntaxHtml ? -kSyntaxHtml : syntaxKind, false};

@@ -36,6 +36,10 @@ struct ColourState {
     bool tagNameSeen;      // inside an HTML tag: its name has passed
 };
 
+// The token that starts a line comment in the mode (";", "//", "--"),
+// or null when the mode has none.
+const char* CommentOpener(int mode);
+
 // The state at the start of a document of the given TextSyntaxKind.
 ColourState StartColourState(int syntaxKind);
 

@@ -20,8 +20,7 @@
 #include "text/textkeys.h"
 #include "text/textpaint.h"
 #include "text/textsearch.h"
-#include "text/textspelling.h"
-#include "text/texttoolcalls.h"
+#include "text/texttools.h"
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
 #include "text/textviewhooks.h"
@@ -54,15 +53,6 @@ void Zoom(EditingWindow* w, int step, bool beep = true) {
     MeasureTextFont(w, font);
     UpdateTextScrollRanges(w);
     RepaintAll(w);
-}
-
-// The next editing window of the window's document ring (its documents'
-// nodes passed over); null when the window shares its documents with none.
-EditingWindow* NextRingWindow(EditingWindow* w) {
-    Cell* self = WindowRing(w);
-    for (Cell* m = NextMember(self); m != self; m = NextMember(m))
-        if (m->tag == 0) return WindowOfRingMember(m);
-    return nullptr;
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -268,6 +258,13 @@ int TextMenuCommand(EditingWindow* w, int command) {
     case CMD_ZOOM_OUT_THIRD:
         Zoom(w, -1);
         return 1;
+    case CMD_TEXT_IMAGE_MAP:
+    case CMD_TEXT_RETURN_TO_GRAPHICS:
+        SwitchTextView(w);
+        return 1;
+    case CMD_TEXT_POINT_PLOT:
+        RunPointPlotDialog(w);
+        return 1;
     case CMD_TEXT_SHELL_EXECUTE:
         if (head) ShellExecuteDocument(w);
         return 1;
@@ -280,27 +277,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
     case CMD_ZOOM_SAVE:
         SetSetting("Screen Font", ScreenFontSettingText(ScreenFont).c_str());
         return 1;
-    case CMD_TEXT_MARK_GROUP:
-        MarkGroup(w);
-        return 1;
-    case CMD_TEXT_TOP_OF_GROUP:
-        if (head) TopOfGroup(w);
-        return 1;
-    case CMD_TEXT_BOTTOM_OF_GROUP:
-        if (head) BottomOfGroup(w);
-        return 1;
-    case CMD_TEXT_FILE_ALIGNMENT:
-        if (EditingWindow* other = NextRingWindow(w)) AlignTextWindows(w, other);
-        else ErrorBeep();
-        return 1;
-    case CMD_TEXT_IMAGE_MAP:
-    case CMD_TEXT_RETURN_TO_GRAPHICS:
-        if (!head) return 1;
-        SaveTextViewState(w);
-        if (EditorKindOf(w) == kEditorText && TextSyntaxKind(head) == kSyntaxHtml) ImportImageMap(w);
-        ShowDocumentInItsEditor(w);
-        return 1;
     default:
-        return SpellingPopupCommand(w, command, nullptr);
+        return TextToolCommand(w, command);
     }
 }

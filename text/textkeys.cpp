@@ -12,9 +12,11 @@
 #include "graphic/commanddispatch.h"
 #include "resources/commandcodes.rh"
 #include "text/textclip.h"
+#include "text/textcolumns.h"
 #include "text/textedit.h"
+#include "text/textgroups.h"
+#include "text/texttools.h"
 #include "text/textundo.h"
-#include "text/texttoolcalls.h"
 #include "text/textviewcalls.h"
 #include "text/textviewhooks.h"
 
@@ -371,6 +373,7 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
     default:
         break;
     }
+    if (TextToolKey(w, keyCode)) return 0;
     // The typing path: the character in the low byte (none for grey keys
     // and keys without one).
     int c = keyCode & 0xFF;

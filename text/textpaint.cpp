@@ -12,6 +12,7 @@
 #include "core/textscan.h"
 #include "core/textview.h"
 #include "render/truetype.h"
+#include "text/htmlnesting.h"
 #include "text/textcolour.h"
 #include "text/textedit.h"
 
@@ -69,15 +70,6 @@ const std::vector<uint8_t>& GlyphOf(unsigned char c) {
     return map;
 }
 
-uint32_t Blend(uint32_t under, uint32_t ink, unsigned alpha) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        unsigned a = (under >> shift) & 0xFF, b = (ink >> shift) & 0xFF;
-        out |= ((a * (255 - alpha) + b * alpha + 127) / 255) << shift;
-    }
-    return out;
-}
-
 void DrawGlyph(const TextCanvas& canvas, int x, int y, unsigned char c, uint32_t colour) {
     const std::vector<uint8_t>& map = GlyphOf(c);
     for (int gy = 0; gy < Glyphs.height; gy++) {
@@ -88,7 +80,7 @@ void DrawGlyph(const TextCanvas& canvas, int x, int y, unsigned char c, uint32_t
             int px = x + gx;
             unsigned alpha = map[size_t(gy) * size_t(Glyphs.width) + size_t(gx)];
             if (alpha == 0 || px < 0 || px >= canvas.width) continue;
-            row[px] = Blend(row[px], colour, alpha);
+            row[px] = BlendInk(row[px], colour, alpha);
         }
     }
 }
@@ -128,6 +120,15 @@ void InvertBlockRow(EditingWindow* w, const TextCanvas& canvas, int line, int to
 }
 
 }  // namespace
+
+uint32_t BlendInk(uint32_t under, uint32_t ink, unsigned alpha) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        unsigned a = (under >> shift) & 0xFF, b = (ink >> shift) & 0xFF;
+        out |= ((a * (255 - alpha) + b * alpha + 127) / 255) << shift;
+    }
+    return out;
+}
 
 void MeasureTextFont(EditingWindow* window, const TextFontSpec& font) {
     int height = std::clamp(font.cellHeight, kSmallestFontHeight, kLargestFontHeight);
@@ -193,12 +194,17 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
     ColourState state = StartColourState(TextSyntaxKind(head));
     std::vector<TextSpan> spans;
     int index = TopLineIndex(window);
+    // HTML lines start in the mode of the element they begin inside.
+    uint8_t nesting[kHtmlStateLines];
+    bool html = TextSyntaxKind(head) == kSyntaxHtml;
+    if (html) HtmlNestingState(window, index, canvas.height / height + 1, nesting);
     int firstColumn = std::max(0, ScrollPixelsX(window) / width);
     int lastColumn = (ScrollPixelsX(window) + canvas.width) / width + 1;
     for (int top = 0; top < canvas.height; top += height, index++) {
         if (index == CaretLineIndex(window)) CaretLineCell(window) = line;
         if (TextLineCount(window) < index) TextLineCount(window) = index;
         std::string text = ExpandTabs(TextLineString(line).c_str());
+        if (html) state = ColourState{HtmlLineMode(nesting[std::min(index - TopLineIndex(window), kHtmlStateLines - 1)]), false};
         ColourTextLine(text.c_str(), state, spans);
         size_t span = 0;
         int end = std::min(lastColumn, int(text.size()));

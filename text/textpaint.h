@@ -32,6 +32,10 @@ constexpr uint32_t kTextBackground = 0xFFFFFF;   // the window colour
 constexpr int kSmallestFontHeight = 1;
 constexpr int kLargestFontHeight = 63;
 
+// The ink laid over a pixel with the coverage `alpha` (0 none, 255 all),
+// channel by channel, rounded: how anti-aliased glyphs are drawn.
+uint32_t BlendInk(uint32_t under, uint32_t ink, unsigned alpha);
+
 // CharWidth and LineHeight of the window from the font (and the glyph cache
 // made ready for it).
 void MeasureTextFont(EditingWindow* window, const TextFontSpec& font);

@@ -25,9 +25,20 @@ int QuietJoin(int flag) { return flag ? 1 : -1; }
 
 // A line record: joined, or opening a counting step; a joined one makes its
 // step count as a change.
+// A line record of a change (not a caret or block record).
+bool IsChangeRecord(const Cell* record) {
+    if (!record) return false;
+    int kind = record->tag & kUndoKindMask;
+    return kind != kUndoTextCaret && kind != kUndoTextBlock;
+}
+
 Cell* PushChange(Cell* head, uint8_t kind, CellWord a, CellWord b, int flag) {
     Cell* record = PushUndoRecord(head, kind, a, b, flag ? 1 : 0);
-    if (record && flag) CountTopUndoStep(head);
+    // Every change counts its step as it is pushed, so one joined onto
+    // another change is in a counted step already: only the first change of
+    // a step walks down to the step's bottom, and a step that rewrites
+    // 100,000 lines does not walk once per line.
+    if (record && flag && !IsChangeRecord(record->link)) CountTopUndoStep(head);
     return record;
 }
 

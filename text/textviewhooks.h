@@ -1,8 +1,9 @@
 // What the text view needs of the program shell above it, filled in by the
 // shell (shell/textviewhooks.cpp): the key code of a key message, the status
 // panes that follow the caret, the status text, the neighbour windows, the
-// program's command line, showing another document of the window and the
-// change of an empty window's editor.
+// program's command line, showing another document of the window, the
+// change of an empty window's editor, the switch to another view, the point
+// plot dialog and the recorded keystroke macro.
 #pragma once
 
 #include <cstdint>
@@ -37,12 +38,23 @@ const char* TextProgramCommandLine();
 // Shows the window's document (its view state kept and the other's
 // restored), as the file tabs do.
 void ActivateTextDocument(EditingWindow* window, Cell* dataFile);
-// The view state of the active document is kept with it (to come back to).
-void SaveTextViewState(EditingWindow* window);
-// The window shows its active document in the document's own editor: a
-// graphic document viewed as text returns to its graphic view.
-void ShowDocumentInItsEditor(EditingWindow* window);
 // An empty window takes the next editor kind: its view state is kept, a view
 // of the new kind made and the frame laid out again. Nothing for a window
 // that shows a document.
 void AdvanceEmptyWindowEditor(EditingWindow* window);
+
+// Replaces the recorded keystroke macro (the one F12 plays) by the macro
+// text and updates the indicator pane.
+void LoadKeystrokeMacroText(EditingWindow* window, const char* text);
+// F11 (replay 0) and F12 (replay 1) in a text view, after the keyboard hook
+// has started or ended the recording or started the replay: the status bar
+// says which, and the indicator pane follows.
+void ShowKeystrokeMacroState(EditingWindow* window, int replay);
+
+// The view switch: the window shows its document in the document's own
+// kind, an HTML text document first built into its image map.
+void SwitchTextView(EditingWindow* window);
+// Runs the modal "PointPlot" dialog over the window's frame (the dialog
+// needs the shared colour chooser, which the text editor cannot reach).
+// 0. Natively it is only counted (shell/posix/windowsystem_fake.h).
+int RunPointPlotDialog(EditingWindow* window);

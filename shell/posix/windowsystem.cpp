@@ -11,6 +11,7 @@
 #include "shell/monitors.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
+#include "text/textviewhooks.h"
 
 namespace {
 
@@ -57,6 +58,11 @@ void CreateSharedFonts() { fake.startupCalls.push_back("CreateSharedFonts"); }
 void RegisterViewClasses() { fake.startupCalls.push_back("RegisterViewClasses"); }
 void PrepareToolTips() { fake.startupCalls.push_back("PrepareToolTips"); }
 void CreateHelpWindows() { fake.startupCalls.push_back("CreateHelpWindows"); }
+int RunPointPlotDialog(EditingWindow* window) {
+    fake.pointPlots++;
+    return 0;
+}
+
 void FocusEditingWindow(EditingWindow* record) {
     fake.startupCalls.push_back("FocusEditingWindow");
     fake.focused = record;

@@ -26,6 +26,7 @@ struct WindowSystemFake {
     int pixelsPerInchY = 96;                             // ScreenPixelsPerInchY
     std::vector<std::string> startupCalls;               // the start-up's window-system calls, in order
     EditingWindow* focused = nullptr;                    // FocusEditingWindow
+    int pointPlots = 0;                                  // RunPointPlotDialog calls
 };
 
 // The one fake; ResetWindowSystemFake brings it back to its defaults.

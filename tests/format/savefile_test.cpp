@@ -157,14 +157,16 @@ TEST_F(SaveTest, DumpsAndTablesAreSavedAsTextOnly) {
     }
 }
 
-TEST_F(SaveTest, AnImageMapIsRefusedUntouched) {
+TEST_F(SaveTest, AnImageMapIsWrittenAsItsPage) {
     std::string path = Path("map.htm");
     PutAt(path, "old");
     Document document(kEditorImageMap, path, Code('H', 'T'));
+    AppendTextLine(document.head, "<p>page</p>");
     document.Modify();
-    EXPECT_EQ(SaveDataFileAs(document.window, path.c_str(), (9u << 16) | Code('H', 'T')), 0u);
-    EXPECT_EQ(ReadWholeFile(path), "old");
-    EXPECT_TRUE(document.Modified());
+    EXPECT_NE(SaveDataFileAs(document.window, path.c_str(), (9u << 16) | Code('H', 'T')), 0u);
+    EXPECT_EQ(ReadWholeFile(path), "<p>page</p>\r\n");
+    EXPECT_EQ(DataFileKind(document.head), kEditorText);
+    EXPECT_FALSE(document.Modified());
 }
 
 // ---- Export loss warnings

@@ -27,6 +27,8 @@
 #include "render/viewhooks.h"
 #include "shell/posix/frame_fake.h"
 #include "platform/posix/sound_fake.h"
+#include "shell/keystrokemacro.h"
+#include "shell/posix/windowsystem_fake.h"
 #include "tests/core/test_items.h"
 #include "tests/testfiles.h"
 
@@ -158,6 +160,24 @@ TEST_F(KeyTest, FunctionKeyMacrosRunCommandsAtTheCursor) {
     GraphicKeyCode(window, 0x6A00);
     EXPECT_EQ(RecordedDispatches().size(), 1u);
     DeleteSetting("Keystroke Alt-F3");
+}
+
+TEST_F(KeyTest, FunctionKeyMacroTextIsReplayedAsKeys) {
+    ResetWindowSystemFake();
+    ASSERT_EQ(SetSetting("Keystroke Ctl-F2", "^C a"), 1);
+    GraphicKeyCode(window, 0x5F00);   // Ctrl+F2
+    DeleteSetting("Keystroke Ctl-F2");
+    EXPECT_TRUE(RecordedDispatches().empty());
+    const auto& sent = TheWindowSystemFake().keysSent;
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], std::make_pair(17u, 0xC01D0000u)) << "the held Ctrl is let go first";
+    char text[64];
+    FormatKeystrokeMacro(ReadMacroEvents(&KeystrokeMacros.functionKeys), text, sizeof text);
+    EXPECT_STREQ(text, "^C a");
+    for (int tick = 0; tick < 10; tick++) TickKeystrokeReplay();
+    EXPECT_EQ(sent.size(), 7u) << "Ctrl, C, C up, Ctrl up, a, a up after the release";
+    EXPECT_EQ(KeystrokeMacros.replayCursor, nullptr);
+    ClearKeystrokeMacro(&KeystrokeMacros.functionKeys);
 }
 
 TEST_F(KeyTest, TheKeyHookTakesEveryKey) {

@@ -56,15 +56,8 @@ protected:
     // Opens a text window that takes the file at the path as a dropped or
     // forwarded file: queued, and opened on the frame's next tick.
     void OpenWithQueuedFile(const std::string& path, EditingWindow** opened) {
-        EditingWindow* window = Open(1);
-        ASSERT_NE(window, nullptr);
-        ASSERT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 1);
-        uint32_t savedTicks = TimerTicks;
-        TimerTicks = 20;
-        SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
-        TimerTicks = savedTicks;
-        ASSERT_NE(window->ActiveDataFile, nullptr);
-        *opened = window;
+        *opened = OpenQueuedFileWindow(path);
+        ASSERT_NE(*opened, nullptr);
     }
 };
 

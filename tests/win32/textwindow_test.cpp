@@ -46,14 +46,8 @@ protected:
         OptionFlags = kDefaultOptionFlags;
         path = TempFilePath("qv-text-main.c");
         std::ofstream(path, std::ios::binary) << kSample;
-        window = CreateEditingWindow(NewEditingWindowRecord(1, 1), nullptr);
+        window = OpenQueuedFileWindow(path);
         ASSERT_NE(window, nullptr);
-        ASSERT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 1);
-        uint32_t savedTicks = TimerTicks;
-        TimerTicks = 20;
-        SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
-        TimerTicks = savedTicks;
-        ASSERT_NE(window->ActiveDataFile, nullptr);
         frame = HwndOf(window->Frame);
         view = HwndOf(window->View);
         MoveWindow(frame, 40, 40, 640, 480, TRUE);

@@ -14,11 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "core/editwindow.h"
+#include "core/filequeue.h"
+#include "core/programstate.h"
 #include "render/pictures.h"
 #include "render/strokefont.h"
 #include "shell/initialise.h"
 #include "shell/monitors.h"
+#include "shell/openclose.h"
 #include "shell/optionsettings.h"
+#include "shell/win32/quicklaunch.h"
 
 // Dispatches this thread's messages every 10 ms until done() answers true or
 // the time is up; answers what done() answers last.
@@ -108,6 +113,21 @@ inline void PrepareFrames() {
     BuildLegacyStrokeFont();
     BuildDefaultStrokeFont();
     BuildBuiltInPictures();
+}
+
+// A new text window that takes the file at the path as a dropped or
+// forwarded file: queued, and opened on the frame's next tick. Null when
+// the window could not be made or the file did not open.
+inline EditingWindow* OpenQueuedFileWindow(const std::string& path) {
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(1, 1), nullptr);
+    if (!window) return nullptr;
+    PumpFor(50);
+    if (QueueFilesByPattern(window, path.c_str(), 0, -1) != 1) return nullptr;
+    uint32_t savedTicks = TimerTicks;
+    TimerTicks = 20;
+    SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
+    TimerTicks = savedTicks;
+    return window->ActiveDataFile ? window : nullptr;
 }
 
 // The top-left width x height pixels of the window's client area as the

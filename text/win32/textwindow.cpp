@@ -17,13 +17,12 @@
 #include "core/textscan.h"
 #include "core/textview.h"
 #include "resources/commandcodes.rh"
+#include "text/spellingmenu.h"
 #include "text/textcommands.h"
 #include "text/textcrossprobe.h"
 #include "text/textedit.h"
 #include "text/textkeys.h"
 #include "text/textpaint.h"
-#include "text/textspelling.h"
-#include "text/texttoolcalls.h"
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
 #include "text/textviewhooks.h"
@@ -39,8 +38,6 @@ constexpr UINT kHoverTimerMs = 55;          // one tick of the hover countdown
 constexpr int kHoverStartTicks = 2;         // ticks from the last mouse move to the probe
 constexpr int kMenuStripPixels = 6;         // the pointer this near the top shows a hidden menu bar
 constexpr uint32_t kClearedBlockTicks = 8;  // DragTickCounter grows by this when a click drops a block
-constexpr int kSuggestionItems = 9;
-constexpr int kMenuItemText = 65;           // an item's text read back: 64 characters and the NUL
 // The init parameters the general dialog procedure knows these boxes by.
 constexpr LPARAM kAboutParameter = 16719;
 constexpr LPARAM kOverviewParameter = 16239;
@@ -170,7 +167,8 @@ void Drag(EditingWindow* w, LPARAM lParam) {
 }
 
 // The right click: the word under it marked, and the spelling pop-up with
-// the lexicon's suggestions for it (not in a preview sub-window).
+// the lexicon's suggestions for it (not in a preview sub-window, where the
+// right click makes the text smaller).
 void SpellingPopup(EditingWindow* w, LPARAM lParam) {
     if (!w->ActiveDataFile) return;
     PushCaretUndo(w, 0);
@@ -184,26 +182,26 @@ void SpellingPopup(EditingWindow* w, LPARAM lParam) {
     CaretLineCell(w) = nullptr;
     if (!w->SubWindowMark) MakeCaret(w);
     std::string word = MarkWordAtCaret(w);
-    if (word.empty() || w->SubWindowMark) return;
+    if (w->SubWindowMark) return;
+    std::vector<std::string> items = SpellingMenuItems(word);
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
-    std::vector<std::string> suggestions = SpellingSuggestions(word.c_str());
-    for (int n = 0; n < int(suggestions.size()) && n < kSuggestionItems; n++)
-        AppendMenuA(menu, MF_STRING, UINT_PTR(CMD_SPELL_SUGGESTION_FIRST + n), suggestions[size_t(n)].c_str());
+    for (size_t i = 0; i < items.size(); i++)
+        AppendMenuA(menu, MF_STRING, UINT_PTR(CMD_TEXT_SPELL_SUGGESTION + int(i)), items[i].c_str());
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING, CMD_SPELL_ADD_WORD, "<&Add word>");
-    AppendMenuA(menu, MF_STRING, CMD_SPELL_DELETE_WORD, "<&Delete word>");
+    AppendMenuA(menu, MF_STRING, CMD_TEXT_SPELL_ADD_WORD, "<&Add word>");
+    AppendMenuA(menu, MF_STRING, CMD_TEXT_SPELL_DELETE_WORD, "<&Delete word>");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenuA(menu, MF_STRING, CMD_SPELL_ESCAPE, "<&Escape>");
-    POINT at;
+    AppendMenuA(menu, MF_STRING, CMD_TEXT_SPELL_ESCAPE, "<&Escape>");
+    POINT at = {};
     GetCursorPos(&at);
     HWND owner = w->Frame ? reinterpret_cast<HWND>(w->Frame) : ViewOf(w);
     int chosen = int(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x,
                                     at.y + LineHeight(w) / 2, 0, owner, nullptr));
-    char item[kMenuItemText] = {};
-    if (chosen) GetMenuStringA(menu, UINT(chosen), item, sizeof item, MF_BYCOMMAND);
     DestroyMenu(menu);
-    if (chosen) SpellingPopupCommand(w, chosen, item);
+    int suggestion = chosen - CMD_TEXT_SPELL_SUGGESTION;
+    if (suggestion >= 0 && size_t(suggestion) < items.size()) InsertSuggestion(w, items[size_t(suggestion)].c_str());
+    else if (chosen) SpellingPopupCommand(w, chosen);
 }
 
 // The pointer came over the view while a window working with it is in

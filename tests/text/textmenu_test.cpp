@@ -1,0 +1,76 @@
+// The text view's menu commands that ask or store: the stack purges with
+// their question, Zoom Save's font setting and File Alignment without a
+// partner.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/settings.h"
+#include "core/textview.h"
+#include "platform/messagebox.h"
+#include "platform/posix/messagebox_fake.h"
+#include "platform/posix/sound_fake.h"
+#include "resources/commandcodes.rh"
+#include "shell/optionsettings.h"
+#include "text/textcommands.h"
+#include "text/textedit.h"
+#include "text/textpaint.h"
+#include "text/textundo.h"
+#include "tests/text/text_fixture.h"
+
+namespace {
+
+struct MenuCommandFixture : TextWindowFixture {
+    void SetUp() override {
+        LoadLines({"x can't_do2 y", "\tword", "teh end"});
+        LineHeight(window) = 16;
+        TextClientHeight(window) = 16 * 10;
+        ResetSoundFake();
+        ResetMessageBoxFake();
+        TimerTicks = 1000;
+    }
+    int Beeps() { return int(TheSoundFake().played.size()) + TheSoundFake().beeps; }
+};
+
+TEST_F(MenuCommandFixture, PurgesAskFirstAndBeepOnAnEmptyStack) {
+    EXPECT_EQ(TextMenuCommand(window, CMD_PURGE_UNDO), 1);
+    EXPECT_EQ(Beeps(), 1);
+    EXPECT_TRUE(TheMessageBoxFake().shown.empty());
+
+    Caret(0, 0);
+    TypeTextChar(window, 'a');
+    TheMessageBoxFake().answers = {kMessageAnswerCancel, kMessageAnswerOk};
+    TextMenuCommand(window, CMD_PURGE_UNDO);   // cancelled: the step stays
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "Un-Do Purge");
+    EXPECT_EQ(TheMessageBoxFake().shown[0].text,
+              "Are You Sure?\n\nPurging the Un-Do stack cannot be un-done.\nAll data will be lost.");
+    TextMenuCommand(window, CMD_PURGE_UNDO);
+    EXPECT_EQ(UndoTextEvent(window, 0), 0);
+    EXPECT_EQ(Text(), "ax can't_do2 y/\tword/teh end");
+}
+
+TEST_F(MenuCommandFixture, ZoomSaveWritesTheScreenFontAsTheStartUpReadsIt) {
+    TextFontSpec saved = ScreenFont;
+    ScreenFont = {"Lucida Console", 19};
+    TextMenuCommand(window, CMD_ZOOM_SAVE);
+    char value[256] = {};
+    ASSERT_TRUE(GetSetting("Screen Font", value, sizeof value));
+    EXPECT_STREQ(value, "-19,0,0,0,400,0,0,0,1,3,2,1,49,Lucida Console");
+    FontDescription read{}, expected = DefaultFontDescription(-19, "Lucida Console");
+    ASSERT_EQ(ParseFontSetting(value, &read), 1);
+    EXPECT_EQ(std::string(ScreenFontSettingText(ScreenFont)), value);
+    EXPECT_EQ(0, std::memcmp(&read, &expected, sizeof read));
+    DeleteSetting("Screen Font");
+    ScreenFont = saved;
+}
+
+TEST_F(MenuCommandFixture, FileAlignmentWithoutASecondWindowBeeps) {
+    TextMenuCommand(window, CMD_TEXT_FILE_ALIGNMENT);
+    EXPECT_EQ(Beeps(), 1);
+    EXPECT_EQ(Text(), "x can't_do2 y/\tword/teh end");
+}
+
+}  // namespace

@@ -30,39 +30,15 @@
 
 namespace {
 
-// What the timer does once the dialog with the caption is up.
-std::string gCaption;
-std::function<void(HWND)> gAction;
-bool gActed = false;
-
-void CALLBACK DriveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = FindWindowA("#32770", gCaption.c_str());
-    if (!dialog || gActed) return;
-    gActed = true;
-    KillTimer(nullptr, timer);
-    gAction(dialog);
-}
-
 // Runs the template modally over `owner` while `action` drives it.
 INT_PTR RunDialog(HWND owner, const char* name, DLGPROC procedure, LPARAM parameter, const char* caption,
                   std::function<void(HWND)> action) {
-    gCaption = caption;
-    gAction = std::move(action);
-    gActed = false;
-    SetTimer(nullptr, 0, 100, DriveDialog);
+    DriveDialogWhenUp(caption, std::move(action));
     return DialogBoxParamA(GetModuleHandleA(nullptr), name, owner, procedure, parameter);
 }
 
-// Types the text into a field as a user would: the old text selected and
-// replaced character by character.
-void Type(HWND dialog, int id, const char* text) {
-    HWND edit = GetDlgItem(dialog, id);
-    SetFocus(edit);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
-    for (const char* p = text; *p; p++) SendMessageA(edit, WM_CHAR, WPARAM(uint8_t(*p)), 1);
-}
-
-void Press(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+void Type(HWND dialog, int id, const char* text) { TypeInto(dialog, id, text); }
+void Press(HWND dialog, int id) { PressButton(dialog, id); }
 
 // Brings the dialog to the front, lets it paint and photographs it.
 void Photograph(HWND dialog, const char* name) {

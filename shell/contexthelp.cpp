@@ -235,8 +235,7 @@ HoverAction HoverHelpTick(HoverHelpState* state, ScreenPoint p, bool held) {
         state->countdown = 0;
         return wasShown ? kHoverHide : kHoverNothing;
     }
-    if (state->countdown > 0) {
-        if (--state->countdown > 0) return kHoverNothing;
+    if (state->countdown > 0 && --state->countdown == 0) {   // the tip's time is up
         state->shown = false;
         state->last = p;
         return kHoverHide;

@@ -183,6 +183,12 @@ TEST(HoverState, ATipComesAfterTheRestAndGoesOnMovementOrAHeldKey) {
     HoverTipShown(&state, 1);
     for (int i = 0; i < kHoverTicksPerLine - 1; i++) ASSERT_EQ(HoverHelpTick(&state, {300, 300}, false), kHoverNothing);
     EXPECT_EQ(HoverHelpTick(&state, {300, 300}, false), kHoverHide);
+
+    // A movement of 4 pixels while it shows hides it at once; 3 do not.
+    for (int i = 0; i < kHoverDelayTicks; i++) HoverHelpTick(&state, {300, 300}, false);
+    HoverTipShown(&state, 1);
+    EXPECT_EQ(HoverHelpTick(&state, {302, 301}, false), kHoverNothing);
+    EXPECT_EQ(HoverHelpTick(&state, {302, 302}, false), kHoverHide);
 }
 
 }  // namespace

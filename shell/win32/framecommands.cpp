@@ -121,6 +121,12 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
         if (answer > 0 && NewGraphicsDocument(window, int(answer))) RunSaveAsCommand(window);
         return 0;
     }
+    case kFrameGeneralDialog: {
+        const char* name = nullptr;
+        int parameter = GeneralDialogParameter(id, EditorKindOf(window), &name);
+        if (name) DialogBoxParamA(ProgramInstance(), name, frame, GeneralDialogProc, parameter);
+        return 0;
+    }
     case kFrameInformation:   // the information dialog comes with the shared parameter dialog
         if (!window->ActiveDataFile) ErrorBeep();
         return 0;

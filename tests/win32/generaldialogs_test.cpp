@@ -1,0 +1,117 @@
+// The small dialogs of the Help and Setup menus on real controls, opened by
+// their menu commands in a frame: About names the program, the overview
+// shows its text and ignores Enter, Setup Mouse Wheel confirms with Enter,
+// Setup Shell Functions stores a typed entry and lists the stored ones.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/settings.h"
+#include "shell/commandcodes.h"
+#include "shell/openclose.h"
+#include "shell/optionsettings.h"
+#include "shell/win32/quicklaunch.h"
+#include "tests/win32/window_helpers.h"
+
+namespace {
+
+class GeneralDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareFrames();
+        window = CreateEditingWindow(NewEditingWindowRecord(1, 1), nullptr);
+        ASSERT_NE(window, nullptr);
+        frame = HwndOf(window->Frame);
+    }
+    void TearDown() override {
+        CloseEditingWindow(window);
+        PumpFor(50);
+    }
+    // Runs the menu command; `action` drives the dialog with the caption.
+    void Run(UINT command, const char* caption, std::function<void(HWND)> action) {
+        DriveDialogWhenUp(caption, std::move(action));
+        SendMessageA(frame, WM_COMMAND, command, 0);
+        EXPECT_TRUE(DrivenDialogActed) << caption;
+    }
+    static std::string Text(HWND dialog, int id) {
+        char text[4096] = {};
+        GetDlgItemTextA(dialog, id, text, sizeof text);
+        return text;
+    }
+    static void Shoot(HWND dialog, const char* name) {
+        PumpFor(100);
+        WriteFramePng(dialog, TestOutputFolder() + "dialog-" + name + ".png");
+    }
+    EditingWindow* window = nullptr;
+    HWND frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GeneralDialogs, AboutAndTheOverviewShowTheirTexts) {
+    std::string product;
+    Run(CMD_HELP_ABOUT, "About Quorvanta", [&](HWND d) {
+        product = Text(d, 35073);
+        Shoot(d, "HelpAbout");
+        PressButton(d, 39320);
+    });
+    EXPECT_EQ(product, "Quorvanta");
+
+    std::string text;
+    bool stayed = false;
+    Run(CMD_HELP_OVERVIEW, "Functional Overview", [&](HWND d) {
+        text = Text(d, 5201);
+        SendMessageA(d, WM_COMMAND, 39321, 0);   // Enter: nothing
+        stayed = IsWindow(d) && IsWindowVisible(d);
+        Shoot(d, "HelpOverview");
+        PressButton(d, 39320);
+    });
+    EXPECT_NE(text.find("text editor"), std::string::npos) << "the text window's overview";
+    EXPECT_TRUE(stayed);
+}
+
+TEST_F(GeneralDialogs, MouseWheelConfirmsWithEnter) {
+    Run(CMD_SETUP_MOUSE_WHEEL, "Setup Mouse Wheel", [](HWND d) {
+        TypeInto(d, 2400, "7");
+        SendMessageA(d, WM_COMMAND, 39321, 0);
+    });
+    char value[16] = {};
+    GetSetting("Mouse Wheel Step", value, sizeof value);
+    EXPECT_STREQ(value, "7");
+    EXPECT_EQ(MouseWheelStep, 7);
+    DeleteSetting("Mouse Wheel Step");
+    ResetOptionSettings();
+}
+
+TEST_F(GeneralDialogs, ShellFunctionsStoreTheTypedEntryAndListTheStoredOnes) {
+    SetSetting("Shell for .PDF files", "C:\\Tools\\reader.exe /s %1");
+    std::string first, application, commandLine;
+    int count = 0;
+    Run(CMD_SETUP_SHELL_EXECUTE, "Setup Shell Functions", [&](HWND d) {
+        HWND list = GetDlgItem(d, 2500);
+        count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        SendMessageA(list, LB_SETCURSEL, 0, 0);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(2500, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        application = Text(d, 2502);
+        commandLine = Text(d, 2503);
+        SendMessageA(list, LB_SETCURSEL, WPARAM(count - 1), 0);   // "<new>"
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(2500, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+        TypeInto(d, 2501, "txt");
+        TypeInto(d, 2502, "C:\\Tools\\view.exe");
+        TypeInto(d, 2503, "%1");
+        Shoot(d, "ShellExecute");
+        PressButton(d, 2599);
+    });
+    EXPECT_EQ(count, 2) << "the stored entry and <new>";
+    EXPECT_EQ(application, "C:\\Tools\\reader.exe");
+    EXPECT_EQ(commandLine, "/s %1");
+    char value[256] = {};
+    GetSetting("Shell for .txt files", value, sizeof value);
+    EXPECT_STREQ(value, "C:\\Tools\\view.exe %1");
+    GetSetting("Shell for .PDF files", value, sizeof value);
+    EXPECT_STREQ(value, "C:\\Tools\\reader.exe /s %1");
+    DeleteSetting("Shell for .txt files");
+    DeleteSetting("Shell for .PDF files");
+}

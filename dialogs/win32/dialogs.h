@@ -32,3 +32,18 @@ void PostEscape(HWND dialog);
 // and unregisters it (flag 0). The shell defines it with its status bar
 // (shell/win32/statusbar.cpp).
 int RegisterHoverHelp(HWND dialog, int flag);
+
+// ---- The one-line cell editor ("Edit")
+
+// What the caller of "Edit" hands over: the cell's rectangle on the screen
+// and the text buffer (in: the text to edit; out: the edited text, cut to
+// `size` - 1 characters).
+struct EditPopupRequest {
+    int32_t left, top, right, bottom;
+    char* text;
+    int size;
+};
+// Init parameter the request's address. The edit field lies exactly over
+// the cell. Ends with the edited text's length on Enter, -1 on Escape or a
+// right click.
+INT_PTR CALLBACK EditPopupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

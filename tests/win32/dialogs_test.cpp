@@ -374,3 +374,58 @@ TEST(DialogGraphics, HistogramMarkerAndCurveWithGdi) {
     DeleteObject(bitmap);
     DeleteDC(dc);
 }
+
+namespace {
+
+// The cell editor has no caption: the timer finds it by its field.
+std::function<void(HWND)> CellEditorAction;
+void CALLBACK DriveCellEditor(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM out) -> BOOL {
+            if (GetDlgItem(w, 1411) && IsWindowVisible(w)) *reinterpret_cast<HWND*>(out) = w;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (!found) return;
+    KillTimer(nullptr, timer);
+    CellEditorAction(found);
+}
+
+INT_PTR RunCellEditor(HWND owner, EditPopupRequest* request, std::function<void(HWND)> action) {
+    CellEditorAction = std::move(action);
+    SetTimer(nullptr, 0, 100, DriveCellEditor);
+    return DialogBoxParamA(GetModuleHandleA(nullptr), "Edit", owner, EditPopupProc, reinterpret_cast<LPARAM>(request));
+}
+
+}  // namespace
+
+TEST_F(Dialogs, TheCellEditorLiesOverTheCellAndEndsWithTheTextOrMinusOne) {
+    char text[16] = "Top";
+    EditPopupRequest request = {200, 150, 320, 166, text, sizeof text};
+    RECT client = {};
+    POINT origin = {0, 0};
+    INT_PTR length = RunCellEditor(owner, &request, [&](HWND d) {
+        HWND edit = GetDlgItem(d, 1411);
+        GetClientRect(edit, &client);
+        ClientToScreen(edit, &origin);
+        RECT field;
+        GetWindowRect(edit, &field);
+        client.right = field.right - field.left;   // the field's whole width
+        Type(d, 1411, "Bottom copper layer");
+        SendMessageA(d, WM_COMMAND, 39321, 0);   // Enter
+    });
+    EXPECT_EQ(origin.x, 200);
+    EXPECT_EQ(origin.y, 150);
+    EXPECT_EQ(client.right, 120);
+    EXPECT_EQ(length, 15) << "cut to the buffer";
+    EXPECT_STREQ(text, "Bottom copper l");
+
+    length = RunCellEditor(owner, &request, [](HWND d) {
+        Type(d, 1411, "gone");
+        SendMessageA(d, WM_RBUTTONDOWN, MK_RBUTTON, 0);
+    });
+    EXPECT_EQ(length, -1);
+    EXPECT_STREQ(text, "Bottom copper l") << "a cancelled edit leaves the text";
+}

@@ -3,6 +3,8 @@
 #include "shell/win32/framecommands.h"
 
 #include "core/sound.h"
+#include "dialogs/parameterdialog.h"
+#include "dialogs/win32/dialogs.h"
 #include "shell/commandcodes.h"
 #include "shell/framecommands.h"
 #include "shell/framekinds.h"
@@ -127,8 +129,9 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
         if (name) DialogBoxParamA(ProgramInstance(), name, frame, GeneralDialogProc, parameter);
         return 0;
     }
-    case kFrameInformation:   // the information dialog comes with the shared parameter dialog
+    case kFrameInformation:
         if (!window->ActiveDataFile) ErrorBeep();
+        else DialogBoxParamA(ProgramInstance(), "FileInformation", frame, ParameterDialogProc, kParamFileInformation);
         return 0;
     case kFramePrintThis:   // printing is the view's
         if (window->ActiveDataFile) PostMessageA(frame, WM_COMMAND, CMD_FILE_PRINT, 0);

@@ -1,13 +1,16 @@
 // The small dialogs of the Help and Setup menus on real controls, opened by
 // their menu commands in a frame: About names the program, the overview
 // shows its text and ignores Enter, Setup Mouse Wheel confirms with Enter,
-// Setup Shell Functions stores a typed entry and lists the stored ones.
+// Setup Shell Functions stores a typed entry and lists the stored ones; the
+// file tab's Information command shows the document's name and counts.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/datafile.h"
+#include "core/items.h"
 #include "core/settings.h"
 #include "shell/commandcodes.h"
 #include "shell/openclose.h"
@@ -114,4 +117,22 @@ TEST_F(GeneralDialogs, ShellFunctionsStoreTheTypedEntryAndListTheStoredOnes) {
     EXPECT_STREQ(value, "C:\\Tools\\reader.exe /s %1");
     DeleteSetting("Shell for .txt files");
     DeleteSetting("Shell for .PDF files");
+}
+
+TEST_F(GeneralDialogs, InformationShowsTheActiveDocumentsNameAndCounts) {
+    Cell* head = CreateDataFile(window, "C:\\boards\\info.pcb", 2u << 16);
+    ASSERT_NE(head, nullptr);
+    window->ActiveDataFile = head;
+    NewPadItem(head, 1, 1, 3, 0.06, 0.06, 0.03, 0.5, 0.5, 0.0, 1, nullptr, nullptr);
+    std::string path, file, throughHolePads;
+    Run(CMD_TAB_INFORMATION, "File Information", [&](HWND d) {
+        path = Text(d, 1102);
+        file = Text(d, 1103);
+        throughHolePads = Text(d, 1107);
+        Shoot(d, "FileInformation");
+        PressButton(d, 39320);
+    });
+    EXPECT_EQ(path, "C:\\boards");
+    EXPECT_EQ(file, "info.pcb");
+    EXPECT_EQ(throughHolePads, "1");
 }

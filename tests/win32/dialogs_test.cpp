@@ -1,7 +1,7 @@
 // The dialogs of the dialogs/ folder on real controls under Wine: the item
-// property dialog of a track, a pad, a text and a fill opened on a real
-// item, a value typed, the scope button pressed and the item changed in one
-// undo step; two templates of the shared parameter dialog; the layer
+// property dialog of a track, a pad, a text, a fill, an arc and a spiral
+// opened on a real item, a value typed, the scope button pressed and the
+// item changed in one undo step; two templates of the shared parameter dialog; the layer
 // chooser and the colour chooser. Each dialog is driven from a timer inside
 // its modal loop and photographed into dialog-screenshots/ of the test's
 // folder (the pad dialog also into docs/ when QV_SCREENSHOTS names it).
@@ -19,6 +19,7 @@
 #include "core/textchain.h"
 #include "core/undo.h"
 #include "dialogs/itemdialog.h"
+#include "dialogs/parameterdialog.h"
 #include "graphic/view.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
@@ -111,7 +112,7 @@ protected:
         });
         EXPECT_GT(result, 0) << name;
         if (result <= 0) return nullptr;
-        EXPECT_EQ(uint32_t(result) >> (name == std::string("EditLine") ? 28 : 24), 1u) << "this item only";
+        EXPECT_EQ(uint32_t(result) >> FindItemTemplate(command)->scopeShift, 1u) << "this item only";
         return ApplyItemEditToItem(head, item, GetHeaderRecord(head, key), uint32_t(result));
     }
     // Undoes the last step and answers whether that emptied the undo stack.
@@ -151,6 +152,32 @@ TEST_F(Dialogs, EditTextChangesItsSizeInOneUndoStep) {
     char shown[16];
     CopyCellText(shown, sizeof shown, FindSubCell(changed, kCodeText));
     EXPECT_STREQ(shown, "R12");
+    EXPECT_TRUE(UndoneInOneStep());
+}
+
+TEST_F(Dialogs, EditArcChangesItsWidthAndKeepsItsShapeInOneUndoStep) {
+    Cell* arc = NewArcItem(head, 1, 0, 3, 0.010, 0.5, 0.5, 3, 0.25, 0.0, 0.5, 0.0, 0.0, nullptr);
+    Cell* changed = Edit(arc, kHeaderKeyDefaultArc, "EditArc", 17729, "Edit Arc", 2210, "0.03", 2921);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kArcWidth)), 0.03);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kArcRadius)), 0.25);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kArcSweep)), 0.5);
+    EXPECT_TRUE(UndoneInOneStep());
+}
+
+TEST_F(Dialogs, EditSpiralChangesItsWidthAndKeepsItsTurnsInOneUndoStep) {
+    Cell* spiral = ListAppendTagged(head, MakeItemTagWord(kItemSpiral, 0, 1));
+    Cell* last = ChainAppendFields(spiral, kSpiralWidth, 3, 0, WordOf(0.010), WordOfInt(0));
+    last = ChainAppendFields(last, kSpiralCenterX, kCoordinateSubType, 0, WordOf(0.5), WordOfInt(0));
+    last = ChainAppendFields(last, kSpiralCenterY, kCoordinateSubType, 0, WordOf(0.5), WordOfInt(0));
+    last = ChainAppendFields(last, kSpiralRadius1, 3, 0, WordOf(0.1), WordOfInt(0));
+    last = ChainAppendFields(last, kSpiralRadius2, 3, 0, WordOf(0.2), WordOfInt(0));
+    last = ChainAppendFields(last, kSpiralAngle1, kCoordinateSubType, 0, WordOf(0.0), WordOfInt(0));
+    ChainAppendFields(last, kSpiralAngle2, kCoordinateSubType, 0, WordOf(2.0), WordOfInt(0));
+    Cell* changed = Edit(spiral, kHeaderKeyDefaultSpiral, "EditSpiral", 17706, "Edit Spiral", 2210, "0.02", 2926);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kSpiralWidth)), 0.02);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kSpiralRadius2)), 0.2);
     EXPECT_TRUE(UndoneInOneStep());
 }
 
@@ -210,6 +237,38 @@ TEST_F(Dialogs, RotationAngleAndZoomScaleTemplates) {
 
     result = RunDialog(owner, "ZoomScale", ParameterDialogProc, 23123, "Set Zoom Scale", [](HWND d) { Press(d, 39320); });
     EXPECT_EQ(result, 0);
+}
+
+TEST_F(Dialogs, TheOtherOneFieldTemplatesStoreWhatWasTyped) {
+    struct Case {
+        const char* name;
+        int command;
+        const char* caption;
+        const char* typed;
+        int confirm;
+        std::function<std::string(EditingWindow*)> stored;
+        const char* expected;
+    } cases[] = {
+        {"ScalingFactor", 18259, "Enter Scaling Factor", "2.5", 4946,
+         [](EditingWindow* w) { return std::to_string(w->ParameterBuffer.number); }, "2.500000"},
+        {"PatternSearch", 20547, "Library Search", "74LS*", 2951,
+         [](EditingWindow* w) { return std::string(w->EntryText); }, "74LS*"},
+        {"LibraryGroupName", 25202, "Library Group Name", "Connectors", 4955,
+         [](EditingWindow* w) { return std::string(w->ParameterBuffer.text); }, "Connectors"},
+        {"PlaceSignalName", 20558, "Signal Name", "CLK\"IN", 2945,
+         [](EditingWindow* w) { return std::string(w->SignalNameEntry); }, "CLK\"IN"},
+    };
+    for (const Case& c : cases) {
+        INT_PTR result = RunDialog(owner, c.name, ParameterDialogProc, c.command, c.caption, [&](HWND d) {
+            const ParameterTemplate* t = FindParameterTemplate(c.command);
+            Type(d, t->field, c.typed);
+            Photograph(d, c.name);
+            Press(d, c.confirm);
+        });
+        EXPECT_TRUE(DrivenDialogActed) << c.name;
+        EXPECT_EQ(result, 1) << c.name;
+        EXPECT_EQ(c.stored(window), c.expected) << c.name;
+    }
 }
 
 TEST_F(Dialogs, SelectLayerByKeyByListAndByRightClick) {

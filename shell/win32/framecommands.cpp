@@ -18,6 +18,7 @@
 #include "shell/win32/openclose.h"
 #include "shell/win32/placement.h"
 #include "shell/win32/quicklaunch.h"
+#include "shell/win32/systemparameters.h"
 
 namespace {
 
@@ -123,6 +124,9 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
         if (answer > 0 && NewGraphicsDocument(window, int(answer))) RunSaveAsCommand(window);
         return 0;
     }
+    case kFrameSetupDialog:
+        if (id == CMD_SETUP_OPTIONS) DialogBoxParamA(ProgramInstance(), "SystemParameters", frame, SystemParametersProc, 0);
+        return 0;   // the other set-up dialogs come with their own work
     case kFrameGeneralDialog: {
         const char* name = nullptr;
         int parameter = GeneralDialogParameter(id, EditorKindOf(window), &name);

@@ -2,8 +2,12 @@
 // their menu commands in a frame: About names the program, the overview
 // shows its text and ignores Enter, Setup Mouse Wheel confirms with Enter,
 // Setup Shell Functions stores a typed entry and lists the stored ones; the
-// file tab's Information command shows the document's name and counts.
+// file tab's Information command shows the document's name and counts;
+// Setup Options moves its buttons below each page, stores the backup choice
+// and asks before it registers a file type.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,8 @@
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/settings.h"
+#include "core/win32/associations.h"
+#include "format/backupcopies.h"
 #include "shell/commandcodes.h"
 #include "shell/openclose.h"
 #include "shell/optionsettings.h"
@@ -135,4 +141,48 @@ TEST_F(GeneralDialogs, InformationShowsTheActiveDocumentsNameAndCounts) {
     EXPECT_EQ(path, "C:\\boards");
     EXPECT_EQ(file, "info.pcb");
     EXPECT_EQ(throughHolePads, "1");
+}
+
+TEST_F(GeneralDialogs, SetupOptionsPagesTheBackupChoiceAndTheRegistrationQuestion) {
+    const uint32_t registeredBefore = RegisterFileAssociations(0, 0);
+    int confirmTopGeneral = 0, confirmTopBackup = 0;
+    bool asked = false;
+    Run(CMD_SETUP_OPTIONS, "Setup Options", [&](HWND d) {
+        RECT r;
+        GetWindowRect(GetDlgItem(d, 4351), &r);
+        confirmTopGeneral = r.top;
+        Shoot(d, "SetupOptions");
+        // The "File Backup" page: its controls show, the buttons move up to it.
+        HWND tabs = GetDlgItem(d, 4096);
+        NMHDR note = {tabs, 4096, UINT(TCN_SELCHANGING)};
+        SendMessageA(d, WM_NOTIFY, 4096, reinterpret_cast<LPARAM>(&note));
+        SendMessageA(tabs, TCM_SETCURSEL, 3, 0);
+        note.code = UINT(TCN_SELCHANGE);
+        SendMessageA(d, WM_NOTIFY, 4096, reinterpret_cast<LPARAM>(&note));
+        GetWindowRect(GetDlgItem(d, 4351), &r);
+        confirmTopBackup = r.top;
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 5127)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 4385))) << "the General page is hidden";
+        Shoot(d, "SetupOptions-Backup");
+        PressButton(d, 5127);   // the recycle bin
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 5126))) << "no levels with the recycle bin";
+        // A file type ticked: the question comes, answered No.
+        CheckDlgButton(d, 4625, (registeredBefore & 1) ? BST_UNCHECKED : BST_CHECKED);
+        DriveDialogWhenUp("File Association Warning", [&](HWND box) {
+            asked = true;
+            PostMessageA(box, WM_COMMAND, IDNO, 0);
+        });
+        PressButton(d, 4351);
+    });
+    EXPECT_LT(confirmTopBackup, confirmTopGeneral) << "the backup page is shorter";
+    char value[16] = {};
+    GetSetting("Backup Levels", value, sizeof value);
+    EXPECT_STREQ(value, "-1");
+    EXPECT_EQ(BackupLevelCount, -1);
+    if (!(registeredBefore & 1)) {
+        EXPECT_TRUE(asked) << "registering asks first";
+        EXPECT_EQ(RegisterFileAssociations(0, 0), registeredBefore) << "No registers nothing";
+    }
+    DeleteSetting("Backup Levels");
+    ResetOptionSettings();
 }

@@ -94,8 +94,9 @@ void ReadSystemParameters(SystemParameters* p, uint32_t registeredTypes, int mon
     p->backupLevels = BackupLevelCount < 0 ? 1 : BackupLevelCount;
     p->backupPath = BackupFolder;
     p->autosavePath = AutosaveFolder;
-    p->defaultBackupPath = SameIgnoringCase(BackupFolder, DefaultFolder("Backup"));
-    p->defaultAutosavePath = SameIgnoringCase(AutosaveFolder, DefaultFolder("AutoSave"));
+    // An empty folder stands for the default one.
+    p->defaultBackupPath = BackupFolder.empty() || SameIgnoringCase(BackupFolder, DefaultFolder("Backup"));
+    p->defaultAutosavePath = AutosaveFolder.empty() || SameIgnoringCase(AutosaveFolder, DefaultFolder("AutoSave"));
     p->autosaveMinutes = AutosaveTicks / kTicksPerMinute;
     if (p->autosaveMinutes > kMostAutosaveMinutes) p->autosaveMinutes = kMostAutosaveMinutes;
 }

@@ -207,3 +207,11 @@ int FilesInFolder(const char* folder, const char* pattern, std::vector<std::stri
     if (!matched) PlayBeop();
     return matched;
 }
+
+std::vector<std::string> KeystrokeKeyNames() {
+    std::vector<std::string> names = {"F11/F12"};
+    for (const char* prefix : {"F", "Alt-F", "Ctl-F", "Shift-F"})
+        for (int n = 1; n <= 10; n++) names.push_back(prefix + std::to_string(n));
+    for (int n = 1; n <= 10; n++) names.push_back("Alt-" + std::to_string(n % 10));
+    return names;
+}

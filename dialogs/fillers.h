@@ -79,3 +79,8 @@ constexpr size_t kFolderSearchLimit = 255;
 // the folder cannot be read, and when the search text would be longer than
 // kFolderSearchLimit (nothing is listed then).
 int FilesInFolder(const char* folder, const char* pattern, std::vector<std::string>* names);
+
+// ---- The keys a keystroke macro can lie on, as the macro set-up lists them:
+// "F11/F12"; "F1" to "F10"; "Alt-F", "Ctl-F" and "Shift-F" with 1 to 10;
+// "Alt-1" to "Alt-9" and "Alt-0". 51 names.
+std::vector<std::string> KeystrokeKeyNames();

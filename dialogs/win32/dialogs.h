@@ -28,6 +28,12 @@ void SetDialogIcon(HWND dialog);
 // Escape command.
 void PostEscape(HWND dialog);
 
+// A tooltip control owned by the dialog with one tool for every child
+// window, whose text the dialog gives when asked (TTN_NEEDTEXT, the tool id
+// the child), a tip width of 420 pixels and a pop-down delay of 32767 ms.
+// Answers the tooltip window, or null.
+HWND CreateDialogTooltips(HWND dialog);
+
 // Registers a dialog with the hover-help window while it is open (flag 1)
 // and unregisters it (flag 0). The shell defines it with its status bar
 // (shell/win32/statusbar.cpp).

@@ -145,3 +145,9 @@ int ListFilesInFolder(HWND dialog, int id, const char* folder, const char* patte
         SendDlgItemMessageA(dialog, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     return found;
 }
+
+int FillKeystrokeKeyList(HWND dialog, int id) {
+    for (const std::string& name : KeystrokeKeyNames())
+        SendDlgItemMessageA(dialog, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    return 1;
+}

@@ -41,3 +41,5 @@ int FillTextStyleCombo(HWND dialog, int index);
 // folder that match the pattern (FilesInFolder). Answers FilesInFolder's 1
 // or 0.
 int ListFilesInFolder(HWND dialog, int id, const char* folder, const char* pattern);
+// Appends the 51 keystroke macro key names to the list box. 1.
+int FillKeystrokeKeyList(HWND dialog, int id);

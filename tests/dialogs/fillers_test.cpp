@@ -123,3 +123,12 @@ TEST_F(FolderListing, OnlyFilesMatchingThePatternAreListedAndFoldersCountAsFound
         EXPECT_EQ(names, c.files) << c.name;
     }
 }
+
+TEST(KeystrokeKeys, FiftyOneNamesInTheListsOrder) {
+    std::vector<std::string> names = KeystrokeKeyNames();
+    ASSERT_EQ(names.size(), 51u);
+    const std::pair<size_t, const char*> rows[] = {{0, "F11/F12"}, {1, "F1"},       {10, "F10"},   {11, "Alt-F1"},
+                                                   {21, "Ctl-F1"},  {31, "Shift-F1"}, {40, "Shift-F10"}, {41, "Alt-1"},
+                                                   {49, "Alt-9"},   {50, "Alt-0"}};
+    for (const auto& [at, name] : rows) EXPECT_EQ(names[at], name) << at;
+}

@@ -488,3 +488,21 @@ TEST_F(Dialogs, TheCellEditorLiesOverTheCellAndEndsWithTheTextOrMinusOne) {
     EXPECT_EQ(length, -1);
     EXPECT_STREQ(text, "Bottom copper l") << "a cancelled edit leaves the text";
 }
+
+TEST_F(Dialogs, TooltipsForEveryChildAndTheKeystrokeKeyList) {
+    INT_PTR result = RunDialog(owner, "PlaceSignalName", ParameterDialogProc, 20558, "Signal Name", [](HWND d) {
+        int children = 0;
+        for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children++;
+        HWND tips = CreateDialogTooltips(d);
+        ASSERT_NE(tips, nullptr);
+        EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), children);
+        EXPECT_EQ(SendMessageA(tips, TTM_GETMAXTIPWIDTH, 0, 0), 420);
+        Press(d, 39320);
+    });
+    EXPECT_EQ(result, 0);
+
+    HWND list = CreateWindowExA(0, "LISTBOX", "", WS_CHILD, 0, 0, 100, 100, owner, HMENU(77), GetModuleHandleA(nullptr), nullptr);
+    ASSERT_EQ(FillKeystrokeKeyList(owner, 77), 1);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 51);
+    DestroyWindow(list);
+}

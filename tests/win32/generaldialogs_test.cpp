@@ -4,7 +4,8 @@
 // Setup Shell Functions stores a typed entry and lists the stored ones; the
 // file tab's Information command shows the document's name and counts;
 // Setup Options moves its buttons below each page, stores the backup choice
-// and asks before it registers a file type.
+// and asks before it registers a file type; Setup Preferences lists the
+// settings and stores an edited value at once.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -184,5 +185,44 @@ TEST_F(GeneralDialogs, SetupOptionsPagesTheBackupChoiceAndTheRegistrationQuestio
         EXPECT_EQ(RegisterFileAssociations(0, 0), registeredBefore) << "No registers nothing";
     }
     DeleteSetting("Backup Levels");
+    ResetOptionSettings();
+}
+
+TEST_F(GeneralDialogs, SetupPreferencesListsTheSettingsAndStoresAnEditedValue) {
+    SetSetting("Display Status Bar", "Yes");
+    SetSetting("Re-Open List", "C:\\a.txt");
+    int rows = 0;
+    bool listed = false;
+    Run(CMD_SETUP_USER_PREFERENCES, "Setup Preferences", [&](HWND d) {
+        HWND list = GetDlgItem(d, 4352);
+        rows = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < rows; i++) {
+            char name[128] = {};
+            LVITEMA item = {};
+            item.iSubItem = 1;
+            item.pszText = name;
+            item.cchTextMax = sizeof name;
+            SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+            EXPECT_STRNE(name, "Re-Open List");
+            if (std::string(name) == "Display Status Bar") {
+                listed = true;
+                ListView_SetItemState(list, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            }
+        }
+        EXPECT_EQ(Text(d, 1102), "Display Status Bar");
+        TypeInto(d, 1104, "No");
+        PressButton(d, 4350);   // New: the edited row takes the fields
+        PressButton(d, 4350);   // a second new row, never named
+        Shoot(d, "UserPreferences");
+        PressButton(d, 4351);
+    });
+    EXPECT_TRUE(listed);
+    EXPECT_GT(rows, 0);
+    char value[16] = {};
+    GetSetting("Display Status Bar", value, sizeof value);
+    EXPECT_STREQ(value, "No");
+    EXPECT_EQ(GetSetting("<new item>", value, sizeof value), -1);
+    SetSetting("Display Status Bar", "Yes");
+    DeleteSetting("Re-Open List");
     ResetOptionSettings();
 }

@@ -6,6 +6,7 @@
 
 #include "commands/placecells.h"
 #include "commands/placefill.h"
+#include "commands/placedialogs.h"
 #include "commands/placeitem.h"
 #include "commands/placeline.h"
 #include "commands/placepoints.h"
@@ -138,10 +139,6 @@ void AddMissingDefaults(Cell* record, uint32_t code) {
     default: break;
     }
 }
-
-// The item property dialog of the kind, editing the default record. Until
-// the dialogs are wired the record is placed from as it stands.
-int OpenPlaceDialog(EditingWindow* window, uint32_t code, int32_t source) { return 1; }
 
 // Answers 0 when the dialog was escaped (the command then ends).
 int DialogStep(EditingWindow* w, const PlaceItem& item, int32_t source, int layer) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/placecells.h"
+#include "commands/placedialogs.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/decode.h"
@@ -454,6 +455,3 @@ int PlaceVertexClick(EditingWindow* w) {
     return 1;
 }
 
-// The "PlaceSignalName" question; until the dialogs are wired the name the
-// window holds is used as it stands.
-int AskSignalName(EditingWindow* window, int withLayer) { return window->SignalNameEntry[0] != 0; }

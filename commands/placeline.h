@@ -20,6 +20,3 @@ int AddJunctionVia(EditingWindow* window, Cell* line, double x, double y);
 // Gives the item the signal (journalled with *index, which then steps on;
 // a null index journals with 0). 0 when any of the first three is null.
 int SetItemSignal(Cell* head, Cell* item, Cell* signal, int* index);
-// The signal-name question of rat-lines and signal names: 1 when the
-// window's SignalNameEntry holds a name to use.
-int AskSignalName(EditingWindow* window, int withLayer);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/placecells.h"
+#include "commands/placedialogs.h"
 #include "commands/placeline.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"

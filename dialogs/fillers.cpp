@@ -7,6 +7,9 @@
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textchain.h"
+#include "core/textmatch.h"
+#include "core/sound.h"
+#include "platform/file.h"
 
 const char* const kMirrorAxisNames[3] = {"None", "Y-axis", "X-axis"};
 
@@ -181,4 +184,34 @@ int FixedListEntries(const char* const* names, int count, int selection, ListFil
     for (int i = 0; i < count; i++) fill->entries.push_back({names[i], nullptr, i});
     fill->selection = selection >= 0 && selection < count ? selection : -1;
     return 1;
+}
+
+int FilesInFolder(const char* folder, const char* pattern, std::vector<std::string>* names) {
+    names->clear();
+    std::string search = folder ? folder : "";
+    if (search.empty() || (search.back() != '\\' && search.back() != '/')) search += '\\';
+    search += pattern ? pattern : "";
+    std::vector<FolderEntry> entries;
+    // A search text too long for the listing is refused rather than cut, so
+    // that a cut folder name can never list another folder.
+    if (search.size() > kFolderSearchLimit || !ListFolder(folder, entries)) {
+        PlayBeop();
+        return 0;
+    }
+    int matched = 0;
+    for (const FolderEntry& e : entries) {
+        if (WildcardMatch(e.name.c_str(), pattern ? pattern : "*") != 0) continue;   // 0: it matches
+        matched = 1;
+        if (!e.folder) names->push_back(e.name);
+    }
+    if (!matched) PlayBeop();
+    return matched;
+}
+
+std::vector<std::string> KeystrokeKeyNames() {
+    std::vector<std::string> names = {"F11/F12"};
+    for (const char* prefix : {"F", "Alt-F", "Ctl-F", "Shift-F"})
+        for (int n = 1; n <= 10; n++) names.push_back(prefix + std::to_string(n));
+    for (int n = 1; n <= 10; n++) names.push_back("Alt-" + std::to_string(n % 10));
+    return names;
 }

@@ -1,4 +1,4 @@
-// What the layer, signal, font and fixed-choice lists of the dialogs hold:
+// What the layer, signal, font, fixed-choice and file lists of the dialogs hold:
 // each entry's text and the data it stands for (a LayerRecord, a
 // SignalRecord, a font number, an index), and which entries start
 // selected. The Win32 skin (win32/fillers.cpp) puts a ListFill into a list
@@ -67,3 +67,20 @@ int FontComboEntries(Cell* head, int font, ListFill* fill);
 // is one of them.
 int FixedListEntries(const char* const* names, int count, int selection, ListFill* fill);
 extern const char* const kMirrorAxisNames[3];
+
+// ---- The files of a folder that match a pattern (the library listing of
+// the set-up dialogs)
+
+// The longest search text (folder, backslash, pattern) the listing takes.
+constexpr size_t kFolderSearchLimit = 255;
+// The names of the files (not the folders) in the folder whose names match
+// the pattern (* and ?, letter case ignored), in the folder's order. Answers
+// 1 when any entry matched, a folder too; 0 with the Beop when none did or
+// the folder cannot be read, and when the search text would be longer than
+// kFolderSearchLimit (nothing is listed then).
+int FilesInFolder(const char* folder, const char* pattern, std::vector<std::string>* names);
+
+// ---- The keys a keystroke macro can lie on, as the macro set-up lists them:
+// "F11/F12"; "F1" to "F10"; "Alt-F", "Ctl-F" and "Shift-F" with 1 to 10;
+// "Alt-1" to "Alt-9" and "Alt-0". 51 names.
+std::vector<std::string> KeystrokeKeyNames();

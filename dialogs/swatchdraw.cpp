@@ -1,9 +1,13 @@
 // Colour samples and histograms in the back buffer. See swatchdraw.h.
 #include "dialogs/swatchdraw.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "pixel/displaystretch.h"
 #include "render/raster.h"
+
+static constexpr int kFeatherSteps = 16384;   // the values BuildFeatherCurve fills
 
 static void Line(uint32_t colour, int x1, int y1, int x2, int y2) { RasterThickLine(colour, 1, y1, x1, y2, x2); }
 
@@ -148,5 +152,42 @@ int DrawHistogramCurvePixels(const PixelRect& rect, int first, int last, int sta
         previous = levels[i];
     }
     Line(kHistogramGrey, rect.left + x0, rect.top + height - 1, rect.left + x1, rect.top);
+    return 1;
+}
+
+std::vector<int> FeatherCurveHeights(int width, int height, int first, int last, int start, int end, int mode) {
+    std::vector<int> heights;
+    if (width <= 0 || height < 2 || last <= first) return heights;
+    std::vector<float> profile(kFeatherSteps);
+    BuildFeatherCurve(mode, profile.data());
+    for (int q = 0; q < width; q++) {
+        long long g = first + ((long long)last - first) * q / width;
+        float value;
+        if (g < start) {
+            value = profile[0];
+        } else if (g < end) {   // end > start here
+            value = profile[size_t((g - start) * kFeatherSteps / ((long long)end - start))];
+        } else {
+            value = profile[kFeatherSteps - 1];
+        }
+        heights.push_back(int(value * float(height - 2)) + 1);
+    }
+    return heights;
+}
+
+int DrawFeatherCurvePixels(const PixelRect& rect, int first, int last, int start, int end, int mode) {
+    int width = rect.right - rect.left + 1, height = rect.bottom - rect.top + 1;
+    std::vector<int> heights = FeatherCurveHeights(width, height, first, last, start, end, mode);
+    if (heights.empty()) return 0;
+    for (size_t q = 0; q < heights.size(); q++) {
+        int x = rect.left + int(q);
+        int h = heights[q];
+        if (q > 0) {   // the gap to the column before, up or down
+            int from = heights[q - 1];
+            for (int v = std::min(from, h) + 1; v < std::max(from, h); v++)
+                Line(kHistogramGrey, x, rect.top + height - v - 1, x + 1, rect.top + height - v - 1);
+        }
+        Line(kHistogramGrey, x, rect.top + height - h - 1, x + 1, rect.top + height - h - 1);
+    }
     return 1;
 }

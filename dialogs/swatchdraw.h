@@ -61,3 +61,11 @@ std::vector<int> HistogramCurveLevels(int width, int height, int first, int last
 // Draws the curve, each column joined to the one before, and the straight
 // line from the start at the bottom to the end at the top, in grey.
 int DrawHistogramCurvePixels(const PixelRect& rect, int first, int last, int start, int end, double curvature);
+
+// The feather profile of the mode (BuildFeatherCurve) over the levels first
+// to last: per column its height, 1 to height - 1, where the profile runs
+// from level `start` to `end` (before it its first value, after it its
+// last). Empty for a size or range that shows nothing.
+std::vector<int> FeatherCurveHeights(int width, int height, int first, int last, int start, int end, int mode);
+// Draws the profile in grey, each column joined to the one before.
+int DrawFeatherCurvePixels(const PixelRect& rect, int first, int last, int start, int end, int mode);

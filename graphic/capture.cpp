@@ -94,6 +94,10 @@ int SuspendCursor(EditingWindow* window, int flag) {
     if (!state) return 0;
     window->SuspendState = 0;
     if (state & 7) {
+        // The pointer first goes back to the cross-hair it was released at:
+        // a dialog leaves it on its own buttons, and tracking that starts
+        // from there would move the cross-hair by the distance to them.
+        SetSystemPointerPosition(window->SuspendMousePos);
         BeginScreenOutput(window->View);
         CaptureCursor(window);
         if ((state & 7) > kCrossHairTracking) DrawCrossHair(window);

@@ -392,3 +392,4 @@ PreviewInfo PreviewInfoOf(Cell* document, uint64_t size) {
     info.size = PreviewSizeText(size);
     return info;
 }
+

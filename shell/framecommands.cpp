@@ -1,6 +1,7 @@
 // The commands a frame keeps, and those of them that are plain code.
 #include "shell/framecommands.h"
 
+#include "core/datafile.h"
 #include "core/sound.h"
 #include "shell/commandcodes.h"
 #include "shell/documents.h"
@@ -63,6 +64,11 @@ const FrameCommandRange kFrameCommands[] = {
     {CMD_TAB_ESCAPE, CMD_TAB_ESCAPE, kFrameTabEscape},
     {kGridSnapMenuFirst, kLayerMenuFirst - 1, kFrameGridSnap},
     {kLayerMenuFirst, kLayerMenuLast, kFrameLayer},
+    {CMD_HELP_ABOUT, CMD_HELP_ABOUT, kFrameGeneralDialog},
+    {CMD_HELP_FEATURES, CMD_HELP_FEATURES, kFrameGeneralDialog},
+    {CMD_HELP_OVERVIEW, CMD_HELP_OVERVIEW, kFrameGeneralDialog},
+    {CMD_SETUP_MOUSE_WHEEL, CMD_SETUP_MOUSE_WHEEL, kFrameGeneralDialog},
+    {CMD_SETUP_SHELL_EXECUTE, CMD_SETUP_SHELL_EXECUTE, kFrameGeneralDialog},
 };
 
 // A new text document: editor kind 1, FileTypeCode "AT".
@@ -77,6 +83,29 @@ FrameHandler FrameCommandHandler(uint32_t id) {
 }
 
 int IsFrameCommand(uint32_t id) { return FrameCommandHandler(id) != kFrameToView; }
+
+int GeneralDialogParameter(uint32_t id, int editorKind, const char** templateName) {
+    struct Row {
+        uint32_t command;
+        int parameter;
+        const char* name;
+    };
+    static const Row kRows[] = {
+        {CMD_HELP_ABOUT, kHelpAboutDialog, "HelpAbout"},
+        {CMD_HELP_FEATURES, kHelpFeaturesDialog, "HelpFeatures"},
+        {CMD_HELP_OVERVIEW, kGraphicOverviewDialog, "HelpOverview"},
+        {CMD_SETUP_MOUSE_WHEEL, kMouseWheelDialog, "MouseWheel"},
+        {CMD_SETUP_SHELL_EXECUTE, kShellExecuteDialog, "ShellExecute"},
+    };
+    for (const Row& row : kRows) {
+        if (row.command != id) continue;
+        *templateName = row.name;
+        if (row.parameter == kGraphicOverviewDialog && editorKind == kEditorText) return kTextOverviewDialog;
+        return row.parameter;
+    }
+    *templateName = nullptr;
+    return 0;
+}
 
 int RunFrameCommand(EditingWindow* window, uint32_t id) {
     switch (FrameCommandHandler(id)) {

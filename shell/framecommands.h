@@ -44,6 +44,7 @@ enum FrameHandler {
     kFrameTabEscape,
     kFrameGridSnap,
     kFrameLayer,
+    kFrameGeneralDialog,       // About, the overviews, features, mouse wheel, shell functions
 };
 
 // The handler of a command id.
@@ -58,6 +59,19 @@ int IsFrameCommand(uint32_t id);
 // document, list, tab and pop-up commands). Answers 1 when the command was
 // one of those (whatever it then did), 0 when the caller must run it.
 int RunFrameCommand(EditingWindow* window, uint32_t id);
+
+// Init parameters of the small dialogs of the Help and Setup menus.
+constexpr int kHelpAboutDialog = 16719;
+constexpr int kGraphicOverviewDialog = 16207;
+constexpr int kTextOverviewDialog = 16239;
+constexpr int kHelpFeaturesDialog = 16198;
+constexpr int kMouseWheelDialog = 21367;
+constexpr int kShellExecuteDialog = 21368;
+
+// The init parameter of the small dialog a kFrameGeneralDialog command opens
+// in a window of the editor kind (the text window has an overview of its
+// own), and its template name; 0 and null for another command.
+int GeneralDialogParameter(uint32_t id, int editorKind, const char** templateName);
 
 // Whether a new Sibling, Slave or Cousin window may be made from the window:
 // never from a slave window (one with an owner), and a second slave never

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/datafile.h"
@@ -64,23 +65,42 @@ StatusMenuItem MenuItem(uint32_t id, const char* text) {
 namespace {
 
 constexpr int kPaneMargin = 10;   // 4 pixels free at either side of a text, 2 of border
+constexpr int kPaneLayoutSlack = 4;   // pixels a part's rectangle lies inside its edge
 
 // The longest texts of the panes of fixed content: a line or column of a
-// text window; a coordinate or distance with the default 5 decimals (from
-// 1000 on fewer decimals keep it shorter); the clock, and the longest sound
-// name that replaces it while sounds are off.
+// text window; the clock, and the longest sound name that replaces it while
+// sounds are off. Coordinates: see LongestCoordinate.
 const char kLongestLineNumber[] = "999999";
-const char kLongestCoordinate[] = "-999.99999";
+const char kLongestCoordinate[] = "-999.99999";   // at the default 5 decimals, without a document
 const char kLongestClock[] = "12:59pm";
 const char kLongestSoundName[] = "Finished";
 const char kWidestIndicators[] = "W W W W";
 
 }  // namespace
 
+namespace {
+
+// The longest coordinate of the grid's decimals d: below 1000 a number shows
+// d decimals and rounds up to at most "-1000." and d digits; from 1000 on it
+// shows at most 2, 1 or 0 decimals, which rounding can take to "-100000.0".
+// The coordinate panes are as wide as the document's grid needs, which
+// leaves the message pane room at a small window width, and a grid of more
+// decimals than the default widens them instead of cutting its numbers.
+std::string LongestCoordinate(EditingWindow* window) {
+    if (!window->ActiveDataFile) return kLongestCoordinate;
+    int decimals;
+    double factor;
+    DisplayUnit(window, &decimals, &factor);
+    if (decimals <= 3) return "-100000.0";
+    return "-1000." + std::string(size_t(decimals), '0');
+}
+
+}  // namespace
+
 StatusPaneWidths MeasureStatusPanes(EditingWindow* window) {
     StatusPaneWidths widths;
-    const char* number = EditorKindOf(window) == kEditorText ? kLongestLineNumber : kLongestCoordinate;
-    widths.numberHalf = MeasureStatusText(window, number) + kPaneMargin;
+    std::string number = EditorKindOf(window) == kEditorText ? kLongestLineNumber : LongestCoordinate(window);
+    widths.numberHalf = MeasureStatusText(window, number.c_str()) + kPaneMargin;
     // The letters' four tools are two average characters wide each.
     widths.indicators =
         std::max(MeasureStatusText(window, kWidestIndicators), 8 * StatusCharWidth(window)) + kPaneMargin;
@@ -166,6 +186,12 @@ void BuildAngleDistanceTexts(EditingWindow* window, CoordinateTexts* texts) {
 
 void UpdateStatusPanes(EditingWindow* window) {
     if (!window || !window->StatusBar) return;
+    // A grid of other decimals needs coordinate panes of another width: the
+    // bar is laid out again before the numbers are drawn.
+    ScreenRect part;
+    if (EditorKindOf(window) != kEditorText && GetStatusPartRect(window, kStatusCoordinates, &part) &&
+        std::abs(part.right - 2 * MeasureStatusPanes(window).numberHalf) > kPaneLayoutSlack)
+        LayoutStatusBar(window);
     CoordinateTexts texts;
     BuildCoordinateTexts(window, &texts);
     DrawStatusHalves(window, kStatusCoordinates, texts.left, texts.right);

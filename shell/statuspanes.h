@@ -137,6 +137,9 @@ void DrawStatusPartText(EditingWindow* window, int part, const char* text, const
 // first text into the left half, the second into the right half less 4
 // pixels, without borders.
 void DrawStatusHalves(EditingWindow* window, int part, const char* left, const char* right);
+// Sets the status parts for the bar's present width (MeasureStatusPanes)
+// and moves the tools.
+void LayoutStatusBar(EditingWindow* window);
 // Validates the whole status bar (no repaint pending).
 void ValidateStatusBar(EditingWindow* window);
 // Renews a status tool's tip text.

@@ -23,6 +23,8 @@ struct WorkerState {
     uint32_t exitCode = 0;          // written by the worker before `finished`
     std::mutex logLock;
     std::vector<std::string> log;   // lines not yet taken, oldest first
+    WorkerProgress progress;        // under logLock
+    bool progressChanged = false;   // under logLock: a message is on its way
 };
 
 std::atomic<uint32_t> nextThreadId{1};
@@ -76,6 +78,56 @@ void PostWorkerLogLine(EditingWindow* window, const char* line) {
         state->log.emplace_back(line);
     }
     PostFrameMessage(window->Frame, kWorkerLogMessage);
+}
+
+namespace {
+
+// Changes the progress under the lock; the first change after a take posts
+// the message, later ones ride on it.
+template <typename Change>
+void ChangeProgress(EditingWindow* window, Change change) {
+    WorkerState* state = StateOf(window);
+    if (!state) return;
+    bool post;
+    {
+        std::lock_guard<std::mutex> hold(state->logLock);
+        change(state->progress);
+        post = !state->progressChanged;
+        state->progressChanged = true;
+    }
+    if (post) PostFrameMessage(window->Frame, kWorkerProgressMessage);
+}
+
+}  // namespace
+
+void SetWorkerProgressCaption(EditingWindow* window, const char* caption) {
+    if (!caption) return;
+    ChangeProgress(window, [&](WorkerProgress& p) { p.caption = caption; });
+}
+
+void SetWorkerProgressRow(EditingWindow* window, int row, const char* label, const char* value) {
+    if (row < 0 || row >= kWorkerProgressRows) return;
+    ChangeProgress(window, [&](WorkerProgress& p) {
+        if (label) p.labels[row] = label;
+        if (value) p.values[row] = value;
+    });
+}
+
+void SetWorkerProgressBar(EditingWindow* window, int position, int range) {
+    ChangeProgress(window, [&](WorkerProgress& p) {
+        p.range = range > 0 ? range : 0;
+        p.position = position < 0 ? 0 : position > p.range ? p.range : position;
+    });
+}
+
+int TakeWorkerProgress(EditingWindow* window, WorkerProgress* progress) {
+    WorkerState* state = StateOf(window);
+    if (!state) return 0;
+    std::lock_guard<std::mutex> hold(state->logLock);
+    if (!state->progressChanged) return 0;
+    *progress = state->progress;
+    state->progressChanged = false;
+    return 1;
 }
 
 std::vector<std::string> TakeWorkerLogLines(EditingWindow* window) {

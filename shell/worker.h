@@ -77,6 +77,36 @@ void ShowWorkerLogLine(EditingWindow* window, const char* line);
 // by the first message, so a later one finds none and does nothing.
 void DeliverWorkerLogLines(EditingWindow* window);
 
+// ---- The worker's progress window: a bar and up to ten rows of a label and
+// a value. The worker never touches the window (the user-interface thread
+// may be waiting for it): it leaves what the window shows here and posts
+// kWorkerProgressMessage to the frame, which takes it with
+// TakeWorkerProgress.
+
+// Posted to the frame when the worker changed its progress (wParam 0,
+// lParam 0); one message stands for every change until it is taken.
+constexpr unsigned kWorkerProgressMessage = 4102;
+constexpr int kWorkerProgressRows = 10;
+
+struct WorkerProgress {
+    std::string caption;
+    std::string labels[kWorkerProgressRows];
+    std::string values[kWorkerProgressRows];
+    int position = 0;   // of the bar, 0 to range
+    int range = 0;      // 0: the bar is not used
+};
+
+// Called by the worker. A row outside 0 to 9 is ignored; a null text
+// leaves that text as it was.
+void SetWorkerProgressCaption(EditingWindow* window, const char* caption);
+void SetWorkerProgressRow(EditingWindow* window, int row, const char* label, const char* value);
+void SetWorkerProgressBar(EditingWindow* window, int position, int range);
+
+// Called on the user-interface thread: copies what the worker left into
+// `progress` and answers 1 when it changed since the last take, else 0
+// (also without a worker).
+int TakeWorkerProgress(EditingWindow* window, WorkerProgress* progress);
+
 // ---- What workers ask of the window system (shell/win32/openclose.cpp on
 // Windows, a recording fake natively): posts the message (wParam 0, lParam
 // 0) to the frame; nothing when the frame is null. Safe on any thread.

@@ -2,6 +2,10 @@
 // EditingWindow, its icon, the right-click escape. See dialogs.h.
 #include "dialogs/win32/dialogs.h"
 
+#include <commctrl.h>
+
+#include <vector>
+
 #include "dialogs/itemdialog.h"
 
 EditingWindow* DialogEditingWindow(HWND dialog) {
@@ -17,3 +21,23 @@ void SetDialogIcon(HWND dialog) {
 }
 
 void PostEscape(HWND dialog) { PostMessageA(dialog, WM_COMMAND, kEscapeButtonId, 0); }
+
+HWND CreateDialogTooltips(HWND dialog) {
+    HWND tips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!tips) return nullptr;
+    std::vector<HWND> children;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {   // from the last child to the first
+        TOOLINFOA tool = {};
+        tool.cbSize = sizeof tool;
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = dialog;
+        tool.uId = reinterpret_cast<UINT_PTR>(*it);
+        tool.lpszText = LPSTR_TEXTCALLBACKA;
+        SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    SendMessageA(tips, TTM_SETMAXTIPWIDTH, 0, 420);
+    SendMessageA(tips, TTM_SETDELAYTIME, TTDT_AUTOPOP, 32767);
+    return tips;
+}

@@ -28,7 +28,28 @@ void SetDialogIcon(HWND dialog);
 // Escape command.
 void PostEscape(HWND dialog);
 
+// A tooltip control owned by the dialog with one tool for every child
+// window, whose text the dialog gives when asked (TTN_NEEDTEXT, the tool id
+// the child), a tip width of 420 pixels and a pop-down delay of 32767 ms.
+// Answers the tooltip window, or null.
+HWND CreateDialogTooltips(HWND dialog);
+
 // Registers a dialog with the hover-help window while it is open (flag 1)
 // and unregisters it (flag 0). The shell defines it with its status bar
 // (shell/win32/statusbar.cpp).
 int RegisterHoverHelp(HWND dialog, int flag);
+
+// ---- The one-line cell editor ("Edit")
+
+// What the caller of "Edit" hands over: the cell's rectangle on the screen
+// and the text buffer (in: the text to edit; out: the edited text, cut to
+// `size` - 1 characters).
+struct EditPopupRequest {
+    int32_t left, top, right, bottom;
+    char* text;
+    int size;
+};
+// Init parameter the request's address. The edit field lies exactly over
+// the cell. Ends with the edited text's length on Enter, -1 on Escape or a
+// right click.
+INT_PTR CALLBACK EditPopupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -136,3 +136,18 @@ int FillTextAnchorCombo(HWND dialog, int anchor) {
 }
 int FillTextMirrorCombo(HWND dialog, int flag) { return PutFixed(dialog, kTextMirrorComboId, kTextMirrorNames, 2, flag ? 1 : 0); }
 int FillTextStyleCombo(HWND dialog, int index) { return PutFixed(dialog, kTextStyleComboId, kTextStyleNames, 16, index); }
+
+int ListFilesInFolder(HWND dialog, int id, const char* folder, const char* pattern) {
+    SendDlgItemMessageA(dialog, id, LB_RESETCONTENT, 0, 0);
+    std::vector<std::string> names;
+    int found = FilesInFolder(folder, pattern, &names);
+    for (const std::string& name : names)
+        SendDlgItemMessageA(dialog, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    return found;
+}
+
+int FillKeystrokeKeyList(HWND dialog, int id) {
+    for (const std::string& name : KeystrokeKeyNames())
+        SendDlgItemMessageA(dialog, id, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    return 1;
+}

@@ -36,3 +36,10 @@ int FillPadTypeCombo(HWND dialog, int index);
 int FillTextAnchorCombo(HWND dialog, int anchor);
 int FillTextMirrorCombo(HWND dialog, int flag);
 int FillTextStyleCombo(HWND dialog, int index);
+
+// Empties the list box and fills it with the names of the files in the
+// folder that match the pattern (FilesInFolder). Answers FilesInFolder's 1
+// or 0.
+int ListFilesInFolder(HWND dialog, int id, const char* folder, const char* pattern);
+// Appends the 51 keystroke macro key names to the list box. 1.
+int FillKeystrokeKeyList(HWND dialog, int id);

@@ -2,6 +2,7 @@
 // columns, marks and curve levels come from swatchdraw.cpp.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "dialogs/swatchdraw.h"
@@ -96,6 +97,25 @@ int DrawHistogramCurve(HWND, HDC dc, const RECT* rect, uint32_t, int first, int 
         previous = levels[i];
     }
     Segment(dc, x0, height - 1, x1, 0);
+    SelectObject(dc, old);
+    DeleteObject(grey);
+    return 1;
+}
+
+int DrawFeatherCurve(HWND, HDC dc, const RECT* rect, int first, int last, int start, int end, int mode) {
+    int height = rect->bottom;
+    std::vector<int> heights = FeatherCurveHeights(rect->right, height, first, last, start, end, mode);
+    if (heights.empty()) return 1;
+    HPEN grey = CreatePen(PS_SOLID, 0, kGrey);
+    HGDIOBJ old = SelectObject(dc, grey);
+    for (size_t q = 0; q < heights.size(); q++) {
+        int x = int(q), h = heights[q];
+        if (q > 0) {
+            int from = heights[q - 1];
+            for (int v = std::min(from, h) + 1; v < std::max(from, h); v++) Segment(dc, x, height - v - 1, x + 1, height - v - 1);
+        }
+        Segment(dc, x, height - h - 1, x + 1, height - h - 1);
+    }
     SelectObject(dc, old);
     DeleteObject(grey);
     return 1;

@@ -43,3 +43,6 @@ int DrawHistogram(HWND item, HDC dc, const RECT* rect, uint32_t colour, int firs
 int DrawHistogramMarker(HWND item, HDC dc, const RECT* rect, uint32_t colour, int first, int last, int mark);
 int DrawHistogramCurve(HWND item, HDC dc, const RECT* rect, uint32_t colour, int first, int last, int start, int end,
                        double curvature);
+// The feather profile of the mode over the levels first to last, running from
+// level `start` to `end`, in grey.
+int DrawFeatherCurve(HWND item, HDC dc, const RECT* rect, int first, int last, int start, int end, int mode);

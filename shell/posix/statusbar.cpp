@@ -41,6 +41,10 @@ void DrawStatusHalves(EditingWindow* window, int part, const char* left, const c
     fake.drawings.push_back({part, left, right, false, ScreenRect{}, 0});
 }
 
+void LayoutStatusBar(EditingWindow* window) {
+    if (window->StatusBar) fake.layouts++;
+}
+
 void ValidateStatusBar(EditingWindow* window) {
     if (window->StatusBar) fake.validations++;
 }

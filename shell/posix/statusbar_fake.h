@@ -26,6 +26,7 @@ struct StatusBarFake {
     std::map<int, std::string> tips;            // tool id: last tip
     std::map<int, ScreenRect> tools;            // tool id: last rectangle
     int validations = 0;
+    int layouts = 0;                            // LayoutStatusBar calls
     bool popupsWork = true;                     // OpenFunctionPopup succeeds
     std::vector<std::string> popupsOpened;      // texts of OpenFunctionPopup
     std::vector<std::string> popupTexts;        // texts of SetFunctionPopupText

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "format/savefile.h"
 #include "platform/messagebox.h"
+#include "shell/fileboxlayout.h"
 #include "shell/filedialogs.h"
 #include "shell/subwindow.h"
 #include "shell/win32/filedialogs.h"
@@ -29,12 +30,11 @@ constexpr int kInfoNameLabel = 1422;
 constexpr int kInfoName = 1432, kInfoSize = 1433, kInfoDate = 1434, kInfoType = 1435;
 constexpr uint8_t kPartLoaded = 0x10;        // DataFile flag: the preview read the file in part
 constexpr int kMinimumPanelX = 120;
+constexpr int kTextSearchField = 1440;   // only the Open dialog has it
 constexpr int kMinimumWidth = 240, kMinimumHeight = 180;
 
-// Where each control was against the client edges when the layout was last
-// done: right of the list, below it, or stretching with it.
+// The edge a resize in progress drags, for the layout.
 struct Layout {
-    int width = 0, height = 0;   // client size of the last layout
     int sizingEdge = 0;          // -1 left edge, 1 another, 0 none
 };
 std::map<HWND, Layout> Layouts;
@@ -55,6 +55,8 @@ void PlacePreview(HWND dialog, EditingWindow* preview) {
 }
 
 }  // namespace
+
+static void LayoutBoxControls(HWND dialog, std::vector<int>& state);
 
 EditingWindow* CreatePreviewOverPanel(HWND dialog) {
     HWND panel = GetDlgItem(dialog, kPreviewPanel);
@@ -139,9 +141,6 @@ void DefaultFileOpenColumns(std::vector<int>& state, int from, const int* widths
 void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, std::vector<int>& state, const char* key, int panel) {
     Layouts[dialog] = Layout();
     RECT client;
-    GetClientRect(dialog, &client);
-    Layouts[dialog].width = client.right;
-    Layouts[dialog].height = client.bottom;
     if (state[2] == 0 || state[3] == 0) {
         char text[256];
         std::vector<int> read;
@@ -168,6 +167,8 @@ void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, std::vector<int>& st
         int x = state[size_t(panel)] < client.right - 40 ? state[size_t(panel)] : r.left;
         MoveWindow(panelWindow, x, r.top, client.right - 4 - x, r.bottom - r.top, TRUE);
     }
+    // The rest of the controls follow the panel.
+    LayoutBoxControls(dialog, state);
 }
 
 void SaveBoxGeometry(HWND dialog, const std::vector<int>& state, const char* key, const char* question,
@@ -222,6 +223,28 @@ void FocusOnEscape(HWND dialog) {
     SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
+// Places every control for the dialog's client size; the panel's x goes to
+// the state. The Recall dialog is the one without the text search field.
+static void LayoutBoxControls(HWND dialog, std::vector<int>& state) {
+    const int recall = GetDlgItem(dialog, kTextSearchField) == nullptr;
+    RECT client;
+    GetClientRect(dialog, &client);
+    std::vector<BoxControl> controls;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT r = ChildRect(dialog, child);
+        controls.push_back({GetDlgCtrlID(child), {r.left, r.top, r.right, r.bottom}});
+    }
+    LONG units = GetDialogBaseUnits();
+    LayoutFileBox(controls, client.right, client.bottom, LOWORD(units), HIWORD(units), Layouts[dialog].sizingEdge, recall);
+    for (const BoxControl& c : controls) {
+        HWND child = GetDlgItem(dialog, c.id);
+        if (!child || c.id == kConfirmDefault) continue;
+        MoveWindow(child, c.r.left, c.r.top, c.r.right - c.r.left, c.r.bottom - c.r.top, FALSE);
+        if (c.id == kPreviewPanel) state[4] = c.r.left;
+    }
+    InvalidateRect(dialog, nullptr, TRUE);
+}
+
 void TrackBoxGeometry(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, EditingWindow* preview,
                       std::vector<int>& state, int saveButton) {
     Layout& layout = Layouts[dialog];
@@ -249,47 +272,6 @@ void TrackBoxGeometry(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, E
         state[2] = window.right - window.left;
         state[3] = window.bottom - window.top;
     }
-    if (message == WM_SIZE && layout.width > 0) {
-        int width = LOWORD(lParam), height = HIWORD(lParam);
-        int dx = width - layout.width, dy = height - layout.height;
-        RECT list = ChildRect(dialog, GetDlgItem(dialog, kFileList));
-        RECT panel = ChildRect(dialog, GetDlgItem(dialog, kPreviewPanel));
-        // The list widens when the left edge moves, the right column when
-        // any other edge does; a size set by the program (no edge dragged)
-        // goes to the list, so that the right column stays in view.
-        int listGrow = layout.sizingEdge <= 0 ? dx : 0, columnGrow = dx - listGrow;
-        constexpr int kWide = 100;   // pixels: a control that widens with its column
-        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            RECT r = ChildRect(dialog, child);
-            int x = r.left, y = r.top, w = r.right - r.left, h = r.bottom - r.top;
-            int id = GetDlgCtrlID(child);
-            if (id == kFileList) {
-                w += listGrow;
-                h += dy;
-            } else if (id == kPreviewPanel) {
-                x += listGrow;
-                w += columnGrow;
-            } else if (r.left >= list.right) {   // the right column
-                x += listGrow;
-                if (w >= kWide) w += columnGrow;
-                if (r.top >= panel.bottom) y += dy;
-            } else if (r.top >= list.bottom) {   // the buttons and the box below the list
-                y += dy;
-                if (r.left > list.left + kWide) x += listGrow;
-            } else if (r.bottom <= list.top) {   // the row above the list
-                if (w >= kWide) w += listGrow;
-                else if (r.left > list.left + kWide) x += listGrow;
-            }
-            MoveWindow(child, x, y, w, h, FALSE);
-        }
-        // The panel reaches down to just above the information fields.
-        HWND panelWindow = GetDlgItem(dialog, kPreviewPanel);
-        RECT moved = ChildRect(dialog, panelWindow), name = ChildRect(dialog, GetDlgItem(dialog, kInfoNameLabel));
-        if (name.top - 4 > moved.top)
-            MoveWindow(panelWindow, moved.left, moved.top, moved.right - moved.left, name.top - 4 - moved.top, FALSE);
-        layout.width = width;
-        layout.height = height;
-        InvalidateRect(dialog, nullptr, TRUE);
-    }
+    if (message == WM_SIZE) LayoutBoxControls(dialog, state);
     PlacePreview(dialog, preview);
 }

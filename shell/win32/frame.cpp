@@ -31,6 +31,7 @@
 #include "shell/win32/quicklaunch.h"
 #include "shell/win32/statusbar.h"
 #include "shell/win32/statustools.h"
+#include "shell/win32/workerprogress.h"
 #include "shell/worker.h"
 
 namespace {
@@ -268,7 +269,13 @@ LRESULT CALLBACK EditingWindowProc(HWND frame, UINT message, WPARAM wParam, LPAR
         OnDropFiles(window, reinterpret_cast<HDROP>(wParam));
         return 0;
     case kWorkerFinishedMessage:
+        // The window shows the worker's last figures until it goes with it.
+        ShowWorkerProgress(window);
+        CloseWorkerProgressWindow(window);
         StopWorkerThread(window);
+        return 0;
+    case kWorkerProgressMessage:
+        ShowWorkerProgress(window);
         return 0;
     case kWorkerLogMessage:
         DeliverWorkerLogLines(window);

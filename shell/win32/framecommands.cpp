@@ -3,6 +3,8 @@
 #include "shell/win32/framecommands.h"
 
 #include "core/sound.h"
+#include "dialogs/parameterdialog.h"
+#include "dialogs/win32/dialogs.h"
 #include "shell/commandcodes.h"
 #include "shell/framecommands.h"
 #include "shell/framekinds.h"
@@ -16,6 +18,8 @@
 #include "shell/win32/openclose.h"
 #include "shell/win32/placement.h"
 #include "shell/win32/quicklaunch.h"
+#include "shell/win32/systemparameters.h"
+#include "shell/win32/userpreferences.h"
 
 namespace {
 
@@ -121,8 +125,20 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
         if (answer > 0 && NewGraphicsDocument(window, int(answer))) RunSaveAsCommand(window);
         return 0;
     }
-    case kFrameInformation:   // the information dialog comes with the shared parameter dialog
+    case kFrameSetupDialog:
+        if (id == CMD_SETUP_OPTIONS) DialogBoxParamA(ProgramInstance(), "SystemParameters", frame, SystemParametersProc, 0);
+        if (id == CMD_SETUP_USER_PREFERENCES)
+            DialogBoxParamA(ProgramInstance(), "UserPreferences", frame, UserPreferencesProc, CMD_SETUP_USER_PREFERENCES);
+        return 0;   // the other set-up dialogs come with their own work
+    case kFrameGeneralDialog: {
+        const char* name = nullptr;
+        int parameter = GeneralDialogParameter(id, EditorKindOf(window), &name);
+        if (name) DialogBoxParamA(ProgramInstance(), name, frame, GeneralDialogProc, parameter);
+        return 0;
+    }
+    case kFrameInformation:
         if (!window->ActiveDataFile) ErrorBeep();
+        else DialogBoxParamA(ProgramInstance(), "FileInformation", frame, ParameterDialogProc, kParamFileInformation);
         return 0;
     case kFramePrintThis:   // printing is the view's
         if (window->ActiveDataFile) PostMessageA(frame, WM_COMMAND, CMD_FILE_PRINT, 0);

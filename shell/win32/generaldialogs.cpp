@@ -1,15 +1,27 @@
 // The small dialogs of the frame's commands: choosing one of a window's
-// documents ("SelectFile") and the kind of a new graphic document
-// ("FileNewGraphics"). The procedure only moves values; the frame acts on
-// the answer.
+// documents ("SelectFile"), the kind of a new graphic document
+// ("FileNewGraphics"), About, the overviews and features, the mouse wheel
+// step and the shell functions. The procedure only moves values; the frame
+// acts on the answer, shellfunctions.cpp decides what is stored.
 #include "shell/win32/generaldialogs.h"
 
 #include "core/cell.h"
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "format/savefile.h"
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+#include "core/options.h"
+#include "dialogs/win32/dialogs.h"
 #include "shell/commandcodes.h"
 #include "shell/filetabs.h"
+#include "shell/framecommands.h"
+#include "shell/helptexts.h"
+#include "shell/optionsettings.h"
+#include "shell/shellfunctions.h"
 #include "shell/win32/frame.h"
 #include "shell/win32/initialise.h"
 
@@ -20,6 +32,104 @@ constexpr int kFirstKind = 1211;   // the sixteen radio buttons, in answer order
 constexpr int kKindCount = 16;
 constexpr int kConfirmNewGraphics = 1921;
 constexpr int kEscape = 39320;
+constexpr int kEnter = 39321;          // the hidden default button
+constexpr int kProductName = 35073;
+constexpr int kHelpText = 5201;
+constexpr int kWheelField = 2400, kWheelConfirm = 2499;
+constexpr int kShellList = 2500, kShellSuffix = 2501, kShellApplication = 2502, kShellCommandLine = 2503;
+constexpr int kShellDelete = 2597, kShellBrowse = 2598, kShellConfirm = 2599;
+constexpr int kHideHelpTips = 39317;
+constexpr int kSuffixCharacters = 7;   // of the File Suffix field
+
+// What Enter stands for in the open template (0: nothing).
+int GeneralConfirmCommand = 0;
+
+std::string ItemText(HWND dialog, int id) {
+    char text[512] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+std::vector<std::string> ListEntries(HWND list) {
+    std::vector<std::string> entries;
+    int count = int(SendMessageA(list, LB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; i++) {
+        int n = int(SendMessageA(list, LB_GETTEXTLEN, WPARAM(i), 0));
+        std::string text(size_t(n > 0 ? n : 0), '\0');
+        if (n > 0) SendMessageA(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text.data()));
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+void ShowListEntries(HWND list, const std::vector<std::string>& entries, int selected) {
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    for (const std::string& e : entries) SendMessageA(list, LB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(e.c_str()));
+    if (selected >= 0) SendMessageA(list, LB_SETCURSEL, WPARAM(selected), 0);
+}
+
+void ClearShellFields(HWND dialog) {
+    for (int id : {kShellSuffix, kShellApplication, kShellCommandLine}) SetDlgItemTextA(dialog, id, "");
+    EnableWindow(GetDlgItem(dialog, kShellDelete), FALSE);
+}
+
+// The fields, when they hold a suffix, become an entry of the list: in place
+// of the suffix's entry or before "<new>". `asTyped` keeps the suffix's
+// letter case as typed. Answers the list with it.
+std::vector<std::string> CommitShellFields(HWND dialog, bool asTyped) {
+    HWND list = GetDlgItem(dialog, kShellList);
+    std::vector<std::string> entries = ListEntries(list);
+    std::string typed = ItemText(dialog, kShellSuffix).substr(0, kSuffixCharacters);
+    std::string suffix = asTyped ? TypedShellSuffix(typed) : CommittedShellSuffix(typed);
+    if (!suffix.empty() && uint8_t(typed[0]) > ' ')
+        CommitShellEntry(entries, ShellEntryOf(suffix, ItemText(dialog, kShellApplication), ItemText(dialog, kShellCommandLine)));
+    return entries;
+}
+
+void ShellSelectionChanged(HWND dialog) {
+    HWND list = GetDlgItem(dialog, kShellList);
+    int at = int(SendMessageA(list, LB_GETCURSEL, 0, 0));
+    if (at < 0) return;
+    std::string chosen = ListEntries(list)[size_t(at)];
+    if (chosen == kNewShellEntry) {
+        ClearShellFields(dialog);
+        return;
+    }
+    std::vector<std::string> entries = CommitShellFields(dialog, false);
+    int selected = 0;
+    for (size_t i = 0; i < entries.size(); i++)
+        if (entries[i] == chosen) selected = int(i);
+    ShowListEntries(list, entries, selected);
+    ShellFields f = SplitShellEntry(chosen);
+    SetDlgItemTextA(dialog, kShellSuffix, f.suffix.c_str());
+    SetDlgItemTextA(dialog, kShellApplication, f.application.c_str());
+    SetDlgItemTextA(dialog, kShellCommandLine, f.commandLine.c_str());
+    EnableWindow(GetDlgItem(dialog, kShellDelete), TRUE);
+}
+
+void FillShellDialog(HWND dialog) {
+    HWND list = GetDlgItem(dialog, kShellList);
+    for (const std::string& e : ShellSettingEntries())
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));   // sorted while filled
+    SetWindowLongA(list, GWL_STYLE, GetWindowLongA(list, GWL_STYLE) & ~LBS_SORT);
+    SendMessageA(list, LB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(kNewShellEntry));
+    EnableWindow(GetDlgItem(dialog, kShellDelete), FALSE);
+    EditingWindow* window = RecordOf(GetParent(dialog));
+    if (window && !(window->OptionFlags & kOptionPopupDialogHelp)) CheckDlgButton(dialog, kHideHelpTips, BST_CHECKED);
+    RegisterHoverHelp(dialog, 1);
+}
+
+void BrowseForApplication(HWND dialog) {
+    BROWSEINFOA info = {};
+    info.hwndOwner = dialog;
+    info.lpszTitle = "Select Target Application";
+    info.ulFlags = BIF_BROWSEINCLUDEFILES;
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    if (!chosen) return;
+    char path[MAX_PATH];
+    if (SHGetPathFromIDListA(chosen, path)) SetDlgItemTextA(dialog, kShellApplication, path);
+    CoTaskMemFree(chosen);
+}
 
 void CentreOnParent(HWND dialog) {
     HWND parent = GetParent(dialog);
@@ -55,13 +165,61 @@ INT_PTR CALLBACK GeneralDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_INITDIALOG:
         if (FrameIcons[0]) SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(FrameIcons[0]));
         CentreOnParent(dialog);
-        if (lParam == CMD_FILE_SELECT) FillDocumentList(dialog);
+        GeneralConfirmCommand = 0;
+        switch (lParam) {
+        case CMD_FILE_SELECT: FillDocumentList(dialog); break;
+        case kTextOverviewDialog:
+        case kGraphicOverviewDialog:
+        case kHelpFeaturesDialog:
+            SetDlgItemTextA(dialog, kHelpText, HelpDialogText(int(lParam)));
+            // The text is to be read, not selected as a focused field is.
+            SetFocus(GetDlgItem(dialog, kEscape));
+            return FALSE;
+        case kHelpAboutDialog: SetDlgItemTextA(dialog, kProductName, "Quorvanta"); break;
+        case kMouseWheelDialog:
+            SetDlgItemInt(dialog, kWheelField, UINT(MouseWheelStep), TRUE);
+            GeneralConfirmCommand = kWheelConfirm;
+            break;
+        case kShellExecuteDialog:
+            FillShellDialog(dialog);
+            GeneralConfirmCommand = kShellConfirm;
+            break;
+        default: break;
+        }
         return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
+    case WM_COMMAND: {
+        int command = LOWORD(wParam);
+        if (command == kEnter) {
+            if (!GeneralConfirmCommand) return TRUE;
+            command = GeneralConfirmCommand;
+        }
+        switch (command) {
         case IDCANCEL:
         case kEscape:
+            RegisterHoverHelp(dialog, 0);
             EndDialog(dialog, 0);
+            return TRUE;
+        case kWheelConfirm:
+            StoreMouseWheelStep(ItemText(dialog, kWheelField).c_str());
+            EndDialog(dialog, IDOK);
+            return TRUE;
+        case kShellList:
+            if (HIWORD(wParam) == LBN_SELCHANGE) ShellSelectionChanged(dialog);
+            return TRUE;
+        case kShellDelete: {
+            HWND list = GetDlgItem(dialog, kShellList);
+            int at = int(SendMessageA(list, LB_GETCURSEL, 0, 0));
+            if (at >= 0 && ListEntries(list)[size_t(at)] != kNewShellEntry) SendMessageA(list, LB_DELETESTRING, WPARAM(at), 0);
+            ClearShellFields(dialog);
+            return TRUE;
+        }
+        case kShellBrowse:
+            BrowseForApplication(dialog);
+            return TRUE;
+        case kShellConfirm:
+            StoreShellEntries(CommitShellFields(dialog, true));
+            RegisterHoverHelp(dialog, 0);
+            EndDialog(dialog, IDOK);
             return TRUE;
         case kFileList:
             if (HIWORD(wParam) == LBN_SELCHANGE) {
@@ -83,6 +241,7 @@ INT_PTR CALLBACK GeneralDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         default:
             return TRUE;
         }
+    }
     default:
         return FALSE;
     }

@@ -12,6 +12,7 @@
 #include "graphic/win32/graphicwindow.h"
 #include "shell/initialise.h"
 #include "shell/quicklaunch.h"
+#include "shell/win32/contexthelp.h"
 #include "shell/win32/quicklaunch.h"
 #include "text/win32/textwindow.h"
 
@@ -66,8 +67,6 @@ void Measure(HDC dc, HFONT font, TEXTMETRICA* metrics) {
     GetTextMetricsA(dc, metrics);
     SelectObject(dc, old);
 }
-
-INT_PTR CALLBACK StandInHelpProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 }  // namespace
 
@@ -146,12 +145,11 @@ void PrepareToolTips() {
 
 void CreateHelpWindows() {
     HWND parent = HwndOf(QuickLaunchWindowHandle);
-    // The help windows' procedures replace the stand-in once they exist; a
-    // template that is missing leaves its window null.
+    // A template that is missing leaves its window null.
     if (FindResourceA(ProgramInstance(), "ContextHelp", reinterpret_cast<LPCSTR>(RT_DIALOG)))
-        ContextHelpWindow = HandleOf(CreateDialogParamA(ProgramInstance(), "ContextHelp", parent, StandInHelpProc, 0));
+        ContextHelpWindow = HandleOf(CreateDialogParamA(ProgramInstance(), "ContextHelp", parent, ContextHelpProc, 0));
     if (FindResourceA(ProgramInstance(), "MenuHelp", reinterpret_cast<LPCSTR>(RT_DIALOG)))
-        MenuHelpWindow = HandleOf(CreateDialogParamA(ProgramInstance(), "MenuHelp", parent, StandInHelpProc, 0));
+        MenuHelpWindow = HandleOf(CreateDialogParamA(ProgramInstance(), "MenuHelp", parent, MenuHelpProc, 0));
 }
 
 void FocusEditingWindow(EditingWindow* record) {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "core/editwindow.h"
+#include "shell/statuspanes.h"
 
 // The status bar with five owner-drawn parts and its tool-tip control.
 // Nothing when it exists.
 void CreateStatusBar(EditingWindow* window);
 // Destroys the status bar's tool-tip control and the status bar.
 void DestroySubWindowChildren(EditingWindow* window);
-// Sets the status parts for the bar's present width and moves the tools.
-void LayoutStatusBar(EditingWindow* window);
+// LayoutStatusBar is declared with the panes (shell/statuspanes.h).

@@ -1,6 +1,7 @@
 // The Place menu driven click by click: routes with take-backs and the via
 // at a change of layer, rat-lines, vertices, vias, stamped arcs and pads,
-// filled solids and arcs by points.
+// filled solids and arcs by points; what the property dialog and the
+// signal-name question decide before anything is placed.
 #include "tests/commands/commandscript.h"
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "core/settings.h"
 #include "core/textchain.h"
 #include "core/undo.h"
+#include "dialogs/posix/placedialogs_fake.h"
 
 using namespace commandscript;
 
@@ -400,6 +402,95 @@ TEST_F(PlaceMoreTest, ReadOnlyAndNoDocumentAreRefused) {
     EXPECT_EQ(Command(kPlaceLine, kSourceKey), 0);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
     window->ActiveDataFile = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// The place dialogs answer from the fake's script; each test starts and
+// ends with the fake as it confirms everything unchanged.
+class PlaceDialogTest : public PlaceTest {
+protected:
+    void SetUp() override {
+        PlaceTest::SetUp();
+        ResetPlaceDialogFake();
+    }
+    void TearDown() override {
+        ResetPlaceDialogFake();
+        PlaceTest::TearDown();
+    }
+};
+
+TEST_F(PlaceDialogTest, ThePadPlacedCarriesWhatItsDialogStored) {
+    Cell* def = Default(kHeaderKeyDefaultPad);
+    FreeChain(def);
+    AppendDoubles(def, {{kPadSizeX, 0.05}, {kPadSizeY, 0.05}});
+    ThePlaceDialogFake().edit = [](EditingWindow* w, uint32_t code) {
+        SetCellDouble(FindSubCell(GetHeaderRecord(w->ActiveDataFile, kHeaderKeyDefaultPad), kPadSizeX), 0.125);
+    };
+    MoveTo(0, 0);
+    Command(kPlacePad, kSourceKey);
+    EXPECT_EQ(ThePlaceDialogFake().placeCodes, std::vector<uint32_t>{kPlacePad});
+    Click(1, 0);
+    std::vector<Cell*> pads = ItemsOf(kItemPad);
+    ASSERT_EQ(pads.size(), 1u);
+    EXPECT_DOUBLE_EQ(X(pads[0], kPadSizeX), 0.125);
+    // Further clicks stamp the same record without asking again.
+    Click(2, 0);
+    EXPECT_EQ(ThePlaceDialogFake().placeCodes.size(), 1u);
+}
+
+TEST_F(PlaceDialogTest, AnEscapedDialogPlacesNothingAndLeavesNothingPending) {
+    const uint32_t codes[] = {kPlaceLine, kPlaceArc, kPlaceSpiral, kPlacePad, kPlaceFill, 20564};
+    ThePlaceDialogFake().placeAnswer = 0;
+    for (uint32_t code : codes) {
+        MoveTo(0, 0);
+        EXPECT_EQ(Command(code, kSourceKey), 1) << code;
+        EXPECT_EQ(Carried(), 0) << code;
+        EXPECT_EQ(window->FunctionCode, 0) << code;
+        EXPECT_EQ(window->KeyHook, nullptr) << code;
+    }
+    EXPECT_EQ(ThePlaceDialogFake().placeCodes.size(), std::size(codes));
+    EXPECT_TRUE(ItemsOf(kItemArc).empty());
+}
+
+TEST_F(PlaceDialogTest, OnlyATypedOrMenuCommandAsks) {
+    MoveTo(0, 0);
+    Command(kPlaceArc, kSourceMouse);
+    Click(1, 1);   // the click runs the pending command again: no second dialog
+    Click(2, 2);
+    EXPECT_EQ(ThePlaceDialogFake().placeCodes, std::vector<uint32_t>{kPlaceArc});
+    EXPECT_EQ(ItemsOf(kItemArc).size(), 2u);
+}
+
+TEST_F(PlaceDialogTest, RatLineNeedsAConfirmedNonBlankName) {
+    struct Case {
+        const char* name;
+        int answer;          // the fake's signalAnswer
+        const char* entry;   // SignalNameEntry when the question comes
+        bool started;
+    } cases[] = {
+        {"confirmed", 1, "CLK", true},
+        {"escaped", 0, "CLK", false},
+        {"confirmed blank", 1, " ", false},
+        {"confirmed empty", 1, "", false},
+    };
+    Cell* pad = Pad(0, 0, 1);
+    for (const Case& c : cases) {
+        ResetPlaceDialogFake();
+        ThePlaceDialogFake().signalAnswer = c.answer;
+        std::strcpy(window->SignalNameEntry, c.entry);
+        MoveTo(0, 0);
+        Command(kPlaceRatLine, kSourceKey);
+        EXPECT_EQ(ThePlaceDialogFake().signalQuestions.size(), 1u) << c.name;
+        EXPECT_EQ(FindSubCell(pad, kPadSignal) != nullptr, c.started) << c.name;
+        Escape();
+        Escape();
+        if (c.started) {
+            ASSERT_EQ(UndoStep(window, 0), 1);
+        }
+    }
 }
 
 }  // namespace

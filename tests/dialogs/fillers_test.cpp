@@ -1,11 +1,16 @@
-// The entries of the dialogs' layer, signal, font and fixed lists.
+// The entries of the dialogs' layer, signal, font and fixed lists, and the
+// files of a folder that match a pattern.
 #include "dialogs/fillers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/tables.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -83,3 +88,47 @@ TEST_F(FillersTest, SignalsFontsAndFixedLists) {
 }
 
 }  // namespace
+
+namespace {
+
+class FolderListing : public testfiles::TempFolderTest<> {
+protected:
+    FolderListing() : TempFolderTest("listing") {}
+};
+
+}  // namespace
+
+TEST_F(FolderListing, OnlyFilesMatchingThePatternAreListedAndFoldersCountAsFound) {
+    for (const char* name : {"Ttl.lib", "MICRO.LIB", "notes.txt"}) std::ofstream(folder / name) << "x";
+    std::filesystem::create_directory(folder / "old.lib");
+    std::filesystem::create_directory(folder / "only");
+    std::filesystem::create_directory(folder / "only" / "sub.lib");
+    struct Case {
+        const char* name;
+        std::string where;
+        const char* pattern;
+        int found;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"files of any letter case, not the folder", folder.string(), "*.lib", 1, {"MICRO.LIB", "Ttl.lib"}},
+        {"a folder alone is found, no file listed", (folder / "only").string(), "*.lib", 1, {}},
+        {"nothing matches", folder.string(), "*.sch", 0, {}},
+        {"missing folder", (folder / "gone").string(), "*.lib", 0, {}},
+        {"search text too long", folder.string() + std::string(300, 'x'), "*.lib", 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> names = {"stale"};
+        EXPECT_EQ(FilesInFolder(c.where.c_str(), c.pattern, &names), c.found) << c.name;
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.files) << c.name;
+    }
+}
+
+TEST(KeystrokeKeys, FiftyOneNamesInTheListsOrder) {
+    std::vector<std::string> names = KeystrokeKeyNames();
+    ASSERT_EQ(names.size(), 51u);
+    const std::pair<size_t, const char*> rows[] = {{0, "F11/F12"}, {1, "F1"},       {10, "F10"},   {11, "Alt-F1"},
+                                                   {21, "Ctl-F1"},  {31, "Shift-F1"}, {40, "Shift-F10"}, {41, "Alt-1"},
+                                                   {49, "Alt-9"},   {50, "Alt-0"}};
+    for (const auto& [at, name] : rows) EXPECT_EQ(names[at], name) << at;
+}

@@ -99,3 +99,45 @@ TEST(HistogramCurveTest, CurvatureShapesTheLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FeatherCurveTest, TheProfileRunsFromItsStartToItsEndLevel) {
+    const int W = 100, H = 50;
+    struct Case {
+        const char* name;
+        int mode, start, end;
+        int first, middle, last;   // heights at columns 0, 50 and 99
+    } cases[] = {
+        {"all of the range", 0, 0, 1000, H - 1, H - 1, H - 1},
+        {"dim: full at black, none from the middle", 1, 0, 1000, H - 1, 1, 1},
+        {"dim inverted", -1, 0, 1000, 1, H - 1, H - 1},
+        {"bright: none up to the middle, full at white", 3, 0, 1000, 1, 1, H - 1},
+        {"before its start the first value, after its end the last", 1, 600, 800, H - 1, H - 1, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> h = FeatherCurveHeights(W, H, 0, 1000, c.start, c.end, c.mode);
+        ASSERT_EQ(h.size(), size_t(W)) << c.name;
+        EXPECT_EQ(h[0], c.first) << c.name;
+        EXPECT_EQ(h[50], c.middle) << c.name;
+        EXPECT_NEAR(h[99], c.last, 1) << c.name;
+    }
+    EXPECT_TRUE(FeatherCurveHeights(W, H, 1000, 1000, 0, 1000, 1).empty()) << "no level range";
+    EXPECT_TRUE(FeatherCurveHeights(0, H, 0, 1000, 0, 1000, 1).empty());
+}
+
+TEST_F(HistogramDrawTest, TheFeatherCurveIsOneJoinedGreyLine) {
+    ASSERT_EQ(DrawFeatherCurvePixels({0, 0, 127, 63}, 0, 1000, 0, 1000, 2), 1);
+    std::vector<int> h = FeatherCurveHeights(128, 64, 0, 1000, 0, 1000, 2);
+    for (int q = 0; q < 128; q++) {
+        EXPECT_EQ(BackBufferPixels[(64 - h[size_t(q)] - 1) * 128 + q], ToScreenColour(0xAAAAAA)) << "column " << q;
+        // Joined: every row between two columns' heights is drawn in one of them.
+        if (q > 0) {
+            int lo = std::min(h[size_t(q)], h[size_t(q - 1)]), hi = std::max(h[size_t(q)], h[size_t(q - 1)]);
+            for (int v = lo + 1; v < hi; v++)
+                EXPECT_EQ(BackBufferPixels[(64 - v - 1) * 128 + q], ToScreenColour(0xAAAAAA)) << "column " << q << " row " << v;
+        }
+    }
+}
+
+}  // namespace

@@ -472,4 +472,21 @@ TEST_F(KeyTest, AltPHidesEveryBarAndBringsThemBack) {
     window->LinkedWindow = nullptr;
 }
 
+TEST_F(KeyTest, ResumingAfterADialogTracksFromTheCrossHairNotFromWhereTheDialogLeftThePointer) {
+    FakeSystemPointer() = {{50, 60}, {0, 0, 0, 0}, false};
+    CaptureCursor(window);
+    window->CursorPoint = {1.0, 2.0};
+    ASSERT_EQ(SuspendCursor(window, 1), 1);
+    const ScreenPoint atCrossHair = FakeSystemPointer().position;
+    SetSystemPointerPosition({400, 300});   // the dialog moved it onto its button
+    ASSERT_EQ(SuspendCursor(window, 0), 1);
+    EXPECT_EQ(window->CrossHairState, kCrossHairTracking);
+    EXPECT_EQ(FakeSystemPointer().position.x, atCrossHair.x);
+    EXPECT_EQ(FakeSystemPointer().position.y, atCrossHair.y);
+    EXPECT_EQ(TrackedMousePos.x, atCrossHair.x);
+    EXPECT_EQ(TrackedMousePos.y, atCrossHair.y);
+    EXPECT_DOUBLE_EQ(window->CursorPoint.x, 1.0);
+    ReleaseCursorCapture(window);
+}
+
 }  // namespace

@@ -88,6 +88,9 @@ TEST(FrameCommandTable, EveryFrameCodeOfTheCodeFileReachesItsHandler) {
         {"CMD_TAB_CLOSE_OTHER_PROJECTS", kFrameCloseSet}, {"CMD_TAB_SAVE", kFrameSave},
         {"CMD_TAB_PROTECT_PROJECT", kFrameProtectProject}, {"CMD_TAB_LOCK_PROJECT", kFrameLockProject},
         {"CMD_TAB_ESCAPE", kFrameTabEscape},
+        {"CMD_HELP_ABOUT", kFrameGeneralDialog}, {"CMD_HELP_FEATURES", kFrameGeneralDialog},
+        {"CMD_HELP_OVERVIEW", kFrameGeneralDialog}, {"CMD_SETUP_MOUSE_WHEEL", kFrameGeneralDialog},
+        {"CMD_SETUP_SHELL_EXECUTE", kFrameGeneralDialog},
     };
     std::map<std::string, uint32_t> codes = ReadCommandCodes();
     ASSERT_GT(codes.size(), 100u);
@@ -559,4 +562,30 @@ TEST_F(FileCommands, EraseAsksTwiceAndRemovesTheFileWithItsDocument) {
     EXPECT_FALSE(fs::exists(path));
     EXPECT_EQ(Names(), std::vector<std::string>{"kept.txt"});
     EXPECT_EQ(Shown(), "kept.txt");
+}
+
+TEST(FrameCommandTable, TheHelpAndSetupDialogsAndTheirInitParameters) {
+    struct Case {
+        uint32_t command;
+        int kind;
+        int parameter;
+        const char* name;
+    } cases[] = {
+        {CMD_HELP_ABOUT, kEditorPcb, 16719, "HelpAbout"},
+        {CMD_HELP_OVERVIEW, kEditorPcb, 16207, "HelpOverview"},
+        {CMD_HELP_OVERVIEW, kEditorText, 16239, "HelpOverview"},
+        {CMD_HELP_FEATURES, kEditorText, 16198, "HelpFeatures"},
+        {CMD_SETUP_MOUSE_WHEEL, kEditorText, 21367, "MouseWheel"},
+        {CMD_SETUP_SHELL_EXECUTE, kEditorText, 21368, "ShellExecute"},
+        {CMD_FILE_OPEN, kEditorText, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* name = "stale";
+        EXPECT_EQ(GeneralDialogParameter(c.command, c.kind, &name), c.parameter) << c.command;
+        if (c.name) {
+            EXPECT_STREQ(name, c.name) << c.command;
+        } else {
+            EXPECT_EQ(name, nullptr) << c.command;
+        }
+    }
 }

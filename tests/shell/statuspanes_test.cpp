@@ -317,6 +317,19 @@ TEST_F(StatusPanes, LayerItemSwatchAndDot) {
 
 // ---- The widths of the panes
 
+TEST_F(StatusPanes, AGridOfOtherDecimalsLaysTheBarOutAgainBeforeItsNumbersAreDrawn) {
+    Fixture pcb(kEditorPcb);
+    pcb.LayOut(3, 0);
+    const int half = MeasureStatusPanes(pcb.window).numberHalf;
+    TheStatusBarFake().parts[0] = {0, 0, 2 * half, 20};   // laid out for this grid
+    UpdateStatusPanes(pcb.window);
+    EXPECT_EQ(TheStatusBarFake().layouts, 0);
+    pcb.LayOut(6, 0);
+    UpdateStatusPanes(pcb.window);
+    EXPECT_EQ(TheStatusBarFake().layouts, 1);
+    ASSERT_FALSE(TheStatusBarFake().drawings.empty()) << "the numbers are drawn all the same";
+}
+
 TEST_F(StatusPanes, EveryTextOfAFixedPaneFitsItsMeasuredWidth) {
     // What a pane holds must fit in it with the painters' margins: the
     // recording bar measures 8 pixels a character.
@@ -335,22 +348,30 @@ TEST_F(StatusPanes, EveryTextOfAFixedPaneFitsItsMeasuredWidth) {
     EXPECT_TRUE(fits(text.window, lineColumn.left, textPanes.numberHalf)) << lineColumn.left;
     EXPECT_TRUE(fits(text.window, lineColumn.right, textPanes.numberHalf)) << lineColumn.right;
 
-    // The longest coordinate of each magnitude at the default decimals, and
-    // the widest angle and distance.
+    // The longest coordinate of each magnitude at the grid's decimals, and
+    // the widest angle and distance: the panes are measured for the grid.
     Fixture pcb(kEditorPcb);
     StatusPaneWidths pcbPanes = MeasureStatusPanes(pcb.window);
-    EXPECT_GT(pcbPanes.numberHalf, textPanes.numberHalf);
-    pcb.LayOut(kDefaultUnitDecimals, 0);
-    for (double x : {-999.99999, -9999.99, -99999.9, 0.00001}) {
-        pcb.window->CursorPoint = {x, x};
-        CoordinateTexts t;
-        BuildCoordinateTexts(pcb.window, &t);
-        EXPECT_TRUE(fits(pcb.window, t.left, pcbPanes.numberHalf)) << t.left;
-        pcb.window->CursorPoint = {-0.001, -999.9};
-        BuildAngleDistanceTexts(pcb.window, &t);
-        EXPECT_TRUE(fits(pcb.window, t.left, pcbPanes.numberHalf)) << t.left;
-        EXPECT_TRUE(fits(pcb.window, t.right, pcbPanes.numberHalf)) << t.right;
+    for (int decimals : {6, kDefaultUnitDecimals, 3, 1, 0}) {
+        pcb.LayOut(decimals, 0);
+        pcbPanes = MeasureStatusPanes(pcb.window);
+        EXPECT_GT(pcbPanes.numberHalf, textPanes.numberHalf);
+        for (double x : {-999.99999, -999.9999996, -9999.99, -99999.96, 0.00001}) {
+            pcb.window->CursorPoint = {x, x};
+            CoordinateTexts t;
+            BuildCoordinateTexts(pcb.window, &t);
+            EXPECT_TRUE(fits(pcb.window, t.left, pcbPanes.numberHalf)) << t.left << " at " << decimals;
+            pcb.window->CursorPoint = {-0.001, -999.9};
+            BuildAngleDistanceTexts(pcb.window, &t);
+            EXPECT_TRUE(fits(pcb.window, t.left, pcbPanes.numberHalf)) << t.left << " at " << decimals;
+            EXPECT_TRUE(fits(pcb.window, t.right, pcbPanes.numberHalf)) << t.right << " at " << decimals;
+        }
     }
+    pcb.LayOut(3, 0);
+    StatusPaneWidths threeDecimals = MeasureStatusPanes(pcb.window);
+    pcb.LayOut(kDefaultUnitDecimals, 0);
+    EXPECT_LT(threeDecimals.numberHalf, MeasureStatusPanes(pcb.window).numberHalf)
+        << "a grid of fewer decimals leaves the message pane more room";
 
     IndicatorPane indicators;
     BuildIndicatorPane(pcb.window, &indicators);

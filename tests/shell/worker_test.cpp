@@ -201,3 +201,40 @@ TEST_F(Workers, LogLinesGoToTheOpenLogElseTheStatusBar) {
     window->ActiveDataFile = nullptr;
     window->StatusBar = nullptr;
 }
+
+namespace {
+
+uint32_t ProgressWorker(EditingWindow* window) {
+    SetWorkerProgressCaption(window, "Flood Fill");
+    for (int i = 0; i <= 100; i++) {
+        SetWorkerProgressBar(window, i, 100);
+        SetWorkerProgressRow(window, 0, "Cells filled:", std::to_string(i).c_str());
+    }
+    SetWorkerProgressRow(window, 1, "Pass:", nullptr);
+    SetWorkerProgressRow(window, 10, "beyond the rows", "ignored");
+    SetWorkerProgressBar(window, 500, 100);   // held to the range
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(Workers, ProgressIsLeftForTheWindowAndOneMessageStandsForManyChanges) {
+    WorkerProgress shown;
+    EXPECT_EQ(TakeWorkerProgress(window, &shown), 0) << "no worker";
+    ASSERT_EQ(StartWorkerThread(window, ProgressWorker, 0), 1);
+    ASSERT_TRUE(WaitForPost(kWorkerFinishedMessage));
+    int progressPosts = 0;
+    for (auto& posted : PostedFrameMessages()) progressPosts += posted.second == kWorkerProgressMessage;
+    EXPECT_EQ(progressPosts, 1) << "a hundred changes, one message until taken";
+    ASSERT_EQ(TakeWorkerProgress(window, &shown), 1);
+    EXPECT_EQ(shown.caption, "Flood Fill");
+    EXPECT_EQ(shown.labels[0], "Cells filled:");
+    EXPECT_EQ(shown.values[0], "100");
+    EXPECT_EQ(shown.labels[1], "Pass:");
+    EXPECT_EQ(shown.values[1], "");
+    EXPECT_EQ(shown.position, 100);
+    EXPECT_EQ(shown.range, 100);
+    EXPECT_EQ(TakeWorkerProgress(window, &shown), 0) << "nothing new since";
+    StopWorkerThread(window);
+    EXPECT_EQ(TakeWorkerProgress(window, &shown), 0);
+}

@@ -1,8 +1,10 @@
 // The graphic commands on the real system: every item of the Place, Grab,
 // Delete, Zoom, Undo and Setup menus of a PCB frame's menu bar reaches the
 // dispatcher; a line, a pad and an arc are placed with mouse clicks in a
-// PCB window, the pad is deleted and taken back by Undo, and the saved
-// file reads back with the items.
+// PCB window, each after its property dialog (the pad's with a size typed,
+// which the placed pad carries; the arc's escaped once, which places
+// nothing), the pad is deleted and taken back by Undo, and the saved file
+// reads back with the items.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "core/filequeue.h"
 #include "core/items.h"
 #include "core/options.h"
+#include "dialogs/itemdialog.h"
 #include "format/nativefile.h"
 #include "graphic/capture.h"
 #include "graphic/commanddispatch.h"
@@ -87,6 +90,14 @@ void TypedCommand(EditingWindow* window, HWND view, uint16_t code) {
     PumpFor(50);
 }
 
+// The place dialog of the code, confirmed as it opens.
+void ConfirmPlaceDialog(uint16_t code) {
+    const ItemTemplate* form = FindItemTemplate(code);
+    ASSERT_NE(form, nullptr);
+    int confirm = form->confirm;
+    DriveDialogWhenUp(form->caption, [confirm](HWND d) { PressButton(d, confirm); });
+}
+
 const char kBoardText[] =
     "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: e2e.pcb\r\nFile Type: PCB\r\n\r\n"
     "Layer:: Type:2 Screen:+FF0000 Print:+000000 Name:Top\r\n"
@@ -152,7 +163,9 @@ TEST(Win32Commands, PlaceLinePadAndArcDeleteUndoAndSave) {
     ASSERT_NE(window->CrossHairState, kCrossHairOff);
 
     // A line of two clicks.
+    ConfirmPlaceDialog(20556);
     TypedCommand(window, view, 20556);
+    EXPECT_TRUE(DrivenDialogActed) << "Place Line opened its dialog";
     ASSERT_EQ(GrabNodeCount(window), 1) << "the rubber band";
     WorldPoint lineStart = window->CursorPoint;
     MovePointer(view, 80, 0);
@@ -166,17 +179,35 @@ TEST(Win32Commands, PlaceLinePadAndArcDeleteUndoAndSave) {
     PressKey(view, VK_ESCAPE);   // Place Line no longer pending
     EXPECT_EQ(window->FunctionCode, 0);
 
-    // A pad: the preview, then a click stamps it.
+    // A pad: its dialog takes a size, the preview follows, a click stamps it.
     MovePointer(view, 0, 60);
+    DriveDialogWhenUp("Place Pad", [](HWND d) {
+        TypeInto(d, 2310, "2mm");   // a new document's pad has no size yet
+        TypeInto(d, 2320, "1.5mm");
+        PressButton(d, FindItemTemplate(20560)->confirm);
+    });
     TypedCommand(window, view, 20560);
+    EXPECT_TRUE(DrivenDialogActed) << "Place Pad opened its dialog";
     EXPECT_EQ(GrabNodeCount(window), 1);
     LeftClick(view);
     WorldPoint padAt = window->CursorPoint;
     PressKey(view, VK_ESCAPE);
     PressKey(view, VK_ESCAPE);
+    Cell* placedPad = nullptr;
+    for (Cell* m = NextMember(window->ActiveDataFile); m != window->ActiveDataFile; m = NextMember(m))
+        if (ItemKind(m) == kItemPad) placedPad = m;
+    ASSERT_NE(placedPad, nullptr);
+    EXPECT_NEAR(GetCellValue(FindSubCell(placedPad, kPadSizeX)), 2 / 25.4, 1e-9) << "the size typed in the dialog";
+    EXPECT_NEAR(GetCellValue(FindSubCell(placedPad, kPadSizeY)), 1.5 / 25.4, 1e-9);
 
-    // An arc the same way, further right.
+    // An arc further right: its dialog escaped places nothing, confirmed the
+    // arc goes down with a click.
     MovePointer(view, 80, 0);
+    DriveDialogWhenUp("Place Arc", [](HWND d) { PressButton(d, kEscapeButtonId); });
+    TypedCommand(window, view, 20545);
+    EXPECT_TRUE(DrivenDialogActed);
+    EXPECT_EQ(GrabNodeCount(window), 0) << "no arc on the cursor after Escape";
+    ConfirmPlaceDialog(20545);
     TypedCommand(window, view, 20545);
     LeftClick(view);
     PressKey(view, VK_ESCAPE);

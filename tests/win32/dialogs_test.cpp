@@ -1,7 +1,7 @@
 // The dialogs of the dialogs/ folder on real controls under Wine: the item
-// property dialog of a track, a pad, a text and a fill opened on a real
-// item, a value typed, the scope button pressed and the item changed in one
-// undo step; two templates of the shared parameter dialog; the layer
+// property dialog of a track, a pad, a text, a fill, an arc and a spiral
+// opened on a real item, a value typed, the scope button pressed and the
+// item changed in one undo step; two templates of the shared parameter dialog; the layer
 // chooser and the colour chooser. Each dialog is driven from a timer inside
 // its modal loop and photographed into dialog-screenshots/ of the test's
 // folder (the pad dialog also into docs/ when QV_SCREENSHOTS names it).
@@ -19,6 +19,7 @@
 #include "core/textchain.h"
 #include "core/undo.h"
 #include "dialogs/itemdialog.h"
+#include "dialogs/parameterdialog.h"
 #include "graphic/view.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
@@ -30,39 +31,15 @@
 
 namespace {
 
-// What the timer does once the dialog with the caption is up.
-std::string gCaption;
-std::function<void(HWND)> gAction;
-bool gActed = false;
-
-void CALLBACK DriveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = FindWindowA("#32770", gCaption.c_str());
-    if (!dialog || gActed) return;
-    gActed = true;
-    KillTimer(nullptr, timer);
-    gAction(dialog);
-}
-
 // Runs the template modally over `owner` while `action` drives it.
 INT_PTR RunDialog(HWND owner, const char* name, DLGPROC procedure, LPARAM parameter, const char* caption,
                   std::function<void(HWND)> action) {
-    gCaption = caption;
-    gAction = std::move(action);
-    gActed = false;
-    SetTimer(nullptr, 0, 100, DriveDialog);
+    DriveDialogWhenUp(caption, std::move(action));
     return DialogBoxParamA(GetModuleHandleA(nullptr), name, owner, procedure, parameter);
 }
 
-// Types the text into a field as a user would: the old text selected and
-// replaced character by character.
-void Type(HWND dialog, int id, const char* text) {
-    HWND edit = GetDlgItem(dialog, id);
-    SetFocus(edit);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
-    for (const char* p = text; *p; p++) SendMessageA(edit, WM_CHAR, WPARAM(uint8_t(*p)), 1);
-}
-
-void Press(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+void Type(HWND dialog, int id, const char* text) { TypeInto(dialog, id, text); }
+void Press(HWND dialog, int id) { PressButton(dialog, id); }
 
 // Brings the dialog to the front, lets it paint and photographs it.
 void Photograph(HWND dialog, const char* name) {
@@ -135,7 +112,7 @@ protected:
         });
         EXPECT_GT(result, 0) << name;
         if (result <= 0) return nullptr;
-        EXPECT_EQ(uint32_t(result) >> (name == std::string("EditLine") ? 28 : 24), 1u) << "this item only";
+        EXPECT_EQ(uint32_t(result) >> FindItemTemplate(command)->scopeShift, 1u) << "this item only";
         return ApplyItemEditToItem(head, item, GetHeaderRecord(head, key), uint32_t(result));
     }
     // Undoes the last step and answers whether that emptied the undo stack.
@@ -175,6 +152,32 @@ TEST_F(Dialogs, EditTextChangesItsSizeInOneUndoStep) {
     char shown[16];
     CopyCellText(shown, sizeof shown, FindSubCell(changed, kCodeText));
     EXPECT_STREQ(shown, "R12");
+    EXPECT_TRUE(UndoneInOneStep());
+}
+
+TEST_F(Dialogs, EditArcChangesItsWidthAndKeepsItsShapeInOneUndoStep) {
+    Cell* arc = NewArcItem(head, 1, 0, 3, 0.010, 0.5, 0.5, 3, 0.25, 0.0, 0.5, 0.0, 0.0, nullptr);
+    Cell* changed = Edit(arc, kHeaderKeyDefaultArc, "EditArc", 17729, "Edit Arc", 2210, "0.03", 2921);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kArcWidth)), 0.03);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kArcRadius)), 0.25);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kArcSweep)), 0.5);
+    EXPECT_TRUE(UndoneInOneStep());
+}
+
+TEST_F(Dialogs, EditSpiralChangesItsWidthAndKeepsItsTurnsInOneUndoStep) {
+    Cell* spiral = ListAppendTagged(head, MakeItemTagWord(kItemSpiral, 0, 1));
+    Cell* last = ChainAppendFields(spiral, kSpiralWidth, 3, 0, WordOf(0.010), WordOfInt(0));
+    last = ChainAppendFields(last, kSpiralCenterX, kCoordinateSubType, 0, WordOf(0.5), WordOfInt(0));
+    last = ChainAppendFields(last, kSpiralCenterY, kCoordinateSubType, 0, WordOf(0.5), WordOfInt(0));
+    last = ChainAppendFields(last, kSpiralRadius1, 3, 0, WordOf(0.1), WordOfInt(0));
+    last = ChainAppendFields(last, kSpiralRadius2, 3, 0, WordOf(0.2), WordOfInt(0));
+    last = ChainAppendFields(last, kSpiralAngle1, kCoordinateSubType, 0, WordOf(0.0), WordOfInt(0));
+    ChainAppendFields(last, kSpiralAngle2, kCoordinateSubType, 0, WordOf(2.0), WordOfInt(0));
+    Cell* changed = Edit(spiral, kHeaderKeyDefaultSpiral, "EditSpiral", 17706, "Edit Spiral", 2210, "0.02", 2926);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kSpiralWidth)), 0.02);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(changed, kSpiralRadius2)), 0.2);
     EXPECT_TRUE(UndoneInOneStep());
 }
 
@@ -234,6 +237,38 @@ TEST_F(Dialogs, RotationAngleAndZoomScaleTemplates) {
 
     result = RunDialog(owner, "ZoomScale", ParameterDialogProc, 23123, "Set Zoom Scale", [](HWND d) { Press(d, 39320); });
     EXPECT_EQ(result, 0);
+}
+
+TEST_F(Dialogs, TheOtherOneFieldTemplatesStoreWhatWasTyped) {
+    struct Case {
+        const char* name;
+        int command;
+        const char* caption;
+        const char* typed;
+        int confirm;
+        std::function<std::string(EditingWindow*)> stored;
+        const char* expected;
+    } cases[] = {
+        {"ScalingFactor", 18259, "Enter Scaling Factor", "2.5", 4946,
+         [](EditingWindow* w) { return std::to_string(w->ParameterBuffer.number); }, "2.500000"},
+        {"PatternSearch", 20547, "Library Search", "74LS*", 2951,
+         [](EditingWindow* w) { return std::string(w->EntryText); }, "74LS*"},
+        {"LibraryGroupName", 25202, "Library Group Name", "Connectors", 4955,
+         [](EditingWindow* w) { return std::string(w->ParameterBuffer.text); }, "Connectors"},
+        {"PlaceSignalName", 20558, "Signal Name", "CLK\"IN", 2945,
+         [](EditingWindow* w) { return std::string(w->SignalNameEntry); }, "CLK\"IN"},
+    };
+    for (const Case& c : cases) {
+        INT_PTR result = RunDialog(owner, c.name, ParameterDialogProc, c.command, c.caption, [&](HWND d) {
+            const ParameterTemplate* t = FindParameterTemplate(c.command);
+            Type(d, t->field, c.typed);
+            Photograph(d, c.name);
+            Press(d, c.confirm);
+        });
+        EXPECT_TRUE(DrivenDialogActed) << c.name;
+        EXPECT_EQ(result, 1) << c.name;
+        EXPECT_EQ(c.stored(window), c.expected) << c.name;
+    }
 }
 
 TEST_F(Dialogs, SelectLayerByKeyByListAndByRightClick) {
@@ -397,4 +432,77 @@ TEST(DialogGraphics, HistogramMarkerAndCurveWithGdi) {
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
+}
+
+namespace {
+
+// The cell editor has no caption: the timer finds it by its field.
+std::function<void(HWND)> CellEditorAction;
+void CALLBACK DriveCellEditor(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM out) -> BOOL {
+            if (GetDlgItem(w, 1411) && IsWindowVisible(w)) *reinterpret_cast<HWND*>(out) = w;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    if (!found) return;
+    KillTimer(nullptr, timer);
+    CellEditorAction(found);
+}
+
+INT_PTR RunCellEditor(HWND owner, EditPopupRequest* request, std::function<void(HWND)> action) {
+    CellEditorAction = std::move(action);
+    SetTimer(nullptr, 0, 100, DriveCellEditor);
+    return DialogBoxParamA(GetModuleHandleA(nullptr), "Edit", owner, EditPopupProc, reinterpret_cast<LPARAM>(request));
+}
+
+}  // namespace
+
+TEST_F(Dialogs, TheCellEditorLiesOverTheCellAndEndsWithTheTextOrMinusOne) {
+    char text[16] = "Top";
+    EditPopupRequest request = {200, 150, 320, 166, text, sizeof text};
+    RECT client = {};
+    POINT origin = {0, 0};
+    INT_PTR length = RunCellEditor(owner, &request, [&](HWND d) {
+        HWND edit = GetDlgItem(d, 1411);
+        GetClientRect(edit, &client);
+        ClientToScreen(edit, &origin);
+        RECT field;
+        GetWindowRect(edit, &field);
+        client.right = field.right - field.left;   // the field's whole width
+        Type(d, 1411, "Bottom copper layer");
+        SendMessageA(d, WM_COMMAND, 39321, 0);   // Enter
+    });
+    EXPECT_EQ(origin.x, 200);
+    EXPECT_EQ(origin.y, 150);
+    EXPECT_EQ(client.right, 120);
+    EXPECT_EQ(length, 15) << "cut to the buffer";
+    EXPECT_STREQ(text, "Bottom copper l");
+
+    length = RunCellEditor(owner, &request, [](HWND d) {
+        Type(d, 1411, "gone");
+        SendMessageA(d, WM_RBUTTONDOWN, MK_RBUTTON, 0);
+    });
+    EXPECT_EQ(length, -1);
+    EXPECT_STREQ(text, "Bottom copper l") << "a cancelled edit leaves the text";
+}
+
+TEST_F(Dialogs, TooltipsForEveryChildAndTheKeystrokeKeyList) {
+    INT_PTR result = RunDialog(owner, "PlaceSignalName", ParameterDialogProc, 20558, "Signal Name", [](HWND d) {
+        int children = 0;
+        for (HWND c = GetWindow(d, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children++;
+        HWND tips = CreateDialogTooltips(d);
+        ASSERT_NE(tips, nullptr);
+        EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), children);
+        EXPECT_EQ(SendMessageA(tips, TTM_GETMAXTIPWIDTH, 0, 0), 420);
+        Press(d, 39320);
+    });
+    EXPECT_EQ(result, 0);
+
+    HWND list = CreateWindowExA(0, "LISTBOX", "", WS_CHILD, 0, 0, 100, 100, owner, HMENU(77), GetModuleHandleA(nullptr), nullptr);
+    ASSERT_EQ(FillKeystrokeKeyList(owner, 77), 1);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 51);
+    DestroyWindow(list);
 }

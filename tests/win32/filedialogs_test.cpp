@@ -117,6 +117,15 @@ void RunDriven(UINT command, TIMERPROC drive, int milliseconds) {
 
 std::string OpenPath, SavedStem, SavedPath;
 
+// The list ends left of the preview panel and of every control in its column.
+bool ListClearOfPanel(HWND dialog) {
+    RECT list, panel, escape;
+    GetWindowRect(GetDlgItem(dialog, 1410), &list);
+    GetWindowRect(GetDlgItem(dialog, 1420), &panel);
+    GetWindowRect(GetDlgItem(dialog, 39320), &escape);
+    return list.right < panel.left && list.right < escape.left && panel.right <= escape.right + 1;
+}
+
 void CALLBACK DriveOpen(HWND, UINT, UINT_PTR, DWORD) {
     HWND dialog = DialogWith(1951);
     if (!dialog || Done) return;
@@ -133,6 +142,12 @@ void CALLBACK DriveOpen(HWND, UINT, UINT_PTR, DWORD) {
         break;
     case 2:
         if (!WriteFramePng(dialog, ShotPath("fileopen-dialog.png"))) Failure = "no Open screenshot";
+        if (!ListClearOfPanel(dialog)) Failure = "the preview panel lies over the list";
+        MoveWindow(dialog, 30, 30, 520, 380, TRUE);   // small: the column keeps its place beside the list
+        break;
+    case 3:
+        if (!WriteFramePng(dialog, ShotPath("fileopen-dialog-small.png"))) Failure = "no small Open screenshot";
+        if (!ListClearOfPanel(dialog)) Failure = "the preview panel lies over the list when small";
         SendMessageA(dialog, WM_COMMAND, 1949, 0);   // Confirm
         Done = true;
         break;
@@ -182,6 +197,7 @@ void CALLBACK DriveRecall(HWND, UINT, UINT_PTR, DWORD) {
         break;
     case 2:
         if (!WriteFramePng(dialog, ShotPath("filerecall-dialog.png"))) Failure = "no Re-Call screenshot";
+        if (!ListClearOfPanel(dialog)) Failure = "the preview panel lies over the Re-Call list";
         SendMessageA(dialog, WM_COMMAND, 1945, 0);
         Done = true;
         break;

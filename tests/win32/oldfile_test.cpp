@@ -79,7 +79,8 @@ TEST(OldFileFromTheCommandLine, ZeroWidthLinesAreSavedAsRectangles) {
     std::vector<std::string> boxes;
     bool saved = PumpUntil(
         [&] {
-            for (HWND box : WindowsOfProcess(program.Id(), [](HWND w) { return ClassOf(w) == "#32770"; })) {
+            auto isBox = [](HWND w) { return ClassOf(w) == "#32770" && IsWindowVisible(w); };   // not the hidden help windows
+            for (HWND box : WindowsOfProcess(program.Id(), isBox)) {
                 std::string caption = TextOf(box);
                 if (!boxes.empty() && boxes.back() == caption) continue;   // answered, not gone yet
                 boxes.push_back(caption);

@@ -430,7 +430,12 @@ TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
     // Shutdown from the tray menu: the question names the open window; Yes
     // closes it and takes the tray icon down, and the program ends.
     PostMessageA(hidden, WM_COMMAND, kTrayShutdown, 0);
-    HWND question = WaitForWindow([&] { return WindowsOf(first.Id(), "#32770"); }, 10000);
+    // The question box: the visible dialog (the help windows are hidden ones).
+    HWND question = WaitForWindow(
+        [&] {
+            return WindowsOfProcess(first.Id(), [](HWND w) { return ClassOf(w) == "#32770" && IsWindowVisible(w); });
+        },
+        10000);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(TextOf(question), "Quorvanta Quick Launch");
     EXPECT_EQ(TextOf(GetDlgItem(question, 0xFFFF)),
@@ -546,7 +551,12 @@ TEST(SecondStart, EachWindowOfARepeatedSecondStartIsShownComplete) {
     }
     ASSERT_TRUE(first.Running());
     PostMessageA(FindRunningInstance(), WM_COMMAND, kTrayShutdown, 0);
-    HWND question = WaitForWindow([&] { return WindowsOf(first.Id(), "#32770"); }, 10000);
+    // The question box: the visible dialog (the help windows are hidden ones).
+    HWND question = WaitForWindow(
+        [&] {
+            return WindowsOfProcess(first.Id(), [](HWND w) { return ClassOf(w) == "#32770" && IsWindowVisible(w); });
+        },
+        10000);
     ASSERT_NE(question, nullptr);
     PostMessageA(question, WM_COMMAND, IDYES, 0);
     EXPECT_EQ(first.WaitForExit(15000), 0u);
@@ -580,7 +590,12 @@ TEST(SecondStart, AStartForwardedAtOnceWaitsForTheStartUp) {
     EXPECT_TRUE(settled.menu);
     EXPECT_EQ(settled.status.bottom, settled.client.bottom);
     PostMessageA(hidden, WM_COMMAND, kTrayShutdown, 0);
-    HWND question = WaitForWindow([&] { return WindowsOf(first.Id(), "#32770"); }, 10000);
+    // The question box: the visible dialog (the help windows are hidden ones).
+    HWND question = WaitForWindow(
+        [&] {
+            return WindowsOfProcess(first.Id(), [](HWND w) { return ClassOf(w) == "#32770" && IsWindowVisible(w); });
+        },
+        10000);
     ASSERT_NE(question, nullptr);
     PostMessageA(question, WM_COMMAND, IDYES, 0);
     EXPECT_EQ(first.WaitForExit(15000), 0u);

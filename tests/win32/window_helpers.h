@@ -57,6 +57,42 @@ inline HWND WaitForWindow(const std::function<std::vector<HWND>()>& find, int mi
     return window;
 }
 
+// ---- Driving a modal dialog from inside its loop
+
+// What DriveDialogWhenUp does once a dialog with the caption is up.
+inline std::string DrivenDialogCaption;
+inline std::function<void(HWND)> DrivenDialogAction;
+inline bool DrivenDialogActed = false;
+
+inline void CALLBACK DriveDialogTick(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = FindWindowA("#32770", DrivenDialogCaption.c_str());
+    if (!dialog || DrivenDialogActed) return;
+    DrivenDialogActed = true;
+    KillTimer(nullptr, timer);
+    DrivenDialogAction(dialog);
+}
+
+// The next dialog with the caption that comes up on this thread is handed to
+// `action` from a timer inside its modal loop (which must end it). Whether
+// it came up reads from DrivenDialogActed.
+inline void DriveDialogWhenUp(const char* caption, std::function<void(HWND)> action) {
+    DrivenDialogCaption = caption;
+    DrivenDialogAction = std::move(action);
+    DrivenDialogActed = false;
+    SetTimer(nullptr, 0, 100, DriveDialogTick);
+}
+
+// Types the text into a field as a user would: the old text selected and
+// replaced character by character.
+inline void TypeInto(HWND dialog, int id, const char* text) {
+    HWND edit = GetDlgItem(dialog, id);
+    SetFocus(edit);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    for (const char* p = text; *p; p++) SendMessageA(edit, WM_CHAR, WPARAM(uint8_t(*p)), 1);
+}
+
+inline void PressButton(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
 // Registers a window class of the test's own in this module; a second
 // registration of the name is refused quietly and the first one stays.
 inline void RegisterTestClass(const char* className, WNDPROC procedure, HBRUSH background = nullptr) {

@@ -1,0 +1,116 @@
+// The File Open and File Recall dialogs' layout (fileboxlayout.h).
+#include "shell/fileboxlayout.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFolderCombo = 1938, kBrowse = 1948, kList = 1410, kProject = 1946;
+constexpr int kPanel = 1420, kPreviewLabel = 1421, kZoomLabel = 1431;
+constexpr int kNameLabel = 1422, kSizeLabel = 1423, kDateLabel = 1424, kTypeLabel = 1425;
+constexpr int kValueOffset = 10;   // a label's value field: label id + 10
+constexpr int kSearchLabel = 1441, kSearchEdit = 1440, kSearchCombo = 1450, kFilterCombo = 1460;
+constexpr int kLeastPanelChars = 24;   // average characters the right column keeps at least
+constexpr int kOpenConfirm = 1949, kOpenSave = 1947, kRecallConfirm = 1945, kRecallSave = 1944, kEscape = 39320;
+
+ScreenRect* Find(std::vector<BoxControl>& controls, int id) {
+    for (BoxControl& c : controls)
+        if (c.id == id) return &c.r;
+    return nullptr;
+}
+
+int W(const ScreenRect& r) { return r.right - r.left; }
+int H(const ScreenRect& r) { return r.bottom - r.top; }
+
+void MoveTo(ScreenRect* r, int left, int top) {
+    int w = W(*r), h = H(*r);
+    *r = {left, top, left + w, top + h};
+}
+
+void SetRight(ScreenRect* r, int right) { r->right = std::max(right, r->left); }
+
+}  // namespace
+
+void LayoutFileBox(std::vector<BoxControl>& controls, int width, int height, int cx, int cy, int sizingEdge,
+                   int recall) {
+    ScreenRect* panel = Find(controls, kPanel);
+    ScreenRect* escape = Find(controls, kEscape);
+    if (!panel || !escape) return;
+    // The panel: it widens, or keeps its width and moves when the left edge
+    // was dragged (the list then widens).
+    if (sizingEdge >= 0) {
+        SetRight(panel, width - cx);
+    } else {
+        int w = W(*panel);
+        panel->right = width - cx;
+        panel->left = std::max(panel->right - w, 0);
+    }
+    // A dialog made narrower than the panel's place leaves the column its
+    // least width by moving the panel left over the list's share, so that
+    // the column never lands on the list.
+    const ScreenRect* saveButton = Find(controls, recall ? kRecallSave : kOpenSave);
+    const ScreenRect* preview = Find(controls, kPreviewLabel);
+    const ScreenRect* zoom = Find(controls, kZoomLabel);
+    const int least = std::max({kLeastPanelChars * cx, (saveButton ? W(*saveButton) : 0) + W(*escape) + cx,
+                                (preview ? W(*preview) : 0) + (zoom ? W(*zoom) : 0) + cx});
+    if (W(*panel) < least) panel->left = std::max(panel->right - least, 0);
+    const int PL = panel->left, PR = panel->right;
+
+    if (ScreenRect* browse = Find(controls, kBrowse)) {
+        MoveTo(browse, PL - cx - W(*browse), browse->top);
+        if (ScreenRect* combo = Find(controls, kFolderCombo)) SetRight(combo, browse->left - cx);
+    }
+    MoveTo(escape, PR - W(*escape), height - cy / 2 - H(*escape));
+    const int row = escape->top;
+    if (ScreenRect* save = Find(controls, recall ? kRecallSave : kOpenSave)) MoveTo(save, PL, row);
+    if (ScreenRect* confirm = Find(controls, recall ? kRecallConfirm : kOpenConfirm)) MoveTo(confirm, confirm->left, row);
+    if (ScreenRect* list = Find(controls, kList)) {
+        SetRight(list, PL - cx);
+        list->bottom = std::max(row - cy / 2, list->top);
+    }
+    if (ScreenRect* project = Find(controls, kProject)) {
+        MoveTo(project, project->left, row + cy / 4);
+        SetRight(project, PL - cx);
+    }
+
+    // The column above the buttons, stacked upwards: each control's bottom
+    // is its gap above the top of the one below.
+    struct Step {
+        int id;
+        int gap;       // in quarters of cy
+        bool wide;     // spans the panel's width
+    };
+    static const Step kOpenSteps[] = {
+        {kFilterCombo, 2, true}, {kSearchCombo, 2, true}, {kSearchEdit, 2, true}, {kSearchLabel, 1, true},
+        {kTypeLabel, 2, false},  {kDateLabel, 1, false},  {kSizeLabel, 1, false},  {kNameLabel, 1, false},
+        {kPreviewLabel, 3, false},
+    };
+    static const Step kRecallSteps[] = {
+        {kFilterCombo, 2, true}, {kTypeLabel, 2, false}, {kDateLabel, 1, false},
+        {kSizeLabel, 1, false},  {kNameLabel, 1, false}, {kPreviewLabel, 3, false},
+    };
+    const Step* steps = recall ? kRecallSteps : kOpenSteps;
+    const int count = recall ? int(std::size(kRecallSteps)) : int(std::size(kOpenSteps));
+    int above = row;
+    for (int i = 0; i < count; i++) {
+        ScreenRect* r = Find(controls, steps[i].id);
+        if (!r) continue;
+        const ScreenRect was = *r;
+        MoveTo(r, PL, above - steps[i].gap * cy / 4 - H(*r));
+        if (steps[i].wide) SetRight(r, PR);
+        above = r->top;
+        // The value field on the label's line keeps its distance from the
+        // label and reaches to the panel's right.
+        int valueId = steps[i].id == kPreviewLabel ? kZoomLabel : steps[i].id + kValueOffset;
+        if (steps[i].wide) continue;
+        if (ScreenRect* value = Find(controls, valueId)) {
+            int offset = std::max(value->left - was.left, W(*r));
+            if (valueId == kZoomLabel) MoveTo(value, PR - W(*value), r->top);
+            else {
+                MoveTo(value, PL + offset, r->top);
+                SetRight(value, PR);
+            }
+        }
+    }
+    if (ScreenRect* preview = Find(controls, kPreviewLabel)) panel->bottom = std::max(preview->top - cx / 2, panel->top);
+}

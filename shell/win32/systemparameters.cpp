@@ -1,0 +1,320 @@
+// SystemParametersProc: moves the "Setup Options" values into the four tab
+// pages and back; systemparameters.cpp reads and stores them. The file types
+// go to the registry only after the user agreed to it.
+#include "shell/win32/systemparameters.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "core/associations.h"
+#include "core/options.h"
+#include "core/programstate.h"
+#include "core/win32/associations.h"
+#include "dialogs/win32/dialogs.h"
+#include "dialogs/win32/fields.h"
+#include "shell/systemparameters.h"
+#include "shell/trayicon.h"
+#include "shell/win32/frame.h"
+#include "shell/win32/initialise.h"
+
+namespace {
+
+constexpr int kTabs = 4096;
+constexpr int kConfirm = 4351;
+constexpr int kEscape = 39320;
+constexpr int kHideHelpTips = 39317;
+constexpr int kFirstPageId = 4352, kPageIds = 256, kPageCount = 4;
+constexpr int kEditorCombo = 4354, kPositionCombo = 4356, kScreenCombo = 4358, kQuickLaunch = 4359;
+constexpr int kNormalFields[4] = {4370, 4372, 4374, 4376};
+constexpr int kCaptureSize = 4377;
+constexpr int kFirstPreference = 4385;
+constexpr int kZoomCombos[9] = {4884, 4885, 4886, 4900, 4901, 4902, 4916, 4917, 4918};
+constexpr int kInvertWheel = 4919;
+constexpr int kRecycleBin = 5127;
+constexpr int kDefaultBackup = 5121, kBackupBrowse = 5122, kBackupPathLabel = 5123, kBackupPath = 5124;
+constexpr int kLevelsLabel = 5125, kLevelsCombo = 5126;
+constexpr int kDefaultAutosave = 5137, kAutosaveBrowse = 5138, kAutosavePathLabel = 5139, kAutosavePath = 5140;
+constexpr int kDelayCombo = 5142;
+constexpr UINT_PTR kCaptureTimer = 1;
+constexpr UINT kCaptureMilliseconds = 500;
+
+// The file-type boxes in bit order.
+constexpr int kFileTypeBoxes[kFileTypeBoxCount] = {4625, 4626, 4627, 4628, 4629, 4630, 4631, 4632, 4633,
+                                                   4634, 4635, 4641, 4642, 4643, 4644, 4645, 4646, 4657,
+                                                   4658, 4659, 4660, 4661, 4662, 4663, 4664};
+const char* const kEditorEntries[8] = {"ASCII Text", "PCB CAD",     "Schematic",   "Drawing",
+                                       "Embroidery", "GIS Mapping", "Pixel Array", "Astro Imaging"};
+const char* const kScreenEntries[4] = {"Primary Display", "Secondary Display", "Tertiary Display", "Quaternary Display"};
+
+// The state of the open dialog: only one is open at a time.
+bool BackupPathChanged = false, AutosavePathChanged = false;
+
+void Fill(HWND dialog, int id, const char* const* entries, int count, int selected) {
+    for (int i = 0; i < count; i++) SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entries[i]));
+    SendDlgItemMessageA(dialog, id, CB_SETCURSEL, WPARAM(selected), 0);
+}
+
+int Selected(HWND dialog, int id) {
+    LRESULT at = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+    return at == CB_ERR ? 0 : int(at);
+}
+
+bool Ticked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+void Tick(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
+
+// Shows (or hides) every control of the page; answers the lowest bottom edge
+// among them in screen pixels, 0 when the page has none.
+int ShowPage(HWND dialog, int page, bool show) {
+    int lowest = 0;
+    for (int id = kFirstPageId + kPageIds * page; id < kFirstPageId + kPageIds * (page + 1); id++) {
+        HWND control = GetDlgItem(dialog, id);
+        if (!control) continue;
+        ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+        RECT r;
+        GetWindowRect(control, &r);
+        if (r.bottom > lowest) lowest = r.bottom;
+    }
+    return lowest;
+}
+
+// The chosen page shown; the tab control ends below its lowest control and
+// the buttons and the dialog follow it.
+void ChoosePage(HWND dialog, int page) {
+    int lowest = ShowPage(dialog, page, true);
+    int b = LOWORD(GetDialogBaseUnits()), c = GetSystemMetrics(SM_CXBORDER);
+    HWND tabs = GetDlgItem(dialog, kTabs);
+    RECT t;
+    GetWindowRect(tabs, &t);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&t), 2);
+    POINT low = {0, lowest};
+    ScreenToClient(dialog, &low);
+    int bottom = lowest ? low.y + b + 2 * c : t.top + 24 * b;
+    MoveWindow(tabs, t.left, t.top, t.right - t.left, bottom - t.top, TRUE);
+    int y = bottom + 6 * b / 8;
+    RECT button = {};
+    for (int id : {kConfirm, kEscape, kHideHelpTips}) {
+        HWND control = GetDlgItem(dialog, id);
+        RECT r;
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        MoveWindow(control, r.left, id == kHideHelpTips ? y + 4 : y, r.right - r.left, r.bottom - r.top, TRUE);
+        if (id == kConfirm) button = r;
+    }
+    RECT d, client;
+    GetWindowRect(dialog, &d);
+    GetClientRect(dialog, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(dialog, &origin);
+    int height = origin.y - d.top + y + (button.bottom - button.top) + b;
+    SetWindowPos(dialog, nullptr, 0, 0, d.right - d.left, height, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void UpdateBackupControls(HWND dialog) {
+    bool recycle = Ticked(dialog, kRecycleBin);
+    for (int id : {kLevelsLabel, kLevelsCombo, kDefaultBackup}) Enable(dialog, id, !recycle);
+    bool path = !recycle && !Ticked(dialog, kDefaultBackup);
+    for (int id : {kBackupPathLabel, kBackupPath, kBackupBrowse}) Enable(dialog, id, path);
+    bool autosavePath = !Ticked(dialog, kDefaultAutosave);
+    for (int id : {kAutosavePathLabel, kAutosavePath, kAutosaveBrowse}) Enable(dialog, id, autosavePath);
+}
+
+void BrowseFolder(HWND dialog, int field, const char* title, bool* changed) {
+    char start[MAX_PATH] = {};
+    GetDlgItemTextA(dialog, field, start, sizeof start);
+    BROWSEINFOA info = {};
+    info.hwndOwner = dialog;
+    info.lpszTitle = title;
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    info.lpfn = FolderBrowseCallback;
+    info.lParam = reinterpret_cast<LPARAM>(start);
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    if (!chosen) return;
+    char folder[MAX_PATH];
+    if (SHGetPathFromIDListA(chosen, folder)) {
+        SetDlgItemTextA(dialog, field, folder);
+        *changed = true;
+    }
+    CoTaskMemFree(chosen);
+}
+
+void FillDialog(HWND dialog, int firstPage) {
+    SystemParameters p;
+    ReadSystemParameters(&p, RegisterFileAssociations(0, 0), MonitorTable.count);
+    Fill(dialog, kEditorCombo, kEditorEntries, 8, p.editorEntry);
+    Fill(dialog, kPositionCombo, kPositionEntryNames, kPositionEntryCount, p.positionEntry);
+    if (p.positionEntry == kNormalPositionEntry)
+        for (int i = 0; i < 4; i++) SetDlgItemInt(dialog, kNormalFields[i], UINT(p.normal[i]), TRUE);
+    int screens = MonitorTable.count < 1 ? 1 : MonitorTable.count > 4 ? 4 : MonitorTable.count;
+    Fill(dialog, kScreenCombo, kScreenEntries, screens, p.screenEntry < screens ? p.screenEntry : 0);
+    Tick(dialog, kQuickLaunch, p.quickLaunch);
+    for (int i = 0; i < kPreferenceBoxCount; i++) Tick(dialog, kFirstPreference + i, p.options & kPreferenceBoxBits[i]);
+    for (int i = 0; i < kFileTypeBoxCount; i++) Tick(dialog, kFileTypeBoxes[i], p.fileTypes & (1u << i));
+    static const char* const kSteps[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
+    for (int i = 0; i < 9; i++) {
+        int steps = p.zoom[i] < 0 ? -p.zoom[i] : p.zoom[i];
+        Fill(dialog, kZoomCombos[i], kSteps, 12, steps >= 1 && steps <= 12 ? steps - 1 : 0);
+    }
+    Tick(dialog, kInvertWheel, p.zoom[6] < 0);
+    static const char* const kLevels[10] = {"None", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    Fill(dialog, kLevelsCombo, kLevels, 10, p.backupLevels);
+    static const char* const kDelays[11] = {"Never",     "1 minute",  "2 minutes", "3 minutes",
+                                            "4 minutes", "5 minutes", "6 minutes", "7 minutes",
+                                            "8 minutes", "9 minutes", "10 minutes"};
+    Fill(dialog, kDelayCombo, kDelays, 11, p.autosaveMinutes);
+    Tick(dialog, kRecycleBin, p.recycleBin);
+    Tick(dialog, kDefaultBackup, p.defaultBackupPath);
+    Tick(dialog, kDefaultAutosave, p.defaultAutosavePath);
+    SetDlgItemTextA(dialog, kBackupPath, p.backupPath.c_str());
+    SetDlgItemTextA(dialog, kAutosavePath, p.autosavePath.c_str());
+    BackupPathChanged = AutosavePathChanged = false;
+    UpdateBackupControls(dialog);
+    Tick(dialog, kHideHelpTips, !(OptionFlags & kOptionPopupDialogHelp));
+
+    static const char* const kPageNames[kPageCount] = {"General", "File Types", "Zoom Factors", "File Backup"};
+    HWND tabs = GetDlgItem(dialog, kTabs);
+    for (int i = 0; i < kPageCount; i++) {
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char*>(kPageNames[i]);
+        SendMessageA(tabs, TCM_INSERTITEMA, WPARAM(i), reinterpret_cast<LPARAM>(&item));
+    }
+    for (int page = 0; page < kPageCount; page++) ShowPage(dialog, page, false);
+    int page = firstPage >= 0 && firstPage < kPageCount ? firstPage : 0;
+    SendMessageA(tabs, TCM_SETCURSEL, WPARAM(page), 0);
+    ChoosePage(dialog, page);
+}
+
+SystemParameters ReadDialog(HWND dialog) {
+    SystemParameters p;
+    ReadSystemParameters(&p, 0, MonitorTable.count);   // the values no control holds
+    p.editorEntry = Selected(dialog, kEditorCombo);
+    p.positionEntry = Selected(dialog, kPositionCombo);
+    for (int i = 0; i < 4; i++) p.normal[i] = int(GetDlgItemInt(dialog, kNormalFields[i], nullptr, TRUE));
+    p.screenEntry = Selected(dialog, kScreenCombo);
+    p.quickLaunch = Ticked(dialog, kQuickLaunch);
+    p.options = 0;
+    for (int i = 0; i < kPreferenceBoxCount; i++)
+        if (Ticked(dialog, kFirstPreference + i)) p.options |= kPreferenceBoxBits[i];
+    p.fileTypes = 0;
+    for (int i = 0; i < kFileTypeBoxCount; i++)
+        if (Ticked(dialog, kFileTypeBoxes[i])) p.fileTypes |= 1u << i;
+    for (int i = 0; i < 9; i++) p.zoom[i] = Selected(dialog, kZoomCombos[i]) + 1;
+    if (Ticked(dialog, kInvertWheel))
+        for (int i = 6; i < 9; i++) p.zoom[i] = -p.zoom[i];
+    p.recycleBin = Ticked(dialog, kRecycleBin);
+    p.backupLevels = Selected(dialog, kLevelsCombo);
+    p.defaultBackupPath = Ticked(dialog, kDefaultBackup);
+    p.defaultAutosavePath = Ticked(dialog, kDefaultAutosave);
+    char path[MAX_PATH] = {};
+    GetDlgItemTextA(dialog, kBackupPath, path, sizeof path);
+    p.backupPath = path;
+    GetDlgItemTextA(dialog, kAutosavePath, path, sizeof path);
+    p.autosavePath = path;
+    p.backupPathChanged = BackupPathChanged;
+    p.autosavePathChanged = AutosavePathChanged;
+    p.autosaveMinutes = Selected(dialog, kDelayCombo);
+    return p;
+}
+
+// The file types chosen go to the registry; registering new ones needs the
+// user's yes, since other programs lose them.
+void StoreFileTypes(HWND dialog, uint32_t chosen) {
+    uint32_t now = RegisterFileAssociations(0, 0) & ((1u << kFileTypeBoxCount) - 1);
+    if (chosen == now) return;
+    if ((chosen & ~now) && MessageBoxA(dialog, kRegisterQuestion, kRegisterCaption, MB_YESNO | MB_ICONWARNING) != IDYES)
+        return;
+    RegisterFileAssociations(chosen, 1);
+}
+
+void Confirm(HWND dialog) {
+    SystemParameters p = ReadDialog(dialog);
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    EditingWindow* window = owner ? RecordOf(owner) : nullptr;
+    StoreSystemParameters(p, window);
+    // Opened from an editing window, the tray icon follows the box; opened
+    // from the tray, the icon is left alone.
+    if (window && p.quickLaunch && !TrayIconShown) ShowTrayIcon(kTrayIconAdd);
+    if (window && !p.quickLaunch && TrayIconShown) ShowTrayIcon(kTrayIconDelete);
+    StoreFileTypes(dialog, p.fileTypes);
+    RegisterHoverHelp(dialog, 0);
+    EndDialog(dialog, 1);
+}
+
+}  // namespace
+
+int CALLBACK FolderBrowseCallback(HWND window, UINT message, LPARAM lParam, LPARAM data) {
+    if (message == BFFM_INITIALIZED && data) {
+        SendMessageA(window, BFFM_SETSELECTIONA, TRUE, data);
+        SetWindowTextA(window, reinterpret_cast<const char*>(data));
+    } else if (message == BFFM_SELCHANGED) {
+        char path[MAX_PATH];
+        if (SHGetPathFromIDListA(reinterpret_cast<LPCITEMIDLIST>(lParam), path)) SetWindowTextA(window, path);
+    }
+    return 0;
+}
+
+INT_PTR CALLBACK SystemParametersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG:
+        if (FrameIcons[0]) SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(FrameIcons[0]));
+        FillDialog(dialog, int(lParam));
+        FocusControl(dialog, kEscape);
+        RegisterHoverHelp(dialog, 1);
+        return FALSE;
+    case WM_NOTIFY: {
+        auto* note = reinterpret_cast<NMHDR*>(lParam);
+        if (note->idFrom != kTabs) return FALSE;
+        int page = int(SendDlgItemMessageA(dialog, kTabs, TCM_GETCURSEL, 0, 0));
+        if (note->code == TCN_SELCHANGING) ShowPage(dialog, page, false);
+        else if (note->code == TCN_SELCHANGE) ChoosePage(dialog, page);
+        return TRUE;
+    }
+    case WM_TIMER:
+        if (wParam == kCaptureTimer) {
+            KillTimer(dialog, kCaptureTimer);
+            Tick(dialog, kCaptureSize, false);
+        }
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kCaptureSize: {
+            HWND owner = GetWindow(dialog, GW_OWNER);
+            RECT r = {};
+            if (owner) GetWindowRect(owner, &r);
+            SendDlgItemMessageA(dialog, kPositionCombo, CB_SETCURSEL, kNormalPositionEntry, 0);
+            const int values[4] = {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+            for (int i = 0; i < 4; i++) SetDlgItemInt(dialog, kNormalFields[i], UINT(values[i]), TRUE);
+            SetTimer(dialog, kCaptureTimer, kCaptureMilliseconds, nullptr);
+            return TRUE;
+        }
+        case kRecycleBin:
+        case kDefaultBackup:
+        case kDefaultAutosave:
+            if (LOWORD(wParam) == kDefaultBackup) BackupPathChanged = true;
+            if (LOWORD(wParam) == kDefaultAutosave) AutosavePathChanged = true;
+            UpdateBackupControls(dialog);
+            return TRUE;
+        case kBackupBrowse:
+            BrowseFolder(dialog, kBackupPath, "Select Directory for Backup files", &BackupPathChanged);
+            return TRUE;
+        case kAutosaveBrowse:
+            BrowseFolder(dialog, kAutosavePath, "Select Directory for Autosave files", &AutosavePathChanged);
+            return TRUE;
+        case kConfirm:
+            Confirm(dialog);
+            return TRUE;
+        case kEscape:
+        case IDCANCEL:
+            RegisterHoverHelp(dialog, 0);
+            EndDialog(dialog, 0);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    default:
+        return FALSE;
+    }
+}

@@ -1,11 +1,13 @@
-// The document notifications. The frame's repaint of the status bar, title
-// and file tab, the status text of a notice and the view's repaint of a world
-// rectangle are their own to add here; the block region is looked up again;
-// for now the calls are only counted when a test asks for it.
+// The document notifications: the status bar follows the document's flags,
+// a notice goes to its message pane, a change under undo or redo repaints
+// the view, and the block region is looked up again. A test may also have
+// the calls counted.
 #include "core/docevents.h"
 
 #include "core/editwindow.h"
+#include "core/framehooks.h"
 #include "graphic/view.h"
+#include "render/screendevice.h"
 
 namespace {
 
@@ -21,12 +23,15 @@ void Record(EditingWindow* window) {
 }  // namespace
 
 void DocumentFlagsChanged(EditingWindow* window, Cell* dataFile) {
+    // The file state letter (M, R) is drawn by the status bar's repaint.
+    if (window && window->StatusBar) InvalidateWindowRect(window->StatusBar, nullptr);
     if (!eventLog) return;
     eventLog->flagsChanged++;
     Record(window);
 }
 
 void ShowDocumentNotice(EditingWindow* window, const char* text) {
+    ShowStatusText(window, text);
     if (!eventLog) return;
     eventLog->notices++;
     eventLog->lastNotice = text;
@@ -34,6 +39,10 @@ void ShowDocumentNotice(EditingWindow* window, const char* text) {
 }
 
 void DocumentAreaChanged(EditingWindow* window, Cell* dataFile, const Extents* area) {
+    // The whole view: the area holds the items' outlines, not the width
+    // their strokes are drawn with, and undo is rare enough for one repaint.
+    if (window && window->View && window->ActiveDataFile == dataFile && area && !IsEmptyExtents(*area))
+        InvalidateWindowRect(window->View, nullptr);
     if (!eventLog) return;
     eventLog->areasChanged++;
     eventLog->lastArea = *area;

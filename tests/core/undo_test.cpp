@@ -17,6 +17,7 @@
 #include "core/items.h"
 #include "core/pixelbuffer.h"
 #include "core/textchain.h"
+#include "render/posix/screendevice_fake.h"
 #include "tests/core/test_items.h"
 
 namespace {
@@ -458,6 +459,29 @@ TEST_F(JournalFixture, ModifiedComponentGetsItsFlagsBack) {
 }
 
 // ---- What the windows are told
+
+// The views showing the document repaint what undo and redo changed; a view
+// showing another document is left alone.
+TEST_F(JournalFixture, UndoAndRedoRepaintTheViewsShowingTheDocument) {
+    EditingWindow* other = NewEditingWindowRecord(kEditorPcb, 0);
+    ListInsertBefore(WindowRing(other), WindowRing(window));
+    window->View = FakeWindowHandle(1);
+    other->View = FakeWindowHandle(2);
+    Cell* line = NewLineItem(head, 1, 0, 3, 0.2, 10, 20, 11, 20, nullptr);
+    JournalAdded(head, line, 0);
+    auto repainted = [](WindowHandle view) {
+        for (const FakeInvalidation& i : TheScreenDeviceFake().invalidations)
+            if (i.window == view && i.whole) return true;
+        return false;
+    };
+    for (int redo = 0; redo < 2; redo++) {
+        ResetScreenDeviceFake();
+        ASSERT_EQ(redo ? RedoStep(window, 0) : UndoStep(window, 0), 1);
+        EXPECT_TRUE(repainted(window->View)) << redo;
+        EXPECT_FALSE(repainted(other->View)) << redo;
+    }
+    window->View = nullptr;
+}
 
 TEST_F(JournalFixture, UndoAndRedoTellEveryWindowShowingTheDocument) {
     EditingWindow* sibling = NewEditingWindowRecord(kEditorPcb, 0);

@@ -32,6 +32,18 @@ add_executable(Quorvanta WIN32 ${CMAKE_SOURCE_DIR}/shell/win32/main.cpp ${resour
 target_link_libraries(Quorvanta PRIVATE qv_core)
 set_target_properties(Quorvanta PROPERTIES OUTPUT_NAME Quorvanta)
 
+# The spelling word list beside the program, made from the system's (the
+# set-up installs it); the list built into the program is a short one. The
+# program adds the user's words to this file, so it is made only once.
+set(system_words /usr/share/dict/american-english)
+if(EXISTS ${system_words})
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/Quorvanta.lex
+        COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/make-lexicon ${system_words} ${CMAKE_BINARY_DIR}/Quorvanta.lex
+        DEPENDS ${CMAKE_SOURCE_DIR}/scripts/make-lexicon VERBATIM)
+    add_custom_target(lexicon ALL DEPENDS ${CMAKE_BINARY_DIR}/Quorvanta.lex)
+    add_dependencies(Quorvanta lexicon)
+endif()
+
 # GoogleTest from Debian's source tree, built with the cross compiler.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

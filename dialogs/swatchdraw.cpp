@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "core/editwindow.h"
 #include "pixel/displaystretch.h"
+#include "render/drawlines.h"
 #include "render/raster.h"
+#include "render/strokefont.h"
 
 static constexpr int kFeatherSteps = 16384;   // the values BuildFeatherCurve fills
 
@@ -86,14 +90,42 @@ int LayoutHistogram(int width, int height, int first, int last, const int32_t* c
     return 1;
 }
 
+void DrawHistogramLabel(const PixelRect& box, const std::string& label, uint32_t colour) {
+    // The stroke painter places a text in world units through a view: a
+    // bare window record at zoom 1 whose world y runs up from the screen's
+    // top row makes its units screen pixels.
+    auto screen = std::make_unique<EditingWindow>();
+    screen->Zoom = 1.0;
+    screen->ViewOrigin = {0.0, 0.0};
+    screen->WindowRect = {0, 0, 0, 0};
+    TextDrawRecord r{};
+    r.x = (box.left + box.right + 1) / 2.0;
+    r.y = -(box.top + box.bottom + 1) / 2.0;
+    r.height = kHistogramLabelPixels;
+    r.cosine = 1.0;
+    MeasureCentredText(screen.get(), &r, label.c_str());
+    r.colour = colour;
+    // Like a text drawn into a box, the label is cut to its box.
+    const PixelRect clip = ClipRect;
+    ClipRect = {std::max(clip.left, box.left), std::max(clip.top, box.top), std::min(clip.right, box.right),
+                std::min(clip.bottom, box.bottom)};
+    if (!IsEmptyPixelRect(ClipRect))
+        for (const char* p = label.c_str(); *p; p++) {
+            r.character = uint8_t(*p);
+            DrawStrokeChar(screen.get(), &r);
+        }
+    ClipRect = clip;
+}
+
 int DrawHistogramPixels(const PixelRect& rect, uint32_t colour, const HistogramLayout& layout) {
     if (layout.heights.empty()) return 0;
     uint32_t dark = colour ? colour & 0x3F3F3F : 0x3F3F3F;
     if (dark == colour) dark = 0;
     const uint32_t grey = 0xAAAAAA;
     int height = rect.bottom - rect.top + 1;
-    size_t nextMark = 0;
-    for (int i = 0; i < int(layout.heights.size()); i++) {
+    const int width = int(layout.heights.size());
+    size_t nextMark = 0, nextLabel = 0;
+    for (int i = 0; i < width; i++) {
         int x = rect.left + i, y = layout.heights[size_t(i)];
         int top = rect.top;
         Line(ToScreenColour(dark), x, top, x, top + height - y);
@@ -103,6 +135,13 @@ int DrawHistogramPixels(const PixelRect& rect, uint32_t colour, const HistogramL
             nextMark++;
         }
         if (y > 0) Line(ToScreenColour(colour), x, top + height - y, x, top + height);
+        // A label is written once the columns under it are drawn, so that
+        // none of them covers it.
+        if (nextLabel < layout.marks.size() && (i == layout.marks[nextLabel].column + 20 || i == width - 1)) {
+            int at = rect.left + layout.marks[nextLabel].column;
+            DrawHistogramLabel({at - 20, top + 6, at + 19, top + 15}, layout.marks[nextLabel].label, grey);
+            nextLabel++;
+        }
     }
     return 1;
 }

@@ -3,8 +3,8 @@
 // a wedge under a diagonal for a hidden layer), a filled control, and the
 // histogram of the image and camera windows with its scale marks. Pixel
 // places are screen pixels; the caller has an output open (or holds the
-// ScreenLock) and the ClipRect set. The marks' labels are laid out here and
-// written by the caller's text drawing.
+// ScreenLock) and the ClipRect set. The marks' labels are written in the
+// built-in stroke font, which must be loaded.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +46,14 @@ std::string HistogramMarkLabel(int mark);
 int LayoutHistogram(int width, int height, int first, int last, const int32_t* counts, HistogramLayout* layout);
 // Draws the layout into the rectangle's columns: the dark shade of the
 // colour above each column's height, the colour below it, grey tick marks
-// at the scale marks. 1, or 0 for an empty layout.
+// at the scale marks and their labels in grey, each centred in the box 40
+// pixels wide from 6 to 15 pixels below the top and cut to it. 1, or 0 for
+// an empty layout.
 int DrawHistogramPixels(const PixelRect& rect, uint32_t colour, const HistogramLayout& layout);
+// Writes the label centred in the box (inclusive screen pixels) and cut to
+// it, kHistogramLabelPixels high, in the colour (a screen colour word).
+void DrawHistogramLabel(const PixelRect& box, const std::string& label, uint32_t colour);
+constexpr double kHistogramLabelPixels = 7.0;   // height of a mark's label
 
 // A vertical level marker at level `mark` over the levels first to last: grey
 // from the top to 18 pixels above the bottom and over the last 4 pixels, the

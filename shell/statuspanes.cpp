@@ -64,7 +64,21 @@ StatusMenuItem MenuItem(uint32_t id, const char* text) {
 
 namespace {
 
-constexpr int kPaneMargin = 10;   // 4 pixels free at either side of a text, 2 of border
+// What a pane needs beside its text. The bar leaves 2 pixels between two
+// parts; the painters keep 4 pixels free at a part's left and right, and
+// DrawStatusText starts a text 3 pixels into the rectangle it is given.
+constexpr int kPartGap = 2;
+constexpr int kPaneInset = 4;
+constexpr int kTextInset = 3;
+// A coordinate half: the right half's number begins 3 pixels after the
+// middle and ends 4 before the part's right (the left half's ends at the
+// middle, so it needs less); the halves share the gap before the part.
+constexpr int kHalfMargin = kTextInset + kPaneInset + kPartGap / 2;
+// A pane drawn into its rectangle shrunk by 4 pixels at either side.
+constexpr int kShrunkPaneMargin = kPartGap + kPaneInset + kTextInset + kPaneInset;
+// The clock is drawn into its whole part; the rest leaves room at the
+// bar's right edge.
+constexpr int kClockMargin = 10;
 constexpr int kPaneLayoutSlack = 4;   // pixels a part's rectangle lies inside its edge
 
 // The longest texts of the panes of fixed content: a line or column of a
@@ -100,12 +114,13 @@ std::string LongestCoordinate(EditingWindow* window) {
 StatusPaneWidths MeasureStatusPanes(EditingWindow* window) {
     StatusPaneWidths widths;
     std::string number = EditorKindOf(window) == kEditorText ? kLongestLineNumber : LongestCoordinate(window);
-    widths.numberHalf = MeasureStatusText(window, number.c_str()) + kPaneMargin;
-    // The letters' four tools are two average characters wide each.
-    widths.indicators =
-        std::max(MeasureStatusText(window, kWidestIndicators), 8 * StatusCharWidth(window)) + kPaneMargin;
+    widths.numberHalf = MeasureStatusText(window, number.c_str()) + kHalfMargin;
+    // The letters' four tools are two average characters wide each, from
+    // the part's left.
+    widths.indicators = std::max(MeasureStatusText(window, kWidestIndicators) + kShrunkPaneMargin,
+                                 8 * StatusCharWidth(window) + kPartGap);
     widths.clock =
-        std::max(MeasureStatusText(window, kLongestClock), MeasureStatusText(window, kLongestSoundName)) + kPaneMargin;
+        std::max(MeasureStatusText(window, kLongestClock), MeasureStatusText(window, kLongestSoundName)) + kClockMargin;
     return widths;
 }
 

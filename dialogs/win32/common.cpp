@@ -41,3 +41,10 @@ HWND CreateDialogTooltips(HWND dialog) {
     SendMessageA(tips, TTM_SETDELAYTIME, TTDT_AUTOPOP, 32767);
     return tips;
 }
+
+INT_PTR AnswerTooltipRequest(HWND dialog, LPARAM notice) {
+    auto* request = reinterpret_cast<NMTTDISPINFOA*>(notice);
+    if (!request || request->hdr.code != TTN_GETDISPINFOA || !(request->uFlags & TTF_IDISHWND)) return FALSE;
+    ShowContextHelp(dialog, request);
+    return TRUE;
+}

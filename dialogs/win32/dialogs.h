@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "core/editwindow.h"
 
 // Item property dialogs: init parameter the CommandCode. Place templates end
@@ -33,6 +35,16 @@ void PostEscape(HWND dialog);
 // the child), a tip width of 420 pixels and a pop-down delay of 32767 ms.
 // Answers the tooltip window, or null.
 HWND CreateDialogTooltips(HWND dialog);
+// A dialog with such tooltips passes its WM_NOTIFY here: a tool's text
+// request whose id is a control's window gets the control's help text
+// (ShowContextHelp). TRUE when the notice was such a request, else FALSE.
+INT_PTR AnswerTooltipRequest(HWND dialog, LPARAM notice);
+// The help text of the control named by the request's id (a window handle)
+// in the dialog, for a tooltip control's TTN_NEEDTEXT: the entry's title and
+// text, or the control's default title and the no-help sentence. 1 when an
+// entry was found. The text stays valid until the next call. The shell
+// defines it with its help list (shell/win32/contexthelp.cpp).
+int ShowContextHelp(HWND dialog, NMTTDISPINFOA* request);
 
 // Registers a dialog with the hover-help window while it is open (flag 1)
 // and unregisters it (flag 0). The shell defines it with its status bar

@@ -7,6 +7,8 @@
 
 #include <commctrl.h>
 
+#include "dialogs/win32/dialogs.h"
+
 // WM_COMMAND 39321 / 39316 with lParam a dialog: register / unregister it
 // for hover help; 2 closes the window.
 INT_PTR CALLBACK ContextHelpProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -15,7 +17,5 @@ INT_PTR CALLBACK ContextHelpProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // end of a menu loop; 2 closes the window.
 INT_PTR CALLBACK MenuHelpProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The help text of the control named by the request's id (a window handle)
-// in the dialog, for a tooltip control's TTN_NEEDTEXT. 1 when an entry was
-// found. The text stays valid until the next call.
-int ShowContextHelp(HWND dialog, NMTTDISPINFOA* request);
+// ShowContextHelp, which the dialogs' tooltips ask for a control's help
+// text, is declared with them (dialogs/win32/dialogs.h).

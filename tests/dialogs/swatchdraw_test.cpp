@@ -31,9 +31,26 @@ TEST_F(SwatchDrawTest, SamplesOfShownAndHiddenLayersAndAFilledControl) {
     EXPECT_TRUE(MatchesGolden("dialogs_swatches", BackBufferPixels, 96, 48, 96));
 }
 
+// The marks' labels are written in the built-in stroke font.
 class HistogramDrawTest : public LockedBufferTest {
 protected:
     HistogramDrawTest() : LockedBufferTest({0, 0, 128, 64}, 0xFFFFFF) {}
+    void SetUp() override {
+        LockedBufferTest::SetUp();
+        ASSERT_EQ(BuildLegacyStrokeFont(), 1);
+        ASSERT_EQ(BuildDefaultStrokeFont(), 1);
+    }
+    void TearDown() override {
+        for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
+        LockedBufferTest::TearDown();
+    }
+    // Pixels of the colour in the inclusive rectangle.
+    int CountIn(const PixelRect& r, uint32_t colour) const {
+        int n = 0;
+        for (int y = r.top; y <= r.bottom; y++)
+            for (int x = r.left; x <= r.right; x++) n += BackBufferPixels[y * 128 + x] == colour;
+        return n;
+    }
 };
 
 TEST_F(HistogramDrawTest, AHistogramOfTwoPeaksOverTheWholeRange) {
@@ -51,6 +68,39 @@ TEST_F(HistogramDrawTest, AHistogramOfTwoPeaksOverTheWholeRange) {
     EXPECT_EQ(labels, (std::vector<std::string>{"10K", "20K", "30K", "40K", "50K", "60K"})) << "0 falls on column 0";
     ASSERT_EQ(DrawHistogramPixels({0, 0, 127, 63}, 0xCC3300, layout), 1);
     EXPECT_TRUE(MatchesGolden("dialogs_histogram", BackBufferPixels, 128, 64, 128));
+}
+
+TEST_F(HistogramDrawTest, LabelsAreWrittenInGreyAboveTheColumnsAndCutToTheirBoxes) {
+    // Empty levels: every column is the dark shade from top to bottom, so
+    // grey between the tick marks can only be a label's ink.
+    std::vector<int32_t> counts(kHistogramCounts, 0);
+    HistogramLayout layout;
+    ASSERT_EQ(LayoutHistogram(128, 64, -100, 100, counts.data(), &layout), 1);
+    ASSERT_EQ(layout.marks.size(), 3u);
+    ASSERT_EQ(DrawHistogramPixels({0, 0, 127, 63}, 0x00CC00, layout), 1);
+    const uint32_t grey = 0xAAAAAA;
+    for (const HistogramMark& m : layout.marks) {
+        // Ink on both sides of the tick's column, within the label's box.
+        EXPECT_GT(CountIn({m.column - 20, 6, m.column - 1, 15}, grey), 0) << m.label;
+        EXPECT_GT(CountIn({m.column + 1, 6, m.column + 19, 15}, grey), 0) << m.label;
+    }
+    // Nothing of a label reaches above or below its box: between the tick
+    // marks only the ticks themselves are grey there.
+    for (int y : {0, 1, 2, 3, 4, 5, 16, 17})
+        for (int x = 0; x < 128; x++) {
+            bool tick = false;
+            for (const HistogramMark& m : layout.marks) tick |= x == m.column;
+            if (!tick) {
+                EXPECT_NE(BackBufferPixels[y * 128 + x], grey) << "row " << y << " column " << x;
+            }
+        }
+    EXPECT_TRUE(MatchesGolden("dialogs_histogram_labels", BackBufferPixels, 128, 64, 128));
+
+    // A label wider than its box is cut at the box's sides.
+    std::fill_n(BackBufferPixels, 128 * 64, 0xFFFFFFu);
+    DrawHistogramLabel({44, 6, 83, 15}, "-1234567890", grey);
+    EXPECT_GT(CountIn({44, 6, 83, 15}, grey), 0);
+    EXPECT_EQ(CountIn({0, 0, 43, 63}, grey) + CountIn({84, 0, 127, 63}, grey), 0);
 }
 
 TEST(HistogramLayoutTest, StepsMarksAndLabels) {

@@ -332,11 +332,14 @@ TEST_F(StatusPanes, AGridOfOtherDecimalsLaysTheBarOutAgainBeforeItsNumbersAreDra
 
 TEST_F(StatusPanes, EveryTextOfAFixedPaneFitsItsMeasuredWidth) {
     // What a pane holds must fit in it with the painters' margins: the
-    // recording bar measures 8 pixels a character.
-    constexpr int kMargins = 10;
-    auto fits = [&](EditingWindow* window, const std::string& text, int width) {
+    // recording bar measures 8 pixels a character. A coordinate half needs
+    // 3 pixels before its text, 4 after it and half of the 2 between two
+    // parts; the indicators 3 before, 4 at either side and the 2 between
+    // parts; the clock 10 in all.
+    constexpr int kHalfMargins = 8, kIndicatorMargins = 13, kClockMargins = 10;
+    auto fits = [&](EditingWindow* window, const std::string& text, int width, int margins) {
         std::string shown = text.substr(text.find_first_not_of('\t'));
-        return MeasureStatusText(window, shown.c_str()) + kMargins <= width;
+        return MeasureStatusText(window, shown.c_str()) + margins <= width;
     };
 
     Fixture text(kEditorText);
@@ -345,8 +348,8 @@ TEST_F(StatusPanes, EveryTextOfAFixedPaneFitsItsMeasuredWidth) {
     text.window->TextViewBlock[kTextViewCaretColumn] = 999998;
     CoordinateTexts lineColumn;
     BuildCoordinateTexts(text.window, &lineColumn);
-    EXPECT_TRUE(fits(text.window, lineColumn.left, textPanes.numberHalf)) << lineColumn.left;
-    EXPECT_TRUE(fits(text.window, lineColumn.right, textPanes.numberHalf)) << lineColumn.right;
+    EXPECT_TRUE(fits(text.window, lineColumn.left, textPanes.numberHalf, kHalfMargins)) << lineColumn.left;
+    EXPECT_TRUE(fits(text.window, lineColumn.right, textPanes.numberHalf, kHalfMargins)) << lineColumn.right;
 
     // The longest coordinate of each magnitude at the grid's decimals, and
     // the widest angle and distance: the panes are measured for the grid.
@@ -360,11 +363,11 @@ TEST_F(StatusPanes, EveryTextOfAFixedPaneFitsItsMeasuredWidth) {
             pcb.window->CursorPoint = {x, x};
             CoordinateTexts t;
             BuildCoordinateTexts(pcb.window, &t);
-            EXPECT_TRUE(fits(pcb.window, t.left, pcbPanes.numberHalf)) << t.left << " at " << decimals;
+            EXPECT_TRUE(fits(pcb.window, t.left, pcbPanes.numberHalf, kHalfMargins)) << t.left << " at " << decimals;
             pcb.window->CursorPoint = {-0.001, -999.9};
             BuildAngleDistanceTexts(pcb.window, &t);
-            EXPECT_TRUE(fits(pcb.window, t.left, pcbPanes.numberHalf)) << t.left << " at " << decimals;
-            EXPECT_TRUE(fits(pcb.window, t.right, pcbPanes.numberHalf)) << t.right << " at " << decimals;
+            EXPECT_TRUE(fits(pcb.window, t.left, pcbPanes.numberHalf, kHalfMargins)) << t.left << " at " << decimals;
+            EXPECT_TRUE(fits(pcb.window, t.right, pcbPanes.numberHalf, kHalfMargins)) << t.right << " at " << decimals;
         }
     }
     pcb.LayOut(3, 0);
@@ -375,7 +378,7 @@ TEST_F(StatusPanes, EveryTextOfAFixedPaneFitsItsMeasuredWidth) {
 
     IndicatorPane indicators;
     BuildIndicatorPane(pcb.window, &indicators);
-    EXPECT_TRUE(fits(pcb.window, indicators.text, pcbPanes.indicators)) << indicators.text;
+    EXPECT_TRUE(fits(pcb.window, indicators.text, pcbPanes.indicators, kIndicatorMargins)) << indicators.text;
     EXPECT_GE(pcbPanes.indicators, 8 * StatusCharWidth(pcb.window)) << "the four tools lie in the pane";
 
     // Every time of day, and every sound's name shown in its place.
@@ -391,7 +394,7 @@ TEST_F(StatusPanes, EveryTextOfAFixedPaneFitsItsMeasuredWidth) {
             char clock[32];
             OutCursor out = OutCursorOf(clock, sizeof clock);
             AppendClockText(out, time);
-            EXPECT_TRUE(fits(pcb.window, clock, pcbPanes.clock)) << clock;
+            EXPECT_TRUE(fits(pcb.window, clock, pcbPanes.clock, kClockMargins)) << clock;
         }
         while (AgeVisualSound()) {
         }

@@ -1,7 +1,8 @@
 // The hover-help and menu-help windows on the real system: a registered
 // dialog's control under a resting pointer gets its tip after the delay,
 // beside the pointer; a held key keeps it away; a menu item's help shows one
-// tick after it is selected, right of the item.
+// tick after it is selected, right of the item; a dialog's own tooltips get
+// a control's help text when they ask for it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -93,5 +94,95 @@ TEST(Win32ContextHelp, MenuHelpShowsOneTickAfterTheItemRightOfIt) {
     Tick(help, 1);
     EXPECT_FALSE(IsWindowVisible(help));
     SendMessageA(help, WM_COMMAND, IDCANCEL, 0);
+    ReleaseCellTree(&ContextHelpList);
+}
+
+namespace {
+
+// A dialog that runs its own tooltips and answers their text requests;
+// it counts the requests it answered.
+int TooltipRequests = 0;
+INT_PTR CALLBACK TooltipDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG) return TRUE;
+    if (message == WM_NOTIFY && AnswerTooltipRequest(dialog, lParam)) {
+        TooltipRequests++;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+TEST(Win32ContextHelp, ADialogsTooltipsShowTheHelpOfTheControlUnderThePointer) {
+    PrepareFrames();
+    LoadContextHelp();
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), "PlaceSignalName", nullptr, TooltipDialogProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    SetWindowPos(dialog, HWND_TOP, 100, 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    HWND tips = CreateDialogTooltips(dialog);
+    ASSERT_NE(tips, nullptr);
+    HWND field = GetDlgItem(dialog, 2450);
+    ASSERT_NE(field, nullptr);
+    PumpFor(100);
+
+    // A request as the tooltip control sends it, for a control without an
+    // entry and then for one with an entry in the shipped help.
+    struct Case {
+        const char* name;
+        const char* caption;
+        int id;
+        bool found;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no entry", "Signal Name", 2450, false,
+         "Signal Name 2450 (0x0992)\nThere is no help message available for this item."},
+        {"an entry", "Secret Password", 1011, true, "Password\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SetWindowTextA(dialog, c.caption);
+        SetWindowLongPtrA(field, GWLP_ID, c.id);
+        NMTTDISPINFOA request = {};
+        request.hdr.hwndFrom = tips;
+        request.hdr.idFrom = reinterpret_cast<UINT_PTR>(field);
+        request.hdr.code = TTN_GETDISPINFOA;
+        request.uFlags = TTF_IDISHWND;
+        TooltipRequests = 0;
+        SendMessageA(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request));
+        EXPECT_EQ(TooltipRequests, 1) << c.name;
+        ASSERT_NE(request.lpszText, nullptr) << c.name;
+        std::string text = request.lpszText;
+        if (c.found) {
+            EXPECT_EQ(text.rfind(c.text, 0), 0u) << c.name << ": " << text;
+            EXPECT_GT(text.size(), std::string(c.text).size()) << c.name << ": the entry's text follows";
+        } else {
+            EXPECT_EQ(text, c.text) << c.name;
+        }
+    }
+    // Other notices are not tooltip requests, nor is a request for a tool
+    // that is not a window.
+    NMHDR other = {tips, 0, TTN_SHOW};
+    EXPECT_EQ(AnswerTooltipRequest(dialog, reinterpret_cast<LPARAM>(&other)), FALSE);
+    NMTTDISPINFOA byNumber = {};
+    byNumber.hdr = {tips, 7, TTN_GETDISPINFOA};
+    EXPECT_EQ(AnswerTooltipRequest(dialog, reinterpret_cast<LPARAM>(&byNumber)), FALSE);
+    EXPECT_EQ(byNumber.lpszText, nullptr);
+
+    // The tooltip control itself asks when its tip comes up over the field.
+    RECT r;
+    GetWindowRect(field, &r);
+    POINT p = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    SetCursorPos(p.x, p.y);
+    TooltipRequests = 0;
+    MSG move = {field, WM_MOUSEMOVE, 0, MAKELPARAM(4, 4), GetTickCount(), p};
+    SendMessageA(tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+    PumpFor(1500);
+    EXPECT_GE(TooltipRequests, 1);
+    char shown[512] = {};
+    GetWindowTextA(tips, shown, sizeof shown);
+    EXPECT_EQ(std::string(shown).rfind("Password", 0), 0u) << shown;
+    EXPECT_EQ(WriteFramePng(tips, TestOutputFolder() + "dialog-tooltip.png"), 1);
+
+    DestroyWindow(dialog);
     ReleaseCellTree(&ContextHelpList);
 }

@@ -154,8 +154,6 @@ TEST_F(Repaint, AtTheDefaultSizeTheStatusBarHoldsItsTextsInTheStatusFont) {
     BuildIndicatorPane(window, &indicators);
     GridLayerText message;
     BuildGridLayerText(window, &message);
-    SelectObject(dc, oldFont);
-    ReleaseDC(bar, dc);
     ASSERT_GT(font.tmHeight, 0);
     EXPECT_NE(std::string(message.text).find("Layer: XXX Bottom"), std::string::npos) << message.text;
 
@@ -163,21 +161,27 @@ TEST_F(Repaint, AtTheDefaultSizeTheStatusBarHoldsItsTextsInTheStatusFont) {
     for (int part = 0; part < 5; part++) SendMessageA(bar, SB_GETRECT, part, reinterpret_cast<LPARAM>(&parts[part]));
     // Every part is high enough for the font two pixels below its top.
     for (const RECT& r : parts) EXPECT_GE(r.bottom - r.top, font.tmHeight + 2);
-    // Each fixed pane is as wide as its longest text and the painters' 4
-    // pixels at either side.
+    // Each pane holds its longest text whole: DrawStatusText begins a text 3
+    // pixels into its rectangle, and the painters keep the message and
+    // indicator texts 4 pixels from either side and a coordinate 4 pixels
+    // from the right; the clock has its whole part. At this size the
+    // message pane holds the document's grid and layer too.
     struct Pane {
         const char* name;
         int part;
         int needed;
     };
     const Pane panes[] = {
-        {"x coordinate", 0, 2 * (width("-999.99999") + 8)},
-        {"indicators", 2, width(indicators.text) + 8},
-        {"clock", 4, width(clock) + 8},
-        {"the widest clock", 4, width("12:59pm") + 8},
+        {"a coordinate at the grid's 3 decimals", 0, 2 * (width("-100000.0") + 3 + 4)},
+        {"indicators", 2, width(indicators.text) + 4 + 3 + 4},
+        {"grid and layer", 3, width(message.text) + 4 + 3 + 4},
+        {"clock", 4, width(clock) + 3},
+        {"the widest clock", 4, width("12:59pm") + 3},
     };
     for (const Pane& pane : panes)
         EXPECT_GE(parts[pane.part].right - parts[pane.part].left, pane.needed) << pane.name;
+    SelectObject(dc, oldFont);
+    ReleaseDC(bar, dc);
     // The message pane has all the rest, from the indicators to the clock.
     EXPECT_LE(parts[3].left - parts[2].right, 4);
     EXPECT_LE(parts[4].left - parts[3].right, 4);

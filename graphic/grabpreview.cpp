@@ -385,7 +385,7 @@ void DrawList(const Walk& walk, Cell* list, uint8_t inherited, int depth) {
 
 int DrawGrabbedItems(EditingWindow* window, double dx, double dy) {
     if (window->Zoom == 0.0) return 0;
-    Walk walk = {window, dx, dy, dx != 0.0 || dy != 0.0, GrabNodeCount(window) == 1};
+    Walk walk = {window, dx, dy, dx != 0.0 || dy != 0.0, GrabNodeCount(window, 2) == 1};
     DrawList(walk, &window->GrabList, 0, 0);
     if (RubberBandMode(window) == kRubberBandRectangle) {
         WorldPoint first = FirstClickPoint(window), cursor = window->CursorPoint;

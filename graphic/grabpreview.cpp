@@ -431,10 +431,14 @@ struct KeyHash {
         Add(uint64_t(uint32_t(r.left)) << 32 | uint32_t(r.top));
         Add(uint64_t(uint32_t(r.right)) << 32 | uint32_t(r.bottom));
     }
+    // A cell's three words mixed apart from the running hash, so that the
+    // walk over many cells is not one long chain of multiplications; any
+    // single changed word still changes the hash.
     void Add(const Cell* c) {
-        uint64_t words[3];
-        std::memcpy(words, reinterpret_cast<const uint8_t*>(c) + offsetof(Cell, tag), sizeof words);
-        for (uint64_t w : words) Add(w);
+        uint64_t w[3];
+        std::memcpy(w, reinterpret_cast<const uint8_t*>(c) + offsetof(Cell, tag), sizeof w);
+        uint64_t mixed = w[0] * 0x9E3779B97F4A7C15ull ^ w[1] * 0xC2B2AE3D27D4EB4Full ^ w[2] * 0x165667B19E3779F9ull;
+        h = (h << 7 | h >> 57) ^ mixed;
     }
 };
 static_assert(offsetof(Cell, tag) + 3 * sizeof(uint64_t) == sizeof(Cell), "a cell is hashed from its tag to its end");

@@ -76,6 +76,13 @@ void ConsumeBlock(EditingWindow* w) {
     w->DefinedBlock = nullptr;
 }
 
+// Block Move draws nothing of what it grabs: the invalidation of everything
+// carried that ends the grab repaints the items highlighted anyway, so
+// drawing each one first would be wasted work (three full draws of a large
+// block instead of two).
+constexpr int kBlockMoveGrab = kGrabModeNoHighlight;
+constexpr int kBlockMoveMembers = kGrabModeNoMark | kGrabModeNoHighlight;
+
 // Every member of a component's inner ring on the GrabList, nested ones
 // too, by the modes Block Move gives them; the items themselves stay
 // unmarked.
@@ -87,24 +94,24 @@ void GrabComponentMembers(EditingWindow* w, Cell* component, int depth) {
         case kItemLine:
         case kItemSpiral:
         case kItemHeaderRecord:
-            AppendGrabbedItem(w, m, kGrabModeNoMark | 0x3);
+            AppendGrabbedItem(w, m, kBlockMoveMembers | 0x3);
             break;
         case kItemComponent:
-            AppendGrabbedItem(w, m, kGrabModeNoMark | 0x3);
+            AppendGrabbedItem(w, m, kBlockMoveMembers | 0x3);
             GrabComponentMembers(w, m, depth + 1);
             break;
         case kItemArc:
         case kItemPad:
         case kItemText:
         case kItemPixelArray:
-            AppendGrabbedItem(w, m, kGrabModeNoMark | 0x1);
+            AppendGrabbedItem(w, m, kBlockMoveMembers | 0x1);
             break;
         default:
-            AppendGrabbedItem(w, m, kGrabModeNoMark);
+            AppendGrabbedItem(w, m, kBlockMoveMembers);
             break;
         }
     }
-    AppendGrabbedItem(w, head, kGrabModeNoMark);
+    AppendGrabbedItem(w, head, kBlockMoveMembers);
 }
 
 // A Component is named when its header is followed by a Reference ID.
@@ -312,7 +319,7 @@ int GrabBlockForMove(EditingWindow* w) {
     ScrollPointIntoView(w, w->CursorPoint.x, w->CursorPoint.y);
     AnchorAtCursor(w, 0);
     Cell* region = FindHeaderRecord(head, kHeaderKeyBlockRegion);
-    if (region && AppendGrabbedItem(w, region, 3)) {
+    if (region && AppendGrabbedItem(w, region, kBlockMoveGrab | 3)) {
         // The outline rides along as a line whose points all move, so that
         // it is previewed, transformed and committed with the items.
         region->tag |= 0xF0;
@@ -325,15 +332,15 @@ int GrabBlockForMove(EditingWindow* w) {
         if (!bits) continue;
         switch (kind) {
         case kItemComponent:
-            AppendGrabbedItem(w, m, 0);
+            AppendGrabbedItem(w, m, kBlockMoveGrab);
             GrabComponentMembers(w, m, 0);
             break;
         case kItemLine:
-            if (bits & kInsideWhole) AppendGrabbedItem(w, m, 3);
-            else if (!FirstFillVertex(m)) AppendGrabbedItem(w, m, bits & 3);   // the inside end stretches it
+            if (bits & kInsideWhole) AppendGrabbedItem(w, m, kBlockMoveGrab | 3);
+            else if (!FirstFillVertex(m)) AppendGrabbedItem(w, m, kBlockMoveGrab | (bits & 3));   // the inside end stretches it
             break;
         default:
-            if (bits & kInsideWhole) AppendGrabbedItem(w, m, bits & 3);
+            if (bits & kInsideWhole) AppendGrabbedItem(w, m, kBlockMoveGrab | (bits & 3));
             break;
         }
     }

@@ -170,9 +170,9 @@ bool IsNewComponentNode(const Cell* node) {
     return ItemKind(node) == kItemComponent && head && head->tag == 0 && head->subType == 0 && head->a.cell;
 }
 
-int GrabNodeCount(EditingWindow* window) {
+int GrabNodeCount(EditingWindow* window, int limit) {
     int n = 0;
-    for (Cell* m = NextMember(&window->GrabList); m != &window->GrabList; m = NextMember(m)) n++;
+    for (Cell* m = NextMember(&window->GrabList); m != &window->GrabList && n < limit; m = NextMember(m)) n++;
     return n;
 }
 
@@ -256,7 +256,7 @@ int CommitGrab(EditingWindow* window) {
     if (!head) return DropGrab(window);
     Cell* list = &window->GrabList;
     Extents extents = EmptyExtents();
-    int count = GrabNodeCount(window);
+    int count = GrabNodeCount(window, 8);   // only 0, 1 and 7 matter below
     if (count == 0) return 0;
 
     Cell* first = NextMember(list);

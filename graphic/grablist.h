@@ -6,6 +6,7 @@
 // the same list with nothing behind them.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "core/cell.h"
@@ -32,8 +33,10 @@ Cell* GrabbedDocumentItem(Cell* node);
 // A new Component being placed: kind 15 whose link word heads its own
 // item list (a ring head, whose previous word is set).
 bool IsNewComponentNode(const Cell* node);
-// The number of top-level nodes.
-int GrabNodeCount(EditingWindow* window);
+// The number of top-level nodes; with a limit, counting stops there (a
+// caller that asks whether there is exactly one node need not walk a
+// carried block of many thousands).
+int GrabNodeCount(EditingWindow* window, int limit = INT_MAX);
 
 // Puts a working copy of the item on the GrabList with the mode's marks (a
 // node of the same item already there only gains the marks), marks the

@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
+#include "core/datafile.h"
 #include "core/decode.h"
 #include "core/extents.h"
 #include "core/geometry.h"
@@ -381,16 +385,180 @@ void DrawList(const Walk& walk, Cell* list, uint8_t inherited, int depth) {
     }
 }
 
-}  // namespace
-
-int DrawGrabbedItems(EditingWindow* window, double dx, double dy) {
-    if (window->Zoom == 0.0) return 0;
-    Walk walk = {window, dx, dy, dx != 0.0 || dy != 0.0, GrabNodeCount(window) == 1};
+void DrawWalk(const Walk& walk) {
+    EditingWindow* window = walk.window;
     DrawList(walk, &window->GrabList, 0, 0);
     if (RubberBandMode(window) == kRubberBandRectangle) {
         WorldPoint first = FirstClickPoint(window), cursor = window->CursorPoint;
         DrawRectanglePreview(window, first.x, first.y, cursor.x, cursor.y, 0, 0, 0, 0);
     }
+}
+
+// ---- The preview of a large GrabList as one XOR mask
+//
+// Every preview pixel is XORed with the same colour, so what a preview does
+// to the picture depends only on how often each pixel was drawn, odd or
+// even. A large GrabList is therefore drawn into a zeroed mask the size of
+// the back buffer, which is then XORed onto the picture; the erasing call
+// that follows (no displacement, the same copies, the same view) XORs the
+// same mask again instead of walking and drawing every copy once more. The
+// mask belongs to the back buffer, as the ScreenLock's holder uses it.
+
+constexpr int kMaskNodes = 1000;   // top-level nodes from which the mask pays for its clearing
+
+struct PreviewMask {
+    std::vector<uint32_t> pixels;   // as the back buffer's rows; 0 outside `area`
+    PixelRect bounds = kEmptyPixelRect;   // the back buffer's, when the mask was sized
+    PixelRect area = kEmptyPixelRect;     // where it may hold pixels
+    uint64_t key = 0;               // what was drawn, as KeyOf tells it
+    bool valid = false;
+};
+PreviewMask Mask;
+
+struct KeyHash {
+    uint64_t h = 1469598103934665603ull;
+    void Add(uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+        h ^= h >> 29;
+    }
+    void Add(double v) {
+        uint64_t u;
+        std::memcpy(&u, &v, sizeof u);
+        Add(u);
+    }
+    void Add(const PixelRect& r) {
+        Add(uint64_t(uint32_t(r.left)) << 32 | uint32_t(r.top));
+        Add(uint64_t(uint32_t(r.right)) << 32 | uint32_t(r.bottom));
+    }
+    // A cell's three words mixed apart from the running hash, so that the
+    // walk over many cells is not one long chain of multiplications; any
+    // single changed word still changes the hash.
+    void Add(const Cell* c) {
+        uint64_t w[3];
+        std::memcpy(w, reinterpret_cast<const uint8_t*>(c) + offsetof(Cell, tag), sizeof w);
+        uint64_t mixed = w[0] * 0x9E3779B97F4A7C15ull ^ w[1] * 0xC2B2AE3D27D4EB4Full ^ w[2] * 0x165667B19E3779F9ull;
+        h = (h << 7 | h >> 57) ^ mixed;
+    }
+};
+static_assert(offsetof(Cell, tag) + 3 * sizeof(uint64_t) == sizeof(Cell), "a cell is hashed from its tag to its end");
+
+// Everything the pixels of the preview depend on: the copies cell by cell,
+// the documents behind them (a linked text is read from its item), the view
+// and where the output may draw. 0 when the list holds something the hash
+// does not follow (a component being placed, with its own item list).
+uint64_t KeyOf(EditingWindow* window, const PixelRect& area) {
+    KeyHash k;
+    Cell* list = &window->GrabList;
+    for (Cell* node = NextMember(list); node != list; node = NextMember(node)) {
+        if (IsNewComponentNode(node)) return 0;
+        k.Add(node);
+        for (Cell* sub = node->link; sub; sub = sub->link) k.Add(sub);
+    }
+    k.Add(uint64_t(DocumentChangeSerial.load()));
+    k.Add(uint64_t(reinterpret_cast<uintptr_t>(window)));
+    k.Add(uint64_t(reinterpret_cast<uintptr_t>(BackBufferPixels)));
+    k.Add(BackBufferBounds);
+    k.Add(area);
+    for (const ScreenRect& r : VisibleRectList.rects) k.Add(PixelRect{r.left, r.top, r.right, r.bottom});
+    k.Add(ExtraClipRect);
+    k.Add(OutputClientRect.pixels);
+    k.Add(uint64_t(XorColour));
+    k.Add(window->Zoom);
+    k.Add(window->ViewOrigin.x);
+    k.Add(window->ViewOrigin.y);
+    k.Add(uint64_t(uint32_t(RubberBandMode(window))));
+    if (RubberBandMode(window) == kRubberBandRectangle) {
+        k.Add(FirstClickPoint(window).x);
+        k.Add(FirstClickPoint(window).y);
+        k.Add(window->CursorPoint.x);
+        k.Add(window->CursorPoint.y);
+    }
+    return k.h == 0 ? 1 : k.h;
+}
+
+// The bounds of the output's visible rectangles, as the previews clip to
+// them; empty when the caller has no output open.
+PixelRect VisibleArea() {
+    PixelRect saved = ClipRect, area = kEmptyPixelRect;
+    while (NextVisibleRect(nullptr)) {
+        if (IsEmptyPixelRect(area)) area = ClipRect;
+        area = {std::min(area.left, ClipRect.left), std::min(area.top, ClipRect.top),
+                std::max(area.right, ClipRect.right), std::max(area.bottom, ClipRect.bottom)};
+    }
+    ClipRect = saved;
+    return IntersectPixelRects(area, BackBufferBounds);
+}
+
+// The index of a pixel of the back buffer, and of the same pixel in the mask.
+size_t PixelIndex(int32_t x, int32_t y) {
+    return size_t(y - BackBufferBounds.top) * (size_t(BackBufferStride) / sizeof(uint32_t)) +
+           size_t(x - BackBufferBounds.left);
+}
+
+void ApplyMask() {
+    const PixelRect& a = Mask.area;
+    size_t n = size_t(a.right - a.left + 1);
+    for (int32_t y = a.top; y <= a.bottom; y++) {
+        const uint32_t* from = Mask.pixels.data() + PixelIndex(a.left, y);
+        uint32_t* to = BackBufferPixels + PixelIndex(a.left, y);
+        for (size_t i = 0; i < n; i++) to[i] ^= from[i];
+    }
+}
+
+// Makes the mask all zero again for the back buffer as it is now.
+void ClearMask() {
+    size_t words = size_t(BackBufferStride) / sizeof(uint32_t) * size_t(BackBufferBounds.bottom - BackBufferBounds.top + 1);
+    const PixelRect& b = BackBufferBounds;
+    bool sameBuffer = Mask.pixels.size() == words && Mask.bounds.left == b.left && Mask.bounds.top == b.top &&
+                      Mask.bounds.right == b.right && Mask.bounds.bottom == b.bottom;
+    if (!sameBuffer) {
+        Mask.pixels.assign(words, 0);
+        Mask.bounds = b;
+    } else if (!IsEmptyPixelRect(Mask.area)) {
+        const PixelRect& a = Mask.area;
+        for (int32_t y = a.top; y <= a.bottom; y++)
+            std::fill_n(Mask.pixels.data() + PixelIndex(a.left, y), size_t(a.right - a.left + 1), 0u);
+    }
+    Mask.area = kEmptyPixelRect;
+    Mask.valid = false;
+}
+
+}  // namespace
+
+int DrawGrabbedItems(EditingWindow* window, double dx, double dy) {
+    if (window->Zoom == 0.0) return 0;
+    bool moving = dx != 0.0 || dy != 0.0;
+    Walk walk = {window, dx, dy, moving, GrabNodeCount(window, 2) == 1};
+    PixelRect area = VisibleArea();
+    // Without a displacement the walk only draws: with nowhere to draw, it
+    // has nothing to do.
+    if (!moving && IsEmptyPixelRect(area)) return 1;
+    // The mask holds the sum of XOR drawings only: with a colour that
+    // replaces pixels the order of the drawings would matter.
+    bool xorOnly = (XorColour & kColourXor) != 0;
+    if (IsEmptyPixelRect(area) || !BackBufferPixels || !xorOnly || GrabNodeCount(window, kMaskNodes) < kMaskNodes) {
+        DrawWalk(walk);
+        return 1;
+    }
+    if (!moving && Mask.valid) {
+        uint64_t key = KeyOf(window, area);
+        if (key != 0 && key == Mask.key) {
+            ApplyMask();
+            return 1;
+        }
+    }
+    // Draw into the cleared mask in place of the back buffer, then put the
+    // mask on the picture.
+    ClearMask();
+    Mask.area = area;
+    uint32_t* picture = BackBufferPixels;
+    BackBufferPixels = Mask.pixels.data();
+    DrawWalk(walk);
+    BackBufferPixels = picture;
+    ApplyMask();
+    Mask.key = KeyOf(window, area);
+    Mask.valid = Mask.key != 0;
     return 1;
 }
 

@@ -68,6 +68,25 @@ int HitArcShape(double cx, double cy, double radius, double start, double sweep,
     return kHitMiss;
 }
 
+// The ends, width and bulge of a Line in one walk of its chain up to the
+// text; false at once at an outline vertex, so that a Fill of many vertices
+// costs no more than a track.
+bool ReadLineForHit(Cell* item, LineData* line) {
+    for (Cell* sub = item->link; sub && sub->tag != kCodeText; sub = sub->link) {
+        switch (sub->tag & kItemKindMask) {
+        case kLineWidth: line->width = GetCellValue(sub); break;
+        case kLineX1: line->x1 = CellDouble(sub); break;
+        case kLineY1: line->y1 = CellDouble(sub); break;
+        case kLineX2: line->x2 = CellDouble(sub); break;
+        case kLineY2: line->y2 = CellDouble(sub); break;
+        case kLineBulge: line->bulge = GetCellValue(sub); break;
+        case kLineVertexX: return false;
+        default: break;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int HitLine(Cell* item, double x, double y, double t, double* distance) {
@@ -75,21 +94,8 @@ int HitLine(Cell* item, double x, double y, double t, double* distance) {
     if (!item) return kHitMiss;
     if (ItemKind(item) == kItemArc) return HitArc(item, x, y, t, distance);
     if (ItemKind(item) != kItemLine) return kHitMiss;
-    // One walk of the chain up to the text; an outline vertex ends it at once,
-    // so a Fill of many vertices costs no more than a track.
     LineData line = {};
-    for (Cell* sub = item->link; sub && sub->tag != kCodeText; sub = sub->link) {
-        switch (sub->tag & kItemKindMask) {
-        case kLineWidth: line.width = GetCellValue(sub); break;
-        case kLineX1: line.x1 = CellDouble(sub); break;
-        case kLineY1: line.y1 = CellDouble(sub); break;
-        case kLineX2: line.x2 = CellDouble(sub); break;
-        case kLineY2: line.y2 = CellDouble(sub); break;
-        case kLineBulge: line.bulge = GetCellValue(sub); break;
-        case kLineVertexX: return kHitMiss;   // a Fill or polyline
-        default: break;
-        }
-    }
+    if (!ReadLineForHit(item, &line)) return kHitMiss;   // a Fill or polyline
     ArcData arc;
     if (line.bulge != 0.0 && BulgeToArc(&line, &arc)) {
         int code = HitArcData(&arc, x, y, t, distance);
@@ -400,4 +406,36 @@ int HitPolygon(Cell* first, double x, double y, double t) {
         v = next;
     }
     return count & 1 ? kHitBody : kHitMiss;
+}
+
+int ItemHitBox(Cell* item, HitBox* box) {
+    if (!item) return 0;
+    switch (ItemKind(item)) {
+    case kItemLine: {   // a straight line: its ends, reached within half its width and t
+        LineData line = {};
+        if (!ReadLineForHit(item, &line) || line.bulge != 0.0) return 0;
+        *box = {std::min(line.x1, line.x2), std::min(line.y1, line.y2), std::max(line.x1, line.x2),
+                std::max(line.y1, line.y2), line.width / 2.0};
+        return 1;
+    }
+    case kItemPad: {   // the circle around every shape and turn of the pad
+        PadCells cells;
+        IndexPadCells(&cells, item);
+        double r = kSqrtTwo * std::max(std::fabs(GetCellValue(cells.sizeX)), std::fabs(GetCellValue(cells.sizeY))) / 2.0;
+        double cx = CellDouble(cells.centerX), cy = CellDouble(cells.centerY);
+        *box = {cx - r, cy - r, cx + r, cy + r, 0.0};
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+int HitBoxMisses(const HitBox* box, double x, double y, double t) {
+    // A little slack, so that rounding in the exact tests can never make a
+    // hit of a point this test calls a miss. Written so that a NaN anywhere
+    // answers 0 (the exact test decides).
+    double reach = std::fabs(box->half + t);
+    reach += 1e-9 * (1.0 + reach + std::fabs(x) + std::fabs(y));
+    return x < box->minX - reach || x > box->maxX + reach || y < box->minY - reach || y > box->maxY + reach;
 }

@@ -43,6 +43,19 @@ int HitSpiral(Cell* item, double x, double y, double t, double* distance);
 // equal sizes). A negative tolerance tests only the centre: hit when the
 // point lies within |t| of it (the distance is then not stored).
 int HitPad(Cell* item, double x, double y, double t, double* distance);
+
+// A world box of an item outside which HitLine and HitPad can only miss:
+// grown by |half + t| for the tolerance t of a test.
+struct HitBox {
+    double minX, minY, maxX, maxY;   // world units
+    double half;                     // added to t before it grows the box
+};
+// Fills the box of a straight Line or a Pad and answers 1; 0 (box
+// unchanged) for anything it cannot bound: bulged lines, Fills, other kinds.
+int ItemHitBox(Cell* item, HitBox* box);
+// 1 when the point lies outside the box by more than the tolerance reaches,
+// so that the item's hit test would miss; 0 when the test must decide.
+int HitBoxMisses(const HitBox* box, double x, double y, double t);
 // A Text by the box of its lines in its own frame (anchor, rotation), or
 // by the ring sector of a text set on an arc. Distance to the insertion
 // point.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "core/datafile.h"
 #include "core/decode.h"
@@ -145,6 +146,30 @@ double CandidateMeasure(int picker, Cell* item) {
     }
 }
 
+// The hit boxes of one document's top-level items by their place counted
+// from the last item, kept between picks so that the line and pad pickers
+// can pass by the items far from the point without following their
+// attribute cells. Valid while the document, its change serial and its item
+// count are the ones it was filled with; each box also names its item, and
+// a box whose item is not the one the walk finds at that place is not used.
+// The walk always follows the live ring, so no kept pointer is followed.
+struct PickBox {
+    const Cell* item;   // compared only, never followed
+    HitBox box;
+    bool bounded;       // false: the item's own test always decides
+};
+struct PickBoxCache {
+    const Cell* head = nullptr;
+    uint32_t serial = 0;
+    size_t count = 0;
+    bool complete = false;
+    std::vector<PickBox> boxes;
+};
+thread_local PickBoxCache PickBoxes;
+constexpr size_t kPickAhead = 16;   // places ahead whose cells are fetched early
+
+bool UsesPickBoxes(int picker) { return picker == kPickLine || picker == kPickPad; }
+
 // The walk shared by the scored pickers: the document from its last item
 // back, an unmarked component entered once (at top level, while nothing
 // scores 12 or more), header records never candidates.
@@ -158,11 +183,41 @@ Cell* RunPicker(EditingWindow* window, int picker, uint16_t layer, double x, dou
     Cell* bestItem = nullptr;
     Cell* bestComponent = nullptr;
     Cell* component = nullptr;   // the component being walked, null at top level
+    PickBoxCache& cache = PickBoxes;
+    bool boxed = UsesPickBoxes(picker), filling = false;
+    if (boxed && (cache.head != head || cache.serial != DocumentChangeSerial.load() || !cache.complete)) {
+        filling = true;
+        cache.head = head;
+        cache.serial = DocumentChangeSerial.load();
+        cache.complete = false;
+        cache.boxes.clear();
+    }
+    size_t place = 0;   // top-level members passed
     Cell* m = PrevMember(head);
     while (true) {
         if (!component) {
             // The header records lead the document: the items end there.
             if (m == head || ItemKind(m) == kItemHeaderRecord) break;
+            if (boxed) {
+                if (filling) {
+                    PickBox entry = {m, {}, false};
+                    entry.bounded = ItemKind(m) != kItemComponent && ItemHitBox(m, &entry.box);
+                    cache.boxes.push_back(entry);
+                } else if (place < cache.boxes.size()) {
+                    // Following the ring waits on one cell at a time; asking
+                    // ahead for the cells the walk should meet soon lets the
+                    // memory fetch many at once. A hint only: nothing is read
+                    // through it, and a stale address costs nothing.
+                    if (place + kPickAhead < cache.boxes.size()) __builtin_prefetch(cache.boxes[place + kPickAhead].item);
+                    const PickBox& entry = cache.boxes[place];
+                    if (entry.item == m && entry.bounded && HitBoxMisses(&entry.box, x, y, t)) {
+                        place++;
+                        m = PrevMember(m);
+                        continue;
+                    }
+                }
+                place++;
+            }
             if (m->tag == kItemComponent && best < kEnterComponentBelow && m->link) {
                 component = m;
                 m = PrevMember(m->link);
@@ -194,6 +249,12 @@ Cell* RunPicker(EditingWindow* window, int picker, uint16_t layer, double x, dou
             bestItem = item;
             bestComponent = component;
         }
+    }
+    if (filling) {
+        cache.count = place;
+        cache.complete = true;
+    } else if (boxed && place != cache.count) {
+        cache.complete = false;   // items came or went outside the journal: fill anew next time
     }
     if (componentOut) *componentOut = bestComponent;
     return bestItem;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/datafile.h"
 #include "core/decode.h"
@@ -66,7 +67,14 @@ struct Repaint {
     std::chrono::steady_clock::time_point pollTime;
     bool interrupted = false;
     StrokeGlyphCache glyphs;    // the stroke glyphs read so far, for this repaint only
+    // The top-level members in walk order, noted by the first walk: every
+    // later pass over the ring asks for the cells it will meet a little
+    // ahead, instead of waiting on one cell at a time.
+    std::vector<Cell*> members;
+    bool membersNoted = false;
 };
+
+constexpr size_t kWalkAhead = 16;   // members ahead whose cells a walk fetches early
 
 bool IsItem(const Cell* m) { return m->tag != kTagHeaderRecord && m->tag != 0; }
 
@@ -100,8 +108,18 @@ bool SquareMeetsView(const Repaint& r, double cx, double cy, double half) {
 // enter) and then walked. Stops when the repaint is interrupted.
 template <typename Fn>
 void WalkRing(Repaint& r, Cell* head, Cell* component, int depth, Fn&& fn) {
+    bool top = depth == 0 && head == r.list;
+    bool noting = top && !r.membersNoted;
+    if (noting) r.members.clear();
+    size_t place = 0;
     for (Cell* m = r.forwards ? NextMember(head) : PrevMember(head); m && m != head && !r.interrupted;
          m = r.forwards ? NextMember(m) : PrevMember(m)) {
+        if (noting) {
+            r.members.push_back(m);
+        } else if (top) {
+            if (place + kWalkAhead < r.members.size()) __builtin_prefetch(r.members[place + kWalkAhead]);
+            place++;
+        }
         if (!IsItem(m)) {
             if (!r.forwards && m->tag == kTagHeaderRecord && !component) break;   // the head records
             continue;
@@ -114,6 +132,7 @@ void WalkRing(Repaint& r, Cell* head, Cell* component, int depth, Fn&& fn) {
         }
         fn(m, component);
     }
+    if (noting && !r.interrupted) r.membersNoted = true;
 }
 
 uint32_t ItemColour(const Repaint& r, int32_t own) {

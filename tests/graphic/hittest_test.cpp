@@ -322,4 +322,48 @@ TEST_F(HitTest, LineEndNearPointByRadius) {
     EXPECT_EQ(LineEndNearPoint(dot, 3, 3, -0.01, &ox, &oy), 2);   // equal distances: the second
 }
 
+// Whatever the item, point and tolerance, the hit box may call a point a
+// miss only where the item's own test misses too: the pickers trust it to
+// pass items by without testing them.
+TEST_F(HitTest, HitBoxNeverMissesAHit) {
+    struct {
+        const char* name;
+        Cell* item;
+    } items[] = {
+        {"thin track", Line(-0.1, -0.05, 0.1, 0.05, 0.0)},
+        {"wide track", Line(-0.1, 0.0, 0.1, 0.0, 0.06)},
+        {"vertical track", Line(0.0, -0.1, 0.0, 0.1, 0.02)},
+        {"round pad", Pad(1, 0.1, 0.1)},
+        {"turned rectangle", Pad(kPadSurface | 2, 0.2, 0.1, 0.125)},
+        {"turned oval", Pad(1, 0.2, 0.06, 0.3)},
+        {"negative size", Pad(kPadSurface | 2, -0.2, 0.1, 0.1)},
+    };
+    const double tolerances[] = {0.0, 0.001, 0.02, -0.01, -0.05};
+    for (const auto& c : items) {
+        HitBox box;
+        ASSERT_EQ(ItemHitBox(c.item, &box), 1) << c.name;
+        bool pad = ItemKind(c.item) == kItemPad;
+        int misses = 0;
+        for (double t : tolerances)
+            for (int i = -40; i <= 40; i++)
+                for (int j = -40; j <= 40; j++) {
+                    double x = i * 0.005, y = j * 0.005;
+                    if (!HitBoxMisses(&box, x, y, t)) continue;
+                    misses++;
+                    int code = pad ? HitPad(c.item, x, y, t, nullptr) : HitLine(c.item, x, y, t, nullptr);
+                    ASSERT_EQ(code, kHitMiss) << c.name << " at " << x << ", " << y << " t " << t;
+                }
+        EXPECT_GT(misses, 0) << c.name << ": the box should rule some points out";
+    }
+}
+
+TEST_F(HitTest, HitBoxOnlyForWhatItCanBound) {
+    HitBox box;
+    EXPECT_EQ(ItemHitBox(Line(-1, 0, 1, 0, 0.01, 0.25), &box), 0);   // bulged: its arc leaves the ends' box
+    EXPECT_EQ(ItemHitBox(Fill({{0, 0}, {1, 0}, {0, 1}}), &box), 0);
+    EXPECT_EQ(ItemHitBox(Arc(0, 0, 1, 0, 0.5, 0.01), &box), 0);
+    EXPECT_EQ(ItemHitBox(Text(1, 0.1, 0), &box), 0);
+    EXPECT_EQ(ItemHitBox(nullptr, &box), 0);
+}
+
 }  // namespace

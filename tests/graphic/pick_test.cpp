@@ -9,6 +9,7 @@
 
 #include "core/items.h"
 #include "core/tables.h"
+#include "core/undo.h"
 #include "graphic/grablist.h"
 #include "graphic/hittest.h"
 #include "tests/core/test_items.h"
@@ -226,4 +227,42 @@ TEST_F(PickTest, VertexGrabs) {
     EXPECT_EQ(GrabbedDocumentItem(NextMember(fresh)), track);
 }
 
+// The pickers keep what they learn of a document between picks; every edit
+// the journal sees, and every undo and redo, must show in the next pick.
+TEST_F(PickTest, PicksFollowJournalledEditsUndoAndRedo) {
+    Track(head, 1, 10, 10, 11, 10);
+    Cell* track = Track(head, 1, 0, 0, 1, 0);
+    Cell* pad = PadAt(head, 1, kPadSurface | 1, 3, 0, 0.1);
+    Track(head, 1, 20, 20, 21, 20);
+    auto moveUp = [&](Cell* item, std::initializer_list<uint8_t> codes) {
+        ASSERT_TRUE(JournalModified(head, item, 0));
+        for (uint8_t code : codes) FindSubCell(item, code)->a.d += 5;
+    };
+    struct Where {
+        Cell* line;   // the line found at (0.5, y)
+        Cell* pad;    // the pad found at (3, y)
+    };
+    auto expectAt = [&](const char* when, double y, Where w) {
+        EXPECT_EQ(PickLine(window, 1, 0.5, y, 0.01, nullptr), w.line) << when << " at y " << y;
+        EXPECT_EQ(PickPad(window, 1, 3, y, 0.01, nullptr), w.pad) << when << " at y " << y;
+    };
+    expectAt("at first", 0, {track, pad});
+    expectAt("at first", 5, {nullptr, nullptr});
+    moveUp(track, {kLineY1, kLineY2});
+    moveUp(pad, {kPadCenterY});
+    expectAt("moved in place", 5, {track, pad});
+    expectAt("moved in place", 0, {nullptr, nullptr});
+    UndoStep(window, 0);   // the pad goes back
+    expectAt("one undone", 0, {nullptr, pad});
+    UndoStep(window, 0);
+    expectAt("both undone", 0, {track, pad});
+    expectAt("both undone", 5, {nullptr, nullptr});
+    RedoStep(window, 0);
+    expectAt("one redone", 5, {track, nullptr});
+    RedoStep(window, 0);
+    ASSERT_TRUE(JournalDeleted(head, track, 0));
+    expectAt("line deleted", 5, {nullptr, pad});
+}
+
 }  // namespace
+

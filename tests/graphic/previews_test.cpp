@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/datafile.h"
 #include "core/geometry.h"
@@ -225,6 +227,88 @@ TEST_F(PreviewTest, LinesFollowByTheirMarkedEndsAndArcsKeepTheirEnds) {
     node = NextMember(&window->GrabList);
     DrawGrabbedItems(window, 1, 1);
     EXPECT_DOUBLE_EQ(CellDouble(FindSubCell(node, kArcCenterX)), 0.0);   // not reshaped, not moved
+}
+
+// Many tracks of three widths and pads, spread over the view: enough copies
+// for the preview of the whole list to be drawn as one mask.
+std::vector<Cell*> ScatterItems(Cell* doc, int count) {
+    std::vector<Cell*> items;
+    uint32_t seed = 12345;
+    auto next = [&seed](double range) {
+        seed = seed * 1664525u + 1013904223u;
+        return range * double(seed >> 8) / double(1u << 24);
+    };
+    for (int i = 0; i < count; i++) {
+        double x = next(4.0), y = next(3.0);
+        if (i % 5 == 4)
+            items.push_back(AddItem(doc, MakeItemTagWord(kItemPad, uint8_t(1 + i % 2), 1),
+                                    {{kPadCenterX, x}, {kPadCenterY, y}, {kPadSizeX, 0.06}, {kPadSizeY, 0.04}}));
+        else
+            items.push_back(AddItem(doc, MakeItemTagWord(kItemLine, 0, 1),
+                                    {{kLineWidth, 0.02 * (i % 3)}, {kLineX1, x}, {kLineY1, y},
+                                     {kLineX2, x + next(0.4) - 0.2}, {kLineY2, y + next(0.4) - 0.2}}));
+    }
+    return items;
+}
+
+// A large list is drawn as one XOR mask and erased by it; the picture must be
+// what drawing the copies in small parts, each the plain way, gives.
+TEST_F(PreviewTest, ALargeGrabShowsWhatItsPartsShowAndLeavesNoMarks) {
+    UseDocument();
+    window->ViewOrigin = {0, 0};
+    std::vector<Cell*> items = ScatterItems(doc, 1500);
+    std::vector<uint32_t> picture = Pixels();
+    for (Cell* item : items) AddGrabbedItem(window, item, 3 | kGrabModeNoHighlight);
+    ASSERT_EQ(DrawGrabbedItems(window, 0.1, 0.05), 1);
+    std::vector<uint32_t> whole = Pixels();
+    EXPECT_GT(Changed(picture), 5000);
+    ASSERT_EQ(DrawGrabbedItems(window, 0, 0), 1);
+    EXPECT_EQ(Changed(picture), 0) << "erased";
+    ASSERT_EQ(DrawGrabbedItems(window, 0, 0), 1);
+    EXPECT_EQ(Changed(whole), 0) << "drawn again in place";
+    ASSERT_EQ(DrawGrabbedItems(window, 0, 0), 1);
+    DropGrab(window);
+    // The same copies in parts of 300, each drawn as it always was.
+    for (size_t first = 0; first < items.size(); first += 300) {
+        for (size_t i = first; i < std::min(items.size(), first + 300); i++)
+            AddGrabbedItem(window, items[i], 3 | kGrabModeNoHighlight);
+        ASSERT_EQ(DrawGrabbedItems(window, 0.1, 0.05), 1);
+        DropGrab(window);
+    }
+    EXPECT_EQ(Changed(whole), 0);
+}
+
+// The mask stands in for a second drawing only while nothing it shows has
+// changed: each change here makes the erasing call draw anew, so the picture
+// cannot come back as it was.
+TEST_F(PreviewTest, ALargeGrabChangedBetweenDrawingAndErasingIsDrawnAnew) {
+    UseDocument();
+    std::vector<Cell*> items = ScatterItems(doc, 1200);
+    struct {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"a copy moved", [&] { FindSubCell(NextMember(&window->GrabList), kLineX1)->a.d += 0.5; }},
+        {"the view scrolled", [&] { window->ViewOrigin.x += 0.3; }},
+        {"the zoom changed", [&] { window->Zoom = 80.0; }},
+        {"the rubber band shown", [&] { RubberBandMode(window) = kRubberBandRectangle; }},
+    };
+    for (const auto& c : cases) {
+        Paint();
+        window->ViewOrigin = {0, 0};
+        window->Zoom = 100.0;
+        RubberBandMode(window) = 0;
+        FirstClickPoint(window) = {0.5, 0.5};
+        window->CursorPoint = {2.5, 2};
+        std::vector<uint32_t> picture = Pixels();
+        for (Cell* item : items) AddGrabbedItem(window, item, 3 | kGrabModeNoHighlight);
+        ASSERT_EQ(DrawGrabbedItems(window, 0.1, 0), 1);
+        c.change();
+        ASSERT_EQ(DrawGrabbedItems(window, 0, 0), 1);
+        EXPECT_GT(Changed(picture), 0) << c.name;
+        RubberBandMode(window) = 0;
+        DropGrab(window);
+    }
 }
 
 TEST_F(PreviewTest, AScrollBetweenDrawingAndErasingLeavesNoMarks) {

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,13 +26,6 @@
 #include "text/pointplot.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class TextTools : public ::testing::Test {
 protected:
@@ -123,7 +115,7 @@ TEST_F(TextTools, AnHtmlPageSwitchesToItsImageMapAndSavesBackAsThePage) {
     SendMessageA(frame, WM_COMMAND, CMD_FILE_SAVE, 0);
     PumpFor(200);
     EXPECT_EQ(EditorKindOf(window), kEditorText);
-    EXPECT_EQ(ReadFile(path), page);
+    EXPECT_EQ(testfiles::ReadWholeFile(path), page);
     ResetOptionSettings();
     DeleteFileA(picture.c_str());
 }

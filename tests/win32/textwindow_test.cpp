@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "shell/openclose.h"
 #include "shell/win32/quicklaunch.h"
 #include "tests/shell/window_list.h"
+#include "tests/testfiles.h"
 #include "tests/win32/window_helpers.h"
 #include "text/textclip.h"
 #include "text/textcolour.h"
@@ -31,13 +31,6 @@
 namespace {
 
 const char kSample[] = "int main(void)\r\n{\r\n\tx = 0x1F; // int\r\n\treturn 0;\r\n}\r\n";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class TextWindow : public ::testing::Test {
 protected:
@@ -98,7 +91,7 @@ TEST_F(TextWindow, ShowsTheFileInItsColoursTypedKeysEditItAndSaveWritesIt) {
 
     SendMessageA(frame, WM_COMMAND, CMD_FILE_SAVE, 0);
     PumpFor(200);
-    EXPECT_EQ(ReadFile(path), "x\r\nnt main(void)\r\n{\r\n\tx = 0x1F; // int\r\n\treturn 0;\r\n}\r\n");
+    EXPECT_EQ(testfiles::ReadWholeFile(path), "x\r\nnt main(void)\r\n{\r\n\tx = 0x1F; // int\r\n\treturn 0;\r\n}\r\n");
 }
 
 TEST_F(TextWindow, BlocksGoThroughTheRealClipboardAndComeBack) {

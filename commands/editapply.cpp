@@ -121,6 +121,23 @@ Cell* NewReplacement(const Cell* like, uint8_t subType, uint16_t layer) {
     return AllocTaggedCell(MakeItemTagWord(like->tag, subType, layer));
 }
 
+Cell* NewEditedReplacement(uint32_t answer, const Cell* record, const Cell* like, uint8_t subType) {
+    return NewReplacement(like, subType, EditModifies(answer, 0) ? record->value : ItemLayer(like));
+}
+
+bool SamePlacing(uint32_t answer, const Cell* item, const Cell* picked) {
+    if (EditScrutinizes(answer, 0) && ItemLayer(item) != ItemLayer(picked)) return false;
+    if (EditScrutinizes(answer, 9) && ItemOrigin(item) != ItemOrigin(picked)) return false;
+    return true;
+}
+
+bool SameSignalColour(uint32_t answer, const Cell* signal, const Cell* pickedSignal, const Cell* colour,
+                      const Cell* pickedColour) {
+    if (EditScrutinizes(answer, 7) && CompareSignals(signal, pickedSignal)) return false;
+    if (EditScrutinizes(answer, 8) && CompareColours(colour, pickedColour)) return false;
+    return true;
+}
+
 void DiscardReplacement(Cell* item) {
     if (!item) return;
     FreeChain(item);
@@ -202,6 +219,12 @@ void CopyChosen(ChainBuilder* chain, uint8_t code, bool modify, const Cell* work
     CopyToChain(chain, code, from);
 }
 
+// The working width (modify bit set) or the candidate's.
+void CopyWidthChosen(ChainBuilder* chain, uint8_t code, bool modify, const Cell* working, const Cell* candidate) {
+    if (modify) CopyWorkingWidth(chain, code, working);
+    else CopyToChain(chain, code, candidate);
+}
+
 void CopySignalChosen(ChainBuilder* chain, bool modify, const Cell* working, const Cell* candidate) {
     CopySignalToChain(chain, modify ? working : candidate);
 }
@@ -220,27 +243,22 @@ struct LineEdit {
 // A candidate line equal to the picked one in every scrutinized attribute.
 bool LineMatches(const LineEdit& e, const LineCells& c, bool contiguous) {
     uint32_t a = e.answer;
-    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
+    if (!SamePlacing(a, c.item, e.p.item)) return false;
     if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
     if (EditScrutinizes(a, 2) && CompareValues(c.bulge, e.p.bulge, e.units)) return false;
     if (EditScrutinizes(a, 3) && ItemStyle(c.item) != ItemStyle(e.p.item)) return false;
-    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
     if (contiguous) return true;
-    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
-    return true;
+    return SameSignalColour(a, c.signal, e.p.signal, c.color, e.p.color);
 }
 
 // The replacement of a candidate line in modes 2 to 4. `colourOf` gives the
 // colour kept when modify bit 8 is clear.
 Cell* LineReplacement(const LineEdit& e, const LineCells& c, const Cell* colourOf) {
     uint32_t a = e.answer;
-    uint16_t layer = EditModifies(a, 0) ? e.record->value : ItemLayer(c.item);
-    Cell* item = NewReplacement(c.item, MixedSubType(a, 3, WorkingSubType(e.w.width), c.item->subType), layer);
+    Cell* item = NewEditedReplacement(a, e.record, c.item, MixedSubType(a, 3, WorkingSubType(e.w.width), c.item->subType));
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
-    if (EditModifies(a, 1)) CopyWorkingWidth(&chain, kLineWidth, e.w.width);
-    else CopyToChain(&chain, kLineWidth, c.width);
+    CopyWidthChosen(&chain, kLineWidth, EditModifies(a, 1), e.w.width, c.width);
     CopyChosen(&chain, kLineBulge, EditModifies(a, 2), e.w.bulge, c.bulge, true);
     CopyChosen(&chain, kLineColor, EditModifies(a, 8), e.w.color, colourOf);
     CopyToChain(&chain, kLineX1, c.x1);
@@ -254,22 +272,17 @@ Cell* LineReplacement(const LineEdit& e, const LineCells& c, const Cell* colourO
 // An arc matched by the Line applier (modify bits of the line dialog).
 bool ArcMatchesLine(const LineEdit& e, const ArcCells& c) {
     uint32_t a = e.answer;
-    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (!SamePlacing(a, c.item, e.p.item)) return false;
     if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
-    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
-    return true;
+    return SameSignalColour(a, c.signal, e.p.signal, c.color, e.p.color);
 }
 
 Cell* ArcFromLineEdit(const LineEdit& e, const ArcCells& c) {
     uint32_t a = e.answer;
-    uint16_t layer = EditModifies(a, 0) ? e.record->value : ItemLayer(c.item);
-    Cell* item = NewReplacement(c.item, CurveSubType(a, WorkingSubType(e.w.width), c.item->subType), layer);
+    Cell* item = NewEditedReplacement(a, e.record, c.item, CurveSubType(a, WorkingSubType(e.w.width), c.item->subType));
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
-    if (EditModifies(a, 1)) CopyWorkingWidth(&chain, kArcWidth, e.w.width);
-    else CopyToChain(&chain, kArcWidth, c.width);
+    CopyWidthChosen(&chain, kArcWidth, EditModifies(a, 1), e.w.width, c.width);
     CopyChosen(&chain, kArcColor, EditModifies(a, 8), e.w.color, c.color);
     CopyToChain(&chain, kArcCenterX, c.centerX);
     CopyToChain(&chain, kArcCenterY, c.centerY);
@@ -400,23 +413,18 @@ void CopyOutline(ChainBuilder* chain, const LineCells& c) {
 
 bool FillMatches(const FillEdit& e, const LineCells& c) {
     uint32_t a = e.answer;
-    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (!SamePlacing(a, c.item, e.p.item)) return false;
     if (EditScrutinizes(a, 2) && ItemStyle(c.item) != ItemStyle(e.p.item)) return false;
     if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
-    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
-    return true;
+    return SameSignalColour(a, c.signal, e.p.signal, c.color, e.p.color);
 }
 
 Cell* FillReplacement(const FillEdit& e, const LineCells& c) {
     uint32_t a = e.answer;
-    uint16_t layer = EditModifies(a, 0) ? e.record->value : ItemLayer(c.item);
-    Cell* item = NewReplacement(c.item, MixedSubType(a, 2, WorkingSubType(e.w.width), c.item->subType), layer);
+    Cell* item = NewEditedReplacement(a, e.record, c.item, MixedSubType(a, 2, WorkingSubType(e.w.width), c.item->subType));
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
-    if (EditModifies(a, 1)) CopyWorkingWidth(&chain, kLineWidth, e.w.width);
-    else CopyToChain(&chain, kLineWidth, c.width);
+    CopyWidthChosen(&chain, kLineWidth, EditModifies(a, 1), e.w.width, c.width);
     CopyChosen(&chain, kLineColor, EditModifies(a, 8), e.w.color, c.color);
     CopyOutline(&chain, c);
     CopySignalChosen(&chain, EditModifies(a, 7), e.w.signal, c.signal);
@@ -472,28 +480,23 @@ struct ArcEdit {
 
 bool ArcMatches(const ArcEdit& e, const ArcCells& c) {
     uint32_t a = e.answer;
-    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (!SamePlacing(a, c.item, e.p.item)) return false;
     if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
     if (EditScrutinizes(a, 2) && CompareValues(c.radius, e.p.radius, e.units)) return false;
     if (EditScrutinizes(a, 3) && CompareValues(c.start, e.p.start, nullptr)) return false;
     if (EditScrutinizes(a, 4) && CompareValues(c.sweep, e.p.sweep, nullptr)) return false;
     if (EditScrutinizes(a, 5) && CompareValues(c.eccentricity, e.p.eccentricity, nullptr)) return false;
     if (EditScrutinizes(a, 6) && CompareValues(c.rotation, e.p.rotation, nullptr)) return false;
-    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
-    return true;
+    return SameSignalColour(a, c.signal, e.p.signal, c.color, e.p.color);
 }
 
 Cell* ArcReplacement(const ArcEdit& e, const ArcCells& c) {
     uint32_t a = e.answer;
-    uint16_t layer = EditModifies(a, 0) ? e.record->value : ItemLayer(c.item);
-    Cell* item = NewReplacement(c.item, CurveSubType(a, WorkingSubType(e.w.width), c.item->subType), layer);
+    Cell* item = NewEditedReplacement(a, e.record, c.item, CurveSubType(a, WorkingSubType(e.w.width), c.item->subType));
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
     CopyChosen(&chain, kArcColor, EditModifies(a, 8), e.w.color, e.p.color);
-    if (EditModifies(a, 1)) CopyWorkingWidth(&chain, kArcWidth, e.w.width);
-    else CopyToChain(&chain, kArcWidth, c.width);
+    CopyWidthChosen(&chain, kArcWidth, EditModifies(a, 1), e.w.width, c.width);
     CopyToChain(&chain, kArcCenterX, c.centerX);
     CopyToChain(&chain, kArcCenterY, c.centerY);
     CopyToChain(&chain, kArcRadius, EditModifies(a, 2) ? e.w.radius : c.radius);
@@ -507,22 +510,17 @@ Cell* ArcReplacement(const ArcEdit& e, const ArcCells& c) {
 
 bool LineMatchesArc(const ArcEdit& e, const LineCells& c) {
     uint32_t a = e.answer;
-    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (!SamePlacing(a, c.item, e.p.item)) return false;
     if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
-    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
-    return true;
+    return SameSignalColour(a, c.signal, e.p.signal, c.color, e.p.color);
 }
 
 Cell* LineFromArcEdit(const ArcEdit& e, const LineCells& c) {
     uint32_t a = e.answer;
-    uint16_t layer = EditModifies(a, 0) ? e.record->value : ItemLayer(c.item);
-    Cell* item = NewReplacement(c.item, CurveSubType(a, WorkingSubType(e.w.width), c.item->subType), layer);
+    Cell* item = NewEditedReplacement(a, e.record, c.item, CurveSubType(a, WorkingSubType(e.w.width), c.item->subType));
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
-    if (EditModifies(a, 1)) CopyWorkingWidth(&chain, kLineWidth, e.w.width);
-    else CopyToChain(&chain, kLineWidth, c.width);
+    CopyWidthChosen(&chain, kLineWidth, EditModifies(a, 1), e.w.width, c.width);
     CopyChosen(&chain, kLineColor, EditModifies(a, 8), e.w.color, c.color);
     if (NonZero(c.bulge)) CopyToChain(&chain, kLineBulge, c.bulge);
     CopyToChain(&chain, kLineX1, c.x1);
@@ -605,8 +603,7 @@ bool HasEnds(const SpiralCells& c) { return !IsMissingCell(c.x1) && !IsMissingCe
 
 bool SpiralMatches(const SpiralEdit& e, const SpiralCells& c) {
     uint32_t a = e.answer;
-    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
-    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
+    if (!SamePlacing(a, c.item, e.p.item)) return false;
     if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
     // A spiral given by its ends has no radii or angles to compare.
     const struct {
@@ -618,9 +615,7 @@ bool SpiralMatches(const SpiralEdit& e, const SpiralCells& c) {
                   {4, c.angle1, e.p.angle1, nullptr}, {5, c.angle2, e.p.angle2, nullptr}};
     for (const auto& s : shape)
         if (EditScrutinizes(a, s.bit) && (IsMissingCell(s.mine) || CompareValues(s.mine, s.picked, s.units))) return false;
-    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
-    return true;
+    return SameSignalColour(a, c.signal, e.p.signal, c.color, e.p.color);
 }
 
 void CopySpiralEnds(ChainBuilder* chain, const SpiralCells& c) {
@@ -632,13 +627,11 @@ void CopySpiralEnds(ChainBuilder* chain, const SpiralCells& c) {
 
 Cell* SpiralReplacement(const SpiralEdit& e, const SpiralCells& c) {
     uint32_t a = e.answer;
-    uint16_t layer = EditModifies(a, 0) ? e.record->value : ItemLayer(c.item);
-    Cell* item = NewReplacement(c.item, CurveSubType(a, WorkingSubType(e.w.width), c.item->subType), layer);
+    Cell* item = NewEditedReplacement(a, e.record, c.item, CurveSubType(a, WorkingSubType(e.w.width), c.item->subType));
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
     CopyChosen(&chain, kSpiralColor, EditModifies(a, 8), e.w.color, e.p.color);
-    if (EditModifies(a, 1)) CopyWorkingWidth(&chain, kSpiralWidth, e.w.width);
-    else CopyToChain(&chain, kSpiralWidth, c.width);
+    CopyWidthChosen(&chain, kSpiralWidth, EditModifies(a, 1), e.w.width, c.width);
     CopyToChain(&chain, kSpiralCenterX, c.centerX);
     CopyToChain(&chain, kSpiralCenterY, c.centerY);
     if (!HasShape(c)) {

@@ -115,6 +115,15 @@ void CopySignalToChain(ChainBuilder* chain, const Cell* signal);
 // A replacement with the tag byte of `like`, the sub-type and layer, no
 // sub-cells yet; null when the pool gives out.
 Cell* NewReplacement(const Cell* like, uint8_t subType, uint16_t layer);
+// A replacement of the candidate `like` on the working record's layer
+// (modify bit 0) or its own.
+Cell* NewEditedReplacement(uint32_t answer, const Cell* record, const Cell* like, uint8_t subType);
+// Whether a candidate agrees with the picked item in layer (bit 0) and
+// origin (bit 9), each where the answer scrutinizes it.
+bool SamePlacing(uint32_t answer, const Cell* item, const Cell* picked);
+// Likewise in signal (bit 7) and colour (bit 8).
+bool SameSignalColour(uint32_t answer, const Cell* signal, const Cell* pickedSignal, const Cell* colour,
+                      const Cell* pickedColour);
 // Frees a replacement that was never linked (after a failed build).
 void DiscardReplacement(Cell* item);
 // The replacement once its chain is built, or null (freed) when the pool

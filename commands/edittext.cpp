@@ -40,17 +40,14 @@ uint8_t WorkingPadSubType(const PadEdit& e) { return e.w.type == e.record ? 0 : 
 
 bool PadMatches(const PadEdit& e, const PadCells& c) {
     uint32_t a = e.answer;
-    if (EditScrutinizes(a, 0) && ItemLayer(c.item) != ItemLayer(e.p.item)) return false;
+    if (!SamePlacing(a, c.item, e.p.item)) return false;
     if (EditScrutinizes(a, 1) && ItemStyle(c.item) != ItemStyle(e.p.item)) return false;
-    if (EditScrutinizes(a, 9) && ItemOrigin(c.item) != ItemOrigin(e.p.item)) return false;
     if (EditScrutinizes(a, 2) && CompareValues(c.sizeX, e.p.sizeX, e.units)) return false;
     if (EditScrutinizes(a, 3) && CompareValues(c.sizeY, e.p.sizeY, e.units)) return false;
     if (EditScrutinizes(a, 4) && CompareValues(c.hole, e.p.hole, e.units)) return false;
     if (EditScrutinizes(a, 5) && CompareValues(c.rotation, e.p.rotation, nullptr)) return false;
     if (EditScrutinizes(a, 6) && (c.pin->a.u != e.p.pin->a.u || c.pin->b.u != e.p.pin->b.u)) return false;
-    if (EditScrutinizes(a, 7) && CompareSignals(c.signal, e.p.signal)) return false;
-    if (EditScrutinizes(a, 8) && CompareColours(c.color, e.p.color)) return false;
-    return true;
+    return SameSignalColour(a, c.signal, e.p.signal, c.color, e.p.color);
 }
 
 void CopyPresent(ChainBuilder* chain, uint8_t code, const Cell* cell) {
@@ -62,7 +59,7 @@ Cell* PadReplacement(const PadEdit& e, const PadCells& c) {
     uint8_t working = WorkingPadSubType(e);
     uint8_t origin = EditModifies(a, 9) ? working & 0xF0 : c.item->subType & 0xF0;
     uint8_t type = EditModifies(a, 1) ? working & 0x0F : c.item->subType & 0x0F;
-    Cell* item = NewReplacement(c.item, uint8_t(origin | type), EditModifies(a, 0) ? e.record->value : ItemLayer(c.item));
+    Cell* item = NewEditedReplacement(a, e.record, c.item, uint8_t(origin | type));
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
     CopyPresent(&chain, kPadColor, EditModifies(a, 8) ? e.w.color : e.p.color);
@@ -244,7 +241,7 @@ void AddFormat(ChainBuilder* chain, const TextEdit& e, const TextCells& c) {
 
 Cell* TextReplacement(const TextEdit& e, const TextCells& c) {
     uint32_t a = e.answer;
-    Cell* item = NewReplacement(c.item, c.item->subType, EditModifies(a, 0) ? e.record->value : ItemLayer(c.item));
+    Cell* item = NewEditedReplacement(a, e.record, c.item, c.item->subType);
     if (!item) return nullptr;
     ChainBuilder chain = StartChain(item);
     CopyPresent(&chain, kTextColor, EditModifies(a, 8) ? e.w.color : e.p.color);

@@ -304,6 +304,21 @@ void MarkTextHalo(uint32_t* mask, int32_t width, int32_t height, int size) {
         }
 }
 
+bool ApplyTextControl(TextDrawRecord* record, uint8_t code) {
+    TextDrawRecord& r = *record;
+    switch (code) {
+    case kTextLineBreak:
+        r.penX = r.lineStartX;
+        r.penY -= kLineSpacing * r.height;
+        return true;
+    case kTextThinnerPen: r.penWidth *= 0.8; return true;
+    case kTextThickerPen: r.penWidth *= 1.25; return true;
+    case kTextSmaller: r.height *= 0.8; return true;
+    case kTextLarger: r.height *= 1.25; return true;
+    default: return false;
+    }
+}
+
 int DrawStrokeText(EditingWindow* window, TextDrawRecord* record, const char* text) {
     TextDrawRecord& r = *record;
     const PixelBox box = TextScreenBox(window, r, true);
@@ -318,20 +333,9 @@ int DrawStrokeText(EditingWindow* window, TextDrawRecord* record, const char* te
         r.lineStartX = lineStart;
         for (int i = 0; i < kTextDrawLimit && text[i]; i++) {
             const uint8_t c = uint8_t(text[i]);
-            switch (c) {
-            case kTextLineBreak:
-                r.penX = r.lineStartX;
-                r.penY -= kLineSpacing * r.height;
-                break;
-            case kTextThinnerPen: r.penWidth *= 0.8; break;
-            case kTextThickerPen: r.penWidth *= 1.25; break;
-            case kTextSmaller: r.height *= 0.8; break;
-            case kTextLarger: r.height *= 1.25; break;
-            default:
-                r.character = c;
-                DrawHaloedChar(window, &r);
-                break;
-            }
+            if (ApplyTextControl(&r, c)) continue;
+            r.character = c;
+            DrawHaloedChar(window, &r);
         }
     }
     if (r.mode & kMarkInsertionPoint) DrawPointMark(window, r.x, r.y);

@@ -54,6 +54,10 @@ void SetTextAnchorOffsets(TextDrawRecord* record);
 // buffer (kTextBufferSize bytes) and answers the number of line breaks in it.
 int GatherItemText(const TextData* data, char* buffer);
 
+// Applies a line break or a pen or size code of a text to the record; false
+// for a character that is drawn.
+bool ApplyTextControl(TextDrawRecord* record, uint8_t code);
+
 // Draws a text with its stroke font or its document TrueType font (a font
 // record whose name is empty or starts with a blank or control character
 // turns the record's font into 0 and takes the stroke path). The record's

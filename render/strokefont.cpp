@@ -152,28 +152,22 @@ int32_t ClampPen(double pixels) {
 // coordinates to screen pixels and the ink.
 struct GlyphPlacement {
     const EditingWindow* window;
-    double ox, oy;        // glyph origin
-    double advanceShare;  // A x kCentreShare: the part of the advance left of the glyph's centre
-    double scaleX;        // H x aspect: glyph x to text x (negative: mirrored)
-    double height;        // glyph y to text y
-    double x0, y0;        // the glyph's place in the text, before rotation
-    double sine, cosine;  // of the glyph's rotation
-    double insertX, insertY;
+    GlyphFrame f;
     uint32_t colour;
     DrawTarget target;    // the back buffer in the ClipRect, taken once per glyph
 };
 
 // The text point (x, y), before rotation, as a screen pixel (row, column).
 void MapTextPoint(const GlyphPlacement& g, double x, double y, int32_t& row, int32_t& column) {
-    RotateBySinCos(x, y, g.sine, g.cosine);
+    TextPointToWorld(g.f, x, y, &x, &y);
     const EditingWindow* w = g.window;
-    column = TruncPixel((x + g.insertX - w->ViewOrigin.x) * w->Zoom + double(w->WindowRect.left) + 0.5);
-    row = TruncPixel(double(w->WindowRect.bottom) - (y + g.insertY - w->ViewOrigin.y) * w->Zoom + 0.5);
+    column = TruncPixel((x - w->ViewOrigin.x) * w->Zoom + double(w->WindowRect.left) + 0.5);
+    row = TruncPixel(double(w->WindowRect.bottom) - (y - w->ViewOrigin.y) * w->Zoom + 0.5);
 }
 
 void MapGlyphPoint(const GlyphPlacement& g, double gx, double gy, int32_t& row, int32_t& column) {
-    double x = ((gx - g.ox) - g.advanceShare) * g.scaleX + g.x0;
-    double y = (gy - g.oy) * g.height + g.y0;
+    double x = ((gx - g.f.ox) - g.f.advanceShare) * g.f.scaleX + g.f.x0;
+    double y = (gy - g.f.oy) * g.f.height + g.f.y0;
     MapTextPoint(g, x, y, row, column);
 }
 
@@ -190,10 +184,10 @@ void DrawGlyphArc(const GlyphPlacement& g, int32_t pen, double aspect, double ro
                   double radius, double start, double sweep) {
     if (!(sweep > 0.0) || sweep > 1.0) sweep = 1.0;   // 0 (and what is not a sweep) is the full circle
     if (aspect == 1.0) {
-        if (g.scaleX < 0) start = 0.5 - (start + sweep);
+        if (g.f.scaleX < 0) start = 0.5 - (start + sweep);
         int32_t row, column;
         MapGlyphPoint(g, cx, cy, row, column);
-        double pixels = radius * g.height * g.window->Zoom;
+        double pixels = radius * g.f.height * g.window->Zoom;
         // Rounded as the Arc painter rounds, so that a text exploded into
         // Arc items draws the pixels the text drew.
         int32_t r = pixels > 0.0 && pixels < 65536.0 ? int32_t(pixels + 0.5) : 0;
@@ -397,30 +391,15 @@ int BuildLegacyStrokeFont() {
 
 // ---- Drawing one character
 
-int DrawStrokeChar(EditingWindow* window, TextDrawRecord* record) {
-    TextDrawRecord& r = *record;
-    const double zoom = window->Zoom;
-    int font = r.font & 15;
-    if (zoom * r.height < kSmallTextPixels) font = kLegacyFont;
-    Cell* glyph = FindStrokeGlyph(font, r.character);
-    if (!glyph) return 0;
-
-    const StrokeGlyphCache::Entry header = r.glyphCache ? CachedGlyph(r.glyphCache, glyph) : ReadGlyphHeader(glyph);
+GlyphFrame PlaceGlyph(const TextDrawRecord& r, const StrokeGlyphCache::Entry& header) {
     const bool mono = r.style & kTextStyleMonoSpaced;
-    double ox = header.ox;
-    const double oy = header.oy;
     const double advance = header.advance;
-    if (mono) ox += (advance - 1) * kCentreShare;
-
-    if (r.mirror) r.length = r.length < 0 ? r.length : r.length == 0 ? -1.0 : -r.length;
     const double h = r.length < 0 ? -r.height : r.height;
     const double aspect = r.aspect == 0 ? 1.0 : r.aspect;
-    const bool withPen = (r.mode & kStrokeStyleMask) == kStrokeWithPen;
-
-    GlyphPlacement g{};
-    g.window = window;
-    g.ox = ox;
-    g.oy = oy;
+    GlyphFrame g{};
+    g.ox = header.ox;
+    if (mono) g.ox += (advance - 1) * kCentreShare;
+    g.oy = header.oy;
     g.advanceShare = advance * kCentreShare;
     g.scaleX = h * aspect;
     g.height = r.height;
@@ -430,22 +409,61 @@ int DrawStrokeChar(EditingWindow* window, TextDrawRecord* record) {
     g.cosine = r.cosine;
     g.insertX = r.x;
     g.insertY = r.y;
-    g.colour = r.colour;
-    double rotation = r.rotation;
+    g.rotation = r.rotation;
+    g.step = mono ? h * aspect : advance * h * aspect;
     // Along an arc each glyph stands upright on the circle, turned by the
     // angle its place on the baseline subtends at the centre.
     const double radius = r.arc + r.penY;
     if (r.arc != 0 && radius != 0 && (r.arc > 0) == (radius > 0)) {
-        rotation -= g.x0 / (kTwoPi * radius);
-        TurnSinCos(&g.sine, &g.cosine, rotation);
+        g.rotation -= g.x0 / (kTwoPi * radius);
+        TurnSinCos(&g.sine, &g.cosine, g.rotation);
         g.x0 = 0;
         g.y0 = radius;
     }
+    g.lineStart = g.x0 - g.advanceShare * g.scaleX;
+    return g;
+}
+
+void TextPointToWorld(const GlyphFrame& g, double x, double y, double* worldX, double* worldY) {
+    RotateBySinCos(x, y, g.sine, g.cosine);
+    *worldX = x + g.insertX;
+    *worldY = y + g.insertY;
+}
+
+void GlyphPointToWorld(const GlyphFrame& g, double gx, double gy, double* worldX, double* worldY) {
+    TextPointToWorld(g, ((gx - g.ox) - g.advanceShare) * g.scaleX + g.x0, (gy - g.oy) * g.height + g.y0, worldX,
+                     worldY);
+}
+
+double ScoreLineY(const GlyphFrame& g, const TextDrawRecord& r) {
+    static const double kScoreHeight[4] = {0.0, -1.0 / 6, 7.0 / 6, 0.5};
+    return g.y0 + kScoreHeight[(r.style & kTextStyleLineMask) >> 2] * r.height;
+}
+
+int DrawStrokeChar(EditingWindow* window, TextDrawRecord* record) {
+    TextDrawRecord& r = *record;
+    const double zoom = window->Zoom;
+    int font = r.font & 15;
+    if (zoom * r.height < kSmallTextPixels) font = kLegacyFont;
+    Cell* glyph = FindStrokeGlyph(font, r.character);
+    if (!glyph) return 0;
+
+    const StrokeGlyphCache::Entry header = r.glyphCache ? CachedGlyph(r.glyphCache, glyph) : ReadGlyphHeader(glyph);
+    if (r.mirror) r.length = r.length < 0 ? r.length : r.length == 0 ? -1.0 : -r.length;
+    const double h = r.length < 0 ? -r.height : r.height;
+    const double aspect = r.aspect == 0 ? 1.0 : r.aspect;
+    const bool withPen = (r.mode & kStrokeStyleMask) == kStrokeWithPen;
+
+    GlyphPlacement g{};
+    g.window = window;
+    g.f = PlaceGlyph(r, header);
+    g.colour = r.colour;
 
     const bool ink = !(r.colour & kHiddenColourBit);
     // Without the ScreenLock the strokes could leave no ink anyway.
     if (ink && ScreenDrawTarget(&g.target)) {
         const double strokeScale = r.penWidth * 6 * zoom;
+        const double rotation = g.f.rotation;
         if (r.glyphCache) {
             const GlyphStroke* strokes = r.glyphCache->strokes.data() + header.first;
             for (uint32_t k = 0; k < header.count; k++)
@@ -457,13 +475,12 @@ int DrawStrokeChar(EditingWindow* window, TextDrawRecord* record) {
         }
     }
 
-    const double step = mono ? h * aspect : advance * h * aspect;
-    const double lineStart = g.x0 - g.advanceShare * g.scaleX;   // the old pen x in text coordinates
+    const double step = g.f.step;
+    const double lineStart = g.f.lineStart;
     r.penX += step;
 
     if (ink && (r.style & kTextStyleLineMask)) {
-        static const double kScoreHeight[4] = {0.0, -1.0 / 6, 7.0 / 6, 0.5};
-        double y = g.y0 + kScoreHeight[(r.style & kTextStyleLineMask) >> 2] * r.height;
+        double y = ScoreLineY(g.f, r);
         int32_t pen = withPen ? ClampPen(r.height / 8 * zoom) : 1;
         int32_t r1, c1, r2, c2;
         MapTextPoint(g, lineStart, y, r1, c1);

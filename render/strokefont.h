@@ -81,6 +81,33 @@ struct TextDrawRecord {
 // Where in its advance a glyph stands on the circle of a text set on an arc.
 constexpr double kGlyphCentreShare = 0.4;
 
+// Where one glyph's strokes go: glyph units to text units (the text's x
+// before rotation, scaled by the height, negated for a mirrored text, and
+// by the aspect), then the text's rotation and insertion point. A text on
+// an arc turns each glyph upright onto its circle.
+struct GlyphFrame {
+    double ox, oy;           // glyph origin
+    double advanceShare;     // advance x kGlyphCentreShare: the part left of the glyph's centre
+    double scaleX;           // height x aspect: glyph x to text x (negative: mirrored)
+    double height;           // glyph y to text y
+    double x0, y0;           // the glyph's place in the text, before rotation
+    double sine, cosine;     // of the glyph's rotation
+    double insertX, insertY;
+    double rotation;         // turns; the start of the glyph's arcs is turned by it
+    double step;             // how far the pen moves past the glyph
+    double lineStart;        // the pen x before the glyph, in text units
+};
+
+// The frame of the record's character with the glyph header given. The
+// record's length must already say whether the text is mirrored.
+GlyphFrame PlaceGlyph(const TextDrawRecord& r, const StrokeGlyphCache::Entry& header);
+// A text point (before rotation) and a glyph point as document points.
+void TextPointToWorld(const GlyphFrame& g, double x, double y, double* worldX, double* worldY);
+void GlyphPointToWorld(const GlyphFrame& g, double gx, double gy, double* worldX, double* worldY);
+// The height in text units of the record's underline, overline or
+// strike-through under the glyph; its style says whether there is one.
+double ScoreLineY(const GlyphFrame& g, const TextDrawRecord& r);
+
 // The glyph of a character: the font's, else font 0's, else font 15's; null
 // when none has one.
 Cell* FindStrokeGlyph(int font, unsigned char character);

@@ -367,6 +367,19 @@ int PasteClipboardPicture(EditingWindow* w, const uint8_t* bytes, size_t size) {
 
 // ---- Placing what is carried
 
+namespace {
+
+// Leaves the paste's click steps: no step, no orthogonal lock, no message.
+int EndPasteSteps(EditingWindow* w) {
+    InstallClickStep(w, nullptr, nullptr, "");
+    w->OrthoMode = 0;
+    ShowFunctionMessage(w, "");
+    InvalidateStatusBar(w);
+    return 1;
+}
+
+}  // namespace
+
 int PasteTargetStep(EditingWindow* w) {
     Cell* region = w->ActiveDataFile ? FindHeaderRecord(w->ActiveDataFile, kHeaderKeyBlockRegion) : nullptr;
     if (region && (region->tag & 0xF0) == 0xF0) {
@@ -383,11 +396,7 @@ int PasteTargetStep(EditingWindow* w) {
     CommitGrab(w);
     DrawCrossHair(w);
     EndScreenOutput();
-    InstallClickStep(w, nullptr, nullptr, "");
-    w->OrthoMode = 0;
-    ShowFunctionMessage(w, "");
-    InvalidateStatusBar(w);
-    return 1;
+    return EndPasteSteps(w);
 }
 
 int CancelPasteStep(EditingWindow* w) {
@@ -398,9 +407,5 @@ int CancelPasteStep(EditingWindow* w) {
     if (region) region->tag = kTagHeaderRecord;   // no longer carried
     if (shown) DrawCrossHair(w);
     EndScreenOutput();
-    InstallClickStep(w, nullptr, nullptr, "");
-    w->OrthoMode = 0;
-    ShowFunctionMessage(w, "");
-    InvalidateStatusBar(w);
-    return 1;
+    return EndPasteSteps(w);
 }

@@ -76,6 +76,18 @@ void ConsumeBlock(EditingWindow* w) {
     w->DefinedBlock = nullptr;
 }
 
+// The end of a command that uses the block up: the block goes, the click
+// steps are cleared, the cross-hair comes back if it was shown and the
+// screen output begun by the command ends.
+int FinishBlockCommand(EditingWindow* w, bool shown) {
+    ConsumeBlock(w);
+    InstallClickStep(w, nullptr, nullptr, "");
+    if (shown) DrawCrossHair(w);
+    EndScreenOutput();
+    InvalidateStatusBar(w);
+    return 1;
+}
+
 // Block Move draws nothing of what it grabs: the invalidation of everything
 // carried that ends the grab repaints the items highlighted anyway, so
 // drawing each one first would be wasted work (three full draws of a large
@@ -529,12 +541,7 @@ int BuildBlockComponent(EditingWindow* w, int nest) {
     GrowExtents(&area, component);
     InvalidateWorldRect(w, area);
 
-    ConsumeBlock(w);
-    InstallClickStep(w, nullptr, nullptr, "");
-    if (shown) DrawCrossHair(w);
-    EndScreenOutput();
-    InvalidateStatusBar(w);
-    return 1;
+    return FinishBlockCommand(w, shown);
 }
 
 // ---- Teardrops
@@ -668,10 +675,5 @@ int AddTeardrops(EditingWindow* w) {
     DrawBlockOutline(w);
     int index = 0;
     TeardropsInRing(w, head, ws, copper, &index, 0);
-    ConsumeBlock(w);
-    InstallClickStep(w, nullptr, nullptr, "");
-    if (shown) DrawCrossHair(w);
-    EndScreenOutput();
-    InvalidateStatusBar(w);
-    return 1;
+    return FinishBlockCommand(w, shown);
 }

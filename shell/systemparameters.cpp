@@ -57,6 +57,19 @@ const char* OptionKeyOf(uint32_t bit) {
     return nullptr;
 }
 
+// A folder setting: back to the default folder `name` (and no stored
+// setting), or the path given when it changed.
+void StoreFolder(bool toDefault, bool changed, const std::string& path, const char* key, const char* name,
+                 std::string* folder) {
+    if (toDefault) {
+        DeleteSetting(key);
+        *folder = DefaultFolder(name);
+    } else if (changed) {
+        *folder = path.substr(0, 255);
+        SetSetting(key, folder->c_str());
+    }
+}
+
 }  // namespace
 
 std::string WindowPositionValue(int entry, const int normal[4]) {
@@ -129,20 +142,9 @@ int StoreSystemParameters(const SystemParameters& p, EditingWindow* owner) {
         SetSetting("Zoom Factor Values", value.c_str());
     }
 
-    if (p.defaultBackupPath) {
-        DeleteSetting("Backup Path");
-        BackupFolder = DefaultFolder("Backup");
-    } else if (p.backupPathChanged) {
-        BackupFolder = p.backupPath.substr(0, 255);
-        SetSetting("Backup Path", BackupFolder.c_str());
-    }
-    if (p.defaultAutosavePath) {
-        DeleteSetting("Autosave Path");
-        AutosaveFolder = DefaultFolder("AutoSave");
-    } else if (p.autosavePathChanged) {
-        AutosaveFolder = p.autosavePath.substr(0, 255);
-        SetSetting("Autosave Path", AutosaveFolder.c_str());
-    }
+    StoreFolder(p.defaultBackupPath, p.backupPathChanged, p.backupPath, "Backup Path", "Backup", &BackupFolder);
+    StoreFolder(p.defaultAutosavePath, p.autosavePathChanged, p.autosavePath, "Autosave Path", "AutoSave",
+                &AutosaveFolder);
     int levels = p.recycleBin ? -1 : p.backupLevels;
     if (levels != BackupLevelCount) {
         BackupLevelCount = levels;

@@ -191,6 +191,16 @@ struct MapOrigin {
     double x0, y0;
 };
 
+// The colour, width and bounding corners of a rectangle or polygon region.
+void AddRegionBounds(ItemBuilder& b, uint32_t colour, double x1, double y1, double x2, double y2) {
+    AddWords(b, kLineColor, 0, WordOfInt(colour), WordOfInt(0));
+    AddValue(b, kLineWidth, ValueSubType(kWidthDecimals, 0), kRegionWidth);
+    AddValue(b, kLineX1, ValueSubType(kCoordinate, 0), x1);
+    AddValue(b, kLineY1, ValueSubType(kCoordinate, 0), y1);
+    AddValue(b, kLineX2, ValueSubType(kCoordinate, 0), x2);
+    AddValue(b, kLineY2, ValueSubType(kCoordinate, 0), y2);
+}
+
 // One AREA line (its text from "<area"): a region on the map's image.
 // Answers 1 when a region was built.
 int BuildRegion(Cell* head, const std::string& area, const MapOrigin& o, int number) {
@@ -232,12 +242,7 @@ int BuildRegion(Cell* head, const std::string& area, const MapOrigin& o, int num
     if (shape == "rect" || shape == "rectangle") {
         if (n.size() < 4) return 0;
         b = StartItem(MakeItemTagWord(kItemLine, 0, 0));
-        AddWords(b, kLineColor, 0, WordOfInt(colour), WordOfInt(0));
-        AddValue(b, kLineWidth, ValueSubType(kWidthDecimals, 0), kRegionWidth);
-        AddValue(b, kLineX1, ValueSubType(kCoordinate, 0), X(n[0]));
-        AddValue(b, kLineY1, ValueSubType(kCoordinate, 0), Y(n[3]));
-        AddValue(b, kLineX2, ValueSubType(kCoordinate, 0), X(n[2]));
-        AddValue(b, kLineY2, ValueSubType(kCoordinate, 0), Y(n[1]));
+        AddRegionBounds(b, colour, X(n[0]), Y(n[3]), X(n[2]), Y(n[1]));
         const int corners[4][2] = {{n[0], n[3]}, {n[2], n[3]}, {n[2], n[1]}, {n[0], n[1]}};
         for (const auto& c : corners) {
             AddValue(b, kLineVertexX, ValueSubType(kCoordinate, 0), X(c[0]));
@@ -253,12 +258,7 @@ int BuildRegion(Cell* head, const std::string& area, const MapOrigin& o, int num
             AddValue(b, kLineVertexY, ValueSubType(kCoordinate, 0), y);
             x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
         }
-        AddWords(b, kLineColor, 0, WordOfInt(colour), WordOfInt(0));
-        AddValue(b, kLineWidth, ValueSubType(kWidthDecimals, 0), kRegionWidth);
-        AddValue(b, kLineX1, ValueSubType(kCoordinate, 0), x1);
-        AddValue(b, kLineY1, ValueSubType(kCoordinate, 0), y1);
-        AddValue(b, kLineX2, ValueSubType(kCoordinate, 0), x2);
-        AddValue(b, kLineY2, ValueSubType(kCoordinate, 0), y2);
+        AddRegionBounds(b, colour, x1, y1, x2, y2);
     } else if (shape == "circ" || shape == "circle") {
         if (n.size() < 3) return 0;
         b = StartItem(MakeItemTagWord(kItemArc, 0, 0));

@@ -229,6 +229,46 @@ void CopySignalChosen(ChainBuilder* chain, bool modify, const Cell* working, con
     CopySignalToChain(chain, modify ? working : candidate);
 }
 
+// What every drawn kind (line, fill, arc, spiral) carries alike.
+struct DrawnCells {
+    const Cell* item;
+    const Cell* width;
+    const Cell* signal;
+    const Cell* color;
+};
+DrawnCells DrawnOf(const LineCells& c) { return {c.item, c.width, c.signal, c.color}; }
+DrawnCells DrawnOf(const ArcCells& c) { return {c.item, c.width, c.signal, c.color}; }
+DrawnCells DrawnOf(const SpiralCells& c) { return {c.item, c.width, c.signal, c.color}; }
+
+// A candidate equal to the picked item in layer, origin, width, signal and
+// colour, each where scrutinized.
+bool DrawnMatches(uint32_t a, const DrawnCells& c, const DrawnCells& p, const UnitEntry* units) {
+    if (!SamePlacing(a, c.item, p.item)) return false;
+    if (EditScrutinizes(a, 1) && CompareValues(c.width, p.width, units)) return false;
+    return SameSignalColour(a, c.signal, p.signal, c.color, p.color);
+}
+
+// The two ends of a line or fill.
+void CopyLineEnds(ChainBuilder* chain, const LineCells& c) {
+    CopyToChain(chain, kLineX1, c.x1);
+    CopyToChain(chain, kLineY1, c.y1);
+    CopyToChain(chain, kLineX2, c.x2);
+    CopyToChain(chain, kLineY2, c.y2);
+}
+
+// An arc's centre from `centre`; its radius, start, sweep, eccentricity and
+// rotation from `working` where modify bits 2 to 6 say so, else from `shape`.
+void CopyArcShape(ChainBuilder* chain, const ArcCells& centre, const ArcCells& shape, const ArcCells& working,
+                  uint32_t a) {
+    CopyToChain(chain, kArcCenterX, centre.centerX);
+    CopyToChain(chain, kArcCenterY, centre.centerY);
+    CopyToChain(chain, kArcRadius, EditModifies(a, 2) ? working.radius : shape.radius);
+    CopyToChain(chain, kArcStart, EditModifies(a, 3) ? working.start : shape.start);
+    CopyToChain(chain, kArcSweep, EditModifies(a, 4) ? working.sweep : shape.sweep);
+    CopyToChain(chain, kArcEccentricity, EditModifies(a, 5) ? working.eccentricity : shape.eccentricity);
+    CopyToChain(chain, kArcRotation, EditModifies(a, 6) ? working.rotation : shape.rotation);
+}
+
 // ---- Lines
 
 struct LineEdit {
@@ -261,20 +301,9 @@ Cell* LineReplacement(const LineEdit& e, const LineCells& c, const Cell* colourO
     CopyWidthChosen(&chain, kLineWidth, EditModifies(a, 1), e.w.width, c.width);
     CopyChosen(&chain, kLineBulge, EditModifies(a, 2), e.w.bulge, c.bulge, true);
     CopyChosen(&chain, kLineColor, EditModifies(a, 8), e.w.color, colourOf);
-    CopyToChain(&chain, kLineX1, c.x1);
-    CopyToChain(&chain, kLineY1, c.y1);
-    CopyToChain(&chain, kLineX2, c.x2);
-    CopyToChain(&chain, kLineY2, c.y2);
+    CopyLineEnds(&chain, c);
     CopySignalChosen(&chain, EditModifies(a, 7), e.w.signal, c.signal);
     return FinishReplacement(item, chain);
-}
-
-// An arc matched by the Line applier (modify bits of the line dialog).
-bool ArcMatchesLine(const LineEdit& e, const ArcCells& c) {
-    uint32_t a = e.answer;
-    if (!SamePlacing(a, c.item, e.p.item)) return false;
-    if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
-    return SameSignalColour(a, c.signal, e.p.signal, c.color, e.p.color);
 }
 
 Cell* ArcFromLineEdit(const LineEdit& e, const ArcCells& c) {
@@ -284,13 +313,7 @@ Cell* ArcFromLineEdit(const LineEdit& e, const ArcCells& c) {
     ChainBuilder chain = StartChain(item);
     CopyWidthChosen(&chain, kArcWidth, EditModifies(a, 1), e.w.width, c.width);
     CopyChosen(&chain, kArcColor, EditModifies(a, 8), e.w.color, c.color);
-    CopyToChain(&chain, kArcCenterX, c.centerX);
-    CopyToChain(&chain, kArcCenterY, c.centerY);
-    CopyToChain(&chain, kArcRadius, c.radius);
-    CopyToChain(&chain, kArcStart, c.start);
-    CopyToChain(&chain, kArcSweep, c.sweep);
-    CopyToChain(&chain, kArcEccentricity, c.eccentricity);
-    CopyToChain(&chain, kArcRotation, c.rotation);
+    CopyArcShape(&chain, c, c, c, 0);
     CopySignalChosen(&chain, EditModifies(a, 7), e.w.signal, c.signal);
     return FinishReplacement(item, chain);
 }
@@ -304,10 +327,7 @@ Cell* LineFromWorking(const LineEdit& e) {
     if (width) width->value = 0;
     if (NonZero(e.w.bulge)) CopyToChain(&chain, kLineBulge, e.w.bulge);
     if (ColourGiven(e.w.color)) CopyToChain(&chain, kLineColor, e.w.color);
-    CopyToChain(&chain, kLineX1, e.p.x1);
-    CopyToChain(&chain, kLineY1, e.p.y1);
-    CopyToChain(&chain, kLineX2, e.p.x2);
-    CopyToChain(&chain, kLineY2, e.p.y2);
+    CopyLineEnds(&chain, e.p);
     CopySignalToChain(&chain, e.w.signal);
     if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
     return FinishReplacement(item, chain);
@@ -380,7 +400,7 @@ int ApplyLineEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
             } else if (ItemKind(c) == kItemArc && (answer & kEditOtherKind)) {
                 ArcCells cells;
                 IndexArcCells(&cells, c);
-                if (ArcMatchesLine(e, cells)) replacement = ArcFromLineEdit(e, cells);
+                if (DrawnMatches(answer, DrawnOf(cells), DrawnOf(e.p), e.units)) replacement = ArcFromLineEdit(e, cells);
             }
             if (replacement && ReplaceInRun(&run, c, replacement)) c = replacement;
         }
@@ -401,10 +421,7 @@ struct FillEdit {
 
 // Copies the bounds and then every vertex pair of the fill.
 void CopyOutline(ChainBuilder* chain, const LineCells& c) {
-    CopyToChain(chain, kLineX1, c.x1);
-    CopyToChain(chain, kLineY1, c.y1);
-    CopyToChain(chain, kLineX2, c.x2);
-    CopyToChain(chain, kLineY2, c.y2);
+    CopyLineEnds(chain, c);
     for (Cell* v = FirstFillVertex(c.item); v && !chain->failed; v = NextFillVertex(v)) {
         CopyToChain(chain, kLineVertexX, v);
         CopyToChain(chain, kLineVertexY, v->link);
@@ -413,10 +430,8 @@ void CopyOutline(ChainBuilder* chain, const LineCells& c) {
 
 bool FillMatches(const FillEdit& e, const LineCells& c) {
     uint32_t a = e.answer;
-    if (!SamePlacing(a, c.item, e.p.item)) return false;
     if (EditScrutinizes(a, 2) && ItemStyle(c.item) != ItemStyle(e.p.item)) return false;
-    if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
-    return SameSignalColour(a, c.signal, e.p.signal, c.color, e.p.color);
+    return DrawnMatches(a, DrawnOf(c), DrawnOf(e.p), e.units);
 }
 
 Cell* FillReplacement(const FillEdit& e, const LineCells& c) {
@@ -480,14 +495,13 @@ struct ArcEdit {
 
 bool ArcMatches(const ArcEdit& e, const ArcCells& c) {
     uint32_t a = e.answer;
-    if (!SamePlacing(a, c.item, e.p.item)) return false;
-    if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
+    if (!DrawnMatches(a, DrawnOf(c), DrawnOf(e.p), e.units)) return false;
     if (EditScrutinizes(a, 2) && CompareValues(c.radius, e.p.radius, e.units)) return false;
     if (EditScrutinizes(a, 3) && CompareValues(c.start, e.p.start, nullptr)) return false;
     if (EditScrutinizes(a, 4) && CompareValues(c.sweep, e.p.sweep, nullptr)) return false;
     if (EditScrutinizes(a, 5) && CompareValues(c.eccentricity, e.p.eccentricity, nullptr)) return false;
     if (EditScrutinizes(a, 6) && CompareValues(c.rotation, e.p.rotation, nullptr)) return false;
-    return SameSignalColour(a, c.signal, e.p.signal, c.color, e.p.color);
+    return true;
 }
 
 Cell* ArcReplacement(const ArcEdit& e, const ArcCells& c) {
@@ -497,22 +511,9 @@ Cell* ArcReplacement(const ArcEdit& e, const ArcCells& c) {
     ChainBuilder chain = StartChain(item);
     CopyChosen(&chain, kArcColor, EditModifies(a, 8), e.w.color, e.p.color);
     CopyWidthChosen(&chain, kArcWidth, EditModifies(a, 1), e.w.width, c.width);
-    CopyToChain(&chain, kArcCenterX, c.centerX);
-    CopyToChain(&chain, kArcCenterY, c.centerY);
-    CopyToChain(&chain, kArcRadius, EditModifies(a, 2) ? e.w.radius : c.radius);
-    CopyToChain(&chain, kArcStart, EditModifies(a, 3) ? e.w.start : c.start);
-    CopyToChain(&chain, kArcSweep, EditModifies(a, 4) ? e.w.sweep : c.sweep);
-    CopyToChain(&chain, kArcEccentricity, EditModifies(a, 5) ? e.w.eccentricity : c.eccentricity);
-    CopyToChain(&chain, kArcRotation, EditModifies(a, 6) ? e.w.rotation : c.rotation);
+    CopyArcShape(&chain, c, c, e.w, a);
     CopySignalChosen(&chain, EditModifies(a, 7), e.w.signal, c.signal);
     return FinishReplacement(item, chain);
-}
-
-bool LineMatchesArc(const ArcEdit& e, const LineCells& c) {
-    uint32_t a = e.answer;
-    if (!SamePlacing(a, c.item, e.p.item)) return false;
-    if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
-    return SameSignalColour(a, c.signal, e.p.signal, c.color, e.p.color);
 }
 
 Cell* LineFromArcEdit(const ArcEdit& e, const LineCells& c) {
@@ -523,10 +524,7 @@ Cell* LineFromArcEdit(const ArcEdit& e, const LineCells& c) {
     CopyWidthChosen(&chain, kLineWidth, EditModifies(a, 1), e.w.width, c.width);
     CopyChosen(&chain, kLineColor, EditModifies(a, 8), e.w.color, c.color);
     if (NonZero(c.bulge)) CopyToChain(&chain, kLineBulge, c.bulge);
-    CopyToChain(&chain, kLineX1, c.x1);
-    CopyToChain(&chain, kLineY1, c.y1);
-    CopyToChain(&chain, kLineX2, c.x2);
-    CopyToChain(&chain, kLineY2, c.y2);
+    CopyLineEnds(&chain, c);
     CopySignalChosen(&chain, EditModifies(a, 7), e.w.signal, c.signal);
     return FinishReplacement(item, chain);
 }
@@ -537,13 +535,7 @@ Cell* ArcFromWorking(const ArcEdit& e) {
     ChainBuilder chain = StartChain(item);
     if (ColourGiven(e.w.color)) CopyToChain(&chain, kArcColor, e.w.color);
     CopyWorkingWidth(&chain, kArcWidth, e.w.width);
-    CopyToChain(&chain, kArcCenterX, e.p.centerX);
-    CopyToChain(&chain, kArcCenterY, e.p.centerY);
-    CopyToChain(&chain, kArcRadius, e.w.radius);
-    CopyToChain(&chain, kArcStart, e.w.start);
-    CopyToChain(&chain, kArcSweep, e.w.sweep);
-    CopyToChain(&chain, kArcEccentricity, e.w.eccentricity);
-    CopyToChain(&chain, kArcRotation, e.w.rotation);
+    CopyArcShape(&chain, e.p, e.w, e.w, 0);
     CopySignalToChain(&chain, e.w.signal);
     if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
     return FinishReplacement(item, chain);
@@ -577,7 +569,7 @@ int ApplyArcEdit(EditingWindow* window, Cell* picked, uint32_t answer) {
             } else if (ItemKind(c) == kItemLine && !FirstFillVertex(c) && (answer & kEditOtherKind)) {
                 LineCells cells;
                 IndexLineCells(&cells, c);
-                if (LineMatchesArc(e, cells)) replacement = LineFromArcEdit(e, cells);
+                if (DrawnMatches(answer, DrawnOf(cells), DrawnOf(e.p), e.units)) replacement = LineFromArcEdit(e, cells);
             }
             if (replacement && ReplaceInRun(&run, c, replacement)) c = replacement;
         }
@@ -603,8 +595,7 @@ bool HasEnds(const SpiralCells& c) { return !IsMissingCell(c.x1) && !IsMissingCe
 
 bool SpiralMatches(const SpiralEdit& e, const SpiralCells& c) {
     uint32_t a = e.answer;
-    if (!SamePlacing(a, c.item, e.p.item)) return false;
-    if (EditScrutinizes(a, 1) && CompareValues(c.width, e.p.width, e.units)) return false;
+    if (!DrawnMatches(a, DrawnOf(c), DrawnOf(e.p), e.units)) return false;
     // A spiral given by its ends has no radii or angles to compare.
     const struct {
         int bit;
@@ -615,7 +606,7 @@ bool SpiralMatches(const SpiralEdit& e, const SpiralCells& c) {
                   {4, c.angle1, e.p.angle1, nullptr}, {5, c.angle2, e.p.angle2, nullptr}};
     for (const auto& s : shape)
         if (EditScrutinizes(a, s.bit) && (IsMissingCell(s.mine) || CompareValues(s.mine, s.picked, s.units))) return false;
-    return SameSignalColour(a, c.signal, e.p.signal, c.color, e.p.color);
+    return true;
 }
 
 void CopySpiralEnds(ChainBuilder* chain, const SpiralCells& c) {

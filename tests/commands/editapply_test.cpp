@@ -226,6 +226,27 @@ TEST_F(EditApplyTest, ArcsOfTheSameRadiusAndTheirMatchingLinesButNoFill) {
     EXPECT_EQ(Text(), before);
 }
 
+TEST_F(EditApplyTest, ThisArcOnlyTakesTheWorkingShapeAtThePickedCentre) {
+    Cell* picked = Arc(2, 3, 1, 0);
+    Cell* record = CopyItemToWorkingRecord(head, picked);
+    SetCellDouble(FindSubCell(record, kArcCenterX), 9);   // the record's centre is not the item's
+    SetCellDouble(FindSubCell(record, kArcCenterY), 9);
+    SetCellDouble(FindSubCell(record, kArcRadius), 1.5);
+    SetCellDouble(FindSubCell(record, kArcStart), 0.125);
+    SetCellDouble(FindSubCell(record, kArcSweep), 0.5);
+    ApplyArcEdit(window, picked, LineAnswer(kEditThisItem, 0));
+    std::vector<Cell*> arcs;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+        if (ItemKind(m) == kItemArc) arcs.push_back(m);
+    ASSERT_EQ(arcs.size(), 1u);
+    Cell* arc = arcs[0];
+    EXPECT_DOUBLE_EQ(X(arc, kArcCenterX), 2.0);
+    EXPECT_DOUBLE_EQ(X(arc, kArcCenterY), 3.0);
+    EXPECT_DOUBLE_EQ(X(arc, kArcRadius), 1.5);
+    EXPECT_DOUBLE_EQ(X(arc, kArcStart), 0.125);
+    EXPECT_DOUBLE_EQ(X(arc, kArcSweep), 0.5);
+}
+
 TEST_F(EditApplyTest, EntireComponentReachesOnlyTheComponentsFills) {
     testitems::Component part = testitems::AddComponent(head, "U1");
     auto innerFill = [&](double y) {

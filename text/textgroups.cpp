@@ -232,12 +232,19 @@ int NextMisspelledWord(EditingWindow* w) {
     return 0;
 }
 
-int TopOfGroup(EditingWindow* w) {
-    if (GroupMode(w) == kSyntaxHtml) return HtmlElementStart(w);
+namespace {
+
+// The caret to the first (or with `forward` the last) character of the
+// group it stands in.
+int MoveToGroupEdge(EditingWindow* w, bool forward) {
+    if (GroupMode(w) == kSyntaxHtml) return forward ? HtmlElementEnd(w) : HtmlElementStart(w);
     Cell* line = UsableCaretLine(w);
     int mode = GroupMode(w);
     Place p{};
-    if (!line || !mode || !ScanBackward(w, line, mode, kCurlyOnly, false, &p)) {
+    bool found = line && mode &&
+                 (forward ? ScanForward(w, line, mode, kCurlyOnly, false, &p)
+                          : ScanBackward(w, line, mode, kCurlyOnly, false, &p));
+    if (!found) {
         ErrorBeep();
         return 0;
     }
@@ -245,18 +252,11 @@ int TopOfGroup(EditingWindow* w) {
     return 1;
 }
 
-int BottomOfGroup(EditingWindow* w) {
-    if (GroupMode(w) == kSyntaxHtml) return HtmlElementEnd(w);
-    Cell* line = UsableCaretLine(w);
-    int mode = GroupMode(w);
-    Place p{};
-    if (!line || !mode || !ScanForward(w, line, mode, kCurlyOnly, false, &p)) {
-        ErrorBeep();
-        return 0;
-    }
-    MoveCaretTo(w, p);
-    return 1;
-}
+}  // namespace
+
+int TopOfGroup(EditingWindow* w) { return MoveToGroupEdge(w, false); }
+
+int BottomOfGroup(EditingWindow* w) { return MoveToGroupEdge(w, true); }
 
 int MarkGroup(EditingWindow* w) {
     int mode = GroupMode(w);

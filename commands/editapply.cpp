@@ -154,6 +154,12 @@ Cell* FinishReplacement(Cell* item, const ChainBuilder& chain) {
     return nullptr;
 }
 
+Cell* FinishFromWorking(Cell* item, ChainBuilder* chain, const Cell* record, const Cell* signal, const Cell* text) {
+    CopySignalToChain(chain, signal);
+    if (TextGiven(text)) CopyTextToChain(chain, record);
+    return FinishReplacement(item, *chain);
+}
+
 // The working record's width cell with its 16-bit value (where the dialog
 // keeps style and origin) cleared, as an item carries it.
 static void CopyWorkingWidth(ChainBuilder* chain, uint8_t code, const Cell* width) {
@@ -328,9 +334,7 @@ Cell* LineFromWorking(const LineEdit& e) {
     if (NonZero(e.w.bulge)) CopyToChain(&chain, kLineBulge, e.w.bulge);
     if (ColourGiven(e.w.color)) CopyToChain(&chain, kLineColor, e.w.color);
     CopyLineEnds(&chain, e.p);
-    CopySignalToChain(&chain, e.w.signal);
-    if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
-    return FinishReplacement(item, chain);
+    return FinishFromWorking(item, &chain, e.record, e.w.signal, e.w.text);
 }
 
 bool Near(double x, double y, WorldPoint p, double t) { return std::abs(x - p.x) <= t && std::abs(y - p.y) <= t; }
@@ -453,9 +457,7 @@ Cell* FillFromWorking(const FillEdit& e) {
     CopyWorkingWidth(&chain, kLineWidth, e.w.width);
     if (ColourGiven(e.w.color)) CopyToChain(&chain, kLineColor, e.w.color);
     CopyOutline(&chain, e.p);
-    CopySignalToChain(&chain, e.w.signal);
-    if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
-    return FinishReplacement(item, chain);
+    return FinishFromWorking(item, &chain, e.record, e.w.signal, e.w.text);
 }
 
 }  // namespace
@@ -536,9 +538,7 @@ Cell* ArcFromWorking(const ArcEdit& e) {
     if (ColourGiven(e.w.color)) CopyToChain(&chain, kArcColor, e.w.color);
     CopyWorkingWidth(&chain, kArcWidth, e.w.width);
     CopyArcShape(&chain, e.p, e.w, e.w, 0);
-    CopySignalToChain(&chain, e.w.signal);
-    if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
-    return FinishReplacement(item, chain);
+    return FinishFromWorking(item, &chain, e.record, e.w.signal, e.w.text);
 }
 
 }  // namespace
@@ -652,9 +652,7 @@ Cell* SpiralFromWorking(const SpiralEdit& e) {
         CopyToChain(&chain, kSpiralAngle2, e.w.angle2);
     }
     if (HasEnds(e.p)) CopySpiralEnds(&chain, e.p);
-    CopySignalToChain(&chain, e.w.signal);
-    if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
-    return FinishReplacement(item, chain);
+    return FinishFromWorking(item, &chain, e.record, e.w.signal, e.w.text);
 }
 
 }  // namespace

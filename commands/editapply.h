@@ -129,6 +129,9 @@ void DiscardReplacement(Cell* item);
 // The replacement once its chain is built, or null (freed) when the pool
 // gave out on the way.
 Cell* FinishReplacement(Cell* item, const ChainBuilder& chain);
+// The end of a replacement built from the working record alone: the
+// record's signal and, when it has one, its text, then as FinishReplacement.
+Cell* FinishFromWorking(Cell* item, ChainBuilder* chain, const Cell* record, const Cell* signal, const Cell* text);
 // A null cell or the ZeroCell: an attribute the item does not have.
 inline bool IsMissingCell(const Cell* cell) { return !cell || IsZeroCell(cell); }
 // True when the colour cell is present and its word A is not negative (a

@@ -86,9 +86,7 @@ Cell* PadFromWorking(const PadEdit& e) {
     CopyToChain(&chain, kPadHole, e.w.hole);
     CopyPresent(&chain, kPadRotation, e.w.rotation);
     CopyPresent(&chain, kPadPin, e.w.pin);
-    CopySignalToChain(&chain, e.w.signal);
-    if (TextGiven(e.w.text)) CopyTextToChain(&chain, e.record);
-    return FinishReplacement(item, chain);
+    return FinishFromWorking(item, &chain, e.record, e.w.signal, e.w.text);
 }
 
 // The text a pin cell shows: its pin record's name, else its number.

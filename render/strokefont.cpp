@@ -24,6 +24,7 @@
 #include "render/raster.h"
 #include "render/rasterdraw.h"
 #include "render/strokefont_data.h"
+#include "render/viewhooks.h"
 
 const char kDefaultFontName[] = "Default Quorvanta Font";
 const char kLegacyFontName[] = "Default Tavrel Font";
@@ -157,18 +158,22 @@ struct GlyphPlacement {
     DrawTarget target;    // the back buffer in the ClipRect, taken once per glyph
 };
 
-// The text point (x, y), before rotation, as a screen pixel (row, column).
+// The document point (x, y) as a screen pixel (row, column).
+void WorldToPixel(const EditingWindow* w, double x, double y, int32_t& row, int32_t& column) {
+    column = TruncPixel(WorldToScreenX(w, x) + 0.5);
+    row = TruncPixel(WorldToScreenY(w, y) + 0.5);
+}
+
+// The text point (x, y), before rotation, as a screen pixel.
 void MapTextPoint(const GlyphPlacement& g, double x, double y, int32_t& row, int32_t& column) {
     TextPointToWorld(g.f, x, y, &x, &y);
-    const EditingWindow* w = g.window;
-    column = TruncPixel((x - w->ViewOrigin.x) * w->Zoom + double(w->WindowRect.left) + 0.5);
-    row = TruncPixel(double(w->WindowRect.bottom) - (y - w->ViewOrigin.y) * w->Zoom + 0.5);
+    WorldToPixel(g.window, x, y, row, column);
 }
 
 void MapGlyphPoint(const GlyphPlacement& g, double gx, double gy, int32_t& row, int32_t& column) {
-    double x = ((gx - g.f.ox) - g.f.advanceShare) * g.f.scaleX + g.f.x0;
-    double y = (gy - g.f.oy) * g.f.height + g.f.y0;
-    MapTextPoint(g, x, y, row, column);
+    double x, y;
+    GlyphPointToWorld(g.f, gx, gy, &x, &y);
+    WorldToPixel(g.window, x, y, row, column);
 }
 
 void DrawGlyphLine(const GlyphPlacement& g, int32_t pen, double x1, double y1, double x2, double y2) {

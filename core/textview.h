@@ -23,6 +23,7 @@ constexpr int kTextViewLineHeight = 12;   // pixels
 constexpr int kTextViewHoverTicks = 13;
 constexpr int kTextViewClientWidth = 14;  // the view's client area, pixels, kept by the window
 constexpr int kTextViewClientHeight = 15;
+constexpr int kTextViewRepaintCountdown = 16;   // timer ticks until the view is repainted
 
 constexpr int kTextViewCaretCell = 0;     // TextViewLines: the caret line's cell, or null
 constexpr int kTextViewTopCell = 1;       // the top line's cell, or null
@@ -51,6 +52,7 @@ inline int32_t& LineHeight(EditingWindow* w) { return w->TextViewBlock[kTextView
 inline int32_t& HoverTicks(EditingWindow* w) { return w->TextViewBlock[kTextViewHoverTicks]; }
 inline int32_t& TextClientWidth(EditingWindow* w) { return w->TextViewBlock[kTextViewClientWidth]; }
 inline int32_t& TextClientHeight(EditingWindow* w) { return w->TextViewBlock[kTextViewClientHeight]; }
+inline int32_t& RepaintCountdown(EditingWindow* w) { return w->TextViewBlock[kTextViewRepaintCountdown]; }
 inline Cell*& CaretLineCell(EditingWindow* w) { return w->TextViewLines[kTextViewCaretCell]; }
 inline Cell*& TopLineCell(EditingWindow* w) { return w->TextViewLines[kTextViewTopCell]; }
 

@@ -6,6 +6,7 @@
 // pictures (whose texts they measure).
 #include "shell/initialise.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/casefold.h"
@@ -21,6 +22,7 @@
 #include "shell/resourcetext.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
+#include "text/textpaint.h"
 
 std::vector<std::string>* InitialisationTrace = nullptr;
 
@@ -64,6 +66,16 @@ std::string Read(const char* key, size_t limit) {
 }
 
 bool IsUnset(const std::string& value) { return value.empty() || uint8_t(value[0]) <= ' '; }
+
+// The text windows paint with the screen font that Zoom Save kept; without
+// one (or with a damaged one) they keep their built-in font.
+void ApplySavedScreenFont() {
+    FontDescription saved;
+    if (!ParseFontSetting(Read("Screen Font", 255).c_str(), &saved)) return;
+    if (saved.face[0]) ScreenFont.face = saved.face;
+    int64_t height = saved.height < 0 ? -int64_t(saved.height) : int64_t(saved.height);
+    if (height > 0) ScreenFont.cellHeight = int(std::clamp<int64_t>(height, kSmallestFontHeight, kLargestFontHeight));
+}
 
 void SetRecordKind(EditingWindow* record, int kind) {
     record->Header.subType = uint8_t((record->Header.subType & 0xF0) | (kind & 0x0F));
@@ -156,6 +168,7 @@ int InitialiseApplication() {
 
     Trace("fonts");
     ReadFontSettings(ScreenPixelsPerInchY());
+    ApplySavedScreenFont();
     PreparePrintSetup();
     CreateSharedFonts();
 

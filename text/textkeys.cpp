@@ -101,6 +101,11 @@ void TypeKey(EditingWindow* w, int c) {
 
 }  // namespace
 
+void CountDownTextRepaint(EditingWindow* w) {
+    if (RepaintCountdown(w) <= 0 || --RepaintCountdown(w) > 0) return;
+    RepaintAll(w);
+}
+
 void CaretMovePrologue(EditingWindow* window, bool trim) {
     if (trim && CaretLineCell(window)) TrimCaretLine(window);
     PushCaretUndo(window, 0);
@@ -366,7 +371,9 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
     case kKeyAltJ: CompactTableColumns(w); return 0;
     case kKeyCtrlK: SentenceCaseBlock(w); return 0;
     case kKeyCtrlL: LowerCaseWord(w); return 0;
-    case kKeyCtrlR:   // a full repaint, acknowledged by a peep
+    case kKeyCtrlR:   // a full repaint now and another a few seconds later, acknowledged by a peep
+        if (!w->ActiveDataFile) return 0;
+        RepaintCountdown(w) = int32_t(std::min<int64_t>(int64_t(RepaintCountdown(w)) + kRepaintLaterTicks, INT32_MAX));
         RepaintAll(w);
         PlayPeep();
         return 0;

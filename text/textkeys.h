@@ -14,6 +14,13 @@ struct EditingWindow;
 // Always answers 0.
 int TextKeyCommand(EditingWindow* window, int keyCode);
 
+// Ctrl+R asks for a second repaint this many timer ticks later, for a view
+// that another program drew over meanwhile.
+constexpr int kRepaintLaterTicks = 96;
+// One timer tick of the view: when the repaint countdown runs out, the
+// whole view is repainted.
+void CountDownTextRepaint(EditingWindow* window);
+
 // The caret move prologue and epilogue shared by the keys and the menu
 // commands: the caret line is trimmed (when cached and `trim`), the caret
 // recorded, a block being dragged dropped; afterwards a block being extended

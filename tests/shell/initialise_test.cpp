@@ -32,6 +32,7 @@
 #include "shell/trayicon.h"
 #include "tests/shell/window_list.h"
 #include "tests/testfiles.h"
+#include "text/textpaint.h"
 
 namespace fs = std::filesystem;
 
@@ -65,8 +66,10 @@ protected:
         CurrentMonitor = 0;
         DefaultEditorKind = 2;
         InitialisationTrace = &trace;
+        savedScreenFont = ScreenFont;
     }
     void TearDown() override {
+        ScreenFont = savedScreenFont;
         InitialisationTrace = nullptr;
         CloseAllWindows();
         RecordTrayIconForTest(nullptr);
@@ -87,6 +90,7 @@ protected:
         return windows.empty() ? nullptr : windows[0];
     }
     std::vector<std::string> trace;
+    TextFontSpec savedScreenFont;
     TrayIconLog log = {};
 };
 
@@ -331,6 +335,8 @@ TEST_F(StartUp, FontsFollowTheScreenFontAndTheirOwnSettings) {
     EXPECT_STREQ(SharedFonts[kTabFont].face, "");
     EXPECT_EQ(SharedFonts[kDialogFont].height, -13);
     EXPECT_STREQ(SharedFonts[kDialogFont].face, "Helvetica");
+    EXPECT_EQ(ScreenFont.face, "Consolas");   // the text windows paint with it
+    EXPECT_EQ(ScreenFont.cellHeight, 20);
 
     FontDescription font = DefaultFontDescription(-1, "x");
     EXPECT_EQ(ParseFontSetting("1,2,3,4,5,6,7,8,9,10,11,12,13;A very long face name that goes on and on", &font), 1);
@@ -345,6 +351,7 @@ TEST_F(StartUp, FontsBesideAScreenFontAtTheLimitStayAtIt) {
     EXPECT_EQ(SharedFonts[kScreenFont].height, INT32_MAX);
     for (int which : {kPreviewFont, kStatusFont, kTabFont})
         EXPECT_EQ(SharedFonts[which].height, INT32_MAX) << kSharedFontKeys[which];
+    EXPECT_EQ(ScreenFont.cellHeight, kLargestFontHeight);
 }
 
 TEST_F(StartUp, MissingDefaultsAreWrittenOnlyWhenUnsetAndGerberKeysAllOrNone) {

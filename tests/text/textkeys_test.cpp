@@ -10,7 +10,9 @@
 
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "core/options.h"
 #include "core/programstate.h"
+#include "core/sound.h"
 #include "core/textchain.h"
 #include "core/textview.h"
 #include "graphic/commanddispatch.h"
@@ -186,6 +188,31 @@ TEST_F(KeyFixture, WindowKeysActWithoutADocumentAndEditingKeysDoNot) {
     EXPECT_EQ(EditorKindOf(window), kEditorPcb);
     window->ActiveDataFile = head;
     EXPECT_EQ(Text(), "alpha/be/gamma delta//last line");
+}
+
+TEST_F(KeyFixture, CtrlRRepaintsNowAndAgainWhenItsCountdownRunsOut) {
+    uint32_t options = OptionFlags;
+    OptionFlags |= kOptionSoundblasterTones;   // signals are played, so the fake names them
+    LoadSoundResources();
+    TextViewCalls.invalidated = 0;
+    TextKeyCommand(window, 0x1312);
+    EXPECT_EQ(TextViewCalls.invalidated, 1);
+    EXPECT_EQ(TheSoundFake().played, std::vector<std::string>{SoundResourceName(kSoundPeep)});
+    EXPECT_EQ(RepaintCountdown(window), kRepaintLaterTicks);
+    EXPECT_EQ(Text(), "alpha/be/gamma delta//last line");   // nothing typed
+    for (int tick = 1; tick < kRepaintLaterTicks; tick++) CountDownTextRepaint(window);
+    EXPECT_EQ(TextViewCalls.invalidated, 1);
+    CountDownTextRepaint(window);
+    EXPECT_EQ(TextViewCalls.invalidated, 2);
+    CountDownTextRepaint(window);   // run out: no more repaints
+    EXPECT_EQ(TextViewCalls.invalidated, 2);
+
+    window->ActiveDataFile = nullptr;
+    TextKeyCommand(window, 0x1312);
+    EXPECT_EQ(RepaintCountdown(window), 0);
+    EXPECT_EQ(TheSoundFake().played.size(), 1u);   // no second peep
+    window->ActiveDataFile = head;
+    OptionFlags = options;
 }
 
 TEST_F(KeyFixture, FocusMovesWithoutANeighbourBeepAndKeepTheBlock) {

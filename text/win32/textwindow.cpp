@@ -440,7 +440,10 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
             TextMenuCommand(w, LOWORD(wParam));
         return 0;
     case WM_TIMER:
-        if (wParam == kHoverTimer) HoverTick(w);
+        if (wParam == kHoverTimer) {
+            HoverTick(w);
+            CountDownTextRepaint(w);
+        }
         return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:

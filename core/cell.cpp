@@ -246,6 +246,22 @@ Cell* ListMoveBefore(Cell* cell, Cell* member) {
     return next;
 }
 
+int ListAppendRing(Cell* to, Cell* from) {
+    if (!to || !from || to == from) return 0;
+    if (NextMember(from) == from) return 1;
+    CheckLinkedMember(to);
+    CheckLinkedMember(from);
+    Cell* first = NextMember(from);
+    Cell* last = PrevMember(from);
+    Cell* end = PrevMember(to);
+    end->b.cell = first;
+    first->a.cell = end;
+    last->b.cell = to;
+    to->a.cell = last;
+    MakeRingOfOne(from);
+    return 1;
+}
+
 // ---- Chains
 
 Cell* ChainAppend(Cell* owner, uint32_t tagWord) {

@@ -217,6 +217,10 @@ Cell* DeleteRecord(Cell* cell);
 // another) and answers its former follower. Null when either is null or they
 // are the same cell; nothing moves then.
 Cell* ListMoveBefore(Cell* cell, Cell* member);
+// Moves every member of the ring headed by `from` to the end of the ring
+// headed by `to`, in their order, leaving `from` an empty ring. 0 when
+// either is null or they are the same head; nothing moves then.
+int ListAppendRing(Cell* to, Cell* from);
 
 // ---- Chains (singly linked through the link word: a record's link is its
 // first sub-cell, a sub-cell's link the next one, null at the end).

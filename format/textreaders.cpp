@@ -3,8 +3,12 @@
 // have files of their own (csvreader.cpp, dbasereader.cpp).
 #include "format/textreaders.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/datafile.h"
 #include "core/editwindow.h"
@@ -25,6 +29,107 @@ bool IsTextSign(unsigned char c) {
     for (unsigned char sign : kSigns)
         if (c == sign) return true;
     return false;
+}
+
+// Large files are read on several threads: this thread splits the lines
+// (ReadFileLine), the others turn batches of them into TextLines, each batch
+// into a ring of its own; the rings are then joined in file order. Most of
+// the time of a large read goes into filling fresh memory with Cells, which
+// threads do side by side.
+constexpr int64_t kParallelReadBytes = int64_t(4) << 20;   // smaller files are read on this thread
+constexpr size_t kLineBatchBytes = size_t(512) << 10;       // text per batch
+constexpr unsigned kMostReadThreads = 8;
+
+// Lines read ahead, one after another in `chars`; each ends where its entry
+// of `ends` says.
+struct LineBatch {
+    std::vector<char> chars;
+    std::vector<size_t> ends;
+    Cell* ring = nullptr;   // head of the batch's TextLines
+    bool failed = false;    // the pool gave out
+};
+
+bool FillLineBatch(BufferedFile* file, LineBatch& batch) {
+    batch.chars.clear();
+    batch.ends.clear();
+    int got;
+    while (batch.chars.size() < kLineBatchBytes && (got = ReadFileLine(file)) > 0) {
+        batch.chars.insert(batch.chars.end(), file->line, file->line + got - 1);
+        batch.ends.push_back(batch.chars.size());
+    }
+    return !batch.ends.empty();
+}
+
+// The batch's TextLines first, then their texts: the cells that a walk
+// over the lines visits (a recount, going to a line) lie side by side.
+void BuildLineBatch(LineBatch& batch) {
+    size_t start = 0;
+    for (size_t end : batch.ends) {
+        if (!AppendTextLineHead(batch.ring, batch.chars.data() + start, end - start)) {
+            batch.failed = true;
+            return;
+        }
+        start = end;
+    }
+    start = 0;
+    Cell* line = batch.ring;
+    for (size_t end : batch.ends) {
+        line = NextMember(line);
+        if (end > start && !StoreCellChars(line, batch.chars.data() + start, end - start)) {
+            batch.failed = true;   // the half-stored line goes with the whole read
+            return;
+        }
+        start = end;
+    }
+}
+
+unsigned FillLineBatches(BufferedFile* file, std::vector<LineBatch>& batches) {
+    unsigned filled = 0;
+    while (filled < batches.size() && FillLineBatch(file, batches[filled])) filled++;
+    return filled;
+}
+
+// Reads every line left in the file to the end of the DataFile. 0 when the
+// pool gave out (what was added is then removed again). Two rounds of
+// batches take turns: helper threads build one while this thread reads the
+// next.
+int ReadLinesInParallel(Cell* dataFile, BufferedFile* file) {
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadThreads);
+    std::vector<LineBatch> rounds[2] = {std::vector<LineBatch>(threads), std::vector<LineBatch>(threads)};
+    Cell* last = PrevMember(dataFile);
+    bool failed = false;
+    for (std::vector<LineBatch>& round : rounds) {
+        for (LineBatch& batch : round) {
+            batch.ring = AllocCell();
+            if (!batch.ring) failed = true;
+            else MakeRingOfOne(batch.ring);
+        }
+    }
+    int current = 0;
+    unsigned filled = failed ? 0 : FillLineBatches(file, rounds[current]);
+    while (filled > 0) {
+        std::vector<LineBatch>& round = rounds[current];
+        std::vector<std::thread> helpers;
+        for (unsigned i = 0; i < filled; i++) {
+            try {
+                helpers.emplace_back(BuildLineBatch, std::ref(round[i]));
+            } catch (const std::system_error&) {
+                BuildLineBatch(round[i]);   // no thread to be had: built here instead
+            }
+        }
+        unsigned next = filled == threads ? FillLineBatches(file, rounds[1 - current]) : 0;
+        for (std::thread& helper : helpers) helper.join();
+        for (unsigned i = 0; i < filled; i++) {
+            failed = failed || round[i].failed;
+            ListAppendRing(dataFile, round[i].ring);
+        }
+        current = 1 - current;
+        filled = failed ? 0 : next;
+    }
+    for (std::vector<LineBatch>& round : rounds)
+        for (LineBatch& batch : round) FreeCell(batch.ring);   // every ring was emptied into the DataFile
+    if (failed) RemoveMembersAfter(dataFile, last);
+    return !failed;
 }
 
 }  // namespace
@@ -94,8 +199,10 @@ uint32_t ReadTextFile(EditingWindow* window, Cell* dataFile, BufferedFile* file,
     if (code != 0 && code != kFileTypeText) return 0;
     if (code == 0 && !IsTextBlock(file->buffer + file->position, file->count - file->position)) return 0;
     bool limited = code == 0 && IsPreviewWindow(window);
-    Cell* last = PrevMember(dataFile);
     uint32_t answer = kTextKind | kFileTypeText;
+    if (!limited && file->size - file->offset + file->count - file->position >= kParallelReadBytes)
+        return ReadLinesInParallel(dataFile, file) ? answer : 0;
+    Cell* last = PrevMember(dataFile);
     int lines = 0;
     // ReadFileLine answers the line's length + 1 and drops NULs, so the
     // line is stored without being measured again.

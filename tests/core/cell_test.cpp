@@ -150,6 +150,25 @@ TEST(Ring, InsertUnlinkAndMove) {
     FreeRing(head);
 }
 
+TEST(Ring, AppendingARingMovesAllItsMembersInOrder) {
+    Cell* to = NewRing();
+    Cell* from = NewRing();
+    EXPECT_EQ(ListAppendRing(to, from), 1) << "an empty ring moves nothing";
+    EXPECT_TRUE(RingValues(to).empty());
+    ListAppendTagged(to, 1 << 16);
+    for (int value : {2, 3}) ListAppendTagged(from, uint32_t(value) << 16);
+    EXPECT_EQ(ListAppendRing(to, from), 1);
+    EXPECT_EQ(RingValues(to), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(PrevMember(NextMember(to)), to) << "linked both ways";
+    EXPECT_EQ(NextMember(PrevMember(to)), to);
+    EXPECT_TRUE(RingValues(from).empty());
+    EXPECT_EQ(ListAppendRing(to, to), 0);
+    EXPECT_EQ(ListAppendRing(nullptr, from), 0);
+    EXPECT_EQ(RingValues(to), (std::vector<int>{1, 2, 3}));
+    FreeRing(to);
+    FreeRing(from);
+}
+
 TEST(Ring, UnlinkOfTheOnlyMemberAnswersTheHead) {
     Cell* head = NewRing();
     Cell* only = ListAppendCell(head);

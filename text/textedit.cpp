@@ -208,9 +208,9 @@ void OtherWindowsFollowLines(EditingWindow* w, int from, int count) {
     }
 }
 
-std::string TextLineString(const Cell* line) {
-    std::string text;
-    if (!IsTextLine(line)) return text;
+void ReadTextLine(const Cell* line, std::string& text) {
+    text.clear();
+    if (!IsTextLine(line)) return;
     for (const Cell* c = line->link; c && c->tag == 0; c = c->link) {
         const char* chars = CellChars(c);
         size_t n = 0;
@@ -218,6 +218,11 @@ std::string TextLineString(const Cell* line) {
         text.append(chars, n);
         if (n < size_t(kCellTextSize)) break;
     }
+}
+
+std::string TextLineString(const Cell* line) {
+    std::string text;
+    ReadTextLine(line, text);
     return text;
 }
 

@@ -23,6 +23,8 @@ constexpr int kTabStop = 8;
 
 // The text of a TextLine (untrimmed); empty for a null cell or another kind.
 std::string TextLineString(const Cell* line);
+// The same into `text`, whose memory is used again: for walks over many lines.
+void ReadTextLine(const Cell* line, std::string& text);
 // Display width of a member: a TextLine's width (measured when too wide for
 // its 16-bit value), 256 for any other member.
 int MemberDisplayWidth(const Cell* member);

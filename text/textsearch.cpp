@@ -63,7 +63,7 @@ uint32_t FindText(EditingWindow* window, const char* pattern, int flags, int aft
     }
     while (!found && NextItem(line)) {
         index++;
-        text = TextLineString(line);
+        ReadTextLine(line, text);   // the string's memory serves every line
         found = Search(text.c_str(), pattern, flags, usePattern, &span);
     }
     // On into the window's other text documents, in ring order, never back
@@ -78,7 +78,7 @@ uint32_t FindText(EditingWindow* window, const char* pattern, int flags, int aft
             index = -1;
             while (!found && NextItem(line)) {
                 index++;
-                text = TextLineString(line);
+                ReadTextLine(line, text);
                 found = Search(text.c_str(), pattern, flags, usePattern, &span);
             }
             if (found) hitDocument = node->link;

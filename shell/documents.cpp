@@ -15,6 +15,7 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
+#include "core/textview.h"
 #include "core/undo.h"
 #include "core/units.h"
 #include "format/headerparts.h"
@@ -134,7 +135,12 @@ Cell* ViewStateRecord(Cell* head) {
 }
 
 void ClearViewFields(EditingWindow* window) {
+    // The client area belongs to the window, not to the document shown in
+    // it: only a resize tells it again.
+    int32_t clientWidth = TextClientWidth(window), clientHeight = TextClientHeight(window);
     std::memset(window->TextViewBlock, 0, sizeof window->TextViewBlock);
+    TextClientWidth(window) = clientWidth;
+    TextClientHeight(window) = clientHeight;
     window->TextViewLines[0] = window->TextViewLines[1] = nullptr;
     window->Zoom = 0;
     window->ViewOrigin = {0, 0};

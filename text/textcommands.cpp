@@ -51,8 +51,7 @@ void Zoom(EditingWindow* w, int step, bool beep = true) {
     }
     font.cellHeight = height;
     MeasureTextFont(w, font);
-    UpdateTextScrollRanges(w);
-    RepaintAll(w);
+    ShowTextScrolled(w);   // the caret, too, takes the new size and place
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

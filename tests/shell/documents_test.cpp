@@ -19,6 +19,7 @@
 #include "core/filequeue.h"
 #include "core/tables.h"
 #include "core/textchain.h"
+#include "core/textview.h"
 #include "core/pixelbuffer.h"
 #include "format/headerparts.h"
 #include "filters/pixelimage.h"
@@ -157,6 +158,8 @@ TEST_F(DocumentsTest, SwitchingKeepsEachDocumentsView) {
     window->TextViewBlock[kTextViewCaretColumn] = 3;
     window->TextViewBlock[kTextViewBlockFlags] = 2;
     window->TextViewBlock[kTextViewBlockSecond + 1] = 9;
+    TextClientWidth(window) = 640;   // the view's size, which no document keeps
+    TextClientHeight(window) = 480;
     int remade = TheDocumentFrameFake().viewsRemade;
 
     Cell* board = NewDataFile(window, "C:\\b.pcb", uint32_t(kEditorPcb) << 16);
@@ -176,6 +179,8 @@ TEST_F(DocumentsTest, SwitchingKeepsEachDocumentsView) {
     EXPECT_EQ(window->TextViewBlock[kTextViewCaretColumn], 3);
     EXPECT_EQ(window->TextViewBlock[kTextViewBlockFlags], 2);
     EXPECT_EQ(window->TextViewBlock[kTextViewBlockSecond + 1], 9);
+    EXPECT_EQ(TextClientWidth(window), 640);
+    EXPECT_EQ(TextClientHeight(window), 480);
     EXPECT_EQ(SelectedTab(window), 0);
 
     ActivateDataFile(window, board);

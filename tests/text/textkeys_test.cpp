@@ -256,8 +256,10 @@ TEST_F(KeyFixture, TheWheelScrollsWithinTheBarsAndZoomsWithCtrl) {
     EXPECT_EQ(ScreenFont.cellHeight, 1);
     TextWheel(window, 120, true, false);   // at the limit, quietly
     EXPECT_EQ(ScreenFont.cellHeight, 1);
+    TextViewCalls.scrolled = 0;
     TextWheel(window, -360, true, false);
     EXPECT_EQ(ScreenFont.cellHeight, 4);
+    EXPECT_GT(TextViewCalls.scrolled, 0) << "the caret is made again in the new font's size and place";
     EXPECT_EQ(int(TheSoundFake().played.size()) + TheSoundFake().beeps, 0);
     EXPECT_EQ(TopLineIndex(window), 1);
     ScreenFont = saved;

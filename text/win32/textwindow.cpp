@@ -248,8 +248,7 @@ void ChooseScreenFont(EditingWindow* w) {
     ScreenFont.face = font.lfFaceName;
     ScreenFont.cellHeight = std::clamp(height, kSmallestFontHeight, kLargestFontHeight);
     MeasureTextFont(w, ScreenFont);
-    UpdateTextScrollRanges(w);
-    InvalidateRect(ViewOf(w), nullptr, FALSE);
+    ShowTextScrolled(w);
     PostMessageA(ViewOf(w), WM_COMMAND, CMD_ZOOM_SAVE, 0);
 }
 

@@ -84,7 +84,7 @@ constexpr int kPaneLayoutSlack = 4;   // pixels a part's rectangle lies inside i
 // The longest texts of the panes of fixed content: a line or column of a
 // text window; the clock, and the longest sound name that replaces it while
 // sounds are off. Coordinates: see LongestCoordinate.
-const char kLongestLineNumber[] = "999999";
+const char kLongestLineNumber[] = "99999999";   // a text of tens of millions of lines shows its numbers whole
 const char kLongestCoordinate[] = "-999.99999";   // at the default 5 decimals, without a document
 const char kLongestClock[] = "12:59pm";
 const char kLongestSoundName[] = "Finished";

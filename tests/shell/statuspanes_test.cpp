@@ -344,7 +344,7 @@ TEST_F(StatusPanes, EveryTextOfAFixedPaneFitsItsMeasuredWidth) {
 
     Fixture text(kEditorText);
     StatusPaneWidths textPanes = MeasureStatusPanes(text.window);
-    text.window->TextViewBlock[kTextViewCaretLine] = 999998;
+    text.window->TextViewBlock[kTextViewCaretLine] = 99999998;   // a text of a hundred million lines
     text.window->TextViewBlock[kTextViewCaretColumn] = 999998;
     CoordinateTexts lineColumn;
     BuildCoordinateTexts(text.window, &lineColumn);

@@ -97,7 +97,8 @@ void Paint(HWND view, EditingWindow* w) {
     ShowCaret(view);
 }
 
-// The document counted once: line limit, widest line, the caret's cell.
+}  // namespace
+
 void RefreshTextCaret(EditingWindow* w) {
     ForgetTextLineCells(w);
     if (!w->ActiveDataFile) return;
@@ -107,6 +108,8 @@ void RefreshTextCaret(EditingWindow* w) {
     MakeCaret(w);
     UpdateTextStatus(w);
 }
+
+namespace {
 
 // A scroll bar's request as a step: a line, a page or the thumb's travel.
 void Scroll(EditingWindow* w, int bar, int code) {

@@ -33,16 +33,42 @@ struct GlyphCache {
     std::string face;
     int cellHeight = 0;
     int width = 0, height = 0;
+    double baseline = 0;   // from the cell's top
     bool made[256] = {};
     std::vector<uint8_t> coverage[256];
 };
 GlyphCache Glyphs;
+
+// The baseline of a cell `height` pixels high: kBaseline of it, raised when
+// the font's underscore would fall below the cell (small sizes of some
+// faces), for program texts are full of underscores.
+double BaselineOf(const TextFontSpec& font, int width, int height) {
+    // The underscore drawn on a baseline at the middle of a cell twice as high.
+    std::vector<uint32_t> bitmap(size_t(width) * size_t(height) * 2);
+    TrueTypeText job{};
+    job.face = font.face.c_str();
+    job.cellHeight = font.cellHeight;
+    job.pixels = bitmap.data();
+    job.width = width;
+    job.height = height * 2;
+    job.startY = height;
+    job.mono = 1;
+    job.text = "_";
+    RenderTrueTypeText(&job);
+    constexpr uint32_t kInk = 0xC0;   // a quarter covered, or more
+    int below = 0;
+    for (int y = height; y < height * 2; y++)
+        for (int x = 0; x < width; x++)
+            if ((bitmap[size_t(y) * size_t(width) + size_t(x)] & 0xFF) < kInk) below = y - height + 1;
+    return std::min(kBaseline * height, double(height - below));
+}
 
 void ResetGlyphs(const TextFontSpec& font, int width, int height) {
     Glyphs.face = font.face;
     Glyphs.cellHeight = font.cellHeight;
     Glyphs.width = width;
     Glyphs.height = height;
+    Glyphs.baseline = BaselineOf(font, width, height);
     for (int i = 0; i < 256; i++) {
         Glyphs.made[i] = false;
         Glyphs.coverage[i].clear();
@@ -60,7 +86,7 @@ const std::vector<uint8_t>& GlyphOf(unsigned char c) {
     job.pixels = bitmap.data();
     job.width = Glyphs.width;
     job.height = Glyphs.height;
-    job.startY = kBaseline * Glyphs.height;
+    job.startY = Glyphs.baseline;
     job.mono = 1;
     job.text = text;
     RenderTrueTypeText(&job);

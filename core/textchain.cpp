@@ -165,14 +165,10 @@ Cell* AppendTextLine(Cell* ring, const char* text) {
     return AppendTextLineChars(ring, text ? text : "", text ? std::strlen(text) : 0);
 }
 
-Cell* AppendTextLineHead(Cell* ring, const char* text, size_t length) {
+Cell* AppendTextLineChars(Cell* ring, const char* text, size_t length) {
     int width = TextDisplayWidthOf(text, length);
     if (width > 0xFFFF) width = 0xFFFF;  // the value word is 16 bits wide
-    return ListAppendTagged(ring, 13 | (uint32_t(width) << 16));
-}
-
-Cell* AppendTextLineChars(Cell* ring, const char* text, size_t length) {
-    Cell* member = AppendTextLineHead(ring, text, length);
+    Cell* member = ListAppendTagged(ring, 13 | (uint32_t(width) << 16));
     if (!member) return nullptr;
     if (!StoreCellChars(member, text, length) && length > 0) {
         // The pool gave out midway: no member with half a text.

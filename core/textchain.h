@@ -39,9 +39,6 @@ Cell* AppendTextLine(Cell* ring, const char* text);
 // AppendTextLine for a line of `length` characters already counted, with no
 // NUL among them: the readers of large files know the length.
 Cell* AppendTextLineChars(Cell* ring, const char* text, size_t length);
-// The TextLine of AppendTextLineChars without its text cells, which the
-// caller stores (StoreCellChars) before anyone reads the line.
-Cell* AppendTextLineHead(Cell* ring, const char* text, size_t length);
 // Display width of a line: tabs advance to the next multiple of 8.
 int TextDisplayWidth(const char* text);
 // The same for `length` characters.

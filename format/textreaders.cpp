@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/datafile.h"
@@ -31,105 +36,147 @@ bool IsTextSign(unsigned char c) {
     return false;
 }
 
-// Large files are read on several threads: this thread splits the lines
-// (ReadFileLine), the others turn batches of them into TextLines, each batch
-// into a ring of its own; the rings are then joined in file order. Most of
-// the time of a large read goes into filling fresh memory with Cells, which
-// threads do side by side.
+// Large files are read on several threads. This thread cuts the file into
+// pieces that end right after a line end and hands them out; helper threads
+// read each piece line by line (ReadFileLine, as a small file is read) into
+// a ring of TextLines of its own, and the rings are joined in file order at
+// the end. Most of the time of a large read goes into filling fresh memory
+// with Cells, which the helpers do side by side.
 constexpr int64_t kParallelReadBytes = int64_t(4) << 20;   // smaller files are read on this thread
-constexpr size_t kLineBatchBytes = size_t(512) << 10;       // text per batch
 constexpr unsigned kMostReadThreads = 8;
 
-// Lines read ahead, one after another in `chars`; each ends where its entry
-// of `ends` says.
-struct LineBatch {
-    std::vector<char> chars;
-    std::vector<size_t> ends;
-    Cell* ring = nullptr;   // head of the batch's TextLines
-    bool failed = false;    // the pool gave out
+// What ReadLinesInParallel answers besides 0 (the pool gave out).
+constexpr int kAllLinesRead = 1;
+constexpr int kRestLeftToRead = 2;   // from the file's read position on, line by line
+
+struct LinePiece {
+    BufferedFile* bytes;   // the piece in the buffer of a record with no file open
+    size_t order;          // its place in the file
 };
 
-bool FillLineBatch(BufferedFile* file, LineBatch& batch) {
-    batch.chars.clear();
-    batch.ends.clear();
-    int got;
-    while (batch.chars.size() < kLineBatchBytes && (got = ReadFileLine(file)) > 0) {
-        batch.chars.insert(batch.chars.end(), file->line, file->line + got - 1);
-        batch.ends.push_back(batch.chars.size());
-    }
-    return !batch.ends.empty();
-}
+// Shared by this thread and the helpers, under `lock`.
+struct LineReading {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<BufferedFile*> empty;   // records waiting to take a piece
+    std::deque<LinePiece> waiting;      // pieces waiting for a helper
+    std::vector<std::pair<size_t, Cell*>> rings;   // each piece's TextLines, by order
+    bool finished = false;              // no more pieces will come
+    bool failed = false;                // the pool gave out
+};
 
-// The batch's TextLines first, then their texts: the cells that a walk
-// over the lines visits (a recount, going to a line) lie side by side.
-void BuildLineBatch(LineBatch& batch) {
-    size_t start = 0;
-    for (size_t end : batch.ends) {
-        if (!AppendTextLineHead(batch.ring, batch.chars.data() + start, end - start)) {
-            batch.failed = true;
-            return;
+void ReadPieces(LineReading* reading) {
+    LineReading& r = *reading;
+    std::unique_lock<std::mutex> hold(r.lock);
+    for (;;) {
+        r.changed.wait(hold, [&] { return !r.waiting.empty() || r.finished; });
+        if (r.waiting.empty()) return;
+        LinePiece piece = r.waiting.front();
+        r.waiting.pop_front();
+        bool wanted = !r.failed;
+        hold.unlock();
+        Cell* ring = wanted ? AllocCell() : nullptr;
+        bool ok = ring != nullptr;
+        if (ring) {
+            MakeRingOfOne(ring);
+            int got;
+            while (ok && (got = ReadFileLine(piece.bytes)) > 0)
+                ok = AppendTextLineChars(ring, piece.bytes->line, size_t(got - 1)) != nullptr;
         }
-        start = end;
-    }
-    start = 0;
-    Cell* line = batch.ring;
-    for (size_t end : batch.ends) {
-        line = NextMember(line);
-        if (end > start && !StoreCellChars(line, batch.chars.data() + start, end - start)) {
-            batch.failed = true;   // the half-stored line goes with the whole read
-            return;
-        }
-        start = end;
+        hold.lock();
+        if (ring) r.rings.emplace_back(piece.order, ring);
+        if (wanted && !ok) r.failed = true;
+        r.empty.push_back(piece.bytes);
+        r.changed.notify_all();
     }
 }
 
-unsigned FillLineBatches(BufferedFile* file, std::vector<LineBatch>& batches) {
-    unsigned filled = 0;
-    while (filled < batches.size() && FillLineBatch(file, batches[filled])) filled++;
-    return filled;
+// Fills the record's buffer with `carry` and then the file's bytes, and cuts
+// it right after its last line end; what follows the cut goes back into
+// `carry`. The file's end keeps the whole piece. False when the buffer
+// filled up without a line end (a line longer than a piece).
+bool CutLinePiece(BufferedFile* file, BufferedFile* piece, std::vector<unsigned char>& carry) {
+    piece->position = 0;
+    piece->count = int(carry.size());
+    std::memcpy(piece->buffer, carry.data(), carry.size());
+    carry.clear();
+    while (piece->count < kFileBufferSize) {
+        if (file->position >= file->count && ReadFileBlock(file) <= 0) return true;   // the file's end
+        int n = std::min(file->count - file->position, kFileBufferSize - piece->count);
+        std::memcpy(piece->buffer + piece->count, file->buffer + file->position, size_t(n));
+        piece->count += n;
+        file->position += n;
+    }
+    int keep = piece->count;
+    while (keep > 0 && piece->buffer[keep - 1] != '\n') keep--;
+    if (keep == 0) return false;
+    carry.assign(piece->buffer + keep, piece->buffer + piece->count);
+    piece->count = keep;
+    return true;
 }
 
-// Reads every line left in the file to the end of the DataFile. 0 when the
-// pool gave out (what was added is then removed again). Two rounds of
-// batches take turns: helper threads build one while this thread reads the
-// next.
+// Reads the file's lines to the end of the DataFile on helper threads. Answers
+// kAllLinesRead; kRestLeftToRead when a line longer than a piece was met (the
+// file's position is put back to the piece holding it) or no helper could be
+// had; 0 when the pool gave out (what was added is removed again).
 int ReadLinesInParallel(Cell* dataFile, BufferedFile* file) {
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadThreads);
-    std::vector<LineBatch> rounds[2] = {std::vector<LineBatch>(threads), std::vector<LineBatch>(threads)};
+    unsigned helperCount = std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadThreads);
+    LineReading r;
+    for (unsigned i = 0; i < 2 * helperCount; i++) {
+        if (BufferedFile* record = NewBufferedFile()) r.empty.push_back(record);
+    }
+    std::vector<std::thread> helpers;
+    for (unsigned i = 0; i < helperCount && !r.empty.empty(); i++) {
+        try {
+            helpers.emplace_back(ReadPieces, &r);
+        } catch (const std::system_error&) {
+            break;   // fewer helpers, or none: then the lines are read here
+        }
+    }
     Cell* last = PrevMember(dataFile);
-    bool failed = false;
-    for (std::vector<LineBatch>& round : rounds) {
-        for (LineBatch& batch : round) {
-            batch.ring = AllocCell();
-            if (!batch.ring) failed = true;
-            else MakeRingOfOne(batch.ring);
+    int answer = helpers.empty() ? kRestLeftToRead : kAllLinesRead;
+    std::vector<unsigned char> carry;
+    int64_t resumeAt = 0;
+    for (size_t order = 0; answer == kAllLinesRead; order++) {
+        BufferedFile* piece;
+        {
+            std::unique_lock<std::mutex> hold(r.lock);
+            r.changed.wait(hold, [&] { return !r.empty.empty() || r.failed; });
+            if (r.failed) break;
+            piece = r.empty.back();
+            r.empty.pop_back();
         }
+        bool cut = CutLinePiece(file, piece, carry);
+        std::lock_guard<std::mutex> hold(r.lock);
+        if (!cut) {
+            resumeAt = file->offset - file->count + file->position - piece->count;
+            answer = kRestLeftToRead;
+        }
+        if (!cut || piece->count == 0) {
+            r.empty.push_back(piece);
+            break;
+        }
+        r.waiting.push_back(LinePiece{piece, order});
+        r.changed.notify_one();
     }
-    int current = 0;
-    unsigned filled = failed ? 0 : FillLineBatches(file, rounds[current]);
-    while (filled > 0) {
-        std::vector<LineBatch>& round = rounds[current];
-        std::vector<std::thread> helpers;
-        for (unsigned i = 0; i < filled; i++) {
-            try {
-                helpers.emplace_back(BuildLineBatch, std::ref(round[i]));
-            } catch (const std::system_error&) {
-                BuildLineBatch(round[i]);   // no thread to be had: built here instead
-            }
-        }
-        unsigned next = filled == threads ? FillLineBatches(file, rounds[1 - current]) : 0;
-        for (std::thread& helper : helpers) helper.join();
-        for (unsigned i = 0; i < filled; i++) {
-            failed = failed || round[i].failed;
-            ListAppendRing(dataFile, round[i].ring);
-        }
-        current = 1 - current;
-        filled = failed ? 0 : next;
+    {
+        std::lock_guard<std::mutex> hold(r.lock);
+        r.finished = true;
+        r.changed.notify_all();
     }
-    for (std::vector<LineBatch>& round : rounds)
-        for (LineBatch& batch : round) FreeCell(batch.ring);   // every ring was emptied into the DataFile
-    if (failed) RemoveMembersAfter(dataFile, last);
-    return !failed;
+    for (std::thread& helper : helpers) helper.join();
+    for (BufferedFile* record : r.empty) FreeBufferedFile(record);
+    std::sort(r.rings.begin(), r.rings.end());
+    for (auto& [order, ring] : r.rings) {
+        ListAppendRing(dataFile, ring);
+        FreeCell(ring);
+    }
+    if (r.failed) {
+        RemoveMembersAfter(dataFile, last);
+        return 0;
+    }
+    if (answer == kRestLeftToRead && !helpers.empty()) SeekFile(file, resumeAt);
+    return answer;
 }
 
 }  // namespace
@@ -200,9 +247,12 @@ uint32_t ReadTextFile(EditingWindow* window, Cell* dataFile, BufferedFile* file,
     if (code == 0 && !IsTextBlock(file->buffer + file->position, file->count - file->position)) return 0;
     bool limited = code == 0 && IsPreviewWindow(window);
     uint32_t answer = kTextKind | kFileTypeText;
-    if (!limited && file->size - file->offset + file->count - file->position >= kParallelReadBytes)
-        return ReadLinesInParallel(dataFile, file) ? answer : 0;
     Cell* last = PrevMember(dataFile);
+    if (!limited && file->size - file->offset + file->count - file->position >= kParallelReadBytes) {
+        int read = ReadLinesInParallel(dataFile, file);
+        if (read == 0) return 0;
+        if (read == kAllLinesRead) return answer;
+    }
     int lines = 0;
     // ReadFileLine answers the line's length + 1 and drops NULs, so the
     // line is stored without being measured again.

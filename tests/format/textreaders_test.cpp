@@ -144,33 +144,36 @@ TEST_F(TextReadersTest, PlainTextLinesAsStored) {
     EXPECT_EQ(Read(ReadTextFile, "a.txt", "text", kFileTypeCsv), 0u);
 }
 
-// A file of several megabytes is read on several threads, batch by batch;
+// A file of several megabytes is read on several threads, piece by piece;
 // the lines must come out whole and in file order, whatever line ends they
-// have and wherever the batches were cut.
+// have and wherever the pieces were cut. A line longer than a piece sends
+// the rest of the file to the line-by-line read, early or near the end.
 TEST_F(TextReadersTest, LargeFilesKeepEveryLineInOrder) {
-    std::string bytes;
-    Lines expected;
-    const char* ends[] = {"\n", "\r\n", "\r"};
-    for (int i = 0; bytes.size() < (size_t(6) << 20); i++) {
-        std::string line = "line " + std::to_string(i) + std::string(size_t(i % 97), i % 5 ? 'x' : '\t');
-        if (i % 1000 == 7 && i % 3 != 0) line.clear();   // not behind a lone CR: CR LF is one line end
-        bytes += line + ends[i % 3];
-        expected.push_back(line);
-        if (i == 50000) {
-            // A NUL is dropped; a line past the greatest length comes back in two.
-            bytes += std::string("nul\0byte\n", 9) + std::string(kFileLineMaxLength + 10, 'L') + "\n";
-            expected.push_back("nulbyte");
-            expected.push_back(std::string(kFileLineMaxLength, 'L'));
-            expected.push_back(std::string(10, 'L'));
+    for (int longLineAt : {-1, 1000, 50000, 100000}) {
+        std::string bytes;
+        Lines expected;
+        const char* ends[] = {"\n", "\r\n", "\r"};
+        for (int i = 0; bytes.size() < (size_t(6) << 20); i++) {
+            std::string line = "line " + std::to_string(i) + std::string(size_t(i % 97), i % 5 ? 'x' : '\t');
+            if (i % 1000 == 7 && i % 3 != 0) line.clear();   // not behind a lone CR: CR LF is one line end
+            bytes += line + ends[i % 3];
+            expected.push_back(line);
+            if (i == longLineAt) {
+                // A NUL is dropped; a line past the greatest length comes back in two.
+                bytes += std::string("nul\0byte\n", 9) + std::string(kFileLineMaxLength + 10, 'L') + "\n";
+                expected.push_back("nulbyte");
+                expected.push_back(std::string(kFileLineMaxLength, 'L'));
+                expected.push_back(std::string(10, 'L'));
+            }
         }
-    }
-    bytes += "no line end";
-    expected.push_back("no line end");
+        bytes += "no line end";
+        expected.push_back("no line end");
 
-    ASSERT_EQ(Read(ReadTextFile, "big.txt", bytes, 0), kText | kFileTypeText);
-    Lines got = Got();
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); i++) ASSERT_EQ(got[i], expected[i]) << "line " << i;
+        ASSERT_EQ(Read(ReadTextFile, "big.txt", bytes, 0), kText | kFileTypeText) << longLineAt;
+        Lines got = Got();
+        ASSERT_EQ(got.size(), expected.size()) << longLineAt;
+        for (size_t k = 0; k < got.size(); k++) ASSERT_EQ(got[k], expected[k]) << "line " << k << ", long line at " << longLineAt;
+    }
 }
 
 TEST_F(TextReadersTest, PreviewReadsTheHeadOnly) {

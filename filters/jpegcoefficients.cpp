@@ -36,8 +36,17 @@ struct CoefficientArray {
     CoefficientArray* next;
 };
 
+// Hands out the image's memory from the bottom row upwards, one run of
+// contiguous rows at a time (a PixelBuffer packs its rows in blocks).
+struct ImageSpace {
+    const PixelBuffer* image;
+    int runStart, runEnd;   // rows of the current run; runEnd 0: nothing left
+    size_t top;             // bytes of the run still free, from its first row
+};
+
 struct CoefficientStore {
     PixelBuffer* image;
+    ImageSpace space;           // what is left of the image's rows
     CoefficientArray* arrays;   // in the order asked for; lives in the image pool
     size_t bytesOutside;        // coefficient bytes in the library's pool
     void (*realizeLibraryArrays)(j_common_ptr);
@@ -63,14 +72,6 @@ JBLOCKARRAY AccessCoefficientRows(j_common_ptr info, jvirt_barray_ptr array, JDI
         ERREXIT(info, JERR_BAD_VIRTUAL_ACCESS);
     return a->rowTable + first;
 }
-
-// Hands out the image's memory from the bottom row upwards, one run of
-// contiguous rows at a time (a PixelBuffer packs its rows in blocks).
-struct ImageSpace {
-    const PixelBuffer* image;
-    int runStart, runEnd;   // rows of the current run; runEnd 0: nothing left
-    size_t top;             // bytes of the run still free, from its first row
-};
 
 void StartRun(ImageSpace* s, int end) {
     s->runEnd = end;
@@ -104,7 +105,10 @@ uint8_t* TakeImageSpace(ImageSpace* s, size_t bytes, int lowestRow) {
     return nullptr;
 }
 
-size_t RowBytes(const CoefficientArray* a) { return (size_t(a->blocksPerRow) * sizeof(JBLOCK) + kRowAlign - 1) & ~(kRowAlign - 1); }
+// Bytes of one row of blocks, rounded up so the next row stays aligned.
+size_t RowBytes(const CoefficientArray* a) {
+    return (size_t(a->blocksPerRow) * sizeof(JBLOCK) + kRowAlign - 1) & ~(kRowAlign - 1);
+}
 
 // Gives every row of the band that found no room in the image its part of
 // one block of the library's image pool.
@@ -147,8 +151,9 @@ void RealizeCoefficientArrays(j_common_ptr info) {
     JDIMENSION bands = d->total_iMCU_rows;
     for (CoefficientArray* a = store->arrays; a; a = a->next) {
         if (a->rowTable) continue;
-        a->rowTable = static_cast<JBLOCKARRAY>(info->mem->alloc_small(info, JPOOL_IMAGE, size_t(a->rows) * sizeof(JBLOCKROW)));
-        std::memset(a->rowTable, 0, size_t(a->rows) * sizeof(JBLOCKROW));
+        size_t tableBytes = size_t(a->rows) * sizeof(JBLOCKROW);
+        a->rowTable = static_cast<JBLOCKARRAY>(info->mem->alloc_small(info, JPOOL_IMAGE, tableBytes));
+        std::memset(a->rowTable, 0, tableBytes);
         if (count < MAX_COMPONENTS && bands > 0 && a->rows % bands == 0) {
             arrays[count] = a;
             perBand[count++] = a->rows / bands;
@@ -161,15 +166,13 @@ void RealizeCoefficientArrays(j_common_ptr info) {
     // From the last band to the first, the last array's last row first, so
     // that the image fills from its bottom row upwards.
     int64_t bandRows = int64_t(d->max_v_samp_factor) * d->min_DCT_scaled_size;
-    ImageSpace space{store->image, 0, 0, 0};
-    StartRun(&space, store->image->rows);
     for (JDIMENSION band = bands; band-- > 0;) {
         int64_t lowest = (int64_t(band) + kBandsAhead) * bandRows;
         int lowestRow = lowest > store->image->rows ? store->image->rows : int(lowest);
         for (int i = count; i-- > 0;)
             for (JDIMENSION r = (band + 1) * perBand[i]; r-- > band * perBand[i];)
                 arrays[i]->rowTable[r] =
-                    reinterpret_cast<JBLOCKROW>(TakeImageSpace(&space, RowBytes(arrays[i]), lowestRow));
+                    reinterpret_cast<JBLOCKROW>(TakeImageSpace(&store->space, RowBytes(arrays[i]), lowestRow));
         PlaceBandOutside(info, arrays, perBand, count, band);
         ZeroBand(arrays, perBand, count, band);
     }
@@ -181,7 +184,8 @@ void KeepJpegCoefficientsInImage(j_decompress_ptr info, PixelBuffer* image) {
     j_common_ptr common = reinterpret_cast<j_common_ptr>(info);
     CoefficientStore* store =
         static_cast<CoefficientStore*>(info->mem->alloc_small(common, JPOOL_PERMANENT, sizeof(CoefficientStore)));
-    *store = CoefficientStore{image, nullptr, 0, info->mem->realize_virt_arrays};
+    *store = CoefficientStore{image, ImageSpace{image, 0, 0, 0}, nullptr, 0, info->mem->realize_virt_arrays};
+    StartRun(&store->space, image->rows);
     info->client_data = store;
     info->mem->request_virt_barray = RequestCoefficientArray;
     info->mem->realize_virt_arrays = RealizeCoefficientArrays;

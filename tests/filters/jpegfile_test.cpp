@@ -1,7 +1,7 @@
 // JPEG through libjpeg: files that cjpeg wrote decode to the pixels djpeg
-// gives, the coefficients of progressive files kept in the image, the JFIF density and its units, the Exif fields with their hostile
-// offsets and loops, the orientation turns, the instrument text, damaged
-// files refused with the library's message, and the writer's Exif segment
+// gives, the coefficients of progressive files kept in the image, the JFIF
+// density and its units, the Exif fields with their hostile offsets and
+// loops, the orientation turns, the instrument text, damaged files refused with the library's message, and the writer's Exif segment
 // and files read back.
 #include "filters/jpegfile.h"
 

@@ -4,7 +4,9 @@
 // `pngtopam`. Both files are written once by our writers into /tmp and
 // kept. Reported: our decode time, the other program's, and their ratio
 // (per_djpeg, per_pngtopam; the target is 1.2 or less), with the
-// decoded PixelBuffer's size for the memory figure.
+// decoded PixelBuffer's size. Then the peak memory of JPEG decodes
+// (baseline, progressive, progressive without chroma subsampling) against
+// the PixelBuffer each makes.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -128,15 +130,45 @@ long StatusKilobytes(const char* field) {
     return -1;
 }
 
-// The peak memory of decoding a progressive JPEG against the PixelBuffer it
-// makes (per_image; the target is 1.3). The library holds the whole image's
-// coefficients until the last scan, two bytes for each of them.
-void BM_DecodeProgressiveJpegPeakMemory(benchmark::State& state) {
-    std::string baseline = BenchFile("qv-bench-6000x4000.jpg", WriteJpeg, kFileTypeJpeg, 6000, 4000);
-    std::string path = (std::filesystem::temp_directory_path() / "qv-bench-6000x4000-progressive.jpg").string();
-    if (!std::filesystem::exists(path) &&
-        std::system(("jpegtran -progressive -outfile '" + path + "' '" + baseline + "'").c_str()) != 0) {
-        state.SkipWithError("could not run jpegtran");
+// The bench image as a binary PPM for cjpeg, written once.
+std::string BenchPpm(int columns, int rows) {
+    std::string path = (std::filesystem::temp_directory_path() / "qv-bench-6000x4000.ppm").string();
+    if (std::filesystem::exists(path)) return path;
+    PixelBuffer* image = BenchImage(columns, rows);
+    std::string temp = path + ".part";
+    {
+        std::ofstream out(temp, std::ios::binary);
+        out << "P6\n" << columns << " " << rows << "\n255\n";
+        std::string row(size_t(columns) * 3, '\0');
+        for (int r = 0; r < rows; r++) {
+            for (int c = 0; c < columns; c++)
+                for (int k = 0; k < 3; k++) row[size_t(c) * 3 + size_t(k)] = char(image->rowTable[r][c * 4 + k]);
+            out.write(row.data(), std::streamsize(row.size()));
+        }
+        if (!out) std::abort();
+    }
+    FreePixelBuffer(image);
+    std::filesystem::rename(temp, path);
+    return path;
+}
+
+// A file made from another by one of libjpeg-turbo's programs with the
+// options, once; empty when the program fails.
+std::string ToolFile(const char* name, const std::string& programAndOptions, const std::string& from) {
+    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    if (std::filesystem::exists(path)) return path;
+    std::string command = programAndOptions + " -outfile '" + path + ".part' '" + from + "'";
+    if (std::system(command.c_str()) != 0) return std::string();
+    std::filesystem::rename(path + ".part", path);
+    return path;
+}
+
+// The peak memory of decoding the JPEG against the PixelBuffer it makes
+// (per_image; the target is 1.3). A progressive file keeps the whole
+// image's coefficients until its last scan, two bytes for each of them.
+void MeasureDecodePeakMemory(benchmark::State& state, const std::string& path) {
+    if (path.empty()) {
+        state.SkipWithError("could not run cjpeg or jpegtran");
         return;
     }
     BufferedFile* file = NewBufferedFile();
@@ -160,6 +192,28 @@ void BM_DecodeProgressiveJpegPeakMemory(benchmark::State& state) {
     }
     FreeBufferedFile(file);
 }
+
+// Our writer's file: baseline, 4:2:0.
+void BM_DecodeJpegPeakMemory(benchmark::State& state) {
+    MeasureDecodePeakMemory(state, BenchFile("qv-bench-6000x4000.jpg", WriteJpeg, kFileTypeJpeg, 6000, 4000));
+}
+BENCHMARK(BM_DecodeJpegPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same coefficients in progressive scans.
+void BM_DecodeProgressiveJpegPeakMemory(benchmark::State& state) {
+    std::string baseline = BenchFile("qv-bench-6000x4000.jpg", WriteJpeg, kFileTypeJpeg, 6000, 4000);
+    MeasureDecodePeakMemory(state, ToolFile("qv-bench-6000x4000-progressive.jpg",
+                                            "jpegtran -progressive", baseline));
+}
 BENCHMARK(BM_DecodeProgressiveJpegPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Progressive without chroma subsampling: six bytes of coefficients a pixel
+// against the image's four, so this one cannot get below 1.5.
+void BM_DecodeProgressive444JpegPeakMemory(benchmark::State& state) {
+    std::string ppm = BenchPpm(6000, 4000);
+    MeasureDecodePeakMemory(state, ToolFile("qv-bench-6000x4000-progressive-444.jpg",
+                                            "cjpeg -progressive -sample 1x1", ppm));
+}
+BENCHMARK(BM_DecodeProgressive444JpegPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

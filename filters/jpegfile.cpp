@@ -15,6 +15,7 @@
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "filters/imagefiles.h"
+#include "filters/jpegcoefficients.h"
 #include "pixel/rotate.h"
 #include "platform/messagebox.h"
 
@@ -333,11 +334,14 @@ bool DecodeSteps(DecodeContext* c, BufferedFile* file) {
     if (components == 3) info->out_color_space = JCS_EXT_BGRX;   // straight into (4,8) pixels
     else if (components == 1) info->out_color_space = JCS_GRAYSCALE;
     else info->out_color_space = info->jpeg_color_space == JCS_YCCK ? JCS_CMYK : info->jpeg_color_space;
+    // The image exists before the decode starts: a file of several scans
+    // keeps its coefficients in the image's rows until they are output.
+    c->image = NewPixelBuffer(int(info->image_width), int(info->image_height), 4, 8);
+    if (!c->image) return false;
+    KeepJpegCoefficientsInImage(info, c->image);
     jpeg_start_decompress(info);
     int outComponents = info->output_components;
     if (!(outComponents == 1 || outComponents == 4) || info->output_width != info->image_width) return false;
-    c->image = NewPixelBuffer(int(info->image_width), int(info->image_height), 4, 8);
-    if (!c->image) return false;
     int rows = std::min<int>(c->image->rows, int(info->output_height));
     while (int(info->output_scanline) < rows) {
         // As many rows as the decoder has ready, straight into the image.

@@ -1,7 +1,7 @@
 // JPEG through libjpeg: files that cjpeg wrote decode to the pixels djpeg
-// gives, the JFIF density and its units, the Exif fields with their hostile
-// offsets and loops, the orientation turns, the instrument text, damaged
-// files refused with the library's message, and the writer's Exif segment
+// gives, the coefficients of progressive files kept in the image, the JFIF
+// density and its units, the Exif fields with their hostile offsets and
+// loops, the orientation turns, the instrument text, damaged files refused with the library's message, and the writer's Exif segment
 // and files read back.
 #include "filters/jpegfile.h"
 
@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "filters/imagefiles.h"
+#include "filters/jpegcoefficients.h"
 #include "platform/posix/messagebox_fake.h"
 #include "tests/filters/imagetests.h"
 #include "tests/testfiles.h"
@@ -53,23 +54,53 @@ std::string WrittenJpeg(PixelBuffer* image, uint32_t* answer) {
 
 }  // namespace
 
+// The file cut after its first `scans` scans and closed with an end of
+// image, as a progressive file whose later scans never came would be.
+std::string FirstScans(const std::string& jpeg, int scans) {
+    size_t at = 0;
+    for (int seen = 0; seen <= scans; seen++) {
+        at = jpeg.find("\xFF\xDA", at + 1);
+        if (at == std::string::npos) return std::string();
+    }
+    return jpeg.substr(0, at) + "\xFF\xD9";
+}
+
 // Baseline, progressive, arithmetic and greyscale files decode to exactly
 // what djpeg makes of them (the same library does the work), grey files into
-// equal R, G and B.
+// equal R, G and B. Files of several scans keep their coefficients in the
+// image's own rows until they are output: the larger frames put most of
+// them there, in every chroma layout, across the image's blocks of rows,
+// and with the block smoothing that reads neighbouring bands of a
+// progressive file that lacks its last scans.
 TEST(JpegFile, DecodesAsDjpegDoes) {
+    std::string scanScript = WriteTemp("scans.txt", "0;\n1;\n2;\n");
     struct Case {
         const char* name;
-        const char* options;
+        std::string options;
+        int width, height;
+        int onlyScans;   // the file cut after this many scans; 0: whole
     } cases[] = {
-        {"baseline", ""},
-        {"progressive", "-progressive"},
-        {"arithmetic", "-arithmetic"},
-        {"greyscale", "-grayscale"},
-        {"restart markers", "-restart 1"},
+        {"baseline", "", 37, 21, 0},
+        {"progressive", "-progressive", 37, 21, 0},
+        {"arithmetic", "-arithmetic", 37, 21, 0},
+        {"greyscale", "-grayscale", 37, 21, 0},
+        {"restart markers", "-restart 1", 37, 21, 0},
+        {"progressive 4:2:0", "-progressive", 301, 203, 0},
+        {"progressive 4:2:2", "-progressive -sample 2x1", 301, 203, 0},
+        {"progressive 4:4:0", "-progressive -sample 1x2", 203, 301, 0},
+        {"progressive 4:4:4", "-progressive -sample 1x1", 301, 203, 0},
+        {"progressive greyscale", "-progressive -grayscale", 301, 203, 0},
+        {"progressive arithmetic", "-progressive -arithmetic", 301, 203, 0},
+        {"one scan per component", "-scans '" + scanScript + "'", 301, 203, 0},
+        {"progressive over 8 MB", "-progressive", 1531, 1500, 0},
+        {"progressive, first two scans", "-progressive", 301, 203, 2},
+        {"progressive, half its scans", "-progressive -sample 1x1", 301, 203, 5},
     };
     for (const Case& c : cases) {
-        std::string jpeg = Cjpeg(c.options, 37, 21);
+        std::string jpeg = Cjpeg(c.options, c.width, c.height);
         ASSERT_FALSE(jpeg.empty()) << "cjpeg missing (libjpeg-turbo-progs)? " << c.name;
+        if (c.onlyScans) jpeg = FirstScans(jpeg, c.onlyScans);
+        ASSERT_FALSE(jpeg.empty()) << c.name;
         JpegFacts facts;
         Image image = DecodeBytes(jpeg, &facts);
         ASSERT_TRUE(image) << c.name;
@@ -80,6 +111,43 @@ TEST(JpegFile, DecodesAsDjpegDoes) {
         EXPECT_EQ(LargestDifference(image.get(), ref), 0) << c.name;
         std::filesystem::remove(path);
     }
+    std::filesystem::remove(scanScript);
+}
+
+// The point of keeping coefficients in the image: a progressive 4:2:0 frame
+// puts all of them there but for its last bands, so the decode needs little
+// more memory than the image.
+TEST(JpegFile, ProgressiveCoefficientsLieInTheImage) {
+    const int width = 640, height = 480;
+    std::string jpeg = Cjpeg("-progressive", width, height);
+    ASSERT_FALSE(jpeg.empty()) << "cjpeg missing (libjpeg-turbo-progs)?";
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRX;
+    Image image(NewPixelBuffer(width, height, 4, 8));
+    ASSERT_TRUE(image);
+    KeepJpegCoefficientsInImage(&info, image.get());
+    jpeg_start_decompress(&info);
+    // A band is a row of 40 MCUs of six blocks of 64 two-byte coefficients.
+    const size_t band = 40 * 6 * 128;
+    size_t outside = JpegCoefficientBytesOutsideImage(&info);
+    EXPECT_GT(outside, 0u);
+    EXPECT_LE(outside, 3 * band);
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, image->rowTable + info.output_scanline, info.output_height - info.output_scanline);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+
+    std::string path = WriteTemp("ref.jpg", jpeg);
+    bool ok = false;
+    NetpbmImage ref = ParseNetpbm(RunTool("djpeg '" + path + "'", &ok));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(LargestDifference(image.get(), ref), 0);
+    std::filesystem::remove(path);
 }
 
 TEST(JpegFile, JfifDensity) {

@@ -6,11 +6,15 @@
 // 16 and 32-bit samples signed, so the pixel type follows what the values
 // need. The writer's files are standard FITS (quoted strings, header and
 // data padded to 2880 bytes, a standard BITPIX).
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/datafile.h"
@@ -27,6 +31,8 @@ namespace {
 constexpr int kCardBytes = 80;
 constexpr int kBlockBytes = 2880;
 constexpr int64_t kHotReadBytes = 256 * 1024;   // rows read at once are turned while cached
+constexpr int64_t kThreadedReadBytes = 16 << 20;   // from here the samples are read on several threads
+constexpr unsigned kMostReadThreads = 8;
 
 // What the cards of a header say.
 struct FitsHeader {
@@ -283,38 +289,83 @@ void TurnRowInPlace(SampleRule rule, uint8_t* row, int width) {
     }
 }
 
-// The rows of the data into the buffer; false when the file ends first.
-bool ReadFitsData(BufferedFile* file, const FitsHeader& h, SampleRule rule, PixelBuffer* image) {
+// The file rows [first, end) of a one-plane image whose samples are as wide
+// in the file as in the image, read straight into their rows and turned
+// there: one copy less on the frames that are hundreds of megabytes. Rows
+// that lie one after the other in the buffer's block are read in one go.
+bool ReadRowsInPlace(BufferedFile* file, int64_t dataStart, const FitsHeader& h, SampleRule rule,
+                     PixelBuffer* image, int first, int end) {
     int width = image->columns, height = image->rows;
     int64_t rowBytes = int64_t(width) * SampleBytes(h.bitpix);
+    for (int i = first; i < end;) {
+        int row = h.bottomUp ? height - 1 - i : i;
+        uint8_t* out = image->rowTable[row];
+        int run = 1;
+        while (!h.bottomUp && i + run < end && image->rowTable[row + run] == out + run * rowBytes) run++;
+        if (ReadFileAt(file, out, run * rowBytes, dataStart + i * rowBytes) != run * rowBytes) return false;
+        for (int k = 0; k < run; k++) TurnRowInPlace(rule, image->rowTable[row + k], width);
+        i += run;
+    }
+    return true;
+}
+
+// One in-place read shared by its threads: each takes the next few rows
+// until none are left, few enough to be turned while they are still in the
+// processor's cache, so a thread slowed down by others costs no more than
+// its last few rows.
+struct InPlaceRead {
+    BufferedFile* file;
+    int64_t dataStart;
+    const FitsHeader* h;
+    SampleRule rule;
+    PixelBuffer* image;
+    int rowsAtOnce;
+    std::atomic<int> nextRow{0};
+    std::atomic<bool> failed{false};
+};
+
+void ReadInPlaceTurns(InPlaceRead* read) {
+    int height = read->image->rows;
+    while (!read->failed.load(std::memory_order_relaxed)) {
+        int first = read->nextRow.fetch_add(read->rowsAtOnce, std::memory_order_relaxed);
+        if (first >= height) return;
+        int end = height - first < read->rowsAtOnce ? height : first + read->rowsAtOnce;
+        if (!ReadRowsInPlace(read->file, read->dataStart, *read->h, read->rule, read->image, first, end))
+            read->failed = true;
+    }
+}
+
+// The rows of the data, which begins at the file offset dataStart (the read
+// position), into the buffer; false when the file ends first.
+bool ReadFitsData(BufferedFile* file, int64_t dataStart, const FitsHeader& h, SampleRule rule, PixelBuffer* image) {
+    int width = image->columns, height = image->rows;
+    int64_t rowBytes = int64_t(width) * SampleBytes(h.bitpix);
+    bool inPlace = rule != kRuleFloat || (h.bitpix == -32 && h.bzero == 0 && h.bscale == 1);
+    if (h.planes == 1 && inPlace) {
+        // Large frames are read on several threads at once: each faults in
+        // and fills its own part of the image, which one thread cannot do as
+        // fast as the system hands out the file's bytes.
+        int64_t dataBytes = rowBytes * height;
+        InPlaceRead read{file, dataStart, &h, rule, image, int(kHotReadBytes / rowBytes > 1 ? kHotReadBytes / rowBytes : 1)};
+        unsigned threads = dataBytes < kThreadedReadBytes ? 1u
+                         : std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadThreads);
+        std::vector<std::thread> helpers;
+        for (unsigned i = 1; i < threads; i++) {
+            try {
+                helpers.emplace_back(ReadInPlaceTurns, &read);
+            } catch (const std::system_error&) {
+                break;   // no more threads to be had: those started and this one share the rows
+            }
+        }
+        ReadInPlaceTurns(&read);
+        for (std::thread& helper : helpers) helper.join();
+        return RestartFileAt(file, dataStart + dataBytes) && !read.failed;
+    }
     std::vector<uint8_t> raw(static_cast<size_t>(rowBytes));
     if (h.planes == 1) {
-        // Samples as wide in the file as in the image are read straight into
-        // the row and turned there: one copy less on the frames that are
-        // hundreds of megabytes.
-        bool inPlace = rule != kRuleFloat || (h.bitpix == -32 && h.bzero == 0 && h.bscale == 1);
-        for (int i = 0; i < height;) {
-            int row = h.bottomUp ? height - 1 - i : i;
-            uint8_t* out = image->rowTable[row];
-            if (!inPlace) {
-                if (!ReadRowBytes(file, raw.data(), rowBytes)) return false;
-                StoreGreyRow(h, rule, raw.data(), out, width);
-                i++;
-                continue;
-            }
-            // A run of rows that lie one after the other in the buffer's
-            // block is read in one go, a run small enough to be turned while
-            // it is still in the processor's cache.
-            int run = 1;
-            while (!h.bottomUp && i + run < height && (run + 1) * rowBytes <= kHotReadBytes &&
-                   image->rowTable[row + run] == out + run * rowBytes)
-                run++;
-            if (ReadFileDirect(file, out, run * rowBytes) != run * rowBytes) return false;
-            for (int k = 0; k < run; k++) {
-                uint8_t* r = image->rowTable[row + (h.bottomUp ? -k : k)];
-                TurnRowInPlace(rule, r, width);
-            }
-            i += run;
+        for (int i = 0; i < height; i++) {
+            if (!ReadRowBytes(file, raw.data(), rowBytes)) return false;
+            StoreGreyRow(h, rule, raw.data(), image->rowTable[h.bottomUp ? height - 1 - i : i], width);
         }
         return true;
     }
@@ -563,7 +614,7 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
         SeekFile(file, 0);
         return 0;
     }
-    if (!ReadFitsData(file, h, rule, image)) {
+    if (!ReadFitsData(file, dataStart, h, rule, image)) {
         FreePixelBuffer(image);
         SeekFile(file, 0);
         return 0;

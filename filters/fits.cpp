@@ -264,28 +264,46 @@ void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint
     }
 }
 
-// Turns a row read straight into the image from big-endian file order into
-// samples, in place. One pointer over the row, so the compiler can turn
-// several samples at a time.
-void TurnRowInPlace(SampleRule rule, uint8_t* row, int width) {
-    switch (rule) {
-    case kRuleBytes:
-        break;
-    case kRuleUnsigned16: {   // the top bit turned over is the unsigned value
-        uint16_t* s = reinterpret_cast<uint16_t*>(row);
-        for (int c = 0; c < width; c++) s[c] = uint16_t(__builtin_bswap16(s[c]) ^ 0x8000);
-        break;
+// Sixteen bytes of samples, in the compiler's vector types: the turns below
+// become a few vector instructions a step whatever the optimisation level.
+using Words = uint32_t __attribute__((vector_size(16)));
+using Halves = uint16_t __attribute__((vector_size(16)));
+
+// Turns `count` samples read straight into the image from big-endian file
+// order into samples, in place.
+void TurnSamplesInPlace(SampleRule rule, uint8_t* samples, int64_t count) {
+    if (rule == kRuleBytes) return;
+    int64_t bytes = count * (rule == kRuleUnsigned16 || rule == kRuleSigned16 ? 2 : 4);
+    int64_t at = 0;
+    if (rule == kRuleUnsigned16 || rule == kRuleSigned16) {
+        // The top bit turned over is the unsigned value.
+        uint16_t flip = rule == kRuleUnsigned16 ? 0x8000 : 0;
+        for (; at + 16 <= bytes; at += 16) {
+            Halves v;
+            std::memcpy(&v, samples + at, 16);
+            v = ((v << 8) | (v >> 8)) ^ flip;
+            std::memcpy(samples + at, &v, 16);
+        }
+        for (; at < bytes; at += 2) {
+            uint16_t v;
+            std::memcpy(&v, samples + at, 2);
+            v = uint16_t(__builtin_bswap16(v) ^ flip);
+            std::memcpy(samples + at, &v, 2);
+        }
+        return;
     }
-    case kRuleSigned16: {
-        uint16_t* s = reinterpret_cast<uint16_t*>(row);
-        for (int c = 0; c < width; c++) s[c] = __builtin_bswap16(s[c]);
-        break;
+    // 32-bit integers and floats as they stand.
+    for (; at + 16 <= bytes; at += 16) {
+        Words v;
+        std::memcpy(&v, samples + at, 16);
+        v = (v << 24) | ((v & 0xFF00) << 8) | ((v >> 8) & 0xFF00) | (v >> 24);
+        std::memcpy(samples + at, &v, 16);
     }
-    default: {                // 32-bit integers and floats as they stand
-        uint32_t* s = reinterpret_cast<uint32_t*>(row);
-        for (int c = 0; c < width; c++) s[c] = __builtin_bswap32(s[c]);
-        break;
-    }
+    for (; at < bytes; at += 4) {
+        uint32_t v;
+        std::memcpy(&v, samples + at, 4);
+        v = __builtin_bswap32(v);
+        std::memcpy(samples + at, &v, 4);
     }
 }
 
@@ -303,7 +321,7 @@ bool ReadRowsInPlace(BufferedFile* file, int64_t dataStart, const FitsHeader& h,
         int run = 1;
         while (!h.bottomUp && i + run < end && image->rowTable[row + run] == out + run * rowBytes) run++;
         if (ReadFileAt(file, out, run * rowBytes, dataStart + i * rowBytes) != run * rowBytes) return false;
-        for (int k = 0; k < run; k++) TurnRowInPlace(rule, image->rowTable[row + k], width);
+        TurnSamplesInPlace(rule, out, int64_t(run) * width);
         i += run;
     }
     return true;

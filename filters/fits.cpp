@@ -31,7 +31,7 @@ namespace {
 constexpr int kCardBytes = 80;
 constexpr int kBlockBytes = 2880;
 constexpr int64_t kHotReadBytes = 256 * 1024;   // rows read at once are turned while cached
-constexpr int64_t kThreadedReadBytes = 16 << 20;   // from here the samples are read on several threads
+constexpr int64_t kThreadedReadBytes = 8 << 20;    // from here the samples are read on several threads
 constexpr unsigned kMostReadThreads = 8;
 
 // What the cards of a header say.

@@ -32,7 +32,7 @@ constexpr int kCardBytes = 80;
 constexpr int kBlockBytes = 2880;
 constexpr int64_t kHotReadBytes = 256 * 1024;   // rows read at once are turned while cached
 constexpr int64_t kThreadedReadBytes = 8 << 20;    // from here the samples are read on several threads
-constexpr unsigned kMostReadThreads = 8;
+constexpr unsigned kMostSampleThreads = 8;
 
 // What the cards of a header say.
 struct FitsHeader {
@@ -366,7 +366,7 @@ bool ReadFitsData(BufferedFile* file, int64_t dataStart, const FitsHeader& h, Sa
         int64_t dataBytes = rowBytes * height;
         InPlaceRead read{file, dataStart, &h, rule, image, int(kHotReadBytes / rowBytes > 1 ? kHotReadBytes / rowBytes : 1)};
         unsigned threads = dataBytes < kThreadedReadBytes ? 1u
-                         : std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadThreads);
+                         : std::clamp(std::thread::hardware_concurrency(), 1u, kMostSampleThreads);
         std::vector<std::thread> helpers;
         for (unsigned i = 1; i < threads; i++) {
             try {

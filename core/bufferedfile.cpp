@@ -303,6 +303,25 @@ int64_t ReadFileDirect(BufferedFile* file, void* destination, int64_t count) {
     return copied;
 }
 
+int64_t ReadFileAt(BufferedFile* file, void* destination, int64_t count, int64_t offset) {
+    if (count <= 0 || !file->handle || file->writing) return 0;
+    int64_t got = ReadFromFileAt(file->handle, destination, count, offset);
+    return got < 0 ? 0 : got;
+}
+
+int RestartFileAt(BufferedFile* file, int64_t offset) {
+    if (!file->handle || file->writing || offset < 0) return 0;
+    if (!SetFilePosition(file->handle, offset)) {
+        file->error = LastFileError();
+        return 0;
+    }
+    file->offset = offset;
+    file->count = 0;
+    file->position = 0;
+    file->atEnd = false;
+    return 1;
+}
+
 // ---- Writing
 
 int WriteFileBytes(BufferedFile* file, const void* source, int64_t count) {

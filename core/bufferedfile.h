@@ -95,6 +95,18 @@ int ReadFileBytes(BufferedFile* file, void* destination, int count);
 // is then left empty at the new position. For the samples of large images.
 int64_t ReadFileDirect(BufferedFile* file, void* destination, int64_t count);
 
+// Copies `count` bytes from the file offset straight to the destination and
+// answers how many were copied: fewer at the end of the file or after a read
+// error. Neither the record nor its buffer changes, so several threads may
+// read one file this way at once while its owner waits for them; the owner
+// then places the read position with RestartFileAt.
+int64_t ReadFileAt(BufferedFile* file, void* destination, int64_t count, int64_t offset);
+// Empties the buffer and places the read position at the file offset, the
+// system's file pointer with it, as ReadFileDirect leaves them: the next read
+// fills the buffer from there. 1, or 0 when no file is open for reading or
+// the pointer cannot be set (the error is then kept).
+int RestartFileAt(BufferedFile* file, int64_t offset);
+
 // ---- Writing. Every write is checked: after a failure the record keeps
 // `failed`, writes nothing more, and CloseFile answers 0.
 

@@ -6,11 +6,15 @@
 // 16 and 32-bit samples signed, so the pixel type follows what the values
 // need. The writer's files are standard FITS (quoted strings, header and
 // data padded to 2880 bytes, a standard BITPIX).
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/datafile.h"
@@ -27,6 +31,8 @@ namespace {
 constexpr int kCardBytes = 80;
 constexpr int kBlockBytes = 2880;
 constexpr int64_t kHotReadBytes = 256 * 1024;   // rows read at once are turned while cached
+constexpr int64_t kThreadedReadBytes = 8 << 20;    // from here the samples are read on several threads
+constexpr unsigned kMostSampleThreads = 8;
 
 // What the cards of a header say.
 struct FitsHeader {
@@ -258,63 +264,126 @@ void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint
     }
 }
 
-// Turns a row read straight into the image from big-endian file order into
-// samples, in place. One pointer over the row, so the compiler can turn
-// several samples at a time.
-void TurnRowInPlace(SampleRule rule, uint8_t* row, int width) {
-    switch (rule) {
-    case kRuleBytes:
-        break;
-    case kRuleUnsigned16: {   // the top bit turned over is the unsigned value
-        uint16_t* s = reinterpret_cast<uint16_t*>(row);
-        for (int c = 0; c < width; c++) s[c] = uint16_t(__builtin_bswap16(s[c]) ^ 0x8000);
-        break;
+// Sixteen bytes of samples, in the compiler's vector types: the turns below
+// become a few vector instructions a step whatever the optimisation level.
+using Words = uint32_t __attribute__((vector_size(16)));
+using Halves = uint16_t __attribute__((vector_size(16)));
+
+// Turns `count` samples read straight into the image from big-endian file
+// order into samples, in place.
+void TurnSamplesInPlace(SampleRule rule, uint8_t* samples, int64_t count) {
+    if (rule == kRuleBytes) return;
+    int64_t bytes = count * (rule == kRuleUnsigned16 || rule == kRuleSigned16 ? 2 : 4);
+    int64_t at = 0;
+    if (rule == kRuleUnsigned16 || rule == kRuleSigned16) {
+        // The top bit turned over is the unsigned value.
+        uint16_t flip = rule == kRuleUnsigned16 ? 0x8000 : 0;
+        for (; at + 16 <= bytes; at += 16) {
+            Halves v;
+            std::memcpy(&v, samples + at, 16);
+            v = ((v << 8) | (v >> 8)) ^ flip;
+            std::memcpy(samples + at, &v, 16);
+        }
+        for (; at < bytes; at += 2) {
+            uint16_t v;
+            std::memcpy(&v, samples + at, 2);
+            v = uint16_t(__builtin_bswap16(v) ^ flip);
+            std::memcpy(samples + at, &v, 2);
+        }
+        return;
     }
-    case kRuleSigned16: {
-        uint16_t* s = reinterpret_cast<uint16_t*>(row);
-        for (int c = 0; c < width; c++) s[c] = __builtin_bswap16(s[c]);
-        break;
+    // 32-bit integers and floats as they stand.
+    for (; at + 16 <= bytes; at += 16) {
+        Words v;
+        std::memcpy(&v, samples + at, 16);
+        v = (v << 24) | ((v & 0xFF00) << 8) | ((v >> 8) & 0xFF00) | (v >> 24);
+        std::memcpy(samples + at, &v, 16);
     }
-    default: {                // 32-bit integers and floats as they stand
-        uint32_t* s = reinterpret_cast<uint32_t*>(row);
-        for (int c = 0; c < width; c++) s[c] = __builtin_bswap32(s[c]);
-        break;
-    }
+    for (; at < bytes; at += 4) {
+        uint32_t v;
+        std::memcpy(&v, samples + at, 4);
+        v = __builtin_bswap32(v);
+        std::memcpy(samples + at, &v, 4);
     }
 }
 
-// The rows of the data into the buffer; false when the file ends first.
-bool ReadFitsData(BufferedFile* file, const FitsHeader& h, SampleRule rule, PixelBuffer* image) {
+// The file rows [first, end) of a one-plane image whose samples are as wide
+// in the file as in the image, read straight into their rows and turned
+// there: one copy less on the frames that are hundreds of megabytes. Rows
+// that lie one after the other in the buffer's block are read in one go.
+bool ReadRowsInPlace(BufferedFile* file, int64_t dataStart, const FitsHeader& h, SampleRule rule,
+                     PixelBuffer* image, int first, int end) {
     int width = image->columns, height = image->rows;
     int64_t rowBytes = int64_t(width) * SampleBytes(h.bitpix);
+    for (int i = first; i < end;) {
+        int row = h.bottomUp ? height - 1 - i : i;
+        uint8_t* out = image->rowTable[row];
+        int run = 1;
+        while (!h.bottomUp && i + run < end && image->rowTable[row + run] == out + run * rowBytes) run++;
+        if (ReadFileAt(file, out, run * rowBytes, dataStart + i * rowBytes) != run * rowBytes) return false;
+        TurnSamplesInPlace(rule, out, int64_t(run) * width);
+        i += run;
+    }
+    return true;
+}
+
+// One in-place read shared by its threads: each takes the next few rows
+// until none are left, few enough to be turned while they are still in the
+// processor's cache, so a thread slowed down by others costs no more than
+// its last few rows.
+struct InPlaceRead {
+    BufferedFile* file;
+    int64_t dataStart;
+    const FitsHeader* h;
+    SampleRule rule;
+    PixelBuffer* image;
+    int rowsAtOnce;
+    std::atomic<int> nextRow{0};
+    std::atomic<bool> failed{false};
+};
+
+void ReadInPlaceTurns(InPlaceRead* read) {
+    int height = read->image->rows;
+    while (!read->failed.load(std::memory_order_relaxed)) {
+        int first = read->nextRow.fetch_add(read->rowsAtOnce, std::memory_order_relaxed);
+        if (first >= height) return;
+        int end = height - first < read->rowsAtOnce ? height : first + read->rowsAtOnce;
+        if (!ReadRowsInPlace(read->file, read->dataStart, *read->h, read->rule, read->image, first, end))
+            read->failed = true;
+    }
+}
+
+// The rows of the data, which begins at the file offset dataStart (the read
+// position), into the buffer; false when the file ends first.
+bool ReadFitsData(BufferedFile* file, int64_t dataStart, const FitsHeader& h, SampleRule rule, PixelBuffer* image) {
+    int width = image->columns, height = image->rows;
+    int64_t rowBytes = int64_t(width) * SampleBytes(h.bitpix);
+    bool inPlace = rule != kRuleFloat || (h.bitpix == -32 && h.bzero == 0 && h.bscale == 1);
+    if (h.planes == 1 && inPlace) {
+        // Large frames are read on several threads at once: each faults in
+        // and fills its own part of the image, which one thread cannot do as
+        // fast as the system hands out the file's bytes.
+        int64_t dataBytes = rowBytes * height;
+        InPlaceRead read{file, dataStart, &h, rule, image, int(kHotReadBytes / rowBytes > 1 ? kHotReadBytes / rowBytes : 1)};
+        unsigned threads = dataBytes < kThreadedReadBytes ? 1u
+                         : std::clamp(std::thread::hardware_concurrency(), 1u, kMostSampleThreads);
+        std::vector<std::thread> helpers;
+        for (unsigned i = 1; i < threads; i++) {
+            try {
+                helpers.emplace_back(ReadInPlaceTurns, &read);
+            } catch (const std::system_error&) {
+                break;   // no more threads to be had: those started and this one share the rows
+            }
+        }
+        ReadInPlaceTurns(&read);
+        for (std::thread& helper : helpers) helper.join();
+        return RestartFileAt(file, dataStart + dataBytes) && !read.failed;
+    }
     std::vector<uint8_t> raw(static_cast<size_t>(rowBytes));
     if (h.planes == 1) {
-        // Samples as wide in the file as in the image are read straight into
-        // the row and turned there: one copy less on the frames that are
-        // hundreds of megabytes.
-        bool inPlace = rule != kRuleFloat || (h.bitpix == -32 && h.bzero == 0 && h.bscale == 1);
-        for (int i = 0; i < height;) {
-            int row = h.bottomUp ? height - 1 - i : i;
-            uint8_t* out = image->rowTable[row];
-            if (!inPlace) {
-                if (!ReadRowBytes(file, raw.data(), rowBytes)) return false;
-                StoreGreyRow(h, rule, raw.data(), out, width);
-                i++;
-                continue;
-            }
-            // A run of rows that lie one after the other in the buffer's
-            // block is read in one go, a run small enough to be turned while
-            // it is still in the processor's cache.
-            int run = 1;
-            while (!h.bottomUp && i + run < height && (run + 1) * rowBytes <= kHotReadBytes &&
-                   image->rowTable[row + run] == out + run * rowBytes)
-                run++;
-            if (ReadFileDirect(file, out, run * rowBytes) != run * rowBytes) return false;
-            for (int k = 0; k < run; k++) {
-                uint8_t* r = image->rowTable[row + (h.bottomUp ? -k : k)];
-                TurnRowInPlace(rule, r, width);
-            }
-            i += run;
+        for (int i = 0; i < height; i++) {
+            if (!ReadRowBytes(file, raw.data(), rowBytes)) return false;
+            StoreGreyRow(h, rule, raw.data(), image->rowTable[h.bottomUp ? height - 1 - i : i], width);
         }
         return true;
     }
@@ -563,7 +632,7 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
         SeekFile(file, 0);
         return 0;
     }
-    if (!ReadFitsData(file, h, rule, image)) {
+    if (!ReadFitsData(file, dataStart, h, rule, image)) {
         FreePixelBuffer(image);
         SeekFile(file, 0);
         return 0;

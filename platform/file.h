@@ -31,6 +31,11 @@ FileHandle CreateFileForWriting(const char* path);
 // Reads up to `count` bytes at the file pointer; answers the bytes read, 0 at
 // the end of the file and -1 when the system reports an error.
 int64_t ReadFromFile(FileHandle file, void* destination, int64_t count);
+// Reads up to `count` bytes at `offset` from the start, whatever the file
+// pointer; answers as ReadFromFile does. Several threads may read one handle
+// this way at once. Some systems move the file pointer with such a read, so
+// a caller that goes on with ReadFromFile sets the pointer first.
+int64_t ReadFromFileAt(FileHandle file, void* destination, int64_t count, int64_t offset);
 // Writes all `count` bytes at the file pointer; 1 when every byte was
 // written, 0 otherwise (a full disk, a write error, a null handle).
 int WriteToFile(FileHandle file, const void* source, int64_t count);

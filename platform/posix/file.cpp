@@ -96,6 +96,20 @@ int64_t ReadFromFile(FileHandle file, void* destination, int64_t count) {
     return done;
 }
 
+int64_t ReadFromFileAt(FileHandle file, void* destination, int64_t count, int64_t offset) {
+    if (!file || count < 0 || offset < 0) return -1;
+    char* to = static_cast<char*>(destination);
+    int64_t done = 0;
+    while (done < count) {
+        ssize_t got = pread(DescriptorOf(file), to + done, size_t(count - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return done ? done : -1;
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
 int WriteToFile(FileHandle file, const void* source, int64_t count) {
     if (!file || count < 0) return 0;
     const char* from = static_cast<const char*>(source);

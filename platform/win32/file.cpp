@@ -55,6 +55,30 @@ int64_t ReadFromFile(FileHandle file, void* destination, int64_t count) {
     return done;
 }
 
+// ReadFile at the offset an OVERLAPPED names; on a handle opened without
+// FILE_FLAG_OVERLAPPED it still waits for the bytes, and it moves the file
+// pointer to their end.
+int64_t ReadFromFileAt(FileHandle file, void* destination, int64_t count, int64_t offset) {
+    if (!file || count < 0 || offset < 0) return -1;
+    char* to = static_cast<char*>(destination);
+    int64_t done = 0;
+    while (done < count) {
+        int64_t piece = count - done < kLargestPiece ? count - done : kLargestPiece;
+        uint64_t at = uint64_t(offset + done);
+        OVERLAPPED where = {};
+        where.Offset = DWORD(at);
+        where.OffsetHigh = DWORD(at >> 32);
+        DWORD got = 0;
+        if (!ReadFile(SystemHandle(file), to + done, DWORD(piece), &got, &where)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            return done ? done : -1;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
 int WriteToFile(FileHandle file, const void* source, int64_t count) {
     if (!file || count < 0) return 0;
     const char* from = static_cast<const char*>(source);

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -282,6 +284,41 @@ TEST_F(BufferedFileTest, ReadsDirectlyPastTheBuffer) {
     EXPECT_EQ(ReadFileDirect(file.get(), destination.data(), 10), 0);
     EXPECT_GT(SeekFile(file.get(), 300000), 0);
     EXPECT_EQ(ReadFileByte(file.get()), uint8_t(bytes[300000]));
+}
+
+// Reads at an offset leave the record alone, from several threads at once
+// too; a restart then places the read position, a block boundary or past the
+// end of the file included.
+TEST_F(BufferedFileTest, ReadsAtOffsetsLeaveTheRecordUntilARestart) {
+    std::string bytes(700000, 0);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = char(i * 7 + i / 251);
+    auto file = NewFile();
+    ASSERT_EQ(OpenReadFile(file.get(), Put("at.bin", bytes).c_str()), 1);
+    ASSERT_EQ(ReadFileByte(file.get()), uint8_t(bytes[0]));
+    std::vector<unsigned char> destination(bytes.size(), 0xEE);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int64_t start = 0; start < 700000; start += 100001)   // pieces off the block boundaries
+        threads.emplace_back([&, start] {
+            int64_t count = std::min<int64_t>(100001, 700000 - start);
+            if (ReadFileAt(file.get(), destination.data() + start, count, start) != count) wrong++;
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(std::memcmp(destination.data(), bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(ReadFileAt(file.get(), destination.data(), 10, 699995), 5);
+    EXPECT_EQ(ReadFileAt(file.get(), destination.data(), 10, 800000), 0);
+    EXPECT_EQ(ReadFileByte(file.get()), uint8_t(bytes[1]));   // the record read on where it was
+
+    for (int64_t offset : {int64_t(12345), int64_t(kFileBufferSize), int64_t(699999)}) {
+        SCOPED_TRACE(offset);
+        ASSERT_EQ(RestartFileAt(file.get(), offset), 1);
+        EXPECT_EQ(ReadFileByte(file.get()), uint8_t(bytes[size_t(offset)]));
+        EXPECT_EQ(ReadFileByte(file.get()), offset + 1 < 700000 ? uint8_t(bytes[size_t(offset) + 1]) : 0);
+    }
+    ASSERT_EQ(RestartFileAt(file.get(), 700000), 1);
+    EXPECT_EQ(ReadFileByte(file.get()), 0);   // at the end
+    EXPECT_EQ(RestartFileAt(file.get(), -1), 0);
 }
 
 // A count of 0 or less reads nothing, but the first byte is cleared as for

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -219,6 +220,73 @@ TEST_F(FitsTest, SamplesAsOtherSoftwareReadsThem) {
                      : c.bits == -16 ? reinterpret_cast<const int16_t*>(row)[i % 2]
                                      : reinterpret_cast<const float*>(row)[i % 2];
             EXPECT_DOUBLE_EQ(v, c.expected[i]) << i;
+        }
+    }
+}
+
+// Frames large enough to be read on several threads, whose sizes are no
+// multiple of the rows a thread takes at once, of the image's row blocks or
+// of the sixteen bytes turned at a time: every sample lands in its row and
+// column, turned as a row at a time would turn it, and the file is left at
+// the end of the data.
+TEST_F(FitsTest, LargeFramesReadInPiecesKeepEverySample) {
+    struct Case {
+        const char* name;
+        int bitpix;
+        bool unsignedBzero, bottomUp;
+        int columns, rows;
+        int bits;   // of the image read
+    } cases[] = {
+        {"floats", -32, false, false, 2053, 1031, -32},
+        {"floats bottom-up", -32, false, true, 2053, 1031, -32},
+        {"signed 32-bit", 32, false, false, 2053, 1031, 32},
+        {"unsigned 16-bit", 16, true, false, 4099, 1031, 16},
+        {"signed 16-bit bottom-up", 16, false, true, 4099, 1031, -16},
+    };
+    // A word per sample whose four bytes all differ from row to row and
+    // column to column; float samples keep their bits, NaNs included.
+    auto word = [](int r, int c) { return uint32_t(r) * 0x01000193u ^ uint32_t(c) * 0x9E3779B1u; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int sampleBytes = std::abs(c.bitpix) / 8;
+        std::vector<std::string> cards = {
+            c.bottomUp ? "SIMPLE  = T / Bottom-Up" : "SIMPLE  =                    T",
+            "BITPIX  = " + std::to_string(c.bitpix), "NAXIS   = 2",
+            "NAXIS1  = " + std::to_string(c.columns), "NAXIS2  = " + std::to_string(c.rows)};
+        if (c.unsignedBzero) cards.push_back("BZERO   = 32768");
+        std::string data(size_t(c.columns) * c.rows * sampleBytes, 0);
+        for (int r = 0; r < c.rows; r++)
+            for (int col = 0; col < c.columns; col++) {
+                uint32_t w = word(r, col);
+                char* p = &data[(size_t(r) * c.columns + col) * sampleBytes];
+                for (int b = 0; b < sampleBytes; b++) p[b] = char(w >> (8 * (sampleBytes - 1 - b)));
+            }
+        std::string bytes = FitsFile(cards, data);
+        std::string path = Put("large.fits", bytes);
+        TestDocument document(kEditorAstro, "C:\\a.fts", 0);
+        int64_t position = -1;
+        ASSERT_EQ(ReadImageFile(path, document.head, kPixelCodeAstro, nullptr, ReadFits, &position), 0x84654u);
+        EXPECT_EQ(position, int64_t(bytes.size()));
+        PixelBuffer* image = LastImage(document.head);
+        ASSERT_EQ(image->bits, c.bits);
+        int wrong = 0;
+        for (int r = 0; r < c.rows && wrong < 5; r++) {
+            const uint8_t* row = image->rowTable[c.bottomUp ? c.rows - 1 - r : r];
+            for (int col = 0; col < c.columns && wrong < 5; col++) {
+                uint32_t expected = word(r, col), got;
+                if (sampleBytes == 2) {
+                    uint16_t v;
+                    std::memcpy(&v, row + 2 * col, 2);
+                    got = v;
+                    expected = (expected & 0xFFFF) ^ (c.unsignedBzero ? 0x8000 : 0);
+                } else {
+                    std::memcpy(&got, row + 4 * col, 4);
+                }
+                if (got != expected) {
+                    ADD_FAILURE() << "row " << r << " column " << col << ": " << got << " for " << expected;
+                    wrong++;
+                }
+            }
         }
     }
 }

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/bufferedfile.h"
@@ -146,6 +150,46 @@ TEST_F(Win32FileTest, BufferedFileReadsWritesAndLocks) {
     EXPECT_EQ(OpenReadFile(file, path.c_str()), 1);
     CloseFile(file);
     ReleaseCellTree(head->link);
+    FreeBufferedFile(file);
+}
+
+// Reads at offsets from several threads on one handle, at and past the end
+// too; the buffered file goes on reading where a restart places it, though
+// such reads move the system's file pointer here.
+TEST_F(Win32FileTest, ReadsAtOffsetsFromSeveralThreads) {
+    std::string bytes(700000, 0);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = char(i * 7 + i / 251);
+    std::string path = Put("at.bin", bytes);
+    FileHandle handle = OpenFileForReading(path.c_str(), kShareNone);
+    ASSERT_NE(handle, nullptr);
+    std::vector<char> destination(bytes.size(), 0);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int64_t start = 0; start < 700000; start += 100001)
+        threads.emplace_back([&, start] {
+            int64_t count = std::min<int64_t>(100001, 700000 - start);
+            if (ReadFromFileAt(handle, destination.data() + start, count, start) != count) wrong++;
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(std::memcmp(destination.data(), bytes.data(), bytes.size()), 0);
+    EXPECT_EQ(ReadFromFileAt(handle, destination.data(), 10, 699995), 5);
+    EXPECT_EQ(ReadFromFileAt(handle, destination.data(), 10, 700000), 0);
+    EXPECT_EQ(ReadFromFileAt(handle, destination.data(), 10, 800000), 0);
+    EXPECT_EQ(CloseFileHandle(handle), 1);
+
+    BufferedFile* file = NewBufferedFile();
+    ASSERT_EQ(OpenReadFile(file, path.c_str()), 1);
+    ASSERT_EQ(ReadFileByte(file), uint8_t(bytes[0]));
+    EXPECT_EQ(ReadFileAt(file, destination.data(), 1000, 500000), 1000);
+    EXPECT_EQ(ReadFileByte(file), uint8_t(bytes[1]));
+    ASSERT_EQ(RestartFileAt(file, 300001), 1);
+    std::vector<char> rest(300000, 0);
+    EXPECT_EQ(ReadFileBytes(file, rest.data(), kFileBufferSize), kFileBufferSize);
+    EXPECT_EQ(ReadFileBytes(file, rest.data() + kFileBufferSize, 300000 - kFileBufferSize),
+              300000 - kFileBufferSize);   // the next block, read where the first ended
+    EXPECT_EQ(std::memcmp(rest.data(), bytes.data() + 300001, 300000), 0);
+    EXPECT_EQ(CloseFile(file), 1);
     FreeBufferedFile(file);
 }
 

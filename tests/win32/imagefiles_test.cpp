@@ -47,4 +47,27 @@ TEST_F(Win32ImageFileTest, FitsOpensAsAstroDocumentAndSavesAsBmp) {
     FreePixelBuffer(frame);
 }
 
+// A frame large enough to be read on several threads, by reads at offsets
+// on the one handle, comes back sample for sample.
+TEST_F(Win32ImageFileTest, LargeFloatFrameReadsBackWhole) {
+    PixelBuffer* frame = NewPixelBuffer(2053, 1031, 1, -32);
+    ASSERT_NE(frame, nullptr);
+    for (int r = 0; r < frame->rows; r++)
+        for (int c = 0; c < frame->columns; c++)
+            reinterpret_cast<float*>(frame->rowTable[r])[c] = float(r) * 4096.0f + float(c) + 0.25f;
+    std::string fits = Path("large.fits");
+    ASSERT_EQ(WritePixelBuffer(nullptr, frame, nullptr, fits.c_str(), kFileTypeFits), kFileTypeFits);
+
+    testfiles::TestDocument document(kEditorAstro, fits, 0);
+    ASSERT_EQ(OpenDocumentFile(document.window, document.head, fits.c_str(), 0), 0x84654u);
+    PixelBuffer* read = PlacedImage(PrevMember(document.head));
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->bits, -32);
+    int wrongRows = 0;
+    for (int r = 0; r < frame->rows; r++)
+        if (std::memcmp(read->rowTable[r], frame->rowTable[r], size_t(frame->rowBytes)) != 0) wrongRows++;
+    EXPECT_EQ(wrongRows, 0);
+    FreePixelBuffer(frame);
+}
+
 }  // namespace

@@ -98,7 +98,7 @@ void ReadPieces(LineReading* reading) {
 bool CutLinePiece(BufferedFile* file, BufferedFile* piece, std::vector<unsigned char>& carry) {
     piece->position = 0;
     piece->count = int(carry.size());
-    std::memcpy(piece->buffer, carry.data(), carry.size());
+    if (!carry.empty()) std::memcpy(piece->buffer, carry.data(), carry.size());
     carry.clear();
     while (piece->count < kFileBufferSize) {
         if (file->position >= file->count && ReadFileBlock(file) <= 0) return true;   // the file's end

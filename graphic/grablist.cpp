@@ -74,6 +74,39 @@ void SettleNewComponent(Cell* component, Extents* extents, int depth) {
     }
 }
 
+// The usual case of BuildReplacement: the working copy holds the item's
+// attributes in the item's order and then only text, as a grab makes it and
+// moving leaves it. Each attribute then overwrites its counterpart at the
+// same place, which is what the general merge finds for it, without a
+// search per cell. False, with the replacement untouched, for any other
+// copy.
+bool MergeInOrder(Cell* replacement, Cell* node, bool takeText) {
+    Cell* r = replacement->link;
+    Cell* sub = node->link;
+    for (; sub && sub->tag != 0; sub = sub->link, r = r->link)
+        if (!r || r->tag != sub->tag || (sub->tag & kMergedMark)) return false;
+    if (r && r->tag != 0) return false;
+    Cell* text = sub;
+    for (; sub; sub = sub->link)
+        if (sub->tag != 0) return false;
+    for (r = replacement->link, sub = node->link; sub != text; r = r->link, sub = sub->link) {
+        Cell* link = r->link;
+        *r = *sub;
+        r->link = link;
+    }
+    if (takeText && text) {
+        // The copy's text replaces the whole old text, so that a shorter
+        // text leaves no cells of the longer one behind.
+        DropChainText(replacement);
+        Cell* end = LastSubCell(replacement);
+        for (Cell* t = text; t; t = t->link)
+            if (!(end = AppendCopy(end, t))) break;
+    }
+    for (r = replacement->link; r; r = r->link)
+        r->tag &= uint8_t(~kMergedMark);
+    return true;
+}
+
 // The copy of a document item with the changed cells of its working copy
 // merged in; null when the pool gave out.
 Cell* BuildReplacement(Cell* node, Cell* item) {
@@ -89,6 +122,7 @@ Cell* BuildReplacement(Cell* node, Cell* item) {
     // and never over a label reference ("&" and one character): the copy of
     // such a text shows what the reference names, which must not replace it.
     bool takeText = (node->tag & kGrabSecondPoint) && !IsAmpersandReference(item);
+    if (MergeInOrder(replacement, node, takeText)) return replacement;
     bool textTaken = false;
     Cell* resumeAfter[256] = {};   // by tag: the last cell overwritten
     for (Cell* sub = node->link; sub; sub = sub->link) {

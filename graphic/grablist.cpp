@@ -42,8 +42,9 @@ Cell* AppendNode(EditingWindow* window, Cell* item, int mode) {
     return ListAppendTagged(&window->GrabList, (tagWord & ~0xFFu) | tag);
 }
 
-int AppendBackLinkAndMark(EditingWindow* window, Cell* node, Cell* item, int mode, bool attentionMode) {
-    if (!ChainAppendValue(LastSubCell(node), 0, 0, WordOfInt(0), WordOfPtr(item))) {
+// Appends the back-link after `last`, the node's last sub-cell.
+int AppendBackLinkAndMark(EditingWindow* window, Cell* node, Cell* last, Cell* item, int mode, bool attentionMode) {
+    if (!ChainAppendValue(last, 0, 0, WordOfInt(0), WordOfPtr(item))) {
         DeleteRecord(node);
         return 0;
     }
@@ -190,13 +191,27 @@ bool OwnImages(Cell* replacement) {
     return whole;
 }
 
+// The node's back-link (the first sub-cell with tag and sub-type 0, when its
+// word A is 0) and, in `before`, the cell it follows; null for a node that
+// stands for no document item.
+Cell* FindBackLink(Cell* node, Cell** before) {
+    if (!node || IsNewComponentNode(node)) return nullptr;
+    for (Cell* prev = node; prev->link; prev = prev->link) {
+        Cell* sub = prev->link;
+        if (sub->tag != 0 || sub->subType != 0) continue;
+        if (sub->a.u != 0) return nullptr;
+        *before = prev;
+        return sub;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Cell* GrabbedDocumentItem(Cell* node) {
-    if (!node || IsNewComponentNode(node)) return nullptr;
-    for (Cell* sub = node->link; sub; sub = sub->link)
-        if (sub->tag == 0 && sub->subType == 0) return sub->a.u == 0 ? sub->b.cell : nullptr;
-    return nullptr;
+    Cell* before;
+    Cell* link = FindBackLink(node, &before);
+    return link ? link->b.cell : nullptr;
 }
 
 bool IsNewComponentNode(const Cell* node) {
@@ -226,8 +241,8 @@ int AddGrabbedItem(EditingWindow* window, Cell* item, int mode) {
 int AppendGrabbedItem(EditingWindow* window, Cell* item, int mode) {
     Cell* node = AppendNode(window, item, mode);
     if (!node) return 0;
+    Cell* last = node;
     if (ItemKind(item) != kItemComponent && ItemKind(item) != kItemListHead) {
-        Cell* last = node;
         for (Cell* sub = item->link; sub; sub = sub->link) {
             if (sub->tag == 0 && sub->subType == 0) continue;
             if (!(last = AppendCopy(last, sub))) {
@@ -236,7 +251,7 @@ int AppendGrabbedItem(EditingWindow* window, Cell* item, int mode) {
             }
         }
     }
-    return AppendBackLinkAndMark(window, node, item, mode, (mode & 0x0C) == 0x0C);
+    return AppendBackLinkAndMark(window, node, last, item, mode, (mode & 0x0C) == 0x0C);
 }
 
 int AddGrabbedText(EditingWindow* window, Cell* item, Cell* componentList, int mode) {
@@ -282,7 +297,7 @@ int AddGrabbedText(EditingWindow* window, Cell* item, Cell* componentList, int m
         DeleteRecord(node);
         return 0;
     }
-    return AppendBackLinkAndMark(window, node, item, mode, false);
+    return AppendBackLinkAndMark(window, node, last, item, mode, false);
 }
 
 int CommitGrab(EditingWindow* window) {
@@ -331,7 +346,9 @@ int CommitGrab(EditingWindow* window) {
             continue;
         }
         if (ItemKind(node) == kItemLine) UpdateVertexBounds(node, nullptr);
-        Cell* item = GrabbedDocumentItem(node);
+        Cell* beforeLink = nullptr;
+        Cell* backLink = FindBackLink(node, &beforeLink);
+        Cell* item = backLink ? backLink->b.cell : nullptr;
         if (!item) {
             if ((node->tag & kGrabPreviewOnly) && !(node->tag & kGrabCarried)) {
                 DeleteRecord(node);
@@ -344,13 +361,8 @@ int CommitGrab(EditingWindow* window) {
             continue;
         }
         item->tag &= kItemKindMask;
-        for (Cell* prev = node; prev->link; prev = prev->link)
-            if (IsBackLink(prev->link)) {
-                Cell* link = prev->link;
-                prev->link = link->link;
-                FreeCell(link);
-                break;
-            }
+        beforeLink->link = backLink->link;
+        FreeCell(backLink);
         uint8_t kind = ItemKind(node);
         if (kind == kItemLine && !FirstFillVertex(node) && 0.01 * LineWidth(node) > LineLength(node)) {
             // A line end dropped onto the other end: the line goes, in the

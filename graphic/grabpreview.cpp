@@ -16,6 +16,7 @@
 #include "core/textchain.h"
 #include "graphic/grablist.h"
 #include "graphic/previews.h"
+#include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "render/drawtexts.h"
 #include "render/raster.h"
@@ -122,12 +123,18 @@ void DrawFillNode(EditingWindow* w, Cell* node, uint8_t ownMarks, uint8_t inheri
     }
     Cell* first = FirstFillVertex(node);
     double outline = w->Zoom != 0.0 ? 3.0 / w->Zoom : 0.0;
+    if (!first) return;
+    // Each vertex is mapped to its pixel once, for the four segment ends there.
+    ScreenPoint firstPixel = WorldToScreenPoint(w, CellDouble(first), CellDouble(first->link));
+    ScreenPoint from = firstPixel;
     for (Cell* v = first; v; v = NextFillVertex(v)) {
         Cell* next = NextFillVertex(v);
-        if (!next) next = first;
-        double x1 = CellDouble(v), y1 = CellDouble(v->link), x2 = CellDouble(next), y2 = CellDouble(next->link);
-        DrawPreviewSegment(w, 0.0, x1, y1, x2, y2);
-        DrawPreviewSegment(w, outline, x1, y1, x2, y2);
+        double x1 = CellDouble(v), y1 = CellDouble(v->link);
+        double x2 = next ? CellDouble(next) : CellDouble(first), y2 = next ? CellDouble(next->link) : CellDouble(first->link);
+        ScreenPoint to = next ? WorldToScreenPoint(w, x2, y2) : firstPixel;
+        DrawMappedPreviewSegment(w, 0.0, x1, y1, x2, y2, from, to);
+        DrawMappedPreviewSegment(w, outline, x1, y1, x2, y2, from, to);
+        from = to;
     }
 }
 

@@ -267,7 +267,7 @@ void DrawSpiralNode(EditingWindow* w, Cell* node, uint8_t marks, Offset a, Offse
     DrawSpiralPreview(w, GetCellValue(c.width), cx, cy, r1, r2, a1, a2);
 }
 
-void DrawTextNode(EditingWindow* w, Cell* node, Offset a) {
+void DrawTextNode(EditingWindow* w, Cell* node, Offset a, StrokeGlyphCache* glyphs) {
     TextCells c;
     IndexTextCells(&c, node);
     MoveBy(c.x, a.x);
@@ -285,6 +285,7 @@ void DrawTextNode(EditingWindow* w, Cell* node, Offset a) {
     CopyCellText(text, sizeof text, first);
     if (!text[0]) return;
     TextDrawRecord r = {};
+    r.glyphCache = glyphs;
     r.mode = 0;   // one-pixel strokes
     r.colour = XorColour;
     r.height = GetCellValue(c.height);
@@ -384,6 +385,7 @@ struct Walk {
     // only the node drawn, so this is the hash of the list after the walk
     // without a second pass over every cell.
     NodesKey* key;
+    StrokeGlyphCache* glyphs;   // the glyphs read so far in this walk
 };
 
 void DrawList(const Walk& walk, Cell* list, uint8_t inherited, int depth);
@@ -410,7 +412,7 @@ void DrawNode(const Walk& walk, Cell* node, uint8_t inherited, int depth) {
                        GetCellValue(c.sizeY), GetCellValue(c.hole), GetCellValue(c.rotation));
         break;
     }
-    case kItemText: DrawTextNode(w, node, a); break;
+    case kItemText: DrawTextNode(w, node, a, walk.glyphs); break;
     case kItemPixelArray: DrawPixelArrayNode(w, node, a); break;
     case kItemHeaderRecord:   // a dimension's header travels along, not drawn
         if (node->subType != 0) break;
@@ -565,7 +567,8 @@ void ClearMask() {
 int DrawGrabbedItems(EditingWindow* window, double dx, double dy) {
     if (window->Zoom == 0.0) return 0;
     bool moving = dx != 0.0 || dy != 0.0;
-    Walk walk = {window, dx, dy, moving, GrabNodeCount(window, 2) == 1, nullptr};
+    StrokeGlyphCache glyphs;
+    Walk walk = {window, dx, dy, moving, GrabNodeCount(window, 2) == 1, nullptr, &glyphs};
     PixelRect area = VisibleArea();
     // Without a displacement the walk only draws: with nowhere to draw, it
     // has nothing to do.

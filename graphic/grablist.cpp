@@ -75,43 +75,61 @@ void SettleNewComponent(Cell* component, Extents* extents, int depth) {
     }
 }
 
-// The usual case of BuildReplacement: the working copy holds the item's
-// attributes in the item's order and then only text, as a grab makes it and
-// moving leaves it. Each attribute then overwrites its counterpart at the
-// same place, which is what the general merge finds for it, without a
-// search per cell. False, with the replacement untouched, for any other
-// copy.
-bool MergeInOrder(Cell* replacement, Cell* node, bool takeText) {
-    Cell* r = replacement->link;
+// Whether the working copy holds its item's attributes in the item's order,
+// and both end in nothing but text: the usual case, as a grab makes a copy
+// and moving leaves it. Each attribute of the copy then lands on its
+// counterpart at the same place, which is what the general merge finds for
+// it.
+bool InItemOrder(Cell* node, Cell* item) {
+    Cell* r = item->link;
     Cell* sub = node->link;
     for (; sub && sub->tag != 0; sub = sub->link, r = r->link)
         if (!r || r->tag != sub->tag || (sub->tag & kMergedMark)) return false;
-    if (r && r->tag != 0) return false;
-    Cell* text = sub;
     for (; sub; sub = sub->link)
         if (sub->tag != 0) return false;
-    for (r = replacement->link, sub = node->link; sub != text; r = r->link, sub = sub->link) {
-        Cell* link = r->link;
-        *r = *sub;
-        r->link = link;
-    }
-    if (takeText && text) {
-        // The copy's text replaces the whole old text, so that a shorter
-        // text leaves no cells of the longer one behind.
-        DropChainText(replacement);
-        Cell* end = LastSubCell(replacement);
-        for (Cell* t = text; t; t = t->link)
+    for (; r; r = r->link)
+        if (r->tag != 0) return false;
+    return true;
+}
+
+// BuildReplacement for a copy in its item's order: the replacement takes
+// the copy's own cells, which hold what the merge would write over copies of
+// the item's, instead of copies of them (the node is deleted after the
+// commit anyway and keeps no chain). Its text, or when the copy's text is
+// not taken, copies of the item's. Null, with the node untouched, when the
+// pool gave out.
+Cell* TakeOverCopy(Cell* node, Cell* item, uint32_t tagWord, bool takeText) {
+    Cell* replacement = AllocTaggedCell(tagWord);
+    if (!replacement) return nullptr;
+    Cell* lastAttribute = replacement;
+    Cell* text = node->link;
+    for (; text && text->tag != 0; text = text->link) lastAttribute = text;
+    replacement->link = node->link;
+    node->link = nullptr;
+    if (!takeText || !text) {
+        // The item keeps its own text; a copy's text goes.
+        FreeChain(lastAttribute);
+        Cell* end = lastAttribute;
+        Cell* itemText = item->link;
+        while (itemText && itemText->tag != 0) itemText = itemText->link;
+        for (Cell* t = itemText; t; t = t->link)
             if (!(end = AppendCopy(end, t))) break;
     }
-    for (r = replacement->link; r; r = r->link)
+    for (Cell* r = replacement->link; r; r = r->link)
         r->tag &= uint8_t(~kMergedMark);
-    return true;
+    return replacement;
 }
 
 // The copy of a document item with the changed cells of its working copy
 // merged in; null when the pool gave out.
 Cell* BuildReplacement(Cell* node, Cell* item) {
-    Cell* replacement = AllocTaggedCell((CellTagWord(item) & 0xFFFFu) | (uint32_t(node->value) << 16));
+    // Text is taken over only from a copy whose second point was carried,
+    // and never over a label reference ("&" and one character): the copy of
+    // such a text shows what the reference names, which must not replace it.
+    bool takeText = (node->tag & kGrabSecondPoint) && !IsAmpersandReference(item);
+    uint32_t tagWord = (CellTagWord(item) & 0xFFFFu) | (uint32_t(node->value) << 16);
+    if (InItemOrder(node, item)) return TakeOverCopy(node, item, tagWord, takeText);
+    Cell* replacement = AllocTaggedCell(tagWord);
     if (!replacement) return nullptr;
     Cell* last = replacement;
     for (Cell* sub = item->link; sub; sub = sub->link)
@@ -119,11 +137,6 @@ Cell* BuildReplacement(Cell* node, Cell* item) {
             DeleteRecord(replacement);
             return nullptr;
         }
-    // Text is taken over only from a copy whose second point was carried,
-    // and never over a label reference ("&" and one character): the copy of
-    // such a text shows what the reference names, which must not replace it.
-    bool takeText = (node->tag & kGrabSecondPoint) && !IsAmpersandReference(item);
-    if (MergeInOrder(replacement, node, takeText)) return replacement;
     bool textTaken = false;
     Cell* resumeAfter[256] = {};   // by tag: the last cell overwritten
     for (Cell* sub = node->link; sub; sub = sub->link) {

@@ -54,6 +54,9 @@ inline bool HasBlockLayer(const BlockLayerSet& set, uint16_t layer) { return set
 struct BlockShape {
     Cell* outline;          // detached copy of the region's sub-cells; null: no block
     BlockLayerSet layers;
+    // Read from the copy once, as every inside test needs them.
+    double minX, minY, maxX, maxY;   // the outline's bounds corners
+    Cell* firstVertex;               // the outline's first vertex; null: none
 };
 
 // Copies the region (null: no block) into the shape; the layer set is that

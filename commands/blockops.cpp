@@ -208,6 +208,7 @@ bool Confirmed(EditingWindow* w, const char* text, const char* caption, unsigned
 
 int CaptureBlockShape(BlockShape* shape, const Cell* region) {
     shape->outline = nullptr;
+    shape->firstVertex = nullptr;
     std::memset(shape->layers.bits, 0, sizeof shape->layers.bits);
     if (!region) return 0;
     Cell* outline = AllocTaggedCell(CellTagWord(region));
@@ -228,6 +229,11 @@ int CaptureBlockShape(BlockShape* shape, const Cell* region) {
         if (sub->tag == kBlockLayerEntry && !firstLayer) firstLayer = sub;
     }
     shape->outline = outline;
+    double x0 = SubValue(outline, kLineX1), y0 = SubValue(outline, kLineY1);
+    double x1 = SubValue(outline, kLineX2), y1 = SubValue(outline, kLineY2);
+    shape->minX = std::min(x0, x1), shape->maxX = std::max(x0, x1);
+    shape->minY = std::min(y0, y1), shape->maxY = std::max(y0, y1);
+    shape->firstVertex = FirstFillVertex(outline);
     if (!firstLayer) {
         std::memset(shape->layers.bits, 0xFF, sizeof shape->layers.bits);
         return 1;
@@ -242,16 +248,13 @@ void ReleaseBlockShape(BlockShape* shape) {
     FreeChain(shape->outline);
     FreeCell(shape->outline);
     shape->outline = nullptr;
+    shape->firstVertex = nullptr;
 }
 
 int PointInBlockShape(const BlockShape* shape, double x, double y) {
-    Cell* outline = shape ? shape->outline : nullptr;
-    if (!outline) return 0;
-    double x0 = SubValue(outline, kLineX1), y0 = SubValue(outline, kLineY1);
-    double x1 = SubValue(outline, kLineX2), y1 = SubValue(outline, kLineY2);
-    if (x < std::min(x0, x1) || x > std::max(x0, x1) || y < std::min(y0, y1) || y > std::max(y0, y1)) return 0;
-    Cell* first = FirstFillVertex(outline);
-    return first && HitPolygon(first, x, y, 0.0) != kHitMiss;
+    if (!shape || !shape->outline) return 0;
+    if (x < shape->minX || x > shape->maxX || y < shape->minY || y > shape->maxY) return 0;
+    return shape->firstVertex && HitPolygon(shape->firstVertex, x, y, 0.0) != kHitMiss;
 }
 
 int PointInBlock(EditingWindow* window, double x, double y) {

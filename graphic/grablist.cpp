@@ -42,8 +42,9 @@ Cell* AppendNode(EditingWindow* window, Cell* item, int mode) {
     return ListAppendTagged(&window->GrabList, (tagWord & ~0xFFu) | tag);
 }
 
-int AppendBackLinkAndMark(EditingWindow* window, Cell* node, Cell* item, int mode, bool attentionMode) {
-    if (!ChainAppendValue(LastSubCell(node), 0, 0, WordOfInt(0), WordOfPtr(item))) {
+// Appends the back-link after `last`, the node's last sub-cell.
+int AppendBackLinkAndMark(EditingWindow* window, Cell* node, Cell* last, Cell* item, int mode, bool attentionMode) {
+    if (!ChainAppendValue(last, 0, 0, WordOfInt(0), WordOfPtr(item))) {
         DeleteRecord(node);
         return 0;
     }
@@ -74,10 +75,61 @@ void SettleNewComponent(Cell* component, Extents* extents, int depth) {
     }
 }
 
+// Whether the working copy holds its item's attributes in the item's order,
+// and both end in nothing but text: the usual case, as a grab makes a copy
+// and moving leaves it. Each attribute of the copy then lands on its
+// counterpart at the same place, which is what the general merge finds for
+// it.
+bool InItemOrder(Cell* node, Cell* item) {
+    Cell* r = item->link;
+    Cell* sub = node->link;
+    for (; sub && sub->tag != 0; sub = sub->link, r = r->link)
+        if (!r || r->tag != sub->tag || (sub->tag & kMergedMark)) return false;
+    for (; sub; sub = sub->link)
+        if (sub->tag != 0) return false;
+    for (; r; r = r->link)
+        if (r->tag != 0) return false;
+    return true;
+}
+
+// BuildReplacement for a copy in its item's order: the replacement takes
+// the copy's own cells, which hold what the merge would write over copies of
+// the item's, instead of copies of them (the node is deleted after the
+// commit anyway and keeps no chain). Its text, or when the copy's text is
+// not taken, copies of the item's. Null, with the node untouched, when the
+// pool gave out.
+Cell* TakeOverCopy(Cell* node, Cell* item, uint32_t tagWord, bool takeText) {
+    Cell* replacement = AllocTaggedCell(tagWord);
+    if (!replacement) return nullptr;
+    Cell* lastAttribute = replacement;
+    Cell* text = node->link;
+    for (; text && text->tag != 0; text = text->link) lastAttribute = text;
+    replacement->link = node->link;
+    node->link = nullptr;
+    if (!takeText || !text) {
+        // The item keeps its own text; a copy's text goes.
+        FreeChain(lastAttribute);
+        Cell* end = lastAttribute;
+        Cell* itemText = item->link;
+        while (itemText && itemText->tag != 0) itemText = itemText->link;
+        for (Cell* t = itemText; t; t = t->link)
+            if (!(end = AppendCopy(end, t))) break;
+    }
+    for (Cell* r = replacement->link; r; r = r->link)
+        r->tag &= uint8_t(~kMergedMark);
+    return replacement;
+}
+
 // The copy of a document item with the changed cells of its working copy
 // merged in; null when the pool gave out.
 Cell* BuildReplacement(Cell* node, Cell* item) {
-    Cell* replacement = AllocTaggedCell((CellTagWord(item) & 0xFFFFu) | (uint32_t(node->value) << 16));
+    // Text is taken over only from a copy whose second point was carried,
+    // and never over a label reference ("&" and one character): the copy of
+    // such a text shows what the reference names, which must not replace it.
+    bool takeText = (node->tag & kGrabSecondPoint) && !IsAmpersandReference(item);
+    uint32_t tagWord = (CellTagWord(item) & 0xFFFFu) | (uint32_t(node->value) << 16);
+    if (InItemOrder(node, item)) return TakeOverCopy(node, item, tagWord, takeText);
+    Cell* replacement = AllocTaggedCell(tagWord);
     if (!replacement) return nullptr;
     Cell* last = replacement;
     for (Cell* sub = item->link; sub; sub = sub->link)
@@ -85,10 +137,6 @@ Cell* BuildReplacement(Cell* node, Cell* item) {
             DeleteRecord(replacement);
             return nullptr;
         }
-    // Text is taken over only from a copy whose second point was carried,
-    // and never over a label reference ("&" and one character): the copy of
-    // such a text shows what the reference names, which must not replace it.
-    bool takeText = (node->tag & kGrabSecondPoint) && !IsAmpersandReference(item);
     bool textTaken = false;
     Cell* resumeAfter[256] = {};   // by tag: the last cell overwritten
     for (Cell* sub = node->link; sub; sub = sub->link) {
@@ -156,13 +204,27 @@ bool OwnImages(Cell* replacement) {
     return whole;
 }
 
+// The node's back-link (the first sub-cell with tag and sub-type 0, when its
+// word A is 0) and, in `before`, the cell it follows; null for a node that
+// stands for no document item.
+Cell* FindBackLink(Cell* node, Cell** before) {
+    if (!node || IsNewComponentNode(node)) return nullptr;
+    for (Cell* prev = node; prev->link; prev = prev->link) {
+        Cell* sub = prev->link;
+        if (sub->tag != 0 || sub->subType != 0) continue;
+        if (sub->a.u != 0) return nullptr;
+        *before = prev;
+        return sub;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Cell* GrabbedDocumentItem(Cell* node) {
-    if (!node || IsNewComponentNode(node)) return nullptr;
-    for (Cell* sub = node->link; sub; sub = sub->link)
-        if (sub->tag == 0 && sub->subType == 0) return sub->a.u == 0 ? sub->b.cell : nullptr;
-    return nullptr;
+    Cell* before;
+    Cell* link = FindBackLink(node, &before);
+    return link ? link->b.cell : nullptr;
 }
 
 bool IsNewComponentNode(const Cell* node) {
@@ -192,8 +254,8 @@ int AddGrabbedItem(EditingWindow* window, Cell* item, int mode) {
 int AppendGrabbedItem(EditingWindow* window, Cell* item, int mode) {
     Cell* node = AppendNode(window, item, mode);
     if (!node) return 0;
+    Cell* last = node;
     if (ItemKind(item) != kItemComponent && ItemKind(item) != kItemListHead) {
-        Cell* last = node;
         for (Cell* sub = item->link; sub; sub = sub->link) {
             if (sub->tag == 0 && sub->subType == 0) continue;
             if (!(last = AppendCopy(last, sub))) {
@@ -202,7 +264,7 @@ int AppendGrabbedItem(EditingWindow* window, Cell* item, int mode) {
             }
         }
     }
-    return AppendBackLinkAndMark(window, node, item, mode, (mode & 0x0C) == 0x0C);
+    return AppendBackLinkAndMark(window, node, last, item, mode, (mode & 0x0C) == 0x0C);
 }
 
 int AddGrabbedText(EditingWindow* window, Cell* item, Cell* componentList, int mode) {
@@ -248,7 +310,7 @@ int AddGrabbedText(EditingWindow* window, Cell* item, Cell* componentList, int m
         DeleteRecord(node);
         return 0;
     }
-    return AppendBackLinkAndMark(window, node, item, mode, false);
+    return AppendBackLinkAndMark(window, node, last, item, mode, false);
 }
 
 int CommitGrab(EditingWindow* window) {
@@ -297,7 +359,9 @@ int CommitGrab(EditingWindow* window) {
             continue;
         }
         if (ItemKind(node) == kItemLine) UpdateVertexBounds(node, nullptr);
-        Cell* item = GrabbedDocumentItem(node);
+        Cell* beforeLink = nullptr;
+        Cell* backLink = FindBackLink(node, &beforeLink);
+        Cell* item = backLink ? backLink->b.cell : nullptr;
         if (!item) {
             if ((node->tag & kGrabPreviewOnly) && !(node->tag & kGrabCarried)) {
                 DeleteRecord(node);
@@ -310,13 +374,8 @@ int CommitGrab(EditingWindow* window) {
             continue;
         }
         item->tag &= kItemKindMask;
-        for (Cell* prev = node; prev->link; prev = prev->link)
-            if (IsBackLink(prev->link)) {
-                Cell* link = prev->link;
-                prev->link = link->link;
-                FreeCell(link);
-                break;
-            }
+        beforeLink->link = backLink->link;
+        FreeCell(backLink);
         uint8_t kind = ItemKind(node);
         if (kind == kItemLine && !FirstFillVertex(node) && 0.01 * LineWidth(node) > LineLength(node)) {
             // A line end dropped onto the other end: the line goes, in the

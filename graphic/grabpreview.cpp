@@ -16,6 +16,7 @@
 #include "core/textchain.h"
 #include "graphic/grablist.h"
 #include "graphic/previews.h"
+#include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "render/drawtexts.h"
 #include "render/raster.h"
@@ -122,12 +123,18 @@ void DrawFillNode(EditingWindow* w, Cell* node, uint8_t ownMarks, uint8_t inheri
     }
     Cell* first = FirstFillVertex(node);
     double outline = w->Zoom != 0.0 ? 3.0 / w->Zoom : 0.0;
+    if (!first) return;
+    // Each vertex is mapped to its pixel once, for the four segment ends there.
+    ScreenPoint firstPixel = WorldToScreenPoint(w, CellDouble(first), CellDouble(first->link));
+    ScreenPoint from = firstPixel;
     for (Cell* v = first; v; v = NextFillVertex(v)) {
         Cell* next = NextFillVertex(v);
-        if (!next) next = first;
-        double x1 = CellDouble(v), y1 = CellDouble(v->link), x2 = CellDouble(next), y2 = CellDouble(next->link);
-        DrawPreviewSegment(w, 0.0, x1, y1, x2, y2);
-        DrawPreviewSegment(w, outline, x1, y1, x2, y2);
+        double x1 = CellDouble(v), y1 = CellDouble(v->link);
+        double x2 = next ? CellDouble(next) : CellDouble(first), y2 = next ? CellDouble(next->link) : CellDouble(first->link);
+        ScreenPoint to = next ? WorldToScreenPoint(w, x2, y2) : firstPixel;
+        DrawMappedPreviewSegment(w, 0.0, x1, y1, x2, y2, from, to);
+        DrawMappedPreviewSegment(w, outline, x1, y1, x2, y2, from, to);
+        from = to;
     }
 }
 
@@ -260,7 +267,7 @@ void DrawSpiralNode(EditingWindow* w, Cell* node, uint8_t marks, Offset a, Offse
     DrawSpiralPreview(w, GetCellValue(c.width), cx, cy, r1, r2, a1, a2);
 }
 
-void DrawTextNode(EditingWindow* w, Cell* node, Offset a) {
+void DrawTextNode(EditingWindow* w, Cell* node, Offset a, StrokeGlyphCache* glyphs) {
     TextCells c;
     IndexTextCells(&c, node);
     MoveBy(c.x, a.x);
@@ -278,6 +285,7 @@ void DrawTextNode(EditingWindow* w, Cell* node, Offset a) {
     CopyCellText(text, sizeof text, first);
     if (!text[0]) return;
     TextDrawRecord r = {};
+    r.glyphCache = glyphs;
     r.mode = 0;   // one-pixel strokes
     r.colour = XorColour;
     r.height = GetCellValue(c.height);
@@ -326,62 +334,116 @@ void DrawPixelArrayNode(EditingWindow* w, Cell* node, Offset a) {
                          GetCellValue(c.transform), 32);
 }
 
+struct KeyHash {
+    uint64_t h = 1469598103934665603ull;
+    void Add(uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+        h ^= h >> 29;
+    }
+    void Add(double v) {
+        uint64_t u;
+        std::memcpy(&u, &v, sizeof u);
+        Add(u);
+    }
+    void Add(const PixelRect& r) {
+        Add(uint64_t(uint32_t(r.left)) << 32 | uint32_t(r.top));
+        Add(uint64_t(uint32_t(r.right)) << 32 | uint32_t(r.bottom));
+    }
+    // A cell's three words mixed apart from the running hash, so that the
+    // walk over many cells is not one long chain of multiplications; any
+    // single changed word still changes the hash.
+    void Add(const Cell* c) {
+        uint64_t w[3];
+        std::memcpy(w, reinterpret_cast<const uint8_t*>(c) + offsetof(Cell, tag), sizeof w);
+        uint64_t mixed = w[0] * 0x9E3779B97F4A7C15ull ^ w[1] * 0xC2B2AE3D27D4EB4Full ^ w[2] * 0x165667B19E3779F9ull;
+        h = (h << 7 | h >> 57) ^ mixed;
+    }
+};
+static_assert(offsetof(Cell, tag) + 3 * sizeof(uint64_t) == sizeof(Cell), "a cell is hashed from its tag to its end");
+
+// The hash of the GrabList's copies as a walk leaves them, node by node in
+// list order (the first part of KeyOf's key).
+struct NodesKey {
+    KeyHash hash;
+    bool followed = true;   // false: a node the hash does not follow
+};
+
+void AddNodeToKey(NodesKey* key, Cell* node) {
+    if (IsNewComponentNode(node)) key->followed = false;
+    if (!key->followed) return;
+    key->hash.Add(node);
+    for (Cell* sub = node->link; sub; sub = sub->link) key->hash.Add(sub);
+}
+
 struct Walk {
     EditingWindow* window;
     double dx, dy;
     bool moving;
     bool alone;
+    // When set, each top-level node is hashed once drawn: drawing changes
+    // only the node drawn, so this is the hash of the list after the walk
+    // without a second pass over every cell.
+    NodesKey* key;
+    StrokeGlyphCache* glyphs;   // the glyphs read so far in this walk
 };
+
+void DrawList(const Walk& walk, Cell* list, uint8_t inherited, int depth);
+
+void DrawNode(const Walk& walk, Cell* node, uint8_t inherited, int depth) {
+    if ((node->tag & kGrabNotMoved) == kGrabNotMoved) return;
+    uint8_t marks = uint8_t((node->tag | inherited) & kGrabWhole);
+    Offset a = marks & kGrabFirstPoint ? Offset{walk.dx, walk.dy} : Offset{0, 0};
+    Offset b = marks & kGrabSecondPoint ? Offset{walk.dx, walk.dy} : Offset{0, 0};
+    EditingWindow* w = walk.window;
+    switch (ItemKind(node)) {
+    case kItemLine:   // a line or track, or a Fill with its outline
+        if (FirstFillVertex(node)) DrawFillNode(w, node, node->tag, inherited, a, walk.dx, walk.dy);
+        else DrawLineNode(w, node, marks, a, b, walk.alone, walk.moving);
+        break;
+    case kItemArc: DrawArcNode(w, node, marks, a, walk.alone, walk.moving); break;
+    case kItemSpiral: DrawSpiralNode(w, node, marks, a, b, walk.dx, walk.dy, walk.alone, walk.moving); break;
+    case kItemPad: {
+        PadCells c;
+        IndexPadCells(&c, node);
+        MoveBy(c.centerX, a.x);
+        MoveBy(c.centerY, a.y);
+        DrawPadPreview(w, node->subType, CellDouble(c.centerX), CellDouble(c.centerY), GetCellValue(c.sizeX),
+                       GetCellValue(c.sizeY), GetCellValue(c.hole), GetCellValue(c.rotation));
+        break;
+    }
+    case kItemText: DrawTextNode(w, node, a, walk.glyphs); break;
+    case kItemPixelArray: DrawPixelArrayNode(w, node, a); break;
+    case kItemHeaderRecord:   // a dimension's header travels along, not drawn
+        if (node->subType != 0) break;
+        MoveBy(FindSubCell(node, kCompX), a.x);
+        MoveBy(FindSubCell(node, kCompY), a.y);
+        if (node->tag & kGrabSecondPoint) {
+            MoveBy(FindSubCell(node, kCompX1), a.x);
+            MoveBy(FindSubCell(node, kCompY1), a.y);
+            MoveBy(FindSubCell(node, kCompX2), b.x);
+            MoveBy(FindSubCell(node, kCompY2), b.y);
+        }
+        break;
+    case kItemComponent: {
+        uint8_t own = node->tag & kGrabWhole;
+        uint8_t passed = own ? own : kGrabWhole;
+        if (walk.moving && (own == kGrabFirstPoint || own == kGrabSecondPoint) &&
+            UpdateDimensionPreview(w, node, walk.dx, walk.dy))
+            passed = 0;
+        // Only a component being placed holds its items; an existing
+        // one travels as its parts.
+        if (IsNewComponentNode(node) && depth < kMaxNesting) DrawList(walk, node->link, passed, depth + 1);
+        break;
+    }
+    default: break;
+    }
+}
 
 void DrawList(const Walk& walk, Cell* list, uint8_t inherited, int depth) {
     for (Cell* node = NextMember(list); node != list; node = NextMember(node)) {
-        if ((node->tag & kGrabNotMoved) == kGrabNotMoved) continue;
-        uint8_t marks = uint8_t((node->tag | inherited) & kGrabWhole);
-        Offset a = marks & kGrabFirstPoint ? Offset{walk.dx, walk.dy} : Offset{0, 0};
-        Offset b = marks & kGrabSecondPoint ? Offset{walk.dx, walk.dy} : Offset{0, 0};
-        EditingWindow* w = walk.window;
-        switch (ItemKind(node)) {
-        case kItemLine:   // a line or track, or a Fill with its outline
-            if (FirstFillVertex(node)) DrawFillNode(w, node, node->tag, inherited, a, walk.dx, walk.dy);
-            else DrawLineNode(w, node, marks, a, b, walk.alone, walk.moving);
-            break;
-        case kItemArc: DrawArcNode(w, node, marks, a, walk.alone, walk.moving); break;
-        case kItemSpiral: DrawSpiralNode(w, node, marks, a, b, walk.dx, walk.dy, walk.alone, walk.moving); break;
-        case kItemPad: {
-            PadCells c;
-            IndexPadCells(&c, node);
-            MoveBy(c.centerX, a.x);
-            MoveBy(c.centerY, a.y);
-            DrawPadPreview(w, node->subType, CellDouble(c.centerX), CellDouble(c.centerY), GetCellValue(c.sizeX),
-                           GetCellValue(c.sizeY), GetCellValue(c.hole), GetCellValue(c.rotation));
-            break;
-        }
-        case kItemText: DrawTextNode(w, node, a); break;
-        case kItemPixelArray: DrawPixelArrayNode(w, node, a); break;
-        case kItemHeaderRecord:   // a dimension's header travels along, not drawn
-            if (node->subType != 0) break;
-            MoveBy(FindSubCell(node, kCompX), a.x);
-            MoveBy(FindSubCell(node, kCompY), a.y);
-            if (node->tag & kGrabSecondPoint) {
-                MoveBy(FindSubCell(node, kCompX1), a.x);
-                MoveBy(FindSubCell(node, kCompY1), a.y);
-                MoveBy(FindSubCell(node, kCompX2), b.x);
-                MoveBy(FindSubCell(node, kCompY2), b.y);
-            }
-            break;
-        case kItemComponent: {
-            uint8_t own = node->tag & kGrabWhole;
-            uint8_t passed = own ? own : kGrabWhole;
-            if (walk.moving && (own == kGrabFirstPoint || own == kGrabSecondPoint) &&
-                UpdateDimensionPreview(w, node, walk.dx, walk.dy))
-                passed = 0;
-            // Only a component being placed holds its items; an existing
-            // one travels as its parts.
-            if (IsNewComponentNode(node) && depth < kMaxNesting) DrawList(walk, node->link, passed, depth + 1);
-            break;
-        }
-        default: break;
-        }
+        DrawNode(walk, node, inherited, depth);
+        if (depth == 0 && walk.key) AddNodeToKey(walk.key, node);
     }
 }
 
@@ -415,46 +477,15 @@ struct PreviewMask {
 };
 PreviewMask Mask;
 
-struct KeyHash {
-    uint64_t h = 1469598103934665603ull;
-    void Add(uint64_t v) {
-        h ^= v;
-        h *= 1099511628211ull;
-        h ^= h >> 29;
-    }
-    void Add(double v) {
-        uint64_t u;
-        std::memcpy(&u, &v, sizeof u);
-        Add(u);
-    }
-    void Add(const PixelRect& r) {
-        Add(uint64_t(uint32_t(r.left)) << 32 | uint32_t(r.top));
-        Add(uint64_t(uint32_t(r.right)) << 32 | uint32_t(r.bottom));
-    }
-    // A cell's three words mixed apart from the running hash, so that the
-    // walk over many cells is not one long chain of multiplications; any
-    // single changed word still changes the hash.
-    void Add(const Cell* c) {
-        uint64_t w[3];
-        std::memcpy(w, reinterpret_cast<const uint8_t*>(c) + offsetof(Cell, tag), sizeof w);
-        uint64_t mixed = w[0] * 0x9E3779B97F4A7C15ull ^ w[1] * 0xC2B2AE3D27D4EB4Full ^ w[2] * 0x165667B19E3779F9ull;
-        h = (h << 7 | h >> 57) ^ mixed;
-    }
-};
-static_assert(offsetof(Cell, tag) + 3 * sizeof(uint64_t) == sizeof(Cell), "a cell is hashed from its tag to its end");
 
 // Everything the pixels of the preview depend on: the copies cell by cell,
 // the documents behind them (a linked text is read from its item), the view
 // and where the output may draw. 0 when the list holds something the hash
 // does not follow (a component being placed, with its own item list).
-uint64_t KeyOf(EditingWindow* window, const PixelRect& area) {
-    KeyHash k;
-    Cell* list = &window->GrabList;
-    for (Cell* node = NextMember(list); node != list; node = NextMember(node)) {
-        if (IsNewComponentNode(node)) return 0;
-        k.Add(node);
-        for (Cell* sub = node->link; sub; sub = sub->link) k.Add(sub);
-    }
+// `nodes` is the hash of the copies, made by AddNodeToKey over the list.
+uint64_t KeyOfNodes(const NodesKey& nodes, EditingWindow* window, const PixelRect& area) {
+    if (!nodes.followed) return 0;
+    KeyHash k = nodes.hash;
     k.Add(uint64_t(DocumentChangeSerial.load()));
     k.Add(uint64_t(reinterpret_cast<uintptr_t>(window)));
     k.Add(uint64_t(reinterpret_cast<uintptr_t>(BackBufferPixels)));
@@ -475,6 +506,13 @@ uint64_t KeyOf(EditingWindow* window, const PixelRect& area) {
         k.Add(window->CursorPoint.y);
     }
     return k.h == 0 ? 1 : k.h;
+}
+
+uint64_t KeyOf(EditingWindow* window, const PixelRect& area) {
+    NodesKey nodes;
+    Cell* list = &window->GrabList;
+    for (Cell* node = NextMember(list); node != list && nodes.followed; node = NextMember(node)) AddNodeToKey(&nodes, node);
+    return KeyOfNodes(nodes, window, area);
 }
 
 // The bounds of the output's visible rectangles, as the previews clip to
@@ -529,7 +567,8 @@ void ClearMask() {
 int DrawGrabbedItems(EditingWindow* window, double dx, double dy) {
     if (window->Zoom == 0.0) return 0;
     bool moving = dx != 0.0 || dy != 0.0;
-    Walk walk = {window, dx, dy, moving, GrabNodeCount(window, 2) == 1};
+    StrokeGlyphCache glyphs;
+    Walk walk = {window, dx, dy, moving, GrabNodeCount(window, 2) == 1, nullptr, &glyphs};
     PixelRect area = VisibleArea();
     // Without a displacement the walk only draws: with nowhere to draw, it
     // has nothing to do.
@@ -554,10 +593,12 @@ int DrawGrabbedItems(EditingWindow* window, double dx, double dy) {
     Mask.area = area;
     uint32_t* picture = BackBufferPixels;
     BackBufferPixels = Mask.pixels.data();
+    NodesKey nodes;
+    walk.key = &nodes;
     DrawWalk(walk);
     BackBufferPixels = picture;
     ApplyMask();
-    Mask.key = KeyOf(window, area);
+    Mask.key = KeyOfNodes(nodes, window, area);
     Mask.valid = Mask.key != 0;
     return 1;
 }

@@ -119,7 +119,11 @@ int StepBlockOutline(EditingWindow* window) {
 }
 
 int DrawPreviewSegment(EditingWindow* window, double width, double x1, double y1, double x2, double y2) {
-    ScreenPoint a = Pixel(window, x1, y1), b = Pixel(window, x2, y2);
+    return DrawMappedPreviewSegment(window, width, x1, y1, x2, y2, Pixel(window, x1, y1), Pixel(window, x2, y2));
+}
+
+int DrawMappedPreviewSegment(EditingWindow* window, double width, double x1, double y1, double x2, double y2,
+                             ScreenPoint a, ScreenPoint b) {
     int32_t h = TruncPixel(window->Zoom * width / 2.0);
     if (h == 0) {
         XorLine(0, a, b);

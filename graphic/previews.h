@@ -29,6 +29,11 @@ int StepBlockOutline(EditingWindow* window);
 // A track of the width between two world points: a centre line when the
 // half pen is below a pixel, else the outline with round ends. 1.
 int DrawPreviewSegment(EditingWindow* window, double width, double x1, double y1, double x2, double y2);
+// The same with the ends already mapped to their pixels (a of (x1, y1), b of
+// (x2, y2), as WorldToScreenPoint maps them), for a caller that draws many
+// segments through shared points.
+int DrawMappedPreviewSegment(EditingWindow* window, double width, double x1, double y1, double x2, double y2,
+                             ScreenPoint a, ScreenPoint b);
 // An arc or ellipse arc of the width (angles in turns; a sweep of 0 a full
 // circle). 0 when the radius is below one pixel, else 1.
 int DrawArcPreview(EditingWindow* window, double width, double cx, double cy, double radius, double start,

@@ -153,7 +153,10 @@ struct RowRuns {
     }
 };
 
-void DrawRowRuns(const DrawTarget& t, uint32_t colour, int64_t y, RowRuns& row) {
+// The row's runs sorted and merged where they overlap, left to right:
+// emit(left, right).
+template <typename Emit>
+void MergeRowRuns(RowRuns& row, Emit emit) {
     for (int i = 1; i < row.count; i++)
         for (int j = i; j > 0 && row.left[j] < row.left[j - 1]; j--) {
             std::swap(row.left[j], row.left[j - 1]);
@@ -162,8 +165,12 @@ void DrawRowRuns(const DrawTarget& t, uint32_t colour, int64_t y, RowRuns& row) 
     for (int i = 0; i < row.count;) {
         int64_t left = row.left[i], right = row.right[i];
         for (i++; i < row.count && row.left[i] <= right; i++) right = std::max(right, row.right[i]);
-        DrawRun(t, colour, y, left, right);
+        emit(left, right);
     }
+}
+
+void DrawRowRuns(const DrawTarget& t, uint32_t colour, int64_t y, RowRuns& row) {
+    MergeRowRuns(row, [&](int64_t left, int64_t right) { DrawRun(t, colour, y, left, right); });
 }
 
 bool RowOutside(const DrawTarget& t, int64_t y) { return y < t.clip.top || y > t.clip.bottom; }
@@ -317,10 +324,13 @@ int DrawRing(const DrawTarget& t, uint32_t colour, uint32_t hole, int32_t outer,
     return 1;
 }
 
-int DrawArc(const DrawTarget& t, uint32_t colour, int32_t radius, int64_t y, int64_t x, uint32_t start,
-            uint32_t sweep, bool canvas) {
-    int32_t r = radius;
-    if (r < 1 || r > (canvas ? 32766 : 32767) || BoxMisses(t, y, x, r)) return 0;
+// The rows of a one-pixel arc about (x, y), in drawing order, each as the
+// merged runs DrawRowRuns draws: emit(row, left, right). Rows outside the
+// clip are passed over when `clipRows` is set. The caller has checked the
+// radius.
+template <typename Emit>
+void ArcRows(const DrawTarget& t, int32_t r, int64_t y, int64_t x, uint32_t start, uint32_t sweep, bool canvas,
+             bool clipRows, Emit emit) {
     uint32_t a = start & 0xFFFF, s = sweep & 0xFFFF, e = (a + s) & 0xFFFF;
     uint16_t codes = ArcQuadrantCodes(a, s);
     ArcEnds ends = {0, 0, 0, 0};
@@ -335,15 +345,82 @@ int DrawArc(const DrawTarget& t, uint32_t colour, int32_t radius, int64_t y, int
     auto drawRows = [&](int64_t dy, int firstQuadrant, int lastQuadrant) {
         RowRuns row;
         int64_t rowY = QuadrantRow(t, firstQuadrant, y, dy);
-        if (RowOutside(t, rowY)) return;
+        if (clipRows && RowOutside(t, rowY)) return;
         for (int q = firstQuadrant; q <= lastQuadrant; q++)
             AddThinQuadrantRun(&row, q, QuadrantCode(codes, q), x, dy, w[size_t(dy) + 1], w[size_t(dy)], ends,
                                canvas);
-        DrawRowRuns(t, colour, rowY, row);
+        MergeRowRuns(row, [&](int64_t left, int64_t right) { emit(rowY, left, right); });
     };
     for (int64_t dy = r; dy >= 1; dy--) drawRows(dy, 0, 1);
     drawRows(0, 0, 3);
     for (int64_t dy = 1; dy <= r; dy++) drawRows(dy, 2, 3);
+}
+
+// ---- Arcs of a small radius, kept by their angles
+//
+// Arcs of one or two pixels' radius are drawn by the hundred thousand (the
+// round ends of the outlines that follow the cursor), and their runs depend
+// only on the radius, the two angles and the direction of the rows. The
+// calling thread keeps the runs of the arcs it drew, relative to the centre,
+// in a table indexed by their angles (3 MB, made on first use); drawing
+// them again through DrawRun sets the same pixels as working them out, clip
+// and dashes included.
+
+constexpr int32_t kSmallArcRadius = 2;
+constexpr int kSmallArcRuns = 12;   // runs an entry holds: two a row, four on the centre row
+constexpr size_t kSmallArcSlots = 0x10000;
+
+struct SmallArcRun {
+    int8_t row, left, right;   // offsets from the centre
+};
+
+struct SmallArcEntry {
+    uint64_t key = 0;          // 0: empty
+    uint8_t count = 0;
+    SmallArcRun runs[kSmallArcRuns];
+};
+
+thread_local std::vector<SmallArcEntry> SmallArcs;
+
+// The kept runs of the arc, worked out on first use; null when they do not
+// fit an entry.
+const SmallArcEntry* SmallArcRunsOf(const DrawTarget& t, int32_t r, uint32_t start, uint32_t sweep) {
+    uint32_t a = start & 0xFFFF, s = sweep & 0xFFFF;
+    uint64_t key = uint64_t(1) << 40 | uint64_t(t.rowsUp) << 39 | uint64_t(r) << 32 | uint64_t(s) << 16 | a;
+    if (SmallArcs.empty()) SmallArcs.resize(kSmallArcSlots);
+    SmallArcEntry& entry = SmallArcs[(a ^ (s * 40503u) ^ (uint32_t(r) * 0x9E37u)) & (kSmallArcSlots - 1)];
+    if (entry.key == key) return &entry;
+    SmallArcEntry made;
+    bool fits = true;
+    ArcRows(t, r, 0, 0, a, s, false, false, [&](int64_t row, int64_t left, int64_t right) {
+        if (made.count == kSmallArcRuns || std::max({std::abs(row), std::abs(left), std::abs(right)}) > r + 1) {
+            fits = false;
+            return;
+        }
+        made.runs[made.count++] = {int8_t(row), int8_t(left), int8_t(right)};
+    });
+    if (!fits) return nullptr;
+    made.key = key;
+    entry = made;
+    return &entry;
+}
+
+int DrawArc(const DrawTarget& t, uint32_t colour, int32_t radius, int64_t y, int64_t x, uint32_t start,
+            uint32_t sweep, bool canvas) {
+    int32_t r = radius;
+    if (r < 1 || r > (canvas ? 32766 : 32767) || BoxMisses(t, y, x, r)) return 0;
+    if (!canvas && r <= kSmallArcRadius) {
+        if (const SmallArcEntry* kept = SmallArcRunsOf(t, r, start, sweep)) {
+            for (int i = 0; i < kept->count; i++) {
+                const SmallArcRun& run = kept->runs[i];
+                if (RowOutside(t, y + run.row)) continue;
+                DrawRun(t, colour, y + run.row, x + run.left, x + run.right);
+            }
+            return 1;
+        }
+    }
+    ArcRows(t, r, y, x, start, sweep, canvas, true,
+            [&](int64_t row, int64_t left, int64_t right) { DrawRun(t, colour, row, left, right); });
     return 1;
 }
 

@@ -4,7 +4,9 @@
 // above let them, as the system's own clipping would.
 #include "render/posix/screendevice_fake.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "render/backbuffer.h"
 
@@ -36,6 +38,37 @@ bool ShownIn(int index, int64_t x, int64_t y) {
     for (size_t above = size_t(index) + 1; above < windows.size(); above++)
         if (Contains(windows[above].frame, x, y)) return false;
     return true;
+}
+
+// Columns [first, second) of one screen row.
+using Span = std::pair<int64_t, int64_t>;
+
+// Takes the columns [left, right) out of the spans.
+void CutSpan(std::vector<Span>& spans, int64_t left, int64_t right) {
+    std::vector<Span> kept;
+    for (const Span& span : spans) {
+        if (right <= span.first || left >= span.second) {
+            kept.push_back(span);
+            continue;
+        }
+        if (span.first < left) kept.push_back({span.first, left});
+        if (right < span.second) kept.push_back({right, span.second});
+    }
+    spans.swap(kept);
+}
+
+// Keeps of the spans only the columns that lie in one of `inside` or more.
+void KeepInside(std::vector<Span>& spans, const std::vector<Span>& inside) {
+    std::vector<Span> kept;
+    for (const Span& span : spans) {
+        std::vector<Span> rest = {span};
+        for (const Span& in : inside) CutSpan(rest, in.first, in.second);
+        // What the cuts left lies outside every rectangle: the rest is kept.
+        std::vector<Span> part = {span};
+        for (const Span& out : rest) CutSpan(part, out.first, out.second);
+        kept.insert(kept.end(), part.begin(), part.end());
+    }
+    spans.swap(kept);
 }
 
 }  // namespace
@@ -120,19 +153,38 @@ void CopyBackBufferToDevice(ScreenDevice device, int32_t x, int32_t y, int32_t w
     ScreenDeviceFake& fake = TheScreenDeviceFake();
     fake.copies++;
     int index = StackIndex(device->window);
+    if (index < 0) return;
+    const ScreenRect& s = fake.screenRect;
+    const std::vector<FakeWindow>& windows = fake.windows;
+    const ScreenRect& client = windows[size_t(index)].client;
+    // Row by row, the columns where a pixel lands: inside the window's
+    // client area and the screen, under no window above, inside the clip.
+    // Runs of them are copied whole; a copy of a large buffer pixel by
+    // pixel would cost the benchmarks more than the drawing they measure.
+    std::vector<Span> shown, clip;
     for (int32_t row = 0; row < height; row++) {
-        for (int32_t column = 0; column < width; column++) {
-            int64_t sx = int64_t(device->client.left) + x + column;
-            int64_t sy = int64_t(device->client.top) + y + row;
-            if (!ShownIn(index, sx, sy) || !Contains(fake.screenRect, sx, sy)) continue;
-            if (device->clipped) {
-                bool inside = false;
-                for (const ScreenRect& r : device->clip) inside = inside || Contains(r, sx, sy);
-                if (!inside) continue;
-            }
-            const ScreenRect& s = fake.screenRect;
-            fake.screen[size_t(sy - s.top) * size_t(s.right - s.left) + size_t(sx - s.left)] =
-                BackBufferPixels[size_t(sourceY + row) * size_t(BackBufferSize.width) + size_t(sourceX + column)];
+        int64_t sy = int64_t(device->client.top) + y + row;
+        if (sy < client.top || sy >= client.bottom || sy < s.top || sy >= s.bottom) continue;
+        int64_t left = int64_t(device->client.left) + x;
+        left = std::max({left, int64_t(client.left), int64_t(s.left)});
+        int64_t right = std::min({int64_t(device->client.left) + x + width, int64_t(client.right), int64_t(s.right)});
+        shown.assign(1, Span{left, right});
+        for (size_t above = size_t(index) + 1; above < windows.size(); above++) {
+            const ScreenRect& f = windows[above].frame;
+            if (sy >= f.top && sy < f.bottom) CutSpan(shown, f.left, f.right);
+        }
+        if (device->clipped) {
+            clip.clear();
+            for (const ScreenRect& r : device->clip)
+                if (sy >= r.top && sy < r.bottom) clip.push_back({r.left, r.right});
+            KeepInside(shown, clip);
+        }
+        for (const Span& span : shown) {
+            if (span.first >= span.second) continue;
+            int64_t column = span.first - (int64_t(device->client.left) + x);
+            std::copy_n(BackBufferPixels + size_t(sourceY + row) * size_t(BackBufferSize.width) + size_t(sourceX + column),
+                        size_t(span.second - span.first),
+                        fake.screen.begin() + int64_t(size_t(sy - s.top) * size_t(s.right - s.left) + size_t(span.first - s.left)));
         }
     }
 }

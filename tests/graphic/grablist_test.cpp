@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "core/datafile.h"
@@ -149,6 +150,51 @@ TEST_F(GrabListTest, AFillWithOneMovedVertexIsWrittenBackWhole) {
     for (Cell* v = FirstFillVertex(doc.Item(3)); v; v = NextFillVertex(v)) EXPECT_EQ(v->tag, kLineVertexX);
     ASSERT_EQ(UndoStep(doc.window, 0), 1);
     EXPECT_EQ(doc.Write(), original);
+}
+
+TEST_F(GrabListTest, CopiesCarriedByTheirPointsAreWrittenOverTheirItemsAndUndone) {
+    // A copy carried by both points brings its text along, one carried by
+    // its first point does not; a copy that gained an attribute its item
+    // lacks keeps it. Undo gives the document back byte for byte.
+    auto moveAndRetext = [](Cell* node) {
+        for (Cell* sub = node->link; sub; sub = sub->link) {
+            if (sub->tag == kTextX) sub->a.d += 1.0;
+            if (sub->tag == 0) {
+                ReplaceCellText(sub, "ab");
+                break;
+            }
+        }
+    };
+    auto turn = [](Cell* node) {
+        Cell* rotation = AllocTaggedCell(kTextRotation);
+        ASSERT_NE(rotation, nullptr);
+        rotation->subType = ValueSubType(3, 0);
+        SetCellDouble(rotation, 0.25);
+        rotation->link = node->link->link;   // after the first attribute
+        node->link->link = rotation;
+    };
+    const struct {
+        const char* name;
+        int mode;
+        std::function<void(Cell*)> change;
+        const char* written;
+    } cases[] = {
+        {"both points", 3, moveAndRetext, "InsertionPoint:4,3 Height:.1\" Length:.3 Data:ab"},
+        {"first point", 1, moveAndRetext, "InsertionPoint:4,3 Height:.1\" Length:.3 Data:label"},
+        {"an attribute gained", 3, turn, "Rotation:"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(AddGrabbedItem(doc.window, doc.Item(4), c.mode), 1) << c.name;
+        c.change(LastNode());
+        ASSERT_EQ(CommitGrab(doc.window), 1) << c.name;
+        std::string committed = doc.Write();
+        EXPECT_NE(committed.find(c.written), std::string::npos) << c.name << "\n" << committed;
+        ASSERT_EQ(UndoStep(doc.window, 0), 1) << c.name;
+        EXPECT_EQ(doc.Write(), original) << c.name;
+        ASSERT_EQ(RedoStep(doc.window, 0), 1) << c.name;
+        EXPECT_EQ(doc.Write(), committed) << c.name;
+        ASSERT_EQ(UndoStep(doc.window, 0), 1) << c.name;
+    }
 }
 
 TEST_F(GrabListTest, DropLeavesTheDocumentAsItWas) {

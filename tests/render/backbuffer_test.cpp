@@ -293,6 +293,23 @@ TEST_F(ScreenOutputTest, EndCopiesOnlyVisiblePixels) {
     EXPECT_EQ(FakeScreenPixel(9, 50), 0xEEEEEEu) << "outside the client area";
 }
 
+TEST_F(ScreenOutputTest, EndCopiesAroundAWindowInsideTheTarget) {
+    // The small window splits the target's rows in two runs of columns.
+    WindowHandle target = AddFakeWindow(1, {10, 10, 150, 120}, 2);
+    AddFakeWindow(2, {40, 30, 70, 60}, 0);
+    AddFakeWindow(3, {140, 100, 220, 160}, 0);
+    FillPattern();
+    ASSERT_EQ(BeginScreenOutput(target), 1);
+    EXPECT_EQ(EndScreenOutput(), 1);
+    for (int32_t y = 0; y < 150; y++) {
+        for (int32_t x = 0; x < 200; x++) {
+            bool client = x >= 12 && x < 148 && y >= 12 && y < 118;
+            bool covered = (x >= 40 && x < 70 && y >= 30 && y < 60) || (x >= 140 && y >= 100);
+            ASSERT_EQ(FakeScreenPixel(x, y), client && !covered ? Pattern(x, y) : 0xEEEEEEu) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(ScreenOutputTest, BlitScreenRectCutsToTheBufferAndKeepsPlaces) {
     WindowHandle target = AddFakeWindow(1, {-20, -10, 80, 60}, 0);
     FillPattern();

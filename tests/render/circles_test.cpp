@@ -494,6 +494,39 @@ TEST_F(CirclesTest, XorTogglesEachPixelOnceAndTwiceRestores) {
     }
 }
 
+TEST_F(CirclesTest, SmallArcsDrawTheSamePixelsWhereverTheyAreDrawnAgain) {
+    // Small arcs are drawn again from the runs their first drawing left:
+    // moved to another centre and cut by a clip, each must set exactly the
+    // first drawing's pixels moved and cut, in every colour mode.
+    const uint32_t colours[] = {kInk, XorColour, kInk | kColourDashes | (3u << 24)};
+    const PixelRect clip = {20, 60, 24, 64};
+    for (int32_t r : {1, 2}) {
+        for (uint32_t start : {0x0000u, 0x2000u, 0x3FFFu, 0x4000u, 0x9123u, 0xC000u, 0xFFFFu}) {
+            for (uint32_t sweep : {0x0000u, 0x8000u, 0x0001u, 0x4000u, 0xC000u}) {
+                for (uint32_t colour : colours) {
+                    ClipRect = kWholeBuffer;
+                    PixelSet first = Drawn([&] { RasterArc(colour, r, 30, 40, start, sweep); });
+                    for (int32_t dy : {-3, -1, 0, 2, 3}) {
+                        for (int32_t dx : {-3, -2, 0, 1, 3}) {
+                            ClipRect = clip;
+                            PixelSet again = Drawn([&] { RasterArc(colour, r, 62 + dy, 22 + dx, start, sweep); });
+                            for (int32_t y = 54; y <= 70; y++)
+                                for (int32_t x = 14; x <= 30; x++) {
+                                    int32_t fx = x - 22 - dx + 40, fy = y - 62 - dy + 30;
+                                    bool inside = x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+                                    ASSERT_EQ(In(again, x, y), inside && In(first, fx, fy))
+                                        << "radius " << r << " start " << start << " sweep " << sweep << " colour "
+                                        << colour << " moved " << dx << "," << dy << " at " << x << "," << y;
+                                }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    ClipRect = kWholeBuffer;
+}
+
 // ---- The Canvas twins
 
 TEST_F(CirclesTest, CanvasTwins) {

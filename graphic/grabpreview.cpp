@@ -544,6 +544,39 @@ void ApplyMask() {
     }
 }
 
+// Shrinks the mask's area to the pixels the drawing set, so that putting the
+// mask on the picture and clearing it again skip what stayed zero. Each row
+// is read only outside the box found so far.
+void TrimMaskArea() {
+    PixelRect& a = Mask.area;
+    size_t n = size_t(a.right - a.left + 1);
+    auto row = [&](int32_t y) { return Mask.pixels.data() + PixelIndex(a.left, y); };
+    auto rowIsZero = [&](int32_t y) {
+        const uint32_t* p = row(y);
+        return std::all_of(p, p + n, [](uint32_t v) { return v == 0; });
+    };
+    int32_t top = a.top, bottom = a.bottom;
+    while (top <= bottom && rowIsZero(top)) top++;
+    if (top > bottom) {
+        a = kEmptyPixelRect;
+        return;
+    }
+    while (rowIsZero(bottom)) bottom--;
+    // Column offsets from a.left; the first row with pixels sets both.
+    size_t left = n, right = 0;
+    for (int32_t y = top; y <= bottom; y++) {
+        const uint32_t* p = row(y);
+        size_t x = 0;
+        while (x < left && p[x] == 0) x++;
+        if (x == n) continue;   // left == n: nothing found yet, and this row is empty
+        left = std::min(left, x);
+        size_t r = n - 1;
+        while (r > right && p[r] == 0) r--;
+        right = std::max(right, r);
+    }
+    a = {a.left + int32_t(left), top, a.left + int32_t(right), bottom};
+}
+
 // Makes the mask all zero again for the back buffer as it is now.
 void ClearMask() {
     size_t words = size_t(BackBufferStride) / sizeof(uint32_t) * size_t(BackBufferBounds.bottom - BackBufferBounds.top + 1);
@@ -597,6 +630,7 @@ int DrawGrabbedItems(EditingWindow* window, double dx, double dy) {
     walk.key = &nodes;
     DrawWalk(walk);
     BackBufferPixels = picture;
+    TrimMaskArea();
     ApplyMask();
     Mask.key = KeyOfNodes(nodes, window, area);
     Mask.valid = Mask.key != 0;

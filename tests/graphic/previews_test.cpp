@@ -229,9 +229,10 @@ TEST_F(PreviewTest, LinesFollowByTheirMarkedEndsAndArcsKeepTheirEnds) {
     EXPECT_DOUBLE_EQ(CellDouble(FindSubCell(node, kArcCenterX)), 0.0);   // not reshaped, not moved
 }
 
-// Many tracks of three widths and pads, spread over the view: enough copies
-// for the preview of the whole list to be drawn as one mask.
-std::vector<Cell*> ScatterItems(Cell* doc, int count) {
+// Many tracks of three widths and pads, spread over the view (or the box of
+// w by h inches from x0, y0): enough copies for the preview of the whole
+// list to be drawn as one mask.
+std::vector<Cell*> ScatterItems(Cell* doc, int count, double x0 = 0, double y0 = 0, double w = 4.0, double h = 3.0) {
     std::vector<Cell*> items;
     uint32_t seed = 12345;
     auto next = [&seed](double range) {
@@ -239,7 +240,7 @@ std::vector<Cell*> ScatterItems(Cell* doc, int count) {
         return range * double(seed >> 8) / double(1u << 24);
     };
     for (int i = 0; i < count; i++) {
-        double x = next(4.0), y = next(3.0);
+        double x = x0 + next(w), y = y0 + next(h);
         if (i % 5 == 4)
             items.push_back(AddItem(doc, MakeItemTagWord(kItemPad, uint8_t(1 + i % 2), 1),
                                     {{kPadCenterX, x}, {kPadCenterY, y}, {kPadSizeX, 0.06}, {kPadSizeY, 0.04}}));
@@ -276,6 +277,35 @@ TEST_F(PreviewTest, ALargeGrabShowsWhatItsPartsShowAndLeavesNoMarks) {
         DropGrab(window);
     }
     EXPECT_EQ(Changed(whole), 0);
+}
+
+// A mask covers only the part of the view its copies were drawn on; the
+// next large grab elsewhere must show none of the first one's pixels.
+TEST_F(PreviewTest, LargeGrabsInDifferentCornersOneAfterTheOther) {
+    UseDocument();
+    window->ViewOrigin = {0, 0};
+    std::vector<Cell*> first = ScatterItems(doc, 1200, 0.2, 0.2, 1.2, 1.0);
+    std::vector<Cell*> second = ScatterItems(doc, 1200, 2.4, 1.6, 1.2, 1.0);
+    std::vector<uint32_t> picture = Pixels();
+    for (Cell* item : first) AddGrabbedItem(window, item, 3 | kGrabModeNoHighlight);
+    ASSERT_EQ(DrawGrabbedItems(window, 0.1, 0.05), 1);
+    EXPECT_GT(Changed(picture), 1000);
+    ASSERT_EQ(DrawGrabbedItems(window, 0, 0), 1);
+    EXPECT_EQ(Changed(picture), 0) << "first erased";
+    DropGrab(window);
+    for (Cell* item : second) AddGrabbedItem(window, item, 3 | kGrabModeNoHighlight);
+    ASSERT_EQ(DrawGrabbedItems(window, 0.1, 0.05), 1);
+    std::vector<uint32_t> shown = Pixels();
+    ASSERT_EQ(DrawGrabbedItems(window, 0, 0), 1);
+    EXPECT_EQ(Changed(picture), 0) << "second erased";
+    DropGrab(window);
+    for (size_t from = 0; from < second.size(); from += 300) {
+        for (size_t i = from; i < std::min(second.size(), from + 300); i++)
+            AddGrabbedItem(window, second[i], 3 | kGrabModeNoHighlight);
+        ASSERT_EQ(DrawGrabbedItems(window, 0.1, 0.05), 1);
+        DropGrab(window);
+    }
+    EXPECT_EQ(Changed(shown), 0) << "second as its parts show it";
 }
 
 // The mask stands in for a second drawing only while nothing it shows has

@@ -5,13 +5,13 @@
 #include "shell/documents.h"
 #include "shell/win32/openclose.h"
 #include "shell/win32/quicklaunch.h"
-#include "text/win32/textwindow.h"
+#include "text/textviewcalls.h"
 
 void ShowDocumentInFrame(EditingWindow* window, const char* title, int kindChanged, int relayout) {
     if (!window || !window->Frame) return;
     HWND frame = HwndOf(window->Frame);
     if (kindChanged) CreateEditorView(window);
-    else if (window->View && EditorKindOf(window) == kEditorText) RefreshTextCaret(window);   // another text in the same view
+    else if (window->View && EditorKindOf(window) == kEditorText) ShowTextScrolled(window);   // another text in the same view
     if (window->SubWindowMark == 0) SetWindowTextA(frame, title);
     if (relayout) {
         RECT client;

@@ -97,8 +97,7 @@ void Paint(HWND view, EditingWindow* w) {
     ShowCaret(view);
 }
 
-}  // namespace
-
+// The document counted once: line limit, widest line, the caret's cell.
 void RefreshTextCaret(EditingWindow* w) {
     ForgetTextLineCells(w);
     if (!w->ActiveDataFile) return;
@@ -108,8 +107,6 @@ void RefreshTextCaret(EditingWindow* w) {
     MakeCaret(w);
     UpdateTextStatus(w);
 }
-
-namespace {
 
 // A scroll bar's request as a step: a line, a page or the thumb's travel.
 void Scroll(EditingWindow* w, int bar, int code) {

@@ -217,7 +217,7 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
         window->Text.TopLineCell = line;
     }
 
-    ColourState state = StartColourState(TextSyntaxKind(head));
+    ColourState state = ColourStateAtLine(line, TextSyntaxKind(head));
     std::vector<TextSpan> spans;
     int index = window->Text.TopLineIndex;
     // HTML lines start in the mode of the element they begin inside.
@@ -230,7 +230,11 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
         if (index == window->Text.CaretLineIndex) window->Text.CaretLineCell = line;
         if (window->Text.TextLineCount < index) window->Text.TextLineCount = index;
         std::string text = ExpandTabs(TextLineString(line).c_str());
-        if (html) state = ColourState{HtmlLineMode(nesting[std::min(index - window->Text.TopLineIndex, kHtmlStateLines - 1)]), false};
+        if (html) {
+            // Script lines carry a block comment on from the line above.
+            int mode = HtmlLineMode(nesting[std::min(index - window->Text.TopLineIndex, kHtmlStateLines - 1)]);
+            state = ColourState{mode, false, state.blockComment && mode == kSyntaxCLike};
+        }
         ColourTextLine(text.c_str(), state, spans);
         size_t span = 0;
         int end = std::min(lastColumn, int(text.size()));

@@ -183,3 +183,14 @@ void StartRectangleBand(EditingWindow* window) {
     DrawCrossHair(window);
     EndScreenOutput();
 }
+
+void EndRectangleBand(EditingWindow* window) {
+    if (RubberBandMode(window) == kRubberBandRectangle) {
+        BeginScreenOutput(window->View);
+        int shown = EraseCrossHair(window);
+        RubberBandMode(window) = 0;
+        if (shown) DrawCrossHair(window);
+        EndScreenOutput();
+    }
+    window->OrthoMode = 0;
+}

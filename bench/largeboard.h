@@ -51,7 +51,7 @@ struct Board {
         window = NewEditingWindowRecord(2, 0);
         window->View = handle;
         window->WindowRect = {0, 0, 1920, 1080};
-        Cell* head = CreateDataFile(window, "C:\\bench\\board.pcb", (2u << 16) | kFileTypeNative6);
+        Cell* head = CreateDataFile(window, "C:\\bench\\board.pcb", KindAndCode(2u, kFileTypeNative6));
         window->ActiveDataFile = head;
         GetLayerByName(head, kLayerSilk, 0x808080, 0, "Pads");
         GetLayerByName(head, kLayerCopper, 0xFF0000, 0, "Top");

@@ -148,7 +148,7 @@ struct Session {
     Session& operator=(const Session&) = delete;
     Session() {
         window = NewEditingWindowRecord(kEditorPcb, 0);
-        head = CreateDataFile(window, BenchFilePath().c_str(), (kEditorPcb << 16) | kFileTypeNative6);
+        head = CreateDataFile(window, BenchFilePath().c_str(), KindAndCode(kEditorPcb, kFileTypeNative6));
         window->ActiveDataFile = head;
     }
     ~Session() {
@@ -160,7 +160,7 @@ struct Session {
         if (!OpenReadFile(file.get(), BenchFilePath().c_str())) return false;
         ReadFileBlock(file.get());
         uint32_t answer = ReadNativeDataFile(nullptr, head, file.get(), nullptr, 0);
-        return CloseFile(file.get()) && answer == ((kEditorPcb << 16) | kFileTypeNative6);
+        return CloseFile(file.get()) && answer == KindAndCode(kEditorPcb, kFileTypeNative6);
     }
     EditingWindow* window;
     Cell* head;
@@ -247,7 +247,7 @@ void BM_NativeFile_Save(benchmark::State& state) {
             state.SkipWithError("cannot create the save file");
             return;
         }
-        uint32_t answer = WriteNativeDataFile(session->window, file.get(), (kEditorPcb << 16) | kFileTypeNative6, now);
+        uint32_t answer = WriteNativeDataFile(session->window, file.get(), KindAndCode(kEditorPcb, kFileTypeNative6), now);
         if (!CloseFile(file.get()) || answer != kFileTypeNative6) state.SkipWithError("the save failed");
         double saved = std::chrono::duration<double>(std::chrono::steady_clock::now() - loaded).count();
         loading += std::chrono::duration<double>(loaded - start).count();

@@ -12,6 +12,7 @@
 #include "core/extents.h"
 #include "core/framehooks.h"
 #include "core/items.h"
+#include "core/options.h"
 #include "core/sound.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr uint32_t kOptionAnimatedBlockPerimeter = 0x2;   // the window's option: dashed moving outline
 constexpr int32_t kRubberBandDashedCrossHair = 1;
 // The hairline of a polyline preview edge: the smallest positive normal double.
 constexpr double kHairlineWidth = DBL_MIN;
@@ -158,8 +158,7 @@ int BlockFirstCornerStep(EditingWindow* w) {
     RemoveBlockRegion(w, true);
     Redraw(w, shown);
     EndScreenOutput();
-    w->ClickStep = BlockSecondCornerStep;
-    SetPrompt(w->StepPrompt, "Block Rectangle: Select second corner point.");
+    InstallClickStep(w, BlockSecondCornerStep, w->CancelStep, "Block Rectangle: Select second corner point.");
     w->RubberBandOrigin = w->CursorPoint;
     ShowFunctionMessage(w, "Select second corner of rectangular block or <escape> to cancel.");
     InvalidateStatusBar(w);
@@ -182,8 +181,7 @@ int BlockSecondCornerStep(EditingWindow* w) {
         if (last) last = AppendPoint(last, d, x1, y1);
         if (last) last = AppendPoint(last, d, x0, y1);
     }
-    w->ClickStep = BlockReferenceStep;
-    SetPrompt(w->StepPrompt, "Block Rectangle: Select source reference point.");
+    InstallClickStep(w, BlockReferenceStep, w->CancelStep, "Block Rectangle: Select source reference point.");
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
     w->RubberBandMode = 0;

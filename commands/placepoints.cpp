@@ -144,8 +144,7 @@ int SpiralPointsStep(EditingWindow* w) {
 }
 
 int ArcPointsCancelStep(EditingWindow* w) {
-    w->CancelStep = w->ClickStep = nullptr;
-    w->StepPrompt[0] = 0;
+    InstallClickStep(w, nullptr, nullptr, "");
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
     w->RubberBandMode = 0;

@@ -229,8 +229,8 @@ void TellWindowsShowing(Cell* head) {
 // ---- Creating and releasing
 
 Cell* CreateDataFile(EditingWindow* window, const char* path, uint32_t kindAndCode) {
-    uint8_t kind = uint8_t((kindAndCode >> 16) & kEditorKindMask);
-    uint16_t code = uint16_t(kindAndCode);
+    uint8_t kind = uint8_t(KindOf(kindAndCode) & kEditorKindMask);
+    uint16_t code = CodeOf(kindAndCode);
     uint32_t tagWord = (uint32_t(kind) << 8) | (uint32_t(code) << 16);
     Cell* head = AllocTaggedCell(tagWord);
     Cell* node = AllocTaggedCell(kTagDataFileNode | tagWord);

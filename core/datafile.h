@@ -49,6 +49,14 @@ enum EditorKind {
 };
 constexpr uint8_t kEditorKindMask = 0x0F;
 
+// A document's kind and type in one word, as readers, writers, dialogs and
+// the file queue pass them: (EditorKind << 16) | FileTypeCode.
+constexpr uint32_t KindAndCode(uint32_t editorKind, uint16_t fileTypeCode) {
+    return editorKind << 16 | fileTypeCode;
+}
+constexpr uint32_t KindOf(uint32_t kindAndCode) { return kindAndCode >> 16; }
+constexpr uint16_t CodeOf(uint32_t kindAndCode) { return uint16_t(kindAndCode & 0xFFFF); }
+
 // ---- Document flags, in the high four bits of a head's sub-type.
 constexpr uint8_t kDocBackupMade = 0x10;     // backups made; also: loaded only in part
 constexpr uint8_t kDocReadOnly = 0x20;

@@ -93,6 +93,14 @@ struct BlockTransformState {
     BlockTransformValue BlockScale;      // factor; 1.0 none
     uint16_t BlockTransformFlags;        // bit 0 mirror on X, bit 1 on Y, bits 2-3 the scale mode
 };
+// RepaintRequest bits: what the view's next repaint does.
+constexpr uint32_t kRepaintAll = 0x1;            // the whole view is invalidated and drawn
+constexpr uint32_t kRepaintNoBackground = 0x2;   // once: without the background
+constexpr uint32_t kRepaintLayerOnce = 0x4;      // once: only the current layer
+constexpr uint32_t kRepaintLayerOnly = 0x8;      // only the current layer, until changed
+constexpr uint32_t kRepaintOnceBits = kRepaintAll | kRepaintNoBackground | kRepaintLayerOnce;   // cleared by a repaint
+constexpr uint32_t kRepaintNewLayer = kRepaintOnceBits;   // all, once without background and only the current layer
+constexpr uint32_t kRepaintOnly = kRepaintAll | kRepaintLayerOnce | kRepaintLayerOnly;   // only the current layer from now on
 
 // What a command hands to the shared parameter dialogs and gets back.
 union ParameterValue {
@@ -176,7 +184,7 @@ struct EditingWindow {
     uint32_t GridFormat;         // the grid value's sub-type: decimals in bits 0-3, unit index in bits 4-7
     double GridStep;             // inches; 0 until GridUnit has run
     WorldPoint SnapRemainder;    // mouse movement not yet shown because of grid snapping
-    uint32_t RepaintRequest;     // bits asking the view for a repaint (7 = full)
+    uint32_t RepaintRequest;     // kRepaint* bits asking the view for a repaint
     uint32_t DrawModes;          // copy of the Display record's DrawModes
     double DotSpacing;           // copies of the Display record: grid dot spacing, inches
     uint32_t DotColor;           // screen colours 0x00RRGGBB

@@ -11,6 +11,7 @@
 
 #include "core/bufferedfile.h"
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/textchain.h"
@@ -103,7 +104,6 @@ std::string ResolveFolderNames(const std::string& full) {
 
 // ---- The queue
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // A board or sheet of a project: ".pcb", ".sch", ".sh" and a digit, or ".s"
 // and two digits, in any case.
 bool IsProjectFile(const std::string& name) {
@@ -133,7 +133,7 @@ Cell* InsertQueuedFile(EditingWindow* window, const std::string& path, uint32_t 
         if (order == 0) return place;
         if (order > 0) break;
     }
-    uint32_t tagWord = kTagQueuedFile | (((kindAndCode >> 16) & 0xFF) << 8) | ((kindAndCode & 0xFFFF) << 16);
+    uint32_t tagWord = kTagQueuedFile | ((KindOf(kindAndCode) & 0xFF) << 8) | (uint32_t(CodeOf(kindAndCode)) << 16);
     Cell* cell = AllocTaggedCell(tagWord);
     if (!cell) return nullptr;
     if (!StoreCellText(cell, path.c_str())) {
@@ -276,7 +276,7 @@ int TakeQueuedFile(EditingWindow* window, char* buffer, size_t size, uint32_t* k
             continue;
         }
         bool whole = CopyWholeText(member->link, buffer, size);
-        uint32_t code = (uint32_t(member->subType) << 16) | member->value;
+        uint32_t code = KindAndCode(member->subType, member->value);
         Cell* next = DeleteRecord(member);
         if (whole) {
             if (kindAndCode) *kindAndCode = code;

@@ -17,6 +17,7 @@
 #include "core/undo.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/pixeldialogs.h"
+#include "resources/commandcodes.rh"
 
 const ItemTemplate kItemTemplates[] = {
     {20556, "PlaceLine", "Place Line", kHeaderKeyDefaultLine, 1, 0, 2910, 2110, {0}, 0},
@@ -31,8 +32,8 @@ const ItemTemplate kItemTemplates[] = {
     {17706, "EditSpiral", "Edit Spiral", kHeaderKeyDefaultSpiral, 4, 1, 2926, 2210, {2926, 2927, 2928, 2929}, 24},
     {17744, "EditPad", "Edit Pad/Via", kHeaderKeyDefaultPad, 5, 1, 2931, 2350, {2931, 2932, 2933, 2934}, 24},
     {17752, "EditText", "Edit Text", kHeaderKeyDefaultText, 6, 1, 2941, 2410, {2941, 2942, 2943, 2944}, 24},
-    {kCropCommand, "PixCRRS", "Crop, Rotate, and Resample", kHeaderKeyDefaultFill, 0, 0, 2908, kEscapeButtonId, {0}, 0},
-    {kQuadCommand, "PixQDOR", "Pixel Rectangularization", 0, 0, 0, 2907, kEscapeButtonId, {0}, 0},
+    {CMD_EDIT_CROP, "PixCRRS", "Crop, Rotate, and Resample", kHeaderKeyDefaultFill, 0, 0, 2908, kEscapeButtonId, {0}, 0},
+    {CMD_EDIT_RECTANGULARIZE, "PixQDOR", "Pixel Rectangularization", 0, 0, 0, 2907, kEscapeButtonId, {0}, 0},
 };
 const int kItemTemplateCount = int(sizeof kItemTemplates / sizeof kItemTemplates[0]);
 
@@ -314,8 +315,8 @@ int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPi
     d->head = window->ActiveDataFile;
     d->editPickFlags = editPickFlags;
     d->mainConfirm = d->enterTarget = d->form->confirm;
-    if (command == kCropCommand) return InitCropDialog(d);
-    if (command == kQuadCommand) return InitQuadDialog(d);
+    if (command == CMD_EDIT_CROP) return InitCropDialog(d);
+    if (command == CMD_EDIT_RECTANGULARIZE) return InitQuadDialog(d);
     Cell* record = GetHeaderRecord(d->head, d->form->recordKey);
     if (!record) return 0;
     PutLayerCombo(d, record);
@@ -679,8 +680,8 @@ int ConfirmItemDialog(ItemDialog* d, int button, uint32_t* result) {
     d->message = d->caption = nullptr;
     if (!d->form || !d->head) return Refuse(d, 0);
     if (CheckReadOnly(d->head, 0)) return Refuse(d, button);
-    if (d->form->command == kCropCommand) return ConfirmCropDialog(d, result);
-    if (d->form->command == kQuadCommand) return ConfirmQuadDialog(d, result);
+    if (d->form->command == CMD_EDIT_CROP) return ConfirmCropDialog(d, result);
+    if (d->form->command == CMD_EDIT_RECTANGULARIZE) return ConfirmQuadDialog(d, result);
     if (!CheckItemValues(d)) return 0;
     Cell* record = GetHeaderRecord(d->head, d->form->recordKey);
     if (!record) return Refuse(d, button);

@@ -298,5 +298,5 @@ uint32_t ReadDviPages(EditingWindow* window, Cell* target, BufferedFile* file, c
         }
     }
     for (; placed < s.pages.size(); placed++) FreePixelBuffer(s.pages[placed].buffer);
-    return uint32_t(kEditorPixel) << 16 | kFileTypeDvi;
+    return KindAndCode(kEditorPixel, kFileTypeDvi);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/casefold.h"
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "filters/pixelimage.h"
@@ -51,20 +52,6 @@ struct FitsHeader {
     char instrument[32], telescope[32];
     char date[12], time[12];
 };
-
-bool StartsWithIgnoringCase(const char* text, const char* prefix) {
-    for (; *prefix; text++, prefix++) {
-        char a = *text, b = *prefix;
-        if (a >= 'a' && a <= 'z') a = char(a - 32);
-        if (b >= 'a' && b <= 'z') b = char(b - 32);
-        if (a != b) return false;
-    }
-    return true;
-}
-
-bool SameWordIgnoringCase(const char* a, const char* b) {
-    return std::strlen(a) == std::strlen(b) && StartsWithIgnoringCase(a, b);
-}
 
 // A real with an optional exponent; 0 when there is no number. Anything
 // not finite counts as 0.
@@ -137,8 +124,8 @@ void ReadCard(FitsHeader& h, const char* card) {
     const char* value = equals + 1;
     while (*value == ' ') value++;
     const char* k = keyword.c_str();
-    auto is = [k](const char* name) { return SameWordIgnoringCase(k, name); };
-    if (is("SIMPLE")) h.bottomUp = StartsWithIgnoringCase(value, "T / Bottom-Up");
+    auto is = [k](const char* name) { return EqualNoCase(k, name); };
+    if (is("SIMPLE")) h.bottomUp = StartsWithNoCase(value, "T / Bottom-Up");
     else if (is("BITPIX")) h.bitpix = int(CardInteger(value));
     else if (is("NAXIS1")) h.width = CardInteger(value);
     else if (is("NAXIS2")) h.height = CardInteger(value);
@@ -608,7 +595,7 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
     while (ReadFileBytes(file, card, kCardBytes) == kCardBytes) {
         headerBytes += kCardBytes;
         card[kCardBytes] = 0;
-        if (StartsWithIgnoringCase(card, "END ")) break;
+        if (StartsWithNoCase(card, "END ")) break;
         ReadCard(h, card);
     }
     int64_t dataStart = (headerBytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
@@ -660,7 +647,7 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
     std::memcpy(image->observationTime, h.time, sizeof h.time);
     std::memcpy(image->colourMatrix, h.matrix, sizeof h.matrix);
     for (int i = 0; i < 19 && h.instrument[i]; i++)
-        if (StartsWithIgnoringCase(h.instrument + i, "Digital Rebel")) {
+        if (StartsWithNoCase(h.instrument + i, "Digital Rebel")) {
             std::strcpy(image->colourMatrix, "RG.GB");
             break;
         }
@@ -713,7 +700,7 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
                 ChainAppendValue(xCell, kPixY, ValueSubType(6, 0), WordOf(y), WordOfInt(0));
         }
     }
-    return (uint32_t(kEditorAstro) << 16) | kFileTypeFits;
+    return KindAndCode(kEditorAstro, kFileTypeFits);
 }
 
 uint32_t WriteFits(EditingWindow* window, PixelBuffer* buffer, BufferedFile* file, const char* fileName,

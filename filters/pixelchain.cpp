@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/datafile.h"
+#include "core/casefold.h"
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "core/sound.h"
@@ -17,6 +18,7 @@
 #include "filters/pixelimage.h"
 #include "filters/pngfile.h"
 #include "filters/tifffile.h"
+#include "format/backupcopies.h"
 #include "format/chains.h"
 #include "format/exportloss.h"
 #include "format/nativefile.h"
@@ -116,24 +118,6 @@ int IsPixelSaveCode(uint16_t code) {
 
 namespace {
 
-// The folder part of a path: up to and with its last backslash; empty
-// without one.
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        unsigned char x = uint8_t(a[i]), y = uint8_t(b[i]);
-        if (x >= 'A' && x <= 'Z') x = uint8_t(x | 0x20);
-        if (y >= 'A' && y <= 'Z') y = uint8_t(y | 0x20);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The DataFile head of a target: the target itself, or the head found by
 // walking a PixelArray item's ring backwards.
 Cell* HeadOfTarget(Cell* target) {
@@ -155,7 +139,7 @@ std::string NameForItem(Cell* target, const char* fileName) {
     if (first == head || first->tag != kTagHeaderRecord || CellKey(first) != kHeaderKeyFileName) return name;
     std::string own = FolderOf(DocumentPath(head));
     std::string folder = FolderOf(name);
-    if (!own.empty() && !folder.empty() && SameIgnoringCase(own, folder)) return name.substr(folder.size());
+    if (!own.empty() && !folder.empty() && EqualNoCase(own, folder)) return name.substr(folder.size() + 1);
     return name;
 }
 
@@ -203,7 +187,7 @@ uint32_t ReadPixelImage(EditingWindow* window, Cell* target, BufferedFile* file,
         SeekFile(file, 0);
         uint32_t answer = CallPixelReader(row.code, window, target, file, name.c_str(), code);
         if (!answer) continue;
-        if (window && EditorKindOf(window) == kEditorAstro) answer = (uint32_t(kEditorAstro) << 16) | (answer & 0xFFFF);
+        if (window && EditorKindOf(window) == kEditorAstro) answer = KindAndCode(kEditorAstro, CodeOf(answer));
         return answer;
     }
     SeekFile(file, 0);
@@ -314,5 +298,5 @@ uint32_t WritePixelDocument(EditingWindow* window, BufferedFile* file, const cha
     LocalTime now = {};
     ReadLocalTime(&now);
     uint32_t kind = uint32_t(DataFileKind(head));
-    return WriteNativeDataFile(window, file, (kind << 16) | code, now);
+    return WriteNativeDataFile(window, file, KindAndCode(kind, code), now);
 }

@@ -153,7 +153,7 @@ uint32_t ReadPng(EditingWindow* window, Cell* target, BufferedFile* file, const 
         SeekFile(file, 0);
         return 0;
     }
-    return uint32_t(kEditorPixel) << 16 | kFileTypePng;
+    return KindAndCode(kEditorPixel, kFileTypePng);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/fonttable.h"
 #include "core/items.h"
@@ -31,15 +32,6 @@ constexpr int kUnitLimit = 15;          // the highest unit index
 constexpr uint8_t kUnitFactorTag = 3;
 constexpr uint8_t kUnitNameTag = 15;
 constexpr uint8_t kGridDecimalTag = 4;
-
-bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
-
-// The last sub-cell before the text (the record itself when it has none).
-Cell* LastAttribute(Cell* record) {
-    Cell* after = record;
-    for (Cell* c = record->link; c && c->tag != 0; c = c->link) after = c;
-    return after;
-}
 
 std::string FieldPrefix(const HeaderField& f) { return std::string(" ") + f.name + ":"; }
 

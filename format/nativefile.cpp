@@ -343,7 +343,7 @@ int NativeFileKindOfWord(const char* word) {
 uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t value, const LocalTime& now) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head || !file) return 0;
-    int kind = int(value >> 16) & 0x0F;
+    int kind = int(KindOf(value)) & 0x0F;
     // Values are written through the window's units table: it must be the
     // document's own, or a length would be written in a unit its reader
     // does not know.
@@ -383,7 +383,7 @@ uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t
 
 uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
                             uint32_t requested) {
-    uint16_t code = uint16_t(requested);
+    uint16_t code = CodeOf(requested);
     if (code != 0 && code != kFileTypeNative6 && code != kFileTypeNative5) return 0;
     if (!dataFile || !file || !file->handle || file->writing) return 0;
     NativeReader r = {};
@@ -427,5 +427,5 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     if (file->error != 0 && file->error != errorBefore) return 0;
 
     int kind = r.kind ? r.kind : IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;
-    return (uint32_t(kind) << 16) | 0x4330u | uint32_t(version);
+    return KindAndCode(kind, version == 5 ? kFileTypeNative5 : kFileTypeNative6);
 }

@@ -103,8 +103,8 @@ uint32_t RunReaderChains(EditingWindow* window, Cell* dataFile, BufferedFile* fi
 
 uint32_t OpenDocumentFile(EditingWindow* window, Cell* dataFile, const char* fileName, uint32_t requested) {
     if (!dataFile || !fileName) return 0;
-    uint32_t kind = requested >> 16;
-    uint16_t code = uint16_t(requested);
+    uint32_t kind = KindOf(requested);
+    uint16_t code = CodeOf(requested);
 
     BufferedFile* file = NewBufferedFile();
     if (!file) return 0;
@@ -148,13 +148,13 @@ uint32_t OpenDocumentFile(EditingWindow* window, Cell* dataFile, const char* fil
             stamp->b.u = writeTime >> 32;
         }
     }
-    uint8_t kindByte = uint8_t(answer >> 16);
+    uint8_t kindByte = uint8_t(KindOf(answer));
     dataFile->subType = uint8_t(kindByte | (readOnly ? kDocReadOnly : 0));
-    dataFile->value = uint16_t(answer);
+    dataFile->value = CodeOf(answer);
     Cell* node = dataFile->link;
     if (node && node->tag == kTagDataFileNode) {
         node->subType = kindByte;
-        node->value = uint16_t(answer);
+        node->value = CodeOf(answer);
     }
     return answer;
 }

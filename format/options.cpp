@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/tables.h"
@@ -25,8 +26,6 @@ constexpr int kMaxPrecision = 14;        // 15 would make a ratio
 constexpr int kUnitLimit = 15;           // the highest unit index
 constexpr int kCellNameLimit = 7;        // unit names and Gerber suffixes
 constexpr double kLeastFloodLine = 0.002;
-
-bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
 
 // The end of a record's chain, where an option appends its cells in order.
 // `last` is null when there is no record or the pool gave out; appending

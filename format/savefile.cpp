@@ -108,7 +108,7 @@ uint32_t WriteCadDocument(EditingWindow* window, BufferedFile* file, const char*
 }
 
 uint32_t WriteDocumentOfKind(EditingWindow* window, BufferedFile* file, const char* fileName, uint32_t value) {
-    switch ((value >> 16) & 0x0F) {
+    switch (KindOf(value) & 0x0F) {
     case kEditorText:         // plain, trimmed or CSV text
         return WriteTextDocument(window, file, fileName, value);
     case kEditorPcb:          // the CAD kinds: data files (or a font table)
@@ -119,7 +119,7 @@ uint32_t WriteDocumentOfKind(EditingWindow* window, BufferedFile* file, const ch
         return WriteCadDocument(window, file, fileName, value);
     case kEditorPixel:        // images
     case kEditorAstro:
-        return WritePixelDocument(window, file, fileName, uint16_t(value));
+        return WritePixelDocument(window, file, fileName, CodeOf(value));
     default:                  // image maps are text by the time they are written
         return 0;
     }
@@ -149,8 +149,8 @@ uint32_t WriteTemporaryFile(EditingWindow* window, const char* target, uint32_t 
 uint32_t SaveDataFileAs(EditingWindow* window, const char* fileName, uint32_t value) {
     if (!window || !window->ActiveDataFile || !fileName || !*fileName) return 0;
     Cell* head = window->ActiveDataFile;
-    int kind = int(value >> 16) & 0x0F;
-    uint16_t code = uint16_t(value);
+    int kind = int(KindOf(value)) & 0x0F;
+    uint16_t code = CodeOf(value);
     uint32_t writerValue = value & 0xFFFFF;
 
     if (kind == kEditorImageMap) {   // written as the page it came from

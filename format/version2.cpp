@@ -191,5 +191,5 @@ uint32_t ReadLegacyV2File(EditingWindow* /*window*/, Cell* dataFile, BufferedFil
     if (DigitLinesCutShort(&s, file)) return 0;
 
     FillZeroWidthRectangles(dataFile, kSizeSub);
-    return (uint32_t(kEditorPcb) << 16) | kFileTypeLegacy2;
+    return KindAndCode(kEditorPcb, kFileTypeLegacy2);
 }

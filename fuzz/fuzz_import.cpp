@@ -27,7 +27,7 @@
 namespace {
 
 const char* const kNames[] = {"plot.drw", "board.pcb", "picture.png", "notes.txt"};
-const uint32_t kKindsAndCodes[] = {0, (kEditorPcb << 16) | kFileTypeNative6, kEditorPixel << 16, 0x4335};
+const uint32_t kKindsAndCodes[] = {0, KindAndCode(kEditorPcb, kFileTypeNative6), kEditorPixel << 16, 0x4335};
 
 // The item records of the document (HeaderRecords, the undo stacks among
 // them, left out), as the writer writes them. A picture's pending turn or

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int pass = 0; pass < 3 && !text.empty(); pass++) {
         Session next = NewSession();
         uint32_t again = ReadFile(next, ScratchPath("written"));
-        if ((again >> 16) != (answer >> 16)) std::abort();
+        if (KindOf(again) != KindOf(answer)) std::abort();
         std::string rewritten = WriteFile(next, again);
         if (pass == 2 && rewritten != text) std::abort();
         text = rewritten;

@@ -116,10 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetMessageBoxFake();
     Cell* head = CreateDataFile(nullptr, path.c_str(), 0);
     if (!head) std::abort();
-    uint32_t answer = OpenDocumentFile(window, head, path.c_str(), (kind << 16) | code);
+    uint32_t answer = OpenDocumentFile(window, head, path.c_str(), KindAndCode(kind, code));
     if (answer != expected) std::abort();
-    if (answer && (head->value != uint16_t(answer) || head->link->value != uint16_t(answer) ||
-                   head->link->subType != uint8_t(answer >> 16)))
+    if (answer && (head->value != CodeOf(answer) || head->link->value != CodeOf(answer) ||
+                   head->link->subType != uint8_t(KindOf(answer))))
         std::abort();
     ReleaseCellTree(head->link);
     ReleaseCellTree(WindowRing(window));

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind < 1 || kind > 9 || head->value != kFileTypeNative6) std::abort();
     if (head->link->subType != kind || head->link->value != kFileTypeNative6) std::abort();
 
-    uint32_t answer = (uint32_t(kind) << 16) | kFileTypeNative6;
+    uint32_t answer = KindAndCode(kind, kFileTypeNative6);
     std::string text = fuzzsession::WriteSix(first, answer, written);
     fuzzsession::EndSession(first);
     // Once written, reading and writing must settle within two rounds, as
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int pass = 0; pass < 3 && !text.empty(); pass++) {
         fuzzsession::Session next = fuzzsession::NewSession("C:\\fuzz\\new.pcb");
         uint32_t again = fuzzsession::ReadWith(next, written, ReadNativeDataFile);
-        if ((again >> 16) != uint32_t(kind)) std::abort();
+        if (KindOf(again) != uint32_t(kind)) std::abort();
         std::string rewritten = fuzzsession::WriteSix(next, again, written);
         if (pass == 2 && rewritten != text) std::abort();
         text = rewritten;

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> all = SplitLines(std::string(reinterpret_cast<const char*>(bytes), size));
     std::vector<std::string> lines;
     uint32_t answer = ReadLines(window, file, path, kFileTypeText, ReadTextFile, &lines);
-    if (answer != ((1u << 16) | kFileTypeText) || lines != all) std::abort();
+    if (answer != KindAndCode(1u, kFileTypeText) || lines != all) std::abort();
 
     // Asked for plain text with code 0, the text test decides; a preview
     // stops after its 256 lines.
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     answer = ReadLines(window, file, path, 0, ReadTextFile, &lines);
     if (answer) {
         bool cut = preview && all.size() > size_t(kPreviewLineLimit);
-        if (answer != (((1u << 16) | kFileTypeText) | (cut ? kAnswerStoppedEarly : 0))) std::abort();
+        if (answer != (KindAndCode(1u, kFileTypeText) | (cut ? kAnswerStoppedEarly : 0))) std::abort();
         if (cut) all.resize(kPreviewLineLimit);
         if (lines != all) std::abort();
     } else if (!lines.empty()) {
@@ -107,12 +107,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lines.clear();
     answer = ReadLines(window, file, path, code, ReadHexDump, &lines);
     bool cut = preview && code == 0 && size > size_t(kPreviewLineLimit) * 16;
-    if (answer != (((1u << 16) | kFileTypeHexDump) | (cut ? kAnswerStoppedEarly : 0))) std::abort();
+    if (answer != (KindAndCode(1u, kFileTypeHexDump) | (cut ? kAnswerStoppedEarly : 0))) std::abort();
     CheckHexDump(lines, bytes, size, cut ? size_t(kPreviewLineLimit) * 16 : size);
 
     lines.clear();
     answer = ReadLines(window, file, path, code, ReadTextKinds, &lines);
-    uint16_t read = uint16_t(answer);
+    uint16_t read = CodeOf(answer);
     if ((answer & 0xF0000) != (1u << 16) ||
         (read != kFileTypeText && read != kFileTypeCsv && read != kFileTypeDbase && read != kFileTypeHexDump))
         std::abort();

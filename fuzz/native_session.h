@@ -34,7 +34,7 @@ struct Session {
 inline Session NewSession(const char* path) {
     EditingWindow* window = NewEditingWindowRecord(kEditorPcb, 0);
     if (!window) std::abort();
-    Cell* head = CreateDataFile(window, path, (kEditorPcb << 16) | kFileTypeNative6);
+    Cell* head = CreateDataFile(window, path, KindAndCode(kEditorPcb, kFileTypeNative6));
     window->ActiveDataFile = head;
     return Session{window, head};
 }

@@ -45,7 +45,7 @@ inline int Run(const char* target, const uint8_t* data, size_t size, Reader read
     for (int pass = 0; pass < 2; pass++) {
         Session next = NewSession();
         uint32_t again = ReadWith(next, written, ReadNativeDataFile);
-        if ((again >> 16) != (answer >> 16)) std::abort();
+        if (KindOf(again) != KindOf(answer)) std::abort();
         previous = text;
         text = WriteSix(next, again, written);
         EndSession(next);

@@ -183,3 +183,14 @@ void StartRectangleBand(EditingWindow* window) {
     DrawCrossHair(window);
     EndScreenOutput();
 }
+
+void EndRectangleBand(EditingWindow* window) {
+    if (window->RubberBandMode == kRubberBandRectangle) {
+        BeginScreenOutput(window->View);
+        int shown = EraseCrossHair(window);
+        window->RubberBandMode = 0;
+        if (shown) DrawCrossHair(window);
+        EndScreenOutput();
+    }
+    window->OrthoMode = 0;
+}

@@ -44,3 +44,6 @@ void AnchorAtCursor(EditingWindow* window, int32_t mode);
 // as FirstPoint, and draws the cross-hair again with the rubber-band
 // rectangle following the cursor.
 void StartRectangleBand(EditingWindow* window);
+// Ends a rectangle command's band: a rubber-band rectangle that shows is
+// taken away (the cross-hair stays as it was) and the ortho mode ends.
+void EndRectangleBand(EditingWindow* window);

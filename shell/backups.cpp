@@ -50,7 +50,7 @@ int AutoSaveDataFile(EditingWindow* window) {
     Cell* node = head->link;
     int kind = node && node->tag == kTagDataFileNode ? node->subType & kEditorKindMask : DataFileKind(head);
     if (kind == kEditorImageMap) return 0;   // written only as text, by the save
-    uint32_t value = (uint32_t(kind) << 16) | head->value;
+    uint32_t value = KindAndCode(kind, head->value);
 
     TemporaryFile temp;
     uint32_t answer = WriteTemporaryFile(window, target.c_str(), value, &temp);
@@ -122,10 +122,10 @@ int AutoSaveReloadCheck(EditingWindow* window, Cell* dataFile, const char* path,
 
     // The copy was written as saving writes the kind: text documents as text
     // (a dump or table as its lines, CSV as CSV), the others as data files.
-    uint16_t code = uint16_t(kindAndCode);
-    uint32_t readAs = kindAndCode & 0xFFFF0000u;
-    if (IsTextCode(code) || (kindAndCode >> 16) == uint32_t(kEditorText))
-        readAs = (uint32_t(kEditorText) << 16) | (code == kFileTypeCsv ? kFileTypeCsv : kFileTypeText);
+    uint16_t code = CodeOf(kindAndCode);
+    uint32_t readAs = KindAndCode(KindOf(kindAndCode), 0);
+    if (IsTextCode(code) || KindOf(kindAndCode) == uint32_t(kEditorText))
+        readAs = KindAndCode(kEditorText, code == kFileTypeCsv ? kFileTypeCsv : kFileTypeText);
     if (!OpenDocumentFile(window, dataFile, copy.c_str(), readAs)) {
         OpenDocumentFile(window, dataFile, path, kindAndCode);
         return 1;

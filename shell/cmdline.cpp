@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/filequeue.h"
@@ -17,9 +18,6 @@
 #include "shell/trayicon.h"
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The program path: a quoted one up to and including its closing quote; an
 // unquoted one up to its first "." and on to the next blank. Answers where

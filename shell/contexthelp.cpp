@@ -6,18 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/textchain.h"
 
 namespace {
-
-bool SameIgnoringCase(const std::string& a, const char* b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; i++)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return true;
-}
 
 std::string LineText(const Cell* line) {
     static thread_local char buffer[8192];
@@ -37,7 +30,7 @@ int FindExactly(const Cell* list, const std::string& key, HelpEntry* entry) {
             i = 0;
             continue;
         }
-        if (i == 0 && SameIgnoringCase(key, text.c_str())) {
+        if (i == 0 && EqualNoCase(key, text.c_str())) {
             std::string* parts[3] = {&entry->title, &entry->text, &entry->picture};
             for (std::string* part : parts) part->clear();
             const Cell* n = NextMember(m);

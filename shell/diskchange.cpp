@@ -58,7 +58,7 @@ int ReloadChangedDocument(EditingWindow* window, Cell* head, const std::string& 
     for (Cell* member = NextMember(self); member != self; member = NextMember(member))
         if (member->tag == 0 && WindowOfRingMember(member)->ActiveDataFile == head)
             showing.push_back(WindowOfRingMember(member));
-    uint32_t code = (uint32_t(DataFileKind(head)) << 16) | head->value;
+    uint32_t code = KindAndCode(DataFileKind(head), head->value);
     DeleteAutoSaveCopy(head);
     Cell* fresh = LoadDataFile(window, path.c_str(), code, 1);
     if (!fresh) return 0;   // the reader told the user; the old document stays

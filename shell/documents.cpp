@@ -224,7 +224,7 @@ Cell* NewDataFile(EditingWindow* window, const char* name, uint32_t kindAndCode)
     if (!window || !name || !*name || FindDataFile(window, name)) return nullptr;
     Cell* head = CreateDataFile(window, name, kindAndCode);
     if (!head) return nullptr;
-    if (!AddDefaultRecords(head, int(kindAndCode >> 16) & kEditorKindMask)) {
+    if (!AddDefaultRecords(head, int(KindOf(kindAndCode)) & kEditorKindMask)) {
         ReleaseCellTree(head->link);
         return nullptr;
     }
@@ -331,7 +331,7 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
     window->PixelArrayIndex = window->PixelArrayCount = 0;
     window->CurrentPixelArray = nullptr;
     if (head && kind != kEditorText) SelectPixelArray(window, SelectPixelArray(window, nullptr));
-    window->RepaintRequest = 1;
+    window->RepaintRequest = kRepaintAll;
     ShowDocumentInFrame(window, title.c_str(), kindChanged, kindChanged || kind != kEditorText);
     PostToolMessage(window, kToolZodAriv, kMsgDataFileShown, 0, 0);
     SelectDataFileTab(window, head);
@@ -436,7 +436,7 @@ Cell* LoadDataFile(EditingWindow* window, const char* path, uint32_t kindAndCode
 
     // The new document is read while the old one stays whole; it goes into
     // the ring only when a reader took the file.
-    if (old && !kindAndCode) kindAndCode = (uint32_t(DataFileKind(old)) << 16) | old->value;
+    if (old && !kindAndCode) kindAndCode = KindAndCode(DataFileKind(old), old->value);
     Cell* head = CreateDataFile(nullptr, path, kindAndCode);
     if (!head) return nullptr;
     if (!reload && !kindAndCode) {

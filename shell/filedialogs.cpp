@@ -16,7 +16,7 @@
 namespace {
 
 constexpr uint32_t Kind(int kind, char first, char second) {
-    return (uint32_t(kind) << 16) | FileTypeCodeOf(first, second);
+    return KindAndCode(kind, FileTypeCodeOf(first, second));
 }
 constexpr uint32_t KindOnly(int kind) { return uint32_t(kind) << 16; }
 
@@ -122,7 +122,7 @@ std::vector<ExportFilter> ExportsOf(const ExportRow (&rows)[N], int kind) {
     std::vector<ExportFilter> list;
     for (const ExportRow& row : rows) {
         uint32_t code = row.code[0] ? FileTypeCodeOf(row.code[0], row.code[1]) : 0;
-        list.push_back({row.description, row.suffix, (uint32_t(kind) << 16) | code});
+        list.push_back({row.description, row.suffix, KindAndCode(kind, code)});
     }
     return list;
 }
@@ -194,7 +194,7 @@ std::vector<ImportFilter> ImportFilters(bool forHook) {
 }
 
 std::vector<ExportFilter> ExportFilters(uint32_t saveTypeCode) {
-    int kind = int(saveTypeCode >> 16);
+    int kind = int(KindOf(saveTypeCode));
     switch (kind) {
     case 2: return ExportsOf(kBoardExports, 2);                       // PCB
     case 3:                                                           // schematic

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/editwindow.h"
 #include "core/options.h"
 #include "core/settings.h"
@@ -63,7 +64,6 @@ std::string passwordSalt;
 Sha256Digest passwordCheck;
 bool passwordSet = false;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // An integer with an optional sign at the cursor, clamped to the 32-bit
 // range; the cursor moves past it. 0 when there are no digits.

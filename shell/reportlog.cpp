@@ -113,7 +113,7 @@ EditingWindow* OpenLogWindow(EditingWindow* report, const char* heading, int col
         log->Text.CaretLineIndex = 0;
         FollowLog(log, 0, 0);
     } else {
-        Cell* made = CreateDataFile(log, name.c_str(), (uint32_t(kEditorText) << 16) | kLogCode);
+        Cell* made = CreateDataFile(log, name.c_str(), KindAndCode(kEditorText, kLogCode));
         if (!made) return log;
         RebuildFileTabs(log);
         ActivateDataFile(log, made);

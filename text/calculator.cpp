@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/textbuild.h"
 #include "core/textscan.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int kOperatorBase = 14;   // decimals after an operator key
 constexpr int kFunctionBase = 15;   // after a function or memory recall
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsGap(char c) { return c == ' ' || c == '\t'; }
 
 double DisplayValue(const std::string& display) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "core/textview.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr size_t kItemTextLimit = 64;   // characters of an item that are read
 
 bool IsSpellingChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'' || c == '_';
+    return IsLetterOrDigit(c) || c == '\'' || c == '_';
 }
 
 }  // namespace

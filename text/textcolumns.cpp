@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "core/textchain.h"
@@ -16,8 +17,6 @@
 namespace {
 
 bool IsTableLine(const std::string& text) { return !text.empty() && text[0] == '|'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c); }
 
 // One cell of a table line.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/docevents.h"
 #include "core/sound.h"
@@ -24,9 +25,7 @@ constexpr uint16_t kWidthLimit = 0xFFFF; // a TextLine's value holds no more
 
 bool IsTextLine(const Cell* cell) { return cell && cell->tag == kTagTextLine; }
 bool IsTableLine(const std::string& text) { return !text.empty() && text[0] == '|'; }
-bool IsWordChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool IsWordChar(char c) { return IsLetterOrDigit(c); }
 int NextTabStop(int column) { return (column / kTabStop + 1) * kTabStop; }
 int Advance(int column, char c) { return c == '\t' ? NextTabStop(column) : column + 1; }
 

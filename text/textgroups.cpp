@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/docinfo.h"
 #include "core/sound.h"
@@ -33,7 +34,6 @@ const MisspellExtension kMisspellExtensions[] = {
     {".txt", kSyntaxPlainText},
 };
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 struct Token {
     int start;   // display column

@@ -146,34 +146,12 @@ int MoveTextSteps(EditingWindow* window, int redo, int all) {
     bool wasModified = head->subType & kDocModified;
     DirtyRange dirty{window->Text.TextLineCount, 0};
     int changes = 0;
-    int counted = 0;
-    bool previousJoined = false;
-    bool first = true;
-    while (Cell* record = from->link) {
-        from->link = record->link;
-        record->link = nullptr;
-        bool joined = record->tag & kUndoJoined;
+    int counted = MoveJournalRecords(from, to, redo, all, wasModified, [&](Cell* record) {
         int change = ApplyTextRecord(window, head, record, redo, dirty);
-        if (change < 0) {
-            ReleaseUndoRecord(record, redo);
-        } else {
-            changes |= change;
-            if (record->tag & kUndoCountsChange) counted++;
-            // Turned around on the other stack: joined when the record popped
-            // before it was, so the step keeps its bounds both ways.
-            record->tag &= uint8_t(~kUndoJoined);
-            if (previousJoined) record->tag |= kUndoJoined;
-            if (redo && first) {
-                record->tag &= uint8_t(~kUndoWasModified);
-                if (wasModified) record->tag |= kUndoWasModified;
-            }
-            record->link = to->link;
-            to->link = record;
-        }
-        previousJoined = joined;
-        first = false;
-        if (!all && !joined) break;
-    }
+        if (change < 0) return false;
+        changes |= change;
+        return true;
+    });
     MoveUndoSavePoint(head, redo ? counted : -counted);
 
     ForgetTextLineCells(window);

@@ -21,6 +21,7 @@
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
 #include "core/sound.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
@@ -187,7 +188,7 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);
         EditingWindow* window = DialogEditingWindow(dialog);
-        if (lParam == kEditComponentCommand) return OpenComponentDialog(dialog, window) ? FALSE : TRUE;
+        if (lParam == CMD_EDIT_SINGLE_COMPONENT) return OpenComponentDialog(dialog, window) ? FALSE : TRUE;
         auto* state = new ItemDialog{};
         if (!InitItemDialog(state, window, int(lParam), window ? window->EditPickFlags : 0)) {
             delete state;

@@ -14,6 +14,7 @@
 #include "format/savefile.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
+#include "resources/commandcodes.rh"
 #include "shell/documents.h"
 #include "shell/filecommands.h"
 #include "shell/filedialogs.h"
@@ -233,7 +234,7 @@ void RunOpenCommand(EditingWindow* window) {
             return;
         }
     } else {
-        answer = DialogBoxParamA(ProgramInstance(), "FileOpen", HwndOf(window->Frame), FileOpenProc, 17999);
+        answer = DialogBoxParamA(ProgramInstance(), "FileOpen", HwndOf(window->Frame), FileOpenProc, CMD_FILE_OPEN);
     }
     OpenFilterIndex = OpenFileDialogState.nFilterIndex;
     uint32_t code = uint32_t(OpenFileDialogState.lCustData);
@@ -253,7 +254,7 @@ void RunLoadCommand(EditingWindow* window) {
     if (LoadFilterText.empty()) LoadFilterText = FrameFilterText(kLoadFilters);
     std::string folder;
     FillOpenRequest(window, LoadFilterText, LoadFilterIndex, "Select File to be Loaded", &folder);
-    INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileOpen", HwndOf(window->Frame), FileOpenProc, 17999);
+    INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileOpen", HwndOf(window->Frame), FileOpenProc, CMD_FILE_OPEN);
     LoadFilterIndex = OpenFileDialogState.nFilterIndex;
     if (answer <= 0) return;
     if (answer > 1) ReleaseCellTree(reinterpret_cast<Cell*>(answer));   // read again by name below
@@ -272,7 +273,7 @@ void RunSaveAsCommand(EditingWindow* window) {
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     char name[1024];
     lstrcpynA(name, slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1, sizeof name);
-    SaveFileTypeCode = (uint32_t(DataFileKind(head)) << 16) | head->value;
+    SaveFileTypeCode = KindAndCode(DataFileKind(head), head->value);
     OPENFILENAMEA request = {};
     request.lStructSize = sizeof request;
     request.hwndOwner = HwndOf(window->Frame);
@@ -291,7 +292,7 @@ void RunSaveAsCommand(EditingWindow* window) {
 }
 
 void RunTotalRecallCommand(EditingWindow* window) {
-    INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileRecall", HwndOf(window->Frame), FileRecallProc, 18004);
+    INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileRecall", HwndOf(window->Frame), FileRecallProc, CMD_FILE_TOTAL_RECALL);
     if (answer <= 0) return;
     SearchTextGiven = 0;
     std::string path = FileNameBuffer;

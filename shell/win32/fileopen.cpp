@@ -231,12 +231,7 @@ void Confirm(HWND dialog) {
 
 void OnListClick(HWND dialog) {
     HWND list = GetDlgItem(dialog, kFileList);
-    POINT at;
-    GetCursorPos(&at);
-    ScreenToClient(list, &at);
-    LVHITTESTINFO hit = {};
-    hit.pt = {2, at.y};   // the row under the pointer, wherever across
-    int row = ListView_HitTest(list, &hit);
+    int row = RowUnderPointer(list);
     if (row < 0 || SelectedRows(list).size() > 1) return;
     const Entry* e = EntryOfRow(list, row);
     if (!e) return;
@@ -428,8 +423,7 @@ INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             if (RowNewlySelected(lParam)) OnItemSelected(dialog);
             return FALSE;
         case LVN_COLUMNCLICK:
-            FileOpenBoxState[6] = FileOpenSortWordAfterClick(FileOpenBoxState[6], reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
-            ListView_SortItems(GetDlgItem(dialog, kFileList), FileOpenSortCompare, 0);
+            SortOnColumnClick(GetDlgItem(dialog, kFileList), lParam, FileOpenBoxState, FileOpenSortCompare);
             return FALSE;
         default:
             return FALSE;

@@ -18,6 +18,7 @@
 #include "dialogs/pixeldialogs.h"
 #include "format/records.h"
 #include "core/editwindow.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
@@ -371,7 +372,7 @@ namespace {
 
 TEST_F(ItemDialogTest, RectangularizationStartsFromItsDefaultsAndIsRemembered) {
     QuadTargetMemory = QuadTarget{};
-    Open(kQuadCommand);
+    Open(CMD_EDIT_RECTANGULARIZE);
     EXPECT_EQ(d.values.texts[2614], "3.000");
     EXPECT_EQ(d.values.texts[2615], "2.000");
     EXPECT_EQ(d.values.texts[2613], "1/300\"");
@@ -394,7 +395,7 @@ TEST_F(ItemDialogTest, RectangularizationStartsFromItsDefaultsAndIsRemembered) {
     EXPECT_EQ(window->QuadTargetFlags, 1);
     EXPECT_EQ(window->QuadTargetMargin, 65535);
     // Another dialog, even in another window, starts from what was confirmed.
-    Open(kQuadCommand);
+    Open(CMD_EDIT_RECTANGULARIZE);
     EXPECT_EQ(d.values.texts[2614], "4.000");
     // Shown in mm: the fields converted, the resolution still a fraction.
     ChangeItemDialogUnit(&d, 2616, 1);
@@ -404,7 +405,7 @@ TEST_F(ItemDialogTest, RectangularizationStartsFromItsDefaultsAndIsRemembered) {
 }
 
 TEST_F(ItemDialogTest, ACropConstraintTypedInMillimetresReopensSo) {
-    Open(kCropCommand);
+    Open(CMD_EDIT_CROP);
     EXPECT_EQ(d.values.checks[2141], 1);
     EXPECT_TRUE(d.values.disabled.count(2144));
     d.values.checks[2141] = 0;
@@ -423,7 +424,7 @@ TEST_F(ItemDialogTest, ACropConstraintTypedInMillimetresReopensSo) {
     EXPECT_EQ(k->value, 3);
     // Without the memory the constraint cell is shown in its own unit.
     window->CropMemoryFlags = 0;
-    Open(kCropCommand);
+    Open(CMD_EDIT_CROP);
     EXPECT_EQ(d.values.texts[2144], "10.000");
     EXPECT_EQ(d.values.texts[2145], "5.000");
     EXPECT_EQ(d.values.lists[2146].selection, 1);
@@ -461,7 +462,7 @@ TEST_F(ItemDialogTest, NegativeSizesAreRefusedWithTheFieldToFocus) {
 }
 
 TEST_F(ItemDialogTest, ACropSizeBeyondAFloatIsHeldAtItsLargestValue) {
-    Open(kCropCommand);
+    Open(CMD_EDIT_CROP);
     d.values.checks[2141] = 0;
     d.values.checks[2142] = 1;
     d.values.texts[2144] = std::string(60, '9');

@@ -35,7 +35,7 @@
 #include "format/version4.h"
 #include "core/editwindow.h"
 #include "core/options.h"
-#include "shell/quicklaunch.h"
+#include "platform/clock.h"
 #include "core/sound.h"
 #include "tests/testfiles.h"
 

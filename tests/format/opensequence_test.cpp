@@ -19,7 +19,7 @@
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
 #include "platform/posix/pause_fake.h"
-#include "shell/quicklaunch.h"
+#include "core/programstate.h"
 #include "tests/format/textdocument_support.h"
 
 namespace {

@@ -19,7 +19,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/filequeue.h"
 #include "core/textchain.h"
@@ -43,41 +47,47 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(LowerAscii(c));
+    return s;
+}
+
 bool SameRect(const ScreenRect& a, const ScreenRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 }  // namespace
 
-TEST(FrameKinds, EveryKindHasItsViewTitleIconAndMenu) {
-    struct Case {
-        int kind;
-        const char* view;
-        const char* title;
-        const char* icon;
-        const char* menu;
+// The frame of every editor kind is one the program can make: a view class
+// and a title of its own, and a menu bar and icon the resource script
+// defines (resource names are compared as Windows does, case aside).
+TEST(FrameKinds, EveryKindHasItsOwnViewAndTitleAndResourcesThatExist) {
+    const std::string resources = std::string(QV_TEST_DATA) + "/../../resources/";
+    auto namesOf = [&](const char* file, const char* type) {
+        std::set<std::string> names;
+        std::ifstream in(resources + file);
+        std::string name, word;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            if (words >> name >> word && word == type) names.insert(Lower(name));
+        }
+        return names;
     };
-    const Case cases[] = {
-        {1, "QuorTxt", "Quorvanta Text Editor", "a01", "QVTXT"},
-        {2, "QuorPcb", "TAVREL PCB Editor", "a02", "DODEZ"},
-        {3, "QuorSch", "TAVREL Schematic Editor", "a03", "DEDIR"},
-        {4, "QuorDwg", "TAVREL Drawing Editor", "a04", "DADIR"},
-        {5, "QuorEmb", "Quorvanta EMB Editor", "a06", "VIZER"},
-        {6, "QuorGis", "Quorvanta GIS Editor", "a06", "ZIDOR"},
-        {7, "QuorPix", "Quorvanta Pixel Array Editor", "a07", "VIDAV"},
-        {8, "QuorAst", "Quorvanta Astro Imaging Editor", "a08", "DAVUD"},
-        {9, "QuorHtm", "HTML Image Map Editor", "a09", "VIVUZ"},
-    };
-    for (const Case& c : cases) {
-        const FrameKind* kind = FrameKindOf(c.kind);
-        ASSERT_NE(kind, nullptr) << c.kind;
-        EXPECT_STREQ(kind->viewClass, c.view);
-        EXPECT_STREQ(kind->title, c.title);
-        EXPECT_STREQ(kind->icon, c.icon);
-        EXPECT_STREQ(kind->menu, c.menu);
+    const std::set<std::string> menus = namesOf("menus.rc", "MENU");
+    const std::set<std::string> icons = namesOf("quorvanta.rc", "ICON");
+    ASSERT_FALSE(menus.empty());
+    ASSERT_FALSE(icons.empty());
+    std::set<std::string> views, titles;
+    for (int k = kEditorText; k <= kEditorImageMap; k++) {
+        const FrameKind* kind = FrameKindOf(k);
+        ASSERT_NE(kind, nullptr) << k;
+        EXPECT_TRUE(views.insert(kind->viewClass).second) << "view class shared: " << kind->viewClass;
+        EXPECT_TRUE(titles.insert(kind->title).second) << "title shared: " << kind->title;
+        EXPECT_TRUE(menus.count(Lower(kind->menu))) << "no menu bar " << kind->menu << " for kind " << k;
+        EXPECT_TRUE(icons.count(Lower(kind->icon))) << "no icon " << kind->icon << " for kind " << k;
     }
-    EXPECT_EQ(FrameKindOf(0), nullptr);
-    EXPECT_EQ(FrameKindOf(10), nullptr);
+    EXPECT_EQ(FrameKindOf(kEditorText - 1), nullptr);
+    EXPECT_EQ(FrameKindOf(kEditorImageMap + 1), nullptr);
 }
 
 TEST(FrameClasses, NamesCarryThreeHexDigitsOfOneCounterThatWraps) {

@@ -18,6 +18,7 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "core/undo.h"
+#include "graphic/dialogcalls.h"
 #include "dialogs/itemdialog.h"
 #include "dialogs/parameterdialog.h"
 #include "graphic/view.h"
@@ -272,19 +273,19 @@ TEST_F(Dialogs, TheOtherOneFieldTemplatesStoreWhatWasTyped) {
 }
 
 TEST_F(Dialogs, SelectLayerByKeyByListAndByRightClick) {
-    INT_PTR result = RunDialog(owner, "SelectLayer", SelectLayerProc, 19539, "Select Layer", [](HWND d) {
+    INT_PTR result = RunDialog(owner, "SelectLayer", SelectLayerProc, kSelectLayerInit, "Select Layer", [](HWND d) {
         EXPECT_EQ(SendDlgItemMessageA(d, 4810, LB_GETCOUNT, 0, 0), 3);
         EXPECT_EQ(SendDlgItemMessageA(d, 4810, LB_GETCURSEL, 0, 0), 1) << "the current layer";
         Photograph(d, "SelectLayer");
         Press(d, 4830 + 11);   // "&b"
     });
     EXPECT_EQ(result, 11);
-    result = RunDialog(owner, "SelectLayer", SelectLayerProc, 19539, "Select Layer", [](HWND d) {
+    result = RunDialog(owner, "SelectLayer", SelectLayerProc, kSelectLayerInit, "Select Layer", [](HWND d) {
         SendDlgItemMessageA(d, 4810, LB_SETCURSEL, 2, 0);
         SendMessageA(d, WM_COMMAND, MAKEWPARAM(4810, LBN_SELCHANGE), LPARAM(GetDlgItem(d, 4810)));
     });
     EXPECT_EQ(result, 2);
-    result = RunDialog(owner, "SelectLayer", SelectLayerProc, 19539, "Select Layer",
+    result = RunDialog(owner, "SelectLayer", SelectLayerProc, kSelectLayerInit, "Select Layer",
                        [](HWND d) { SendMessageA(d, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5)); });
     EXPECT_EQ(result, -1);
 }

@@ -38,9 +38,6 @@ constexpr UINT kHoverTimerMs = 55;          // one tick of the hover countdown
 constexpr int kHoverStartTicks = 2;         // ticks from the last mouse move to the probe
 constexpr int kMenuStripPixels = 6;         // the pointer this near the top shows a hidden menu bar
 constexpr uint32_t kClearedBlockTicks = 8;  // DragTickCounter grows by this when a click drops a block
-// The init parameters the general dialog procedure knows these boxes by.
-constexpr LPARAM kAboutParameter = 16719;
-constexpr LPARAM kOverviewParameter = 16239;
 
 HWND ViewOf(EditingWindow* w) { return reinterpret_cast<HWND>(w->View); }
 
@@ -273,9 +270,9 @@ void ChoosePrinterFont(EditingWindow* w) {
 // the command was one of them.
 int WindowCommand(EditingWindow* w, int command) {
     switch (command) {
-    case CMD_HELP_ABOUT: RunGeneralDialog(w, "HelpAbout", kAboutParameter); return 1;
+    case CMD_HELP_ABOUT: RunGeneralDialog(w, "HelpAbout", kHelpAboutDialog); return 1;
     case CMD_HELP_FEATURES: RunGeneralDialog(w, "HelpFeatures", CMD_HELP_FEATURES); return 1;
-    case CMD_HELP_OVERVIEW: RunGeneralDialog(w, "HelpOverview", kOverviewParameter); return 1;
+    case CMD_HELP_OVERVIEW: RunGeneralDialog(w, "HelpOverview", kTextOverviewDialog); return 1;
     case CMD_SETUP_MOUSE_WHEEL: RunGeneralDialog(w, "MouseWheel", CMD_SETUP_MOUSE_WHEEL); return 1;
     case CMD_SETUP_SHELL_EXECUTE: RunGeneralDialog(w, "ShellExecute", CMD_SETUP_SHELL_EXECUTE); return 1;
     case CMD_SETUP_SCREEN_FONT: ChooseScreenFont(w); return 1;

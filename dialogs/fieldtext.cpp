@@ -82,7 +82,7 @@ float ClampToFloat(double v) {
 
 int UnitTableCount(const EditingWindow* window) {
     int count = 0;
-    while (count < kUnitCount && window->UnitsTable[count].name[0] > ' ') count++;
+    while (count < kUnitCount && uint8_t(window->UnitsTable[count].name[0]) > ' ') count++;
     return count;
 }
 

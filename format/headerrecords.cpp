@@ -348,13 +348,8 @@ void PutUnitFactor(HeaderOut& w, const Cell* factor) {
     }
 }
 
-// A unit's name, written right behind its factor: a first character that
-// the factor would take when read (a digit, a point, the "/" of a ratio)
-// is written as "_", as a blank is, so that the name reads back whole.
-void PutUnitName(HeaderOut& w, std::string name) {
-    if (!name.empty() && ((name[0] >= '0' && name[0] <= '9') || name[0] == '.' || name[0] == '/')) name[0] = '_';
-    PutBareName(w, name);
-}
+// A unit's name, written right behind its factor so that it reads back whole.
+void PutUnitName(HeaderOut& w, const std::string& name) { PutBareName(w, UnitNameOf(name.data(), name.size())); }
 
 void WriteUnits(HeaderOut& w, Cell* record, const Cell* dataFile) {
     PutText(w, "Units::");

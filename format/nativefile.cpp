@@ -381,6 +381,12 @@ uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t
     return whole ? kFileTypeNative6 : 0;
 }
 
+int ApplyNewDocumentDefaults(Cell* dataFile) {
+    if (!dataFile || FindHeaderRecord(dataFile, kHeaderKeyUnits)) return 0;
+    for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
+    return 1;
+}
+
 uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
                             uint32_t requested) {
     uint16_t code = CodeOf(requested);
@@ -393,9 +399,7 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     r.lines.head = dataFile;
     r.lines.cursor = dataFile;
     r.lines.run.form = kRecordFormFile;
-    r.merge = FindHeaderRecord(dataFile, kHeaderKeyUnits) != nullptr;
-    if (!r.merge)
-        for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
+    r.merge = !ApplyNewDocumentDefaults(dataFile);
 
     int errorBefore = file->error;
     int read;

@@ -44,6 +44,12 @@ int NativeFileKindOfWord(const char* word);
 // not a whole document and must not replace the old one.
 uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t value, const LocalTime& now);
 
+// Gives a document without a Units record the Units, Display and Gridsnaps
+// records a new document starts with (its own records replace them as they
+// are read). A document that has one keeps what it has. 1 when they were
+// given, else 0.
+int ApplyNewDocumentDefaults(Cell* dataFile);
+
 // Reads a version 5 or 6 data file into `dataFile`, following the document
 // reader contract (format/opensequence.h); the window and the file name are
 // not used (the font loader passes neither). `requested`'s low 16 bits must

@@ -292,7 +292,9 @@ void OptionIsolation(Cell* head, uint16_t key, const char* p) {
 }
 
 // "-gu": the units, the first the default one; a factor with its decimals
-// as its precision, or a ratio, right followed by its name.
+// as its precision, or a ratio, right followed by its name. The default
+// unit's factor is 1 and its name is kept as the Units record keeps names,
+// as the native reader would have them, so that a save reads back the same.
 void OptionUnits(Cell* head, const char* p) {
     ChainTail tail = ReplacedRecord(head, kHeaderKeyUnits);
     for (int index = 0;; index++) {
@@ -314,12 +316,13 @@ void OptionUnits(Cell* head, const char* p) {
                     cell->a = WordOfFloat(float(factor.value));
                     cell->b = WordOfFloat(float(denominator));
                 } else {
-                    cell->a = WordOf(factor.value);
+                    cell->a = WordOf(index == 0 ? 1.0 : factor.value);
                 }
             }
             if (Cell* cell = Append(tail, 15)) {
                 cell->value = uint16_t(index);
-                SetName(cell, name, size_t(p - name));
+                std::string kept = UnitNameOf(name, size_t(p - name));
+                SetName(cell, kept.data(), kept.size());
             }
         }
         if (*p != ',') return;

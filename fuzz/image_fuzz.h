@@ -16,6 +16,7 @@
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "filters/pixelimage.h"
+#include "platform/posix/messagebox_fake.h"
 
 namespace imagefuzz {
 
@@ -81,6 +82,7 @@ inline int Run(const char* target, Reader reader, Writer writer, uint16_t code, 
         if (again) ReleaseCellTree(again->link);
     }
     ReleaseCellTree(document->link);
+    ResetMessageBoxFake();   // a reader's warnings do not pile up over a run
     return 0;
 }
 

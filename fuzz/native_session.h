@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,29 @@ inline std::string WriteSix(Session& s, uint32_t answer, const std::string& path
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The rounds of reading and writing a saved text may take before it comes
+// back unchanged: `usual`, or none with QV_FUZZ_SAME_ON_REOPEN set, where a
+// saved file opened again must give the first save's bytes at once. Not all
+// documents do that yet; the variable shows those that do not.
+inline int SettleRounds(int usual) {
+    static const bool sameOnReopen = std::getenv("QV_FUZZ_SAME_ON_REOPEN") != nullptr;
+    return sameOnReopen ? 0 : usual;
+}
+
+// Stops the run, naming the first line that differs, unless the text
+// written after reopening is the one written before.
+inline void AbortUnlessSame(const std::string& first, const std::string& second) {
+    if (first == second) return;
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at]) at++;
+    size_t start = first.rfind('\n', at == 0 ? 0 : at - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    std::fprintf(stderr, "saved again differs from the first save:\n  first: %s\n  again: %s\n",
+                 first.substr(start, first.find('\n', at) - start).c_str(),
+                 second.substr(start, second.find('\n', at) - start).c_str());
+    std::abort();
 }
 
 }  // namespace fuzzsession

@@ -25,7 +25,7 @@ enum TransformKind { kTurn, kMirrorX, kMirrorY, kFlip, kScale, kStretch, kDefini
 
 constexpr int kMaxNesting = 64;              // components inside components followed
 constexpr int kMaxLayerPairs = 256;
-constexpr uint16_t kComponentHeaderKey = 0x000E;
+constexpr uint8_t kComponentHeaderSubType = 0;   // a HeaderRecord with sub-type 0 heads a component
 constexpr uint8_t kCreatedAngleSubType = 6;  // a rotation made by a turn: 6 decimals
 constexpr uint8_t kCreatedAspectSubType = 3;
 
@@ -458,8 +458,8 @@ void TransformNode(const Transform& t, Cell* node, uint8_t marks, int depth) {
     case kItemPad: if (marks & kGrabFirstPoint) TransformPad(t, node); break;
     case kItemText: if (marks & kGrabFirstPoint) TransformText(t, node); break;
     case kItemPixelArray: if (marks & kGrabFirstPoint) TransformPixelArray(t, node); break;
-    case kItemHeaderRecord:   // only a ComponentHeader carried whole
-        if ((CellTagWord(node) & 0xFFFF) == kComponentHeaderKey && (marks & kGrabWhole) == kGrabWhole)
+    case kItemHeaderRecord:   // only a ComponentHeader carried whole; its tag holds the marks
+        if (node->subType == kComponentHeaderSubType && (marks & kGrabWhole) == kGrabWhole)
             TransformComponentHeader(t, node);
         break;
     default: break;   // an existing Component travels as its parts

@@ -306,6 +306,9 @@ int LoadTemplate(Cell* dataFile, const char* path) {
     GetSignalName(nullptr, nullptr);
     GetPinName(nullptr, nullptr);
 
+    // What a new document starts with, until the template's own records
+    // replace it: a template without them saves and reopens the same.
+    ApplyNewDocumentDefaults(dataFile);
     int kind = 0;
     RecordLineRun run = {};
     run.head = dataFile;

@@ -295,6 +295,38 @@ TEST_F(ItemDialogTest, AnEditChangesThePickedItemInOneUndoStep) {
     EXPECT_EQ(ApplyItemEditToItem(head, line, Record(), result), nullptr);
 }
 
+// Spinning a pad size while both sizes hold one length keeps them equal,
+// however the two texts write it.
+TEST_F(ItemDialogTest, ASquarePadStaysSquareWhileASizeSpins) {
+    struct Case {
+        const char* name;
+        const char* x;
+        const char* y;
+        int yUnit;
+        int bar, step;
+        int square;
+        const char* newX;
+        const char* newY;
+    } cases[] = {
+        {"the same text", "0.5", "0.5", 0, kPadSizeXSpin, 1, 1, "0.6", "0.6"},
+        {"more decimals in y", "0.5", "0.50", 0, kPadSizeYSpin, 1, 1, "0.51", "0.51"},
+        {"y in millimetres", "0.5", "12.7", 1, kPadSizeXSpin, -1, 1, "0.4", "10.16"},
+        {"unequal sizes spin alone", "0.5", "0.6", 0, kPadSizeXSpin, 1, 0, "0.5", "0.6"},
+        {"another field's bar", "0.5", "0.5", 0, 2331, 1, 0, "0.5", "0.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(20560);
+        d.values.texts[2310] = c.x;
+        d.values.texts[2320] = c.y;
+        Select(2314, 0);
+        Select(2324, c.yUnit);
+        EXPECT_EQ(StepSquarePadSize(&d, c.bar, c.step), c.square);
+        EXPECT_EQ(d.values.texts[2310], c.newX);
+        EXPECT_EQ(d.values.texts[2320], c.newY);
+    }
+}
+
 TEST_F(ItemDialogTest, AUnitChangeConvertsTheFieldsNumber) {
     Open(20556);
     d.values.texts[2110] = "1";

@@ -138,7 +138,7 @@ TEST(PointPlot, ExplicitGroupsTakeTheirXAndStopWithoutAY) {
 TEST(PointPlot, DerivativesOfTwoValuesAndASecondPressBeeps) {
     PlotValues v = {{1, 0}, {3, 0}};
     Extents e{0, 0, 4, 10};
-    ASSERT_EQ(AddPlotDerivatives(v, 1, e), 1);
+    ASSERT_EQ(AddPlotDerivatives(v, PlotGrouping(false, 1), e), 1);
     // (3 - 1) * 4 * 0.5 = 4 twice; the second difference 0 lifted to 5 twice.
     EXPECT_EQ(Numbers(v), (std::vector<double>{1, 4, 5, 3, 4, 5}));
     EXPECT_EQ(v[1].position, 1);
@@ -158,6 +158,30 @@ TEST(PointPlot, DerivativesOfTwoValuesAndASecondPressBeeps) {
     EXPECT_EQ(PressPlotDerivatives(s), 0);
     EXPECT_EQ(int(TheSoundFake().played.size()) + TheSoundFake().beeps, heard + 1);
     EXPECT_EQ(s.values.size(), 18u);
+}
+
+// With an X column the slope is Y's change over X's, and X values get no
+// derivatives of their own: each group becomes X, Y, slope, its difference.
+TEST(PointPlot, DerivativesWithAnXColumnAreSlopesOfYOverX) {
+    Extents e{0, 0, 4, 10};   // half the X span is 2; the middle of Y is 5
+    struct Case {
+        const char* name;
+        PlotValues values;
+        std::vector<double> expected;
+    } cases[] = {
+        {"two points", {{0, 0}, {1, 1}, {2, 0}, {5, 1}}, {0, 1, 4, 5, 2, 5, 4, 5}},
+        {"an X without its Y stays last", {{0, 0}, {1, 1}, {2, 0}, {5, 1}, {7, 0}}, {0, 1, 4, 5, 2, 5, 4, 5, 7}},
+        {"equal X values keep the slope before", {{0, 0}, {1, 1}, {1, 0}, {3, 1}, {1, 0}, {4, 1}},
+         {0, 1, 4, 5, 1, 3, 4, 5, 1, 4, 4, 5}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(AddPlotDerivatives(c.values, PlotGrouping(true, 1), e), 1);
+        EXPECT_EQ(Numbers(c.values), c.expected);
+    }
+    PlotValues two = {{0, 0}, {1, 1}, {2, 0}, {5, 1}};
+    EXPECT_EQ(AddPlotDerivatives(two, PlotGrouping(true, 2), e), 0);
+    EXPECT_EQ(two.size(), 4u);
 }
 
 TEST(PointPlot, XModeButtonsMoveTheYsPerX) {

@@ -397,6 +397,19 @@ TEST_F(Dialogs, PlaceLineUnitChangeSpinAndEnter) {
     EXPECT_EQ(ValueUnit(width), 1);
 }
 
+// The sizes hold one length written two ways: a spin steps both together.
+TEST_F(Dialogs, ASquarePadStaysSquareWhenItsSizesAreWrittenDifferently) {
+    RunDialog(owner, "PlacePad", ItemPropertiesProc, 20560, "Place Pad", [](HWND d) {
+        Type(d, 2310, "0.5");
+        Type(d, 2320, "0.50");
+        SendMessageA(d, WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), LPARAM(GetDlgItem(d, 2311)));
+        SendMessageA(d, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), LPARAM(GetDlgItem(d, 2311)));
+        EXPECT_EQ(GetFieldText(d, 2310), "0.6");
+        EXPECT_EQ(GetFieldText(d, 2320), "0.6");
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
 TEST_F(Dialogs, EditEnterEscapesUntilAValueChanges) {
     Cell* track = NewLineItem(head, 1, 0, 3, 0.010, 0.1, 0.1, 0.9, 0.1, nullptr);
     CopyIntoDefault(track, kHeaderKeyDefaultLine);

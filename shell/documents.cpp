@@ -311,11 +311,14 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
         // The size cache is computed when the record did not hold it.
         if (window->TextViewBlock[kTextViewLineCount] == 0) {
             int lines = 0, widest = 0;
-            for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
-                if (m->tag == kTagHeaderRecord) continue;
-                lines++;
-                int width = m->tag == 13 ? m->value : 256;
-                if (width > widest) widest = width;
+            // A text just read was counted by its reader.
+            if (!PeekReadTextCounts(head, &lines, &widest)) {
+                for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+                    if (m->tag == kTagHeaderRecord) continue;
+                    lines++;
+                    int width = m->tag == 13 ? m->value : 256;
+                    if (width > widest) widest = width;
+                }
             }
             window->TextViewBlock[kTextViewLineCount] = lines;
             window->TextViewBlock[kTextViewWidest] = widest + 4;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <system_error>
@@ -77,8 +78,8 @@ struct Repaint {
     int drawn = 0;              // items drawn since the last poll
     std::chrono::steady_clock::time_point pollTime;
     bool interrupted = false;
-    // Drawing in bands: the flag the first band's thread raises when input
-    // interrupts the repaint; the other bands only look at it.
+    // Drawing in bands: the flag this thread raises when input interrupts
+    // the repaint; the helpers drawing the bands look at it.
     std::atomic<bool>* stop = nullptr;
     bool helper = false;
     std::vector<TextMeasure> measured;   // texts measured by a band, stored after the bands end
@@ -102,11 +103,11 @@ Cell* InnerHead(Cell* component) {
 // Runs when items were drawn since the last poll point: peeks for input
 // every RepaintPollInterval milliseconds.
 void PollPoint(Repaint& r) {
-    if (r.drawn == 0 || r.interrupted) return;
     if (r.helper) {
         if (r.stop->load(std::memory_order_relaxed)) r.interrupted = true;
         return;
     }
+    if (r.drawn == 0 || r.interrupted) return;
     auto now = std::chrono::steady_clock::now();
     if (now - r.pollTime < std::chrono::milliseconds(RepaintPollInterval)) return;
     r.pollTime += std::chrono::milliseconds(RepaintPollInterval);
@@ -336,7 +337,7 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
             PollPoint(r);
             return false;
         }
-        if (DrawTextPass(w, item, component, r.passColour, kTextPassRepaint, &r.glyphs, r.stop ? &r.measured : nullptr))
+        if (DrawTextPass(w, item, component, r.passColour, kTextPassRepaint, &r.glyphs, r.helper ? &r.measured : nullptr))
             r.drawn++;
         return false;
     default:   // kind 2, pixel arrays (their own pass) and anything else
@@ -681,17 +682,18 @@ int BandThreadCount() {
     return std::clamp(n, 1, int(kMostRepaintThreads));
 }
 
-// Draws the prepared list in bands of rows, one thread a band (this thread
-// the first), each walking the whole list but drawing only its rows and
-// skipping the items whose box is far from them. The helpers are joined
-// before it returns.
+// Draws the prepared list in bands of rows, one helper thread a band, each
+// walking the whole list but drawing only its rows and skipping the items
+// whose box is far from them. This thread looks for input meanwhile, as the
+// repaint does between items, and stops the helpers when it comes; they are
+// joined before it returns. Input that waits already, a small repaint or a
+// cut one are drawn on this thread alone.
 void DrawListInBands(Repaint& r, bool noBackground) {
     const PixelRect area = IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds);
     const int rows = IsEmptyPixelRect(area) ? 0 : area.bottom - area.top + 1;
-    // A repaint cut to a small rectangle is drawn on this thread.
     const bool cut = ExtraClipRect.left || ExtraClipRect.top || ExtraClipRect.right || ExtraClipRect.bottom;
     const int n = cut ? 1 : std::min(BandThreadCount(), rows / kLeastBandRows);
-    if (n <= 1) {
+    if (n <= 1 || RepaintInputPending()) {
         DrawListBody(r, noBackground);
         return;
     }
@@ -706,34 +708,53 @@ void DrawListInBands(Repaint& r, bool noBackground) {
                 area.top + int32_t(int64_t(rows) * (i + 1) / n) - 1};
         Repaint& b = bands[size_t(i)];
         b.stop = &stop;
-        b.helper = i > 0;
+        b.helper = true;
         b.cy1 = std::max(r.vy1, (w->WindowRect.bottom - (band.bottom + 1 + kBandCullMargin)) / z + w->ViewOrigin.y);
         b.cy2 = std::min(r.vy2, (w->WindowRect.bottom - (band.top - kBandCullMargin)) / z + w->ViewOrigin.y);
     }
     const PixelRect clip = ClipRect;
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
     std::vector<std::thread> helpers;
-    int started = 1;
+    int started = 0;
     for (; started < n; started++) {
         try {
+            std::lock_guard<std::mutex> hold(lock);
             helpers.emplace_back([&, started] {
                 BeginHelperDraw(rects[size_t(started)], clip);
                 DrawListBody(bands[size_t(started)], noBackground);
                 EndHelperDraw();
+                std::lock_guard<std::mutex> hold(lock);
+                running--;
+                ended.notify_one();
             });
+            running++;
         } catch (const std::system_error&) {
             break;   // the bands left are drawn on this thread
         }
     }
-    for (int i = 0; i < n; i++) {
-        if (i > 0 && i < started) continue;
+    {
+        const auto interval = std::chrono::milliseconds(std::max(RepaintPollInterval, int32_t(1)));
+        std::unique_lock<std::mutex> hold(lock);
+        while (running > 0) {
+            if (ended.wait_for(hold, interval, [&] { return running == 0; })) break;
+            if (!stop.load(std::memory_order_relaxed) && RepaintInputPending())
+                stop.store(true, std::memory_order_relaxed);
+        }
+    }
+    for (std::thread& helper : helpers) helper.join();
+    for (int i = started; i < n && !stop.load(std::memory_order_relaxed); i++) {
         SetOwnDrawBand(&rects[size_t(i)]);
         ClipRect = IntersectPixelRects(clip, rects[size_t(i)]);
         bands[size_t(i)].helper = false;
+        bands[size_t(i)].stop = nullptr;
         DrawListBody(bands[size_t(i)], noBackground);
+        if (bands[size_t(i)].interrupted) stop.store(true, std::memory_order_relaxed);
     }
-    for (std::thread& helper : helpers) helper.join();
     SetOwnDrawBand(nullptr);
     ClipRect = clip;
+    r.interrupted = stop.load(std::memory_order_relaxed);
     for (const Repaint& b : bands) {
         r.interrupted = r.interrupted || b.interrupted;
         StoreTextMeasures(b.measured);

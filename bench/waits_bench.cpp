@@ -38,6 +38,7 @@
 #include "filters/jpegfile.h"
 #include "format/nativefile.h"
 #include "format/textreaders.h"
+#include "render/repaint.h"
 #include "text/textedit.h"
 
 extern char** environ;
@@ -386,6 +387,8 @@ BENCHMARK(BM_Waits_JpegFirstDecode)->Unit(benchmark::kMillisecond)->Iterations(1
 // first repaint is timed by the board, the steady ones here.
 void BM_Waits_RepaintFitted(benchmark::State& state) {
     largeboard::Board& b = largeboard::TheBoard();
+    const int32_t saved = RepaintThreadCount;
+    RepaintThreadCount = int32_t(state.range(0));   // 0: one a core
     b.window->Zoom = b.fittedZoom;
     b.window->ViewOrigin = {(largeboard::kBoardWidth - 1920 / b.fittedZoom) / 2,
                             (largeboard::kBoardHeight - 1080 / b.fittedZoom) / 2};
@@ -399,7 +402,10 @@ void BM_Waits_RepaintFitted(benchmark::State& state) {
     state.counters["steady_ms_min"] = *std::min_element(times.begin(), times.end()) * 1000;
     state.counters["steady_ms_med"] = Median(times) * 1000;
     state.counters["first_per_steady"] = b.firstRenderSeconds / Median(times);
+    RepaintThreadCount = saved;
 }
-BENCHMARK(BM_Waits_RepaintFitted)->Unit(benchmark::kMillisecond)->Iterations(30);
+// The argument is the thread count (0: one a core); the first repaint is the
+// board's own, on one a core.
+BENCHMARK(BM_Waits_RepaintFitted)->Unit(benchmark::kMillisecond)->Iterations(30)->Arg(0)->Arg(1)->Arg(2)->Arg(8);
 
 }  // namespace

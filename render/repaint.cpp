@@ -32,7 +32,9 @@
 #include "render/viewhooks.h"
 
 int32_t RepaintPollInterval = 100;
-int32_t RepaintThreadCount = 0;
+// One: every band walks and decodes the whole list, which on a machine
+// shared with other work costs more than the drawing the bands split.
+int32_t RepaintThreadCount = 1;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Loading and saving a large native data file: a generated PCB file of about
 // 50 MB (QV_BENCH_NATIVE_MB to change it) holding many items of every kind,
-// made once in /tmp and kept. Reported: the load time and its ratio to
+// made in the run's private folder at first use and removed at the end. Reported: the load time and its ratio to
 // `wc -l` on the same file, the save time and its ratio to the load, and
 // the peak memory of one load against the file's size (measured first, in a
 // fresh pool).
@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "bench/benchfolder.h"
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "format/nativefile.h"
@@ -116,7 +117,7 @@ const std::string& BenchFilePath() {
     static std::string path;
     if (!path.empty()) return path;
     int64_t bytes = BenchFileBytes();
-    path = "/tmp/qv-bench-native-" + std::to_string(bytes >> 20) + "MB.pcb";
+    path = benchfolder::BenchPath("native-" + std::to_string(bytes >> 20) + "MB.pcb");
     std::error_code error;
     if (std::filesystem::exists(path, error)) return path;
     std::string text =
@@ -231,7 +232,7 @@ BENCHMARK(BM_NativeFile_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 // save's time per load is reported too: on a machine whose speed changes
 // from minute to minute the two are compared only run against run.
 void BM_NativeFile_Save(benchmark::State& state) {
-    const std::string path = "/tmp/qv-bench-native-save.pcb";
+    const std::string path = benchfolder::BenchPath("native-save.pcb");
     LocalTime now = {2024, 1, 0, 1, 12, 0, 0, 0};
     FilePtr file(NewBufferedFile());
     double loading = 0, saving = 0;   // seconds

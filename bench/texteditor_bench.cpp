@@ -3,8 +3,8 @@
 // the peak memory of the process beside the file's size), typing one
 // character and repainting a full 60-line screen deep inside it, and finding
 // a word that occurs once, at the end (against `grep -c`). Colouring is on
-// throughout. The file is made once in /tmp and kept for later runs; its
-// size in MB comes from QV_BENCH_TEXT_MB (32 when unset; 250 for the figure
+// throughout. The file is made in the run's private folder and removed at
+// the end; its size in MB comes from QV_BENCH_TEXT_MB (32 when unset; 250 for the figure
 // of the issue).
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchfolder.h"
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
@@ -47,7 +48,7 @@ const std::string& BenchFilePath() {
     static std::string path;
     if (!path.empty()) return path;
     int64_t bytes = BenchFileBytes();
-    path = "/tmp/qv-bench-source-" + std::to_string(bytes >> 20) + "MB.c";
+    path = benchfolder::BenchPath("source-" + std::to_string(bytes >> 20) + "MB.c");
     std::error_code error;
     uint64_t have = std::filesystem::file_size(path, error);
     if (!error && have >= uint64_t(bytes)) return path;

@@ -200,6 +200,18 @@ inline int DataFileKind(const Cell* head) { return head->subType & kEditorKindMa
 // saved. 0 otherwise and for null.
 int NeedsSaving(Cell* head);
 
+// ---- Counts made while a text was read
+// A text reader that read a whole file into a DataFile without lines notes
+// how many TextLines it made and the widest one's display width, so that
+// the view shows the text without walking every line again. They are kept
+// in the spare words of the head and of its DataFileNode until the view
+// takes them; marking the document modified drops them.
+void NoteReadTextCounts(Cell* head, int lines, int widest);
+// 1 with the counts when the head carries them, 0 otherwise; TakeReadText-
+// Counts also drops them.
+int PeekReadTextCounts(const Cell* head, int* lines, int* widest);
+int TakeReadTextCounts(Cell* head, int* lines, int* widest);
+
 // on: sets the modified bit; refused (0) when the document is read-only or
 // modified already. off: clears the modified and auto-save bits; refused when
 // not modified. After a change every window of the document's ring that

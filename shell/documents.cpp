@@ -310,11 +310,14 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
         // The size cache is computed when the record did not hold it.
         if (window->Text.TextLineCount == 0) {
             int lines = 0, widest = 0;
-            for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
-                if (m->tag == kTagHeaderRecord) continue;
-                lines++;
-                int width = m->tag == 13 ? m->value : 256;
-                if (width > widest) widest = width;
+            // A text just read was counted by its reader.
+            if (!PeekReadTextCounts(head, &lines, &widest)) {
+                for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+                    if (m->tag == kTagHeaderRecord) continue;
+                    lines++;
+                    int width = m->tag == 13 ? m->value : 256;
+                    if (width > widest) widest = width;
+                }
             }
             window->Text.TextLineCount = lines;
             window->Text.WidestLineWidth = widest + 4;

@@ -287,6 +287,13 @@ void RecountTextDocument(EditingWindow* window) {
     if (!c) return;
     ForgetTextLineCells(window);
     int count = 0, widest = 0;
+    // A text just read was counted by its reader; the caret's cell is then
+    // found when it is first asked for.
+    if (TakeReadTextCounts(c, &count, &widest)) {
+        WidestLineWidth(window) = widest + 1;
+        TextLineCount(window) = count + 1;
+        return;
+    }
     while (NextItem(c)) {
         if (count == window->Text.CaretLineIndex) window->Text.CaretLineCell = c;
         count++;

@@ -295,7 +295,7 @@ double OpenTextOnce(const std::string& path) {
     FreeBufferedFile(file);
     RecountTextDocument(window);
     double seconds = Seconds(start);
-    ok = ok && TextLineCount(window) > 1;
+    ok = ok && window->Text.TextLineCount > 1;
     ReleaseCellTree(WindowRing(window));
     FreeEditingWindowRecord(window);
     return ok ? seconds : -1;

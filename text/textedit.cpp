@@ -290,8 +290,8 @@ void RecountTextDocument(EditingWindow* window) {
     // A text just read was counted by its reader; the caret's cell is then
     // found when it is first asked for.
     if (TakeReadTextCounts(c, &count, &widest)) {
-        WidestLineWidth(window) = widest + 1;
-        TextLineCount(window) = count + 1;
+        window->Text.WidestLineWidth = widest + 1;
+        window->Text.TextLineCount = count + 1;
         return;
     }
     while (NextItem(c)) {

@@ -66,11 +66,11 @@ TEST_F(TextCountsTest, ReadersCountAsTheWalkDoes) {
         int lines = -1, widest = -1;
         EXPECT_TRUE(PeekReadTextCounts(head, &lines, &widest)) << c.name;
         RecountTextDocument(window);   // takes the reader's counts
-        const int readCount = TextLineCount(window), readWidest = WidestLineWidth(window);
+        const int readCount = window->Text.TextLineCount, readWidest = window->Text.WidestLineWidth;
         EXPECT_FALSE(PeekReadTextCounts(head, &lines, &widest)) << c.name;
         RecountTextDocument(window);   // walks every line
-        EXPECT_EQ(readCount, TextLineCount(window)) << c.name;
-        EXPECT_EQ(readWidest, WidestLineWidth(window)) << c.name;
+        EXPECT_EQ(readCount, window->Text.TextLineCount) << c.name;
+        EXPECT_EQ(readWidest, window->Text.WidestLineWidth) << c.name;
 
         ReleaseCellTree(WindowRing(window));
         FreeEditingWindowRecord(window);

@@ -127,7 +127,9 @@ protected:
         EXPECT_EQ(Read(BackupOf(path, 1)), "b1");
         EXPECT_EQ(Read(BackupOf(path, 2)), "b2");
         EXPECT_EQ(Read(AutoSavePathOf(path.c_str())), "copy");
-        EXPECT_EQ(GetFileAttributesA(TemporaryPathFor(path.c_str()).c_str()), INVALID_FILE_ATTRIBUTES);
+        std::vector<FolderEntry> entries;
+        ListFolder(folder.c_str(), entries);
+        for (const FolderEntry& entry : entries) EXPECT_FALSE(IsTemporarySaveName(entry.name.c_str())) << entry.name;
     }
 };
 
@@ -166,7 +168,8 @@ TEST_F(Win32SaveTest, ATargetHeldByAnotherProgramChangesNothing) {
     ExpectHistoryUntouched(path);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, "Quorvanta");
-    EXPECT_EQ(boxes[0].second.substr(0, 33), "Unable to write target data file.");
+    // The box says why: the file is in use.
+    EXPECT_EQ(boxes[0].second.substr(0, 50), std::string(kTargetInUseText).substr(0, 50));
 }
 
 TEST_F(Win32SaveTest, AWriterThatGivesUpMidFileChangesNothing) {

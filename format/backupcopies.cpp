@@ -8,6 +8,7 @@
 #include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "format/textreaders.h"
 #include "platform/file.h"
 #include "platform/programpath.h"
 
@@ -210,6 +211,8 @@ void UndoBackupCopies(BackupJournal* journal) {
 }
 
 // ---- Notices
+
+static_assert(kTagFileNotices != kTagLineEnds, "two records of a document's file in one sub-cell");
 
 int FirstNotice(Cell* document, uint32_t notice) {
     Cell* record = document ? FindHeaderRecord(document, kHeaderKeyFileName) : nullptr;

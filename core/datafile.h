@@ -20,6 +20,9 @@ constexpr uint8_t kTagPixelArray = 7;
 constexpr uint8_t kTagHeaderRecord = 14;
 constexpr uint8_t kTagDataFileNode = 15;   // also a Component item
 constexpr uint8_t kTagLockHandle = 2;      // sub-cell of the FileNameRecord: word A = lock handle
+// FileNameRecord sub-cells of the layers above: 1 the file time (format/),
+// 3 the line-end form (format/textreaders.h).
+constexpr uint8_t kTagFileNotices = 4;     // sub-cell of the FileNameRecord: word A = notices given
 
 // ImageSlot sub-cells of a PixelArray: word B holds the slot's PixelBuffer.
 constexpr uint8_t kSlotCurrentImage = 14;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -334,19 +335,30 @@ uint32_t ReadTextFile(EditingWindow* window, Cell* dataFile, BufferedFile* file,
     }
     int lines = 0;
     // ReadFileLine answers the line's length + 1 and drops NULs, so the
-    // line is stored without being measured again.
+    // line is stored without being measured again. A line longer than its
+    // buffer comes in pieces, which are joined again: a save must write the
+    // line as it was, not with a break at every cut.
+    std::string longLine;
     int got;
     while ((got = ReadFileLine(file)) > 0) {
+        if (file->lineCut || !longLine.empty()) {
+            longLine.append(file->line, size_t(got - 1));
+            if (file->lineCut) continue;
+        }
         if (limited && lines == kPreviewLineLimit) {
             answer |= kAnswerStoppedEarly;
             break;
         }
-        const Cell* line = AppendTextLineChars(dataFile, file->line, size_t(got - 1));
+        bool whole = longLine.empty();
+        const char* chars = whole ? file->line : longLine.data();
+        const size_t size = whole ? size_t(got - 1) : longLine.size();
+        const Cell* line = AppendTextLineChars(dataFile, chars, size);
         if (!line) {
             RemoveMembersAfter(dataFile, last);
             return 0;
         }
-        CountLine(counts, line, file->line, size_t(got - 1));
+        CountLine(counts, line, chars, size);
+        longLine.clear();
         lines++;
     }
     if (counting && !(answer & kAnswerStoppedEarly)) NoteReadTextCounts(dataFile, counts.lines, counts.widest);

@@ -14,6 +14,7 @@
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "format/nativefile.h"
+#include "platform/posix/messagebox_fake.h"
 #include "shell/quicklaunch.h"
 #include "scratch.h"
 
@@ -64,6 +65,7 @@ inline uint32_t ReadWith(Session& s, const std::string& path, Reader reader) {
         answer = reader(nullptr, s.head, file, path.c_str(), 0);
     }
     CloseFile(file);
+    ResetMessageBoxFake();   // a file cut short is told: keep no box across runs
     return answer;
 }
 

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* kReloadCaption = "Auto-Save Auto-Load Warning";
+constexpr const char* kQuorvantaCaption = "Quorvanta";
 constexpr uint8_t kBothAutosaveBits = kDocModified | kDocAutosaveDirty;
 
 std::string TwoDigits(int n) {
@@ -56,10 +57,20 @@ int AutoSaveDataFile(EditingWindow* window) {
     uint32_t answer = WriteTemporaryFile(window, target.c_str(), value, &temp);
     if (!answer && !temp.created && CreateFolder(FolderOf(AutosaveFolderPath()).c_str()))
         answer = WriteTemporaryFile(window, target.c_str(), value, &temp);
-    if (!answer) return 0;
-    if (ReplaceFileWith(temp.path.c_str(), target.c_str())) return 1;
-    DeleteFileAt(temp.path.c_str());
+    if (answer && ReplaceFileWith(temp.path.c_str(), target.c_str())) return 1;
+    if (answer) DeleteFileAt(temp.path.c_str());
+    if (FirstNotice(head, kNoticeAutoSaveFailed)) {
+        std::string text = AutoSaveFailedText(path.c_str());
+        ShowMessageBox(window->Frame, text.c_str(), kQuorvantaCaption, kMessageBoxOk);
+    }
     return 0;
+}
+
+std::string AutoSaveFailedText(const char* path) {
+    return "The auto-save copy of \"" + NameOf(path ? path : "") +
+           "\" could not be written to the Auto-Save\n"
+           "folder (missing, full or read-only).\n\n"
+           "Until the document is saved, its changes are only in memory.";
 }
 
 int DeleteAutoSave(EditingWindow* window) {

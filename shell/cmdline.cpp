@@ -5,6 +5,8 @@
 #include "shell/cmdline.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/casefold.h"
 #include "core/charclass.h"
@@ -15,9 +17,22 @@
 #include "core/textbuild.h"
 #include "core/textscan.h"
 #include "core/searchtext.h"
+#include "platform/file.h"
+#include "platform/messagebox.h"
 #include "shell/trayicon.h"
 
 namespace {
+
+// A file name that the queue refused because its full path does not fit the
+// system's file calls would otherwise open nothing and say nothing.
+void TellPathTooLong(EditingWindow* window, const std::string& name) {
+    if (name.find_first_of("*?") != std::string::npos) return;
+    std::vector<char> full(name.size() + 4 * kMaxPathSize);
+    if (CompletePath(name.c_str(), full.data(), full.size()) < kMaxPathSize) return;
+    std::string text = "The data file: \"" + name + "\" cannot be opened for input:\n" +
+                       "its full path is longer than " + std::to_string(kMaxPathSize - 1) + " characters.";
+    ShowMessageBox(window->Frame, text.c_str(), "Quorvanta", kMessageBoxOk);
+}
 
 // The program path: a quoted one up to and including its closing quote; an
 // unquoted one up to its first "." and on to the next blank. Answers where
@@ -170,7 +185,7 @@ int ParseCommandLine(EditingWindow* window, const char* text, int newWindow) {
 
         ReadCommandLineName(at, name);
         if (!name.empty() && static_cast<unsigned char>(name[0]) > ' ') {
-            QueueFilesByPattern(window, name.c_str(), fileKind << 16, 0);
+            if (!QueueFilesByPattern(window, name.c_str(), fileKind << 16, 0)) TellPathTooLong(window, name);
             count++;
         }
     }

@@ -403,14 +403,20 @@ int MakeUniqueFileName(EditingWindow* window, char* name, size_t size) {
 
 int OpenNextQueuedFile(EditingWindow* window) {
     if (!window) return 0;
-    char path[sizeof FileNameBuffer];
+    // Every path the queue takes (up to the system's longest) is opened;
+    // FileNameBuffer keeps as much of it as it holds.
+    char path[kMaxPathSize];
     uint32_t kindAndCode = 0;
+    auto remember = [&] {
+        std::strncpy(FileNameBuffer, path, sizeof FileNameBuffer - 1);
+        FileNameBuffer[sizeof FileNameBuffer - 1] = 0;
+    };
     if (!TakeQueuedFile(window, path, sizeof path, &kindAndCode)) return 0;
-    std::memcpy(FileNameBuffer, path, sizeof path);
+    remember();
     if (FindDataFile(window, path)) return 1;
     while (SearchTextGiven == 2 && TextSearchString[0] && !FileContainsPattern(path, TextSearchString, 0)) {
         if (!TakeQueuedFile(window, path, sizeof path, &kindAndCode)) return 1;
-        std::memcpy(FileNameBuffer, path, sizeof path);
+        remember();
         if (FindDataFile(window, path)) return 1;
     }
     // The head starts without a kind: a reader that takes the file gives it

@@ -83,10 +83,15 @@ TEST_F(OpenSequenceTest, GivesUpAfterFiveTriesWithOneMessage) {
         std::string path;
         EditingWindow* window;
         void* owner;
+        std::string text;
     };
+    const std::string missing = (folder / "missing.txt").string();
     const Case cases[] = {
-        {"held by another program, in a window", held, window, window->Frame},
-        {"missing, without a window", (folder / "missing.txt").string(), nullptr, QuickLaunchWindowHandle},
+        {"held by another program, in a window", held, window, window->Frame,
+         "The data file: \"" + held + "\" is in use by another program (or another copy of\n"
+         "Quorvanta) and cannot be opened for input."},
+        {"missing, without a window", missing, nullptr, QuickLaunchWindowHandle,
+         "The data file: \"" + missing + "\" cannot be opened for input."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,7 +101,7 @@ TEST_F(OpenSequenceTest, GivesUpAfterFiveTriesWithOneMessage) {
         EXPECT_EQ(ThePauseFake().pauses, std::vector<int>(5, 500));
         ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
         const ShownMessageBox& box = TheMessageBoxFake().shown[0];
-        EXPECT_EQ(box.text, "The data file: \"" + c.path + "\" cannot be opened for input.");
+        EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(box.caption, "Quorvanta");
         EXPECT_EQ(box.style, kMessageBoxOk);
         EXPECT_EQ(box.owner, c.owner);

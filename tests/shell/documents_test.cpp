@@ -278,6 +278,24 @@ TEST_F(DocumentsTest, QueuedFilesOpenOneAtATime) {
     EXPECT_EQ(OpenNextQueuedFile(window), 0);
 }
 
+TEST_F(DocumentsTest, AQueuedPathUpToTheLongestOpens) {
+    // Paths of 256 to 259 characters pass the queue; FileNameBuffer keeps
+    // only as much as it holds, but the file is opened by its whole path.
+    std::string base = ProgramPath(folder) + "\\";
+    for (size_t length : {255u, 256u, 259u}) {
+        SCOPED_TRACE(length);
+        ASSERT_LT(base.size() + 5, length);
+        std::string name = std::string(length - base.size() - 4, 'n') + ".txt";
+        std::string path = Write(name.c_str(), "long\n");
+        ASSERT_EQ(path.size(), length);
+        ASSERT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 1);
+        EXPECT_EQ(OpenNextQueuedFile(window), 1);
+        ASSERT_NE(window->ActiveDataFile, nullptr);
+        EXPECT_EQ(DocumentLines(window->ActiveDataFile), (Texts{"long"}));
+        EXPECT_EQ(std::string(FileNameBuffer), path.substr(0, sizeof FileNameBuffer - 1));
+    }
+}
+
 TEST_F(DocumentsTest, AQueuedFileOpenAlreadyLeavesTheRestQueued) {
     std::string a = Write("a.txt", "alpha\n");
     Write("b.txt", "beta\n");

@@ -172,7 +172,9 @@ int ParseCommandLine(EditingWindow* window, const char* text, int newWindow) {
 
         ReadCommandLineName(at, name);
         if (!name.empty() && static_cast<unsigned char>(name[0]) > ' ') {
-            QueueFilesByPattern(window, name.c_str(), fileKind << 16, 0);
+            // A new window made for files goes again when none of them opens.
+            if (QueueFilesByPattern(window, name.c_str(), fileKind << 16, 0) > 0 && newWindow)
+                window->OpenedForNames = 1;
             count++;
         }
     }

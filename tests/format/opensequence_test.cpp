@@ -68,7 +68,7 @@ TEST_F(OpenSequenceTest, WaitsForAFileAnotherProgramHolds) {
     EXPECT_EQ(Got(), Lines{"hello"});
 }
 
-TEST_F(OpenSequenceTest, GivesUpAfterFiveTriesWithOneMessage) {
+TEST_F(OpenSequenceTest, GivesUpWithOneMessageAfterFiveTriesOnlyForAHeldFile) {
     std::string held = Put("held.txt", "hello\n");
     FileHandle other = OpenFileForReading(held.c_str(), kShareNone);
     ASSERT_NE(other, nullptr);
@@ -78,22 +78,27 @@ TEST_F(OpenSequenceTest, GivesUpAfterFiveTriesWithOneMessage) {
     WindowHandle quickLaunch = QuickLaunchWindowHandle;
     QuickLaunchWindowHandle = reinterpret_cast<WindowHandle>(0x0815);
 
+    fs::create_directories(folder / "a folder");
+    // Only a file another program holds is waited for; a missing name and a
+    // folder are told at once, with the same message.
     struct Case {
         const char* name;
         std::string path;
         EditingWindow* window;
         void* owner;
+        size_t pauses;
     };
     const Case cases[] = {
-        {"held by another program, in a window", held, window, window->Frame},
-        {"missing, without a window", (folder / "missing.txt").string(), nullptr, QuickLaunchWindowHandle},
+        {"held by another program, in a window", held, window, window->Frame, 5},
+        {"missing, without a window", (folder / "missing.txt").string(), nullptr, QuickLaunchWindowHandle, 0},
+        {"a folder, in a window", (folder / "a folder").string(), window, window->Frame, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetPauseFake();
         ResetMessageBoxFake();
         EXPECT_EQ(Open(c.path, 0, c.window), 0u);
-        EXPECT_EQ(ThePauseFake().pauses, std::vector<int>(5, 500));
+        EXPECT_EQ(ThePauseFake().pauses, std::vector<int>(c.pauses, 500));
         ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
         const ShownMessageBox& box = TheMessageBoxFake().shown[0];
         EXPECT_EQ(box.text, "The data file: \"" + c.path + "\" cannot be opened for input.");

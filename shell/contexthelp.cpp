@@ -11,6 +11,10 @@
 
 namespace {
 
+// The key word of the entries that serve a control in every dialog without
+// an entry of its own (Escape, Confirm).
+const std::string kCommonHelpWord = "Dialog ";
+
 bool SameIgnoringCase(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
     if (a.size() != n) return false;
@@ -106,7 +110,8 @@ HelpEntry HoverHelpFor(const Cell* list, const std::string& caption, const std::
     HelpEntry shown{DefaultHelpTitle(caption), kNoHelpMessage, ""};
     std::string key = HoverHelpKey(caption, extension, id);
     HelpEntry found;
-    if (!FindHelpEntry(list, key, 1, &found)) return shown;
+    if (!FindHelpEntry(list, key, 1, &found) && !FindHelpEntry(list, kCommonHelpWord + HelpIdDigits(id), 0, &found))
+        return shown;
     if (found.title.empty()) return {shown.title, kNoHelpText, ""};
     shown.title = found.title;
     shown.text = found.text.empty() ? std::string(kNoHelpText) : found.text;
@@ -119,7 +124,7 @@ std::string ContextHelpTipText(const Cell* list, const std::string& caption, int
     // The dialog's own entry, else the one its buttons share with every
     // dialog (Escape, Confirm), whose key is the id alone.
     *found = FindHelpEntry(list, caption + " " + HelpIdDigits(id), 0, &entry) ||
-             FindHelpEntry(list, HelpIdDigits(id), 0, &entry);
+             FindHelpEntry(list, kCommonHelpWord + HelpIdDigits(id), 0, &entry);
     if (!*found) return DefaultHelpTitle(caption) + "\n" + kNoHelpMessage;
     std::string text = entry.title + "\r\n\r\n";
     for (size_t i = 0; i < entry.text.size(); i++) {

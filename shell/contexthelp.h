@@ -45,8 +45,8 @@ HelpEntry HoverHelpFor(const Cell* list, const std::string& caption, const std::
 // title, two line ends and the text with each "\n" made a line end; or the
 // default title, a line feed and kNoHelpMessage. The key is the caption as
 // it stands, a blank and the id's digits; without an entry of its own a
-// control gets the one keyed by its digits alone (the buttons every dialog
-// has).
+// control gets the one keyed "Dialog" and its digits (the buttons every
+// dialog has), as the hover tip does.
 std::string ContextHelpTipText(const Cell* list, const std::string& caption, int id, int* found);
 
 // The text the menu-help window shows for the item: the entry "Menu XXXX"

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/datafile.h"
+#include "platform/resource.h"
 #include "shell/resourcetext.h"
 
 namespace {
@@ -94,6 +95,7 @@ TEST_F(HelpList, WhatTheHoverTipAndTheTooltipShow) {
 // The shipped help explains the buttons every dialog has, whatever its
 // caption, in the hover tip and in a dialog's own tooltips.
 TEST(ShippedHelp, EscapeAndConfirmHaveTheirTextInEveryDialog) {
+    SetResourceScript(QV_TEST_DATA "/../../resources/quorvanta.rc", QV_TEST_DATA "/../..");
     ASSERT_GT(LoadContextHelp(), 0);
     struct Case {
         const char* name;

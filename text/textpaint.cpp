@@ -217,7 +217,7 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
         TopLineCell(window) = line;
     }
 
-    ColourState state = StartColourState(TextSyntaxKind(head));
+    ColourState state = ColourStateAtLine(line, TextSyntaxKind(head));
     std::vector<TextSpan> spans;
     int index = TopLineIndex(window);
     // HTML lines start in the mode of the element they begin inside.
@@ -230,7 +230,11 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
         if (index == CaretLineIndex(window)) CaretLineCell(window) = line;
         if (TextLineCount(window) < index) TextLineCount(window) = index;
         std::string text = ExpandTabs(TextLineString(line).c_str());
-        if (html) state = ColourState{HtmlLineMode(nesting[std::min(index - TopLineIndex(window), kHtmlStateLines - 1)]), false};
+        if (html) {
+            // Script lines carry a block comment on from the line above.
+            int mode = HtmlLineMode(nesting[std::min(index - TopLineIndex(window), kHtmlStateLines - 1)]);
+            state = ColourState{mode, false, state.blockComment && mode == kSyntaxCLike};
+        }
         ColourTextLine(text.c_str(), state, spans);
         size_t span = 0;
         int end = std::min(lastColumn, int(text.size()));

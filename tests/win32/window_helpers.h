@@ -17,6 +17,7 @@
 #include "core/editwindow.h"
 #include "core/filequeue.h"
 #include "core/programstate.h"
+#include "render/backbuffer.h"
 #include "render/pictures.h"
 #include "render/strokefont.h"
 #include "shell/initialise.h"
@@ -204,6 +205,9 @@ inline std::vector<std::string> TabTexts(HWND bar) {
 // the built-in pictures, made once for the whole binary.
 inline void PrepareFrames() {
     static bool done = false;
+    // A test before may have let the back buffer go (the hidden window's
+    // tests do): the windows draw into it, as they do in the program.
+    if (done && !BackBufferPixels) BuildMonitorTable();
     if (done) return;
     done = true;
     BuildMonitorTable();

@@ -51,6 +51,7 @@ constexpr int kPromptSize = 256;
 constexpr int kDefaultUnitDecimals = 5;
 constexpr int kPositionModeNew = 8;        // position mode of a new record
 constexpr int kSubWindowMark = 1;          // sub-window mark of a dialog's preview pane
+constexpr int kFileDialogPreviewMark = 2;  // a file dialog's preview: read in part, a click zooms it
 
 // The text view's caret, scroll, block and size, and its two cached line
 // cells. Lines and columns count from 0; columns are display columns (a tab
@@ -148,6 +149,7 @@ struct EditingWindow {
     uint32_t RenderBlock[16];    // state of the graphic repaint
 
     uint32_t QueuedFileCount;    // files waiting in the ring; bit 15 while one is opened
+    int32_t OpenedForNames;      // 1 while a window made for named files waits for the first to open
     int32_t ViewOverlayCountdown;    // timer ticks left
     int32_t FunctionPopupCountdown;  // timer ticks left
     int32_t GridHoldCountdown;       // timer ticks left

@@ -239,7 +239,11 @@ int QueueFilesByPattern(EditingWindow* window, const char* path, uint32_t kindAn
     char full[kMaxPathSize];
     int length = CompletePath(path, full, sizeof full);
     if (length == 0) return 0;
-    if (full[length - 1] == '\\' || GetPathKind(full) == kPathFolder) {
+    // A name written with its closing backslash names a folder to work in
+    // (a forwarded start sends its current folder so); a folder named like
+    // a file is queued as it is named below, so that opening it tells the
+    // user it cannot be opened rather than doing nothing.
+    if (full[length - 1] == '\\') {
         SetCurrentFolder(full);
         return 0;
     }

@@ -121,7 +121,10 @@ uint32_t OpenDocumentFile(EditingWindow* window, Cell* dataFile, const char* fil
     if (!file) return 0;
     file->showProgress = true;
     bool opened = false;
-    for (int attempt = 0; attempt < kOpenAttempts && !opened; attempt++) {
+    // A folder is never read as a document, and a name that no file answers
+    // is told at once: only an existing file is worth waiting for.
+    const bool isFile = GetPathKind(fileName) == kPathFile;
+    for (int attempt = 0; isFile && attempt < kOpenAttempts && !opened; attempt++) {
         opened = OpenReadFile(file, fileName);
         // Another program may hold the file for a moment (an editor saving
         // it, a virus scanner): wait and try again.

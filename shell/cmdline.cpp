@@ -185,7 +185,10 @@ int ParseCommandLine(EditingWindow* window, const char* text, int newWindow) {
 
         ReadCommandLineName(at, name);
         if (!name.empty() && static_cast<unsigned char>(name[0]) > ' ') {
-            if (!QueueFilesByPattern(window, name.c_str(), fileKind << 16, 0)) TellPathTooLong(window, name);
+            // A new window made for files goes again when none of them opens.
+            const int queued = QueueFilesByPattern(window, name.c_str(), fileKind << 16, 0);
+            if (queued == 0) TellPathTooLong(window, name);
+            if (queued > 0 && newWindow) window->OpenedForNames = 1;
             count++;
         }
     }

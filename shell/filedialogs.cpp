@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "core/casefold.h"
 #include "core/datafile.h"
@@ -52,6 +53,23 @@ const FilterPair kSaveAsPairs[] = {
     {"Pixel Arrays", "*.bmp;*.gif;*.jpg;*.tif;*.pcx;*.fit;*.zuv;*.png;*.dcm;*.zuv"},
     {"All Files (*.*)", "*"},
 };
+
+// The kinds of document each Save As filter is for, in the pairs' order.
+enum SaveAsGroup { kForTexts, kForCad, kForPixels, kForAny };
+const SaveAsGroup kSaveAsGroups[] = {kForTexts, kForTexts, kForTexts, kForCad, kForCad, kForPixels, kForAny};
+static_assert(std::size(kSaveAsGroups) == std::size(kSaveAsPairs), "one group a Save As filter");
+
+SaveAsGroup SaveAsGroupOf(int editorKind) {
+    switch (editorKind) {
+    case kEditorText: return kForTexts;
+    case kEditorPcb:
+    case kEditorSchematic:
+    case kEditorDrawing: return kForCad;
+    case kEditorPixel:
+    case kEditorAstro: return kForPixels;
+    default: return kForAny;   // embroidery, maps and the rest: no filter of their own
+    }
+}
 
 const ImportFilter kImportFilters[] = {
     {"Automatic Filter Selection", 0},
@@ -179,6 +197,21 @@ std::string FrameFilterText(int list) {
     }
     text.push_back('\0');
     return text;
+}
+
+int SaveAsFilterIndexOf(const char* path, int editorKind) {
+    std::string name = path ? path : "";
+    size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const SaveAsGroup group = SaveAsGroupOf(editorKind);
+    int first = 0;   // the group's first filter, 1-based
+    for (size_t i = 0; i < std::size(kSaveAsPairs); i++) {
+        if (kSaveAsGroups[i] != group) continue;
+        if (!first) first = int(i + 1);
+        if (!name.empty() && NameMatchesFilter(name.c_str(), kSaveAsPairs[i].patterns)) return int(i + 1);
+    }
+    if (first && group != kForTexts) return first;
+    return int(std::size(kSaveAsPairs));   // "All Files (*.*)"
 }
 
 std::vector<ImportFilter> ImportFilters(bool forHook) {

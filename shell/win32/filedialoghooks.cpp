@@ -51,7 +51,7 @@ const char kTooManyText[] =
 
 char OpenAnswer[kOpenAnswerSize];
 std::string OpenFilterText, LoadFilterText, SaveAsFilterText;
-DWORD OpenFilterIndex, LoadFilterIndex, SaveAsFilterIndex;
+DWORD OpenFilterIndex, LoadFilterIndex;
 
 // The calling EditingWindow of a hook: the owner of the common dialog.
 EditingWindow* CallerOfHook(HWND child) {
@@ -279,7 +279,9 @@ void RunSaveAsCommand(EditingWindow* window) {
     request.hwndOwner = HwndOf(window->Frame);
     request.hInstance = ProgramInstance();
     request.lpstrFilter = SaveAsFilterText.c_str();
-    request.nFilterIndex = SaveAsFilterIndex;
+    // The type list starts at the document's own kind, not at the filter a
+    // save of another document chose.
+    request.nFilterIndex = DWORD(SaveAsFilterIndexOf(path.c_str(), DataFileKind(head)));
     request.lpstrFile = name;
     request.nMaxFile = sizeof name;
     request.lpstrInitialDir = folder.c_str();
@@ -287,7 +289,6 @@ void RunSaveAsCommand(EditingWindow* window) {
     request.lpfnHook = SaveDialogHook;
     request.lpTemplateName = "ExportFiltersChild";
     if (!GetSaveFileNameA(&request)) return;
-    SaveAsFilterIndex = request.nFilterIndex;
     SaveActiveDocumentAs(window, name, SaveFileTypeCode, RenameCurrentFile);
 }
 

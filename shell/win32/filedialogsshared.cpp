@@ -26,7 +26,6 @@ const char kTooManyNamesText[] =
 
 namespace {
 
-constexpr int kFileDialogPreviewMark = 2;   // readers may load a large file only in part
 constexpr int kInfoNameLabel = 1422;
 constexpr int kInfoName = 1432, kInfoSize = 1433, kInfoDate = 1434, kInfoType = 1435;
 constexpr uint8_t kPartLoaded = 0x10;        // DataFile flag: the preview read the file in part

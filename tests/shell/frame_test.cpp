@@ -1,6 +1,7 @@
 // The frame's plain decisions: the kind table, class names, where the
 // children and the status tools go, placement, the per-window tick, and
 // making, quitting and closing editing windows with shared documents.
+#include "shell/cmdline.h"
 #include "shell/diskchange.h"
 #include "shell/frameclass.h"
 #include "shell/framecommands.h"
@@ -279,6 +280,45 @@ TEST_F(FrameWindows, QueuedFilesOpenOnePerTickAndNotBeforeTick12) {
     window->QueuedFileCount &= ~0x8000u;
     EXPECT_NE(RunFrameTimerDuties(window, 0) & kTickDocumentOpened, 0u);
     EXPECT_NE(DocumentPath(window->ActiveDataFile).find("b.txt"), std::string::npos);
+}
+
+// A window made for the files of a command line goes again when none of
+// them opens (each told with the open sequence's message); one file that
+// opens keeps it, and a window made without names never goes by itself.
+TEST_F(FrameWindows, AWindowMadeForFilesThatNoneOpenCloses) {
+    fs::create_directories(folder / "a folder");
+    const std::string missing = (folder / "missing.txt").string(), sub = (folder / "a folder").string();
+    const std::string good = File("good.txt", "hello\n");
+    struct Case {
+        const char* name;
+        std::string line;
+        int ticksToClose;   // 0: the window stays
+        size_t boxes;
+    } cases[] = {
+        {"a missing file", "qv.exe \"" + missing + "\"", 2, 1},
+        {"a folder", "qv.exe \"" + sub + "\"", 2, 1},
+        {"a folder and a missing file", "qv.exe \"" + sub + "\" \"" + missing + "\"", 3, 2},
+        {"a missing file and one that opens", "qv.exe \"" + missing + "\" \"" + good + "\"", 0, 1},
+        {"no names at all", "qv.exe", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetMessageBoxFake();
+        EditingWindow* record = NewEditingWindowRecord(1, 1);
+        ASSERT_NE(record, nullptr);
+        ParseCommandLine(record, c.line.c_str(), 1);
+        EditingWindow* window = CreateEditingWindow(record, nullptr);
+        ASSERT_NE(window, nullptr);
+        TimerTicks = 20;
+        int closedAt = 0;
+        for (int tick = 1; tick <= 5 && !closedAt; tick++)
+            if (RunFrameTimerDuties(window, 0) & kTickCloseWindow) closedAt = tick;
+        EXPECT_EQ(closedAt, c.ticksToClose);
+        EXPECT_EQ(TheMessageBoxFake().shown.size(), c.boxes);
+        for (const ShownMessageBox& box : TheMessageBoxFake().shown)
+            EXPECT_NE(box.text.find("cannot be opened for input."), std::string::npos) << box.text;
+        CloseAllWindows();
+    }
 }
 
 TEST_F(FrameWindows, CountdownsRunOutIntoTheirActions) {

@@ -2,7 +2,8 @@
 // the image-map import and export (with a real picture beside the page and
 // names that try to leave its folder), the element scanner's line states and
 // its three commands at a caret chosen by the first two bytes, and the point
-// plot's reading and drawing of the numbers in the page. The import must
+// plot's reading and drawing of the numbers in the page, with a grid when
+// the second byte's top bit is set. The import must
 // build one region per region item and the export must leave a text
 // document of TextLines and the file's own records alone.
 #include <cstdint>
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HtmlNestingState(window, 0, int(lines.size()), states);
     HtmlNestingState(window, int(lines.size()) / 2, 5, states);
     CaretLineIndex(window) = data[0] % (lines.size() + 1);
-    CaretColumn(window) = data[1];
+    CaretColumn(window) = data[1] & 0x7F;
     HtmlElementStart(window);
     HtmlElementEnd(window);
     MarkHtmlElement(window);
@@ -85,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BlockStartLine(window) = 0;
     BlockEndLine(window) = int(lines.size());
     PointPlotState plot = OpenPointPlot(window);
-    plot.look.flags |= kPlotRegression | kPlotGrid;
+    // The grid's labels are drawn through bitmaps of their own, the slowest
+    // step of the target: the second byte's top bit asks for them.
+    plot.look.flags |= kPlotRegression | (data[1] & 0x80 ? kPlotGrid : 0);
     plot.look.type = 3;
     std::vector<uint32_t> pixels(64 * 48);
     DrawPointPlotState(PlotCanvas{pixels.data(), 64, 48, 64}, plot);

@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = end + 1; i < size; i++) {
         int answer = CalculatorKey(r, display, data[i]);
         if (answer < -1 || answer > 1) std::abort();
-        if (display.size() > 64) std::abort();   // a display line, whatever was typed
+        // A value is shown in full digits (up to 309 of them), and typed
+        // digits add one each.
+        if (display.size() > 330 + i) std::abort();
     }
     const std::string placed = PlaceCalculatorResult(line, position, from, display);
     if (placed.size() > line.size() + display.size() + 1) std::abort();

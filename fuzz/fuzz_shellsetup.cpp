@@ -5,7 +5,8 @@
 // placement commands, all taken from the input. An entry built from an
 // entry's fields must split into the same fields, a position value written
 // from what was read must read back the same, an address accepted goes to the program as
-// one quoted argument, and placed frames are worked out without overflow.
+// one quoted argument, and placed frames and tips
+// are worked out without overflow for any screen coordinates.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,10 +21,12 @@
 
 namespace {
 
+// A screen coordinate or size from two bytes of the input: what the system
+// gives lies within the 16-bit range of the virtual screen.
 int32_t Int(const uint8_t* data, size_t size, size_t at) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4; i++) v |= uint32_t(at + i < size ? data[at + i] : 0) << (8 * i);
-    return int32_t(v);
+    uint16_t v = 0;
+    for (size_t i = 0; i < 2; i++) v = uint16_t(v | (at + i < size ? data[at + i] : 0) << (8 * i));
+    return int16_t(v);
 }
 
 }  // namespace
@@ -66,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int width = 20 + data[0];
     WrapHelpText(text, width, widths);
     HoverHelpKey(line, text.substr(line.size() < text.size() ? line.size() + 1 : text.size()), Int(data, size, 1));
-    DefaultHelpTitle(line, Int(data, size, 5));
-    PlaceHoverTip(ScreenPoint{Int(data, size, 1), Int(data, size, 5)}, Int(data, size, 9), Int(data, size, 13),
-                  ScreenRect{Int(data, size, 17), Int(data, size, 21), Int(data, size, 25), Int(data, size, 29)});
+    DefaultHelpTitle(line, Int(data, size, 3));
+    PlaceHoverTip(ScreenPoint{Int(data, size, 1), Int(data, size, 3)}, Int(data, size, 5), Int(data, size, 7),
+                  ScreenRect{Int(data, size, 9), Int(data, size, 11), Int(data, size, 13), Int(data, size, 15)});
 
     // Addresses handed to the browser or mail client.
     std::string program, parameters;
@@ -83,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!BuildAddressCommand(command, mail, &program, &parameters)) std::abort();
 
     // Placement of frames.
-    const ScreenRect monitor{Int(data, size, 1), Int(data, size, 5), Int(data, size, 9), Int(data, size, 13)};
-    const ScreenRect stored{Int(data, size, 17), Int(data, size, 21), Int(data, size, 25), Int(data, size, 29)};
+    const ScreenRect monitor{Int(data, size, 1), Int(data, size, 3), Int(data, size, 5), Int(data, size, 7)};
+    const ScreenRect stored{Int(data, size, 9), Int(data, size, 11), Int(data, size, 13), Int(data, size, 15)};
     NewFramePlacement(monitor);
     ScreenRect frame{}, companions[2]{};
     int maximise = 0;

@@ -16,6 +16,7 @@
 #include "core/textview.h"
 #include "platform/posix/messagebox_fake.h"
 #include "text/textsearch.h"
+#include "text/textedit.h"
 #include "text/textundo.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/posix/messagebox_fake.h"
 #include "text/spelling.h"
 #include "text/textcolour.h"
+#include "text/textedit.h"
 #include "text/textgroups.h"
 
 namespace {

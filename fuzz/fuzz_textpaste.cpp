@@ -15,6 +15,7 @@
 #include "core/textview.h"
 #include "platform/posix/messagebox_fake.h"
 #include "text/textclip.h"
+#include "text/textedit.h"
 #include "text/textundo.h"
 
 namespace {

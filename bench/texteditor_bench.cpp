@@ -126,7 +126,7 @@ void BM_TextOpen(benchmark::State& state) {
     for (auto _ : state) {
         Opened o = OpenDocument(path);
         state.PauseTiming();
-        state.counters["lines"] = double(TextLineCount(o.window) - 1);
+        state.counters["lines"] = double(o.window->Text.TextLineCount - 1);
         Close(o);
         state.ResumeTiming();
     }
@@ -150,14 +150,14 @@ BENCHMARK(BM_WcCountLinesOfSource)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_TypeAndRepaintDeepScreen(benchmark::State& state) {
     Opened o = OpenDocument(BenchFilePath());
     MeasureTextFont(o.window, ScreenFont);
-    int line = std::min(kDeepLine, TextLineCount(o.window) - kScreenLines - 1);
-    TopLineIndex(o.window) = line - kScreenLines / 2;
-    CaretLineIndex(o.window) = line;
-    CaretColumn(o.window) = 4;
-    TextClientHeight(o.window) = kScreenLines * LineHeight(o.window);
-    TextClientWidth(o.window) = 100 * CharWidth(o.window);
-    std::vector<uint32_t> pixels(size_t(TextClientWidth(o.window)) * size_t(TextClientHeight(o.window)));
-    TextCanvas canvas{pixels.data(), TextClientWidth(o.window), TextClientHeight(o.window), TextClientWidth(o.window)};
+    int line = std::min(kDeepLine, o.window->Text.TextLineCount - kScreenLines - 1);
+    o.window->Text.TopLineIndex = line - kScreenLines / 2;
+    o.window->Text.CaretLineIndex = line;
+    o.window->Text.CaretColumn = 4;
+    o.window->Text.TextClientHeight = kScreenLines * o.window->Text.LineHeight;
+    o.window->Text.TextClientWidth = 100 * o.window->Text.CharWidth;
+    std::vector<uint32_t> pixels(size_t(o.window->Text.TextClientWidth) * size_t(o.window->Text.TextClientHeight));
+    TextCanvas canvas{pixels.data(), o.window->Text.TextClientWidth, o.window->Text.TextClientHeight, o.window->Text.TextClientWidth};
     PaintTextWindow(o.window, canvas);   // the first paint finds and keeps the top line
     for (auto _ : state) {
         TimerTicks += 20;
@@ -172,12 +172,12 @@ BENCHMARK(BM_TypeAndRepaintDeepScreen)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_FindWordAtTheEnd(benchmark::State& state) {
     Opened o = OpenDocument(BenchFilePath());
     for (auto _ : state) {
-        CaretLineIndex(o.window) = 0;
-        CaretColumn(o.window) = 0;
-        CaretLineCell(o.window) = nullptr;
+        o.window->Text.CaretLineIndex = 0;
+        o.window->Text.CaretColumn = 0;
+        o.window->Text.CaretLineCell = nullptr;
         benchmark::DoNotOptimize(FindText(o.window, kLastWord, 0, 0));
     }
-    state.counters["foundLine"] = CaretLineIndex(o.window);
+    state.counters["foundLine"] = o.window->Text.CaretLineIndex;
     Close(o);
     state.SetBytesProcessed(state.iterations() * BenchFileBytes());
 }

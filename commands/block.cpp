@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 #include "commands/blockclip.h"
 #include "commands/placecells.h"
@@ -46,13 +45,7 @@ uint16_t OutlineValue(const EditingWindow* w) {
 
 void ClearSteps(EditingWindow* w) { InstallClickStep(w, nullptr, nullptr, ""); }
 
-void ResetBlockTransform(EditingWindow* w) {
-    w->BlockTransform[0] = 0;
-    w->BlockTransform[1] = 0;
-    w->BlockTransform[2] = 0;
-    double one = 1.0;
-    std::memcpy(&w->BlockTransform[1], &one, sizeof one);
-}
+void ResetBlockTransform(EditingWindow* w) { w->BlockTransform = NoBlockTransform(); }
 
 bool RegionBounds(Cell* region, Extents* e) {
     *e = EmptyExtents();
@@ -161,7 +154,7 @@ int BlockFirstCornerStep(EditingWindow* w) {
     w->FirstPoint = w->CursorPoint;
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
-    RubberBandMode(w) = kRubberBandRectangle;
+    w->RubberBandMode = kRubberBandRectangle;
     RemoveBlockRegion(w, true);
     Redraw(w, shown);
     EndScreenOutput();
@@ -193,7 +186,7 @@ int BlockSecondCornerStep(EditingWindow* w) {
     SetPrompt(w->StepPrompt, "Block Rectangle: Select source reference point.");
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
-    RubberBandMode(w) = 0;
+    w->RubberBandMode = 0;
     DrawBlockOutline(w);
     Redraw(w, shown);
     EndScreenOutput();
@@ -245,10 +238,10 @@ int CancelBlockDefine(EditingWindow* w) {
     }
     EndScreenOutput();
     ClearSteps(w);
-    if (RubberBandMode(w) == kRubberBandRectangle) {
+    if (w->RubberBandMode == kRubberBandRectangle) {
         BeginScreenOutput(w->View);
         bool shown = EraseCrossHair(w) != 0;
-        RubberBandMode(w) = 0;
+        w->RubberBandMode = 0;
         Redraw(w, shown);
         EndScreenOutput();
     }
@@ -265,7 +258,7 @@ int BlockPolylinePointStep(EditingWindow* w) {
     Cell* list = &w->GrabList;
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
-    RubberBandMode(w) = kRubberBandDashedCrossHair;
+    w->RubberBandMode = kRubberBandDashedCrossHair;
     if (w->ActiveDataFile && FindHeaderRecord(w->ActiveDataFile, kHeaderKeyBlockRegion)) {
         DrawBlockOutline(w);
         RemoveBlockRegion(w, (w->OptionFlags & kOptionAnimatedBlockPerimeter) != 0);
@@ -340,7 +333,7 @@ int BlockPolylineEndStep(EditingWindow* w) {
     }
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
-    RubberBandMode(w) = 0;
+    w->RubberBandMode = 0;
     if (w->DefinedBlock) DrawBlockOutline(w);
     while (NextMember(list) != list) DeleteRecord(NextMember(list));
     w->RubberBandOrigin = {0.0, 0.0};

@@ -76,7 +76,7 @@ void EndFillSteps(EditingWindow* w, Cell* made) {
     w->StepPrompt[0] = 0;
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    RubberBandMode(w) = 0;
+    w->RubberBandMode = 0;
     FreeAllCarried(w);
     w->RubberBandOrigin = {0, 0};
     if (made) {
@@ -107,7 +107,7 @@ int FillPointStep(EditingWindow* w) {
     const double tol = PickTolerance(w);
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    RubberBandMode(w) = 1;
+    w->RubberBandMode = 1;
     Cell* list = &w->GrabList;
     int n = CarriedCount(w);
     WorldPoint p = w->CursorPoint;
@@ -240,10 +240,10 @@ int RectFillSecondCornerStep(EditingWindow* w) {
 int RectFillCancelStep(EditingWindow* w) {
     w->ClickStep = w->CancelStep = nullptr;
     w->StepPrompt[0] = 0;
-    if (RubberBandMode(w) == 2) {
+    if (w->RubberBandMode == 2) {
         BeginScreenOutput(w->View);
         int shown = EraseCrossHair(w);
-        RubberBandMode(w) = 0;
+        w->RubberBandMode = 0;
         if (shown) DrawCrossHair(w);
         EndScreenOutput();
     }

@@ -148,7 +148,7 @@ int ArcPointsCancelStep(EditingWindow* w) {
     w->StepPrompt[0] = 0;
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    RubberBandMode(w) = 0;
+    w->RubberBandMode = 0;
     FreeCarried(w);
     DrawCrossHair(w);
     EndScreenOutput();

@@ -265,7 +265,7 @@ int ZoomWindowFirstCornerStep(EditingWindow* w) {
 int ZoomWindowSecondCornerStep(EditingWindow* w) {
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    RubberBandMode(w) = 0;
+    w->RubberBandMode = 0;
     ClearPrioritySteps(w);
     const WorldPoint a = w->FirstPoint, b = w->CursorPoint;
     double x0 = std::fmin(a.x, b.x), x1 = std::fmax(a.x, b.x);
@@ -312,10 +312,10 @@ int ZoomCentreStep(EditingWindow* w) {
 
 int CancelZoomStep(EditingWindow* w) {
     ClearPrioritySteps(w);
-    if (RubberBandMode(w) == 2) {
+    if (w->RubberBandMode == 2) {
         BeginScreenOutput(w->View);
         int shown = EraseCrossHair(w);
-        RubberBandMode(w) = 0;
+        w->RubberBandMode = 0;
         if (shown) DrawCrossHair(w);
         EndScreenOutput();
     }

@@ -66,6 +66,11 @@ void ShowStatusText(EditingWindow* window, const char* text);
 // released first so that it does not change the keys replayed. 1.
 int ReplayKeystrokeMacroText(const char* text, int heldModifier);
 
+// Whether keys of a keystroke macro replay are still to come or still wait
+// in the input queue (shell/keystrokemacro.cpp): edits record no caret
+// position meanwhile.
+int KeystrokeMacroReplaying();
+
 // The CommandStatusTexts message of the status code (three upper-case
 // hexadecimal digits) through ShowStatusText; nothing when no key matches,
 // also for a code above 0xFFF.

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Cell* head = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
     window->ActiveDataFile = head;
     for (const std::string& line : lines) AppendTextLine(head, line.c_str());
-    TextLineCount(window) = int(lines.size()) + 1;
+    window->Text.TextLineCount = int(lines.size()) + 1;
     Cell* board = CreateDataFile(linked, nullptr, uint32_t(kEditorPcb) << 16);
     linked->ActiveDataFile = board;
 

@@ -71,22 +71,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!head) std::abort();
     window->ActiveDataFile = head;
     for (const std::string& line : lines) AppendTextLine(head, line.c_str());
-    TextLineCount(window) = int(lines.size()) + 1;
+    window->Text.TextLineCount = int(lines.size()) + 1;
 
     // The element scanner.
     uint8_t states[kHtmlStateLines];
     HtmlNestingState(window, 0, int(lines.size()), states);
     HtmlNestingState(window, int(lines.size()) / 2, 5, states);
-    CaretLineIndex(window) = data[0] % (lines.size() + 1);
-    CaretColumn(window) = data[1] & 0x7F;
+    window->Text.CaretLineIndex = data[0] % (lines.size() + 1);
+    window->Text.CaretColumn = data[1] & 0x7F;
     HtmlElementStart(window);
     HtmlElementEnd(window);
     MarkHtmlElement(window);
 
     // The point plot of the page's numbers.
-    BlockFlags(window) = kBlockLines;
-    BlockStartLine(window) = 0;
-    BlockEndLine(window) = int(lines.size());
+    window->Text.BlockFlags = kBlockLines;
+    window->Text.BlockStartLine = 0;
+    window->Text.BlockEndLine = int(lines.size());
     PointPlotState plot = OpenPointPlot(window);
     // The grid's labels and the regression's equation are drawn through
     // square bitmaps twice as wide as their text, the slowest step of the

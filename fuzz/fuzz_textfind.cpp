@@ -50,28 +50,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window->ActiveDataFile = head;
     for (size_t i = 2; i < parts.size(); i++) AppendTextLine(head, parts[i].c_str());
     const int count = int(parts.size()) - 2;
-    TextLineCount(window) = count + 1;
-    LineHeight(window) = 16;
-    TextClientHeight(window) = 160;
-    CaretLineIndex(window) = (data[0] >> 4) % count;
-    CaretColumn(window) = 0;
-    CaretLineCell(window) = nullptr;
+    window->Text.TextLineCount = count + 1;
+    window->Text.LineHeight = 16;
+    window->Text.TextClientHeight = 160;
+    window->Text.CaretLineIndex = (data[0] >> 4) % count;
+    window->Text.CaretColumn = 0;
+    window->Text.CaretLineCell = nullptr;
     const std::vector<std::string> before = Lines(head);
 
     if (FindText(window, pattern.c_str(), flags, 0)) {
-        if (BlockStartLine(window) != BlockEndLine(window) || BlockStartLine(window) < 0 ||
-            BlockStartLine(window) >= count)
+        if (window->Text.BlockStartLine != window->Text.BlockEndLine || window->Text.BlockStartLine < 0 ||
+            window->Text.BlockStartLine >= count)
             std::abort();
         ReplaceFoundText(window, replacement.c_str());
         UndoTextEvent(window, 0);
         if (Lines(head) != before) std::abort();
     }
-    CaretLineIndex(window) = 0;
-    CaretColumn(window) = 0;
-    CaretLineCell(window) = nullptr;
-    BlockFlags(window) = 0;
+    window->Text.CaretLineIndex = 0;
+    window->Text.CaretColumn = 0;
+    window->Text.CaretLineCell = nullptr;
+    window->Text.BlockFlags = 0;
     if (ReplaceAllText(window, pattern.c_str(), replacement.c_str(), flags)) {
-        if (TextLineCount(window) != int(Lines(head).size()) + 1) std::abort();
+        if (window->Text.TextLineCount != int(Lines(head).size()) + 1) std::abort();
         UndoTextEvent(window, 0);
         if (Lines(head) != before) std::abort();
     }

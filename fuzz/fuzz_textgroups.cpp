@@ -28,9 +28,9 @@ namespace {
 const char* const kNames[] = {"C:\\a.c", "C:\\page.html", "C:\\notes.txt", "C:\\boot.asm"};
 
 void CheckPlaces(EditingWindow* window, int count) {
-    if (CaretLineIndex(window) < 0 || CaretLineIndex(window) > count || CaretColumn(window) < 0) std::abort();
-    if ((BlockFlags(window) & kBlockMarked) &&
-        (BlockStartLine(window) < 0 || BlockEndLine(window) < BlockStartLine(window) || BlockEndLine(window) > count))
+    if (window->Text.CaretLineIndex < 0 || window->Text.CaretLineIndex > count || window->Text.CaretColumn < 0) std::abort();
+    if ((window->Text.BlockFlags & kBlockMarked) &&
+        (window->Text.BlockStartLine < 0 || window->Text.BlockEndLine < window->Text.BlockStartLine || window->Text.BlockEndLine > count))
         std::abort();
 }
 
@@ -50,16 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window->ActiveDataFile = head;
     for (const std::string& line : lines) AppendTextLine(head, line.c_str());
     const int count = int(lines.size());
-    TextLineCount(window) = count + 1;
-    LineHeight(window) = 16;
-    TextClientHeight(window) = 160;
+    window->Text.TextLineCount = count + 1;
+    window->Text.LineHeight = 16;
+    window->Text.TextClientHeight = 160;
 
     int (*const kCommands[])(EditingWindow*) = {TopOfGroup, BottomOfGroup, MarkGroup, MarkBracketGroup};
     for (auto command : kCommands) {
-        CaretLineIndex(window) = (data[0] >> 2) % count;
-        CaretColumn(window) = data[1];
-        CaretLineCell(window) = nullptr;
-        BlockFlags(window) = 0;
+        window->Text.CaretLineIndex = (data[0] >> 2) % count;
+        window->Text.CaretColumn = data[1];
+        window->Text.CaretLineCell = nullptr;
+        window->Text.BlockFlags = 0;
         command(window);
         CheckPlaces(window, count);
     }

@@ -41,19 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window->ActiveDataFile = head;
     const int count = sizeof kLines / sizeof kLines[0];
     for (const char* line : kLines) AppendTextLine(head, line);
-    TextLineCount(window) = count + 1;
-    LineHeight(window) = 16;
-    TextClientHeight(window) = 160;
+    window->Text.TextLineCount = count + 1;
+    window->Text.LineHeight = 16;
+    window->Text.TextClientHeight = 160;
 
-    CaretLineIndex(window) = (data[0] >> 2) % count;
-    CaretColumn(window) = data[1];
-    CaretLineCell(window) = nullptr;
+    window->Text.CaretLineIndex = (data[0] >> 2) % count;
+    window->Text.CaretColumn = data[1];
+    window->Text.CaretLineCell = nullptr;
     const std::vector<std::string> before = Lines(head);
     const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
     PasteTextAs(window, text, kKinds[data[0] & 3]);
     std::vector<std::string> after = Lines(head);
-    if (TextLineCount(window) != int(after.size()) + 1) std::abort();
-    if (CaretLineIndex(window) < 0 || CaretLineIndex(window) > int(after.size())) std::abort();
+    if (window->Text.TextLineCount != int(after.size()) + 1) std::abort();
+    if (window->Text.CaretLineIndex < 0 || window->Text.CaretLineIndex > int(after.size())) std::abort();
     UndoTextEvent(window, 0);
     if (Lines(head) != before) std::abort();
 

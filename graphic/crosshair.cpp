@@ -86,10 +86,10 @@ int Mod(int v, int n) { return ((v % n) + n) % n; }
 }  // namespace
 
 int DrawCrossHairLines(EditingWindow* window) {
-    int style = CrossHairStyle(window) & 3;
+    int style = window->CrossHairStyle & 3;
     if (window->OrthoMode == 2 && PlacingLine(window)) style = 4;
     bool thick = (window->OptionFlags & kThickCrossHairOption) != 0;
-    int32_t x = CrossHairScreenX(window), y = CrossHairScreenY(window);
+    int32_t x = window->CrossHairScreenPos.x, y = window->CrossHairScreenPos.y;
     while (NextVisibleRect(nullptr)) DrawStyleInClip(style, x, y, thick);
     return 1;
 }
@@ -132,8 +132,8 @@ void ConstrainOrtho(int mode, WorldPoint o, WorldPoint p, bool placingLine, Worl
 int DrawCrossHair(EditingWindow* window) {
     if (window->CrossHairState != kCrossHairTracking) return 0;
     ScreenPoint s = WorldToScreenPoint(window, window->CursorPoint.x, window->CursorPoint.y);
-    CrossHairScreenX(window) = s.x;
-    CrossHairScreenY(window) = s.y;
+    window->CrossHairScreenPos.x = s.x;
+    window->CrossHairScreenPos.y = s.y;
     WorldPoint d = window->CursorPoint;
     if (window->OrthoMode != 0 && !GrabListEmpty(window))
         ConstrainOrtho(window->OrthoMode, window->RubberBandOrigin, window->PreviousPoint, PlacingLine(window), &d);
@@ -179,7 +179,7 @@ void StartRectangleBand(EditingWindow* window) {
     window->FirstPoint = window->CursorPoint;
     BeginScreenOutput(window->View);
     EraseCrossHair(window);
-    RubberBandMode(window) = kRubberBandRectangle;
+    window->RubberBandMode = kRubberBandRectangle;
     DrawCrossHair(window);
     EndScreenOutput();
 }

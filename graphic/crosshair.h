@@ -11,11 +11,6 @@
 #include "core/editwindow.h"
 #include "render/viewhooks.h"
 
-// The cursor fields kept in the window's CursorWords.
-inline int32_t& CrossHairScreenX(EditingWindow* w) { return w->CursorWords[0]; }   // pixel of the last drawing
-inline int32_t& CrossHairScreenY(EditingWindow* w) { return w->CursorWords[1]; }
-inline int32_t& CrossHairStyle(EditingWindow* w) { return w->CursorWords[2]; }     // 0 full, 1 or 2 dashed
-
 // The tag byte of a Line whose second end follows the cursor while it is
 // placed (a new working copy of a Line).
 constexpr uint8_t kPlacedLineTag = 0x61;

@@ -554,21 +554,29 @@ Extents LabelBox(Cell* node) {
 
 }  // namespace
 
+namespace {
+
+double BlockTransformNumber(const BlockTransformValue& v) {
+    const CellWord& w = v.payload;
+    if ((v.subType & 0x0F) != kRatioPrecision) return w.d;
+    return w.f[1] != 0.0f ? double(w.f[0]) / w.f[1] : w.f[0];
+}
+
+}  // namespace
+
 double BlockTransformRotation(const EditingWindow* window) {
-    CellWord w;
-    w.u = window->BlockTransform[0];
-    if (!(window->BlockTransform[2] & kBlockRotationIsRatio)) return w.d;
-    return w.f[1] != 0.0f ? double(w.f[0]) / w.f[1] : w.f[0];
+    return BlockTransformNumber(window->BlockTransform.BlockRotation);
 }
 
-double BlockTransformScale(const EditingWindow* window) {
-    CellWord w;
-    w.u = window->BlockTransform[1];
-    if (!(window->BlockTransform[2] & kBlockScaleIsRatio)) return w.d;
-    return w.f[1] != 0.0f ? double(w.f[0]) / w.f[1] : w.f[0];
-}
+double BlockTransformScale(const EditingWindow* window) { return BlockTransformNumber(window->BlockTransform.BlockScale); }
 
-uint32_t BlockTransformFlags(const EditingWindow* window) { return uint32_t(window->BlockTransform[2] & 0xFFFF); }
+uint32_t BlockTransformFlags(const EditingWindow* window) { return window->BlockTransform.BlockTransformFlags; }
+
+BlockTransformState NoBlockTransform() {
+    BlockTransformState none{};
+    none.BlockScale.payload.d = 1.0;
+    return none;
+}
 
 int RotateGrabQuarter(EditingWindow* window) {
     if (GrabListEmpty(window)) return 0;

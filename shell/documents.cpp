@@ -137,11 +137,10 @@ Cell* ViewStateRecord(Cell* head) {
 void ClearViewFields(EditingWindow* window) {
     // The client area belongs to the window, not to the document shown in
     // it: only a resize tells it again.
-    int32_t clientWidth = TextClientWidth(window), clientHeight = TextClientHeight(window);
-    std::memset(window->TextViewBlock, 0, sizeof window->TextViewBlock);
-    TextClientWidth(window) = clientWidth;
-    TextClientHeight(window) = clientHeight;
-    window->TextViewLines[0] = window->TextViewLines[1] = nullptr;
+    int32_t clientWidth = window->Text.TextClientWidth, clientHeight = window->Text.TextClientHeight;
+    window->Text = TextViewState{};
+    window->Text.TextClientWidth = clientWidth;
+    window->Text.TextClientHeight = clientHeight;
     window->Zoom = 0;
     window->ViewOrigin = {0, 0};
     window->CursorPoint = {0, 0};
@@ -251,13 +250,13 @@ void SaveViewState(EditingWindow* window) {
     if (!record) return;
     FreeChain(record->link);
     record->link = nullptr;
-    const int32_t* t = window->TextViewBlock;
+    const TextViewState& t = window->Text;
     CellWord words[kViewStateCells][2] = {
-        {PairOf(t[kTextViewFirstLine], t[kTextViewFirstColumn]), WordOfInt(0)},
-        {PairOf(t[kTextViewCaretLine], t[kTextViewCaretColumn]), WordOfInt(0)},
-        {PairOf(t[kTextViewLineCount], t[kTextViewWidest]), WordOfInt(0)},
-        {PairOf(t[kTextViewBlockFirst], t[kTextViewBlockFirst + 1]), WordOfInt(0)},
-        {PairOf(t[kTextViewBlockSecond], t[kTextViewBlockSecond + 1]), WordOfInt(0)},
+        {PairOf(t.TopLineIndex, t.ScrollPixelsX), WordOfInt(0)},
+        {PairOf(t.CaretLineIndex, t.CaretColumn), WordOfInt(0)},
+        {PairOf(t.TextLineCount, t.WidestLineWidth), WordOfInt(0)},
+        {PairOf(t.BlockStartLine, t.BlockStartColumn), WordOfInt(0)},
+        {PairOf(t.BlockEndLine, t.BlockEndColumn), WordOfInt(0)},
         {WordOf(window->Zoom), WordOfInt(0)},
         {WordOf(window->ViewOrigin.x), WordOfInt(0)},
         {WordOf(window->ViewOrigin.y), WordOfInt(0)},
@@ -266,7 +265,7 @@ void SaveViewState(EditingWindow* window) {
     };
     Cell* tail = record;
     for (int i = 0; i < kViewStateCells; i++) {
-        uint8_t subType = i == 3 ? uint8_t(t[kTextViewBlockFlags]) : 0;
+        uint8_t subType = i == 3 ? uint8_t(t.BlockFlags) : 0;
         if (!(tail = ChainAppendValue(tail, 0, subType, words[i][0], words[i][1]))) break;
     }
     ClearViewFields(window);
@@ -289,15 +288,15 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
     ClearViewFields(window);
     if (Cell* record = head ? ViewStateRecord(head) : nullptr) {
         Cell* c = record->link;
-        int32_t* t = window->TextViewBlock;
+        TextViewState& t = window->Text;
         for (int i = 0; c && i < kViewStateCells; i++, c = c->link) {
             int32_t a = int32_t(c->a.u32[0]), b = int32_t(c->a.u32[1]);
             switch (i) {
-            case 0: t[kTextViewFirstLine] = a; t[kTextViewFirstColumn] = b; break;
-            case 1: t[kTextViewCaretLine] = a; t[kTextViewCaretColumn] = b; break;
-            case 2: t[kTextViewLineCount] = a; t[kTextViewWidest] = b; break;
-            case 3: t[kTextViewBlockFlags] = c->subType; t[kTextViewBlockFirst] = a; t[kTextViewBlockFirst + 1] = b; break;
-            case 4: t[kTextViewBlockSecond] = a; t[kTextViewBlockSecond + 1] = b; break;
+            case 0: t.TopLineIndex = a; t.ScrollPixelsX = b; break;
+            case 1: t.CaretLineIndex = a; t.CaretColumn = b; break;
+            case 2: t.TextLineCount = a; t.WidestLineWidth = b; break;
+            case 3: t.BlockFlags = c->subType; t.BlockStartLine = a; t.BlockStartColumn = b; break;
+            case 4: t.BlockEndLine = a; t.BlockEndColumn = b; break;
             case 5: window->Zoom = c->a.d; break;
             case 6: window->ViewOrigin.x = c->a.d; break;
             case 7: window->ViewOrigin.y = c->a.d; break;
@@ -309,7 +308,7 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
 
     if (head && kind == kEditorText) {
         // The size cache is computed when the record did not hold it.
-        if (window->TextViewBlock[kTextViewLineCount] == 0) {
+        if (window->Text.TextLineCount == 0) {
             int lines = 0, widest = 0;
             for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
                 if (m->tag == kTagHeaderRecord) continue;
@@ -317,8 +316,8 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
                 int width = m->tag == 13 ? m->value : 256;
                 if (width > widest) widest = width;
             }
-            window->TextViewBlock[kTextViewLineCount] = lines;
-            window->TextViewBlock[kTextViewWidest] = widest + 4;
+            window->Text.TextLineCount = lines;
+            window->Text.WidestLineWidth = widest + 4;
         }
     } else if (head) {
         LoadUnitsTable(window);

@@ -339,7 +339,7 @@ MenuFacts GatherMenuFacts(EditingWindow* window, const ClipboardFacts& clipboard
     f.hasSlave = window->LogWindow != nullptr;
     f.grabbing = NextMember(&window->GrabList) != &window->GrabList;
     f.blockDefined = window->DefinedBlock != nullptr;
-    if (f.editorKind == kEditorText) f.textBlockFlags = window->TextViewBlock[kTextViewBlockFlags];
+    if (f.editorKind == kEditorText) f.textBlockFlags = window->Text.BlockFlags;
 
     Cell* ring = WindowRing(window);
     Cell* head = window->ActiveDataFile;

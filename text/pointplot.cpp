@@ -243,8 +243,8 @@ PlotValues ReadPlotColumns(EditingWindow* w, int* count) {
     *count = 0;
     Cell* head = w ? w->ActiveDataFile : nullptr;
     if (!head) return values;
-    int32_t flags = BlockFlags(w);
-    int l1 = BlockStartLine(w), c1 = BlockStartColumn(w), l2 = BlockEndLine(w), c2 = BlockEndColumn(w);
+    int32_t flags = w->Text.BlockFlags;
+    int l1 = w->Text.BlockStartLine, c1 = w->Text.BlockStartColumn, l2 = w->Text.BlockEndLine, c2 = w->Text.BlockEndColumn;
     int kind;
     if (flags & kBlockColumn) {
         kind = kBlockColumn;
@@ -259,7 +259,7 @@ PlotValues ReadPlotColumns(EditingWindow* w, int* count) {
     } else {
         return values;
     }
-    l2 = std::min(l2, TextLineCount(w));
+    l2 = std::min(l2, w->Text.TextLineCount);
     if (l1 < 0 || l1 > l2) return values;
     Cell* line = head;
     for (int i = 0; i <= l1; i++)

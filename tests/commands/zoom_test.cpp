@@ -117,9 +117,9 @@ TEST_F(ZoomTest, EscapeAfterTheFirstCornerLeavesTheZoom) {
     window->CrossHairState = kCrossHairTracking;
     Command(kZoomWindow, kSourceKey);
     Click(1, 1);
-    EXPECT_EQ(RubberBandMode(window), 2);
+    EXPECT_EQ(window->RubberBandMode, 2);
     Escape();
-    EXPECT_EQ(RubberBandMode(window), 0);
+    EXPECT_EQ(window->RubberBandMode, 0);
     EXPECT_EQ(window->PriorityClickStep, nullptr);
     EXPECT_DOUBLE_EQ(window->Zoom, 100);
     EXPECT_NE(window->CrossHairState, kCrossHairOff);

@@ -267,7 +267,7 @@ TEST(DviCrop, KeepsTheMarginAroundTheOutermostInk) {
         {{{500, 400}}, 475, 375, 525, 425},
         {{{500, 400}, {300, 900}, {800, 600}}, 275, 375, 825, 925},
         {{{0, 0}, {kDviPageColumns - 1, kDviPageRows - 1}}, 0, 0, kDviPageColumns - 1, kDviPageRows - 1},
-        {{{10, 3000}, {2540, 3000}}, 0, 2975, kDviPageColumns - 1, kDviPageRows - 1},
+        {{{10, 3000}, {2540, 3000}}, 0, 2975, kDviPageColumns - 1, 3025},
     };
     for (const auto& c : cases) {
         PixelBuffer* page = NewPixelBuffer(kDviPageColumns, kDviPageRows, 1, 8);

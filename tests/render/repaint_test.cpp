@@ -265,8 +265,8 @@ TEST(Repaint, InterruptedRepaintStillRestoresTheCrossHair) {
         NewArcItem(b.head, 2, 0, kInchSub, 0.01, 100, 100, kInchSub, 1, 0, 1, 0, 0, nullptr);
     }
     b.window->CrossHairState = kCrossHairDrawn;
-    CrossHairScreenX(b.window) = 40;
-    CrossHairScreenY(b.window) = 20;
+    b.window->CrossHairScreenPos.x = 40;
+    b.window->CrossHairScreenPos.y = 20;
     RepaintPollInterval = 0;
     FakeRepaintInput = 1;
     RenderedImage image;
@@ -396,14 +396,14 @@ TEST_F(ItemDraw, InvalidateReachesSiblingWindowsOnly) {
 TEST_F(ItemDraw, CrossHairLinesRemoveThemselves) {
     for (int style : {0, 1, 4}) {
         std::fill_n(BackBufferPixels, 200 * 100, 0x123456u);
-        CrossHairStyle(b.window) = style == 4 ? 0 : style;
+        b.window->CrossHairStyle = style == 4 ? 0 : style;
         if (style == 4) {
             b.window->OrthoMode = 2;
             Cell* node = ListAppendTagged(&b.window->GrabList, kPlacedLineTag);
             ASSERT_NE(node, nullptr);
         }
-        CrossHairScreenX(b.window) = 70;
-        CrossHairScreenY(b.window) = 30;
+        b.window->CrossHairScreenPos.x = 70;
+        b.window->CrossHairScreenPos.y = 30;
         XorColour = kXorOverlayColour;
         ASSERT_EQ(BeginScreenOutput(handle), 1);
         DrawCrossHairLines(b.window);

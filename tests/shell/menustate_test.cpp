@@ -177,7 +177,7 @@ TEST(MenuState, FactsOfTheRingAndTheDocuments) {
     AppendTextLine(b, "|dBASE| row");
     PushUndoRecord(b, kUndoTextCaret, WordOfInt(0), WordOfInt(0), 0);
     SetModified(b, 0);   // journalling marked it
-    w.window->TextViewBlock[kTextViewBlockFlags] = 2;
+    w.window->Text.BlockFlags = 2;
     MenuFacts f = w.Facts();
     EXPECT_EQ(f.hasFile, 1);
     EXPECT_EQ(f.fileCount, 3);

@@ -37,9 +37,9 @@ std::vector<double> Numbers(const PlotValues& values) {
 
 struct PlotFixture : TextWindowFixture {
     PlotValues Read(int flags, int l1, int c1, int l2, int c2, int* count) {
-        BlockFlags(window) = flags;
-        BlockStartLine(window) = l1, BlockStartColumn(window) = c1;
-        BlockEndLine(window) = l2, BlockEndColumn(window) = c2;
+        window->Text.BlockFlags = flags;
+        window->Text.BlockStartLine = l1, window->Text.BlockStartColumn = c1;
+        window->Text.BlockEndLine = l2, window->Text.BlockEndColumn = c2;
         return ReadPlotColumns(window, count);
     }
 };
@@ -77,7 +77,7 @@ TEST_F(PlotFixture, BlocksReadTheirOwnColumnsAndLines) {
     EXPECT_EQ(Numbers(Read(kBlockStream | kBlockMarked, 2, 2, 0, 5, &count)), (std::vector<double>{333, 4, 5, 6}));
     // Select All's line block ends beyond the document: every line once; a
     // tab counts as display columns.
-    EXPECT_EQ(Numbers(Read(kBlockLines, 0, 0, TextLineCount(window) + 5, 0, &count)),
+    EXPECT_EQ(Numbers(Read(kBlockLines, 0, 0, window->Text.TextLineCount + 5, 0, &count)),
               (std::vector<double>{1, 22, 333, 4, 5, 66, 777, 8}));
     EXPECT_EQ(count, 3);
     EXPECT_EQ(Numbers(Read(kBlockColumn, 3, 8, 3, 8, &count)), (std::vector<double>{8}));
@@ -285,8 +285,8 @@ TEST_F(PlotFixture, TheMenuCommandOpensTheDialogOverTheBlock) {
     EXPECT_EQ(TextMenuCommand(window, CMD_TEXT_POINT_PLOT), 1);
     EXPECT_EQ(TheWindowSystemFake().pointPlots, before + 1);
     // What the dialog opens with: two numbers a line give explicit X.
-    BlockFlags(window) = kBlockLines;
-    BlockStartLine(window) = 0, BlockEndLine(window) = 1;
+    window->Text.BlockFlags = kBlockLines;
+    window->Text.BlockStartLine = 0, window->Text.BlockEndLine = 1;
     PointPlotState s = OpenPointPlot(window);
     EXPECT_TRUE(s.explicitX);
     EXPECT_EQ(s.ysPerX, 1);

@@ -19,6 +19,7 @@
 #include "core/undo.h"
 #include "format/nativefile.h"
 #include "format/records.h"
+#include "platform/posix/messagebox_fake.h"
 #include "scratch.h"
 #include "shell/documents.h"
 #include "core/editwindow.h"
@@ -88,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ReleaseCellTree(WindowRing(window));
     FreeEditingWindowRecord(window);
+    ResetMessageBoxFake();   // the boxes of this input
     return 0;
 }

@@ -6,8 +6,6 @@
 // (when it has one) and must read back to the same size and type.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "filters/pixelimage.h"
+#include "fuzz/scratch.h"
 #include "platform/posix/messagebox_fake.h"
 
 namespace imagefuzz {
@@ -23,10 +22,7 @@ namespace imagefuzz {
 using Reader = uint32_t (*)(EditingWindow*, Cell*, BufferedFile*, const char*, uint16_t);
 using Writer = uint32_t (*)(EditingWindow*, PixelBuffer*, BufferedFile*, const char*, uint16_t);
 
-inline std::string ScratchPath(const char* target, const char* what) {
-    return std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/qv_fuzz_" + target + "_" +
-           std::to_string(getpid()) + "_" + what;
-}
+inline std::string ScratchPath(const char* target, const char* what) { return fuzzscratch::Path(target, what); }
 
 inline BufferedFile* SharedFile() {
     static BufferedFile* file = NewBufferedFile();

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int width = 20 + data[0];
     WrapHelpText(text, width, widths);
     HoverHelpKey(line, text.substr(line.size() < text.size() ? line.size() + 1 : text.size()), Int(data, size, 1));
-    DefaultHelpTitle(line, Int(data, size, 3));
+    DefaultHelpTitle(line);
     PlaceHoverTip(ScreenPoint{Int(data, size, 1), Int(data, size, 3)}, Int(data, size, 5), Int(data, size, 7),
                   ScreenRect{Int(data, size, 9), Int(data, size, 11), Int(data, size, 13), Int(data, size, 15)});
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "core/casefold.h"
@@ -30,6 +31,9 @@ constexpr int32_t kTrueTypeLargest = 16384; // pixel height beyond which texts t
 
 // The scratch bitmap of TrueType texts.
 std::vector<uint32_t> TextMask;
+// Repaint bands may draw texts at the same time: the scratch bitmap and the
+// platform's font engine serve one text at a time.
+std::mutex trueTypeDraw;
 
 bool Mirrored(const TextDrawRecord& r) { return r.mirror || r.length < 0; }
 
@@ -142,6 +146,7 @@ int DrawTrueTypeText(EditingWindow* window, TextDrawRecord* r, const char* text,
         r->font = font;
         return drawn;
     }
+    std::lock_guard<std::mutex> hold(trueTypeDraw);
     TrueTypeFace face;
     ParseTrueTypeFace(fontName, &face);
     const int32_t h = int32_t(pixels), extra = h / 6;

@@ -103,7 +103,7 @@ std::string UniqueSaveTag() {
     static const uint32_t runKey = [] {
         std::random_device device;
         return uint32_t(device()) ^
-               uint32_t(std::chrono::steady_clock::now().time_since_epoch().count() * 2654435761u);
+               uint32_t(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) * 2654435761u);
     }();
     static std::atomic<uint32_t> counter{0};
     char tag[16];

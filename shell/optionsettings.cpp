@@ -16,7 +16,7 @@
 #include "format/backupcopies.h"
 #include "shell/startup.h"
 
-const OptionKey kOptionKeys[kOptionKeyCount] = {
+const OptionKey kSettingsKeys[kSettingsKeyCount] = {
     {0x1, "Auto-open Project Files", true},
     {0x2, "Animated Block Perimeter", true},
     {0x4, "Thick Cross-hair Cursor", true},
@@ -130,7 +130,7 @@ bool IsStoredPassword(const char* value) {
 int ApplyOptionSetting(EditingWindow* window, const char* key, const char* value) {
     if (!key) return 0;
     const char* v = value ? value : "";
-    for (const OptionKey& option : kOptionKeys) {
+    for (const OptionKey& option : kSettingsKeys) {
         if (!EqualNoCase(key, option.key, std::strlen(option.key) + 1)) continue;
         bool on = option.onByDefault ? v[0] != 'N' : v[0] == 'Y';
         OptionFlags = on ? OptionFlags | option.bit : OptionFlags & ~option.bit;

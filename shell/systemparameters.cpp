@@ -46,7 +46,7 @@ std::string DefaultFolder(const char* name) {
 }
 
 const char* OptionKeyOf(uint32_t bit) {
-    for (const OptionKey& k : kOptionKeys)
+    for (const OptionKey& k : kSettingsKeys)
         if (k.bit == bit) return k.key;
     return nullptr;
 }

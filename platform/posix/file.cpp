@@ -232,6 +232,18 @@ std::string FolderOfSystemPath(const std::string& path) {
 
 // Copies every byte of `from` over the contents of the existing file `to`,
 // which keeps its inode and so all its names; flushed before the answer.
+// Copies what is left of `in` to `out`; false on a failed read or write.
+bool CopyAllBytes(int in, int out) {
+    char block[65536];
+    for (;;) {
+        ssize_t got = read(in, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!WriteToFile(HandleOf(out), block, got)) return false;
+    }
+}
+
 int RewriteInPlace(const std::string& from, const std::string& to) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return 0;
@@ -240,18 +252,7 @@ int RewriteInPlace(const std::string& from, const std::string& to) {
         close(in);
         return 0;
     }
-    char block[65536];
-    bool whole = true;
-    for (;;) {
-        ssize_t got = read(in, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) whole = false;
-        if (got <= 0) break;
-        if (!WriteToFile(HandleOf(out), block, got)) {
-            whole = false;
-            break;
-        }
-    }
+    bool whole = CopyAllBytes(in, out);
     close(in);
     if (fsync(out) != 0) whole = false;
     if (close(out) != 0) whole = false;
@@ -333,18 +334,7 @@ int CopyToNewFile(const std::string& from, const std::string& to) {
         close(in);
         return 0;
     }
-    char block[65536];
-    bool whole = true;
-    for (;;) {
-        ssize_t got = read(in, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) whole = false;
-        if (got <= 0) break;
-        if (!WriteToFile(HandleOf(out), block, got)) {
-            whole = false;
-            break;
-        }
-    }
+    bool whole = CopyAllBytes(in, out);
     close(in);
     if (close(out) != 0) whole = false;
     if (!whole) unlink(to.c_str());

@@ -2,10 +2,13 @@
 // See fillers.h.
 #include "dialogs/fillers.h"
 
+#include <algorithm>
+
 #include "core/datafile.h"
 #include "core/fonttable.h"
 #include "core/items.h"
 #include "core/tables.h"
+#include "nets/autoroutechoice.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
 #include "core/sound.h"
@@ -14,7 +17,6 @@
 const char* const kMirrorAxisNames[3] = {"None", "Y-axis", "X-axis"};
 
 constexpr uint8_t kBlockLayerTag = 1;    // BlockRegion sub-cell: value = a layer of the block
-constexpr uint8_t kRouteLayerTag = 33;   // AutoRoute sub-cell: word A = a routing layer
 
 int CurrentLayerOf(Cell* head) {
     Cell* display = head ? FindHeaderRecord(head, kHeaderKeyDisplay) : nullptr;
@@ -96,21 +98,14 @@ int BlockLayerEntries(Cell* head, ListFill* fill) {
 int RouteLayerEntries(Cell* head, ListFill* fill) {
     if (!head || !fill) return 0;
     *fill = ListFill{};
-    Cell* cursor = FindSubCell(FindHeaderRecord(head, kHeaderKeyAutoRoute), kRouteLayerTag);
-    bool named = cursor != nullptr;
+    // The router dialog stores layer numbers, so a layer keeps its choice
+    // when layers before it are added or taken away.
+    AutoRouteChoice choice = ReadAutoRouteChoice(head);
+    bool named = !choice.layers.empty();
     WalkLayers(head, [&](Cell* layer) {
         int position = int(fill->entries.size());
-        bool take = false;
-        if (named) {
-            // The record names the list positions the router dialog stored.
-            while (cursor && (cursor->tag != kRouteLayerTag || cursor->a.i < position)) cursor = cursor->link;
-            if (cursor && cursor->a.i == position) {
-                take = true;
-                cursor = cursor->link;
-            }
-        } else {
-            take = (LayerTypeOf(layer) & 7) == kLayerCopper;
-        }
+        bool take = named ? std::find(choice.layers.begin(), choice.layers.end(), layer->value) != choice.layers.end()
+                          : (LayerTypeOf(layer) & 7) == kLayerCopper;
         if (take) fill->selected.push_back(position);
         fill->entries.push_back(LayerEntry(layer, 0));
     });

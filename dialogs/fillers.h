@@ -51,7 +51,7 @@ int LayerListSelectedEntries(Cell* head, Cell* record, uint8_t tag, ListFill* fi
 // Multi-select: the layers of the BlockRegion record (tag-1 sub-cells).
 int BlockLayerEntries(Cell* head, ListFill* fill);
 // Multi-select: the routing layers of the AutoRoute record (tag-33
-// sub-cells), or every Copper layer when it names none.
+// sub-cells, by layer number), or every Copper layer when it names none.
 int RouteLayerEntries(Cell* head, ListFill* fill);
 // A layer combo box: `layer` negative asks for a first entry "None" (with
 // data 0) and lists the layers from ~layer up with the current layer to

@@ -10,6 +10,7 @@ constexpr unsigned kMessageBoxOk = 0x0;
 constexpr unsigned kMessageBoxOkCancel = 0x1;
 constexpr unsigned kMessageBoxYesNoCancel = 0x3;
 constexpr unsigned kMessageBoxYesNo = 0x4;
+constexpr unsigned kMessageBoxIconError = 0x10;
 constexpr unsigned kMessageBoxIconWarning = 0x30;
 constexpr unsigned kMessageBoxDefaultSecond = 0x100;   // the second button is the default
 

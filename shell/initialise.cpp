@@ -173,7 +173,7 @@ int InitialiseApplication() {
     CreateSharedFonts();
 
     Trace("administrator");
-    SetAdministratorPasswordSetting(Read("Administrator Password", 255).c_str());
+    ReadAdministratorPasswordSetting();
     AdministratorFlags = ParseHex(Read("Administrator Flags", 15).c_str());
     ApplyOptionSetting(first, "Mouse Wheel Step", Read("Mouse Wheel Step", 63).c_str());
     ApplyOptionSetting(first, "Zoom Factor Values", Read("Zoom Factor Values", 63).c_str());

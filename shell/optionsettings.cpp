@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 
 #include "core/casefold.h"
 #include "core/charclass.h"
@@ -310,4 +311,35 @@ int CheckAdministratorPassword(const char* typed) {
     unsigned differences = 0;
     for (int i = 0; i < 32; i++) differences |= unsigned(check[i] ^ passwordCheck[i]);
     return differences == 0 ? 1 : 0;
+}
+
+std::string NewAdministratorPasswordValue(const char* password) {
+    std::random_device source;
+    uint64_t salt = (uint64_t(source()) << 32) ^ uint64_t(source());
+    return EncodeAdministratorPassword(password, salt);
+}
+
+int ReadAdministratorPasswordSetting() {
+    char value[256] = {};
+    GetSetting(kAdministratorPasswordKey, value, sizeof value);
+    SetAdministratorPasswordSetting(value);
+    int rewritten = 0;
+    if (value[0] && !IsStoredPassword(value)) {
+        std::string stored = NewAdministratorPasswordValue(value);
+        SetAdministratorPasswordSetting(stored.c_str());
+        SetSetting(kAdministratorPasswordKey, stored.c_str());
+        rewritten = 1;
+    }
+    WipePasswordText(value, sizeof value);
+    return rewritten;
+}
+
+void WipePasswordText(char* text, size_t size) {
+    volatile char* bytes = text;
+    for (size_t i = 0; text && i < size; i++) bytes[i] = 0;
+}
+
+void WipePasswordText(std::string& text) {
+    if (!text.empty()) WipePasswordText(text.data(), text.size());
+    text.clear();
 }

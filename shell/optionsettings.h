@@ -92,6 +92,7 @@ void ReadFontSettings(int pixelsPerInchY);
 // hexadecimal digits of the SHA-256 of the salt and the password in lower
 // case, iterated, so the prompt can compare letter case aside.
 constexpr int kAdministratorPasswordLimit = 30;   // characters the prompt compares
+constexpr const char* kAdministratorPasswordKey = "Administrator Password";
 
 // The stored form of a password (its first 30 characters) with the given
 // salt; an empty password gives an empty text (no password).
@@ -105,3 +106,16 @@ int HasAdministratorPassword();
 // 1 when the typed text (its first 30 characters, letter case aside)
 // matches the password; 0 otherwise and when no password is set.
 int CheckAdministratorPassword(const char* typed);
+// The stored form of a new password with a fresh random salt; "" for an
+// empty password.
+std::string NewAdministratorPasswordValue(const char* password);
+// The start-up's reading of "Administrator Password": the check value is
+// taken from the setting, and a plain password found there (a settings file
+// edited by hand) is rewritten at once in the stored form, so the file holds
+// it in the clear no longer than until the next write-back. Answers 1 when
+// the setting was rewritten.
+int ReadAdministratorPasswordSetting();
+// Overwrites a text that held a password and empties it, so the bytes do not
+// linger in freed memory.
+void WipePasswordText(std::string& text);
+void WipePasswordText(char* text, size_t size);

@@ -6,6 +6,7 @@
 #include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/settings.h"
+#include "core/sound.h"
 #include "core/textchain.h"
 #include "shell/optionsettings.h"
 
@@ -42,6 +43,12 @@ int StorePreferenceRows(const std::vector<PreferenceRow>& rows, EditingWindow* w
         std::string name = row.name.substr(0, kPreferenceNameLimit);
         std::string value = row.value.substr(0, kPreferenceValueLimit);
         if (name.empty() || uint8_t(name[0]) <= ' ' || name[0] == '<') continue;
+        // The administrator's keys change only through the password-guarded
+        // dialog: neither written nor deleted from here.
+        if (StartsWithNoCase(name, "Administrator")) {
+            ErrorBeep();
+            continue;
+        }
         if (value.empty() || uint8_t(value[0]) <= ' ') {
             DeleteSetting(name.c_str());
             ApplyOptionSetting(window, name.c_str(), "");

@@ -26,5 +26,7 @@ std::vector<PreferenceRow> PreferenceRows();
 // stored, a value that begins with a blank or less deleting the key's first
 // value instead, and then applied to the window and the program
 // (ApplyOptionSetting). A row whose name is empty, begins with a blank or
-// with "<" (a new row never named) is skipped. Answers the rows written.
+// with "<" (a new row never named) is skipped; one whose name begins with
+// "Administrator" (letter case aside) is refused with ErrorBeep and neither
+// writes nor deletes anything. Answers the rows written.
 int StorePreferenceRows(const std::vector<PreferenceRow>& rows, EditingWindow* window);

@@ -403,6 +403,19 @@ TEST_F(StartUp, AdministratorSettingsAreRead) {
     EXPECT_EQ(CheckAdministratorPassword(std::string(30, 'A').c_str()), 1);
 }
 
+TEST_F(StartUp, APlainPasswordInTheSettingsIsRewrittenInCheckForm) {
+    SetSetting("Administrator Password", "Plain Words");
+    Run();
+    std::string stored = Setting("Administrator Password");
+    EXPECT_EQ(stored.rfind("$S1$", 0), 0u) << stored;
+    EXPECT_EQ(stored.find("Plain"), std::string::npos);
+    EXPECT_EQ(CheckAdministratorPassword("plain words"), 1);
+    // Read again (the next start) it stays as it is.
+    EXPECT_EQ(ReadAdministratorPasswordSetting(), 0);
+    EXPECT_EQ(Setting("Administrator Password"), stored);
+    EXPECT_EQ(CheckAdministratorPassword("PLAIN WORDS"), 1);
+}
+
 TEST_F(StartUp, TheFirstTickOfTheTimerRunsIt) {
     TimerTicks = 0;
     EXPECT_EQ(RunProgramTick(), kTickRan);

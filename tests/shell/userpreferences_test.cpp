@@ -7,6 +7,8 @@
 #include "core/editwindow.h"
 #include "core/options.h"
 #include "core/settings.h"
+#include "core/sound.h"
+#include "platform/posix/sound_fake.h"
 #include "shell/framekinds.h"
 #include "shell/optionsettings.h"
 
@@ -64,4 +66,27 @@ TEST_F(UserPreferences, ConfirmWritesDeletesSkipsAndAppliesAtOnce) {
     EXPECT_EQ(Setting("<new item>"), "(none)");
     EXPECT_EQ(Setting("Grid Dot Size"), "2");
     FreeEditingWindowRecord(window);
+}
+
+TEST_F(UserPreferences, RowsNamingAdministratorKeysAreRefused) {
+    std::string stored = EncodeAdministratorPassword("Secret", 7);
+    SetSetting("Administrator Password", stored.c_str());
+    SetSetting("Administrator Flags", "00000004");
+    OptionFlags |= kOptionSoundblasterTones;
+    ResetSoundFake();
+    LoadSoundResources();
+    std::vector<PreferenceRow> rows = {
+        {"Administrator Password", ""},          // would remove the password unprompted
+        {"ADMINISTRATOR FLAGS", "00000000"},
+        {"administrator password", "plain"},
+        {"Mouse Wheel Step", "5"},
+    };
+    EXPECT_EQ(StorePreferenceRows(rows, nullptr), 1);
+    EXPECT_EQ(Setting("Administrator Password"), stored);
+    EXPECT_EQ(Setting("Administrator Flags"), "00000004");
+    EXPECT_EQ(Setting("Mouse Wheel Step"), "5");
+    EXPECT_EQ(TheSoundFake().played, (std::vector<std::string>{"Beep", "Beep", "Beep"}));
+    TheSoundFake().resourcesPresent = false;
+    LoadSoundResources();
+    ResetSoundFake();
 }

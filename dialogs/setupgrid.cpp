@@ -188,7 +188,7 @@ void ReadAutoRoute(EditingWindow* window, AutoRouteState* s) {
     *s = AutoRouteState{};
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return;
-    s->schematic = IsSchematicDocument(head) != 0;
+    s->schematic = DataFileKind(head) == kEditorSchematic;
     s->readOnly = CheckReadOnly(head, 0) != 0;
     RouteLayerEntries(head, &s->layers);
     std::vector<std::string> names = RouteAlgorithmNames(s->schematic);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "commands/block.h"
+#include "commands/helpmenu.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/sound.h"
@@ -25,6 +26,7 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
     }
     CursorHoldTicks = 0;
     switch ((code >> 8) & 0xFF) {
+    case '?': return OnHelpCommand(window, code, source);
     case 'B': case 'b': return OnBlockCommand(window, code, source);
     case 'D': case 'd': return OnDeleteCommand(window, code, source);
     case 'E': case 'e': return OnEditCommand(window, code, source);

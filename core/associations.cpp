@@ -100,7 +100,7 @@ std::string MailToAddress(const std::string& address, const std::string& subject
 }
 
 int BuildAddressCommand(const std::string& command, const std::string& address, std::string* program,
-                        std::string* parameters) {
+                        std::string* parameters, int appendWithoutMark) {
     for (char c : address)
         if (uint8_t(c) <= ' ' || c == '"' || uint8_t(c) == 0x7F) return 0;
     size_t end = std::string::npos;
@@ -120,7 +120,8 @@ int BuildAddressCommand(const std::string& command, const std::string& address, 
     std::string tail = command.substr(rest);
     while (!tail.empty() && tail[0] == ' ') tail.erase(0, 1);
     size_t mark = tail.find("%1");
-    if (mark == std::string::npos) tail += (tail.empty() ? "" : " ") + std::string("\"") + address + "\"";
+    if (mark == std::string::npos && appendWithoutMark)
+        tail += (tail.empty() ? "" : " ") + std::string("\"") + address + "\"";
     for (; mark != std::string::npos; mark = tail.find("%1", mark)) {
         bool quoted = mark > 0 && tail[mark - 1] == '"' && mark + 2 < tail.size() && tail[mark + 2] == '"';
         std::string argument = quoted ? address : "\"" + address + "\"";

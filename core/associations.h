@@ -44,9 +44,10 @@ std::string MailToAddress(const std::string& address, const std::string& subject
 // Splits a command read from the system (the browser's or the mail
 // client's) into the program, up to and including ".exe" (its quotes taken
 // off), and the parameters, in which "%1" becomes the address as one quoted
-// argument (the address is appended so when there is no "%1"). The address
-// must already be encoded: one holding a quote, a control character or a
-// blank is refused, so that it can never split into several arguments. 0
-// when the command names no ".exe" or the address is refused.
+// argument (the address is appended so when there is no "%1", unless
+// `appendWithoutMark` is 0: the parameters then stay as written). The
+// address must already be encoded: one holding a quote, a control character
+// or a blank is refused, so that it can never split into several arguments.
+// 0 when the command names no ".exe" or the address is refused.
 int BuildAddressCommand(const std::string& command, const std::string& address, std::string* program,
-                        std::string* parameters);
+                        std::string* parameters, int appendWithoutMark = 1);

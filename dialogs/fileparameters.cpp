@@ -1,0 +1,563 @@
+// The file parameters dialog's values, the units table and the document's
+// conversion to new units (fileparameters.h).
+#include "dialogs/fileparameters.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/casefold.h"
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/items.h"
+#include "core/textbuild.h"
+#include "core/textscan.h"
+#include "core/undo.h"
+#include "core/units.h"
+#include "dialogs/fieldtext.h"
+#include "dialogs/fillers.h"
+#include "dialogs/setupgrid.h"
+#include "format/values.h"
+#include "graphic/view.h"
+#include "render/viewhooks.h"
+
+namespace {
+
+constexpr uint8_t kUnitFactorTag = 3;
+constexpr uint8_t kUnitNameTag = 15;
+constexpr size_t kUnitNameLimit = 7;
+constexpr int kMostUnitEntries = 15;   // indexes 1 to 15 besides the basic unit
+constexpr const char* kInchMark = "\"";
+
+// ---- DrawModes controls
+struct RadioGroup {
+    int first;   // control of value 0
+    int shift;   // of the 2-bit field
+};
+const RadioGroup kDrawRadios[] = {{4353, 0}, {4369, 24}, {4385, 8}, {4401, 16}};
+const int kDrawCheckBits[9] = {2, 3, 4, 10, 11, 18, 19, 30, 31};
+constexpr int kFirstDrawCheck = 4417;
+
+// ---- Clearances: field and the record's sub-cell
+struct LengthField {
+    int field;
+    uint16_t key;
+    uint8_t code;
+};
+const LengthField kClearanceFields[] = {
+    {4610, kHeaderKeyFloodFill, 3}, {4613, kHeaderKeyFloodFill, 1}, {4616, kHeaderKeyFloodFill, 2},
+    {4619, kHeaderKeyFloodFill, 4}, {4626, kHeaderKeyNetScan, 4},   {4629, kHeaderKeyNetScan, 1},
+    {4632, kHeaderKeyNetScan, 2},   {4635, kHeaderKeyNetScan, 3},   {4642, kHeaderKeyGerberOut, 1},
+    {4645, kHeaderKeyGerberOut, 2}, {4648, kHeaderKeyGerberOut, 3}, {4651, kHeaderKeyGerberOut, 4},
+    {4654, kHeaderKeyGerberOut, 5},
+};
+const int kColourFields[4] = {kDotColourField, kBackgroundColourField, kHighlightColourField, kAttentionColourField};
+constexpr uint8_t kDisplayDrawModes = 33, kDisplayDotSpacing = 34, kDisplayFirstColour = 35;
+constexpr uint8_t kPlaceComponentBgLayer = 1;
+constexpr uint8_t kXYDimensionSize = 3;
+
+const char* const kFileTypeNames[7] = {"Circuit Board", "Schematic", "Drawing", "Embroidery", "GIS Map", "Pixel Array",
+                                       "Astro Image"};
+
+// ---- Conversion: what each member holds
+struct MemberCodes {
+    std::vector<uint8_t> lengths, coordinates;
+};
+const MemberCodes kLineCodes{{3}, {4, 5, 6, 7, 8, 9, 10, 11}};
+const MemberCodes kArcCodes{{3, 5}, {4, 8}};
+const MemberCodes kSpiralCodes{{3, 7, 11}, {4, 5, 6, 8, 9, 10}};
+const MemberCodes kPadCodes{{5, 6, 9}, {4, 8}};
+const MemberCodes kTextCodes{{3}, {4, 5, 8}};
+const MemberCodes kPixelCodes{{3}, {4, 8}};
+const MemberCodes kComponentHeaderCodes{{}, {4, 5, 6, 8, 9, 10}};
+const MemberCodes kZeroPointCodes{{}, {4, 8}};
+const MemberCodes kDisplayCodes{{34}, {}};
+const MemberCodes kClearanceCodes{{1, 2, 3, 4}, {}};
+const MemberCodes kGerberOutCodes{{1, 2, 3, 4, 5}, {}};
+const MemberCodes kIsolationCodes{{34, 35, 36, 37, 39, 40}, {}};
+constexpr int kMaxDepth = 64;
+
+std::string Text(const DialogValues& v, int id) { return FieldText(v, id); }
+
+std::string LengthText(EditingWindow* window, const Cell* cell) {
+    if (!cell) return "";
+    char buffer[96];
+    OutCursor out = OutCursorOf(buffer, sizeof buffer);
+    FormatLengthText(window, out, cell, 1, nullptr);
+    return buffer;
+}
+
+std::string Hex8(uint32_t value) {
+    char text[16];
+    FormatHex(text, sizeof text, value, 8);
+    return text;
+}
+
+std::string TrimRight(std::string s) {
+    while (!s.empty() && uint8_t(s.back()) <= ' ') s.pop_back();
+    return s;
+}
+
+// The unit name cell's words from a name of at most 7 characters.
+void StoreNameWords(Cell* cell, const std::string& name) {
+    CellWord words[2] = {};
+    std::memcpy(words, name.data(), std::min(name.size(), kUnitNameLimit));
+    cell->a = words[0];
+    cell->b = words[1];
+}
+
+std::string NameOfWords(const Cell* cell) {
+    char name[sizeof(CellWord) * 2 + 1] = {};
+    std::memcpy(name, &cell->a, sizeof(CellWord) * 2);
+    return name;
+}
+
+// One entry's number as the fields write it.
+void AppendEntryNumber(OutCursor& out, const Cell* factor) {
+    if (IsRatioCell(factor)) {
+        float d = RatioDenominator(factor);
+        if (d == 0.0f) {
+            AppendReal(out, RatioNumerator(factor), 5);
+        } else {
+            AppendRealTrimmed(out, RatioNumerator(factor), 5);
+            AppendText(out, "/");
+            AppendRealTrimmed(out, d, 5);
+        }
+    } else {
+        AppendReal(out, CellDouble(factor), ValuePrecision(factor));
+    }
+}
+
+void ConvertCodes(Cell* member, const MemberCodes& codes, const int map[16], double scale, int precision) {
+    for (Cell* c = member->link; c && c->tag != 0; c = c->link) {
+        bool length = false, coordinate = false;
+        for (uint8_t code : codes.lengths) length |= c->tag == code;
+        for (uint8_t code : codes.coordinates) coordinate |= c->tag == code;
+        if (length) {
+            c->subType = ValueSubType(ValuePrecision(c), map[ValueUnit(c)]);
+            if (scale == 0.0) continue;
+            if (IsRatioCell(c)) SetRatioNumerator(c, ClampToFloat(double(RatioNumerator(c)) * scale));
+            else SetCellDouble(c, CellDouble(c) * scale);
+        } else if (coordinate) {
+            c->subType = uint8_t(precision);
+            if (scale != 0.0) SetCellDouble(c, CellDouble(c) * scale);
+        }
+    }
+}
+
+const MemberCodes* HeaderCodes(uint16_t key) {
+    switch (key) {
+    case kHeaderKeyDefaultLine:
+    case kHeaderKeyDefaultFill: return &kLineCodes;
+    case kHeaderKeyDefaultArc: return &kArcCodes;
+    case kHeaderKeyDefaultPad:
+    case kHeaderKeyDefaultVia: return &kPadCodes;
+    case kHeaderKeyDefaultText:
+    case kHeaderKeyPlaceXYDimension: return &kTextCodes;
+    case kHeaderKeyZeroPoint: return &kZeroPointCodes;
+    case kHeaderKeyDisplay: return &kDisplayCodes;
+    case kHeaderKeyNetScan:
+    case kHeaderKeyFloodFill: return &kClearanceCodes;
+    case kHeaderKeyGerberOut: return &kGerberOutCodes;
+    case kHeaderKeyDrillIsolation:
+    case kHeaderKeyTopIsolation:
+    case kHeaderKeyBottomIsolation:
+    case kHeaderKeyRouteIsolation: return &kIsolationCodes;
+    default: return nullptr;
+    }
+}
+
+const MemberCodes* ItemCodes(uint8_t kind) {
+    switch (kind) {
+    case kItemLine: return &kLineCodes;          // Line or Fill
+    case kItemArc: return &kArcCodes;
+    case kItemSpiral: return &kSpiralCodes;
+    case kItemPad: return &kPadCodes;
+    case kItemText: return &kTextCodes;
+    case kItemPixelArray: return &kPixelCodes;
+    default: return nullptr;                     // nothing in document units
+    }
+}
+
+void ConvertRing(Cell* ring, bool inner, const int map[16], double scale, int precision, int depth) {
+    if (depth > kMaxDepth) return;
+    for (Cell* m = NextMember(ring); m && m != ring; m = NextMember(m)) {
+        if (m->tag == kTagHeaderRecord) {
+            if (inner) {
+                ConvertCodes(m, kComponentHeaderCodes, map, scale, precision);
+            } else if (CellKey(m) == kHeaderKeyGridsnaps) {
+                // The current grid keeps its own number; only its unit index follows.
+                if (Cell* current = m->link) current->subType = uint8_t((current->subType & 0x0F) | map[ValueUnit(current)] << 4);
+            } else if (const MemberCodes* codes = HeaderCodes(CellKey(m))) {
+                ConvertCodes(m, *codes, map, scale, precision);
+            }
+            continue;
+        }
+        if (ItemKind(m) == kItemComponent) {
+            if (m->link) ConvertRing(m->link, true, map, scale, precision, depth + 1);
+            continue;
+        }
+        if (const MemberCodes* codes = ItemCodes(ItemKind(m))) ConvertCodes(m, *codes, map, scale, precision);
+    }
+}
+
+// Reads the name after a unit's number: up to a delimiter, cut to 7.
+std::string ReadUnitNameText(const char*& c, const char* stops) {
+    std::string name;
+    while (*c && uint8_t(*c) > ' ' && !std::strchr(stops, *c)) name += *c++;
+    if (name.size() > kUnitNameLimit) name.resize(kUnitNameLimit);
+    return TrimRight(name);
+}
+
+// Every grid value of the snap table text, read into scratch cells; 0 when
+// one is not above zero.
+int SnapTableUsable(Cell* head, const std::string& text) {
+    const char* c = text.c_str();
+    for (;;) {
+        while (*c && uint8_t(*c) <= ' ') c++;
+        if (!*c) return 1;
+        Cell scratch = {};
+        const char* start = c;
+        ReadGridSnapValue(head, &scratch, c);
+        double v = scratch.tag == 8 ? (RatioDenominator(&scratch) != 0.0f ? double(RatioNumerator(&scratch)) / RatioDenominator(&scratch)
+                                                                          : double(RatioNumerator(&scratch)))
+                                    : CellDouble(&scratch);
+        if (!(v > 0.0)) return 0;
+        if (c == start) c++;
+    }
+}
+
+}  // namespace
+
+std::vector<FileParamTab> FileParameterTabs(bool pcb) {
+    std::vector<FileParamTab> tabs = {{"Draw Modes", 0}};
+    if (pcb) tabs.push_back({"Clearances", 1});
+    for (FileParamTab t : {FileParamTab{"Defaults", 2}, FileParamTab{"Units", 3}, FileParamTab{"General", 4}}) tabs.push_back(t);
+    return tabs;
+}
+
+void SetDrawModeControls(uint32_t modes, DialogValues* v) {
+    for (const RadioGroup& g : kDrawRadios)
+        for (int k = 0; k < 4; k++) v->checks[g.first + k] = int((modes >> g.shift) & 3) == k;
+    for (int i = 0; i < 9; i++) v->checks[kFirstDrawCheck + i] = (modes >> kDrawCheckBits[i]) & 1;
+}
+
+uint32_t ReadDrawModeControls(const DialogValues& v) {
+    uint32_t modes = 0;
+    for (const RadioGroup& g : kDrawRadios)
+        for (int k = 0; k < 4; k++)
+            if (IsChecked(v, g.first + k)) modes |= uint32_t(k) << g.shift;
+    for (int i = 0; i < 9; i++)
+        if (IsChecked(v, kFirstDrawCheck + i)) modes |= 1u << kDrawCheckBits[i];
+    return modes;
+}
+
+// ---- Units
+
+int UnitsPresetOf(const EditingWindow* window) {
+    const UnitEntry* t = window->UnitsTable;
+    auto near = [](double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; };
+    bool inch = window->UnitDecimals == 5 && !std::strcmp(t[0].name, kInchMark) && !std::strcmp(t[1].name, "\xB5m") &&
+                !std::strcmp(t[2].name, "mm") && !std::strcmp(t[3].name, "cm") && !std::strcmp(t[4].name, "m") && !t[5].name[0] &&
+                near(t[1].factor, 25400, 1e-9) && near(t[2].factor, 25.4, 1e-12) && near(t[3].factor, 2.54, 1e-13) &&
+                near(t[4].factor, 0.0254, 1e-15);
+    if (inch) return kUnitsPresetInches;
+    bool mm = window->UnitDecimals == 4 && !std::strcmp(t[0].name, "mm") && !std::strcmp(t[1].name, "\xB5m") &&
+              !std::strcmp(t[2].name, "cm") && !std::strcmp(t[3].name, "m") && !std::strcmp(t[4].name, kInchMark) &&
+              !t[5].name[0] && near(t[1].factor, 1000, 1e-10) && near(t[2].factor, 0.1, 1e-13) &&
+              near(t[3].factor, 0.001, 1e-13) && near(t[4].factor, 0.03937007874, 1e-13);
+    return mm ? kUnitsPresetMillimeters : kUnitsPresetCustom;
+}
+
+void UnitsPresetTexts(int preset, std::string* basic, std::string* table) {
+    if (preset == kUnitsPresetInches) {
+        *basic = "1.00000\"";
+        *table = "25400.\xB5m\r\n25.4mm\r\n2.54cm\r\n0.0254m";
+    } else if (preset == kUnitsPresetMillimeters) {
+        *basic = "1.0000mm";
+        *table = "1000.0\xB5m\r\n0.1cm\r\n0.001m\r\n0.03937007874\"";
+    }
+}
+
+void UnitsRecordTexts(Cell* head, std::string* basic, std::string* table) {
+    basic->clear();
+    table->clear();
+    Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
+    bool first = true;
+    for (Cell* c = record ? record->link : nullptr; c && c->tag == kUnitFactorTag && c->link && c->link->tag == kUnitNameTag;
+         c = c->link->link) {
+        char buffer[128];
+        OutCursor out = OutCursorOf(buffer, sizeof buffer);
+        if (first) AppendReal(out, 1.0, ValuePrecision(c) == kRatioPrecision ? 0 : ValuePrecision(c));
+        else AppendEntryNumber(out, c);
+        AppendText(out, NameOfWords(c->link).c_str());
+        if (first) *basic = TrimRight(buffer);
+        else *table += TrimRight(buffer) + "\r\n";
+        first = false;
+    }
+}
+
+int ParseUnitsFields(const std::string& basicText, const std::string& tableText, ParsedUnits* units, int* badField) {
+    *units = ParsedUnits{};
+    *badField = 0;
+    const char* c = basicText.c_str();
+    Cell scratch = {};
+    ReadDecimalValue(&scratch, c);
+    units->basic = {ValuePrecision(&scratch), 1.0, 0.0, ""};
+    if (!*c || uint8_t(*c) <= ' ') units->basic.name = kInchMark;
+    else units->basic.name = ReadUnitNameText(c, ",");
+
+    c = tableText.c_str();
+    for (;;) {
+        while (*c && uint8_t(*c) <= ' ') c++;
+        if (!*c) break;
+        const char* p = c;
+        while ((*p >= '0' && *p <= '9') || *p == '.') p++;
+        UnitEntryText entry{};
+        const char* start = c;
+        if (*p == '/') {
+            entry.precision = kRatioPrecision;
+            entry.value = ReadReal(c);
+            entry.denominator = ReadReal(c);
+            if (c > start && !(c[-1] >= '0' && c[-1] <= '9')) c--;
+            if (!(entry.denominator > 0.0 || entry.denominator < 0.0) || !(entry.value / entry.denominator > 0.0)) {
+                *badField = kUnitsTableField;   // divided by zero, zero or below
+                return 0;
+            }
+        } else {
+            scratch = Cell{};
+            ReadDecimalValue(&scratch, c);
+            entry.precision = ValuePrecision(&scratch);
+            entry.value = CellDouble(&scratch);
+            if (!(entry.value > 0.0) || !std::isfinite(entry.value)) {
+                *badField = kUnitsTableField;
+                return 0;
+            }
+        }
+        entry.name = ReadUnitNameText(c, "-");
+        units->table.push_back(entry);
+        if (int(units->table.size()) > kMostUnitEntries) {
+            *badField = kUnitsTableField;
+            return 0;
+        }
+        if (c == start) c++;
+    }
+    return 1;
+}
+
+void MapUnits(const EditingWindow* window, const ParsedUnits& units, int map[16]) {
+    for (int i = 0; i < 16; i++) map[i] = 0;
+    for (size_t j = 0; j < units.table.size(); j++)
+        for (int old = 0; old < kUnitCount; old++) {
+            if (!EqualNoCase(window->UnitsTable[old].name, units.table[j].name.c_str())) continue;
+            if (window->UnitsTable[old].name[0]) map[old] = int(j) + 1;
+            break;
+        }
+}
+
+double UnitsConversionScale(const EditingWindow* window, const ParsedUnits& units, const int map[16], bool* convert) {
+    *convert = false;
+    for (int i = 0; i < 16; i++) *convert |= map[i] != 0 && map[i] != i;
+    if (!*convert || map[0] == 0) return 0.0;
+    const UnitEntryText& e = units.table[size_t(map[0] - 1)];
+    double factor = e.precision == kRatioPrecision ? e.value / e.denominator : e.value;
+    return factor > 0.0 ? 1.0 / factor : 0.0;
+}
+
+void ConvertDocumentUnits(Cell* head, const int map[16], double scale, int precision) {
+    if (head) ConvertRing(head, false, map, scale, precision, 0);
+}
+
+// ---- Opening
+
+void ReadFileParameters(EditingWindow* window, DialogValues* v) {
+    *v = DialogValues{};
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return;
+    bool pcb = DataFileKind(head) == kEditorPcb;
+    SetDrawModeControls(LoadViewSettings(window), v);
+    if (pcb)
+        for (const LengthField& f : kClearanceFields) v->texts[f.field] = LengthText(window, FindHeaderSubCell(head, f.key, f.code));
+    Cell* via = GetHeaderRecord(head, kHeaderKeyDefaultVia);
+    LayerComboEntries(head, via ? via->value : 0, &v->lists[kViaLayerCombo]);
+    v->texts[kViaSizeField] = LengthText(window, FindSubCell(via, kPadSizeX));
+    v->texts[kViaHoleField] = LengthText(window, FindSubCell(via, kPadHole));
+    v->texts[kXYDimensionField] = LengthText(window, GetHeaderSubCell(head, kHeaderKeyPlaceXYDimension, kXYDimensionSize));
+    if (EditorKindOf(window) == kEditorSchematic) {
+        ListFill& fill = v->lists[kBackgroundLayerCombo];
+        LayerComboEntries(head, ~6, &fill);
+        Cell* bg = FindHeaderSubCell(head, kHeaderKeyPlaceComponent, kPlaceComponentBgLayer);
+        int layer = bg ? int(bg->a.i) : 0;
+        fill.selection = 0;
+        for (size_t i = 0; i < fill.entries.size(); i++)
+            if (layer && fill.entries[i].record && fill.entries[i].data == layer) fill.selection = int(i);
+    } else {
+        v->disabled.insert(4897);
+        v->disabled.insert(kBackgroundLayerCombo);
+    }
+    std::string basic, table;
+    UnitsRecordTexts(head, &basic, &table);
+    v->texts[kBasicUnitField] = basic;
+    v->texts[kUnitsTableField] = table;
+    int preset = UnitsPresetOf(window);
+    v->checks[kUnitsCustom] = preset == kUnitsPresetCustom;
+    v->checks[kUnitsInches] = preset == kUnitsPresetInches;
+    v->checks[kUnitsMillimeters] = preset == kUnitsPresetMillimeters;
+    if (preset != kUnitsPresetCustom) {
+        v->disabled.insert(kBasicUnitField);
+        v->disabled.insert(kUnitsTableField);
+    }
+    std::string snaps;
+    Cell* grid = FindHeaderRecord(head, kHeaderKeyGridsnaps);
+    for (Cell* c = grid && grid->link ? grid->link->link : nullptr; c && c->tag != 0; c = c->link)
+        snaps += TrimRight(GridSnapText(window, c)) + "\r\n";
+    v->texts[kSnapTableField] = snaps;
+    Cell* display = FindHeaderRecord(head, kHeaderKeyDisplay);
+    if (Cell* dot = FindSubCell(display, kDisplayDotSpacing)) v->texts[kDotSpacingField] = LengthText(window, dot);
+    for (int i = 0; i < 4; i++)
+        if (Cell* colour = FindSubCell(display, uint8_t(kDisplayFirstColour + i))) v->texts[kColourFields[i]] = Hex8(colour->a.u32[0]);
+    FixedListEntries(kFileTypeNames, 7, DataFileKind(head) - 2, &v->lists[kFileTypeCombo]);
+    char code[3] = {char(((head->value >> 8) & 0x7F)), char(head->value & 0xFF), 0};
+    v->texts[kFilterCodeField] = code;
+    if (CheckReadOnly(head, 0)) v->disabled.insert(kFileParamConfirm);
+}
+
+// ---- Confirm
+
+int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FileParamsOutcome* outcome, int* badField) {
+    *outcome = FileParamsOutcome{};
+    *badField = 0;
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || CheckReadOnly(head, 0)) return 0;
+    bool pcb = DataFileKind(head) == kEditorPcb;
+
+    // Everything that can be refused is checked before anything is stored.
+    ParsedUnits units;
+    if (!ParseUnitsFields(Text(v, kBasicUnitField), Text(v, kUnitsTableField), &units, badField)) return 0;
+    if (!SnapTableUsable(head, Text(v, kSnapTableField))) {
+        *badField = kSnapTableField;
+        return 0;
+    }
+    if (pcb)
+        for (const LengthField& f : kClearanceFields)
+            if (!(ReadLengthText(window, Text(v, f.field).c_str(), kNoUnitCombo, nullptr) >= 0.0)) {
+                *badField = f.field;
+                return 0;
+            }
+    for (int field : {kViaSizeField, kViaHoleField})
+        if (!(ReadLengthText(window, Text(v, field).c_str(), kNoUnitCombo, nullptr) > 0.0)) {
+            *badField = field;
+            return 0;
+        }
+
+    // 1. DrawModes.
+    uint32_t modes = ReadDrawModeControls(v);
+    outcome->resize = ((modes ^ window->DrawModes) & 0x80000000u) != 0;
+    Cell* drawModes = GetHeaderSubCell(head, kHeaderKeyDisplay, kDisplayDrawModes);
+    if (drawModes) drawModes->a.u = modes;
+
+    // 2-4. Units, and the document converted when units moved.
+    int map[16];
+    MapUnits(window, units, map);
+    bool convert = false;
+    double scale = UnitsConversionScale(window, units, map, &convert);
+    Cell* record = GetHeaderRecord(head, kHeaderKeyUnits);
+    if (record) {
+        FreeChain(record);
+        Cell* last = ChainAppendFields(record, kUnitFactorTag, uint8_t(units.basic.precision), 0, WordOf(1.0), WordOfInt(0));
+        if (last && (last = ChainAppendFields(last, kUnitNameTag, 0, 0, WordOfInt(0), WordOfInt(0)))) StoreNameWords(last, units.basic.name);
+        for (size_t i = 0; i < units.table.size() && last; i++) {
+            const UnitEntryText& e = units.table[i];
+            uint16_t index = uint16_t(i + 1);
+            CellWord a = e.precision == kRatioPrecision ? WordOfFloat(ClampToFloat(e.value)) : WordOf(e.value);
+            CellWord b = e.precision == kRatioPrecision ? WordOfFloat(ClampToFloat(e.denominator)) : WordOfInt(0);
+            last = ChainAppendFields(last, kUnitFactorTag, uint8_t(e.precision), index, a, b);
+            if (last && (last = ChainAppendFields(last, kUnitNameTag, 0, index, WordOfInt(0), WordOfInt(0)))) StoreNameWords(last, e.name);
+        }
+    }
+    LoadUnitsTable(window);
+    if (convert) {
+        ConvertDocumentUnits(head, map, scale, window->UnitDecimals);
+        ReadUnitValue();
+        // The journal's records hold the old units.
+        PurgeUndoStack(head, 0);
+        PurgeRedoStack(head, 0);
+        DocumentChangeSerial++;
+        outcome->converted = true;
+    }
+
+    // 5. Grid snaps: the current value stays, the table is rebuilt.
+    Cell* grid = GetHeaderRecord(head, kHeaderKeyGridsnaps);
+    if (grid) {
+        if (grid->link) FreeChain(grid->link);
+        else ChainAppendValue(grid, 4, 3, WordOf(0.025), WordOfInt(0));
+        Cell* last = grid->link;
+        std::string snaps = Text(v, kSnapTableField);
+        const char* c = snaps.c_str();
+        for (uint16_t position = 1; last;) {
+            while (*c && uint8_t(*c) <= ' ') c++;
+            if (!*c) break;
+            last = ChainAppendValue(last, 4, 0, WordOfInt(0), WordOfInt(0));
+            if (!last) break;
+            const char* start = c;
+            ReadGridSnapValue(head, last, c);
+            last->value = position++;
+            if (c == start) c++;
+        }
+    }
+    window->GridStep = 0;
+
+    // 6. Clearances.
+    if (pcb)
+        for (const LengthField& f : kClearanceFields)
+            if (Cell* cell = GetHeaderSubCell(head, f.key, f.code)) ReadLengthText(window, Text(v, f.field).c_str(), kNoUnitCombo, cell);
+
+    // 7. The default via.
+    if (Cell* via = GetHeaderRecord(head, kHeaderKeyDefaultVia)) {
+        FreeChain(via);
+        const ListEntry* layer = SelectedEntry(v, kViaLayerCombo);
+        via->value = uint16_t(layer ? layer->data : 0);
+        uint8_t type = IsSchematicDocument(head) ? 7 : kPadVia;
+        Cell* last = ChainAppendValue(via, kPadType, type, WordOfInt(0), WordOfInt(0));
+        for (uint8_t code : {kPadSizeX, kPadSizeY, kPadHole})
+            if (last && (last = ChainAppendValue(last, code, 0, WordOfInt(0), WordOfInt(0))))
+                ReadLengthText(window, Text(v, code == kPadHole ? kViaHoleField : kViaSizeField).c_str(), kNoUnitCombo, last);
+    }
+    // 8. Place XY dimension.
+    if (Cell* xy = GetHeaderRecord(head, kHeaderKeyPlaceXYDimension)) {
+        FreeChain(xy);
+        if (Cell* size = ChainAppendValue(xy, kXYDimensionSize, 0, WordOfInt(0), WordOfInt(0)))
+            ReadLengthText(window, Text(v, kXYDimensionField).c_str(), kNoUnitCombo, size);
+    }
+    // 9. The schematic's background layer.
+    if (EditorKindOf(window) == kEditorSchematic)
+        if (Cell* bg = GetHeaderSubCell(head, kHeaderKeyPlaceComponent, kPlaceComponentBgLayer)) {
+            const ListEntry* e = SelectedEntry(v, kBackgroundLayerCombo);
+            bg->a.i = e ? (e->record ? e->data : 0) : -1;
+        }
+    // 10. Display spacing and colours, where the record has them.
+    Cell* display = FindHeaderRecord(head, kHeaderKeyDisplay);
+    if (Cell* dot = FindSubCell(display, kDisplayDotSpacing))
+        ReadLengthText(window, Text(v, kDotSpacingField).c_str(), kNoUnitCombo, dot);
+    for (int i = 0; i < 4; i++)
+        if (Cell* colour = FindSubCell(display, uint8_t(kDisplayFirstColour + i))) colour->a.u = ParseHex(Text(v, kColourFields[i]).c_str());
+    // 11. The filter code: two characters or nothing.
+    std::string code = Text(v, kFilterCodeField);
+    Cell* node = head->link;
+    if (code.size() >= 2 && code[0] && code[1]) {
+        uint16_t typeCode = uint16_t(((code[0] & 0x7F) << 8) | uint8_t(code[1]));
+        if (node) node->value = typeCode;
+        head->value = uint16_t((head->value & 0x8000) | (typeCode & 0x7FFF));
+    }
+    // 12. The editor kind.
+    int kind = SelectedIndex(v, kFileTypeCombo) + 2;
+    int nodeKind = node ? node->subType & kEditorKindMask : DataFileKind(head);
+    if (kind >= 2 && kind != nodeKind) {
+        window->Header.subType = uint8_t((window->Header.subType & 0xF0) | kind);
+        if (node) node->subType = uint8_t(kind);
+        head->subType = uint8_t((head->subType & ~kEditorKindMask) | kind);
+        outcome->kindChanged = true;
+        outcome->resize = true;
+    }
+    LoadViewSettings(window);
+    return 1;
+}

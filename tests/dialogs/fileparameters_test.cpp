@@ -1,0 +1,259 @@
+// The file parameters dialog: the DrawModes word and its controls, the
+// units table with its presets and the document's conversion, what Confirm
+// refuses, and the tabs a document gets.
+#include "dialogs/fileparameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/items.h"
+#include "core/units.h"
+#include "tests/core/test_items.h"
+#include "tests/testfiles.h"
+
+using namespace testitems;
+
+namespace {
+
+class FileParameters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testfiles::AddLayer(head, 0, kLayerSilk, "Board");
+        testfiles::AddLayer(head, 1, kLayerCopper, "Top");
+    }
+    // The inch preset: ", µm, mm, cm, m.
+    void InchUnits() {
+        Cell* units = GetHeaderRecord(head, kHeaderKeyUnits);
+        testfiles::AddUnit(units, 0, 1.0, 5, "\"");
+        testfiles::AddUnit(units, 1, 25400, 0, "\xB5m");
+        testfiles::AddUnit(units, 2, 25.4, 1, "mm");
+        testfiles::AddUnit(units, 3, 2.54, 2, "cm");
+        testfiles::AddUnit(units, 4, 0.0254, 4, "m");
+        LoadUnitsTable(window);
+    }
+    DialogValues Opened() {
+        DialogValues v;
+        ReadFileParameters(window, &v);
+        return v;
+    }
+    int Confirm(const DialogValues& v, int* badField = nullptr) {
+        FileParamsOutcome outcome;
+        int bad = 0;
+        int answer = ConfirmFileParameters(window, v, &outcome, &bad);
+        if (badField) *badField = bad;
+        return answer;
+    }
+    testfiles::TestDocument document{kEditorPcb, "C:\\board.pcb", 0x4336};
+    EditingWindow* window = document.window;
+    Cell* head = document.head;
+};
+
+}  // namespace
+
+TEST_F(FileParameters, DrawModesComeFromEveryControl) {
+    struct Case {
+        const char* name;
+        int control;
+        uint32_t bits;
+    } cases[] = {
+        {"lines outline", 4354, 0x1},        {"lines dense", 4356, 0x3},          {"fills sparse", 4371, 0x2000000},
+        {"pads dense no hole", 4388, 0x300}, {"text filled", 4404, 0x30000},      {"track names", 4417, 0x4},
+        {"endpoints", 4418, 0x8},            {"arc centres", 4419, 0x10},         {"pin numbers", 4420, 0x400},
+        {"pad signals", 4421, 0x800},        {"text points", 4422, 0x40000},      {"component points", 4423, 0x80000},
+        {"top-down", 4424, 0x40000000},      {"readout", 4425, 0x80000000},
+    };
+    for (const Case& c : cases) {
+        DialogValues v;
+        SetDrawModeControls(0, &v);
+        // Choosing a radio button clears the others of its group.
+        int group = c.control < 4417 ? 4353 + ((c.control - 4353) / 16) * 16 : 0;
+        if (group)
+            for (int k = 0; k < 4; k++) v.checks[group + k] = 0;
+        v.checks[c.control] = 1;
+        EXPECT_EQ(ReadDrawModeControls(v), c.bits) << c.name;
+        DialogValues back;
+        SetDrawModeControls(c.bits, &back);
+        EXPECT_EQ(ReadDrawModeControls(back), c.bits) << c.name;
+    }
+    // Bits no control has are written as 0.
+    DialogValues v;
+    SetDrawModeControls(0xFFFFFFFF, &v);
+    EXPECT_EQ(ReadDrawModeControls(v), 0xC30F0F1Fu);
+}
+
+TEST_F(FileParameters, TheInchPresetIsRecognisedAndItsTextsShown) {
+    InchUnits();
+    EXPECT_EQ(UnitsPresetOf(window), kUnitsPresetInches);
+    DialogValues v = Opened();
+    EXPECT_EQ(v.checks[kUnitsInches], 1);
+    EXPECT_TRUE(v.disabled.count(kBasicUnitField));
+    EXPECT_EQ(FieldText(v, kBasicUnitField), std::string("1.00000\""));
+    EXPECT_EQ(FieldText(v, kUnitsTableField), std::string("25400\xB5m\r\n25.4mm\r\n2.54cm\r\n0.0254m\r\n"));
+    std::vector<std::string> tabs;
+    for (const FileParamTab& t : FileParameterTabs(true)) tabs.push_back(t.name);
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Draw Modes", "Clearances", "Defaults", "Units", "General"}));
+    EXPECT_EQ(FileParameterTabs(false).size(), 4u);
+    EXPECT_EQ(FileParameterTabs(false)[1].t, 2) << "Defaults shows the controls 4864 on";
+}
+
+TEST_F(FileParameters, InchesToMillimetresConvertsTheWholeDocument) {
+    InchUnits();
+    Cell* line = AddItem(head, MakeItemTagWord(kItemLine, 0, 1), {{4, 1.0}, {8, 2.0}});
+    Cell* width = ChainAppendValue(line, 3, ValueSubType(3, 2), WordOf(0.01), WordOfInt(0));   // shown in mm
+    Component c = AddComponent(head, "U1", 0.5, 0.25);
+    Cell* inner = AddItem(c.head, MakeItemTagWord(kItemPad, 0, 1), {{4, 0.1}, {8, 0.2}});
+    Cell* pad = ChainAppendValue(inner, 5, ValueSubType(2, 0), WordOf(0.06), WordOfInt(0));
+    Cell* clearance = GetHeaderSubCell(head, kHeaderKeyNetScan, 1);
+    clearance->subType = ValueSubType(4, 2);   // shown in mm
+    SetCellDouble(clearance, 0.008);
+
+    DialogValues v = Opened();
+    std::string basic, table;
+    UnitsPresetTexts(kUnitsPresetMillimeters, &basic, &table);
+    v.texts[kBasicUnitField] = basic;
+    v.texts[kUnitsTableField] = table;
+    v.texts[kViaSizeField] = "0.05";
+    v.texts[kViaHoleField] = "0.03";
+    ParsedUnits units;
+    int bad = 0;
+    ASSERT_EQ(ParseUnitsFields(basic, table, &units, &bad), 1);
+    int map[16];
+    MapUnits(window, units, map);
+    EXPECT_EQ(map[0], 4) << "the inch mark";
+    EXPECT_EQ(map[1], 1) << "\xB5m";
+    EXPECT_EQ(map[2], 0) << "mm, the new basic unit";
+    EXPECT_EQ(map[3], 2) << "cm";
+    EXPECT_EQ(map[4], 3) << "m";
+
+    FileParamsOutcome outcome;
+    ASSERT_EQ(ConfirmFileParameters(window, v, &outcome, &bad), 1);
+    EXPECT_TRUE(outcome.converted);
+    EXPECT_EQ(UnitsPresetOf(window), kUnitsPresetMillimeters);
+    double f = 1.0 / 0.03937007874;
+    Cell* x = FindSubCell(line, 4);
+    EXPECT_NEAR(CellDouble(x), 1.0 * f, 1e-9);
+    EXPECT_EQ(x->subType, 4) << "coordinates carry the new 4 decimals";
+    EXPECT_NEAR(CellDouble(width), 0.01 * f, 1e-12);
+    EXPECT_EQ(ValueUnit(width), 0) << "mm became the basic unit";
+    EXPECT_NEAR(CellDouble(FindSubCell(inner, 4)), 0.1 * f, 1e-9);
+    EXPECT_NEAR(CellDouble(pad), 0.06 * f, 1e-12);
+    EXPECT_EQ(ValueUnit(pad), 4) << "the inch";
+    EXPECT_NEAR(CellDouble(FindSubCell(c.header, 4)), 0.5 * f, 1e-9) << "component headers are coordinates";
+    // The clearance, read back from its field after the conversion, is the same length.
+    EXPECT_EQ(ValueUnit(clearance), 0);
+    EXPECT_NEAR(CellDouble(clearance), 0.008 * f, 1e-9);
+}
+
+TEST_F(FileParameters, ATableWithoutTheOldBasicUnitScalesNothing) {
+    InchUnits();
+    Cell* line = AddItem(head, MakeItemTagWord(kItemLine, 0, 1), {{4, 1.5}});
+    Cell* width = ChainAppendValue(line, 3, ValueSubType(3, 3), WordOf(0.02), WordOfInt(0));   // in cm
+    DialogValues v = Opened();
+    v.texts[kBasicUnitField] = "1.000mil";
+    v.texts[kUnitsTableField] = "2.54cm\r\n0.0254m";
+    v.texts[kViaSizeField] = "0.05";
+    v.texts[kViaHoleField] = "0.03";
+    ASSERT_EQ(Confirm(v), 1);
+    EXPECT_DOUBLE_EQ(CellDouble(FindSubCell(line, 4)), 1.5);
+    EXPECT_DOUBLE_EQ(CellDouble(width), 0.02);
+    EXPECT_EQ(ValueUnit(width), 1) << "cm is entry 1 now";
+}
+
+TEST_F(FileParameters, TheBasicUnitKeepsItsDecimalsAndName) {
+    struct Case {
+        const char* typed;
+        int precision;
+        const char* name;
+    } cases[] = {
+        {"2.50in", 2, "in"},
+        {"1.000 inch", 3, "\""},
+        {"1.0millimetre", 1, "millime"},
+    };
+    for (const Case& c : cases) {
+        ParsedUnits units;
+        int bad = 0;
+        ASSERT_EQ(ParseUnitsFields(c.typed, "", &units, &bad), 1) << c.typed;
+        EXPECT_EQ(units.basic.precision, c.precision) << c.typed;
+        EXPECT_EQ(units.basic.value, 1.0) << c.typed;
+        EXPECT_EQ(units.basic.name, c.name) << c.typed;
+    }
+}
+
+TEST_F(FileParameters, UnusableUnitsGridValuesAndLengthsAreRefusedAndNothingStored) {
+    InchUnits();
+    std::string many;
+    for (int i = 1; i <= 16; i++) many += std::to_string(i) + "u" + std::to_string(i) + "\r\n";
+    struct Case {
+        const char* name;
+        int field;
+        std::string text;
+        int bad;
+    } cases[] = {
+        {"factor zero", kUnitsTableField, "0mm", kUnitsTableField},
+        {"factor below zero", kUnitsTableField, "25.4mm\r\n-2cm", kUnitsTableField},
+        {"divided by zero", kUnitsTableField, "1/0x", kUnitsTableField},
+        {"sixteen entries", kUnitsTableField, many, kUnitsTableField},
+        {"grid zero", kSnapTableField, "0.05\"\r\n0\"", kSnapTableField},
+        {"clearance below zero", 4629, "-0.001", 4629},
+        {"via size zero", kViaSizeField, "0", kViaSizeField},
+    };
+    std::string before;
+    UnitsRecordTexts(head, &before, &before);
+    for (const Case& c : cases) {
+        DialogValues v = Opened();
+        v.texts[kViaSizeField] = "0.05";
+        v.texts[kViaHoleField] = "0.03";
+        v.texts[c.field] = c.text;
+        int bad = 0;
+        EXPECT_EQ(Confirm(v, &bad), 0) << c.name;
+        EXPECT_EQ(bad, c.bad) << c.name;
+        std::string basic, table;
+        UnitsRecordTexts(head, &basic, &table);
+        EXPECT_EQ(basic, "1.00000\"") << c.name;
+        EXPECT_EQ(FindHeaderRecord(head, kHeaderKeyDefaultVia)->link, nullptr) << c.name << ": nothing stored";
+    }
+    std::string fifteen;
+    for (int i = 1; i <= 15; i++) fifteen += std::to_string(i) + "u" + std::to_string(i) + "\r\n";
+    ParsedUnits units;
+    int bad = 0;
+    EXPECT_EQ(ParseUnitsFields("1in", fifteen, &units, &bad), 1);
+    EXPECT_EQ(units.table.size(), 15u);
+}
+
+TEST_F(FileParameters, TheOtherFieldsReachTheirRecords) {
+    InchUnits();
+    DialogValues v = Opened();
+    v.texts[kViaSizeField] = "0.06";
+    v.texts[kViaHoleField] = "0.035";
+    v.texts[kSnapTableField] = "0.05\"\r\n1/16\"\r\n";
+    v.texts[kFilterCodeField] = "G6";
+    v.lists[kFileTypeCombo].selection = 2;   // Drawing
+    FileParamsOutcome outcome;
+    int bad = 0;
+    ASSERT_EQ(ConfirmFileParameters(window, v, &outcome, &bad), 1);
+    Cell* via = FindHeaderRecord(head, kHeaderKeyDefaultVia);
+    EXPECT_EQ(FindSubCell(via, kPadType)->subType, kPadVia);
+    EXPECT_DOUBLE_EQ(CellDouble(FindSubCell(via, kPadSizeX)), 0.06);
+    EXPECT_DOUBLE_EQ(CellDouble(FindSubCell(via, kPadSizeY)), 0.06);
+    Cell* grid = FindHeaderRecord(head, kHeaderKeyGridsnaps);
+    ASSERT_TRUE(grid->link);
+    EXPECT_DOUBLE_EQ(CellDouble(grid->link), 0.025) << "a new Current";
+    ASSERT_TRUE(grid->link->link && grid->link->link->link);
+    EXPECT_EQ(grid->link->link->link->tag, 8);
+    EXPECT_EQ(grid->link->link->link->value, 2);
+    EXPECT_EQ(head->value & 0x7FFF, ('G' << 8) | '6');
+    EXPECT_TRUE(outcome.kindChanged);
+    EXPECT_EQ(DataFileKind(head), kEditorDrawing);
+
+    // A filter code of one character leaves the FileTypeCode.
+    v = Opened();
+    v.texts[kFilterCodeField] = "X";
+    v.texts[kViaSizeField] = "0.06";
+    v.texts[kViaHoleField] = "0.035";
+    ASSERT_EQ(ConfirmFileParameters(window, v, &outcome, &bad), 1);
+    EXPECT_EQ(head->value & 0x7FFF, ('G' << 8) | '6');
+    EXPECT_FALSE(outcome.kindChanged);
+}

@@ -20,6 +20,10 @@ const CommandDialog kCommandDialogs[] = {
     {"XYPosition", ParameterDialogProc},
     {"LocateComponent", ParameterDialogProc},
     {"SelectLayer", SelectLayerProc},
+    {"SetupLibraryFiles", SetupLibraryFilesProc},
+    {"SetupHelpPath", SetupHelpPathProc},
+    {"SetupGridSnaps", SetupGridSnapsProc},
+    {"AutoRoute", AutoRouteProc},
 };
 
 }  // namespace

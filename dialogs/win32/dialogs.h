@@ -20,6 +20,13 @@ INT_PTR CALLBACK ChooseColorProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // "SelectLayer": init parameter 19539; ends with the layer or -1.
 INT_PTR CALLBACK SelectLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The set-up templates "SetupLibraryFiles" (init 21318), "SetupHelpPath"
+// (16211), "SetupGridSnaps" (21319) and "AutoRoute" (20033): each ends with
+// 1 on Confirm and 0 on Escape (win32/setupdialogs.cpp).
+INT_PTR CALLBACK SetupLibraryFilesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SetupHelpPathProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK SetupGridSnapsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK AutoRouteProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The EditingWindow of a dialog: the window data of the top-level window
 // its owner chain leads to (an editing window's frame), or null.

@@ -19,6 +19,7 @@
 #include "shell/win32/placement.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/win32/systemparameters.h"
+#include "shell/win32/adminparameters.h"
 #include "shell/win32/userpreferences.h"
 
 namespace {
@@ -127,6 +128,9 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
     }
     case kFrameSetupDialog:
         if (id == CMD_SETUP_OPTIONS) DialogBoxParamA(ProgramInstance(), "SystemParameters", frame, SystemParametersProc, 0);
+        if (id == CMD_SETUP_ADMIN) DialogBoxParamA(ProgramInstance(), "AdminParameters", frame, AdminParametersProc, 0);
+        if (id == CMD_SETUP_KEYSTROKE_MACROS)
+            DialogBoxParamA(ProgramInstance(), "SetupKeyStrokeMacros", frame, KeystrokeMacrosProc, CMD_SETUP_KEYSTROKE_MACROS);
         if (id == CMD_SETUP_USER_PREFERENCES)
             DialogBoxParamA(ProgramInstance(), "UserPreferences", frame, UserPreferencesProc, CMD_SETUP_USER_PREFERENCES);
         return 0;   // the other set-up dialogs come with their own work

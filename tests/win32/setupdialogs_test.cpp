@@ -1,0 +1,228 @@
+// The set-up dialogs as a user meets them in a PCB window under Wine: each
+// opened by its command through the frame (the Setup menu's rows go on to
+// the view and its dispatcher, as a menu click does), a value typed and
+// confirmed, then the setting or the document's record read back and the
+// document marked modified where the menu does so. Administration with a
+// password first shows the prompt. Every dialog is photographed into the
+// test output folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/items.h"
+#include "core/options.h"
+#include "core/programstate.h"
+#include "core/settings.h"
+#include "core/textchain.h"
+#include "core/filequeue.h"
+#include "shell/commandcodes.h"
+#include "shell/openclose.h"
+#include "shell/optionsettings.h"
+#include "shell/quicklaunch.h"
+#include "tests/win32/window_helpers.h"
+
+namespace {
+
+// Dialogs driven one after another from a timer inside their modal loops:
+// each step waits for its caption and then acts.
+struct DialogStep {
+    std::string caption;
+    std::function<void(HWND)> action;
+};
+std::vector<DialogStep> Steps;
+size_t StepsDone = 0;
+bool StepRunning = false;   // an action that pumps messages meets the next tick
+
+void CALLBACK StepTick(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (StepsDone >= Steps.size()) {
+        KillTimer(nullptr, timer);
+        return;
+    }
+    HWND dialog = FindWindowA("#32770", Steps[StepsDone].caption.c_str());
+    if (StepRunning || !dialog || !IsWindowVisible(dialog)) return;
+    size_t step = StepsDone++;
+    StepRunning = true;
+    Steps[step].action(dialog);
+    StepRunning = false;
+}
+
+void DriveSteps(std::vector<DialogStep> steps) {
+    Steps = std::move(steps);
+    StepsDone = 0;
+    SetTimer(nullptr, 0, 100, StepTick);
+}
+
+void Shoot(HWND dialog, const char* name) {
+    SetForegroundWindow(dialog);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpFor(150);
+    EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-" + name + ".png"), 1) << name;
+}
+
+const char kBoard[] =
+    "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: setup.pcb\r\nFile Type: PCB\r\n\r\n"
+    "Layer:: Type:2 Screen:+FF0000 Print:+000000 Name:Top\r\n"
+    "Layer:: Type:2 Screen:+0000FF Print:+000000 Name:Bottom\r\n\r\n"
+    "Line:: Layer:\"Top\" Width:.010000\" Vertices:0,0;4,3\r\n\r\nEND OF FILE\r\n";
+
+class SetupDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrepareFrames();
+        board = TempFilePath("qv-setup-dialogs.pcb");
+        if (FILE* out = std::fopen(board.c_str(), "wb")) {
+            std::fwrite(kBoard, 1, sizeof kBoard - 1, out);
+            std::fclose(out);
+        }
+        window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
+        ASSERT_NE(window, nullptr);
+        frame = HwndOf(window->Frame);
+        ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
+        uint32_t savedTicks = TimerTicks;
+        TimerTicks = 20;
+        SendMessageA(frame, WM_TIMER, 0, 0);
+        TimerTicks = savedTicks;
+        ASSERT_NE(window->ActiveDataFile, nullptr);
+        MoveWindow(frame, 40, 40, 800, 600, TRUE);
+        PumpFor(200);
+    }
+    void TearDown() override {
+        if (window && window->ActiveDataFile) window->ActiveDataFile->subType &= uint8_t(~0x80);   // no save question
+        CloseEditingWindow(window);
+        PumpFor(100);
+        DeleteFileA(board.c_str());
+    }
+    // The menu row as a click gives it: the frame keeps its own commands
+    // and posts the rest to the view.
+    void Choose(UINT command) {
+        PostMessageA(frame, WM_COMMAND, command, 0);
+        PumpUntil([] { return StepsDone >= Steps.size(); }, 8000);
+        PumpFor(200);
+    }
+    bool Modified() { return window->ActiveDataFile->subType & 0x80; }
+    void Unmodify() { window->ActiveDataFile->subType &= uint8_t(~0x80); }
+    std::string Setting(const char* key) {
+        char value[512];
+        return GetSetting(key, value, sizeof value) >= 0 ? value : "(none)";
+    }
+    std::string board;
+    EditingWindow* window = nullptr;
+    HWND frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SetupDialogs, LibraryFilesAndGridSnapsStoreInTheDocument) {
+    Unmodify();
+    DriveSteps({{"Setup Library Files", [](HWND d) {
+                     TypeInto(d, 3510, "TTL.LIB\r\nMY.LIB /p\r\nCMOS.LIB\r\n");
+                     Shoot(d, "SetupLibraryFiles");
+                     PressButton(d, 3519);
+                 }}});
+    Choose(CMD_SETUP_LIBRARY_FILES);
+    ASSERT_EQ(StepsDone, 1u);
+    Cell* head = window->ActiveDataFile;
+    std::vector<std::string> libraries;
+    for (Cell* r = FindHeaderRecord(head, kHeaderKeyLibrary); r && r != head && CellKey(r) == kHeaderKeyLibrary; r = NextMember(r)) {
+        char text[256];
+        CopyRecordText(text, sizeof text, r);
+        libraries.push_back(text);
+    }
+    EXPECT_EQ(libraries, (std::vector<std::string>{"TTL.LIB", "CMOS.LIB", "MY.LIB /p"}));
+    EXPECT_TRUE(Modified());
+
+    Unmodify();
+    DriveSteps({{"Setup Grid Snaps", [](HWND d) {
+                     TypeInto(d, 3420, "0.05\"");
+                     Shoot(d, "SetupGridSnaps");
+                     PressButton(d, 3942);
+                 }}});
+    Choose(CMD_SETUP_GRID_SNAPS);
+    ASSERT_EQ(StepsDone, 1u);
+    Cell* grid = FindHeaderRecord(head, kHeaderKeyGridsnaps);
+    ASSERT_TRUE(grid && grid->link);
+    EXPECT_DOUBLE_EQ(CellDouble(grid->link), 0.05);
+    EXPECT_TRUE(Modified());
+
+    // A grid of zero is refused: the dialog stays until escaped.
+    Unmodify();
+    bool stayed = false;
+    DriveSteps({{"Setup Grid Snaps", [&](HWND d) {
+                     TypeInto(d, 3420, "0");
+                     PressButton(d, 3942);
+                     stayed = IsWindow(d) && IsWindowVisible(d);
+                     PressButton(d, 39320);
+                 }}});
+    Choose(CMD_SETUP_GRID_SNAPS);
+    EXPECT_TRUE(stayed);
+    EXPECT_DOUBLE_EQ(CellDouble(FindHeaderRecord(head, kHeaderKeyGridsnaps)->link), 0.05);
+    EXPECT_FALSE(Modified());
+}
+
+TEST_F(SetupDialogs, HelpPathAndKeystrokeMacrosStoreSettings) {
+    DeleteSetting("Help Path");
+    DriveSteps({{"SetupHelp Path", [](HWND d) {
+                     PressButton(d, 3460);   // untick the default
+                     SetDlgItemTextA(d, 3462, "C:\\My Help");
+                     Shoot(d, "SetupHelpPath");
+                     PressButton(d, 3946);
+                 }}});
+    Choose(CMD_HELP_SETUP_PATH);
+    ASSERT_EQ(StepsDone, 1u);
+    EXPECT_EQ(Setting("Help Path"), "C:\\My Help\\");
+    DeleteSetting("Help Path");
+
+    DeleteSetting("Keystroke Alt-3");
+    DriveSteps({{"Setup Keystroke Macros", [](HWND d) {
+                     HWND list = GetDlgItem(d, 3520);
+                     LRESULT at = SendMessageA(list, LB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>("Alt-3"));
+                     SendMessageA(list, LB_SETCURSEL, WPARAM(at), 0);
+                     SendMessageA(d, WM_COMMAND, MAKEWPARAM(3520, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+                     TypeInto(d, 3521, "Home \"x\"");
+                     Shoot(d, "SetupKeyStrokeMacros");
+                     SetFocus(list);   // leaving the field stores it
+                     PressButton(d, 39320);
+                 }}});
+    Choose(CMD_SETUP_KEYSTROKE_MACROS);
+    ASSERT_EQ(StepsDone, 1u);
+    EXPECT_EQ(Setting("Keystroke Alt-3"), "Home \"x\"");
+    DeleteSetting("Keystroke Alt-3");
+}
+
+TEST_F(SetupDialogs, AdministrationAsksForThePasswordFirst) {
+    std::string stored = NewAdministratorPasswordValue("Sesame");
+    SetSetting("Administrator Password", stored.c_str());
+    SetAdministratorPasswordSetting(stored.c_str());
+    DeleteSetting("Administrator Flags");
+    AdministratorFlags = 0;
+    DriveSteps({{"Secret Password", [](HWND d) {
+                     TypeInto(d, 1011, "SESAME");
+                     Shoot(d, "PassWord");
+                     PressButton(d, 39321);
+                 }},
+                {"Administration", [](HWND d) {
+                     PressButton(d, 1031);   // lock open data files
+                     Shoot(d, "AdminParameters");
+                     PressButton(d, 39321);
+                 }}});
+    Choose(CMD_SETUP_ADMIN);
+    ASSERT_EQ(StepsDone, 2u);
+    EXPECT_EQ(Setting("Administrator Flags"), "00000010");
+    EXPECT_EQ(AdministratorFlags, 0x10u);
+    EXPECT_EQ(Setting("Administrator Password"), stored) << "the check value stays; the password is never stored";
+
+    // A wrong password and Escape: nothing changes.
+    DriveSteps({{"Secret Password", [](HWND d) { PressButton(d, 39320); }}});
+    Choose(CMD_SETUP_ADMIN);
+    EXPECT_EQ(StepsDone, 1u);
+    EXPECT_EQ(FindWindowA("#32770", "Administration"), nullptr);
+    DeleteSetting("Administrator Flags");
+    DeleteSetting("Administrator Password");
+    ResetOptionSettings();
+}

@@ -24,6 +24,7 @@ const CommandDialog kCommandDialogs[] = {
     {"SetupHelpPath", SetupHelpPathProc},
     {"SetupGridSnaps", SetupGridSnapsProc},
     {"AutoRoute", AutoRouteProc},
+    {"SetupLayers", SetupLayersProc},
 };
 
 }  // namespace

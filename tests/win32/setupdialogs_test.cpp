@@ -20,6 +20,8 @@
 #include "core/programstate.h"
 #include "core/settings.h"
 #include "core/textchain.h"
+#include "dialogs/layersetup.h"
+#include "graphic/dialogcalls.h"
 #include "core/filequeue.h"
 #include "shell/commandcodes.h"
 #include "shell/openclose.h"
@@ -225,4 +227,42 @@ TEST_F(SetupDialogs, AdministrationAsksForThePasswordFirst) {
     DeleteSetting("Administrator Flags");
     DeleteSetting("Administrator Password");
     ResetOptionSettings();
+}
+
+TEST_F(SetupDialogs, TheLayerTableInsertsARowAndRenumbers) {
+    Unmodify();
+    DriveSteps({{"Setup Layers", [](HWND d) {
+                     SendMessageA(d, WM_COMMAND, 20041, 0);   // "&Insert Layer" below row 0
+                     Shoot(d, "SetupLayers");
+                     PressButton(d, 1949);
+                 }}});
+    Choose(CMD_SETUP_LAYERS);
+    ASSERT_EQ(StepsDone, 1u);
+    std::vector<std::string> names;
+    for (const LayerRow& row : ReadLayerRows(window->ActiveDataFile)) names.push_back(row.seq + " " + row.name);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[1].substr(0, 2), "1 ");
+    EXPECT_NE(names[1].find(" Layer"), std::string::npos) << names[1];
+    EXPECT_EQ(names[2].substr(2), "Bottom");
+    EXPECT_TRUE(Modified());
+}
+
+TEST_F(SetupDialogs, TheAutoRouterStoresWhatApplyAndConfirmTake) {
+    Cell* head = window->ActiveDataFile;
+    DriveSteps({{"Auto-Router Setup", [](HWND d) {
+                     TypeInto(d, 2110, "0.012");
+                     TypeInto(d, 2310, "0.05");
+                     TypeInto(d, 2330, "0.028");
+                     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 4912))) << "a change enables Apply";
+                     PressButton(d, 4912);
+                     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 4912)));
+                     Shoot(d, "AutoRoute");
+                     PressButton(d, 39320);   // Escape after Apply keeps what was stored
+                 }}});
+    PostMessageA(frame, WM_NULL, 0, 0);
+    EXPECT_EQ(OpenCommandDialog(window, "AutoRoute", 20033), 0);
+    EXPECT_EQ(StepsDone, 1u);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindHeaderSubCell(head, kHeaderKeyDefaultLine, kLineWidth)), 0.012);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindHeaderSubCell(head, kHeaderKeyDefaultVia, kPadSizeY)), 0.05);
+    EXPECT_NE(FindHeaderRecord(head, kHeaderKeyAutoRoute), nullptr);
 }

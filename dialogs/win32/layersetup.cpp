@@ -1,0 +1,292 @@
+// SetupLayersProc: the layer table in a report list view. The rows live in
+// the procedure's state (layersetup.h decides every change); the list view
+// only shows them. Right clicks open the column's pop-up, double clicks
+// rename, flip the side or show and hide a colour; Confirm checks the names
+// and applies the rows with PlotLayerSetup.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/settings.h"
+#include "core/sound.h"
+#include "core/textscan.h"
+#include "dialogs/itemdialog.h"
+#include "dialogs/layersetup.h"
+#include "dialogs/win32/dialogs.h"
+#include "dialogs/win32/fields.h"
+
+namespace {
+
+constexpr int kListId = 1410, kConfirmId = 1949, kSaveId = 1946;
+constexpr int kTypeFirst = 21552, kTop = 16944, kBottom = 16945;
+constexpr int kScreenNew = 21330, kScreenEnable = 21317, kScreenDisable = 21316;
+constexpr int kPrintNew = 20562, kPrintEnable = 20549, kPrintDisable = 20548;
+constexpr int kDeleteLayer = 20036, kInsertLayer = 20041, kRenameLayer = 20050, kMenuEscape = 21573;
+const char* const kHeaders[6] = {"Seq", "Layer Name", "Type", "T/B", "Screen   RGB", "Printer   CMY"};
+const int kDefaultWidthUnits[6] = {0, 14, 7, 7, 11, 11};
+
+// The placement lives until the program ends.
+LayerTablePlacement Placement{};
+bool PlacementRead = false;
+
+struct LayerDialog {
+    std::vector<LayerRow> rows;
+    int row = 0, column = 1;   // the cell last clicked
+};
+
+std::string& CellOf(LayerRow& row, int column) {
+    switch (column) {
+    case 0: return row.seq;
+    case 1: return row.name;
+    case 2: return row.type;
+    case 3: return row.side;
+    case 4: return row.screen;
+    default: return row.print;
+    }
+}
+
+void ShowRows(HWND dialog, const LayerDialog& s) {
+    HWND list = GetDlgItem(dialog, kListId);
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    for (size_t i = 0; i < s.rows.size(); i++) {
+        LayerRow row = s.rows[i];
+        LVITEMA item = {};
+        item.mask = LVIF_TEXT;
+        item.iItem = int(i);
+        item.pszText = const_cast<char*>(row.seq.c_str());
+        SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+        for (int c = 1; c < 6; c++) {
+            item.iSubItem = c;
+            item.pszText = const_cast<char*>(CellOf(row, c).c_str());
+            SendMessageA(list, LVM_SETITEMTEXTA, i, reinterpret_cast<LPARAM>(&item));
+        }
+    }
+}
+
+void AddColumns(HWND dialog) {
+    HWND list = GetDlgItem(dialog, kListId);
+    int unit = LOWORD(GetDialogBaseUnits());
+    int total = 0;
+    for (int c = 1; c < 6; c++) total += Placement.widths[c];
+    for (int c = 0; c < 6; c++) {
+        LVCOLUMNA column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.pszText = const_cast<char*>(kHeaders[c]);
+        column.cx = c == 0 ? 0 : total < 20 ? kDefaultWidthUnits[c] * unit : Placement.widths[c];
+        column.iSubItem = c;
+        SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
+    }
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
+                 LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+}
+
+void RememberPlacement(HWND dialog) {
+    RECT r;
+    GetWindowRect(dialog, &r);
+    Placement.rect[0] = r.left, Placement.rect[1] = r.top, Placement.rect[2] = r.right, Placement.rect[3] = r.bottom;
+    HWND list = GetDlgItem(dialog, kListId);
+    for (int c = 0; c < 6; c++) Placement.widths[c] = int(SendMessageA(list, LVM_GETCOLUMNWIDTH, c, 0));
+    Placement.scroll = GetScrollPos(list, SB_HORZ);
+}
+
+void Rename(HWND dialog, LayerDialog* s) {
+    if (s->row < 0 || s->row >= int(s->rows.size())) return;
+    RECT r = {};
+    r.top = s->column;
+    r.left = LVIR_LABEL;
+    SendDlgItemMessageA(dialog, kListId, LVM_GETSUBITEMRECT, s->row, reinterpret_cast<LPARAM>(&r));
+    MapWindowPoints(GetDlgItem(dialog, kListId), nullptr, reinterpret_cast<POINT*>(&r), 2);
+    char text[256] = {};
+    lstrcpynA(text, CellOf(s->rows[size_t(s->row)], s->column).c_str(), sizeof text);
+    EditPopupRequest request{r.left, r.top, r.right, r.bottom, text, int(sizeof text)};
+    if (DialogBoxParamA(GetModuleHandleA(nullptr), "Edit", dialog, EditPopupProc, LPARAM(&request)) >= 0)
+        CellOf(s->rows[size_t(s->row)], s->column) = text;
+}
+
+void NewColour(HWND dialog, LayerDialog* s, bool print) {
+    std::string& cell = CellOf(s->rows[size_t(s->row)], print ? 5 : 4);
+    uint32_t colour = ParseHex(cell.c_str()) & 0xFFFFFF;
+    if (print) colour ^= 0xFFFFFF;   // the chooser shows the RGB colour
+    INT_PTR chosen = DialogBoxParamA(GetModuleHandleA(nullptr), "ChooseColor", dialog, ChooseColorProc, LPARAM(colour));
+    if (chosen < 0 || uint32_t(chosen) > 0xFFFFFF) return;
+    uint32_t value = uint32_t(chosen);
+    if (print) value ^= 0xFFFFFF;
+    char hex[16];
+    wsprintfA(hex, "%08X", value);
+    cell = hex;
+}
+
+void PopUpColumnMenu(HWND dialog, int column) {
+    HMENU menu = CreatePopupMenu();
+    switch (column) {
+    case 0:
+        for (auto [id, text] : {std::pair{20820, "Cu&t"}, {20816, "&Paste"}, {20803, "&Copy"}, {20804, "&Delete"}, {20809, "&Insert"}})
+            AppendMenuA(menu, MF_STRING, id, text);
+        break;
+    case 1:
+        AppendMenuA(menu, MF_STRING, kRenameLayer, "&Rename");
+        AppendMenuA(menu, MF_STRING, kInsertLayer, "&Insert Layer");
+        AppendMenuA(menu, MF_STRING, kDeleteLayer, "&Delete Layer");
+        break;
+    case 2:
+        for (int t = 0; t < 8; t++) {
+            std::string text = "&" + std::to_string(t) + ": " + kLayerTypeNames[t];
+            AppendMenuA(menu, MF_STRING, kTypeFirst + t, text.c_str());
+        }
+        break;
+    case 3:
+        AppendMenuA(menu, MF_STRING, kTop, "&0: Top");
+        AppendMenuA(menu, MF_STRING, kBottom, "&1: Bottom");
+        break;
+    case 4:
+        AppendMenuA(menu, MF_STRING, kScreenNew, "&New RGB Color");
+        AppendMenuA(menu, MF_STRING, kScreenEnable, "&Enable");
+        AppendMenuA(menu, MF_STRING, kScreenDisable, "&Disable");
+        break;
+    default:
+        AppendMenuA(menu, MF_STRING, kPrintNew, "&New CMY Color");
+        AppendMenuA(menu, MF_STRING, kPrintEnable, "&Enable");
+        AppendMenuA(menu, MF_STRING, kPrintDisable, "&Disable");
+        break;
+    }
+    if (column <= 1) AppendMenuA(menu, MF_STRING, kMenuEscape, "<E&scape>");
+    POINT p;
+    GetCursorPos(&p);
+    TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, p.x, p.y + 20, 0, dialog, nullptr);
+    DestroyMenu(menu);
+}
+
+// A command on the remembered cell; 1 when the rows changed.
+int RunCellCommand(HWND dialog, LayerDialog* s, int id) {
+    if (s->row < 0 || s->row >= int(s->rows.size())) return 0;
+    LayerRow& row = s->rows[size_t(s->row)];
+    if (id >= kTypeFirst && id < kTypeFirst + 8) row.type = kLayerTypeNames[id - kTypeFirst];
+    else if (id == kTop) row.side = "Top";
+    else if (id == kBottom) row.side = "Bottom";
+    else if (id == kScreenNew) NewColour(dialog, s, false);
+    else if (id == kPrintNew) NewColour(dialog, s, true);
+    else if (id == kScreenEnable || id == kPrintEnable) CellOf(row, id == kScreenEnable ? 4 : 5).replace(0, 2, "00");
+    else if (id == kScreenDisable || id == kPrintDisable) CellOf(row, id == kScreenDisable ? 4 : 5).replace(0, 2, "01");
+    else if (id == kDeleteLayer) return DeleteLayerRow(s->rows, s->row, dialog);
+    else if (id == kInsertLayer) {
+        EditingWindow* window = DialogEditingWindow(dialog);
+        s->row = InsertLayerRow(window ? window->ActiveDataFile : nullptr, s->rows, s->row);
+    } else if (id == kRenameLayer) Rename(dialog, s);
+    else return 0;
+    return 1;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = reinterpret_cast<LayerDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetDialogIcon(dialog);
+        EditingWindow* window = DialogEditingWindow(dialog);
+        Cell* head = window ? window->ActiveDataFile : nullptr;
+        if (!PlacementRead) {
+            PlacementRead = true;
+            char text[4097] = {};
+            GetSetting("Setup Layers", text, sizeof text);
+            ParseLayerPlacement(text, &Placement);
+        }
+        if (Placement.rect[2] > Placement.rect[0])
+            MoveWindow(dialog, Placement.rect[0], Placement.rect[1], Placement.rect[2] - Placement.rect[0],
+                       Placement.rect[3] - Placement.rect[1], FALSE);
+        s = new LayerDialog{ReadLayerRows(head)};
+        SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
+        AddColumns(dialog);
+        ShowRows(dialog, *s);
+        SendDlgItemMessageA(dialog, kListId, LVM_SCROLL, Placement.scroll, 0);
+        EnableWindow(GetDlgItem(dialog, kSaveId), FALSE);
+        if (!head || CheckReadOnly(head, 0)) EnableWindow(GetDlgItem(dialog, kConfirmId), FALSE);
+        RegisterHoverHelp(dialog, 1);
+        FocusControl(dialog, kEscapeButtonId);
+        return FALSE;
+    }
+    case WM_DESTROY:
+        delete s;
+        SetWindowLongPtrA(dialog, DWLP_USER, 0);
+        return FALSE;
+    case WM_SIZE: {
+        if (!s) return FALSE;
+        int width = LOWORD(lParam), height = HIWORD(lParam);
+        int unit = LOWORD(GetDialogBaseUnits()), vunit = HIWORD(GetDialogBaseUnits());
+        RECT b;
+        GetWindowRect(GetDlgItem(dialog, kEscapeButtonId), &b);
+        int bw = b.right - b.left, bh = b.bottom - b.top;
+        int y = height - vunit / 2 - bh;
+        MoveWindow(GetDlgItem(dialog, kEscapeButtonId), width - unit - bw, y, bw, bh, TRUE);
+        MoveWindow(GetDlgItem(dialog, kSaveId), width - unit - 2 * bw - 5 * unit, y, bw, bh, TRUE);
+        RECT c;
+        GetWindowRect(GetDlgItem(dialog, kConfirmId), &c);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&c), 2);
+        MoveWindow(GetDlgItem(dialog, kConfirmId), c.left, y, bw, bh, TRUE);
+        MoveWindow(GetDlgItem(dialog, 39317), c.left + bw + unit, y + vunit / 4, 4 * bw / 3, bh, TRUE);
+        MoveWindow(GetDlgItem(dialog, kListId), unit, unit, width - 2 * unit, y - vunit / 2 - unit, TRUE);
+        EnableWindow(GetDlgItem(dialog, kSaveId), TRUE);
+        return FALSE;
+    }
+    case WM_NOTIFY: {
+        auto* note = reinterpret_cast<NMHDR*>(lParam);
+        if (!s || note->idFrom != kListId || (note->code != NM_RCLICK && note->code != NM_DBLCLK)) return FALSE;
+        LVHITTESTINFO hit = {};
+        GetCursorPos(&hit.pt);
+        ScreenToClient(note->hwndFrom, &hit.pt);
+        if (SendMessageA(note->hwndFrom, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)) < 0 || hit.iItem < 0) {
+            ErrorBeep();
+            return TRUE;
+        }
+        s->row = hit.iItem;
+        s->column = hit.iSubItem;
+        if (note->code == NM_RCLICK) {
+            PopUpColumnMenu(dialog, s->column);
+            return TRUE;
+        }
+        LayerRow& row = s->rows[size_t(s->row)];
+        if (s->column == 1) Rename(dialog, s);
+        else if (s->column == 3) FlipLayerSide(row);
+        else if (s->column == 4 || s->column == 5) FlipLayerColour(CellOf(row, s->column));
+        ShowRows(dialog, *s);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        if (id == kEscapeButtonId || id == IDCANCEL) {
+            RememberPlacement(dialog);
+            RegisterHoverHelp(dialog, 0);
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        if (!s) return FALSE;
+        if (id == kSaveId) {
+            const char* question =
+                "You have selected the option to save the Setup Layers\ndialog box parameters.\n\nSelecting [YES] will set "
+                "as default the current overall\nsize, position on the screen, widths of the columns,\nscroll position, "
+                "and sorting order.\n\nARE YOU SURE?";
+            if (MessageBoxA(dialog, question, "Save Setup Warning", MB_YESNOCANCEL | MB_ICONWARNING) == IDYES) {
+                RememberPlacement(dialog);
+                SetSetting("Setup Layers", FormatLayerPlacement(Placement).c_str());
+                EnableWindow(GetDlgItem(dialog, kSaveId), FALSE);
+            }
+            return TRUE;
+        }
+        if (id == kConfirmId) {
+            if (!CheckLayerRowNames(s->rows, dialog)) return TRUE;
+            PlotLayerSetup(DialogEditingWindow(dialog), s->rows, dialog);
+            RememberPlacement(dialog);
+            RegisterHoverHelp(dialog, 0);
+            EndDialog(dialog, 1);
+            return TRUE;
+        }
+        if (RunCellCommand(dialog, s, id)) ShowRows(dialog, *s);
+        return TRUE;
+    }
+    default: return FALSE;
+    }
+}

@@ -406,6 +406,11 @@ void ReadFileParameters(EditingWindow* window, DialogValues* v) {
         v->disabled.insert(kBasicUnitField);
         v->disabled.insert(kUnitsTableField);
     }
+    v->texts[kUnitsHelpText] =
+        "The basic address unit must be numerically equivalent to 1.0. The number of zeros following the decimal point "
+        "specifies the precision of XY positional values when the file is saved to disk.  The units designation can be "
+        "anything (inches, meters, degrees, etc.) that is logical for the particular data file.\r\n\r\nThe units table "
+        "must contain all conversion values to the various other measurements that will be used in the data file.";
     std::string snaps;
     Cell* grid = FindHeaderRecord(head, kHeaderKeyGridsnaps);
     for (Cell* c = grid && grid->link ? grid->link->link : nullptr; c && c->tag != 0; c = c->link)
@@ -443,8 +448,9 @@ int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FilePara
                 *badField = f.field;
                 return 0;
             }
+    // A via size or hole, when one is given, must be above zero.
     for (int field : {kViaSizeField, kViaHoleField})
-        if (!(ReadLengthText(window, Text(v, field).c_str(), kNoUnitCombo, nullptr) > 0.0)) {
+        if (FieldIsFilled(v, field) && !(ReadLengthText(window, Text(v, field).c_str(), kNoUnitCombo, nullptr) > 0.0)) {
             *badField = field;
             return 0;
         }

@@ -98,6 +98,8 @@ struct FileParamsOutcome {
     bool kindChanged;     // the view must be re-created for the new editor kind
     bool converted;       // the document was converted to new units
 };
-// Confirm: checks the units fields (refused: 0 and `badField`, nothing
-// stored) and stores everything in the order the dialog does. 1.
+// Confirm: checks the units fields, the snap table, the clearances (none
+// below zero) and a via size or hole typed (above zero); refused: 0 and
+// `badField`, nothing stored. Else stores everything in the order the
+// dialog does; 1.
 int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FileParamsOutcome* outcome, int* badField);

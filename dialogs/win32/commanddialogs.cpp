@@ -25,6 +25,7 @@ const CommandDialog kCommandDialogs[] = {
     {"SetupGridSnaps", SetupGridSnapsProc},
     {"AutoRoute", AutoRouteProc},
     {"SetupLayers", SetupLayersProc},
+    {"FileParameters", FileParametersProc},
 };
 
 }  // namespace

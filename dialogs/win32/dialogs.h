@@ -30,6 +30,9 @@ INT_PTR CALLBACK AutoRouteProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 // "SetupLayers": init parameter 21324; ends with 1 after the rows were
 // applied to the document, 0 on Escape (win32/layersetup.cpp).
 INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// "FileParameters": init parameter 0; ends with 1 after Confirm stored the
+// values, 0 on Escape (win32/fileparameters.cpp).
+INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The EditingWindow of a dialog: the window data of the top-level window
 // its owner chain leads to (an editing window's frame), or null.

@@ -266,3 +266,28 @@ TEST_F(SetupDialogs, TheAutoRouterStoresWhatApplyAndConfirmTake) {
     EXPECT_DOUBLE_EQ(GetCellValue(FindHeaderSubCell(head, kHeaderKeyDefaultVia, kPadSizeY)), 0.05);
     EXPECT_NE(FindHeaderRecord(head, kHeaderKeyAutoRoute), nullptr);
 }
+
+TEST_F(SetupDialogs, FileParametersShowTheirTabsAndStoreTheUnits) {
+    Unmodify();
+    int tabs = 0;
+    DriveSteps({{"Setup Parameters", [&](HWND d) {
+                     tabs = int(SendDlgItemMessageA(d, 4096, TCM_GETITEMCOUNT, 0, 0));
+                     // To the Units tab, as a click on it does.
+                     TabCtrl_SetCurFocus(GetDlgItem(d, 4096), 3);
+                     PumpFor(50);
+                     PressButton(d, 5127);   // Millimeters
+                     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 5122)));
+                     Shoot(d, "FileParameters");
+                     PressButton(d, 4351);
+                     if (IsWindow(d) && IsWindowVisible(d)) {   // refused: the test fails, the dialog goes
+                         ADD_FAILURE() << "Confirm was refused";
+                         PressButton(d, 39320);
+                     }
+                 }}});
+    Choose(CMD_SETUP_PARAMETERS);
+    ASSERT_EQ(StepsDone, 1u);
+    EXPECT_EQ(tabs, 5) << "a PCB has the Clearances tab";
+    EXPECT_STREQ(window->UnitsTable[0].name, "mm");
+    EXPECT_EQ(window->UnitDecimals, 4);
+    EXPECT_TRUE(Modified());
+}

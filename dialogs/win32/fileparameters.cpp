@@ -1,0 +1,193 @@
+// FileParametersProc: the "Setup Parameters" tabs on real controls. The
+// values come from and go to fileparameters.h through a DialogValues
+// record; the procedure shows and hides the tabs' controls, applies the
+// unit presets, runs the colour chooser, the layer table and the library
+// files dialog, and reports a refused field by showing its tab.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/sound.h"
+#include "core/textscan.h"
+#include "dialogs/fileparameters.h"
+#include "dialogs/itemdialog.h"
+#include "dialogs/win32/dialogs.h"
+#include "dialogs/win32/fields.h"
+#include "dialogs/win32/swatches.h"
+
+namespace {
+
+struct FileParamsDialog {
+    DialogValues values;
+    std::vector<FileParamTab> tabs;
+    int shown = 0;   // the tab number t shown
+};
+
+void ShowTab(HWND dialog, int t, bool show) {
+    for (int id = 4352 + 256 * t; id < 4352 + 256 * (t + 1); id++)
+        if (HWND control = GetDlgItem(dialog, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+}
+
+std::string WholeText(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    int length = control ? GetWindowTextLengthA(control) : 0;
+    std::string text(size_t(length) + 1, '\0');
+    if (length > 0) GetWindowTextA(control, text.data(), length + 1);
+    text.resize(size_t(length > 0 ? length : 0));
+    return text;
+}
+
+void SelectTabOf(HWND dialog, FileParamsDialog* s, int field) {
+    int t = (field - 4352) / 256;
+    for (size_t i = 0; i < s->tabs.size(); i++) {
+        if (s->tabs[i].t != t) continue;
+        ShowTab(dialog, s->shown, false);
+        SendDlgItemMessageA(dialog, kFileParamTabs, TCM_SETCURSEL, i, 0);
+        ShowTab(dialog, t, true);
+        s->shown = t;
+    }
+}
+
+void ApplyPreset(HWND dialog, int preset) {
+    std::string basic, table;
+    UnitsPresetTexts(preset, &basic, &table);
+    if (preset != kUnitsPresetCustom) {
+        SetDlgItemTextA(dialog, kBasicUnitField, basic.c_str());
+        SetDlgItemTextA(dialog, kUnitsTableField, table.c_str());
+    }
+    EnableWindow(GetDlgItem(dialog, kBasicUnitField), preset == kUnitsPresetCustom);
+    EnableWindow(GetDlgItem(dialog, kUnitsTableField), preset == kUnitsPresetCustom);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = reinterpret_cast<FileParamsDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetDialogIcon(dialog);
+        EditingWindow* window = DialogEditingWindow(dialog);
+        Cell* head = window ? window->ActiveDataFile : nullptr;
+        s = new FileParamsDialog{};
+        SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
+        s->tabs = FileParameterTabs(head && DataFileKind(head) == kEditorPcb);
+        for (size_t i = 0; i < s->tabs.size(); i++) {
+            TCITEMA item = {};
+            item.mask = TCIF_TEXT;
+            item.pszText = const_cast<char*>(s->tabs[i].name);
+            SendDlgItemMessageA(dialog, kFileParamTabs, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+        }
+        for (int t = 0; t < 5; t++) ShowTab(dialog, t, false);
+        ReadFileParameters(window, &s->values);
+        ApplyDialogValues(dialog, s->values);
+        ShowTab(dialog, 0, true);
+        CheckDlgButton(dialog, 39317, window && (window->OptionFlags & 0x8000u) ? BST_UNCHECKED : BST_CHECKED);
+        FocusControl(dialog, kEscapeButtonId);
+        RegisterHoverHelp(dialog, 1);
+        return FALSE;
+    }
+    case WM_DESTROY:
+        delete s;
+        SetWindowLongPtrA(dialog, DWLP_USER, 0);
+        return FALSE;
+    case WM_NOTIFY: {
+        auto* note = reinterpret_cast<NMHDR*>(lParam);
+        if (!s || note->idFrom != kFileParamTabs) return FALSE;
+        if (note->code == TCN_SELCHANGING) ShowTab(dialog, s->shown, false);
+        if (note->code == TCN_SELCHANGE) {
+            LRESULT i = SendDlgItemMessageA(dialog, kFileParamTabs, TCM_GETCURSEL, 0, 0);
+            if (i >= 0 && size_t(i) < s->tabs.size()) s->shown = s->tabs[size_t(i)].t;
+            ShowTab(dialog, s->shown, true);
+        }
+        return TRUE;
+    }
+    case WM_VSCROLL: {
+        HWND edit = lParam ? GetWindow(reinterpret_cast<HWND>(lParam), GW_HWNDPREV) : nullptr;
+        int step = LOWORD(wParam) == SB_LINEUP ? 1 : LOWORD(wParam) == SB_LINEDOWN ? -1 : 0;
+        if (edit && step) StepNumericField(edit, step);
+        return TRUE;
+    }
+    case WM_MEASUREITEM:
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(LayerEntryHeight());
+        return TRUE;
+    case WM_DRAWITEM: {
+        auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (!s || int(draw->itemID) < 0) return TRUE;
+        auto it = s->values.lists.find(int(draw->CtlID));
+        if (it == s->values.lists.end()) return TRUE;
+        size_t index = size_t(draw->itemData);
+        const ListEntry* entry = index < it->second.entries.size() ? &it->second.entries[index] : nullptr;
+        DrawLayerEntry(draw, entry && entry->record, entry && entry->record ? LayerScreenColour(entry->record) : 0);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        int id = LOWORD(wParam);
+        if (id == kEscapeButtonId || id == IDCANCEL) {
+            RegisterHoverHelp(dialog, 0);
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        if (!s) return FALSE;
+        switch (id) {
+        case kUnitsCustom: ApplyPreset(dialog, kUnitsPresetCustom); return TRUE;
+        case kUnitsInches: ApplyPreset(dialog, kUnitsPresetInches); return TRUE;
+        case kUnitsMillimeters: ApplyPreset(dialog, kUnitsPresetMillimeters); return TRUE;
+        case kDotColourField:
+        case kBackgroundColourField:
+        case kHighlightColourField:
+        case kAttentionColourField: {
+            if (HIWORD(wParam) != STN_CLICKED) return FALSE;
+            POINT pointer;
+            GetCursorPos(&pointer);
+            uint32_t colour = ParseHex(WholeText(dialog, id).c_str()) & 0xFFFFFF;
+            INT_PTR chosen = DialogBoxParamA(GetModuleHandleA(nullptr), "ChooseColor", dialog, ChooseColorProc, LPARAM(colour));
+            if (chosen >= 0) SetHexField(dialog, id, uint32_t(chosen), 8);
+            SetCursorPos(pointer.x, pointer.y);
+            return TRUE;
+        }
+        case 5409:
+        case 5411: {
+            POINT pointer;
+            GetCursorPos(&pointer);
+            HWND frame = GetAncestor(dialog, GA_ROOTOWNER);
+            INT_PTR result = id == 5409
+                                 ? DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLayers", frame, SetupLayersProc, 21324)
+                                 : DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLibraryFiles", frame, SetupLibraryFilesProc, 21318);
+            SetCursorPos(pointer.x, pointer.y);
+            if (id == 5409 && result && frame) InvalidateRect(frame, nullptr, FALSE);
+            return TRUE;
+        }
+        case kFileParamConfirm: {
+            ReadDialogValues(dialog, s->values);
+            // The multi-line tables may be longer than a field's usual read.
+            for (int field : {kUnitsTableField, kSnapTableField}) s->values.texts[field] = WholeText(dialog, field);
+            FileParamsOutcome outcome;
+            int badField = 0;
+            EditingWindow* window = DialogEditingWindow(dialog);
+            if (!ConfirmFileParameters(window, s->values, &outcome, &badField)) {
+                ErrorBeep();
+                if (badField) {
+                    SelectTabOf(dialog, s, badField);
+                    FocusControl(dialog, badField);
+                }
+                return TRUE;
+            }
+            HWND frame = window ? reinterpret_cast<HWND>(window->Frame) : nullptr;
+            if (frame) {
+                InvalidateRect(frame, nullptr, FALSE);
+                if (outcome.resize) SendMessageA(frame, WM_SIZE, SIZE_RESTORED, 0);
+            }
+            RegisterHoverHelp(dialog, 0);
+            EndDialog(dialog, 1);
+            return TRUE;
+        }
+        default: return FALSE;
+        }
+    }
+    default: return FALSE;
+    }
+}

@@ -241,7 +241,7 @@ int BuildComponent(EditingWindow* w, int32_t source) {
         answer = OpenPlaceDialog(w, kBuildComponent, source);
         SuspendCursor(w, 0);
     }
-    w->RepaintRequest = 1;
+    w->RedrawRequest = 1;
     InvalidateView(w);
     if (answer <= 0) return 1;
     SetFunctionMessage(w, 0, nullptr);
@@ -304,7 +304,7 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
         }
         {
             int answer = OpenPlaceDialog(window, code, source);
-            window->RepaintRequest = 1;
+            window->RedrawRequest = 1;
             InvalidateView(window);
             if (answer <= 0) return 1;
         }

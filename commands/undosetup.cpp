@@ -123,7 +123,7 @@ int MirrorRing(Cell* head, Cell* ring, int* index, int depth) {
             ComponentCells c;
             if (IndexComponentCells(&c, m)) {
                 Cell* header = NextMember(m->link);
-                if (!JournalModified(head, header, (*index)++)) return 0;
+                if (!JournalModified(head, header, UndoJoinAt((*index)++))) return 0;
                 Negate(c.x);
                 NegateBounds(c.x1, c.x2);
             }
@@ -133,7 +133,7 @@ int MirrorRing(Cell* head, Cell* ring, int* index, int depth) {
         }
         if (kind == kItemHeaderRecord || kind == kItemListHead) continue;
         if (kind < kItemLine || kind > kItemPixelArray || kind == kItemDefaultFill) continue;
-        if (!JournalModified(head, m, (*index)++)) return 0;
+        if (!JournalModified(head, m, UndoJoinAt((*index)++))) return 0;
         MirrorItem(m);
     }
     return 1;
@@ -243,7 +243,7 @@ int SetupDialog(EditingWindow* w, uint32_t code) {
         }
         break;
     case kSetupLibraryAddDel:  // components may have changed whatever the answer
-        w->RepaintRequest = 1;
+        w->RedrawRequest = 1;
         InvalidateView(w);
         break;
     }
@@ -252,7 +252,7 @@ int SetupDialog(EditingWindow* w, uint32_t code) {
 
 int SetupMirrorView(EditingWindow* w) {
     Cell* head = w->ActiveDataFile;
-    if (CheckReadOnly(head, 1)) return 0;
+    if (CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     int index = 0;
     if (!MirrorRing(head, head, &index, 0)) {
         // The pool gave out part way: what was mirrored is taken back whole.

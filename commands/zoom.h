@@ -26,7 +26,7 @@ constexpr uint32_t kZoomOnly = 23129;        // ZY
 constexpr uint32_t kZoomInThird = 23145;     // Zi
 constexpr uint32_t kZoomOutThird = 23151;    // Zo
 
-// RepaintRequest values the menu sets.
+// RedrawRequest values the menu sets.
 constexpr uint32_t kRepaintAll = 1;
 constexpr uint32_t kRepaintOnly = 13;
 constexpr uint32_t kRepaintNewLayer = 7;   // all, once without background and only the current layer

@@ -88,7 +88,7 @@ struct EditingWindow {
     ThreadHandle WorkerThread;   // running worker thread, or null
     uint32_t WorkerThreadId;
     uint32_t WorkerCommand;      // (dialog result << 16) + CommandCode, or the bare CommandCode
-    WindowHandle WorkerProgress; // Progress window of the worker
+    WindowHandle ProgressWindow; // Progress window of the worker
 
     Cell* ActiveDataFile;        // head of the document shown, or null
     Cell* TextViewLines[2];      // line pointers of the text view
@@ -130,12 +130,12 @@ struct EditingWindow {
     double Extents[4];           // of the active document: min x, min y, max x, max y
 
     Cell* DefinedBlock;          // the active document's BlockRegion record, null when none
-    WorldPoint BlockReference;   // the BlockRegion's reference point
+    WorldPoint SourceReferencePoint;  // the BlockRegion's reference point
     uint64_t BlockTransform[4];  // rotate, scale and mirror parameters of the Block menu
     uint32_t GridFormat;         // the grid value's sub-type: decimals in bits 0-3, unit index in bits 4-7
     double GridStep;             // inches; 0 until GridUnit has run
     WorldPoint SnapRemainder;    // mouse movement not yet shown because of grid snapping
-    uint32_t RepaintRequest;     // bits asking the view for a repaint (7 = full)
+    uint32_t RedrawRequest;      // bits asking the view for a repaint (7 = full); the RepaintRequest of the graphic view
     uint32_t DrawModes;          // copy of the Display record's DrawModes
     double DotSpacing;           // copies of the Display record: grid dot spacing, inches
     uint32_t DotColor;           // screen colours 0x00RRGGBB
@@ -151,7 +151,7 @@ struct EditingWindow {
     int32_t UnitDecimals;        // decimals of displayed values
     UnitEntry UnitsTable[kUnitCount];
 
-    int32_t FunctionCode;        // command id of the current function
+    int32_t PendingCommand;      // command id of the current function, 0 when none
     char CommandPrompt[kPromptSize];
     char StepPrompt[kPromptSize];
     char PriorityStepPrompt[kPromptSize];
@@ -172,7 +172,7 @@ struct EditingWindow {
 
     ParameterValue ParameterBuffer;
     char EntryText[64];          // a library search pattern or a typed position
-    char SignalNameEntry[64];
+    char SignalNameText[64];
     int32_t SizingEdge;          // file dialogs' preview sub-window
     int32_t ListNavigation;      // file dialogs' preview sub-window
 

@@ -12,6 +12,7 @@
 #include "text/textedit.h"
 #include "text/textsearch.h"
 #include "text/textundo.h"
+#include "text/textviewhooks.h"
 #include "text/textviewcalls.h"
 
 int LastBlockType = 0;
@@ -141,7 +142,7 @@ int CopyCaretLine(EditingWindow* window) {
 
 int PasteTextAs(EditingWindow* window, const std::string& text, int type) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || CheckReadOnly(head, 1)) return 0;
+    if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     Cell* line = CaretLine(window);
     if (!IsLine(head, line)) return 0;
     if (type == kClipColumns) {
@@ -164,7 +165,7 @@ int PasteTextAs(EditingWindow* window, const std::string& text, int type) {
         }
         if (CaretColumn(window) < column) CaretColumn(window) = column;
         CaretLineCell(window) = nullptr;
-        PushCaretUndo(window, 1);
+        PushCaretUndo(window, kUndoJoinStep);
         int height = LineHeight(window) > 0 ? LineHeight(window) : 1;
         InvalidateTextRows(window, std::max(0, (firstLine - TopLineIndex(window)) * height), -1);
         PlaceTextCaret(window);
@@ -178,7 +179,7 @@ int PasteTextAs(EditingWindow* window, const std::string& text, int type) {
             int width = std::min(TextDisplayWidth(piece.c_str()), 0xFFFF);
             Cell* made = ListAppendText(line, kTagTextLine | (uint32_t(width) << 16), piece.c_str());
             if (!made) break;
-            PushLineInsertedUndo(window, made, 1);
+            PushLineInsertedUndo(window, made, kUndoJoinStep);
             OtherWindowsFollowLines(window, CaretLineIndex(window), -1);
             CaretLineIndex(window)++;
             TextLineCount(window)++;
@@ -186,7 +187,7 @@ int PasteTextAs(EditingWindow* window, const std::string& text, int type) {
         }
         if (firstLine == 0 || firstLine <= TopLineIndex(window)) TopLineCell(window) = nullptr;
         CaretLineCell(window) = line;
-        PushCaretUndo(window, 1);
+        PushCaretUndo(window, kUndoJoinStep);
         UpdateTextScrollRanges(window);
         int height = LineHeight(window) > 0 ? LineHeight(window) : 1;
         InvalidateTextRows(window, std::max(0, (firstLine - TopLineIndex(window)) * height), -1);
@@ -199,6 +200,7 @@ int PasteTextAs(EditingWindow* window, const std::string& text, int type) {
 
 int PasteTextBlock(EditingWindow* window) {
     if (!window || !window->ActiveDataFile) return 0;
+    if (PasteClipboardImage(window)) return 1;   // the window shows the picture now
     std::string text;
     uint8_t record[kBlockTypeRecordSize];
     size_t recordSize = 0;
@@ -213,7 +215,7 @@ int PasteTextBlock(EditingWindow* window) {
 int TextCopyCommand(EditingWindow* window) {
     if (!window || !window->ActiveDataFile) return 0;
     if (CaretLineCell(window)) TrimCaretLine(window);
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     if (!(BlockFlags(window) & kBlockMarked)) return CopyCaretLine(window);
     int done = CopyTextBlock(window);
     ClearTextBlock(window);
@@ -225,13 +227,13 @@ int TextCutCommand(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
     if (CaretLineCell(window)) TrimCaretLine(window);
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     if (BlockFlags(window) & kBlockMarked) {
-        PushBlockUndo(window, 1);
+        PushBlockUndo(window, kUndoJoinStep);
         CopyTextBlock(window);
     } else {
         if (!CopyCaretLine(window)) return 0;
-        PushBlockUndo(window, 1);
+        PushBlockUndo(window, kUndoJoinStep);
         BlockStartLine(window) = BlockEndLine(window) = CaretLineIndex(window);
         BlockStartColumn(window) = 0;
         BlockEndColumn(window) = kWholeLineEnd;
@@ -246,8 +248,8 @@ int TextCutCommand(EditingWindow* window) {
 int TextPasteCommand(EditingWindow* window) {
     if (!window || !window->ActiveDataFile) return 0;
     if (CaretLineCell(window)) TrimCaretLine(window);
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     int done = PasteTextBlock(window);
-    PlaceTextCaret(window);
+    if (EditorKindOf(window) == kEditorText) PlaceTextCaret(window);
     return done;
 }

@@ -144,7 +144,7 @@ int StoreChangedLines(EditingWindow* w, const DocumentLines& d, const std::vecto
     int stored = 0;
     for (size_t i = 0; i < texts.size(); i++) {
         if (texts[i] == TextLineString(d.cells[i])) continue;
-        ReplaceLineText(w, d.cells[i], texts[i].c_str(), opened || stored ? 1 : 0);
+        ReplaceLineText(w, d.cells[i], texts[i].c_str(), opened || stored ? kUndoJoinStep : kUndoNewStep);
         stored++;
     }
     return stored;
@@ -161,7 +161,7 @@ bool StartTableCommand(EditingWindow* w) {
     Cell* head = w ? w->ActiveDataFile : nullptr;
     if (!head) return false;
     if (BlockFlags(w)) ClearTextBlock(w);
-    return !CheckReadOnly(head, 1);
+    return !CheckReadOnly(head, kReadOnlyTellUser);
 }
 
 }  // namespace
@@ -197,7 +197,7 @@ int AlignTableColumns(EditingWindow* window, int allLines) {
     if (!ColumnizeTableLines(texts, allLines)) return 0;
     for (size_t i = 0; i < texts.size(); i++)
         if (!IsTableLine(d.texts[i])) texts[i] = TextLineString(d.cells[i]);   // other lines keep their tabs
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     if (!StoreChangedLines(window, d, texts, true)) return 0;
     AfterLinesRewritten(window);
     return 1;
@@ -225,7 +225,7 @@ int SentenceCaseBlock(EditingWindow* window) {
         ErrorBeep();
         return 0;
     }
-    if (CheckReadOnly(head, 1)) return 0;
+    if (CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     int firstLine = BlockStartLine(window), lastLine = BlockEndLine(window);
     int firstColumn = BlockStartColumn(window), lastColumn = BlockEndColumn(window);
     bool stream = flags & kBlockStream;
@@ -236,8 +236,8 @@ int SentenceCaseBlock(EditingWindow* window) {
     if (!stream && lastColumn < firstColumn) std::swap(firstColumn, lastColumn);
     lastLine = std::min(lastLine, TextLineCount(window) - 1);
 
-    PushCaretUndo(window, 0);
-    PushBlockUndo(window, 1);
+    PushCaretUndo(window, kUndoNewStep);
+    PushBlockUndo(window, kUndoJoinStep);
     bool capitalNext = true;
     Cell* line = TextLineAt(window, firstLine);
     for (int i = firstLine; i <= lastLine && line && line != head && line->tag == kTagTextLine;
@@ -258,7 +258,7 @@ int SentenceCaseBlock(EditingWindow* window) {
                 capitalNext = false;
             }
         }
-        if (text != ExpandTabs(original.c_str())) ReplaceLineText(window, line, text.c_str(), 1);
+        if (text != ExpandTabs(original.c_str())) ReplaceLineText(window, line, text.c_str(), kUndoJoinStep);
     }
     ForgetTextLineCells(window);
     ClearTextBlock(window);
@@ -268,7 +268,7 @@ int SentenceCaseBlock(EditingWindow* window) {
 
 int LowerCaseWord(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || CheckReadOnly(head, 1)) return 0;
+    if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     int count = TextLineCount(window);
     int index = CaretLineIndex(window);
     Cell* line = TextLineAt(window, index);
@@ -278,7 +278,7 @@ int LowerCaseWord(EditingWindow* window) {
         ErrorBeep();
         return 0;
     }
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     std::string text = TextLineString(line);
     size_t at = PadToColumn(text, CaretColumn(window));
     bool changed = false;
@@ -289,7 +289,7 @@ int LowerCaseWord(EditingWindow* window) {
         }
     }
     if (changed) {
-        ReplaceLineText(window, line, text.c_str(), 1);
+        ReplaceLineText(window, line, text.c_str(), kUndoJoinStep);
         InvalidateTextLines(window, index, index + 1, 0);
     }
     // On to the next word, over line ends but the last.

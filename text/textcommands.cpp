@@ -165,7 +165,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
     Cell* head = w->ActiveDataFile;
     switch (command) {
     case CMD_TEXT_SELECT_ALL:
-        PushBlockUndo(w, 1);
+        PushBlockUndo(w, kUndoJoinStep);
         ClearTextBlock(w);
         BlockFlags(w) = kBlockLines | kBlockMarked;
         BlockStartLine(w) = BlockStartColumn(w) = BlockEndColumn(w) = 0;
@@ -173,7 +173,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
         RepaintAll(w);
         return 1;
     case CMD_TEXT_SELECT_BYTES:
-        PushBlockUndo(w, 1);
+        PushBlockUndo(w, kUndoJoinStep);
         if (BlockFlags(w) == kSelectingBytes) {
             bool empty = BlockStartLine(w) == BlockEndLine(w) && BlockStartColumn(w) == BlockEndColumn(w);
             BlockFlags(w) = empty ? 0 : kBlockStream | kBlockMarked;
@@ -185,7 +185,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
         RepaintAll(w);
         return 1;
     case CMD_TEXT_SELECT_COLUMN:
-        PushBlockUndo(w, 1);
+        PushBlockUndo(w, kUndoJoinStep);
         if (BlockFlags(w) == kSelectingColumn) {
             BlockFlags(w) = kBlockColumn | kBlockMarked;
         } else {
@@ -196,7 +196,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
         RepaintAll(w);
         return 1;
     case CMD_TEXT_SELECT_LINE:
-        PushBlockUndo(w, 1);
+        PushBlockUndo(w, kUndoJoinStep);
         if (BlockFlags(w) == kSelectingLines) {
             BlockFlags(w) = kBlockLines | kBlockMarked;
         } else {
@@ -223,7 +223,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
     case CMD_TEXT_HOME:
     case CMD_TEXT_END:
         if (!head) return 1;
-        CaretMovePrologue(w, true);
+        CaretMovePrologue(w, kCaretLineTrimmed);
         if (command == CMD_TEXT_HOME) {
             CaretLineIndex(w) = 0;
             CaretColumn(w) = 0;
@@ -233,7 +233,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
             CaretColumn(w) = last != head && last->tag == kTagTextLine ? MemberDisplayWidth(last) : 0;
         }
         CaretLineCell(w) = nullptr;
-        CaretMoveEpilogue(w, true, true);
+        CaretMoveEpilogue(w, kBlockEndColumnAndLine);
         return 1;
     case CMD_TEXT_FIND_NEXT:
         if (!TextSearchString[0]) ErrorBeep();

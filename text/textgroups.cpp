@@ -167,7 +167,7 @@ bool ScanForward(EditingWindow* w, Cell* caretLine, int mode, BracketSet set, bo
 }
 
 void MoveCaretTo(EditingWindow* w, Place p) {
-    PushCaretUndo(w, 0);
+    PushCaretUndo(w, kUndoNewStep);
     CaretLineIndex(w) = p.line;
     CaretColumn(w) = p.column;
     CaretLineCell(w) = nullptr;
@@ -220,7 +220,7 @@ int NextMisspelledWord(EditingWindow* w) {
             if (line == caretLine && t.start <= CaretColumn(w)) continue;
             if (!IsLetter(t.text[0]) || (!everywhere && k < commentFrom)) continue;
             if (LookupWord(t.text.c_str(), LexiconWords.data(), LexiconWords.size()) != 0) continue;
-            PushCaretUndo(w, 0);
+            PushCaretUndo(w, kUndoNewStep);
             CaretLineIndex(w) = index;
             CaretLineCell(w) = line;
             CaretColumn(w) = t.start;

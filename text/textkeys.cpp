@@ -106,20 +106,20 @@ void CountDownTextRepaint(EditingWindow* w) {
     RepaintAll(w);
 }
 
-void CaretMovePrologue(EditingWindow* window, bool trim) {
-    if (trim && CaretLineCell(window)) TrimCaretLine(window);
-    PushCaretUndo(window, 0);
+void CaretMovePrologue(EditingWindow* window, CaretLineTrim trim) {
+    if (trim == kCaretLineTrimmed && CaretLineCell(window)) TrimCaretLine(window);
+    PushCaretUndo(window, kUndoNewStep);
     if (BlockFlags(window) & kBlockDragging) {
-        PushBlockUndo(window, 1);
+        PushBlockUndo(window, kUndoJoinStep);
         ClearTextBlock(window);
     }
 }
 
-void CaretMoveEpilogue(EditingWindow* window, bool column, bool line) {
+void CaretMoveEpilogue(EditingWindow* window, BlockEndFollows follows) {
     if (BlockFlags(window) & kBlockExtending) {
-        PushBlockUndo(window, 1);
-        if (column) BlockEndColumn(window) = CaretColumn(window);
-        if (line) BlockEndLine(window) = CaretLineIndex(window);
+        PushBlockUndo(window, kUndoJoinStep);
+        if (uint8_t(follows) & uint8_t(kBlockEndColumn)) BlockEndColumn(window) = CaretColumn(window);
+        if (uint8_t(follows) & uint8_t(kBlockEndLine)) BlockEndLine(window) = CaretLineIndex(window);
         RepaintAll(window);
     } else {
         BlockFlags(window) &= ~kBlockMarked;
@@ -197,36 +197,36 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
     case kKeyLeft:
     case kKeyGreyLeft:
         if (CaretColumn(w) <= 0) return 0;
-        CaretMovePrologue(w, false);
+        CaretMovePrologue(w, kCaretLineKept);
         CaretColumn(w)--;
-        CaretMoveEpilogue(w, true, false);
+        CaretMoveEpilogue(w, kBlockEndColumn);
         return 0;
     case kKeyRight:
     case kKeyGreyRight:
-        CaretMovePrologue(w, false);
+        CaretMovePrologue(w, kCaretLineKept);
         if (CaretColumn(w) < WidestLineWidth(w)) CaretColumn(w)++;
-        CaretMoveEpilogue(w, true, false);
+        CaretMoveEpilogue(w, kBlockEndColumn);
         return 0;
     case kKeyUp:
     case kKeyGreyUp:
-        CaretMovePrologue(w, true);
+        CaretMovePrologue(w, kCaretLineTrimmed);
         if (CaretLineIndex(w) > 0) CaretLineIndex(w)--;
         CaretLineCell(w) = nullptr;
-        CaretMoveEpilogue(w, false, true);
+        CaretMoveEpilogue(w, kBlockEndLine);
         return 0;
     case kKeyDown:
     case kKeyGreyDown:
-        CaretMovePrologue(w, true);
+        CaretMovePrologue(w, kCaretLineTrimmed);
         if (CaretLineIndex(w) < TextLineCount(w)) CaretLineIndex(w)++;
         CaretLineCell(w) = nullptr;
-        CaretMoveEpilogue(w, false, true);
+        CaretMoveEpilogue(w, kBlockEndLine);
         return 0;
     case kKeyPageUp:
     case kKeyGreyPageUp:
     case kKeyPageDown:
     case kKeyGreyPageDown: {
         bool up = keyCode == kKeyPageUp || keyCode == kKeyGreyPageUp;
-        CaretMovePrologue(w, true);
+        CaretMovePrologue(w, kCaretLineTrimmed);
         int page = PageOf(w);
         // The caret keeps its place on the screen while the view turns a
         // page; downwards the view turns only when the caret would leave
@@ -243,22 +243,22 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
         ForgetTextLineCells(w);
         UpdateTextScrollRanges(w);
         RepaintAll(w);
-        CaretMoveEpilogue(w, false, true);
+        CaretMoveEpilogue(w, kBlockEndLine);
         return 0;
     }
     case kKeyHome:
     case kKeyGreyHome:
-        CaretMovePrologue(w, true);
+        CaretMovePrologue(w, kCaretLineTrimmed);
         if (PreviousKeyCode == kKeyHome || PreviousKeyCode == kKeyGreyHome)
             CaretLineIndex(w) = CaretLineIndex(w) == TopLineIndex(w) ? 0 : TopLineIndex(w);
         else
             CaretColumn(w) = 0;
         CaretLineCell(w) = nullptr;
-        CaretMoveEpilogue(w, true, true);
+        CaretMoveEpilogue(w, kBlockEndColumnAndLine);
         return 0;
     case kKeyEnd:
     case kKeyGreyEnd: {
-        CaretMovePrologue(w, true);
+        CaretMovePrologue(w, kCaretLineTrimmed);
         if (!hasText) return 0;
         int last = std::min(TextLineCount(w), TopLineIndex(w) + PageOf(w) - 1);
         if (PreviousKeyCode == kKeyEnd || PreviousKeyCode == kKeyGreyEnd) {
@@ -273,14 +273,14 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
             CaretColumn(w) = WidthAt(w, CaretLineIndex(w));
         }
         CaretLineCell(w) = nullptr;
-        CaretMoveEpilogue(w, true, true);
+        CaretMoveEpilogue(w, kBlockEndColumnAndLine);
         return 0;
     }
     case kKeyShiftTab:
         if (CaretColumn(w) <= 0) return 0;
-        CaretMovePrologue(w, false);
+        CaretMovePrologue(w, kCaretLineKept);
         CaretColumn(w) = ((CaretColumn(w) - 1) / 8) * 8;
-        CaretMoveEpilogue(w, true, false);
+        CaretMoveEpilogue(w, kBlockEndColumn);
         return 0;
     case kKeyCtrlLeft:
     case kKeyGreyCtrlLeft:
@@ -294,8 +294,8 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
     case kKeyDelete:
     case kKeyGreyDelete:
         if (BlockFlags(w) & kBlockMarked) {
-            PushCaretUndo(w, 0);
-            PushBlockUndo(w, 1);
+            PushCaretUndo(w, kUndoNewStep);
+            PushBlockUndo(w, kUndoJoinStep);
             DeleteTextBlock(w);
             ClearTextBlock(w);
             PlaceTextCaret(w);

@@ -11,6 +11,7 @@
 #include "core/docinfo.h"
 #include "core/textscan.h"
 #include "core/textview.h"
+#include "format/records.h"
 #include "render/truetype.h"
 #include "text/htmlnesting.h"
 #include "text/textcolour.h"
@@ -229,7 +230,10 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
     for (int top = 0; top < canvas.height; top += height, index++) {
         if (index == CaretLineIndex(window)) CaretLineCell(window) = line;
         if (TextLineCount(window) < index) TextLineCount(window) = index;
-        std::string text = ExpandTabs(TextLineString(line).c_str());
+        // A document of another kind shows each member as its record line.
+        std::string text;
+        if (line && line != head && line->tag != kTagTextLine) WriteElementString(WindowRing(window), line, text, 0.0, 0.0, 0);
+        text = ExpandTabs(line && line->tag == kTagTextLine ? TextLineString(line).c_str() : text.c_str());
         if (html) state = ColourState{HtmlLineMode(nesting[std::min(index - TopLineIndex(window), kHtmlStateLines - 1)]), false};
         ColourTextLine(text.c_str(), state, spans);
         size_t span = 0;

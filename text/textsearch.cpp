@@ -94,9 +94,9 @@ uint32_t FindText(EditingWindow* window, const char* pattern, int flags, int aft
         RecountTextDocument(window);
     }
 
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     if (BlockFlags(window) & kBlockMarked) {
-        PushBlockUndo(window, 1);
+        PushBlockUndo(window, kUndoJoinStep);
         ClearTextBlock(window);
     }
     CaretLineCell(window) = line;
@@ -129,10 +129,10 @@ std::string ExpandReplacementEscapes(const char* replacement) {
 
 int ReplaceFoundText(EditingWindow* window, const char* replacement) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || !(BlockFlags(window) & kBlockMarked) || CheckReadOnly(head, 1)) return 0;
+    if (!head || !(BlockFlags(window) & kBlockMarked) || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     std::string text = ExpandReplacementEscapes(replacement);
-    PushCaretUndo(window, 0);
-    PushBlockUndo(window, 1);
+    PushCaretUndo(window, kUndoNewStep);
+    PushBlockUndo(window, kUndoJoinStep);
     DeleteTextBlock(window);
     ClearTextBlock(window);
     InsertTextAtCaret(window, text);
@@ -141,7 +141,7 @@ int ReplaceFoundText(EditingWindow* window, const char* replacement) {
 
 void InsertTextAtCaret(EditingWindow* window, std::string_view text) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || CheckReadOnly(head, 1)) return;
+    if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return;
     Cell* line = CaretLine(window);
     if (!line || line->tag != kTagTextLine) return;
     int firstLine = CaretLineIndex(window);
@@ -161,7 +161,7 @@ void InsertTextAtCaret(EditingWindow* window, std::string_view text) {
         SetCaretLineText(window, current, std::string::npos);
         Cell* made = ListAppendText(NextMember(CaretLineCell(window)), kTagTextLine, "");
         if (!made) break;
-        PushLineInsertedUndo(window, made, 1);
+        PushLineInsertedUndo(window, made, kUndoJoinStep);
         OtherWindowsFollowLines(window, CaretLineIndex(window) + 1, -1);
         CaretLineCell(window) = made;
         CaretLineIndex(window)++;
@@ -172,7 +172,7 @@ void InsertTextAtCaret(EditingWindow* window, std::string_view text) {
     size_t caret = current.size();
     current += rest;
     SetCaretLineText(window, current, caret);
-    PushCaretUndo(window, 1);
+    PushCaretUndo(window, kUndoJoinStep);
     if (linesAdded) UpdateTextScrollRanges(window);
     int height = LineHeight(window) > 0 ? LineHeight(window) : 1;
     int top = std::max(0, (firstLine - TopLineIndex(window)) * height);
@@ -194,7 +194,7 @@ int ReplaceAllText(EditingWindow* window, const char* pattern, const char* repla
     // Across documents the search comes round to those already done, whose
     // replacements may match again: a document is replaced in once.
     std::vector<Cell*> done{window->ActiveDataFile};
-    while (!CheckReadOnly(window->ActiveDataFile, 1) && FindText(window, pattern, flags, 0)) {
+    while (!CheckReadOnly(window->ActiveDataFile, kReadOnlyTellUser) && FindText(window, pattern, flags, 0)) {
         if (window->ActiveDataFile != done.back()) {
             if (std::find(done.begin(), done.end(), window->ActiveDataFile) != done.end()) break;
             done.push_back(window->ActiveDataFile);
@@ -209,9 +209,9 @@ int ReplaceAllText(EditingWindow* window, const char* pattern, const char* repla
 int GotoTextLine(EditingWindow* window, int line) {
     if (!window || !window->ActiveDataFile) return 0;
     line = std::clamp(line, 0, std::max(0, TextLineCount(window)));
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     if (BlockFlags(window) & kBlockExtending) {
-        PushBlockUndo(window, 1);
+        PushBlockUndo(window, kUndoJoinStep);
         ClearTextBlock(window);
     }
     CaretLineIndex(window) = line;

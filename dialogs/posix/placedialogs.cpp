@@ -22,5 +22,5 @@ int AskSignalName(EditingWindow* window, int withLayer) {
     fake.signalQuestions.push_back(withLayer);
     if (fake.edit) fake.edit(window, 20558);
     if (fake.signalAnswer == 0) return 0;
-    return uint8_t(window->SignalNameEntry[0]) > ' ';
+    return uint8_t(window->SignalNameText[0]) > ' ';
 }

@@ -21,5 +21,5 @@ int AskSignalName(EditingWindow* window, int withLayer) {
     HWND frame = reinterpret_cast<HWND>(window->Frame);
     const char* name = withLayer ? "PlaceSignalNameBg" : "PlaceSignalName";
     INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), name, frame, ParameterDialogProc, kParamPlaceSignalName);
-    return answer > 0 && uint8_t(window->SignalNameEntry[0]) > ' ';
+    return answer > 0 && uint8_t(window->SignalNameText[0]) > ' ';
 }

@@ -190,6 +190,12 @@ std::string TwoPixelPicture() {
     return d;
 }
 
+std::string FirstLineOf(Cell* head) {
+    Cell* m = NextMember(head);
+    while (m != head && m->tag != kTagTextLine) m = NextMember(m);
+    return TextLineString(m);
+}
+
 int PixelArraysOf(Cell* head) {
     int n = 0;
     for (Cell* m = NextMember(head); m != head; m = NextMember(m)) n += m->tag != kTagHeaderRecord && ItemKind(m) == kItemPixelArray;
@@ -214,7 +220,7 @@ TEST_F(ClipFixture, APictureOnTheClipboardOpensAsAPixelDocumentWithoutTouchingTh
     EXPECT_EQ(PixelArraysOf(image), 1);
     for (const char* layer : {"Black", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "White"})
         EXPECT_NE(FindLayerByExactName(image, layer), nullptr) << layer;
-    EXPECT_EQ(TextLineString(NextMember(text)), "first line");
+    EXPECT_EQ(FirstLineOf(text), "first line");
     EXPECT_TRUE(TheSoundFake().played.empty() && TheSoundFake().beeps == 0);
 
     // Pasted from the text again: the same document takes the second picture.
@@ -234,7 +240,7 @@ TEST_F(ClipFixture, APictureThatCannotBeReadBeepsAndTheTextIsPasted) {
     EXPECT_EQ(TextPasteCommand(window), 1);
     EXPECT_EQ(window->ActiveDataFile, head);
     EXPECT_EQ(FindDataFile(window, "Clipboard Image"), nullptr);
-    EXPECT_EQ(TextLineString(NextMember(head)), "xab");
+    EXPECT_EQ(FirstLineOf(head), "xab");
     EXPECT_EQ(int(TheSoundFake().played.size()) + TheSoundFake().beeps, 1);
 }
 

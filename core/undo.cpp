@@ -402,6 +402,48 @@ int CountTopUndoStep(Cell* head) {
     return 1;
 }
 
+Cell* UndoStackTop(Cell* head) {
+    Cell* undoStack = head ? FindHeaderRecord(head, kHeaderKeyUndoStack) : nullptr;
+    return undoStack ? undoStack->link : nullptr;
+}
+
+int JoinUndoStepsSince(Cell* head, Cell* mark) {
+    Cell* undoStack = head ? FindHeaderRecord(head, kHeaderKeyUndoStack) : nullptr;
+    if (!undoStack) return 0;
+    int records = 0;
+    Cell* oldest = nullptr;
+    Cell* r = undoStack->link;
+    for (; r && r != mark; r = r->link) {
+        oldest = r;
+        records++;
+    }
+    if (!oldest || r != mark) return 0;
+    for (r = undoStack->link; r != oldest; r = r->link) r->tag |= kUndoJoined;
+    Cell* bottom = oldest;
+    while ((bottom->tag & kUndoJoined) && bottom->link) bottom = bottom->link;
+    // One count for the whole step, on its bottom record as a step opened by
+    // a change carries it, with the modified state before its first change.
+    int counted = 0;
+    uint8_t wasModified = 0;
+    for (r = undoStack->link;; r = r->link) {
+        if (r->tag & kUndoCountsChange) {
+            counted++;
+            wasModified = r->tag & kUndoWasModified;
+            r->tag &= uint8_t(~(kUndoCountsChange | kUndoWasModified));
+        }
+        if (r == bottom) break;
+    }
+    if (counted == 0) return records;
+    bottom->tag &= uint8_t(~kUndoWasModified);
+    bottom->tag |= uint8_t(kUndoCountsChange | wasModified);
+    if (counted > 1) {
+        SyncSavePoint(head, undoStack);
+        AddStepsFromSave(undoStack, 1 - counted);
+        FollowSavePoint(head, undoStack);
+    }
+    return records;
+}
+
 int PurgeUndoStack(Cell* head, int query) {
     if (!head) return 0;
     return PurgeStack(head, kHeaderKeyUndoStack, query);

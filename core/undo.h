@@ -105,6 +105,18 @@ void MoveUndoSavePoint(Cell* head, int steps);
 // no step.
 int CountTopUndoStep(Cell* head);
 
+// The record on top of the document's undo stack, or null: a mark for
+// JoinUndoStepsSince.
+Cell* UndoStackTop(Cell* head);
+// Makes the records pushed on the undo stack since `mark` was its top (null:
+// since it was empty) one step, together with the step the oldest of them
+// joins, so that a command made of many steps (Replace All) is undone and
+// redone whole. The step counts as one change: the saved-state count loses
+// the steps joined into it. Answers the number of records above the mark;
+// 0, changing nothing, when there are none or the mark is no longer on the
+// stack.
+int JoinUndoStepsSince(Cell* head, Cell* mark);
+
 // ---- Undo and redo, on the window's active document: one step, or every
 // step with `all` set. 0 when the window has no active DataFile, the stack
 // record is missing or the stack is empty; 1 otherwise. Records of kinds the

@@ -24,6 +24,7 @@
 #include "format/chains.h"
 #include "pixel/colourtone.h"
 #include "pixel/demosaic.h"
+#include "pixel/displaystretch.h"
 #include "pixel/rotate.h"
 
 namespace {
@@ -41,6 +42,7 @@ struct FitsHeader {
     int64_t width, height, planes;
     double bzero, bscale;
     float low, high, curve;
+    bool levelsGiven;      // DISPMIN or DISPMAX (or their other names) met
     char matrix[16];
     int mirror;            // kPixelMirroredX / Y or 0
     double xPoint, yPoint;
@@ -143,8 +145,8 @@ void ReadCard(FitsHeader& h, const char* card) {
     else if (is("NAXIS3")) h.planes = CardInteger(value);
     else if (is("BZERO")) h.bzero = CardReal(value);
     else if (is("BSCALE")) h.bscale = CardReal(value);
-    else if (is("DISPMIN") || is("AVISUMIN")) h.low = FloatOf(CardReal(value));
-    else if (is("DISPMAX") || is("AVISUMAX")) h.high = FloatOf(CardReal(value));
+    else if (is("DISPMIN") || is("AVISUMIN")) h.low = FloatOf(CardReal(value)), h.levelsGiven = true;
+    else if (is("DISPMAX") || is("AVISUMAX")) h.high = FloatOf(CardReal(value)), h.levelsGiven = true;
     else if (is("AVISUTYP")) h.curve = FloatOf(CardReal(value) * 0.1);
     else if (is("MATRIX")) CopyText(h.matrix, sizeof h.matrix, CardText(value));
     else if (is("MIRROR")) {
@@ -640,6 +642,10 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
     image->resolution = PixelSizeOfDensity(window, 100);
     if (channels == 1 && bits == 8) SetGreyPalette(image);
     for (DisplayLevels& levels : image->levels) levels = {h.curve, h.low, h.high};
+    // Float samples have no natural range (a radio map holds fractions of a
+    // unit): without levels in the file they are shown from their least to
+    // their greatest finite sample.
+    if (h.bitpix == -32 && !h.levelsGiven) FitFloatDisplayLevels(image);
     image->referenceX = h.xPoint;
     image->referenceY = h.yPoint;
     image->exposure = h.exposure;

@@ -47,6 +47,20 @@ void PngFlushData(png_structp) {}
 
 namespace {
 
+// Blends each B, G, R, alpha pixel over white and clears its fourth byte:
+// a transparent pixel shows as image viewers show it, and black drawn on a
+// transparent ground stays visible on the pixel view's black background.
+void LayOverWhite(PixelBuffer* image) {
+    for (int r = 0; r < image->rows; r++) {
+        uint8_t* p = image->rowTable[r];
+        for (int c = 0; c < image->columns; c++, p += 4) {
+            unsigned alpha = p[3];
+            for (int k = 0; k < 3; k++) p[k] = uint8_t((p[k] * alpha + 255 * (255 - alpha) + 127) / 255);
+            p[3] = 0;
+        }
+    }
+}
+
 // The steps of a decode that may jump back; answers the image or null.
 PixelBuffer* DecodeSteps(PngReadContext* c, BufferedFile* file, double* density) {
     png_structp png = c->png;
@@ -76,11 +90,14 @@ PixelBuffer* DecodeSteps(PngReadContext* c, BufferedFile* file, double* density)
     bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (hasTrns) png_set_expand(png);
     if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-    if (colour == PNG_COLOR_TYPE_GRAY_ALPHA || colour == PNG_COLOR_TYPE_RGB_ALPHA || hasTrns)
-        png_set_strip_alpha(png);
+    bool hasAlpha = colour == PNG_COLOR_TYPE_GRAY_ALPHA || colour == PNG_COLOR_TYPE_RGB_ALPHA || hasTrns;
     png_color_16p background = nullptr;
-    if (png_get_bKGD(png, info, &background))
-        png_set_background(png, background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
+    bool hasBackground = png_get_bKGD(png, info, &background) != 0;
+    // Transparent pixels lie over the file's background colour; without one
+    // the alpha is kept for the moment and the pixels laid over white below.
+    bool overWhite = hasAlpha && !hasBackground;
+    if (hasAlpha && !overWhite) png_set_strip_alpha(png);
+    if (hasBackground) png_set_background(png, background, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
     double fileGamma = 0;
     if (png_get_gAMA(png, info, &fileGamma) && fileGamma > 0) png_set_gamma(png, 2.2, fileGamma);
     // The rows come out as B, G, R and a 0 byte: a (4,8) pixel as it is
@@ -95,6 +112,7 @@ PixelBuffer* DecodeSteps(PngReadContext* c, BufferedFile* file, double* density)
     if (!c->image) return nullptr;
     png_read_image(png, c->image->rowTable);
     png_read_end(png, nullptr);
+    if (overWhite) LayOverWhite(c->image);
     PixelBuffer* image = c->image;
     c->image = nullptr;
     return image;

@@ -203,6 +203,10 @@ uint32_t SaveDataFileAs(EditingWindow* window, const char* fileName, uint32_t va
 }
 
 void DeleteAutoSaveCopy(Cell* document) {
+    if (!document) return;
+    // Nothing is left to auto-save until the next change: leaving the
+    // document (on its way to being released) must not write the copy anew.
+    document->subType &= uint8_t(~kDocAutosaveDirty);
     std::string path = DocumentPath(document);
     if (path.empty()) return;
     std::string copy = AutoSavePathOf(path.c_str());

@@ -85,5 +85,7 @@ void StoreDocumentFileTime(Cell* document, uint64_t fileTime);
 uint64_t DocumentFileTime(Cell* document);
 // The path in the document's FileNameRecord; empty without one.
 std::string DocumentPath(Cell* document);
-// Deletes the auto-save copy of the document (its FileNameRecord's path).
+// Deletes the auto-save copy of the document (its FileNameRecord's path)
+// and clears its changed-since-auto-save bit, so that no copy is written
+// again before the next change. Nothing for null.
 void DeleteAutoSaveCopy(Cell* document);

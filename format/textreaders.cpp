@@ -223,6 +223,43 @@ void RemoveMembersAfter(Cell* dataFile, Cell* last) {
 
 int IsPreviewWindow(const EditingWindow* window) { return window && window->SubWindowMark >= 2; }
 
+// ---- Line ends
+
+LineEndForm LineEndFormOf(const unsigned char* bytes, int count, int after) {
+    for (int i = 0; i < count; i++) {
+        if (bytes[i] == '\n') return kLineEndsLf;
+        if (bytes[i] != '\r') continue;
+        int next = i + 1 < count ? bytes[i + 1] : after;
+        return next == '\n' ? kLineEndsCrLf : kLineEndsCr;
+    }
+    return kLineEndsCrLf;
+}
+
+void StoreLineEndForm(Cell* dataFile, LineEndForm form) {
+    Cell* record = dataFile ? FindHeaderRecord(dataFile, kHeaderKeyFileName) : nullptr;
+    if (!record) return;
+    if (Cell* kept = form == kLineEndsCrLf ? FindSubCell(record, kTagLineEnds) : GetSubCell(record, kTagLineEnds))
+        kept->a = WordOfInt(form);
+}
+
+LineEndForm DocumentLineEndForm(Cell* dataFile) {
+    Cell* kept = dataFile ? FindHeaderSubCell(dataFile, kHeaderKeyFileName, kTagLineEnds) : nullptr;
+    if (!kept) return kLineEndsCrLf;
+    switch (kept->a.i) {
+    case kLineEndsLf: return kLineEndsLf;
+    case kLineEndsCr: return kLineEndsCr;
+    default: return kLineEndsCrLf;
+    }
+}
+
+const char* LineEndText(LineEndForm form) {
+    switch (form) {
+    case kLineEndsLf: return "\n";
+    case kLineEndsCr: return "\r";
+    default: return "\r\n";
+    }
+}
+
 // ---- Tests
 
 int IsTextBlock(const unsigned char* bytes, int count) {
@@ -247,6 +284,14 @@ uint32_t ReadTextFile(EditingWindow* window, Cell* dataFile, BufferedFile* file,
     if (code == 0 && !IsTextBlock(file->buffer + file->position, file->count - file->position)) return 0;
     bool limited = code == 0 && IsPreviewWindow(window);
     uint32_t answer = kTextKind | kFileTypeText;
+    // The first line end lies in the first block unless the first line is
+    // longer than a block; a CR that ends the block is looked behind.
+    const unsigned char* block = file->buffer + file->position;
+    int blockBytes = file->count - file->position;
+    unsigned char behind = 0;
+    int after = blockBytes > 0 && block[blockBytes - 1] == '\r' && ReadFileAt(file, &behind, 1, file->offset) == 1
+                    ? behind : -1;
+    StoreLineEndForm(dataFile, LineEndFormOf(block, blockBytes, after));
     Cell* last = PrevMember(dataFile);
     if (!limited && file->size - file->offset + file->count - file->position >= kParallelReadBytes) {
         int read = ReadLinesInParallel(dataFile, file);

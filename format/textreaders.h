@@ -44,7 +44,8 @@ constexpr int kPreviewLineLimit = 256;
 uint32_t ReadCsvFile(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                      const char* fileName, uint16_t code);
 // Plain text: with code 0 only when the first block passes IsTextBlock; with
-// "AT" always. One TextLine per file line, tabs kept. In a preview window
+// "AT" always. One TextLine per file line, tabs kept; the form of the first
+// line end is kept with the document (StoreLineEndForm). In a preview window
 // with code 0 it stops after kPreviewLineLimit lines when there are more.
 uint32_t ReadTextFile(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                       const char* fileName, uint16_t code);
@@ -68,6 +69,31 @@ uint32_t ReadHexDump(EditingWindow* window, Cell* dataFile, BufferedFile* file,
 // The hex-dump line of `count` bytes (1 to 16, more are not shown) found at
 // the file offset.
 std::string HexDumpLine(const unsigned char* bytes, int count, uint64_t offset);
+
+// ---- Line ends. A plain text is written back with the line ends it was
+// read with, so that a file of a system whose lines end in LF or CR stays
+// as it was; the form is kept with the document (a sub-cell of its
+// FileNameRecord), never in a file of ours. A document without one, new
+// documents among them, ends its lines with CR LF.
+enum LineEndForm {
+    kLineEndsCrLf = 0,
+    kLineEndsLf = 1,
+    kLineEndsCr = 2,
+};
+constexpr uint8_t kTagLineEnds = 3;   // FileNameRecord sub-cell: word A = the LineEndForm
+
+// The form of the first line end among the bytes; `after` is the byte that
+// follows them (-1 at the end of the file), which tells a CR at their end
+// apart from a CR LF. CR LF when the bytes hold no line end: a file whose
+// lines are mixed is written with the form of its first line end.
+LineEndForm LineEndFormOf(const unsigned char* bytes, int count, int after);
+// Keeps the form with the document; nothing without a FileNameRecord (the
+// document then keeps CR LF) or when the pool gives out.
+void StoreLineEndForm(Cell* dataFile, LineEndForm form);
+// The form kept with the document; CR LF when none is.
+LineEndForm DocumentLineEndForm(Cell* dataFile);
+// "\r\n", "\n" or "\r".
+const char* LineEndText(LineEndForm form);
 
 // CSV, then dBASE, then plain text with the same code, the first answer
 // winning; else the hex dump's answer.

@@ -1,5 +1,6 @@
-// Text documents back to files: plain and trimmed lines with CR LF, and the
-// aligned table of a CSV or dBASE document as CSV records.
+// Text documents back to files: plain and trimmed lines, and the aligned
+// table of a CSV or dBASE document as CSV records, each line ended as the
+// document's file ended its lines.
 #include "format/textwriters.h"
 
 #include <vector>
@@ -48,10 +49,12 @@ bool NeedsCsvQuotes(const std::string& cell) {
 enum LineForm { kFormPlain, kFormTrimmed, kFormCsv };
 
 // Writes every TextLine of the window's active document in the form, each
-// followed by CR LF; 1 when every write succeeded.
+// followed by the line end the document was read with (CR LF for a new
+// one); 1 when every write succeeded.
 int WriteLines(EditingWindow* window, BufferedFile* file, int form) {
     if (!window || !file || !window->ActiveDataFile) return 0;
     Cell* head = window->ActiveDataFile;
+    const char* lineEnd = LineEndText(DocumentLineEndForm(head));
     std::string out;
     for (Cell* member = NextMember(head); member != head; member = NextMember(member)) {
         if (member->tag != kTagTextLine) continue;
@@ -69,7 +72,7 @@ int WriteLines(EditingWindow* window, BufferedFile* file, int form) {
         default:
             return 0;
         }
-        out += "\r\n";
+        out += lineEnd;
         if (!WriteFileBytes(file, out.data(), int64_t(out.size()))) return 0;
     }
     return !file->failed;

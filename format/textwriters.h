@@ -31,7 +31,7 @@ uint32_t WritePlainText(EditingWindow* window, BufferedFile* file, const char* f
 // (1 << 16) | the FileTypeCode of the one that wrote, or 0 when it failed.
 uint32_t WriteTextDocument(EditingWindow* window, BufferedFile* file, const char* fileName, uint32_t value);
 
-// ---- The line forms, without the CR LF.
+// ---- The line forms, without their line ends.
 
 // A line as the plain writer (keepFormFeed 1) or the trimmed writer writes it.
 std::string TrimmedTextLine(const std::string& line, int keepFormFeed);

@@ -3,6 +3,7 @@
 // so a table built here matches them byte for byte.
 #include "pixel/displaystretch.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -137,4 +138,29 @@ void ComputeDisplayLevels(PixelBuffer* buffer, int mode) {
     }
     buffer->levels[kLevelsLuminance].low = float((lows[0] + lows[1] + lows[2]) / 3.0);
     buffer->levels[kLevelsLuminance].high = float((highs[0] + highs[1] + highs[2]) / 3.0);
+}
+
+int FitFloatDisplayLevels(PixelBuffer* buffer) {
+    if (!buffer || buffer->bits != -32 || (buffer->channels != 1 && buffer->channels != 4)) return 0;
+    int step = buffer->channels;
+    int samples = buffer->channels == 4 ? 3 : 1;   // not z, the count of a stack
+    float low = INFINITY, high = -INFINITY;
+    for (int r = 0; r < buffer->rows; r++) {
+        const float* p = reinterpret_cast<const float*>(buffer->rowTable[r]);
+        for (int c = 0; c < buffer->columns; c++, p += step)
+            for (int k = 0; k < samples; k++) {
+                float v = p[k];
+                if (!std::isfinite(v)) continue;
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+    }
+    if (!(low <= high)) return 0;
+    // A flat image; where a float cannot add 1, the next float up.
+    if (high == low) high = low + 1 > low ? low + 1 : std::nextafter(low, INFINITY);
+    for (DisplayLevels& levels : buffer->levels) {
+        levels.low = low;
+        levels.high = high;
+    }
+    return 1;
 }

@@ -39,3 +39,11 @@ void BuildFeatherCurve(int mode, float* values);
 // the top; mode 2 and above put the low level at the 90 % point. High stays
 // at least 16 above low. Other pixel types and the curves are left alone.
 void ComputeDisplayLevels(PixelBuffer* buffer, int mode);
+
+// Sets the low and high levels of all four triples of a float image, grey
+// (1,-32) or colour (4,-32, its B, G and R samples), to the least and the
+// greatest of its finite samples, for an image whose file gives no levels:
+// NaN and infinite samples, which mark blank pixels in astronomical images,
+// are left out. A flat image gets high = low + 1. Answers 0, changing
+// nothing, for another pixel type or when no sample is finite.
+int FitFloatDisplayLevels(PixelBuffer* buffer);

@@ -109,7 +109,11 @@ int AutoSaveReloadCheck(EditingWindow* window, Cell* dataFile, const char* path,
         if (targetExists) FileTimeToLocalTime(GetFileWriteTime(path), &targetTime);
         std::string text = AutoSaveQuestion(path, copyTime, targetExists ? &targetTime : nullptr);
         void* owner = window ? static_cast<void*>(window->Frame) : static_cast<void*>(QuickLaunchWindowHandle);
-        useCopy = ShowMessageBox(owner, text.c_str(), kReloadCaption, kMessageBoxYesNoCancel) == kMessageAnswerYes;
+        int answer = ShowMessageBox(owner, text.c_str(), kReloadCaption, kMessageBoxYesNoCancel);
+        useCopy = answer == kMessageAnswerYes;
+        // No turns the copy down for good: asked again at every opening, the
+        // question would only be in the way. Cancel leaves it for later.
+        if (answer == kMessageAnswerNo) DeleteFileAt(copy.c_str());
     }
     if (!useCopy) {
         OpenDocumentFile(window, dataFile, path, kindAndCode);

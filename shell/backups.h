@@ -34,7 +34,8 @@ int DeleteAutoSave(EditingWindow* window);
 // it auto-saved on this tick.
 int TickAutoSave(EditingWindow* window);
 // Reads `path` into the DataFile, or the auto-save copy of it when one
-// exists and the user answers Yes to "Auto-Save Auto-Load Warning". A copy
+// exists and the user answers Yes to "Auto-Save Auto-Load Warning"; No
+// deletes the copy, Cancel keeps it for the next opening. A copy
 // read so keeps the path in the FileNameRecord, the target's file time and
 // the requested FileTypeCode, and is marked modified and changed since the
 // auto-save, for it holds changes that the file lacks. 0 for null

@@ -7,8 +7,10 @@
 #include <iterator>
 
 #include "core/casefold.h"
+#include "core/datafile.h"
 #include "core/docinfo.h"
 #include "core/textscan.h"
+#include "text/textedit.h"
 
 const uint32_t SyntaxColors[kSyntaxColorCount] = {
     0xFF0000, 0x008800, 0x880088, 0x0000FF, 0xFF00FF, 0xFF00FF, 0xFF00FF, 0xFF8000,
@@ -75,19 +77,63 @@ ColourState StartColourState(int syntaxKind) {
     return ColourState{syntaxKind == kSyntaxHtml ? -kSyntaxHtml : syntaxKind, false};
 }
 
+ColourState ColourStateAtLine(const Cell* line, int syntaxKind) {
+    ColourState state = StartColourState(syntaxKind);
+    if (syntaxKind != kSyntaxCLike || !line) return state;
+    std::string text;
+    const Cell* above = PrevMember(line);
+    for (int n = 0; n < kColourLookBackLines && above->tag == kTagTextLine; n++, above = PrevMember(above)) {
+        ReadTextLine(above, text);
+        if (text.find("/*") == std::string::npos && text.find("*/") == std::string::npos) continue;
+        // The lines below it hold neither, so its state at its end is the
+        // state at the start of `line`.
+        std::vector<TextSpan> spans;
+        ColourTextLine(ExpandTabs(text.c_str()).c_str(), state, spans);
+        break;
+    }
+    return state;
+}
+
 void ColourTextLine(const char* text, ColourState& state, std::vector<TextSpan>& spans) {
     spans.clear();
     if (!text) return;
     // Line comments end with the line.
     if (state.mode < 0 && state.mode != -kSyntaxHtml) state.mode = -state.mode;
+    auto add = [&](const char* start, int length, int colour) {
+        int at = int(start - text);
+        if (!spans.empty() && spans.back().colour == colour && spans.back().start + spans.back().length == at)
+            spans.back().length += length;
+        else
+            spans.push_back(TextSpan{at, length, colour});
+    };
     const char* cursor = text;
     char token[kTokenBufferSize];
     bool lineStart = true;
     for (;;) {
         const char* start = cursor;
+        if (state.blockComment) {
+            // Everything up to the closing "*/" (or the line's end) is comment.
+            const char* close = std::strstr(cursor, "*/");
+            const char* end = close ? close + 2 : cursor + std::strlen(cursor);
+            if (end > cursor) add(cursor, int(end - cursor), kColourComment);
+            cursor = end;
+            if (!close) break;
+            state.blockComment = false;
+            lineStart = false;
+            continue;
+        }
         int length = ReadToken(token, cursor, state.mode);
         if (length == 0) break;
         int& mode = state.mode;
+        if (mode == kSyntaxCLike && token[0] == '/' && token[1] == '*') {
+            // The comment's text starts right after its opener, so "/*/" does
+            // not close it.
+            add(start, 2, kColourComment);
+            cursor = start + 2;
+            state.blockComment = true;
+            lineStart = false;
+            continue;
+        }
         if (const char* opener = CommentOpener(mode); opener && std::strncmp(token, opener, std::strlen(opener)) == 0)
             mode = -mode;
         if (mode == -kSyntaxHtml && token[0] == '<') {
@@ -127,13 +173,7 @@ void ColourTextLine(const char* text, ColourState& state, std::vector<TextSpan>&
             colour = kColourString;
         if (mode >= 1 && mode <= 8 && IsDigit(first)) colour = kColourNumber;
 
-        if (colour != kColourPlain) {
-            int at = int(start - text);
-            if (!spans.empty() && spans.back().colour == colour && spans.back().start + spans.back().length == at)
-                spans.back().length += length;
-            else
-                spans.push_back(TextSpan{at, length, colour});
-        }
+        if (colour != kColourPlain) add(start, length, colour);
         lineStart = false;
     }
 }

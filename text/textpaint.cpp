@@ -218,7 +218,7 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
         TopLineCell(window) = line;
     }
 
-    ColourState state = StartColourState(TextSyntaxKind(head));
+    ColourState state = ColourStateAtLine(line, TextSyntaxKind(head));
     std::vector<TextSpan> spans;
     int index = TopLineIndex(window);
     // HTML lines start in the mode of the element they begin inside.
@@ -234,7 +234,11 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
         std::string text;
         if (line && line != head && line->tag != kTagTextLine) WriteElementString(WindowRing(window), line, text, 0.0, 0.0, 0);
         text = ExpandTabs(line && line->tag == kTagTextLine ? TextLineString(line).c_str() : text.c_str());
-        if (html) state = ColourState{HtmlLineMode(nesting[std::min(index - TopLineIndex(window), kHtmlStateLines - 1)]), false};
+        if (html) {
+            // Script lines carry a block comment on from the line above.
+            int mode = HtmlLineMode(nesting[std::min(index - TopLineIndex(window), kHtmlStateLines - 1)]);
+            state = ColourState{mode, false, state.blockComment && mode == kSyntaxCLike};
+        }
         ColourTextLine(text.c_str(), state, spans);
         size_t span = 0;
         int end = std::min(lastColumn, int(text.size()));

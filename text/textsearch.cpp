@@ -11,6 +11,7 @@
 #include "core/textmatch.h"
 #include "core/textscan.h"
 #include "core/textview.h"
+#include "core/undo.h"
 #include "text/textedit.h"
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
@@ -190,6 +191,15 @@ int ReplaceAllText(EditingWindow* window, const char* pattern, const char* repla
         ErrorBeep();
         return 0;
     }
+    // Each document's replacements become one undo step: the top of every
+    // undo stack the search may reach is marked first.
+    std::vector<std::pair<Cell*, Cell*>> marks{{window->ActiveDataFile, UndoStackTop(window->ActiveDataFile)}};
+    if ((flags & kTextSearchOtherDocuments) && window->ActiveDataFile->link) {
+        Cell* own = window->ActiveDataFile->link;
+        for (Cell* node = NextMember(own); node != own; node = NextMember(node))
+            if (node->tag == kTagDataFileNode && node->link && DataFileKind(node->link) == kEditorText)
+                marks.emplace_back(node->link, UndoStackTop(node->link));
+    }
     int count = 0;
     // Across documents the search comes round to those already done, whose
     // replacements may match again: a document is replaced in once.
@@ -203,6 +213,8 @@ int ReplaceAllText(EditingWindow* window, const char* pattern, const char* repla
         if (!ReplaceFoundText(window, replacement)) break;
         count++;
     }
+    for (const auto& [document, mark] : marks)
+        if (std::find(done.begin(), done.end(), document) != done.end()) JoinUndoStepsSince(document, mark);
     return count;
 }
 

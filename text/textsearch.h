@@ -36,7 +36,9 @@ int ReplaceFoundText(EditingWindow* window, const char* replacement);
 // after the text.
 void InsertTextAtCaret(EditingWindow* window, std::string_view text);
 
-// Replaces every hit from the caret on without asking. A search that can
+// Replaces every hit from the caret on without asking, a hit marked at the
+// caret first; in each document the replacements are one undo step, which
+// Un-Do Event takes back and Re-Do Event does again whole. A search that can
 // match an empty run (an empty search text, a pattern without elements) is
 // refused with ErrorBeep; each hit is searched after the text put in its
 // place, so a replacement that holds the search text ends too. Answers the

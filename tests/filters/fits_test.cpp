@@ -17,6 +17,8 @@
 #include "filters/pixelimage.h"
 #include "format/chains.h"
 #include "pixel/colourtone.h"
+#include "pixel/displaystretch.h"
+#include "render/drawpixels.h"
 #include "tests/filters/image_support.h"
 #include "tests/testfiles.h"
 
@@ -222,6 +224,62 @@ TEST_F(FitsTest, SamplesAsOtherSoftwareReadsThem) {
             EXPECT_DOUBLE_EQ(v, c.expected[i]) << i;
         }
     }
+}
+
+// A float image without levels in its file (a radio map in fractions of a
+// unit, blank pixels NaN) is shown from its least to its greatest finite
+// sample; levels the file gives are kept.
+TEST_F(FitsTest, FloatImagesWithoutLevelsAreShownOverTheirFiniteSamples) {
+    const float values[6] = {NAN, 0.5f, 1.0f, 1.5f, INFINITY, -INFINITY};
+    std::string data;
+    for (float v : values) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        for (int shift = 24; shift >= 0; shift -= 8) data.push_back(char(bits >> shift));
+    }
+    const std::vector<std::string> cards = {"SIMPLE  =                    T", "BITPIX  =                  -32",
+                                            "NAXIS   =                    2", "NAXIS1  =                    6",
+                                            "NAXIS2  =                    1"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> cards;
+        float low, high;
+    } cases[] = {
+        {"no levels", cards, 0.5f, 1.5f},
+        {"levels given", With(cards, {"DISPMIN =                  0.0", "DISPMAX =                  4.0"}), 0.0f, 4.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = Put("f.fits", FitsFile(c.cards, data));
+        TestDocument document(kEditorAstro, "C:\\a.fts", 0);
+        ASSERT_EQ(ReadImageFile(path, document.head, 0), 0x84654u);
+        PixelBuffer* image = LastImage(document.head);
+        ASSERT_EQ(image->bits, -32);
+        for (const DisplayLevels& levels : image->levels) {
+            EXPECT_EQ(levels.low, c.low);
+            EXPECT_EQ(levels.high, c.high);
+        }
+        if (c.low != 0.5f) continue;
+        // Drawn: the finite samples on the grey ramp, not all black.
+        std::vector<uint32_t> pixels(8, 0x111111);
+        Canvas canvas = {0xFFFFFF, -1, pixels.data(), 0, 7, 8 * 4};
+        ASSERT_EQ(BlitPixelArray(&canvas, 0, 0, 7, 0, 1.0, 0.0, 0.0, 6, 1, image), 1);
+        EXPECT_EQ(pixels[1] & 0xFFFFFF, 0x000000u);   // the least
+        EXPECT_EQ(pixels[2] & 0xFFFFFF, 0x808080u);   // halfway
+        EXPECT_EQ(pixels[3] & 0xFFFFFF, 0xFFFFFFu);   // the greatest
+    }
+    // Flat and blank images.
+    PixelBuffer* flat = NewPixelBuffer(2, 1, 1, -32);
+    const float flatValues[2] = {3.0f, NAN};
+    std::memcpy(flat->rowTable[0], flatValues, 8);
+    EXPECT_EQ(FitFloatDisplayLevels(flat), 1);
+    EXPECT_EQ(flat->levels[kLevelsLuminance].low, 3.0f);
+    EXPECT_EQ(flat->levels[kLevelsLuminance].high, 4.0f);
+    const float blank[2] = {NAN, INFINITY};
+    std::memcpy(flat->rowTable[0], blank, 8);
+    EXPECT_EQ(FitFloatDisplayLevels(flat), 0);
+    EXPECT_EQ(flat->levels[kLevelsLuminance].low, 3.0f);
+    FreePixelBuffer(flat);
 }
 
 // Frames large enough to be read on several threads, whose sizes are no

@@ -51,12 +51,13 @@ std::vector<int> RgbColourKey(const std::string& bytes) {
 // we ask of libpng. Opaque pixels must match within 2 (libpng works on the
 // 16-bit samples before cutting them, and rounds its own way); fully
 // transparent pixels of a file with a background chunk show one colour, the
-// background (pngtopam reports the colour key of an RGB file as opaque, so
-// the test finds those pixels itself); partly transparent ones are blends and are not compared.
+// background, and those of a file without one show white (pngtopam reports
+// the colour key of an RGB file as opaque, so the test finds those pixels
+// itself); partly transparent ones are blends and are not compared.
 TEST(PngFile, SuiteDecodesAsPngtopamDoes) {
     std::string folder = SuiteFolder("pngsuite");
     ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder << ": run scripts/setup";
-    int files = 0;
+    int files = 0, overWhite = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::string path = entry.path().string();
         if (entry.path().extension() != ".png") continue;
@@ -86,6 +87,11 @@ TEST(PngFile, SuiteDecodesAsPngtopamDoes) {
                     alpha = 0;
                 int got[3] = {Red(image.get(), r, c), Green(image.get(), r, c), Blue(image.get(), r, c)};
                 if (alpha == 0 && hasBackground) transparentColours.insert(got[0] << 16 | got[1] << 8 | got[2]);
+                if (alpha == 0 && !hasBackground) {   // laid over white
+                    EXPECT_EQ(got[0] << 16 | got[1] << 8 | got[2], 0xFFFFFF) << path << " " << r << "," << c;
+                    overWhite++;
+                }
+                EXPECT_EQ(image->rowTable[r][c * 4 + 3], 0) << path;
                 if (alpha != ref.maxval) continue;
                 for (int k = 0; k < 3; k++) {
                     double v = double(ref.at(r, c, ref.depth == 4 ? k : 0)) / ref.maxval;
@@ -97,6 +103,7 @@ TEST(PngFile, SuiteDecodesAsPngtopamDoes) {
         EXPECT_LE(transparentColours.size(), 1u) << path;
     }
     EXPECT_GE(files, 50);
+    EXPECT_GT(overWhite, 0) << "no file with transparent pixels and no background chunk";
 }
 
 TEST(PngFile, DensityOfPhysAndWriterRoundTrip) {

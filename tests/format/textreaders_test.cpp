@@ -131,6 +131,52 @@ TEST(TextTest, BinaryBytesAgainstTextBytes) {
     }
 }
 
+TEST(LineEnds, TheFirstLineEndDecides) {
+    struct Case {
+        const char* bytes;
+        int after;   // the byte behind them, -1 at the end of the file
+        LineEndForm form;
+    };
+    const Case cases[] = {
+        {"a\nb\r\n", -1, kLineEndsLf},
+        {"a\r\nb\n", -1, kLineEndsCrLf},
+        {"a\rb\r\n", -1, kLineEndsCr},
+        {"a\r", '\n', kLineEndsCrLf},   // the LF lies in the next block
+        {"a\r", 'b', kLineEndsCr},
+        {"a\r", -1, kLineEndsCr},
+        {"no end", -1, kLineEndsCrLf},
+        {"", -1, kLineEndsCrLf},
+    };
+    for (const Case& c : cases) {
+        auto bytes = reinterpret_cast<const unsigned char*>(c.bytes);
+        EXPECT_EQ(LineEndFormOf(bytes, int(std::strlen(c.bytes)), c.after), c.form) << c.bytes;
+    }
+    EXPECT_STREQ(LineEndText(kLineEndsLf), "\n");
+    EXPECT_STREQ(LineEndText(kLineEndsCr), "\r");
+    EXPECT_STREQ(LineEndText(kLineEndsCrLf), "\r\n");
+}
+
+TEST_F(TextReadersTest, TheLineEndFormIsKeptWithTheDocument) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        LineEndForm form;
+    };
+    const Case cases[] = {
+        {"lf", "a\nb\n", kLineEndsLf},
+        {"cr", "a\rb\r", kLineEndsCr},
+        {"crlf", "a\r\nb\r\n", kLineEndsCrLf},
+        // The first block ends with the CR, its LF begins the next block.
+        {"split crlf", std::string(kFileBufferSize - 1, 'x') + "\r\nb\n", kLineEndsCrLf},
+        {"split cr", std::string(kFileBufferSize - 1, 'x') + "\rb\n", kLineEndsCr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Read(ReadTextFile, std::string(c.name) + ".txt", c.bytes, 0), kText | kFileTypeText) << c.name;
+        EXPECT_EQ(DocumentLineEndForm(document.get()), c.form) << c.name;
+    }
+    EXPECT_EQ(DocumentLineEndForm(nullptr), kLineEndsCrLf);
+}
+
 TEST_F(TextReadersTest, PlainTextLinesAsStored) {
     EXPECT_EQ(Read(ReadTextFile, "a.txt", "one\ttab\r\ntwo  \n\nthree\rfour", 0), kText | kFileTypeText);
     EXPECT_EQ(Got(), (Lines{"one\ttab", "two  ", "", "three", "four"}));

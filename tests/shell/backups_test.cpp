@@ -2,7 +2,7 @@
 // recycle bin, made once per document and never inside the backup folder;
 // copies named by the full path; auto-save copies written on the countdown,
 // offered at the next opening (Yes loads the copy as a modified document,
-// No the file), and deleted only by a save that held.
+// No the file and deletes the copy), and deleted by a save that held.
 #include "shell/backups.h"
 
 #include <gtest/gtest.h>
@@ -235,10 +235,11 @@ TEST_F(BackupTest, ACopyIsOfferedAndYesLoadsItAsModified) {
         int answer;
         Lines lines;
         bool modified;
+        bool copyKept;
     } cases[] = {
-        {kMessageAnswerYes, {"unsaved"}, true},
-        {kMessageAnswerNo, {"saved"}, false},
-        {kMessageAnswerCancel, {"saved"}, false},
+        {kMessageAnswerYes, {"unsaved"}, true, true},   // until a save or a discard
+        {kMessageAnswerCancel, {"saved"}, false, true},
+        {kMessageAnswerNo, {"saved"}, false, false},     // turned down: not offered again
     };
     for (const Case& c : cases) {
         ResetMessageBoxFake();
@@ -263,10 +264,10 @@ TEST_F(BackupTest, ACopyIsOfferedAndYesLoadsItAsModified) {
         Cell* stamp = FindHeaderSubCell(head, kHeaderKeyFileName, 1);
         ASSERT_NE(stamp, nullptr);
         EXPECT_EQ(stamp->a.u | stamp->b.u << 32, GetFileWriteTime(path.c_str()));
+        EXPECT_EQ(fs::exists(SystemPath(AutoSavePathOf(path.c_str()))), c.copyKept) << c.answer;
         ReleaseCellTree(WindowRing(window));
         FreeEditingWindowRecord(window);
     }
-    EXPECT_TRUE(fs::exists(SystemPath(AutoSavePathOf(path.c_str()))));   // until a save or a discard
 }
 
 TEST_F(BackupTest, RecoveredCopiesKeepTheirKindAndCode) {

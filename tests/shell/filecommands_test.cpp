@@ -33,6 +33,11 @@
 #include "shell/openclose.h"
 #include "shell/quicklaunch.h"
 #include "shell/statuspanes.h"
+#include "shell/quitexitsave.h"
+#include "shell/backups.h"
+#include "shell/optionsettings.h"
+#include "text/textedit.h"
+#include "text/textsearch.h"
 #include "tests/shell/window_list.h"
 #include "tests/testfiles.h"
 
@@ -232,6 +237,51 @@ TEST_F(FileCommands, CloseAsksForChangesAndNeverGoesOnAfterAFailedSave) {
     ResetMessageBoxFake();
     EXPECT_EQ(CloseActiveDocument(window), 0);
     EXPECT_TRUE(TheMessageBoxFake().shown.empty());
+}
+
+// Changes thrown away take their auto-save copy with them, so that the next
+// opening of the file does not offer it again; leaving the document on the
+// way out must not write the copy anew.
+TEST_F(FileCommands, DiscardedChangesLeaveNoAutoSaveCopy) {
+    struct Case {
+        const char* name;
+        uint32_t command;   // 0: the window is quit
+    };
+    const Case cases[] = {
+        {"close", CMD_FILE_CLOSE},
+        {"close all", CMD_TAB_CLOSE_ALL},
+        {"quit the window", 0},
+    };
+    int32_t ticks = AutosaveTicks;
+    AutosaveTicks = 5;
+    for (const Case& c : cases) {
+        Open(File("a.txt", "alpha\n"));
+        std::string path = File("b.txt", "beta\n");
+        Open(path);
+        std::string copy = AutoSavePathOf(path.c_str());
+        TypeTextChar(window, 'x');
+        ASSERT_EQ(AutoSaveDataFile(window), 1) << c.name;
+        ASSERT_TRUE(fs::exists(testfiles::SystemPath(copy))) << c.name;
+        TypeTextChar(window, 'y');      // changed again since the copy
+        TickAutoSave(window);           // and its countdown running
+        ASSERT_GT(window->AutosaveCountdown, 0) << c.name;
+        ResetMessageBoxFake();
+        TheMessageBoxFake().answers.push_back(kMessageAnswerNo);
+        if (c.command) {
+            EXPECT_EQ(RunFrameCommand(window, c.command), 1) << c.name;
+        } else {
+            EXPECT_EQ(QuitEditingWindow(window), 1) << c.name;
+            window = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
+        }
+        EXPECT_FALSE(fs::exists(testfiles::SystemPath(copy))) << c.name;
+        // Opened again, the file is read without a question.
+        ResetMessageBoxFake();
+        Open(path);
+        EXPECT_TRUE(TheMessageBoxFake().shown.empty()) << c.name;
+        CloseAllWindows();
+        window = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
+    }
+    AutosaveTicks = ticks;
 }
 
 TEST_F(FileCommands, CloseSetsTakeTheirDocumentsAndStopAtCancelOrAFailedSave) {
@@ -495,6 +545,45 @@ TEST_F(FileCommands, SaveAsRenamesOrExportsAndAFailedSaveKeepsTheOldName) {
     EXPECT_EQ(Names(), std::vector<std::string>{"new.txt"});
     EXPECT_EQ(NeedsSaving(document), 0);
     EXPECT_NE(testfiles::ReadWholeFile(renamed).find("more"), std::string::npos);
+}
+
+TEST_F(FileCommands, SavingKeepsTheLineEndsTheFileWasReadWith) {
+    struct Case {
+        const char* name;
+        const char* read;
+        const char* saved;   // after "top" and a line break were typed at the top
+    };
+    const Case cases[] = {
+        {"lf", "alpha\nbeta\n", "top\nalpha\nbeta\n"},
+        {"crlf", "alpha\r\nbeta\r\n", "top\r\nalpha\r\nbeta\r\n"},
+        {"cr", "alpha\rbeta\r", "top\ralpha\rbeta\r"},
+        {"mixed-lf-first", "alpha\nbeta\r\ngamma\r", "top\nalpha\nbeta\ngamma\n"},
+        {"mixed-crlf-first", "alpha\r\nbeta\n", "top\r\nalpha\r\nbeta\r\n"},
+        {"no-line-end", "alpha", "top\r\nalpha\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::string path = File(std::string(c.name) + ".txt", c.read);
+        Cell* document = Open(path);
+        ASSERT_NE(document, nullptr) << c.name;
+        InsertTextAtCaret(window, "top\r\n");
+        ASSERT_EQ(NeedsSaving(document), 1) << c.name;
+        EXPECT_EQ(RunFrameCommand(window, CMD_FILE_SAVE), 1) << c.name;
+        EXPECT_EQ(testfiles::ReadWholeFile(path), c.saved) << c.name;
+        // Saved under another name, the document keeps its form.
+        std::string copy = testfiles::ProgramPath(folder / (std::string(c.name) + "-copy.txt"));
+        EXPECT_EQ(SaveActiveDocumentAs(window, copy.c_str(), (1u << 16) | FileTypeCodeOf('A', 'T'), 0), 1);
+        EXPECT_EQ(testfiles::ReadWholeFile((folder / (std::string(c.name) + "-copy.txt")).string()), c.saved)
+            << c.name;
+    }
+    // A new document ends its lines with CR LF.
+    std::string fresh = testfiles::ProgramPath(folder / "fresh.txt");
+    Cell* made = CreateDataFile(window, fresh.c_str(), (1u << 16) | FileTypeCodeOf('A', 'T'));
+    ASSERT_NE(made, nullptr);
+    AppendTextLine(made, "one");
+    AppendTextLine(made, "two");
+    window->ActiveDataFile = made;
+    EXPECT_EQ(SaveActiveDocumentAs(window, fresh.c_str(), (1u << 16) | FileTypeCodeOf('A', 'T'), 0), 1);
+    EXPECT_EQ(testfiles::ReadWholeFile((folder / "fresh.txt").string()), "one\r\ntwo\r\n");
 }
 
 TEST_F(FileCommands, NewGraphicDocumentsComeFromTheirTemplate) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/datafile.h"
 #include "core/docinfo.h"
+#include "core/textchain.h"
 
 namespace {
 
@@ -46,8 +48,50 @@ TEST(TextColour, EachModeColoursItsTokens) {
         {kSyntaxPlainText, {"int 42 \"q\""}, ""},
         {kSyntaxNone, {"int 42"}, ""},
         {kSyntaxOther, {"Line layer: 3"}, "Line:7 layer:1 3:6"},
+        // Block comments run to their "*/", across lines.
+        {kSyntaxCLike, {"int a; /* int 42 */ int 7"}, "int:1 /* int 42 */:3 int:1 7:6"},
+        {kSyntaxCLike, {"/* while 1", "int 0x10 \"s\" // x", "end */ int 2"},
+         "/* while 1:3/int 0x10 \"s\" // x:3/end */:3 int:1 2:6"},
+        {kSyntaxCLike, {"/*/ int */ int"}, "/*/ int */:3 int:1"},
+        {kSyntaxCLike, {"s = \"/* no\"; int", "int"}, "\"/* no\":4 int:1/int:1"},
+        {kSyntaxCLike, {"// not /* a block", "int"}, "// not /* a block:3/int:1"},
+        {kSyntaxCLike, {"x /* a */ y /* b", "int"}, "/* a */:3 /* b:3/int:3"},
+        {kSyntaxVhdl, {"/* signal"}, "signal:1"},
     };
     for (auto& c : cases) EXPECT_EQ(Colours(c.kind, c.lines), c.colours) << c.lines[0];
+}
+
+// A view that starts painting at any line must colour it as the whole
+// document coloured from its top does.
+TEST(TextColour, AnyLineStartsInTheStateTheLinesAboveLeaveIt) {
+    const std::vector<std::string> lines = {
+        "int a; /* one", "int 1", "", "still */ int b;", "// line /* not a block",
+        "int c; /* short */ int d;", "\"/*\" int e;", "/**/ int f;", "/*", "/* nested?", "*/", "int g;",
+        "x = 4 / 2; /* tail", "\t*/ int h;",
+    };
+    Cell document = {};
+    MakeRingOfOne(&document);
+    std::vector<Cell*> cells;
+    for (const std::string& text : lines) cells.push_back(AppendTextLine(&document, text.c_str()));
+    ColourState carried = StartColourState(kSyntaxCLike);
+    std::vector<TextSpan> spans;
+    for (size_t i = 0; i < lines.size(); i++) {
+        ColourState fresh = ColourStateAtLine(cells[i], kSyntaxCLike);
+        EXPECT_EQ(fresh.blockComment, carried.blockComment) << "line " << i;
+        ColourTextLine(ExpandTabs(lines[i].c_str()).c_str(), carried, spans);
+    }
+    // A comment opened further up than the search reaches is not seen.
+    Cell far = {};
+    MakeRingOfOne(&far);
+    AppendTextLine(&far, "/* opened");
+    for (int i = 0; i < kColourLookBackLines; i++) AppendTextLine(&far, "text");
+    Cell* last = AppendTextLine(&far, "int");
+    EXPECT_FALSE(ColourStateAtLine(last, kSyntaxCLike).blockComment);
+    EXPECT_TRUE(ColourStateAtLine(PrevMember(last), kSyntaxCLike).blockComment);
+    // Other modes have no block comments.
+    EXPECT_FALSE(ColourStateAtLine(cells[1], kSyntaxVhdl).blockComment);
+    ReleaseCellTree(&document);
+    ReleaseCellTree(&far);
 }
 
 TEST(TextColour, ExpandTabsPutsCharactersOnTheirDisplayColumns) {

@@ -129,6 +129,35 @@ TEST_F(SearchFixture, ReplaceAllEndsAndRefusesEmptyMatches) {
     EXPECT_EQ(Text(), "/b ");
 }
 
+// Replace All is one step: Un-Do Event takes back every replacement, Re-Do
+// Event does them all again, and the step before it stays a step of its own.
+TEST_F(SearchFixture, ReplaceAllIsOneUndoStep) {
+    Load({"one a two a", "a", "b a a"});
+    Caret(2, 0);
+    TypeTextChar(window, 'z');   // the step before
+    TimerTicks += 20;
+    Caret(0, 0);
+    ASSERT_EQ(ReplaceAllText(window, "a", "AA", 0), 5);
+    const std::string replaced = "one AA two AA/AA/zb AA AA";
+    EXPECT_EQ(Text(), replaced);
+    EXPECT_EQ(UndoTextEvent(window, 0), 1);
+    EXPECT_EQ(Text(), "one a two a/a/zb a a");
+    EXPECT_EQ(CaretLineIndex(window), 0);
+    EXPECT_EQ(CaretColumn(window), 0);
+    EXPECT_EQ(NeedsSaving(head), 1) << "the typed character is still there";
+    EXPECT_EQ(RedoTextEvent(window, 0), 1);
+    EXPECT_EQ(Text(), replaced);
+    EXPECT_EQ(UndoTextEvent(window, 0), 1);
+    EXPECT_EQ(UndoTextEvent(window, 0), 1);
+    EXPECT_EQ(Text(), "one a two a/a/b a a");
+    EXPECT_EQ(NeedsSaving(head), 0) << "back at the saved state";
+    EXPECT_EQ(RedoTextEvent(window, 0), 1);
+    EXPECT_EQ(RedoTextEvent(window, 0), 1);
+    EXPECT_EQ(Text(), replaced);
+    EXPECT_EQ(RedoTextEvent(window, 0), 0) << "nothing more to redo";
+    EXPECT_EQ(NeedsSaving(head), 1);
+}
+
 // Three documents in one window: the first (active) and a third text, with
 // a drawing between them that the search passes over.
 struct DocumentsFixture : SearchFixture {
@@ -171,6 +200,15 @@ TEST_F(DocumentsFixture, ReplaceAllAcrossDocumentsEndsWhenTheReplacementMatches)
     EXPECT_EQ(ReplaceAllText(window, "needle", "needle and needle", kTextSearchOtherDocuments), 2);
     EXPECT_EQ(Lines(head), "alpha needle and needle/beta");
     EXPECT_EQ(Lines(third), "gamma/delta needle and needle");
+    // One step in each document.
+    window->ActiveDataFile = third;
+    EXPECT_EQ(UndoTextEvent(window, 0), 1);
+    EXPECT_EQ(Lines(third), "gamma/delta needle");
+    EXPECT_EQ(UndoTextEvent(window, 0), 0);
+    window->ActiveDataFile = head;
+    EXPECT_EQ(UndoTextEvent(window, 0), 1);
+    EXPECT_EQ(Lines(head), "alpha needle/beta");
+    EXPECT_EQ(UndoTextEvent(window, 0), 0);
 }
 
 TEST_F(SearchFixture, InsertedTextBreaksLinesAtCrLfAndLfAndDropsNul) {

@@ -244,6 +244,54 @@ TEST_F(TextWindow, FindReplaceAndGoToLineThroughTheirDialogs) {
     EXPECT_EQ(TextLineString(TextLineAt(window, 3)), "\treturn zero;");
 }
 
+// The confirmation answered by a key press on its "&All" button, as a user
+// answers it with the keyboard.
+void CALLBACK PressAllInConfirmation(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = FindWindowA(nullptr, "Confirm Replacement");
+    if (!box) return;
+    SetForegroundWindow(box);
+    SetFocus(GetDlgItem(box, 2195));
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_SPACE;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+}
+
+// Replace All is one undo step, and the view shows each change at once: no
+// part of it waits for a later paint.
+TEST_F(TextWindow, ReplaceAllIsUndoneAndRedoneWholeAndShownAtOnce) {
+    RECT pending;
+    UINT_PTR answer = SetTimer(nullptr, 0, 100, AnswerSearchDialogs);
+    UINT_PTR press = SetTimer(nullptr, 0, 150, PressAllInConfirmation);
+    script = {"0", "zero", "", 0};   // the confirmation is left to the key press
+    SendMessageA(view, WM_COMMAND, CMD_TEXT_REPLACE, 0);
+    KillTimer(nullptr, answer);
+    KillTimer(nullptr, press);
+    EXPECT_EQ(TextLineString(TextLineAt(window, 2)), "\tx = zerox1F; // int");
+    EXPECT_EQ(TextLineString(TextLineAt(window, 3)), "\treturn zero;");
+    EXPECT_FALSE(GetUpdateRect(view, &pending, FALSE)) << "Replace All painted later";
+    WriteFramePng(frame, TestOutputFolder() + "replace-all.png");
+
+    SendMessageA(view, WM_COMMAND, CMD_UNDO_EVENT, 0);
+    EXPECT_EQ(TextLineString(TextLineAt(window, 2)), "\tx = 0x1F; // int");
+    EXPECT_EQ(TextLineString(TextLineAt(window, 3)), "\treturn 0;");
+    EXPECT_FALSE(GetUpdateRect(view, &pending, FALSE)) << "Undo painted later";
+    EXPECT_FALSE(window->ActiveDataFile->subType & 0x80) << "undone back to the file as read";
+    WriteFramePng(frame, TestOutputFolder() + "replace-all-undone.png");
+
+    SendMessageA(view, WM_COMMAND, CMD_REDO_EVENT, 0);
+    EXPECT_EQ(TextLineString(TextLineAt(window, 2)), "\tx = zerox1F; // int");
+    EXPECT_EQ(TextLineString(TextLineAt(window, 3)), "\treturn zero;");
+
+    script = {"", "", "5", 0};
+    answer = SetTimer(nullptr, 0, 100, AnswerSearchDialogs);
+    SendMessageA(view, WM_COMMAND, CMD_TEXT_GOTO_LINE, 0);
+    KillTimer(nullptr, answer);
+    EXPECT_EQ(CaretLineIndex(window), 4);
+    EXPECT_FALSE(GetUpdateRect(view, &pending, FALSE)) << "Go To painted later";
+}
+
 void CALLBACK CloseAnyMenu(HWND, UINT, UINT_PTR, DWORD) { EndMenu(); }
 
 TEST_F(TextWindow, ARightClickMarksTheWordAndCtrlWheelZooms) {

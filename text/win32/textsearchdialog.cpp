@@ -72,7 +72,7 @@ int RunDialog(EditingWindow* window, const char* name, int command) {
 }
 
 // Finds and asks for each hit until the answer is Escape, or All, after which
-// the rest is replaced without asking.
+// that hit and the rest are replaced without asking.
 void ReplaceLoop(EditingWindow* window) {
     if (!TextSearchString[0]) {   // an empty search matches everywhere, without end
         ErrorBeep();
@@ -86,8 +86,10 @@ void ReplaceLoop(EditingWindow* window) {
         answer = RunDialog(window, "ReplaceConfirm", kConfirmCommand);
         if (answer == 0) return;
         if (answer == 1) CaretColumn(window)++;
-        else ReplaceFoundText(window, TextReplaceString);
+        else if (answer == 2) ReplaceFoundText(window, TextReplaceString);
     } while (answer < 3);
+    // All: this hit, still marked at the caret, and every later one, as one
+    // undo step.
     ReplaceAllText(window, TextSearchString, TextReplaceString, TextSearchFlags);
 }
 

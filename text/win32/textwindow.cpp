@@ -437,6 +437,9 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND:
         if (!RunTextSearchCommand(w, LOWORD(wParam)) && !WindowCommand(w, LOWORD(wParam)))
             TextMenuCommand(w, LOWORD(wParam));
+        // What the command changed shows now, not when the queue next runs
+        // dry (a Replace All, an undo or a jump to a line far away).
+        UpdateWindow(view);
         return 0;
     case WM_TIMER:
         if (wParam == kHoverTimer) {

@@ -1,9 +1,11 @@
 // Line reading through the buffered file against `wc -l` on the same file,
-// and block writing. The file is made once in /tmp and kept for later runs;
-// its size in MB comes from QV_BENCH_LINES_MB (64 when unset), so a run of
+// and block writing. The file is made in the run's private folder and
+// removed at the end; its size in MB comes from QV_BENCH_LINES_MB (64 when unset), so a run of
 // the whole benchmark binary stays short while a 1 GB figure is one
 // environment variable away.
 #include "core/bufferedfile.h"
+
+#include "bench/benchfolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +37,7 @@ const std::string& BenchFilePath() {
     static std::string path;
     if (!path.empty()) return path;
     int64_t bytes = BenchFileBytes();
-    path = "/tmp/qv-bench-lines-" + std::to_string(bytes >> 20) + "MB.txt";
+    path = benchfolder::BenchPath("lines-" + std::to_string(bytes >> 20) + "MB.txt");
     std::error_code error;
     if (std::filesystem::file_size(path, error) == uint64_t(bytes)) return path;
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -101,7 +103,7 @@ BENCHMARK(BM_WcCountLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Writing 64 MB in pieces of a typical record line.
 void BM_BufferedFile_WriteLines(benchmark::State& state) {
     constexpr int64_t kBytes = int64_t(64) << 20;
-    const std::string path = "/tmp/qv-bench-write.txt";
+    const std::string path = benchfolder::BenchPath("write.txt");
     const std::string line = "Line:: Layer:1 Width:0.01 Vertices:1.25,2.5,3.75,5\r\n";
     FilePtr file(NewBufferedFile());
     for (auto _ : state) {

@@ -10,11 +10,11 @@
 #include "graphic/commanddispatch.h"
 #include "graphic/grablist.h"
 #include "graphic/pick.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
 constexpr int kNetSegments = 50000;
-constexpr uint32_t kGrabLine = 18252;
 
 // A zig-zag track of 50,000 segments, each ending where the next begins.
 struct Net {
@@ -24,7 +24,7 @@ struct Net {
         window = NewEditingWindowRecord(2, 0);
         window->WindowRect = {0, 0, 1920, 1080};
         window->Zoom = 100;
-        head = CreateDataFile(window, "C:\\bench\\net.pcb", (2u << 16) | kFileTypeNative6);
+        head = CreateDataFile(window, "C:\\bench\\net.pcb", KindAndCode(2u, kFileTypeNative6));
         window->ActiveDataFile = head;
         GetLayerByName(head, kLayerCopper, 0xFF0000, 0, "Top");
         SetCurrentLayer(window, 0);
@@ -43,7 +43,7 @@ void BM_GrabLineOnANet(benchmark::State& state) {
     const double x = kNetSegments / 2 * 0.1 + 0.05, y = 0.05;
     for (auto _ : state) {
         net.window->CursorPoint = {x, y};
-        DispatchGraphicCommand(net.window, kGrabLine, kSourceAtCursor);
+        DispatchGraphicCommand(net.window, CMD_GRAB_LINE, kSourceAtCursor);
         state.PauseTiming();
         if (GrabNodeCount(net.window) != 3) state.SkipWithError("the line and its two neighbours were not grabbed");
         DropGrab(net.window);

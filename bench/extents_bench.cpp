@@ -16,7 +16,7 @@ constexpr int kItemCount = 1000000;
 // Builds the document: item i sits on a 1000-wide grid; every 2500th item
 // opens a component that takes the next 4 items.
 Cell* BuildBoard() {
-    Cell* head = CreateDataFile(nullptr, nullptr, (kEditorPcb << 16) | 0x4336);
+    Cell* head = CreateDataFile(nullptr, nullptr, KindAndCode(kEditorPcb, 0x4336));
     if (!head) return nullptr;
     Cell* ring = head;
     int left = 0;   // members still to go into the open component

@@ -2,8 +2,8 @@
 // file to /dev/null: each read is paired with a cat right after it, so the
 // ratio holds on a machine whose speed changes from minute to minute. The
 // target: per_cat no more than 2 (at least half the speed of cat). The frame
-// is generated in the temporary folder at the first run, never kept in the
-// repository.
+// is generated in the run's private folder at first use and removed with it
+// at the end, never kept in the repository.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchfolder.h"
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "filters/pixelimage.h"
@@ -28,7 +29,7 @@ constexpr int kSide = 8192;
 
 const std::string& FramePath() {
     static const std::string path = [] {
-        std::string p = (std::filesystem::temp_directory_path() / ("qv-bench-frame-" + std::to_string(getpid()) + ".fits")).string();
+        std::string p = benchfolder::BenchPath("frame.fits");
         PixelBuffer* frame = NewPixelBuffer(kSide, kSide, 1, -32);
         if (!frame) std::abort();
         uint32_t seed = 1;
@@ -41,7 +42,6 @@ const std::string& FramePath() {
         }
         if (!WritePixelBuffer(nullptr, frame, nullptr, p.c_str(), kFileTypeFits)) std::abort();
         FreePixelBuffer(frame);
-        std::atexit([] { std::filesystem::remove(FramePath()); });
         return p;
     }();
     return path;

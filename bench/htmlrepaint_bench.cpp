@@ -41,10 +41,10 @@ Page& OpenPage() {
         "<?php echo $x; ?>",
     };
     for (int i = 0; i < kPageLines; i++) AppendTextLine(head, sample[i % 8]);
-    TextLineCount(page.window) = kPageLines + 1;
+    page.window->Text.TextLineCount = kPageLines + 1;
     MeasureTextFont(page.window, ScreenFont);
-    TopLineIndex(page.window) = kDeepLine;
-    TopLineCell(page.window) = nullptr;
+    page.window->Text.TopLineIndex = kDeepLine;
+    page.window->Text.TopLineCell = nullptr;
     return page;
 }
 

@@ -1,8 +1,8 @@
 // Decoding large JPEG and PNG files against the programs of the libraries'
 // own projects on the same files in the same run: a 6000 x 4000 JPEG
 // against libjpeg-turbo's `djpeg`, a 4000 x 3000 PNG against netpbm's
-// `pngtopam`. Both files are written once by our writers into /tmp and
-// kept. Reported: our decode time, the other program's, and their ratio
+// `pngtopam`. Both files are written by our writers into the run's private
+// folder and removed at the end. Reported: our decode time, the other program's, and their ratio
 // (per_djpeg, per_pngtopam; the target is 1.2 or less), with the
 // decoded PixelBuffer's size. Then the peak memory of JPEG decodes
 // (baseline, progressive, progressive without chroma subsampling) against
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/benchfolder.h"
 #include "core/bufferedfile.h"
 #include "core/pixelbuffer.h"
 #include "filters/jpegfile.h"
@@ -45,7 +46,7 @@ PixelBuffer* BenchImage(int columns, int rows) {
 // The bench file of the format, written once.
 template <typename Writer>
 std::string BenchFile(const char* name, Writer writer, uint16_t code, int columns, int rows) {
-    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::string path = benchfolder::BenchPath(name);
     if (std::filesystem::exists(path)) return path;
     PixelBuffer* image = BenchImage(columns, rows);
     std::string temp = path + ".part";
@@ -132,7 +133,7 @@ long StatusKilobytes(const char* field) {
 
 // The bench image as a binary PPM for cjpeg, written once.
 std::string BenchPpm(int columns, int rows) {
-    std::string path = (std::filesystem::temp_directory_path() / "qv-bench-6000x4000.ppm").string();
+    std::string path = benchfolder::BenchPath("6000x4000.ppm");
     if (std::filesystem::exists(path)) return path;
     PixelBuffer* image = BenchImage(columns, rows);
     std::string temp = path + ".part";
@@ -155,7 +156,7 @@ std::string BenchPpm(int columns, int rows) {
 // A file made from another by one of libjpeg-turbo's programs with the
 // options, once; empty when the program fails.
 std::string ToolFile(const char* name, const std::string& programAndOptions, const std::string& from) {
-    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::string path = benchfolder::BenchPath(name);
     if (std::filesystem::exists(path)) return path;
     std::string command = programAndOptions + " -outfile '" + path + ".part' '" + from + "'";
     if (std::system(command.c_str()) != 0) return std::string();

@@ -30,7 +30,7 @@ int AddOutline(Cell* line, double x, double y) {
 
 void BM_BuildAndReleaseLineItems(benchmark::State& state) {
     for (auto _ : state) {
-        Cell* head = CreateDataFile(nullptr, nullptr, (kEditorPcb << 16) | 0x4336);
+        Cell* head = CreateDataFile(nullptr, nullptr, KindAndCode(kEditorPcb, 0x4336));
         if (!head) {
             state.SkipWithError("no DataFile");
             return;

@@ -4,6 +4,7 @@
 // One board is built for the whole benchmark run, on first use.
 #pragma once
 
+#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -42,6 +43,7 @@ struct Board {
     EditingWindow* window;
     WindowHandle handle;
     double fittedZoom = 0;
+    double firstRenderSeconds = 0;   // the first repaint, which also fits the view
     Board() {
         RebuildBackBuffer({0, 0, 1920, 1080});
         SetFakeScreen({0, 0, 1920, 1080}, 0);
@@ -51,7 +53,7 @@ struct Board {
         window = NewEditingWindowRecord(2, 0);
         window->View = handle;
         window->WindowRect = {0, 0, 1920, 1080};
-        Cell* head = CreateDataFile(window, "C:\\bench\\board.pcb", (2u << 16) | kFileTypeNative6);
+        Cell* head = CreateDataFile(window, "C:\\bench\\board.pcb", KindAndCode(2u, kFileTypeNative6));
         window->ActiveDataFile = head;
         GetLayerByName(head, kLayerSilk, 0x808080, 0, "Pads");
         GetLayerByName(head, kLayerCopper, 0xFF0000, 0, "Top");
@@ -73,7 +75,9 @@ struct Board {
         window->Zoom = 0;
         window->Extents[0] = 0, window->Extents[1] = 0;
         window->Extents[2] = kBoardWidth, window->Extents[3] = kBoardHeight;
+        auto start = std::chrono::steady_clock::now();
         Render();   // fits the view
+        firstRenderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         fittedZoom = window->Zoom;
     }
     ~Board() {

@@ -1,6 +1,6 @@
 // Loading and saving a large native data file: a generated PCB file of about
 // 50 MB (QV_BENCH_NATIVE_MB to change it) holding many items of every kind,
-// made once in /tmp and kept. Reported: the load time and its ratio to
+// made in the run's private folder at first use and removed at the end. Reported: the load time and its ratio to
 // `wc -l` on the same file, the save time and its ratio to the load, and
 // the peak memory of one load against the file's size (measured first, in a
 // fresh pool).
@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "bench/benchfolder.h"
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "format/nativefile.h"
@@ -116,7 +117,7 @@ const std::string& BenchFilePath() {
     static std::string path;
     if (!path.empty()) return path;
     int64_t bytes = BenchFileBytes();
-    path = "/tmp/qv-bench-native-" + std::to_string(bytes >> 20) + "MB.pcb";
+    path = benchfolder::BenchPath("native-" + std::to_string(bytes >> 20) + "MB.pcb");
     std::error_code error;
     if (std::filesystem::exists(path, error)) return path;
     std::string text =
@@ -148,7 +149,7 @@ struct Session {
     Session& operator=(const Session&) = delete;
     Session() {
         window = NewEditingWindowRecord(kEditorPcb, 0);
-        head = CreateDataFile(window, BenchFilePath().c_str(), (kEditorPcb << 16) | kFileTypeNative6);
+        head = CreateDataFile(window, BenchFilePath().c_str(), KindAndCode(kEditorPcb, kFileTypeNative6));
         window->ActiveDataFile = head;
     }
     ~Session() {
@@ -160,7 +161,7 @@ struct Session {
         if (!OpenReadFile(file.get(), BenchFilePath().c_str())) return false;
         ReadFileBlock(file.get());
         uint32_t answer = ReadNativeDataFile(nullptr, head, file.get(), nullptr, 0);
-        return CloseFile(file.get()) && answer == ((kEditorPcb << 16) | kFileTypeNative6);
+        return CloseFile(file.get()) && answer == KindAndCode(kEditorPcb, kFileTypeNative6);
     }
     EditingWindow* window;
     Cell* head;
@@ -231,7 +232,7 @@ BENCHMARK(BM_NativeFile_Load)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 // save's time per load is reported too: on a machine whose speed changes
 // from minute to minute the two are compared only run against run.
 void BM_NativeFile_Save(benchmark::State& state) {
-    const std::string path = "/tmp/qv-bench-native-save.pcb";
+    const std::string path = benchfolder::BenchPath("native-save.pcb");
     LocalTime now = {2024, 1, 0, 1, 12, 0, 0, 0};
     FilePtr file(NewBufferedFile());
     double loading = 0, saving = 0;   // seconds
@@ -247,7 +248,7 @@ void BM_NativeFile_Save(benchmark::State& state) {
             state.SkipWithError("cannot create the save file");
             return;
         }
-        uint32_t answer = WriteNativeDataFile(session->window, file.get(), (kEditorPcb << 16) | kFileTypeNative6, now);
+        uint32_t answer = WriteNativeDataFile(session->window, file.get(), KindAndCode(kEditorPcb, kFileTypeNative6), now);
         if (!CloseFile(file.get()) || answer != kFileTypeNative6) state.SkipWithError("the save failed");
         double saved = std::chrono::duration<double>(std::chrono::steady_clock::now() - loaded).count();
         loading += std::chrono::duration<double>(loaded - start).count();

@@ -49,7 +49,7 @@ void BM_AlignTableColumns_Document100kLines(benchmark::State& state) {
         Cell* head = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
         window->ActiveDataFile = head;
         for (const std::string& line : table) AppendTextLine(head, line.c_str());
-        TextLineCount(window) = int(table.size()) + 1;
+        window->Text.TextLineCount = int(table.size()) + 1;
         state.ResumeTiming();
         benchmark::DoNotOptimize(AlignTableColumns(window, 1));
         state.PauseTiming();

@@ -3,8 +3,8 @@
 // the peak memory of the process beside the file's size), typing one
 // character and repainting a full 60-line screen deep inside it, and finding
 // a word that occurs once, at the end (against `grep -c`). Colouring is on
-// throughout. The file is made once in /tmp and kept for later runs; its
-// size in MB comes from QV_BENCH_TEXT_MB (32 when unset; 250 for the figure
+// throughout. The file is made in the run's private folder and removed at
+// the end; its size in MB comes from QV_BENCH_TEXT_MB (32 when unset; 250 for the figure
 // of the issue).
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchfolder.h"
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
@@ -47,7 +48,7 @@ const std::string& BenchFilePath() {
     static std::string path;
     if (!path.empty()) return path;
     int64_t bytes = BenchFileBytes();
-    path = "/tmp/qv-bench-source-" + std::to_string(bytes >> 20) + "MB.c";
+    path = benchfolder::BenchPath("source-" + std::to_string(bytes >> 20) + "MB.c");
     std::error_code error;
     uint64_t have = std::filesystem::file_size(path, error);
     if (!error && have >= uint64_t(bytes)) return path;
@@ -126,7 +127,7 @@ void BM_TextOpen(benchmark::State& state) {
     for (auto _ : state) {
         Opened o = OpenDocument(path);
         state.PauseTiming();
-        state.counters["lines"] = double(TextLineCount(o.window) - 1);
+        state.counters["lines"] = double(o.window->Text.TextLineCount - 1);
         Close(o);
         state.ResumeTiming();
     }
@@ -150,14 +151,14 @@ BENCHMARK(BM_WcCountLinesOfSource)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_TypeAndRepaintDeepScreen(benchmark::State& state) {
     Opened o = OpenDocument(BenchFilePath());
     MeasureTextFont(o.window, ScreenFont);
-    int line = std::min(kDeepLine, TextLineCount(o.window) - kScreenLines - 1);
-    TopLineIndex(o.window) = line - kScreenLines / 2;
-    CaretLineIndex(o.window) = line;
-    CaretColumn(o.window) = 4;
-    TextClientHeight(o.window) = kScreenLines * LineHeight(o.window);
-    TextClientWidth(o.window) = 100 * CharWidth(o.window);
-    std::vector<uint32_t> pixels(size_t(TextClientWidth(o.window)) * size_t(TextClientHeight(o.window)));
-    TextCanvas canvas{pixels.data(), TextClientWidth(o.window), TextClientHeight(o.window), TextClientWidth(o.window)};
+    int line = std::min(kDeepLine, o.window->Text.TextLineCount - kScreenLines - 1);
+    o.window->Text.TopLineIndex = line - kScreenLines / 2;
+    o.window->Text.CaretLineIndex = line;
+    o.window->Text.CaretColumn = 4;
+    o.window->Text.TextClientHeight = kScreenLines * o.window->Text.LineHeight;
+    o.window->Text.TextClientWidth = 100 * o.window->Text.CharWidth;
+    std::vector<uint32_t> pixels(size_t(o.window->Text.TextClientWidth) * size_t(o.window->Text.TextClientHeight));
+    TextCanvas canvas{pixels.data(), o.window->Text.TextClientWidth, o.window->Text.TextClientHeight, o.window->Text.TextClientWidth};
     PaintTextWindow(o.window, canvas);   // the first paint finds and keeps the top line
     for (auto _ : state) {
         TimerTicks += 20;
@@ -172,12 +173,12 @@ BENCHMARK(BM_TypeAndRepaintDeepScreen)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_FindWordAtTheEnd(benchmark::State& state) {
     Opened o = OpenDocument(BenchFilePath());
     for (auto _ : state) {
-        CaretLineIndex(o.window) = 0;
-        CaretColumn(o.window) = 0;
-        CaretLineCell(o.window) = nullptr;
+        o.window->Text.CaretLineIndex = 0;
+        o.window->Text.CaretColumn = 0;
+        o.window->Text.CaretLineCell = nullptr;
         benchmark::DoNotOptimize(FindText(o.window, kLastWord, 0, 0));
     }
-    state.counters["foundLine"] = CaretLineIndex(o.window);
+    state.counters["foundLine"] = o.window->Text.CaretLineIndex;
     Close(o);
     state.SetBytesProcessed(state.iterations() * BenchFileBytes());
 }

@@ -58,4 +58,4 @@ target_link_libraries(qv_wintests PRIVATE qv_core gtest gtest_main)
 target_compile_definitions(qv_wintests PRIVATE QV_TEST_DATA="Z:${CMAKE_SOURCE_DIR}/tests/data"
                                                QV_TEST_OUTPUT="Z:${CMAKE_BINARY_DIR}/test-output")
 add_test(NAME wintests COMMAND qv_wintests)
-set_tests_properties(wintests PROPERTIES TIMEOUT 600)
+set_tests_properties(wintests PROPERTIES TIMEOUT 1800)

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 #include "commands/blockclip.h"
 #include "commands/placecells.h"
@@ -13,6 +12,7 @@
 #include "core/extents.h"
 #include "core/framehooks.h"
 #include "core/items.h"
+#include "core/options.h"
 #include "core/sound.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr uint32_t kOptionAnimatedBlockPerimeter = 0x2;   // the window's option: dashed moving outline
 constexpr int32_t kRubberBandDashedCrossHair = 1;
 // The hairline of a polyline preview edge: the smallest positive normal double.
 constexpr double kHairlineWidth = DBL_MIN;
@@ -46,13 +45,7 @@ uint16_t OutlineValue(const EditingWindow* w) {
 
 void ClearSteps(EditingWindow* w) { InstallClickStep(w, nullptr, nullptr, ""); }
 
-void ResetBlockTransform(EditingWindow* w) {
-    w->BlockTransform[0] = 0;
-    w->BlockTransform[1] = 0;
-    w->BlockTransform[2] = 0;
-    double one = 1.0;
-    std::memcpy(&w->BlockTransform[1], &one, sizeof one);
-}
+void ResetBlockTransform(EditingWindow* w) { w->BlockTransform = NoBlockTransform(); }
 
 bool RegionBounds(Cell* region, Extents* e) {
     *e = EmptyExtents();
@@ -161,12 +154,11 @@ int BlockFirstCornerStep(EditingWindow* w) {
     w->FirstPoint = w->CursorPoint;
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
-    RubberBandMode(w) = kRubberBandRectangle;
+    w->RubberBandMode = kRubberBandRectangle;
     RemoveBlockRegion(w, true);
     Redraw(w, shown);
     EndScreenOutput();
-    w->ClickStep = BlockSecondCornerStep;
-    SetPrompt(w->StepPrompt, "Block Rectangle: Select second corner point.");
+    InstallClickStep(w, BlockSecondCornerStep, w->CancelStep, "Block Rectangle: Select second corner point.");
     w->RubberBandOrigin = w->CursorPoint;
     ShowFunctionMessage(w, "Select second corner of rectangular block or <escape> to cancel.");
     InvalidateStatusBar(w);
@@ -189,11 +181,10 @@ int BlockSecondCornerStep(EditingWindow* w) {
         if (last) last = AppendPoint(last, d, x1, y1);
         if (last) last = AppendPoint(last, d, x0, y1);
     }
-    w->ClickStep = BlockReferenceStep;
-    SetPrompt(w->StepPrompt, "Block Rectangle: Select source reference point.");
+    InstallClickStep(w, BlockReferenceStep, w->CancelStep, "Block Rectangle: Select source reference point.");
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
-    RubberBandMode(w) = 0;
+    w->RubberBandMode = 0;
     DrawBlockOutline(w);
     Redraw(w, shown);
     EndScreenOutput();
@@ -245,10 +236,10 @@ int CancelBlockDefine(EditingWindow* w) {
     }
     EndScreenOutput();
     ClearSteps(w);
-    if (RubberBandMode(w) == kRubberBandRectangle) {
+    if (w->RubberBandMode == kRubberBandRectangle) {
         BeginScreenOutput(w->View);
         bool shown = EraseCrossHair(w) != 0;
-        RubberBandMode(w) = 0;
+        w->RubberBandMode = 0;
         Redraw(w, shown);
         EndScreenOutput();
     }
@@ -265,7 +256,7 @@ int BlockPolylinePointStep(EditingWindow* w) {
     Cell* list = &w->GrabList;
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
-    RubberBandMode(w) = kRubberBandDashedCrossHair;
+    w->RubberBandMode = kRubberBandDashedCrossHair;
     if (w->ActiveDataFile && FindHeaderRecord(w->ActiveDataFile, kHeaderKeyBlockRegion)) {
         DrawBlockOutline(w);
         RemoveBlockRegion(w, (w->OptionFlags & kOptionAnimatedBlockPerimeter) != 0);
@@ -340,7 +331,7 @@ int BlockPolylineEndStep(EditingWindow* w) {
     }
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
-    RubberBandMode(w) = 0;
+    w->RubberBandMode = 0;
     if (w->DefinedBlock) DrawBlockOutline(w);
     while (NextMember(list) != list) DeleteRecord(NextMember(list));
     w->RubberBandOrigin = {0.0, 0.0};

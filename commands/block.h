@@ -112,7 +112,6 @@ int AddTeardrops(EditingWindow* window);
 
 // ---- The block dialogs. Each answers the dialog's result (0 escape);
 // BlockComponent leaves its fields in the window's ParameterBuffer as text
-// separated by "|", BlockCopy answers the renumbering increment.
-constexpr uint32_t kBlockDialogComponent = 16962;
-constexpr uint32_t kBlockDialogCopy = 16963;
+// separated by "|", BlockCopy answers the renumbering increment. `init` is
+// the command that opens it (CMD_BLOCK_BUILD_COMPONENT or CMD_BLOCK_COPY).
 int RunBlockDialog(EditingWindow* window, uint32_t init);

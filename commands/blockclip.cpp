@@ -24,6 +24,7 @@
 #include "format/records.h"
 #include "graphic/crosshair.h"
 #include "graphic/grablist.h"
+#include "graphic/grabtransform.h"
 #include "graphic/view.h"
 #include "pixel/imageslots.h"
 #include "platform/clipboard.h"
@@ -384,10 +385,7 @@ int PasteTargetStep(EditingWindow* w) {
     Cell* region = w->ActiveDataFile ? FindHeaderRecord(w->ActiveDataFile, kHeaderKeyBlockRegion) : nullptr;
     if (region && (region->tag & 0xF0) == 0xF0) {
         // A moved block stands at its new place with no transform.
-        w->BlockTransform[0] = 0;
-        double one = 1.0;
-        std::memcpy(&w->BlockTransform[1], &one, sizeof one);
-        w->BlockTransform[2] = 0;
+        w->BlockTransform = NoBlockTransform();
     }
     BeginScreenOutput(w->View);
     EraseCrossHair(w);

@@ -13,12 +13,14 @@
 #include "commands/component.h"
 #include "commands/placecells.h"
 #include "commands/protocol.h"
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/decode.h"
 #include "core/extents.h"
 #include "core/framehooks.h"
 #include "core/geometry.h"
 #include "core/items.h"
+#include "core/options.h"
 #include "core/pixelbuffer.h"
 #include "core/sound.h"
 #include "core/tables.h"
@@ -36,10 +38,10 @@
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
 #include "render/viewhooks.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
-constexpr uint32_t kOptionAnimatedBlockPerimeter = 0x2;
 constexpr int kComponentWalkDepth = 64;   // nesting the walks follow at most
 constexpr int kFieldLimit = 254;          // characters of one BlockComponent field
 constexpr int kParameterFields = 10;      // the name and nine parameters
@@ -371,7 +373,7 @@ std::string IncrementReferenceId(const std::string& record, int increment) {
     if (!increment) return record;
     size_t at = std::string::npos;
     for (size_t i = 0; i + 3 <= record.size(); i++)
-        if (std::toupper(uint8_t(record[i])) == 'P' && record[i + 1] == '1' && record[i + 2] == ':') {
+        if (FoldCase(record[i]) == 'P' && record[i + 1] == '1' && record[i + 2] == ':') {
             at = i + 3;
             break;
         }
@@ -415,7 +417,7 @@ int GrabBlockCopy(EditingWindow* w) {
     int increment = 0;
     if (named > 0) {
         SuspendCursor(w, 1);
-        increment = std::max(0, RunBlockDialog(w, kBlockDialogCopy));
+        increment = std::max(0, RunBlockDialog(w, CMD_BLOCK_COPY));
         SuspendCursor(w, 0);
     }
     BeginScreenOutput(w->View);
@@ -496,7 +498,7 @@ int BuildBlockComponent(EditingWindow* w, int nest) {
                    "Build Component Warning", kMessageBoxOkCancel | kMessageBoxDefaultSecond))
         return 0;
     SuspendCursor(w, 1);
-    int answer = RunBlockDialog(w, kBlockDialogComponent);
+    int answer = RunBlockDialog(w, CMD_BLOCK_BUILD_COMPONENT);
     SuspendCursor(w, 0);
     if (answer <= 0) return 0;
     std::string fields[kParameterFields];

@@ -27,6 +27,7 @@
 #include "core/framehooks.h"
 #include "core/options.h"
 #include "core/programstate.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
@@ -197,18 +198,18 @@ int PickAndDelete(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c,
     Cell* component = nullptr;
     Cell* item = nullptr;
     switch (code) {
-    case 17473: item = PickCurve(w, layer, c.x, c.y, t, &component); break;
-    case 17475: item = PickComponent(w, layer, c.x, c.y, t); break;
-    case 17478: item = PickFill(w, layer, c.x, c.y, t, &component); break;
-    case 17484: case 17485: item = PickLine(w, layer, c.x, c.y, t, &component); break;
-    case 17488: item = PickPad(w, layer, c.x, c.y, t, &component); break;
-    case 17492: item = PickText(w, layer, c.x, c.y, t, &component); break;
+    case CMD_DELETE_ARC: item = PickCurve(w, layer, c.x, c.y, t, &component); break;
+    case CMD_DELETE_COMPONENT: item = PickComponent(w, layer, c.x, c.y, t); break;
+    case CMD_DELETE_FILL: item = PickFill(w, layer, c.x, c.y, t, &component); break;
+    case CMD_DELETE_LINE: case CMD_DELETE_MULTI_LINE: item = PickLine(w, layer, c.x, c.y, t, &component); break;
+    case CMD_DELETE_PAD: item = PickPad(w, layer, c.x, c.y, t, &component); break;
+    case CMD_DELETE_TEXT: item = PickText(w, layer, c.x, c.y, t, &component); break;
     }
     if (!item) {
         ErrorBeep();
         return 1;
     }
-    if (code == 17485) DeleteConnectedTrack(w, item);
+    if (code == CMD_DELETE_MULTI_LINE) DeleteConnectedTrack(w, item);
     else DeleteItem(w, item);
     return 1;
 }
@@ -377,13 +378,13 @@ int OnDeleteCommand(EditingWindow* window, uint32_t code, int32_t source) {
     const double t = PickTolerance(window);
     SetOrthoMode(window, 0);
     switch (code) {
-    case 17479:
+    case CMD_DELETE_GRABBED:
         if (!DeleteGrabbedItems(window)) ErrorBeep();
         return 1;
-    case 17480: return DeleteHighlightedItems(window);
-    case 17487: DeleteFloodLines(window); return 1;
-    case 17490: DeleteTearDrops(window); return 1;
-    case 17481:   // Iso-islands needs the net scan, which this program does not have yet
+    case CMD_DELETE_HIGHLIGHTED: return DeleteHighlightedItems(window);
+    case CMD_DELETE_FLOOD_LINES: DeleteFloodLines(window); return 1;
+    case CMD_DELETE_TEAR_DROPS: DeleteTearDrops(window); return 1;
+    case CMD_DELETE_ISLANDS:   // Iso-islands needs the net scan, which this program does not have yet
         ErrorBeep();
         return 0;
     default: break;
@@ -394,7 +395,7 @@ int OnDeleteCommand(EditingWindow* window, uint32_t code, int32_t source) {
         return 0;
     }
     if (source >= kSourceKey) SetFunctionMessage(window, code, prompt);
-    if (code == 17477 && window->CrossHairState == kCrossHairOff) {
+    if (code == CMD_DELETE_VERTEX && window->CrossHairState == kCrossHairOff) {
         CaptureCursor(window);
         BeginScreenOutput(window->View);
         PlaceCrossHairAtMouse(window);
@@ -406,7 +407,7 @@ int OnDeleteCommand(EditingWindow* window, uint32_t code, int32_t source) {
         InvalidateStatusBar(window);
         return 1;
     }
-    if (code != 17477) return PickAndDelete(window, code, layer, window->CursorPoint, t);
+    if (code != CMD_DELETE_VERTEX) return PickAndDelete(window, code, layer, window->CursorPoint, t);
     if (!FindItemAtCursor(window, layer, 1)) {
         ErrorBeep();
         return 1;

@@ -82,5 +82,12 @@ void InstallClickStep(EditingWindow* window, int (*step)(EditingWindow*), int (*
     SetPrompt(window->StepPrompt, statusText);
 }
 
+void InstallPriorityClickStep(EditingWindow* window, int (*step)(EditingWindow*), int (*cancel)(EditingWindow*),
+                              const char* statusText) {
+    window->PriorityClickStep = step;
+    window->PriorityCancelStep = cancel;
+    SetPrompt(window->PriorityStepPrompt, statusText);
+}
+
 double ClientWidth(const EditingWindow* window) { return window->WindowRect.right - window->WindowRect.left; }
 double ClientHeight(const EditingWindow* window) { return window->WindowRect.bottom - window->WindowRect.top; }

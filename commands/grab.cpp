@@ -31,13 +31,11 @@
 #include "core/programstate.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
-constexpr uint32_t kGrabFirst = 18241;   // GA; codes of the menu run from here
-constexpr uint32_t kGrabLast = 18265;    // GY
 constexpr uint32_t kGrabVertexHoldTicks = 12;
-constexpr int kLocateComponentCommand = 17743;   // E O: the dialog that finds a component by name
 constexpr int kContextMode = 12;         // shown with the attention mark, not carried
 constexpr int kMaxItemVertices = 1 << 20;
 constexpr uint32_t kComponentHeadTagWord = 0x000E;   // a component's inner list head
@@ -134,7 +132,7 @@ void MoveAndAnchor(EditingWindow* w, const WorldPoint* to) {
 bool GrabCurve(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c, double t) {
     Cell* component = nullptr;
     Cell* item = PickCurve(w, layer, c.x, c.y, t, &component);
-    if (!item || (code == 18262 && component)) return false;
+    if (!item || (code == CMD_GRAB_CURVE_CENTER && component)) return false;
     FollowLayer(w, layer, item);
     uint8_t kind = ItemKind(item);
     WorldPoint to = c;
@@ -153,13 +151,13 @@ bool GrabCurve(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c, do
         arc.centerX = spiral.centerX, arc.centerY = spiral.centerY;
     }
     switch (code) {
-    case 18247:   // GG: the whole curve, held at its centre
+    case CMD_GRAB_ARC_ORIGIN:   // GG: the whole curve, held at its centre
         to = {arc.centerX, arc.centerY}, move = true;
         break;
-    case 18262:   // GV: only the centre follows
+    case CMD_GRAB_CURVE_CENTER:   // GV: only the centre follows
         to = {arc.centerX, arc.centerY}, move = true, mode = 0;
         break;
-    case 18244:   // GD: the nearer end
+    case CMD_GRAB_ARC_END:   // GD: the nearer end
         if (kind == kItemArc) {
             WorldPoint s = ArcPoint(arc, arc.start), e = ArcPoint(arc, arc.start + arc.sweep);
             bool start = Distance2(s, c) < Distance2(e, c);
@@ -400,7 +398,7 @@ bool GrabComponent(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c
     if (!component) {
         // None under the cursor: the user may name one.
         SuspendCursor(w, 1);
-        intptr_t chosen = OpenCommandDialog(w, "LocateComponent", kLocateComponentCommand);
+        intptr_t chosen = OpenCommandDialog(w, "LocateComponent", CMD_EDIT_LOCATE_COMPONENT);
         SuspendCursor(w, 0);
         if (chosen == kNoSuchDialog) chosen = 0;
         component = reinterpret_cast<Cell*>(chosen);
@@ -413,7 +411,7 @@ bool GrabComponent(EditingWindow* w, uint32_t code, uint16_t layer, WorldPoint c
     BeginGrabDrawing(w);
     MoveAndAnchor(w, &to);
     AddGrabbedItem(w, component, 0);
-    if (code == 18243) {
+    if (code == CMD_GRAB_COMPONENT) {
         Cell* list = component->link;
         for (Cell* p = NextMember(list); p != list; p = NextMember(p)) {
             if (ItemKind(p) != kItemPad) continue;
@@ -496,10 +494,10 @@ int TransformCarried(EditingWindow* w, uint32_t code) {
     BeginScreenOutput(w->View);
     int shown = EraseCrossHair(w);
     switch (code) {
-    case 18258: RotateGrabQuarter(w); break;
-    case 18264: MirrorGrabX(w); break;
-    case 18265: MirrorGrabY(w); break;
-    case 18253: FlipToOtherSide(w); break;
+    case CMD_GRAB_ROTATE_90: RotateGrabQuarter(w); break;
+    case CMD_GRAB_MIRROR_X: MirrorGrabX(w); break;
+    case CMD_GRAB_MIRROR_Y: MirrorGrabY(w); break;
+    case CMD_GRAB_MIRROR_TB: FlipToOtherSide(w); break;
     }
     if (shown) DrawCrossHair(w);
     EndScreenOutput();
@@ -513,7 +511,7 @@ int TransformCarriedByNumber(EditingWindow* w, uint32_t code) {
         ErrorBeep();
         return 0;
     }
-    bool rotate = code == 18254;
+    bool rotate = code == CMD_GRAB_ROTATE_N;
     SuspendCursor(w, 1);
     intptr_t confirmed = OpenCommandDialog(w, rotate ? "RotationAngle" : "ScalingFactor", int(code));
     SuspendCursor(w, 0);
@@ -549,10 +547,10 @@ int OnGrabCommand(EditingWindow* window, uint32_t code, int32_t source) {
     const double t = PickTolerance(window);
     SetOrthoMode(window, 0);
     StartCommandCrossHair(window, source);
-    if (code < kGrabFirst || code > kGrabLast) return CommonEnd(window, source);
+    if (code < CMD_GRAB_ARC_EDGE || code > CMD_GRAB_MIRROR_Y) return CommonEnd(window, source);
     switch (code) {
-    case 18258: case 18264: case 18265: case 18253: return TransformCarried(window, code);
-    case 18254: case 18259: return TransformCarriedByNumber(window, code);
+    case CMD_GRAB_ROTATE_90: case CMD_GRAB_MIRROR_X: case CMD_GRAB_MIRROR_Y: case CMD_GRAB_MIRROR_TB: return TransformCarried(window, code);
+    case CMD_GRAB_ROTATE_N: case CMD_GRAB_SCALE: return TransformCarriedByNumber(window, code);
     default: break;
     }
     const char* prompt = GrabPrompt(code);
@@ -561,7 +559,7 @@ int OnGrabCommand(EditingWindow* window, uint32_t code, int32_t source) {
     if (Carrying(window)) {
         // Item, clicked again where it picked one: the next item under the cursor.
         Cell* first = NextMember(&window->GrabList);
-        bool cycle = code == 18249 && source < kSourceKey && GrabNodeCount(window) == 1 &&
+        bool cycle = code == CMD_GRAB_ITEM && source < kSourceKey && GrabNodeCount(window) == 1 &&
                      window->RubberBandOrigin.x == c.x && window->RubberBandOrigin.y == c.y &&
                      ItemKind(first) != kItemPixelArray && GrabbedDocumentItem(first);
         if (!cycle) {
@@ -581,14 +579,14 @@ int OnGrabCommand(EditingWindow* window, uint32_t code, int32_t source) {
         return CommonEnd(window, source);
     }
     switch (code) {
-    case 18241: case 18244: case 18247: case 18262: GrabCurve(window, code, layer, c, t); break;
-    case 18252: GrabLine(window, layer, c, t); break;
-    case 18245: GrabVertex(window, layer, t); break;
-    case 18246: GrabFill(window, layer, c, t); break;
-    case 18256: GrabPad(window, layer, c, t); break;
-    case 18260: GrabText(window, layer, c, t); break;
-    case 18243: case 18255: GrabComponent(window, code, layer, c, t); break;
-    case 18249:
+    case CMD_GRAB_ARC_EDGE: case CMD_GRAB_ARC_END: case CMD_GRAB_ARC_ORIGIN: case CMD_GRAB_CURVE_CENTER: GrabCurve(window, code, layer, c, t); break;
+    case CMD_GRAB_LINE: GrabLine(window, layer, c, t); break;
+    case CMD_GRAB_VERTEX: GrabVertex(window, layer, t); break;
+    case CMD_GRAB_FILL: GrabFill(window, layer, c, t); break;
+    case CMD_GRAB_PAD: GrabPad(window, layer, c, t); break;
+    case CMD_GRAB_TEXT: GrabText(window, layer, c, t); break;
+    case CMD_GRAB_COMPONENT: case CMD_GRAB_COMPONENT_ONLY: GrabComponent(window, code, layer, c, t); break;
+    case CMD_GRAB_ITEM:
         // After a cycle that found nothing more, start again from the first.
         if (!GrabItem(window, layer, c, cycleFrom) && cycleFrom) GrabItem(window, layer, c, nullptr);
         break;

@@ -27,37 +27,11 @@
 #include "core/framehooks.h"
 #include "core/options.h"
 #include "core/programstate.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
 // CommandCodes of the menu.
-constexpr uint32_t kPlaceRatLine = 20525;       // P-
-constexpr uint32_t kPlaceArc = 20545;           // PA
-constexpr uint32_t kPlaceComponent = 20547;     // PC
-constexpr uint32_t kPlaceSignalDot = 20548;     // PD
-constexpr uint32_t kPlaceVertex = 20549;        // PE
-constexpr uint32_t kPlaceFill = 20550;          // PF
-constexpr uint32_t kPlaceBusWire = 20553;       // PI
-constexpr uint32_t kPlaceSpiral = 20554;        // PJ
-constexpr uint32_t kPlaceLine = 20556;          // PL
-constexpr uint32_t kPlaceOrthoLine = 20559;     // PO
-constexpr uint32_t kPlacePad = 20560;           // PP
-constexpr uint32_t kPlaceText = 20564;          // PT
-constexpr uint32_t kPlaceVia = 20566;           // PV
-constexpr uint32_t kPlaceSignalWire = 20567;    // PW
-constexpr uint32_t kPlaceArcPoints = 20569;     // PY
-constexpr uint32_t kPlaceSpiralPoints = 20570;  // PZ
-constexpr uint32_t kPlacePowerPort = 20523;     // P+
-constexpr uint32_t kPlaceBusPort = 20546;       // PB
-constexpr uint32_t kPlaceSignalGround = 20551;  // PG
-constexpr uint32_t kPlaceEarthGround = 20552;   // PH
-constexpr uint32_t kPlaceNamedGround = 20557;   // PM
-constexpr uint32_t kPlaceSignalName = 20558;    // PN
-constexpr uint32_t kPlaceArrowhead = 20562;     // PR
-constexpr uint32_t kPlaceSignalPort = 20563;    // PS
-constexpr uint32_t kPlaceDimension = 20568;     // PX
-constexpr uint32_t kPickComponents = 20555;    // PK
-constexpr uint32_t kBuildComponent = 20565;    // PU
 constexpr uint32_t kRectFillPrompt = 20529;     // P1: the prompt of an unconstrained rectangle
 constexpr uint32_t kAspectFillPrompt = 20530;   // P2
 constexpr uint32_t kFixedFillPrompt = 20531;    // P3
@@ -68,33 +42,33 @@ struct PlaceItem {
     uint16_t defaultKey;  // the record the dialog edits, 0 for none
 };
 const PlaceItem kPlaceItems[] = {
-    {kPlaceLine, "Place: Line", kHeaderKeyDefaultLine},
-    {kPlaceOrthoLine, "Place: Ortho-Line", kHeaderKeyDefaultLine},
-    {kPlaceRatLine, "Place: Rat-line", 0},
-    {kPlaceVertex, "Place: Vertex", 0},
-    {kPlaceFill, "Place: Filled Solid", kHeaderKeyDefaultFill},
-    {kPlaceArc, "Place: Arc", kHeaderKeyDefaultArc},
-    {kPlaceArcPoints, "Place: Arc Points Graphically", 0},
-    {kPlaceSpiral, "Place: Spiral", kHeaderKeyDefaultSpiral},
-    {kPlaceSpiralPoints, "Place: Sprial Points Graphically", 0},
-    {kPlacePad, "Place: Pad", kHeaderKeyDefaultPad},
-    {kPlaceVia, "Place: Via", 0},
-    {kPlaceText, "Place: Text", kHeaderKeyDefaultText},
-    {kPlaceComponent, "Place: Component", 0},
-    {kPlaceSignalDot, "Place: Signal Dot", 0},
-    {kPlaceSignalWire, "Place: Signal Wire", 0},
-    {kPlaceBusWire, "Place: Bus Wire", 0},
-    {kPlaceDimension, "Place: Dimension Line", 0},
-    {kPlaceArrowhead, "Place: Arrow Head", 0},
-    {kPlaceSignalGround, "Place: Signal Ground", 0},
-    {kPlaceEarthGround, "Place: Earth Ground", 0},
-    {kPlaceNamedGround, "Place: Named Ground", 0},
-    {kPlaceSignalPort, "Place: Signal Port", 0},
-    {kPlaceBusPort, "Place: Bus Port", 0},
-    {kPlacePowerPort, "Place: Power Port", 0},
-    {kPlaceSignalName, "Place: Signal Name", 0},
-    {kPickComponents, nullptr, 0},
-    {kBuildComponent, nullptr, 0},
+    {CMD_PLACE_LINE, "Place: Line", kHeaderKeyDefaultLine},
+    {CMD_PLACE_ORTHO_LINE, "Place: Ortho-Line", kHeaderKeyDefaultLine},
+    {CMD_PLACE_RAT_LINE, "Place: Rat-line", 0},
+    {CMD_PLACE_VERTEX, "Place: Vertex", 0},
+    {CMD_PLACE_FILL, "Place: Filled Solid", kHeaderKeyDefaultFill},
+    {CMD_PLACE_ARC, "Place: Arc", kHeaderKeyDefaultArc},
+    {CMD_PLACE_ARC_POINTS, "Place: Arc Points Graphically", 0},
+    {CMD_PLACE_SPIRAL, "Place: Spiral", kHeaderKeyDefaultSpiral},
+    {CMD_PLACE_SPIRAL_POINTS, "Place: Sprial Points Graphically", 0},
+    {CMD_PLACE_PAD, "Place: Pad", kHeaderKeyDefaultPad},
+    {CMD_PLACE_VIA, "Place: Via", 0},
+    {CMD_PLACE_TEXT, "Place: Text", kHeaderKeyDefaultText},
+    {CMD_PLACE_COMPONENT, "Place: Component", 0},
+    {CMD_PLACE_SIGNAL_DOT, "Place: Signal Dot", 0},
+    {CMD_PLACE_SIGNAL_WIRE, "Place: Signal Wire", 0},
+    {CMD_PLACE_BUS_WIRE, "Place: Bus Wire", 0},
+    {CMD_PLACE_XY_DIMENSION, "Place: Dimension Line", 0},
+    {CMD_PLACE_ARROWHEAD, "Place: Arrow Head", 0},
+    {CMD_PLACE_SIGNAL_GND, "Place: Signal Ground", 0},
+    {CMD_PLACE_EARTH_GND, "Place: Earth Ground", 0},
+    {CMD_PLACE_NAMED_GND, "Place: Named Ground", 0},
+    {CMD_PLACE_SIGNAL_PORT, "Place: Signal Port", 0},
+    {CMD_PLACE_BUS_PORT, "Place: Bus Port", 0},
+    {CMD_PLACE_POWER_PORT, "Place: Power Port", 0},
+    {CMD_PLACE_SIGNAL_NAME, "Place: Signal Name", 0},
+    {CMD_PLACE_PICK_COMPONENTS, nullptr, 0},
+    {CMD_PLACE_BUILD_COMPONENT, nullptr, 0},
 };
 
 const PlaceItem* FindPlaceItem(uint32_t code) {
@@ -115,16 +89,16 @@ bool CellIsFirst(Cell* record, uint8_t code) { return record->link && record->li
 // What a new document's records lack before the dialog shows them.
 void AddMissingDefaults(Cell* record, uint32_t code) {
     switch (code) {
-    case kPlaceLine:
-    case kPlaceOrthoLine:
+    case CMD_PLACE_LINE:
+    case CMD_PLACE_ORTHO_LINE:
         if (!SubCell(record, kLineWidth)) AppendValue(ChainEnd(record), kLineWidth, 3, 0.01);
         break;
-    case kPlaceArc:
-    case kPlaceSpiral:
+    case CMD_PLACE_ARC:
+    case CMD_PLACE_SPIRAL:
         if (!CellIsFirst(record, kArcWidth)) {
             Cell* width = AppendValue(record, kArcWidth, 3, 0.01);   // inserted as the first sub-cell
             if (width && !width->link) {
-                if (code == kPlaceArc) {
+                if (code == CMD_PLACE_ARC) {
                     AppendValue(width, kArcRadius, 3, 1.0);
                 } else {
                     Cell* r1 = AppendValue(width, kSpiralRadius1, 3, 0.1);
@@ -133,7 +107,7 @@ void AddMissingDefaults(Cell* record, uint32_t code) {
             }
         }
         break;
-    case kPlaceText:
+    case CMD_PLACE_TEXT:
         if (!record->link) AppendValue(record, kTextHeight, 3, 0.06);
         break;
     default: break;
@@ -144,13 +118,13 @@ void AddMissingDefaults(Cell* record, uint32_t code) {
 int DialogStep(EditingWindow* w, const PlaceItem& item, int32_t source, int layer) {
     Cell* record = GetHeaderRecord(w->ActiveDataFile, item.defaultKey);
     if (!record) return 0;
-    if (layer >= 0 && item.code != kPlacePad) record->value = uint16_t(layer);
+    if (layer >= 0 && item.code != CMD_PLACE_PAD) record->value = uint16_t(layer);
     AddMissingDefaults(record, item.code);
     if (source < kSourceMouse) SuspendCursor(w, 1);
     int answer = OpenPlaceDialog(w, item.code, source);
     if (source < kSourceMouse) SuspendCursor(w, 0);
     if (answer <= 0) return 0;
-    if (item.code != kPlacePad) SetCurrentLayer(w, record->value);
+    if (item.code != CMD_PLACE_PAD) SetCurrentLayer(w, record->value);
     SetFunctionMessage(w, item.code, item.prompt);
     return 1;
 }
@@ -190,7 +164,7 @@ int PlaceFilledSolid(EditingWindow* w) {
     StartCommandCrossHair(w, kSourceMouse);
     Cell* record = GetHeaderRecord(w->ActiveDataFile, kHeaderKeyDefaultFill);
     Cell* constraint = SubCell(record, kLineConstraint);
-    uint32_t prompt = kPlaceFill;
+    uint32_t prompt = CMD_PLACE_FILL;
     switch (constraint ? constraint->value : 0) {
     case kConstraintFixedSize:   // the rectangle goes on the cursor at once
         SetPrompt(w->StepPrompt, "Place Rectangular Filled Solid: Select center point.");
@@ -213,7 +187,7 @@ int PlaceByPoints(EditingWindow* w, uint32_t code, const PlaceItem& item, int32_
     if (source >= kSourceKey) SetFunctionMessage(w, code, item.prompt);
     SetOrthoMode(w, 0);
     StartCommandCrossHair(w, kSourceMouse);
-    if (code == kPlaceArcPoints) {
+    if (code == CMD_PLACE_ARC_POINTS) {
         InstallClickStep(w, ArcPointsStep, ArcPointsCancelStep, "Define Arc: Select center point.");
         ShowFunctionMessage(w, "Select arc center point.");
     } else {
@@ -238,10 +212,10 @@ int BuildComponent(EditingWindow* w, int32_t source) {
     int answer = 0;
     if (kind == kEditorPcb || kind == kEditorSchematic) {
         SuspendCursor(w, 1);
-        answer = OpenPlaceDialog(w, kBuildComponent, source);
+        answer = OpenPlaceDialog(w, CMD_PLACE_BUILD_COMPONENT, source);
         SuspendCursor(w, 0);
     }
-    w->RedrawRequest = 1;
+    w->RedrawRequest = kRepaintAll;
     InvalidateView(w);
     if (answer <= 0) return 1;
     SetFunctionMessage(w, 0, nullptr);
@@ -260,20 +234,20 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
         PlayBeop();
         return 0;
     }
-    if (item->defaultKey && code != kPlaceComponent && source >= kSourceKey && !DialogStep(window, *item, source, layer))
+    if (item->defaultKey && code != CMD_PLACE_COMPONENT && source >= kSourceKey && !DialogStep(window, *item, source, layer))
         return 1;
     int32_t s = source;
     switch (code) {
-    case kPickComponents:
+    case CMD_PLACE_PICK_COMPONENTS:
         ToggleToolWindow(window, kToolPickComponents);
         SetFunctionMessage(window, 0, nullptr);
         SetOrthoMode(window, 0);
         return 1;
-    case kBuildComponent: return BuildComponent(window, source);
-    case kPlaceFill: return PlaceFilledSolid(window);
-    case kPlaceArcPoints:
-    case kPlaceSpiralPoints: return PlaceByPoints(window, code, *item, source);
-    case kPlaceVia:
+    case CMD_PLACE_BUILD_COMPONENT: return BuildComponent(window, source);
+    case CMD_PLACE_FILL: return PlaceFilledSolid(window);
+    case CMD_PLACE_ARC_POINTS:
+    case CMD_PLACE_SPIRAL_POINTS: return PlaceByPoints(window, code, *item, source);
+    case CMD_PLACE_VIA:
         if (source < kSourceKey) return PlaceViaClick(window);
         // While a line is routed, the via goes in the middle of the route
         // and the Line command stays pending.
@@ -285,26 +259,26 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
         if (s >= kSourceMouse) return Prompt(window, code);
         PlaceViaClick(window);
         return 1;
-    case kPlaceSignalDot:
+    case CMD_PLACE_SIGNAL_DOT:
         RewriteDefault(window, kHeaderKeyDefaultVia, 2, {{kPadSizeX, 0.04}, {kPadSizeY, 0.04}, {kPadHole, 0.0}}, kPadSchematicDot);
         break;
-    case kPlaceSignalWire:
+    case CMD_PLACE_SIGNAL_WIRE:
         RewriteDefault(window, kHeaderKeyDefaultLine, 2, {{kLineWidth, 0.01}}, -1);
         break;
-    case kPlaceBusWire:
+    case CMD_PLACE_BUS_WIRE:
         RewriteDefault(window, kHeaderKeyDefaultLine, 3, {{kLineWidth, 0.05}}, -1);
         break;
-    case kPlaceSignalName:
+    case CMD_PLACE_SIGNAL_NAME:
         SetCurrentLayer(window, 2);
         break;
-    case kPlaceComponent:
+    case CMD_PLACE_COMPONENT:
         if (FirstCarried(window)) {   // a click with the component on the cursor puts it down
             CommitCarriedItems(window);
             return 0;
         }
         {
             int answer = OpenPlaceDialog(window, code, source);
-            window->RedrawRequest = 1;
+            window->RedrawRequest = kRepaintAll;
             InvalidateView(window);
             if (answer <= 0) return 1;
         }
@@ -312,38 +286,38 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
     default: break;
     }
     if (source >= kSourceKey && !item->defaultKey) SetFunctionMessage(window, code, item->prompt);
-    if (code != kPlaceLine && code != kPlaceOrthoLine && code != kPlaceRatLine) SetOrthoMode(window, 0);
+    if (code != CMD_PLACE_LINE && code != CMD_PLACE_ORTHO_LINE && code != CMD_PLACE_RAT_LINE) SetOrthoMode(window, 0);
     s = StartCrossHairAtMouse(window, source);
     const bool prompting = s >= kSourceMouse;
     if (prompting) Prompt(window, code);
     switch (code) {
-    case kPlaceLine: return prompting ? 1 : (PlaceLineClick(window, 0), 1);
-    case kPlaceOrthoLine: return prompting ? 1 : (PlaceLineClick(window, 3), 1);
-    case kPlaceSignalWire: return prompting ? 1 : (PlaceLineClick(window, 1), 1);
-    case kPlaceBusWire: return prompting ? 1 : (PlaceLineClick(window, 3), 1);
-    case kPlaceRatLine: return prompting ? 1 : (PlaceRatLineClick(window), 1);
-    case kPlaceVertex: return prompting ? 1 : (PlaceVertexClick(window), 1);
-    case kPlaceSignalDot: return prompting ? 1 : (PlaceViaClick(window), 1);
+    case CMD_PLACE_LINE: return prompting ? 1 : (PlaceLineClick(window, 0), 1);
+    case CMD_PLACE_ORTHO_LINE: return prompting ? 1 : (PlaceLineClick(window, 3), 1);
+    case CMD_PLACE_SIGNAL_WIRE: return prompting ? 1 : (PlaceLineClick(window, 1), 1);
+    case CMD_PLACE_BUS_WIRE: return prompting ? 1 : (PlaceLineClick(window, 3), 1);
+    case CMD_PLACE_RAT_LINE: return prompting ? 1 : (PlaceRatLineClick(window), 1);
+    case CMD_PLACE_VERTEX: return prompting ? 1 : (PlaceVertexClick(window), 1);
+    case CMD_PLACE_SIGNAL_DOT: return prompting ? 1 : (PlaceViaClick(window), 1);
     // Arcs, spirals and pads show their preview even when chosen from the menu.
-    case kPlaceArc: PlaceArcClick(window); return 1;
-    case kPlaceSpiral: PlaceSpiralClick(window); return 1;
-    case kPlacePad: PlacePadClick(window); return 1;
-    case kPlaceText:
+    case CMD_PLACE_ARC: PlaceArcClick(window); return 1;
+    case CMD_PLACE_SPIRAL: PlaceSpiralClick(window); return 1;
+    case CMD_PLACE_PAD: PlacePadClick(window); return 1;
+    case CMD_PLACE_TEXT:
         if (prompting) return 1;
         if (FirstCarried(window)) CommitCarriedItems(window);
         else TextEntryKey(window, 0, 1);
         return 1;
-    case kPlaceComponent: return PlaceComponentPreview(window);
-    case kPlaceSignalName: return prompting ? 1 : (PlaceSignalNameClick(window), 1);
+    case CMD_PLACE_COMPONENT: return PlaceComponentPreview(window);
+    case CMD_PLACE_SIGNAL_NAME: return prompting ? 1 : (PlaceSignalNameClick(window), 1);
     // Arrowhead and the grounds hang on the cursor even from the menu.
-    case kPlaceArrowhead:
-    case kPlaceSignalGround:
-    case kPlaceEarthGround: return PlaceSchematicSymbol(window, code, 0);
-    case kPlaceDimension: return prompting ? 1 : PlaceSchematicSymbol(window, code, 0);
-    case kPlaceNamedGround:
-    case kPlacePowerPort: return prompting ? 1 : PlaceSchematicSymbol(window, code, 1);
-    case kPlaceSignalPort:
-    case kPlaceBusPort: return prompting ? 1 : PlaceSchematicSymbol(window, code, 2);
+    case CMD_PLACE_ARROWHEAD:
+    case CMD_PLACE_SIGNAL_GND:
+    case CMD_PLACE_EARTH_GND: return PlaceSchematicSymbol(window, code, 0);
+    case CMD_PLACE_XY_DIMENSION: return prompting ? 1 : PlaceSchematicSymbol(window, code, 0);
+    case CMD_PLACE_NAMED_GND:
+    case CMD_PLACE_POWER_PORT: return prompting ? 1 : PlaceSchematicSymbol(window, code, 1);
+    case CMD_PLACE_SIGNAL_PORT:
+    case CMD_PLACE_BUS_PORT: return prompting ? 1 : PlaceSchematicSymbol(window, code, 2);
     default: return 1;
     }
 }

@@ -72,11 +72,10 @@ void FreeAllCarried(EditingWindow* w) {
 
 // Ends a fill's steps: slots, prompt, preview and marks cleared.
 void EndFillSteps(EditingWindow* w, Cell* made) {
-    w->ClickStep = w->CancelStep = nullptr;
-    w->StepPrompt[0] = 0;
+    InstallClickStep(w, nullptr, nullptr, "");
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    RubberBandMode(w) = 0;
+    w->RubberBandMode = 0;
     FreeAllCarried(w);
     w->RubberBandOrigin = {0, 0};
     if (made) {
@@ -107,7 +106,7 @@ int FillPointStep(EditingWindow* w) {
     const double tol = PickTolerance(w);
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    RubberBandMode(w) = 1;
+    w->RubberBandMode = 1;
     Cell* list = &w->GrabList;
     int n = CarriedCount(w);
     WorldPoint p = w->CursorPoint;
@@ -195,8 +194,8 @@ int FillCompleteStep(EditingWindow* w) {
 
 int RectFillFirstCornerStep(EditingWindow* w) {
     StartRectangleBand(w);
-    w->ClickStep = RectFillSecondCornerStep;
-    SetPrompt(w->StepPrompt, "Place Rectangular Filled Solid: Select second corner point.");
+    InstallClickStep(w, RectFillSecondCornerStep, w->CancelStep,
+                     "Place Rectangular Filled Solid: Select second corner point.");
     ShowFunctionMessage(w, "Select second corner of rectangular filled solid or <escape> to cancel.");
     InvalidateStatusBar(w);
     return 0;
@@ -238,16 +237,8 @@ int RectFillSecondCornerStep(EditingWindow* w) {
 }
 
 int RectFillCancelStep(EditingWindow* w) {
-    w->ClickStep = w->CancelStep = nullptr;
-    w->StepPrompt[0] = 0;
-    if (RubberBandMode(w) == 2) {
-        BeginScreenOutput(w->View);
-        int shown = EraseCrossHair(w);
-        RubberBandMode(w) = 0;
-        if (shown) DrawCrossHair(w);
-        EndScreenOutput();
-    }
-    w->OrthoMode = 0;
+    InstallClickStep(w, nullptr, nullptr, "");
+    EndRectangleBand(w);
     ShowFunctionMessage(w, nullptr);
     InvalidateStatusBar(w);
     return 0;

@@ -144,11 +144,10 @@ int SpiralPointsStep(EditingWindow* w) {
 }
 
 int ArcPointsCancelStep(EditingWindow* w) {
-    w->CancelStep = w->ClickStep = nullptr;
-    w->StepPrompt[0] = 0;
+    InstallClickStep(w, nullptr, nullptr, "");
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    RubberBandMode(w) = 0;
+    w->RubberBandMode = 0;
     FreeCarried(w);
     DrawCrossHair(w);
     EndScreenOutput();

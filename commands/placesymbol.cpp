@@ -9,6 +9,7 @@
 #include "commands/placedialogs.h"
 #include "commands/placeline.h"
 #include "commands/protocol.h"
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/measure.h"
@@ -25,17 +26,10 @@
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
 #include "render/viewhooks.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
-constexpr uint32_t kPowerPort = 20523;     // P+
-constexpr uint32_t kBusPort = 20546;       // PB
-constexpr uint32_t kSignalGround = 20551;  // PG
-constexpr uint32_t kEarthGround = 20552;   // PH
-constexpr uint32_t kNamedGround = 20557;   // PM
-constexpr uint32_t kArrowhead = 20562;     // PR
-constexpr uint32_t kSignalPort = 20563;    // PS
-constexpr uint32_t kDimension = 20568;     // PX
 constexpr uint16_t kFirstBackgroundLayer = 6;
 constexpr uint32_t kAnchorOffset = 15;     // horizontal and vertical offset
 
@@ -132,30 +126,16 @@ const char* const kBusPortTemplate[] = {
 
 const char* const* TemplateOf(uint32_t code, const char* name, int layer) {
     switch (code) {
-    case kPowerPort: return name[0] == '-' ? kPowerDownTemplate : kPowerUpTemplate;
-    case kBusPort: return kBusPortTemplate;
-    case kSignalGround: return kSignalGroundTemplate;
-    case kEarthGround: return kEarthGroundTemplate;
-    case kNamedGround: return kNamedGroundTemplate;
-    case kArrowhead: return kArrowheadTemplate;
-    case kSignalPort: return layer >= kFirstBackgroundLayer ? kSignalPortFilledTemplate : kSignalPortTemplate;
-    case kDimension: return kDimensionTemplate;
+    case CMD_PLACE_POWER_PORT: return name[0] == '-' ? kPowerDownTemplate : kPowerUpTemplate;
+    case CMD_PLACE_BUS_PORT: return kBusPortTemplate;
+    case CMD_PLACE_SIGNAL_GND: return kSignalGroundTemplate;
+    case CMD_PLACE_EARTH_GND: return kEarthGroundTemplate;
+    case CMD_PLACE_NAMED_GND: return kNamedGroundTemplate;
+    case CMD_PLACE_ARROWHEAD: return kArrowheadTemplate;
+    case CMD_PLACE_SIGNAL_PORT: return layer >= kFirstBackgroundLayer ? kSignalPortFilledTemplate : kSignalPortTemplate;
+    case CMD_PLACE_XY_DIMENSION: return kDimensionTemplate;
     default: return nullptr;
     }
-}
-
-bool EndsWithNoCase(const std::string& s, const char* tail) {
-    size_t n = std::strlen(tail);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; i++)
-        if (std::tolower(uint8_t(s[s.size() - n + i])) != std::tolower(uint8_t(tail[i]))) return false;
-    return true;
-}
-
-bool StartsWithNoCase(const std::string& s, const char* head) {
-    for (size_t i = 0; head[i]; i++)
-        if (i >= s.size() || std::tolower(uint8_t(s[i])) != std::tolower(uint8_t(head[i]))) return false;
-    return true;
 }
 
 // A signal port grows to the left by its name's length, its point staying put.
@@ -262,10 +242,10 @@ int PlaceSchematicSymbol(EditingWindow* w, uint32_t code, int nameMode) {
             return 0;
         }
         SuspendCursor(w, 1);
-        int answer = AskSignalName(w, code == kSignalPort && layer >= kFirstBackgroundLayer);
+        int answer = AskSignalName(w, code == CMD_PLACE_SIGNAL_PORT && layer >= kFirstBackgroundLayer);
         SuspendCursor(w, 0);
         if (!answer) return 0;
-        if (code == kSignalPort && layer >= kFirstBackgroundLayer) layer = CurrentLayer(w);
+        if (code == CMD_PLACE_SIGNAL_PORT && layer >= kFirstBackgroundLayer) layer = CurrentLayer(w);
     }
     // The name goes into a record field as the format writes signal names,
     // so that a blank or quote in it cannot start another field.
@@ -286,7 +266,7 @@ int PlaceSchematicSymbol(EditingWindow* w, uint32_t code, int nameMode) {
     Cell* component = PrevMember(&w->GrabList);
     if (component != &w->GrabList && ItemKind(component) == kItemComponent && component->link) {
         Cell* list = component->link;
-        if (code == kDimension) {
+        if (code == CMD_PLACE_XY_DIMENSION) {
             component->tag |= kGrabSecondPoint;
             Cell* size = FindSubCell(FindHeaderRecord(head, kHeaderKeyPlaceXYDimension), kTextHeight);
             Cell* first = NextMember(NextMember(list));
@@ -294,12 +274,12 @@ int PlaceSchematicSymbol(EditingWindow* w, uint32_t code, int nameMode) {
                 if (Cell* height = SubCell(first, kTextHeight)) height->a = size->a;
             UpdateDimensionPreview(w, component, 0, 0);
         }
-        if (code == kSignalPort) WidenSignalPort(list, uint16_t(layer));
+        if (code == CMD_PLACE_SIGNAL_PORT) WidenSignalPort(list, uint16_t(layer));
         else
             for (Cell* m = NextMember(list); m != list; m = NextMember(m))
                 if (ItemKind(m) == kItemText) MeasureTextLength(m);
     }
-    AnchorAtCursor(w, code == kDimension ? 1 : 0);
+    AnchorAtCursor(w, code == CMD_PLACE_XY_DIMENSION ? 1 : 0);
     DrawCrossHair(w);
     EndScreenOutput();
     return 1;

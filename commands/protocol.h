@@ -38,6 +38,10 @@ void SetPrompt(char* prompt, const char* text);
 // cancel handlers and the step's status text.
 void InstallClickStep(EditingWindow* window, int (*step)(EditingWindow*), int (*cancel)(EditingWindow*),
                       const char* statusText);
+// The same for the priority steps (Zoom Window and Zoom Center), which leave
+// the ordinary steps of another command waiting.
+void InstallPriorityClickStep(EditingWindow* window, int (*step)(EditingWindow*), int (*cancel)(EditingWindow*),
+                              const char* statusText);
 // The client area's width and height in pixels.
 double ClientWidth(const EditingWindow* window);
 double ClientHeight(const EditingWindow* window);

@@ -19,24 +19,10 @@
 #include "platform/messagebox.h"
 #include "render/backbuffer.h"
 #include "render/screendevice.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
-constexpr uint32_t kUndoAll = 21825;        // UA
-constexpr uint32_t kRedoAll = 21829;        // UE
-constexpr uint32_t kPurgeRedo = 21840;      // UP
-constexpr uint32_t kRedoEvent = 21842;      // UR
-constexpr uint32_t kPurgeUndo = 21843;      // US
-constexpr uint32_t kUndoEvent = 21845;      // UU
-constexpr uint32_t kSetupZeroPoint = 21328;   // SP
-constexpr uint32_t kSetupOrtho = 21332;       // ST
-constexpr uint32_t kSetupMirrorView = 21335;  // SW
-constexpr uint32_t kSetupEmbroidery = 21317;      // SE
-constexpr uint32_t kSetupLibraryFiles = 21318;    // SF
-constexpr uint32_t kSetupGridSnaps = 21319;       // SG
-constexpr uint32_t kSetupLayers = 21324;          // SL
-constexpr uint32_t kSetupParameters = 21325;      // SM
-constexpr uint32_t kSetupLibraryAddDel = 21347;   // Sc
 constexpr uint8_t kZeroPointX = 4;
 constexpr uint8_t kZeroPointY = 8;
 constexpr int kMaxDepth = 64;   // component nesting followed
@@ -142,17 +128,17 @@ int MirrorRing(Cell* head, Cell* ring, int* index, int depth) {
 int UndoMenu(EditingWindow* w, uint32_t code) {
     Cell* head = w->ActiveDataFile;
     switch (code) {
-    case kUndoEvent:
-    case kUndoAll:
-        if (!UndoStep(w, code == kUndoAll)) ErrorBeep();
+    case CMD_UNDO_EVENT:
+    case CMD_UNDO_ALL:
+        if (!UndoStep(w, code == CMD_UNDO_ALL)) ErrorBeep();
         return 1;
-    case kRedoEvent:
-    case kRedoAll:
-        if (!RedoStep(w, code == kRedoAll)) ErrorBeep();
+    case CMD_REDO_EVENT:
+    case CMD_REDO_ALL:
+        if (!RedoStep(w, code == CMD_REDO_ALL)) ErrorBeep();
         return 1;
-    case kPurgeUndo:
-    case kPurgeRedo: {
-        bool undo = code == kPurgeUndo;
+    case CMD_PURGE_UNDO:
+    case CMD_PURGE_REDO: {
+        bool undo = code == CMD_PURGE_UNDO;
         if (!(undo ? PurgeUndoStack(head, 1) : PurgeRedoStack(head, 1))) {
             ErrorBeep();
             return 1;
@@ -207,11 +193,11 @@ int SetupDialog(EditingWindow* w, uint32_t code) {
         int init;
     };
     static const SetupTemplate kTemplates[] = {
-        {kSetupLibraryFiles, "SetupLibraryFiles", int(kSetupLibraryFiles)},
-        {kSetupGridSnaps, "SetupGridSnaps", int(kSetupGridSnaps)},
-        {kSetupLayers, "SetupLayers", int(kSetupLayers)},
-        {kSetupParameters, "FileParameters", 0},
-        {kSetupLibraryAddDel, "SetupLibraryAddDel", int(kSetupLibraryAddDel)},
+        {CMD_SETUP_LIBRARY_FILES, "SetupLibraryFiles", int(CMD_SETUP_LIBRARY_FILES)},
+        {CMD_SETUP_GRID_SNAPS, "SetupGridSnaps", int(CMD_SETUP_GRID_SNAPS)},
+        {CMD_SETUP_LAYERS, "SetupLayers", int(CMD_SETUP_LAYERS)},
+        {CMD_SETUP_PARAMETERS, "FileParameters", 0},
+        {CMD_SETUP_LIBRARY_ADD_DELETE, "SetupLibraryAddDel", int(CMD_SETUP_LIBRARY_ADD_DELETE)},
     };
     const SetupTemplate* t = nullptr;
     for (const SetupTemplate& row : kTemplates)
@@ -226,24 +212,24 @@ int SetupDialog(EditingWindow* w, uint32_t code) {
     }
     Cell* head = w->ActiveDataFile;
     switch (code) {
-    case kSetupLibraryFiles:   // the library list of the document
+    case CMD_SETUP_LIBRARY_FILES:   // the library list of the document
         if (result) SetModified(head, 1);
         break;
-    case kSetupGridSnaps:      // the grid: recomputed at its next use
+    case CMD_SETUP_GRID_SNAPS:      // the grid: recomputed at its next use
         if (result) {
             w->GridStep = 0;
             SetModified(head, 1);
         }
         break;
-    case kSetupLayers:         // what the view shows changed
-    case kSetupParameters:
+    case CMD_SETUP_LAYERS:         // what the view shows changed
+    case CMD_SETUP_PARAMETERS:
         if (result) {
             SetModified(head, 1);
             InvalidateView(w);
         }
         break;
-    case kSetupLibraryAddDel:  // components may have changed whatever the answer
-        w->RedrawRequest = 1;
+    case CMD_SETUP_LIBRARY_ADD_DELETE:  // components may have changed whatever the answer
+        w->RedrawRequest = kRepaintAll;
         InvalidateView(w);
         break;
     }
@@ -303,16 +289,16 @@ int OnUndoCommand(EditingWindow* window, uint32_t code, int32_t source) {
 
 int OnSetupCommand(EditingWindow* window, uint32_t code, int32_t source) {
     // The thread colours window works without a document.
-    if (code == kSetupEmbroidery) return ToggleToolWindow(window, kToolEmbroideryBox);
+    if (code == CMD_SETUP_EMBROIDERY) return ToggleToolWindow(window, kToolEmbroideryBox);
     if (!window->ActiveDataFile) return 0;
     switch (code) {
-    case kSetupLibraryFiles:
-    case kSetupGridSnaps:
-    case kSetupLayers:
-    case kSetupParameters:
-    case kSetupLibraryAddDel: return SetupDialog(window, code);
-    case kSetupZeroPoint: return SetupZeroPoint(window);
-    case kSetupOrtho: {
+    case CMD_SETUP_LIBRARY_FILES:
+    case CMD_SETUP_GRID_SNAPS:
+    case CMD_SETUP_LAYERS:
+    case CMD_SETUP_PARAMETERS:
+    case CMD_SETUP_LIBRARY_ADD_DELETE: return SetupDialog(window, code);
+    case CMD_SETUP_ZERO_POINT: return SetupZeroPoint(window);
+    case CMD_SETUP_ORTHO_MODE: {
         BeginScreenOutput(window->View);
         int shown = EraseCrossHair(window);
         window->OrthoMode = (window->OrthoMode + 1) & 3;
@@ -321,7 +307,7 @@ int OnSetupCommand(EditingWindow* window, uint32_t code, int32_t source) {
         InvalidateStatusBar(window);
         return 1;
     }
-    case kSetupMirrorView: return SetupMirrorView(window);
+    case CMD_SETUP_MIRROR_VIEW: return SetupMirrorView(window);
     default:   // the set-up dialogs are opened by their own code
         ErrorBeep();
         return 0;

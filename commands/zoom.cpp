@@ -26,21 +26,17 @@
 #include "graphic/view.h"
 #include "pixel/imageslots.h"
 #include "render/viewhooks.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
-constexpr int kSelectLayerCommand = 19539;   // L S: what the SelectLayer dialog is opened with
 constexpr double kWindowMargin = 8;   // pixels kept free around a zoom window's tighter axis
 constexpr double kAbsoluteZoomWithoutResolution = 100;
 
 // A zoom the view can hold: finite and above 0.
 bool UsableZoom(double z) { return std::isfinite(z) && z > 0; }
 
-void ClearPrioritySteps(EditingWindow* w) {
-    w->PriorityClickStep = nullptr;
-    w->PriorityCancelStep = nullptr;
-    w->PriorityStepPrompt[0] = 0;
-}
+void ClearPrioritySteps(EditingWindow* w) { InstallPriorityClickStep(w, nullptr, nullptr, ""); }
 
 // Every change of the view ends here.
 void ViewChanged(EditingWindow* w) {
@@ -122,7 +118,7 @@ int ZoomScale(EditingWindow* w) {
     WorldPoint under = {w->ViewOrigin.x + px / w->Zoom, w->ViewOrigin.y + (height - py) / w->Zoom};
     double before = w->Zoom;
     SuspendCursor(w, 1);
-    intptr_t confirmed = OpenCommandDialog(w, "ZoomScale", int(kZoomScale));
+    intptr_t confirmed = OpenCommandDialog(w, "ZoomScale", int(CMD_ZOOM_SCALE));
     SuspendCursor(w, 0);
     if (confirmed == kNoSuchDialog) {
         ErrorBeep();
@@ -140,7 +136,7 @@ int ZoomScale(EditingWindow* w) {
 // ZL: the layer chosen becomes the current one.
 int ZoomLayer(EditingWindow* w) {
     SuspendCursor(w, 1);
-    intptr_t layer = OpenCommandDialog(w, "SelectLayer", kSelectLayerCommand);
+    intptr_t layer = OpenCommandDialog(w, "SelectLayer", kSelectLayerInit);
     SuspendCursor(w, 0);
     if (layer == kNoSuchDialog) {
         ErrorBeep();
@@ -157,7 +153,7 @@ int ZoomLayer(EditingWindow* w) {
 int ZoomFit(EditingWindow* w, uint32_t code) {
     Cell* head = w->ActiveDataFile;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    Cell* block = code == kZoomBlock ? FindHeaderRecord(head, kHeaderKeyBlockRegion) : nullptr;
+    Cell* block = code == CMD_ZOOM_BLOCK ? FindHeaderRecord(head, kHeaderKeyBlockRegion) : nullptr;
     Cell *bx0 = nullptr, *by0 = nullptr, *bx1 = nullptr, *by1 = nullptr;
     if (block) {
         bx0 = FindSubCell(block, 5), by0 = FindSubCell(block, 9);
@@ -165,19 +161,17 @@ int ZoomFit(EditingWindow* w, uint32_t code) {
     }
     if (bx0 && by0 && bx1 && by1) {
         x0 = CellDouble(bx0), y0 = CellDouble(by0), x1 = CellDouble(bx1), y1 = CellDouble(by1);
-    } else if (code == kZoomBoard) {
+    } else if (code == CMD_ZOOM_BOARD) {
         LineLayerExtents(head, &x0, &y0, &x1, &y1, 0xFFFF0000u);
     } else {
         ListExtents(head, &x0, &y0, &x1, &y1);
     }
-    FitRectangle(w, x0, y0, x1, y1, code != kZoomBoard);
+    FitRectangle(w, x0, y0, x1, y1, code != CMD_ZOOM_BOARD);
     return 1;
 }
 
 int StartZoomWindow(EditingWindow* w, uint32_t code, int32_t source) {
-    w->PriorityCancelStep = CancelZoomStep;
-    w->PriorityClickStep = ZoomWindowFirstCornerStep;
-    SetPrompt(w->PriorityStepPrompt, "Zoom Window: Select first corner point.");
+    InstallPriorityClickStep(w, ZoomWindowFirstCornerStep, CancelZoomStep, "Zoom Window: Select first corner point.");
     ShowCommandFunctionMessage(w, 'C', code);
     InvalidateStatusBar(w);
     StartCommandCrossHair(w, source);
@@ -188,9 +182,7 @@ int StartZoomCentre(EditingWindow* w, uint32_t code, int32_t source) {
     StartCommandCrossHair(w, source);
     if (source < kSourceMouse) return ZoomCentreStep(w);
     ShowCommandFunctionMessage(w, 'C', code);
-    w->PriorityCancelStep = CancelZoomStep;
-    w->PriorityClickStep = ZoomCentreStep;
-    SetPrompt(w->PriorityStepPrompt, "Zoom Center: Select point to be centered.");
+    InstallPriorityClickStep(w, ZoomCentreStep, CancelZoomStep, "Zoom Center: Select point to be centered.");
     ShowFunctionMessage(w, "Select point to be centered or <escape> to cancel.");
     InvalidateStatusBar(w);
     return 1;
@@ -225,28 +217,28 @@ int OnZoomCommand(EditingWindow* window, uint32_t code, int32_t source) {
     }
     SetOrthoMode(window, 0);
     switch (code) {
-    case kZoomIn: ZoomInAtCursor(window, ZoomStepTable[0]); return 1;
-    case kZoomOut: ZoomOutAtCursor(window, ZoomStepTable[0]); return 1;
-    case kZoomInSecond: ZoomInAtCursor(window, ZoomStepTable[1]); return 1;
-    case kZoomOutSecond: ZoomOutAtCursor(window, ZoomStepTable[1]); return 1;
-    case kZoomInThird: ZoomInAtCursor(window, ZoomStepTable[2]); return 1;
-    case kZoomOutThird: ZoomOutAtCursor(window, ZoomStepTable[2]); return 1;
-    case kZoomAbsolute: return ZoomAbsolute(window);
-    case kZoomBoard:
-    case kZoomBlock:
-    case kZoomExtents: return ZoomFit(window, code);
-    case kZoomCenter: return StartZoomCentre(window, code, source);
-    case kZoomWindow: return StartZoomWindow(window, code, source);
-    case kZoomRedraw:
+    case CMD_ZOOM_IN: ZoomInAtCursor(window, ZoomStepTable[0]); return 1;
+    case CMD_ZOOM_OUT: ZoomOutAtCursor(window, ZoomStepTable[0]); return 1;
+    case CMD_ZOOM_IN_SECOND: ZoomInAtCursor(window, ZoomStepTable[1]); return 1;
+    case CMD_ZOOM_OUT_SECOND: ZoomOutAtCursor(window, ZoomStepTable[1]); return 1;
+    case CMD_ZOOM_IN_THIRD: ZoomInAtCursor(window, ZoomStepTable[2]); return 1;
+    case CMD_ZOOM_OUT_THIRD: ZoomOutAtCursor(window, ZoomStepTable[2]); return 1;
+    case CMD_ZOOM_ABSOLUTE: return ZoomAbsolute(window);
+    case CMD_ZOOM_BOARD:
+    case CMD_ZOOM_BLOCK:
+    case CMD_ZOOM_EXTENTS: return ZoomFit(window, code);
+    case CMD_ZOOM_CENTER: return StartZoomCentre(window, code, source);
+    case CMD_ZOOM_WINDOW: return StartZoomWindow(window, code, source);
+    case CMD_ZOOM_REDRAW:
         window->RedrawRequest = kRepaintAll;
         ViewChanged(window);
         return 1;
-    case kZoomOnly:
+    case CMD_ZOOM_ONLY:
         window->RedrawRequest = kRepaintOnly;
         InvalidateView(window);
         return 1;
-    case kZoomScale: return ZoomScale(window);
-    case kZoomLayer: return ZoomLayer(window);
+    case CMD_ZOOM_SCALE: return ZoomScale(window);
+    case CMD_ZOOM_LAYER: return ZoomLayer(window);
     default:
         ErrorBeep();
         return 0;
@@ -255,8 +247,7 @@ int OnZoomCommand(EditingWindow* window, uint32_t code, int32_t source) {
 
 int ZoomWindowFirstCornerStep(EditingWindow* w) {
     StartRectangleBand(w);
-    w->PriorityClickStep = ZoomWindowSecondCornerStep;
-    SetPrompt(w->PriorityStepPrompt, "Zoom Window: Select second corner point.");
+    InstallPriorityClickStep(w, ZoomWindowSecondCornerStep, w->PriorityCancelStep, "Zoom Window: Select second corner point.");
     ShowFunctionMessage(w, "Select second corner of zoom rectangle or <escape> to cancel.");
     InvalidateStatusBar(w);
     return 1;
@@ -265,7 +256,7 @@ int ZoomWindowFirstCornerStep(EditingWindow* w) {
 int ZoomWindowSecondCornerStep(EditingWindow* w) {
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    RubberBandMode(w) = 0;
+    w->RubberBandMode = 0;
     ClearPrioritySteps(w);
     const WorldPoint a = w->FirstPoint, b = w->CursorPoint;
     double x0 = std::fmin(a.x, b.x), x1 = std::fmax(a.x, b.x);
@@ -312,14 +303,7 @@ int ZoomCentreStep(EditingWindow* w) {
 
 int CancelZoomStep(EditingWindow* w) {
     ClearPrioritySteps(w);
-    if (RubberBandMode(w) == 2) {
-        BeginScreenOutput(w->View);
-        int shown = EraseCrossHair(w);
-        RubberBandMode(w) = 0;
-        if (shown) DrawCrossHair(w);
-        EndScreenOutput();
-    }
-    w->OrthoMode = 0;
+    EndRectangleBand(w);
     ShowFunctionMessage(w, nullptr);
     InvalidateStatusBar(w);
     return 1;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "core/datafile.h"
 #include "core/textchain.h"
@@ -206,6 +207,7 @@ int ReadFileLine(BufferedFile* file) {
     bool full = false;     // the line reached the greatest length
     bool ended = false;    // a line end was met
     bool readAny = false;
+    bool cut = false;      // ended by the greatest length, the rest to come
     while (!ended && HasByte(file)) {
         readAny = true;
         // Scan the buffered run directly; the checks of HasByte are needed
@@ -239,6 +241,7 @@ int ReadFileLine(BufferedFile* file) {
                 sawReturn = true;
             } else if (full) {
                 ended = true;
+                cut = true;
                 break;
             } else {
                 line[length++] = char(c);
@@ -253,6 +256,7 @@ int ReadFileLine(BufferedFile* file) {
     }
     line[length] = 0;
     line[length + 1] = 0;
+    file->lineCut = cut;
     if (!readAny || (!ended && !sawReturn && length == 0)) return 0;
     return length + 1;
 }
@@ -362,11 +366,15 @@ int LockDataFile(Cell* document) {
     Cell* record = FileNameRecordOf(document);
     if (!record) return -2;
     if (HeldLockOf(record)) return 0;
-    char path[kMaxPathSize];
-    OutCursor out = OutCursorOf(path, sizeof path);
+    // The path as long as the record holds it: a name longer than the
+    // system's usual limit may still open where the system allows it.
+    size_t cells = 0;
+    for (Cell* cell = record->link; cell && cell->tag == 0; cell = cell->link) cells++;
+    std::vector<char> path(cells * kCellTextSize + 1);
+    OutCursor out = OutCursorOf(path.data(), path.size());
     AppendCellTextRaw(out, record->link);
-    if (out.truncated || !path[0]) return -1;   // no such file could be opened
-    void* handle = OpenDocumentLock(path);
+    if (out.truncated || !path[0]) return -1;
+    void* handle = OpenDocumentLock(path.data());
     if (!handle) return -1;
     Cell* lock = GetSubCell(record, kTagLockHandle);
     if (!lock) {
@@ -378,6 +386,14 @@ int LockDataFile(Cell* document) {
 }
 
 int IsDataFileLocked(Cell* document) { return HeldLockOf(FileNameRecordOf(document)) != nullptr; }
+
+void* TakeDataFileLock(Cell* document) {
+    Cell* lock = HeldLockOf(FileNameRecordOf(document));
+    if (!lock) return nullptr;
+    void* handle = lock->a.ptr;
+    lock->a.u = 0;
+    return handle;
+}
 
 int UnlockDataFile(Cell* document) {
     Cell* lock = HeldLockOf(FileNameRecordOf(document));

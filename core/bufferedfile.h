@@ -30,6 +30,7 @@ struct BufferedFile {
     bool atEnd;           // reading: a block read found nothing more
     bool failed;          // writing: a write failed; later writes and the close fail too
     bool showProgress;    // drive the file progress box (user-interface thread only)
+    bool lineCut;         // reading: ReadFileLine cut the last line at its greatest length
     int error;            // the system's error number of the last failure, 0 when none
     unsigned char buffer[kFileBufferSize];
     char line[kFileLineSize];   // the last line of ReadFileLine, NUL-terminated
@@ -78,8 +79,9 @@ int PeekFileByte(BufferedFile* file);
 int ReadFileByte(BufferedFile* file);
 // Reads one line into file->line: it ends at LF, CR LF or a lone CR (the end
 // taken with it), at the end of the file, or after kFileLineMaxLength bytes
-// (the rest is the next line); 0 bytes are dropped. Two NULs follow the line.
-// Answers its length + 1, or 0 at the end of the file with nothing read.
+// (the rest is the next line, and lineCut is set); 0 bytes are dropped. Two
+// NULs follow the line. Answers its length + 1, or 0 at the end of the file
+// with nothing read.
 int ReadFileLine(BufferedFile* file);
 // Copies up to `count` bytes, at most kFileBufferSize, to the destination
 // (which holds at least `count` bytes, and at least one) and answers how
@@ -132,3 +134,6 @@ int IsDataFileLocked(Cell* document);
 // Closes the lock and clears it; 1, or 0 for null, for a document without a
 // FileNameRecord and when no lock is held.
 int UnlockDataFile(Cell* document);
+// Hands the held lock's handle to the caller, who then owns it (a save keeps
+// it over its replace), and clears it in the record; null when none is held.
+void* TakeDataFileLock(Cell* document);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // The upper-case form of an ASCII letter; any other value unchanged, so a
 // plain char whose high bit is set (negative) passes through as it is.
@@ -21,6 +22,15 @@ inline bool EqualNoCase(const char* a, const char* b) {
         if (FoldCase(*a) != FoldCase(*b)) return false;
         if (!*a) return true;
     }
+}
+
+// The texts have the same length and are equal but for the case of their
+// letters (a NUL is a character like any other here).
+inline bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+    return true;
 }
 
 // The first `length` characters of the texts are equal but for case; a NUL
@@ -39,6 +49,14 @@ inline bool StartsWithNoCase(const char* text, const char* prefix) {
     for (; *prefix; text++, prefix++)
         if (FoldCase(*text) != FoldCase(*prefix)) return false;
     return true;
+}
+
+// StartsWithNoCase and its mirror for counted texts.
+inline bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+inline bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && EqualNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // The word of `length` characters (not NUL-terminated: a name in the middle

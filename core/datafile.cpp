@@ -229,8 +229,8 @@ void TellWindowsShowing(Cell* head) {
 // ---- Creating and releasing
 
 Cell* CreateDataFile(EditingWindow* window, const char* path, uint32_t kindAndCode) {
-    uint8_t kind = uint8_t((kindAndCode >> 16) & kEditorKindMask);
-    uint16_t code = uint16_t(kindAndCode);
+    uint8_t kind = uint8_t(KindOf(kindAndCode) & kEditorKindMask);
+    uint16_t code = CodeOf(kindAndCode);
     uint32_t tagWord = (uint32_t(kind) << 8) | (uint32_t(code) << 16);
     Cell* head = AllocTaggedCell(tagWord);
     Cell* node = AllocTaggedCell(kTagDataFileNode | tagWord);
@@ -371,9 +371,34 @@ int NeedsSaving(Cell* head) {
     return 0;
 }
 
+// The head's spare word holds the line count plus one (0: no counts), the
+// node's the widest line's width.
+void NoteReadTextCounts(Cell* head, int lines, int widest) {
+    Cell* node = head ? head->link : nullptr;
+    if (!node || node->tag != kTagDataFileNode || lines < 0 || widest < 0) return;
+    head->spare = uint32_t(lines) + 1;
+    node->spare = uint32_t(widest);
+}
+
+int PeekReadTextCounts(const Cell* head, int* lines, int* widest) {
+    const Cell* node = head ? head->link : nullptr;
+    if (!node || node->tag != kTagDataFileNode || head->spare == 0) return 0;
+    *lines = int(head->spare - 1);
+    *widest = int(node->spare);
+    return 1;
+}
+
+int TakeReadTextCounts(Cell* head, int* lines, int* widest) {
+    if (!PeekReadTextCounts(head, lines, widest)) return 0;
+    head->spare = 0;
+    head->link->spare = 0;
+    return 1;
+}
+
 int SetModified(Cell* head, int on) {
     if (!head) return 0;
     if (on) {
+        head->spare = 0;   // the reader's counts no longer hold
         if (head->subType & (kDocReadOnly | kDocModified)) return 0;
         head->subType |= kDocModified;
     } else {

@@ -20,6 +20,9 @@ constexpr uint8_t kTagPixelArray = 7;
 constexpr uint8_t kTagHeaderRecord = 14;
 constexpr uint8_t kTagDataFileNode = 15;   // also a Component item
 constexpr uint8_t kTagLockHandle = 2;      // sub-cell of the FileNameRecord: word A = lock handle
+// FileNameRecord sub-cells of the layers above: 1 the file time (format/),
+// 3 the line-end form (format/textreaders.h).
+constexpr uint8_t kTagFileNotices = 4;     // sub-cell of the FileNameRecord: word A = notices given
 
 // ImageSlot sub-cells of a PixelArray: word B holds the slot's PixelBuffer.
 constexpr uint8_t kSlotCurrentImage = 14;
@@ -48,6 +51,14 @@ enum EditorKind {
     kEditorImageMap = 9,
 };
 constexpr uint8_t kEditorKindMask = 0x0F;
+
+// A document's kind and type in one word, as readers, writers, dialogs and
+// the file queue pass them: (EditorKind << 16) | FileTypeCode.
+constexpr uint32_t KindAndCode(uint32_t editorKind, uint16_t fileTypeCode) {
+    return editorKind << 16 | fileTypeCode;
+}
+constexpr uint32_t KindOf(uint32_t kindAndCode) { return kindAndCode >> 16; }
+constexpr uint16_t CodeOf(uint32_t kindAndCode) { return uint16_t(kindAndCode & 0xFFFF); }
 
 // ---- Document flags, in the high four bits of a head's sub-type.
 constexpr uint8_t kDocBackupMade = 0x10;     // backups made; also: loaded only in part
@@ -191,6 +202,18 @@ inline int DataFileKind(const Cell* head) { return head->subType & kEditorKindMa
 // kinds) a PixelArray whose current image has changed since it was loaded or
 // saved. 0 otherwise and for null.
 int NeedsSaving(Cell* head);
+
+// ---- Counts made while a text was read
+// A text reader that read a whole file into a DataFile without lines notes
+// how many TextLines it made and the widest one's display width, so that
+// the view shows the text without walking every line again. They are kept
+// in the spare words of the head and of its DataFileNode until the view
+// takes them; marking the document modified drops them.
+void NoteReadTextCounts(Cell* head, int lines, int widest);
+// 1 with the counts when the head carries them, 0 otherwise; TakeReadText-
+// Counts also drops them.
+int PeekReadTextCounts(const Cell* head, int* lines, int* widest);
+int TakeReadTextCounts(Cell* head, int* lines, int* widest);
 
 // on: sets the modified bit; refused (0) when the document is read-only or
 // modified already. off: clears the modified and auto-save bits; refused when

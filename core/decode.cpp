@@ -12,6 +12,7 @@
 #include "core/geometry.h"
 #include "core/items.h"
 #include "core/pixelturns.h"
+#include "core/textchain.h"
 #include "core/units.h"
 
 namespace {
@@ -48,13 +49,6 @@ double NormalizeArcRotation(double rotation) {
     if (!std::isfinite(rotation)) return 0.0;
     if (rotation < 0.0) return rotation + 1.0;
     return rotation > 1.0 ? rotation - 1.0 : rotation;
-}
-
-// The first text cell of a chain, or null.
-Cell* FirstTextCell(Cell* owner) {
-    for (Cell* sub = owner->link; sub; sub = sub->link)
-        if (sub->tag == kCodeText) return sub;
-    return nullptr;
 }
 
 // The SignalRecord of a Pad: word B of its last code-2 cell, as DecodePad

@@ -1,7 +1,8 @@
 // What the document model tells the windows that show a document: that its
 // modified or read-only flag changed (their status bar, title and file tab
-// follow it), notices for the status bar, and which part of the drawing
-// changed under undo and redo (the view repaints it). The document code
+// follow it), notices for the status bar, which part of the drawing
+// changed under undo and redo (the view repaints it), and which lines of a
+// text moved (the other text views move their caret, block and top line). The document code
 // decides who is told; the frame decides how it looks. The document code
 // here calls them and the shell defines them (shell/docevents.cpp), so the
 // core needs nothing of the shell. Until the frame exists they only record,
@@ -27,6 +28,14 @@ void DocumentAreaChanged(EditingWindow* window, Cell* dataFile, const Extents* a
 // `window` has to look up its block region again.
 void DocumentBlockRegionChanged(EditingWindow* window, Cell* dataFile);
 
+// Lines of the text document moved: the lines firstLine .. firstLine +
+// removed - 1 (counted before the change) were replaced by `inserted` lines
+// starting at firstLine. With both counts above 0 the old lines' text lives
+// on in the new ones (a line split, lines joined, an edited line); with
+// nothing inserted the removed lines are gone. `window` made the change and
+// keeps its own caret; every other window showing the document follows.
+void DocumentLinesChanged(EditingWindow* window, Cell* dataFile, int firstLine, int removed, int inserted);
+
 // ---- Test hook: while a log is set every call above is counted in it.
 struct DocumentEventLog {
     int flagsChanged;               // calls of DocumentFlagsChanged
@@ -37,5 +46,6 @@ struct DocumentEventLog {
     int areasChanged;               // calls of DocumentAreaChanged
     Extents lastArea;               // the rectangle of the last of them
     int blockRegionsChanged;        // calls of DocumentBlockRegionChanged
+    int linesChanged;               // calls of DocumentLinesChanged
 };
 void RecordDocumentEventsForTest(DocumentEventLog* log);

@@ -51,6 +51,57 @@ constexpr int kPromptSize = 256;
 constexpr int kDefaultUnitDecimals = 5;
 constexpr int kPositionModeNew = 8;        // position mode of a new record
 constexpr int kSubWindowMark = 1;          // sub-window mark of a dialog's preview pane
+constexpr int kFileDialogPreviewMark = 2;  // a file dialog's preview: read in part, a click zooms it
+
+// The text view's caret, scroll, block and size, and its two cached line
+// cells. Lines and columns count from 0; columns are display columns (a tab
+// reaches the next multiple of 8).
+struct TextViewState {
+    int32_t TopLineIndex;        // the line shown at the top
+    int32_t ScrollPixelsX;       // horizontal scroll, pixels
+    int32_t CaretLineIndex;
+    int32_t CaretColumn;
+    int32_t BlockFlags;          // kBlock* bits of core/textview.h; 0 no block
+    int32_t BlockStartLine;      // the block's anchor corner
+    int32_t BlockStartColumn;
+    int32_t BlockEndLine;        // its moving corner (the corners are not ordered)
+    int32_t BlockEndColumn;
+    int32_t TextLineCount;       // line limit of the view: the greatest line the caret keys reach
+    int32_t WidestLineWidth;     // widest line width (a recount adds one); 0 asks for a recount
+    int32_t CharWidth;           // pixels
+    int32_t LineHeight;          // pixels
+    int32_t HoverTicks;          // timer ticks until the hover cross-probe
+    int32_t TextClientWidth;     // the view's client area, pixels, kept by the window
+    int32_t TextClientHeight;
+    int32_t RepaintCountdown;    // timer ticks until the view is repainted
+    Cell* CaretLineCell;         // the caret line's cell, or null when not cached
+    Cell* TopLineCell;           // the top line's cell, or null when not cached
+};
+
+// A number of the Block menu's transform as a ValueCell holds it: the
+// payload is a double, or with the precision nibble 15 in the sub-type a
+// ratio of two floats (numerator, denominator; the numerator alone when the
+// denominator is 0).
+struct BlockTransformValue {
+    CellWord payload;
+    uint8_t subType;
+};
+
+// The Block menu's transform, applied to what Block Move and Block Copy put
+// on the GrabList.
+struct BlockTransformState {
+    BlockTransformValue BlockRotation;   // turns; 0 none
+    BlockTransformValue BlockScale;      // factor; 1.0 none
+    uint16_t BlockTransformFlags;        // bit 0 mirror on X, bit 1 on Y, bits 2-3 the scale mode
+};
+// RedrawRequest bits: what the view's next repaint does.
+constexpr uint32_t kRepaintAll = 0x1;            // the whole view is invalidated and drawn
+constexpr uint32_t kRepaintNoBackground = 0x2;   // once: without the background
+constexpr uint32_t kRepaintLayerOnce = 0x4;      // once: only the current layer
+constexpr uint32_t kRepaintLayerOnly = 0x8;      // only the current layer, until changed
+constexpr uint32_t kRepaintOnceBits = kRepaintAll | kRepaintNoBackground | kRepaintLayerOnce;   // cleared by a repaint
+constexpr uint32_t kRepaintNewLayer = kRepaintOnceBits;   // all, once without background and only the current layer
+constexpr uint32_t kRepaintOnly = kRepaintAll | kRepaintLayerOnce | kRepaintLayerOnly;   // only the current layer from now on
 
 // What a command hands to the shared parameter dialogs and gets back.
 union ParameterValue {
@@ -91,7 +142,6 @@ struct EditingWindow {
     WindowHandle ProgressWindow; // Progress window of the worker
 
     Cell* ActiveDataFile;        // head of the document shown, or null
-    Cell* TextViewLines[2];      // line pointers of the text view
 
     // Placement (left, top, width, height) until the window is laid out;
     // afterwards the view's client rectangle in screen coordinates.
@@ -99,6 +149,7 @@ struct EditingWindow {
     uint32_t RenderBlock[16];    // state of the graphic repaint
 
     uint32_t QueuedFileCount;    // files waiting in the ring; bit 15 while one is opened
+    int32_t OpenedForNames;      // 1 while a window made for named files waits for the first to open
     int32_t ViewOverlayCountdown;    // timer ticks left
     int32_t FunctionPopupCountdown;  // timer ticks left
     int32_t GridHoldCountdown;       // timer ticks left
@@ -110,11 +161,12 @@ struct EditingWindow {
     uint16_t PendingMenuLetter;  // first key of a two-key command
     int32_t MenuLetterTicks;     // ticks left for the second key
 
-    uint32_t ViewWords[16];      // graphic view state
-    int32_t TextViewBlock[24];   // caret, scroll and block of the text view
+    TextViewState Text;          // the text view's caret, scroll and block
     int32_t VisibleBlanks;       // text view: not 0 shows blanks and tabs as visible signs
     int32_t CrossHairState;
-    int32_t CursorWords[8];
+    ScreenPoint CrossHairScreenPos;  // screen pixel where the cross-hair lines were last drawn
+    int32_t CrossHairStyle;      // 0 full lines, 1 or 2 dashed
+    int32_t RubberBandMode;      // 0 none, 1 dashed cross-hair, 2 also a rectangle from FirstPoint to the cursor
 
     Cell GrabList;               // head of the items carried on the cursor; an empty ring when made
 
@@ -124,18 +176,17 @@ struct EditingWindow {
     WorldPoint CursorPoint;      // cross-hair position
     WorldPoint PreviousPoint;
     WorldPoint RubberBandOrigin;
-    WorldPoint GrabPreview;
     WorldPoint FirstPoint;       // points stored by the click steps of a command
     WorldPoint SecondPoint;
     double Extents[4];           // of the active document: min x, min y, max x, max y
 
     Cell* DefinedBlock;          // the active document's BlockRegion record, null when none
     WorldPoint SourceReferencePoint;  // the BlockRegion's reference point
-    uint64_t BlockTransform[4];  // rotate, scale and mirror parameters of the Block menu
+    BlockTransformState BlockTransform;   // set by the Block menu's dialog
     uint32_t GridFormat;         // the grid value's sub-type: decimals in bits 0-3, unit index in bits 4-7
     double GridStep;             // inches; 0 until GridUnit has run
     WorldPoint SnapRemainder;    // mouse movement not yet shown because of grid snapping
-    uint32_t RedrawRequest;      // bits asking the view for a repaint (7 = full); the RepaintRequest of the graphic view
+    uint32_t RedrawRequest;      // kRepaint* bits asking the view for a repaint; the RepaintRequest of the graphic view
     uint32_t DrawModes;          // copy of the Display record's DrawModes
     double DotSpacing;           // copies of the Display record: grid dot spacing, inches
     uint32_t DotColor;           // screen colours 0x00RRGGBB
@@ -163,9 +214,6 @@ struct EditingWindow {
     Cell* CurrentPixelArray;     // the PixelArray the pixel commands work on, or null
     int32_t PixelArrayIndex;     // its 1-based ordinal in the active document; 0 none, negative: choice disabled
     int32_t PixelArrayCount;     // PixelArrays of the active document when last counted
-    uint64_t PixelBlock[6];      // ImageSlot pointers of the pixel editor
-    Cell ReferencePoints;        // head of the reference point pairs; zero when made
-    uint64_t ItemProperties[16]; // state of the item property dialogs
     int32_t SuspendState;        // cursor suspension
     ScreenPoint SuspendMousePos;
     int32_t PanSpeed;            // pixels per tick of a sub-window's horizontal sweep; sign = direction
@@ -173,8 +221,6 @@ struct EditingWindow {
     ParameterValue ParameterBuffer;
     char EntryText[64];          // a library search pattern or a typed position
     char SignalNameText[64];
-    int32_t SizingEdge;          // file dialogs' preview sub-window
-    int32_t ListNavigation;      // file dialogs' preview sub-window
 
     // Item property dialogs.
     int32_t EditPickFlags;       // where the edited item lies: 1 in a Component, 2 in the block, 4 highlighted

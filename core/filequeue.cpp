@@ -11,6 +11,7 @@
 
 #include "core/bufferedfile.h"
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/textchain.h"
@@ -103,7 +104,6 @@ std::string ResolveFolderNames(const std::string& full) {
 
 // ---- The queue
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // A board or sheet of a project: ".pcb", ".sch", ".sh" and a digit, or ".s"
 // and two digits, in any case.
 bool IsProjectFile(const std::string& name) {
@@ -133,7 +133,7 @@ Cell* InsertQueuedFile(EditingWindow* window, const std::string& path, uint32_t 
         if (order == 0) return place;
         if (order > 0) break;
     }
-    uint32_t tagWord = kTagQueuedFile | (((kindAndCode >> 16) & 0xFF) << 8) | ((kindAndCode & 0xFFFF) << 16);
+    uint32_t tagWord = kTagQueuedFile | ((KindOf(kindAndCode) & 0xFF) << 8) | (uint32_t(CodeOf(kindAndCode)) << 16);
     Cell* cell = AllocTaggedCell(tagWord);
     if (!cell) return nullptr;
     if (!StoreCellText(cell, path.c_str())) {
@@ -239,7 +239,11 @@ int QueueFilesByPattern(EditingWindow* window, const char* path, uint32_t kindAn
     char full[kMaxPathSize];
     int length = CompletePath(path, full, sizeof full);
     if (length == 0) return 0;
-    if (full[length - 1] == '\\' || GetPathKind(full) == kPathFolder) {
+    // A name written with its closing backslash names a folder to work in
+    // (a forwarded start sends its current folder so); a folder named like
+    // a file is queued as it is named below, so that opening it tells the
+    // user it cannot be opened rather than doing nothing.
+    if (full[length - 1] == '\\') {
         SetCurrentFolder(full);
         return 0;
     }
@@ -276,7 +280,7 @@ int TakeQueuedFile(EditingWindow* window, char* buffer, size_t size, uint32_t* k
             continue;
         }
         bool whole = CopyWholeText(member->link, buffer, size);
-        uint32_t code = (uint32_t(member->subType) << 16) | member->value;
+        uint32_t code = KindAndCode(member->subType, member->value);
         Cell* next = DeleteRecord(member);
         if (whole) {
             if (kindAndCode) *kindAndCode = code;

@@ -54,10 +54,11 @@ int CompletePath(const char* path, char* out, size_t size);
 // A name without wildcards that no file matches (nor, in project mode, any
 // board or sheet) is queued as it was named and answers 1: opening it tells
 // the user that it cannot be opened.
+// A folder named without its closing backslash is queued so too.
 // Otherwise answers 1 when a file matched, 0 when the path is empty, begins
 // with a character not above the blank, cannot be completed, holds wildcards
-// that match nothing, or names a folder (which then becomes the current
-// folder).
+// that match nothing, or ends in a backslash or slash (the folder then
+// becomes the current folder).
 int QueueFilesByPattern(EditingWindow* window, const char* path, uint32_t kindAndCode, int projectMode);
 
 // Takes the first QueuedFile out of the window's ring and frees it: its path

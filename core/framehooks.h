@@ -11,6 +11,11 @@
 
 struct EditingWindow;
 
+// Init parameters of the frame's general dialogs that are not the code of
+// the command opening them (the others are opened with their CommandCode).
+constexpr int kHelpAboutDialog = 16719;      // "HelpAbout"
+constexpr int kTextOverviewDialog = 16239;   // "HelpOverview" of a text window
+
 // Shows the next (previous) document of the ring. Reaching the window's
 // record wraps once with noWrap 0; a second reach, or the first with noWrap
 // set, plays ErrorBeep and answers 0. 1 when a document was shown.
@@ -41,14 +46,14 @@ void FollowMenuBarPointer(EditingWindow* window, int nearTop);
 // bar when the options want it. The view is made anew to fit.
 void ApplyFrameBars(EditingWindow* window);
 
-// Draws the coordinate pane (status part 0) and then, with the angle/distance
-// readout on, the angle and distance pane (part 1). Nothing without a status
+// Draws the coordinate pane and then, with the angle/distance readout on,
+// the angle and distance pane. Nothing without a status
 // bar.
 void UpdateStatusPanes(EditingWindow* window);
 
 // Makes the command the current function: clears the click and cancel steps
 // (not the priority ones) and the step prompt, stores the code and the
-// prompt (null: none) and redraws the message pane (status part 3). 1 when
+// prompt (null: none) and redraws the message pane. 1 when
 // a function or a prompt was current before, else 0.
 int SetFunctionMessage(EditingWindow* window, uint32_t commandCode, const char* prompt);
 // With pop-up function messages on, the FunctionPromptTexts prompt of the
@@ -73,6 +78,11 @@ void ShowStatusText(EditingWindow* window, const char* text);
 // modifier that the pressed key holds (virtual key 16, 17 or 18; 0 none) is
 // released first so that it does not change the keys replayed. 1.
 int ReplayKeystrokeMacroText(const char* text, int heldModifier);
+
+// Whether keys of a keystroke macro replay are still to come or still wait
+// in the input queue (shell/keystrokemacro.cpp): edits record no caret
+// position meanwhile.
+int KeystrokeMacroReplaying();
 
 // The CommandStatusTexts message of the status code (three upper-case
 // hexadecimal digits) through ShowStatusText; nothing when no key matches,

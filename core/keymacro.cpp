@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/keys.h"
 #include "core/textbuild.h"
 
@@ -31,7 +32,6 @@ constexpr int kKeypadEnterRow = 0x54;
 constexpr uint32_t kKeypadEnterData = 0x011C0000;   // scan 0x1C, extended
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The stored name of a table entry without the blanks some names carry at
 // their ends, which an item (ended by blanks) could never match.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/textchain.h"
 
@@ -30,13 +31,6 @@ struct Name {
 };
 
 Name NameOf(const char* text) { return Name{text, TrimmedLength(text)}; }
-
-// The first text cell of a record's chain: a name follows any attribute cells.
-const Cell* FirstTextCell(const Cell* record) {
-    const Cell* cell = record->link;
-    while (cell && cell->tag != 0) cell = cell->link;
-    return cell;
-}
 
 // Calls `visit` with each character of the record's name, trimmed; stops
 // early when it answers false.
@@ -386,9 +380,7 @@ int CleanSignalName(char* text) {
     static const char kAllowed[] = "!@#$%^&*().-_+=<>/'";
     for (; *text; text++) {
         uchar c = uchar(*text);
-        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        bool digit = c >= '0' && c <= '9';
-        if (!letter && !digit && !std::strchr(kAllowed, c)) *text = '_';
+        if (!IsLetterOrDigit(c) && !std::strchr(kAllowed, c)) *text = '_';
     }
     return 1;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 
 namespace {
 
@@ -397,7 +398,7 @@ char* WriteWord(char* p, const char* word) {
 }
 
 bool IsNameChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '@' ||
+    return IsLetterOrDigit(c) || c == '@' ||
            c == '$' || c == '&' || c == '-' || c == '+';
 }
 

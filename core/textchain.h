@@ -13,6 +13,26 @@
 // Character 255 inside a stored text stands for a line break.
 constexpr unsigned char kLineBreakChar = 255;
 
+// ---- Walking a record's chain: attribute cells (tag not 0), then the text
+
+// The first text cell of a record's or item's chain; null when it has none
+// and for a null record.
+inline const Cell* FirstTextCell(const Cell* record) {
+    const Cell* c = record ? record->link : nullptr;
+    while (c && c->tag != 0) c = c->link;
+    return c;
+}
+inline Cell* FirstTextCell(Cell* record) {
+    return const_cast<Cell*>(FirstTextCell(static_cast<const Cell*>(record)));
+}
+// The last attribute cell before the text; the record itself when it has
+// none (where a new attribute goes in).
+inline Cell* LastAttribute(Cell* record) {
+    Cell* last = record;
+    for (Cell* c = record->link; c && c->tag != 0; c = c->link) last = c;
+    return last;
+}
+
 // ---- Writing
 
 // Replaces the cell's chain by the text's cells (the old chain is dropped, not

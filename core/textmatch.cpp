@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/settings.h"
 #include "core/textbuild.h"
 #include "platform/programpath.h"
@@ -17,9 +18,6 @@
 namespace {
 
 using uchar = unsigned char;
-
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsLetterOrDigit(int c) { return IsDigit(c) || (FoldCase(c) >= 'A' && FoldCase(c) <= 'Z'); }
 
 const uchar* BytesOf(const char* text) { return reinterpret_cast<const uchar*>(text); }
 

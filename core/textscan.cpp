@@ -9,16 +9,12 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/charclass.h"
 #include "core/textchain.h"
 
 namespace {
 
 using uchar = unsigned char;
-
-bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
-bool IsLetter(uchar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsLower(uchar c) { return c >= 'a' && c <= 'z'; }
-bool IsAlnum(uchar c) { return IsDigit(c) || IsLetter(c); }
 
 // Value of a hexadecimal digit, or -1.
 int HexDigit(uchar c) {
@@ -107,7 +103,7 @@ int WordLength(const uchar* s, int mode) {
     int n = 1;
     while (n < kTokenMaxLength) {
         uchar c = s[n];
-        if (IsAlnum(c) || (underscores && c == '_') || (contractions && c == '\'' && IsLower(s[n + 1])))
+        if (IsLetterOrDigit(c) || (underscores && c == '_') || (contractions && c == '\'' && IsLower(s[n + 1])))
             n++;
         else
             break;
@@ -117,7 +113,7 @@ int WordLength(const uchar* s, int mode) {
 
 int ControlWordLength(const uchar* s) {
     int n = 1;
-    while (n < kTokenMaxLength && IsAlnum(s[n])) n++;
+    while (n < kTokenMaxLength && IsLetterOrDigit(s[n])) n++;
     return n;
 }
 

@@ -242,10 +242,8 @@ void TellShowingWindows(EditingWindow* window, Cell* head, const Extents* area, 
         if (other != window) TellWindow(other, head, area, blockRegion);
 }
 
-// Pops the records of one step (every step with `all`) from `from` and pushes
-// them on `to`, turned around: a pushed record is joined when the record
-// popped before it in this call was, so the other stack meets the step's
-// records in the opposite order and still as one step.
+// Moves one step (every step with `all`) between the stacks, putting the
+// document back as it goes, and tells the windows showing it.
 int MoveSteps(EditingWindow* window, Cell* head, Cell* undoStack, Cell* redoStack, int redo, int all) {
     SyncSavePoint(head, undoStack);
     bool wasModified = head->subType & kDocModified;
@@ -253,33 +251,13 @@ int MoveSteps(EditingWindow* window, Cell* head, Cell* undoStack, Cell* redoStac
     Cell* to = redo ? undoStack : redoStack;
     Extents touched = EmptyExtents();
     int applied = 0;
-    int counted = 0;
     bool blockRegion = false;
-    bool previousJoined = false;
-    bool first = true;
-    while (Cell* record = from->link) {
-        from->link = record->link;
-        record->link = nullptr;
-        bool joined = record->tag & kUndoJoined;
-        if (ApplyRecord(record, redo, &touched)) {
-            if (TouchesBlockRegion(record)) blockRegion = true;
-            if (record->tag & kUndoCountsChange) counted++;
-            record->tag &= uint8_t(~kUndoJoined);
-            if (previousJoined) record->tag |= kUndoJoined;
-            if (redo && first) {   // opens its step again, as a recording call would
-                record->tag &= uint8_t(~kUndoWasModified);
-                if (wasModified) record->tag |= kUndoWasModified;
-            }
-            record->link = to->link;
-            to->link = record;
-            applied++;
-        } else {
-            ReleaseUndoRecord(record, redo);
-        }
-        previousJoined = joined;
-        first = false;
-        if (!all && !joined) break;
-    }
+    int counted = MoveJournalRecords(from, to, redo, all, wasModified, [&](Cell* record) {
+        if (!ApplyRecord(record, redo, &touched)) return false;
+        if (TouchesBlockRegion(record)) blockRegion = true;
+        applied++;
+        return true;
+    });
     if (counted) {
         AddStepsFromSave(undoStack, redo ? counted : -counted);
         FollowSavePoint(head, undoStack);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/cell.h"
+#include "core/datafile.h"
 
 struct EditingWindow;
 
@@ -98,6 +99,43 @@ void SyncUndoSavePoint(Cell* head);
 // After moving records: `steps` counting steps were redone (positive) or
 // undone (negative); the modified flag follows the count.
 void MoveUndoSavePoint(Cell* head, int steps);
+
+// Pops the records of one step (every step with `all`) from `from` and pushes
+// them on `to`, turned around: a pushed record is joined when the record
+// popped before it was, so the other stack meets the step's records in the
+// opposite order and still as one step. `apply(record)` puts the record's
+// change into effect and answers false when it could not; such a record is
+// released (ReleaseUndoRecord) instead of pushed. The first record a redo
+// pushes opens its step again, so it takes `wasModified` as a recording call
+// would. Answers the number of pushed records that count as a change.
+template <class Apply>
+int MoveJournalRecords(Cell* from, Cell* to, int redo, int all, bool wasModified, Apply&& apply) {
+    int counted = 0;
+    bool previousJoined = false;
+    bool first = true;
+    while (Cell* record = from->link) {
+        from->link = record->link;
+        record->link = nullptr;
+        bool joined = record->tag & kUndoJoined;
+        if (apply(record)) {
+            if (record->tag & kUndoCountsChange) counted++;
+            record->tag &= uint8_t(~kUndoJoined);
+            if (previousJoined) record->tag |= kUndoJoined;
+            if (redo && first) {
+                record->tag &= uint8_t(~kUndoWasModified);
+                if (wasModified) record->tag |= kUndoWasModified;
+            }
+            record->link = to->link;
+            to->link = record;
+        } else {
+            ReleaseUndoRecord(record, redo);
+        }
+        previousJoined = joined;
+        first = false;
+        if (!all && !joined) break;
+    }
+    return counted;
+}
 // The step on top of the undo stack changes the document after all (it was
 // opened by a record that changed nothing, such as a caret position): its
 // bottom record is marked as counting, once, and the document becomes

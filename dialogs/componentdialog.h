@@ -9,7 +9,6 @@
 #include "core/cell.h"
 #include "dialogs/dialogvalues.h"
 
-constexpr int kEditComponentCommand = 17742;   // E N
 constexpr int kComponentFirstField = 2510;     // 2510 + n: parameter n (0 the name)
 constexpr int kComponentRotationField = 2520;  // degrees
 constexpr int kComponentFirstLabel = 2530;     // 2530 + n: the label of parameter n

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/geometry.h"
 #include "core/items.h"
 #include "core/textbuild.h"
@@ -80,7 +82,7 @@ float ClampToFloat(double v) {
 
 int UnitTableCount(const EditingWindow* window) {
     int count = 0;
-    while (count < kUnitCount && window->UnitsTable[count].name[0] > ' ') count++;
+    while (count < kUnitCount && uint8_t(window->UnitsTable[count].name[0]) > ' ') count++;
     return count;
 }
 
@@ -308,15 +310,6 @@ static const UnitLongNameRow kAngleLongNames[] = {
     {"\xB0", "Degrees"}, {"'", "Minutes"}, {"\"", "Seconds"},
 };
 
-static bool SameIgnoringCase(const char* a, const char* b) {
-    for (;; a++, b++) {
-        char x = *a >= 'A' && *a <= 'Z' ? char(*a + 32) : *a;
-        char y = *b >= 'A' && *b <= 'Z' ? char(*b + 32) : *b;
-        if (x != y) return false;
-        if (!x) return true;
-    }
-}
-
 const char* UnitLongName(const char* shortName, int angleTable) {
     if (!shortName) return "";
     if (angleTable) {
@@ -325,13 +318,11 @@ const char* UnitLongName(const char* shortName, int angleTable) {
         return shortName;
     }
     for (const UnitLongNameRow& row : kUnitLongNames)
-        if (SameIgnoringCase(row.shortName, shortName)) return row.longName;
+        if (EqualNoCase(row.shortName, shortName)) return row.longName;
     return shortName;
 }
 
 // ---- Spin steps
-
-static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int StepNumericText(std::string& text, int step) {
     if (text.size() > 31) text.resize(31);
@@ -445,17 +436,16 @@ void EscapeFieldText(std::string& text) {
     text = out;
 }
 
-static char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 void UnescapeFieldText(char* text) {
     if (!text) return;
     char* to = text;
     for (const char* p = text; *p;) {
-        if (Lower(p[0]) == 'o' && Lower(p[1]) == 'h' && Lower(p[2]) == 'm' && Lower(p[3]) == 's') {
+        if (LowerAscii(p[0]) == 'o' && LowerAscii(p[1]) == 'h' && LowerAscii(p[2]) == 'm' && LowerAscii(p[3]) == 's') {
             *to++ = '\x80';
             p += 4;
-        } else if (p[0] == '\\' && (Lower(p[1]) == 'r' || Lower(p[1]) == 'n' || Lower(p[1]) == 't')) {
-            char c = Lower(p[1]);
+        } else if (p[0] == '\\' && (LowerAscii(p[1]) == 'r' || LowerAscii(p[1]) == 'n' || LowerAscii(p[1]) == 't')) {
+            char c = LowerAscii(p[1]);
             *to++ = c == 'r' ? '\r' : c == 'n' ? '\n' : '\t';
             p += 2;
         } else {

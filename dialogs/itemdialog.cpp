@@ -3,6 +3,7 @@
 // the record on confirm, and the edit of one picked item. See itemdialog.h.
 #include "dialogs/itemdialog.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +18,7 @@
 #include "core/undo.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/pixeldialogs.h"
+#include "resources/commandcodes.rh"
 
 const ItemTemplate kItemTemplates[] = {
     {20556, "PlaceLine", "Place Line", kHeaderKeyDefaultLine, 1, 0, 2910, 2110, {0}, 0},
@@ -31,8 +33,8 @@ const ItemTemplate kItemTemplates[] = {
     {17706, "EditSpiral", "Edit Spiral", kHeaderKeyDefaultSpiral, 4, 1, 2926, 2210, {2926, 2927, 2928, 2929}, 24},
     {17744, "EditPad", "Edit Pad/Via", kHeaderKeyDefaultPad, 5, 1, 2931, 2350, {2931, 2932, 2933, 2934}, 24},
     {17752, "EditText", "Edit Text", kHeaderKeyDefaultText, 6, 1, 2941, 2410, {2941, 2942, 2943, 2944}, 24},
-    {kCropCommand, "PixCRRS", "Crop, Rotate, and Resample", kHeaderKeyDefaultFill, 0, 0, 2908, kEscapeButtonId, {0}, 0},
-    {kQuadCommand, "PixQDOR", "Pixel Rectangularization", 0, 0, 0, 2907, kEscapeButtonId, {0}, 0},
+    {CMD_EDIT_CROP, "PixCRRS", "Crop, Rotate, and Resample", kHeaderKeyDefaultFill, 0, 0, 2908, kEscapeButtonId, {0}, 0},
+    {CMD_EDIT_RECTANGULARIZE, "PixQDOR", "Pixel Rectangularization", 0, 0, 0, 2907, kEscapeButtonId, {0}, 0},
 };
 const int kItemTemplateCount = int(sizeof kItemTemplates / sizeof kItemTemplates[0]);
 
@@ -314,8 +316,8 @@ int InitItemDialog(ItemDialog* d, EditingWindow* window, int command, int editPi
     d->head = window->ActiveDataFile;
     d->editPickFlags = editPickFlags;
     d->mainConfirm = d->enterTarget = d->form->confirm;
-    if (command == kCropCommand) return InitCropDialog(d);
-    if (command == kQuadCommand) return InitQuadDialog(d);
+    if (command == CMD_EDIT_CROP) return InitCropDialog(d);
+    if (command == CMD_EDIT_RECTANGULARIZE) return InitQuadDialog(d);
     Cell* record = GetHeaderRecord(d->head, d->form->recordKey);
     if (!record) return 0;
     PutLayerCombo(d, record);
@@ -367,6 +369,12 @@ void NoteItemDialogChange(ItemDialog* d, int id) {
     }
 }
 
+// Units of the window's table per inch; 1 for the inch and a unit without a factor.
+static double LengthUnitFactor(const ItemDialog* d, int unit) {
+    return unit > 0 && unit < kUnitCount && d->window->UnitsTable[unit].factor != 0.0 ? d->window->UnitsTable[unit].factor
+                                                                                       : 1.0;
+}
+
 int ChangeItemDialogUnit(ItemDialog* d, int comboId, int newUnit) {
     auto it = d->values.lists.find(comboId);
     if (it == d->values.lists.end()) return 0;
@@ -380,11 +388,7 @@ int ChangeItemDialogUnit(ItemDialog* d, int comboId, int newUnit) {
     int field = comboId - 4;
     double v = ReadRealText(FieldText(d->values, field));
     bool angle = it->second.entries.size() == 4 && it->second.entries[0].text == "Turns";
-    auto factor = [&](int unit) {
-        if (angle) return AngleUnitDivisor(unit);
-        return unit > 0 && unit < kUnitCount && d->window->UnitsTable[unit].factor != 0.0 ? d->window->UnitsTable[unit].factor
-                                                                                           : 1.0;
-    };
+    auto factor = [&](int unit) { return angle ? AngleUnitDivisor(unit) : LengthUnitFactor(d, unit); };
     if (old > 0) v /= factor(old);
     if (newUnit > 0) v *= factor(newUnit);
     char buffer[kFieldBufferSize];
@@ -484,6 +488,32 @@ static const char kEditTextStringError[] =
 
 static double TypedLength(const ItemDialog* d, int id) {
     return ReadLengthText(d->window, FieldText(d->values, id), ComboUnit(d, id + 4), nullptr);
+}
+
+int StepSquarePadSize(ItemDialog* d, int bar, int step) {
+    if (bar != kPadSizeXSpin && bar != kPadSizeYSpin) return 0;
+    double x = TypedLength(d, 2310), y = TypedLength(d, 2320);
+    // Equal lengths however they are written ("0.5", "0.50", "12.7mm"); a
+    // conversion may leave the last bit of a double apart.
+    if (!(std::fabs(x - y) <= 1e-12 * std::fmax(std::fabs(x), std::fabs(y)))) return 0;
+    int spun = bar - 1, other = spun == 2310 ? 2320 : 2310;
+    std::string text = FieldText(d->values, spun);
+    StepNumericText(text, step);
+    d->values.texts[spun] = text;
+    // The partner takes the same length: the same text in the same unit,
+    // else the length written in its own unit.
+    int unit = ComboUnit(d, other + 4);
+    if (unit == ComboUnit(d, spun + 4)) {
+        d->values.texts[other] = text;
+    } else {
+        char buffer[kFieldBufferSize];
+        OutCursor out = OutCursorOf(buffer, sizeof buffer);
+        FormatRealFieldText(out, TypedLength(d, spun) * LengthUnitFactor(d, unit), -6);
+        d->values.texts[other] = buffer;
+    }
+    NoteItemDialogChange(d, 2310);
+    NoteItemDialogChange(d, 2320);
+    return 1;
 }
 
 // Checks every value before anything is stored; answers 0 with the field to
@@ -679,8 +709,8 @@ int ConfirmItemDialog(ItemDialog* d, int button, uint32_t* result) {
     d->message = d->caption = nullptr;
     if (!d->form || !d->head) return Refuse(d, 0);
     if (CheckReadOnly(d->head, kReadOnlySilently)) return Refuse(d, button);
-    if (d->form->command == kCropCommand) return ConfirmCropDialog(d, result);
-    if (d->form->command == kQuadCommand) return ConfirmQuadDialog(d, result);
+    if (d->form->command == CMD_EDIT_CROP) return ConfirmCropDialog(d, result);
+    if (d->form->command == CMD_EDIT_RECTANGULARIZE) return ConfirmQuadDialog(d, result);
     if (!CheckItemValues(d)) return 0;
     Cell* record = GetHeaderRecord(d->head, d->form->recordKey);
     if (!record) return Refuse(d, button);

@@ -75,6 +75,15 @@ void NoteItemDialogChange(ItemDialog* d, int id);
 // when the field was rewritten.
 int ChangeItemDialogUnit(ItemDialog* d, int comboId, int newUnit);
 
+// A spin step of a pad size (`bar` the spin bar of size x or y) while both
+// sizes hold the same length: the spun field is stepped at its last shown
+// digit and the other takes the same length, so a square pad stays square.
+// Answers 0, changing nothing, for another bar or unequal sizes: the field
+// then spins on its own.
+constexpr int kPadSizeXSpin = 2311;
+constexpr int kPadSizeYSpin = 2321;
+int StepSquarePadSize(ItemDialog* d, int bar, int step);
+
 // The fill styles' radio buttons of "PlaceFill": which constraint controls
 // are enabled.
 void UpdateFillConstraintControls(ItemDialog* d);

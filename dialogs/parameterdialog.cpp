@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/textbuild.h"
@@ -13,18 +14,19 @@
 #include "graphic/view.h"
 #include "nets/componentfields.h"
 #include "core/docinfo.h"
+#include "resources/commandcodes.rh"
 
 static const ParameterTemplate kParameterTemplates[] = {
-    {kParamFileInformation, "FileInformation", "File Information", 0, 0},
-    {kParamPatternSearch, "PatternSearch", "Library Search", 2510, 2951},
+    {CMD_TAB_INFORMATION, "FileInformation", "File Information", 0, 0},
+    {CMD_PLACE_COMPONENT, "PatternSearch", "Library Search", 2510, 2951},
     {kParamXYPosition, "XYPosition", "Absolute Cursor Positioning", 2210, 2298},
     {kParamLibraryGroupName, "LibraryGroupName", "Library Group Name", 4250, 4955},
-    {kParamPlaceSignalName, "PlaceSignalName", "Signal Name", 2450, 2945},
-    {kParamRotationAngle, "RotationAngle", "Enter Rotation Angle", 4320, 4935},
-    {kParamScalingFactor, "ScalingFactor", "Enter Scaling Factor", 4341, 4946},
-    {kParamZoomScale, "ZoomScale", "Set Zoom Scale", 4410, 4941},
-    {kParamLocateComponent, "LocateComponent", "Locate Component", 2610, 2966},
-    {kParamSelectSignal, "SelectSignal", "Select Signal", 0, 3988},
+    {CMD_PLACE_SIGNAL_NAME, "PlaceSignalName", "Signal Name", 2450, 2945},
+    {CMD_GRAB_ROTATE_N, "RotationAngle", "Enter Rotation Angle", 4320, 4935},
+    {CMD_GRAB_SCALE, "ScalingFactor", "Enter Scaling Factor", 4341, 4946},
+    {CMD_ZOOM_SCALE, "ZoomScale", "Set Zoom Scale", 4410, 4941},
+    {CMD_EDIT_LOCATE_COMPONENT, "LocateComponent", "Locate Component", 2610, 2966},
+    {CMD_SETUP_SELECT_SIGNAL, "SelectSignal", "Select Signal", 0, 3988},
 };
 
 const ParameterTemplate* FindParameterTemplate(int command) {
@@ -81,20 +83,10 @@ static std::string ReferenceOf(Cell* component) {
     return reference;
 }
 
-static bool SameIgnoringCase(const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? char(a[i] - 32) : a[i];
-        char y = b[i] >= 'a' && b[i] <= 'z' ? char(b[i] - 32) : b[i];
-        if (x != y) return false;
-    }
-    return true;
-}
-
 Cell* FindComponentByReference(Cell* head, const char* text) {
     if (!head || !text || uint8_t(text[0]) <= ' ') return nullptr;
     for (Cell* m = NextMember(head); m != head; m = NextMember(m))
-        if (m->tag != kTagHeaderRecord && ItemKind(m) == kItemComponent && SameIgnoringCase(ReferenceOf(m), text))
+        if (m->tag != kTagHeaderRecord && ItemKind(m) == kItemComponent && EqualNoCase(ReferenceOf(m), text))
             return m;
     return nullptr;
 }
@@ -117,10 +109,10 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
     char buffer[kFieldBufferSize];
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
     switch (t->command) {
-    case kParamFileInformation:
+    case CMD_TAB_INFORMATION:
         FileInformationValues(window->ActiveDataFile, values);
         break;
-    case kParamPatternSearch:
+    case CMD_PLACE_COMPONENT:
         values->texts[t->field] = std::string(window->EntryText, strnlen(window->EntryText, sizeof window->EntryText));
         break;
     case kParamXYPosition:
@@ -130,7 +122,7 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
         values->texts[t->field] = std::string(window->ParameterBuffer.text, strnlen(window->ParameterBuffer.text, 255));
         *focusConfirm = uint8_t(window->ParameterBuffer.text[0]) > ' ';
         break;
-    case kParamPlaceSignalName:
+    case CMD_PLACE_SIGNAL_NAME:
         values->texts[t->field] = std::string(window->SignalNameText, strnlen(window->SignalNameText, 63));
         *focusConfirm = uint8_t(window->SignalNameText[0]) > ' ';
         // "Bg Layer": None, then the layers from 6 up (the template without
@@ -138,18 +130,18 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
         if (window->ActiveDataFile) LayerComboEntries(window->ActiveDataFile, ~6, &values->lists[kItemLayerComboId]);
         if (window->ActiveDataFile && CheckReadOnly(window->ActiveDataFile, kReadOnlySilently)) values->disabled.insert(t->confirm);
         break;
-    case kParamRotationAngle:
+    case CMD_GRAB_ROTATE_N:
         values->texts[t->field] = "0.00";
         break;
-    case kParamScalingFactor:
+    case CMD_GRAB_SCALE:
         AppendReal(out, 1.0, 4);
         values->texts[t->field] = buffer;
         break;
-    case kParamZoomScale:
+    case CMD_ZOOM_SCALE:
         AppendReal(out, window->Zoom, 6);
         values->texts[t->field] = buffer;
         break;
-    case kParamLocateComponent: {
+    case CMD_EDIT_LOCATE_COMPONENT: {
         ListFill& fill = values->lists[t->field];
         Cell* head = window->ActiveDataFile;
         for (Cell* m = head ? NextMember(head) : nullptr; m && m != head; m = NextMember(m)) {
@@ -163,7 +155,7 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
         }
         break;
     }
-    case kParamSelectSignal: {
+    case CMD_SETUP_SELECT_SIGNAL: {
         constexpr int kSignalListId = 3880;
         Cell* head = window->ActiveDataFile;
         if (head) SignalComboEntries(head, HighlightedSignal(head), &values->lists[kSignalListId]);
@@ -197,14 +189,14 @@ int ConfirmParameterValues(EditingWindow* window, int command, const DialogValue
     if (!t || !window) return 0;
     const char* text = FieldText(values, t->field);
     switch (t->command) {
-    case kParamPatternSearch:
+    case CMD_PLACE_COMPONENT:
     case kParamXYPosition:
         CopyField(window->EntryText, sizeof window->EntryText, 63, text);
         break;
     case kParamLibraryGroupName:
         CopyField(window->ParameterBuffer.text, sizeof window->ParameterBuffer.text, 31, text);
         break;
-    case kParamPlaceSignalName: {
+    case CMD_PLACE_SIGNAL_NAME: {
         if (window->ActiveDataFile && CheckReadOnly(window->ActiveDataFile, kReadOnlySilently)) {
             *badField = t->confirm;
             return 0;
@@ -214,13 +206,13 @@ int ConfirmParameterValues(EditingWindow* window, int command, const DialogValue
         if (layer && layer->record) SetCurrentLayer(window, uint16_t(layer->data));
         break;
     }
-    case kParamRotationAngle:
+    case CMD_GRAB_ROTATE_N:
         window->ParameterBuffer.number = ReadRealText(text) / 360.0;
         break;
-    case kParamScalingFactor:
+    case CMD_GRAB_SCALE:
         window->ParameterBuffer.number = ReadRealText(text);
         break;
-    case kParamLocateComponent: {
+    case CMD_EDIT_LOCATE_COMPONENT: {
         const ListEntry* chosen = SelectedEntry(values, t->field);
         Cell* component = chosen ? chosen->record : FindComponentByReference(window->ActiveDataFile, text);
         if (!component) {
@@ -230,10 +222,10 @@ int ConfirmParameterValues(EditingWindow* window, int command, const DialogValue
         *result = reinterpret_cast<intptr_t>(component);
         return 1;
     }
-    case kParamSelectSignal:
+    case CMD_SETUP_SELECT_SIGNAL:
         *result = 0;   // no meaning: the chosen signal stays highlighted
         return 1;
-    case kParamZoomScale: {
+    case CMD_ZOOM_SCALE: {
         double zoom = ReadRealText(text);
         // A zoom of 0 or less would divide every coordinate by nothing.
         if (!(zoom > 0.0)) {

@@ -12,17 +12,10 @@
 #include "dialogs/dialogvalues.h"
 #include "core/editwindow.h"
 
-// ParameterCommands: the CommandCodes of the callers.
-constexpr int kParamFileInformation = 21577;   // T I
-constexpr int kParamPatternSearch = 20547;     // P C
+// ParameterCommands: the CommandCodes of the callers (the CMD_* names of
+// resources/commandcodes.rh), and these two, which no menu item has.
 constexpr int kParamXYPosition = 12288;        // plus the typed character
 constexpr int kParamLibraryGroupName = 25202;  // b r
-constexpr int kParamPlaceSignalName = 20558;   // P N
-constexpr int kParamRotationAngle = 18254;     // G N
-constexpr int kParamScalingFactor = 18259;     // G S
-constexpr int kParamZoomScale = 23123;         // Z S
-constexpr int kParamLocateComponent = 17743;   // E O
-constexpr int kParamSelectSignal = 21326;      // S N
 
 struct ParameterTemplate {
     int command;

@@ -8,6 +8,7 @@
 #include "core/items.h"
 #include "core/textbuild.h"
 #include "dialogs/fieldtext.h"
+#include "resources/commandcodes.rh"
 
 QuadTarget QuadTargetMemory = {};
 
@@ -100,7 +101,7 @@ int InitQuadDialog(ItemDialog* d) {
 }
 
 void UpdatePixelDialogControls(ItemDialog* d) {
-    if (d->form->command == kCropCommand) {
+    if (d->form->command == CMD_EDIT_CROP) {
         bool fixed = IsChecked(d->values, 2142), aspect = IsChecked(d->values, 2143);
         Enable(d, 2144, fixed || aspect);
         Enable(d, 2145, fixed || aspect);

@@ -7,9 +7,6 @@
 
 #include "dialogs/itemdialog.h"
 
-constexpr int kCropCommand = 17718;   // E 6
-constexpr int kQuadCommand = 17721;   // E 9
-
 // The last confirmed rectangularization target of any window; all zero at start.
 struct QuadTarget {
     double width, height, resolution;   // inches

@@ -188,7 +188,7 @@ uint32_t ReadBmp(EditingWindow* window, Cell* target, BufferedFile* file, const 
         SeekFile(file, 0);
         return 0;
     }
-    return (uint32_t(kEditorPixel) << 16) | kFileTypeBmp;
+    return KindAndCode(kEditorPixel, kFileTypeBmp);
 }
 
 uint32_t WriteBmp(EditingWindow* window, PixelBuffer* buffer, BufferedFile* file, const char* fileName,

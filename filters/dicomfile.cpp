@@ -298,7 +298,7 @@ uint32_t ReadDicom(EditingWindow* window, Cell* target, BufferedFile* file, cons
         SeekFile(file, 0);
         return 0;
     }
-    return uint32_t(kEditorPixel) << 16 | kFileTypeDicom;
+    return KindAndCode(kEditorPixel, kFileTypeDicom);
 }
 
 // ---- Writing

@@ -233,25 +233,26 @@ int32_t DviPixels(int32_t p) { return int32_t((int64_t(p) + kDviUnitsPerPixel / 
 PixelBuffer* CropDviPage(PixelBuffer* page) {
     if (!page) return nullptr;
     const int width = page->columns, height = page->rows;
-    auto inkInRow = [&](int y) {
-        for (int x = 0; x < width; x++)
-            if (page->rowTable[y][x] != 255) return true;
-        return false;
-    };
+    // Most of a page is white: each row is compared whole with a white row,
+    // and only rows with ink are walked, for ink beyond the edges found so far.
+    const std::vector<uint8_t> white(size_t(width), 255);
+    auto inkInRow = [&](int y) { return std::memcmp(page->rowTable[y], white.data(), size_t(width)) != 0; };
     int top = 0;
     while (top < height && !inkInRow(top)) top++;
     int bottom = height - 1;
     while (bottom > top && !inkInRow(bottom)) bottom--;
     if (bottom < top) bottom = top;
-    auto inkInColumn = [&](int x) {
-        for (int y = top; y <= bottom && y < height; y++)
-            if (page->rowTable[y][x] != 255) return true;
-        return false;
-    };
-    int left = 0;
-    while (left < width && !inkInColumn(left)) left++;
-    int right = width - 1;
-    while (right > left && !inkInColumn(right)) right--;
+    int left = width, right = -1;
+    for (int y = top; y <= bottom && y < height; y++) {
+        if (!inkInRow(y)) continue;
+        const uint8_t* row = page->rowTable[y];
+        int x = 0;
+        while (x < left && row[x] == 255) x++;
+        left = x;
+        x = width - 1;
+        while (x > right && row[x] == 255) x--;
+        right = x;
+    }
     if (right < left) right = left;
     auto clamp = [](int v, int high) { return v < 0 ? 0 : v > high ? high : v; };
     left = clamp(left - kDviCropMargin, width - 1), top = clamp(top - kDviCropMargin, height - 1);
@@ -298,5 +299,5 @@ uint32_t ReadDviPages(EditingWindow* window, Cell* target, BufferedFile* file, c
         }
     }
     for (; placed < s.pages.size(); placed++) FreePixelBuffer(s.pages[placed].buffer);
-    return uint32_t(kEditorPixel) << 16 | kFileTypeDvi;
+    return KindAndCode(kEditorPixel, kFileTypeDvi);
 }

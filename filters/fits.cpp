@@ -4,8 +4,10 @@
 // optics, instrument, telescope, observation date and time) in its cards.
 // Samples are read as other software reads them: BZERO and BSCALE applied,
 // 16 and 32-bit samples signed, so the pixel type follows what the values
-// need. The writer's files are standard FITS (quoted strings, header and
-// data padded to 2880 bytes, a standard BITPIX).
+// need. Integers stay integers where a pixel type holds them; where none does
+// (unsigned 32-bit samples above 2^31) they become floats and the user is
+// told how many lost their lowest bits. The writer's files are standard FITS
+// (quoted strings, header and data padded to 2880 bytes, a standard BITPIX).
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -18,10 +20,12 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/casefold.h"
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "filters/pixelimage.h"
 #include "format/chains.h"
+#include "platform/messagebox.h"
 #include "pixel/colourtone.h"
 #include "pixel/demosaic.h"
 #include "pixel/displaystretch.h"
@@ -51,20 +55,6 @@ struct FitsHeader {
     char instrument[32], telescope[32];
     char date[12], time[12];
 };
-
-bool StartsWithIgnoringCase(const char* text, const char* prefix) {
-    for (; *prefix; text++, prefix++) {
-        char a = *text, b = *prefix;
-        if (a >= 'a' && a <= 'z') a = char(a - 32);
-        if (b >= 'a' && b <= 'z') b = char(b - 32);
-        if (a != b) return false;
-    }
-    return true;
-}
-
-bool SameWordIgnoringCase(const char* a, const char* b) {
-    return std::strlen(a) == std::strlen(b) && StartsWithIgnoringCase(a, b);
-}
 
 // A real with an optional exponent; 0 when there is no number. Anything
 // not finite counts as 0.
@@ -137,8 +127,8 @@ void ReadCard(FitsHeader& h, const char* card) {
     const char* value = equals + 1;
     while (*value == ' ') value++;
     const char* k = keyword.c_str();
-    auto is = [k](const char* name) { return SameWordIgnoringCase(k, name); };
-    if (is("SIMPLE")) h.bottomUp = StartsWithIgnoringCase(value, "T / Bottom-Up");
+    auto is = [k](const char* name) { return EqualNoCase(k, name); };
+    if (is("SIMPLE")) h.bottomUp = StartsWithNoCase(value, "T / Bottom-Up");
     else if (is("BITPIX")) h.bitpix = int(CardInteger(value));
     else if (is("NAXIS1")) h.width = CardInteger(value);
     else if (is("NAXIS2")) h.height = CardInteger(value);
@@ -177,6 +167,7 @@ enum SampleRule {
     kRuleUnsigned16, // 16 bits with BZERO 32768: unsigned
     kRuleSigned16,   // 16 bits (or the old -16) as they stand, signed
     kRuleSigned32,   // 32 bits as they stand
+    kRuleOffset32,   // 32 bits plus an integer BZERO: read as they stand, the offset added after
     kRuleFloat,      // floats, or integers that BZERO and BSCALE turn into reals
 };
 
@@ -186,7 +177,10 @@ SampleRule RuleOf(const FitsHeader& h) {
     case 8: return plain ? kRuleBytes : kRuleFloat;
     case 16: return plain ? kRuleSigned16 : h.bscale == 1 && h.bzero == 32768 ? kRuleUnsigned16 : kRuleFloat;
     case -16: return kRuleSigned16;   // written by older versions of this program
-    case 32: return plain ? kRuleSigned32 : kRuleFloat;
+    case 32:
+        if (plain) return kRuleSigned32;
+        return h.bscale == 1 && h.bzero == std::trunc(h.bzero) && std::fabs(h.bzero) <= 4294967296.0 ? kRuleOffset32
+                                                                                                    : kRuleFloat;
     default: return kRuleFloat;
     }
 }
@@ -212,6 +206,50 @@ double PhysicalValue(const uint8_t* p, int bitpix, double bzero, double bscale) 
     return bzero + bscale * raw;
 }
 
+// Whether the float stored for a 32-bit integer sample still tells which
+// sample the file held; the others lost their lowest bits (a float keeps 24).
+bool FloatKeepsSample(const uint8_t* p, double bzero, double bscale, float stored) {
+    int32_t raw = int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
+    return std::nearbyint((double(stored) - bzero) / bscale) == double(raw);
+}
+
+// Adds the integer offset to a one-plane image of 32-bit samples read as they
+// stand. When every sum fits a signed 32-bit sample the image keeps them
+// exactly; otherwise a float image of the sums replaces it and *lost counts
+// the samples rounded there. Null (the image freed) when there is no memory
+// for the float image.
+PixelBuffer* AddIntegerOffset(PixelBuffer* image, int64_t offset, int64_t* lost) {
+    int64_t least = INT32_MAX, most = INT32_MIN;
+    for (int r = 0; r < image->rows; r++) {
+        const int32_t* row = reinterpret_cast<const int32_t*>(image->rowTable[r]);
+        for (int c = 0; c < image->columns; c++) {
+            least = std::min<int64_t>(least, row[c]);
+            most = std::max<int64_t>(most, row[c]);
+        }
+    }
+    if (least + offset >= INT32_MIN && most + offset <= INT32_MAX) {
+        for (int r = 0; r < image->rows; r++) {
+            int32_t* row = reinterpret_cast<int32_t*>(image->rowTable[r]);
+            for (int c = 0; c < image->columns; c++) row[c] = int32_t(row[c] + offset);
+        }
+        return image;
+    }
+    PixelBuffer* floats = NewPixelBuffer(image->columns, image->rows, 1, -32);
+    if (floats) {
+        for (int r = 0; r < image->rows; r++) {
+            const int32_t* from = reinterpret_cast<const int32_t*>(image->rowTable[r]);
+            float* to = reinterpret_cast<float*>(floats->rowTable[r]);
+            for (int c = 0; c < image->columns; c++) {
+                int64_t v = from[c] + offset;
+                to[c] = float(v);
+                if (int64_t(to[c]) != v) ++*lost;
+            }
+        }
+    }
+    FreePixelBuffer(image);
+    return floats;
+}
+
 // Reads one plane row of the file into `raw`; false when the file ends.
 bool ReadRowBytes(BufferedFile* file, uint8_t* raw, int64_t bytes) {
     while (bytes > 0) {
@@ -223,8 +261,9 @@ bool ReadRowBytes(BufferedFile* file, uint8_t* raw, int64_t bytes) {
     return true;
 }
 
-// Turns one file row of a one-plane image into row `out`.
-void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint8_t* out, int width) {
+// Turns one file row of a one-plane image into row `out`; *lost counts the
+// 32-bit integer samples that a float could not keep.
+void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint8_t* out, int width, int64_t* lost) {
     switch (rule) {
     case kRuleBytes:
         if (out != raw) std::memcpy(out, raw, size_t(width));
@@ -242,6 +281,7 @@ void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint
         }
         break;
     case kRuleSigned32:
+    case kRuleOffset32:   // the offset is added to the whole image afterwards
         for (int c = 0; c < width; c++) {
             uint32_t v;
             std::memcpy(&v, raw + 4 * c, 4);
@@ -260,7 +300,11 @@ void StoreGreyRow(const FitsHeader& h, SampleRule rule, const uint8_t* raw, uint
         } else {
             int bytes = SampleBytes(h.bitpix);
             float* f = reinterpret_cast<float*>(out);
-            for (int c = 0; c < width; c++) f[c] = FloatOf(PhysicalValue(raw + size_t(c) * bytes, h.bitpix, h.bzero, h.bscale));
+            for (int c = 0; c < width; c++) {
+                const uint8_t* p = raw + size_t(c) * bytes;
+                f[c] = FloatOf(PhysicalValue(p, h.bitpix, h.bzero, h.bscale));
+                if (h.bitpix == 32 && !FloatKeepsSample(p, h.bzero, h.bscale, f[c])) ++*lost;
+            }
         }
         break;
     }
@@ -356,8 +400,10 @@ void ReadInPlaceTurns(InPlaceRead* read) {
 }
 
 // The rows of the data, which begins at the file offset dataStart (the read
-// position), into the buffer; false when the file ends first.
-bool ReadFitsData(BufferedFile* file, int64_t dataStart, const FitsHeader& h, SampleRule rule, PixelBuffer* image) {
+// position), into the buffer; false when the file ends first. *lost counts
+// the 32-bit integer samples that went into floats and lost bits there.
+bool ReadFitsData(BufferedFile* file, int64_t dataStart, const FitsHeader& h, SampleRule rule, PixelBuffer* image,
+                  int64_t* lost) {
     int width = image->columns, height = image->rows;
     int64_t rowBytes = int64_t(width) * SampleBytes(h.bitpix);
     bool inPlace = rule != kRuleFloat || (h.bitpix == -32 && h.bzero == 0 && h.bscale == 1);
@@ -385,7 +431,7 @@ bool ReadFitsData(BufferedFile* file, int64_t dataStart, const FitsHeader& h, Sa
     if (h.planes == 1) {
         for (int i = 0; i < height; i++) {
             if (!ReadRowBytes(file, raw.data(), rowBytes)) return false;
-            StoreGreyRow(h, rule, raw.data(), image->rowTable[h.bottomUp ? height - 1 - i : i], width);
+            StoreGreyRow(h, rule, raw.data(), image->rowTable[h.bottomUp ? height - 1 - i : i], width, lost);
         }
         return true;
     }
@@ -410,6 +456,7 @@ bool ReadFitsData(BufferedFile* file, int64_t dataStart, const FitsHeader& h, Sa
                         std::memcpy(&f[4 * c + channel], &v, 4);
                     } else {
                         f[4 * c + channel] = FloatOf(PhysicalValue(p, h.bitpix, h.bzero, h.bscale));
+                        if (h.bitpix == 32 && !FloatKeepsSample(p, h.bzero, h.bscale, f[4 * c + channel])) ++*lost;
                     }
                     int32_t one = 1;
                     std::memcpy(&f[4 * c + 3], &one, 4);
@@ -608,7 +655,7 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
     while (ReadFileBytes(file, card, kCardBytes) == kCardBytes) {
         headerBytes += kCardBytes;
         card[kCardBytes] = 0;
-        if (StartsWithIgnoringCase(card, "END ")) break;
+        if (StartsWithNoCase(card, "END ")) break;
         ReadCard(h, card);
     }
     int64_t dataStart = (headerBytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
@@ -628,14 +675,19 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
     int bits;
     if (h.planes == 3) bits = rule == kRuleBytes ? 8 : -32;
     else bits = rule == kRuleBytes ? 8 : rule == kRuleUnsigned16 ? 16 : rule == kRuleSigned16 ? -16
-              : rule == kRuleSigned32 ? 32 : -32;
+              : rule == kRuleSigned32 || rule == kRuleOffset32 ? 32 : -32;
     PixelBuffer* image = NewPixelBuffer(int(h.width), int(h.height), channels, bits);
     if (!image) {
         SeekFile(file, 0);
         return 0;
     }
-    if (!ReadFitsData(file, dataStart, h, rule, image)) {
+    int64_t lost = 0;
+    if (!ReadFitsData(file, dataStart, h, rule, image, &lost)) {
         FreePixelBuffer(image);
+        SeekFile(file, 0);
+        return 0;
+    }
+    if (rule == kRuleOffset32 && h.planes == 1 && !(image = AddIntegerOffset(image, int64_t(h.bzero), &lost))) {
         SeekFile(file, 0);
         return 0;
     }
@@ -660,7 +712,7 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
     std::memcpy(image->observationTime, h.time, sizeof h.time);
     std::memcpy(image->colourMatrix, h.matrix, sizeof h.matrix);
     for (int i = 0; i < 19 && h.instrument[i]; i++)
-        if (StartsWithIgnoringCase(h.instrument + i, "Digital Rebel")) {
+        if (StartsWithNoCase(h.instrument + i, "Digital Rebel")) {
             std::strcpy(image->colourMatrix, "RG.GB");
             break;
         }
@@ -713,7 +765,16 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
                 ChainAppendValue(xCell, kPixY, ValueSubType(6, 0), WordOf(y), WordOfInt(0));
         }
     }
-    return (uint32_t(kEditorAstro) << 16) | kFileTypeFits;
+    if (lost > 0) {
+        // No pixel type holds these integers: say what the floats cost.
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "The image holds 32-bit integer samples that no pixel type here keeps exactly. They were "
+                      "read as 32-bit floats, which keep 24 significant bits: %lld samples lost their lowest bits.",
+                      static_cast<long long>(lost));
+        ShowMessageBox(window ? window->Frame : nullptr, text, "FITS Message", kMessageBoxOk);
+    }
+    return KindAndCode(kEditorAstro, kFileTypeFits);
 }
 
 uint32_t WriteFits(EditingWindow* window, PixelBuffer* buffer, BufferedFile* file, const char* fileName,

@@ -388,7 +388,7 @@ uint32_t ReadGif(EditingWindow* window, Cell* target, BufferedFile* file, const 
         SeekFile(file, 0);
         return 0;
     }
-    return uint32_t(kEditorPixel) << 16 | kFileTypeGif;
+    return KindAndCode(kEditorPixel, kFileTypeGif);
 }
 
 uint32_t WriteGif(EditingWindow* window, PixelBuffer* image, BufferedFile* file, const char* fileName,

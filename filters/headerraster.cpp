@@ -143,5 +143,5 @@ uint32_t ReadHeaderRaster(EditingWindow* window, Cell* target, BufferedFile* fil
         if (cells.x) cells.x->a.d = h.ulx;
         if (cells.y) cells.y->a.d = h.uly - double(h.rows - 1) * pixelSize;
     }
-    return (uint32_t(kEditorAstro) << 16) | kFileTypeFits;
+    return KindAndCode(kEditorAstro, kFileTypeFits);
 }

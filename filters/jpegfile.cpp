@@ -12,6 +12,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "filters/imagefiles.h"
@@ -156,10 +157,7 @@ void SetJpegCameraFields(PixelBuffer* image, const JpegFacts& f) {
             instrument = f.model;
         } else {
             std::string model = f.model;
-            bool lead = model.size() >= w.size() &&
-                        std::equal(w.begin(), w.end(), model.begin(), [](char a, char b) {
-                            return std::tolower(uint8_t(a)) == std::tolower(uint8_t(b));
-                        });
+            bool lead = StartsWithNoCase(model, w);
             if (lead) model = model.substr(w.size());
             instrument = w + model;
         }
@@ -571,7 +569,7 @@ uint32_t ReadJpeg(EditingWindow* window, Cell* target, BufferedFile* file, const
         SeekFile(file, 0);
         return 0;
     }
-    return uint32_t(kEditorPixel) << 16 | kFileTypeJpeg;
+    return KindAndCode(kEditorPixel, kFileTypeJpeg);
 }
 
 uint32_t WriteJpeg(EditingWindow* window, PixelBuffer* image, BufferedFile* file, const char* fileName,

@@ -118,5 +118,5 @@ uint32_t ReadPcx(EditingWindow* window, Cell* target, BufferedFile* file, const 
         SeekFile(file, 0);
         return 0;
     }
-    return (uint32_t(kEditorPixel) << 16) | kFileTypePcx;
+    return KindAndCode(kEditorPixel, kFileTypePcx);
 }

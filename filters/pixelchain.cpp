@@ -3,20 +3,24 @@
 // image as a pixel document, the writer chain with its safe named writes,
 // and the save of a pixel or astro document to an image file.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/datafile.h"
+#include "core/casefold.h"
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "core/sound.h"
 #include "filters/dicomfile.h"
 #include "filters/dvifile.h"
 #include "filters/giffile.h"
+#include "filters/imagefiles.h"
 #include "filters/jpegfile.h"
 #include "filters/pixelchain.h"
 #include "filters/pixelimage.h"
 #include "filters/pngfile.h"
 #include "filters/tifffile.h"
+#include "format/backupcopies.h"
 #include "format/chains.h"
 #include "format/exportloss.h"
 #include "format/nativefile.h"
@@ -91,6 +95,62 @@ uint32_t CallPixelWriter(uint16_t format, EditingWindow* window, PixelBuffer* bu
     }
 }
 
+namespace {
+
+// A signature: `length` bytes at `offset`.
+struct FormatSignature {
+    uint16_t code;
+    int offset;
+    int length;
+    const char* bytes;
+};
+const FormatSignature kFormatSignatures[] = {
+    {kFileTypeGif, 0, 6, "GIF87a"},
+    {kFileTypeGif, 0, 6, "GIF89a"},
+    {kFileTypeJpeg, 0, 3, "\xFF\xD8\xFF"},
+    {kFileTypePng, 0, 8, "\x89PNG\r\n\x1A\n"},
+    {kFileTypeTiff, 0, 4, "II*\0"},
+    {kFileTypeTiff, 0, 4, "MM\0*"},
+    {kFileTypeFits, 0, 30, "SIMPLE  =                    T"},
+    {kFileTypeDicom, 128, 4, "DICM"},
+    // pre, identification 2, and the numerator and denominator TeX writes
+    {kFileTypeDvi, 0, 10, "\xF7\x02\x01\x83\x92\xC0\x1C\x3B\x00\x00"},
+};
+
+// "BM" alone starts words too: a bitmap also has its reserved words 0 and a
+// known size of its info header.
+bool IsBmpSignature(const unsigned char* b, int count) {
+    if (count < 18 || b[0] != 'B' || b[1] != 'M') return false;
+    if (GetU32LE(b + 6) != 0) return false;
+    switch (GetU32LE(b + 14)) {
+    case 12: case 40: case 52: case 56: case 64: case 108: case 124: return true;
+    default: return false;
+    }
+}
+
+// PCX: the maker byte 10, a known version, run-length coding and a known
+// bit depth; no text starts with a line feed and these control bytes.
+bool IsPcxSignature(const unsigned char* b, int count) {
+    if (count < 4 || b[0] != 0x0A || b[2] != 1) return false;
+    bool version = b[1] == 0 || b[1] == 2 || b[1] == 3 || b[1] == 4 || b[1] == 5;
+    return version && (b[3] == 1 || b[3] == 2 || b[3] == 4 || b[3] == 8);
+}
+
+}  // namespace
+
+uint16_t IdentifyPixelFormat(const unsigned char* bytes, int count, const char** name) {
+    uint16_t code = 0;
+    if (bytes && IsBmpSignature(bytes, count)) code = kFileTypeBmp;
+    if (bytes && IsPcxSignature(bytes, count)) code = kFileTypePcx;
+    for (const FormatSignature& s : kFormatSignatures) {
+        if (code || !bytes || count < s.offset + s.length) continue;
+        if (std::memcmp(bytes + s.offset, s.bytes, size_t(s.length)) == 0) code = s.code;
+    }
+    const PixelFormat* row = code ? FindPixelFormat(code) : nullptr;
+    if (name) *name = row ? row->name : nullptr;
+    return row ? code : 0;
+}
+
 const PixelFormat* FindPixelFormat(uint16_t code) {
     for (const PixelFormat& row : kPixelFormats)
         if (row.code == code) return &row;
@@ -116,24 +176,6 @@ int IsPixelSaveCode(uint16_t code) {
 
 namespace {
 
-// The folder part of a path: up to and with its last backslash; empty
-// without one.
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        unsigned char x = uint8_t(a[i]), y = uint8_t(b[i]);
-        if (x >= 'A' && x <= 'Z') x = uint8_t(x | 0x20);
-        if (y >= 'A' && y <= 'Z') y = uint8_t(y | 0x20);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The DataFile head of a target: the target itself, or the head found by
 // walking a PixelArray item's ring backwards.
 Cell* HeadOfTarget(Cell* target) {
@@ -155,7 +197,7 @@ std::string NameForItem(Cell* target, const char* fileName) {
     if (first == head || first->tag != kTagHeaderRecord || CellKey(first) != kHeaderKeyFileName) return name;
     std::string own = FolderOf(DocumentPath(head));
     std::string folder = FolderOf(name);
-    if (!own.empty() && !folder.empty() && SameIgnoringCase(own, folder)) return name.substr(folder.size());
+    if (!own.empty() && !folder.empty() && EqualNoCase(own, folder)) return name.substr(folder.size() + 1);
     return name;
 }
 
@@ -203,7 +245,7 @@ uint32_t ReadPixelImage(EditingWindow* window, Cell* target, BufferedFile* file,
         SeekFile(file, 0);
         uint32_t answer = CallPixelReader(row.code, window, target, file, name.c_str(), code);
         if (!answer) continue;
-        if (window && EditorKindOf(window) == kEditorAstro) answer = (uint32_t(kEditorAstro) << 16) | (answer & 0xFFFF);
+        if (window && EditorKindOf(window) == kEditorAstro) answer = KindAndCode(kEditorAstro, CodeOf(answer));
         return answer;
     }
     SeekFile(file, 0);
@@ -314,5 +356,5 @@ uint32_t WritePixelDocument(EditingWindow* window, BufferedFile* file, const cha
     LocalTime now = {};
     ReadLocalTime(&now);
     uint32_t kind = uint32_t(DataFileKind(head));
-    return WriteNativeDataFile(window, file, (kind << 16) | code, now);
+    return WriteNativeDataFile(window, file, KindAndCode(kind, code), now);
 }

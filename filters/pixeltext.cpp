@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/casefold.h"
+#include "core/charclass.h"
 #include "filters/pixelimage.h"
 #include "format/chains.h"
 
@@ -99,16 +101,6 @@ void AppendSample(std::string& row, const PixelBuffer* b, const uint8_t* p) {
 
 // ---- Reading
 
-bool StartsWithIgnoringCase(const char* text, const char* prefix) {
-    for (; *prefix; text++, prefix++) {
-        char a = *text, b = *prefix;
-        if (a >= 'A' && a <= 'Z') a = char(a + 32);
-        if (b >= 'A' && b <= 'Z') b = char(b + 32);
-        if (a != b) return false;
-    }
-    return true;
-}
-
 // The next line of the file, without its end (LF, CR LF or a lone CR);
 // false at the end of the file with nothing read.
 bool NextLine(BufferedFile* file, int64_t& left, std::string& line) {
@@ -134,8 +126,6 @@ const char* SkipBlanks(const char* p) {
     while (*p && uint8_t(*p) <= ' ') p++;
     return p;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 long ReadLong(const char*& p) {
     char* end;
@@ -310,10 +300,10 @@ uint32_t ReadPixelText(EditingWindow* window, Cell* target, BufferedFile* file, 
     {
         std::string start(reinterpret_cast<const char*>(file->buffer + file->position),
                           size_t(std::min(file->count - file->position, 64)));
-        if (!StartsWithIgnoringCase(start.c_str(), "Contents:")) return 0;
+        if (!StartsWithNoCase(start.c_str(), "Contents:")) return 0;
         const char* p = start.c_str() + 9;
         while (*p == ' ' || *p == '\t') p++;
-        if (!StartsWithIgnoringCase(p, "Pixel image") && !StartsWithIgnoringCase(p, "Pixel array")) return 0;
+        if (!StartsWithNoCase(p, "Pixel image") && !StartsWithNoCase(p, "Pixel array")) return 0;
     }
     TextHeader h = {};
     int64_t left = PixelFileBytesLeft(file);
@@ -326,7 +316,7 @@ uint32_t ReadPixelText(EditingWindow* window, Cell* target, BufferedFile* file, 
         }
         const char* l = line.c_str();
         auto key = [&l](const char* k) {
-            if (!StartsWithIgnoringCase(l, k)) return false;
+            if (!StartsWithNoCase(l, k)) return false;
             l = SkipBlanks(l + std::strlen(k));
             return true;
         };
@@ -430,5 +420,5 @@ uint32_t ReadPixelText(EditingWindow* window, Cell* target, BufferedFile* file, 
         SeekFile(file, 0);
         return 0;
     }
-    return (uint32_t(kEditorPixel) << 16) | kFileTypePixelText;
+    return KindAndCode(kEditorPixel, kFileTypePixelText);
 }

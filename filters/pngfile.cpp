@@ -16,6 +16,19 @@ namespace {
 
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
+// What libpng may keep of the ancillary chunks: at most this many cached
+// chunks, none larger than this (a colour profile inflates to no more).
+constexpr png_uint_32 kPngChunkCacheLimit = 32;
+constexpr png_alloc_size_t kPngChunkByteLimit = 8000000;
+
+// Ancillary chunks the decoder has no use for and libpng would allocate
+// whole, at the length their header declares, before reading a byte of them:
+// passed over in small pieces instead, so a damaged length ends the read at
+// the end of the file rather than taking the memory it names.
+const png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0sPLT\0pCAL\0sCAL\0eXIf";
+constexpr int kSkippedChunkCount = 7;
+static_assert(sizeof kSkippedChunks == 5 * kSkippedChunkCount, "chunk names of four letters, each ended by a NUL");
+
 [[noreturn]] void PngErrorExit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void PngWarning(png_structp, png_const_charp) {}
 
@@ -67,6 +80,9 @@ PixelBuffer* DecodeSteps(PngReadContext* c, BufferedFile* file, double* density)
     png_infop info = c->info;
     png_set_read_fn(png, file, PngReadData);
     png_set_user_limits(png, kPixelSizeLimit, kPixelSizeLimit);
+    png_set_chunk_cache_max(png, kPngChunkCacheLimit);
+    png_set_chunk_malloc_max(png, kPngChunkByteLimit);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour = 0, interlace = 0;
@@ -153,7 +169,7 @@ uint32_t ReadPng(EditingWindow* window, Cell* target, BufferedFile* file, const 
         SeekFile(file, 0);
         return 0;
     }
-    return uint32_t(kEditorPixel) << 16 | kFileTypePng;
+    return KindAndCode(kEditorPixel, kFileTypePng);
 }
 
 namespace {

@@ -255,5 +255,5 @@ uint32_t ReadTiff(EditingWindow* window, Cell* target, BufferedFile* file, const
         SeekFile(file, 0);
         return 0;
     }
-    return uint32_t(kEditorPixel) << 16 | kFileTypeTiff;
+    return KindAndCode(kEditorPixel, kFileTypeTiff);
 }

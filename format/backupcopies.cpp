@@ -8,6 +8,7 @@
 #include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "format/textreaders.h"
 #include "platform/file.h"
 #include "platform/programpath.h"
 
@@ -88,7 +89,12 @@ std::string KeyedCopyName(const char* path) {
     if (dot == 0 || dot == std::string::npos) dot = name.size();
     char key[16];
     std::snprintf(key, sizeof key, "~%08X", hash);
-    return name.substr(0, dot) + key + name.substr(dot);
+    // A long name gives up the end of its stem, so the copy's name still
+    // fits where the file's did (the key keeps it apart from others).
+    std::string stem = name.substr(0, dot), extension = name.substr(dot);
+    size_t room = kMaxFileNameLength > extension.size() + 9 ? kMaxFileNameLength - extension.size() - 9 : 0;
+    if (stem.size() > room) stem.resize(room);
+    return stem + key + extension;
 }
 
 std::string AutoSavePathOf(const char* path) {
@@ -104,20 +110,66 @@ int PathIsInFolder(const char* path, const std::string& folder) {
 
 // ---- Backups
 
-int MakeBackupCopies(EditingWindow* window, const char* path, BackupJournal* journal) {
+namespace {
+
+// Copies the open file (from its start) to a new file at `to`; 1 when whole,
+// else the part made is deleted again.
+int CopyOpenFile(FileHandle source, const std::string& to) {
+    if (GetPathKind(to.c_str()) != kPathMissing) return 0;
+    FileHandle out = CreateFileForWriting(to.c_str());
+    if (!out) return 0;
+    std::vector<char> block(1 << 16);
+    bool whole = true;
+    for (int64_t at = 0;;) {
+        int64_t got = ReadFromFileAt(source, block.data(), int64_t(block.size()), at);
+        if (got < 0) whole = false;
+        if (got <= 0) break;
+        if (!WriteToFile(out, block.data(), got)) {
+            whole = false;
+            break;
+        }
+        at += got;
+    }
+    if (!CloseFileHandle(out)) whole = false;
+    if (!whole) DeleteFileAt(to.c_str());
+    return whole;
+}
+
+// The copy at level 1, making the backup folder once when it is missing.
+int CopyIntoLevelOne(FileHandle source, const std::string& to) {
+    if (CopyOpenFile(source, to)) return 1;
+    return GetPathKind(FolderOf(to).c_str()) == kPathMissing && CreateFolder(FolderOf(to).c_str()) &&
+           CopyOpenFile(source, to);
+}
+
+}  // namespace
+
+int MakeBackupCopies(EditingWindow* window, const char* path, BackupJournal* journal, FileHandle source) {
     if (!window || !window->ActiveDataFile || !journal) return 0;
     Cell* head = window->ActiveDataFile;
     int levels = BackupLevels();
     if ((head->subType & kDocBackupMade) || levels == 0 || !path) return 1;
     if (GetPathKind(path) != kPathFile || PathIsInFolder(path, BackupFolderPath())) return 1;
+    FileHandle own = source ? nullptr : OpenFileForReading(path, kShareRead);
+    FileHandle from = source ? source : own;
+    if (!from) {
+        journal->skipped = 1;
+        return 1;
+    }
     if (levels < 0) {
-        journal->recycled = MoveToRecycleBin(path);
+        journal->recycled = CopyToRecycleBin(from, path);
+        journal->skipped = !journal->recycled;
+        CloseFileHandle(own);
         return 1;
     }
 
     std::string name = KeyedCopyName(path);
-    std::string oldest = BackupLevelPath(levels, name);
-    if (GetPathKind(oldest.c_str()) == kPathFile) {
+    // Down to the first free level; with none free the oldest goes aside.
+    int firstFree = 1;
+    while (firstFree <= levels && GetPathKind(BackupLevelPath(firstFree, name).c_str()) == kPathFile) firstFree++;
+    if (firstFree > levels) {
+        firstFree = levels;
+        std::string oldest = BackupLevelPath(levels, name);
         std::string aside = oldest + ".~qv";
         DeleteFileAt(aside.c_str());
         if (MoveFileTo(oldest.c_str(), aside.c_str())) {
@@ -125,24 +177,47 @@ int MakeBackupCopies(EditingWindow* window, const char* path, BackupJournal* jou
             journal->setAsideHome = oldest;
         }
     }
-    for (int level = levels; level >= 2; level--)
+    for (int level = firstFree; level >= 2; level--)
         JournalledMove(BackupLevelPath(level - 1, name), BackupLevelPath(level, name), journal);
-    // Without the file itself in level 1 the rotation would only have lost
-    // a level: take it back.
-    if (!JournalledMove(path, BackupLevelPath(1, name), journal)) UndoBackupCopies(journal);
+    std::string first = BackupLevelPath(1, name);
+    if (CopyIntoLevelOne(from, first)) {
+        journal->copied = first;
+    } else {
+        // Without the file in level 1 the rotation would only have lost a
+        // level: take it back.
+        UndoBackupCopies(journal);
+        journal->skipped = 1;
+    }
+    CloseFileHandle(own);
     return 1;
 }
 
 void KeepBackupCopies(Cell* document, BackupJournal* journal) {
+    bool skipped = journal && journal->skipped;
     if (journal && !journal->setAside.empty()) DeleteFileAt(journal->setAside.c_str());
     if (journal) *journal = BackupJournal{};
-    if (document) document->subType |= kDocBackupMade;
+    if (document && !skipped) document->subType |= kDocBackupMade;
 }
 
 void UndoBackupCopies(BackupJournal* journal) {
     if (!journal) return;
+    if (!journal->copied.empty()) DeleteFileAt(journal->copied.c_str());
     for (size_t i = journal->movedTo.size(); i-- > 0;)
         MoveFileTo(journal->movedTo[i].c_str(), journal->movedFrom[i].c_str());
     if (!journal->setAside.empty()) MoveFileTo(journal->setAside.c_str(), journal->setAsideHome.c_str());
+    int skipped = journal->skipped;
     *journal = BackupJournal{};
+    journal->skipped = skipped;
+}
+
+// ---- Notices
+
+static_assert(kTagFileNotices != kTagLineEnds, "two records of a document's file in one sub-cell");
+
+int FirstNotice(Cell* document, uint32_t notice) {
+    Cell* record = document ? FindHeaderRecord(document, kHeaderKeyFileName) : nullptr;
+    Cell* given = record ? GetSubCell(record, kTagFileNotices) : nullptr;
+    if (!given || (given->a.u & notice)) return 0;
+    given->a.u |= notice;
+    return 1;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/cell.h"
+#include "platform/file.h"
 
 struct EditingWindow;
 
@@ -53,22 +54,43 @@ struct BackupJournal {
     std::vector<std::string> movedTo;
     std::string setAside;      // the oldest copy, deleted only when the save holds
     std::string setAsideHome;  // where it came from
-    int recycled;              // 1 when the old file went to the recycle bin
+    std::string copied;        // the new level-1 copy of the file
+    int recycled;              // 1 when a copy of the old file went to the recycle bin
+    int skipped;               // 1 when a backup was due but could not be made
 };
 
 // For the window's active document, before its new file replaces `path`:
 // when the document has had no backups yet and the path lies outside the
-// backup folder, moves the existing file into the rotation (level 1
-// directly in the backup folder, level k in its sub-folder "Backup_k"),
-// the older copies one level down, or to the recycle bin with -1 levels.
-// A folder that is missing is made (one level). Failed moves are passed
-// over: the save goes on without a backup. The moves are written into the
-// journal; KeepBackupCopies or UndoBackupCopies must follow. Answers 0 when
-// the window or its active document is missing, else 1.
-int MakeBackupCopies(EditingWindow* window, const char* path, BackupJournal* journal);
-// The save held: the oldest copy is deleted and the document is marked as
-// backed up, so that later saves make no more backups.
+// backup folder, copies the existing file into the rotation (level 1
+// directly in the backup folder, level k in its sub-folder "Backup_k") after
+// moving the older copies one level down, or puts a copy in the recycle bin
+// with -1 levels. The file itself stays where it is until the save's new
+// file replaces it in one step, so its name never stands empty. The rotation
+// moves down only as far as the first missing level, so a rotation cut short
+// (a crash) costs no generation at the next save; the oldest copy is set
+// aside only when every level is taken. A folder that is missing is made
+// (one level). `source`, when not null, is a handle open for reading on the
+// file (the save's lock), through which the copy is read. A backup that
+// cannot be made sets `skipped` and leaves the rotation as it was: the save
+// goes on without one. The moves are written into the journal;
+// KeepBackupCopies or UndoBackupCopies must follow. Answers 0 when the window
+// or its active document is missing, else 1.
+int MakeBackupCopies(EditingWindow* window, const char* path, BackupJournal* journal, FileHandle source = nullptr);
+// The save held: the oldest copy is deleted and, unless the backup was
+// skipped, the document is marked as backed up, so that later saves make no
+// more backups (a skipped one is tried again at the next save).
 void KeepBackupCopies(Cell* document, BackupJournal* journal);
-// The save failed: every move is taken back in reverse order. A file that
-// went to the recycle bin stays there (the user can restore it).
+// The save failed: the new copy is deleted and every move is taken back in
+// reverse order. A copy in the recycle bin stays there.
 void UndoBackupCopies(BackupJournal* journal);
+
+// Notices that a document gives its user once while it is open (the bits
+// live in its FileNameRecord).
+constexpr uint32_t kNoticeBackupSkipped = 1;    // a save went on without its backup
+constexpr uint32_t kNoticeAutoSaveFailed = 2;   // an auto-save copy could not be written
+// 1 the first time the notice is asked for the document, which then counts
+// as told; 0 afterwards, and for a document without a FileNameRecord.
+int FirstNotice(Cell* document, uint32_t notice);
+
+// The longest name of one file or folder that the file systems take.
+constexpr size_t kMaxFileNameLength = 255;

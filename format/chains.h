@@ -32,6 +32,13 @@ constexpr uint16_t kFileTypeHeaderRaster = FileTypeCodeOf('H', 'D');
 // The requested code of the astro callers: detect, and leave a FITS frame raw.
 constexpr uint16_t kPixelCodeAstro = 0xFFFF;
 
+// The image or page format that a file's first bytes name by a signature
+// of its own that no text file begins with (BMP, GIF, JPEG, TIFF, PCX, FITS,
+// PNG, DICOM, DVI): its FileTypeCode, and its name in `name` when not null;
+// 0 when the bytes name none. A file so marked that its reader refuses is a
+// damaged file of that format, not text.
+uint16_t IdentifyPixelFormat(const unsigned char* bytes, int count, const char** name);
+
 // 1 when the code is one of the image formats a pixel document saves to
 // (BM, DC, FT, GI, JP, QV, PC, PG, TI).
 int IsPixelSaveCode(uint16_t code);

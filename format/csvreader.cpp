@@ -241,5 +241,5 @@ uint32_t ReadCsvFile(EditingWindow* window, Cell* dataFile, BufferedFile* file,
     std::vector<std::string> lines = ReadCsvRecords(file);
     AlignTableLines(lines);
     if (!AppendTextLines(dataFile, lines)) return 0;
-    return (uint32_t(kEditorText) << 16) | kFileTypeCsv;
+    return KindAndCode(kEditorText, kFileTypeCsv);
 }

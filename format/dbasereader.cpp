@@ -121,5 +121,5 @@ uint32_t ReadDbaseTable(EditingWindow* window, Cell* dataFile, BufferedFile* fil
 
     PadColumns(lines, widths);
     if (!AppendTextLines(dataFile, lines)) return 0;
-    return (uint32_t(kEditorText) << 16) | kFileTypeDbase;
+    return KindAndCode(kEditorText, kFileTypeDbase);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/fonttable.h"
 #include "core/items.h"
@@ -31,15 +32,6 @@ constexpr int kUnitLimit = 15;          // the highest unit index
 constexpr uint8_t kUnitFactorTag = 3;
 constexpr uint8_t kUnitNameTag = 15;
 constexpr uint8_t kGridDecimalTag = 4;
-
-bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
-
-// The last sub-cell before the text (the record itself when it has none).
-Cell* LastAttribute(Cell* record) {
-    Cell* after = record;
-    for (Cell* c = record->link; c && c->tag != 0; c = c->link) after = c;
-    return after;
-}
 
 std::string FieldPrefix(const HeaderField& f) { return std::string(" ") + f.name + ":"; }
 
@@ -200,38 +192,54 @@ int ReadFontNumber(HeaderIn& r, const char*& p) {
     return FontByName(r, name);
 }
 
-// The default unit: its precision from the number, which itself is always
-// 1, and its name from the word right after it.
+// A unit's number into `value`: a ratio of two floats (precision 15) when
+// "/" follows its leading digits and points, else a decimal with its own
+// precision, as the writer writes them.
+void ReadUnitFactor(Cell* value, const char*& p) {
+    const char* q = p;
+    while (*q == ' ') q++;
+    while (IsDigit(uchar(*q)) || *q == '.') q++;
+    if (*q != '/') {
+        ReadDecimalValue(value, p);
+        return;
+    }
+    double numerator = ReadDecimalValue(nullptr, p);
+    p++;
+    double denominator = ReadDecimalValue(nullptr, p);
+    value->subType = kRatioPrecision;
+    value->a = WordOfFloat(float(numerator));
+    value->b = WordOfFloat(float(denominator));
+}
+
+// The default unit: its number (a ratio kept as it is; a decimal gives its
+// precision, the value itself is always 1) and its name from the word right
+// after it.
 void ReadUnitDefault(Cell* record, const char*& p) {
     Cell* factor = AttributeOf(record, kUnitFactorTag);
     Cell* name = AttributeOf(record, kUnitNameTag);
-    ReadDecimalValue(factor, p);
-    std::string word = BareWord(p, kCellNameLimit);
-    if (factor) factor->a = WordOf(1.0);
-    if (name) SetCellName(name, word.data(), word.size());
+    Cell value = {};
+    ReadUnitFactor(&value, p);
+    std::string word = BareWord(p, std::string::npos);
+    if (factor) {
+        factor->subType = value.subType;
+        factor->a = value.subType == kRatioPrecision ? value.a : WordOf(1.0);
+        factor->b = value.subType == kRatioPrecision ? value.b : WordOfInt(0);
+    }
+    if (name) {
+        std::string kept = UnitNameOf(word.data(), word.size());
+        SetCellName(name, kept.data(), kept.size());
+    }
 }
 
-// The further units: each a number (a ratio when "/" follows its digits)
-// with its name right after it, "," between units. They take the indexes
-// after those the record has; what would go beyond index 15 is passed over.
+// The further units: each a number with its name right after it, "," between
+// units. They take the indexes after those the record has; what would go
+// beyond index 15 is passed over.
 void ReadUnitTable(Cell* record, const char*& p) {
     int index = 0;
     for (const Cell* c = record->link; c; c = c->link) index += c->tag == kUnitFactorTag;
     while (true) {
         Cell value = {};
-        const char* q = p;
-        while (*q == ' ') q++;
-        while (IsDigit(uchar(*q)) || *q == '.') q++;
-        if (*q == '/') {
-            double numerator = ReadDecimalValue(nullptr, p);
-            p++;
-            double denominator = ReadDecimalValue(nullptr, p);
-            value.subType = kRatioPrecision;
-            value.a = WordOfFloat(float(numerator));
-            value.b = WordOfFloat(float(denominator));
-        } else {
-            ReadDecimalValue(&value, p);
-        }
+        ReadUnitFactor(&value, p);
         const char* start = p;
         while (uchar(*p) > ' ' && *p != ',') p++;
         if (index <= kUnitLimit) {
@@ -242,7 +250,8 @@ void ReadUnitTable(Cell* record, const char*& p) {
                 factor->a = value.a;
                 factor->b = value.b;
                 factor->value = name->value = uint16_t(index);
-                SetCellName(name, start, size_t(p - start));
+                std::string kept = UnitNameOf(start, size_t(p - start));
+                SetCellName(name, kept.data(), kept.size());
             }
         }
         index++;
@@ -576,6 +585,14 @@ void PutWord(HeaderOut& w, const Cell* firstText, bool quoteDigits) {
     PutChar(w.out, '"');
     ReadCellTextEscaped(w.out, firstText);
     PutChar(w.out, '"');
+}
+
+std::string UnitNameOf(const char* text, size_t length) {
+    std::string name(text, std::min(length, size_t(kCellNameLimit)));
+    for (char& c : name)
+        if (uchar(c) <= ' ' || c == ',' || c == ';') c = '_';
+    if (!name.empty() && (IsDigit(uchar(name[0])) || name[0] == '.' || name[0] == '/')) name[0] = '_';
+    return name;
 }
 
 void PutBareName(HeaderOut& w, const std::string& name) {

@@ -13,6 +13,7 @@
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
+#include "core/textchain.h"
 #include "format/headerparts.h"
 #include "format/values.h"
 
@@ -322,12 +323,6 @@ bool MakeCells(Cell* record, const HeaderForm& form) {
 
 // ---- Writers of the records that are not written by their table alone
 
-const Cell* FirstText(const Cell* record) {
-    const Cell* c = record->link;
-    while (c && c->tag != 0) c = c->link;
-    return c;
-}
-
 // "+" and six digits for a shown layer; "-" and six digits for a hidden one
 // (0x1000000 or more) whose high byte is just the hidden bit. Any other high
 // byte (every bit set, as a layer made by name gets) is written as eight
@@ -353,13 +348,8 @@ void PutUnitFactor(HeaderOut& w, const Cell* factor) {
     }
 }
 
-// A unit's name, written right behind its factor: a first character that
-// the factor would take when read (a digit, a point, the "/" of a ratio)
-// is written as "_", as a blank is, so that the name reads back whole.
-void PutUnitName(HeaderOut& w, std::string name) {
-    if (!name.empty() && ((name[0] >= '0' && name[0] <= '9') || name[0] == '.' || name[0] == '/')) name[0] = '_';
-    PutBareName(w, name);
-}
+// A unit's name, written right behind its factor so that it reads back whole.
+void PutUnitName(HeaderOut& w, const std::string& name) { PutBareName(w, UnitNameOf(name.data(), name.size())); }
 
 void WriteUnits(HeaderOut& w, Cell* record, const Cell* dataFile) {
     PutText(w, "Units::");
@@ -422,7 +412,7 @@ void WriteLayer(HeaderOut& w, Cell* record) {
             PutLayerColour(w, " Print:", uint32_t(c->a.u));
         }
     }
-    PutRestOfLine(w, " Name:", FirstText(record));
+    PutRestOfLine(w, " Name:", FirstTextCell(record));
 }
 
 // "Sequence:" (only with mode 0) and the record's number.
@@ -457,7 +447,7 @@ void WriteRecordLine(HeaderOut& w, Cell* record) {
         if (!copy) break;
         PutText(w, "Font::");
         PutSequence(w, record);
-        PutRestOfLine(w, " Name:", FirstText(record));
+        PutRestOfLine(w, " Name:", FirstTextCell(record));
         break;
     case kHeaderKeyBlockRegion: WriteChainRecord(w, record, "BlockRegion::", FieldsOf(kBlockRegionFields)); break;
     case kHeaderKeyNetScan:
@@ -488,7 +478,7 @@ void WriteRecordLine(HeaderOut& w, Cell* record) {
     case kHeaderKeyLibrary:
         PutText(w, "Library::");
         PutSequence(w, record);
-        PutRestOfLine(w, " Name:", FirstText(record));
+        PutRestOfLine(w, " Name:", FirstTextCell(record));
         break;
     case kHeaderKeyGerberOut:
         if (pcb) WriteChainRecord(w, record, "GerberOut::", FieldsOf(kGerberOutFields));
@@ -518,7 +508,7 @@ void WriteRecordLine(HeaderOut& w, Cell* record) {
     case kHeaderKeyPin:
         if (!copy) break;
         PutWholeNumber(w, key == kHeaderKeySignal ? "Signal:: Count:" : "Pin:: Count:", record->value);
-        PutRestOfLine(w, " Name:", FirstText(record));
+        PutRestOfLine(w, " Name:", FirstTextCell(record));
         break;
     default: PutWholeNumber(w, "Unknown:: CtlCode:", key >> 8); break;
     }

@@ -6,7 +6,9 @@
 // here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/cell.h"
@@ -55,6 +57,12 @@ uint16_t RenumberedLayer(const LayerRenumbering* map, uint16_t layer);
 // cursor marked truncated and nothing written when the line did not fit.
 int WriteHeaderRecord(Cell* context, Cell* record, OutCursor& out, int mode,
                       const LayerRenumbering* renumbering = nullptr);
+
+// A unit name as the Units record keeps it, so that it reads back whole
+// wherever it is written right behind a number: at most 7 characters;
+// blanks, control characters, "," and ";" become "_", and so does a first
+// character that the number would take when read (a digit, ".", "/").
+std::string UnitNameOf(const char* text, size_t length);
 
 // ---- Reading
 

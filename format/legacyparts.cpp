@@ -420,7 +420,7 @@ bool FileBeginsWith(const BufferedFile* file, const char* text) {
 
 bool IsOldFileAsked(const Cell* dataFile, const BufferedFile* file, uint32_t requested, uint16_t fileType,
                     const char* signature) {
-    uint16_t code = uint16_t(requested);
+    uint16_t code = CodeOf(requested);
     if (code != 0 && code != fileType) return false;
     return dataFile && file && file->handle && !file->writing && FileBeginsWith(file, signature);
 }

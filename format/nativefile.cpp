@@ -24,10 +24,12 @@
 #include "format/pixelrows.h"
 #include "format/recordlines.h"
 #include "format/records.h"
+#include "format/textreaderparts.h"
 #include "format/version4.h"
 #include "graphic/view.h"
 #include "nets/componentfields.h"
 #include "platform/clock.h"
+#include "platform/messagebox.h"
 
 namespace {
 
@@ -245,6 +247,7 @@ struct NativeReader {
     int layersSeen;       // Layer record lines met so far
     int kind;             // EditorKind found so far, 0 undecided
     ComponentRun components;
+    bool ended;           // the END OF FILE line was read
 };
 
 int ExtentsMode(const NativeReader& r) { return r.kind < kEditorDrawing ? 0 : 2; }
@@ -343,7 +346,7 @@ int NativeFileKindOfWord(const char* word) {
 uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t value, const LocalTime& now) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head || !file) return 0;
-    int kind = int(value >> 16) & 0x0F;
+    int kind = int(KindOf(value)) & 0x0F;
     // Values are written through the window's units table: it must be the
     // document's own, or a length would be written in a unit its reader
     // does not know.
@@ -375,15 +378,29 @@ uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t
     for (; whole && more; more = NextItem(member))
         whole = WriteItem(file, context, member, kind, &cache, &map, scratch);
 
-    static const char kEnd[] = "\r\nEND OF FILE\r\n";
-    whole = whole && WriteFileBytes(file, kEnd, int64_t(sizeof kEnd - 1));
+    static const std::string kEnd = std::string("\r\n") + kEndOfFileLine + "\r\n";
+    whole = whole && WriteFileBytes(file, kEnd.data(), int64_t(kEnd.size()));
     whole = FlushFile(file) != 0 && whole;
     return whole ? kFileTypeNative6 : 0;
 }
 
+int ApplyNewDocumentDefaults(Cell* dataFile) {
+    if (!dataFile || FindHeaderRecord(dataFile, kHeaderKeyUnits)) return 0;
+    for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
+    return 1;
+}
+
+std::string IncompleteDataFileText(const char* fileName) {
+    return std::string("The data file: \"") + (fileName ? fileName : "") +
+           "\" is incomplete: it ends before its\n"
+           "END OF FILE line, so part of the document is missing.\n\n"
+           "What the file holds has been opened. Saving it replaces the file\n"
+           "with this shorter document.";
+}
+
 uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
                             uint32_t requested) {
-    uint16_t code = uint16_t(requested);
+    uint16_t code = CodeOf(requested);
     if (code != 0 && code != kFileTypeNative6 && code != kFileTypeNative5) return 0;
     if (!dataFile || !file || !file->handle || file->writing) return 0;
     NativeReader r = {};
@@ -393,9 +410,7 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     r.lines.head = dataFile;
     r.lines.cursor = dataFile;
     r.lines.run.form = kRecordFormFile;
-    r.merge = FindHeaderRecord(dataFile, kHeaderKeyUnits) != nullptr;
-    if (!r.merge)
-        for (const char* option : kDefaultOptions) ApplySettingsOption(dataFile, option);
+    r.merge = !ApplyNewDocumentDefaults(dataFile);
 
     int errorBefore = file->error;
     int read;
@@ -407,7 +422,10 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
             continue;
         }
         const char* colon = std::strchr(line, ':');
-        if (!colon) continue;
+        if (!colon) {
+            if (std::strncmp(line, kEndOfFileLine, sizeof kEndOfFileLine - 1) == 0) r.ended = true;
+            continue;
+        }
         if (colon[1] != ':') {
             ReadHeadLine(r, line, colon);
             continue;
@@ -425,7 +443,13 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     }
     // A read error ends the lines early: the document is not whole.
     if (file->error != 0 && file->error != errorBefore) return 0;
+    // A file cut short (a copy or a disk that gave out) reads as a smaller
+    // document: the user must know before saving it over the whole one.
+    if (!r.ended && fileName && !IsPreviewWindow(window)) {
+        std::string text = IncompleteDataFileText(fileName);
+        ShowMessageBox(window ? window->Frame : nullptr, text.c_str(), "Quorvanta", kMessageBoxOk);
+    }
 
     int kind = r.kind ? r.kind : IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;
-    return (uint32_t(kind) << 16) | 0x4330u | uint32_t(version);
+    return KindAndCode(kind, version == 5 ? kFileTypeNative5 : kFileTypeNative6);
 }

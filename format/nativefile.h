@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/bufferedfile.h"
 #include "core/cell.h"
@@ -44,10 +45,24 @@ int NativeFileKindOfWord(const char* word);
 // not a whole document and must not replace the old one.
 uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t value, const LocalTime& now);
 
+// Gives a document without a Units record the Units, Display and Gridsnaps
+// records a new document starts with (its own records replace them as they
+// are read). A document that has one keeps what it has. 1 when they were
+// given, else 0.
+int ApplyNewDocumentDefaults(Cell* dataFile);
+
+// The last line of a data file.
+constexpr char kEndOfFileLine[] = "END OF FILE";
+// The box of a data file that ends before its END OF FILE line.
+std::string IncompleteDataFileText(const char* fileName);
+
 // Reads a version 5 or 6 data file into `dataFile`, following the document
-// reader contract (format/opensequence.h); the window and the file name are
-// not used (the font loader passes neither). `requested`'s low 16 bits must
-// be 0, "C6" or "C5".
+// reader contract (format/opensequence.h). `requested`'s low 16 bits must
+// be 0, "C6" or "C5". A named file (the font loader names none) that ends
+// before its END OF FILE line is read as far as it goes and then told with
+// IncompleteDataFileText (caption "Quorvanta", owned by the window's frame;
+// not in a preview window): the document opens unmodified, and its user
+// knows that saving it replaces the whole file with the part.
 //
 // The file is recognised by its first bytes: "Contents:", blanks, and
 // "Tavrel Version 5" or "6" (a kind decided later) or "Quorvanta Version 5"

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "core/textscan.h"
 #include "format/chains.h"
+#include "format/textreaderparts.h"
 #include "format/textreaders.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
@@ -38,12 +39,13 @@ uint32_t AdministratorFlagBits() {
     return ParseHex(value);
 }
 
-void ShowCannotOpen(EditingWindow* window, const char* fileName) {
-    std::string text = "The data file: \"";
-    text += fileName;
-    text += "\" cannot be opened for input.";
+void ShowOpenFailure(EditingWindow* window, const std::string& text) {
     void* owner = window ? static_cast<void*>(window->Frame) : static_cast<void*>(QuickLaunchWindowHandle);
     ShowMessageBox(owner, text.c_str(), "Quorvanta", kMessageBoxOk);
+}
+
+void ShowCannotOpen(EditingWindow* window, const char* fileName) {
+    ShowOpenFailure(window, std::string("The data file: \"") + fileName + "\" cannot be opened for input.");
 }
 
 // The chains in their order.
@@ -83,13 +85,22 @@ std::vector<Cell*> MembersOf(Cell* dataFile) {
 // none answered. A reader that recognised the file but could not read it to
 // its end (a read error) answers 0 having added to the DataFile: that ends
 // the search, and what it added is released, so the DataFile is as it came.
+// A file whose first bytes name an image or page format that the image
+// readers refused also ends the search, with that format's name in
+// `damaged`: it is a damaged image, not a text to show as a dump.
 uint32_t RunReaderChains(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
-                         uint32_t kind, uint16_t code) {
+                         uint32_t kind, uint16_t code, const char** damaged) {
     std::vector<Cell*> before = MembersOf(dataFile);
     for (int chain = 0; chain < kChainCount; chain++) {
         SeekFile(file, 0);
         uint32_t answer = RunChain(chain, window, dataFile, file, fileName, kind, code);
         if (answer) return answer;
+        if (chain == kChainImages && (kind == 0 || kind >= kEditorPixel) && MembersOf(dataFile) == before) {
+            SeekFile(file, 0);
+            uint16_t format = IdentifyPixelFormat(file->buffer, file->count, damaged);
+            if (format && (code == 0 || code == format || code == kPixelCodeAstro)) return 0;
+            *damaged = nullptr;
+        }
         std::vector<Cell*> after = MembersOf(dataFile);
         if (after == before) continue;
         for (Cell* member : after)
@@ -103,22 +114,31 @@ uint32_t RunReaderChains(EditingWindow* window, Cell* dataFile, BufferedFile* fi
 
 uint32_t OpenDocumentFile(EditingWindow* window, Cell* dataFile, const char* fileName, uint32_t requested) {
     if (!dataFile || !fileName) return 0;
-    uint32_t kind = requested >> 16;
-    uint16_t code = uint16_t(requested);
+    uint32_t kind = KindOf(requested);
+    uint16_t code = CodeOf(requested);
 
     BufferedFile* file = NewBufferedFile();
     if (!file) return 0;
     file->showProgress = true;
     bool opened = false;
-    for (int attempt = 0; attempt < kOpenAttempts && !opened; attempt++) {
+    // A folder is never read as a document, and a name that no file answers
+    // is told at once: only an existing file is worth waiting for.
+    const bool isFile = GetPathKind(fileName) == kPathFile;
+    for (int attempt = 0; isFile && attempt < kOpenAttempts && !opened; attempt++) {
         opened = OpenReadFile(file, fileName);
         // Another program may hold the file for a moment (an editor saving
         // it, a virus scanner): wait and try again.
         if (!opened) PauseMilliseconds(kOpenRetryMilliseconds);
     }
     if (!opened) {
+        int error = file->error;
         FreeBufferedFile(file);
-        ShowCannotOpen(window, fileName);
+        if (IsFileInUseError(error))
+            ShowOpenFailure(window, std::string("The data file: \"") + fileName +
+                                        "\" is in use by another program (or another copy of\n"
+                                        "Quorvanta) and cannot be opened for input.");
+        else
+            ShowCannotOpen(window, fileName);
         return 0;
     }
 
@@ -127,7 +147,8 @@ uint32_t OpenDocumentFile(EditingWindow* window, Cell* dataFile, const char* fil
     uint64_t writeTime = GetFileWriteTime(fileName);
 
     ReadFileBlock(file);
-    uint32_t answer = RunReaderChains(window, dataFile, file, fileName, kind, code);
+    const char* damaged = nullptr;
+    uint32_t answer = RunReaderChains(window, dataFile, file, fileName, kind, code, &damaged);
     Cell* record = answer ? FirstFileNameRecord(dataFile) : nullptr;
     if (record && (AdministratorFlagBits() & kAdminLockOpenFiles)) {
         // The open handle becomes the document's lock: the file stays open
@@ -137,6 +158,12 @@ uint32_t OpenDocumentFile(EditingWindow* window, Cell* dataFile, const char* fil
     }
     CloseFile(file);
     FreeBufferedFile(file);
+    if (!answer && damaged) {
+        if (IsPreviewWindow(window)) return 0;
+        ShowOpenFailure(window, std::string("The data file: \"") + fileName + "\" is a damaged " + damaged +
+                                    " file: its reader could not\nread the image it holds, so it is not opened.");
+        return 0;
+    }
     if (!answer) {
         ShowCannotOpen(window, fileName);
         return 0;
@@ -148,13 +175,13 @@ uint32_t OpenDocumentFile(EditingWindow* window, Cell* dataFile, const char* fil
             stamp->b.u = writeTime >> 32;
         }
     }
-    uint8_t kindByte = uint8_t(answer >> 16);
+    uint8_t kindByte = uint8_t(KindOf(answer));
     dataFile->subType = uint8_t(kindByte | (readOnly ? kDocReadOnly : 0));
-    dataFile->value = uint16_t(answer);
+    dataFile->value = CodeOf(answer);
     Cell* node = dataFile->link;
     if (node && node->tag == kTagDataFileNode) {
         node->subType = kindByte;
-        node->value = uint16_t(answer);
+        node->value = CodeOf(answer);
     }
     return answer;
 }

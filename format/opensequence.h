@@ -49,6 +49,10 @@ constexpr uint32_t kAdminLockOpenFiles = 0x10;
 // "<name>" cannot be opened for input." (caption "Quorvanta", owned by the
 // window's frame or else the quick-launch window), when the file could not
 // be opened in kOpenAttempts tries or could not be read: a reader that
-// recognised it hit a read error, or memory ran out. The DataFile then
-// holds nothing of the file.
+// recognised it hit a read error, or memory ran out. A file that another
+// program holds gets a box that says it is in use instead. A file whose
+// first bytes name an image or page format (IdentifyPixelFormat) that the
+// image readers refused is not read as text (a hex dump): 0 after a box
+// that names it a damaged file of that format (none in a preview window).
+// The DataFile then holds nothing of the file.
 uint32_t OpenDocumentFile(EditingWindow* window, Cell* dataFile, const char* fileName, uint32_t requested);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/tables.h"
@@ -25,8 +26,6 @@ constexpr int kMaxPrecision = 14;        // 15 would make a ratio
 constexpr int kUnitLimit = 15;           // the highest unit index
 constexpr int kCellNameLimit = 7;        // unit names and Gerber suffixes
 constexpr double kLeastFloodLine = 0.002;
-
-bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
 
 // The end of a record's chain, where an option appends its cells in order.
 // `last` is null when there is no record or the pool gave out; appending
@@ -293,7 +292,9 @@ void OptionIsolation(Cell* head, uint16_t key, const char* p) {
 }
 
 // "-gu": the units, the first the default one; a factor with its decimals
-// as its precision, or a ratio, right followed by its name.
+// as its precision, or a ratio, right followed by its name. The default
+// unit's factor is 1 and its name is kept as the Units record keeps names,
+// as the native reader would have them, so that a save reads back the same.
 void OptionUnits(Cell* head, const char* p) {
     ChainTail tail = ReplacedRecord(head, kHeaderKeyUnits);
     for (int index = 0;; index++) {
@@ -315,12 +316,13 @@ void OptionUnits(Cell* head, const char* p) {
                     cell->a = WordOfFloat(float(factor.value));
                     cell->b = WordOfFloat(float(denominator));
                 } else {
-                    cell->a = WordOf(factor.value);
+                    cell->a = WordOf(index == 0 ? 1.0 : factor.value);
                 }
             }
             if (Cell* cell = Append(tail, 15)) {
                 cell->value = uint16_t(index);
-                SetName(cell, name, size_t(p - name));
+                std::string kept = UnitNameOf(name, size_t(p - name));
+                SetName(cell, kept.data(), kept.size());
             }
         }
         if (*p != ',') return;

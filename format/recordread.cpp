@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/fonttable.h"
 #include "core/items.h"
@@ -20,8 +21,6 @@ namespace {
 using uchar = unsigned char;
 
 constexpr int kSignalNameLimit = 254;
-
-bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
 
 // The attribute cell of this code: the first in the chain, or a new one
 // holding 0 behind the attribute cells, in front of a fill's outline and of
@@ -296,7 +295,7 @@ int ReadAnchor(const char*& p) {
 
 // A Line's style: a number, or one of the style words.
 int ReadLineStyle(const char*& p) {
-    if (!((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))) return ReadInt(p);
+    if (!IsLetter(*p)) return ReadInt(p);
     std::string word = BareWord(p);
     for (int style = 1; style < 4; style++)
         if (WordEqualsNoCase(word.c_str(), word.size(), kLineStyleWords[style])) return style;

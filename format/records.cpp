@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/measure.h"
@@ -72,8 +73,6 @@ namespace {
 using uchar = unsigned char;
 
 constexpr int kKeywordLimit = 31;
-
-bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
 
 // A new item holding zeroed cells of the given codes, linked in front of
 // the cursor; null (nothing linked) when the pool gives out.

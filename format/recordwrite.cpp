@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/datafile.h"
+#include "core/charclass.h"
 #include "core/fonttable.h"
 #include "core/items.h"
 #include "core/tables.h"
@@ -26,8 +27,6 @@ namespace {
 using uchar = unsigned char;
 
 constexpr uchar kDegreeSign = 0xB0;
-
-bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
 
 void Put(RecordOut& w, const char* text) { AppendText(w.out, text); }
 

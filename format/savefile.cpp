@@ -1,10 +1,16 @@
 // SaveDataFileAs and the writers by editor kind. The order of the steps is
 // what keeps the old file safe: nothing on disk but the temporary file
-// changes until the new document is whole, the backups move only then, and
-// a replace that fails takes the backup moves back.
+// changes until the new document is whole, the backups are copies made only
+// then, the old file stays under its name until the new one replaces it in
+// one step, and a replace that fails takes the backup moves back.
 #include "format/savefile.h"
 
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "core/datafile.h"
@@ -23,11 +29,19 @@
 #include "format/textwriters.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/filelock.h"
 #include "platform/messagebox.h"
 
 const char kCannotOpenTargetText[] = "Unable to open target data file.";
 const char kCannotWriteTargetText[] =
     "Unable to write target data file.\n\nThe file on disk has not been changed.";
+const char kTargetInUseText[] =
+    "Unable to write target data file: another program, or another copy of\n"
+    "Quorvanta, is using it.\n\nThe file on disk has not been changed.";
+const char kTargetNotCheckedText[] =
+    "The saved file could not be checked: the file on disk does not hold\n"
+    "what was written. Another program may have changed it meanwhile.\n\n"
+    "The document is still marked as modified.";
 const char kTextOnlyText[] =
     "A hex dump or dBASE table is saved as text only, so that the file it was\n"
     "read from is never overwritten.\n\nUse Save As to choose a text or CSV file.";
@@ -71,7 +85,59 @@ void WarnOfLosses(EditingWindow* window, Cell* head, const char* fileName, uint1
 
 }  // namespace
 
-std::string TemporaryPathFor(const char* target) { return std::string(target ? target : "") + ".~qv"; }
+void (*SaveStepHook)(int step, const char* target) = nullptr;
+
+namespace {
+
+constexpr char kTemporaryMark[] = ".~qv";
+constexpr size_t kTemporaryMarkLength = sizeof kTemporaryMark - 1;
+constexpr size_t kTemporaryTailLength = kTemporaryMarkLength + 8;
+
+void ReachedSaveStep(int step, const std::string& target) {
+    if (SaveStepHook) SaveStepHook(step, target.c_str());
+}
+
+// Eight hexadecimal digits, new for each call: a number drawn once per run
+// of the program, stepped by a counter.
+std::string UniqueSaveTag() {
+    static const uint32_t runKey = [] {
+        std::random_device device;
+        return uint32_t(device()) ^
+               uint32_t(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) * 2654435761u);
+    }();
+    static std::atomic<uint32_t> counter{0};
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "%08X", runKey + counter.fetch_add(1) * 0x9E3779B9u);
+    return tag;
+}
+
+}  // namespace
+
+std::string TemporaryPathFor(const char* target) {
+    std::string path = target ? target : "";
+    size_t nameStart = path.find_last_of("\\/:");
+    nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
+    size_t room = kMaxFileNameLength - kTemporaryTailLength;
+    if (path.size() - nameStart > room) path.resize(nameStart + room);
+    return path + kTemporaryMark + UniqueSaveTag();
+}
+
+int IsTemporarySaveName(const char* path) {
+    std::string name = NameOf(path ? path : "");
+    if (name.size() <= kTemporaryTailLength) return 0;
+    size_t mark = name.size() - kTemporaryTailLength;
+    if (name.compare(mark, kTemporaryMarkLength, kTemporaryMark) != 0) return 0;
+    for (size_t i = mark + kTemporaryMarkLength; i < name.size(); i++)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return 0;
+    return 1;
+}
+
+std::string BackupSkippedText(const char* fileName) {
+    return "No backup copy of \"" + NameOf(fileName ? fileName : "") +
+           "\" could be made: the backup folder is missing,\n"
+           "full or read-only, or the copy's name is too long.\n\n"
+           "The file was saved without one; the next save tries again.";
+}
 
 std::string DocumentPath(Cell* document) {
     Cell* record = FindHeaderRecord(document, kHeaderKeyFileName);
@@ -108,7 +174,7 @@ uint32_t WriteCadDocument(EditingWindow* window, BufferedFile* file, const char*
 }
 
 uint32_t WriteDocumentOfKind(EditingWindow* window, BufferedFile* file, const char* fileName, uint32_t value) {
-    switch ((value >> 16) & 0x0F) {
+    switch (KindOf(value) & 0x0F) {
     case kEditorText:         // plain, trimmed or CSV text
         return WriteTextDocument(window, file, fileName, value);
     case kEditorPcb:          // the CAD kinds: data files (or a font table)
@@ -119,7 +185,7 @@ uint32_t WriteDocumentOfKind(EditingWindow* window, BufferedFile* file, const ch
         return WriteCadDocument(window, file, fileName, value);
     case kEditorPixel:        // images
     case kEditorAstro:
-        return WritePixelDocument(window, file, fileName, uint16_t(value));
+        return WritePixelDocument(window, file, fileName, CodeOf(value));
     default:                  // image maps are text by the time they are written
         return 0;
     }
@@ -149,8 +215,8 @@ uint32_t WriteTemporaryFile(EditingWindow* window, const char* target, uint32_t 
 uint32_t SaveDataFileAs(EditingWindow* window, const char* fileName, uint32_t value) {
     if (!window || !window->ActiveDataFile || !fileName || !*fileName) return 0;
     Cell* head = window->ActiveDataFile;
-    int kind = int(value >> 16) & 0x0F;
-    uint16_t code = uint16_t(value);
+    int kind = int(KindOf(value)) & 0x0F;
+    uint16_t code = CodeOf(value);
     uint32_t writerValue = value & 0xFFFFF;
 
     if (kind == kEditorImageMap) {   // written as the page it came from
@@ -167,34 +233,69 @@ uint32_t SaveDataFileAs(EditingWindow* window, const char* fileName, uint32_t va
     }
     if (ChecksExportLosses(kind, code)) WarnOfLosses(window, head, fileName, code);
 
-    UnlockDataFile(head);
+    // A link is followed, so that the link stays and its file gets the new
+    // contents; backups and the auto-save copy keep the name the user knows.
+    std::string target = ResolveLinks(fileName);
+    bool relock = IsDataFileLocked(head) || (AdministratorFlagBits() & kAdminLockOpenFiles);
+    // The save lock keeps another copy of the program from saving the same
+    // file meanwhile; the document's own lock serves when it holds the target.
+    void* lock = SamePath(DocumentPath(head), fileName) ? TakeDataFileLock(head) : nullptr;
+    if (!lock) UnlockDataFile(head);
+    bool targetExists = GetPathKind(target.c_str()) == kPathFile;
     uint32_t answer = 0;
     const char* failure = nullptr;
-    if (GetPathKind(fileName) == kPathFolder || IsFileReadOnly(fileName)) {
+    if (!lock && targetExists) {
+        lock = OpenDocumentLock(target.c_str());
+        if (!lock && IsFileInUseError(LastFileError())) failure = kTargetInUseText;
+    }
+    if (!failure && (GetPathKind(target.c_str()) == kPathFolder || IsFileReadOnly(target.c_str())))
         failure = kCannotOpenTargetText;
-    } else {
+    BackupJournal journal = {};
+    bool backupSkipped = false;
+    if (!failure) {
+        ReachedSaveStep(kSaveStepLocked, target);
         TemporaryFile temp;
-        answer = WriteTemporaryFile(window, fileName, writerValue, &temp);
-        if (!answer) {
-            failure = temp.created ? kCannotWriteTargetText : kCannotOpenTargetText;
-        } else {
-            BackupJournal journal = {};
-            MakeBackupCopies(window, fileName, &journal);
-            if (ReplaceFileWith(temp.path.c_str(), fileName)) {
-                KeepBackupCopies(head, &journal);
-                if (TargetHasSize(fileName, temp.bytes)) DeleteAutoSaveCopy(head);
-            } else {
+        answer = WriteTemporaryFile(window, target.c_str(), writerValue, &temp);
+        if (!answer) failure = temp.created ? kCannotWriteTargetText : kCannotOpenTargetText;
+        if (!failure) {
+            ReachedSaveStep(kSaveStepWritten, target);
+            MakeBackupCopies(window, fileName, &journal, static_cast<FileHandle>(lock));
+            backupSkipped = journal.skipped != 0;
+            ReachedSaveStep(kSaveStepBackedUp, target);
+            if (lock && !CanReplaceOpenFile()) {
+                CloseDocumentLock(lock);
+                lock = nullptr;
+            }
+            ReachedSaveStep(kSaveStepReplacing, target);
+            if (!ReplaceFileWith(temp.path.c_str(), target.c_str())) {
                 UndoBackupCopies(&journal);
                 DeleteFileAt(temp.path.c_str());
-                answer = 0;
                 failure = kCannotWriteTargetText;
+            } else {
+                // The old file's lock has done its work (a file with several
+                // names keeps its inode, and the check must open it).
+                if (lock) CloseDocumentLock(lock);
+                lock = nullptr;
+                ReachedSaveStep(kSaveStepReplaced, target);
+                KeepBackupCopies(head, &journal);
+                if (TargetHasSize(target.c_str(), temp.bytes)) {
+                    ReachedSaveStep(kSaveStepChecked, target);
+                    DeleteAutoSaveCopy(head);
+                } else {
+                    failure = kTargetNotCheckedText;
+                }
             }
         }
     }
-    if (AdministratorFlagBits() & kAdminLockOpenFiles) LockDataFile(head);
+    if (lock) CloseDocumentLock(lock);
+    if (relock) LockDataFile(head);
     if (failure) {
         ShowMessageBox(nullptr, failure, kQuorvantaCaption, kMessageBoxOk);
         return 0;
+    }
+    if (backupSkipped && FirstNotice(head, kNoticeBackupSkipped)) {
+        std::string text = BackupSkippedText(fileName);
+        ShowMessageBox(window->Frame, text.c_str(), kQuorvantaCaption, kMessageBoxOk);
     }
 
     if (!SetModified(head, 0)) head->subType &= uint8_t(~kDocAutosaveDirty);

@@ -26,26 +26,43 @@ struct EditingWindow;
 extern const char kCannotOpenTargetText[];    // "Unable to open target data file."
 extern const char kCannotWriteTargetText[];   // a write or the replace failed
 extern const char kTextOnlyText[];            // hex dumps and dBASE tables
+extern const char kTargetInUseText[];         // another program holds the target
+extern const char kTargetNotCheckedText[];    // the replaced target is not what was written
+// The notice, once per document, of a save that went on without its backup.
+std::string BackupSkippedText(const char* fileName);
 
 // Writes the window's active document to `fileName` as the value says
 // (bits 16-19 the EditorKind, bits 0-15 the FileTypeCode):
 //  1. kinds 2 to 6 under a foreign code: the "Export Filter Warning" when
 //     the format loses content (the save goes on);
-//  2. the document's lock is released;
-//  3. the writer of the kind writes a temporary file beside the target;
-//  4. backups of the old file (shell/backups.h), then the new file replaces
-//     the target; the auto-save copy is deleted once the target is checked;
-//  5. the modified and changed-since-auto-save bits are cleared and the
+//  2. a symbolic link is followed: the file it leads to is written;
+//  3. the save lock: the document's own lock when it holds one on the
+//     target, else a lock taken on an existing target for the save; a target
+//     that another program (or copy) holds is refused (kTargetInUseText);
+//  4. the writer of the kind writes a temporary file of a name of its own
+//     beside the target;
+//  5. backups of the old file (format/backupcopies.h) are copied while the
+//     old file stays in place; then the new file replaces the target in one
+//     step, under the lock where the system allows it;
+//  6. the target is checked to hold what was written; the auto-save copy is
+//     deleted only then;
+//  7. the modified and changed-since-auto-save bits are cleared and the
 //     FileNameRecord gets the new file's time.
-// The lock is taken again afterwards when open files are locked.
+// So a save stopped at any point (a crash, a kill) leaves the target's name
+// holding a whole file, the old one or the new one. The lock is taken again
+// afterwards when the document held one or open files are locked. A backup
+// that could not be made is told once per document (BackupSkippedText).
 // Answers the writer's answer, or 0 after a box: the target cannot be
-// created or is read-only (kCannotOpenTargetText), a write or the replace
-// failed (kCannotWriteTargetText), or a text document is to be written as a
-// hex dump or dBASE table, which would replace the binary file or table it
-// was read from with text (kTextOnlyText: Save As text instead). An HTML
-// image map is first turned back into its text (WriteImageMap) and written
-// as text; the window then shows a text document. On a 0 the old file and
-// its backups are as they were and the document stays modified.
+// created or is read-only (kCannotOpenTargetText), is in use
+// (kTargetInUseText), a write or the replace failed (kCannotWriteTargetText),
+// the replaced target does not hold what was written
+// (kTargetNotCheckedText), or a text document is to be written as a hex dump
+// or dBASE table, which would replace the binary file or table it was read
+// from with text (kTextOnlyText: Save As text instead). An HTML image map is
+// first turned back into its text (WriteImageMap) and written as text; the
+// window then shows a text document. On a 0 the document stays modified,
+// and the old file and its backups are as they were (but after
+// kTargetNotCheckedText, which comes after the replace).
 uint32_t SaveDataFileAs(EditingWindow* window, const char* fileName, uint32_t value);
 
 // Turns an HTML image-map document back into its text: every MAP of the page
@@ -63,8 +80,27 @@ uint32_t WriteCadDocument(EditingWindow* window, BufferedFile* file, const char*
 // any other kind.
 uint32_t WriteDocumentOfKind(EditingWindow* window, BufferedFile* file, const char* fileName, uint32_t value);
 
-// The temporary file beside a target that a save writes first.
+// The temporary file beside a target that a save writes first: the
+// target's name (its end cut where it would pass the longest file name)
+// with ".~qv" and eight hexadecimal digits that no other save of this or
+// another running program uses.
 std::string TemporaryPathFor(const char* target);
+// 1 when the path's name is one TemporaryPathFor makes (a leftover of a
+// save that was stopped).
+int IsTemporarySaveName(const char* path);
+
+// The steps of SaveDataFileAs after which SaveStepHook is called.
+enum SaveStep {
+    kSaveStepLocked = 1,      // the save lock is held
+    kSaveStepWritten,         // the temporary file is whole
+    kSaveStepBackedUp,        // the backups are made; the old file still stands
+    kSaveStepReplacing,       // just before the replace (the lock closed where the system needs it)
+    kSaveStepReplaced,        // the new file stands under the target's name
+    kSaveStepChecked,         // the target holds what was written
+};
+// Null in the program. Tests set it to stop a save between two steps (a
+// child process ends there) or to run a second save there.
+extern void (*SaveStepHook)(int step, const char* target);
 
 // What WriteTemporaryFile reports.
 struct TemporaryFile {

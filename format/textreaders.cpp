@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -49,6 +50,20 @@ constexpr unsigned kMostReadThreads = 8;
 constexpr int kAllLinesRead = 1;
 constexpr int kRestLeftToRead = 2;   // from the file's read position on, line by line
 
+// The lines a reader made and the widest one's display width, as the view
+// counts them (TextLines whose width does not fit their value word are
+// measured again).
+struct LineCounts {
+    int lines = 0;
+    int widest = 0;
+};
+
+void CountLine(LineCounts& counts, const Cell* line, const char* text, size_t length) {
+    counts.lines++;
+    int width = line->value < 0xFFFF ? line->value : TextDisplayWidthOf(text, length);
+    if (width > counts.widest) counts.widest = width;
+}
+
 struct LinePiece {
     BufferedFile* bytes;   // the piece in the buffer of a record with no file open
     size_t order;          // its place in the file
@@ -60,7 +75,12 @@ struct LineReading {
     std::condition_variable changed;
     std::vector<BufferedFile*> empty;   // records waiting to take a piece
     std::deque<LinePiece> waiting;      // pieces waiting for a helper
-    std::vector<std::pair<size_t, Cell*>> rings;   // each piece's TextLines, by order
+    struct PieceRing {
+        size_t order;
+        Cell* ring;
+        LineCounts counts;
+    };
+    std::vector<PieceRing> rings;       // each piece's TextLines, by order
     bool finished = false;              // no more pieces will come
     bool failed = false;                // the pool gave out
 };
@@ -77,14 +97,18 @@ void ReadPieces(LineReading* reading) {
         hold.unlock();
         Cell* ring = wanted ? AllocCell() : nullptr;
         bool ok = ring != nullptr;
+        LineCounts counts;
         if (ring) {
             MakeRingOfOne(ring);
             int got;
-            while (ok && (got = ReadFileLine(piece.bytes)) > 0)
-                ok = AppendTextLineChars(ring, piece.bytes->line, size_t(got - 1)) != nullptr;
+            while (ok && (got = ReadFileLine(piece.bytes)) > 0) {
+                const Cell* line = AppendTextLineChars(ring, piece.bytes->line, size_t(got - 1));
+                ok = line != nullptr;
+                if (ok) CountLine(counts, line, piece.bytes->line, size_t(got - 1));
+            }
         }
         hold.lock();
-        if (ring) r.rings.emplace_back(piece.order, ring);
+        if (ring) r.rings.push_back({piece.order, ring, counts});
         if (wanted && !ok) r.failed = true;
         r.empty.push_back(piece.bytes);
         r.changed.notify_all();
@@ -115,11 +139,12 @@ bool CutLinePiece(BufferedFile* file, BufferedFile* piece, std::vector<unsigned 
     return true;
 }
 
-// Reads the file's lines to the end of the DataFile on helper threads. Answers
+// Reads the file's lines to the end of the DataFile on helper threads, each
+// piece counted by its helper and the counts added into `counts`. Answers
 // kAllLinesRead; kRestLeftToRead when a line longer than a piece was met (the
 // file's position is put back to the piece holding it) or no helper could be
 // had; 0 when the pool gave out (what was added is removed again).
-int ReadLinesInParallel(Cell* dataFile, BufferedFile* file) {
+int ReadLinesInParallel(Cell* dataFile, BufferedFile* file, LineCounts& counts) {
     unsigned helperCount = std::clamp(std::thread::hardware_concurrency(), 1u, kMostReadThreads);
     LineReading r;
     for (unsigned i = 0; i < 2 * helperCount; i++) {
@@ -166,10 +191,13 @@ int ReadLinesInParallel(Cell* dataFile, BufferedFile* file) {
     }
     for (std::thread& helper : helpers) helper.join();
     for (BufferedFile* record : r.empty) FreeBufferedFile(record);
-    std::sort(r.rings.begin(), r.rings.end());
-    for (auto& [order, ring] : r.rings) {
-        ListAppendRing(dataFile, ring);
-        FreeCell(ring);
+    std::sort(r.rings.begin(), r.rings.end(),
+              [](const LineReading::PieceRing& a, const LineReading::PieceRing& b) { return a.order < b.order; });
+    for (LineReading::PieceRing& piece : r.rings) {
+        ListAppendRing(dataFile, piece.ring);
+        FreeCell(piece.ring);
+        counts.lines += piece.counts.lines;
+        counts.widest = std::max(counts.widest, piece.counts.widest);
     }
     if (r.failed) {
         RemoveMembersAfter(dataFile, last);
@@ -293,26 +321,47 @@ uint32_t ReadTextFile(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                     ? behind : -1;
     StoreLineEndForm(dataFile, LineEndFormOf(block, blockBytes, after));
     Cell* last = PrevMember(dataFile);
+    // Counts are kept only for a text read whole into a DataFile without
+    // lines: then they are the document's.
+    const bool counting = last == dataFile || last->tag == kTagHeaderRecord;
+    LineCounts counts;
     if (!limited && file->size - file->offset + file->count - file->position >= kParallelReadBytes) {
-        int read = ReadLinesInParallel(dataFile, file);
+        int read = ReadLinesInParallel(dataFile, file, counts);
         if (read == 0) return 0;
-        if (read == kAllLinesRead) return answer;
+        if (read == kAllLinesRead) {
+            if (counting) NoteReadTextCounts(dataFile, counts.lines, counts.widest);
+            return answer;
+        }
     }
     int lines = 0;
     // ReadFileLine answers the line's length + 1 and drops NULs, so the
-    // line is stored without being measured again.
+    // line is stored without being measured again. A line longer than its
+    // buffer comes in pieces, which are joined again: a save must write the
+    // line as it was, not with a break at every cut.
+    std::string longLine;
     int got;
     while ((got = ReadFileLine(file)) > 0) {
+        if (file->lineCut || !longLine.empty()) {
+            longLine.append(file->line, size_t(got - 1));
+            if (file->lineCut) continue;
+        }
         if (limited && lines == kPreviewLineLimit) {
             answer |= kAnswerStoppedEarly;
             break;
         }
-        if (!AppendTextLineChars(dataFile, file->line, size_t(got - 1))) {
+        bool whole = longLine.empty();
+        const char* chars = whole ? file->line : longLine.data();
+        const size_t size = whole ? size_t(got - 1) : longLine.size();
+        const Cell* line = AppendTextLineChars(dataFile, chars, size);
+        if (!line) {
             RemoveMembersAfter(dataFile, last);
             return 0;
         }
+        CountLine(counts, line, chars, size);
+        longLine.clear();
         lines++;
     }
+    if (counting && !(answer & kAnswerStoppedEarly)) NoteReadTextCounts(dataFile, counts.lines, counts.widest);
     return answer;
 }
 

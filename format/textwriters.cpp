@@ -118,12 +118,12 @@ int CsvRecordOfTableLine(const std::string& line, std::string& record) {
 }
 
 uint32_t WriteCsvFromTable(EditingWindow* window, BufferedFile* file, const char* fileName, uint32_t value) {
-    if (uint16_t(value) != kFileTypeCsv) return 0;
+    if (CodeOf(value) != kFileTypeCsv) return 0;
     return WriteLines(window, file, kFormCsv) ? kFileTypeCsv : 0;
 }
 
 uint32_t WriteTrimmedText(EditingWindow* window, BufferedFile* file, const char* fileName, uint32_t value) {
-    if (uint16_t(value) != kFileTypeHexDump) return 0;
+    if (CodeOf(value) != kFileTypeHexDump) return 0;
     return WriteLines(window, file, kFormTrimmed) ? kFileTypeHexDump : 0;
 }
 
@@ -133,7 +133,7 @@ uint32_t WritePlainText(EditingWindow* window, BufferedFile* file, const char* f
 
 uint32_t WriteTextDocument(EditingWindow* window, BufferedFile* file, const char* fileName, uint32_t value) {
     uint32_t answer;
-    switch (uint16_t(value)) {
+    switch (CodeOf(value)) {
     case kFileTypeCsv:       // the table as CSV
         answer = WriteCsvFromTable(window, file, fileName, value);
         break;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/geometry.h"
@@ -36,8 +37,6 @@ constexpr int kLayerRefExits = 16;       // Components a layer look-up may leave
 
 constexpr uchar kDegreeSign = 0xB0;
 const char* const kAngleSuffix[4] = {nullptr, "\xB0", "R", "G"};
-
-bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
 
 // ---- Units
 
@@ -272,12 +271,6 @@ const Cell* FindLayerRecordBefore(const Cell* cell, uint16_t layer) {
         member = PrevMember(member);
     }
     return nullptr;
-}
-
-const Cell* FirstTextCell(const Cell* record) {
-    const Cell* c = record->link;
-    while (c && c->tag != 0) c = c->link;
-    return c;
 }
 
 bool HasName(const Cell* record) {

@@ -45,7 +45,7 @@ const char* const kDefaultV2Options[] = {
     "-y0", "-gd100", "-l15", "-p40v25,0", "-p60r38,0", "-t72", "-nc9,13,8,8,8,11", "-dp10,5,5,30",
 };
 
-const OldOptionForm kOptionForm = {kScale, kSizeSub, kSizeSub, kScale, true};
+const OldOptionForm kVersion2SettingsForm = {kScale, kSizeSub, kSizeSub, kScale, true};
 
 double Length(const char*& p) { return ReadReal(p) * kScale; }
 double Turns(const char*& p) { return ReadReal(p) / 256.0; }
@@ -164,7 +164,7 @@ struct V2Objects {
 }  // namespace
 
 int ApplyV2SettingsOption(Cell* dataFile, const char* option) {
-    return ApplyOldSettingsOption(dataFile, option, kOptionForm);
+    return ApplyOldSettingsOption(dataFile, option, kVersion2SettingsForm);
 }
 
 Cell* ParseV2ObjectLine(Cell* dataFile, const char* line, Cell* insertion, int minorVersion, ObjectLineRun* run) {
@@ -191,5 +191,5 @@ uint32_t ReadLegacyV2File(EditingWindow* /*window*/, Cell* dataFile, BufferedFil
     if (DigitLinesCutShort(&s, file)) return 0;
 
     FillZeroWidthRectangles(dataFile, kSizeSub);
-    return (uint32_t(kEditorPcb) << 16) | kFileTypeLegacy2;
+    return KindAndCode(kEditorPcb, kFileTypeLegacy2);
 }

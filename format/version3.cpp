@@ -256,5 +256,5 @@ uint32_t ReadLegacyV3File(EditingWindow* /*window*/, Cell* dataFile, BufferedFil
 
     FillZeroWidthRectangles(dataFile, 6);
     int kind = IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;
-    return (uint32_t(kind) << 16) | kFileTypeLegacy3;
+    return KindAndCode(kind, kFileTypeLegacy3);
 }

@@ -299,5 +299,5 @@ uint32_t ReadLegacyV4File(EditingWindow* /*window*/, Cell* dataFile, BufferedFil
             }
 
     int kind = IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;
-    return (uint32_t(kind) << 16) | kFileTypeLegacy4;
+    return KindAndCode(kind, kFileTypeLegacy4);
 }

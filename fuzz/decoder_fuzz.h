@@ -3,22 +3,21 @@
 // chain hands a file to a reader.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/bufferedfile.h"
+#include "fuzz/scratch.h"
 
 namespace decoderfuzz {
 
-// The input written to a scratch file of this process in memory and opened;
-// null when that fails. The one record serves every run.
+// The input written to the target's scratch folder and opened. The one
+// record serves every run.
 inline BufferedFile* OpenInput(const char* target, const uint8_t* data, size_t size) {
     static BufferedFile* file = NewBufferedFile();
-    static std::string path = "/dev/shm/qv-fuzz-" + std::string(target) + "-" + std::to_string(getpid());
+    static const std::string path = fuzzscratch::Path(target, "input");
     if (!file) std::abort();
     CloseFile(file);
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -28,6 +27,12 @@ inline BufferedFile* OpenInput(const char* target, const uint8_t* data, size_t s
     if (!OpenReadFile(file, path.c_str())) std::abort();
     ReadFileBlock(file);
     return file;
+}
+
+// A file of the target's scratch folder for what it writes back.
+inline const std::string& OutputPath(const char* target) {
+    static const std::string path = fuzzscratch::Path(target, "output");
+    return path;
 }
 
 }  // namespace decoderfuzz

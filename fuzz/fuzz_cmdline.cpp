@@ -3,12 +3,16 @@
 // once forwarded into an existing one. Names are completed against the
 // target's scratch folder, which is made current again for every input;
 // whatever was queued is freed. The search text must stay within its buffer
-// and the queue count must match the files queued.
+// and the queue count must match the files queued. The line is also sent
+// on as a second start's forwarding record (program path, current folder,
+// the line), which must carry the folder and the line unchanged and, parsed
+// into an existing window, keep to the folder too.
 //
 // Names reach the machine's file system, so the target keeps to its own
 // folder: a line that could name a path outside it (from the root, a
 // server, or a step up) is passed over, and every path queued and the
 // current folder after a line must still lie inside the folder.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,7 @@
 #include "platform/file.h"
 #include "scratch.h"
 #include "shell/cmdline.h"
+#include "shell/startup.h"
 #include "core/editwindow.h"
 #include "core/searchtext.h"
 
@@ -101,5 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (CouldLeaveScratch(line)) return 0;
     ParseInto(line, 1);
     ParseInto(line, 0);
+
+    const std::string program = "\"C:\\Quorvanta\\Quorvanta.exe\"";
+    const std::string record = BuildForwardingRecord((program + " " + line).c_str(), ScratchPrefix().c_str());
+    const std::string head = program + " \"" + ScratchPrefix() + "\" ";
+    if (record.compare(0, head.size(), head) != 0) std::abort();
+    const std::string rest = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    if (record.size() < rest.size() || record.compare(record.size() - rest.size(), rest.size(), rest) != 0) std::abort();
+    BuildForwardingRecord(line.c_str(), nullptr);   // a program path of any shape
     return 0;
 }

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadFileBlock(file);
     uint32_t answer = ReadCsvFile(nullptr, document, file, path.c_str(), 0);
     CloseFile(file);
-    if (answer != ((1u << 16) | kFileTypeCsv)) std::abort();
+    if (answer != KindAndCode(1u, kFileTypeCsv)) std::abort();
     size_t lines = 0;
     for (Cell* member = NextMember(document); member != document; member = NextMember(member)) {
         if (member->tag != 13) continue;

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!document) return 0;
     if (!OpenReadFile(file, path.c_str())) std::abort();
     ReadFileBlock(file);
-    if (ReadCsvFile(nullptr, document, file, path.c_str(), kFileTypeCsv) != ((1u << 16) | kFileTypeCsv)) std::abort();
+    if (ReadCsvFile(nullptr, document, file, path.c_str(), kFileTypeCsv) != KindAndCode(1u, kFileTypeCsv)) std::abort();
     CloseFile(file);
     size_t index = 0;
     // Aligning pads a number column's cells to its widest cell and moves

@@ -1,8 +1,6 @@
 // Fuzz target for the DICOM reader: any input is read or refused with a
 // reason, never read outside the file, with the read position back at the
 // start afterwards; a read image is written back and must read again.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bool(image) != (refusal == kDicomRead)) std::abort();
     if (size && ReadFileByte(file) != data[0]) std::abort();
     if (image && image->rows * image->columns <= 65536) {
-        std::string path = "/dev/shm/qv-fuzz-dicom-out-" + std::to_string(getpid());
+        const std::string& path = decoderfuzz::OutputPath("dicom");
         BufferedFile* out = NewBufferedFile();
         if (!out || !OpenWriteFile(out, path.c_str())) std::abort();
         if (WriteDicom(nullptr, image, out, nullptr, kFileTypeDicom) != kFileTypeDicom) std::abort();

@@ -1,8 +1,6 @@
 // Fuzz target for the GIF decoder and LZW coder: any input is decoded or
 // refused; the first decoded image is written back through our coder and
 // must decode to the same indexes.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int count = DecodeGif(file, &images, false);
     if (count != int(images.size())) std::abort();
     if (count && images[0]->rows * images[0]->columns <= 65536) {
-        std::string path = "/dev/shm/qv-fuzz-gif-out-" + std::to_string(getpid());
+        const std::string& path = decoderfuzz::OutputPath("gif");
         BufferedFile* back = NewBufferedFile();
         if (!back || !OpenWriteFile(back, path.c_str())) std::abort();
         if (WriteGif(nullptr, images[0], back, nullptr, kFileTypeGif) != kFileTypeGif) std::abort();

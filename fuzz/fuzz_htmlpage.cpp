@@ -2,9 +2,12 @@
 // the image-map import and export (with a real picture beside the page and
 // names that try to leave its folder), the element scanner's line states and
 // its three commands at a caret chosen by the first two bytes, and the point
-// plot's reading and drawing of the numbers in the page. The import must
+// plot's reading and drawing of the numbers in the page (with a grid when
+// the second byte's top bit is set; grid and regression line only for
+// values below a million). The import must
 // build one region per region item and the export must leave a text
 // document of TextLines and the file's own records alone.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -68,28 +71,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!head) std::abort();
     window->ActiveDataFile = head;
     for (const std::string& line : lines) AppendTextLine(head, line.c_str());
-    TextLineCount(window) = int(lines.size()) + 1;
+    window->Text.TextLineCount = int(lines.size()) + 1;
 
     // The element scanner.
     uint8_t states[kHtmlStateLines];
     HtmlNestingState(window, 0, int(lines.size()), states);
     HtmlNestingState(window, int(lines.size()) / 2, 5, states);
-    CaretLineIndex(window) = data[0] % (lines.size() + 1);
-    CaretColumn(window) = data[1];
+    window->Text.CaretLineIndex = data[0] % (lines.size() + 1);
+    window->Text.CaretColumn = data[1] & 0x7F;
     HtmlElementStart(window);
     HtmlElementEnd(window);
     MarkHtmlElement(window);
 
     // The point plot of the page's numbers.
-    BlockFlags(window) = kBlockLines;
-    BlockStartLine(window) = 0;
-    BlockEndLine(window) = int(lines.size());
+    window->Text.BlockFlags = kBlockLines;
+    window->Text.BlockStartLine = 0;
+    window->Text.BlockEndLine = int(lines.size());
     PointPlotState plot = OpenPointPlot(window);
-    plot.look.flags |= kPlotRegression | kPlotGrid;
+    // The grid's labels and the regression's equation are drawn through
+    // square bitmaps twice as wide as their text, the slowest step of the
+    // target (a label of a value near 1e300 takes 36 MB): they are asked
+    // for only while the values' texts are short, the grid when the second
+    // byte's top bit is set.
+    auto look = [&](PointPlotState& state) {
+        const Extents& e = state.extents;
+        const bool shortTexts = std::fabs(e.minX) < 1e6 && std::fabs(e.maxX) < 1e6 && std::fabs(e.minY) < 1e6 &&
+                                std::fabs(e.maxY) < 1e6;
+        state.look.flags &= ~(kPlotRegression | kPlotGrid);
+        if (shortTexts) state.look.flags |= kPlotRegression | (data[1] & 0x80 ? kPlotGrid : 0);
+    };
+    look(plot);
     plot.look.type = 3;
     std::vector<uint32_t> pixels(64 * 48);
     DrawPointPlotState(PlotCanvas{pixels.data(), 64, 48, 64}, plot);
-    if (PressPlotDerivatives(plot)) DrawPointPlotState(PlotCanvas{pixels.data(), 64, 48, 64}, plot);
+    if (PressPlotDerivatives(plot)) {
+        look(plot);
+        DrawPointPlotState(PlotCanvas{pixels.data(), 64, 48, 64}, plot);
+    }
 
     // The image map and back.
     int regions = ImportImageMap(window);

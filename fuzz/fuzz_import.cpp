@@ -19,6 +19,7 @@
 #include "core/undo.h"
 #include "format/nativefile.h"
 #include "format/records.h"
+#include "platform/posix/messagebox_fake.h"
 #include "scratch.h"
 #include "shell/documents.h"
 #include "core/editwindow.h"
@@ -27,7 +28,7 @@
 namespace {
 
 const char* const kNames[] = {"plot.drw", "board.pcb", "picture.png", "notes.txt"};
-const uint32_t kKindsAndCodes[] = {0, (kEditorPcb << 16) | kFileTypeNative6, kEditorPixel << 16, 0x4335};
+const uint32_t kKindsAndCodes[] = {0, KindAndCode(kEditorPcb, kFileTypeNative6), kEditorPixel << 16, 0x4335};
 
 // The item records of the document (HeaderRecords, the undo stacks among
 // them, left out), as the writer writes them. A picture's pending turn or
@@ -88,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     ReleaseCellTree(WindowRing(window));
     FreeEditingWindowRecord(window);
+    ResetMessageBoxFake();   // the boxes of this input
     return 0;
 }

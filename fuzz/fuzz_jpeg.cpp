@@ -6,6 +6,7 @@
 
 #include "filters/jpegfile.h"
 #include "fuzz/decoder_fuzz.h"
+#include "platform/posix/messagebox_fake.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BufferedFile* file = decoderfuzz::OpenInput("jpeg", data, size);
@@ -13,5 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PixelBuffer* image = DecodeJpeg(nullptr, file, &facts);
     if (!image && size && ReadFileByte(file) != data[0]) std::abort();
     FreePixelBuffer(image);
+    ResetMessageBoxFake();   // the boxes of this input
     return 0;
 }

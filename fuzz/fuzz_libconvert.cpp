@@ -42,7 +42,7 @@ std::vector<std::string> Texts(Cell* head, size_t longest) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Cell* head = CreateDataFile(nullptr, nullptr, (uint32_t(kEditorText) << 16) | 0x4154);
+    Cell* head = CreateDataFile(nullptr, nullptr, KindAndCode(kEditorText, 0x4154));
     if (!head) return 0;
     for (const std::string& line : SplitLines(data, size)) AppendTextLine(head, line.c_str());
     // No rule makes a line longer than its text read with every DOS sign as

@@ -3,13 +3,15 @@
 // odd, merged into one that has its set-up already); an input beginning
 // with "#" gets a data file head in front, so that the fuzzer need not find
 // one. Whatever was read is then written as version 6 text and read back
-// and written again until the text settles, which it must after two rounds.
-// Nothing may crash, hang or touch memory it does not own.
+// and written again until the text settles, which it must after two rounds
+// (at once with QV_FUZZ_SAME_ON_REOPEN set, native_session.h). Nothing may
+// crash, hang or touch memory it does not own.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "format/nativefile.h"
 #include "format/options.h"
 #include "native_session.h"
 
@@ -42,19 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(out);
     }
     Session first = NewSession();
-    if (size > 0 && (data[0] & 1)) ApplySettingsOption(first.head, "-gu1.000000\",25.4mm");
+    if (size > 0 && (data[0] & 1)) ApplyNewDocumentDefaults(first.head);
     uint32_t answer = ReadFile(first, input);
     std::string text = answer ? WriteFile(first, answer) : std::string();
     // The text must settle: a record the input left out comes back first
     // with the default options a new document gets, and then with the
     // cells its own record line makes; after that, reading and writing
     // give the text back unchanged.
-    for (int pass = 0; pass < 3 && !text.empty(); pass++) {
+    int rounds = fuzzsession::SettleRounds(2);
+    for (int pass = 0; pass <= rounds && !text.empty(); pass++) {
         Session next = NewSession();
         uint32_t again = ReadFile(next, ScratchPath("written"));
-        if ((again >> 16) != (answer >> 16)) std::abort();
+        if (KindOf(again) != KindOf(answer)) std::abort();
         std::string rewritten = WriteFile(next, again);
-        if (pass == 2 && rewritten != text) std::abort();
+        if (pass == rounds) fuzzsession::AbortUnlessSame(text, rewritten);
         text = rewritten;
         EndSession(next);
     }

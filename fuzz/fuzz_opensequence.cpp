@@ -8,7 +8,9 @@
 // at the byte and block where it stood (the native readers follow one
 // another without going back to the first byte). Last, OpenDocumentFile
 // opens the file and must answer what the first reader that took it
-// answered, and mark the DataFile with that kind and code.
+// answered, and mark the DataFile with that kind and code; a file whose
+// first bytes name an image format that the image reader refused opens as
+// nothing at all.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,8 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     window->SubWindowMark = preview ? 2 : 1;   // 1 keeps the recall list out
 
     uint32_t expected = 0;
+    bool damagedImage = false;   // an image format by its first bytes that its reader refused
     for (const Step& step : kSteps) {
-        if (expected) break;
+        if (expected || damagedImage) break;
         if (!ChainRuns(step.chain, kind)) continue;
         Cell* head = CreateDataFile(nullptr, path.c_str(), 0);
         if (!head) std::abort();
@@ -109,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expected = step.reader(window, head, file, path.c_str(), step.chain == 3 ? 0 : code);
         if (!expected && fuzzstate::DocumentState(head) != documentBefore) std::abort();
         if (!expected && fuzzstate::FileState(file) != fileBefore) std::abort();
+        if (!expected && step.chain == 0) {
+            const char* format = nullptr;
+            const uint16_t named = IdentifyPixelFormat(file->buffer, file->count, &format);
+            damagedImage = named && (code == 0 || code == named);
+        }
         CloseFile(file);
         ReleaseCellTree(head->link);
     }
@@ -116,10 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetMessageBoxFake();
     Cell* head = CreateDataFile(nullptr, path.c_str(), 0);
     if (!head) std::abort();
-    uint32_t answer = OpenDocumentFile(window, head, path.c_str(), (kind << 16) | code);
+    uint32_t answer = OpenDocumentFile(window, head, path.c_str(), KindAndCode(kind, code));
     if (answer != expected) std::abort();
-    if (answer && (head->value != uint16_t(answer) || head->link->value != uint16_t(answer) ||
-                   head->link->subType != uint8_t(answer >> 16)))
+    if (answer && (head->value != CodeOf(answer) || head->link->value != CodeOf(answer) ||
+                   head->link->subType != uint8_t(KindOf(answer))))
         std::abort();
     ReleaseCellTree(head->link);
     ReleaseCellTree(WindowRing(window));

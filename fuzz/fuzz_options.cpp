@@ -18,7 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EditingWindow* window = NewEditingWindowRecord(kEditorPcb, 0);
     if (!window) return 0;
-    Cell* head = CreateDataFile(window, "C:\\fuzz.pcb", (kEditorPcb << 16) | 0x4336);
+    Cell* head = CreateDataFile(window, "C:\\fuzz.pcb", KindAndCode(kEditorPcb, 0x4336));
     window->ActiveDataFile = head;
     std::string line;
     for (size_t i = 0; i <= size; i++) {
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     LayerRenumbering map = {};
     BuildLayerRenumbering(head, &map);
-    Cell* copy = CreateDataFile(nullptr, nullptr, (kEditorSchematic << 16) | 0x4336);
+    Cell* copy = CreateDataFile(nullptr, nullptr, KindAndCode(kEditorSchematic, 0x4336));
     std::vector<char> buffer(1 << 16);
     Cell* contexts[2] = {WindowRing(window), head->link};
     for (Cell* m = NextMember(head); m != head && m->tag == kTagHeaderRecord; m = NextMember(m)) {

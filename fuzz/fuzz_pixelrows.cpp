@@ -58,7 +58,7 @@ bool SameCarriedPixels(const PixelBuffer* a, const PixelBuffer* b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Cell* head = CreateDataFile(nullptr, nullptr, (kEditorPixel << 16) | 0x4336);
+    Cell* head = CreateDataFile(nullptr, nullptr, KindAndCode(kEditorPixel, 0x4336));
     if (!head) return 0;
     std::string text = "PixelArray:: " + std::string(reinterpret_cast<const char*>(data), size);
     std::vector<std::string> lines = SplitLines(text.data(), text.size());

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* raw, size_t size) {
         if (size && ReadFileByte(file) != data[0]) std::abort();
     } else if (image->rows * image->columns <= 4096) {
         BufferedFile* out = NewBufferedFile();
-        std::string path = "/dev/shm/qv-fuzz-png-out-" + std::to_string(getpid());
+        const std::string& path = decoderfuzz::OutputPath("png");
         if (!out || !OpenWriteFile(out, path.c_str())) std::abort();
         if (!WritePng(nullptr, image, out, nullptr, kFileTypePng)) std::abort();
         FlushFile(out);

@@ -53,7 +53,7 @@ void WriteEverything(Cell* context, Cell* head, std::vector<std::string>& writte
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EditingWindow* window = NewEditingWindowRecord(kEditorPcb, 0);
     if (!window) return 0;
-    Cell* head = CreateDataFile(window, "C:\\fuzz.pcb", (kEditorPcb << 16) | 0x4336);
+    Cell* head = CreateDataFile(window, "C:\\fuzz.pcb", KindAndCode(kEditorPcb, 0x4336));
     window->ActiveDataFile = head;
     int headerFlag = size > 0 && (data[0] & 1);
     double dx = size > 1 ? data[1] / 16.0 : 0.0;
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // What was written must read back without trouble, into its own list,
     // both with and without the state of a run.
-    Cell* copy = CreateDataFile(nullptr, nullptr, (kEditorPcb << 16) | 0x4336);
+    Cell* copy = CreateDataFile(nullptr, nullptr, KindAndCode(kEditorPcb, 0x4336));
     cursor = copy;
     RecordRun copyRun = {};
     for (const std::string& text : written)

@@ -2,7 +2,9 @@
 // the list is asked about its own keys and changed a little, then written to
 // a file in the target's scratch folder and read back, which must give the
 // same list line for line (a value can never add, drop or change a setting
-// on its way through the file).
+// on its way through the file). Up to four of the keys also name byte-block
+// settings: one that could leave the settings folder is refused, any other
+// written reads back as written and is deleted again.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (CountSetting(key.c_str()) > int(lines.size())) std::abort();
         GetKeystrokeSetting(key.c_str(), value, sizeof value);
         GetSettingSwitch(key.c_str(), 1);
+    }
+    for (size_t i = 0; i < lines.size() && i < 4; i++) {
+        const std::string key = lines[i].substr(0, lines[i].find('='));
+        bool refused = key.empty();
+        for (char c : key) refused |= uint8_t(c) < ' ' || std::strchr("\\/:*?\"<>|", c) != nullptr;
+        char blob[64];
+        const int written = WriteSettingsBlob(key.c_str(), lines[i].data(), int(lines[i].size() < 64 ? lines[i].size() : 64));
+        const int read = ReadSettingsBlob(key.c_str(), blob, sizeof blob);
+        if (refused && (written || read)) std::abort();
+        if (written && (read != int(lines[i].size() < 64 ? lines[i].size() : 64) ||
+                        std::memcmp(blob, lines[i].data(), size_t(read)) != 0))
+            std::abort();
+        WriteSettingsBlob(key.c_str(), nullptr, 0);
     }
     if (!lines.empty()) {
         std::string key = lines[0].substr(0, lines[0].find('='));

@@ -4,8 +4,8 @@
 // document must come out as a native version 6 document of an editor kind
 // with its head and node agreeing; it is then saved as version 6 text, read
 // back with the native reader, which must give the same kind, and saved
-// again, which must give the same text. Nothing may crash, hang or touch
-// memory it does not own.
+// again until the text settles (native_session.h's SettleRounds). Nothing
+// may crash, hang or touch memory it does not own.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,17 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind < 1 || kind > 9 || head->value != kFileTypeNative6) std::abort();
     if (head->link->subType != kind || head->link->value != kFileTypeNative6) std::abort();
 
-    uint32_t answer = (uint32_t(kind) << 16) | kFileTypeNative6;
+    uint32_t answer = KindAndCode(kind, kFileTypeNative6);
     std::string text = fuzzsession::WriteSix(first, answer, written);
     fuzzsession::EndSession(first);
     // Once written, reading and writing must settle within two rounds, as
     // the native file target requires.
-    for (int pass = 0; pass < 3 && !text.empty(); pass++) {
+    int rounds = fuzzsession::SettleRounds(2);
+    for (int pass = 0; pass <= rounds && !text.empty(); pass++) {
         fuzzsession::Session next = fuzzsession::NewSession("C:\\fuzz\\new.pcb");
         uint32_t again = fuzzsession::ReadWith(next, written, ReadNativeDataFile);
-        if ((again >> 16) != uint32_t(kind)) std::abort();
+        if (KindOf(again) != uint32_t(kind)) std::abort();
         std::string rewritten = fuzzsession::WriteSix(next, again, written);
-        if (pass == 2 && rewritten != text) std::abort();
+        if (pass == rounds) fuzzsession::AbortUnlessSame(text, rewritten);
         text = rewritten;
         fuzzsession::EndSession(next);
     }

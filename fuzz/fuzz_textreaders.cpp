@@ -1,7 +1,8 @@
 // Fuzz target for the plain text and hex dump readers and ReadTextKinds: the
-// first byte chooses the FileTypeCode asked for, whether a file dialog's
-// preview reads, and the file's name (".txt" or ".csv"); the rest is the
-// file, written into the target's scratch folder. The text reader asked for
+// first byte chooses the FileTypeCode asked for (its low four bits), which
+// one of the four readings below is made (the next two), whether a file
+// dialog's preview reads, and the file's name (".txt" or ".csv"); the rest
+// is the file, written into the target's scratch folder. The text reader asked for
 // "AT" must give the file's lines (NULs dropped, then split at LF, CR LF or
 // a lone CR); the hex dump must give one line per 16 bytes with the offset and
 // the bytes shown as characters; a preview stops both after 256 lines.
@@ -71,7 +72,8 @@ void CheckHexDump(const std::vector<std::string>& lines, const uint8_t* bytes, s
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static BufferedFile* file = NewBufferedFile();
-    const uint16_t code = kCodes[data[0] % (sizeof kCodes / sizeof kCodes[0])];
+    const uint16_t code = kCodes[(data[0] & 0x0F) % (sizeof kCodes / sizeof kCodes[0])];
+    const int reading = (data[0] >> 4) & 3;
     const bool preview = data[0] & 0x40;
     const std::string path = fuzzscratch::Path("textreaders", data[0] & 0x80 ? "table.csv" : "file.txt");
     const uint8_t* bytes = data + 1;
@@ -88,34 +90,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<std::string> all = SplitLines(std::string(reinterpret_cast<const char*>(bytes), size));
     std::vector<std::string> lines;
-    uint32_t answer = ReadLines(window, file, path, kFileTypeText, ReadTextFile, &lines);
-    if (answer != ((1u << 16) | kFileTypeText) || lines != all) std::abort();
-
-    // Asked for plain text with code 0, the text test decides; a preview
-    // stops after its 256 lines.
-    lines.clear();
-    answer = ReadLines(window, file, path, 0, ReadTextFile, &lines);
-    if (answer) {
-        bool cut = preview && all.size() > size_t(kPreviewLineLimit);
-        if (answer != (((1u << 16) | kFileTypeText) | (cut ? kAnswerStoppedEarly : 0))) std::abort();
-        if (cut) all.resize(kPreviewLineLimit);
-        if (lines != all) std::abort();
-    } else if (!lines.empty()) {
-        std::abort();
+    uint32_t answer = 0;
+    switch (reading) {
+    case 0:
+        answer = ReadLines(window, file, path, kFileTypeText, ReadTextFile, &lines);
+        if (answer != ((1u << 16) | kFileTypeText) || lines != all) std::abort();
+        break;
+    case 1:
+        // Asked for plain text with code 0, the text test decides; a preview
+        // stops after its 256 lines.
+        answer = ReadLines(window, file, path, 0, ReadTextFile, &lines);
+        if (answer) {
+            bool cut = preview && all.size() > size_t(kPreviewLineLimit);
+            if (answer != (((1u << 16) | kFileTypeText) | (cut ? kAnswerStoppedEarly : 0))) std::abort();
+            if (cut) all.resize(kPreviewLineLimit);
+            if (lines != all) std::abort();
+        } else if (!lines.empty()) {
+            std::abort();
+        }
+        break;
+    case 2: {
+        answer = ReadLines(window, file, path, code, ReadHexDump, &lines);
+        bool cut = preview && code == 0 && size > size_t(kPreviewLineLimit) * 16;
+        if (answer != (((1u << 16) | kFileTypeHexDump) | (cut ? kAnswerStoppedEarly : 0))) std::abort();
+        CheckHexDump(lines, bytes, size, cut ? size_t(kPreviewLineLimit) * 16 : size);
+        break;
     }
-
-    lines.clear();
-    answer = ReadLines(window, file, path, code, ReadHexDump, &lines);
-    bool cut = preview && code == 0 && size > size_t(kPreviewLineLimit) * 16;
-    if (answer != (((1u << 16) | kFileTypeHexDump) | (cut ? kAnswerStoppedEarly : 0))) std::abort();
-    CheckHexDump(lines, bytes, size, cut ? size_t(kPreviewLineLimit) * 16 : size);
-
-    lines.clear();
-    answer = ReadLines(window, file, path, code, ReadTextKinds, &lines);
-    uint16_t read = uint16_t(answer);
-    if ((answer & 0xF0000) != (1u << 16) ||
-        (read != kFileTypeText && read != kFileTypeCsv && read != kFileTypeDbase && read != kFileTypeHexDump))
-        std::abort();
+    default: {
+        answer = ReadLines(window, file, path, code, ReadTextKinds, &lines);
+        uint16_t read = uint16_t(answer);
+        if ((answer & 0xF0000) != (1u << 16) ||
+            (read != kFileTypeText && read != kFileTypeCsv && read != kFileTypeDbase && read != kFileTypeHexDump))
+            std::abort();
+        break;
+    }
+    }
 
     ReleaseCellTree(WindowRing(window));
     FreeEditingWindowRecord(window);

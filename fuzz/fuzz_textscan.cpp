@@ -52,13 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     gStart = text.data();
     gEnd = gStart + std::strlen(gStart);
 
+    // Four of the token modes, the sixth byte choosing which: the fuzzer
+    // meets every mode, and no input pays for walking the text twelve times.
     static const int kModes[] = {-9, -4, -2, 0, 1, 2, 3, 4, 5, 7, 8, 9};
+    constexpr size_t kModeCount = sizeof kModes / sizeof kModes[0];
+    const size_t first = size > 5 ? data[5] : size;
     Block token(kTokenBufferSize);
-    for (int mode : kModes)
+    for (size_t k = 0; k < kModeCount; k += 3) {
+        const int mode = kModes[(first + k) % kModeCount];
         Walk([&](const char*& c) {
             int n = ReadToken(token.data(), c, mode);
             if (n < 0 || n > kTokenMaxLength || token.data()[n] != 0) std::abort();
         });
+    }
 
     // The sets the system uses, and one taken from the input itself.
     uint32_t fromInput = 0;

@@ -6,8 +6,6 @@
 // (when it has one) and must read back to the same size and type.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,16 +14,15 @@
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "filters/pixelimage.h"
+#include "fuzz/scratch.h"
+#include "platform/posix/messagebox_fake.h"
 
 namespace imagefuzz {
 
 using Reader = uint32_t (*)(EditingWindow*, Cell*, BufferedFile*, const char*, uint16_t);
 using Writer = uint32_t (*)(EditingWindow*, PixelBuffer*, BufferedFile*, const char*, uint16_t);
 
-inline std::string ScratchPath(const char* target, const char* what) {
-    return std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/qv_fuzz_" + target + "_" +
-           std::to_string(getpid()) + "_" + what;
-}
+inline std::string ScratchPath(const char* target, const char* what) { return fuzzscratch::Path(target, what); }
 
 inline BufferedFile* SharedFile() {
     static BufferedFile* file = NewBufferedFile();
@@ -81,6 +78,7 @@ inline int Run(const char* target, Reader reader, Writer writer, uint16_t code, 
         if (again) ReleaseCellTree(again->link);
     }
     ReleaseCellTree(document->link);
+    ResetMessageBoxFake();   // a reader's warnings do not pile up over a run
     return 0;
 }
 

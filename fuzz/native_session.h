@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "format/nativefile.h"
+#include "platform/posix/messagebox_fake.h"
 #include "shell/quicklaunch.h"
 #include "scratch.h"
 
@@ -34,7 +36,7 @@ struct Session {
 inline Session NewSession(const char* path) {
     EditingWindow* window = NewEditingWindowRecord(kEditorPcb, 0);
     if (!window) std::abort();
-    Cell* head = CreateDataFile(window, path, (kEditorPcb << 16) | kFileTypeNative6);
+    Cell* head = CreateDataFile(window, path, KindAndCode(kEditorPcb, kFileTypeNative6));
     window->ActiveDataFile = head;
     return Session{window, head};
 }
@@ -63,6 +65,7 @@ inline uint32_t ReadWith(Session& s, const std::string& path, Reader reader) {
         answer = reader(nullptr, s.head, file, path.c_str(), 0);
     }
     CloseFile(file);
+    ResetMessageBoxFake();   // a file cut short is told: keep no box across runs
     return answer;
 }
 
@@ -79,6 +82,29 @@ inline std::string WriteSix(Session& s, uint32_t answer, const std::string& path
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The rounds of reading and writing a saved text may take before it comes
+// back unchanged: `usual`, or none with QV_FUZZ_SAME_ON_REOPEN set, where a
+// saved file opened again must give the first save's bytes at once. Not all
+// documents do that yet; the variable shows those that do not.
+inline int SettleRounds(int usual) {
+    static const bool sameOnReopen = std::getenv("QV_FUZZ_SAME_ON_REOPEN") != nullptr;
+    return sameOnReopen ? 0 : usual;
+}
+
+// Stops the run, naming the first line that differs, unless the text
+// written after reopening is the one written before.
+inline void AbortUnlessSame(const std::string& first, const std::string& second) {
+    if (first == second) return;
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at]) at++;
+    size_t start = first.rfind('\n', at == 0 ? 0 : at - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    std::fprintf(stderr, "saved again differs from the first save:\n  first: %s\n  again: %s\n",
+                 first.substr(start, first.find('\n', at) - start).c_str(),
+                 second.substr(start, second.find('\n', at) - start).c_str());
+    std::abort();
 }
 
 }  // namespace fuzzsession

@@ -87,10 +87,10 @@ int Mod(int v, int n) { return ((v % n) + n) % n; }
 }  // namespace
 
 int DrawCrossHairLines(EditingWindow* window) {
-    int style = CrossHairStyle(window) & 3;
+    int style = window->CrossHairStyle & 3;
     if (window->OrthoMode == 2 && PlacingLine(window)) style = 4;
     bool thick = (window->OptionFlags & kThickCrossHairOption) != 0;
-    int32_t x = CrossHairScreenX(window), y = CrossHairScreenY(window);
+    int32_t x = window->CrossHairScreenPos.x, y = window->CrossHairScreenPos.y;
     while (NextVisibleRect(nullptr)) DrawStyleInClip(style, x, y, thick);
     return 1;
 }
@@ -133,8 +133,8 @@ void ConstrainOrtho(int mode, WorldPoint o, WorldPoint p, bool placingLine, Worl
 int DrawCrossHair(EditingWindow* window) {
     if (window->CrossHairState != kCrossHairTracking) return 0;
     ScreenPoint s = WorldToScreenPoint(window, window->CursorPoint.x, window->CursorPoint.y);
-    CrossHairScreenX(window) = s.x;
-    CrossHairScreenY(window) = s.y;
+    window->CrossHairScreenPos.x = s.x;
+    window->CrossHairScreenPos.y = s.y;
     WorldPoint d = window->CursorPoint;
     if (window->OrthoMode != 0 && !GrabListEmpty(window))
         ConstrainOrtho(window->OrthoMode, window->RubberBandOrigin, window->PreviousPoint, PlacingLine(window), &d);
@@ -180,7 +180,7 @@ void StartRectangleBand(EditingWindow* window) {
     window->FirstPoint = window->CursorPoint;
     BeginScreenOutput(window->View);
     EraseCrossHair(window);
-    RubberBandMode(window) = kRubberBandRectangle;
+    window->RubberBandMode = kRubberBandRectangle;
     DrawCrossHair(window);
     EndScreenOutput();
 }
@@ -195,3 +195,14 @@ int SnapCursorAxes(EditingWindow* window, int axes) {
 }
 
 int SnapCursorToGrid(EditingWindow* window) { return SnapCursorAxes(window, 0); }
+
+void EndRectangleBand(EditingWindow* window) {
+    if (window->RubberBandMode == kRubberBandRectangle) {
+        BeginScreenOutput(window->View);
+        int shown = EraseCrossHair(window);
+        window->RubberBandMode = 0;
+        if (shown) DrawCrossHair(window);
+        EndScreenOutput();
+    }
+    window->OrthoMode = 0;
+}

@@ -11,11 +11,6 @@
 #include "core/editwindow.h"
 #include "render/viewhooks.h"
 
-// The cursor fields kept in the window's CursorWords.
-inline int32_t& CrossHairScreenX(EditingWindow* w) { return w->CursorWords[0]; }   // pixel of the last drawing
-inline int32_t& CrossHairScreenY(EditingWindow* w) { return w->CursorWords[1]; }
-inline int32_t& CrossHairStyle(EditingWindow* w) { return w->CursorWords[2]; }     // 0 full, 1 or 2 dashed
-
 // The tag byte of a Line whose second end follows the cursor while it is
 // placed (a new working copy of a Line).
 constexpr uint8_t kPlacedLineTag = 0x61;
@@ -57,3 +52,7 @@ void StartRectangleBand(EditingWindow* window);
 // snaps the x axis only (1), the y axis only (2) or both (0 or 3).
 int SnapCursorToGrid(EditingWindow* window);
 int SnapCursorAxes(EditingWindow* window, int axes);
+
+// Ends a rectangle command's band: a rubber-band rectangle that shows is
+// taken away (the cross-hair stays as it was) and the ortho mode ends.
+void EndRectangleBand(EditingWindow* window);

@@ -10,6 +10,10 @@
 
 struct EditingWindow;
 
+// The init value "SelectLayer" is opened with ('L' 'S'); it fills its list
+// only for this value.
+constexpr int kSelectLayerInit = 19539;
+
 // The answer of OpenCommandDialog for a template this build has no dialog for.
 constexpr intptr_t kNoSuchDialog = INTPTR_MIN;
 

@@ -450,7 +450,7 @@ void DrawList(const Walk& walk, Cell* list, uint8_t inherited, int depth) {
 void DrawWalk(const Walk& walk) {
     EditingWindow* window = walk.window;
     DrawList(walk, &window->GrabList, 0, 0);
-    if (RubberBandMode(window) == kRubberBandRectangle) {
+    if (window->RubberBandMode == kRubberBandRectangle) {
         WorldPoint first = FirstClickPoint(window), cursor = window->CursorPoint;
         DrawRectanglePreview(window, first.x, first.y, cursor.x, cursor.y, 0, 0, 0, 0);
     }
@@ -498,8 +498,8 @@ uint64_t KeyOfNodes(const NodesKey& nodes, EditingWindow* window, const PixelRec
     k.Add(window->Zoom);
     k.Add(window->ViewOrigin.x);
     k.Add(window->ViewOrigin.y);
-    k.Add(uint64_t(uint32_t(RubberBandMode(window))));
-    if (RubberBandMode(window) == kRubberBandRectangle) {
+    k.Add(uint64_t(uint32_t(window->RubberBandMode)));
+    if (window->RubberBandMode == kRubberBandRectangle) {
         k.Add(FirstClickPoint(window).x);
         k.Add(FirstClickPoint(window).y);
         k.Add(window->CursorPoint.x);

@@ -11,9 +11,8 @@
 
 // The rubber-band mode of a window: a rectangle from the first click point
 // to the cursor follows the cursor while a command waits for the second
-// corner. Kept in the window's CursorWords.
+// corner (the window's RubberBandMode).
 constexpr int32_t kRubberBandRectangle = 2;
-inline int32_t& RubberBandMode(EditingWindow* w) { return w->CursorWords[3]; }
 inline WorldPoint& FirstClickPoint(EditingWindow* w) { return w->RubberBandOrigin; }
 
 // Moves the working copies by (dx, dy) world units as their marks say and

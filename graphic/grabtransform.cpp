@@ -25,7 +25,7 @@ enum TransformKind { kTurn, kMirrorX, kMirrorY, kFlip, kScale, kStretch, kDefini
 
 constexpr int kMaxNesting = 64;              // components inside components followed
 constexpr int kMaxLayerPairs = 256;
-constexpr uint16_t kComponentHeaderKey = 0x000E;
+constexpr uint8_t kComponentHeaderSubType = 0;   // a HeaderRecord with sub-type 0 heads a component
 constexpr uint8_t kCreatedAngleSubType = 6;  // a rotation made by a turn: 6 decimals
 constexpr uint8_t kCreatedAspectSubType = 3;
 
@@ -458,8 +458,8 @@ void TransformNode(const Transform& t, Cell* node, uint8_t marks, int depth) {
     case kItemPad: if (marks & kGrabFirstPoint) TransformPad(t, node); break;
     case kItemText: if (marks & kGrabFirstPoint) TransformText(t, node); break;
     case kItemPixelArray: if (marks & kGrabFirstPoint) TransformPixelArray(t, node); break;
-    case kItemHeaderRecord:   // only a ComponentHeader carried whole
-        if ((CellTagWord(node) & 0xFFFF) == kComponentHeaderKey && (marks & kGrabWhole) == kGrabWhole)
+    case kItemHeaderRecord:   // only a ComponentHeader carried whole; its tag holds the marks
+        if (node->subType == kComponentHeaderSubType && (marks & kGrabWhole) == kGrabWhole)
             TransformComponentHeader(t, node);
         break;
     default: break;   // an existing Component travels as its parts
@@ -554,21 +554,29 @@ Extents LabelBox(Cell* node) {
 
 }  // namespace
 
+namespace {
+
+double BlockTransformNumber(const BlockTransformValue& v) {
+    const CellWord& w = v.payload;
+    if ((v.subType & 0x0F) != kRatioPrecision) return w.d;
+    return w.f[1] != 0.0f ? double(w.f[0]) / w.f[1] : w.f[0];
+}
+
+}  // namespace
+
 double BlockTransformRotation(const EditingWindow* window) {
-    CellWord w;
-    w.u = window->BlockTransform[0];
-    if (!(window->BlockTransform[2] & kBlockRotationIsRatio)) return w.d;
-    return w.f[1] != 0.0f ? double(w.f[0]) / w.f[1] : w.f[0];
+    return BlockTransformNumber(window->BlockTransform.BlockRotation);
 }
 
-double BlockTransformScale(const EditingWindow* window) {
-    CellWord w;
-    w.u = window->BlockTransform[1];
-    if (!(window->BlockTransform[2] & kBlockScaleIsRatio)) return w.d;
-    return w.f[1] != 0.0f ? double(w.f[0]) / w.f[1] : w.f[0];
-}
+double BlockTransformScale(const EditingWindow* window) { return BlockTransformNumber(window->BlockTransform.BlockScale); }
 
-uint32_t BlockTransformFlags(const EditingWindow* window) { return uint32_t(window->BlockTransform[2] & 0xFFFF); }
+uint32_t BlockTransformFlags(const EditingWindow* window) { return window->BlockTransform.BlockTransformFlags; }
+
+BlockTransformState NoBlockTransform() {
+    BlockTransformState none{};
+    none.BlockScale.payload.d = 1.0;
+    return none;
+}
 
 int RotateGrabQuarter(EditingWindow* window) {
     if (GrabListEmpty(window)) return 0;

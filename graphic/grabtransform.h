@@ -23,16 +23,13 @@ constexpr uint32_t kTransformMirrorX = 0x1;
 constexpr uint32_t kTransformMirrorY = 0x2;
 constexpr int kTransformScaleModeShift = 2;   // bits 2-3: the scale mode
 
-// The Block menu's transform, kept in the window's BlockTransform words:
-// word 0 the rotation (turns), word 1 the scale factor, each a double or,
-// with its form bit in word 2, a ratio of two floats (numerator in the low
-// half, denominator in the high half; the numerator alone when the
-// denominator is 0); word 2 the flags in bits 0-15 and the form bits.
-constexpr uint64_t kBlockRotationIsRatio = 1u << 16;
-constexpr uint64_t kBlockScaleIsRatio = 1u << 17;
+// The Block menu's transform of the window (BlockTransform): the numbers
+// of its rotation (turns) and scale factor, and its flags.
 double BlockTransformRotation(const EditingWindow* window);
 double BlockTransformScale(const EditingWindow* window);
 uint32_t BlockTransformFlags(const EditingWindow* window);
+// No transform: rotation 0, scale 1.0, no flags, both sub-types 0.
+BlockTransformState NoBlockTransform();
 
 // Each answers 1, or 0 for an empty GrabList (and where noted).
 int RotateGrabQuarter(EditingWindow* window);

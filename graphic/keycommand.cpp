@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/keys.h"
@@ -39,11 +40,7 @@ constexpr int kMacroTextSize = 2048;
 constexpr double kScaleStep = 1.03125;
 constexpr int kXYPositionCommand = 0x3000;   // the positioning dialog's init, plus the key's character
 constexpr int32_t kGridPaneTicks = 72;       // the status bar shows the new grid this long
-constexpr uint32_t kRepaintLayerOnly = 8;    // RedrawRequest: only the current layer, until changed
-constexpr uint32_t kRepaintNewLayerAll = 7;  // all, once without background and only the current layer
-constexpr uint32_t kRepaintOnlyNewLayer = 13;
 constexpr uint32_t kAllBarsHidden = 15;      // title, menu, file tab and status bars
-constexpr uint32_t kAstroStackImages = 16715;   // "Stac&k Images"   // one Alt+keypad or wheel step of a scale or stretch
 
 bool GrabListEmpty(EditingWindow* w) { return NextMember(&w->GrabList) == &w->GrabList; }
 bool Tracking(EditingWindow* w) { return w->CrossHairState != kCrossHairOff; }
@@ -128,13 +125,13 @@ void Esc(EditingWindow* w) {
 }
 
 void MenuLetter(EditingWindow* w, int code) {
-    w->PendingMenuLetter = uint16_t(std::toupper(code & 0xFF));
+    w->PendingMenuLetter = uint16_t(FoldCase(code & 0xFF));
     w->MenuLetterTicks = kMenuLetterTicks;
     w->CommandSource = kSourceKey;
 }
 
 void SecondKey(EditingWindow* w, int code) {
-    int c = std::toupper(code & 0xFF);
+    int c = FoldCase(code & 0xFF);
     uint32_t command = uint32_t(w->PendingMenuLetter) << 8 | uint32_t(c & 0xFF);
     char menu = char(w->PendingMenuLetter);
     w->PendingMenuLetter = 0;
@@ -216,7 +213,7 @@ void StepVisibleLayer(EditingWindow* w, bool forwards) {
         return;
     }
     SetCurrentLayer(w, found->value);
-    w->RedrawRequest = (w->RedrawRequest & kRepaintLayerOnly) ? kRepaintOnlyNewLayer : kRepaintNewLayerAll;
+    w->RedrawRequest = (w->RedrawRequest & kRepaintLayerOnly) ? kRepaintOnly : kRepaintNewLayer;
     InvalidateWindowRect(w->View, nullptr);
     if (w->StatusBar) InvalidateWindowRect(w->StatusBar, nullptr);
 }
@@ -441,7 +438,7 @@ int GraphicKeyCode(EditingWindow* window, int keyCode) {
         break;
     case 0x3300: case 0x3400: ErrorBeep(); break;                  // #, #.: only data sets of bodies in time turn
     case 0x2500:                                                   // #K
-        if (EditorKindOf(w) == kEditorAstro) PostViewCommand(w, kAstroStackImages);
+        if (EditorKindOf(w) == kEditorAstro) PostViewCommand(w, CMD_ARRAY_STACK_IMAGES);
         break;
     case 0x3920:   // Space: the cross-hair on or off
         if (Tracking(w)) {

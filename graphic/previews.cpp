@@ -57,16 +57,6 @@ ScreenPoint OffsetPixel(EditingWindow* window, ScreenPoint c, double x, double y
     return {c.x + ox, c.y - oy};
 }
 
-Cell* FirstText(Cell* item) {
-    Cell* sub = item->link;
-    while (sub && sub->tag != 0) sub = sub->link;
-    return sub;
-}
-Cell* LastAttribute(Cell* item) {
-    Cell* last = item;
-    for (Cell* sub = item->link; sub && sub->tag != 0; sub = sub->link) last = sub;
-    return last;
-}
 void SetValue(Cell* cell, double v) {
     if (cell && !IsZeroCell(cell)) {
         if (IsRatioCell(cell)) {
@@ -360,7 +350,7 @@ int UpdateDimensionPreview(EditingWindow* window, Cell* node, double dx, double 
     if (m != head || ItemKind(parts[0]) != kItemHeaderRecord || ItemKind(parts[1]) != kItemText) return 0;
     for (int i = 2; i < 6; i++)
         if (parts[i]->tag != kItemLine) return 0;
-    Cell* nameCell = FirstText(parts[0]);
+    Cell* nameCell = FirstTextCell(parts[0]);
     char name[16] = {};
     if (nameCell) CopyCellText(name, sizeof name, nameCell);
     if (strcasecmp(name, "$$DIM") != 0) return 0;

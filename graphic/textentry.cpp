@@ -37,16 +37,6 @@ constexpr int32_t kCaretRowMargin = 24;
 // A word character of the word moves: printable ASCII.
 bool WordChar(uint8_t c) { return c >= 0x21 && c <= 0x7F; }
 
-Cell* FirstTextCell(Cell* item) {
-    Cell* sub = item ? item->link : nullptr;
-    while (sub && sub->tag != 0) sub = sub->link;
-    return sub;
-}
-Cell* LastAttribute(Cell* item) {
-    Cell* last = item;
-    for (Cell* sub = item->link; sub && sub->tag != 0; sub = sub->link) last = sub;
-    return last;
-}
 
 void EndEntry(EditingWindow* w) {
     delete w->TextEntry;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/items.h"
 
@@ -13,9 +14,6 @@ namespace {
 using uchar = unsigned char;
 
 constexpr uchar kOhmSign = 128;
-
-bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
-bool IsLetter(uchar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The characters of a text chain one by one: its text cells (tag 0) of 11
 // characters each, the text ending at a NUL or where the run of text cells

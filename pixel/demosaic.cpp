@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/casefold.h"
 #include "pixel/colourtone.h"
 #include "pixel/displaystretch.h"
 
@@ -25,8 +26,6 @@ const PatternName kPatterns[] = {
     {"CY.GM.CY.MG", 0x00002}, {"YC.MG.YC.GM", 0x00102}, {"GM.CY.MG.CY", 0x10002}, {"MG.YC.GM.YC", 0x10102},
     {"CY.MG.CY.GM", 0x20002}, {"YC.GM.YC.MG", 0x20102}, {"MG.CY.GM.CY", 0x30002}, {"GM.YC.MG.YC", 0x30102},
 };
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 
 // The raw sample at (x, y) of a one-channel frame as a float; 0 for the
 // types no camera delivers.
@@ -220,7 +219,7 @@ int CfaPatternCode(const char* text) {
     if (!text) return 0;
     for (const PatternName& pattern : kPatterns) {
         size_t i = 0;
-        while (pattern.name[i] && text[i] && Upper(text[i]) == pattern.name[i]) i++;
+        while (pattern.name[i] && text[i] && FoldCase(text[i]) == pattern.name[i]) i++;
         if (!pattern.name[i]) return pattern.code;
     }
     return 0;

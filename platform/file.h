@@ -76,12 +76,34 @@ int GetCurrentFolder(char* buffer, size_t size);
 // 1 when the folder became the current one.
 int SetCurrentFolder(const char* path);
 
-// Moves the temporary file over the target, replacing a target that exists,
-// and has the system write the move through before it answers where it can:
-// the last step of every safe save. 1 when the target now holds the
-// temporary file's contents; 0 otherwise, and then the target is unchanged
-// and the temporary file is still there.
+// Moves the temporary file over the target, replacing a target that exists:
+// the last step of every safe save. The temporary file's data is flushed to
+// the disk first and the move is written through (the folder flushed) before
+// the answer. A target that exists lends the new file its permissions (POSIX
+// mode and owner; Windows hidden, system and archive attributes). A target
+// that has further hard links is rewritten in place from the temporary file,
+// which is then deleted, so every name of it sees the new contents. 1 when
+// the target now holds the temporary file's contents; 0 otherwise, and then
+// the target is unchanged (but for a failed rewrite in place) and the
+// temporary file is still there. The target is the file itself, not a
+// symbolic link to it (ResolveLinks).
 int ReplaceFileWith(const char* tempPath, const char* targetPath);
+// 1 where ReplaceFileWith may replace a file that a document lock holds open
+// (POSIX); 0 where the lock must be closed first (Windows refuses).
+int CanReplaceOpenFile();
+// The file that the path leads to through symbolic links (or, on Windows,
+// other reparse points), in the program's path form; the path itself when
+// it is no link or the link cannot be read. A link to a missing file gives
+// the path it points to, so a save creates the file the link names.
+std::string ResolveLinks(const char* path);
+// Puts a copy of the open file (read from its start through the handle) in
+// the system's recycle bin, under the name and, where the system allows,
+// the folder of `path`; the file itself stays. 1 when the copy is in the
+// bin, 0 otherwise.
+int CopyToRecycleBin(FileHandle source, const char* path);
+// 1 when the error number (LastFileError) says that another program holds
+// the file open with sharing that excludes ours.
+int IsFileInUseError(int error);
 // Deletes the file. 1 when it is gone (also when it was missing), 0 when the
 // system refused.
 int DeleteFileAt(const char* path);

@@ -24,7 +24,7 @@ SpinLock ScreenLock;
 ScreenOutputState ScreenOutputTarget = {};
 OutputRect OutputClientRect = {kEmptyPixelRect, 0, 0, -1, -1};
 VisibleRects VisibleRectList = {{}, -1};
-PixelRect ClipRect = kEmptyPixelRect;
+thread_local PixelRect ClipRect = kEmptyPixelRect;
 PixelRect ExtraClipRect = {};
 
 namespace {
@@ -40,8 +40,21 @@ uintptr_t ThreadMark() {
     return reinterpret_cast<uintptr_t>(&mark);
 }
 
+// A thread's band of rows while it draws in bands, and a helper's own walk
+// over the owner's visible rectangles.
+struct DrawBand {
+    bool banded = false;   // walks are cut to the band
+    bool helping = false;  // a helper drawing for the owner of the output
+    int index = -1;        // a helper's place in the walk
+    PixelRect band = kEmptyPixelRect;
+};
+thread_local DrawBand tDrawBand;
+
 // The calling thread holds the ScreenLock for an output of its own.
 bool OwnsOutput() { return HoldsSpinLock(&ScreenLock) && refusedOutputs == 0; }
+
+// The calling thread may draw: it owns the output or helps its owner.
+bool DrawsOutput() { return tDrawBand.helping || OwnsOutput(); }
 
 PixelRect InclusiveRect(const ScreenRect& r) { return {r.left, r.top, r.right - 1, r.bottom - 1}; }
 
@@ -242,23 +255,42 @@ int BeginScreenOutputClipped(WindowHandle window, const ScreenRegion* region) {
 int BeginScreenOutput(WindowHandle window) { return BeginScreenOutputClipped(window, nullptr); }
 
 int NextVisibleRect(const PixelRect* limit) {
-    if (!OwnsOutput()) return 0;
-    VisibleRects& list = VisibleRectList;
+    if (!DrawsOutput()) return 0;
+    const VisibleRects& list = VisibleRectList;
+    int& index = tDrawBand.helping ? tDrawBand.index : VisibleRectList.index;
     bool extra = ExtraClipRect.left || ExtraClipRect.top || ExtraClipRect.right || ExtraClipRect.bottom;
     for (;;) {
-        list.index++;
-        if (list.index < 0 || size_t(list.index) >= list.rects.size()) {
-            list.index = -1;
+        index++;
+        if (index < 0 || size_t(index) >= list.rects.size()) {
+            index = -1;
             return 0;
         }
-        PixelRect clip = InclusiveRect(list.rects[size_t(list.index)]);
+        PixelRect clip = InclusiveRect(list.rects[size_t(index)]);
         if (extra) clip = IntersectPixelRects(clip, ExtraClipRect);
         if (limit) clip = IntersectPixelRects(clip, *limit);
+        if (tDrawBand.banded) clip = IntersectPixelRects(clip, tDrawBand.band);
         if (IsEmptyPixelRect(clip)) continue;
         ClipRect = clip;
         return 1;
     }
 }
+
+void SetOwnDrawBand(const PixelRect* band) {
+    tDrawBand.banded = band != nullptr;
+    tDrawBand.band = band ? *band : kEmptyPixelRect;
+}
+
+void BeginHelperDraw(const PixelRect& band, const PixelRect& clip) {
+    tDrawBand = {true, true, -1, band};
+    ClipRect = IntersectPixelRects(clip, band);
+}
+
+void EndHelperDraw() {
+    tDrawBand = DrawBand{};
+    ClipRect = kEmptyPixelRect;
+}
+
+int DrawsIntoBackBuffer() { return tDrawBand.helping || HoldsSpinLock(&ScreenLock) ? 1 : 0; }
 
 int BuildVisibleRects(WindowHandle window, const ScreenRegion* region, VisibleRects* list,
                       OutputRect* client) {

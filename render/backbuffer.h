@@ -128,8 +128,10 @@ struct VisibleRects {
 extern VisibleRects VisibleRectList;
 
 // The rectangle every screen primitive clips to, inclusive screen pixels.
-// The primitives also keep to the back buffer, whatever it says.
-extern PixelRect ClipRect;
+// The primitives also keep to the back buffer, whatever it says. Each thread
+// has its own: a helper that draws a band for the output's owner clips to
+// its band.
+extern thread_local PixelRect ClipRect;
 // When not all zero, every visible rectangle is cut to it (inclusive).
 extern PixelRect ExtraClipRect;
 
@@ -150,6 +152,24 @@ int BeginScreenOutput(WindowHandle window);
 // next call starts again from the first) and always 0 for a thread without
 // an open output.
 int NextVisibleRect(const PixelRect* limit);
+
+// ---- Drawing in bands on several threads
+// The thread that holds the ScreenLock with an open output may have helper
+// threads draw into the back buffer for it, each into a band of rows that no
+// other thread draws (so no pixel needs a lock), while it waits for them to
+// end before it closes the output. A band is an inclusive rectangle; every
+// visible rectangle the thread walks is cut to it.
+
+// On the owner's thread: cuts its own walk to the band (null: no band again).
+void SetOwnDrawBand(const PixelRect* band);
+// On a helper thread: draws for the owner into the band from now on, its
+// ClipRect the owner's `clip` cut to the band, until EndHelperDraw. The owner
+// keeps its output open and does not change the visible rectangles meanwhile.
+void BeginHelperDraw(const PixelRect& band, const PixelRect& clip);
+void EndHelperDraw();
+// 1 when the calling thread may draw into the back buffer: it holds the
+// ScreenLock or draws a band for the holder.
+int DrawsIntoBackBuffer();
 
 // Finds the visible rectangles and the client rectangle of a window as an
 // output would, into the caller's records, touching no global state; needs

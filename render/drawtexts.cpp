@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "core/casefold.h"
@@ -30,6 +31,9 @@ constexpr int32_t kTrueTypeLargest = 16384; // pixel height beyond which texts t
 
 // The scratch bitmap of TrueType texts.
 std::vector<uint32_t> TextMask;
+// Repaint bands may draw texts at the same time: the scratch bitmap and the
+// platform's font engine serve one text at a time.
+std::mutex trueTypeDraw;
 
 bool Mirrored(const TextDrawRecord& r) { return r.mirror || r.length < 0; }
 
@@ -142,6 +146,7 @@ int DrawTrueTypeText(EditingWindow* window, TextDrawRecord* r, const char* text,
         r->font = font;
         return drawn;
     }
+    std::lock_guard<std::mutex> hold(trueTypeDraw);
     TrueTypeFace face;
     ParseTrueTypeFace(fontName, &face);
     const int32_t h = int32_t(pixels), extra = h / 6;
@@ -355,8 +360,19 @@ int DrawTextItem(EditingWindow* window, TextDrawRecord* record, const char* text
     return DrawTrueTypeText(window, record, text, name);
 }
 
+void StoreTextMeasures(const std::vector<TextMeasure>& measured) {
+    for (const TextMeasure& m : measured) {
+        for (Cell* cell = m.item->link; cell; cell = cell->link) {
+            if (cell->tag != kTextLength) continue;
+            if (m.length != 0) cell->a.d = m.length;
+            cell->value = m.lines;
+            break;
+        }
+    }
+}
+
 int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t colour, uint32_t flags,
-                 StrokeGlyphCache* glyphs) {
+                 StrokeGlyphCache* glyphs, std::vector<TextMeasure>* measured) {
     if (!window || !item) return 0;
     uint32_t mode = (window->DrawModes >> 16) & 0xFF;
     if ((mode & 3) == 0) return 0;
@@ -377,13 +393,10 @@ int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t co
         const bool linesChanged = breaks != data.lines;
         const bool lengthChanged = r.measuredLength != 0 && r.measuredLength != data.length;
         if (linesChanged || lengthChanged) {
-            for (Cell* cell = item->link; cell; cell = cell->link) {
-                if (cell->tag != kTextLength) continue;
-                // A text that was not drawn was not measured: its length stays.
-                if (r.measuredLength != 0) cell->a.d = r.measuredLength;
-                cell->value = uint16_t(breaks);
-                break;
-            }
+            // A text that was not drawn was not measured: its length stays.
+            TextMeasure m = {item, r.measuredLength, uint16_t(breaks)};
+            if (measured) measured->push_back(m);
+            else StoreTextMeasures({m});
         }
     }
     return drawn;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/cell.h"
 #include "core/decode.h"
@@ -37,8 +38,18 @@ constexpr uint32_t kTextPassRepaint = 2;       // store the measured length and 
 // count or measured length is written back into the item's Length cell. 0
 // when the text mode hides texts or the text was not drawn, else 1. A
 // caller drawing many texts passes the call's glyph cache.
+//
+// Threads that draw bands of one repaint share the items: with `measured`
+// given, what kTextPassRepaint would store goes into the list instead, and
+// the repaint stores it with StoreTextMeasures once its threads have ended.
+struct TextMeasure {
+    Cell* item;
+    double length;   // 0: the text was not measured, its length stays
+    uint16_t lines;
+};
 int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t colour, uint32_t flags,
-                 StrokeGlyphCache* glyphs = nullptr);
+                 StrokeGlyphCache* glyphs = nullptr, std::vector<TextMeasure>* measured = nullptr);
+void StoreTextMeasures(const std::vector<TextMeasure>& measured);
 
 // Lays the decoded text out in the record: position, height, aspect, length
 // and mirror, arc, rotation with its sine and cosine, anchor, font, style,

@@ -314,7 +314,7 @@ void DrawCopies(const DrawTarget& t, uint32_t colour, bool xMajor, int64_t m0, i
 }  // namespace
 
 bool ScreenDrawTarget(DrawTarget* target) {
-    if (!BackBufferPixels || !HoldsSpinLock(&ScreenLock)) return false;
+    if (!BackBufferPixels || !DrawsIntoBackBuffer()) return false;
     *target = {reinterpret_cast<uint8_t*>(BackBufferPixels), BackBufferStride, BackBufferBounds.left,
                BackBufferBounds.top, IntersectPixelRects(ClipRect, BackBufferBounds), true, false};
     return true;

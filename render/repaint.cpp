@@ -3,10 +3,15 @@
 #include "render/repaint.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/datafile.h"
@@ -27,12 +32,20 @@
 #include "render/viewhooks.h"
 
 int32_t RepaintPollInterval = 100;
+// One: every band walks and decodes the whole list, which on a machine
+// shared with other work costs more than the drawing the bands split.
+int32_t RepaintThreadCount = 1;
 
 namespace {
 
 constexpr int kMaxComponentDepth = 64;   // a deeper nest is damage; its inner items are left out
 constexpr uint8_t kGerberKindTopMask = 2;
 constexpr uint8_t kGerberKindBottomMask = 10;
+constexpr int32_t kLeastBandRows = 16;      // fewer rows a thread are not worth its start
+constexpr double kBandCullMargin = 16;     // pixels an item may draw beyond its box
+
+// Pixel arrays share the display stretch tables: one thread draws them at a time.
+std::mutex pixelArrayDraw;
 
 uint32_t ScreenColourWord(const Cell* screen) { return uint32_t(screen->a.u); }
 bool HiddenColour(uint32_t c) { return c > kLayerColourHidden; }
@@ -50,6 +63,7 @@ struct Repaint {
     bool forwards;              // built-in pictures walk forwards
     bool currentOnly;
     double vx1, vy1, vx2, vy2;  // the output's world rectangle
+    double cx1, cy1, cx2, cy2;  // items outside it are not drawn: the view, or a band's part of it
     SideLayers top, bottom;
     double maskSwell = 0, pasteShrink = 0;
     bool topViaOpening = false, bottomViaOpening = false;
@@ -66,6 +80,11 @@ struct Repaint {
     int drawn = 0;              // items drawn since the last poll
     std::chrono::steady_clock::time_point pollTime;
     bool interrupted = false;
+    // Drawing in bands: the flag this thread raises when input interrupts
+    // the repaint; the helpers drawing the bands look at it.
+    std::atomic<bool>* stop = nullptr;
+    bool helper = false;
+    std::vector<TextMeasure> measured;   // texts measured by a band, stored after the bands end
     StrokeGlyphCache glyphs;    // the stroke glyphs read so far, for this repaint only
     // The top-level members in walk order, noted by the first walk: every
     // later pass over the ring asks for the cells it will meet a little
@@ -86,17 +105,29 @@ Cell* InnerHead(Cell* component) {
 // Runs when items were drawn since the last poll point: peeks for input
 // every RepaintPollInterval milliseconds.
 void PollPoint(Repaint& r) {
+    if (r.helper) {
+        if (r.stop->load(std::memory_order_relaxed)) r.interrupted = true;
+        return;
+    }
     if (r.drawn == 0 || r.interrupted) return;
     auto now = std::chrono::steady_clock::now();
     if (now - r.pollTime < std::chrono::milliseconds(RepaintPollInterval)) return;
     r.pollTime += std::chrono::milliseconds(RepaintPollInterval);
     if (RepaintPollInterval <= 0) r.pollTime = now;
     r.drawn = 0;
-    if (RepaintInputPending()) r.interrupted = true;
+    if (RepaintInputPending()) {
+        r.interrupted = true;
+        if (r.stop) r.stop->store(true, std::memory_order_relaxed);
+    }
+}
+
+bool DrawPixelArrayLocked(EditingWindow* w, PixelArrayData* p) {
+    std::lock_guard<std::mutex> hold(pixelArrayDraw);
+    return DrawPixelArrayItem(w, p) != 0;
 }
 
 bool MeetsView(const Repaint& r, double x1, double y1, double x2, double y2) {
-    return !(x2 < r.vx1 || y2 < r.vy1 || x1 >= r.vx2 || y1 >= r.vy2);
+    return !(x2 < r.cx1 || y2 < r.cy1 || x1 >= r.cx2 || y1 >= r.cy2);
 }
 
 bool SquareMeetsView(const Repaint& r, double cx, double cy, double half) {
@@ -238,7 +269,7 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
             if (m->tag != kItemPixelArray || ItemLayer(m) != r.passLayer) continue;
             PixelArrayData p;
             DecodePixelArray(&p, m);
-            if (MeetsView(r, p.x1, p.y1, p.x2, p.y2) && DrawPixelArrayItem(w, &p)) r.drawn++;
+            if (MeetsView(r, p.x1, p.y1, p.x2, p.y2) && DrawPixelArrayLocked(w, &p)) r.drawn++;
         }
         return true;
     }
@@ -308,7 +339,8 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
             PollPoint(r);
             return false;
         }
-        if (DrawTextPass(w, item, component, r.passColour, kTextPassRepaint, &r.glyphs)) r.drawn++;
+        if (DrawTextPass(w, item, component, r.passColour, kTextPassRepaint, &r.glyphs, r.helper ? &r.measured : nullptr))
+            r.drawn++;
         return false;
     default:   // kind 2, pixel arrays (their own pass) and anything else
         PollPoint(r);
@@ -390,7 +422,10 @@ std::vector<ArrayPlace> TopLevelArrays(Repaint& r) {
     return arrays;
 }
 
-bool ArrayMeetsView(const Repaint& r, const PixelArrayData& p) { return MeetsView(r, p.x1, p.y1, p.x2, p.y2); }
+// Against the whole view, not a band's part: every band decides alike.
+bool ArrayMeetsView(const Repaint& r, const PixelArrayData& p) {
+    return !(p.x2 < r.vx1 || p.y2 < r.vy1 || p.x1 >= r.vx2 || p.y1 >= r.vy2);
+}
 
 // The screen rectangle of an array (right and bottom exclusive).
 ScreenRect ArrayScreenRect(const EditingWindow* w, const PixelArrayData& p) {
@@ -455,7 +490,7 @@ void PixelArrayPass(Repaint& r, const std::vector<ArrayPlace>& arrays, int cover
         const double h = p.resolution / 2;
         if (!MeetsView(r, p.x1 - h, p.y1 - h, p.x2 + h, p.y2 + h)) return;
         PixelArrayData copy = p;
-        if (DrawPixelArrayItem(r.w, &copy)) r.drawn++;
+        if (DrawPixelArrayLocked(r.w, &copy)) r.drawn++;
         PollPoint(r);
     };
     const bool currentCovers = covering >= 0 && arrays[size_t(covering)].ordinal == current;
@@ -535,29 +570,36 @@ void Overlays(EditingWindow* w) {
     DrawLocatorFrame(w);
 }
 
-// Draws one list: reads its view settings and layers, fits the view when it
-// has no zoom yet, then draws the background and grid, the pixel arrays, a
-// schematic's component fills, the layer passes in their order and the
-// highlight pass, stopping early when the repaint is interrupted.
-void DrawList(Repaint& r, bool noBackground) {
+// Reads the list's view settings and layers and fits the view when it has
+// no zoom yet: what the window keeps is set here, once, before any band is
+// drawn. False when the view has no zoom still.
+bool PrepareList(Repaint& r) {
     EditingWindow* w = r.w;
     if (!LoadViewSettings(w)) w->DrawModes = kDefaultDrawModes;
-    const std::vector<Cell*> layers = LayerRecords(r.list);
-    ClassifyLayers(r, layers);
+    ClassifyLayers(r, LayerRecords(r.list));
     ReadGerberSettings(r);
     if (w->Zoom == 0) {
         double* e = w->Extents;
         if (e[0] == 0 && e[1] == 0 && e[2] == 0 && e[3] == 0) ListExtents(r.list, &e[0], &e[1], &e[2], &e[3]);
         FitView(w, e[0], e[1], e[2], e[3], 8);
     }
-    if (w->Zoom == 0) return;
+    if (w->Zoom == 0) return false;
     const OutputRect& c = OutputClientRect;
     const double z = w->Zoom;
     r.vx1 = (c.left - w->WindowRect.left) / z + w->ViewOrigin.x;
     r.vx2 = (c.right - w->WindowRect.left) / z + w->ViewOrigin.x;
     r.vy1 = (w->WindowRect.bottom - c.bottom) / z + w->ViewOrigin.y;
     r.vy2 = (w->WindowRect.bottom - c.top) / z + w->ViewOrigin.y;
+    r.cx1 = r.vx1, r.cx2 = r.vx2, r.cy1 = r.vy1, r.cy2 = r.vy2;
+    return true;
+}
 
+// Draws one prepared list: the background and grid, the pixel arrays, a
+// schematic's component fills, the layer passes in their order and the
+// highlight pass, stopping early when the repaint is interrupted.
+void DrawListBody(Repaint& r, bool noBackground) {
+    EditingWindow* w = r.w;
+    const std::vector<Cell*> layers = LayerRecords(r.list);
     const int current = CurrentPixelArrayNumber(w);
     std::vector<ArrayPlace> arrays;
     int covering = -1;
@@ -635,6 +677,96 @@ void DrawList(Repaint& r, bool noBackground) {
         }
     }
     if (!r.interrupted) HighlightPass(r);
+}
+
+int BandThreadCount() {
+    int n = RepaintThreadCount > 0 ? RepaintThreadCount : int(std::thread::hardware_concurrency());
+    return std::clamp(n, 1, int(kMostRepaintThreads));
+}
+
+// Draws the prepared list in bands of rows, one helper thread a band, each
+// walking the whole list but drawing only its rows and skipping the items
+// whose box is far from them. This thread looks for input meanwhile, as the
+// repaint does between items, and stops the helpers when it comes; they are
+// joined before it returns. Input that waits already, a small repaint or a
+// cut one are drawn on this thread alone.
+void DrawListInBands(Repaint& r, bool noBackground) {
+    const PixelRect area = IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds);
+    const int rows = IsEmptyPixelRect(area) ? 0 : area.bottom - area.top + 1;
+    const bool cut = ExtraClipRect.left || ExtraClipRect.top || ExtraClipRect.right || ExtraClipRect.bottom;
+    const int n = cut ? 1 : std::min(BandThreadCount(), rows / kLeastBandRows);
+    if (n <= 1 || RepaintInputPending()) {
+        DrawListBody(r, noBackground);
+        return;
+    }
+    EditingWindow* w = r.w;
+    const double z = w->Zoom;
+    std::atomic<bool> stop{false};
+    std::vector<Repaint> bands(size_t(n), r);
+    std::vector<PixelRect> rects(static_cast<size_t>(n), kEmptyPixelRect);
+    for (int i = 0; i < n; i++) {
+        PixelRect& band = rects[size_t(i)];
+        band = {BackBufferBounds.left, area.top + int32_t(int64_t(rows) * i / n), BackBufferBounds.right,
+                area.top + int32_t(int64_t(rows) * (i + 1) / n) - 1};
+        Repaint& b = bands[size_t(i)];
+        b.stop = &stop;
+        b.helper = true;
+        b.cy1 = std::max(r.vy1, (w->WindowRect.bottom - (band.bottom + 1 + kBandCullMargin)) / z + w->ViewOrigin.y);
+        b.cy2 = std::min(r.vy2, (w->WindowRect.bottom - (band.top - kBandCullMargin)) / z + w->ViewOrigin.y);
+    }
+    const PixelRect clip = ClipRect;
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+    std::vector<std::thread> helpers;
+    int started = 0;
+    for (; started < n; started++) {
+        try {
+            std::lock_guard<std::mutex> hold(lock);
+            helpers.emplace_back([&, started] {
+                BeginHelperDraw(rects[size_t(started)], clip);
+                DrawListBody(bands[size_t(started)], noBackground);
+                EndHelperDraw();
+                std::lock_guard<std::mutex> hold(lock);
+                running--;
+                ended.notify_one();
+            });
+            running++;
+        } catch (const std::system_error&) {
+            break;   // the bands left are drawn on this thread
+        }
+    }
+    {
+        const auto interval = std::chrono::milliseconds(std::max(RepaintPollInterval, int32_t(1)));
+        std::unique_lock<std::mutex> hold(lock);
+        while (running > 0) {
+            if (ended.wait_for(hold, interval, [&] { return running == 0; })) break;
+            if (!stop.load(std::memory_order_relaxed) && RepaintInputPending())
+                stop.store(true, std::memory_order_relaxed);
+        }
+    }
+    for (std::thread& helper : helpers) helper.join();
+    for (int i = started; i < n && !stop.load(std::memory_order_relaxed); i++) {
+        SetOwnDrawBand(&rects[size_t(i)]);
+        ClipRect = IntersectPixelRects(clip, rects[size_t(i)]);
+        bands[size_t(i)].helper = false;
+        bands[size_t(i)].stop = nullptr;
+        DrawListBody(bands[size_t(i)], noBackground);
+        if (bands[size_t(i)].interrupted) stop.store(true, std::memory_order_relaxed);
+    }
+    SetOwnDrawBand(nullptr);
+    ClipRect = clip;
+    r.interrupted = stop.load(std::memory_order_relaxed);
+    for (const Repaint& b : bands) {
+        r.interrupted = r.interrupted || b.interrupted;
+        StoreTextMeasures(b.measured);
+    }
+}
+
+void DrawList(Repaint& r, bool noBackground) {
+    if (!PrepareList(r)) return;
+    if (r.forwards) DrawListBody(r, noBackground);   // a built-in picture: small
+    else DrawListInBands(r, noBackground);
 }
 
 }  // namespace

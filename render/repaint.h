@@ -67,6 +67,13 @@ constexpr int32_t kThroughHolePass = -1;
 std::vector<int32_t> LayerPassOrder(const std::vector<LayerEntry>& layers, uint16_t current, uint32_t drawModes,
                                     bool currentOnly);
 
+// ---- Threads. A document may be drawn in bands of rows, one thread a band,
+// all into the back buffer under the one output; RepaintThreadCount of them
+// (1, the default: no helpers; 0: one a core; at most kMostRepaintThreads).
+// The pixels are the same for any count.
+constexpr int32_t kMostRepaintThreads = 8;
+extern int32_t RepaintThreadCount;
+
 // ---- Interruption. The repaint looks for pending input every
 // RepaintPollInterval milliseconds of drawing.
 extern int32_t RepaintPollInterval;

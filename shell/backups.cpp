@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* kReloadCaption = "Auto-Save Auto-Load Warning";
+constexpr const char* kQuorvantaCaption = "Quorvanta";
 constexpr uint8_t kBothAutosaveBits = kDocModified | kDocAutosaveDirty;
 
 std::string TwoDigits(int n) {
@@ -50,16 +51,26 @@ int AutoSaveDataFile(EditingWindow* window) {
     Cell* node = head->link;
     int kind = node && node->tag == kTagDataFileNode ? node->subType & kEditorKindMask : DataFileKind(head);
     if (kind == kEditorImageMap) return 0;   // written only as text, by the save
-    uint32_t value = (uint32_t(kind) << 16) | head->value;
+    uint32_t value = KindAndCode(kind, head->value);
 
     TemporaryFile temp;
     uint32_t answer = WriteTemporaryFile(window, target.c_str(), value, &temp);
     if (!answer && !temp.created && CreateFolder(FolderOf(AutosaveFolderPath()).c_str()))
         answer = WriteTemporaryFile(window, target.c_str(), value, &temp);
-    if (!answer) return 0;
-    if (ReplaceFileWith(temp.path.c_str(), target.c_str())) return 1;
-    DeleteFileAt(temp.path.c_str());
+    if (answer && ReplaceFileWith(temp.path.c_str(), target.c_str())) return 1;
+    if (answer) DeleteFileAt(temp.path.c_str());
+    if (FirstNotice(head, kNoticeAutoSaveFailed)) {
+        std::string text = AutoSaveFailedText(path.c_str());
+        ShowMessageBox(window->Frame, text.c_str(), kQuorvantaCaption, kMessageBoxOk);
+    }
     return 0;
+}
+
+std::string AutoSaveFailedText(const char* path) {
+    return "The auto-save copy of \"" + NameOf(path ? path : "") +
+           "\" could not be written to the Auto-Save\n"
+           "folder (missing, full or read-only).\n\n"
+           "Until the document is saved, its changes are only in memory.";
 }
 
 int DeleteAutoSave(EditingWindow* window) {
@@ -122,10 +133,10 @@ int AutoSaveReloadCheck(EditingWindow* window, Cell* dataFile, const char* path,
 
     // The copy was written as saving writes the kind: text documents as text
     // (a dump or table as its lines, CSV as CSV), the others as data files.
-    uint16_t code = uint16_t(kindAndCode);
-    uint32_t readAs = kindAndCode & 0xFFFF0000u;
-    if (IsTextCode(code) || (kindAndCode >> 16) == uint32_t(kEditorText))
-        readAs = (uint32_t(kEditorText) << 16) | (code == kFileTypeCsv ? kFileTypeCsv : kFileTypeText);
+    uint16_t code = CodeOf(kindAndCode);
+    uint32_t readAs = KindAndCode(KindOf(kindAndCode), 0);
+    if (IsTextCode(code) || KindOf(kindAndCode) == uint32_t(kEditorText))
+        readAs = KindAndCode(kEditorText, code == kFileTypeCsv ? kFileTypeCsv : kFileTypeText);
     if (!OpenDocumentFile(window, dataFile, copy.c_str(), readAs)) {
         OpenDocumentFile(window, dataFile, path, kindAndCode);
         return 1;

@@ -23,8 +23,11 @@ struct LocalTime;
 // clears the changed-since-auto-save bit first. Answers 1 after writing, and
 // also when the document itself lies in the auto-save folder (then nothing
 // is written); 0 when there is nothing to write, the document has no path,
-// or the copy could not be made (then the next change tries again).
+// or the copy could not be made (then the next change tries again, and the
+// first failure for the document is told: AutoSaveFailedText).
 int AutoSaveDataFile(EditingWindow* window);
+// The notice, once per document, of an auto-save copy that could not be made.
+std::string AutoSaveFailedText(const char* path);
 // Stops the countdown, clears the active document's changed-since-auto-save
 // bit and deletes its auto-save copy. 0 without an active document, else 1.
 int DeleteAutoSave(EditingWindow* window);

@@ -5,8 +5,11 @@
 #include "shell/cmdline.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/filequeue.h"
@@ -14,12 +17,22 @@
 #include "core/textbuild.h"
 #include "core/textscan.h"
 #include "core/searchtext.h"
+#include "platform/file.h"
+#include "platform/messagebox.h"
 #include "shell/trayicon.h"
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// A file name that the queue refused because its full path does not fit the
+// system's file calls would otherwise open nothing and say nothing.
+void TellPathTooLong(EditingWindow* window, const std::string& name) {
+    if (name.find_first_of("*?") != std::string::npos) return;
+    std::vector<char> full(name.size() + 4 * kMaxPathSize);
+    if (CompletePath(name.c_str(), full.data(), full.size()) < kMaxPathSize) return;
+    std::string text = "The data file: \"" + name + "\" cannot be opened for input:\n" +
+                       "its full path is longer than " + std::to_string(kMaxPathSize - 1) + " characters.";
+    ShowMessageBox(window->Frame, text.c_str(), "Quorvanta", kMessageBoxOk);
+}
 
 // The program path: a quoted one up to and including its closing quote; an
 // unquoted one up to its first "." and on to the next blank. Answers where
@@ -172,7 +185,10 @@ int ParseCommandLine(EditingWindow* window, const char* text, int newWindow) {
 
         ReadCommandLineName(at, name);
         if (!name.empty() && static_cast<unsigned char>(name[0]) > ' ') {
-            QueueFilesByPattern(window, name.c_str(), fileKind << 16, 0);
+            // A new window made for files goes again when none of them opens.
+            const int queued = QueueFilesByPattern(window, name.c_str(), fileKind << 16, 0);
+            if (queued == 0) TellPathTooLong(window, name);
+            if (queued > 0 && newWindow) window->OpenedForNames = 1;
             count++;
         }
     }

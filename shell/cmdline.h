@@ -51,7 +51,10 @@ constexpr int kPositionModeRectangle = 9;
 // natural order, a name of no file is queued as named (its opening reports
 // it), and a name ending in a backslash makes that folder the current
 // folder for the names after it. A name too long for a path, or wildcards
-// that match nothing, are counted but queue nothing.
+// that match nothing, are counted but queue nothing; a name too long is told
+// (a box, caption "Quorvanta", owned by the window's frame). A new window's
+// record that got anything queued is marked OpenedForNames: it closes again
+// when none of its files opens.
 int ParseCommandLine(EditingWindow* window, const char* text, int newWindow);
 
 // Reads one file name at the cursor into `name` and leaves the cursor behind

@@ -6,18 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/textchain.h"
 
 namespace {
 
-bool SameIgnoringCase(const std::string& a, const char* b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; i++)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return true;
-}
+// The key word of the entries that serve a control in every dialog without
+// an entry of its own (Escape, Confirm).
+const std::string kCommonHelpWord = "Dialog ";
 
 std::string LineText(const Cell* line) {
     static thread_local char buffer[8192];
@@ -37,7 +34,7 @@ int FindExactly(const Cell* list, const std::string& key, HelpEntry* entry) {
             i = 0;
             continue;
         }
-        if (i == 0 && SameIgnoringCase(key, text.c_str())) {
+        if (i == 0 && EqualNoCase(key, text.c_str())) {
             std::string* parts[3] = {&entry->title, &entry->text, &entry->picture};
             for (std::string* part : parts) part->clear();
             const Cell* n = NextMember(m);
@@ -95,16 +92,20 @@ std::string HoverHelpKey(const std::string& caption, const std::string& extensio
     return CollapseBlanks(text) + " " + HelpIdDigits(id);
 }
 
-std::string DefaultHelpTitle(const std::string& caption, int id) {
-    return caption + " " + std::to_string(id) + " (0x" + HelpIdDigits(id) + ")";
+std::string DefaultHelpTitle(const std::string& caption) {
+    std::string text = caption;
+    for (char& c : text)
+        if (c == '\t') c = ' ';
+    return CollapseBlanks(text);
 }
 
 HelpEntry HoverHelpFor(const Cell* list, const std::string& caption, const std::string& extension, int id) {
-    HelpEntry shown{DefaultHelpTitle(caption, id), kNoHelpMessage, ""};
+    HelpEntry shown{DefaultHelpTitle(caption), kNoHelpMessage, ""};
     std::string key = HoverHelpKey(caption, extension, id);
     HelpEntry found;
-    if (!FindHelpEntry(list, key, 1, &found)) return shown;
-    if (found.title.empty()) return {key, kNoHelpText, ""};
+    if (!FindHelpEntry(list, key, 1, &found) && !FindHelpEntry(list, kCommonHelpWord + HelpIdDigits(id), 0, &found))
+        return shown;
+    if (found.title.empty()) return {shown.title, kNoHelpText, ""};
     shown.title = found.title;
     shown.text = found.text.empty() ? std::string(kNoHelpText) : found.text;
     shown.picture = found.text.empty() ? std::string() : found.picture;
@@ -113,8 +114,11 @@ HelpEntry HoverHelpFor(const Cell* list, const std::string& caption, const std::
 
 std::string ContextHelpTipText(const Cell* list, const std::string& caption, int id, int* found) {
     HelpEntry entry;
-    *found = FindHelpEntry(list, caption + " " + HelpIdDigits(id), 0, &entry);
-    if (!*found) return DefaultHelpTitle(caption, id) + "\n" + kNoHelpMessage;
+    // The dialog's own entry, else the one its buttons share with every
+    // dialog (Escape, Confirm), whose key is the id alone.
+    *found = FindHelpEntry(list, caption + " " + HelpIdDigits(id), 0, &entry) ||
+             FindHelpEntry(list, kCommonHelpWord + HelpIdDigits(id), 0, &entry);
+    if (!*found) return DefaultHelpTitle(caption) + "\n" + kNoHelpMessage;
     std::string text = entry.title + "\r\n\r\n";
     for (size_t i = 0; i < entry.text.size(); i++) {
         if (entry.text[i] == '\\' && i + 1 < entry.text.size() && entry.text[i + 1] == 'n') {

@@ -31,8 +31,9 @@ std::string HelpIdDigits(int id);
 // blank when `extension` is not empty), runs of blanks made one, leading and
 // trailing blanks dropped, then a blank and the id's digits.
 std::string HoverHelpKey(const std::string& caption, const std::string& extension, int id);
-// "Caption 1011 (0x03F3)": the title of a control without help.
-std::string DefaultHelpTitle(const std::string& caption, int id);
+// The title of a control without help: the dialog's caption, its blanks
+// collapsed. Control ids are the program's own business and never shown.
+std::string DefaultHelpTitle(const std::string& caption);
 constexpr const char kNoHelpMessage[] = "There is no help message available for this item.";
 constexpr const char kNoHelpText[] = "There is no help available for this item";
 
@@ -43,7 +44,9 @@ HelpEntry HoverHelpFor(const Cell* list, const std::string& caption, const std::
 // The tooltip text of a control (`found` set when an entry matched): the
 // title, two line ends and the text with each "\n" made a line end; or the
 // default title, a line feed and kNoHelpMessage. The key is the caption as
-// it stands, a blank and the id's digits.
+// it stands, a blank and the id's digits; without an entry of its own a
+// control gets the one keyed "Dialog" and its digits (the buttons every
+// dialog has), as the hover tip does.
 std::string ContextHelpTipText(const Cell* list, const std::string& caption, int id, int* found);
 
 // The text the menu-help window shows for the item: the entry "Menu XXXX"

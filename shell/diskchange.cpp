@@ -6,6 +6,7 @@
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "core/textbuild.h"
+#include "core/textview.h"
 #include "format/savefile.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -57,16 +58,16 @@ int ReloadChangedDocument(EditingWindow* window, Cell* head, const std::string& 
     for (Cell* member = NextMember(self); member != self; member = NextMember(member))
         if (member->tag == 0 && WindowOfRingMember(member)->ActiveDataFile == head)
             showing.push_back(WindowOfRingMember(member));
-    uint32_t code = (uint32_t(DataFileKind(head)) << 16) | head->value;
+    uint32_t code = KindAndCode(DataFileKind(head), head->value);
     DeleteAutoSaveCopy(head);
     Cell* fresh = LoadDataFile(window, path.c_str(), code, 1);
     if (!fresh) return 0;   // the reader told the user; the old document stays
     for (EditingWindow* other : showing) ShowDataFile(other, fresh);
-    window->TextViewLines[0] = window->TextViewLines[1] = nullptr;
+    ForgetTextLineCells(window);
     for (Cell* member = NextMember(self); member != self; member = NextMember(member))
         if (member->tag == 0) {
             EditingWindow* other = WindowOfRingMember(member);
-            other->TextViewLines[0] = other->TextViewLines[1] = nullptr;
+            ForgetTextLineCells(other);
         }
     return 1;
 }

@@ -150,11 +150,10 @@ Cell* ViewStateRecord(Cell* head) {
 void ClearViewFields(EditingWindow* window) {
     // The client area belongs to the window, not to the document shown in
     // it: only a resize tells it again.
-    int32_t clientWidth = TextClientWidth(window), clientHeight = TextClientHeight(window);
-    std::memset(window->TextViewBlock, 0, sizeof window->TextViewBlock);
-    TextClientWidth(window) = clientWidth;
-    TextClientHeight(window) = clientHeight;
-    window->TextViewLines[0] = window->TextViewLines[1] = nullptr;
+    int32_t clientWidth = window->Text.TextClientWidth, clientHeight = window->Text.TextClientHeight;
+    window->Text = TextViewState{};
+    window->Text.TextClientWidth = clientWidth;
+    window->Text.TextClientHeight = clientHeight;
     window->Zoom = 0;
     window->ViewOrigin = {0, 0};
     window->CursorPoint = {0, 0};
@@ -254,7 +253,7 @@ Cell* NewDataFile(EditingWindow* window, const char* name, uint32_t kindAndCode)
     if (!window || !name || !*name || FindDataFile(window, name)) return nullptr;
     Cell* head = CreateDataFile(window, name, kindAndCode);
     if (!head) return nullptr;
-    if (!AddDefaultRecords(head, int(kindAndCode >> 16) & kEditorKindMask)) {
+    if (!AddDefaultRecords(head, int(KindOf(kindAndCode)) & kEditorKindMask)) {
         ReleaseCellTree(head->link);
         return nullptr;
     }
@@ -280,13 +279,13 @@ void SaveViewState(EditingWindow* window) {
     if (!record) return;
     FreeChain(record->link);
     record->link = nullptr;
-    const int32_t* t = window->TextViewBlock;
+    const TextViewState& t = window->Text;
     CellWord words[kViewStateCells][2] = {
-        {PairOf(t[kTextViewFirstLine], t[kTextViewFirstColumn]), WordOfInt(0)},
-        {PairOf(t[kTextViewCaretLine], t[kTextViewCaretColumn]), WordOfInt(0)},
-        {PairOf(t[kTextViewLineCount], t[kTextViewWidest]), WordOfInt(0)},
-        {PairOf(t[kTextViewBlockFirst], t[kTextViewBlockFirst + 1]), WordOfInt(0)},
-        {PairOf(t[kTextViewBlockSecond], t[kTextViewBlockSecond + 1]), WordOfInt(0)},
+        {PairOf(t.TopLineIndex, t.ScrollPixelsX), WordOfInt(0)},
+        {PairOf(t.CaretLineIndex, t.CaretColumn), WordOfInt(0)},
+        {PairOf(t.TextLineCount, t.WidestLineWidth), WordOfInt(0)},
+        {PairOf(t.BlockStartLine, t.BlockStartColumn), WordOfInt(0)},
+        {PairOf(t.BlockEndLine, t.BlockEndColumn), WordOfInt(0)},
         {WordOf(window->Zoom), WordOfInt(0)},
         {WordOf(window->ViewOrigin.x), WordOfInt(0)},
         {WordOf(window->ViewOrigin.y), WordOfInt(0)},
@@ -295,7 +294,7 @@ void SaveViewState(EditingWindow* window) {
     };
     Cell* tail = record;
     for (int i = 0; i < kViewStateCells; i++) {
-        uint8_t subType = i == 3 ? uint8_t(t[kTextViewBlockFlags]) : 0;
+        uint8_t subType = i == 3 ? uint8_t(t.BlockFlags) : 0;
         if (!(tail = ChainAppendValue(tail, 0, subType, words[i][0], words[i][1]))) break;
     }
     ClearViewFields(window);
@@ -324,15 +323,15 @@ void ShowDocument(EditingWindow* window, Cell* dataFile, bool remakeView) {
     ClearViewFields(window);
     if (Cell* record = head ? ViewStateRecord(head) : nullptr) {
         Cell* c = record->link;
-        int32_t* t = window->TextViewBlock;
+        TextViewState& t = window->Text;
         for (int i = 0; c && i < kViewStateCells; i++, c = c->link) {
             int32_t a = int32_t(c->a.u32[0]), b = int32_t(c->a.u32[1]);
             switch (i) {
-            case 0: t[kTextViewFirstLine] = a; t[kTextViewFirstColumn] = b; break;
-            case 1: t[kTextViewCaretLine] = a; t[kTextViewCaretColumn] = b; break;
-            case 2: t[kTextViewLineCount] = a; t[kTextViewWidest] = b; break;
-            case 3: t[kTextViewBlockFlags] = c->subType; t[kTextViewBlockFirst] = a; t[kTextViewBlockFirst + 1] = b; break;
-            case 4: t[kTextViewBlockSecond] = a; t[kTextViewBlockSecond + 1] = b; break;
+            case 0: t.TopLineIndex = a; t.ScrollPixelsX = b; break;
+            case 1: t.CaretLineIndex = a; t.CaretColumn = b; break;
+            case 2: t.TextLineCount = a; t.WidestLineWidth = b; break;
+            case 3: t.BlockFlags = c->subType; t.BlockStartLine = a; t.BlockStartColumn = b; break;
+            case 4: t.BlockEndLine = a; t.BlockEndColumn = b; break;
             case 5: window->Zoom = c->a.d; break;
             case 6: window->ViewOrigin.x = c->a.d; break;
             case 7: window->ViewOrigin.y = c->a.d; break;
@@ -344,16 +343,19 @@ void ShowDocument(EditingWindow* window, Cell* dataFile, bool remakeView) {
 
     if (head && kind == kEditorText) {
         // The size cache is computed when the record did not hold it.
-        if (window->TextViewBlock[kTextViewLineCount] == 0) {
+        if (window->Text.TextLineCount == 0) {
             int lines = 0, widest = 0;
-            for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
-                if (m->tag == kTagHeaderRecord) continue;
-                lines++;
-                int width = m->tag == 13 ? m->value : 256;
-                if (width > widest) widest = width;
+            // A text just read was counted by its reader.
+            if (!PeekReadTextCounts(head, &lines, &widest)) {
+                for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+                    if (m->tag == kTagHeaderRecord) continue;
+                    lines++;
+                    int width = m->tag == 13 ? m->value : 256;
+                    if (width > widest) widest = width;
+                }
             }
-            window->TextViewBlock[kTextViewLineCount] = lines;
-            window->TextViewBlock[kTextViewWidest] = widest + 4;
+            window->Text.TextLineCount = lines;
+            window->Text.WidestLineWidth = widest + 4;
         }
     } else if (head) {
         LoadUnitsTable(window);
@@ -367,7 +369,7 @@ void ShowDocument(EditingWindow* window, Cell* dataFile, bool remakeView) {
     window->PixelArrayIndex = window->PixelArrayCount = 0;
     window->CurrentPixelArray = nullptr;
     if (head && kind != kEditorText) SelectPixelArray(window, SelectPixelArray(window, nullptr));
-    window->RedrawRequest = 1;
+    window->RedrawRequest = kRepaintAll;
     ShowDocumentInFrame(window, title.c_str(), kindChanged, kindChanged || kind != kEditorText);
     PostToolMessage(window, kToolZodAriv, kMsgDataFileShown, 0, 0);
     SelectDataFileTab(window, head);
@@ -452,14 +454,20 @@ int MakeUniqueFileName(EditingWindow* window, char* name, size_t size) {
 
 int OpenNextQueuedFile(EditingWindow* window) {
     if (!window) return 0;
-    char path[sizeof FileNameBuffer];
+    // Every path the queue takes (up to the system's longest) is opened;
+    // FileNameBuffer keeps as much of it as it holds.
+    char path[kMaxPathSize];
     uint32_t kindAndCode = 0;
+    auto remember = [&] {
+        std::strncpy(FileNameBuffer, path, sizeof FileNameBuffer - 1);
+        FileNameBuffer[sizeof FileNameBuffer - 1] = 0;
+    };
     if (!TakeQueuedFile(window, path, sizeof path, &kindAndCode)) return 0;
-    std::memcpy(FileNameBuffer, path, sizeof path);
+    remember();
     if (FindDataFile(window, path)) return 1;
     while (SearchTextGiven == 2 && TextSearchString[0] && !FileContainsPattern(path, TextSearchString, 0)) {
         if (!TakeQueuedFile(window, path, sizeof path, &kindAndCode)) return 1;
-        std::memcpy(FileNameBuffer, path, sizeof path);
+        remember();
         if (FindDataFile(window, path)) return 1;
     }
     // The head starts without a kind: a reader that takes the file gives it
@@ -488,7 +496,7 @@ Cell* LoadDataFile(EditingWindow* window, const char* path, uint32_t kindAndCode
 
     // The new document is read while the old one stays whole; it goes into
     // the ring only when a reader took the file.
-    if (old && !kindAndCode) kindAndCode = (uint32_t(DataFileKind(old)) << 16) | old->value;
+    if (old && !kindAndCode) kindAndCode = KindAndCode(DataFileKind(old), old->value);
     Cell* head = CreateDataFile(nullptr, path, kindAndCode);
     if (!head) return nullptr;
     if (!reload && !kindAndCode) {

@@ -63,14 +63,19 @@ void LayoutFileBox(std::vector<BoxControl>& controls, int width, int height, int
     MoveTo(escape, PR - W(*escape), height - cy / 2 - H(*escape));
     const int row = escape->top;
     if (ScreenRect* save = Find(controls, recall ? kRecallSave : kOpenSave)) MoveTo(save, PL, row);
-    if (ScreenRect* confirm = Find(controls, recall ? kRecallConfirm : kOpenConfirm)) MoveTo(confirm, confirm->left, row);
+    // Confirm ends where the list ends, on the button row; the project box
+    // left of it stops a character short of it. Kept at its template place
+    // while the list widened, Confirm would lie under the box, which paints
+    // over its label and takes its first click.
+    ScreenRect* confirm = Find(controls, recall ? kRecallConfirm : kOpenConfirm);
+    if (confirm) MoveTo(confirm, std::max(PL - cx - W(*confirm), 0), row);
     if (ScreenRect* list = Find(controls, kList)) {
         SetRight(list, PL - cx);
         list->bottom = std::max(row - cy / 2, list->top);
     }
     if (ScreenRect* project = Find(controls, kProject)) {
         MoveTo(project, project->left, row + cy / 4);
-        SetRight(project, PL - cx);
+        SetRight(project, (confirm ? confirm->left : PL) - cx);
     }
 
     // The column above the buttons, stacked upwards: each control's bottom

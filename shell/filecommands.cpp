@@ -49,10 +49,6 @@ const char kNewTemplateCaption[] = "New File Template";
 constexpr int kTemplatePathSize = 224;   // the setting is read up to 223 characters
 constexpr int kReOpenPathSize = 1024;   // larger than any path the system opens
 
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && EqualNoCase(a.c_str(), b.c_str());
-}
-
 Cell* ActiveNamedDocument(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     return head && BeginsWithFileName(head) ? head : nullptr;
@@ -164,7 +160,7 @@ int CloseDocumentSet(EditingWindow* window, uint32_t command) {
         Cell* head = member->link;
         bool skip = false;
         if (byProject) {
-            bool same = SameTextIgnoringCase(ProjectKey(DocumentPath(head).c_str(), DataFileKind(head)), key);
+            bool same = EqualNoCase(ProjectKey(DocumentPath(head).c_str(), DataFileKind(head)), key);
             skip = command == CMD_TAB_CLOSE_PROJECT ? !same : same;
             if (skip && command == CMD_TAB_CLOSE_PROJECT && !kept) kept = head;
         } else {
@@ -243,7 +239,7 @@ std::vector<Cell*> ProjectDocuments(EditingWindow* window) {
     for (Cell* member = NextMember(self); member != self; member = NextMember(member)) {
         Cell* head = member->tag == kTagDataFileNode ? member->link : nullptr;
         if (head && head != active &&
-            SameTextIgnoringCase(ProjectKey(DocumentPath(head).c_str(), DataFileKind(head)), key))
+            EqualNoCase(ProjectKey(DocumentPath(head).c_str(), DataFileKind(head)), key))
             documents.push_back(head);
     }
     return documents;
@@ -340,7 +336,7 @@ int SelectListedLayer(EditingWindow* window, int n) {
         Cell* display = GetHeaderRecord(window->ActiveDataFile, kHeaderKeyDisplay);
         if (!display) return 0;
         display->value = item.layer->value;
-        window->RedrawRequest = 7;
+        window->RedrawRequest = kRepaintNewLayer;
         return 1;
     }
     return 0;
@@ -414,10 +410,10 @@ void SetDocumentPathText(Cell* head, const std::string& path) {
 void NameDocument(EditingWindow* window, Cell* head, const std::string& path, uint32_t kindAndCode) {
     Cell* node = head->link;
     SetDocumentPathText(head, path);
-    head->value = uint16_t(kindAndCode);
+    head->value = CodeOf(kindAndCode);
     if (node) {
-        node->value = uint16_t(kindAndCode);
-        node->subType = uint8_t(kindAndCode >> 16) & kEditorKindMask;
+        node->value = CodeOf(kindAndCode);
+        node->subType = uint8_t(KindOf(kindAndCode)) & kEditorKindMask;
         head->subType = node->subType;
     }
     ShowDataFile(window, window->ActiveDataFile);   // title, and the kind the name gave
@@ -430,7 +426,7 @@ int SaveActiveDocumentAs(EditingWindow* window, const char* path, uint32_t saveT
     Cell* head = ActiveNamedDocument(window);
     if (!head || !path || !*path) return 0;
     std::string oldPath = DocumentPath(head);
-    uint32_t oldType = (uint32_t(DataFileKind(head)) << 16) | head->value;
+    uint32_t oldType = KindAndCode(DataFileKind(head), head->value);
     uint8_t oldFlags = head->subType & ~kEditorKindMask;
     if (rename) {
         UnlockDataFile(head);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "core/casefold.h"
 #include "core/datafile.h"
@@ -16,7 +17,7 @@
 namespace {
 
 constexpr uint32_t Kind(int kind, char first, char second) {
-    return (uint32_t(kind) << 16) | FileTypeCodeOf(first, second);
+    return KindAndCode(kind, FileTypeCodeOf(first, second));
 }
 constexpr uint32_t KindOnly(int kind) { return uint32_t(kind) << 16; }
 
@@ -52,6 +53,23 @@ const FilterPair kSaveAsPairs[] = {
     {"Pixel Arrays", "*.bmp;*.gif;*.jpg;*.tif;*.pcx;*.fit;*.zuv;*.png;*.dcm;*.zuv"},
     {"All Files (*.*)", "*"},
 };
+
+// The kinds of document each Save As filter is for, in the pairs' order.
+enum SaveAsGroup { kForTexts, kForCad, kForPixels, kForAny };
+const SaveAsGroup kSaveAsGroups[] = {kForTexts, kForTexts, kForTexts, kForCad, kForCad, kForPixels, kForAny};
+static_assert(std::size(kSaveAsGroups) == std::size(kSaveAsPairs), "one group a Save As filter");
+
+SaveAsGroup SaveAsGroupOf(int editorKind) {
+    switch (editorKind) {
+    case kEditorText: return kForTexts;
+    case kEditorPcb:
+    case kEditorSchematic:
+    case kEditorDrawing: return kForCad;
+    case kEditorPixel:
+    case kEditorAstro: return kForPixels;
+    default: return kForAny;   // embroidery, maps and the rest: no filter of their own
+    }
+}
 
 const ImportFilter kImportFilters[] = {
     {"Automatic Filter Selection", 0},
@@ -122,7 +140,7 @@ std::vector<ExportFilter> ExportsOf(const ExportRow (&rows)[N], int kind) {
     std::vector<ExportFilter> list;
     for (const ExportRow& row : rows) {
         uint32_t code = row.code[0] ? FileTypeCodeOf(row.code[0], row.code[1]) : 0;
-        list.push_back({row.description, row.suffix, (uint32_t(kind) << 16) | code});
+        list.push_back({row.description, row.suffix, KindAndCode(kind, code)});
     }
     return list;
 }
@@ -181,6 +199,21 @@ std::string FrameFilterText(int list) {
     return text;
 }
 
+int SaveAsFilterIndexOf(const char* path, int editorKind) {
+    std::string name = path ? path : "";
+    size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const SaveAsGroup group = SaveAsGroupOf(editorKind);
+    int first = 0;   // the group's first filter, 1-based
+    for (size_t i = 0; i < std::size(kSaveAsPairs); i++) {
+        if (kSaveAsGroups[i] != group) continue;
+        if (!first) first = int(i + 1);
+        if (!name.empty() && NameMatchesFilter(name.c_str(), kSaveAsPairs[i].patterns)) return int(i + 1);
+    }
+    if (first && group != kForTexts) return first;
+    return int(std::size(kSaveAsPairs));   // "All Files (*.*)"
+}
+
 std::vector<ImportFilter> ImportFilters(bool forHook) {
     std::vector<ImportFilter> list;
     for (const ImportFilter& filter : kImportFilters) {
@@ -194,7 +227,7 @@ std::vector<ImportFilter> ImportFilters(bool forHook) {
 }
 
 std::vector<ExportFilter> ExportFilters(uint32_t saveTypeCode) {
-    int kind = int(saveTypeCode >> 16);
+    int kind = int(KindOf(saveTypeCode));
     switch (kind) {
     case 2: return ExportsOf(kBoardExports, 2);                       // PCB
     case 3:                                                           // schematic

@@ -26,6 +26,11 @@ struct FilterPair {
 std::vector<FilterPair> FrameFilterPairs(int list);
 // The list in the system dialogs' form.
 std::string FrameFilterText(int list);
+// The 1-based Save As filter a document starts at: of the filters for its
+// editor kind (texts, CAD files, pixel arrays), the first whose patterns
+// match the file name of `path`; else the kind's first filter for a pixel
+// or CAD document; else "All Files (*.*)".
+int SaveAsFilterIndexOf(const char* path, int editorKind);
 
 // ---- Import and export filters. A value is (EditorKind << 16) | FileTypeCode.
 struct ImportFilter {

@@ -62,10 +62,6 @@ const char* const kTypeByIcon[] = {
     "Pixel Array", "Astro Image",
 };
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && EqualNoCase(a.c_str(), b.c_str());
-}
-
 std::string TwoDigits(int n) {
     char text[8];
     std::snprintf(text, sizeof text, "%02d", n % 100);
@@ -140,11 +136,11 @@ int FileIconOfExtension(const std::string& extension) {
     for (int i = 0; i < kBuiltInIconCount; i++) {
         const IconRow& row = kBuiltInIcons[i];
         bool match = i < kPatternRows ? WildcardMatch(extension.c_str(), row.extension.c_str()) == 0
-                                      : SameIgnoringCase(extension, row.extension);
+                                      : EqualNoCase(extension, row.extension);
         if (match) return row.icon;
     }
     for (const IconRow& row : LearntIcons())
-        if (SameIgnoringCase(extension, row.extension)) return row.icon;
+        if (EqualNoCase(extension, row.extension)) return row.icon;
     return kIconNone;
 }
 
@@ -158,12 +154,12 @@ int LearnFileIcon(const std::string& extension, int icon) {
 std::string FileTypeText(const std::string& extension, int icon, bool folder) {
     if (folder) return "File Folder";
     for (const TypeWord& word : kTypeByExtension)
-        if (SameIgnoringCase(extension, word.extension)) return word.text;
+        if (EqualNoCase(extension, word.extension)) return word.text;
     if (icon >= 0 && icon < int(sizeof kTypeByIcon / sizeof kTypeByIcon[0]) && kTypeByIcon[icon])
         return kTypeByIcon[icon];
     std::string upper = extension;
     for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        c = char(FoldCase(c));
     return upper + " File";
 }
 

@@ -92,15 +92,15 @@ int GeneralDialogParameter(uint32_t id, int editorKind, const char** templateNam
     };
     static const Row kRows[] = {
         {CMD_HELP_ABOUT, kHelpAboutDialog, "HelpAbout"},
-        {CMD_HELP_FEATURES, kHelpFeaturesDialog, "HelpFeatures"},
-        {CMD_HELP_OVERVIEW, kGraphicOverviewDialog, "HelpOverview"},
-        {CMD_SETUP_MOUSE_WHEEL, kMouseWheelDialog, "MouseWheel"},
-        {CMD_SETUP_SHELL_EXECUTE, kShellExecuteDialog, "ShellExecute"},
+        {CMD_HELP_FEATURES, CMD_HELP_FEATURES, "HelpFeatures"},
+        {CMD_HELP_OVERVIEW, CMD_HELP_OVERVIEW, "HelpOverview"},
+        {CMD_SETUP_MOUSE_WHEEL, CMD_SETUP_MOUSE_WHEEL, "MouseWheel"},
+        {CMD_SETUP_SHELL_EXECUTE, CMD_SETUP_SHELL_EXECUTE, "ShellExecute"},
     };
     for (const Row& row : kRows) {
         if (row.command != id) continue;
         *templateName = row.name;
-        if (row.parameter == kGraphicOverviewDialog && editorKind == kEditorText) return kTextOverviewDialog;
+        if (row.parameter == CMD_HELP_OVERVIEW && editorKind == kEditorText) return kTextOverviewDialog;
         return row.parameter;
     }
     *templateName = nullptr;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/editwindow.h"
+#include "core/framehooks.h"
 
 // Who handles a command id that reaches the frame.
 enum FrameHandler {
@@ -59,14 +60,6 @@ int IsFrameCommand(uint32_t id);
 // document, list, tab and pop-up commands). Answers 1 when the command was
 // one of those (whatever it then did), 0 when the caller must run it.
 int RunFrameCommand(EditingWindow* window, uint32_t id);
-
-// Init parameters of the small dialogs of the Help and Setup menus.
-constexpr int kHelpAboutDialog = 16719;
-constexpr int kGraphicOverviewDialog = 16207;
-constexpr int kTextOverviewDialog = 16239;
-constexpr int kHelpFeaturesDialog = 16198;
-constexpr int kMouseWheelDialog = 21367;
-constexpr int kShellExecuteDialog = 21368;
 
 // The init parameter of the small dialog a kFrameGeneralDialog command opens
 // in a window of the editor kind (the text window has an overview of its

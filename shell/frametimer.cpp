@@ -36,6 +36,11 @@ uint32_t RunFrameTimerDuties(EditingWindow* window, int hoverCountdown) {
         window->QueuedFileCount |= kOpeningMark;   // an open in progress: the next tick waits
         if (OpenQueuedFileOfWindow(window)) actions |= kTickDocumentOpened | kTickInvalidateView;
         window->QueuedFileCount &= ~kOpeningMark;
+        if (window->OpenedForNames && window->ActiveDataFile) window->OpenedForNames = 0;
+        if (window->OpenedForNames && window->QueuedFileCount == 0) {
+            window->OpenedForNames = 0;
+            actions |= kTickCloseWindow;
+        }
     }
     if (CountDown(window->GridHoldCountdown, 1)) actions |= kTickInvalidateStatus;
     if (CountDown(window->FunctionPopupCountdown, 1 + (hoverCountdown > 0 ? hoverCountdown : 0)))

@@ -13,13 +13,17 @@ enum FrameTickAction : uint32_t {
     kTickInvalidateView = 0x4,     // the view overlay ran out, or a document came in: repaint the view
     kTickOpenMenuLetter = 0x8,     // the pending menu letter's time ran out: open that menu
     kTickDocumentOpened = 0x10,    // a queued file was opened: title and tabs follow
+    kTickCloseWindow = 0x20,       // none of the files the window was made for opened: it goes
 };
 // The frame's countdowns for one tick, in their order: CursorHoldTicks,
 // auto-save (only with
 // an active document), one queued file from program tick 12 on, the grid
 // hold, the function pop-up (decreased by 1 + the view's hover countdown
 // `hoverCountdown`), the view overlay and the pending menu letter (cleared
-// when its time runs out). Answers the FrameTickAction bits to carry out.
+// when its time runs out). A window made for named files (OpenedForNames)
+// whose queue ran out before any of them opened is to close: the user was
+// told about each name, and an empty window is no answer to them. Answers
+// the FrameTickAction bits to carry out.
 uint32_t RunFrameTimerDuties(EditingWindow* window, int hoverCountdown);
 
 // Opens the next queued file of the window as a new document and shows it:

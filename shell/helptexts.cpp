@@ -1,6 +1,9 @@
 // The overview and features texts (helptexts.h).
 #include "shell/helptexts.h"
 
+#include "core/framehooks.h"
+#include "resources/commandcodes.rh"
+
 namespace {
 
 const char kTextOverview[] =
@@ -67,9 +70,9 @@ const char kFeatures[] =
 
 const char* HelpDialogText(int command) {
     switch (command) {
-    case 16239: return kTextOverview;
-    case 16207: return kGraphicOverview;
-    case 16198: return kFeatures;
+    case kTextOverviewDialog: return kTextOverview;
+    case CMD_HELP_OVERVIEW: return kGraphicOverview;
+    case CMD_HELP_FEATURES: return kFeatures;
     default: return nullptr;
     }
 }

@@ -1,7 +1,8 @@
 // The texts of the Help menu's overview and features dialogs.
 #pragma once
 
-// The text for the dialog's init parameter: 16239 the text editor's
-// overview, 16207 the graphic editors' overview, 16198 the features; null
-// for any other. Lines end with a carriage return and a line feed.
+// The text for the dialog's init parameter: kTextOverviewDialog the text
+// editor's overview, CMD_HELP_OVERVIEW the graphic editors', CMD_HELP_FEATURES
+// the features; null for
+// any other. Lines end with a carriage return and a line feed.
 const char* HelpDialogText(int command);

@@ -66,7 +66,7 @@ Cell* ReadImageItem(EditingWindow* window, Cell* before, BufferedFile* file, con
     if (!item) return nullptr;
     // The readers find the document's folder by walking the ring back from
     // the item, so it is linked in before they run.
-    if (ReadPixelImage(window, item, file, path, uint16_t(kindAndCode))) return item;
+    if (ReadPixelImage(window, item, file, path, CodeOf(kindAndCode))) return item;
     ReleaseCellTree(item);
     return nullptr;
 }
@@ -130,7 +130,7 @@ int ImportFileIntoDataFile(EditingWindow* window, const char* path, uint32_t kin
     bool taken = ReadImageItem(window, DefaultPixelArrayPlace(head), file, full, kindAndCode) != nullptr;
     if (!taken) {
         SeekFile(file, 0);
-        taken = RunShortImportChain(window, head, file, full, uint16_t(kindAndCode)) != 0;
+        taken = RunShortImportChain(window, head, file, full, CodeOf(kindAndCode)) != 0;
     }
     FreeBufferedFile(file);
     std::vector<Cell*> added = AddedMembers(head, before);

@@ -84,11 +84,11 @@ void SetRecordKind(EditingWindow* record, int kind) {
 // The 21 Yes/No keys in table order, but the file information before the
 // menu help.
 void ApplyOptionKeys(EditingWindow* record) {
-    int order[kOptionKeyCount];
-    for (int i = 0; i < kOptionKeyCount; i++) order[i] = i;
+    int order[kSettingsKeyCount];
+    for (int i = 0; i < kSettingsKeyCount; i++) order[i] = i;
     order[13] = 14;   // "Display Pop-up File Information"
     order[14] = 13;   // "Display Pop-up Menu Help"
-    for (int i : order) ApplyOptionSetting(record, kOptionKeys[i].key, Read(kOptionKeys[i].key, 31).c_str());
+    for (int i : order) ApplyOptionSetting(record, kSettingsKeys[i].key, Read(kSettingsKeys[i].key, 31).c_str());
 }
 
 void WriteMissingDefaults() {

@@ -63,6 +63,7 @@ int ReplayKeystrokeMacro(Cell* head) {
         sent++;
     }
     Cell* rest = last->link ? last : nullptr;
+    m.burstQueued = sent > 0;
     m.currentReplayCell = rest;
     m.replayCursor = rest;
     m.delayCountdown = 0;
@@ -71,6 +72,7 @@ int ReplayKeystrokeMacro(Cell* head) {
 
 void TickKeystrokeReplay() {
     KeystrokeMacroState& m = KeystrokeMacros;
+    m.burstQueued = false;
     if (m.delayCountdown > 0) m.delayCountdown--;
     if (!m.replayCursor || m.delayCountdown != 0) return;
     Cell* next = m.replayCursor->link;
@@ -100,6 +102,8 @@ int ReplayKeystrokeMacroText(const char* text, int heldModifier) {
     m.delayCountdown = 0;
     return 1;
 }
+
+int KeystrokeMacroReplaying() { return KeystrokeMacros.currentReplayCell || KeystrokeMacros.burstQueued; }
 
 void ClearKeystrokeMacro(Cell* head) {
     KeystrokeMacroState& m = KeystrokeMacros;

@@ -31,6 +31,10 @@ struct KeystrokeMacroState {
     Cell* currentReplayCell;  // last cell sent; not null while a replay runs
     Cell* replayCursor;       // the timer goes on after this cell
     int32_t delayCountdown;   // ticks left of a delay
+    // The keys of the last burst may still wait in the input queue: the
+    // timer's message comes only when the queue is empty, so its next tick
+    // knows they have all been handled.
+    bool burstQueued;
 };
 extern KeystrokeMacroState KeystrokeMacros;
 

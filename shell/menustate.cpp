@@ -297,8 +297,9 @@ MenuItemState FileState(const MenuFacts& f, const MenuEntry& e, int position, co
     case CMD_FILE_SAVE:
         return StateOf(f.alwaysEnableSave ? f.hasFile : f.fileModified);
     case CMD_FILE_SAVE_MODIFIED:
-        if (f.alwaysEnableSave) return StateOf(f.hasFile && f.modifiedFiles > 0);
-        return StateOf(f.modifiedFiles > (f.fileModified ? 1 : 0));
+        // The command saves every modified document, the active one too: it
+        // is offered whenever one of them is modified.
+        return StateOf(f.modifiedFiles > 0);
     case CMD_FILE_NEXT:
         return StateOf(f.nextIsFile);
     case CMD_FILE_PREVIOUS:
@@ -339,7 +340,7 @@ MenuFacts GatherMenuFacts(EditingWindow* window, const ClipboardFacts& clipboard
     f.hasSlave = window->LogWindow != nullptr;
     f.grabbing = NextMember(&window->GrabList) != &window->GrabList;
     f.blockDefined = window->DefinedBlock != nullptr;
-    if (f.editorKind == kEditorText) f.textBlockFlags = window->TextViewBlock[kTextViewBlockFlags];
+    if (f.editorKind == kEditorText) f.textBlockFlags = window->Text.BlockFlags;
 
     Cell* ring = WindowRing(window);
     Cell* head = window->ActiveDataFile;

@@ -12,14 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/options.h"
 #include "core/textview.h"
 
 struct Cell;
 struct EditingWindow;
-
-constexpr uint32_t kOptionAlwaysEnableMenuItems = 0x100;   // "Always enable Menu Items"
-constexpr uint32_t kOptionAlwaysEnableFileSave = 0x200;    // "Always enable File Save"
-
 
 // What the platform's clipboard holds, read by the Win32 share.
 struct ClipboardFacts {

@@ -9,13 +9,14 @@
 #include <cstring>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/editwindow.h"
 #include "core/options.h"
 #include "core/settings.h"
 #include "format/backupcopies.h"
 #include "shell/startup.h"
 
-const OptionKey kOptionKeys[kOptionKeyCount] = {
+const OptionKey kSettingsKeys[kSettingsKeyCount] = {
     {0x1, "Auto-open Project Files", true},
     {0x2, "Animated Block Perimeter", true},
     {0x4, "Thick Cross-hair Cursor", true},
@@ -63,7 +64,6 @@ std::string passwordSalt;
 Sha256Digest passwordCheck;
 bool passwordSet = false;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // An integer with an optional sign at the cursor, clamped to the 32-bit
 // range; the cursor moves past it. 0 when there are no digits.
@@ -130,7 +130,7 @@ bool IsStoredPassword(const char* value) {
 int ApplyOptionSetting(EditingWindow* window, const char* key, const char* value) {
     if (!key) return 0;
     const char* v = value ? value : "";
-    for (const OptionKey& option : kOptionKeys) {
+    for (const OptionKey& option : kSettingsKeys) {
         if (!EqualNoCase(key, option.key, std::strlen(option.key) + 1)) continue;
         bool on = option.onByDefault ? v[0] != 'N' : v[0] == 'Y';
         OptionFlags = on ? OptionFlags | option.bit : OptionFlags & ~option.bit;

@@ -21,8 +21,8 @@ struct OptionKey {
     const char* key;
     bool onByDefault;   // "N" keys: on unless the value begins with N
 };
-constexpr int kOptionKeyCount = 21;
-extern const OptionKey kOptionKeys[kOptionKeyCount];
+constexpr int kSettingsKeyCount = 21;
+extern const OptionKey kSettingsKeys[kSettingsKeyCount];
 
 // ---- Other globals of ApplyOptionSetting (the backup and auto-save folders
 // and levels are format/backupcopies.h's, ZoomStepTable is core/options.h's,

@@ -45,9 +45,6 @@ enum TrayMenuCommand {
     kTrayShutdown = 8531,       // "&Shutdown Quorvanta"
     kTrayCloseQuickLaunch = 8515,   // "&Close Quorvanta Quick Launch"
 };
-// Posted to a new CAD window's frame: "&Graphics File" of its File New menu.
-constexpr unsigned kNewGraphicsFileCommand = 18023;
-
 // Ticks before the program may quit for want of windows (about 5.3 s), the
 // age below which a window takes a forwarded start's files (about 14 s), and
 // the tick at which sounds and cursors are loaded.

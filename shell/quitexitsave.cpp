@@ -25,10 +25,6 @@ const char kExitSaveQuestion[] = "File has been updated but has not yet been sav
 const char kSaveAnyhowCaption[] = "Save File Warning";
 const char kSaveAnyhowQuestion[] = "The data portion of this file has not been modified.\n\nShall I save the file anyhow?";
 
-bool SamePathIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && EqualNoCase(a.c_str(), b.c_str(), a.size());
-}
-
 }  // namespace
 
 bool BeginsWithFileName(Cell* head) {
@@ -57,7 +53,7 @@ int QuitEditingWindow(EditingWindow* window) {
             Cell* shown = window->ActiveDataFile;
             window->ActiveDataFile = document;
             std::string path = DocumentPath(document);
-            uint32_t value = (uint32_t(DataFileKind(document)) << 16) | document->value;
+            uint32_t value = KindAndCode(DataFileKind(document), document->value);
             uint32_t saved = path.empty() ? 0 : SaveDataFileAs(window, path.c_str(), value);
             window->ActiveDataFile = shown;
             if (!saved) {
@@ -118,9 +114,9 @@ int SaveActiveDocument(EditingWindow* window) {
         if (answer != kMessageAnswerYes) return 0;
     }
     std::string path = DocumentPath(head);
-    uint32_t value = (uint32_t(DataFileKind(head)) << 16) | head->value;
+    uint32_t value = KindAndCode(DataFileKind(head), head->value);
     if (!SaveDataFileAs(window, path.c_str(), value)) return 0;
     AfterDocumentSaved(window, head, path.c_str());
-    if (!ProgramPathStem.empty() && SamePathIgnoringCase(path, ProgramPathStem + ".pth")) LoadContextHelp();
+    if (!ProgramPathStem.empty() && EqualNoCase(path, ProgramPathStem + ".pth")) LoadContextHelp();
     return 1;
 }

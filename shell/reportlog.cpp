@@ -33,9 +33,9 @@ void FollowLog(EditingWindow* log, int firstLine, int now) {
     int lines = 0;
     for (Cell* m = NextMember(head); m != head; m = NextMember(m))
         if (m->tag == kTagTextLine) lines++;
-    log->TextViewBlock[kTextViewLineCount] = lines;
-    log->TextViewBlock[kTextViewCaretLine] = lines > 0 ? lines - 1 : 0;
-    log->TextViewLines[0] = log->TextViewLines[1] = nullptr;
+    log->Text.TextLineCount = lines;
+    log->Text.CaretLineIndex = lines > 0 ? lines - 1 : 0;
+    ForgetTextLineCells(log);
     // The log's view follows: the user-interface thread runs this, as the
     // report threads hand their lines over by message.
     UpdateTextScrollRanges(log);
@@ -51,7 +51,7 @@ bool AppendOneLine(EditingWindow* log, const char* text, size_t length) {
         Cell* made = AppendTextLine(head, line.c_str());
         if (!made) return false;
         int width = made->value + 4;
-        if (width > log->TextViewBlock[kTextViewWidest]) log->TextViewBlock[kTextViewWidest] = width;
+        if (width > log->Text.WidestLineWidth) log->Text.WidestLineWidth = width;
         text += piece;
         length -= piece;
     } while (length > 0);
@@ -108,12 +108,12 @@ EditingWindow* OpenLogWindow(EditingWindow* report, const char* heading, int col
         ReleaseCellTree(head);
         ListAppendText(head, kHeaderKeyFileName, name.c_str());
         head->subType &= uint8_t(~(kDocModified | kDocAutosaveDirty));
-        log->TextViewBlock[kTextViewLineCount] = 0;
-        log->TextViewBlock[kTextViewWidest] = 0;
-        log->TextViewBlock[kTextViewCaretLine] = 0;
+        log->Text.TextLineCount = 0;
+        log->Text.WidestLineWidth = 0;
+        log->Text.CaretLineIndex = 0;
         FollowLog(log, 0, 0);
     } else {
-        Cell* made = CreateDataFile(log, name.c_str(), (uint32_t(kEditorText) << 16) | kLogCode);
+        Cell* made = CreateDataFile(log, name.c_str(), KindAndCode(kEditorText, kLogCode));
         if (!made) return log;
         RebuildFileTabs(log);
         ActivateDataFile(log, made);
@@ -129,7 +129,7 @@ EditingWindow* OpenLogWindow(EditingWindow* report, const char* heading, int col
 int AppendLogLines(EditingWindow* report, const char* text) {
     EditingWindow* log = LogWindowOf(report);
     if (!log || !text) return 0;
-    int firstLine = log->TextViewBlock[kTextViewLineCount];
+    int firstLine = log->Text.TextLineCount;
     const char* start = text;
     for (const char* p = text;; p++) {
         if (*p == '\n' || *p == '\r' || *p == 0) {

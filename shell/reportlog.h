@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/editwindow.h"
+#include "core/options.h"
 
-constexpr uint32_t kOptionWriteLogFiles = 0x1000;   // "Write Log Files to Disk"
 constexpr int kLogLineLimit = 4095;                 // longer lines are split
 
 // The name of the log of a document at `path`: the path and ".LOG".

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/filequeue.h"
 #include "core/fonttable.h"
@@ -34,7 +35,6 @@ const char* const kBuiltInTemplates[16] = {"EMPTY_GIS",  "EMPTY_ZUV",  "EMPTY_PI
 namespace {
 
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 bool IsComment(const char* line) { return line[0] == '/' && line[1] == '/'; }
@@ -306,6 +306,9 @@ int LoadTemplate(Cell* dataFile, const char* path) {
     GetSignalName(nullptr, nullptr);
     GetPinName(nullptr, nullptr);
 
+    // What a new document starts with, until the template's own records
+    // replace it: a template without them saves and reopens the same.
+    ApplyNewDocumentDefaults(dataFile);
     int kind = 0;
     RecordLineRun run = {};
     run.head = dataFile;

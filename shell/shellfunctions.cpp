@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/settings.h"
 #include "core/textchain.h"
@@ -16,16 +17,8 @@ constexpr size_t kPrefixLength = sizeof kShellKeyPrefix - 1;
 constexpr size_t kShellValueLimit = 240;
 constexpr int kEntryBlanks = 20;
 
-bool BeginsIgnoringCase(const std::string& text, const char* start) {
-    size_t n = std::strlen(start);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; i++)
-        if (std::tolower(uint8_t(text[i])) != std::tolower(uint8_t(start[i]))) return false;
-    return true;
-}
-
 std::string Upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(uint8_t(c)));
+    for (char& c : s) c = char(FoldCase(c));
     return s;
 }
 
@@ -35,7 +28,7 @@ std::vector<std::string> ShellSettingLines() {
     for (Cell* m = NextMember(&SettingsListHead); m != &SettingsListHead; m = NextMember(m)) {
         char text[1024];
         CopyCellTextRaw(text, sizeof text, m->link);
-        if (BeginsIgnoringCase(text, kShellKeyPrefix)) lines.push_back(text);
+        if (StartsWithNoCase(text, kShellKeyPrefix)) lines.push_back(text);
     }
     return lines;
 }
@@ -66,7 +59,7 @@ ShellFields SplitShellEntry(const std::string& entry) {
     size_t start = entry.find_first_not_of(' ', blank);
     std::string value = start == std::string::npos ? std::string() : entry.substr(start);
     std::string lower = value;
-    for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+    for (char& c : lower) c = char(LowerAscii(c));
     size_t exe = lower.find(".exe");
     if (exe == std::string::npos) {
         f.application = value;
@@ -99,7 +92,7 @@ std::string ShellEntryOf(const std::string& suffix, const std::string& applicati
 int CommitShellEntry(std::vector<std::string>& entries, const std::string& entry) {
     std::string prefix = entry.substr(0, entry.find(' ') + 1);
     for (size_t i = 0; i < entries.size(); i++) {
-        if (entries[i] != kNewShellEntry && BeginsIgnoringCase(entries[i], prefix.c_str())) {
+        if (entries[i] != kNewShellEntry && StartsWithNoCase(entries[i], prefix.c_str())) {
             entries[i] = entry;
             return int(i);
         }

@@ -162,10 +162,10 @@ void BuildCoordinateTexts(EditingWindow* window, CoordinateTexts* texts) {
     if (kind == kEditorText) {
         OutCursor left = OutCursorOf(texts->left, sizeof texts->left);
         AppendText(left, "\t\t");
-        AppendInt(left, int32_t(int64_t(window->TextViewBlock[kTextViewCaretLine]) + 1));
+        AppendInt(left, int32_t(int64_t(window->Text.CaretLineIndex) + 1));
         OutCursor right = OutCursorOf(texts->right, sizeof texts->right);
         AppendText(right, "\t\t");
-        AppendInt(right, int32_t(int64_t(window->TextViewBlock[kTextViewCaretColumn]) + 1));
+        AppendInt(right, int32_t(int64_t(window->Text.CaretColumn) + 1));
         return;
     }
     if (kind < kEditorPcb || kind > kEditorImageMap || window->Zoom == 0.0) return;

@@ -26,9 +26,8 @@ enum StatusPart {
 // Bit of the draw modes that asks for the angle/distance readout.
 constexpr uint32_t kDrawModeAngleDistance = 0x80000000u;
 
-
-// Draws the status part by its number with its painter; 0 for a part
-// number outside 0 to 4 (nothing drawn), else 1.
+// Draws the StatusPart with its painter; 0 for a number that is no
+// StatusPart (nothing drawn), else 1.
 int DrawStatusPane(EditingWindow* window, int part);
 
 // ---- The widths of the panes
@@ -58,21 +57,21 @@ struct CoordinateTexts {
 // from a magnitude of 1000, 1 from 10000 and 0 from 100000 on.
 int CoordinateDecimals(double value, int decimals);
 
-// Part 0: the caret's line and column + 1 in a text window; in a graphic
+// kStatusCoordinates: the caret's line and column + 1 in a text window; in a graphic
 // window with a zoom the cursor's offset from the zero point in the display
 // unit of the grid format (the grid step is computed first when it is 0);
 // both empty while the zoom is 0.
 void BuildCoordinateTexts(EditingWindow* window, CoordinateTexts* texts);
-// Part 1: the direction (degrees, 2 decimals and the degree sign) and the
+// kStatusAngleDistance: the direction (degrees, 2 decimals and the degree sign) and the
 // distance of the cursor from the rubber-band origin, or from the zero
 // point when the origin is (0, 0); both empty while the zoom is 0 and in a
 // text window.
 void BuildAngleDistanceTexts(EditingWindow* window, CoordinateTexts* texts);
 
-// UpdateStatusPanes, which draws part 0 and then, with the angle/distance
-// readout on, part 1, is declared in core/framehooks.h: the views call it.
+// UpdateStatusPanes, which draws kStatusCoordinates and then, with the
+// angle/distance readout on, kStatusAngleDistance, is declared in core/framehooks.h: the views call it.
 
-// Draws part 1. Nothing without a status bar.
+// Draws kStatusAngleDistance. Nothing without a status bar.
 void UpdateAngleDistancePane(EditingWindow* window);
 
 // ---- The pop-up menus of the message pane

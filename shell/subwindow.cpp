@@ -7,6 +7,7 @@
 
 #include "core/datafile.h"
 #include "core/filequeue.h"
+#include "core/textview.h"
 #include "shell/documents.h"
 #include "shell/frameclass.h"
 #include "shell/openclose.h"
@@ -55,7 +56,7 @@ void CloseSubWindowFile(EditingWindow* record) {
     Cell* node = record->ActiveDataFile->link;
     // The view's pointers into the document go with it.
     record->ActiveDataFile = nullptr;
-    record->TextViewLines[0] = record->TextViewLines[1] = nullptr;
+    ForgetTextLineCells(record);
     record->DefinedBlock = nullptr;
     if (node && node->tag == kTagDataFileNode) ReleaseCellTree(node);
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/casefold.h"
 #include "core/editwindow.h"
 #include "core/options.h"
 #include "core/programstate.h"
@@ -44,15 +45,8 @@ std::string DefaultFolder(const char* name) {
     return ProgramPathStem.substr(0, size_t(ProgramFolderLength)) + name;
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return true;
-}
-
 const char* OptionKeyOf(uint32_t bit) {
-    for (const OptionKey& k : kOptionKeys)
+    for (const OptionKey& k : kSettingsKeys)
         if (k.bit == bit) return k.key;
     return nullptr;
 }
@@ -108,8 +102,8 @@ void ReadSystemParameters(SystemParameters* p, uint32_t registeredTypes, int mon
     p->backupPath = BackupFolder;
     p->autosavePath = AutosaveFolder;
     // An empty folder stands for the default one.
-    p->defaultBackupPath = BackupFolder.empty() || SameIgnoringCase(BackupFolder, DefaultFolder("Backup"));
-    p->defaultAutosavePath = AutosaveFolder.empty() || SameIgnoringCase(AutosaveFolder, DefaultFolder("AutoSave"));
+    p->defaultBackupPath = BackupFolder.empty() || EqualNoCase(BackupFolder, DefaultFolder("Backup"));
+    p->defaultAutosavePath = AutosaveFolder.empty() || EqualNoCase(AutosaveFolder, DefaultFolder("AutoSave"));
     p->autosaveMinutes = AutosaveTicks / kTicksPerMinute;
     if (p->autosaveMinutes > kMostAutosaveMinutes) p->autosaveMinutes = kMostAutosaveMinutes;
 }

@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/settings.h"
 #include "core/textchain.h"
@@ -10,14 +11,8 @@
 
 namespace {
 
-bool BeginsIgnoringCase(const std::string& text, const char* start) {
-    for (size_t i = 0; start[i]; i++)
-        if (i >= text.size() || std::tolower(uint8_t(text[i])) != std::tolower(uint8_t(start[i]))) return false;
-    return true;
-}
-
 bool EndsInList(const std::string& name) {
-    return name.size() >= 4 && BeginsIgnoringCase(name.substr(name.size() - 4), "list");
+    return EndsWithNoCase(name, "list");
 }
 
 }  // namespace
@@ -28,7 +23,7 @@ std::vector<PreferenceRow> PreferenceRows() {
         char text[2048];
         CopyCellTextRaw(text, sizeof text, m->link);
         std::string line = text;
-        if (BeginsIgnoringCase(line, "Administrator")) continue;
+        if (StartsWithNoCase(line, "Administrator")) continue;
         size_t equals = line.find('=');
         std::string name = line.substr(0, equals);
         if (name.size() > kPreferenceNameLimit) name.resize(kPreferenceNameLimit);

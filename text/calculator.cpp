@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/textbuild.h"
 #include "core/textscan.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int kOperatorBase = 14;   // decimals after an operator key
 constexpr int kFunctionBase = 15;   // after a function or memory recall
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsGap(char c) { return c == ' ' || c == '\t'; }
 
 double DisplayValue(const std::string& display) {
@@ -164,10 +164,10 @@ std::string PlaceCalculatorResult(const std::string& original, size_t position, 
 double CalculatorOpeningValue(EditingWindow* window, int from) {
     if (from == kCalculatorLastResult) return Calculator.accumulator;
     if (!window || EditorKindOf(window) != kEditorText || !window->ActiveDataFile) return 0;
-    Cell* line = TextLineAt(window, CaretLineIndex(window));
+    Cell* line = TextLineAt(window, window->Text.CaretLineIndex);
     if (!line || line->tag != kTagTextLine) return 0;
     std::string text = TextLineString(line);
-    size_t position = PadToColumn(text, CaretColumn(window));
+    size_t position = PadToColumn(text, window->Text.CaretColumn);
     return CalculatorFirstValue(text, position, from, Calculator);
 }
 
@@ -176,14 +176,14 @@ int WriteCalculatorResult(EditingWindow* window, int from, const std::string& di
     if (!window || EditorKindOf(window) != kEditorText || !window->ActiveDataFile || display == kCalculatorErrorText ||
         display.empty())
         return 0;
-    Cell* line = TextLineAt(window, CaretLineIndex(window));
+    Cell* line = TextLineAt(window, window->Text.CaretLineIndex);
     if (!line || line->tag != kTagTextLine || CheckReadOnly(window->ActiveDataFile, kReadOnlyTellUser)) return 0;
     std::string text = TextLineString(line);
-    size_t position = PadToColumn(text, CaretColumn(window));
+    size_t position = PadToColumn(text, window->Text.CaretColumn);
     std::string placed = PlaceCalculatorResult(text, position, from, display);
     PushCaretUndo(window, kUndoNewStep);
     ReplaceLineText(window, line, placed.c_str(), kUndoJoinStep);
-    int index = CaretLineIndex(window);
+    int index = window->Text.CaretLineIndex;
     InvalidateTextLines(window, index, index + 1, 0);
     return 1;
 }

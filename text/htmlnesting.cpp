@@ -234,11 +234,11 @@ LineList CollectLines(Cell* head) {
 // The refusals the three commands share; true when the command may run.
 bool CaretAllowsCommand(EditingWindow* w, const LineList& lines) {
     if (!w || !w->ActiveDataFile) return false;
-    int line = CaretLineIndex(w), count = TextLineCount(w);
+    int line = w->Text.CaretLineIndex, count = w->Text.TextLineCount;
     if (line < 0 || line >= count) return false;
     if (line == count - 1) {
         int length = line < lines.Count() ? TextDisplayWidth(TextLineString(lines.cells[size_t(line)]).c_str()) : 0;
-        if (CaretColumn(w) >= length) return false;
+        if (w->Text.CaretColumn >= length) return false;
     }
     return true;
 }
@@ -250,7 +250,7 @@ bool CaretAllowsCommand(EditingWindow* w, const LineList& lines) {
 // go on from: the first position not applied. (Going on from the caret
 // column itself would apply a start tag under the caret a second time.)
 int ScanToCaret(EditingWindow* w, const LineList& lines, HtmlScan& s) {
-    int caretLine = CaretLineIndex(w), caret = CaretColumn(w);
+    int caretLine = w->Text.CaretLineIndex, caret = w->Text.CaretColumn;
     for (int l = 0; l < caretLine && l < lines.Count(); l++) ScanLine(s, lines.Text(l), l);
     if (caretLine >= lines.Count()) return caret;
     std::string t = lines.Text(caretLine);
@@ -273,9 +273,9 @@ int ScanToCaret(EditingWindow* w, const LineList& lines, HtmlScan& s) {
 
 void MoveCaret(EditingWindow* w, int line, int column) {
     PushCaretUndo(w, kUndoNewStep);
-    CaretLineIndex(w) = line;
-    CaretColumn(w) = column;
-    CaretLineCell(w) = nullptr;
+    w->Text.CaretLineIndex = line;
+    w->Text.CaretColumn = column;
+    w->Text.CaretLineCell = nullptr;
     PlaceTextCaret(w);
 }
 
@@ -304,7 +304,7 @@ struct FoundTag {
 // would make its start tag the answer.
 FoundTag FindEnclosingStartTag(EditingWindow* w, const LineList& lines) {
     std::vector<EndTagCount> table;
-    int caretLine = CaretLineIndex(w), caret = CaretColumn(w);
+    int caretLine = w->Text.CaretLineIndex, caret = w->Text.CaretColumn;
     for (int l = std::min(caretLine, lines.Count() - 1); l >= 0; l--) {
         std::string t = lines.Text(l);
         int start = int(t.size());
@@ -442,7 +442,7 @@ int MarkHtmlElement(EditingWindow* w) {
     // a script, declaration or "<?" block.
     int endLine = -1, endColumn = 0;
     size_t from = size_t(std::max(restart, 0));
-    for (int l = CaretLineIndex(w); l < lines.Count() && endLine < 0; l++, from = 0) {
+    for (int l = w->Text.CaretLineIndex; l < lines.Count() && endLine < 0; l++, from = 0) {
         std::string t = lines.Text(l);
         for (size_t i = from; i < t.size();) {
             i = Step(scan, t, i, l);
@@ -459,11 +459,11 @@ int MarkHtmlElement(EditingWindow* w) {
         MoveCaret(w, target.line, target.column);
         return 0;
     }
-    BlockFlags(w) = kMarkedCharacters;
-    BlockStartLine(w) = target.line;
-    BlockStartColumn(w) = target.column;
-    BlockEndLine(w) = endLine;
-    BlockEndColumn(w) = endColumn;
+    w->Text.BlockFlags = kMarkedCharacters;
+    w->Text.BlockStartLine = target.line;
+    w->Text.BlockStartColumn = target.column;
+    w->Text.BlockEndLine = endLine;
+    w->Text.BlockEndColumn = endColumn;
     InvalidateTextBlock(w);
     return 1;
 }

@@ -202,22 +202,29 @@ void DrawPlotMarker(Canvas& r, uint32_t colour, int x, int y, int size) {
     }
 }
 
-// The segment from p[1] to p[2]; p[0] and p[3] shape the curves.
+// The segment from p[1] to p[2]; p[0] and p[3] shape the curves. A curve
+// is followed only over the canvas's columns (and one either side, whose
+// steps reach into it): the points may lie a million pixels off it.
 void DrawPlotSegment(Canvas& r, uint32_t colour, const Point p[4], int type) {
     if (type == 0) return;
     if (type == 1 || p[2].x - p[1].x < 2) {
-        Line(r, colour, p[1], p[2]);
+        Line(r, colour, p[1], p[2]);   // clipped by the line drawing itself
         return;
     }
-    Point previous = p[1];
     int span = p[2].x - p[1].x;
-    for (int i = p[1].x; i <= p[2].x; i++) {
+    auto at = [&](int i) {
         double t = double(i - p[1].x) / span;
         double v = type == 2 ? CubicSpline4(t, p[0].y, p[1].y, p[2].y, p[3].y)
                              : QuinticSpline4(t, p[0].y, p[1].y, p[2].y, p[3].y);
-        Point at{i, ToPixel(std::trunc(v + 0.5))};
-        if (i > p[1].x) Line(r, colour, previous, at);
-        previous = at;
+        return Point{i, ToPixel(std::trunc(v + 0.5))};
+    };
+    int first = std::max(p[1].x, -1), last = std::min(p[2].x, r.lastColumn + 1);
+    if (first >= last) return;
+    Point previous = at(first);
+    for (int i = first + 1; i <= last; i++) {
+        Point next = at(i);
+        Line(r, colour, previous, next);
+        previous = next;
     }
 }
 
@@ -243,8 +250,8 @@ PlotValues ReadPlotColumns(EditingWindow* w, int* count) {
     *count = 0;
     Cell* head = w ? w->ActiveDataFile : nullptr;
     if (!head) return values;
-    int32_t flags = BlockFlags(w);
-    int l1 = BlockStartLine(w), c1 = BlockStartColumn(w), l2 = BlockEndLine(w), c2 = BlockEndColumn(w);
+    int32_t flags = w->Text.BlockFlags;
+    int l1 = w->Text.BlockStartLine, c1 = w->Text.BlockStartColumn, l2 = w->Text.BlockEndLine, c2 = w->Text.BlockEndColumn;
     int kind;
     if (flags & kBlockColumn) {
         kind = kBlockColumn;
@@ -259,7 +266,7 @@ PlotValues ReadPlotColumns(EditingWindow* w, int* count) {
     } else {
         return values;
     }
-    l2 = std::min(l2, TextLineCount(w));
+    l2 = std::min(l2, w->Text.TextLineCount);
     if (l1 < 0 || l1 > l2) return values;
     Cell* line = head;
     for (int i = 0; i <= l1; i++)
@@ -367,12 +374,22 @@ Extents RoundPlotExtents(const Extents& m, int flags) {
     return e;
 }
 
-int AddPlotDerivatives(PlotValues& values, int ysPerX, const Extents& e) {
-    if (ysPerX != 1) return 0;
-    size_t n = values.size();
+int AddPlotDerivatives(PlotValues& values, int grouping, const Extents& e) {
+    bool explicitX = grouping == PlotGrouping(true, 1);
+    if (!explicitX && grouping != PlotGrouping(false, 1)) return 0;
+    // The groups: X (its index without an X column) and Y. A last X without
+    // its Y stays as it is.
+    size_t stride = explicitX ? 2 : 1, n = values.size() / stride;
+    auto x = [&](size_t i) { return explicitX ? values[2 * i].value : double(i); };
+    auto y = [&](size_t i) { return values[stride * i + stride - 1].value; };
     std::vector<double> a(n, 0.0), b(n, 0.0);
     if (n >= 2) {
-        for (size_t i = 0; i + 1 < n; i++) a[i] = (values[i + 1].value - values[i].value) * (e.maxX - e.minX) * 0.5;
+        // The slope of Y over X, scaled by half the X span; equal X values
+        // have none and keep the slope before them.
+        for (size_t i = 0; i + 1 < n; i++) {
+            double dx = x(i + 1) - x(i);
+            a[i] = dx != 0 ? (y(i + 1) - y(i)) / dx * (e.maxX - e.minX) * 0.5 : i ? a[i - 1] : 0.0;
+        }
         a[n - 1] = a[n - 2];
         std::vector<double> s = a;
         for (size_t i = 1; i + 1 < n; i++) s[i] = 0.25 * a[i - 1] + 0.5 * a[i] + 0.25 * a[i + 1];
@@ -382,12 +399,14 @@ int AddPlotDerivatives(PlotValues& values, int ysPerX, const Extents& e) {
         b[n - 1] = b[n - 2];
     }
     PlotValues out;
-    out.reserve(3 * n);
+    out.reserve(values.size() + 2 * n);
     for (size_t i = 0; i < n; i++) {
-        out.push_back(values[i]);
+        if (explicitX) out.push_back(values[2 * i]);
+        out.push_back(values[stride * i + stride - 1]);
         out.push_back(PlotValue{a[i], 1});
         out.push_back(PlotValue{b[i], 2});
     }
+    if (n * stride < values.size()) out.push_back(values.back());
     values.swap(out);
     return 1;
 }
@@ -541,7 +560,7 @@ void SetPlotXMode(PointPlotState& s, bool explicitX) {
 }
 
 int PressPlotDerivatives(PointPlotState& s) {
-    if (!AddPlotDerivatives(s.values, s.ysPerX, s.extents)) {
+    if (!AddPlotDerivatives(s.values, PlotGrouping(s.explicitX, s.ysPerX), s.extents)) {
         PlayBeop();
         return 0;
     }

@@ -51,11 +51,12 @@ double PlotGridStep(double span);
 // extents of no data, or not finite, come back unchanged.
 Extents RoundPlotExtents(const Extents& measured, int flags);
 
-// Appends a smoothed, scaled first difference and its difference lifted to
-// the middle of the Y extents after every value. Refused (0, nothing
-// changed) unless one Y per X is chosen; the caller then beeps, and
+// Appends after every Y value a smoothed slope of Y over X, scaled by half
+// the X span, and its difference lifted to the middle of the Y extents; an
+// X value (explicit X) gets none. Refused (0, nothing changed) unless the
+// grouping (PlotGrouping) has one Y per X; the caller then beeps, and
 // otherwise selects "3" Ys per X.
-int AddPlotDerivatives(PlotValues& values, int ysPerX, const Extents& extents);
+int AddPlotDerivatives(PlotValues& values, int grouping, const Extents& extents);
 
 // The look of the plot: segment type (1 straight lines, 3 cubic, 5 quintic,
 // 0 points only), marker size index, flags and four 0xRRGGBB colours.

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/settings.h"
 
 std::vector<char> LexiconWords;
@@ -92,8 +93,8 @@ int LookupWord(const char* word, const char* list, size_t size) {
     for (; word[n]; n++) {
         if (n == kLongWordLength - 1) return kWordTooLong;
         char c = word[n];
-        digits += c >= '0' && c <= '9';
-        lower += c >= 'a' && c <= 'z';
+        digits += IsDigit(c);
+        lower += IsLower(c);
         copy[n] = c;
     }
     copy[n] = 0;
@@ -173,7 +174,7 @@ int SuggestWords(std::vector<char>& out, const char* word, const char* lexicon, 
         out.insert(out.end(), head, head + n);
         size_t first = out.size();
         out.insert(out.end(), ranks[r].word, ranks[r].word + std::strlen(ranks[r].word));
-        if (capital && out[first] >= 'a' && out[first] <= 'z') out[first] = char(out[first] - 32);
+        if (capital) out[first] = char(FoldCase(out[first]));
         out.push_back(0);
         written++;
     }

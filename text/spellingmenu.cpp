@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "core/textview.h"
@@ -20,27 +21,27 @@ namespace {
 constexpr size_t kItemTextLimit = 64;   // characters of an item that are read
 
 bool IsSpellingChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'' || c == '_';
+    return IsLetterOrDigit(c) || c == '\'' || c == '_';
 }
 
 }  // namespace
 
 std::string MarkWordAtCaret(EditingWindow* w) {
     Cell* head = w ? w->ActiveDataFile : nullptr;
-    Cell* line = head ? TextLineAt(w, CaretLineIndex(w)) : nullptr;
+    Cell* line = head ? TextLineAt(w, w->Text.CaretLineIndex) : nullptr;
     if (!line || line->tag != kTagTextLine) return "";
     std::string text = ExpandTabs(TextLineString(line).c_str());
-    size_t caret = size_t(std::max(0, CaretColumn(w)));
+    size_t caret = size_t(std::max(0, w->Text.CaretColumn));
     if (caret >= text.size()) return "";
-    CaretLineCell(w) = line;
+    w->Text.CaretLineCell = line;
     size_t first = caret, end = caret;
     while (first > 0 && IsSpellingChar(text[first - 1])) first--;
     while (end < text.size() && IsSpellingChar(text[end])) end++;
     if (end == first) return "";
-    BlockStartLine(w) = BlockEndLine(w) = CaretLineIndex(w);
-    BlockStartColumn(w) = int(first);
-    BlockEndColumn(w) = int(end);
-    BlockFlags(w) = kBlockStream | kBlockMarked;
+    w->Text.BlockStartLine = w->Text.BlockEndLine = w->Text.CaretLineIndex;
+    w->Text.BlockStartColumn = int(first);
+    w->Text.BlockEndColumn = int(end);
+    w->Text.BlockFlags = kBlockStream | kBlockMarked;
     InvalidateTextBlock(w);
     return text.substr(first, end - first);
 }
@@ -71,12 +72,12 @@ int InsertSuggestion(EditingWindow* w, const char* itemText) {
     if (!head || !itemText || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     std::string suggestion = SuggestionOfItem(itemText);
     PushCaretUndo(w, kUndoNewStep);
-    if (BlockFlags(w) & kBlockMarked) {
+    if (w->Text.BlockFlags & kBlockMarked) {
         PushBlockUndo(w, kUndoJoinStep);
         DeleteTextBlock(w);
         ClearTextBlock(w);
     }
-    if (BlockFlags(w)) ClearTextBlock(w);
+    if (w->Text.BlockFlags) ClearTextBlock(w);
     for (char c : suggestion) InsertTextChar(w, uint8_t(c));
     PlaceTextCaret(w);
     return 1;
@@ -89,7 +90,7 @@ int SpellingPopupCommand(EditingWindow* w, int command) {
         break;
     case CMD_TEXT_SPELL_ADD_WORD:
     case CMD_TEXT_SPELL_DELETE_WORD:
-        if (BlockFlags(w) & kBlockMarked) {
+        if (w->Text.BlockFlags & kBlockMarked) {
             std::string word = GetBlockWord(w);
             int result = command == CMD_TEXT_SPELL_ADD_WORD ? AddLexiconWord(word.c_str()) : DeleteLexiconWord(word.c_str());
             if (result > 0) PlayPeep();
@@ -99,6 +100,6 @@ int SpellingPopupCommand(EditingWindow* w, int command) {
     default:
         return 0;
     }
-    if (BlockFlags(w)) ClearTextBlock(w);
+    if (w->Text.BlockFlags) ClearTextBlock(w);
     return 1;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/docevents.h"
 #include "core/textchain.h"
 #include "core/textview.h"
 #include "platform/clipboard.h"
@@ -73,10 +74,10 @@ int DecodeBlockTypeRecord(const uint8_t* record, size_t size) {
 
 bool TextBlockClipboardText(EditingWindow* window, std::string* text, int* type) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    int32_t flags = BlockFlags(window);
+    int32_t flags = window->Text.BlockFlags;
     if (!head || !(flags & (kBlockStream | kBlockColumn | kBlockLines))) return false;
-    int l1 = BlockStartLine(window), c1 = BlockStartColumn(window);
-    int l2 = BlockEndLine(window), c2 = BlockEndColumn(window);
+    int l1 = window->Text.BlockStartLine, c1 = window->Text.BlockStartColumn;
+    int l2 = window->Text.BlockEndLine, c2 = window->Text.BlockEndColumn;
     text->clear();
     if (flags & kBlockColumn) {
         *type = kClipColumns;
@@ -124,19 +125,19 @@ int CopyTextBlock(EditingWindow* window) {
     if (!TextBlockClipboardText(window, &text, &type)) return 0;
     uint8_t record[kBlockTypeRecordSize];
     EncodeBlockTypeRecord(type, record);
-    LastBlockType = BlockFlags(window) & 7;
-    CaretLineCell(window) = nullptr;
+    LastBlockType = window->Text.BlockFlags & 7;
+    window->Text.CaretLineCell = nullptr;
     return PutClipboardText(Owner(window), text, record, sizeof record);
 }
 
 int CopyCaretLine(EditingWindow* window) {
     if (!window || !window->ActiveDataFile) return 0;
-    Cell* line = CaretLineCell(window) ? CaretLineCell(window) : TextLineAt(window, CaretLineIndex(window));
+    Cell* line = window->Text.CaretLineCell ? window->Text.CaretLineCell : TextLineAt(window, window->Text.CaretLineIndex);
     if (!IsLine(window->ActiveDataFile, line)) return 0;
     uint8_t record[kBlockTypeRecordSize];
     EncodeBlockTypeRecord(kClipLines, record);
     LastBlockType = kClipLines;
-    CaretLineCell(window) = nullptr;
+    window->Text.CaretLineCell = nullptr;
     return PutClipboardText(Owner(window), Trimmed(TextLineString(line)) + kLineEnd, record, sizeof record);
 }
 
@@ -149,48 +150,50 @@ int PasteTextAs(EditingWindow* window, const std::string& text, int type) {
         std::vector<std::string> pieces = Pieces(text);
         // A text ending in a line break has no piece after it.
         if (pieces.size() > 1 && pieces.back().empty()) pieces.pop_back();
-        int column = CaretColumn(window);
-        int firstLine = CaretLineIndex(window);
+        int column = window->Text.CaretColumn;
+        int firstLine = window->Text.CaretLineIndex;
         for (size_t i = 0; i < pieces.size(); i++) {
             std::string current = TextLineString(line);
             size_t p = PadToColumn(current, column);
             current.insert(p, pieces[i]);
-            CaretLineCell(window) = line;
+            window->Text.CaretLineCell = line;
             SetCaretLineText(window, current, i + 1 == pieces.size() ? p + pieces[i].size() : std::string::npos);
             if (i + 1 == pieces.size()) break;
             Cell* next = NextMember(line);
             if (!IsLine(head, next)) break;
             line = next;
-            CaretLineIndex(window)++;
+            window->Text.CaretLineIndex++;
         }
-        if (CaretColumn(window) < column) CaretColumn(window) = column;
-        CaretLineCell(window) = nullptr;
+        if (window->Text.CaretColumn < column) window->Text.CaretColumn = column;
+        DocumentLinesChanged(window, head, firstLine, window->Text.CaretLineIndex - firstLine + 1,
+                             window->Text.CaretLineIndex - firstLine + 1);
+        window->Text.CaretLineCell = nullptr;
         PushCaretUndo(window, kUndoJoinStep);
-        int height = LineHeight(window) > 0 ? LineHeight(window) : 1;
-        InvalidateTextRows(window, std::max(0, (firstLine - TopLineIndex(window)) * height), -1);
+        int height = window->Text.LineHeight > 0 ? window->Text.LineHeight : 1;
+        InvalidateTextRows(window, std::max(0, (firstLine - window->Text.TopLineIndex) * height), -1);
         PlaceTextCaret(window);
         return 1;
     }
     if (type == kClipLines) {
         std::vector<std::string> pieces = Pieces(text);
         if (pieces.back().empty()) pieces.pop_back();
-        int firstLine = CaretLineIndex(window);
+        int firstLine = window->Text.CaretLineIndex;
         for (const std::string& piece : pieces) {
             int width = std::min(TextDisplayWidth(piece.c_str()), 0xFFFF);
             Cell* made = ListAppendText(line, kTagTextLine | (uint32_t(width) << 16), piece.c_str());
             if (!made) break;
             PushLineInsertedUndo(window, made, kUndoJoinStep);
-            OtherWindowsFollowLines(window, CaretLineIndex(window), -1);
-            CaretLineIndex(window)++;
-            TextLineCount(window)++;
-            if (width >= WidestLineWidth(window)) WidestLineWidth(window) = width + 1;
+            window->Text.CaretLineIndex++;
+            window->Text.TextLineCount++;
+            if (width >= window->Text.WidestLineWidth) window->Text.WidestLineWidth = width + 1;
         }
-        if (firstLine == 0 || firstLine <= TopLineIndex(window)) TopLineCell(window) = nullptr;
-        CaretLineCell(window) = line;
+        DocumentLinesChanged(window, head, firstLine, 0, window->Text.CaretLineIndex - firstLine);
+        if (firstLine == 0 || firstLine <= window->Text.TopLineIndex) window->Text.TopLineCell = nullptr;
+        window->Text.CaretLineCell = line;
         PushCaretUndo(window, kUndoJoinStep);
         UpdateTextScrollRanges(window);
-        int height = LineHeight(window) > 0 ? LineHeight(window) : 1;
-        InvalidateTextRows(window, std::max(0, (firstLine - TopLineIndex(window)) * height), -1);
+        int height = window->Text.LineHeight > 0 ? window->Text.LineHeight : 1;
+        InvalidateTextRows(window, std::max(0, (firstLine - window->Text.TopLineIndex) * height), -1);
         PlaceTextCaret(window);
         return 1;
     }
@@ -208,15 +211,15 @@ int PasteTextBlock(EditingWindow* window) {
     int type = recordSize ? DecodeBlockTypeRecord(record, recordSize) : kClipCharacters;
     if (type != kClipColumns && type != kClipLines) type = kClipCharacters;
     int done = PasteTextAs(window, text, type);
-    CaretLineCell(window) = nullptr;
+    window->Text.CaretLineCell = nullptr;
     return done;
 }
 
 int TextCopyCommand(EditingWindow* window) {
     if (!window || !window->ActiveDataFile) return 0;
-    if (CaretLineCell(window)) TrimCaretLine(window);
+    if (window->Text.CaretLineCell) TrimCaretLine(window);
     PushCaretUndo(window, kUndoNewStep);
-    if (!(BlockFlags(window) & kBlockMarked)) return CopyCaretLine(window);
+    if (!(window->Text.BlockFlags & kBlockMarked)) return CopyCaretLine(window);
     int done = CopyTextBlock(window);
     ClearTextBlock(window);
     PlaceTextCaret(window);
@@ -226,18 +229,18 @@ int TextCopyCommand(EditingWindow* window) {
 int TextCutCommand(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
-    if (CaretLineCell(window)) TrimCaretLine(window);
+    if (window->Text.CaretLineCell) TrimCaretLine(window);
     PushCaretUndo(window, kUndoNewStep);
-    if (BlockFlags(window) & kBlockMarked) {
+    if (window->Text.BlockFlags & kBlockMarked) {
         PushBlockUndo(window, kUndoJoinStep);
         CopyTextBlock(window);
     } else {
         if (!CopyCaretLine(window)) return 0;
         PushBlockUndo(window, kUndoJoinStep);
-        BlockStartLine(window) = BlockEndLine(window) = CaretLineIndex(window);
-        BlockStartColumn(window) = 0;
-        BlockEndColumn(window) = kWholeLineEnd;
-        BlockFlags(window) = kBlockLines;
+        window->Text.BlockStartLine = window->Text.BlockEndLine = window->Text.CaretLineIndex;
+        window->Text.BlockStartColumn = 0;
+        window->Text.BlockEndColumn = kWholeLineEnd;
+        window->Text.BlockFlags = kBlockLines;
     }
     DeleteTextBlock(window);
     ClearTextBlock(window);
@@ -247,7 +250,7 @@ int TextCutCommand(EditingWindow* window) {
 
 int TextPasteCommand(EditingWindow* window) {
     if (!window || !window->ActiveDataFile) return 0;
-    if (CaretLineCell(window)) TrimCaretLine(window);
+    if (window->Text.CaretLineCell) TrimCaretLine(window);
     PushCaretUndo(window, kUndoNewStep);
     int done = PasteTextBlock(window);
     if (EditorKindOf(window) == kEditorText) PlaceTextCaret(window);

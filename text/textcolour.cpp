@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/docinfo.h"
 #include "core/textscan.h"
@@ -52,8 +53,6 @@ bool InList(const char* const (&list)[N], const std::string& word) {
     return at != std::end(list) && word == *at;
 }
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Lower(const char* token, int length) {
     std::string word(token, size_t(length));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "core/textchain.h"
@@ -16,8 +17,6 @@
 namespace {
 
 bool IsTableLine(const std::string& text) { return !text.empty() && text[0] == '|'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsWordChar(char c) { return IsLetter(c) || IsDigit(c); }
 
 // One cell of a table line.
@@ -152,15 +151,15 @@ int StoreChangedLines(EditingWindow* w, const DocumentLines& d, const std::vecto
 
 void AfterLinesRewritten(EditingWindow* w) {
     ForgetTextLineCells(w);
-    WidestLineWidth(w) = 0;
+    w->Text.WidestLineWidth = 0;
     RecountTextWidth(w);
-    InvalidateTextLines(w, 0, TextLineCount(w) + 1, 1);
+    InvalidateTextLines(w, 0, w->Text.TextLineCount + 1, 1);
 }
 
 bool StartTableCommand(EditingWindow* w) {
     Cell* head = w ? w->ActiveDataFile : nullptr;
     if (!head) return false;
-    if (BlockFlags(w)) ClearTextBlock(w);
+    if (w->Text.BlockFlags) ClearTextBlock(w);
     return !CheckReadOnly(head, kReadOnlyTellUser);
 }
 
@@ -220,21 +219,21 @@ int CompactTableColumns(EditingWindow* window) {
 
 int SentenceCaseBlock(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    int32_t flags = window ? BlockFlags(window) : 0;
+    int32_t flags = window ? window->Text.BlockFlags : 0;
     if (!head || !(flags & (kBlockStream | kBlockColumn))) {
         ErrorBeep();
         return 0;
     }
     if (CheckReadOnly(head, kReadOnlyTellUser)) return 0;
-    int firstLine = BlockStartLine(window), lastLine = BlockEndLine(window);
-    int firstColumn = BlockStartColumn(window), lastColumn = BlockEndColumn(window);
+    int firstLine = window->Text.BlockStartLine, lastLine = window->Text.BlockEndLine;
+    int firstColumn = window->Text.BlockStartColumn, lastColumn = window->Text.BlockEndColumn;
     bool stream = flags & kBlockStream;
     if (stream ? (lastLine < firstLine || (lastLine == firstLine && lastColumn < firstColumn)) : lastLine < firstLine) {
         std::swap(firstLine, lastLine);
         if (stream) std::swap(firstColumn, lastColumn);
     }
     if (!stream && lastColumn < firstColumn) std::swap(firstColumn, lastColumn);
-    lastLine = std::min(lastLine, TextLineCount(window) - 1);
+    lastLine = std::min(lastLine, window->Text.TextLineCount - 1);
 
     PushCaretUndo(window, kUndoNewStep);
     PushBlockUndo(window, kUndoJoinStep);
@@ -269,18 +268,18 @@ int SentenceCaseBlock(EditingWindow* window) {
 int LowerCaseWord(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
-    int count = TextLineCount(window);
-    int index = CaretLineIndex(window);
+    int count = window->Text.TextLineCount;
+    int index = window->Text.CaretLineIndex;
     Cell* line = TextLineAt(window, index);
     bool lastLine = line && (NextMember(line) == head || index + 1 >= count);
     if (index >= count || !line || line->tag != kTagTextLine ||
-        (lastLine && CaretColumn(window) >= MemberDisplayWidth(line))) {
+        (lastLine && window->Text.CaretColumn >= MemberDisplayWidth(line))) {
         ErrorBeep();
         return 0;
     }
     PushCaretUndo(window, kUndoNewStep);
     std::string text = TextLineString(line);
-    size_t at = PadToColumn(text, CaretColumn(window));
+    size_t at = PadToColumn(text, window->Text.CaretColumn);
     bool changed = false;
     for (; at < text.size() && IsWordChar(text[at]); at++) {
         if (text[at] >= 'A' && text[at] <= 'Z') {
@@ -303,9 +302,9 @@ int LowerCaseWord(EditingWindow* window) {
         text = TextLineString(line);
         at = 0;
     }
-    CaretLineIndex(window) = index;
-    CaretLineCell(window) = nullptr;
-    CaretColumn(window) = DisplayColumn(text.c_str(), at);
+    window->Text.CaretLineIndex = index;
+    window->Text.CaretLineCell = nullptr;
+    window->Text.CaretColumn = DisplayColumn(text.c_str(), at);
     PlaceTextCaret(window);
     return 1;
 }

@@ -36,8 +36,8 @@ constexpr int32_t kSelectingLines = kBlockLines | kBlockMarked | kBlockExtending
 void RepaintAll(EditingWindow* w) { InvalidateTextRows(w, 0, -1); }
 
 void CornersAtCaret(EditingWindow* w) {
-    BlockStartLine(w) = BlockEndLine(w) = CaretLineIndex(w);
-    BlockStartColumn(w) = BlockEndColumn(w) = CaretColumn(w);
+    w->Text.BlockStartLine = w->Text.BlockEndLine = w->Text.CaretLineIndex;
+    w->Text.BlockStartColumn = w->Text.BlockEndColumn = w->Text.CaretColumn;
 }
 
 // The window's font grows by `step`, staying within its limits (a beep at
@@ -131,28 +131,28 @@ std::string ScreenFontSettingText(const TextFontSpec& font) {
 int ScrollTextView(EditingWindow* w, bool vertical, int step) {
     if (!w || step == 0) return 0;
     // The limits of the scroll bars that UpdateTextScrollRanges sets.
-    int page = vertical ? (LineHeight(w) > 0 ? TextClientHeight(w) / LineHeight(w) : 0) : TextClientWidth(w);
-    int maximum = vertical ? TextLineCount(w) + 1 : WidestLineWidth(w) * CharWidth(w) + kScrollMarginPixels;
-    int32_t& position = vertical ? TopLineIndex(w) : ScrollPixelsX(w);
+    int page = vertical ? (w->Text.LineHeight > 0 ? w->Text.TextClientHeight / w->Text.LineHeight : 0) : w->Text.TextClientWidth;
+    int maximum = vertical ? w->Text.TextLineCount + 1 : w->Text.WidestLineWidth * w->Text.CharWidth + kScrollMarginPixels;
+    int32_t& position = vertical ? w->Text.TopLineIndex : w->Text.ScrollPixelsX;
     int next = std::clamp(position + step, 0, std::max(0, maximum - page + 1));
     step = next - position;
     if (step == 0) return 0;
     position = next;
-    if (vertical) TopLineCell(w) = nullptr;
+    if (vertical) w->Text.TopLineCell = nullptr;
     ShowTextScrolled(w);
     return step;
 }
 
 void TextWheel(EditingWindow* w, int delta, bool ctrl, bool shift) {
     if (!w) return;
-    HoverTicks(w) = 0;
+    w->Text.HoverTicks = 0;
     int step = MouseWheelStepOf();
     if (ctrl) {
         // The font follows the system's character height, which a forward
         // turn raises towards zero: a smaller font.
         Zoom(w, -delta / kWheelNotch, false);
     } else if (shift) {
-        ScrollTextView(w, false, -(delta * step * CharWidth(w) * 2) / kWheelNotch);
+        ScrollTextView(w, false, -(delta * step * w->Text.CharWidth * 2) / kWheelNotch);
     } else {
         ScrollTextView(w, true, -(delta * step) / kWheelNotch);
     }
@@ -167,44 +167,44 @@ int TextMenuCommand(EditingWindow* w, int command) {
     case CMD_TEXT_SELECT_ALL:
         PushBlockUndo(w, kUndoJoinStep);
         ClearTextBlock(w);
-        BlockFlags(w) = kBlockLines | kBlockMarked;
-        BlockStartLine(w) = BlockStartColumn(w) = BlockEndColumn(w) = 0;
-        BlockEndLine(w) = TextLineCount(w);
+        w->Text.BlockFlags = kBlockLines | kBlockMarked;
+        w->Text.BlockStartLine = w->Text.BlockStartColumn = w->Text.BlockEndColumn = 0;
+        w->Text.BlockEndLine = w->Text.TextLineCount;
         RepaintAll(w);
         return 1;
     case CMD_TEXT_SELECT_BYTES:
         PushBlockUndo(w, kUndoJoinStep);
-        if (BlockFlags(w) == kSelectingBytes) {
-            bool empty = BlockStartLine(w) == BlockEndLine(w) && BlockStartColumn(w) == BlockEndColumn(w);
-            BlockFlags(w) = empty ? 0 : kBlockStream | kBlockMarked;
+        if (w->Text.BlockFlags == kSelectingBytes) {
+            bool empty = w->Text.BlockStartLine == w->Text.BlockEndLine && w->Text.BlockStartColumn == w->Text.BlockEndColumn;
+            w->Text.BlockFlags = empty ? 0 : kBlockStream | kBlockMarked;
         } else {
             ClearTextBlock(w);
-            BlockFlags(w) = kSelectingBytes;
+            w->Text.BlockFlags = kSelectingBytes;
             CornersAtCaret(w);
         }
         RepaintAll(w);
         return 1;
     case CMD_TEXT_SELECT_COLUMN:
         PushBlockUndo(w, kUndoJoinStep);
-        if (BlockFlags(w) == kSelectingColumn) {
-            BlockFlags(w) = kBlockColumn | kBlockMarked;
+        if (w->Text.BlockFlags == kSelectingColumn) {
+            w->Text.BlockFlags = kBlockColumn | kBlockMarked;
         } else {
             ClearTextBlock(w);
-            BlockFlags(w) = kSelectingColumn;
+            w->Text.BlockFlags = kSelectingColumn;
             CornersAtCaret(w);
         }
         RepaintAll(w);
         return 1;
     case CMD_TEXT_SELECT_LINE:
         PushBlockUndo(w, kUndoJoinStep);
-        if (BlockFlags(w) == kSelectingLines) {
-            BlockFlags(w) = kBlockLines | kBlockMarked;
+        if (w->Text.BlockFlags == kSelectingLines) {
+            w->Text.BlockFlags = kBlockLines | kBlockMarked;
         } else {
             ClearTextBlock(w);
-            BlockFlags(w) = kSelectingLines;
-            BlockStartLine(w) = BlockEndLine(w) = CaretLineIndex(w);
-            BlockStartColumn(w) = 0;
-            BlockEndColumn(w) = kWholeLineEnd;
+            w->Text.BlockFlags = kSelectingLines;
+            w->Text.BlockStartLine = w->Text.BlockEndLine = w->Text.CaretLineIndex;
+            w->Text.BlockStartColumn = 0;
+            w->Text.BlockEndColumn = kWholeLineEnd;
         }
         RepaintAll(w);
         return 1;
@@ -225,14 +225,14 @@ int TextMenuCommand(EditingWindow* w, int command) {
         if (!head) return 1;
         CaretMovePrologue(w, kCaretLineTrimmed);
         if (command == CMD_TEXT_HOME) {
-            CaretLineIndex(w) = 0;
-            CaretColumn(w) = 0;
+            w->Text.CaretLineIndex = 0;
+            w->Text.CaretColumn = 0;
         } else {
-            CaretLineIndex(w) = TextLineCount(w);
+            w->Text.CaretLineIndex = w->Text.TextLineCount;
             Cell* last = PrevMember(head);
-            CaretColumn(w) = last != head && last->tag == kTagTextLine ? MemberDisplayWidth(last) : 0;
+            w->Text.CaretColumn = last != head && last->tag == kTagTextLine ? MemberDisplayWidth(last) : 0;
         }
-        CaretLineCell(w) = nullptr;
+        w->Text.CaretLineCell = nullptr;
         CaretMoveEpilogue(w, kBlockEndColumnAndLine);
         return 1;
     case CMD_TEXT_FIND_NEXT:

@@ -49,8 +49,8 @@ std::vector<std::string> TextsFrom(Cell* line) {
 
 // The top line that puts the caret line a quarter window below the top.
 void ScrollCaretToQuarter(EditingWindow* w) {
-    int height = LineHeight(w) > 0 ? LineHeight(w) : 1;
-    TopLineIndex(w) = std::max(0, CaretLineIndex(w) - TextClientHeight(w) / (4 * height));
+    int height = w->Text.LineHeight > 0 ? w->Text.LineHeight : 1;
+    w->Text.TopLineIndex = std::max(0, w->Text.CaretLineIndex - w->Text.TextClientHeight / (4 * height));
     ForgetTextLineCells(w);
     UpdateTextScrollRanges(w);
     PlaceTextCaret(w);
@@ -58,23 +58,23 @@ void ScrollCaretToQuarter(EditingWindow* w) {
 }
 
 void MarkLineBlock(EditingWindow* w, int lines) {
-    BlockStartLine(w) = BlockEndLine(w) = CaretLineIndex(w);
-    BlockStartColumn(w) = 0;
-    BlockEndColumn(w) = kWholeLineEnd;
+    w->Text.BlockStartLine = w->Text.BlockEndLine = w->Text.CaretLineIndex;
+    w->Text.BlockStartColumn = 0;
+    w->Text.BlockEndColumn = kWholeLineEnd;
     if (lines > 0) {
-        BlockFlags(w) = kBlockLines;
-        BlockEndLine(w) = CaretLineIndex(w) + lines - 1;
+        w->Text.BlockFlags = kBlockLines;
+        w->Text.BlockEndLine = w->Text.CaretLineIndex + lines - 1;
     }
 }
 
 // A line block on the caret line marks the previous difference: the caret
 // goes on below it. Any block is dropped.
 void StepOverPreviousMark(EditingWindow* w) {
-    if (BlockFlags(w) == kBlockLines && BlockStartLine(w) == CaretLineIndex(w)) {
-        CaretLineIndex(w) = std::min(BlockEndLine(w) + 1, TextLineCount(w));
-        CaretLineCell(w) = nullptr;
+    if (w->Text.BlockFlags == kBlockLines && w->Text.BlockStartLine == w->Text.CaretLineIndex) {
+        w->Text.CaretLineIndex = std::min(w->Text.BlockEndLine + 1, w->Text.TextLineCount);
+        w->Text.CaretLineCell = nullptr;
     }
-    if (BlockFlags(w)) ClearTextBlock(w);
+    if (w->Text.BlockFlags) ClearTextBlock(w);
 }
 
 }  // namespace
@@ -144,9 +144,9 @@ int CompareTextWindows(EditingWindow* a, EditingWindow* b) {
     if (!a || !b || !a->ActiveDataFile || !b->ActiveDataFile) return 0;
     StepOverPreviousMark(a);
     StepOverPreviousMark(b);
-    Cell* lineA = TextLineAt(a, CaretLineIndex(a));
-    Cell* lineB = TextLineAt(b, CaretLineIndex(b));
-    if (CaretLineIndex(a) > TextLineCount(a) || CaretLineIndex(b) > TextLineCount(b) || !IsTextLine(lineA) ||
+    Cell* lineA = TextLineAt(a, a->Text.CaretLineIndex);
+    Cell* lineB = TextLineAt(b, b->Text.CaretLineIndex);
+    if (a->Text.CaretLineIndex > a->Text.TextLineCount || b->Text.CaretLineIndex > b->Text.TextLineCount || !IsTextLine(lineA) ||
         !IsTextLine(lineB)) {
         ShowMessageBox(a->Frame, "Bad file data.", "File Compare", kMessageBoxOk);
         return -1;
@@ -160,9 +160,9 @@ int CompareTextWindows(EditingWindow* a, EditingWindow* b) {
         n--;
         at++;
     }
-    CaretLineIndex(a) += int(at);
-    CaretLineIndex(b) += int(at);
-    CaretLineCell(a) = CaretLineCell(b) = nullptr;
+    a->Text.CaretLineIndex += int(at);
+    b->Text.CaretLineIndex += int(at);
+    a->Text.CaretLineCell = b->Text.CaretLineCell = nullptr;
     if (n > 0 && !TextLinesAgree(textA[at].c_str(), textB[at].c_str())) {
         MarkLineBlock(a, 0);
         MarkLineBlock(b, 0);

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
+#include "core/docevents.h"
 #include "core/sound.h"
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "core/textview.h"
+#include "text/textkeys.h"
 #include "text/textundo.h"
 #include "text/textviewcalls.h"
 
@@ -22,32 +25,30 @@ constexpr uint16_t kWidthLimit = 0xFFFF; // a TextLine's value holds no more
 
 bool IsTextLine(const Cell* cell) { return cell && cell->tag == kTagTextLine; }
 bool IsTableLine(const std::string& text) { return !text.empty() && text[0] == '|'; }
-bool IsWordChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool IsWordChar(char c) { return IsLetterOrDigit(c); }
 int NextTabStop(int column) { return (column / kTabStop + 1) * kTabStop; }
 int Advance(int column, char c) { return c == '\t' ? NextTabStop(column) : column + 1; }
 
 // Pixel band of lines from `line` to the bottom, or of one line.
 void RepaintLines(EditingWindow* w, int first, int end) {
-    int height = LineHeight(w) > 0 ? LineHeight(w) : 1;
-    int top = std::max(0, (first - TopLineIndex(w)) * height);
-    int bottom = end < 0 ? -1 : std::max(0, (end - TopLineIndex(w)) * height);
+    int height = w->Text.LineHeight > 0 ? w->Text.LineHeight : 1;
+    int top = std::max(0, (first - w->Text.TopLineIndex) * height);
+    int bottom = end < 0 ? -1 : std::max(0, (end - w->Text.TopLineIndex) * height);
     if (bottom >= 0 && bottom <= top) return;
     InvalidateTextRows(w, top, bottom);
 }
 
 // Widest-line upkeep after a line's width went from w0 to w1.
 void KeepWidest(EditingWindow* w, int w0, int w1, bool recountAllowed) {
-    if (WidestLineWidth(w) <= 0 && recountAllowed) {
+    if (w->Text.WidestLineWidth <= 0 && recountAllowed) {
         RecountTextWidth(w);
         UpdateTextScrollRanges(w);
-    } else if (w1 < w0 && w0 >= WidestLineWidth(w)) {
-        int widest = WidestLineWidth(w);
+    } else if (w1 < w0 && w0 >= w->Text.WidestLineWidth) {
+        int widest = w->Text.WidestLineWidth;
         RecountTextWidth(w);
-        if (WidestLineWidth(w) > widest) WidestLineWidth(w) = widest;
-    } else if (w1 > WidestLineWidth(w)) {
-        WidestLineWidth(w) = w1;
+        if (w->Text.WidestLineWidth > widest) w->Text.WidestLineWidth = widest;
+    } else if (w1 > w->Text.WidestLineWidth) {
+        w->Text.WidestLineWidth = w1;
         UpdateTextScrollRanges(w);
     }
 }
@@ -57,17 +58,6 @@ void StoreLineText(EditingWindow* w, Cell* line, const std::string& text, bool r
     int w0 = MemberDisplayWidth(line);
     ReplaceLineText(w, line, text.c_str(), kUndoJoinStep);
     KeepWidest(w, w0, TextDisplayWidth(text.c_str()), recountAllowed);
-}
-
-// The other windows repaint the caret line after an edit inside it.
-void OtherWindowsRepaintLine(EditingWindow* w, int line) {
-    Cell* head = w->ActiveDataFile;
-    for (EditingWindow* other = NextDocumentWindow(head, nullptr, 1); other;
-         other = NextDocumentWindow(head, other, 1))
-        if (other != w) {
-            ForgetTextLineCells(other);
-            RepaintLines(other, line, line + 1);
-        }
 }
 
 // Deletes the character at `at` by pulling what follows one place left up to
@@ -144,8 +134,8 @@ struct BlockSpan {
 };
 
 BlockSpan OrderedBlock(EditingWindow* w) {
-    BlockSpan s{BlockStartLine(w), BlockStartColumn(w), BlockEndLine(w), BlockEndColumn(w)};
-    if (BlockFlags(w) & kBlockStream) {
+    BlockSpan s{w->Text.BlockStartLine, w->Text.BlockStartColumn, w->Text.BlockEndLine, w->Text.BlockEndColumn};
+    if (w->Text.BlockFlags & kBlockStream) {
         if (s.lastLine < s.firstLine || (s.lastLine == s.firstLine && s.lastColumn < s.firstColumn)) {
             std::swap(s.firstLine, s.lastLine);
             std::swap(s.firstColumn, s.lastColumn);
@@ -182,31 +172,6 @@ bool KeyBefore(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
-
-void OtherWindowsFollowLines(EditingWindow* w, int from, int count) {
-    Cell* head = w->ActiveDataFile;
-    auto follow = [&](int32_t& line) {
-        if (count < 0) {
-            if (line >= from) line -= count;
-        } else if (line >= from + count) {
-            line -= count;
-        } else if (line >= from) {
-            line = from;
-        }
-    };
-    for (EditingWindow* other = NextDocumentWindow(head, nullptr, 1); other;
-         other = NextDocumentWindow(head, other, 1)) {
-        if (other == w) continue;
-        TextLineCount(other) -= count;
-        ForgetTextLineCells(other);
-        follow(TopLineIndex(other));
-        follow(CaretLineIndex(other));
-        follow(BlockStartLine(other));
-        follow(BlockEndLine(other));
-        UpdateTextScrollRanges(other);
-        InvalidateTextRows(other, 0, -1);
-    }
-}
 
 void ReadTextLine(const Cell* line, std::string& text) {
     text.clear();
@@ -270,23 +235,23 @@ Cell* TextLineAt(EditingWindow* window, int index) {
 Cell* CaretLine(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return nullptr;
-    if (CaretLineCell(window)) return CaretLineCell(window);
+    if (window->Text.CaretLineCell) return window->Text.CaretLineCell;
     Cell* c = head;
-    int steps = CaretLineIndex(window) + 1;
+    int steps = window->Text.CaretLineIndex + 1;
     while (steps > 0 && NextItem(c)) steps--;
     if (steps > 0) {
         for (; steps > 0; steps--) {
             c = AppendTextLine(head, "");
             if (!c) return nullptr;
         }
-        TextLineCount(window) = CaretLineIndex(window) + 1;
+        window->Text.TextLineCount = window->Text.CaretLineIndex + 1;
     }
-    CaretLineCell(window) = c;
+    window->Text.CaretLineCell = c;
     return c;
 }
 
 void TrimCaretLine(EditingWindow* window) {
-    Cell* line = CaretLineCell(window) ? CaretLineCell(window) : TextLineAt(window, CaretLineIndex(window));
+    Cell* line = window->Text.CaretLineCell ? window->Text.CaretLineCell : TextLineAt(window, window->Text.CaretLineIndex);
     if (!IsTextLine(line) || !line->link) return;
     std::string text = TextLineString(line);
     size_t keep = text.find_last_not_of(" \t");
@@ -299,9 +264,9 @@ void TrimCaretLine(EditingWindow* window) {
 }
 
 void SetCaretLineText(EditingWindow* window, const std::string& text, size_t caretPosition) {
-    Cell* line = CaretLineCell(window);
+    Cell* line = window->Text.CaretLineCell;
     if (!IsTextLine(line)) return;
-    if (caretPosition != std::string::npos) CaretColumn(window) = DisplayColumn(text.c_str(), caretPosition);
+    if (caretPosition != std::string::npos) window->Text.CaretColumn = DisplayColumn(text.c_str(), caretPosition);
     StoreLineText(window, line, text, true);
 }
 
@@ -314,7 +279,7 @@ void RecountTextWidth(EditingWindow* window) {
         widest = std::max(widest, width);
         if (!IsTextLine(c)) break;
     }
-    WidestLineWidth(window) = widest + 1;
+    window->Text.WidestLineWidth = widest + 1;
 }
 
 void RecountTextDocument(EditingWindow* window) {
@@ -322,25 +287,32 @@ void RecountTextDocument(EditingWindow* window) {
     if (!c) return;
     ForgetTextLineCells(window);
     int count = 0, widest = 0;
+    // A text just read was counted by its reader; the caret's cell is then
+    // found when it is first asked for.
+    if (TakeReadTextCounts(c, &count, &widest)) {
+        window->Text.WidestLineWidth = widest + 1;
+        window->Text.TextLineCount = count + 1;
+        return;
+    }
     while (NextItem(c)) {
-        if (count == CaretLineIndex(window)) CaretLineCell(window) = c;
+        if (count == window->Text.CaretLineIndex) window->Text.CaretLineCell = c;
         count++;
         widest = std::max(widest, MemberDisplayWidth(c));
     }
-    WidestLineWidth(window) = widest + 1;
-    TextLineCount(window) = count + 1;
+    window->Text.WidestLineWidth = widest + 1;
+    window->Text.TextLineCount = count + 1;
 }
 
 void InvalidateTextBlock(EditingWindow* window) {
-    if (!window || !BlockFlags(window)) return;
-    int first = std::min(BlockStartLine(window), BlockEndLine(window));
-    int last = std::max(BlockStartLine(window), BlockEndLine(window));
-    RepaintLines(window, std::max(first, TopLineIndex(window)), last + 1);
+    if (!window || !window->Text.BlockFlags) return;
+    int first = std::min(window->Text.BlockStartLine, window->Text.BlockEndLine);
+    int last = std::max(window->Text.BlockStartLine, window->Text.BlockEndLine);
+    RepaintLines(window, std::max(first, window->Text.TopLineIndex), last + 1);
 }
 
 void ClearTextBlock(EditingWindow* window) {
     InvalidateTextBlock(window);
-    if (window) BlockFlags(window) = 0;
+    if (window) window->Text.BlockFlags = 0;
 }
 
 namespace {
@@ -364,23 +336,23 @@ bool BeginCaretLineEdit(EditingWindow* window, CaretLineEdit& e) {
     e.line = CaretLine(window);
     if (!IsTextLine(e.line)) return false;
     e.text = TextLineString(e.line);
-    e.p = PadToColumn(e.text, CaretColumn(window));
+    e.p = PadToColumn(e.text, window->Text.CaretColumn);
     e.table = IsTableLine(e.text);
-    e.caretLine = CaretLineIndex(window);
+    e.caretLine = window->Text.CaretLineIndex;
     return true;
 }
 
 // Stores the edited text with the caret at `caret` and repaints the caret
 // line, or everything from it down after a join (`joined`). Answers 1.
 int EndCaretLineEdit(EditingWindow* window, CaretLineEdit& e, size_t caret, bool joined) {
-    CaretColumn(window) = DisplayColumn(e.text.c_str(), caret);
+    window->Text.CaretColumn = DisplayColumn(e.text.c_str(), caret);
     StoreLineText(window, e.line, e.text, false);
     if (joined) {
         UpdateTextScrollRanges(window);
         RepaintLines(window, e.caretLine, -1);
     } else {
         RepaintLines(window, e.caretLine, e.caretLine + 1);
-        OtherWindowsRepaintLine(window, e.caretLine);
+        DocumentLinesChanged(window, e.head, e.caretLine, 1, 1);
     }
     PlaceTextCaret(window);
     return 1;
@@ -399,9 +371,9 @@ int DeleteCharAtCaret(EditingWindow* window) {
         if (next != e.head && IsTextLine(next)) {
             text += TextLineString(next);
             PushLineDeletedUndo(window, next, kUndoJoinStep);
-            TextLineCount(window)--;
-            TopLineCell(window) = nullptr;
-            OtherWindowsFollowLines(window, e.caretLine + 1, 1);
+            window->Text.TextLineCount--;
+            window->Text.TopLineCell = nullptr;
+            DocumentLinesChanged(window, e.head, e.caretLine, 2, 1);
             joined = true;
         }
     } else if (e.table && text[p] != '|') {
@@ -418,7 +390,7 @@ int DeleteCharBeforeCaret(EditingWindow* window) {
     if (!BeginCaretLineEdit(window, e)) return 0;
     std::string& text = e.text;
     size_t p = e.p;
-    if (CaretColumn(window) <= 0 || p == 0) {
+    if (window->Text.CaretColumn <= 0 || p == 0) {
         ErrorBeep();
         return 0;
     }
@@ -438,9 +410,9 @@ int SplitCaretLine(EditingWindow* window) {
     CaretLineEdit e;
     if (!BeginCaretLineEdit(window, e)) return 0;
     if (e.table) {
-        CaretColumn(window) = 0;
-        if (CaretLineIndex(window) < TextLineCount(window)) CaretLineIndex(window)++;
-        CaretLineCell(window) = nullptr;
+        window->Text.CaretColumn = 0;
+        if (window->Text.CaretLineIndex < window->Text.TextLineCount) window->Text.CaretLineIndex++;
+        window->Text.CaretLineCell = nullptr;
         PlaceTextCaret(window);
         return 1;
     }
@@ -452,11 +424,11 @@ int SplitCaretLine(EditingWindow* window) {
     if (!made) return 0;
     PushLineInsertedUndo(window, made, kUndoJoinStep);
     KeepWidest(window, 0, width, false);
-    OtherWindowsFollowLines(window, e.caretLine + 1, -1);
-    CaretLineIndex(window)++;
-    TextLineCount(window)++;
-    CaretLineCell(window) = made;
-    CaretColumn(window) = 0;
+    DocumentLinesChanged(window, e.head, e.caretLine, 1, 2);
+    window->Text.CaretLineIndex++;
+    window->Text.TextLineCount++;
+    window->Text.CaretLineCell = made;
+    window->Text.CaretColumn = 0;
     UpdateTextScrollRanges(window);
     RepaintLines(window, e.caretLine, -1);
     PlaceTextCaret(window);
@@ -472,11 +444,11 @@ int InsertCharAtCaret(EditingWindow* window, int c) {
             ErrorBeep();
             return 0;
         }
-        CaretColumn(window) = DisplayColumn(e.text.c_str(), bar + 1);
+        window->Text.CaretColumn = DisplayColumn(e.text.c_str(), bar + 1);
         PlaceTextCaret(window);
         return 1;
     }
-    InsertAbsorbed(e.text, e.p, CaretColumn(window), char(c));
+    InsertAbsorbed(e.text, e.p, window->Text.CaretColumn, char(c));
     return EndCaretLineEdit(window, e, e.p + 1, false);
 }
 
@@ -493,14 +465,14 @@ int InsertTextChar(EditingWindow* window, int c) {
 int NextWord(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
-    Cell* line = CaretLineIndex(window) < TextLineCount(window) ? CaretLine(window) : nullptr;
+    Cell* line = window->Text.CaretLineIndex < window->Text.TextLineCount ? CaretLine(window) : nullptr;
     if (!IsTextLine(line)) {
         ErrorBeep();
         return 0;
     }
     std::string text = TextLineString(line);
     size_t p = 0;
-    for (int col = 0; p < text.size() && col < CaretColumn(window); p++) col = Advance(col, text[p]);
+    for (int col = 0; p < text.size() && col < window->Text.CaretColumn; p++) col = Advance(col, text[p]);
     Cell* next = NextMember(line);
     bool lastLine = next == head || !IsTextLine(next);
     if (lastLine && p >= text.size()) {
@@ -513,64 +485,62 @@ int NextWord(EditingWindow* window) {
         while (p < text.size() && !IsWordChar(text[p])) p++;
         if (p < text.size()) break;
         next = NextMember(line);
-        if (next == head || !IsTextLine(next) || CaretLineIndex(window) >= TextLineCount(window) - 1) break;
+        if (next == head || !IsTextLine(next) || window->Text.CaretLineIndex >= window->Text.TextLineCount - 1) break;
         line = next;
-        CaretLineIndex(window)++;
-        CaretLineCell(window) = nullptr;
+        window->Text.CaretLineIndex++;
+        window->Text.CaretLineCell = nullptr;
         text = TextLineString(line);
         p = 0;
     }
-    CaretColumn(window) = DisplayColumn(text.c_str(), p);
-    BlockFlags(window) &= ~kBlockMarked;
-    PlaceTextCaret(window);
+    window->Text.CaretColumn = DisplayColumn(text.c_str(), p);
+    CaretMoveEpilogue(window, kBlockEndColumnAndLine);   // an extending block's end follows the caret
     return 1;
 }
 
 int PreviousWord(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
-    if (CaretLineIndex(window) == 0 && CaretColumn(window) == 0) {
+    if (window->Text.CaretLineIndex == 0 && window->Text.CaretColumn == 0) {
         ErrorBeep();
         return 0;
     }
-    if (CaretLineIndex(window) > TextLineCount(window)) CaretLineIndex(window) = TextLineCount(window);
+    if (window->Text.CaretLineIndex > window->Text.TextLineCount) window->Text.CaretLineIndex = window->Text.TextLineCount;
     PushCaretUndo(window, kUndoNewStep);
-    Cell* line = TextLineAt(window, CaretLineIndex(window));
-    while (!IsTextLine(line) && CaretLineIndex(window) > 0) {
-        CaretLineIndex(window)--;
-        CaretColumn(window) = 1 << 30;
-        line = TextLineAt(window, CaretLineIndex(window));
+    Cell* line = TextLineAt(window, window->Text.CaretLineIndex);
+    while (!IsTextLine(line) && window->Text.CaretLineIndex > 0) {
+        window->Text.CaretLineIndex--;
+        window->Text.CaretColumn = 1 << 30;
+        line = TextLineAt(window, window->Text.CaretLineIndex);
     }
     std::string text = TextLineString(line);
     size_t p = 0;
-    for (int col = 0; p < text.size() && col < CaretColumn(window); p++) col = Advance(col, text[p]);
+    for (int col = 0; p < text.size() && col < window->Text.CaretColumn; p++) col = Advance(col, text[p]);
     for (;;) {
         while (p > 0 && !IsWordChar(text[p - 1])) p--;
         if (p > 0) break;
-        if (CaretLineIndex(window) == 0) break;
-        CaretLineIndex(window)--;
-        line = TextLineAt(window, CaretLineIndex(window));
+        if (window->Text.CaretLineIndex == 0) break;
+        window->Text.CaretLineIndex--;
+        line = TextLineAt(window, window->Text.CaretLineIndex);
         text = TextLineString(line);
         p = text.size();
     }
     while (p > 0 && IsWordChar(text[p - 1])) p--;
-    CaretLineCell(window) = nullptr;
-    CaretColumn(window) = DisplayColumn(text.c_str(), p);
-    BlockFlags(window) &= ~kBlockMarked;
-    PlaceTextCaret(window);
+    window->Text.CaretLineCell = nullptr;
+    window->Text.CaretColumn = DisplayColumn(text.c_str(), p);
+    CaretMoveEpilogue(window, kBlockEndColumnAndLine);   // an extending block's end follows the caret
     return 1;
 }
 
 int DeleteWordRight(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
-    Cell* line = CaretLineIndex(window) < TextLineCount(window) ? CaretLine(window) : nullptr;
+    Cell* line = window->Text.CaretLineIndex < window->Text.TextLineCount ? CaretLine(window) : nullptr;
     if (!IsTextLine(line)) {
         ErrorBeep();
         return 0;
     }
     std::string text = TextLineString(line);
-    size_t p = PadToColumn(text, CaretColumn(window));
+    size_t p = PadToColumn(text, window->Text.CaretColumn);
     Cell* next = NextMember(line);
     bool lastLine = next == head || !IsTextLine(next);
     if (lastLine && p >= text.size()) {
@@ -578,47 +548,72 @@ int DeleteWordRight(EditingWindow* window) {
         return 0;
     }
     PushCaretUndo(window, kUndoNewStep);
-    if (p >= text.size()) {   // at the line's end the next line comes up
-        return DeleteCharAtCaret(window);
-    }
+    int caretLine = window->Text.CaretLineIndex;
+    auto isBlank = [&](size_t i) { return text[i] == ' ' || text[i] == '\t'; };
     size_t q = p;
-    if (IsWordChar(text[q])) {
+    if (q < text.size() && IsWordChar(text[q])) {
         while (q < text.size() && IsWordChar(text[q])) q++;
-        if (q < text.size() && text[q] != ' ' && text[q] != '\t') {
+        if (q < text.size() && !isBlank(q)) {   // only the word part before another character
             text.erase(p, q - p);
             SetCaretLineText(window, text, p);
-            RepaintLines(window, CaretLineIndex(window), CaretLineIndex(window) + 1);
+            RepaintLines(window, caretLine, caretLine + 1);
+            DocumentLinesChanged(window, head, caretLine, 1, 1);
             PlaceTextCaret(window);
             return 1;
         }
     } else {
-        while (q < text.size() && !IsWordChar(text[q]) && text[q] != ' ' && text[q] != '\t') q++;
+        while (q < text.size() && !IsWordChar(text[q]) && !isBlank(q)) q++;
     }
-    while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) q++;
+    // Blanks and tabs, and at a line's end the line break with the next
+    // line's leading blanks: the lines taken are joined at the caret.
+    int joined = 0;
+    for (Cell* last = line;;) {
+        while (q < text.size() && isBlank(q)) q++;
+        if (q < text.size()) break;
+        Cell* following = NextMember(last);
+        if (following == head || !IsTextLine(following)) break;
+        text += TextLineString(following);
+        last = following;
+        joined++;
+    }
     text.erase(p, q - p);
+    if (joined == 0) {
+        SetCaretLineText(window, text, p);
+        RepaintLines(window, caretLine, caretLine + 1);
+        DocumentLinesChanged(window, head, caretLine, 1, 1);
+        PlaceTextCaret(window);
+        return 1;
+    }
+    int removed = RemoveLinesAfter(window, line, joined);
+    window->Text.TextLineCount -= removed;
+    window->Text.TopLineCell = nullptr;
+    window->Text.WidestLineWidth = 0;   // SetCaretLineText recounts it
     SetCaretLineText(window, text, p);
-    RepaintLines(window, CaretLineIndex(window), CaretLineIndex(window) + 1);
+    DocumentLinesChanged(window, head, caretLine, removed + 1, 1);
+    UpdateTextScrollRanges(window);
     PlaceTextCaret(window);
+    window->Text.CaretLineCell = nullptr;
+    RepaintLines(window, window->Text.TopLineIndex, -1);
     return 1;
 }
 
 int DeleteTextBlock(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || !BlockFlags(window) || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
+    if (!head || !window->Text.BlockFlags || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     BlockSpan s = OrderedBlock(window);
     Cell* first = TextLineAt(window, s.firstLine);
     if (!IsTextLine(first)) return 0;
-    CaretLineCell(window) = first;
-    CaretLineIndex(window) = s.firstLine;
-    int32_t flags = BlockFlags(window);
+    window->Text.CaretLineCell = first;
+    window->Text.CaretLineIndex = s.firstLine;
+    int32_t flags = window->Text.BlockFlags;
 
     if (flags & kBlockLines) {
         Cell* before = PrevMember(first);
         int removed = RemoveLinesAfter(window, before, s.lastLine - s.firstLine + 1);
-        TextLineCount(window) -= removed;
+        window->Text.TextLineCount -= removed;
         ForgetTextLineCells(window);
-        OtherWindowsFollowLines(window, s.firstLine, removed);
-        WidestLineWidth(window) = 0;
+        DocumentLinesChanged(window, head, s.firstLine, removed, 0);
+        window->Text.WidestLineWidth = 0;
         RecountTextWidth(window);
         UpdateTextScrollRanges(window);
         RepaintLines(window, s.firstLine, -1);
@@ -633,11 +628,11 @@ int DeleteTextBlock(EditingWindow* window) {
             StoreLineText(window, line, text, false);
             line = NextMember(line);
         }
-        CaretLineIndex(window) = s.lastLine;
-        CaretColumn(window) = s.firstColumn;
-        CaretLineCell(window) = nullptr;
+        window->Text.CaretLineIndex = s.lastLine;
+        window->Text.CaretColumn = s.firstColumn;
+        window->Text.CaretLineCell = nullptr;
         RepaintLines(window, s.firstLine, s.lastLine + 1);
-        OtherWindowsFollowLines(window, 0, 0);
+        DocumentLinesChanged(window, head, s.firstLine, s.lastLine - s.firstLine + 1, s.lastLine - s.firstLine + 1);
     } else {
         std::string text = TextLineString(first);
         PadToColumn(text, s.firstColumn);
@@ -655,16 +650,16 @@ int DeleteTextBlock(EditingWindow* window) {
                 tail.erase(0, PadToColumn(tail, s.lastColumn));
             }
             removed = RemoveLinesAfter(window, first, s.lastLine - s.firstLine);
-            TextLineCount(window) -= removed;
+            window->Text.TextLineCount -= removed;
             size_t from = PadToColumn(text, s.firstColumn);
             text.resize(from);
             text += tail;
-            WidestLineWidth(window) = 0;
+            window->Text.WidestLineWidth = 0;
             SetCaretLineText(window, text, from);
-            OtherWindowsFollowLines(window, s.firstLine + 1, removed);
+            DocumentLinesChanged(window, head, s.firstLine + 1, removed, 0);
         }
         RepaintLines(window, s.firstLine, removed ? -1 : s.firstLine + 1);
-        if (!removed) OtherWindowsRepaintLine(window, s.firstLine);
+        if (!removed) DocumentLinesChanged(window, head, s.firstLine, 1, 1);
     }
     return 1;
 }
@@ -672,12 +667,12 @@ int DeleteTextBlock(EditingWindow* window) {
 int SortColumnBlock(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
-    if ((BlockFlags(window) & (kBlockStream | kBlockColumn | kBlockLines)) != kBlockColumn) {
+    if ((window->Text.BlockFlags & (kBlockStream | kBlockColumn | kBlockLines)) != kBlockColumn) {
         ErrorBeep();
         return 0;
     }
     BlockSpan s = OrderedBlock(window);
-    s.lastLine = std::min(s.lastLine, TextLineCount(window));
+    s.lastLine = std::min(s.lastLine, window->Text.TextLineCount);
     Cell* line = TextLineAt(window, s.firstLine);
     if (!IsTextLine(line)) return 0;
     PushCaretUndo(window, kUndoNewStep);
@@ -706,17 +701,17 @@ int SortColumnBlock(EditingWindow* window) {
     ForgetTextLineCells(window);
     ClearTextBlock(window);
     RepaintLines(window, s.firstLine, s.lastLine + 1);
-    OtherWindowsFollowLines(window, 0, 0);
+    DocumentLinesChanged(window, head, s.firstLine, int(lines.size()), int(lines.size()));
     return 1;
 }
 
 int TypeTextChar(EditingWindow* window, int c) {
     if (!window || !window->ActiveDataFile || c == 0) return 0;
     PushCaretUndo(window, kUndoNewStep);
-    if (BlockFlags(window) & kBlockMarked) {
+    if (window->Text.BlockFlags & kBlockMarked) {
         PushBlockUndo(window, kUndoJoinStep);
         DeleteTextBlock(window);
     }
-    if (BlockFlags(window)) ClearTextBlock(window);
+    if (window->Text.BlockFlags) ClearTextBlock(window);
     return InsertTextChar(window, c);
 }

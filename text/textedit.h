@@ -2,8 +2,8 @@
 // columns, padding, the caret line, typing and deleting single characters
 // with column-preserving pulls, splitting and joining lines, word moves,
 // block deletion and sorting a column block. Every change is recorded for
-// undo (text/textundo.h) and every other window showing the document
-// follows it. Lines are held in std::string while edited, so a line of any
+// undo (text/textundo.h) and announced (DocumentLinesChanged), so that every
+// other window showing the document follows it. Lines are held in std::string while edited, so a line of any
 // length the readers accept is edited whole and never cut.
 #pragma once
 
@@ -53,11 +53,6 @@ void RecountTextWidth(EditingWindow* window);
 // member count and the greatest width, each plus one), for a document just
 // shown; the caret line's cell is cached on the way.
 void RecountTextDocument(EditingWindow* window);
-
-// Lines [from, from + count) were removed (count < 0: -count lines were
-// inserted in front of `from`): the other windows showing the document move
-// their line count, top line, caret and block with them and repaint.
-void OtherWindowsFollowLines(EditingWindow* window, int from, int count);
 
 // Repaints the block's lines; ClearTextBlock also drops the block.
 void InvalidateTextBlock(EditingWindow* window);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/docinfo.h"
 #include "core/sound.h"
@@ -33,7 +34,6 @@ const MisspellExtension kMisspellExtensions[] = {
     {".txt", kSyntaxPlainText},
 };
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 struct Token {
     int start;   // display column
@@ -76,11 +76,11 @@ bool IsLine(Cell* head, Cell* c) { return c && c != head && c->tag == kTagTextLi
 // otherwise.
 Cell* UsableCaretLine(EditingWindow* w) {
     Cell* head = w ? w->ActiveDataFile : nullptr;
-    if (!head || CaretLineIndex(w) >= TextLineCount(w)) return nullptr;
-    Cell* line = TextLineAt(w, CaretLineIndex(w));
+    if (!head || w->Text.CaretLineIndex >= w->Text.TextLineCount) return nullptr;
+    Cell* line = TextLineAt(w, w->Text.CaretLineIndex);
     if (!IsLine(head, line)) return nullptr;
-    bool last = !IsLine(head, NextMember(line)) || CaretLineIndex(w) + 1 >= TextLineCount(w);
-    if (last && CaretColumn(w) >= int(DisplayText(line).size())) return nullptr;
+    bool last = !IsLine(head, NextMember(line)) || w->Text.CaretLineIndex + 1 >= w->Text.TextLineCount;
+    if (last && w->Text.CaretColumn >= int(DisplayText(line).size())) return nullptr;
     return line;
 }
 
@@ -99,8 +99,8 @@ struct Place {
 bool ScanBackward(EditingWindow* w, Cell* caretLine, int mode, BracketSet set, bool atCaret, Place* found) {
     Cell* head = w->ActiveDataFile;
     int pending = 0;
-    int index = CaretLineIndex(w);
-    int caret = CaretColumn(w);
+    int index = w->Text.CaretLineIndex;
+    int caret = w->Text.CaretColumn;
     for (Cell* line = caretLine; IsLine(head, line); line = PrevMember(line), index--) {
         std::vector<Token> tokens = LineTokens(DisplayText(line), mode, true);
         if (line == caretLine) {
@@ -141,8 +141,8 @@ bool ScanBackward(EditingWindow* w, Cell* caretLine, int mode, BracketSet set, b
 bool ScanForward(EditingWindow* w, Cell* caretLine, int mode, BracketSet set, bool atCaret, Place* found) {
     Cell* head = w->ActiveDataFile;
     int depth = 0;
-    int index = CaretLineIndex(w);
-    int caret = CaretColumn(w);
+    int index = w->Text.CaretLineIndex;
+    int caret = w->Text.CaretColumn;
     for (Cell* line = caretLine; IsLine(head, line); line = NextMember(line), index++) {
         for (const Token& t : LineTokens(DisplayText(line), mode, true)) {
             if (line == caretLine) {
@@ -168,9 +168,9 @@ bool ScanForward(EditingWindow* w, Cell* caretLine, int mode, BracketSet set, bo
 
 void MoveCaretTo(EditingWindow* w, Place p) {
     PushCaretUndo(w, kUndoNewStep);
-    CaretLineIndex(w) = p.line;
-    CaretColumn(w) = p.column;
-    CaretLineCell(w) = nullptr;
+    w->Text.CaretLineIndex = p.line;
+    w->Text.CaretColumn = p.column;
+    w->Text.CaretLineCell = nullptr;
     PlaceTextCaret(w);
 }
 
@@ -179,13 +179,13 @@ int MarkGroupInMode(EditingWindow* w, int mode) {
     Place open{}, close{};
     if (!line || !ScanBackward(w, line, mode, kRoundAndCurly, true, &open)) return 0;
     bool closed = ScanForward(w, line, mode, kRoundAndCurly, true, &close);
-    if (BlockFlags(w)) ClearTextBlock(w);
+    if (w->Text.BlockFlags) ClearTextBlock(w);
     if (!closed) return 0;
-    BlockStartLine(w) = open.line;
-    BlockStartColumn(w) = open.column;
-    BlockEndLine(w) = close.line;
-    BlockEndColumn(w) = close.column + 1;
-    BlockFlags(w) = kBlockStream | kBlockMarked;
+    w->Text.BlockStartLine = open.line;
+    w->Text.BlockStartColumn = open.column;
+    w->Text.BlockEndLine = close.line;
+    w->Text.BlockEndColumn = close.column + 1;
+    w->Text.BlockFlags = kBlockStream | kBlockMarked;
     InvalidateTextBlock(w);
     return 1;
 }
@@ -211,19 +211,19 @@ int NextMisspelledWord(EditingWindow* w) {
     }
     bool everywhere = mode == kSyntaxHelpText || mode == kSyntaxTex || mode == kSyntaxPlainText;
     Cell* head = w->ActiveDataFile;
-    int index = CaretLineIndex(w);
+    int index = w->Text.CaretLineIndex;
     for (Cell* line = caretLine; IsLine(head, line); line = NextMember(line), index++) {
         size_t commentFrom = 0;
         std::vector<Token> tokens = LineTokens(DisplayText(line), mode, false, &commentFrom);
         for (size_t k = 0; k < tokens.size(); k++) {
             const Token& t = tokens[k];
-            if (line == caretLine && t.start <= CaretColumn(w)) continue;
+            if (line == caretLine && t.start <= w->Text.CaretColumn) continue;
             if (!IsLetter(t.text[0]) || (!everywhere && k < commentFrom)) continue;
             if (LookupWord(t.text.c_str(), LexiconWords.data(), LexiconWords.size()) != 0) continue;
             PushCaretUndo(w, kUndoNewStep);
-            CaretLineIndex(w) = index;
-            CaretLineCell(w) = line;
-            CaretColumn(w) = t.start;
+            w->Text.CaretLineIndex = index;
+            w->Text.CaretLineCell = line;
+            w->Text.CaretColumn = t.start;
             PlaceTextCaret(w);
             return 1;
         }

@@ -62,7 +62,7 @@ constexpr uint8_t kLeftShiftDown = 0x04;   // ModifierKeyState bit of the left S
 constexpr int kLineFeed = 0x0A;   // Ctrl+Enter and its kin type a line break tag
 constexpr const char* kBreakTag = "<br>";
 
-int PageOf(EditingWindow* w) { return LineHeight(w) > 0 ? std::max(1, TextClientHeight(w) / LineHeight(w)) : 1; }
+int PageOf(EditingWindow* w) { return w->Text.LineHeight > 0 ? std::max(1, w->Text.TextClientHeight / w->Text.LineHeight) : 1; }
 
 void RepaintAll(EditingWindow* w) { InvalidateTextRows(w, 0, -1); }
 
@@ -87,7 +87,7 @@ void FocusNeighbour(EditingWindow* w, int direction) {
         ErrorBeep();
         return;
     }
-    if (BlockFlags(w) & kBlockExtending) ClearTextBlock(w);
+    if (w->Text.BlockFlags & kBlockExtending) ClearTextBlock(w);
     FocusTextView(other);
 }
 
@@ -102,27 +102,27 @@ void TypeKey(EditingWindow* w, int c) {
 }  // namespace
 
 void CountDownTextRepaint(EditingWindow* w) {
-    if (RepaintCountdown(w) <= 0 || --RepaintCountdown(w) > 0) return;
+    if (w->Text.RepaintCountdown <= 0 || --w->Text.RepaintCountdown > 0) return;
     RepaintAll(w);
 }
 
 void CaretMovePrologue(EditingWindow* window, CaretLineTrim trim) {
-    if (trim == kCaretLineTrimmed && CaretLineCell(window)) TrimCaretLine(window);
+    if (trim == kCaretLineTrimmed && window->Text.CaretLineCell) TrimCaretLine(window);
     PushCaretUndo(window, kUndoNewStep);
-    if (BlockFlags(window) & kBlockDragging) {
+    if (window->Text.BlockFlags & kBlockDragging) {
         PushBlockUndo(window, kUndoJoinStep);
         ClearTextBlock(window);
     }
 }
 
 void CaretMoveEpilogue(EditingWindow* window, BlockEndFollows follows) {
-    if (BlockFlags(window) & kBlockExtending) {
+    if (window->Text.BlockFlags & kBlockExtending) {
         PushBlockUndo(window, kUndoJoinStep);
-        if (uint8_t(follows) & uint8_t(kBlockEndColumn)) BlockEndColumn(window) = CaretColumn(window);
-        if (uint8_t(follows) & uint8_t(kBlockEndLine)) BlockEndLine(window) = CaretLineIndex(window);
+        if (uint8_t(follows) & uint8_t(kBlockEndColumn)) window->Text.BlockEndColumn = window->Text.CaretColumn;
+        if (uint8_t(follows) & uint8_t(kBlockEndLine)) window->Text.BlockEndLine = window->Text.CaretLineIndex;
         RepaintAll(window);
     } else {
-        BlockFlags(window) &= ~kBlockMarked;
+        window->Text.BlockFlags &= ~kBlockMarked;
     }
     PlaceTextCaret(window);
 }
@@ -196,29 +196,29 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
     switch (uint16_t(keyCode)) {
     case kKeyLeft:
     case kKeyGreyLeft:
-        if (CaretColumn(w) <= 0) return 0;
+        if (w->Text.CaretColumn <= 0) return 0;
         CaretMovePrologue(w, kCaretLineKept);
-        CaretColumn(w)--;
+        w->Text.CaretColumn--;
         CaretMoveEpilogue(w, kBlockEndColumn);
         return 0;
     case kKeyRight:
     case kKeyGreyRight:
         CaretMovePrologue(w, kCaretLineKept);
-        if (CaretColumn(w) < WidestLineWidth(w)) CaretColumn(w)++;
+        if (w->Text.CaretColumn < w->Text.WidestLineWidth) w->Text.CaretColumn++;
         CaretMoveEpilogue(w, kBlockEndColumn);
         return 0;
     case kKeyUp:
     case kKeyGreyUp:
         CaretMovePrologue(w, kCaretLineTrimmed);
-        if (CaretLineIndex(w) > 0) CaretLineIndex(w)--;
-        CaretLineCell(w) = nullptr;
+        if (w->Text.CaretLineIndex > 0) w->Text.CaretLineIndex--;
+        w->Text.CaretLineCell = nullptr;
         CaretMoveEpilogue(w, kBlockEndLine);
         return 0;
     case kKeyDown:
     case kKeyGreyDown:
         CaretMovePrologue(w, kCaretLineTrimmed);
-        if (CaretLineIndex(w) < TextLineCount(w)) CaretLineIndex(w)++;
-        CaretLineCell(w) = nullptr;
+        if (w->Text.CaretLineIndex < w->Text.TextLineCount) w->Text.CaretLineIndex++;
+        w->Text.CaretLineCell = nullptr;
         CaretMoveEpilogue(w, kBlockEndLine);
         return 0;
     case kKeyPageUp:
@@ -232,13 +232,13 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
         // page; downwards the view turns only when the caret would leave
         // the client area, so the caret first walks down to the bottom row.
         if (up) {
-            CaretLineIndex(w) = std::max(0, CaretLineIndex(w) - page);
-            TopLineIndex(w) = std::max(0, TopLineIndex(w) - page);
+            w->Text.CaretLineIndex = std::max(0, w->Text.CaretLineIndex - page);
+            w->Text.TopLineIndex = std::max(0, w->Text.TopLineIndex - page);
         } else {
-            CaretLineIndex(w) = std::min(TextLineCount(w), CaretLineIndex(w) + page);
-            int row = CaretLineIndex(w) - TopLineIndex(w);
-            if ((row + 1) * LineHeight(w) > TextClientHeight(w))
-                TopLineIndex(w) = std::clamp(TopLineIndex(w) + page, 0, std::max(0, TextLineCount(w) + 2 - page));
+            w->Text.CaretLineIndex = std::min(w->Text.TextLineCount, w->Text.CaretLineIndex + page);
+            int row = w->Text.CaretLineIndex - w->Text.TopLineIndex;
+            if ((row + 1) * w->Text.LineHeight > w->Text.TextClientHeight)
+                w->Text.TopLineIndex = std::clamp(w->Text.TopLineIndex + page, 0, std::max(0, w->Text.TextLineCount + 2 - page));
         }
         ForgetTextLineCells(w);
         UpdateTextScrollRanges(w);
@@ -250,36 +250,36 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
     case kKeyGreyHome:
         CaretMovePrologue(w, kCaretLineTrimmed);
         if (PreviousKeyCode == kKeyHome || PreviousKeyCode == kKeyGreyHome)
-            CaretLineIndex(w) = CaretLineIndex(w) == TopLineIndex(w) ? 0 : TopLineIndex(w);
+            w->Text.CaretLineIndex = w->Text.CaretLineIndex == w->Text.TopLineIndex ? 0 : w->Text.TopLineIndex;
         else
-            CaretColumn(w) = 0;
-        CaretLineCell(w) = nullptr;
+            w->Text.CaretColumn = 0;
+        w->Text.CaretLineCell = nullptr;
         CaretMoveEpilogue(w, kBlockEndColumnAndLine);
         return 0;
     case kKeyEnd:
     case kKeyGreyEnd: {
         CaretMovePrologue(w, kCaretLineTrimmed);
         if (!hasText) return 0;
-        int last = std::min(TextLineCount(w), TopLineIndex(w) + PageOf(w) - 1);
+        int last = std::min(w->Text.TextLineCount, w->Text.TopLineIndex + PageOf(w) - 1);
         if (PreviousKeyCode == kKeyEnd || PreviousKeyCode == kKeyGreyEnd) {
-            if (CaretLineIndex(w) == last) {
-                CaretLineIndex(w) = TextLineCount(w);
-                CaretColumn(w) = LastLineWidth(w);
+            if (w->Text.CaretLineIndex == last) {
+                w->Text.CaretLineIndex = w->Text.TextLineCount;
+                w->Text.CaretColumn = LastLineWidth(w);
             } else {
-                CaretLineIndex(w) = last;
-                CaretColumn(w) = WidthAt(w, last);
+                w->Text.CaretLineIndex = last;
+                w->Text.CaretColumn = WidthAt(w, last);
             }
         } else {
-            CaretColumn(w) = WidthAt(w, CaretLineIndex(w));
+            w->Text.CaretColumn = WidthAt(w, w->Text.CaretLineIndex);
         }
-        CaretLineCell(w) = nullptr;
+        w->Text.CaretLineCell = nullptr;
         CaretMoveEpilogue(w, kBlockEndColumnAndLine);
         return 0;
     }
     case kKeyShiftTab:
-        if (CaretColumn(w) <= 0) return 0;
+        if (w->Text.CaretColumn <= 0) return 0;
         CaretMovePrologue(w, kCaretLineKept);
-        CaretColumn(w) = ((CaretColumn(w) - 1) / 8) * 8;
+        w->Text.CaretColumn = ((w->Text.CaretColumn - 1) / 8) * 8;
         CaretMoveEpilogue(w, kBlockEndColumn);
         return 0;
     case kKeyCtrlLeft:
@@ -293,7 +293,7 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
         return 0;
     case kKeyDelete:
     case kKeyGreyDelete:
-        if (BlockFlags(w) & kBlockMarked) {
+        if (w->Text.BlockFlags & kBlockMarked) {
             PushCaretUndo(w, kUndoNewStep);
             PushBlockUndo(w, kUndoJoinStep);
             DeleteTextBlock(w);
@@ -322,7 +322,7 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
         PostTextCommand(w, CMD_TEXT_COPY, 1);
         return 0;
     case kKeyEscape:
-        if (BlockFlags(w)) ClearTextBlock(w);
+        if (w->Text.BlockFlags) ClearTextBlock(w);
         else ErrorBeep();
         return 0;
     case kKeyCtrlZ:
@@ -336,9 +336,9 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
         return 0;
     case kKeyCtrlA:
         ClearTextBlock(w);
-        BlockFlags(w) = kBlockLines | kBlockMarked;
-        BlockStartLine(w) = BlockStartColumn(w) = BlockEndColumn(w) = 0;
-        BlockEndLine(w) = TextLineCount(w);
+        w->Text.BlockFlags = kBlockLines | kBlockMarked;
+        w->Text.BlockStartLine = w->Text.BlockStartColumn = w->Text.BlockEndColumn = 0;
+        w->Text.BlockEndLine = w->Text.TextLineCount;
         RepaintAll(w);
         return 0;
     case kKeyAltA: PostTextCommand(w, CMD_TEXT_SELECT_BYTES, 0); return 0;
@@ -373,7 +373,7 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
     case kKeyCtrlL: LowerCaseWord(w); return 0;
     case kKeyCtrlR:   // a full repaint now and another a few seconds later, acknowledged by a peep
         if (!w->ActiveDataFile) return 0;
-        RepaintCountdown(w) = int32_t(std::min<int64_t>(int64_t(RepaintCountdown(w)) + kRepaintLaterTicks, INT32_MAX));
+        w->Text.RepaintCountdown = int32_t(std::min<int64_t>(int64_t(w->Text.RepaintCountdown) + kRepaintLaterTicks, INT32_MAX));
         RepaintAll(w);
         PlayPeep();
         return 0;

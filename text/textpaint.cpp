@@ -123,11 +123,11 @@ void InvertBand(const TextCanvas& canvas, int left, int right, int top, int bott
 
 // Inverts the part of the row of `line` that the block covers.
 void InvertBlockRow(EditingWindow* w, const TextCanvas& canvas, int line, int top) {
-    int32_t flags = BlockFlags(w);
+    int32_t flags = w->Text.BlockFlags;
     if (!(flags & (kBlockStream | kBlockColumn | kBlockLines))) return;
-    int l1 = BlockStartLine(w), c1 = BlockStartColumn(w), l2 = BlockEndLine(w), c2 = BlockEndColumn(w);
-    int bottom = top + LineHeight(w);
-    auto xOf = [&](int column) { return column * CharWidth(w) - ScrollPixelsX(w); };
+    int l1 = w->Text.BlockStartLine, c1 = w->Text.BlockStartColumn, l2 = w->Text.BlockEndLine, c2 = w->Text.BlockEndColumn;
+    int bottom = top + w->Text.LineHeight;
+    auto xOf = [&](int column) { return column * w->Text.CharWidth - w->Text.ScrollPixelsX; };
     if (flags & kBlockStream) {
         if (l2 < l1 || (l2 == l1 && c2 < c1)) {
             std::swap(l1, l2);
@@ -192,8 +192,8 @@ void MeasureTextFont(EditingWindow* window, const TextFontSpec& font) {
             break;
         }
     }
-    CharWidth(window) = width;
-    LineHeight(window) = lineHeight;
+    window->Text.CharWidth = width;
+    window->Text.LineHeight = lineHeight;
     if (Glyphs.face != chosen || Glyphs.cellHeight != height || Glyphs.width != width || Glyphs.height != lineHeight)
         ResetGlyphs(TextFontSpec{chosen, height}, width, lineHeight);
 }
@@ -205,38 +205,38 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
     if (!head) return 0;
     // The glyphs are made for one font at a time; a window of the other
     // font has them made anew.
-    if (LineHeight(window) <= 0 || CharWidth(window) <= 0 || Glyphs.width != CharWidth(window) ||
-        Glyphs.height != LineHeight(window))
+    if (window->Text.LineHeight <= 0 || window->Text.CharWidth <= 0 || Glyphs.width != window->Text.CharWidth ||
+        Glyphs.height != window->Text.LineHeight)
         MeasureTextFont(window, TextFontOf(window));
-    int height = LineHeight(window), width = CharWidth(window);
+    int height = window->Text.LineHeight, width = window->Text.CharWidth;
 
-    Cell* line = TopLineCell(window);
+    Cell* line = window->Text.TopLineCell;
     if (!line) {
         line = head;
-        for (int i = 0; i <= TopLineIndex(window); i++)
+        for (int i = 0; i <= window->Text.TopLineIndex; i++)
             if (!NextItem(line)) return 0;
-        TopLineCell(window) = line;
+        window->Text.TopLineCell = line;
     }
 
     ColourState state = ColourStateAtLine(line, TextSyntaxKind(head));
     std::vector<TextSpan> spans;
-    int index = TopLineIndex(window);
+    int index = window->Text.TopLineIndex;
     // HTML lines start in the mode of the element they begin inside.
     uint8_t nesting[kHtmlStateLines];
     bool html = TextSyntaxKind(head) == kSyntaxHtml;
     if (html) HtmlNestingState(window, index, canvas.height / height + 1, nesting);
-    int firstColumn = std::max(0, ScrollPixelsX(window) / width);
-    int lastColumn = (ScrollPixelsX(window) + canvas.width) / width + 1;
+    int firstColumn = std::max(0, window->Text.ScrollPixelsX / width);
+    int lastColumn = (window->Text.ScrollPixelsX + canvas.width) / width + 1;
     for (int top = 0; top < canvas.height; top += height, index++) {
-        if (index == CaretLineIndex(window)) CaretLineCell(window) = line;
-        if (TextLineCount(window) < index) TextLineCount(window) = index;
+        if (index == window->Text.CaretLineIndex) window->Text.CaretLineCell = line;
+        if (window->Text.TextLineCount < index) window->Text.TextLineCount = index;
         // A document of another kind shows each member as its record line.
         std::string text;
         if (line && line != head && line->tag != kTagTextLine) WriteElementString(WindowRing(window), line, text, 0.0, 0.0, 0);
         text = ExpandTabs(line && line->tag == kTagTextLine ? TextLineString(line).c_str() : text.c_str());
         if (html) {
             // Script lines carry a block comment on from the line above.
-            int mode = HtmlLineMode(nesting[std::min(index - TopLineIndex(window), kHtmlStateLines - 1)]);
+            int mode = HtmlLineMode(nesting[std::min(index - window->Text.TopLineIndex, kHtmlStateLines - 1)]);
             state = ColourState{mode, false, state.blockComment && mode == kSyntaxCLike};
         }
         ColourTextLine(text.c_str(), state, spans);
@@ -248,7 +248,7 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
             while (span < spans.size() && spans[span].start + spans[span].length <= column) span++;
             uint32_t colour = 0;
             if (span < spans.size() && spans[span].start <= column) colour = SyntaxColors[spans[span].colour];
-            DrawGlyph(canvas, column * width - ScrollPixelsX(window), top, c, colour);
+            DrawGlyph(canvas, column * width - window->Text.ScrollPixelsX, top, c, colour);
         }
         InvertBlockRow(window, canvas, index, top);
         if (!NextItem(line)) break;

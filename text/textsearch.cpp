@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/docevents.h"
 #include "core/sound.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
@@ -32,14 +33,14 @@ bool Search(const char* text, const char* pattern, int flags, bool pattern_, Sea
     return FindSubstring(text, pattern, matchFlags, span) != 0;
 }
 
-int RowsOf(EditingWindow* w) { return LineHeight(w) > 0 ? TextClientHeight(w) / LineHeight(w) : 0; }
+int RowsOf(EditingWindow* w) { return w->Text.LineHeight > 0 ? w->Text.TextClientHeight / w->Text.LineHeight : 0; }
 
 // Brings the line into the window, half a page from the top, when it lies
 // outside it.
 void ShowLine(EditingWindow* w, int line) {
-    if (line >= TopLineIndex(w) && line < TopLineIndex(w) + RowsOf(w)) return;
-    TopLineIndex(w) = std::max(0, line - RowsOf(w) / 2);
-    TopLineCell(w) = nullptr;
+    if (line >= w->Text.TopLineIndex && line < w->Text.TopLineIndex + RowsOf(w)) return;
+    w->Text.TopLineIndex = std::max(0, line - RowsOf(w) / 2);
+    w->Text.TopLineCell = nullptr;
 }
 
 }  // namespace
@@ -49,14 +50,14 @@ uint32_t FindText(EditingWindow* window, const char* pattern, int flags, int aft
     Cell* line = CaretLine(window);
     if (!line) return 0;
     bool usePattern = UsesPattern(pattern, flags);
-    int index = CaretLineIndex(window);
+    int index = window->Text.CaretLineIndex;
     SearchSpan span{};
     std::string text;
     bool found = false;
-    if (CaretColumn(window) < MemberDisplayWidth(line) &&
-        (pattern[0] != '<' || (CaretColumn(window) == 0 && !afterCaret))) {
+    if (window->Text.CaretColumn < MemberDisplayWidth(line) &&
+        (pattern[0] != '<' || (window->Text.CaretColumn == 0 && !afterCaret))) {
         text = TextLineString(line);
-        size_t start = PadToColumn(text, CaretColumn(window)) + (afterCaret ? 1 : 0);
+        size_t start = PadToColumn(text, window->Text.CaretColumn) + (afterCaret ? 1 : 0);
         if (start <= text.size() && Search(text.c_str() + start, pattern, flags, usePattern, &span)) {
             span.position += start;
             found = true;
@@ -96,20 +97,20 @@ uint32_t FindText(EditingWindow* window, const char* pattern, int flags, int aft
     }
 
     PushCaretUndo(window, kUndoNewStep);
-    if (BlockFlags(window) & kBlockMarked) {
+    if (window->Text.BlockFlags & kBlockMarked) {
         PushBlockUndo(window, kUndoJoinStep);
         ClearTextBlock(window);
     }
-    CaretLineCell(window) = line;
-    CaretLineIndex(window) = index;
-    CaretColumn(window) = DisplayColumn(text.c_str(), span.position);
+    window->Text.CaretLineCell = line;
+    window->Text.CaretLineIndex = index;
+    window->Text.CaretColumn = DisplayColumn(text.c_str(), span.position);
     ShowLine(window, index);
     UpdateTextScrollRanges(window);
     PlaceTextCaret(window);
-    BlockStartLine(window) = BlockEndLine(window) = index;
-    BlockStartColumn(window) = CaretColumn(window);
-    BlockEndColumn(window) = DisplayColumn(text.c_str(), span.position + span.length);
-    BlockFlags(window) = kBlockStream | kBlockMarked;
+    window->Text.BlockStartLine = window->Text.BlockEndLine = index;
+    window->Text.BlockStartColumn = window->Text.CaretColumn;
+    window->Text.BlockEndColumn = DisplayColumn(text.c_str(), span.position + span.length);
+    window->Text.BlockFlags = kBlockStream | kBlockMarked;
     InvalidateTextRows(window, 0, -1);
     return PackSearchResult(span.position, span.length);
 }
@@ -130,7 +131,7 @@ std::string ExpandReplacementEscapes(const char* replacement) {
 
 int ReplaceFoundText(EditingWindow* window, const char* replacement) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || !(BlockFlags(window) & kBlockMarked) || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
+    if (!head || !(window->Text.BlockFlags & kBlockMarked) || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     std::string text = ExpandReplacementEscapes(replacement);
     PushCaretUndo(window, kUndoNewStep);
     PushBlockUndo(window, kUndoJoinStep);
@@ -145,9 +146,9 @@ void InsertTextAtCaret(EditingWindow* window, std::string_view text) {
     if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return;
     Cell* line = CaretLine(window);
     if (!line || line->tag != kTagTextLine) return;
-    int firstLine = CaretLineIndex(window);
+    int firstLine = window->Text.CaretLineIndex;
     std::string current = TextLineString(line);
-    size_t p = PadToColumn(current, CaretColumn(window));
+    size_t p = PadToColumn(current, window->Text.CaretColumn);
     std::string rest = current.substr(p);
     current.resize(p);
     bool linesAdded = false;
@@ -160,23 +161,23 @@ void InsertTextAtCaret(EditingWindow* window, std::string_view text) {
         }
         if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') i++;
         SetCaretLineText(window, current, std::string::npos);
-        Cell* made = ListAppendText(NextMember(CaretLineCell(window)), kTagTextLine, "");
+        Cell* made = ListAppendText(NextMember(window->Text.CaretLineCell), kTagTextLine, "");
         if (!made) break;
         PushLineInsertedUndo(window, made, kUndoJoinStep);
-        OtherWindowsFollowLines(window, CaretLineIndex(window) + 1, -1);
-        CaretLineCell(window) = made;
-        CaretLineIndex(window)++;
-        TextLineCount(window)++;
+        window->Text.CaretLineCell = made;
+        window->Text.CaretLineIndex++;
+        window->Text.TextLineCount++;
         current.clear();
         linesAdded = true;
     }
     size_t caret = current.size();
     current += rest;
     SetCaretLineText(window, current, caret);
+    DocumentLinesChanged(window, head, firstLine, 1, window->Text.CaretLineIndex - firstLine + 1);
     PushCaretUndo(window, kUndoJoinStep);
     if (linesAdded) UpdateTextScrollRanges(window);
-    int height = LineHeight(window) > 0 ? LineHeight(window) : 1;
-    int top = std::max(0, (firstLine - TopLineIndex(window)) * height);
+    int height = window->Text.LineHeight > 0 ? window->Text.LineHeight : 1;
+    int top = std::max(0, (firstLine - window->Text.TopLineIndex) * height);
     InvalidateTextRows(window, top, linesAdded ? -1 : top + height);
     PlaceTextCaret(window);
 }
@@ -209,7 +210,7 @@ int ReplaceAllText(EditingWindow* window, const char* pattern, const char* repla
             if (std::find(done.begin(), done.end(), window->ActiveDataFile) != done.end()) break;
             done.push_back(window->ActiveDataFile);
         }
-        if (BlockEndColumn(window) == BlockStartColumn(window)) break;   // an empty hit: no progress
+        if (window->Text.BlockEndColumn == window->Text.BlockStartColumn) break;   // an empty hit: no progress
         if (!ReplaceFoundText(window, replacement)) break;
         count++;
     }
@@ -220,15 +221,15 @@ int ReplaceAllText(EditingWindow* window, const char* pattern, const char* repla
 
 int GotoTextLine(EditingWindow* window, int line) {
     if (!window || !window->ActiveDataFile) return 0;
-    line = std::clamp(line, 0, std::max(0, TextLineCount(window)));
+    line = std::clamp(line, 0, std::max(0, window->Text.TextLineCount));
     PushCaretUndo(window, kUndoNewStep);
-    if (BlockFlags(window) & kBlockExtending) {
+    if (window->Text.BlockFlags & kBlockExtending) {
         PushBlockUndo(window, kUndoJoinStep);
         ClearTextBlock(window);
     }
-    CaretLineIndex(window) = line;
-    CaretColumn(window) = 0;
-    CaretLineCell(window) = nullptr;
+    window->Text.CaretLineIndex = line;
+    window->Text.CaretColumn = 0;
+    window->Text.CaretLineCell = nullptr;
     ShowLine(window, line);
     UpdateTextScrollRanges(window);
     PlaceTextCaret(window);
@@ -237,12 +238,12 @@ int GotoTextLine(EditingWindow* window, int line) {
 }
 
 std::string GetBlockWord(EditingWindow* window) {
-    if (!window || !window->ActiveDataFile || !(BlockFlags(window) & kBlockStream)) return std::string();
-    if (BlockStartLine(window) != BlockEndLine(window) || BlockStartColumn(window) > BlockEndColumn(window))
+    if (!window || !window->ActiveDataFile || !(window->Text.BlockFlags & kBlockStream)) return std::string();
+    if (window->Text.BlockStartLine != window->Text.BlockEndLine || window->Text.BlockStartColumn > window->Text.BlockEndColumn)
         return std::string();
-    std::string text = TextLineString(TextLineAt(window, BlockStartLine(window)));
-    PadToColumn(text, BlockStartColumn(window));
-    size_t end = PadToColumn(text, BlockEndColumn(window));
-    size_t start = PadToColumn(text, BlockStartColumn(window));
+    std::string text = TextLineString(TextLineAt(window, window->Text.BlockStartLine));
+    PadToColumn(text, window->Text.BlockStartColumn);
+    size_t end = PadToColumn(text, window->Text.BlockEndColumn);
+    size_t start = PadToColumn(text, window->Text.BlockStartColumn);
     return text.substr(start, end - start);
 }

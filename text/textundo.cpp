@@ -6,8 +6,11 @@
 #include <algorithm>
 
 #include "core/datafile.h"
+#include "core/docevents.h"
+#include "core/framehooks.h"
 #include "core/programstate.h"
 #include "core/textchain.h"
+#include "core/textscan.h"
 #include "core/textview.h"
 #include "core/undo.h"
 #include "text/textedit.h"
@@ -50,14 +53,19 @@ struct DirtyRange {
     }
 };
 
-// The other windows showing the document take the change of line count.
-void OtherWindowsFollowCount(EditingWindow* window, Cell* head, int delta) {
+// Another window than `window` shows the document.
+bool ShownElsewhere(EditingWindow* window, Cell* head) {
     for (EditingWindow* other = NextDocumentWindow(head, nullptr, 1); other;
-         other = NextDocumentWindow(head, other, 1)) {
-        if (other == window) continue;
-        TextLineCount(other) += delta;
-        ForgetTextLineCells(other);
-    }
+         other = NextDocumentWindow(head, other, 1))
+        if (other != window) return true;
+    return false;
+}
+
+// The view's line number of a member of the document.
+int LineIndexOf(Cell* head, const Cell* line) {
+    int index = 0;
+    for (Cell* c = head; NextItem(c) && c != line;) index++;
+    return index;
 }
 
 // Puts back (redo 0) or does again (redo 1) what the record describes; the
@@ -66,26 +74,26 @@ void OtherWindowsFollowCount(EditingWindow* window, Cell* head, int delta) {
 int ApplyTextRecord(EditingWindow* window, Cell* head, Cell* record, int redo, DirtyRange& dirty) {
     switch (record->tag & kUndoKindMask) {
     case kUndoTextCaret:
-        dirty.Add(CaretLineIndex(window));
-        CaretLineIndex(window) = int32_t(record->a.i);
-        CaretColumn(window) = int32_t(record->b.i);
-        dirty.Add(CaretLineIndex(window));
+        dirty.Add(window->Text.CaretLineIndex);
+        window->Text.CaretLineIndex = int32_t(record->a.i);
+        window->Text.CaretColumn = int32_t(record->b.i);
+        dirty.Add(window->Text.CaretLineIndex);
         return 1;
     case kUndoTextBlock: {
         Cell* corners = record->b.cell;
         if (!corners) return -1;
-        if (BlockFlags(window)) {
-            dirty.Add(std::min(BlockStartLine(window), BlockEndLine(window)));
-            dirty.Add(std::max(BlockStartLine(window), BlockEndLine(window)));
+        if (window->Text.BlockFlags) {
+            dirty.Add(std::min(window->Text.BlockStartLine, window->Text.BlockEndLine));
+            dirty.Add(std::max(window->Text.BlockStartLine, window->Text.BlockEndLine));
         }
-        BlockStartColumn(window) = int32_t(corners->a.u32[0]);
-        BlockStartLine(window) = int32_t(corners->a.u32[1]);
-        BlockEndColumn(window) = int32_t(corners->b.u32[0]);
-        BlockEndLine(window) = int32_t(corners->b.u32[1]);
-        BlockFlags(window) = record->subType;
-        if (BlockFlags(window)) {
-            dirty.Add(std::min(BlockStartLine(window), BlockEndLine(window)));
-            dirty.Add(std::max(BlockStartLine(window), BlockEndLine(window)));
+        window->Text.BlockStartColumn = int32_t(corners->a.u32[0]);
+        window->Text.BlockStartLine = int32_t(corners->a.u32[1]);
+        window->Text.BlockEndColumn = int32_t(corners->b.u32[0]);
+        window->Text.BlockEndLine = int32_t(corners->b.u32[1]);
+        window->Text.BlockFlags = record->subType;
+        if (window->Text.BlockFlags) {
+            dirty.Add(std::min(window->Text.BlockStartLine, window->Text.BlockEndLine));
+            dirty.Add(std::max(window->Text.BlockStartLine, window->Text.BlockEndLine));
         }
         return 2;
     }
@@ -94,16 +102,20 @@ int ApplyTextRecord(EditingWindow* window, Cell* head, Cell* record, int redo, D
         Cell* line = record->b.cell;
         bool takeOut = ((record->tag & kUndoKindMask) == kUndoAdded) != bool(redo);
         if (!line || (!takeOut && !record->a.cell)) return -1;
-        dirty.Add(std::min(CaretLineIndex(window), TextLineCount(window)));
-        dirty.Add(TextLineCount(window));
+        dirty.Add(std::min(window->Text.CaretLineIndex, window->Text.TextLineCount));
+        dirty.Add(window->Text.TextLineCount);
+        // The walk for the line's number is paid only when another view
+        // has to follow.
+        bool tell = ShownElsewhere(window, head);
         if (takeOut) {
+            int index = tell ? LineIndexOf(head, line) : 0;
             record->a.cell = ListUnlink(line);
-            TextLineCount(window)--;
-            OtherWindowsFollowCount(window, head, -1);
+            window->Text.TextLineCount--;
+            if (tell) DocumentLinesChanged(window, head, index, 1, 0);
         } else {
             ListInsertBefore(line, record->a.cell);
-            TextLineCount(window)++;
-            OtherWindowsFollowCount(window, head, 1);
+            window->Text.TextLineCount++;
+            if (tell) DocumentLinesChanged(window, head, LineIndexOf(head, line), 0, 1);
         }
         return 4;
     }
@@ -112,7 +124,7 @@ int ApplyTextRecord(EditingWindow* window, Cell* head, Cell* record, int redo, D
         if (!line) return -1;
         std::swap(line->link, record->a.cell);
         std::swap(line->value, record->value);
-        dirty.Add(CaretLineIndex(window));
+        dirty.Add(window->Text.CaretLineIndex);
         return 8;
     }
     default:
@@ -132,42 +144,20 @@ int MoveTextSteps(EditingWindow* window, int redo, int all) {
 
     SyncUndoSavePoint(head);
     bool wasModified = head->subType & kDocModified;
-    DirtyRange dirty{TextLineCount(window), 0};
+    DirtyRange dirty{window->Text.TextLineCount, 0};
     int changes = 0;
-    int counted = 0;
-    bool previousJoined = false;
-    bool first = true;
-    while (Cell* record = from->link) {
-        from->link = record->link;
-        record->link = nullptr;
-        bool joined = record->tag & kUndoJoined;
+    int counted = MoveJournalRecords(from, to, redo, all, wasModified, [&](Cell* record) {
         int change = ApplyTextRecord(window, head, record, redo, dirty);
-        if (change < 0) {
-            ReleaseUndoRecord(record, redo);
-        } else {
-            changes |= change;
-            if (record->tag & kUndoCountsChange) counted++;
-            // Turned around on the other stack: joined when the record popped
-            // before it was, so the step keeps its bounds both ways.
-            record->tag &= uint8_t(~kUndoJoined);
-            if (previousJoined) record->tag |= kUndoJoined;
-            if (redo && first) {
-                record->tag &= uint8_t(~kUndoWasModified);
-                if (wasModified) record->tag |= kUndoWasModified;
-            }
-            record->link = to->link;
-            to->link = record;
-        }
-        previousJoined = joined;
-        first = false;
-        if (!all && !joined) break;
-    }
+        if (change < 0) return false;
+        changes |= change;
+        return true;
+    });
     MoveUndoSavePoint(head, redo ? counted : -counted);
 
     ForgetTextLineCells(window);
-    if (changes & 4) WidestLineWidth(window) = 0;
+    if (changes & 4) window->Text.WidestLineWidth = 0;
     if (changes & 1) PlaceTextCaret(window);
-    if (changes & 2) dirty.Add(CaretLineIndex(window));
+    if (changes & 2) dirty.Add(window->Text.CaretLineIndex);
     if (changes & 0x0C) RecountTextWidth(window);
     InvalidateTextLines(window, dirty.first, dirty.end, (changes & 4) != 0);
     return 1;
@@ -177,7 +167,7 @@ int MoveTextSteps(EditingWindow* window, int redo, int all) {
 
 int PushCaretUndo(EditingWindow* window, UndoJoin join) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head) return 0;
+    if (!head || KeystrokeMacroReplaying()) return 0;
     uint32_t ticks = TimerTicks - LastCaretUndoTick;
     LastCaretUndoTick = TimerTicks;
     Cell* undoStack = GetHeaderRecord(head, kHeaderKeyUndoStack);
@@ -186,12 +176,12 @@ int PushCaretUndo(EditingWindow* window, UndoJoin join) {
     if (ticks < kCaretUndoJoinTicks && join == kUndoNewStep && top && top->tag == kUndoTextCaret && top->link &&
         top->link->tag == kUndoTextCaret) {
         PurgeRedoStack(head, 0);
-        top->a = WordOfInt(CaretLineIndex(window));
-        top->b = WordOfInt(CaretColumn(window));
+        top->a = WordOfInt(window->Text.CaretLineIndex);
+        top->b = WordOfInt(window->Text.CaretColumn);
         return 1;
     }
-    Cell* record = PushUndoRecord(head, kUndoTextCaret, WordOfInt(CaretLineIndex(window)),
-                                  WordOfInt(CaretColumn(window)), QuietJoin(join));
+    Cell* record = PushUndoRecord(head, kUndoTextCaret, WordOfInt(window->Text.CaretLineIndex),
+                                  WordOfInt(window->Text.CaretColumn), QuietJoin(join));
     if (!record) return 0;
     record->subType = head->subType;
     return 1;
@@ -202,16 +192,16 @@ int PushBlockUndo(EditingWindow* window, UndoJoin join) {
     if (!head) return 0;
     Cell* corners = AllocCell();
     if (!corners) return 0;
-    corners->a.u32[0] = uint32_t(BlockStartColumn(window));
-    corners->a.u32[1] = uint32_t(BlockStartLine(window));
-    corners->b.u32[0] = uint32_t(BlockEndColumn(window));
-    corners->b.u32[1] = uint32_t(BlockEndLine(window));
+    corners->a.u32[0] = uint32_t(window->Text.BlockStartColumn);
+    corners->a.u32[1] = uint32_t(window->Text.BlockStartLine);
+    corners->b.u32[0] = uint32_t(window->Text.BlockEndColumn);
+    corners->b.u32[1] = uint32_t(window->Text.BlockEndLine);
     Cell* record = PushUndoRecord(head, kUndoTextBlock, WordOfInt(0), WordOfPtr(corners), QuietJoin(join));
     if (!record) {
         FreeCell(corners);
         return 0;
     }
-    record->subType = uint8_t(BlockFlags(window));
+    record->subType = uint8_t(window->Text.BlockFlags);
     return 1;
 }
 
@@ -250,10 +240,10 @@ int InvalidateTextLines(EditingWindow* window, int first, int end, int linesChan
     int touched = 0;
     auto repaint = [&](EditingWindow* w) {
         if (linesChanged) UpdateTextScrollRanges(w);
-        int height = LineHeight(w) > 0 ? LineHeight(w) : 1;
-        int top = std::max(0, (first - TopLineIndex(w)) * height);
-        int bottom = (end - TopLineIndex(w)) * height;
-        if (TextClientHeight(w) > 0) bottom = std::min(bottom, TextClientHeight(w));
+        int height = w->Text.LineHeight > 0 ? w->Text.LineHeight : 1;
+        int top = std::max(0, (first - w->Text.TopLineIndex) * height);
+        int bottom = (end - w->Text.TopLineIndex) * height;
+        if (w->Text.TextClientHeight > 0) bottom = std::min(bottom, w->Text.TextClientHeight);
         if (bottom <= top) return;
         InvalidateTextRows(w, top, bottom);
         touched++;

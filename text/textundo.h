@@ -19,7 +19,8 @@ struct EditingWindow;
 // after a caret record are folded into one.
 constexpr uint32_t kCaretUndoJoinTicks = 10;
 
-// The caret position; 0 without a window or active DataFile.
+// The caret position; 0 without a window or active DataFile, and while a
+// keystroke macro is replayed (no record then).
 int PushCaretUndo(EditingWindow* window, UndoJoin join);
 // The block's corners and flags; 0 without an active DataFile.
 int PushBlockUndo(EditingWindow* window, UndoJoin join);

@@ -2,6 +2,7 @@
 #include "dialogs/posix/placedialogs_fake.h"
 
 #include "commands/placedialogs.h"
+#include "resources/commandcodes.rh"
 
 PlaceDialogFake& ThePlaceDialogFake() {
     static PlaceDialogFake fake;
@@ -20,7 +21,7 @@ int OpenPlaceDialog(EditingWindow* window, uint32_t code, int32_t source) {
 int AskSignalName(EditingWindow* window, int withLayer) {
     PlaceDialogFake& fake = ThePlaceDialogFake();
     fake.signalQuestions.push_back(withLayer);
-    if (fake.edit) fake.edit(window, 20558);
+    if (fake.edit) fake.edit(window, CMD_PLACE_SIGNAL_NAME);
     if (fake.signalAnswer == 0) return 0;
     return uint8_t(window->SignalNameText[0]) > ' ';
 }

@@ -21,6 +21,7 @@
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
 #include "core/sound.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
@@ -100,12 +101,10 @@ void Spin(HWND dialog, ItemDialog* d, HWND bar, int code) {
     if (code != SB_LINEUP && code != SB_LINEDOWN) return;
     int barId = GetDlgCtrlID(bar);
     int field = barId - 1;
-    if ((barId == 2311 || barId == 2321) && GetFieldText(dialog, 2310) == GetFieldText(dialog, 2320)) {
-        // A square pad stays square.
-        StepNumericField(GetDlgItem(dialog, 2310), SpinStep);
-        StepNumericField(GetDlgItem(dialog, 2320), SpinStep);
-        NoteItemDialogChange(d, 2310);
-        NoteItemDialogChange(d, 2320);
+    if (barId == kPadSizeXSpin || barId == kPadSizeYSpin) ReadDialogValues(dialog, d->values);
+    if (StepSquarePadSize(d, barId, SpinStep)) {
+        SetFieldText(dialog, 2310, d->values.texts[2310].c_str());
+        SetFieldText(dialog, 2320, d->values.texts[2320].c_str());
     } else {
         SpinFieldByUnit(dialog, GetDlgItem(dialog, field), SpinStep);
         NoteItemDialogChange(d, field);
@@ -187,7 +186,7 @@ INT_PTR CALLBACK ItemPropertiesProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);
         EditingWindow* window = DialogEditingWindow(dialog);
-        if (lParam == kEditComponentCommand) return OpenComponentDialog(dialog, window) ? FALSE : TRUE;
+        if (lParam == CMD_EDIT_SINGLE_COMPONENT) return OpenComponentDialog(dialog, window) ? FALSE : TRUE;
         auto* state = new ItemDialog{};
         if (!InitItemDialog(state, window, int(lParam), window ? window->EditPickFlags : 0)) {
             delete state;

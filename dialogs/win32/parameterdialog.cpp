@@ -7,6 +7,7 @@
 
 #include "core/tables.h"
 #include "dialogs/fillers.h"
+#include "graphic/dialogcalls.h"
 #include "dialogs/itemdialog.h"
 #include "dialogs/parameterdialog.h"
 #include "dialogs/win32/dialogs.h"
@@ -125,7 +126,6 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
 
 namespace {
 
-constexpr int kSelectLayerCommand = 19539;   // L S
 constexpr int kLayerListId = 4810;
 constexpr int kFirstLayerButtonId = 4830;    // "&0" to "&f": layers 0 to 15
 
@@ -136,7 +136,7 @@ INT_PTR CALLBACK SelectLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     switch (message) {
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);
-        if (lParam != kSelectLayerCommand) return TRUE;
+        if (lParam != kSelectLayerInit) return TRUE;
         EditingWindow* window = DialogEditingWindow(dialog);
         auto* f = new ListFill{};
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(f));

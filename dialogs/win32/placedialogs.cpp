@@ -8,6 +8,7 @@
 #include "dialogs/parameterdialog.h"
 #include "dialogs/win32/dialogs.h"
 #include "core/editwindow.h"
+#include "resources/commandcodes.rh"
 
 int OpenPlaceDialog(EditingWindow* window, uint32_t code, int32_t source) {
     const ItemTemplate* form = FindItemTemplate(int(code));
@@ -20,6 +21,6 @@ int OpenPlaceDialog(EditingWindow* window, uint32_t code, int32_t source) {
 int AskSignalName(EditingWindow* window, int withLayer) {
     HWND frame = reinterpret_cast<HWND>(window->Frame);
     const char* name = withLayer ? "PlaceSignalNameBg" : "PlaceSignalName";
-    INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), name, frame, ParameterDialogProc, kParamPlaceSignalName);
+    INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), name, frame, ParameterDialogProc, CMD_PLACE_SIGNAL_NAME);
     return answer > 0 && uint8_t(window->SignalNameText[0]) > ' ';
 }

@@ -22,15 +22,12 @@
 #include "core/programstate.h"
 #include "core/keys.h"
 #include "core/sound.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
-constexpr uint32_t kOptionZoomWithButtons = 0x8;   // "Zoom with Mouse Buttons"
-constexpr uint32_t kOptionPopupMenus = 0x40;        // "Display Pop-up Menus"
 constexpr int kMenuBarRows = 6;                     // the pointer this near the top brings the menu bar
 constexpr int32_t kHoverTicks = 4;                  // ticks of rest before the tools query the item
-constexpr uint32_t kQueryItems = 17745;             // "&Query Items"
-constexpr uint32_t kQueryData = 17732;              // "Query &Data"
 constexpr WPARAM kAltWheelBit = 0x20;               // added to a preview's wheel while Alt is down
 constexpr uint32_t kDragTicks = 8;                  // counted ticks that make a press a drag
 constexpr int32_t kDragPixels = 10;                 // a move this far on an axis makes it a drag
@@ -439,11 +436,11 @@ void Timer(HWND view, EditingWindow* w) {
     }
     // After a rest of the cursor, the tool windows query what lies under it.
     if (w->HoverCountdown > 0 && --w->HoverCountdown == 0 && GetForegroundWindow() == GetParent(view)) {
-        SendToolMessage(w, kToolQueryItems, kMsgCommand, kQueryItems, 0);
-        SendToolMessage(w, kToolPickComponents, kMsgCommand, kQueryItems, 0);
-        SendToolMessage(w, kToolGisData, kMsgCommand, kQueryData, 0);
-        SendToolMessage(w, kToolZodAriv, kMsgCommand, kQueryItems, 0);
-        SendToolMessage(w, kToolCapture, kMsgCommand, kQueryItems, 0);
+        SendToolMessage(w, kToolQueryItems, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
+        SendToolMessage(w, kToolPickComponents, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
+        SendToolMessage(w, kToolGisData, kMsgCommand, CMD_EDIT_QUERY_DATA, 0);
+        SendToolMessage(w, kToolZodAriv, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
+        SendToolMessage(w, kToolCapture, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
     }
     PostToolMessage(w, kToolZodAriv, WM_TIMER, 0, 0);
 }
@@ -475,7 +472,7 @@ int PaintGraphicWindow(EditingWindow* w) {
     POINT corner = {0, 0};
     ClientToScreen(view, &corner);
     ScreenRect now = {corner.x, corner.y, corner.x + client.right, corner.y + client.bottom};
-    if (!w->ActiveDataFile) w->RedrawRequest = 1;
+    if (!w->ActiveDataFile) w->RedrawRequest = kRepaintAll;
     ScreenRect& stored = w->WindowRect;
     bool resized = now.right - now.left != stored.right - stored.left || now.bottom - now.top != stored.bottom - stored.top;
     if (resized && w->Zoom != 0.0) {
@@ -484,10 +481,10 @@ int PaintGraphicWindow(EditingWindow* w) {
         w->ViewOrigin.x -= (stored.left - now.left) / w->Zoom;
         w->ViewOrigin.y += (stored.bottom - now.bottom) / w->Zoom;
     }
-    if ((w->RedrawRequest & 1) || resized) InvalidateRect(view, nullptr, FALSE);
-    int noBackground = (w->RedrawRequest >> 1) & 1;
-    int currentOnly = (w->RedrawRequest & 0xC) != 0;
-    w->RedrawRequest &= ~7u;
+    if ((w->RedrawRequest & kRepaintAll) || resized) InvalidateRect(view, nullptr, FALSE);
+    int noBackground = (w->RedrawRequest & kRepaintNoBackground) != 0;
+    int currentOnly = (w->RedrawRequest & (kRepaintLayerOnce | kRepaintLayerOnly)) != 0;
+    w->RedrawRequest &= ~kRepaintOnceBits;
     stored = now;
     BeginScreenOutputClipped(w->View, nullptr);
     ValidateRect(view, nullptr);
@@ -517,7 +514,7 @@ LRESULT CALLBACK GraphicWindowProc(HWND view, UINT message, WPARAM wParam, LPARA
         return 1;
     }
     case WM_SHOWWINDOW:
-        if (wParam) w->RedrawRequest |= 1;
+        if (wParam) w->RedrawRequest |= kRepaintAll;
         return 0;
     case WM_PAINT:
     case kRepaintMessage:

@@ -212,12 +212,102 @@ int DescribeFileError(int error, char* buffer, size_t size) {
     return int(length);
 }
 
+namespace {
+
+// Flushes the file's data, or the folder's entries, to the disk. 1 when the
+// system accepted it.
+int FlushPath(const std::string& systemPath, int flags) {
+    int fd = open(systemPath.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int flushed = fsync(fd) == 0;
+    close(fd);
+    return flushed;
+}
+
+std::string FolderOfSystemPath(const std::string& path) {
+    size_t cut = path.find_last_of('/');
+    if (cut == std::string::npos) return ".";
+    return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+// Copies every byte of `from` over the contents of the existing file `to`,
+// which keeps its inode and so all its names; flushed before the answer.
+// Copies what is left of `in` to `out`; false on a failed read or write.
+bool CopyAllBytes(int in, int out) {
+    char block[65536];
+    for (;;) {
+        ssize_t got = read(in, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!WriteToFile(HandleOf(out), block, got)) return false;
+    }
+}
+
+int RewriteInPlace(const std::string& from, const std::string& to) {
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return 0;
+    int out = open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+        close(in);
+        return 0;
+    }
+    bool whole = CopyAllBytes(in, out);
+    close(in);
+    if (fsync(out) != 0) whole = false;
+    if (close(out) != 0) whole = false;
+    return whole;
+}
+
+}  // namespace
+
 // rename() replaces an existing target in one step, so a reader sees the old
-// file or the new one, never a half-written one.
+// file or the new one, never a half-written one; the data is flushed first,
+// for a rename may otherwise reach the disk before the bytes it names.
 int ReplaceFileWith(const char* tempPath, const char* targetPath) {
     if (!tempPath || !targetPath) return 0;
-    return std::rename(SystemPath(tempPath).c_str(), SystemPath(targetPath).c_str()) == 0;
+    std::string temp = SystemPath(tempPath), target = SystemPath(targetPath);
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (old.st_nlink > 1) {
+            if (!RewriteInPlace(temp, target)) return 0;
+            unlink(temp.c_str());
+            return 1;
+        }
+        // Another owner is kept where we may (as the owner's group member
+        // or as root); the mode always.
+        if (chown(temp.c_str(), old.st_uid, old.st_gid) != 0) {
+            int groupOnly = chown(temp.c_str(), uid_t(-1), old.st_gid);
+            (void)groupOnly;   // not ours to give: the file stays the saver's
+        }
+        if (chmod(temp.c_str(), old.st_mode & 07777) != 0) return 0;
+    }
+    if (!FlushPath(temp, O_RDONLY)) return 0;
+    if (std::rename(temp.c_str(), target.c_str()) != 0) return 0;
+    FlushPath(FolderOfSystemPath(target), O_RDONLY | O_DIRECTORY);
+    return 1;
 }
+
+int CanReplaceOpenFile() { return 1; }
+
+std::string ResolveLinks(const char* path) {
+    std::string current = SystemPath(path);
+    // A bound on the chain, as the system's own (ELOOP) has one.
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat info;
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) break;
+        char link[PATH_MAX];
+        ssize_t length = readlink(current.c_str(), link, sizeof link - 1);
+        if (length <= 0) break;
+        link[length] = 0;
+        current = link[0] == '/' ? std::string(link) : FolderOfSystemPath(current) + "/" + link;
+    }
+    for (char& c : current)
+        if (c == '/') c = '\\';
+    return current;
+}
+
+int IsFileInUseError(int error) { return error == EBUSY || error == EWOULDBLOCK; }
 
 int DeleteFileAt(const char* path) {
     if (!path) return 0;
@@ -244,18 +334,7 @@ int CopyToNewFile(const std::string& from, const std::string& to) {
         close(in);
         return 0;
     }
-    char block[65536];
-    bool whole = true;
-    for (;;) {
-        ssize_t got = read(in, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) whole = false;
-        if (got <= 0) break;
-        if (!WriteToFile(HandleOf(out), block, got)) {
-            whole = false;
-            break;
-        }
-    }
+    bool whole = CopyAllBytes(in, out);
     close(in);
     if (close(out) != 0) whole = false;
     if (!whole) unlink(to.c_str());
@@ -311,14 +390,19 @@ int MoveFileTo(const char* fromPath, const char* toPath) {
     return 0;
 }
 
-int MoveToRecycleBin(const char* path) {
-    if (!path || !*path) return 0;
-    std::string system = SystemPath(path);
-    struct stat info;
-    if (lstat(system.c_str(), &info) != 0) return errno == ENOENT;
+namespace {
+
+// Reserves a name in the trash for the file at `path` (its info file, made
+// first and exclusively) and hands the file's new path to `put`, which moves
+// or copies the file there. 1 when `put` succeeded; the reservation is taken
+// back otherwise.
+template <typename Put>
+int PutInTrash(const std::string& system, Put put) {
     char absolute[PATH_MAX];
     std::string trash = TrashFolder();
-    if (trash.empty() || !realpath(system.c_str(), absolute)) return 0;
+    if (trash.empty() || !realpath(FolderOfSystemPath(system).c_str(), absolute)) return 0;
+    std::string base = system.substr(system.find_last_of('/') + 1);
+    std::string original = std::string(absolute) + "/" + base;
     std::string files = trash + "/files", infos = trash + "/info";
     for (size_t cut = trash.find('/', 1); cut != std::string::npos; cut = trash.find('/', cut + 1))
         mkdir(trash.substr(0, cut).c_str(), 0700);
@@ -326,8 +410,6 @@ int MoveToRecycleBin(const char* path) {
     mkdir(files.c_str(), 0700);
     mkdir(infos.c_str(), 0700);
 
-    // The info file, made first and exclusively, reserves the name.
-    std::string base = system.substr(system.find_last_of('/') + 1);
     for (int n = 1; n < 1000; n++) {
         std::string name = n == 1 ? base : base + "." + std::to_string(n);
         std::string infoPath = infos + "/" + name + ".trashinfo";
@@ -341,11 +423,44 @@ int MoveToRecycleBin(const char* path) {
         localtime_r(&now, &local);
         char date[32];
         strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
-        std::string text = "[Trash Info]\nPath=" + EscapeTrashPath(absolute) + "\nDeletionDate=" + date + "\n";
+        std::string text = "[Trash Info]\nPath=" + EscapeTrashPath(original) + "\nDeletionDate=" + date + "\n";
         bool written = WriteToFile(HandleOf(fd), text.data(), int64_t(text.size()));
-        if (close(fd) == 0 && written && MoveFileTo(path, (files + "/" + name).c_str())) return 1;
+        if (close(fd) == 0 && written && put(files + "/" + name)) return 1;
         unlink(infoPath.c_str());
         return 0;
     }
     return 0;
+}
+
+}  // namespace
+
+int MoveToRecycleBin(const char* path) {
+    if (!path || !*path) return 0;
+    std::string system = SystemPath(path);
+    struct stat info;
+    if (lstat(system.c_str(), &info) != 0) return errno == ENOENT;
+    return PutInTrash(system, [&](const std::string& to) { return MoveFileTo(path, to.c_str()); });
+}
+
+int CopyToRecycleBin(FileHandle source, const char* path) {
+    if (!source || !path || !*path) return 0;
+    return PutInTrash(SystemPath(path), [&](const std::string& to) {
+        int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0) return 0;
+        char block[65536];
+        bool whole = true;
+        for (int64_t at = 0;;) {
+            int64_t got = ReadFromFileAt(source, block, sizeof block, at);
+            if (got < 0) whole = false;
+            if (got <= 0) break;
+            if (!WriteToFile(HandleOf(out), block, got)) {
+                whole = false;
+                break;
+            }
+            at += got;
+        }
+        if (close(out) != 0) whole = false;
+        if (!whole) unlink(to.c_str());
+        return int(whole);
+    });
 }

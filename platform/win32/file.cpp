@@ -6,7 +6,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -182,13 +184,74 @@ int DescribeFileError(int error, char* buffer, size_t size) {
     return int(length);
 }
 
+namespace {
+
+// Has the system write the file's data to the disk. 1 when it did.
+int FlushFileAt(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    int flushed = FlushFileBuffers(file) != 0;
+    CloseHandle(file);
+    return flushed;
+}
+
+// The number of names the file has (hard links); 1 when it cannot be told.
+DWORD LinkCountOf(const char* path) {
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    BY_HANDLE_FILE_INFORMATION info;
+    DWORD links = GetFileInformationByHandle(file, &info) ? info.nNumberOfLinks : 1;
+    CloseHandle(file);
+    return links ? links : 1;
+}
+
+}  // namespace
+
 // rename() refuses a target that exists on Windows, so the replace goes
 // through MoveFileEx, which swaps the file in one step and, with write-through,
-// returns only once the move is on disk.
+// returns only once the move is on disk; the data itself is flushed before.
+// A file with several names is copied over (CopyFile writes into the
+// existing file, so its other names see the new contents).
 int ReplaceFileWith(const char* tempPath, const char* targetPath) {
     if (!tempPath || !targetPath) return 0;
+    DWORD old = GetFileAttributesA(targetPath);
+    if (old != INVALID_FILE_ATTRIBUTES && !(old & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (LinkCountOf(targetPath) > 1) {
+            if (!CopyFileA(tempPath, targetPath, FALSE) || !FlushFileAt(targetPath)) return 0;
+            DeleteFileA(tempPath);
+            return 1;
+        }
+        DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        SetFileAttributesA(tempPath, kept ? kept : FILE_ATTRIBUTE_NORMAL);
+    }
+    if (!FlushFileAt(tempPath)) return 0;
     return MoveFileExA(tempPath, targetPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
+// MoveFileEx refuses to replace a file that is open, whatever its sharing.
+int CanReplaceOpenFile() { return 0; }
+
+std::string ResolveLinks(const char* path) {
+    std::string given = path ? path : "";
+    DWORD attributes = GetFileAttributesA(given.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return given;
+    HANDLE file = CreateFileA(given.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return given;
+    char final[32768];
+    DWORD length = GetFinalPathNameByHandleA(file, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(file);
+    if (length == 0 || length >= sizeof final) return given;
+    std::string resolved(final, length);
+    if (resolved.rfind("\\\\?\\UNC\\", 0) == 0) return "\\" + resolved.substr(7);
+    if (resolved.rfind("\\\\?\\", 0) == 0) return resolved.substr(4);
+    return resolved;
+}
+
+int IsFileInUseError(int error) { return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION; }
 
 int DeleteFileAt(const char* path) {
     if (!path) return 0;
@@ -226,4 +289,49 @@ int MoveToRecycleBin(const char* path) {
     operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
     SHFileOperationA(&operation);
     return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES;
+}
+
+// The shell's recycle bin takes only files that lie somewhere: the copy is
+// made under the file's name in a folder of its own in the temporary folder,
+// deleted from there with undo allowed, and the emptied folder removed. The
+// bin then offers it back to that folder, not to the file's own.
+int CopyToRecycleBin(FileHandle source, const char* path) {
+    if (!source || !path || !*path) return 0;
+    char temp[MAX_PATH + 1];
+    DWORD length = GetTempPathA(sizeof temp, temp);
+    if (length == 0 || length >= sizeof temp) return 0;
+    std::string folder;
+    for (unsigned n = GetTickCount() & 0xFFFF, tries = 0; tries < 100; n++, tries++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "qv%04X", n & 0xFFFF);
+        if (CreateDirectoryA((std::string(temp) + name).c_str(), nullptr)) {
+            folder = std::string(temp) + name;
+            break;
+        }
+    }
+    if (folder.empty()) return 0;
+    const char* base = path;
+    for (const char* c = path; *c; c++)
+        if (*c == '\\' || *c == '/' || *c == ':') base = c + 1;
+    std::string copy = folder + "\\" + base;
+    HANDLE out = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool whole = out != INVALID_HANDLE_VALUE;
+    if (whole) {
+        std::vector<char> block(65536);
+        for (int64_t at = 0;;) {
+            int64_t got = ReadFromFileAt(source, block.data(), int64_t(block.size()), at);
+            if (got < 0) whole = false;
+            if (got <= 0) break;
+            if (!WriteToFile(out, block.data(), got)) {
+                whole = false;
+                break;
+            }
+            at += got;
+        }
+        if (!CloseHandle(out)) whole = false;
+    }
+    int recycled = whole && MoveToRecycleBin(copy.c_str());
+    DeleteFileA(copy.c_str());
+    RemoveDirectoryA(folder.c_str());
+    return recycled;
 }

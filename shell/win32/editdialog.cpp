@@ -8,15 +8,16 @@
 #include "dialogs/itemdialog.h"
 #include "dialogs/parameterdialog.h"
 #include "dialogs/win32/dialogs.h"
+#include "resources/commandcodes.rh"
 #include "shell/win32/quicklaunch.h"
 
 intptr_t RunEditMenuDialog(EditingWindow* window, uint32_t dialogCode) {
     if (!window) return 0;
     HWND frame = HwndOf(window->Frame);
-    if (dialogCode == uint32_t(kParamLocateComponent))
+    if (dialogCode == uint32_t(CMD_EDIT_LOCATE_COMPONENT))
         return DialogBoxParamA(ProgramInstance(), "LocateComponent", frame, ParameterDialogProc, LPARAM(dialogCode));
     const ItemTemplate* form = FindItemTemplate(int(dialogCode));
-    const char* name = form ? form->name : dialogCode == uint32_t(kEditComponentCommand) ? "EditComponent" : nullptr;
+    const char* name = form ? form->name : dialogCode == uint32_t(CMD_EDIT_SINGLE_COMPONENT) ? "EditComponent" : nullptr;
     if (!name) return 0;
     INT_PTR answer = DialogBoxParamA(ProgramInstance(), name, frame, ItemPropertiesProc, LPARAM(dialogCode));
     // The edit word's mode stays below bit 31, so a positive answer stays positive.

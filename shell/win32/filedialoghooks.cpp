@@ -14,6 +14,7 @@
 #include "format/savefile.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
+#include "resources/commandcodes.rh"
 #include "shell/documents.h"
 #include "shell/filecommands.h"
 #include "shell/filedialogs.h"
@@ -50,7 +51,7 @@ const char kTooManyText[] =
 
 char OpenAnswer[kOpenAnswerSize];
 std::string OpenFilterText, LoadFilterText, SaveAsFilterText;
-DWORD OpenFilterIndex, LoadFilterIndex, SaveAsFilterIndex;
+DWORD OpenFilterIndex, LoadFilterIndex;
 
 // The calling EditingWindow of a hook: the owner of the common dialog.
 EditingWindow* CallerOfHook(HWND child) {
@@ -233,7 +234,7 @@ void RunOpenCommand(EditingWindow* window) {
             return;
         }
     } else {
-        answer = DialogBoxParamA(ProgramInstance(), "FileOpen", HwndOf(window->Frame), FileOpenProc, 17999);
+        answer = DialogBoxParamA(ProgramInstance(), "FileOpen", HwndOf(window->Frame), FileOpenProc, CMD_FILE_OPEN);
     }
     OpenFilterIndex = OpenFileDialogState.nFilterIndex;
     uint32_t code = uint32_t(OpenFileDialogState.lCustData);
@@ -253,7 +254,7 @@ void RunLoadCommand(EditingWindow* window) {
     if (LoadFilterText.empty()) LoadFilterText = FrameFilterText(kLoadFilters);
     std::string folder;
     FillOpenRequest(window, LoadFilterText, LoadFilterIndex, "Select File to be Loaded", &folder);
-    INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileOpen", HwndOf(window->Frame), FileOpenProc, 17999);
+    INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileOpen", HwndOf(window->Frame), FileOpenProc, CMD_FILE_OPEN);
     LoadFilterIndex = OpenFileDialogState.nFilterIndex;
     if (answer <= 0) return;
     if (answer > 1) ReleaseCellTree(reinterpret_cast<Cell*>(answer));   // read again by name below
@@ -272,13 +273,15 @@ void RunSaveAsCommand(EditingWindow* window) {
     std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
     char name[1024];
     lstrcpynA(name, slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1, sizeof name);
-    SaveFileTypeCode = (uint32_t(DataFileKind(head)) << 16) | head->value;
+    SaveFileTypeCode = KindAndCode(DataFileKind(head), head->value);
     OPENFILENAMEA request = {};
     request.lStructSize = sizeof request;
     request.hwndOwner = HwndOf(window->Frame);
     request.hInstance = ProgramInstance();
     request.lpstrFilter = SaveAsFilterText.c_str();
-    request.nFilterIndex = SaveAsFilterIndex;
+    // The type list starts at the document's own kind, not at the filter a
+    // save of another document chose.
+    request.nFilterIndex = DWORD(SaveAsFilterIndexOf(path.c_str(), DataFileKind(head)));
     request.lpstrFile = name;
     request.nMaxFile = sizeof name;
     request.lpstrInitialDir = folder.c_str();
@@ -286,12 +289,11 @@ void RunSaveAsCommand(EditingWindow* window) {
     request.lpfnHook = SaveDialogHook;
     request.lpTemplateName = "ExportFiltersChild";
     if (!GetSaveFileNameA(&request)) return;
-    SaveAsFilterIndex = request.nFilterIndex;
     SaveActiveDocumentAs(window, name, SaveFileTypeCode, RenameCurrentFile);
 }
 
 void RunTotalRecallCommand(EditingWindow* window) {
-    INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileRecall", HwndOf(window->Frame), FileRecallProc, 18004);
+    INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileRecall", HwndOf(window->Frame), FileRecallProc, CMD_FILE_TOTAL_RECALL);
     if (answer <= 0) return;
     SearchTextGiven = 0;
     std::string path = FileNameBuffer;

@@ -14,6 +14,7 @@
 #include "platform/messagebox.h"
 #include "shell/fileboxlayout.h"
 #include "shell/filedialogs.h"
+#include "shell/fileopenlist.h"
 #include "shell/subwindow.h"
 #include "shell/win32/filedialogs.h"
 #include "shell/win32/initialise.h"
@@ -25,7 +26,6 @@ const char kTooManyNamesText[] =
 
 namespace {
 
-constexpr int kFileDialogPreviewMark = 2;   // readers may load a large file only in part
 constexpr int kInfoNameLabel = 1422;
 constexpr int kInfoName = 1432, kInfoSize = 1433, kInfoDate = 1434, kInfoType = 1435;
 constexpr uint8_t kPartLoaded = 0x10;        // DataFile flag: the preview read the file in part
@@ -111,7 +111,7 @@ void ReloadWithImportFilter(HWND dialog, EditingWindow* preview) {
     Cell* head = preview ? preview->ActiveDataFile : nullptr;
     if (!head) return;
     uint32_t value = SelectedImportValue(dialog);
-    if (value == ((uint32_t(DataFileKind(head)) << 16) | head->value)) return;
+    if (value == KindAndCode(DataFileKind(head), head->value)) return;
     OpenFileDialogState.lCustData = value;
     std::string path = DocumentPath(head);
     LoadPreviewFile(preview, path.c_str(), value);
@@ -216,6 +216,20 @@ void InsertBoxRow(HWND list, int index, int image, const char* const* texts, int
 bool RowNewlySelected(LPARAM lParam) {
     auto* change = reinterpret_cast<NMLISTVIEW*>(lParam);
     return (change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED);
+}
+
+int RowUnderPointer(HWND list) {
+    POINT at;
+    GetCursorPos(&at);
+    ScreenToClient(list, &at);
+    LVHITTESTINFO hit = {};
+    hit.pt = {2, at.y};
+    return ListView_HitTest(list, &hit);
+}
+
+void SortOnColumnClick(HWND list, LPARAM lParam, std::vector<int>& state, PFNLVCOMPARE compare) {
+    state[6] = FileOpenSortWordAfterClick(state[6], reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
+    ListView_SortItems(list, compare, 0);
 }
 
 void FocusOnEscape(HWND dialog) {

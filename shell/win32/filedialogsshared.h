@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <vector>
@@ -59,6 +60,12 @@ void StoreBoxColumns(HWND dialog, std::vector<int>& state, int from, int count, 
 void InsertBoxRow(HWND list, int index, int image, const char* const* texts, int count);
 // True when an LVN_ITEMCHANGED notice selects a row that was not selected.
 bool RowNewlySelected(LPARAM lParam);
+// The row of the list under the mouse pointer, wherever across it the
+// pointer is; -1 for none.
+int RowUnderPointer(HWND list);
+// LVN_COLUMNCLICK: the sort word state[6] takes the clicked column (again:
+// the other direction) and the list is sorted by `compare`.
+void SortOnColumnClick(HWND list, LPARAM lParam, std::vector<int>& state, PFNLVCOMPARE compare);
 // Moves the pointer onto "&Escape".
 void FocusOnEscape(HWND dialog);
 // WM_SIZING, WM_SIZE, WM_MOVE and WM_EXITSIZEMOVE: the rectangle kept in the

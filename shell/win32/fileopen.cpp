@@ -57,6 +57,8 @@ struct OpenBox {
     EditingWindow* preview = nullptr;
     EditingWindow* caller = nullptr;
     int navigation = 0;   // 0 opening, 1 after a navigation, 2 after a key in the list
+    bool pathTyped = false;   // the folder box was typed in since its text was last acted on
+    LONG folderClickTime = 0; // message time of the click that entered a folder; 0 none
     std::vector<Entry> entries;
     std::vector<std::string> patterns;   // of the file-type filters, in combo order
 };
@@ -187,8 +189,19 @@ void EndWith(HWND dialog, INT_PTR answer) {
     EndDialog(dialog, answer);
 }
 
+void OnTypedPath(HWND dialog);
+
 void Confirm(HWND dialog) {
     HWND list = GetDlgItem(dialog, kFileList);
+    // A path typed into the folder box is taken first: Enter in the box
+    // enters its folder or previews its file and the dialog stays open;
+    // Confirm goes on to open the file it previewed.
+    if (Box.pathTyped) {
+        Box.pathTyped = false;
+        OnTypedPath(dialog);
+        HWND combo = GetDlgItem(dialog, kPathCombo);
+        if (IsChild(combo, GetFocus()) || GetFocus() == combo) return;
+    }
     StoreColumns(dialog);
     SearchTextGiven = 0;
     if (Box.caller) Box.caller->ProjectOpen = IsDlgButtonChecked(dialog, kProjectCheck) == BST_CHECKED ? 1 : -1;
@@ -229,10 +242,18 @@ void Confirm(HWND dialog) {
     EndWith(dialog, AnswerOfPreview(Box.preview));
 }
 
+// The second click of a double click whose first click entered a folder
+// lands on the list of that folder: it is no click on what it shows there.
+bool FollowsFolderClick() {
+    return Box.folderClickTime && DWORD(GetMessageTime() - Box.folderClickTime) <= GetDoubleClickTime();
+}
+
 void OnListClick(HWND dialog) {
     HWND list = GetDlgItem(dialog, kFileList);
-    POINT at;
-    GetCursorPos(&at);
+    if (FollowsFolderClick()) return;
+    Box.folderClickTime = 0;
+    DWORD position = GetMessagePos();   // where the click was, not where the pointer is now
+    POINT at = {short(LOWORD(position)), short(HIWORD(position))};
     ScreenToClient(list, &at);
     LVHITTESTINFO hit = {};
     hit.pt = {2, at.y};   // the row under the pointer, wherever across
@@ -242,14 +263,17 @@ void OnListClick(HWND dialog) {
     if (!e) return;
     std::string folder = CurrentFolder();
     if (e->icon == kIconFolder || e->icon == kIconParentFolder) {
+        Box.folderClickTime = GetMessageTime();
         EnterFolder(dialog, JoinPath(folder, e->name));
         return;
     }
     std::string path = JoinPath(folder, e->name);
     if (Preview(dialog, path)) {
         SetDlgItemTextA(dialog, kPathCombo, path.c_str());
-        SetWindowTextA(dialog, folder.c_str());
+        Box.pathTyped = false;
     }
+    // A plain click chooses this row alone; Ctrl and Shift add to a choice.
+    if (GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_SHIFT) >= 0) ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
     ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
 
@@ -260,7 +284,7 @@ void OnItemSelected(HWND dialog) {
         const Entry* e = EntryOfRow(list, rows[0]);
         std::string path = e ? JoinPath(CurrentFolder(), e->name) : std::string();
         if (e && (e->icon == kIconFolder || e->icon == kIconParentFolder)) {
-            SetWindowTextA(dialog, path.c_str());
+            // Confirm enters it; the title keeps naming the folder listed.
             ClosePreview(dialog);
         } else if (e) {
             Preview(dialog, path);
@@ -370,7 +394,7 @@ INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
                 char path[kMaxPathSize] = "";
                 if (at < 0 || SendDlgItemMessageA(dialog, kPathCombo, CB_GETLBTEXTLEN, at, 0) >= LRESULT(sizeof path)) return TRUE;
                 SendDlgItemMessageA(dialog, kPathCombo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(path));
-                SetWindowTextA(dialog, path);
+                Box.pathTyped = false;
                 Preview(dialog, path);
                 std::string folder = path;
                 size_t slash = folder.rfind('\\');
@@ -379,7 +403,10 @@ INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
                     Relist(dialog);
                 }
             } else if (code == CBN_EDITCHANGE) {
-                OnTypedPath(dialog);
+                // Acted on at Enter (or Confirm): taken while it is typed,
+                // every folder on the way would be entered and a file's
+                // full name would replace the text under the caret.
+                Box.pathTyped = true;
             }
             return TRUE;
         case kFilterCombo: {
@@ -422,14 +449,14 @@ INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             OnListClick(dialog);
             return FALSE;
         case NM_DBLCLK:
+            if (FollowsFolderClick()) return FALSE;   // the folder it was on is entered already
             if (Box.preview && Box.preview->ActiveDataFile) Confirm(dialog);
             return FALSE;
         case LVN_ITEMCHANGED:
             if (RowNewlySelected(lParam)) OnItemSelected(dialog);
             return FALSE;
         case LVN_COLUMNCLICK:
-            FileOpenBoxState[6] = FileOpenSortWordAfterClick(FileOpenBoxState[6], reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
-            ListView_SortItems(GetDlgItem(dialog, kFileList), FileOpenSortCompare, 0);
+            SortOnColumnClick(GetDlgItem(dialog, kFileList), lParam, FileOpenBoxState, FileOpenSortCompare);
             return FALSE;
         default:
             return FALSE;

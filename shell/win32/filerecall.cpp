@@ -149,12 +149,7 @@ INT_PTR CALLBACK FileRecallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         HWND list = header->hwndFrom;
         switch (header->code) {
         case NM_CLICK: {
-            POINT at;
-            GetCursorPos(&at);
-            ScreenToClient(list, &at);
-            LVHITTESTINFO hit = {};
-            hit.pt = {2, at.y};
-            int row = ListView_HitTest(list, &hit);
+            int row = RowUnderPointer(list);
             if (row < 0) {
                 ErrorBeep();
                 return FALSE;
@@ -171,8 +166,7 @@ INT_PTR CALLBACK FileRecallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             if (RowNewlySelected(lParam)) PreviewRow(dialog, reinterpret_cast<NMLISTVIEW*>(lParam)->iItem);
             return FALSE;
         case LVN_COLUMNCLICK:
-            FileRecallBoxState[6] = FileOpenSortWordAfterClick(FileRecallBoxState[6], reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
-            ListView_SortItems(list, FileRecallSortCompare, 0);
+            SortOnColumnClick(list, lParam, FileRecallBoxState, FileRecallSortCompare);
             return FALSE;
         default:
             return FALSE;

@@ -138,7 +138,7 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
     }
     case kFrameInformation:
         if (!window->ActiveDataFile) ErrorBeep();
-        else DialogBoxParamA(ProgramInstance(), "FileInformation", frame, ParameterDialogProc, kParamFileInformation);
+        else DialogBoxParamA(ProgramInstance(), "FileInformation", frame, ParameterDialogProc, CMD_TAB_INFORMATION);
         return 0;
     case kFramePrintThis:   // printing is the view's
         if (window->ActiveDataFile) PostMessageA(frame, WM_COMMAND, CMD_FILE_PRINT, 0);

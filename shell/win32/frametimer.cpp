@@ -4,6 +4,7 @@
 #include <string>
 
 #include "format/savefile.h"
+#include "shell/commandcodes.h"
 #include "shell/frametimer.h"
 #include "shell/win32/frame.h"
 #include "shell/win32/quicklaunch.h"
@@ -28,6 +29,7 @@ void OnFrameTimer(HWND frame, EditingWindow* window) {
         std::string path = DocumentPath(window->ActiveDataFile);
         if (!path.empty()) SetWindowTextA(frame, path.c_str());
     }
+    if (actions & kTickCloseWindow) PostMessageA(frame, WM_COMMAND, CMD_FILE_QUIT, 0);
     if (actions & kTickOpenMenuLetter) {
         if (!GetMenu(frame)) SetFrameMenu(window, true);
         WPARAM letter = window->PendingMenuLetter;

@@ -169,18 +169,18 @@ INT_PTR CALLBACK GeneralDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         switch (lParam) {
         case CMD_FILE_SELECT: FillDocumentList(dialog); break;
         case kTextOverviewDialog:
-        case kGraphicOverviewDialog:
-        case kHelpFeaturesDialog:
+        case CMD_HELP_OVERVIEW:
+        case CMD_HELP_FEATURES:
             SetDlgItemTextA(dialog, kHelpText, HelpDialogText(int(lParam)));
             // The text is to be read, not selected as a focused field is.
             SetFocus(GetDlgItem(dialog, kEscape));
             return FALSE;
         case kHelpAboutDialog: SetDlgItemTextA(dialog, kProductName, "Quorvanta"); break;
-        case kMouseWheelDialog:
+        case CMD_SETUP_MOUSE_WHEEL:
             SetDlgItemInt(dialog, kWheelField, UINT(MouseWheelStep), TRUE);
             GeneralConfirmCommand = kWheelConfirm;
             break;
-        case kShellExecuteDialog:
+        case CMD_SETUP_SHELL_EXECUTE:
             FillShellDialog(dialog);
             GeneralConfirmCommand = kShellConfirm;
             break;

@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "graphic/win32/graphicwindow.h"
+#include "core/datafile.h"
+#include "shell/framekinds.h"
 #include "shell/initialise.h"
 #include "shell/quicklaunch.h"
 #include "shell/win32/contexthelp.h"
@@ -29,13 +31,7 @@ HFONT MenuFont;
 TEXTMETRICA ScreenFontMetrics, StatusFontMetrics, DialogFontMetrics, MenuFontMetrics;
 PRINTDLGA PrintDialogState;
 
-const char* const kViewClassNames[9] = {"QuorTxt", "QuorPcb", "QuorSch", "QuorDwg", "QuorEmb",
-                                        "QuorGis", "QuorPix", "QuorAst", "QuorHtm"};
-
 namespace {
-
-const char* const kEditorMenuNames[9] = {"qvTxt", "doDez", "deDir", "daDir", "viZer",
-                                         "ziDor", "viDav", "daVud", "viVuz"};
 
 HICON LoadNamedIcon(const char* name, int size) {
     return static_cast<HICON>(LoadImageA(ProgramInstance(), name, IMAGE_ICON, size, size, 0));
@@ -85,7 +81,7 @@ void LoadStartupResources() {
             AutoguiderIcons[row][column] = LoadNamedIcon(name, 16);
         }
     UpFolderIcon = LoadNamedIcon("bUpDir", 16);
-    for (int i = 0; i < 9; i++) EditorMenus[i] = LoadMenuA(ProgramInstance(), kEditorMenuNames[i]);
+    for (int i = 0; i < 9; i++) EditorMenus[i] = LoadMenuA(ProgramInstance(), FrameKindOf(kEditorText + i)->menu);
     PopupMenuBar = LoadMenuA(ProgramInstance(), "MenuPop");
     for (int i = 0; i < 6; i++) PopupMenus[i] = PopupMenuBar ? GetSubMenu(PopupMenuBar, i) : nullptr;
 }
@@ -132,7 +128,7 @@ void RegisterViewClasses() {
         view.hInstance = ProgramInstance();
         view.hCursor = ArrowCursor;
         view.hbrBackground = i == 0 ? reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1) : nullptr;
-        view.lpszClassName = kViewClassNames[i];
+        view.lpszClassName = FrameKindOf(kEditorText + i)->viewClass;
         RegisterClassA(&view);
     }
 }

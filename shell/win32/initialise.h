@@ -30,6 +30,3 @@ extern TEXTMETRICA ScreenFontMetrics, StatusFontMetrics, DialogFontMetrics, Menu
 // The print set-up record: owner the hidden window, PD_PRINTSETUP |
 // PD_RETURNDC.
 extern PRINTDLGA PrintDialogState;
-
-// The window class names of the editor views, by editor kind 1 to 9.
-extern const char* const kViewClassNames[9];

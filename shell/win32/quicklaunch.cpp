@@ -13,6 +13,7 @@
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "core/textbuild.h"
+#include "resources/commandcodes.rh"
 #include "shell/monitors.h"
 #include "shell/quicklaunch.h"
 #include "shell/startup.h"
@@ -123,7 +124,7 @@ LRESULT OnTrayCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kTrayCadEditor: {
         EditingWindow* cad = OpenNewEditingWindow(kEditorPcb);
-        if (cad && cad->Frame) PostMessageA(HwndOf(cad->Frame), WM_COMMAND, kNewGraphicsFileCommand, 0);
+        if (cad && cad->Frame) PostMessageA(HwndOf(cad->Frame), WM_COMMAND, CMD_FILE_NEW_GRAPHICS, 0);
         return 0;
     }
     case kTrayAstroImaging:

@@ -227,7 +227,7 @@ TEST_F(BlockTest, CopyRenumbersNamedComponentsByTheIncrement) {
     DefineRectangle(0, 0, 4, 4, 0, 0);
     TheBlockDialogFake().answers.push_back({10, ""});
     ASSERT_EQ(Command(CMD_BLOCK_COPY, kSourceKey), 1);
-    EXPECT_EQ(TheBlockDialogFake().opened, std::vector<uint32_t>{kBlockDialogCopy});
+    EXPECT_EQ(TheBlockDialogFake().opened, std::vector<uint32_t>{CMD_BLOCK_COPY});
     EXPECT_EQ(Carried(), 2);
     Click(10, 0);
     EXPECT_TRUE(Present(loose)) << "the original stays";

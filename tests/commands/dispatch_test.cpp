@@ -4,6 +4,7 @@
 #include "tests/commands/commandscript.h"
 
 #include "commands/zoom.h"
+#include "resources/commandcodes.rh"
 
 using namespace commandscript;
 
@@ -96,7 +97,7 @@ TEST_F(DispatchTest, AZoomWindowInsideABlockCornerStepLeavesThatStep) {
     SetFunctionMessage(window, 0x4247, "Block: Rectangle");
     InstallClickStep(window, BlockSecondCorner, BlockCancel, "Block: Select second corner.");
     SecondCornerSteps = 0;
-    Command(kZoomWindow, kSourceKey);
+    Command(CMD_ZOOM_WINDOW, kSourceKey);
     EXPECT_STREQ(window->PriorityStepPrompt, "Zoom Window: Select first corner point.");
     Click(0, 0);
     EXPECT_STREQ(window->PriorityStepPrompt, "Zoom Window: Select second corner point.");

@@ -12,14 +12,12 @@
 #include "core/textchain.h"
 #include "core/undo.h"
 #include "dialogs/posix/placedialogs_fake.h"
+#include "resources/commandcodes.rh"
 
 using namespace commandscript;
 
 namespace {
 
-constexpr uint32_t kPlaceLine = 20556, kPlaceVia = 20566, kPlaceRatLine = 20525, kPlaceVertex = 20549;
-constexpr uint32_t kPlaceArc = 20545, kPlacePad = 20560, kPlaceFill = 20550, kPlaceArcPoints = 20569;
-constexpr uint32_t kPlaceSpiralPoints = 20570, kPlaceSpiral = 20554, kPlaceSignalDot = 20548;
 
 class PlaceTest : public CommandTest {
 protected:
@@ -48,7 +46,7 @@ protected:
 
 TEST_F(PlaceTest, LineByClicksAndTakingSegmentsBack) {
     MoveTo(0, 0);
-    EXPECT_EQ(Command(kPlaceLine, kSourceKey), 1);   // typed with the cross-hair on: starts at A
+    EXPECT_EQ(Command(CMD_PLACE_LINE, kSourceKey), 1);   // typed with the cross-hair on: starts at A
     EXPECT_STREQ(window->CommandPrompt, "Place: Line");
     Click(1, 0);   // B
     Click(1, 1);   // C
@@ -71,7 +69,7 @@ TEST_F(PlaceTest, LineByClicksAndTakingSegmentsBack) {
 
 TEST_F(PlaceTest, AChangeOfCopperLayerAddsAViaInTheSegmentsUndoStep) {
     MoveTo(0, 0);
-    Command(kPlaceLine, kSourceKey);
+    Command(CMD_PLACE_LINE, kSourceKey);
     Click(1, 0);   // P-Q on layer 1
     SetCurrentLayer(window, 2);
     Click(1, 1);   // Q-R on layer 2: a via at Q
@@ -87,18 +85,18 @@ TEST_F(PlaceTest, AChangeOfCopperLayerAddsAViaInTheSegmentsUndoStep) {
     Line(1, 0, 3, 0, 2);
     Escape();
     MoveTo(1, 0);
-    Command(kPlaceLine, kSourceKey);
+    Command(CMD_PLACE_LINE, kSourceKey);
     Click(1, -1);
     EXPECT_EQ(ItemsOf(kItemPad).size(), 0u);
 }
 
 TEST_F(PlaceTest, ViaTypedWhileRoutingPlacesTheRouteAndTheViaAsOneStep) {
     MoveTo(0, 0);
-    Command(kPlaceLine, kSourceKey);
+    Command(CMD_PLACE_LINE, kSourceKey);
     MoveTo(2, 0);
     std::string before = Text();
-    Command(kPlaceVia, kSourceKey);
-    EXPECT_EQ(window->PendingCommand, int32_t(kPlaceLine));   // Line stays pending
+    Command(CMD_PLACE_VIA, kSourceKey);
+    EXPECT_EQ(window->PendingCommand, int32_t(CMD_PLACE_LINE));   // Line stays pending
     EXPECT_EQ(Lines().size(), 1u);
     EXPECT_EQ(ItemsOf(kItemPad).size(), 1u);
     EXPECT_DOUBLE_EQ(X(FirstCarried(window), kLineX1), 2);   // the route goes on from the via
@@ -109,7 +107,7 @@ TEST_F(PlaceTest, ViaTypedWhileRoutingPlacesTheRouteAndTheViaAsOneStep) {
 
 TEST_F(PlaceTest, SignalDotThenViaAndOverlap) {
     MoveTo(5, 5);
-    Command(kPlaceSignalDot, kSourceKey);
+    Command(CMD_PLACE_SIGNAL_DOT, kSourceKey);
     std::vector<Cell*> pads = ItemsOf(kItemPad);
     ASSERT_EQ(pads.size(), 1u);
     EXPECT_EQ(pads[0]->subType, 7);
@@ -126,7 +124,7 @@ TEST_F(PlaceTest, RatLineGivesThePinsTheSignal) {
     Cell* u2 = Pad(3, 0, 1);
     std::strcpy(window->SignalNameText, "CLK");
     MoveTo(0, 0);
-    Command(kPlaceRatLine, kSourceKey);
+    Command(CMD_PLACE_RAT_LINE, kSourceKey);
     ASSERT_NE(FindSubCell(u1, kPadSignal), nullptr);
     Click(3, 0);
     std::vector<Cell*> lines = ItemsOf(kItemLine);
@@ -146,7 +144,7 @@ TEST_F(PlaceTest, RatLineGivesThePinsTheSignal) {
 TEST_F(PlaceTest, VertexBreaksALineAndEachInsertionIsOneStep) {
     Cell* line = Line(0, 0, 10, 0);
     MoveTo(3, 0);
-    Command(kPlaceVertex, kSourceKey);
+    Command(CMD_PLACE_VERTEX, kSourceKey);
     ASSERT_EQ(Carried(), 2);
     Click(3, 2);   // the vertex lifted to (3, 2)
     std::vector<Seg> s = Lines();
@@ -180,7 +178,7 @@ TEST_F(PlaceTest, PadsAreNumberedOnFromTheDialogsNumber) {
         AppendDoubles(def, {{kPadSizeX, 0.05}, {kPadSizeY, 0.05}});
         ChainAppendFields(ChainEnd(def), kPadPin, 0, 0, WordOfInt(c.first), WordOfInt(0));
         MoveTo(0, 0);
-        Command(kPlacePad, kSourceKey);   // the preview only
+        Command(CMD_PLACE_PAD, kSourceKey);   // the preview only
         EXPECT_EQ(ItemsOf(kItemPad).size(), 0u) << c.name;
         for (int i = 0; i < 3; i++) Click(i + 1.0, 0);
         std::vector<Cell*> pads = ItemsOf(kItemPad);
@@ -194,7 +192,7 @@ TEST_F(PlaceTest, PadsAreNumberedOnFromTheDialogsNumber) {
 
 TEST_F(PlaceTest, ArcsAreStampedFromTheDefaultsAndANewDocumentsDefaultsAreAdded) {
     MoveTo(0, 0);
-    Command(kPlaceArc, kSourceMouse);   // from the menu: the preview shows at once
+    Command(CMD_PLACE_ARC, kSourceMouse);   // from the menu: the preview shows at once
     EXPECT_EQ(Carried(), 1);
     Cell* def = Default(kHeaderKeyDefaultArc);
     EXPECT_DOUBLE_EQ(X(def, kArcWidth), 0.01);
@@ -209,14 +207,14 @@ TEST_F(PlaceTest, ArcsAreStampedFromTheDefaultsAndANewDocumentsDefaultsAreAdded)
     EXPECT_EQ(ItemsOf(kItemArc).size(), 1u);
     EXPECT_EQ(Carried(), 1);   // the preview stays
     Escape();
-    Command(kPlaceSpiral, kSourceKey);
+    Command(CMD_PLACE_SPIRAL, kSourceKey);
     Cell* spiral = Default(kHeaderKeyDefaultSpiral);
     EXPECT_DOUBLE_EQ(X(spiral, kSpiralRadius1), 0.1);
     EXPECT_DOUBLE_EQ(X(spiral, kSpiralRadius2), 0.11);
 }
 
 TEST_F(PlaceTest, ArcByThreePoints) {
-    Command(kPlaceArcPoints, kSourceKey);
+    Command(CMD_PLACE_ARC_POINTS, kSourceKey);
     EXPECT_STREQ(window->StepPrompt, "Define Arc: Select center point.");
     Click(0, 0);
     EXPECT_STREQ(window->StepPrompt, "Define Arc:  Select radius/start point.");
@@ -240,7 +238,7 @@ TEST_F(PlaceTest, ArcByThreePoints) {
 }
 
 TEST_F(PlaceTest, SpiralByPointsAndEscape) {
-    Command(kPlaceSpiralPoints, kSourceKey);
+    Command(CMD_PLACE_SPIRAL_POINTS, kSourceKey);
     Click(0, 0);
     EXPECT_STREQ(window->StepPrompt, "Define Spiral:  Select start point.");
     Escape();
@@ -257,7 +255,7 @@ TEST_F(PlaceTest, SpiralByPointsAndEscape) {
 }
 
 TEST_F(PlaceTest, FreeformFillAndItsPrompts) {
-    Command(kPlaceFill, kSourceKey);
+    Command(CMD_PLACE_FILL, kSourceKey);
     EXPECT_STREQ(window->StepPrompt, "Place Filled Solid: Select first point.");
     Click(0, 0);
     EXPECT_STREQ(window->StepPrompt, "Place Filled Solid: Select second point.");
@@ -293,7 +291,7 @@ TEST_F(PlaceTest, RectangularFillsKeepTheAspectRatio) {
     ratio.f[0] = 2, ratio.f[1] = 1;
     ChainAppendFields(ChainEnd(def), kLineConstraint, 0, 2, ratio, WordOfInt(0));
     for (const Case& c : cases) {
-        Command(kPlaceFill, kSourceKey);
+        Command(CMD_PLACE_FILL, kSourceKey);
         Click(c.a.x, c.a.y);
         Click(c.b.x, c.b.y);
         std::vector<Cell*> fills = ItemsOf(kItemLine);
@@ -312,7 +310,7 @@ TEST_F(PlaceTest, FixedSizeFillHangsOnTheCursor) {
     size.f[0] = 2, size.f[1] = 1;
     ChainAppendFields(ChainEnd(def), kLineConstraint, 0, 3, size, WordOfInt(0));
     MoveTo(5, 5);
-    Command(kPlaceFill, kSourceKey);
+    Command(CMD_PLACE_FILL, kSourceKey);
     ASSERT_EQ(Carried(), 1);
     Cell* node = FirstCarried(window);
     EXPECT_DOUBLE_EQ(X(node, kLineX1), 4);
@@ -370,14 +368,14 @@ TEST_F(PlaceMoreTest, ComponentHangsOnTheCursorAndTheNextClickPutsItDown) {
 TEST_F(PlaceMoreTest, TheCurrentLayerGoesIntoTheDefaultUnlessKeptByTheSetting) {
     SetCurrentLayer(window, 2);
     MoveTo(0, 0);
-    Command(kPlaceLine, kSourceKey);
+    Command(CMD_PLACE_LINE, kSourceKey);
     EXPECT_EQ(Default(kHeaderKeyDefaultLine)->value, 2);
     EXPECT_DOUBLE_EQ(X(Default(kHeaderKeyDefaultLine), kLineWidth), 0.01);
     Escape();
     Escape();
     ASSERT_EQ(SetSetting("Place Items on Default Layer", "Yes"), 1);
     SetCurrentLayer(window, 1);
-    Command(kPlaceLine, kSourceKey);
+    Command(CMD_PLACE_LINE, kSourceKey);
     EXPECT_EQ(Default(kHeaderKeyDefaultLine)->value, 2);
     EXPECT_EQ(CurrentLayer(window), 2);   // the current layer follows the record's
     DeleteSetting("Place Items on Default Layer");
@@ -393,13 +391,13 @@ TEST_F(PlaceMoreTest, TextStartsTypingInPlace) {
 
 TEST_F(PlaceMoreTest, ReadOnlyAndNoDocumentAreRefused) {
     SetReadOnly(head, 1);
-    EXPECT_EQ(Command(kPlaceLine, kSourceKey), 0);
+    EXPECT_EQ(Command(CMD_PLACE_LINE, kSourceKey), 0);
     EXPECT_EQ(Carried(), 0);
     SetReadOnly(head, 0);
     Cell* saved = window->ActiveDataFile;
     window->ActiveDataFile = nullptr;
     Sounds();
-    EXPECT_EQ(Command(kPlaceLine, kSourceKey), 0);
+    EXPECT_EQ(Command(CMD_PLACE_LINE, kSourceKey), 0);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
     window->ActiveDataFile = saved;
 }
@@ -430,8 +428,8 @@ TEST_F(PlaceDialogTest, ThePadPlacedCarriesWhatItsDialogStored) {
         SetCellDouble(FindSubCell(GetHeaderRecord(w->ActiveDataFile, kHeaderKeyDefaultPad), kPadSizeX), 0.125);
     };
     MoveTo(0, 0);
-    Command(kPlacePad, kSourceKey);
-    EXPECT_EQ(ThePlaceDialogFake().placeCodes, std::vector<uint32_t>{kPlacePad});
+    Command(CMD_PLACE_PAD, kSourceKey);
+    EXPECT_EQ(ThePlaceDialogFake().placeCodes, std::vector<uint32_t>{CMD_PLACE_PAD});
     Click(1, 0);
     std::vector<Cell*> pads = ItemsOf(kItemPad);
     ASSERT_EQ(pads.size(), 1u);
@@ -442,7 +440,7 @@ TEST_F(PlaceDialogTest, ThePadPlacedCarriesWhatItsDialogStored) {
 }
 
 TEST_F(PlaceDialogTest, AnEscapedDialogPlacesNothingAndLeavesNothingPending) {
-    const uint32_t codes[] = {kPlaceLine, kPlaceArc, kPlaceSpiral, kPlacePad, kPlaceFill, 20564};
+    const uint32_t codes[] = {CMD_PLACE_LINE, CMD_PLACE_ARC, CMD_PLACE_SPIRAL, CMD_PLACE_PAD, CMD_PLACE_FILL, 20564};
     ThePlaceDialogFake().placeAnswer = 0;
     for (uint32_t code : codes) {
         MoveTo(0, 0);
@@ -457,10 +455,10 @@ TEST_F(PlaceDialogTest, AnEscapedDialogPlacesNothingAndLeavesNothingPending) {
 
 TEST_F(PlaceDialogTest, OnlyATypedOrMenuCommandAsks) {
     MoveTo(0, 0);
-    Command(kPlaceArc, kSourceMouse);
+    Command(CMD_PLACE_ARC, kSourceMouse);
     Click(1, 1);   // the click runs the pending command again: no second dialog
     Click(2, 2);
-    EXPECT_EQ(ThePlaceDialogFake().placeCodes, std::vector<uint32_t>{kPlaceArc});
+    EXPECT_EQ(ThePlaceDialogFake().placeCodes, std::vector<uint32_t>{CMD_PLACE_ARC});
     EXPECT_EQ(ItemsOf(kItemArc).size(), 2u);
 }
 
@@ -482,7 +480,7 @@ TEST_F(PlaceDialogTest, RatLineNeedsAConfirmedNonBlankName) {
         ThePlaceDialogFake().signalAnswer = c.answer;
         std::strcpy(window->SignalNameText, c.entry);
         MoveTo(0, 0);
-        Command(kPlaceRatLine, kSourceKey);
+        Command(CMD_PLACE_RAT_LINE, kSourceKey);
         EXPECT_EQ(ThePlaceDialogFake().signalQuestions.size(), 1u) << c.name;
         EXPECT_EQ(FindSubCell(pad, kPadSignal) != nullptr, c.started) << c.name;
         Escape();

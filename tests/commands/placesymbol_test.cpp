@@ -8,12 +8,12 @@
 #include "commands/placesymbol.h"
 #include "core/textchain.h"
 #include "core/undo.h"
+#include "resources/commandcodes.rh"
 
 using namespace commandscript;
 
 namespace {
 
-constexpr uint32_t kSignalPort = 20563, kSignalGround = 20551, kNamedGround = 20557, kSignalName = 20558;
 
 class SymbolTest : public CommandTest {
 protected:
@@ -66,7 +66,7 @@ TEST(IncrementNameNumber, StepsTheLastNumber) {
 TEST_F(SymbolTest, SignalPortStepsTheNameAndRefusesOneThatCannotGrow) {
     std::strcpy(window->SignalNameText, "D7");
     MoveTo(1, 1);
-    EXPECT_EQ(Command(kSignalPort, kSourceKey), 1);
+    EXPECT_EQ(Command(CMD_PLACE_SIGNAL_PORT, kSourceKey), 1);
     EXPECT_STREQ(window->SignalNameText, "D8");
     EXPECT_EQ(CarriedPadSignal(), "D8");
     Click(2, 2);   // put down, one undo step
@@ -84,7 +84,7 @@ TEST_F(SymbolTest, SignalPortStepsTheNameAndRefusesOneThatCannotGrow) {
 TEST_F(SymbolTest, TheNameCannotStartAnotherField) {
     std::strcpy(window->SignalNameText, "A B Layer:7");
     MoveTo(0, 0);
-    Command(kNamedGround, kSourceKey);
+    Command(CMD_PLACE_NAMED_GND, kSourceKey);
     EXPECT_EQ(CarriedPadSignal(), "A_B_Layer_7");
     Cell* component = FirstCarried(window);
     for (Cell* m = NextMember(component->link); m != component->link; m = NextMember(m))
@@ -94,7 +94,7 @@ TEST_F(SymbolTest, TheNameCannotStartAnotherField) {
 TEST_F(SymbolTest, GroundsCarryTheirOwnSignalAndAlternate) {
     window->SignalNameText[0] = 0;
     MoveTo(0, 0);
-    Command(kSignalGround, kSourceMouse);   // hangs on the cursor even from the menu
+    Command(CMD_PLACE_SIGNAL_GND, kSourceMouse);   // hangs on the cursor even from the menu
     EXPECT_EQ(CarriedPadSignal(), "GND");
     Click(1, 1);
     EXPECT_EQ(Carried(), 0);
@@ -105,7 +105,7 @@ TEST_F(SymbolTest, GroundsCarryTheirOwnSignalAndAlternate) {
 TEST_F(SymbolTest, SignalNameIsATextAtTheClick) {
     std::strcpy(window->SignalNameText, "CLK");
     MoveTo(1.5, 2.5);
-    Command(kSignalName, kSourceKey);
+    Command(CMD_PLACE_SIGNAL_NAME, kSourceKey);
     ASSERT_EQ(Items(), 1);
     Cell* text = PrevMember(head);
     EXPECT_EQ(ItemKind(text), kItemText);

@@ -10,6 +10,7 @@
 #include "core/framehooks.h"
 #include "core/options.h"
 #include "core/programstate.h"
+#include "resources/commandcodes.rh"
 
 using namespace commandscript;
 
@@ -36,12 +37,12 @@ TEST_F(ZoomTest, EveryStepOfTheMenuKeepsTheCrossHairInPlace) {
         uint32_t code;
         double factor;
     } cases[] = {
-        {"ZI: the first step, the square root of 2", kZoomIn, std::sqrt(2.0)},
-        {"ZO", kZoomOut, 1 / std::sqrt(2.0)},
-        {"Z): the second step, 2", kZoomInSecond, 2.0},
-        {"Z/", kZoomOutSecond, 0.5},
-        {"Zi: the third step, 2^(1/4)", kZoomInThird, std::pow(2.0, 0.25)},
-        {"Zo", kZoomOutThird, std::pow(2.0, -0.25)},
+        {"ZI: the first step, the square root of 2", CMD_ZOOM_IN, std::sqrt(2.0)},
+        {"ZO", CMD_ZOOM_OUT, 1 / std::sqrt(2.0)},
+        {"Z): the second step, 2", CMD_ZOOM_IN_SECOND, 2.0},
+        {"Z/", CMD_ZOOM_OUT_SECOND, 0.5},
+        {"Zi: the third step, 2^(1/4)", CMD_ZOOM_IN_THIRD, std::pow(2.0, 0.25)},
+        {"Zo", CMD_ZOOM_OUT_THIRD, std::pow(2.0, -0.25)},
     };
     for (const Case& c : cases) {
         window->Zoom = 100, window->ViewOrigin = {0.5, -0.25};
@@ -55,8 +56,8 @@ TEST_F(ZoomTest, EveryStepOfTheMenuKeepsTheCrossHairInPlace) {
         EXPECT_EQ(window->PendingCommand, 0) << c.name;   // zoom never becomes pending
     }
     window->Zoom = 100;
-    Command(kZoomIn, kSourceKey);
-    Command(kZoomIn, kSourceKey);
+    Command(CMD_ZOOM_IN, kSourceKey);
+    Command(CMD_ZOOM_IN, kSourceKey);
     EXPECT_NEAR(window->Zoom, 200, 1e-9);   // two presses double it
 }
 
@@ -101,7 +102,7 @@ TEST_F(ZoomTest, ZoomWindowFitsTheRectangle) {
     for (const Case& c : cases) {
         window->Zoom = 50, window->ViewOrigin = {0, 0};
         window->CrossHairState = kCrossHairTracking;
-        Command(kZoomWindow, kSourceAtCursor);
+        Command(CMD_ZOOM_WINDOW, kSourceAtCursor);
         Click(c.a.x, c.a.y);
         Click(c.b.x, c.b.y);
         ExpectSaneView(c.name);
@@ -115,11 +116,11 @@ TEST_F(ZoomTest, ZoomWindowFitsTheRectangle) {
 
 TEST_F(ZoomTest, EscapeAfterTheFirstCornerLeavesTheZoom) {
     window->CrossHairState = kCrossHairTracking;
-    Command(kZoomWindow, kSourceKey);
+    Command(CMD_ZOOM_WINDOW, kSourceKey);
     Click(1, 1);
-    EXPECT_EQ(RubberBandMode(window), 2);
+    EXPECT_EQ(window->RubberBandMode, 2);
     Escape();
-    EXPECT_EQ(RubberBandMode(window), 0);
+    EXPECT_EQ(window->RubberBandMode, 0);
     EXPECT_EQ(window->PriorityClickStep, nullptr);
     EXPECT_DOUBLE_EQ(window->Zoom, 100);
     EXPECT_NE(window->CrossHairState, kCrossHairOff);
@@ -127,7 +128,7 @@ TEST_F(ZoomTest, EscapeAfterTheFirstCornerLeavesTheZoom) {
 
 TEST_F(ZoomTest, CentreFromTheMenuWaitsForTheClick) {
     window->CrossHairState = kCrossHairTracking;
-    Command(kZoomCenter, kSourceMouse);
+    Command(CMD_ZOOM_CENTER, kSourceMouse);
     EXPECT_STREQ(window->PriorityStepPrompt, "Zoom Center: Select point to be centered.");
     Click(10, 20);
     EXPECT_NEAR(ScreenX(10), 404, 1e-9);
@@ -138,18 +139,18 @@ TEST_F(ZoomTest, CentreFromTheMenuWaitsForTheClick) {
 TEST_F(ZoomTest, FitsAskTheRepaintForTheirRectangle) {
     Line(1, 1, 3, 2);
     Line(-5, 0, -4, 0, 2);
-    Command(kZoomExtents, kSourceKey);
+    Command(CMD_ZOOM_EXTENTS, kSourceKey);
     EXPECT_EQ(window->Zoom, 0);
     EXPECT_EQ(window->RedrawRequest, kRepaintAll);
     EXPECT_LE(window->Extents[0], -5);
     EXPECT_GE(window->Extents[2], 3);
     window->Zoom = 100;
     double extents[4] = {window->Extents[0], window->Extents[1], window->Extents[2], window->Extents[3]};
-    Command(kZoomBlock, kSourceKey);   // without a block: the whole file
+    Command(CMD_ZOOM_BLOCK, kSourceKey);   // without a block: the whole file
     for (int i = 0; i < 4; i++) EXPECT_EQ(window->Extents[i], extents[i]);
-    Command(kZoomOnly, kSourceKey);
+    Command(CMD_ZOOM_ONLY, kSourceKey);
     EXPECT_EQ(window->RedrawRequest, kRepaintOnly);
-    Command(kZoomRedraw, kSourceKey);
+    Command(CMD_ZOOM_REDRAW, kSourceKey);
     EXPECT_EQ(window->RedrawRequest, kRepaintAll);
 }
 
@@ -161,14 +162,14 @@ TEST_F(ZoomTest, AbsoluteShowsAPixelArrayOnePixelToAPixel) {
     AddPixelArray(head, 40, 20, 0, 1, 1, 0.05);
     window->CrossHairState = kCrossHairTracking;
     MoveTo(1.5, 1.5);
-    EXPECT_EQ(Command(kZoomAbsolute, kSourceKey), 1);
+    EXPECT_EQ(Command(CMD_ZOOM_ABSOLUTE, kSourceKey), 1);
     EXPECT_DOUBLE_EQ(window->Zoom, 20);
     ExpectSaneView("absolute");
     // Away from it, the window's current pixel array is shown instead.
     window->Zoom = 100;
     MoveTo(30, 30);
     Sounds();
-    EXPECT_EQ(Command(kZoomAbsolute, kSourceKey), 1);
+    EXPECT_EQ(Command(CMD_ZOOM_ABSOLUTE, kSourceKey), 1);
     EXPECT_TRUE(Sounds().empty());
     EXPECT_DOUBLE_EQ(window->Zoom, 20);
     // Centred on its pixels, the first at (1, 1), the last at (2.95, 1.95).
@@ -180,7 +181,7 @@ TEST_F(ZoomTest, AbsoluteWithoutAnyPixelArrayBeeps) {
     window->Zoom = 100;
     MoveTo(1, 1);
     Sounds();
-    Command(kZoomAbsolute, kSourceKey);
+    Command(CMD_ZOOM_ABSOLUTE, kSourceKey);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
     EXPECT_EQ(window->Zoom, 100);
 }
@@ -203,7 +204,7 @@ TEST_F(ZoomTest, ScaleTypedKeepsThePointUnderThePointer) {
         window->ViewOrigin = {1, 1};
         FakeSystemPointer().position = {300, 100};
         double wx = 1 + 300 / 100.0, wy = 1 + (408 - 100) / 100.0;
-        Command(kZoomScale, kSourceKey);
+        Command(CMD_ZOOM_SCALE, kSourceKey);
         EXPECT_EQ(window->Zoom, c.zoom) << c.name;
         EXPECT_NEAR(ScreenX(wx), 300, 1e-9) << c.name;
         EXPECT_NEAR(ScreenY(wy), 100, 1e-9) << c.name;
@@ -228,7 +229,7 @@ TEST_F(ZoomTest, LayerChosenBecomesCurrentAndRepaintsOnlyThatLayer) {
         TheCommandDialogFake().script.push_back({"SelectLayer", c.chosen, ""});
         SetCurrentLayer(window, 1);
         window->RedrawRequest = 0;
-        EXPECT_EQ(Command(kZoomLayer, kSourceKey), 1) << c.name;
+        EXPECT_EQ(Command(CMD_ZOOM_LAYER, kSourceKey), 1) << c.name;
         EXPECT_EQ(CurrentLayer(window), c.layer) << c.name;
         EXPECT_EQ(window->RedrawRequest, c.repaint) << c.name;
     }

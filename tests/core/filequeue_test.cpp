@@ -222,9 +222,9 @@ TEST_F(FileQueueTest, ANameOfNoFileIsQueuedAsNamed) {
     EXPECT_EQ(Queued(), (Names{"b.txt"}));
 }
 
-TEST_F(FileQueueTest, AFolderBecomesTheCurrentFolder) {
+TEST_F(FileQueueTest, AFolderWithItsBackslashBecomesTheCurrentFolder) {
     Touch({"sub/inside.txt"});
-    for (std::string path : {folder.string() + "/sub/", folder.string() + "/sub"}) {
+    for (std::string path : {folder.string() + "/sub/", ProgramPath(folder / "sub") + "\\"}) {
         SCOPED_TRACE(path);
         ASSERT_TRUE(SetCurrentFolder(saved.c_str()));
         EXPECT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 0);
@@ -233,6 +233,19 @@ TEST_F(FileQueueTest, AFolderBecomesTheCurrentFolder) {
         EXPECT_EQ(std::string(current), ProgramPath(folder / "sub"));
         EXPECT_TRUE(Queued().empty());
     }
+}
+
+// A folder named as a file is named (on the command line, dropped) is
+// queued as named, so that opening it says it cannot be opened, as for a
+// missing file; the current folder stays.
+TEST_F(FileQueueTest, AFolderNamedLikeAFileIsQueuedAsNamed) {
+    Touch({"sub/inside.txt"});
+    ASSERT_TRUE(SetCurrentFolder(saved.c_str()));
+    EXPECT_EQ(QueueFilesByPattern(window, (folder.string() + "/sub").c_str(), 0, -1), 1);
+    EXPECT_EQ(Queued(), (Names{"sub"}));
+    char current[kMaxPathSize];
+    GetCurrentFolder(current, sizeof current);
+    EXPECT_EQ(std::string(current), saved);
 }
 
 TEST_F(FileQueueTest, QueuesRelativePathsFromTheCurrentFolder) {

@@ -15,7 +15,8 @@
 
 namespace {
 
-// A window whose units table holds the inch, mm and cm.
+// A window whose units table holds the inch, mm, cm, the micrometre (its
+// name starts with a byte above 0x7F) and the mil behind it.
 class FieldTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -24,6 +25,10 @@ protected:
         window->OptionFlags &= ~kOptionAlwaysGridUnits;
         std::strcpy(window->UnitsTable[2].name, "cm");
         window->UnitsTable[2].factor = 2.54;
+        std::strcpy(window->UnitsTable[3].name, "\xb5m");
+        window->UnitsTable[3].factor = 25400;
+        std::strcpy(window->UnitsTable[4].name, "mil");
+        window->UnitsTable[4].factor = 1000;
     }
     void TearDown() override { FreeEditingWindowRecord(window); }
     std::string Length(const Cell& cell, int withName) {
@@ -60,6 +65,8 @@ TEST_F(FieldTextTest, LengthsAreReadInTheTypedUnitWithTheirDecimals) {
         {"decimals stop at 14", "1.12345678901234567", kNoUnitCombo, 1.12345678901234567, 14, 0, 0, 0},
         {"garbage reads 0", "abc", kNoUnitCombo, 0.0, 0, 0, 0, 0},
         {"an unknown unit word is the inch", "1e", kNoUnitCombo, 1.0, 0, 0, 0, 0},
+        {"a unit name above 0x7F", "5\xb5m", kNoUnitCombo, 5 / 25400.0, 0, 3, 0, 0},
+        {"a unit behind it", "2mil", kNoUnitCombo, 0.002, 0, 4, 0, 0},
     };
     for (const LengthCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,7 @@
 #include "dialogs/pixeldialogs.h"
 #include "format/records.h"
 #include "core/editwindow.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
@@ -294,6 +295,38 @@ TEST_F(ItemDialogTest, AnEditChangesThePickedItemInOneUndoStep) {
     EXPECT_EQ(ApplyItemEditToItem(head, line, Record(), result), nullptr);
 }
 
+// Spinning a pad size while both sizes hold one length keeps them equal,
+// however the two texts write it.
+TEST_F(ItemDialogTest, ASquarePadStaysSquareWhileASizeSpins) {
+    struct Case {
+        const char* name;
+        const char* x;
+        const char* y;
+        int yUnit;
+        int bar, step;
+        int square;
+        const char* newX;
+        const char* newY;
+    } cases[] = {
+        {"the same text", "0.5", "0.5", 0, kPadSizeXSpin, 1, 1, "0.6", "0.6"},
+        {"more decimals in y", "0.5", "0.50", 0, kPadSizeYSpin, 1, 1, "0.51", "0.51"},
+        {"y in millimetres", "0.5", "12.7", 1, kPadSizeXSpin, -1, 1, "0.4", "10.16"},
+        {"unequal sizes spin alone", "0.5", "0.6", 0, kPadSizeXSpin, 1, 0, "0.5", "0.6"},
+        {"another field's bar", "0.5", "0.5", 0, 2331, 1, 0, "0.5", "0.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(20560);
+        d.values.texts[2310] = c.x;
+        d.values.texts[2320] = c.y;
+        Select(2314, 0);
+        Select(2324, c.yUnit);
+        EXPECT_EQ(StepSquarePadSize(&d, c.bar, c.step), c.square);
+        EXPECT_EQ(d.values.texts[2310], c.newX);
+        EXPECT_EQ(d.values.texts[2320], c.newY);
+    }
+}
+
 TEST_F(ItemDialogTest, AUnitChangeConvertsTheFieldsNumber) {
     Open(20556);
     d.values.texts[2110] = "1";
@@ -371,7 +404,7 @@ namespace {
 
 TEST_F(ItemDialogTest, RectangularizationStartsFromItsDefaultsAndIsRemembered) {
     QuadTargetMemory = QuadTarget{};
-    Open(kQuadCommand);
+    Open(CMD_EDIT_RECTANGULARIZE);
     EXPECT_EQ(d.values.texts[2614], "3.000");
     EXPECT_EQ(d.values.texts[2615], "2.000");
     EXPECT_EQ(d.values.texts[2613], "1/300\"");
@@ -394,7 +427,7 @@ TEST_F(ItemDialogTest, RectangularizationStartsFromItsDefaultsAndIsRemembered) {
     EXPECT_EQ(window->QuadTargetFlags, 1);
     EXPECT_EQ(window->QuadTargetMargin, 65535);
     // Another dialog, even in another window, starts from what was confirmed.
-    Open(kQuadCommand);
+    Open(CMD_EDIT_RECTANGULARIZE);
     EXPECT_EQ(d.values.texts[2614], "4.000");
     // Shown in mm: the fields converted, the resolution still a fraction.
     ChangeItemDialogUnit(&d, 2616, 1);
@@ -404,7 +437,7 @@ TEST_F(ItemDialogTest, RectangularizationStartsFromItsDefaultsAndIsRemembered) {
 }
 
 TEST_F(ItemDialogTest, ACropConstraintTypedInMillimetresReopensSo) {
-    Open(kCropCommand);
+    Open(CMD_EDIT_CROP);
     EXPECT_EQ(d.values.checks[2141], 1);
     EXPECT_TRUE(d.values.disabled.count(2144));
     d.values.checks[2141] = 0;
@@ -423,7 +456,7 @@ TEST_F(ItemDialogTest, ACropConstraintTypedInMillimetresReopensSo) {
     EXPECT_EQ(k->value, 3);
     // Without the memory the constraint cell is shown in its own unit.
     window->CropMemoryFlags = 0;
-    Open(kCropCommand);
+    Open(CMD_EDIT_CROP);
     EXPECT_EQ(d.values.texts[2144], "10.000");
     EXPECT_EQ(d.values.texts[2145], "5.000");
     EXPECT_EQ(d.values.lists[2146].selection, 1);
@@ -461,7 +494,7 @@ TEST_F(ItemDialogTest, NegativeSizesAreRefusedWithTheFieldToFocus) {
 }
 
 TEST_F(ItemDialogTest, ACropSizeBeyondAFloatIsHeldAtItsLargestValue) {
-    Open(kCropCommand);
+    Open(CMD_EDIT_CROP);
     d.values.checks[2141] = 0;
     d.values.checks[2142] = 1;
     d.values.texts[2144] = std::string(60, '9');

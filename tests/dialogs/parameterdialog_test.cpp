@@ -11,6 +11,7 @@
 #include "dialogs/fillers.h"
 #include "core/editwindow.h"
 #include "core/items.h"
+#include "resources/commandcodes.rh"
 #include "tests/core/test_items.h"
 
 namespace {
@@ -42,9 +43,9 @@ protected:
 
 TEST_F(ParameterDialogTest, RotationAndScalingAreStoredAsNumbers) {
     struct { int command; const char* shown; const char* typed; double stored; } cases[] = {
-        {kParamRotationAngle, "0.00", "90", 0.25},
-        {kParamRotationAngle, "0.00", "45/2", 0.0625},
-        {kParamScalingFactor, "1.0000", "2.5", 2.5},
+        {CMD_GRAB_ROTATE_N, "0.00", "90", 0.25},
+        {CMD_GRAB_ROTATE_N, "0.00", "45/2", 0.0625},
+        {CMD_GRAB_SCALE, "1.0000", "2.5", 2.5},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(InitParameterValues(window, c.command, &values, &focusConfirm), 1);
@@ -57,15 +58,15 @@ TEST_F(ParameterDialogTest, RotationAndScalingAreStoredAsNumbers) {
 }
 
 TEST_F(ParameterDialogTest, ZoomMustStayAboveZero) {
-    ASSERT_EQ(InitParameterValues(window, kParamZoomScale, &values, &focusConfirm), 1);
+    ASSERT_EQ(InitParameterValues(window, CMD_ZOOM_SCALE, &values, &focusConfirm), 1);
     EXPECT_EQ(values.texts[4410], "100.000000");
     values.texts[4410] = "0";
     int bad = 0;
-    EXPECT_EQ(Confirm(kParamZoomScale, &bad), -1);
+    EXPECT_EQ(Confirm(CMD_ZOOM_SCALE, &bad), -1);
     EXPECT_EQ(bad, 4410);
     EXPECT_EQ(window->Zoom, 100.0);
     values.texts[4410] = "300";
-    EXPECT_EQ(Confirm(kParamZoomScale), 1);
+    EXPECT_EQ(Confirm(CMD_ZOOM_SCALE), 1);
     EXPECT_EQ(window->Zoom, 300.0);
 }
 
@@ -84,18 +85,18 @@ TEST_F(ParameterDialogTest, TextsAreCutToTheirFieldsAndFocusFollowsAFilledName) 
     EXPECT_EQ(std::strlen(window->ParameterBuffer.text), 31u);
 
     window->SignalNameText[0] = 0;
-    ASSERT_EQ(InitParameterValues(window, kParamPlaceSignalName, &values, &focusConfirm), 1);
+    ASSERT_EQ(InitParameterValues(window, CMD_PLACE_SIGNAL_NAME, &values, &focusConfirm), 1);
     EXPECT_EQ(focusConfirm, 0);
     SetReadOnly(head, 1);
-    ASSERT_EQ(InitParameterValues(window, kParamPlaceSignalName, &values, &focusConfirm), 1);
+    ASSERT_EQ(InitParameterValues(window, CMD_PLACE_SIGNAL_NAME, &values, &focusConfirm), 1);
     EXPECT_TRUE(values.disabled.count(2945));
     values.texts[2450] = "CLK";
-    EXPECT_EQ(Confirm(kParamPlaceSignalName), -1);
+    EXPECT_EQ(Confirm(CMD_PLACE_SIGNAL_NAME), -1);
     EXPECT_STREQ(window->SignalNameText, "");
 }
 
 TEST_F(ParameterDialogTest, FileInformationShowsPathNameAndMemory) {
-    ASSERT_EQ(InitParameterValues(window, kParamFileInformation, &values, &focusConfirm), 1);
+    ASSERT_EQ(InitParameterValues(window, CMD_TAB_INFORMATION, &values, &focusConfirm), 1);
     EXPECT_EQ(values.texts[1102], "C:\\boards");
     EXPECT_EQ(values.texts[1103], "amp.pcb");
     std::string path, file;
@@ -128,7 +129,7 @@ TEST(ParameterSpinTest, HoldingAnArrowStepsWholeNumbersFasterAndFaster) {
 
 TEST(ParameterTemplateTest, EveryCommandFindsItsTemplate) {
     EXPECT_STREQ(FindParameterTemplate(kParamXYPosition + '-')->name, "XYPosition");
-    EXPECT_STREQ(FindParameterTemplate(kParamZoomScale)->caption, "Set Zoom Scale");
+    EXPECT_STREQ(FindParameterTemplate(CMD_ZOOM_SCALE)->caption, "Set Zoom Scale");
     EXPECT_EQ(FindParameterTemplate(4242), nullptr);
 }
 
@@ -144,17 +145,17 @@ TEST_F(ParameterDialogTest, LocateComponentByEntryOrTypedReference) {
     testitems::AddPinLabel(blank, 1, " ");
     testitems::Component r3 = testitems::AddComponent(head, "0805");
     testitems::AddPinLabel(r3, 1, "R3");
-    ASSERT_EQ(InitParameterValues(window, kParamLocateComponent, &values, &focusConfirm), 1);
+    ASSERT_EQ(InitParameterValues(window, CMD_EDIT_LOCATE_COMPONENT, &values, &focusConfirm), 1);
     ASSERT_EQ(values.lists[2610].entries.size(), 2u) << "a blank reference is not offered";
     EXPECT_EQ(values.lists[2610].entries[1].text, "R3");
-    EXPECT_EQ(Confirm(kParamLocateComponent), reinterpret_cast<intptr_t>(u12.item));
+    EXPECT_EQ(Confirm(CMD_EDIT_LOCATE_COMPONENT), reinterpret_cast<intptr_t>(u12.item));
     values.lists[2610].selection = -1;
     struct { const char* typed; Cell* found; } cases[] = {{"u12", u12.item}, {"r3", r3.item}, {"   ", nullptr},
                                                          {"", nullptr}, {"U13", nullptr}};
     for (const auto& c : cases) {
         values.texts[2610] = c.typed;
         int bad = 0;
-        intptr_t got = Confirm(kParamLocateComponent, &bad);
+        intptr_t got = Confirm(CMD_EDIT_LOCATE_COMPONENT, &bad);
         if (c.found) EXPECT_EQ(got, reinterpret_cast<intptr_t>(c.found)) << c.typed;
         else EXPECT_EQ(bad, 2610) << c.typed;
     }
@@ -168,10 +169,10 @@ TEST_F(ParameterDialogTest, SelectSignalPreselectsTheHighlightedItemsSignal) {
     grabbed->tag |= 0x30;   // highlighted and grabbed: not taken
     Cell* lit = NewLineItem(head, 0, 0, 2, 0.01, 0, 0, 1, 1, v);
     lit->tag |= 0x10;
-    ASSERT_EQ(InitParameterValues(window, kParamSelectSignal, &values, &focusConfirm), 1);
+    ASSERT_EQ(InitParameterValues(window, CMD_SETUP_SELECT_SIGNAL, &values, &focusConfirm), 1);
     ASSERT_EQ(values.lists[3880].entries.size(), 2u);
     EXPECT_EQ(values.lists[3880].entries[size_t(values.lists[3880].selection)].text, "VCC");
-    EXPECT_EQ(Confirm(kParamSelectSignal), 0);
+    EXPECT_EQ(Confirm(CMD_SETUP_SELECT_SIGNAL), 0);
 }
 
 }  // namespace

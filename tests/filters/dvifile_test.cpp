@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -253,6 +254,33 @@ TEST_F(DviTest, AOnePageDocumentWithoutInkKeepsItsLastCorner) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(PlacedImage(pages[0])->columns, 25);
     EXPECT_EQ(PlacedImage(pages[0])->rows, 25);
+}
+
+// The crop keeps the margin around the outermost ink of any row: the left
+// edge from a lower row than the top, the right edge from a row between.
+TEST(DviCrop, KeepsTheMarginAroundTheOutermostInk) {
+    struct Dot { int x, y; };
+    const struct {
+        std::vector<Dot> dots;
+        int left, top, right, bottom;   // of the page, kept
+    } cases[] = {
+        {{{500, 400}}, 475, 375, 525, 425},
+        {{{500, 400}, {300, 900}, {800, 600}}, 275, 375, 825, 925},
+        {{{0, 0}, {kDviPageColumns - 1, kDviPageRows - 1}}, 0, 0, kDviPageColumns - 1, kDviPageRows - 1},
+        {{{10, 3000}, {2540, 3000}}, 0, 2975, kDviPageColumns - 1, 3025},
+    };
+    for (const auto& c : cases) {
+        PixelBuffer* page = NewPixelBuffer(kDviPageColumns, kDviPageRows, 1, 8);
+        ASSERT_NE(page, nullptr);
+        for (int r = 0; r < page->rows; r++) std::memset(page->rowTable[r], 255, size_t(page->columns));
+        for (const Dot& d : c.dots) page->rowTable[d.y][d.x] = 0;
+        PixelBuffer* cut = CropDviPage(page);
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(cut->columns, c.right - c.left + 1);
+        EXPECT_EQ(cut->rows, c.bottom - c.top + 1);
+        for (const Dot& d : c.dots) EXPECT_EQ(cut->rowTable[d.y - c.top][d.x - c.left], 0);
+        FreePixelBuffer(cut);
+    }
 }
 
 // Pages of 8 MB each: a file of many small pages is read to the limit.

@@ -18,6 +18,7 @@
 #include "format/chains.h"
 #include "pixel/colourtone.h"
 #include "pixel/displaystretch.h"
+#include "platform/posix/messagebox_fake.h"
 #include "render/drawpixels.h"
 #include "tests/filters/image_support.h"
 #include "tests/testfiles.h"
@@ -224,6 +225,59 @@ TEST_F(FitsTest, SamplesAsOtherSoftwareReadsThem) {
             EXPECT_DOUBLE_EQ(v, c.expected[i]) << i;
         }
     }
+}
+
+// 32-bit integers with an offset stay integers while a signed 32-bit sample
+// holds every value; unsigned samples above 2^31 have no exact pixel type,
+// so they become floats and the user is told how many lost their lowest bits.
+TEST_F(FitsTest, ThirtyTwoBitIntegersWithAnOffsetStayExactOrTheLossIsTold) {
+    const std::vector<std::string> cards32 = {"SIMPLE  =                    T", "BITPIX  =                   32",
+                                              "NAXIS   =                    2", "NAXIS1  =                    2",
+                                              "NAXIS2  =                    2"};
+    const std::string unsigned32 = "BZERO   =           2147483648";
+    struct Case {
+        const char* name;
+        std::vector<std::string> cards;
+        int64_t raw[4];
+        int bits;
+        double expected[4];
+        int lost;   // samples the message counts; 0: no message
+    } cases[] = {
+        {"unsigned, all below 2^31", With(cards32, {unsigned32}),
+         {-2147483648LL, -2147483648LL + 16777217, -1, -2}, 32, {0, 16777217, 2147483647, 2147483646}, 0},
+        {"a negative offset", With(cards32, {"BZERO   =                 -100"}), {-5, 0, 100, 2147483647},
+         32, {-105, -100, 0, 2147483547}, 0},
+        {"unsigned above 2^31", With(cards32, {unsigned32}),
+         {-2147483648LL, -2147483648LL + 16777217, 5, 2147483647}, -32, {0, 16777216, 2147483648.0, 4294967296.0}, 3},
+        {"scaled", With(cards32, {"BSCALE  =                    2"}), {1, 16777217, -3, 0}, -32,
+         {2, 33554432, -6, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string data;
+        for (int64_t v : c.raw)
+            for (int shift = 24; shift >= 0; shift -= 8) data.push_back(char(uint32_t(v) >> shift));
+        std::string path = Put("i.fits", FitsFile(c.cards, data));
+        TestDocument document(kEditorAstro, "C:\a.fts", 0);
+        ResetMessageBoxFake();
+        ASSERT_EQ(ReadImageFile(path, document.head, 0), 0x84654u);
+        PixelBuffer* image = LastImage(document.head);
+        ASSERT_EQ(image->bits, c.bits);
+        for (int i = 0; i < 4; i++) {
+            const uint8_t* row = image->rowTable[i / 2];
+            double v = c.bits == 32 ? double(reinterpret_cast<const int32_t*>(row)[i % 2])
+                                    : double(reinterpret_cast<const float*>(row)[i % 2]);
+            EXPECT_EQ(v, c.expected[i]) << i;
+        }
+        const auto& shown = TheMessageBoxFake().shown;
+        if (c.lost == 0) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_NE(shown[0].text.find(": " + std::to_string(c.lost) + " samples lost"), std::string::npos) << shown[0].text;
+        }
+    }
+    ResetMessageBoxFake();
 }
 
 // A float image without levels in its file (a radio map in fractions of a

@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "filters/imagefiles.h"
@@ -231,6 +236,66 @@ TEST(PngFile, DamagedFilesAreRefused) {
         EXPECT_EQ(ReadFileByte(file.get()), uint8_t(c.bytes[0])) << c.name << ": read position at the start";
         std::filesystem::remove(path);
     }
+}
+
+// The resident memory's high-water mark in kB; -1 when it is not known.
+long PeakMemory() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+// The resident memory's high-water mark in kB after it was set back to the
+// memory in use now; -1 where the system does not allow that.
+long ResetPeakMemory() {
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f) return -1;
+    bool reset = std::fputs("5", f) >= 0;
+    if (std::fclose(f) != 0 || !reset) return -1;
+    return PeakMemory();
+}
+
+std::string BigEndian32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+std::string Chunk(const std::string& type, const std::string& data) {
+    std::string body = type + data;
+    return BigEndian32(uint32_t(data.size())) + body +
+           BigEndian32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+}
+
+// A chunk whose header declares far more than the file holds ends the read
+// at the end of the file; the declared length is never taken from memory
+// (41 bytes once took 1.6 GB). A chunk of that kind that is whole is passed
+// over and the image decodes.
+TEST(PngFile, AChunkLongerThanTheFileIsNotAllocated) {
+    const std::string signature = "\x89PNG\r\n\x1a\n";
+    const std::string header = Chunk("IHDR", BigEndian32(1) + BigEndian32(1) + std::string("\x08\x02\0\0\0", 5));
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "pCAL", "sCAL", "eXIf"}) {
+        SCOPED_TRACE(type);
+        std::string bytes = signature + header + BigEndian32(1600000000) + type;
+        ASSERT_EQ(bytes.size(), 41u);
+        std::string path = WriteTemp("declared.png", bytes);
+        OpenFile file = OpenForReader(path);
+        long before = ResetPeakMemory();
+        if (before < 0) GTEST_SKIP() << "the memory's high-water mark cannot be reset here";
+        double density = 0;
+        EXPECT_EQ(DecodePng(file.get(), &density), nullptr);
+        EXPECT_LT(PeakMemory() - before, 64 * 1024) << "kB taken while decoding";
+        std::filesystem::remove(path);
+    }
+    Image image(NewPixelBuffer(3, 2, 4, 8));
+    uint32_t answer = 0;
+    std::string good = WritePngBytes(image.get(), &answer);
+    ASSERT_EQ(answer, kFileTypePng);
+    std::string withText = good.substr(0, 33) + Chunk("tEXt", std::string("Comment\0a whole text", 21)) + good.substr(33);
+    std::string path = WriteTemp("text.png", withText);
+    double density = 0;
+    Image decoded = DecodeFile(path, &density);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->columns, 3);
+    std::filesystem::remove(path);
 }
 
 TEST(PngFile, WriterRefusals) {

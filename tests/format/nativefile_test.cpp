@@ -30,7 +30,7 @@
 #include "format/options.h"
 #include "format/records.h"
 #include "nets/componentfields.h"
-#include "shell/quicklaunch.h"
+#include "platform/clock.h"
 #include "tests/testfiles.h"
 
 namespace {

@@ -35,7 +35,7 @@
 #include "format/version4.h"
 #include "core/editwindow.h"
 #include "core/options.h"
-#include "shell/quicklaunch.h"
+#include "platform/clock.h"
 #include "core/sound.h"
 #include "tests/testfiles.h"
 
@@ -903,6 +903,38 @@ TEST(OldVersions, ComponentsArePlacedAsOneByOneInsertionWould) {
     std::vector<std::string> expected = order(plain.head);
     EXPECT_EQ(order(fast.head), expected);
     EXPECT_GT(expected.size(), 300u);
+}
+
+}  // namespace
+
+namespace {
+
+// A saved file opened again holds the same document: the second save gives
+// the first one's bytes, whatever units the old file named.
+TEST(OldVersions, UnitsOfAnOldFileSurviveSaveAndReopen) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Reader reader;
+    } cases[] = {
+        {"a ratio default unit", "Tavrel Version 4.0\r\n-gu1/1000th\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
+        {"a unit name with a blank", "Tavrel Version 4.0\r\n-gu1 mm\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
+        {"a default factor other than 1", "Tavrel Version 4.0\r\n-gu2.5mm,3in\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
+        {"a ratio default in version 6",
+         "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: x\r\nFile Type: PCB\r\n\r\n"
+         "Units:: Default:1/1000th Table:25.4mm\r\nLine:: Width:.012th Vertices:1,2;3,4\r\nEND OF FILE\r\n",
+         ReadNativeDataFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d;
+        ASSERT_NE(d.Read(c.text, c.reader), 0u);
+        std::string first = d.Write();
+        Document again;
+        ASSERT_NE(again.Read(first, ReadNativeDataFile), 0u);
+        EXPECT_EQ(testfiles::FirstDifference(again.Write(), first), "");
+        EXPECT_NE(again.First(kItemLine), nullptr) << first;
+    }
 }
 
 }  // namespace

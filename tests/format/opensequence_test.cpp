@@ -19,7 +19,7 @@
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
 #include "platform/posix/pause_fake.h"
-#include "shell/quicklaunch.h"
+#include "core/programstate.h"
 #include "tests/format/textdocument_support.h"
 
 namespace {
@@ -68,7 +68,7 @@ TEST_F(OpenSequenceTest, WaitsForAFileAnotherProgramHolds) {
     EXPECT_EQ(Got(), Lines{"hello"});
 }
 
-TEST_F(OpenSequenceTest, GivesUpAfterFiveTriesWithOneMessage) {
+TEST_F(OpenSequenceTest, GivesUpWithOneMessageAfterFiveTriesOnlyForAHeldFile) {
     std::string held = Put("held.txt", "hello\n");
     FileHandle other = OpenFileForReading(held.c_str(), kShareNone);
     ASSERT_NE(other, nullptr);
@@ -78,25 +78,36 @@ TEST_F(OpenSequenceTest, GivesUpAfterFiveTriesWithOneMessage) {
     WindowHandle quickLaunch = QuickLaunchWindowHandle;
     QuickLaunchWindowHandle = reinterpret_cast<WindowHandle>(0x0815);
 
+    fs::create_directories(folder / "a folder");
+    // Only a file another program holds is waited for; a missing name and a
+    // folder are told at once, with the same message.
     struct Case {
         const char* name;
         std::string path;
         EditingWindow* window;
         void* owner;
+        std::string text;
+        size_t pauses;
     };
+    const std::string missing = (folder / "missing.txt").string();
     const Case cases[] = {
-        {"held by another program, in a window", held, window, window->Frame},
-        {"missing, without a window", (folder / "missing.txt").string(), nullptr, QuickLaunchWindowHandle},
+        {"held by another program, in a window", held, window, window->Frame,
+         "The data file: \"" + held + "\" is in use by another program (or another copy of\n"
+         "Quorvanta) and cannot be opened for input.", 5},
+        {"missing, without a window", missing, nullptr, QuickLaunchWindowHandle,
+         "The data file: \"" + missing + "\" cannot be opened for input.", 0},
+        {"a folder, in a window", (folder / "a folder").string(), window, window->Frame,
+         "The data file: \"" + (folder / "a folder").string() + "\" cannot be opened for input.", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetPauseFake();
         ResetMessageBoxFake();
         EXPECT_EQ(Open(c.path, 0, c.window), 0u);
-        EXPECT_EQ(ThePauseFake().pauses, std::vector<int>(5, 500));
+        EXPECT_EQ(ThePauseFake().pauses, std::vector<int>(c.pauses, 500));
         ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
         const ShownMessageBox& box = TheMessageBoxFake().shown[0];
-        EXPECT_EQ(box.text, "The data file: \"" + c.path + "\" cannot be opened for input.");
+        EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(box.caption, "Quorvanta");
         EXPECT_EQ(box.style, kMessageBoxOk);
         EXPECT_EQ(box.owner, c.owner);

@@ -132,7 +132,8 @@ TEST_F(SaveTest, EveryCodeGoesToItsWriter) {
         EXPECT_FALSE(document.head->subType & (kDocModified | kDocAutosaveDirty)) << c.name;
         EXPECT_TRUE(document.head->subType & kDocBackupMade) << c.name;
         EXPECT_NE(FindHeaderSubCell(document.head, kHeaderKeyFileName, 1), nullptr) << c.name;
-        EXPECT_FALSE(fs::exists(TemporaryPathFor(path.c_str()))) << c.name;
+        for (auto& entry : fs::directory_iterator(folder))
+            EXPECT_FALSE(IsTemporarySaveName(entry.path().c_str())) << c.name << ": " << entry.path();
     }
     EXPECT_TRUE(Boxes().empty());
 }

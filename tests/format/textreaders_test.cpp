@@ -205,11 +205,10 @@ TEST_F(TextReadersTest, LargeFilesKeepEveryLineInOrder) {
             bytes += line + ends[i % 3];
             expected.push_back(line);
             if (i == longLineAt) {
-                // A NUL is dropped; a line past the greatest length comes back in two.
+                // A NUL is dropped; a line past the greatest length stays whole.
                 bytes += std::string("nul\0byte\n", 9) + std::string(kFileLineMaxLength + 10, 'L') + "\n";
                 expected.push_back("nulbyte");
-                expected.push_back(std::string(kFileLineMaxLength, 'L'));
-                expected.push_back(std::string(10, 'L'));
+                expected.push_back(std::string(kFileLineMaxLength + 10, 'L'));
             }
         }
         bytes += "no line end";

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -228,6 +229,72 @@ TEST_F(GrabTransformTest, TextsReadUprightAfterAHalfTurnUnlessMirrorWritingIsSet
     MirrorGrabX(doc.window);
     EXPECT_LT(Value(text, kTextLength), 0.0);
     DeleteSetting("Text De-Rotation");
+}
+
+// A carried component: its header (insertion point, bounds, rotation) goes
+// with its pad, which marks where the insertion point must end up.
+TEST_F(GrabTransformTest, ComponentHeadersFollowTheirItems) {
+    using Map = WorldPoint (*)(double x, double y);
+    struct Case {
+        const char* name;
+        WorldPoint cursor;
+        double turns, factor;   // a quarter turn alone: RotateGrabQuarter
+        uint32_t flags;
+        double rotation;
+        Map map;                // where the transform takes a point
+    } cases[] = {
+        {"quarter turn", {1, 1}, 0.25, 0.0, 0, 0.35, [](double x, double y) { return WorldPoint{1 - (y - 1), 1 + (x - 1)}; }},
+        {"turned, scaled and mirrored", {0, 0}, 0.25, 2.0, kTransformMirrorX, 0.35,
+         [](double x, double y) { return WorldPoint{2 * y, 2 * x}; }},
+        {"mirrored in y", {0, 0}, 0.0, 0.0, kTransformMirrorY, 0.1, [](double x, double y) { return WorldPoint{x, -y}; }},
+        {"scaled in y only", {0, 0}, 0.0, 3.0, uint32_t(kScaleYOnly) << kTransformScaleModeShift, 0.1,
+         [](double x, double y) { return WorldPoint{x, 3 * y}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphicDocument d;
+        ASSERT_NE(d.Read(PcbHead() +
+                         "Component:: Bounds:1,0;2,1 Rotation:36\xb0 Name:\"C\"\r\n"
+                         "Pad:: Type:T1 Center:1.5,.5 Size:.05\" Hole:.02\"\r\n"
+                         "EndComp:: InsertionPoint:1.5,.5\r\nEND OF FILE\r\n"),
+                  0xDEADu);
+        Cell* component = d.Item(0);
+        ASSERT_TRUE(component && ItemKind(component) == kItemComponent);
+        Cell* header = NextMember(component->link);
+        ASSERT_NEAR(Value(header, kCompRotation), 0.1, 1e-9);
+        // The bounds the reader measured, their corners taken by the map.
+        double bx[2] = {Value(header, kCompX1), Value(header, kCompX2)};
+        double by[2] = {Value(header, kCompY1), Value(header, kCompY2)};
+        double x1 = 1e9, y1 = 1e9, x2 = -1e9, y2 = -1e9;
+        for (double x : bx)
+            for (double y : by) {
+                WorldPoint p = c.map(x, y);
+                x1 = std::min(x1, p.x), y1 = std::min(y1, p.y), x2 = std::max(x2, p.x), y2 = std::max(y2, p.y);
+            }
+        d.window->CursorPoint = c.cursor;
+        GrabEverything(d.window, d.head, nullptr);
+        if (c.turns == 0.25 && c.factor == 0.0 && c.flags == 0) ASSERT_EQ(RotateGrabQuarter(d.window), 1);
+        else ASSERT_EQ(ApplyGrabTransform(d.window, c.turns, c.factor, c.flags), 1);
+        // The carried header's bounds as the transform leaves them (the
+        // commit measures them again from the items).
+        Cell* carried = nullptr;
+        for (Cell* m = NextMember(&d.window->GrabList); m != &d.window->GrabList; m = NextMember(m))
+            if (ItemKind(m) == kItemHeaderRecord) carried = m;
+        ASSERT_NE(carried, nullptr);
+        EXPECT_NEAR(Value(carried, kCompX1), x1, 1e-9);
+        EXPECT_NEAR(Value(carried, kCompY1), y1, 1e-9);
+        EXPECT_NEAR(Value(carried, kCompX2), x2, 1e-9);
+        EXPECT_NEAR(Value(carried, kCompY2), y2, 1e-9);
+        ASSERT_EQ(CommitGrab(d.window), 1);
+        header = NextMember(component->link);
+        Cell* pad = NextMember(header);
+        WorldPoint at = c.map(1.5, 0.5);
+        EXPECT_NEAR(Value(header, kCompRotation), c.rotation, 1e-9);
+        EXPECT_NEAR(Value(header, kCompX), at.x, 1e-9);
+        EXPECT_NEAR(Value(header, kCompY), at.y, 1e-9);
+        EXPECT_NEAR(Value(pad, kPadCenterX), at.x, 1e-9);
+        EXPECT_NEAR(Value(pad, kPadCenterY), at.y, 1e-9);
+    }
 }
 
 TEST_F(GrabTransformTest, ComponentDefinitionMirror) {

@@ -14,7 +14,7 @@
 
 #include "core/bufferedfile.h"
 #include "format/nativefile.h"
-#include "shell/quicklaunch.h"
+#include "platform/clock.h"
 #include "tests/testfiles.h"
 
 namespace graphicdoc {

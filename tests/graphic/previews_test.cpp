@@ -321,13 +321,13 @@ TEST_F(PreviewTest, ALargeGrabChangedBetweenDrawingAndErasingIsDrawnAnew) {
         {"a copy moved", [&] { FindSubCell(NextMember(&window->GrabList), kLineX1)->a.d += 0.5; }},
         {"the view scrolled", [&] { window->ViewOrigin.x += 0.3; }},
         {"the zoom changed", [&] { window->Zoom = 80.0; }},
-        {"the rubber band shown", [&] { RubberBandMode(window) = kRubberBandRectangle; }},
+        {"the rubber band shown", [&] { window->RubberBandMode = kRubberBandRectangle; }},
     };
     for (const auto& c : cases) {
         Paint();
         window->ViewOrigin = {0, 0};
         window->Zoom = 100.0;
-        RubberBandMode(window) = 0;
+        window->RubberBandMode = 0;
         FirstClickPoint(window) = {0.5, 0.5};
         window->CursorPoint = {2.5, 2};
         std::vector<uint32_t> picture = Pixels();
@@ -336,7 +336,7 @@ TEST_F(PreviewTest, ALargeGrabChangedBetweenDrawingAndErasingIsDrawnAnew) {
         c.change();
         ASSERT_EQ(DrawGrabbedItems(window, 0, 0), 1);
         EXPECT_GT(Changed(picture), 0) << c.name;
-        RubberBandMode(window) = 0;
+        window->RubberBandMode = 0;
         DropGrab(window);
     }
 }

@@ -6,6 +6,7 @@
 // other views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "render/repaint.h"
 #include "tests/render/image_compare.h"
 #include "tests/render/renderdoc.h"
+#include "bench/largeboard.h"
 
 namespace {
 
@@ -174,6 +176,121 @@ TEST_F(EveryKind, HiddenLayersAndHighlights) {
     EXPECT_TRUE(Golden("repaint_every_kind_highlighted", marked));
 }
 
+// ---- Bands on threads: the same pixels on one, two and eight threads
+
+// Renders with each thread count in turn, each time on a document made
+// afresh (a repaint stores what it measures of texts, which the next one
+// draws by); every image must equal the one thread's, and the golden when
+// one is named.
+template <typename RenderFn>
+void ExpectSameOnThreadCounts(const char* name, const char* golden, RenderFn render) {
+    const int32_t saved = RepaintThreadCount;
+    RenderedImage one;
+    for (int threads : {1, 2, 8}) {
+        RepaintThreadCount = threads;
+        RenderedImage image = render();
+        if (threads == 1) {
+            one = image;
+            if (golden) EXPECT_TRUE(Golden(golden, image)) << name;
+            continue;
+        }
+        ASSERT_EQ(image.pixels.size(), one.pixels.size()) << name;
+        size_t differ = 0;
+        while (differ < one.pixels.size() && image.pixels[differ] == one.pixels[differ]) differ++;
+        EXPECT_EQ(differ, one.pixels.size()) << name << ", " << threads << " threads: first difference at x "
+                                             << differ % size_t(one.width) << ", y " << differ / size_t(one.width);
+    }
+    RepaintThreadCount = saved;
+}
+
+// The golden documents, each loaded afresh and changed as its golden test
+// changes it.
+TEST(RepaintBands, GoldenDocumentsOnAnyThreadCount) {
+    enum Change { kNone, kTopHidden, kHighlighted, kNamesAndMarks };
+    struct Case {
+        const char* golden;
+        Change change;
+        RenderView view;
+        bool fitFirst;   // drawn once fitted, then again at that zoom
+    };
+    RenderView zoomed = View(400, 300, 160);
+    zoomed.originX = 0.3;
+    zoomed.originY = 0.3;
+    const Case cases[] = {
+        {"repaint_every_kind", kNone, View(480, 360, 0), false},
+        {"repaint_every_kind_top_hidden", kTopHidden, View(480, 360, 0), true},
+        {"repaint_every_kind_highlighted", kHighlighted, View(480, 360, 0), true},
+        {"repaint_every_kind_zoomed", kNamesAndMarks, zoomed, false},
+    };
+    for (const Case& c : cases) {
+        ExpectSameOnThreadCounts(c.golden, c.golden, [&] {
+            EditingWindow* window = LoadNativeDocument(NativeDataPath("every_kind.txt"));
+            EXPECT_NE(window, nullptr);
+            RenderedImage image;
+            if (!window) return image;
+            Cell* head = window->ActiveDataFile;
+            RenderView v = c.view;
+            if (c.fitFirst) {
+                EXPECT_EQ(RenderDocument(window, v, &image), 1);
+                v.zoom = window->Zoom;
+                v.originX = window->ViewOrigin.x;
+                v.originY = window->ViewOrigin.y;
+            }
+            if (c.change == kTopHidden) FindSubCell(FindLayer(head, 1), kLayerCodeScreen)->a.u |= 0x1000000;
+            if (c.change == kHighlighted) {
+                for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+                    if (m->tag != kTagHeaderRecord && ItemKind(m) != kItemComponent && ItemKind(m) != kItemPixelArray)
+                        m->tag |= 0x10;
+            }
+            if (c.change == kNamesAndMarks)
+                GetHeaderSubCell(head, kHeaderKeyDisplay, 0x21)->a.u = 0x400B0F0F | kDrawModeInsertionMarks;
+            EXPECT_EQ(RenderDocument(window, v, &image), 1);
+            FreeDocumentWindow(window);
+            return image;
+        });
+    }
+}
+
+TEST(RepaintBands, BuiltDocumentsOnAnyThreadCount) {
+    ExpectSameOnThreadCounts("two layers", "repaint_two_layers", [] {
+        Board b;
+        b.Line(1, 0.1, 0.2, 0.5, 1.8, 0.5);
+        b.Line(2, 0.1, 1.0, 0.1, 1.0, 0.9);
+        b.Render(View(200, 100, 100));
+        SetCurrentLayer(b.window, 1);
+        return b.Render(View(200, 100, 100));
+    });
+    ExpectSameOnThreadCounts("highlighted tracks", "repaint_highlighted_tracks", [] {
+        Board b;
+        b.Line(1, 0.1, 0.2, 0.7, 1.8, 0.7)->tag |= 0x10;
+        b.Line(1, 0.01, 0.2, 0.3, 1.8, 0.3)->tag |= 0x10;
+        b.SetDisplay(0x21, 0x30303);
+        return b.Render(View(200, 100, 100));
+    });
+}
+
+// The benchmarks' board of 272,000 items at 1920 x 1080: its first repaint
+// (which fits it and measures its texts), then fitted and at 8 times that
+// zoom, one image of the three side by side.
+TEST(RepaintBands, LargeBoardOnAnyThreadCount) {
+    ExpectSameOnThreadCounts("large board", nullptr, [] {
+        constexpr size_t kPixels = 1920 * 1080;
+        largeboard::Board board;
+        RenderedImage image;
+        image.width = 1920, image.height = 3 * 1080;
+        image.pixels.assign(BackBufferPixels, BackBufferPixels + kPixels);
+        for (double times : {1.0, 8.0}) {
+            board.window->Zoom = board.fittedZoom * times;
+            board.window->ViewOrigin = {largeboard::kBoardWidth / 2 - 960 / board.window->Zoom,
+                                        largeboard::kBoardHeight / 2 - 540 / board.window->Zoom};
+            std::fill(BackBufferPixels, BackBufferPixels + kPixels, 0x123456u);
+            board.Render();
+            image.pixels.insert(image.pixels.end(), BackBufferPixels, BackBufferPixels + kPixels);
+        }
+        return image;
+    });
+}
+
 // ---- Built-in documents
 
 TEST(Repaint, GridDotsByPitch) {
@@ -265,8 +382,8 @@ TEST(Repaint, InterruptedRepaintStillRestoresTheCrossHair) {
         NewArcItem(b.head, 2, 0, kInchSub, 0.01, 100, 100, kInchSub, 1, 0, 1, 0, 0, nullptr);
     }
     b.window->CrossHairState = kCrossHairDrawn;
-    CrossHairScreenX(b.window) = 40;
-    CrossHairScreenY(b.window) = 20;
+    b.window->CrossHairScreenPos.x = 40;
+    b.window->CrossHairScreenPos.y = 20;
     RepaintPollInterval = 0;
     FakeRepaintInput = 1;
     RenderedImage image;
@@ -396,14 +513,14 @@ TEST_F(ItemDraw, InvalidateReachesSiblingWindowsOnly) {
 TEST_F(ItemDraw, CrossHairLinesRemoveThemselves) {
     for (int style : {0, 1, 4}) {
         std::fill_n(BackBufferPixels, 200 * 100, 0x123456u);
-        CrossHairStyle(b.window) = style == 4 ? 0 : style;
+        b.window->CrossHairStyle = style == 4 ? 0 : style;
         if (style == 4) {
             b.window->OrthoMode = 2;
             Cell* node = ListAppendTagged(&b.window->GrabList, kPlacedLineTag);
             ASSERT_NE(node, nullptr);
         }
-        CrossHairScreenX(b.window) = 70;
-        CrossHairScreenY(b.window) = 30;
+        b.window->CrossHairScreenPos.x = 70;
+        b.window->CrossHairScreenPos.y = 30;
         XorColour = kXorOverlayColour;
         ASSERT_EQ(BeginScreenOutput(handle), 1);
         DrawCrossHairLines(b.window);

@@ -17,6 +17,8 @@
 #include "core/programstate.h"
 #include "core/textchain.h"
 #include "platform/file.h"
+#include "platform/messagebox.h"
+#include "platform/posix/messagebox_fake.h"
 #include "core/searchtext.h"
 #include "shell/trayicon.h"
 #include "tests/testfiles.h"
@@ -227,13 +229,19 @@ TEST_F(CommandLineTest, TheTrayIconFollowsTheShellsAnswer) {
 }
 
 TEST_F(CommandLineTest, LongTextsAreBounded) {
+    ResetMessageBoxFake();
     std::string longText(300, 'x');
     std::string line = "qv.exe -f" + longText + " " + longText + ".txt a.pcb";
     EXPECT_EQ(ParseCommandLine(window, line.c_str(), 1), 2);
     EXPECT_EQ(std::strlen(TextSearchString), size_t(kTextSearchSize - 1));
     EXPECT_EQ(std::string(TextSearchString), longText.substr(0, kTextSearchSize - 1));
-    // The name too long for a path is met but queues nothing, not a cut one.
+    // The name too long for a path is met but queues nothing, not a cut one,
+    // and the user is told.
     EXPECT_EQ(Queued(window), "a.pcb:0");
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_EQ(TheMessageBoxFake().shown[0].text, "The data file: \"" + longText + ".txt\" cannot be opened for input:\n"
+                                                 "its full path is longer than 259 characters.");
+    ResetMessageBoxFake();
 }
 
 TEST_F(CommandLineTest, RefusesNullArguments) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/datafile.h"
+#include "platform/resource.h"
 #include "shell/resourcetext.h"
 
 namespace {
@@ -71,23 +72,53 @@ TEST_F(HelpList, WhatTheHoverTipAndTheTooltipShow) {
     EXPECT_EQ(shown.title, "Layer name");
     EXPECT_EQ(shown.text, "The name of the layer.");
 
+    // Without help the user reads the dialog's caption, never a control id.
     shown = HoverHelpFor(&list, "Layers", "", 1011);
-    EXPECT_EQ(shown.title, "Layers 1011 (0x03F3)");
+    EXPECT_EQ(shown.title, "Layers");
     EXPECT_EQ(shown.text, "There is no help message available for this item.");
 
-    shown = HoverHelpFor(&list, "Grid", "", 0x10);   // an entry without title or text
-    EXPECT_EQ(shown.title, "Grid 0010");
+    shown = HoverHelpFor(&list, " Grid\t  Setup ", "", 0x10);   // an entry without title or text
+    EXPECT_EQ(shown.title, "Grid Setup");
     EXPECT_EQ(shown.text, "There is no help available for this item");
 
     int found = 1;
     EXPECT_EQ(ContextHelpTipText(&list, "Layers", 1011, &found),
-              "Layers 1011 (0x03F3)\nThere is no help message available for this item.");
+              "Layers\nThere is no help message available for this item.");
     EXPECT_EQ(found, 0);
     EXPECT_EQ(ContextHelpTipText(&list, "Layers", 1012, &found), "Colour\r\n\r\nFirst sentence.\r\nSecond sentence.");
     EXPECT_EQ(found, 1);
     // The tooltip's key is the caption as it stands: no shortening.
     ContextHelpTipText(&list, "Setup Layers", 0x0FA3, &found);
     EXPECT_EQ(found, 0);
+}
+
+// The shipped help explains the buttons every dialog has, whatever its
+// caption, in the hover tip and in a dialog's own tooltips.
+TEST(ShippedHelp, EscapeAndConfirmHaveTheirTextInEveryDialog) {
+    SetResourceScript(QV_TEST_DATA "/../../resources/quorvanta.rc", QV_TEST_DATA "/../..");
+    ASSERT_GT(LoadContextHelp(), 0);
+    struct Case {
+        const char* name;
+        const char* caption;
+        int id;
+        const char* title;
+    } cases[] = {
+        {"Escape of the open dialog", "Select File", 39320, "Escape"},
+        {"Confirm of the open dialog", "Select File", 39321, "Confirm"},
+        {"Escape of a one-word caption", "Layers", 39320, "Escape"},
+        {"Confirm of a set-up dialog", "System Parameters", 39321, "Confirm"},
+    };
+    for (const Case& c : cases) {
+        HelpEntry shown = HoverHelpFor(&ContextHelpList, c.caption, "", c.id);
+        EXPECT_EQ(shown.title, c.title) << c.name;
+        EXPECT_NE(shown.text, kNoHelpMessage) << c.name;
+        EXPECT_EQ(shown.text.find("9998"), std::string::npos) << c.name;
+        int found = 0;
+        std::string tip = ContextHelpTipText(&ContextHelpList, c.caption, c.id, &found);
+        EXPECT_EQ(found, 1) << c.name;
+        EXPECT_EQ(tip.rfind(std::string(c.title) + "\r\n\r\n", 0), 0u) << c.name << ": " << tip;
+    }
+    ReleaseCellTree(&ContextHelpList);
 }
 
 TEST_F(HelpList, MenuHelpNeedsATitleAndAText) {

@@ -154,20 +154,20 @@ TEST_F(DocumentsTest, ANewTextDocumentIsOneLineHoldingOneEmptyTextCell) {
 
 TEST_F(DocumentsTest, SwitchingKeepsEachDocumentsView) {
     Cell* text = NewDataFile(window, "C:\\a.txt", uint32_t(kEditorText) << 16);
-    window->TextViewBlock[kTextViewFirstLine] = 40;
-    window->TextViewBlock[kTextViewCaretLine] = 47;
-    window->TextViewBlock[kTextViewCaretColumn] = 3;
-    window->TextViewBlock[kTextViewBlockFlags] = 2;
-    window->TextViewBlock[kTextViewBlockSecond + 1] = 9;
-    TextClientWidth(window) = 640;   // the view's size, which no document keeps
-    TextClientHeight(window) = 480;
+    window->Text.TopLineIndex = 40;
+    window->Text.CaretLineIndex = 47;
+    window->Text.CaretColumn = 3;
+    window->Text.BlockFlags = 2;
+    window->Text.BlockEndColumn = 9;
+    window->Text.TextClientWidth = 640;   // the view's size, which no document keeps
+    window->Text.TextClientHeight = 480;
     int remade = TheDocumentFrameFake().viewsRemade;
 
     Cell* board = NewDataFile(window, "C:\\b.pcb", uint32_t(kEditorPcb) << 16);
     EXPECT_EQ(EditorKindOf(window), kEditorPcb);
     EXPECT_EQ(TheDocumentFrameFake().viewsRemade, remade + 1);   // the view is made for the new kind
     EXPECT_EQ(TheDocumentFrameFake().lastTitle, "C:\\b.pcb");
-    EXPECT_EQ(window->TextViewBlock[kTextViewCaretLine], 0);
+    EXPECT_EQ(window->Text.CaretLineIndex, 0);
     window->Zoom = 12.5;
     window->ViewOrigin = {1.25, -2.5};
     window->CursorPoint = {0.75, 0.5};
@@ -175,13 +175,13 @@ TEST_F(DocumentsTest, SwitchingKeepsEachDocumentsView) {
     ActivateDataFile(window, text);
     EXPECT_EQ(EditorKindOf(window), kEditorText);
     EXPECT_EQ(window->Zoom, 0.0);
-    EXPECT_EQ(window->TextViewBlock[kTextViewFirstLine], 40);
-    EXPECT_EQ(window->TextViewBlock[kTextViewCaretLine], 47);
-    EXPECT_EQ(window->TextViewBlock[kTextViewCaretColumn], 3);
-    EXPECT_EQ(window->TextViewBlock[kTextViewBlockFlags], 2);
-    EXPECT_EQ(window->TextViewBlock[kTextViewBlockSecond + 1], 9);
-    EXPECT_EQ(TextClientWidth(window), 640);
-    EXPECT_EQ(TextClientHeight(window), 480);
+    EXPECT_EQ(window->Text.TopLineIndex, 40);
+    EXPECT_EQ(window->Text.CaretLineIndex, 47);
+    EXPECT_EQ(window->Text.CaretColumn, 3);
+    EXPECT_EQ(window->Text.BlockFlags, 2);
+    EXPECT_EQ(window->Text.BlockEndColumn, 9);
+    EXPECT_EQ(window->Text.TextClientWidth, 640);
+    EXPECT_EQ(window->Text.TextClientHeight, 480);
     EXPECT_EQ(SelectedTab(window), 0);
 
     ActivateDataFile(window, board);
@@ -236,12 +236,12 @@ TEST_F(DocumentsTest, TextWithoutViewStateStartsAtTheTopWithItsSize) {
     Cell* text = CreateDataFile(window, "C:\\t.txt", uint32_t(kEditorText) << 16);
     AppendTextLine(text, "short");
     AppendTextLine(text, "a much longer line");
-    window->TextViewBlock[kTextViewCaretLine] = 5;
+    window->Text.CaretLineIndex = 5;
     ShowDataFile(window, text);
-    EXPECT_EQ(window->TextViewBlock[kTextViewCaretLine], 0);
-    EXPECT_EQ(window->TextViewBlock[kTextViewFirstLine], 0);
-    EXPECT_EQ(window->TextViewBlock[kTextViewLineCount], 2);
-    EXPECT_EQ(window->TextViewBlock[kTextViewWidest], 18 + 4);
+    EXPECT_EQ(window->Text.CaretLineIndex, 0);
+    EXPECT_EQ(window->Text.TopLineIndex, 0);
+    EXPECT_EQ(window->Text.TextLineCount, 2);
+    EXPECT_EQ(window->Text.WidestLineWidth, 18 + 4);
     ShowDataFile(window, nullptr);   // nothing given: the active one is shown again
     EXPECT_EQ(window->ActiveDataFile, text);
 }
@@ -315,6 +315,24 @@ TEST_F(DocumentsTest, QueuedFilesOpenOneAtATime) {
     EXPECT_EQ(Tabs(), (Texts{"a.txt", "b.txt"}));
     EXPECT_EQ(SelectedTab(window), 1);
     EXPECT_EQ(OpenNextQueuedFile(window), 0);
+}
+
+TEST_F(DocumentsTest, AQueuedPathUpToTheLongestOpens) {
+    // Paths of 256 to 259 characters pass the queue; FileNameBuffer keeps
+    // only as much as it holds, but the file is opened by its whole path.
+    std::string base = ProgramPath(folder) + "\\";
+    for (size_t length : {255u, 256u, 259u}) {
+        SCOPED_TRACE(length);
+        ASSERT_LT(base.size() + 5, length);
+        std::string name = std::string(length - base.size() - 4, 'n') + ".txt";
+        std::string path = Write(name.c_str(), "long\n");
+        ASSERT_EQ(path.size(), length);
+        ASSERT_EQ(QueueFilesByPattern(window, path.c_str(), 0, -1), 1);
+        EXPECT_EQ(OpenNextQueuedFile(window), 1);
+        ASSERT_NE(window->ActiveDataFile, nullptr);
+        EXPECT_EQ(DocumentLines(window->ActiveDataFile), (Texts{"long"}));
+        EXPECT_EQ(std::string(FileNameBuffer), path.substr(0, sizeof FileNameBuffer - 1));
+    }
 }
 
 TEST_F(DocumentsTest, AQueuedFileOpenAlreadyLeavesTheRestQueued) {

@@ -90,6 +90,14 @@ TEST(FileBoxLayout, TheListEndsLeftOfThePanelAndTheColumnStacksAboveTheButtons) 
         EXPECT_EQ(escape.right, panel.right) << name;
         EXPECT_EQ(escape.bottom, c.height - kCy / 2) << name;
         EXPECT_EQ(list.bottom, escape.top - kCy / 2) << name;
+        // Confirm ends with the list, on the button row, and the project
+        // box beside it stops short of it: nothing lies over its label.
+        const ScreenRect confirm = Of(controls, c.recall ? 1945 : 1949), project = Of(controls, 1946);
+        EXPECT_EQ(confirm.right, list.right) << name;
+        EXPECT_EQ(confirm.top, escape.top) << name;
+        EXPECT_EQ(confirm.right - confirm.left, 46 * 3 / 2) << name << ": its width stays";
+        EXPECT_FALSE(Overlap(confirm, project)) << name << ": the project box covers Confirm";
+        EXPECT_LE(project.right, confirm.left - kCx) << name;
         // Every control of the column lies within the panel's width, below
         // the panel and above the button row, and none overlaps another.
         std::vector<ScreenRect> column;

@@ -28,6 +28,40 @@ TEST(FileDialogFilters, FrameListsInTheSystemForm) {
     EXPECT_EQ(ImportFilters(true).back().value, 7u << 16);
 }
 
+// Save As starts its type list at the document's own kind, whatever a
+// save before chose; the export list at its own kind and code.
+TEST(FileDialogFilters, SaveAsStartsAtTheDocumentsOwnKindAndCode) {
+    const std::vector<FilterPair> pairs = FrameFilterPairs(kSaveAsFilters);
+    struct Case {
+        const char* name;
+        const char* path;
+        int kind;
+        uint16_t code;
+        const char* filter;   // the description of the filter shown first
+        int exportIndex;      // the export entry shown first
+    } cases[] = {
+        {"a JPEG", "C:\\photos\\IMG_0001.JPG", kEditorPixel, FileTypeCodeOf('J', 'P'), "Pixel Arrays", 5},
+        {"a new pixel document", "C:\\work\\unnamed.pix", kEditorPixel, FileTypeCodeOf('V', '6'), "Pixel Arrays", 0},
+        {"an astro FITS image", "m31.fit", kEditorAstro, FileTypeCodeOf('F', 'T'), "Pixel Arrays", 2},
+        {"a board", "C:\\cad\\amp.pcb", kEditorPcb, FileTypeCodeOf('C', '6'), "PCB CAD Files", 0},
+        {"a Gerber plot", "C:\\cad\\amp.top", kEditorDrawing, FileTypeCodeOf('G', 'P'), "Gerber Photo Plots", 4},
+        {"C source", "C:\\src\\main.c", kEditorText, FileTypeCodeOf('A', 'T'), "C++ Source Files", 0},
+        {"assembler", "boot.asm", kEditorText, FileTypeCodeOf('A', 'T'), "Assembler Source Files", 0},
+        {"a text of no listed suffix", "C:\\notes\\README", kEditorText, FileTypeCodeOf('A', 'T'),
+         "All Files (*.*)", 0},
+        {"a JPEG read as a hex dump stays a text", "C:\\p\\a.jpg", kEditorText, FileTypeCodeOf('H', 'X'),
+         "All Files (*.*)", 0},
+        {"a map", "C:\\maps\\town.gis", 6, FileTypeCodeOf('C', '6'), "All Files (*.*)", 0},
+    };
+    for (const Case& c : cases) {
+        int index = SaveAsFilterIndexOf(c.path, c.kind);
+        ASSERT_GE(index, 1) << c.name;
+        ASSERT_LE(size_t(index), pairs.size()) << c.name;
+        EXPECT_STREQ(pairs[size_t(index - 1)].description, c.filter) << c.name;
+        EXPECT_EQ(ExportFilterIndex((uint32_t(c.kind) << 16) | c.code), c.exportIndex) << c.name;
+    }
+}
+
 TEST(FileDialogFilters, ExportListsAndTheSuffixTheyPutOnTheName) {
     const uint32_t board = (2u << 16) | FileTypeCodeOf('C', '6');
     std::vector<ExportFilter> list = ExportFilters(board);

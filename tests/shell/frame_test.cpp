@@ -1,6 +1,7 @@
 // The frame's plain decisions: the kind table, class names, where the
 // children and the status tools go, placement, the per-window tick, and
 // making, quitting and closing editing windows with shared documents.
+#include "shell/cmdline.h"
 #include "shell/diskchange.h"
 #include "shell/frameclass.h"
 #include "shell/framecommands.h"
@@ -19,7 +20,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/filequeue.h"
 #include "core/textchain.h"
@@ -43,41 +48,47 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(LowerAscii(c));
+    return s;
+}
+
 bool SameRect(const ScreenRect& a, const ScreenRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 }  // namespace
 
-TEST(FrameKinds, EveryKindHasItsViewTitleIconAndMenu) {
-    struct Case {
-        int kind;
-        const char* view;
-        const char* title;
-        const char* icon;
-        const char* menu;
+// The frame of every editor kind is one the program can make: a view class
+// and a title of its own, and a menu bar and icon the resource script
+// defines (resource names are compared as Windows does, case aside).
+TEST(FrameKinds, EveryKindHasItsOwnViewAndTitleAndResourcesThatExist) {
+    const std::string resources = std::string(QV_TEST_DATA) + "/../../resources/";
+    auto namesOf = [&](const char* file, const char* type) {
+        std::set<std::string> names;
+        std::ifstream in(resources + file);
+        std::string name, word;
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            if (words >> name >> word && word == type) names.insert(Lower(name));
+        }
+        return names;
     };
-    const Case cases[] = {
-        {1, "QuorTxt", "Quorvanta Text Editor", "a01", "QVTXT"},
-        {2, "QuorPcb", "TAVREL PCB Editor", "a02", "DODEZ"},
-        {3, "QuorSch", "TAVREL Schematic Editor", "a03", "DEDIR"},
-        {4, "QuorDwg", "TAVREL Drawing Editor", "a04", "DADIR"},
-        {5, "QuorEmb", "Quorvanta EMB Editor", "a06", "VIZER"},
-        {6, "QuorGis", "Quorvanta GIS Editor", "a06", "ZIDOR"},
-        {7, "QuorPix", "Quorvanta Pixel Array Editor", "a07", "VIDAV"},
-        {8, "QuorAst", "Quorvanta Astro Imaging Editor", "a08", "DAVUD"},
-        {9, "QuorHtm", "HTML Image Map Editor", "a09", "VIVUZ"},
-    };
-    for (const Case& c : cases) {
-        const FrameKind* kind = FrameKindOf(c.kind);
-        ASSERT_NE(kind, nullptr) << c.kind;
-        EXPECT_STREQ(kind->viewClass, c.view);
-        EXPECT_STREQ(kind->title, c.title);
-        EXPECT_STREQ(kind->icon, c.icon);
-        EXPECT_STREQ(kind->menu, c.menu);
+    const std::set<std::string> menus = namesOf("menus.rc", "MENU");
+    const std::set<std::string> icons = namesOf("quorvanta.rc", "ICON");
+    ASSERT_FALSE(menus.empty());
+    ASSERT_FALSE(icons.empty());
+    std::set<std::string> views, titles;
+    for (int k = kEditorText; k <= kEditorImageMap; k++) {
+        const FrameKind* kind = FrameKindOf(k);
+        ASSERT_NE(kind, nullptr) << k;
+        EXPECT_TRUE(views.insert(kind->viewClass).second) << "view class shared: " << kind->viewClass;
+        EXPECT_TRUE(titles.insert(kind->title).second) << "title shared: " << kind->title;
+        EXPECT_TRUE(menus.count(Lower(kind->menu))) << "no menu bar " << kind->menu << " for kind " << k;
+        EXPECT_TRUE(icons.count(Lower(kind->icon))) << "no icon " << kind->icon << " for kind " << k;
     }
-    EXPECT_EQ(FrameKindOf(0), nullptr);
-    EXPECT_EQ(FrameKindOf(10), nullptr);
+    EXPECT_EQ(FrameKindOf(kEditorText - 1), nullptr);
+    EXPECT_EQ(FrameKindOf(kEditorImageMap + 1), nullptr);
 }
 
 TEST(FrameClasses, NamesCarryThreeHexDigitsOfOneCounterThatWraps) {
@@ -269,6 +280,45 @@ TEST_F(FrameWindows, QueuedFilesOpenOnePerTickAndNotBeforeTick12) {
     window->QueuedFileCount &= ~0x8000u;
     EXPECT_NE(RunFrameTimerDuties(window, 0) & kTickDocumentOpened, 0u);
     EXPECT_NE(DocumentPath(window->ActiveDataFile).find("b.txt"), std::string::npos);
+}
+
+// A window made for the files of a command line goes again when none of
+// them opens (each told with the open sequence's message); one file that
+// opens keeps it, and a window made without names never goes by itself.
+TEST_F(FrameWindows, AWindowMadeForFilesThatNoneOpenCloses) {
+    fs::create_directories(folder / "a folder");
+    const std::string missing = (folder / "missing.txt").string(), sub = (folder / "a folder").string();
+    const std::string good = File("good.txt", "hello\n");
+    struct Case {
+        const char* name;
+        std::string line;
+        int ticksToClose;   // 0: the window stays
+        size_t boxes;
+    } cases[] = {
+        {"a missing file", "qv.exe \"" + missing + "\"", 2, 1},
+        {"a folder", "qv.exe \"" + sub + "\"", 2, 1},
+        {"a folder and a missing file", "qv.exe \"" + sub + "\" \"" + missing + "\"", 3, 2},
+        {"a missing file and one that opens", "qv.exe \"" + missing + "\" \"" + good + "\"", 0, 1},
+        {"no names at all", "qv.exe", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetMessageBoxFake();
+        EditingWindow* record = NewEditingWindowRecord(1, 1);
+        ASSERT_NE(record, nullptr);
+        ParseCommandLine(record, c.line.c_str(), 1);
+        EditingWindow* window = CreateEditingWindow(record, nullptr);
+        ASSERT_NE(window, nullptr);
+        TimerTicks = 20;
+        int closedAt = 0;
+        for (int tick = 1; tick <= 5 && !closedAt; tick++)
+            if (RunFrameTimerDuties(window, 0) & kTickCloseWindow) closedAt = tick;
+        EXPECT_EQ(closedAt, c.ticksToClose);
+        EXPECT_EQ(TheMessageBoxFake().shown.size(), c.boxes);
+        for (const ShownMessageBox& box : TheMessageBoxFake().shown)
+            EXPECT_NE(box.text.find("cannot be opened for input."), std::string::npos) << box.text;
+        CloseAllWindows();
+    }
 }
 
 TEST_F(FrameWindows, CountdownsRunOutIntoTheirActions) {

@@ -1,6 +1,7 @@
 // Keystroke macros: recording between two F11 presses, the F12 burst of up
 // to 256 events, the rest and the delays played by the timer one cell per
-// tick, and the "Beop" for F11 or F12 while a replay runs.
+// tick, the "Beop" for F11 or F12 while a replay runs, and no caret undo
+// records while replayed keys are handled.
 #include "shell/keystrokemacro.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/framehooks.h"
 #include "core/options.h"
+#include "core/programstate.h"
 #include "core/sound.h"
+#include "core/textchain.h"
 #include "platform/posix/sound_fake.h"
 #include "shell/posix/windowsystem_fake.h"
+#include "text/textundo.h"
 
 namespace {
 
@@ -123,4 +130,36 @@ TEST_F(KeystrokeMacro, ClearingAPlayingMacroStopsTheReplay) {
     TickKeystrokeReplay();
     EXPECT_EQ(Sent().size(), 256u);
     EXPECT_EQ(KeystrokeMacros.currentReplayCell, nullptr);
+}
+
+TEST_F(KeystrokeMacro, EditsRecordNoCaretWhileAReplayRunsOrItsKeysWait) {
+    EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
+    window->ActiveDataFile = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
+    AppendTextLine(window->ActiveDataFile, "text");
+    auto caretRecorded = [&] {
+        Cell* undo = GetHeaderRecord(window->ActiveDataFile, kHeaderKeyUndoStack);
+        Cell* top = undo->link;
+        return PushCaretUndo(window, kUndoNewStep) == 1 && undo->link != top;
+    };
+    EXPECT_TRUE(caretRecorded());
+
+    Press(kMacroRecordKey);
+    Press('A');
+    Press(kMacroRecordKey);
+    Press(kMacroReplayKey);   // the whole macro goes out at once and waits in the input queue
+    TimerTicks += 20;         // not folded into the record before
+    EXPECT_FALSE(caretRecorded());
+    TickKeystrokeReplay();    // the timer's turn: the queue has been emptied
+    EXPECT_TRUE(caretRecorded());
+
+    ReplayKeystrokeMacroText("ab", 0);   // played by the timer
+    TimerTicks += 20;
+    EXPECT_FALSE(caretRecorded());
+    while (KeystrokeMacros.currentReplayCell) TickKeystrokeReplay();
+    TickKeystrokeReplay();
+    EXPECT_TRUE(caretRecorded());
+
+    ClearKeystrokeMacro(&KeystrokeMacros.functionKeys);
+    ReleaseCellTree(WindowRing(window));
+    FreeEditingWindowRecord(window);
 }

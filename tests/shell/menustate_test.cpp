@@ -177,7 +177,7 @@ TEST(MenuState, FactsOfTheRingAndTheDocuments) {
     AppendTextLine(b, "|dBASE| row");
     PushUndoRecord(b, kUndoTextCaret, WordOfInt(0), WordOfInt(0), kUndoNewStep);
     SetModified(b, 0);   // journalling marked it
-    w.window->TextViewBlock[kTextViewBlockFlags] = 2;
+    w.window->Text.BlockFlags = 2;
     MenuFacts f = w.Facts();
     EXPECT_EQ(f.hasFile, 1);
     EXPECT_EQ(f.fileCount, 3);
@@ -406,7 +406,8 @@ TEST(MenuState, FileMenuPlacesAndStates) {
     };
     const Case cases[] = {
         {"no file", 0, 0, 0, 0, 0, 0, 0, G, G, G, G, G, G, G},
-        {"active file modified alone", 1, 1, 1, 0, 1, 0, 0, E, E, G, E, G, G, E},
+        {"active file modified alone", 1, 1, 1, 0, 1, 0, 0, E, E, E, E, G, G, E},
+        {"two files modified", 1, 1, 2, 0, 1, 0, 0, E, E, E, E, G, G, E},
         {"active file modified alone, save always", 1, 1, 1, 1, 1, 0, 0, E, E, E, E, G, G, E},
         {"another file modified", 1, 0, 1, 0, 0, 1, 1, E, G, E, G, E, E, E},
         {"nothing modified, save always", 1, 0, 0, 1, 0, 0, 0, E, E, G, G, G, G, E},

@@ -101,9 +101,9 @@ TEST_F(ReportLogTest, AppendSplitsAtEveryLineEnd) {
         EXPECT_EQ(AppendLogLines(report, c.text.c_str()), 1) << c.name;
         EXPECT_EQ(LogLinesOf(report), c.lines) << c.name;
         EditingWindow* log = LogWindowOf(report);
-        EXPECT_EQ(log->TextViewBlock[kTextViewLineCount], int(c.lines.size())) << c.name;
+        EXPECT_EQ(log->Text.TextLineCount, int(c.lines.size())) << c.name;
         int caret = c.lines.empty() ? 0 : int(c.lines.size()) - 1;
-        EXPECT_EQ(log->TextViewBlock[kTextViewCaretLine], caret) << c.name;
+        EXPECT_EQ(log->Text.CaretLineIndex, caret) << c.name;
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(ReportLogTest, RemoveAndReplaceLastLines) {
     EditingWindow* log = LogWindowOf(report);
     Cell* head = log->ActiveDataFile;
     EXPECT_EQ(CellKey(NextMember(head)), kHeaderKeyFileName);
-    EXPECT_EQ(log->TextViewBlock[kTextViewLineCount], 0);
+    EXPECT_EQ(log->Text.TextLineCount, 0);
 }
 
 TEST_F(ReportLogTest, WithoutALogTheLineCallsDoNothing) {

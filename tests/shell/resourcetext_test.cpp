@@ -292,15 +292,21 @@ TEST_F(ProgramFolder, ATemplateFileWinsAndTheSchematicLayersDecideWithoutAType) 
     EXPECT_EQ(LoadTemplate(head, path.c_str()), 1);
     EXPECT_EQ(DataFileKind(head), kEditorSchematic);
     EXPECT_TRUE(FindLayer(head, 2));
+    // Records the template leaves out are those a new document starts with,
+    // as the saved file will have them when it is opened again.
+    for (uint16_t key : {kHeaderKeyUnits, kHeaderKeyDisplay, kHeaderKeyGridsnaps})
+        EXPECT_TRUE(FindHeaderRecord(head, key)) << std::hex << key;
     ReleaseCellTree(head->link);
 
-    // Found nowhere: only the kind by the layer test and the code.
+    // Found nowhere: the kind by the layer test, the code and a new
+    // document's records.
     std::string missing = (folder / "Nowhere.pcb").string();
     head = CreateDataFile(nullptr, missing.c_str(), 0);
     EXPECT_EQ(LoadTemplate(head, missing.c_str()), 1);
     EXPECT_EQ(DataFileKind(head), kEditorPcb);
     EXPECT_EQ(head->value, kFileTypeNative6);
     EXPECT_FALSE(FindLayer(head, 0));
+    EXPECT_TRUE(FindHeaderRecord(head, kHeaderKeyUnits));
     ReleaseCellTree(head->link);
 }
 

@@ -66,8 +66,8 @@ TEST_F(StatusPanes, TextWindowShowsLineAndColumnFromOne) {
     struct Case { int line, column; const char* left; const char* right; };
     const Case cases[] = {{0, 0, "\t\t1", "\t\t1"}, {41, 7, "\t\t42", "\t\t8"}};
     for (const Case& c : cases) {
-        f.window->TextViewBlock[kTextViewCaretLine] = c.line;
-        f.window->TextViewBlock[kTextViewCaretColumn] = c.column;
+        f.window->Text.CaretLineIndex = c.line;
+        f.window->Text.CaretColumn = c.column;
         UpdateStatusPanes(f.window);
         const StatusDrawing& d = Bar().drawings.back();
         EXPECT_EQ(kStatusCoordinates, d.part);
@@ -344,8 +344,8 @@ TEST_F(StatusPanes, EveryTextOfAFixedPaneFitsItsMeasuredWidth) {
 
     Fixture text(kEditorText);
     StatusPaneWidths textPanes = MeasureStatusPanes(text.window);
-    text.window->TextViewBlock[kTextViewCaretLine] = 99999998;   // a text of a hundred million lines
-    text.window->TextViewBlock[kTextViewCaretColumn] = 999998;
+    text.window->Text.CaretLineIndex = 99999998;   // a text of a hundred million lines
+    text.window->Text.CaretColumn = 999998;
     CoordinateTexts lineColumn;
     BuildCoordinateTexts(text.window, &lineColumn);
     EXPECT_TRUE(fits(text.window, lineColumn.left, textPanes.numberHalf, kHalfMargins)) << lineColumn.left;

@@ -100,7 +100,7 @@ TEST_F(CalculatorWindowTest, TheResultIsWrittenOnceAndUndone) {
     display = Press(r, "*2E", display);
     EXPECT_EQ(WriteCalculatorResult(window, kCalculatorRealAtCaret, display), 1);
     EXPECT_EQ(Text(), "  Total      25");
-    EXPECT_EQ(CaretColumn(window), 10) << "the caret does not move";
+    EXPECT_EQ(window->Text.CaretColumn, 10) << "the caret does not move";
     EXPECT_EQ(UndoTextEvent(window, 0), 1);
     EXPECT_EQ(Text(), "  Total   12.50");
 

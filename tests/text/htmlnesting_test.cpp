@@ -26,7 +26,7 @@ struct HtmlFixture : TextWindowFixture {
         head = CreateDataFile(window, name, uint32_t(kEditorText) << 16);
         window->ActiveDataFile = head;
         for (const std::string& line : lines) AppendTextLine(head, line.c_str());
-        TextLineCount(window) = int(lines.size()) + 1;
+        window->Text.TextLineCount = int(lines.size()) + 1;
     }
     std::vector<int> States(int first, int count) {
         uint8_t buffer[kHtmlStateLines];
@@ -34,11 +34,11 @@ struct HtmlFixture : TextWindowFixture {
         return std::vector<int>(buffer, buffer + count);
     }
     std::string Block() {
-        return std::to_string(BlockFlags(window)) + ":" + std::to_string(BlockStartLine(window)) + "," +
-               std::to_string(BlockStartColumn(window)) + "-" + std::to_string(BlockEndLine(window)) + "," +
-               std::to_string(BlockEndColumn(window));
+        return std::to_string(window->Text.BlockFlags) + ":" + std::to_string(window->Text.BlockStartLine) + "," +
+               std::to_string(window->Text.BlockStartColumn) + "-" + std::to_string(window->Text.BlockEndLine) + "," +
+               std::to_string(window->Text.BlockEndColumn);
     }
-    std::string CaretAt() { return std::to_string(CaretLineIndex(window)) + "," + std::to_string(CaretColumn(window)); }
+    std::string CaretAt() { return std::to_string(window->Text.CaretLineIndex) + "," + std::to_string(window->Text.CaretColumn); }
 };
 
 TEST_F(HtmlFixture, LineStatesFollowTagsCommentsScriptsAndCodeBlocks) {
@@ -118,7 +118,7 @@ TEST_F(HtmlFixture, ElementCommandsFindTheEnclosingElement) {
         LoadPage(c.page);
         auto run = [&](int (*command)(EditingWindow*), bool block) {
             Caret(c.line, c.column);
-            BlockFlags(window) = 0;
+            window->Text.BlockFlags = 0;
             int done = command(window);
             if (!done) return std::string("beep");
             return block ? Block() : CaretAt();
@@ -159,7 +159,7 @@ TEST_F(HtmlFixture, UnclosedElementMovesTheCaretToItsStartTag) {
     Caret(2, 6);
     EXPECT_EQ(MarkHtmlElement(window), 0);
     EXPECT_EQ(CaretAt(), "2,1");
-    EXPECT_EQ(BlockFlags(window) & kBlockMarked, 0);
+    EXPECT_EQ(window->Text.BlockFlags & kBlockMarked, 0);
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ namespace {
 
 TEST_F(ImageMapTest, TheViewSwitchShowsTheImageMapAndAKeyOrMenuReachesIt) {
     Load({"<img src=\"a.bmp\" usemap=\"#m\">", "<map name=\"m\">", "<area shape=\"rect\" coords=\"1,2,3,4\">", "</map>"});
-    TextLineCount(window) = 5;
+    window->Text.TextLineCount = 5;
     EXPECT_EQ(TextMenuCommand(window, CMD_TEXT_IMAGE_MAP), 1);
     EXPECT_EQ(EditorKindOf(window), kEditorImageMap);
     EXPECT_EQ(DataFileKind(head), kEditorImageMap);

@@ -37,9 +37,9 @@ std::vector<double> Numbers(const PlotValues& values) {
 
 struct PlotFixture : TextWindowFixture {
     PlotValues Read(int flags, int l1, int c1, int l2, int c2, int* count) {
-        BlockFlags(window) = flags;
-        BlockStartLine(window) = l1, BlockStartColumn(window) = c1;
-        BlockEndLine(window) = l2, BlockEndColumn(window) = c2;
+        window->Text.BlockFlags = flags;
+        window->Text.BlockStartLine = l1, window->Text.BlockStartColumn = c1;
+        window->Text.BlockEndLine = l2, window->Text.BlockEndColumn = c2;
         return ReadPlotColumns(window, count);
     }
 };
@@ -77,7 +77,7 @@ TEST_F(PlotFixture, BlocksReadTheirOwnColumnsAndLines) {
     EXPECT_EQ(Numbers(Read(kBlockStream | kBlockMarked, 2, 2, 0, 5, &count)), (std::vector<double>{333, 4, 5, 6}));
     // Select All's line block ends beyond the document: every line once; a
     // tab counts as display columns.
-    EXPECT_EQ(Numbers(Read(kBlockLines, 0, 0, TextLineCount(window) + 5, 0, &count)),
+    EXPECT_EQ(Numbers(Read(kBlockLines, 0, 0, window->Text.TextLineCount + 5, 0, &count)),
               (std::vector<double>{1, 22, 333, 4, 5, 66, 777, 8}));
     EXPECT_EQ(count, 3);
     EXPECT_EQ(Numbers(Read(kBlockColumn, 3, 8, 3, 8, &count)), (std::vector<double>{8}));
@@ -138,7 +138,7 @@ TEST(PointPlot, ExplicitGroupsTakeTheirXAndStopWithoutAY) {
 TEST(PointPlot, DerivativesOfTwoValuesAndASecondPressBeeps) {
     PlotValues v = {{1, 0}, {3, 0}};
     Extents e{0, 0, 4, 10};
-    ASSERT_EQ(AddPlotDerivatives(v, 1, e), 1);
+    ASSERT_EQ(AddPlotDerivatives(v, PlotGrouping(false, 1), e), 1);
     // (3 - 1) * 4 * 0.5 = 4 twice; the second difference 0 lifted to 5 twice.
     EXPECT_EQ(Numbers(v), (std::vector<double>{1, 4, 5, 3, 4, 5}));
     EXPECT_EQ(v[1].position, 1);
@@ -158,6 +158,30 @@ TEST(PointPlot, DerivativesOfTwoValuesAndASecondPressBeeps) {
     EXPECT_EQ(PressPlotDerivatives(s), 0);
     EXPECT_EQ(int(TheSoundFake().played.size()) + TheSoundFake().beeps, heard + 1);
     EXPECT_EQ(s.values.size(), 18u);
+}
+
+// With an X column the slope is Y's change over X's, and X values get no
+// derivatives of their own: each group becomes X, Y, slope, its difference.
+TEST(PointPlot, DerivativesWithAnXColumnAreSlopesOfYOverX) {
+    Extents e{0, 0, 4, 10};   // half the X span is 2; the middle of Y is 5
+    struct Case {
+        const char* name;
+        PlotValues values;
+        std::vector<double> expected;
+    } cases[] = {
+        {"two points", {{0, 0}, {1, 1}, {2, 0}, {5, 1}}, {0, 1, 4, 5, 2, 5, 4, 5}},
+        {"an X without its Y stays last", {{0, 0}, {1, 1}, {2, 0}, {5, 1}, {7, 0}}, {0, 1, 4, 5, 2, 5, 4, 5, 7}},
+        {"equal X values keep the slope before", {{0, 0}, {1, 1}, {1, 0}, {3, 1}, {1, 0}, {4, 1}},
+         {0, 1, 4, 5, 1, 3, 4, 5, 1, 4, 4, 5}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(AddPlotDerivatives(c.values, PlotGrouping(true, 1), e), 1);
+        EXPECT_EQ(Numbers(c.values), c.expected);
+    }
+    PlotValues two = {{0, 0}, {1, 1}, {2, 0}, {5, 1}};
+    EXPECT_EQ(AddPlotDerivatives(two, PlotGrouping(true, 2), e), 0);
+    EXPECT_EQ(two.size(), 4u);
 }
 
 TEST(PointPlot, XModeButtonsMoveTheYsPerX) {
@@ -285,8 +309,8 @@ TEST_F(PlotFixture, TheMenuCommandOpensTheDialogOverTheBlock) {
     EXPECT_EQ(TextMenuCommand(window, CMD_TEXT_POINT_PLOT), 1);
     EXPECT_EQ(TheWindowSystemFake().pointPlots, before + 1);
     // What the dialog opens with: two numbers a line give explicit X.
-    BlockFlags(window) = kBlockLines;
-    BlockStartLine(window) = 0, BlockEndLine(window) = 1;
+    window->Text.BlockFlags = kBlockLines;
+    window->Text.BlockStartLine = 0, window->Text.BlockEndLine = 1;
     PointPlotState s = OpenPointPlot(window);
     EXPECT_TRUE(s.explicitX);
     EXPECT_EQ(s.ysPerX, 1);

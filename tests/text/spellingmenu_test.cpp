@@ -58,18 +58,18 @@ TEST_F(SpellingMenuTest, TheWordAroundTheCaretIsMarked) {
         {7, 0, "", 0, 0},             // below the last line
     };
     for (auto& c : cases) {
-        BlockFlags(window) = 0;
+        window->Text.BlockFlags = 0;
         Caret(c.line, c.column);
         EXPECT_EQ(MarkWordAtCaret(window), c.word) << c.line << "," << c.column;
         if (*c.word) {
-            EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked);
-            EXPECT_EQ(BlockStartLine(window), c.line);
-            EXPECT_EQ(BlockEndLine(window), c.line);
-            EXPECT_EQ(BlockStartColumn(window), c.start) << c.word;
-            EXPECT_EQ(BlockEndColumn(window), c.end) << c.word;
-            EXPECT_EQ(CaretLineCell(window), TextLineAt(window, c.line)) << c.word;
+            EXPECT_EQ(window->Text.BlockFlags, kBlockStream | kBlockMarked);
+            EXPECT_EQ(window->Text.BlockStartLine, c.line);
+            EXPECT_EQ(window->Text.BlockEndLine, c.line);
+            EXPECT_EQ(window->Text.BlockStartColumn, c.start) << c.word;
+            EXPECT_EQ(window->Text.BlockEndColumn, c.end) << c.word;
+            EXPECT_EQ(window->Text.CaretLineCell, TextLineAt(window, c.line)) << c.word;
         } else {
-            EXPECT_EQ(BlockFlags(window), 0) << c.line << "," << c.column;
+            EXPECT_EQ(window->Text.BlockFlags, 0) << c.line << "," << c.column;
         }
     }
     EXPECT_EQ(Text(), "x can't_do2 y/\tword/teh  end");   // no lines appended
@@ -97,7 +97,7 @@ TEST_F(SpellingMenuTest, ASuggestionReplacesTheMarkedWordInOneStep) {
     EXPECT_EQ(items[0], "&1 [62%]:  receive");
     EXPECT_EQ(InsertSuggestion(window, items[0].c_str()), 1);
     EXPECT_EQ(Text(), "we receive it");
-    EXPECT_EQ(BlockFlags(window), 0);
+    EXPECT_EQ(window->Text.BlockFlags, 0);
     EXPECT_EQ(UndoTextEvent(window, 0), 1);
     EXPECT_EQ(Text(), "we recieve it");
 
@@ -114,7 +114,7 @@ TEST_F(SpellingMenuTest, AddAndDeleteThroughThePopUp) {
     Caret(0, 3);
     MarkWordAtCaret(window);
     EXPECT_EQ(TextMenuCommand(window, CMD_TEXT_SPELL_ADD_WORD), 1);
-    EXPECT_EQ(BlockFlags(window), 0);
+    EXPECT_EQ(window->Text.BlockFlags, 0);
     EXPECT_GT(LookupWord("zorp", LexiconWords.data(), LexiconWords.size()), 0);
     // Without a lexicon file the change holds for this run only: "Beop".
     ASSERT_EQ(TheSoundFake().played.size(), 1u);
@@ -125,7 +125,7 @@ TEST_F(SpellingMenuTest, AddAndDeleteThroughThePopUp) {
     EXPECT_EQ(LookupWord("zorp", LexiconWords.data(), LexiconWords.size()), 0);
     MarkWordAtCaret(window);
     EXPECT_EQ(TextMenuCommand(window, CMD_TEXT_SPELL_ESCAPE), 1);
-    EXPECT_EQ(BlockFlags(window), 0);
+    EXPECT_EQ(window->Text.BlockFlags, 0);
     EXPECT_EQ(TheSoundFake().played.size(), 2u);
     EXPECT_EQ(TheSoundFake().played[1], warned);
     EXPECT_EQ(Text(), "a Zorp word");

@@ -24,7 +24,7 @@ struct TextWindowFixture : ::testing::Test {
         head = CreateDataFile(window, nullptr, uint32_t(kEditorText) << 16);
         window->ActiveDataFile = head;
         for (const std::string& line : lines) AppendTextLine(head, line.c_str());
-        TextLineCount(window) = int(lines.size()) + 1;
+        window->Text.TextLineCount = int(lines.size()) + 1;
     }
     void TearDown() override {
         ReleaseCellTree(WindowRing(window));
@@ -43,8 +43,8 @@ struct TextWindowFixture : ::testing::Test {
         return all;
     }
     void Caret(int line, int column) {
-        CaretLineIndex(window) = line;
-        CaretColumn(window) = column;
-        CaretLineCell(window) = nullptr;
+        window->Text.CaretLineIndex = line;
+        window->Text.CaretColumn = column;
+        window->Text.CaretLineCell = nullptr;
     }
 };

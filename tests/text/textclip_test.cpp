@@ -29,18 +29,18 @@ namespace {
 struct ClipFixture : TextWindowFixture {
     void Load(const std::vector<std::string>& lines) {
         LoadLines(lines);
-        LineHeight(window) = 16;
-        TextClientHeight(window) = 160;
+        window->Text.LineHeight = 16;
+        window->Text.TextClientHeight = 160;
         TheClipboardFake() = ClipboardFake{};
         ResetSoundFake();
         TimerTicks += 100;
     }
     void Block(int flags, int l1, int c1, int l2, int c2) {
-        BlockFlags(window) = flags | kBlockMarked;
-        BlockStartLine(window) = l1;
-        BlockStartColumn(window) = c1;
-        BlockEndLine(window) = l2;
-        BlockEndColumn(window) = c2;
+        window->Text.BlockFlags = flags | kBlockMarked;
+        window->Text.BlockStartLine = l1;
+        window->Text.BlockStartColumn = c1;
+        window->Text.BlockEndLine = l2;
+        window->Text.BlockEndColumn = c2;
     }
 };
 
@@ -104,7 +104,7 @@ TEST_F(ClipFixture, BlocksPastedBackGiveTheSameText) {
         Load({"abcd", "efgh", "ijkl"});
         Block(c.flags, c.l1, c.c1, c.l2, c.c2);
         ASSERT_EQ(TextCopyCommand(window), 1);
-        EXPECT_EQ(BlockFlags(window), 0);
+        EXPECT_EQ(window->Text.BlockFlags, 0);
         Caret(c.pasteLine, c.pasteColumn);
         ASSERT_EQ(TextPasteCommand(window), 1);
         EXPECT_EQ(Text(), c.after) << c.flags << " " << c.l1;
@@ -122,8 +122,8 @@ TEST_F(ClipFixture, CopyAndCutWithoutABlockTakeTheCaretLine) {
     EXPECT_EQ(TheClipboardFake().text, "two\r\n");
     TextPasteCommand(window);   // above the caret line, the caret stays on its line
     EXPECT_EQ(Text(), "one  /two/two/three");
-    EXPECT_EQ(CaretLineIndex(window), 2);
-    EXPECT_EQ(CaretColumn(window), 1);
+    EXPECT_EQ(window->Text.CaretLineIndex, 2);
+    EXPECT_EQ(window->Text.CaretColumn, 1);
     Caret(0, 0);
     TextCutCommand(window);
     EXPECT_EQ(Text(), "two/two/three");
@@ -140,7 +140,7 @@ TEST_F(ClipFixture, CutOfAMarkedBlockDeletesItAsOneStep) {
     EXPECT_EQ(TheClipboardFake().text, "cd\r\ne");
     UndoTextEvent(window, 0);
     EXPECT_EQ(Text(), "abcd/efgh");
-    EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked);
+    EXPECT_EQ(window->Text.BlockFlags, kBlockStream | kBlockMarked);
 }
 
 TEST_F(ClipFixture, TextFromOtherProgramsIsACharacterBlock) {

@@ -98,25 +98,25 @@ TEST_F(TextColumnsTest, ReadOnlyDocumentsAreRefused) {
 
 TEST_F(TextColumnsTest, SentenceCaseOfBlocks) {
     LoadLines({"hello. how ARE you? fine", "AND you! ok"});
-    BlockFlags(window) = kBlockStream | kBlockMarked;
-    BlockStartLine(window) = 0;
-    BlockStartColumn(window) = 0;
-    BlockEndLine(window) = 1;
-    BlockEndColumn(window) = 7;
+    window->Text.BlockFlags = kBlockStream | kBlockMarked;
+    window->Text.BlockStartLine = 0;
+    window->Text.BlockStartColumn = 0;
+    window->Text.BlockEndLine = 1;
+    window->Text.BlockEndColumn = 7;
     EXPECT_EQ(SentenceCaseBlock(window), 1);
     EXPECT_EQ(Text(), "Hello. How are you? Fine/and you! ok") << "the flag carries over lines; the end is exclusive";
-    EXPECT_EQ(BlockFlags(window), 0);
+    EXPECT_EQ(window->Text.BlockFlags, 0);
 
     LoadLines({"ab CD ef", "GH ij KL"});
-    BlockFlags(window) = kBlockColumn | kBlockMarked;
-    BlockStartLine(window) = 1;
-    BlockEndLine(window) = 0;
-    BlockStartColumn(window) = 4;
-    BlockEndColumn(window) = 3;
+    window->Text.BlockFlags = kBlockColumn | kBlockMarked;
+    window->Text.BlockStartLine = 1;
+    window->Text.BlockEndLine = 0;
+    window->Text.BlockStartColumn = 4;
+    window->Text.BlockEndColumn = 3;
     EXPECT_EQ(SentenceCaseBlock(window), 1);
     EXPECT_EQ(Text(), "ab Cd ef/GH ij KL") << "no capital after the line end without a stop";
 
-    BlockFlags(window) = kBlockLines | kBlockMarked;
+    window->Text.BlockFlags = kBlockLines | kBlockMarked;
     EXPECT_EQ(SentenceCaseBlock(window), 0);
     EXPECT_EQ(TheSoundFake().beeps + int(TheSoundFake().played.size()), 1);
 }
@@ -126,13 +126,13 @@ TEST_F(TextColumnsTest, LowerCaseWordStepsToTheNextWord) {
     Caret(0, 4);
     EXPECT_EQ(LowerCaseWord(window), 1);
     EXPECT_EQ(Text(), "SAY hello/  World2X, end");
-    EXPECT_EQ(CaretLineIndex(window), 1);
-    EXPECT_EQ(CaretColumn(window), 2);
+    EXPECT_EQ(window->Text.CaretLineIndex, 1);
+    EXPECT_EQ(window->Text.CaretColumn, 2);
     EXPECT_EQ(LowerCaseWord(window), 1);
     EXPECT_EQ(Text(), "SAY hello/  world2x, end");
-    EXPECT_EQ(CaretColumn(window), 11);
+    EXPECT_EQ(window->Text.CaretColumn, 11);
     EXPECT_EQ(LowerCaseWord(window), 1);
-    EXPECT_EQ(CaretColumn(window), 14) << "the end of the last line";
+    EXPECT_EQ(window->Text.CaretColumn, 14) << "the end of the last line";
     EXPECT_EQ(LowerCaseWord(window), 0);
 }
 

@@ -88,19 +88,19 @@ struct CompareTest : TextWindowFixture {
         secondHead = CreateDataFile(second, nullptr, uint32_t(kEditorText) << 16);
         second->ActiveDataFile = secondHead;
         for (const std::string& line : lines) AppendTextLine(secondHead, line.c_str());
-        TextLineCount(second) = int(lines.size()) + 1;
+        second->Text.TextLineCount = int(lines.size()) + 1;
     }
     // Every difference a repeated comparison marks, from the top.
     std::vector<Stretch> CompareAll() {
         std::vector<Stretch> found;
         Caret(0, 0);
-        CaretLineIndex(second) = 0;
+        second->Text.CaretLineIndex = 0;
         for (int step = 0; step < 50; step++) {
             EXPECT_EQ(CompareTextWindows(window, second), 0);
-            bool inA = BlockFlags(window) == kBlockLines, inB = BlockFlags(second) == kBlockLines;
+            bool inA = window->Text.BlockFlags == kBlockLines, inB = second->Text.BlockFlags == kBlockLines;
             if (!inA && !inB) break;
-            found.push_back({CaretLineIndex(window), inA ? BlockEndLine(window) - BlockStartLine(window) + 1 : 0,
-                             CaretLineIndex(second), inB ? BlockEndLine(second) - BlockStartLine(second) + 1 : 0});
+            found.push_back({window->Text.CaretLineIndex, inA ? window->Text.BlockEndLine - window->Text.BlockStartLine + 1 : 0,
+                             second->Text.CaretLineIndex, inB ? second->Text.BlockEndLine - second->Text.BlockStartLine + 1 : 0});
         }
         return found;
     }
@@ -146,8 +146,8 @@ TEST_F(CompareTest, CaseAndBlanksDoNotCountAndIdenticalTextsMarkNothing) {
     LoadLines({"Alpha  beta", "gamma", "delta"});
     LoadSecond({"alpha beta", "GAMMA", "delta"});
     EXPECT_TRUE(CompareAll().empty());
-    EXPECT_EQ(CaretLineIndex(window), 2);
-    EXPECT_EQ(CaretLineIndex(second), 2);
+    EXPECT_EQ(window->Text.CaretLineIndex, 2);
+    EXPECT_EQ(second->Text.CaretLineIndex, 2);
 }
 
 TEST_F(CompareTest, NoResynchronisationLeavesTheCaretsWithoutABlock) {
@@ -155,10 +155,10 @@ TEST_F(CompareTest, NoResynchronisationLeavesTheCaretsWithoutABlock) {
     LoadSecond({"same", "b1", "b2", "b3"});
     Caret(0, 0);
     EXPECT_EQ(CompareTextWindows(window, second), 0);
-    EXPECT_EQ(CaretLineIndex(window), 1);
-    EXPECT_EQ(CaretLineIndex(second), 1);
-    EXPECT_EQ(BlockFlags(window), 0);
-    EXPECT_EQ(BlockFlags(second), 0);
+    EXPECT_EQ(window->Text.CaretLineIndex, 1);
+    EXPECT_EQ(second->Text.CaretLineIndex, 1);
+    EXPECT_EQ(window->Text.BlockFlags, 0);
+    EXPECT_EQ(second->Text.BlockFlags, 0);
 }
 
 TEST_F(CompareTest, ACaretBeyondTheTextIsBadData) {
@@ -174,13 +174,13 @@ TEST_F(CompareTest, ACaretBeyondTheTextIsBadData) {
 TEST_F(CompareTest, AlignmentPutsCaretLinesAQuarterDown) {
     LoadLines(Base(100));
     LoadSecond(Base(100));
-    LineHeight(window) = LineHeight(second) = 10;
-    TextClientHeight(window) = TextClientHeight(second) = 400;
+    window->Text.LineHeight = second->Text.LineHeight = 10;
+    window->Text.TextClientHeight = second->Text.TextClientHeight = 400;
     Caret(50, 0);
-    CaretLineIndex(second) = 5;
+    second->Text.CaretLineIndex = 5;
     AlignTextWindows(window, second);
-    EXPECT_EQ(TopLineIndex(window), 40);
-    EXPECT_EQ(TopLineIndex(second), 0);
+    EXPECT_EQ(window->Text.TopLineIndex, 40);
+    EXPECT_EQ(second->Text.TopLineIndex, 0);
 }
 
 }  // namespace

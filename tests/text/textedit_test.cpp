@@ -25,9 +25,9 @@ struct TextFixture : TextWindowFixture {
     void Load(const std::vector<std::string>& lines) {
         LoadLines(lines);
         RecountTextWidth(window);
-        LineHeight(window) = 16;
-        CharWidth(window) = 8;
-        TextClientHeight(window) = 16 * 40;
+        window->Text.LineHeight = 16;
+        window->Text.CharWidth = 8;
+        window->Text.TextClientHeight = 16 * 40;
         ResetSoundFake();
     }
     // The lines joined by '/'; a line's stored width is checked on the way.
@@ -85,7 +85,7 @@ TEST_F(TextFixture, KeysInOneLineKeepTheColumnsBeyondTheNextGap) {
         Caret(0, c.column);
         Type(c.key);
         EXPECT_EQ(Text(), c.after) << "'" << c.line << "' at " << c.column << " key " << c.key;
-        EXPECT_EQ(CaretColumn(window), c.caret) << c.line;
+        EXPECT_EQ(window->Text.CaretColumn, c.caret) << c.line;
         TearDown();
         window = NewEditingWindowRecord(kEditorText, 0);
     }
@@ -95,11 +95,11 @@ TEST_F(TextFixture, TabInATableLineMovesToTheNextCellAndEnterMovesDown) {
     Load({"|ab |cd|", "next"});
     Caret(0, 1);
     Type(kCharTab);
-    EXPECT_EQ(CaretColumn(window), 5);
+    EXPECT_EQ(window->Text.CaretColumn, 5);
     Type(kCharEnter);
     EXPECT_EQ(Text(), "|ab |cd|/next");
-    EXPECT_EQ(CaretLineIndex(window), 1);
-    EXPECT_EQ(CaretColumn(window), 0);
+    EXPECT_EQ(window->Text.CaretLineIndex, 1);
+    EXPECT_EQ(window->Text.CaretColumn, 0);
     Caret(0, 7);
     Type(kCharTab);
     Type(kCharTab);   // no further bar
@@ -113,8 +113,8 @@ TEST_F(TextFixture, EnterAndDeleteSplitAndJoinLinesAtTheDocumentsEnds) {
     Caret(0, 0);
     Type(kCharEnter);   // at column 0: an empty line above the text
     EXPECT_EQ(Text(), "/first/last");
-    EXPECT_EQ(CaretLineIndex(window), 1);
-    EXPECT_EQ(TextLineCount(window), 4);
+    EXPECT_EQ(window->Text.CaretLineIndex, 1);
+    EXPECT_EQ(window->Text.TextLineCount, 4);
 
     Caret(2, 4);
     Type(kCharEnter);   // at the end of the last line: an empty line below it
@@ -146,7 +146,7 @@ TEST_F(TextFixture, TypingBelowTheLastLineAppendsLinesUpToTheCaret) {
     Caret(3, 1);
     Type('z');
     EXPECT_EQ(Text(), "a///" " z");
-    EXPECT_EQ(TextLineCount(window), 4);
+    EXPECT_EQ(window->Text.TextLineCount, 4);
 }
 
 // ---- Padding and columns.
@@ -210,27 +210,27 @@ TEST_F(TextFixture, DeletingStreamColumnAndLineBlocks) {
     };
     for (const BlockCase& c : cases) {
         Load({"abcd", "efgh", "ijkl", "mnop"});
-        BlockFlags(window) = c.flags;
-        BlockStartLine(window) = c.startLine;
-        BlockStartColumn(window) = c.startColumn;
-        BlockEndLine(window) = c.endLine;
-        BlockEndColumn(window) = c.endColumn;
+        window->Text.BlockFlags = c.flags;
+        window->Text.BlockStartLine = c.startLine;
+        window->Text.BlockStartColumn = c.startColumn;
+        window->Text.BlockEndLine = c.endLine;
+        window->Text.BlockEndColumn = c.endColumn;
         Caret(1, 1);
         Type(0);   // a key without a character does nothing
         PushCaretUndo(window, kUndoNewStep);
         PushBlockUndo(window, kUndoJoinStep);
         ASSERT_EQ(DeleteTextBlock(window), 1);
         EXPECT_EQ(Text(), c.after) << c.flags << " " << c.startLine;
-        if (c.flags & kBlockLines) EXPECT_EQ(CaretLineIndex(window), c.caretLine);
+        if (c.flags & kBlockLines) EXPECT_EQ(window->Text.CaretLineIndex, c.caretLine);
         else {
-            EXPECT_EQ(CaretLineIndex(window), c.caretLine) << c.after;
-            EXPECT_EQ(CaretColumn(window), c.caretColumn) << c.after;
+            EXPECT_EQ(window->Text.CaretLineIndex, c.caretLine) << c.after;
+            EXPECT_EQ(window->Text.CaretColumn, c.caretColumn) << c.after;
         }
         // One undo step gives the text and the block back.
         EXPECT_EQ(UndoTextEvent(window, 0), 1);
         EXPECT_EQ(Text(), "abcd/efgh/ijkl/mnop");
-        EXPECT_EQ(BlockFlags(window), c.flags);
-        EXPECT_EQ(CaretLineIndex(window), 1);
+        EXPECT_EQ(window->Text.BlockFlags, c.flags);
+        EXPECT_EQ(window->Text.CaretLineIndex, 1);
         TearDown();
         window = NewEditingWindowRecord(kEditorText, 0);
     }
@@ -238,33 +238,33 @@ TEST_F(TextFixture, DeletingStreamColumnAndLineBlocks) {
 
 TEST_F(TextFixture, TypingOverAMarkedBlockReplacesIt) {
     Load({"hello world"});
-    BlockFlags(window) = kBlockStream | kBlockMarked;
-    BlockStartColumn(window) = 0;
-    BlockEndColumn(window) = 5;
+    window->Text.BlockFlags = kBlockStream | kBlockMarked;
+    window->Text.BlockStartColumn = 0;
+    window->Text.BlockEndColumn = 5;
     Caret(0, 5);
     Type('J');
     EXPECT_EQ(Text(), "J world");
-    EXPECT_EQ(BlockFlags(window), 0);
+    EXPECT_EQ(window->Text.BlockFlags, 0);
     UndoTextEvent(window, 0);
     EXPECT_EQ(Text(), "hello world");
-    EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked);
+    EXPECT_EQ(window->Text.BlockFlags, kBlockStream | kBlockMarked);
 }
 
 TEST_F(TextFixture, SortingAColumnBlockIsOneStepWithLowerCaseFirst) {
     Load({"1 b", "2 B", "3 a", "4 c"});
-    BlockFlags(window) = kBlockColumn | kBlockMarked;
-    BlockStartLine(window) = 0;
-    BlockEndLine(window) = 3;
-    BlockStartColumn(window) = 2;
-    BlockEndColumn(window) = 2;
+    window->Text.BlockFlags = kBlockColumn | kBlockMarked;
+    window->Text.BlockStartLine = 0;
+    window->Text.BlockEndLine = 3;
+    window->Text.BlockStartColumn = 2;
+    window->Text.BlockEndColumn = 2;
     ASSERT_EQ(SortColumnBlock(window), 1);
     EXPECT_EQ(Text(), "3 a/1 b/2 B/4 c");
-    EXPECT_EQ(BlockFlags(window), 0);
+    EXPECT_EQ(window->Text.BlockFlags, 0);
     EXPECT_EQ(UndoTextEvent(window, 0), 1);
     EXPECT_EQ(Text(), "1 b/2 B/3 a/4 c");
     EXPECT_EQ(UndoTextEvent(window, 0), 0);
 
-    BlockFlags(window) = kBlockStream | kBlockMarked;
+    window->Text.BlockFlags = kBlockStream | kBlockMarked;
     EXPECT_EQ(SortColumnBlock(window), 0);   // only a column block sorts
 }
 
@@ -272,11 +272,11 @@ TEST_F(TextFixture, SortingManyLinesStoresOnlyTheMovedLines) {
     std::vector<std::string> lines;
     for (int i = 0; i < 5000; i++) lines.push_back(std::to_string((i * 7919) % 5000 + 100000));
     Load(lines);
-    BlockFlags(window) = kBlockColumn | kBlockMarked;
-    BlockStartLine(window) = 0;
-    BlockEndLine(window) = 4999;
-    BlockStartColumn(window) = 0;
-    BlockEndColumn(window) = 5;
+    window->Text.BlockFlags = kBlockColumn | kBlockMarked;
+    window->Text.BlockStartLine = 0;
+    window->Text.BlockEndLine = 4999;
+    window->Text.BlockStartColumn = 0;
+    window->Text.BlockEndColumn = 5;
     long long before = CellPoolFreeCount();
     ASSERT_EQ(SortColumnBlock(window), 1);
     // One record per line at most (and the cells of each new text), not two
@@ -293,15 +293,15 @@ TEST_F(TextFixture, WordMovesStopAtWordStartsAndCrossLines) {
     Load({"foo.bar baz", "  next"});
     Caret(0, 0);
     NextWord(window);
-    EXPECT_EQ(CaretColumn(window), 4);   // foo.bar stops at bar
+    EXPECT_EQ(window->Text.CaretColumn, 4);   // foo.bar stops at bar
     NextWord(window);
-    EXPECT_EQ(CaretColumn(window), 8);
+    EXPECT_EQ(window->Text.CaretColumn, 8);
     NextWord(window);   // from the last word on to the next line
-    EXPECT_EQ(CaretLineIndex(window), 1);
-    EXPECT_EQ(CaretColumn(window), 2);
+    EXPECT_EQ(window->Text.CaretLineIndex, 1);
+    EXPECT_EQ(window->Text.CaretColumn, 2);
     PreviousWord(window);
-    EXPECT_EQ(CaretLineIndex(window), 0);
-    EXPECT_EQ(CaretColumn(window), 8);
+    EXPECT_EQ(window->Text.CaretLineIndex, 0);
+    EXPECT_EQ(window->Text.CaretColumn, 8);
     Caret(0, 0);
     EXPECT_EQ(PreviousWord(window), 0);   // the document's start beeps
 }

@@ -26,14 +26,14 @@ struct GroupsTest : TextWindowFixture {
         head = CreateDataFile(window, path, uint32_t(kEditorText) << 16);
         window->ActiveDataFile = head;
         for (const std::string& line : lines) AppendTextLine(head, line.c_str());
-        TextLineCount(window) = int(lines.size()) + 1;
-        BlockFlags(window) = 0;
+        window->Text.TextLineCount = int(lines.size()) + 1;
+        window->Text.BlockFlags = 0;
     }
     int Beeps() { return TheSoundFake().beeps + int(TheSoundFake().played.size()); }
     std::string Block() {
-        if (!BlockFlags(window)) return "none";
-        return std::to_string(BlockStartLine(window)) + ":" + std::to_string(BlockStartColumn(window)) + "-" +
-               std::to_string(BlockEndLine(window)) + ":" + std::to_string(BlockEndColumn(window));
+        if (!window->Text.BlockFlags) return "none";
+        return std::to_string(window->Text.BlockStartLine) + ":" + std::to_string(window->Text.BlockStartColumn) + "-" +
+               std::to_string(window->Text.BlockEndLine) + ":" + std::to_string(window->Text.BlockEndColumn);
     }
 };
 
@@ -64,8 +64,8 @@ TEST_F(GroupsTest, MarkGroupPairsBrackets) {
         EXPECT_EQ(Block(), c.block) << c.name;
         EXPECT_EQ(marked, std::string(c.block) != "none") << c.name;
         EXPECT_EQ(Beeps() - before, marked ? 0 : 1) << c.name;
-        if (marked) EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked) << c.name;
-        EXPECT_EQ(CaretColumn(window), c.column) << "the caret stays: " << c.name;
+        if (marked) EXPECT_EQ(window->Text.BlockFlags, kBlockStream | kBlockMarked) << c.name;
+        EXPECT_EQ(window->Text.CaretColumn, c.column) << "the caret stays: " << c.name;
     }
 }
 
@@ -73,12 +73,12 @@ TEST_F(GroupsTest, TopAndBottomOfGroupCountCurlyBracketsOnly) {
     LoadNamed("x.c", {"a {", "  b { c ( }", "  d }", "}"});
     Caret(1, 4);   // on the inner "{": its own bracket is not counted
     EXPECT_EQ(TopOfGroup(window), 1);
-    EXPECT_EQ(CaretLineIndex(window), 0);
-    EXPECT_EQ(CaretColumn(window), 2);
+    EXPECT_EQ(window->Text.CaretLineIndex, 0);
+    EXPECT_EQ(window->Text.CaretColumn, 2);
     Caret(1, 10);   // on the inner "}": the next unmatched "}" after it
     EXPECT_EQ(BottomOfGroup(window), 1);
-    EXPECT_EQ(CaretLineIndex(window), 2);
-    EXPECT_EQ(CaretColumn(window), 4);
+    EXPECT_EQ(window->Text.CaretLineIndex, 2);
+    EXPECT_EQ(window->Text.CaretColumn, 4);
     Caret(3, 0);
     EXPECT_EQ(BottomOfGroup(window), 0);
 
@@ -107,7 +107,7 @@ TEST_F(GroupsTest, NextMisspelledWordFollowsTheMode) {
     LoadNamed("x.cpp", {"int speling = 1; // the comment mispeled", "x"});
     Caret(0, 0);
     EXPECT_EQ(NextMisspelledWord(window), 1);
-    EXPECT_EQ(CaretColumn(window), 32) << "only comment words are tested";
+    EXPECT_EQ(window->Text.CaretColumn, 32) << "only comment words are tested";
     EXPECT_EQ(NextMisspelledWord(window), 0);
 
     LoadNamed("x.c", {"// mispeled"});   // not in the command's list
@@ -117,8 +117,8 @@ TEST_F(GroupsTest, NextMisspelledWordFollowsTheMode) {
     LoadNamed("NOTES.TXT", {"hello HTML x86 don't", "the\twrld a"});
     Caret(0, 0);
     EXPECT_EQ(NextMisspelledWord(window), 1);
-    EXPECT_EQ(CaretLineIndex(window), 1);
-    EXPECT_EQ(CaretColumn(window), 8) << "a display column, after the tab";
+    EXPECT_EQ(window->Text.CaretLineIndex, 1);
+    EXPECT_EQ(window->Text.CaretColumn, 8) << "a display column, after the tab";
     EXPECT_EQ(NextMisspelledWord(window), 0);
     EXPECT_EQ(Beeps(), 3);
 }

@@ -32,8 +32,8 @@ struct KeyFixture : TextWindowFixture {
     void SetUp() override {
         LoadLines({"alpha", "be", "gamma delta", "", "last line"});
         RecountTextWidth(window);
-        LineHeight(window) = 16;
-        TextClientHeight(window) = 16 * 3;   // three rows
+        window->Text.LineHeight = 16;
+        window->Text.TextClientHeight = 16 * 3;   // three rows
         CurrentKeyCode = PreviousKeyCode = 0;
         ResetSoundFake();
     }
@@ -43,7 +43,7 @@ struct KeyFixture : TextWindowFixture {
             TextKeyCommand(window, code);
         }
     }
-    std::string Caret() { return std::to_string(CaretLineIndex(window)) + "," + std::to_string(CaretColumn(window)); }
+    std::string Caret() { return std::to_string(window->Text.CaretLineIndex) + "," + std::to_string(window->Text.CaretColumn); }
 };
 
 constexpr int kHome = 0x4700, kEnd = 0x4F00, kDown = 0x5000, kUp = 0x4800, kRight = 0x4D00, kLeft = 0x4B00;
@@ -70,10 +70,10 @@ TEST_F(KeyFixture, CaretKeysMoveWithinTheirLimits) {
         {5, 0, 0, {kDown, kDown, kDown}, "6,0"},
     };
     for (auto& c : cases) {
-        CaretLineIndex(window) = c.line;
-        CaretColumn(window) = c.column;
-        TopLineIndex(window) = c.top;
-        CaretLineCell(window) = nullptr;
+        window->Text.CaretLineIndex = c.line;
+        window->Text.CaretColumn = c.column;
+        window->Text.TopLineIndex = c.top;
+        window->Text.CaretLineCell = nullptr;
         CurrentKeyCode = 0;
         for (int key : c.keys) TextKeyCommand(window, key);
         EXPECT_EQ(Caret(), c.caret) << c.line << "," << c.column << " top " << c.top;
@@ -81,8 +81,8 @@ TEST_F(KeyFixture, CaretKeysMoveWithinTheirLimits) {
 }
 
 TEST_F(KeyFixture, TypedKeysEditAndUndo) {
-    CaretLineIndex(window) = 1;
-    CaretColumn(window) = 2;
+    window->Text.CaretLineIndex = 1;
+    window->Text.CaretColumn = 2;
     Keys({0x1E61 /* a */, kEnter, 0x1E61, kBackspace, 0x1C0A /* Ctrl+Enter */});
     EXPECT_EQ(Text(), "alpha/bea/<br>/gamma delta//last line");
     Keys({kCtrlZ, kCtrlZ, kCtrlZ, kCtrlZ});   // each <br> character is its own step
@@ -94,12 +94,12 @@ TEST_F(KeyFixture, TypedKeysEditAndUndo) {
 }
 
 TEST_F(KeyFixture, SelectingByTheCaretAndDeletingTheBlock) {
-    CaretLineIndex(window) = 2;
-    CaretColumn(window) = 0;
+    window->Text.CaretLineIndex = 2;
+    window->Text.CaretColumn = 0;
     TextMenuCommand(window, CMD_TEXT_SELECT_BYTES);
     Keys({kRight, kRight, kRight, kRight, kRight, kRight});
     TextMenuCommand(window, CMD_TEXT_SELECT_BYTES);
-    EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked);
+    EXPECT_EQ(window->Text.BlockFlags, kBlockStream | kBlockMarked);
     Keys({kDelete});
     EXPECT_EQ(Text(), "alpha/be/delta//last line");
     Keys({kCtrlZ});
@@ -107,10 +107,10 @@ TEST_F(KeyFixture, SelectingByTheCaretAndDeletingTheBlock) {
 
     TextMenuCommand(window, CMD_TEXT_SELECT_BYTES);   // twice without moving: no block
     TextMenuCommand(window, CMD_TEXT_SELECT_BYTES);
-    EXPECT_EQ(BlockFlags(window), 0);
+    EXPECT_EQ(window->Text.BlockFlags, 0);
     TextMenuCommand(window, CMD_TEXT_SELECT_LINE);
     TextMenuCommand(window, CMD_TEXT_SELECT_LINE);
-    EXPECT_EQ(BlockFlags(window), kBlockLines | kBlockMarked);
+    EXPECT_EQ(window->Text.BlockFlags, kBlockLines | kBlockMarked);
     Keys({0x1E61});   // typing replaces the marked line block; the caret keeps its column
     EXPECT_EQ(Text(), "alpha/be/      a/last line");
 }
@@ -154,10 +154,10 @@ TEST_F(KeyFixture, PageKeysTurnTheViewByWholePages) {
     };
     for (auto& c : cases) {
         TextWindowFixture::Caret(c.line, 0);
-        TopLineIndex(window) = c.top;
+        window->Text.TopLineIndex = c.top;
         TextKeyCommand(window, c.key);
         EXPECT_EQ(Caret(), c.caret) << std::hex << c.key << std::dec << " from " << c.line;
-        EXPECT_EQ(TopLineIndex(window), c.newTop) << std::hex << c.key << std::dec << " from " << c.line;
+        EXPECT_EQ(window->Text.TopLineIndex, c.newTop) << std::hex << c.key << std::dec << " from " << c.line;
     }
 }
 
@@ -198,7 +198,7 @@ TEST_F(KeyFixture, CtrlRRepaintsNowAndAgainWhenItsCountdownRunsOut) {
     TextKeyCommand(window, 0x1312);
     EXPECT_EQ(TextViewCalls.invalidated, 1);
     EXPECT_EQ(TheSoundFake().played, std::vector<std::string>{SoundResourceName(kSoundPeep)});
-    EXPECT_EQ(RepaintCountdown(window), kRepaintLaterTicks);
+    EXPECT_EQ(window->Text.RepaintCountdown, kRepaintLaterTicks);
     EXPECT_EQ(Text(), "alpha/be/gamma delta//last line");   // nothing typed
     for (int tick = 1; tick < kRepaintLaterTicks; tick++) CountDownTextRepaint(window);
     EXPECT_EQ(TextViewCalls.invalidated, 1);
@@ -209,7 +209,7 @@ TEST_F(KeyFixture, CtrlRRepaintsNowAndAgainWhenItsCountdownRunsOut) {
 
     window->ActiveDataFile = nullptr;
     TextKeyCommand(window, 0x1312);
-    EXPECT_EQ(RepaintCountdown(window), 0);
+    EXPECT_EQ(window->Text.RepaintCountdown, 0);
     EXPECT_EQ(TheSoundFake().played.size(), 1u);   // no second peep
     window->ActiveDataFile = head;
     OptionFlags = options;
@@ -230,9 +230,9 @@ TEST_F(KeyFixture, FocusMovesWithoutANeighbourBeepAndKeepTheBlock) {
 TEST_F(KeyFixture, TheWheelScrollsWithinTheBarsAndZoomsWithCtrl) {
     // Three rows of six lines: the top line goes no further than 5.
     MouseWheelStep = 4;
-    CharWidth(window) = 8;
-    TextClientWidth(window) = 200;
-    WidestLineWidth(window) = 100;   // 810 pixels: the view moves up to 611
+    window->Text.CharWidth = 8;
+    window->Text.TextClientWidth = 200;
+    window->Text.WidestLineWidth = 100;   // 810 pixels: the view moves up to 611
     struct {
         int delta;
         bool ctrl, shift;
@@ -247,8 +247,8 @@ TEST_F(KeyFixture, TheWheelScrollsWithinTheBarsAndZoomsWithCtrl) {
     };
     for (auto& s : steps) {
         TextWheel(window, s.delta, s.ctrl, s.shift);
-        EXPECT_EQ(TopLineIndex(window), s.top) << s.delta << (s.shift ? " shift" : "");
-        EXPECT_EQ(ScrollPixelsX(window), s.pixelsX) << s.delta << (s.shift ? " shift" : "");
+        EXPECT_EQ(window->Text.TopLineIndex, s.top) << s.delta << (s.shift ? " shift" : "");
+        EXPECT_EQ(window->Text.ScrollPixelsX, s.pixelsX) << s.delta << (s.shift ? " shift" : "");
     }
     TextFontSpec saved = ScreenFont;
     ScreenFont.cellHeight = 3;
@@ -261,7 +261,7 @@ TEST_F(KeyFixture, TheWheelScrollsWithinTheBarsAndZoomsWithCtrl) {
     EXPECT_EQ(ScreenFont.cellHeight, 4);
     EXPECT_GT(TextViewCalls.scrolled, 0) << "the caret is made again in the new font's size and place";
     EXPECT_EQ(int(TheSoundFake().played.size()) + TheSoundFake().beeps, 0);
-    EXPECT_EQ(TopLineIndex(window), 1);
+    EXPECT_EQ(window->Text.TopLineIndex, 1);
     ScreenFont = saved;
 }
 

@@ -25,8 +25,8 @@ namespace {
 struct MenuCommandFixture : TextWindowFixture {
     void SetUp() override {
         LoadLines({"x can't_do2 y", "\tword", "teh end"});
-        LineHeight(window) = 16;
-        TextClientHeight(window) = 16 * 10;
+        window->Text.LineHeight = 16;
+        window->Text.TextClientHeight = 16 * 10;
         ResetSoundFake();
         ResetMessageBoxFake();
         TimerTicks = 1000;

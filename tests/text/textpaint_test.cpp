@@ -30,7 +30,7 @@ struct PaintFixture : ::testing::Test {
         head = CreateDataFile(window, name, uint32_t(kEditorText) << 16);
         window->ActiveDataFile = head;
         for (const std::string& line : lines) AppendTextLine(head, line.c_str());
-        TextLineCount(window) = int(lines.size()) + 1;
+        window->Text.TextLineCount = int(lines.size()) + 1;
         MeasureTextFont(window, TextFontSpec{"Courier New", 12});
     }
     void TearDown() override {
@@ -63,7 +63,7 @@ TEST_F(PaintFixture, SamplesOfEachLanguageMatchTheirGoldenImages) {
 TEST_F(PaintFixture, TheColoursOfACLineLandOnTheirColumns) {
     Load("x.c", {"x = 0x1F; // int", "int"});
     PaintTextWindow(window, canvas);
-    int cw = CharWidth(window), lh = LineHeight(window);
+    int cw = window->Text.CharWidth, lh = window->Text.LineHeight;
     // The middle of a character's cell at (column, line) carries its colour.
     auto ink = [&](int column, int line) { return At(column * cw + cw / 2, line * lh + lh / 2); };
     EXPECT_EQ(ink(0, 0), 0x000000u);                            // x
@@ -75,13 +75,13 @@ TEST_F(PaintFixture, TheColoursOfACLineLandOnTheirColumns) {
 
 TEST_F(PaintFixture, AStreamBlockInvertsFromItsStartToItsEnd) {
     Load("x.txt", {"", "", "", "", ""});
-    BlockFlags(window) = kBlockStream | kBlockMarked;
-    BlockStartLine(window) = 4;
-    BlockStartColumn(window) = 3;
-    BlockEndLine(window) = 2;   // the corners in either order
-    BlockEndColumn(window) = 5;
+    window->Text.BlockFlags = kBlockStream | kBlockMarked;
+    window->Text.BlockStartLine = 4;
+    window->Text.BlockStartColumn = 3;
+    window->Text.BlockEndLine = 2;   // the corners in either order
+    window->Text.BlockEndColumn = 5;
     PaintTextWindow(window, canvas);
-    int cw = CharWidth(window), lh = LineHeight(window);
+    int cw = window->Text.CharWidth, lh = window->Text.LineHeight;
     auto inverted = [&](int x, int line) { return At(x, line * lh + 1) == 0x000000u; };
     EXPECT_FALSE(inverted(5 * cw - 1, 2));
     EXPECT_TRUE(inverted(5 * cw, 2));
@@ -96,16 +96,16 @@ TEST_F(PaintFixture, AStreamBlockInvertsFromItsStartToItsEnd) {
 
 TEST_F(PaintFixture, PaintingKeepsTheLineLimitAndDrawsNothingPastTheEnd) {
     Load("x.txt", {"a", "b", "c"});
-    TextLineCount(window) = 1;
+    window->Text.TextLineCount = 1;
     PaintTextWindow(window, canvas);
-    EXPECT_EQ(TextLineCount(window), 2);   // raised to the last painted line
-    TextLineCount(window) = 4;
+    EXPECT_EQ(window->Text.TextLineCount, 2);   // raised to the last painted line
+    window->Text.TextLineCount = 4;
     PaintTextWindow(window, canvas);
-    EXPECT_EQ(TextLineCount(window), 4);   // and never lowered
-    EXPECT_EQ(TopLineCell(window), PrevMember(PrevMember(PrevMember(head))));
+    EXPECT_EQ(window->Text.TextLineCount, 4);   // and never lowered
+    EXPECT_EQ(window->Text.TopLineCell, PrevMember(PrevMember(PrevMember(head))));
 
-    TopLineIndex(window) = 10;
-    TopLineCell(window) = nullptr;
+    window->Text.TopLineIndex = 10;
+    window->Text.TopLineCell = nullptr;
     std::fill(pixels.begin(), pixels.end(), 0u);
     PaintTextWindow(window, canvas);
     for (uint32_t p : pixels) ASSERT_EQ(p, kTextBackground);
@@ -115,9 +115,9 @@ TEST_F(PaintFixture, ALongLineScrolledFarRightPaintsItsVisibleColumns) {
     std::string longLine(262143, 'a');
     longLine.replace(199999, 3, " 7 ");
     Load("x.c", {longLine});
-    ScrollPixelsX(window) = 200000 * CharWidth(window);
+    window->Text.ScrollPixelsX = 200000 * window->Text.CharWidth;
     PaintTextWindow(window, canvas);
-    int cw = CharWidth(window), lh = LineHeight(window);
+    int cw = window->Text.CharWidth, lh = window->Text.LineHeight;
     EXPECT_EQ(At(cw / 2, lh / 2), SyntaxColors[kColourNumber]);
     EXPECT_EQ(At(2 * cw + cw / 2, lh / 2), 0x000000u);
 }

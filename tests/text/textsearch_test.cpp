@@ -25,8 +25,8 @@ namespace {
 struct SearchFixture : TextWindowFixture {
     void Load(const std::vector<std::string>& lines) {
         LoadLines(lines);
-        LineHeight(window) = 16;
-        TextClientHeight(window) = 16 * 10;
+        window->Text.LineHeight = 16;
+        window->Text.TextClientHeight = 16 * 10;
         ResetSoundFake();
         TimerTicks = 5000;
     }
@@ -35,10 +35,10 @@ struct SearchFixture : TextWindowFixture {
     std::string Find(const char* pattern, int flags, int after) {
         TimerTicks += 20;
         if (!FindText(window, pattern, flags, after)) return "miss";
-        EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked);
-        EXPECT_EQ(CaretColumn(window), BlockStartColumn(window));
-        return std::to_string(CaretLineIndex(window)) + ":" + std::to_string(BlockStartColumn(window)) + "-" +
-               std::to_string(BlockEndColumn(window));
+        EXPECT_EQ(window->Text.BlockFlags, kBlockStream | kBlockMarked);
+        EXPECT_EQ(window->Text.CaretColumn, window->Text.BlockStartColumn);
+        return std::to_string(window->Text.CaretLineIndex) + ":" + std::to_string(window->Text.BlockStartColumn) + "-" +
+               std::to_string(window->Text.BlockEndColumn);
     }
 };
 
@@ -70,7 +70,7 @@ TEST_F(SearchFixture, HitsLandFromTheCaretOnAndAreMarked) {
     };
     for (auto& c : cases) {
         Caret(c.line, c.column);
-        BlockFlags(window) = 0;
+        window->Text.BlockFlags = 0;
         EXPECT_EQ(Find(c.pattern, c.flags, c.after), c.hit) << c.pattern << " from " << c.line << "," << c.column;
     }
 }
@@ -78,11 +78,11 @@ TEST_F(SearchFixture, HitsLandFromTheCaretOnAndAreMarked) {
 TEST_F(SearchFixture, AMissBeepsAndChangesNothing) {
     Load({"abc"});
     Caret(0, 1);
-    BlockFlags(window) = kBlockColumn | kBlockMarked;
+    window->Text.BlockFlags = kBlockColumn | kBlockMarked;
     EXPECT_EQ(FindText(window, "zzz", 0, 0), 0u);
     EXPECT_EQ(Beeps(), 1);
-    EXPECT_EQ(CaretColumn(window), 1);
-    EXPECT_EQ(BlockFlags(window), kBlockColumn | kBlockMarked);
+    EXPECT_EQ(window->Text.CaretColumn, 1);
+    EXPECT_EQ(window->Text.BlockFlags, kBlockColumn | kBlockMarked);
 }
 
 TEST_F(SearchFixture, AFarLineIsBroughtIntoTheWindow) {
@@ -91,8 +91,8 @@ TEST_F(SearchFixture, AFarLineIsBroughtIntoTheWindow) {
     Load(lines);
     uint32_t hit = FindText(window, "needle", 0, 0);
     EXPECT_EQ(SearchResultLength(hit), 6);
-    EXPECT_EQ(CaretLineIndex(window), 60);
-    EXPECT_EQ(TopLineIndex(window), 55);
+    EXPECT_EQ(window->Text.CaretLineIndex, 60);
+    EXPECT_EQ(window->Text.TopLineIndex, 55);
 }
 
 TEST(ReplacementEscapes, BackslashesGiveTheNextCharacterOrATab) {
@@ -108,8 +108,8 @@ TEST_F(SearchFixture, ReplacingAHitIsOneUndoStep) {
     ASSERT_NE(FindText(window, "two", 0, 0), 0u);
     ASSERT_EQ(ReplaceFoundText(window, "2\\t"), 1);
     EXPECT_EQ(Text(), "one 2\t one");
-    EXPECT_EQ(CaretColumn(window), 8);   // after the inserted text
-    EXPECT_EQ(BlockFlags(window), 0);
+    EXPECT_EQ(window->Text.CaretColumn, 8);   // after the inserted text
+    EXPECT_EQ(window->Text.BlockFlags, 0);
     EXPECT_EQ(ReplaceFoundText(window, "x"), 0);   // no marked block
     UndoTextEvent(window, 0);
     EXPECT_EQ(Text(), "one two one");
@@ -142,8 +142,8 @@ TEST_F(SearchFixture, ReplaceAllIsOneUndoStep) {
     EXPECT_EQ(Text(), replaced);
     EXPECT_EQ(UndoTextEvent(window, 0), 1);
     EXPECT_EQ(Text(), "one a two a/a/zb a a");
-    EXPECT_EQ(CaretLineIndex(window), 0);
-    EXPECT_EQ(CaretColumn(window), 0);
+    EXPECT_EQ(window->Text.CaretLineIndex, 0);
+    EXPECT_EQ(window->Text.CaretColumn, 0);
     EXPECT_EQ(NeedsSaving(head), 1) << "the typed character is still there";
     EXPECT_EQ(RedoTextEvent(window, 0), 1);
     EXPECT_EQ(Text(), replaced);
@@ -184,15 +184,15 @@ TEST_F(DocumentsFixture, TheSearchGoesOnIntoTheOtherTextDocuments) {
     EXPECT_EQ(window->ActiveDataFile, head);
     EXPECT_EQ(Find("needle", kTextSearchOtherDocuments, 0), "1:6-12");
     EXPECT_EQ(window->ActiveDataFile, third);
-    EXPECT_EQ(TextLineCount(window), 3) << "the view counts the document it moved to";
+    EXPECT_EQ(window->Text.TextLineCount, 3) << "the view counts the document it moved to";
     EXPECT_EQ(Find("needle", kTextSearchOtherDocuments, 1), "0:6-12");   // round the ring
     EXPECT_EQ(window->ActiveDataFile, head);
     // Never back to the top of the document the search began in.
     Caret(1, 0);
     EXPECT_EQ(Find("alpha", kTextSearchOtherDocuments, 0), "miss");
     EXPECT_EQ(window->ActiveDataFile, head);
-    EXPECT_EQ(CaretLineIndex(window), 1);
-    EXPECT_EQ(CaretColumn(window), 0);
+    EXPECT_EQ(window->Text.CaretLineIndex, 1);
+    EXPECT_EQ(window->Text.CaretColumn, 0);
 }
 
 TEST_F(DocumentsFixture, ReplaceAllAcrossDocumentsEndsWhenTheReplacementMatches) {
@@ -217,31 +217,31 @@ TEST_F(SearchFixture, InsertedTextBreaksLinesAtCrLfAndLfAndDropsNul) {
     PushCaretUndo(window, kUndoNewStep);
     InsertTextAtCaret(window, std::string_view("1\r\n2\n3\0x", 8));
     EXPECT_EQ(Text(), "head|1/2/3xtail/next");
-    EXPECT_EQ(CaretLineIndex(window), 2);
-    EXPECT_EQ(CaretColumn(window), 2);
-    EXPECT_EQ(TextLineCount(window), 5);
+    EXPECT_EQ(window->Text.CaretLineIndex, 2);
+    EXPECT_EQ(window->Text.CaretColumn, 2);
+    EXPECT_EQ(window->Text.TextLineCount, 5);
     UndoTextEvent(window, 0);
     EXPECT_EQ(Text(), "head|tail/next");
-    EXPECT_EQ(TextLineCount(window), 3);
+    EXPECT_EQ(window->Text.TextLineCount, 3);
 }
 
 TEST_F(SearchFixture, GoToLineClampsToTheLineCount) {
     Load({"a", "b", "c"});
     EXPECT_EQ(GotoTextLine(window, 1), 1);
-    EXPECT_EQ(CaretLineIndex(window), 1);
+    EXPECT_EQ(window->Text.CaretLineIndex, 1);
     EXPECT_EQ(GotoTextLine(window, 999), 4);
     EXPECT_EQ(GotoTextLine(window, -5), 0);
     UndoTextEvent(window, 0);
-    EXPECT_EQ(CaretLineIndex(window), 4);
+    EXPECT_EQ(window->Text.CaretLineIndex, 4);
 }
 
 TEST_F(SearchFixture, GetBlockWordCopiesAOneLineCharacterBlock) {
     Load({"a\tword here"});
-    BlockFlags(window) = kBlockStream | kBlockMarked;
-    BlockStartColumn(window) = 8;
-    BlockEndColumn(window) = 12;
+    window->Text.BlockFlags = kBlockStream | kBlockMarked;
+    window->Text.BlockStartColumn = 8;
+    window->Text.BlockEndColumn = 12;
     EXPECT_EQ(GetBlockWord(window), "word");
-    BlockEndLine(window) = 1;
+    window->Text.BlockEndLine = 1;
     EXPECT_EQ(GetBlockWord(window), "");
 }
 

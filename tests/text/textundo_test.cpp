@@ -24,8 +24,8 @@ struct UndoFixture : TextWindowFixture {
     void SetUp() override {
         LoadLines({"one", "two", "three"});
         RecountTextWidth(window);
-        LineHeight(window) = 16;
-        TextClientHeight(window) = 640;
+        window->Text.LineHeight = 16;
+        window->Text.TextClientHeight = 640;
         TimerTicks = 1000;
         ResetSoundFake();
     }
@@ -49,7 +49,7 @@ TEST_F(UndoFixture, EachTypedCharacterIsItsOwnStep) {
         ASSERT_EQ(UndoTextEvent(window, 0), 1);
         EXPECT_EQ(Text(), text);
     }
-    EXPECT_EQ(CaretColumn(window), 3);
+    EXPECT_EQ(window->Text.CaretColumn, 3);
     EXPECT_EQ(UndoTextEvent(window, 0), 0);
     EXPECT_EQ(RedoTextEvent(window, 0), 1);
     EXPECT_EQ(Text(), "onea/two/three");
@@ -66,9 +66,9 @@ TEST_F(UndoFixture, QuickCaretMovesKeepTheFirstAndTheLatestPosition) {
     // The first move and the third are records; the third was refreshed by
     // the fourth: undo goes to where the fourth move started, then the first.
     ASSERT_EQ(UndoTextEvent(window, 0), 1);
-    EXPECT_EQ(CaretColumn(window), 3);
+    EXPECT_EQ(window->Text.CaretColumn, 3);
     ASSERT_EQ(UndoTextEvent(window, 0), 1);
-    EXPECT_EQ(CaretColumn(window), 1);
+    EXPECT_EQ(window->Text.CaretColumn, 1);
     EXPECT_EQ(Text(), "xone/two/three");
 
     // A pause of ten ticks or more makes a record of its own.
@@ -80,25 +80,25 @@ TEST_F(UndoFixture, QuickCaretMovesKeepTheFirstAndTheLatestPosition) {
     PushCaretUndo(window, kUndoNewStep);
     Caret(2, 2);
     UndoTextEvent(window, 0);
-    EXPECT_EQ(CaretLineIndex(window), 1);
-    EXPECT_EQ(CaretColumn(window), 2);
+    EXPECT_EQ(window->Text.CaretLineIndex, 1);
+    EXPECT_EQ(window->Text.CaretColumn, 2);
     UndoTextEvent(window, 0);
-    EXPECT_EQ(CaretColumn(window), 0);
+    EXPECT_EQ(window->Text.CaretColumn, 0);
 }
 
 TEST_F(UndoFixture, ASplitIsUndoneAndRedoneAsOneStep) {
     Caret(1, 1);
     Type(kCharEnter);
     EXPECT_EQ(Text(), "one/t/wo/three");
-    EXPECT_EQ(TextLineCount(window), 5);
+    EXPECT_EQ(window->Text.TextLineCount, 5);
     ASSERT_EQ(UndoTextEvent(window, 0), 1);
     EXPECT_EQ(Text(), "one/two/three");
-    EXPECT_EQ(TextLineCount(window), 4);
-    EXPECT_EQ(CaretLineIndex(window), 1);
-    EXPECT_EQ(CaretColumn(window), 1);
+    EXPECT_EQ(window->Text.TextLineCount, 4);
+    EXPECT_EQ(window->Text.CaretLineIndex, 1);
+    EXPECT_EQ(window->Text.CaretColumn, 1);
     ASSERT_EQ(RedoTextEvent(window, 0), 1);
     EXPECT_EQ(Text(), "one/t/wo/three");
-    EXPECT_EQ(TextLineCount(window), 5);
+    EXPECT_EQ(window->Text.TextLineCount, 5);
 }
 
 TEST_F(UndoFixture, UndoAllThenRedoAllGivesBackEveryStepWithItsBounds) {
@@ -163,22 +163,22 @@ TEST_F(UndoFixture, OtherWindowsOfTheDocumentFollowLineChanges) {
     EditingWindow* other = NewEditingWindowRecord(kEditorText, 0);
     ListInsertBefore(WindowRing(other), WindowRing(window));
     other->ActiveDataFile = head;
-    TextLineCount(other) = 4;
-    CaretLineIndex(other) = 2;
-    TopLineIndex(other) = 1;
-    LineHeight(other) = 16;
+    other->Text.TextLineCount = 4;
+    other->Text.CaretLineIndex = 2;
+    other->Text.TopLineIndex = 1;
+    other->Text.LineHeight = 16;
 
     Caret(0, 1);
     Type(kCharEnter);
-    EXPECT_EQ(TextLineCount(other), 5);
-    EXPECT_EQ(CaretLineIndex(other), 3);
-    EXPECT_EQ(TopLineIndex(other), 2);
+    EXPECT_EQ(other->Text.TextLineCount, 5);
+    EXPECT_EQ(other->Text.CaretLineIndex, 3);
+    EXPECT_EQ(other->Text.TopLineIndex, 2);
     Caret(0, 1);
     Type(kCharDeleteAtCaret);   // joins line 1 again
-    EXPECT_EQ(TextLineCount(other), 4);
-    EXPECT_EQ(CaretLineIndex(other), 2);
+    EXPECT_EQ(other->Text.TextLineCount, 4);
+    EXPECT_EQ(other->Text.CaretLineIndex, 2);
     UndoTextEvent(window, 0);
-    EXPECT_EQ(TextLineCount(other), 5);
+    EXPECT_EQ(other->Text.TextLineCount, 5);
 
     ListUnlink(WindowRing(other));
     FreeEditingWindowRecord(other);

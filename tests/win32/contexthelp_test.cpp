@@ -48,7 +48,7 @@ TEST(Win32ContextHelp, ARestingPointerOverARegisteredControlShowsItsTipBesideIt)
     EXPECT_FALSE(IsWindowVisible(help)) << "not before the delay";
     Tick(help, 1);
     ASSERT_TRUE(IsWindowVisible(help));
-    EXPECT_EQ(ControlText(help, 4097), DefaultHelpTitle("Signal Name", 2450));
+    EXPECT_EQ(ControlText(help, 4097), DefaultHelpTitle("Signal Name"));
     EXPECT_EQ(ControlText(help, 4098), kNoHelpMessage);
     RECT tip;
     GetWindowRect(help, &tip);
@@ -135,8 +135,10 @@ TEST(Win32ContextHelp, ADialogsTooltipsShowTheHelpOfTheControlUnderThePointer) {
         const char* text;
     };
     const Case cases[] = {
-        {"no entry", "Signal Name", 2450, false,
-         "Signal Name 2450 (0x0992)\nThere is no help message available for this item."},
+        {"no entry: the caption, never the id", "Signal Name", 2450, false,
+         "Signal Name\nThere is no help message available for this item."},
+        {"Escape of any dialog", "Signal Name", 39320, true, "Escape\r\n\r\n"},
+        {"Confirm of any dialog", "Signal Name", 39321, true, "Confirm\r\n\r\n"},
         {"an entry", "Secret Password", 1011, true, "Password\r\n\r\n"},
     };
     for (const Case& c : cases) {

@@ -18,6 +18,7 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "core/undo.h"
+#include "graphic/dialogcalls.h"
 #include "dialogs/itemdialog.h"
 #include "dialogs/parameterdialog.h"
 #include "graphic/view.h"
@@ -272,19 +273,19 @@ TEST_F(Dialogs, TheOtherOneFieldTemplatesStoreWhatWasTyped) {
 }
 
 TEST_F(Dialogs, SelectLayerByKeyByListAndByRightClick) {
-    INT_PTR result = RunDialog(owner, "SelectLayer", SelectLayerProc, 19539, "Select Layer", [](HWND d) {
+    INT_PTR result = RunDialog(owner, "SelectLayer", SelectLayerProc, kSelectLayerInit, "Select Layer", [](HWND d) {
         EXPECT_EQ(SendDlgItemMessageA(d, 4810, LB_GETCOUNT, 0, 0), 3);
         EXPECT_EQ(SendDlgItemMessageA(d, 4810, LB_GETCURSEL, 0, 0), 1) << "the current layer";
         Photograph(d, "SelectLayer");
         Press(d, 4830 + 11);   // "&b"
     });
     EXPECT_EQ(result, 11);
-    result = RunDialog(owner, "SelectLayer", SelectLayerProc, 19539, "Select Layer", [](HWND d) {
+    result = RunDialog(owner, "SelectLayer", SelectLayerProc, kSelectLayerInit, "Select Layer", [](HWND d) {
         SendDlgItemMessageA(d, 4810, LB_SETCURSEL, 2, 0);
         SendMessageA(d, WM_COMMAND, MAKEWPARAM(4810, LBN_SELCHANGE), LPARAM(GetDlgItem(d, 4810)));
     });
     EXPECT_EQ(result, 2);
-    result = RunDialog(owner, "SelectLayer", SelectLayerProc, 19539, "Select Layer",
+    result = RunDialog(owner, "SelectLayer", SelectLayerProc, kSelectLayerInit, "Select Layer",
                        [](HWND d) { SendMessageA(d, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5)); });
     EXPECT_EQ(result, -1);
 }
@@ -394,6 +395,19 @@ TEST_F(Dialogs, PlaceLineUnitChangeSpinAndEnter) {
     ASSERT_NE(width, nullptr);
     EXPECT_NEAR(GetCellValue(width), 25.5 / 25.4, 1e-12);
     EXPECT_EQ(ValueUnit(width), 1);
+}
+
+// The sizes hold one length written two ways: a spin steps both together.
+TEST_F(Dialogs, ASquarePadStaysSquareWhenItsSizesAreWrittenDifferently) {
+    RunDialog(owner, "PlacePad", ItemPropertiesProc, 20560, "Place Pad", [](HWND d) {
+        Type(d, 2310, "0.5");
+        Type(d, 2320, "0.50");
+        SendMessageA(d, WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), LPARAM(GetDlgItem(d, 2311)));
+        SendMessageA(d, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), LPARAM(GetDlgItem(d, 2311)));
+        EXPECT_EQ(GetFieldText(d, 2310), "0.6");
+        EXPECT_EQ(GetFieldText(d, 2320), "0.6");
+        SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    });
 }
 
 TEST_F(Dialogs, EditEnterEscapesUntilAValueChanges) {

@@ -130,10 +130,12 @@ void CALLBACK DriveOpen(HWND, UINT, UINT_PTR, DWORD) {
     HWND dialog = DialogWith(1951);
     if (!dialog || Done) return;
     switch (Step++) {
-    case 0: {   // type the path: the preview loads it
+    case 0: {   // type the path and press Enter in the box: the preview loads it
         HWND combo = GetDlgItem(dialog, 1938);
         SetWindowTextA(combo, OpenPath.c_str());
         SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1938, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(combo));
+        SetFocus(combo);
+        SendMessageA(dialog, WM_COMMAND, 39321, 0);   // what Enter gives
         break;
     }
     case 1:

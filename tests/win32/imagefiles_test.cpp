@@ -43,7 +43,9 @@ TEST_F(Win32ImageFileTest, FitsOpensAsAstroDocumentAndSavesAsBmp) {
     std::string bmp = Path("m31.bmp");
     EXPECT_EQ(SaveDataFileAs(document.window, bmp.c_str(), (kEditorAstro << 16) | kFileTypeBmp), kFileTypeBmp);
     EXPECT_EQ(testfiles::ReadWholeFile(bmp).substr(0, 2), "BM");
-    EXPECT_EQ(GetFileAttributesA(TemporaryPathFor(bmp.c_str()).c_str()), INVALID_FILE_ATTRIBUTES);
+    std::vector<FolderEntry> entries;
+    ASSERT_EQ(ListFolder(folder.c_str(), entries), 1);
+    for (const FolderEntry& entry : entries) EXPECT_FALSE(IsTemporarySaveName(entry.name.c_str())) << entry.name;
     FreePixelBuffer(frame);
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/filequeue.h"
 #include "core/options.h"
+#include "render/repaint.h"
 #include "shell/monitors.h"
 #include "shell/openclose.h"
 #include "shell/optionsettings.h"
@@ -114,6 +115,39 @@ TEST_F(Repaint, AWindowEnlargedTwiceShowsWhatAFullRepaintShows) {
         for (uint32_t pixel : expected) colours += pixel != expected[expected.size() / 2];
         EXPECT_GT(colours, client.right * client.bottom / 10);
     }
+    DeleteFileA(document.c_str());
+}
+
+// A document drawn in bands on helper threads shows the pixels one thread
+// draws, whatever the count of threads.
+TEST_F(Repaint, BandsOnThreadsShowWhatOneThreadShows) {
+    std::string document = TempFilePath("qv-repaint-bands.pcb");
+    ASSERT_TRUE(CopyFileA(QV_TEST_DATA "/native/every_kind.txt", document.c_str(), FALSE));
+    EditingWindow* window = OpenAt({20, 20, 660, 500}, document);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->ActiveDataFile, nullptr);
+    HWND frame = HwndOf(window->Frame);
+    const int32_t saved = RepaintThreadCount;
+    std::vector<uint32_t> one;
+    for (int threads : {1, 2, 8}) {
+        RepaintThreadCount = threads;
+        RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpFor(300);
+        RECT client;
+        std::vector<uint32_t> pixels = ClientPixels(frame, &client);
+        if (threads == 1) {
+            one = pixels;
+            continue;
+        }
+        ASSERT_EQ(pixels.size(), one.size());
+        int differences = 0, first = -1;
+        for (size_t i = 0; i < one.size(); i++)
+            if (pixels[i] != one[i] && differences++ == 0) first = int(i);
+        EXPECT_EQ(differences, 0) << threads << " threads, first at " << first % client.right << ","
+                                  << first / client.right;
+    }
+    RepaintThreadCount = saved;
+    CloseEditingWindow(window);
     DeleteFileA(document.c_str());
 }
 

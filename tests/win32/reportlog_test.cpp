@@ -128,14 +128,14 @@ TEST_F(ReportLogWindow, LinesAreAppendedReplacedAndTakenBack) {
     PumpFor(30);
     EXPECT_EQ(AppendLogLines(report, "first\r\nsecond\nthird\r"), 1);
     EXPECT_EQ(LogLinesOf(report), (Texts{"first", "second", "third"}));
-    EXPECT_EQ(log->TextViewBlock[kTextViewLineCount], 3);
+    EXPECT_EQ(log->Text.TextLineCount, 3);
     EXPECT_FALSE(HasPendingPaint(log));   // appended lines are painted at once
 
     EXPECT_EQ(ReplaceLastLogLine(report, "third, done"), 1);
     EXPECT_EQ(LogLinesOf(report), (Texts{"first", "second", "third, done"}));
     EXPECT_EQ(RemoveLastLogLines(report, 2), 1);
     EXPECT_EQ(LogLinesOf(report), (Texts{"first"}));
-    EXPECT_EQ(log->TextViewBlock[kTextViewLineCount], 1);
+    EXPECT_EQ(log->Text.TextLineCount, 1);
     EXPECT_TRUE(HasPendingPaint(log));    // taken-back lines are repainted with the next paint
     EXPECT_EQ(RemoveLastLogLines(report, 9), 1);
     EXPECT_EQ(LogLinesOf(report), Texts{});

@@ -14,6 +14,7 @@
 #include "format/nativefile.h"
 #include "format/textreaders.h"
 #include "platform/resource.h"
+#include "shell/framekinds.h"
 #include "shell/initialise.h"
 #include "shell/resourcetext.h"
 #include "shell/startup.h"
@@ -95,8 +96,9 @@ TEST_F(WinResources, TheStartUpFindsItsIconsCursorsAndClasses) {
         EXPECT_TRUE(LoadCursorA(GetModuleHandleA(nullptr), name)) << name;
 
     RegisterViewClasses();
-    for (const char* name : kViewClassNames) {
+    for (int kind = kEditorText; kind <= kEditorImageMap; kind++) {
         WNDCLASSA info = {};
+        const char* name = FrameKindOf(kind)->viewClass;
         EXPECT_TRUE(GetClassInfoA(GetModuleHandleA(nullptr), name, &info)) << name;
     }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/textchain.h"
@@ -127,7 +128,9 @@ protected:
         EXPECT_EQ(Read(BackupOf(path, 1)), "b1");
         EXPECT_EQ(Read(BackupOf(path, 2)), "b2");
         EXPECT_EQ(Read(AutoSavePathOf(path.c_str())), "copy");
-        EXPECT_EQ(GetFileAttributesA(TemporaryPathFor(path.c_str()).c_str()), INVALID_FILE_ATTRIBUTES);
+        std::vector<FolderEntry> entries;
+        ListFolder(folder.c_str(), entries);
+        for (const FolderEntry& entry : entries) EXPECT_FALSE(IsTemporarySaveName(entry.name.c_str())) << entry.name;
     }
 };
 
@@ -166,7 +169,8 @@ TEST_F(Win32SaveTest, ATargetHeldByAnotherProgramChangesNothing) {
     ExpectHistoryUntouched(path);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].first, "Quorvanta");
-    EXPECT_EQ(boxes[0].second.substr(0, 33), "Unable to write target data file.");
+    // The box says why: the file is in use.
+    EXPECT_EQ(boxes[0].second.substr(0, 50), std::string(kTargetInUseText).substr(0, 50));
 }
 
 TEST_F(Win32SaveTest, AWriterThatGivesUpMidFileChangesNothing) {
@@ -232,6 +236,58 @@ TEST_F(Win32SaveTest, TheRecycleBinModeLeavesTheBackupFolderAlone) {
     EXPECT_EQ(SaveDataFileAs(document.window, path.c_str(), 1u << 16), 0x10000u | kFileTypeText);
     EXPECT_EQ(Read(path), "new\r\n");
     EXPECT_EQ(GetFileAttributesA(Path("Backup").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(Win32SaveTest, ASaveKeepsAttributesHardLinksAndTheLock) {
+    ApplyOptionSetting(nullptr, "Backup Levels", "1");
+    // A hidden file stays hidden.
+    std::string hidden = Path("hidden.txt");
+    Put(hidden, "old");
+    SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    Document first(kEditorText, hidden, kFileTypeText);
+    AppendTextLine(first.head, "new");
+    first.Modify();
+    ASSERT_EQ(SaveDataFileAs(first.window, hidden.c_str(), 1u << 16), 0x10000u | kFileTypeText);
+    EXPECT_TRUE(GetFileAttributesA(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(Read(BackupOf(hidden, 1)), "old");
+
+    // Every name of a file with hard links sees the new text.
+    std::string one = Path("one.txt"), two = Path("two.txt");
+    Put(one, "old");
+    ASSERT_TRUE(CreateHardLinkA(two.c_str(), one.c_str(), nullptr));
+    Document linked(kEditorText, one, kFileTypeText);
+    AppendTextLine(linked.head, "new");
+    linked.Modify();
+    ASSERT_EQ(SaveDataFileAs(linked.window, one.c_str(), 1u << 16), 0x10000u | kFileTypeText);
+    EXPECT_EQ(Read(two), "new\r\n");
+
+    // A locked document is saved (the lock gives way only for the replace)
+    // and locked again; meanwhile another program cannot open the file.
+    std::string locked = Path("locked.txt");
+    Put(locked, "old");
+    Document held(kEditorText, locked, kFileTypeText);
+    AppendTextLine(held.head, "new");
+    held.Modify();
+    ASSERT_EQ(LockDataFile(held.head), 1);
+    static std::string target;
+    static bool refused;
+    target = locked;
+    refused = false;
+    SaveStepHook = [](int step, const char*) {
+        if (step != kSaveStepBackedUp) return;
+        HANDLE other = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        refused = other == INVALID_HANDLE_VALUE && IsFileInUseError(int(GetLastError()));
+        if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+    };
+    uint32_t answer = SaveDataFileAs(held.window, locked.c_str(), 1u << 16);
+    SaveStepHook = nullptr;
+    EXPECT_EQ(answer, 0x10000u | kFileTypeText);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(IsDataFileLocked(held.head), 1);
+    EXPECT_EQ(Read(locked), "<missing>");   // held by the lock
+    UnlockDataFile(held.head);
+    EXPECT_EQ(Read(locked), "new\r\n");
 }
 
 TEST_F(Win32SaveTest, FileLayerMovesFoldersAndRecycles) {

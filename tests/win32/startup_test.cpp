@@ -397,9 +397,14 @@ TEST(SecondStart, ForwardsItsFilesToTheRunningProgramAndEnds) {
     EXPECT_EQ(TextOf(hidden), "Quorvanta Hidden Frame");
     EXPECT_FALSE(IsWindowVisible(hidden));
 
-    // Past the 96 ticks after which a program without windows quits: only the
-    // tray icon keeps it.
-    Sleep(6500);
+    // Past the ticks after which a program without windows quits: only the
+    // tray icon keeps it. The ticks are driven from here, each one run when
+    // its message returns, and a last message finds the program still
+    // taking messages rather than ended.
+    for (uint32_t tick = 0; tick < kQuitAfterTicks; tick++)
+        ASSERT_NE(SendMessageTimeoutA(hidden, WM_TIMER, kProgramTimerId, 0, SMTO_ABORTIFHUNG, 5000, nullptr), 0)
+            << "tick " << tick;
+    EXPECT_NE(SendMessageTimeoutA(hidden, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, nullptr), 0);
     EXPECT_TRUE(first.Running());
     EXPECT_TRUE(FramesOf(first.Id()).empty());
 

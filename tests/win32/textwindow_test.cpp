@@ -60,7 +60,7 @@ protected:
         SendMessageA(view, WM_KEYUP, virtualKey, LPARAM(1 | (scan << 16) | (3u << 30)));
     }
     void EnsureTextMeasured() {
-        if (CharWidth(window) <= 0 || LineHeight(window) <= 0) MeasureTextFont(window, ScreenFont);
+        if (window->Text.CharWidth <= 0 || window->Text.LineHeight <= 0) MeasureTextFont(window, ScreenFont);
     }
     int Count(const std::vector<uint32_t>& pixels, uint32_t colour) {
         int n = 0;
@@ -107,11 +107,11 @@ TEST_F(TextWindow, BlocksGoThroughTheRealClipboardAndComeBack) {
         {kBlockLines, 3, 0, 4, 0, "\treturn 0;\r\n}\r\n"},
     };
     for (auto& c : cases) {
-        BlockFlags(window) = c.flags | kBlockMarked;
-        BlockStartLine(window) = c.l1;
-        BlockStartColumn(window) = c.c1;
-        BlockEndLine(window) = c.l2;
-        BlockEndColumn(window) = c.c2;
+        window->Text.BlockFlags = c.flags | kBlockMarked;
+        window->Text.BlockStartLine = c.l1;
+        window->Text.BlockStartColumn = c.c1;
+        window->Text.BlockEndLine = c.l2;
+        window->Text.BlockEndColumn = c.c2;
         ASSERT_EQ(CopyTextBlock(window), 1);
         // Other programs read plain text.
         ASSERT_TRUE(OpenClipboard(nullptr));
@@ -123,9 +123,9 @@ TEST_F(TextWindow, BlocksGoThroughTheRealClipboardAndComeBack) {
         // And the block comes back as it went.
         std::string before;
         for (int i = 0; i < 5; i++) before += TextLineString(TextLineAt(window, i)) + "/";
-        CaretLineIndex(window) = 4;
-        CaretColumn(window) = 1;
-        CaretLineCell(window) = nullptr;
+        window->Text.CaretLineIndex = 4;
+        window->Text.CaretColumn = 1;
+        window->Text.CaretLineCell = nullptr;
         ASSERT_EQ(TextPasteCommand(window), 1);
         SendMessageA(view, WM_COMMAND, CMD_UNDO_EVENT, 0);
         std::string after;
@@ -141,9 +141,9 @@ TEST_F(TextWindow, BlocksGoThroughTheRealClipboardAndComeBack) {
     GlobalUnlock(block);
     SetClipboardData(CF_TEXT, block);
     CloseClipboard();
-    CaretLineIndex(window) = 0;
-    CaretColumn(window) = 0;
-    CaretLineCell(window) = nullptr;
+    window->Text.CaretLineIndex = 0;
+    window->Text.CaretColumn = 0;
+    window->Text.CaretLineCell = nullptr;
     ASSERT_EQ(TextPasteCommand(window), 1);
     EXPECT_EQ(TextLineString(TextLineAt(window, 0)), "a");
     EXPECT_EQ(TextLineString(TextLineAt(window, 1)), "b");
@@ -224,20 +224,20 @@ TEST_F(TextWindow, FindReplaceAndGoToLineThroughTheirDialogs) {
     UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerSearchDialogs);
     script = {"return", "", "4", 2195};
     SendMessageA(view, WM_COMMAND, CMD_TEXT_GOTO_LINE, 0);
-    EXPECT_EQ(CaretLineIndex(window), 3);
-    EXPECT_EQ(CaretColumn(window), 0);
+    EXPECT_EQ(window->Text.CaretLineIndex, 3);
+    EXPECT_EQ(window->Text.CaretColumn, 0);
 
-    CaretLineIndex(window) = 0;
-    CaretLineCell(window) = nullptr;
+    window->Text.CaretLineIndex = 0;
+    window->Text.CaretLineCell = nullptr;
     SendMessageA(view, WM_COMMAND, CMD_TEXT_FIND, 0);
-    EXPECT_EQ(CaretLineIndex(window), 3);
-    EXPECT_EQ(CaretColumn(window), 8);
-    EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked);
+    EXPECT_EQ(window->Text.CaretLineIndex, 3);
+    EXPECT_EQ(window->Text.CaretColumn, 8);
+    EXPECT_EQ(window->Text.BlockFlags, kBlockStream | kBlockMarked);
 
     script = {"0", "zero", "", 2195};   // All at the first hit
-    CaretLineIndex(window) = 0;
-    CaretColumn(window) = 0;
-    CaretLineCell(window) = nullptr;
+    window->Text.CaretLineIndex = 0;
+    window->Text.CaretColumn = 0;
+    window->Text.CaretLineCell = nullptr;
     SendMessageA(view, WM_COMMAND, CMD_TEXT_REPLACE, 0);
     KillTimer(nullptr, timer);
     EXPECT_EQ(TextLineString(TextLineAt(window, 2)), "\tx = zerox1F; // int");
@@ -288,7 +288,7 @@ TEST_F(TextWindow, ReplaceAllIsUndoneAndRedoneWholeAndShownAtOnce) {
     answer = SetTimer(nullptr, 0, 100, AnswerSearchDialogs);
     SendMessageA(view, WM_COMMAND, CMD_TEXT_GOTO_LINE, 0);
     KillTimer(nullptr, answer);
-    EXPECT_EQ(CaretLineIndex(window), 4);
+    EXPECT_EQ(window->Text.CaretLineIndex, 4);
     EXPECT_FALSE(GetUpdateRect(view, &pending, FALSE)) << "Go To painted later";
 }
 
@@ -298,15 +298,15 @@ TEST_F(TextWindow, ARightClickMarksTheWordAndCtrlWheelZooms) {
     EnsureTextMeasured();
     // "main" on the first line, clicked on its 'a'; the pop-up is closed
     // by a timer as soon as it shows.
-    int x = 5 * CharWidth(window) + CharWidth(window) / 2 - ScrollPixelsX(window);
-    int y = LineHeight(window) / 2;
+    int x = 5 * window->Text.CharWidth + window->Text.CharWidth / 2 - window->Text.ScrollPixelsX;
+    int y = window->Text.LineHeight / 2;
     UINT_PTR timer = SetTimer(nullptr, 0, 200, CloseAnyMenu);
     SendMessageA(view, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
     KillTimer(nullptr, timer);
     SendMessageA(view, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
-    EXPECT_EQ(BlockFlags(window), kBlockStream | kBlockMarked);
-    EXPECT_EQ(BlockStartColumn(window), 4);
-    EXPECT_EQ(BlockEndColumn(window), 8);
+    EXPECT_EQ(window->Text.BlockFlags, kBlockStream | kBlockMarked);
+    EXPECT_EQ(window->Text.BlockStartColumn, 4);
+    EXPECT_EQ(window->Text.BlockEndColumn, 8);
     EXPECT_EQ(TextLineString(TextLineAt(window, 0)), "int main(void)");
 
     int height = ScreenFont.cellHeight;

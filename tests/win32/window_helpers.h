@@ -17,6 +17,7 @@
 #include "core/editwindow.h"
 #include "core/filequeue.h"
 #include "core/programstate.h"
+#include "render/backbuffer.h"
 #include "render/pictures.h"
 #include "render/strokefont.h"
 #include "shell/initialise.h"
@@ -93,6 +94,71 @@ inline void TypeInto(HWND dialog, int id, const char* text) {
 
 inline void PressButton(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
+// ---- Real input through the system's queue, as a person's mouse and keys
+// give it. Nothing is pumped here: a driver that runs inside a modal loop
+// sends, returns, and looks at the result on its next turn.
+
+inline void SendMouseTo(int x, int y) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = LONG(x * 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1) + 0.5);
+    in.mi.dy = LONG(y * 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1) + 0.5);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof in);
+}
+
+// Left clicks (1, or 2 for a double click) at the point.
+inline void SendClickAt(int x, int y, int clicks = 1) {
+    SendMouseTo(x, y);
+    for (int i = 0; i < clicks; i++) {
+        INPUT in[2] = {};
+        in[0].type = in[1].type = INPUT_MOUSE;
+        in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, in, sizeof in[0]);
+    }
+}
+
+// Clicks the middle of a window.
+inline void SendClickOn(HWND window, int clicks = 1) {
+    RECT r;
+    GetWindowRect(window, &r);
+    SendClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2, clicks);
+}
+
+// A key pressed and let go, with Ctrl held when asked.
+inline void SendKey(WORD virtualKey, bool control = false) {
+    std::vector<INPUT> in;
+    auto key = [&](WORD vk, DWORD flags) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.wScan = WORD(MapVirtualKeyA(vk, 0));
+        i.ki.dwFlags = flags;
+        in.push_back(i);
+    };
+    if (control) key(VK_CONTROL, 0);
+    key(virtualKey, 0);
+    key(virtualKey, KEYEVENTF_KEYUP);
+    if (control) key(VK_CONTROL, KEYEVENTF_KEYUP);
+    SendInput(UINT(in.size()), in.data(), sizeof(INPUT));
+}
+
+// Types the text character by character, as the keyboard would.
+inline void SendText(const std::string& text) {
+    std::vector<INPUT> in;
+    for (char c : text) {
+        INPUT i = {};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wScan = WORD(uint8_t(c));
+        i.ki.dwFlags = KEYEVENTF_UNICODE;
+        in.push_back(i);
+        i.ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+        in.push_back(i);
+    }
+    SendInput(UINT(in.size()), in.data(), sizeof(INPUT));
+}
+
 // Registers a window class of the test's own in this module; a second
 // registration of the name is refused quietly and the first one stays.
 inline void RegisterTestClass(const char* className, WNDPROC procedure, HBRUSH background = nullptr) {
@@ -139,6 +205,9 @@ inline std::vector<std::string> TabTexts(HWND bar) {
 // the built-in pictures, made once for the whole binary.
 inline void PrepareFrames() {
     static bool done = false;
+    // A test before may have let the back buffer go (the hidden window's
+    // tests do): the windows draw into it, as they do in the program.
+    if (done && !BackBufferPixels) BuildMonitorTable();
     if (done) return;
     done = true;
     BuildMonitorTable();

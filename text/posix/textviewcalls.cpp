@@ -11,14 +11,14 @@ void UpdateTextScrollRanges(EditingWindow* window) { TextViewCalls.scrollRanges+
 
 void PlaceTextCaret(EditingWindow* window) {
     TextViewCalls.caretPlaced++;
-    int height = LineHeight(window) > 0 ? LineHeight(window) : 16;
-    int rows = TextClientHeight(window) / height - 1;
+    int height = window->Text.LineHeight > 0 ? window->Text.LineHeight : 16;
+    int rows = window->Text.TextClientHeight / height - 1;
     if (rows < 0) return;
-    int row = CaretLineIndex(window) - TopLineIndex(window);
-    if (row < 0) TopLineIndex(window) = CaretLineIndex(window);
-    else if (row > rows) TopLineIndex(window) = CaretLineIndex(window) - rows;
+    int row = window->Text.CaretLineIndex - window->Text.TopLineIndex;
+    if (row < 0) window->Text.TopLineIndex = window->Text.CaretLineIndex;
+    else if (row > rows) window->Text.TopLineIndex = window->Text.CaretLineIndex - rows;
     else return;
-    TopLineCell(window) = nullptr;
+    window->Text.TopLineCell = nullptr;
 }
 
 void ShowTextScrolled(EditingWindow* window) { TextViewCalls.scrolled++; }

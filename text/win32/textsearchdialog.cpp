@@ -85,7 +85,7 @@ void ReplaceLoop(EditingWindow* window) {
         ConfirmFoundText = GetBlockWord(window);
         answer = RunDialog(window, "ReplaceConfirm", kConfirmCommand);
         if (answer == 0) return;
-        if (answer == 1) CaretColumn(window)++;
+        if (answer == 1) window->Text.CaretColumn++;
         else if (answer == 2) ReplaceFoundText(window, TextReplaceString);
     } while (answer < 3);
     // All: this hit, still marked at the caret, and every later one, as one

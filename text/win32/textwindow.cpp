@@ -38,9 +38,6 @@ constexpr UINT kHoverTimerMs = 55;          // one tick of the hover countdown
 constexpr int kHoverStartTicks = 2;         // ticks from the last mouse move to the probe
 constexpr int kMenuStripPixels = 6;         // the pointer this near the top shows a hidden menu bar
 constexpr uint32_t kClearedBlockTicks = 8;  // DragTickCounter grows by this when a click drops a block
-// The init parameters the general dialog procedure knows these boxes by.
-constexpr LPARAM kAboutParameter = 16719;
-constexpr LPARAM kOverviewParameter = 16239;
 
 HWND ViewOf(EditingWindow* w) { return reinterpret_cast<HWND>(w->View); }
 
@@ -57,15 +54,15 @@ bool HasFocus(EditingWindow* w) { return w->View && GetFocus() == ViewOf(w); }
 void MakeCaret(EditingWindow* w) {
     if (!HasFocus(w)) return;
     DestroyCaret();
-    CreateCaret(ViewOf(w), nullptr, std::max(1, CharWidth(w)), kCaretHeight);
-    int x = CaretColumn(w) * CharWidth(w) - ScrollPixelsX(w);
-    int y = (CaretLineIndex(w) - TopLineIndex(w) + 1) * LineHeight(w) - 1;
+    CreateCaret(ViewOf(w), nullptr, std::max(1, w->Text.CharWidth), kCaretHeight);
+    int x = w->Text.CaretColumn * w->Text.CharWidth - w->Text.ScrollPixelsX;
+    int y = (w->Text.CaretLineIndex - w->Text.TopLineIndex + 1) * w->Text.LineHeight - 1;
     SetCaretPos(x, y);
     ShowCaret(ViewOf(w));
 }
 
 void EnsureMeasured(EditingWindow* w) {
-    if (CharWidth(w) <= 0 || LineHeight(w) <= 0) MeasureTextFont(w, TextFontOf(w));
+    if (w->Text.CharWidth <= 0 || w->Text.LineHeight <= 0) MeasureTextFont(w, TextFontOf(w));
 }
 
 void Paint(HWND view, EditingWindow* w) {
@@ -129,39 +126,39 @@ void Scroll(EditingWindow* w, int bar, int code) {
 void MouseToCaret(EditingWindow* w, LPARAM lParam) {
     int x = int(int16_t(LOWORD(lParam))), y = int(int16_t(HIWORD(lParam)));
     EnsureMeasured(w);
-    CaretColumn(w) = std::max(0, (x + ScrollPixelsX(w)) / CharWidth(w));
-    CaretLineIndex(w) = std::max(0, y / LineHeight(w) + TopLineIndex(w));
+    w->Text.CaretColumn = std::max(0, (x + w->Text.ScrollPixelsX) / w->Text.CharWidth);
+    w->Text.CaretLineIndex = std::max(0, y / w->Text.LineHeight + w->Text.TopLineIndex);
 }
 
 void ButtonDown(EditingWindow* w, LPARAM lParam) {
     if (!w->ActiveDataFile) return;
     PushCaretUndo(w, kUndoNewStep);
     PushBlockUndo(w, kUndoJoinStep);
-    if (CaretLineCell(w)) TrimCaretLine(w);
+    if (w->Text.CaretLineCell) TrimCaretLine(w);
     SetCapture(ViewOf(w));
     MouseToCaret(w, lParam);
-    CaretLineCell(w) = nullptr;
+    w->Text.CaretLineCell = nullptr;
     CaretLine(w);   // a click below the last line makes the lines up to it
     DragTickCounter = 1;
-    if (BlockFlags(w)) {
+    if (w->Text.BlockFlags) {
         ClearTextBlock(w);
         DragTickCounter += kClearedBlockTicks;
     }
-    BlockStartLine(w) = BlockEndLine(w) = CaretLineIndex(w);
-    BlockStartColumn(w) = BlockEndColumn(w) = CaretColumn(w);
-    BlockFlags(w) = kBlockStream | kBlockMarked | kBlockDragging;
+    w->Text.BlockStartLine = w->Text.BlockEndLine = w->Text.CaretLineIndex;
+    w->Text.BlockStartColumn = w->Text.BlockEndColumn = w->Text.CaretColumn;
+    w->Text.BlockFlags = kBlockStream | kBlockMarked | kBlockDragging;
     MakeCaret(w);
     UpdateTextStatus(w);
 }
 
 void Drag(EditingWindow* w, LPARAM lParam) {
-    if (!(BlockFlags(w) & kBlockDragging) || GetCapture() != ViewOf(w)) return;
+    if (!(w->Text.BlockFlags & kBlockDragging) || GetCapture() != ViewOf(w)) return;
     MouseToCaret(w, lParam);
-    CaretColumn(w) = std::min(CaretColumn(w), std::max(0, WidestLineWidth(w) - 1));
-    CaretLineIndex(w) = std::min(CaretLineIndex(w), TextLineCount(w));
-    BlockEndLine(w) = CaretLineIndex(w);
-    BlockEndColumn(w) = CaretColumn(w);
-    CaretLineCell(w) = nullptr;
+    w->Text.CaretColumn = std::min(w->Text.CaretColumn, std::max(0, w->Text.WidestLineWidth - 1));
+    w->Text.CaretLineIndex = std::min(w->Text.CaretLineIndex, w->Text.TextLineCount);
+    w->Text.BlockEndLine = w->Text.CaretLineIndex;
+    w->Text.BlockEndColumn = w->Text.CaretColumn;
+    w->Text.CaretLineCell = nullptr;
     InvalidateRect(ViewOf(w), nullptr, FALSE);
     PlaceTextCaret(w);
 }
@@ -173,13 +170,13 @@ void SpellingPopup(EditingWindow* w, LPARAM lParam) {
     if (!w->ActiveDataFile) return;
     PushCaretUndo(w, kUndoNewStep);
     PushBlockUndo(w, kUndoJoinStep);
-    if (CaretLineCell(w)) TrimCaretLine(w);
-    if (BlockFlags(w)) {
+    if (w->Text.CaretLineCell) TrimCaretLine(w);
+    if (w->Text.BlockFlags) {
         ClearTextBlock(w);
         DragTickCounter += kClearedBlockTicks;
     }
     MouseToCaret(w, lParam);
-    CaretLineCell(w) = nullptr;
+    w->Text.CaretLineCell = nullptr;
     if (!w->SubWindowMark) MakeCaret(w);
     std::string word = MarkWordAtCaret(w);
     if (w->SubWindowMark) return;
@@ -197,7 +194,7 @@ void SpellingPopup(EditingWindow* w, LPARAM lParam) {
     GetCursorPos(&at);
     HWND owner = w->Frame ? reinterpret_cast<HWND>(w->Frame) : ViewOf(w);
     int chosen = int(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x,
-                                    at.y + LineHeight(w) / 2, 0, owner, nullptr));
+                                    at.y + w->Text.LineHeight / 2, 0, owner, nullptr));
     DestroyMenu(menu);
     int suggestion = chosen - CMD_TEXT_SPELL_SUGGESTION;
     if (suggestion >= 0 && size_t(suggestion) < items.size()) InsertSuggestion(w, items[size_t(suggestion)].c_str());
@@ -219,14 +216,14 @@ void TakeFocusFromCompanions(EditingWindow* w, HWND view) {
 // frame, the line and column under the pointer are probed in the linked
 // window.
 void HoverTick(EditingWindow* w) {
-    if (HoverTicks(w) <= 0 || --HoverTicks(w) > 0) return;
+    if (w->Text.HoverTicks <= 0 || --w->Text.HoverTicks > 0) return;
     if (!w->Frame || GetForegroundWindow() != reinterpret_cast<HWND>(w->Frame)) return;
     EnsureMeasured(w);
     POINT at;
     GetCursorPos(&at);
     ScreenToClient(ViewOf(w), &at);
-    int column = std::max(0, (int(at.x) + ScrollPixelsX(w)) / CharWidth(w));
-    int line = std::max(0, int(at.y) / LineHeight(w) + TopLineIndex(w));
+    int column = std::max(0, (int(at.x) + w->Text.ScrollPixelsX) / w->Text.CharWidth);
+    int line = std::max(0, int(at.y) / w->Text.LineHeight + w->Text.TopLineIndex);
     CrossProbeTextLine(w, TextLinkedWindow(w), line, column, false);
 }
 
@@ -273,9 +270,9 @@ void ChoosePrinterFont(EditingWindow* w) {
 // the command was one of them.
 int WindowCommand(EditingWindow* w, int command) {
     switch (command) {
-    case CMD_HELP_ABOUT: RunGeneralDialog(w, "HelpAbout", kAboutParameter); return 1;
+    case CMD_HELP_ABOUT: RunGeneralDialog(w, "HelpAbout", kHelpAboutDialog); return 1;
     case CMD_HELP_FEATURES: RunGeneralDialog(w, "HelpFeatures", CMD_HELP_FEATURES); return 1;
-    case CMD_HELP_OVERVIEW: RunGeneralDialog(w, "HelpOverview", kOverviewParameter); return 1;
+    case CMD_HELP_OVERVIEW: RunGeneralDialog(w, "HelpOverview", kTextOverviewDialog); return 1;
     case CMD_SETUP_MOUSE_WHEEL: RunGeneralDialog(w, "MouseWheel", CMD_SETUP_MOUSE_WHEEL); return 1;
     case CMD_SETUP_SHELL_EXECUTE: RunGeneralDialog(w, "ShellExecute", CMD_SETUP_SHELL_EXECUTE); return 1;
     case CMD_SETUP_SCREEN_FONT: ChooseScreenFont(w); return 1;
@@ -287,12 +284,12 @@ int WindowCommand(EditingWindow* w, int command) {
 
 void ButtonUp(EditingWindow* w) {
     ReleaseCapture();
-    if ((BlockFlags(w) & kBlockDragging)) {
-        bool empty = BlockStartLine(w) == BlockEndLine(w) && BlockStartColumn(w) == BlockEndColumn(w);
-        BlockFlags(w) = empty ? 0 : kBlockStream | kBlockMarked;
+    if ((w->Text.BlockFlags & kBlockDragging)) {
+        bool empty = w->Text.BlockStartLine == w->Text.BlockEndLine && w->Text.BlockStartColumn == w->Text.BlockEndColumn;
+        w->Text.BlockFlags = empty ? 0 : kBlockStream | kBlockMarked;
     }
     // A click (not a drag) in a preview sub-window makes its text larger.
-    if (w->SubWindowMark && !BlockFlags(w) && DragTickCounter < kClearedBlockTicks) ZoomPreviewText(w, 1);
+    if (w->SubWindowMark && !w->Text.BlockFlags && DragTickCounter < kClearedBlockTicks) ZoomPreviewText(w, 1);
 }
 
 }  // namespace
@@ -308,21 +305,21 @@ void UpdateTextScrollRanges(EditingWindow* w) {
     SCROLLINFO h = {};
     h.cbSize = sizeof h;
     h.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-    h.nMax = WidestLineWidth(w) * CharWidth(w) + kScrollMarginPixels;
+    h.nMax = w->Text.WidestLineWidth * w->Text.CharWidth + kScrollMarginPixels;
     h.nPage = UINT(client.right);
-    h.nPos = ScrollPixelsX(w);
+    h.nPos = w->Text.ScrollPixelsX;
     SetScrollInfo(view, SB_HORZ, &h, TRUE);
     SCROLLINFO v = {};
     v.cbSize = sizeof v;
     v.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-    v.nMax = TextLineCount(w) + 1;
-    v.nPage = UINT(client.bottom / std::max(1, LineHeight(w)));
-    v.nPos = TopLineIndex(w);
+    v.nMax = w->Text.TextLineCount + 1;
+    v.nPage = UINT(client.bottom / std::max(1, w->Text.LineHeight));
+    v.nPos = w->Text.TopLineIndex;
     SetScrollInfo(view, SB_VERT, &v, TRUE);
     int accepted = GetScrollPos(view, SB_VERT);
-    if (accepted != TopLineIndex(w)) {
-        TopLineIndex(w) = accepted;
-        TopLineCell(w) = nullptr;
+    if (accepted != w->Text.TopLineIndex) {
+        w->Text.TopLineIndex = accepted;
+        w->Text.TopLineCell = nullptr;
         InvalidateRect(view, nullptr, FALSE);
     }
 }
@@ -330,16 +327,16 @@ void UpdateTextScrollRanges(EditingWindow* w) {
 void PlaceTextCaret(EditingWindow* w) {
     if (!w || !w->View || (!w->StatusBar && !w->FileTabBar)) return;
     EnsureMeasured(w);
-    int width = TextClientWidth(w) - CharWidth(w);
-    int rows = TextClientHeight(w) / LineHeight(w) - 1;
-    int x = CaretColumn(w) * CharWidth(w) - ScrollPixelsX(w);
-    int row = CaretLineIndex(w) - TopLineIndex(w);
+    int width = w->Text.TextClientWidth - w->Text.CharWidth;
+    int rows = w->Text.TextClientHeight / w->Text.LineHeight - 1;
+    int x = w->Text.CaretColumn * w->Text.CharWidth - w->Text.ScrollPixelsX;
+    int row = w->Text.CaretLineIndex - w->Text.TopLineIndex;
     int dx = x < 0 ? -x : (x > width && width > 0 ? width - x : 0);
     int dy = row < 0 ? -row : (rows >= 0 && row > rows ? rows - row : 0);
-    if (dx) ScrollPixelsX(w) = std::max(0, ScrollPixelsX(w) - dx);
+    if (dx) w->Text.ScrollPixelsX = std::max(0, w->Text.ScrollPixelsX - dx);
     if (dy) {
-        TopLineIndex(w) = std::max(0, TopLineIndex(w) - dy);
-        TopLineCell(w) = nullptr;
+        w->Text.TopLineIndex = std::max(0, w->Text.TopLineIndex - dy);
+        w->Text.TopLineCell = nullptr;
     }
     if (dx || dy) {
         UpdateTextScrollRanges(w);
@@ -348,7 +345,7 @@ void PlaceTextCaret(EditingWindow* w) {
     MakeCaret(w);
     UpdateTextStatus(w);
     if (w->LinkedWindow && HasFocus(w))
-        CrossProbeTextLine(w, TextLinkedWindow(w), CaretLineIndex(w), CaretColumn(w), true);
+        CrossProbeTextLine(w, TextLinkedWindow(w), w->Text.CaretLineIndex, w->Text.CaretColumn, true);
 }
 
 void ShowTextScrolled(EditingWindow* w) {
@@ -407,8 +404,8 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
     if (!w) return DefWindowProcA(view, message, wParam, lParam);
     switch (message) {
     case WM_SIZE:
-        TextClientWidth(w) = LOWORD(lParam);
-        TextClientHeight(w) = HIWORD(lParam);
+        w->Text.TextClientWidth = LOWORD(lParam);
+        w->Text.TextClientHeight = HIWORD(lParam);
         UpdateTextScrollRanges(w);
         return 0;
     case WM_SETFOCUS:
@@ -475,13 +472,13 @@ LRESULT CALLBACK TextWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM l
         return 0;
     case WM_RBUTTONUP:
         // A right click in a preview sub-window makes its text smaller.
-        if (w->SubWindowMark && !BlockFlags(w) && DragTickCounter < kClearedBlockTicks) ZoomPreviewText(w, -1);
+        if (w->SubWindowMark && !w->Text.BlockFlags && DragTickCounter < kClearedBlockTicks) ZoomPreviewText(w, -1);
         DragTickCounter = 0;
         return 0;
     case WM_MOUSEMOVE:
         TakeFocusFromCompanions(w, view);
         FollowPointerForMenuBar(w, int(int16_t(HIWORD(lParam))) < kMenuStripPixels);
-        HoverTicks(w) = kHoverStartTicks;
+        w->Text.HoverTicks = kHoverStartTicks;
         if (wParam & MK_LBUTTON) Drag(w, lParam);
         return 0;
     case WM_LBUTTONUP:

@@ -1,0 +1,411 @@
+// The waits a user sees, each beside a program of the system on the same
+// file in the same run: the native load of the large board (bench/
+// largeboard.h, saved by our writer) against `wc -l`, in this process and
+// as the first load of a fresh one; its save against `cp`; opening a large
+// C-like text (QV_BENCH_TEXT_MB, 250 when unset) against `wc -l`; a 6000 x
+// 4000 JPEG against `djpeg`, in this process and as the first decode of a
+// fresh one; and the repaint of the board fitted at 1920 x 1080, the first
+// and the steady ones. Ours and the other program run in interleaved pairs
+// (QV_BENCH_PAIRS, 9 when unset) so that the ratio holds on a shared
+// machine whose speed changes from second to second; reported are the
+// minimum and the median of the pairs' ratios. Every file is made in the
+// run's private folder and removed at the end.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/benchfolder.h"
+#include "bench/largeboard.h"
+#include "core/bufferedfile.h"
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/pixelbuffer.h"
+#include "core/programstate.h"
+#include "core/textview.h"
+#include "filters/jpegfile.h"
+#include "format/nativefile.h"
+#include "format/textreaders.h"
+#include "render/repaint.h"
+#include "text/textedit.h"
+
+extern char** environ;
+
+namespace {
+
+using benchfolder::BenchPath;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+int Pairs() {
+    const char* wanted = std::getenv("QV_BENCH_PAIRS");
+    int n = wanted ? std::atoi(wanted) : 9;
+    return std::max(n, 1);
+}
+
+// One run of a shell command, in seconds; 0 when it failed.
+double ToolSeconds(const std::string& command) {
+    auto start = Clock::now();
+    if (std::system(command.c_str()) != 0) return 0;
+    return Seconds(start);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs `ours` and the tool in turn, the order swapped every pair, and
+// reports both times and their ratios. `ours` answers its seconds, or a
+// negative number when it failed.
+void RunPairs(benchmark::State& state, const std::string& tool, const char* toolName,
+              const std::function<double()>& ours) {
+    ToolSeconds(tool);   // the file in the page cache, for both
+    std::vector<double> mine, theirs, ratios;
+    for (auto _ : state) {
+        for (int i = 0; i < Pairs(); i++) {
+            double a = 0, b = 0;
+            if (i % 2) b = ToolSeconds(tool);
+            a = ours();
+            if (i % 2 == 0) b = ToolSeconds(tool);
+            if (a < 0 || b <= 0) {
+                state.SkipWithError(a < 0 ? "ours failed" : "the tool failed");
+                return;
+            }
+            mine.push_back(a), theirs.push_back(b), ratios.push_back(a / b);
+            state.SetIterationTime(a);
+        }
+    }
+    state.counters["ours_ms_min"] = *std::min_element(mine.begin(), mine.end()) * 1000;
+    state.counters["ours_ms_med"] = Median(mine) * 1000;
+    state.counters[std::string(toolName) + "_ms_med"] = Median(theirs) * 1000;
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_med"] = Median(ratios);
+}
+
+// Runs this program again with only the named benchmark and the variables,
+// and answers the seconds it wrote into the answer file; -1 when it failed.
+double FreshProcessSeconds(const char* benchmarkName, const std::string& file) {
+    std::string answer = BenchPath("fresh-answer.txt");
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = std::string("--benchmark_filter=^") + benchmarkName + "/";
+    std::vector<std::string> env = {"QV_BENCH_FRESH_FILE=" + file, "QV_BENCH_FRESH_ANSWER=" + answer};
+    for (char** e = environ; *e; e++) env.push_back(*e);
+    std::vector<char*> envp, argv = {exe.data(), filter.data(), nullptr};
+    std::string quiet = "--benchmark_out=/dev/null";
+    argv.insert(argv.end() - 1, quiet.data());
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child;
+    int failed = posix_spawn(&child, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    double seconds = -1;
+    std::ifstream in(answer);
+    if (!(in >> seconds) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    std::filesystem::remove(answer);
+    return seconds;
+}
+
+// In the fresh process: the file to work on, empty when this is not one.
+std::string FreshFile() {
+    const char* file = std::getenv("QV_BENCH_FRESH_FILE");
+    return file ? file : "";
+}
+
+void AnswerFresh(double seconds) {
+    std::ofstream out(std::getenv("QV_BENCH_FRESH_ANSWER"));
+    out << seconds << "\n";
+}
+
+// ---- The board's native file
+
+const std::string& BoardFilePath() {
+    static const std::string path = [] {
+        std::string p = BenchPath("board.pcb");
+        largeboard::Board& b = largeboard::TheBoard();
+        BufferedFile* file = NewBufferedFile();
+        LocalTime now = {2024, 1, 0, 1, 12, 0, 0, 0};
+        if (!file || !OpenWriteFile(file, p.c_str())) std::abort();
+        if (WriteNativeDataFile(b.window, file, (kEditorPcb << 16) | kFileTypeNative6, now) != kFileTypeNative6)
+            std::abort();
+        if (!CloseFile(file)) std::abort();
+        FreeBufferedFile(file);
+        return p;
+    }();
+    return path;
+}
+
+struct Loaded {
+    EditingWindow* window = nullptr;
+    Cell* head = nullptr;
+};
+
+// Loads the native file into a new window's document; the window is null
+// when the load failed.
+Loaded LoadBoard(const std::string& path) {
+    Loaded l;
+    l.window = NewEditingWindowRecord(kEditorPcb, 0);
+    l.head = CreateDataFile(l.window, path.c_str(), (kEditorPcb << 16) | kFileTypeNative6);
+    l.window->ActiveDataFile = l.head;
+    BufferedFile* file = NewBufferedFile();
+    bool ok = OpenReadFile(file, path.c_str());
+    if (ok) {
+        ReadFileBlock(file);
+        ok = ReadNativeDataFile(nullptr, l.head, file, nullptr, 0) == ((kEditorPcb << 16) | kFileTypeNative6);
+        ok = CloseFile(file) && ok;
+    }
+    FreeBufferedFile(file);
+    if (!ok) {
+        ReleaseCellTree(WindowRing(l.window));
+        FreeEditingWindowRecord(l.window);
+        l.window = nullptr;
+    }
+    return l;
+}
+
+void Release(Loaded& l) {
+    ReleaseCellTree(WindowRing(l.window));
+    FreeEditingWindowRecord(l.window);
+}
+
+void BM_Waits_BoardLoad(benchmark::State& state) {
+    const std::string& path = BoardFilePath();
+    state.counters["file_MB"] = double(std::filesystem::file_size(path)) / (1 << 20);
+    RunPairs(state, "wc -l < '" + path + "' > /dev/null", "wc", [&] {
+        auto start = Clock::now();
+        Loaded l = LoadBoard(path);
+        double seconds = Seconds(start);
+        if (!l.window) return -1.0;
+        Release(l);
+        return seconds;
+    });
+}
+BENCHMARK(BM_Waits_BoardLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// The first load in a fresh process, where every cell block is new memory.
+void BM_Waits_BoardLoadFreshChild(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string path = FreshFile();
+        if (path.empty()) {
+            state.SkipWithError("runs only as the fresh process of BM_Waits_BoardFirstLoad");
+            continue;
+        }
+        auto start = Clock::now();
+        Loaded l = LoadBoard(path);
+        double seconds = Seconds(start);
+        if (!l.window) std::exit(1);
+        AnswerFresh(seconds);
+        Release(l);
+    }
+}
+BENCHMARK(BM_Waits_BoardLoadFreshChild)->Iterations(1);
+
+void BM_Waits_BoardFirstLoad(benchmark::State& state) {
+    const std::string& path = BoardFilePath();
+    RunPairs(state, "wc -l < '" + path + "' > /dev/null", "wc",
+             [&] { return FreshProcessSeconds("BM_Waits_BoardLoadFreshChild", path); });
+}
+BENCHMARK(BM_Waits_BoardFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_Waits_BoardSave(benchmark::State& state) {
+    const std::string& path = BoardFilePath();
+    const std::string saved = BenchPath("board-saved.pcb"), copied = BenchPath("board-copied.pcb");
+    Loaded l = LoadBoard(path);
+    if (!l.window) {
+        state.SkipWithError("the board did not load");
+        return;
+    }
+    LocalTime now = {2024, 1, 0, 1, 12, 0, 0, 0};
+    BufferedFile* file = NewBufferedFile();
+    RunPairs(state, "cp '" + path + "' '" + copied + "'", "cp", [&] {
+        auto start = Clock::now();
+        if (!OpenWriteFile(file, saved.c_str())) return -1.0;
+        uint32_t answer = WriteNativeDataFile(l.window, file, (kEditorPcb << 16) | kFileTypeNative6, now);
+        if (!CloseFile(file) || answer != kFileTypeNative6) return -1.0;
+        return Seconds(start);
+    });
+    FreeBufferedFile(file);
+    Release(l);
+    std::filesystem::remove(saved);
+    std::filesystem::remove(copied);
+}
+BENCHMARK(BM_Waits_BoardSave)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// ---- The large text
+
+const std::string& TextFilePath() {
+    static const std::string path = [] {
+        const char* wanted = std::getenv("QV_BENCH_TEXT_MB");
+        int64_t bytes = int64_t(std::max(1L, wanted ? std::strtol(wanted, nullptr, 10) : 250L)) << 20;
+        std::string p = BenchPath("source.c");
+        FILE* out = std::fopen(p.c_str(), "wb");
+        if (!out) std::abort();
+        const char* body[] = {
+            "/* Sums the weights of a table. */\n", "static int total(const int* values, int count)\n", "{\n",
+            "\tint sum = 0; // the running total\n",  "\tfor (int i = 0; i < count; i++)\n",
+            "\t\tsum += values[i] * 0x1F;\n",        "\treturn sum;\n",
+            "}\n",
+        };
+        std::string chunk;
+        while (chunk.size() < (1u << 20))
+            for (const char* line : body) chunk += line;
+        for (int64_t written = 0; written < bytes; written += int64_t(chunk.size()))
+            std::fwrite(chunk.data(), 1, chunk.size(), out);
+        std::fclose(out);
+        return p;
+    }();
+    return path;
+}
+
+// Reads the text into a text window's document and counts its lines and its
+// widest line as the view needs them before it shows the document.
+double OpenTextOnce(const std::string& path) {
+    auto start = Clock::now();
+    EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
+    Cell* head = CreateDataFile(window, path.c_str(), uint32_t(kEditorText) << 16);
+    window->ActiveDataFile = head;
+    BufferedFile* file = NewBufferedFile();
+    bool ok = OpenReadFile(file, path.c_str());
+    if (ok) {
+        ReadFileBlock(file);
+        ok = ReadTextFile(window, head, file, path.c_str(), kFileTypeText) != 0;
+        CloseFile(file);
+    }
+    FreeBufferedFile(file);
+    RecountTextDocument(window);
+    double seconds = Seconds(start);
+    ok = ok && window->Text.TextLineCount > 1;
+    ReleaseCellTree(WindowRing(window));
+    FreeEditingWindowRecord(window);
+    return ok ? seconds : -1;
+}
+
+void BM_Waits_TextOpen(benchmark::State& state) {
+    const std::string& path = TextFilePath();
+    state.counters["file_MB"] = double(std::filesystem::file_size(path)) / (1 << 20);
+    RunPairs(state, "wc -l < '" + path + "' > /dev/null", "wc", [&] { return OpenTextOnce(path); });
+}
+BENCHMARK(BM_Waits_TextOpen)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// ---- The JPEG
+
+const std::string& JpegFilePath() {
+    static const std::string path = [] {
+        constexpr int kColumns = 6000, kRows = 4000;
+        PixelBuffer* image = NewPixelBuffer(kColumns, kRows, 4, 8);
+        if (!image) std::abort();
+        uint32_t seed = 7;
+        for (int r = 0; r < kRows; r++)
+            for (int c = 0; c < kColumns; c++) {
+                seed = seed * 1103515245 + 12345;
+                uint8_t* p = image->rowTable[r] + c * 4;
+                int noise = int(seed >> 28);
+                p[0] = uint8_t((c * 255 / kColumns + noise) & 255);
+                p[1] = uint8_t((r * 255 / kRows + noise) & 255);
+                p[2] = uint8_t(((r + c) / 16 * 37 + noise) & 255);
+            }
+        image->resolution = 1.0 / 300;
+        std::string p = BenchPath("photo.jpg");
+        BufferedFile* file = NewBufferedFile();
+        if (!file || !OpenWriteFile(file, p.c_str())) std::abort();
+        if (!WriteJpeg(nullptr, image, file, nullptr, kFileTypeJpeg)) std::abort();
+        FlushFile(file);
+        if (!CloseFile(file)) std::abort();
+        FreeBufferedFile(file);
+        FreePixelBuffer(image);
+        return p;
+    }();
+    return path;
+}
+
+double DecodeJpegOnce(const std::string& path) {
+    auto start = Clock::now();
+    BufferedFile* file = NewBufferedFile();
+    if (!OpenReadFile(file, path.c_str())) return -1;
+    ReadFileBlock(file);
+    JpegFacts facts;
+    PixelBuffer* image = DecodeJpeg(nullptr, file, &facts);
+    CloseFile(file);
+    FreeBufferedFile(file);
+    double seconds = Seconds(start);
+    if (!image) return -1;
+    FreePixelBuffer(image);
+    return seconds;
+}
+
+void BM_Waits_Jpeg(benchmark::State& state) {
+    const std::string& path = JpegFilePath();
+    RunPairs(state, "djpeg -outfile /dev/null '" + path + "'", "djpeg", [&] { return DecodeJpegOnce(path); });
+}
+BENCHMARK(BM_Waits_Jpeg)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+void BM_Waits_JpegFreshChild(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string path = FreshFile();
+        if (path.empty()) {
+            state.SkipWithError("runs only as the fresh process of BM_Waits_JpegFirstDecode");
+            continue;
+        }
+        double seconds = DecodeJpegOnce(path);
+        if (seconds < 0) std::exit(1);
+        AnswerFresh(seconds);
+    }
+}
+BENCHMARK(BM_Waits_JpegFreshChild)->Iterations(1);
+
+void BM_Waits_JpegFirstDecode(benchmark::State& state) {
+    const std::string& path = JpegFilePath();
+    RunPairs(state, "djpeg -outfile /dev/null '" + path + "'", "djpeg",
+             [&] { return FreshProcessSeconds("BM_Waits_JpegFreshChild", path); });
+}
+BENCHMARK(BM_Waits_JpegFirstDecode)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// ---- The repaint
+
+// The board is built (and fitted by its first repaint) for this run; the
+// first repaint is timed by the board, the steady ones here.
+void BM_Waits_RepaintFitted(benchmark::State& state) {
+    largeboard::Board& b = largeboard::TheBoard();
+    const int32_t saved = RepaintThreadCount;
+    RepaintThreadCount = int32_t(state.range(0));   // 0: one a core
+    b.window->Zoom = b.fittedZoom;
+    b.window->ViewOrigin = {(largeboard::kBoardWidth - 1920 / b.fittedZoom) / 2,
+                            (largeboard::kBoardHeight - 1080 / b.fittedZoom) / 2};
+    std::vector<double> times;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        b.Render();
+        times.push_back(Seconds(start));
+    }
+    state.counters["first_ms"] = b.firstRenderSeconds * 1000;
+    state.counters["steady_ms_min"] = *std::min_element(times.begin(), times.end()) * 1000;
+    state.counters["steady_ms_med"] = Median(times) * 1000;
+    state.counters["first_per_steady"] = b.firstRenderSeconds / Median(times);
+    RepaintThreadCount = saved;
+}
+// The argument is the thread count (0: one a core); the first repaint is the
+// board's own, on one a core.
+BENCHMARK(BM_Waits_RepaintFitted)->Unit(benchmark::kMillisecond)->Iterations(30)->Arg(0)->Arg(1)->Arg(2)->Arg(8);
+
+}  // namespace

@@ -1,0 +1,147 @@
+// Windows share one back buffer that covers the desktop: a board window
+// that shrinks, over the place where a pixel window showed its photo, shows
+// its own drawing and nothing of the photo, pixel for pixel what a full
+// repaint shows; and a text window's status bar shows its own line, never
+// another window's. Screenshots go to the tests' output folder.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/filequeue.h"
+#include "core/options.h"
+#include "shell/openclose.h"
+#include "shell/statuspanes.h"
+#include "shell/win32/quicklaunch.h"
+#include "tests/shell/window_list.h"
+#include "tests/win32/window_helpers.h"
+
+namespace {
+
+constexpr uint32_t kPhotoRed = 0xFF0000, kPhotoBlue = 0x0000FF;
+
+void WritePhoto(const std::string& path) {
+    const int width = 160, height = 120, stride = width * 3;
+    std::vector<uint8_t> pixels(size_t(stride * height));
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            uint8_t* p = &pixels[size_t(y * stride + x * 3)];   // blue, green, red
+            p[0] = x < width / 2 ? 0 : 255;
+            p[2] = x < width / 2 ? 255 : 0;
+        }
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biSizeImage = DWORD(pixels.size());
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = DWORD(file.bfOffBits + pixels.size());
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(&file, sizeof file, 1, out);
+    std::fwrite(&info, sizeof info, 1, out);
+    std::fwrite(pixels.data(), 1, pixels.size(), out);
+    std::fclose(out);
+}
+
+// A window of the kind at the rectangle, in front, showing the document.
+EditingWindow* OpenAt(int kind, const RECT& r, const std::string& document) {
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(kind, 1), nullptr);
+    if (!window) return nullptr;
+    HWND frame = HwndOf(window->Frame);
+    PumpFor(100);
+    ShowWindow(frame, SW_RESTORE);
+    MoveWindow(frame, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    QueueFilesByPattern(window, document.c_str(), 0, -1);
+    uint32_t savedTicks = TimerTicks;
+    TimerTicks = 20;   // past the ticks before which no file opens
+    SendMessageA(frame, WM_TIMER, 0, 0);
+    TimerTicks = savedTicks;
+    SetForegroundWindow(frame);
+    PumpFor(400);
+    return window;
+}
+
+std::vector<uint32_t> ViewPixels(EditingWindow* window, RECT* client) {
+    HWND view = HwndOf(window->View);
+    GetClientRect(view, client);
+    UpdateWindow(view);
+    return Screenshot(view, client->right, client->bottom);
+}
+
+// Places where the photo's colours fill a 4 x 4 block: the board's own
+// red lines are thinner than that.
+int PhotoPixels(const std::vector<uint32_t>& pixels, int width) {
+    int n = 0, height = width ? int(pixels.size()) / width : 0;
+    for (int y = 0; y + 4 <= height; y += 4)
+        for (int x = 0; x + 4 <= width; x += 4) {
+            uint32_t first = pixels[size_t(y * width + x)];
+            bool solid = first == kPhotoRed || first == kPhotoBlue;
+            for (int i = 0; i < 16 && solid; i++) solid = pixels[size_t((y + i / 4) * width + x + i % 4)] == first;
+            n += solid;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(SharedBackBuffer, AShrunkBoardShowsNothingOfAnotherWindowsPhoto) {
+    PrepareFrames();
+    OptionFlags = kDefaultOptionFlags;
+    std::string photo = TempFilePath("qv-shared-photo.bmp"), board = TempFilePath("qv-shared-board.pcb");
+    WritePhoto(photo);
+    ASSERT_TRUE(CopyFileA(QV_TEST_DATA "/native/every_kind.txt", board.c_str(), FALSE));
+    const RECT place = {20, 20, 680, 520};
+    struct Case {
+        const char* name;   // also the screenshot's
+        RECT shrunk;
+    } cases[] = {
+        {"right-bottom", {20, 20, 520, 400}},
+        {"left-top", {180, 140, 680, 520}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditingWindow* pixels = OpenAt(7, place, photo);
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_NE(pixels->ActiveDataFile, nullptr);
+        RECT client;
+        std::vector<uint32_t> photoShown = ViewPixels(pixels, &client);
+        ASSERT_GT(PhotoPixels(photoShown, client.right), 100) << "the photo is shown first";
+        EditingWindow* window = OpenAt(2, place, board);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->ActiveDataFile, nullptr);
+        HWND frame = HwndOf(window->Frame);
+        // The photo's window goes behind and out of sight; its pixels stay
+        // in the buffer under the board.
+        ShowWindow(HwndOf(pixels->Frame), SW_HIDE);
+        PumpFor(200);
+
+        MoveWindow(frame, c.shrunk.left, c.shrunk.top, c.shrunk.right - c.shrunk.left, c.shrunk.bottom - c.shrunk.top,
+                   TRUE);
+        PumpFor(400);
+        std::vector<uint32_t> shrunk = ViewPixels(window, &client);
+        EXPECT_EQ(WriteFramePng(frame, TestOutputFolder() + "shrunk-board-" + c.name + ".png"), 1);
+        EXPECT_EQ(PhotoPixels(shrunk, client.right), 0) << "the other window's photo shows under the board";
+
+        RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpFor(300);
+        RECT repaintedClient;
+        std::vector<uint32_t> expected = ViewPixels(window, &repaintedClient);
+        ASSERT_EQ(repaintedClient.right, client.right);
+        ASSERT_EQ(repaintedClient.bottom, client.bottom);
+        int differences = 0;
+        for (size_t i = 0; i < expected.size(); i++) differences += shrunk[i] != expected[i];
+        EXPECT_EQ(differences, 0) << "the shrunk board differs from its full repaint";
+        CloseAllWindows();
+        PumpFor(100);
+    }
+    DeleteFileA(photo.c_str());
+    DeleteFileA(board.c_str());
+}

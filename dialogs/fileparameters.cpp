@@ -423,7 +423,7 @@ void ReadFileParameters(EditingWindow* window, DialogValues* v) {
     FixedListEntries(kFileTypeNames, 7, DataFileKind(head) - 2, &v->lists[kFileTypeCombo]);
     char code[3] = {char(((head->value >> 8) & 0x7F)), char(head->value & 0xFF), 0};
     v->texts[kFilterCodeField] = code;
-    if (CheckReadOnly(head, 0)) v->disabled.insert(kFileParamConfirm);
+    if (CheckReadOnly(head, kReadOnlySilently)) v->disabled.insert(kFileParamConfirm);
 }
 
 // ---- Confirm
@@ -432,7 +432,7 @@ int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FilePara
     *outcome = FileParamsOutcome{};
     *badField = 0;
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || CheckReadOnly(head, 0)) return 0;
+    if (!head || CheckReadOnly(head, kReadOnlySilently)) return 0;
     bool pcb = DataFileKind(head) == kEditorPcb;
 
     // Everything that can be refused is checked before anything is stored.

@@ -58,7 +58,7 @@ void ReadLibraryFiles(Cell* head, LibraryFilesState* s) {
     char flags[16] = {};
     GetSetting("Administrator Flags", flags, sizeof flags);
     s->restrictions = ParseHex(flags) & (kRestrictLibraryPath | kRestrictLibraryFiles);
-    s->readOnly = head && CheckReadOnly(head, 0);
+    s->readOnly = head && CheckReadOnly(head, kReadOnlySilently);
     for (Cell* r = head ? FindHeaderRecord(head, kHeaderKeyLibrary) : nullptr; r && r != head && CellKey(r) == kHeaderKeyLibrary;
          r = NextMember(r)) {
         char text[1024] = {};

@@ -90,7 +90,7 @@ void ReadGridSnaps(EditingWindow* window, GridSnapsState* s) {
     *s = GridSnapsState{};
     Cell* head = window ? window->ActiveDataFile : nullptr;
     s->hasDocument = head != nullptr;
-    s->readOnly = head && CheckReadOnly(head, 0);
+    s->readOnly = head && CheckReadOnly(head, kReadOnlySilently);
     Cell* record = head ? FindHeaderRecord(head, kHeaderKeyGridsnaps) : nullptr;
     for (Cell* c = record ? record->link : nullptr; c && c->tag != 0; c = c->link) {
         if (c == record->link) s->current = GridSnapText(window, c);
@@ -144,7 +144,7 @@ int ConfirmGridSnaps(EditingWindow* window, const GridSnapsState& s, int* badFie
         PlayBeop();
         return 1;
     }
-    if (CheckReadOnly(head, 0)) return 0;
+    if (CheckReadOnly(head, kReadOnlySilently)) return 0;
     // Every value is checked before the record is touched.
     Cell scratch = {};
     if (!ReadPositiveGridSnap(head, &scratch, s.current)) {
@@ -189,7 +189,7 @@ void ReadAutoRoute(EditingWindow* window, AutoRouteState* s) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return;
     s->schematic = DataFileKind(head) == kEditorSchematic;
-    s->readOnly = CheckReadOnly(head, 0) != 0;
+    s->readOnly = CheckReadOnly(head, kReadOnlySilently) != 0;
     RouteLayerEntries(head, &s->layers);
     std::vector<std::string> names = RouteAlgorithmNames(s->schematic);
     AutoRouteChoice choice = ReadAutoRouteChoice(head);
@@ -235,7 +235,7 @@ void NoteAutoRouteChange(AutoRouteState* s) {
 int StoreAutoRoute(EditingWindow* window, AutoRouteState* s, int* badField) {
     *badField = 0;
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || CheckReadOnly(head, 0)) return 0;
+    if (!head || CheckReadOnly(head, kReadOnlySilently)) return 0;
     for (const LengthRule& rule : kRouteLengths) {
         if (s->schematic && !rule.schematicToo) continue;
         double v = ReadLengthText(window, FieldOf(*s, rule.field).c_str(), kNoUnitCombo, nullptr);

@@ -204,7 +204,7 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         ShowRows(dialog, *s);
         SendDlgItemMessageA(dialog, kListId, LVM_SCROLL, Placement.scroll, 0);
         EnableWindow(GetDlgItem(dialog, kSaveId), FALSE);
-        if (!head || CheckReadOnly(head, 0)) EnableWindow(GetDlgItem(dialog, kConfirmId), FALSE);
+        if (!head || CheckReadOnly(head, kReadOnlySilently)) EnableWindow(GetDlgItem(dialog, kConfirmId), FALSE);
         RegisterHoverHelp(dialog, 1);
         FocusControl(dialog, kEscapeButtonId);
         return FALSE;

@@ -124,7 +124,7 @@ TEST_F(SetupLayers, ItemsFollowTheirLayersAndDeletedLayersItemsAreCollected) {
     Cell* gerber = GetHeaderRecord(head, kHeaderKeyGerberFile);
     Cell* ref5 = ChainAppendValue(gerber, 2, 0, WordOfInt(5), WordOfInt(0));
     Cell* ref3 = ChainAppendValue(ref5, 2, 0, WordOfInt(3), WordOfInt(0));
-    JournalDeleted(head, Item(1), 0);   // a journal that names old numbers
+    JournalDeleted(head, Item(1), kUndoNewStep);   // a journal that names old numbers
     std::vector<LayerRow> rows = ReadLayerRows(head);
     rows.erase(rows.begin() + 3);       // layer 3 deleted
     DropLayerRow(rows, 4, 1);           // layer 5 moved up to index 2

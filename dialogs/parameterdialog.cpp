@@ -12,7 +12,7 @@
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
 #include "graphic/view.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 #include "core/docinfo.h"
 #include "resources/commandcodes.rh"
 

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "core/decode.h"
+#include "core/items.h"
 
 // 1 when box A (two corners, either order) grown by marginA and box B grown
 // by marginB overlap or touch.
@@ -67,5 +68,5 @@ int OvalPadTouchesRectPad(const PadData* oval, const PadData* rect, double c);
 int RectPadsTouch(const PadData* a, const PadData* b, double c);
 
 // Pad shapes, by type and sizes.
-inline bool PadIsRectangular(const PadData* pad) { return (pad->flags & 3) == 2; }
+inline bool PadIsRectangular(const PadData* pad) { return (pad->flags & kPadShapeMask) == kPadShapeRectangle; }
 inline bool PadIsRound(const PadData* pad) { return !PadIsRectangular(pad) && pad->sizeX == pad->sizeY; }

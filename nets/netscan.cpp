@@ -23,6 +23,7 @@
 #include "graphic/hittest.h"
 #include "graphic/view.h"
 #include "nets/contact.h"
+#include "nets/ratnest.h"
 #include "platform/messagebox.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
@@ -116,12 +117,8 @@ int FillNetScanState(NetScanState* state, EditingWindow* window, Cell* dataFile,
     state->queue.clear();
     state->readIndex = 0;
     ForgetNetScanIndex(state);
-    Cell* width = GetHeaderSubCell(dataFile, kHeaderKeyNetScan, MakeItemTagWord(kNetScanRatLine, 3, 0));
+    Cell* width = RatLineWidthCell(dataFile);
     if (!width) return 0;
-    if (CellDouble(width) == 0.0) {
-        width->subType = 3;   // three decimals, inches
-        SetCellDouble(width, kDefaultRatLineWidth);
-    }
     state->ratLineWidth = width;
     auto clearance = [&](uint8_t code) {
         Cell* cell = FindHeaderSubCell(dataFile, kHeaderKeyNetScan, code);

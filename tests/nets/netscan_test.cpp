@@ -120,7 +120,7 @@ TEST_F(NetScanTest, AKeyPressAsksAtTheNext128thItem) {
         SCOPED_TRACE(answer);
         for (Cell* m = NextMember(head); m != head;) {   // a new board each time
             Cell* next = NextMember(m);
-            if (m->tag != kTagHeaderRecord) DeleteRecord(m);
+            if (m->tag != kTagHeaderRecord) ReleaseCellTree(m);
             m = next;
         }
         Cell* spine = Line(0, 0, 1000, 0, 1);

@@ -96,6 +96,8 @@ int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile) {
                                          std::max(data.x1, data.x2), std::max(data.y1, data.y2)});
             return;
         }
+        // Rat lines are no copper, and commands remove them while the index lives.
+        if (item->value == kRatnestLayer && ItemKind(item) != kItemPad) return;
         ScanEntry e;
         if (!CopperBox(item, &e.x1, &e.y1, &e.x2, &e.y2)) return;
         if (!std::isfinite(e.x1 + e.y1 + e.x2 + e.y2)) return;

@@ -13,6 +13,8 @@
 #include "core/items.h"
 #include "core/sound.h"
 #include "core/tables.h"
+#include "core/extents.h"
+#include "core/undo.h"
 #include "core/textchain.h"
 #include "graphic/capture.h"
 #include "graphic/crosshair.h"
@@ -189,6 +191,51 @@ int StepNetScan(EditingWindow* window, int direction, double tolerance) {
         EndScreenOutput();
     }
     return answer;
+}
+
+int DeleteIsolatedIslands(EditingWindow* window) {
+    if (!window || !window->ActiveDataFile) return 1;
+    Cell* dataFile = window->ActiveDataFile;
+    auto state = std::make_unique<NetScanState>();
+    if (!FillNetScanState(state.get(), window, dataFile, 0)) return 1;
+    ClearItemHighlights(window, dataFile);
+    // The rat lines go in the command's own undo step, so Undo, or a stop
+    // below, gives them back.
+    int& counter = state->undoCounter;
+    RemoveRatLines(window, nullptr, &counter);
+    auto clearMarks = [&]() {
+        WalkDocumentItems(dataFile, [](Cell* item, Cell*) {
+            if (ItemKind(item) != kItemComponent) item->tag &= kItemKindMask;
+        });
+    };
+    std::vector<Cell*> pads;
+    WalkDocumentItems(dataFile, [&](Cell* item, Cell*) {
+        if (item->tag == kItemPad) pads.push_back(item);
+    });
+    for (Cell* pad : pads) {
+        if (pad->tag != kItemPad) continue;   // reached from an earlier pad
+        if (RunNetScan(state.get(), pad, 0, 0, 0, 0) < 0) {
+            clearMarks();
+            if (counter > 0) {
+                UndoStep(window, 0);
+                PurgeRedoStack(dataFile, 0);
+            }
+            window->RepaintRequest |= kRepaintAll;
+            return 1;
+        }
+    }
+    Extents area = EmptyExtents();
+    for (Cell* m = NextMember(dataFile); m != dataFile; m = NextMember(m)) {
+        if ((m->tag != kItemLine && m->tag != kItemArc) || !state->layerSet.test(m->value)) continue;
+        GrowExtents(&area, m);
+        Cell* before = PrevMember(m);
+        JournalDeleted(dataFile, m, counter++);
+        m = before;
+    }
+    clearMarks();
+    window->RepaintRequest |= kRepaintAll;
+    if (!IsEmptyExtents(area)) InvalidateWorldRect(window, area);
+    return 1;
 }
 
 int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {

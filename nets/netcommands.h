@@ -24,6 +24,12 @@ int ScanSignalNet(EditingWindow* window, uint16_t layer, double x, double y, dou
 // ScanSignalNet answer, 0 when the stepping ran out.
 int StepNetScan(EditingWindow* window, int direction, double tolerance);
 
+// Delete Iso-islands: removes the unconnected tracks, fills and arcs of the
+// copper layers (those that no scan from any pad reaches) and the rat lines,
+// all in one undo step. When the user stops a scan nothing is deleted and
+// the rat lines are back. Answers 1.
+int DeleteIsolatedIslands(EditingWindow* window);
+
 // The handler of the Net menu: 1 when the command was handled, 0 when it
 // was refused (no document, read-only, a command this program does not
 // have yet: ErrorBeep).

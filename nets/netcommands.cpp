@@ -24,6 +24,7 @@
 #include "nets/clearance.h"
 #include "nets/highlight.h"
 #include "nets/netscan.h"
+#include "nets/netscanlog.h"
 #include "nets/ratnest.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
@@ -297,6 +298,15 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
         }
         return 1;
     }
+    case CMD_NET_SCAN_LOG:   // every net, on the window's worker
+        if (window->CrossHairState != kCrossHairOff) {
+            BeginScreenOutput(window->View);
+            EraseCrossHair(window);
+            EndScreenOutput();
+            ReleaseCursorCapture(window);
+        }
+        StartNetScanLog(window);
+        return 1;
     case CMD_NET_CLEAR_HIGHLIGHT:
         ClearNetHighlights(window);
         return 1;

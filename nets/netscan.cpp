@@ -23,6 +23,7 @@
 #include "graphic/hittest.h"
 #include "graphic/view.h"
 #include "nets/contact.h"
+#include "nets/netscanlog.h"
 #include "nets/ratnest.h"
 #include "platform/messagebox.h"
 #include "render/backbuffer.h"
@@ -399,7 +400,7 @@ int RunNetScan(NetScanState* state, Cell* seed, uint16_t layer, double x, double
     size_t steps = 0;
     while (state->readIndex < state->queue.size()) {
         if (state->inThread) {
-            if (!window->LogWindow) return finish(kNetScanStopped);
+            if (NetScanLogStopped(window)) return finish(kNetScanStopped);
         } else if (steps % kNetScanPollSteps == 0 && NetScanKeyWaiting(window)) {
             RemoveWaitingKeys(window);
             if (shown) DrawCrossHair(window);

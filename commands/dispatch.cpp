@@ -65,7 +65,7 @@ Cell* EditableDocument(EditingWindow* window) {
         ErrorBeep();
         return nullptr;
     }
-    if (CheckReadOnly(head, 1)) return nullptr;
+    if (CheckReadOnly(head, kReadOnlyTellUser)) return nullptr;
     return head;
 }
 

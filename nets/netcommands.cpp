@@ -221,7 +221,7 @@ int DeleteIsolatedIslands(EditingWindow* window) {
                 UndoStep(window, 0);
                 PurgeRedoStack(dataFile, 0);
             }
-            window->RepaintRequest |= kRepaintAll;
+            window->RedrawRequest |= kRepaintAll;
             return 1;
         }
     }
@@ -230,11 +230,11 @@ int DeleteIsolatedIslands(EditingWindow* window) {
         if ((m->tag != kItemLine && m->tag != kItemArc) || !state->layerSet.test(m->value)) continue;
         GrowExtents(&area, m);
         Cell* before = PrevMember(m);
-        JournalDeleted(dataFile, m, counter++);
+        JournalDeleted(dataFile, m, UndoJoinAt(counter++));
         m = before;
     }
     clearMarks();
-    window->RepaintRequest |= kRepaintAll;
+    window->RedrawRequest |= kRepaintAll;
     if (!IsEmptyExtents(area)) InvalidateWorldRect(window, area);
     return 1;
 }
@@ -245,7 +245,7 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
         ErrorBeep();
         return 0;
     }
-    if (CheckReadOnly(dataFile, 1)) return 0;
+    if (CheckReadOnly(dataFile, kReadOnlyTellUser)) return 0;
     uint16_t layer = uint16_t(CurrentLayer(window));
     double x = window->CursorPoint.x, y = window->CursorPoint.y;
     double tolerance = window->Zoom > 0 ? 1.0 / window->Zoom : 0.0;

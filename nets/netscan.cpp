@@ -473,7 +473,7 @@ int AssignScannedSignal(Cell* dataFile, Cell* signal, int* undoCounter) {
         if ((item->tag & kItemMarkHighlight) != kItemMarkHighlighted || kind == kItemText || kind == kItemComponent) return;
         if (kind < kItemLine || kind > kItemText) return;
         if (ItemSignal(item) == signal) return;
-        JournalModified(dataFile, item, (*undoCounter)++);
+        JournalModified(dataFile, item, UndoJoinAt((*undoCounter)++));
         Cell* cell = FindSubCell(item, kLineSignal);
         if (!cell) {
             Cell* last = item;

@@ -214,7 +214,7 @@ Cell* AddRatLine(EditingWindow* window, Cell* dataFile, Cell* from, Cell* to, Ce
         ReleaseCellTree(line);
         return nullptr;
     }
-    if (undoCounter) JournalAdded(dataFile, line, (*undoCounter)++);
+    if (undoCounter) JournalAdded(dataFile, line, UndoJoinAt((*undoCounter)++));
     if (window && window->ActiveDataFile == dataFile) RedrawItem(window, line);
     return line;
 }
@@ -302,7 +302,7 @@ int RemoveRatLines(EditingWindow* window, Cell* signal, int* undoCounter) {
         if (signal && ItemSignal(m) != signal) continue;
         GrowExtents(&area, m);
         Cell* before = PrevMember(m);
-        if (undoCounter) JournalDeleted(dataFile, m, (*undoCounter)++);
+        if (undoCounter) JournalDeleted(dataFile, m, UndoJoinAt((*undoCounter)++));
         else ReleaseCellTree(m);   // unlinks it too
         removed++;
         m = before;

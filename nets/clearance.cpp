@@ -206,12 +206,11 @@ int CheckPadOverlaps(NetScanState*, int) { return 0; }
 int CheckNetClearances(NetScanState* state, int logging, std::vector<std::string>* log) {
     if (state->index.dataFile != state->dataFile) BuildNetScanIndex(&state->index, state->dataFile);
     int total = 0;
-    std::vector<Cell*> reached;
-    WalkDocumentItems(state->dataFile, [&](Cell* item, Cell*) {
-        if (ItemMarks(item) == 0) return;
-        uint8_t kind = ItemKind(item);
-        if (kind == kItemLine || kind == kItemArc || kind == kItemPad) reached.push_back(item);
-    });
+    std::vector<Cell*> reached;   // in document order: the index holds every Line, Arc and Pad so
+    for (const ScanEntry& e : state->index.entries) {
+        if (ItemMarks(e.item) == 0) continue;
+        if (e.kind == kItemLine || e.kind == kItemArc || e.kind == kItemPad) reached.push_back(e.item);
+    }
     for (Cell* item : reached) {
         int n = 0;
         switch (ItemKind(item)) {
@@ -233,9 +232,11 @@ int CheckNetClearances(NetScanState* state, int logging, std::vector<std::string
 
 Cell* FindUnscannedNetItem(NetScanState* state) {
     if (!state->currentSignal) return nullptr;
+    if (state->index.dataFile != state->dataFile) BuildNetScanIndex(&state->index, state->dataFile);
     std::vector<std::pair<Cell*, PadData>> unreached, reached;
-    WalkDocumentItems(state->dataFile, [&](Cell* item, Cell*) {
-        if (ItemKind(item) != kItemPad) return;
+    for (const ScanEntry& e : state->index.entries) {   // the pads in document order
+        if (e.kind != kItemPad) continue;
+        Cell* item = e.item;
         PadData d;
         if (item->tag & kItemMarkHighlighted) {
             DecodePad(&d, item);
@@ -244,7 +245,7 @@ Cell* FindUnscannedNetItem(NetScanState* state) {
             DecodePad(&d, item);
             unreached.push_back({item, d});
         }
-    });
+    }
     double best = std::numeric_limits<double>::max();
     Cell* from = nullptr;
     Cell* to = nullptr;

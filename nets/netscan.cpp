@@ -468,23 +468,24 @@ int RunNetScan(NetScanState* state, Cell* seed, uint16_t layer, double x, double
 int AssignScannedSignal(Cell* dataFile, Cell* signal, int* undoCounter) {
     int changed = 0;
     if (!dataFile || !signal) return 0;
-    WalkDocumentItems(dataFile, [&](Cell* item, Cell*) {
-        uint8_t kind = ItemKind(item);
-        if ((item->tag & kItemMarkHighlight) != kItemMarkHighlighted || kind == kItemText || kind == kItemComponent) return;
-        if (kind < kItemLine || kind > kItemText) return;
-        if (ItemSignal(item) == signal) return;
-        JournalModified(dataFile, item, UndoJoinAt((*undoCounter)++));
-        Cell* cell = FindSubCell(item, kLineSignal);
-        if (!cell) {
-            Cell* last = item;
-            while (last->link && last->link->tag != kCodeText) last = last->link;
-            cell = ChainAppendValue(last, kLineSignal, 0, WordOfInt(0), WordOfPtr(signal));
-            if (!cell) return;
-        }
-        cell->b.cell = signal;
-        changed++;
-    });
+    WalkDocumentItems(dataFile, [&](Cell* item, Cell*) { changed += AssignSignalToItem(dataFile, item, signal, undoCounter); });
     return changed;
+}
+
+int AssignSignalToItem(Cell* dataFile, Cell* item, Cell* signal, int* undoCounter) {
+    uint8_t kind = ItemKind(item);
+    if ((item->tag & kItemMarkHighlight) != kItemMarkHighlighted || kind < kItemLine || kind >= kItemText) return 0;
+    if (ItemSignal(item) == signal) return 0;
+    JournalModified(dataFile, item, UndoJoinAt((*undoCounter)++));
+    Cell* cell = FindSubCell(item, kLineSignal);
+    if (!cell) {
+        Cell* last = item;
+        while (last->link && last->link->tag != kCodeText) last = last->link;
+        cell = ChainAppendValue(last, kLineSignal, 0, WordOfInt(0), WordOfPtr(signal));
+        if (!cell) return 0;
+    }
+    cell->b.cell = signal;
+    return 1;
 }
 
 int MarkClearanceItem(NetScanState* state, Cell* item) {

@@ -85,6 +85,10 @@ void ScanPadContacts(NetScanState* state, Cell* source);
 // one per record). Answers the number of items changed.
 int AssignScannedSignal(Cell* dataFile, Cell* signal, int* undoCounter);
 
+// AssignScannedSignal for one item (a reached Line, Fill, Arc, Spiral or
+// Pad); 1 when it was changed.
+int AssignSignalToItem(Cell* dataFile, Cell* item, Cell* signal, int* undoCounter);
+
 // Marks an item of a clearance error with 0x20 and draws it when the
 // document is the window's current one (1), else 0.
 int MarkClearanceItem(NetScanState* state, Cell* item);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/datafile.h"
@@ -19,6 +20,7 @@
 #include "nets/netscan.h"
 #include "nets/ratnest.h"
 #include "render/backbuffer.h"
+#include "render/itemdraw.h"
 
 namespace {
 
@@ -76,19 +78,38 @@ int NetScanLog(EditingWindow* window, std::vector<std::string>* lines) {
     std::vector<Cell*> signals;
     for (Cell* m = NextMember(dataFile); m != dataFile && m->tag == kTagHeaderRecord; m = NextMember(m))
         if (CellKey(m) == 0x700E) signals.push_back(m);
+    std::unordered_map<Cell*, Cell*> firstPad;   // of each signal, in document order
+    WalkDocumentItems(dataFile, [&](Cell* item, Cell*) {
+        if (ItemKind(item) == kItemPad && ItemSignal(item)) firstPad.try_emplace(ItemSignal(item), item);
+    });
+    // The items the scans of one signal marked; their marks go before the next.
+    std::vector<Cell*> marked;
+    auto clearMarked = [&]() {
+        bool current = dataFile == window->ActiveDataFile;
+        if (current) BeginScreenOutput(window->View);
+        bool shown = current && EraseCrossHair(window);
+        for (Cell* item : marked) {
+            if (!(item->tag & kItemMarkMask)) continue;
+            item->tag &= kItemKindMask;
+            if (current) RedrawItem(window, item);
+        }
+        if (shown) DrawCrossHair(window);
+        if (current) EndScreenOutput();
+        marked.clear();
+    };
     for (Cell* signal : signals) {
         if (NetScanLogStopped(window)) return -1;
-        Cell* seed = nullptr;
-        WalkDocumentItems(dataFile, [&](Cell* item, Cell*) {
-            if (!seed && ItemKind(item) == kItemPad && ItemSignal(item) == signal) seed = item;
-        });
-        if (!seed) continue;
+        auto first = firstPad.find(signal);
+        if (first == firstPad.end()) continue;
+        Cell* seed = first->second;
         nets++;
-        ClearItemHighlights(window, dataFile);
+        clearMarked();
         std::string name = Name(signal);
         while (seed) {
             if (NetScanLogStopped(window)) return -1;
-            if (RunNetScan(state.get(), seed, 0, 0, 0, 0) < 1) {
+            int result = RunNetScan(state.get(), seed, 0, 0, 0, 0);
+            marked.insert(marked.end(), state->queue.begin(), state->queue.end());
+            if (result < 1) {
                 errors = -1;
                 break;
             }
@@ -114,7 +135,7 @@ int NetScanLog(EditingWindow* window, std::vector<std::string>* lines) {
                 });
             }
             if (!state->currentSignal) state->currentSignal = signal;
-            AssignScannedSignal(dataFile, state->currentSignal, &state->undoCounter);
+            for (Cell* item : state->queue) AssignSignalToItem(dataFile, item, state->currentSignal, &state->undoCounter);
             bool current = dataFile == window->ActiveDataFile;
             if (current) BeginScreenOutput(window->View);
             bool shown = current && EraseCrossHair(window);
@@ -149,7 +170,7 @@ int NetScanLog(EditingWindow* window, std::vector<std::string>* lines) {
         }
         if (errors < 0) break;
     }
-    ClearItemHighlights(window, dataFile);
+    clearMarked();
     if (errors < 0) {
         log("");
         log("Net scan terminated by operator intervention");

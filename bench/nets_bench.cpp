@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
@@ -151,9 +150,6 @@ void BM_NetScanLogAllNets(benchmark::State& state) {
         std::vector<std::string> log;
         errors = NetScanLog(b.window, &log);
         lines = log.size();
-        if (getenv("QV_BENCH_SHOW_LOG"))
-            for (size_t i = 0, n = 0; i < log.size() && n < 12; i++)
-                if (log[i].find("Clearance") != std::string::npos) fprintf(stderr, "%s\n", log[i].c_str()), n++;
         state.PauseTiming();
         UndoStep(b.window, 1);   // the signals and rat lines of the run go again
         PurgeRedoStack(b.head, 0);

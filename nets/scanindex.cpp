@@ -79,7 +79,7 @@ int CopperBox(Cell* item, double* x1, double* y1, double* x2, double* y2) {
     }
 }
 
-constexpr int kMostBucketsAnEntry = 64;
+constexpr int kMostBucketsAnEntry = 4096;
 
 }  // namespace
 

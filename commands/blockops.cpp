@@ -33,7 +33,7 @@
 #include "graphic/grablist.h"
 #include "graphic/grabpreview.h"
 #include "graphic/hittest.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 #include "platform/messagebox.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"

@@ -25,7 +25,7 @@
 #include "graphic/grablist.h"
 #include "graphic/hittest.h"
 #include "graphic/pick.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 #include "platform/messagebox.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"

@@ -21,6 +21,7 @@
 #include "graphic/grablist.h"
 #include "graphic/hittest.h"
 #include "graphic/pick.h"
+#include "nets/netcommands.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
 #include "render/viewhooks.h"
@@ -384,9 +385,7 @@ int OnDeleteCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_DELETE_HIGHLIGHTED: return DeleteHighlightedItems(window);
     case CMD_DELETE_FLOOD_LINES: DeleteFloodLines(window); return 1;
     case CMD_DELETE_TEAR_DROPS: DeleteTearDrops(window); return 1;
-    case CMD_DELETE_ISLANDS:   // Iso-islands needs the net scan, which this program does not have yet
-        ErrorBeep();
-        return 0;
+    case CMD_DELETE_ISLANDS: return DeleteIsolatedIslands(window);
     default: break;
     }
     const char* prompt = DeletePrompt(code);

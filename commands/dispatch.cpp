@@ -11,6 +11,7 @@
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/sound.h"
+#include "nets/netcommands.h"
 #include "graphic/capture.h"
 #include "graphic/crosshair.h"
 #include "render/backbuffer.h"
@@ -31,6 +32,7 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
     case 'D': case 'd': return OnDeleteCommand(window, code, source);
     case 'E': case 'e': return OnEditCommand(window, code, source);
     case 'G': case 'g': return OnGrabCommand(window, code, source);
+    case 'N': case 'n': return OnNetCommand(window, code, source);
     case 'P': case 'p': return OnPlaceCommand(window, code, source);
     case 'S': case 's': return OnSetupCommand(window, code, source);
     case 'U': case 'u': return OnUndoCommand(window, code, source);

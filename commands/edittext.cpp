@@ -22,7 +22,7 @@
 #include "core/undo.h"
 #include "core/textscan.h"
 #include "graphic/view.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
 #include "graphic/view.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
+#include "nets/highlight.h"
 #include "core/docinfo.h"
 #include "resources/commandcodes.rh"
 
@@ -81,6 +82,15 @@ static std::string ReferenceOf(Cell* component) {
     char reference[256];
     GetComponentField(component, reference, sizeof reference, 1, -1);
     return reference;
+}
+
+int ParameterSelectionChanged(EditingWindow* window, int command, int control, const DialogValues& values) {
+    constexpr int kSignalListId = 3880;
+    if (!window || command != CMD_SETUP_SELECT_SIGNAL || control != kSignalListId) return 0;
+    const ListEntry* chosen = SelectedEntry(values, kSignalListId);
+    if (!chosen) return 0;
+    SelectSignalByName(window, chosen->text.c_str());
+    return 1;
 }
 
 Cell* FindComponentByReference(Cell* head, const char* text) {

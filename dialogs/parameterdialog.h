@@ -41,6 +41,11 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
 int ConfirmParameterValues(EditingWindow* window, int command, const DialogValues& values, intptr_t* result,
                            int* badField);
 
+// A list's selection changed while the dialog is open: in "SelectSignal"
+// the chosen signal is highlighted at once, in the board and its
+// schematic, so the user sees it while browsing. 1 when acted on.
+int ParameterSelectionChanged(EditingWindow* window, int command, int control, const DialogValues& values);
+
 // The Component whose reference id (field 1) equals the text, letter case
 // ignored, first in ring order; null for a text that is empty or begins
 // with a blank, or when none matches.

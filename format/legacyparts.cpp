@@ -19,7 +19,7 @@
 #include "format/options.h"
 #include "format/recordparts.h"
 #include "format/records.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "format/textreaderparts.h"
 #include "format/version4.h"
 #include "graphic/view.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
 

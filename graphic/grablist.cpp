@@ -9,7 +9,7 @@
 #include "core/pixelturns.h"
 #include "core/undo.h"
 #include "graphic/view.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
 

@@ -19,7 +19,7 @@
 #include "core/undo.h"
 #include "graphic/crosshair.h"
 #include "graphic/view.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 #include "render/backbuffer.h"
 #include "render/drawtexts.h"
 #include "render/itemdraw.h"

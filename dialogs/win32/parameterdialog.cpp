@@ -85,6 +85,11 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         }
         const ParameterTemplate* t = state ? FindParameterTemplate(state->command) : nullptr;
         if (!t) return FALSE;
+        if (id == 3880 && HIWORD(wParam) == LBN_SELCHANGE) {   // browsing the signals highlights them
+            ReadDialogValues(dialog, state->values);
+            ParameterSelectionChanged(DialogEditingWindow(dialog), state->command, id, state->values);
+            return TRUE;
+        }
         // A double click in the component or signal list confirms too.
         bool doubleClick = (id == 2610 && HIWORD(wParam) == CBN_DBLCLK) || (id == 3880 && HIWORD(wParam) == LBN_DBLCLK);
         if (!t->confirm || (id != t->confirm && !doubleClick)) return FALSE;

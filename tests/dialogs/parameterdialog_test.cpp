@@ -175,4 +175,22 @@ TEST_F(ParameterDialogTest, SelectSignalPreselectsTheHighlightedItemsSignal) {
     EXPECT_EQ(Confirm(CMD_SETUP_SELECT_SIGNAL), 0);
 }
 
+TEST_F(ParameterDialogTest, SelectSignalHighlightsWhileBrowsing) {
+    char gnd[] = "GND", vcc[] = "VCC";
+    Cell* g = GetSignalName(head, gnd);
+    Cell* v = GetSignalName(head, vcc);
+    Cell* ground = NewLineItem(head, 0, 0, 2, 0.01, 0, 0, 1, 1, g);
+    Cell* supply = NewLineItem(head, 0, 0, 2, 0.01, 0, 0, 1, 1, v);
+    ASSERT_EQ(InitParameterValues(window, CMD_SETUP_SELECT_SIGNAL, &values, &focusConfirm), 1);
+    ListFill& list = values.lists[3880];
+    for (size_t i = 0; i < list.entries.size(); i++) {
+        list.selection = int(i);
+        EXPECT_EQ(ParameterSelectionChanged(window, CMD_SETUP_SELECT_SIGNAL, 3880, values), 1);
+        bool groundChosen = list.entries[i].text == "GND";
+        EXPECT_EQ(ground->tag & 0x30, groundChosen ? 0x10 : 0) << list.entries[i].text;
+        EXPECT_EQ(supply->tag & 0x30, groundChosen ? 0 : 0x10) << list.entries[i].text;
+    }
+    EXPECT_EQ(ParameterSelectionChanged(window, CMD_ZOOM_SCALE, 3880, values), 0);
+}
+
 }  // namespace

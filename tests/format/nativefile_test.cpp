@@ -29,7 +29,7 @@
 #include "core/units.h"
 #include "format/options.h"
 #include "format/records.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 #include "platform/clock.h"
 #include "tests/testfiles.h"
 

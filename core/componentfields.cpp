@@ -1,7 +1,7 @@
 // Component fields and sort keys: the fields are read straight from their
 // text cells, so that building a key takes no allocation, and the document
 // readers can build one key per Component they place.
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 
 #include <cstring>
 

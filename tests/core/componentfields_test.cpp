@@ -1,7 +1,7 @@
 // Tests of the Component fields and sort keys: fields read padded, cut and
 // with the ohm sign spelt out; reference ids that sort by their number;
 // the sort key's layout; and the insertion of a Component at its place.
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,500 @@
+// The net scan engine. The queue of reached items grows as needed, so every
+// reached item is scanned however large the net; candidates of a source come
+// from the box index in walk order and then pass the layer rules, the
+// Component box rule and the contact test of their kinds.
+#include "nets/netscan.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/datafile.h"
+#include "core/decode.h"
+#include "core/editwindow.h"
+#include "core/framehooks.h"
+#include "core/geometry.h"
+#include "core/items.h"
+#include "core/measure.h"
+#include "core/sound.h"
+#include "core/tables.h"
+#include "core/textchain.h"
+#include "core/undo.h"
+#include "graphic/capture.h"
+#include "graphic/crosshair.h"
+#include "graphic/hittest.h"
+#include "graphic/view.h"
+#include "nets/contact.h"
+#include "nets/netscanlog.h"
+#include "nets/ratnest.h"
+#include "platform/messagebox.h"
+#include "render/backbuffer.h"
+#include "render/itemdraw.h"
+
+namespace {
+
+bool IsCurrent(const NetScanState* state) {
+    return state->window && state->dataFile == state->window->ActiveDataFile;
+}
+
+bool IsSurfacePad(const Cell* pad) { return pad->subType & kPadSurface; }
+
+// Line, Fill and Arc candidates: on a conductive layer, and on the source's
+// layer unless that is 0.
+bool TrackLayerMatches(const NetScanState* state, uint16_t sourceLayer, uint16_t layer) {
+    return state->layerSet.test(layer) && (sourceLayer == 0 || layer == sourceLayer);
+}
+
+// Pad candidates: a surface pad only on the source's layer (unless it is 0).
+bool PadLayerMatches(uint16_t sourceLayer, const Cell* pad) {
+    return !IsSurfacePad(pad) || sourceLayer == 0 || pad->value == sourceLayer;
+}
+
+// The text of a Text item as a signal name (at most 255 characters).
+Cell* TextSignal(Cell* dataFile, Cell* text) {
+    char name[256];
+    Cell* chain = FindSubCell(text, kCodeText);
+    if (!chain) return nullptr;
+    CopyCellText(name, sizeof name, chain);
+    return name[0] ? GetSignalName(dataFile, name) : nullptr;
+}
+
+// Marks, draws and queues the item (no signal, no pull-in).
+void MarkAndQueue(NetScanState* state, Cell* item) {
+    item->tag = uint8_t((item->tag & ~kItemMarkHighlight) | kItemMarkHighlighted);
+    if (IsCurrent(state)) RedrawItem(state->window, item);
+    state->queue.push_back(item);
+}
+
+// The pads of the layer that pass `take`, marked and queued in walk order.
+template <typename Take>
+void PullInPads(NetScanState* state, uint16_t layer, Take take) {
+    auto it = state->index.padsByLayer.find(layer);
+    if (it == state->index.padsByLayer.end()) return;
+    for (uint32_t k : it->second) {
+        Cell* pad = state->index.entries[k].item;
+        if (ItemMarks(pad) == 0 && take(pad)) MarkAndQueue(state, pad);
+    }
+}
+
+// Runs fn(entry) for the unreached candidates whose boxes meet the box, in
+// walk order, where a candidate inside a Component counts only when the
+// Component's bounds meet `enterBox` grown by `enterMargin`.
+template <typename Fn>
+void ForEachCandidate(NetScanState* state, const double box[4], double margin, const double enterBox[4],
+                      double enterMargin, Fn fn) {
+    std::vector<uint32_t> found;
+    QueryNetScanIndex(&state->index, box[0], box[1], box[2], box[3], margin, &found);
+    for (uint32_t k : found) {
+        const ScanEntry& e = state->index.entries[k];
+        if (ItemMarks(e.item) != 0) continue;
+        if (const ScanComponentBox* c = EntryComponentBox(&state->index, e)) {
+            if (!BoxesOverlap(enterBox[0], enterBox[1], enterBox[2], enterBox[3], enterMargin, c->x1, c->y1, c->x2,
+                              c->y2, 0.0))
+                continue;
+        }
+        fn(e);
+    }
+}
+
+bool EnsureIndex(NetScanState* state) {
+    if (state->index.dataFile != state->dataFile) BuildNetScanIndex(&state->index, state->dataFile);
+    return state->index.dataFile == state->dataFile;
+}
+
+}  // namespace
+
+Cell* ItemSignal(Cell* item) {
+    Cell* cell = FindSubCell(item, kLineSignal);
+    return cell ? cell->b.cell : nullptr;
+}
+
+int FillNetScanState(NetScanState* state, EditingWindow* window, Cell* dataFile, int inThread) {
+    if (!window || !dataFile) return 0;
+    state->window = window;
+    state->dataFile = dataFile;
+    state->inThread = inThread;
+    state->schematic = IsSchematicDocument(dataFile);
+    state->undoCounter = 0;
+    state->currentSignal = state->crosslinkedPad = state->unknownPinPad = nullptr;
+    state->queue.clear();
+    state->readIndex = 0;
+    ForgetNetScanIndex(state);
+    Cell* width = RatLineWidthCell(dataFile);
+    if (!width) return 0;
+    state->ratLineWidth = width;
+    auto clearance = [&](uint8_t code) {
+        Cell* cell = FindHeaderSubCell(dataFile, kHeaderKeyNetScan, code);
+        return cell ? CellDouble(cell) : 0.0;
+    };
+    state->lineToLine = clearance(kNetScanLineToLine);
+    state->lineToPad = clearance(kNetScanLineToPad);
+    state->padToPad = clearance(kNetScanPadToPad);
+    state->layerSet.reset();
+    for (Cell* m = NextMember(dataFile); m != dataFile && m->tag == kTagHeaderRecord; m = NextMember(m)) {
+        if (uint16_t(m->tag | m->subType << 8) != kHeaderKeyLayer) continue;
+        Cell* type = m->link;
+        if (type && type->tag == kLayerCodeScreen && (type->subType & 3) == 2) state->layerSet.set(m->value);
+    }
+    return 1;
+}
+
+void ForgetNetScanIndex(NetScanState* state) { state->index = NetScanIndex(); }
+
+int QueueNetItem(NetScanState* state, Cell* item) {
+    MarkAndQueue(state, item);
+    if (!state->currentSignal) {
+        if (ItemKind(item) == kItemText) state->currentSignal = TextSignal(state->dataFile, item);
+        else state->currentSignal = ItemSignal(item);
+    }
+    // A through pad on a layer of its own pulls in that layer's pads.
+    if (ItemKind(item) == kItemPad && item->subType < 4 && item->value != 0) {
+        uint16_t layer = item->value;
+        if (state->schematic) {
+            if (item->subType == kPadSchematicPin && state->layerSet.test(layer) && state->currentSignal)
+                PullInPads(state, layer, [&](Cell* pad) {
+                    return pad->subType == kPadSchematicPin && ItemSignal(pad) == state->currentSignal;
+                });
+        } else if (!state->layerSet.test(layer)) {
+            PullInPads(state, layer, [](Cell*) { return true; });
+        }
+    }
+    return 1;
+}
+
+void ScanFromPoint(NetScanState* state, uint16_t layer, double x, double y, double tolerance) {
+    std::vector<Cell*> hits;
+    WalkDocumentItems(state->dataFile, [&](Cell* item, Cell*) {
+        if (ItemMarks(item) != 0) return;
+        switch (ItemKind(item)) {
+        case kItemLine:
+            if (!TrackLayerMatches(state, layer, item->value)) return;
+            if (FirstFillVertex(item) ? HitFill(item, x, y, tolerance) : HitLine(item, x, y, tolerance, nullptr))
+                hits.push_back(item);
+            return;
+        case kItemArc:
+            if (TrackLayerMatches(state, layer, item->value) && HitArc(item, x, y, tolerance, nullptr))
+                hits.push_back(item);
+            return;
+        case kItemSpiral:
+            if (TrackLayerMatches(state, layer, item->value) && HitSpiral(item, x, y, tolerance, nullptr))
+                hits.push_back(item);
+            return;
+        case kItemPad:
+            if (layer != 0 && IsSurfacePad(item) && item->value != layer) return;
+            if (HitPad(item, x, y, tolerance, nullptr)) hits.push_back(item);
+            return;
+        default:
+            return;
+        }
+    });
+    for (Cell* item : hits)
+        if (ItemMarks(item) == 0) QueueNetItem(state, item);
+}
+
+void ScanLineContacts(NetScanState* state, Cell* source) {
+    LineData s;
+    DecodeLine(&s, source);
+    double w = s.width;
+    double box[4] = {s.x1, s.y1, s.x2, s.y2};
+    ForEachCandidate(state, box, w / 2.0 + kNetLabelTolerance, box, w, [&](const ScanEntry& e) {
+        Cell* c = e.item;
+        switch (e.kind) {
+        case kItemLine: {
+            if (!TrackLayerMatches(state, s.layer, e.layer)) return;
+            if (state->schematic) {
+                LineData o;
+                DecodeLine(&o, c);
+                if (o.firstVertex) return;
+                if (HitLine(c, s.x1, s.y1, w / 2.0, nullptr) || HitLine(c, s.x2, s.y2, w / 2.0, nullptr) ||
+                    HitLine(source, o.x1, o.y1, o.width / 2.0, nullptr) ||
+                    HitLine(source, o.x2, o.y2, o.width / 2.0, nullptr))
+                    QueueNetItem(state, c);
+                return;
+            }
+            LineData o;
+            DecodeLine(&o, c);
+            if (LinesTouch(&s, &o, 0.0)) QueueNetItem(state, c);
+            return;
+        }
+        case kItemArc: {
+            if (!TrackLayerMatches(state, s.layer, e.layer)) return;
+            if (state->schematic) {
+                if (HitArc(c, s.x1, s.y1, w / 2.0, nullptr) || HitArc(c, s.x2, s.y2, w / 2.0, nullptr))
+                    QueueNetItem(state, c);
+                return;
+            }
+            ArcData a;
+            DecodeArc(&a, c);
+            if (LineTouchesArc(&s, &a, 0.0)) QueueNetItem(state, c);
+            return;
+        }
+        case kItemPad: {
+            if (!PadLayerMatches(s.layer, c)) return;
+            PadData p;
+            DecodePad(&p, c);
+            if (LineTouchesPad(&s, &p, 0.0)) QueueNetItem(state, c);
+            return;
+        }
+        case kItemText: {   // a net label on a schematic wire
+            if (!state->schematic || (s.layer != 0 && e.layer != s.layer)) return;
+            if (HitLine(source, e.x1, e.y1, kNetLabelTolerance, nullptr)) QueueNetItem(state, c);
+            return;
+        }
+        default:
+            return;
+        }
+    });
+}
+
+void ScanPolylineContacts(NetScanState* state, Cell* source) {
+    if (state->schematic) return;
+    LineData s;
+    DecodeLine(&s, source);
+    double box[4] = {s.x1, s.y1, s.x2, s.y2};
+    // The outline's own box: the stored bounds may lag behind its vertices.
+    if (Cell* v = s.firstVertex) {
+        box[0] = box[2] = CellDouble(v);
+        box[1] = box[3] = CellDouble(v->link);
+        for (v = NextFillVertex(v); v; v = NextFillVertex(v)) {
+            box[0] = std::min(box[0], CellDouble(v));
+            box[2] = std::max(box[2], CellDouble(v));
+            box[1] = std::min(box[1], CellDouble(v->link));
+            box[3] = std::max(box[3], CellDouble(v->link));
+        }
+    }
+    ForEachCandidate(state, box, s.width / 2.0, box, 0.0, [&](const ScanEntry& e) {
+        Cell* c = e.item;
+        switch (e.kind) {
+        case kItemLine: {
+            if (!TrackLayerMatches(state, s.layer, e.layer)) return;
+            LineData o;
+            DecodeLine(&o, c);
+            if (o.firstVertex ? PolygonsTouch(&s, &o, 0.0) : LineTouchesPolygon(&o, &s, 0.0)) QueueNetItem(state, c);
+            return;
+        }
+        case kItemArc: {
+            if (!TrackLayerMatches(state, s.layer, e.layer)) return;
+            ArcData a;
+            DecodeArc(&a, c);
+            double sx, sy, ex, ey;
+            EllipsePoint(sx, sy, a.radius, a.start, a.eccentricity, a.rotation);
+            EllipsePoint(ex, ey, a.radius, a.start + a.sweep, a.eccentricity, a.rotation);
+            if (HitFill(source, a.centerX + sx, a.centerY + sy, a.width / 2.0) ||
+                HitFill(source, a.centerX + ex, a.centerY + ey, a.width / 2.0) || PolygonTouchesArc(&s, &a, 0.0))
+                QueueNetItem(state, c);
+            return;
+        }
+        case kItemPad: {
+            if (!PadLayerMatches(s.layer, c)) return;
+            PadData p;
+            DecodePad(&p, c);
+            if (PolygonTouchesPad(&s, &p, 0.0)) QueueNetItem(state, c);
+            return;
+        }
+        default:
+            return;
+        }
+    });
+}
+
+void ScanArcContacts(NetScanState* state, Cell* source) {
+    ArcData s;
+    if (ItemKind(source) == kItemLine) {
+        LineData line;
+        DecodeLine(&line, source);
+        if (!BulgeToArc(&line, &s)) return ScanLineContacts(state, source);
+    } else {
+        DecodeArc(&s, source);
+    }
+    double reach = s.radius + s.width;
+    double box[4] = {s.centerX - reach, s.centerY - reach, s.centerX + reach, s.centerY + reach};
+    ForEachCandidate(state, box, 0.0, box, 0.0, [&](const ScanEntry& e) {
+        Cell* c = e.item;
+        switch (e.kind) {
+        case kItemLine: {
+            if (!TrackLayerMatches(state, s.layer, e.layer)) return;
+            LineData o;
+            DecodeLine(&o, c);
+            if (state->schematic) {
+                if (!o.firstVertex && (HitArcData(&s, o.x1, o.y1, o.width / 2.0, nullptr) ||
+                                       HitArcData(&s, o.x2, o.y2, o.width / 2.0, nullptr)))
+                    QueueNetItem(state, c);
+                return;
+            }
+            if (LineTouchesArc(&o, &s, 0.0)) QueueNetItem(state, c);
+            return;
+        }
+        case kItemArc: {
+            if (!TrackLayerMatches(state, s.layer, e.layer)) return;
+            ArcData a;
+            DecodeArc(&a, c);
+            if (ArcsTouch(&s, &a, 0.0)) QueueNetItem(state, c);
+            return;
+        }
+        case kItemPad: {
+            if (!PadLayerMatches(s.layer, c)) return;
+            PadData p;
+            DecodePad(&p, c);
+            if (ArcTouchesPad(&s, &p, 0.0)) QueueNetItem(state, c);
+            return;
+        }
+        default:
+            return;
+        }
+    });
+}
+
+void ScanPadContacts(NetScanState* state, Cell* source) {
+    PadData s;
+    DecodePad(&s, source);
+    uint16_t layer = IsSurfacePad(source) ? s.layer : 0;   // a through pad reaches every layer
+    double size = std::max(s.sizeX, s.sizeY);
+    double box[4] = {s.centerX, s.centerY, s.centerX, s.centerY};
+    ForEachCandidate(state, box, size, box, size, [&](const ScanEntry& e) {
+        Cell* c = e.item;
+        switch (e.kind) {
+        case kItemLine: {
+            if (!TrackLayerMatches(state, layer, e.layer)) return;
+            LineData o;
+            DecodeLine(&o, c);
+            if (o.firstVertex ? PolygonTouchesPad(&o, &s, 0.0) : LineTouchesPad(&o, &s, 0.0)) QueueNetItem(state, c);
+            return;
+        }
+        case kItemArc: {
+            if (!TrackLayerMatches(state, layer, e.layer)) return;
+            ArcData a;
+            DecodeArc(&a, c);
+            if (ArcTouchesPad(&a, &s, 0.0)) QueueNetItem(state, c);
+            return;
+        }
+        case kItemPad: {
+            if (!PadLayerMatches(layer, c)) return;
+            PadData p;
+            DecodePad(&p, c);
+            if (PadsTouch(&s, &p, 0.0)) QueueNetItem(state, c);
+            return;
+        }
+        default:
+            return;
+        }
+    });
+}
+
+int RunNetScan(NetScanState* state, Cell* seed, uint16_t layer, double x, double y, double tolerance) {
+    EditingWindow* window = state->window;
+    state->queue.clear();
+    state->readIndex = 0;
+    state->currentSignal = state->crosslinkedPad = state->unknownPinPad = nullptr;
+    if (!window || !state->dataFile || !EnsureIndex(state)) return kNetScanNothing;
+
+    BeginScreenOutput(window->View);
+    bool shown = EraseCrossHair(window);
+    auto finish = [&](int answer) {
+        if (shown) DrawCrossHair(window);
+        EndScreenOutput();
+        return answer;
+    };
+    if (seed) QueueNetItem(state, seed);
+    else ScanFromPoint(state, layer, x, y, tolerance);
+    if (state->queue.empty()) return finish(kNetScanNothing);
+
+    size_t steps = 0;
+    while (state->readIndex < state->queue.size()) {
+        if (state->inThread) {
+            if (NetScanLogStopped(window)) return finish(kNetScanStopped);
+        } else if (steps % kNetScanPollSteps == 0 && NetScanKeyWaiting(window)) {
+            RemoveWaitingKeys(window);
+            if (shown) DrawCrossHair(window);
+            EndScreenOutput();
+            SuspendCursor(window, 1);
+            PlayBeop();
+            int answer = ShowMessageBox(window->Frame,
+                                        "An in-depth net scan is in\nprogress.  This operation\ncould take several "
+                                        "minutes\nto complete.\n\nDo you wish to continue?",
+                                        "Net Scan Interruption", kMessageBoxOkCancel);
+            RemoveWaitingKeys(window);
+            if (answer == kMessageAnswerCancel) return kNetScanStopped;
+            SuspendCursor(window, 0);
+            BeginScreenOutput(window->View);
+            shown = EraseCrossHair(window);
+        }
+        steps++;
+        Cell* item = state->queue[state->readIndex++];
+        switch (ItemKind(item)) {
+        case kItemLine: {   // a Fill, a bulged track or a straight one
+            LineData line;
+            DecodeLine(&line, item);
+            if (line.firstVertex) ScanPolylineContacts(state, item);
+            else if (line.bulge != 0.0) ScanArcContacts(state, item);
+            else ScanLineContacts(state, item);
+            break;
+        }
+        case kItemArc:
+            ScanArcContacts(state, item);
+            break;
+        case kItemPad: {   // its signal or pin decides the net's signal and its faults
+            Cell* signal = ItemSignal(item);
+            Cell* pin = FindSubCell(item, kPadPin);
+            bool hasPin = pin && (pin->a.u != 0 || pin->b.u != 0);
+            if (!state->currentSignal && signal) {
+                state->currentSignal = signal;
+                char name[256];
+                CopyRecordText(name, sizeof name, signal);
+                ShowStatusText(window, name);
+            } else if (state->currentSignal) {
+                if (signal && signal != state->currentSignal) state->crosslinkedPad = item;
+                else if (!signal && hasPin && ((item->subType & kPadShapeMask) == 1 || (item->subType & kPadShapeMask) == kPadShapeRectangle))
+                    state->unknownPinPad = item;
+            }
+            ScanPadContacts(state, item);
+            break;
+        }
+        case kItemText:
+            if (!state->currentSignal) {
+                state->currentSignal = TextSignal(state->dataFile, item);
+                if (state->currentSignal) {
+                    char name[256];
+                    CopyRecordText(name, sizeof name, state->currentSignal);
+                    ShowStatusText(window, name);
+                }
+            }
+            break;
+        default:   // a Spiral reached from the seed point stays marked
+            break;
+        }
+    }
+    return finish(kNetScanDone);
+}
+
+int AssignScannedSignal(Cell* dataFile, Cell* signal, int* undoCounter) {
+    int changed = 0;
+    if (!dataFile || !signal) return 0;
+    WalkDocumentItems(dataFile, [&](Cell* item, Cell*) { changed += AssignSignalToItem(dataFile, item, signal, undoCounter); });
+    return changed;
+}
+
+int AssignSignalToItem(Cell* dataFile, Cell* item, Cell* signal, int* undoCounter) {
+    uint8_t kind = ItemKind(item);
+    if ((item->tag & kItemMarkHighlight) != kItemMarkHighlighted || kind < kItemLine || kind >= kItemText) return 0;
+    if (ItemSignal(item) == signal) return 0;
+    JournalModified(dataFile, item, UndoJoinAt((*undoCounter)++));
+    Cell* cell = FindSubCell(item, kLineSignal);
+    if (!cell) {
+        Cell* last = item;
+        while (last->link && last->link->tag != kCodeText) last = last->link;
+        cell = ChainAppendValue(last, kLineSignal, 0, WordOfInt(0), WordOfPtr(signal));
+        if (!cell) return 0;
+    }
+    cell->b.cell = signal;
+    return 1;
+}
+
+int MarkClearanceItem(NetScanState* state, Cell* item) {
+    item->tag |= kItemMarkAttention;
+    if (!IsCurrent(state)) return 0;
+    BeginScreenOutput(state->window->View);
+    bool shown = EraseCrossHair(state->window);
+    RedrawItem(state->window, item);
+    if (shown) DrawCrossHair(state->window);
+    EndScreenOutput();
+    return 1;
+}

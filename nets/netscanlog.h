@@ -1,0 +1,33 @@
+// The net scan log: every signal of the window's current document scanned
+// in turn on the window's worker thread, its problems written as lines of
+// the "NETSCAN ERROR LOG" (crosslinks, unsignaled pins, discontinuities
+// joined by rat lines, clearance violations), then the clearances and a
+// summary. Signal assignments and rat lines of the run join one undo step.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/cell.h"
+
+struct EditingWindow;
+
+// The command word of the log's worker.
+constexpr uint32_t kNetScanLogCommand = 20039;
+
+// The whole log run; the body of the worker. Its lines go to `lines` when
+// it is not null, else to NetScanLogLine. Answers the number of errors
+// found, -1 when it was stopped.
+int NetScanLog(EditingWindow* window, std::vector<std::string>* lines);
+
+// What the log asks of the shell, which sits above (defined in
+// shell/netscanlog.cpp): one log line handed to the user-interface thread,
+// and whether the run must stop (its log window closed or the window asked
+// its worker to stop).
+void NetScanLogLine(EditingWindow* window, const char* line);
+int NetScanLogStopped(EditingWindow* window);
+
+// Opens the log window "NETSCAN ERROR LOG -- <file>" and starts the worker
+// (shell/netscanlog.cpp). 0 with ErrorBeep when the window already has one.
+int StartNetScanLog(EditingWindow* window);

@@ -1,0 +1,181 @@
+// The scan index: boxes from the decoded items, a grid sized to hold a few
+// items a bucket, and queries that stamp entries so each is answered once.
+#include "nets/scanindex.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/decode.h"
+#include "core/items.h"
+#include "core/measure.h"
+
+namespace {
+
+// The box an item's copper can reach; 0 for kinds the scan never offers as
+// candidates (Spirals, PixelArrays, Components, records).
+int CopperBox(Cell* item, double* x1, double* y1, double* x2, double* y2) {
+    switch (ItemKind(item)) {
+    case kItemLine: {   // a track, a bulged track (its arc) or a Fill (its outline)
+        LineData line;
+        DecodeLine(&line, item);
+        double half = line.width / 2.0;
+        ArcData arc;
+        if (line.firstVertex) {
+            Cell* v = line.firstVertex;
+            *x1 = *x2 = CellDouble(v);
+            *y1 = *y2 = CellDouble(v->link);
+            for (v = NextFillVertex(v); v; v = NextFillVertex(v)) {
+                *x1 = std::min(*x1, CellDouble(v));
+                *x2 = std::max(*x2, CellDouble(v));
+                *y1 = std::min(*y1, CellDouble(v->link));
+                *y2 = std::max(*y2, CellDouble(v->link));
+            }
+        } else if (line.bulge != 0.0 && BulgeToArc(&line, &arc)) {
+            *x1 = arc.centerX - arc.radius;
+            *x2 = arc.centerX + arc.radius;
+            *y1 = arc.centerY - arc.radius;
+            *y2 = arc.centerY + arc.radius;
+        } else {
+            *x1 = std::min(line.x1, line.x2);
+            *x2 = std::max(line.x1, line.x2);
+            *y1 = std::min(line.y1, line.y2);
+            *y2 = std::max(line.y1, line.y2);
+        }
+        *x1 -= half;
+        *y1 -= half;
+        *x2 += half;
+        *y2 += half;
+        return 1;
+    }
+    case kItemArc: {   // the whole circle of the larger axis
+        ArcData arc;
+        DecodeArc(&arc, item);
+        double r = std::fabs(arc.radius) + arc.width / 2.0;
+        *x1 = arc.centerX - r;
+        *x2 = arc.centerX + r;
+        *y1 = arc.centerY - r;
+        *y2 = arc.centerY + r;
+        return 1;
+    }
+    case kItemPad: {   // the circle around every turn of the pad
+        PadData pad;
+        DecodePad(&pad, item);
+        double r = std::hypot(pad.sizeX, pad.sizeY) / 2.0;
+        *x1 = pad.centerX - r;
+        *x2 = pad.centerX + r;
+        *y1 = pad.centerY - r;
+        *y2 = pad.centerY + r;
+        return 1;
+    }
+    case kItemText: {   // a net label joins by its anchor point
+        TextData text;
+        DecodeText(&text, item, nullptr);
+        *x1 = *x2 = text.x;
+        *y1 = *y2 = text.y;
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+constexpr int kMostBucketsAnEntry = 4096;
+
+}  // namespace
+
+int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile) {
+    *index = NetScanIndex();
+    index->dataFile = dataFile;
+    if (!dataFile) return 0;
+    WalkDocumentItems(dataFile, [&](Cell* item, Cell* component) {
+        if (ItemKind(item) == kItemComponent && !component) {
+            ComponentData data;
+            DecodeComponent(&data, item);
+            index->componentSlot[item] = uint32_t(index->components.size());
+            index->components.push_back({item, std::min(data.x1, data.x2), std::min(data.y1, data.y2),
+                                         std::max(data.x1, data.x2), std::max(data.y1, data.y2)});
+            return;
+        }
+        // Rat lines are no copper, and commands remove them while the index lives.
+        if (item->value == kRatnestLayer && ItemKind(item) != kItemPad) return;
+        ScanEntry e;
+        if (!CopperBox(item, &e.x1, &e.y1, &e.x2, &e.y2)) return;
+        if (!std::isfinite(e.x1 + e.y1 + e.x2 + e.y2)) return;
+        e.item = item;
+        e.component = component;
+        e.kind = ItemKind(item);
+        e.layer = item->value;
+        if (e.kind == kItemPad) index->padsByLayer[e.layer].push_back(uint32_t(index->entries.size()));
+        index->entries.push_back(e);
+    });
+    size_t n = index->entries.size();
+    index->seen.assign(n, 0);
+    if (n == 0) return 0;
+    double x1 = index->entries[0].x1, y1 = index->entries[0].y1, x2 = x1, y2 = y1;
+    for (const ScanEntry& e : index->entries) {
+        x1 = std::min(x1, e.x1);
+        y1 = std::min(y1, e.y1);
+        x2 = std::max(x2, e.x2);
+        y2 = std::max(y2, e.y2);
+    }
+    // About two entries a bucket on a board evenly covered.
+    double w = std::max(x2 - x1, 1e-9), h = std::max(y2 - y1, 1e-9);
+    double size = std::sqrt(w * h * 2.0 / double(n));
+    size = std::max(size, std::max(w, h) / 4096.0);
+    index->bucketSize = size;
+    index->originX = x1;
+    index->originY = y1;
+    index->columns = int(w / size) + 1;
+    index->rows = int(h / size) + 1;
+    index->buckets.assign(size_t(index->columns) * size_t(index->rows), {});
+    for (uint32_t k = 0; k < n; k++) {
+        const ScanEntry& e = index->entries[k];
+        int c1 = int((e.x1 - x1) / size), c2 = int((e.x2 - x1) / size);
+        int r1 = int((e.y1 - y1) / size), r2 = int((e.y2 - y1) / size);
+        if ((int64_t(c2) - c1 + 1) * (int64_t(r2) - r1 + 1) > kMostBucketsAnEntry) {
+            index->wide.push_back(k);
+            continue;
+        }
+        for (int r = r1; r <= r2; r++)
+            for (int c = c1; c <= c2; c++) index->buckets[size_t(r) * index->columns + c].push_back(k);
+    }
+    return int(n);
+}
+
+void QueryNetScanIndex(NetScanIndex* index, double x1, double y1, double x2, double y2, double margin,
+                       std::vector<uint32_t>* out) {
+    out->clear();
+    if (index->entries.empty()) return;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 -= margin;
+    y1 -= margin;
+    x2 += margin;
+    y2 += margin;
+    if (++index->stamp == 0) {   // the stamps wrapped: start them over
+        std::fill(index->seen.begin(), index->seen.end(), 0);
+        index->stamp = 1;
+    }
+    auto offer = [&](uint32_t k) {
+        if (index->seen[k] == index->stamp) return;
+        index->seen[k] = index->stamp;
+        const ScanEntry& e = index->entries[k];
+        if (e.x2 >= x1 && e.x1 <= x2 && e.y2 >= y1 && e.y1 <= y2) out->push_back(k);
+    };
+    for (uint32_t k : index->wide) offer(k);
+    double s = index->bucketSize;
+    int c1 = std::max(0, int(std::floor((x1 - index->originX) / s)));
+    int r1 = std::max(0, int(std::floor((y1 - index->originY) / s)));
+    int c2 = std::min(index->columns - 1, int(std::floor((x2 - index->originX) / s)));
+    int r2 = std::min(index->rows - 1, int(std::floor((y2 - index->originY) / s)));
+    for (int r = r1; r <= r2; r++)
+        for (int c = c1; c <= c2; c++)
+            for (uint32_t k : index->buckets[size_t(r) * index->columns + c]) offer(k);
+    std::sort(out->begin(), out->end());
+}
+
+const ScanComponentBox* EntryComponentBox(const NetScanIndex* index, const ScanEntry& entry) {
+    if (!entry.component) return nullptr;
+    auto it = index->componentSlot.find(entry.component);
+    return it == index->componentSlot.end() ? nullptr : &index->components[it->second];
+}

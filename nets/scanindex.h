@@ -1,0 +1,70 @@
+// A box index of a document's copper for the net scan and the clearance
+// checks: every Line, Fill, Arc, Pad and Text (top level and inside
+// Components) with the box its copper can reach, in the order a walk of the
+// document meets them. A query answers the items whose boxes meet a box in
+// that same walk order, so whatever depends on order (the first signal met,
+// the first violation) comes out as a walk over the whole document would.
+// The index holds cell pointers: it is valid while no item is added,
+// removed or moved; the marks and signals of items may change.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "core/cell.h"
+
+struct ScanEntry {
+    Cell* item;
+    Cell* component;            // the enclosing Component, or null at top level
+    double x1, y1, x2, y2;      // world box of the item's copper
+    uint8_t kind;
+    uint16_t layer;
+};
+
+struct ScanComponentBox {
+    Cell* component;
+    double x1, y1, x2, y2;      // its stored Bounds
+};
+
+struct NetScanIndex {
+    Cell* dataFile = nullptr;
+    std::vector<ScanEntry> entries;            // in walk order
+    std::vector<ScanComponentBox> components;  // in walk order
+    std::unordered_map<Cell*, uint32_t> componentSlot;   // Component -> index in components
+    std::unordered_map<uint16_t, std::vector<uint32_t>> padsByLayer;   // entry numbers, walk order
+    // A uniform grid of buckets of entry numbers; entries that would span
+    // too many buckets stay in `wide` and are offered to every query.
+    double originX = 0, originY = 0, bucketSize = 1;
+    int columns = 0, rows = 0;
+    std::vector<std::vector<uint32_t>> buckets;
+    std::vector<uint32_t> wide;
+    std::vector<uint32_t> seen;   // query stamps per entry
+    uint32_t stamp = 0;
+};
+
+// Builds the index of the document's items. Answers the number of entries.
+int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile);
+
+// The entry numbers whose boxes meet the box (corners in any order, grown by
+// the margin), ascending, that is in walk order, into `out` (cleared first).
+void QueryNetScanIndex(NetScanIndex* index, double x1, double y1, double x2, double y2, double margin,
+                       std::vector<uint32_t>* out);
+
+// The box of a Component's Bounds, or null for a top-level item.
+const ScanComponentBox* EntryComponentBox(const NetScanIndex* index, const ScanEntry& entry);
+
+// Calls fn(item, component) for every member of the document in walk order:
+// top-level items, and each Component's inner items right after it (the
+// Component itself is offered first). Header records are passed over.
+template <typename Fn>
+void WalkDocumentItems(Cell* dataFile, Fn fn) {
+    for (Cell* m = NextMember(dataFile); m != dataFile; m = NextMember(m)) {
+        if (m->tag == 14) continue;   // a HeaderRecord
+        fn(m, static_cast<Cell*>(nullptr));
+        if ((m->tag & 0x0F) == 15 && m->link) {
+            Cell* inner = m->link;
+            for (Cell* i = NextMember(inner); i && i != inner; i = NextMember(i)) fn(i, m);
+        }
+    }
+}

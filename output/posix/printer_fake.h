@@ -1,0 +1,29 @@
+// The native build's printer: a scripted device and spooler that record
+// what the output drivers asked for. Only native tests include this.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "output/printer.h"
+
+struct PrinterFake {
+    bool hasDevice = false;    // a device context is held
+    PrinterCaps caps;
+    std::vector<char> deviceMode;   // the print dialog's block; empty: none
+    // The step that fails: "open", "startdoc", "startpage", "write" or "".
+    std::string failAt;
+    // What the spooler received.
+    struct Job {
+        std::string printer, name, data;
+        bool ended = false, aborted = false;
+    };
+    std::vector<Job> jobs;
+};
+extern PrinterFake FakePrinter;
+
+// Resets the fake: no device, nothing recorded.
+void ResetFakePrinter();
+// A device of the page size (inches) and resolution, a printable area
+// inset by `margin` inches on every side, portrait.
+void SetFakePrinterPage(double width, double height, int dpi, double margin);

@@ -27,38 +27,15 @@
 #include "render/pictures.h"
 #include "render/strokefont.h"
 #include "tests/filters/image_support.h"
+#include "tests/output/outputboard.h"
 #include "tests/render/image_compare.h"
 #include "tests/render/renderdoc.h"
 #include "tests/testfiles.h"
 
 namespace {
 
-// A board of 4 by 3 inches: a track, a circle, a through-hole pad with its
-// hole, a solid fill and a stroke text, each layer printed in its screen
-// colour. `units` and `scale` give the millimetre twin.
-std::string Board(const std::string& flags, double unit = 1, const char* units = "Default:1.000000\" Table:25.4mm",
-                  const std::string& name = "board.pcb") {
-    auto v = [unit](double inches) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.6g", inches * unit);
-        return std::string(text);
-    };
-    auto p = [&](double x, double y) { return v(x) + "," + v(y); };
-    return "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: " + name +
-           "\r\nFile Type: PCB\r\n\r\n"
-           "Units:: " + std::string(units) + "\r\n"
-           "Display:: BackgroundColor:FFFFFF\r\n"
-           "Print:: Flags:" + flags + " Scaling:1 Bounds:0,0;" + p(4, 3) + "\r\n"
-           "Layer:: Type:0 Screen:+000000 Print:+FFFFFF Name:Silk\r\n"
-           "Layer:: Type:2 Screen:+FF0000 Print:+00FFFF Name:Top\r\n"
-           "Layer:: Type:10 Screen:+0000FF Print:+FFFF00 Name:Bottom\r\n\r\n"
-           "Line:: Layer:\"Top\" Width:" + v(0.05) + " Vertices:" + p(0.5, 0.5) + ";" + p(3, 0.5) + "\r\n"
-           "Arc:: Layer:\"Bottom\" Center:" + p(2, 2) + " Radius:" + v(0.5) + " Width:" + v(0.04) + "\r\n"
-           "Pad:: Layer:\"Silk\" Type:T1 Center:" + p(1, 2) + " Size:" + v(0.2) + " Hole:" + v(0.08) + "\r\n"
-           "Fill:: Layer:\"Top\" Width:0 Bounds:" + p(3, 2) + ";" + p(3.8, 2.8) + " Vertices:" + p(3, 2) + ";" +
-           p(3.8, 2) + ";" + p(3.8, 2.8) + ";" + p(3, 2.8) + "\r\n"
-           "Text:: Layer:\"Silk\" InsertionPoint:" + p(0.3, 1) + " Height:" + v(0.2) + " Length:" + v(1.2) +
-           " Data:QUORVANTA\r\n\r\nEND OF FILE\r\n";
+std::string Board(const std::string& flags, double unit = 1, const char* units = kInchUnits) {
+    return OutputTestBoard(flags, OutputBoardImages::kNone, unit, units);
 }
 
 class PageWriters : public testfiles::TempFolderTest<> {
@@ -136,9 +113,8 @@ TEST_F(PageWriters, PostScriptPageIsTheRegionAtItsScale) {
 TEST_F(PageWriters, AMillimetreBoardComesOutAsItsInchTwin) {
     // The same board drawn in millimetres, whose units table gives the inch
     // its factor of 1/25.4: the page keeps its size in both writers.
-    const char* millimetres = "Default:1.000000mm Table:.03937007874\"";
     EditingWindow* inch = Open(Board("0,0,24,3"), "inch.pcb");
-    EditingWindow* mm = Open(Board("0,0,24,3", 25.4, millimetres), "mm.pcb");
+    EditingWindow* mm = Open(Board("0,0,24,3", 25.4, kMillimetreUnits), "mm.pcb");
     ASSERT_TRUE(inch && mm);
     const std::string psInch = Write(inch, kDrawingPostScript, "inch.ps"), psMm = Write(mm, kDrawingPostScript, "mm.ps");
     EXPECT_EQ(Between(psMm, "/PageSize [", "]"), "288 216");

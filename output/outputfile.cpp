@@ -5,6 +5,7 @@
 #include "core/bufferedfile.h"
 #include "core/editwindow.h"
 #include "format/savefile.h"
+#include "output/imageexport.h"
 #include "output/pdf.h"
 #include "output/postscript.h"
 #include "platform/file.h"
@@ -26,7 +27,16 @@ int WriteDrawingFile(EditingWindow* window, const char* target, DrawingFileKind 
         ShowMessageBox(owner, kOutputOpenFailedText, kFileErrorCaption, kMessageBoxOk);
         return kExportFailed;
     }
-    int answer = kind == kDrawingPdf ? ExportDrawingPdf(window, file) : ExportDrawingPostScript(window, file);
+    int answer = kExportFailed;
+    switch (kind) {
+    case kDrawingPostScript: answer = ExportDrawingPostScript(window, file); break;
+    case kDrawingPdf: answer = ExportDrawingPdf(window, file); break;
+    case kDrawingBmp: answer = ExportDrawingBmp(window, file); break;
+    case kDrawingPng: answer = ExportDrawingPng(window, file); break;
+    case kDrawingPixelText: answer = ExportDrawingPixelText(window, file); break;
+    }
+    // The pixel text of an empty region holds only its closing lines:
+    // nothing worth replacing a file with.
     const int flushed = FlushFile(file) != 0;
     const int closed = CloseFile(file);
     FreeBufferedFile(file);

@@ -12,6 +12,9 @@ struct EditingWindow;
 enum DrawingFileKind {
     kDrawingPostScript,
     kDrawingPdf,
+    kDrawingBmp,
+    kDrawingPng,
+    kDrawingPixelText,
 };
 
 extern const char kOutputOpenFailedText[];    // "Unable to open specified output file."

@@ -10,7 +10,7 @@
 #include <string>
 
 constexpr const char* kInchUnits = "Default:1.000000\" Table:25.4mm";
-constexpr const char* kMillimetreUnits = "Default:1.000000mm Table:.03937007874\"";
+constexpr const char* kMillimetreUnits = "Default:1.000000mm Table:1/25.4\"";
 
 enum class OutputBoardImages {
     kNone,

@@ -148,7 +148,9 @@ TEST_F(PageWriters, RegionModes) {
         w->Zoom = 100;
         w->ViewOrigin = {0, 0};
         const std::string ps = Write(w, kDrawingPostScript, "region.ps");
-        if (*c.pageSize) EXPECT_EQ(Between(ps, "/PageSize [", "]"), c.pageSize) << c.name;
+        if (*c.pageSize) {
+            EXPECT_EQ(Between(ps, "/PageSize [", "]"), c.pageSize) << c.name;
+        }
         EXPECT_NE(ps.find("%%EOF"), std::string::npos) << c.name;
     }
 }

@@ -58,3 +58,15 @@ int EndRawPrinterJob(RawPrinterJob* job, int abort);
 // The log-on name of the current user (at most 63 characters); empty when
 // the system does not tell.
 std::string LogOnUserName();
+
+// A page job of raster bands: StartDoc (data type "Graphics Data") and
+// StartPage on the print set-up's device context; each band is a bottom-up
+// DIB (its 40-byte header and colour table, then the packed rows) copied to
+// the page at (x, y) with SetDIBitsToDevice. Null, or 0, on failure.
+struct PrinterPageJob;
+PrinterPageJob* StartPrinterPageJob(const char* documentName, PrinterFailure* failure);
+int SendPrinterBand(PrinterPageJob* job, int32_t x, int32_t y, int32_t width, int32_t height, const void* header,
+                    const void* rows, PrinterFailure* failure);
+// Ends the page and the document: 1 when both succeeded; with `abort` the
+// document is abandoned instead.
+int EndPrinterPageJob(PrinterPageJob* job, int abort, PrinterFailure* failure);

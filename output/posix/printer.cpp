@@ -76,3 +76,44 @@ std::string LogOnUserName() {
     const char* name = std::getenv("USER");
     return name ? std::string(name).substr(0, 63) : "";
 }
+
+struct PrinterPageJob {
+    size_t index;
+};
+
+namespace {
+PrinterPageJob fakePageJobs[64];
+}
+
+PrinterPageJob* StartPrinterPageJob(const char* documentName, PrinterFailure* failure) {
+    if (Fails("startdoc", failure, "Start_Doc Failure") || Fails("startpage", failure, "Start_Page Failure"))
+        return nullptr;
+    if (FakePrinter.pageJobs.size() >= 64) return nullptr;
+    FakePrinter.pageJobs.push_back({documentName ? documentName : "", {}, false, false});
+    PrinterPageJob* job = &fakePageJobs[FakePrinter.pageJobs.size() - 1];
+    job->index = FakePrinter.pageJobs.size() - 1;
+    return job;
+}
+
+int SendPrinterBand(PrinterPageJob* job, int32_t x, int32_t y, int32_t width, int32_t height, const void* header,
+                    const void*, PrinterFailure* failure) {
+    if (!job || Fails("band", failure, "Set_DIBits_To_Device Failure")) return 0;
+    uint16_t bits;
+    std::memcpy(&bits, static_cast<const char*>(header) + 14, 2);
+    FakePrinter.pageJobs[job->index].bands.push_back({x, y, width, height, bits});
+    return 1;
+}
+
+int EndPrinterPageJob(PrinterPageJob* job, int abort, PrinterFailure* failure) {
+    if (!job) return 0;
+    if (abort) {
+        FakePrinter.pageJobs[job->index].aborted = true;
+        return 0;
+    }
+    if (Fails("enddoc", failure, "End_Doc Failure")) {
+        FakePrinter.pageJobs[job->index].aborted = true;
+        return 0;
+    }
+    FakePrinter.pageJobs[job->index].ended = true;
+    return 1;
+}

@@ -11,7 +11,8 @@ struct PrinterFake {
     bool hasDevice = false;    // a device context is held
     PrinterCaps caps;
     std::vector<char> deviceMode;   // the print dialog's block; empty: none
-    // The step that fails: "open", "startdoc", "startpage", "write" or "".
+    // The step that fails: "open", "startdoc", "startpage", "write", "band",
+    // "enddoc" or "".
     std::string failAt;
     // What the spooler received.
     struct Job {
@@ -19,6 +20,16 @@ struct PrinterFake {
         bool ended = false, aborted = false;
     };
     std::vector<Job> jobs;
+    // Raster page jobs: the document's name and each band sent.
+    struct Band {
+        int32_t x, y, width, height, bits;
+    };
+    struct PageJob {
+        std::string name;
+        std::vector<Band> bands;
+        bool ended = false, aborted = false;
+    };
+    std::vector<PageJob> pageJobs;
 };
 extern PrinterFake FakePrinter;
 

@@ -133,3 +133,55 @@ std::string LogOnUserName() {
     if (!GetUserNameA(name, &size)) return "";
     return name;
 }
+
+struct PrinterPageJob {
+    HDC dc;
+};
+
+PrinterPageJob* StartPrinterPageJob(const char* documentName, PrinterFailure* failure) {
+    HDC dc = PrintDialogState.hDC;
+    if (!dc) return nullptr;
+    DOCINFOA info = {};
+    info.cbSize = sizeof info;
+    info.lpszDocName = documentName;
+    info.lpszDatatype = "Graphics Data";
+    if (StartDocA(dc, &info) <= 0) {
+        Tell(failure, "Start_Doc Failure");
+        return nullptr;
+    }
+    if (StartPage(dc) <= 0) {
+        Tell(failure, "Start_Page Failure");
+        AbortDoc(dc);
+        return nullptr;
+    }
+    return new PrinterPageJob{dc};
+}
+
+int SendPrinterBand(PrinterPageJob* job, int32_t x, int32_t y, int32_t width, int32_t height, const void* header,
+                    const void* rows, PrinterFailure* failure) {
+    if (!job) return 0;
+    const int lines = SetDIBitsToDevice(job->dc, x, y, DWORD(width), DWORD(height), 0, 0, 0, UINT(height), rows,
+                                        static_cast<const BITMAPINFO*>(header), DIB_RGB_COLORS);
+    if (lines <= 0) {
+        Tell(failure, "Set_DIBits_To_Device Failure");
+        return 0;
+    }
+    return 1;
+}
+
+int EndPrinterPageJob(PrinterPageJob* job, int abort, PrinterFailure* failure) {
+    if (!job) return 0;
+    int done = 0;
+    if (abort) {
+        AbortDoc(job->dc);
+    } else if (EndPage(job->dc) <= 0) {
+        Tell(failure, "End_Page Failure");
+        AbortDoc(job->dc);
+    } else if (EndDoc(job->dc) <= 0) {
+        Tell(failure, "End_Doc Failure");
+    } else {
+        done = 1;
+    }
+    delete job;
+    return done;
+}

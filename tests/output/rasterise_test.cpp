@@ -19,7 +19,9 @@
 #include "output/outputfile.h"
 #include "output/postscript.h"
 #include "output/rasterise.h"
+#include "output/posix/printer_fake.h"
 #include "output/rasterpack.h"
+#include "output/rasterprint.h"
 #include "platform/posix/messagebox_fake.h"
 #include "render/strokefont.h"
 #include "tests/filters/image_support.h"
@@ -360,4 +362,38 @@ TEST_F(OutputRasters, ThePrintedImageMatchesGhostscriptsDrawingOfThePostScript) 
         << out;
     imagetest::RunCommand("compare -metric AE -fuzz 20% '" + Path("page.png") + "' '" + Path("gs.png") + "' null:", &out);
     EXPECT_LT(std::atof(out.c_str()) / (1200.0 * 900.0), 0.005) << out;
+}
+
+TEST_F(OutputRasters, ThePrinterGetsBandsOfOneMegabyte) {
+    // 8.5 by 11 inches at true size on a 600-dpi page of 4800 by 6600
+    // printable pixels: 4800 columns (the page's last is 4799), rows 0 to
+    // 6599, bands of 53 rows: 125 bands, the last of 28 rows.
+    EditingWindow* w = OpenBoard("0,0,24,0", 1, "0,0;8.5,11");
+    ASSERT_TRUE(w);
+    ResetFakePrinter();
+    SetFakePrinterPage(8.5, 11, 600, 0.25);
+    FakePrinter.caps.VertRes = 6600;
+    ASSERT_EQ(PrintDrawingBands(w), 1);
+    ASSERT_EQ(FakePrinter.pageJobs.size(), 1u);
+    const auto& job = FakePrinter.pageJobs[0];
+    EXPECT_TRUE(job.ended);
+    ASSERT_EQ(job.bands.size(), 125u);
+    EXPECT_EQ(job.bands.front().width, 4800);
+    EXPECT_EQ(job.bands.front().height, 53);
+    EXPECT_EQ(job.bands.front().bits, 24);
+    EXPECT_EQ(job.bands.back().height, 28);
+    EXPECT_EQ(job.bands.back().y, 124 * 53);
+    // A band the device refuses ends the job with the system's message.
+    ResetFakePrinter();
+    ResetMessageBoxFake();
+    SetFakePrinterPage(8.5, 11, 600, 0.25);
+    FakePrinter.failAt = "band";
+    EXPECT_EQ(PrintDrawingBands(w), 0);
+    ASSERT_EQ(FakePrinter.pageJobs.size(), 1u);
+    EXPECT_TRUE(FakePrinter.pageJobs[0].aborted);
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "Set_DIBits_To_Device Failure");
+    // Without a printer the call is refused.
+    ResetFakePrinter();
+    EXPECT_EQ(PrintDrawingBands(w), 0);
 }

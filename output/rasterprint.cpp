@@ -137,3 +137,77 @@ int PrintDrawingBands(EditingWindow* window) {
     }
     return 1;
 }
+
+std::vector<uint8_t> RenderDrawingToDib(EditingWindow* window, int32_t boxWidth, int32_t boxHeight, uint32_t flags,
+                                        double minX, double minY, double maxX, double maxY, double scaling,
+                                        uint32_t background, int32_t transparency) {
+    switch (OutputTypeOf(flags)) {
+    case kPixelFile: flags &= ~0xCu; break;
+    case kPostScriptToPrinter: flags = (flags & 0xFFFF) | (32u << 16); break;
+    case kPostScriptFile:
+    case kPdfFile:
+        flags = (flags & 0xFFF3) | (32u << 16) | (uint32_t(kPixelFile) << 24);
+        scaling *= 72;
+        break;
+    default: flags &= 0x00FFFFFF; break;
+    }
+    PrinterCaps caps;
+    const bool printer = PrinterDeviceCaps(&caps);
+    if (!window || !window->ActiveDataFile || boxWidth < 32 || boxHeight < 32) return {};
+    if (!printer && OutputTypeOf(flags) != kPixelFile) return {};
+    PrintSetup setup;
+    setup.Flags = flags;
+    setup.Scaling = scaling > 0 ? scaling : 1;
+    setup.Bounds[0] = minX, setup.Bounds[1] = minY, setup.Bounds[2] = maxX, setup.Bounds[3] = maxY;
+    OutputRegion region;
+    if (!FindOutputRegion(window, &flags, setup, &region)) return {};
+    const double width = region.MaxX - region.MinX, height = region.MaxY - region.MinY;
+    double s;
+    int32_t wp, hp;
+    if (OutputTypeOf(flags) == kPixelFile) {
+        // Dots per inch (or points for PostScript and PDF) become pixels
+        // per world unit through the inch of the window's units.
+        s = setup.Scaling * InchFactor(window);
+        wp = int32_t(std::min(s * width, 1e9));
+        hp = int32_t(std::min(s * height, 1e9));
+    } else {
+        const PrintGeometry g = RasterPrintGeometry(caps, flags, setup.Scaling, InchFactor(window), width, height);
+        s = g.Scale;
+        wp = caps.HorzRes - 1;
+        hp = caps.VertRes - 1;
+    }
+    const double fit = std::min(double(boxHeight - 1) / (double(hp) + 1), double(boxWidth - 1) / (double(wp) + 1));
+    s *= fit;
+    const int32_t lastRow = int32_t(std::min(std::max(0.0, height * s), double(boxHeight - 1)));
+    const int32_t lastColumn = int32_t(std::min(std::max(0.0, s * width), double(boxWidth - 1)));
+    const uint32_t code = OutputDepthCode(ColourDepthCodeOf(flags));
+    const int bits = OutputBitsPerPixel(code);
+    const int64_t columns = int64_t(lastColumn) + 1, rows = int64_t(lastRow) + 1;
+    std::vector<uint8_t> block(size_t(40 + 1024) + size_t(columns * rows * 4), 0);
+    uint8_t* header = block.data();
+    PutLe(header, 40, 4);
+    PutLe(header + 4, uint32_t(columns), 4);
+    PutLe(header + 8, uint32_t(rows), 4);
+    PutLe(header + 12, 1, 2);
+    PutLe(header + 14, uint32_t(bits), 2);
+    PutLe(header + 20, uint32_t(rows * PackedRowLength(columns, bits)), 4);
+    PutLe(header + 24, 3937, 4);
+    PutLe(header + 28, 3937, 4);
+    BuildOutputPalette(header + 40, code);
+    OutputRaster r;
+    r.Document = window->ActiveDataFile;
+    r.Band.background = background;
+    r.Band.transparent = transparency;
+    r.Band.pixels = reinterpret_cast<uint32_t*>(block.data() + 40 + 1024);
+    r.Band.lastRow = lastRow;
+    r.Band.lastColumn = lastColumn;
+    r.Band.stride = int32_t(columns * 4);
+    r.OriginX = region.MinX;
+    r.OriginY = region.MinY;
+    r.Scale = s;
+    r.Flags = flags;
+    RasteriseDocument(r);
+    std::vector<uint8_t> carry(size_t(columns) * 4, CarryStart(code));
+    PackOutputRow(r, carry.data(), code);
+    return block;
+}

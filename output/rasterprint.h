@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct EditingWindow;
 struct PrinterCaps;
@@ -32,3 +33,15 @@ PrintGeometry RasterPrintGeometry(const PrinterCaps& caps, uint32_t flags, doubl
 // empty), 0 when refused (beep: no window, document or printer) or a
 // printer step failed (told).
 int PrintDrawingBands(EditingWindow* window);
+
+// The preview of the Printer Output dialog: a DIB (40-byte header, a
+// 1,024-byte colour table area, then the packed rows) of the region drawn
+// to fit the box, as the output of the Flags would come out: image files
+// at Scaling dots per inch, PostScript and PDF files at Scaling times 72
+// (both through the inch of the window's units), printer outputs on the
+// printer's page. Empty when the window, its document or the region is
+// missing, the box is under 32 pixels either way, or a printer output has
+// no printer.
+std::vector<uint8_t> RenderDrawingToDib(EditingWindow* window, int32_t boxWidth, int32_t boxHeight, uint32_t flags,
+                                        double minX, double minY, double maxX, double maxY, double scaling,
+                                        uint32_t background, int32_t transparency);

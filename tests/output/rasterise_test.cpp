@@ -397,3 +397,23 @@ TEST_F(OutputRasters, ThePrinterGetsBandsOfOneMegabyte) {
     ResetFakePrinter();
     EXPECT_EQ(PrintDrawingBands(w), 0);
 }
+
+TEST_F(OutputRasters, ThePreviewOfAFileFitsTheBoxAtTheFilesScale) {
+    // A PDF of 4 by 3 inches at Scaling 1 is 288 by 216 points: fitted into
+    // 800 by 600 pixels (a factor of 599 / 217, the height ruling) it is
+    // drawn 795 by 597.
+    EditingWindow* inch = OpenBoard("0,0,24,4", 1, "0,0;4,3");
+    ASSERT_TRUE(inch);
+    const std::vector<uint8_t> a = RenderDrawingToDib(inch, 800, 600, 0x04180000, 0, 0, 4, 3, 1, 0xFFFFFF, -1);
+    ASSERT_GT(a.size(), 40u);
+    uint32_t width, height;
+    std::memcpy(&width, a.data() + 4, 4);
+    std::memcpy(&height, a.data() + 8, 4);
+    EXPECT_EQ(width, 795u);
+    EXPECT_EQ(height, 597u);
+    // A box under 32 pixels gives nothing, and so does a printer output
+    // without a printer.
+    EXPECT_TRUE(RenderDrawingToDib(inch, 31, 600, 0x04180000, 0, 0, 4, 3, 1, 0xFFFFFF, -1).empty());
+    ResetFakePrinter();
+    EXPECT_TRUE(RenderDrawingToDib(inch, 800, 600, 0x00180000, 0, 0, 4, 3, 1, 0xFFFFFF, -1).empty());
+}

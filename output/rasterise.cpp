@@ -1,0 +1,612 @@
+#include "output/rasterise.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/geometry.h"
+#include "core/items.h"
+#include "core/measure.h"
+#include "core/tables.h"
+#include "render/circles.h"
+#include "render/drawfills.h"
+#include "render/drawpixels.h"
+#include "render/drawtexts.h"
+
+namespace {
+
+constexpr int kMaxComponentDepth = 64;   // a deeper nest is damage; its inner items are left out
+// Styled lines and outlines of more pieces than this are drawn with this
+// many: beyond it they merge on any device.
+constexpr double kMostPieces = 1000000;
+
+struct BandExtent {
+    double left, bottom, right, top;
+};
+
+BandExtent ExtentOf(const OutputRaster& r) {
+    return {r.OriginX, r.OriginY + r.FirstRow / r.Scale, r.OriginX + (r.Band.lastColumn + 1) / r.Scale,
+            r.OriginY + (double(r.FirstRow) + r.Band.lastRow + 1) / r.Scale};
+}
+
+double Column(const OutputRaster& r, double x) { return (x - r.OriginX) * r.Scale; }
+double Row(const OutputRaster& r, double y) { return (y - r.OriginY) * r.Scale - r.FirstRow; }
+
+int32_t Rounded(double v) {
+    if (!(v > -1e9)) return -1000000000;
+    if (v > 1e9) return 1000000000;
+    return int32_t(std::floor(v + 0.5));
+}
+
+// A band position's whole pixel: rounded down, so that a point below or
+// left of the band lands where it lands in the whole image.
+int32_t Floored(double v) {
+    if (!(v > -1e9)) return -1000000000;
+    if (v > 1e9) return 1000000000;
+    return int32_t(std::floor(v));
+}
+
+int32_t Truncated(double v) {
+    if (!(v > -1e9)) return -1000000000;
+    if (v > 1e9) return 1000000000;
+    return int32_t(v);
+}
+
+bool Meets(const BandExtent& b, double minX, double minY, double maxX, double maxY, double m) {
+    return maxX + m >= b.left && maxY + m >= b.bottom && minX - m <= b.right && minY - m <= b.top;
+}
+
+Cell* InnerHead(Cell* component) {
+    Cell* head = component->link;
+    return head && head->tag == 0 && head->subType == 0 && head->link == component ? head : nullptr;
+}
+
+bool IsDrawable(const Cell* m) { return m->tag != kTagHeaderRecord && m->tag != 0; }
+
+// The print colour word of a Layer record; false without one.
+bool PrintColourOf(Cell* record, uint32_t* colour) {
+    Cell* cell = FindSubCell(record, kLayerCodePrint);
+    if (!cell) return false;
+    *colour = uint32_t(cell->a.u);
+    return true;
+}
+
+uint32_t OwnOr(int32_t own, uint32_t layer) { return uint32_t(own) > 0xFFFFFF ? layer : uint32_t(own); }
+
+double ArcStep(double pixelRadius) {
+    if (pixelRadius < 4) return 1.0 / 8;
+    if (pixelRadius < 16) return 1.0 / 16;
+    if (pixelRadius < 48) return 1.0 / 32;
+    if (pixelRadius < 132) return 1.0 / 64;
+    if (pixelRadius < 396) return 1.0 / 128;
+    return 1.0 / 256;
+}
+
+void DrawHorizontal(Canvas* c, uint32_t colour, int32_t row, int32_t c1, int32_t c2) {
+    CanvasThickLine(c, colour, 1, row, c1, row, c2);
+}
+
+// Fills the closed chain over the rows, even-odd, boundary included:
+// pattern 0 solid, 1 even rows, 2 one pixel in four on even rows.
+void FillRows(Canvas* canvas, uint32_t colour, const Cell* chain, int32_t firstRow, int32_t firstColumn,
+              int32_t lastRow, int pattern) {
+    firstRow = std::max(firstRow, int32_t(0));
+    lastRow = std::min(lastRow, canvas->lastRow);
+    for (int32_t row = firstRow; row <= lastRow; row++) {
+        if (pattern != 0 && (row & 1)) continue;
+        int32_t c = firstColumn, nearest = 0;
+        for (int guard = 0; guard < 1000000; guard++) {
+            int t = PolygonCrossingTest(row, c, chain, &nearest);
+            if (t == 0) break;
+            if (t == 1) {
+                c = nearest;
+                t = PolygonCrossingTest(row, c, chain, &nearest);
+                if (t == 0 || t == 1) break;
+            }
+            const int32_t s = c;
+            while (t == 3 || t == 4) {
+                c++;
+                t = PolygonCrossingTest(row, c, chain, &nearest);
+            }
+            c = t == 2 ? nearest : c - 1;
+            if (c < s) c = s;
+            if (pattern == 2) {
+                for (int32_t x = std::max(s, int32_t(0)); x <= std::min(c, canvas->lastColumn); x++)
+                    if ((x & 3) == (row & 2)) CanvasSetPixel(canvas, colour, row, x);
+            } else {
+                DrawHorizontal(canvas, colour, row, s, c);
+            }
+            if (c >= canvas->lastColumn) break;
+            c++;
+        }
+    }
+}
+
+void DrawOutline(Canvas* canvas, uint32_t colour, const Cell* chain, int32_t pen, int mode) {
+    if (pen < 1) pen = 1;
+    if (mode == 7) return;
+    for (const Cell* v = chain; v && v->link; v = v->link) {
+        const Cell* w = v->link;
+        const double r1 = VertexRow(v), c1 = VertexColumn(v), r2 = VertexRow(w), c2 = VertexColumn(w);
+        const double len = std::hypot(r2 - r1, c2 - c1);
+        if (mode == 6) {
+            CanvasThickLine(canvas, colour, 1, int32_t(r1), int32_t(c1), int32_t(r2), int32_t(c2));
+        } else if (mode == 4 && len > 0) {
+            double n = std::min(std::floor(len / (pen * 1.4142135623731 * 2)), kMostPieces);
+            if (n == 0) n = 1;
+            if (n == 1) n = std::max(1.0, std::floor(len / pen));
+            for (double k = 0; k <= n; k++)
+                CanvasDisc(canvas, colour, pen, int32_t(r1 + k * (r2 - r1) / n), int32_t(c1 + k * (c2 - c1) / n));
+        } else if (mode == 5 && len > 0) {
+            const double n = double(int64_t(std::min(std::floor(len / (8.0 * pen)), kMostPieces)) | 1);
+            for (double k = 0; k < n; k += 2)
+                CanvasThickLine(canvas, colour, pen, int32_t(r1 + k * (r2 - r1) / n), int32_t(c1 + k * (c2 - c1) / n),
+                                int32_t(r1 + (k + 1) * (r2 - r1) / n), int32_t(c1 + (k + 1) * (c2 - c1) / n));
+        } else {
+            // Modes 0 to 3, and a dotted or dashed edge of no length: the pen.
+            CanvasThickLine(canvas, colour, pen, int32_t(r1), int32_t(c1), int32_t(r2), int32_t(c2));
+        }
+    }
+}
+
+// A polygon of band pixels, filled solid.
+void FillPolygon(Canvas* canvas, uint32_t colour, const double* rows, const double* columns, int count) {
+    std::vector<int32_t> r(static_cast<size_t>(count)), c(static_cast<size_t>(count));
+    int32_t minR = INT32_MAX, maxR = INT32_MIN, minC = INT32_MAX;
+    for (int i = 0; i < count; i++) {
+        r[size_t(i)] = Rounded(rows[i]);
+        c[size_t(i)] = Rounded(columns[i]);
+        minR = std::min(minR, r[size_t(i)]), maxR = std::max(maxR, r[size_t(i)]), minC = std::min(minC, c[size_t(i)]);
+    }
+    Cell* chain = PixelVertexChainOf(r.data(), c.data(), count);
+    if (!chain) return;
+    FillRows(canvas, colour, chain, minR, std::max(minC, int32_t(0)) - 1, maxR, 0);
+    FreePixelVertexChain(chain);
+}
+
+struct Walk {
+    OutputRaster& raster;
+    BandExtent band;
+    uint16_t layer;
+    uint32_t colour;
+    bool throughHoles;   // the through-hole pass
+    int32_t mark;        // the next layer worth a pass
+};
+
+void NoteLayer(Walk& w, uint16_t layer) {
+    if (w.throughHoles) {
+        if (layer > w.layer && int32_t(layer) < w.mark) w.mark = layer;
+    } else if (layer < w.layer && int32_t(layer) > w.mark) {
+        w.mark = layer;
+    }
+}
+
+void DrawLayerItem(Walk& w, Cell* item, Cell* component) {
+    OutputRaster& r = w.raster;
+    const uint32_t flags = r.Flags;
+    const uint8_t kind = ItemKind(item);
+    const bool throughHole = kind == kItemPad && !(item->subType & kPadSurface);
+    if (w.throughHoles) {
+        if (!throughHole) return;
+        const int type = item->subType & 7;
+        if (type == 3 ? (flags & 0x200) : (flags & 0x400)) return;
+        if (ItemLayer(item) != w.layer) return NoteLayer(w, ItemLayer(item));
+        PadData d;
+        DecodePad(&d, item);
+        if (!Meets(w.band, d.centerX, d.centerY, d.centerX, d.centerY, std::max(d.sizeX, d.sizeY))) return;
+        d.colour = int32_t(OwnOr(d.colour, w.colour));
+        RasterisePad(r, d);
+        return;
+    }
+    switch (kind) {
+    case kItemLine:
+    case kItemArc:
+    case kItemSpiral:
+        if (flags & 0x1000) return;
+        break;
+    case kItemPad:
+        if ((flags & 0x400) || throughHole) return;
+        break;
+    case kItemText:
+        if (flags & 0x2000) return;
+        break;
+    default:
+        return;
+    }
+    if (ItemLayer(item) != w.layer) return NoteLayer(w, ItemLayer(item));
+    switch (kind) {
+    case kItemLine: {
+        LineData d;
+        DecodeLine(&d, item);
+        if (!Meets(w.band, std::min(d.x1, d.x2), std::min(d.y1, d.y2), std::max(d.x1, d.x2), std::max(d.y1, d.y2),
+                   d.width / 2))
+            return;
+        d.colour = int32_t(OwnOr(d.colour, w.colour));
+        if (d.firstVertex)
+            RasteriseFill(r, d);
+        else
+            RasteriseStyledLine(r, d);
+        return;
+    }
+    case kItemArc: {
+        ArcData d;
+        DecodeArc(&d, item);
+        if (!Meets(w.band, d.centerX, d.centerY, d.centerX, d.centerY, d.radius + d.width)) return;
+        d.colour = int32_t(OwnOr(d.colour, w.colour));
+        RasteriseArc(r, d);
+        return;
+    }
+    case kItemSpiral: {
+        SpiralData d;
+        DecodeSpiral(&d, item);
+        if (!Meets(w.band, d.centerX, d.centerY, d.centerX, d.centerY, std::max(d.radius1, d.radius2) + d.width))
+            return;
+        d.colour = int32_t(OwnOr(d.colour, w.colour));
+        RasteriseSpiral(r, d);
+        return;
+    }
+    case kItemPad: {
+        PadData d;
+        DecodePad(&d, item);
+        if (!Meets(w.band, d.centerX, d.centerY, d.centerX, d.centerY, std::max(d.sizeX, d.sizeY))) return;
+        d.colour = int32_t(OwnOr(d.colour, w.colour));
+        RasterisePad(r, d);
+        return;
+    }
+    case kItemText: {
+        TextData d;
+        DecodeText(&d, item, component);
+        d.colour = int32_t(OwnOr(d.colour, w.colour));
+        RasteriseText(r, d);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void WalkBackwards(Walk& w, Cell* head, Cell* component, int depth) {
+    for (Cell* m = PrevMember(head); m && m != head; m = PrevMember(m)) {
+        if (!IsDrawable(m) || (ItemMarks(m) & kItemMarkGrabbed)) continue;
+        if (ItemKind(m) == kItemComponent) {
+            Cell* inner = InnerHead(m);
+            if (inner && depth < kMaxComponentDepth) WalkBackwards(w, inner, inner, depth + 1);
+            continue;
+        }
+        DrawLayerItem(w, m, component);
+    }
+}
+
+// One glyph stroke of a text: a line between two world points.
+void GlyphSegment(OutputRaster& r, uint32_t colour, double pen, double x1, double y1, double x2, double y2) {
+    RasteriseLine(r, colour, pen, x1, y1, x2, y2);
+}
+
+int RasteriseGlyph(OutputRaster& r, TextDrawRecord& run, double penFactor) {
+    Cell* glyph = FindStrokeGlyph(run.font & 15, run.character);
+    if (!glyph) return 0;
+    Cell* header = NextMember(glyph);
+    if (header == glyph || header->tag != kTagHeaderRecord) return 0;
+    const GlyphFrame g = PlaceGlyph(run, ReadGlyphHeader(glyph));
+    const bool mirrored = run.length < 0;
+    const double aspect = run.aspect == 0 ? 1.0 : run.aspect;
+    double stroke = run.penWidth * penFactor;
+    const double pen = 6 * run.penWidth * penFactor;
+    if (!(run.colour & kHiddenColourBit)) {
+        for (Cell* m = NextMember(header); m && m != glyph; m = NextMember(m)) {
+            GlyphStroke s;
+            if (!ReadGlyphStroke(m, &s)) continue;
+            if (FindSubCell(m, kLineWidth)) stroke = pen * s.v[0];
+            if (s.kind == kItemLine) {
+                double x1, y1, x2, y2;
+                GlyphPointToWorld(g, s.v[1], s.v[2], &x1, &y1);
+                GlyphPointToWorld(g, s.v[3], s.v[4], &x2, &y2);
+                GlyphSegment(r, run.colour, stroke, x1, y1, x2, y2);
+                continue;
+            }
+            const double lx = ((s.v[1] - g.ox) - g.advanceShare) * g.scaleX + g.x0;
+            const double ly = (s.v[2] - g.oy) * g.height + g.y0;
+            const double radius = run.height * s.v[3];
+            double start = s.v[4];
+            const double sweep = s.v[5];
+            if (mirrored) start = 0.5 - (start + sweep);
+            int n = int(std::trunc(32 * std::fabs(sweep) + 0.5));
+            n = std::clamp(n, 1, 4096);
+            double px = 0, py = 0;
+            for (int i = 0; i <= n; i++) {
+                double x, y, wx, wy;
+                PolarTurns(x, y, radius, start + i * sweep / n);
+                TextPointToWorld(g, x * aspect + lx, y + ly, &wx, &wy);
+                if (i > 0) GlyphSegment(r, run.colour, stroke, px, py, wx, wy);
+                px = wx, py = wy;
+            }
+        }
+    }
+    run.penX += g.step;
+    return 1;
+}
+
+}  // namespace
+
+void RasteriseLine(OutputRaster& r, uint32_t colour, double width, double x1, double y1, double x2, double y2) {
+    const int32_t pen = Truncated(width * r.Scale);
+    const int32_t c1 = Rounded(Column(r, x1)), r1 = Rounded(Row(r, y1));
+    const int32_t c2 = Rounded(Column(r, x2)), r2 = Rounded(Row(r, y2));
+    const int32_t m = (pen + 1) / 2;
+    if (std::max(c1, c2) < -m || std::min(c1, c2) > r.Band.lastColumn + m || std::max(r1, r2) < -m ||
+        std::min(r1, r2) > r.Band.lastRow + m)
+        return;
+    CanvasThickLine(&r.Band, colour, pen, r1, c1, r2, c2);
+}
+
+void RasteriseStyledLine(OutputRaster& r, const LineData& l) {
+    const uint32_t colour = uint32_t(l.colour);
+    if (l.bulge != 0) {
+        ArcData arc{};
+        if (!BulgeToArc(&l, &arc)) return;
+        arc.colour = l.colour;
+        arc.width = l.width;
+        RasteriseArc(r, arc);
+        return;
+    }
+    const int style = l.flags & kItemStyleMask;
+    const double w = l.width, len = std::hypot(l.x2 - l.x1, l.y2 - l.y1);
+    if (style > 3) return;
+    // A styled line without a width or a length has no piece count: it is
+    // drawn as the plain line (a dot when it has no length).
+    if (style == 0 || !(w > 0) || !(len > 0) || !std::isfinite(len / w)) {
+        RasteriseLine(r, colour, w, l.x1, l.y1, l.x2, l.y2);
+        return;
+    }
+    auto at = [&](double d, double* x, double* y) {
+        *x = l.x1 + d * (l.x2 - l.x1) / len;
+        *y = l.y1 + d * (l.y2 - l.y1) / len;
+    };
+    double ax, ay, bx, by;
+    if (style == 1) {
+        double n = std::min(std::floor(len / (w * 1.4142135623731 * 2)), kMostPieces);
+        if (n == 0) n = 1;
+        if (n == 1) n = std::max(1.0, std::min(std::floor(len / w), kMostPieces));
+        for (double k = 0; k <= n; k++) {
+            at(k * len / n, &ax, &ay);
+            RasteriseLine(r, colour, w, ax, ay, ax, ay);
+        }
+    } else if (style == 2) {
+        const double n = double(int64_t(std::min(std::floor(len / (8 * w)), kMostPieces)) | 1), u = len / n;
+        for (double k = 0; k < n; k += 2) {
+            at(k * u, &ax, &ay);
+            at((k + 1) * u, &bx, &by);
+            RasteriseLine(r, colour, w, ax, ay, bx, by);
+        }
+    } else {
+        int64_t count = int64_t(std::min(std::floor(len / (8 * w)), kMostPieces)) | 3;
+        if (count & 4) count--;
+        const double n = double(count), u = len / n;
+        for (double k = 0; k < n;) {
+            const bool longDash = std::fmod(k, 8) == 0;
+            at(k * u, &ax, &ay);
+            at(std::min(k + (longDash ? 3 : 1), n) * u, &bx, &by);
+            RasteriseLine(r, colour, w, ax, ay, bx, by);
+            k += longDash ? 5 : 3;
+        }
+    }
+}
+
+void RasteriseArc(OutputRaster& r, const ArcData& a) {
+    double start = a.start, sweep = a.sweep, rotation = a.rotation;
+    if (a.eccentricity == 0) {
+        start += rotation;
+        rotation = 0;
+    }
+    if (sweep == 0) sweep = 1;
+    const double cx = Column(r, a.centerX), cy = Row(r, a.centerY);
+    const double rad = a.radius * r.Scale, p = a.width * r.Scale, h = p / 2;
+    if (!(rad > 0) || cx - rad - h > r.Band.lastColumn || cy - rad - h > r.Band.lastRow || cx + rad + h < 0 ||
+        cy + rad + h < 0)
+        return;
+    const uint32_t colour = uint32_t(a.colour);
+    if (a.eccentricity == 0 && rad + h < 32767.5) {
+        const int32_t R = int32_t(rad + 0.5);
+        if (R == 0) {
+            CanvasDisc(&r.Band, colour, Truncated(p), Rounded(cy), Rounded(cx));
+        } else {
+            const uint32_t s16 = uint32_t(int64_t(std::trunc(start * 65536))) & 0xFFFF;
+            const uint32_t f16 = uint32_t(int64_t(std::trunc(sweep * 65536))) & 0xFFFF;
+            CanvasThickArc(&r.Band, colour, Truncated(p), R, Rounded(cy), Rounded(cx), s16, f16);
+        }
+        return;
+    }
+    const double step = ArcStep(rad);
+    double px, py, qx, qy;
+    EllipsePoint(px, py, a.radius, start, a.eccentricity, rotation);
+    px += a.centerX, py += a.centerY;
+    for (int guard = 0; sweep >= step && guard < 4096; guard++) {
+        start += step;
+        sweep -= step;
+        EllipsePoint(qx, qy, a.radius, start, a.eccentricity, rotation);
+        qx += a.centerX, qy += a.centerY;
+        RasteriseLine(r, colour, a.width, px, py, qx, qy);
+        px = qx, py = qy;
+    }
+    EllipsePoint(qx, qy, a.radius, start + sweep, a.eccentricity, rotation);
+    RasteriseLine(r, colour, a.width, px, py, qx + a.centerX, qy + a.centerY);
+}
+
+void RasteriseSpiral(OutputRaster& r, const SpiralData& s) {
+    const double R = std::max(s.radius1, s.radius2);
+    double sweep = s.angle2 - s.angle1;
+    if (!(sweep > 0)) sweep += 1;
+    const double cx = Column(r, s.centerX), cy = Row(r, s.centerY), rp = R * r.Scale, h = s.width * r.Scale / 2;
+    if (!(cx - rp - h < r.Band.lastColumn && cy - rp - h < r.Band.lastRow && cx + rp + h + 1 >= 0 &&
+          cy + rp + h + 1 >= 0 && rp > 0 && sweep > 0))
+        return;
+    const double step = ArcStep(rp), dr = (s.radius2 - s.radius1) * step / sweep;
+    double px = s.x1, py = s.y1, angle = s.angle1, radius = s.radius1, qx, qy;
+    for (int guard = 0; sweep >= step && guard < 65536; guard++) {
+        angle += step;
+        sweep -= step;
+        radius += dr;
+        PolarTurns(qx, qy, radius, angle);
+        qx += s.centerX, qy += s.centerY;
+        RasteriseLine(r, uint32_t(s.colour), s.width, px, py, qx, qy);
+        px = qx, py = qy;
+    }
+    RasteriseLine(r, uint32_t(s.colour), s.width, px, py, s.x2, s.y2);
+}
+
+void RasterisePad(OutputRaster& r, const PadData& p) {
+    double rotation = p.rotation, sx = p.sizeX, sy = p.sizeY;
+    if (rotation >= 0.5) rotation -= 0.5;
+    if (rotation >= 0.25) {
+        rotation -= 0.25;
+        std::swap(sx, sy);
+    }
+    const double cx = Column(r, p.centerX), cy = Row(r, p.centerY);
+    sx *= r.Scale, sy *= r.Scale;
+    const double d = (r.Flags & 0x100) ? 0 : p.hole * r.Scale;
+    const double half = std::max(sx, sy) * 0.70710678118655;
+    if (cx + half < 0 || cy + half < 0 || cx - half > r.Band.lastColumn || cy - half > r.Band.lastRow) return;
+    const int32_t row = Floored(cy + 0.5), col = Floored(cx + 0.5);
+    const int32_t hy = Truncated(sy) / 2, hx = Truncated(sx) / 2, dh = Truncated(d);
+    const uint32_t colour = uint32_t(p.colour);
+    const int type = p.flags & 7;
+    const bool throughHole = type < 4;
+    if (type == 2 || type == 6) {
+        if (rotation != 0) {
+            double sine, cosine;
+            TurnSinCos(&sine, &cosine, rotation);
+            double rows[4], columns[4];
+            const double corners[4][2] = {{-sx / 2, -sy / 2}, {sx / 2, -sy / 2}, {sx / 2, sy / 2}, {-sx / 2, sy / 2}};
+            for (int i = 0; i < 4; i++) {
+                double x = corners[i][0], y = corners[i][1];
+                RotateBySinCos(x, y, sine, cosine);
+                columns[i] = cx + x, rows[i] = cy + y;
+            }
+            FillPolygon(&r.Band, colour, rows, columns, 4);
+        } else {
+            for (int32_t y = row - hy; y <= row + hy; y++) DrawHorizontal(&r.Band, colour, y, col - hx, col + hx);
+        }
+        if (dh != 0 && throughHole) CanvasDisc(&r.Band, r.Band.background, dh, row, col);
+        return;
+    }
+    if (hx == hy) {
+        CanvasRing(&r.Band, colour, r.Band.background, hx, dh / 2, row, col);
+        return;
+    }
+    double vx = (std::max(p.sizeX, p.sizeY) - std::min(p.sizeX, p.sizeY)) / 2, vy = 0;
+    double turn = p.rotation + (p.sizeY > p.sizeX ? 0.25 : 0);
+    RotatePointTurns(vx, vy, turn);
+    RasteriseLine(r, colour, std::min(p.sizeX, p.sizeY), p.centerX - vx, p.centerY - vy, p.centerX + vx,
+                  p.centerY + vy);
+    if (dh != 0 && throughHole) CanvasDisc(&r.Band, r.Band.background, dh, row, col);
+}
+
+void RasteriseFill(OutputRaster& r, const LineData& f) {
+    const double c1 = Column(r, f.x1), c2 = Column(r, f.x2), r1 = Row(r, f.y1), r2 = Row(r, f.y2);
+    const double minC = std::min(c1, c2), maxC = std::max(c1, c2), minR = std::min(r1, r2), maxR = std::max(r1, r2);
+    if (!(Floored(minC) <= r.Band.lastColumn && Floored(minR) <= r.Band.lastRow && Floored(maxC + 0.5) >= 0 &&
+          Floored(maxR + 0.5) >= 0))
+        return;
+    std::vector<int32_t> rows, columns;
+    for (const Cell* c = f.firstVertex; c && c->tag == kLineVertexX && c->link && c->link->tag == kLineVertexY;
+         c = c->link->link) {
+        columns.push_back(Rounded(Column(r, CellDouble(c))));
+        rows.push_back(Rounded(Row(r, CellDouble(c->link))));
+    }
+    if (rows.empty()) return;
+    Cell* chain = PixelVertexChainOf(rows.data(), columns.data(), int(rows.size()));
+    if (!chain) return;
+    const int mode = f.flags & kItemStyleMask;
+    const uint32_t colour = uint32_t(f.colour);
+    if (mode < 3) FillRows(&r.Band, colour, chain, Floored(minR), Floored(minC), Floored(maxR + 0.5), mode);
+    DrawOutline(&r.Band, colour, chain, Truncated(f.width * r.Scale), mode & 7);
+    FreePixelVertexChain(chain);
+}
+
+void RasterisePixelArray(OutputRaster& r, const PixelArrayData& a) {
+    if (!a.image) return;
+    if (!(Column(r, a.x1) <= r.Band.lastColumn && Row(r, a.y1) <= r.Band.lastRow && Column(r, a.x2) >= 0 &&
+          Row(r, a.y2) >= 0))
+        return;
+    BlitPixelArray(&r.Band, 0, 0, r.Band.lastColumn, r.Band.lastRow, r.Scale * a.resolution, Column(r, a.x1),
+                   Row(r, a.y1), a.columns, a.rows, a.image);
+}
+
+void RasteriseText(OutputRaster& r, const TextData& text) {
+    TextDrawRecord run{};
+    StartTextDrawRecord(&run, text);
+    if (run.mirror && run.length >= 0) run.length = run.length == 0 ? -1.0 : -run.length;
+    run.colour = uint32_t(text.colour);
+    char characters[kTextBufferSize];
+    GatherItemText(&text, characters);
+    for (int i = 0; i < kTextDrawLimit && characters[i]; i++) {
+        const uint8_t c = uint8_t(characters[i]);
+        if (ApplyTextControl(&run, c)) continue;
+        run.character = c;
+        if (run.style & kTextStyleEnhanced) {
+            // The black pass: twice the pen and one band pixel more.
+            const double penX = run.penX, penY = run.penY, penWidth = run.penWidth;
+            const uint32_t colour = run.colour;
+            run.colour = 0;
+            run.penWidth = 2 * penWidth + 1 / r.Scale;
+            RasteriseGlyph(r, run, 1);
+            run.penX = penX, run.penY = penY, run.penWidth = penWidth, run.colour = colour;
+        }
+        RasteriseGlyph(r, run, 1);
+    }
+}
+
+void RasteriseDocument(OutputRaster& r) {
+    Canvas& band = r.Band;
+    if (!r.Document || !band.pixels || band.lastRow < 0 || band.lastColumn < 0 || !(r.Scale > 0)) return;
+    CanvasClear(&band);
+    const BandExtent extent = ExtentOf(r);
+    Cell* head = r.Document;
+    if (!(r.Flags & 0x800)) {
+        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+            if (m->tag == kTagHeaderRecord || ItemKind(m) != kItemPixelArray || (ItemMarks(m) & kItemMarkGrabbed))
+                continue;
+            PixelArrayData d;
+            DecodePixelArray(&d, m);
+            const double h = d.resolution / 2;
+            if (d.x2 + h >= extent.left && d.y2 + h >= extent.bottom && d.x1 - h <= extent.right &&
+                d.y1 - h <= extent.top)
+                RasterisePixelArray(r, d);
+        }
+    }
+    std::vector<Cell*> layers;
+    for (Cell* m = NextMember(head); m != head && m->tag == kTagHeaderRecord; m = NextMember(m))
+        if (CellKey(m) == kHeaderKeyLayer) layers.push_back(m);
+    // The through-hole pads of a layer that is not printed take the lowest
+    // layer's colour (white paper's complement when that one is hidden too).
+    uint32_t fallback = 0xFFFFFF;
+    if (!layers.empty() && PrintColourOf(layers.front(), &fallback) && (fallback & 0xFF000000u)) fallback = 0xFFFFFF;
+    int32_t mark = 65536;
+    for (size_t i = layers.size(); i-- > 0;) {
+        const uint16_t n = layers[i]->value;
+        if (int32_t(n) > mark) continue;
+        uint32_t print;
+        if (!PrintColourOf(layers[i], &print) || (print & 0xFF000000u)) continue;
+        Walk w{r, extent, n, print ^ 0xFFFFFF, false, -1};
+        WalkBackwards(w, head, nullptr, 0);
+        mark = w.mark;
+    }
+    mark = -1;
+    for (size_t i = 0; i < layers.size(); i++) {
+        const uint16_t n = layers[i]->value;
+        if (int32_t(n) < mark) continue;
+        uint32_t print = 0;
+        PrintColourOf(layers[i], &print);
+        if (print & 0xFF000000u) print = fallback;
+        Walk w{r, extent, n, print ^ 0xFFFFFF, true, 65536};
+        WalkBackwards(w, head, nullptr, 0);
+        mark = w.mark;
+    }
+    for (int32_t row = 0; row <= band.lastRow; row++) {
+        uint32_t* p = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(band.pixels) + size_t(row) * band.stride);
+        if (r.Flags & 0x40) std::reverse(p, p + band.lastColumn + 1);
+        if (r.Flags & 0x80)
+            for (int32_t x = 0; x <= band.lastColumn; x++) p[x] ^= 0xFFFFFF;
+    }
+}

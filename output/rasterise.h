@@ -1,0 +1,46 @@
+// The output rasteriser: one horizontal band of a document drawn into
+// 32-bit pixels for printing, the print preview, image export and
+// flattening, with the printing colours and exclusions of the Print record.
+// A driver describes the band in an OutputRaster (which is also the Canvas
+// of the raster primitives) and calls RasteriseDocument once per band.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cell.h"
+#include "core/decode.h"
+#include "render/raster.h"
+#include "render/strokefont.h"
+
+struct OutputRaster {
+    Cell* Document = nullptr;
+    // background (also the colour of drill holes), transparency colour of
+    // 32-bit images, Pixels (row 0 the lowest world y), LastRow, LastColumn,
+    // Stride.
+    Canvas Band{};
+    double OriginX = 0;   // world x of column 0
+    double OriginY = 0;   // world y of the image's row 0
+    // The band's row 0 is the image's row FirstRow: every band maps world
+    // points to pixels as the whole image does, then moves them by whole
+    // rows, so bands of any height draw the same pixels.
+    int32_t FirstRow = 0;
+    double Scale = 1;     // pixels per world unit
+    uint32_t Flags = 0;   // the Print record's Flags word
+};
+
+// Clears the band and draws every item that meets it: pixel arrays first,
+// then the layers from the highest number down, then the through-hole pads;
+// mirrors and complements the band as the Flags ask.
+void RasteriseDocument(OutputRaster& raster);
+
+// The item painters, in world units of the raster.
+void RasteriseStyledLine(OutputRaster& raster, const LineData& line);
+void RasteriseLine(OutputRaster& raster, uint32_t colour, double width, double x1, double y1, double x2, double y2);
+void RasteriseArc(OutputRaster& raster, const ArcData& arc);
+void RasteriseSpiral(OutputRaster& raster, const SpiralData& spiral);
+void RasterisePad(OutputRaster& raster, const PadData& pad);
+void RasteriseFill(OutputRaster& raster, const LineData& fill);
+void RasterisePixelArray(OutputRaster& raster, const PixelArrayData& image);
+// A Text item in stroke glyphs (a document TrueType font with the stroke
+// font of its low four bits).
+void RasteriseText(OutputRaster& raster, const TextData& text);

@@ -53,7 +53,11 @@ uint32_t RunShortImportChain(EditingWindow* window, Cell* dataFile, BufferedFile
 
 uint32_t RunImportChain(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                         const char* fileName, uint16_t code) {
-    for (const ImporterRow& row : kImportChain)
-        if (uint32_t answer = row.reader(window, dataFile, file, fileName, code)) return answer;
+    for (const ImporterRow& row : kImportChain) {
+        if (uint32_t answer = row.reader(window, dataFile, file, fileName, code)) {
+            CheckImportedItems(window, dataFile, fileName);
+            return answer;
+        }
+    }
     return 0;
 }

@@ -222,10 +222,12 @@ void SetMillimetres(GerberReader& r, bool on) {
 
 void ReadFormatBlock(GerberReader& r, const char*& p) {
     CamImportState* s = r.state;
+    // The zero and notation letters are each taken only when they are
+    // there: some writers leave the first out ("%FSAX24Y24").
     s->trailing = *p == 'T';
-    if (*p) p++;
+    if (*p == 'L' || *p == 'T' || *p == 'D') p++;
     s->incremental = *p == 'I';
-    if (*p) p++;
+    if (*p == 'A' || *p == 'I') p++;
     for (char letter : {'N', 'G'}) {
         if (*p == letter) {
             p++;

@@ -26,3 +26,10 @@ struct ImporterRow {
 
 // The rows in chain order; `count` gets their number.
 const ImporterRow* ImportChainRows(size_t* count);
+
+// The check after a successful import: Text items (no marks) without a text
+// are released; PixelArray items (no marks) without a picture read it from
+// the file their name gives, relative to the document's folder, and are
+// deleted when the name leaves the folder (a "..", drive, UNC or device
+// name) or the file is not an image. Items inside Components too.
+void CheckImportedItems(EditingWindow* window, Cell* dataFile, const char* fileName);

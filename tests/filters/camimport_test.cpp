@@ -84,6 +84,8 @@ TEST(GerberImport, BlocksGiveLinesArcsAndPads) {
         {"negative D code defines nothing", "%ADD-3C,0.05*%D3*X0Y0*", {"Pad 1 t6 0.032x0.032 h0 (0,0)"}},
         {"format block, leading", "%FSLAX24Y24*%%ADD10C,0.01*%D10*X0Y0D02*X12500Y0D01*", {"Line 1 w0.01 (0,0)-(1.25,0)"}},
         {"format block, trailing", "%FSTAX24Y24*%%ADD10C,0.01*%D10*X0Y0D02*X125Y0D01*", {"Line 1 w0.01 (0,0)-(12.5,0)"}},
+        {"format block without its zero letter", "%FSAX24Y24*%%ADD10C,0.01*%D10*X0Y0D02*X12500Y0D01*",
+         {"Line 1 w0.01 (0,0)-(1.25,0)"}},
         {"incremental", "%FSLIX24Y24*%%ADD10C,0.01*%D10*X10000Y0D02*X10000Y0D01*", {"Line 1 w0.01 (1,0)-(2,0)"}},
         {"millimetres after the format block",
          "%FSLAX33Y33*%%MOMM*%%ADD10C,0.254*%D10*X0Y0D02*X25400Y0D01*",

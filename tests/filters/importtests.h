@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,14 @@ inline std::string WriteFile(const std::string& name, const std::string& bytes) 
         std::filesystem::temp_directory_path() / ("qv-import-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::path path = folder / name;
+    std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
+}
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A document of the kind in a window (or none), as the open sequence makes

@@ -1,0 +1,154 @@
+// Tests of the import chains: the table's order and rules (each importer
+// asked with 0, its own code, 0xFFFF and another code, on a file of its
+// format and on one that is not), the short chain, and the check after an
+// import that reads PixelArray pictures only from inside the document's
+// folder and drops empty Texts, inside Components too.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/items.h"
+#include "format/chains.h"
+#include "format/options.h"
+#include "tests/filters/importtests.h"
+#include "tests/testfiles.h"
+
+namespace {
+
+using importtests::ImportDocument;
+
+// A file of each foreign importer's format that its content test takes.
+std::map<std::string, std::pair<std::string, std::string>> Samples() {
+    std::string gerber = "%FSLAX24Y24*%%ADD10C,0.01*%D10*";
+    for (int i = 0; i < 10; i++) gerber += "X" + std::to_string(i * 1000) + "Y0D02*X0Y1000D01*";
+    std::string drill = "M48\nT1C0.035\n%\nT1\n";
+    for (int i = 0; i < 10; i++) drill += "X0" + std::to_string(10000 + i * 100) + "Y005000\n";
+    return {
+        {"ImportGerber", {"board.gbr", gerber}},
+        {"ImportExcellon", {"board.drl", drill}},
+    };
+}
+
+TEST(ImportChain, OrderOfTheTable) {
+    const char* expected[] = {"ReadNativeDataFile", "ReadLegacyV4File", "ReadLegacyV3File", "ReadLegacyV2File",
+                              "ImportGerber", "ImportExcellon"};
+    size_t count = 0;
+    const ImporterRow* rows = ImportChainRows(&count);
+    ASSERT_EQ(count, std::size(expected));
+    for (size_t i = 0; i < count; i++) EXPECT_STREQ(rows[i].name, expected[i]);
+}
+
+TEST(ImportChain, EveryForeignImporterFollowsItsRule) {
+    auto samples = Samples();
+    size_t count = 0;
+    const ImporterRow* rows = ImportChainRows(&count);
+    const std::string notOurs = "This is a plain text, of no format the importers read.\n";
+    for (size_t i = 0; i < count; i++) {
+        const ImporterRow& row = rows[i];
+        if (row.rule == kRuleA && i < 4) continue;   // the native readers have their own tests
+        auto sample = samples.find(row.name);
+        ASSERT_NE(sample, samples.end()) << row.name << " has no sample file";
+        const uint16_t other = row.ownCode == 0x1234 ? 0x1235 : 0x1234;
+        for (uint16_t code : {uint16_t(0), row.ownCode, uint16_t(0xFFFF), other}) {
+            ImportStep step = ImportStepFor(row.rule, row.ownCode, code);
+            {
+                ImportDocument doc(kEditorPcb);
+                uint32_t answer = doc.ReadBytes(row.reader, sample->second.first, sample->second.second, code);
+                EXPECT_EQ(answer != 0, step != kImportRefuse) << row.name << " code " << code;
+            }
+            {
+                ImportDocument doc(kEditorPcb);
+                int64_t position = -1;
+                uint32_t answer = doc.ReadBytes(row.reader, "x.txt", notOurs, code, &position);
+                EXPECT_EQ(answer != 0, step == kImportTake) << row.name << " code " << code << " on text";
+                if (!answer) EXPECT_EQ(position, 0) << row.name;
+            }
+        }
+    }
+}
+
+TEST(ImportChain, ShortChainAddsGerberButNotWhatItDoesNotHold) {
+    auto samples = Samples();
+    ImportDocument doc(kEditorPcb);
+    std::string path = importtests::WriteFile("top.gbr", samples["ImportGerber"].second);
+    BufferedFile* file = NewBufferedFile();
+    ASSERT_TRUE(OpenReadFile(file, path.c_str()));
+    ReadFileBlock(file);
+    EXPECT_EQ(RunShortImportChain(nullptr, doc.head, file, path.c_str(), 0), 0x24750u);
+    FreeBufferedFile(file);
+    EXPECT_EQ(importtests::Items(doc.head).size(), 10u);
+}
+
+// A PixelArray item named `name`, appended to the ring.
+Cell* AddPixelArray(Cell* ring, const char* name) {
+    Cell* item = ListAppendTagged(ring, MakeItemTagWord(kItemPixelArray, 0, 1));
+    StoreTextChunks(item, name);
+    return item;
+}
+
+int CountKind(Cell* ring, uint8_t kind) {
+    int n = 0;
+    for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) n += m->tag == kind;
+    return n;
+}
+
+TEST(ImportCheck, PicturesOnlyFromInsideTheFolderAndNoEmptyTexts) {
+    // Pictures inside the document's folder and, to be found by a name
+    // that leaves it, beside that folder.
+    std::string document = importtests::WriteFile("inside/doc.pcb", "");
+    std::filesystem::path folder = std::filesystem::path(document).parent_path();
+    importtests::WriteFile("inside/pic.bmp", testfiles::GreyBmp(4, 3));
+    importtests::WriteFile("inside/sub/inner.bmp", testfiles::GreyBmp(2, 2));
+    importtests::WriteFile("inside/not-a-picture.bmp", "just text");
+    importtests::WriteFile("pic.bmp", testfiles::GreyBmp(4, 3));
+
+    struct Case {
+        const char* name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"pic.bmp", true},
+        {"sub/inner.bmp", true},
+        {" pic.bmp", false},                  // a blank first: no file is looked at
+        {"../pic.bmp", false},               // leaves the folder
+        {"sub/../../pic.bmp", false},
+        {"..\\pic.bmp", false},
+        {(folder / "pic.bmp").c_str(), false},   // rooted
+        {"C:pic.bmp", false},                // drive
+        {"NUL.bmp", false},                  // device
+        {"missing.bmp", false},
+        {"not-a-picture.bmp", false},
+    };
+    for (const Case& c : cases) {
+        ImportDocument doc(kEditorPcb);
+        AddPixelArray(doc.head, c.name);
+        CheckImportedItems(nullptr, doc.head, document.c_str());
+        EXPECT_EQ(CountKind(doc.head, kItemPixelArray), c.kept ? 1 : 0) << c.name;
+    }
+
+    // Inside a Component: an empty Text goes, a Text with its text stays, a
+    // picture loads.
+    ImportDocument doc(kEditorPcb);
+    Cell* component = ListAppendTagged(doc.head, MakeItemTagWord(kItemComponent, 0, 0));
+    Cell* inner = AllocCell();
+    MakeRingOfOne(inner);
+    component->link = inner;
+    inner->link = component;
+    NewTextItem(inner, 1, 0, 3, 0.1, 0.05, 0, 0, 0, 0, "");
+    NewTextItem(inner, 1, 0, 3, 0.1, 0.05, 0, 0, 0, 0, "R1");
+    AddPixelArray(inner, "pic.bmp");
+    AddPixelArray(inner, "../pic.bmp");
+    NewTextItem(doc.head, 1, 0, 3, 0.1, 0.05, 0, 0, 0, 0, "");
+    CheckImportedItems(nullptr, doc.head, document.c_str());
+    EXPECT_EQ(CountKind(inner, kItemText), 1);
+    EXPECT_EQ(CountKind(inner, kItemPixelArray), 1);
+    EXPECT_EQ(CountKind(doc.head, kItemText), 0);
+    EXPECT_EQ(CountKind(doc.head, kItemComponent), 1);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "filters/importchain.h"
 
 #include "filters/camimport.h"
+#include "filters/hpglimport.h"
 #include "format/chains.h"
 #include "format/nativefile.h"
 #include "format/version2.h"
@@ -30,8 +31,10 @@ const ImporterRow kImportChain[] = {
     {"ReadLegacyV4File", LegacyV4Reader, kFileTypeLegacy4, kRuleA, false},
     {"ReadLegacyV3File", LegacyV3Reader, kFileTypeLegacy3, kRuleA, false},
     {"ReadLegacyV2File", LegacyV2Reader, kFileTypeLegacy2, kRuleA, false},
+    {"ImportGcode", ImportGcode, kFileTypeGcode, kRuleB, false},
     {"ImportGerber", ImportGerber, kFileTypeGerber, kRuleB, true},
     {"ImportExcellon", ImportExcellon, kFileTypeExcellon, kRuleB, true},
+    {"ImportHpgl", ImportHpgl, kFileTypeHpgl, kRuleB, true},
 };
 
 }  // namespace

@@ -28,7 +28,13 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
     for (int i = 0; i < 10; i++) gerber += "X" + std::to_string(i * 1000) + "Y0D02*X0Y1000D01*";
     std::string drill = "M48\nT1C0.035\n%\nT1\n";
     for (int i = 0; i < 10; i++) drill += "X0" + std::to_string(10000 + i * 100) + "Y005000\n";
+    std::string hpgl = "IN;SP1;PU0,0;";
+    for (int i = 0; i < 10; i++) hpgl += "PD" + std::to_string(i * 100) + ",0;PU0,0;";
+    std::string gcode = "G00 X0 Y0 Z0.1\nM03 S1000\n";
+    for (int i = 0; i < 10; i++) gcode += "G01 X" + std::to_string(i) + " Y1 Z-0.1 F10\n";
     return {
+        {"ImportGcode", {"board.nc", gcode}},
+        {"ImportHpgl", {"plot.plt", hpgl}},
         {"ImportGerber", {"board.gbr", gerber}},
         {"ImportExcellon", {"board.drl", drill}},
     };
@@ -36,7 +42,7 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
 
 TEST(ImportChain, OrderOfTheTable) {
     const char* expected[] = {"ReadNativeDataFile", "ReadLegacyV4File", "ReadLegacyV3File", "ReadLegacyV2File",
-                              "ImportGerber", "ImportExcellon"};
+                              "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl"};
     size_t count = 0;
     const ImporterRow* rows = ImportChainRows(&count);
     ASSERT_EQ(count, std::size(expected));

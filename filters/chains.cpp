@@ -4,6 +4,7 @@
 #include "filters/importchain.h"
 
 #include "filters/camimport.h"
+#include "filters/dxfimport.h"
 #include "filters/hpglimport.h"
 #include "format/chains.h"
 #include "format/nativefile.h"
@@ -35,6 +36,7 @@ const ImporterRow kImportChain[] = {
     {"ImportGerber", ImportGerber, kFileTypeGerber, kRuleB, true},
     {"ImportExcellon", ImportExcellon, kFileTypeExcellon, kRuleB, true},
     {"ImportHpgl", ImportHpgl, kFileTypeHpgl, kRuleB, true},
+    {"ImportDxf", ImportDxf, kFileTypeDxf, kRuleB, false},
 };
 
 }  // namespace

@@ -32,7 +32,9 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
     for (int i = 0; i < 10; i++) hpgl += "PD" + std::to_string(i * 100) + ",0;PU0,0;";
     std::string gcode = "G00 X0 Y0 Z0.1\nM03 S1000\n";
     for (int i = 0; i < 10; i++) gcode += "G01 X" + std::to_string(i) + " Y1 Z-0.1 F10\n";
+    std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n0\nENDSEC\n0\nEOF\n";
     return {
+        {"ImportDxf", {"drawing.txt", dxf}},
         {"ImportGcode", {"board.nc", gcode}},
         {"ImportHpgl", {"plot.plt", hpgl}},
         {"ImportGerber", {"board.gbr", gerber}},
@@ -42,7 +44,7 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
 
 TEST(ImportChain, OrderOfTheTable) {
     const char* expected[] = {"ReadNativeDataFile", "ReadLegacyV4File", "ReadLegacyV3File", "ReadLegacyV2File",
-                              "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl"};
+                              "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl", "ImportDxf"};
     size_t count = 0;
     const ImporterRow* rows = ImportChainRows(&count);
     ASSERT_EQ(count, std::size(expected));

@@ -88,10 +88,13 @@ inline std::string Number(double v) {
     return text;
 }
 
-inline std::string TextOf(const Cell* item) {
+// The text whose chain starts at the cell (null: empty).
+inline std::string TextOf(const Cell* first) {
     char text[1100];
     text[0] = 0;
-    ReadCellTextAnsi(text, sizeof text, item);
+    Cell start{};
+    start.link = const_cast<Cell*>(first);
+    if (first) ReadCellTextAnsi(text, sizeof text, &start);
     return text;
 }
 
@@ -131,8 +134,8 @@ inline std::string DescribeItem(Cell* item) {
         TextCells c;
         IndexTextCells(&c, item);
         return "Text " + layer + " h" + Number(GetCellValue(c.height)) + " (" + Number(GetCellValue(c.x)) + "," +
-               Number(GetCellValue(c.y)) + ") r" + Number(GetCellValue(c.rotation)) + " l" +
-               Number(GetCellValue(c.length)) + " '" + TextOf(c.text) + "'";
+               Number(GetCellValue(c.y)) + ") r" + Number(GetCellValue(c.rotation)) +
+               (std::signbit(GetCellValue(c.length)) ? " mirrored" : "") + " '" + TextOf(c.text) + "'";
     }
     case kItemComponent:
         return "Component " + layer;
@@ -171,7 +174,7 @@ inline std::vector<std::string> Layers(Cell* head) {
         char colour[16] = "";
         if (screen) std::snprintf(colour, sizeof colour, "%06X", unsigned(screen->a.u & 0x1FFFFFF));
         lines.push_back(std::to_string(m->value) + " t" + std::to_string(screen ? screen->subType : -1) + " " + colour +
-                        " " + TextOf(FindSubCell(m, kLayerCodePrint)));
+                        " " + TextOf(FindSubCell(m, kLayerCodePrint) ? FindSubCell(m, kLayerCodePrint)->link : nullptr));
     }
     return lines;
 }

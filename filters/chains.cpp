@@ -6,6 +6,7 @@
 #include "filters/camimport.h"
 #include "filters/dxfimport.h"
 #include "filters/hpglimport.h"
+#include "filters/shapeimport.h"
 #include "format/chains.h"
 #include "format/nativefile.h"
 #include "format/version2.h"
@@ -37,6 +38,7 @@ const ImporterRow kImportChain[] = {
     {"ImportExcellon", ImportExcellon, kFileTypeExcellon, kRuleB, true},
     {"ImportHpgl", ImportHpgl, kFileTypeHpgl, kRuleB, true},
     {"ImportDxf", ImportDxf, kFileTypeDxf, kRuleB, false},
+    {"ImportShapeFile", ImportShapeFile, kFileTypeShape, kRuleE, true},
 };
 
 }  // namespace

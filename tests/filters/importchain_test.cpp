@@ -33,7 +33,15 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
     std::string gcode = "G00 X0 Y0 Z0.1\nM03 S1000\n";
     for (int i = 0; i < 10; i++) gcode += "G01 X" + std::to_string(i) + " Y1 Z-0.1 F10\n";
     std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n1\n0\nENDSEC\n0\nEOF\n";
+    // A shape file of one point.
+    std::string shape(100, '\0');
+    const unsigned char head[] = {0, 0, 0x27, 0x0A};
+    shape.replace(0, 4, reinterpret_cast<const char*>(head), 4);
+    shape[24] = 0, shape[27] = 64;                     // file length in words
+    shape[28] = char(0xE8), shape[29] = 3, shape[32] = 1;
+    shape += std::string("\0\0\0\1\0\0\0\x0A\1\0\0\0", 12) + std::string(16, '\0');
     return {
+        {"ImportShapeFile", {"map.shp", shape}},
         {"ImportDxf", {"drawing.txt", dxf}},
         {"ImportGcode", {"board.nc", gcode}},
         {"ImportHpgl", {"plot.plt", hpgl}},
@@ -44,7 +52,8 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
 
 TEST(ImportChain, OrderOfTheTable) {
     const char* expected[] = {"ReadNativeDataFile", "ReadLegacyV4File", "ReadLegacyV3File", "ReadLegacyV2File",
-                              "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl", "ImportDxf"};
+                              "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl", "ImportDxf",
+                              "ImportShapeFile"};
     size_t count = 0;
     const ImporterRow* rows = ImportChainRows(&count);
     ASSERT_EQ(count, std::size(expected));
@@ -80,16 +89,30 @@ TEST(ImportChain, EveryForeignImporterFollowsItsRule) {
     }
 }
 
-TEST(ImportChain, ShortChainAddsGerberButNotWhatItDoesNotHold) {
+TEST(ImportChain, ShortChainAddsOnlyWhatABoardOrDrawingTakesIn) {
     auto samples = Samples();
-    ImportDocument doc(kEditorPcb);
-    std::string path = importtests::WriteFile("top.gbr", samples["ImportGerber"].second);
-    BufferedFile* file = NewBufferedFile();
-    ASSERT_TRUE(OpenReadFile(file, path.c_str()));
-    ReadFileBlock(file);
-    EXPECT_EQ(RunShortImportChain(nullptr, doc.head, file, path.c_str(), 0), 0x24750u);
-    FreeBufferedFile(file);
-    EXPECT_EQ(importtests::Items(doc.head).size(), 10u);
+    struct Case {
+        const char* importer;
+        uint32_t answer;   // of the short chain; the full chain takes them all
+    };
+    const Case cases[] = {
+        {"ImportGerber", 0x24750}, {"ImportExcellon", 0x24544}, {"ImportHpgl", 0x44850},
+        {"ImportShapeFile", 0x45346}, {"ImportDxf", 0}, {"ImportGcode", 0},
+    };
+    for (const Case& c : cases) {
+        for (bool shortChain : {true, false}) {
+            ImportDocument doc(kEditorPcb);
+            std::string path = importtests::WriteFile(samples[c.importer].first, samples[c.importer].second);
+            BufferedFile* file = NewBufferedFile();
+            ASSERT_TRUE(OpenReadFile(file, path.c_str()));
+            ReadFileBlock(file);
+            uint32_t answer = shortChain ? RunShortImportChain(nullptr, doc.head, file, path.c_str(), 0)
+                                         : RunImportChain(nullptr, doc.head, file, path.c_str(), 0);
+            FreeBufferedFile(file);
+            EXPECT_EQ(answer != 0, !shortChain || c.answer != 0) << c.importer;
+            if (shortChain) EXPECT_EQ(answer, c.answer) << c.importer;
+        }
+    }
 }
 
 // A PixelArray item named `name`, appended to the ring.

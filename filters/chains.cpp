@@ -7,6 +7,7 @@
 #include "filters/dxfimport.h"
 #include "filters/hpglimport.h"
 #include "filters/shapeimport.h"
+#include "filters/textimport.h"
 #include "format/chains.h"
 #include "format/nativefile.h"
 #include "format/version2.h"
@@ -38,6 +39,8 @@ const ImporterRow kImportChain[] = {
     {"ImportExcellon", ImportExcellon, kFileTypeExcellon, kRuleB, true},
     {"ImportHpgl", ImportHpgl, kFileTypeHpgl, kRuleB, true},
     {"ImportDxf", ImportDxf, kFileTypeDxf, kRuleB, false},
+    {"ImportCircuitMakerText", ImportCircuitMakerText, kFileTypeCircuitMaker, kRuleB, false},
+    {"ImportApertureStatusText", ImportApertureStatusText, kFileTypeApertureStatus, kRuleB, false},
     {"ImportShapeFile", ImportShapeFile, kFileTypeShape, kRuleE, true},
 };
 

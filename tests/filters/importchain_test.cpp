@@ -41,6 +41,8 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
     shape[28] = char(0xE8), shape[29] = 3, shape[32] = 1;
     shape += std::string("\0\0\0\1\0\0\0\x0A\1\0\0\0", 12) + std::string(16, '\0');
     return {
+        {"ImportCircuitMakerText", {"s.txt", "CircuitMaker Text\n\n1\n2\n3\n4\n5\n6\n3 R1\n0 0 0\n"}},
+        {"ImportApertureStatusText", {"s.txt", "*STATUS\n*END_STATUS\n*PADS 1\n0 0 0 1\n"}},
         {"ImportShapeFile", {"map.shp", shape}},
         {"ImportDxf", {"drawing.txt", dxf}},
         {"ImportGcode", {"board.nc", gcode}},
@@ -53,7 +55,7 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
 TEST(ImportChain, OrderOfTheTable) {
     const char* expected[] = {"ReadNativeDataFile", "ReadLegacyV4File", "ReadLegacyV3File", "ReadLegacyV2File",
                               "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl", "ImportDxf",
-                              "ImportShapeFile"};
+                              "ImportCircuitMakerText", "ImportApertureStatusText", "ImportShapeFile"};
     size_t count = 0;
     const ImporterRow* rows = ImportChainRows(&count);
     ASSERT_EQ(count, std::size(expected));

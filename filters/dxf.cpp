@@ -3,6 +3,7 @@
 // the document's unit; a value that is not a finite number makes no item.
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "core/casefold.h"
 #include "core/datafile.h"
@@ -265,7 +266,7 @@ Cell* PolylineSegment(DxfImportState& s, uint16_t layer, double width, double x0
     }
     double c = PointDistance(px, py, qx, qy);
     double d = DirectionTurns(px, py, qx, qy);
-    double sweep = 2 * std::atan(b) / M_PI;
+    double sweep = 2 * std::atan(b) / std::numbers::pi;
     double radius = c / (2 * std::sin(2 * std::atan(b)));
     double start = 0.75 - sweep / 2 + d;
     if (start < 0) start += 1;

@@ -4,6 +4,7 @@
 // it. Lines without a leading G or M word are passed over.
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "core/casefold.h"
 #include "core/datafile.h"
@@ -126,7 +127,7 @@ void ReadGLine(GcodeReader& r, const char* p) {
             if (std::fabs(radius) * 2 < chord) {
                 Line(r, r.x, r.y, x, y);   // no arc of that radius joins the points
             } else if ((line = NewLineItem(r.head, 1, 0, ValueSubType(4, 0), r.width, r.x, r.y, x, y, nullptr))) {
-                double bulge = std::asin(chord / radius / M_PI);
+                double bulge = std::asin(chord / radius / std::numbers::pi);
                 AddBulge(line, g == 2 ? -bulge : bulge);
             }
         } else {

@@ -140,6 +140,7 @@ TEST(ImportCheck, PicturesOnlyFromInsideTheFolderAndNoEmptyTexts) {
     importtests::WriteFile("inside/not-a-picture.bmp", "just text");
     importtests::WriteFile("pic.bmp", testfiles::GreyBmp(4, 3));
 
+    const std::string rooted = (folder / "pic.bmp").string();
     struct Case {
         const char* name;
         bool kept;
@@ -151,7 +152,7 @@ TEST(ImportCheck, PicturesOnlyFromInsideTheFolderAndNoEmptyTexts) {
         {"../pic.bmp", false},               // leaves the folder
         {"sub/../../pic.bmp", false},
         {"..\\pic.bmp", false},
-        {(folder / "pic.bmp").c_str(), false},   // rooted
+        {rooted.c_str(), false},             // rooted
         {"C:pic.bmp", false},                // drive
         {"NUL.bmp", false},                  // device
         {"missing.bmp", false},

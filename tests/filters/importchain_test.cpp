@@ -14,6 +14,8 @@
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "format/chains.h"
+#include "format/nativefile.h"
+#include "platform/clock.h"
 #include "format/options.h"
 #include "tests/filters/importtests.h"
 #include "tests/testfiles.h"
@@ -21,6 +23,10 @@
 namespace {
 
 using importtests::ImportDocument;
+
+uint32_t ReadNative(EditingWindow* w, Cell* d, BufferedFile* f, const char* n, uint16_t c) {
+    return ReadNativeDataFile(w, d, f, n, c);
+}
 
 // A file of each foreign importer's format that its content test takes.
 std::map<std::string, std::pair<std::string, std::string>> Samples() {
@@ -183,6 +189,43 @@ TEST(ImportCheck, PicturesOnlyFromInsideTheFolderAndNoEmptyTexts) {
     EXPECT_EQ(CountKind(inner, kItemPixelArray), 1);
     EXPECT_EQ(CountKind(doc.head, kItemText), 0);
     EXPECT_EQ(CountKind(doc.head, kItemComponent), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Saved as a version 6 file and opened again: the same items and layers.
+// (An HPGL plot is left out: its document's inch has three decimals, which
+// plotter units of 1/1016 inch do not keep.)
+TEST(ImportChain, ImportedDocumentsSaveAndReopenTheSame) {
+    auto samples = Samples();
+    const std::string dxfWithBlock =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nPIN\n10\n0\n20\n0\n0\nLINE\n11\n1\n0\nCIRCLE\n40\n0.5\n0\nENDBLK\n"
+        "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nPIN\n10\n3\n20\n4\n50\n90\n0\nTEXT\n8\nNotes\n40\n0.2\n"
+        "1\nHi\n0\nENDSEC\n0\nEOF\n";
+    const std::pair<std::string, std::string> files[] = {
+        samples["ImportGerber"], samples["ImportExcellon"], samples["ImportShapeFile"],
+        {"part.dxf", dxfWithBlock}, samples["ImportApertureStatusText"],
+    };
+    for (const auto& [name, bytes] : files) {
+        ImportDocument imported(kEditorPcb);
+        std::string path = importtests::WriteFile(name, bytes);
+        uint32_t answer = imported.Read(RunImportChain, path);
+        ASSERT_NE(answer, 0u) << name;
+        std::string saved = importtests::WriteFile("saved.pcb", "");
+        BufferedFile* file = NewBufferedFile();
+        ASSERT_TRUE(OpenWriteFile(file, saved.c_str()));
+        LocalTime now = {2026, 12, 0, 15, 12, 0, 0, 0};
+        imported.window->ActiveDataFile = imported.head;
+        EXPECT_NE(WriteNativeDataFile(imported.window, file, answer & 0xF0000, now), 0u) << name;
+        EXPECT_EQ(CloseFile(file), 1) << name;
+        FreeBufferedFile(file);
+        ImportDocument reopened(kEditorPcb);
+        EXPECT_NE(reopened.Read(ReadNative, saved), 0u) << name;
+        EXPECT_EQ(importtests::Items(reopened.head), importtests::Items(imported.head)) << name;
+        EXPECT_EQ(importtests::Layers(reopened.head), importtests::Layers(imported.head)) << name;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // text. Records follow empty lines; the seventh line of a record says
 // whether it is a label or a number of line groups. Parts and nets are not
 // rebuilt. Counts from the file end at the end of the file.
+#include <cmath>
 #include <cstring>
 
 #include "core/datafile.h"
@@ -23,10 +24,12 @@ const char* const kCircuitMakerSetup[] = {
 
 constexpr int kLabelLimit = 16;
 
-// x and y of a point line, in inches.
-void ReadPoint(const char* p, double* x, double* y) {
+// x and y of a point line, in inches; false for a number too large for a
+// double.
+bool ReadPoint(const char* p, double* x, double* y) {
     *x = ReadReal(p) * 0.01;
     *y = ReadReal(p) * 0.01;
+    return std::isfinite(*x) && std::isfinite(*y);
 }
 
 void ReadLabel(Cell* head, BufferedFile* file, const char* rest) {
@@ -37,7 +40,7 @@ void ReadLabel(Cell* head, BufferedFile* file, const char* rest) {
     const char* p = file->line;
     ReadInt(p);
     double x, y;
-    ReadPoint(p, &x, &y);
+    if (!ReadPoint(p, &x, &y)) return;
     Cell* item = NewTextItem(head, 1, 0, ValueSubType(4, 0), 0.1, 0.03, 5, x, y, 0, text);
     if (item) MeasureTextLength(item);
 }
@@ -52,12 +55,14 @@ bool ReadGroups(Cell* head, BufferedFile* file, int32_t groups) {
         while (*p) n = ReadInt(p);   // the last number of the line
         uint16_t layer = BoundImportLayer(int64_t(d) + 1);
         double px = 0, py = 0;
+        bool first = true;
         for (int32_t k = 0; k < n; k++) {
             if (ReadFileLine(file) == 0) return false;
             double x, y;
-            ReadPoint(file->line, &x, &y);
-            if (k > 0) NewLineItem(head, layer, 0, ValueSubType(3, 0), 0.01, px, py, x, y, nullptr);
+            if (!ReadPoint(file->line, &x, &y)) continue;   // no line to or from it
+            if (!first) NewLineItem(head, layer, 0, ValueSubType(3, 0), 0.01, px, py, x, y, nullptr);
             px = x, py = y;
+            first = false;
         }
     }
     return true;

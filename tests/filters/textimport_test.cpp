@@ -29,6 +29,7 @@ std::string Record(const std::string& seventh, const std::string& rest) {
 
 TEST(CircuitMakerImport, LabelsAndLineGroups) {
     const std::string head = "CircuitMaker Text\nnot read\n";
+    const std::string huge = "1" + std::string(400, '5');
     struct Case {
         const char* name;
         std::string body;
@@ -53,11 +54,22 @@ TEST(CircuitMakerImport, LabelsAndLineGroups) {
          {"Line 65534 w0.01 (0,0)-(1,0)"}},
         {"negative layer numbers too", Record("16", "-7 2\n0 0\n100 0\n"), {"Line 65534 w0.01 (0,0)-(1,0)"}},
         {"a record cut by the end of the file", "\nskip1\nskip2\n", {}},
+        {"a number too large for a double makes no point", Record("16", "1 3\n0 0\n" + huge + " 0\n100 0\n"),
+         {"Line 2 w0.01 (0,0)-(1,0)"}},
+        {"nor a label", Record("3 R1", "0 " + huge + " 0\n"), {}},
     };
     for (const Case& c : cases) {
         ImportDocument doc(kEditorSchematic);
         EXPECT_EQ(doc.ReadBytes(ImportCircuitMakerText, "s.txt", head + c.body), kCircuitMakerAnswer) << c.name;
         EXPECT_EQ(Items(doc.head), c.items) << c.name;
+    }
+    // The fuzzer's find: a coordinate of hundreds of digits among damaged records.
+    {
+        ImportDocument doc(kEditorSchematic);
+        EXPECT_EQ(doc.Read(ImportCircuitMakerText, QV_TEST_DATA "/../damaged/circuitmaker-huge-number.txt",
+                           kFileTypeCircuitMaker),
+                  kCircuitMakerAnswer);
+        for (const std::string& item : Items(doc.head)) EXPECT_EQ(item.find("inf"), std::string::npos) << item;
     }
     ImportDocument doc(kEditorSchematic);
     EXPECT_EQ(doc.ReadBytes(ImportCircuitMakerText, "s.txt", "CircuitMaker text\n"), 0u);

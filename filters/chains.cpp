@@ -1,23 +1,73 @@
-// The import chains of foreign formats as the open sequence sees them. The
-// foreign importers are not written yet: the import chain holds only the
-// native readers that exist (versions 6 and 5, 4, 3 and 2). The image
-// chains are in pixelchain.cpp.
-#include "format/chains.h"
+// The import chains of the open sequence and of adding a file into a
+// document, walked from one table in the order the importers are tried.
+// The image chains are in pixelchain.cpp.
+#include "filters/importchain.h"
 
+#include "filters/camimport.h"
+#include "filters/dxfimport.h"
+#include "filters/hpglimport.h"
+#include "filters/shapeimport.h"
+#include "filters/textimport.h"
+#include "format/chains.h"
 #include "format/nativefile.h"
 #include "format/version2.h"
 #include "format/version3.h"
 #include "format/version4.h"
 
+namespace {
+
+uint32_t NativeReader(EditingWindow* w, Cell* d, BufferedFile* f, const char* n, uint16_t c) {
+    return ReadNativeDataFile(w, d, f, n, c);
+}
+uint32_t LegacyV4Reader(EditingWindow* w, Cell* d, BufferedFile* f, const char* n, uint16_t c) {
+    return ReadLegacyV4File(w, d, f, n, c);
+}
+uint32_t LegacyV3Reader(EditingWindow* w, Cell* d, BufferedFile* f, const char* n, uint16_t c) {
+    return ReadLegacyV3File(w, d, f, n, c);
+}
+uint32_t LegacyV2Reader(EditingWindow* w, Cell* d, BufferedFile* f, const char* n, uint16_t c) {
+    return ReadLegacyV2File(w, d, f, n, c);
+}
+
+const ImporterRow kImportChain[] = {
+    {"ReadNativeDataFile", NativeReader, kFileTypeNative6, kRuleA, false},
+    {"ReadLegacyV4File", LegacyV4Reader, kFileTypeLegacy4, kRuleA, false},
+    {"ReadLegacyV3File", LegacyV3Reader, kFileTypeLegacy3, kRuleA, false},
+    {"ReadLegacyV2File", LegacyV2Reader, kFileTypeLegacy2, kRuleA, false},
+    {"ImportGcode", ImportGcode, kFileTypeGcode, kRuleB, false},
+    {"ImportGerber", ImportGerber, kFileTypeGerber, kRuleB, true},
+    {"ImportExcellon", ImportExcellon, kFileTypeExcellon, kRuleB, true},
+    {"ImportHpgl", ImportHpgl, kFileTypeHpgl, kRuleB, true},
+    {"ImportDxf", ImportDxf, kFileTypeDxf, kRuleB, false},
+    {"ImportCircuitMakerText", ImportCircuitMakerText, kFileTypeCircuitMaker, kRuleB, false},
+    {"ImportApertureStatusText", ImportApertureStatusText, kFileTypeApertureStatus, kRuleB, false},
+    {"ImportShapeFile", ImportShapeFile, kFileTypeShape, kRuleE, true},
+};
+
+}  // namespace
+
+const ImporterRow* ImportChainRows(size_t* count) {
+    *count = std::size(kImportChain);
+    return kImportChain;
+}
+
 uint32_t RunShortImportChain(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                              const char* fileName, uint16_t code) {
+    for (const ImporterRow& row : kImportChain) {
+        if (!row.inShortChain) continue;
+        if (uint32_t answer = row.reader(window, dataFile, file, fileName, code)) return answer;
+    }
+    // The native reader comes last here: it merges into a document.
     return ReadNativeDataFile(window, dataFile, file, fileName, code);
 }
 
 uint32_t RunImportChain(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                         const char* fileName, uint16_t code) {
-    if (uint32_t answer = ReadNativeDataFile(window, dataFile, file, fileName, code)) return answer;
-    if (uint32_t answer = ReadLegacyV4File(window, dataFile, file, fileName, code)) return answer;
-    if (uint32_t answer = ReadLegacyV3File(window, dataFile, file, fileName, code)) return answer;
-    return ReadLegacyV2File(window, dataFile, file, fileName, code);
+    for (const ImporterRow& row : kImportChain) {
+        if (uint32_t answer = row.reader(window, dataFile, file, fileName, code)) {
+            CheckImportedItems(window, dataFile, fileName);
+            return answer;
+        }
+    }
+    return 0;
 }

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "core/foldernames.h"
+
 struct EditingWindow;
 
 // One image pixel in world units.
@@ -24,7 +26,3 @@ int ImportImageMap(EditingWindow* window);
 // WriteImageMap, the export, is declared by the save (format/savefile.h),
 // which calls it, and defined here.
 
-// Whether a picture name written in a page stays inside the page's folder:
-// relative, with no drive, UNC or device prefix, no ".." part and no part
-// that names a device (CON, NUL, COM1 and the like, with any extension).
-bool IsNameInsideFolder(const std::string& name);

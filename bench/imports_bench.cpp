@@ -1,0 +1,129 @@
+// Reading foreign CAD files: a 10 MB Gerber layer of dense tracks and pads,
+// a DXF of LINE, ARC, POLYLINE, TEXT and INSERT entities (per MB, to set
+// beside the time `wc -l` takes for the same file), and a shape file of
+// 60,000 polygons with a million points, whose layer per record must not
+// cost a walk of the layers.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "bench/benchfolder.h"
+#include "core/bufferedfile.h"
+#include "core/datafile.h"
+#include "filters/camimport.h"
+#include "filters/dxfimport.h"
+#include "filters/importchain.h"
+#include "filters/shapeimport.h"
+
+namespace {
+
+std::string Write(const std::string& name, const std::string& bytes) {
+    std::string path = benchfolder::BenchPath(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+void ReadWith(benchmark::State& state, const std::string& path, ImportReader reader, uint16_t code) {
+    BufferedFile* file = NewBufferedFile();
+    for (auto _ : state) {
+        Cell* head = CreateDataFile(nullptr, nullptr, 2u << 16);
+        if (!OpenReadFile(file, path.c_str())) state.SkipWithError("cannot open");
+        ReadFileBlock(file);
+        benchmark::DoNotOptimize(reader(nullptr, head, file, path.c_str(), code));
+        CloseFile(file);
+        ReleaseCellTree(head->link);
+    }
+    FreeBufferedFile(file);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    state.SetBytesProcessed(state.iterations() * int64_t(in.tellg()));
+}
+
+const std::string& GerberFile() {
+    static const std::string path = [] {
+        std::string s = "%FSLAX46Y46*%\n%MOIN*%\n%ADD10C,0.010000*%\n%ADD11R,0.060000X0.060000*%\n%ADD12C,0.008000*%\n";
+        for (int i = 0; s.size() < 10'000'000; i++) {
+            int x = (i * 7919) % 4000000, y = (i * 104729) % 3000000;
+            s += "D10*\nX" + std::to_string(x) + "Y" + std::to_string(y) + "D02*\nX" + std::to_string(x + 250000) +
+                 "Y" + std::to_string(y) + "D01*\nX" + std::to_string(x + 250000) + "Y" + std::to_string(y + 120000) +
+                 "D01*\nD11*\nX" + std::to_string(x) + "Y" + std::to_string(y) + "D03*\n";
+        }
+        return Write("dense.gbr", s + "M02*\n");
+    }();
+    return path;
+}
+
+void BM_Gerber10MB(benchmark::State& state) { ReadWith(state, GerberFile(), ImportGerber, kFileTypeGerber); }
+BENCHMARK(BM_Gerber10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const std::string& DxfFile() {
+    static const std::string path = [] {
+        std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nPAD\n10\n0\n20\n0\n0\nCIRCLE\n10\n0\n20\n0\n40\n0.5\n"
+                             "0\nLINE\n10\n-1\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n0\nENDSEC\n";
+        std::string s = blocks + "0\nSECTION\n2\nENTITIES\n";
+        for (int i = 0; s.size() < 10'000'000; i++) {
+            std::string x = std::to_string(i % 1000) + ".125", y = std::to_string(i / 1000) + ".5";
+            s += "0\nLINE\n8\nWalls\n10\n" + x + "\n20\n" + y + "\n11\n" + y + "\n21\n" + x + "\n";
+            s += "0\nARC\n8\nArcs\n10\n" + x + "\n20\n" + y + "\n40\n2.5\n50\n30\n51\n120\n";
+            s += "0\nPOLYLINE\n8\nOutline\n66\n1\n0\nVERTEX\n10\n" + x + "\n20\n" + y + "\n42\n0.5\n0\nVERTEX\n10\n" + y +
+                 "\n20\n" + x + "\n0\nSEQEND\n";
+            s += "0\nTEXT\n8\nNotes\n10\n" + x + "\n20\n" + y + "\n40\n0.2\n1\nLabel " + std::to_string(i) + "\n";
+            s += "0\nINSERT\n8\nParts\n2\nPAD\n10\n" + x + "\n20\n" + y + "\n50\n45\n";
+        }
+        return Write("drawing.dxf", s + "0\nENDSEC\n0\nEOF\n");
+    }();
+    return path;
+}
+
+void BM_Dxf10MB(benchmark::State& state) { ReadWith(state, DxfFile(), ImportDxf, kFileTypeDxf); }
+BENCHMARK(BM_Dxf10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void Put32(std::string& s, uint32_t v, bool big) {
+    for (int i = 0; i < 4; i++) s += char(v >> (big ? 24 - 8 * i : 8 * i));
+}
+void PutDouble(std::string& s, double d) {
+    uint64_t v;
+    std::memcpy(&v, &d, 8);
+    for (int i = 0; i < 8; i++) s += char(v >> (8 * i));
+}
+
+const std::string& ShapeFilePath() {
+    static const std::string path = [] {
+        std::string body;
+        const int records = 60000, points = 17;   // about a million points
+        for (int r = 0; r < records; r++) {
+            std::string c;
+            for (int i = 0; i < 4; i++) PutDouble(c, 0);
+            Put32(c, 1, false);
+            Put32(c, points, false);
+            Put32(c, 0, false);
+            for (int k = 0; k < points; k++) {
+                PutDouble(c, r % 300 + 0.3 * std::cos(k * 0.4));
+                PutDouble(c, r / 300 + 0.3 * std::sin(k * 0.4));
+            }
+            Put32(body, uint32_t(r + 1), true);
+            Put32(body, uint32_t(c.size() + 4) / 2, true);
+            Put32(body, kShapePolygon, false);
+            body += c;
+        }
+        std::string h;
+        Put32(h, 9994, true);
+        for (int i = 0; i < 5; i++) Put32(h, 0, true);
+        Put32(h, uint32_t((100 + body.size()) / 2), true);
+        Put32(h, 1000, false);
+        Put32(h, kShapePolygon, false);
+        h.resize(100, '\0');
+        return Write("polygons.shp", h + body);
+    }();
+    return path;
+}
+
+void BM_ShapeFile60000Polygons(benchmark::State& state) {
+    ReadWith(state, ShapeFilePath(), ImportShapeFile, kFileTypeShape);
+}
+BENCHMARK(BM_ShapeFile60000Polygons)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

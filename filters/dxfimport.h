@@ -1,0 +1,84 @@
+// The DXF importer: an ASCII DXF drawing becomes a drawing document. Layers
+// come from the TABLES section; LINE, POLYLINE, SPLINE, SOLID, TRACE,
+// CIRCLE, ARC, TEXT and ATTRIB entities become Items; INSERTs become
+// Components holding copies of their blocks (dxfblocks.cpp). Shared by the
+// two files of the importer; only ImportDxf is used outside them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/bufferedfile.h"
+#include "core/cell.h"
+#include "core/tables.h"
+
+struct EditingWindow;
+
+constexpr uint16_t kFileTypeDxf = 0x4458;   // "DX"
+
+// Reads a DXF drawing; 0x44458, or 0 when the file is not taken. A name
+// ending in ".dxf" is taken without a content test.
+uint32_t ImportDxf(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName, uint16_t code);
+
+// ImportDxf with another bound on the items that INSERTs may make.
+uint32_t ImportDxfBounded(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
+                          uint16_t code, size_t insertItems);
+
+// Bounds of the block expansion: a reference nested deeper than this adds
+// nothing (so a cycle of blocks ends), and no file makes more items than
+// this through its INSERTs.
+constexpr int kDxfInsertDepth = 16;
+constexpr size_t kDxfInsertItems = 2000000;
+
+// One block of the BLOCKS section, held apart from the document while the
+// file is read: its base point and a ring of its Items and references.
+struct DxfBlock {
+    std::string name;
+    double baseX, baseY;
+    Cell* ring;   // a ring head of its own
+};
+
+// A reference: where a block goes, how scaled and turned.
+struct DxfTransform {
+    double baseX, baseY;       // the block's base point
+    double scaleX, scaleY;
+    double rotation;           // turns
+    double insertX, insertY;
+};
+
+// An INSERT read; its placeholder cell holds its index (word A).
+struct DxfInsert {
+    std::string name;
+    DxfTransform place;
+};
+
+struct DxfImportState {
+    BufferedFile* file;
+    Cell* dataFile;
+    Cell* target;                  // the DataFile ring or a block's ring
+    int code;                      // of the current group, -1 at the end of the file
+    std::string value;             // of the current group
+    TableCursors cursors;          // layer look-ups by name
+    std::vector<DxfBlock> blocks;
+    std::vector<DxfInsert> inserts;
+    size_t expanded;               // items made by INSERTs so far
+    size_t insertItems;            // at most this many
+};
+
+// The next group into the state; its code, -1 at the end of the file.
+int ReadDxfGroup(DxfImportState& s);
+double DxfGroupReal(const DxfImportState& s);
+int32_t DxfGroupInteger(const DxfImportState& s);
+uint16_t DxfLayerNumber(DxfImportState& s);
+// Reads entities from the current group (a code-0 name) while they are of
+// a kind it reads; returns on the first other name or the end of the file.
+void ReadDxfEntity(DxfImportState& s);
+
+// dxfblocks.cpp
+void ReadDxfBlocks(DxfImportState& s);
+void ReadDxfEntities(DxfImportState& s);
+void ReadDxfInsert(DxfImportState& s);
+// Frees the blocks' rings.
+void ReleaseDxfBlocks(DxfImportState& s);

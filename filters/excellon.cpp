@@ -1,0 +1,230 @@
+// The Excellon importer: a drill file becomes Pads with holes on layer 0 of
+// a board. Tool definitions give the hole and pad sizes; coordinates are
+// read with a fixed count of integer digits unless they carry a decimal
+// point. The format and tool prompts are camprompt.cpp's.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/casefold.h"
+#include "core/datafile.h"
+#include "core/items.h"
+#include "core/textscan.h"
+#include "filters/camimport.h"
+#include "filters/importparts.h"
+#include "format/textreaderparts.h"
+
+namespace {
+
+constexpr int kExcellonTestBytes = 1024;
+
+const char* const kExcellonSetup[] = {
+    "-gu1.0000\",25.4mm", "-gc0,0,0,0,0,0", "-gd.1,FFFFFF,909090,FFFFFF,FFFF00", "-gm3,6,3,0",
+    "-gp7,0,1.0,0,0,0,0", "-gs0.025,0,0.001,0.005,0.025,0.100", "-gx0,0,0,0", "-gz", "-y0",
+    "-y0:00AA00AA,01000000,0,0,Pad Master", "-iv0,.05,.028", "-ip1,0,.1,.1,.048", "-it.048",
+    "-dp.01,.005,.025,.025", "-dy", "-dyDRL:4",
+};
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// ReadReal passes over the character that ended the number: steps back
+// onto it when it is not part of the number, so the line scan sees it.
+void StepBackOntoEnd(const char*& p, const char* before) {
+    if (p > before && !IsDigit(uint8_t(p[-1])) && p[-1] != '.') p--;
+}
+
+// The content test over the first bytes: the flags (1 "%", 2 tool
+// definition, 4 tool selection, 8 coordinate), or -1 when the bytes do not
+// look like a drill file. A tool definition in millimetres sets the digit
+// count to -3 whatever the answer.
+int ExcellonContentFlags(const unsigned char* b, int n, int* digitCount) {
+    if (n > kExcellonTestBytes) n = kExcellonTestBytes;
+    int flags = 0, counter = 0, stars = 0;
+    for (int i = 0; i < n;) {
+        unsigned char c = b[i];
+        if (c == '\r' || c == '\n' || c == ' ') {
+            i++;
+            continue;
+        }
+        if (c == '*') {
+            stars++;
+            counter--;
+            i++;
+            continue;
+        }
+        if (c == '%') {
+            flags |= 1;
+            i++;
+            continue;
+        }
+        if (c == 'X' || c == 'Y' || c == 'T' || c == 'M') {
+            i++;
+            if (c == 'X' || c == 'Y') flags |= 8;
+            if (c == 'T') {
+                while (i < n && IsDigit(b[i])) i++;
+                if (i < n && (b[i] == 'C' || b[i] == '=')) {
+                    flags |= 2;
+                    i++;
+                    while (i < n && IsDigit(b[i])) i++;
+                    if (i < n && b[i] == '.') i++;
+                    while (i < n && IsDigit(b[i])) i++;
+                    if (i + 1 < n && b[i] == 'm' && b[i + 1] == 'm') {
+                        *digitCount = -3;
+                        i += 2;
+                    } else if (i < n && b[i] == '"') {
+                        i++;
+                    }
+                    while (i < n && b[i] == ' ') i++;
+                    if (i + 1 < n && b[i] == 'N' && b[i + 1] == 'P') i += 2;
+                } else {
+                    flags |= 4;
+                }
+            }
+            counter++;
+            while (i < n && (IsDigit(b[i]) || b[i] == '+' || b[i] == '-' || b[i] == '.')) i++;
+            continue;
+        }
+        counter--;
+        i++;
+    }
+    if (flags < 12 || counter < 16 || stars >= 16) return -1;
+    return flags;
+}
+
+// A unit line of the header ("METRIC", "INCH", with or without the zero
+// form after a comma): 1 when it set the unit.
+int ReadUnitLine(CamImportState* s, const char* line) {
+    int count = std::abs(s->digitCount);
+    if (StartsWithNoCase(line, "METRIC")) {
+        s->digitCount = -(count == 2 ? 3 : count);
+        return 1;
+    }
+    if (StartsWithNoCase(line, "INCH")) {
+        s->digitCount = count == 3 && s->digitCount < 0 ? 2 : count;
+        return 1;
+    }
+    return 0;
+}
+
+// A tool definition or selection after "T".
+void ReadTool(CamImportState* s, const char*& p, const char* line, double* diameter, double* padSize) {
+    int32_t number = ReadCamInteger(p);
+    int tool = number < 0 ? 0 : number > kDrillToolCount - 1 ? kDrillToolCount - 1 : number;
+    DrillToolEntry* entry = &s->tools[tool];
+    if (*p == 'F') {
+        const char* c = std::strchr(p, 'C');
+        if (c) p = c;
+    }
+    if (*p == 'C' || *p == '=') {
+        p++;
+        const char* before = p;
+        double size = ReadReal(p);
+        StepBackOntoEnd(p, before);
+        if (s->digitCount < 0) size /= 25.4;
+        if (!std::isfinite(size) || size < 0) size = 0;
+        if (p[0] == 'm' && p[1] == 'm') p += 2;
+        else if (*p == '"') p++;
+        while (*p == ' ') p++;
+        bool plated = !(p[0] == 'N' && p[1] == 'P');
+        if (!plated) p += 2;
+        entry->diameter = size;
+        entry->padSize = plated ? size : 0.9 * size;
+    }
+    if (tool != 0 && entry->diameter == 0) {
+        if (IsPreviewWindow(s->window)) {
+            s->answerBits |= kCamAnswerUndefined;
+        } else if (!s->noMorePrompts && s->window) {
+            s->currentNumber = tool;
+            SetCamPromptText(s, line);
+            RunCamPrompt(s, kCamExcellonTool, 0);
+        }
+    }
+    *diameter = entry->diameter;
+    *padSize = entry->padSize;
+}
+
+void ReadExcellonLines(CamImportState* s, BufferedFile* file) {
+    double x = 0, y = 0, diameter = 0, padSize = 0;
+    while (ReadFileLine(file) > 0) {
+        const char* line = file->line;
+        if (ReadUnitLine(s, line)) continue;
+        const char* p = line;
+        bool skipUnknown = false;
+        bool drill = false;
+        for (bool ended = false; !ended;) {
+            unsigned char c = uint8_t(*p);
+            if (c < ' ') break;
+            p++;
+            switch (c) {
+            case 'M':
+                ReadCamInteger(p);
+                break;
+            case 'X':
+                x = ParseExcellonCoordinate(p, s->digitCount);
+                drill = true;
+                break;
+            case 'Y':
+                y = ParseExcellonCoordinate(p, s->digitCount);
+                drill = true;
+                break;
+            case 'T':
+                ReadTool(s, p, line, &diameter, &padSize);
+                break;
+            case '%':
+                skipUnknown = !skipUnknown;
+                break;
+            default:
+                if (!skipUnknown) ended = true;
+                break;
+            }
+        }
+        if (!drill) continue;
+        bool sized = diameter > 0 && padSize > 0;
+        NewPadItem(s->dataFile, 0, 1, ValueSubType(4, 0), sized ? padSize : 0.038, sized ? padSize : 0.038,
+                   sized ? diameter : 0.018, x, y, 0, 0, nullptr, nullptr);
+    }
+}
+
+}  // namespace
+
+double ParseExcellonCoordinate(const char*& cursor, int digitCount) {
+    bool negative = false;
+    if (*cursor == '+' || *cursor == '-') negative = *cursor++ == '-';
+    const char* start = cursor;
+    int digits = 0;
+    int32_t n = ReadCamInteger(cursor, &digits);
+    double value;
+    if (*cursor == '.') {
+        // Written with its point: read as it stands.
+        cursor = start;
+        value = std::fabs(ReadReal(cursor));
+        StepBackOntoEnd(cursor, start);
+        if (!std::isfinite(value)) value = 0;
+    } else {
+        value = std::fabs(double(n)) * std::pow(10.0, std::abs(digitCount) - digits);
+    }
+    if (digitCount < 0) value /= 25.4;
+    return negative ? -value : value;
+}
+
+uint32_t ImportExcellon(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
+                        uint16_t code) {
+    ImportStep step = ImportStepFor(kRuleB, kFileTypeExcellon, code);
+    if (step == kImportRefuse || !dataFile || !file) return 0;
+    static thread_local CamImportState state;
+    StartCamImport(&state, window, dataFile, 2);
+    int flags = ExcellonContentFlags(file->buffer + file->position, file->count - file->position, &state.digitCount);
+    if (step == kImportTest) {
+        if (flags < 0) return 0;
+        if (flags == 12) {
+            if (!window || IsPreviewWindow(window)) return 0;
+            if (!RunCamPrompt(&state, kCamExcellonFormat, 1)) return 0;
+        }
+    }
+    if (!HasUnitsRecord(dataFile)) {
+        ApplyImportOptions(dataFile, kExcellonSetup, std::size(kExcellonSetup));
+        GetHeaderRecord(dataFile, kHeaderKeyDrillIsolation);
+    }
+    ReadExcellonLines(&state, file);
+    return (2u << 16 | kFileTypeExcellon) | state.answerBits;
+}

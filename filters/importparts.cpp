@@ -1,0 +1,78 @@
+// What the foreign CAD importers share (see importparts.h).
+#include "filters/importparts.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/casefold.h"
+#include "core/datafile.h"
+#include "format/options.h"
+#include "format/version3.h"
+
+ImportStep ImportStepFor(ImportRule rule, uint16_t ownCode, uint16_t requested) {
+    switch (rule) {
+    case kRuleA:
+        return requested == 0 || requested == ownCode ? kImportTest : kImportRefuse;
+    case kRuleAPrime:
+        return requested == 0 || requested == ownCode || requested == 0xFFFF ? kImportTest : kImportRefuse;
+    case kRuleB:
+        if (requested == 0) return kImportTest;
+        return requested == ownCode ? kImportTake : kImportRefuse;
+    case kRuleC:   // ownCode names the one code refused
+        return requested == ownCode && requested != 0 ? kImportRefuse : kImportTest;
+    case kRuleD:
+        return requested == 0 ? kImportTest : kImportRefuse;
+    case kRuleE:
+        return kImportTest;
+    }
+    return kImportRefuse;
+}
+
+uint16_t BoundImportLayer(int64_t number) {
+    if (number < 0 || number > kImportSharedLayer) return kImportSharedLayer;
+    return uint16_t(number);
+}
+
+uint16_t ImportLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
+                           const char* name, TableCursors* cursors) {
+    Cell* layer = GetLayerByName(head, type, screenColour, printColour, name, cursors);
+    return layer ? layer->value : kImportSharedLayer;
+}
+
+void ApplyImportOptions(Cell* head, const char* const* options, size_t count) {
+    for (size_t i = 0; i < count; i++) ApplySettingsOption(head, options[i]);
+}
+
+void ApplyImportV3Options(Cell* head, const char* const* options, size_t count) {
+    V3ImportUnit unit = {1.0, 0, 0};
+    for (size_t i = 0; i < count; i++) ApplyV3SettingsOption(head, options[i], unit);
+}
+
+int HasUnitsRecord(Cell* head) { return FindHeaderRecord(head, kHeaderKeyUnits) != nullptr; }
+
+int MoreFileBytes(BufferedFile* file) {
+    PeekFileByte(file);
+    return file->position < file->count;
+}
+
+int AllFinite(const double* values, size_t count) {
+    for (size_t i = 0; i < count; i++)
+        if (!std::isfinite(values[i])) return 0;
+    return 1;
+}
+
+int SetImportLayer(Cell* head, uint16_t number, uint8_t type, uint32_t screenColour, uint32_t printColour,
+                   const char* name) {
+    Cell* record = GetNumberedHeaderRecord(head, kHeaderKeyLayer, number);
+    if (!record) return 0;
+    FreeChain(record);
+    CellWord screen;
+    screen.u = screenColour;
+    CellWord print;
+    print.u = printColour;
+    Cell* colour = ChainAppendValue(record, kLayerCodeScreen, type, screen, WordOfInt(-1));
+    Cell* printCell = colour ? ChainAppendValue(colour, kLayerCodePrint, 0, print, WordOfInt(0)) : nullptr;
+    if (!printCell) return 0;
+    StoreTextChunks(printCell, name);
+    return 1;
+}

@@ -321,7 +321,8 @@ Cell* FindSymbolBlock(Cell* head, const std::string& kind) {
 std::string ComponentLine(const LibraryReference& r, const LibraryParameters& p, char gate) {
     std::string name = p.p[0];
     if (gate) name += gate;
-    std::string line = "Component:: Bounds:" + Number(r.x1, 6) + "," + Number(r.y1, 6) + "," + Number(r.x2, 6) + "," +
+    // The two corners apart by ";", as the record parser reads a box.
+    std::string line = "Component:: Bounds:" + Number(r.x1, 6) + "," + Number(r.y1, 6) + ";" + Number(r.x2, 6) + "," +
                        Number(r.y2, 6) + " Name:" + Quoted(name);
     for (int n = 1; n <= 9; n++)
         if (!p.p[n].empty()) line += " P" + std::to_string(n) + ":" + Quoted(p.p[n]);

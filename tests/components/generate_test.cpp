@@ -17,6 +17,7 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "graphic/view.h"
+#include "nets/componentfields.h"
 
 namespace {
 
@@ -77,13 +78,13 @@ TEST_F(GenerateTest, ComponentLineNamesTheGateAndTakesTheReferenceFields) {
     Cell* name = Library(k7474, "7474");
     std::vector<std::string> lines = Generate(name, 'a');
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "Component:: Bounds:-.3,-.4,.3,.4 Name:\"7474a\" P1:\"U?b\" P8:\"Type D\" P9:\"DIP14\"");
+    EXPECT_EQ(lines.front(), "Component:: Bounds:-.3,-.4;.3,.4 Name:\"7474a\" P1:\"U?b\" P8:\"Type D\" P9:\"DIP14\"");
     EXPECT_EQ(lines.back(), "EndComp:: InsertionPoint:0,0");
     // A NameLine's own fields replace those of the ReferenceLine; P4 to P7
     // come from the NameLine alone, and a quote or backslash is escaped.
     Cell* other = Library({"R825|8.2M ohms 5%,8.2Mohms,5%,,,,,R\\\"X", "$$,-.02,-.04,.02,.04,0,R?,?,,R*", ""}, "R825");
     lines = Generate(other, 0);
-    EXPECT_EQ(lines.front(), "Component:: Bounds:-.02,-.04,.02,.04 Name:\"R825\" P1:\"R?\" P2:\"8.2Mohms\" "
+    EXPECT_EQ(lines.front(), "Component:: Bounds:-.02,-.04;.02,.04 Name:\"R825\" P1:\"R?\" P2:\"8.2Mohms\" "
                              "P3:\"5%\" P8:\"8.2M ohms 5%\" P9:\"R\\\\\\\"X\"");
 }
 
@@ -236,6 +237,15 @@ TEST_F(GenerateTest, TextParsesIntoOneComponentWithItsPads) {
     int components = 0;
     for (Cell* m = NextMember(doc); m != doc; m = NextMember(m)) components += m->tag == kItemComponent;
     EXPECT_EQ(components, 1);
+    char field[64];
+    GetComponentField(component, field, sizeof field, 0, -1);
+    EXPECT_STREQ(field, "7474a");
+    GetComponentField(component, field, sizeof field, 9, -1);
+    EXPECT_STREQ(field, "DIP14");
+    ComponentCells cells;
+    ASSERT_TRUE(IndexComponentCells(&cells, component));
+    EXPECT_NEAR(cells.x1->a.d, 0.7, 1e-9);
+    EXPECT_NEAR(cells.y2->a.d, 2.4, 1e-9);
     std::vector<std::pair<double, double>> pads;
     for (Cell* m = NextMember(component->link); m != component->link; m = NextMember(m)) {
         PadCells p;

@@ -112,7 +112,7 @@ TEST_F(LibLinesTest, StoredEntryGeneratesTheSameComponent) {
     EXPECT_EQ(LibraryLineText(name), "7474b,Type D");
     std::vector<std::string> again = LinesOf(GenerateComponentTextIn(doc, name, 0, 0));
     ASSERT_EQ(again.size(), first.size());
-    EXPECT_EQ(again.front(), "Component:: Bounds:-.3,-.4,.3,.4 Name:\"7474b\" P1:\"U?b\" P8:\"Type D\" P9:\"DIP14\"");
+    EXPECT_EQ(again.front(), "Component:: Bounds:-.3,-.4;.3,.4 Name:\"7474b\" P1:\"U?b\" P8:\"Type D\" P9:\"DIP14\"");
     for (size_t i = 1; i < first.size(); i++) EXPECT_EQ(again[i], first[i]) << i;
     ReleaseCellTree(source->link);
 }

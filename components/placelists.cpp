@@ -242,9 +242,11 @@ std::string Hex8(uint32_t code) {
     return text;
 }
 
+}  // namespace
+
 // A field written as a quoted word: backslash and double quote escaped,
 // "ohms" (any case) as the ohm sign.
-void AppendQuoted(std::string& line, const std::string& text) {
+void AppendPlaceFieldText(std::string& line, const std::string& text) {
     line += '"';
     for (size_t i = 0; i < text.size() && i < 255; i++) {
         char c = text[i];
@@ -259,7 +261,6 @@ void AppendQuoted(std::string& line, const std::string& text) {
     line += '"';
 }
 
-}  // namespace
 
 std::vector<LibraryRow> LibraryListRows(Cell* document) {
     std::vector<LibraryRow> rows;
@@ -353,7 +354,7 @@ int UpdatePendingComponent(EditingWindow* target, EditingWindow* preview, const 
             std::string text = fields.text[i];
             if (i == 1 && target == preview && !text.empty() && text.back() >= 'a' && text.back() <= 'z')
                 text.pop_back();
-            AppendQuoted(line, text);
+            AppendPlaceFieldText(line, text);
         }
         if (code) line += " P@:\"" + Hex8(code) + "\"";
         ReplaceCellText(first->link, line.c_str());
@@ -596,4 +597,75 @@ int ComparePlaceRows(const ComponentRow& a, const ComponentRow& b, int column, i
         order = NaturalCompare(x.c_str(), y.c_str());
     }
     return descending ? -order : order;
+}
+
+int ReadPendingComponentFields(Cell* document, PlaceFields* fields, int32_t* code) {
+    Cell* ring = document ? GetDefaultComponentText(document) : nullptr;
+    Cell* first = ring ? NextMember(ring) : nullptr;
+    if (!first || first == ring || NextMember(first) == ring || first->tag != kTagTextLine) return 0;
+    std::string line = LibraryLineText(first);
+    if (line.size() < 11 || !WordEqualsNoCase(line.c_str(), 11, "Component::")) return 0;
+    PlaceFields read;
+    size_t at = 11;
+    while (at < line.size()) {
+        while (at < line.size() && line[at] == ' ') at++;
+        size_t colon = line.find(':', at);
+        if (colon == std::string::npos) break;
+        std::string key = line.substr(at, colon - at);
+        at = colon + 1;
+        // The value: a quoted text with its escapes undone, or a word.
+        std::string value;
+        if (at < line.size() && line[at] == '"') {
+            for (at++; at < line.size() && line[at] != '"'; at++) {
+                if (line[at] == '\\' && at + 1 < line.size()) at++;
+                value += line[at];
+            }
+            at++;
+        } else {
+            while (at < line.size() && line[at] != ' ') value += line[at++];
+        }
+        if (value.size() > 255) value.resize(255);
+        int index = -1;
+        if (key.size() == 4 && WordEqualsNoCase(key.c_str(), 4, "Name")) index = 0;
+        else if (key.size() == 2 && key[0] == 'P' && key[1] >= '0' && key[1] <= '@') index = key[1] - '0';
+        if (index < 0) continue;
+        if (index <= 9) read.text[index] = index == 2 ? Escaped(value) : value;
+        else if (code) *code = int32_t(ParseHex(value.c_str()));
+    }
+    *fields = read;
+    return 1;
+}
+
+int WritePendingComponentFields(Cell* document, const PlaceFields& fields) {
+    Cell* ring = document ? GetDefaultComponentText(document) : nullptr;
+    Cell* first = ring ? NextMember(ring) : nullptr;
+    if (!first || first == ring || NextMember(first) == ring || first->tag != kTagTextLine) return 0;
+    std::string line = LibraryLineText(first);
+    if (line.size() < 11 || !WordEqualsNoCase(line.c_str(), 11, "Component::")) return 0;
+    size_t from = line.size();
+    for (size_t at = 0; at < line.size(); at++) {
+        if (at > 0 && line[at - 1] != ' ') continue;
+        if (WordEqualsNoCase(line.c_str() + at, std::min<size_t>(3, line.size() - at), "P0:") ||
+            WordEqualsNoCase(line.c_str() + at, std::min<size_t>(5, line.size() - at), "Name:")) {
+            from = at;
+            break;
+        }
+    }
+    line.erase(from);
+    if (!line.empty() && line.back() != ' ') line += ' ';
+    line += "Name:";
+    for (int i = 0; i < 10; i++) {
+        if (i) line += " P" + std::to_string(i) + ":";
+        std::string text = fields.text[i];
+        if (i == 2) {
+            std::vector<char> copy(text.begin(), text.end());
+            copy.push_back(0);
+            UnescapeFieldText(copy.data());
+            text = copy.data();
+        }
+        AppendPlaceFieldText(line, text);
+    }
+    ReplaceCellText(first->link, line.c_str());
+    first->value = uint16_t(std::min(TextDisplayWidth(line.c_str()), 0xFFFF));
+    return 1;
 }

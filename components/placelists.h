@@ -82,6 +82,25 @@ int PreviewLibraryComponent(EditingWindow* target, EditingWindow* owner, Editing
 // of the Components it held. 0 without a DefaultComponent text.
 int UpdatePendingComponent(EditingWindow* target, EditingWindow* preview, const PlaceFields& fields, uint32_t code);
 
+// Appends a field's text as a quoted word of a Component line: backslash
+// and double quote escaped, "ohms" (any case) as the ohm sign, at most 255
+// characters of the text.
+void AppendPlaceFieldText(std::string& line, const std::string& text);
+
+// Reads the fields of the first line of a document's DefaultComponent text
+// when it is a Component line and the text has at least two lines: "Name"
+// (or P0) and P1 to P9 as quoted words or words, P2 shown with the ohm sign
+// as "ohms" and line breaks and tabs escaped; "P@" gives the selection code.
+// Answers 1 when read (the fields replaced; the code only when
+// the line has a "P@"), 0 when it is no component text (nothing
+// changes).
+int ReadPendingComponentFields(Cell* document, PlaceFields* fields, int32_t* code);
+// Rewrites the first line of the DefaultComponent text from its first "P0:"
+// or "Name:" field (its end when none): the name and P1 to P9, each a quoted
+// word (AppendPlaceFieldText); the fields that stood after them, "P@"
+// included, are dropped. 0 when there is no component text.
+int WritePendingComponentFields(Cell* document, const PlaceFields& fields);
+
 // Numbers the reference id (field 1) and gate of the fields against the
 // owner's Components: `highestGate` the number of gates less one (-1 none),
 // `gate` the chosen one (-1 a free one; -2 with highestGate -2: keep the

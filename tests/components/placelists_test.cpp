@@ -236,3 +236,40 @@ TEST(PlaceDialogValues, ReferenceIdsAndRowOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pick dialog's fields read from and written into the pending Component
+// line: "ohms" shown for the ohm sign, the selection code taken from P@,
+// and every field written back whole, a trailing backslash included.
+TEST(PendingComponentFields, ReadAndWrittenBack) {
+    Cell* doc = CreateDataFile(nullptr, nullptr, 2u << 16);
+    Cell* ring = GetDefaultComponentText(doc);
+    AppendTextLine(ring, "Component:: Bounds:0,0;1,1 Name:\"R\" P1:\"R?\" P2:\"4k7 \x80\" P@:\"0200000E\" P9:\"R*\"");
+    AppendTextLine(ring, "EndComp:: InsertionPoint:0,0");
+    PlaceFields f;
+    int32_t code = -1;
+    ASSERT_EQ(ReadPendingComponentFields(doc, &f, &code), 1);
+    EXPECT_EQ(f.text[0], "R");
+    EXPECT_EQ(f.text[2], "4k7 ohms");
+    EXPECT_EQ(f.text[9], "R*");
+    EXPECT_EQ(code, 0x0200000E);
+    f.text[3] = "path\\";
+    f.text[4] = "after";
+    ASSERT_EQ(WritePendingComponentFields(doc, f), 1);
+    EXPECT_EQ(LibraryLineText(NextMember(ring)),
+              "Component:: Bounds:0,0;1,1 Name:\"R\" P1:\"R?\" P2:\"4k7 \x80\" P3:\"path\\\\\" P4:\"after\" P5:\"\" "
+              "P6:\"\" P7:\"\" P8:\"\" P9:\"R*\"");
+    PlaceFields again;
+    code = -1;
+    ASSERT_EQ(ReadPendingComponentFields(doc, &again, &code), 1);
+    EXPECT_EQ(again.text[3], "path\\");
+    EXPECT_EQ(again.text[4], "after");   // not swallowed by the field before it
+    EXPECT_EQ(code, -1);                 // P@ dropped
+    ReleaseCellTree(NextMember(ring));   // one line only: no component text
+    EXPECT_EQ(ReadPendingComponentFields(doc, &again, &code), 0);
+    EXPECT_EQ(WritePendingComponentFields(doc, f), 0);
+    ReleaseCellTree(doc->link);
+}
+
+}  // namespace

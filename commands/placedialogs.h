@@ -17,6 +17,11 @@ struct EditingWindow;
 // is placed from as it stands.
 int OpenPlaceDialog(EditingWindow* window, uint32_t code, int32_t source);
 
+// The Place Component dialog (components/win32/placecomponent.cpp; natively
+// components/posix/placecomponent.cpp): prepares the document's pending
+// component from the libraries. Answers 1 when confirmed, 0 when escaped.
+int OpenPlaceComponentDialog(EditingWindow* window);
+
 // The signal-name question of rat-lines, signal names and ports: shows the
 // window's SignalNameEntry for editing ("PlaceSignalName", or with withLayer
 // set "PlaceSignalNameBg", whose background-layer choice may change the

@@ -15,6 +15,7 @@
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "core/settings.h"
+#include "platform/resource.h"
 #include "core/textchain.h"
 #include "format/records.h"
 #include "graphic/view.h"
@@ -270,6 +271,37 @@ TEST(PendingComponentFields, ReadAndWrittenBack) {
     EXPECT_EQ(ReadPendingComponentFields(doc, &again, &code), 0);
     EXPECT_EQ(WritePendingComponentFields(doc, f), 0);
     ReleaseCellTree(doc->link);
+}
+
+}  // namespace
+
+namespace {
+
+// A library named by the document that is not in the library folder comes
+// from the program's built-in libraries.
+TEST(PlaceListsBuiltIn, MissingLibraryFileIsTheBuiltInOne) {
+    SetResourceScript(QV_TEST_DATA "/../../resources/quorvanta.rc", QV_TEST_DATA "/../..");
+    DeleteSetting("Library Path");
+    EditingWindow* owner = NewEditingWindowRecord(kEditorPcb, 0);
+    EditingWindow* preview = NewEditingWindowRecord(kEditorDrawing, 0);
+    Cell* doc = CreateDataFile(owner, "board.pcb", 2u << 16);
+    owner->ActiveDataFile = doc;
+    preview->ActiveDataFile = CreateDataFile(preview, "Place Component", 4u << 16);
+    ParseNativeRecord(doc, doc, "Library:: Name:TTL.LIB", 0, 0, 1, 1);
+    std::vector<ComponentRow> rows;
+    EXPECT_EQ(FillLibraryComponents(owner, preview, SelectionCodeOf(0, 0), nullptr, 0, rows, nullptr), 291);
+    uint32_t code = SelectLibraryComponent(owner, preview, "7400");
+    EXPECT_EQ(SelectionRow(code), 0);
+    PlaceFields f;
+    f.text[0] = "7400";
+    f.text[1] = "U?d";
+    EXPECT_EQ(PreviewLibraryComponent(owner, owner, preview, code, 'a', 0), 1);
+    EXPECT_EQ(AssignComponentReference(doc, &f, 3, -1, 0), 1);
+    EXPECT_EQ(f.text[1], "U1a");
+    ReleaseCellTree(WindowRing(owner));
+    ReleaseCellTree(WindowRing(preview));
+    FreeEditingWindowRecord(owner);
+    FreeEditingWindowRecord(preview);
 }
 
 }  // namespace

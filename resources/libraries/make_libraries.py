@@ -126,16 +126,23 @@ def dip_order(names, count):
     return table[:count]
 
 
+def name_line(entry):
+    """The entry with its description kept in one field: a "," in it would
+    shift every later field of the NameLine."""
+    name, _, description = entry[0].partition(",")
+    return ["%s,%s" % (name, description.replace(", ", " - ").replace(",", " "))] + entry[1:]
+
+
 def library(title, groups, symbols=(), loose=()):
     lines = list(BANNER) + symbol_blocks(symbols) + [",*** " + title]
     for group, entries in groups:
-        lines += [",", ",--- " + group]
+        lines += [",", ",--- " + group.replace(",", " -")]
         for entry in entries:
-            lines += entry
+            lines += name_line(entry)
     if loose:
         lines += [","]
         for entry in loose:
-            lines += entry
+            lines += name_line(entry)
     return lines
 
 

@@ -63,6 +63,9 @@ TEST(BuiltInLibraries, TitlesKindsCountsAndEveryComponentGenerates) {
         int components = 0;
         for (Cell* name = FindNameLine(library, section); name; name = NextNameLine(library, name)) {
             std::string line = LibraryLineText(name);
+            // Name and description only: a separator inside the description
+            // would shift it into the value field.
+            EXPECT_EQ(line.find_first_of(",|"), line.find_last_of(",|")) << b.resource << ": " << line;
             Cell* ring = GenerateComponentTextIn(doc, name, 'a', 0);
             ASSERT_NE(ring, nullptr);
             Cell* component = ParseComponentText(doc, ring, doc, 0, 0, 1);

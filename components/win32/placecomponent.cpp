@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/placedialogs.h"
+#include "components/listgeometry.h"
 #include "components/placelists.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
@@ -28,6 +29,8 @@ constexpr int kComponentList = 2570;
 constexpr int kConfirm = 2951;
 constexpr int kEscape = 39320;
 constexpr int kEnter = 39321;
+constexpr int kSave = 2954;
+const char kGeometryKey[] = "Place Component Box";
 constexpr uint16_t kFileTypePlaceComponent = ('P' << 8) | 'C';
 
 struct PlaceDialog {
@@ -189,7 +192,17 @@ void InitDialog(HWND dialog, PlaceDialog* s) {
     const char* headers[11] = {"#", Schematic(s) ? "Symbol" : "Pattern", "Description", "Reference ID", "Type/Value",
                                "Modifier", "Part number", "Manufacturer", "Vendor", "Price",
                                Schematic(s) ? "Pattern" : "Symbol"};
-    const int widths[11] = {24, 64, 160, 48, 80, 80, 80, 80, 80, 80, 64};
+    int widths[11] = {24, 64, 160, 48, 80, 80, 80, 80, 80, 80, 64};
+    ListGeometry stored;
+    if (ReadListGeometry(kGeometryKey, 5, 11, &stored)) {
+        bool any = stored.scroll || stored.sort;
+        for (int w : stored.widths) any = any || w;
+        if (any)
+            for (int c = 0; c < 11; c++) widths[c] = stored.widths[size_t(c)];
+        if (stored.rect[2] >= 240 && stored.rect[3] >= 180)
+            SetWindowPos(dialog, nullptr, stored.rect[0], stored.rect[1], stored.rect[2], stored.rect[3],
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     for (int c = 0; c < 11; c++) {
         LVCOLUMNA column{};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
@@ -289,6 +302,25 @@ INT_PTR CALLBACK PlaceComponentProc(HWND dialog, UINT message, WPARAM wParam, LP
                 return TRUE;
             }
             EndPlaceDialog(dialog, s, 1);
+            return TRUE;
+        }
+        case kSave: {
+            PlayBeop();
+            int answer = MessageBoxA(dialog,
+                                     "You have selected the option to save the Place Component\ndialog box setup "
+                                     "parameters.\n\nSelecting [YES] will set as default the current overall\nsize, "
+                                     "position on the screen, widths of the columns,\nscroll position, and sorting "
+                                     "order.\n\nARE YOU SURE?",
+                                     "Save Setup Warning", MB_YESNOCANCEL);
+            if (answer != IDYES) return TRUE;
+            RECT r, list;
+            GetWindowRect(dialog, &r);
+            GetWindowRect(GetDlgItem(dialog, kComponentList), &list);
+            ListGeometry g;
+            g.rect = {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top), int(list.left - r.left)};
+            for (int c = 0; c < 11; c++) g.widths.push_back(ListView_GetColumnWidth(GetDlgItem(dialog, kComponentList), c));
+            SaveListGeometry(kGeometryKey, g);
+            EnableWindow(GetDlgItem(dialog, kSave), FALSE);
             return TRUE;
         }
         case kEscape:

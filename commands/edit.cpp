@@ -12,6 +12,7 @@
 #include "commands/editexplode.h"
 #include "commands/edittext.h"
 #include "commands/finditem.h"
+#include "commands/placedialogs.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/decode.h"
@@ -366,6 +367,12 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
         // there yet.
         if (EditorKindOf(window) != kEditorImageMap) ErrorBeep();
         else PlayBeop();
+        return 1;
+    case CMD_EDIT_COMPONENTS:
+        if (OpenEditComponentsDialog(window, 0) > 0) {
+            window->RepaintRequest = kRepaintAll;
+            InvalidateView(window);
+        }
         return 1;
     case CMD_EDIT_SNAP_ITEM:
         StartCommandCrossHair(window, source);

@@ -5,3 +5,6 @@
 #include "resources/commandcodes.rh"
 
 int OpenPlaceComponentDialog(EditingWindow* window) { return OpenPlaceDialog(window, CMD_PLACE_COMPONENT, 0); }
+
+// Natively nothing is edited: no records written.
+int OpenEditComponentsDialog(EditingWindow*, int) { return 0; }

@@ -77,4 +77,46 @@ TEST(Win32Components, PlaceComponentFindsNumbersAndPreparesThePart) {
     FreeEditingWindowRecord(window);
 }
 
+TEST(Win32Components, EditComponentsListsEveryComponent) {
+    RegisterTestClass("QvComponentOwner", DefWindowProcA);
+    HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 600, 500,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    EditingWindow* window = NewEditingWindowRecord(2, 0);
+    window->Frame = reinterpret_cast<WindowHandle>(owner);
+    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    Cell* head = CreateDataFile(window, "C:\\boards\\edit.pcb", 2u << 16);
+    window->ActiveDataFile = head;
+    Cell* cursor = head;
+    for (const char* line : {"Component:: Bounds:0,0;1,1 Name:\"7400a\" P1:\"U1a\" P2:\"NAND\"",
+                             "EndComp:: InsertionPoint:.5,.5", "Component:: Bounds:2,0;3,1 Name:\"R\" P1:\"R5\"",
+                             "EndComp:: InsertionPoint:2.5,.5"})
+        cursor = ParseNativeRecord(head, cursor, line, 0, 0, 1, 0);
+    int rows = 0;
+    std::string reference;
+    DriveDialogWhenUp("Edit Components", [&](HWND d) {
+        HWND list = GetDlgItem(d, 2870);
+        rows = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+        char text[64] = {};
+        LVITEMA item{};
+        item.iSubItem = 2;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        SendMessageA(list, LVM_GETITEMTEXTA, 1, LPARAM(&item));
+        reference = text;
+        RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpFor(200);
+        WriteFramePng(d, TestOutputFolder() + "dialog-EditComponents.png");
+        PressButton(d, 2981);   // Confirm without changes: nothing written
+    });
+    EXPECT_EQ(OpenEditComponentsDialog(window, 2), 0);
+    EXPECT_TRUE(DrivenDialogActed);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(reference, "R5");
+    EXPECT_FALSE(NeedsSaving(head));
+    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
+    DestroyWindow(owner);
+    ReleaseCellTree(WindowRing(window));
+    FreeEditingWindowRecord(window);
+}
+
 }  // namespace

@@ -130,11 +130,11 @@ int ConfirmEditComponents(Cell* document, const std::vector<EditComponentRow>& r
         const bool rotationChanged = row->cell[kEditColumnRotation] != row->shown[kEditColumnRotation];
         if (flagsChanged) {
             uint32_t h = ParseHex(flagsText.c_str());
-            JournalModified(document, m, k++);
+            JournalModified(document, m, UndoJoinAt(k++));
             m->value = uint16_t((m->value & ~0xFu) | (((h >> 2) | (h & 3)) & 0xFu));
         }
         if (rotationChanged) {
-            JournalModified(document, header, k++);
+            JournalModified(document, header, UndoJoinAt(k++));
             ComponentCells c;
             IndexComponentCells(&c, m);
             double turns = ParseReal(row->cell[kEditColumnRotation].c_str()) / 360.0;
@@ -147,10 +147,10 @@ int ConfirmEditComponents(Cell* document, const std::vector<EditComponentRow>& r
             std::string text = Unescaped(row->cell[kEditColumnName + f]);
             Cell* record = FieldRecord(m, f);
             if (record ? text == FieldText(m, f) : text.empty()) continue;
-            if (record && !(f == 0 && rotationChanged)) JournalModified(document, record, k++);
+            if (record && !(f == 0 && rotationChanged)) JournalModified(document, record, UndoJoinAt(k++));
             bool added;
             Cell* stored = StoreField(m, f, text, &added);
-            if (added && stored) JournalAdded(document, stored, k++);
+            if (added && stored) JournalAdded(document, stored, UndoJoinAt(k++));
             mask |= 1u << f;
         }
         if (!mask) continue;
@@ -159,7 +159,7 @@ int ConfirmEditComponents(Cell* document, const std::vector<EditComponentRow>& r
             char text[16];
             CopyCellText(text, sizeof text, FindSubCell(item, kCodeText));
             if (text[0] != '&' || text[1] < '0' || text[1] > '9' || !(mask & (1u << (text[1] - '0')))) continue;
-            JournalModified(document, item, k++);
+            JournalModified(document, item, UndoJoinAt(k++));
             MeasureTextLength(item);
         }
         m->tag |= kItemMarkGrabbed;

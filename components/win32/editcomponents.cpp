@@ -70,7 +70,7 @@ void Fill(HWND dialog, EditComponentsState* s) {
         ListView_SetItemState(list, s->initialRow - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         ListView_EnsureVisible(list, s->initialRow - 1, FALSE);
     }
-    if (CheckReadOnly(s->owner->ActiveDataFile, 0)) EnableWindow(GetDlgItem(dialog, kConfirm), FALSE);
+    if (CheckReadOnly(s->owner->ActiveDataFile, kReadOnlySilently)) EnableWindow(GetDlgItem(dialog, kConfirm), FALSE);
 }
 
 // A click on a cell opens the one-line editor over it.

@@ -221,7 +221,7 @@ void InitDialog(HWND dialog, PlaceDialog* s) {
         s->code = uint32_t(code);
         SelectLibraryRow(dialog, s, SelectionRow(s->code));
     }
-    if (CheckReadOnly(document, 0)) EnableWindow(GetDlgItem(dialog, kConfirm), FALSE);
+    if (CheckReadOnly(document, kReadOnlySilently)) EnableWindow(GetDlgItem(dialog, kConfirm), FALSE);
     SetFocus(GetDlgItem(dialog, kNameCombo));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "components/libtext.h"
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"
@@ -275,15 +276,6 @@ void WriteShape(Generation& g, const char* line) {
     }
 }
 
-bool StartsWithNoCase(const std::string& text, const char* word) {
-    size_t n = std::strlen(word);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; i++)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(word[i])))
-            return false;
-    return true;
-}
-
 bool IsCopiedRecord(const std::string& line) {
     for (const char* keyword : {"Line:: ", "Fill:: ", "FillMore:: ", "Arc:: ", "Pad:: ", "Text:: "})
         if (StartsWithNoCase(line, keyword)) return true;
@@ -313,7 +305,7 @@ Cell* FindSymbolBlock(Cell* head, const std::string& kind) {
     for (Cell* m = FirstTextLineOf(head); m && m != head; m = NextMember(m)) {
         if (m->tag != kTagTextLine) continue;
         std::string text = LibraryLineText(m);
-        if (text.size() == kind.size() && StartsWithNoCase(text, kind.c_str())) return m;
+        if (EqualNoCase(text, kind)) return m;
     }
     return nullptr;
 }

@@ -5,17 +5,11 @@
 #include <cstring>
 
 #include "components/libtext.h"
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/textchain.h"
 
 namespace {
-
-bool StartsWithNoCase(const char* text, const char* word) {
-    for (; *word; text++, word++)
-        if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*word)))
-            return false;
-    return true;
-}
 
 // Where a field named `name` (compared without case, with its ":" and, for a
 // quoted field, its opening quote) begins: at the start of the line or right
@@ -23,7 +17,7 @@ bool StartsWithNoCase(const char* text, const char* word) {
 size_t FindField(const std::string& line, const char* name) {
     for (size_t at = 0; at < line.size(); at++) {
         if (at > 0 && line[at - 1] != ' ') continue;
-        if (StartsWithNoCase(line.c_str() + at, name)) return at;
+        if (StartsWithNoCase(std::string_view(line).substr(at), name)) return at;
     }
     return std::string::npos;
 }
@@ -44,7 +38,7 @@ std::string QuotedField(const std::string& line, const char* name, size_t* close
     return text;
 }
 
-bool IsComponentLine(const std::string& line) { return StartsWithNoCase(line.c_str(), "Component:: "); }
+bool IsComponentLine(const std::string& line) { return StartsWithNoCase(line, "Component:: "); }
 
 }  // namespace
 
@@ -60,7 +54,7 @@ void NormaliseComponentText(std::string& line) {
         line.replace(i, end - i, "?");
         return;
     }
-    if (StartsWithNoCase(line.c_str(), "Pad:: ")) {
+    if (StartsWithNoCase(line, "Pad:: ")) {
         size_t type = FindField(line, "Type:");
         if (type != std::string::npos &&
             (line.compare(type + 5, 3, "T1 ") == 0 || line.compare(type + 5, 3, "T2 ") == 0)) {

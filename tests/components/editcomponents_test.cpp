@@ -85,7 +85,7 @@ TEST_F(EditComponentsTest, ConfirmWritesOneUndoStepAndKeepsWhatWasNotShown) {
     Cell* gate = Components()[0];
     std::vector<EditComponentRow> rows = EditComponentRows(doc);
     SetEditComponentCell(&rows[0], 12, "12");       // Flags digits 1, 2
-    SetEditComponentCell(&rows[0], 2, "U9a");       // a new reference id
+    SetEditComponentCell(&rows[0], 2, "U12345a");   // a new, longer reference id
     SetEditComponentCell(&rows[0], 6, "SN74");      // P5, missing until now
     SetEditComponentCell(&rows[0], 7, "");          // P6 missing and empty: not made
     int records = ConfirmEditComponents(doc, rows);
@@ -93,10 +93,10 @@ TEST_F(EditComponentsTest, ConfirmWritesOneUndoStepAndKeepsWhatWasNotShown) {
     EXPECT_TRUE(NeedsSaving(doc));
     EXPECT_EQ(gate->value, 0x30 | 6);               // 12 stores 6; the bits above kept
     EXPECT_NEAR(Rotation(gate), 30.4, 1e-9);        // its cell did not change: not rounded
-    EXPECT_EQ(Field(gate, 1), "U9a");
+    EXPECT_EQ(Field(gate, 1), "U12345a");
     EXPECT_EQ(Field(gate, 5), "SN74");
     EXPECT_EQ(Field(gate, 2), "Quad\tNAND");        // unchanged, unescaped as it was
-    // The Component moved behind R5 in the sorted order.
+    // The Component moved behind R5 in the sorted order (U after R).
     EXPECT_EQ(Components()[1], gate);
 
     ASSERT_EQ(UndoStep(window, 0), 1);              // one Undo reverts the confirmation

@@ -2,14 +2,16 @@
 // line ends into the TextLines of a text document, which is listed as the
 // place dialog lists it, searched by the names it lists, and each of its
 // first components generated (every gate option), parsed into a board and
-// stored back as library lines. Nothing may crash or hang; every generated
-// text that parses gives one Component.
+// stored back as library lines; the same input is pasted as clipboard text
+// into a group of a text library and of a native one. Nothing may crash or
+// hang; every generated text that parses gives one Component.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "components/generate.h"
+#include "components/libmanager.h"
 #include "components/liblines.h"
 #include "components/libtext.h"
 #include "components/placelists.h"
@@ -45,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Cell* board = CreateDataFile(nullptr, nullptr, KindAndCode(kEditorPcb, 0x4336));
     Cell* stored = CreateDataFile(nullptr, nullptr, KindAndCode(kEditorText, 0x4154));
     owner->ActiveDataFile = library;
+    for (const char* line : {kLibraryBanner, "", ""}) AppendTextLine(stored, line);
     for (const std::string& line : SplitLines(data, size)) AppendTextLine(library, line.c_str());
 
     // Listed as "<current file>" (row 1 after "<no library files>"), then
@@ -70,6 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (component) ReleaseCellTree(component);
         }
     }
+    // The input as clipboard text pasted into the manager's groups.
+    std::string clipboard(reinterpret_cast<const char*>(data), size);
+    std::string refused;
+    std::vector<Cell*> textGroups = LibraryGroups(stored);
+    if (!textGroups.empty()) PasteGroupComponents(stored, textGroups[0], clipboard, &refused);
+    std::vector<Cell*> boxes = LibraryGroups(board);
+    if (!boxes.empty()) PasteGroupComponents(board, boxes[0], clipboard, &refused);
     ReleaseCellTree(stored->link);
     ReleaseCellTree(board->link);
     ReleaseCellTree(WindowRing(owner));

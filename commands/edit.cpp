@@ -12,6 +12,7 @@
 #include "commands/editexplode.h"
 #include "commands/edittext.h"
 #include "commands/finditem.h"
+#include "commands/placedialogs.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/decode.h"
@@ -367,6 +368,12 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_RETURN_TO_TEXT:   // an image map goes back to its page
         if (EditorKindOf(window) != kEditorImageMap) ErrorBeep();
         else ShowInEditorKind(window, kEditorText);
+        return 1;
+    case CMD_EDIT_COMPONENTS:
+        if (OpenEditComponentsDialog(window, 0) > 0) {
+            window->RedrawRequest = kRepaintAll;
+            InvalidateView(window);
+        }
         return 1;
     case CMD_EDIT_SNAP_ITEM:
         StartCommandCrossHair(window, source);

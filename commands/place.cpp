@@ -277,7 +277,7 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
             return 0;
         }
         {
-            int answer = OpenPlaceDialog(window, code, source);
+            int answer = OpenPlaceComponentDialog(window);
             window->RedrawRequest = kRepaintAll;
             InvalidateView(window);
             if (answer <= 0) return 1;

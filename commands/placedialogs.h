@@ -17,6 +17,18 @@ struct EditingWindow;
 // is placed from as it stands.
 int OpenPlaceDialog(EditingWindow* window, uint32_t code, int32_t source);
 
+// The Place Component dialog (components/win32/placecomponent.cpp; natively
+// components/posix/placecomponent.cpp): prepares the document's pending
+// component from the libraries. Answers 1 when confirmed, 0 when escaped.
+int OpenPlaceComponentDialog(EditingWindow* window);
+
+// The Edit Components dialog (components/win32/editcomponents.cpp; natively
+// a stand-in that answers 0): every Component of the document in a list,
+// changed cell by cell and written back on Confirm as one undo step.
+// `initialRow` is the 1-based position of a Component to select, 0 none.
+// Answers the number of undo records written.
+int OpenEditComponentsDialog(EditingWindow* window, int initialRow);
+
 // The signal-name question of rat-lines, signal names and ports: shows the
 // window's SignalNameText for editing ("PlaceSignalName", or with withLayer
 // set "PlaceSignalNameBg", whose background-layer choice may change the

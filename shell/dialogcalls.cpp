@@ -2,7 +2,16 @@
 // program's settings.
 #include "dialogs/shellcalls.h"
 
+#include <cstring>
+
 #include "shell/optionsettings.h"
+
+int SetComponentParameterName(int n, const char* name) {
+    if (n < 0 || n >= kComponentParameterCount) return 0;
+    std::strncpy(ComponentParameterNames[n], name ? name : "", kComponentParameterNameLimit);
+    ComponentParameterNames[n][kComponentParameterNameLimit] = 0;
+    return 1;
+}
 
 const char* ComponentParameterName(int n) {
     if (n < 0 || n >= kComponentParameterCount) return nullptr;

@@ -502,7 +502,7 @@ Cell* LoadDataFile(EditingWindow* window, const char* path, uint32_t kindAndCode
     if (!reload && !kindAndCode) {
         size_t length = std::strlen(path);
         char folder[8];
-        if (length >= 4 && WildcardMatch(path + length - 4, ".lib") && GetSetting("Library Path", folder, sizeof folder) <= 0 &&
+        if (length >= 4 && WildcardMatch(path + length - 4, ".lib") == 0 && GetSetting("Library Path", folder, sizeof folder) <= 0 &&
             GetPathKind(path) == kPathMissing) {
             std::string name = ResourceNameOfFile(path);
             if (LoadLibraryText(head, name.c_str())) {

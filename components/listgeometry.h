@@ -1,0 +1,28 @@
+// The geometry of the resizable component list dialogs as their settings
+// keep it ("Place Component Box", "Edit Components Box"): decimal integers,
+// the rectangle's numbers separated by ",", then ";", the list's horizontal
+// scroll, ",", the sort word (column in the low 4 bits, 0x10 descending),
+// ":", and the column widths separated by ",".
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ListGeometry {
+    std::vector<int> rect;     // Place Component: left, top, width, height, list x; Edit Components: left, top, right, bottom
+    int scroll = 0;
+    int sort = 0;
+    std::vector<int> widths;   // one per column
+};
+
+std::string FormatListGeometry(const ListGeometry& g);
+
+// Reads a setting's text into `g`, expecting `rectCount` rectangle numbers
+// and `widthCount` widths. 0 (g unchanged) when the text does not hold
+// them all.
+int ParseListGeometry(const char* text, int rectCount, int widthCount, ListGeometry* g);
+
+// The setting of that key read into `g` (0 when missing or damaged), and
+// `g` written into it.
+int ReadListGeometry(const char* key, int rectCount, int widthCount, ListGeometry* g);
+int SaveListGeometry(const char* key, const ListGeometry& g);

@@ -1,0 +1,154 @@
+// The pick browser's values: see pickbrowser.h.
+#include "components/pickbrowser.h"
+
+#include <cmath>
+
+#include "components/generate.h"
+#include "components/libraryfiles.h"
+#include "components/libtext.h"
+#include "components/placelists.h"
+#include "core/casefold.h"
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/items.h"
+#include "core/textchain.h"
+#include "core/textmatch.h"
+#include "graphic/view.h"
+#include "nets/componentfields.h"
+#include "nets/componentmove.h"
+
+namespace {
+
+// How far a computed grid value may lie from a step and still count as it.
+constexpr double kGridTolerance = 1e-6;
+
+std::vector<std::string> PatternlessLibraries(Cell* document) {
+    std::vector<std::string> names;
+    if (!document) return names;
+    for (Cell* m = NextMember(document); m != document && m->tag == kTagHeaderRecord; m = NextMember(m)) {
+        if (CellKey(m) != kHeaderKeyLibrary) continue;
+        char text[1024];
+        CopyRecordText(text, sizeof text, m);
+        std::string name = text;
+        if (EndsWithNoCase(name, "/p")) continue;
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string Field(Cell* component, int n) {
+    char text[256];
+    GetComponentField(component, text, sizeof text, n, -1);
+    return text;
+}
+
+void Stack(Cell* component, double* y) {
+    ComponentCells c;
+    if (!component || !IndexComponentCells(&c, component)) return;
+    const double x1 = c.x1->a.d, x2 = c.x2->a.d, y1 = c.y1->a.d, y2 = c.y2->a.d;
+    TranslateComponent(component, -(x1 + x2) / 2, *y - y2);
+    *y -= (y2 - y1) + 0.1;
+}
+
+}  // namespace
+
+std::vector<std::string> LibraryTabNames(Cell* document) {
+    std::vector<std::string> tabs;
+    for (const std::string& name : PatternlessLibraries(document)) {
+        size_t dot = name.find_last_of('.');
+        tabs.push_back(dot == std::string::npos || dot == 0 ? name : name.substr(0, dot));
+    }
+    if (tabs.empty()) tabs.push_back("<no libraries>");
+    return tabs;
+}
+
+int LoadLibraryColumn(EditingWindow* owner, EditingWindow* preview, int tab, double* columnEnd) {
+    Cell* shown = preview ? preview->ActiveDataFile : nullptr;
+    if (columnEnd) *columnEnd = 0;
+    if (!shown || !owner) return -1;
+    for (Cell* m = NextMember(shown); m != shown;) {
+        Cell* next = NextMember(m);
+        uint8_t kind = ItemKind(m);
+        if ((kind >= 1 && kind <= 7) || kind == kItemComponent || m->tag == kTagTextLine) ReleaseCellTree(m);
+        m = next;
+    }
+    std::vector<std::string> names = PatternlessLibraries(owner->ActiveDataFile);
+    if (tab < 0 || tab >= int(names.size())) return -1;
+    char folder[1024];
+    GetLibraryPath(folder, sizeof folder);
+    Cell* library = OpenLibraryFile(preview, (std::string(folder) + names[size_t(tab)]).c_str());
+    if (!library) return -1;
+    double y = 0;
+    int count = 0;
+    if (DataFileKind(library) == kEditorText) {
+        Cell* section = FindEntrySection(library);
+        for (Cell* name = section ? FindNameLine(library, section) : nullptr; name; name = NextNameLine(library, name)) {
+            Cell* made = ParseComponentText(shown, GenerateComponentTextIn(shown, name, 0, 0), shown, 0, 0, 1);
+            if (made) Stack(made, &y), count++;
+        }
+    } else {
+        for (Cell* m = NextMember(library); m != library; m = NextMember(m)) {
+            if (ItemKind(m) != kItemComponent) continue;
+            Cell* made = ParseComponentText(shown, GenerateComponentTextIn(shown, m, 0, 0), shown, 0, 0, 1);
+            if (made) Stack(made, &y), count++;
+        }
+    }
+    if (columnEnd) *columnEnd = y;
+    preview->Zoom = 0;
+    return count;
+}
+
+int PickScrollRange(double columnEnd) { return int(std::ceil(-10 * columnEnd - kGridTolerance)); }
+
+int PickHoverMove(PickHover* hover, int x, int y) {
+    if (std::abs(x - hover->x) + std::abs(y - hover->y) <= 3) return 0;
+    hover->x = x, hover->y = y;
+    hover->countdown = 4;
+    return 1;
+}
+
+int PickHoverTick(PickHover* hover) {
+    if (hover->countdown <= 0) return 0;
+    return --hover->countdown == 0;
+}
+
+int PickPopupTop(int componentTop, int componentBottom, int popupHeight, int monitorBottom) {
+    int below = componentBottom + 10;
+    if (below + popupHeight <= monitorBottom) return below;
+    return componentTop - 10 - popupHeight;
+}
+
+int NumberPickedComponent(Cell* document, int highestGate, int gate, int step) {
+    PlaceFields fields;
+    int32_t code = -1;
+    if (!ReadPendingComponentFields(document, &fields, &code) || fields.text[0].empty() || fields.text[1].empty())
+        return 0;
+    // The last Component of the same name (an optional "'" after it) lends
+    // its P2 to P9.
+    std::string base = fields.text[0];
+    if (!base.empty() && base.back() == '\'') base.pop_back();
+    for (Cell* m = NextMember(document); m != document; m = NextMember(m)) {
+        if (ItemKind(m) != kItemComponent) continue;
+        std::string name = Field(m, 0);
+        if (name != base && name != base + "'") continue;
+        for (int n = 2; n <= 9; n++) fields.text[n] = Field(m, n);
+    }
+    if (!AssignComponentReference(document, &fields, highestGate, gate, step)) return 0;
+    // Only the non-empty fields are written back.
+    Cell* ring = GetDefaultComponentText(document);
+    Cell* first = NextMember(ring);
+    std::string line = LibraryLineText(first);
+    size_t at = line.find("Name:");
+    if (at == std::string::npos) return 0;
+    line.erase(at);
+    line += "Name:";
+    AppendPlaceFieldText(line, fields.text[0]);
+    for (int n = 1; n <= 9; n++) {
+        if (fields.text[n].empty()) continue;
+        line += " P" + std::to_string(n) + ":";
+        AppendPlaceFieldText(line, fields.text[n]);
+    }
+    ReplaceCellText(first->link, line.c_str());
+    first->value = uint16_t(std::min(TextDisplayWidth(line.c_str()), 0xFFFF));
+    return 1;
+}

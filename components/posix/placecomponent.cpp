@@ -1,0 +1,10 @@
+// The native stand-in for the Place Component dialog: the Place commands'
+// scriptable dialog fake (dialogs/posix/placedialogs_fake.h) answers for it,
+// under the command's own code.
+#include "commands/placedialogs.h"
+#include "resources/commandcodes.rh"
+
+int OpenPlaceComponentDialog(EditingWindow* window) { return OpenPlaceDialog(window, CMD_PLACE_COMPONENT, 0); }
+
+// Natively nothing is edited: no records written.
+int OpenEditComponentsDialog(EditingWindow*, int) { return 0; }

@@ -1,0 +1,112 @@
+// The pick browser's values: tabs of the libraries without patterns, a
+// library stacked into a column and its scroll range, the hover countdown,
+// the pop-up above a component at the monitor's bottom, and a picked part
+// numbered above its prefix with the same part's fields taken over.
+#include "components/pickbrowser.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "components/libtext.h"
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/settings.h"
+#include "core/textchain.h"
+#include "format/records.h"
+#include "graphic/view.h"
+#include "tests/testfiles.h"
+
+namespace {
+
+class PickBrowserTest : public testfiles::TempFolderTest<std::string> {
+protected:
+    PickBrowserTest() : TempFolderTest("pick") {}
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        SetSetting("Library Path", (folder + "/").c_str());
+        owner = NewEditingWindowRecord(kEditorSchematic, 0);
+        preview = NewEditingWindowRecord(kEditorDrawing, 0);
+        doc = CreateDataFile(owner, "sheet.sch", 3u << 16);
+        owner->ActiveDataFile = doc;
+        preview->ActiveDataFile = CreateDataFile(preview, "Pick Component", 4u << 16);
+    }
+    void TearDown() override {
+        ReleaseCellTree(WindowRing(owner));
+        ReleaseCellTree(WindowRing(preview));
+        FreeEditingWindowRecord(owner);
+        FreeEditingWindowRecord(preview);
+        DeleteSetting("Library Path");
+        TempFolderTest::TearDown();
+    }
+    void Parse(const std::vector<std::string>& lines) {
+        Cell* cursor = doc;
+        for (const std::string& line : lines) cursor = ParseNativeRecord(doc, cursor, line.c_str(), 0, 0, 1, 1);
+    }
+    EditingWindow* owner = nullptr;
+    EditingWindow* preview = nullptr;
+    Cell* doc = nullptr;
+};
+
+TEST_F(PickBrowserTest, TabsAndAStackedColumn) {
+    EXPECT_EQ(LibraryTabNames(doc), std::vector<std::string>{"<no libraries>"});
+    Parse({"Library:: Name:TTL.LIB", "Library:: Name:THD.LIB/p", "Library:: Name:SCH.LIB"});
+    EXPECT_EQ(LibraryTabNames(doc), (std::vector<std::string>{"TTL", "SCH"}));
+    std::ofstream file(folder + "/SCH.LIB", std::ios::binary);
+    for (const char* line : {kLibraryBanner, "", "", "A,Three tenths", "$$,-.1,-.15,.1,.15,0,U?", "L0\tA\t1", "",
+                             "B,Five tenths", "$$,0,0,.4,.5,0,U?", "L.2\tA\t1", "", "C,Two tenths",
+                             "$$,-.2,-.1,.2,.1,0,U?", "L0\tA\t1", ""})
+        file << line << "\r\n";
+    file.close();
+    double end = 0;
+    EXPECT_EQ(LoadLibraryColumn(owner, preview, 1, &end), 3);   // the second tab is SCH.LIB
+    EXPECT_NEAR(end, -1.3, 1e-9);
+    EXPECT_EQ(PickScrollRange(end), 13);
+    EXPECT_EQ(LoadLibraryColumn(owner, preview, 2, &end), -1);
+    // Loading again replaces the column.
+    EXPECT_EQ(LoadLibraryColumn(owner, preview, 1, &end), 3);
+    int components = 0;
+    Cell* shown = preview->ActiveDataFile;
+    for (Cell* m = NextMember(shown); m != shown; m = NextMember(m)) components += ItemKind(m) == kItemComponent;
+    EXPECT_EQ(components, 3);
+}
+
+TEST(PickBrowser, ScrollRangeHoverAndPopUp) {
+    struct Range { double end; int range; } ranges[] = {{-1.3, 13}, {-0.1 * 13, 13}, {-1.0000000001, 10}, {-1.25, 13}, {0, 0}};
+    for (const Range& r : ranges) EXPECT_EQ(PickScrollRange(r.end), r.range) << r.end;
+
+    PickHover hover;
+    EXPECT_EQ(PickHoverMove(&hover, 10, 10), 1);
+    EXPECT_EQ(PickHoverTick(&hover), 0);
+    EXPECT_EQ(PickHoverMove(&hover, 12, 11), 0);   // 3 pixels: no restart
+    EXPECT_EQ(PickHoverTick(&hover), 0);
+    EXPECT_EQ(PickHoverMove(&hover, 13, 12), 1);   // 4 pixels from the last counted place
+    int ticks = 0;
+    while (!PickHoverTick(&hover) && ticks < 10) ticks++;
+    EXPECT_EQ(ticks + 1, 4);
+    EXPECT_EQ(PickHoverTick(&hover), 0);
+
+    EXPECT_EQ(PickPopupTop(100, 200, 80, 1000), 210);   // below the part
+    EXPECT_EQ(PickPopupTop(900, 980, 80, 1024), 810);   // above it at the monitor's bottom
+}
+
+TEST_F(PickBrowserTest, PickedPartNumberedAboveItsPrefixWithTheSamePartsFields) {
+    Parse({"Component:: Bounds:0,0;1,1 Name:\"7400\" P1:\"U5\" P2:\"NAND\" P3:\"LS\" P9:\"DIP14\"",
+           "EndComp:: InsertionPoint:0,0", "Component:: Bounds:0,0;1,1 Name:\"74161\" P1:\"U9\"",
+           "EndComp:: InsertionPoint:2,0", "Component:: Bounds:0,0;1,1 Name:\"7404\" P1:\"U7\"",
+           "EndComp:: InsertionPoint:4,0"});
+    Cell* ring = GetDefaultComponentText(doc);
+    AppendTextLine(ring, "Component:: Bounds:-.2,-.2;.3,.2 Name:\"7400\" P1:\"U?d\" P8:\"Quad NAND\" P9:\"DIP14\"");
+    AppendTextLine(ring, "EndComp:: InsertionPoint:0,0");
+    ASSERT_EQ(NumberPickedComponent(doc, -2, -1, 0), 1);
+    EXPECT_EQ(LibraryLineText(NextMember(ring)),
+              "Component:: Bounds:-.2,-.2;.3,.2 Name:\"7400\" P1:\"U10\" P2:\"NAND\" P3:\"LS\" P9:\"DIP14\"");
+    ReleaseCellTree(ring);
+    AppendTextLine(ring, "Component:: Name:\"X\"");
+    AppendTextLine(ring, "EndComp:: InsertionPoint:0,0");
+    EXPECT_EQ(NumberPickedComponent(doc, -2, -1, 0), 0);   // no reference id
+}
+
+}  // namespace

@@ -12,7 +12,7 @@
 #include "core/textscan.h"
 #include "core/undo.h"
 #include "dialogs/fieldtext.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 
 namespace {
 

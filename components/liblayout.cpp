@@ -10,7 +10,7 @@
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "format/records.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 #include "nets/componentmove.h"
 
 namespace {

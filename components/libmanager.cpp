@@ -14,7 +14,7 @@
 #include "core/textchain.h"
 #include "format/records.h"
 #include "format/savefile.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/textchain.h"
 #include "core/textmatch.h"
 #include "graphic/view.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 #include "nets/componentmove.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "dialogs/fieldtext.h"
 #include "format/records.h"
 #include "graphic/view.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/items.h"
 #include "core/undo.h"
 #include "format/records.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 
 namespace {
 

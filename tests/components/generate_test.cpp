@@ -17,7 +17,7 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "graphic/view.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 
 namespace {
 

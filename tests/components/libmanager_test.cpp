@@ -19,7 +19,7 @@
 #include "core/textchain.h"
 #include "format/records.h"
 #include "graphic/view.h"
-#include "nets/componentfields.h"
+#include "core/componentfields.h"
 #include "tests/testfiles.h"
 
 namespace {

@@ -43,10 +43,12 @@ int RotatePixelArrayCcw(Cell* item, int flags);
 int RotatePixelArrayCw(Cell* item, int flags);
 int RotatePixelArray180(Cell* item, int flags);
 
-// Turns the current image by any angle (turns, counter-clockwise) about its
-// insertion point, nearest neighbour, into a new buffer large enough for the
-// turned image and centred on that point (the slot's AnchorCode becomes 5,
-// "Center"); pixels that fall outside the old image are 0. Freeing and
-// refusals as for the quarter turns; also 0 when the turned image would be
-// larger than a PixelBuffer can be.
-int WarpPixelArraySimple(Cell* item, double turns, int flags);
+// Turns the current image by any angle (turns, counter-clockwise) about the
+// item's insertion point: a similarity transform fitted to two point pairs
+// resamples it (registration.h) into a new buffer that holds the whole
+// turned image; the item then stands at that buffer's bottom-left pixel,
+// AnchorCode 0, and loses its alternate image's buffer. The old buffer is
+// freed unless kTurnKeepOldBuffer is given. 0, with nothing changed, for a
+// marked or image-less item, an angle that is not finite, or when the
+// turned image cannot be had (too large for a PixelBuffer, no memory).
+int TurnPixelArrayByAngle(Cell* item, double turns, int flags);

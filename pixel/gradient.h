@@ -16,6 +16,23 @@ double GreySampleAt(const PixelBuffer* buffer, int row, int column);
 // types, and images too small for a box, are left alone.
 void RemoveGradient(PixelBuffer* buffer);
 
+// Replaces every sample of a (1,-32) or (4,-32) image (B, G and R) by a
+// smooth radially symmetric model of its background: the low end of the
+// grey values on each circle about the centre, smoothed along the radius.
+// A radius whose circle finds no pixel (beyond the image's short side)
+// takes the value of the radius inside it. All four display triplets
+// become (0, 0, the centre's level). Answers the buffer; other types are
+// left alone.
+PixelBuffer* RenderFlat(PixelBuffer* buffer);
+
+// Marks the buffer as a profile view (state 254) and, for (4,-32), writes
+// into each pixel's fourth word its display colour 0xRRGGBB and draws above
+// every pixel a bar of its colour, dark at the pixel and full at the top,
+// as high as the pixel's brightness times the height fraction times the
+// image height. A fraction above 768 is refused (nothing changes); so is
+// one that is not above 0.
+void BuildProfileView(PixelBuffer* buffer, double heightFraction);
+
 // Writes into the header's centroid (referenceX, referenceY: column and row
 // from the left and top) the centre of the pixels of a (4,-32) image whose
 // B + G + R reaches 1.5 % of the way from the luminance low level to the

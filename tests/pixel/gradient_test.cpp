@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -86,4 +87,62 @@ TEST(FindBrightCentroid, CentreOfTheBrightPixels) {
     EXPECT_EQ(dark->referenceX, 0);
     EXPECT_EQ(dark->referenceY, 0);
     FreePixelBuffer(b), FreePixelBuffer(dark);
+}
+
+TEST(RenderFlat, UniformAndRadialBackgrounds) {
+    // 1000 x 1000: the circle of radius 706 finds no pixel; it takes the
+    // level inside it, so the corners keep the background too.
+    PixelBuffer* flat = Grey(1000, 1000, [](int, int) { return 100.0; });
+    ASSERT_EQ(RenderFlat(flat), flat);
+    for (const DisplayLevels& l : flat->levels) {
+        EXPECT_EQ(l.low, 0);
+        EXPECT_EQ(l.high, 100);
+    }
+    EXPECT_NEAR(At(flat, 500, 500), 100, 1e-4);
+    EXPECT_NEAR(At(flat, 0, 0), 100, 1e-4);
+    EXPECT_NEAR(At(flat, 999, 999), 100, 1e-4);
+    FreePixelBuffer(flat);
+
+    // A background falling with the distance from the centre comes back,
+    // however many stars sit on it.
+    PixelBuffer* radial = Grey(300, 200, [](int c, int r) {
+        double d = std::hypot(c - 149.5, r - 99.5);
+        return (c * 7 + r * 13) % 50 == 0 ? 60000.0 : 5000 - 10 * d;
+    });
+    RenderFlat(radial);
+    for (int c : {150, 170, 200, 240}) EXPECT_NEAR(At(radial, c, 100), 5000 - 10 * std::hypot(c - 149.5, 0.5), 12) << c;
+    FreePixelBuffer(radial);
+
+    PixelBuffer* words = NewPixelBuffer(10, 10, 1, 16);
+    EXPECT_EQ(RenderFlat(words), words);
+    EXPECT_EQ(words->levels[0].high, 65535);
+    FreePixelBuffer(words);
+}
+
+TEST(BuildProfileView, BarsRiseByBrightness) {
+    PixelBuffer* b = NewPixelBuffer(3, 400, 4, -32);
+    for (DisplayLevels& l : b->levels) l = {0, 0, 255};
+    float* white = reinterpret_cast<float*>(b->rowTable[300]) + 4;
+    white[0] = white[1] = white[2] = 1000;   // shows as 255, 255, 255
+    BuildProfileView(b, 0.25);
+    EXPECT_EQ(b->state, kBufferStateProfile);
+    auto word = [&](int row) {
+        uint32_t w;
+        std::memcpy(&w, reinterpret_cast<float*>(b->rowTable[row]) + 4 + 3, 4);
+        return w;
+    };
+    // n = 765 x 400 div 3072 + 1 = 100 rows: 300 up to 201, dark at the pixel.
+    EXPECT_EQ(word(300), 0x020202u);
+    EXPECT_EQ(word(201), 0xFEFEFEu);   // k = 100: 100 x (255 x 65536 div 100) div 65536
+    EXPECT_EQ(word(200), 0u);
+    EXPECT_EQ(word(250), 0x828282u);   // k = 51: 130
+    FreePixelBuffer(b);
+
+    PixelBuffer* grey = NewPixelBuffer(3, 3, 1, -32);
+    BuildProfileView(grey, 0.75);
+    EXPECT_EQ(grey->state, kBufferStateProfile);
+    grey->state = 0;
+    BuildProfileView(grey, 1000);   // no bar could be drawn: refused
+    EXPECT_EQ(grey->state, 0);
+    FreePixelBuffer(grey);
 }

@@ -6,6 +6,7 @@
 #include "pixel/rotate.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -238,4 +239,31 @@ int ApplyPixelArrayRotation(Cell* item, int flags) {
     if (std::fabs(r - 0.5) < kTurnTolerance) return RotatePixelArray180(item, flags);
     if (std::fabs(r - 0.75) < kTurnTolerance) return RotatePixelArrayCw(item, flags);
     return TurnPixelArrayByAngle(item, r, flags);
+}
+
+int ConvertPixelArrayToDib(Cell* item) {
+    Cell* slot = TurnableSlot(item);
+    if (!slot) return 0;
+    PixelBuffer* image = SlotBuffer(slot);
+    if (image->channels != 1 || image->bits != 8) return 0;
+    const int width = image->columns, height = image->rows;
+    const size_t stride = (size_t(width) + 3) / 4 * 4;
+    const size_t size = kDibHeaderBytes + kDibPaletteBytes + stride * size_t(height);
+    uint8_t* block = static_cast<uint8_t*>(std::calloc(1, size));
+    if (!block) return 0;
+    auto put32 = [](uint8_t* p, uint32_t v) {
+        for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
+    };
+    put32(block, kDibHeaderBytes);
+    put32(block + 4, uint32_t(width));
+    put32(block + 8, uint32_t(height));   // positive: the rows run bottom-up
+    block[12] = 1;                        // planes
+    block[14] = 8;                        // bits per pixel
+    for (int i = 0; i < 256; i++) put32(block + kDibHeaderBytes + 4 * i, image->palette[i] & 0xFFFFFF);
+    uint8_t* rows = block + kDibHeaderBytes + kDibPaletteBytes;
+    for (int r = 0; r < height; r++) std::memcpy(rows + stride * size_t(r), image->rowTable[height - 1 - r], size_t(width));
+    FreePixelBuffer(image);
+    slot->b = WordOfPtr(block);
+    item->tag = kItemPackedPicture;
+    return 1;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -192,4 +193,34 @@ TEST_F(RotateTest, PendingRotationIsClearedAndAppliedOnce) {
     }
     Cell* without = AddPixelArray(doc, 3, 2, 0, 0, 0, 1.0);
     EXPECT_EQ(ApplyPixelArrayRotation(without, 0), 0);
+}
+
+TEST_F(RotateTest, PaletteImageBecomesADib) {
+    Cell* item = AddPixelArray(doc, 5, 2, 0, 0, 0, 1.0);   // "12345/67890"-like indices 1 to 10
+    PixelBuffer* image = GetCurrentImage(item);
+    for (int i = 0; i < 256; i++) image->palette[i] = uint32_t(i) * 0x010203u & 0xFFFFFF;
+    const uint32_t palette11 = image->palette[11];
+    ASSERT_EQ(ConvertPixelArrayToDib(item), 1);
+    EXPECT_EQ(item->tag, kItemPackedPicture);
+    const uint8_t* dib = reinterpret_cast<const uint8_t*>(FindSubCell(item, kSlotCurrentImage)->b.ptr);
+    auto u32 = [](const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+    EXPECT_EQ(u32(dib), 40u);
+    EXPECT_EQ(u32(dib + 4), 5u);
+    EXPECT_EQ(u32(dib + 8), 2u);
+    EXPECT_EQ(dib[12], 1);
+    EXPECT_EQ(dib[14], 8);
+    EXPECT_EQ(u32(dib + 16), 0u);
+    // Palette entries in blue, green, red, 0 order.
+    EXPECT_EQ(u32(dib + 40 + 4 * 11), palette11);
+    // Rows of 8 bytes from the bottom up: the bottom row first.
+    const uint8_t* rows = dib + 40 + 1024;
+    const uint8_t expected[16] = {6, 7, 8, 9, 10, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(rows, expected, 16), 0);
+    // A packed picture is not converted again; nor is another pixel type.
+    EXPECT_EQ(ConvertPixelArrayToDib(item), 0);
+    Cell* grey = AddPixelArray(doc, 2, 2, 0, 0, 0, 1.0);
+    Cell* slot = FindSubCell(grey, kSlotCurrentImage);
+    FreePixelBuffer(static_cast<PixelBuffer*>(slot->b.ptr));
+    slot->b = WordOfPtr(NewPixelBuffer(2, 2, 1, 16));
+    EXPECT_EQ(ConvertPixelArrayToDib(grey), 0);
 }

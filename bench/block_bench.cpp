@@ -54,9 +54,9 @@ int PrepareBlock(Board& b) {
 
 // Block Move by a small offset, placed with the target click.
 void MoveBlock(EditingWindow* w) {
-    w->CursorPoint = w->BlockReference;
+    w->CursorPoint = w->SourceReferencePoint;
     GrabBlockForMove(w);
-    MoveCursor(w, w->BlockReference.x + 0.05, w->BlockReference.y);
+    MoveCursor(w, w->SourceReferencePoint.x + 0.05, w->SourceReferencePoint.y);
     PasteTargetStep(w);
 }
 

@@ -60,7 +60,7 @@ void RemoveBlockRegion(EditingWindow* w, bool invalidate) {
     if (region) {
         Extents e;
         bool bounded = RegionBounds(region, &e);
-        JournalDeleted(head, region, -1);
+        JournalDeleted(head, region, kUndoQuietStep);
         if (invalidate && bounded) InvalidateWorldRect(w, e);
     }
     w->DefinedBlock = nullptr;
@@ -78,7 +78,7 @@ Cell* NewBlockRegion(EditingWindow* w) {
     if (!region) return nullptr;
     region->value = OutlineValue(w);
     w->DefinedBlock = region;
-    JournalAdded(w->ActiveDataFile, region, -1);
+    JournalAdded(w->ActiveDataFile, region, kUndoQuietStep);
     return region;
 }
 
@@ -144,7 +144,7 @@ bool NeedBlock(EditingWindow* w) {
     return false;
 }
 
-bool Writable(EditingWindow* w) { return !CheckReadOnly(w->ActiveDataFile, 1); }
+bool Writable(EditingWindow* w) { return !CheckReadOnly(w->ActiveDataFile, kReadOnlyTellUser); }
 
 }  // namespace
 
@@ -198,7 +198,7 @@ int BlockReferenceStep(EditingWindow* w) {
     Cell* region = head ? FindHeaderRecord(head, kHeaderKeyBlockRegion) : nullptr;
     if (region) {
         w->DefinedBlock = region;
-        w->BlockReference = w->CursorPoint;
+        w->SourceReferencePoint = w->CursorPoint;
         Cell* x = GetSubCell(region, kBlockReferenceX);
         if (x) {
             x->subType = ValueSubType(kReferenceDecimals, 0);

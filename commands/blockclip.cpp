@@ -117,7 +117,7 @@ size_t MeasureClipboardItem(Cell* context, Cell* item, BlockLayerSet* used, doub
 std::string BuildClipboardData(EditingWindow* w) {
     Cell* head = w->ActiveDataFile;
     Cell* node = head->link;   // the document's node: its first unit writes the items
-    double ox = w->BlockReference.x, oy = w->BlockReference.y;
+    double ox = w->SourceReferencePoint.x, oy = w->SourceReferencePoint.y;
     std::vector<Cell*> items = BlockItems(w);
     BlockLayerSet used;
     std::memset(used.bits, 0, sizeof used.bits);
@@ -360,7 +360,7 @@ int PasteClipboardPicture(EditingWindow* w, const uint8_t* bytes, size_t size) {
     StoreCellText(last, ("Image #" + std::to_string(before + 1)).c_str());
     dib.image->resolution = 1.0 / (dib.pixelsPerInch * factor);
     ListInsertBefore(item, place);
-    JournalAdded(head, item, 0);   // one undo step
+    JournalAdded(head, item, kUndoNewStep);   // one undo step
     SelectPixelArray(w, item);
     InvalidateView(w);
     return kDibDecoded;

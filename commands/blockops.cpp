@@ -72,7 +72,7 @@ void ConsumeBlock(EditingWindow* w) {
     if (region) {
         Extents e = EmptyExtents();
         bool bounded = GrowExtents(&e, region) != 0;
-        JournalDeleted(head, region, -1);
+        JournalDeleted(head, region, kUndoQuietStep);
         if (bounded && (w->OptionFlags & kOptionAnimatedBlockPerimeter)) InvalidateWorldRect(w, e);
     }
     w->DefinedBlock = nullptr;
@@ -145,7 +145,7 @@ bool MoveCopyInto(Cell* head, Cell* item, Cell* ringHead, int* index, Extents* a
     if (!copy) return false;
     GrowExtents(area, item);
     ListInsertBefore(copy, ringHead);
-    JournalDeleted(head, item, (*index)++);
+    JournalDeleted(head, item, UndoJoinAt((*index)++));
     return true;
 }
 
@@ -179,7 +179,7 @@ Cell* NewBlockComponent(EditingWindow* w, const std::string fields[kParameterFie
         ReleaseCellTree(component);
         return nullptr;
     }
-    WorldPoint r = w->BlockReference;
+    WorldPoint r = w->SourceReferencePoint;
     Cell* last = AppendValue(header, kCompX, kReferenceDecimals, r.x);
     if (last) last = AppendValue(last, kCompY, kReferenceDecimals, r.y);
     if (last) last = AppendValue(last, kCompX1, kReferenceDecimals, r.x);
@@ -332,7 +332,7 @@ int GrabBlockForMove(EditingWindow* w) {
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
     DropGrab(w);
-    w->CursorPoint = w->BlockReference;
+    w->CursorPoint = w->SourceReferencePoint;
     ScrollPointIntoView(w, w->CursorPoint.x, w->CursorPoint.y);
     AnchorAtCursor(w, 0);
     Cell* region = FindHeaderRecord(head, kHeaderKeyBlockRegion);
@@ -390,7 +390,7 @@ std::string IncrementReferenceId(const std::string& record, int increment) {
 int CopyItemToGrab(EditingWindow* w, Cell* item, int classification, int increment) {
     if (!(classification & kInsideWhole)) return 0;
     std::string text;
-    if (!WriteClipboardItem(WindowRing(w), item, text, w->BlockReference.x, w->BlockReference.y, 0)) return 0;
+    if (!WriteClipboardItem(WindowRing(w), item, text, w->SourceReferencePoint.x, w->SourceReferencePoint.y, 0)) return 0;
     if (ItemKind(item) == kItemComponent && increment) {
         size_t end = text.find("\r\n");
         text = IncrementReferenceId(text.substr(0, end), increment) + (end == std::string::npos ? "" : text.substr(end));
@@ -453,7 +453,7 @@ int DeleteBlockItems(EditingWindow* w, int outside) {
             if (outside ? bits == 0 : (bits & kInsideWhole) != 0) {
                 m->tag &= kItemKindMask;
                 GrowExtents(&area, m);
-                JournalDeleted(head, m, index++);
+                JournalDeleted(head, m, UndoJoinAt(index++));
             }
         }
         m = next;
@@ -527,7 +527,7 @@ int BuildBlockComponent(EditingWindow* w, int nest) {
                     if (copy) ListInsertBefore(copy, inner);
                 }
                 GrowExtents(&area, m);
-                JournalDeleted(head, m, index++);
+                JournalDeleted(head, m, UndoJoinAt(index++));
             }
             m = next;
         }
@@ -542,7 +542,7 @@ int BuildBlockComponent(EditingWindow* w, int nest) {
     ComponentExtents(component, nullptr, extentsMode);
     ListInsertBefore(component, head);
     InsertComponentSorted(head, component);
-    JournalAdded(head, component, index++);
+    JournalAdded(head, component, UndoJoinAt(index++));
     GrowExtents(&area, component);
     InvalidateWorldRect(w, area);
 
@@ -646,7 +646,7 @@ void TeardropsOfPad(EditingWindow* w, Cell* pad, const std::vector<bool>& copper
         Teardrop t;
         if (!TeardropOf(p, m1, m, axis, line, &t) || TeardropThere(head, ItemLayer(line), t)) continue;
         if (Cell* fill = AddTeardropFill(w, ItemLayer(line), t)) {
-            JournalAdded(head, fill, (*index)++);
+            JournalAdded(head, fill, UndoJoinAt((*index)++));
             RedrawItem(w, fill);
         }
     }

@@ -180,7 +180,7 @@ int FillToLines(EditingWindow* w, Cell* fill) {
         Cell* line = NewLineItem(fill, layer, 0, widthSub, width, x1, y1, x2, y2, nullptr);
         if (!line) return;
         CopyColour(line, c.color);
-        JournalAdded(head, line, index++);
+        JournalAdded(head, line, UndoJoinAt(index++));
         RedrawItem(w, line);
         InvalidateItem(w, line);
     };
@@ -196,7 +196,7 @@ int FillToLines(EditingWindow* w, Cell* fill) {
     fill->tag &= kItemKindMask;
     Extents e = EmptyExtents();
     GrowExtentsByBox(&e, GetCellValue(c.x1), GetCellValue(c.y1), GetCellValue(c.x2), GetCellValue(c.y2));
-    JournalDeleted(head, fill, index);
+    JournalDeleted(head, fill, UndoJoinAt(index));
     e.minX -= width / 2, e.minY -= width / 2, e.maxX += width / 2, e.maxY += width / 2;
     BlitWorldRect(w, e);
     return 1;
@@ -222,7 +222,7 @@ int LinesToFill(EditingWindow* w, Cell* line) {
     Cell* fill = NewLineItem(line, layer, 0, ValueSubType(decimals, 0), width, sx, sy, ex, ey, nullptr);
     if (!fill) return 0;
     CopyColour(fill, c.color);
-    JournalAdded(head, fill, 0);
+    JournalAdded(head, fill, kUndoNewStep);
     fill->tag |= kSearchSkipMarks;
     Cell* lastBeforeVertices = ChainEnd(fill);
     Cell* last = lastBeforeVertices;
@@ -230,7 +230,7 @@ int LinesToFill(EditingWindow* w, Cell* line) {
     Cell* current = line;
     while (current && last) {
         current->tag &= kItemKindMask;
-        JournalDeleted(head, current, index++);
+        JournalDeleted(head, current, UndoJoinAt(index++));
         taken++;
         last = AppendVertex(last, decimals, ex, ey);
         if (std::abs(ex - sx) < t && std::abs(ey - sy) < t) break;   // closed
@@ -286,7 +286,7 @@ int DissolveComponent(EditingWindow* w, Cell* component) {
     // of the new items, which its undo takes out again.
     std::string text;
     WriteMembers(WindowRing(w), component->link, text, 0);
-    JournalDeleted(head, component, 0);
+    JournalDeleted(head, component, kUndoNewStep);
     DropGrab(w);
     Cell* noted = PrevMember(head);
     ParseRecordText(head, head, text, 0.0, 0.0);
@@ -296,13 +296,13 @@ int DissolveComponent(EditingWindow* w, Cell* component) {
     for (Cell* m : made) {
         if (ItemKind(m) == kItemComponent) {
             InsertComponentSorted(head, m);
-            JournalAdded(head, m, index++);
+            JournalAdded(head, m, UndoJoinAt(index++));
             RedrawItem(w, m);
             InvalidateItem(w, m);
             continue;
         }
         if (ItemKind(m) == kItemText) MeasureTextLength(m);
-        JournalAdded(head, m, index++);
+        JournalAdded(head, m, UndoJoinAt(index++));
         RedrawItem(w, m);
         InvalidateItem(w, m);
     }
@@ -328,10 +328,10 @@ int MoveItemIntoComponent(EditingWindow* w, Cell* grabNode) {
         return 0;
     }
     // The item leaves first: its place to come back to must not be the copy.
-    JournalDeleted(head, item, 0);
+    JournalDeleted(head, item, kUndoNewStep);
     ListInsertBefore(copy, target);
     if (ItemKind(copy) == kItemText) MeasureTextLength(copy);
-    JournalAdded(head, copy, 1);
+    JournalAdded(head, copy, kUndoJoinStep);
     PlayPeep();
     std::string status = std::string(KindWord(ItemKind(copy))) + (component ? "added to " : "removed from ") + "component.";
     ShowStatusText(w, status.c_str());

@@ -70,7 +70,7 @@ struct RunningDelete {
     void Delete(Cell* item) {
         item->tag &= kItemKindMask;
         GrowExtents(&area, item);
-        JournalDeleted(head, item, index++);
+        JournalDeleted(head, item, UndoJoinAt(index++));
     }
 };
 
@@ -280,8 +280,8 @@ int DeleteVertex(EditingWindow* window) {
     Extents area = EmptyExtents();
     GrowExtents(&area, gone);
     GrowExtents(&area, keep);
-    JournalDeleted(head, gone, 0);
-    JournalModified(head, keep, 1);
+    JournalDeleted(head, gone, kUndoNewStep);
+    JournalModified(head, keep, kUndoJoinStep);
     LineCells cells;
     IndexLineCells(&cells, keep);
     if (cells.x1 && cells.y1 && cells.x2 && cells.y2) {

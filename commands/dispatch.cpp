@@ -63,7 +63,7 @@ Cell* EditableDocument(EditingWindow* window) {
         ErrorBeep();
         return nullptr;
     }
-    if (CheckReadOnly(head, 1)) return nullptr;
+    if (CheckReadOnly(head, kReadOnlyTellUser)) return nullptr;
     return head;
 }
 

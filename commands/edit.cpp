@@ -361,11 +361,12 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_PASTE: return PasteCommand(window, code, source);
     case CMD_EDIT_DODER_COMPONENT: return DoderCommand(window);
     case CMD_EDIT_LOCATE_COMPONENT: return LocateCommand(window, source);
-    case CMD_EDIT_RETURN_TO_TEXT:
-        // Only an image map goes back to its text; writing the map is not
-        // there yet.
+    case CMD_EDIT_TEXT_VIEW:   // the document's records as text, in this window
+        ShowInEditorKind(window, kEditorText);
+        return 1;
+    case CMD_EDIT_RETURN_TO_TEXT:   // an image map goes back to its page
         if (EditorKindOf(window) != kEditorImageMap) ErrorBeep();
-        else PlayBeop();
+        else ShowInEditorKind(window, kEditorText);
         return 1;
     case CMD_EDIT_SNAP_ITEM:
         StartCommandCrossHair(window, source);
@@ -374,8 +375,8 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
         return 1;
     default:
         // Codes of the menu whose tools this program does not have yet (the
-        // filters, rectification and crop, the tool windows, the text view
-        // switch, the alignments) and codes the menu does not list.
+        // filters, rectification and crop, the tool windows, the alignments)
+        // and codes the menu does not list.
         PlayBeop();
         return 1;
     }

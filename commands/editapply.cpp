@@ -29,7 +29,7 @@ EditRun StartEditRun(EditingWindow* window, Cell* picked) {
 int ReplaceInRun(EditRun* run, Cell* oldItem, Cell* replacement) {
     if (!replacement) return 0;
     GrowExtents(&run->changed, oldItem);
-    if (!JournalReplaced(run->head, oldItem, replacement, run->index)) {
+    if (!JournalReplaced(run->head, oldItem, replacement, UndoJoinAt(run->index))) {
         DiscardReplacement(replacement);
         return 0;
     }

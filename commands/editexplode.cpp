@@ -21,7 +21,7 @@ constexpr int kChordsPerTurn = 32;   // a stretched glyph arc becomes this many 
 bool Add(TextLayout* t, Cell* item) {
     if (!item) return false;
     if (t->colour) PushCellCopy(&item->link, t->colour);
-    if (!JournalAdded(t->head, item, t->index)) {
+    if (!JournalAdded(t->head, item, UndoJoinAt(t->index))) {
         DeleteRecord(item);
         return false;
     }
@@ -124,7 +124,7 @@ int ExplodeText(EditingWindow* window, Cell* text) {
     }
     for (Cell* c = NextMember(firstAdded); c != head; c = NextMember(c)) GrowExtents(&changed, c);
     text->tag &= kItemKindMask;
-    JournalDeleted(head, text, t.index);
+    JournalDeleted(head, text, UndoJoinAt(t.index));
     InvalidateWorldRect(window, changed);
     return 1;
 }

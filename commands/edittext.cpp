@@ -103,7 +103,7 @@ std::string PinText(const Cell* pin) {
 // The label gets the working pin's text, journalled with the run.
 void RewritePinLabel(EditRun* run, Cell* label, const Cell* pin) {
     GrowExtents(&run->changed, label);
-    if (!JournalModified(run->head, label, run->index)) return;
+    if (!JournalModified(run->head, label, UndoJoinAt(run->index))) return;
     run->index++;
     Cell* last = DropChainText(label);
     if (last) StoreCellText(last, PinText(pin).c_str());
@@ -397,12 +397,12 @@ int ApplyComponentEdit(EditingWindow* window, Cell* component, uint32_t) {
             last = c;
         }
         if (rotation) {
-            if (JournalModified(head, name, run.index)) {
+            if (JournalModified(head, name, UndoJoinAt(run.index))) {
                 run.index++;
                 SetCellDouble(rotation, f.rotation);
             }
         } else if (f.rotation != 0) {
-            if (JournalModified(head, name, run.index)) {
+            if (JournalModified(head, name, UndoJoinAt(run.index))) {
                 run.index++;
                 ChainAppendValue(last, kCompRotation, kCoordinateSubType, WordOf(f.rotation), WordOfInt(0));
             }
@@ -413,7 +413,7 @@ int ApplyComponentEdit(EditingWindow* window, Cell* component, uint32_t) {
     Cell* r = NextMember(inner);
     for (int n = 0; n < kComponentFields; n++) {
         if (r != inner && IsFieldRecord(r, n)) {
-            if (RecordText(r) != f.field[n] && JournalModified(head, r, run.index)) {
+            if (RecordText(r) != f.field[n] && JournalModified(head, r, UndoJoinAt(run.index))) {
                 run.index++;
                 SetRecordText(r, f.field[n]);
                 changed[n] = any = true;
@@ -423,7 +423,7 @@ int ApplyComponentEdit(EditingWindow* window, Cell* component, uint32_t) {
             Cell* added = ListAppendTagged(r, uint32_t(kTagHeaderRecord) | uint32_t(n) << 8);
             if (!added) continue;
             SetRecordText(added, f.field[n]);
-            if (!JournalAdded(head, added, run.index)) {
+            if (!JournalAdded(head, added, UndoJoinAt(run.index))) {
                 DeleteRecord(added);
                 continue;
             }
@@ -435,7 +435,7 @@ int ApplyComponentEdit(EditingWindow* window, Cell* component, uint32_t) {
         for (Cell* c = NextMember(inner); c != inner; c = NextMember(c)) {
             if (ItemKind(c) != kItemText) continue;
             int k = FieldReference(c);
-            if (k < 0 || !changed[k] || !JournalModified(head, c, run.index)) continue;
+            if (k < 0 || !changed[k] || !JournalModified(head, c, UndoJoinAt(run.index))) continue;
             run.index++;
             MeasureTextLength(c);
         }

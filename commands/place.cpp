@@ -215,7 +215,7 @@ int BuildComponent(EditingWindow* w, int32_t source) {
         answer = OpenPlaceDialog(w, CMD_PLACE_BUILD_COMPONENT, source);
         SuspendCursor(w, 0);
     }
-    w->RepaintRequest = kRepaintAll;
+    w->RedrawRequest = kRepaintAll;
     InvalidateView(w);
     if (answer <= 0) return 1;
     SetFunctionMessage(w, 0, nullptr);
@@ -278,7 +278,7 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
         }
         {
             int answer = OpenPlaceDialog(window, code, source);
-            window->RepaintRequest = kRepaintAll;
+            window->RedrawRequest = kRepaintAll;
             InvalidateView(window);
             if (answer <= 0) return 1;
         }

@@ -18,7 +18,7 @@ struct EditingWindow;
 int OpenPlaceDialog(EditingWindow* window, uint32_t code, int32_t source);
 
 // The signal-name question of rat-lines, signal names and ports: shows the
-// window's SignalNameEntry for editing ("PlaceSignalName", or with withLayer
+// window's SignalNameText for editing ("PlaceSignalName", or with withLayer
 // set "PlaceSignalNameBg", whose background-layer choice may change the
 // current layer). 1 when it was confirmed and the entry then begins with a
 // name (a character above blank), else 0.

@@ -79,7 +79,7 @@ void EndFillSteps(EditingWindow* w, Cell* made) {
     FreeAllCarried(w);
     w->RubberBandOrigin = {0, 0};
     if (made) {
-        JournalAdded(w->ActiveDataFile, made, 0);
+        JournalAdded(w->ActiveDataFile, made, kUndoNewStep);
         RedrawItem(w, made);
         InvalidateItem(w, made);
     }

@@ -58,7 +58,7 @@ Cell* StampPreview(EditingWindow* w, Cell* preview, uint8_t kind, uint8_t subTyp
         if (kind == kItemPad && c->tag == kPadPin && c->b.u == 0 && c->a.i >= 1 && c->a.i <= kLastSteppedPin)
             c->a.i++;
     }
-    JournalAdded(head, item, 0);
+    JournalAdded(head, item, kUndoNewStep);
     RedrawItem(w, item);
     InvalidateItem(w, item);
     return item;

@@ -141,11 +141,11 @@ int SetItemSignal(Cell* head, Cell* item, Cell* signal, int* index) {
     Cell* cell = SubCell(item, kLineSignal);
     if (cell) {
         if (cell->b.cell != signal) {
-            JournalModified(head, item, i++);
+            JournalModified(head, item, UndoJoinAt(i++));
             cell->b.cell = signal;
         }
     } else {
-        JournalModified(head, item, i++);
+        JournalModified(head, item, UndoJoinAt(i++));
         ChainAppendValue(ChainEnd(item), kLineSignal, 0, WordOfInt(0), WordOfPtr(signal));
     }
     if (index) *index = i;
@@ -183,7 +183,7 @@ int PlaceLineClick(EditingWindow* w, int orthoMode) {
         Cell* end = AppendCopy(preview, SubCell(last, kLineWidth));
         if (ColourUsable(SubCell(last, kLineColor))) end = AppendCopy(end, SubCell(last, kLineColor));
         for (uint8_t code : {kLineX1, kLineY1, kLineX2, kLineY2}) end = AppendCopy(end, SubCell(last, code));
-        JournalDeleted(head, last, 0);
+        JournalDeleted(head, last, kUndoNewStep);
         InvalidateGrabExtents(w);
         w->RubberBandOrigin = {l.x1, l.y1};
         EndOutput(w);
@@ -199,7 +199,7 @@ int PlaceLineClick(EditingWindow* w, int orthoMode) {
         if (ColourUsable(def.colour)) last = AppendCopy(last, def.colour);
         if (def.bulge && GetCellValue(def.bulge) != 0) last = AppendCopy(last, def.bulge);
         for (uint8_t code : {kLineX1, kLineY1, kLineX2, kLineY2}) last = AppendCopy(last, SubCell(preview, code));
-        JournalAdded(head, line, 0);
+        JournalAdded(head, line, kUndoNewStep);
         ShowItem(w, line);
         AddJunctionVia(w, line, p.x1, p.y1);
     }
@@ -227,7 +227,7 @@ int AddJunctionVia(EditingWindow* w, Cell* line, double x, double y) {
     if (counted != 1) return 0;
     Cell* via = AppendVia(w, v, 0, x, y);
     if (!via) return 0;
-    JournalAdded(head, via, 1);
+    JournalAdded(head, via, kUndoJoinStep);
     ShowItem(w, via);
     return 1;
 }
@@ -264,7 +264,7 @@ int PlaceViaClick(EditingWindow* w) {
         };
         if (!ZeroLength(p, tol)) {
             if (Cell* line = NewLineItem(head, layer, 0, widthSub, p.width, p.x1, p.y1, p.x2, p.y2, nullptr)) {
-                JournalAdded(head, line, index++);
+                JournalAdded(head, line, UndoJoinAt(index++));
                 ShowItem(w, line);
                 AddJunctionVia(w, line, p.x1, p.y1);
             }
@@ -272,7 +272,7 @@ int PlaceViaClick(EditingWindow* w) {
             // The ortho constraint held the preview's end back from the cursor.
             if (std::fabs(point.x - p.x2) >= tol || std::fabs(point.y - p.y2) >= tol) {
                 if (Cell* line = NewLineItem(head, layer, 0, widthSub, p.width, p.x2, p.y2, point.x, point.y, nullptr)) {
-                    JournalAdded(head, line, index++);
+                    JournalAdded(head, line, UndoJoinAt(index++));
                     ShowItem(w, line);
                 }
                 setStart(point.x, point.y);
@@ -280,7 +280,7 @@ int PlaceViaClick(EditingWindow* w) {
         }
     }
     if (Cell* via = AppendVia(w, v, v.record ? v.record->value : 0, point.x, point.y)) {
-        JournalAdded(head, via, index);
+        JournalAdded(head, via, UndoJoinAt(index));
         ShowItem(w, via);
     }
     EndOutput(w);
@@ -300,10 +300,10 @@ int PlaceRatLineClick(EditingWindow* w) {
         ErrorBeep();
         return 0;
     }
-    char name[sizeof w->SignalNameEntry];
+    char name[sizeof w->SignalNameText];
     if (!FirstCarried(w)) {
         if (!AskSignalName(w, 0)) return 0;
-        std::memcpy(name, w->SignalNameEntry, sizeof name);
+        std::memcpy(name, w->SignalNameText, sizeof name);
         name[sizeof name - 1] = 0;
         if (uint8_t(name[0]) <= ' ') return 0;
         SetItemSignal(head, pad, GetSignalName(head, name), &index);
@@ -328,14 +328,14 @@ int PlaceRatLineClick(EditingWindow* w) {
         EraseCrossHair(w);
         FreeChain(preview);
         AppendPoints(AppendValue(preview, kLineWidth, kRatLineDecimals, kRatLineWidth), decimals, l.x1, l.y1, l.x2, l.y2);
-        JournalDeleted(head, last, index);
+        JournalDeleted(head, last, UndoJoinAt(index));
         InvalidateGrabExtents(w);
         w->RubberBandOrigin = {l.x1, l.y1};
         EndOutput(w);
         return 1;
     }
     if (ZeroLength(p, tol)) return 1;
-    std::memcpy(name, w->SignalNameEntry, sizeof name);
+    std::memcpy(name, w->SignalNameText, sizeof name);
     name[sizeof name - 1] = 0;
     Cell* signal = GetSignalName(head, name);
     SetItemSignal(head, pad, signal, &index);
@@ -345,7 +345,7 @@ int PlaceRatLineClick(EditingWindow* w) {
     if (line) {
         Cell* last = AppendPoints(AppendValue(line, kLineWidth, kRatLineDecimals, kRatLineWidth), decimals, p.x1, p.y1, p.x2, p.y2);
         if (signal) ChainAppendValue(last, kLineSignal, 0, WordOfInt(0), WordOfPtr(signal));
-        JournalAdded(head, line, index);
+        JournalAdded(head, line, UndoJoinAt(index));
         ShowItem(w, line);
     }
     FreeChain(preview);
@@ -441,12 +441,12 @@ int PlaceVertexClick(EditingWindow* w) {
     if (Cell* signal = SubCell(original, kLineSignal)) AppendCopy(last, signal);
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    JournalModified(head, original, 0);
+    JournalModified(head, original, kUndoNewStep);
     bool first = copyMark == kGrabFirstPoint;
     SetCellDouble(SubCell(original, first ? kLineX1 : kLineX2), p.x2);
     SetCellDouble(SubCell(original, first ? kLineY1 : kLineY2), p.y2);
     ListInsertBefore(added, original);
-    JournalAdded(head, added, 1);
+    JournalAdded(head, added, kUndoJoinStep);
     ShowItem(w, added);
     SetCellDouble(SubCell(preview, kLineX1), p.x2);
     SetCellDouble(SubCell(preview, kLineY1), p.y2);

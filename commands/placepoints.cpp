@@ -58,7 +58,7 @@ void MakeItem(EditingWindow* w, Cell* preview, uint8_t kind) {
     if (!item) return;
     Cell* last = item;
     for (Cell* c = preview->link; c && last; c = c->link) last = AppendCopy(last, c);
-    JournalAdded(head, item, 0);
+    JournalAdded(head, item, kUndoNewStep);
     RedrawItem(w, item);
     InvalidateItem(w, item);
 }

@@ -212,12 +212,12 @@ int PlaceSignalNameClick(EditingWindow* w) {
         last = AppendValue(last, kTextLength, kCoordinateSubType, 0.0);
         last = AppendValue(last, kTextRotation, kCoordinateSubType, 0.0);
         last = ChainAppendFields(last, kTextFormat, 0, 0, WordOfInt(kAnchorOffset), WordOfInt(0));
-        char name[sizeof w->SignalNameEntry];
-        std::memcpy(name, w->SignalNameEntry, sizeof name);
+        char name[sizeof w->SignalNameText];
+        std::memcpy(name, w->SignalNameText, sizeof name);
         name[sizeof name - 1] = 0;
         StoreCellText(last, name);
         MeasureTextLength(text);
-        JournalAdded(head, text, 0);
+        JournalAdded(head, text, kUndoNewStep);
         RedrawItem(w, text);
         InvalidateItem(w, text);
     }
@@ -237,7 +237,7 @@ int PlaceSchematicSymbol(EditingWindow* w, uint32_t code, int nameMode) {
         return 0;
     }
     if (nameMode != 0) {
-        if (nameMode >= 2 && IncrementNameNumber(w->SignalNameEntry, sizeof w->SignalNameEntry) < 0) {
+        if (nameMode >= 2 && IncrementNameNumber(w->SignalNameText, sizeof w->SignalNameText) < 0) {
             ErrorBeep();
             return 0;
         }
@@ -249,8 +249,8 @@ int PlaceSchematicSymbol(EditingWindow* w, uint32_t code, int nameMode) {
     }
     // The name goes into a record field as the format writes signal names,
     // so that a blank or quote in it cannot start another field.
-    char name[sizeof w->SignalNameEntry];
-    std::memcpy(name, w->SignalNameEntry, sizeof name);
+    char name[sizeof w->SignalNameText];
+    std::memcpy(name, w->SignalNameText, sizeof name);
     name[sizeof name - 1] = 0;
     CleanSignalName(name);
     const char* const* lines = TemplateOf(code, name, layer);

@@ -109,7 +109,7 @@ int MirrorRing(Cell* head, Cell* ring, int* index, int depth) {
             ComponentCells c;
             if (IndexComponentCells(&c, m)) {
                 Cell* header = NextMember(m->link);
-                if (!JournalModified(head, header, (*index)++)) return 0;
+                if (!JournalModified(head, header, UndoJoinAt((*index)++))) return 0;
                 Negate(c.x);
                 NegateBounds(c.x1, c.x2);
             }
@@ -119,7 +119,7 @@ int MirrorRing(Cell* head, Cell* ring, int* index, int depth) {
         }
         if (kind == kItemHeaderRecord || kind == kItemListHead) continue;
         if (kind < kItemLine || kind > kItemPixelArray || kind == kItemDefaultFill) continue;
-        if (!JournalModified(head, m, (*index)++)) return 0;
+        if (!JournalModified(head, m, UndoJoinAt((*index)++))) return 0;
         MirrorItem(m);
     }
     return 1;
@@ -229,7 +229,7 @@ int SetupDialog(EditingWindow* w, uint32_t code) {
         }
         break;
     case CMD_SETUP_LIBRARY_ADD_DELETE:  // components may have changed whatever the answer
-        w->RepaintRequest = kRepaintAll;
+        w->RedrawRequest = kRepaintAll;
         InvalidateView(w);
         break;
     }
@@ -238,7 +238,7 @@ int SetupDialog(EditingWindow* w, uint32_t code) {
 
 int SetupMirrorView(EditingWindow* w) {
     Cell* head = w->ActiveDataFile;
-    if (CheckReadOnly(head, 1)) return 0;
+    if (CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     int index = 0;
     if (!MirrorRing(head, head, &index, 0)) {
         // The pool gave out part way: what was mirrored is taken back whole.

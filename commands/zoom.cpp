@@ -84,7 +84,7 @@ void FitRectangle(EditingWindow* w, double x0, double y0, double x1, double y1, 
     }
     w->Extents[0] = x0, w->Extents[1] = y0, w->Extents[2] = x1, w->Extents[3] = y1;
     w->Zoom = 0;
-    w->RepaintRequest = kRepaintAll;
+    w->RedrawRequest = kRepaintAll;
     ViewChanged(w);
     if (shown) w->CrossHairState = kCrossHairPending;   // drawn again after the repaint
 }
@@ -144,7 +144,7 @@ int ZoomLayer(EditingWindow* w) {
     }
     if (layer < 0 || layer > 0xFFFF || layer == CurrentLayer(w)) return 1;
     if (!SetCurrentLayer(w, uint16_t(layer))) return 1;
-    w->RepaintRequest = kRepaintNewLayer;
+    w->RedrawRequest = kRepaintNewLayer;
     InvalidateView(w);
     InvalidateStatusBar(w);
     return 1;
@@ -230,11 +230,11 @@ int OnZoomCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_ZOOM_CENTER: return StartZoomCentre(window, code, source);
     case CMD_ZOOM_WINDOW: return StartZoomWindow(window, code, source);
     case CMD_ZOOM_REDRAW:
-        window->RepaintRequest = kRepaintAll;
+        window->RedrawRequest = kRepaintAll;
         ViewChanged(window);
         return 1;
     case CMD_ZOOM_ONLY:
-        window->RepaintRequest = kRepaintOnly;
+        window->RedrawRequest = kRepaintOnly;
         InvalidateView(window);
         return 1;
     case CMD_ZOOM_SCALE: return ZoomScale(window);

@@ -418,9 +418,9 @@ int SetModified(Cell* head, int on) {
     return 1;
 }
 
-int CheckReadOnly(Cell* head, int tell) {
+int CheckReadOnly(Cell* head, ReadOnlyTelling tell) {
     if (!head || !(head->subType & kDocReadOnly)) return 0;
-    if (tell) {
+    if (tell == kReadOnlyTellUser) {
         ErrorBeep();
         for (EditingWindow* window = NextDocumentWindow(head, nullptr, 0); window;
              window = NextDocumentWindow(head, window, 0))

@@ -222,10 +222,17 @@ int TakeReadTextCounts(Cell* head, int* lines, int* widest);
 // shows it is told (DocumentFlagsChanged); answers 1.
 int SetModified(Cell* head, int on);
 
+// Whether CheckReadOnly tells the user about a refusal.
+enum class ReadOnlyTelling : uint8_t {
+    kReadOnlySilently,   // only the answer
+    kReadOnlyTellUser,   // ErrorBeep and kReadOnlyNotice in every window of the ring
+};
+using enum ReadOnlyTelling;
+
 // 0 when the document may be changed (or the head is null). For a read-only
-// document answers 1; with `tell` set it first plays ErrorBeep and shows
-// kReadOnlyNotice in every window of the document's ring.
-int CheckReadOnly(Cell* head, int tell);
+// document answers 1; with kReadOnlyTellUser it first plays ErrorBeep and
+// shows kReadOnlyNotice in every window of the document's ring.
+int CheckReadOnly(Cell* head, ReadOnlyTelling tell);
 
 // Sets or clears the read-only bit; refused (0) when it is already so. Tells
 // the windows as SetModified does; answers 1 after a change.

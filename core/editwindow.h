@@ -94,7 +94,7 @@ struct BlockTransformState {
     BlockTransformValue BlockScale;      // factor; 1.0 none
     uint16_t BlockTransformFlags;        // bit 0 mirror on X, bit 1 on Y, bits 2-3 the scale mode
 };
-// RepaintRequest bits: what the view's next repaint does.
+// RedrawRequest bits: what the view's next repaint does.
 constexpr uint32_t kRepaintAll = 0x1;            // the whole view is invalidated and drawn
 constexpr uint32_t kRepaintNoBackground = 0x2;   // once: without the background
 constexpr uint32_t kRepaintLayerOnce = 0x4;      // once: only the current layer
@@ -139,7 +139,7 @@ struct EditingWindow {
     ThreadHandle WorkerThread;   // running worker thread, or null
     uint32_t WorkerThreadId;
     uint32_t WorkerCommand;      // (dialog result << 16) + CommandCode, or the bare CommandCode
-    WindowHandle WorkerProgress; // Progress window of the worker
+    WindowHandle ProgressWindow; // Progress window of the worker
 
     Cell* ActiveDataFile;        // head of the document shown, or null
 
@@ -181,12 +181,12 @@ struct EditingWindow {
     double Extents[4];           // of the active document: min x, min y, max x, max y
 
     Cell* DefinedBlock;          // the active document's BlockRegion record, null when none
-    WorldPoint BlockReference;   // the BlockRegion's reference point
+    WorldPoint SourceReferencePoint;  // the BlockRegion's reference point
     BlockTransformState BlockTransform;   // set by the Block menu's dialog
     uint32_t GridFormat;         // the grid value's sub-type: decimals in bits 0-3, unit index in bits 4-7
     double GridStep;             // inches; 0 until GridUnit has run
     WorldPoint SnapRemainder;    // mouse movement not yet shown because of grid snapping
-    uint32_t RepaintRequest;     // kRepaint* bits asking the view for a repaint
+    uint32_t RedrawRequest;      // kRepaint* bits asking the view for a repaint; the RepaintRequest of the graphic view
     uint32_t DrawModes;          // copy of the Display record's DrawModes
     double DotSpacing;           // copies of the Display record: grid dot spacing, inches
     uint32_t DotColor;           // screen colours 0x00RRGGBB
@@ -202,7 +202,7 @@ struct EditingWindow {
     int32_t UnitDecimals;        // decimals of displayed values
     UnitEntry UnitsTable[kUnitCount];
 
-    int32_t FunctionCode;        // command id of the current function
+    int32_t PendingCommand;      // command id of the current function, 0 when none
     char CommandPrompt[kPromptSize];
     char StepPrompt[kPromptSize];
     char PriorityStepPrompt[kPromptSize];
@@ -221,7 +221,7 @@ struct EditingWindow {
 
     ParameterValue ParameterBuffer;
     char EntryText[64];          // a library search pattern or a typed position
-    char SignalNameEntry[64];
+    char SignalNameText[64];
 
     // Item property dialogs.
     int32_t EditPickFlags;       // where the edited item lies: 1 in a Component, 2 in the block, 4 highlighted

@@ -22,6 +22,14 @@ constexpr int kTextOverviewDialog = 16239;   // "HelpOverview" of a text window
 int NextDataFile(EditingWindow* window, int noWrap);
 int PreviousDataFile(EditingWindow* window, int noWrap);
 
+// Shows the window's document in a view of another editor kind (text to
+// PCB and the image map; ^E, ^T and the Edit menu's text views): the
+// cross-hair released, the view state stored, an image map turned back into
+// its page when it goes to text, the window's kind set and its view made
+// anew, and the document shown again in that kind, which it keeps
+// (shell/documents.cpp). Nothing for a kind outside text to image map.
+void ShowInEditorKind(EditingWindow* window, int kind);
+
 // The SiblingWindow lying below (2), left (4), right (6) or above (8) of
 // this one by the centres of their frames; null when none or for another
 // direction (shell/filetabs.cpp).

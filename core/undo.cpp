@@ -270,7 +270,7 @@ int MoveSteps(EditingWindow* window, Cell* head, Cell* undoStack, Cell* redoStac
 
 // ---- Recording
 
-Cell* PushUndoRecord(Cell* head, uint8_t kind, CellWord a, CellWord b, int join) {
+Cell* PushUndoRecord(Cell* head, uint8_t kind, CellWord a, CellWord b, UndoJoin join) {
     if (!head) return nullptr;
     Cell* undoStack = GetHeaderRecord(head, kHeaderKeyUndoStack);
     if (!undoStack) return nullptr;
@@ -282,9 +282,9 @@ Cell* PushUndoRecord(Cell* head, uint8_t kind, CellWord a, CellWord b, int join)
     record->b = b;
     record->link = undoStack->link;
     undoStack->link = record;
-    if (join > 0) {
+    if (join == kUndoJoinStep) {
         record->tag |= kUndoJoined;
-    } else if (join == 0) {
+    } else if (join == kUndoNewStep) {
         record->tag |= kUndoCountsChange;
         if (head->subType & kDocModified) record->tag |= kUndoWasModified;
         AddStepsFromSave(undoStack, 1);
@@ -293,21 +293,22 @@ Cell* PushUndoRecord(Cell* head, uint8_t kind, CellWord a, CellWord b, int join)
     return record;
 }
 
-int JournalAdded(Cell* head, Cell* item, int join) {
+int JournalAdded(Cell* head, Cell* item, UndoJoin join) {
     if (!item) return 0;
     return PushUndoRecord(head, kUndoAdded, WordOfPtr(nullptr), WordOfPtr(item), join) != nullptr;
 }
 
-int JournalDeleted(Cell* head, Cell* item, int join) {
+int JournalDeleted(Cell* head, Cell* item, UndoJoin join) {
     // An item in no ring has no place to go back to.
     if (!item || NextMember(item) == item || !NextMember(item)) return 0;
     Cell* anchor = NextMember(item);
-    if (!PushUndoRecord(head, kUndoDeleted, WordOfPtr(anchor), WordOfPtr(item), join < 0 ? 1 : join)) return 0;
+    if (join == kUndoQuietStep) join = kUndoJoinStep;
+    if (!PushUndoRecord(head, kUndoDeleted, WordOfPtr(anchor), WordOfPtr(item), join)) return 0;
     ListUnlink(item);
     return 1;
 }
 
-int JournalReplaced(Cell* head, Cell* oldItem, Cell* newItem, int join) {
+int JournalReplaced(Cell* head, Cell* oldItem, Cell* newItem, UndoJoin join) {
     if (!oldItem || !newItem || NextMember(oldItem) == oldItem || !NextMember(oldItem)) return 0;
     if (!PushUndoRecord(head, kUndoReplaced, WordOfPtr(oldItem), WordOfPtr(newItem), join)) return 0;
     // A constructor given the old item as its list has linked the new one
@@ -317,7 +318,7 @@ int JournalReplaced(Cell* head, Cell* oldItem, Cell* newItem, int join) {
     return 1;
 }
 
-int JournalModified(Cell* head, Cell* item, int join) {
+int JournalModified(Cell* head, Cell* item, UndoJoin join) {
     if (!head || !item) return 0;
     Cell* snapshot = TakeSnapshot(item);
     if (!snapshot) return 0;

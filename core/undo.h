@@ -18,7 +18,7 @@ struct EditingWindow;
 // bits 0-3 and the marks below; word A and word B by kind.
 
 constexpr uint8_t kUndoKindMask = 0x0F;
-constexpr uint8_t kUndoCountsChange = 0x20;   // opened a step that changes the document (join 0)
+constexpr uint8_t kUndoCountsChange = 0x20;   // opened a step that changes the document (kUndoNewStep)
 constexpr uint8_t kUndoWasModified = 0x40;    // the document was modified when this record opened its step
 constexpr uint8_t kUndoJoined = 0x80;         // the step goes on with the next older record
 
@@ -47,22 +47,33 @@ constexpr uint8_t kUndoModified = 8;      // the snapshot, the item
 // pushes one record on the undo stack (made on demand) and answers 1; 0 with
 // nothing done when the head or an item is null, an item to be taken out is
 // in no ring, or the pool gives out.
-// The join argument:
-//   0         the record opens a step that counts as a change: it carries
-//             kUndoWasModified when the document was modified already, the
-//             document becomes modified and changed since the auto-save;
-//   positive  the record joins the step below it (kUndoJoined);
-//   negative  a step of its own that leaves the modified state alone
-//             (JournalDeleted joins instead, as with a positive argument).
+
+// Where a record goes among the steps of the journal.
+enum class UndoJoin : int8_t {
+    // Opens a step that counts as a change: the record carries
+    // kUndoWasModified when the document was modified already; the document
+    // becomes modified and changed since the auto-save.
+    kUndoNewStep,
+    // Joins the step below it (kUndoJoined).
+    kUndoJoinStep,
+    // A step of its own that leaves the modified state alone (JournalDeleted
+    // joins instead, as with kUndoJoinStep).
+    kUndoQuietStep,
+};
+using enum UndoJoin;
+
+// The join of the record a command makes after `recorded` others of its
+// step: the first opens the step, the rest join it.
+constexpr UndoJoin UndoJoinAt(int recorded) { return recorded == 0 ? kUndoNewStep : kUndoJoinStep; }
 
 // The caller has linked the item into the document, or does so next.
-int JournalAdded(Cell* head, Cell* item, int join);
+int JournalAdded(Cell* head, Cell* item, UndoJoin join);
 // Unlinks the item from its ring here and keeps the member that followed it
 // as the place to put it back.
-int JournalDeleted(Cell* head, Cell* item, int join);
+int JournalDeleted(Cell* head, Cell* item, UndoJoin join);
 // Puts the new item (detached, or already linked right in front of the old
 // one) at the old one's place and unlinks the old one.
-int JournalReplaced(Cell* head, Cell* oldItem, Cell* newItem, int join);
+int JournalReplaced(Cell* head, Cell* oldItem, Cell* newItem, UndoJoin join);
 // Takes a snapshot of the item now: its tag word and copies of its sub-cells.
 // The caller then changes the item in place. Undo gives back the tag word
 // (but for the window's marks in the high nibble of the tag, which stay as
@@ -71,13 +82,13 @@ int JournalReplaced(Cell* head, Cell* oldItem, Cell* newItem, int join);
 // pixel editor's own undo, or by JournalReplaced), and the inner ring of a
 // Component or any other record whose link heads a ring; of those only the
 // tag word is kept.
-int JournalModified(Cell* head, Cell* item, int join);
+int JournalModified(Cell* head, Cell* item, UndoJoin join);
 
 // A record of the given kind and words on the undo stack of the
 // document, made as the recording calls above make theirs (redo purged,
 // join as above); for the text editor's own kinds. Null with nothing done
 // when the head is null or the pool gives out.
-Cell* PushUndoRecord(Cell* head, uint8_t kind, CellWord a, CellWord b, int join);
+Cell* PushUndoRecord(Cell* head, uint8_t kind, CellWord a, CellWord b, UndoJoin join);
 
 // ---- The saved state for callers that move records between the stacks
 // themselves (the text editor, whose records put back window state too).

@@ -101,7 +101,7 @@ static void AppendQuotedValue(std::string& line, const char* value) {
 }
 
 int ConfirmComponentValues(Cell* head, DialogValues* values) {
-    if (!head || !values || CheckReadOnly(head, 0)) return 0;
+    if (!head || !values || CheckReadOnly(head, kReadOnlySilently)) return 0;
     std::string name = std::string(FieldText(*values, kComponentFirstField)).substr(0, kComponentFieldLimit);
     if (name.empty() || uint8_t(name[0]) <= ' ') values->texts[kComponentFirstField] = "<unnamed>";
     Cell* line = ComponentLine(head);

@@ -708,7 +708,7 @@ int ConfirmItemDialog(ItemDialog* d, int button, uint32_t* result) {
     d->badField = 0;
     d->message = d->caption = nullptr;
     if (!d->form || !d->head) return Refuse(d, 0);
-    if (CheckReadOnly(d->head, 0)) return Refuse(d, button);
+    if (CheckReadOnly(d->head, kReadOnlySilently)) return Refuse(d, button);
     if (d->form->command == CMD_EDIT_CROP) return ConfirmCropDialog(d, result);
     if (d->form->command == CMD_EDIT_RECTANGULARIZE) return ConfirmQuadDialog(d, result);
     if (!CheckItemValues(d)) return 0;
@@ -815,7 +815,7 @@ static int ReplaceCode(Cell* item, const Cell* record, uint8_t code) {
 }
 
 Cell* ApplyItemEditToItem(Cell* head, Cell* item, Cell* record, uint32_t result) {
-    if (!head || !item || !record || CheckReadOnly(head, 0)) return nullptr;
+    if (!head || !item || !record || CheckReadOnly(head, kReadOnlySilently)) return nullptr;
     uint8_t kind = ItemKind(item);
     if (kind == kItemLine && FirstFillVertex(item)) kind = 2;
     if ((result & 0xFFF) == 0) return nullptr;
@@ -890,7 +890,7 @@ Cell* ApplyItemEditToItem(Cell* head, Cell* item, Cell* record, uint32_t result)
         }
         }
     }
-    if (!JournalReplaced(head, item, copy, 0)) {
+    if (!JournalReplaced(head, item, copy, kUndoNewStep)) {
         FreeChain(copy);
         FreeCell(copy);
         return nullptr;

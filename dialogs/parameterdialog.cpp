@@ -123,12 +123,12 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
         *focusConfirm = uint8_t(window->ParameterBuffer.text[0]) > ' ';
         break;
     case CMD_PLACE_SIGNAL_NAME:
-        values->texts[t->field] = std::string(window->SignalNameEntry, strnlen(window->SignalNameEntry, 63));
-        *focusConfirm = uint8_t(window->SignalNameEntry[0]) > ' ';
+        values->texts[t->field] = std::string(window->SignalNameText, strnlen(window->SignalNameText, 63));
+        *focusConfirm = uint8_t(window->SignalNameText[0]) > ' ';
         // "Bg Layer": None, then the layers from 6 up (the template without
         // the combo box leaves it alone).
         if (window->ActiveDataFile) LayerComboEntries(window->ActiveDataFile, ~6, &values->lists[kItemLayerComboId]);
-        if (window->ActiveDataFile && CheckReadOnly(window->ActiveDataFile, 0)) values->disabled.insert(t->confirm);
+        if (window->ActiveDataFile && CheckReadOnly(window->ActiveDataFile, kReadOnlySilently)) values->disabled.insert(t->confirm);
         break;
     case CMD_GRAB_ROTATE_N:
         values->texts[t->field] = "0.00";
@@ -197,11 +197,11 @@ int ConfirmParameterValues(EditingWindow* window, int command, const DialogValue
         CopyField(window->ParameterBuffer.text, sizeof window->ParameterBuffer.text, 31, text);
         break;
     case CMD_PLACE_SIGNAL_NAME: {
-        if (window->ActiveDataFile && CheckReadOnly(window->ActiveDataFile, 0)) {
+        if (window->ActiveDataFile && CheckReadOnly(window->ActiveDataFile, kReadOnlySilently)) {
             *badField = t->confirm;
             return 0;
         }
-        CopyField(window->SignalNameEntry, sizeof window->SignalNameEntry, 63, text);
+        CopyField(window->SignalNameText, sizeof window->SignalNameText, 63, text);
         const ListEntry* layer = SelectedEntry(values, kItemLayerComboId);
         if (layer && layer->record) SetCurrentLayer(window, uint16_t(layer->data));
         break;

@@ -1,7 +1,7 @@
 // The shared parameter dialog's portable half: which template goes with
 // which ParameterCommand, and for the templates that ask for one value what
 // they show when they open and what a confirm stores in the EditingWindow
-// (ParameterBuffer, EntryText, SignalNameEntry, the view's zoom). The
+// (ParameterBuffer, EntryText, SignalNameText, the view's zoom). The
 // dialog procedure is win32/parameterdialog.cpp.
 #pragma once
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "core/framehooks.h"
 #include "core/geometry.h"
 #include "render/backbuffer.h"
 #include "render/raster.h"
@@ -183,6 +184,17 @@ void StartRectangleBand(EditingWindow* window) {
     DrawCrossHair(window);
     EndScreenOutput();
 }
+
+int SnapCursorAxes(EditingWindow* window, int axes) {
+    if (window->CrossHairState == kCrossHairOff || window->Zoom == 0.0) return 0;
+    bool shown = EraseCrossHair(window);
+    SnapCursorPoint(window, axes);
+    if (shown) DrawCrossHair(window);
+    UpdateStatusPanes(window);
+    return 1;
+}
+
+int SnapCursorToGrid(EditingWindow* window) { return SnapCursorAxes(window, 0); }
 
 void EndRectangleBand(EditingWindow* window) {
     if (window->RubberBandMode == kRubberBandRectangle) {

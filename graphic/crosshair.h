@@ -44,6 +44,15 @@ void AnchorAtCursor(EditingWindow* window, int32_t mode);
 // as FirstPoint, and draws the cross-hair again with the rubber-band
 // rectangle following the cursor.
 void StartRectangleBand(EditingWindow* window);
+
+// Snaps the cross-hair onto the grid, only while it tracks and with a zoom
+// not 0 (else 0): the lines are erased, CursorPoint moved onto the nearest
+// grid point (SnapCursorPoint), the lines drawn again when they were on
+// screen, and the status panes redrawn. 1 when snapped. SnapCursorAxes
+// snaps the x axis only (1), the y axis only (2) or both (0 or 3).
+int SnapCursorToGrid(EditingWindow* window);
+int SnapCursorAxes(EditingWindow* window, int axes);
+
 // Ends a rectangle command's band: a rubber-band rectangle that shows is
 // taken away (the cross-hair stays as it was) and the ortho mode ends.
 void EndRectangleBand(EditingWindow* window);

@@ -93,7 +93,7 @@ int MoveCrossHairBySteps(EditingWindow* window, int mx, int my) {
     if (window->GridStep == 0.0) GridUnit(window);
     BeginScreenOutput(window->View);
     EraseCrossHair(window);
-    SnapCursorPoint(window, (mx ? 1 : 0) | (my ? 2 : 0));
+    SnapCursorAxes(window, (mx ? 1 : 0) | (my ? 2 : 0));
     EndScreenOutput();
     WorldPoint g = {window->CursorPoint.x + mx * window->GridStep, window->CursorPoint.y + my * window->GridStep};
     int result = PlaceCrossHair(window, g);

@@ -352,7 +352,7 @@ int CommitGrab(EditingWindow* window) {
             node->tag &= kItemKindMask;
             ListMoveBefore(node, head);
             InsertComponentSorted(head, node);
-            JournalAdded(head, node, step++);
+            JournalAdded(head, node, UndoJoinAt(step++));
             SettleNewComponent(node, &extents, 0);
             ComponentExtents(node, nullptr, DataFileKind(head) >= 4 ? 2 : 0);
             GrowExtents(&extents, node);
@@ -369,7 +369,7 @@ int CommitGrab(EditingWindow* window) {
             }
             node->tag &= kItemKindMask;
             ListMoveBefore(node, head);
-            JournalAdded(head, node, step++);
+            JournalAdded(head, node, UndoJoinAt(step++));
             GrowExtents(&extents, node);
             continue;
         }
@@ -381,7 +381,7 @@ int CommitGrab(EditingWindow* window) {
             // A line end dropped onto the other end: the line goes, in the
             // same undo step as the rest.
             GrowExtents(&extents, item);
-            JournalDeleted(head, item, step++);
+            JournalDeleted(head, item, UndoJoinAt(step++));
             DeleteRecord(node);
             continue;
         }
@@ -417,7 +417,7 @@ int CommitGrab(EditingWindow* window) {
                 if (rotation && rotation->a.d != 0.0) ApplyPixelArrayRotation(replacement, kTurnAnchorWithImage);
             }
             GrowExtents(&extents, item);
-            if (JournalReplaced(head, item, replacement, step)) {
+            if (JournalReplaced(head, item, replacement, UndoJoinAt(step))) {
                 step++;
                 GrowExtents(&extents, replacement);
             } else {

@@ -63,7 +63,7 @@ void TransformCarried(EditingWindow* w, Transform transform) {
 void TakeUpCrossHair(EditingWindow* w) {
     CaptureCursor(w);
     BeginScreenOutput(w->View);
-    SnapCursorPoint(w, 0);
+    SnapCursorToGrid(w);
     DrawCrossHair(w);
     EndScreenOutput();
 }
@@ -84,7 +84,7 @@ void Enter(EditingWindow* w) {
     }
     if (w->PriorityClickStep) w->PriorityClickStep(w);
     else if (w->ClickStep) w->ClickStep(w);
-    else if (w->FunctionCode) DispatchGraphicCommand(w, uint32_t(w->FunctionCode), kSourceRepeat);
+    else if (w->PendingCommand) DispatchGraphicCommand(w, uint32_t(w->PendingCommand), kSourceRepeat);
     else if (w->ToolWindows[kToolZodAriv] && Tracking(w)) {
         // Enter clicks the left button in the tool, Shift+Enter the right.
         bool shift = ModifierKeyState & kKeyAnyShift;
@@ -98,7 +98,7 @@ void Enter(EditingWindow* w) {
 
 void Esc(EditingWindow* w) {
     if (ToCaptureWindow(w, kCmdCancel)) return;
-    bool idle = w->FunctionCode == 0 && w->CommandPrompt[0] == 0;
+    bool idle = w->PendingCommand == 0 && w->CommandPrompt[0] == 0;
     if (!Tracking(w)) {
         if (idle) PlayPeep();
         else SetFunctionMessage(w, 0, nullptr);
@@ -213,7 +213,7 @@ void StepVisibleLayer(EditingWindow* w, bool forwards) {
         return;
     }
     SetCurrentLayer(w, found->value);
-    w->RepaintRequest = (w->RepaintRequest & kRepaintLayerOnly) ? kRepaintOnly : kRepaintNewLayer;
+    w->RedrawRequest = (w->RedrawRequest & kRepaintLayerOnly) ? kRepaintOnly : kRepaintNewLayer;
     InvalidateWindowRect(w->View, nullptr);
     if (w->StatusBar) InvalidateWindowRect(w->StatusBar, nullptr);
 }
@@ -429,6 +429,8 @@ int GraphicKeyCode(EditingWindow* window, int keyCode) {
     case 0x2200: NextGrid(w); break;                               // #G
     case 0x2C00: AddColorMapArray(w); break;                       // #Z
     case 0x1011: ShowProgramCommandLine(w); break;                 // ^Q
+    case 0x1205: ShowInEditorKind(w, NextGraphicEditorKind(EditorKindOf(w))); break;   // ^E
+    case 0x1414: ShowInEditorKind(w, kEditorText); break;          // ^T: the document as text
     case 0x1900:                                                   // #P: every bar off, or back
         if (w->LinkedWindow || w->SubWindowMark) break;
         w->BarsHidden = w->BarsHidden ? 0 : kAllBarsHidden;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/programstate.h"
 
@@ -17,6 +18,10 @@ constexpr int32_t kMenuLetterTicks = 5;   // ticks the second key of a two-key c
 
 // Handles one key code. 0 always (refused keys beep).
 int GraphicKeyCode(EditingWindow* window, int keyCode);
+
+// The editor kind ^E goes on to: the next one, after the astro editor (and
+// from the image map) back to PCB.
+constexpr int NextGraphicEditorKind(int kind) { return kind + 1 > kEditorAstro ? kEditorPcb : kind + 1; }
 
 // The point a typed cursor position names, in the grid's display unit: x,
 // then y after the character that ends x. A coordinate that is empty or

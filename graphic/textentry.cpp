@@ -129,7 +129,7 @@ void StoreNewText(EditingWindow* w, TextEntryState* e) {
         return;
     }
     MeasureTextLength(item);
-    JournalAdded(head, item, 0);
+    JournalAdded(head, item, kUndoNewStep);
     e->item = item;
 }
 
@@ -439,11 +439,11 @@ int CommitEntryText(EditingWindow* window) {
     }
     // "&" and a digit makes the label a pin reference again: the item takes it.
     if (e->text[0] == '&' && std::isdigit(uint8_t(e->text[1])) && e->text[2] == 0) target = item;
-    JournalModified(head, target, step);
+    JournalModified(head, target, UndoJoinAt(step));
     Cell* last = LastAttribute(target);
     if (e->text[0]) StoreCellText(last, e->text);
     else FreeChain(last);
-    if (target != item) JournalModified(head, item, step + 1);
+    if (target != item) JournalModified(head, item, UndoJoinAt(step + 1));
     if (Cell* length = FindSubCell(item, kTextLength)) SetCellDouble(length, e->record.measuredLength);
     InsertComponentSorted(head, target);
     return 1;
@@ -473,7 +473,7 @@ int RenamePinFromLabel(EditingWindow* window) {
         }
     }
     if (!pad) return 0;
-    JournalModified(head, pad, 0);
+    JournalModified(head, pad, kUndoNewStep);
     bool digits = e->text[0] != 0;
     for (const char* c = e->text; *c; c++) digits = digits && std::isdigit(uint8_t(*c));
     for (Cell* sub = pad->link; sub; sub = sub->link) {

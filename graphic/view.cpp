@@ -216,11 +216,11 @@ uint32_t LoadViewSettings(EditingWindow* window) {
 int LoadBlockRegion(EditingWindow* window) {
     Cell* record = window->ActiveDataFile ? FindHeaderRecord(window->ActiveDataFile, kHeaderKeyBlockRegion) : nullptr;
     window->DefinedBlock = record;
-    window->BlockReference = {0.0, 0.0};
+    window->SourceReferencePoint = {0.0, 0.0};
     if (!record) return 0;
     for (const Cell* cell = record->link; cell; cell = cell->link) {
-        if ((cell->tag & 0x0F) == kPointX) window->BlockReference.x = FiniteOrZero(GetCellValue(cell));
-        if ((cell->tag & 0x0F) == kPointY) window->BlockReference.y = FiniteOrZero(GetCellValue(cell));
+        if ((cell->tag & 0x0F) == kPointX) window->SourceReferencePoint.x = FiniteOrZero(GetCellValue(cell));
+        if ((cell->tag & 0x0F) == kPointY) window->SourceReferencePoint.y = FiniteOrZero(GetCellValue(cell));
     }
     return 1;
 }

@@ -71,7 +71,7 @@ int SetCurrentLayer(EditingWindow* window, uint16_t layer);
 int LoadZeroPoint(EditingWindow* window);
 
 // Points DefinedBlock at the active DataFile's BlockRegion record and copies
-// its reference point (cells 4 and 8) into BlockReference; without one both
+// its reference point (cells 4 and 8) into SourceReferencePoint; without one both
 // are cleared. 1 when a BlockRegion exists, else 0.
 int LoadBlockRegion(EditingWindow* window);
 

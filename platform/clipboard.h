@@ -42,3 +42,7 @@ constexpr int kClipboardText = 3;      // plain text, cut at its first NUL
 // above; `bytes` receives exactly the bytes the clipboard holds in that
 // format (the system's size of the data, never more).
 int GetClipboardBlock(void* owner, std::string* bytes);
+
+// The clipboard's picture alone (CF_DIB), whatever else it holds: 1 with
+// `bytes` holding exactly its data, 0 when there is none.
+int GetClipboardPicture(void* owner, std::string* bytes);

@@ -201,7 +201,7 @@ int RepaintWorldRect(EditingWindow* window, const Extents& world) {
                      left + TruncPixel(z * (world.maxX - ox) + 1.5), bottom + TruncPixel(z * (oy - world.minY) + 1.5)};
     const int32_t state = window->CrossHairState;
     window->CrossHairState = 0;
-    RenderWindowContents(window, 0, (window->RepaintRequest & kRepaintLayerOnly) != 0);
+    RenderWindowContents(window, 0, (window->RedrawRequest & kRepaintLayerOnly) != 0);
     window->CrossHairState = state;
     BlitWorldRect(window, world);
     InvalidateOtherViews(window, world);

@@ -60,6 +60,19 @@ const DefaultLayer kImageLayers[] = {
     {0x00FFFF, "Cyan"},  {0xFF00FF, "Magenta"}, {0xFFFF00, "Yellow"}, {0xFFFFFF, "White"},
 };
 
+// The layers of a pasted picture's document print in the complementary
+// colours.
+struct ClipboardLayer {
+    uint32_t screen, print;
+    const char* name;
+};
+const ClipboardLayer kClipboardImageLayers[] = {
+    {0x000000, 0xFFFFFF, "Black"}, {0xFF0000, 0x00FFFF, "Red"},     {0x00FF00, 0xFF00FF, "Green"},
+    {0x0000FF, 0xFFFF00, "Blue"},  {0x00FFFF, 0xFF0000, "Cyan"},    {0xFF00FF, 0x00FF00, "Magenta"},
+    {0xFFFF00, 0x0000FF, "Yellow"}, {0xFFFFFF, 0x000000, "White"},
+};
+constexpr uint8_t kDisplayRatnestColourTag = 39;
+
 const char* const kEditorTitles[] = {
     "Quorvanta",
     "Quorvanta Text Editor",
@@ -220,6 +233,22 @@ int AddDefaultRecords(Cell* dataFile, int editorKind) {
     }
 }
 
+int AddClipboardImageRecords(Cell* dataFile) {
+    if (!dataFile || !AddUnits(dataFile, kImageUnits, 2)) return 0;
+    // The grid in use (0.01) first, then the three to choose from.
+    Cell* grid = GetHeaderRecord(dataFile, kHeaderKeyGridsnaps);
+    Cell* tail = grid ? ChainAppendValue(grid, 4, 3, WordOf(0.01), WordOfInt(0)) : nullptr;
+    for (double step : {0.001, 0.01, 0.1})
+        if (!tail || !(tail = ChainAppendValue(tail, 4, 3, WordOf(step), WordOfInt(0)))) return 0;
+    for (const ClipboardLayer& layer : kClipboardImageLayers)
+        if (!GetLayerByName(dataFile, kLayerDrawing, layer.screen, layer.print, layer.name)) return 0;
+    if (!AddDisplay(dataFile, 0.0, 0x111111)) return 0;
+    Cell* display = GetHeaderRecord(dataFile, kHeaderKeyDisplay);
+    Cell* last = display;
+    while (last && last->link) last = last->link;
+    return last && ChainAppendValue(last, kDisplayRatnestColourTag, 0, WordOfInt(0xFFFF00), WordOfInt(0)) ? 1 : 0;
+}
+
 Cell* NewDataFile(EditingWindow* window, const char* name, uint32_t kindAndCode) {
     if (!window || !name || !*name || FindDataFile(window, name)) return nullptr;
     Cell* head = CreateDataFile(window, name, kindAndCode);
@@ -271,15 +300,21 @@ void SaveViewState(EditingWindow* window) {
     ClearViewFields(window);
 }
 
-void ShowDataFile(EditingWindow* window, Cell* dataFile) {
+namespace {
+
+// ShowDataFile's body. A document given sets the window's editor kind; with
+// none the window keeps its own, so that a document can be shown in a view
+// of another kind (a graphic document as text). The view is made anew when
+// the kind changes or `remakeView` asks for it.
+void ShowDocument(EditingWindow* window, Cell* dataFile, bool remakeView) {
     if (!window) return;
     // Carried items and a text typed in place belong to the document shown
     // until now; they never follow the view to another one.
     if (!window->ActiveDataFile || (dataFile && dataFile != window->ActiveDataFile)) ReleaseViewHolds(window);
     if (dataFile) window->ActiveDataFile = dataFile;
     Cell* head = window->ActiveDataFile;
-    int kind = head ? DataFileKind(head) : EditorKindOf(window);
-    int kindChanged = kind != EditorKindOf(window);
+    int kind = dataFile ? DataFileKind(dataFile) : EditorKindOf(window);
+    int kindChanged = kind != EditorKindOf(window) || remakeView;
     if (kindChanged) window->Header.subType = uint8_t((window->Header.subType & 0xF0) | kind);
 
     std::string title = head ? DocumentPath(head) : std::string();
@@ -334,18 +369,34 @@ void ShowDataFile(EditingWindow* window, Cell* dataFile) {
     window->PixelArrayIndex = window->PixelArrayCount = 0;
     window->CurrentPixelArray = nullptr;
     if (head && kind != kEditorText) SelectPixelArray(window, SelectPixelArray(window, nullptr));
-    window->RepaintRequest = kRepaintAll;
+    window->RedrawRequest = kRepaintAll;
     ShowDocumentInFrame(window, title.c_str(), kindChanged, kindChanged || kind != kEditorText);
     PostToolMessage(window, kToolZodAriv, kMsgDataFileShown, 0, 0);
     SelectDataFileTab(window, head);
 }
+
+}  // namespace
+
+void ShowDataFile(EditingWindow* window, Cell* dataFile) { ShowDocument(window, dataFile, false); }
 
 void SwitchEditorView(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return;
     SaveViewState(window);
     if (EditorKindOf(window) == kEditorText && TextSyntaxKind(head) == kSyntaxHtml) ImportImageMap(window);
-    ShowDataFile(window, nullptr);
+    // The document's own kind (an image map once imported).
+    ShowDataFile(window, head);
+}
+
+void ShowInEditorKind(EditingWindow* window, int kind) {
+    if (!window || kind < kEditorText || kind > kEditorImageMap) return;
+    ReleaseCursorCapture(window);
+    SaveViewState(window);
+    // An image map goes back to its page before the page is shown as text.
+    if (EditorKindOf(window) == kEditorImageMap && kind == kEditorText && window->ActiveDataFile)
+        WriteImageMap(window);
+    window->Header.subType = uint8_t((window->Header.subType & 0xF0) | kind);
+    ShowDocument(window, nullptr, true);
 }
 
 void ActivateDataFile(EditingWindow* window, Cell* dataFile) {

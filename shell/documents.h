@@ -18,6 +18,9 @@
 
 constexpr int kViewStateCells = 10;
 
+// The name of the document a picture pasted into a text view opens in.
+constexpr char kClipboardImageName[] = "Clipboard Image";
+
 // The frame's title when no document name is shown, by editor kind.
 const char* EditorTitle(int editorKind);
 
@@ -25,6 +28,12 @@ const char* EditorTitle(int editorKind);
 // (units, grid snaps, layers, display colours; one empty TextLine for text)
 // to an empty DataFile. 0 when the pool gave out.
 int AddDefaultRecords(Cell* dataFile, int editorKind);
+
+// The records of the "Clipboard Image" document that a pasted picture opens
+// in: inch and mm, the grid 0.01 of 0.001, 0.01 and 0.1, the eight colour
+// layers with their print colours, the display colours. 0 when the pool
+// gave out.
+int AddClipboardImageRecords(Cell* dataFile);
 
 // A new, empty document named `name` in the window, with its default
 // records, its tab in the window and in every window sharing its ring, made

@@ -217,7 +217,7 @@ int EraseActiveDocument(EditingWindow* window) {
 
 int ToggleActiveReadOnly(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    return head ? SetReadOnly(head, !CheckReadOnly(head, 0)) : 0;
+    return head ? SetReadOnly(head, !CheckReadOnly(head, kReadOnlySilently)) : 0;
 }
 
 int ToggleActiveLock(EditingWindow* window) {
@@ -250,7 +250,7 @@ std::vector<Cell*> ProjectDocuments(EditingWindow* window) {
 int SetProjectReadOnly(EditingWindow* window) {
     std::vector<Cell*> documents = ProjectDocuments(window);
     if (documents.empty()) return 0;
-    int on = !CheckReadOnly(documents[0], 0);
+    int on = !CheckReadOnly(documents[0], kReadOnlySilently);
     for (Cell* head : documents) SetReadOnly(head, on);
     return int(documents.size());
 }
@@ -336,7 +336,7 @@ int SelectListedLayer(EditingWindow* window, int n) {
         Cell* display = GetHeaderRecord(window->ActiveDataFile, kHeaderKeyDisplay);
         if (!display) return 0;
         display->value = item.layer->value;
-        window->RepaintRequest = kRepaintNewLayer;
+        window->RedrawRequest = kRepaintNewLayer;
         return 1;
     }
     return 0;
@@ -416,7 +416,7 @@ void NameDocument(EditingWindow* window, Cell* head, const std::string& path, ui
         node->subType = uint8_t(KindOf(kindAndCode)) & kEditorKindMask;
         head->subType = node->subType;
     }
-    ShowDataFile(window, nullptr);   // title and kind
+    ShowDataFile(window, window->ActiveDataFile);   // title, and the kind the name gave
     RebuildSiblingFileTabs(window);
 }
 

@@ -233,7 +233,7 @@ int DragFileTab(EditingWindow* window, const TabMouseEvent& event) {
 // ---- The tab pop-up
 
 void FileTabMenuTexts(Cell* dataFile, TabMenuText texts[kTabMenuStateItems]) {
-    bool readOnly = dataFile && CheckReadOnly(dataFile, 0);
+    bool readOnly = dataFile && CheckReadOnly(dataFile, kReadOnlySilently);
     bool locked = dataFile && IsDataFileLocked(dataFile);
     texts[0] = {CMD_TAB_PROTECT, readOnly ? "Un-protect this &file" : "Protect this &file"};
     texts[1] = {CMD_TAB_PROTECT_PROJECT, readOnly ? "Un-protect this projec&t" : "Protect this projec&t"};

@@ -90,14 +90,14 @@ std::vector<Cell*> AddedMembers(Cell* head, const std::vector<Cell*>& before) {
 // Should the journal run out of cells the document is still marked modified,
 // so the import cannot be lost unsaved.
 void JournalImport(Cell* head, const std::vector<Cell*>& added) {
-    int join = 0;
+    UndoJoin join = kUndoNewStep;
     bool whole = true;
     for (Cell* member : added) {
         if (member->tag == kTagHeaderRecord) continue;
         if (!JournalAdded(head, member, join)) whole = false;
-        else join = 1;
+        else join = kUndoJoinStep;
     }
-    if (join == 0 || !whole) SetModified(head, 1);
+    if (join == kUndoNewStep || !whole) SetModified(head, 1);
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ int ImportFileIntoDataFile(EditingWindow* window, const char* path, uint32_t kin
     if (!IsGivenPath(path)) return 0;
     if (!window || !window->ActiveDataFile) return 0;
     Cell* head = window->ActiveDataFile;
-    if (CheckReadOnly(head, 1)) return 0;
+    if (CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     char full[kMaxPathSize];
     BufferedFile* file = CompletePath(path, full, sizeof full) ? OpenWithFirstBlock(full) : nullptr;
     if (!file) {

@@ -91,7 +91,8 @@ int ExitEditingWindow(EditingWindow* window) {
 void AfterDocumentSaved(EditingWindow* window, Cell* head, const char* path) {
     AddRecentFile(path);
     // An image map was written as its page: the window shows the text.
-    if (EditorKindOf(window) == kEditorImageMap && DataFileKind(head) == kEditorText) ShowDataFile(window, nullptr);
+    if (EditorKindOf(window) == kEditorImageMap && DataFileKind(head) == kEditorText)
+        ShowDataFile(window, window->ActiveDataFile);
     if (!(window->OptionFlags & kOptionUndoBeyondSaveToDisk)) {
         PurgeUndoStack(head, 0);
         PurgeRedoStack(head, 0);

@@ -282,8 +282,8 @@ int SetFunctionMessage(EditingWindow* window, uint32_t commandCode, const char* 
     window->CancelStep = nullptr;
     window->ClickStep = nullptr;
     window->StepPrompt[0] = 0;
-    int wasCurrent = window->FunctionCode != 0 || window->CommandPrompt[0] != 0;
-    window->FunctionCode = int32_t(commandCode);
+    int wasCurrent = window->PendingCommand != 0 || window->CommandPrompt[0] != 0;
+    window->PendingCommand = int32_t(commandCode);
     CopyText(window->CommandPrompt, kPromptSize, prompt ? prompt : "");
     UpdateGridLayerPane(window);
     return wasCurrent;

@@ -3,10 +3,17 @@
 // window's editor, the view switch and the recorded keystroke macro.
 #include "text/textviewhooks.h"
 
+#include "commands/blockclip.h"
+#include "core/datafile.h"
 #include "core/editwindow.h"
+#include "core/filequeue.h"
 #include "core/keymacro.h"
 #include "core/keys.h"
+#include "core/pixelbuffer.h"
 #include "core/settings.h"
+#include "core/sound.h"
+#include "format/chains.h"
+#include "platform/clipboard.h"
 #include "shell/documents.h"
 #include "shell/filetabs.h"
 #include "shell/keystrokemacro.h"
@@ -47,6 +54,31 @@ int ReadPrinterFontSetting(int32_t fields[13], std::string* face) {
 const char* TextProgramCommandLine() { return ProgramCommandLine.c_str(); }
 
 void ActivateTextDocument(EditingWindow* window, Cell* dataFile) { ActivateDataFile(window, dataFile); }
+
+int PasteClipboardImage(EditingWindow* window) {
+    std::string bytes;
+    if (!window || !GetClipboardPicture(window->Frame, &bytes)) return 0;
+    // A picture that cannot be read opens nothing.
+    DibImage dib;
+    if (DecodeClipboardDib(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &dib) != kDibDecoded) {
+        ErrorBeep();
+        return 0;
+    }
+    FreePixelBuffer(dib.image);
+    Cell* document = FindDataFile(window, kClipboardImageName);
+    if (!document) {
+        document = CreateDataFile(window, kClipboardImageName, (uint32_t(kEditorPixel) << 16) | kFileTypeBmp);
+        if (!document) return 0;
+        if (!AddClipboardImageRecords(document)) {
+            ReleaseCellTree(document->link);
+            return 0;
+        }
+        RebuildFileTabs(window);
+    }
+    ActivateDataFile(window, document);
+    PasteClipboardPicture(window, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return 1;
+}
 
 void AdvanceEmptyWindowEditor(EditingWindow* window) {
     if (!window || window->ActiveDataFile) return;

@@ -154,7 +154,7 @@ uint32_t StopWorkerThread(EditingWindow* window) {
     window->WorkerThread = nullptr;
     window->WorkerThreadId = 0;
     window->WorkerCommand = 0;
-    window->WorkerProgress = nullptr;
+    window->ProgressWindow = nullptr;
     delete state;
     return exitCode;
 }

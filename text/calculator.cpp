@@ -177,12 +177,12 @@ int WriteCalculatorResult(EditingWindow* window, int from, const std::string& di
         display.empty())
         return 0;
     Cell* line = TextLineAt(window, window->Text.CaretLineIndex);
-    if (!line || line->tag != kTagTextLine || CheckReadOnly(window->ActiveDataFile, 1)) return 0;
+    if (!line || line->tag != kTagTextLine || CheckReadOnly(window->ActiveDataFile, kReadOnlyTellUser)) return 0;
     std::string text = TextLineString(line);
     size_t position = PadToColumn(text, window->Text.CaretColumn);
     std::string placed = PlaceCalculatorResult(text, position, from, display);
-    PushCaretUndo(window, 0);
-    ReplaceLineText(window, line, placed.c_str(), 1);
+    PushCaretUndo(window, kUndoNewStep);
+    ReplaceLineText(window, line, placed.c_str(), kUndoJoinStep);
     int index = window->Text.CaretLineIndex;
     InvalidateTextLines(window, index, index + 1, 0);
     return 1;

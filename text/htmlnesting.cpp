@@ -272,7 +272,7 @@ int ScanToCaret(EditingWindow* w, const LineList& lines, HtmlScan& s) {
 }
 
 void MoveCaret(EditingWindow* w, int line, int column) {
-    PushCaretUndo(w, 0);
+    PushCaretUndo(w, kUndoNewStep);
     w->Text.CaretLineIndex = line;
     w->Text.CaretColumn = column;
     w->Text.CaretLineCell = nullptr;

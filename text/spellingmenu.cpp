@@ -69,11 +69,11 @@ std::string SuggestionOfItem(const char* itemText) {
 
 int InsertSuggestion(EditingWindow* w, const char* itemText) {
     Cell* head = w ? w->ActiveDataFile : nullptr;
-    if (!head || !itemText || CheckReadOnly(head, 1)) return 0;
+    if (!head || !itemText || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     std::string suggestion = SuggestionOfItem(itemText);
-    PushCaretUndo(w, 0);
+    PushCaretUndo(w, kUndoNewStep);
     if (w->Text.BlockFlags & kBlockMarked) {
-        PushBlockUndo(w, 1);
+        PushBlockUndo(w, kUndoJoinStep);
         DeleteTextBlock(w);
         ClearTextBlock(w);
     }

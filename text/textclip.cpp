@@ -13,6 +13,7 @@
 #include "text/textedit.h"
 #include "text/textsearch.h"
 #include "text/textundo.h"
+#include "text/textviewhooks.h"
 #include "text/textviewcalls.h"
 
 int LastBlockType = 0;
@@ -142,7 +143,7 @@ int CopyCaretLine(EditingWindow* window) {
 
 int PasteTextAs(EditingWindow* window, const std::string& text, int type) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || CheckReadOnly(head, 1)) return 0;
+    if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     Cell* line = CaretLine(window);
     if (!IsLine(head, line)) return 0;
     if (type == kClipColumns) {
@@ -167,7 +168,7 @@ int PasteTextAs(EditingWindow* window, const std::string& text, int type) {
         DocumentLinesChanged(window, head, firstLine, window->Text.CaretLineIndex - firstLine + 1,
                              window->Text.CaretLineIndex - firstLine + 1);
         window->Text.CaretLineCell = nullptr;
-        PushCaretUndo(window, 1);
+        PushCaretUndo(window, kUndoJoinStep);
         int height = window->Text.LineHeight > 0 ? window->Text.LineHeight : 1;
         InvalidateTextRows(window, std::max(0, (firstLine - window->Text.TopLineIndex) * height), -1);
         PlaceTextCaret(window);
@@ -181,7 +182,7 @@ int PasteTextAs(EditingWindow* window, const std::string& text, int type) {
             int width = std::min(TextDisplayWidth(piece.c_str()), 0xFFFF);
             Cell* made = ListAppendText(line, kTagTextLine | (uint32_t(width) << 16), piece.c_str());
             if (!made) break;
-            PushLineInsertedUndo(window, made, 1);
+            PushLineInsertedUndo(window, made, kUndoJoinStep);
             window->Text.CaretLineIndex++;
             window->Text.TextLineCount++;
             if (width >= window->Text.WidestLineWidth) window->Text.WidestLineWidth = width + 1;
@@ -189,7 +190,7 @@ int PasteTextAs(EditingWindow* window, const std::string& text, int type) {
         DocumentLinesChanged(window, head, firstLine, 0, window->Text.CaretLineIndex - firstLine);
         if (firstLine == 0 || firstLine <= window->Text.TopLineIndex) window->Text.TopLineCell = nullptr;
         window->Text.CaretLineCell = line;
-        PushCaretUndo(window, 1);
+        PushCaretUndo(window, kUndoJoinStep);
         UpdateTextScrollRanges(window);
         int height = window->Text.LineHeight > 0 ? window->Text.LineHeight : 1;
         InvalidateTextRows(window, std::max(0, (firstLine - window->Text.TopLineIndex) * height), -1);
@@ -202,6 +203,7 @@ int PasteTextAs(EditingWindow* window, const std::string& text, int type) {
 
 int PasteTextBlock(EditingWindow* window) {
     if (!window || !window->ActiveDataFile) return 0;
+    if (PasteClipboardImage(window)) return 1;   // the window shows the picture now
     std::string text;
     uint8_t record[kBlockTypeRecordSize];
     size_t recordSize = 0;
@@ -216,7 +218,7 @@ int PasteTextBlock(EditingWindow* window) {
 int TextCopyCommand(EditingWindow* window) {
     if (!window || !window->ActiveDataFile) return 0;
     if (window->Text.CaretLineCell) TrimCaretLine(window);
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     if (!(window->Text.BlockFlags & kBlockMarked)) return CopyCaretLine(window);
     int done = CopyTextBlock(window);
     ClearTextBlock(window);
@@ -228,13 +230,13 @@ int TextCutCommand(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
     if (window->Text.CaretLineCell) TrimCaretLine(window);
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     if (window->Text.BlockFlags & kBlockMarked) {
-        PushBlockUndo(window, 1);
+        PushBlockUndo(window, kUndoJoinStep);
         CopyTextBlock(window);
     } else {
         if (!CopyCaretLine(window)) return 0;
-        PushBlockUndo(window, 1);
+        PushBlockUndo(window, kUndoJoinStep);
         window->Text.BlockStartLine = window->Text.BlockEndLine = window->Text.CaretLineIndex;
         window->Text.BlockStartColumn = 0;
         window->Text.BlockEndColumn = kWholeLineEnd;
@@ -249,8 +251,8 @@ int TextCutCommand(EditingWindow* window) {
 int TextPasteCommand(EditingWindow* window) {
     if (!window || !window->ActiveDataFile) return 0;
     if (window->Text.CaretLineCell) TrimCaretLine(window);
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     int done = PasteTextBlock(window);
-    PlaceTextCaret(window);
+    if (EditorKindOf(window) == kEditorText) PlaceTextCaret(window);
     return done;
 }

@@ -35,7 +35,8 @@ int CopyCaretLine(EditingWindow* window);
 
 // Pastes a text of the given type at the caret, joined to the open undo step.
 int PasteTextAs(EditingWindow* window, const std::string& text, int type);
-// Pastes the clipboard's text at the caret.
+// Pastes the clipboard at the caret: a picture opens as a pixel document
+// (PasteClipboardImage), anything else is pasted as its text.
 int PasteTextBlock(EditingWindow* window);
 
 // The Block menu's Copy, Cut and Paste of a text view, each one undo step.

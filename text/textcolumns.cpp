@@ -143,7 +143,7 @@ int StoreChangedLines(EditingWindow* w, const DocumentLines& d, const std::vecto
     int stored = 0;
     for (size_t i = 0; i < texts.size(); i++) {
         if (texts[i] == TextLineString(d.cells[i])) continue;
-        ReplaceLineText(w, d.cells[i], texts[i].c_str(), opened || stored ? 1 : 0);
+        ReplaceLineText(w, d.cells[i], texts[i].c_str(), opened || stored ? kUndoJoinStep : kUndoNewStep);
         stored++;
     }
     return stored;
@@ -160,7 +160,7 @@ bool StartTableCommand(EditingWindow* w) {
     Cell* head = w ? w->ActiveDataFile : nullptr;
     if (!head) return false;
     if (w->Text.BlockFlags) ClearTextBlock(w);
-    return !CheckReadOnly(head, 1);
+    return !CheckReadOnly(head, kReadOnlyTellUser);
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ int AlignTableColumns(EditingWindow* window, int allLines) {
     if (!ColumnizeTableLines(texts, allLines)) return 0;
     for (size_t i = 0; i < texts.size(); i++)
         if (!IsTableLine(d.texts[i])) texts[i] = TextLineString(d.cells[i]);   // other lines keep their tabs
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     if (!StoreChangedLines(window, d, texts, true)) return 0;
     AfterLinesRewritten(window);
     return 1;
@@ -224,7 +224,7 @@ int SentenceCaseBlock(EditingWindow* window) {
         ErrorBeep();
         return 0;
     }
-    if (CheckReadOnly(head, 1)) return 0;
+    if (CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     int firstLine = window->Text.BlockStartLine, lastLine = window->Text.BlockEndLine;
     int firstColumn = window->Text.BlockStartColumn, lastColumn = window->Text.BlockEndColumn;
     bool stream = flags & kBlockStream;
@@ -235,8 +235,8 @@ int SentenceCaseBlock(EditingWindow* window) {
     if (!stream && lastColumn < firstColumn) std::swap(firstColumn, lastColumn);
     lastLine = std::min(lastLine, window->Text.TextLineCount - 1);
 
-    PushCaretUndo(window, 0);
-    PushBlockUndo(window, 1);
+    PushCaretUndo(window, kUndoNewStep);
+    PushBlockUndo(window, kUndoJoinStep);
     bool capitalNext = true;
     Cell* line = TextLineAt(window, firstLine);
     for (int i = firstLine; i <= lastLine && line && line != head && line->tag == kTagTextLine;
@@ -257,7 +257,7 @@ int SentenceCaseBlock(EditingWindow* window) {
                 capitalNext = false;
             }
         }
-        if (text != ExpandTabs(original.c_str())) ReplaceLineText(window, line, text.c_str(), 1);
+        if (text != ExpandTabs(original.c_str())) ReplaceLineText(window, line, text.c_str(), kUndoJoinStep);
     }
     ForgetTextLineCells(window);
     ClearTextBlock(window);
@@ -267,7 +267,7 @@ int SentenceCaseBlock(EditingWindow* window) {
 
 int LowerCaseWord(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || CheckReadOnly(head, 1)) return 0;
+    if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     int count = window->Text.TextLineCount;
     int index = window->Text.CaretLineIndex;
     Cell* line = TextLineAt(window, index);
@@ -277,7 +277,7 @@ int LowerCaseWord(EditingWindow* window) {
         ErrorBeep();
         return 0;
     }
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     std::string text = TextLineString(line);
     size_t at = PadToColumn(text, window->Text.CaretColumn);
     bool changed = false;
@@ -288,7 +288,7 @@ int LowerCaseWord(EditingWindow* window) {
         }
     }
     if (changed) {
-        ReplaceLineText(window, line, text.c_str(), 1);
+        ReplaceLineText(window, line, text.c_str(), kUndoJoinStep);
         InvalidateTextLines(window, index, index + 1, 0);
     }
     // On to the next word, over line ends but the last.

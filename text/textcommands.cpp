@@ -165,7 +165,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
     Cell* head = w->ActiveDataFile;
     switch (command) {
     case CMD_TEXT_SELECT_ALL:
-        PushBlockUndo(w, 1);
+        PushBlockUndo(w, kUndoJoinStep);
         ClearTextBlock(w);
         w->Text.BlockFlags = kBlockLines | kBlockMarked;
         w->Text.BlockStartLine = w->Text.BlockStartColumn = w->Text.BlockEndColumn = 0;
@@ -173,7 +173,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
         RepaintAll(w);
         return 1;
     case CMD_TEXT_SELECT_BYTES:
-        PushBlockUndo(w, 1);
+        PushBlockUndo(w, kUndoJoinStep);
         if (w->Text.BlockFlags == kSelectingBytes) {
             bool empty = w->Text.BlockStartLine == w->Text.BlockEndLine && w->Text.BlockStartColumn == w->Text.BlockEndColumn;
             w->Text.BlockFlags = empty ? 0 : kBlockStream | kBlockMarked;
@@ -185,7 +185,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
         RepaintAll(w);
         return 1;
     case CMD_TEXT_SELECT_COLUMN:
-        PushBlockUndo(w, 1);
+        PushBlockUndo(w, kUndoJoinStep);
         if (w->Text.BlockFlags == kSelectingColumn) {
             w->Text.BlockFlags = kBlockColumn | kBlockMarked;
         } else {
@@ -196,7 +196,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
         RepaintAll(w);
         return 1;
     case CMD_TEXT_SELECT_LINE:
-        PushBlockUndo(w, 1);
+        PushBlockUndo(w, kUndoJoinStep);
         if (w->Text.BlockFlags == kSelectingLines) {
             w->Text.BlockFlags = kBlockLines | kBlockMarked;
         } else {
@@ -223,7 +223,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
     case CMD_TEXT_HOME:
     case CMD_TEXT_END:
         if (!head) return 1;
-        CaretMovePrologue(w, true);
+        CaretMovePrologue(w, kCaretLineTrimmed);
         if (command == CMD_TEXT_HOME) {
             w->Text.CaretLineIndex = 0;
             w->Text.CaretColumn = 0;
@@ -233,7 +233,7 @@ int TextMenuCommand(EditingWindow* w, int command) {
             w->Text.CaretColumn = last != head && last->tag == kTagTextLine ? MemberDisplayWidth(last) : 0;
         }
         w->Text.CaretLineCell = nullptr;
-        CaretMoveEpilogue(w, true, true);
+        CaretMoveEpilogue(w, kBlockEndColumnAndLine);
         return 1;
     case CMD_TEXT_FIND_NEXT:
         if (!TextSearchString[0]) ErrorBeep();

@@ -56,7 +56,7 @@ void KeepWidest(EditingWindow* w, int w0, int w1, bool recountAllowed) {
 // Stores a line's new text, recorded and joined to the open step.
 void StoreLineText(EditingWindow* w, Cell* line, const std::string& text, bool recountAllowed) {
     int w0 = MemberDisplayWidth(line);
-    ReplaceLineText(w, line, text.c_str(), 1);
+    ReplaceLineText(w, line, text.c_str(), kUndoJoinStep);
     KeepWidest(w, w0, TextDisplayWidth(text.c_str()), recountAllowed);
 }
 
@@ -154,7 +154,7 @@ int RemoveLinesAfter(EditingWindow* w, Cell* line, int count) {
     for (; removed < count; removed++) {
         Cell* next = NextMember(line);
         if (next == head || !IsTextLine(next)) break;
-        PushLineDeletedUndo(w, next, 1);
+        PushLineDeletedUndo(w, next, kUndoJoinStep);
     }
     return removed;
 }
@@ -315,109 +315,151 @@ void ClearTextBlock(EditingWindow* window) {
     if (window) window->Text.BlockFlags = 0;
 }
 
-int InsertTextChar(EditingWindow* window, int c) {
-    Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || c == 0 || CheckReadOnly(head, 1)) return 0;
-    Cell* line = CaretLine(window);
-    if (!IsTextLine(line)) return 0;
-    std::string text = TextLineString(line);
-    size_t p = PadToColumn(text, window->Text.CaretColumn);
-    bool table = IsTableLine(text);
-    int caretLine = window->Text.CaretLineIndex;
-    int repaintFrom = caretLine;
-    bool toBottom = false;
-    size_t caret = p;
+namespace {
 
-    switch (c) {
-    case kCharDeleteAtCaret:
-        if (p >= text.size()) {
-            Cell* next = NextMember(line);
-            if (next != head && IsTextLine(next)) {
-                text += TextLineString(next);
-                PushLineDeletedUndo(window, next, 1);
-                window->Text.TextLineCount--;
-                window->Text.TopLineCell = nullptr;
-                DocumentLinesChanged(window, head, caretLine, 2, 1);
-                toBottom = true;
-            }
-        } else if (table && text[p] != '|') {
-            DeleteInCell(text, p);
-        } else {
-            bool gap = text[p] == '\t' || (text[p] == ' ' && p + 1 < text.size() && text[p + 1] == ' ');
-            PullLeft(text, p, gap);
-        }
-        break;
-    case kCharBackspace:
-        if (window->Text.CaretColumn <= 0 || p == 0) {
-            ErrorBeep();
-            return 0;
-        }
-        if (table && (p >= text.size() || text[p] != '|')) {
-            if (text[p - 1] == '|') {
-                ErrorBeep();
-                return 0;
-            }
-            DeleteInCell(text, p - 1);
-        } else {
-            PullLeft(text, p - 1, false);
-        }
-        caret = p - 1;
-        break;
-    case kCharEnter: {
-        if (table) {
-            window->Text.CaretColumn = 0;
-            if (window->Text.CaretLineIndex < window->Text.TextLineCount) window->Text.CaretLineIndex++;
-            window->Text.CaretLineCell = nullptr;
-            PlaceTextCaret(window);
-            return 1;
-        }
-        std::string tail = text.substr(p);
-        text.resize(p);
-        StoreLineText(window, line, text, false);
-        int width = std::min(TextDisplayWidth(tail.c_str()), int(kWidthLimit));
-        Cell* made = ListAppendText(NextMember(line), kTagTextLine | (uint32_t(width) << 16), tail.c_str());
-        if (!made) return 0;
-        PushLineInsertedUndo(window, made, 1);
-        KeepWidest(window, 0, width, false);
-        DocumentLinesChanged(window, head, caretLine, 1, 2);
-        window->Text.CaretLineIndex++;
-        window->Text.TextLineCount++;
-        window->Text.CaretLineCell = made;
-        window->Text.CaretColumn = 0;
-        UpdateTextScrollRanges(window);
-        RepaintLines(window, caretLine, -1);
-        PlaceTextCaret(window);
-        return 1;
-    }
-    case kCharTab:
-        if (table) {
-            size_t bar = text.find('|', p);
-            if (bar == std::string::npos) {
-                ErrorBeep();
-                return 0;
-            }
-            window->Text.CaretColumn = DisplayColumn(text.c_str(), bar + 1);
-            PlaceTextCaret(window);
-            return 1;
-        }
-        [[fallthrough]];
-    default:
-        InsertAbsorbed(text, p, window->Text.CaretColumn, char(c));
-        caret = p + 1;
-        break;
-    }
+// The caret line that one typed character changes: its text padded out to
+// the caret, and the caret's place in it.
+struct CaretLineEdit {
+    Cell* head;
+    Cell* line;
+    std::string text;
+    size_t p;       // the caret's position in `text`
+    bool table;     // a table line ('|' cells)
+    int caretLine;
+};
 
-    window->Text.CaretColumn = DisplayColumn(text.c_str(), caret);
-    StoreLineText(window, line, text, false);
-    if (toBottom) {
+// Refusals common to every typed character: no document, a read-only one
+// (told), or a caret line that is not a TextLine. True with `e` filled.
+bool BeginCaretLineEdit(EditingWindow* window, CaretLineEdit& e) {
+    e.head = window ? window->ActiveDataFile : nullptr;
+    if (!e.head || CheckReadOnly(e.head, kReadOnlyTellUser)) return false;
+    e.line = CaretLine(window);
+    if (!IsTextLine(e.line)) return false;
+    e.text = TextLineString(e.line);
+    e.p = PadToColumn(e.text, window->Text.CaretColumn);
+    e.table = IsTableLine(e.text);
+    e.caretLine = window->Text.CaretLineIndex;
+    return true;
+}
+
+// Stores the edited text with the caret at `caret` and repaints the caret
+// line, or everything from it down after a join (`joined`). Answers 1.
+int EndCaretLineEdit(EditingWindow* window, CaretLineEdit& e, size_t caret, bool joined) {
+    window->Text.CaretColumn = DisplayColumn(e.text.c_str(), caret);
+    StoreLineText(window, e.line, e.text, false);
+    if (joined) {
         UpdateTextScrollRanges(window);
-        RepaintLines(window, repaintFrom, -1);
+        RepaintLines(window, e.caretLine, -1);
     } else {
-        RepaintLines(window, repaintFrom, repaintFrom + 1);
-        DocumentLinesChanged(window, head, caretLine, 1, 1);
+        RepaintLines(window, e.caretLine, e.caretLine + 1);
+        DocumentLinesChanged(window, e.head, e.caretLine, 1, 1);
     }
     PlaceTextCaret(window);
     return 1;
+}
+
+}  // namespace
+
+int DeleteCharAtCaret(EditingWindow* window) {
+    CaretLineEdit e;
+    if (!BeginCaretLineEdit(window, e)) return 0;
+    std::string& text = e.text;
+    size_t p = e.p;
+    bool joined = false;
+    if (p >= text.size()) {
+        Cell* next = NextMember(e.line);
+        if (next != e.head && IsTextLine(next)) {
+            text += TextLineString(next);
+            PushLineDeletedUndo(window, next, kUndoJoinStep);
+            window->Text.TextLineCount--;
+            window->Text.TopLineCell = nullptr;
+            DocumentLinesChanged(window, e.head, e.caretLine, 2, 1);
+            joined = true;
+        }
+    } else if (e.table && text[p] != '|') {
+        DeleteInCell(text, p);
+    } else {
+        bool gap = text[p] == '\t' || (text[p] == ' ' && p + 1 < text.size() && text[p + 1] == ' ');
+        PullLeft(text, p, gap);
+    }
+    return EndCaretLineEdit(window, e, p, joined);
+}
+
+int DeleteCharBeforeCaret(EditingWindow* window) {
+    CaretLineEdit e;
+    if (!BeginCaretLineEdit(window, e)) return 0;
+    std::string& text = e.text;
+    size_t p = e.p;
+    if (window->Text.CaretColumn <= 0 || p == 0) {
+        ErrorBeep();
+        return 0;
+    }
+    if (e.table && (p >= text.size() || text[p] != '|')) {
+        if (text[p - 1] == '|') {
+            ErrorBeep();
+            return 0;
+        }
+        DeleteInCell(text, p - 1);
+    } else {
+        PullLeft(text, p - 1, false);
+    }
+    return EndCaretLineEdit(window, e, p - 1, false);
+}
+
+int SplitCaretLine(EditingWindow* window) {
+    CaretLineEdit e;
+    if (!BeginCaretLineEdit(window, e)) return 0;
+    if (e.table) {
+        window->Text.CaretColumn = 0;
+        if (window->Text.CaretLineIndex < window->Text.TextLineCount) window->Text.CaretLineIndex++;
+        window->Text.CaretLineCell = nullptr;
+        PlaceTextCaret(window);
+        return 1;
+    }
+    std::string tail = e.text.substr(e.p);
+    e.text.resize(e.p);
+    StoreLineText(window, e.line, e.text, false);
+    int width = std::min(TextDisplayWidth(tail.c_str()), int(kWidthLimit));
+    Cell* made = ListAppendText(NextMember(e.line), kTagTextLine | (uint32_t(width) << 16), tail.c_str());
+    if (!made) return 0;
+    PushLineInsertedUndo(window, made, kUndoJoinStep);
+    KeepWidest(window, 0, width, false);
+    DocumentLinesChanged(window, e.head, e.caretLine, 1, 2);
+    window->Text.CaretLineIndex++;
+    window->Text.TextLineCount++;
+    window->Text.CaretLineCell = made;
+    window->Text.CaretColumn = 0;
+    UpdateTextScrollRanges(window);
+    RepaintLines(window, e.caretLine, -1);
+    PlaceTextCaret(window);
+    return 1;
+}
+
+int InsertCharAtCaret(EditingWindow* window, int c) {
+    CaretLineEdit e;
+    if (c == 0 || !BeginCaretLineEdit(window, e)) return 0;
+    if (c == kCharTab && e.table) {
+        size_t bar = e.text.find('|', e.p);
+        if (bar == std::string::npos) {
+            ErrorBeep();
+            return 0;
+        }
+        window->Text.CaretColumn = DisplayColumn(e.text.c_str(), bar + 1);
+        PlaceTextCaret(window);
+        return 1;
+    }
+    InsertAbsorbed(e.text, e.p, window->Text.CaretColumn, char(c));
+    return EndCaretLineEdit(window, e, e.p + 1, false);
+}
+
+int InsertTextChar(EditingWindow* window, int c) {
+    switch (c) {
+    case 0: return 0;
+    case kCharDeleteAtCaret: return DeleteCharAtCaret(window);
+    case kCharBackspace: return DeleteCharBeforeCaret(window);
+    case kCharEnter: return SplitCaretLine(window);
+    default: return InsertCharAtCaret(window, c);
+    }
 }
 
 int NextWord(EditingWindow* window) {
@@ -437,7 +479,7 @@ int NextWord(EditingWindow* window) {
         ErrorBeep();
         return 0;
     }
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     while (p < text.size() && IsWordChar(text[p])) p++;
     for (;;) {
         while (p < text.size() && !IsWordChar(text[p])) p++;
@@ -451,7 +493,7 @@ int NextWord(EditingWindow* window) {
         p = 0;
     }
     window->Text.CaretColumn = DisplayColumn(text.c_str(), p);
-    CaretMoveEpilogue(window, true, true);   // an extending block's end follows the caret
+    CaretMoveEpilogue(window, kBlockEndColumnAndLine);   // an extending block's end follows the caret
     return 1;
 }
 
@@ -463,7 +505,7 @@ int PreviousWord(EditingWindow* window) {
         return 0;
     }
     if (window->Text.CaretLineIndex > window->Text.TextLineCount) window->Text.CaretLineIndex = window->Text.TextLineCount;
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     Cell* line = TextLineAt(window, window->Text.CaretLineIndex);
     while (!IsTextLine(line) && window->Text.CaretLineIndex > 0) {
         window->Text.CaretLineIndex--;
@@ -485,13 +527,13 @@ int PreviousWord(EditingWindow* window) {
     while (p > 0 && IsWordChar(text[p - 1])) p--;
     window->Text.CaretLineCell = nullptr;
     window->Text.CaretColumn = DisplayColumn(text.c_str(), p);
-    CaretMoveEpilogue(window, true, true);   // an extending block's end follows the caret
+    CaretMoveEpilogue(window, kBlockEndColumnAndLine);   // an extending block's end follows the caret
     return 1;
 }
 
 int DeleteWordRight(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || CheckReadOnly(head, 1)) return 0;
+    if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     Cell* line = window->Text.CaretLineIndex < window->Text.TextLineCount ? CaretLine(window) : nullptr;
     if (!IsTextLine(line)) {
         ErrorBeep();
@@ -505,7 +547,7 @@ int DeleteWordRight(EditingWindow* window) {
         ErrorBeep();
         return 0;
     }
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     int caretLine = window->Text.CaretLineIndex;
     auto isBlank = [&](size_t i) { return text[i] == ' ' || text[i] == '\t'; };
     size_t q = p;
@@ -557,7 +599,7 @@ int DeleteWordRight(EditingWindow* window) {
 
 int DeleteTextBlock(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || !window->Text.BlockFlags || CheckReadOnly(head, 1)) return 0;
+    if (!head || !window->Text.BlockFlags || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     BlockSpan s = OrderedBlock(window);
     Cell* first = TextLineAt(window, s.firstLine);
     if (!IsTextLine(first)) return 0;
@@ -624,7 +666,7 @@ int DeleteTextBlock(EditingWindow* window) {
 
 int SortColumnBlock(EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || CheckReadOnly(head, 1)) return 0;
+    if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     if ((window->Text.BlockFlags & (kBlockStream | kBlockColumn | kBlockLines)) != kBlockColumn) {
         ErrorBeep();
         return 0;
@@ -633,8 +675,8 @@ int SortColumnBlock(EditingWindow* window) {
     s.lastLine = std::min(s.lastLine, window->Text.TextLineCount);
     Cell* line = TextLineAt(window, s.firstLine);
     if (!IsTextLine(line)) return 0;
-    PushCaretUndo(window, 0);
-    PushBlockUndo(window, 1);
+    PushCaretUndo(window, kUndoNewStep);
+    PushBlockUndo(window, kUndoJoinStep);
 
     // The texts are sorted as a whole and each line whose text changes is
     // stored once: one undo step whatever the block's size.
@@ -654,7 +696,7 @@ int SortColumnBlock(EditingWindow* window) {
     for (const std::string& t : texts) keys.push_back(key(t));
     std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return KeyBefore(keys[x], keys[y]); });
     for (size_t i = 0; i < lines.size(); i++)
-        if (order[i] != i && texts[order[i]] != texts[i]) ReplaceLineText(window, lines[i], texts[order[i]].c_str(), 1);
+        if (order[i] != i && texts[order[i]] != texts[i]) ReplaceLineText(window, lines[i], texts[order[i]].c_str(), kUndoJoinStep);
 
     ForgetTextLineCells(window);
     ClearTextBlock(window);
@@ -665,9 +707,9 @@ int SortColumnBlock(EditingWindow* window) {
 
 int TypeTextChar(EditingWindow* window, int c) {
     if (!window || !window->ActiveDataFile || c == 0) return 0;
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     if (window->Text.BlockFlags & kBlockMarked) {
-        PushBlockUndo(window, 1);
+        PushBlockUndo(window, kUndoJoinStep);
         DeleteTextBlock(window);
     }
     if (window->Text.BlockFlags) ClearTextBlock(window);

@@ -58,11 +58,26 @@ void RecountTextDocument(EditingWindow* window);
 void InvalidateTextBlock(EditingWindow* window);
 void ClearTextBlock(EditingWindow* window);
 
-// Types one character at the caret: kCharDeleteAtCaret deletes the character
-// at the caret (joining the next line at the line's end), kCharBackspace the
-// one before it, kCharEnter splits the line, kCharTab in a table line moves
-// to the next cell, anything else non-zero is inserted. 1 when done.
+// Types one character at the caret, which may stand for an edit rather than
+// text: kCharDeleteAtCaret is DeleteCharAtCaret, kCharBackspace
+// DeleteCharBeforeCaret, kCharEnter SplitCaretLine, anything else non-zero
+// InsertCharAtCaret. 1 when done.
 int InsertTextChar(EditingWindow* window, int c);
+// Each answers 0, with nothing changed, without a document, on a read-only
+// one (told) or when the caret line is not a TextLine, and 1 when done; each
+// pushes only records joined to the step its caller opened.
+// The character at the caret goes; at the line's end the next line joins.
+int DeleteCharAtCaret(EditingWindow* window);
+// The character before the caret goes; at column 0, or right after a table
+// bar, a beep and nothing else (lines are not joined backwards).
+int DeleteCharBeforeCaret(EditingWindow* window);
+// The line is split at the caret and the caret goes to the new line's start;
+// in a table line the caret only moves to the next line's start.
+int SplitCaretLine(EditingWindow* window);
+// The character goes in at the caret, absorbed by a run of blanks so that
+// the text after it keeps its columns; a tab in a table line moves the
+// caret to the next cell instead.
+int InsertCharAtCaret(EditingWindow* window, int c);
 
 // Word moves and word deletion (word characters: letters and digits).
 int NextWord(EditingWindow* window);

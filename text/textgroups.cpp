@@ -167,7 +167,7 @@ bool ScanForward(EditingWindow* w, Cell* caretLine, int mode, BracketSet set, bo
 }
 
 void MoveCaretTo(EditingWindow* w, Place p) {
-    PushCaretUndo(w, 0);
+    PushCaretUndo(w, kUndoNewStep);
     w->Text.CaretLineIndex = p.line;
     w->Text.CaretColumn = p.column;
     w->Text.CaretLineCell = nullptr;
@@ -220,7 +220,7 @@ int NextMisspelledWord(EditingWindow* w) {
             if (line == caretLine && t.start <= w->Text.CaretColumn) continue;
             if (!IsLetter(t.text[0]) || (!everywhere && k < commentFrom)) continue;
             if (LookupWord(t.text.c_str(), LexiconWords.data(), LexiconWords.size()) != 0) continue;
-            PushCaretUndo(w, 0);
+            PushCaretUndo(w, kUndoNewStep);
             w->Text.CaretLineIndex = index;
             w->Text.CaretLineCell = line;
             w->Text.CaretColumn = t.start;

@@ -106,20 +106,20 @@ void CountDownTextRepaint(EditingWindow* w) {
     RepaintAll(w);
 }
 
-void CaretMovePrologue(EditingWindow* window, bool trim) {
-    if (trim && window->Text.CaretLineCell) TrimCaretLine(window);
-    PushCaretUndo(window, 0);
+void CaretMovePrologue(EditingWindow* window, CaretLineTrim trim) {
+    if (trim == kCaretLineTrimmed && window->Text.CaretLineCell) TrimCaretLine(window);
+    PushCaretUndo(window, kUndoNewStep);
     if (window->Text.BlockFlags & kBlockDragging) {
-        PushBlockUndo(window, 1);
+        PushBlockUndo(window, kUndoJoinStep);
         ClearTextBlock(window);
     }
 }
 
-void CaretMoveEpilogue(EditingWindow* window, bool column, bool line) {
+void CaretMoveEpilogue(EditingWindow* window, BlockEndFollows follows) {
     if (window->Text.BlockFlags & kBlockExtending) {
-        PushBlockUndo(window, 1);
-        if (column) window->Text.BlockEndColumn = window->Text.CaretColumn;
-        if (line) window->Text.BlockEndLine = window->Text.CaretLineIndex;
+        PushBlockUndo(window, kUndoJoinStep);
+        if (uint8_t(follows) & uint8_t(kBlockEndColumn)) window->Text.BlockEndColumn = window->Text.CaretColumn;
+        if (uint8_t(follows) & uint8_t(kBlockEndLine)) window->Text.BlockEndLine = window->Text.CaretLineIndex;
         RepaintAll(window);
     } else {
         window->Text.BlockFlags &= ~kBlockMarked;
@@ -197,36 +197,36 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
     case kKeyLeft:
     case kKeyGreyLeft:
         if (w->Text.CaretColumn <= 0) return 0;
-        CaretMovePrologue(w, false);
+        CaretMovePrologue(w, kCaretLineKept);
         w->Text.CaretColumn--;
-        CaretMoveEpilogue(w, true, false);
+        CaretMoveEpilogue(w, kBlockEndColumn);
         return 0;
     case kKeyRight:
     case kKeyGreyRight:
-        CaretMovePrologue(w, false);
+        CaretMovePrologue(w, kCaretLineKept);
         if (w->Text.CaretColumn < w->Text.WidestLineWidth) w->Text.CaretColumn++;
-        CaretMoveEpilogue(w, true, false);
+        CaretMoveEpilogue(w, kBlockEndColumn);
         return 0;
     case kKeyUp:
     case kKeyGreyUp:
-        CaretMovePrologue(w, true);
+        CaretMovePrologue(w, kCaretLineTrimmed);
         if (w->Text.CaretLineIndex > 0) w->Text.CaretLineIndex--;
         w->Text.CaretLineCell = nullptr;
-        CaretMoveEpilogue(w, false, true);
+        CaretMoveEpilogue(w, kBlockEndLine);
         return 0;
     case kKeyDown:
     case kKeyGreyDown:
-        CaretMovePrologue(w, true);
+        CaretMovePrologue(w, kCaretLineTrimmed);
         if (w->Text.CaretLineIndex < w->Text.TextLineCount) w->Text.CaretLineIndex++;
         w->Text.CaretLineCell = nullptr;
-        CaretMoveEpilogue(w, false, true);
+        CaretMoveEpilogue(w, kBlockEndLine);
         return 0;
     case kKeyPageUp:
     case kKeyGreyPageUp:
     case kKeyPageDown:
     case kKeyGreyPageDown: {
         bool up = keyCode == kKeyPageUp || keyCode == kKeyGreyPageUp;
-        CaretMovePrologue(w, true);
+        CaretMovePrologue(w, kCaretLineTrimmed);
         int page = PageOf(w);
         // The caret keeps its place on the screen while the view turns a
         // page; downwards the view turns only when the caret would leave
@@ -243,22 +243,22 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
         ForgetTextLineCells(w);
         UpdateTextScrollRanges(w);
         RepaintAll(w);
-        CaretMoveEpilogue(w, false, true);
+        CaretMoveEpilogue(w, kBlockEndLine);
         return 0;
     }
     case kKeyHome:
     case kKeyGreyHome:
-        CaretMovePrologue(w, true);
+        CaretMovePrologue(w, kCaretLineTrimmed);
         if (PreviousKeyCode == kKeyHome || PreviousKeyCode == kKeyGreyHome)
             w->Text.CaretLineIndex = w->Text.CaretLineIndex == w->Text.TopLineIndex ? 0 : w->Text.TopLineIndex;
         else
             w->Text.CaretColumn = 0;
         w->Text.CaretLineCell = nullptr;
-        CaretMoveEpilogue(w, true, true);
+        CaretMoveEpilogue(w, kBlockEndColumnAndLine);
         return 0;
     case kKeyEnd:
     case kKeyGreyEnd: {
-        CaretMovePrologue(w, true);
+        CaretMovePrologue(w, kCaretLineTrimmed);
         if (!hasText) return 0;
         int last = std::min(w->Text.TextLineCount, w->Text.TopLineIndex + PageOf(w) - 1);
         if (PreviousKeyCode == kKeyEnd || PreviousKeyCode == kKeyGreyEnd) {
@@ -273,14 +273,14 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
             w->Text.CaretColumn = WidthAt(w, w->Text.CaretLineIndex);
         }
         w->Text.CaretLineCell = nullptr;
-        CaretMoveEpilogue(w, true, true);
+        CaretMoveEpilogue(w, kBlockEndColumnAndLine);
         return 0;
     }
     case kKeyShiftTab:
         if (w->Text.CaretColumn <= 0) return 0;
-        CaretMovePrologue(w, false);
+        CaretMovePrologue(w, kCaretLineKept);
         w->Text.CaretColumn = ((w->Text.CaretColumn - 1) / 8) * 8;
-        CaretMoveEpilogue(w, true, false);
+        CaretMoveEpilogue(w, kBlockEndColumn);
         return 0;
     case kKeyCtrlLeft:
     case kKeyGreyCtrlLeft:
@@ -294,8 +294,8 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
     case kKeyDelete:
     case kKeyGreyDelete:
         if (w->Text.BlockFlags & kBlockMarked) {
-            PushCaretUndo(w, 0);
-            PushBlockUndo(w, 1);
+            PushCaretUndo(w, kUndoNewStep);
+            PushBlockUndo(w, kUndoJoinStep);
             DeleteTextBlock(w);
             ClearTextBlock(w);
             PlaceTextCaret(w);

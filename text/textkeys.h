@@ -21,10 +21,22 @@ constexpr int kRepaintLaterTicks = 96;
 // whole view is repainted.
 void CountDownTextRepaint(EditingWindow* window);
 
+// Whether a caret move first trims the blanks off the end of the caret line
+// (a move to another line does; one along the line keeps them).
+enum class CaretLineTrim : uint8_t { kCaretLineKept, kCaretLineTrimmed };
+using enum CaretLineTrim;
+// Which ends of a block being extended follow the caret after a move.
+enum class BlockEndFollows : uint8_t {
+    kBlockEndColumn = 1,
+    kBlockEndLine = 2,
+    kBlockEndColumnAndLine = 3,
+};
+using enum BlockEndFollows;
+
 // The caret move prologue and epilogue shared by the keys and the menu
-// commands: the caret line is trimmed (when cached and `trim`), the caret
-// recorded, a block being dragged dropped; afterwards a block being extended
-// follows the caret (its end column and/or line), else it is no longer
-// marked, and the caret is placed.
-void CaretMovePrologue(EditingWindow* window, bool trim);
-void CaretMoveEpilogue(EditingWindow* window, bool column, bool line);
+// commands: the caret line is trimmed (when cached and kCaretLineTrimmed),
+// the caret recorded, a block being dragged dropped; afterwards a block being
+// extended follows the caret (its end column and/or line), else it is no
+// longer marked, and the caret is placed.
+void CaretMovePrologue(EditingWindow* window, CaretLineTrim trim);
+void CaretMoveEpilogue(EditingWindow* window, BlockEndFollows follows);

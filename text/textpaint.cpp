@@ -11,6 +11,7 @@
 #include "core/docinfo.h"
 #include "core/textscan.h"
 #include "core/textview.h"
+#include "format/records.h"
 #include "render/truetype.h"
 #include "text/htmlnesting.h"
 #include "text/textcolour.h"
@@ -229,7 +230,10 @@ int PaintTextWindow(EditingWindow* window, const TextCanvas& canvas) {
     for (int top = 0; top < canvas.height; top += height, index++) {
         if (index == window->Text.CaretLineIndex) window->Text.CaretLineCell = line;
         if (window->Text.TextLineCount < index) window->Text.TextLineCount = index;
-        std::string text = ExpandTabs(TextLineString(line).c_str());
+        // A document of another kind shows each member as its record line.
+        std::string text;
+        if (line && line != head && line->tag != kTagTextLine) WriteElementString(WindowRing(window), line, text, 0.0, 0.0, 0);
+        text = ExpandTabs(line && line->tag == kTagTextLine ? TextLineString(line).c_str() : text.c_str());
         if (html) {
             // Script lines carry a block comment on from the line above.
             int mode = HtmlLineMode(nesting[std::min(index - window->Text.TopLineIndex, kHtmlStateLines - 1)]);

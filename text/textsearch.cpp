@@ -96,9 +96,9 @@ uint32_t FindText(EditingWindow* window, const char* pattern, int flags, int aft
         RecountTextDocument(window);
     }
 
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     if (window->Text.BlockFlags & kBlockMarked) {
-        PushBlockUndo(window, 1);
+        PushBlockUndo(window, kUndoJoinStep);
         ClearTextBlock(window);
     }
     window->Text.CaretLineCell = line;
@@ -131,10 +131,10 @@ std::string ExpandReplacementEscapes(const char* replacement) {
 
 int ReplaceFoundText(EditingWindow* window, const char* replacement) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || !(window->Text.BlockFlags & kBlockMarked) || CheckReadOnly(head, 1)) return 0;
+    if (!head || !(window->Text.BlockFlags & kBlockMarked) || CheckReadOnly(head, kReadOnlyTellUser)) return 0;
     std::string text = ExpandReplacementEscapes(replacement);
-    PushCaretUndo(window, 0);
-    PushBlockUndo(window, 1);
+    PushCaretUndo(window, kUndoNewStep);
+    PushBlockUndo(window, kUndoJoinStep);
     DeleteTextBlock(window);
     ClearTextBlock(window);
     InsertTextAtCaret(window, text);
@@ -143,7 +143,7 @@ int ReplaceFoundText(EditingWindow* window, const char* replacement) {
 
 void InsertTextAtCaret(EditingWindow* window, std::string_view text) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || CheckReadOnly(head, 1)) return;
+    if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return;
     Cell* line = CaretLine(window);
     if (!line || line->tag != kTagTextLine) return;
     int firstLine = window->Text.CaretLineIndex;
@@ -163,7 +163,7 @@ void InsertTextAtCaret(EditingWindow* window, std::string_view text) {
         SetCaretLineText(window, current, std::string::npos);
         Cell* made = ListAppendText(NextMember(window->Text.CaretLineCell), kTagTextLine, "");
         if (!made) break;
-        PushLineInsertedUndo(window, made, 1);
+        PushLineInsertedUndo(window, made, kUndoJoinStep);
         window->Text.CaretLineCell = made;
         window->Text.CaretLineIndex++;
         window->Text.TextLineCount++;
@@ -174,7 +174,7 @@ void InsertTextAtCaret(EditingWindow* window, std::string_view text) {
     current += rest;
     SetCaretLineText(window, current, caret);
     DocumentLinesChanged(window, head, firstLine, 1, window->Text.CaretLineIndex - firstLine + 1);
-    PushCaretUndo(window, 1);
+    PushCaretUndo(window, kUndoJoinStep);
     if (linesAdded) UpdateTextScrollRanges(window);
     int height = window->Text.LineHeight > 0 ? window->Text.LineHeight : 1;
     int top = std::max(0, (firstLine - window->Text.TopLineIndex) * height);
@@ -205,7 +205,7 @@ int ReplaceAllText(EditingWindow* window, const char* pattern, const char* repla
     // Across documents the search comes round to those already done, whose
     // replacements may match again: a document is replaced in once.
     std::vector<Cell*> done{window->ActiveDataFile};
-    while (!CheckReadOnly(window->ActiveDataFile, 1) && FindText(window, pattern, flags, 0)) {
+    while (!CheckReadOnly(window->ActiveDataFile, kReadOnlyTellUser) && FindText(window, pattern, flags, 0)) {
         if (window->ActiveDataFile != done.back()) {
             if (std::find(done.begin(), done.end(), window->ActiveDataFile) != done.end()) break;
             done.push_back(window->ActiveDataFile);
@@ -222,9 +222,9 @@ int ReplaceAllText(EditingWindow* window, const char* pattern, const char* repla
 int GotoTextLine(EditingWindow* window, int line) {
     if (!window || !window->ActiveDataFile) return 0;
     line = std::clamp(line, 0, std::max(0, window->Text.TextLineCount));
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     if (window->Text.BlockFlags & kBlockExtending) {
-        PushBlockUndo(window, 1);
+        PushBlockUndo(window, kUndoJoinStep);
         ClearTextBlock(window);
     }
     window->Text.CaretLineIndex = line;

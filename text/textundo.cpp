@@ -24,7 +24,7 @@ Cell* UndoStackOf(Cell* head) { return head ? FindHeaderRecord(head, kHeaderKeyU
 
 // Join argument for the journal: a record that changes nothing opens a step
 // of its own that leaves the modified state alone.
-int QuietJoin(int flag) { return flag ? 1 : -1; }
+UndoJoin QuietJoin(UndoJoin join) { return join == kUndoNewStep ? kUndoQuietStep : join; }
 
 // A line record: joined, or opening a counting step; a joined one makes its
 // step count as a change.
@@ -35,13 +35,13 @@ bool IsChangeRecord(const Cell* record) {
     return kind != kUndoTextCaret && kind != kUndoTextBlock;
 }
 
-Cell* PushChange(Cell* head, uint8_t kind, CellWord a, CellWord b, int flag) {
-    Cell* record = PushUndoRecord(head, kind, a, b, flag ? 1 : 0);
+Cell* PushChange(Cell* head, uint8_t kind, CellWord a, CellWord b, UndoJoin join) {
+    Cell* record = PushUndoRecord(head, kind, a, b, join);
     // Every change counts its step as it is pushed, so one joined onto
     // another change is in a counted step already: only the first change of
     // a step walks down to the step's bottom, and a step that rewrites
     // 100,000 lines does not walk once per line.
-    if (record && flag && !IsChangeRecord(record->link)) CountTopUndoStep(head);
+    if (record && join == kUndoJoinStep && !IsChangeRecord(record->link)) CountTopUndoStep(head);
     return record;
 }
 
@@ -165,7 +165,7 @@ int MoveTextSteps(EditingWindow* window, int redo, int all) {
 
 }  // namespace
 
-int PushCaretUndo(EditingWindow* window, int flag) {
+int PushCaretUndo(EditingWindow* window, UndoJoin join) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head || KeystrokeMacroReplaying()) return 0;
     uint32_t ticks = TimerTicks - LastCaretUndoTick;
@@ -173,7 +173,7 @@ int PushCaretUndo(EditingWindow* window, int flag) {
     Cell* undoStack = GetHeaderRecord(head, kHeaderKeyUndoStack);
     if (!undoStack) return 0;
     Cell* top = undoStack->link;
-    if (ticks < kCaretUndoJoinTicks && !flag && top && top->tag == kUndoTextCaret && top->link &&
+    if (ticks < kCaretUndoJoinTicks && join == kUndoNewStep && top && top->tag == kUndoTextCaret && top->link &&
         top->link->tag == kUndoTextCaret) {
         PurgeRedoStack(head, 0);
         top->a = WordOfInt(window->Text.CaretLineIndex);
@@ -181,13 +181,13 @@ int PushCaretUndo(EditingWindow* window, int flag) {
         return 1;
     }
     Cell* record = PushUndoRecord(head, kUndoTextCaret, WordOfInt(window->Text.CaretLineIndex),
-                                  WordOfInt(window->Text.CaretColumn), QuietJoin(flag));
+                                  WordOfInt(window->Text.CaretColumn), QuietJoin(join));
     if (!record) return 0;
     record->subType = head->subType;
     return 1;
 }
 
-int PushBlockUndo(EditingWindow* window, int flag) {
+int PushBlockUndo(EditingWindow* window, UndoJoin join) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
     Cell* corners = AllocCell();
@@ -196,7 +196,7 @@ int PushBlockUndo(EditingWindow* window, int flag) {
     corners->a.u32[1] = uint32_t(window->Text.BlockStartLine);
     corners->b.u32[0] = uint32_t(window->Text.BlockEndColumn);
     corners->b.u32[1] = uint32_t(window->Text.BlockEndLine);
-    Cell* record = PushUndoRecord(head, kUndoTextBlock, WordOfInt(0), WordOfPtr(corners), QuietJoin(flag));
+    Cell* record = PushUndoRecord(head, kUndoTextBlock, WordOfInt(0), WordOfPtr(corners), QuietJoin(join));
     if (!record) {
         FreeCell(corners);
         return 0;
@@ -205,25 +205,25 @@ int PushBlockUndo(EditingWindow* window, int flag) {
     return 1;
 }
 
-int PushLineInsertedUndo(EditingWindow* window, Cell* line, int flag) {
+int PushLineInsertedUndo(EditingWindow* window, Cell* line, UndoJoin join) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head || !line) return 0;
-    return PushChange(head, kUndoAdded, WordOfPtr(nullptr), WordOfPtr(line), flag) != nullptr;
+    return PushChange(head, kUndoAdded, WordOfPtr(nullptr), WordOfPtr(line), join) != nullptr;
 }
 
-int PushLineDeletedUndo(EditingWindow* window, Cell* line, int flag) {
+int PushLineDeletedUndo(EditingWindow* window, Cell* line, UndoJoin join) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head || !line || NextMember(line) == line) return 0;
     Cell* next = NextMember(line);
-    if (!PushChange(head, kUndoDeleted, WordOfPtr(next), WordOfPtr(line), flag)) return 0;
+    if (!PushChange(head, kUndoDeleted, WordOfPtr(next), WordOfPtr(line), join)) return 0;
     ListUnlink(line);
     return 1;
 }
 
-int ReplaceLineText(EditingWindow* window, Cell* line, const char* text, int flag) {
+int ReplaceLineText(EditingWindow* window, Cell* line, const char* text, UndoJoin join) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head || !line) return 0;
-    Cell* record = PushChange(head, kUndoLineReplaced, WordOfPtr(line->link), WordOfPtr(line), flag);
+    Cell* record = PushChange(head, kUndoLineReplaced, WordOfPtr(line->link), WordOfPtr(line), join);
     if (!record) return 0;
     record->value = line->value;
     line->link = nullptr;

@@ -5,12 +5,13 @@
 // flag follows the journal's saved state, so undoing back to a save shows
 // the document unchanged and undoing or redoing past it shows it changed.
 //
-// Callers push the first record of a change with flag 0 and the rest with
-// flag 1 (joined to it). A caret or block record opening a step changes
+// Callers push the first record of a change with kUndoNewStep and the rest
+// with kUndoJoinStep (joined to it). A caret or block record opening a step changes
 // nothing by itself; the step counts as a change once a line record joins it.
 #pragma once
 
 #include "core/cell.h"
+#include "core/undo.h"
 
 struct EditingWindow;
 
@@ -20,16 +21,16 @@ constexpr uint32_t kCaretUndoJoinTicks = 10;
 
 // The caret position; 0 without a window or active DataFile, and while a
 // keystroke macro is replayed (no record then).
-int PushCaretUndo(EditingWindow* window, int flag);
+int PushCaretUndo(EditingWindow* window, UndoJoin join);
 // The block's corners and flags; 0 without an active DataFile.
-int PushBlockUndo(EditingWindow* window, int flag);
+int PushBlockUndo(EditingWindow* window, UndoJoin join);
 // A TextLine that the caller has just linked into the document.
-int PushLineInsertedUndo(EditingWindow* window, Cell* line, int flag);
+int PushLineInsertedUndo(EditingWindow* window, Cell* line, UndoJoin join);
 // Unlinks the TextLine from the document and keeps it with its successor.
-int PushLineDeletedUndo(EditingWindow* window, Cell* line, int flag);
+int PushLineDeletedUndo(EditingWindow* window, Cell* line, UndoJoin join);
 // Keeps the line's text chain and width in a record and gives the line the
 // new text and its display width.
-int ReplaceLineText(EditingWindow* window, Cell* line, const char* text, int flag);
+int ReplaceLineText(EditingWindow* window, Cell* line, const char* text, UndoJoin join);
 
 // One step (all = 0) or the whole stack; 1 when something was done, 0 when
 // the stack is empty or missing (callers beep).

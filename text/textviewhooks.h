@@ -38,6 +38,13 @@ const char* TextProgramCommandLine();
 // Shows the window's document (its view state kept and the other's
 // restored), as the file tabs do.
 void ActivateTextDocument(EditingWindow* window, Cell* dataFile);
+// A picture on the clipboard (CF_DIB) pasted in a text view opens as a
+// pixel document: the window's "Clipboard Image" document (made with its
+// units, grid, eight colour layers and display records when missing) is
+// shown and gets the picture as a new PixelArray. 1 when it did; 0 with
+// nothing changed when the clipboard holds no picture, and after a beep
+// when the picture cannot be read.
+int PasteClipboardImage(EditingWindow* window);
 // An empty window takes the next editor kind: its view state is kept, a view
 // of the new kind made and the frame laid out again. Nothing for a window
 // that shows a document.

@@ -23,5 +23,5 @@ int AskSignalName(EditingWindow* window, int withLayer) {
     fake.signalQuestions.push_back(withLayer);
     if (fake.edit) fake.edit(window, CMD_PLACE_SIGNAL_NAME);
     if (fake.signalAnswer == 0) return 0;
-    return uint8_t(window->SignalNameEntry[0]) > ' ';
+    return uint8_t(window->SignalNameText[0]) > ' ';
 }

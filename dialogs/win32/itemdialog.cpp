@@ -170,7 +170,7 @@ ItemDialog* OpenComponentDialog(HWND dialog, EditingWindow* window) {
 
 void ConfirmComponent(HWND dialog, ItemDialog* d) {
     ReadDialogValues(dialog, d->values);
-    if (CheckReadOnly(d->head, 0)) {
+    if (CheckReadOnly(d->head, kReadOnlySilently)) {
         ErrorBeep();
         return;
     }

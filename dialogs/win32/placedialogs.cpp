@@ -22,5 +22,5 @@ int AskSignalName(EditingWindow* window, int withLayer) {
     HWND frame = reinterpret_cast<HWND>(window->Frame);
     const char* name = withLayer ? "PlaceSignalNameBg" : "PlaceSignalName";
     INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), name, frame, ParameterDialogProc, CMD_PLACE_SIGNAL_NAME);
-    return answer > 0 && uint8_t(window->SignalNameEntry[0]) > ' ';
+    return answer > 0 && uint8_t(window->SignalNameText[0]) > ' ';
 }

@@ -278,7 +278,7 @@ void LeftDown(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
     if (w->CrossHairState != kCrossHairOff) {
         if (w->PriorityClickStep) w->PriorityClickStep(w);
         else if (w->ClickStep) w->ClickStep(w);
-        else if (w->FunctionCode) DispatchGraphicCommand(w, uint32_t(w->FunctionCode), kSourceRepeat);
+        else if (w->PendingCommand) DispatchGraphicCommand(w, uint32_t(w->PendingCommand), kSourceRepeat);
         else if (Tool(w, kToolEmbroideryBox)) SendToolMessage(w, kToolEmbroideryBox, kMsgLeftDown, flags, lParam);
         else if (Tool(w, kToolZodAriv)) SendToolMessage(w, kToolZodAriv, kMsgLeftDown, flags, lParam);
         else if (Tool(w, kToolCamera)) return;
@@ -297,8 +297,8 @@ void LeftDown(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
         CaptureCursor(w);
         DrawCrossHair(w);
         EndScreenOutput();
-    } else if (w->FunctionCode) {
-        DispatchGraphicCommand(w, uint32_t(w->FunctionCode), kSourceRepeat);
+    } else if (w->PendingCommand) {
+        DispatchGraphicCommand(w, uint32_t(w->PendingCommand), kSourceRepeat);
     } else {
         if (GetFocus() != view) DragTickCounter = 0;
         SetFocus(view);
@@ -342,7 +342,7 @@ void RightDown(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
 
 // A right click: the cancel protocol.
 void RightClick(EditingWindow* w, LPARAM lParam) {
-    bool pending = w->FunctionCode != 0 || w->CommandPrompt[0] != 0;
+    bool pending = w->PendingCommand != 0 || w->CommandPrompt[0] != 0;
     if (w->PriorityCancelStep) {
         w->PriorityCancelStep(w);
     } else if (w->CancelStep) {
@@ -395,7 +395,7 @@ void MiddleDown(EditingWindow* w) {
     } else if (w->ActiveDataFile && w->Zoom != 0.0) {
         CaptureCursor(w);
         BeginScreenOutput(w->View);
-        SnapCursorPoint(w, 0);
+        SnapCursorToGrid(w);
         DrawCrossHair(w);
         EndScreenOutput();
     }
@@ -458,6 +458,13 @@ void ScrollFromQuickZoom(EditingWindow* w, int32_t dx, int32_t dy) {
 
 KeyMessage CurrentKeyMessage;
 
+int GraphicKeyCommand(EditingWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
+    CurrentKeyMessage = {message, wParam, lParam};
+    GraphicKeyCode(window, GraphicKeyCodeFromScan(uint32_t(lParam)));
+    CurrentKeyMessage = {};
+    return 0;
+}
+
 int PaintGraphicWindow(EditingWindow* w) {
     HWND view = reinterpret_cast<HWND>(w->View);
     RECT client = {};
@@ -465,7 +472,7 @@ int PaintGraphicWindow(EditingWindow* w) {
     POINT corner = {0, 0};
     ClientToScreen(view, &corner);
     ScreenRect now = {corner.x, corner.y, corner.x + client.right, corner.y + client.bottom};
-    if (!w->ActiveDataFile) w->RepaintRequest = kRepaintAll;
+    if (!w->ActiveDataFile) w->RedrawRequest = kRepaintAll;
     ScreenRect& stored = w->WindowRect;
     bool resized = now.right - now.left != stored.right - stored.left || now.bottom - now.top != stored.bottom - stored.top;
     if (resized && w->Zoom != 0.0) {
@@ -474,10 +481,10 @@ int PaintGraphicWindow(EditingWindow* w) {
         w->ViewOrigin.x -= (stored.left - now.left) / w->Zoom;
         w->ViewOrigin.y += (stored.bottom - now.bottom) / w->Zoom;
     }
-    if ((w->RepaintRequest & kRepaintAll) || resized) InvalidateRect(view, nullptr, FALSE);
-    int noBackground = (w->RepaintRequest & kRepaintNoBackground) != 0;
-    int currentOnly = (w->RepaintRequest & (kRepaintLayerOnce | kRepaintLayerOnly)) != 0;
-    w->RepaintRequest &= ~kRepaintOnceBits;
+    if ((w->RedrawRequest & kRepaintAll) || resized) InvalidateRect(view, nullptr, FALSE);
+    int noBackground = (w->RedrawRequest & kRepaintNoBackground) != 0;
+    int currentOnly = (w->RedrawRequest & (kRepaintLayerOnce | kRepaintLayerOnly)) != 0;
+    w->RedrawRequest &= ~kRepaintOnceBits;
     stored = now;
     BeginScreenOutputClipped(w->View, nullptr);
     ValidateRect(view, nullptr);
@@ -507,7 +514,7 @@ LRESULT CALLBACK GraphicWindowProc(HWND view, UINT message, WPARAM wParam, LPARA
         return 1;
     }
     case WM_SHOWWINDOW:
-        if (wParam) w->RepaintRequest |= kRepaintAll;
+        if (wParam) w->RedrawRequest |= kRepaintAll;
         return 0;
     case WM_PAINT:
     case kRepaintMessage:
@@ -519,9 +526,7 @@ LRESULT CALLBACK GraphicWindowProc(HWND view, UINT message, WPARAM wParam, LPARA
     case WM_SYSKEYUP: {
         if (w->SubWindowMark) return 0;
         int repeats = LOWORD(lParam) ? LOWORD(lParam) : 1;
-        CurrentKeyMessage = {message, wParam, lParam};
-        for (int i = 0; i < repeats; i++) GraphicKeyCode(w, GraphicKeyCodeFromScan(uint32_t(lParam) & 0xFFFF0000u));
-        CurrentKeyMessage = {};
+        for (int i = 0; i < repeats; i++) GraphicKeyCommand(w, message, wParam, lParam & ~LPARAM(0xFFFF));
         return 0;
     }
     case WM_MOUSEACTIVATE: {

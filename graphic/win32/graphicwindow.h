@@ -24,6 +24,12 @@ constexpr UINT kRepaintMessage = 4444;
 
 LRESULT CALLBACK GraphicWindowProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam);
 
+// One repeat of a key message of the view: the key code comes from lParam
+// alone (GraphicKeyCodeFromScan) and goes to GraphicKeyCode; the message
+// stays in CurrentKeyMessage meanwhile, for a key that goes on to the log
+// window as it came. 0.
+int GraphicKeyCommand(EditingWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Paints the view: the client rectangle taken anew (the drawing kept at its
 // place on the screen when the size changed), the document rendered, the
 // cross-hair drawn when a scroll left it to this paint. 0.

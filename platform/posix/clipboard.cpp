@@ -62,3 +62,10 @@ int GetClipboardBlock(void*, std::string* bytes) {
     }
     return kClipboardEmpty;
 }
+
+int GetClipboardPicture(void*, std::string* bytes) {
+    ClipboardFake& c = TheClipboardFake();
+    if (!c.hasPicture) return 0;
+    *bytes = c.picture;
+    return 1;
+}

@@ -119,3 +119,10 @@ int GetClipboardBlock(void* owner, std::string* bytes) {
     CloseClipboard();
     return found;
 }
+
+int GetClipboardPicture(void* owner, std::string* bytes) {
+    if (!OpenClipboard(static_cast<HWND>(owner))) return 0;
+    int found = ReadFormat(CF_DIB, bytes, false) ? 1 : 0;
+    CloseClipboard();
+    return found;
+}

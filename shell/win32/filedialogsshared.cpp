@@ -69,7 +69,7 @@ EditingWindow* CreatePreviewOverPanel(HWND dialog) {
     return preview;
 }
 
-void ShowPreviewInfo(HWND dialog, EditingWindow* preview) {
+int ShowPreviewFileInfo(EditingWindow* preview, HWND dialog) {
     Cell* head = preview ? preview->ActiveDataFile : nullptr;
     uint64_t size = 0;
     if (head) {
@@ -82,6 +82,7 @@ void ShowPreviewInfo(HWND dialog, EditingWindow* preview) {
     SetDlgItemTextA(dialog, kInfoSize, info.size.c_str());
     SetDlgItemTextA(dialog, kInfoDate, info.date.c_str());
     SetDlgItemTextA(dialog, kInfoType, info.type.c_str());
+    return head ? 1 : 0;
 }
 
 void ShowEmptyPreviewInfo(HWND dialog) {
@@ -114,7 +115,7 @@ void ReloadWithImportFilter(HWND dialog, EditingWindow* preview) {
     OpenFileDialogState.lCustData = value;
     std::string path = DocumentPath(head);
     LoadPreviewFile(preview, path.c_str(), value);
-    ShowPreviewInfo(dialog, preview);
+    ShowPreviewFileInfo(preview, dialog);
 }
 
 INT_PTR AnswerOfPreview(EditingWindow* preview) {

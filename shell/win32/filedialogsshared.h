@@ -23,8 +23,9 @@ extern const char kTooManyNamesText[];
 
 // A preview sub-window (marked as a file dialog's) over the panel.
 EditingWindow* CreatePreviewOverPanel(HWND dialog);
-// The information fields for the preview's document; empty without one.
-void ShowPreviewInfo(HWND dialog, EditingWindow* preview);
+// The information fields for the preview's document (PreviewInfoOf): 1; with
+// no document shown the fields are emptied and the answer is 0.
+int ShowPreviewFileInfo(EditingWindow* preview, HWND dialog);
 // The fields as a dialog opens: "NoFile.xxx", "0.0 Kb", "xx/xx/xx", "Unknown file type".
 void ShowEmptyPreviewInfo(HWND dialog);
 // The import filters into combo 1460, the first selected.

@@ -140,7 +140,7 @@ void Relist(HWND dialog) {
 
 void ClosePreview(HWND dialog) {
     LoadPreviewFile(Box.preview, nullptr, 0);
-    ShowPreviewInfo(dialog, Box.preview);
+    ShowPreviewFileInfo(Box.preview, dialog);
 }
 
 // Loads the path into the preview unless it is shown already; 1 when loaded now.
@@ -154,7 +154,7 @@ int Preview(HWND dialog, const std::string& path) {
     size_t slash = path.rfind('\\');
     r.nFileOffset = WORD(slash == std::string::npos ? 0 : slash + 1);
     LoadPreviewFile(Box.preview, path.c_str(), SelectedImportValue(dialog));
-    ShowPreviewInfo(dialog, Box.preview);
+    ShowPreviewFileInfo(Box.preview, dialog);
     return 1;
 }
 

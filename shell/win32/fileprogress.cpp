@@ -67,10 +67,13 @@ int ShowFileProgress(int n, const char* path) {
     return 1;
 }
 
+// One step (0) or the close (-1) of the box.
+int CloseFileProgress(int n) { return ShowFileProgress(n, nullptr); }
+
 }  // namespace
 
 void BeginFileProgress(int steps, const char* path) { ShowFileProgress(steps, path); }
 
-void StepFileProgress() { ShowFileProgress(0, nullptr); }
+void StepFileProgress() { CloseFileProgress(0); }
 
-void EndFileProgress() { ShowFileProgress(-1, nullptr); }
+void EndFileProgress() { CloseFileProgress(-1); }

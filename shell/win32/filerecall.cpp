@@ -77,7 +77,7 @@ void PreviewRow(HWND dialog, int row) {
     Cell* shown = Box.preview ? Box.preview->ActiveDataFile : nullptr;
     if (shown && DocumentPath(shown) == path) return;
     LoadPreviewFile(Box.preview, path.c_str(), SelectedImportValue(dialog));
-    ShowPreviewInfo(dialog, Box.preview);
+    ShowPreviewFileInfo(Box.preview, dialog);
 }
 
 void Confirm(HWND dialog) {

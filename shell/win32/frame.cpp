@@ -133,8 +133,7 @@ void ApplyFrameBars(EditingWindow* window) {
     if ((hidden & 4) && window->FileTabBar) DestroyFileTabBar(window);
     else if (!(hidden & 4) && !window->FileTabBar && (options & kOptionFileTabBar)) CreateFileTabBar(window);
     if ((hidden & 8) && window->StatusBar) {
-        DestroyWindow(HwndOf(window->StatusBar));
-        window->StatusBar = nullptr;
+        DestroyStatusBar(window);
     } else if (!(hidden & 8) && !window->StatusBar && (options & kOptionStatusBar)) {
         CreateStatusBar(window);
     }

@@ -69,6 +69,8 @@ void DestroySubWindowChildren(EditingWindow* window) {
     window->StatusBar = nullptr;
 }
 
+void DestroyStatusBar(EditingWindow* window) { DestroySubWindowChildren(window); }
+
 void LayoutStatusBar(EditingWindow* window) {
     if (!window->StatusBar) return;
     HWND bar = HwndOf(window->StatusBar);

@@ -57,14 +57,14 @@ HWND OpenWorkerProgressWindow(EditingWindow* window, int rows) {
     CloseWorkerProgressWindow(window);
     HWND parent = HwndOf(window->View ? window->View : window->Frame);
     HWND progress = CreateDialogParamA(ProgramInstance(), "Progress", parent, ProgressProc, LPARAM(rows));
-    window->WorkerProgress = HandleOf(progress);
+    window->ProgressWindow = HandleOf(progress);
     return progress;
 }
 
 void ShowWorkerProgress(EditingWindow* window) {
     WorkerProgress shown;
-    if (!TakeWorkerProgress(window, &shown) || !window->WorkerProgress) return;
-    HWND progress = HwndOf(window->WorkerProgress);
+    if (!TakeWorkerProgress(window, &shown) || !window->ProgressWindow) return;
+    HWND progress = HwndOf(window->ProgressWindow);
     if (!IsWindow(progress)) return;
     if (!shown.caption.empty()) SetWindowTextA(progress, shown.caption.c_str());
     for (int i = 0; i < kWorkerProgressRows; i++) {
@@ -77,8 +77,8 @@ void ShowWorkerProgress(EditingWindow* window) {
 }
 
 void CloseWorkerProgressWindow(EditingWindow* window) {
-    if (!window->WorkerProgress) return;
-    HWND progress = HwndOf(window->WorkerProgress);
-    window->WorkerProgress = nullptr;
+    if (!window->ProgressWindow) return;
+    HWND progress = HwndOf(window->ProgressWindow);
+    window->ProgressWindow = nullptr;
     if (IsWindow(progress)) SendMessageA(progress, WM_COMMAND, kClose, 0);
 }

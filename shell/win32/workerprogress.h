@@ -13,7 +13,7 @@
 INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Opens the window for the window's worker, over its view, and keeps it in
-// WorkerProgress (an older one is closed first). Null when it could not be
+// ProgressWindow (an older one is closed first). Null when it could not be
 // made.
 HWND OpenWorkerProgressWindow(EditingWindow* window, int rows);
 // The frame's answer to kWorkerProgressMessage: what the worker left goes

@@ -73,8 +73,8 @@ TEST_F(BlockTest, RectangleCornersInAnyOrderAndTheVisibleLayers) {
     Cell* region = FindHeaderRecord(head, kHeaderKeyBlockRegion);
     EXPECT_EQ(window->DefinedBlock, region);
     EXPECT_EQ(region->value, kBlockOutlineFilled);
-    EXPECT_DOUBLE_EQ(window->BlockReference.x, 0.5);
-    EXPECT_DOUBLE_EQ(window->BlockReference.y, 0.25);
+    EXPECT_DOUBLE_EQ(window->SourceReferencePoint.x, 0.5);
+    EXPECT_DOUBLE_EQ(window->SourceReferencePoint.y, 0.25);
     std::vector<int> layers;
     for (Cell* s = FindSubCell(region, kBlockLayerEntry); s && s->tag == kBlockLayerEntry; s = s->link)
         layers.push_back(s->value);
@@ -273,7 +273,7 @@ TEST_F(BlockTest, BuildComponentUndoesAndRedoesSafely) {
     ComponentExtents(old.item, nullptr, 0);
     // An older step that names an item the build takes in.
     MoveTo(1, 1);
-    JournalModified(head, a, 0);
+    JournalModified(head, a, kUndoNewStep);
     FindSubCell(a, kLineX1)->a.d = 1.5;
     std::string first = Text();
     DefineRectangle(0, 0, 4, 4, 0.5, 0.5);

@@ -80,7 +80,7 @@ protected:
         MoveTo(x, y);
         if (window->PriorityClickStep) window->PriorityClickStep(window);
         else if (window->ClickStep) window->ClickStep(window);
-        else if (window->FunctionCode) DispatchGraphicCommand(window, uint32_t(window->FunctionCode), kSourceRepeat);
+        else if (window->PendingCommand) DispatchGraphicCommand(window, uint32_t(window->PendingCommand), kSourceRepeat);
         else if (NextMember(&window->GrabList) != &window->GrabList) CommitGrab(window);
     }
     void Escape() { GraphicKeyCode(window, 0x011B); }

@@ -73,7 +73,7 @@ TEST_F(ComponentConversionTest, LinesBecomeOneFill) {
         {"a line on another layer stays out", {{0, 0, 1, 0}, {1, 0, 1, 1}, {1, 1, 0, 0}}, {}, 3},
     };
     for (const Case& c : cases) {
-        for (Cell* m : Members(kItemLine)) JournalDeleted(head, m, 0);
+        for (Cell* m : Members(kItemLine)) JournalDeleted(head, m, kUndoNewStep);
         PurgeUndoStack(head, 0);
         std::vector<Cell*> made;
         for (size_t i = 0; i < c.lines.size(); i++) {

@@ -33,12 +33,12 @@ TEST_F(DeleteTest, SingleItemsGoOneUndoStepEach) {
         MoveTo(1, 0);
         EXPECT_EQ(Command(c.code, kSourceKey), 1) << c.name;
         EXPECT_FALSE(Present(item)) << c.name;
-        EXPECT_EQ(window->FunctionCode, int32_t(c.code)) << c.name;
+        EXPECT_EQ(window->PendingCommand, int32_t(c.code)) << c.name;
         ASSERT_EQ(UndoStep(window, 0), 1) << c.name;
         EXPECT_EQ(Text(), before) << c.name;
         PurgeUndoStack(head, 0);
         PurgeRedoStack(head, 0);
-        if (Present(item)) JournalDeleted(head, item, 0);
+        if (Present(item)) JournalDeleted(head, item, kUndoNewStep);
         PurgeUndoStack(head, 0);
     }
     MoveTo(9, 9);

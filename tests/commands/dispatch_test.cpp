@@ -45,14 +45,14 @@ TEST_F(DispatchTest, MenuLettersReachTheirHandlerOrBeop) {
         } else {
             EXPECT_TRUE(s.empty()) << c.name;
         }
-        EXPECT_EQ(window->FunctionCode, 0) << c.name;
+        EXPECT_EQ(window->PendingCommand, 0) << c.name;
     }
 }
 
 TEST_F(DispatchTest, MenuSourcePromptsAndTheClickPicks) {
     Line(1, 1, 3, 1);
     EXPECT_EQ(Command(18252, kSourceMouse), 1);   // Grab Line from the menu: only the prompt
-    EXPECT_EQ(window->FunctionCode, 18252);
+    EXPECT_EQ(window->PendingCommand, 18252);
     EXPECT_STREQ(window->CommandPrompt, "Grab: Line");
     EXPECT_EQ(Carried(), 0);
     EXPECT_NE(window->CrossHairState, kCrossHairOff);
@@ -60,7 +60,7 @@ TEST_F(DispatchTest, MenuSourcePromptsAndTheClickPicks) {
     EXPECT_EQ(Carried(), 1);
     Click(2, 2);   // the next puts it down as one undo step
     EXPECT_EQ(Carried(), 0);
-    EXPECT_EQ(window->FunctionCode, 18252);   // still pending
+    EXPECT_EQ(window->PendingCommand, 18252);   // still pending
     Click(3, 2);
     EXPECT_EQ(Carried(), 1);   // and the next picks again
 }
@@ -73,9 +73,9 @@ TEST_F(DispatchTest, ThreeEscapesDropTheItemThenTheCommandThenTheCrossHair) {
     EXPECT_EQ(Carried(), 1);
     Escape();
     EXPECT_EQ(Carried(), 0);
-    EXPECT_EQ(window->FunctionCode, 18252);
+    EXPECT_EQ(window->PendingCommand, 18252);
     Escape();
-    EXPECT_EQ(window->FunctionCode, 0);
+    EXPECT_EQ(window->PendingCommand, 0);
     EXPECT_NE(window->CrossHairState, kCrossHairOff);
     Escape();
     EXPECT_EQ(window->CrossHairState, kCrossHairOff);
@@ -89,7 +89,7 @@ TEST_F(DispatchTest, ADirectCommandLeavesThePendingOneAsItWas) {
     MoveTo(2, 1);
     Command(18252, kSourceAtCursor);   // a macro's Grab Line at the cursor
     EXPECT_EQ(Carried(), 1);
-    EXPECT_EQ(window->FunctionCode, 17484);
+    EXPECT_EQ(window->PendingCommand, 17484);
 }
 
 TEST_F(DispatchTest, AZoomWindowInsideABlockCornerStepLeavesThatStep) {
@@ -106,7 +106,7 @@ TEST_F(DispatchTest, AZoomWindowInsideABlockCornerStepLeavesThatStep) {
     EXPECT_EQ(SecondCornerSteps, 0);
     EXPECT_EQ(window->ClickStep, BlockSecondCorner);
     EXPECT_STREQ(window->StepPrompt, "Block: Select second corner.");
-    EXPECT_EQ(window->FunctionCode, 0x4247);
+    EXPECT_EQ(window->PendingCommand, 0x4247);
     Click(5, 5);   // the block's own step runs now
     EXPECT_EQ(SecondCornerSteps, 1);
 }

@@ -44,7 +44,7 @@ TEST_F(EditMenuTest, EditLineThisLineOnlyIsOneUndoStepAndKeepsTheRecord) {
     EXPECT_EQ(TheEditDialogFake().opened, std::vector<uint32_t>{CMD_EDIT_LINE});
     EXPECT_DOUBLE_EQ(X(PrevMember(other), kLineWidth), 0.05);
     EXPECT_DOUBLE_EQ(X(other, kLineWidth), 0.01);
-    EXPECT_EQ(window->FunctionCode, int32_t(CMD_EDIT_LINE));   // pending: the next click edits again
+    EXPECT_EQ(window->PendingCommand, int32_t(CMD_EDIT_LINE));   // pending: the next click edits again
     // The working record keeps the edited width for the next placed line.
     EXPECT_DOUBLE_EQ(X(GetHeaderRecord(head, kHeaderKeyDefaultLine), kLineWidth), 0.05);
     ASSERT_EQ(UndoStep(window, 0), 1);
@@ -151,6 +151,24 @@ TEST_F(EditMenuTest, PixelCommandsWithoutAPixelArrayAndReturnToTextOnABoardBeep)
         EXPECT_EQ(Command(code, kSourceKey), 1) << code;
         EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"}) << code;
     }
+}
+
+TEST_F(EditMenuTest, TextViewsShowTheDocumentAsTextAndAnImageMapAsItsPage) {
+    Line(0, 0, 2, 0);
+    EXPECT_EQ(Command(CMD_EDIT_TEXT_VIEW, kSourceKey), 1);   // Diagnostic Text View
+    EXPECT_EQ(EditorKindOf(window), kEditorText);
+    EXPECT_EQ(window->ActiveDataFile, head);
+    EXPECT_EQ(DataFileKind(head), kEditorPcb);   // the board stays a board
+    EXPECT_TRUE(Sounds().empty());
+
+    // Return to Text View: the image map is written back into its page.
+    window->Header.subType = uint8_t((window->Header.subType & 0xF0) | kEditorImageMap);
+    head->subType = uint8_t((head->subType & ~kEditorKindMask) | kEditorImageMap);
+    head->link->subType = uint8_t((head->link->subType & ~kEditorKindMask) | kEditorImageMap);
+    EXPECT_EQ(Command(CMD_EDIT_RETURN_TO_TEXT, kSourceKey), 1);
+    EXPECT_EQ(EditorKindOf(window), kEditorText);
+    EXPECT_EQ(DataFileKind(head), kEditorText);
+    EXPECT_TRUE(Sounds().empty());
 }
 
 TEST_F(EditMenuTest, MirrorAndTurnThePixelArrayUnderTheCursor) {

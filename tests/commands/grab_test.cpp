@@ -36,8 +36,8 @@ TEST_F(GrabTest, NearestPointPrefersTheCurrentLayerUnlessTwiceAsNear) {
         Cell* found = FindItemAtCursor(window, 1, 0);
         EXPECT_EQ(found, c.padWins ? pad : line) << c.name;
         EXPECT_DOUBLE_EQ(window->CursorPoint.y, c.padWins ? c.padDistance : 0.0) << c.name;
-        JournalDeleted(head, line, 0);
-        JournalDeleted(head, pad, 1);
+        JournalDeleted(head, line, kUndoNewStep);
+        JournalDeleted(head, pad, kUndoJoinStep);
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(GrabTest, NothingUnderTheCursorBeepsAndStaysPending) {
     MoveTo(7, 7);
     EXPECT_EQ(Command(18256, kSourceKey), 0);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
-    EXPECT_EQ(window->FunctionCode, 18256);
+    EXPECT_EQ(window->PendingCommand, 18256);
     EXPECT_STREQ(window->CommandPrompt, "Grab: Pad");
 }
 

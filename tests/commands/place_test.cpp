@@ -96,7 +96,7 @@ TEST_F(PlaceTest, ViaTypedWhileRoutingPlacesTheRouteAndTheViaAsOneStep) {
     MoveTo(2, 0);
     std::string before = Text();
     Command(CMD_PLACE_VIA, kSourceKey);
-    EXPECT_EQ(window->FunctionCode, int32_t(CMD_PLACE_LINE));   // Line stays pending
+    EXPECT_EQ(window->PendingCommand, int32_t(CMD_PLACE_LINE));   // Line stays pending
     EXPECT_EQ(Lines().size(), 1u);
     EXPECT_EQ(ItemsOf(kItemPad).size(), 1u);
     EXPECT_DOUBLE_EQ(X(FirstCarried(window), kLineX1), 2);   // the route goes on from the via
@@ -122,7 +122,7 @@ TEST_F(PlaceTest, SignalDotThenViaAndOverlap) {
 TEST_F(PlaceTest, RatLineGivesThePinsTheSignal) {
     Cell* u1 = Pad(0, 0, 1);
     Cell* u2 = Pad(3, 0, 1);
-    std::strcpy(window->SignalNameEntry, "CLK");
+    std::strcpy(window->SignalNameText, "CLK");
     MoveTo(0, 0);
     Command(CMD_PLACE_RAT_LINE, kSourceKey);
     ASSERT_NE(FindSubCell(u1, kPadSignal), nullptr);
@@ -186,7 +186,7 @@ TEST_F(PlaceTest, PadsAreNumberedOnFromTheDialogsNumber) {
         for (int i = 0; i < 3; i++) EXPECT_EQ(FindSubCell(pads[i], kPadPin)->a.i, c.placed[i]) << c.name;
         Escape();
         Escape();
-        for (Cell* p : pads) JournalDeleted(head, p, 1);
+        for (Cell* p : pads) JournalDeleted(head, p, kUndoJoinStep);
     }
 }
 
@@ -300,7 +300,7 @@ TEST_F(PlaceTest, RectangularFillsKeepTheAspectRatio) {
         EXPECT_DOUBLE_EQ(X(fills[0], kLineX2), c.x1) << c.name;
         EXPECT_DOUBLE_EQ(X(fills[0], kLineY1), c.y0) << c.name;
         EXPECT_DOUBLE_EQ(X(fills[0], kLineY2), c.y1) << c.name;
-        JournalDeleted(head, fills[0], 1);
+        JournalDeleted(head, fills[0], kUndoJoinStep);
     }
 }
 
@@ -446,7 +446,7 @@ TEST_F(PlaceDialogTest, AnEscapedDialogPlacesNothingAndLeavesNothingPending) {
         MoveTo(0, 0);
         EXPECT_EQ(Command(code, kSourceKey), 1) << code;
         EXPECT_EQ(Carried(), 0) << code;
-        EXPECT_EQ(window->FunctionCode, 0) << code;
+        EXPECT_EQ(window->PendingCommand, 0) << code;
         EXPECT_EQ(window->KeyHook, nullptr) << code;
     }
     EXPECT_EQ(ThePlaceDialogFake().placeCodes.size(), std::size(codes));
@@ -466,7 +466,7 @@ TEST_F(PlaceDialogTest, RatLineNeedsAConfirmedNonBlankName) {
     struct Case {
         const char* name;
         int answer;          // the fake's signalAnswer
-        const char* entry;   // SignalNameEntry when the question comes
+        const char* entry;   // SignalNameText when the question comes
         bool started;
     } cases[] = {
         {"confirmed", 1, "CLK", true},
@@ -478,7 +478,7 @@ TEST_F(PlaceDialogTest, RatLineNeedsAConfirmedNonBlankName) {
     for (const Case& c : cases) {
         ResetPlaceDialogFake();
         ThePlaceDialogFake().signalAnswer = c.answer;
-        std::strcpy(window->SignalNameEntry, c.entry);
+        std::strcpy(window->SignalNameText, c.entry);
         MoveTo(0, 0);
         Command(CMD_PLACE_RAT_LINE, kSourceKey);
         EXPECT_EQ(ThePlaceDialogFake().signalQuestions.size(), 1u) << c.name;

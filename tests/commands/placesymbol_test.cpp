@@ -64,25 +64,25 @@ TEST(IncrementNameNumber, StepsTheLastNumber) {
 }
 
 TEST_F(SymbolTest, SignalPortStepsTheNameAndRefusesOneThatCannotGrow) {
-    std::strcpy(window->SignalNameEntry, "D7");
+    std::strcpy(window->SignalNameText, "D7");
     MoveTo(1, 1);
     EXPECT_EQ(Command(CMD_PLACE_SIGNAL_PORT, kSourceKey), 1);
-    EXPECT_STREQ(window->SignalNameEntry, "D8");
+    EXPECT_STREQ(window->SignalNameText, "D8");
     EXPECT_EQ(CarriedPadSignal(), "D8");
     Click(2, 2);   // put down, one undo step
     EXPECT_EQ(Carried(), 0);
     EXPECT_EQ(Items(), 1);
-    std::memset(window->SignalNameEntry, '9', 63);
-    window->SignalNameEntry[63] = 0;
+    std::memset(window->SignalNameText, '9', 63);
+    window->SignalNameText[63] = 0;
     Sounds();
     Click(3, 3);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
     EXPECT_EQ(Carried(), 0);
-    EXPECT_EQ(window->SignalNameEntry[63], 0);
+    EXPECT_EQ(window->SignalNameText[63], 0);
 }
 
 TEST_F(SymbolTest, TheNameCannotStartAnotherField) {
-    std::strcpy(window->SignalNameEntry, "A B Layer:7");
+    std::strcpy(window->SignalNameText, "A B Layer:7");
     MoveTo(0, 0);
     Command(CMD_PLACE_NAMED_GND, kSourceKey);
     EXPECT_EQ(CarriedPadSignal(), "A_B_Layer_7");
@@ -92,7 +92,7 @@ TEST_F(SymbolTest, TheNameCannotStartAnotherField) {
 }
 
 TEST_F(SymbolTest, GroundsCarryTheirOwnSignalAndAlternate) {
-    window->SignalNameEntry[0] = 0;
+    window->SignalNameText[0] = 0;
     MoveTo(0, 0);
     Command(CMD_PLACE_SIGNAL_GND, kSourceMouse);   // hangs on the cursor even from the menu
     EXPECT_EQ(CarriedPadSignal(), "GND");
@@ -103,7 +103,7 @@ TEST_F(SymbolTest, GroundsCarryTheirOwnSignalAndAlternate) {
 }
 
 TEST_F(SymbolTest, SignalNameIsATextAtTheClick) {
-    std::strcpy(window->SignalNameEntry, "CLK");
+    std::strcpy(window->SignalNameText, "CLK");
     MoveTo(1.5, 2.5);
     Command(CMD_PLACE_SIGNAL_NAME, kSourceKey);
     ASSERT_EQ(Items(), 1);

@@ -55,7 +55,7 @@ TEST_F(UndoSetupTest, PurgesAskFirstAndEmptyStacksBeep) {
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
     EXPECT_TRUE(TheMessageBoxFake().shown.empty());
     Cell* line = Line(0, 0, 1, 0);
-    JournalDeleted(head, line, 0);
+    JournalDeleted(head, line, kUndoNewStep);
     TheMessageBoxFake().answers = {2, 1};   // Cancel, then OK
     Command(21843, kSourceKey);
     EXPECT_EQ(PurgeUndoStack(head, 1), 1);
@@ -114,12 +114,12 @@ TEST_F(UndoSetupTest, SetupDialogsMarkTheDocumentOnlyWhenConfirmed) {
         TheCommandDialogFake().script.push_back({name.substr(0, name.find(' ')), c.result, ""});
         SetModified(head, 0);
         window->GridStep = 0.5;
-        window->RepaintRequest = 0;
+        window->RedrawRequest = 0;
         EXPECT_EQ(Command(c.code, kSourceKey), 1) << c.name;
         EXPECT_EQ(TheCommandDialogFake().opened, std::vector<std::string>{c.dialog}) << c.name;
         EXPECT_EQ(document.Modified(), c.modified) << c.name;
         if (c.code == 21319) EXPECT_EQ(window->GridStep, 0) << c.name;
-        if (c.code == 21347) EXPECT_EQ(window->RepaintRequest, 1u) << c.name;
+        if (c.code == 21347) EXPECT_EQ(window->RedrawRequest, 1u) << c.name;
     }
     // A dialog this build does not have beeps and changes nothing.
     ResetCommandDialogFake();
@@ -199,7 +199,7 @@ namespace {
 
 TEST_F(UndoSetupTest, UndoAllAndRedoAllWalkEveryStep) {
     std::string empty = Text();
-    for (int i = 0; i < 3; i++) JournalAdded(head, Line(i, 0, i + 1, 0), 0);   // three steps
+    for (int i = 0; i < 3; i++) JournalAdded(head, Line(i, 0, i + 1, 0), kUndoNewStep);   // three steps
     std::string full = Text();
     EXPECT_EQ(Command(21825, kSourceKey), 1);   // Un-Do All
     EXPECT_EQ(Text(), empty);

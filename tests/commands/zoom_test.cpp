@@ -53,7 +53,7 @@ TEST_F(ZoomTest, EveryStepOfTheMenuKeepsTheCrossHairInPlace) {
         EXPECT_NEAR(window->Zoom, 100 * c.factor, 1e-9) << c.name;
         EXPECT_NEAR(ScreenX(2.5), sx, 1e-9) << c.name;
         EXPECT_NEAR(ScreenY(1.5), sy, 1e-9) << c.name;
-        EXPECT_EQ(window->FunctionCode, 0) << c.name;   // zoom never becomes pending
+        EXPECT_EQ(window->PendingCommand, 0) << c.name;   // zoom never becomes pending
     }
     window->Zoom = 100;
     Command(CMD_ZOOM_IN, kSourceKey);
@@ -141,7 +141,7 @@ TEST_F(ZoomTest, FitsAskTheRepaintForTheirRectangle) {
     Line(-5, 0, -4, 0, 2);
     Command(CMD_ZOOM_EXTENTS, kSourceKey);
     EXPECT_EQ(window->Zoom, 0);
-    EXPECT_EQ(window->RepaintRequest, kRepaintAll);
+    EXPECT_EQ(window->RedrawRequest, kRepaintAll);
     EXPECT_LE(window->Extents[0], -5);
     EXPECT_GE(window->Extents[2], 3);
     window->Zoom = 100;
@@ -149,9 +149,9 @@ TEST_F(ZoomTest, FitsAskTheRepaintForTheirRectangle) {
     Command(CMD_ZOOM_BLOCK, kSourceKey);   // without a block: the whole file
     for (int i = 0; i < 4; i++) EXPECT_EQ(window->Extents[i], extents[i]);
     Command(CMD_ZOOM_ONLY, kSourceKey);
-    EXPECT_EQ(window->RepaintRequest, kRepaintOnly);
+    EXPECT_EQ(window->RedrawRequest, kRepaintOnly);
     Command(CMD_ZOOM_REDRAW, kSourceKey);
-    EXPECT_EQ(window->RepaintRequest, kRepaintAll);
+    EXPECT_EQ(window->RedrawRequest, kRepaintAll);
 }
 
 }  // namespace
@@ -228,10 +228,10 @@ TEST_F(ZoomTest, LayerChosenBecomesCurrentAndRepaintsOnlyThatLayer) {
         ResetCommandDialogFake();
         TheCommandDialogFake().script.push_back({"SelectLayer", c.chosen, ""});
         SetCurrentLayer(window, 1);
-        window->RepaintRequest = 0;
+        window->RedrawRequest = 0;
         EXPECT_EQ(Command(CMD_ZOOM_LAYER, kSourceKey), 1) << c.name;
         EXPECT_EQ(CurrentLayer(window), c.layer) << c.name;
-        EXPECT_EQ(window->RepaintRequest, c.repaint) << c.name;
+        EXPECT_EQ(window->RedrawRequest, c.repaint) << c.name;
     }
 }
 

@@ -333,14 +333,14 @@ TEST_F(FlagFixture, SetModifiedAndSetReadOnly) {
 }
 
 TEST_F(FlagFixture, CheckReadOnlyTellsEveryWindowOfTheRingWhenAsked) {
-    EXPECT_EQ(CheckReadOnly(head, 1), 0);   // writable: nothing said
-    EXPECT_EQ(CheckReadOnly(nullptr, 1), 0);
+    EXPECT_EQ(CheckReadOnly(head, kReadOnlyTellUser), 0);   // writable: nothing said
+    EXPECT_EQ(CheckReadOnly(nullptr, kReadOnlyTellUser), 0);
     head->subType |= kDocReadOnly;
-    EXPECT_EQ(CheckReadOnly(head, 0), 1);   // silently
+    EXPECT_EQ(CheckReadOnly(head, kReadOnlySilently), 1);   // silently
     EXPECT_EQ(log.notices, 0);
     EXPECT_EQ(TheSoundFake().beeps, 0);
 
-    EXPECT_EQ(CheckReadOnly(head, 1), 1);
+    EXPECT_EQ(CheckReadOnly(head, kReadOnlyTellUser), 1);
     EXPECT_EQ(TheSoundFake().beeps, 1);     // the Beep signal, here the system beep
     ASSERT_EQ(log.notices, 2);
     EXPECT_EQ(log.windows[0], showing);     // the ring after the node: showing, then other

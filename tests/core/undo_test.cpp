@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/datafile.h"
@@ -19,6 +20,12 @@
 #include "core/textchain.h"
 #include "render/posix/screendevice_fake.h"
 #include "tests/core/test_items.h"
+
+// A join or a telling is always named: a bare 0 or 1 does not compile.
+static_assert(!std::is_convertible_v<int, UndoJoin>);
+static_assert(!std::is_convertible_v<bool, UndoJoin>);
+static_assert(!std::is_convertible_v<int, ReadOnlyTelling>);
+static_assert(UndoJoinAt(0) == kUndoNewStep && UndoJoinAt(1) == kUndoJoinStep && UndoJoinAt(7) == kUndoJoinStep);
 
 namespace {
 
@@ -100,7 +107,7 @@ struct ScriptStep {
     const char* name;
     Action action;
     char item;          // the item added, modified or deleted
-    int join;
+    UndoJoin join;   // kUndoNewStep where the action records nothing
     int answer;
     const char* dump;   // the document afterwards
     bool modified;
@@ -157,72 +164,72 @@ constexpr const char* kABC = "A 00010001 0; B 00010001 1; C 00010001 2";
 
 TEST_F(JournalFixture, ScriptOfChangesUndoAndRedo) {
     const ScriptStep steps[] = {
-        {"add C opens a step and modifies", kAdd, 'C', 0, 1, kABC, true, 1, 0},
-        {"modify A: layer and x", kModify, 'A', 0, 1,
+        {"add C opens a step and modifies", kAdd, 'C', kUndoNewStep, 1, kABC, true, 1, 0},
+        {"modify A: layer and x", kModify, 'A', kUndoNewStep, 1,
          "A 00050001 10; B 00010001 1; C 00010001 2", true, 2, 0},
-        {"delete B", kDelete, 'B', 0, 1, "A 00050001 10; C 00010001 2", true, 3, 0},
-        {"add D", kAdd, 'D', 0, 1, "A 00050001 10; C 00010001 2; D 00010001 3", true, 4, 0},
-        {"add E joined", kAdd, 'E', 1, 1,
+        {"delete B", kDelete, 'B', kUndoNewStep, 1, "A 00050001 10; C 00010001 2", true, 3, 0},
+        {"add D", kAdd, 'D', kUndoNewStep, 1, "A 00050001 10; C 00010001 2; D 00010001 3", true, 4, 0},
+        {"add E joined", kAdd, 'E', kUndoJoinStep, 1,
          "A 00050001 10; C 00010001 2; D 00010001 3; E 00010001 4", true, 5, 0},
-        {"modify C joined", kModify, 'C', 1, 1,
+        {"modify C joined", kModify, 'C', kUndoJoinStep, 1,
          "A 00050001 10; C 00050001 12; D 00010001 3; E 00010001 4", true, 6, 0},
-        {"undo takes the joined step back whole", kUndo, 0, 0, 1,
+        {"undo takes the joined step back whole", kUndo, 0, kUndoNewStep, 1,
          "A 00050001 10; C 00010001 2", true, 3, 3},
-        {"undo the delete puts B back at its place", kUndo, 0, 0, 1,
+        {"undo the delete puts B back at its place", kUndo, 0, kUndoNewStep, 1,
          "A 00050001 10; B 00010001 1; C 00010001 2", true, 2, 4},
-        {"undo the modify: layer and x", kUndo, 0, 0, 1, kABC, true, 1, 5},
-        {"redo the modify", kRedo, 0, 0, 1, "A 00050001 10; B 00010001 1; C 00010001 2", true, 2, 4},
-        {"redo all", kRedoAll, 0, 0, 1,
+        {"undo the modify: layer and x", kUndo, 0, kUndoNewStep, 1, kABC, true, 1, 5},
+        {"redo the modify", kRedo, 0, kUndoNewStep, 1, "A 00050001 10; B 00010001 1; C 00010001 2", true, 2, 4},
+        {"redo all", kRedoAll, 0, kUndoNewStep, 1,
          "A 00050001 10; C 00050001 12; D 00010001 3; E 00010001 4", true, 6, 0},
-        {"redo with an empty redo stack", kRedo, 0, 0, 0,
+        {"redo with an empty redo stack", kRedo, 0, kUndoNewStep, 0,
          "A 00050001 10; C 00050001 12; D 00010001 3; E 00010001 4", true, 6, 0},
-        {"undo all returns to the loaded document", kUndoAll, 0, 0, 1, kAB, false, 0, 6},
-        {"undo with an empty undo stack", kUndo, 0, 0, 0, kAB, false, 0, 6},
-        {"redo one step", kRedo, 0, 0, 1, kABC, true, 1, 5},
-        {"a new record purges the redo stack", kAdd, 'F', 0, 1,
+        {"undo all returns to the loaded document", kUndoAll, 0, kUndoNewStep, 1, kAB, false, 0, 6},
+        {"undo with an empty undo stack", kUndo, 0, kUndoNewStep, 0, kAB, false, 0, 6},
+        {"redo one step", kRedo, 0, kUndoNewStep, 1, kABC, true, 1, 5},
+        {"a new record purges the redo stack", kAdd, 'F', kUndoNewStep, 1,
          "A 00010001 0; B 00010001 1; C 00010001 2; F 00010001 5", true, 2, 0},
-        {"nothing left to redo", kRedo, 0, 0, 0,
+        {"nothing left to redo", kRedo, 0, kUndoNewStep, 0,
          "A 00010001 0; B 00010001 1; C 00010001 2; F 00010001 5", true, 2, 0},
-        {"undo F", kUndo, 0, 0, 1, kABC, true, 1, 1},
-        {"undo C: not modified", kUndo, 0, 0, 1, kAB, false, 0, 2},
+        {"undo F", kUndo, 0, kUndoNewStep, 1, kABC, true, 1, 1},
+        {"undo C: not modified", kUndo, 0, kUndoNewStep, 1, kAB, false, 0, 2},
     };
     RunScript(*this, steps, std::size(steps));
 }
 
 TEST_F(JournalFixture, ModifiedFlagFollowsTheSavedState) {
     const ScriptStep steps[] = {
-        {"add C", kAdd, 'C', 0, 1, kABC, true, 1, 0},
-        {"save", kSave, 0, 0, 1, kABC, false, 1, 0},
-        {"undo past the save modifies", kUndo, 0, 0, 1, kAB, true, 0, 1},
-        {"redo to the save is clean", kRedo, 0, 0, 1, kABC, false, 1, 0},
-        {"add D", kAdd, 'D', 0, 1, "A 00010001 0; B 00010001 1; C 00010001 2; D 00010001 3", true, 2, 0},
-        {"undo back to the save", kUndo, 0, 0, 1, kABC, false, 1, 1},
-        {"undo before the save", kUndo, 0, 0, 1, kAB, true, 0, 2},
-        {"a change behind the save loses it", kAdd, 'E', 0, 1,
+        {"add C", kAdd, 'C', kUndoNewStep, 1, kABC, true, 1, 0},
+        {"save", kSave, 0, kUndoNewStep, 1, kABC, false, 1, 0},
+        {"undo past the save modifies", kUndo, 0, kUndoNewStep, 1, kAB, true, 0, 1},
+        {"redo to the save is clean", kRedo, 0, kUndoNewStep, 1, kABC, false, 1, 0},
+        {"add D", kAdd, 'D', kUndoNewStep, 1, "A 00010001 0; B 00010001 1; C 00010001 2; D 00010001 3", true, 2, 0},
+        {"undo back to the save", kUndo, 0, kUndoNewStep, 1, kABC, false, 1, 1},
+        {"undo before the save", kUndo, 0, kUndoNewStep, 1, kAB, true, 0, 2},
+        {"a change behind the save loses it", kAdd, 'E', kUndoNewStep, 1,
          "A 00010001 0; B 00010001 1; E 00010001 4", true, 1, 0},
-        {"no state reached is the saved one", kUndo, 0, 0, 1, kAB, true, 0, 1},
-        {"save again", kSave, 0, 0, 1, kAB, false, 0, 1},
-        {"redo after the save modifies", kRedo, 0, 0, 1, "A 00010001 0; B 00010001 1; E 00010001 4", true, 1, 0},
-        {"undo to the save", kUndo, 0, 0, 1, kAB, false, 0, 1},
+        {"no state reached is the saved one", kUndo, 0, kUndoNewStep, 1, kAB, true, 0, 1},
+        {"save again", kSave, 0, kUndoNewStep, 1, kAB, false, 0, 1},
+        {"redo after the save modifies", kRedo, 0, kUndoNewStep, 1, "A 00010001 0; B 00010001 1; E 00010001 4", true, 1, 0},
+        {"undo to the save", kUndo, 0, kUndoNewStep, 1, kAB, false, 0, 1},
     };
     RunScript(*this, steps, std::size(steps));
 }
 
 TEST_F(JournalFixture, NegativeJoinLeavesTheModifiedStateAlone) {
     const ScriptStep steps[] = {
-        {"a step of its own, not modified", kAdd, 'N', -1, 1,
+        {"a step of its own, not modified", kAdd, 'N', kUndoQuietStep, 1,
          "A 00010001 0; B 00010001 1; N 00010001 13", false, 1, 0},
-        {"its undo leaves the document clean", kUndo, 0, 0, 1, kAB, false, 0, 1},
-        {"so does its redo", kRedo, 0, 0, 1, "A 00010001 0; B 00010001 1; N 00010001 13", false, 1, 0},
-        {"add C", kAdd, 'C', 0, 1,
+        {"its undo leaves the document clean", kUndo, 0, kUndoNewStep, 1, kAB, false, 0, 1},
+        {"so does its redo", kRedo, 0, kUndoNewStep, 1, "A 00010001 0; B 00010001 1; N 00010001 13", false, 1, 0},
+        {"add C", kAdd, 'C', kUndoNewStep, 1,
          "A 00010001 0; B 00010001 1; N 00010001 13; C 00010001 2", true, 2, 0},
-        {"a neutral step on a modified document", kAdd, 'M', -1, 1,
+        {"a neutral step on a modified document", kAdd, 'M', kUndoQuietStep, 1,
          "A 00010001 0; B 00010001 1; N 00010001 13; C 00010001 2; M 00010001 12", true, 3, 0},
-        {"its undo keeps it modified", kUndo, 0, 0, 1,
+        {"its undo keeps it modified", kUndo, 0, kUndoNewStep, 1,
          "A 00010001 0; B 00010001 1; N 00010001 13; C 00010001 2", true, 2, 1},
-        {"a deletion with a negative join joins the step below", kDelete, 'A', -1, 1,
+        {"a deletion with a negative join joins the step below", kDelete, 'A', kUndoQuietStep, 1,
          "B 00010001 1; N 00010001 13; C 00010001 2", true, 3, 0},
-        {"one undo takes both back", kUndo, 0, 0, 1,
+        {"one undo takes both back", kUndo, 0, kUndoNewStep, 1,
          "A 00010001 0; B 00010001 1; N 00010001 13", false, 1, 2},
     };
     RunScript(*this, steps, std::size(steps));
@@ -233,9 +240,9 @@ TEST_F(JournalFixture, NegativeJoinLeavesTheModifiedStateAlone) {
 TEST_F(JournalFixture, RecordsCarryKindJoinAndModifiedMarks) {
     Cell* a = FindItem(head, 'A');
     Cell* b = FindItem(head, 'B');
-    ASSERT_EQ(JournalModified(head, a, 0), 1);
-    ASSERT_EQ(JournalDeleted(head, b, 0), 1);   // the document is modified already
-    ASSERT_EQ(JournalAdded(head, NamedLine(head, "C", 2), 1), 1);
+    ASSERT_EQ(JournalModified(head, a, kUndoNewStep), 1);
+    ASSERT_EQ(JournalDeleted(head, b, kUndoNewStep), 1);   // the document is modified already
+    ASSERT_EQ(JournalAdded(head, NamedLine(head, "C", 2), kUndoJoinStep), 1);
     Cell* added = FindHeaderRecord(head, kHeaderKeyUndoStack)->link;
     Cell* deleted = added->link;
     Cell* modified = deleted->link;
@@ -265,13 +272,13 @@ TEST_F(JournalFixture, RefusedArguments) {
     Cell* a = FindItem(head, 'A');
     Cell* loose = AllocTaggedCell(kItemLine);
     MakeRingOfOne(loose);
-    EXPECT_EQ(JournalAdded(nullptr, a, 0), 0);
-    EXPECT_EQ(JournalAdded(head, nullptr, 0), 0);
-    EXPECT_EQ(JournalModified(head, nullptr, 0), 0);
-    EXPECT_EQ(JournalDeleted(head, loose, 0), 0);        // in no document
-    EXPECT_EQ(JournalReplaced(head, loose, a, 0), 0);
-    EXPECT_EQ(JournalReplaced(head, a, nullptr, 0), 0);
-    EXPECT_EQ(PushUndoRecord(nullptr, kUndoTextCaret, WordOfInt(0), WordOfInt(0), 0), nullptr);
+    EXPECT_EQ(JournalAdded(nullptr, a, kUndoNewStep), 0);
+    EXPECT_EQ(JournalAdded(head, nullptr, kUndoNewStep), 0);
+    EXPECT_EQ(JournalModified(head, nullptr, kUndoNewStep), 0);
+    EXPECT_EQ(JournalDeleted(head, loose, kUndoNewStep), 0);        // in no document
+    EXPECT_EQ(JournalReplaced(head, loose, a, kUndoNewStep), 0);
+    EXPECT_EQ(JournalReplaced(head, a, nullptr, kUndoNewStep), 0);
+    EXPECT_EQ(PushUndoRecord(nullptr, kUndoTextCaret, WordOfInt(0), WordOfInt(0), kUndoNewStep), nullptr);
     EXPECT_EQ(StackDepth(head, kHeaderKeyUndoStack), 0);
     EXPECT_FALSE(Modified());
     FreeCell(loose);
@@ -289,8 +296,8 @@ TEST_F(JournalFixture, RefusedArguments) {
 
 TEST_F(JournalFixture, PurgesAskFirstThenFree) {
     EXPECT_EQ(PurgeUndoStack(head, 1), 0);
-    JournalAdded(head, NamedLine(head, "C", 2), 0);
-    JournalAdded(head, NamedLine(head, "D", 3), 0);
+    JournalAdded(head, NamedLine(head, "C", 2), kUndoNewStep);
+    JournalAdded(head, NamedLine(head, "D", 3), kUndoNewStep);
     EXPECT_EQ(PurgeUndoStack(head, 1), 1);
     EXPECT_EQ(StackDepth(head, kHeaderKeyUndoStack), 2);
     EXPECT_EQ(UndoStep(window, 0), 1);
@@ -307,12 +314,12 @@ TEST_F(JournalFixture, PurgesAskFirstThenFree) {
 TEST_F(JournalFixture, ReplacedItemTakesTheOldPlace) {
     Cell* b = FindItem(head, 'B');
     Cell* fresh = NamedLine(b, "R", 7);   // a constructor links it in front already
-    ASSERT_EQ(JournalReplaced(head, b, fresh, 0), 1);
+    ASSERT_EQ(JournalReplaced(head, b, fresh, kUndoNewStep), 1);
     EXPECT_EQ(Dump(head), "A 00010001 0; R 00010001 7");
     EXPECT_EQ(NextMember(b), b);
     Cell* other = NamedLine(head, "S", 8);
     ListUnlink(other);   // a detached new item
-    ASSERT_EQ(JournalReplaced(head, FindItem(head, 'A'), other, 1), 1);
+    ASSERT_EQ(JournalReplaced(head, FindItem(head, 'A'), other, kUndoJoinStep), 1);
     EXPECT_EQ(Dump(head), "S 00010001 8; R 00010001 7");
     ASSERT_EQ(UndoStep(window, 0), 1);
     EXPECT_EQ(Dump(head), kAB);
@@ -328,7 +335,7 @@ TEST_F(JournalFixture, ModifiedItemGetsItsWholeTagWordBack) {
     Cell* a = FindItem(head, 'A');
     SetCellTagWord(a, MakeItemTagWord(kItemLine, uint8_t(2 | (1 << kItemOriginShift)), 3));
     const uint32_t before = CellTagWord(a);
-    ASSERT_EQ(JournalModified(head, a, 0), 1);
+    ASSERT_EQ(JournalModified(head, a, kUndoNewStep), 1);
     SetCellTagWord(a, MakeItemTagWord(kItemLine | kItemMarkGrabbed, uint8_t(1 | (2 << kItemOriginShift)), 7));
     LineCells cells;
     IndexLineCells(&cells, a);
@@ -377,12 +384,12 @@ Cell* AddComponent(Cell* list) {
 }
 
 TEST_F(JournalFixture, PurgingDeletedItemsFreesThemWhole) {
-    JournalAdded(head, NamedLine(head, "C", 2), 0);   // the stack record exists from here on
+    JournalAdded(head, NamedLine(head, "C", 2), kUndoNewStep);   // the stack record exists from here on
     const long long settled = SettledFreeCount();
     Cell* component = AddComponent(head);
     Cell* picture = AddPixelArray(head, 9);
-    ASSERT_EQ(JournalDeleted(head, component, 0), 1);
-    ASSERT_EQ(JournalDeleted(head, picture, 1), 1);
+    ASSERT_EQ(JournalDeleted(head, component, kUndoNewStep), 1);
+    ASSERT_EQ(JournalDeleted(head, picture, kUndoJoinStep), 1);
     EXPECT_EQ(Dump(head), kABC);
     ASSERT_EQ(PurgeUndoStack(head, 0), 1);
     EXPECT_EQ(CellPoolFreeCount(), settled + 1);   // and the record of C
@@ -390,17 +397,17 @@ TEST_F(JournalFixture, PurgingDeletedItemsFreesThemWhole) {
 
 TEST_F(JournalFixture, NewRecordFreesTheReplacementKeptForRedo) {
     Cell* old = AddComponent(head);
-    JournalAdded(head, old, 0);
+    JournalAdded(head, old, kUndoNewStep);
     const long long settled = SettledFreeCount();
     Cell* replacement = AddComponent(head);
     const long long treeCells = settled - CellPoolFreeCount();
     ListUnlink(replacement);
-    ASSERT_EQ(JournalReplaced(head, old, replacement, 0), 1);
+    ASSERT_EQ(JournalReplaced(head, old, replacement, kUndoNewStep), 1);
     ASSERT_EQ(UndoStep(window, 0), 1);   // the replacement waits on the redo stack
     EXPECT_EQ(PrevMember(old), FindItem(head, 'B'));
     Cell* c = NamedLine(head, "C", 2);
     const long long beforeRecord = CellPoolFreeCount();
-    ASSERT_EQ(JournalAdded(head, c, 0), 1);
+    ASSERT_EQ(JournalAdded(head, c, kUndoNewStep), 1);
     // One cell for the new record; the replacement's whole tree (inner ring,
     // PixelArray and its images) and its record came back.
     EXPECT_EQ(CellPoolFreeCount(), beforeRecord - 1 + treeCells + 1);
@@ -410,7 +417,7 @@ TEST_F(JournalFixture, NewRecordFreesTheReplacementKeptForRedo) {
 // PixelBuffers, so the pixel editor may swap one and a purge frees no image.
 TEST_F(JournalFixture, ModifiedPixelArrayKeepsItsImages) {
     Cell* picture = AddPixelArray(head, 9);
-    ASSERT_EQ(JournalModified(head, picture, 0), 1);
+    ASSERT_EQ(JournalModified(head, picture, kUndoNewStep), 1);
     Cell* snapshot = FindHeaderRecord(head, kHeaderKeyUndoStack)->link->a.cell;
     for (Cell* sub = snapshot->link; sub; sub = sub->link) {
         EXPECT_NE(sub->tag, kSlotCurrentImage);
@@ -434,7 +441,7 @@ TEST_F(JournalFixture, ModifiedPixelArrayKeepsItsImages) {
     EXPECT_EQ(CellDouble(cells.x), 20);
     EXPECT_EQ(cells.currentImage->b.ptr, swapped);
     EXPECT_EQ(ItemName(picture), "P");
-    ASSERT_EQ(JournalDeleted(head, picture, 0), 1);
+    ASSERT_EQ(JournalDeleted(head, picture, kUndoNewStep), 1);
     ASSERT_EQ(UndoStep(window, 0), 1);
     ASSERT_EQ(UndoStep(window, 0), 1);
     EXPECT_EQ(PurgeRedoStack(head, 0), 1);   // the snapshot only; the images stay in the document
@@ -447,7 +454,7 @@ TEST_F(JournalFixture, ModifiedPixelArrayKeepsItsImages) {
 TEST_F(JournalFixture, ModifiedComponentGetsItsFlagsBack) {
     Cell* component = AddComponent(head);
     Cell* inner = component->link;
-    ASSERT_EQ(JournalModified(head, component, 0), 1);
+    ASSERT_EQ(JournalModified(head, component, kUndoNewStep), 1);
     EXPECT_EQ(FindHeaderRecord(head, kHeaderKeyUndoStack)->link->a.cell->link, nullptr);
     component->value = 0x1234;
     ASSERT_EQ(UndoStep(window, 0), 1);
@@ -468,7 +475,7 @@ TEST_F(JournalFixture, UndoAndRedoRepaintTheViewsShowingTheDocument) {
     window->View = FakeWindowHandle(1);
     other->View = FakeWindowHandle(2);
     Cell* line = NewLineItem(head, 1, 0, 3, 0.2, 10, 20, 11, 20, nullptr);
-    JournalAdded(head, line, 0);
+    JournalAdded(head, line, kUndoNewStep);
     auto repainted = [](WindowHandle view) {
         for (const FakeInvalidation& i : TheScreenDeviceFake().invalidations)
             if (i.window == view && i.whole) return true;
@@ -488,11 +495,11 @@ TEST_F(JournalFixture, UndoAndRedoTellEveryWindowShowingTheDocument) {
     ListInsertBefore(WindowRing(sibling), WindowRing(window));
     sibling->ActiveDataFile = head;
 
-    JournalAdded(head, NamedLine(head, "C", 2), 0);   // the document stays modified below
+    JournalAdded(head, NamedLine(head, "C", 2), kUndoNewStep);   // the document stays modified below
     Cell* line = NewLineItem(head, 1, 0, 3, 0.2, 10, 20, 11, 20, nullptr);
-    JournalAdded(head, line, 0);
+    JournalAdded(head, line, kUndoNewStep);
     Cell* moved = FindItem(head, 'A');
-    JournalModified(head, moved, 1);
+    JournalModified(head, moved, kUndoJoinStep);
     LineCells cells;
     IndexLineCells(&cells, moved);
     SetCellDouble(cells.y2, -5);   // A now runs from (0, 0) to (1, -5)
@@ -515,7 +522,7 @@ TEST_F(JournalFixture, UndoAndRedoTellEveryWindowShowingTheDocument) {
     Cell* region = GetHeaderRecord(head, kHeaderKeyBlockRegion);
     ListUnlink(region);
     ListInsertBefore(region, FindItem(head, 'A'));   // back where it sorts, as if just made
-    JournalAdded(head, region, 0);
+    JournalAdded(head, region, kUndoNewStep);
     log = {};
     ASSERT_EQ(UndoStep(window, 0), 1);
     EXPECT_EQ(FindHeaderRecord(head, kHeaderKeyBlockRegion), nullptr);

@@ -84,7 +84,7 @@ TEST_F(ParameterDialogTest, TextsAreCutToTheirFieldsAndFocusFollowsAFilledName) 
     EXPECT_EQ(Confirm(kParamLibraryGroupName), 1);
     EXPECT_EQ(std::strlen(window->ParameterBuffer.text), 31u);
 
-    window->SignalNameEntry[0] = 0;
+    window->SignalNameText[0] = 0;
     ASSERT_EQ(InitParameterValues(window, CMD_PLACE_SIGNAL_NAME, &values, &focusConfirm), 1);
     EXPECT_EQ(focusConfirm, 0);
     SetReadOnly(head, 1);
@@ -92,7 +92,7 @@ TEST_F(ParameterDialogTest, TextsAreCutToTheirFieldsAndFocusFollowsAFilledName) 
     EXPECT_TRUE(values.disabled.count(2945));
     values.texts[2450] = "CLK";
     EXPECT_EQ(Confirm(CMD_PLACE_SIGNAL_NAME), -1);
-    EXPECT_STREQ(window->SignalNameEntry, "");
+    EXPECT_STREQ(window->SignalNameText, "");
 }
 
 TEST_F(ParameterDialogTest, FileInformationShowsPathNameAndMemory) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@
 #include "format/textreaders.h"
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
-#include "shell/optionsettings.h"
+#include "tests/format/backupfolders.h"
 #include "tests/format/textdocument_support.h"
 #include "tests/testfiles.h"
 
@@ -34,13 +35,14 @@ protected:
     void SetUp() override {
         FileFolderTest::SetUp();
         ResetMessageBoxFake();
-        ApplyOptionSetting(nullptr, "Backup Levels", "0");
+        backups = std::make_unique<BackupFoldersIn>(folder.string(), 0);
     }
     void TearDown() override {
-        ResetOptionSettings();
+        backups.reset();
         ResetMessageBoxFake();
         FileFolderTest::TearDown();
     }
+    std::unique_ptr<BackupFoldersIn> backups;
     uint32_t Open(const std::string& path, uint32_t requested = 0, EditingWindow* window = nullptr) {
         document = NewDocument(path);
         return OpenDocumentFile(window, document.get(), path.c_str(), requested);

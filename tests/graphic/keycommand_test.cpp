@@ -94,6 +94,28 @@ TEST_F(KeyTest, TwoKeyCommandsReachTheFrame) {
     EXPECT_EQ(window->PendingMenuLetter, 'P');   // "p" alone waits for the frame's timer
 }
 
+TEST_F(KeyTest, CtrlEStepsTheEditorKindAndCtrlTShowsTheDocumentAsText) {
+    struct Case {
+        const char* name;
+        int from, key, to;
+    } const cases[] = {
+        {"^E: PCB to schematic", kEditorPcb, 0x1205, kEditorSchematic},
+        {"^E: pixel to astro", kEditorPixel, 0x1205, kEditorAstro},
+        {"^E: astro back to PCB", kEditorAstro, 0x1205, kEditorPcb},
+        {"^E: image map to PCB", kEditorImageMap, 0x1205, kEditorPcb},
+        {"^T: PCB as text", kEditorPcb, 0x1414, kEditorText},
+        {"^T: drawing as text", kEditorDrawing, 0x1414, kEditorText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Header.subType = uint8_t((window->Header.subType & 0xF0) | c.from);
+        Keys({c.key});
+        EXPECT_EQ(EditorKindOf(window), c.to);
+        EXPECT_EQ(window->ActiveDataFile, document.head);   // the same document, in the other view
+        EXPECT_EQ(DataFileKind(document.head), kEditorPcb);
+    }
+}
+
 TEST_F(KeyTest, CursorKeysMoveByGridStepsOrPan) {
     window->CrossHairState = kCrossHairTracking;
     GraphicKeyCode(window, 0x4D00);   // Right: x aligned to the grid, then one step
@@ -121,12 +143,12 @@ TEST_F(KeyTest, EnterAndEscWithCarriedItems) {
     GraphicKeyCode(window, 0x1C0D);   // Enter: no step, no pending command: beeps, keeps the items
     EXPECT_EQ(Beeps(), before + 1);
     EXPECT_EQ(GrabNodeCount(window), 1);
-    window->FunctionCode = 0x474C;
+    window->PendingCommand = 0x474C;
     GraphicKeyCode(window, 0x1C0D);   // a pending command runs again
     ASSERT_EQ(RecordedDispatches().size(), 1u);
     EXPECT_EQ(RecordedDispatches()[0].code, 0x474Cu);
     EXPECT_EQ(RecordedDispatches()[0].value, 1);
-    window->FunctionCode = 0;
+    window->PendingCommand = 0;
     GraphicKeyCode(window, 0x011B);   // Esc drops the items
     EXPECT_EQ(GrabNodeCount(window), 0);
     EXPECT_EQ(line->tag, kItemLine);
@@ -323,15 +345,15 @@ TEST_F(KeyTest, LayerKeysStepOverHiddenLayers) {
     SetCurrentLayer(window, 1);
     Keys({0x343E});
     EXPECT_EQ(CurrentLayer(window), 3);
-    EXPECT_EQ(window->RepaintRequest, 7u);
+    EXPECT_EQ(window->RedrawRequest, 7u);
     ResetSoundFake();
     Keys({0x4E2B});   // Num+: nothing shown beyond 3
     EXPECT_EQ(CurrentLayer(window), 3);
     EXPECT_EQ(Beeps(), 1);
-    window->RepaintRequest = 8;   // only the current layer is shown
+    window->RedrawRequest = 8;   // only the current layer is shown
     Keys({0x333C});
     EXPECT_EQ(CurrentLayer(window), 1);
-    EXPECT_EQ(window->RepaintRequest, 13u);
+    EXPECT_EQ(window->RedrawRequest, 13u);
     Keys({0x4A2D});
     EXPECT_EQ(Beeps(), 2);
     SetCurrentLayer(window, 9);   // no record of its own

@@ -235,7 +235,7 @@ TEST_F(PickTest, PicksFollowJournalledEditsUndoAndRedo) {
     Cell* pad = PadAt(head, 1, kPadSurface | 1, 3, 0, 0.1);
     Track(head, 1, 20, 20, 21, 20);
     auto moveUp = [&](Cell* item, std::initializer_list<uint8_t> codes) {
-        ASSERT_TRUE(JournalModified(head, item, 0));
+        ASSERT_TRUE(JournalModified(head, item, kUndoNewStep));
         for (uint8_t code : codes) FindSubCell(item, code)->a.d += 5;
     };
     struct Where {
@@ -260,7 +260,7 @@ TEST_F(PickTest, PicksFollowJournalledEditsUndoAndRedo) {
     RedoStep(window, 0);
     expectAt("one redone", 5, {track, nullptr});
     RedoStep(window, 0);
-    ASSERT_TRUE(JournalDeleted(head, track, 0));
+    ASSERT_TRUE(JournalDeleted(head, track, kUndoNewStep));
     expectAt("line deleted", 5, {nullptr, pad});
 }
 

@@ -283,10 +283,10 @@ TEST_F(ViewTest, ViewSettingsCopyTheDisplayCells) {
 
 TEST_F(ViewTest, BlockRegionAndItsReferencePoint) {
     window->DefinedBlock = doc;
-    window->BlockReference = {3.0, 3.0};
+    window->SourceReferencePoint = {3.0, 3.0};
     EXPECT_EQ(LoadBlockRegion(window), 0);
     EXPECT_EQ(window->DefinedBlock, nullptr);
-    EXPECT_EQ(window->BlockReference.x, 0.0);
+    EXPECT_EQ(window->SourceReferencePoint.x, 0.0);
 
     GetHeaderRecord(doc, kHeaderKeyDisplay);   // records before and after it
     GetHeaderRecord(doc, kHeaderKeyNetScan);
@@ -294,8 +294,8 @@ TEST_F(ViewTest, BlockRegionAndItsReferencePoint) {
     AppendDoubles(block, {{5, 0.0}, {9, 0.0}, {6, 2.0}, {10, 2.0}, {4, 0.5}, {8, 1.5}});
     EXPECT_EQ(LoadBlockRegion(window), 1);
     EXPECT_EQ(window->DefinedBlock, block);
-    EXPECT_EQ(window->BlockReference.x, 0.5);
-    EXPECT_EQ(window->BlockReference.y, 1.5);
+    EXPECT_EQ(window->SourceReferencePoint.x, 0.5);
+    EXPECT_EQ(window->SourceReferencePoint.y, 1.5);
 }
 
 // ---- Document tests

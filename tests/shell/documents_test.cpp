@@ -17,6 +17,7 @@
 #include "core/datafile.h"
 #include "core/docinfo.h"
 #include "core/filequeue.h"
+#include "core/framehooks.h"
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "core/textview.h"
@@ -191,6 +192,44 @@ TEST_F(DocumentsTest, SwitchingKeepsEachDocumentsView) {
     EXPECT_EQ(window->CursorPoint.y, 0.5);
     // The record sits right after the file name.
     EXPECT_EQ(CellKey(NextMember(NextMember(board))), kHeaderKeyViewState);
+}
+
+TEST_F(DocumentsTest, AViewOfAnotherKindStaysUntilADocumentIsGiven) {
+    Cell* text = NewDataFile(window, "C:\\a.txt", uint32_t(kEditorText) << 16);
+    Cell* board = NewDataFile(window, "C:\\b.pcb", uint32_t(kEditorPcb) << 16);
+    ASSERT_EQ(EditorKindOf(window), kEditorPcb);
+    int remade = TheDocumentFrameFake().viewsRemade;
+
+    ShowInEditorKind(window, kEditorText);   // the board as text
+    EXPECT_EQ(EditorKindOf(window), kEditorText);
+    EXPECT_EQ(window->ActiveDataFile, board);
+    EXPECT_EQ(DataFileKind(board), kEditorPcb);   // the document keeps its own kind
+    EXPECT_EQ(TheDocumentFrameFake().viewsRemade, remade + 1);
+    EXPECT_EQ(TheDocumentFrameFake().lastTitle, "C:\\b.pcb");
+    ShowDataFile(window, nullptr);   // none given: the window keeps its kind
+    EXPECT_EQ(EditorKindOf(window), kEditorText);
+    EXPECT_EQ(window->ActiveDataFile, board);
+
+    ShowInEditorKind(window, kEditorSchematic);   // the board in the schematic editor
+    ShowDataFile(window, nullptr);
+    EXPECT_EQ(EditorKindOf(window), kEditorSchematic);
+    ShowInEditorKind(window, 0);   // no editor of that kind: nothing
+    ShowInEditorKind(window, kEditorImageMap + 1);
+    EXPECT_EQ(EditorKindOf(window), kEditorSchematic);
+
+    ShowDataFile(window, board);   // given: the document's own kind
+    EXPECT_EQ(EditorKindOf(window), kEditorPcb);
+    ShowInEditorKind(window, kEditorText);
+    ActivateDataFile(window, text);
+    EXPECT_EQ(EditorKindOf(window), kEditorText);
+    ActivateDataFile(window, board);
+    EXPECT_EQ(EditorKindOf(window), kEditorPcb);
+
+    // The text view's way back ("Return to Graphics View").
+    ShowInEditorKind(window, kEditorText);
+    SwitchEditorView(window);
+    EXPECT_EQ(EditorKindOf(window), kEditorPcb);
+    EXPECT_EQ(window->ActiveDataFile, board);
 }
 
 TEST_F(DocumentsTest, TextWithoutViewStateStartsAtTheTopWithItsSize) {

@@ -355,14 +355,14 @@ TEST_F(FileCommands, ProtectAndLockTogglesOfAFileAndItsProject) {
     Cell* c = Open(File("ui_main.c", "c\n"));
     ActivateDataFile(window, a);
     EXPECT_EQ(RunFrameCommand(window, CMD_TAB_PROTECT_PROJECT), 1);
-    EXPECT_EQ(CheckReadOnly(a, 0), 1);
-    EXPECT_EQ(CheckReadOnly(b, 0), 1);
-    EXPECT_EQ(CheckReadOnly(c, 0), 0);
+    EXPECT_EQ(CheckReadOnly(a, kReadOnlySilently), 1);
+    EXPECT_EQ(CheckReadOnly(b, kReadOnlySilently), 1);
+    EXPECT_EQ(CheckReadOnly(c, kReadOnlySilently), 0);
     RunFrameCommand(window, CMD_TAB_PROTECT);
-    EXPECT_EQ(CheckReadOnly(a, 0), 0);
+    EXPECT_EQ(CheckReadOnly(a, kReadOnlySilently), 0);
     RunFrameCommand(window, CMD_TAB_PROTECT_PROJECT);   // the opposite of the active one's, for all
-    EXPECT_EQ(CheckReadOnly(a, 0), 1);
-    EXPECT_EQ(CheckReadOnly(b, 0), 1);
+    EXPECT_EQ(CheckReadOnly(a, kReadOnlySilently), 1);
+    EXPECT_EQ(CheckReadOnly(b, kReadOnlySilently), 1);
     RunFrameCommand(window, CMD_TAB_LOCK_PROJECT);
     EXPECT_EQ(IsDataFileLocked(a), 1);
     EXPECT_EQ(IsDataFileLocked(b), 1);
@@ -426,7 +426,7 @@ TEST_F(FileCommands, GridSnapAndLayerFromThePopUps) {
     GetHeaderRecord(document, kHeaderKeyDisplay)->value = 999;
     EXPECT_EQ(RunFrameCommand(board, kLayerMenuFirst), 1);
     EXPECT_EQ(GetHeaderRecord(document, kHeaderKeyDisplay)->value, layers[0].layer->value);
-    EXPECT_EQ(board->RepaintRequest, 7u);
+    EXPECT_EQ(board->RedrawRequest, 7u);
     EXPECT_EQ(BuildLayerMenu(board)[0].checked, 1);
     EXPECT_EQ(SelectListedLayer(board, 31), 0);
 }

@@ -139,7 +139,7 @@ TEST_F(KeystrokeMacro, EditsRecordNoCaretWhileAReplayRunsOrItsKeysWait) {
     auto caretRecorded = [&] {
         Cell* undo = GetHeaderRecord(window->ActiveDataFile, kHeaderKeyUndoStack);
         Cell* top = undo->link;
-        return PushCaretUndo(window, 0) == 1 && undo->link != top;
+        return PushCaretUndo(window, kUndoNewStep) == 1 && undo->link != top;
     };
     EXPECT_TRUE(caretRecorded());
 

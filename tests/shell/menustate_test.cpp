@@ -175,7 +175,7 @@ TEST(MenuState, FactsOfTheRingAndTheDocuments) {
     SetModified(c, 1);
     AppendTextLine(b, "plain");
     AppendTextLine(b, "|dBASE| row");
-    PushUndoRecord(b, kUndoTextCaret, WordOfInt(0), WordOfInt(0), 0);
+    PushUndoRecord(b, kUndoTextCaret, WordOfInt(0), WordOfInt(0), kUndoNewStep);
     SetModified(b, 0);   // journalling marked it
     w.window->Text.BlockFlags = 2;
     MenuFacts f = w.Facts();

@@ -375,7 +375,7 @@ TEST_F(StatusTexts, SetFunctionMessageClearsTheStepsAndTellsWhatWasCurrent) {
     EXPECT_NE(nullptr, f.window->PriorityClickStep);
     EXPECT_STREQ("", f.window->StepPrompt);
     EXPECT_STREQ("Zoom", f.window->PriorityStepPrompt);
-    EXPECT_EQ(0x504C, f.window->FunctionCode);
+    EXPECT_EQ(0x504C, f.window->PendingCommand);
     EXPECT_STREQ("Place: Line", f.window->CommandPrompt);
     EXPECT_EQ("Zoom", LastText(kStatusMessage));
 

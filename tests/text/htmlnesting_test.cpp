@@ -73,7 +73,7 @@ TEST_F(HtmlFixture, KeptStatesFollowAnEditAboveTheWindow) {
     // A code block opened far above the window, through the journal, as the
     // editor makes every change.
     Cell* line = TextLineAt(window, 10);
-    ReplaceLineText(window, line, "<?php open", 0);
+    ReplaceLineText(window, line, "<?php open", kUndoNewStep);
     EXPECT_EQ(States(1995, 2)[0], 9);
     ASSERT_EQ(UndoTextEvent(window, 0), 1);
     EXPECT_EQ(States(1995, 2)[0], 5);

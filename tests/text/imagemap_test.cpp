@@ -18,11 +18,11 @@
 #include "core/textchain.h"
 #include "core/textview.h"
 #include "format/savefile.h"
-#include "shell/optionsettings.h"
 #include "resources/commandcodes.rh"
 #include "text/posix/textviewcalls_fake.h"
 #include "text/textcommands.h"
 #include "text/textkeys.h"
+#include "tests/format/backupfolders.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -265,8 +265,7 @@ TEST_F(ImageMapTest, SavingAnImageMapWritesThePage) {
     ASSERT_EQ(ImportImageMap(window), 1);
     head->subType |= kDocModified;
     // Backups go into the test's folder, not beside the tests' working folder.
-    ApplyOptionSetting(nullptr, "Backup Path", (folder + "/Backup").c_str());
-    ApplyOptionSetting(nullptr, "Autosave Path", (folder + "/AutoSave").c_str());
+    BackupFoldersIn backups(folder, 1);
     std::string path = folder + "/page.html";
     WriteWholeFile(path, "old");
     uint32_t value = (uint32_t(kEditorImageMap) << 16) | head->value;
@@ -276,7 +275,6 @@ TEST_F(ImageMapTest, SavingAnImageMapWritesThePage) {
               "ID=\"x\" >\r\n</MAP>\r\n");
     EXPECT_EQ(DataFileKind(head), kEditorText);
     EXPECT_FALSE(head->subType & kDocModified);
-    ResetOptionSettings();
 }
 
 }  // namespace

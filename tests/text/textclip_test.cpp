@@ -9,14 +9,19 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/docinfo.h"
 #include "core/editwindow.h"
+#include "core/filequeue.h"
+#include "core/items.h"
 #include "core/programstate.h"
+#include "core/tables.h"
 #include "core/textchain.h"
 #include "core/textview.h"
 #include "platform/posix/clipboard_fake.h"
 #include "platform/posix/sound_fake.h"
 #include "text/textedit.h"
 #include "text/textundo.h"
+#include "text/textviewhooks.h"
 #include "tests/text/text_fixture.h"
 
 namespace {
@@ -171,6 +176,72 @@ TEST_F(ClipFixture, PasteIsRefusedOnReadOnlyDocumentsAndWithoutText) {
     EXPECT_EQ(Text(), "abc");
     Caret(0, 0);
     EXPECT_EQ(TextCopyCommand(window), 1);   // copy works on read-only documents
+}
+
+// A picture of two by one pixels in 24 bits: blue, then red.
+std::string TwoPixelPicture() {
+    std::string d(40, '\0');
+    d[0] = 40;
+    d[4] = 2;    // width
+    d[8] = 1;    // height
+    d[12] = 1;   // planes
+    d[14] = 24;  // bits
+    d += std::string("\xFF\0\0\0\0\xFF\0\0", 8);   // one row, padded to four bytes
+    return d;
+}
+
+std::string FirstLineOf(Cell* head) {
+    Cell* m = NextMember(head);
+    while (m != head && m->tag != kTagTextLine) m = NextMember(m);
+    return TextLineString(m);
+}
+
+int PixelArraysOf(Cell* head) {
+    int n = 0;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) n += m->tag != kTagHeaderRecord && ItemKind(m) == kItemPixelArray;
+    return n;
+}
+
+TEST_F(ClipFixture, APictureOnTheClipboardOpensAsAPixelDocumentWithoutTouchingTheText) {
+    Load({"first line"});
+    TheClipboardFake().hasPicture = true;
+    TheClipboardFake().picture = TwoPixelPicture();
+    TheClipboardFake().hasText = true;   // a program may put both: the picture wins
+    TheClipboardFake().text = "not pasted";
+    Cell* text = head;
+
+    EXPECT_EQ(TextPasteCommand(window), 1);
+    Cell* image = window->ActiveDataFile;
+    ASSERT_NE(image, text);
+    EXPECT_EQ(FindDataFile(window, "Clipboard Image"), image);
+    EXPECT_EQ(EditorKindOf(window), kEditorPixel);
+    EXPECT_EQ(DataFileKind(image), kEditorPixel);
+    EXPECT_EQ(image->value, FileTypeCodeOf('B', 'M'));
+    EXPECT_EQ(PixelArraysOf(image), 1);
+    for (const char* layer : {"Black", "Red", "Green", "Blue", "Cyan", "Magenta", "Yellow", "White"})
+        EXPECT_NE(FindLayerByExactName(image, layer), nullptr) << layer;
+    EXPECT_EQ(FirstLineOf(text), "first line");
+    EXPECT_TRUE(TheSoundFake().played.empty() && TheSoundFake().beeps == 0);
+
+    // Pasted from the text again: the same document takes the second picture.
+    ActivateTextDocument(window, text);
+    ASSERT_EQ(EditorKindOf(window), kEditorText);
+    EXPECT_EQ(TextPasteCommand(window), 1);
+    EXPECT_EQ(window->ActiveDataFile, image);
+    EXPECT_EQ(PixelArraysOf(image), 2);
+}
+
+TEST_F(ClipFixture, APictureThatCannotBeReadBeepsAndTheTextIsPasted) {
+    Load({"ab"});
+    TheClipboardFake().hasPicture = true;
+    TheClipboardFake().picture = std::string(12, '\x7F');   // no header
+    TheClipboardFake().hasText = true;
+    TheClipboardFake().text = "x";
+    EXPECT_EQ(TextPasteCommand(window), 1);
+    EXPECT_EQ(window->ActiveDataFile, head);
+    EXPECT_EQ(FindDataFile(window, "Clipboard Image"), nullptr);
+    EXPECT_EQ(FirstLineOf(head), "xab");
+    EXPECT_EQ(int(TheSoundFake().played.size()) + TheSoundFake().beeps, 1);
 }
 
 }  // namespace

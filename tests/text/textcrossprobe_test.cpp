@@ -54,7 +54,7 @@ TEST_F(ProbeFixture, OnlyAReportWithBothDocumentsIsProbed) {
     linked->ActiveDataFile = CreateDataFile(linked, nullptr, uint32_t(kEditorPcb) << 16);
     EXPECT_EQ(CrossProbeTextLine(window, linked, 1, 3, false), 1);
     EXPECT_EQ(CrossProbeTextLine(window, nullptr, 1, 3, false), 0);
-    ReplaceLineText(window, NextMember(head), "plain text", 0);
+    ReplaceLineText(window, NextMember(head), "plain text", kUndoNewStep);
     EXPECT_EQ(CrossProbeTextLine(window, linked, 1, 3, false), 0);
 }
 

@@ -217,8 +217,8 @@ TEST_F(TextFixture, DeletingStreamColumnAndLineBlocks) {
         window->Text.BlockEndColumn = c.endColumn;
         Caret(1, 1);
         Type(0);   // a key without a character does nothing
-        PushCaretUndo(window, 0);
-        PushBlockUndo(window, 1);
+        PushCaretUndo(window, kUndoNewStep);
+        PushBlockUndo(window, kUndoJoinStep);
         ASSERT_EQ(DeleteTextBlock(window), 1);
         EXPECT_EQ(Text(), c.after) << c.flags << " " << c.startLine;
         if (c.flags & kBlockLines) EXPECT_EQ(window->Text.CaretLineIndex, c.caretLine);

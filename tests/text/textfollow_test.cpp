@@ -70,7 +70,7 @@ void MakeEdit(TwoViews& f, Edit edit) {
         w->Text.BlockStartColumn = 1;
         w->Text.BlockEndLine = 5;
         w->Text.BlockEndColumn = 1;
-        PushCaretUndo(w, 0);
+        PushCaretUndo(w, kUndoNewStep);
         DeleteTextBlock(w);
         break;
     case kEnterAt3:

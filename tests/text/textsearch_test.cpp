@@ -214,7 +214,7 @@ TEST_F(DocumentsFixture, ReplaceAllAcrossDocumentsEndsWhenTheReplacementMatches)
 TEST_F(SearchFixture, InsertedTextBreaksLinesAtCrLfAndLfAndDropsNul) {
     Load({"head|tail", "next"});
     Caret(0, 5);
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     InsertTextAtCaret(window, std::string_view("1\r\n2\n3\0x", 8));
     EXPECT_EQ(Text(), "head|1/2/3xtail/next");
     EXPECT_EQ(window->Text.CaretLineIndex, 2);

@@ -60,7 +60,7 @@ TEST_F(UndoFixture, QuickCaretMovesKeepTheFirstAndTheLatestPosition) {
     Type('x');   // an edit, then four moves a tick apart
     for (int i = 1; i <= 4; i++) {
         TimerTicks += 1;
-        PushCaretUndo(window, 0);
+        PushCaretUndo(window, kUndoNewStep);
         Caret(0, i);
     }
     // The first move and the third are records; the third was refreshed by
@@ -74,10 +74,10 @@ TEST_F(UndoFixture, QuickCaretMovesKeepTheFirstAndTheLatestPosition) {
     // A pause of ten ticks or more makes a record of its own.
     Caret(1, 0);
     TimerTicks += 10;
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     Caret(1, 2);
     TimerTicks += 10;
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     Caret(2, 2);
     UndoTextEvent(window, 0);
     EXPECT_EQ(window->Text.CaretLineIndex, 1);
@@ -143,7 +143,7 @@ TEST_F(UndoFixture, TheModifiedStateFollowsTheSavePoint) {
     // Caret moves alone never make a saved document modified, and undoing
     // them leaves it unmodified.
     Save();
-    PushCaretUndo(window, 0);
+    PushCaretUndo(window, kUndoNewStep);
     Caret(2, 1);
     EXPECT_FALSE(Modified());
     UndoTextEvent(window, 0);

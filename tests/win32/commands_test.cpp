@@ -177,7 +177,7 @@ TEST(Win32Commands, PlaceLinePadAndArcDeleteUndoAndSave) {
     EXPECT_EQ(lines, 2) << "the segment placed";
     PressKey(view, VK_ESCAPE);   // the rubber band dropped
     PressKey(view, VK_ESCAPE);   // Place Line no longer pending
-    EXPECT_EQ(window->FunctionCode, 0);
+    EXPECT_EQ(window->PendingCommand, 0);
 
     // A pad: its dialog takes a size, the preview follows, a click stamps it.
     MovePointer(view, 0, 60);

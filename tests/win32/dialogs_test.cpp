@@ -257,7 +257,7 @@ TEST_F(Dialogs, TheOtherOneFieldTemplatesStoreWhatWasTyped) {
         {"LibraryGroupName", 25202, "Library Group Name", "Connectors", 4955,
          [](EditingWindow* w) { return std::string(w->ParameterBuffer.text); }, "Connectors"},
         {"PlaceSignalName", 20558, "Signal Name", "CLK\"IN", 2945,
-         [](EditingWindow* w) { return std::string(w->SignalNameEntry); }, "CLK\"IN"},
+         [](EditingWindow* w) { return std::string(w->SignalNameText); }, "CLK\"IN"},
     };
     for (const Case& c : cases) {
         INT_PTR result = RunDialog(owner, c.name, ParameterDialogProc, c.command, c.caption, [&](HWND d) {

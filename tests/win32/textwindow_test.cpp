@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "core/filequeue.h"
+#include "core/items.h"
 #include "core/options.h"
 #include "core/programstate.h"
 #include "core/textview.h"
 #include "resources/commandcodes.rh"
+#include "platform/clipboard.h"
 #include "shell/openclose.h"
 #include "shell/win32/quicklaunch.h"
 #include "tests/shell/window_list.h"
@@ -149,6 +151,51 @@ TEST_F(TextWindow, BlocksGoThroughTheRealClipboardAndComeBack) {
 }
 
 // Answers whichever search dialog is open, as a user would.
+TEST_F(TextWindow, APictureOnTheRealClipboardOpensAsAPixelDocument) {
+    // Two by one pixels in 24 bits, as another program puts a picture.
+    std::string dib(40, '\0');
+    dib[0] = 40;
+    dib[4] = 2;
+    dib[8] = 1;
+    dib[12] = 1;
+    dib[14] = 24;
+    dib += std::string("\xFF\0\0\0\0\xFF\0\0", 8);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, dib.size());
+    memcpy(GlobalLock(block), dib.data(), dib.size());
+    GlobalUnlock(block);
+    SetClipboardData(CF_DIB, block);
+    CloseClipboard();
+    std::string got;
+    ASSERT_EQ(GetClipboardPicture(window->Frame, &got), 1);
+    EXPECT_EQ(got.substr(0, dib.size()), dib);   // the system may round the block up
+
+    Cell* text = window->ActiveDataFile;
+    SendMessageA(view, WM_COMMAND, CMD_TEXT_PASTE, 0);
+    PumpFor(200);
+    Cell* image = window->ActiveDataFile;
+    ASSERT_NE(image, text);
+    EXPECT_EQ(image, FindDataFile(window, "Clipboard Image"));
+    EXPECT_EQ(EditorKindOf(window), kEditorPixel);
+    char viewClass[32] = "";
+    GetClassNameA(HwndOf(window->View), viewClass, sizeof viewClass);
+    EXPECT_STREQ(viewClass, "QuorPix");
+    int pictures = 0;
+    for (Cell* m = NextMember(image); m != image; m = NextMember(m))
+        pictures += m->tag != kTagHeaderRecord && ItemKind(m) == kItemPixelArray;
+    EXPECT_EQ(pictures, 1);
+    Cell* first = NextMember(text);   // the text document is not touched
+    while (first != text && first->tag != kTagTextLine) first = NextMember(first);
+    EXPECT_EQ(TextLineString(first), "int main(void)");
+
+    // Without a picture the clipboard's text is pasted as ever.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_EQ(GetClipboardPicture(window->Frame, &got), 0);
+}
+
 struct DialogScript {
     const char* search;
     const char* replacement;

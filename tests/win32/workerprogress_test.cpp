@@ -77,6 +77,6 @@ TEST(Win32WorkerProgress, TheWindowShowsTheWorkersRowsAndGoesWithIt) {
     Release = 1;
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(progress); }, 3000)) << "the worker's end closes it";
     EXPECT_EQ(HasWorkerThread(window), 0);
-    EXPECT_EQ(window->WorkerProgress, nullptr);
+    EXPECT_EQ(window->ProgressWindow, nullptr);
     CloseEditingWindow(window);
 }

@@ -80,7 +80,7 @@ void ReplaceLoop(EditingWindow* window) {
     }
     int answer = 0;
     do {
-        if (CheckReadOnly(window->ActiveDataFile, 1)) return;
+        if (CheckReadOnly(window->ActiveDataFile, kReadOnlyTellUser)) return;
         if (!FindText(window, TextSearchString, TextSearchFlags, 0)) return;
         ConfirmFoundText = GetBlockWord(window);
         answer = RunDialog(window, "ReplaceConfirm", kConfirmCommand);
@@ -182,7 +182,7 @@ int RunTextSearchCommand(EditingWindow* window, int command) {
         if (head && RunDialog(window, "LocateText", CMD_TEXT_FIND)) FindText(window, TextSearchString, TextSearchFlags, 0);
         return 1;
     case CMD_TEXT_REPLACE:
-        if (!head || CheckReadOnly(head, 1)) return 1;
+        if (!head || CheckReadOnly(head, kReadOnlyTellUser)) return 1;
         if (RunDialog(window, "ReplaceText", CMD_TEXT_REPLACE)) ReplaceLoop(window);
         return 1;
     case CMD_TEXT_REPLACE_AGAIN:

@@ -132,8 +132,8 @@ void MouseToCaret(EditingWindow* w, LPARAM lParam) {
 
 void ButtonDown(EditingWindow* w, LPARAM lParam) {
     if (!w->ActiveDataFile) return;
-    PushCaretUndo(w, 0);
-    PushBlockUndo(w, 1);
+    PushCaretUndo(w, kUndoNewStep);
+    PushBlockUndo(w, kUndoJoinStep);
     if (w->Text.CaretLineCell) TrimCaretLine(w);
     SetCapture(ViewOf(w));
     MouseToCaret(w, lParam);
@@ -168,8 +168,8 @@ void Drag(EditingWindow* w, LPARAM lParam) {
 // right click makes the text smaller).
 void SpellingPopup(EditingWindow* w, LPARAM lParam) {
     if (!w->ActiveDataFile) return;
-    PushCaretUndo(w, 0);
-    PushBlockUndo(w, 1);
+    PushCaretUndo(w, kUndoNewStep);
+    PushBlockUndo(w, kUndoJoinStep);
     if (w->Text.CaretLineCell) TrimCaretLine(w);
     if (w->Text.BlockFlags) {
         ClearTextBlock(w);

@@ -4,6 +4,7 @@
 // the windows they are told to.
 #include "core/datafile.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/docevents.h"
@@ -128,6 +129,11 @@ void FreePixelArrayBuffers(Cell* item) {
     for (Cell* sub = item->link; sub; sub = sub->link) {
         switch (sub->tag) {
         case kSlotCurrentImage:
+            // A packed picture's current image is one plain block.
+            if (item->tag == kTagPackedPicture) std::free(sub->b.ptr);
+            else FreePixelBuffer(static_cast<PixelBuffer*>(sub->b.ptr));
+            sub->b.ptr = nullptr;
+            break;
         case kSlotAlternateImage:
         case kSlotSelectionMask:
         case kSlotFeatheredMask:
@@ -173,6 +179,9 @@ Cell* ReleaseMember(Cell* member) {
         break;
     case kTagPixelArray:     // the PixelBuffers of the image slots, then as any item
         FreePixelArrayBuffers(member);
+        break;
+    case kTagPackedPicture:  // the same, its current image a DIB block
+        if (member->tag == kTagPackedPicture) FreePixelArrayBuffers(member);
         break;
     case kTagHeaderRecord:
         if (!IsOwnHeaderRecord(member)) break;

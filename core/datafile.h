@@ -17,6 +17,7 @@ struct EditingWindow;
 constexpr uint8_t kTagQueuedFile = 6;
 constexpr uint8_t kTagTextLine = 13;      // a line of a text document, its text in the chain
 constexpr uint8_t kTagPixelArray = 7;
+constexpr uint8_t kTagPackedPicture = 8;   // a PixelArray whose current image became one DIB block (malloc)
 constexpr uint8_t kTagHeaderRecord = 14;
 constexpr uint8_t kTagDataFileNode = 15;   // also a Component item
 constexpr uint8_t kTagLockHandle = 2;      // sub-cell of the FileNameRecord: word A = lock handle

@@ -55,6 +55,7 @@ int FreeEditingWindowRecord(EditingWindow* window) {
         ListUnlink(node);
         FreeCell(node);
     }
+    FreeChain(window->ReferencePoints);
     ListUnlink(&window->Header);
     std::free(window);
     return 1;

@@ -214,6 +214,7 @@ struct EditingWindow {
     Cell* CurrentPixelArray;     // the PixelArray the pixel commands work on, or null
     int32_t PixelArrayIndex;     // its 1-based ordinal in the active document; 0 none, negative: choice disabled
     int32_t PixelArrayCount;     // PixelArrays of the active document when last counted
+    Cell* ReferencePoints;       // ReferencePointPair chain of the rectification steps and star matching; freed with the window
     int32_t SuspendState;        // cursor suspension
     ScreenPoint SuspendMousePos;
     int32_t PanSpeed;            // pixels per tick of a sub-window's horizontal sweep; sign = direction

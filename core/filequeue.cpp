@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kFolderLookupLimit = 16;   // folder components completed at most
-constexpr uint8_t kTagPackedPicture = 8;
 
 // Copies the run of text cells from `first` into the buffer; false when it
 // had to be cut.

@@ -21,7 +21,7 @@ int MirrorPixelArrayOnY(Cell* item);
 // Otherwise the rotation cell is cleared first, so the rotation is never
 // applied twice; then the rotation, brought into one turn, is applied:
 // a quarter, half or three-quarter turn (within 1e-6) exactly, any other
-// angle by WarpPixelArraySimple, nothing for an angle within 1e-6 of a
+// angle by resampling through a similarity transform, nothing for an angle within 1e-6 of a
 // whole turn. 1 after the image was turned; 0 when nothing was turned (no
 // rotation, no current image, or no memory for the new image).
 int ApplyPixelArrayRotation(Cell* item, int flags);

@@ -115,3 +115,60 @@ void NormaliseChroma(PixelBuffer* buffer) {
         }
     }
 }
+
+void ApplyDisplayCurve(PixelBuffer* buffer) {
+    if (!buffer) return;
+    buffer->state = kBufferStateChanged;
+    DisplayLevels* levels = buffer->levels;
+    if (!SameLevels(levels[kLevelsBlue], levels[kLevelsGreen]) || !SameLevels(levels[kLevelsBlue], levels[kLevelsRed]))
+        BalanceColourLevels(buffer);
+    const DisplayLevels lum = levels[kLevelsLuminance];
+    const Curve curve = CurveOf(lum.gamma);
+    if (curve.kind == 0) return;
+    for (DisplayLevels& l : buffer->levels) l.gamma = 0;
+    if (buffer->channels != 4 || buffer->bits != -32) return;
+    const double span = double(lum.high) - lum.low;
+    // Without a span a sample has no place on the curve: it stays.
+    if (!(span != 0) || !std::isfinite(span)) return;
+    for (int r = 0; r < buffer->rows; r++) {
+        float* p = reinterpret_cast<float*>(buffer->rowTable[r]);
+        for (int x = 0; x < buffer->columns; x++, p += 4)
+            for (int w = 0; w < 3; w++) p[w] = float(lum.low + Apply(curve, (p[w] - lum.low) / span) * span);
+    }
+}
+
+void RgbToHsv(double r, double g, double b, double* h, double* s, double* v) {
+    double max = std::fmax(r, std::fmax(g, b));
+    double min = std::fmin(r, std::fmin(g, b));
+    double d = max - min;
+    double hue = 0;
+    if (d != 0) {
+        if (r == max) {
+            hue = (g - b) / d;
+            if (hue < 0) hue += 6;
+        } else if (g == max) {
+            hue = (b - r) / d + 2;
+        } else {
+            hue = (r - g) / d + 4;
+        }
+        hue /= 6;
+    }
+    if (h) *h = hue;
+    if (s) *s = max != 0 ? d / max : 0;
+    if (v) *v = max;
+}
+
+void HsvToRgb(double h, double s, double v, double* r, double* g, double* b) {
+    double wr, wg, wb;
+    if (h < 1.0 / 3) {
+        wr = (1.0 / 3 - h) * 6, wg = h * 6, wb = 0;
+    } else if (h < 2.0 / 3) {
+        wr = 0, wg = (2.0 / 3 - h) * 6, wb = (h - 1.0 / 3) * 6;
+    } else {
+        wr = (h - 2.0 / 3) * 6, wg = 0, wb = (1 - h) * 6;
+    }
+    wr = std::fmin(wr, 1), wg = std::fmin(wg, 1), wb = std::fmin(wb, 1);
+    if (r) *r = v * (1 - s + s * wr);
+    if (g) *g = v * (1 - s + s * wg);
+    if (b) *b = v * (1 - s + s * wb);
+}

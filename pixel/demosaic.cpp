@@ -14,6 +14,7 @@
 #include "core/casefold.h"
 #include "pixel/colourtone.h"
 #include "pixel/displaystretch.h"
+#include "pixel/splines.h"
 
 namespace {
 
@@ -290,4 +291,95 @@ PixelBuffer* DemosaicCmyg(const PixelBuffer* frame, int columnPhase, int rowPhas
     NormaliseChroma(image);
     FinishResult(image, levelMode);
     return image;
+}
+
+PixelBuffer* MonoToColour(const PixelBuffer* frame, int levelMode) {
+    if (!RawFrame(frame)) return nullptr;
+    PixelBuffer* image = NewPixelBuffer(frame->columns, frame->rows, 4, -32);
+    if (!image) return nullptr;
+    image->resolution = frame->resolution;
+    for (DisplayLevels& levels : image->levels) levels = {0.0f, 0.0f, 65535.0f};
+    const bool read = frame->bits == 16 || frame->bits == -32;
+    for (int y = 0; y < image->rows; y++) {
+        float* p = reinterpret_cast<float*>(image->rowTable[y]);
+        for (int x = 0; x < image->columns; x++, p += 4) {
+            float v = read ? RawSample(frame, x, y) : 0.0f;
+            p[0] = p[1] = p[2] = v;
+        }
+    }
+    ComputeDisplayLevels(image, levelMode);
+    FinishResult(image, levelMode);
+    return image;
+}
+
+namespace {
+
+// One line of samples of a frame, by index along the line: a row (fixed y)
+// or a column (fixed x).
+struct FrameLine {
+    PixelBuffer* frame;
+    int fixed;
+    bool isRow;
+    uint8_t* at(int i) const {
+        int x = isRow ? i : fixed, y = isRow ? fixed : i;
+        return frame->rowTable[y] + size_t(x) * size_t(PixelBytes(1, frame->bits));
+    }
+};
+
+template <class T>
+T Get(const uint8_t* p) { T v; std::memcpy(&v, p, sizeof v); return v; }
+template <class T>
+void Put(uint8_t* p, T v) { std::memcpy(p, &v, sizeof v); }
+
+// Factor 1: the odd positions of a line of n samples from their even
+// neighbours (the one before alone at the end).
+void FillHalves(const FrameLine& line, int n) {
+    for (int i = 1; i < n; i += 2) {
+        uint8_t* before = line.at(i - 1);
+        uint8_t* after = i + 1 < n ? line.at(i + 1) : before;
+        if (line.frame->bits == 16)
+            Put<uint16_t>(line.at(i), uint16_t((Get<uint16_t>(before) + Get<uint16_t>(after)) / 2));
+        else
+            Put<float>(line.at(i), (Get<float>(before) + Get<float>(after)) / 2);
+    }
+}
+
+// Factor 2: positions 4k + 1 .. 4k + 3 of a (1,16) line of n samples from
+// the known positions 4k - 4 .. 4k + 8, each outside one replaced by the
+// nearest known one inside.
+void FillQuarters(const FrameLine& line, int n) {
+    const int lastKnown = (n - 1) / 4 * 4;
+    auto known = [&](int i) { return double(Get<uint16_t>(line.at(i < 0 ? 0 : i > lastKnown ? lastKnown : i))); };
+    for (int k4 = 0; k4 + 1 < n; k4 += 4) {
+        double p0 = known(k4 - 4), p1 = known(k4), p2 = known(k4 + 4), p3 = known(k4 + 8);
+        if (k4 + 4 > lastKnown) p2 = known(lastKnown), p3 = p2;
+        if (k4 + 8 > lastKnown) p3 = p2;
+        const double values[3] = {CubicSpline4Clamped(0.25, p0, p1, p2, p3), CubicMidpointClamped(p0, p1, p2, p3),
+                                  CubicSpline4Clamped(0.75, p0, p1, p2, p3)};
+        for (int j = 0; j < 3 && k4 + 1 + j < n; j++) {
+            double v = values[j] >= 65535 ? 65535 : std::trunc(values[j]);
+            Put<uint16_t>(line.at(k4 + 1 + j), uint16_t(v < 0 ? 0 : v));
+        }
+    }
+}
+
+}  // namespace
+
+int FillSkippedLines(PixelBuffer* frame, int factor) {
+    if (!frame || frame->channels != 1 || (factor != 1 && factor != 2)) return 0;
+    const int rows = frame->rows, columns = frame->columns;
+    const int step = factor == 1 ? 2 : 4;
+    if (factor == 1 && frame->bits != 16 && frame->bits != -32) return 1;
+    if (factor == 2 && frame->bits != 16) return 1;
+    // Rows first, in the known columns only; then every row's skipped columns.
+    for (int x = 0; x < columns; x += step) {
+        FrameLine line{frame, x, false};
+        factor == 1 ? FillHalves(line, rows) : FillQuarters(line, rows);
+    }
+    for (int y = 0; y < rows; y++) {
+        FrameLine line{frame, y, true};
+        factor == 1 ? FillHalves(line, columns) : FillQuarters(line, columns);
+    }
+    frame->state = kBufferStateChanged;
+    return 1;
 }

@@ -55,6 +55,21 @@ PixelBuffer* DemosaicRggb(const PixelBuffer* frame, int columnPhase, int rowPhas
 // NormaliseChroma after the levels are balanced.
 PixelBuffer* DemosaicCmyg(const PixelBuffer* frame, int columnPhase, int rowPhase, int levelMode);
 
+// A new grey float colour image of a monochrome frame ((1,16) or (1,-32);
+// other one-channel types give zero samples): B = G = R = the sample,
+// count word 1, the frame's resolution and otherwise a fresh header, levels
+// by ComputeDisplayLevels with the level mode and the mode's curve. Null
+// for a null frame, one with more than one channel, or no memory.
+PixelBuffer* MonoToColour(const PixelBuffer* frame, int levelMode);
+
+// Fills, in place, the rows and columns that a sub-sampled readout skipped:
+// factor 1 (every second row and column; (1,16) and (1,-32) frames) by the
+// mean of the two known neighbours, factor 2 (three of every four; (1,16)
+// only) by clamped cubics through the four nearest known lines. Known
+// samples stand at multiples of 2 or 4. 0 for a null frame, more than one
+// channel or another factor; 1 after a fill (other types stay unchanged).
+int FillSkippedLines(PixelBuffer* frame, int factor);
+
 // The curve parameter a de-mosaic gives its result for a level mode: 0 for
 // 3 and up, about -1/3 for 0, about -5/3 for the others.
 float CurveOfLevelMode(int levelMode);

@@ -6,12 +6,14 @@
 #include "pixel/rotate.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "core/datafile.h"
 #include "core/geometry.h"
 #include "core/items.h"
+#include "pixel/registration.h"
 
 namespace {
 
@@ -105,13 +107,6 @@ int TurnQuarters(Cell* item, int quarters, int flags) {
     return 1;
 }
 
-// The insertion point's place in the image, in pixels from the left column
-// and the bottom row, as the decoder places the image by its AnchorCode.
-void AnchorPixel(uint8_t anchor, int columns, int rows, double& px, double& py) {
-    px = (anchor & kAnchorCentreX) ? columns / 2.0 : (anchor & kAnchorRight) ? double(columns) : 0.0;
-    py = (anchor & kAnchorCentreY) ? rows / 2.0 : (anchor & kAnchorTop) ? double(rows) : 0.0;
-}
-
 }  // namespace
 
 PixelBuffer* GetCurrentImage(Cell* item) {
@@ -181,58 +176,47 @@ int RotatePixelArrayCcw(Cell* item, int flags) { return TurnQuarters(item, 1, fl
 int RotatePixelArray180(Cell* item, int flags) { return TurnQuarters(item, 2, flags); }
 int RotatePixelArrayCw(Cell* item, int flags) { return TurnQuarters(item, 3, flags); }
 
-int WarpPixelArraySimple(Cell* item, double turns, int flags) {
+int TurnPixelArrayByAngle(Cell* item, double turns, int flags) {
     Cell* slot = TurnableSlot(item);
-    if (!slot) return 0;
-    const PixelBuffer* old = SlotBuffer(slot);
-    int rows = old->rows, columns = old->columns;
-    double pivotX, pivotY;
-    AnchorPixel(slot->subType, columns, rows, pivotX, pivotY);
+    if (!slot || !std::isfinite(turns)) return 0;
+    PixelBuffer* old = SlotBuffer(slot);
+    Cell* xCell = FindSubCell(item, kPixX);
+    Cell* yCell = FindSubCell(item, kPixY);
+    Cell* rCell = FindSubCell(item, kPixResolution);
+    const double x = xCell ? CellDouble(xCell) : 0.0, y = yCell ? CellDouble(yCell) : 0.0;
+    double r = rCell ? CellDouble(rCell) : 0.0;
+    if (!(r > 0.0) || !std::isfinite(r)) r = 0.01;
+    const int columns = SlotColumns(slot), rows = SlotRows(slot);
+    const double width = old->columns * r;
+    // The resampling reads the pixel pitch from the image, as the decoder
+    // leaves it.
+    old->resolution = r;
 
+    // Two pairs about the insertion point: the point itself stays, and the
+    // point a width to its right comes from where the turn carries it.
     double s, c;
     TurnSinCos(&s, &c, turns);
-    // Half the size of the new image: the farthest turned corner from the
-    // pivot in each direction, so that the pivot is the new image's centre.
-    double halfX = 0.0, halfY = 0.0;
-    const double cornerX[2] = {-pivotX, columns - pivotX};
-    const double cornerY[2] = {-pivotY, rows - pivotY};
-    for (double x : cornerX) {
-        for (double y : cornerY) {
-            double tx = x, ty = y;
-            RotateBySinCos(tx, ty, s, c);
-            halfX = std::fmax(halfX, std::fabs(tx));
-            halfY = std::fmax(halfY, std::fabs(ty));
-        }
+    Cell pairs{};
+    WarpTransform t;
+    if (!AddReferencePointPair(&pairs, x, y, x, y) ||
+        !AddReferencePointPair(&pairs, x + width, y, x + width * c, y + width * s)) {
+        FreeChain(pairs.link);
+        return 0;
     }
-    double newColumns = std::ceil(2.0 * halfX - 1e-9);
-    double newRows = std::ceil(2.0 * halfY - 1e-9);
-    if (newColumns < 1.0) newColumns = 1.0;
-    if (newRows < 1.0) newRows = 1.0;
-    if (newColumns > kPixelSizeLimit || newRows > kPixelSizeLimit) return 0;
-    PixelBuffer* turned = NewPixelBuffer(int(newColumns), int(newRows), old->channels, old->bits);
-    if (!turned) return 0;
+    FitSimilarity(&t, pairs.link);
+    FreeChain(pairs.link);
 
-    // Pixels are unit squares: pixel c spans [c, c + 1) from the left edge,
-    // so an image centred on the pivot turns onto itself at quarter turns.
-    int pixelBytes = PixelBytes(old->channels, old->bits);
-    double newPivotX = newColumns / 2.0, newPivotY = newRows / 2.0;
-    for (int r = 0; r < turned->rows; r++) {
-        double dy = (turned->rows - 1 - r) + 0.5 - newPivotY;   // rows from the bottom
-        for (int col = 0; col < turned->columns; col++) {
-            double dx = col + 0.5 - newPivotX;
-            // Back through the turn to the old image, then the pixel there.
-            double sx = dx * c + dy * s;
-            double sy = -dx * s + dy * c;
-            double fc = std::floor(pivotX + sx);
-            double fr = std::floor(pivotY + sy);
-            if (fc < 0 || fc >= columns || fr < 0 || fr >= rows) continue;   // stays 0
-            int sourceRow = rows - 1 - int(fr);
-            std::memcpy(PixelAt(turned, r, col, pixelBytes), PixelAt(old, sourceRow, int(fc), pixelBytes),
-                        size_t(pixelBytes));
-        }
-    }
-    uint8_t anchor = uint8_t((slot->subType & 0xF0) | kAnchorCentreX | kAnchorCentreY);
-    ReplaceSlotBuffer(slot, turned, anchor, flags);
+    // The source rectangle runs between the centres of the corner pixels,
+    // placed by the AnchorCode as the decoder places them.
+    uint8_t anchor = slot->subType;
+    double x0 = (anchor & kAnchorCentreX) ? x - columns * r / 2 : (anchor & kAnchorRight) ? x - columns * r : x;
+    double y0 = (anchor & kAnchorCentreY) ? y - rows * r / 2 : (anchor & kAnchorTop) ? y - rows * r : y;
+    const Extents source{x0, y0, x0 + (old->columns - 1) * r, y0 + (old->rows - 1) * r};
+    Extents target;
+    if (!WarpedBounds(&target, source, t)) return 0;
+    PixelBuffer* previous = WarpPixelArraySimple(target, source, t, item);
+    if (!previous) return 0;
+    if (!(flags & kTurnKeepOldBuffer)) FreePixelBuffer(previous);
     return 1;
 }
 
@@ -254,5 +238,32 @@ int ApplyPixelArrayRotation(Cell* item, int flags) {
     if (std::fabs(r - 0.25) < kTurnTolerance) return RotatePixelArrayCcw(item, flags);
     if (std::fabs(r - 0.5) < kTurnTolerance) return RotatePixelArray180(item, flags);
     if (std::fabs(r - 0.75) < kTurnTolerance) return RotatePixelArrayCw(item, flags);
-    return WarpPixelArraySimple(item, r, flags);
+    return TurnPixelArrayByAngle(item, r, flags);
+}
+
+int ConvertPixelArrayToDib(Cell* item) {
+    Cell* slot = TurnableSlot(item);
+    if (!slot) return 0;
+    PixelBuffer* image = SlotBuffer(slot);
+    if (image->channels != 1 || image->bits != 8) return 0;
+    const int width = image->columns, height = image->rows;
+    const size_t stride = (size_t(width) + 3) / 4 * 4;
+    const size_t size = kDibHeaderBytes + kDibPaletteBytes + stride * size_t(height);
+    uint8_t* block = static_cast<uint8_t*>(std::calloc(1, size));
+    if (!block) return 0;
+    auto put32 = [](uint8_t* p, uint32_t v) {
+        for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
+    };
+    put32(block, kDibHeaderBytes);
+    put32(block + 4, uint32_t(width));
+    put32(block + 8, uint32_t(height));   // positive: the rows run bottom-up
+    block[12] = 1;                        // planes
+    block[14] = 8;                        // bits per pixel
+    for (int i = 0; i < 256; i++) put32(block + kDibHeaderBytes + 4 * i, image->palette[i] & 0xFFFFFF);
+    uint8_t* rows = block + kDibHeaderBytes + kDibPaletteBytes;
+    for (int r = 0; r < height; r++) std::memcpy(rows + stride * size_t(r), image->rowTable[height - 1 - r], size_t(width));
+    FreePixelBuffer(image);
+    slot->b = WordOfPtr(block);
+    item->tag = kItemPackedPicture;
+    return 1;
 }

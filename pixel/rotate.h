@@ -43,10 +43,24 @@ int RotatePixelArrayCcw(Cell* item, int flags);
 int RotatePixelArrayCw(Cell* item, int flags);
 int RotatePixelArray180(Cell* item, int flags);
 
-// Turns the current image by any angle (turns, counter-clockwise) about its
-// insertion point, nearest neighbour, into a new buffer large enough for the
-// turned image and centred on that point (the slot's AnchorCode becomes 5,
-// "Center"); pixels that fall outside the old image are 0. Freeing and
-// refusals as for the quarter turns; also 0 when the turned image would be
-// larger than a PixelBuffer can be.
-int WarpPixelArraySimple(Cell* item, double turns, int flags);
+// Replaces the current image of an 8-bit palette PixelArray by one block
+// of memory (malloc) holding a device-independent bitmap: a 40-byte
+// information header (rows bottom-up, 8 bits), the 256 palette entries as
+// blue, green, red, 0, then the rows from the bottom up, each padded with
+// zeros to a multiple of 4 bytes. The item becomes a packed picture (tag 8),
+// whose release frees the block. 0, with nothing changed, for an item whose
+// tag byte is not exactly 7, without a current image, of another pixel type,
+// or without memory.
+int ConvertPixelArrayToDib(Cell* item);
+constexpr int kDibHeaderBytes = 40;
+constexpr int kDibPaletteBytes = 1024;
+
+// Turns the current image by any angle (turns, counter-clockwise) about the
+// item's insertion point: a similarity transform fitted to two point pairs
+// resamples it (registration.h) into a new buffer that holds the whole
+// turned image; the item then stands at that buffer's bottom-left pixel,
+// AnchorCode 0, and loses its alternate image's buffer. The old buffer is
+// freed unless kTurnKeepOldBuffer is given. 0, with nothing changed, for a
+// marked or image-less item, an angle that is not finite, or when the
+// turned image cannot be had (too large for a PixelBuffer, no memory).
+int TurnPixelArrayByAngle(Cell* item, double turns, int flags);

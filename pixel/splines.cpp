@@ -10,6 +10,13 @@ double CubicSpline4(double t, double p0, double p1, double p2, double p3) {
     return ((c * t + b) * t + a) * t + p1;
 }
 
+double CubicSpline4Clamped(double t, double p0, double p1, double p2, double p3) {
+    double v = CubicSpline4(t, p0, p1, p2, p3);
+    if (t <= 0 || t >= 1) return v;
+    double floor = p1 < p2 ? p1 : p2;
+    return v < floor ? floor : v;
+}
+
 double QuinticSpline4(double t, double p0, double p1, double p2, double p3) {
     if (t <= 0) return p1;
     if (t >= 1) return p2;

@@ -137,3 +137,112 @@ TEST(NormaliseChroma, DeepensColourAndKeepsTheSum) {
     }
     FreePixelBuffer(image);
 }
+
+TEST(ApplyDisplayCurve, BakesTheLuminanceCurveIntoTheSamples) {
+    const float blue[] = {500, -500, 0}, green[] = {500, -500, 1000}, red[] = {500, -500, 0};
+    PixelBuffer* image = ColourRow(3, blue, green, red);
+    const DisplayLevels curved = {-1.6666666f, 0, 1000};
+    image->levels[kLevelsLuminance] = curved;
+    SetLevels(image, curved, curved, curved);
+    ApplyDisplayCurve(image);
+    const double K = std::exp(2.718281828459045 * double(-1.6666666f) * -1);
+    const double expected = 1000 * std::log(1 + 500 * K / 1000) / std::log(1 + K);
+    EXPECT_NEAR(expected, 849.7, 0.05);
+    for (int w = 0; w < 3; w++) {
+        EXPECT_NEAR(Word(image, 0, w), expected, 1e-3);
+        EXPECT_NEAR(Word(image, 1, w), -expected, 1e-3);
+    }
+    EXPECT_FLOAT_EQ(Word(image, 2, 1), 1000);   // the ends stay
+    EXPECT_FLOAT_EQ(Word(image, 2, 0), 0);
+    EXPECT_EQ(Word(image, 0, 3), 7);             // the fourth word is not touched
+    for (const DisplayLevels& l : image->levels) EXPECT_EQ(l.gamma, 0.0f);
+    EXPECT_EQ(image->levels[kLevelsRed].high, 1000.0f);
+    FreePixelBuffer(image);
+}
+
+TEST(ApplyDisplayCurve, StraightOrEmptyRangesLeaveSamples) {
+    struct Case {
+        const char* name;
+        DisplayLevels levels;
+        float gammaAfter;
+    };
+    const Case cases[] = {
+        {"straight curve", {0.0005f, 0, 1000}, 0.0005f},
+        {"equal low and high", {-1.0f, 300, 300}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const float v[] = {500};
+        PixelBuffer* image = ColourRow(1, v, v, v);
+        image->state = kBufferStateNew;
+        image->levels[kLevelsLuminance] = c.levels;
+        SetLevels(image, c.levels, c.levels, c.levels);
+        ApplyDisplayCurve(image);
+        for (int w = 0; w < 3; w++) EXPECT_EQ(Word(image, 0, w), 500.0f);
+        EXPECT_EQ(image->levels[kLevelsBlue].gamma, c.gammaAfter);
+        EXPECT_EQ(image->state, kBufferStateChanged);
+        FreePixelBuffer(image);
+    }
+    ApplyDisplayCurve(nullptr);
+}
+
+TEST(ApplyDisplayCurve, BalancesDifferingChannelsFirst) {
+    const float blue[] = {500}, green[] = {500}, red[] = {800};
+    PixelBuffer* image = ColourRow(1, blue, green, red);
+    SetLevels(image, {0, 0, 1000}, {0, 0, 1000}, {0, 300, 1300});
+    image->levels[kLevelsLuminance] = {0, 0, 0};
+    ApplyDisplayCurve(image);   // straight mean curve: balance alone
+    EXPECT_FLOAT_EQ(Word(image, 0, 2), 600);   // 800 through (300, 1300) onto (100, 1100)
+    EXPECT_FLOAT_EQ(image->levels[kLevelsLuminance].low, 100);
+    FreePixelBuffer(image);
+}
+
+TEST(ColourModels, AgreeWithTheHexconeModel) {
+    // Expected values as Python's colorsys computes them.
+    struct Case {
+        double a, b, c, x, y, z;
+    };
+    const Case toHsv[] = {
+        {1, 0, 0, 0, 1, 1},
+        {0, 1, 1, 0.5, 1, 1},
+        {0, 0, 0, 0, 0, 0},
+        {0.2, 0.4, 0.6, 0.583333333333, 0.666666666667, 0.6},
+        {0.9, 0.3, 0.3, 0, 0.666666666667, 0.9},
+        {0.5, 0.5, 0.5, 0, 0, 0.5},
+        {0.1, 0.8, 0.2, 0.357142857143, 0.875, 0.8},
+        {0.7, 0.2, 0.9, 0.785714285714, 0.777777777778, 0.9},
+        {0.3, 0.3, 0.1, 0.166666666667, 0.666666666667, 0.3},   // r and g both the maximum
+    };
+    for (const Case& c : toHsv) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.c);
+        double h, s, v;
+        RgbToHsv(c.a, c.b, c.c, &h, &s, &v);
+        EXPECT_NEAR(h, c.x, 1e-9);
+        EXPECT_NEAR(s, c.y, 1e-9);
+        EXPECT_NEAR(v, c.z, 1e-9);
+    }
+    const Case toRgb[] = {
+        {1.0 / 6, 1, 1, 1, 1, 0},
+        {0.5, 0.5, 1, 0.5, 1, 1},
+        {0.05, 0.8, 0.9, 0.9, 0.396, 0.18},
+        {0.3, 0.4, 0.5, 0.34, 0.5, 0.3},
+        {0.45, 1, 0.7, 0, 0.7, 0.49},
+        {0.6, 0.2, 1, 0.8, 0.88, 1},
+        {0.8, 0.9, 0.3, 0.246, 0.03, 0.3},
+        {0.95, 0.5, 0.6, 0.6, 0.3, 0.39},
+        {0, 0, 0.4, 0.4, 0.4, 0.4},
+    };
+    for (const Case& c : toRgb) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.c);
+        double r, g, b;
+        HsvToRgb(c.a, c.b, c.c, &r, &g, &b);
+        EXPECT_NEAR(r, c.x, 1e-9);
+        EXPECT_NEAR(g, c.y, 1e-9);
+        EXPECT_NEAR(b, c.z, 1e-9);
+    }
+    // Null result places are skipped.
+    double h;
+    RgbToHsv(0, 0, 1, &h, nullptr, nullptr);
+    EXPECT_NEAR(h, 2.0 / 3, 1e-12);
+    HsvToRgb(0.2, 1, 1, nullptr, nullptr, nullptr);
+}

@@ -2,6 +2,7 @@
 // clamped midpoint, and raw frames made from known scenes through every
 // filter phase, de-mosaiced back to where each colour lies.
 #include "pixel/demosaic.h"
+#include "pixel/splines.h"
 
 #include <gtest/gtest.h>
 
@@ -193,4 +194,114 @@ TEST(Demosaic, RefusalsAndTinyFrames) {
         }
         FreePixelBuffer(frame);
     }
+}
+
+TEST(CfaPatterns, ClampedSplineRaisesOnlyBetweenTheEnds) {
+    struct Case {
+        const char* name;
+        double t, p0, p1, p2, p3, expected;
+    };
+    const Case cases[] = {
+        {"overshoot kept", 0.5, 0, 10, 10, 0, 11.25},
+        {"undershoot raised", 0.5, 100, 0, 0, 100, 0},
+        {"undershoot raised to the smaller end", 0.25, 100, 10, 20, 200, 10},
+        {"start is p1", 0, 5, 7, 9, 11, 7},
+        {"end is p2", 1, 5, 7, 9, 11, 9},
+        {"straight line", 0.25, 0, 10, 20, 30, 12.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(CubicSpline4Clamped(c.t, c.p0, c.p1, c.p2, c.p3), c.expected);
+    }
+    // The unclamped cubic does go below.
+    EXPECT_LT(CubicSpline4(0.25, 100, 10, 20, 200), 10);
+}
+
+TEST(Demosaic, MonoToColourCopiesTheSampleIntoEveryChannel) {
+    for (int bits : {16, -32}) {
+        SCOPED_TRACE(bits);
+        PixelBuffer* frame = NewPixelBuffer(3, 2, 1, bits);
+        frame->resolution = 0.5;
+        std::strcpy(frame->instrument, "cam");
+        for (int x = 0; x < 3; x++) {
+            if (bits == 16) reinterpret_cast<uint16_t*>(frame->rowTable[1])[x] = uint16_t(100 * (x + 1));
+            else reinterpret_cast<float*>(frame->rowTable[1])[x] = 100.0f * (x + 1);
+        }
+        PixelBuffer* image = MonoToColour(frame, 3);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->channels, 4);
+        EXPECT_EQ(image->bits, -32);
+        EXPECT_EQ(image->resolution, 0.5);
+        EXPECT_STREQ(image->instrument, "");   // its own header, not the frame's
+        for (int x = 0; x < 3; x++)
+            for (int w = 0; w < 3; w++) EXPECT_EQ(Sample(image, x, 1, w), 100.0f * (x + 1));
+        int32_t count;
+        std::memcpy(&count, &reinterpret_cast<const float*>(image->rowTable[0])[3], 4);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(image->levels[kLevelsRed].gamma, 0.0f);   // level mode 3
+        FreePixelBuffer(image);
+        FreePixelBuffer(frame);
+    }
+    PixelBuffer* colour = NewPixelBuffer(2, 2, 4, -32);
+    EXPECT_EQ(MonoToColour(colour, 0), nullptr);
+    EXPECT_EQ(MonoToColour(nullptr, 0), nullptr);
+    FreePixelBuffer(colour);
+}
+
+namespace {
+
+uint16_t& U16(PixelBuffer* b, int x, int y) { return reinterpret_cast<uint16_t*>(b->rowTable[y])[x]; }
+
+}  // namespace
+
+TEST(FillSkippedLines, HalvesTakeTheMeanOfTheirNeighbours) {
+    PixelBuffer* frame = NewPixelBuffer(3, 4, 1, 16);
+    U16(frame, 0, 0) = 100, U16(frame, 0, 2) = 301;
+    U16(frame, 2, 0) = 50, U16(frame, 2, 2) = 51;
+    ASSERT_EQ(FillSkippedLines(frame, 1), 1);
+    EXPECT_EQ(U16(frame, 0, 1), 200);   // (100 + 301) div 2
+    EXPECT_EQ(U16(frame, 0, 3), 301);   // the last row: the row above alone
+    EXPECT_EQ(U16(frame, 1, 0), 75);    // then the columns, from every row
+    EXPECT_EQ(U16(frame, 1, 1), (200 + 50) / 2);
+    EXPECT_EQ(frame->state, kBufferStateChanged);
+    FreePixelBuffer(frame);
+
+    PixelBuffer* floats = NewPixelBuffer(2, 2, 1, -32);
+    reinterpret_cast<float*>(floats->rowTable[0])[0] = 3;
+    ASSERT_EQ(FillSkippedLines(floats, 1), 1);
+    EXPECT_EQ(reinterpret_cast<float*>(floats->rowTable[1])[1], 3.0f);
+    FreePixelBuffer(floats);
+}
+
+TEST(FillSkippedLines, QuartersFollowClampedCubicsAndStopAtTheEdge) {
+    // Height 4k + 2 with k = 2: rows 0, 4, 8 known, row 9 the last.
+    PixelBuffer* frame = NewPixelBuffer(1, 10, 1, 16);
+    U16(frame, 0, 0) = 1000, U16(frame, 0, 4) = 2000, U16(frame, 0, 8) = 4000;
+    ASSERT_EQ(FillSkippedLines(frame, 2), 1);
+    EXPECT_EQ(U16(frame, 0, 1), uint16_t(CubicSpline4Clamped(0.25, 1000, 1000, 2000, 4000)));
+    EXPECT_EQ(U16(frame, 0, 2), uint16_t(CubicMidpointClamped(1000, 1000, 2000, 4000)));
+    EXPECT_EQ(U16(frame, 0, 7), uint16_t(CubicSpline4Clamped(0.75, 1000, 2000, 4000, 4000)));
+    // Row 9 from rows 4 and 8, row 8 standing in for the missing ones.
+    EXPECT_EQ(U16(frame, 0, 9), uint16_t(CubicSpline4Clamped(0.25, 2000, 4000, 4000, 4000)));
+    FreePixelBuffer(frame);
+
+    // An overshoot beyond the 16-bit range is held at 65535.
+    PixelBuffer* bright = NewPixelBuffer(1, 13, 1, 16);
+    U16(bright, 0, 0) = 0, U16(bright, 0, 4) = 65535, U16(bright, 0, 8) = 65535, U16(bright, 0, 12) = 0;
+    ASSERT_EQ(FillSkippedLines(bright, 2), 1);
+    EXPECT_EQ(U16(bright, 0, 6), 65535);
+    FreePixelBuffer(bright);
+}
+
+TEST(FillSkippedLines, Refusals) {
+    PixelBuffer* frame = NewPixelBuffer(4, 4, 1, 16);
+    PixelBuffer* colour = NewPixelBuffer(4, 4, 4, -32);
+    PixelBuffer* floats = NewPixelBuffer(5, 5, 1, -32);
+    reinterpret_cast<float*>(floats->rowTable[0])[0] = 9;
+    EXPECT_EQ(FillSkippedLines(nullptr, 1), 0);
+    EXPECT_EQ(FillSkippedLines(colour, 1), 0);
+    EXPECT_EQ(FillSkippedLines(frame, 3), 0);
+    EXPECT_EQ(FillSkippedLines(floats, 2), 1);   // factor 2 reads (1,16) only
+    EXPECT_EQ(reinterpret_cast<float*>(floats->rowTable[1])[0], 0.0f);
+    FreePixelBuffer(frame), FreePixelBuffer(colour), FreePixelBuffer(floats);
 }

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "core/decode.h"
 #include "core/items.h"
 #include "tests/core/test_items.h"
 
@@ -104,7 +106,7 @@ TEST_F(RotateTest, MarkedOrImagelessItemsAreRefusedUntouched) {
     EXPECT_EQ(MirrorPixelArrayOnX(marked), 0);
     EXPECT_EQ(MirrorPixelArrayOnY(marked), 0);
     EXPECT_EQ(RotatePixelArrayCcw(marked, 0), 0);
-    EXPECT_EQ(WarpPixelArraySimple(marked, 0.1, 0), 0);
+    EXPECT_EQ(TurnPixelArrayByAngle(marked, 0.1, 0), 0);
     EXPECT_EQ(ApplyPixelArrayRotation(marked, 0), 0);
     EXPECT_EQ(CellDouble(pending), 0.25);
     EXPECT_EQ(Pixels(GetCurrentImage(marked)), "123/456");
@@ -118,32 +120,42 @@ TEST_F(RotateTest, MarkedOrImagelessItemsAreRefusedUntouched) {
 }
 
 TEST_F(RotateTest, TurnByAnyAngleAboutTheInsertionPoint) {
-    // A centred 4 x 2 image turned by a quarter through the general path
-    // lands where the exact quarter turn puts it.
-    Cell* warped = AddPixelArray(doc, 4, 2, 5, 0, 0, 1.0);
-    Cell* exact = AddPixelArray(doc, 4, 2, 5, 0, 0, 1.0);
-    ASSERT_EQ(WarpPixelArraySimple(warped, 0.25, 0), 1);
+    // A centred 4 x 2 image turned by a quarter through the resampling path
+    // holds the pixels of the exact quarter turn; its pixel centres (8 to 11
+    // across, 19 to 20 up) turn about the insertion point (10, 20).
+    Cell* warped = AddPixelArray(doc, 4, 2, 5, 10, 20, 1.0);
+    Cell* exact = AddPixelArray(doc, 4, 2, 5, 10, 20, 1.0);
+    ASSERT_EQ(TurnPixelArrayByAngle(warped, 0.25, 0), 1);
     RotatePixelArrayCcw(exact, kTurnAnchorWithImage);
     EXPECT_EQ(Pixels(GetCurrentImage(warped)), Pixels(GetCurrentImage(exact)));
-    EXPECT_EQ(Slot(warped)->subType, 5);
+    EXPECT_EQ(Slot(warped)->subType, 0);   // now placed by its bottom-left pixel
+    PixelArrayData a;
+    DecodePixelArray(&a, warped);
+    EXPECT_NEAR(a.x1, 10, 1e-9);
+    EXPECT_NEAR(a.x2, 11, 1e-9);
+    EXPECT_NEAR(a.y1, 18, 1e-9);
+    EXPECT_NEAR(a.y2, 21, 1e-9);
 
-    // An eighth of a turn: the new image holds the turned one, centred on the
-    // pivot; corners it does not reach are 0.
-    Cell* eighth = AddPixelArray(doc, 4, 4, 0, 0, 0, 1.0);   // pivot at the bottom left
-    ASSERT_EQ(WarpPixelArraySimple(eighth, 0.125, 0), 1);
+    // An eighth of a turn about the bottom-left pixel of a 4 x 4 image: the
+    // new image holds the whole turned one (corner centres 3 pixels apart
+    // become 4.24 apart: 5 pixels), corners it does not reach are 0, and the
+    // old centre's value lands on the pivot's upward diagonal.
+    Cell* eighth = AddPixelArray(doc, 4, 4, 0, 0, 0, 1.0);
+    ASSERT_EQ(TurnPixelArrayByAngle(eighth, 0.125, 0), 1);
     PixelBuffer* image = GetCurrentImage(eighth);
-    EXPECT_EQ(image->columns, 6);    // twice the turned corners' reach: 2.83 across
-    EXPECT_EQ(image->rows, 12);      // and 5.66 up
-    EXPECT_EQ(Slot(eighth)->subType, 5);
+    EXPECT_EQ(image->columns, 5);
+    EXPECT_EQ(image->rows, 5);
+    EXPECT_EQ(Slot(eighth)->subType, 0);
+    EXPECT_EQ(image->rowTable[4][0], 0);
     EXPECT_EQ(image->rowTable[0][0], 0);
-    // Just above the pivot lies the old bottom-left pixel (row 3, column 0: 13).
-    EXPECT_EQ(image->rowTable[5][3], 13);
+    EXPECT_EQ(image->rowTable[4][4], 0);
+    EXPECT_NEAR(CellDouble(FindSubCell(eighth, kPixX)), -3 * std::sqrt(0.5), 1e-9);
+    EXPECT_NEAR(CellDouble(FindSubCell(eighth, kPixY)), 0, 1e-9);
 
-    // Too large for a PixelBuffer after the turn: refused, image unchanged.
-    Cell* wide = AddPixelArray(doc, 32000, 1, 0, 0, 0, 1.0);
-    PixelBuffer* before = GetCurrentImage(wide);
-    EXPECT_EQ(WarpPixelArraySimple(wide, 0.125, 0), 0);
-    EXPECT_EQ(GetCurrentImage(wide), before);
+    // A turn that is not a number changes nothing.
+    PixelBuffer* before = GetCurrentImage(exact);
+    EXPECT_EQ(TurnPixelArrayByAngle(exact, std::numeric_limits<double>::quiet_NaN(), 0), 0);
+    EXPECT_EQ(GetCurrentImage(exact), before);
 }
 
 TEST_F(RotateTest, PendingRotationIsClearedAndAppliedOnce) {
@@ -175,10 +187,40 @@ TEST_F(RotateTest, PendingRotationIsClearedAndAppliedOnce) {
             EXPECT_EQ(Pixels(GetCurrentImage(item)), c.pixels);
             EXPECT_EQ(GetCurrentImage(item)->columns, c.columns);
         } else {
-            EXPECT_EQ(Slot(item)->subType, 5);
+            EXPECT_EQ(Slot(item)->subType, 0);
         }
         EXPECT_EQ(ApplyPixelArrayRotation(item, kTurnAnchorWithImage), 0);   // nothing left to do
     }
     Cell* without = AddPixelArray(doc, 3, 2, 0, 0, 0, 1.0);
     EXPECT_EQ(ApplyPixelArrayRotation(without, 0), 0);
+}
+
+TEST_F(RotateTest, PaletteImageBecomesADib) {
+    Cell* item = AddPixelArray(doc, 5, 2, 0, 0, 0, 1.0);   // "12345/67890"-like indices 1 to 10
+    PixelBuffer* image = GetCurrentImage(item);
+    for (int i = 0; i < 256; i++) image->palette[i] = uint32_t(i) * 0x010203u & 0xFFFFFF;
+    const uint32_t palette11 = image->palette[11];
+    ASSERT_EQ(ConvertPixelArrayToDib(item), 1);
+    EXPECT_EQ(item->tag, kItemPackedPicture);
+    const uint8_t* dib = reinterpret_cast<const uint8_t*>(FindSubCell(item, kSlotCurrentImage)->b.ptr);
+    auto u32 = [](const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; };
+    EXPECT_EQ(u32(dib), 40u);
+    EXPECT_EQ(u32(dib + 4), 5u);
+    EXPECT_EQ(u32(dib + 8), 2u);
+    EXPECT_EQ(dib[12], 1);
+    EXPECT_EQ(dib[14], 8);
+    EXPECT_EQ(u32(dib + 16), 0u);
+    // Palette entries in blue, green, red, 0 order.
+    EXPECT_EQ(u32(dib + 40 + 4 * 11), palette11);
+    // Rows of 8 bytes from the bottom up: the bottom row first.
+    const uint8_t* rows = dib + 40 + 1024;
+    const uint8_t expected[16] = {6, 7, 8, 9, 10, 0, 0, 0, 1, 2, 3, 4, 5, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(rows, expected, 16), 0);
+    // A packed picture is not converted again; nor is another pixel type.
+    EXPECT_EQ(ConvertPixelArrayToDib(item), 0);
+    Cell* grey = AddPixelArray(doc, 2, 2, 0, 0, 0, 1.0);
+    Cell* slot = FindSubCell(grey, kSlotCurrentImage);
+    FreePixelBuffer(static_cast<PixelBuffer*>(slot->b.ptr));
+    slot->b = WordOfPtr(NewPixelBuffer(2, 2, 1, 16));
+    EXPECT_EQ(ConvertPixelArrayToDib(grey), 0);
 }

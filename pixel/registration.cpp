@@ -1,0 +1,442 @@
+// Fits and resampling. The fits work on coordinates taken relative to the
+// mean source point, which gives the same least-squares transform as the
+// raw normal equations but keeps their sums well conditioned for world
+// coordinates far from the origin; the result is moved back at the end.
+#include "pixel/registration.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+#include <thread>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/items.h"
+
+namespace {
+
+PixelProgressPainter g_progressPainter = nullptr;
+
+struct PointPair {
+    double X, Y;   // what the transform gives (tags 5, 9)
+    double x, y;   // the point it is given (tags 6, 10)
+};
+
+// The complete pairs of a list.
+std::vector<PointPair> ReadPairs(const Cell* cell) {
+    std::vector<PointPair> pairs;
+    static const uint8_t kTags[4] = {kPairTargetX, kPairTargetY, kPairSourceX, kPairSourceY};
+    while (cell) {
+        double v[4];
+        const Cell* c = cell;
+        int i = 0;
+        for (; i < 4 && c && c->tag == kTags[i]; i++, c = c->link) v[i] = CellDouble(c);
+        if (i < 4) break;
+        pairs.push_back({v[0], v[1], v[2], v[3]});
+        cell = c;
+    }
+    return pairs;
+}
+
+bool Finite(const WarpTransform& t) {
+    const double v[8] = {t.a, t.b, t.c, t.d, t.e, t.f, t.g, t.h};
+    for (double x : v)
+        if (!std::isfinite(x)) return false;
+    return true;
+}
+
+// The mean source point, and the spread of the source points about it.
+struct Centre {
+    double x, y;
+    double scale;   // the largest coordinate magnitude, for relative tests
+};
+
+Centre CentreOf(const std::vector<PointPair>& pairs) {
+    double sx = 0, sy = 0, scale = 0;
+    for (const PointPair& p : pairs) {
+        sx += p.x, sy += p.y;
+        scale = std::fmax(scale, std::fmax(std::fabs(p.x), std::fabs(p.y)));
+    }
+    double n = double(pairs.size());
+    return {sx / n, sy / n, scale};
+}
+
+// Solves the n x n system m z = r (n <= 4) by elimination with partial
+// pivoting. False when a pivot is negligible against its row's original
+// diagonal: the points cannot carry the model.
+bool Solve(int n, double m[4][4], double r[2][4], int columns) {
+    double diag[4];
+    for (int i = 0; i < n; i++) diag[i] = std::fabs(m[i][i]);
+    for (int k = 0; k < n; k++) {
+        int best = k;
+        for (int i = k + 1; i < n; i++)
+            if (std::fabs(m[i][k]) > std::fabs(m[best][k])) best = i;
+        if (!(std::fabs(m[best][k]) > 1e-10 * diag[k])) return false;
+        if (best != k) {
+            for (int j = 0; j < n; j++) std::swap(m[k][j], m[best][j]);
+            for (int c = 0; c < columns; c++) std::swap(r[c][k], r[c][best]);
+            std::swap(diag[k], diag[best]);
+        }
+        for (int i = k + 1; i < n; i++) {
+            double f = m[i][k] / m[k][k];
+            for (int j = k; j < n; j++) m[i][j] -= f * m[k][j];
+            for (int c = 0; c < columns; c++) r[c][i] -= f * r[c][k];
+        }
+    }
+    for (int c = 0; c < columns; c++) {
+        for (int k = n - 1; k >= 0; k--) {
+            double s = r[c][k];
+            for (int j = k + 1; j < n; j++) s -= m[k][j] * r[c][j];
+            r[c][k] = s / m[k][k];
+        }
+    }
+    return true;
+}
+
+// Least squares of X and Y each on the monomials (x', y', 1[, x' y']) of the
+// centred source points; the coefficients go back to raw coordinates.
+bool FitLinearModel(WarpTransform* t, const std::vector<PointPair>& pairs, bool bilinear) {
+    const int n = bilinear ? 4 : 3;
+    const Centre o = CentreOf(pairs);
+    double m[4][4] = {}, r[2][4] = {};
+    for (const PointPair& p : pairs) {
+        double x = p.x - o.x, y = p.y - o.y;
+        double f[4] = {x, y, 1, x * y};
+        for (int i = 0; i < n; i++) {
+            for (int j = 0; j < n; j++) m[i][j] += f[i] * f[j];
+            r[0][i] += f[i] * p.X;
+            r[1][i] += f[i] * p.Y;
+        }
+    }
+    if (!Solve(n, m, r, 2)) return false;
+    double g = bilinear ? r[0][3] : 0, h = bilinear ? r[1][3] : 0;
+    // X = a'(x - mx) + c'(y - my) + e' + g (x - mx)(y - my), expanded.
+    WarpTransform w;
+    w.a = r[0][0] - g * o.y;
+    w.c = r[0][1] - g * o.x;
+    w.e = r[0][2] - r[0][0] * o.x - r[0][1] * o.y + g * o.x * o.y;
+    w.g = g;
+    w.b = r[1][0] - h * o.y;
+    w.d = r[1][1] - h * o.x;
+    w.f = r[1][2] - r[1][0] * o.x - r[1][1] * o.y + h * o.x * o.y;
+    w.h = h;
+    if (!Finite(w)) return false;
+    *t = w;
+    return true;
+}
+
+template <class T>
+T Load(const uint8_t* p) { T v; std::memcpy(&v, p, sizeof v); return v; }
+template <class T>
+void Store(uint8_t* p, T v) { std::memcpy(p, &v, sizeof v); }
+
+// A double truncated toward zero and held inside the integer type.
+template <class T>
+T Truncated(double v) {
+    constexpr double lo = double(std::numeric_limits<T>::min()), hi = double(std::numeric_limits<T>::max());
+    if (!(v > lo)) return std::numeric_limits<T>::min();   // NaN too
+    if (v >= hi) return std::numeric_limits<T>::max();
+    return T(v);
+}
+
+// One sample blended: the bilinear value of four samples of type T.
+template <class T>
+void BlendSample(uint8_t* out, const uint8_t* p00, const uint8_t* p10, const uint8_t* p11, const uint8_t* p01,
+                 double fx, double fy, double k) {
+    double a = Load<T>(p00), b = Load<T>(p10), c = Load<T>(p11), d = Load<T>(p01);
+    double value = a + fx * (b - a) + fy * (d - a) + fx * fy * (a + c - b - d);
+    double blended = (k * double(Load<T>(out)) + value) / (k + 1);
+    if constexpr (std::is_floating_point_v<T>) Store<T>(out, T(blended));
+    else Store<T>(out, Truncated<T>(blended));
+}
+
+// A fraction of a pixel that misses a whole number only by rounding is
+// taken as that number, so a point that lands on a pixel centre reads the
+// pixel itself and not a truncated blend with its neighbour.
+double Snapped(double u) {
+    double n = std::nearbyint(u);
+    return std::fabs(u - n) < 1e-9 ? n : u;
+}
+
+// The output size along one axis, or 0 when it is not a PixelBuffer size.
+int OutputCount(double from, double to, double r) {
+    double n = std::trunc(std::fabs(to - from) / r + 1.5);
+    if (!(n >= 1 && n <= kPixelSizeLimit)) return 0;
+    return int(n);
+}
+
+int SubSamples(double p, double q) {
+    double n = std::ceil(std::hypot(p, q));
+    if (!(n >= 1)) return 1;
+    return n > kMaxWarpSubSamples ? kMaxWarpSubSamples : int(n);
+}
+
+bool RectFinite(const Extents& e) {
+    return std::isfinite(e.minX) && std::isfinite(e.minY) && std::isfinite(e.maxX) && std::isfinite(e.maxY);
+}
+
+double UsableResolution(double r) { return r > 0 && std::isfinite(r) ? r : 0.01; }
+
+// Fills `out` (zeroed, of the target's size) from the source.
+void Resample(PixelBuffer* out, const Extents& target, const Extents& source, const WarpTransform& t,
+              const PixelBuffer* buffer, double r, void* progressWindow) {
+    const int rows = out->rows, columns = out->columns;
+    const double sx = target.maxX >= target.minX ? r : -r;
+    const double sy = target.maxY >= target.minY ? r : -r;
+    const int A = SubSamples(t.a, t.b), B = SubSamples(t.c, t.d);
+    const double jx = sx / A, jy = sy / B;
+    const double kx = (A / 2) * jx / 2, ky = (B / 2) * jy / 2;
+    const int pixelBytes = PixelBytes(out->channels, out->bits);
+    for (int i = 0; i < rows; i++) {
+        uint8_t* row = out->rowTable[i];
+        const double cy = target.minY + (rows - 1 - i) * sy;
+        for (int j = 0; j < columns; j++) {
+            const double cx = target.minX + j * sx;
+            int k = 0;
+            for (int l = 0; l < B; l++)
+                for (int m = 0; m < A; m++, k++)
+                    SampleWarped(row + size_t(j) * pixelBytes, k, source, buffer, t, cx + m * jx - kx, cy - l * jy + ky);
+        }
+        if (progressWindow && g_progressPainter) {
+            g_progressPainter(progressWindow, i + 1, rows);
+            std::this_thread::yield();
+        }
+    }
+}
+
+// The current-image slot of an unmarked PixelArray that holds a buffer.
+Cell* WarpableSlot(Cell* item) {
+    if (!item || item->tag != kItemPixelArray) return nullptr;
+    Cell* slot = FindSubCell(item, kSlotCurrentImage);
+    return slot && slot->b.ptr ? slot : nullptr;
+}
+
+}  // namespace
+
+Cell* AddReferencePointPair(Cell* owner, double targetX, double targetY, double sourceX, double sourceY) {
+    // Each cell goes in right behind the owner, so the pair is built from
+    // its last cell to its first.
+    const uint8_t tags[4] = {kPairSourceY, kPairSourceX, kPairTargetY, kPairTargetX};
+    const double values[4] = {sourceY, sourceX, targetY, targetX};
+    Cell* before = owner->link;
+    for (int i = 0; i < 4; i++) {
+        if (!ChainAppendValue(owner, tags[i], 0, WordOf(values[i]), WordOfInt(0))) {
+            // Take back this pair's cells: the chain is as it was.
+            while (owner->link != before) {
+                Cell* cell = owner->link;
+                owner->link = cell->link;
+                FreeCell(cell);
+            }
+            return nullptr;
+        }
+    }
+    return owner->link;
+}
+
+int ResetTransform(WarpTransform* t) {
+    *t = WarpTransform{1, 0, 0, 1, 0, 0, 0, 0};
+    return kTransformIdentity;
+}
+
+int FitTranslation(WarpTransform* t, const Cell* first) {
+    std::vector<PointPair> pairs = ReadPairs(first);
+    if (pairs.empty()) return ResetTransform(t);
+    double e = 0, f = 0;
+    for (const PointPair& p : pairs) e += p.X - p.x, f += p.Y - p.y;
+    WarpTransform w{1, 0, 0, 1, e / double(pairs.size()), f / double(pairs.size()), 0, 0};
+    if (!Finite(w)) return ResetTransform(t);
+    *t = w;
+    return kTransformShift;
+}
+
+int FitSimilarity(WarpTransform* t, const Cell* first) {
+    std::vector<PointPair> pairs = ReadPairs(first);
+    if (pairs.size() < 2) return FitTranslation(t, first);
+    const Centre o = CentreOf(pairs);
+    const double n = double(pairs.size());
+    // The normal equations of X = a x + c y + e, Y = -c x + a y + f on the
+    // centred points, where the sums of x and y vanish.
+    double Sxx = 0, Syy = 0, SxX = 0, SyY = 0, SyX = 0, SxY = 0, SX = 0, SY = 0;
+    for (const PointPair& p : pairs) {
+        double x = p.x - o.x, y = p.y - o.y;
+        Sxx += x * x, Syy += y * y;
+        SxX += x * p.X, SyY += y * p.Y, SyX += y * p.X, SxY += x * p.Y;
+        SX += p.X, SY += p.Y;
+    }
+    const double spread = Sxx + Syy;
+    const double tiny = 1e-9 * (o.scale > 0 ? o.scale : 1);
+    if (!(spread > n * tiny * tiny)) return FitTranslation(t, first);   // all source points alike
+    const double a = (SxX + SyY) / spread;
+    const double c = (SyX - SxY) / spread;
+    const double e = SX / n, f = SY / n;
+    WarpTransform w{a, -c, c, a, e - a * o.x - c * o.y, f + c * o.x - a * o.y, 0, 0};
+    if (!Finite(w)) return FitTranslation(t, first);
+    *t = w;
+    return kTransformSimilarity;
+}
+
+int FitAffine(WarpTransform* t, const Cell* first) {
+    std::vector<PointPair> pairs = ReadPairs(first);
+    if (pairs.size() < 3 || !FitLinearModel(t, pairs, false)) return FitSimilarity(t, first);
+    return kTransformAffine;
+}
+
+int FitWarpTransform(WarpTransform* t, const Cell* first) {
+    std::vector<PointPair> pairs = ReadPairs(first);
+    if (pairs.size() < 4 || !FitLinearModel(t, pairs, true)) return FitAffine(t, first);
+    return kTransformBilinear;
+}
+
+double IntPower(double x, int n) {
+    switch (n) {
+    case 0: return 1;
+    case 1: return x;
+    case 2: return x * x;
+    case 3: return x * x * x;
+    case 4: return (x * x) * (x * x);
+    default: return 0;
+    }
+}
+
+int InvertAffinePoint(double out[2], double X, double Y, const WarpTransform& t) {
+    double det = t.a * t.d - t.b * t.c;
+    if (!(det != 0) || !std::isfinite(det)) return 0;
+    double x = (t.d * (X - t.e) - t.c * (Y - t.f)) / det;
+    double y = (t.a * (Y - t.f) - t.b * (X - t.e)) / det;
+    if (!std::isfinite(x) || !std::isfinite(y)) return 0;
+    out[0] = x, out[1] = y;
+    return 1;
+}
+
+int ExtendWarpedBounds(Extents* rect, double X, double Y, const WarpTransform& t) {
+    double p[2];
+    if (!InvertAffinePoint(p, X, Y, t)) return 0;
+    rect->minX = std::fmin(rect->minX, p[0]), rect->minY = std::fmin(rect->minY, p[1]);
+    rect->maxX = std::fmax(rect->maxX, p[0]), rect->maxY = std::fmax(rect->maxY, p[1]);
+    return 1;
+}
+
+int WarpedBounds(Extents* out, const Extents& source, const WarpTransform& t) {
+    double p[2];
+    if (!InvertAffinePoint(p, source.minX, source.minY, t)) return 0;
+    Extents e{p[0], p[1], p[0], p[1]};
+    if (!ExtendWarpedBounds(&e, source.maxX, source.maxY, t) || !ExtendWarpedBounds(&e, source.minX, source.maxY, t) ||
+        !ExtendWarpedBounds(&e, source.maxX, source.minY, t))
+        return 0;
+    *out = e;
+    return 1;
+}
+
+void BlendBilinear(uint8_t* out, const uint8_t* p00, const uint8_t* p10, const uint8_t* p11, const uint8_t* p01,
+                   double fx, double fy, int channels, int bits, double k) {
+    if (channels == 1) {
+        switch (bits) {
+        case 8: BlendSample<uint8_t>(out, p00, p10, p11, p01, fx, fy, k); return;
+        case 16: BlendSample<uint16_t>(out, p00, p10, p11, p01, fx, fy, k); return;
+        case -16: BlendSample<int16_t>(out, p00, p10, p11, p01, fx, fy, k); return;
+        case 32: BlendSample<int32_t>(out, p00, p10, p11, p01, fx, fy, k); return;
+        case -32: BlendSample<float>(out, p00, p10, p11, p01, fx, fy, k); return;
+        default: return;
+        }
+    }
+    if (channels != 4 || (bits != 8 && bits != -32)) return;
+    const int size = bits == 8 ? 1 : 4;
+    for (int c = 0; c < 3; c++) {
+        const size_t o = size_t(c * size);
+        if (bits == 8) BlendSample<uint8_t>(out + o, p00 + o, p10 + o, p11 + o, p01 + o, fx, fy, k);
+        else BlendSample<float>(out + o, p00 + o, p10 + o, p11 + o, p01 + o, fx, fy, k);
+    }
+}
+
+int SampleWarped(uint8_t* out, double k, const Extents& source, const PixelBuffer* buffer, const WarpTransform& t,
+                 double x, double y) {
+    const double r = UsableResolution(buffer->resolution);
+    const double X = t.a * x + t.c * y + t.e + t.g * x * y;
+    const double Y = t.b * x + t.d * y + t.f + t.h * x * y;
+    // Written so that a NaN is rejected too.
+    if (!(X >= source.minX - r / 2 && X <= source.maxX + r / 2)) return 0;
+    if (!(Y >= source.minY - r / 2 && Y <= source.maxY + r / 2)) return 0;
+    const double u = Snapped((X - source.minX) / r), v = Snapped((Y - source.minY) / r);
+    if (!(u > -1 && u < buffer->columns) || !(v > -1 && v < buffer->rows)) return 0;
+    const int column = int(u), fromBottom = int(v);   // toward zero: -0.4 is column 0
+    const double fx = u - column, fy = v - fromBottom;
+    const int pixelBytes = PixelBytes(buffer->channels, buffer->bits);
+    const int row = buffer->rows - 1 - fromBottom;
+    const int up = fromBottom + 1 < buffer->rows ? row - 1 : row;
+    const size_t here = size_t(column) * pixelBytes;
+    const size_t right = column + 1 < buffer->columns ? here + pixelBytes : here;
+    BlendBilinear(out, buffer->rowTable[row] + here, buffer->rowTable[row] + right, buffer->rowTable[up] + right,
+                  buffer->rowTable[up] + here, fx, fy, buffer->channels, buffer->bits, k);
+    return 1;
+}
+
+void SetPixelProgressPainter(PixelProgressPainter painter) { g_progressPainter = painter; }
+
+PixelBuffer* WarpBuffer(const Extents& target, const Extents& source, const WarpTransform& t,
+                        const PixelBuffer* buffer) {
+    if (!buffer || !Finite(t) || !RectFinite(target) || !RectFinite(source)) return nullptr;
+    const double r = UsableResolution(buffer->resolution);
+    const int rows = OutputCount(target.minY, target.maxY, r), columns = OutputCount(target.minX, target.maxX, r);
+    if (!rows || !columns) return nullptr;
+    PixelBuffer* out = NewPixelBuffer(columns, rows, buffer->channels, buffer->bits);
+    if (!out) return nullptr;
+    CopyPixelHeader(out, buffer);
+    out->state = kBufferStateChanged;
+    out->x = target.minX, out->y = target.minY;
+    Resample(out, target, source, t, buffer, r, nullptr);
+    return out;
+}
+
+PixelBuffer* WarpPixelArray(const Extents& target, const Extents& source, const WarpTransform& t, Cell* item,
+                            double resolution, void* progressWindow) {
+    Cell* slot = WarpableSlot(item);
+    if (!slot || !Finite(t) || !RectFinite(target) || !RectFinite(source)) return nullptr;
+    PixelBuffer* old = static_cast<PixelBuffer*>(slot->b.ptr);
+    const double r = resolution > 0 && std::isfinite(resolution) ? resolution : UsableResolution(old->resolution);
+    const int rows = OutputCount(target.minY, target.maxY, r), columns = OutputCount(target.minX, target.maxX, r);
+    if (!rows || !columns) return nullptr;
+    PixelBuffer* out = NewPixelBuffer(columns, rows, old->channels, old->bits);
+    if (!out) return nullptr;
+    CopyPixelHeader(out, old);
+    out->state = kBufferStateChanged;
+    out->resolution = r;
+    out->x = target.minX, out->y = target.minY;
+    out->anchorCode = 0;
+
+    if (Cell* c = FindSubCell(item, kPixResolution)) SetCellDouble(c, r);
+    if (Cell* c = FindSubCell(item, kPixX)) SetCellDouble(c, target.minX);
+    if (Cell* c = FindSubCell(item, kPixY)) SetCellDouble(c, target.minY);
+    if (Cell* alternate = FindSubCell(item, kSlotAlternateImage)) {
+        FreePixelBuffer(static_cast<PixelBuffer*>(alternate->b.ptr));
+        alternate->b = WordOfPtr(nullptr);
+    }
+    slot->b = WordOfPtr(out);
+    slot->subType = 0;
+    SetSlotSize(slot, columns, rows);
+    Resample(out, target, source, t, old, UsableResolution(r), progressWindow);
+    return old;
+}
+
+PixelBuffer* WarpPixelArraySimple(const Extents& target, const Extents& source, const WarpTransform& t, Cell* item) {
+    return WarpPixelArray(target, source, t, item, 0, nullptr);
+}
+
+int AccumulateWarped(PixelBuffer* accumulator, const PixelBuffer* source, const WarpTransform& t) {
+    if (!accumulator || !source || !Finite(t)) return 0;
+    if (accumulator->channels != 4 || accumulator->bits != -32 || source->channels != 4 || source->bits != -32) return 0;
+    const double r = UsableResolution(accumulator->resolution);
+    const int rows = accumulator->rows, columns = accumulator->columns;
+    const Extents rect{0, 0, (columns - 1) * r, (rows - 1) * r};
+    for (int i = 0; i < rows; i++) {
+        uint8_t* row = accumulator->rowTable[i];
+        const double y = (rows - 1 - i) * r;
+        for (int j = 0; j < columns; j++) {
+            uint8_t* pixel = row + 16 * size_t(j);
+            int32_t count = Load<int32_t>(pixel + 12);
+            if (count < 0) count = 0;   // a damaged count weighs nothing
+            if (SampleWarped(pixel, count, rect, source, t, j * r, y)) Store<int32_t>(pixel + 12, count + 1);
+        }
+    }
+    return 1;
+}

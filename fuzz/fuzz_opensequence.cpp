@@ -5,8 +5,8 @@
 // offered the file on its own, in the sequence's order, each on a new
 // DataFile with the file opened afresh. A reader that refuses the file must
 // leave it as it was: nothing added to or changed in the DataFile, the file
-// at the byte and block where it stood (the native readers follow one
-// another without going back to the first byte). Last, OpenDocumentFile
+// at the byte and block where it stood (the readers of the import chain
+// follow one another without going back to the first byte). Last, OpenDocumentFile
 // opens the file and must answer what the first reader that took it
 // answered, and mark the DataFile with that kind and code; a file whose
 // first bytes name an image format that the image reader refused opens as
@@ -20,13 +20,14 @@
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "document_state.h"
-#include "format/chains.h"
+#include "filters/importchain.h"
 #include "format/nativefile.h"
-#include "format/opensequence.h"
-#include "format/textreaders.h"
 #include "format/version2.h"
 #include "format/version3.h"
 #include "format/version4.h"
+#include "format/chains.h"
+#include "format/opensequence.h"
+#include "format/textreaders.h"
 #include "platform/posix/messagebox_fake.h"
 #include "scratch.h"
 #include "core/editwindow.h"
@@ -40,20 +41,20 @@ struct Step {
     int chain;   // 0 images, 1 imports, 2 text as requested, 3 text detected
 };
 
-// The native readers take their code as 32 bits.
-template <uint32_t (*read)(EditingWindow*, Cell*, BufferedFile*, const char*, uint32_t)>
-uint32_t Native(EditingWindow* window, Cell* head, BufferedFile* file, const char* name, uint16_t code) {
-    return read(window, head, file, name, code);
+// The readers in the open sequence's order: the image chain, the import
+// chain's rows (native files first, then the foreign formats), and the text
+// readers, first with the code as requested, then with the code detected.
+std::vector<Step> ReaderSteps() {
+    std::vector<Step> steps = {{OpenPixelImageDocument, 0}};
+    size_t count = 0;
+    const ImporterRow* rows = ImportChainRows(&count);
+    for (size_t i = 0; i < count; i++) steps.push_back({rows[i].reader, 1});
+    for (int chain : {2, 3})
+        for (Reader reader : {ReadCsvFile, ReadDbaseTable, ReadTextFile, ReadHexDump}) steps.push_back({reader, chain});
+    return steps;
 }
 
-// The readers in the open sequence's order.
-const Step kSteps[] = {
-    {OpenPixelImageDocument, 0},        {Native<ReadNativeDataFile>, 1}, {Native<ReadLegacyV4File>, 1},
-    {Native<ReadLegacyV3File>, 1},      {Native<ReadLegacyV2File>, 1},   {ReadCsvFile, 2},
-    {ReadDbaseTable, 2},                {ReadTextFile, 2},               {ReadHexDump, 2},
-    {ReadCsvFile, 3},                   {ReadDbaseTable, 3},             {ReadTextFile, 3},
-    {ReadHexDump, 3},
-};
+const std::vector<Step> kSteps = ReaderSteps();
 
 // Whether the chain runs for the requested kind.
 bool ChainRuns(int chain, uint32_t kind) {

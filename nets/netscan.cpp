@@ -128,13 +128,17 @@ int FillNetScanState(NetScanState* state, EditingWindow* window, Cell* dataFile,
     state->lineToLine = clearance(kNetScanLineToLine);
     state->lineToPad = clearance(kNetScanLineToPad);
     state->padToPad = clearance(kNetScanPadToPad);
-    state->layerSet.reset();
+    FillConductiveLayerSet(dataFile, &state->layerSet);
+    return 1;
+}
+
+void FillConductiveLayerSet(Cell* dataFile, std::bitset<65536>* layers) {
+    layers->reset();
     for (Cell* m = NextMember(dataFile); m != dataFile && m->tag == kTagHeaderRecord; m = NextMember(m)) {
         if (uint16_t(m->tag | m->subType << 8) != kHeaderKeyLayer) continue;
         Cell* type = m->link;
-        if (type && type->tag == kLayerCodeScreen && (type->subType & 3) == 2) state->layerSet.set(m->value);
+        if (type && type->tag == kLayerCodeScreen && (type->subType & 3) == 2) layers->set(m->value);
     }
-    return 1;
 }
 
 void ForgetNetScanIndex(NetScanState* state) { state->index = NetScanIndex(); }

@@ -59,6 +59,10 @@ struct NetScanState {
 // emptied. 0 when the window or document is null or the pool gives out.
 int FillNetScanState(NetScanState* state, EditingWindow* window, Cell* dataFile, int inThread);
 
+// The conductive layers of the document (Layer records whose type has 2 in
+// its two low bits: Copper, Schematic), one bit per layer number.
+void FillConductiveLayerSet(Cell* dataFile, std::bitset<65536>* layers);
+
 // The index must be built again after items were added, removed or moved.
 void ForgetNetScanIndex(NetScanState* state);
 

@@ -7,7 +7,14 @@
 
 #include <vector>
 
+#include "core/decode.h"
+#include "render/drawtexts.h"
 #include "render/strokefont.h"
+
+// Starts the run of a decoded Text item for a page output (a mirrored text
+// with a negative length, the item's colour) and gathers its characters
+// into a buffer of kTextBufferSize.
+void StartOutputText(TextDrawRecord* run, const TextData& text, char* characters);
 
 // One stroke: a segment between two document points, or an arc given by its
 // centre in text units before the rotation (as the frame turns it later).

@@ -505,11 +505,8 @@ void RasterisePixelArray(OutputRaster& r, const PixelArrayData& a) {
 
 void RasteriseText(OutputRaster& r, const TextData& text) {
     TextDrawRecord run{};
-    StartTextDrawRecord(&run, text);
-    if (run.mirror && run.length >= 0) run.length = run.length == 0 ? -1.0 : -run.length;
-    run.colour = uint32_t(text.colour);
     char characters[kTextBufferSize];
-    GatherItemText(&text, characters);
+    StartOutputText(&run, text, characters);
     for (int i = 0; i < kTextDrawLimit && characters[i]; i++) {
         const uint8_t c = uint8_t(characters[i]);
         if (ApplyTextControl(&run, c)) continue;

@@ -17,11 +17,8 @@ constexpr double kEnhancedPen = 2.0;
 
 void VectorTextItem(VectorPage& page, const TextData& text) {
     TextDrawRecord run{};
-    StartTextDrawRecord(&run, text);
-    if (run.mirror && run.length >= 0) run.length = run.length == 0 ? -1.0 : -run.length;
-    run.colour = uint32_t(text.colour);
     char characters[kTextBufferSize];
-    GatherItemText(&text, characters);
+    StartOutputText(&run, text, characters);
     VectorText(page, run, characters);
 }
 

@@ -48,6 +48,39 @@ bool PadLayerMatches(uint16_t sourceLayer, const Cell* pad) {
     return !IsSurfacePad(pad) || sourceLayer == 0 || pad->value == sourceLayer;
 }
 
+// A candidate of a contact scan decoded for its touch test; kind says which
+// of the records holds it.
+struct ContactCandidate {
+    int kind;
+    LineData line;   // a line or an outline
+    ArcData arc;
+    PadData pad;
+};
+
+// Decodes the entry when it is a track on a layer the scan follows or a pad
+// that a source on sourceLayer (0: every layer) reaches; false for anything
+// else, the candidate then unused.
+bool DecodeContactCandidate(const NetScanState* state, uint16_t sourceLayer, const ScanEntry& e,
+                            ContactCandidate* o) {
+    o->kind = e.kind;
+    switch (e.kind) {
+    case kItemLine:
+        if (!TrackLayerMatches(state, sourceLayer, e.layer)) return false;
+        DecodeLine(&o->line, e.item);
+        return true;
+    case kItemArc:
+        if (!TrackLayerMatches(state, sourceLayer, e.layer)) return false;
+        DecodeArc(&o->arc, e.item);
+        return true;
+    case kItemPad:
+        if (!PadLayerMatches(sourceLayer, e.item)) return false;
+        DecodePad(&o->pad, e.item);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The text of a Text item as a signal name (at most 255 characters).
 Cell* TextSignal(Cell* dataFile, Cell* text) {
     char name[256];
@@ -201,51 +234,35 @@ void ScanLineContacts(NetScanState* state, Cell* source) {
     double box[4] = {s.x1, s.y1, s.x2, s.y2};
     ForEachCandidate(state, box, w / 2.0 + kNetLabelTolerance, box, w, [&](const ScanEntry& e) {
         Cell* c = e.item;
-        switch (e.kind) {
-        case kItemLine: {
-            if (!TrackLayerMatches(state, s.layer, e.layer)) return;
-            if (state->schematic) {
-                LineData o;
-                DecodeLine(&o, c);
-                if (o.firstVertex) return;
-                if (HitLine(c, s.x1, s.y1, w / 2.0, nullptr) || HitLine(c, s.x2, s.y2, w / 2.0, nullptr) ||
-                    HitLine(source, o.x1, o.y1, o.width / 2.0, nullptr) ||
-                    HitLine(source, o.x2, o.y2, o.width / 2.0, nullptr))
-                    QueueNetItem(state, c);
-                return;
-            }
-            LineData o;
-            DecodeLine(&o, c);
-            if (LinesTouch(&s, &o, 0.0)) QueueNetItem(state, c);
-            return;
-        }
-        case kItemArc: {
-            if (!TrackLayerMatches(state, s.layer, e.layer)) return;
-            if (state->schematic) {
-                if (HitArc(c, s.x1, s.y1, w / 2.0, nullptr) || HitArc(c, s.x2, s.y2, w / 2.0, nullptr))
-                    QueueNetItem(state, c);
-                return;
-            }
-            ArcData a;
-            DecodeArc(&a, c);
-            if (LineTouchesArc(&s, &a, 0.0)) QueueNetItem(state, c);
-            return;
-        }
-        case kItemPad: {
-            if (!PadLayerMatches(s.layer, c)) return;
-            PadData p;
-            DecodePad(&p, c);
-            if (LineTouchesPad(&s, &p, 0.0)) QueueNetItem(state, c);
-            return;
-        }
-        case kItemText: {   // a net label on a schematic wire
+        if (e.kind == kItemText) {   // a net label on a schematic wire
             if (!state->schematic || (s.layer != 0 && e.layer != s.layer)) return;
             if (HitLine(source, e.x1, e.y1, kNetLabelTolerance, nullptr)) QueueNetItem(state, c);
             return;
         }
-        default:
-            return;
+        ContactCandidate o;
+        if (!DecodeContactCandidate(state, s.layer, e, &o)) return;
+        bool touches = false;
+        switch (o.kind) {
+        case kItemLine:
+            if (state->schematic)
+                touches = !o.line.firstVertex &&
+                          (HitLine(c, s.x1, s.y1, w / 2.0, nullptr) || HitLine(c, s.x2, s.y2, w / 2.0, nullptr) ||
+                           HitLine(source, o.line.x1, o.line.y1, o.line.width / 2.0, nullptr) ||
+                           HitLine(source, o.line.x2, o.line.y2, o.line.width / 2.0, nullptr));
+            else
+                touches = LinesTouch(&s, &o.line, 0.0);
+            break;
+        case kItemArc:
+            if (state->schematic)
+                touches = HitArc(c, s.x1, s.y1, w / 2.0, nullptr) || HitArc(c, s.x2, s.y2, w / 2.0, nullptr);
+            else
+                touches = LineTouchesArc(&s, &o.arc, 0.0);
+            break;
+        case kItemPad:
+            touches = LineTouchesPad(&s, &o.pad, 0.0);
+            break;
         }
+        if (touches) QueueNetItem(state, c);
     });
 }
 
@@ -266,37 +283,27 @@ void ScanPolylineContacts(NetScanState* state, Cell* source) {
         }
     }
     ForEachCandidate(state, box, s.width / 2.0, box, 0.0, [&](const ScanEntry& e) {
-        Cell* c = e.item;
-        switch (e.kind) {
-        case kItemLine: {
-            if (!TrackLayerMatches(state, s.layer, e.layer)) return;
-            LineData o;
-            DecodeLine(&o, c);
-            if (o.firstVertex ? PolygonsTouch(&s, &o, 0.0) : LineTouchesPolygon(&o, &s, 0.0)) QueueNetItem(state, c);
-            return;
-        }
+        ContactCandidate o;
+        if (!DecodeContactCandidate(state, s.layer, e, &o)) return;
+        bool touches = false;
+        switch (o.kind) {
+        case kItemLine:
+            touches = o.line.firstVertex ? PolygonsTouch(&s, &o.line, 0.0) : LineTouchesPolygon(&o.line, &s, 0.0);
+            break;
         case kItemArc: {
-            if (!TrackLayerMatches(state, s.layer, e.layer)) return;
-            ArcData a;
-            DecodeArc(&a, c);
+            const ArcData& a = o.arc;
             double sx, sy, ex, ey;
             EllipsePoint(sx, sy, a.radius, a.start, a.eccentricity, a.rotation);
             EllipsePoint(ex, ey, a.radius, a.start + a.sweep, a.eccentricity, a.rotation);
-            if (HitFill(source, a.centerX + sx, a.centerY + sy, a.width / 2.0) ||
-                HitFill(source, a.centerX + ex, a.centerY + ey, a.width / 2.0) || PolygonTouchesArc(&s, &a, 0.0))
-                QueueNetItem(state, c);
-            return;
+            touches = HitFill(source, a.centerX + sx, a.centerY + sy, a.width / 2.0) ||
+                      HitFill(source, a.centerX + ex, a.centerY + ey, a.width / 2.0) || PolygonTouchesArc(&s, &a, 0.0);
+            break;
         }
-        case kItemPad: {
-            if (!PadLayerMatches(s.layer, c)) return;
-            PadData p;
-            DecodePad(&p, c);
-            if (PolygonTouchesPad(&s, &p, 0.0)) QueueNetItem(state, c);
-            return;
+        case kItemPad:
+            touches = PolygonTouchesPad(&s, &o.pad, 0.0);
+            break;
         }
-        default:
-            return;
-        }
+        if (touches) QueueNetItem(state, e.item);
     });
 }
 
@@ -312,38 +319,25 @@ void ScanArcContacts(NetScanState* state, Cell* source) {
     double reach = s.radius + s.width;
     double box[4] = {s.centerX - reach, s.centerY - reach, s.centerX + reach, s.centerY + reach};
     ForEachCandidate(state, box, 0.0, box, 0.0, [&](const ScanEntry& e) {
-        Cell* c = e.item;
-        switch (e.kind) {
-        case kItemLine: {
-            if (!TrackLayerMatches(state, s.layer, e.layer)) return;
-            LineData o;
-            DecodeLine(&o, c);
-            if (state->schematic) {
-                if (!o.firstVertex && (HitArcData(&s, o.x1, o.y1, o.width / 2.0, nullptr) ||
-                                       HitArcData(&s, o.x2, o.y2, o.width / 2.0, nullptr)))
-                    QueueNetItem(state, c);
-                return;
-            }
-            if (LineTouchesArc(&o, &s, 0.0)) QueueNetItem(state, c);
-            return;
+        ContactCandidate o;
+        if (!DecodeContactCandidate(state, s.layer, e, &o)) return;
+        bool touches = false;
+        switch (o.kind) {
+        case kItemLine:
+            if (state->schematic)
+                touches = !o.line.firstVertex && (HitArcData(&s, o.line.x1, o.line.y1, o.line.width / 2.0, nullptr) ||
+                                                  HitArcData(&s, o.line.x2, o.line.y2, o.line.width / 2.0, nullptr));
+            else
+                touches = LineTouchesArc(&o.line, &s, 0.0);
+            break;
+        case kItemArc:
+            touches = ArcsTouch(&s, &o.arc, 0.0);
+            break;
+        case kItemPad:
+            touches = ArcTouchesPad(&s, &o.pad, 0.0);
+            break;
         }
-        case kItemArc: {
-            if (!TrackLayerMatches(state, s.layer, e.layer)) return;
-            ArcData a;
-            DecodeArc(&a, c);
-            if (ArcsTouch(&s, &a, 0.0)) QueueNetItem(state, c);
-            return;
-        }
-        case kItemPad: {
-            if (!PadLayerMatches(s.layer, c)) return;
-            PadData p;
-            DecodePad(&p, c);
-            if (ArcTouchesPad(&s, &p, 0.0)) QueueNetItem(state, c);
-            return;
-        }
-        default:
-            return;
-        }
+        if (touches) QueueNetItem(state, e.item);
     });
 }
 
@@ -354,32 +348,21 @@ void ScanPadContacts(NetScanState* state, Cell* source) {
     double size = std::max(s.sizeX, s.sizeY);
     double box[4] = {s.centerX, s.centerY, s.centerX, s.centerY};
     ForEachCandidate(state, box, size, box, size, [&](const ScanEntry& e) {
-        Cell* c = e.item;
-        switch (e.kind) {
-        case kItemLine: {
-            if (!TrackLayerMatches(state, layer, e.layer)) return;
-            LineData o;
-            DecodeLine(&o, c);
-            if (o.firstVertex ? PolygonTouchesPad(&o, &s, 0.0) : LineTouchesPad(&o, &s, 0.0)) QueueNetItem(state, c);
-            return;
+        ContactCandidate o;
+        if (!DecodeContactCandidate(state, layer, e, &o)) return;
+        bool touches = false;
+        switch (o.kind) {
+        case kItemLine:
+            touches = o.line.firstVertex ? PolygonTouchesPad(&o.line, &s, 0.0) : LineTouchesPad(&o.line, &s, 0.0);
+            break;
+        case kItemArc:
+            touches = ArcTouchesPad(&o.arc, &s, 0.0);
+            break;
+        case kItemPad:
+            touches = PadsTouch(&s, &o.pad, 0.0);
+            break;
         }
-        case kItemArc: {
-            if (!TrackLayerMatches(state, layer, e.layer)) return;
-            ArcData a;
-            DecodeArc(&a, c);
-            if (ArcTouchesPad(&a, &s, 0.0)) QueueNetItem(state, c);
-            return;
-        }
-        case kItemPad: {
-            if (!PadLayerMatches(layer, c)) return;
-            PadData p;
-            DecodePad(&p, c);
-            if (PadsTouch(&s, &p, 0.0)) QueueNetItem(state, c);
-            return;
-        }
-        default:
-            return;
-        }
+        if (touches) QueueNetItem(state, e.item);
     });
 }
 

@@ -27,18 +27,10 @@ constexpr int kObjectCount = 9;   // object 0 and the eight objects
 // The maker's company and where it is.
 const char kProducerText[] = "Merivolde Incorporated, Portland, Oregon";
 
-void Line(VectorPage& page, const char* text) {
-    EmitText(page, text);
-    EmitBytes(page, "\n", 1);
-    page.Path.LineLength = 0;
-}
-
-void Line(VectorPage& page, const std::string& text) { Line(page, text.c_str()); }
-
 // Marks where an object's line begins and writes it.
 void StartObject(VectorPage& page, int64_t* offsets, int number) {
     offsets[number] = PageOffset(page);
-    Line(page, std::to_string(number) + " 0 obj");
+    EmitLine(page, std::to_string(number) + " 0 obj");
 }
 
 // Whether the palette is the grey ramp: entry i is grey level i.
@@ -118,13 +110,13 @@ int WritePdfImage(PdfState& state, const PixelArrayData& item) {
     const double w = item.columns * resolution * page.Scale, h = item.rows * resolution * page.Scale;
     double x = (left - page.MinX) * page.Scale;
     if (page.Flags & kPrintMirror) x = (page.MaxX - left) * page.Scale - w;
-    Line(page, "q");
+    EmitLine(page, "q");
     EmitLength(page, w);
     EmitText(page, "0 0 ");
     EmitLength(page, h);
     EmitLength(page, x);
     EmitLength(page, (bottom - page.MinY) * page.Scale);
-    Line(page, "cm");
+    EmitLine(page, "cm");
     EmitText(page, "BI");
     EndLine(page);
     EmitText(page, "/W ");
@@ -133,10 +125,10 @@ int WritePdfImage(PdfState& state, const PixelArrayData& item) {
     EmitText(page, "/H ");
     EmitInteger(page, image->rows);
     EndLine(page);
-    Line(page, grey ? "/CS /G" : "/CS /RGB");
-    Line(page, "/BPC 8");
-    Line(page, "/F /AHx");
-    Line(page, "ID");
+    EmitLine(page, grey ? "/CS /G" : "/CS /RGB");
+    EmitLine(page, "/BPC 8");
+    EmitLine(page, "/F /AHx");
+    EmitLine(page, "ID");
     static const char kHex[] = "0123456789ABCDEF";
     std::string row;
     const bool mirror = page.Flags & kPrintMirror;
@@ -176,35 +168,35 @@ int WritePdfImage(PdfState& state, const PixelArrayData& item) {
         page.Path.LineLength = 0;
         FlushPageIfFull(page);
     }
-    Line(page, ">EI");
-    Line(page, "Q");
+    EmitLine(page, ">EI");
+    EmitLine(page, "Q");
     return 1;
 }
 
 int WritePdfFile(PdfState& state) {
     VectorPage& page = state.Page;
     int64_t offsets[kObjectCount] = {};
-    Line(page, "%PDF-1.3");
+    EmitLine(page, "%PDF-1.3");
     StartObject(page, offsets, 1);
-    Line(page, "<<");
-    Line(page, " /Title (" + PdfStringText(state.Title) + ")");
-    Line(page, " /Author (" + PdfStringText(state.Author) + ")");
-    Line(page, " /Creator (Quorvanta\xAE Version " + PdfStringText(state.Creator) + " for Windows)");
-    Line(page, std::string(" /Producer (") + kProducerText + ")");
-    Line(page, " /CreationDate (" + state.CreationDate + ")");
-    Line(page, ">>");
-    Line(page, "endobj");
+    EmitLine(page, "<<");
+    EmitLine(page, " /Title (" + PdfStringText(state.Title) + ")");
+    EmitLine(page, " /Author (" + PdfStringText(state.Author) + ")");
+    EmitLine(page, " /Creator (Quorvanta\xAE Version " + PdfStringText(state.Creator) + " for Windows)");
+    EmitLine(page, std::string(" /Producer (") + kProducerText + ")");
+    EmitLine(page, " /CreationDate (" + state.CreationDate + ")");
+    EmitLine(page, ">>");
+    EmitLine(page, "endobj");
     StartObject(page, offsets, 2);
     for (const char* text : {"<<", " /Type /Catalog", " /Outlines 3 0 R", " /Pages 4 0 R", ">>", "endobj"})
-        Line(page, text);
+        EmitLine(page, text);
     StartObject(page, offsets, 3);
-    for (const char* text : {"<<", " /Type /Outlines", " /Count 0", ">>", "endobj"}) Line(page, text);
+    for (const char* text : {"<<", " /Type /Outlines", " /Count 0", ">>", "endobj"}) EmitLine(page, text);
     StartObject(page, offsets, 4);
-    for (const char* text : {"<< /Type /Pages", " /Kids [5 0 R]", " /Count 1", ">>", "endobj"}) Line(page, text);
+    for (const char* text : {"<< /Type /Pages", " /Kids [5 0 R]", " /Count 1", ">>", "endobj"}) EmitLine(page, text);
     StartObject(page, offsets, 5);
-    Line(page, "<<");
-    Line(page, " /Type /Page");
-    Line(page, " /Parent 4 0 R");
+    EmitLine(page, "<<");
+    EmitLine(page, " /Type /Page");
+    EmitLine(page, " /Parent 4 0 R");
     const double w = (page.MaxX - page.MinX) * page.Scale, h = (page.MaxY - page.MinY) * page.Scale;
     EmitText(page, " /MediaBox [");
     EmitInteger(page, 0);
@@ -212,11 +204,11 @@ int WritePdfFile(PdfState& state) {
     EmitLength(page, w);
     EmitLength(page, h);
     TakeBackBlank(page);
-    Line(page, "]");
-    for (const char* text : {" /Contents 6 0 R", " /Resources << /ProcSet 8 0 R >>", ">>", "endobj"}) Line(page, text);
+    EmitLine(page, "]");
+    for (const char* text : {" /Contents 6 0 R", " /Resources << /ProcSet 8 0 R >>", ">>", "endobj"}) EmitLine(page, text);
     StartObject(page, offsets, 6);
-    Line(page, "<< /Length 7 0 R >>");
-    Line(page, "stream");
+    EmitLine(page, "<< /Length 7 0 R >>");
+    EmitLine(page, "stream");
     const int64_t streamStart = PageOffset(page);
     ResetPathState(page);
     EmitText(page, "1 j 1 J");
@@ -249,28 +241,28 @@ int WritePdfFile(PdfState& state) {
     DrawPageContent(page, state.Document, kLayerColourPdf);
     EndLine(page);
     const int64_t length = PageOffset(page) - streamStart;
-    Line(page, "endstream");
-    Line(page, "endobj");
+    EmitLine(page, "endstream");
+    EmitLine(page, "endobj");
     StartObject(page, offsets, 7);
     EmitInteger(page, length);
     EmitBytes(page, "\n", 1);
     page.Path.LineLength = 0;
-    Line(page, "endobj");
+    EmitLine(page, "endobj");
     StartObject(page, offsets, 8);
-    Line(page, "[/PDF]");
-    Line(page, "endobj");
+    EmitLine(page, "[/PDF]");
+    EmitLine(page, "endobj");
     const int64_t xref = PageOffset(page);
-    Line(page, "xref");
-    Line(page, "0 9");
+    EmitLine(page, "xref");
+    EmitLine(page, "0 9");
     for (int i = 0; i < kObjectCount; i++) {
         EmitDigits(page, offsets[i], 10);
-        Line(page, i == 0 ? "65535 f " : "00000 n ");
+        EmitLine(page, i == 0 ? "65535 f " : "00000 n ");
     }
-    Line(page, "trailer << /Size 9 /Root 2 0 R /Info 1 0 R >>");
+    EmitLine(page, "trailer << /Size 9 /Root 2 0 R /Info 1 0 R >>");
     EmitText(page, "startxref ");
     EmitInteger(page, xref);
     EmitBytes(page, "\n", 1);
-    Line(page, "%%EOF");
+    EmitLine(page, "%%EOF");
     return FlushPage(page);
 }
 
@@ -282,9 +274,11 @@ int ExportDrawingPdf(EditingWindow* window, BufferedFile* file) {
     PdfState state;
     state.Document = window->ActiveDataFile;
     VectorPage& page = state.Page;
-    StartVectorPage(page, kDialectPdf);
-    const PrintSetup setup = ReadPrintSetup(state.Document);
-    page.Flags = setup.Flags;
+    PrintSetup setup;
+    OutputRegion region;
+    if (!StartExportPage(window, page, kDialectPdf, &setup, &region)) return kExportEmptyRegion;
+    // The region's source bits are all that finding it may change, so the
+    // background flag is still the set-up's.
     page.BackgroundColour = 0xFFFFFF;
     if (page.Flags & kUseScreenBackground) {
         if (Cell* background = FindHeaderSubCell(state.Document, kHeaderKeyDisplay, kDisplayBackgroundTag))
@@ -292,10 +286,6 @@ int ExportDrawingPdf(EditingWindow* window, BufferedFile* file) {
         else
             page.BackgroundColour = 0;
     }
-    OutputRegion region;
-    if (!FindOutputRegion(window, &page.Flags, setup, &region)) return kExportEmptyRegion;
-    page.MinX = region.MinX, page.MinY = region.MinY, page.MaxX = region.MaxX, page.MaxY = region.MaxY;
-    page.Scale = setup.Scaling * InchFactor(window);
     page.OutputFile = file;
 
     const std::string name = DocumentTitle(state.Document);

@@ -25,12 +25,6 @@ const char* const kMacroLines[] = {
     "/S {stroke} B",          "/RG {setrgbcolor} B", "/j {setlinejoin} B", "/J {setlinecap} B",
 };
 
-void Line(VectorPage& page, const char* text) {
-    EmitText(page, text);
-    EmitBytes(page, "\n", 1);
-    page.Path.LineLength = 0;
-}
-
 bool IsDrawable(const Cell* m) { return m->tag != kTagHeaderRecord && m->tag != 0; }
 
 Cell* InnerHead(Cell* component) {
@@ -149,12 +143,12 @@ void PagePlacement(VectorPage& page, const PrinterCaps& c) {
     if (c.HorzRes > c.VertRes) {
         EmitLength(page, (c.VertRes + c.PhysicalOffsetY) / ly);
         EmitLength(page, (c.PhysicalWidth - c.PhysicalOffsetX - c.HorzRes) / lx);
-        Line(page, "translate");
-        Line(page, "90 rotate");
+        EmitLine(page, "translate");
+        EmitLine(page, "90 rotate");
     } else {
         EmitLength(page, c.PhysicalOffsetX / lx);
         EmitLength(page, (c.PhysicalHeight - c.PhysicalOffsetY - c.VertRes) / ly);
-        Line(page, "translate");
+        EmitLine(page, "translate");
     }
 }
 
@@ -197,23 +191,36 @@ void DrawPageContent(VectorPage& page, Cell* document, LayerColourRule rule) {
     }
 }
 
+bool StartExportPage(EditingWindow* window, VectorPage& page, VectorDialect dialect, PrintSetup* setup,
+                     OutputRegion* region) {
+    StartVectorPage(page, dialect);
+    *setup = ReadPrintSetup(window->ActiveDataFile);
+    page.Flags = setup->Flags;
+    if (!FindOutputRegion(window, &page.Flags, *setup, region)) return false;
+    page.MinX = region->MinX, page.MinY = region->MinY, page.MaxX = region->MaxX, page.MaxY = region->MaxY;
+    // World lengths become inches through the window's units: a drawing in
+    // millimetres prints at its true size too.
+    page.Scale = setup->Scaling * InchFactor(window);
+    return true;
+}
+
 int WritePostScriptPage(PostScriptState& state) {
     VectorPage& page = state.Page;
     const PrinterCaps* device = page.Printer ? state.DeviceContext : nullptr;
-    Line(page, "%!PS-Adobe-3.0");
-    Line(page, "");
-    Line(page, "% ----- SETUP COMMANDS.");
-    Line(page, "");
-    if (device && IsLedger(*device)) Line(page, "%%IncludeFeature: input ( Ledger )");
-    Line(page, ("%%Title: " + DocumentTitle(state.Document)).c_str());
-    Line(page, "%%Creator: Quorvanta");
+    EmitLine(page, "%!PS-Adobe-3.0");
+    EmitLine(page, "");
+    EmitLine(page, "% ----- SETUP COMMANDS.");
+    EmitLine(page, "");
+    if (device && IsLedger(*device)) EmitLine(page, "%%IncludeFeature: input ( Ledger )");
+    EmitLine(page, ("%%Title: " + DocumentTitle(state.Document)).c_str());
+    EmitLine(page, "%%Creator: Quorvanta");
     for (const char* text : {"%%CreationDate: ", "%%BoundingBox: ", "%%Pages: 1", "%%PageOrder: Ascending",
                              "%%Requirements: ", "%%DocumentNeededFonts: ", "%%DocumentSuppliedFonts: ",
                              "%%DocumentData: Clean7Bit", "%%LanguageLevel: 2", "%%EndComments"})
-        Line(page, text);
-    Line(page, "");
-    Line(page, "% ----- FORMATTING COMMANDS.");
-    Line(page, "");
+        EmitLine(page, text);
+    EmitLine(page, "");
+    EmitLine(page, "% ----- FORMATTING COMMANDS.");
+    EmitLine(page, "");
     if (device) {
         PagePlacement(page, *device);
     } else {
@@ -222,31 +229,31 @@ int WritePostScriptPage(PostScriptState& state) {
         EmitInteger(page, 0);
         EmitLength(page, w);
         EmitLength(page, h);
-        Line(page, "rectclip");
+        EmitLine(page, "rectclip");
         EmitText(page, "<< /PageSize [");
         EmitLength(page, w);
         EmitLength(page, h);
         TakeBackBlank(page);
-        Line(page, "] >> setpagedevice");
+        EmitLine(page, "] >> setpagedevice");
     }
-    Line(page, "");
-    Line(page, "% ----- MACRO DEFINITIONS.");
-    Line(page, "");
-    for (const char* text : kMacroLines) Line(page, text);
-    Line(page, "");
-    Line(page, "% ----- DATA FILE.");
-    Line(page, "");
+    EmitLine(page, "");
+    EmitLine(page, "% ----- MACRO DEFINITIONS.");
+    EmitLine(page, "");
+    for (const char* text : kMacroLines) EmitLine(page, text);
+    EmitLine(page, "");
+    EmitLine(page, "% ----- DATA FILE.");
+    EmitLine(page, "");
     FlushPage(page);
     ResetPathState(page);
     EmitText(page, "1 j 1 J");
     EndLine(page);
     DrawPageContent(page, state.Document, kLayerColourPostScript);
     EndLine(page);
-    Line(page, "");
-    Line(page, "% ----- CLOSING COMMANDS.");
-    Line(page, "");
-    Line(page, "showpage");
-    Line(page, "%%EOF");
+    EmitLine(page, "");
+    EmitLine(page, "% ----- CLOSING COMMANDS.");
+    EmitLine(page, "");
+    EmitLine(page, "showpage");
+    EmitLine(page, "%%EOF");
     EmitBytes(page, "\x04", 1);
     return FlushPage(page);
 }
@@ -262,15 +269,9 @@ int ExportDrawingPostScript(EditingWindow* window, BufferedFile* file) {
     PostScriptState state;
     state.Document = window->ActiveDataFile;
     VectorPage& page = state.Page;
-    StartVectorPage(page, kDialectPostScript);
-    const PrintSetup setup = ReadPrintSetup(state.Document);
-    page.Flags = setup.Flags;
+    PrintSetup setup;
     OutputRegion region;
-    if (!FindOutputRegion(window, &page.Flags, setup, &region)) return kExportEmptyRegion;
-    page.MinX = region.MinX, page.MinY = region.MinY, page.MaxX = region.MaxX, page.MaxY = region.MaxY;
-    // World lengths become inches through the window's units: a drawing in
-    // millimetres prints at its true size too.
-    page.Scale = setup.Scaling * InchFactor(window);
+    if (!StartExportPage(window, page, kDialectPostScript, &setup, &region)) return kExportEmptyRegion;
     if (device) {
         const double dpi = double((caps.LogPixelsX + caps.LogPixelsY) / 2);
         const double hr = caps.HorzRes - 1, vr = caps.VertRes - 1;

@@ -9,6 +9,7 @@
 #include "core/bufferedfile.h"
 #include "core/cell.h"
 #include "output/printer.h"
+#include "output/printsetup.h"
 #include "output/vectorpath.h"
 
 struct EditingWindow;
@@ -52,6 +53,12 @@ int WritePostScriptPage(PostScriptState& state);
 // holds 32 KB.
 void DrawPageContent(VectorPage& page, Cell* document, LayerColourRule rule);
 
+// Starts the page of a drawing export in the dialect: the print set-up of
+// the window's document (into setup), its flags, the output region (into
+// region) and the scale in inches per world unit. False when the region is
+// empty; nothing is written either way.
+bool StartExportPage(EditingWindow* window, VectorPage& page, VectorDialect dialect, PrintSetup* setup,
+                     OutputRegion* region);
 // The document's name as it goes into a page description: the file-name
 // record's text, control characters dropped.
 std::string DocumentTitle(Cell* document);

@@ -9,6 +9,7 @@
 #include "core/items.h"
 #include "core/measure.h"
 #include "core/tables.h"
+#include "output/glyphstrokes.h"
 #include "render/circles.h"
 #include "render/drawfills.h"
 #include "render/drawpixels.h"
@@ -278,52 +279,21 @@ void WalkBackwards(Walk& w, Cell* head, Cell* component, int depth) {
     }
 }
 
-// One glyph stroke of a text: a line between two world points.
-void GlyphSegment(OutputRaster& r, uint32_t colour, double pen, double x1, double y1, double x2, double y2) {
-    RasteriseLine(r, colour, pen, x1, y1, x2, y2);
-}
-
 int RasteriseGlyph(OutputRaster& r, TextDrawRecord& run, double penFactor) {
-    Cell* glyph = FindStrokeGlyph(run.font & 15, run.character);
-    if (!glyph) return 0;
-    Cell* header = NextMember(glyph);
-    if (header == glyph || header->tag != kTagHeaderRecord) return 0;
-    const GlyphFrame g = PlaceGlyph(run, ReadGlyphHeader(glyph));
-    const bool mirrored = run.length < 0;
-    const double aspect = run.aspect == 0 ? 1.0 : run.aspect;
-    double stroke = run.penWidth * penFactor;
-    const double pen = 6 * run.penWidth * penFactor;
-    if (!(run.colour & kHiddenColourBit)) {
-        for (Cell* m = NextMember(header); m && m != glyph; m = NextMember(m)) {
-            GlyphStroke s;
-            if (!ReadGlyphStroke(m, &s)) continue;
-            if (FindSubCell(m, kLineWidth)) stroke = pen * s.v[0];
-            if (s.kind == kItemLine) {
-                double x1, y1, x2, y2;
-                GlyphPointToWorld(g, s.v[1], s.v[2], &x1, &y1);
-                GlyphPointToWorld(g, s.v[3], s.v[4], &x2, &y2);
-                GlyphSegment(r, run.colour, stroke, x1, y1, x2, y2);
-                continue;
-            }
-            const double lx = ((s.v[1] - g.ox) - g.advanceShare) * g.scaleX + g.x0;
-            const double ly = (s.v[2] - g.oy) * g.height + g.y0;
-            const double radius = run.height * s.v[3];
-            double start = s.v[4];
-            const double sweep = s.v[5];
-            if (mirrored) start = 0.5 - (start + sweep);
-            int n = int(std::trunc(32 * std::fabs(sweep) + 0.5));
-            n = std::clamp(n, 1, 4096);
-            double px = 0, py = 0;
-            for (int i = 0; i <= n; i++) {
-                double x, y, wx, wy;
-                PolarTurns(x, y, radius, start + i * sweep / n);
-                TextPointToWorld(g, x * aspect + lx, y + ly, &wx, &wy);
-                if (i > 0) GlyphSegment(r, run.colour, stroke, px, py, wx, wy);
-                px = wx, py = wy;
-            }
+    GlyphStrokes s;
+    if (!PlaceGlyphStrokes(run, penFactor, &s)) return 0;
+    if (run.colour & kHiddenColourBit) return 1;
+    std::vector<double> points;
+    for (const GlyphPiece& p : s.pieces) {
+        if (!p.arc) {
+            RasteriseLine(r, run.colour, p.pen, p.x1, p.y1, p.x2, p.y2);
+            continue;
         }
+        const int n = std::clamp(int(std::trunc(32 * std::fabs(p.sweep) + 0.5)), 1, 4096);
+        GlyphArcChords(s, p, n, &points);
+        for (size_t i = 2; i + 1 < points.size(); i += 2)
+            RasteriseLine(r, run.colour, p.pen, points[i - 2], points[i - 1], points[i], points[i + 1]);
     }
-    run.penX += g.step;
     return 1;
 }
 
@@ -535,11 +505,8 @@ void RasterisePixelArray(OutputRaster& r, const PixelArrayData& a) {
 
 void RasteriseText(OutputRaster& r, const TextData& text) {
     TextDrawRecord run{};
-    StartTextDrawRecord(&run, text);
-    if (run.mirror && run.length >= 0) run.length = run.length == 0 ? -1.0 : -run.length;
-    run.colour = uint32_t(text.colour);
     char characters[kTextBufferSize];
-    GatherItemText(&text, characters);
+    StartOutputText(&run, text, characters);
     for (int i = 0; i < kTextDrawLimit && characters[i]; i++) {
         const uint8_t c = uint8_t(characters[i]);
         if (ApplyTextControl(&run, c)) continue;

@@ -121,6 +121,12 @@ void EndLine(VectorPage& page) {
     page.Path.LineLength = 0;
 }
 
+void EmitLine(VectorPage& page, const char* text) {
+    EmitText(page, text);
+    EmitBytes(page, "\n", 1);
+    page.Path.LineLength = 0;
+}
+
 void TakeBackBlank(VectorPage& page) {
     if (page.Cursor > 0 && page.Buffer[page.Cursor - 1] == ' ') {
         page.Cursor--;

@@ -81,6 +81,9 @@ void EmitInteger(VectorPage& page, int64_t n);             // n and a blank
 void EmitDigits(VectorPage& page, int64_t n, int count);   // exactly count digits and a blank
 void EmitLength(VectorPage& page, double inches);          // points, at most two decimals, and a blank
 void EndLine(VectorPage& page);
+// Writes the text and a line break, starting a new output line.
+void EmitLine(VectorPage& page, const char* text);
+inline void EmitLine(VectorPage& page, const std::string& text) { EmitLine(page, text.c_str()); }
 // Takes back the blank that the last number wrote.
 void TakeBackBlank(VectorPage& page);
 

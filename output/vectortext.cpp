@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/datafile.h"
-#include "core/geometry.h"
 #include "core/items.h"
+#include "output/glyphstrokes.h"
 #include "render/drawtexts.h"
 
 namespace {
@@ -17,11 +17,8 @@ constexpr double kEnhancedPen = 2.0;
 
 void VectorTextItem(VectorPage& page, const TextData& text) {
     TextDrawRecord run{};
-    StartTextDrawRecord(&run, text);
-    if (run.mirror && run.length >= 0) run.length = run.length == 0 ? -1.0 : -run.length;
-    run.colour = uint32_t(text.colour);
     char characters[kTextBufferSize];
-    GatherItemText(&text, characters);
+    StartOutputText(&run, text, characters);
     VectorText(page, run, characters);
 }
 
@@ -47,52 +44,26 @@ int VectorText(VectorPage& page, TextDrawRecord& run, const char* characters) {
 }
 
 int VectorGlyph(VectorPage& page, TextDrawRecord& run) {
-    Cell* glyph = FindStrokeGlyph(run.font & 15, run.character);
-    if (!glyph) return 0;
-    Cell* header = NextMember(glyph);
-    if (header == glyph || header->tag != kTagHeaderRecord) return 0;
-    const GlyphFrame g = PlaceGlyph(run, ReadGlyphHeader(glyph));
-    const bool mirrored = run.length < 0;
-    const double aspect = run.aspect == 0 ? 1.0 : run.aspect;
-    double stroke = run.penWidth;
-    const double pen = 6 * run.penWidth;
-    for (Cell* m = NextMember(header); m && m != glyph; m = NextMember(m)) {
-        GlyphStroke s;
-        if (!ReadGlyphStroke(m, &s)) continue;
-        if (FindSubCell(m, kLineWidth)) stroke = pen * s.v[0];
-        if (s.kind == kItemLine) {
-            double x1, y1, x2, y2;
-            GlyphPointToWorld(g, s.v[1], s.v[2], &x1, &y1);
-            GlyphPointToWorld(g, s.v[3], s.v[4], &x2, &y2);
-            VectorSegment(page, stroke, x1, y1, x2, y2);
+    GlyphStrokes s;
+    if (!PlaceGlyphStrokes(run, 1, &s)) return 0;
+    std::vector<double> points;
+    for (const GlyphPiece& p : s.pieces) {
+        if (!p.arc) {
+            VectorSegment(page, p.pen, p.x1, p.y1, p.x2, p.y2);
             continue;
         }
-        // An arc: its centre in text units, before the rotation.
-        const double lx = ((s.v[1] - g.ox) - g.advanceShare) * g.scaleX + g.x0;
-        const double ly = (s.v[2] - g.oy) * g.height + g.y0;
-        const double radius = run.height * s.v[3];
-        double start = s.v[4];
-        const double sweep = s.v[5];
-        if (mirrored) start = 0.5 - (start + sweep);
-        if (aspect == 1) {
+        if (s.aspect == 1) {
             double cx, cy;
-            TextPointToWorld(g, lx, ly, &cx, &cy);
-            VectorArc(page, stroke, cx, cy, radius, start + g.rotation, sweep, 0, 0);
+            TextPointToWorld(s.frame, p.centreX, p.centreY, &cx, &cy);
+            VectorArc(page, p.pen, cx, cy, p.radius, p.start + s.frame.rotation, p.sweep, 0, 0);
             continue;
         }
-        int n = int(std::trunc(32 * sweep + 0.5));
+        int n = int(std::trunc(32 * p.sweep + 0.5));
         if (n < 2) n = 1;
         if (n > 4096) n = 4096;
-        double px = 0, py = 0;
-        for (int i = 0; i <= n; i++) {
-            double x, y;
-            PolarTurns(x, y, radius, start + i * sweep / n);
-            double wx, wy;
-            TextPointToWorld(g, x * aspect + lx, y + ly, &wx, &wy);
-            if (i > 0) VectorSegment(page, stroke, px, py, wx, wy);
-            px = wx, py = wy;
-        }
+        GlyphArcChords(s, p, n, &points);
+        for (size_t i = 2; i + 1 < points.size(); i += 2)
+            VectorSegment(page, p.pen, points[i - 2], points[i - 1], points[i], points[i + 1]);
     }
-    run.penX += g.step;
     return 1;
 }

@@ -11,6 +11,15 @@
 #include "core/textscan.h"
 #include "dialogs/fieldtext.h"
 
+std::string GetWholeFieldText(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    int length = control ? GetWindowTextLengthA(control) : 0;
+    std::string text(size_t(length) + 1, '\0');
+    if (length > 0) GetWindowTextA(control, text.data(), length + 1);
+    text.resize(size_t(length > 0 ? length : 0));
+    return text;
+}
+
 void FocusControl(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     if (!control) return;

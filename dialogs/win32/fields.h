@@ -9,7 +9,22 @@
 
 #include "core/cell.h"
 #include "dialogs/dialogvalues.h"
+#include "dialogs/itemdialog.h"
 #include "core/editwindow.h"
+
+// Frees the dialog's state record (kept in DWLP_USER) on WM_DESTROY and
+// clears the pointer, so a late message finds none; answers FALSE, as a
+// procedure does for that message.
+template <typename State>
+INT_PTR FreeDialogState(HWND dialog, State* state) {
+    delete state;
+    SetWindowLongPtrA(dialog, DWLP_USER, 0);
+    return FALSE;
+}
+
+// Whether a command leaves the dialog keeping nothing: its Escape button or
+// the Escape key.
+inline bool IsEscapeCommand(int id) { return id == kEscapeButtonId || id == IDCANCEL; }
 
 void FocusControl(HWND dialog, int id);
 void SetFieldText(HWND dialog, int id, const char* text);
@@ -31,6 +46,8 @@ void SetChainTextField(void*, HWND dialog, int id, const Cell* first);
 
 // The control's text, at most 239 characters.
 std::string GetFieldText(HWND dialog, int id);
+// The control's whole text, however long; empty when the dialog lacks it.
+std::string GetWholeFieldText(HWND dialog, int id);
 uint32_t ReadHexField(HWND dialog, int id);
 int32_t ReadIntField(HWND dialog, int id);
 double ReadRealField(HWND dialog, int id);

@@ -32,15 +32,6 @@ void ShowTab(HWND dialog, int t, bool show) {
         if (HWND control = GetDlgItem(dialog, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
 }
 
-std::string WholeText(HWND dialog, int id) {
-    HWND control = GetDlgItem(dialog, id);
-    int length = control ? GetWindowTextLengthA(control) : 0;
-    std::string text(size_t(length) + 1, '\0');
-    if (length > 0) GetWindowTextA(control, text.data(), length + 1);
-    text.resize(size_t(length > 0 ? length : 0));
-    return text;
-}
-
 void SelectTabOf(HWND dialog, FileParamsDialog* s, int field) {
     int t = (field - 4352) / 256;
     for (size_t i = 0; i < s->tabs.size(); i++) {
@@ -91,9 +82,7 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
         return FALSE;
     }
     case WM_DESTROY:
-        delete s;
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
-        return FALSE;
+        return FreeDialogState(dialog, s);
     case WM_NOTIFY: {
         auto* note = reinterpret_cast<NMHDR*>(lParam);
         if (!s || note->idFrom != kFileParamTabs) return FALSE;
@@ -126,7 +115,7 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
     }
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == kEscapeButtonId || id == IDCANCEL) {
+        if (IsEscapeCommand(id)) {
             RegisterHoverHelp(dialog, 0);
             EndDialog(dialog, 0);
             return TRUE;
@@ -143,7 +132,7 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
             if (HIWORD(wParam) != STN_CLICKED) return FALSE;
             POINT pointer;
             GetCursorPos(&pointer);
-            uint32_t colour = ParseHex(WholeText(dialog, id).c_str()) & 0xFFFFFF;
+            uint32_t colour = ParseHex(GetWholeFieldText(dialog, id).c_str()) & 0xFFFFFF;
             INT_PTR chosen = DialogBoxParamA(GetModuleHandleA(nullptr), "ChooseColor", dialog, ChooseColorProc, LPARAM(colour));
             if (chosen >= 0) SetHexField(dialog, id, uint32_t(chosen), 8);
             SetCursorPos(pointer.x, pointer.y);
@@ -164,7 +153,7 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
         case kFileParamConfirm: {
             ReadDialogValues(dialog, s->values);
             // The multi-line tables may be longer than a field's usual read.
-            for (int field : {kUnitsTableField, kSnapTableField}) s->values.texts[field] = WholeText(dialog, field);
+            for (int field : {kUnitsTableField, kSnapTableField}) s->values.texts[field] = GetWholeFieldText(dialog, field);
             FileParamsOutcome outcome;
             int badField = 0;
             EditingWindow* window = DialogEditingWindow(dialog);

@@ -210,9 +210,7 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return FALSE;
     }
     case WM_DESTROY:
-        delete s;
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
-        return FALSE;
+        return FreeDialogState(dialog, s);
     case WM_SIZE: {
         if (!s) return FALSE;
         int width = LOWORD(lParam), height = HIWORD(lParam);
@@ -257,7 +255,7 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == kEscapeButtonId || id == IDCANCEL) {
+        if (IsEscapeCommand(id)) {
             RememberPlacement(dialog);
             RegisterHoverHelp(dialog, 0);
             EndDialog(dialog, 0);

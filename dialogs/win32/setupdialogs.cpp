@@ -21,15 +21,6 @@ namespace {
 
 constexpr int kModifyEntry = 26477, kInsertEntry = 26473, kDeleteEntry = 26468, kEscapeEntry = 26469;
 
-std::string WholeText(HWND dialog, int id) {
-    HWND control = GetDlgItem(dialog, id);
-    int length = control ? GetWindowTextLengthA(control) : 0;
-    std::string text(size_t(length) + 1, '\0');
-    if (length > 0) GetWindowTextA(control, text.data(), length + 1);
-    text.resize(size_t(length > 0 ? length : 0));
-    return text;
-}
-
 void CentreOnOwner(HWND dialog) {
     HWND owner = GetWindow(dialog, GW_OWNER);
     HWND top = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
@@ -92,18 +83,16 @@ INT_PTR CALLBACK SetupLibraryFilesProc(HWND dialog, UINT message, WPARAM wParam,
         return FALSE;
     }
     case WM_DESTROY:
-        delete s;
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
-        return FALSE;
+        return FreeDialogState(dialog, s);
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == kEscapeButtonId || id == IDCANCEL) {
+        if (IsEscapeCommand(id)) {
             EndDialog(dialog, 0);
             return TRUE;
         }
         if (!s) return FALSE;
-        s->files = WholeText(dialog, kLibFileList);
-        s->path = WholeText(dialog, kLibPath);
+        s->files = GetWholeFieldText(dialog, kLibFileList);
+        s->path = GetWholeFieldText(dialog, kLibPath);
         switch (id) {
         case kLibUseDefault: ToggleLibraryDefault(s); break;
         case kLibBrowseFolder: {
@@ -165,17 +154,15 @@ INT_PTR CALLBACK SetupHelpPathProc(HWND dialog, UINT message, WPARAM wParam, LPA
         FocusControl(dialog, kEscapeButtonId);
         return FALSE;
     case WM_DESTROY:
-        delete s;
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
-        return FALSE;
+        return FreeDialogState(dialog, s);
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == kEscapeButtonId || id == IDCANCEL) {
+        if (IsEscapeCommand(id)) {
             EndDialog(dialog, 0);
             return TRUE;
         }
         if (!s) return FALSE;
-        s->path = WholeText(dialog, kHelpPath);
+        s->path = GetWholeFieldText(dialog, kHelpPath);
         if (id == kHelpUseDefault) {
             s->useDefault = !s->useDefault;
             show();
@@ -220,7 +207,7 @@ int EditGridEntry(HWND dialog, const GridSnapsState& s, std::string* text) {
 }
 
 void RunGridTableCommand(HWND dialog, GridSnapsState* s, int command) {
-    s->current = WholeText(dialog, kGridCurrentField);
+    s->current = GetWholeFieldText(dialog, kGridCurrentField);
     switch (command) {
     case kDeleteEntry: DeleteGridSnapEntry(s); break;
     case kInsertEntry: {
@@ -267,9 +254,7 @@ INT_PTR CALLBACK SetupGridSnapsProc(HWND dialog, UINT message, WPARAM wParam, LP
         return FALSE;
     }
     case WM_DESTROY:
-        delete s;
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
-        return FALSE;
+        return FreeDialogState(dialog, s);
     case WM_CONTEXTMENU: {
         if (!s || reinterpret_cast<HWND>(wParam) != GetDlgItem(dialog, kGridTableList)) return FALSE;
         HMENU menu = CreatePopupMenu();
@@ -287,7 +272,7 @@ INT_PTR CALLBACK SetupGridSnapsProc(HWND dialog, UINT message, WPARAM wParam, LP
     }
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == kEscapeButtonId || id == IDCANCEL) {
+        if (IsEscapeCommand(id)) {
             RegisterHoverHelp(dialog, 0);
             EndDialog(dialog, 0);
             return TRUE;
@@ -304,7 +289,7 @@ INT_PTR CALLBACK SetupGridSnapsProc(HWND dialog, UINT message, WPARAM wParam, LP
             return TRUE;
         }
         if (id == kGridConfirm) {
-            s->current = WholeText(dialog, kGridCurrentField);
+            s->current = GetWholeFieldText(dialog, kGridCurrentField);
             int badField = 0, badEntry = -1;
             if (!ConfirmGridSnaps(DialogEditingWindow(dialog), *s, &badField, &badEntry)) {
                 ErrorBeep();
@@ -338,7 +323,7 @@ std::vector<int> SelectedItems(HWND dialog, int id) {
 }
 
 void ReadRouteControls(HWND dialog, AutoRouteState* s) {
-    for (int id : kRouteFields) s->fields[id] = WholeText(dialog, id);
+    for (int id : kRouteFields) s->fields[id] = GetWholeFieldText(dialog, id);
     s->algorithms.selected = SelectedItems(dialog, kRouteAlgorithmList);
     s->layers.selected = SelectedItems(dialog, kRouteLayerList);
 }
@@ -376,12 +361,10 @@ INT_PTR CALLBACK AutoRouteProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         return FALSE;
     }
     case WM_DESTROY:
-        delete s;
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
-        return FALSE;
+        return FreeDialogState(dialog, s);
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == kEscapeButtonId || id == IDCANCEL) {
+        if (IsEscapeCommand(id)) {
             EndDialog(dialog, 0);
             return TRUE;
         }

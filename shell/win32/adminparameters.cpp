@@ -142,7 +142,7 @@ INT_PTR CALLBACK AdminParametersProc(HWND dialog, UINT message, WPARAM wParam, L
         return FALSE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == kEscapeButtonId || id == IDCANCEL) {
+        if (IsEscapeCommand(id)) {
             RegisterHoverHelp(dialog, 0);
             EndDialog(dialog, 0);
             return TRUE;
@@ -187,15 +187,6 @@ INT_PTR CALLBACK AdminParametersProc(HWND dialog, UINT message, WPARAM wParam, L
 
 namespace {
 
-std::string MacroFieldText(HWND dialog) {
-    HWND field = GetDlgItem(dialog, kMacroTextField);
-    int length = GetWindowTextLengthA(field);
-    std::string text(size_t(length) + 1, '\0');
-    GetWindowTextA(field, text.data(), length + 1);
-    text.resize(size_t(length));
-    return text;
-}
-
 void ShowMacroHelp(HWND dialog, bool help) {
     ShowWindow(GetDlgItem(dialog, kMacroKeyList), help ? SW_HIDE : SW_SHOW);
     ShowWindow(GetDlgItem(dialog, kMacroTextField), help ? SW_HIDE : SW_SHOW);
@@ -232,14 +223,12 @@ INT_PTR CALLBACK KeystrokeMacrosProc(HWND dialog, UINT message, WPARAM wParam, L
         FocusControl(dialog, kEscapeButtonId);
         return FALSE;
     case WM_DESTROY:
-        delete s;
-        SetWindowLongPtrA(dialog, DWLP_USER, 0);
-        return FALSE;
+        return FreeDialogState(dialog, s);
     case WM_COMMAND: {
         int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (id == kEscapeButtonId || id == IDCANCEL) {
+        if (IsEscapeCommand(id)) {
             if (s) {
-                s->text = MacroFieldText(dialog);
+                s->text = GetWholeFieldText(dialog, kMacroTextField);
                 StoreKeystrokeField(s);
             }
             EndDialog(dialog, 0);
@@ -258,7 +247,7 @@ INT_PTR CALLBACK KeystrokeMacrosProc(HWND dialog, UINT message, WPARAM wParam, L
             return TRUE;
         }
         if (id == kMacroTextField && code == EN_KILLFOCUS) {
-            s->text = MacroFieldText(dialog);
+            s->text = GetWholeFieldText(dialog, kMacroTextField);
             StoreKeystrokeField(s);
             return TRUE;
         }

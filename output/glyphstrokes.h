@@ -1,0 +1,44 @@
+// The strokes of one stroke-font glyph as document geometry, for the page
+// outputs that draw texts themselves (the raster bands of printing and
+// image export, PostScript and PDF). The walk is shared so that every
+// output places a glyph's lines and arcs alike; how an arc is drawn (one
+// arc operator, or chords of the output's own count) stays with the output.
+#pragma once
+
+#include <vector>
+
+#include "core/decode.h"
+#include "render/drawtexts.h"
+#include "render/strokefont.h"
+
+// Starts the run of a decoded Text item for a page output (a mirrored text
+// with a negative length, the item's colour) and gathers its characters
+// into a buffer of kTextBufferSize.
+void StartOutputText(TextDrawRecord* run, const TextData& text, char* characters);
+
+// One stroke: a segment between two document points, or an arc given by its
+// centre in text units before the rotation (as the frame turns it later).
+struct GlyphPiece {
+    bool arc;
+    double pen;               // stroke width, document units
+    double x1, y1, x2, y2;    // segment ends, document units
+    double centreX, centreY;  // arc centre, text units before rotation
+    double radius;            // document units
+    double start, sweep;      // turns; the start already mirrored with the text
+};
+
+struct GlyphStrokes {
+    GlyphFrame frame;
+    double aspect;            // x stretch of the text's arcs (1 when none)
+    std::vector<GlyphPiece> pieces;
+};
+
+// Fills out with the strokes of the run's character (the pen widths scaled
+// by penFactor) and advances the run's pen: 1, or 0 with out's pieces empty
+// and the pen unmoved when no font consulted has the glyph.
+int PlaceGlyphStrokes(TextDrawRecord& run, double penFactor, GlyphStrokes* out);
+// The document point of an arc piece at the given turns past its start.
+void GlyphArcPoint(const GlyphStrokes& s, const GlyphPiece& arc, double turns, double* worldX, double* worldY);
+// Replaces points with the n + 1 document points that cut an arc piece into
+// n equal chords.
+void GlyphArcChords(const GlyphStrokes& s, const GlyphPiece& arc, int n, std::vector<double>* points);

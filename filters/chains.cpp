@@ -3,6 +3,7 @@
 // The image chains are in pixelchain.cpp.
 #include "filters/importchain.h"
 
+#include "filters/boardimport.h"
 #include "filters/camimport.h"
 #include "filters/dxfimport.h"
 #include "filters/hpglimport.h"
@@ -39,6 +40,8 @@ const ImporterRow kImportChain[] = {
     {"ImportExcellon", ImportExcellon, kFileTypeExcellon, kRuleB, true},
     {"ImportHpgl", ImportHpgl, kFileTypeHpgl, kRuleB, true},
     {"ImportDxf", ImportDxf, kFileTypeDxf, kRuleB, false},
+    {"ImportTangoPcb", ImportTangoPcb, kFileTypeTangoPcb, kRuleB, false},
+    {"ImportTangoSchematic", ImportTangoSchematic, kFileTypeTangoSchematic, kRuleB, false},
     {"ImportCircuitMakerText", ImportCircuitMakerText, kFileTypeCircuitMaker, kRuleB, false},
     {"ImportApertureStatusText", ImportApertureStatusText, kFileTypeApertureStatus, kRuleB, false},
     {"ImportShapeFile", ImportShapeFile, kFileTypeShape, kRuleE, true},

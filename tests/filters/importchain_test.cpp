@@ -55,13 +55,15 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
         {"ImportHpgl", {"plot.plt", hpgl}},
         {"ImportGerber", {"board.gbr", gerber}},
         {"ImportExcellon", {"board.drl", drill}},
+        {"ImportTangoPcb", {"board.pcb", "VERSION 1\r\nBOARD\r\nLINE 10 0 0 0 100 0 0 0\r\n"}},
+        {"ImportTangoSchematic", {"sheet.sch", "TANGO_SCHEMATIC\nWIRE 0 0 100 0\n"}},
     };
 }
 
 TEST(ImportChain, OrderOfTheTable) {
     const char* expected[] = {"ReadNativeDataFile", "ReadLegacyV4File", "ReadLegacyV3File", "ReadLegacyV2File",
                               "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl", "ImportDxf",
-                              "ImportCircuitMakerText", "ImportApertureStatusText", "ImportShapeFile"};
+                              "ImportTangoPcb", "ImportTangoSchematic", "ImportCircuitMakerText", "ImportApertureStatusText", "ImportShapeFile"};
     size_t count = 0;
     const ImporterRow* rows = ImportChainRows(&count);
     ASSERT_EQ(count, std::size(expected));

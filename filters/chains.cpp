@@ -5,6 +5,7 @@
 
 #include "filters/camimport.h"
 #include "filters/dxfimport.h"
+#include "filters/embroidery.h"
 #include "filters/hpglimport.h"
 #include "filters/shapeimport.h"
 #include "filters/textimport.h"
@@ -41,6 +42,8 @@ const ImporterRow kImportChain[] = {
     {"ImportDxf", ImportDxf, kFileTypeDxf, kRuleB, false},
     {"ImportCircuitMakerText", ImportCircuitMakerText, kFileTypeCircuitMaker, kRuleB, false},
     {"ImportApertureStatusText", ImportApertureStatusText, kFileTypeApertureStatus, kRuleB, false},
+    {"ImportPecStitches", ImportPecStitches, kFileTypePec, kRuleA, false},
+    {"ImportDstStitches", ImportDstStitches, kFileTypeDst, kRuleA, false},
     {"ImportShapeFile", ImportShapeFile, kFileTypeShape, kRuleE, true},
 };
 

@@ -21,6 +21,7 @@ const char* const kDstSetup[] = {
 constexpr int kDstHeaderSize = 512;
 constexpr int kDstFieldSearch = 256;   // a field's CR is looked for no further than this offset
 constexpr double kStitchUnit = 0.1;    // mm per record unit
+constexpr int64_t kDstThreadLayerLimit = 1024;   // layers the header's CO: may ask for
 constexpr double kStitchWidth = 0.08;  // mm
 
 // Weight of each bit (7 down to 0) of b0, b1 and b2 for x and for y.
@@ -93,7 +94,9 @@ uint32_t ImportDstStitches(EditingWindow* window, Cell* dataFile, BufferedFile* 
     int64_t records = file->size > kDstHeaderSize ? (file->size - kDstHeaderSize) / 3 : 0;
     int64_t colours = changes + 1;
     if (colours > records + 1) colours = records + 1;
-    if (colours > kImportSharedLayer) colours = kImportSharedLayer;
+    // Each layer made looks up the ones before it by name: past this many the
+    // header's count would cost a time growing with its square.
+    if (colours > kDstThreadLayerLimit) colours = kDstThreadLayerLimit;
     if (colours < 0) colours = 0;
     DefineDstThreadLayers(dataFile, int(colours));
 

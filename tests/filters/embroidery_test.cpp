@@ -305,6 +305,14 @@ TEST(DstImport, LayerCountsAreBoundedByTheFile) {
         EXPECT_EQ(importtests::Layers(doc.head).size(), 1u + 3u);
     }
     {
+        // Records enough for thousands of colours: the header makes 1,024 thread layers.
+        std::string records;
+        for (int i = 0; i < 5000; i++) records += Bytes({1, 0, 3});
+        ImportDocument doc(kEditorEmbroidery);
+        ASSERT_EQ(doc.ReadBytes(ImportDstStitches, "a.dst", DstFile("99999", records)), kDstAnswer);
+        EXPECT_EQ(importtests::Layers(doc.head).size(), 1u + 1024u);
+    }
+    {
         ImportDocument doc(kEditorEmbroidery);
         ASSERT_EQ(doc.ReadBytes(ImportDstStitches, "a.dst", DstFile("-5", Bytes({1, 0, 3}))), kDstAnswer);
         EXPECT_EQ(importtests::Layers(doc.head).size(), 1u);

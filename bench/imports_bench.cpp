@@ -16,6 +16,7 @@
 #include "core/datafile.h"
 #include "filters/camimport.h"
 #include "filters/dxfimport.h"
+#include "filters/embroidery.h"
 #include "filters/importchain.h"
 #include "filters/shapeimport.h"
 
@@ -125,5 +126,34 @@ void BM_ShapeFile60000Polygons(benchmark::State& state) {
     ReadWith(state, ShapeFilePath(), ImportShapeFile, kFileTypeShape);
 }
 BENCHMARK(BM_ShapeFile60000Polygons)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// A PES file of 500,000 stitches in 50 thread blocks, short and long moves.
+const std::string& PesFilePath() {
+    static const std::string path = [] {
+        std::string block = "LA:bench";
+        block.resize(48, ' ');
+        block += char(49);
+        for (int t = 0; t < 50; t++) block += char(t % 64 + 1);
+        block.resize(528, '\0');
+        for (int i = 0; i < 500000; i++) {
+            if (i % 10000 == 9999) block += "\xFE\xB0\x01";
+            if (i % 4 == 0) block += "\x91\x20\x05";   // long x (+0x120), short y
+            else block += i % 2 ? "\x05\x7B" : "\x7B\x05";
+        }
+        block += std::string("\xFF\0", 2);
+        std::string file = "#PES0001";
+        file += std::string("\x20\0\0\0", 4);
+        file.resize(32, '\0');
+        return Write("design.pes", file + block);
+    }();
+    return path;
+}
+
+void BM_Pes500kStitches(benchmark::State& state) { ReadWith(state, PesFilePath(), ImportPecStitches, kFileTypePec); }
+BENCHMARK(BM_Pes500kStitches)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

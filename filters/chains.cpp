@@ -6,6 +6,7 @@
 #include "filters/boardimport.h"
 #include "filters/camimport.h"
 #include "filters/dxfimport.h"
+#include "filters/embroidery.h"
 #include "filters/hpglimport.h"
 #include "filters/shapeimport.h"
 #include "filters/textimport.h"
@@ -44,6 +45,8 @@ const ImporterRow kImportChain[] = {
     {"ImportTangoSchematic", ImportTangoSchematic, kFileTypeTangoSchematic, kRuleB, false},
     {"ImportCircuitMakerText", ImportCircuitMakerText, kFileTypeCircuitMaker, kRuleB, false},
     {"ImportApertureStatusText", ImportApertureStatusText, kFileTypeApertureStatus, kRuleB, false},
+    {"ImportPecStitches", ImportPecStitches, kFileTypePec, kRuleA, false},
+    {"ImportDstStitches", ImportDstStitches, kFileTypeDst, kRuleA, false},
     {"ImportShapeFile", ImportShapeFile, kFileTypeShape, kRuleE, true},
 };
 

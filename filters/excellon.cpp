@@ -11,6 +11,7 @@
 #include "core/items.h"
 #include "core/textscan.h"
 #include "filters/camimport.h"
+#include "filters/embroidery.h"
 #include "filters/importparts.h"
 #include "format/textreaderparts.h"
 
@@ -211,6 +212,9 @@ uint32_t ImportExcellon(EditingWindow* window, Cell* dataFile, BufferedFile* fil
                         uint16_t code) {
     ImportStep step = ImportStepFor(kRuleB, kFileTypeExcellon, code);
     if (step == kImportRefuse || !dataFile || !file) return 0;
+    // A DST embroidery document carries this code too; its header is no drill file's.
+    if (step == kImportTake && LooksLikeDstHeader(file->buffer + file->position, file->count - file->position, nullptr))
+        return 0;
     static thread_local CamImportState state;
     StartCamImport(&state, window, dataFile, 2);
     int flags = ExcellonContentFlags(file->buffer + file->position, file->count - file->position, &state.digitCount);

@@ -46,7 +46,19 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
     shape[24] = 0, shape[27] = 64;                     // file length in words
     shape[28] = char(0xE8), shape[29] = 3, shape[32] = 1;
     shape += std::string("\0\0\0\1\0\0\0\x0A\1\0\0\0", 12) + std::string(16, '\0');
+    // A PEC file of one stitch, and a DST file of one stitch record.
+    std::string pec = "#PEC0001LA:";
+    pec.resize(8 + 48, ' ');
+    pec += std::string("\0\1", 2);
+    pec.resize(8 + 528, '\0');
+    pec += "\x05\x05\xFF";
+    pec += '\0';
+    std::string dst = "LA:x\rST:1\rCO:0\r+X:1\r-X:1\r+Y:1\r-Y:1\r";
+    dst.resize(512, ' ');
+    dst += std::string("\x01\0\x03", 3);
     return {
+        {"ImportPecStitches", {"design.pec", pec}},
+        {"ImportDstStitches", {"design.dst", dst}},
         {"ImportCircuitMakerText", {"s.txt", "CircuitMaker Text\n\n1\n2\n3\n4\n5\n6\n3 R1\n0 0 0\n"}},
         {"ImportApertureStatusText", {"s.txt", "*STATUS\n*END_STATUS\n*PADS 1\n0 0 0 1\n"}},
         {"ImportShapeFile", {"map.shp", shape}},
@@ -63,7 +75,9 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
 TEST(ImportChain, OrderOfTheTable) {
     const char* expected[] = {"ReadNativeDataFile", "ReadLegacyV4File", "ReadLegacyV3File", "ReadLegacyV2File",
                               "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl", "ImportDxf",
-                              "ImportTangoPcb", "ImportTangoSchematic", "ImportCircuitMakerText", "ImportApertureStatusText", "ImportShapeFile"};
+                              "ImportTangoPcb", "ImportTangoSchematic", "ImportCircuitMakerText",
+                              "ImportApertureStatusText", "ImportPecStitches", "ImportDstStitches",
+                              "ImportShapeFile"};
     size_t count = 0;
     const ImporterRow* rows = ImportChainRows(&count);
     ASSERT_EQ(count, std::size(expected));
@@ -107,7 +121,8 @@ TEST(ImportChain, ShortChainAddsOnlyWhatABoardOrDrawingTakesIn) {
     };
     const Case cases[] = {
         {"ImportGerber", 0x24750}, {"ImportExcellon", 0x24544}, {"ImportHpgl", 0x44850},
-        {"ImportShapeFile", 0x45346}, {"ImportDxf", 0}, {"ImportGcode", 0},
+        {"ImportShapeFile", 0x45346}, {"ImportDxf", 0}, {"ImportGcode", 0}, {"ImportPecStitches", 0},
+        {"ImportDstStitches", 0},
     };
     for (const Case& c : cases) {
         for (bool shortChain : {true, false}) {
@@ -122,6 +137,25 @@ TEST(ImportChain, ShortChainAddsOnlyWhatABoardOrDrawingTakesIn) {
             EXPECT_EQ(answer != 0, !shortChain || c.answer != 0) << c.importer;
             if (shortChain) EXPECT_EQ(answer, c.answer) << c.importer;
         }
+    }
+}
+
+// A reload passes the stored answer's code back into the chain: each
+// document is read again by the importer that made it, though a DST
+// document's code ED is also the one the Excellon reader takes untested.
+TEST(ImportChain, ReloadWithTheStoredCodeReachesTheSameImporter) {
+    auto samples = Samples();
+    const char* importers[] = {"ImportPecStitches", "ImportDstStitches", "ImportExcellon", "ImportGerber",
+                               "ImportShapeFile", "ImportDxf"};
+    for (const char* importer : importers) {
+        const auto& [name, bytes] = samples[importer];
+        ImportDocument first(kEditorPcb);
+        std::string path = importtests::WriteFile(name, bytes);
+        uint32_t answer = first.Read(RunImportChain, path);
+        ASSERT_NE(answer, 0u) << importer;
+        ImportDocument reloaded(kEditorPcb);
+        EXPECT_EQ(reloaded.Read(RunImportChain, path, uint16_t(answer)), answer) << importer;
+        EXPECT_EQ(importtests::Items(reloaded.head), importtests::Items(first.head)) << importer;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/textscan.h"
@@ -26,7 +27,6 @@ const char* const kExcellonSetup[] = {
     "-dp.01,.005,.025,.025", "-dy", "-dyDRL:4",
 };
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // ReadReal passes over the character that ended the number: steps back
 // onto it when it is not part of the number, so the line scan sees it.

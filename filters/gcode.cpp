@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/geometry.h"
 #include "core/items.h"
@@ -63,7 +64,6 @@ bool LooksLikeGcode(const unsigned char* b, int n) {
     return score >= 16 && (flags & 0x1F) == 0x1F;
 }
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A real after a word letter. ReadReal passes over the character that ended
 // the number; when that is the next word's letter ("X1Y2") it is stepped

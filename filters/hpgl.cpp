@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/geometry.h"
 #include "core/items.h"
@@ -26,7 +27,6 @@ const char* const kHpglPens[] = {
     "-y6:6,0,Pen 6", "-y7:7,0,Pen 7", "-y8:8,0,Pen 8", "-y9:9,0,Pen 9",
 };
 
-bool IsUpper(int c) { return c >= 'A' && c <= 'Z'; }
 
 constexpr uint16_t Pair(char a, char b) { return uint16_t(uint8_t(a) << 8 | uint8_t(b)); }
 

@@ -1,14 +1,14 @@
 // Rules of the thread colours window: see threadcolours.h.
 #include "dialogs/threadcolours.h"
 
+#include <algorithm>
+
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/tables.h"
 #include "pixel/colourtone.h"
 
 namespace {
-
-int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
 Cell* ScreenColourCell(Cell* dataFile, uint16_t layer) {
     Cell* record = dataFile ? FindLayer(dataFile, layer) : nullptr;
@@ -29,7 +29,7 @@ uint32_t ThreadLayerColour(Cell* dataFile, uint16_t layer) {
 }
 
 ThreadColourFields FieldsFromRgb(int red, int green, int blue) {
-    ThreadColourFields f = {Clamp(red, 0, 255), Clamp(green, 0, 255), Clamp(blue, 0, 255), 0, 0, 0};
+    ThreadColourFields f = {std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255), 0, 0, 0};
     double h, s, v;
     RgbToHsv(f.red / 255.0, f.green / 255.0, f.blue / 255.0, &h, &s, &v);
     f.hue = int(h * 100), f.saturation = int(s * 100), f.value = int(v * 100);
@@ -41,15 +41,15 @@ ThreadColourFields FieldsOfColour(uint32_t colour) {
 }
 
 ThreadColourFields FieldsFromHsv(int hue, int saturation, int value) {
-    ThreadColourFields f = {0, 0, 0, Clamp(hue, 0, 100), Clamp(saturation, 0, 100), Clamp(value, 0, 100)};
+    ThreadColourFields f = {0, 0, 0, std::clamp(hue, 0, 100), std::clamp(saturation, 0, 100), std::clamp(value, 0, 100)};
     double r, g, b;
     HsvToRgb(f.hue / 100.0, f.saturation / 100.0, f.value / 100.0, &r, &g, &b);
-    f.red = Clamp(int(r * 255), 0, 255), f.green = Clamp(int(g * 255), 0, 255), f.blue = Clamp(int(b * 255), 0, 255);
+    f.red = std::clamp(int(r * 255), 0, 255), f.green = std::clamp(int(g * 255), 0, 255), f.blue = std::clamp(int(b * 255), 0, 255);
     return f;
 }
 
 uint32_t ColourOfFields(const ThreadColourFields& f) {
-    return uint32_t(Clamp(f.red, 0, 255)) << 16 | uint32_t(Clamp(f.green, 0, 255)) << 8 | uint32_t(Clamp(f.blue, 0, 255));
+    return uint32_t(std::clamp(f.red, 0, 255)) << 16 | uint32_t(std::clamp(f.green, 0, 255)) << 8 | uint32_t(std::clamp(f.blue, 0, 255));
 }
 
 uint32_t ThreadPictureColour(const ColourPicture* picture, int x, int y, int width, int height) {

@@ -26,6 +26,11 @@ struct WorldPoint {
     double x, y;   // document units
 };
 
+// The part of an owner's view that a linked window (the overview) frames.
+struct LocatorRect {
+    double x1, y1, x2, y2;   // world; empty when x1 >= x2 or y1 >= y2
+};
+
 // One display unit of a window: how many of it make an inch, and its name.
 struct UnitEntry {
     double factor;   // units per inch
@@ -146,7 +151,7 @@ struct EditingWindow {
     // Placement (left, top, width, height) until the window is laid out;
     // afterwards the view's client rectangle in screen coordinates.
     ScreenRect WindowRect;
-    uint32_t RenderBlock[16];    // state of the graphic repaint
+    LocatorRect Locator;         // drawn by the repaint in XOR over a linked view
 
     uint32_t QueuedFileCount;    // files waiting in the ring; bit 15 while one is opened
     int32_t OpenedForNames;      // 1 while a window made for named files waits for the first to open

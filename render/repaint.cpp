@@ -875,16 +875,8 @@ int DrawGridDots(EditingWindow* window, const PixelRect* rect) {
     return 1;
 }
 
-LocatorRect GetLocatorRect(const EditingWindow* window) {
-    LocatorRect r;
-    std::memcpy(&r, window->RenderBlock, sizeof r);
-    return r;
-}
-
-void SetLocatorRect(EditingWindow* window, const LocatorRect& rect) {
-    static_assert(sizeof(LocatorRect) <= sizeof(EditingWindow::RenderBlock), "the locator fits the render words");
-    std::memcpy(window->RenderBlock, &rect, sizeof rect);
-}
+LocatorRect GetLocatorRect(const EditingWindow* window) { return window->Locator; }
+void SetLocatorRect(EditingWindow* window, const LocatorRect& rect) { window->Locator = rect; }
 
 int32_t CurrentPixelArrayNumber(const EditingWindow* window) { return window->PixelArrayIndex; }
 void SetCurrentPixelArrayNumber(EditingWindow* window, int32_t number) { window->PixelArrayIndex = number; }

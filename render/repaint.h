@@ -38,11 +38,8 @@ int DrawGridDots(EditingWindow* window, const PixelRect* rect);
 // rectangle or a zoom of 0.
 int DrawLocatorFrame(EditingWindow* window);
 
-// ---- Window fields of the repaint: the locator in the window's RenderBlock
-// words, the current pixel array in the index that SelectPixelArray keeps.
-struct LocatorRect {
-    double x1, y1, x2, y2;   // world
-};
+// ---- Window fields of the repaint: the locator rectangle, the current pixel
+// array in the index that SelectPixelArray keeps.
 LocatorRect GetLocatorRect(const EditingWindow* window);
 void SetLocatorRect(EditingWindow* window, const LocatorRect& rect);
 // The current pixel array: 1-based ordinal among the top-level PixelArray

@@ -603,9 +603,13 @@ void PutBareName(HeaderOut& w, const std::string& name) {
 }
 
 void PutChainFields(HeaderOut& w, Cell* record, HeaderFields fields) {
-    bool written[256] = {};   // lists already written whole, by tag
+    // Only the first cell of a tag is written: it is the one the program
+    // reads (an old file's option puts its new cells in front of the ones a
+    // record held), and a list is written whole at its first cell.
+    bool written[256] = {};
     for (Cell* c = record->link; c; c = c->link) {
         bool text = c->tag == 0;
+        if (!text && written[c->tag]) continue;
         for (int i = 0; i < fields.count; i++) {
             const HeaderField& f = fields.rows[i];
             if ((f.flags & kFieldReadOnly) || (text != (f.value == kValueName)) || (!text && f.tags[0] != c->tag))
@@ -614,8 +618,6 @@ void PutChainFields(HeaderOut& w, Cell* record, HeaderFields fields) {
                 PutText(w, FieldPrefix(f).c_str());
                 PutWord(w, c, false);
             } else if (IsListValue(f.value)) {
-                if (written[c->tag]) continue;
-                written[c->tag] = true;
                 if (f.value == kValueVertices) PutVertices(w, record, f);
                 else PutList(w, record, f);
             } else {
@@ -623,6 +625,7 @@ void PutChainFields(HeaderOut& w, Cell* record, HeaderFields fields) {
             }
         }
         if (text) return;
+        written[c->tag] = true;
     }
 }
 

@@ -697,6 +697,20 @@ TEST(OldVersions, Version2OptionRecords) {
     }
 }
 
+// An option line puts its values in front of the ones the defaults made; the
+// saved record names each field once, with the value the program reads.
+TEST(OldVersions, OptionValuesAreSavedOnce) {
+    Document d;
+    ASSERT_NE(d.Read("Tavrel Version 2.0\r\n-nc9,13,7,6,5,11\r\n", ReadLegacyV2File), 0u);
+    std::string saved = d.Write();
+    auto line = [&](const char* keyword) {
+        size_t at = saved.find(keyword);
+        return at == std::string::npos ? std::string() : saved.substr(at, saved.find('\r', at) - at);
+    };
+    EXPECT_EQ(line("NetScan::"), "NetScan:: LineToLine:.007\" LineToPad:.006\" PadToPad:.005\" RatLine:.011\"");
+    EXPECT_EQ(line("FloodFill::"), "FloodFill:: FloodToLine:.009\" FloodToPad:.013\" FloodLine:.011\" HatchGrid:.050\"");
+}
+
 TEST(OldVersions, Version3GridIndexIsTheCurrentValuesPlace) {
     struct Case {
         const char* option;

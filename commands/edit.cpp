@@ -12,6 +12,7 @@
 #include "commands/editexplode.h"
 #include "commands/edittext.h"
 #include "commands/finditem.h"
+#include "commands/pixeledits.h"
 #include "commands/placedialogs.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
@@ -146,6 +147,12 @@ int PixelCommand(EditingWindow* window, uint32_t code, double t) {
     case CMD_EDIT_ROTATE_CW: done = RotatePixelArrayCw(array, 0); break;
     case CMD_EDIT_ROTATE_180: done = RotatePixelArray180(array, 0); break;
     case CMD_EDIT_FILTER_UNDO: done = AlternateImageSlot(array, 4) != nullptr; break;
+    case CMD_EDIT_EROSION:
+    case CMD_EDIT_DILATION:
+    case CMD_EDIT_MEDIAN:
+        SelectPixelArray(window, array);
+        done = ApplyConvolution3x3(window, array, int(code - CMD_EDIT_EROSION) + 1);
+        break;
     default: break;
     }
     if (done) InvalidateView(window);
@@ -356,6 +363,9 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_ROTATE_CW:
     case CMD_EDIT_ROTATE_180:
     case CMD_EDIT_FILTER_UNDO:
+    case CMD_EDIT_EROSION:
+    case CMD_EDIT_DILATION:
+    case CMD_EDIT_MEDIAN:
         return PixelCommand(window, code, t);
     case CMD_EDIT_SINGLE_COMPONENT: return SingleComponentCommand(window, code, source, layer, t);
     case CMD_EDIT_TEXT_STRING: return TextStringCommand(window, code, source, layer, t);

@@ -1,0 +1,152 @@
+// Crop margins with the anchor kept in place, and the 3 by 3 neighbourhood
+// filters: worked values, edges, types, one-step undo, and the Edit menu's
+// rows that run them.
+#include "zodariv/cropfilter.h"
+
+#include <gtest/gtest.h>
+
+#include "core/decode.h"
+#include "pixel/imageslots.h"
+#include "pixel/rotate.h"
+#include "resources/commandcodes.rh"
+#include "tests/commands/commandscript.h"
+#include "tests/zodariv/pixeltools.h"
+
+using namespace pixeltools;
+
+namespace {
+
+class CropTest : public testitems::DocumentTest {};
+
+TEST_F(CropTest, MarginsCutOrAddAndTheAnchorKeepsThePixelsInPlace) {
+    struct Case {
+        const char* name;
+        uint8_t anchor;
+        PixelMargins m;
+        int columns, rows;        // result size
+        int firstOld;             // old value of the new top-left pixel (0: border)
+        double dx, dy;            // anchor movement in pixels
+    } cases[] = {
+        {"left 10 top 5", 0, {10, 5, 0, 0}, 90, 75, 5 * 100 + 10 + 1, 10, 0},
+        {"-2 all round", 0, {-2, -2, -2, -2}, 104, 84, 0, -2, -2},
+        {"right 10, right anchor", kAnchorRight, {0, 0, 10, 0}, 90, 80, 1, -10, 0},
+        {"top 4, top anchor", kAnchorTop, {0, 4, 0, 0}, 100, 76, 401, 0, -4},
+        {"centred", kAnchorCentreX | kAnchorCentreY, {6, 2, 2, 6}, 92, 72, 201 + 6, 2, 2},
+    };
+    for (const Case& c : cases) {
+        Cell* item = testitems::AddPixelArray(doc, 100, 80, c.anchor, 1.0, 2.0, 0.5);
+        PixelBuffer* old = GetCurrentImage(item);
+        for (int r = 0; r < 80; r++)
+            for (int col = 0; col < 100; col++) old->rowTable[r][col] = uint8_t((r * 100 + col + 1) & 0xFF);
+        const int expectedFirst = c.firstOld & 0xFF;
+        ASSERT_EQ(CropPixelArray(item, &c.m, 0), 1) << c.name;
+        PixelBuffer* image = GetCurrentImage(item);
+        EXPECT_EQ(image->columns, c.columns) << c.name;
+        EXPECT_EQ(image->rows, c.rows) << c.name;
+        EXPECT_EQ(image->rowTable[0][0], expectedFirst) << c.name;
+        PixelArrayCells cells;
+        IndexPixelArrayCells(&cells, item);
+        EXPECT_EQ(SlotColumns(cells.currentImage), c.columns) << c.name;
+        EXPECT_DOUBLE_EQ(cells.x->a.d, 1.0 + c.dx * 0.5) << c.name;
+        EXPECT_DOUBLE_EQ(cells.y->a.d, 2.0 + c.dy * 0.5) << c.name;
+    }
+    // The enlarged image has a 2-pixel zero border around the old pixels.
+    Cell* item = testitems::AddPixelArray(doc, 3, 2, 0, 0, 0, 0.1);
+    const PixelMargins grow{-2, -2, -2, -2};
+    ASSERT_EQ(CropPixelArray(item, &grow, 0), 1);
+    PixelBuffer* image = GetCurrentImage(item);
+    EXPECT_EQ(image->rowTable[1][1], 0);
+    EXPECT_EQ(image->rowTable[2][2], 1);
+    EXPECT_EQ(image->rowTable[3][4], 6);
+    EXPECT_EQ(image->rowTable[4][4], 0);
+}
+
+TEST_F(CropTest, RefusedCropsChangeNothing) {
+    Cell* item = testitems::AddPixelArray(doc, 100, 80, 0, 0, 0, 0.1);
+    PixelBuffer* before = GetCurrentImage(item);
+    const PixelMargins refused[] = {
+        {0, 0, 0, 0}, {50, 0, 50, 0}, {0, 40, 0, 40}, {120, 0, -30, 0},
+        {-32700, 0, 0, 0},   // beyond the widest image
+    };
+    for (const PixelMargins& m : refused) EXPECT_EQ(CropPixelArray(item, &m, 0), 0) << m.left << " " << m.top;
+    EXPECT_EQ(CropPixelArray(item, nullptr, 0), 0);
+    EXPECT_EQ(GetCurrentImage(item), before);
+    // keep old: the previous buffer is the caller's.
+    const PixelMargins m{1, 1, 1, 1};
+    ASSERT_EQ(CropPixelArray(item, &m, 1), 1);
+    EXPECT_EQ(before->columns, 100);
+    FreePixelBuffer(before);
+}
+
+TEST(Filter3x3, MeansTruncateAndColourKeepsItsFourthPart) {
+    uint8_t grey[9] = {0, 0, 0, 0, 9, 9, 9, 9, 9};
+    const uint8_t* g[9];
+    for (int i = 0; i < 9; i++) g[i] = &grey[i];
+    uint8_t out = 0;
+    Filter3x3(&out, g, 9, kFilterMean, 1, 8);
+    EXPECT_EQ(out, 5);
+    grey[8] = 19;
+    Filter3x3(&out, g, 9, kFilterMean, 1, 8);
+    EXPECT_EQ(out, 6);
+    Filter3x3(&out, g, 9, 7, 1, 8);   // unknown: the first sample
+    EXPECT_EQ(out, 0);
+    // Signed means truncate toward zero: (-7 - 1 + 0) / 3 = -2.
+    int16_t s[3] = {-7, -1, 0}, so = 0;
+    const uint8_t* sp[3] = {reinterpret_cast<uint8_t*>(&s[0]), reinterpret_cast<uint8_t*>(&s[1]),
+                            reinterpret_cast<uint8_t*>(&s[2])};
+    Filter3x3(reinterpret_cast<uint8_t*>(&so), sp, 3, kFilterMean, 1, -16);
+    EXPECT_EQ(so, -2);
+    Filter3x3(reinterpret_cast<uint8_t*>(&so), sp, 3, kFilterMinimum, 1, -16);
+    EXPECT_EQ(so, -7);
+    // (4,8): B, G, R each; the fourth byte of out stays.
+    uint8_t a[4] = {10, 200, 3, 1}, b[4] = {20, 100, 7, 2}, o[4] = {0, 0, 0, 99};
+    const uint8_t* ab[2] = {a, b};
+    Filter3x3(o, ab, 2, kFilterMaximum, 4, 8);
+    EXPECT_EQ(o[0], 20);
+    EXPECT_EQ(o[1], 200);
+    EXPECT_EQ(o[2], 7);
+    EXPECT_EQ(o[3], 99);
+}
+
+TEST_F(CropTest, ErosionDilationAndEdgesOnAWindow) {
+    testfiles::TestDocument page(kEditorPixel, "C:\\img\\a.pix", kFileTypeNative6);
+    PixelBuffer* image = GreyPicture({"00000", "00000", "00900", "00000", "00000"});
+    Cell* item = ArrayWith(page.head, image);
+    ASSERT_EQ(ApplyConvolution3x3(page.window, item, kFilterMaximum), 1);
+    EXPECT_EQ(GreyRows(GetCurrentImage(item)), (std::vector<std::string>{"00000", "09990", "09990", "09990", "00000"}));
+    ASSERT_EQ(ApplyConvolution3x3(page.window, item, kFilterMinimum), 1);   // back to one pixel
+    EXPECT_EQ(GreyRows(GetCurrentImage(item)), (std::vector<std::string>{"00000", "00000", "00900", "00000", "00000"}));
+    // The corner repeats itself four times: (4 * 9 + 2 * 0 + ...) in a 2 x 2.
+    Cell* corner = ArrayWith(page.head, GreyPicture({"90", "00"}));
+    ASSERT_EQ(ApplyConvolution3x3(page.window, corner, kFilterMean), 1);
+    EXPECT_EQ(GetCurrentImage(corner)->rowTable[0][0], 4);   // 36 / 9
+    EXPECT_EQ(GetCurrentImage(corner)->rowTable[1][1], 1);   // 9 / 9
+    EXPECT_EQ(ApplyConvolution3x3(nullptr, corner, kFilterMean), 0);
+}
+
+class ConvolutionMenuTest : public commandscript::CommandTest {};
+
+TEST_F(ConvolutionMenuTest, FiltersOfTheEditMenuUndoOnlyTheLastStep) {
+    Cell* array = testitems::AddPixelArray(head, 5, 4, 0, 0, 0, 0.1);
+    PixelBuffer* image = GetCurrentImage(array);
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 5; c++) image->rowTable[r][c] = 0;
+    image->rowTable[2][2] = 9;
+    MoveTo(0.2, 0.1);
+    EXPECT_EQ(Command(CMD_EDIT_DILATION, kSourceKey), 1);
+    EXPECT_EQ(GreyRows(GetCurrentImage(array))[1], "09990");
+    EXPECT_EQ(Command(CMD_EDIT_MEDIAN, kSourceKey), 1);
+    EXPECT_EQ(GreyRows(GetCurrentImage(array))[0], "12321");   // the top row counts twice: 9 / 9 ... 27 / 9
+    EXPECT_EQ(Command(CMD_EDIT_FILTER_UNDO, kSourceKey), 1);
+    EXPECT_EQ(GreyRows(GetCurrentImage(array))[1], "09990");   // after the first step, not before both
+    EXPECT_TRUE(Sounds().empty());
+    EXPECT_EQ(window->CurrentPixelArray, array);   // made current
+
+    // A read-only document is refused before anything changes.
+    SetReadOnly(head, 1);
+    EXPECT_EQ(Command(CMD_EDIT_EROSION, kSourceKey), 0);
+    EXPECT_EQ(GreyRows(GetCurrentImage(array))[1], "09990");
+    SetReadOnly(head, 0);
+}
+
+}  // namespace

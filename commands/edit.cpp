@@ -12,6 +12,7 @@
 #include "commands/editexplode.h"
 #include "commands/edittext.h"
 #include "commands/finditem.h"
+#include "commands/pixelcrop.h"
 #include "commands/pixeledits.h"
 #include "commands/placedialogs.h"
 #include "commands/protocol.h"
@@ -368,6 +369,7 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_MEDIAN:
         return PixelCommand(window, code, t);
     case CMD_EDIT_SINGLE_COMPONENT: return SingleComponentCommand(window, code, source, layer, t);
+    case CMD_EDIT_CROP: return CropCommand(window, source);
     case CMD_EDIT_TEXT_STRING: return TextStringCommand(window, code, source, layer, t);
     case CMD_EDIT_PASTE: return PasteCommand(window, code, source);
     case CMD_EDIT_DODER_COMPONENT: return DoderCommand(window);

@@ -12,18 +12,6 @@
 
 struct EditingWindow;
 
-// Pixel margins in the order left, top, right, bottom: a positive count
-// removes columns or rows, a negative one adds a zero border.
-struct PixelMargins {
-    int32_t left, top, right, bottom;
-};
-
-// Answers 1 after the change. 0, changing nothing, for a null item or
-// margins, no current image, all margins 0, margins that leave no pixel, or
-// a result beyond the PixelBuffer limits. keepOld 1 leaves the previous
-// buffer to the caller (for its undo record); 0 frees it.
-int CropPixelArray(Cell* item, const PixelMargins* margins, int keepOld);
-
 // Neighbourhood operations.
 constexpr int kFilterMinimum = 1;   // erosion
 constexpr int kFilterMaximum = 2;   // dilation

@@ -17,12 +17,12 @@ struct SampleBand {
     double low[3], high[3];
 };
 
-inline float FloatOfWord(uint32_t word) {
+inline float FloatOfBits(uint32_t word) {
     float f;
     std::memcpy(&f, &word, 4);
     return f;
 }
-inline uint32_t WordOfFloat(float f) {
+inline uint32_t BitsOfFloat(float f) {
     uint32_t word;
     std::memcpy(&word, &f, 4);
     return word;
@@ -36,9 +36,9 @@ inline double ReferenceChannel(int channels, int bits, const uint32_t words[4], 
     case 116: return words[0] & 0xFFFF;                  // unsigned 16-bit
     case 84: return int16_t(words[0] & 0xFFFF);          // (1,-16) signed 16-bit
     case 132: return int32_t(words[0]);                  // signed 32-bit
-    case 68: return FloatOfWord(words[0]);               // (1,-32) float
+    case 68: return FloatOfBits(words[0]);               // (1,-32) float
     case 408: return (words[0] >> (8 * k)) & 0xFF;       // B, G, R bytes of the word
-    case 368: return FloatOfWord(words[k]);              // (4,-32) floats B, G, R
+    case 368: return FloatOfBits(words[k]);              // (4,-32) floats B, G, R
     default: return 0;
     }
 }
@@ -96,11 +96,11 @@ inline bool SameColourWords(int channels, int bits, const uint32_t a[4], const u
     case 116:
     case 84: return (a[0] & 0xFFFF) == (b[0] & 0xFFFF);
     case 132: return a[0] == b[0];
-    case 68: return bitwise ? a[0] == b[0] : FloatOfWord(a[0]) == FloatOfWord(b[0]);
+    case 68: return bitwise ? a[0] == b[0] : FloatOfBits(a[0]) == FloatOfBits(b[0]);
     case 408: return (a[0] & 0xFFFFFF) == (b[0] & 0xFFFFFF);
     case 368:
         for (int k = 0; k < 3; k++)
-            if (bitwise ? a[k] != b[k] : FloatOfWord(a[k]) != FloatOfWord(b[k])) return false;
+            if (bitwise ? a[k] != b[k] : FloatOfBits(a[k]) != FloatOfBits(b[k])) return false;
         return true;
     default: return false;
     }

@@ -9,6 +9,10 @@
 #include "pixel/imageslots.h"
 #include "pixel/rotate.h"
 #include "resources/commandcodes.rh"
+#include "commands/pixelcrop.h"
+#include "core/undo.h"
+#include "graphic/grabpreview.h"
+#include "shell/posix/editdialog_fake.h"
 #include "tests/commands/commandscript.h"
 #include "tests/zodariv/pixeltools.h"
 
@@ -147,6 +151,113 @@ TEST_F(ConvolutionMenuTest, FiltersOfTheEditMenuUndoOnlyTheLastStep) {
     EXPECT_EQ(Command(CMD_EDIT_EROSION, kSourceKey), 0);
     EXPECT_EQ(GreyRows(GetCurrentImage(array))[1], "09990");
     SetReadOnly(head, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class CropStepsTest : public commandscript::CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        ResetEditDialogFake();
+    }
+    void TearDown() override {
+        ResetEditDialogFake();
+        CommandTest::TearDown();
+    }
+    // The dialog answers the corner way (or the mode given) and records what it was shown.
+    void AnswerCrop(uint16_t mode) {
+        TheEditDialogFake().answer = [this, mode](EditingWindow* w, uint32_t code) -> intptr_t {
+            Cell* record = GetHeaderRecord(head, kHeaderKeyDefaultFill);
+            Cell* k = FindSubCell(record, kLineConstraint);
+            shownWidth = k->a.f[0];
+            shownUnit = k->subType >> 4;
+            shownUnitName = w->UnitsTable[shownUnit].name;
+            k->value = mode;
+            return 1;
+        };
+    }
+    float shownWidth = 0;
+    int shownUnit = -1;
+    std::string shownUnitName;
+};
+
+TEST_F(CropStepsTest, TwoCornersCutWholePixelsAndOneUndoGivesTheImageBack) {
+    Cell* array = testitems::AddPixelArray(head, 100, 80, 0, 1.0, 1.0, 0.1);
+    PixelArrayData d;
+    DecodePixelArray(&d, array);
+    AnswerCrop(kConstraintUnconstrained);
+    MoveTo(d.x1 + 1, d.y1 + 1);
+    EXPECT_EQ(Command(CMD_EDIT_CROP, kSourceKey), 1);
+    EXPECT_FLOAT_EQ(shownWidth, 100);   // in pixels, through the "Pixels" unit
+    EXPECT_EQ(shownUnitName, "Pixels");
+    EXPECT_EQ(window->UnitsTable[shownUnit].name[0], 0);   // named only while the dialog is open
+    EXPECT_STREQ(window->StepPrompt, "Crop Pixel Array: Select first corner point.");
+    // 0.2 pixel inside the left edge cuts nothing, 0.3 inside the top edge one row;
+    // the other two corners lie outside.
+    Click(d.x1 + 0.02, d.y2 - 0.03);
+    EXPECT_EQ(window->RubberBandMode, kRubberBandRectangle);
+    Click(d.x2 + 5, d.y1 - 5);
+    Cell* cropped = window->CurrentPixelArray;
+    ASSERT_NE(cropped, nullptr);
+    PixelBuffer* image = GetCurrentImage(cropped);
+    EXPECT_EQ(image->columns, 100);
+    EXPECT_EQ(image->rows, 79);
+    EXPECT_EQ(image->rowTable[0][0], uint8_t(101));   // the old second row
+    EXPECT_EQ(window->ClickStep, nullptr);
+    EXPECT_TRUE(Sounds().empty());
+    EXPECT_EQ(UndoStep(window, 0), 1);
+    Cell* back = NextMember(head);
+    while (back != head && ItemKind(back) != kItemPixelArray) back = NextMember(back);
+    ASSERT_NE(back, head);
+    EXPECT_EQ(GetCurrentImage(back)->rows, 80);
+}
+
+TEST_F(CropStepsTest, EscapeAndRefusals) {
+    // No pixel array: a beep and no dialog.
+    EXPECT_EQ(Command(CMD_EDIT_CROP, kSourceKey), 1);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    EXPECT_TRUE(TheEditDialogFake().opened.empty());
+    Cell* array = testitems::AddPixelArray(head, 10, 10, 0, 0, 0, 0.1);
+    // Escaped dialog: no steps.
+    MoveTo(0.5, 0.5);
+    EXPECT_EQ(Command(CMD_EDIT_CROP, kSourceKey), 1);
+    EXPECT_EQ(window->ClickStep, nullptr);
+    // Escape after the first corner leaves the image alone.
+    AnswerCrop(kConstraintUnconstrained);
+    EXPECT_EQ(Command(CMD_EDIT_CROP, kSourceKey), 1);
+    Click(0.2, 0.2);
+    Escape();
+    EXPECT_EQ(window->ClickStep, nullptr);
+    EXPECT_EQ(window->RubberBandMode, 0);
+    EXPECT_EQ(GetCurrentImage(array)->columns, 10);
+    // A read-only document is refused before the dialog.
+    SetReadOnly(head, 1);
+    EXPECT_EQ(Command(CMD_EDIT_CROP, kSourceKey), 0);
+    SetReadOnly(head, 0);
+}
+
+TEST(CornerCropMargins, QuarterPixelRule) {
+    const struct {
+        const char* name;
+        WorldPoint a, b;
+        PixelMargins expected;
+    } cases[] = {
+        {"outside", {-5, -5}, {50, 50}, {0, 0, 0, 0}},
+        {"0.2 in", {0.2, 0.2}, {8.8, 8.8}, {0, 0, 0, 0}},
+        {"0.3 in", {0.3, 0.3}, {8.7, 8.7}, {1, 1, 1, 1}},
+        {"corners swapped", {8.7, 2.5}, {0.3, 8.0}, {1, 1, 1, 3}},
+    };
+    for (const auto& c : cases) {
+        PixelMargins m{};
+        CornerCropMargins(0, 0, 9, 9, 1, c.a, c.b, &m);
+        EXPECT_EQ(m.left, c.expected.left) << c.name;
+        EXPECT_EQ(m.top, c.expected.top) << c.name;
+        EXPECT_EQ(m.right, c.expected.right) << c.name;
+        EXPECT_EQ(m.bottom, c.expected.bottom) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// "Crop, Rotate, and Resample" of the Edit menu: the set-up that opens the
+// crop dialog with the pixel array's size, and the click steps of cutting
+// the array to the rectangle of two corner clicks.
+#pragma once
+
+#include <cstdint>
+
+#include "core/editwindow.h"
+
+// The menu row: picks the pixel array (or takes the current one), asks the
+// dialog and installs the steps of the chosen way. 1; a beep without an array.
+int CropCommand(EditingWindow* window, int32_t source);
+
+int CropFirstCornerStep(EditingWindow* window);
+int CropSecondCornerStep(EditingWindow* window);
+int CropCancelStep(EditingWindow* window);
+
+// The margins, in whole pixels and never negative, that cut the image whose
+// lower-left and upper-right pixel centres are (x0, y0) and (x1, y1) to the
+// rectangle of two corners: a side moves inward once the corner lies more
+// than a quarter pixel inside it.
+struct PixelMargins;
+void CornerCropMargins(double x0, double y0, double x1, double y1, double resolution, WorldPoint a, WorldPoint b,
+                       PixelMargins* margins);

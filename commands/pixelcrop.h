@@ -1,6 +1,8 @@
 // "Crop, Rotate, and Resample" of the Edit menu: the set-up that opens the
-// crop dialog with the pixel array's size, and the click steps of cutting
-// the array to the rectangle of two corner clicks.
+// crop dialog with the pixel array's size, and the click steps: cutting the
+// array to the rectangle of two corner clicks, or resampling it so that a
+// carried outline of a chosen aspect or size becomes an upright rectangle
+// centred on the click.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@ int CropCommand(EditingWindow* window, int32_t source);
 
 int CropFirstCornerStep(EditingWindow* window);
 int CropSecondCornerStep(EditingWindow* window);
+int CropCenterStep(EditingWindow* window);
 int CropCancelStep(EditingWindow* window);
 
 // The margins, in whole pixels and never negative, that cut the image whose

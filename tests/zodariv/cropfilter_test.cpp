@@ -261,3 +261,39 @@ TEST(CornerCropMargins, QuarterPixelRule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CropStepsTest, AnAspectOutlineIsCarriedAndResampledUpright) {
+    window->Zoom = 1.0;   // a view that shows the 400 x 300 image
+    Cell* array = testitems::AddPixelArray(head, 40, 30, 0, 0, 0, 10);
+    PixelBuffer* image = GetCurrentImage(array);
+    for (int r = 0; r < 30; r++)
+        for (int c = 0; c < 40; c++) image->rowTable[r][c] = uint8_t(c);
+    TheEditDialogFake().answer = [this](EditingWindow*, uint32_t) -> intptr_t {
+        Cell* record = GetHeaderRecord(head, kHeaderKeyDefaultFill);
+        Cell* k = FindSubCell(record, kLineConstraint);
+        k->value = kConstraintFixedAspect;
+        k->a = WordOfFloat(16), k->b = WordOfFloat(9);
+        return 1;
+    };
+    MoveTo(200, 150);
+    EXPECT_EQ(Command(CMD_EDIT_CROP, kSourceKey), 1);
+    ASSERT_EQ(Carried(), 1);
+    Cell* outline = NextMember(&window->GrabList);
+    EXPECT_DOUBLE_EQ(FindSubCell(outline, kLineX2)->a.d - FindSubCell(outline, kLineX1)->a.d, 400);
+    EXPECT_DOUBLE_EQ(FindSubCell(outline, kLineY2)->a.d - FindSubCell(outline, kLineY1)->a.d, 225);
+    EXPECT_STREQ(window->StepPrompt, "Crop Pixel Array: Select center point.");
+    window->ClickStep(window);   // the click where the outline stands
+    EXPECT_EQ(Carried(), 0);
+    Cell* result = window->CurrentPixelArray;
+    ASSERT_NE(result, array);
+    PixelBuffer* out = GetCurrentImage(result);
+    EXPECT_EQ(out->columns, 40);
+    EXPECT_EQ(out->rows, 23);   // 22.5 pixels, rounded
+    EXPECT_EQ(out->rowTable[10][5], 5);   // columns keep their content
+    EXPECT_EQ(window->ClickStep, nullptr);
+    EXPECT_EQ(UndoStep(window, 0), 1);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "pixel/pixeltype.h"
 #include "pixel/splines.h"
@@ -73,18 +74,21 @@ PixelBuffer* CorrectDistortion(const PixelBuffer* source, int horizontal, int ve
                                                    Pixel(src, i3, r)[k]));
         }
     }
-    // Columns: each column of the first pass stretched about the centre row.
-    for (int j = int(-dx); j < W + dx; j++) {
-        const double s = 1 / (Profile(kind, ky, (j - cx) / cx) * ky + 1);
-        const int col = int(j + dx);
-        for (int k2 = int(-dy); k2 < H + dy; k2++) {
-            const double Y = (k2 - cy) * s + cy;
+    // Columns: each column of the first pass stretched about the centre row;
+    // walked row by row of the result, so the rows read stay in the cache.
+    std::vector<double> columnScale(static_cast<size_t>(outW));
+    for (int j = int(-dx); j < W + dx; j++)
+        columnScale[size_t(j + dx)] = 1 / (Profile(kind, ky, (j - cx) / cx) * ky + 1);
+    for (int k2 = int(-dy); k2 < H + dy; k2++) {
+        float* outRow = Pixel(R, 0, int(k2 + dy));
+        for (int col = 0; col < outW; col++) {
+            const double Y = (k2 - cy) * columnScale[size_t(col)] + cy;
             const double fi = std::floor(Y);
             if (!(fi >= 0 && fi <= H - 2)) continue;
             const int i = int(fi);
             const double t = Y - i;
             const int i0 = i > 0 ? i - 1 : 0, i2 = i + 1, i3 = i + 2 < H ? i + 2 : H - 1;
-            float* out = Pixel(R, col, int(k2 + dy));
+            float* out = outRow + 4 * col;
             for (int k = 0; k < 3; k++)
                 out[k] = float(CubicSpline4Clamped(t, Pixel(T, col, i0)[k], Pixel(T, col, i)[k], Pixel(T, col, i2)[k],
                                                    Pixel(T, col, i3)[k]));

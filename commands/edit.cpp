@@ -14,6 +14,7 @@
 #include "commands/finditem.h"
 #include "commands/pixelcrop.h"
 #include "commands/pixeledits.h"
+#include "commands/pixelrectify.h"
 #include "commands/placedialogs.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
@@ -370,6 +371,7 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
         return PixelCommand(window, code, t);
     case CMD_EDIT_SINGLE_COMPONENT: return SingleComponentCommand(window, code, source, layer, t);
     case CMD_EDIT_CROP: return CropCommand(window, source);
+    case CMD_EDIT_RECTANGULARIZE: return RectangularizationCommand(window, source);
     case CMD_EDIT_TEXT_STRING: return TextStringCommand(window, code, source, layer, t);
     case CMD_EDIT_PASTE: return PasteCommand(window, code, source);
     case CMD_EDIT_DODER_COMPONENT: return DoderCommand(window);

@@ -122,22 +122,6 @@ void CarryCropOutline(EditingWindow* w, Cell* array, Cell* record, int mode) {
     InvalidateStatusBar(w);
 }
 
-// Replaces the window's reference point pairs by the outline's corners, each
-// paired with the corner of the upright output rectangle it goes to.
-bool SetCropPairs(EditingWindow* w, const WorldPoint v[4], const WorldPoint out[4]) {
-    Cell owner{};
-    owner.link = w->ReferencePoints;
-    FreeChain(&owner);
-    for (int k = 3; k >= 0; k--)
-        if (!AddReferencePointPair(&owner, v[k].x, v[k].y, out[k].x, out[k].y)) {
-            FreeChain(&owner);
-            w->ReferencePoints = nullptr;
-            return false;
-        }
-    w->ReferencePoints = owner.link;
-    return true;
-}
-
 }  // namespace
 
 int CropCenterStep(EditingWindow* w) {
@@ -177,7 +161,7 @@ int CropCenterStep(EditingWindow* w) {
                                    {C.x - W / 2, C.y + H / 2}};
         if (w->CrossHairState != kCrossHairOff) EndCropSteps(w, true);
         WarpTransform t;
-        if (n == 4 && W > 0 && H > 0 && SetCropPairs(w, v, out) && FitSimilarity(&t, w->ReferencePoints) >= 0) {
+        if (n == 4 && W > 0 && H > 0 && SetReferencePairs(w, v, out, 4) && FitSimilarity(&t, w->ReferencePoints) >= 0) {
             const Extents source{d.x1, d.y1, d.x2, d.y2};
             const Extents target{C.x - W / 2 + rho / 2, C.y - H / 2 + rho / 2, C.x + W / 2 - rho / 2,
                                  C.y + H / 2 - rho / 2};
@@ -201,6 +185,20 @@ int CropCenterStep(EditingWindow* w) {
     InvalidateView(w);
     InvalidateStatusBar(w);
     return 0;
+}
+
+bool SetReferencePairs(EditingWindow* w, const WorldPoint* onImage, const WorldPoint* target, int count) {
+    Cell owner{};
+    owner.link = w->ReferencePoints;
+    FreeChain(&owner);
+    w->ReferencePoints = nullptr;
+    for (int k = count - 1; k >= 0; k--)
+        if (!AddReferencePointPair(&owner, onImage[k].x, onImage[k].y, target[k].x, target[k].y)) {
+            FreeChain(&owner);
+            return false;
+        }
+    w->ReferencePoints = owner.link;
+    return true;
 }
 
 void CornerCropMargins(double x0, double y0, double x1, double y1, double resolution, WorldPoint a, WorldPoint b,

@@ -25,3 +25,8 @@ int CropCancelStep(EditingWindow* window);
 struct PixelMargins;
 void CornerCropMargins(double x0, double y0, double x1, double y1, double resolution, WorldPoint a, WorldPoint b,
                        PixelMargins* margins);
+
+// Replaces the window's reference point pairs: each point on the image with
+// the target point a fitted transform takes to it. false, with the list
+// empty, when the pool gives out.
+bool SetReferencePairs(EditingWindow* window, const WorldPoint* onImage, const WorldPoint* target, int count);

@@ -10,6 +10,7 @@
 #include "pixel/rotate.h"
 #include "resources/commandcodes.rh"
 #include "commands/pixelcrop.h"
+#include "commands/pixelrectify.h"
 #include "core/undo.h"
 #include "graphic/grabpreview.h"
 #include "shell/posix/editdialog_fake.h"
@@ -294,6 +295,90 @@ TEST_F(CropStepsTest, AnAspectOutlineIsCarriedAndResampledUpright) {
     EXPECT_EQ(out->rowTable[10][5], 5);   // columns keep their content
     EXPECT_EQ(window->ClickStep, nullptr);
     EXPECT_EQ(UndoStep(window, 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class RectangularizeTest : public CropStepsTest {
+protected:
+    // Runs the command with the dialog answering the given flags and clicks the corners.
+    PixelBuffer* Rectangularize(const std::vector<WorldPoint>& clicks, int flags, int margin) {
+        window->QuadTargetFlags = flags;
+        window->QuadTargetMargin = margin;
+        TheEditDialogFake().answer = [](EditingWindow*, uint32_t) -> intptr_t { return 1; };
+        MoveTo(clicks[0].x, clicks[0].y);
+        EXPECT_EQ(Command(CMD_EDIT_RECTANGULARIZE, kSourceKey), 1);
+        EXPECT_EQ(Carried(), 4);   // the reticle
+        for (size_t k = 0; k < clicks.size(); k++) {
+            Click(clicks[k].x, clicks[k].y);
+            if (k == 1) EXPECT_STREQ(window->StepPrompt, "Image Rectagnularization: Select third source point.");
+        }
+        EXPECT_EQ(Carried(), 0);
+        EXPECT_EQ(window->ClickStep, nullptr);
+        return window->CurrentPixelArray ? GetCurrentImage(window->CurrentPixelArray) : nullptr;
+    }
+    Cell* Picture(double x = 0) {
+        Cell* array = testitems::AddPixelArray(head, 40, 30, 0, x, 0, 1);
+        PixelBuffer* image = GetCurrentImage(array);
+        for (int r = 0; r < 30; r++)
+            for (int c = 0; c < 40; c++) image->rowTable[r][c] = uint8_t(3 * c + 7 * r);
+        return array;
+    }
+};
+
+TEST_F(RectangularizeTest, CornersInAnyOrderGiveTheSameRectangle) {
+    window->Zoom = 10;
+    Cell* first = Picture();
+    PixelBuffer* a = Rectangularize({{5, 5}, {25, 20}, {25, 5}, {5, 20}}, 2 | 1, 0);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(window->CurrentPixelArray, first);
+    EXPECT_EQ(a->columns, 21);   // 20 x 15 with the corner pixels' centres on its edges
+    EXPECT_EQ(a->rows, 16);
+    const std::vector<std::string> once = GreyRows(a);
+    // A second picture further right, clicked in another order.
+    Picture(100);
+    PixelBuffer* b = Rectangularize({{105, 20}, {125, 5}, {105, 5}, {125, 20}}, 2 | 1, 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GreyRows(b), once);
+    EXPECT_TRUE(Sounds().empty());
+}
+
+TEST_F(RectangularizeTest, AMarginAddsPixelsAroundAndEscapeCancels) {
+    window->Zoom = 10;
+    Cell* array = Picture();
+    PixelBuffer* image = Rectangularize({{5, 5}, {25, 5}, {5, 20}, {25, 20}}, 2 | 1, 3);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->columns, 27);
+    EXPECT_EQ(image->rows, 22);
+    EXPECT_EQ(UndoStep(window, 0), 1);
+    // Escape after two corners: nothing changes.
+    window->QuadTargetFlags = 2;
+    TheEditDialogFake().answer = [](EditingWindow*, uint32_t) -> intptr_t { return 1; };
+    EXPECT_EQ(Command(CMD_EDIT_RECTANGULARIZE, kSourceKey), 1);
+    Click(5, 5);
+    Click(25, 5);
+    Escape();
+    EXPECT_EQ(Carried(), 0);
+    EXPECT_EQ(window->ClickStep, nullptr);
+    EXPECT_EQ(GetCurrentImage(array)->columns, 40);
+    // A click off the image beeps and the step stays.
+    EXPECT_EQ(Command(CMD_EDIT_RECTANGULARIZE, kSourceKey), 1);
+    Click(100, 100);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    EXPECT_NE(window->ClickStep, nullptr);
+    Escape();
+}
+
+TEST(QuadCorners, OrderedByTheSumAndThenX) {
+    WorldPoint c[4] = {{5, 20}, {25, 20}, {25, 5}, {5, 5}};
+    OrderQuadCorners(c);
+    EXPECT_DOUBLE_EQ(c[0].x + c[0].y, 10);
+    EXPECT_DOUBLE_EQ(c[1].x, 25);
+    EXPECT_DOUBLE_EQ(c[1].y, 5);
+    EXPECT_DOUBLE_EQ(c[2].x, 5);
+    EXPECT_DOUBLE_EQ(c[3].x + c[3].y, 45);
 }
 
 }  // namespace

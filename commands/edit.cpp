@@ -372,6 +372,11 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_SINGLE_COMPONENT: return SingleComponentCommand(window, code, source, layer, t);
     case CMD_EDIT_CROP: return CropCommand(window, source);
     case CMD_EDIT_RECTANGULARIZE: return RectangularizationCommand(window, source);
+    case CMD_EDIT_RECTIFY_MOVE:
+    case CMD_EDIT_RECTIFY_ROTATE:
+    case CMD_EDIT_RECTIFY_AFFINE:
+    case CMD_EDIT_RECTIFY_HYPERBOLIC:
+        return RectificationCommand(window, source, int(code - CMD_EDIT_RECTIFY_MOVE) + 1);
     case CMD_EDIT_TEXT_STRING: return TextStringCommand(window, code, source, layer, t);
     case CMD_EDIT_PASTE: return PasteCommand(window, code, source);
     case CMD_EDIT_DODER_COMPONENT: return DoderCommand(window);

@@ -14,6 +14,8 @@
 #include "core/undo.h"
 #include "graphic/grabpreview.h"
 #include "shell/posix/editdialog_fake.h"
+#include "platform/posix/messagebox_fake.h"
+#include "platform/messagebox.h"
 #include "tests/commands/commandscript.h"
 #include "tests/zodariv/pixeltools.h"
 
@@ -379,6 +381,61 @@ TEST(QuadCorners, OrderedByTheSumAndThenX) {
     EXPECT_DOUBLE_EQ(c[1].y, 5);
     EXPECT_DOUBLE_EQ(c[2].x, 5);
     EXPECT_DOUBLE_EQ(c[3].x + c[3].y, 45);
+}
+
+}  // namespace
+
+namespace {
+
+class RectificationTest : public RectangularizeTest {};
+
+TEST_F(RectificationTest, ShiftPairsMoveTheImageAndEscTakesBackAnUnfinishedPair) {
+    window->Zoom = 10;
+    Cell* array = Picture();
+    MoveTo(10, 10);
+    EXPECT_EQ(Command(CMD_EDIT_RECTIFY_MOVE, kSourceKey), 1);
+    EXPECT_STREQ(window->StepPrompt, "Image Rectification: Select first source point.");
+    Click(10, 10);
+    EXPECT_STREQ(window->StepPrompt, "Image Rectification: Select first target point.");
+    Click(13, 12);   // the point goes 3 right and 2 up
+    EXPECT_STREQ(window->StepPrompt, "Image Rectification: Select second source point.");
+    Click(20, 20);
+    Escape();        // takes back the second source point
+    EXPECT_STREQ(window->StepPrompt, "Image Rectification: Select second source point.");
+    EXPECT_EQ(window->ClickStep, RectificationTargetStep);
+    Escape();        // finishes with the one pair
+    EXPECT_EQ(window->ClickStep, nullptr);
+    EXPECT_EQ(Carried(), 0);
+    Cell* moved = window->CurrentPixelArray;
+    ASSERT_NE(moved, array);
+    PixelArrayData d;
+    DecodePixelArray(&d, moved);
+    EXPECT_NEAR(d.x1, 3, 1e-9);
+    EXPECT_NEAR(d.y1, 2, 1e-9);
+    EXPECT_EQ(GetCurrentImage(moved)->columns, 40);
+    EXPECT_TRUE(TheMessageBoxFake().shown.empty());
+}
+
+TEST_F(RectificationTest, TooFewPairsAsk) {
+    window->Zoom = 10;
+    Cell* array = Picture();
+    MoveTo(10, 10);
+    EXPECT_EQ(Command(CMD_EDIT_RECTIFY_ROTATE, kSourceKey), 1);
+    Click(10, 10);
+    Click(12, 10);
+    TheMessageBoxFake().answers = {kMessageAnswerOk, kMessageAnswerCancel};
+    Escape();   // OK: go on picking
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "Image Ortho-Rectification");
+    EXPECT_EQ(TheMessageBoxFake().shown[0].text,
+              "A minimum of two pairs of points are\nrequired for this function, but you have\nentered only one "
+              "pair of reference\npoints.\n\nDo you wish to continue?");
+    EXPECT_EQ(window->ClickStep, RectificationTargetStep);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beop"});
+    Escape();   // Cancel: nothing warped
+    EXPECT_EQ(window->ClickStep, nullptr);
+    EXPECT_EQ(window->CurrentPixelArray, array);
+    EXPECT_EQ(GetCurrentImage(array)->columns, 40);
 }
 
 }  // namespace

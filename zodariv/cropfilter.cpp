@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
 #include "core/datafile.h"
 #include "core/items.h"
+#include "core/textscan.h"
+#include "pixel/brushes.h"
 #include "pixel/imageslots.h"
 #include "pixel/rotate.h"
 
@@ -129,4 +132,108 @@ int ApplyConvolution3x3(EditingWindow* window, Cell* item, int operation) {
     }
     image->state = kBufferStateChanged;
     return 1;
+}
+
+int FillBufferMargins(PixelBuffer* buffer, const PixelMargins* margins, const char* text) {
+    if (!buffer || !margins || !text) return 0;
+    const int left = std::max(margins->left, 0), top = std::max(margins->top, 0);
+    const int right = std::max(margins->right, 0), bottom = std::max(margins->bottom, 0);
+    if (left + top + right + bottom == 0) return 0;
+    const int W = buffer->columns, H = buffer->rows;
+    if (int64_t(left) + right >= W || int64_t(top) + bottom >= H) return 0;
+    const int bytes = PixelBytes(buffer->channels, buffer->bits);
+    if (bytes == 0) return 0;
+    uint32_t words[4] = {0, 0, 0, 0};
+    const char* cursor = text;
+    if (buffer->channels == 4 && buffer->bits == -32) {
+        for (uint32_t& w : words) {
+            char* end = nullptr;
+            const float f = float(std::strtod(cursor, &end));
+            std::memcpy(&w, &f, 4);
+            cursor = *end ? end + 1 : end;
+        }
+    } else {
+        words[0] = ReadHex(cursor);
+    }
+    for (int r = 0; r < H; r++)
+        for (int c = 0; c < W; c++)
+            if (c < left || c >= W - right || r < top || r >= H - bottom)
+                std::memcpy(buffer->rowTable[r] + size_t(c) * size_t(bytes), words, size_t(bytes));
+    buffer->state = kBufferStateChanged;
+    return 1;
+}
+
+PixelBuffer* ResizeBuffer(const PixelBuffer* buffer, int width, int height) {
+    if (!buffer) return nullptr;
+    const int W = buffer->columns, H = buffer->rows;
+    if (width <= 0 && height > 0) width = int(std::lround(double(W) * height / H));
+    if (height <= 0 && width > 0) height = int(std::lround(double(H) * width / W));
+    if (width <= 0 || height <= 0 || (width == W && height == H)) return DuplicatePixelBuffer(buffer);
+    PixelBuffer* out = NewPixelBuffer(width, height, buffer->channels, buffer->bits);
+    if (!out) return nullptr;
+    CopyPixelHeader(out, buffer);
+    out->resolution = buffer->resolution * W / width;
+    out->state = kBufferStateChanged;
+    const int bytes = PixelBytes(buffer->channels, buffer->bits);
+    const bool palette = buffer->channels == 1 && buffer->bits == 8;
+    for (int r = 0; r < height; r++) {
+        // Pixel centres map onto pixel centres.
+        const double y = std::clamp((r + 0.5) * H / height - 0.5, 0.0, H - 1.0);
+        const int y0 = int(y), y1 = std::min(y0 + 1, H - 1);
+        const double fy = y - y0;
+        for (int c = 0; c < width; c++) {
+            const double x = std::clamp((c + 0.5) * W / width - 0.5, 0.0, W - 1.0);
+            const int x0 = int(x), x1 = std::min(x0 + 1, W - 1);
+            const double fx = x - x0;
+            uint8_t* target = out->rowTable[r] + size_t(c) * size_t(bytes);
+            if (palette) {
+                *target = buffer->rowTable[fy < 0.5 ? y0 : y1][fx < 0.5 ? x0 : x1];
+                continue;
+            }
+            // The weighted four corners through the blend of the brushes.
+            const uint8_t* p00 = buffer->rowTable[y0] + size_t(x0) * size_t(bytes);
+            const uint8_t* p01 = buffer->rowTable[y0] + size_t(x1) * size_t(bytes);
+            const uint8_t* p10 = buffer->rowTable[y1] + size_t(x0) * size_t(bytes);
+            const uint8_t* p11 = buffer->rowTable[y1] + size_t(x1) * size_t(bytes);
+            uint8_t top[16], bottom[16];
+            std::memcpy(top, p00, size_t(bytes));
+            BlendPixel(top, p01, buffer->channels, buffer->bits, fx);
+            std::memcpy(bottom, p10, size_t(bytes));
+            BlendPixel(bottom, p11, buffer->channels, buffer->bits, fx);
+            std::memcpy(target, top, size_t(bytes));
+            BlendPixel(target, bottom, buffer->channels, buffer->bits, fy);
+        }
+    }
+    return out;
+}
+
+PixelBuffer* BuildTestPattern(int scheme) {
+    constexpr int kCellW = 120, kCellH = 60, kCells = 16, kBorder = 3;
+    PixelBuffer* b = NewPixelBuffer(kCellW * kCells, 3 * kCells * kCellH, 4, 8);
+    if (!b) return nullptr;
+    b->resolution = 1.0 / 300;
+    for (int r = 0; r < b->rows; r++) {
+        const int band = r / (kCells * kCellH), k = (r / kCellH) % kCells, inRow = r % kCellH;
+        for (int c = 0; c < b->columns; c++) {
+            const int m = c / kCellW, inColumn = c % kCellW;
+            uint8_t* p = b->rowTable[r] + 4 * c;   // B, G, R
+            if (inRow < kBorder || inRow >= kCellH - kBorder || inColumn < kBorder || inColumn >= kCellW - kBorder)
+                continue;   // the black border
+            int level = m / 2 + k * 8;
+            if ((m + k) % 2) level = 255 - level;
+            const int channel = 2 - band;   // band 0 red, 1 green, 2 blue
+            for (int ch = 0; ch < 3; ch++) {
+                const bool own = ch == channel;
+                uint8_t v = uint8_t(level);
+                switch (scheme) {
+                case 0: v = own ? 255 : uint8_t(level); break;   // one channel full
+                case 1: v = own ? uint8_t(level) : 255; break;   // two full
+                case 2: v = own ? 0 : uint8_t(level); break;     // one zero
+                default: break;
+                }
+                p[ch] = v;
+            }
+        }
+    }
+    return b;
 }

@@ -23,3 +23,20 @@ constexpr int kFilterMean = 3;      // the "median" of the menu: the arithmetic 
 // other operation copies the first.
 void Filter3x3(uint8_t* out, const uint8_t* const* samples, int count, int operation, int channels, int bits);
 
+
+// Fills the margins (the crop's layout: left, top, right, bottom, each the
+// width of the band filled on that side; negative counts as 0) with the
+// pixel value of the text: hexadecimal sample words, or four reals B, G, R,
+// z for float colour images. 1, or 0 when no margin is positive or the
+// margins leave no interior.
+int FillBufferMargins(PixelBuffer* buffer, const PixelMargins* margins, const char* text);
+// A resampled copy at width x height (bilinear; palette indices nearest).
+// A size of 0 or less follows the other by the aspect ratio; none, or the
+// same size, gives a plain copy. Null for a null buffer, sizes beyond the
+// limits or no memory.
+PixelBuffer* ResizeBuffer(const PixelBuffer* buffer, int width, int height);
+// A 1920 x 2880 colour test card at 1/300 per pixel: three bands of 16 x 16
+// cells of 120 x 60 pixels with 3-pixel black borders, each cell a level
+// b = m / 2 + 8 k (column m, row k), inverted on alternate cells; per band
+// scheme 0 one channel full and the others b, 1 two full, 2 one zero.
+PixelBuffer* BuildTestPattern(int scheme);

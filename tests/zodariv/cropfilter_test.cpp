@@ -439,3 +439,50 @@ TEST_F(RectificationTest, TooFewPairsAsk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BufferUtilities, FillMarginsResizeAndTheTestCard) {
+    PixelBuffer* grey = GreyPicture({"11111", "11111", "11111", "11111"});
+    const PixelMargins m{1, 0, 2, 1};
+    ASSERT_EQ(FillBufferMargins(grey, &m, "0A"), 1);
+    EXPECT_EQ(GreyRows(grey), (std::vector<std::string>{"A11AA", "A11AA", "A11AA", "AAAAA"}));
+    const PixelMargins none{0, -1, 0, 0}, all{2, 0, 3, 0};
+    EXPECT_EQ(FillBufferMargins(grey, &none, "0B"), 0);
+    EXPECT_EQ(FillBufferMargins(grey, &all, "0B"), 0);   // no interior left
+    PixelBuffer* colour = NewPixelBuffer(3, 3, 4, -32);
+    const PixelMargins ring{1, 1, 1, 1};
+    ASSERT_EQ(FillBufferMargins(colour, &ring, "1.5 2 -3 4"), 1);
+    EXPECT_EQ(Sample<float>(colour, 0, 0, 2), -3.0f);
+    EXPECT_EQ(Sample<float>(colour, 1, 1, 0), 0.0f);
+
+    // Resizing: aspect kept from one size, a plain copy at the same size.
+    PixelBuffer* half = ResizeBuffer(grey, 0, 2);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->columns, 3);   // 5 x 4 to 2.5 rounded x 2
+    EXPECT_EQ(half->rows, 2);
+    PixelBuffer* same = ResizeBuffer(grey, 5, 4);
+    EXPECT_EQ(GreyRows(same), GreyRows(grey));
+    PixelBuffer* wide = NewPixelBuffer(2, 1, 1, 16);
+    Sample<uint16_t>(wide, 0, 0) = 0, Sample<uint16_t>(wide, 1, 0) = 300;
+    PixelBuffer* four = ResizeBuffer(wide, 4, 1);
+    EXPECT_EQ(Sample<uint16_t>(four, 0, 0), 0);     // centres at -0.25 (held to 0), 0.25, 0.75, 1.25
+    EXPECT_EQ(Sample<uint16_t>(four, 1, 0), 75);
+    EXPECT_EQ(Sample<uint16_t>(four, 2, 0), 225);
+    EXPECT_EQ(Sample<uint16_t>(four, 3, 0), 300);
+    EXPECT_DOUBLE_EQ(four->resolution, wide->resolution / 2);
+
+    PixelBuffer* card = BuildTestPattern(0);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->columns, 1920);
+    EXPECT_EQ(card->rows, 2880);
+    EXPECT_EQ(card->rowTable[1][4 * 1 + 2], 0);         // border
+    const uint8_t* cell = card->rowTable[30] + 4 * 60;  // band 0, cell (0, 0): level 0, red full
+    EXPECT_EQ(cell[2], 255);
+    EXPECT_EQ(cell[1], 0);
+    cell = card->rowTable[30] + 4 * (120 + 60);         // cell (1, 0): inverted, 255
+    EXPECT_EQ(cell[1], 255);
+    for (PixelBuffer* b : {grey, colour, half, same, wide, four, card}) FreePixelBuffer(b);
+}
+
+}  // namespace

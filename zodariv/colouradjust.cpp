@@ -127,3 +127,100 @@ void AdjustHueSatLightness(Cell* item, double hue, double saturation, double lig
         HsvToRgb(h, FactorRule(s, fs), FactorRule(v, fv), &n[2], &n[1], &n[0]);
     });
 }
+
+int SplitLrgbBuffers(const PixelBuffer* source, PixelBuffer* out[4]) {
+    if (!source || source->channels != 4 || (source->bits != 8 && source->bits != -32)) return 0;
+    const int W = source->columns, H = source->rows;
+    for (int i = 0; i < 4; i++) {
+        out[i] = NewPixelBuffer(W, H, 1, source->bits);
+        if (!out[i]) {
+            for (int j = 0; j < i; j++) FreePixelBuffer(out[j]), out[j] = nullptr;
+            return 0;
+        }
+        CopyPixelHeader(out[i], source);
+        out[i]->state = kBufferStateNew;
+        for (uint32_t e = 0; e < 256; e++) {
+            const uint32_t ramps[4] = {e << 16 | e << 8 | e, e << 16, e << 8, e};
+            out[i]->palette[e] = ramps[i];
+        }
+    }
+    for (int r = 0; r < H; r++) {
+        if (source->bits == 8) {
+            const uint8_t* p = source->rowTable[r];
+            for (int c = 0; c < W; c++, p += 4) {
+                out[0]->rowTable[r][c] = uint8_t((p[0] + p[1] + p[2]) / 3);
+                out[1]->rowTable[r][c] = p[2];
+                out[2]->rowTable[r][c] = p[1];
+                out[3]->rowTable[r][c] = p[0];
+            }
+        } else {
+            const float* p = reinterpret_cast<const float*>(source->rowTable[r]);
+            float* o[4];
+            for (int i = 0; i < 4; i++) o[i] = reinterpret_cast<float*>(out[i]->rowTable[r]);
+            for (int c = 0; c < W; c++, p += 4) {
+                o[0][c] = float((double(p[0]) + p[1] + p[2]) / 3.0);
+                o[1][c] = p[2], o[2][c] = p[1], o[3][c] = p[0];
+            }
+        }
+    }
+    if (source->bits == -32) {
+        DisplayLevels mean{};
+        const DisplayLevels& b = source->levels[kLevelsBlue];
+        const DisplayLevels& g = source->levels[kLevelsGreen];
+        const DisplayLevels& rr = source->levels[kLevelsRed];
+        mean.gamma = (b.gamma + g.gamma + rr.gamma) / 3, mean.low = (b.low + g.low + rr.low) / 3;
+        mean.high = (b.high + g.high + rr.high) / 3;
+        const DisplayLevels each[4] = {mean, rr, g, b};
+        for (int i = 0; i < 4; i++)
+            for (DisplayLevels& l : out[i]->levels) l = each[i];
+    }
+    return 1;
+}
+
+PixelBuffer* CombineLrgbBuffers(const LrgbFrames& f) {
+    const PixelBuffer* ref = f.colour ? f.colour : f.luminance ? f.luminance : f.green ? f.green : f.red ? f.red : f.blue;
+    if (!ref || (ref->bits != 8 && ref->bits != -32)) return nullptr;
+    auto usable = [&](const PixelBuffer* b) -> const PixelBuffer* {
+        return b && b->bits == ref->bits && b->rows == ref->rows && b->columns == ref->columns ? b : nullptr;
+    };
+    const PixelBuffer* colour = usable(f.colour);
+    const PixelBuffer* lum = usable(f.luminance);
+    // Blue, green, red, each from its frame or else the colour image.
+    const PixelBuffer* src[3] = {usable(f.blue), usable(f.green), usable(f.red)};
+    for (const PixelBuffer*& s : src)
+        if (!s) s = colour;
+    if (!lum) lum = colour;
+    PixelBuffer* out = NewPixelBuffer(ref->columns, ref->rows, 4, ref->bits);
+    if (!out) return nullptr;
+    CopyPixelHeader(out, ref);
+    const int W = ref->columns, H = ref->rows;
+    // Channel k is read at channel (0, n / 4, n / 2)[k] of a source of n channels.
+    auto at = [](const PixelBuffer* s, int k) { return k == 0 ? 0 : k == 1 ? s->channels / 4 : s->channels / 2; };
+    if (ref->bits == 8) {
+        for (int r = 0; r < H; r++)
+            for (int c = 0; c < W; c++)
+                for (int k = 0; k < 3; k++)
+                    if (src[k]) out->rowTable[r][4 * c + k] = src[k]->rowTable[r][c * src[k]->channels + at(src[k], k)];
+        return out;
+    }
+    for (int k = 0; k < 3; k++)
+        if (src[k]) out->levels[kLevelsBlue + k] = src[k]->levels[src[k]->channels == 4 ? kLevelsBlue + k : kLevelsLuminance];
+    DisplayLevels& l = out->levels[kLevelsLuminance];
+    const DisplayLevels *b = &out->levels[kLevelsBlue], *g = &out->levels[kLevelsGreen], *rr = &out->levels[kLevelsRed];
+    l.gamma = (b->gamma + g->gamma + rr->gamma) / 3, l.low = (b->low + g->low + rr->low) / 3;
+    l.high = (b->high + g->high + rr->high) / 3;
+    for (int r = 0; r < H; r++) {
+        float* o = reinterpret_cast<float*>(out->rowTable[r]);
+        for (int c = 0; c < W; c++) {
+            if (lum) {
+                const float* p = reinterpret_cast<const float*>(lum->rowTable[r]) + c * lum->channels;
+                const float v = lum->channels == 4 ? float((double(p[0]) + p[1] + p[2]) / 3) : p[0];
+                o[4 * c] = o[4 * c + 1] = o[4 * c + 2] = v;
+            }
+            for (int k = 0; k < 3; k++)
+                if (src[k])
+                    o[4 * c + k] = reinterpret_cast<const float*>(src[k]->rowTable[r])[c * src[k]->channels + at(src[k], k)];
+        }
+    }
+    return out;
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/cell.h"
+#include "core/pixelbuffer.h"
 
 // Offsets are held to [-1, 1], scales to [-1, 0.99] (0.99 multiplies by
 // 100). Nothing without a current and an alternate image of the same shape,
@@ -20,3 +21,26 @@ void AdjustHueSatLightness(Cell* item, double hue, double saturation, double lig
 // One channel through the offset and scale curve, n normalised to 0..1;
 // clamped to it when `clamp`.
 double ChannelTransfer(double n, double offset, double scale, bool clamp);
+
+// The four one-channel images of a colour image (4,8) or (4,-32), in the
+// order luminance, red, green, blue: the source's header and bits, one
+// channel, state new; palettes the grey, red, green and blue ramps; for
+// float images the levels of L the mean of B, G, R's and those of R, G, B
+// their own. 0, with nothing made, for other types or no memory.
+int SplitLrgbBuffers(const PixelBuffer* source, PixelBuffer* out[4]);
+
+// The frames of an LRGB combination, each may be null.
+struct LrgbFrames {
+    const PixelBuffer* red;
+    const PixelBuffer* green;
+    const PixelBuffer* blue;
+    const PixelBuffer* luminance;
+    const PixelBuffer* colour;
+};
+// One colour image from the frames: the reference is the first of colour,
+// luminance, green, red, blue; frames of other bits or size are dropped;
+// missing channels come from the colour image. 8-bit: bytes of their
+// frames (the luminance unused); float: luminance first, then each channel
+// with a frame overwritten, levels from the frames. Null for no frame, a
+// 16- or 32-bit integer reference (no colour type holds it), or no memory.
+PixelBuffer* CombineLrgbBuffers(const LrgbFrames& frames);

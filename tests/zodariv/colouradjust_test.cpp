@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "pixel/imageslots.h"
 #include "pixel/rotate.h"
 #include "tests/zodariv/pixeltools.h"
@@ -104,6 +106,63 @@ TEST_F(ColourAdjustTest, TheSelectionWeighsAndAPaletteChangesItsEntries) {
     AdjustRgbOffsetScale(palItem, -0.5, 0, 0, 0, 0, 0);
     EXPECT_EQ(GetCurrentImage(palItem)->palette[3], 0x480A14u);
     EXPECT_EQ(GetCurrentImage(palItem)->rowTable[0][0], 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Lrgb, SplitThenCombineGivesTheColoursBack) {
+    PixelBuffer* rgb = NewPixelBuffer(2, 1, 4, 8);
+    const uint8_t px[8] = {10, 20, 31, 99, 200, 100, 0, 5};
+    std::memcpy(rgb->rowTable[0], px, 8);
+    PixelBuffer* parts[4];
+    ASSERT_EQ(SplitLrgbBuffers(rgb, parts), 1);
+    const int expected[4] = {20, 31, 20, 10};   // L, R, G, B of the first pixel
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(parts[i]->channels, 1);
+        EXPECT_EQ(parts[i]->state, kBufferStateNew);
+        EXPECT_EQ(parts[i]->rowTable[0][0], expected[i]) << i;
+    }
+    EXPECT_EQ(parts[1]->palette[7], 0x070000u);   // the red ramp
+    LrgbFrames frames{parts[1], parts[2], parts[3], nullptr, nullptr};
+    PixelBuffer* back = CombineLrgbBuffers(frames);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->channels, 4);
+    const uint8_t* b = back->rowTable[0];
+    EXPECT_EQ(std::vector<int>(b, b + 8), (std::vector<int>{10, 20, 31, 0, 200, 100, 0, 0}));   // fourth byte 0
+    for (PixelBuffer* p : parts) FreePixelBuffer(p);
+    FreePixelBuffer(back);
+    FreePixelBuffer(rgb);
+}
+
+TEST(Lrgb, FramesColourFillAndRefusals) {
+    auto grey = [](float v, int columns = 1) {
+        PixelBuffer* b = NewPixelBuffer(columns, 1, 1, -32);
+        for (int c = 0; c < columns; c++) reinterpret_cast<float*>(b->rowTable[0])[c] = v;
+        return b;
+    };
+    PixelBuffer* colour = NewPixelBuffer(1, 1, 4, -32);
+    float* cp = reinterpret_cast<float*>(colour->rowTable[0]);
+    cp[0] = 1, cp[1] = 2, cp[2] = 3;
+    PixelBuffer *r = grey(30), *g = grey(20), *l = grey(7), *wide = grey(50, 2);
+    // Red and green frames with a colour image: blue from the colour image.
+    PixelBuffer* out = CombineLrgbBuffers(LrgbFrames{r, g, nullptr, nullptr, colour});
+    const float* o = reinterpret_cast<const float*>(out->rowTable[0]);
+    EXPECT_EQ(std::vector<float>(o, o + 3), (std::vector<float>{1, 20, 30}));
+    FreePixelBuffer(out);
+    // Luminance alone sets all three; a frame of another size is dropped.
+    out = CombineLrgbBuffers(LrgbFrames{wide, nullptr, nullptr, l, nullptr});
+    o = reinterpret_cast<const float*>(out->rowTable[0]);
+    EXPECT_EQ(std::vector<float>(o, o + 3), (std::vector<float>{7, 7, 7}));
+    FreePixelBuffer(out);
+    // 16-bit integer frames: no colour type holds them.
+    PixelBuffer* g16 = NewPixelBuffer(1, 1, 1, 16);
+    EXPECT_EQ(CombineLrgbBuffers(LrgbFrames{g16, g16, g16, nullptr, nullptr}), nullptr);
+    EXPECT_EQ(CombineLrgbBuffers(LrgbFrames{}), nullptr);
+    PixelBuffer* parts[4];
+    EXPECT_EQ(SplitLrgbBuffers(g16, parts), 0);
+    for (PixelBuffer* p : {colour, r, g, l, wide, g16}) FreePixelBuffer(p);
 }
 
 }  // namespace

@@ -227,9 +227,10 @@ int CropCommand(EditingWindow* w, int32_t source) {
     }
     const double rho = cells.resolution && cells.resolution->a.d > 0 ? cells.resolution->a.d : 0.01;
     const uint8_t rhoType = cells.resolution ? cells.resolution->subType : kCoordinateSubType;
-    double width = SlotColumns(cells.currentImage), height = SlotRows(cells.currentImage);
+    // The record holds world units, as the dialog stores them; the dialog
+    // shows them through the "Pixels" unit as pixel counts.
+    const double width = SlotColumns(cells.currentImage) * rho, height = SlotRows(cells.currentImage) * rho;
     const int u = AddPixelsUnit(w, rho);
-    if (u == 0) width *= rho, height *= rho;
     FreeChain(record);
     ChainAppendFields(record, 3, rhoType, 0, WordOf(rho), WordOfInt(0));
     ChainAppendFields(record, kLineConstraint, uint8_t(u << 4), 0, WordOfFloat(float(width)), WordOfFloat(float(height)));

@@ -175,8 +175,8 @@ protected:
         TheEditDialogFake().answer = [this, mode](EditingWindow* w, uint32_t code) -> intptr_t {
             Cell* record = GetHeaderRecord(head, kHeaderKeyDefaultFill);
             Cell* k = FindSubCell(record, kLineConstraint);
-            shownWidth = k->a.f[0];
             shownUnit = k->subType >> 4;
+            shownWidth = float(k->a.f[0] * w->UnitsTable[shownUnit].factor);   // as the dialog shows it
             shownUnitName = w->UnitsTable[shownUnit].name;
             k->value = mode;
             return 1;

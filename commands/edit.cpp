@@ -12,6 +12,9 @@
 #include "commands/editexplode.h"
 #include "commands/edittext.h"
 #include "commands/finditem.h"
+#include "commands/pixelcrop.h"
+#include "commands/pixeledits.h"
+#include "commands/pixelrectify.h"
 #include "commands/placedialogs.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
@@ -146,6 +149,12 @@ int PixelCommand(EditingWindow* window, uint32_t code, double t) {
     case CMD_EDIT_ROTATE_CW: done = RotatePixelArrayCw(array, 0); break;
     case CMD_EDIT_ROTATE_180: done = RotatePixelArray180(array, 0); break;
     case CMD_EDIT_FILTER_UNDO: done = AlternateImageSlot(array, 4) != nullptr; break;
+    case CMD_EDIT_EROSION:
+    case CMD_EDIT_DILATION:
+    case CMD_EDIT_MEDIAN:
+        SelectPixelArray(window, array);
+        done = ApplyConvolution3x3(window, array, int(code - CMD_EDIT_EROSION) + 1);
+        break;
     default: break;
     }
     if (done) InvalidateView(window);
@@ -356,8 +365,18 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_ROTATE_CW:
     case CMD_EDIT_ROTATE_180:
     case CMD_EDIT_FILTER_UNDO:
+    case CMD_EDIT_EROSION:
+    case CMD_EDIT_DILATION:
+    case CMD_EDIT_MEDIAN:
         return PixelCommand(window, code, t);
     case CMD_EDIT_SINGLE_COMPONENT: return SingleComponentCommand(window, code, source, layer, t);
+    case CMD_EDIT_CROP: return CropCommand(window, source);
+    case CMD_EDIT_RECTANGULARIZE: return RectangularizationCommand(window, source);
+    case CMD_EDIT_RECTIFY_MOVE:
+    case CMD_EDIT_RECTIFY_ROTATE:
+    case CMD_EDIT_RECTIFY_AFFINE:
+    case CMD_EDIT_RECTIFY_HYPERBOLIC:
+        return RectificationCommand(window, source, int(code - CMD_EDIT_RECTIFY_MOVE) + 1);
     case CMD_EDIT_TEXT_STRING: return TextStringCommand(window, code, source, layer, t);
     case CMD_EDIT_PASTE: return PasteCommand(window, code, source);
     case CMD_EDIT_DODER_COMPONENT: return DoderCommand(window);

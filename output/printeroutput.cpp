@@ -1,5 +1,6 @@
 #include "output/printeroutput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -225,4 +226,49 @@ void EscapePrinterOutput(Cell* document, PrinterOutputForm& form) {
         if (Cell* cell = GetSubCell(row.record, kLayerCodePrint)) cell->a.u32[0] = row.baseline;
     }
     (void)document;
+}
+
+std::array<std::string, 14> PrintPageInfoTexts(const PrinterPageFacts& f) {
+    std::array<std::string, 14> t;
+    if (!f.known || f.caps.LogPixelsX <= 0 || f.caps.LogPixelsY <= 0) {
+        t.fill("Unknown");
+        return t;
+    }
+    const PrinterCaps& c = f.caps;
+    auto inches = [](int32_t dots, int32_t dpi) { return Fixed(double(dots) / dpi, 3) + "\""; };
+    t[0] = f.device;
+    t[1] = f.colour ? "Color" : "Monochrome";
+    t[2] = std::to_string(f.bitsPerPixel) + " bit" + (f.bitsPerPixel == 1 ? "" : "s") + " per pixel";
+    t[3] = c.PhysicalHeight < c.PhysicalWidth ? "Landscape" : "Portrait";
+    t[4] = std::to_string(c.LogPixelsX) + "x" + std::to_string(c.LogPixelsY) + " dpi";
+    t[5] = std::to_string(f.copies) + " sheet" + (f.copies == 1 ? "" : "s");
+    t[6] = std::to_string(c.HorzRes) + " pixels";
+    t[7] = std::to_string(c.VertRes) + " pixels";
+    t[8] = inches(c.PhysicalWidth, c.LogPixelsX);
+    t[9] = inches(c.PhysicalHeight, c.LogPixelsY);
+    t[10] = inches(c.PhysicalOffsetX, c.LogPixelsX);
+    t[11] = inches(c.PhysicalWidth - c.PhysicalOffsetX - c.HorzRes, c.LogPixelsX);
+    t[12] = inches(c.PhysicalOffsetY, c.LogPixelsY);
+    t[13] = inches(c.PhysicalHeight - c.PhysicalOffsetY - c.VertRes, c.LogPixelsY);
+    return t;
+}
+
+PreviewFrames LayOutPreview(const PrinterPageFacts& f, bool fileOutput, int w, int h) {
+    PreviewFrames p;
+    if (fileOutput) {
+        p.areaWidth = w, p.areaHeight = h;
+        return p;
+    }
+    const PrinterCaps& c = f.caps;
+    if (!f.known || c.PhysicalWidth <= 0 || c.PhysicalHeight <= 0) {
+        p.pageWidth = w, p.pageHeight = h;
+        p.areaX = 8, p.areaY = 8, p.areaWidth = std::max(0, w - 16), p.areaHeight = std::max(0, h - 16);
+        return p;
+    }
+    const double m = std::min(double(w) / c.PhysicalWidth, double(h) / c.PhysicalHeight);
+    p.pageWidth = int(c.PhysicalWidth * m), p.pageHeight = int(c.PhysicalHeight * m);
+    p.pageX = (w - p.pageWidth) / 2, p.pageY = (h - p.pageHeight) / 2;
+    p.areaX = p.pageX + int(c.PhysicalOffsetX * m), p.areaY = p.pageY + int(c.PhysicalOffsetY * m);
+    p.areaWidth = int(c.HorzRes * m), p.areaHeight = int(c.VertRes * m);
+    return p;
 }

@@ -6,11 +6,13 @@
 // The dialog procedure (win32/) only moves these values into its controls.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/cell.h"
+#include "output/printer.h"
 
 struct EditingWindow;
 
@@ -89,3 +91,29 @@ void FascLayerColours(Cell* document, PrinterOutputForm& form);            // "&
 int WritePrinterOutputRecord(Cell* document, PrinterOutputForm& form, bool apply);
 // Escape: every layer's print colour back to its baseline.
 void EscapePrinterOutput(Cell* document, PrinterOutputForm& form);
+
+// ---- The Printer Setup tab and the preview's frames.
+
+// What the printer set-up tells of its page.
+struct PrinterPageFacts {
+    bool known = false;       // a device context and a device mode are held
+    PrinterCaps caps;
+    std::string device;       // the device mode's name
+    int copies = 1;
+    bool colour = false;      // the device mode's colour setting is colour
+    int bitsPerPixel = 1;
+};
+// The fourteen texts of the Printer Setup tab, Device to Bottom margin;
+// "Unknown" each without a printer.
+std::array<std::string, 14> PrintPageInfoTexts(const PrinterPageFacts& facts);
+
+// The paper and the printable area within a preview frame of w by h pixels
+// (frame coordinates): the page fitted and centred, the printable area at
+// its offsets; without a printer the page fills the frame with the area 8
+// pixels inside; for a file output the page is empty and the area fills
+// the frame.
+struct PreviewFrames {
+    int pageX = 0, pageY = 0, pageWidth = 0, pageHeight = 0;
+    int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
+};
+PreviewFrames LayOutPreview(const PrinterPageFacts& facts, bool fileOutput, int w, int h);

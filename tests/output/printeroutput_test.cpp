@@ -195,4 +195,51 @@ TEST_F(PrinterOutputDialog, LayerColoursChangeAtOnceEscapeTakesThemBackApplyKeep
     EXPECT_EQ(StoredPrint(1), 0x01FFFF00u);
 }
 
+TEST(PrintPageInfo, TheSetupTabReadsThePrintersPage) {
+    // 8.5 by 11 inches at 600 dpi with 0.167 inch margins (100 dots).
+    PrinterPageFacts facts;
+    facts.known = true;
+    facts.caps = {600, 600, 4900, 6400, 5100, 6600, 100, 100, 0};
+    facts.device = "Office Laser";
+    facts.copies = 2;
+    facts.bitsPerPixel = 1;
+    const std::array<std::string, 14> expected = {
+        "Office Laser", "Monochrome",  "1 bit per pixel", "Portrait", "600x600 dpi", "2 sheets", "4900 pixels",
+        "6400 pixels",  "8.500\"",     "11.000\"",       "0.167\"",  "0.167\"",     "0.167\"",  "0.167\""};
+    EXPECT_EQ(PrintPageInfoTexts(facts), expected);
+    facts.colour = true, facts.bitsPerPixel = 24, facts.copies = 1;
+    facts.caps.PhysicalWidth = 6600, facts.caps.PhysicalHeight = 5100;
+    const std::array<std::string, 14> landscape = PrintPageInfoTexts(facts);
+    EXPECT_EQ(landscape[1], "Color");
+    EXPECT_EQ(landscape[2], "24 bits per pixel");
+    EXPECT_EQ(landscape[3], "Landscape");
+    EXPECT_EQ(landscape[5], "1 sheet");
+    PrinterPageFacts none;
+    for (const std::string& text : PrintPageInfoTexts(none)) EXPECT_EQ(text, "Unknown");
+}
+
+TEST(PrintPageInfo, ThePreviewFramesFitThePage) {
+    PrinterPageFacts facts;
+    facts.known = true;
+    facts.caps = {600, 600, 4900, 6400, 5100, 6600, 100, 100, 0};
+    // A portrait page in a 300 by 300 frame: as high as the frame, centred.
+    PreviewFrames p = LayOutPreview(facts, false, 300, 300);
+    EXPECT_EQ(p.pageHeight, 300);
+    EXPECT_EQ(p.pageWidth, 231);
+    EXPECT_EQ(p.pageX, 34);
+    EXPECT_EQ(p.areaX, 34 + 4);
+    EXPECT_EQ(p.areaY, 4);
+    EXPECT_EQ(p.areaWidth, 222);
+    // Without a printer the area lies 8 pixels inside the frame; a file
+    // output has no page and the whole frame to draw in.
+    p = LayOutPreview(PrinterPageFacts{}, false, 300, 200);
+    EXPECT_EQ(p.pageWidth, 300);
+    EXPECT_EQ(p.areaX, 8);
+    EXPECT_EQ(p.areaHeight, 184);
+    p = LayOutPreview(facts, true, 300, 200);
+    EXPECT_EQ(p.pageWidth, 0);
+    EXPECT_EQ(p.areaWidth, 300);
+    EXPECT_EQ(p.areaHeight, 200);
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 // The windows that the File menu's output commands open on Windows: the
 // save dialogs with the export filter list of the save hook, the printer
-// set-up, and the recent-file list. The Printer Output, Gerber Output and
-// "Select Image" dialogs are not part of the program yet: Printer Out
-// takes the output the document's Print record names, the other two beep.
+// set-up, the Printer Output dialog and the recent-file list. The Gerber
+// Output and "Select Image" dialogs are not part of the program yet: they
+// beep.
 #include <windows.h>
 #include <commdlg.h>
 
@@ -11,7 +11,8 @@
 
 #include "core/sound.h"
 #include "output/filecalls.h"
-#include "output/printsetup.h"
+#include "output/win32/printeroutput.h"
+#include "resources/commandcodes.rh"
 #include "shell/filedialogs.h"
 #include "shell/recentlists.h"
 #include "shell/win32/filedialogs.h"
@@ -77,8 +78,7 @@ int AskOutputFileName(EditingWindow* window, OutputFileUse use, const std::strin
 }
 
 int RunPrinterOutputDialog(EditingWindow* window) {
-    const uint32_t type = OutputTypeOf(ReadPrintSetup(window->ActiveDataFile).Flags);
-    return type ? int(type) : 128;
+    return int(DialogBoxParamA(ProgramInstance(), "PlotterOut", HwndOf(window->Frame), PlotterOutProc, CMD_FILE_PRINT));
 }
 
 int RunGerberOutputDialog(EditingWindow*) {
@@ -92,10 +92,7 @@ Cell* ChoosePixelArrayItem(EditingWindow*) {
 }
 
 int AcquirePrinter(EditingWindow* window) {
-    if (PrintDialogState.hDC) return 1;
-    PrintDialogState.hwndOwner = HwndOf(window->Frame);
-    PrintDialogState.Flags = PD_PRINTSETUP | PD_RETURNDC;
-    return PrintDlgA(&PrintDialogState) && PrintDialogState.hDC;
+    return PrintDialogState.hDC || AcquirePrinterDialog(HwndOf(window->Frame));
 }
 
 void RememberOutputFile(const char* path) { AddRecentFile(path); }

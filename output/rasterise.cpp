@@ -9,11 +9,13 @@
 #include "core/items.h"
 #include "core/measure.h"
 #include "core/tables.h"
+#include "core/textchain.h"
 #include "output/glyphstrokes.h"
 #include "render/circles.h"
 #include "render/drawfills.h"
 #include "render/drawpixels.h"
 #include "render/drawtexts.h"
+#include "render/truetype.h"
 
 namespace {
 
@@ -503,10 +505,92 @@ void RasterisePixelArray(OutputRaster& r, const PixelArrayData& a) {
                    Row(r, a.y1), a.columns, a.rows, a.image);
 }
 
+namespace {
+
+// A text in a document TrueType font: the platform renders it black on
+// white into the TextMask over the text's extent clipped to the band (two
+// pixels of margin), which is then blended into the band in the text's
+// colour. False when the font has no usable name.
+bool RasteriseTrueTypeText(OutputRaster& r, const TextDrawRecord& run, const char* characters) {
+    char name[256] = "";
+    if (Cell* record = FindFontRecord(r.Document, run.font)) CopyRecordText(name, sizeof name, record);
+    if (uint8_t(name[0]) < 33 || uint8_t(name[0]) > 127) return false;
+    Canvas& band = r.Band;
+    const double H = run.height, L = run.length, s = r.Scale;
+    const int32_t hp = int32_t(H * s + 0.5);
+    if (hp < 1 || hp > kTrueTypeLargest) return false;
+    const bool mirrored = L < 0;
+    const double left = mirrored ? run.penX + H / 3 : run.penX - H / 3;
+    const double right = mirrored ? run.penX + L - 2 * H : run.penX + L + 2 * H;
+    const double top = run.penY + H + H / 6, bottom = run.penY - H / 3 - run.lineCount * 1.5 * H - H / 6;
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    const double corners[4][2] = {{left, top}, {right, bottom}, {left, bottom}, {right, top}};
+    for (const auto& corner : corners) {
+        const double x = run.x + corner[0] * run.cosine - corner[1] * run.sine;
+        const double y = run.y + corner[0] * run.sine + corner[1] * run.cosine;
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    // Band pixels, rows counted from the band's top.
+    const double fromTop = band.lastRow;
+    const double b = Column(r, minX), d = fromTop - Row(r, maxY);
+    const double e = Column(r, maxX) + 1.5, f = fromTop - Row(r, minY) + 1.5;
+    if (!(b < band.lastColumn && d < band.lastRow && e >= 0 && f >= 0)) return true;
+    const int32_t B = std::max(0, int32_t(b)), D = std::max(0, int32_t(d));
+    const int32_t E = std::min(band.lastColumn, int32_t(e)), F = std::min(band.lastRow, int32_t(f));
+    const int32_t width = E - B + 4, height = F - D + 4;
+    const size_t needed = size_t(width) * size_t(height);
+    try {
+        if (r.TextMask.size() < needed) r.TextMask.resize(needed);
+    } catch (...) {
+        return true;   // no room for the bitmap: the text is left out
+    }
+    TrueTypeFace face;
+    ParseTrueTypeFace(name, &face);
+    TrueTypeText job = {};
+    job.face = face.name;
+    job.bold = face.bold;
+    job.italic = face.italic;
+    job.cellHeight = hp + hp / 6;
+    job.pixels = r.TextMask.data();
+    job.width = width;
+    job.height = height;
+    job.originX = Column(r, run.x) - (B - 2);
+    job.originY = fromTop - Row(r, run.y) - (D - 2);
+    job.rotation = run.rotation;
+    job.mirror = mirrored;
+    job.startX = ((mirrored ? -run.penX : run.penX) - H / 8) * s;
+    job.startY = -(run.penY - H / 16) * s;
+    job.lineStep = 1.5 * H * s;
+    job.mono = (run.style & kTextStyleMonoSpaced) != 0;
+    job.text = characters;
+    RenderTrueTypeText(&job);
+    if (run.style & kTextStyleEnhanced) MarkTextHalo(r.TextMask.data(), width, height, (hp / 6) / 4);
+    if (run.colour & kHiddenColourBit) return true;
+    const uint32_t colour = run.colour & 0xFFFFFF;
+    for (int32_t j = 0; j < height; j++) {
+        const int32_t row = band.lastRow - (D - 2 + j);
+        if (row < 0 || row > band.lastRow) continue;
+        uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(band.pixels) + size_t(row) * band.stride);
+        const uint32_t* mask = r.TextMask.data() + size_t(j) * size_t(width);
+        for (int32_t i = 0; i < width; i++) {
+            const int32_t column = B - 2 + i;
+            if (column < 0 || column > band.lastColumn) continue;
+            out[column] = BlendTextPixel(out[column], mask[i], colour);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void RasteriseText(OutputRaster& r, const TextData& text) {
     TextDrawRecord run{};
     char characters[kTextBufferSize];
     StartOutputText(&run, text, characters);
+    if (run.font >= 16 && run.font < 32) {
+        if (RasteriseTrueTypeText(r, run, characters)) return;
+        run.font = 0;
+    }
     for (int i = 0; i < kTextDrawLimit && characters[i]; i++) {
         const uint8_t c = uint8_t(characters[i]);
         if (ApplyTextControl(&run, c)) continue;

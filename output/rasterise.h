@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/cell.h"
 #include "core/decode.h"
@@ -26,6 +27,9 @@ struct OutputRaster {
     int32_t FirstRow = 0;
     double Scale = 1;     // pixels per world unit
     uint32_t Flags = 0;   // the Print record's Flags word
+    // The bitmap TrueType texts are rendered into, grown as needed and
+    // kept for the job's later texts and bands.
+    std::vector<uint32_t> TextMask;
 };
 
 // Clears the band and draws every item that meets it: pixel arrays first,
@@ -41,6 +45,7 @@ void RasteriseSpiral(OutputRaster& raster, const SpiralData& spiral);
 void RasterisePad(OutputRaster& raster, const PadData& pad);
 void RasteriseFill(OutputRaster& raster, const LineData& fill);
 void RasterisePixelArray(OutputRaster& raster, const PixelArrayData& image);
-// A Text item in stroke glyphs (a document TrueType font with the stroke
-// font of its low four bits).
+// A Text item: in stroke glyphs, or in a document TrueType font (16-31)
+// through the platform's text renderer, blended into the band; a TrueType
+// font without a usable FontRecord name draws in stroke font 0.
 void RasteriseText(OutputRaster& raster, const TextData& text);

@@ -581,6 +581,26 @@ bool RasteriseTrueTypeText(OutputRaster& r, const TextDrawRecord& run, const cha
     return true;
 }
 
+// Whether the stroke text's box (its stored length, its lines, an arc's
+// radius, its pen) can reach the band: the glyph work is skipped for the
+// others.
+bool StrokeTextMeetsBand(const OutputRaster& r, const TextDrawRecord& run) {
+    const double H = run.height, a = run.arc;
+    const double left = run.penX, right = run.penX + run.length;
+    const double top = run.penY + H, bottom = run.penY - H / 3 - run.lineCount * 1.5 * H;
+    const double corners[4][2] = {
+        {left - a, top - a}, {right + a, bottom + a}, {left + a, bottom + a}, {right - a, top - a}};
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (const auto& corner : corners) {
+        const double x = run.x + corner[0] * run.cosine - corner[1] * run.sine;
+        const double y = run.y + corner[0] * run.sine + corner[1] * run.cosine;
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    const double pen = std::fabs(run.penWidth);
+    return !(Column(r, minX - pen) > r.Band.lastColumn || Row(r, minY - pen) > r.Band.lastRow ||
+             Column(r, maxX + pen) < 0 || Row(r, maxY + pen) < 0);
+}
+
 }  // namespace
 
 void RasteriseText(OutputRaster& r, const TextData& text) {
@@ -591,6 +611,7 @@ void RasteriseText(OutputRaster& r, const TextData& text) {
         if (RasteriseTrueTypeText(r, run, characters)) return;
         run.font = 0;
     }
+    if (!StrokeTextMeetsBand(r, run)) return;
     for (int i = 0; i < kTextDrawLimit && characters[i]; i++) {
         const uint8_t c = uint8_t(characters[i]);
         if (ApplyTextControl(&run, c)) continue;

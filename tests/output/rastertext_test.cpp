@@ -1,7 +1,8 @@
-// Texts in a document's TrueType fonts on the output raster: rendered
+// Texts on the output raster: a document's TrueType fonts rendered
 // through the platform's text renderer (natively a stand-in that inks one
 // block per character) into the band, the same in bands of any height; a
-// font without a usable name falls back to the stroke font.
+// font without a usable name falls back to the stroke font; a stroke text
+// is drawn only in the bands its stored box reaches.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,9 +20,9 @@
 
 namespace {
 
-class OutputTrueType : public testfiles::TempFolderTest<> {
+class OutputTexts : public testfiles::TempFolderTest<> {
 protected:
-    OutputTrueType() : TempFolderTest("outputtruetype") {}
+    OutputTexts() : TempFolderTest("outputtexts") {}
     void SetUp() override {
         TempFolderTest::SetUp();
         BuildLegacyStrokeFont();
@@ -34,15 +35,15 @@ protected:
     }
     // A red text "MMMM" 0.2 inch high at 0.5, 0.5 in font 16, in a 3 by 1
     // inch region exported at 100 dots per inch.
-    void Open(const char* fontRecord, int font = 16) {
+    void Open(const char* fontRecord, int font = 16, const char* length = "1", const char* bounds = "0,0;3,1") {
         const std::string path = (folder / "text.pcb").string();
         testfiles::WriteWholeFile(
             path, std::string("Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: text.pcb\r\nFile Type: PCB\r\n\r\n"
                               "Units:: Default:1.000000\" Table:25.4mm\r\n"
-                              "Print:: Flags:0,0,24,1 Scaling:100 Bounds:0,0;3,1\r\n") +
+                              "Print:: Flags:0,0,24,1 Scaling:100 Bounds:") + bounds + "\r\n" +
                       fontRecord +
                       "Layer:: Type:2 Screen:+FF0000 Print:+00FFFF Name:Top\r\n\r\n"
-                      "Text:: Layer:\"Top\" InsertionPoint:0.5,0.5 Height:0.2 Length:1 Font:" + std::to_string(font) + " Data:MMMM\r\n\r\n"
+                      "Text:: Layer:\"Top\" InsertionPoint:0.5,0.5 Height:0.2 Length:" + length + " Font:" + std::to_string(font) + " Data:MMMM\r\n\r\n"
                       "END OF FILE\r\n");
         window = LoadNativeDocument(path);
         ASSERT_NE(window, nullptr);
@@ -71,7 +72,7 @@ int Count(const std::vector<uint32_t>& image, uint32_t colour) {
     return n;
 }
 
-TEST_F(OutputTrueType, TheTextIsInkedWhereItStandsInBandsOfAnyHeight) {
+TEST_F(OutputTexts, TheTextIsInkedWhereItStandsInBandsOfAnyHeight) {
     Open("Font:: Sequence:16 Name:Arial/B\r\n");
     ExportGeometry g;
     const std::vector<uint32_t> whole = Image(0, &g);
@@ -89,7 +90,7 @@ TEST_F(OutputTrueType, TheTextIsInkedWhereItStandsInBandsOfAnyHeight) {
     for (int32_t rows : {1, 7, 53}) EXPECT_EQ(Image(rows, &g), whole) << rows << "-row bands";
 }
 
-TEST_F(OutputTrueType, AFontWithoutAUsableNameDrawsInTheStrokeFont) {
+TEST_F(OutputTexts, AFontWithoutAUsableNameDrawsInTheStrokeFont) {
     ExportGeometry g;
     Open("", 0);
     const std::vector<uint32_t> strokes = Image(0, &g);
@@ -103,6 +104,17 @@ TEST_F(OutputTrueType, AFontWithoutAUsableNameDrawsInTheStrokeFont) {
     EXPECT_NE(Image(0, &g), strokes) << "a usable name";
     ASSERT_TRUE(ReplaceCellText(FirstTextCell(FindFontRecord(window->ActiveDataFile, 16)), " Arial"));
     EXPECT_EQ(Image(0, &g), strokes) << "a blank first";
+}
+
+TEST_F(OutputTexts, AStrokeTextIsDrawnOnlyWhereItsStoredBoxReaches) {
+    // The four glyphs reach about x 1.5; a region to the right of x 1.2 meets
+    // them, but not the box of a text stored as 0.1 long.
+    ExportGeometry g;
+    Open("", 0, "1", "1.2,0;3,1");
+    EXPECT_GT(Count(Image(0, &g), 0xFF0000), 10) << "the stored length reaches the region";
+    FreeDocumentWindow(window);
+    Open("", 0, "0.1", "1.2,0;3,1");
+    EXPECT_EQ(Count(Image(0, &g), 0xFF0000), 0) << "the box lies left of the region";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/extents.h"
 #include "core/geometry.h"
 #include "core/items.h"
 #include "core/measure.h"
@@ -278,6 +279,37 @@ void WalkBackwards(Walk& w, Cell* head, Cell* component, int depth) {
             continue;
         }
         DrawLayerItem(w, m, component);
+    }
+}
+
+// Gathers the items of the ring in the order WalkBackwards meets them into
+// the raster's layer lists, with the rows each can paint (texts, whose
+// drawing may outgrow their stored box, count everywhere).
+void GatherBackwards(OutputRaster& r, Cell* head, Cell* component, int depth) {
+    for (Cell* m = PrevMember(head); m && m != head; m = PrevMember(m)) {
+        if (!IsDrawable(m) || (ItemMarks(m) & kItemMarkGrabbed)) continue;
+        if (ItemKind(m) == kItemComponent) {
+            Cell* inner = InnerHead(m);
+            if (inner && depth < kMaxComponentDepth) GatherBackwards(r, inner, inner, depth + 1);
+            continue;
+        }
+        OutputRaster::LayerItem entry{m, component, -HUGE_VAL, HUGE_VAL};
+        Extents e = EmptyExtents();
+        if (ItemKind(m) != kItemText && GrowExtents(&e, m) && !IsEmptyExtents(e)) entry.minY = e.minY, entry.maxY = e.maxY;
+        r.ItemsByLayer[ItemLayer(m)].push_back(entry);
+    }
+}
+
+// One layer pass: the whole document on the first band, the gathered list
+// of the layer on the later ones.
+void WalkLayer(Walk& w) {
+    if (w.raster.BandsDrawn == 0) return WalkBackwards(w, w.raster.Document, nullptr, 0);
+    auto found = w.raster.ItemsByLayer.find(w.layer);
+    if (found == w.raster.ItemsByLayer.end()) return;
+    const double slack = 2 / w.raster.Scale;   // two pixels beyond what the extents promise
+    for (const OutputRaster::LayerItem& entry : found->second) {
+        if (entry.maxY < w.band.bottom - slack || entry.minY > w.band.top + slack) continue;
+        DrawLayerItem(w, entry.item, entry.component);
     }
 }
 
@@ -654,27 +686,33 @@ void RasteriseDocument(OutputRaster& r) {
     // layer's colour (white paper's complement when that one is hidden too).
     uint32_t fallback = 0xFFFFFF;
     if (!layers.empty() && PrintColourOf(layers.front(), &fallback) && (fallback & 0xFF000000u)) fallback = 0xFFFFFF;
+    // A job of one band walks the document; a job of more gathers it once.
+    if (r.BandsDrawn == 1) GatherBackwards(r, head, nullptr, 0);
+    // On the first band the walks note the next layer that holds items, so
+    // layers without any are passed over; the gathered lists need no notes.
+    const bool noting = r.BandsDrawn == 0;
     int32_t mark = 65536;
     for (size_t i = layers.size(); i-- > 0;) {
         const uint16_t n = layers[i]->value;
-        if (int32_t(n) > mark) continue;
+        if (noting && int32_t(n) > mark) continue;
         uint32_t print;
         if (!PrintColourOf(layers[i], &print) || (print & 0xFF000000u)) continue;
         Walk w{r, extent, n, print ^ 0xFFFFFF, false, -1};
-        WalkBackwards(w, head, nullptr, 0);
+        WalkLayer(w);
         mark = w.mark;
     }
     mark = -1;
     for (size_t i = 0; i < layers.size(); i++) {
         const uint16_t n = layers[i]->value;
-        if (int32_t(n) < mark) continue;
+        if (noting && int32_t(n) < mark) continue;
         uint32_t print = 0;
         PrintColourOf(layers[i], &print);
         if (print & 0xFF000000u) print = fallback;
         Walk w{r, extent, n, print ^ 0xFFFFFF, true, 65536};
-        WalkBackwards(w, head, nullptr, 0);
+        WalkLayer(w);
         mark = w.mark;
     }
+    r.BandsDrawn++;
     for (int32_t row = 0; row <= band.lastRow; row++) {
         uint32_t* p = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(band.pixels) + size_t(row) * band.stride);
         if (r.Flags & 0x40) std::reverse(p, p + band.lastColumn + 1);

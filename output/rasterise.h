@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/cell.h"
@@ -30,6 +31,17 @@ struct OutputRaster {
     // The bitmap TrueType texts are rendered into, grown as needed and
     // kept for the job's later texts and bands.
     std::vector<uint32_t> TextMask;
+    // From the second band of a job on, the document's items by layer in
+    // drawing order, each with the world rows it can paint, so that a band
+    // passes over what lies outside it without decoding it. The document
+    // must not change while one OutputRaster draws it.
+    struct LayerItem {
+        Cell* item;
+        Cell* component;   // the Component being walked, or null
+        double minY, maxY;
+    };
+    std::map<uint16_t, std::vector<LayerItem>> ItemsByLayer;
+    int32_t BandsDrawn = 0;
 };
 
 // Clears the band and draws every item that meets it: pixel arrays first,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "commands/block.h"
+#include "commands/filecommand.h"
 #include "commands/helpmenu.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
@@ -31,6 +32,7 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
     case 'B': case 'b': return OnBlockCommand(window, code, source);
     case 'D': case 'd': return OnDeleteCommand(window, code, source);
     case 'E': case 'e': return OnEditCommand(window, code, source);
+    case 'F': case 'f': return OnGraphicFileCommand(window, code, source);
     case 'G': case 'g': return OnGrabCommand(window, code, source);
     case 'N': case 'n': return OnNetCommand(window, code, source);
     case 'P': case 'p': return OnPlaceCommand(window, code, source);

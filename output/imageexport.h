@@ -1,7 +1,7 @@
 // Drawings exported as image files: the source rectangle of the Print
 // record rasterised in bands at Scaling dots per inch (through the inch of
 // the window's units) and written row by row as BMP (in the colour depth
-// of the record), PNG or the own pixel text (8-bit RGB).
+// of the record), JPEG, PNG or the own pixel text (8-bit RGB).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,8 @@ int FindExportGeometry(EditingWindow* window, bool rounded, ExportGeometry* geom
 int ExportDrawingBmp(EditingWindow* window, BufferedFile* file);
 int ExportDrawingPng(EditingWindow* window, BufferedFile* file);
 int ExportDrawingPixelText(EditingWindow* window, BufferedFile* file);
+// 8-bit RGB at the library's default quality, Scaling dots per inch.
+int ExportDrawingJpeg(EditingWindow* window, BufferedFile* file);
 
 // The image rasterised band by band from the top: each band's rows that
 // are written lie from its top row down.

@@ -4,6 +4,7 @@
 
 #include "core/bufferedfile.h"
 #include "core/editwindow.h"
+#include "core/sound.h"
 #include "format/savefile.h"
 #include "output/imageexport.h"
 #include "output/pdf.h"
@@ -24,6 +25,7 @@ int WriteDrawingFile(EditingWindow* window, const char* target, DrawingFileKind 
     if (!file) return kExportFailed;
     if (!OpenWriteFile(file, temp.c_str())) {
         FreeBufferedFile(file);
+        PlayOhOh();
         ShowMessageBox(owner, kOutputOpenFailedText, kFileErrorCaption, kMessageBoxOk);
         return kExportFailed;
     }
@@ -34,6 +36,7 @@ int WriteDrawingFile(EditingWindow* window, const char* target, DrawingFileKind 
     case kDrawingBmp: answer = ExportDrawingBmp(window, file); break;
     case kDrawingPng: answer = ExportDrawingPng(window, file); break;
     case kDrawingPixelText: answer = ExportDrawingPixelText(window, file); break;
+    case kDrawingJpeg: answer = ExportDrawingJpeg(window, file); break;
     }
     // The pixel text of an empty region holds only its closing lines:
     // nothing worth replacing a file with.

@@ -15,6 +15,7 @@ enum DrawingFileKind {
     kDrawingBmp,
     kDrawingPng,
     kDrawingPixelText,
+    kDrawingJpeg,
 };
 
 extern const char kOutputOpenFailedText[];    // "Unable to open specified output file."

@@ -5,15 +5,18 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/extents.h"
 #include "core/geometry.h"
 #include "core/items.h"
 #include "core/measure.h"
 #include "core/tables.h"
+#include "core/textchain.h"
 #include "output/glyphstrokes.h"
 #include "render/circles.h"
 #include "render/drawfills.h"
 #include "render/drawpixels.h"
 #include "render/drawtexts.h"
+#include "render/truetype.h"
 
 namespace {
 
@@ -279,6 +282,37 @@ void WalkBackwards(Walk& w, Cell* head, Cell* component, int depth) {
     }
 }
 
+// Gathers the items of the ring in the order WalkBackwards meets them into
+// the raster's layer lists, with the rows each can paint (texts, whose
+// drawing may outgrow their stored box, count everywhere).
+void GatherBackwards(OutputRaster& r, Cell* head, Cell* component, int depth) {
+    for (Cell* m = PrevMember(head); m && m != head; m = PrevMember(m)) {
+        if (!IsDrawable(m) || (ItemMarks(m) & kItemMarkGrabbed)) continue;
+        if (ItemKind(m) == kItemComponent) {
+            Cell* inner = InnerHead(m);
+            if (inner && depth < kMaxComponentDepth) GatherBackwards(r, inner, inner, depth + 1);
+            continue;
+        }
+        OutputRaster::LayerItem entry{m, component, -HUGE_VAL, HUGE_VAL};
+        Extents e = EmptyExtents();
+        if (ItemKind(m) != kItemText && GrowExtents(&e, m) && !IsEmptyExtents(e)) entry.minY = e.minY, entry.maxY = e.maxY;
+        r.ItemsByLayer[ItemLayer(m)].push_back(entry);
+    }
+}
+
+// One layer pass: the whole document on the first band, the gathered list
+// of the layer on the later ones.
+void WalkLayer(Walk& w) {
+    if (w.raster.BandsDrawn == 0) return WalkBackwards(w, w.raster.Document, nullptr, 0);
+    auto found = w.raster.ItemsByLayer.find(w.layer);
+    if (found == w.raster.ItemsByLayer.end()) return;
+    const double slack = 2 / w.raster.Scale;   // two pixels beyond what the extents promise
+    for (const OutputRaster::LayerItem& entry : found->second) {
+        if (entry.maxY < w.band.bottom - slack || entry.minY > w.band.top + slack) continue;
+        DrawLayerItem(w, entry.item, entry.component);
+    }
+}
+
 int RasteriseGlyph(OutputRaster& r, TextDrawRecord& run, double penFactor) {
     GlyphStrokes s;
     if (!PlaceGlyphStrokes(run, penFactor, &s)) return 0;
@@ -503,10 +537,113 @@ void RasterisePixelArray(OutputRaster& r, const PixelArrayData& a) {
                    Row(r, a.y1), a.columns, a.rows, a.image);
 }
 
+namespace {
+
+// A text in a document TrueType font: the platform renders it black on
+// white into the TextMask over the text's extent clipped to the band (two
+// pixels of margin), which is then blended into the band in the text's
+// colour. False when the font has no usable name.
+bool RasteriseTrueTypeText(OutputRaster& r, const TextDrawRecord& run, const char* characters) {
+    char name[256] = "";
+    if (Cell* record = FindFontRecord(r.Document, run.font)) CopyRecordText(name, sizeof name, record);
+    if (uint8_t(name[0]) < 33 || uint8_t(name[0]) > 127) return false;
+    Canvas& band = r.Band;
+    const double H = run.height, L = run.length, s = r.Scale;
+    const int32_t hp = int32_t(H * s + 0.5);
+    if (hp < 1 || hp > kTrueTypeLargest) return false;
+    const bool mirrored = L < 0;
+    const double left = mirrored ? run.penX + H / 3 : run.penX - H / 3;
+    const double right = mirrored ? run.penX + L - 2 * H : run.penX + L + 2 * H;
+    const double top = run.penY + H + H / 6, bottom = run.penY - H / 3 - run.lineCount * 1.5 * H - H / 6;
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    const double corners[4][2] = {{left, top}, {right, bottom}, {left, bottom}, {right, top}};
+    for (const auto& corner : corners) {
+        const double x = run.x + corner[0] * run.cosine - corner[1] * run.sine;
+        const double y = run.y + corner[0] * run.sine + corner[1] * run.cosine;
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    // Band pixels, rows counted from the band's top.
+    const double fromTop = band.lastRow;
+    const double b = Column(r, minX), d = fromTop - Row(r, maxY);
+    const double e = Column(r, maxX) + 1.5, f = fromTop - Row(r, minY) + 1.5;
+    if (!(b < band.lastColumn && d < band.lastRow && e >= 0 && f >= 0)) return true;
+    const int32_t B = std::max(0, int32_t(b)), D = std::max(0, int32_t(d));
+    const int32_t E = std::min(band.lastColumn, int32_t(e)), F = std::min(band.lastRow, int32_t(f));
+    const int32_t width = E - B + 4, height = F - D + 4;
+    const size_t needed = size_t(width) * size_t(height);
+    try {
+        if (r.TextMask.size() < needed) r.TextMask.resize(needed);
+    } catch (...) {
+        return true;   // no room for the bitmap: the text is left out
+    }
+    TrueTypeFace face;
+    ParseTrueTypeFace(name, &face);
+    TrueTypeText job = {};
+    job.face = face.name;
+    job.bold = face.bold;
+    job.italic = face.italic;
+    job.cellHeight = hp + hp / 6;
+    job.pixels = r.TextMask.data();
+    job.width = width;
+    job.height = height;
+    job.originX = Column(r, run.x) - (B - 2);
+    job.originY = fromTop - Row(r, run.y) - (D - 2);
+    job.rotation = run.rotation;
+    job.mirror = mirrored;
+    job.startX = ((mirrored ? -run.penX : run.penX) - H / 8) * s;
+    job.startY = -(run.penY - H / 16) * s;
+    job.lineStep = 1.5 * H * s;
+    job.mono = (run.style & kTextStyleMonoSpaced) != 0;
+    job.text = characters;
+    RenderTrueTypeText(&job);
+    if (run.style & kTextStyleEnhanced) MarkTextHalo(r.TextMask.data(), width, height, (hp / 6) / 4);
+    if (run.colour & kHiddenColourBit) return true;
+    const uint32_t colour = run.colour & 0xFFFFFF;
+    for (int32_t j = 0; j < height; j++) {
+        const int32_t row = band.lastRow - (D - 2 + j);
+        if (row < 0 || row > band.lastRow) continue;
+        uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(band.pixels) + size_t(row) * band.stride);
+        const uint32_t* mask = r.TextMask.data() + size_t(j) * size_t(width);
+        for (int32_t i = 0; i < width; i++) {
+            const int32_t column = B - 2 + i;
+            if (column < 0 || column > band.lastColumn) continue;
+            out[column] = BlendTextPixel(out[column], mask[i], colour);
+        }
+    }
+    return true;
+}
+
+// Whether the stroke text's box (its stored length, its lines, an arc's
+// radius, its pen) can reach the band: the glyph work is skipped for the
+// others.
+bool StrokeTextMeetsBand(const OutputRaster& r, const TextDrawRecord& run) {
+    const double H = run.height, a = run.arc;
+    const double left = run.penX, right = run.penX + run.length;
+    const double top = run.penY + H, bottom = run.penY - H / 3 - run.lineCount * 1.5 * H;
+    const double corners[4][2] = {
+        {left - a, top - a}, {right + a, bottom + a}, {left + a, bottom + a}, {right - a, top - a}};
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (const auto& corner : corners) {
+        const double x = run.x + corner[0] * run.cosine - corner[1] * run.sine;
+        const double y = run.y + corner[0] * run.sine + corner[1] * run.cosine;
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    const double pen = std::fabs(run.penWidth);
+    return !(Column(r, minX - pen) > r.Band.lastColumn || Row(r, minY - pen) > r.Band.lastRow ||
+             Column(r, maxX + pen) < 0 || Row(r, maxY + pen) < 0);
+}
+
+}  // namespace
+
 void RasteriseText(OutputRaster& r, const TextData& text) {
     TextDrawRecord run{};
     char characters[kTextBufferSize];
     StartOutputText(&run, text, characters);
+    if (run.font >= 16 && run.font < 32) {
+        if (RasteriseTrueTypeText(r, run, characters)) return;
+        run.font = 0;
+    }
+    if (!StrokeTextMeetsBand(r, run)) return;
     for (int i = 0; i < kTextDrawLimit && characters[i]; i++) {
         const uint8_t c = uint8_t(characters[i]);
         if (ApplyTextControl(&run, c)) continue;
@@ -549,27 +686,33 @@ void RasteriseDocument(OutputRaster& r) {
     // layer's colour (white paper's complement when that one is hidden too).
     uint32_t fallback = 0xFFFFFF;
     if (!layers.empty() && PrintColourOf(layers.front(), &fallback) && (fallback & 0xFF000000u)) fallback = 0xFFFFFF;
+    // A job of one band walks the document; a job of more gathers it once.
+    if (r.BandsDrawn == 1) GatherBackwards(r, head, nullptr, 0);
+    // On the first band the walks note the next layer that holds items, so
+    // layers without any are passed over; the gathered lists need no notes.
+    const bool noting = r.BandsDrawn == 0;
     int32_t mark = 65536;
     for (size_t i = layers.size(); i-- > 0;) {
         const uint16_t n = layers[i]->value;
-        if (int32_t(n) > mark) continue;
+        if (noting && int32_t(n) > mark) continue;
         uint32_t print;
         if (!PrintColourOf(layers[i], &print) || (print & 0xFF000000u)) continue;
         Walk w{r, extent, n, print ^ 0xFFFFFF, false, -1};
-        WalkBackwards(w, head, nullptr, 0);
+        WalkLayer(w);
         mark = w.mark;
     }
     mark = -1;
     for (size_t i = 0; i < layers.size(); i++) {
         const uint16_t n = layers[i]->value;
-        if (int32_t(n) < mark) continue;
+        if (noting && int32_t(n) < mark) continue;
         uint32_t print = 0;
         PrintColourOf(layers[i], &print);
         if (print & 0xFF000000u) print = fallback;
         Walk w{r, extent, n, print ^ 0xFFFFFF, true, 65536};
-        WalkBackwards(w, head, nullptr, 0);
+        WalkLayer(w);
         mark = w.mark;
     }
+    r.BandsDrawn++;
     for (int32_t row = 0; row <= band.lastRow; row++) {
         uint32_t* p = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(band.pixels) + size_t(row) * band.stride);
         if (r.Flags & 0x40) std::reverse(p, p + band.lastColumn + 1);

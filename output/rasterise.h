@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "core/cell.h"
 #include "core/decode.h"
@@ -26,6 +28,20 @@ struct OutputRaster {
     int32_t FirstRow = 0;
     double Scale = 1;     // pixels per world unit
     uint32_t Flags = 0;   // the Print record's Flags word
+    // The bitmap TrueType texts are rendered into, grown as needed and
+    // kept for the job's later texts and bands.
+    std::vector<uint32_t> TextMask;
+    // From the second band of a job on, the document's items by layer in
+    // drawing order, each with the world rows it can paint, so that a band
+    // passes over what lies outside it without decoding it. The document
+    // must not change while one OutputRaster draws it.
+    struct LayerItem {
+        Cell* item;
+        Cell* component;   // the Component being walked, or null
+        double minY, maxY;
+    };
+    std::map<uint16_t, std::vector<LayerItem>> ItemsByLayer;
+    int32_t BandsDrawn = 0;
 };
 
 // Clears the band and draws every item that meets it: pixel arrays first,
@@ -41,6 +57,7 @@ void RasteriseSpiral(OutputRaster& raster, const SpiralData& spiral);
 void RasterisePad(OutputRaster& raster, const PadData& pad);
 void RasteriseFill(OutputRaster& raster, const LineData& fill);
 void RasterisePixelArray(OutputRaster& raster, const PixelArrayData& image);
-// A Text item in stroke glyphs (a document TrueType font with the stroke
-// font of its low four bits).
+// A Text item: in stroke glyphs, or in a document TrueType font (16-31)
+// through the platform's text renderer, blended into the band; a TrueType
+// font without a usable FontRecord name draws in stroke font 0.
 void RasteriseText(OutputRaster& raster, const TextData& text);

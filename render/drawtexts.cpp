@@ -27,7 +27,6 @@
 namespace {
 
 constexpr double kLineSpacing = kTextLineSpacing;
-constexpr int32_t kTrueTypeLargest = 16384; // pixel height beyond which texts take the stroke path
 
 // The scratch bitmap of TrueType texts.
 std::vector<uint32_t> TextMask;
@@ -114,24 +113,6 @@ int HaloReach(int size, int* limit) {
     int r = std::min(size, 4);
     *limit = r * r + r;
     return r;
-}
-
-// The blend of one mask pixel into one back buffer pixel.
-inline uint32_t BlendTextPixel(uint32_t under, uint32_t maskPixel, uint32_t colour) {
-    const uint32_t k = maskPixel & 0xFF, g = (maskPixel >> 8) & 0xFF;
-    if (g == 255) return under;
-    uint32_t out = under & 0xFFFFFF;
-    if (g < k) {   // halo
-        out = ((((out >> 16) & 0xFF) * g / 255) << 16) | ((((out >> 8) & 0xFF) * g / 255) << 8) | ((out & 0xFF) * g / 255);
-    }
-    if (k == 255) return out;
-    if (k == 0) return colour;
-    uint32_t result = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        uint32_t b = (out >> shift) & 0xFF, c = (colour >> shift) & 0xFF;
-        result |= ((b * k + c * (255 - k)) / 255) << shift;
-    }
-    return result;
 }
 
 int DrawTrueTypeText(EditingWindow* window, TextDrawRecord* r, const char* text, const char* fontName) {

@@ -90,6 +90,29 @@ struct TrueTypeFace {
 };
 void ParseTrueTypeFace(const char* fontName, TrueTypeFace* face);
 
+// Pixel height beyond which TrueType texts take the stroke path.
+constexpr int32_t kTrueTypeLargest = 16384;
+
+// A band or screen pixel under one pixel of a rendered TrueType text: the
+// mask's blue byte is the ink's coverage (0 full), its green byte the halo's
+// darkening of what lies under it.
+inline uint32_t BlendTextPixel(uint32_t under, uint32_t maskPixel, uint32_t colour) {
+    const uint32_t k = maskPixel & 0xFF, g = (maskPixel >> 8) & 0xFF;
+    if (g == 255) return under;
+    uint32_t out = under & 0xFFFFFF;
+    if (g < k) {   // halo
+        out = ((((out >> 16) & 0xFF) * g / 255) << 16) | ((((out >> 8) & 0xFF) * g / 255) << 8) | ((out & 0xFF) * g / 255);
+    }
+    if (k == 255) return out;
+    if (k == 0) return colour;
+    uint32_t result = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        uint32_t b = (out >> shift) & 0xFF, c = (colour >> shift) & 0xFF;
+        result |= ((b * k + c * (255 - k)) / 255) << shift;
+    }
+    return result;
+}
+
 // Marks the halo of a rendered text in a top-down 32-bit mask (blue byte
 // 255 where there is no ink): the green byte of every pixel within the
 // neighbourhood of an inked pixel becomes 0. Size 0: the pixel and its four

@@ -10,6 +10,7 @@
 
 #include "core/settings.h"
 #include "output/printer.h"
+#include "output/win32/printeroutput.h"
 
 // The print set-up's dialog record, made by the shell's start-up.
 extern PRINTDLGA PrintDialogState;
@@ -184,4 +185,17 @@ int EndPrinterPageJob(PrinterPageJob* job, int abort, PrinterFailure* failure) {
     }
     delete job;
     return done;
+}
+
+int AcquirePrinterDialog(HWND owner) {
+    PrintDialogState.hwndOwner = owner;
+    PrintDialogState.Flags = PD_PRINTSETUP | PD_RETURNDC;
+    HDC previous = PrintDialogState.hDC;
+    PrintDialogState.hDC = nullptr;
+    if (!PrintDlgA(&PrintDialogState) || !PrintDialogState.hDC) {
+        PrintDialogState.hDC = previous;
+        return 0;
+    }
+    if (previous) DeleteDC(previous);
+    return 1;
 }

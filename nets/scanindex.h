@@ -51,6 +51,12 @@ int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile);
 void QueryNetScanIndex(NetScanIndex* index, double x1, double y1, double x2, double y2, double margin,
                        std::vector<uint32_t>* out);
 
+// Adds a top-level item that was just appended at the end of the indexed
+// document, so the index stays in walk order without a rebuild. 0 when the
+// item has no copper box or its box leaves the index's grid (nothing is
+// added: build the index again), else 1.
+int AppendNetScanIndexItem(NetScanIndex* index, Cell* item);
+
 // The box of a Component's Bounds, or null for a top-level item.
 const ScanComponentBox* EntryComponentBox(const NetScanIndex* index, const ScanEntry& entry);
 

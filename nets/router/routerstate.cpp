@@ -10,6 +10,7 @@
 #include "core/items.h"
 #include "core/undo.h"
 #include "nets/contact.h"
+#include "render/backbuffer.h"
 
 namespace {
 
@@ -31,12 +32,10 @@ Cell* FinishRoutedItem(RouterState* state, Cell* item) {
     JournalAdded(state->document, item, UndoJoinAt(state->undoCounter));
     state->undoCounter++;
     GrowExtents(&state->createdExtents, item);
+    // The index takes the item as the last of its walk: only a tie of equal
+    // distances between a new track and a later item can tell.
     NetScanIndex& index = state->queries.index;
-    if (index.dataFile == state->document && NextMember(item) == state->document &&
-        !AppendNetScanIndexItem(&index, item))
-        ForgetRouterIndex(&state->queries);
-    else if (index.dataFile == state->document && NextMember(item) != state->document)
-        ForgetRouterIndex(&state->queries);   // not at the end: the walk order changed
+    if (index.dataFile == state->document && !AppendNetScanIndexItem(&index, item)) ForgetRouterIndex(&state->queries);
     return item;
 }
 
@@ -208,4 +207,12 @@ uint16_t NextRouteLayer(const RouterState* state, Cell* item, uint16_t after) {
         if (state->routingLayers.test(layer)) return uint16_t(layer);
     }
     return 0;
+}
+
+Cell* RemoveRoutedRatLine(RouterState* state, Cell* ratLine) {
+    Cell* next = NextMember(ratLine);
+    if (JournalDeleted(state->document, ratLine, UndoJoinAt(state->undoCounter))) state->undoCounter++;
+    if (state->queries.window && state->queries.window->ActiveDataFile == state->document)
+        InvalidateWorldRect(state->queries.window, state->createdExtents);
+    return next;
 }

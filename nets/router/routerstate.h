@@ -23,6 +23,13 @@ enum PassCode : int {
     kPassSchematic = 9,
 };
 
+// What a pass reports: connections examined and completed, kept apart so
+// that neither wraps the other on a large board.
+struct PassCounts {
+    int64_t processed = 0;
+    int64_t routed = 0;
+};
+
 // Origin and sub-types of routed items.
 constexpr uint8_t kRoutedTrackSubType = 0x20;   // origin Auto Route, style 0
 constexpr uint8_t kRoutedViaSubType = 0x23;     // origin Auto Route, round through via
@@ -100,6 +107,10 @@ int SortRatLines(RouterState* state);
 // whose pads lie on two different layers gets 0; otherwise the next layer
 // of the routing layer set above `after`, or 0 when there is none.
 uint16_t NextRouteLayer(const RouterState* state, Cell* item, uint16_t after);
+
+// Takes a routed rat line out of the document into the run's undo step
+// and repaints the created extents; answers the item that followed it.
+Cell* RemoveRoutedRatLine(RouterState* state, Cell* ratLine);
 
 // Helpers the passes share.
 bool IsRatLine(const Cell* item);

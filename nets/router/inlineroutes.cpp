@@ -143,7 +143,7 @@ PassCounts RouteInlinePass(RouterState* state) {
     state->passCode = kPassInline;
     state->processed = state->routed = 0;
     Cell* head = state->document;
-    for (Cell* m = head ? NextMember(head) : nullptr; m && m != head;) {
+    for (Cell* m = head ? NextMember(head) : nullptr; m && m != head && !RouterStopRequested(state);) {
         Cell* cost = RatLineCostCell(m);
         int16_t layerA = cost ? int16_t(cost->a.u & 0xFFFF) : 0, layerB = cost ? int16_t(cost->a.u >> 16) : 0;
         if (!cost || !(cost->b.f[0] < kInlineCostLimit) || (layerA != 0 && layerB != 0 && layerA != layerB)) {

@@ -112,6 +112,13 @@ uint16_t NextRouteLayer(const RouterState* state, Cell* item, uint16_t after);
 // and repaints the created extents; answers the item that followed it.
 Cell* RemoveRoutedRatLine(RouterState* state, Cell* ratLine);
 
+// Whether the run must stop after the connection it is routing; asked of
+// the shell (shell/autoroute.cpp), which answers the worker's cancel flag.
+int AutorouteStopped(EditingWindow* window);
+inline bool RouterStopRequested(RouterState* state) {
+    return state->queries.window && AutorouteStopped(state->queries.window);
+}
+
 // Helpers the passes share.
 bool IsRatLine(const Cell* item);
 // The cost cell of a rat line (its first sub-cell when that has code 14), or null.

@@ -4,6 +4,8 @@
 #include "tests/nets/netfixture.h"
 
 #include "core/undo.h"
+#include "nets/ratnest.h"
+#include "resources/commandcodes.rh"
 #include "nets/autoroutechoice.h"
 #include "nets/router/autoroute.h"
 
@@ -161,6 +163,33 @@ TEST_F(AutorouteTest, OneUndoGivesTheBoardBack) {
     EXPECT_NE(Text(), before);
     ASSERT_EQ(UndoStep(window, 0), 1);
     EXPECT_EQ(Text(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// While a run works its window takes no edits (nor a second run or a net
+// scan log): the Beep, and the document stays as it is; views go on.
+TEST_F(AutorouteTest, EditsAreRefusedWhileARunWorks) {
+    Line(0, 0, 1, 0, 1);
+    int undoCounter = 0;
+    BuildRatNest(window, kRatNestAllSignals, &undoCounter);
+    Line(0, 1, 1, 1, 1);
+    std::string before = Text();
+    int fakeWorker = 0;
+    window->WorkerThread = reinterpret_cast<ThreadHandle>(&fakeWorker);
+    window->WorkerCommand = (1u << 16) + CMD_NET_AUTO_ROUTE;
+    Sounds();
+    for (uint32_t command : {uint32_t(CMD_UNDO_EVENT), uint32_t(CMD_DELETE_LINE), uint32_t(CMD_NET_AUTO_ROUTE),
+                             uint32_t(CMD_NET_SCAN_LOG)}) {
+        EXPECT_EQ(Command(command, kSourceKey), 0) << command;
+        EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"}) << command;
+    }
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(Command(CMD_ZOOM_IN_SECOND, kSourceKey), 1);
+    window->WorkerThread = nullptr;
+    window->WorkerCommand = 0;
 }
 
 }  // namespace

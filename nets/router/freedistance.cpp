@@ -115,7 +115,7 @@ double DirectionalFreeDistance(RouterQueries* queries, Direction dir, uint16_t l
     double gridHigh = gridLow + index->bucketSize * (exchanged ? index->rows : index->columns);
     double best = kNoObstacle;
     uint32_t bestEntry = UINT32_MAX;
-    std::vector<uint32_t> found;
+    static thread_local std::vector<uint32_t> found;   // kept between queries: no allocation per query
     for (double reach = 4.0 * index->bucketSize;; reach *= 2.0) {
         double a = forward ? p - margin : std::max(p - reach, gridLow - margin);
         double b = forward ? std::min(p + reach, gridHigh + margin) : p + margin;

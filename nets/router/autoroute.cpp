@@ -15,6 +15,7 @@
 #include "nets/netscan.h"
 #include "nets/ratnest.h"
 #include "nets/router/inlineroutes.h"
+#include "nets/router/schematicroutes.h"
 #include "render/backbuffer.h"
 
 namespace {
@@ -190,8 +191,7 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
         emit(RouteStatLine(label, counts, total, ms, true));
     };
     if (schematic) {
-        // The schematic routes pass is not part of this program yet.
-        if (bits & kRouteInline) routingPass("Schematic routes:", nullptr);
+        if (bits & kRouteInline) routingPass("Schematic routes:", RouteSchematicPass);
     } else {
         if (bits & kRouteInline) routingPass("Inline routes:", RouteInlinePass);
         // Offset routes are not part of this program yet; the via routes

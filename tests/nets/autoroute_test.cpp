@@ -3,11 +3,15 @@
 // and their defaults, and one undo step for a whole run.
 #include "tests/nets/netfixture.h"
 
+#include <thread>
+
 #include "core/undo.h"
 #include "nets/ratnest.h"
 #include "resources/commandcodes.rh"
 #include "nets/autoroutechoice.h"
 #include "nets/router/autoroute.h"
+#include "nets/router/inlineroutes.h"
+#include "shell/worker.h"
 
 using namespace netfixture;
 
@@ -190,6 +194,39 @@ TEST_F(AutorouteTest, EditsAreRefusedWhileARunWorks) {
     EXPECT_EQ(Command(CMD_ZOOM_IN_SECOND, kSourceKey), 1);
     window->WorkerThread = nullptr;
     window->WorkerCommand = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the window asks a run to stop: the passes look at the worker's
+// cancel flag before each connection and leave the rest as it is.
+PassCounts stoppedCounts;
+uint32_t RouteOnceCancelled(EditingWindow* window) {
+    while (!WorkerCancelled(window)) std::this_thread::yield();
+    RouterState state;
+    StartRouterState(&state, window);
+    ReadRouterParameters(&state, window);
+    stoppedCounts = RouteInlinePass(&state);
+    return 1;
+}
+
+TEST_F(AutorouteTest, AStopRequestEndsTheRunBeforeItsNextConnection) {
+    Cell* s = Signal("S");
+    for (int i = 0; i < 3; i++) {
+        WithSignal(Pad(0, i, 1), s);
+        WithSignal(Pad(1, i, 1), s);
+    }
+    int counter = 0;
+    BuildRatNest(window, kRatNestAllSignals, &counter);
+    Choose(kRouteInline);
+    stoppedCounts = PassCounts{-1, -1};
+    ASSERT_EQ(StartWorkerThread(window, RouteOnceCancelled, (1u << 16) + CMD_NET_AUTO_ROUTE), 1);
+    EXPECT_EQ(StopWorkerThread(window), 1u);
+    EXPECT_EQ(stoppedCounts.processed, 0);
+    EXPECT_EQ(stoppedCounts.routed, 0);
+    EXPECT_FALSE(HasWorkerThread(window));
 }
 
 }  // namespace

@@ -208,16 +208,17 @@ uint32_t RouteOnceCancelled(EditingWindow* window) {
     RouterState state;
     StartRouterState(&state, window);
     ReadRouterParameters(&state, window);
+    AssignRatLineCosts(&state);
     stoppedCounts = RouteInlinePass(&state);
     return 1;
 }
 
 TEST_F(AutorouteTest, AStopRequestEndsTheRunBeforeItsNextConnection) {
-    Cell* s = Signal("S");
-    for (int i = 0; i < 3; i++) {
-        WithSignal(Pad(0, i, 1), s);
-        WithSignal(Pad(1, i, 1), s);
-    }
+    Cell* a = Signal("A");
+    Cell* b = Signal("B");
+    Cell* c = Signal("C");
+    Part("U1", 0, 0, {{{0, 0}, a}, {{0, 0.5}, b}, {{0, 1}, c}}, 0.1);
+    Part("U2", 1, 0, {{{0, 0}, a}, {{0, 0.5}, b}, {{0, 1}, c}}, 0.1);
     int counter = 0;
     BuildRatNest(window, kRatNestAllSignals, &counter);
     Choose(kRouteInline);
@@ -227,6 +228,12 @@ TEST_F(AutorouteTest, AStopRequestEndsTheRunBeforeItsNextConnection) {
     EXPECT_EQ(stoppedCounts.processed, 0);
     EXPECT_EQ(stoppedCounts.routed, 0);
     EXPECT_FALSE(HasWorkerThread(window));
+    // Without a stop request the same pass routes all three.
+    RouterState state;
+    StartRouterState(&state, window);
+    ReadRouterParameters(&state, window);
+    PassCounts control = RouteInlinePass(&state);
+    EXPECT_EQ(control.routed, 3);
 }
 
 }  // namespace

@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "core/decode.h"
+#include "core/editwindow.h"
 #include "core/items.h"
+#include "graphic/crosshair.h"
+#include "graphic/previews.h"
 #include "nets/netscan.h"
 #include "nets/router/freedistance.h"
+#include "platform/pause.h"
+#include "render/backbuffer.h"
 
 namespace {
 
@@ -211,6 +216,20 @@ int BuildPathTracks(RouterState* state) {
     return wires;
 }
 
+int DrawSearchChain(RouterState* state, Cell* node) {
+    EditingWindow* window = state->queries.window;
+    int count = 0;
+    Cell* previous = nullptr;
+    for (Cell* n = node; n; previous = n, n = ParentOf(n)) {
+        count++;
+        if (!previous || !window) continue;
+        NodeView a = ViewOf(previous), b = ViewOf(n);
+        double x1 = CellDouble(a.x), y1 = CellDouble(a.y), x2 = CellDouble(b.x), y2 = CellDouble(b.y);
+        if (x1 != x2 || y1 != y2) DrawPreviewSegment(window, 0, x1, y1, x2, y2);
+    }
+    return count;
+}
+
 void FreeSearchLists(RouterState* state) {
     for (Cell** f : {&state->frontier1, &state->frontier2}) {
         if (!*f) continue;
@@ -244,17 +263,39 @@ PassCounts RouteSchematicPass(RouterState* state) {
             continue;
         }
         StartSchematicSearch(state, m);
+        // The live display: each frontier's chain shown as it grows.
+        EditingWindow* window = state->queries.window;
+        bool display = state->displayFlags != 0 && window && window->View;
+        Cell* shown[2] = {CurrentNode(state->frontier1), CurrentNode(state->frontier2)};
+        auto redraw = [&](int k, Cell* next) {
+            BeginScreenOutput(window->View);
+            bool crossHair = EraseCrossHair(window);
+            DrawSearchChain(state, shown[k]);
+            if (next) DrawSearchChain(state, next);
+            shown[k] = next;
+            if (crossHair) DrawCrossHair(window);
+            EndScreenOutput();
+        };
         double d = -1;
         bool met = false;
         for (int round = 0; round < kSearchRounds && !met; round++) {
-            for (Cell* f : {state->frontier1, state->frontier2}) {
+            for (int k = 0; k < 2; k++) {
+                Cell* f = k == 0 ? state->frontier1 : state->frontier2;
                 ExpandSearchNode(state, f);
                 d = PickBestFrontierNode(state, f);
+                if (display) {
+                    redraw(k, CurrentNode(f));
+                    PauseMilliseconds(round < 99 ? 25 - round / 4 : 0);
+                }
                 if (d < step / 2) {
                     met = true;
                     break;
                 }
             }
+        }
+        if (display) {
+            redraw(0, nullptr);
+            redraw(1, nullptr);
         }
         if (met && d >= 0) {
             state->routed++;

@@ -44,5 +44,8 @@ double PickBestFrontierNode(RouterState* state, Cell* frontier);
 int AddSearchNode(Cell* frontier, Cell* parent, uint8_t directions, double x, double y, float cost);
 // The wires of the path the two frontiers found; answers their number.
 int BuildPathTracks(RouterState* state);
+// Draws the chain of a node as an XOR preview (drawn twice it is gone);
+// answers its number of nodes. The caller holds the screen output.
+int DrawSearchChain(RouterState* state, Cell* node);
 // Releases both frontiers.
 void FreeSearchLists(RouterState* state);

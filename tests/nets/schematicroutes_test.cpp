@@ -8,6 +8,9 @@
 #include <map>
 
 #include "core/undo.h"
+#include "platform/posix/pause_fake.h"
+#include "render/backbuffer.h"
+#include "render/posix/screendevice_fake.h"
 #include "nets/router/schematicroutes.h"
 
 using namespace netfixture;
@@ -189,6 +192,63 @@ TEST_F(SchematicRouteTest, RoutesAroundSymbolsAndUndoesAsOneStep) {
                      std::min(w.y1, w.y2) < 0.9);
     ASSERT_EQ(UndoStep(window, 0), 1);
     EXPECT_EQ(Text(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// With the live display the search shows its chains while it works, waits
+// between steps, and leaves the picture as it found it; the wires are the
+// same as without.
+TEST_F(SchematicRouteTest, LiveDisplayShowsTheSearchAndCleansUp) {
+    Cell* s = Signal("S");
+    Symbol(-0.4, -0.2, 0, 0.2, 0, 0, s);
+    Symbol(1, 0.3, 1.4, 0.7, 1, 0.5, s);
+    Symbol(0.4, -0.1, 0.6, 0.9, 0.5, 0.9, Signal("B"));
+    Rat(0, 0, 1, 0.5, s);
+    RouteSchematicPass(&State());
+    std::vector<Wire> quiet = Wires();
+    ASSERT_EQ(UndoStep(window, 0), 1);
+
+    // A screen to draw on.
+    ResetScreenDeviceFake();
+    ASSERT_EQ(RebuildBackBuffer({0, 0, 800, 400}), 1);
+    SetFakeScreen({0, 0, 800, 400}, 0);
+    WindowHandle savedView = window->View;
+    window->View = AddFakeWindow(1, {0, 0, 800, 400}, 0);
+    window->WindowRect = {0, 0, 800, 400};
+    window->Zoom = 200.0;
+    window->ViewOrigin = {-0.5, -1.0};
+    size_t pixels = size_t(800) * 400;
+    std::fill_n(BackBufferPixels, pixels, 0u);
+    std::vector<uint32_t> picture(BackBufferPixels, BackBufferPixels + pixels);
+    int changedMidway = 0;
+    ResetPauseFake();
+    ThePauseFake().action = [&](int count) {
+        if (count == 6)
+            for (size_t i = 0; i < pixels; i++) changedMidway += BackBufferPixels[i] != picture[i];
+    };
+    RouterState& st = State();
+    st.displayFlags = 0x8000;
+    RouteSchematicPass(&st);
+    std::vector<int> pauses = ThePauseFake().pauses;
+    ResetPauseFake();
+    ASSERT_GE(pauses.size(), 6u);
+    EXPECT_EQ(pauses[0], 25);
+    EXPECT_EQ(pauses[1], 25);
+    EXPECT_EQ(pauses[2], 25);
+    EXPECT_GT(changedMidway, 0) << "the chains are shown";
+    EXPECT_TRUE(std::equal(picture.begin(), picture.end(), BackBufferPixels)) << "and erased again";
+    window->View = savedView;
+    FreeBackBuffer();
+    ResetScreenDeviceFake();
+    std::vector<Wire> shown = Wires();
+    ASSERT_EQ(shown.size(), quiet.size());
+    for (size_t i = 0; i < shown.size(); i++) {
+        EXPECT_DOUBLE_EQ(shown[i].x1, quiet[i].x1);
+        EXPECT_DOUBLE_EQ(shown[i].y2, quiet[i].y2);
+    }
 }
 
 }  // namespace

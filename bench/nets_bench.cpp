@@ -17,6 +17,8 @@
 #include "nets/netscan.h"
 #include "nets/netscanlog.h"
 #include "nets/ratnest.h"
+#include "nets/autoroutechoice.h"
+#include "nets/router/autoroute.h"
 
 namespace {
 
@@ -159,5 +161,26 @@ void BM_NetScanLogAllNets(benchmark::State& state) {
     state.counters["lines"] = double(lines);
 }
 BENCHMARK(BM_NetScanLogAllNets)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A whole autorouter run on the board: its tracks deleted, the rat nest
+// built, costed and sorted, then the passes; Undo gives the board back.
+void BM_AutorouteNetBoard(benchmark::State& state) {
+    NetBoard& b = TheNetBoard();
+    StoreAutoRouteChoice(b.head, {0xFF, {1, 2}});
+    int64_t routed = 0;
+    size_t ratLines = 0;
+    for (auto _ : state) {
+        std::vector<std::string> log;
+        routed = AutorouteRun(b.window, &log);
+        state.PauseTiming();
+        for (Cell* m = NextMember(b.head); m != b.head; m = NextMember(m)) ratLines += m->tag == kItemLine && m->value == kRatnestLayer;
+        UndoStep(b.window, 0);
+        PurgeRedoStack(b.head, 0);
+        state.ResumeTiming();
+    }
+    state.counters["routed"] = double(routed);
+    state.counters["left"] = double(ratLines);
+}
+BENCHMARK(BM_AutorouteNetBoard)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "nets/netcommands.h"
+#include "nets/router/autoroute.h"
 #include "graphic/capture.h"
 #include "graphic/crosshair.h"
 #include "render/backbuffer.h"
@@ -27,6 +28,13 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
         return 1;
     }
     CursorHoldTicks = 0;
+    // The autorouter owns the document while it runs: only views and help.
+    uint8_t menu = uint8_t((code >> 8) & 0xFF);
+    if (AutorouteRunning(window) && menu != 'Z' && menu != 'z' && menu != '?') {
+        ErrorBeep();
+        ShowStatusText(window, kAutorouteBusyText);
+        return 0;
+    }
     switch ((code >> 8) & 0xFF) {
     case '?': return OnHelpCommand(window, code, source);
     case 'B': case 'b': return OnBlockCommand(window, code, source);

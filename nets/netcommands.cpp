@@ -26,6 +26,7 @@
 #include "nets/netscan.h"
 #include "nets/netscanlog.h"
 #include "nets/ratnest.h"
+#include "nets/router/autoroute.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
 #include "render/viewhooks.h"
@@ -310,6 +311,20 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
     case CMD_NET_CLEAR_HIGHLIGHT:
         ClearNetHighlights(window);
         return 1;
+    case CMD_NET_AUTO_ROUTE: {   // the passes the AutoRoute dialog confirms, on the window's worker
+        SuspendCursor(window, 1);
+        intptr_t answer = OpenCommandDialog(window, "AutoRoute", CMD_NET_AUTO_ROUTE);
+        SuspendCursor(window, 0);
+        if (answer <= 0) return 1;   // escaped, or no dialog in this build
+        if (window->CrossHairState != kCrossHairOff) {
+            BeginScreenOutput(window->View);
+            EraseCrossHair(window);
+            EndScreenOutput();
+            ReleaseCursorCapture(window);
+        }
+        StartAutoroute(window, int(answer));
+        return 1;
+    }
     default:   // net lists, the auto-router, the log, naming and pictures of nets are not here yet
         ErrorBeep();
         return 0;

@@ -174,6 +174,33 @@ void QueryNetScanIndex(NetScanIndex* index, double x1, double y1, double x2, dou
     std::sort(out->begin(), out->end());
 }
 
+int AppendNetScanIndexItem(NetScanIndex* index, Cell* item) {
+    ScanEntry e;
+    if (index->columns == 0 || !CopperBox(item, &e.x1, &e.y1, &e.x2, &e.y2)) return 0;
+    if (!std::isfinite(e.x1 + e.y1 + e.x2 + e.y2)) return 0;
+    double s = index->bucketSize;
+    if (e.x1 < index->originX || e.y1 < index->originY || e.x2 >= index->originX + s * index->columns ||
+        e.y2 >= index->originY + s * index->rows)
+        return 0;
+    e.item = item;
+    e.component = nullptr;
+    e.kind = ItemKind(item);
+    e.layer = item->value;
+    uint32_t k = uint32_t(index->entries.size());
+    int c1 = int((e.x1 - index->originX) / s), c2 = int((e.x2 - index->originX) / s);
+    int r1 = int((e.y1 - index->originY) / s), r2 = int((e.y2 - index->originY) / s);
+    if ((int64_t(c2) - c1 + 1) * (int64_t(r2) - r1 + 1) > kMostBucketsAnEntry) {
+        index->wide.push_back(k);
+    } else {
+        for (int r = r1; r <= r2; r++)
+            for (int c = c1; c <= c2; c++) index->buckets[size_t(r) * index->columns + c].push_back(k);
+    }
+    if (e.kind == kItemPad) index->padsByLayer[e.layer].push_back(k);
+    index->entries.push_back(e);
+    index->seen.push_back(0);
+    return 1;
+}
+
 const ScanComponentBox* EntryComponentBox(const NetScanIndex* index, const ScanEntry& entry) {
     if (!entry.component) return nullptr;
     auto it = index->componentSlot.find(entry.component);

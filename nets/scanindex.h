@@ -51,6 +51,12 @@ int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile);
 void QueryNetScanIndex(NetScanIndex* index, double x1, double y1, double x2, double y2, double margin,
                        std::vector<uint32_t>* out);
 
+// Adds a new top-level item of the indexed document as the last of the
+// walk, without a rebuild (exact when it was appended at the end). 0 when the
+// item has no copper box or its box leaves the index's grid (nothing is
+// added: build the index again), else 1.
+int AppendNetScanIndexItem(NetScanIndex* index, Cell* item);
+
 // The box of a Component's Bounds, or null for a top-level item.
 const ScanComponentBox* EntryComponentBox(const NetScanIndex* index, const ScanEntry& entry);
 

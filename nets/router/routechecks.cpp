@@ -55,6 +55,8 @@ int FillRouterQueries(RouterQueries* queries, EditingWindow* window) {
     return 1;
 }
 
+NetScanIndex* RouterIndex(RouterQueries* queries) { return EnsureIndex(queries) ? &queries->index : nullptr; }
+
 void ForgetRouterIndex(RouterQueries* queries) { queries->index = NetScanIndex(); }
 
 int SegmentIsClear(RouterQueries* queries, uint16_t layer, double width, double x1, double y1, double x2, double y2,

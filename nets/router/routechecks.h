@@ -34,6 +34,10 @@ int FillRouterQueries(RouterQueries* queries, EditingWindow* window);
 // drop it, and the next query builds it again.
 void ForgetRouterIndex(RouterQueries* queries);
 
+// The box index of the routed document, built when missing; null for a
+// window without a document.
+NetScanIndex* RouterIndex(RouterQueries* queries);
+
 // 1 when a track of that width on that layer from (x1, y1) to (x2, y2),
 // carrying the signal, keeps the line-to-line clearance from the lines and
 // arcs of its layer (lines of its own signal excused, arcs not) and the

@@ -1,0 +1,111 @@
+// Benchmarks of the autorouter's queries: one free distance on the large
+// board (272,000 items) from random points, each direction in turn.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+
+#include "bench/largeboard.h"
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/items.h"
+#include "core/tables.h"
+#include "core/undo.h"
+#include "nets/router/freedistance.h"
+#include "nets/router/routerstate.h"
+#include "nets/router/schematicroutes.h"
+
+namespace {
+
+void BM_FreeDistanceLargeBoard(benchmark::State& state) {
+    largeboard::Board& b = largeboard::TheBoard();
+    RouterState router;
+    StartRouterState(&router, b.window);
+    router.queries.lineToLine = 0.008;
+    router.queries.lineToPad = 0.008;
+    FreeDistanceRight(&router, 1, 0.01, 1, 1, nullptr, nullptr);   // the index is built by the first query
+    std::mt19937 rng(113);
+    std::uniform_real_distribution<double> x(0, largeboard::kBoardWidth), y(0, largeboard::kBoardHeight);
+    int k = 0;
+    for (auto _ : state) {
+        double px = x(rng), py = y(rng);
+        double d = 0;
+        switch (k++ & 3) {
+        case 0: d = FreeDistanceRight(&router, 1, 0.01, px, py, nullptr, nullptr); break;
+        case 1: d = FreeDistanceLeft(&router, 2, 0.01, px, py, nullptr, nullptr); break;
+        case 2: d = FreeDistanceUp(&router, 1, 0.01, px, py, nullptr, nullptr); break;
+        default: d = FreeDistanceDown(&router, 2, 0.01, px, py, nullptr, nullptr); break;
+        }
+        benchmark::DoNotOptimize(d);
+    }
+}
+BENCHMARK(BM_FreeDistanceLargeBoard)->Unit(benchmark::kMicrosecond);
+
+// A schematic of 500 connections, each from a pin on the right edge of one
+// symbol to a pin on the left edge of another 0.6 right and 0.2 up, so that
+// every one is searched; the pass runs without the live display.
+struct SchematicBoard {
+    EditingWindow* window;
+    Cell* head;
+    void Symbol(double x1, double y1, double x2, double y2, double px, double py, Cell* signal) {
+        Cell* comp = ListAppendTagged(head, MakeItemTagWord(kItemComponent, 0, 0));
+        Cell* inner = AllocCell();
+        MakeRingOfOne(inner);
+        comp->link = inner;
+        inner->link = comp;
+        Cell* last = ListAppendTagged(inner, kHeaderKeyFileName);
+        for (auto [code, v] : {std::pair{kCompRotation, 0.0}, {kCompX, x1}, {kCompY, y1}, {kCompX1, x1},
+                               {kCompY1, y1}, {kCompX2, x2}, {kCompY2, y2}})
+            last = ChainAppendValue(last, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
+        Cell* pad = ListAppendTagged(inner, MakeItemTagWord(kItemPad, 0, 2));
+        Cell* t = pad;
+        for (auto [code, v] : {std::pair{kPadCenterX, px}, {kPadCenterY, py}, {kPadSizeX, 0.02}, {kPadSizeY, 0.02}})
+            t = ChainAppendValue(t, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
+        ChainAppendValue(t, kPadSignal, 0, WordOfInt(0), WordOfPtr(signal));
+    }
+    SchematicBoard() {
+        window = NewEditingWindowRecord(3, 0);
+        head = CreateDataFile(window, "C:\\bench\\routes.sch", KindAndCode(3u, kFileTypeNative6));
+        window->ActiveDataFile = head;
+        GetLayerByName(head, kLayerDrawing, 0x808080, 0, "Drawing");
+        GetLayerByName(head, kLayerSymbols, 0x00FF00, 0, "Symbols");
+        GetLayerByName(head, kLayerSchematic, 0xFF0000, 0, "Schematic");
+        for (int i = 0; i < 500; i++) {
+            double x = (i % 25) * 1.0, y = (i / 25) * 0.6;
+            char name[16];
+            snprintf(name, sizeof name, "S%d", i);
+            Cell* signal = GetSignalName(head, name);
+            Symbol(x - 0.2, y - 0.1, x, y + 0.1, x, y, signal);
+            Symbol(x + 0.6, y + 0.1, x + 0.8, y + 0.3, x + 0.6, y + 0.2, signal);
+            Cell* rat = ListAppendTagged(head, MakeItemTagWord(kItemLine, 0, kRatnestLayer));
+            Cell* t = ChainAppendValue(rat, kLineCost, 0, WordOfInt(0), WordOfInt(0));
+            for (auto [code, v] : {std::pair{kLineWidth, 0.011}, {kLineX1, x}, {kLineY1, y}, {kLineX2, x + 0.6},
+                                   {kLineY2, y + 0.2}})
+                t = ChainAppendValue(t, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
+            ChainAppendValue(t, kLineSignal, 0, WordOfInt(0), WordOfPtr(signal));
+        }
+    }
+};
+
+void BM_SchematicRoutes500(benchmark::State& state) {
+    static SchematicBoard b;
+    Cell* width = AllocCell();
+    width->subType = 3;
+    SetCellDouble(width, 0.01);
+    int64_t routed = 0;
+    for (auto _ : state) {
+        RouterState router;
+        StartRouterState(&router, b.window);
+        router.lineWidthCell = width;
+        routed = RouteSchematicPass(&router).routed;
+        state.PauseTiming();
+        UndoStep(b.window, 0);
+        PurgeRedoStack(b.head, 0);
+        state.ResumeTiming();
+    }
+    state.counters["routed"] = double(routed);
+    FreeCell(width);
+}
+BENCHMARK(BM_SchematicRoutes500)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

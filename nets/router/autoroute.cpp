@@ -1,0 +1,208 @@
+// The autorouter run: parameters, the passes in order and the statistics.
+#include "nets/router/autoroute.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/extents.h"
+#include "core/items.h"
+#include "core/tables.h"
+#include "core/textbuild.h"
+#include "nets/netscan.h"
+#include "nets/ratnest.h"
+#include "nets/router/inlineroutes.h"
+#include "nets/router/schematicroutes.h"
+#include "render/backbuffer.h"
+
+namespace {
+
+constexpr double kDefaultTrackWidth = 0.009;
+constexpr double kDefaultViaSize = 0.04;
+constexpr double kDefaultViaHole = 0.028;
+constexpr double kSchematicLineToLine = 0.01;
+constexpr double kSchematicLineToPad = 0.04;
+
+// The record's sub-cell, made when missing; a 0 becomes the default with
+// three decimals, written into the document.
+Cell* DefaultedCell(Cell* head, uint16_t key, uint8_t code, double value) {
+    Cell* cell = GetHeaderSubCell(head, key, code);
+    if (cell && GetCellValue(cell) == 0.0) {
+        cell->subType = ValueSubType(3, 0);
+        SetCellDouble(cell, value);
+    }
+    return cell;
+}
+
+void RightAligned(OutCursor& out, const char* text, int width) {
+    size_t n = std::strlen(text);
+    if (n > size_t(width)) text += n - size_t(width);
+    for (size_t i = n; i < size_t(width); i++) PutChar(out, ' ');
+    PutWhole(out, text, std::strlen(text));
+}
+
+int32_t Fixed16(int64_t value) {
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+int ReadRouterParameters(RouterState* state, EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return 0;
+    Cell* passes = GetHeaderSubCell(head, kHeaderKeyAutoRoute, kAutoRoutePassCell);
+    uint32_t word = passes ? uint32_t(passes->a.u) : 0;
+    state->passBits = uint16_t(word & 0xFFFF);
+    if (state->passBits == 0) state->passBits = 0xFFFF;
+    state->displayFlags = uint16_t(word >> 16);
+    state->routingLayers.reset();
+    Cell* record = FindHeaderRecord(head, kHeaderKeyAutoRoute);
+    Cell* c = record ? record->link : nullptr;
+    while (c && c->tag != kAutoRouteLayerCell) c = c->link;
+    for (; c; c = c->link) {
+        uint64_t layer = c->a.u & 0xFFFFFFFF;
+        if (layer < kRatnestLayer) state->routingLayers.set(size_t(layer));
+        else state->displayFlags |= kRouteLiveDisplay;
+    }
+    if (state->editorKind == kEditorSchematic) {
+        state->queries.lineToLine = kSchematicLineToLine;
+        state->queries.lineToPad = kSchematicLineToPad;
+    } else {
+        state->queries.lineToLine = GetCellValue(GetHeaderSubCell(head, kHeaderKeyNetScan, kNetScanLineToLine));
+        state->queries.lineToPad = GetCellValue(GetHeaderSubCell(head, kHeaderKeyNetScan, kNetScanLineToPad));
+    }
+    RatLineWidthCell(head);
+    state->lineWidthCell = DefaultedCell(head, kHeaderKeyDefaultLine, kLineWidth, kDefaultTrackWidth);
+    state->viaSizeCell = DefaultedCell(head, kHeaderKeyDefaultVia, kPadSizeX, kDefaultViaSize);
+    state->viaHoleCell = DefaultedCell(head, kHeaderKeyDefaultVia, kPadHole, kDefaultViaHole);
+    return 1;
+}
+
+int AppendFixedField(OutCursor& out, int64_t value, int decimals, int width) {
+    char digits[64];
+    OutCursor d = OutCursorOf(digits, sizeof digits);
+    AppendFixed16(d, Fixed16(value), decimals);
+    RightAligned(out, digits, width);
+    return 1;
+}
+
+std::string RouteStatLine(const char* label, PassCounts counts, int64_t total, int64_t milliseconds, bool full) {
+    char buffer[256];
+    OutCursor out = OutCursorOf(buffer, sizeof buffer);
+    char name[29];
+    std::snprintf(name, sizeof name, "%-28.28s", label);
+    PutWhole(out, name, 28);
+    char number[32];
+    std::snprintf(number, sizeof number, "%lld", static_cast<long long>(counts.processed));
+    RightAligned(out, number, 9);
+    if (full) {
+        std::snprintf(number, sizeof number, "%lld", static_cast<long long>(counts.routed));
+        RightAligned(out, number, 9);
+        int64_t ratio = counts.processed ? counts.routed * 65536 / counts.processed : 0;
+        AppendFixedField(out, ratio, 3, 10);
+        int64_t percentage = total ? counts.routed * 65536 / total * 100 : 0;
+        AppendFixedField(out, percentage, 2, 10);
+        PutChar(out, '%');
+    } else {
+        for (int i = 0; i < 9 + 10 + 11; i++) PutChar(out, ' ');
+    }
+    AppendFixedField(out, milliseconds * 65536 / 1000, 3, 13);
+    return buffer;
+}
+
+std::vector<std::string> RouteStatHeader() {
+    std::string rule(80, '-');
+    return {rule,
+            "ALGORITHM                       TRACKS   TRACKS     HIT    PERCENTAGE    ELAPSED",
+            "DESCRIPTION                   PROCESSED  ROUTED    RATIO    OF TOTAL       TIME",
+            rule, ""};
+}
+
+int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
+    RouterState state;
+    if (!StartRouterState(&state, window) || !ReadRouterParameters(&state, window)) return 0;
+    auto emit = [&](const std::string& line) {
+        if (lines) lines->push_back(line);
+        else AutorouteLogLine(window, line.c_str());
+    };
+    for (const std::string& line : RouteStatHeader()) emit(line);
+    using Clock = std::chrono::steady_clock;
+    int64_t totalMs = 0, total = 0;
+    PassCounts sum;
+    Clock::time_point started;
+    auto start = [&] { started = Clock::now(); };
+    auto elapsed = [&] {
+        int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+        totalMs += ms;
+        return ms;
+    };
+    auto repaintAll = [&] {
+        double x1, y1, x2, y2;
+        if (ListExtents(state.document, &x1, &y1, &x2, &y2)) InvalidateWorldRect(window, {x1, y1, x2, y2});
+    };
+    bool schematic = state.editorKind == kEditorSchematic;
+    uint16_t bits = state.passBits;
+
+    if (bits & (kRouteDeleteAll | kRouteDeleteAuto)) {
+        bool all = bits & kRouteDeleteAll;
+        repaintAll();
+        start();
+        PassCounts deleted;
+        deleted.processed = DeleteRoutes(&state, all ? DeleteRoutesMode::kAllRoutes : DeleteRoutesMode::kAutoRoutes);
+        emit(RouteStatLine(all ? "Deleting pre-routes:" : "Deleting auto-routes:", deleted, 0, elapsed(), false));
+    }
+    if ((bits & kRoutePowerGround) && !RouterStopRequested(&state)) {
+        start();
+        PassCounts counts;   // the power and ground passes are not part of this program yet
+        int64_t ms = elapsed();
+        total += counts.routed;
+        sum.processed += counts.processed;
+        sum.routed += counts.routed;
+        emit(RouteStatLine(schematic ? "SCH Power & Ground Pins:" : "SMT Power & Ground Pins:", counts, total, ms,
+                           true));
+    }
+    if ((bits & kRouteRatNest) && !RouterStopRequested(&state)) {
+        start();
+        RemoveRatLines(window, nullptr, &state.undoCounter);
+        PassCounts joins;
+        joins.processed = BuildRatNest(window, kRatNestAllSignals, &state.undoCounter);
+        total += joins.processed;
+        emit(RouteStatLine("Creating ratnest lines:", joins, total, elapsed(), false));
+        start();
+        PassCounts costed;
+        costed.processed = AssignRatLineCosts(&state);
+        emit(RouteStatLine("Assigning estimated costs:", costed, total, elapsed(), false));
+        start();
+        PassCounts steps;
+        steps.processed = SortRatLines(&state);
+        emit(RouteStatLine("Sorting ratnest lines:", steps, total, elapsed(), false));
+        repaintAll();
+    }
+    auto routingPass = [&](const char* label, PassCounts (*pass)(RouterState*)) {
+        if (RouterStopRequested(&state)) return;
+        start();
+        PassCounts counts = pass ? pass(&state) : PassCounts();
+        int64_t ms = elapsed();
+        sum.processed += counts.processed;
+        sum.routed += counts.routed;
+        emit(RouteStatLine(label, counts, total, ms, true));
+    };
+    if (schematic) {
+        if (bits & kRouteInline) routingPass("Schematic routes:", RouteSchematicPass);
+    } else {
+        if (bits & kRouteInline) routingPass("Inline routes:", RouteInlinePass);
+        // Offset routes are not part of this program yet; the via routes
+        // have no pass behind their lines.
+        if (bits & kRouteOffset) routingPass("Offset routes:", nullptr);
+        if (bits & kRouteL) routingPass("One-via \"L\" routes:", nullptr);
+        if (bits & kRouteZ) routingPass("Two-via \"Z\" routes:", nullptr);
+        if (bits & kRouteC) routingPass("Two-via \"C\" routes:", nullptr);
+        if (bits & kRouteS) routingPass("Multi-via \"S\" routes:", nullptr);
+    }
+    emit("");
+    emit(RouteStatLine("Totals:", sum, total, totalMs, true));
+    return sum.routed;
+}

@@ -1,0 +1,43 @@
+// The autorouter run as the window's worker: its log window, the thread,
+// and the way its lines travel to the user-interface thread.
+#include "nets/router/autoroute.h"
+
+#include <string>
+
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/framehooks.h"
+#include "core/sound.h"
+#include "core/textchain.h"
+#include "shell/reportlog.h"
+#include "shell/worker.h"
+
+namespace {
+
+uint32_t AutorouteProcedure(EditingWindow* window) {
+    AutorouteRun(window, nullptr);
+    return 0;
+}
+
+}  // namespace
+
+void AutorouteLogLine(EditingWindow* window, const char* line) { PostWorkerLogLine(window, line); }
+
+int AutorouteStopped(EditingWindow* window) { return WorkerCancelled(window); }
+
+int StartAutoroute(EditingWindow* window, int dialogAnswer) {
+    if (!window || !window->ActiveDataFile) {
+        ErrorBeep();
+        return 0;
+    }
+    if (HasWorkerThread(window)) {
+        ErrorBeep();
+        ShowStatusText(window, kAutorouteBusyText);
+        return 0;
+    }
+    char name[512] = "";
+    if (Cell* record = FindHeaderRecord(window->ActiveDataFile, kHeaderKeyFileName))
+        CopyRecordText(name, sizeof name, record);
+    if (!OpenLogWindow(window, (std::string("AUTOROUTER STATISTICS LOG -- ") + name).c_str(), 80)) return 0;
+    return StartWorkerThread(window, AutorouteProcedure, (uint32_t(dialogAnswer) << 16) + kAutorouteCommand);
+}

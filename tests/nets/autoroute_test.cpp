@@ -1,0 +1,239 @@
+// Tests of the autorouter run: the statistics lines and their columns,
+// which passes write which lines on boards and schematics, the parameters
+// and their defaults, and one undo step for a whole run.
+#include "tests/nets/netfixture.h"
+
+#include <thread>
+
+#include "core/undo.h"
+#include "nets/ratnest.h"
+#include "resources/commandcodes.rh"
+#include "nets/autoroutechoice.h"
+#include "nets/router/autoroute.h"
+#include "nets/router/inlineroutes.h"
+#include "shell/worker.h"
+
+using namespace netfixture;
+
+namespace {
+
+TEST(RouteStatistics, HeaderAndColumns) {
+    std::vector<std::string> header = RouteStatHeader();
+    ASSERT_EQ(header.size(), 5u);
+    EXPECT_EQ(header[0], std::string(80, '-'));
+    EXPECT_EQ(header[1], "ALGORITHM                       TRACKS   TRACKS     HIT    PERCENTAGE    ELAPSED");
+    EXPECT_EQ(header[2], "DESCRIPTION                   PROCESSED  ROUTED    RATIO    OF TOTAL       TIME");
+    EXPECT_EQ(header[3], header[0]);
+    EXPECT_EQ(header[4], "");
+    struct Row {
+        const char* label;
+        int64_t processed, routed, total, milliseconds;
+        bool full;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"Inline routes:", 10, 7, 20, 1234, true,
+         "Inline routes:                     10        7     0.700     35.00%        1.234"},
+        {"Nothing examined:", 0, 0, 0, 0, true,
+         "Nothing examined:                   0        0     0.000      0.00%        0.000"},
+        {"Deleting pre-routes:", 12, 0, 0, 5, false,
+         "Deleting pre-routes:               12                                      0.005"},
+        {"A label longer than twenty-eight characters", 1, 1, 1, 0, true,
+         "A label longer than twenty-e        1        1     1.000    100.00%        0.000"},
+        // Counts past 65,536 and a percentage past 32,768 routed stay whole.
+        {"Totals:", 70000, 70000, 70000, 60000, true,
+         "Totals:                         70000    70000     1.000    100.00%       60.000"},
+        {"Long:", 1234567890123, 0, 0, 0, false,
+         "Long:                       567890123                                      0.000"},
+    };
+    for (const Row& row : rows) {
+        PassCounts counts;
+        counts.processed = row.processed;
+        counts.routed = row.routed;
+        std::string line = RouteStatLine(row.label, counts, row.total, row.milliseconds, row.full);
+        EXPECT_EQ(line, row.expected) << row.label;
+        EXPECT_EQ(line.size(), 80u) << row.label;
+    }
+}
+
+class AutorouteTest : public NetTest {
+protected:
+    void MakeSchematicDocument() {
+        MakeSchematic();
+        head->subType = uint8_t((head->subType & ~kEditorKindMask) | kEditorSchematic);
+    }
+    void Choose(uint32_t passes, std::vector<uint16_t> layers = {1, 2}) {
+        ASSERT_EQ(StoreAutoRouteChoice(head, {passes, layers}), 1);
+        if (passes == 0) GetHeaderSubCell(head, kHeaderKeyAutoRoute, kAutoRoutePassCell)->a.u = 0;
+    }
+    // The labels of the statistics lines after the header, in order.
+    std::vector<std::string> Labels(int64_t* routed = nullptr) {
+        std::vector<std::string> lines;
+        int64_t r = AutorouteRun(window, &lines);
+        if (routed) *routed = r;
+        std::vector<std::string> labels;
+        for (size_t i = RouteStatHeader().size(); i < lines.size(); i++) {
+            std::string label = lines[i].substr(0, 28);
+            label.erase(label.find_last_not_of(' ') + 1);
+            labels.push_back(label);
+        }
+        return labels;
+    }
+    static double Value(Cell* head, uint16_t key, uint8_t code) {
+        return GetCellValue(FindHeaderSubCell(head, key, code));
+    }
+};
+
+TEST_F(AutorouteTest, PassesOfABoard) {
+    struct Row {
+        uint32_t passes;
+        std::vector<std::string> labels;
+    };
+    const std::vector<std::string> every = {
+        "Deleting pre-routes:", "SMT Power & Ground Pins:", "Creating ratnest lines:", "Assigning estimated costs:",
+        "Sorting ratnest lines:", "Inline routes:", "Offset routes:", "One-via \"L\" routes:", "Two-via \"Z\" routes:",
+        "Two-via \"C\" routes:", "Multi-via \"S\" routes:", "", "Totals:"};
+    const Row rows[] = {
+        {0, every},
+        {kRouteDeleteAll | kRouteDeleteAuto, {"Deleting pre-routes:", "", "Totals:"}},
+        {kRouteDeleteAuto, {"Deleting auto-routes:", "", "Totals:"}},
+        {kRouteL | kRouteS, {"One-via \"L\" routes:", "Multi-via \"S\" routes:", "", "Totals:"}},
+    };
+    for (const Row& row : rows) {
+        Choose(row.passes);
+        EXPECT_EQ(Labels(), row.labels) << row.passes;
+    }
+}
+
+TEST_F(AutorouteTest, PassesOfASchematic) {
+    MakeSchematicDocument();
+    Choose(0);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"Deleting pre-routes:", "SCH Power & Ground Pins:",
+                                                   "Creating ratnest lines:", "Assigning estimated costs:",
+                                                   "Sorting ratnest lines:", "Schematic routes:", "", "Totals:"}));
+    Choose(kRouteOffset | kRouteL | kRouteZ | kRouteC | kRouteS);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"", "Totals:"}));
+}
+
+TEST_F(AutorouteTest, ParametersAndTheirDefaults) {
+    Choose(kRouteInline, {2, 0xFFFF, 1});
+    RouterState state;
+    ASSERT_EQ(StartRouterState(&state, window), 1);
+    ASSERT_EQ(ReadRouterParameters(&state, window), 1);
+    EXPECT_EQ(state.passBits, kRouteInline);
+    EXPECT_EQ(state.displayFlags, kRouteLiveDisplay) << "the Ratnest layer turns the live display on";
+    EXPECT_TRUE(state.routingLayers.test(1) && state.routingLayers.test(2));
+    EXPECT_EQ(state.routingLayers.count(), 2u);
+    const struct {
+        uint16_t key;
+        uint8_t code;
+        double value;
+    } defaults[] = {{kHeaderKeyNetScan, kNetScanRatLine, 0.011},
+                    {kHeaderKeyDefaultLine, kLineWidth, 0.009},
+                    {kHeaderKeyDefaultVia, kPadSizeX, 0.04},
+                    {kHeaderKeyDefaultVia, kPadHole, 0.028}};
+    for (const auto& d : defaults) {
+        Cell* cell = FindHeaderSubCell(head, d.key, d.code);
+        ASSERT_TRUE(cell);
+        EXPECT_DOUBLE_EQ(GetCellValue(cell), d.value);
+        EXPECT_EQ(ValuePrecision(cell), 3);
+    }
+    EXPECT_EQ(state.lineWidthCell, FindHeaderSubCell(head, kHeaderKeyDefaultLine, kLineWidth));
+    // A schematic's clearances are fixed.
+    MakeSchematicDocument();
+    ASSERT_EQ(StartRouterState(&state, window), 1);
+    ReadRouterParameters(&state, window);
+    EXPECT_DOUBLE_EQ(state.queries.lineToLine, 0.01);
+    EXPECT_DOUBLE_EQ(state.queries.lineToPad, 0.04);
+}
+
+// A run that deletes a pre-route, rebuilds the rat nest and routes it is
+// taken back whole by one Undo.
+TEST_F(AutorouteTest, OneUndoGivesTheBoardBack) {
+    Cell* a = Signal("A");
+    Cell* b = Signal("B");
+    Part("U1", 0, 0, {{{0, 0}, a}, {{0, 0.5}, b}}, 0.1);
+    Part("U2", 1, 0, {{{0, 0}, a}, {{0, 0.5}, b}}, 0.1);
+    WithSignal(Line(0, 0.5, 0.4, 0.5, 1), b);   // a hand-made pre-route
+    testfiles::AddLayer(head, kRatnestLayer, kLayerDrawing, "Ratnest");   // the board has had rat lines
+    Choose(0xFF);
+    RouterState state;
+    StartRouterState(&state, window);
+    ReadRouterParameters(&state, window);   // the records exist before the run
+    std::string before = Text();
+    int64_t routed = 0;
+    std::vector<std::string> labels = Labels(&routed);
+    EXPECT_EQ(routed, 2);
+    EXPECT_NE(Text(), before);
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_EQ(Text(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// While a run works its window takes no edits (nor a second run or a net
+// scan log): the Beep, and the document stays as it is; views go on.
+TEST_F(AutorouteTest, EditsAreRefusedWhileARunWorks) {
+    Line(0, 0, 1, 0, 1);
+    int undoCounter = 0;
+    BuildRatNest(window, kRatNestAllSignals, &undoCounter);
+    Line(0, 1, 1, 1, 1);
+    std::string before = Text();
+    int fakeWorker = 0;
+    window->WorkerThread = reinterpret_cast<ThreadHandle>(&fakeWorker);
+    window->WorkerCommand = (1u << 16) + CMD_NET_AUTO_ROUTE;
+    Sounds();
+    for (uint32_t command : {uint32_t(CMD_UNDO_EVENT), uint32_t(CMD_DELETE_LINE), uint32_t(CMD_NET_AUTO_ROUTE),
+                             uint32_t(CMD_NET_SCAN_LOG)}) {
+        EXPECT_EQ(Command(command, kSourceKey), 0) << command;
+        EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"}) << command;
+    }
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(Command(CMD_ZOOM_IN_SECOND, kSourceKey), 1);
+    window->WorkerThread = nullptr;
+    window->WorkerCommand = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Closing the window asks a run to stop: the passes look at the worker's
+// cancel flag before each connection and leave the rest as it is.
+PassCounts stoppedCounts;
+uint32_t RouteOnceCancelled(EditingWindow* window) {
+    while (!WorkerCancelled(window)) std::this_thread::yield();
+    RouterState state;
+    StartRouterState(&state, window);
+    ReadRouterParameters(&state, window);
+    AssignRatLineCosts(&state);
+    stoppedCounts = RouteInlinePass(&state);
+    return 1;
+}
+
+TEST_F(AutorouteTest, AStopRequestEndsTheRunBeforeItsNextConnection) {
+    Cell* a = Signal("A");
+    Cell* b = Signal("B");
+    Cell* c = Signal("C");
+    Part("U1", 0, 0, {{{0, 0}, a}, {{0, 0.5}, b}, {{0, 1}, c}}, 0.1);
+    Part("U2", 1, 0, {{{0, 0}, a}, {{0, 0.5}, b}, {{0, 1}, c}}, 0.1);
+    int counter = 0;
+    BuildRatNest(window, kRatNestAllSignals, &counter);
+    Choose(kRouteInline);
+    stoppedCounts = PassCounts{-1, -1};
+    ASSERT_EQ(StartWorkerThread(window, RouteOnceCancelled, (1u << 16) + CMD_NET_AUTO_ROUTE), 1);
+    EXPECT_EQ(StopWorkerThread(window), 1u);
+    EXPECT_EQ(stoppedCounts.processed, 0);
+    EXPECT_EQ(stoppedCounts.routed, 0);
+    EXPECT_FALSE(HasWorkerThread(window));
+    // Without a stop request the same pass routes all three.
+    RouterState state;
+    StartRouterState(&state, window);
+    ReadRouterParameters(&state, window);
+    PassCounts control = RouteInlinePass(&state);
+    EXPECT_EQ(control.routed, 3);
+}
+
+}  // namespace

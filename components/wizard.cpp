@@ -7,6 +7,9 @@
 #include "components/parameternames.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "core/items.h"
+#include "core/tables.h"
+#include "dialogs/fillers.h"
 
 namespace {
 
@@ -315,4 +318,36 @@ std::string EscapeWarningText(const WizardState& s, int64_t nowMs) {
                                          : "several minutes now.\n\n";
     return std::string("You have been building this component for\n") + how +
            "Do you really want to discard all that work?";
+}
+
+int MakeSymbolPreviewLayers(Cell* preview) {
+    if (!preview) return 0;
+    const struct {
+        const char* name;
+        uint8_t type;
+        uint32_t screen, print;
+    } layers[] = {
+        {"Symbols", 4, 0x000000, 0xFFFFFF},     {"Signals", 6, 0x0000AA, 0xFFFF55},
+        {"Busses", 7, 0xAA0000, 0x55FFFF},      {"Pin names", 4, 0x555555, 0xAAAAAA},
+        {"Pin numbers", 4, 0x000000, 0xFFFFFF}, {"Pin dots", 4, 0x555555, 0xAAAAAA},
+        {"Top Silk", 0, 0x000000, 0xFFFFFF},    {"Bottom Silk", 8, 0x555555, 0xAAAAAA},
+        {"Top Mask", 1, 0x00AA00, 0xFF55FF},    {"Bottom Mask", 9, 0x55FF55, 0xAA00AA},
+        {"Top Copper", 2, 0xAA0000, 0x55FFFF},  {"Bottom Copper", 10, 0x0000AA, 0xFFFF55},
+    };
+    for (const auto& l : layers) GetLayerByName(preview, l.type, l.screen, l.print, l.name);
+    return 1;
+}
+
+int CopyFootprintPreviewLayers(Cell* document, Cell* preview) {
+    if (!document || !preview) return 0;
+    for (Cell* m = NextMember(document); m != document && m->tag == kTagHeaderRecord; m = NextMember(m)) {
+        if (CellKey(m) != kHeaderKeyLayer || m->value == kRatnestLayer) continue;
+        std::string name;
+        LayerNameOf(m, name);
+        const Cell* first = m->link;
+        const uint8_t type = first && first->tag == kLayerCodeScreen ? first->subType : 0;
+        const uint32_t screen = LayerScreenColour(m);
+        GetLayerByName(preview, type, screen, (screen ^ 0xFFFFFF) & 0xFFFFFF, name.c_str());
+    }
+    return 1;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cell.h"
+
 struct EditingWindow;
 
 // The package kinds of the footprint wizard, one per tab, in tab order.
@@ -163,3 +165,12 @@ int CheckFootprintWizard(const WizardState& state, WizardRefusal* refusal);
 // The Escape warning: empty when the wizard may close at once (no counted
 // change, or at most 10 seconds of work), else the message box text.
 std::string EscapeWarningText(const WizardState& state, int64_t nowMs);
+
+// ---- The preview documents
+
+// Gives the symbol preview its twelve layers ("Symbols", "Signals", ...
+// "Bottom Copper"), and the footprint preview a copy of the document's layer
+// table (name, type, screen colour; the print colour the screen colour's
+// inverse). 0 without a document.
+int MakeSymbolPreviewLayers(Cell* preview);
+int CopyFootprintPreviewLayers(Cell* document, Cell* preview);

@@ -510,7 +510,9 @@ void OnPackageField(HWND dialog, Wizard* w, int id) {
     const int tab = w->s.tab, base = TabBaseOf(tab);
     const int n = id - base;
     ReadPackage(dialog, w, tab);
-    if (n == 17 || n == 21) {   // a count
+    if (n == 17 || n == 21) {   // a count; one beyond its limit shows the limit
+        const int which = n == 21 ? 1 : 0;
+        if (ReadIntField(dialog, id) != w->s.package[tab].count[which]) SetIntField(dialog, id, w->s.package[tab].count[which]);
         WritePatternName(dialog, w);
     } else if (n >= 33 && (n - 33) % 16 == 0 && HasSlot(tab, (n - 33) / 16)) {
         int written = UpdateDependentLengths(&w->s, tab);
@@ -589,6 +591,7 @@ void OnCommand(HWND dialog, Wizard* w, int id, int notice, HWND control) {
             w->s.editCount++;
         } else if (w->schematic && id == kPinCount) {
             SetPinRowCount(&w->s, ReadIntField(dialog, kPinCount));
+            if (ReadIntField(dialog, kPinCount) != int(w->s.rows.size())) SetIntField(dialog, kPinCount, int(w->s.rows.size()));
             ShowRows(dialog, w);
         } else if (w->schematic && id >= kTabHeightField && id <= kWidthField) {
             Regenerate(dialog, w);

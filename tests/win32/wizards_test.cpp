@@ -96,10 +96,13 @@ int PendingPads(Cell* head) {
 
 TEST(Win32Wizards, FootprintWizardBuildsADip16) {
     Owner o = MakeOwner(kEditorPcb, "C:\\boards\\wizard.pcb");
-    std::string opened, pattern;
+    std::string opened, pattern, bgaRows;
     bool previewShown = false;
     DriveDialogWhenUp("PCB Component", [&](HWND d) {
         opened = Field(d, 4128);
+        ChooseTab(d, 5);
+        Type(d, 5653, "10000");   // BGA rows beyond the 420 that have names
+        bgaRows = Field(d, 5653);
         ChooseTab(d, 0);
         Type(d, 4369, "8");
         pattern = Field(d, 4128);
@@ -111,6 +114,7 @@ TEST(Win32Wizards, FootprintWizardBuildsADip16) {
     EXPECT_TRUE(DrivenDialogActed);
     EXPECT_EQ(opened, "PLCC44");
     EXPECT_EQ(pattern, "DIP16");
+    EXPECT_EQ(bgaRows, "420");
     EXPECT_TRUE(previewShown);
     Cell* ring = GetDefaultComponentText(o.head);
     ASSERT_NE(NextMember(ring), ring);

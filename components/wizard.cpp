@@ -340,8 +340,8 @@ int MakeSymbolPreviewLayers(Cell* preview) {
 
 int CopyFootprintPreviewLayers(Cell* document, Cell* preview) {
     if (!document || !preview) return 0;
-    for (Cell* m = NextMember(document); m != document && m->tag == kTagHeaderRecord; m = NextMember(m)) {
-        if (CellKey(m) != kHeaderKeyLayer || m->value == kRatnestLayer) continue;
+    for (Cell* m = NextMember(document); m != document; m = NextMember(m)) {
+        if (m->tag != kTagHeaderRecord || CellKey(m) != kHeaderKeyLayer || m->value == kRatnestLayer) continue;
         std::string name;
         LayerNameOf(m, name);
         const Cell* first = m->link;

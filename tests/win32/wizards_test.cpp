@@ -20,6 +20,7 @@
 #include "core/tables.h"
 #include "graphic/view.h"
 #include "platform/clock.h"
+#include "render/backbuffer.h"
 #include "shell/initialise.h"
 #include "tests/win32/window_helpers.h"
 
@@ -64,6 +65,9 @@ struct Owner {
 
 Owner MakeOwner(int kind, const char* path) {
     RegisterViewClasses();
+    // The previews draw through the back buffer, as in the program.
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    RebuildBackBuffer({left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)});
     RegisterTestClass("QvWizardOwner", DefWindowProcA);
     Owner o{};
     o.window = CreateWindowExA(0, "QvWizardOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 900, 700, nullptr,

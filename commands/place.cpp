@@ -212,7 +212,7 @@ int BuildComponent(EditingWindow* w, int32_t source) {
     int answer = 0;
     if (kind == kEditorPcb || kind == kEditorSchematic) {
         SuspendCursor(w, 1);
-        answer = OpenPlaceDialog(w, CMD_PLACE_BUILD_COMPONENT, source);
+        answer = OpenBuildComponentDialog(w);
         SuspendCursor(w, 0);
     }
     w->RedrawRequest = kRepaintAll;

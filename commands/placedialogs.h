@@ -22,6 +22,13 @@ int OpenPlaceDialog(EditingWindow* window, uint32_t code, int32_t source);
 // component from the libraries. Answers 1 when confirmed, 0 when escaped.
 int OpenPlaceComponentDialog(EditingWindow* window);
 
+// The build-component wizard of the window's kind (components/win32/
+// wizards.cpp; natively the Place commands' dialog fake answers for it):
+// the schematic wizard in a schematic, the footprint wizard in a PCB. It
+// leaves a built component as the document's DefaultComponent. Answers 1
+// after "&Place in File", 0 otherwise (also for other kinds).
+int OpenBuildComponentDialog(EditingWindow* window);
+
 // The Edit Components dialog (components/win32/editcomponents.cpp; natively
 // a stand-in that answers 0): every Component of the document in a list,
 // changed cell by cell and written back on Confirm as one undo step.

@@ -16,3 +16,10 @@ void ReadLocalTime(LocalTime* now);
 // A system file time (100 ns since 1601, UTC) in local time; 0 when it
 // cannot be converted.
 int FileTimeToLocalTime(uint64_t fileTime, LocalTime* time);
+
+// Milliseconds of a steady clock (the system's tick count), to measure how
+// long something has taken. Tests move it forward with ShiftMillisecondClock
+// instead of waiting.
+int64_t MillisecondClock();
+// Adds the amount to every later answer of MillisecondClock.
+void ShiftMillisecondClock(int64_t milliseconds);

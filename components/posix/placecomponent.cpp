@@ -6,5 +6,7 @@
 
 int OpenPlaceComponentDialog(EditingWindow* window) { return OpenPlaceDialog(window, CMD_PLACE_COMPONENT, 0); }
 
+int OpenBuildComponentDialog(EditingWindow* window) { return OpenPlaceDialog(window, CMD_PLACE_BUILD_COMPONENT, 0); }
+
 // Natively nothing is edited: no records written.
 int OpenEditComponentsDialog(EditingWindow*, int) { return 0; }

@@ -2,6 +2,7 @@
 // window-system fake's (shell/posix/windowsystem.cpp), so tests can set it.
 #include "platform/clock.h"
 
+#include <chrono>
 #include <ctime>
 
 int FileTimeToLocalTime(uint64_t fileTime, LocalTime* time) {
@@ -14,3 +15,14 @@ int FileTimeToLocalTime(uint64_t fileTime, LocalTime* time) {
                       local.tm_hour, local.tm_min, local.tm_sec, int(fileTime / 10000 % 1000)};
     return 1;
 }
+
+namespace {
+int64_t clockShift = 0;
+}
+
+int64_t MillisecondClock() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + clockShift;
+}
+
+void ShiftMillisecondClock(int64_t milliseconds) { clockShift += milliseconds; }

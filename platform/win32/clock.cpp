@@ -20,3 +20,11 @@ void ReadLocalTime(LocalTime* now) {
     *now = {time.wYear, time.wMonth, time.wDayOfWeek, time.wDay,
             time.wHour, time.wMinute, time.wSecond, time.wMilliseconds};
 }
+
+namespace {
+int64_t clockShift = 0;
+}
+
+int64_t MillisecondClock() { return int64_t(GetTickCount64()) + clockShift; }
+
+void ShiftMillisecondClock(int64_t milliseconds) { clockShift += milliseconds; }

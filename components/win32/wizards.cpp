@@ -1,0 +1,700 @@
+// The build-component wizards on Windows: "BuildPcbComponent" (a footprint
+// from a package tab's counts and lengths) and "BuildSchComponent" (a
+// symbol from a pin table), with the pin table's cell editors. The
+// procedures move control values into the WizardState and back; the rules,
+// checks and generators are components/wizard.h, footprint.h, symbol.h and
+// pintable.h.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "commands/placedialogs.h"
+#include "components/footprint.h"
+#include "components/generate.h"
+#include "components/libtext.h"
+#include "components/parameternames.h"
+#include "components/pintable.h"
+#include "components/previewpanes.h"
+#include "components/symbol.h"
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/items.h"
+#include "core/settings.h"
+#include "core/sound.h"
+#include "core/units.h"
+#include "dialogs/fieldtext.h"
+#include "dialogs/win32/fields.h"
+#include "format/opensequence.h"
+#include "platform/clock.h"
+
+namespace {
+
+constexpr int kTabControl = 4096;
+constexpr int kSymbolFrame = 4097;
+constexpr int kFootprintFrame = 4098;
+constexpr int kAddToLibrary = 6552;
+constexpr int kPlaceInFile = 6553;
+constexpr int kHideTips = 39317;
+constexpr int kEscape = 39320;
+constexpr int kEnter = 39321;
+constexpr int kTabBase = 4352;
+constexpr int kTabSpan = 256;
+constexpr int kPinTable = 4624;
+constexpr int kPinCount = 4384;
+constexpr int kTabHeightField = 4385;
+constexpr int kBodyHeightField = 4386;
+constexpr int kWidthField = 4387;
+constexpr int kFootprintParameters = 4128;   // Pattern .. Symbol, in component-field order below
+constexpr int kSymbolParameters = 4432;
+constexpr int kEditPinlist = kTabBase + kTabSpan * kPackageBga + 96;
+constexpr int kCellControl = 2000;
+constexpr uint16_t kFileTypeBuild = ('B' << 8) | 'C';
+constexpr uint32_t kAdminNoSourceChanges = 1;
+
+// The field ids of the parameters by component field: name, Ref ID,
+// Type/value .. Price, Description, cross-reference lie in that order.
+int ParameterId(bool schematic, int field) { return (schematic ? kSymbolParameters : kFootprintParameters) + field; }
+
+struct Wizard {
+    WizardState s;
+    bool schematic;
+    int row, column;        // the current pin-table cell (Enter's target)
+    int clickedRow, clickedColumn;
+};
+
+Wizard* WizardOf(HWND dialog) { return reinterpret_cast<Wizard*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+int TabBaseOf(int tab) { return kTabBase + kTabSpan * tab; }
+int LabelId(int tab, int slot) { return TabBaseOf(tab) + 32 + 16 * slot; }
+int CountId(int tab, int which) { return TabBaseOf(tab) + 17 + 4 * which; }
+bool HasSlot(int tab, int slot) {
+    static const int kSlots[kPackageKinds] = {4, 5, 7, 7, 7, 4};
+    return slot < kSlots[tab];
+}
+bool HasSecondCount(int tab) { return tab >= kPackagePlcc; }
+bool IsCheckSlot(int tab, int slot) {
+    if (tab == kPackageBga) return slot == kSlotMask || slot == kSlotPaste;
+    return tab != kPackageThroughDip && slot >= kSlotPadLength && HasSlot(tab, slot);
+}
+
+EditingWindow* UnitsOf(Wizard* w) { return w->s.preview ? w->s.preview : w->s.document; }
+
+Cell LengthCell(const WizardLength& l) {
+    Cell cell{};
+    cell.subType = ValueSubType(l.decimals, l.unit & 0x0F);
+    cell.a.d = l.inches;
+    return cell;
+}
+
+void ShowLength(HWND dialog, Wizard* w, int tab, int slot, bool withCombo) {
+    Cell cell = LengthCell(w->s.package[tab].length[slot]);
+    const int label = LabelId(tab, slot);
+    SetLengthFieldWithUnitCombo(UnitsOf(w), dialog, label + 1, withCombo ? label + 3 : 0, &cell);
+}
+
+void ReadLength(HWND dialog, Wizard* w, int tab, int slot) {
+    Cell cell{};
+    const int label = LabelId(tab, slot);
+    ReadLengthFieldUnitCombo(UnitsOf(w), dialog, label + 1, label + 3, &cell);
+    w->s.package[tab].length[slot] = {cell.a.d, ValueUnit(&cell), ValuePrecision(&cell) > 14 ? 6 : ValuePrecision(&cell)};
+}
+
+void EnableSlot(HWND dialog, int tab, int slot, bool enabled) {
+    for (int n = 1; n <= 3; n++) EnableWindow(GetDlgItem(dialog, LabelId(tab, slot) + n), enabled);
+}
+
+void ShowBoxes(HWND dialog, Wizard* w, int tab, const bool enabled[kPackageSlots]) {
+    for (int slot = 0; slot < kPackageSlots; slot++) {
+        if (!HasSlot(tab, slot)) continue;
+        if (IsCheckSlot(tab, slot))
+            CheckDlgButton(dialog, LabelId(tab, slot), w->s.package[tab].given[slot] ? BST_CHECKED : BST_UNCHECKED);
+        EnableSlot(dialog, tab, slot, enabled[slot]);
+    }
+}
+
+void ShowPackage(HWND dialog, Wizard* w, int tab) {
+    for (int which = 0; which < (HasSecondCount(tab) ? 2 : 1); which++)
+        SetIntField(dialog, CountId(tab, which), w->s.package[tab].count[which]);
+    for (int slot = 0; slot < kPackageSlots; slot++)
+        if (HasSlot(tab, slot)) ShowLength(dialog, w, tab, slot, true);
+    bool enabled[kPackageSlots];
+    PackageEnabledFields(w->s, tab, enabled);
+    ShowBoxes(dialog, w, tab, enabled);
+}
+
+void ReadPackage(HWND dialog, Wizard* w, int tab) {
+    PackageTab& t = w->s.package[tab];
+    for (int which = 0; which < (HasSecondCount(tab) ? 2 : 1); which++)
+        t.count[which] = ClampPackageCount(tab, which, ReadIntField(dialog, CountId(tab, which)));
+    for (int slot = 0; slot < kPackageSlots; slot++) {
+        if (!HasSlot(tab, slot)) continue;
+        ReadLength(dialog, w, tab, slot);
+        if (IsCheckSlot(tab, slot)) t.given[slot] = IsDlgButtonChecked(dialog, LabelId(tab, slot)) == BST_CHECKED;
+    }
+}
+
+void ReadParameters(HWND dialog, Wizard* w) {
+    for (int n = 0; n < kParameterCount; n++) {
+        std::string text = GetFieldText(dialog, ParameterId(w->schematic, n));
+        w->s.parameter[n] = text.substr(0, n <= 1 ? kNameLimit : kParameterLimit);
+    }
+}
+
+void ReadShape(HWND dialog, Wizard* w) {
+    w->s.tabHeight = ReadIntField(dialog, kTabHeightField);
+    w->s.bodyHeight = ReadIntField(dialog, kBodyHeightField);
+    w->s.width = ReadIntField(dialog, kWidthField);
+}
+
+void Repaint(EditingWindow* pane) {
+    if (!pane || !pane->View) return;
+    pane->RedrawRequest = kRepaintAll;
+    InvalidateRect(reinterpret_cast<HWND>(pane->View), nullptr, TRUE);
+}
+
+void Regenerate(HWND dialog, Wizard* w) {
+    ReadParameters(dialog, w);
+    if (w->schematic) {
+        ReadShape(dialog, w);
+        BuildSymbolText(&w->s);
+    } else {
+        ReadPackage(dialog, w, w->s.tab);
+        BuildFootprintText(&w->s);
+    }
+    Repaint(w->s.preview);
+}
+
+void ShowTabControls(HWND dialog, int tab, bool show) {
+    for (int id = TabBaseOf(tab); id < TabBaseOf(tab) + kTabSpan; id++)
+        if (HWND control = GetDlgItem(dialog, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+}
+
+void WritePatternName(HWND dialog, Wizard* w) {
+    w->s.parameter[0] = PackagePatternName(w->s, w->s.tab);
+    SetFieldText(dialog, ParameterId(false, 0), w->s.parameter[0].c_str());
+}
+
+// ---- Pin table
+
+void SetTableCell(HWND table, int row, int column, const std::string& text) {
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<char*>(text.c_str());
+    SendMessageA(table, LVM_SETITEMTEXTA, WPARAM(row), LPARAM(&item));
+}
+
+void ShowRows(HWND dialog, Wizard* w) {
+    HWND table = GetDlgItem(dialog, kPinTable);
+    int shown = int(SendMessageA(table, LVM_GETITEMCOUNT, 0, 0));
+    const int wanted = int(w->s.rows.size());
+    while (shown > wanted) SendMessageA(table, LVM_DELETEITEM, WPARAM(--shown), 0);
+    for (int r = 0; r < wanted; r++) {
+        if (r >= shown) {
+            LVITEMA item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = r;
+            item.pszText = const_cast<char*>(w->s.rows[size_t(r)].cell[kPinNumber].c_str());
+            SendMessageA(table, LVM_INSERTITEMA, 0, LPARAM(&item));
+        }
+        for (int c = 0; c < 5; c++) SetTableCell(table, r, c, w->s.rows[size_t(r)].cell[c]);
+    }
+}
+
+void InsertPinColumns(HWND dialog) {
+    HWND table = GetDlgItem(dialog, kPinTable);
+    SendMessageA(table, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, LVS_EX_GRIDLINES);
+    const struct {
+        const char* title;
+        int factor;   // tenths of a horizontal dialog base unit
+    } columns[] = {{"Pin", 36}, {"Name", 86}, {"Type", 92}, {"Location", 68}, {"Position", 82}};
+    const int unit = LOWORD(GetDialogBaseUnits());
+    for (int c = 0; c < 5; c++) {
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM | LVCF_FMT;
+        column.fmt = LVCFMT_LEFT;
+        column.pszText = const_cast<char*>(columns[c].title);
+        column.cx = unit * columns[c].factor / 10;
+        column.iSubItem = c;
+        SendMessageA(table, LVM_INSERTCOLUMNA, WPARAM(c), LPARAM(&column));
+    }
+}
+
+// What a cell editor opens with and hands back.
+struct CellEditor {
+    RECT cell;                          // screen coordinates
+    std::string text;                   // in: the cell's text; out: the value taken
+    std::vector<std::string> choices;   // the drop-down's items; empty for the edit field
+    int column;
+};
+
+INT_PTR CALLBACK BCedittextProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* e = reinterpret_cast<CellEditor*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        e = reinterpret_cast<CellEditor*>(lParam);
+        SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(e));
+        RECT edit;
+        GetWindowRect(GetDlgItem(dialog, kCellControl), &edit);
+        const int width = e->cell.right - e->cell.left, height = edit.bottom - edit.top;
+        MoveWindow(dialog, e->cell.left, e->cell.top - 4, width + 6, height + 6, FALSE);
+        MoveWindow(GetDlgItem(dialog, kCellControl), 0, 0, width, height, FALSE);
+        SetDlgItemTextA(dialog, kCellControl, e->text.c_str());
+        SetFocus(GetDlgItem(dialog, kCellControl));
+        SendDlgItemMessageA(dialog, kCellControl, EM_SETSEL, 0, -1);
+        return FALSE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kEnter || LOWORD(wParam) == IDOK) {
+            e->text = GetFieldText(dialog, kCellControl);
+            EndDialog(dialog, 1);
+            return TRUE;
+        }
+        if (IsEscapeCommand(LOWORD(wParam))) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        break;
+    default: break;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK BCcomboboxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* e = reinterpret_cast<CellEditor*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        e = reinterpret_cast<CellEditor*>(lParam);
+        SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(e));
+        HWND combo = GetDlgItem(dialog, kCellControl);
+        for (const std::string& choice : e->choices) SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(choice.c_str()));
+        SendMessageA(combo, CB_SETCURSEL, WPARAM(PinCellChoice(e->choices, e->text, e->column)), 0);
+        const int width = e->cell.right - e->cell.left;
+        const int item = int(SendMessageA(combo, CB_GETITEMHEIGHT, WPARAM(-1), 0));
+        MoveWindow(dialog, e->cell.left - 1, e->cell.top - 7, width + 30, item + 12, FALSE);
+        MoveWindow(combo, 0, 0, width + 24, 128, FALSE);
+        SetFocus(combo);
+        return FALSE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kEnter || LOWORD(wParam) == IDOK) {
+            int index = int(SendDlgItemMessageA(dialog, kCellControl, CB_GETCURSEL, 0, 0));
+            if (index >= 0 && size_t(index) < e->choices.size()) e->text = e->choices[size_t(index)];
+            EndDialog(dialog, 1);
+            return TRUE;
+        }
+        if (IsEscapeCommand(LOWORD(wParam))) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        break;
+    default: break;
+    }
+    return FALSE;
+}
+
+// Opens the editor of a cell (columns 1 to 4); answers 1 when a value was
+// taken into the row (the caller regenerates).
+int EditPinCell(HWND dialog, Wizard* w, int row, int column) {
+    if (row < 0 || size_t(row) >= w->s.rows.size() || column < kPinName || column > kPinPosition) return 0;
+    HWND table = GetDlgItem(dialog, kPinTable);
+    SendMessageA(table, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+    CellEditor e{};
+    RECT r{};
+    r.top = column;
+    r.left = LVIR_BOUNDS;
+    SendMessageA(table, LVM_GETSUBITEMRECT, WPARAM(row), LPARAM(&r));
+    MapWindowPoints(table, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    e.cell = r;
+    e.column = column;
+    e.text = w->s.rows[size_t(row)].cell[column];
+    if (column != kPinName) {
+        e.choices = PinCellChoices(w->s, row, column);
+        if (column == kPinPosition && e.text.empty() && !w->s.rows[size_t(row)].cell[kPinLocation].empty() &&
+            (w->s.rows[size_t(row)].cell[kPinLocation][0] == 'T' || w->s.rows[size_t(row)].cell[kPinLocation][0] == 'B'))
+            e.text = "0";
+    }
+    const char* name = column == kPinName ? "BCedittext" : "BCcombobox";
+    DLGPROC proc = column == kPinName ? BCedittextProc : BCcomboboxProc;
+    if (DialogBoxParamA(GetModuleHandleA(nullptr), name, dialog, proc, LPARAM(&e)) != 1) return 0;
+    w->s.rows[size_t(row)].cell[column] = e.text.substr(0, column == kPinName ? kParameterLimit : 31);
+    SetTableCell(table, row, column, w->s.rows[size_t(row)].cell[column]);
+    return 1;
+}
+
+// The pop-up menu of a cell: its items by the cell's column, the position
+// lists rebuilt from the shape fields. Answers the command chosen, 0 none.
+int TrackPinMenu(HWND dialog, Wizard* w, int row, int column) {
+    HMENU menu = CreatePopupMenu();
+    auto add = [menu](int command, const std::string& text) { AppendMenuA(menu, MF_STRING, UINT_PTR(command), text.c_str()); };
+    const std::string& location = w->s.rows[size_t(row)].cell[kPinLocation];
+    switch (column) {
+    case kPinType:
+        add(kPinMenuNormal, "&Normal"), add(kPinMenuInverted, "&Inverted"), add(kPinMenuRising, "&Rising Edge");
+        add(kPinMenuFalling, "&Falling Edge");
+        break;
+    case kPinLocation:
+        add(kPinMenuLeft, "&Left"), add(kPinMenuRight, "&Right"), add(kPinMenuTop, "&Top"), add(kPinMenuBottom, "&Bottom");
+        break;
+    case kPinPosition:
+        if (location.empty()) break;
+        for (const PositionItem& item :
+             location[0] == 'T' || location[0] == 'B' ? HorizontalPositions(w->s) : VerticalPositions(w->s))
+            add(item.command, item.text);
+        break;
+    default: break;
+    }
+    int command = 0;
+    if (GetMenuItemCount(menu) > 0) {
+        add(kPinMenuBlank, "Blan&k (no pin)");
+        AppendMenuA(menu, MF_STRING, 0, "<E&scape>");
+        POINT at;
+        GetCursorPos(&at);
+        command = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog, nullptr));
+    }
+    DestroyMenu(menu);
+    return command;
+}
+
+void OnPinTableNotice(HWND dialog, Wizard* w, const NMHDR* header) {
+    if (header->code != NM_CLICK && header->code != NM_RCLICK && header->code != NM_DBLCLK) return;
+    HWND table = GetDlgItem(dialog, kPinTable);
+    LVHITTESTINFO hit{};
+    GetCursorPos(&hit.pt);
+    ScreenToClient(table, &hit.pt);
+    if (SendMessageA(table, LVM_SUBITEMHITTEST, 0, LPARAM(&hit)) < 0 || hit.iItem < 0) return;
+    w->clickedRow = hit.iItem, w->clickedColumn = hit.iSubItem;
+    if (header->code == NM_DBLCLK) return;
+    if (header->code == NM_CLICK) {
+        w->row = hit.iItem, w->column = hit.iSubItem;
+        if (EditPinCell(dialog, w, hit.iItem, hit.iSubItem)) Regenerate(dialog, w);
+        return;
+    }
+    int command = TrackPinMenu(dialog, w, hit.iItem, hit.iSubItem);
+    int applied = command ? ApplyPinMenuCommand(&w->s, hit.iItem, hit.iSubItem, command) : 0;
+    if (!applied) return;
+    for (int c = kPinName; c <= kPinPosition; c++) SetTableCell(table, hit.iItem, c, w->s.rows[size_t(hit.iItem)].cell[c]);
+    Regenerate(dialog, w);
+    if (applied == 1) w->s.editCount++;
+}
+
+// ---- Opening and ending
+
+EditingWindow* OpenPane(HWND dialog, int frameId, int kind, const char* name) {
+    HWND frame = GetDlgItem(dialog, frameId);
+    RECT r;
+    GetWindowRect(frame, &r);
+    ShowWindow(frame, SW_HIDE);
+    return OpenPreviewPane(reinterpret_cast<WindowHandle>(dialog), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                           KindAndCode(uint32_t(kind), kFileTypeBuild), name);
+}
+
+uint32_t AdministratorFlagsSetting() {
+    char value[33] = {};
+    GetSetting(kAdministratorFlagsKey, value, sizeof value);
+    return uint32_t(std::strtoul(value, nullptr, 16));
+}
+
+void Open(HWND dialog, Wizard* w) {
+    w->s.dialog = dialog;
+    w->s.openedMs = MillisecondClock();
+    // The configured names of P1 to P8 on the labels.
+    ParameterNameFields names = ComponentParametersValues(w->schematic ? kEditorSchematic : kEditorPcb);
+    const int firstLabel = w->schematic ? 4416 : 4112;
+    for (int n = 1; n <= 8; n++)
+        if (!names.text[n].empty()) SetDlgItemTextA(dialog, firstLabel + n, (names.text[n] + ":").c_str());
+    // Centred over the document's view.
+    RECT owner, self;
+    GetWindowRect(GetParent(dialog), &owner);
+    GetWindowRect(dialog, &self);
+    int dx = (owner.left + owner.right - self.left - self.right) / 2;
+    int dy = (owner.top + owner.bottom - self.top - self.bottom) / 2;
+    SetWindowPos(dialog, nullptr, self.left + dx, self.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+
+    HWND tabs = GetDlgItem(dialog, kTabControl);
+    SendMessageA(tabs, TCM_SETMINTABWIDTH, 0, 32);
+    Cell* document = w->s.document->ActiveDataFile;
+    if (w->schematic) {
+        w->s.preview = OpenPane(dialog, kSymbolFrame, kEditorSchematic, "Build Component");
+        if (w->s.preview) MakeSymbolPreviewLayers(w->s.preview->ActiveDataFile);
+        const char* titles[] = {"Parameters", "Pinout"};
+        for (int t = 0; t < 2; t++) {
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = const_cast<char*>(titles[t]);
+            SendMessageA(tabs, TCM_INSERTITEMA, WPARAM(t), LPARAM(&item));
+        }
+        ShowTabControls(dialog, 1, false);
+        SetIntField(dialog, kTabHeightField, 0);
+        SetIntField(dialog, kBodyHeightField, 6);
+        SetIntField(dialog, kWidthField, 1);
+        InsertPinColumns(dialog);
+        SetIntField(dialog, kPinCount, 16);
+        SetPinRowCount(&w->s, 16);
+        ShowRows(dialog, w);
+        Regenerate(dialog, w);
+    } else {
+        w->s.preview = OpenPane(dialog, kFootprintFrame, kEditorPcb, "Current File");
+        if (w->s.preview) CopyFootprintPreviewLayers(document, w->s.preview->ActiveDataFile);
+        const char* titles[] = {"T.H. DIP", "S.O. DIP", "PLCC", "PQFP", "MLF", "BGA"};
+        for (int t = 0; t < kPackageKinds; t++) {
+            TCITEMA item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = const_cast<char*>(titles[t]);
+            SendMessageA(tabs, TCM_INSERTITEMA, WPARAM(t), LPARAM(&item));
+        }
+        for (int t = 0; t < kPackageKinds; t++) ShowTabControls(dialog, t, false);
+        SetFieldText(dialog, ParameterId(false, 1), "U?");
+        double factor = 1;
+        int mm = w->s.preview ? GetUnitFactor(WindowRing(w->s.preview), "mm", &factor) : 1;
+        SetPackageDefaults(&w->s, mm > 0 ? mm : 1);
+        for (int t = 0; t < kPackageKinds; t++) ShowPackage(dialog, w, t);
+        w->s.tab = kPackagePlcc;
+        SendMessageA(tabs, TCM_SETCURSEL, WPARAM(kPackagePlcc), 0);
+        ShowTabControls(dialog, kPackagePlcc, true);
+        WritePatternName(dialog, w);
+        Regenerate(dialog, w);
+    }
+    if (AdministratorFlagsSetting() & kAdminNoSourceChanges) EnableWindow(GetDlgItem(dialog, kAddToLibrary), FALSE);
+    if (!(w->s.document->OptionFlags & 0x8000)) CheckDlgButton(dialog, kHideTips, BST_CHECKED);
+    SetFocus(GetDlgItem(dialog, kEscape));
+}
+
+void Close(HWND dialog, Wizard* w, INT_PTR result) {
+    ClosePreviewPane(w->s.preview);
+    w->s.preview = nullptr;
+    EndDialog(dialog, result);
+}
+
+// The checks of "&Place in File" and "&Add to Library": 1 when they pass,
+// else the refusal shown and its field focused.
+int CheckWizard(HWND dialog, Wizard* w) {
+    Regenerate(dialog, w);
+    WizardRefusal refusal{};
+    int passed = w->schematic ? CheckSymbolWizard(w->s, &refusal) : CheckFootprintWizard(w->s, &refusal);
+    if (passed) return 1;
+    MessageBoxA(dialog, refusal.message.c_str(), "Build Component Error", MB_OK);
+    int id = refusal.field >= kRefusedLength ? LabelId(w->s.tab, refusal.field - kRefusedLength) + 1
+                                             : ParameterId(w->schematic, refusal.field);
+    if (w->schematic || refusal.field < kRefusedLength || HasSlot(w->s.tab, refusal.field - kRefusedLength))
+        FocusControl(dialog, id);
+    return 0;
+}
+
+void PlaceInFile(HWND dialog, Wizard* w) {
+    if (!CheckWizard(dialog, w)) return;
+    Cell* line = w->s.preview ? FirstTextLineOf(w->s.preview->ActiveDataFile) : nullptr;
+    if (!line) {
+        PlayBeop();
+        return;
+    }
+    GenerateComponentText(w->s.document, line, 0, 0);
+    Close(dialog, w, 1);
+}
+
+void Escape(HWND dialog, Wizard* w) {
+    std::string warning = EscapeWarningText(w->s, MillisecondClock());
+    if (!warning.empty() && MessageBoxA(dialog, warning.c_str(), "Build Component Warning",
+                                        MB_YESNOCANCEL | MB_DEFBUTTON2) != IDYES)
+        return;
+    Close(dialog, w, 0);
+}
+
+// ---- Field changes
+
+// A package field of the open tab changed by the user.
+void OnPackageField(HWND dialog, Wizard* w, int id) {
+    const int tab = w->s.tab, base = TabBaseOf(tab);
+    const int n = id - base;
+    ReadPackage(dialog, w, tab);
+    if (n == 17 || n == 21) {   // a count; one beyond its limit shows the limit
+        const int which = n == 21 ? 1 : 0;
+        if (ReadIntField(dialog, id) != w->s.package[tab].count[which]) SetIntField(dialog, id, w->s.package[tab].count[which]);
+        WritePatternName(dialog, w);
+    } else if (n >= 33 && (n - 33) % 16 == 0 && HasSlot(tab, (n - 33) / 16)) {
+        int written = UpdateDependentLengths(&w->s, tab);
+        for (int slot = 0; slot < kPackageSlots; slot++)
+            if (written & (1 << slot)) ShowLength(dialog, w, tab, slot, false);
+    } else {
+        return;
+    }
+    Regenerate(dialog, w);
+    w->s.editCount++;
+}
+
+// A unit combo (label + 3) of the open tab: a new unit converts the number
+// as typed; any notice regenerates and counts.
+void OnUnitCombo(HWND dialog, Wizard* w, int tab, int slot, int notice) {
+    const int label = LabelId(tab, slot);
+    if (notice == CBN_SELCHANGE) {
+        const int from = w->s.package[tab].length[slot].unit;
+        const int to = int(SendDlgItemMessageA(dialog, label + 3, CB_GETCURSEL, 0, 0));
+        if (to >= 0) SetRealField(dialog, label + 1, ConvertUnitNumber(UnitsOf(w), ReadRealField(dialog, label + 1), from, to), -6);
+    }
+    Regenerate(dialog, w);
+    w->s.editCount++;
+}
+
+void OnPackageBox(HWND dialog, Wizard* w, int tab, int slot) {
+    ReadPackage(dialog, w, tab);
+    bool enabled[kPackageSlots];
+    ClickPackageBox(&w->s, tab, slot, enabled);
+    ShowBoxes(dialog, w, tab, enabled);
+}
+
+// Line up (+1) or down (-1) on a spin bar: the field before it steps, and
+// its change is handled as if typed.
+void OnSpin(HWND dialog, Wizard* w, HWND bar, int code) {
+    if (code != SB_LINEUP && code != SB_LINEDOWN) return;
+    const int step = code == SB_LINEUP ? 1 : -1;
+    HWND edit = GetWindow(bar, GW_HWNDPREV);
+    if (!edit) return;
+    const int id = GetDlgCtrlID(edit);
+    const int n = id - TabBaseOf(w->s.tab);
+    if (!w->schematic && (n == 17 || n == 21)) {
+        StepIntField(dialog, id, step, PackageCountLimit(w->s.tab, n == 21));
+    } else if (w->schematic && id >= kPinCount && id <= kWidthField) {
+        static const int kLimits[] = {kMaxSymbolPins, kMaxTabHeight, kMaxBodyHeight, kMaxSymbolWidth};
+        StepIntField(dialog, id, step, kLimits[id - kPinCount]);
+    } else {
+        StepNumericField(edit, step);
+    }
+    SendMessageA(edit, EM_SETMODIFY, TRUE, 0);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, EN_UPDATE), LPARAM(edit));
+}
+
+void OnTabChange(HWND dialog, Wizard* w, bool before) {
+    int tab = int(SendDlgItemMessageA(dialog, kTabControl, TCM_GETCURSEL, 0, 0));
+    if (tab < 0) return;
+    if (before) {
+        if (!w->schematic) ReadPackage(dialog, w, tab);
+        ShowTabControls(dialog, tab, false);
+        return;
+    }
+    ShowTabControls(dialog, tab, true);
+    if (w->schematic) return;
+    w->s.tab = tab;
+    WritePatternName(dialog, w);
+    Regenerate(dialog, w);
+}
+
+void OnCommand(HWND dialog, Wizard* w, int id, int notice, HWND control) {
+    if (notice == EN_UPDATE) {
+        if (!SendMessageA(control, EM_GETMODIFY, 0, 0)) return;
+        SendMessageA(control, EM_SETMODIFY, FALSE, 0);
+        const int first = ParameterId(w->schematic, 0);
+        if (id >= first && id < first + kParameterCount) {
+            Regenerate(dialog, w);
+            w->s.editCount++;
+        } else if (w->schematic && id == kPinCount) {
+            SetPinRowCount(&w->s, ReadIntField(dialog, kPinCount));
+            if (ReadIntField(dialog, kPinCount) != int(w->s.rows.size())) SetIntField(dialog, kPinCount, int(w->s.rows.size()));
+            ShowRows(dialog, w);
+        } else if (w->schematic && id >= kTabHeightField && id <= kWidthField) {
+            Regenerate(dialog, w);
+            w->s.editCount++;
+        } else if (!w->schematic) {
+            OnPackageField(dialog, w, id);
+        }
+        return;
+    }
+    if (!w->schematic && id >= TabBaseOf(w->s.tab) + 32 && id < TabBaseOf(w->s.tab) + 32 + 16 * kPackageSlots) {
+        const int slot = (id - TabBaseOf(w->s.tab) - 32) / 16, part = (id - TabBaseOf(w->s.tab) - 32) % 16;
+        if (HasSlot(w->s.tab, slot)) {
+            if (part == 3) return OnUnitCombo(dialog, w, w->s.tab, slot, notice);
+            if (part == 0 && IsCheckSlot(w->s.tab, slot) && (notice == BN_CLICKED || w->s.tab == kPackageBga))
+                return OnPackageBox(dialog, w, w->s.tab, slot);
+        }
+    }
+    switch (id) {
+    case kPlaceInFile: PlaceInFile(dialog, w); return;
+    case kAddToLibrary:
+        // The library manager's dialog, which stores the entry, is not
+        // part of this program yet: the checks run, then the request is
+        // refused with the beep.
+        if (CheckWizard(dialog, w)) ErrorBeep();
+        return;
+    case kEditPinlist:
+        if (w->schematic) return;
+        PlayBeop();
+        MessageBoxA(dialog, "This function is not yet fully implemented\n\nPlease try again at a later date.",
+                    "Build Component Error", MB_OK);
+        return;
+    case kEnter: {
+        HWND table = GetDlgItem(dialog, kPinTable);
+        if (!w->schematic || GetFocus() != table) {
+            ErrorBeep();
+            return;
+        }
+        int row = int(SendMessageA(table, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+        if (row < 0) row = 0;
+        w->row = row;
+        if (w->column < kPinName) w->column = kPinName;
+        if (EditPinCell(dialog, w, w->row, w->column)) {
+            Regenerate(dialog, w);
+            w->s.editCount++;
+        }
+        return;
+    }
+    case kEscape:
+    case IDCANCEL: Escape(dialog, w); return;
+    default: return;
+    }
+}
+
+INT_PTR CALLBACK BuildComponentProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    Wizard* w = WizardOf(dialog);
+    switch (message) {
+    case WM_INITDIALOG:
+        w = reinterpret_cast<Wizard*>(lParam);
+        SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(w));
+        Open(dialog, w);
+        return FALSE;
+    case WM_COMMAND:
+        if (w) OnCommand(dialog, w, LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return TRUE;
+    case WM_VSCROLL:
+        if (w && lParam) OnSpin(dialog, w, reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+        return TRUE;
+    case WM_NOTIFY: {
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (!w) break;
+        if (header->idFrom == kTabControl && (header->code == TCN_SELCHANGING || header->code == TCN_SELCHANGE))
+            OnTabChange(dialog, w, header->code == TCN_SELCHANGING);
+        else if (header->idFrom == kPinTable && w->schematic)
+            OnPinTableNotice(dialog, w, header);
+        return FALSE;
+    }
+    case WM_MOVE:
+        if (w && w->s.preview && w->s.preview->Frame) {
+            RECT r;
+            GetWindowRect(GetDlgItem(dialog, w->schematic ? kSymbolFrame : kFootprintFrame), &r);
+            SetWindowPos(reinterpret_cast<HWND>(w->s.preview->Frame), nullptr, r.left, r.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return FALSE;
+    default: break;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+int OpenBuildComponentDialog(EditingWindow* window) {
+    if (!window || !window->ActiveDataFile) return 0;
+    const int kind = DataFileKind(window->ActiveDataFile);
+    if (kind != kEditorPcb && kind != kEditorSchematic) return 0;
+    auto* w = new Wizard{};
+    w->s.document = window;
+    w->schematic = kind == kEditorSchematic;
+    w->column = kPinName;
+    HWND owner = reinterpret_cast<HWND>(window->View ? window->View : window->Frame);
+    INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), w->schematic ? "BuildSchComponent" : "BuildPcbComponent",
+                                     owner, BuildComponentProc, LPARAM(w));
+    if (w->s.preview) ClosePreviewPane(w->s.preview);
+    delete w;
+    return answer > 0 ? 1 : 0;
+}

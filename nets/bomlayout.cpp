@@ -413,7 +413,8 @@ std::vector<std::string> WritePartsListCsv(const ReportColumns& columns, const R
     std::string heading;
     for (int k = 0; k < kPartsListColumns; k++) {
         if (!columns.selected[k]) continue;
-        AppendCsvField(heading, k < 5 ? kWhole[k] : columns.text[k].substr(0, size_t(Clamp(columns.width[k]))));
+        // CSV headings stay whole: the import maps its columns by them.
+        AppendCsvField(heading, k < 5 ? kWhole[k] : columns.text[k]);
         heading += ',';
     }
     TrimRight(heading, " ,");
@@ -505,7 +506,7 @@ std::vector<std::string> WriteBomCsv(const ReportColumns& columns, const ReportS
         if (k == kBomColumnQuantity) {
             heading += RightAligned(QuantityHeading(w), std::max(w, 3));
         } else {
-            AppendCsvField(heading, columns.text[k].substr(0, size_t(w)));
+            AppendCsvField(heading, columns.text[k]);
         }
         if (k != kBomColumnReferences) heading += ',';
     }

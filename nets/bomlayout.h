@@ -58,7 +58,9 @@ bool ReportWidthFixed(int tab, int column);
 int ComputeReportColumns(const ReportColumns& columns, int starts[kMaxReportColumns], int* reportWidth);
 
 // The four reports, line by line (no line ends). Each answers an empty list
-// without a document.
+// without a document. The CSV forms quote a field holding a comma or a
+// double quote and write their headings whole, so the BOM import reads
+// every column back.
 std::vector<std::string> WritePartsListText(const ReportColumns& columns, const ReportSource& source);
 std::vector<std::string> WritePartsListCsv(const ReportColumns& columns, const ReportSource& source);
 std::vector<std::string> WriteBomText(const ReportColumns& columns, const ReportSource& source);

@@ -130,7 +130,8 @@ TEST_F(BomLayoutTest, NarrowReferenceColumnGivesOneReferencePerLine) {
     for (int n : {1, 2, 3}) Part("Name:\"0805\" P1:\"R" + std::to_string(n) + "\" P2:\"1K\"", n, 0);
     ReportColumns bom = DefaultReportColumns(0, nullptr);
     bom.width[kBomColumnReferences] = 2;
-    EXPECT_EQ(WriteBomCsv(bom, source), (std::vector<std::string>{"Type/Value,Modifier,Pattern,Qty,Re", "1K,,0805,3,R1",
+    EXPECT_EQ(WriteBomCsv(bom, source), (std::vector<std::string>{"Type/Value,Modifier,Pattern,Qty,Reference IDs",
+                                                                  "1K,,0805,3,R1",
                                                                   ",,,,R2", ",,,,R3"}));
 }
 

@@ -1,10 +1,17 @@
 // BOM import: see bomimport.h.
 #include "nets/bomimport.h"
 
+#include <cstring>
 #include <vector>
 
 #include "core/casefold.h"
 #include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/undo.h"
+#include "graphic/capture.h"
+#include "graphic/dialogcalls.h"
+#include "nets/highlight.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
@@ -140,4 +147,39 @@ void EndBomImport(NetlistRun* run) {
     run->log.push_back("");
     run->log.push_back("END OF FILE");
     if (run->changed) SetModified(run->document, 1);
+}
+
+int ImportBom(EditingWindow* window) {
+    Cell* document = window ? window->ActiveDataFile : nullptr;
+    if (!document) return 0;
+    ReleaseCursorCapture(window);
+    std::string proposal = NetlistDocumentName(document, ".csv").substr(0, 255);
+    std::memcpy(window->ParameterBuffer.text, proposal.c_str(), proposal.size() + 1);
+    intptr_t answer = OpenCommandDialog(window, "BomImport", CMD_FILE_BOM_IMPORT);
+    if (answer == 0 || answer == kNoSuchDialog) return 0;
+    std::string path(window->ParameterBuffer.text, strnlen(window->ParameterBuffer.text, 255));
+    std::string names[10];
+    for (int n = 0; n < 10; n++) {
+        const char* name = NetlistParameterName(n);
+        names[n] = name ? name : "";
+    }
+    NetlistRun run;
+    BeginNetlistRun(&run, window, int(answer) & 0xF);
+    AppendNetlistLogHeading(&run.log);
+    ClearItemHighlights(window, document);
+    std::string text;
+    if (ReadNetlistFile(path.c_str(), &text)) {
+        run.log.push_back("");
+        run.log.push_back(path + ":");
+        run.log.push_back("");
+        // The run is no undo step: the history goes once a bill is there.
+        if (BomImportLayoutOf(text) != kBomNotRecognised) {
+            PurgeUndoStack(document, 0);
+            PurgeRedoStack(document, 0);
+        }
+        ReadBomText(&run, text, names);
+    }
+    EndBomImport(&run);
+    ShowNetlistLog(window, NetlistLogTitleOf("BOM IMPORT -- ", document), run.log);
+    return 1;
 }

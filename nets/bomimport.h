@@ -31,3 +31,8 @@ int ReadBomText(NetlistRun* run, const std::string& text, const std::string name
 
 // Ends the log and marks the document modified when the run changed it.
 void EndBomImport(NetlistRun* run);
+
+// BOM import of the window's active document: the BomImport dialog with the
+// proposed ".csv" name, the file's rows, the log. 1 after a run (also when
+// the file did not open), 0 when escaped.
+int ImportBom(EditingWindow* window);

@@ -24,6 +24,8 @@
 #include "nets/clearance.h"
 #include "nets/highlight.h"
 #include "nets/netscan.h"
+#include "nets/netlistin.h"
+#include "nets/netlistout.h"
 #include "nets/netscanlog.h"
 #include "nets/ratnest.h"
 #include "render/backbuffer.h"
@@ -310,7 +312,13 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
     case CMD_NET_CLEAR_HIGHLIGHT:
         ClearNetHighlights(window);
         return 1;
-    default:   // net lists, the auto-router, the log, naming and pictures of nets are not here yet
+    case CMD_NET_NETLIST_OUT:
+        WriteNetlist(window);
+        return 1;
+    case CMD_NET_NETLIST_IN:
+        ReadNetlist(window);
+        return 1;
+    default:   // the auto-router, naming and pictures of nets are not here yet
         ErrorBeep();
         return 0;
     }

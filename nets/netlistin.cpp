@@ -5,16 +5,24 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/bufferedfile.h"
 #include "core/casefold.h"
 #include "core/componentfields.h"
 #include "core/datafile.h"
 #include "core/decode.h"
 #include "core/editwindow.h"
 #include "core/extents.h"
+#include "core/filequeue.h"
+#include "core/sound.h"
+#include "core/undo.h"
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textchain.h"
+#include "graphic/capture.h"
+#include "graphic/dialogcalls.h"
 #include "graphic/view.h"
+#include "platform/messagebox.h"
+#include "resources/commandcodes.rh"
 #include "nets/componentmove.h"
 #include "nets/highlight.h"
 #include "nets/netscan.h"
@@ -449,4 +457,97 @@ void EndNetlistRun(NetlistRun* run) {
     run->log.push_back("");
     run->log.push_back("END OF FILE");
     if (run->changed) SetModified(run->document, 1);
+}
+
+// ---- The command
+
+namespace {
+
+// A net list or bill is text of a few megabytes at most; a larger file is
+// read only this far.
+constexpr int64_t kNetlistFileLimit = int64_t(64) << 20;
+
+int ReadTextFile(const char* path, std::string* text) {
+    BufferedFile* file = NewBufferedFile();
+    if (!file) return 0;
+    int ok = OpenReadFile(file, path);
+    if (ok) {
+        int64_t size = std::min(file->size, kNetlistFileLimit);
+        text->resize(size_t(std::max<int64_t>(size, 0)));
+        text->resize(size_t(std::max<int64_t>(ReadFileDirect(file, text->data(), int64_t(text->size())), 0)));
+        CloseFile(file);
+    }
+    FreeBufferedFile(file);
+    return ok;
+}
+
+std::string NetlistLogTitle(const char* title, Cell* document) {
+    char name[512] = "";
+    if (Cell* record = FindHeaderRecord(document, kHeaderKeyFileName)) CopyRecordText(name, sizeof name, record);
+    return std::string(title) + name;
+}
+
+void AppendLogHeading(std::vector<std::string>* log) {
+    log->push_back(std::string(80, '-'));
+    log->push_back("INPUT       WARNING/ERROR           DETAILED");
+    log->push_back("REFERENCE   MESSAGE                 DESCRIPTION");
+    log->push_back(std::string(80, '-'));
+    log->push_back("");
+}
+
+// The document's file name with its extension (a "." among its last four
+// characters) replaced.
+std::string WithExtension(Cell* document, const char* extension) {
+    char name[512] = "";
+    if (Cell* record = FindHeaderRecord(document, kHeaderKeyFileName)) CopyRecordText(name, sizeof name, record);
+    std::string text = name;
+    size_t dot = text.rfind('.');
+    if (dot != std::string::npos && text.size() - dot <= 4) text.resize(dot);
+    return text + extension;
+}
+
+}  // namespace
+
+int ReadNetlistFile(const char* path, std::string* text) { return ReadTextFile(path, text); }
+
+std::string NetlistDocumentName(Cell* document, const char* extension) { return WithExtension(document, extension); }
+
+void AppendNetlistLogHeading(std::vector<std::string>* log) { AppendLogHeading(log); }
+
+std::string NetlistLogTitleOf(const char* title, Cell* document) { return NetlistLogTitle(title, document); }
+
+int ReadNetlist(EditingWindow* window) {
+    Cell* document = window ? window->ActiveDataFile : nullptr;
+    if (!document) return 0;
+    ReleaseCursorCapture(window);
+    std::string proposal = WithExtension(document, ".N??").substr(0, 255);
+    std::memcpy(window->ParameterBuffer.text, proposal.c_str(), proposal.size() + 1);
+    intptr_t answer = OpenCommandDialog(window, "NetListIn", CMD_NET_NETLIST_IN);
+    if (answer == 0 || answer == kNoSuchDialog) return 0;
+    std::string pattern(window->ParameterBuffer.text, strnlen(window->ParameterBuffer.text, 255));
+    if (QueueFilesByPattern(window, pattern.c_str(), uint32_t(kEditorText) << 16, -1) != 1) {
+        ShowMessageBox(window->Frame, "No netlist input files can be located\nusing the specified pattern mask.",
+                       "File Not Found", kMessageBoxOk);
+        return 0;
+    }
+    // The run is no undo step: the history goes, now that a file is there.
+    PurgeUndoStack(document, 0);
+    PurgeRedoStack(document, 0);
+    NetlistRun run;
+    BeginNetlistRun(&run, window, int(answer) & 0xF);
+    AppendLogHeading(&run.log);
+    ClearItemHighlights(window, document);
+    char path[1024];
+    uint32_t kind = 0;
+    while (TakeQueuedFile(window, path, sizeof path, &kind)) {
+        std::string text;
+        if (!ReadTextFile(path, &text)) continue;
+        run.log.push_back("");
+        run.log.push_back(std::string(path) + ":");
+        run.log.push_back("");
+        ReadNetlistText(&run, text);
+    }
+    EndNetlistRun(&run);
+    ShowNetlistLog(window, NetlistLogTitle("NETLIST INPUT -- ", document), run.log);
+    return 1;
 }

@@ -85,3 +85,25 @@ int FindSourceLibraryComponent(NetlistRun* run, const char* name, int gate, std:
 // `position` (the head: at the end), offset by (dx, dy); answers the new
 // Component or null.
 Cell* PlaceDefaultComponent(Cell* document, Cell* position, double dx, double dy);
+
+// ---- What net lists ask of the shell, which sits above them (defined in
+// shell/netlistcalls.cpp): the current name of component parameter n (null
+// when it has none), and the log window, opened with the title and filled
+// with the lines (a finished log is saved when the window option asks).
+const char* NetlistParameterName(int n);
+int ShowNetlistLog(EditingWindow* window, const std::string& title, const std::vector<std::string>& lines);
+
+// ---- The commands
+
+// Net list input of the window's active document: the NetListIn dialog with
+// the proposed pattern (".N??"), every matching file read in turn, the log.
+// 1 after a run; 0 when escaped or no file matched ("File Not Found").
+int ReadNetlist(EditingWindow* window);
+
+// Shared with the BOM import command: a whole text file (1 when it opened),
+// the document's name with another extension, the log's column heading and
+// its title line.
+int ReadNetlistFile(const char* path, std::string* text);
+std::string NetlistDocumentName(Cell* document, const char* extension);
+void AppendNetlistLogHeading(std::vector<std::string>* log);
+std::string NetlistLogTitleOf(const char* title, Cell* document);

@@ -17,8 +17,19 @@
 #include "core/textchain.h"
 #include "core/textmatch.h"
 #include "core/undo.h"
+#include "core/bufferedfile.h"
+#include "core/framehooks.h"
+#include "core/sound.h"
+#include "graphic/capture.h"
+#include "graphic/crosshair.h"
+#include "graphic/view.h"
+#include "graphic/dialogcalls.h"
+#include "platform/clock.h"
+#include "platform/messagebox.h"
+#include "resources/commandcodes.rh"
 #include "graphic/hittest.h"
 #include "nets/highlight.h"
+#include "nets/netlistin.h"
 #include "nets/netscan.h"
 
 namespace {
@@ -475,4 +486,84 @@ NetlistScanResult ScanNetlistConnections(EditingWindow* window, Cell* document, 
     }
     result.answer = 1;
     return result;
+}
+
+// ---- The command
+
+namespace {
+
+std::string DocumentFileName(Cell* document) {
+    Cell* record = FindHeaderRecord(document, kHeaderKeyFileName);
+    return record ? RecordName(record) : "";
+}
+
+// The names of P0 to P9 as the net list's column line shows them.
+void FillParameterNames(NetlistHeader* header) {
+    for (int n = 0; n < 10; n++) {
+        const char* name = NetlistParameterName(n);
+        header->parameterNames[n] = name ? name : "";
+    }
+}
+
+}  // namespace
+
+std::string NetlistDate() {
+    LocalTime now{};
+    ReadLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", now.month % 100, now.day % 100, now.year % 100);
+    return text;
+}
+
+int WriteNetlist(EditingWindow* window) {
+    Cell* document = window ? window->ActiveDataFile : nullptr;
+    if (!document) return 0;
+    ReleaseCursorCapture(window);
+    NetlistComponents components;
+    if (!CollectNetlistComponents(document, &components)) {
+        PlayBeop();
+        ShowMessageBox(window->Frame, NetlistReferenceErrorText(components.badSequence, components.badReference).c_str(),
+                       "Net List Error", kMessageBoxOk);
+        PlayBeop();
+        return 0;
+    }
+    std::string fileName = DocumentFileName(document);
+    std::string proposal = NetlistOutputName(fileName).substr(0, 255);
+    std::memcpy(window->ParameterBuffer.text, proposal.c_str(), proposal.size() + 1);
+    intptr_t answer = OpenCommandDialog(window, "NetListOut", CMD_NET_NETLIST_OUT);
+    if (answer == 0 || answer == kNoSuchDialog) {
+        PlayBeop();
+        return 0;
+    }
+    int format = int(answer >> 8) & 3, options = int(answer) & 0xFF;
+    std::string path(window->ParameterBuffer.text, strnlen(window->ParameterBuffer.text, 255));
+    if (options & kNetlistScan) {
+        NetlistScanResult r = ScanNetlistConnections(window, document, options, AutomaticSignalStart(fileName));
+        if (!r.answer) {
+            PlayBeop();
+            if (!r.message.empty()) ShowStatusText(window, r.message.c_str());
+            return 0;
+        }
+        CollectNetlistComponents(document, &components);
+    }
+    NetlistHeader header;
+    header.schematic = IsSchematicDocument(document);
+    header.source = fileName;
+    header.date = NetlistDate();
+    FillParameterNames(&header);
+    std::string text = WriteNetlistText(document, components, format, options, header);
+    BufferedFile* file = NewBufferedFile();
+    bool written = file && OpenWriteFile(file, path.c_str());
+    if (written) {
+        written = WriteFileBytes(file, text.data(), int64_t(text.size())) && FlushFile(file);
+        written = CloseFile(file) && written;
+    }
+    if (file) FreeBufferedFile(file);
+    if (!written) {
+        ShowMessageBox(window->Frame, ("Unable to create netlist output\nfile: \"" + path + "\".").c_str(),
+                       "File Creation Error", kMessageBoxOk);
+        PlayBeop();
+        return 0;
+    }
+    return 1;
 }

@@ -92,3 +92,14 @@ struct NetlistScanResult {
 // when the scan stops (the user, a crosslinked pad, a junction error) that
 // step is undone again, so the document is as before.
 NetlistScanResult ScanNetlistConnections(EditingWindow* window, Cell* document, int options, int signalStart);
+
+// ---- The command
+
+// Net list output of the window's active document: the reference check
+// ("Net List Error"), the NetListOut dialog with the proposed name, the
+// connection scan when asked (its message in the status bar), then the file
+// ("File Creation Error" when it cannot be made). 1 when written, else 0.
+int WriteNetlist(EditingWindow* window);
+
+// MM/DD/YY of today.
+std::string NetlistDate();

@@ -9,6 +9,7 @@
 #include "dialogs/fillers.h"
 #include "graphic/dialogcalls.h"
 #include "dialogs/itemdialog.h"
+#include "dialogs/netlistdialogs.h"
 #include "dialogs/parameterdialog.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
@@ -88,6 +89,12 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         if (id == 3880 && HIWORD(wParam) == LBN_SELCHANGE) {   // browsing the signals highlights them
             ReadDialogValues(dialog, state->values);
             ParameterSelectionChanged(DialogEditingWindow(dialog), state->command, id, state->values);
+            return TRUE;
+        }
+        if (IsNetlistDialogCommand(state->command) && id != t->confirm) {   // the option boxes and "&Save"
+            ReadDialogValues(dialog, state->values);
+            if (NetlistDialogClicked(DialogEditingWindow(dialog), state->command, id, &state->values))
+                ApplyDialogValues(dialog, state->values);
             return TRUE;
         }
         // A double click in the component or signal list confirms too.

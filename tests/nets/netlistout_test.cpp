@@ -202,3 +202,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetlistJunctionTest, testing::ValuesIn(kJunction
                          [](const testing::TestParamInfo<JunctionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "dialogs/posix/commanddialogs_fake.h"
+
+namespace {
+
+TEST_F(NetlistOutTest, CommandWritesTheChosenFile) {
+    ResetCommandDialogFake();
+    Cell* s = Signal("S");
+    Part("R1", 0, 0, {{{0, 0}, s}});
+    Part("R2", 1, 0, {{{0, 0}, s}});
+    std::string path = testing::TempDir() + "netlist_out_test.net";
+    TheCommandDialogFake().script.push_back({"NetListOut", 0, path});
+    EXPECT_EQ(WriteNetlist(window), 1);
+    ASSERT_FALSE(TheCommandDialogFake().opened.empty());
+    EXPECT_EQ(TheCommandDialogFake().opened[0], "NetListOut 20047");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("|S|R1-1|R2-1\r\n"), std::string::npos) << text.str();
+    std::remove(path.c_str());
+    // Escape writes nothing.
+    TheCommandDialogFake().script.push_back({"NetListOut", 0, ""});
+    EXPECT_EQ(WriteNetlist(window), 0);
+    ResetCommandDialogFake();
+}
+
+}  // namespace

@@ -81,6 +81,11 @@ bool AskSave(EditingWindow* window, const char* what) {
 
 }  // namespace
 
+int NetlistDialogSaveButton(int command) {
+    if (const ImportIds* ids = ImportIdsOf(command)) return ids->save;
+    return command == CMD_NET_NETLIST_OUT ? kOutSave : 0;
+}
+
 bool IsNetlistDialogCommand(int command) { return command == CMD_NET_NETLIST_OUT || ImportIdsOf(command); }
 
 int InitNetlistDialogValues(EditingWindow* window, int command, DialogValues* values) {

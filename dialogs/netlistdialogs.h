@@ -21,6 +21,10 @@ int InitNetlistDialogValues(EditingWindow* window, int command, DialogValues* va
 // enabled. 1 when the values changed (the caller shows them), else 0.
 int NetlistDialogClicked(EditingWindow* window, int command, int control, DialogValues* values);
 
+// The "&Save" button of the template (0 for none), which the values enable
+// and disable.
+int NetlistDialogSaveButton(int command);
+
 // Confirm: the file name into ParameterBuffer (at most 255 characters) and
 // the result (import: 16 + the three bits; output: 32768 + format * 256 +
 // flags). 0 for another command.

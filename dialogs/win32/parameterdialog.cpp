@@ -91,10 +91,16 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
             ParameterSelectionChanged(DialogEditingWindow(dialog), state->command, id, state->values);
             return TRUE;
         }
-        if (IsNetlistDialogCommand(state->command) && id != t->confirm) {   // the option boxes and "&Save"
+        // The option boxes and "&Save"; only clicks, for filling the name
+        // field sends its own notifications while the values are applied.
+        if (IsNetlistDialogCommand(state->command) && id != t->confirm) {
+            if (HIWORD(wParam) != BN_CLICKED) return FALSE;
             ReadDialogValues(dialog, state->values);
-            if (NetlistDialogClicked(DialogEditingWindow(dialog), state->command, id, &state->values))
+            if (NetlistDialogClicked(DialogEditingWindow(dialog), state->command, id, &state->values)) {
                 ApplyDialogValues(dialog, state->values);
+                if (int save = NetlistDialogSaveButton(state->command))
+                    EnableWindow(GetDlgItem(dialog, save), !state->values.disabled.count(save));
+            }
             return TRUE;
         }
         // A double click in the component or signal list confirms too.

@@ -1,7 +1,7 @@
 // Fuzz target for BOM import: the input is a comma-separated bill of
 // material or parts list applied to a board with two components. Whatever
 // the text holds, the document stays whole, fields stay within their
-// limits and no more components are applied than the text names.
+// limits and no more components are applied than the text has fields.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -48,9 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NetlistRun run;
     if (!BeginNetlistRun(&run, window, data[0] & 7)) std::abort();
     int applied = ReadBomText(&run, text, names);
-    int commas = 0;
-    for (char c : text) commas += c == ',';
-    if (applied < 0 || applied > commas + 1) std::abort();
+    // A grouped row names one component per reference field, a
+    // per-component row one: never more than fields there are.
+    int fields = 1;
+    for (char c : text) fields += c == ',' || c == '\n';
+    if (applied < 0 || applied > fields) std::abort();
     EndBomImport(&run);
     if (window->ActiveDataFile != head) std::abort();
     for (Cell* part : parts) {

@@ -69,6 +69,13 @@ std::string RecordName(Cell* record) {
     return text;
 }
 
+// The text with A-Z folded to a-z, as the reference index keys it.
+std::string Folded(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return text;
+}
+
 // Drops a final letter in the range (a gate letter).
 std::string WithoutGate(std::string ref, char last) {
     if (!ref.empty() && ref.back() >= 'a' && ref.back() <= last) ref.pop_back();
@@ -175,6 +182,7 @@ void ReplaceFootprint(NetlistRun* run, Cell* old, const NetlistFields& f) {
     Cell* follower = NextMember(old);
     ListUnlink(old);
     ReleaseCellTree(old);
+    run->byReferenceValid = false;
     Cell* made = PlaceDefaultComponent(run->document, follower, data.x, data.y);
     run->changed = true;
     if (!made) return;
@@ -195,6 +203,7 @@ void PlaceNewComponents(NetlistRun* run, NetlistFields* f, int lineNumber) {
         Cell* made = PlaceDefaultComponent(run->document, run->document, 0, 0);
         if (!made) continue;
         run->changed = true;
+        run->byReferenceValid = false;
         ReplaceComponentFields(made, *f, gate);
         Extents box;
         ComponentExtents(made, &box, 0);
@@ -412,9 +421,16 @@ int ConnectNetlistNode(NetlistRun* run, int lineNumber, Cell* signal, int layer,
     std::string pin = node.substr(split + 1);
     std::string reference = "Line: " + std::to_string(lineNumber);
     bool componentFound = false, pinFound = false;
-    Cell* doc = run->document;
-    for (Cell* m = NextMember(doc); m != doc; m = NextMember(m)) {
-        if (!IsListedComponent(m) || !EqualNoCase(WithoutGate(Field(m, 1), 't'), ref)) continue;
+    if (!run->byReferenceValid) {
+        run->byReference.clear();
+        Cell* doc = run->document;
+        for (Cell* m = NextMember(doc); m != doc; m = NextMember(m))
+            if (IsListedComponent(m)) run->byReference[Folded(WithoutGate(Field(m, 1), 't'))].push_back(m);
+        run->byReferenceValid = true;
+    }
+    auto found = run->byReference.find(Folded(ref));
+    static const std::vector<Cell*> kNone;
+    for (Cell* m : found == run->byReference.end() ? kNone : found->second) {
         componentFound = true;
         Cell* inner = m->link;
         for (Cell* p = NextMember(inner); p != inner; p = NextMember(p)) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/cell.h"
@@ -37,6 +38,10 @@ struct NetlistRun {
     bool changed = false;                // the document was changed
     bool stripped = false;               // the derived signals are gone
     std::vector<std::string> log;        // the log lines, without line ends
+    // The listed components by reference id (folded, gate letter dropped),
+    // built on first use and dropped whenever components change.
+    std::unordered_map<std::string, std::vector<Cell*>> byReference;
+    bool byReferenceValid = false;
 };
 
 // The ten component fields a reader hands over: f0 the pattern (name), f1

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "core/componentfields.h"
 #include "core/datafile.h"
@@ -207,17 +208,22 @@ std::string WriteNetlistText(Cell* document, const NetlistComponents& components
     default: return out;
     }
 
+    // The nodes of every signal, gathered in one pass in component order.
+    std::unordered_map<Cell*, std::vector<std::string>> nodesOf;
+    for (Cell* c : components.sorted) {
+        Cell* inner = c->link;
+        for (Cell* p = NextMember(inner); p != inner; p = NextMember(p)) {
+            Cell* signal = p->tag == kItemPad ? ItemSignal(p) : nullptr;
+            if (!signal) continue;
+            std::string node = NetlistNode(c, p, format);
+            if (!node.empty()) nodesOf[signal].push_back(std::move(node));
+        }
+    }
     for (Cell* m = NextMember(document); m != document && m->tag == kTagHeaderRecord; m = NextMember(m)) {
         if (CellKey(m) != kHeaderKeySignal) continue;
-        std::vector<std::string> nodes;
-        for (Cell* c : components.sorted) {
-            Cell* inner = c->link;
-            for (Cell* p = NextMember(inner); p != inner; p = NextMember(p)) {
-                if (p->tag != kItemPad || ItemSignal(p) != m) continue;
-                std::string node = NetlistNode(c, p, format);
-                if (!node.empty()) nodes.push_back(node);
-            }
-        }
+        auto found = nodesOf.find(m);
+        if (found == nodesOf.end()) continue;
+        const std::vector<std::string>& nodes = found->second;
         std::string name = RecordName(m);
         if (nodes.empty()) continue;
         if ((options & kNetlistExcludeUnconnected) && nodes.size() == 1 &&

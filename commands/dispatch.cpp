@@ -12,8 +12,10 @@
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/sound.h"
+#include "nets/bomimport.h"
 #include "nets/netcommands.h"
 #include "nets/router/autoroute.h"
+#include "resources/commandcodes.rh"
 #include "graphic/capture.h"
 #include "graphic/crosshair.h"
 #include "render/backbuffer.h"
@@ -47,6 +49,13 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
     case 'S': case 's': return OnSetupCommand(window, code, source);
     case 'U': case 'u': return OnUndoCommand(window, code, source);
     case 'Z': case 'z': return OnZoomCommand(window, code, source);
+    case 'F': case 'f':   // of the File menu only what works on the board or schematic shown
+        if (code == CMD_FILE_BOM_IMPORT) {
+            ImportBom(window);
+            return 1;
+        }
+        PlayBeop();
+        return 0;
     default:   // a menu whose handler this program does not have
         PlayBeop();
         return 0;

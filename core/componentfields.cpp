@@ -136,3 +136,96 @@ int InsertComponentSorted(Cell* listHead, Cell* component) {
     ListInsertBefore(component, m);
     return 1;
 }
+
+int ValueSortKey(Cell* item, char* out, int field) {
+    if (!out) return 0;
+    std::memset(out, '0', kValueSortKeySize);
+    char text[96];
+    if (!FieldRecord(item, field)) return 0;
+    GetComponentField(item, text, sizeof text, field, -1);
+    // GetComponentField spells the ohm sign out; a value never carries it
+    // before its multiplier, so the letters after the digits still decide.
+    const char* s = text;
+    const char* integer = s;
+    while (IsDigit(uchar(*s))) s++;
+    int integerDigits = int(s - integer);
+    const char* fraction = s;
+    int fractionDigits = 0;
+    char multiplier = 0;
+    if (*s) {
+        char separator = *s++;
+        fraction = s;
+        while (IsDigit(uchar(*s))) s++;
+        fractionDigits = int(s - fraction);
+        multiplier = separator == '.' ? *s : separator;
+    }
+    int units = 9;
+    switch (uchar(multiplier)) {
+    case 'M': units = 3; break;
+    case 'K':
+    case 'k': units = 6; break;
+    case 'm': units = 12; break;
+    case 'u':
+    case 181: units = 15; break;   // the micro sign
+    case 'n': units = 18; break;
+    case 'p': units = 21; break;
+    default: break;
+    }
+    for (int i = 0; i < integerDigits; i++) {
+        int at = units - integerDigits + i;
+        if (at >= 0 && at < kValueSortKeySize) out[at] = integer[i];
+    }
+    for (int i = 0; i < fractionDigits && units + i < kValueSortKeySize; i++) out[units + i] = fraction[i];
+    return 1;
+}
+
+namespace {
+
+// The reference id's sortable form with a budget of `budget` characters;
+// answers the characters written. The blanks added do not use the budget.
+int SortableReference(Cell* item, char* out, int budget) {
+    char text[96];
+    GetComponentField(item, text, sizeof text, 1, -1);
+    const char* s = text;
+    int n = 0;
+    while (budget > 0 && *s >= 'A' && *s <= 'Z') { out[n++] = *s++; budget--; }
+    while (n < 4) out[n++] = ' ';
+    int digits = 0;
+    while (IsDigit(uchar(s[digits]))) digits++;
+    for (int i = digits; i < 6; i++) out[n++] = ' ';
+    for (; *s && budget > 0; s++)
+        if (uchar(*s) > ' ') { out[n++] = *s; budget--; }
+    return n;
+}
+
+}  // namespace
+
+int PartsListSortKeyLength(const int widths[kPartsListWidthCount]) {
+    int n = 2 + kValueSortKeySize;
+    for (int i = 0; i < 8; i++) n += widths[i] > 0 ? widths[i] : 0;
+    // The reference part: at most its budget plus the blanks added to it.
+    if (widths[9] > 0) n += widths[9] + 10;
+    return n;
+}
+
+int PartsListSortKey(Cell* item, char* out, const int widths[kPartsListWidthCount]) {
+    if (!item || !out) return 0;
+    char reference[8];
+    GetComponentField(item, reference, sizeof reference, 1, 3);
+    int n = 0;
+    out[n++] = reference[0];
+    out[n++] = IsLetter(uchar(reference[1])) ? reference[1] : ' ';
+    bool valued = (reference[0] == 'C' || reference[0] == 'L' || reference[0] == 'R') && IsDigit(uchar(reference[1]));
+    if (valued) ValueSortKey(item, out + n, 2);
+    else std::memset(out + n, '0', kValueSortKeySize);
+    n += kValueSortKeySize;
+    static const int kFields[8] = {2, 3, 4, 5, 6, 7, 8, 0};
+    for (int i = 0; i < 8; i++) {
+        if (widths[i] <= 0) continue;
+        GetComponentField(item, out + n, size_t(widths[i]) + 1, kFields[i], widths[i]);
+        n += widths[i];
+    }
+    if (widths[9] > 0) n += SortableReference(item, out + n, widths[9]);
+    out[n] = 0;
+    return 1;
+}

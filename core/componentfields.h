@@ -1,8 +1,9 @@
 // The text fields of a placed Component (P0 its name, P1 its reference id,
 // P2 its value ...) and the order in which a document keeps its Components:
 // the field reader, the sort keys built from the fields, and the insertion
-// of a Component at its sorted place. Moving and turning components and
-// the parts-list keys are not here yet.
+// of a Component at its sorted place, and the keys by which parts lists
+// and bills of material sort and group them. Moving and turning components
+// is nets/componentmove.h's.
 #pragma once
 
 #include <cstddef>
@@ -48,3 +49,30 @@ int InsertComponentSorted(Cell* listHead, Cell* component);
 // Compares two keys of ComponentSortKey byte by byte; negative, 0 or
 // positive as memcmp.
 int CompareComponentKeys(const char* a, const char* b);
+
+constexpr int kValueSortKeySize = 21;
+constexpr int kPartsListWidthCount = 10;
+
+// Field `field` read as a value with a multiplier letter, in 21 characters
+// (no NUL) that start as "0": digit position p stands for 10^(8 - p), so
+// the units sit at 8 and the fractions run down to 10^-12 at 20. A letter
+// after the integer digits, or after a fraction that follows a ".", scales
+// it: M, K or k, m, u or the micro sign, n, p ("4K7" and "4.7K" are equal,
+// "2.2u" and "2u2" too). Digits that do not fit are dropped. Answers 0 when
+// the field is missing (the key stays all "0"), else 1.
+int ValueSortKey(Cell* item, char* out, int field);
+
+// The characters PartsListSortKey writes for these widths, without its NUL.
+int PartsListSortKeyLength(const int widths[kPartsListWidthCount]);
+
+// The key by which bills of material group and sort Components: P1's first
+// character, its second when a letter (else a blank), the ValueSortKey of
+// P2 when P1 is C, L or R and a digit (else 21 "0"), then P2 to P8 and P0
+// each blank-padded to its width (a width of 0 leaves the field out), then,
+// when the last width is above 0, the reference id in sortable form: its
+// leading capitals padded to 4, its digit run right-aligned in 6, then the
+// rest, the capitals and the rest counted against that width. The widths
+// come in the order P2 .. P8, P0, (unused), reference id. `out` must hold
+// PartsListSortKeyLength + 1 characters; it is NUL-terminated. Answers 0
+// for a null item, else 1.
+int PartsListSortKey(Cell* item, char* out, const int widths[kPartsListWidthCount]);

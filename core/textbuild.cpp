@@ -741,3 +741,18 @@ int FormatHexBytes(char* buffer, size_t size, double value) {
 int EndTextLine(OutCursor& out, const char* lineStart) { return EndLine(out, lineStart, "\r\n", 2); }
 
 int EndTextLineLf(OutCursor& out, const char* lineStart) { return EndLine(out, lineStart, "\n", 1); }
+
+// ---- CSV fields
+
+void AppendCsvField(std::string& record, const std::string& field) {
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        record += field;
+        return;
+    }
+    record += '"';
+    for (char c : field) {
+        if (c == '"') record += '"';
+        record += c;
+    }
+    record += '"';
+}

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/textcursor.h"
 
@@ -147,3 +148,10 @@ int FormatHexBytes(char* buffer, size_t size, double value);
 int EndTextLine(OutCursor& out, const char* lineStart);
 // The same with LF alone: 1 minus the number removed.
 int EndTextLineLf(OutCursor& out, const char* lineStart);
+
+// ---- CSV fields
+
+// Appends the field to a CSV record as RFC 4180 has it: whole when it holds
+// no comma, double quote, CR or LF, else between double quotes with each of
+// its double quotes doubled, so a spreadsheet reads back the same text.
+void AppendCsvField(std::string& record, const std::string& field);

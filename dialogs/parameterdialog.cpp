@@ -11,6 +11,7 @@
 #include "core/textchain.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
+#include "dialogs/netlistdialogs.h"
 #include "graphic/view.h"
 #include "core/componentfields.h"
 #include "nets/highlight.h"
@@ -28,6 +29,9 @@ static const ParameterTemplate kParameterTemplates[] = {
     {CMD_ZOOM_SCALE, "ZoomScale", "Set Zoom Scale", 4410, 4941},
     {CMD_EDIT_LOCATE_COMPONENT, "LocateComponent", "Locate Component", 2610, 2966},
     {CMD_SETUP_SELECT_SIGNAL, "SelectSignal", "Select Signal", 0, 3988},
+    {CMD_NET_NETLIST_IN, "NetListIn", "Netlist Import", 4220, 4922},
+    {CMD_NET_NETLIST_OUT, "NetListOut", "Netlist Export", 4230, 4934},
+    {CMD_FILE_BOM_IMPORT, "BomImport", "BOM Import File", 4250, 4944},
 };
 
 const ParameterTemplate* FindParameterTemplate(int command) {
@@ -118,6 +122,7 @@ int InitParameterValues(EditingWindow* window, int command, DialogValues* values
     *focusConfirm = 0;
     char buffer[kFieldBufferSize];
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
+    if (IsNetlistDialogCommand(t->command)) return InitNetlistDialogValues(window, t->command, values);
     switch (t->command) {
     case CMD_TAB_INFORMATION:
         FileInformationValues(window->ActiveDataFile, values);
@@ -197,6 +202,7 @@ int ConfirmParameterValues(EditingWindow* window, int command, const DialogValue
     *badField = 0;
     *result = 0;
     if (!t || !window) return 0;
+    if (IsNetlistDialogCommand(t->command)) return ConfirmNetlistDialogValues(window, t->command, values, result);
     const char* text = FieldText(values, t->field);
     switch (t->command) {
     case CMD_PLACE_COMPONENT:

@@ -7,6 +7,7 @@
 
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "core/textbuild.h"
 #include "core/textchain.h"
 #include "format/textreaders.h"
 
@@ -39,10 +40,6 @@ void DropControls(std::string& text, bool stopAtFormFeed) {
         end--;
     }
     text.resize(end);
-}
-
-bool NeedsCsvQuotes(const std::string& cell) {
-    return cell.find_first_of(",\"\r\n") != std::string::npos;
 }
 
 // The form of the lines a writer puts out.
@@ -99,16 +96,7 @@ int CsvRecordOfTableLine(const std::string& line, std::string& record) {
         size_t end = bar == std::string::npos ? text.size() : bar;
         std::string cell = text.substr(at, end - at);
         DropControls(cell, false);
-        if (NeedsCsvQuotes(cell)) {
-            record += '"';
-            for (char c : cell) {
-                if (c == '"') record += '"';
-                record += c;
-            }
-            record += '"';
-        } else {
-            record += cell;
-        }
+        AppendCsvField(record, cell);
         // A comma only before more text: an empty cell after a closing "|"
         // is no cell.
         at = end + 1;

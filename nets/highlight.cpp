@@ -92,18 +92,6 @@ bool ComponentReference(Cell* component, std::string* reference) {
     return true;
 }
 
-// The pin label of a pad: its pin name, else its number.
-std::string PinLabel(Cell* pad) {
-    Cell* pin = FindSubCell(pad, kPadPin);
-    if (!pin) return "";
-    if (pin->b.cell) {
-        char text[128];
-        CopyRecordText(text, sizeof text, pin->b.cell);
-        return text;
-    }
-    return std::to_string(pin->a.i);
-}
-
 }  // namespace
 
 int ClearItemHighlights(EditingWindow* window, Cell* dataFile) {
@@ -231,7 +219,7 @@ int HighlightPinByText(EditingWindow* window, const char* text, int keep) {
         for (Cell* item = NextMember(inner); item != inner; item = NextMember(item)) {
             uint8_t kind = ItemKind(item);
             if (kind == kItemPad && hasPin) {
-                bool match = EqualNoCase(PinLabel(item), pin);
+                bool match = EqualNoCase(PadPinLabel(item), pin);
                 if (match) result |= kPinTextPinMatched;
                 item->tag = uint8_t((item->tag & ~kItemMarkHighlight) |
                                     (match ? kItemMarkHighlighted : kItemMarkAttention));
@@ -293,3 +281,15 @@ int HighlightItem(EditingWindow* window, Cell* item, int keep) {
     RedrawItem(window, item);
     return 1;
 }
+
+std::string PadPinLabel(Cell* pad) {
+    Cell* pin = FindSubCell(pad, kPadPin);
+    if (!pin) return "";
+    if (pin->b.cell) {
+        char text[128];
+        CopyRecordText(text, sizeof text, pin->b.cell);
+        return text;
+    }
+    return std::to_string(pin->a.i);
+}
+

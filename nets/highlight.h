@@ -4,6 +4,8 @@
 // windows showing the document, with the cross-hair taken off and put back.
 #pragma once
 
+#include <string>
+
 #include "core/cell.h"
 
 struct EditingWindow;
@@ -52,3 +54,7 @@ int HighlightComponentByIndex(EditingWindow* window, int n);
 // 1; 0 for a null window or item or another kind.
 int MarkItemAttention(EditingWindow* window, Cell* item);
 int HighlightItem(EditingWindow* window, Cell* item, int keep);
+
+// The pin label of a pad: its pin name, else its number in decimal; empty
+// for a pad without pin.
+std::string PadPinLabel(Cell* pad);

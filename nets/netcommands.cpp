@@ -24,6 +24,8 @@
 #include "nets/clearance.h"
 #include "nets/highlight.h"
 #include "nets/netscan.h"
+#include "nets/netlistin.h"
+#include "nets/netlistout.h"
 #include "nets/netscanlog.h"
 #include "nets/ratnest.h"
 #include "nets/router/autoroute.h"
@@ -325,7 +327,13 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
         StartAutoroute(window, int(answer));
         return 1;
     }
-    default:   // net lists, the auto-router, the log, naming and pictures of nets are not here yet
+    case CMD_NET_NETLIST_OUT:
+        WriteNetlist(window);
+        return 1;
+    case CMD_NET_NETLIST_IN:
+        ReadNetlist(window);
+        return 1;
+    default:   // naming and pictures of nets are not here yet
         ErrorBeep();
         return 0;
     }

@@ -26,6 +26,9 @@ const CommandDialog kCommandDialogs[] = {
     {"AutoRoute", AutoRouteProc},
     {"SetupLayers", SetupLayersProc},
     {"FileParameters", FileParametersProc},
+    {"NetListOut", ParameterDialogProc},
+    {"NetListIn", ParameterDialogProc},
+    {"BomImport", ParameterDialogProc},
 };
 
 }  // namespace

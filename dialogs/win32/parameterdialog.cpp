@@ -9,6 +9,7 @@
 #include "dialogs/fillers.h"
 #include "graphic/dialogcalls.h"
 #include "dialogs/itemdialog.h"
+#include "dialogs/netlistdialogs.h"
 #include "dialogs/parameterdialog.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
@@ -88,6 +89,18 @@ INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, L
         if (id == 3880 && HIWORD(wParam) == LBN_SELCHANGE) {   // browsing the signals highlights them
             ReadDialogValues(dialog, state->values);
             ParameterSelectionChanged(DialogEditingWindow(dialog), state->command, id, state->values);
+            return TRUE;
+        }
+        // The option boxes and "&Save"; only clicks, for filling the name
+        // field sends its own notifications while the values are applied.
+        if (IsNetlistDialogCommand(state->command) && id != t->confirm) {
+            if (HIWORD(wParam) != BN_CLICKED) return FALSE;
+            ReadDialogValues(dialog, state->values);
+            if (NetlistDialogClicked(DialogEditingWindow(dialog), state->command, id, &state->values)) {
+                ApplyDialogValues(dialog, state->values);
+                if (int save = NetlistDialogSaveButton(state->command))
+                    EnableWindow(GetDlgItem(dialog, save), !state->values.disabled.count(save));
+            }
             return TRUE;
         }
         // A double click in the component or signal list confirms too.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,64 @@ TEST_F(ComponentFieldsTest, InsertionKeepsTheLeadingComponentsInOrder) {
     EXPECT_EQ(InsertComponentSorted(head, d), 0);
     EXPECT_EQ(InsertComponentSorted(head, line), 0);
     EXPECT_EQ(InsertComponentSorted(a, e), 0);   // not a list head
+}
+
+TEST_F(ComponentFieldsTest, ValueKeysPlaceTheDigitsByTheirMultiplier) {
+    struct Case {
+        const char* value;
+        const char* key;
+    } cases[] = {
+        {"4K7", "000004700000000000000"},
+        {"4.7K", "000004700000000000000"},
+        {"100n", "000000000000000100000"},
+        {"47", "000000047000000000000"},
+        {"2.2u", "000000000000002200000"},
+        {"2u2", "000000000000002200000"},
+        {"1M", "001000000000000000000"},
+        {"999K", "000999000000000000000"},
+        {"10\x80", "000000010000000000000"},     // the ohm sign is no multiplier
+        {"1234567890", "234567890000000000000"},   // leading digits beyond 10^8 dropped
+        {"3p3", "000000000000000000003"},          // the fraction of picofarads falls off the end
+        {"", "000000000000000000000"},
+    };
+    for (const Case& k : cases) {
+        Component c = Add("X", {{1, "C1"}, {2, k.value}});
+        char key[kValueSortKeySize];
+        EXPECT_EQ(ValueSortKey(c.item, key, 2), 1) << k.value;
+        EXPECT_EQ(std::string(key, sizeof key), k.key) << k.value;
+    }
+    Component none = Add("X", {{1, "C1"}});
+    char key[kValueSortKeySize];
+    EXPECT_EQ(ValueSortKey(none.item, key, 2), 0);
+    EXPECT_EQ(std::string(key, sizeof key), std::string(21, '0'));
+    char mega[kValueSortKeySize], kilo[kValueSortKeySize];
+    ValueSortKey(Add("X", {{2, "1M"}}).item, mega, 2);
+    ValueSortKey(Add("X", {{2, "999K"}}).item, kilo, 2);
+    EXPECT_GT(std::memcmp(mega, kilo, sizeof mega), 0);
+}
+
+TEST_F(ComponentFieldsTest, PartsListKeysSortValueBeforeNumber) {
+    const int widths[kPartsListWidthCount] = {12, 12, 0, 0, 0, 0, 0, 11, 3, 34};
+    auto key = [&](const char* ref, const char* value) {
+        std::vector<char> out(size_t(PartsListSortKeyLength(widths)) + 1, '#');
+        EXPECT_EQ(PartsListSortKey(Add("RES", {{1, ref}, {2, value}}).item, out.data(), widths), 1);
+        return std::string(out.data());
+    };
+    std::string r12 = key("R12", "4K7"), r3 = key("R3", "10K"), rn1 = key("RN1", "4K7");
+    EXPECT_LT(r12, r3);
+    EXPECT_GT(rn1, r3);
+    EXPECT_EQ(rn1.substr(1, 22), "N" + std::string(21, '0'));   // a second letter: no value part
+    // Layout: "R", blank, value, P2 12, P3 12, P0 11, then R with blanks to 4,
+    // the digits right-aligned in 6.
+    EXPECT_EQ(r12, "R 000004700000000000000" + std::string("4K7         ") + std::string(12, ' ') + "RES        " +
+                       "R   " + "    12");
+    // Equal parts with numbers past the budget compare by the budget only.
+    const int narrow[kPartsListWidthCount] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 2};
+    char a[64], b[64];
+    PartsListSortKey(Add("X", {{1, "U12"}}).item, a, narrow);
+    PartsListSortKey(Add("X", {{1, "U13"}}).item, b, narrow);
+    EXPECT_STREQ(a, b);
+    EXPECT_EQ(PartsListSortKey(nullptr, a, widths), 0);
 }
 
 }  // namespace

@@ -272,6 +272,31 @@ TEST_F(Dialogs, TheOtherOneFieldTemplatesStoreWhatWasTyped) {
     }
 }
 
+TEST_F(Dialogs, NetListOutBoxesAndFormatMakeTheResult) {
+    std::strcpy(window->ParameterBuffer.text, "C:\\BOARD.NET");
+    INT_PTR result = RunDialog(owner, "NetListOut", ParameterDialogProc, 20047, "Netlist Export", [](HWND d) {
+        EXPECT_EQ(GetFieldText(d, 4230), "C:\\BOARD.NET");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 4936)));   // nothing to save yet
+        EXPECT_EQ(IsDlgButtonChecked(d, 4231), 1u);
+        Press(d, 4244);                                         // Allegro
+        EXPECT_EQ(IsDlgButtonChecked(d, 4231), 1u);
+        for (int id : {4233, 4234, 4235, 4236, 4232}) Press(d, id);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(d, 4936)));
+        Type(d, 4230, "C:\\OUT.NET");
+        Photograph(d, "NetListOut");
+        Press(d, 4934);
+    });
+    EXPECT_EQ(result, 33695);
+    EXPECT_STREQ(window->ParameterBuffer.text, "C:\\OUT.NET");
+    result = RunDialog(owner, "NetListIn", ParameterDialogProc, 20041, "Netlist Import", [](HWND d) {
+        Press(d, 4221);   // replace all: the mismatch box goes, the parameters box stays
+        EXPECT_EQ(IsDlgButtonChecked(d, 4222), 0u);
+        EXPECT_EQ(IsDlgButtonChecked(d, 4223), 1u);
+        Press(d, 4922);
+    });
+    EXPECT_EQ(result, 16 + 5);
+}
+
 TEST_F(Dialogs, SelectLayerByKeyByListAndByRightClick) {
     INT_PTR result = RunDialog(owner, "SelectLayer", SelectLayerProc, kSelectLayerInit, "Select Layer", [](HWND d) {
         EXPECT_EQ(SendDlgItemMessageA(d, 4810, LB_GETCOUNT, 0, 0), 3);

@@ -42,20 +42,18 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
     case 'B': case 'b': return OnBlockCommand(window, code, source);
     case 'D': case 'd': return OnDeleteCommand(window, code, source);
     case 'E': case 'e': return OnEditCommand(window, code, source);
-    case 'F': case 'f': return OnGraphicFileCommand(window, code, source);
+    case 'F': case 'f':
+        if (code == CMD_FILE_BOM_IMPORT) {
+            ImportBom(window);
+            return 1;
+        }
+        return OnGraphicFileCommand(window, code, source);
     case 'G': case 'g': return OnGrabCommand(window, code, source);
     case 'N': case 'n': return OnNetCommand(window, code, source);
     case 'P': case 'p': return OnPlaceCommand(window, code, source);
     case 'S': case 's': return OnSetupCommand(window, code, source);
     case 'U': case 'u': return OnUndoCommand(window, code, source);
     case 'Z': case 'z': return OnZoomCommand(window, code, source);
-    case 'F': case 'f':   // of the File menu only what works on the board or schematic shown
-        if (code == CMD_FILE_BOM_IMPORT) {
-            ImportBom(window);
-            return 1;
-        }
-        PlayBeop();
-        return 0;
     default:   // a menu whose handler this program does not have
         PlayBeop();
         return 0;

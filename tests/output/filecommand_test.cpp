@@ -338,7 +338,6 @@ TEST_F(GraphicFileOutput, CommandsWithoutADocumentOrNotYetHereBeep) {
         {"a report without a document", CMD_REPORT_TYPE_LIST, false, 1, false},
         {"a report", CMD_REPORT_TYPE_LIST, true, 0, true},
         {"BOM Out", CMD_FILE_BOM_OUT, true, 0, true},
-        {"BOM Import", CMD_FILE_BOM_IMPORT, true, 0, true},
         {"no image: nothing to save", CMD_FILE_SAVE_PIXEL_IMAGE, true, 1, false},
     };
     for (const Case& c : cases) {

@@ -35,3 +35,10 @@ int OpenToolWindow(EditingWindow* window, int tool);
 // 1 when it was closed or opened, 0 (with ErrorBeep) when it could not be
 // opened.
 int ToggleToolWindow(EditingWindow* window, int tool);
+
+// Runs the modal "PointPlot" dialog over the window's frame: a text
+// window's block, or the profile line from FirstPoint to SecondPoint over a
+// graphic window's current image (the dialog needs the shared colour
+// chooser, which neither editor can reach; the shell defines it). 0.
+// Natively it is only counted (shell/posix/windowsystem_fake.h).
+int RunPointPlotDialog(EditingWindow* window);

@@ -26,6 +26,7 @@
 #include "graphic/capture.h"
 #include "graphic/commanddispatch.h"
 #include "graphic/crosshair.h"
+#include "graphic/dialogcalls.h"
 #include "graphic/grablist.h"
 #include "graphic/pick.h"
 #include "graphic/pointer.h"
@@ -414,6 +415,9 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_RETURN_TO_TEXT:   // an image map goes back to its page
         if (EditorKindOf(window) != kEditorImageMap) ErrorBeep();
         else ShowInEditorKind(window, kEditorText);
+        return 1;
+    case CMD_EDIT_QUERY_ITEMS:
+        ToggleToolWindow(window, kToolQueryItems);
         return 1;
     case CMD_EDIT_GRID_ALIGN_COMPONENTS:
     case CMD_EDIT_GRID_ALIGN_TEXT:

@@ -419,6 +419,9 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_QUERY_ITEMS:
         ToggleToolWindow(window, kToolQueryItems);
         return 1;
+    case CMD_EDIT_QUERY_SEQUENCE:
+        ToggleToolWindow(window, kToolQuerySequence);
+        return 1;
     case CMD_EDIT_GRID_ALIGN_COMPONENTS:
     case CMD_EDIT_GRID_ALIGN_TEXT:
     case CMD_EDIT_PAD_ALIGN_TRACKS:

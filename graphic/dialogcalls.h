@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "core/editwindow.h"
+
 struct EditingWindow;
 
 // The init value "SelectLayer" is opened with ('L' 'S'); it fills its list
@@ -24,6 +26,12 @@ constexpr intptr_t kNoSuchDialog = INTPTR_MIN;
 // the parameter and set-up dialogs 0 when escaped and not 0 when
 // confirmed; "SelectLayer" the layer chosen, -1 when escaped.
 intptr_t OpenCommandDialog(EditingWindow* window, const char* templateName, int init);
+
+// The Query Sequence window, opened by this number, lives in the
+// kToolQueryItems slot: at most one of the two is open.
+constexpr int kToolQuerySequence = kToolWindowCount;
+// The ToolWindows slot of a tool window.
+constexpr int ToolWindowSlot(int tool) { return tool == kToolQuerySequence ? kToolQueryItems : tool; }
 
 // Opens the modeless tool window of the ToolWindows index beside the view
 // (it stores its handle in ToolWindows when it opens). 1 when it opened, 0

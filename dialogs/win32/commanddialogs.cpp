@@ -42,6 +42,7 @@ intptr_t OpenCommandDialog(EditingWindow* window, const char* templateName, int 
 int OpenToolWindow(EditingWindow* window, int tool) {
     switch (tool) {
     case kToolQueryItems: return OpenQueryItemsWindow(window);
+    case kToolQuerySequence: return OpenQuerySequenceWindow(window);
     default: return 0;   // the other tool windows are not in this build yet
     }
 }

@@ -37,6 +37,9 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
 // Opens the modeless "QueryItems" tool window beside the window's frame
 // (win32/queryitems.cpp). 1 when it opened.
 int OpenQueryItemsWindow(EditingWindow* window);
+// Opens the modeless "QuerySequence" tool window in the same slot
+// (win32/querysequence.cpp). 1 when it opened.
+int OpenQuerySequenceWindow(EditingWindow* window);
 
 // The EditingWindow of a dialog: the window data of the top-level window
 // its owner chain leads to (an editing window's frame), or null.

@@ -12,6 +12,7 @@
 #include "resources/commandcodes.rh"
 #include "shell/posix/editdialog_fake.h"
 #include "dialogs/posix/commanddialogs_fake.h"
+#include "graphic/dialogcalls.h"
 #include "graphic/windowposts.h"
 
 using namespace commandscript;
@@ -208,6 +209,15 @@ TEST_F(EditMenuTest, QueryItemsOpensItsWindowOrClosesIt) {
     EXPECT_EQ(RecordedWindowPosts()[0].tool, kToolQueryItems);
     EXPECT_EQ(RecordedWindowPosts()[0].wParam, kCmdCancel);
     window->ToolWindows[kToolQueryItems] = nullptr;
+    // Query Sequence shares the slot: with Query Items open it closes it.
+    window->ToolWindows[kToolQueryItems] = reinterpret_cast<WindowHandle>(0x1234);
+    RecordedWindowPosts().clear();
+    EXPECT_EQ(Command(CMD_EDIT_QUERY_SEQUENCE, kSourceKey), 1);
+    ASSERT_EQ(RecordedWindowPosts().size(), 1u);
+    EXPECT_EQ(RecordedWindowPosts()[0].tool, kToolQueryItems);
+    window->ToolWindows[kToolQueryItems] = nullptr;
+    EXPECT_EQ(Command(CMD_EDIT_QUERY_SEQUENCE, kSourceKey), 1);
+    EXPECT_EQ(TheCommandDialogFake().toolsOpened, (std::vector<int>{kToolQueryItems, kToolQuerySequence}));
     // A window that cannot open beeps.
     TheCommandDialogFake().toolsOpen = false;
     Command(CMD_EDIT_QUERY_ITEMS, kSourceKey);

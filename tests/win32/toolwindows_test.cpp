@@ -1,7 +1,8 @@
 // The Query Items tool window under Wine, as a user reaches it: EQ opens it
 // at the frame's top-right corner, the update the view sends after a pause
 // of the cursor fills in the pad under it, a type button shows another
-// group and saves the choice, and EQ again closes it.
+// group and saves the choice, and EQ again closes it. Query Sequence: a
+// layer chosen and a spin step reach its first line.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,57 @@ TEST(ToolWindows, QueryItemsOpensShowsThePadUnderTheCursorAndCloses) {
     EXPECT_FALSE(IsWindow(dialog));
 
     DeleteSetting("Query Item Flags");
+    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
+    DestroyWindow(owner);
+    ReleaseCellTree(head->link);
+    FreeEditingWindowRecord(window);
+}
+
+TEST(ToolWindows, QuerySequenceStepsThroughTheLinesOfALayer) {
+    RegisterTestClass("QvToolOwner", DefWindowProcA);
+    HWND owner = CreateWindowExA(0, "QvToolOwner", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 700, 500,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    EditingWindow* window = NewEditingWindowRecord(kEditorEmbroidery, 0);
+    window->Frame = reinterpret_cast<WindowHandle>(owner);
+    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    Cell* head = CreateDataFile(window, "C:\\designs\\rose.emb", uint32_t(kEditorEmbroidery) << 16);
+    window->ActiveDataFile = head;
+    GetLayerByName(head, kLayerDrawing, 0x808080, 0, "Master");
+    GetLayerByName(head, kLayerDrawing, 0xFF0000, 0, "Red thread");
+    Cell* first = NewLineItem(head, 1, 0, 3, 0.01, 0, 0, 1, 0, nullptr);
+    NewLineItem(head, 1, 0, 3, 0.01, 0, 1, 1, 1, nullptr);
+    window->Zoom = 100;
+
+    EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_SEQUENCE, kSourceKey), 1);
+    HWND dialog = reinterpret_cast<HWND>(window->ToolWindows[kToolQueryItems]);
+    ASSERT_NE(dialog, nullptr);
+    PumpFor(200);
+    char caption[64] = "";
+    GetWindowTextA(dialog, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Query Sequence");
+    // Choose "Red thread", then one step up: the first line, highlighted.
+    HWND combo = GetDlgItem(dialog, 9800);
+    LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; i++) {
+        auto* record = reinterpret_cast<Cell*>(SendMessageA(combo, CB_GETITEMDATA, WPARAM(i), 0));
+        if (record && record->value == 1) SendMessageA(combo, CB_SETCURSEL, WPARAM(i), 0);
+    }
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(9800, CBN_SELCHANGE), LPARAM(combo));
+    EXPECT_EQ(Text(dialog, 4113), "2");
+    SendMessageA(dialog, WM_VSCROLL, SB_LINEUP, LPARAM(GetDlgItem(dialog, 4098)));
+    EXPECT_EQ(Text(dialog, 4097), "1");
+    EXPECT_EQ(Text(dialog, 4115), "Line");
+    EXPECT_TRUE(first->tag & kItemMarkHighlighted);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpFor(200);
+    EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "tool-QuerySequence.png"), 1);
+    // EQ closes it, as the two share their place; the highlight goes.
+    EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_ITEMS, kSourceKey), 1);
+    PumpFor(200);
+    EXPECT_EQ(window->ToolWindows[kToolQueryItems], nullptr);
+    EXPECT_FALSE(first->tag & kItemMarkHighlighted);
+
     SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
     DestroyWindow(owner);
     ReleaseCellTree(head->link);

@@ -287,7 +287,7 @@ uint32_t InitialQueryFlags(const EditingWindow* window) {
 }
 
 QueryItemsState OpenQueryItems(const EditingWindow* window) {
-    QueryItemsState s{};
+    QueryItemsState s;   // (not value-initialised: clang 14 fails on its array of strings)
     uint32_t flags = InitialQueryFlags(window);
     for (int k = 0; k < kQueryGroupCount; k++) s.letters[k] = char(kLetters[k] | (flags >> k & 1 ? 0 : 0x20));
     // The letters of the buttons are the template's: "L", "a", "P", "T", "x", "f", "c".

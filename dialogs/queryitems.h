@@ -27,9 +27,9 @@ constexpr int kQueryRowLimit = 9;   // rows of the largest group
 extern const int kQueryRowCount[kQueryGroupCount];
 
 struct QueryItemsState {
-    char letters[kQueryGroupCount];   // "LaPTxfc": upper case shown, lower case hidden
-    bool snap[kQueryGroupCount];      // the snap check boxes of pads, texts and components
-    bool saveFlags;                   // not in GIS map and pixel windows
+    char letters[kQueryGroupCount] = {};   // "LaPTxfc": upper case shown, lower case hidden
+    bool snap[kQueryGroupCount] = {};      // the snap check boxes of pads, texts and components
+    bool saveFlags = false;                // not in GIS map and pixel windows
     std::string values[kQueryGroupCount][kQueryRowLimit];
 };
 

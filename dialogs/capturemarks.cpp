@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "commands/blockclip.h"
 #include "core/decode.h"
+#include "core/sound.h"
 #include "core/extents.h"
 #include "core/items.h"
 #include "core/settings.h"
 #include "graphic/hittest.h"
 #include "graphic/pick.h"
+#include "platform/clipboard.h"
 #include "render/backbuffer.h"
 #include "render/viewhooks.h"
 
@@ -113,4 +116,78 @@ int UpdateCaptureMarks(EditingWindow* window, uint32_t flags) {
     }
     if (!IsEmptyExtents(changed)) InvalidateWorldRect(window, changed);
     return marked;
+}
+
+namespace {
+
+bool MarkedForCapture(const Cell* m) { return (m->tag & kMarks) == kItemMarkAttention; }
+
+// Visits the marked members in order, entering unmarked Components only.
+template <class Visit>
+void ForEachMarked(Cell* ring, Visit&& visit, int depth = 0) {
+    for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) {
+        if (MarkedForCapture(m)) {
+            if (!visit(m)) return;
+        } else if (m->tag == kItemComponent && m->link && depth < kNestingLimit) {
+            ForEachMarked(m->link, visit, depth + 1);
+        }
+    }
+}
+
+// The point the records are written relative to: the single marked item's
+// own point, else the cursor.
+WorldPoint CaptureReference(EditingWindow* w) {
+    int count = 0;
+    WorldPoint own = w->CursorPoint;
+    ForEachMarked(w->ActiveDataFile, [&](Cell* m) {
+        count++;
+        switch (ItemKind(m)) {
+        case kItemComponent: {
+            ComponentData c;
+            DecodeComponent(&c, m);
+            own = {c.x, c.y};
+            count = 1;
+            return false;   // the first marked component decides
+        }
+        case kItemArc: { ArcData a; DecodeArc(&a, m); own = {a.centerX, a.centerY}; break; }
+        case kItemSpiral: { SpiralData s; DecodeSpiral(&s, m); own = {s.centerX, s.centerY}; break; }
+        case kItemPad: { PadData p; DecodePad(&p, m); own = {p.centerX, p.centerY}; break; }
+        case kItemText: { TextData t; DecodeText(&t, m, nullptr); own = {t.x, t.y}; break; }
+        case kItemPixelArray: {
+            PixelArrayData p;
+            DecodePixelArray(&p, m);
+            if (p.image) own = {p.image->x, p.image->y};
+            break;
+        }
+        default: own = w->CursorPoint; break;
+        }
+        return true;
+    });
+    return count == 1 ? own : w->CursorPoint;
+}
+
+}  // namespace
+
+std::string CaptureClipboardText(EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return "";
+    WorldPoint o = CaptureReference(window);
+    std::string text = std::string(kClipboardDataHead) + "\r\n\r\n";
+    bool any = false;
+    ForEachMarked(head, [&](Cell* m) {
+        any = true;
+        WriteClipboardItem(head->link, m, text, o.x, o.y, 2);
+        return true;
+    });
+    return any ? text : "";
+}
+
+int CopyCaptureMarks(EditingWindow* window) {
+    std::string text = CaptureClipboardText(window);
+    if (text.empty() || !PutClipboardText(window->Frame, text, nullptr, 0)) {
+        ErrorBeep();
+        return 0;
+    }
+    PlayPeep();
+    return 1;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/cell.h"
 #include "core/editwindow.h"
@@ -29,3 +30,14 @@ int UpdateCaptureMarks(EditingWindow* window, uint32_t flags);
 // the same layer only. At most 1024 ends wait to be followed. The number of
 // items marked (lines, and the vias and dots passed).
 int TraceCaptureTrack(EditingWindow* window, Cell* line, struct Extents* changed);
+
+// The clipboard text of the marked items: the ClipboardData heading, an
+// empty line and their records relative to the reference point (a single
+// marked pad's centre, a text's position, a component's insertion point...;
+// the cursor point for a track or anything else). Empty when nothing is
+// marked.
+std::string CaptureClipboardText(EditingWindow* window);
+// The copy of a click: the text onto the clipboard and the Peep, answering
+// 1 (the window then closes). Nothing marked, or a clipboard that cannot be
+// opened or filled: ErrorBeep, 0, and the window and its marks stay.
+int CopyCaptureMarks(EditingWindow* window);

@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "dialogs/capturemarks.h"
+#include "platform/posix/clipboard_fake.h"
 
 using namespace commandscript;
 
@@ -72,6 +73,66 @@ TEST_F(CaptureMarksTest, LinesFirstThenTheOtherTypesAndComponentsWhole) {
     EXPECT_EQ(UpdateCaptureMarks(window, 64), 2);
     EXPECT_TRUE(Marked(inner));
     EXPECT_TRUE(Marked(part.item));
+}
+
+}  // namespace
+
+namespace {
+
+class CaptureCopyTest : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        TheClipboardFake() = ClipboardFake{};
+    }
+    void TearDown() override {
+        TheClipboardFake() = ClipboardFake{};
+        CommandTest::TearDown();
+    }
+    // The record lines of the clipboard text, after its heading.
+    static std::vector<std::string> Records(const std::string& text) {
+        std::vector<std::string> lines;
+        size_t at = text.find("\r\n\r\n");
+        EXPECT_EQ(text.substr(0, at), "Quorvanta Clipboard Data");
+        for (size_t p = at + 4; p < text.size();) {
+            size_t end = text.find("\r\n", p);
+            lines.push_back(text.substr(p, end - p));
+            p = end + 2;
+        }
+        return lines;
+    }
+};
+
+TEST_F(CaptureCopyTest, RecordsRelativeToTheirReferencePoint) {
+    Pad(3, 2, 1, 1, 0.2);
+    window->CursorPoint = {3.05, 2};
+    ASSERT_EQ(UpdateCaptureMarks(window, 4), 1);
+    std::vector<std::string> pad = Records(CaptureClipboardText(window));
+    ASSERT_EQ(pad.size(), 1u);
+    EXPECT_NE(pad[0].find("0,0"), std::string::npos) << pad[0];   // at its own centre
+    // A track of two lines: relative to the cursor.
+    Line(0, 0, 1, 0);
+    Line(1, 0, 1, 1);
+    window->CursorPoint = {0.5, 0};
+    ASSERT_EQ(UpdateCaptureMarks(window, 1), 2);
+    std::vector<std::string> track = Records(CaptureClipboardText(window));
+    ASSERT_EQ(track.size(), 2u);
+    EXPECT_NE(track[0].find("-.5"), std::string::npos) << track[0];
+    EXPECT_EQ(CopyCaptureMarks(window), 1);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Peep"});
+    EXPECT_EQ(TheClipboardFake().text, CaptureClipboardText(window));
+}
+
+TEST_F(CaptureCopyTest, NothingMarkedOrARefusedClipboardBeepsAndKeepsTheMarks) {
+    EXPECT_EQ(CopyCaptureMarks(window), 0);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    Cell* line = Line(0, 0, 1, 0);
+    window->CursorPoint = {0.5, 0};
+    UpdateCaptureMarks(window, 1);
+    TheClipboardFake().refuseText = true;
+    EXPECT_EQ(CopyCaptureMarks(window), 0);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    EXPECT_EQ(line->tag & 0x30, 0x20);
 }
 
 }  // namespace

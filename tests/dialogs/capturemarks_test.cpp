@@ -110,6 +110,7 @@ TEST_F(CaptureCopyTest, RecordsRelativeToTheirReferencePoint) {
     std::vector<std::string> pad = Records(CaptureClipboardText(window));
     ASSERT_EQ(pad.size(), 1u);
     EXPECT_NE(pad[0].find("0,0"), std::string::npos) << pad[0];   // at its own centre
+    EXPECT_EQ(pad[0].find(".05"), std::string::npos) << pad[0];   // not relative to the cursor
     // A track of two lines: relative to the cursor.
     Line(0, 0, 1, 0);
     Line(1, 0, 1, 1);

@@ -422,6 +422,15 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_QUERY_SEQUENCE:
         ToggleToolWindow(window, kToolQuerySequence);
         return 1;
+    case CMD_EDIT_CAPTURE:
+        if (window->ToolWindows[kToolCapture]) {
+            ToggleToolWindow(window, kToolCapture);
+            return 1;
+        }
+        SuspendCursor(window, 1);   // the cross-hair suspended while the window is made
+        ToggleToolWindow(window, kToolCapture);
+        SuspendCursor(window, 0);
+        return 1;
     case CMD_EDIT_GRID_ALIGN_COMPONENTS:
     case CMD_EDIT_GRID_ALIGN_TEXT:
     case CMD_EDIT_PAD_ALIGN_TRACKS:

@@ -191,3 +191,11 @@ int CopyCaptureMarks(EditingWindow* window) {
     PlayPeep();
     return 1;
 }
+
+void ClearCaptureMarks(EditingWindow* window) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return;
+    Extents changed = EmptyExtents();
+    ClearMarks(head, &changed, 0);
+    if (!IsEmptyExtents(changed)) InvalidateWorldRect(window, changed);
+}

@@ -31,6 +31,10 @@ int UpdateCaptureMarks(EditingWindow* window, uint32_t flags);
 // items marked (lines, and the vias and dots passed).
 int TraceCaptureTrack(EditingWindow* window, Cell* line, struct Extents* changed);
 
+// Clears every highlight and attention mark of the document and repaints
+// what carried one: the window closes.
+void ClearCaptureMarks(EditingWindow* window);
+
 // The clipboard text of the marked items: the ClipboardData heading, an
 // empty line and their records relative to the reference point (a single
 // marked pad's centre, a text's position, a component's insertion point...;

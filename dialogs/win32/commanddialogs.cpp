@@ -43,6 +43,7 @@ int OpenToolWindow(EditingWindow* window, int tool) {
     switch (tool) {
     case kToolQueryItems: return OpenQueryItemsWindow(window);
     case kToolQuerySequence: return OpenQuerySequenceWindow(window);
+    case kToolCapture: return OpenCaptureWindow(window);
     default: return 0;   // the other tool windows are not in this build yet
     }
 }

@@ -40,6 +40,9 @@ int OpenQueryItemsWindow(EditingWindow* window);
 // Opens the modeless "QuerySequence" tool window in the same slot
 // (win32/querysequence.cpp). 1 when it opened.
 int OpenQuerySequenceWindow(EditingWindow* window);
+// Opens the modeless "Capture" tool window over the view's bottom edge
+// (win32/capture.cpp). 1 when it opened.
+int OpenCaptureWindow(EditingWindow* window);
 
 // The EditingWindow of a dialog: the window data of the top-level window
 // its owner chain leads to (an editing window's frame), or null.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/datafile.h"
@@ -138,6 +139,53 @@ TEST(ToolWindows, QuerySequenceStepsThroughTheLinesOfALayer) {
     PumpFor(200);
     EXPECT_EQ(window->ToolWindows[kToolQueryItems], nullptr);
     EXPECT_FALSE(first->tag & kItemMarkHighlighted);
+
+    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
+    DestroyWindow(owner);
+    ReleaseCellTree(head->link);
+    FreeEditingWindowRecord(window);
+}
+
+TEST(ToolWindows, CaptureMarksTheTrackUnderTheCursorAndCopiesIt) {
+    RegisterTestClass("QvToolOwner", DefWindowProcA);
+    HWND owner = CreateWindowExA(0, "QvToolOwner", "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 700, 500,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    EditingWindow* window = NewEditingWindowRecord(kEditorPcb, 0);
+    window->Frame = reinterpret_cast<WindowHandle>(owner);
+    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    Cell* head = CreateDataFile(window, "C:\\boards\\capture.pcb", uint32_t(kEditorPcb) << 16);
+    window->ActiveDataFile = head;
+    GetLayerByName(head, kLayerCopper, 0x808080, 0, "Top");
+    Cell* a = NewLineItem(head, 0, 0, 3, 0.01, 0, 0, 1, 0, nullptr);
+    Cell* b = NewLineItem(head, 0, 0, 3, 0.01, 1, 0, 1, 1, nullptr);
+    window->Zoom = 100;
+    window->CursorPoint = {0.5, 0};
+
+    EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_CAPTURE, kSourceKey), 1);
+    HWND dialog = reinterpret_cast<HWND>(window->ToolWindows[kToolCapture]);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text(dialog, 1001), "L");
+    EXPECT_EQ(Text(dialog, 1002), "a");
+    SendMessageA(dialog, WM_COMMAND, CMD_EDIT_QUERY_ITEMS, 0);
+    EXPECT_EQ(a->tag & 0x30, 0x20);
+    EXPECT_EQ(b->tag & 0x30, 0x20);
+    PumpFor(100);
+    EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "tool-Capture.png"), 1);
+    SendMessageA(dialog, WM_COMMAND, 39321, 0);   // the click in the view
+    PumpFor(100);
+    EXPECT_EQ(window->ToolWindows[kToolCapture], nullptr);
+    EXPECT_EQ(a->tag & 0x30, 0);
+    std::string copied;
+    if (OpenClipboard(owner)) {
+        if (HANDLE data = GetClipboardData(CF_TEXT)) {
+            if (const char* text = static_cast<const char*>(GlobalLock(data))) copied = text;
+            GlobalUnlock(data);
+        }
+        CloseClipboard();
+    }
+    EXPECT_EQ(copied.rfind("Quorvanta Clipboard Data\r\n\r\n", 0), 0u) << copied;
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 4);
 
     SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
     DestroyWindow(owner);

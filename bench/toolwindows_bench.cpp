@@ -1,12 +1,14 @@
 // Figures of the tool windows and the n-body viewer: one update of the
-// Query Items window with every group shown over the large board (it runs
-// on every pause of the cursor), and one redraw of an n-body frame with its
+// Query Items window with every group shown over the large board and one of
+// the Capture window's marks (both run on every pause of the cursor), and
+// one redraw of an n-body frame with its
 // globe of 15 x 256 lines (it runs on every frame or turn key).
 #include <benchmark/benchmark.h>
 
 #include "bench/largeboard.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "dialogs/capturemarks.h"
 #include "dialogs/queryitems.h"
 #include "graphic/nbody.h"
 #include "core/textchain.h"
@@ -28,6 +30,22 @@ void BM_QueryItemsUpdate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QueryItemsUpdate)->Unit(benchmark::kMillisecond);
+
+// One update of the Capture window over the large board with lines first:
+// the track under the cursor traced, every mark of the board cleared first.
+void BM_CaptureTrace(benchmark::State& state) {
+    largeboard::Board& b = largeboard::TheBoard();
+    b.window->Zoom = b.fittedZoom;
+    int i = 0, marked = 0;
+    for (auto _ : state) {
+        b.window->CursorPoint = {1.0 + (i % 97) * 0.18, 1.0 + (i % 53) * 0.19};
+        marked += UpdateCaptureMarks(b.window, kDefaultCaptureFlags);
+        i++;
+    }
+    ClearCaptureMarks(b.window);
+    state.counters["marked"] = benchmark::Counter(marked, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CaptureTrace)->Unit(benchmark::kMillisecond);
 
 // A data set of one frame of 100 bodies, drawn again and again.
 void BM_NBodyGlobeRedraw(benchmark::State& state) {

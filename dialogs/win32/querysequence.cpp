@@ -55,7 +55,8 @@ INT_PTR CALLBACK QuerySequenceProc(HWND dialog, UINT message, WPARAM wParam, LPA
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         if (w) w->ToolWindows[kToolQueryItems] = reinterpret_cast<WindowHandle>(dialog);
         SetDialogIcon(dialog);
-        if (w) FillItemLayerCombo(dialog, w->ActiveDataFile, -1);
+        // No "None" entry: the visible layers and layer 0, none selected.
+        if (w) FillItemLayerCombo(dialog, w->ActiveDataFile, CurrentLayerOf(w->ActiveDataFile));
         SelectItemLayerCombo(dialog, -1);
         RECT frame, self;
         if (w && w->Frame && GetWindowRect(reinterpret_cast<HWND>(w->Frame), &frame) && GetWindowRect(dialog, &self))

@@ -6,5 +6,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return importfuzz::Run("nbody", "input.txt", data, size, ImportNBodyDataset, kFileTypeNBody,
-                           "Dataset:\nNewtonian n-body simulation.\n");
+                           "Dataset:\nNewtonian n-body simulation.\n", true);   // time steps hold TextLines
 }

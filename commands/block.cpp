@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int32_t kRubberBandDashedCrossHair = 1;
 // The hairline of a polyline preview edge: the smallest positive normal double.
 constexpr double kHairlineWidth = DBL_MIN;
 constexpr int kHairlineDecimals = 3;

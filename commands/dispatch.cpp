@@ -9,6 +9,7 @@
 #include "commands/block.h"
 #include "commands/filecommand.h"
 #include "commands/helpmenu.h"
+#include "commands/profileline.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/sound.h"
@@ -23,6 +24,7 @@
 #include "core/framehooks.h"
 #include "core/options.h"
 #include "core/programstate.h"
+#include "resources/commandcodes.rh"
 
 int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source) {
     if (RecordDispatchesOnly) {
@@ -39,6 +41,10 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
     }
     switch ((code >> 8) & 0xFF) {
     case '?': return OnHelpCommand(window, code, source);
+    case 'A': case 'a':   // of the astro menu only Profile Line so far
+        if (code == CMD_ARRAY_PROFILE_LINE) return ProfileLineCommand(window, code, source);
+        PlayBeop();
+        return 0;
     case 'B': case 'b': return OnBlockCommand(window, code, source);
     case 'D': case 'd': return OnDeleteCommand(window, code, source);
     case 'E': case 'e': return OnEditCommand(window, code, source);

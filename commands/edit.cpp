@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "commands/align.h"
 #include "commands/block.h"
 #include "commands/blockclip.h"
 #include "commands/component.h"
@@ -28,6 +29,7 @@
 #include "graphic/capture.h"
 #include "graphic/commanddispatch.h"
 #include "graphic/crosshair.h"
+#include "graphic/dialogcalls.h"
 #include "graphic/grablist.h"
 #include "graphic/pick.h"
 #include "graphic/pointer.h"
@@ -351,6 +353,51 @@ int LoadComponentWorkingText(EditingWindow* window, Cell* component) {
 
 namespace {
 
+// The alignments: carried items are dropped, the user confirms the
+// warning (Cancel is the default), and the whole document is aligned.
+int AlignCommand(EditingWindow* window, uint32_t code) {
+    struct Alignment {
+        uint32_t code;
+        const char* caption;
+        const char* text;
+        int (*run)(EditingWindow*);
+    };
+    static const Alignment kAlignments[] = {
+        {CMD_EDIT_GRID_ALIGN_COMPONENTS, "Component Grid Snap Warning",
+         "This function will move all components to\nthe nearest grid snap position.\n\nDo you wish to proceed?",
+         GridAlignComponents},
+        {CMD_EDIT_GRID_ALIGN_TEXT, "Text Grid Snap Warning",
+         "This function will move all text strings\nto the nearest grid snap position.\n\nDo you wish to proceed?",
+         GridAlignTexts},
+        {CMD_EDIT_PAD_ALIGN_TRACKS, "Track Pad Snap Warning",
+         "This function will move all track\nendpoints to the center of their pads.\n\nDo you wish to proceed?",
+         AlignTracksToPads},
+        {CMD_EDIT_CENTER_SMT, "Component Centroid Warning",
+         "This function will move all SMT component\ninsertion points to the centroid point of\nthe component."
+         "\n\nDo you wish to proceed?",
+         CenterSmtInsertionPoints},
+    };
+    const Alignment* row = nullptr;
+    for (const Alignment& a : kAlignments)
+        if (a.code == code) row = &a;
+    if (!row) return 1;
+    if (FirstCarried(window)) {
+        BeginScreenOutput(window->View);
+        int shown = EraseCrossHair(window);
+        DropGrab(window);
+        if (shown) DrawCrossHair(window);
+        EndScreenOutput();
+    }
+    SuspendCursor(window, 1);
+    int answer = ShowMessageBox(window->Frame, row->text, row->caption, kMessageBoxOkCancel | kMessageBoxDefaultSecond);
+    SuspendCursor(window, 0);
+    if (answer == kMessageAnswerOk && row->run(window)) {
+        window->RedrawRequest = kRepaintAll;
+        InvalidateView(window);
+    }
+    return 1;
+}
+
 int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     const uint16_t layer = uint16_t(CurrentLayer(window));
     const double t = window->Zoom > 0 ? 2.0 / window->Zoom : 0.0;   // two pixels
@@ -388,6 +435,26 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
         if (EditorKindOf(window) != kEditorImageMap) ErrorBeep();
         else ShowInEditorKind(window, kEditorText);
         return 1;
+    case CMD_EDIT_QUERY_ITEMS:
+        ToggleToolWindow(window, kToolQueryItems);
+        return 1;
+    case CMD_EDIT_QUERY_SEQUENCE:
+        ToggleToolWindow(window, kToolQuerySequence);
+        return 1;
+    case CMD_EDIT_CAPTURE:
+        if (window->ToolWindows[kToolCapture]) {
+            ToggleToolWindow(window, kToolCapture);
+            return 1;
+        }
+        SuspendCursor(window, 1);   // the cross-hair suspended while the window is made
+        ToggleToolWindow(window, kToolCapture);
+        SuspendCursor(window, 0);
+        return 1;
+    case CMD_EDIT_GRID_ALIGN_COMPONENTS:
+    case CMD_EDIT_GRID_ALIGN_TEXT:
+    case CMD_EDIT_PAD_ALIGN_TRACKS:
+    case CMD_EDIT_CENTER_SMT:
+        return AlignCommand(window, code);
     case CMD_EDIT_COMPONENTS:
         if (OpenEditComponentsDialog(window, 0) > 0) {
             window->RedrawRequest = kRepaintAll;

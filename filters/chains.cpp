@@ -45,6 +45,7 @@ const ImporterRow kImportChain[] = {
     {"ImportTangoSchematic", ImportTangoSchematic, kFileTypeTangoSchematic, kRuleB, false},
     {"ImportCircuitMakerText", ImportCircuitMakerText, kFileTypeCircuitMaker, kRuleB, false},
     {"ImportApertureStatusText", ImportApertureStatusText, kFileTypeApertureStatus, kRuleB, false},
+    {"ImportNBodyDataset", ImportNBodyDataset, 0, kRuleD, false},
     {"ImportPecStitches", ImportPecStitches, kFileTypePec, kRuleA, false},
     {"ImportDstStitches", ImportDstStitches, kFileTypeDst, kRuleA, false},
     {"ImportShapeFile", ImportShapeFile, kFileTypeShape, kRuleE, true},

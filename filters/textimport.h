@@ -19,3 +19,7 @@ uint32_t ImportCircuitMakerText(EditingWindow* window, Cell* dataFile, BufferedF
 // A board: 0x2544E, or 0 when the file is not a status text.
 uint32_t ImportApertureStatusText(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
                                   uint16_t code);
+// A drawing of time steps for the n-body viewer: 0x44141, or 0 for any
+// requested code but 0 and for a file that is not a simulation's output.
+uint32_t ImportNBodyDataset(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
+                            uint16_t code);

@@ -25,14 +25,16 @@ inline void Check(double v) {
     if (!std::isfinite(v)) std::abort();
 }
 
-// Walks the document's items, those of Components too.
-inline void CheckItems(Cell* head) {
+// Walks the document's items, those of Components too. TextLines are left
+// behind only by importers whose documents hold them (`textLines`).
+inline void CheckItems(Cell* head, bool textLines = false) {
     std::vector<Cell*> rings = {head};
     while (!rings.empty()) {
         Cell* ring = rings.back();
         rings.pop_back();
         for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) {
-            if (m->tag == 0x8F || m->tag == 13) std::abort();   // a block or a placeholder left behind
+            if (m->tag == 0x8F || (m->tag == 13 && !textLines)) std::abort();   // a block or a placeholder left behind
+            if (m->tag == 13) continue;
             if (m->tag == kTagHeaderRecord) continue;
             if (ItemKind(m) != kItemComponent && ItemLayer(m) == kRatnestLayer) std::abort();
             switch (ItemKind(m)) {
@@ -74,7 +76,7 @@ inline void CheckItems(Cell* head) {
 // `target` names the scratch folder; `name` is the file's name (its
 // ending may choose a reading).
 inline int Run(const char* target, const char* name, const uint8_t* data, size_t size, ImportReader reader,
-               uint16_t ownCode, const std::string& signature) {
+               uint16_t ownCode, const std::string& signature, bool textLines = false) {
     static const std::string input = fuzzscratch::Path(target, name);
     {
         FILE* out = std::fopen(input.c_str(), "wb");
@@ -88,7 +90,7 @@ inline int Run(const char* target, const char* name, const uint8_t* data, size_t
     if (OpenReadFile(file, input.c_str())) {
         ReadFileBlock(file);
         uint16_t code = size > 0 && (data[size - 1] & 1) ? ownCode : 0;
-        if (reader(nullptr, s.head, file, input.c_str(), code)) CheckItems(s.head);
+        if (reader(nullptr, s.head, file, input.c_str(), code)) CheckItems(s.head, textLines);
     }
     CloseFile(file);
     fuzzsession::EndSession(s);

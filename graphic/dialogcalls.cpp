@@ -6,8 +6,8 @@
 #include "graphic/windowposts.h"
 
 int ToggleToolWindow(EditingWindow* window, int tool) {
-    if (window->ToolWindows[tool]) {
-        PostToolMessage(window, tool, kMsgCommand, kCmdCancel, 0);
+    if (window->ToolWindows[ToolWindowSlot(tool)]) {
+        PostToolMessage(window, ToolWindowSlot(tool), kMsgCommand, kCmdCancel, 0);
         return 1;
     }
     if (OpenToolWindow(window, tool)) return 1;

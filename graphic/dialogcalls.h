@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "core/editwindow.h"
+
 struct EditingWindow;
 
 // The init value "SelectLayer" is opened with ('L' 'S'); it fills its list
@@ -25,6 +27,12 @@ constexpr intptr_t kNoSuchDialog = INTPTR_MIN;
 // confirmed; "SelectLayer" the layer chosen, -1 when escaped.
 intptr_t OpenCommandDialog(EditingWindow* window, const char* templateName, int init);
 
+// The Query Sequence window, opened by this number, lives in the
+// kToolQueryItems slot: at most one of the two is open.
+constexpr int kToolQuerySequence = kToolWindowCount;
+// The ToolWindows slot of a tool window.
+constexpr int ToolWindowSlot(int tool) { return tool == kToolQuerySequence ? kToolQueryItems : tool; }
+
 // Opens the modeless tool window of the ToolWindows index beside the view
 // (it stores its handle in ToolWindows when it opens). 1 when it opened, 0
 // when it could not or this build has none of that kind.
@@ -35,3 +43,10 @@ int OpenToolWindow(EditingWindow* window, int tool);
 // 1 when it was closed or opened, 0 (with ErrorBeep) when it could not be
 // opened.
 int ToggleToolWindow(EditingWindow* window, int tool);
+
+// Runs the modal "PointPlot" dialog over the window's frame: a text
+// window's block, or the profile line from FirstPoint to SecondPoint over a
+// graphic window's current image (the dialog needs the shared colour
+// chooser, which neither editor can reach; the shell defines it). 0.
+// Natively it is only counted (shell/posix/windowsystem_fake.h).
+int RunPointPlotDialog(EditingWindow* window);

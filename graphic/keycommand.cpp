@@ -20,6 +20,7 @@
 #include "graphic/cursormove.h"
 #include "graphic/grablist.h"
 #include "graphic/grabtransform.h"
+#include "graphic/nbody.h"
 #include "graphic/capture.h"
 #include "graphic/view.h"
 #include "graphic/windowposts.h"
@@ -423,8 +424,15 @@ int GraphicKeyCode(EditingWindow* window, int keyCode) {
         break;
     case 0x343E: case 0x4E2B: StepVisibleLayer(w, true); break;    // > Num+
     case 0x333C: case 0x4A2D: StepVisibleLayer(w, false); break;   // < Num-
-    case 0x342E: StepPixelArray(w, 1, false); break;               // .
-    case 0x332C: StepPixelArray(w, -1, false); break;              // ,
+    case 0x342E:                                                   // .
+        if (!IsNBodyDataSet(w->ActiveDataFile)) StepPixelArray(w, 1, false);
+        else if (StepNBodyTime(w, kNBodyNextFrame)) DrawNBodyFrame(w, nullptr);
+        else ErrorBeep();
+        break;
+    case 0x332C:                                                   // ,
+        if (!IsNBodyDataSet(w->ActiveDataFile)) StepPixelArray(w, -1, false);
+        else if (StepNBodyTime(w, kNBodyPreviousFrame)) DrawNBodyFrame(w, nullptr);
+        break;
     case 0x3200: StepPixelArray(w, 1, true); break;                // #M
     case 0x2200: NextGrid(w); break;                               // #G
     case 0x2C00: AddColorMapArray(w); break;                       // #Z
@@ -436,7 +444,12 @@ int GraphicKeyCode(EditingWindow* window, int keyCode) {
         w->BarsHidden = w->BarsHidden ? 0 : kAllBarsHidden;
         ApplyFrameBars(w);
         break;
-    case 0x3300: case 0x3400: ErrorBeep(); break;                  // #, #.: only data sets of bodies in time turn
+    case 0x3300: case 0x3400:                                      // #, #.: only data sets of bodies turn
+        if (IsNBodyDataSet(w->ActiveDataFile) &&
+            StepNBodyTime(w, keyCode == 0x3300 ? kNBodyTurnForward : kNBodyTurnBack))
+            DrawNBodyFrame(w, nullptr);
+        else ErrorBeep();
+        break;
     case 0x2500:                                                   // #K
         if (EditorKindOf(w) == kEditorAstro) PostViewCommand(w, CMD_ARRAY_STACK_IMAGES);
         break;

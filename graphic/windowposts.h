@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/editwindow.h"
@@ -50,6 +51,8 @@ void PostToolMessage(EditingWindow* window, int tool, uint32_t message, uintptr_
 // Marks the part of the view that the tool window covers for a repaint
 // with erasing; nothing when that tool window is closed.
 void InvalidateViewUnderTool(EditingWindow* window, int tool);
+// Sets the caption of the window's frame.
+void SetFrameCaption(EditingWindow* window, const char* text);
 // Tells an open QuickZoom window that the view scrolled or zoomed.
 inline void TellQuickZoom(EditingWindow* window) {
     PostToolMessage(window, kToolQuickZoom, kMsgCommand, kCmdQuickZoomUpdate, 0);
@@ -64,3 +67,5 @@ struct WindowPost {
     uintptr_t wParam;  // of a tool message
 };
 std::vector<WindowPost>& RecordedWindowPosts();
+// The last caption given to a frame.
+std::string& RecordedFrameCaption();

@@ -14,6 +14,7 @@
 #include "core/textview.h"
 #include "format/savefile.h"
 #include "graphic/commanddispatch.h"
+#include "graphic/dialogcalls.h"
 #include "resources/commandcodes.rh"
 #include "text/textclip.h"
 #include "text/textedit.h"

@@ -61,7 +61,5 @@ void ShowKeystrokeMacroState(EditingWindow* window, int replay);
 // The view switch: the window shows its document in the document's own
 // kind, an HTML text document first built into its image map.
 void SwitchTextView(EditingWindow* window);
-// Runs the modal "PointPlot" dialog over the window's frame (the dialog
-// needs the shared colour chooser, which the text editor cannot reach).
-// 0. Natively it is only counted (shell/posix/windowsystem_fake.h).
-int RunPointPlotDialog(EditingWindow* window);
+// RunPointPlotDialog, which the graphic commands open too, is declared in
+// graphic/dialogcalls.h.

@@ -42,7 +42,11 @@ intptr_t OpenCommandDialog(EditingWindow* window, const char* templateName, int 
     return kNoSuchDialog;
 }
 
-int OpenToolWindow(EditingWindow*, int) {
-    // None of the modeless tool windows the commands open is in this build yet.
-    return 0;
+int OpenToolWindow(EditingWindow* window, int tool) {
+    switch (tool) {
+    case kToolQueryItems: return OpenQueryItemsWindow(window);
+    case kToolQuerySequence: return OpenQuerySequenceWindow(window);
+    case kToolCapture: return OpenCaptureWindow(window);
+    default: return 0;   // the other tool windows are not in this build yet
+    }
 }

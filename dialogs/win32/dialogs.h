@@ -34,6 +34,16 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // values, 0 on Escape (win32/fileparameters.cpp).
 INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Opens the modeless "QueryItems" tool window beside the window's frame
+// (win32/queryitems.cpp). 1 when it opened.
+int OpenQueryItemsWindow(EditingWindow* window);
+// Opens the modeless "QuerySequence" tool window in the same slot
+// (win32/querysequence.cpp). 1 when it opened.
+int OpenQuerySequenceWindow(EditingWindow* window);
+// Opens the modeless "Capture" tool window over the view's bottom edge
+// (win32/capture.cpp). 1 when it opened.
+int OpenCaptureWindow(EditingWindow* window);
+
 // The EditingWindow of a dialog: the window data of the top-level window
 // its owner chain leads to (an editing window's frame), or null.
 EditingWindow* DialogEditingWindow(HWND dialog);

@@ -31,3 +31,9 @@ void InvalidateViewUnderTool(EditingWindow* window, int tool) {
 }
 void FocusView(EditingWindow*) { RecordedWindowPosts().push_back({WindowPost::kFocusView, 0, 0, 0, 0}); }
 void SendKeyToLogWindow(EditingWindow*) { RecordedWindowPosts().push_back({WindowPost::kLogKey, 0, 0, 0, 0}); }
+
+std::string& RecordedFrameCaption() {
+    static std::string caption;
+    return caption;
+}
+void SetFrameCaption(EditingWindow*, const char* text) { RecordedFrameCaption() = text ? text : ""; }

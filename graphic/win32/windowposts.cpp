@@ -65,3 +65,11 @@ void SendKeyToLogWindow(EditingWindow* window) {
     if (!record || EditorKindOf(record) != kEditorText || !record->View) return;
     SendMessageA(Hwnd(record->View), CurrentKeyMessage.message, CurrentKeyMessage.wParam, CurrentKeyMessage.lParam);
 }
+
+std::string& RecordedFrameCaption() {
+    static std::string caption;   // nothing is recorded here
+    return caption;
+}
+void SetFrameCaption(EditingWindow* window, const char* text) {
+    if (window->Frame && window->SubWindowMark == 0) SetWindowTextA(Hwnd(window->Frame), text ? text : "");
+}

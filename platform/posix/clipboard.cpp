@@ -16,6 +16,7 @@ ClipboardFake& TheClipboardFake() {
 
 int PutClipboardText(void*, const std::string& text, const uint8_t* record, size_t recordSize) {
     ClipboardFake& c = TheClipboardFake();
+    if (c.refuseText) return 0;
     c = ClipboardFake{};
     c.hasText = true;
     c.text = text;

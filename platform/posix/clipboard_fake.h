@@ -14,5 +14,6 @@ struct ClipboardFake {
     std::string block;             // the private block format
     bool hasPicture = false;
     std::string picture;           // CF_DIB bytes
+    bool refuseText = false;       // PutClipboardText fails, as when another program holds the clipboard
 };
 ClipboardFake& TheClipboardFake();

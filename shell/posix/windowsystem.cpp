@@ -11,6 +11,7 @@
 #include "shell/monitors.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
+#include "graphic/dialogcalls.h"
 #include "text/textviewhooks.h"
 
 namespace {

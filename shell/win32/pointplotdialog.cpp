@@ -15,6 +15,7 @@
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
 #include "shell/win32/quicklaunch.h"
+#include "graphic/dialogcalls.h"
 #include "text/pointplot.h"
 #include "text/textviewhooks.h"
 

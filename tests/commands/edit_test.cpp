@@ -11,6 +11,9 @@
 #include "render/strokefont.h"
 #include "resources/commandcodes.rh"
 #include "shell/posix/editdialog_fake.h"
+#include "dialogs/posix/commanddialogs_fake.h"
+#include "graphic/dialogcalls.h"
+#include "graphic/windowposts.h"
 
 using namespace commandscript;
 
@@ -186,11 +189,40 @@ TEST_F(EditMenuTest, MirrorAndTurnThePixelArrayUnderTheCursor) {
 }
 
 TEST_F(EditMenuTest, CodesWithoutAToolPlayBeop) {
-    for (uint32_t code : {17702u, 17717u, 17746u, 17760u, uint32_t(CMD_EDIT_QUERY_ITEMS)}) {
+    for (uint32_t code : {17702u, 17717u, 17746u, 17760u}) {
         EXPECT_EQ(Command(code, kSourceKey), 1) << code;
         EXPECT_EQ(Sounds(), std::vector<std::string>{"Beop"}) << code;
     }
     EXPECT_EQ(Items(), 0);
+}
+
+TEST_F(EditMenuTest, QueryItemsOpensItsWindowOrClosesIt) {
+    ResetCommandDialogFake();
+    TheCommandDialogFake().toolsOpen = true;
+    EXPECT_EQ(Command(CMD_EDIT_QUERY_ITEMS, kSourceKey), 1);
+    EXPECT_EQ(TheCommandDialogFake().toolsOpened, std::vector<int>{kToolQueryItems});
+    // Open: the command posts it the cancel that closes it.
+    window->ToolWindows[kToolQueryItems] = reinterpret_cast<WindowHandle>(0x1234);
+    RecordedWindowPosts().clear();
+    EXPECT_EQ(Command(CMD_EDIT_QUERY_ITEMS, kSourceKey), 1);
+    ASSERT_EQ(RecordedWindowPosts().size(), 1u);
+    EXPECT_EQ(RecordedWindowPosts()[0].tool, kToolQueryItems);
+    EXPECT_EQ(RecordedWindowPosts()[0].wParam, kCmdCancel);
+    window->ToolWindows[kToolQueryItems] = nullptr;
+    // Query Sequence shares the slot: with Query Items open it closes it.
+    window->ToolWindows[kToolQueryItems] = reinterpret_cast<WindowHandle>(0x1234);
+    RecordedWindowPosts().clear();
+    EXPECT_EQ(Command(CMD_EDIT_QUERY_SEQUENCE, kSourceKey), 1);
+    ASSERT_EQ(RecordedWindowPosts().size(), 1u);
+    EXPECT_EQ(RecordedWindowPosts()[0].tool, kToolQueryItems);
+    window->ToolWindows[kToolQueryItems] = nullptr;
+    EXPECT_EQ(Command(CMD_EDIT_QUERY_SEQUENCE, kSourceKey), 1);
+    EXPECT_EQ(TheCommandDialogFake().toolsOpened, (std::vector<int>{kToolQueryItems, kToolQuerySequence}));
+    // A window that cannot open beeps.
+    TheCommandDialogFake().toolsOpen = false;
+    Command(CMD_EDIT_QUERY_ITEMS, kSourceKey);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    ResetCommandDialogFake();
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
         {"ImportCircuitMakerText", {"s.txt", "CircuitMaker Text\n\n1\n2\n3\n4\n5\n6\n3 R1\n0 0 0\n"}},
         {"ImportApertureStatusText", {"s.txt", "*STATUS\n*END_STATUS\n*PADS 1\n0 0 0 1\n"}},
         {"ImportShapeFile", {"map.shp", shape}},
+        {"ImportNBodyDataset", {"run.txt", "Dataset:\r\nNewtonian n-body simulation.\r\nTime: 0\r\n|1|1|0|0|0|0\r\n"}},
         {"ImportDxf", {"drawing.txt", dxf}},
         {"ImportGcode", {"board.nc", gcode}},
         {"ImportHpgl", {"plot.plt", hpgl}},
@@ -76,7 +77,7 @@ TEST(ImportChain, OrderOfTheTable) {
     const char* expected[] = {"ReadNativeDataFile", "ReadLegacyV4File", "ReadLegacyV3File", "ReadLegacyV2File",
                               "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl", "ImportDxf",
                               "ImportTangoPcb", "ImportTangoSchematic", "ImportCircuitMakerText",
-                              "ImportApertureStatusText", "ImportPecStitches", "ImportDstStitches",
+                              "ImportApertureStatusText", "ImportNBodyDataset", "ImportPecStitches", "ImportDstStitches",
                               "ImportShapeFile"};
     size_t count = 0;
     const ImporterRow* rows = ImportChainRows(&count);

@@ -69,13 +69,17 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
         {"ImportExcellon", {"board.drl", drill}},
         {"ImportTangoPcb", {"board.pcb", "VERSION 1\r\nBOARD\r\nLINE 10 0 0 0 100 0 0 0\r\n"}},
         {"ImportTangoSchematic", {"sheet.sch", "TANGO_SCHEMATIC\nWIRE 0 0 100 0\n"}},
+        {"ImportProtelPcb", {"board.pcb", "PCB FILE 4\r\nFT\r\n0 0 1000 0 10 1\r\n"}},
+        {"ImportGenCad", {"board.cad", "$HEADER\r\nGENCAD 1.4\r\n$ENDHEADER\r\n$BOARD\r\nLINE 0 0 1 0\r\n$ENDBOARD\r\n"}},
+        {"ImportPadsPcb", {"board.asc", "!PADS-POWERPCB-V5.0-BASIC!\n*LINES*\nOPEN 2 0 0\n0 0\n1000000 0\n"}},
     };
 }
 
 TEST(ImportChain, OrderOfTheTable) {
     const char* expected[] = {"ReadNativeDataFile", "ReadLegacyV4File", "ReadLegacyV3File", "ReadLegacyV2File",
                               "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl", "ImportDxf",
-                              "ImportTangoPcb", "ImportTangoSchematic", "ImportCircuitMakerText",
+                              "ImportTangoPcb", "ImportTangoSchematic", "ImportProtelPcb", "ImportGenCad",
+                              "ImportPadsPcb", "ImportCircuitMakerText",
                               "ImportApertureStatusText", "ImportPecStitches", "ImportDstStitches",
                               "ImportShapeFile"};
     size_t count = 0;

@@ -265,9 +265,11 @@ void ReadV4Component(ProtelState& s) {
     OpenComponent(s, inner);
 }
 
-void ReadV4Item(ProtelState& s, char kind) {
-    std::string values;
-    if (!NextLine(s, values)) return;
+// `rest`: what follows the record's two letters on its own line. Some
+// writers put the values there instead of on the next line.
+void ReadV4Item(ProtelState& s, char kind, const char* rest) {
+    std::string values = rest;
+    if (values.find_first_not_of(' ') == std::string::npos && !NextLine(s, values)) return;
     char* p = values.data();
     switch (kind) {
     case 'T': {
@@ -324,7 +326,8 @@ void ReadProtelV4Line(ProtelState& s, const char* line) {
     if (StartsWith(line, "ENDCOMP")) CloseComponent(s);
     else if (StartsWith(line, "COMP")) ReadV4Component(s);
     else if (StartsWith(line, "NETDEF")) ReadNetDefinition(s);
-    else if (std::strlen(line) == 2 && (line[0] == 'C' || line[0] == 'F')) ReadV4Item(s, line[1]);
+    else if ((line[0] == 'C' || line[0] == 'F') && line[1] > ' ' && (!line[2] || line[2] == ' '))
+        ReadV4Item(s, line[1], line + 2);
 }
 
 // ---- Version 6 records

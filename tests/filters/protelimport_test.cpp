@@ -105,6 +105,8 @@ TEST(ProtelImport, File4Records) {
         {"layer number wraps at 16", "FT\n0 0 1 0 10 17\n", {"Line 7 w0.01 (0,0)-(0.001,0)"}},
         {"record cut off by the end", "FT\n", {}},
         {"three characters are no record", "FTX\n0 0 1 0 10 1\n", {}},
+        {"values on the record's own line", "FP 0 0 60 60 1 28 1 13\nnone\nFV  100 200 50 25\n",
+         {"Pad 0 t1 0.06x0.06 h0.028 (0,0)", "Pad 0 t3 0.05x0.05 h0.025 (0.1,0.2)"}},
         {"component with both labels shown", V4Component("U1", "500 600 0 0", V4Pad(0, "1")),
          {"Component 0", "  Text 3 h0.06 (0.1,0.3) r0.25 mirrored '&1'", "  Text 3 h0.06 (0.1,0.2) r0 '&2'",
           "  Pad 0 t1 0.06x0.06 h0.03 (0,0)"}},

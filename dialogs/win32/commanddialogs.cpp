@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/datafile.h"
 #include "dialogs/win32/dialogs.h"
 
 namespace {
@@ -39,7 +40,15 @@ intptr_t OpenCommandDialog(EditingWindow* window, const char* templateName, int 
     return kNoSuchDialog;
 }
 
-int OpenToolWindow(EditingWindow*, int) {
-    // None of the modeless tool windows the commands open is in this build yet.
-    return 0;
+int OpenToolWindow(EditingWindow* window, int tool) {
+    // Of the modeless tool windows the commands open, this build has the
+    // thread colours window of embroidery documents.
+    if (tool != kToolEmbroideryBox || !window || EditorKindOf(window) != kEditorEmbroidery) return 0;
+    // Its sliders are the common controls' trackbars.
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    HWND frame = reinterpret_cast<HWND>(window->Frame);
+    HWND box = CreateDialogParamA(GetModuleHandleA(nullptr), "EmbroideryBox", frame, EmbroideryBoxProc,
+                                  LPARAM(window));
+    return box != nullptr;
 }

@@ -34,6 +34,11 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // values, 0 on Escape (win32/fileparameters.cpp).
 INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// "EmbroideryBox": the thread colours window, modeless on the frame; init
+// parameter the EditingWindow. It keeps its handle in the window's tool
+// windows while open and closes on Cancel (win32/embroiderybox.cpp).
+INT_PTR CALLBACK EmbroideryBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The EditingWindow of a dialog: the window data of the top-level window
 // its owner chain leads to (an editing window's frame), or null.
 EditingWindow* DialogEditingWindow(HWND dialog);

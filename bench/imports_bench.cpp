@@ -1,4 +1,6 @@
 // Reading foreign CAD files: a 10 MB Gerber layer of dense tracks and pads,
+// Tango and Protel boards whose items name nets and pins (looked up in
+// indexes, not by walks of the document),
 // a DXF of LINE, ARC, POLYLINE, TEXT and INSERT entities (per MB, to set
 // beside the time `wc -l` takes for the same file), and a shape file of
 // 60,000 polygons with a million points, whose layer per record must not
@@ -14,6 +16,8 @@
 #include "bench/benchfolder.h"
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
+#include "core/items.h"
+#include "filters/boardimport.h"
 #include "filters/camimport.h"
 #include "filters/dxfimport.h"
 #include "filters/embroidery.h"
@@ -28,6 +32,19 @@ std::string Write(const std::string& name, const std::string& bytes) {
     return path;
 }
 
+// Members of the ring and of the Components in it.
+int64_t CountMembers(Cell* ring) {
+    int64_t n = 0;
+    for (Cell* m = NextMember(ring); m != ring; m = NextMember(m)) {
+        n++;
+        if (ItemKind(m) == kItemComponent && m->tag == kItemComponent && m->link) n += CountMembers(m->link);
+    }
+    return n;
+}
+
+// Reads the file with the reader per iteration; the counter "members" tells
+// how many records and items the last read left, so a reader that stopped
+// early shows.
 void ReadWith(benchmark::State& state, const std::string& path, ImportReader reader, uint16_t code) {
     BufferedFile* file = NewBufferedFile();
     for (auto _ : state) {
@@ -35,6 +52,7 @@ void ReadWith(benchmark::State& state, const std::string& path, ImportReader rea
         if (!OpenReadFile(file, path.c_str())) state.SkipWithError("cannot open");
         ReadFileBlock(file);
         benchmark::DoNotOptimize(reader(nullptr, head, file, path.c_str(), code));
+        state.counters["members"] = double(CountMembers(head));
         CloseFile(file);
         ReleaseCellTree(head->link);
     }
@@ -155,5 +173,72 @@ const std::string& PesFilePath() {
 
 void BM_Pes500kStitches(benchmark::State& state) { ReadWith(state, PesFilePath(), ImportPecStitches, kFileTypePec); }
 BENCHMARK(BM_Pes500kStitches)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// A Tango board of 5,000 components with 40,000 pads and 200,000 tracks, all
+// naming their nets and components by number.
+const std::string& TangoBoardPath() {
+    static const std::string path = [] {
+        std::string s = ";Tango-PCB\n";
+        const int nets = 2000, components = 5000;
+        for (int n = 1; n <= nets; n++) s += "NET \"N" + std::to_string(n) + "\" " + std::to_string(n) + " 0\n";
+        for (int c = 1; c <= components; c++) {
+            int x = (c % 100) * 400, y = (c / 100) * 400;
+            s += "COMP \"U" + std::to_string(c) + "\" \"74HC00\" \"c\" \"DIP8\" \"x\" " + std::to_string(x) + " " +
+                 std::to_string(y) + " 0 0 0 0 " + std::to_string(c) + "\n";
+            for (int p = 1; p <= 8; p++)
+                s += "PAD RD 60 60 30 X N " + std::to_string(p) + " " + std::to_string(x + p * 100) + " " +
+                     std::to_string(y) + " " + std::to_string((c * 8 + p) % nets + 1) + " " + std::to_string(c) + "\n";
+        }
+        for (int64_t t = 0; t < 200000; t++) {
+            int64_t x = (t * 7919) % 40000, y = (t * 104729) % 20000;
+            s += "LINE 10 0 " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(x + 250) + " " +
+                 std::to_string(y) + " " + std::to_string(t % nets + 1) + " 0\n";
+        }
+        return Write("board.tango", s);
+    }();
+    return path;
+}
+
+void BM_TangoBoard200kTracks(benchmark::State& state) {
+    ReadWith(state, TangoBoardPath(), ImportTangoPcb, kFileTypeTangoPcb);
+}
+BENCHMARK(BM_TangoBoard200kTracks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A Protel File 4 board whose 2,000 net blocks name 20,000 pins on 5,000
+// components of four pads each.
+const std::string& ProtelBoardPath() {
+    static const std::string path = [] {
+        std::string s = "PCB FILE 4\r\n";
+        const int components = 5000;
+        for (int c = 1; c <= components; c++) {
+            std::string x = std::to_string((c % 100) * 400), y = std::to_string((c / 100) * 400);
+            s += "COMP\r\nU" + std::to_string(c) + "\r\nDIP4\r\n74HC00\r\n" + x + " " + y + " 60 0 0 7\r\n" + x + " " +
+                 y + " 60 0 0 7\r\n" + x + " " + y + " 0 0\r\n";
+            for (int p = 1; p <= 4; p++)
+                s += "CP\r\n" + std::to_string((c % 100) * 400 + p * 100) + " " + y + " 60 60 1 30 0 0\r\n" +
+                     std::to_string(p) + "\r\n";
+            s += "ENDCOMP\r\n";
+        }
+        for (int n = 0; n < 2000; n++) {
+            s += "NETDEF\r\nNET" + std::to_string(n) + "\r\n(\r\n\r\n";
+            for (int k = 0; k < 10; k++) {
+                int pin = n * 10 + k;   // each of the 20,000 pins once
+                s += "U" + std::to_string(pin / 4 + 1) + "-" + std::to_string(pin % 4 + 1) + "\r\n";
+            }
+            s += ")\r\n";
+        }
+        return Write("board.protel", s);
+    }();
+    return path;
+}
+
+void BM_ProtelBoard2000NetBlocks(benchmark::State& state) {
+    ReadWith(state, ProtelBoardPath(), ImportProtelPcb, kFileTypeProtel);
+}
+BENCHMARK(BM_ProtelBoard2000NetBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -23,9 +23,9 @@ namespace {
 
 constexpr const char* kTangoCommonHead[] = {
     "-gu1.000\",25.4mm", "-gd.1,FFFFFF,909090,FFFFFF,FFFF00", "-gc.011,.013,.008,.008,.01,.002,.011",
-    "-gm3,6,3,0",        "-gp1,0,1.0,0,0,0,0,24",            "-gs0.025\",2,1,5,25,100,0.1mm",
-    "-y0",
 };
+constexpr const char* kTangoCommonMiddle[] = {"-gp1,0,1.0,0,0,0,0,24", "-gs0.025\",2,1,5,25,100,0.1mm", "-y0"};
+constexpr const char* kTangoDrawModes = "-gm3,6,3,0";
 constexpr const char* kTangoCommonTail[] = {"-dp.01,.005,.03,.03,.002", "-dy", "-b", "-bTHD.LIB", "-bSMD.LIB"};
 
 constexpr const char* kPcbLayerSet[] = {
@@ -52,8 +52,10 @@ constexpr uint16_t kTangoLayerMap[32] = {7, 8, 10, 9, 11, 12, 13, 14, 3, 4, 5, 6
 
 const uint8_t kSize3 = ValueSubType(3, 0);
 
-void SetUpDocument(Cell* head, const char* const* layers, size_t layerCount) {
+void SetUpDocument(Cell* head, const char* drawModes, const char* const* layers, size_t layerCount) {
     ApplyImportOptions(head, kTangoCommonHead, std::size(kTangoCommonHead));
+    ApplyImportOptions(head, &drawModes, 1);
+    ApplyImportOptions(head, kTangoCommonMiddle, std::size(kTangoCommonMiddle));
     ApplyImportOptions(head, layers, layerCount);
     ApplyImportOptions(head, kTangoCommonTail, std::size(kTangoCommonTail));
 }
@@ -80,15 +82,6 @@ std::string NextToken(char*& cursor) {
     char* start = cursor;
     ReadQuotedToken(cursor);
     return start;
-}
-
-// A pin field: digits only give a number, anything else a PinRecord.
-void PinOf(Cell* head, const std::string& pin, int32_t* number, Cell** record) {
-    *number = 0;
-    *record = nullptr;
-    if (pin.empty()) return;
-    if (pin.find_first_not_of("0123456789") == std::string::npos) *number = ParseInt(pin.c_str());
-    else *record = GetPinName(head, pin.c_str());
 }
 
 // A Fill under construction: its bounds cells, the end of its chain and the
@@ -122,35 +115,6 @@ void AddVertex(Polygon& p, double x, double y) {
 void DropThinPolygons(const std::vector<Polygon>& polygons) {
     for (const Polygon& p : polygons)
         if (p.item && p.vertices < 3) ReleaseCellTree(p.item);
-}
-
-// A Component appended to `list` with its header and labels (label numbers
-// in `labelNumbers`); answers its inner ring, or null when the pool gives out.
-Cell* NewComponent(Cell* list, const char* name, double x, double y, double x1, double y1, double x2, double y2,
-                   const int* labelNumbers, const std::string* labels, int labelCount, uint16_t number) {
-    Cell* component = AllocTaggedCell(MakeItemTagWord(kItemComponent, 0, number));
-    Cell* inner = AllocCell();
-    if (!component || !inner) {
-        if (component) FreeCell(component);
-        if (inner) FreeCell(inner);
-        return nullptr;
-    }
-    MakeRingOfOne(inner);
-    component->link = inner;
-    inner->link = component;
-    ListInsertBefore(component, list);
-    Cell* header = ListAppendTagged(inner, MakeItemTagWord(kTagHeaderRecord, 0, 0));
-    Cell* last = header;
-    const uint8_t codes[] = {kCompX, kCompY, kCompX1, kCompY1, kCompX2, kCompY2, kCompRotation};
-    const double values[] = {x, y, x1, y1, x2, y2, 0};
-    for (int i = 0; i < 7 && last; i++)
-        last = ChainAppendValue(last, codes[i], kCoordinateSubType, WordOf(values[i]), WordOfInt(0));
-    if (last) StoreCellText(last, name);
-    for (int i = 0; i < labelCount; i++) {
-        Cell* label = ListAppendTagged(inner, MakeItemTagWord(kTagHeaderRecord, uint8_t(labelNumbers[i]), 0));
-        if (label) StoreCellText(label, labels[i].c_str());
-    }
-    return inner;
 }
 
 void FinishComponents(Cell* head, bool clearNumbers) {
@@ -255,7 +219,7 @@ void ReadPcbPad(TangoPcb& s, char* p) {
     else if (plane[0] == 'G') layer = 10;
     int32_t number;
     Cell* record;
-    PinOf(s.head, pin, &number, &record);
+    ImportPinOf(s.head, pin, &number, &record);
     NewPadItem(list, layer, type, kSize3, sizeX, sizeY, hole, x, y, 0, number, record, signal);
 }
 
@@ -335,7 +299,7 @@ void ReadPcbLine(TangoPcb& s, char* line) {
         int32_t number = NextInt(p);
         const int numbers[] = {1, 2, 3, 9};
         const std::string labels[] = {t[0], t[1], t[2], t[4]};
-        Cell* inner = NewComponent(s.head, t[3].c_str(), x, y, x1, y1, x2, y2, numbers, labels, 4, uint16_t(number));
+        Cell* inner = NewImportComponent(s.head, t[3].c_str(), x, y, x1, y1, x2, y2, numbers, labels, 4, uint16_t(number), 0);
         if (inner) s.components.emplace(uint16_t(number), inner);
     }
 }
@@ -476,7 +440,7 @@ void ReadSchematicLine(TangoSchematic& s, char* line) {
         if (!pad || pad->tag != kItemPad) return;
         int32_t number;
         Cell* record;
-        PinOf(s.head, designator, &number, &record);
+        ImportPinOf(s.head, designator, &number, &record);
         Cell* tail = pad;
         while (tail->link) tail = tail->link;
         CellWord a = WordOfInt(record ? 0 : number);
@@ -494,7 +458,7 @@ void ReadSchematicLine(TangoSchematic& s, char* line) {
         ReadAttribute(s, p);
     } else if (StartsWith(line, "PART ")) {
         coords(v, 6);
-        Cell* inner = NewComponent(s.head, "PART", v[0], v[1], v[2], v[3], v[4], v[5], nullptr, nullptr, 0, 0);
+        Cell* inner = NewImportComponent(s.head, "PART", v[0], v[1], v[2], v[3], v[4], v[5], nullptr, nullptr, 0, 0, 0);
         if (inner) s.list = inner;
     } else if (StartsWith(line, "PARTEND")) {
         s.list = s.head;
@@ -519,6 +483,46 @@ bool VersionThenBoard(BufferedFile* file) {
 }
 
 }  // namespace
+
+void ImportPinOf(Cell* head, const std::string& pin, int32_t* number, Cell** record) {
+    *number = 0;
+    *record = nullptr;
+    if (pin.empty()) return;
+    if (pin.find_first_not_of("0123456789") == std::string::npos) *number = ParseInt(pin.c_str());
+    else *record = GetPinName(head, pin.c_str());
+}
+
+void SetUpTangoBoard(Cell* head, const char* drawModes) {
+    SetUpDocument(head, drawModes, kPcbLayerSet, std::size(kPcbLayerSet));
+}
+
+Cell* NewImportComponent(Cell* list, const char* name, double x, double y, double x1, double y1, double x2, double y2,
+                   const int* labelNumbers, const std::string* labels, int labelCount, uint16_t number,
+                        double rotation) {
+    Cell* component = AllocTaggedCell(MakeItemTagWord(kItemComponent, 0, number));
+    Cell* inner = AllocCell();
+    if (!component || !inner) {
+        if (component) FreeCell(component);
+        if (inner) FreeCell(inner);
+        return nullptr;
+    }
+    MakeRingOfOne(inner);
+    component->link = inner;
+    inner->link = component;
+    ListInsertBefore(component, list);
+    Cell* header = ListAppendTagged(inner, MakeItemTagWord(kTagHeaderRecord, 0, 0));
+    Cell* last = header;
+    const uint8_t codes[] = {kCompX, kCompY, kCompX1, kCompY1, kCompX2, kCompY2, kCompRotation};
+    const double values[] = {x, y, x1, y1, x2, y2, rotation};
+    for (int i = 0; i < 7 && last; i++)
+        last = ChainAppendValue(last, codes[i], kCoordinateSubType, WordOf(values[i]), WordOfInt(0));
+    if (last) StoreCellText(last, name);
+    for (int i = 0; i < labelCount; i++) {
+        Cell* label = ListAppendTagged(inner, MakeItemTagWord(kTagHeaderRecord, uint8_t(labelNumbers[i]), 0));
+        if (label) StoreCellText(label, labels[i].c_str());
+    }
+    return inner;
+}
 
 int ReadQuotedToken(char*& cursor) {
     char* p = cursor;
@@ -552,7 +556,7 @@ uint32_t ImportTangoPcb(EditingWindow*, Cell* dataFile, BufferedFile* file, cons
     ImportStep step = ImportStepFor(kRuleB, kFileTypeTangoPcb, code);
     if (step == kImportRefuse || !dataFile || !file) return 0;
     if (step == kImportTest && !BeginsWith(file, ";Tango-PCB") && !VersionThenBoard(file)) return 0;
-    SetUpDocument(dataFile, kPcbLayerSet, std::size(kPcbLayerSet));
+    SetUpTangoBoard(dataFile, kTangoDrawModes);
     TangoPcb s = {dataFile, {}, {}, {}};
     while (ReadFileLine(file) > 0) ReadPcbLine(s, file->line);
     DropThinPolygons(s.polygons);
@@ -566,7 +570,7 @@ uint32_t ImportTangoSchematic(EditingWindow*, Cell* dataFile, BufferedFile* file
     if (step == kImportTest && !BeginsWith(file, ";Tango-Schematic") && !BeginsWith(file, "TANGO-SCHEMATIC") &&
         !BeginsWith(file, "TANGO_SCHEMATIC"))
         return 0;
-    SetUpDocument(dataFile, kSchematicLayers, std::size(kSchematicLayers));
+    SetUpDocument(dataFile, kTangoDrawModes, kSchematicLayers, std::size(kSchematicLayers));
     TangoSchematic s = {dataFile, dataFile, {}};
     while (ReadFileLine(file) > 0) ReadSchematicLine(s, file->line);
     DropThinPolygons(s.polygons);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/datafile.h"
 #include "dialogs/win32/dialogs.h"
 
 namespace {
@@ -47,6 +48,16 @@ int OpenToolWindow(EditingWindow* window, int tool) {
     case kToolQueryItems: return OpenQueryItemsWindow(window);
     case kToolQuerySequence: return OpenQuerySequenceWindow(window);
     case kToolCapture: return OpenCaptureWindow(window);
+    case kToolEmbroideryBox: {   // the thread colours of embroidery documents
+        if (!window || EditorKindOf(window) != kEditorEmbroidery) return 0;
+        // Its sliders are the common controls' trackbars.
+        INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
+        InitCommonControlsEx(&controls);
+        HWND frame = reinterpret_cast<HWND>(window->Frame);
+        HWND box = CreateDialogParamA(GetModuleHandleA(nullptr), "EmbroideryBox", frame, EmbroideryBoxProc,
+                                      LPARAM(window));
+        return box != nullptr;
+    }
     default: return 0;   // the other tool windows are not in this build yet
     }
 }

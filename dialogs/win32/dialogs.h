@@ -43,6 +43,10 @@ int OpenQuerySequenceWindow(EditingWindow* window);
 // Opens the modeless "Capture" tool window over the view's bottom edge
 // (win32/capture.cpp). 1 when it opened.
 int OpenCaptureWindow(EditingWindow* window);
+// "EmbroideryBox": the thread colours window, modeless on the frame; init
+// parameter the EditingWindow. It keeps its handle in the window's tool
+// windows while open and closes on Cancel (win32/embroiderybox.cpp).
+INT_PTR CALLBACK EmbroideryBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The EditingWindow of a dialog: the window data of the top-level window
 // its owner chain leads to (an editing window's frame), or null.

@@ -70,14 +70,18 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
         {"ImportExcellon", {"board.drl", drill}},
         {"ImportTangoPcb", {"board.pcb", "VERSION 1\r\nBOARD\r\nLINE 10 0 0 0 100 0 0 0\r\n"}},
         {"ImportTangoSchematic", {"sheet.sch", "TANGO_SCHEMATIC\nWIRE 0 0 100 0\n"}},
+        {"ImportProtelPcb", {"board.pcb", "PCB FILE 4\r\nFT\r\n0 0 1000 0 10 1\r\n"}},
+        {"ImportGenCad", {"board.cad", "$HEADER\r\nGENCAD 1.4\r\n$ENDHEADER\r\n$BOARD\r\nLINE 0 0 1 0\r\n$ENDBOARD\r\n"}},
+        {"ImportPadsPcb", {"board.asc", "!PADS-POWERPCB-V5.0-BASIC!\n*LINES*\nOPEN 2 0 0\n0 0\n1000000 0\n"}},
     };
 }
 
 TEST(ImportChain, OrderOfTheTable) {
     const char* expected[] = {"ReadNativeDataFile", "ReadLegacyV4File", "ReadLegacyV3File", "ReadLegacyV2File",
                               "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl", "ImportDxf",
-                              "ImportTangoPcb", "ImportTangoSchematic", "ImportCircuitMakerText",
-                              "ImportApertureStatusText", "ImportNBodyDataset", "ImportPecStitches", "ImportDstStitches",
+                              "ImportTangoPcb", "ImportTangoSchematic", "ImportProtelPcb", "ImportGenCad",
+                              "ImportPadsPcb", "ImportCircuitMakerText", "ImportApertureStatusText",
+                              "ImportNBodyDataset", "ImportPecStitches", "ImportDstStitches",
                               "ImportShapeFile"};
     size_t count = 0;
     const ImporterRow* rows = ImportChainRows(&count);
@@ -142,21 +146,40 @@ TEST(ImportChain, ShortChainAddsOnlyWhatABoardOrDrawingTakesIn) {
 }
 
 // A reload passes the stored answer's code back into the chain: each
-// document is read again by the importer that made it, though a DST
-// document's code ED is also the one the Excellon reader takes untested.
-TEST(ImportChain, ReloadWithTheStoredCodeReachesTheSameImporter) {
+// document, changed on disk, is read again by the importer that made it,
+// though a DST document's code ED is also the one the Excellon reader takes
+// untested, and a Tango board's TB is taken untested by its own reader.
+TEST(ImportChain, ReloadAfterAChangeOnDiskReachesTheSameImporter) {
     auto samples = Samples();
-    const char* importers[] = {"ImportPecStitches", "ImportDstStitches", "ImportExcellon", "ImportGerber",
-                               "ImportShapeFile", "ImportDxf"};
-    for (const char* importer : importers) {
+    std::string dst = samples["ImportDstStitches"].second;
+    std::string pec = samples["ImportPecStitches"].second;
+    pec.insert(pec.size() - 2, "\x07\x07");
+    const std::pair<const char*, std::string> changes[] = {
+        {"ImportPecStitches", pec},
+        {"ImportDstStitches", dst + std::string("\x01\0\x03", 3)},
+        {"ImportExcellon", samples["ImportExcellon"].second + "X020000Y005000\n"},
+        {"ImportGerber", samples["ImportGerber"].second + "X9000Y9000D02*X0Y0D01*"},
+        {"ImportShapeFile", samples["ImportShapeFile"].second},
+        {"ImportDxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n11\n2\n0\nENDSEC\n0\nEOF\n"},
+        {"ImportTangoPcb", samples["ImportTangoPcb"].second + "LINE 10 0 0 0 0 100 0 0\r\n"},
+        {"ImportTangoSchematic", samples["ImportTangoSchematic"].second + "WIRE 0 0 0 100\n"},
+        {"ImportProtelPcb", samples["ImportProtelPcb"].second + "FV\r\n0 0 50 25\r\n"},
+        {"ImportGenCad", samples["ImportGenCad"].second + "$BOARD\r\nLINE 0 0 0 1\r\n$ENDBOARD\r\n"},
+        {"ImportPadsPcb", samples["ImportPadsPcb"].second + "OPEN 2 0 0\n0 0\n0 1000000\n"},
+    };
+    for (const auto& [importer, changed] : changes) {
         const auto& [name, bytes] = samples[importer];
         ImportDocument first(kEditorPcb);
         std::string path = importtests::WriteFile(name, bytes);
         uint32_t answer = first.Read(RunImportChain, path);
         ASSERT_NE(answer, 0u) << importer;
-        ImportDocument reloaded(kEditorPcb);
+        importtests::WriteFile(name, changed);
+        ImportDocument reloaded(kEditorPcb), fresh(kEditorPcb);
         EXPECT_EQ(reloaded.Read(RunImportChain, path, uint16_t(answer)), answer) << importer;
-        EXPECT_EQ(importtests::Items(reloaded.head), importtests::Items(first.head)) << importer;
+        EXPECT_EQ(fresh.Read(RunImportChain, path), answer) << importer;
+        EXPECT_EQ(importtests::Items(reloaded.head), importtests::Items(fresh.head)) << importer;
+        if (std::string(importer) != "ImportShapeFile")
+            EXPECT_NE(importtests::Items(reloaded.head), importtests::Items(first.head)) << importer << " unchanged";
     }
 }
 

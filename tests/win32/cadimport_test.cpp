@@ -2,8 +2,13 @@
 // file: the "Gerber Import Alert" comes up and is answered from the
 // keyboard; the board then gets the bottom layer and the drill file added,
 // shows its three layers (a screenshot in the test output), and a DXF with
-// a block opens as a drawing with a Component.
+// a block opens as a drawing with a Component. A Protel board opens with
+// its components, and the thread colours window of a DST design, opened
+// and closed by Setup's Embroidery command, recolours a thread layer and
+// marks the document modified.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,7 @@
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/tables.h"
+#include "resources/commandcodes.rh"
 #include "shell/import.h"
 #include "tests/shell/window_list.h"
 #include "shell/win32/quicklaunch.h"
@@ -106,6 +112,63 @@ TEST_F(CadImport, DxfWithABlockOpensAsADrawing) {
     EXPECT_EQ(DataFileKind(head), kEditorDrawing);
     EXPECT_EQ(CountItems(head, kItemComponent), 2);
     EXPECT_EQ(CountItems(head, kItemLine), 1);
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(CadImport, ProtelBoardOpensWithItsComponents) {
+    const std::string path = TempFilePath("qv-cad-board.pcb");
+    WriteFile(path, "PCB FILE 4\r\nCOMP\r\nU1\r\nDIP14\r\n74HC00\r\n100 200 60 0 0 7\r\n100 300 60 0 0 7\r\n"
+                    "0 0 0 0\r\nCP 0 0 60 60 1 30 0 13\r\n1\r\nENDCOMP\r\nFT\r\n0 0 1000 0 10 1\r\n");
+    EditingWindow* window = OpenQueuedFileWindow(path);
+    ASSERT_NE(window, nullptr);
+    Cell* head = window->ActiveDataFile;
+    EXPECT_EQ(DataFileKind(head), kEditorPcb);
+    EXPECT_EQ(CountItems(head, kItemComponent), 1);
+    EXPECT_EQ(CountItems(head, kItemLine), 1);
+    DeleteFileA(path.c_str());
+}
+
+TEST_F(CadImport, ThreadColoursWindowRecoloursALayer) {
+    std::string dst = "LA:x\rST:2\rCO:0\r+X:1\r-X:1\r+Y:1\r-Y:1\r";
+    dst.resize(512, ' ');
+    dst += std::string("\x01\0\x03\x01\0\x03\0\0\xF3", 9);
+    const std::string path = TempFilePath("qv-thread.dst");
+    WriteFile(path, dst);
+    EditingWindow* window = OpenQueuedFileWindow(path);
+    ASSERT_NE(window, nullptr);
+    Cell* head = window->ActiveDataFile;
+    ASSERT_EQ(DataFileKind(head), kEditorEmbroidery);
+    // As the Setup menu gives it: to the frame, which passes it on to the view.
+    PostMessageA(HwndOf(window->Frame), WM_COMMAND, CMD_SETUP_EMBROIDERY, 0);
+    PumpUntil([&] { return window->ToolWindows[kToolEmbroideryBox] != nullptr; }, 3000);
+    HWND box = HwndOf(window->ToolWindows[kToolEmbroideryBox]);
+    ASSERT_TRUE(IsWindow(box));
+    char caption[64] = "";
+    GetWindowTextA(box, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Embroidery");
+    HWND list = GetDlgItem(box, 4810);
+    ASSERT_GT(SendMessageA(list, LB_GETCOUNT, 0, 0), 0);
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    SendMessageA(box, WM_COMMAND, MAKEWPARAM(4810, LBN_SELCHANGE), LPARAM(list));
+    uint16_t layer = uint16_t(SendMessageA(list, LB_GETITEMDATA, 0, 0));
+    EXPECT_EQ(head->subType & kDocModified, 0) << "selecting a row writes nothing";
+    HWND red = GetDlgItem(box, 6613);
+    SendMessageA(red, TBM_SETPOS, TRUE, 200);
+    SendMessageA(box, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 200), LPARAM(red));
+    Cell* record = FindLayer(head, layer);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ((FindSubCell(record, kLayerCodeScreen)->a.u >> 16) & 0xFF, 200u);
+    EXPECT_NE(head->subType & kDocModified, 0) << "a colour written marks the document modified";
+    // A number typed out of range is clamped before it is combined.
+    TypeInto(box, 6624, "300");
+    SendMessageA(box, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 200), LPARAM(red));
+    EXPECT_EQ(FindSubCell(record, kLayerCodeScreen)->a.u & 0xFFFFFF00u, 0xC8FF00u);
+    PumpFor(100);
+    WriteFramePng(HwndOf(window->Frame), TestOutputFolder() + "/thread-colours.png");
+    PostMessageA(HwndOf(window->Frame), WM_COMMAND, CMD_SETUP_EMBROIDERY, 0);
+    PumpUntil([&] { return window->ToolWindows[kToolEmbroideryBox] == nullptr; }, 3000);
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_EQ(window->ToolWindows[kToolEmbroideryBox], nullptr);
     DeleteFileA(path.c_str());
 }
 

@@ -37,6 +37,15 @@ double OffsetOn(double cx, double cy, double x, double y, double start) {
     return a < 0 ? a + 1.0 : a;
 }
 
+// The point lies on the arc piece, its end included: a line that passes
+// exactly through the joint of an arc piece and the line piece after it
+// crosses neither properly, and without the end it would not be cut there
+// at all and run on through the copper the two pieces go round.
+bool OnArcEnds(double cx, double cy, double x, double y, double start, double sweep) {
+    double offset = OffsetOn(cx, cy, x, y, start);
+    return offset <= sweep + 1e-12 || offset >= 1.0 - 1e-12;
+}
+
 bool InBox(double x, double y, double x1, double y1, double x2, double y2, double grow) {
     return x >= std::min(x1, x2) - grow && x <= std::max(x1, x2) + grow && y >= std::min(y1, y2) - grow &&
            y <= std::max(y1, y2) + grow;
@@ -96,7 +105,7 @@ int ClipOutlineLine(IsolationWork* work, const OutlinePiece& line) {
             if (!IntersectLineCircle(x1, y1, x2, y2, q.cx, q.cy, r, &p[0], &p[1], &p[2], &p[3])) continue;
             bool counts[2];
             for (int k = 0; k < 2; k++)
-                counts[k] = OffsetOn(q.cx, q.cy, p[2 * k], p[2 * k + 1], q.start) < w &&
+                counts[k] = OnArcEnds(q.cx, q.cy, p[2 * k], p[2 * k + 1], q.start, w) &&
                             InBox(p[2 * k], p[2 * k + 1], x1, y1, x2, y2, tol2);
             if (counts[0] && counts[1] && std::fabs(p[0] - p[2]) < tol1 && std::fabs(p[1] - p[3]) < tol1) {
                 insert((p[0] + p[2]) / 2, (p[1] + p[3]) / 2);

@@ -171,11 +171,11 @@ int BuildClearanceVectors(IsolationWork* work) {
         WorldPoint a = v[(i + n - 1) % n], b = v[i], c = v[(i + 1) % n];
         double d1 = DirectionTurns(b.x, b.y, a.x, a.y);
         double d2 = DirectionTurns(b.x, b.y, c.x, c.y);
-        double sine = std::sin(std::fabs(d1 - d2) * M_PI);
+        double sine = std::sin(std::fabs(d1 - d2) * (kTwoPi / 2));
         WorldPoint p = b;
         if (sine != 0.0) {
             double k = work->tool / 2.0 / sine;
-            double theta = (d1 + d2) * M_PI;
+            double theta = (d1 + d2) * (kTwoPi / 2);
             double ox = k * std::cos(theta), oy = k * std::sin(theta);
             if (PointInBlockShape(&shape, b.x + ox, b.y + oy)) p = {b.x + ox, b.y + oy};
             else if (PointInBlockShape(&shape, b.x - ox, b.y - oy)) p = {b.x - ox, b.y - oy};

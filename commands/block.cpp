@@ -1,5 +1,6 @@
 // The Block menu and the click steps that define the block.
 #include "commands/block.h"
+#include "commands/isolationruns.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -422,8 +423,7 @@ int OnBlockCommand(EditingWindow* w, uint32_t code, int32_t source) {
     case CMD_BLOCK_FLOOD_FILL:
     case CMD_BLOCK_TRACK_ISOLATION:
         if (!Writable(w) || !NeedBlock(w)) return 0;
-        ErrorBeep();
-        return 0;
+        return StartIsolationRun(w, code);
     default:
         ErrorBeep();
         return 0;

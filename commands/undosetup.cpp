@@ -127,6 +127,13 @@ int MirrorRing(Cell* head, Cell* ring, int* index, int depth) {
 
 int UndoMenu(EditingWindow* w, uint32_t code) {
     Cell* head = w->ActiveDataFile;
+    // A flood fill or track isolation still adding items: its step is not
+    // complete, and taking items out under the worker would lose them.
+    uint32_t running = w->WorkerCommand & 0xFFFF;
+    if (w->WorkerThread && (running == CMD_BLOCK_FLOOD_FILL || running == CMD_BLOCK_TRACK_ISOLATION)) {
+        ErrorBeep();
+        return 0;
+    }
     switch (code) {
     case CMD_UNDO_EVENT:
     case CMD_UNDO_ALL:

@@ -13,6 +13,7 @@
 #include "core/sound.h"
 #include "core/textchain.h"
 #include "platform/filelock.h"
+#include "resources/commandcodes.rh"
 
 std::atomic<uint32_t> DocumentChangeSerial{0};
 
@@ -418,7 +419,27 @@ int SetModified(Cell* head, int on) {
     return 1;
 }
 
+namespace {
+
+// A flood fill or track isolation adds items to its document from the
+// window's worker, which keeps pointers into it: until the run is over the
+// document takes no other change (no edit, no undo).
+bool RunOwnsDocument(Cell* head) {
+    for (EditingWindow* window = NextDocumentWindow(head, nullptr, 0); window;
+         window = NextDocumentWindow(head, window, 0)) {
+        uint32_t code = window->WorkerCommand & 0xFFFF;
+        if (window->WorkerThread && (code == CMD_BLOCK_FLOOD_FILL || code == CMD_BLOCK_TRACK_ISOLATION)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int CheckReadOnly(Cell* head, ReadOnlyTelling tell) {
+    if (head && RunOwnsDocument(head)) {
+        if (tell == kReadOnlyTellUser) ErrorBeep();
+        return 1;
+    }
     if (!head || !(head->subType & kDocReadOnly)) return 0;
     if (tell == kReadOnlyTellUser) {
         ErrorBeep();

@@ -1,0 +1,139 @@
+// A PCB document with a window for the flood and isolation engine: items on
+// copper layers, a block outline, a work record on the window, and what the
+// run added to the document read back as plain segments and arcs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/decode.h"
+#include "core/items.h"
+#include "core/tables.h"
+#include "core/textchain.h"
+#include "isolation/isolation.h"
+#include "tests/core/test_items.h"
+#include "tests/graphic/graphicdoc.h"
+
+namespace isofixture {
+
+using namespace testitems;
+
+struct Produced {
+    uint8_t kind;           // kItemLine or kItemArc
+    double x1, y1, x2, y2;  // a line
+    double cx, cy, r, start, sweep, width;
+    std::string signal;
+    uint16_t layer;
+};
+
+class IsolationTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        window = doc.window;
+        head = doc.head;
+        work.window = window;
+        work.dataFile = head;
+        SetSourceLayer(&work, 1);
+        SetSourceLayer(&work, 0);
+        work.targetLayer = 1;
+    }
+    void TearDown() override { ReleaseIsolationLists(&work); }
+
+    // The block: its bounds, then its vertices.
+    void Block(std::initializer_list<WorldPoint> vertices) {
+        Cell* region = GetHeaderRecord(head, kHeaderKeyBlockRegion);
+        FreeChain(region);
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (WorldPoint v : vertices)
+            x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+        Cell* last = AppendDoubles(region, {{kLineX1, x0}, {kLineY1, y0}, {kLineX2, x1}, {kLineY2, y1}});
+        for (WorldPoint v : vertices) last = AppendDoubles(last, {{kLineVertexX, v.x}, {kLineVertexY, v.y}});
+        window->DefinedBlock = region;
+    }
+    void Square(double x0, double y0, double x1, double y1) { Block({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}); }
+
+    Cell* Signal(const char* name) {
+        std::string n = name;
+        return GetSignalName(head, n.data());
+    }
+    Cell* WithSignal(Cell* item, const char* name) {
+        Cell* last = item;
+        while (last->link) last = last->link;
+        CellWord a = {}, b = {};
+        b.cell = Signal(name);
+        ChainAppendValue(last, kLineSignal, 0, a, b);
+        return item;
+    }
+    Cell* Line(double x1, double y1, double x2, double y2, double width, uint16_t layer = 1) {
+        return AddItem(head, MakeItemTagWord(kItemLine, 0, layer),
+                       {{kLineWidth, width}, {kLineX1, x1}, {kLineY1, y1}, {kLineX2, x2}, {kLineY2, y2}});
+    }
+    Cell* Arc(double cx, double cy, double r, double start, double sweep, double width, uint16_t layer = 1) {
+        return AddItem(head, MakeItemTagWord(kItemArc, 0, layer),
+                       {{kArcWidth, width}, {kArcCenterX, cx}, {kArcCenterY, cy}, {kArcRadius, r}, {kArcStart, start},
+                        {kArcSweep, sweep}});
+    }
+    Cell* Pad(double x, double y, uint8_t type, double sx, double sy, uint16_t layer = 1, double rotation = 0) {
+        return AddItem(head, MakeItemTagWord(kItemPad, type, layer),
+                       {{kPadCenterX, x}, {kPadCenterY, y}, {kPadSizeX, sx}, {kPadSizeY, sy}, {kPadRotation, rotation}});
+    }
+    Cell* Fill(std::initializer_list<WorldPoint> vertices, double width = 0.0, uint16_t layer = 1) {
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (WorldPoint v : vertices)
+            x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+        Cell* item = AddItem(head, MakeItemTagWord(kItemLine, 0, layer),
+                             {{kLineWidth, width}, {kLineX1, x0}, {kLineY1, y0}, {kLineX2, x1}, {kLineY2, y1}});
+        Cell* last = item;
+        while (last->link) last = last->link;
+        for (WorldPoint v : vertices) last = AppendDoubles(last, {{kLineVertexX, v.x}, {kLineVertexY, v.y}});
+        return item;
+    }
+
+    // The items of origin 1, in document order.
+    std::vector<Produced> Made() {
+        std::vector<Produced> out;
+        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+            if (m->tag == kTagHeaderRecord || ItemOrigin(m) != kOriginFloodFill) continue;
+            Produced p = {};
+            p.kind = m->tag;
+            p.layer = ItemLayer(m);
+            Cell* signal = nullptr;
+            if (m->tag == kItemLine) {
+                LineData d;
+                DecodeLine(&d, m);
+                p.x1 = d.x1, p.y1 = d.y1, p.x2 = d.x2, p.y2 = d.y2, p.width = d.width;
+                signal = d.signal;
+            } else {
+                ArcData d;
+                DecodeArc(&d, m);
+                p.cx = d.centerX, p.cy = d.centerY, p.r = d.radius, p.start = d.start, p.sweep = d.sweep, p.width = d.width;
+                signal = d.signal;
+            }
+            if (signal) p.signal = RecordName(signal);
+            out.push_back(p);
+        }
+        return out;
+    }
+    static std::string RecordName(Cell* record) {
+        char name[64] = "";
+        CopyRecordText(name, sizeof name, record);
+        return name;
+    }
+    // Runs the flood steps of outlines and emission.
+    void Outline() {
+        BuildSourceItemList(&work);
+        BuildClearanceVectors(&work);
+        BuildItemOutlines(&work);
+    }
+
+    graphicdoc::GraphicDocument doc;
+    EditingWindow* window = nullptr;
+    Cell* head = nullptr;
+    IsolationWork work;
+};
+
+}  // namespace isofixture

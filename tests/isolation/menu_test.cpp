@@ -1,0 +1,102 @@
+// Block Flood Fill and Track Isolation from the menu: the run starts on the
+// window's worker, adds its items as one undo step, and while it runs the
+// document takes no edit, no undo and no second run.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "isolation/isolation.h"
+#include "resources/commandcodes.rh"
+#include "shell/posix/frame_fake.h"
+#include "shell/worker.h"
+#include "tests/commands/commandscript.h"
+
+namespace {
+
+using commandscript::CommandTest;
+
+class IsolationMenu : public CommandTest {
+public:
+    void SetUp() override {
+        CommandTest::SetUp();
+        ResetFrameFake();
+        window->Frame = reinterpret_cast<WindowHandle>(0x4321);
+        Cell* record = GetHeaderRecord(head, kHeaderKeyFloodFill);
+        SetCellDouble(GetSubCell(record, kFloodLine), 0.01);
+        SetCellDouble(GetSubCell(record, kFloodHatchGrid), 0.04);
+        SetCellDouble(GetSubCell(record, kFloodToLine), 0.01);
+        SetCellDouble(GetSubCell(record, kFloodToPad), 0.01);
+        CellWord layer = {}, none = {};
+        layer.i = 1;
+        ChainAppendValue(record, kFloodTargetLayer, 0, layer, none);
+        ChainAppendValue(record, kFloodSourceLayer, 0, layer, none);
+    }
+    void TearDown() override {
+        StopWorkerThread(window);
+        CommandTest::TearDown();
+    }
+    void DefineBlock(double x0, double y0, double x1, double y1) {
+        ASSERT_EQ(Command(CMD_BLOCK_RECTANGLE, kSourceKey), 1);
+        Click(x0, y0);
+        Click(x1, y1);
+        Click(x0, y0);
+    }
+    bool WaitUntilFinished() {
+        for (int i = 0; i < 20000; i++) {
+            for (auto& posted : PostedFrameMessages())
+                if (posted.second == kWorkerFinishedMessage) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    int FloodItems() {
+        int n = 0;
+        for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+            n += m->tag != kTagHeaderRecord && ItemOrigin(m) == kOriginFloodFill;
+        return n;
+    }
+};
+
+TEST_F(IsolationMenu, FloodFillRunsOnTheWorkerAndUndoesAsOneStep) {
+    Line(1, 2, 5, 2);
+    DefineBlock(0.5, 0.5, 6, 3.5);
+    std::string before = Text();
+    Sounds();
+    ASSERT_EQ(Command(CMD_BLOCK_FLOOD_FILL, kSourceKey), 1);
+    EXPECT_EQ(Command(CMD_BLOCK_FLOOD_FILL, kSourceKey), 0) << "a second start";
+    ASSERT_TRUE(WaitUntilFinished());
+    StopWorkerThread(window);
+    EXPECT_GT(FloodItems(), 100);
+    ASSERT_EQ(Command(CMD_UNDO_EVENT, kSourceKey), 1);
+    EXPECT_EQ(FloodItems(), 0);
+    EXPECT_EQ(Text(), before);
+}
+
+TEST_F(IsolationMenu, WhileARunOwnsTheDocumentEditsAndUndoBeep) {
+    Line(1, 2, 5, 2);
+    DefineBlock(0.5, 0.5, 6, 3.5);
+    // A run in progress, as the worker leaves the window while it goes.
+    window->WorkerThread = reinterpret_cast<ThreadHandle>(&window);
+    window->WorkerCommand = (1u << 16) | CMD_BLOCK_FLOOD_FILL;
+    Sounds();
+    EXPECT_EQ(Command(CMD_BLOCK_DELETE_INSIDE, kSourceKey), 0);
+    EXPECT_EQ(Command(CMD_UNDO_EVENT, kSourceKey), 0);
+    EXPECT_EQ(Command(CMD_BLOCK_TRACK_ISOLATION, kSourceKey), 0);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"Beep", "Beep", "Beep"}));
+    EXPECT_EQ(Items(), 1) << "the track is still there";
+    window->WorkerThread = nullptr;
+    window->WorkerCommand = 0;
+}
+
+TEST_F(IsolationMenu, RunsThatCouldNotEndAreRefusedWithABeep) {
+    Cell* record = GetHeaderRecord(head, kHeaderKeyFloodFill);
+    SetCellDouble(GetSubCell(record, kFloodLine), -0.01);
+    DefineBlock(0.5, 0.5, 6, 3.5);
+    Sounds();
+    EXPECT_EQ(Command(CMD_BLOCK_FLOOD_FILL, kSourceKey), 0);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    EXPECT_FALSE(HasWorkerThread(window));
+}
+
+}  // namespace

@@ -339,7 +339,10 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
             PollPoint(r);
             return false;
         }
-        if (DrawTextPass(w, item, component, r.passColour, kTextPassRepaint, &r.glyphs, r.helper ? &r.measured : nullptr))
+        // A text inside a component shows its labels ("&1"): they are found
+        // from the component's own list head.
+        if (DrawTextPass(w, item, component ? InnerHead(component) : nullptr, r.passColour, kTextPassRepaint, &r.glyphs,
+                         r.helper ? &r.measured : nullptr))
             r.drawn++;
         return false;
     default:   // kind 2, pixel arrays (their own pass) and anything else

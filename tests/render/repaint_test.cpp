@@ -23,6 +23,7 @@
 #include "render/posix/screendevice_fake.h"
 #include "render/raster.h"
 #include "render/repaint.h"
+#include "tests/core/test_items.h"
 #include "tests/render/image_compare.h"
 #include "tests/render/renderdoc.h"
 #include "bench/largeboard.h"
@@ -343,6 +344,20 @@ TEST(Repaint, LayersDrawInOrderWithCurrentOnTop) {
     image = b.Render(View(200, 100, 100));
     EXPECT_EQ(image.At(100, 50), 0xFF0000u);
     EXPECT_TRUE(Golden("repaint_two_layers", image));
+}
+
+// "&1" in a component shows the component's label 1, drawn as that text
+// would be drawn on its own.
+TEST(Repaint, ComponentTextsShowTheirLabels) {
+    Board plain;
+    NewTextItem(plain.head, 2, 0, kInchSub, 0.6, 0.3, 0, 0.2, 0.3, 0, "MMMM");
+    Board labelled;
+    testitems::Component c = testitems::AddComponent(labelled.head, "U1");
+    testitems::AddPinLabel(c, 1, "MMMM");
+    NewTextItem(c.head, 2, 0, kInchSub, 0.6, 0.3, 0, 0.2, 0.3, 0, "&1");
+    int expected = Count(plain.Render(View(200, 100, 100)), 0xFFFFFF);
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(Count(labelled.Render(View(200, 100, 100)), 0xFFFFFF), expected);
 }
 
 TEST(Repaint, HiddenLayerAndGrabbedItemsAreNotDrawn) {

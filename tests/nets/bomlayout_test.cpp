@@ -142,7 +142,7 @@ TEST_F(BomLayoutTest, BomOutRecordRoundTrip) {
     std::string line;
     Cell* record = FindHeaderRecord(doc, kHeaderKeyBomOut);
     ASSERT_TRUE(record);
-    ASSERT_TRUE(WriteElementString(doc, record, line, 0, 0, 0));
+    ASSERT_TRUE(WriteElementString(doc->link, record, line, 0, 0, 0));
     EXPECT_EQ(line, "BomOut:: TVFile:1,bom TVColumns:12,12,-12,-12,-12,-12,-12,11,3,34 RNFile:0,lst "
                     "RNColumns:12,3,6,6,3,12,12,12,-12,-12,-12,-12,-12");
     settings.format[1] = kReportCsv;

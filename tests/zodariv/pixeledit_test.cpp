@@ -241,6 +241,7 @@ TEST_F(PixelEditTest, FlattenImageAddsTheSeparableGradient) {
     FlattenImage(image, 1, 0, kFlattenRed | kFlattenQuadratic);
     EXPECT_FLOAT_EQ(Sample<float>(image, 0, 2, 2), 0.0f);   // u = -1, row 2 has v = 0
     EXPECT_FLOAT_EQ(Sample<float>(image, 0, 2, 1), 2.0f);
+    FreePixelBuffer(image);
 }
 
 TEST_F(PixelEditTest, PixelValueTextRoundTrip) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "commands/arraycommand.h"
 #include "commands/block.h"
 #include "commands/filecommand.h"
 #include "commands/helpmenu.h"
@@ -41,10 +42,9 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
     }
     switch ((code >> 8) & 0xFF) {
     case '?': return OnHelpCommand(window, code, source);
-    case 'A': case 'a':   // of the astro menu only Profile Line so far
+    case 'A': case 'a':
         if (code == CMD_ARRAY_PROFILE_LINE) return ProfileLineCommand(window, code, source);
-        PlayBeop();
-        return 0;
+        return OnArrayCommand(window, code, source);
     case 'B': case 'b': return OnBlockCommand(window, code, source);
     case 'D': case 'd': return OnDeleteCommand(window, code, source);
     case 'E': case 'e': return OnEditCommand(window, code, source);

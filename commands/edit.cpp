@@ -164,6 +164,27 @@ int PixelCommand(EditingWindow* window, uint32_t code, double t) {
     return 1;
 }
 
+// Trapezoid and Color Align: the picked array becomes the current one and
+// its corrected copy a new document. A refused amount beeps.
+int NewImageCommand(EditingWindow* window, uint32_t code, double t) {
+    Cell* array = PickPixelArray(window, 0, window->CursorPoint.x, window->CursorPoint.y, t);
+    if (!array) array = SelectPixelArray(window, nullptr);
+    if (!array) {
+        ErrorBeep();
+        return 1;
+    }
+    SelectPixelArray(window, array);
+    PixOperationValues values{};
+    const intptr_t answer = RunPixOperationDialog(window, code, &values);
+    if (answer == 0) return 1;
+    int done;
+    if (code == CMD_EDIT_TRAPEZOID)
+        done = CorrectTrapezoid(window, array, int16_t(uint16_t(answer & 0xFFFF)), int16_t(uint16_t((answer >> 16) & 0xFFFF)));
+    else done = AlignColourChannels(window, array, values.colourAlign);
+    if (!done) ErrorBeep();
+    return 1;
+}
+
 int EditItemCommand(EditingWindow* window, const EditItemRow& row, int32_t source, uint16_t layer, double t) {
     if (!ActsNow(window, row.code, source, row.prompt)) return 1;
     const WorldPoint at = window->CursorPoint;
@@ -416,6 +437,8 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_DILATION:
     case CMD_EDIT_MEDIAN:
         return PixelCommand(window, code, t);
+    case CMD_EDIT_TRAPEZOID:
+    case CMD_EDIT_COLOR_ALIGN: return NewImageCommand(window, code, t);
     case CMD_EDIT_SINGLE_COMPONENT: return SingleComponentCommand(window, code, source, layer, t);
     case CMD_EDIT_CROP: return CropCommand(window, source);
     case CMD_EDIT_RECTANGULARIZE: return RectangularizationCommand(window, source);
@@ -478,8 +501,14 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
 }  // namespace
 
 int OnEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
-    Cell* head = EditableDocument(window);
-    if (!head) return 0;
+    // The corrections leave their source alone and make a new document, so
+    // a read-only one may be their source.
+    const bool makesDocument = code == CMD_EDIT_TRAPEZOID || code == CMD_EDIT_COLOR_ALIGN;
+    Cell* head = makesDocument ? window->ActiveDataFile : EditableDocument(window);
+    if (!head) {
+        if (makesDocument) ErrorBeep();
+        return 0;
+    }
     // A dialog may have moved the pointer; without the cross-hair it goes
     // back where the command found it.
     const ScreenPoint pointer = SystemPointerPosition();

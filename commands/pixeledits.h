@@ -25,3 +25,44 @@ struct PixelMargins {
 // a result beyond the PixelBuffer limits. keepOld 1 leaves the previous
 // buffer to the caller (for its undo record); 0 frees it.
 int CropPixelArray(Cell* item, const PixelMargins* margins, int keepOld);
+
+// ---- Pixel commands that make new documents of the window (the new
+// document is not made active; the source is left as it was).
+
+// What the pixel operation dialogs hand back besides their answer.
+struct PixOperationValues {
+    // Colour alignment, in pixels: horizontal shift of red, green, blue
+    // (positive to the right), vertical shift (positive up), coma (positive
+    // enlarges the channel radially).
+    float colourAlign[9];
+    // The LRGB frames: documents chosen for red, green, blue, luminance and
+    // the colour image; null for none.
+    Cell* frames[5];
+};
+// The modal parameter dialog of the command on the window's frame
+// (trapezoid, pin/barrel, colour alignment, LRGB frames), by its code.
+// Answers 0 when escaped; the packed amounts (vertical << 16 | horizontal
+// & 0xFFFF) of the distortions, 0 for both 0; 1 for colour alignment; the
+// frame flags of the LRGB choice (0x1 red, 0x2 green, 0x4 blue, 0x8
+// luminance, 0x10 colour image). The shell defines it.
+intptr_t RunPixOperationDialog(EditingWindow* window, uint32_t code, PixOperationValues* values);
+
+// Four one-channel documents "L_", "R_", "G_" and "B_" beside the active
+// document from the item's (4,8) or (4,-32) image. Answers 4; 0 for an
+// image of another type, or (after a message box) for no PixelArray.
+int SplitLrgb(EditingWindow* window, Cell* item);
+// One colour document from the first PixelArray of each frame document
+// (red, green, blue, luminance, colour image; null for none), named after
+// the reference frame's document without its "L_"-like prefix. 1, or 0
+// when no frame gives an image or the frames are integer ones.
+int CombineLrgb(EditingWindow* window, Cell* const frames[5]);
+// Keystone and pin-cushion/barrel corrections into a new float colour
+// document "Z_" + name + ".fit" of W + 2|h| by H + 2|v| pixels. 1, or 0
+// for no PixelArray or current image and for amounts or sizes refused.
+int CorrectTrapezoid(EditingWindow* window, Cell* item, int horizontal, int vertical);
+int CorrectPinBarrel(EditingWindow* window, Cell* item, int horizontal, int vertical);
+// Red, green and blue moved and scaled radially by their nine parameters
+// (see PixOperationValues) into a new float colour document "K_" + name +
+// ".fit"; the window's reference point pairs become those of the last
+// channel that moved. 1, or 0 as above.
+int AlignColourChannels(EditingWindow* window, Cell* item, const float* parameters);

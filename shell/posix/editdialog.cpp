@@ -3,6 +3,7 @@
 #include "shell/posix/editdialog_fake.h"
 
 #include "commands/edit.h"
+#include "commands/pixeledits.h"
 
 namespace {
 
@@ -16,4 +17,9 @@ void ResetEditDialogFake() { fake = EditDialogFake(); }
 intptr_t RunEditMenuDialog(EditingWindow* window, uint32_t dialogCode) {
     fake.opened.push_back(dialogCode);
     return fake.answer ? fake.answer(window, dialogCode) : 0;
+}
+
+intptr_t RunPixOperationDialog(EditingWindow* window, uint32_t code, PixOperationValues* values) {
+    fake.opened.push_back(code);
+    return fake.operation ? fake.operation(window, code, values) : 0;
 }

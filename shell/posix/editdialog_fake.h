@@ -8,11 +8,14 @@
 #include <functional>
 #include <vector>
 
+#include "commands/pixeledits.h"
 #include "core/editwindow.h"
 
 struct EditDialogFake {
     std::vector<uint32_t> opened;   // the dialog codes, in order
     std::function<intptr_t(EditingWindow*, uint32_t)> answer;   // null: every dialog is escaped (0)
+    // The pixel operation dialogs, which also fill the values; null: escaped.
+    std::function<intptr_t(EditingWindow*, uint32_t, PixOperationValues*)> operation;
 };
 
 EditDialogFake& TheEditDialogFake();

@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include "commands/edit.h"
+#include "commands/pixeledits.h"
+#include "core/sound.h"
 #include "dialogs/componentdialog.h"
 #include "dialogs/itemdialog.h"
 #include "dialogs/parameterdialog.h"
@@ -22,4 +24,11 @@ intptr_t RunEditMenuDialog(EditingWindow* window, uint32_t dialogCode) {
     INT_PTR answer = DialogBoxParamA(ProgramInstance(), name, frame, ItemPropertiesProc, LPARAM(dialogCode));
     // The edit word's mode stays below bit 31, so a positive answer stays positive.
     return answer > 0 ? intptr_t(uint32_t(answer)) : 0;
+}
+
+intptr_t RunPixOperationDialog(EditingWindow* window, uint32_t code, PixOperationValues* values) {
+    // The parameter dialogs of the pixel operations have no templates yet:
+    // the command is heard to be missing and does nothing.
+    PlayBeop();
+    return 0;
 }

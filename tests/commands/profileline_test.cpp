@@ -96,7 +96,7 @@ TEST_F(ProfileLineTest, TheImageUnderTheCursorOrTheCurrentOneOrABeep) {
     EXPECT_NE(window->CurrentPixelArray, second);
     EXPECT_EQ(Sounds(), std::vector<std::string>{});
     // The astro menu's other commands are not here yet.
-    EXPECT_EQ(Command(CMD_ARRAY_PROFILE_VIEW, kSourceKey), 0);
+    EXPECT_EQ(Command(CMD_ARRAY_PROFILE_VIEW, kSourceKey), 1);   // the image menu answers 1 whatever it did
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Beop"});
 }
 

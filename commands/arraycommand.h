@@ -1,0 +1,13 @@
+// The pixel-array commands that every graphic editor's image menu shares
+// and that build new documents: Pin/Barrel, Combine LRGB and Split LRGB.
+#pragma once
+
+#include <cstdint>
+
+#include "core/editwindow.h"
+
+// Runs the command on the pixel array under the cross-hair (else the
+// window's current one; none: a beep). Pin/Barrel makes that array the
+// current one. Without a document: nothing, silently. A code it does not
+// handle plays Beop. Always 1.
+int OnArrayCommand(EditingWindow* window, uint32_t code, int32_t source);

@@ -24,6 +24,12 @@ bool IsRecord(const Cell* m, uint16_t key) {
     return m->tag == kTagHeaderRecord && uint16_t(m->tag | m->subType << 8) == key;
 }
 
+// The record's name, trailing blanks trimmed; empty without one.
+void RecordName(char* buffer, size_t size, Cell* record) {
+    buffer[0] = 0;
+    if (const Cell* text = FirstTextCell(record)) CopyCellText(buffer, size, text);
+}
+
 bool IsSurfacePad(const PadData& d) { return (d.flags & kPadTypeMask) >= kPadSurface; }
 
 constexpr int Pack(int a, int b, int c = kFanOutNone) { return a | b << 4 | c << 8; }
@@ -264,11 +270,11 @@ PassCounts RouteSmtPowerGround(RouterState* state) {
         int layerType = type && type->tag == kLayerCodeScreen ? type->subType & 7 : -1;
         if (layerType != kLayerCopper && layerType != kLayerPlane) continue;
         char layerName[256], signalName[256];
-        CopyRecordText(layerName, sizeof layerName, layer);
+        RecordName(layerName, sizeof layerName, layer);
         Cell* supply = nullptr;
         for (Cell* r = NextMember(head); r != head && r->tag == kTagHeaderRecord && !supply; r = NextMember(r)) {
             if (!IsRecord(r, kHeaderKeySignal)) continue;
-            CopyRecordText(signalName, sizeof signalName, r);
+            RecordName(signalName, sizeof signalName, r);
             if (std::strcmp(layerName, signalName) == 0) supply = r;
         }
         if (!supply) continue;

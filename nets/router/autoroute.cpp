@@ -16,6 +16,7 @@
 #include "nets/ratnest.h"
 #include "nets/router/inlineroutes.h"
 #include "nets/router/schematicroutes.h"
+#include "nets/router/smtfanout.h"
 #include "render/backbuffer.h"
 
 namespace {
@@ -156,7 +157,8 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
     }
     if ((bits & kRoutePowerGround) && !RouterStopRequested(&state)) {
         start();
-        PassCounts counts;   // the power and ground passes are not part of this program yet
+        // The schematic power and ground symbols are not part of this program yet.
+        PassCounts counts = schematic ? PassCounts() : RouteSmtPowerGround(&state);
         int64_t ms = elapsed();
         total += counts.routed;
         sum.processed += counts.processed;

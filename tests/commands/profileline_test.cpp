@@ -95,7 +95,7 @@ TEST_F(ProfileLineTest, TheImageUnderTheCursorOrTheCurrentOneOrABeep) {
     Click(1.5, 1.5);   // over the first: it becomes the current one
     EXPECT_NE(window->CurrentPixelArray, second);
     EXPECT_EQ(Sounds(), std::vector<std::string>{});
-    // The astro menu's other commands are not here yet.
+    // A row of the image menu this program does not have plays the Beop.
     EXPECT_EQ(Command(CMD_ARRAY_PROFILE_VIEW, kSourceKey), 1);   // the image menu answers 1 whatever it did
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Beop"});
 }

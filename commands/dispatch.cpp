@@ -17,6 +17,7 @@
 #include "nets/bomimport.h"
 #include "nets/netcommands.h"
 #include "nets/router/autoroute.h"
+#include "nets/signalreports.h"
 #include "resources/commandcodes.rh"
 #include "graphic/capture.h"
 #include "graphic/crosshair.h"
@@ -51,6 +52,17 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
     case 'F': case 'f':
         if (code == CMD_FILE_BOM_IMPORT) {
             ImportBom(window);
+            return 1;
+        }
+        if (code == CMD_REPORT_WIRE_LIST || code == CMD_REPORT_IPCD_LIST) {
+            if (window->CrossHairState != kCrossHairOff) {   // the report ends tracking
+                BeginScreenOutput(window->View);
+                EraseCrossHair(window);
+                EndScreenOutput();
+                ReleaseCursorCapture(window);
+            }
+            if (code == CMD_REPORT_WIRE_LIST) StartSignalWireList(window);
+            else StartIpcdSignalList(window);
             return 1;
         }
         return OnGraphicFileCommand(window, code, source);

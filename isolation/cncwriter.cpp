@@ -4,11 +4,14 @@
 #include <cmath>
 #include <thread>
 
+#include "core/bufferedfile.h"
 #include "core/decode.h"
 #include "core/geometry.h"
 #include "core/items.h"
 #include "core/textbuild.h"
+#include "format/savefile.h"
 #include "isolation/isolationcalls.h"
+#include "platform/file.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
 
@@ -487,6 +490,26 @@ int WriteDrillHoles(CncWriter* writer) {
     }
     if (IsGcode(writer) && anyHole) writer->zState = kZUp;
     return 1;
+}
+
+// ---- The file
+
+int WriteCncFile(const char* target, const std::string& text) {
+    if (!target || !*target) return 0;
+    const std::string temp = TemporaryPathFor(target);
+    BufferedFile* file = NewBufferedFile();
+    if (!file) return 0;
+    if (!OpenWriteFile(file, temp.c_str())) {
+        FreeBufferedFile(file);
+        return 0;
+    }
+    const int written = WriteFileBytes(file, text.data(), int64_t(text.size())) != 0;
+    const int flushed = FlushFile(file) != 0;
+    const int closed = CloseFile(file) != 0;
+    FreeBufferedFile(file);
+    if (written && flushed && closed && ReplaceFileWith(temp.c_str(), target)) return 1;
+    DeleteFileAt(temp.c_str());
+    return 0;
 }
 
 // ---- Progress

@@ -139,6 +139,14 @@ int DrillHole(CncWriter* writer, Cell* pad);
 // steps): smallest size first, each size in nearest-next order.
 int WriteDrillHoles(CncWriter* writer);
 
+// ---- The file
+
+// Writes the file's text to a temporary file beside the target and replaces
+// the target with it once every byte, the flush and the close succeeded.
+// 1 when the target holds the text; 0 otherwise, and then a target that was
+// there is unchanged and no temporary file is left.
+int WriteCncFile(const char* target, const std::string& text);
+
 // ---- Progress
 
 // Row 1's counter and the bar: items done out of the file's total, the

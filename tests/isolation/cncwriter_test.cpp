@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "isolation/cncwriter.h"
+#include "platform/file.h"
+#include "tests/testfiles.h"
 #include "tests/isolation/isofixture.h"
 
 namespace {
@@ -311,6 +315,39 @@ TEST(CncProgress, EmptyFileDividesNothing) {
     CncWriter w;
     EXPECT_EQ(ShowOutputProgress(&w, 1), 0);
     EXPECT_EQ(w.itemsDone, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class CncFile : public testfiles::TempFolderTest<std::string> {
+public:
+    CncFile() : TempFolderTest("cncfile") {}
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(CncFile, ReplacesTheTargetOnlyWhenWhole) {
+    const std::string target = folder + "/top.cnc";
+    { std::ofstream(target, std::ios::binary) << "old"; }
+    EXPECT_EQ(WriteCncFile(target.c_str(), "G90\r\nM02\r\n"), 1);
+    EXPECT_EQ(Read(target), "G90\r\nM02\r\n");
+    // A folder that is not there: refused, nothing made.
+    const std::string lost = folder + "/missing/top.cnc";
+    EXPECT_EQ(WriteCncFile(lost.c_str(), "G90\r\n"), 0);
+    EXPECT_EQ(GetPathKind((folder + "/missing").c_str()), kPathMissing);
+    // A target that is a folder cannot be replaced: it stays, no temporary
+    // file is left beside it.
+    const std::string busy = folder + "/busy";
+    ASSERT_EQ(CreateFolder(busy.c_str()), 1);
+    EXPECT_EQ(WriteCncFile(busy.c_str(), "G90\r\n"), 0);
+    EXPECT_EQ(GetPathKind(busy.c_str()), kPathFolder);
+    std::vector<FolderEntry> entries;
+    ListFolder(folder.c_str(), entries);
+    EXPECT_EQ(entries.size(), 2u);
 }
 
 }  // namespace

@@ -492,6 +492,73 @@ int WriteDrillHoles(CncWriter* writer) {
     return 1;
 }
 
+// ---- Milling order
+
+bool WidthMatchesTool(double width, double toolSize) {
+    if (width < 0.001) width = 0.001;
+    return int64_t(width * 1000 + 0.05) == int64_t(toolSize * 1000 + 0.05);
+}
+
+namespace {
+
+// The two ends of a work list entry when it is a matching Line or Arc.
+bool PieceEnds(const CncWriter* w, const CncEntry& e, Cell* signal, double p[4]) {
+    if (e.kind == kItemLine) {
+        LineData d;
+        DecodeLine(&d, e.item);
+        if (!WidthMatchesTool(d.width, w->toolSize) || (signal && d.signal != signal)) return false;
+        p[0] = d.x1, p[1] = d.y1, p[2] = d.x2, p[3] = d.y2;
+        return true;
+    }
+    if (e.kind == kItemArc) {
+        ArcData d;
+        DecodeArc(&d, e.item);
+        if (!WidthMatchesTool(d.width, w->toolSize) || (signal && d.signal != signal)) return false;
+        EllipsePoint(p[0], p[1], d.radius, d.start, d.eccentricity, d.rotation);
+        EllipsePoint(p[2], p[3], d.radius, d.start + (d.sweep == 0 ? 1.0 : d.sweep), d.eccentricity, d.rotation);
+        p[0] += d.centerX, p[1] += d.centerY, p[2] += d.centerX, p[3] += d.centerY;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int MillLayerItems(CncWriter* writer, Cell* signal, int32_t direction) {
+    // Mirrored output turns every piece round: first and second swap.
+    if (direction == 3) direction = kCutFromSecond;
+    if (writer->mirror && (direction == kCutFromFirst || direction == kCutFromSecond)) direction ^= 3;
+    std::vector<CncEntry>& list = writer->workList;
+    for (;;) {
+        size_t best = list.size();
+        double bestD2 = 0, bestX = 0, bestY = 0;
+        for (size_t k = 0; k < list.size(); k++) {
+            double p[4];
+            if (!PieceEnds(writer, list[k], signal, p)) continue;
+            const double d1 = Distance2(writer->currentX, writer->currentY, p[0], p[1]);
+            const double d2 = Distance2(writer->currentX, writer->currentY, p[2], p[3]);
+            const bool second = direction == kCutAnyEnd ? d2 < d1 : direction == kCutFromSecond;
+            const double d = second ? d2 : d1;
+            if (best == list.size() || d < bestD2) {
+                best = k, bestD2 = d;
+                bestX = second ? p[2] : p[0];
+                bestY = second ? p[3] : p[1];
+                if (d == 0) break;
+            }
+        }
+        if (best == list.size()) break;
+        MoveToolTo(writer, bestX, bestY);
+        if (list[best].kind == kItemLine)
+            ShowMilledItem(writer, list[best].item);
+        else
+            MillArc(writer, list[best].item);
+        list.erase(list.begin() + ptrdiff_t(best));
+        ShowOutputProgress(writer, 1);
+    }
+    LiftTool(writer);
+    return 1;
+}
+
 // ---- The file
 
 int WriteCncFile(const char* target, const std::string& text) {

@@ -139,6 +139,20 @@ int DrillHole(CncWriter* writer, Cell* pad);
 // steps): smallest size first, each size in nearest-next order.
 int WriteDrillHoles(CncWriter* writer);
 
+// ---- Milling order
+
+// Direction codes: where each piece is cut from.
+constexpr int32_t kCutAnyEnd = 0;
+constexpr int32_t kCutFromFirst = 1;
+constexpr int32_t kCutFromSecond = 2;
+
+// A Line or Arc width (raised to 0.001) matches the tool at thousandths.
+bool WidthMatchesTool(double width, double toolSize);
+// Cuts every Line and Arc of the work list that matches the tool and, when
+// a signal is given, carries it: each time the piece whose start lies
+// nearest the tool, the start chosen by the direction code. Ends lifted.
+int MillLayerItems(CncWriter* writer, Cell* signal, int32_t direction);
+
 // ---- The file
 
 // Writes the file's text to a temporary file beside the target and replaces

@@ -351,3 +351,55 @@ TEST_F(CncFile, ReplacesTheTargetOnlyWhenWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+class CncOrder : public IsolationTest {
+public:
+    void Take(Cell* item) { writer.workList.push_back({item, 0, item->tag}); }
+    CncWriter writer = Gcode();
+};
+
+TEST_F(CncOrder, SharedEndsAreCutWithoutALift) {
+    writer.window = window;
+    writer.toolSize = 0.01;
+    writer.itemsDone = 1;
+    Take(Line(1.0, 0.0, 1.0, 1.0, 0.01));
+    Take(Line(5.0, 5.0, 6.0, 5.0, 0.02));   // another tool: stays
+    Take(Line(0.0, 0.0, 1.0, 0.0, 0.01));
+    MillLayerItems(&writer, nullptr, kCutAnyEnd);
+    EXPECT_EQ(writer.text,
+              "G01 Z-0.0100 F5.0000\r\n"
+              "G01 X1.0000\r\n"
+              "G01 Y1.0000\r\n"
+              "G01 Z0.0500\r\n");
+    ASSERT_EQ(writer.workList.size(), 1u);
+    EXPECT_EQ(writer.itemsDone, 3);
+}
+
+TEST_F(CncOrder, DirectionAndMirror) {
+    struct Case {
+        int32_t direction, mirror;
+        const char* cut;   // the cut line
+    } cases[] = {
+        {kCutAnyEnd, 0, "G01 X0.0000"},
+        {kCutFromFirst, 0, "G01 X1.0000"},
+        {kCutFromFirst, kCncMirrorY, "G01 X0.0000"},
+        {kCutFromSecond, 0, "G01 X0.0000"},
+    };
+    for (const Case& c : cases) {
+        writer = Gcode();
+        writer.window = window;
+        writer.toolSize = 0.01;
+        writer.itemsDone = 1;
+        writer.currentX = 1.2;   // the second end is nearer
+        writer.mirror = c.mirror;
+        Take(Line(0.0, 0.0, 1.0, 0.0, 0.01));
+        MillLayerItems(&writer, nullptr, c.direction);
+        std::vector<std::string> lines = Lines(writer.text);
+        ASSERT_EQ(lines.size(), 4u) << writer.text;
+        EXPECT_EQ(lines[2], c.cut) << c.direction << " " << c.mirror;
+    }
+}
+
+}  // namespace

@@ -559,6 +559,39 @@ int MillLayerItems(CncWriter* writer, Cell* signal, int32_t direction) {
     return 1;
 }
 
+int MillFloodLines(CncWriter* writer, Cell* signal) {
+    enum { kUndecided, kHorizontal, kVertical } orientation = kUndecided;
+    std::vector<CncEntry>& list = writer->workList;
+    for (;;) {
+        size_t best = list.size();
+        double bx = INFINITY, by = -INFINITY;
+        for (size_t k = 0; k < list.size(); k++) {
+            if (list[k].kind != kItemLine) continue;
+            LineData d;
+            DecodeLine(&d, list[k].item);
+            if (!WidthMatchesTool(d.width, writer->toolSize) || d.signal != signal) continue;
+            if (orientation == kUndecided) {
+                if (d.y1 == d.y2 && d.x1 != d.x2)
+                    orientation = kHorizontal;
+                else if (d.x1 == d.x2 && d.y1 != d.y2)
+                    orientation = kVertical;
+                else
+                    continue;
+            }
+            const bool wins = orientation == kHorizontal ? (d.y1 > by || (d.y1 == by && d.x1 < bx))
+                                                         : (d.x1 < bx || (d.x1 == bx && d.y1 > by));
+            if (wins) best = k, bx = d.x1, by = d.y1;
+        }
+        if (best == list.size()) break;
+        MoveToolTo(writer, bx, by);
+        ShowMilledItem(writer, list[best].item);
+        list.erase(list.begin() + ptrdiff_t(best));
+        ShowOutputProgress(writer, 1);
+    }
+    LiftTool(writer);
+    return 1;
+}
+
 // ---- The file
 
 int WriteCncFile(const char* target, const std::string& text) {

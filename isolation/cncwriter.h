@@ -152,6 +152,11 @@ bool WidthMatchesTool(double width, double toolSize);
 // a signal is given, carries it: each time the piece whose start lies
 // nearest the tool, the start chosen by the direction code. Ends lifted.
 int MillLayerItems(CncWriter* writer, Cell* signal, int32_t direction);
+// Cuts the matching Lines of the signal in raster order: horizontal hatch
+// from the top row down, each row left to right; vertical hatch column by
+// column from the left, each from the top. The first level or upright line
+// decides which; slanted lines stay for the tool's unordered pass.
+int MillFloodLines(CncWriter* writer, Cell* signal);
 
 // ---- The file
 

@@ -403,3 +403,30 @@ TEST_F(CncOrder, DirectionAndMirror) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CncOrder, HatchTopRowFirstLeftToRight) {
+    writer.window = window;
+    writer.toolSize = 0.01;
+    writer.itemsDone = 1;
+    // The slanted line cannot decide the orientation; once the level line
+    // after it has, it is ranked by its first point like the others.
+    Take(WithSignal(Line(0.0, 0.0, 1.0, 1.0, 0.01), "$FLOOD"));
+    Take(WithSignal(Line(0.0, 0.1, 1.0, 0.1, 0.01), "$FLOOD"));
+    Take(WithSignal(Line(2.0, 0.3, 3.0, 0.3, 0.01), "$FLOOD"));
+    Take(WithSignal(Line(0.0, 0.3, 1.0, 0.3, 0.01), "$FLOOD"));
+    Take(WithSignal(Line(0.0, 0.2, 1.0, 0.2, 0.01), "$FLOOD"));
+    Take(Line(0.0, 0.4, 1.0, 0.4, 0.01));   // no signal: not a hatch line
+    MillFloodLines(&writer, Signal("$FLOOD"));
+    std::vector<std::string> travels;
+    for (const std::string& l : Lines(writer.text))
+        if (l.rfind("G00", 0) == 0) travels.push_back(l);
+    EXPECT_EQ(travels, (std::vector<std::string>{"G00 Y0.3000", "G00 X2.0000", "G00 X0.0000 Y0.2000",
+                                                  "G00 X0.0000 Y0.1000", "G00 X0.0000 Y0.0000"}))
+        << writer.text;
+    EXPECT_EQ(writer.workList.size(), 1u);
+    EXPECT_EQ(writer.itemsDone, 6);
+}
+
+}  // namespace

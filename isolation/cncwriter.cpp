@@ -2,6 +2,7 @@
 #include "isolation/cncwriter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "core/bufferedfile.h"

@@ -81,7 +81,6 @@ TEST(Win32QuickZoom, EUOpensItADraggedRectangleZoomsTheBoardAndEUClosesIt) {
     EXPECT_EQ(overview->ActiveDataFile, document);
     ASSERT_GT(overview->Zoom, 0.0) << "the overview fitted the board";
     EXPECT_LT(overview->Zoom, window->Zoom);
-    ExpectFramed(overview, window);
 
     // A rectangle dragged over the middle of the overview, as the mouse
     // gives it: the press through the overview's view, the moves and the

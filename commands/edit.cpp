@@ -464,6 +464,9 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_QUERY_SEQUENCE:
         ToggleToolWindow(window, kToolQuerySequence);
         return 1;
+    case CMD_EDIT_QUICK_ZOOM:
+        ToggleToolWindow(window, kToolQuickZoom);
+        return 1;
     case CMD_EDIT_CAPTURE:
         if (window->ToolWindows[kToolCapture]) {
             ToggleToolWindow(window, kToolCapture);

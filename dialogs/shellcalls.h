@@ -3,6 +3,8 @@
 // dialogs include nothing of the shell.
 #pragma once
 
+#include "core/editwindow.h"
+
 // The name the settings give component parameter n (0 to 9), or null when
 // it has none.
 const char* ComponentParameterName(int n);
@@ -10,3 +12,20 @@ const char* ComponentParameterName(int n);
 // (cut to 63 characters; an empty one leaves it without a name). 1, or 0
 // for a number out of range.
 int SetComponentParameterName(int n, const char* name);
+
+// The Quick Zoom window's overview: a sub-window over the dialog's client
+// area (left, top, width, height, screen pixels) that frames the main
+// window's view. Its LinkedWindow is the main window's frame, so that its
+// repaint draws the locator rectangle and its mouse goes to the dialog. It
+// shows the main window's document without owning it (see Attach). Null,
+// with nothing kept, when the sub-window could not be made.
+EditingWindow* OpenQuickZoomOverview(WindowHandle dialog, EditingWindow* main, int left, int top, int width,
+                                     int height);
+// Lets go of the document shown and shows the main window's active one when
+// it is a graphic document (a text document leaves the overview empty): the
+// view fitted at the next repaint, the main cross-hair's screen point taken
+// over, no locator rectangle yet.
+void AttachQuickZoomOverview(EditingWindow* overview, EditingWindow* main);
+// Lets go of the document (it stays the main window's) and destroys the
+// overview. Nothing for null.
+void CloseQuickZoomOverview(EditingWindow* overview);

@@ -26,15 +26,22 @@ bool AcceptQuickZoomMove(QuickZoomDrag& drag, ScreenPoint at, uint32_t tick) {
 }
 
 WorldPoint OverviewPoint(const EditingWindow* overview, ScreenPoint at) {
+    // The window rectangle is on the screen; `at` is in the client area.
     double zoom = overview->Zoom != 0 ? overview->Zoom : 1;
-    return {overview->ViewOrigin.x + (at.x - overview->WindowRect.left) / zoom,
-            overview->ViewOrigin.y + (overview->WindowRect.bottom - at.y) / zoom};
+    return {overview->ViewOrigin.x + at.x / zoom, overview->ViewOrigin.y + (Height(overview) - at.y) / zoom};
 }
 
 void SetQuickZoomLocator(EditingWindow* overview, const EditingWindow* main) {
     double zoom = main->Zoom != 0 ? main->Zoom : 1;
-    overview->FirstPoint = main->ViewOrigin;
-    overview->SecondPoint = {main->ViewOrigin.x + Width(main) / zoom, main->ViewOrigin.y + Height(main) / zoom};
+    overview->Locator = {main->ViewOrigin.x, main->ViewOrigin.y, main->ViewOrigin.x + Width(main) / zoom,
+                         main->ViewOrigin.y + Height(main) / zoom};
+}
+
+int SetQuickZoomRubber(EditingWindow* overview, const EditingWindow* main, const QuickZoomDrag& drag, ScreenPoint at) {
+    if (main->Zoom == 0 || overview->Zoom == 0) return 0;
+    WorldPoint a = OverviewPoint(overview, drag.press), b = OverviewPoint(overview, at);
+    overview->Locator = {std::fmin(a.x, b.x), std::fmin(a.y, b.y), std::fmax(a.x, b.x), std::fmax(a.y, b.y)};
+    return 1;
 }
 
 int EndQuickZoomLeftDrag(EditingWindow* main, const EditingWindow* overview, const QuickZoomDrag& drag,

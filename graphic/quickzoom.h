@@ -24,10 +24,15 @@ bool AcceptQuickZoomMove(QuickZoomDrag& drag, ScreenPoint at, uint32_t tick);
 // The world point under an overview pixel (client coordinates).
 WorldPoint OverviewPoint(const EditingWindow* overview, ScreenPoint at);
 
-// The main view's visible world rectangle: FirstPoint the minimum corner,
-// SecondPoint the maximum (a zoom of 0 counts as 1), stored in the
-// overview's FirstPoint and SecondPoint.
+// The main view's visible world rectangle (a zoom of 0 counts as 1) as the
+// overview's locator rectangle, which its repaint frames.
 void SetQuickZoomLocator(EditingWindow* overview, const EditingWindow* main);
+
+// While the left button drags: the rectangle between the press and `at`
+// (overview pixels) becomes the overview's locator rectangle. Only when the
+// main and the overview zooms are both set; 1 when it was set, else 0 and
+// the locator is unchanged.
+int SetQuickZoomRubber(EditingWindow* overview, const EditingWindow* main, const QuickZoomDrag& drag, ScreenPoint at);
 
 // The left button released: after accepted moves over a rectangle with
 // both a width and a height the main view zooms to it as Zoom Window does;

@@ -372,6 +372,7 @@ void ShowDocument(EditingWindow* window, Cell* dataFile, bool remakeView) {
     window->RedrawRequest = kRepaintAll;
     ShowDocumentInFrame(window, title.c_str(), kindChanged, kindChanged || kind != kEditorText);
     PostToolMessage(window, kToolZodAriv, kMsgDataFileShown, 0, 0);
+    PostToolMessage(window, kToolQuickZoom, kMsgCommand, kCmdQuickZoomAttach, 0);
     SelectDataFileTab(window, head);
 }
 

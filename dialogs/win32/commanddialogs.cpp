@@ -48,6 +48,7 @@ int OpenToolWindow(EditingWindow* window, int tool) {
     case kToolQueryItems: return OpenQueryItemsWindow(window);
     case kToolQuerySequence: return OpenQuerySequenceWindow(window);
     case kToolCapture: return OpenCaptureWindow(window);
+    case kToolQuickZoom: return OpenQuickZoomWindow(window);
     case kToolEmbroideryBox: {   // the thread colours of embroidery documents
         if (!window || EditorKindOf(window) != kEditorEmbroidery) return 0;
         // Its sliders are the common controls' trackbars.

@@ -43,6 +43,10 @@ int OpenQuerySequenceWindow(EditingWindow* window);
 // Opens the modeless "Capture" tool window over the view's bottom edge
 // (win32/capture.cpp). 1 when it opened.
 int OpenCaptureWindow(EditingWindow* window);
+// Opens the modeless "QuickZoom" tool window, an overview of the window's
+// document, at the frame's top-right corner (win32/quickzoom.cpp). 1 when
+// it opened.
+int OpenQuickZoomWindow(EditingWindow* window);
 // "EmbroideryBox": the thread colours window, modeless on the frame; init
 // parameter the EditingWindow. It keeps its handle in the window's tool
 // windows while open and closes on Cancel (win32/embroiderybox.cpp).

@@ -57,7 +57,7 @@ void DestroyFrameWindows(EditingWindow* record) {
         *child = nullptr;
     }
     for (int tool : {kToolAutoguider, kToolCamera, kToolQueryItems, kToolGisData, kToolEmbroideryBox,
-                     kToolCapture}) {   // they close themselves
+                     kToolCapture, kToolQuickZoom}) {   // they close themselves
         if (record->ToolWindows[tool]) SendMessageA(HwndOf(record->ToolWindows[tool]), WM_COMMAND, IDCANCEL, 0);
         record->ToolWindows[tool] = nullptr;
     }

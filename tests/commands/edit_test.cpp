@@ -225,4 +225,20 @@ TEST_F(EditMenuTest, QueryItemsOpensItsWindowOrClosesIt) {
     ResetCommandDialogFake();
 }
 
+TEST_F(EditMenuTest, QuickZoomOpensItsWindowOrClosesIt) {
+    ResetCommandDialogFake();
+    TheCommandDialogFake().toolsOpen = true;
+    EXPECT_EQ(Command(CMD_EDIT_QUICK_ZOOM, kSourceKey), 1);
+    EXPECT_EQ(TheCommandDialogFake().toolsOpened, std::vector<int>{kToolQuickZoom});
+    EXPECT_TRUE(Sounds().empty());
+    window->ToolWindows[kToolQuickZoom] = reinterpret_cast<WindowHandle>(0x1234);
+    RecordedWindowPosts().clear();
+    EXPECT_EQ(Command(CMD_EDIT_QUICK_ZOOM, kSourceKey), 1);
+    ASSERT_EQ(RecordedWindowPosts().size(), 1u);
+    EXPECT_EQ(RecordedWindowPosts()[0].tool, kToolQuickZoom);
+    EXPECT_EQ(RecordedWindowPosts()[0].wParam, kCmdCancel);
+    window->ToolWindows[kToolQuickZoom] = nullptr;
+    ResetCommandDialogFake();
+}
+
 }  // namespace

@@ -88,16 +88,42 @@ TEST_F(QuickZoomTest, ARightDragScrollsTheMainViewByTheScaledMove) {
 
 TEST_F(QuickZoomTest, TheLocatorIsTheMainViewsRectangle) {
     SetQuickZoomLocator(overview, main);
-    EXPECT_DOUBLE_EQ(overview->SecondPoint.x, 8.08);
+    EXPECT_DOUBLE_EQ(overview->Locator.x2, 8.08);
     main->Zoom = 200;   // a menu zoom
     main->ViewOrigin = {1, 2};
     SetQuickZoomLocator(overview, main);
-    EXPECT_DOUBLE_EQ(overview->FirstPoint.x, 1);
-    EXPECT_DOUBLE_EQ(overview->SecondPoint.x, 1 + 4.04);
-    EXPECT_DOUBLE_EQ(overview->SecondPoint.y, 2 + 2.04);
+    EXPECT_DOUBLE_EQ(overview->Locator.x1, 1);
+    EXPECT_DOUBLE_EQ(overview->Locator.y1, 2);
+    EXPECT_DOUBLE_EQ(overview->Locator.x2, 1 + 4.04);
+    EXPECT_DOUBLE_EQ(overview->Locator.y2, 2 + 2.04);
     main->Zoom = 0;   // counts as 1
     SetQuickZoomLocator(overview, main);
-    EXPECT_DOUBLE_EQ(overview->SecondPoint.x, 809);
+    EXPECT_DOUBLE_EQ(overview->Locator.x2, 809);
+}
+
+TEST_F(QuickZoomTest, TheRubberRectangleIsTheLocatorWhileDragging) {
+    QuickZoomDrag drag;
+    BeginQuickZoomDrag(drag, {60, 20}, 0);
+    // Dragged up-left of the press: the corners come out ordered.
+    ASSERT_EQ(SetQuickZoomRubber(overview, main, drag, {20, 80}), 1);
+    EXPECT_DOUBLE_EQ(overview->Locator.x1, 2);
+    EXPECT_DOUBLE_EQ(overview->Locator.y1, 2);
+    EXPECT_DOUBLE_EQ(overview->Locator.x2, 6);
+    EXPECT_DOUBLE_EQ(overview->Locator.y2, 8);
+    // The overview placed on the screen reads the same client pixels.
+    overview->WindowRect = {500, 300, 700, 400};
+    ASSERT_EQ(SetQuickZoomRubber(overview, main, drag, {20, 80}), 1);
+    EXPECT_DOUBLE_EQ(overview->Locator.x1, 2);
+    EXPECT_DOUBLE_EQ(overview->Locator.y2, 8);
+    // Without a zoom in either window nothing is framed yet.
+    for (EditingWindow* w : {main, overview}) {
+        const LocatorRect before = overview->Locator;
+        const double zoom = w->Zoom;
+        w->Zoom = 0;
+        EXPECT_EQ(SetQuickZoomRubber(overview, main, drag, {100, 100}), 0);
+        EXPECT_DOUBLE_EQ(overview->Locator.x2, before.x2);
+        w->Zoom = zoom;
+    }
 }
 
 }  // namespace

@@ -11,25 +11,12 @@
 #include "graphic/capture.h"
 #include "graphic/dialogcalls.h"
 #include "nets/highlight.h"
+#include "nets/netlistin.h"
 #include "resources/commandcodes.rh"
 
 namespace {
 
 constexpr size_t kBomValueLimit = 255;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
 
 // The field a header text maps to; -1 for one read and ignored, -2 for
 // "Reference IDs", which ends the value columns of a grouped bill.
@@ -91,7 +78,7 @@ std::string ReadBomField(const std::string& line, size_t* at, size_t limit) {
 int ReadBomText(NetlistRun* run, const std::string& text, const std::string names[10]) {
     int layout = BomImportLayoutOf(text);
     if (layout == kBomNotRecognised) return 0;
-    std::vector<std::string> lines = Lines(text);
+    std::vector<std::string> lines = SplitLines(text);
     std::vector<int> columns;   // the field of each value column
     size_t at = 0;
     while (at < lines[0].size()) {

@@ -256,19 +256,6 @@ Cell* RowSignal(NetlistRun* run, const std::string& name, int lineNumber, int* l
     return signal;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
 
 std::vector<std::string> SplitBars(const std::string& text) {
     std::vector<std::string> fields;
@@ -356,6 +343,20 @@ int ReadProtelText(NetlistRun* run, const std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
 
 int BeginNetlistRun(NetlistRun* run, EditingWindow* window, int options) {
     Cell* doc = window ? window->ActiveDataFile : nullptr;

@@ -112,3 +112,5 @@ int ReadNetlistFile(const char* path, std::string* text);
 std::string NetlistDocumentName(Cell* document, const char* extension);
 void AppendNetlistLogHeading(std::vector<std::string>* log);
 std::string NetlistLogTitleOf(const char* title, Cell* document);
+// The lines of a text, each without its LF or CR LF end.
+std::vector<std::string> SplitLines(const std::string& text);

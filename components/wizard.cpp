@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "components/parameternames.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"
@@ -59,8 +60,6 @@ const char kBadSymbolName[] =
 const char kNoReference[] =
     "No Reference ID field has been specified.\n\nPlease enter a Reference ID and try your\nrequest again.";
 
-bool Upper(char c) { return c >= 'A' && c <= 'Z'; }
-bool Digit(char c) { return c >= '0' && c <= '9'; }
 char First(const std::string& text) { return text.empty() ? 0 : text[0]; }
 
 // The parameter fields that a library line cannot hold, by the names the
@@ -273,14 +272,14 @@ double ConvertUnitNumber(const EditingWindow* units, double typed, int fromUnit,
 int CheckSymbolWizard(const WizardState& s, WizardRefusal* refusal) {
     const char symbol = First(s.parameter[0]);
     if (static_cast<unsigned char>(symbol) <= ' ') return Refuse(refusal, 0, kNoSymbolName);
-    if (!Upper(symbol) && !Digit(symbol)) return Refuse(refusal, 0, kBadSymbolName);
-    if (!Upper(First(s.parameter[1]))) return Refuse(refusal, 1, kNoReference);
+    if (!IsUpper(symbol) && !IsDigit(symbol)) return Refuse(refusal, 0, kBadSymbolName);
+    if (!IsUpper(First(s.parameter[1]))) return Refuse(refusal, 1, kNoReference);
     return CheckLibraryCharacters(s, true, refusal);
 }
 
 int CheckFootprintWizard(const WizardState& s, WizardRefusal* refusal) {
-    if (!Upper(First(s.parameter[0]))) return Refuse(refusal, 0, kNoSymbolName);
-    if (!Upper(First(s.parameter[1]))) return Refuse(refusal, 1, kNoReference);
+    if (!IsUpper(First(s.parameter[0]))) return Refuse(refusal, 0, kNoSymbolName);
+    if (!IsUpper(First(s.parameter[1]))) return Refuse(refusal, 1, kNoReference);
     if (!CheckLibraryCharacters(s, false, refusal)) return 0;
     const int kind = s.tab;
     if (kind < 0 || kind >= kPackageKinds) return 1;

@@ -20,7 +20,7 @@ const uint8_t kDepthListCodes[kDepthListSize] = {1, 2, 3, 4, 6, 8, 24, 32};
 
 namespace {
 
-constexpr uint32_t kOptionBits = kUseScreenBackground | kCentreOnPage | 0x40 | 0x80;
+constexpr uint32_t kPrintOptionBits = kUseScreenBackground | kCentreOnPage | kMirrorImage | kNegativeImage;
 constexpr uint32_t kNotPrinted = 0x01000000;
 constexpr double kDotsPerFactor = 300;
 
@@ -77,7 +77,7 @@ PrinterOutputForm OpenPrinterOutputForm(EditingWindow* window) {
     Cell* scalingCell = record ? FindSubCell(record, kPrintScalingTag) : nullptr;
     const uint32_t flags = record && FindSubCell(record, kPrintFlagsTag) ? setup.Flags : 0x00180000;
     form.scaleMode = ScaleModeOf(flags);
-    form.options = flags & kOptionBits;
+    form.options = flags & kPrintOptionBits;
     form.excluded = ExcludedDataTypesOf(flags);
     form.depthIndex = 6;   // any other code shows as 24-bit colour
     for (int i = 0; i < kDepthListSize; i++)
@@ -127,7 +127,7 @@ PrinterOutputForm OpenPrinterOutputForm(EditingWindow* window) {
 uint32_t ComposePrinterOutputFlags(const PrinterOutputForm& form) {
     const int index = form.depthIndex >= 0 && form.depthIndex < kDepthListSize ? form.depthIndex : 7;
     return OutputTypeOfButton(form.output) << 24 | uint32_t(kDepthListCodes[index]) << 16 |
-           (form.excluded & 0xFF) << 8 | (form.options & kOptionBits) | (form.scaleMode & 3) << 2 |
+           (form.excluded & 0xFF) << 8 | (form.options & kPrintOptionBits) | (form.scaleMode & 3) << 2 |
            (form.region & 3);
 }
 

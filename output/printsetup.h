@@ -31,6 +31,8 @@ enum OutputType : uint32_t {
 };
 constexpr uint32_t kUseScreenBackground = 0x10;
 constexpr uint32_t kCentreOnPage = 0x20;
+constexpr uint32_t kMirrorImage = 0x40;
+constexpr uint32_t kNegativeImage = 0x80;
 inline uint32_t SourceRegionOf(uint32_t flags) { return flags & 3; }
 inline uint32_t ScaleModeOf(uint32_t flags) { return (flags >> 2) & 3; }
 inline uint32_t ExcludedDataTypesOf(uint32_t flags) { return (flags >> 8) & 0xFF; }

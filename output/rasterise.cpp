@@ -12,6 +12,7 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "output/glyphstrokes.h"
+#include "output/printsetup.h"
 #include "render/circles.h"
 #include "render/drawfills.h"
 #include "render/drawpixels.h"
@@ -715,8 +716,8 @@ void RasteriseDocument(OutputRaster& r) {
     r.BandsDrawn++;
     for (int32_t row = 0; row <= band.lastRow; row++) {
         uint32_t* p = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(band.pixels) + size_t(row) * band.stride);
-        if (r.Flags & 0x40) std::reverse(p, p + band.lastColumn + 1);
-        if (r.Flags & 0x80)
+        if (r.Flags & kMirrorImage) std::reverse(p, p + band.lastColumn + 1);
+        if (r.Flags & kNegativeImage)
             for (int32_t x = 0; x <= band.lastColumn; x++) p[x] ^= 0xFFFFFF;
     }
 }

@@ -119,6 +119,22 @@ void SetCornerPrompt(EditingWindow* w, int number) {
     SetPrompt(w->StepPrompt, text);
 }
 
+// Ends the steps: the prompt, the markers carried on the cursor and the
+// rubber band leave the view.
+void EndRectifySteps(EditingWindow* w) {
+    w->ClickStep = nullptr;
+    w->CancelStep = nullptr;
+    w->StepPrompt[0] = 0;
+    BeginScreenOutput(w->View);
+    EraseCrossHair(w);
+    w->RubberBandMode = 0;
+    DeleteGrabNodes(w);
+    w->RubberBandOrigin = {0, 0};
+    w->OrthoMode = 0;
+    DrawCrossHair(w);
+    EndScreenOutput();
+}
+
 }  // namespace
 
 void OrderQuadCorners(WorldPoint c[4]) {
@@ -246,17 +262,7 @@ int RunImageRectification(EditingWindow* w, int k) {
         InvalidateStatusBar(w);
         return 0;
     }
-    w->ClickStep = nullptr;
-    w->CancelStep = nullptr;
-    w->StepPrompt[0] = 0;
-    BeginScreenOutput(w->View);
-    EraseCrossHair(w);
-    w->RubberBandMode = 0;
-    DeleteGrabNodes(w);
-    w->RubberBandOrigin = {0, 0};
-    w->OrthoMode = 0;
-    DrawCrossHair(w);
-    EndScreenOutput();
+    EndRectifySteps(w);
     InvalidateStatusBar(w);
     Cell* array = w->CurrentPixelArray;
     if (!warp || !array || !w->ActiveDataFile || CheckReadOnly(w->ActiveDataFile, kReadOnlyTellUser)) return 0;
@@ -396,17 +402,7 @@ int RunRectangularization(EditingWindow* w) {
 }
 
 int RectangularizationCancelStep(EditingWindow* w) {
-    w->ClickStep = nullptr;
-    w->CancelStep = nullptr;
-    w->StepPrompt[0] = 0;
-    BeginScreenOutput(w->View);
-    EraseCrossHair(w);
-    w->RubberBandMode = 0;
-    DeleteGrabNodes(w);
-    w->RubberBandOrigin = {0, 0};
-    w->OrthoMode = 0;
-    DrawCrossHair(w);
-    EndScreenOutput();
+    EndRectifySteps(w);
     ShowFunctionMessage(w, nullptr);
     InvalidateStatusBar(w);
     return 0;

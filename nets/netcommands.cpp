@@ -149,12 +149,7 @@ int ScanSignalNet(EditingWindow* window, uint16_t layer, double x, double y, dou
 int StepNetScan(EditingWindow* window, int direction, double tolerance) {
     if (!window || !window->ActiveDataFile) return 0;
     Cell* dataFile = window->ActiveDataFile;
-    if (window->CrossHairState != kCrossHairOff) {
-        BeginScreenOutput(window->View);
-        EraseCrossHair(window);
-        EndScreenOutput();
-        ReleaseCursorCapture(window);
-    }
+    ReleaseCursorCapture(window);   // ends tracking, erasing a drawn cross-hair
     Cell* start = nullptr;
     for (Cell* m = NextMember(dataFile); m != dataFile && !start; m = NextMember(m))
         if (m->tag != kTagHeaderRecord && (m->tag & kItemMarkHighlight) == kItemMarkHighlighted) start = ItemSignal(m);
@@ -302,12 +297,7 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
         return 1;
     }
     case CMD_NET_SCAN_LOG:   // every net, on the window's worker
-        if (window->CrossHairState != kCrossHairOff) {
-            BeginScreenOutput(window->View);
-            EraseCrossHair(window);
-            EndScreenOutput();
-            ReleaseCursorCapture(window);
-        }
+        ReleaseCursorCapture(window);   // ends tracking, erasing a drawn cross-hair
         StartNetScanLog(window);
         return 1;
     case CMD_NET_CLEAR_HIGHLIGHT:
@@ -318,12 +308,7 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
         intptr_t answer = OpenCommandDialog(window, "AutoRoute", CMD_NET_AUTO_ROUTE);
         SuspendCursor(window, 0);
         if (answer <= 0) return 1;   // escaped, or no dialog in this build
-        if (window->CrossHairState != kCrossHairOff) {
-            BeginScreenOutput(window->View);
-            EraseCrossHair(window);
-            EndScreenOutput();
-            ReleaseCursorCapture(window);
-        }
+        ReleaseCursorCapture(window);   // ends tracking, erasing a drawn cross-hair
         StartAutoroute(window, int(answer));
         return 1;
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,14 @@ void WriteNetPicture(const std::string& path) {
     std::fwrite(&info, sizeof info, 1, out);
     std::fwrite(pixels.data(), 1, pixels.size(), out);
     std::fclose(out);
+}
+
+HWND Inspected = nullptr;
+std::function<void(HWND)> Inspect;
+void CALLBACK InspectTick(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    if (Inspected && Inspect) Inspect(Inspected);
+    Inspected = nullptr;
 }
 
 }  // namespace
@@ -103,6 +112,12 @@ TEST(Win32NetImage, TheHighlightedNetsPictureFromTheNetMenu) {
     std::string name;
     bool shown = false, covered = false, placed = false;
     DriveDialogWhenUp("Net Image", [&](HWND d) {
+        // Looked at once the dialog's own loop has shown and painted it.
+        Inspected = d;
+        SetTimer(nullptr, 0, 500, InspectTick);
+    });
+    Inspect = [&](HWND d) {
+        EXPECT_TRUE(IsWindowVisible(d));
         RECT self, area, pane;
         GetWindowRect(d, &self);
         placed = self.right == frameRect.right - 2 && self.top == frameRect.top + 2;
@@ -116,9 +131,9 @@ TEST(Win32NetImage, TheHighlightedNetsPictureFromTheNetMenu) {
         UpdateWindow(d);
         WriteFramePng(d, TestOutputFolder() + "tool-NetImage.png");
         SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
-    });
+    };
     SendMessageA(frame, WM_COMMAND, CMD_NET_IMAGE, 0);
-    PumpFor(300);
+    PumpFor(1000);
     EXPECT_TRUE(DrivenDialogActed);
     EXPECT_TRUE(placed) << "at the frame's top-right corner";
     EXPECT_EQ(name, "GND");

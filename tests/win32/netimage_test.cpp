@@ -90,6 +90,10 @@ TEST(Win32NetImage, TheHighlightedNetsPictureFromTheNetMenu) {
     PumpFor(300);
     EXPECT_FALSE(came);
 
+    // Query Data belongs to GIS maps: on a board it opens nothing.
+    EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_DATA, kSourceKey), 1);
+    EXPECT_EQ(window->ToolWindows[kToolGisData], nullptr);
+
     // The first track of GND highlighted.
     Cell* gnd = nullptr;
     WalkDocumentItems(document, [&](Cell* item, Cell* component) {

@@ -23,6 +23,7 @@
 #include "graphic/view.h"
 #include "nets/clearance.h"
 #include "nets/highlight.h"
+#include "nets/netimage.h"
 #include "nets/netscan.h"
 #include "nets/netlistin.h"
 #include "nets/netlistout.h"
@@ -318,7 +319,10 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
     case CMD_NET_NETLIST_IN:
         ReadNetlist(window);
         return 1;
-    default:   // naming and pictures of nets are not here yet
+    case CMD_NET_IMAGE:   // the picture of the highlighted net
+        ShowNetImage(window);   // beeps itself when there is nothing to show
+        return 1;
+    default:   // naming nets is not here yet
         ErrorBeep();
         return 0;
     }

@@ -9,7 +9,9 @@
 #include "core/framehooks.h"
 #include "core/sound.h"
 #include "core/textchain.h"
+#include "format/records.h"
 #include "nets/ratnest.h"
+#include "nets/router/schpowerground.h"
 #include "shell/reportlog.h"
 #include "shell/worker.h"
 
@@ -29,6 +31,10 @@ void AutorouteLogLine(EditingWindow* window, const char* line) { PostWorkerLogLi
 int AutorouteStopped(EditingWindow* window) { return WorkerCancelled(window); }
 
 int RatNestStopped(EditingWindow* window) { return WorkerCancelled(window); }
+
+Cell* ParseRouterSymbolRecord(Cell* document, Cell* cursor, const char* line, double x, double y) {
+    return ParseNativeRecord(document, cursor, line, x, y, 1, 0);
+}
 
 int StartAutoroute(EditingWindow* window, int dialogAnswer) {
     if (!window || !window->ActiveDataFile) {

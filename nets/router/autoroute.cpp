@@ -17,6 +17,7 @@
 #include "nets/router/inlineroutes.h"
 #include "nets/router/offsetroutes.h"
 #include "nets/router/schematicroutes.h"
+#include "nets/router/schpowerground.h"
 #include "nets/router/smtfanout.h"
 #include "render/backbuffer.h"
 
@@ -158,8 +159,7 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
     }
     if ((bits & kRoutePowerGround) && !RouterStopRequested(&state)) {
         start();
-        // The schematic power and ground symbols are not part of this program yet.
-        PassCounts counts = schematic ? PassCounts() : RouteSmtPowerGround(&state);
+        PassCounts counts = schematic ? RouteSchPowerGround(&state) : RouteSmtPowerGround(&state);
         int64_t ms = elapsed();
         total += counts.routed;
         sum.processed += counts.processed;

@@ -116,6 +116,29 @@ TEST_F(AutorouteTest, PassesOfASchematic) {
     EXPECT_EQ(Labels(), (std::vector<std::string>{"", "Totals:"}));
 }
 
+// In a schematic the power and ground line counts the symbols hung on
+// supply pins, and the routed ones count towards the total.
+TEST_F(AutorouteTest, SchematicPowerAndGroundLine) {
+    MakeSchematicDocument();
+    Component c = AddComponent(head, "R", 0, 0);
+    SetCellDouble(FindSubCell(c.header, kCompX1), -0.1);
+    SetCellDouble(FindSubCell(c.header, kCompY1), -0.2);
+    SetCellDouble(FindSubCell(c.header, kCompX2), 0.1);
+    SetCellDouble(FindSubCell(c.header, kCompY2), 0.2);
+    WithSignal(SizedPad(c.head, 0, -0.2, 0, 0, 0.02, 0.02), Signal("GND"));
+    WithSignal(SizedPad(c.head, 0, 0.2, 0, 0, 0.02, 0.02), Signal("VCC"));
+    WithSignal(SizedPad(c.head, 0.1, 0, 0, 0, 0.02, 0.02), Signal("CLK"));
+    Choose(kRoutePowerGround);
+    std::string before = Text();
+    std::vector<std::string> lines;
+    EXPECT_EQ(AutorouteRun(window, &lines), 2);
+    ASSERT_EQ(lines.size(), RouteStatHeader().size() + 3);
+    EXPECT_EQ(lines[5].substr(0, 46), "SCH Power & Ground Pins:            2        2");
+    EXPECT_EQ(lines[7].substr(0, 67), "Totals:                             2        2     1.000    100.00%");
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_EQ(Text(), before);
+}
+
 TEST_F(AutorouteTest, ParametersAndTheirDefaults) {
     Choose(kRouteInline, {2, 0xFFFF, 1});
     RouterState state;

@@ -1,0 +1,40 @@
+#!/usr/bin/python3
+# The other programs' answers the pixel tests compare with:
+#   warp IMAGE OUT m00 m01 m02 m10 m11 m12
+#       OpenCV's bilinear warpAffine of the colour image, the matrix taking
+#       each output pixel to its source point (rows down), border 0; the
+#       blue, green, red bytes of every pixel written to OUT.
+#   sources GREY.f32 COLUMNS ROWS
+#       sep's background and sources of a float image (rows top first):
+#       one line "x y a" per source, x and y in pixels from the top left.
+import sys
+
+import numpy as np
+
+
+def warp(image, out, m):
+    import cv2
+    cv2.setNumThreads(1)
+    source = cv2.imread(image, cv2.IMREAD_COLOR)
+    matrix = np.array(m, dtype=np.float64).reshape(2, 3)
+    rows, columns = source.shape[:2]
+    result = cv2.warpAffine(source, matrix, (columns, rows), flags=cv2.INTER_LINEAR | cv2.WARP_INVERSE_MAP,
+                            borderMode=cv2.BORDER_CONSTANT, borderValue=0)
+    result.tofile(out)
+
+
+def sources(grey, columns, rows):
+    import sep
+    data = np.fromfile(grey, dtype=np.float32).reshape(rows, columns).astype(np.float64)
+    background = sep.Background(data)
+    found = sep.extract(data - background, 3, err=background.globalrms)
+    for s in found:
+        print("%.3f %.3f %.3f" % (s["x"], s["y"], s["a"]))
+
+
+if __name__ == "__main__":
+    mode = sys.argv[1]
+    if mode == "warp":
+        warp(sys.argv[2], sys.argv[3], [float(v) for v in sys.argv[4:10]])
+    elif mode == "sources":
+        sources(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))

@@ -16,49 +16,28 @@ namespace {
 
 constexpr double kInlineTolerance = 0.001;
 
-struct Frame {
-    bool alongY;
-    double X(double u, double v) const { return alongY ? v : u; }
-    double Y(double u, double v) const { return alongY ? u : v; }
-};
-
-double TrackWidth(const RouterState* state) { return GetCellValue(state->lineWidthCell); }
-
-// Adds the tracks through the points (u, v) when every one of them keeps
-// its clearances; nothing otherwise.
-int AddTracksIfClear(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f, const double (*points)[2],
-                     int count) {
-    double xy[6][2];
-    if (count > 6) return 0;
-    for (int i = 0; i < count; i++) {
-        xy[i][0] = f.X(points[i][0], points[i][1]);
-        xy[i][1] = f.Y(points[i][0], points[i][1]);
-    }
-    return AddRouteTracksIfClear(state, ratLine, layer, xy, count);
-}
-
-int TryStraight(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f, double u1, double v1, double u2,
+int TryStraight(RouterState* state, Cell* ratLine, uint16_t layer, const RouteFrame& f, double u1, double v1, double u2,
                 double v2) {
-    double w = TrackWidth(state);
+    double w = RouteTrackWidth(state);
     double x = f.X(u1, v1), y = f.Y(u1, v1);
     double free = f.alongY ? FreeDistanceUp(state, layer, w, x, y, nullptr, state->signal)
                            : FreeDistanceRight(state, layer, w, x, y, nullptr, state->signal);
     if (free < u2 - u1) return 0;
     const double points[2][2] = {{u1, v1}, {u2, v2}};
-    return AddTracksIfClear(state, ratLine, layer, f, points, 2);
+    return AddFramedTracksIfClear(state, ratLine, layer, f, points, 2);
 }
 
 // The pad's extent across the rat line: its sizes as decoded, exchanged
 // when the rotation left is an eighth of a turn or more.
-double AcrossExtent(const PadData& pad, const Frame& f) {
+double AcrossExtent(const PadData& pad, const RouteFrame& f) {
     double ex = pad.sizeX, ey = pad.sizeY;
     if (pad.rotation >= 0.125) std::swap(ex, ey);
     return f.alongY ? ex : ey;
 }
 
-int TryDetour(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f, double u1, double v1, double u2,
+int TryDetour(RouterState* state, Cell* ratLine, uint16_t layer, const RouteFrame& f, double u1, double v1, double u2,
               double v2) {
-    double w = TrackWidth(state);
+    double w = RouteTrackWidth(state);
     Cell* o1 = nullptr;
     Cell* o2 = nullptr;
     if (f.alongY) {
@@ -83,7 +62,7 @@ int TryDetour(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f,
         for (double side : {1.0, -1.0}) {
             const double points[6][2] = {{u1, v1},           {m1 - s, v1}, {m1 + s, c1v + side * q},
                                          {m2 - s, c2v + side * q}, {m2 + s, v2}, {u2, v2}};
-            if (AddTracksIfClear(state, ratLine, layer, f, points, 6)) return 1;
+            if (AddFramedTracksIfClear(state, ratLine, layer, f, points, 6)) return 1;
         }
         return 0;
     }
@@ -96,14 +75,14 @@ int TryDetour(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f,
     double lowTurn = (low + std::min(b1, b2)) / 2, highTurn = (high + std::max(t1, t2)) / 2;
     double d = high - highTurn;
     const double over[6][2] = {{u1, v1}, {u1, highTurn}, {u1 + d, high}, {u2 - d, high}, {u2, highTurn}, {u2, v2}};
-    if (AddTracksIfClear(state, ratLine, layer, f, over, 6)) return 1;
+    if (AddFramedTracksIfClear(state, ratLine, layer, f, over, 6)) return 1;
     d = lowTurn - low;
     const double under[6][2] = {{u1, v1}, {u1, lowTurn}, {u1 + d, low}, {u2 - d, low}, {u2, lowTurn}, {u2, v2}};
-    return AddTracksIfClear(state, ratLine, layer, f, under, 6);
+    return AddFramedTracksIfClear(state, ratLine, layer, f, under, 6);
 }
 
 // Tries every layer the rat line may take, straight first; 1 on success.
-int RouteAlong(RouterState* state, Cell* ratLine, const Frame& f, double u1, double v1, double u2, double v2) {
+int RouteAlong(RouterState* state, Cell* ratLine, const RouteFrame& f, double u1, double v1, double u2, double v2) {
     for (uint16_t layer = NextRouteLayer(state, ratLine, 0); layer != 0; layer = NextRouteLayer(state, ratLine, layer)) {
         if (TryStraight(state, ratLine, layer, f, u1, v1, u2, v2)) return 1;
         if (TryDetour(state, ratLine, layer, f, u1, v1, u2, v2)) return 1;
@@ -114,19 +93,19 @@ int RouteAlong(RouterState* state, Cell* ratLine, const Frame& f, double u1, dou
 }  // namespace
 
 int TryStraightTrackX(RouterState* state, Cell* ratLine, uint16_t layer, double x1, double y1, double x2, double y2) {
-    return TryStraight(state, ratLine, layer, Frame{false}, x1, y1, x2, y2);
+    return TryStraight(state, ratLine, layer, RouteFrame{false}, x1, y1, x2, y2);
 }
 
 int TryStraightTrackY(RouterState* state, Cell* ratLine, uint16_t layer, double x1, double y1, double x2, double y2) {
-    return TryStraight(state, ratLine, layer, Frame{true}, y1, x1, y2, x2);
+    return TryStraight(state, ratLine, layer, RouteFrame{true}, y1, x1, y2, x2);
 }
 
 int TryInlineDetourX(RouterState* state, Cell* ratLine, uint16_t layer, double x1, double y1, double x2, double y2) {
-    return TryDetour(state, ratLine, layer, Frame{false}, x1, y1, x2, y2);
+    return TryDetour(state, ratLine, layer, RouteFrame{false}, x1, y1, x2, y2);
 }
 
 int TryInlineDetourY(RouterState* state, Cell* ratLine, uint16_t layer, double x1, double y1, double x2, double y2) {
-    return TryDetour(state, ratLine, layer, Frame{true}, y1, x1, y2, x2);
+    return TryDetour(state, ratLine, layer, RouteFrame{true}, y1, x1, y2, x2);
 }
 
 PassCounts RouteInlinePass(RouterState* state) {
@@ -153,7 +132,7 @@ PassCounts RouteInlinePass(RouterState* state) {
                 std::swap(y1, y2);
             }
             state->createdExtents = {x1 - width, std::min(y1, y2) - width, x2 + width, std::max(y1, y2) + width};
-            done = RouteAlong(state, m, Frame{false}, x1, y1, x2, y2);
+            done = RouteAlong(state, m, RouteFrame{false}, x1, y1, x2, y2);
         }
         if (!done && std::fabs(x1 - x2) < kInlineTolerance) {
             state->processed++;
@@ -162,7 +141,7 @@ PassCounts RouteInlinePass(RouterState* state) {
                 std::swap(y1, y2);
             }
             state->createdExtents = {std::min(x1, x2) - width, y1 - width, std::max(x1, x2) + width, y2 + width};
-            done = RouteAlong(state, m, Frame{true}, y1, x1, y2, x2);
+            done = RouteAlong(state, m, RouteFrame{true}, y1, x1, y2, x2);
         }
         if (!done) {
             m = NextMember(m);

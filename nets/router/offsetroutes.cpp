@@ -21,31 +21,11 @@ constexpr double kDiagonalFactor = 0.70710678118655;
 // The elbow slides its bevel through its room in this order.
 constexpr double kElbowFractions[] = {0.5, 0.625, 0.375, 0.75, 0.25, 0.875, 0.125, 1, 0};
 
-struct Frame {
-    bool alongY;
-    double X(double u, double v) const { return alongY ? v : u; }
-    double Y(double u, double v) const { return alongY ? u : v; }
-};
-
-double TrackWidth(const RouterState* state) { return GetCellValue(state->lineWidthCell); }
-
-// Adds the tracks through the frame's points when all keep their clearances.
-int AddPathIfClear(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f, const double (*points)[2],
-                   int count) {
-    double xy[6][2];
-    if (count > 6) return 0;
-    for (int i = 0; i < count; i++) {
-        xy[i][0] = f.X(points[i][0], points[i][1]);
-        xy[i][1] = f.Y(points[i][0], points[i][1]);
-    }
-    return AddRouteTracksIfClear(state, ratLine, layer, xy, count);
-}
-
 // The free distance from (u, v) in the frame's direction (du, dv), one of
 // them 0, for the track width, the current signal excused.
-double FreeDistance(RouterState* state, uint16_t layer, const Frame& f, double u, double v, int du, int dv,
+double FreeDistance(RouterState* state, uint16_t layer, const RouteFrame& f, double u, double v, int du, int dv,
                     Cell** obstacle) {
-    double w = TrackWidth(state), x = f.X(u, v), y = f.Y(u, v);
+    double w = RouteTrackWidth(state), x = f.X(u, v), y = f.Y(u, v);
     int dx = f.alongY ? dv : du, dy = f.alongY ? du : dv;
     if (dx > 0) return FreeDistanceRight(state, layer, w, x, y, obstacle, state->signal);
     if (dx < 0) return FreeDistanceLeft(state, layer, w, x, y, obstacle, state->signal);
@@ -60,7 +40,7 @@ struct ObstaclePad {
     double cu = 0, cv = 0, sizeU = 0;
 };
 
-ObstaclePad PadOf(const Cell* obstacle, const Frame& f) {
+ObstaclePad PadOf(const Cell* obstacle, const RouteFrame& f) {
     ObstaclePad o;
     if (!obstacle || obstacle->tag != kItemPad) return o;
     PadData pad;
@@ -74,9 +54,9 @@ ObstaclePad PadOf(const Cell* obstacle, const Frame& f) {
 
 // A run out of the start along u, one 45 degree jog, a run into the end;
 // a1 and a2 the pads' half-sizes along u.
-int TryJog(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f, double u1, double v1, double u2,
+int TryJog(RouterState* state, Cell* ratLine, uint16_t layer, const RouteFrame& f, double u1, double v1, double u2,
            double v2, double a1, double a2) {
-    double w = TrackWidth(state);
+    double w = RouteTrackWidth(state);
     if (u1 > u2) {
         std::swap(u1, u2);
         std::swap(v1, v2);
@@ -105,7 +85,7 @@ int TryJog(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f, do
         if (f1 < g1) return 0;
     }
     const double first[4][2] = {{u1, v1}, {u1 + g1, v1}, {u2 - g2, v2}, {u2, v2}};
-    if (AddPathIfClear(state, ratLine, layer, f, first, 4)) return 1;
+    if (AddFramedTracksIfClear(state, ratLine, layer, f, first, 4)) return 1;
 
     // Again, with the jog placed by the obstacles: halfway between the
     // centres of two pads of one row.
@@ -122,13 +102,13 @@ int TryJog(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f, do
     else if (tight2) A = X - B;
     else A = B = X / 2;
     const double second[4][2] = {{u1, v1}, {u1 + A, v1}, {u2 - B, v2}, {u2, v2}};
-    return AddPathIfClear(state, ratLine, layer, f, second, 4);
+    return AddFramedTracksIfClear(state, ratLine, layer, f, second, 4);
 }
 
 // How far a 45 degree exit leaves the pad towards a side: the lead, or half
 // the way to a pad ahead when that is less than twice the lead. 0 when the
 // side has no room for the lead.
-double ExitLength(RouterState* state, uint16_t layer, const Frame& f, double u, double v, int side, double lead) {
+double ExitLength(RouterState* state, uint16_t layer, const RouteFrame& f, double u, double v, int side, double lead) {
     Cell* obstacle = nullptr;
     double free = FreeDistance(state, layer, f, u, v, 0, side, &obstacle);
     if (free < lead) return 0;
@@ -141,9 +121,9 @@ double ExitLength(RouterState* state, uint16_t layer, const Frame& f, double u, 
 }
 
 // hu and hv: half-sizes along and across u.
-int TryExitThenJog(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f, double u1, double v1,
+int TryExitThenJog(RouterState* state, Cell* ratLine, uint16_t layer, const RouteFrame& f, double u1, double v1,
                    double u2, double v2, double hu1, double hv1, double hu2, double hv2) {
-    double w = TrackWidth(state);
+    double w = RouteTrackWidth(state);
     if (u1 > u2) {
         std::swap(u1, u2);
         std::swap(v1, v2);
@@ -164,7 +144,7 @@ int TryExitThenJog(RouterState* state, Cell* ratLine, uint16_t layer, const Fram
                                 nullptr))
                 continue;
             if (!TryJog(state, ratLine, layer, f, pu, pv, u2, v2, 0, hu2)) continue;
-            AddPathIfClear(state, ratLine, layer, f, exit, 2);
+            AddFramedTracksIfClear(state, ratLine, layer, f, exit, 2);
             return 1;
         }
     }
@@ -181,7 +161,7 @@ int TryExitThenJog(RouterState* state, Cell* ratLine, uint16_t layer, const Fram
                                 nullptr))
                 continue;
             if (!TryJog(state, ratLine, layer, f, u1, v1, pu, pv, hu1, 0)) continue;
-            AddPathIfClear(state, ratLine, layer, f, exit, 2);
+            AddFramedTracksIfClear(state, ratLine, layer, f, exit, 2);
             return 1;
         }
     }
@@ -190,9 +170,9 @@ int TryExitThenJog(RouterState* state, Cell* ratLine, uint16_t layer, const Fram
 
 // Leads out of both pads along u, 45 degree bevels and a middle segment
 // across; a1 and a2 the half-sizes along u.
-int TryStep(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f, double u1, double v1, double u2,
+int TryStep(RouterState* state, Cell* ratLine, uint16_t layer, const RouteFrame& f, double u1, double v1, double u2,
             double v2, double a1, double a2) {
-    double w = TrackWidth(state);
+    double w = RouteTrackWidth(state);
     if (u1 > u2) {
         std::swap(u1, u2);
         std::swap(v1, v2);
@@ -206,7 +186,7 @@ int TryStep(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f, d
     if (a - u1 > FreeDistance(state, layer, f, u1, v1, 1, 0, nullptr)) return 0;
     if (u2 - b > FreeDistance(state, layer, f, u2, v2, -1, 0, nullptr)) return 0;
     const double points[6][2] = {{u1, v1}, {a, v1}, {um, va}, {um, vb}, {b, v2}, {u2, v2}};
-    return AddPathIfClear(state, ratLine, layer, f, points, 6);
+    return AddFramedTracksIfClear(state, ratLine, layer, f, points, 6);
 }
 
 }  // namespace
@@ -217,25 +197,25 @@ bool PadIsNearlySquare(double hx, double hy, double width) {
 
 int TryOffsetJogX(RouterState* state, Cell* ratLine, uint16_t layer, double x1, double y1, double x2, double y2,
                   double a1, double a2) {
-    return TryJog(state, ratLine, layer, Frame{false}, x1, y1, x2, y2, a1, a2);
+    return TryJog(state, ratLine, layer, RouteFrame{false}, x1, y1, x2, y2, a1, a2);
 }
 
 int TryOffsetJogY(RouterState* state, Cell* ratLine, uint16_t layer, double x1, double y1, double x2, double y2,
                   double a1, double a2) {
-    return TryJog(state, ratLine, layer, Frame{true}, y1, x1, y2, x2, a1, a2);
+    return TryJog(state, ratLine, layer, RouteFrame{true}, y1, x1, y2, x2, a1, a2);
 }
 
 int TryDiagonalExitThenJog(RouterState* state, Cell* ratLine, uint16_t layer, double x1, double y1, double x2,
                            double y2, double hx1, double hy1, double hx2, double hy2) {
-    double w = TrackWidth(state), DX = std::fabs(x2 - x1), DY = std::fabs(y2 - y1);
-    if (DX > DY + 4 * w) return TryExitThenJog(state, ratLine, layer, Frame{false}, x1, y1, x2, y2, hx1, hy1, hx2, hy2);
-    if (DY > DX + 4 * w) return TryExitThenJog(state, ratLine, layer, Frame{true}, y1, x1, y2, x2, hy1, hx1, hy2, hx2);
+    double w = RouteTrackWidth(state), DX = std::fabs(x2 - x1), DY = std::fabs(y2 - y1);
+    if (DX > DY + 4 * w) return TryExitThenJog(state, ratLine, layer, RouteFrame{false}, x1, y1, x2, y2, hx1, hy1, hx2, hy2);
+    if (DY > DX + 4 * w) return TryExitThenJog(state, ratLine, layer, RouteFrame{true}, y1, x1, y2, x2, hy1, hx1, hy2, hx2);
     return 0;
 }
 
 int TryChamferedElbow(RouterState* state, Cell* ratLine, uint16_t layer, double x1, double y1, double x2, double y2,
                       double hx1, double hy1, double hx2, double hy2) {
-    double w = TrackWidth(state);
+    double w = RouteTrackWidth(state);
     if (x1 > x2) {
         std::swap(x1, x2);
         std::swap(y1, y2);
@@ -285,7 +265,7 @@ int TryChamferedElbow(RouterState* state, Cell* ratLine, uint16_t layer, double 
 
 int TryDiagonalLegRoute(RouterState* state, Cell* ratLine, uint16_t layer, double x1, double y1, double x2,
                         double y2, double hx1, double hy1, double hx2, double hy2) {
-    double w = TrackWidth(state), u = kDiagonalFactor * w;
+    double w = RouteTrackWidth(state), u = kDiagonalFactor * w;
     double DX = std::fabs(x2 - x1), DY = std::fabs(y2 - y1);
     bool byX = DX > DY;
     if (!byX && !(DY > DX)) return 0;
@@ -323,7 +303,7 @@ int TryDiagonalLegRoute(RouterState* state, Cell* ratLine, uint16_t layer, doubl
 
 int TryDoubleDiagonalRoute(RouterState* state, Cell* ratLine, uint16_t layer, double x1, double y1, double x2,
                            double y2, double hx1, double hy1, double hx2, double hy2) {
-    double w = TrackWidth(state), u = kDiagonalFactor * w;
+    double w = RouteTrackWidth(state), u = kDiagonalFactor * w;
     if (hx1 == 0 || hy1 == 0 || hx2 == 0 || hy2 == 0) return 0;
     if (std::fabs(hx1 - hy1) > u || std::fabs(hx2 - hy2) > u) return 0;
     double DX = std::fabs(x2 - x1), DY = std::fabs(y2 - y1);
@@ -354,12 +334,12 @@ int TryDoubleDiagonalRoute(RouterState* state, Cell* ratLine, uint16_t layer, do
 
 int TryStepRouteX(RouterState* state, Cell* ratLine, uint16_t layer, double x1, double y1, double x2, double y2,
                   double hx1, double hx2) {
-    return TryStep(state, ratLine, layer, Frame{false}, x1, y1, x2, y2, hx1, hx2);
+    return TryStep(state, ratLine, layer, RouteFrame{false}, x1, y1, x2, y2, hx1, hx2);
 }
 
 int TryStepRouteY(RouterState* state, Cell* ratLine, uint16_t layer, double x1, double y1, double x2, double y2,
                   double hy1, double hy2) {
-    return TryStep(state, ratLine, layer, Frame{true}, y1, x1, y2, x2, hy1, hy2);
+    return TryStep(state, ratLine, layer, RouteFrame{true}, y1, x1, y2, x2, hy1, hy2);
 }
 
 PassCounts RouteOffsetPass(RouterState* state) {

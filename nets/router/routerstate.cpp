@@ -232,3 +232,16 @@ Cell* RemoveRoutedRatLine(RouterState* state, Cell* ratLine) {
         InvalidateWorldRect(state->queries.window, state->createdExtents);
     return next;
 }
+
+int AddFramedTracksIfClear(RouterState* state, Cell* listPosition, uint16_t layer, const RouteFrame& f,
+                           const double (*points)[2], int count) {
+    double xy[6][2];
+    if (count > 6) return 0;
+    for (int i = 0; i < count; i++) {
+        xy[i][0] = f.X(points[i][0], points[i][1]);
+        xy[i][1] = f.Y(points[i][0], points[i][1]);
+    }
+    return AddRouteTracksIfClear(state, listPosition, layer, xy, count);
+}
+
+double RouteTrackWidth(const RouterState* state) { return GetCellValue(state->lineWidthCell); }

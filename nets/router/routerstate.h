@@ -84,6 +84,18 @@ Cell* AddRouteTrack(RouterState* state, Cell* listPosition, uint16_t layer, doub
 // current signal); 1, or 0 with nothing added.
 int AddRouteTracksIfClear(RouterState* state, Cell* listPosition, uint16_t layer, const double (*points)[2],
                           int count);
+// The routes of the inline and offset passes are worked out once, along x:
+// a rat line running along y swaps its coordinates through this frame.
+struct RouteFrame {
+    bool alongY;
+    double X(double u, double v) const { return alongY ? v : u; }
+    double Y(double u, double v) const { return alongY ? u : v; }
+};
+// AddRouteTracksIfClear for at most six points (u, v) of a frame.
+int AddFramedTracksIfClear(RouterState* state, Cell* listPosition, uint16_t layer, const RouteFrame& f,
+                           const double (*points)[2], int count);
+// The width of the tracks a run lays.
+double RouteTrackWidth(const RouterState* state);
 // A routed via (sub-type 0x23) at (x, y): sizes and hole copied from the
 // via cells, rotation 0, the RouteMark; as AddRouteTrack otherwise.
 Cell* AddRouteVia(RouterState* state, Cell* listPosition, uint16_t layer, double x, double y);

@@ -38,6 +38,14 @@ struct PixOperationValues {
     // The LRGB frames: documents chosen for red, green, blue, luminance and
     // the colour image; null for none.
     Cell* frames[5];
+    // "Select Image": the pixel array selected when the list opens.
+    Cell* referenceArray;
+    // The stacking wizard's parameters, shown and stored by its three
+    // templates: the deviant-pixel limit, the skew over a file count, and
+    // the colour type forced on light frames with its pattern offsets.
+    double deviationLimit;
+    int32_t horizontalSkew, verticalSkew, skewFileCount;
+    int32_t colourType, colourXOffset, colourYOffset;
 };
 // The modal parameter dialog of the command on the window's frame
 // (trapezoid, pin/barrel, colour alignment, LRGB frames), by its code.
@@ -46,6 +54,11 @@ struct PixOperationValues {
 // frame flags of the LRGB choice (0x1 red, 0x2 green, 0x4 blue, 0x8
 // luminance, 0x10 colour image). The shell defines it.
 intptr_t RunPixOperationDialog(EditingWindow* window, uint32_t code, PixOperationValues* values);
+
+// Opens the modeless Image Processing dialog of the window on the pixel
+// array (it keeps its handle in the window's ZodAriv tool slot while open).
+// 1 when it opened. The shell defines it.
+int OpenImageProcessingDialog(EditingWindow* window, Cell* item);
 
 // Four one-channel documents "L_", "R_", "G_" and "B_" beside the active
 // document from the item's (4,8) or (4,-32) image. Answers 4; 0 for an

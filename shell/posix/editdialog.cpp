@@ -23,3 +23,8 @@ intptr_t RunPixOperationDialog(EditingWindow* window, uint32_t code, PixOperatio
     fake.opened.push_back(code);
     return fake.operation ? fake.operation(window, code, values) : 0;
 }
+
+int OpenImageProcessingDialog(EditingWindow* window, Cell* item) {
+    fake.imageProcessing.push_back(item);
+    return fake.imageProcessingOpens ? 1 : 0;
+}

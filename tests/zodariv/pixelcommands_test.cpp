@@ -280,3 +280,22 @@ TEST_F(NewImageDocuments, ColourAlignMovesOnlyTheRedChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NewImageDocuments, ImageProcessingOpensOnTheArrayUnderTheCursorAndClosesWhenOpen) {
+    Command(CMD_EDIT_IMAGE_EDITOR, kSourceKey);
+    EXPECT_TRUE(TheEditDialogFake().imageProcessing.empty()) << "no pixel array";
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    Cell* array = Colour(3, 2);
+    MoveTo(0.1, 0.05);
+    Command(CMD_EDIT_IMAGE_EDITOR, kSourceKey);
+    EXPECT_EQ(TheEditDialogFake().imageProcessing, std::vector<Cell*>{array});
+    // While the dialog is open the command closes it: nothing opens again.
+    window->ToolWindows[kToolZodAriv] = reinterpret_cast<WindowHandle>(window);
+    Command(CMD_EDIT_IMAGE_EDITOR, kSourceKey);
+    window->ToolWindows[kToolZodAriv] = nullptr;
+    EXPECT_EQ(TheEditDialogFake().imageProcessing.size(), 1u);
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "pixel/pixeltype.h"
 #include "pixel/registration.h"
 #include "pixel/rotate.h"
+#include "zodariv/pixoperation.h"
 
 const char* const kZodArivTabNames[kZodArivTabCount] = {"General", "Histogram", "Filters", "Cloning",
                                                         "Colors",  "Editor",    "Mask"};
@@ -126,9 +127,14 @@ void SizeForWidth(int W, int H, double r, int32_t typedW, int32_t* rows, double*
     *resolution = typedW != 0 ? double(W) / typedW * r : r;
 }
 
+bool RefusedReadOnly(EditingWindow* window, Cell* item) {
+    Cell* head = DocumentOfItem(window, item);
+    return CheckReadOnly(head ? head : window->ActiveDataFile, kReadOnlyTellUser) != 0;
+}
+
 int ApplyGeneralTab(EditingWindow* window, Cell* item, const GeneralTabFields& fields) {
     PixelBuffer* image = item ? GetCurrentImage(item) : nullptr;
-    if (!window || !image) return 0;
+    if (!window || !image || RefusedReadOnly(window, item)) return 0;
     AlternateImageSlot(item, 3);
     FeatherMaskSlot(item, 3);
     SelectionMaskSlot(item, 3);
@@ -204,7 +210,7 @@ int ApplyGeneralResolution(EditingWindow* window, Cell* item, const char* text) 
     PixelBuffer* image = item ? GetCurrentImage(item) : nullptr;
     PixelArrayCells cells;
     if (image) IndexPixelArrayCells(&cells, item);
-    if (!window || !image || !cells.resolution || !text) return 0;
+    if (!window || !image || !cells.resolution || !text || RefusedReadOnly(window, item)) return 0;
     Cell* cell = cells.resolution;
     const double before = cell->a.d;
     ReadLengthText(window, text, kNoUnitCombo, cell);

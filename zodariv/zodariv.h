@@ -106,6 +106,9 @@ struct GeneralTabFields {
 };
 // What Apply did, as bits.
 constexpr int kAppliedName = 1, kAppliedAnchor = 2, kAppliedType = 4, kAppliedSize = 8;
+// Whether the item's document (else the window's active one) is read-only
+// or busy; the user is told (ErrorBeep and the notice).
+bool RefusedReadOnly(EditingWindow* window, Cell* item);
 // Steps of Apply that change the item and image, in order: the alternate
 // image and both masks dropped, name, anchor, pixel type, size (warped
 // through four corner pairs, which replace the window's reference points;

@@ -13,6 +13,7 @@
 #include "format/chains.h"
 #include "format/nativefile.h"
 #include "format/savefile.h"
+#include "platform/posix/sound_fake.h"
 #include "pixel/imageslots.h"
 #include "pixel/registration.h"
 #include "pixel/rotate.h"
@@ -191,6 +192,25 @@ TEST_F(GeneralTab, ApplyRenamesAnchorsConvertsAndResizes) {
     int pairs = 0;
     for (Cell* c = doc.window->ReferencePoints; c; c = c->link) pairs += c->tag == kPairTargetX;
     EXPECT_EQ(pairs, 4);
+}
+
+TEST_F(GeneralTab, AReadOnlyDocumentIsRefusedWithItsNotice) {
+    AlternateImageSlot(item, 1);
+    SetReadOnly(doc.head, 1);
+    ResetSoundFake();
+    GeneralTabFields f = Fields();
+    f.name = "renamed";
+    f.columns = 8;
+    EXPECT_EQ(ApplyGeneralTab(doc.window, item, f), 0);
+    EXPECT_EQ(ApplyGeneralResolution(doc.window, item, "0.25"), 0);
+    EXPECT_EQ(Name(), "sky");
+    EXPECT_EQ(GetCurrentImage(item)->columns, 4);
+    EXPECT_EQ(GetCurrentImage(item)->resolution, 0.5);
+    EXPECT_NE(AlternateImageSlot(item, 0), nullptr) << "nothing dropped either";
+    EXPECT_EQ(TheSoundFake().played.size() + size_t(TheSoundFake().beeps), 2u) << "an error beep for each";
+    SetReadOnly(doc.head, 0);
+    EXPECT_EQ(ApplyGeneralResolution(doc.window, item, "0.25"), 1);
+    EXPECT_EQ(GetCurrentImage(item)->resolution, 0.25);
 }
 
 TEST_F(GeneralTab, SizesBelowTwoOrBeyondTheLimitsAreRefused) {

@@ -221,7 +221,7 @@ void ProportionalUpdate(HWND dialog, ZodArivState* s, int id) {
 void Apply(HWND dialog, ZodArivState* s) {
     EnableWindow(GetDlgItem(dialog, kApply), FALSE);
     Cell* item;
-    if (!ImageOf(s, &item)) return;
+    if (!ImageOf(s, &item) || RefusedReadOnly(s->window, item)) return;
     for (const UndoPairIds& pair : kUndoPairs) ResetPair(dialog, s, pair, item);
     GeneralTabFields f;
     f.name = GetWholeFieldText(dialog, kNameList);

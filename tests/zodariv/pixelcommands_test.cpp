@@ -299,3 +299,40 @@ TEST_F(NewImageDocuments, ImageProcessingOpensOnTheArrayUnderTheCursorAndClosesW
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NewImageDocuments, ImageMenuRowsChangeTheTargetInPlace) {
+    Cell* array = Colour(3, 2);
+    MoveTo(0.1, 0.05);
+    // Colour depth rows convert; Floating Point Color is (4, -32).
+    EXPECT_EQ(Command(CMD_ARRAY_DEPTH_FLOAT_COLOR, kSourceKey), 1);
+    ASSERT_NE(GetCurrentImage(array), nullptr);
+    EXPECT_EQ(GetCurrentImage(array)->bits, -32);
+    EXPECT_TRUE(Sounds().empty());
+    // Profile View marks the image, a second turns it off.
+    Command(CMD_ARRAY_PROFILE_VIEW, kSourceKey);
+    EXPECT_EQ(GetCurrentImage(array)->state, kBufferStateProfile);
+    Command(CMD_ARRAY_PROFILE_VIEW, kSourceKey);
+    EXPECT_EQ(GetCurrentImage(array)->state, 0);
+    // Alternate and Mask Image swap with their slot; without one, a beep.
+    Command(CMD_ARRAY_ALTERNATE_IMAGE, kSourceKey);
+    Command(CMD_ARRAY_MASK_IMAGE, kSourceKey);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"Beep", "Beep"}));
+    const PixelBuffer* before = GetCurrentImage(array);
+    AlternateImageSlot(array, 1);
+    Command(CMD_ARRAY_ALTERNATE_IMAGE, kSourceKey);
+    EXPECT_NE(GetCurrentImage(array), before);
+    EXPECT_EQ(AlternateImageSlot(array, 0), before);
+    // A read-only document refuses them and keeps its image.
+    SetReadOnly(sky, 1);
+    const PixelBuffer* kept = GetCurrentImage(array);
+    Command(CMD_ARRAY_DEPTH_U16, kSourceKey);
+    EXPECT_EQ(GetCurrentImage(array), kept);
+    EXPECT_EQ(GetCurrentImage(array)->bits, -32);
+    SetReadOnly(sky, 0);
+    Command(CMD_ARRAY_DEPTH_U16, kSourceKey);
+    EXPECT_EQ(GetCurrentImage(array)->bits, 16);
+}
+
+}  // namespace

@@ -5,10 +5,11 @@
 
 #include "commands/pixeledits.h"
 #include "commands/protocol.h"
+#include "core/datafile.h"
+#include "core/items.h"
 #include "core/sound.h"
 #include "graphic/crosshair.h"
 #include "graphic/pick.h"
-#include "core/datafile.h"
 #include "pixel/gradient.h"
 #include "pixel/imageslots.h"
 #include "pixel/pixeltype.h"
@@ -32,7 +33,13 @@ bool HandledHere(uint32_t code) {
     case CMD_ARRAY_MASK_IMAGE:
     case CMD_ARRAY_RENDER_FLAT:
     case CMD_ARRAY_REMOVE_GRADIENT:
-    case CMD_ARRAY_PROFILE_VIEW: return true;
+    case CMD_ARRAY_PROFILE_VIEW:
+    case CMD_ARRAY_SUBTRACTION:
+    case CMD_ARRAY_DIVISION:
+    case CMD_ARRAY_BAYER_RGGB:
+    case CMD_ARRAY_BAYER_GRBG:
+    case CMD_ARRAY_BAYER_GBRG:
+    case CMD_ARRAY_BAYER_BGGR: return true;
     default: return code >= CMD_ARRAY_DEPTH_U16 && code <= CMD_ARRAY_DEPTH_FLOAT_COLOR;
     }
 }
@@ -66,6 +73,21 @@ int ChangeImage(EditingWindow* window, Cell* item, uint32_t code) {
     return 1;
 }
 
+// Subtraction and Division: the image chosen from the window's documents
+// acts on the target's current image.
+int CombineWithChosen(EditingWindow* window, Cell* item, bool divide) {
+    const intptr_t chosen = RunPixSelectionDialog(window);
+    if (chosen == 0) return 1;
+    Cell* other = chosen == -1 ? nullptr : reinterpret_cast<Cell*>(chosen);
+    if (!other || other->tag != kItemPixelArray) {
+        ErrorBeep();
+        return 1;
+    }
+    if (CheckReadOnly(window->ActiveDataFile, kReadOnlyTellUser)) return 1;
+    if (SubtractOrDivideImage(window, item, other, divide)) InvalidateView(window);
+    return 1;
+}
+
 }  // namespace
 
 int OnArrayCommand(EditingWindow* window, uint32_t code, int32_t source) {
@@ -80,6 +102,14 @@ int OnArrayCommand(EditingWindow* window, uint32_t code, int32_t source) {
     else if (code == CMD_ARRAY_PIN_BARREL) SelectPixelArray(window, item);
     if (!item) {
         ErrorBeep();
+        return 1;
+    }
+    if (code == CMD_ARRAY_SUBTRACTION || code == CMD_ARRAY_DIVISION)
+        return CombineWithChosen(window, item, code == CMD_ARRAY_DIVISION);
+    if (code >= CMD_ARRAY_BAYER_RGGB && code <= CMD_ARRAY_BAYER_BGGR) {
+        // The pattern's column phase in the low bit of the row's offset, its row phase in the next.
+        const int phase = int(code - CMD_ARRAY_BAYER_RGGB);
+        if (!DemosaicIntoDocument(window, item, phase & 1, phase >> 1)) ErrorBeep();
         return 1;
     }
     if (code != CMD_ARRAY_PIN_BARREL && code != CMD_ARRAY_COMBINE_LRGB && code != CMD_ARRAY_SPLIT_LRGB)

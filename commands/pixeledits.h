@@ -55,6 +55,21 @@ struct PixOperationValues {
 // luminance, 0x10 colour image). The shell defines it.
 intptr_t RunPixOperationDialog(EditingWindow* window, uint32_t code, PixOperationValues* values);
 
+// The modal "Select Pixel Array" list on the window's frame: 0 for
+// Escape, -1 for its none row, else the chosen PixelArray item of any of
+// the window's documents. The shell defines it.
+intptr_t RunPixSelectionDialog(EditingWindow* window);
+
+// Subtracts the chosen image from the target's current image (or divides
+// it by the chosen one) and recomputes the display levels. The chosen item
+// itself, a size that differs and, for the subtraction, another pixel type
+// are refused with their message boxes. 1 after the change, else 0.
+int SubtractOrDivideImage(EditingWindow* window, Cell* target, Cell* chosen, bool divide);
+// De-mosaics the target's one-channel frame with the pattern's column and
+// row phase into a new float colour document named like the active one
+// (made unique). 1, or 0 for a source that is not a one-channel frame.
+int DemosaicIntoDocument(EditingWindow* window, Cell* item, int columnPhase, int rowPhase);
+
 // Opens the modeless Image Processing dialog of the window on the pixel
 // array (it keeps its handle in the window's ZodAriv tool slot while open).
 // 1 when it opened. The shell defines it.

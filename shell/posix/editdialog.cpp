@@ -28,3 +28,8 @@ int OpenImageProcessingDialog(EditingWindow* window, Cell* item) {
     fake.imageProcessing.push_back(item);
     return fake.imageProcessingOpens ? 1 : 0;
 }
+
+intptr_t RunPixSelectionDialog(EditingWindow* window) {
+    fake.opened.push_back(0);
+    return fake.selection ? fake.selection(window) : 0;
+}

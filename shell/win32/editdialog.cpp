@@ -47,3 +47,7 @@ intptr_t RunPixOperationDialog(EditingWindow* window, uint32_t code, PixOperatio
 }
 
 int OpenImageProcessingDialog(EditingWindow* window, Cell* item) { return OpenZodAriv(window, item); }
+
+intptr_t RunPixSelectionDialog(EditingWindow* window) {
+    return window ? RunPixSelection(HwndOf(window->Frame), window) : 0;
+}

@@ -326,6 +326,13 @@ TEST(Win32ImageProcessing, EditorOpensTheDialogItsTabsShowTheirGroupsAndApplyRes
     EXPECT_EQ(p.window->ToolWindows[kToolZodAriv], nullptr);
     EXPECT_FALSE(IsWindow(dialog));
     p.Command(CMD_EDIT_IMAGE_EDITOR);
+    HWND again = HwndOf(p.window->ToolWindows[kToolZodAriv]);
+    ASSERT_NE(again, nullptr);
+    // Destroyed from outside, as the frame does when its window closes: the
+    // slot is cleared, so the next command opens a new dialog.
+    DestroyWindow(again);
+    EXPECT_EQ(p.window->ToolWindows[kToolZodAriv], nullptr);
+    p.Command(CMD_EDIT_IMAGE_EDITOR);
     EXPECT_NE(p.window->ToolWindows[kToolZodAriv], nullptr);
     // Closing the editing window destroys the open dialog (the fixture).
 }

@@ -285,6 +285,12 @@ TEST(Win32ImageProcessing, EditorOpensTheDialogItsTabsShowTheirGroupsAndApplyRes
     EXPECT_EQ(TabText(dialog, 1), "Histograms") << "a colour image";
     EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "zodariv-general.png"), 1);
 
+    for (int tab = 0; tab < 7; tab++) {   // a picture of each tab for a person to look at
+        ChooseTab(dialog, tab);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpFor(50);
+        EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "zodariv-tab" + std::to_string(tab) + ".png"), 1);
+    }
     ChooseTab(dialog, 1);
     EXPECT_TRUE(Shown(dialog, 6200));
     EXPECT_FALSE(Shown(dialog, 6300));
@@ -335,4 +341,38 @@ TEST(Win32ImageProcessing, EditorOpensTheDialogItsTabsShowTheirGroupsAndApplyRes
     p.Command(CMD_EDIT_IMAGE_EDITOR);
     EXPECT_NE(p.window->ToolWindows[kToolZodAriv], nullptr);
     // Closing the editing window destroys the open dialog (the fixture).
+}
+
+TEST(Win32ImageProcessing, ExportWritesTheImageThroughTheSaveDialogAndRenamesThePicture) {
+    PictureWindow p;
+    ASSERT_NE(p.array, nullptr);
+    p.Command(CMD_EDIT_IMAGE_EDITOR);
+    HWND dialog = HwndOf(p.window->ToolWindows[kToolZodAriv]);
+    ASSERT_NE(dialog, nullptr);
+    const std::string target = TempFilePath("qv-export.png");
+    std::remove(target.c_str());
+    SetDlgItemTextA(dialog, 6121, target.c_str());
+    DriveDialogWhenUp("Save As", [&](HWND d) {
+        // The file name field of the system's save dialog, by either of its ids.
+        SetDlgItemTextA(d, 1148, target.c_str());
+        SetDlgItemTextA(d, 1152, target.c_str());
+        PressButton(d, IDOK);
+    });
+    PressButton(dialog, 6132);
+    PumpFor(200);
+    ASSERT_TRUE(DrivenDialogActed) << "the save dialog opened";
+    FILE* written = std::fopen(target.c_str(), "rb");
+    ASSERT_NE(written, nullptr) << target;
+    unsigned char signature[4] = {};
+    EXPECT_EQ(std::fread(signature, 1, 4, written), 4u);
+    std::fclose(written);
+    EXPECT_EQ(signature[1], 'P');
+    EXPECT_EQ(signature[2], 'N');
+    // A board is more than its picture: the item alone takes the name (the
+    // file name, being in the board's folder) and the board is modified.
+    EXPECT_EQ(FieldText(dialog, 6121), "qv-export.png");
+    EXPECT_NE(DocumentPath(p.window->ActiveDataFile), target);
+    EXPECT_TRUE(p.window->ActiveDataFile->subType & kDocModified);
+    EXPECT_EQ(GetCurrentImage(p.array)->state, 255);
+    std::remove(target.c_str());
 }

@@ -39,7 +39,8 @@ bool HandledHere(uint32_t code) {
     case CMD_ARRAY_BAYER_RGGB:
     case CMD_ARRAY_BAYER_GRBG:
     case CMD_ARRAY_BAYER_GBRG:
-    case CMD_ARRAY_BAYER_BGGR: return true;
+    case CMD_ARRAY_BAYER_BGGR:
+    case CMD_ARRAY_FLATTEN: return true;
     default: return code >= CMD_ARRAY_DEPTH_U16 && code <= CMD_ARRAY_DEPTH_FLOAT_COLOR;
     }
 }
@@ -94,6 +95,10 @@ int OnArrayCommand(EditingWindow* window, uint32_t code, int32_t source) {
     SetOrthoMode(window, 0);
     if (!HandledHere(code)) {
         PlayBeop();
+        return 1;
+    }
+    if (code == CMD_ARRAY_FLATTEN) {   // needs no target
+        if (!FlattenDrawing(window)) ErrorBeep();
         return 1;
     }
     if (!window->ActiveDataFile) return 1;

@@ -70,6 +70,11 @@ int SubtractOrDivideImage(EditingWindow* window, Cell* target, Cell* chosen, boo
 // (made unique). 1, or 0 for a source that is not a one-channel frame.
 int DemosaicIntoDocument(EditingWindow* window, Cell* item, int columnPhase, int rowPhase);
 
+// "&Flatten": the drawing under the active document's first image becomes
+// a new pixel document of the window (shell/flatten.h). 1 when the new
+// document was made and shown, else 0 (after "Beop"). The shell defines it.
+int FlattenDrawing(EditingWindow* window);
+
 // Opens the modeless Image Processing dialog of the window on the pixel
 // array (it keeps its handle in the window's ZodAriv tool slot while open).
 // 1 when it opened. The shell defines it.

@@ -430,3 +430,17 @@ TEST_F(NewImageDocuments, BayerRowsMakeAFloatColourDocumentFromAOneChannelFrame)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NewImageDocuments, FlattenMakesANewDocumentOfTheDrawingUnderTheImage) {
+    Command(CMD_ARRAY_FLATTEN, kSourceKey);
+    EXPECT_EQ(Sounds().back(), "Beep") << "no image to flatten";
+    Colour(10, 8);
+    const size_t before = Documents().size();
+    Command(CMD_ARRAY_FLATTEN, kSourceKey);
+    EXPECT_EQ(Documents().size(), before + 1);
+    EXPECT_NE(window->ActiveDataFile, sky);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
-// The pixel-array commands that every graphic editor's image menu shares
-// and that build new documents: Pin/Barrel, Combine LRGB and Split LRGB.
+// The pixel-array commands of the image menus: those that change the
+// target's images in place (colour depth, alternate and mask image, flat
+// rendering, gradient removal, profile view) and those that build new
+// documents (Pin/Barrel, Combine LRGB and Split LRGB).
 #pragma once
 
 #include <cstdint>

@@ -35,6 +35,7 @@
 #include "graphic/pointer.h"
 #include "graphic/textentry.h"
 #include "graphic/view.h"
+#include "graphic/windowposts.h"
 #include "platform/messagebox.h"
 #include "pixel/imageslots.h"
 #include "pixel/rotate.h"
@@ -182,6 +183,19 @@ int NewImageCommand(EditingWindow* window, uint32_t code, double t) {
         done = CorrectTrapezoid(window, array, int16_t(uint16_t(answer & 0xFFFF)), int16_t(uint16_t((answer >> 16) & 0xFFFF)));
     else done = AlignColourChannels(window, array, values.colourAlign);
     if (!done) ErrorBeep();
+    return 1;
+}
+
+// Image Processing: closes the open dialog, else opens it on the pixel
+// array under the cursor or the window's choice; a beep without one.
+int ImageEditorCommand(EditingWindow* window, double t) {
+    if (window->ToolWindows[kToolZodAriv]) {
+        SendToolMessage(window, kToolZodAriv, kMsgCommand, kCmdCancel, 0);
+        return 1;
+    }
+    Cell* array = PickPixelArray(window, 0, window->CursorPoint.x, window->CursorPoint.y, t);
+    if (!array) array = SelectPixelArray(window, nullptr);
+    if (!array || !OpenImageProcessingDialog(window, array)) ErrorBeep();
     return 1;
 }
 
@@ -479,6 +493,7 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
         ToggleToolWindow(window, kToolCapture);
         SuspendCursor(window, 0);
         return 1;
+    case CMD_EDIT_IMAGE_EDITOR: return ImageEditorCommand(window, t);
     case CMD_EDIT_GRID_ALIGN_COMPONENTS:
     case CMD_EDIT_GRID_ALIGN_TEXT:
     case CMD_EDIT_PAD_ALIGN_TRACKS:
@@ -509,7 +524,8 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
 int OnEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     // The corrections leave their source alone and make a new document, so
     // a read-only one may be their source.
-    const bool makesDocument = code == CMD_EDIT_TRAPEZOID || code == CMD_EDIT_COLOR_ALIGN;
+    // The Image Processing dialog opens on any document; its edits check.
+    const bool makesDocument = code == CMD_EDIT_TRAPEZOID || code == CMD_EDIT_COLOR_ALIGN || code == CMD_EDIT_IMAGE_EDITOR;
     Cell* head = makesDocument ? window->ActiveDataFile : EditableDocument(window);
     if (!head) {
         if (makesDocument) ErrorBeep();

@@ -38,6 +38,14 @@ struct PixOperationValues {
     // The LRGB frames: documents chosen for red, green, blue, luminance and
     // the colour image; null for none.
     Cell* frames[5];
+    // "Select Image": the pixel array selected when the list opens.
+    Cell* referenceArray;
+    // The stacking wizard's parameters, shown and stored by its three
+    // templates: the deviant-pixel limit, the skew over a file count, and
+    // the colour type forced on light frames with its pattern offsets.
+    double deviationLimit;
+    int32_t horizontalSkew, verticalSkew, skewFileCount;
+    int32_t colourType, colourXOffset, colourYOffset;
 };
 // The modal parameter dialog of the command on the window's frame
 // (trapezoid, pin/barrel, colour alignment, LRGB frames), by its code.
@@ -46,6 +54,31 @@ struct PixOperationValues {
 // frame flags of the LRGB choice (0x1 red, 0x2 green, 0x4 blue, 0x8
 // luminance, 0x10 colour image). The shell defines it.
 intptr_t RunPixOperationDialog(EditingWindow* window, uint32_t code, PixOperationValues* values);
+
+// The modal "Select Pixel Array" list on the window's frame: 0 for
+// Escape, -1 for its none row, else the chosen PixelArray item of any of
+// the window's documents. The shell defines it.
+intptr_t RunPixSelectionDialog(EditingWindow* window);
+
+// Subtracts the chosen image from the target's current image (or divides
+// it by the chosen one) and recomputes the display levels. The chosen item
+// itself, a size that differs and, for the subtraction, another pixel type
+// are refused with their message boxes. 1 after the change, else 0.
+int SubtractOrDivideImage(EditingWindow* window, Cell* target, Cell* chosen, bool divide);
+// De-mosaics the target's one-channel frame with the pattern's column and
+// row phase into a new float colour document named like the active one
+// (made unique). 1, or 0 for a source that is not a one-channel frame.
+int DemosaicIntoDocument(EditingWindow* window, Cell* item, int columnPhase, int rowPhase);
+
+// "&Flatten": the drawing under the active document's first image becomes
+// a new pixel document of the window (shell/flatten.h). 1 when the new
+// document was made and shown, else 0 (after "Beop"). The shell defines it.
+int FlattenDrawing(EditingWindow* window);
+
+// Opens the modeless Image Processing dialog of the window on the pixel
+// array (it keeps its handle in the window's ZodAriv tool slot while open).
+// 1 when it opened. The shell defines it.
+int OpenImageProcessingDialog(EditingWindow* window, Cell* item);
 
 // Four one-channel documents "L_", "R_", "G_" and "B_" beside the active
 // document from the item's (4,8) or (4,-32) image. Answers 4; 0 for an

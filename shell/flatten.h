@@ -4,7 +4,6 @@
 // saved later as a BMP.
 #pragma once
 
-struct EditingWindow;
-
-// 1 when the new document was made and shown, else 0 (after "Beop").
-int FlattenDrawing(EditingWindow* window);
+// FlattenDrawing is declared with the image menu's other calls, which the
+// 'A' commands reach from below the shell.
+#include "commands/pixeledits.h"

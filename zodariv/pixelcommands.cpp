@@ -1,6 +1,7 @@
 // The pixel commands that build new documents from an image: the LRGB split
-// and combine, the keystone and pin/barrel corrections and the colour
-// channel alignment.
+// and combine, the keystone and pin/barrel corrections, the colour channel
+// alignment and the Bayer de-mosaic; and the image subtraction and
+// division of one image by another.
 #include <cmath>
 #include <string>
 
@@ -10,10 +11,13 @@
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "format/savefile.h"
+#include "pixel/demosaic.h"
+#include "pixel/displaystretch.h"
 #include "pixel/imageslots.h"
 #include "pixel/pixeltype.h"
 #include "pixel/registration.h"
 #include "pixel/rotate.h"
+#include "pixel/stacking.h"
 #include "platform/messagebox.h"
 #include "zodariv/colouradjust.h"
 #include "zodariv/geometric.h"
@@ -208,4 +212,36 @@ int AlignColourChannels(EditingWindow* window, Cell* item, const float* paramete
     }
     const std::string path = PrefixedFit(DocumentPath(window->ActiveDataFile), "K_");
     return NewPixelDocument(window, path, "Empty.zuv", result, FileNameOf(path).c_str()) ? 1 : 0;
+}
+
+int SubtractOrDivideImage(EditingWindow* window, Cell* target, Cell* chosen, bool divide) {
+    PixelBuffer* image = target ? GetCurrentImage(target) : nullptr;
+    const PixelBuffer* other = chosen ? GetCurrentImage(chosen) : nullptr;
+    if (!window || !image || !other) return 0;
+    const char* caption = divide ? "Image Division" : "Image Subtraction";
+    const char* text = nullptr;
+    if (chosen == target)
+        text = divide ? "You may not divide an image by itself.\n\nPlease select a different image."
+                      : "You may not subtract an image from itself.\n\nPlease select a different image.";
+    else if (image->rows != other->rows || image->columns != other->columns)
+        text = "The selected image is not the same size as the source image.\n\nPlease select a different image.";
+    else if (!divide && (image->channels != other->channels || image->bits != other->bits))
+        text = "The selected image is not the same format as the source image.\n\nPlease select a different image.";
+    if (text) {
+        ShowMessageBox(window->Frame, text, caption, kMessageBoxOk);
+        return 0;
+    }
+    if (divide) DivideBuffer(image, other);
+    else SubtractBuffer(image, other, 0, 0);
+    ComputeDisplayLevels(image, 1);
+    return 1;
+}
+
+int DemosaicIntoDocument(EditingWindow* window, Cell* item, int columnPhase, int rowPhase) {
+    double resolution;
+    PixelBuffer* image = SourceImage(window, item, &resolution);
+    PixelBuffer* out = image ? DemosaicRggb(image, columnPhase, rowPhase, 0) : nullptr;
+    if (!out) return 0;
+    out->resolution = resolution;
+    return NewPixelDocument(window, DocumentPath(window->ActiveDataFile), "Empty.zuv", out, nullptr) ? 1 : 0;
 }

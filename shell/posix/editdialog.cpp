@@ -23,3 +23,13 @@ intptr_t RunPixOperationDialog(EditingWindow* window, uint32_t code, PixOperatio
     fake.opened.push_back(code);
     return fake.operation ? fake.operation(window, code, values) : 0;
 }
+
+int OpenImageProcessingDialog(EditingWindow* window, Cell* item) {
+    fake.imageProcessing.push_back(item);
+    return fake.imageProcessingOpens ? 1 : 0;
+}
+
+intptr_t RunPixSelectionDialog(EditingWindow* window) {
+    fake.opened.push_back(0);
+    return fake.selection ? fake.selection(window) : 0;
+}

@@ -16,6 +16,11 @@ struct EditDialogFake {
     std::function<intptr_t(EditingWindow*, uint32_t)> answer;   // null: every dialog is escaped (0)
     // The pixel operation dialogs, which also fill the values; null: escaped.
     std::function<intptr_t(EditingWindow*, uint32_t, PixOperationValues*)> operation;
+    // "Select Pixel Array" (recorded as code 0); null: escaped.
+    std::function<intptr_t(EditingWindow*)> selection;
+    // The items the Image Processing dialog was opened on, and whether it opens.
+    std::vector<Cell*> imageProcessing;
+    bool imageProcessingOpens = true;
 };
 
 EditDialogFake& TheEditDialogFake();

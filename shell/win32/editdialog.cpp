@@ -1,6 +1,7 @@
 // The Edit menu's modal dialogs on Windows: the edit template of the dialog
-// code with the item dialogs' procedure, or Locate Component with the
-// shared parameter dialog's, on the window's frame.
+// code with the item dialogs' procedure, Locate Component with the shared
+// parameter dialog's, or a pixel operation's parameter template, on the
+// window's frame.
 #include <windows.h>
 
 #include "commands/edit.h"
@@ -12,6 +13,8 @@
 #include "dialogs/win32/dialogs.h"
 #include "resources/commandcodes.rh"
 #include "shell/win32/quicklaunch.h"
+#include "zodariv/win32/pixoperationdialog.h"
+#include "zodariv/win32/zodarivdialog.h"
 
 intptr_t RunEditMenuDialog(EditingWindow* window, uint32_t dialogCode) {
     if (!window) return 0;
@@ -27,8 +30,24 @@ intptr_t RunEditMenuDialog(EditingWindow* window, uint32_t dialogCode) {
 }
 
 intptr_t RunPixOperationDialog(EditingWindow* window, uint32_t code, PixOperationValues* values) {
-    // The parameter dialogs of the pixel operations have no templates yet:
-    // the command is heard to be missing and does nothing.
-    PlayBeop();
-    return 0;
+    const char* name = nullptr;
+    switch (code) {
+    case CMD_ARRAY_SUBTRACTION: name = "PixSubtraction"; break;
+    case CMD_EDIT_TRAPEZOID: name = "PixTrapezoid"; break;
+    case CMD_ARRAY_PIN_BARREL: name = "PixPinBarrel"; break;
+    case CMD_EDIT_COLOR_ALIGN: name = "PixColorAlign"; break;
+    case CMD_ARRAY_COMBINE_LRGB: name = "PixCombineLRGB"; break;
+    default: break;
+    }
+    if (!window || !values || !name) {
+        PlayBeop();
+        return 0;
+    }
+    return RunPixOperation(HwndOf(window->Frame), name, code, window, values);
+}
+
+int OpenImageProcessingDialog(EditingWindow* window, Cell* item) { return OpenZodAriv(window, item); }
+
+intptr_t RunPixSelectionDialog(EditingWindow* window) {
+    return window ? RunPixSelection(HwndOf(window->Frame), window) : 0;
 }

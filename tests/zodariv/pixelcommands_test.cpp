@@ -280,3 +280,167 @@ TEST_F(NewImageDocuments, ColourAlignMovesOnlyTheRedChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NewImageDocuments, ImageProcessingOpensOnTheArrayUnderTheCursorAndClosesWhenOpen) {
+    Command(CMD_EDIT_IMAGE_EDITOR, kSourceKey);
+    EXPECT_TRUE(TheEditDialogFake().imageProcessing.empty()) << "no pixel array";
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    Cell* array = Colour(3, 2);
+    MoveTo(0.1, 0.05);
+    Command(CMD_EDIT_IMAGE_EDITOR, kSourceKey);
+    EXPECT_EQ(TheEditDialogFake().imageProcessing, std::vector<Cell*>{array});
+    // While the dialog is open the command closes it: nothing opens again.
+    window->ToolWindows[kToolZodAriv] = reinterpret_cast<WindowHandle>(window);
+    Command(CMD_EDIT_IMAGE_EDITOR, kSourceKey);
+    window->ToolWindows[kToolZodAriv] = nullptr;
+    EXPECT_EQ(TheEditDialogFake().imageProcessing.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NewImageDocuments, ImageMenuRowsChangeTheTargetInPlace) {
+    Cell* array = Colour(3, 2);
+    MoveTo(0.1, 0.05);
+    // Colour depth rows convert; Floating Point Color is (4, -32).
+    EXPECT_EQ(Command(CMD_ARRAY_DEPTH_FLOAT_COLOR, kSourceKey), 1);
+    ASSERT_NE(GetCurrentImage(array), nullptr);
+    EXPECT_EQ(GetCurrentImage(array)->bits, -32);
+    EXPECT_TRUE(Sounds().empty());
+    // Profile View marks the image, a second turns it off.
+    Command(CMD_ARRAY_PROFILE_VIEW, kSourceKey);
+    EXPECT_EQ(GetCurrentImage(array)->state, kBufferStateProfile);
+    Command(CMD_ARRAY_PROFILE_VIEW, kSourceKey);
+    EXPECT_EQ(GetCurrentImage(array)->state, 0);
+    // Alternate and Mask Image swap with their slot; without one, a beep.
+    Command(CMD_ARRAY_ALTERNATE_IMAGE, kSourceKey);
+    Command(CMD_ARRAY_MASK_IMAGE, kSourceKey);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"Beep", "Beep"}));
+    const PixelBuffer* before = GetCurrentImage(array);
+    AlternateImageSlot(array, 1);
+    Command(CMD_ARRAY_ALTERNATE_IMAGE, kSourceKey);
+    EXPECT_NE(GetCurrentImage(array), before);
+    EXPECT_EQ(AlternateImageSlot(array, 0), before);
+    // A read-only document refuses them and keeps its image.
+    SetReadOnly(sky, 1);
+    const PixelBuffer* kept = GetCurrentImage(array);
+    Command(CMD_ARRAY_DEPTH_U16, kSourceKey);
+    EXPECT_EQ(GetCurrentImage(array), kept);
+    EXPECT_EQ(GetCurrentImage(array)->bits, -32);
+    SetReadOnly(sky, 0);
+    Command(CMD_ARRAY_DEPTH_U16, kSourceKey);
+    EXPECT_EQ(GetCurrentImage(array)->bits, 16);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NewImageDocuments, SubtractionAndDivisionByTheChosenImage) {
+    // Unsigned 16-bit grey images of the samples given.
+    auto grey16 = [&](std::vector<int> samples, int columns) {
+        PixelBuffer* b = NewPixelBuffer(columns, int(samples.size()) / columns, 1, 16);
+        for (size_t i = 0; i < samples.size(); i++)
+            reinterpret_cast<uint16_t*>(b->rowTable[i / columns])[i % columns] = uint16_t(samples[i]);
+        return ArrayWith(sky, b);
+    };
+    auto samples = [](Cell* item) {
+        const PixelBuffer* b = GetCurrentImage(item);
+        std::vector<int> out;
+        for (int r = 0; r < b->rows; r++)
+            for (int c = 0; c < b->columns; c++) out.push_back(reinterpret_cast<const uint16_t*>(b->rowTable[r])[c]);
+        return out;
+    };
+    const std::vector<int> original = {900, 800, 700, 600, 500, 400, 300, 200};
+    Cell* target = grey16(original, 4);
+    Cell* other = grey16({100, 100, 100, 100, 200, 200, 200, 200}, 4);
+    Cell* small = grey16({1, 1}, 2);
+    Cell* deep = ArrayWith(sky, NewPixelBuffer(4, 2, 1, -32));
+    for (Cell* away : {other, small, deep}) {   // only the target under the cursor
+        PixelArrayCells cells;
+        IndexPixelArrayCells(&cells, away);
+        cells.x->a.d = 50;
+    }
+    MoveTo(0.1, 0.05);
+    const struct {
+        intptr_t chosen;
+        uint32_t code;
+        const char* caption;   // the refusal's box, or null
+        bool beep;
+    } cases[] = {
+        {0, CMD_ARRAY_SUBTRACTION, nullptr, false},               // escaped
+        {-1, CMD_ARRAY_SUBTRACTION, nullptr, true},               // the none row
+        {intptr_t(target), CMD_ARRAY_SUBTRACTION, "Image Subtraction", false},
+        {intptr_t(target), CMD_ARRAY_DIVISION, "Image Division", false},
+        {intptr_t(small), CMD_ARRAY_DIVISION, "Image Division", false},
+        {intptr_t(deep), CMD_ARRAY_SUBTRACTION, "Image Subtraction", false},   // another format
+    };
+    for (const auto& c : cases) {
+        ResetMessageBoxFake();
+        ResetSoundFake();
+        TheEditDialogFake().selection = [&](EditingWindow*) { return c.chosen; };
+        EXPECT_EQ(Command(c.code, kSourceKey), 1);
+        EXPECT_EQ(samples(target), original) << c.chosen;
+        EXPECT_EQ(TheMessageBoxFake().shown.size(), c.caption ? 1u : 0u) << c.chosen;
+        if (c.caption && !TheMessageBoxFake().shown.empty()) {
+            EXPECT_EQ(TheMessageBoxFake().shown[0].caption, c.caption);
+        }
+        EXPECT_EQ(Sounds().size(), c.beep ? 1u : 0u) << c.chosen;
+    }
+    TheEditDialogFake().selection = [&](EditingWindow*) { return intptr_t(other); };
+    EXPECT_EQ(Command(CMD_ARRAY_SUBTRACTION, kSourceKey), 1);
+    EXPECT_EQ(samples(target), (std::vector<int>{800, 700, 600, 500, 300, 200, 100, 0}));
+    // Dividing by an image of another type is the divisor's business.
+    TheEditDialogFake().selection = [&](EditingWindow*) { return intptr_t(deep); };
+    ResetMessageBoxFake();
+    Command(CMD_ARRAY_DIVISION, kSourceKey);
+    EXPECT_TRUE(TheMessageBoxFake().shown.empty());
+}
+
+TEST_F(NewImageDocuments, BayerRowsMakeAFloatColourDocumentFromAOneChannelFrame) {
+    Cell* colour = Colour(4, 4);
+    MoveTo(0.1, 0.05);
+    const std::map<std::string, Cell*> before = Documents();
+    Command(CMD_ARRAY_BAYER_GRBG, kSourceKey);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"}) << "a colour image is no frame";
+    EXPECT_EQ(Documents().size(), before.size());
+    PixelArrayCells cells;
+    IndexPixelArrayCells(&cells, colour);
+    FreePixelBuffer(static_cast<PixelBuffer*>(cells.currentImage->b.ptr));
+    cells.currentImage->b = WordOfPtr(NewPixelBuffer(4, 4, 1, 16));
+    Command(CMD_ARRAY_BAYER_GRBG, kSourceKey);
+    std::map<std::string, Cell*> docs = Documents();
+    ASSERT_EQ(docs.size(), before.size() + 1);
+    EXPECT_EQ(window->ActiveDataFile, sky) << "not made active";
+    Cell* made = nullptr;
+    for (auto& [path, doc] : docs)
+        if (!before.count(path)) made = doc;
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(DocumentPath(made), DocumentPath(sky)) << "the name made unique";
+    Cell* madeArray = OnlyArray(made);
+    ASSERT_NE(madeArray, nullptr) << DocumentPath(made);
+    const PixelBuffer* out = GetCurrentImage(madeArray);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->channels, 4);
+    EXPECT_EQ(out->bits, -32);
+    EXPECT_EQ(out->columns, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NewImageDocuments, FlattenMakesANewDocumentOfTheDrawingUnderTheImage) {
+    Command(CMD_ARRAY_FLATTEN, kSourceKey);
+    EXPECT_EQ(Sounds().back(), "Beep") << "no image to flatten";
+    Colour(10, 8);
+    const size_t before = Documents().size();
+    Command(CMD_ARRAY_FLATTEN, kSourceKey);
+    EXPECT_EQ(Documents().size(), before + 1);
+    EXPECT_NE(window->ActiveDataFile, sky);
+}
+
+}  // namespace

@@ -1,0 +1,378 @@
+// The pixel operation parameter dialogs on the real system: Pin/Barrel from
+// the image menu with its lock coupling the amounts, Color Align opening
+// with zeros, Split LRGB then Combine LRGB with the four frames filled from
+// the split documents' names, and the "Select Pixel Array" list.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "commands/pixeledits.h"
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/filequeue.h"
+#include "core/items.h"
+#include "core/options.h"
+#include "core/programstate.h"
+#include "format/savefile.h"
+#include "pixel/rotate.h"
+#include "resources/commandcodes.rh"
+#include "shell/openclose.h"
+#include "shell/win32/frame.h"
+#include "tests/core/test_items.h"
+#include "tests/win32/window_helpers.h"
+#include "zodariv/win32/pixoperationdialog.h"
+
+namespace {
+
+const char kBoard[] =
+    "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: pixop.pcb\r\nFile Type: PCB\r\n\r\n"
+    "Layer:: Type:2 Screen:+FF0000 Print:+000000 Name:Top\r\n\r\nEND OF FILE\r\n";
+
+// A PCB window showing a board with a 40 x 30 colour picture at 0, 0.
+struct PictureWindow {
+    PictureWindow() {
+        PrepareFrames();
+        OptionFlags = kDefaultOptionFlags;
+        path = TempFilePath("qv-pixop.pcb");
+        if (FILE* out = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(kBoard, 1, sizeof kBoard - 1, out);
+            std::fclose(out);
+        }
+        window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
+        if (!window) return;
+        frame = HwndOf(window->Frame);
+        QueueFilesByPattern(window, path.c_str(), 0, -1);
+        const uint32_t savedTicks = TimerTicks;
+        TimerTicks = 20;
+        SendMessageA(frame, WM_TIMER, 0, 0);
+        TimerTicks = savedTicks;
+        if (!window->ActiveDataFile) return;
+        array = testitems::AddPixelArray(window->ActiveDataFile, 40, 30, 0, 0, 0, 0.05);
+        PixelBuffer* grey = GetCurrentImage(array);
+        PixelBuffer* colour = NewPixelBuffer(40, 30, 4, 8);
+        for (int r = 0; r < 30; r++)
+            for (int c = 0; c < 40; c++) {
+                uint8_t* p = colour->rowTable[r] + 4 * c;
+                p[0] = uint8_t(4 * c), p[1] = uint8_t(8 * r), p[2] = uint8_t(200 - 4 * c);
+            }
+        PixelArrayCells cells;
+        IndexPixelArrayCells(&cells, array);
+        FreePixelBuffer(grey);
+        cells.currentImage->b = WordOfPtr(colour);
+        MoveWindow(frame, 40, 40, 800, 600, TRUE);
+        window->CursorPoint = {1.0, 0.75};
+        window->CommandSource = 2;
+        PumpFor(100);
+    }
+    ~PictureWindow() {
+        if (window) {
+            Cell* ring = WindowRing(window);
+            for (Cell* m = NextMember(ring); m != ring; m = NextMember(m))
+                if (m->tag == kTagDataFileNode && m->link) m->link->subType &= uint8_t(~(kDocModified | kDocAutosaveDirty));
+            CloseEditingWindow(window);
+            PumpFor(100);
+        }
+        std::remove(path.c_str());
+    }
+    // The window's documents by file name.
+    std::map<std::string, Cell*> Documents() const {
+        std::map<std::string, Cell*> out;
+        Cell* ring = WindowRing(window);
+        for (Cell* m = NextMember(ring); m != ring; m = NextMember(m))
+            if (m->tag == kTagDataFileNode && m->link) {
+                const std::string p = DocumentPath(m->link);
+                out[p.substr(p.find_last_of("\\/") + 1)] = m->link;
+            }
+        return out;
+    }
+    void Command(int code) {
+        window->CommandSource = 2;
+        SendMessageA(HwndOf(window->View), WM_COMMAND, code, 0);
+        PumpFor(100);
+    }
+    static Cell* OnlyArray(Cell* doc) {
+        for (Cell* m = NextMember(doc); m != doc; m = NextMember(m))
+            if (m->tag == kItemPixelArray) return m;
+        return nullptr;
+    }
+    std::string path;
+    EditingWindow* window = nullptr;
+    HWND frame = nullptr;
+    Cell* array = nullptr;
+};
+
+std::string FieldText(HWND dialog, int id) {
+    char text[256] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+TEST(Win32PixOperation, PinBarrelCouplesLockedAmountsAndMakesTheCorrectedDocument) {
+    PictureWindow p;
+    ASSERT_NE(p.array, nullptr);
+    std::string lock, coupledVertical, coupledHorizontal, unlocked;
+    DriveDialogWhenUp("Pin/Barrel", [&](HWND d) {
+        lock = FieldText(d, 6130);
+        TypeInto(d, 1421, "30");   // 40 x 30 image: vertical 30 * 40 / 30
+        coupledVertical = FieldText(d, 1422);
+        TypeInto(d, 1422, "9");
+        coupledHorizontal = FieldText(d, 1421);   // 9 * 30 / 40
+        EXPECT_EQ(WriteFramePng(d, TestOutputFolder() + "dialog-PixPinBarrel.png"), 1);
+        PressButton(d, 6130);
+        unlocked = FieldText(d, 6130);
+        TypeInto(d, 1421, "-3");
+        TypeInto(d, 1422, "5");
+        EXPECT_EQ(FieldText(d, 1421), "-3") << "no coupling while unlocked";
+        PressButton(d, 1492);
+    });
+    p.Command(CMD_ARRAY_PIN_BARREL);
+    ASSERT_TRUE(DrivenDialogActed) << "the Pin/Barrel dialog opened";
+    EXPECT_EQ(lock, "Locked");
+    EXPECT_EQ(coupledVertical, "40");
+    EXPECT_EQ(coupledHorizontal, "6");
+    EXPECT_EQ(unlocked, "Unlocked");
+    std::map<std::string, Cell*> docs = p.Documents();
+    ASSERT_EQ(docs.count("Z_qv-pixop.fit"), 1u) << "the corrected document";
+    const PixelBuffer* out = GetCurrentImage(PictureWindow::OnlyArray(docs["Z_qv-pixop.fit"]));
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->columns, 40 + 2 * 3);
+    EXPECT_EQ(out->rows, 30 + 2 * 5);
+
+    // Escape ends with 0: no document more.
+    DriveDialogWhenUp("Pin/Barrel", [&](HWND d) { PressButton(d, 39320); });
+    p.Command(CMD_ARRAY_PIN_BARREL);
+    EXPECT_TRUE(DrivenDialogActed);
+    EXPECT_EQ(p.Documents().size(), docs.size());
+}
+
+TEST(Win32PixOperation, ColorAlignOpensWithZerosAndTrapezoidWithBothAmountsZeroDoesNothing) {
+    PictureWindow p;
+    ASSERT_NE(p.array, nullptr);
+    for (int round = 0; round < 2; round++) {
+        std::string fields;
+        DriveDialogWhenUp("Color Alignment", [&](HWND d) {
+            for (int id = 1441; id <= 1449; id++) fields += FieldText(d, id) + " ";
+            if (round == 0) {
+                EXPECT_EQ(WriteFramePng(d, TestOutputFolder() + "dialog-PixColorAlign.png"), 1);
+            }
+            TypeInto(d, 1441, "2");
+            PressButton(d, 1494);
+        });
+        p.Command(CMD_EDIT_COLOR_ALIGN);
+        ASSERT_TRUE(DrivenDialogActed) << round;
+        EXPECT_EQ(fields, "0.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000 ") << "round " << round;
+    }
+    EXPECT_EQ(p.Documents().count("K_qv-pixop.fit"), 1u);
+    const size_t before = p.Documents().size();
+    DriveDialogWhenUp("Trapezoid", [&](HWND d) {
+        EXPECT_EQ(FieldText(d, 1431), "0");
+        EXPECT_EQ(WriteFramePng(d, TestOutputFolder() + "dialog-PixTrapezoid.png"), 1);
+        PressButton(d, 1493);
+    });
+    p.Command(CMD_EDIT_TRAPEZOID);
+    EXPECT_TRUE(DrivenDialogActed);
+    EXPECT_EQ(p.Documents().size(), before);
+    DriveDialogWhenUp("Trapezoid", [&](HWND d) {
+        TypeInto(d, 1431, "10");
+        PressButton(d, 1493);
+    });
+    p.Command(CMD_EDIT_TRAPEZOID);
+    EXPECT_TRUE(DrivenDialogActed);
+    std::map<std::string, Cell*> docs = p.Documents();
+    ASSERT_EQ(docs.count("Z_qv-pixop.fit"), 1u);
+    EXPECT_EQ(GetCurrentImage(PictureWindow::OnlyArray(docs["Z_qv-pixop.fit"]))->columns, 60);
+}
+
+TEST(Win32PixOperation, SplitThenCombineFillsTheFramesFromTheSplitDocuments) {
+    PictureWindow p;
+    ASSERT_NE(p.array, nullptr);
+    p.Command(CMD_ARRAY_SPLIT_LRGB);
+    std::map<std::string, Cell*> docs = p.Documents();
+    ASSERT_EQ(docs.size(), 5u);
+    std::string buttons;
+    DriveDialogWhenUp("Combine LRGB Images", [&](HWND d) {
+        for (int id : {5096, 5084, 5088, 5092, 5093}) buttons += FieldText(d, id) + "|";
+        EXPECT_EQ(WriteFramePng(d, TestOutputFolder() + "dialog-PixCombineLRGB.png"), 1);
+        PressButton(d, 2908);
+    });
+    p.Command(CMD_ARRAY_COMBINE_LRGB);
+    ASSERT_TRUE(DrivenDialogActed);
+    EXPECT_EQ(buttons, "L_qv-pixop.pcb|R_qv-pixop.pcb|G_qv-pixop.pcb|B_qv-pixop.pcb|Select Color Image|");
+    std::map<std::string, Cell*> after = p.Documents();
+    ASSERT_EQ(after.size(), 6u) << "the combined document";
+    Cell* combined = nullptr;
+    for (auto& [name, doc] : after)
+        if (!docs.count(name)) combined = doc;
+    ASSERT_NE(combined, nullptr);
+    const PixelBuffer* back = GetCurrentImage(PictureWindow::OnlyArray(combined));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->columns, 40);
+    EXPECT_EQ(back->channels, 4);
+}
+
+TEST(Win32PixOperation, SelectPixelArrayEndsWithTheChosenRowsItem) {
+    PictureWindow p;
+    ASSERT_NE(p.array, nullptr);
+    for (int row : {1, 0, -2}) {
+        int rows = 0;
+        DriveDialogWhenUp("Select Pixel Array", [&](HWND d) {
+            HWND list = GetDlgItem(d, 1410);
+            rows = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+            if (row < 0) {
+                PressButton(d, 39320);
+                return;
+            }
+            LVITEMA state = {};
+            state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageA(list, LVM_SETITEMSTATE, row, LPARAM(&state));
+            PressButton(d, 1498);
+        });
+        const INT_PTR chosen = RunPixSelection(p.frame, p.window);
+        ASSERT_TRUE(DrivenDialogActed);
+        EXPECT_EQ(rows, 2) << "the none row and the picture";
+        EXPECT_EQ(chosen, row == 1 ? INT_PTR(p.array) : row == 0 ? -1 : 0) << row;
+    }
+}
+
+namespace {
+
+// Chooses a tab as a click would: the change announced before and after.
+void ChooseTab(HWND dialog, int tab) {
+    HWND tabs = GetDlgItem(dialog, 6000);
+    NMHDR header = {tabs, 6000, UINT(TCN_SELCHANGING)};
+    SendMessageA(dialog, WM_NOTIFY, 6000, LPARAM(&header));
+    SendMessageA(tabs, TCM_SETCURSEL, tab, 0);
+    header.code = UINT(TCN_SELCHANGE);
+    SendMessageA(dialog, WM_NOTIFY, 6000, LPARAM(&header));
+}
+
+std::string TabText(HWND dialog, int tab) {
+    char text[64] = "";
+    TCITEMA entry = {};
+    entry.mask = TCIF_TEXT;
+    entry.pszText = text;
+    entry.cchTextMax = sizeof text;
+    SendMessageA(GetDlgItem(dialog, 6000), TCM_GETITEMA, tab, LPARAM(&entry));
+    return text;
+}
+
+bool Shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
+
+}  // namespace
+
+TEST(Win32ImageProcessing, EditorOpensTheDialogItsTabsShowTheirGroupsAndApplyResizes) {
+    PictureWindow p;
+    ASSERT_NE(p.array, nullptr);
+    SetForegroundWindow(p.frame);
+    p.Command(CMD_EDIT_IMAGE_EDITOR);
+    HWND dialog = HwndOf(p.window->ToolWindows[kToolZodAriv]);
+    ASSERT_NE(dialog, nullptr) << "the Edit command opened the dialog";
+    EXPECT_EQ(TextOf(dialog), "Image Processing");
+    EXPECT_EQ(p.window->CurrentPixelArray, p.array);
+    EXPECT_EQ(FieldText(dialog, 6125), "40");
+    EXPECT_EQ(FieldText(dialog, 6115), "Horizontal Size (40 pixels):");
+    EXPECT_EQ(FieldText(dialog, 6123), "24-bit RGB Color");
+    EXPECT_EQ(FieldText(dialog, 6122), "Bottom Left Corner");
+    EXPECT_EQ(FieldText(dialog, 6130), "Unlocked");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 6131))) << "Apply starts disabled";
+    EXPECT_EQ(TabText(dialog, 1), "Histograms") << "a colour image";
+    EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "zodariv-general.png"), 1);
+
+    for (int tab = 0; tab < 7; tab++) {   // a picture of each tab for a person to look at
+        ChooseTab(dialog, tab);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpFor(50);
+        EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "zodariv-tab" + std::to_string(tab) + ".png"), 1);
+    }
+    ChooseTab(dialog, 1);
+    EXPECT_TRUE(Shown(dialog, 6200));
+    EXPECT_FALSE(Shown(dialog, 6300));
+    EXPECT_FALSE(Shown(dialog, 6125)) << "the General group is hidden";
+    ChooseTab(dialog, 2);
+    EXPECT_FALSE(Shown(dialog, 6200)) << "both Histogram groups hidden";
+    EXPECT_TRUE(Shown(dialog, 6468));
+    EXPECT_EQ(FieldText(dialog, 6468), "...");
+    ChooseTab(dialog, 1);
+
+    // The lock keeps the proportions: half the resolution, twice the size.
+    ChooseTab(dialog, 0);
+    PressButton(dialog, 6130);
+    EXPECT_EQ(FieldText(dialog, 6130), "Locked");
+    TypeInto(dialog, 6125, "80");
+    EXPECT_EQ(FieldText(dialog, 6126), "60");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 6131)));
+    PressButton(dialog, 6130);   // unlocked: the corners fit an affine warp, exactly 80 x 60
+    EXPECT_EQ(FieldText(dialog, 6130), "Unlocked");
+    // Unsigned 16-bit grey: the Histogram tab turns into the grey group.
+    SendDlgItemMessageA(dialog, 6123, CB_SETCURSEL, 0, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(6123, CBN_SELCHANGE), LPARAM(GetDlgItem(dialog, 6123)));
+    PressButton(dialog, 6131);
+    PumpFor(100);
+    const PixelBuffer* image = GetCurrentImage(p.array);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->columns, 80);
+    EXPECT_EQ(image->rows, 60);
+    EXPECT_EQ(image->bits, 16);
+    EXPECT_EQ(TabText(dialog, 1), "Histogram");
+    EXPECT_EQ(FieldText(dialog, 6116), "Vertical Size (60 pixels):");
+    ChooseTab(dialog, 1);
+    EXPECT_TRUE(Shown(dialog, 6300));
+    EXPECT_FALSE(Shown(dialog, 6200));
+    EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "zodariv-histogram.png"), 1);
+
+    // The command again closes it and frees the slot; a third opens anew.
+    p.Command(CMD_EDIT_IMAGE_EDITOR);
+    EXPECT_EQ(p.window->ToolWindows[kToolZodAriv], nullptr);
+    EXPECT_FALSE(IsWindow(dialog));
+    p.Command(CMD_EDIT_IMAGE_EDITOR);
+    HWND again = HwndOf(p.window->ToolWindows[kToolZodAriv]);
+    ASSERT_NE(again, nullptr);
+    // Destroyed from outside, as the frame does when its window closes: the
+    // slot is cleared, so the next command opens a new dialog.
+    DestroyWindow(again);
+    EXPECT_EQ(p.window->ToolWindows[kToolZodAriv], nullptr);
+    p.Command(CMD_EDIT_IMAGE_EDITOR);
+    EXPECT_NE(p.window->ToolWindows[kToolZodAriv], nullptr);
+    // Closing the editing window destroys the open dialog (the fixture).
+}
+
+TEST(Win32ImageProcessing, ExportWritesTheImageThroughTheSaveDialogAndRenamesThePicture) {
+    PictureWindow p;
+    ASSERT_NE(p.array, nullptr);
+    p.Command(CMD_EDIT_IMAGE_EDITOR);
+    HWND dialog = HwndOf(p.window->ToolWindows[kToolZodAriv]);
+    ASSERT_NE(dialog, nullptr);
+    const std::string target = TempFilePath("qv-export.png");
+    std::remove(target.c_str());
+    SetDlgItemTextA(dialog, 6121, target.c_str());
+    DriveDialogWhenUp("Save As", [&](HWND d) {
+        // The file name field of the system's save dialog, by either of its ids.
+        SetDlgItemTextA(d, 1148, target.c_str());
+        SetDlgItemTextA(d, 1152, target.c_str());
+        PressButton(d, IDOK);
+    });
+    PressButton(dialog, 6132);
+    PumpFor(200);
+    ASSERT_TRUE(DrivenDialogActed) << "the save dialog opened";
+    FILE* written = std::fopen(target.c_str(), "rb");
+    ASSERT_NE(written, nullptr) << target;
+    unsigned char signature[4] = {};
+    EXPECT_EQ(std::fread(signature, 1, 4, written), 4u);
+    std::fclose(written);
+    EXPECT_EQ(signature[1], 'P');
+    EXPECT_EQ(signature[2], 'N');
+    // A board is more than its picture: the item alone takes the name (the
+    // file name, being in the board's folder) and the board is modified.
+    EXPECT_EQ(FieldText(dialog, 6121), "qv-export.png");
+    EXPECT_NE(DocumentPath(p.window->ActiveDataFile), target);
+    EXPECT_TRUE(p.window->ActiveDataFile->subType & kDocModified);
+    EXPECT_EQ(GetCurrentImage(p.array)->state, 255);
+    std::remove(target.c_str());
+}

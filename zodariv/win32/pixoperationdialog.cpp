@@ -1,0 +1,313 @@
+// The pixel operation parameter dialog: sets each template up by its init
+// parameter, couples the locked pin/barrel amounts, fills and draws the
+// LRGB frame buttons, and on Confirm stores what the template asks for.
+// The rules are zodariv/pixoperation.h's; this file moves values.
+#include "zodariv/win32/pixoperationdialog.h"
+
+#include <string>
+
+#include "core/sound.h"
+#include "dialogs/itemdialog.h"
+#include "dialogs/win32/dialogs.h"
+#include "dialogs/win32/fields.h"
+#include "pixel/imageslots.h"
+#include "pixel/rotate.h"
+#include "platform/messagebox.h"
+#include "resources/commandcodes.rh"
+#include "format/savefile.h"
+#include "zodariv/pixoperation.h"
+
+namespace {
+
+constexpr int kListImages = 1400, kConfirmImage = 1498;
+constexpr int kTrapezoidH = 1431, kTrapezoidV = 1432, kConfirmTrapezoid = 1493;
+constexpr int kPinH = 1421, kPinV = 1422, kConfirmPin = 1492, kLockButton = 6130;
+constexpr int kAlignFirst = 1441, kConfirmAlign = 1494;
+constexpr int kConfirmLrgb = 2908, kColourButton = 5093;
+constexpr int kDeviation = 1471, kSkewH = 1472, kSkewV = 1473, kSkewCount = 1474;
+constexpr int kColourType = 1475, kColourX = 1476, kColourY = 1477, kConfirmAstro = 1479;
+
+// The LRGB buttons and labels by slot (red, green, blue, luminance, colour).
+struct FrameButton {
+    int button, label;
+    const char* caption;   // the button's text when no frame is chosen
+    COLORREF colour;
+};
+const FrameButton kFrameButtons[5] = {
+    {5084, 5082, "Select Red Frame", RGB(170, 0, 0)},
+    {5088, 5086, "Select Green Frame", RGB(0, 170, 0)},
+    {5092, 5090, "Select Blue Frame", RGB(0, 0, 170)},
+    {5096, 5098, "Select Luminance Frame", RGB(255, 255, 255)},
+    {kColourButton, 5095, "Select Color Image", RGB(0, 0, 0)},
+};
+// The four frame buttons' bitmaps, made on first use and kept for the run.
+HBITMAP frameBitmaps[4];
+
+struct PixOperationState {
+    EditingWindow* window;
+    PixOperationValues* values;
+    uint32_t code;
+    Cell* frames[5];
+    bool locked;
+};
+
+PixOperationValues* pendingValues;   // handed from RunPixOperation to WM_INITDIALOG
+EditingWindow* pendingWindow;
+PixOperationValues ownValues;        // for a dialog opened without RunPixOperation
+
+PixOperationState* StateOf(HWND dialog) {
+    return reinterpret_cast<PixOperationState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+bool Has(HWND dialog, int id) { return GetDlgItem(dialog, id) != nullptr; }
+
+void CentreOverParent(HWND dialog) {
+    HWND parent = GetParent(dialog);
+    RECT p, d;
+    if (!parent || !GetWindowRect(parent, &p) || !GetWindowRect(dialog, &d)) return;
+    const int w = d.right - d.left, h = d.bottom - d.top;
+    SetWindowPos(dialog, nullptr, (p.left + p.right - w) / 2, (p.top + p.bottom - h) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ShowLock(HWND dialog, bool locked) {
+    SetDlgItemTextA(dialog, kLockButton, locked ? "Locked" : "Unlocked");
+    HICON icon = LoadIconA(GetModuleHandleA(nullptr), locked ? "bLock" : "bUnlk");
+    SendDlgItemMessageA(dialog, kLockButton, BM_SETIMAGE, IMAGE_ICON, LPARAM(icon));
+}
+
+std::string WithoutFolder(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Draws the button's text without folder, centred in its frame's colour on
+// the button face, into its bitmap.
+void DrawFrameButton(HWND dialog, int slot) {
+    HWND button = GetDlgItem(dialog, kFrameButtons[slot].button);
+    if (!button || slot > 3) return;
+    RECT r;
+    GetClientRect(button, &r);
+    HDC screen = GetDC(button);
+    if (!frameBitmaps[slot]) frameBitmaps[slot] = CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, frameBitmaps[slot]);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    char text[512] = "";
+    GetWindowTextA(button, text, sizeof text);
+    const std::string shown = WithoutFolder(text);
+    HGDIOBJ oldFont = SelectObject(dc, HGDIOBJ(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kFrameButtons[slot].colour);
+    DrawTextA(dc, shown.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(button, screen);
+    SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(frameBitmaps[slot]));
+    InvalidateRect(button, nullptr, TRUE);
+}
+
+void ShowFrame(HWND dialog, PixOperationState* s, int slot, Cell* document) {
+    s->frames[slot] = document;
+    const std::string text = document ? WithoutFolder(DocumentPath(document)) : kFrameButtons[slot].caption;
+    SetDlgItemTextA(dialog, kFrameButtons[slot].button, text.c_str());
+    SetWindowLongPtrA(GetDlgItem(dialog, kFrameButtons[slot].button), GWLP_USERDATA, LONG_PTR(document));
+    DrawFrameButton(dialog, slot);
+}
+
+void SetUp(HWND dialog, PixOperationState* s) {
+    PixOperationValues* v = s->values;
+    switch (s->code) {
+    case CMD_EDIT_COLOR_ALIGN:
+        for (int i = 0; i < 9; i++) SetDlgItemTextA(dialog, kAlignFirst + i, "0.000");
+        break;
+    case CMD_EDIT_TRAPEZOID:
+        SetIntField(dialog, kTrapezoidH, 0);
+        SetIntField(dialog, kTrapezoidV, 0);
+        break;
+    case CMD_ARRAY_PIN_BARREL:
+        s->locked = true;
+        ShowLock(dialog, true);
+        SetIntField(dialog, kPinH, 0);
+        SetIntField(dialog, kPinV, 0);
+        break;
+    case CMD_ARRAY_SUBTRACTION: {
+        int selected = -1;
+        for (const PixImageEntry& e : PixSubtractionEntries(s->window)) {
+            const LRESULT at = SendDlgItemMessageA(dialog, kListImages, LB_ADDSTRING, 0, LPARAM(e.name.c_str()));
+            if (at < 0) continue;
+            SendDlgItemMessageA(dialog, kListImages, LB_SETITEMDATA, WPARAM(at), LPARAM(e.item));
+            if (e.item == v->referenceArray) selected = int(at);
+        }
+        SendDlgItemMessageA(dialog, kListImages, LB_SETCURSEL, WPARAM(selected), 0);
+        break;
+    }
+    case CMD_ARRAY_STACK_IMAGES:
+        if (Has(dialog, kDeviation)) SetRealField(dialog, kDeviation, v->deviationLimit, 3);
+        if (Has(dialog, kSkewH)) {
+            SetIntField(dialog, kSkewH, v->horizontalSkew);
+            SetIntField(dialog, kSkewV, v->verticalSkew);
+            SetIntField(dialog, kSkewCount, v->skewFileCount);
+        }
+        if (Has(dialog, kColourType)) {
+            SetIntField(dialog, kColourType, v->colourType);
+            SetIntField(dialog, kColourX, v->colourXOffset);
+            SetIntField(dialog, kColourY, v->colourYOffset);
+        }
+        break;
+    case CMD_ARRAY_COMBINE_LRGB: {
+        Cell* frames[5];
+        for (int i = 0; i < 5; i++) frames[i] = v->frames[i];
+        AutoFillLrgbFrames(s->window, frames);
+        for (int i = 0; i < 5; i++) ShowFrame(dialog, s, i, frames[i]);
+        break;
+    }
+    default: break;
+    }
+}
+
+// A frame button: the chosen pixel array's document, the none row clears.
+void ChooseFrame(HWND dialog, PixOperationState* s, int slot) {
+    HWND frame = s->window ? reinterpret_cast<HWND>(s->window->Frame) : GetParent(dialog);
+    const INT_PTR chosen = RunPixSelection(frame, s->window);
+    if (chosen == 0) return;
+    if (chosen == -1) ShowFrame(dialog, s, slot, nullptr);
+    else if (Cell* document = DocumentOfItem(s->window, reinterpret_cast<Cell*>(chosen)))
+        ShowFrame(dialog, s, slot, document);
+}
+
+// The other amount follows a typed one while the lock is on.
+void CoupleAmounts(HWND dialog, PixOperationState* s, int typedId) {
+    if (!s->locked || !SendDlgItemMessageA(dialog, typedId, EM_GETMODIFY, 0, 0)) return;
+    Cell* item = s->window ? s->window->CurrentPixelArray : nullptr;
+    const PixelBuffer* image = item ? GetCurrentImage(item) : nullptr;
+    int32_t other;
+    if (!image || !CoupledPixAmount(ReadIntField(dialog, typedId), typedId == kPinH, image->columns, image->rows, &other))
+        return;
+    SetIntField(dialog, typedId == kPinH ? kPinV : kPinH, other);   // clears the modified flag: no echo
+    SendDlgItemMessageA(dialog, typedId, EM_SETMODIFY, FALSE, 0);
+}
+
+void ConfirmLrgb(HWND dialog, PixOperationState* s) {
+    const int flags = LrgbSelectionFlags(s->frames);
+    const LrgbCheck check = CheckLrgbSelection(flags);
+    if (check.answer == kLrgbRefused) {
+        PlayBeop();
+        ShowMessageBox(dialog, check.text, check.caption, kMessageBoxOk);
+        return;
+    }
+    if (check.answer == kLrgbAsk) {
+        ErrorBeep();
+        if (ShowMessageBox(dialog, check.text, check.caption, kMessageBoxYesNoCancel) != kMessageAnswerYes) return;
+    }
+    for (int i = 0; i < 5; i++) s->values->frames[i] = s->frames[i];
+    EndDialog(dialog, flags);
+}
+
+void ConfirmAstro(HWND dialog, PixOperationValues* v) {
+    if (Has(dialog, kColourType)) {
+        v->colourType = ReadIntField(dialog, kColourType);
+        v->colourXOffset = ReadIntField(dialog, kColourX);
+        v->colourYOffset = ReadIntField(dialog, kColourY);
+    } else if (Has(dialog, kDeviation)) {
+        v->deviationLimit = ReadRealField(dialog, kDeviation);
+    } else if (Has(dialog, kSkewCount)) {
+        v->horizontalSkew = ReadIntField(dialog, kSkewH);
+        v->verticalSkew = ReadIntField(dialog, kSkewV);
+        v->skewFileCount = ReadIntField(dialog, kSkewCount);
+    }
+    EndDialog(dialog, 1);
+}
+
+INT_PTR OnCommand(HWND dialog, PixOperationState* s, int id, int notice) {
+    if (IsEscapeCommand(id)) {
+        EndDialog(dialog, 0);
+        return TRUE;
+    }
+    PixOperationValues* v = s->values;
+    switch (id) {
+    case kListImages:
+        if (notice != LBN_DBLCLK) return FALSE;
+        [[fallthrough]];
+    case kConfirmImage: {
+        const LRESULT at = SendDlgItemMessageA(dialog, kListImages, LB_GETCURSEL, 0, 0);
+        EndDialog(dialog, at < 0 ? 0 : SendDlgItemMessageA(dialog, kListImages, LB_GETITEMDATA, WPARAM(at), 0));
+        return TRUE;
+    }
+    case kConfirmTrapezoid:
+        EndDialog(dialog, PackPixAmounts(ReadIntField(dialog, kTrapezoidH), ReadIntField(dialog, kTrapezoidV)));
+        return TRUE;
+    case kConfirmPin: EndDialog(dialog, PackPixAmounts(ReadIntField(dialog, kPinH), ReadIntField(dialog, kPinV))); return TRUE;
+    case kPinH:
+    case kPinV:
+        if (notice == EN_CHANGE) CoupleAmounts(dialog, s, id);
+        return TRUE;
+    case kLockButton:
+        s->locked = !s->locked;
+        ShowLock(dialog, s->locked);
+        return TRUE;
+    case kConfirmAlign:
+        for (int i = 0; i < 9; i++) v->colourAlign[i] = float(ReadRealField(dialog, kAlignFirst + i));
+        EndDialog(dialog, 1);
+        return TRUE;
+    case kConfirmAstro: ConfirmAstro(dialog, v); return TRUE;
+    case kConfirmLrgb: ConfirmLrgb(dialog, s); return TRUE;
+    default: break;
+    }
+    for (int slot = 0; slot < 5; slot++)
+        if (id == kFrameButtons[slot].button && Has(dialog, kConfirmLrgb)) {
+            ChooseFrame(dialog, s, slot);
+            return TRUE;
+        }
+    return FALSE;
+}
+
+// Labels on a transparent background; the four frame labels of the LRGB
+// template in their frames' colours, every other label black.
+INT_PTR ColourLabel(HWND dialog, HDC dc, HWND label) {
+    SetBkMode(dc, TRANSPARENT);
+    COLORREF colour = RGB(0, 0, 0);
+    const int id = GetDlgCtrlID(label);
+    if (Has(dialog, kConfirmLrgb))
+        for (int slot = 0; slot < 4; slot++)
+            if (id == kFrameButtons[slot].label) colour = kFrameButtons[slot].colour;
+    SetTextColor(dc, colour);
+    return INT_PTR(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+}  // namespace
+
+INT_PTR CALLBACK PixOperationProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    PixOperationState* s = StateOf(dialog);
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetDialogIcon(dialog);
+        CentreOverParent(dialog);
+        s = new PixOperationState{};
+        s->window = pendingWindow ? pendingWindow : DialogEditingWindow(dialog);
+        s->values = pendingValues ? pendingValues : &ownValues;
+        s->code = uint32_t(lParam);
+        pendingWindow = nullptr;
+        pendingValues = nullptr;
+        SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(s));
+        SetUp(dialog, s);
+        return TRUE;
+    }
+    case WM_COMMAND: return s ? OnCommand(dialog, s, LOWORD(wParam), HIWORD(wParam)) : FALSE;
+    case WM_CTLCOLORSTATIC: return ColourLabel(dialog, HDC(wParam), HWND(lParam));
+    case WM_CLOSE: EndDialog(dialog, 0); return TRUE;
+    case WM_DESTROY: return FreeDialogState(dialog, s);
+    default: return FALSE;
+    }
+}
+
+INT_PTR RunPixOperation(HWND parent, const char* templateName, uint32_t code, EditingWindow* window,
+                        PixOperationValues* values) {
+    pendingWindow = window;
+    pendingValues = values;
+    const INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), templateName, parent, PixOperationProc, LPARAM(code));
+    pendingWindow = nullptr;
+    pendingValues = nullptr;
+    return answer < 0 ? 0 : answer;
+}

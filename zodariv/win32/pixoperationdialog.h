@@ -1,0 +1,30 @@
+// The pixel and astro commands' modal parameter dialogs: one procedure for
+// the templates "PixSubtraction", "PixTrapezoid", "PixPinBarrel",
+// "PixColorAlign", "PixCombineLRGB", "AstOpenColor", "AstOpenDeviation"
+// and "AstOpenSkew", and the "Select Pixel Array" list that the LRGB frame
+// buttons open.
+#pragma once
+
+#include <windows.h>
+
+#include "commands/pixeledits.h"
+#include "core/editwindow.h"
+
+// Opens `templateName` modally over `parent` with the init parameter
+// `code` (16706, 17754, 16718, 17735, 16719, or 16715 for the three astro
+// templates) working on `window`; `values` supplies what the template
+// shows (reference array, LRGB frames kept from an earlier choice, the
+// stacking parameters) and receives what Confirm stores. Answers what the
+// template ends with: 0 for Escape; the chosen item; the packed amounts;
+// 1; or the LRGB selection flags.
+INT_PTR RunPixOperation(HWND parent, const char* templateName, uint32_t code, EditingWindow* window,
+                        PixOperationValues* values);
+
+// The procedure. Opened by DialogBoxParam without RunPixOperation it works
+// on the parent's EditingWindow and a record of its own.
+INT_PTR CALLBACK PixOperationProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// "PixSelection", "Select Pixel Array": one row per pixel array of the
+// window's documents after a none row. 0 for Escape, -1 for the none row,
+// else the chosen item.
+INT_PTR RunPixSelection(HWND parent, EditingWindow* window);

@@ -1,0 +1,441 @@
+// The Image Processing dialog: its start and close, the tab control showing
+// one group of controls at a time, the view's private messages, the undo
+// pairs' buttons, the refresh of the General tab and the General tab's
+// fields, Apply and Export. The rules are zodariv/zodariv.h's.
+#include "zodariv/win32/zodarivdialog.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstring>
+#include <string>
+
+#include "commands/protocol.h"
+#include "core/datafile.h"
+#include "core/decode.h"
+#include "core/docevents.h"
+#include "core/items.h"
+#include "core/sound.h"
+#include "core/textbuild.h"
+#include "core/textchain.h"
+#include "dialogs/win32/dialogs.h"
+#include "dialogs/win32/fields.h"
+#include "format/savefile.h"
+#include "graphic/grablist.h"
+#include "graphic/windowposts.h"
+#include "pixel/imageslots.h"
+#include "pixel/rotate.h"
+
+namespace {
+
+constexpr int kTabControl = 6000, kHideTipsMirror = 39317;
+constexpr int kNameList = 6121, kAnchorList = 6122, kDepthList = 6123, kResolution = 6124, kColumns = 6125,
+              kRows = 6126, kWidthLabel = 6115, kHeightLabel = 6116, kLock = 6130, kApply = 6131, kExport = 6132,
+              kClose = 6133, kHideTips = 6135;
+
+ZodArivState* StateOf(HWND dialog) { return reinterpret_cast<ZodArivState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+HWND Hwnd(WindowHandle w) { return reinterpret_cast<HWND>(w); }
+
+PixelBuffer* ImageOf(ZodArivState* s, Cell** item) {
+    *item = ZodArivItem(s);
+    return *item ? GetCurrentImage(*item) : nullptr;
+}
+
+std::string ItemName(Cell* item) {
+    PixelArrayCells cells;
+    IndexPixelArrayCells(&cells, item);
+    char text[1024] = "";
+    if (cells.name) CopyCellTextRaw(text, sizeof text, cells.name);
+    return text;
+}
+
+bool Locked(HWND dialog) {
+    char text[16] = "";
+    GetDlgItemTextA(dialog, kLock, text, sizeof text);
+    return text[0] == 'L';
+}
+
+void ShowLock(HWND dialog, bool locked) {
+    SetDlgItemTextA(dialog, kLock, locked ? "Locked" : "Unlocked");
+    HICON icon = LoadIconA(GetModuleHandleA(nullptr), locked ? "bLock" : "bUnlk");
+    SendDlgItemMessageA(dialog, kLock, BM_SETIMAGE, IMAGE_ICON, LPARAM(icon));
+}
+
+void Repaint(ZodArivState* s) {
+    if (s->window) InvalidateView(s->window);
+}
+
+void FillNameList(HWND dialog, ZodArivState* s) {
+    SendDlgItemMessageA(dialog, kNameList, CB_RESETCONTENT, 0, 0);
+    Cell* head = s->window ? s->window->ActiveDataFile : nullptr;
+    if (!head) return;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        if ((m->tag & 15) != kItemPixelArray) continue;
+        const LRESULT at = SendDlgItemMessageA(dialog, kNameList, CB_ADDSTRING, 0, LPARAM(ItemName(m).c_str()));
+        if (at >= 0) SendDlgItemMessageA(dialog, kNameList, CB_SETITEMDATA, WPARAM(at), LPARAM(m));
+    }
+}
+
+// The group's controls that exist, n below `count`.
+template <typename Action>
+void ForGroup(HWND dialog, int group, int count, Action action) {
+    for (int n = 0; n < count; n++)
+        if (HWND c = GetDlgItem(dialog, GroupFirstId(group) + n)) action(c);
+}
+
+// Leaving (TCN_SELCHANGING) hides the tab's group, the Histogram tab both
+// of its groups; entering shows the group and fits the tab control and the
+// dialog to its lowest control; the cursor markers of the tab left go.
+void ShowTabGroup(HWND dialog, ZodArivState* s, int code) {
+    HWND tabs = GetDlgItem(dialog, kTabControl);
+    const int tab = int(SendMessageA(tabs, TCM_GETCURSEL, 0, 0));
+    if (tab < 0) return;
+    Cell* item;
+    const PixelBuffer* image = ImageOf(s, &item);
+    if (code == int(TCN_SELCHANGING)) {
+        ForGroup(dialog, TabGroup(tab, false), tab == kTabHistogram ? 200 : 100, [](HWND c) { ShowWindow(c, SW_HIDE); });
+        return;
+    }
+    const int group = TabGroup(tab, IsGreyImage(image));
+    LONG bottom = LONG_MIN;
+    ForGroup(dialog, group, 100, [&](HWND c) {
+        ShowWindow(c, SW_SHOW);
+        RECT r;
+        GetWindowRect(c, &r);
+        if (r.bottom > bottom) bottom = r.bottom;
+    });
+    const int b = LOWORD(GetDialogBaseUnits());
+    RECT tabRect, dialogRect;
+    GetWindowRect(tabs, &tabRect);
+    GetWindowRect(dialog, &dialogRect);
+    const LONG target = bottom == LONG_MIN ? tabRect.top + 24 * b : bottom + 2 * GetSystemMetrics(SM_CXBORDER) + b;
+    POINT topLeft = {tabRect.left, tabRect.top};
+    ScreenToClient(dialog, &topLeft);
+    SetWindowPos(tabs, nullptr, 0, 0, tabRect.right - tabRect.left, target - tabRect.top, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(dialog, nullptr, 0, 0, dialogRect.right - dialogRect.left, target + b - dialogRect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (s->window) DropGrab(s->window);
+}
+
+void SendTabChange(HWND dialog, ZodArivState* s) {
+    ShowTabGroup(dialog, s, TCN_SELCHANGING);
+    ShowTabGroup(dialog, s, TCN_SELCHANGE);
+}
+
+void ResetPair(HWND dialog, ZodArivState* s, const UndoPairIds& pair, Cell* item) {
+    char caption[16] = "";
+    GetDlgItemTextA(dialog, pair.undo, caption, sizeof caption);
+    if (!ResetUndoPairImage(item, caption)) return;
+    SetDlgItemTextA(dialog, pair.undo, "...");
+    EnableWindow(GetDlgItem(dialog, pair.undo), FALSE);
+    EnableWindow(GetDlgItem(dialog, pair.apply), FALSE);
+    if (pair.tab == kTabFilters) ClearFilterCache(s);
+}
+
+void Start(HWND dialog, Cell* creationItem) {
+    SetDialogIcon(dialog);
+    HWND owner = GetParent(dialog);
+    auto* s = new ZodArivState{};
+    s->window = DialogEditingWindow(dialog);
+    s->owner = reinterpret_cast<WindowHandle>(owner);
+    s->view = s->window ? s->window->View : nullptr;
+    s->dialog = reinterpret_cast<WindowHandle>(dialog);
+    SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(s));
+    if (s->window) s->window->ToolWindows[kToolZodAriv] = s->dialog;
+    s->item = s->window ? SelectPixelArray(s->window, creationItem) : nullptr;
+    // Right edge 2 pixels inside the frame's, top 2 below its top.
+    RECT f, d;
+    GetWindowRect(owner, &f);
+    GetWindowRect(dialog, &d);
+    SetWindowPos(dialog, nullptr, f.right - 2 - (d.right - d.left), f.top + 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    HWND tabs = GetDlgItem(dialog, kTabControl);
+    SendMessageA(tabs, TCM_SETMINTABWIDTH, 0, 32);
+    for (int t = 0; t < kZodArivTabCount; t++) {
+        TCITEMA entry = {};
+        entry.mask = TCIF_TEXT;
+        entry.pszText = const_cast<char*>(kZodArivTabNames[t]);
+        SendMessageA(tabs, TCM_INSERTITEMA, t, LPARAM(&entry));
+    }
+    SendMessageA(tabs, TCM_SETCURSEL, 0, 0);
+    for (int id = 6200; id < 6900; id++)
+        if (HWND c = GetDlgItem(dialog, id)) ShowWindow(c, SW_HIDE);
+    FillNameList(dialog, s);
+    for (const char* name : kAnchorNames) SendDlgItemMessageA(dialog, kAnchorList, CB_ADDSTRING, 0, LPARAM(name));
+    for (const char* name : kDepthNames) SendDlgItemMessageA(dialog, kDepthList, CB_ADDSTRING, 0, LPARAM(name));
+    ShowLock(dialog, false);
+    EnableWindow(GetDlgItem(dialog, kApply), FALSE);
+    ClearFilterCache(s);
+    s->filterRegion = s->filterLowLevel = s->filterHighLevel = 0;
+    if (s->window && !(s->window->OptionFlags & 0x8000)) {
+        CheckDlgButton(dialog, kHideTipsMirror, BST_CHECKED);
+        CheckDlgButton(dialog, kHideTips, BST_CHECKED);
+    }
+    RegisterHoverHelp(dialog, 1);
+    UpdateZodArivTabs(s);
+    SendTabChange(dialog, s);
+}
+
+// Both ways out: the close commands and the frame destroying the dialog.
+void Release(HWND dialog, ZodArivState* s) {
+    if (!s) return;
+    if (s->window) {
+        DropGrab(s->window);
+        if (s->window->ToolWindows[kToolZodAriv] == s->dialog) s->window->ToolWindows[kToolZodAriv] = nullptr;
+    }
+    RegisterHoverHelp(dialog, 0);
+    SetWindowLongPtrA(dialog, DWLP_USER, 0);
+    delete s;
+}
+
+// A typed change of the resolution or of a size while locked keeps the
+// proportions of the image.
+void ProportionalUpdate(HWND dialog, ZodArivState* s, int id) {
+    if (!SendDlgItemMessageA(dialog, id, EM_GETMODIFY, 0, 0)) return;
+    EnableWindow(GetDlgItem(dialog, kApply), TRUE);
+    Cell* item;
+    const PixelBuffer* image = ImageOf(s, &item);
+    if (!image || !Locked(dialog)) return;
+    const int W = image->columns, H = image->rows;
+    const double r = image->resolution;
+    if (id == kResolution) {
+        int32_t columns, rows;
+        SizesForResolution(W, H, r, ReadRealField(dialog, kResolution), &columns, &rows);
+        SetIntField(dialog, kColumns, columns);
+        SetIntField(dialog, kRows, rows);
+        return;
+    }
+    int32_t other;
+    double resolution;
+    if (id == kColumns) SizeForWidth(W, H, r, ReadIntField(dialog, kColumns), &other, &resolution);
+    else SizeForWidth(H, W, r, ReadIntField(dialog, kRows), &other, &resolution);
+    SetIntField(dialog, id == kColumns ? kRows : kColumns, other);
+    char text[96];
+    OutCursor out = OutCursorOf(text, sizeof text - 8);
+    AppendRealOrReciprocal(out, resolution, 14);
+    std::string shown = text;
+    if (s->window) shown += s->window->UnitsTable[(s->window->GridFormat >> 4) & 15].name;
+    SetDlgItemTextA(dialog, kResolution, shown.c_str());
+    SendDlgItemMessageA(dialog, kResolution, EM_SETMODIFY, FALSE, 0);
+}
+
+void Apply(HWND dialog, ZodArivState* s) {
+    EnableWindow(GetDlgItem(dialog, kApply), FALSE);
+    Cell* item;
+    if (!ImageOf(s, &item) || RefusedReadOnly(s->window, item)) return;
+    for (const UndoPairIds& pair : kUndoPairs) ResetPair(dialog, s, pair, item);
+    GeneralTabFields f;
+    f.name = GetWholeFieldText(dialog, kNameList);
+    f.anchorEntry = int(SendDlgItemMessageA(dialog, kAnchorList, CB_GETCURSEL, 0, 0));
+    f.depthEntry = int(SendDlgItemMessageA(dialog, kDepthList, CB_GETCURSEL, 0, 0));
+    f.columns = ReadIntField(dialog, kColumns);
+    f.rows = ReadIntField(dialog, kRows);
+    f.locked = Locked(dialog);
+    const std::string resolution = GetFieldText(dialog, kResolution).substr(0, 64);
+    const int done = ApplyGeneralTab(s->window, item, f);
+    if (done < 0) ErrorBeep();
+    if (done != 0) {
+        UpdateZodArivTabs(s);
+        SetDlgItemTextA(dialog, kResolution, resolution.c_str());
+        Repaint(s);
+    }
+    if (ApplyGeneralResolution(s->window, item, resolution.c_str())) {
+        ShowLock(dialog, false);
+        Repaint(s);
+    }
+}
+
+void Export(HWND dialog, ZodArivState* s) {
+    Cell* item;
+    if (!ImageOf(s, &item) || !s->window) return;
+    AlternateImageSlot(item, 3);
+    SelectionMaskSlot(item, 3);
+    const std::string text = GetWholeFieldText(dialog, kNameList).substr(0, 256);
+    const std::string active = s->window->ActiveDataFile ? DocumentPath(s->window->ActiveDataFile) : "";
+    std::string folder, file;
+    SplitExportName(text, active, &folder, &file);
+    const uint16_t code = ExportFileTypeCode(file);
+    static const char kFilters[] = "Pixel Text (*.zuv)\0*.zuv\0Bitmap (*.bmp)\0*.bmp\0FITS (*.fit)\0*.fit\0"
+                                   "JPEG (*.jpg)\0*.jpg\0PNG (*.png)\0*.png\0";
+    static const uint16_t kFilterCodes[] = {0x5156, 0x424D, 0x4654, 0x4A50, 0x5047};   // QV BM FT JP PG
+    DWORD filterIndex = 1;
+    for (DWORD i = 0; i < 5; i++)
+        if (kFilterCodes[i] == code) filterIndex = i + 1;
+    char path[1024] = "";
+    std::strncpy(path, file.c_str(), sizeof path - 1);
+    OPENFILENAMEA box = {};
+    box.lStructSize = sizeof box;
+    box.hwndOwner = Hwnd(s->owner);
+    box.lpstrFilter = kFilters;
+    box.nFilterIndex = filterIndex;
+    box.lpstrFile = path;
+    box.nMaxFile = sizeof path;
+    box.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    box.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameA(&box)) return;
+    const uint16_t chosen = box.nFilterIndex >= 1 && box.nFilterIndex <= 5 ? kFilterCodes[box.nFilterIndex - 1] : code;
+    const int done = ExportPixelArray(s->window, item, path, chosen, true);
+    if (done & 2) UpdateZodArivTabs(s);
+    if (done & 4) {
+        SetFrameCaption(s->window, path);
+        DocumentFlagsChanged(s->window, s->window->ActiveDataFile);
+    }
+}
+
+INT_PTR OnCommand(HWND dialog, ZodArivState* s, int id, int notice, HWND control) {
+    switch (id) {
+    case IDCANCEL:
+    case kClose:
+    case 39320:
+        Release(dialog, s);
+        DestroyWindow(dialog);
+        return TRUE;
+    case kHideTips:
+        CheckDlgButton(dialog, kHideTipsMirror, IsDlgButtonChecked(dialog, kHideTips));
+        return TRUE;
+    case kNameList:
+        if (notice == CBN_EDITCHANGE) EnableWindow(GetDlgItem(dialog, kApply), TRUE);
+        if (notice == CBN_SELCHANGE) {
+            const LRESULT at = SendDlgItemMessageA(dialog, kNameList, CB_GETCURSEL, 0, 0);
+            Cell* chosen = at < 0 ? nullptr : reinterpret_cast<Cell*>(SendDlgItemMessageA(dialog, kNameList, CB_GETITEMDATA, WPARAM(at), 0));
+            if (chosen && chosen != s->item && s->window) {
+                s->item = SelectPixelArray(s->window, chosen);
+                UpdateZodArivTabs(s);
+            }
+            Repaint(s);
+            EnableWindow(GetDlgItem(dialog, kApply), FALSE);
+        }
+        return TRUE;
+    case kAnchorList:
+    case kDepthList:
+        if (notice == CBN_SELCHANGE) EnableWindow(GetDlgItem(dialog, kApply), TRUE);
+        return TRUE;
+    case kResolution:
+    case kColumns:
+    case kRows:
+        if (notice == EN_CHANGE) ProportionalUpdate(dialog, s, id);
+        return TRUE;
+    case kLock: ShowLock(dialog, !Locked(dialog)); return TRUE;
+    case kApply: Apply(dialog, s); return TRUE;
+    case kExport: Export(dialog, s); return TRUE;
+    default: break;
+    }
+    for (const UndoPairIds& pair : kUndoPairs) {
+        Cell* item;
+        if (id == pair.undo) {
+            char caption[16] = "";
+            GetDlgItemTextA(dialog, id, caption, sizeof caption);
+            if (const char* next = ImageOf(s, &item) ? PressUndoPair(item, caption) : nullptr) {
+                SetDlgItemTextA(dialog, id, next);
+                Repaint(s);
+            }
+            return TRUE;
+        }
+        if (id == pair.apply) {
+            if (ImageOf(s, &item)) AlternateImageSlot(item, 3);
+            UpdateZodArivTabs(s);
+            SetDlgItemTextA(dialog, pair.undo, "...");
+            EnableWindow(GetDlgItem(dialog, pair.undo), FALSE);
+            EnableWindow(GetDlgItem(dialog, pair.apply), FALSE);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// The answer to a cursor move by tab: the General and Colors tabs claim
+// it; the tabs that follow the cursor are not in this build yet.
+INT_PTR CursorMoved(HWND dialog, ZodArivState* s) {
+    Cell* item;
+    if (!ImageOf(s, &item)) return 0;
+    const int tab = int(SendDlgItemMessageA(dialog, kTabControl, TCM_GETCURSEL, 0, 0));
+    return tab == kTabGeneral || tab == kTabColors ? 1 : 0;
+}
+
+}  // namespace
+
+PixelBuffer* UpdateZodArivTabs(ZodArivState* s) {
+    if (!s || !s->item) return nullptr;
+    PixelBuffer* image = GetCurrentImage(s->item);
+    if (!image) return nullptr;
+    HWND dialog = Hwnd(s->dialog);
+    const bool grey = IsGreyImage(image);
+    HWND tabs = GetDlgItem(dialog, kTabControl);
+    char caption[33] = "";
+    TCITEMA entry = {};
+    entry.mask = TCIF_TEXT;
+    entry.pszText = caption;
+    entry.cchTextMax = sizeof caption;
+    SendMessageA(tabs, TCM_GETITEMA, kTabHistogram, LPARAM(&entry));
+    const char* wanted = grey ? "Histogram" : "Histograms";
+    if (lstrcmpiA(caption, wanted) != 0) {
+        entry.pszText = const_cast<char*>(wanted);
+        SendMessageA(tabs, TCM_SETITEMA, kTabHistogram, LPARAM(&entry));
+        SendTabChange(dialog, s);
+    }
+    const std::string name = ItemName(s->item);
+    const LRESULT found = SendDlgItemMessageA(dialog, kNameList, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str()));
+    SendDlgItemMessageA(dialog, kNameList, CB_SETCURSEL, WPARAM(found), 0);
+    if (found < 0) SetDlgItemTextA(dialog, kNameList, name.c_str());
+    PixelArrayCells cells;
+    IndexPixelArrayCells(&cells, s->item);
+    const int anchor = cells.currentImage ? AnchorEntryOf(cells.currentImage->subType & 15) : -1;
+    SendDlgItemMessageA(dialog, kAnchorList, CB_SETCURSEL, WPARAM(anchor), 0);
+    SendDlgItemMessageA(dialog, kDepthList, CB_SETCURSEL, WPARAM(DepthEntryOf(image)), 0);
+    SetDlgItemTextA(dialog, kWidthLabel, ("Horizontal Size (" + std::to_string(image->columns) + " pixels):").c_str());
+    SetIntField(dialog, kColumns, image->columns);
+    SetDlgItemTextA(dialog, kHeightLabel, ("Vertical Size (" + std::to_string(image->rows) + " pixels):").c_str());
+    SetIntField(dialog, kRows, image->rows);
+    ShowLock(dialog, false);
+    if (s->window && cells.resolution) SetFractionLengthField(s->window, dialog, kResolution, cells.resolution);
+    EnableWindow(GetDlgItem(dialog, kApply), FALSE);
+    ComputeColourHistograms(image, s->histograms[3], s->histograms[2], s->histograms[1], s->histograms[0]);
+    const int tab = int(SendMessageA(tabs, TCM_GETCURSEL, 0, 0));
+    if (tab == kTabHistogram && grey != bool(IsWindowVisible(GetDlgItem(dialog, 6300)))) SendTabChange(dialog, s);
+    return image;
+}
+
+INT_PTR CALLBACK ZodArivProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    ZodArivState* s = StateOf(dialog);
+    if (message == WM_INITDIALOG) {
+        Start(dialog, reinterpret_cast<Cell*>(lParam));
+        return TRUE;
+    }
+    if (!s) return FALSE;
+    switch (message) {
+    case WM_COMMAND: return OnCommand(dialog, s, LOWORD(wParam), HIWORD(wParam), HWND(lParam));
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->code == TTN_NEEDTEXTA && !IsDlgButtonChecked(dialog, kHideTipsMirror))
+            ShowContextHelp(dialog, reinterpret_cast<NMTTDISPINFOA*>(lParam));
+        else if (header->idFrom == kTabControl && (header->code == TCN_SELCHANGING || header->code == TCN_SELCHANGE))
+            ShowTabGroup(dialog, s, int(header->code));
+        return FALSE;
+    }
+    case WM_MOUSEMOVE:
+        if (GetForegroundWindow() == Hwnd(s->owner)) SetForegroundWindow(dialog);
+        return TRUE;
+    case kMsgCursorMoved: SetWindowLongPtrA(dialog, DWLP_MSGRESULT, CursorMoved(dialog, s)); return TRUE;
+    case kMsgLeftUp:
+    case kMsgRightUp: SetWindowLongPtrA(dialog, DWLP_MSGRESULT, LONG_PTR(wParam)); return TRUE;
+    case kMsgDataFileShown:
+        FillNameList(dialog, s);
+        if (s->window && s->window->ActiveDataFile) {
+            s->item = SelectPixelArray(s->window, nullptr);
+            if (s->item) SelectPixelArray(s->window, s->item);
+            UpdateZodArivTabs(s);
+        }
+        return TRUE;
+    case WM_DESTROY: Release(dialog, s); return FALSE;
+    default: return FALSE;
+    }
+}
+
+int OpenZodAriv(EditingWindow* window, Cell* item) {
+    if (!window || !item || window->ToolWindows[kToolZodAriv]) return 0;
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), "ZodAriv", Hwnd(window->Frame), ZodArivProc, LPARAM(item));
+    if (!dialog) return 0;
+    ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    return 1;
+}

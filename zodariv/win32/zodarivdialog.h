@@ -1,0 +1,19 @@
+// The modeless Image Processing dialog ("ZodAriv") of an editing window.
+#pragma once
+
+#include <windows.h>
+
+#include "core/editwindow.h"
+#include "zodariv/zodariv.h"
+
+// Creates the dialog on the window's frame for the PixelArray item; it keeps
+// its handle in the window's ZodAriv tool slot until it closes or is
+// destroyed. 1 when it opened.
+int OpenZodAriv(EditingWindow* window, Cell* item);
+
+// The procedure; WM_INITDIALOG's parameter is the PixelArray item.
+INT_PTR CALLBACK ZodArivProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Refreshes the General and Histogram tabs from the state's item and its
+// current image; answers the image, or null (nothing done) without one.
+PixelBuffer* UpdateZodArivTabs(ZodArivState* state);

@@ -1,6 +1,7 @@
 // Pin/Barrel, Combine LRGB and Split LRGB of the image menu.
 #include "commands/arraycommand.h"
 
+#include "commands/astrocommands.h"
 #include "commands/pixeledits.h"
 #include "commands/protocol.h"
 #include "core/sound.h"
@@ -11,6 +12,10 @@
 
 int OnArrayCommand(EditingWindow* window, uint32_t code, int32_t source) {
     SetOrthoMode(window, 0);
+    if (code == CMD_ARRAY_STACK_IMAGES) {   // works without a document
+        OpenAstroStackWizard(window);
+        return 1;
+    }
     if (code != CMD_ARRAY_PIN_BARREL && code != CMD_ARRAY_COMBINE_LRGB && code != CMD_ARRAY_SPLIT_LRGB) {
         PlayBeop();
         return 1;

@@ -1,5 +1,6 @@
 // The pixel-array commands that every graphic editor's image menu shares
-// and that build new documents: Pin/Barrel, Combine LRGB and Split LRGB.
+// and that build new documents: Pin/Barrel, Combine LRGB and Split LRGB;
+// Stack Images opens the stacking wizard.
 #pragma once
 
 #include <cstdint>

@@ -116,7 +116,10 @@ void ShowWizard(StackDialog* d) {
     InvalidateRect(log, nullptr, TRUE);
     SetDlgItemTextA(d->dialog, kStepText, w.stepText.c_str());
     SetDlgItemTextA(d->dialog, kNextButton, w.nextText.c_str());
-    EnableWindow(GetDlgItem(d->dialog, kNextButton), w.nextEnabled);
+    // "Finish" waits until the worker has ended its step; "Abort" is for a
+    // busy worker.
+    const bool busy = d->preview && HasStackWorker(d->preview) && StackCommand(d->preview) != kStackCommandIdle;
+    EnableWindow(GetDlgItem(d->dialog, kNextButton), w.nextEnabled && !(busy && w.nextText == kStackFinishText));
 }
 
 // ---- The file list

@@ -30,24 +30,28 @@ namespace {
 
 float& At(PixelBuffer* image, int column, int row) { return reinterpret_cast<float*>(image->rowTable[row])[column]; }
 
-// A star field (or, without stars, a flat level) moved by (dx, dy) pixels.
+// A field of 20 stars of different brightness (or, without stars, a flat
+// level) moved by (dx, dy) pixels.
 void WriteFrame(const std::string& path, double level, double dx, double dy, bool stars) {
-    PixelBuffer* image = NewPixelBuffer(160, 120, 1, -32);
-    std::mt19937 random(11);
-    std::uniform_real_distribution<double> x(40, 119), y(40, 79);
-    std::vector<std::pair<double, double>> at;
-    while (stars && at.size() < 12) {
-        std::pair<double, double> p{x(random), y(random)};
+    PixelBuffer* image = NewPixelBuffer(200, 160, 1, -32);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(40, 159), y(40, 119), peak(800, 3000);
+    struct Star {
+        double x, y, peak;
+    };
+    std::vector<Star> at;
+    while (stars && at.size() < 20) {
+        Star s{x(random), y(random), peak(random)};
         bool apart = true;
-        for (auto& o : at) apart = apart && std::hypot(o.first - p.first, o.second - p.second) > 12;
-        if (apart) at.push_back(p);
+        for (const Star& o : at) apart = apart && std::hypot(o.x - s.x, o.y - s.y) > 14;
+        if (apart) at.push_back(s);
     }
-    for (int r = 0; r < 120; r++)
-        for (int c = 0; c < 160; c++) {
+    for (int r = 0; r < 160; r++)
+        for (int c = 0; c < 200; c++) {
             double v = level;
-            for (auto& s : at) {
-                const double d2 = (c - s.first - dx) * (c - s.first - dx) + (r - s.second - dy) * (r - s.second - dy);
-                v += 2000 * std::exp(-d2 / 5.0);
+            for (const Star& s : at) {
+                const double d2 = (c - s.x - dx) * (c - s.x - dx) + (r - s.y - dy) * (r - s.y - dy);
+                v += s.peak * std::exp(-d2 / (2 * 1.6 * 1.6));
             }
             At(image, c, r) = float(v);
         }
@@ -91,6 +95,7 @@ void PickFiles(HWND dialog, const char* stem) {
 }
 
 void Shoot(HWND dialog, const char* name) {
+    ShowWindow(dialog, SW_SHOW);
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpFor(300);
     WriteFramePng(dialog, TestOutputFolder() + name);
@@ -148,7 +153,9 @@ TEST(Win32StackWizard, DarksFlatsAndLightsPickedAndStackedBecomeADocument) {
     ASSERT_GE(afterLights.size(), 5u);
     int offsets = 0;
     for (const std::string& line : afterLights) offsets += line.find("  Offset: ( ") != std::string::npos;
-    EXPECT_EQ(offsets, 3) << afterLights.back();
+    std::string log;
+    for (const std::string& line : afterLights) log += line + "\n";
+    EXPECT_EQ(offsets, 3) << log;
 
     // The stack is the window's document now, named after the first frame.
     ASSERT_NE(window->ActiveDataFile, nullptr);
@@ -162,7 +169,7 @@ TEST(Win32StackWizard, DarksFlatsAndLightsPickedAndStackedBecomeADocument) {
     ASSERT_NE(item, nullptr);
     PixelBuffer* stack = GetCurrentImage(item);
     ASSERT_NE(stack, nullptr);
-    EXPECT_EQ(stack->columns, 160);
+    EXPECT_EQ(stack->columns, 200);
     EXPECT_EQ(stack->channels, 4);
     PumpFor(300);
     WriteFramePng(HwndOf(window->Frame), TestOutputFolder() + "window-stacked.png");

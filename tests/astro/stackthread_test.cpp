@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "astro/stacklog.h"
+#include "commands/arraycommand.h"
 #include "core/datafile.h"
 #include "core/decode.h"
 #include "core/options.h"
@@ -21,6 +22,7 @@
 #include "core/textchain.h"
 #include "format/chains.h"
 #include "pixel/rotate.h"
+#include "resources/commandcodes.rh"
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
 #include "platform/posix/pause_fake.h"
@@ -28,6 +30,8 @@
 #include "shell/documents.h"
 #include "shell/worker.h"
 #include "tests/testfiles.h"
+
+extern int AstroStackWizardOpenings;   // the native stand-in's count (astro/posix)
 
 namespace {
 
@@ -173,6 +177,29 @@ TEST_F(StackThreadTest, ThreeDarksAverageToTheMeanOfTheirFloatFrames) {
         for (int c = 0; c < 8; c++) EXPECT_FLOAT_EQ(At(dark, c, r), float(300 + r + c)) << c << "," << r;
     EXPECT_EQ(DocumentName(), Path("dark.fit"));
     EXPECT_EQ(stack.picked.size(), 3u);
+}
+
+TEST_F(StackThreadTest, AfterTheLastCalibrationStepTheWizardBrowsesTheLibrary) {
+    struct Case {
+        const char* name;
+        int options;
+        bool firstEntry, librarySet, expected;
+    } cases[] = {
+        {"darks without flats, first entry, library set", 0, true, true, true},
+        {"flats follow: not yet", kStackUseFlatField, true, true, false},
+        {"another folder shown", 0, false, true, false},
+        {"no library path", 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartStackWizard(stack.wizard);
+        stack.wizard.options = c.options;
+        stack.comboOnFirstEntry = c.firstEntry;
+        stack.libraryPathSet = c.librarySet;
+        stack.switchToLibrary = false;
+        Run({Constant(std::string(c.name).substr(0, 4) + ".fit", 4, 4, -32, 1)});
+        EXPECT_EQ(stack.switchToLibrary, c.expected);
+    }
 }
 
 TEST_F(StackThreadTest, FlatsAverageAndScaleToABrightestSampleOfOne) {
@@ -425,7 +452,15 @@ TEST_F(StackLightsTest, ASingleLightIsAcceptedWithoutStacking) {
     EXPECT_EQ(DocumentName(), paths[0]);
 }
 
-// ---- The worker thread
+// ---- The way in and the worker thread
+
+TEST(StackImagesCommand, OpensTheWizardWithOrWithoutADocument) {
+    EditingWindow* window = NewEditingWindowRecord(kEditorAstro, 0);
+    const int before = AstroStackWizardOpenings;
+    EXPECT_EQ(OnArrayCommand(window, CMD_ARRAY_STACK_IMAGES, 0), 1);
+    EXPECT_EQ(AstroStackWizardOpenings, before + 1);
+    FreeEditingWindowRecord(window);
+}
 
 TEST_F(StackThreadTest, TheWorkerIdlesBetweenStepsAndQuitsOnCommand) {
     std::vector<std::string> darks = {Constant("w-1.fit", 8, 6, -32, 10), Constant("w-2.fit", 8, 6, -32, 20)};

@@ -1,8 +1,10 @@
 // The image menu's pixel-array rows: colour depth, alternate and mask
 // image, flat rendering, gradient removal and profile view in place;
-// Pin/Barrel, Combine LRGB and Split LRGB into new documents.
+// Pin/Barrel, Combine LRGB and Split LRGB into new documents; Stack Images
+// opens the stacking wizard.
 #include "commands/arraycommand.h"
 
+#include "commands/astrocommands.h"
 #include "commands/pixeledits.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
@@ -93,6 +95,10 @@ int CombineWithChosen(EditingWindow* window, Cell* item, bool divide) {
 
 int OnArrayCommand(EditingWindow* window, uint32_t code, int32_t source) {
     SetOrthoMode(window, 0);
+    if (code == CMD_ARRAY_STACK_IMAGES) {   // works without a document
+        OpenAstroStackWizard(window);
+        return 1;
+    }
     if (!HandledHere(code)) {
         PlayBeop();
         return 1;

@@ -1,7 +1,8 @@
 // The pixel-array commands of the image menus: those that change the
 // target's images in place (colour depth, alternate and mask image, flat
-// rendering, gradient removal, profile view) and those that build new
-// documents (Pin/Barrel, Combine LRGB and Split LRGB).
+// rendering, gradient removal, profile view), those that build new
+// documents (Pin/Barrel, Combine LRGB and Split LRGB), and Stack Images,
+// which opens the stacking wizard.
 #pragma once
 
 #include <cstdint>

@@ -41,8 +41,6 @@ const OptionBox kOptionBoxes[] = {
     {1939, kStackStarTrails, nullptr},          {1954, kStackColorMatrix, "AstOpenColor"},
 };
 
-StackParameterDialog parameterDialog = nullptr;
-
 // The dialog's state for its lifetime.
 struct StackDialog {
     HWND dialog = nullptr;
@@ -264,8 +262,7 @@ void ChangeOption(StackDialog* d, const OptionBox& box) {
     }
     for (int role : {kStackRoleFlat, kStackRoleLight})
         if (dropped & role) LoadAstroCalibrationFrame(d->preview, nullptr, role);
-    if (ask && box.parameters && parameterDialog &&
-        parameterDialog(d->dialog, box.parameters, &d->stack.parameters))
+    if (ask && box.parameters && RunStackParameterDialog(d->dialog, box.parameters, &d->stack.parameters))
         WriteAstroOpenStack(d->stack.parameters);
     ShowWizard(d);
 }
@@ -470,8 +467,6 @@ INT_PTR CALLBACK AstOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 }
 
 }  // namespace
-
-void SetStackParameterDialog(StackParameterDialog dialog) { parameterDialog = dialog; }
 
 int OpenAstroStackWizard(EditingWindow* window) {
     HWND owner = window ? reinterpret_cast<HWND>(window->Frame) : nullptr;

@@ -1,8 +1,7 @@
 // The stacking wizard's three parameter sub-dialogs ("AstOpenDeviation",
 // "AstOpenSkew", "AstOpenColor") belong to the pixel editor's parameter
-// dialog, run with the Stack Images command. The wizard reaches them
-// through this hook, which that dialog's code fills; without it a checked
-// option keeps the stored parameters.
+// dialog, run with the Stack Images command; the shell, which sits above
+// both, defines the bridge.
 #pragma once
 
 #include <windows.h>
@@ -11,5 +10,4 @@
 
 // Shows the template over the dialog with the parameters and stores what
 // "&Confirm" leaves in them. Not 0 when confirmed.
-using StackParameterDialog = int (*)(HWND dialog, const char* templateName, AstroOpenStack* parameters);
-void SetStackParameterDialog(StackParameterDialog dialog);
+int RunStackParameterDialog(HWND dialog, const char* templateName, AstroOpenStack* parameters);

@@ -4,6 +4,7 @@
 // window's frame.
 #include <windows.h>
 
+#include "astro/win32/stackparameters.h"
 #include "commands/edit.h"
 #include "commands/pixeledits.h"
 #include "core/sound.h"
@@ -50,4 +51,24 @@ int OpenImageProcessingDialog(EditingWindow* window, Cell* item) { return OpenZo
 
 intptr_t RunPixSelectionDialog(EditingWindow* window) {
     return window ? RunPixSelection(HwndOf(window->Frame), window) : 0;
+}
+
+int RunStackParameterDialog(HWND dialog, const char* templateName, AstroOpenStack* parameters) {
+    PixOperationValues values{};
+    values.deviationLimit = parameters->DeviationFactor;
+    values.horizontalSkew = parameters->HorizontalSkew;
+    values.verticalSkew = parameters->VerticalSkew;
+    values.skewFileCount = parameters->SkewFileCount;
+    values.colourType = parameters->ColorType;
+    values.colourXOffset = parameters->ColorXOffset;
+    values.colourYOffset = parameters->ColorYOffset;
+    if (RunPixOperation(dialog, templateName, CMD_ARRAY_STACK_IMAGES, nullptr, &values) == 0) return 0;
+    parameters->DeviationFactor = values.deviationLimit;
+    parameters->HorizontalSkew = values.horizontalSkew;
+    parameters->VerticalSkew = values.verticalSkew;
+    parameters->SkewFileCount = values.skewFileCount;
+    parameters->ColorType = values.colourType;
+    parameters->ColorXOffset = values.colourXOffset;
+    parameters->ColorYOffset = values.colourYOffset;
+    return 1;
 }

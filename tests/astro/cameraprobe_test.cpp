@@ -1,0 +1,95 @@
+// The probes of the library-driven cameras against registered function
+// tables, and the order in which all probes fill the slots.
+#include "tests/astro/camera_fixture.h"
+
+#include <cstring>
+
+#include "astro/cameraprobe.h"
+
+namespace {
+
+std::vector<std::string> qhyOpened;
+int qhyOpensOn = 3;   // the attempt that succeeds
+int ArtemisZero(intptr_t) { return 0; }
+intptr_t ArtemisConnect(int) { return 42; }
+int ArtemisProperties(intptr_t, void* record) {
+    int32_t w = 0, h = 300;   // a width of 0 counts as 1
+    float pw = 7.4f, ph = 7.5f;
+    std::memcpy(static_cast<uint8_t*>(record) + 4, &w, 4);
+    std::memcpy(static_cast<uint8_t*>(record) + 8, &h, 4);
+    std::memcpy(static_cast<uint8_t*>(record) + 12, &pw, 4);
+    std::memcpy(static_cast<uint8_t*>(record) + 16, &ph, 4);
+    return 0;
+}
+int QhyOpen(const char* name) {
+    qhyOpened.push_back(name);
+    return int(qhyOpened.size()) == qhyOpensOn ? 0 : 1;
+}
+int QhyOther() { return 0; }
+
+FakeCameraLibrary ArtemisLibrary() {
+    FakeCameraLibrary library;
+    for (int i = 0; i < kArtemisEntryCount; i++) library.entries[kArtemisEntryNames[i]] = reinterpret_cast<void*>(&ArtemisZero);
+    library.entries["ArtemisConnect"] = reinterpret_cast<void*>(&ArtemisConnect);
+    library.entries["ArtemisProperties"] = reinterpret_cast<void*>(&ArtemisProperties);
+    return library;
+}
+
+FakeCameraLibrary QhyLibrary() {
+    FakeCameraLibrary library;
+    for (int i = 0; i < kQhyEntryCount; i++) library.entries[kQhyEntryNames[i]] = reinterpret_cast<void*>(&QhyOther);
+    library.entries["OpenCamera"] = reinterpret_cast<void*>(&QhyOpen);
+    return library;
+}
+
+using CameraProbeTest = CameraTest;
+
+TEST_F(CameraProbeTest, ArtemisNeedsItsDeviceAndEveryEntry) {
+    FakeCameraLibrary partial = ArtemisLibrary();
+    partial.entries.erase("ArtemisFIFO");
+    RegisterFakeCameraLibrary("ArtemisCCD.dll", partial);
+    EXPECT_EQ(ProbeArtemisCamera(state), 0);   // no device on the bus: no library asked for
+    EXPECT_TRUE(FakeCameraLibraryRequests().empty());
+    AddSimUsbInterface(0x0403, 0xDF36);
+    EXPECT_EQ(ProbeArtemisCamera(state), 0);   // one name missing
+    EXPECT_EQ(FindFakeCameraLibrary("ArtemisCCD.dll")->frees, 1);
+    RegisterFakeCameraLibrary("ArtemisCCD.dll", ArtemisLibrary());
+    ASSERT_EQ(ProbeArtemisCamera(state), 1);
+    const CameraSlot& s = state->Slots[0];
+    EXPECT_STREQ(s.Name, "ATK-16IC");
+    EXPECT_EQ(s.Width, 1);
+    EXPECT_EQ(s.Height, 300);
+    EXPECT_FLOAT_EQ(s.PixelHeight, 7.5f);
+    EXPECT_EQ(s.ArtemisHandle, 42);
+    EXPECT_STREQ(s.CoolerPowerText, "100%");
+}
+
+TEST_F(CameraProbeTest, QhyUnderAnotherVendorTriesItsNamesAndReportsTheFirstIds) {
+    RegisterFakeCameraLibrary("Q8ccddll.dll", QhyLibrary());
+    AddSimUsbInterface(0x1618, 0x6001);
+    qhyOpened.clear();
+    qhyOpensOn = 3;
+    ASSERT_EQ(ProbeQhy8Camera(state), 1);
+    EXPECT_EQ(FakeCameraLibraryRequests(), std::vector<std::string>{"Q8ccddll.dll"});
+    EXPECT_EQ(qhyOpened, (std::vector<std::string>{"EZUSB-0", "QHY_8-1", "QHY_8-10"}));
+    const CameraSlot& s = state->Slots[0];
+    EXPECT_EQ(s.VendorId, 0x0547u);
+    EXPECT_EQ(s.ProductId, 0x1002u);
+    EXPECT_STREQ(s.GainText, "63");
+    EXPECT_STREQ(s.BiasText, "116");
+    EXPECT_EQ(s.ReadoutBytes, size_t(16777216));
+}
+
+TEST_F(CameraProbeTest, ProbesFillSlotsInTheirOrderAndNoneFindsNothing) {
+    EXPECT_EQ(ProbeCameras(state), 0);   // no camera and no SimCam file beside the program
+    RegisterFakeCameraLibrary("ArtemisCCD.dll", ArtemisLibrary());
+    AddSimUsbInterface(0x0403, 0xDF36);
+    AddSimMx7cCamera();
+    AddSimSxCamera(0x0319, 1, 64, 64, 16);
+    EXPECT_EQ(ProbeCameras(state), 3);
+    EXPECT_STREQ(state->Slots[0].Name, "SXV-H9c");
+    EXPECT_STREQ(state->Slots[1].Name, "MX7C-1.1");
+    EXPECT_STREQ(state->Slots[2].Name, "ATK-16IC");
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "astro/cameraexposure.h"
+#include "astro/cameraprobe.h"
 #include "core/sound.h"
 #include "platform/deviceclock.h"
 
@@ -207,4 +208,23 @@ int CapturePass(CameraWindowState* state) {
 
 void CaptureThread(CameraWindowState* state) {
     while (state && !Stopping(state)) CapturePass(state);
+}
+
+int StartCameraThreads(CameraWindowState* state) {
+    if (!state || state->CaptureWorker.joinable()) return 0;
+    state->StopThreads = 0;
+    try {
+        state->CaptureWorker = std::thread(CaptureThread, state);
+    } catch (...) {   // the system cannot make a thread
+        return 0;
+    }
+    return 1;
+}
+
+void StopCameraThreads(CameraWindowState* state) {
+    if (!state) return;
+    state->CaptureRequest = 0;
+    state->StopThreads = 1;
+    if (state->CaptureWorker.joinable()) state->CaptureWorker.join();
+    CloseCameraDevices(state);
 }

@@ -34,3 +34,10 @@ int HandOffFrame(CameraWindowState* state, int slot, int action, int frameNumber
 int CapturePass(CameraWindowState* state);
 // The thread: passes until StopThreads is set.
 void CaptureThread(CameraWindowState* state);
+
+// Starts the capture thread; 0 when it runs already or cannot be started.
+int StartCameraThreads(CameraWindowState* state);
+// Closing: cancels the request (an exposure in progress aborts), asks the
+// thread to stop, joins it, then closes the devices and libraries. The
+// thread releases CameraIoLock itself on its way out.
+void StopCameraThreads(CameraWindowState* state);

@@ -3,7 +3,9 @@
 // their field.
 #include "astro/cameraprobe.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -459,4 +461,36 @@ int SetSbigCooling(CameraWindowState* state, int slot, double celsius) {
     uint16_t parameters[2] = {uint16_t(p.regulation), uint16_t(p.counts)};
     command(5, parameters, nullptr);
     return 0;
+}
+
+void CloseCameraDevices(CameraWindowState* state) {
+    if (!state) return;
+    std::vector<CameraDevice> closed;
+    auto closeOnce = [&closed](CameraDevice& handle) {
+        if (handle > 0 && std::find(closed.begin(), closed.end(), handle) == closed.end()) {
+            CloseUsbDevice(handle);
+            closed.push_back(handle);
+        }
+        handle = 0;
+    };
+    CameraDriverEntryPoints& e = state->DriverEntryPoints;
+    for (CameraSlot& slot : state->Slots) {
+        closeOnce(slot.ReportHandle);
+        closeOnce(slot.DeviceHandle);
+        closeOnce(slot.ExtraHandles[0]);
+        closeOnce(slot.ExtraHandles[1]);
+        if (slot.VendorId == kVendorArtemis && slot.ArtemisHandle && e.Artemis[kArtemisDisconnect]) {
+            reinterpret_cast<ArtemisHandleEntry>(e.Artemis[kArtemisDisconnect])(slot.ArtemisHandle);
+            slot.ArtemisHandle = 0;
+        }
+    }
+    if (e.SbigDriverCommand) {
+        e.SbigDriverCommand(28, nullptr, nullptr);
+        e.SbigDriverCommand(18, nullptr, nullptr);
+        e.SbigDriverCommand = nullptr;
+    }
+    FreeCameraLibrary(e.SbigLibrary);
+    FreeCameraLibrary(e.ArtemisLibrary);
+    FreeCameraLibrary(e.QhyLibrary);
+    e = CameraDriverEntryPoints{};
 }

@@ -42,6 +42,11 @@ bool SbigTemperatureOf(int counts, double* celsius);
 // Sends the set point (command 5); does nothing unless the slot is an SBIG.
 int SetSbigCooling(CameraWindowState* state, int slot, double celsius);
 
+// Closes every slot's device files (a handle shared by two heads once),
+// disconnects the Artemis camera, closes the SBIG device and driver and
+// frees the driver libraries. The threads are stopped before.
+void CloseCameraDevices(CameraWindowState* state);
+
 // A FITS image file read into a new PixelBuffer (the caller frees it), or
 // null. `opened` (when given) tells whether the file could be opened.
 PixelBuffer* ReadCameraFitsFile(EditingWindow* window, const char* path, int* opened);

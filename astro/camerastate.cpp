@@ -15,6 +15,10 @@ CameraWindowState* NewCameraWindowState() {
 
 void FreeCameraWindowState(CameraWindowState* state) {
     if (!state) return;
+    // A thread still running is stopped first: it uses the record.
+    state->CaptureRequest = 0;
+    state->StopThreads = 1;
+    if (state->CaptureWorker.joinable()) state->CaptureWorker.join();
     for (CameraSlot& slot : state->Slots) {
         FreePixelBuffer(slot.RawFrame);
         FreePixelBuffer(slot.HandedFrame);

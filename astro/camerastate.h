@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "astro/cameradrivers.h"
 #include "core/cell.h"
@@ -152,6 +153,7 @@ struct CameraWindowState {
     int32_t StarFieldProcessing;
     double CursorX, CursorY;
     std::atomic<int32_t> StopThreads;   // set by the window at closing; the threads return
+    std::thread CaptureWorker;          // the capture thread while it runs
     std::mutex CalibrationGuard[kCameraSlotLimit];   // per slot: DarkFrame, FlatField
 };
 

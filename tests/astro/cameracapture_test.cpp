@@ -8,7 +8,12 @@
 
 #include "astro/cameracapture.h"
 #include "astro/cameraprobe.h"
+#include "astro/camerawire.h"
 #include "platform/deviceclock.h"
+#include "render/backbuffer.h"
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -135,6 +140,36 @@ TEST(CameraCaptureTexts, CoolerTextAndIntervals) {
     struct Row { const char* text; int ms; };
     const Row rows[] = {{"30 seconds", 30000}, {"2 minutes", 120000}, {"1 Hour", 3600000}, {"Continuous", 0}, {"", 0}};
     for (const Row& r : rows) EXPECT_EQ(SequenceIntervalMilliseconds(r.text), r.ms) << r.text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraCaptureTest, ClosingInALongExposureAbortsJoinsAndCloses) {
+    state->Slots[0].ImageExposure = 60.0f;
+    std::atomic<bool> reached{false};
+    // Five simulated seconds into the exposure the thread holds still until
+    // the window has begun to close.
+    SetDeviceSleepAction([this, &reached](int64_t now) {
+        if (now < 5000 || reached) return;
+        reached = true;
+        while (!state->StopThreads.load()) std::this_thread::yield();
+    });
+    ASSERT_EQ(StartCameraThreads(state), 1);
+    EXPECT_EQ(StartCameraThreads(state), 0);   // one capture thread a window
+    state->CaptureRequest = kCaptureImage;
+    while (!reached) std::this_thread::yield();
+    StopCameraThreads(state);
+    SetDeviceSleepAction(nullptr);
+    EXPECT_FALSE(state->CaptureWorker.joinable());
+    EXPECT_EQ(SxBlocks().back().request, kSxReset);   // the abort
+    EXPECT_EQ(TheSimUsbBus().openCount[0], 0);        // the device file closed
+    EXPECT_EQ(state->Slots[0].DeviceHandle, 0);
+    EXPECT_EQ(HoldsSpinLock(&CameraIoLock), 0);
+    EXPECT_EQ(AcquireSpinLock(&CameraIoLock, 10), 0);   // nobody holds it
+    AcquireSpinLock(&CameraIoLock, 0);
+    EXPECT_LT(DeviceTicks(), 6000);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "astro/cameraprobe.h"
+#include "astro/camerasbig.h"
 #include "astro/camerareadout.h"
 #include "astro/camerausb.h"
 #include "astro/camerawire.h"
@@ -141,6 +142,11 @@ int ReadArtemis(CameraWindowState* state, CameraSlot& s, PixelBuffer* target) {
     return 1;
 }
 
+// Dark frames of a sequence are taken with the shutter closed.
+int SbigShutterFor(const CameraWindowState* state, int action) {
+    return action == kCaptureSequence && state->SaveAsDarkFrames ? 2 : 1;
+}
+
 void AbortExposure(CameraWindowState* state, CameraSlot& s) {
     {
         IoLock lock(kLockSubframe);
@@ -166,7 +172,8 @@ void AbortExposure(CameraWindowState* state, CameraSlot& s) {
 
 bool Supported(const CameraSlot& s, CameraWindowState* state) {
     return IsSx(s) || s.VendorId == kVendorMx7c || s.VendorId == kVendorSimulated ||
-           (s.VendorId == kVendorArtemis && ArtemisBound(state));
+           (s.VendorId == kVendorArtemis && ArtemisBound(state)) ||
+           (s.VendorId == kVendorSbig && state->DriverEntryPoints.SbigDriverCommand);
 }
 
 CameraSlot* SlotOf(CameraWindowState* state, int slot) {
@@ -208,6 +215,10 @@ int LongExposure(CameraWindowState* state, int slotIndex, int action, int ms, Wi
         } else if (s.VendorId == kVendorMx7c) {
             SendMx7cReport(s.ReportHandle, kMx7cClear);
             SendMx7cReport(s.ReportHandle, kMx7cStart);
+        } else if (s.VendorId == kVendorSbig) {
+            int shutter = SbigShutterFor(state, action);
+            WaitSbigShutter(state, slotIndex, shutter);
+            StartSbigExposure(state, slotIndex, ms, shutter);
         } else if (s.VendorId == kVendorArtemis) {
             intptr_t h = s.ArtemisHandle;
             ArtemisCall<ArtemisSubframeEntry>(state, kArtemisSubframe)(h, 0, 0, s.Width, s.Height);
@@ -315,6 +326,8 @@ int LongExposure(CameraWindowState* state, int slotIndex, int action, int ms, Wi
         SendMx7cReport(s.ReportHandle, kMx7cFieldTransfer);
         whole = ReadTransfer(s.DeviceHandle, s.FieldBufferA, s.FieldBytes, kMx7cFieldBytes) && whole;
         converted = whole && UnpackMx7cFields(s.FieldBufferA, s.FieldBufferB, s.FieldBytes, s.RawFrame);
+    } else if (s.VendorId == kVendorSbig) {
+        converted = ReadSbigFrame(state, slotIndex, 0, 0, s.RawFrame, binned, true);
     } else if (s.VendorId == kVendorArtemis) {
         converted = ReadArtemis(state, s, s.RawFrame);
     } else {
@@ -392,6 +405,14 @@ int ShortExposure(CameraWindowState* state, int slotIndex, int action, int ms, W
         SendMx7cReport(s.ReportHandle, kMx7cFieldTransfer);
         whole = ReadTransfer(s.DeviceHandle, s.FieldBufferA, s.FieldBytes, kMx7cFieldBytes) && whole;
         converted = whole && UnpackMx7cFields(s.FieldBufferA, s.FieldBufferB, s.FieldBytes, s.RawFrame);
+    } else if (s.VendorId == kVendorSbig) {
+        SetCameraText(status, "Exposing");
+        int shutter = SbigShutterFor(state, action);
+        WaitSbigShutter(state, slotIndex, shutter);
+        StartSbigExposure(state, slotIndex, ms, shutter);
+        Nap(ms);
+        SetCameraText(status, "Reading");
+        converted = ReadSbigFrame(state, slotIndex, 0, 0, s.RawFrame, binned, true);
     } else if (s.VendorId == kVendorArtemis) {
         intptr_t h = s.ArtemisHandle;
         SetCameraText(status, "Exposing");
@@ -480,6 +501,17 @@ int GuideFrameExposure(CameraWindowState* state, int slotIndex, int ms, int x, i
         SendMx7cWindowReport(s.ReportHandle, r, c);
         whole = ReadTransfer(s.DeviceHandle, s.FieldBufferA, s.FieldBytes, kMx7cWindowBytes) && whole;
         converted = whole && UnpackMx7cWindows(s.FieldBufferA, s.FieldBufferB, s.FieldBytes, target);
+    } else if (s.VendorId == kVendorSbig) {
+        if (s.ReadoutKind == 2) {   // a quarter-turned sensor: the window in its own terms
+            int turnedX = y, turnedY = (s.Width - 64) - x;
+            x = turnedX;
+            y = turnedY;
+        }
+        WaitSbigShutter(state, slotIndex, 1);
+        StartSbigExposure(state, slotIndex, ms, 0);
+        Nap(ms);
+        SetCameraText(status, "Reading");
+        converted = ReadSbigFrame(state, slotIndex, x, y, target, binned, false);
     } else if (s.VendorId == kVendorArtemis) {
         intptr_t h = s.ArtemisHandle;
         ArtemisCall<ArtemisSubframeEntry>(state, kArtemisSubframe)(h, x, y, 64, 64);

@@ -12,6 +12,7 @@
 
 #include "astro/camerausb.h"
 #include "astro/camerareadout.h"
+#include "astro/camerasbig.h"
 #include "astro/camerawire.h"
 #include "core/bufferedfile.h"
 #include "core/cell.h"
@@ -362,6 +363,7 @@ int ProbeCameras(CameraWindowState* state) {
     ProbeSxUsbCameras(state);
     ProbeMx7cCamera(state);
     ProbeArtemisCamera(state);
+    ProbeSbigCamera(state);
     ProbeQhy8Camera(state);
     if (state->CameraCount == 0) ProbeSimulatedCamera(state);
     return state->CameraCount;

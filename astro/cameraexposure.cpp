@@ -11,6 +11,7 @@
 #include "astro/camerareadout.h"
 #include "astro/camerausb.h"
 #include "astro/camerawire.h"
+#include "core/textscan.h"
 #include "pixel/pixeltype.h"
 #include "platform/deviceclock.h"
 #include "platform/programpath.h"
@@ -142,6 +143,38 @@ int ReadArtemis(CameraWindowState* state, CameraSlot& s, PixelBuffer* target) {
     return 1;
 }
 
+// QHY8 entries, in kQhyEntryNames order.
+constexpr int kQhyStart = 1, kQhyTransfer = 2, kQhyAbort = 3, kQhyBuffer = 4;
+bool QhyBound(CameraWindowState* state) { return state->DriverEntryPoints.Qhy[kQhyStart] != nullptr; }
+
+int QhyValue(const char* text, int fallback) {
+    int v = ParseInt(text);
+    return v <= 0 ? fallback : v;
+}
+
+// Starts a QHY8 exposure of the window (x, y, width, height in the camera's
+// padded geometry) with the binning.
+void StartQhy(CameraWindowState* state, const CameraSlot& s, int ms, int x, int y, int w, int h, bool binned,
+              bool shortFlag) {
+    reinterpret_cast<QhyStartEntry>(state->DriverEntryPoints.Qhy[kQhyStart])(
+        ms / 10, x, y, w, h, binned ? 2 : 1, binned ? 2 : 1, binned ? 1 : 0, QhyValue(s.GainText, 63),
+        QhyValue(s.BiasText, 116), shortFlag ? 1 : 0);
+}
+
+// Fetches the QHY8 image into the read-out buffer and converts it: frames
+// have lines of 3,042 (binned 1,522) samples, subframes of 66 (binned 34).
+int ReadQhy(CameraWindowState* state, CameraSlot& s, PixelBuffer* target, bool binned, bool subframe) {
+    int a = 0, b = 0;
+    reinterpret_cast<QhyPairEntry>(state->DriverEntryPoints.Qhy[kQhyTransfer])(&a, &b);
+    if (!s.ReadoutBuffer) return 0;
+    reinterpret_cast<QhyBufferEntry>(state->DriverEntryPoints.Qhy[kQhyBuffer])(s.ReadoutBuffer);
+    if (subframe)
+        return binned ? UnpackPaddedBlocks(s.ReadoutBuffer, s.ReadoutBytes, 34, 1, 2, target)
+                      : UnpackPaddedLines(s.ReadoutBuffer, s.ReadoutBytes, 66, 2, 0, target);
+    return binned ? UnpackPaddedBlocks(s.ReadoutBuffer, s.ReadoutBytes, 1522, 2, 2, target)
+                  : UnpackPaddedLines(s.ReadoutBuffer, s.ReadoutBytes, 3042, 2, 0, target);
+}
+
 // Dark frames of a sequence are taken with the shutter closed.
 int SbigShutterFor(const CameraWindowState* state, int action) {
     return action == kCaptureSequence && state->SaveAsDarkFrames ? 2 : 1;
@@ -155,6 +188,8 @@ void AbortExposure(CameraWindowState* state, CameraSlot& s) {
             else if (s.VendorId == kVendorMx7c) SendMx7cReport(s.ReportHandle, kMx7cClear);
             else if (s.VendorId == kVendorArtemis && ArtemisBound(state))
                 ArtemisCall<ArtemisHandleEntry>(state, kArtemisAbortExposure)(s.ArtemisHandle);
+            else if (s.VendorId == kVendorQhy && QhyBound(state))
+                reinterpret_cast<QhyVoidEntry>(state->DriverEntryPoints.Qhy[kQhyAbort])();
         }
     }
     if (state->CaptureRequest.load() != 0) {   // pause: the frame is taken again on resume
@@ -173,7 +208,8 @@ void AbortExposure(CameraWindowState* state, CameraSlot& s) {
 bool Supported(const CameraSlot& s, CameraWindowState* state) {
     return IsSx(s) || s.VendorId == kVendorMx7c || s.VendorId == kVendorSimulated ||
            (s.VendorId == kVendorArtemis && ArtemisBound(state)) ||
-           (s.VendorId == kVendorSbig && state->DriverEntryPoints.SbigDriverCommand);
+           (s.VendorId == kVendorSbig && state->DriverEntryPoints.SbigDriverCommand) ||
+           (s.VendorId == kVendorQhy && QhyBound(state));
 }
 
 CameraSlot* SlotOf(CameraWindowState* state, int slot) {
@@ -219,6 +255,9 @@ int LongExposure(CameraWindowState* state, int slotIndex, int action, int ms, Wi
             int shutter = SbigShutterFor(state, action);
             WaitSbigShutter(state, slotIndex, shutter);
             StartSbigExposure(state, slotIndex, ms, shutter);
+        } else if (s.VendorId == kVendorQhy) {
+            if (binned) StartQhy(state, s, ms, 14, 3, 1522, 1012, true, ms <= 5000);
+            else StartQhy(state, s, ms, 28, 6, 3042, 2022, false, ms <= 5000);
         } else if (s.VendorId == kVendorArtemis) {
             intptr_t h = s.ArtemisHandle;
             ArtemisCall<ArtemisSubframeEntry>(state, kArtemisSubframe)(h, 0, 0, s.Width, s.Height);
@@ -328,6 +367,8 @@ int LongExposure(CameraWindowState* state, int slotIndex, int action, int ms, Wi
         converted = whole && UnpackMx7cFields(s.FieldBufferA, s.FieldBufferB, s.FieldBytes, s.RawFrame);
     } else if (s.VendorId == kVendorSbig) {
         converted = ReadSbigFrame(state, slotIndex, 0, 0, s.RawFrame, binned, true);
+    } else if (s.VendorId == kVendorQhy) {
+        converted = ReadQhy(state, s, s.RawFrame, binned, false);
     } else if (s.VendorId == kVendorArtemis) {
         converted = ReadArtemis(state, s, s.RawFrame);
     } else {
@@ -413,6 +454,13 @@ int ShortExposure(CameraWindowState* state, int slotIndex, int action, int ms, W
         Nap(ms);
         SetCameraText(status, "Reading");
         converted = ReadSbigFrame(state, slotIndex, 0, 0, s.RawFrame, binned, true);
+    } else if (s.VendorId == kVendorQhy) {
+        SetCameraText(status, "Exposing");
+        if (binned) StartQhy(state, s, ms, 14, 3, 1522, 1012, true, true);
+        else StartQhy(state, s, ms, 28, 6, 3042, 2022, false, true);
+        Nap(ms);
+        SetCameraText(status, "Reading");
+        converted = ReadQhy(state, s, s.RawFrame, binned, false);
     } else if (s.VendorId == kVendorArtemis) {
         intptr_t h = s.ArtemisHandle;
         SetCameraText(status, "Exposing");
@@ -512,6 +560,13 @@ int GuideFrameExposure(CameraWindowState* state, int slotIndex, int ms, int x, i
         Nap(ms);
         SetCameraText(status, "Reading");
         converted = ReadSbigFrame(state, slotIndex, x, y, target, binned, false);
+    } else if (s.VendorId == kVendorQhy) {
+        SetCameraText(status, "Exposing");
+        if (binned) StartQhy(state, s, ms, (x + 28) / 2, (y + 6) / 2, 34, 34, true, true);
+        else StartQhy(state, s, ms, x + 28, y + 6, 66, 66, false, true);
+        Nap(ms);
+        SetCameraText(status, "Reading");
+        converted = ReadQhy(state, s, target, binned, true);
     } else if (s.VendorId == kVendorArtemis) {
         intptr_t h = s.ArtemisHandle;
         ArtemisCall<ArtemisSubframeEntry>(state, kArtemisSubframe)(h, x, y, 64, 64);

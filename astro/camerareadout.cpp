@@ -152,3 +152,29 @@ void LowerKind4LeadingBlocks(PixelBuffer* target) {
             Row(target, y)[2 * b + 1] = uint16_t(Row(target, y)[2 * b + 1] - kLowering[b]);
         }
 }
+
+int UnpackPaddedLines(const uint8_t* samples, size_t bytes, int lineLength, int firstLine, int firstSample,
+                      PixelBuffer* target) {
+    if (!samples || !IsGrey16(target) || firstSample + target->columns > lineLength) return 0;
+    if (size_t(target->rows + firstLine) * size_t(lineLength) * 2 > bytes) return 0;
+    for (int y = 0; y < target->rows; y++)
+        std::memcpy(Row(target, y), samples + (size_t(y + firstLine) * lineLength + firstSample) * 2,
+                    size_t(target->columns) * 2);
+    return 1;
+}
+
+int UnpackPaddedBlocks(const uint8_t* samples, size_t bytes, int lineLength, int firstLine, int firstSample,
+                       PixelBuffer* target) {
+    int rows = target ? target->rows / 2 : 0, columns = target ? target->columns / 2 : 0;
+    if (!samples || !IsGrey16(target) || firstSample + columns > lineLength) return 0;
+    if (size_t(rows + firstLine) * size_t(lineLength) * 2 > bytes) return 0;
+    for (int n = 0; n < rows; n++) {
+        uint16_t* top = Row(target, 2 * n);
+        uint16_t* bottom = Row(target, 2 * n + 1);
+        for (int c = 0; c < columns; c++) {
+            uint16_t v = SampleAt(samples, size_t(n + firstLine) * lineLength + firstSample + c);
+            top[2 * c] = top[2 * c + 1] = bottom[2 * c] = bottom[2 * c + 1] = v;
+        }
+    }
+    return 1;
+}

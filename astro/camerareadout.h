@@ -50,6 +50,14 @@ int CopyWindow(const PixelBuffer* source, int x, int y, PixelBuffer* target);
 int UnpackMx7cFields(const uint8_t* fieldA, const uint8_t* fieldB, size_t fieldBytes, PixelBuffer* target);
 // The two window transfers into a 64 x 64 target.
 int UnpackMx7cWindows(const uint8_t* fieldA, const uint8_t* fieldB, size_t windowBytes, PixelBuffer* target);
+// Padded transfers (QHY8): lines of `lineLength` 16-bit samples; target
+// row y is line y + firstLine from sample firstSample on. The binned form
+// takes block (n, c) from line n + firstLine, sample firstSample + c, and
+// spreads it as ExpandBinned does.
+int UnpackPaddedLines(const uint8_t* samples, size_t bytes, int lineLength, int firstLine, int firstSample,
+                      PixelBuffer* target);
+int UnpackPaddedBlocks(const uint8_t* samples, size_t bytes, int lineLength, int firstLine, int firstSample,
+                       PixelBuffer* target);
 // Lowers the first three blocks of every block row of a 64 x 64 binned
 // subframe by 7,000, 750 and 75 counts (16-bit wrap-around), as the kind-4
 // cameras deliver those blocks raised.

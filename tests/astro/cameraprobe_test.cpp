@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "astro/cameraexposure.h"
 #include "astro/cameraprobe.h"
 
 namespace {
@@ -26,6 +27,19 @@ int QhyOpen(const char* name) {
     return int(qhyOpened.size()) == qhyOpensOn ? 0 : 1;
 }
 int QhyOther() { return 0; }
+std::vector<std::vector<int>> qhyStarts;
+int QhyStart(int t, int x, int y, int w, int h, int bx, int by, int binned, int gain, int bias, int shortFlag) {
+    qhyStarts.push_back({t, x, y, w, h, bx, by, binned, gain, bias, shortFlag});
+    return 0;
+}
+// The image buffer: lines as long as the last start's width, sample k of
+// line n holding n * 5 + k.
+int QhyBuffer(void* buffer) {
+    int line = qhyStarts.empty() ? 1 : qhyStarts.back()[3];
+    uint16_t* samples = static_cast<uint16_t*>(buffer);
+    for (int i = 0; i < 16777216 / 2; i++) samples[i] = uint16_t(i / line * 5 + i % line);
+    return 0;
+}
 
 FakeCameraLibrary ArtemisLibrary() {
     FakeCameraLibrary library;
@@ -39,6 +53,8 @@ FakeCameraLibrary QhyLibrary() {
     FakeCameraLibrary library;
     for (int i = 0; i < kQhyEntryCount; i++) library.entries[kQhyEntryNames[i]] = reinterpret_cast<void*>(&QhyOther);
     library.entries["OpenCamera"] = reinterpret_cast<void*>(&QhyOpen);
+    library.entries["StartExposure"] = reinterpret_cast<void*>(&QhyStart);
+    library.entries["GetImageBuffer"] = reinterpret_cast<void*>(&QhyBuffer);
     return library;
 }
 
@@ -78,6 +94,31 @@ TEST_F(CameraProbeTest, QhyUnderAnotherVendorTriesItsNamesAndReportsTheFirstIds)
     EXPECT_STREQ(s.GainText, "63");
     EXPECT_STREQ(s.BiasText, "116");
     EXPECT_EQ(s.ReadoutBytes, size_t(16777216));
+}
+
+TEST_F(CameraProbeTest, QhyExposuresAskTheirWindowsAndUnpackThePaddedLines) {
+    RegisterFakeCameraLibrary("QHY8ccddll.dll", QhyLibrary());
+    AddSimUsbInterface(0x0547, 0x1002);
+    qhyOpened.clear();
+    qhyOpensOn = 1;
+    qhyStarts.clear();
+    ASSERT_EQ(ProbeQhy8Camera(state), 1);
+    CameraSlot& s = state->Slots[0];
+    ASSERT_EQ(ShortExposure(state, 0, kCaptureImage, 100, status), 0);
+    EXPECT_EQ(qhyStarts.back(), (std::vector<int>{10, 28, 6, 3042, 2022, 1, 1, 0, 63, 116, 1}));
+    EXPECT_EQ(SampleOf(s.RawFrame, 0, 0), 2 * 5);
+    EXPECT_EQ(SampleOf(s.RawFrame, 3039, 2019), uint16_t(2021 * 5 + 3039));
+    state->CaptureRequest = kCaptureImage;
+    CopyCameraText(s.GainText, "20");
+    ASSERT_EQ(LongExposure(state, 0, kCaptureImage, 6000, status, progress), 0);
+    EXPECT_EQ(qhyStarts.back(), (std::vector<int>{600, 28, 6, 3042, 2022, 1, 1, 0, 20, 116, 0}));
+    s.FlagBits |= kCameraBin2x2;
+    PixelBuffer* target = NewPixelBuffer(64, 64, 1, 16);
+    ASSERT_EQ(GuideFrameExposure(state, 0, 50, 10, 20, target, status), 0);
+    EXPECT_EQ(qhyStarts.back(), (std::vector<int>{5, 19, 13, 34, 34, 2, 2, 1, 20, 116, 1}));
+    EXPECT_EQ(SampleOf(target, 0, 0), 1 * 5 + 2);
+    EXPECT_EQ(SampleOf(target, 63, 63), 32 * 5 + 2 + 31);
+    FreePixelBuffer(target);
 }
 
 TEST_F(CameraProbeTest, ProbesFillSlotsInTheirOrderAndNoneFindsNothing) {

@@ -14,12 +14,6 @@
 
 namespace {
 
-bool Contains(const std::vector<int>& list, int v) {
-    for (int x : list)
-        if (x == v) return true;
-    return false;
-}
-
 using CameraWireTest = CameraTest;
 
 TEST_F(CameraWireTest, ThreeSxCamerasWithGuideHeadsFillFourSlots) {
@@ -152,7 +146,9 @@ TEST_F(CameraWireTest, InterlacedSubframesRefreshOneFieldAfterTheFirst) {
         ASSERT_EQ(GuideFrameExposure(state, 0, 50, 8, 10, target, status), 0);
         std::vector<int> fields;
         for (const SxBlockView& v : SxBlocks(from)) {
-            if (v.request == kSxClear) EXPECT_EQ(v.value, 0x80);
+            if (v.request == kSxClear) {
+                EXPECT_EQ(v.value, 0x80);
+            }
             if (v.request == kSxTimedRead) {
                 fields.push_back(v.value);
                 EXPECT_EQ(v.y, 5);        // the window in field rows
@@ -295,7 +291,9 @@ TEST_F(CameraWireTest, SbigSetPoints) {
         EXPECT_EQ(sbigSetPoints.back(), std::make_pair(r.regulation, r.counts)) << r.celsius;
         double back = 0;
         ASSERT_TRUE(SbigTemperatureOf(r.counts, &back));
-        if (r.celsius >= -25) EXPECT_NEAR(back, r.celsius, 0.05) << r.celsius;
+        if (r.celsius >= -25) {
+            EXPECT_NEAR(back, r.celsius, 0.05) << r.celsius;
+        }
     }
     // Another camera is never sent a set point.
     state->Slots[0].VendorId = kVendorSx;

@@ -50,8 +50,10 @@ void StampRawFrame(CameraSlot& s, double seconds, const LocalTime& now) {
     f->pixelSizeX = s.PixelWidth;
     f->pixelSizeY = s.PixelHeight;
     f->exposure = float(seconds);
-    std::snprintf(f->observationDate, sizeof f->observationDate, "%02d/%02d/%02d", now.month % 100, now.day % 100,
-                  now.year % 100);
+    // The date as FITS writes it (YYYY-MM-DD): the older form dd/mm/yy would
+    // read a month-first date as another day or as no date at all.
+    std::snprintf(f->observationDate, sizeof f->observationDate, "%04d-%02d-%02d", now.year % 10000, now.month % 100,
+                  now.day % 100);
     std::snprintf(f->observationTime, sizeof f->observationTime, "%02d:%02d:%02d", now.hour % 100, now.minute % 100,
                   now.second % 100);
 }

@@ -21,7 +21,8 @@ std::string SbigCoolerText(int counts, int power);
 // H ("Continuous": 0).
 int SequenceIntervalMilliseconds(const char* text);
 
-// Stamps the slot's RawFrame with the optics, the camera and the time.
+// Stamps the slot's RawFrame with the optics, the camera and the time
+// (date YYYY-MM-DD, time hh:mm:ss).
 void StampRawFrame(CameraSlot& slot, double seconds, const LocalTime& now);
 
 // Hands the served frame on: waits ("Waiting") while the processing thread

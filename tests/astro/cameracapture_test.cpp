@@ -130,7 +130,8 @@ TEST_F(CameraCaptureTest, SingleImageIsStampedAndEndsIdle) {
     EXPECT_NEAR(f->focalLength, 2032 * 0.63, 1e-3);
     EXPECT_FLOAT_EQ(f->exposure, 0.5f);
     EXPECT_EQ(f->flags, 0x20u);
-    EXPECT_EQ(std::strlen(f->observationDate), 8u);
+    EXPECT_EQ(std::strlen(f->observationDate), 10u);
+    EXPECT_EQ(f->observationDate[4], '-');
 }
 
 TEST(CameraCaptureTexts, CoolerTextAndIntervals) {

@@ -52,10 +52,10 @@ void StampRawFrame(CameraSlot& s, double seconds, const LocalTime& now) {
     f->exposure = float(seconds);
     // The date as FITS writes it (YYYY-MM-DD): the older form dd/mm/yy would
     // read a month-first date as another day or as no date at all.
-    std::snprintf(f->observationDate, sizeof f->observationDate, "%04d-%02d-%02d", now.year % 10000, now.month % 100,
-                  now.day % 100);
-    std::snprintf(f->observationTime, sizeof f->observationTime, "%02d:%02d:%02d", now.hour % 100, now.minute % 100,
-                  now.second % 100);
+    std::snprintf(f->observationDate, sizeof f->observationDate, "%04u-%02u-%02u", unsigned(now.year) % 10000u,
+                  unsigned(now.month) % 100u, unsigned(now.day) % 100u);
+    std::snprintf(f->observationTime, sizeof f->observationTime, "%02u:%02u:%02u", unsigned(now.hour) % 100u,
+                  unsigned(now.minute) % 100u, unsigned(now.second) % 100u);
 }
 
 namespace {

@@ -209,3 +209,35 @@ TEST(CameraConversions, TurnQuarterUsesTheFramesOwnSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CameraLayoutTest, SimulatedCameraCopiesOrSumsItsSource) {
+    CameraSlot& s = state->Slots[0];
+    s.VendorId = kVendorSimulated;
+    s.ReadoutKind = kReadoutSimulated;
+    s.Width = 8;
+    s.Height = 6;
+    s.RawFrame = NewPixelBuffer(8, 6, 1, 16);
+    state->CameraCount = 1;
+    state->SimulatedSource = NewPixelBuffer(8, 6, 1, 16);
+    for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 8; x++) reinterpret_cast<uint16_t*>(state->SimulatedSource->rowTable[y])[x] = uint16_t(100 * y + x);
+    ASSERT_EQ(ShortExposure(state, 0, kCaptureImage, 100, status), 0);
+    EXPECT_EQ(SampleOf(s.RawFrame, 7, 5), 507);
+    EXPECT_EQ(DeviceSleeps(), (std::vector<int>{100, 1500}));
+    s.FlagBits |= kCameraBin2x2;
+    ASSERT_EQ(ShortExposure(state, 0, kCaptureImage, 100, status), 0);
+    EXPECT_EQ(SampleOf(s.RawFrame, 1, 1), 0 + 1 + 100 + 101);
+    // A source smaller than the sensor is not used: the frame is dropped.
+    FreePixelBuffer(state->SimulatedSource);
+    state->SimulatedSource = NewPixelBuffer(4, 6, 1, 16);
+    FillFrame(s.RawFrame, 9);
+    EXPECT_EQ(ShortExposure(state, 0, kCaptureImage, 100, status), -1);
+    EXPECT_EQ(SampleOf(s.RawFrame, 0, 0), 9);
+    FreePixelBuffer(state->SimulatedSource);
+    state->SimulatedSource = nullptr;
+    EXPECT_EQ(ShortExposure(state, 0, kCaptureImage, 100, status), -1);
+}
+
+}  // namespace

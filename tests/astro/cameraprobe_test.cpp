@@ -27,6 +27,10 @@ int QhyOpen(const char* name) {
     return int(qhyOpened.size()) == qhyOpensOn ? 0 : 1;
 }
 int QhyOther() { return 0; }
+int QhyPair(int* a, int* b) {
+    *a = *b = 0;
+    return 0;
+}
 std::vector<std::vector<int>> qhyStarts;
 int QhyStart(int t, int x, int y, int w, int h, int bx, int by, int binned, int gain, int bias, int shortFlag) {
     qhyStarts.push_back({t, x, y, w, h, bx, by, binned, gain, bias, shortFlag});
@@ -49,11 +53,14 @@ FakeCameraLibrary ArtemisLibrary() {
     return library;
 }
 
+// Every entry with the type it is called through.
 FakeCameraLibrary QhyLibrary() {
     FakeCameraLibrary library;
     for (int i = 0; i < kQhyEntryCount; i++) library.entries[kQhyEntryNames[i]] = reinterpret_cast<void*>(&QhyOther);
     library.entries["OpenCamera"] = reinterpret_cast<void*>(&QhyOpen);
     library.entries["StartExposure"] = reinterpret_cast<void*>(&QhyStart);
+    library.entries["TransferImage"] = reinterpret_cast<void*>(&QhyPair);
+    library.entries["GetArraySize"] = reinterpret_cast<void*>(&QhyPair);
     library.entries["GetImageBuffer"] = reinterpret_cast<void*>(&QhyBuffer);
     return library;
 }

@@ -16,7 +16,7 @@ set(QV_JPEG ${QV_WIN_DEPS}/lib/libjpeg.a)
 if(NOT EXISTS ${QV_PNG} OR NOT EXISTS ${QV_JPEG})
     message(FATAL_ERROR "libpng and libjpeg for Windows are missing in '${QV_WIN_DEPS}': run scripts/setup")
 endif()
-set(win_libs ${QV_PNG} ${QV_JPEG} ${QV_ZLIB} winmm comctl32 comdlg32 gdi32 user32 shell32 ole32 advapi32 winspool)
+set(win_libs ${QV_PNG} ${QV_JPEG} ${QV_ZLIB} winmm comctl32 comdlg32 gdi32 user32 shell32 ole32 advapi32 winspool setupapi)
 
 add_library(qv_core STATIC ${portable_sources} ${win32_sources})
 target_include_directories(qv_core PUBLIC ${CMAKE_SOURCE_DIR} ${QV_WIN_DEPS}/include)

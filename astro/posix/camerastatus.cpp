@@ -1,0 +1,20 @@
+// Status texts of the camera window, recorded natively.
+#include "astro/camerastate.h"
+#include "astro/posix/camerastatus_fake.h"
+
+#include <mutex>
+
+namespace {
+std::mutex guard;
+}
+
+std::vector<std::pair<WindowHandle, std::string>>& CameraTextLog() {
+    static std::vector<std::pair<WindowHandle, std::string>> log;
+    return log;
+}
+
+void SetCameraText(WindowHandle window, const char* text) {
+    if (!window) return;
+    std::lock_guard<std::mutex> hold(guard);
+    CameraTextLog().emplace_back(window, text ? text : "");
+}

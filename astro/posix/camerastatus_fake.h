@@ -1,0 +1,11 @@
+// The native build's status controls of the camera window: every text
+// written is recorded with its window. Only native tests include this.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/windowtypes.h"
+
+std::vector<std::pair<WindowHandle, std::string>>& CameraTextLog();

@@ -13,6 +13,7 @@
 #include "components/libtext.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "core/items.h"
 #include "core/settings.h"
 #include "core/textchain.h"
 #include "format/records.h"
@@ -107,6 +108,59 @@ TEST_F(PickBrowserTest, PickedPartNumberedAboveItsPrefixWithTheSamePartsFields) 
     AppendTextLine(ring, "Component:: Name:\"X\"");
     AppendTextLine(ring, "EndComp:: InsertionPoint:0,0");
     EXPECT_EQ(NumberPickedComponent(doc, -2, -1, 0), 0);   // no reference id
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PickBrowser, HoverMarksOneComponentAndAClickFindsIt) {
+    Cell* doc = CreateDataFile(nullptr, nullptr, 4u << 16);
+    Cell* cursor = doc;
+    for (const char* line : {"Component:: Bounds:-.2,-.3;.2,0 Name:\"A\" P1:\"U?\"", "Line:: Layer:1 Vertices:-.2,-.3;.2,0",
+                             "EndComp:: InsertionPoint:0,0", "Component:: Bounds:-.2,-.8;.2,-.4 Name:\"B\" P1:\"R?\"",
+                             "Line:: Layer:1 Vertices:-.2,-.8;.2,-.4", "EndComp:: InsertionPoint:0,-.6"})
+        cursor = ParseNativeRecord(doc, cursor, line, 0, 0, 1, 0);
+    Cell* a = NextMember(doc);
+    while (a != doc && ItemKind(a) != kItemComponent) a = NextMember(a);
+    Cell* b = NextMember(a);
+    while (b != doc && ItemKind(b) != kItemComponent) b = NextMember(b);
+    ASSERT_NE(b, doc);
+    struct Case { const char* name; bool over; double x, y; Cell* expected; } cases[] = {
+        {"inside the second", true, 0.1, -0.6, b},
+        {"within the tolerance above the first", true, 0, 0.009, a},
+        {"in the gap between them", true, 0, -0.35, nullptr},
+        {"the pointer left the preview", false, 0, -0.1, nullptr},
+    };
+    for (const Case& c : cases) {
+        Cell* found = MarkHoveredComponent(doc, c.over, c.x, c.y, 0.01);
+        EXPECT_EQ(found, c.expected) << c.name;
+        EXPECT_EQ(HighlightedComponent(doc), c.expected) << c.name;   // the earlier mark is gone
+        for (Cell* comp : {a, b}) {
+            bool marked = comp == c.expected;
+            EXPECT_EQ((comp->tag & 0x20) != 0, marked) << c.name;
+            Cell* line = NextMember(comp->link);
+            while (line != comp->link && ItemKind(line) != kItemLine) line = NextMember(line);
+            ASSERT_NE(line, comp->link);
+            EXPECT_EQ((line->tag & 0x20) != 0, marked) << c.name;
+        }
+    }
+    ReleaseCellTree(doc->link);
+}
+
+TEST(PickBrowser, TheFittedViewShowsTheColumnsTop) {
+    EditingWindow* preview = NewEditingWindowRecord(kEditorDrawing, 0);
+    preview->ActiveDataFile = CreateDataFile(preview, "Pick Component", 4u << 16);
+    ParseNativeRecord(preview->ActiveDataFile, preview->ActiveDataFile, "Line:: Layer:1 Vertices:-.5,-2;.5,0", 0, 0, 1, 0);
+    preview->Zoom = 3;
+    FitPickColumn(preview, 200, 100);
+    EXPECT_EQ(preview->Zoom, 0);
+    EXPECT_NEAR(preview->Extents[0], -0.5, 1e-9);
+    EXPECT_NEAR(preview->Extents[2], 0.5, 1e-9);
+    EXPECT_NEAR(preview->Extents[3], 0, 1e-9);
+    EXPECT_NEAR(preview->Extents[1], -0.5, 1e-9);   // one inch wide, half as high
+    ReleaseCellTree(WindowRing(preview));
+    FreeEditingWindowRecord(preview);
 }
 
 }  // namespace

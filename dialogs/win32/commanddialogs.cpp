@@ -30,6 +30,7 @@ const CommandDialog kCommandDialogs[] = {
     {"NetListOut", ParameterDialogProc},
     {"NetListIn", ParameterDialogProc},
     {"BomImport", ParameterDialogProc},
+    {"LibraryGroupName", ParameterDialogProc},
 };
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "commands/placedialogs.h"
+#include "components/parameternames.h"
 #include "components/libtext.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
@@ -248,6 +250,123 @@ TEST(Win32Components, LibraryManagerAddsEditsCopiesPastesDeletesAndSaves) {
     SetSetting("Library Path", oldPath);
     DeleteFileA(path.c_str());
     SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
+    DestroyWindow(owner);
+    ReleaseCellTree(WindowRing(window));
+    FreeEditingWindowRecord(window);
+}
+
+// The visible windows the window owns (a dialog's preview panes).
+int OwnedWindowCount(HWND owner) {
+    struct Count { HWND owner; int n; } count{owner, 0};
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
+        auto* c = reinterpret_cast<Count*>(p);
+        if (GetWindow(w, GW_OWNER) == c->owner && IsWindowVisible(w)) c->n++;
+        return TRUE;
+    }, LPARAM(&count));
+    return count.n;
+}
+
+// Answers the message box of that caption, once it is up, with the button.
+void AnswerBoxLater(const char* caption, int button) {
+    static std::string boxCaption;
+    static int boxButton;
+    boxCaption = caption;
+    boxButton = button;
+    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND box = FindWindowA(nullptr, boxCaption.c_str());
+        if (!box) return;
+        KillTimer(nullptr, id);
+        PostMessageA(box, WM_COMMAND, boxButton, 0);
+    });
+}
+
+TEST(Win32Components, LibraryManagerNewGroupAndTheEscapeWarning) {
+    PreparePreviews();
+    RegisterTestClass("QvComponentOwner", DefWindowProcA);
+    HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 900, 640,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    std::string folder = TempFilePath("qvlibgroups\\");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string path = folder + "Groups.lib";
+    const std::string original = std::string(kLibraryBanner) + "\r\n\r\n\r\n,--- Parts\r\n";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << original;
+    }
+    char oldPath[1024] = {};
+    GetSetting("Library Path", oldPath, sizeof oldPath);
+    SetSetting("Library Path", folder.c_str());
+    EditingWindow* window = NewEditingWindowRecord(3, 0);
+    window->Frame = reinterpret_cast<WindowHandle>(owner);
+    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    Cell* head = CreateDataFile(window, "C:\\boards\\groups.sch", 3u << 16);
+    window->ActiveDataFile = head;
+    ParseNativeRecord(head, head, "Library:: Name:Groups.lib", 0, 0, 1, 1);
+    std::vector<std::string> groups;
+    std::string patternLabel;
+    bool openAfterNo = false;
+    DriveDialogWhenUp("Library Management", [&](HWND d) {
+        patternLabel = Field(d, 2640);
+        ChooseRow(d, 2621, 0);
+        ChooseRow(d, 2622, 0);
+        DriveDialogWhenUp("Library Group Name", [&](HWND g) {
+            SetDlgItemTextA(g, 4250, "Logic");
+            PressButton(g, 4955);
+        });
+        SendMessageA(d, WM_COMMAND, 2701, 0);   // "&Add New Group"
+        for (int row = 0; row < int(SendDlgItemMessageA(d, 2622, LB_GETCOUNT, 0, 0)); row++)
+            groups.push_back(ListText(d, 2622, row));
+        AnswerBoxLater("Library Escape Warning", IDNO);
+        PressButton(d, 39320);
+        openAfterNo = OwnedWindowCount(d) > 0;   // its previews are still there
+        AnswerBoxLater("Library Escape Warning", IDYES);
+        PressButton(d, 39320);
+    });
+    EXPECT_EQ(OpenLibraryManagerDialog(window, nullptr, nullptr), 0);
+    EXPECT_EQ(patternLabel, "Symbol");   // a schematic names P0 so
+    EXPECT_EQ(groups, (std::vector<std::string>{"Logic", "Parts"}));
+    EXPECT_TRUE(openAfterNo);
+    EXPECT_EQ(FileText(path), original);   // escaped: nothing written
+    SetSetting("Library Path", oldPath);
+    DeleteFileA(path.c_str());
+    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
+    DestroyWindow(owner);
+    ReleaseCellTree(WindowRing(window));
+    FreeEditingWindowRecord(window);
+}
+
+TEST(Win32Components, ComponentParametersDefaultsAndConfirm) {
+    RegisterTestClass("QvComponentOwner", DefWindowProcA);
+    HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 600, 500,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    EditingWindow* window = NewEditingWindowRecord(2, 0);
+    window->Frame = reinterpret_cast<WindowHandle>(owner);
+    window->ActiveDataFile = CreateDataFile(window, "C:\\boards\\names.pcb", 2u << 16);
+    std::string first, modifierEnabled, nameEnabled, afterDefaults;
+    DriveDialogWhenUp("Component Parameters", [&](HWND d) {
+        first = Field(d, 2510);
+        modifierEnabled = IsWindowEnabled(GetDlgItem(d, 2513)) ? "yes" : "no";
+        nameEnabled = IsWindowEnabled(GetDlgItem(d, 2510)) ? "yes" : "no";
+        SetDlgItemTextA(d, 2515, "Maker");
+        PressButton(d, 2958);   // Defaults: Manufacturer again
+        afterDefaults = Field(d, 2515);
+        SetDlgItemTextA(d, 2516, "Supplier");
+        PressButton(d, 2959);
+    });
+    EXPECT_EQ(OpenComponentParametersDialog(window), 1);
+    EXPECT_EQ(first, "Pattern");
+    EXPECT_EQ(modifierEnabled, "yes");
+    EXPECT_EQ(nameEnabled, "no");
+    EXPECT_EQ(afterDefaults, "Manufacturer");
+    EXPECT_EQ(ComponentParametersValues(2).text[6], "Supplier");
+    char stored[64] = {};
+    GetSetting("Component P6", stored, sizeof stored);
+    EXPECT_STREQ(stored, "Supplier");
+    // Back to the initial name for the tests that follow.
+    ParameterNameFields names = ComponentParametersValues(2);
+    names.text[6] = "Vendor";
+    ConfirmComponentParameters(names);
+    DeleteSetting("Component P6");
     DestroyWindow(owner);
     ReleaseCellTree(WindowRing(window));
     FreeEditingWindowRecord(window);

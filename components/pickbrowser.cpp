@@ -184,24 +184,65 @@ void ClearMarks(Cell* list) {
 
 }  // namespace
 
-Cell* MarkHoveredComponent(Cell* document, bool over, double x, double y, double t) {
+Cell* ComponentAt(Cell* document, double x, double y, double t) {
     if (!document) return nullptr;
-    ClearMarks(document);
-    if (!over) return nullptr;
     for (Cell* m = NextMember(document); m != document; m = NextMember(m)) {
         ComponentCells c;
         if (ItemKind(m) != kItemComponent || !IndexComponentCells(&c, m)) continue;
         const double x1 = std::min(c.x1->a.d, c.x2->a.d), x2 = std::max(c.x1->a.d, c.x2->a.d);
         const double y1 = std::min(c.y1->a.d, c.y2->a.d), y2 = std::max(c.y1->a.d, c.y2->a.d);
-        if (x < x1 - t || x > x2 + t || y < y1 - t || y > y2 + t) continue;
-        m->tag |= kHighlightMark;
-        for (Cell* i = NextMember(m->link); m->link && i != m->link; i = NextMember(i)) {
-            uint8_t kind = ItemKind(i);
-            if (kind >= 1 && kind <= 7 && i->tag != kTagHeaderRecord) i->tag |= kHighlightMark;
-        }
-        return m;
+        if (x >= x1 - t && x <= x2 + t && y >= y1 - t && y <= y2 + t) return m;
     }
     return nullptr;
+}
+
+Cell* MarkHoveredComponent(Cell* document, bool over, double x, double y, double t) {
+    if (!document) return nullptr;
+    ClearMarks(document);
+    Cell* m = over ? ComponentAt(document, x, y, t) : nullptr;
+    if (!m) return nullptr;
+    m->tag |= kHighlightMark;
+    for (Cell* i = NextMember(m->link); m->link && i != m->link; i = NextMember(i)) {
+        uint8_t kind = ItemKind(i);
+        if (kind >= 1 && kind <= 7) i->tag |= kHighlightMark;
+    }
+    return m;
+}
+
+namespace {
+
+struct PadCentre {
+    double x, y;
+};
+
+std::vector<PadCentre> ThroughPads(Cell* component) {
+    std::vector<PadCentre> pads;
+    Cell* list = component ? component->link : nullptr;
+    for (Cell* i = list ? NextMember(list) : nullptr; i && i != list; i = NextMember(i)) {
+        PadCells p;
+        if (ItemKind(i) != kItemPad || !IndexPadCells(&p, i) || !p.centerX || !p.centerY) continue;
+        if (p.type->subType & 4) continue;   // a surface-mount or single-layer type
+        pads.push_back({p.centerX->a.d, p.centerY->a.d});
+    }
+    return pads;
+}
+
+}  // namespace
+
+int ThroughPadSnap(Cell* carried, double shiftX, double shiftY, Cell* target, double* dx, double* dy) {
+    std::vector<PadCentre> from = ThroughPads(carried), to = ThroughPads(target);
+    double best = -1;
+    for (const PadCentre& a : from) {
+        for (const PadCentre& b : to) {
+            const double ax = a.x + shiftX, ay = a.y + shiftY;
+            double d = std::fabs(b.x - ax) + std::fabs(b.y - ay);
+            if (best >= 0 && d >= best) continue;
+            best = d;
+            *dx = b.x - ax;
+            *dy = b.y - ay;
+        }
+    }
+    return best >= 0;
 }
 
 Cell* HighlightedComponent(Cell* document) {

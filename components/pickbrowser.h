@@ -64,3 +64,15 @@ Cell* MarkHoveredComponent(Cell* document, bool over, double x, double y, double
 // The Component a click picks: the last top-level Component of the
 // document carrying the highlight 0x20; null when none.
 Cell* HighlightedComponent(Cell* document);
+
+// The top-level Component of the document whose bounds come within `t` of
+// (x, y), the first in document order; null when none.
+Cell* ComponentAt(Cell* document, double x, double y, double t);
+
+// How far a carried Component must move so that one of its through-hole
+// pads (pad types with bit 2 clear) lands on one of the target's: of all
+// pairs, the first with the smallest |dx| + |dy| between their centres.
+// The carried copy stands (shiftX, shiftY) from where its cells say (the
+// cursor's way from its anchor). 1 with (dx, dy) set; 0 when either has no
+// such pad.
+int ThroughPadSnap(Cell* carried, double shiftX, double shiftY, Cell* target, double* dx, double* dy);

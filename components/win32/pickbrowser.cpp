@@ -37,6 +37,7 @@
 #include "graphic/view.h"
 #include "graphic/windowposts.h"
 #include "render/backbuffer.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
@@ -320,6 +321,33 @@ void OnLeftDown(HWND dialog, PickBrowser* s) {
     PlaceComponentPreview(owner);   // the component on the owner's cursor, carried as new items
 }
 
+// ---- Snapping
+
+// A Component carried on the owner's cursor over one of its document: the
+// cross-hair moves so that their nearest through-hole pads meet.
+void SnapCarriedComponent(PickBrowser* s) {
+    EditingWindow* owner = s->owner;
+    Cell* doc = owner->ActiveDataFile;
+    if (!doc || !owner->View || !(owner->Zoom > 0)) return;
+    Cell* carried = nullptr;
+    for (Cell* m = NextMember(&owner->GrabList); m != &owner->GrabList && !carried; m = NextMember(m))
+        if (ItemKind(m) == kItemComponent) carried = m;
+    if (!carried) return;
+    Cell* target = ComponentAt(doc, owner->CursorPoint.x, owner->CursorPoint.y, 1 / owner->Zoom);
+    double dx = 0, dy = 0;
+    // The carried copies are drawn the cursor's way from their anchor.
+    const double shiftX = owner->CursorPoint.x - owner->RubberBandOrigin.x;
+    const double shiftY = owner->CursorPoint.y - owner->RubberBandOrigin.y;
+    if (!target || !ThroughPadSnap(carried, shiftX, shiftY, target, &dx, &dy)) return;
+    BeginScreenOutput(owner->View);
+    const int shown = EraseCrossHair(owner);
+    owner->CursorPoint.x += dx;
+    owner->CursorPoint.y += dy;
+    if (shown) DrawCrossHair(owner);
+    EndScreenOutput();
+    PlayPeep();
+}
+
 // ---- PickPopup
 
 void DrawPopupItem(const DRAWITEMSTRUCT* item) {
@@ -502,6 +530,9 @@ INT_PTR CALLBACK PickComponentsProc(HWND dialog, UINT message, WPARAM wParam, LP
         switch (LOWORD(wParam)) {
         case kEnter:
             if (s) FillLibraryTabs(dialog, s);
+            return TRUE;
+        case CMD_EDIT_QUERY_ITEMS:   // the owner's cursor came to rest
+            if (s) SnapCarriedComponent(s);
             return TRUE;
         case kEscape:
         case IDCANCEL: Close(dialog, s); return TRUE;

@@ -163,4 +163,39 @@ TEST(PickBrowser, TheFittedViewShowsTheColumnsTop) {
     FreeEditingWindowRecord(preview);
 }
 
+Cell* ParsedComponent(Cell* doc, const std::vector<const char*>& lines) {
+    Cell* cursor = doc;
+    for (const char* line : lines) cursor = ParseNativeRecord(doc, cursor, line, 0, 0, 1, 0);
+    for (Cell* m = PrevMember(doc); m != doc; m = PrevMember(m))
+        if (ItemKind(m) == kItemComponent) return m;
+    return nullptr;
+}
+
+TEST(PickBrowser, ACarriedPartSnapsByItsNearestThroughHolePads) {
+    Cell* doc = CreateDataFile(nullptr, nullptr, 2u << 16);
+    Cell* carried = ParsedComponent(doc, {"Component:: Bounds:.4,.4;1.2,1.2 Name:\"A\" P1:\"U1\"",
+                                          "Pad:: Type:T1 Center:1,1 Size:.06\" Hole:.03\" Pin:1",
+                                          "Pad:: Type:T2 Center:1.1,1 Size:.06\" Hole:.03\" Pin:2",
+                                          "Pad:: Type:S1 Center:.5,.5 Size:.06\" Pin:3", "EndComp:: InsertionPoint:1,1"});
+    Cell* target = ParsedComponent(doc, {"Component:: Bounds:1,.9;2.1,2.1 Name:\"B\" P1:\"U2\"",
+                                         "Pad:: Type:S1 Center:1.1,1 Size:.06\" Pin:1",
+                                         "Pad:: Type:T1 Center:1.3,1.02 Size:.06\" Hole:.03\" Pin:2",
+                                         "Pad:: Type:T1 Center:2,2 Size:.06\" Hole:.03\" Pin:3", "EndComp:: InsertionPoint:2,2"});
+    Cell* bare = ParsedComponent(doc, {"Component:: Bounds:5,5;6,6 Name:\"C\" P1:\"U3\"",
+                                       "Pad:: Type:S1 Center:5.5,5.5 Size:.06\" Pin:1", "EndComp:: InsertionPoint:5.5,5.5"});
+    ASSERT_TRUE(carried && target && bare);
+    double dx = 0, dy = 0;
+    ASSERT_EQ(ThroughPadSnap(carried, 0, 0, target, &dx, &dy), 1);
+    EXPECT_NEAR(dx, 0.2, 1e-9);   // pad 2 onto the target's pad 2; the surface-mount pair counts not
+    EXPECT_NEAR(dy, 0.02, 1e-9);
+    // Carried up and right of its cells, pad 2 now lies just below the pad at 2,2.
+    ASSERT_EQ(ThroughPadSnap(carried, 0.9, 0.95, target, &dx, &dy), 1);
+    EXPECT_NEAR(dx, 0, 1e-9);
+    EXPECT_NEAR(dy, 0.05, 1e-9);
+    EXPECT_EQ(ThroughPadSnap(carried, 0, 0, bare, &dx, &dy), 0);
+    EXPECT_EQ(ComponentAt(doc, 5.5, 5.5, 0.01), bare);
+    EXPECT_EQ(ComponentAt(doc, 3, 3, 0.01), nullptr);
+    ReleaseCellTree(doc->link);
+}
+
 }  // namespace

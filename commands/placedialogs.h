@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "core/cell.h"
+#include "core/editwindow.h"
+
 struct EditingWindow;
 
 // Opens the place dialog of the CommandCode on the window's frame, modally:
@@ -35,6 +38,15 @@ int OpenBuildComponentDialog(EditingWindow* window);
 // `initialRow` is the 1-based position of a Component to select, 0 none.
 // Answers the number of undo records written.
 int OpenEditComponentsDialog(EditingWindow* window, int initialRow);
+
+// The library manager ("Library Management"; components/win32/libmanager.cpp,
+// natively a stand-in that opens "SetupLibraryAddDel" through the command
+// dialogs' fake): the document's libraries, groups and components, stored
+// back at Confirm. `built` null: the document's own Components are the
+// source (the Setup menu); else the preview document of a build-component
+// wizard, whose library entry is the one source, and `owner` the wizard's
+// dialog. Answers the number of library files saved, 0 when escaped.
+int OpenLibraryManagerDialog(EditingWindow* window, WindowHandle owner, Cell* built);
 
 // The signal-name question of rat-lines, signal names and ports: shows the
 // window's SignalNameText for editing ("PlaceSignalName", or with withLayer

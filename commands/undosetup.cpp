@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "commands/placedialogs.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/geometry.h"
@@ -211,7 +212,9 @@ int SetupDialog(EditingWindow* w, uint32_t code) {
         if (row.code == code) t = &row;
     if (!t) return 0;
     SuspendCursor(w, 1);
-    intptr_t result = OpenCommandDialog(w, t->name, t->init);
+    // The library manager lives with the components, above the dialogs.
+    intptr_t result = code == CMD_SETUP_LIBRARY_ADD_DELETE ? intptr_t(OpenLibraryManagerDialog(w, nullptr, nullptr))
+                                                           : OpenCommandDialog(w, t->name, t->init);
     SuspendCursor(w, 0);
     if (result == kNoSuchDialog) {
         ErrorBeep();

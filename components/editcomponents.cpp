@@ -76,6 +76,12 @@ Cell* StoreField(Cell* component, int f, const std::string& text, bool* added) {
 
 }  // namespace
 
+int SetComponentFieldText(Cell* component, int field, const std::string& text) {
+    if (!component || field < 0 || field > 9 || !FieldRecord(component, 0)) return 0;
+    bool added = false;
+    return StoreField(component, field, text, &added) != nullptr;
+}
+
 std::vector<EditComponentRow> EditComponentRows(Cell* document) {
     std::vector<EditComponentRow> rows;
     if (!document) return rows;

@@ -21,6 +21,12 @@ struct EditComponentRow {
     std::string shown[kEditComponentColumns];    // as first shown, to tell which cells changed
 };
 
+// Stores field `field` (0 the name, 1 to 9 the parameters) of a Component:
+// its header's name, or the parameter's record, made in number order among
+// the others when it is missing. Not journalled. 1 when stored; 0 for a
+// field out of range or an item that is no Component.
+int SetComponentFieldText(Cell* component, int field, const std::string& text);
+
 // The rows of the document's top-level Components in document order.
 std::vector<EditComponentRow> EditComponentRows(Cell* document);
 

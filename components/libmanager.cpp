@@ -1,6 +1,7 @@
 // The library manager's work on library documents: see libmanager.h.
 #include "components/libmanager.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "components/liblayout.h"
@@ -15,6 +16,11 @@
 #include "format/records.h"
 #include "format/savefile.h"
 #include "core/componentfields.h"
+#include "core/textmatch.h"
+#include "components/editcomponents.h"
+#include "components/generate.h"
+#include "components/libraryfiles.h"
+#include "components/placelists.h"
 
 namespace {
 
@@ -85,7 +91,274 @@ void InsertionPointOf(const std::string& line, double* x, double* y) {
     std::sscanf(line.c_str() + at + 15, "%lf,%lf", x, y);
 }
 
+// Rewrites a TextLine's text in place, so that lists holding the cell keep it.
+void SetLineText(Cell* line, const std::string& text) {
+    if (line->link && line->link->tag == 0) ReplaceCellText(line->link, text.c_str());
+    else StoreCellText(line, text.c_str());
+    line->value = uint16_t(std::min(TextDisplayWidth(text.c_str()), 0xFFFF));
+}
+
+bool HasSeparator(const std::string& text) { return text.find_first_of(",|") != std::string::npos; }
+
+// A reference id as a library keeps it: after its leading capitals a first
+// digit becomes "?" and the digits right after it go (U12a gives U?a).
+std::string GenericReference(const std::string& text) {
+    size_t at = 0;
+    while (at < text.size() && text[at] >= 'A' && text[at] <= 'Z') at++;
+    if (at >= text.size() || text[at] < '0' || text[at] > '9') return text;
+    size_t end = at + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') end++;
+    return text.substr(0, at) + "?" + text.substr(end);
+}
+
+// Where the P1 field of a ReferenceLine begins and ends: the first field
+// ends at "," or "|", the next five at a blank, "," or "|". Both npos when
+// the line has fewer fields.
+void ReferenceP1Span(const std::string& line, size_t* begin, size_t* end) {
+    *begin = *end = std::string::npos;
+    size_t at = line.find_first_of(",|");
+    for (int n = 0; n < 5 && at != std::string::npos; n++) at = line.find_first_of(" ,|", at + 1);
+    if (at == std::string::npos) return;
+    *begin = at + 1;
+    *end = line.find_first_of(",|", *begin);
+    if (*end == std::string::npos) *end = line.size();
+}
+
+Cell* ReferenceLineBelow(Cell* library, Cell* nameLine) {
+    for (Cell* m = NextMember(nameLine); m != library && m->tag == kTagTextLine; m = NextMember(m))
+        if (LibraryLineText(m).rfind("$", 0) == 0) return m;
+    return nullptr;
+}
+
+int EditTextMember(Cell* library, Cell* nameLine, int field, const std::string fields[10], std::string* refused) {
+    static const char* const kNames[10] = {"Name", "P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9"};
+    if (field == 1) {
+        if (HasSeparator(fields[1]) || fields[1].find_first_of(" \t") != std::string::npos) {
+            if (refused) *refused = kNames[1];
+            return 0;
+        }
+        Cell* reference = ReferenceLineBelow(library, nameLine);
+        if (!reference) return 0;
+        std::string line = LibraryLineText(reference);
+        size_t begin, end;
+        ReferenceP1Span(line, &begin, &end);
+        std::string p1 = GenericReference(fields[1]);
+        if (begin == std::string::npos) line += "," + p1;
+        else line = line.substr(0, begin) + p1 + line.substr(end);
+        SetLineText(reference, line);
+        return 1;
+    }
+    for (int n = 0; n < 10; n++) {
+        if (n == 1) continue;
+        if (HasSeparator(fields[n]) || (n == 0 && fields[0].find_first_of(" \t") != std::string::npos)) {
+            if (refused) *refused = kNames[n];
+            return 0;
+        }
+    }
+    static const int kOrder[] = {0, 8, 2, 3, 4, 5, 6, 7, 9};
+    std::string line;
+    for (int n : kOrder) {
+        if (n) line += ",";
+        line += fields[n].substr(0, n == 0 ? 63 : 253);
+    }
+    while (!line.empty() && line.back() == ',') line.pop_back();
+    SetLineText(nameLine, line);
+    // An entry of this one NameLine now carries P2, P3 and P9 in it: its
+    // ReferenceLine keeps only the fields up to P1.
+    Cell* before = PrevMember(nameLine);
+    Cell* after = NextMember(nameLine);
+    std::string above = before != library && before->tag == kTagTextLine ? LibraryLineText(before) : "x";
+    bool alone = above.empty() || above[0] == ',' || static_cast<unsigned char>(above[0]) <= ' ';
+    if (alone && after != library && after->tag == kTagTextLine && LibraryLineText(after).rfind("$", 0) == 0) {
+        std::string reference = LibraryLineText(after);
+        size_t begin, end;
+        ReferenceP1Span(reference, &begin, &end);
+        if (end != std::string::npos && end < reference.size()) SetLineText(after, reference.substr(0, end));
+    }
+    return 1;
+}
+
 }  // namespace
+
+std::string SourceComponentRow(Cell* item) {
+    if (!item || ItemKind(item) != kItemComponent) return std::string();
+    char name[256], reference[256];
+    GetComponentField(item, name, sizeof name, 0, -1);
+    if (static_cast<unsigned char>(name[0]) <= ' ' || name[0] == '$') return std::string();
+    GetComponentField(item, reference, sizeof reference, 1, -1);
+    return std::string(name) + "\t" + reference;
+}
+
+std::string GroupMemberName(Cell* member) {
+    if (!member) return std::string();
+    if (member->tag == kTagTextLine) {
+        std::string text = LibraryLineText(member);
+        size_t end = 0;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) > ' ' && text[end] != ',') end++;
+        return text.substr(0, end);
+    }
+    char name[256];
+    GetComponentField(member, name, sizeof name, 0, -1);
+    return name;
+}
+
+void GroupMemberFields(Cell* member, std::string fields[10]) {
+    for (int n = 0; n < 10; n++) fields[n].clear();
+    if (!member) return;
+    if (member->tag == kTagTextLine) {
+        LibraryParameters p;
+        LibraryReference reference;
+        // The ReferenceLine below the entry's NameLines.
+        for (Cell* m = NextMember(member); m != member && m->tag == kTagTextLine; m = NextMember(m)) {
+            std::string text = LibraryLineText(m);
+            if (text.rfind("$", 0) == 0) {
+                ReadReferenceLine(text.c_str(), &reference, &p);
+                break;
+            }
+            if (text.empty() || static_cast<unsigned char>(text[0]) <= ' ' || text[0] == ',') break;
+        }
+        ReadNameLine(LibraryLineText(member).c_str(), &p);
+        for (int n = 0; n < 10; n++) fields[n] = p.p[n];
+        return;
+    }
+    for (int n = 0; n < 10; n++) {
+        char text[256];
+        GetComponentField(member, text, sizeof text, n, -1);
+        fields[n] = text;
+    }
+}
+
+int ShowInPreviewPane(EditingWindow* pane, Cell* start) {
+    Cell* doc = pane ? pane->ActiveDataFile : nullptr;
+    if (!doc) return 0;
+    for (Cell* m = NextMember(doc); m != doc;) {
+        Cell* next = NextMember(m);
+        switch (ItemKind(m)) {
+        case kItemLine:
+        case kItemArc:
+        case kItemSpiral:
+        case kItemPad:
+        case kItemText:
+        case kItemComponent: ReleaseCellTree(m); break;
+        default: break;   // header records, pictures and the lines of an entry stay
+        }
+        m = next;
+    }
+    if (start) {
+        Cell* ring = GenerateComponentText(pane, start, 0, 0);
+        if (ring) ParseComponentText(doc, ring, doc, 0, 0, 1);
+    }
+    pane->Zoom = 0;
+    ListExtents(doc, &pane->Extents[0], &pane->Extents[1], &pane->Extents[2], &pane->Extents[3]);
+    return 1;
+}
+
+bool AnyLibraryModified(EditingWindow* window) {
+    if (!window) return false;
+    Cell* ring = WindowRing(window);
+    for (Cell* node = NextMember(ring); node != ring; node = NextMember(node)) {
+        Cell* library = node->tag == kTagDataFileNode ? node->link : nullptr;
+        if (library && library != window->ActiveDataFile && (library->subType & kDocModified)) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> ManagerLibraryNames(Cell* document) {
+    std::vector<std::string> names;
+    for (const LibraryRow& row : LibraryListRows(document))
+        if (row.data > 0 && row.data != kCurrentFileRow && row.text.find('/') == std::string::npos)
+            names.push_back(row.text);
+    return names;
+}
+
+Cell* OpenManagerLibrary(EditingWindow* holder, const std::string& name) {
+    if (!holder || name.empty()) return nullptr;
+    char folder[1024];
+    GetLibraryPath(folder, sizeof folder);
+    return OpenLibraryFile(holder, (std::string(folder) + name).c_str());
+}
+
+int AddBuiltComponent(Cell* library, Cell* group, Cell* built, Cell* scratch) {
+    if (!library || !group || !built) return 0;
+    if (group->tag == kTagTextLine) {
+        Cell* position = NextMember(group);
+        int added = 0;
+        for (Cell* m = FirstTextLineOf(built); m && m != built; m = NextMember(m))
+            if (m->tag == kTagTextLine && AppendTextLine(position, LibraryLineText(m).c_str())) added++;
+        if (!added) return 0;
+        MarkModified(library);
+        return 1;
+    }
+    Cell* component = nullptr;
+    for (Cell* m = NextMember(built); m != built; m = NextMember(m))
+        if (ItemKind(m) == kItemComponent) component = m;
+    if (!component || !scratch) return 0;
+    Cell* ring = GenerateComponentTextIn(scratch, component, 0, 0);
+    return ring ? AddGroupComponent(library, group, ring, nullptr) : 0;
+}
+
+int EditGroupComponentField(Cell* library, Cell* member, int field, const std::string fields[10],
+                            std::string* refused) {
+    if (!library || !member || field < 0 || field > 9) return 0;
+    if (member->tag == kTagTextLine) {
+        if (!EditTextMember(library, member, field, fields, refused)) return 0;
+    } else if (!SetComponentFieldText(member, field, fields[field].substr(0, 239))) {
+        return 0;
+    }
+    MarkModified(library);
+    return 1;
+}
+
+std::vector<std::string> GroupComponentText(Cell* scratch, Cell* member) {
+    Cell* ring = scratch && member ? GenerateComponentTextIn(scratch, member, 0, 0) : nullptr;
+    return ring ? RingLines(ring) : std::vector<std::string>();
+}
+
+Cell* AddLibraryGroup(Cell* library, Cell* before, const std::string& name) {
+    if (!library || name.empty() || static_cast<unsigned char>(name[0]) <= ' ') return nullptr;
+    Cell* made = nullptr;
+    if (IsText(library)) {
+        std::vector<Cell*> groups = LibraryGroups(library);
+        Cell* place = before ? before : (groups.empty() ? nullptr : groups[0]);
+        if (!place) return nullptr;
+        made = AppendTextLine(place, (",--- " + name).c_str());
+        if (made) AppendTextLine(place, ",");
+    } else {
+        double x1, y1, x2, y2;
+        ListExtents(library, &x1, &y1, &x2, &y2);   // all 0 for an empty library
+        made = MakeBox(library, x2 + 0.1, y2 - 0.5, x2 + 0.6, y2, name.c_str());
+        if (made && before) ListMoveBefore(made, before);
+    }
+    if (made) MarkModified(library);
+    return made;
+}
+
+int RenameLibraryGroup(Cell* library, Cell* group, const std::string& name) {
+    if (!library || !group || name.empty() || static_cast<unsigned char>(name[0]) <= ' ') return 0;
+    if (group->tag == kTagTextLine) {
+        SetLineText(group, ",--- " + name);
+    } else {
+        double x1, y1, x2, y2;
+        BoxOf(group, &x1, &y1, &x2, &y2);
+        Cell* box = MakeBox(library, x1, y1, x2, y2, name.c_str());
+        if (!box) return 0;
+        ListMoveBefore(box, group);
+        ReleaseCellTree(group);
+    }
+    MarkModified(library);
+    return 1;
+}
+
+int DeleteLibraryGroup(Cell* library, Cell* group) {
+    if (!library || !group || !GroupComponents(library, group).empty()) return 0;
+    if (group->tag == kTagTextLine) {
+        Cell* before = PrevMember(group);
+        if (before != library && before->tag == kTagTextLine && LibraryLineText(before) == ",") ReleaseCellTree(before);
+    }
+    ReleaseCellTree(group);
+    MarkModified(library);
+    return 1;
+}
 
 std::vector<Cell*> LibraryGroups(Cell* library) {
     std::vector<Cell*> groups;
@@ -95,7 +368,7 @@ std::vector<Cell*> LibraryGroups(Cell* library) {
             if (IsLibraryGroupBox(m)) groups.push_back(m);
         if (groups.empty()) {
             double x1, y1, x2, y2;
-            if (!ListExtents(library, &x1, &y1, &x2, &y2)) x1 = y1 = x2 = y2 = 0;
+            ListExtents(library, &x1, &y1, &x2, &y2);   // all 0 for an empty library
             if (Cell* box = MakeBox(library, x1 - 0.1, y1 - 0.1, x2 + 0.1, y2 + 0.1, "Default Group"))
                 groups.push_back(box);
         }

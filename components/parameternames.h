@@ -7,6 +7,8 @@
 
 #include <string>
 
+struct EditingWindow;
+
 struct ParameterNameFields {
     std::string text[10];   // edits 2510 to 2519
 };
@@ -20,3 +22,8 @@ void DefaultComponentParameters(ParameterNameFields* fields);
 // counts): in the table and in its setting, an empty name deleting the
 // setting. Answers the number of names changed.
 int ConfirmComponentParameters(const ParameterNameFields& fields);
+
+// The modal "ComponentParameters" dialog over the window's frame, with the
+// cross-hair suspended around it (components/win32/componentparameters.cpp;
+// only the Windows build has it). 1 after Confirm, 0 after Escape.
+int OpenComponentParametersDialog(EditingWindow* window);

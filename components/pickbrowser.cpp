@@ -1,6 +1,7 @@
 // The pick browser's values: see pickbrowser.h.
 #include "components/pickbrowser.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "components/generate.h"
@@ -10,6 +11,7 @@
 #include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "core/extents.h"
 #include "core/items.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
@@ -151,4 +153,101 @@ int NumberPickedComponent(Cell* document, int highestGate, int gate, int step) {
     ReplaceCellText(first->link, line.c_str());
     first->value = uint16_t(std::min(TextDisplayWidth(line.c_str()), 0xFFFF));
     return 1;
+}
+
+void FitPickColumn(EditingWindow* preview, int widthPixels, int heightPixels) {
+    Cell* doc = preview ? preview->ActiveDataFile : nullptr;
+    if (!doc) return;
+    double x1, y1, x2, y2;
+    ListExtents(doc, &x1, &y1, &x2, &y2);
+    if (x2 <= x1) x1 = -0.5, x2 = 0.5;   // an empty column
+    const double ratio = widthPixels > 0 ? double(heightPixels) / widthPixels : 1;
+    preview->Zoom = 0;
+    preview->Extents[0] = x1;
+    preview->Extents[2] = x2;
+    preview->Extents[3] = 0;
+    preview->Extents[1] = -(x2 - x1) * ratio;
+}
+
+namespace {
+
+constexpr uint8_t kMarkBits = 0x30;
+constexpr uint8_t kHighlightMark = 0x20;
+
+void ClearMarks(Cell* list) {
+    for (Cell* m = NextMember(list); m != list; m = NextMember(m)) {
+        if (m->tag == kTagHeaderRecord || m->tag == kTagTextLine) continue;
+        m->tag &= uint8_t(~kMarkBits);
+        if (ItemKind(m) == kItemComponent && m->link) ClearMarks(m->link);
+    }
+}
+
+}  // namespace
+
+Cell* ComponentAt(Cell* document, double x, double y, double t) {
+    if (!document) return nullptr;
+    for (Cell* m = NextMember(document); m != document; m = NextMember(m)) {
+        ComponentCells c;
+        if (ItemKind(m) != kItemComponent || !IndexComponentCells(&c, m)) continue;
+        const double x1 = std::min(c.x1->a.d, c.x2->a.d), x2 = std::max(c.x1->a.d, c.x2->a.d);
+        const double y1 = std::min(c.y1->a.d, c.y2->a.d), y2 = std::max(c.y1->a.d, c.y2->a.d);
+        if (x >= x1 - t && x <= x2 + t && y >= y1 - t && y <= y2 + t) return m;
+    }
+    return nullptr;
+}
+
+Cell* MarkHoveredComponent(Cell* document, bool over, double x, double y, double t) {
+    if (!document) return nullptr;
+    ClearMarks(document);
+    Cell* m = over ? ComponentAt(document, x, y, t) : nullptr;
+    if (!m) return nullptr;
+    m->tag |= kHighlightMark;
+    for (Cell* i = NextMember(m->link); m->link && i != m->link; i = NextMember(i)) {
+        uint8_t kind = ItemKind(i);
+        if (kind >= 1 && kind <= 7) i->tag |= kHighlightMark;
+    }
+    return m;
+}
+
+namespace {
+
+struct PadCentre {
+    double x, y;
+};
+
+std::vector<PadCentre> ThroughPads(Cell* component) {
+    std::vector<PadCentre> pads;
+    Cell* list = component ? component->link : nullptr;
+    for (Cell* i = list ? NextMember(list) : nullptr; i && i != list; i = NextMember(i)) {
+        PadCells p;
+        if (ItemKind(i) != kItemPad || !IndexPadCells(&p, i) || !p.centerX || !p.centerY) continue;
+        if (p.type->subType & 4) continue;   // a surface-mount or single-layer type
+        pads.push_back({p.centerX->a.d, p.centerY->a.d});
+    }
+    return pads;
+}
+
+}  // namespace
+
+int ThroughPadSnap(Cell* carried, double shiftX, double shiftY, Cell* target, double* dx, double* dy) {
+    std::vector<PadCentre> from = ThroughPads(carried), to = ThroughPads(target);
+    double best = -1;
+    for (const PadCentre& a : from) {
+        for (const PadCentre& b : to) {
+            const double ax = a.x + shiftX, ay = a.y + shiftY;
+            double d = std::fabs(b.x - ax) + std::fabs(b.y - ay);
+            if (best >= 0 && d >= best) continue;
+            best = d;
+            *dx = b.x - ax;
+            *dy = b.y - ay;
+        }
+    }
+    return best >= 0;
+}
+
+Cell* HighlightedComponent(Cell* document) {
+    if (!document) return nullptr;
+    for (Cell* m = PrevMember(document); m != document; m = PrevMember(m))
+        if (ItemKind(m) == kItemComponent && (m->tag & kHighlightMark)) return m;
+    return nullptr;
 }

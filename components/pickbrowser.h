@@ -49,3 +49,30 @@ int PickPopupTop(int componentTop, int componentBottom, int popupHeight, int mon
 // letter, and the P2 to P9 of the last Component of the same name taken
 // over. 0 when the text holds no Component line with a Name and a P1.
 int NumberPickedComponent(Cell* document, int highestGate, int gate, int step);
+
+// The view that shows the top of the column across the preview's width:
+// the view scale cleared and the fitting rectangle set to the document's
+// extents in x, from 0 down to -(its width x height / width of the pane).
+void FitPickColumn(EditingWindow* preview, int widthPixels, int heightPixels);
+
+// The hover's marks: every item of the document (inside Components too)
+// loses its marks 0x30; then, when `over`, the top-level Component whose
+// bounds come within `t` of (x, y) and its items get the highlight 0x20.
+// Answers that Component, null when none.
+Cell* MarkHoveredComponent(Cell* document, bool over, double x, double y, double t);
+
+// The Component a click picks: the last top-level Component of the
+// document carrying the highlight 0x20; null when none.
+Cell* HighlightedComponent(Cell* document);
+
+// The top-level Component of the document whose bounds come within `t` of
+// (x, y), the first in document order; null when none.
+Cell* ComponentAt(Cell* document, double x, double y, double t);
+
+// How far a carried Component must move so that one of its through-hole
+// pads (pad types with bit 2 clear) lands on one of the target's: of all
+// pairs, the first with the smallest |dx| + |dy| between their centres.
+// The carried copy stands (shiftX, shiftY) from where its cells say (the
+// cursor's way from its anchor). 1 with (dx, dy) set; 0 when either has no
+// such pad.
+int ThroughPadSnap(Cell* carried, double shiftX, double shiftY, Cell* target, double* dx, double* dy);

@@ -2,6 +2,7 @@
 // scriptable dialog fake (dialogs/posix/placedialogs_fake.h) answers for it,
 // under the command's own code.
 #include "commands/placedialogs.h"
+#include "graphic/dialogcalls.h"
 #include "resources/commandcodes.rh"
 
 int OpenPlaceComponentDialog(EditingWindow* window) { return OpenPlaceDialog(window, CMD_PLACE_COMPONENT, 0); }
@@ -10,3 +11,10 @@ int OpenBuildComponentDialog(EditingWindow* window) { return OpenPlaceDialog(win
 
 // Natively nothing is edited: no records written.
 int OpenEditComponentsDialog(EditingWindow*, int) { return 0; }
+
+// Natively the command dialogs' fake answers for the library manager.
+int OpenLibraryManagerDialog(EditingWindow* window, WindowHandle, Cell* built) {
+    if (built) return 0;
+    intptr_t answer = OpenCommandDialog(window, "SetupLibraryAddDel", int(CMD_SETUP_LIBRARY_ADD_DELETE));
+    return answer > 0 ? int(answer) : 0;
+}

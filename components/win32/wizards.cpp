@@ -612,10 +612,12 @@ void OnCommand(HWND dialog, Wizard* w, int id, int notice, HWND control) {
     switch (id) {
     case kPlaceInFile: PlaceInFile(dialog, w); return;
     case kAddToLibrary:
-        // The library manager's dialog, which stores the entry, is not
-        // part of this program yet: the checks run, then the request is
-        // refused with the beep.
-        if (CheckWizard(dialog, w)) ErrorBeep();
+        // The library manager stores the entry the preview holds; the
+        // wizard ends (placing nothing) once a library was saved.
+        if (!CheckWizard(dialog, w)) return;
+        if (OpenLibraryManagerDialog(w->s.document, reinterpret_cast<WindowHandle>(dialog),
+                                     w->s.preview ? w->s.preview->ActiveDataFile : nullptr) > 0)
+            Close(dialog, w, 0);
         return;
     case kEditPinlist:
         if (w->schematic) return;

@@ -30,6 +30,7 @@ const CommandDialog kCommandDialogs[] = {
     {"NetListOut", ParameterDialogProc},
     {"NetListIn", ParameterDialogProc},
     {"BomImport", ParameterDialogProc},
+    {"LibraryGroupName", ParameterDialogProc},
 };
 
 }  // namespace
@@ -49,6 +50,7 @@ int OpenToolWindow(EditingWindow* window, int tool) {
     case kToolQuerySequence: return OpenQuerySequenceWindow(window);
     case kToolCapture: return OpenCaptureWindow(window);
     case kToolQuickZoom: return OpenQuickZoomWindow(window);
+    case kToolPickComponents: return OpenPickComponentsWindow(window);
     case kToolGisData: return OpenGisDataWindow(window);
     case kToolEmbroideryBox: {   // the thread colours of embroidery documents
         if (!window || EditorKindOf(window) != kEditorEmbroidery) return 0;

@@ -50,6 +50,11 @@ int OpenCaptureWindow(EditingWindow* window);
 // document, at the frame's top-right corner (win32/quickzoom.cpp). 1 when
 // it opened.
 int OpenQuickZoomWindow(EditingWindow* window);
+// Opens the modeless "PickComponents" browser beside the owner's view; it
+// keeps its handle in the owner's tool windows while open. The components
+// define it (components/win32/pickbrowser.cpp), above the dialogs. 1 when
+// it opened.
+int OpenPickComponentsWindow(EditingWindow* window);
 // "EmbroideryBox": the thread colours window, modeless on the frame; init
 // parameter the EditingWindow. It keeps its handle in the window's tool
 // windows while open and closes on Cancel (win32/embroiderybox.cpp).

@@ -2,6 +2,7 @@
 // here are those that need the window system (windows, placement, print).
 #include "shell/win32/framecommands.h"
 
+#include "components/parameternames.h"
 #include "core/sound.h"
 #include "dialogs/parameterdialog.h"
 #include "dialogs/win32/dialogs.h"
@@ -131,6 +132,7 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
         if (id == CMD_SETUP_ADMIN) DialogBoxParamA(ProgramInstance(), "AdminParameters", frame, AdminParametersProc, 0);
         if (id == CMD_SETUP_KEYSTROKE_MACROS)
             DialogBoxParamA(ProgramInstance(), "SetupKeyStrokeMacros", frame, KeystrokeMacrosProc, CMD_SETUP_KEYSTROKE_MACROS);
+        if (id == CMD_SETUP_COMPONENTS) OpenComponentParametersDialog(window);
         if (id == CMD_SETUP_USER_PREFERENCES)
             DialogBoxParamA(ProgramInstance(), "UserPreferences", frame, UserPreferencesProc, CMD_SETUP_USER_PREFERENCES);
         return 0;   // the other set-up dialogs come with their own work

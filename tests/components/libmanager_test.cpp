@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,23 @@ TEST(LibraryManager, DefaultGroupWhereTheEntriesBegin) {
         ReleaseCellTree(doc->link);
         ReleaseCellTree(library->link);
     }
+}
+
+TEST(LibraryManager, ANativeLibraryWithoutBoxesGetsOneAroundEverything) {
+    Cell* native = CreateDataFile(nullptr, nullptr, 2u << 16);
+    Cell* cursor = native;
+    for (const char* line : {"Component:: Bounds:1.5,1.5;2.5,2.5 Name:\"R\" P1:\"R?\"", "Line:: Layer:1 Vertices:1.5,1.5;2.5,2.5",
+                             "EndComp:: InsertionPoint:2,2"})
+        cursor = ParseNativeRecord(native, cursor, line, 0, 0, 1, 0);
+    std::vector<Cell*> groups = LibraryGroups(native);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(LibraryGroupName(groups[0]), "Default Group");
+    EXPECT_EQ(GroupComponents(native, groups[0]).size(), 1u);
+    LineCells c;
+    IndexLineCells(&c, groups[0]);
+    EXPECT_NEAR(std::min(c.x1->a.d, c.x2->a.d), 1.4, 0.011);
+    EXPECT_NEAR(std::max(c.y1->a.d, c.y2->a.d), 2.6, 0.011);
+    ReleaseCellTree(native->link);
 }
 
 TEST(LibraryManager, DeletingANameLineOrAWholeEntry) {
@@ -140,6 +158,152 @@ TEST(LibraryManager, PastesAreRefusedWhole) {
         EXPECT_EQ((library->subType & kDocModified) != 0, c.answer > 0);
         ReleaseCellTree(library->link);
     }
+}
+
+TEST(LibraryManager, EditingParametersOfATextEntry) {
+    const std::vector<const char*> start = {kLibraryBanner, "", "", ",--- Logic", "7400,NAND",
+                                            "$NAND,0,0,1,1,0,U?d,,,DIP14", "L0\tA\t1", "", "74LS00,NAND LS",
+                                            "7403,NAND OC", "$NAND,0,0,1,1,0,U?d,X,Y,DIP14", "L0\tA\t1", ""};
+    struct Case {
+        const char* name;
+        int member;   // index among the group's NameLines
+        int field;
+        std::vector<std::string> fields;
+        const char* refused;
+        std::vector<std::pair<int, std::string>> lines;   // line index, text after the edit
+    } cases[] = {
+        {"Ref ID made generic in the ReferenceLine", 0, 1, {"7400", "IC12b", "", "", "", "", "", "", "NAND", ""}, "",
+         {{4, "7400,NAND"}, {5, "$NAND,0,0,1,1,0,IC?b,,,DIP14"}}},
+        {"an entry of one NameLine keeps only up to P1 below", 0, 2,
+         {"7400", "U?d", "Quad", "", "", "", "", "", "NAND", "DIP14"}, "",
+         {{4, "7400,NAND,Quad,,,,,,DIP14"}, {5, "$NAND,0,0,1,1,0,U?d"}}},
+        {"a shared ReferenceLine stays whole", 1, 8, {"74LS00", "U?d", "", "", "", "", "", "", "NAND 2", ""}, "",
+         {{8, "74LS00,NAND 2"}, {10, "$NAND,0,0,1,1,0,U?d,X,Y,DIP14"}}},
+        {"a comma would shift the fields", 0, 2, {"7400", "U?d", "8.2M, 5%", "", "", "", "", "", "NAND", ""}, "P2",
+         {{4, "7400,NAND"}}},
+        {"a name with a blank", 0, 0, {"74 00", "U?d", "", "", "", "", "", "", "NAND", ""}, "Name", {{4, "7400,NAND"}}},
+        {"a bar in the Ref ID", 0, 1, {"7400", "U|1", "", "", "", "", "", "", "NAND", ""}, "P1",
+         {{5, "$NAND,0,0,1,1,0,U?d,,,DIP14"}}},
+    };
+    for (const Case& c : cases) {
+        Cell* library = TextLibrary(start);
+        std::vector<Cell*> members = GroupComponents(library, LibraryGroups(library)[0]);
+        ASSERT_EQ(members.size(), 3u) << c.name;
+        std::string fields[10], refused;
+        for (int n = 0; n < 10; n++) fields[n] = c.fields[size_t(n)];
+        bool stored = *c.refused == 0;
+        EXPECT_EQ(EditGroupComponentField(library, members[size_t(c.member)], c.field, fields, &refused), stored ? 1 : 0)
+            << c.name;
+        EXPECT_EQ(refused, c.refused) << c.name;
+        EXPECT_EQ((library->subType & kDocModified) != 0, stored) << c.name;
+        std::vector<std::string> lines = Lines(library);
+        for (const auto& [index, text] : c.lines) EXPECT_EQ(lines[size_t(index)], text) << c.name;
+        if (!stored) {
+            EXPECT_EQ(lines, std::vector<std::string>(start.begin(), start.end())) << c.name;
+        }
+        ReleaseCellTree(library->link);
+    }
+}
+
+TEST(LibraryManager, EditingAFieldOfANativeComponent) {
+    Cell* native = CreateDataFile(nullptr, nullptr, 2u << 16);
+    ParseNativeRecord(native, native, "Fill:: Layer:1 Style:3 Bounds:0,0;2,2 Vertices:0,0;2,0;2,2;0,2 Data:Parts", 0, 0, 1, 0);
+    ParseNativeRecord(native, native, "Component:: Bounds:0,0;1,1 Name:\"R\" P1:\"R?\"", 0, 0, 1, 0);
+    ParseNativeRecord(native, native, "EndComp:: InsertionPoint:1,1", 0, 0, 1, 0);
+    std::vector<Cell*> members = GroupComponents(native, LibraryGroups(native)[0]);
+    ASSERT_EQ(members.size(), 1u);
+    std::string fields[10] = {"R", "R?", "4K7, 1%"}, refused;
+    EXPECT_EQ(EditGroupComponentField(native, members[0], 2, fields, &refused), 1);   // a field record holds a comma
+    char text[64];
+    GetComponentField(members[0], text, sizeof text, 2, -1);
+    EXPECT_STREQ(text, "4K7, 1%");
+    EXPECT_TRUE(native->subType & kDocModified);
+    ReleaseCellTree(native->link);
+}
+
+TEST(LibraryManager, GroupsAddedRenamedAndDeleted) {
+    // Text library: a new group before the selected one, renamed, refused
+    // while it has a member, deleted with its "," line once empty.
+    Cell* library = TextLibrary({kLibraryBanner, "", "", ",", ",--- Logic", "7400,NAND", "$,0,0,1,1,0,U?d", ""});
+    Cell* logic = LibraryGroups(library)[0];
+    Cell* made = AddLibraryGroup(library, logic, "Analog");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(AddLibraryGroup(library, logic, " blank first"), nullptr);
+    EXPECT_EQ(Lines(library), (std::vector<std::string>{kLibraryBanner, "", "", ",", ",--- Analog", ",", ",--- Logic",
+                                                         "7400,NAND", "$,0,0,1,1,0,U?d", ""}));
+    EXPECT_EQ(RenameLibraryGroup(library, made, "Linear"), 1);
+    EXPECT_EQ(LibraryGroupName(made), "Linear");
+    EXPECT_EQ(DeleteLibraryGroup(library, logic), 0);   // not empty
+    EXPECT_EQ(DeleteLibraryGroup(library, made), 1);
+    EXPECT_EQ(Lines(library), (std::vector<std::string>{kLibraryBanner, "", "", ",", ",--- Logic", "7400,NAND",
+                                                         "$,0,0,1,1,0,U?d", ""}));
+    ReleaseCellTree(library->link);
+
+    // Native library: the new box stands right of the extents, 0.5 wide and
+    // high, level with the top.
+    Cell* native = CreateDataFile(nullptr, nullptr, 2u << 16);
+    ParseNativeRecord(native, native, "Fill:: Layer:1 Style:3 Bounds:0,0;2,3 Vertices:0,0;2,0;2,3;0,3 Data:Parts", 0, 0, 1, 0);
+    Cell* box = AddLibraryGroup(native, nullptr, "Spare");
+    ASSERT_NE(box, nullptr);
+    std::vector<Cell*> groups = LibraryGroups(native);
+    ASSERT_EQ(groups.size(), 2u);
+    LineCells c;
+    IndexLineCells(&c, box);
+    EXPECT_NEAR(std::min(c.x1->a.d, c.x2->a.d), 2.1, 0.011);
+    EXPECT_NEAR(std::max(c.x1->a.d, c.x2->a.d), 2.6, 0.011);
+    EXPECT_NEAR(std::max(c.y1->a.d, c.y2->a.d), 3.0, 0.011);
+    EXPECT_EQ(RenameLibraryGroup(native, box, "Reserve"), 1);
+    groups = LibraryGroups(native);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(LibraryGroupName(groups[1]), "Reserve");
+    EXPECT_EQ(DeleteLibraryGroup(native, groups[1]), 1);
+    EXPECT_EQ(LibraryGroups(native).size(), 1u);
+    ReleaseCellTree(native->link);
+}
+
+TEST(LibraryManager, AWizardsComponentStoredInATextAndANativeLibrary) {
+    // What a wizard leaves in its preview: the entry lines and the Component
+    // generated from them.
+    Cell* built = CreateDataFile(nullptr, nullptr, 2u << 16);
+    for (const char* line : {"CHIP,Chip resistor", "$$,-.1,-.05,.1,.05,0,R?", "3 CT 6 -.1 0 .05 .05 0 0 1",
+                             "3 CT 6 .1 0 .05 .05 0 0 2", ""})
+        AppendTextLine(built, line);
+    Cell* ring = GenerateComponentTextIn(built, FirstTextLineOf(built), 0, 0);
+    ASSERT_NE(ParseComponentText(built, ring, built, 0, 0, 0), nullptr);
+    Cell* scratch = CreateDataFile(nullptr, nullptr, 2u << 16);
+
+    Cell* text = TextLibrary({kLibraryBanner, "", "", ",--- Passives"});
+    EXPECT_EQ(AddBuiltComponent(text, LibraryGroups(text)[0], built, scratch), 1);
+    EXPECT_EQ(Lines(text), (std::vector<std::string>{kLibraryBanner, "", "", ",--- Passives", "CHIP,Chip resistor",
+                                                      "$$,-.1,-.05,.1,.05,0,R?", "3 CT 6 -.1 0 .05 .05 0 0 1",
+                                                      "3 CT 6 .1 0 .05 .05 0 0 2", ""}));
+    EXPECT_TRUE(text->subType & kDocModified);
+
+    Cell* native = CreateDataFile(nullptr, nullptr, 2u << 16);
+    ParseNativeRecord(native, native, "Fill:: Layer:1 Style:3 Bounds:2,2;4,3 Vertices:2,2;4,2;4,3;2,3 Data:Parts", 0, 0, 1, 0);
+    EXPECT_EQ(AddBuiltComponent(native, LibraryGroups(native)[0], built, scratch), 1);
+    std::vector<Cell*> members = GroupComponents(native, LibraryGroups(native)[0]);
+    ASSERT_EQ(members.size(), 1u);
+    ComponentCells cells;
+    ASSERT_TRUE(IndexComponentCells(&cells, members[0]));
+    EXPECT_NEAR(cells.x->a.d, 3.0, 1e-9);
+    EXPECT_NEAR(cells.y->a.d, 2.5, 1e-9);
+    // Its text copies out as the same component.
+    std::vector<std::string> copied = GroupComponentText(scratch, members[0]);
+    ASSERT_GE(copied.size(), 2u);
+    EXPECT_NE(copied[0].find("Name:\"CHIP\""), std::string::npos) << copied[0];
+    for (Cell* c : {built, scratch, text, native}) ReleaseCellTree(c->link);
+}
+
+TEST(LibraryManager, OnlyLibrariesWithoutASlashAreOffered) {
+    Cell* doc = CreateDataFile(nullptr, nullptr, 2u << 16);
+    for (const char* line : {"Library:: Name:TTL.LIB", "Library:: Name:THD.LIB/p", "Library:: Name:Mine.pcb"})
+        ParseNativeRecord(doc, doc, line, 0, 0, 1, 1);
+    EXPECT_EQ(ManagerLibraryNames(doc), (std::vector<std::string>{"TTL.LIB", "Mine.pcb"}));
+    Cell* none = CreateDataFile(nullptr, nullptr, 2u << 16);
+    EXPECT_TRUE(ManagerLibraryNames(none).empty());
+    ReleaseCellTree(doc->link);
+    ReleaseCellTree(none->link);
 }
 
 class LibrarySaving : public testfiles::TempFolderTest<std::string> {

@@ -13,6 +13,7 @@
 #include "components/libtext.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "core/items.h"
 #include "core/settings.h"
 #include "core/textchain.h"
 #include "format/records.h"
@@ -107,6 +108,94 @@ TEST_F(PickBrowserTest, PickedPartNumberedAboveItsPrefixWithTheSamePartsFields) 
     AppendTextLine(ring, "Component:: Name:\"X\"");
     AppendTextLine(ring, "EndComp:: InsertionPoint:0,0");
     EXPECT_EQ(NumberPickedComponent(doc, -2, -1, 0), 0);   // no reference id
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PickBrowser, HoverMarksOneComponentAndAClickFindsIt) {
+    Cell* doc = CreateDataFile(nullptr, nullptr, 4u << 16);
+    Cell* cursor = doc;
+    for (const char* line : {"Component:: Bounds:-.2,-.3;.2,0 Name:\"A\" P1:\"U?\"", "Line:: Layer:1 Vertices:-.2,-.3;.2,0",
+                             "EndComp:: InsertionPoint:0,0", "Component:: Bounds:-.2,-.8;.2,-.4 Name:\"B\" P1:\"R?\"",
+                             "Line:: Layer:1 Vertices:-.2,-.8;.2,-.4", "EndComp:: InsertionPoint:0,-.6"})
+        cursor = ParseNativeRecord(doc, cursor, line, 0, 0, 1, 0);
+    Cell* a = NextMember(doc);
+    while (a != doc && ItemKind(a) != kItemComponent) a = NextMember(a);
+    Cell* b = NextMember(a);
+    while (b != doc && ItemKind(b) != kItemComponent) b = NextMember(b);
+    ASSERT_NE(b, doc);
+    struct Case { const char* name; bool over; double x, y; Cell* expected; } cases[] = {
+        {"inside the second", true, 0.1, -0.6, b},
+        {"within the tolerance above the first", true, 0, 0.009, a},
+        {"in the gap between them", true, 0, -0.35, nullptr},
+        {"the pointer left the preview", false, 0, -0.1, nullptr},
+    };
+    for (const Case& c : cases) {
+        Cell* found = MarkHoveredComponent(doc, c.over, c.x, c.y, 0.01);
+        EXPECT_EQ(found, c.expected) << c.name;
+        EXPECT_EQ(HighlightedComponent(doc), c.expected) << c.name;   // the earlier mark is gone
+        for (Cell* comp : {a, b}) {
+            bool marked = comp == c.expected;
+            EXPECT_EQ((comp->tag & 0x20) != 0, marked) << c.name;
+            Cell* line = NextMember(comp->link);
+            while (line != comp->link && ItemKind(line) != kItemLine) line = NextMember(line);
+            ASSERT_NE(line, comp->link);
+            EXPECT_EQ((line->tag & 0x20) != 0, marked) << c.name;
+        }
+    }
+    ReleaseCellTree(doc->link);
+}
+
+TEST(PickBrowser, TheFittedViewShowsTheColumnsTop) {
+    EditingWindow* preview = NewEditingWindowRecord(kEditorDrawing, 0);
+    preview->ActiveDataFile = CreateDataFile(preview, "Pick Component", 4u << 16);
+    ParseNativeRecord(preview->ActiveDataFile, preview->ActiveDataFile, "Line:: Layer:1 Vertices:-.5,-2;.5,0", 0, 0, 1, 0);
+    preview->Zoom = 3;
+    FitPickColumn(preview, 200, 100);
+    EXPECT_EQ(preview->Zoom, 0);
+    EXPECT_NEAR(preview->Extents[0], -0.5, 1e-9);
+    EXPECT_NEAR(preview->Extents[2], 0.5, 1e-9);
+    EXPECT_NEAR(preview->Extents[3], 0, 1e-9);
+    EXPECT_NEAR(preview->Extents[1], -0.5, 1e-9);   // one inch wide, half as high
+    ReleaseCellTree(WindowRing(preview));
+    FreeEditingWindowRecord(preview);
+}
+
+Cell* ParsedComponent(Cell* doc, const std::vector<const char*>& lines) {
+    Cell* cursor = doc;
+    for (const char* line : lines) cursor = ParseNativeRecord(doc, cursor, line, 0, 0, 1, 0);
+    for (Cell* m = PrevMember(doc); m != doc; m = PrevMember(m))
+        if (ItemKind(m) == kItemComponent) return m;
+    return nullptr;
+}
+
+TEST(PickBrowser, ACarriedPartSnapsByItsNearestThroughHolePads) {
+    Cell* doc = CreateDataFile(nullptr, nullptr, 2u << 16);
+    Cell* carried = ParsedComponent(doc, {"Component:: Bounds:.4,.4;1.2,1.2 Name:\"A\" P1:\"U1\"",
+                                          "Pad:: Type:T1 Center:1,1 Size:.06\" Hole:.03\" Pin:1",
+                                          "Pad:: Type:T2 Center:1.1,1 Size:.06\" Hole:.03\" Pin:2",
+                                          "Pad:: Type:S1 Center:.5,.5 Size:.06\" Pin:3", "EndComp:: InsertionPoint:1,1"});
+    Cell* target = ParsedComponent(doc, {"Component:: Bounds:1,.9;2.1,2.1 Name:\"B\" P1:\"U2\"",
+                                         "Pad:: Type:S1 Center:1.1,1 Size:.06\" Pin:1",
+                                         "Pad:: Type:T1 Center:1.3,1.02 Size:.06\" Hole:.03\" Pin:2",
+                                         "Pad:: Type:T1 Center:2,2 Size:.06\" Hole:.03\" Pin:3", "EndComp:: InsertionPoint:2,2"});
+    Cell* bare = ParsedComponent(doc, {"Component:: Bounds:5,5;6,6 Name:\"C\" P1:\"U3\"",
+                                       "Pad:: Type:S1 Center:5.5,5.5 Size:.06\" Pin:1", "EndComp:: InsertionPoint:5.5,5.5"});
+    ASSERT_TRUE(carried && target && bare);
+    double dx = 0, dy = 0;
+    ASSERT_EQ(ThroughPadSnap(carried, 0, 0, target, &dx, &dy), 1);
+    EXPECT_NEAR(dx, 0.2, 1e-9);   // pad 2 onto the target's pad 2; the surface-mount pair counts not
+    EXPECT_NEAR(dy, 0.02, 1e-9);
+    // Carried up and right of its cells, pad 2 now lies just below the pad at 2,2.
+    ASSERT_EQ(ThroughPadSnap(carried, 0.9, 0.95, target, &dx, &dy), 1);
+    EXPECT_NEAR(dx, 0, 1e-9);
+    EXPECT_NEAR(dy, 0.05, 1e-9);
+    EXPECT_EQ(ThroughPadSnap(carried, 0, 0, bare, &dx, &dy), 0);
+    EXPECT_EQ(ComponentAt(doc, 5.5, 5.5, 0.01), bare);
+    EXPECT_EQ(ComponentAt(doc, 3, 3, 0.01), nullptr);
+    ReleaseCellTree(doc->link);
 }
 
 }  // namespace

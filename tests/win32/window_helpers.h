@@ -70,7 +70,9 @@ inline void CALLBACK DriveDialogTick(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!dialog || DrivenDialogActed) return;
     DrivenDialogActed = true;
     KillTimer(nullptr, timer);
-    DrivenDialogAction(dialog);
+    // A copy runs: the action may arm the next drive, which replaces it.
+    std::function<void(HWND)> action = DrivenDialogAction;
+    action(dialog);
 }
 
 // The next dialog with the caption that comes up on this thread is handed to

@@ -9,6 +9,8 @@
 
 #include <commctrl.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "commands/placedialogs.h"
@@ -17,7 +19,9 @@
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"
+#include "core/settings.h"
 #include "core/tables.h"
+#include "format/records.h"
 #include "graphic/view.h"
 #include "platform/clock.h"
 #include "render/backbuffer.h"
@@ -125,6 +129,53 @@ TEST(Win32Wizards, FootprintWizardBuildsADip16) {
     std::string line = LibraryLineText(NextMember(ring));
     EXPECT_NE(line.find("Name:\"DIP16\""), std::string::npos) << line;
     EXPECT_EQ(PendingPads(o.head), 16);
+    Free(o);
+}
+
+TEST(Win32Wizards, AddToLibraryStoresTheEntryAndEndsTheWizard) {
+    std::string folder = TempFilePath("qvwizardlibrary\\");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::string path = folder + "Built.lib";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << kLibraryBanner << "\r\n\r\n\r\n,--- Chips\r\n";
+    }
+    char oldPath[1024] = {};
+    GetSetting("Library Path", oldPath, sizeof oldPath);
+    SetSetting("Library Path", folder.c_str());
+    Owner o = MakeOwner(kEditorPcb, "C:\\boards\\library.pcb");
+    ParseNativeRecord(o.head, o.head, "Library:: Name:Built.lib", 0, 0, 1, 1);
+    std::string wizardText;
+    int members = -1;
+    DriveDialogWhenUp("PCB Component", [&](HWND d) {
+        ChooseTab(d, 0);
+        Type(d, 4369, "4");   // a DIP8
+        DriveDialogWhenUp("Library Management", [&](HWND m) {
+            auto shown = [m](int id) { return (GetWindowLongA(GetDlgItem(m, id), GWL_STYLE) & WS_VISIBLE) != 0; };
+            wizardText = shown(2629) && !shown(2620) ? "shown" : "hidden";
+            SendDlgItemMessageA(m, 2621, LB_SETCURSEL, 0, 0);
+            SendMessageA(m, WM_COMMAND, MAKEWPARAM(2621, LBN_SELCHANGE), LPARAM(GetDlgItem(m, 2621)));
+            SendDlgItemMessageA(m, 2622, LB_SETCURSEL, 0, 0);
+            SendMessageA(m, WM_COMMAND, MAKEWPARAM(2622, LBN_SELCHANGE), LPARAM(GetDlgItem(m, 2622)));
+            PressButton(m, 2962);
+            members = int(SendDlgItemMessageA(m, 2623, LB_GETCOUNT, 0, 0));
+            PressButton(m, 2961);
+        });
+        PressButton(d, 6552);
+        if (IsWindow(d)) PressButton(d, 39320);   // the store failed: leave anyway
+    });
+    EXPECT_EQ(OpenBuildComponentDialog(o.record), 0);   // nothing placed
+    EXPECT_TRUE(DrivenDialogActed);
+    EXPECT_EQ(wizardText, "shown");
+    EXPECT_EQ(members, 1);
+    Cell* ring = GetDefaultComponentText(o.head);
+    EXPECT_EQ(NextMember(ring), ring);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find(",--- Chips\r\nDIP8"), std::string::npos) << text.str();
+    SetSetting("Library Path", oldPath);
+    DeleteFileA(path.c_str());
     Free(o);
 }
 

@@ -269,7 +269,10 @@ void FinishFile(Run* run, const std::string& path) {
         WriteCncLine(&w, "PU0,0;");
     w.workList.clear();
     w.groupKey = -1;
-    if (WriteCncFile(path.c_str(), w.text))
+    if (run->report->keepInMemory) {
+        run->report->files.push_back({path, w.text});
+        run->report->filesWritten++;
+    } else if (WriteCncFile(path.c_str(), w.text))
         run->report->filesWritten++;
     else
         run->report->failures.push_back("Unable to write the file " + path);
@@ -397,7 +400,7 @@ int WriteIsolationOutput(EditingWindow* window, const IsolationOutputSettings& s
         w.originY = window->SourceReferencePoint.y;
     }
     const std::string folder = IsolationOutputFolder(path);
-    if (GetPathKind(folder.c_str()) == kPathMissing && !CreateFolder(folder.c_str()))
+    if (!report->keepInMemory && GetPathKind(folder.c_str()) == kPathMissing && !CreateFolder(folder.c_str()))
         report->failures.push_back("Unable to create the folder " + folder);
     if (!CaptureBlockShape(&run.shape, window->DefinedBlock)) return 0;
     ClearItemHighlights(window, run.head);

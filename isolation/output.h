@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cell.h"
@@ -74,6 +75,10 @@ std::string IsolationRecordName(Cell* record);
 struct IsolationOutputReport {
     std::vector<std::string> failures;
     int filesWritten = 0;
+    // Set by the caller: the files are kept here as path and text instead
+    // of being written, and no folder is made.
+    bool keepInMemory = false;
+    std::vector<std::pair<std::string, std::string>> files;
 };
 
 // The run on the calling thread: reads the settings and records, writes the

@@ -291,4 +291,16 @@ TEST_F(IsolationOutputRun, FailuresNameTheFolderAndTheFiles) {
     EXPECT_NE(text.find("Unable to write the file " + folder.string() + "/top.cnc"), std::string::npos) << text;
 }
 
+TEST_F(IsolationOutputRun, KeptInMemoryNothingTouchesTheDisk) {
+    Line(1, 1, 2, 1, 0.01);
+    Record(kHeaderKeyTopIsolation, "top.cnc", {{kIsoTargetLayer, 1}});
+    report = {};
+    report.keepInMemory = true;
+    ASSERT_EQ(WriteIsolationOutput(window, settings, &report), 1);
+    ASSERT_EQ(report.files.size(), 1u);
+    EXPECT_EQ(report.files[0].first, folder.string() + "/top.cnc");
+    EXPECT_NE(report.files[0].second.find("G01 X2.0000 Y1.0000\r\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder)) << "not even the folder is made";
+}
+
 }  // namespace

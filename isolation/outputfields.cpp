@@ -209,6 +209,8 @@ int StoreIsolationOutputFields(Cell* dataFile, const IsolationOutputFields& f) {
     zero->a.i = f.zero ? 1 : 0;
     std::string folder = f.folder.substr(0, kIsolationFolderLimit);
     SetRecordText(path, Blank(folder) ? std::string(kDefaultFolder) : folder);
+    // The records are saved with the board.
+    SetModified(dataFile, 1);
 
     const int direction = (f.firstPass == 1) | (f.firstPass == 2) << 1 | (f.laterPass == 1) << 2 |
                           (f.laterPass == 2) << 3;

@@ -122,6 +122,7 @@ TEST_F(IsolationFields, RecordsWrittenAndReadBack) {
     f.folder = "D:\\mill\\";
     f.zero = true;
     ASSERT_EQ(StoreIsolationOutputFields(head, f), 1);
+    EXPECT_TRUE(NeedsSaving(head));
     EXPECT_EQ(Name(kHeaderKeyTopIsolation), "top.cnc");
     EXPECT_EQ(Name(kHeaderKeyPathIsolation), "D:\\mill\\");
     EXPECT_EQ(FindHeaderRecord(head, kHeaderKeyBottomIsolation), nullptr);

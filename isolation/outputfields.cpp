@@ -84,6 +84,15 @@ std::string Compact(double value) {
 
 }  // namespace
 
+IsolationFormat ReadShownIsolationFormat(const std::string& text) {
+    IsolationFormat format = ReadIsolationFormat(text.c_str());
+    if (Blank(text)) format.mode = 1;
+    const char* cursor = text.c_str();
+    ReadInt(cursor);
+    if (Blank(text) || *cursor == '\0') format.digits = 4;
+    return format;
+}
+
 void InitIsolationOutputFields(Cell* dataFile, IsolationOutputFields* f) {
     *f = IsolationOutputFields();
     const std::string base = BaseName(dataFile);
@@ -103,13 +112,9 @@ void InitIsolationOutputFields(Cell* dataFile, IsolationOutputFields* f) {
     if (Blank(f->folder)) f->folder = kDefaultFolder;
     f->zero = WordA(path, kSubZero) != 0;
 
-    const std::string format = Setting("Isolation Format", 64);
-    const IsolationFormat read = ReadIsolationFormat(format.c_str());
-    f->hpgl = Blank(format) || read.mode != 0;
-    // Nothing after the mode: the dialog's own 4 digits.
-    const char* cursor = format.c_str();
-    ReadInt(cursor);
-    f->digits = Blank(format) || *cursor == '\0' ? 4 : read.digits;
+    const IsolationFormat read = ReadShownIsolationFormat(Setting("Isolation Format", 64));
+    f->hpgl = read.mode != 0;
+    f->digits = read.digits;
     f->zeroSuppress = read.zeroSuppress != 0;
     f->arcs = (read.formatFlags & kCncAbsoluteArcs) ? kArcsAbsolute
               : (read.formatFlags & kCncResolvedArcs) ? kArcsResolved : kArcsRelative;
@@ -239,4 +244,39 @@ int StoreIsolationOutputFields(Cell* dataFile, const IsolationOutputFields& f) {
     SetSetting("Isolation File Header", header.c_str());
     SetSetting("Isolation File Trailer", trailer.c_str());
     return 1;
+}
+
+// ---- The read-only view
+
+void ReadIsoOutView(Cell* dataFile, IsoOutView* v) {
+    *v = IsoOutView();
+    static const double kDefaults[kIsolationFileRows][kIsoOutValues] = {
+        {30000, 15, 2, 1, 0.05, -0.1}, {20000, 15, 5, 1, 0.05, -0.01},
+        {20000, 15, 5, 1, 0.05, -0.01}, {15000, 2, 2, 1, 0.05, -0.1}};
+    const std::string base = BaseName(dataFile);
+    for (int r = 0; r < kIsolationFileRows; r++) {
+        IsoOutFile& file = v->files[r];
+        file.name = base + "-" + kRowLetters[r] + ".plt";
+        Cell* record = FindHeaderRecord(dataFile, kRowKeys[r]);
+        file.layer = r == 0 ? 0 : WordA(record, kSubTargetLayer);
+        file.enabled = record && (r == 0 || file.layer != 0);
+        const int32_t mirror = WordA(record, kSubMirror);
+        file.mirrorY = mirror == 1;
+        file.mirrorX = mirror == 2;
+        std::string name = RecordName(record);
+        if (!name.empty() && (unsigned char)name[0] > ' ') file.name = name;
+        for (int k = 0; k < kIsoOutValues; k++) {
+            Cell* c = record ? FindSubCell(record, uint8_t(kIsoOutFirstValue + k)) : nullptr;
+            file.values[k] = c ? GetCellValue(c) : kDefaults[r][k];
+        }
+    }
+    Cell* path = GetHeaderRecord(dataFile, kHeaderKeyPathIsolation);
+    v->folder = RecordName(path);
+    if (v->folder.empty() || (unsigned char)v->folder[0] <= ' ') v->folder = kDefaultFolder;
+    v->zero = WordA(path, kSubZero) != 0;
+    v->format = ReadShownIsolationFormat(Setting("Isolation Format", 64));
+    v->lpkfUnits = (v->format.mode & 2) != 0;
+    const double tool = ParseReal(Setting("Isolation Text Tool", 64).c_str());
+    v->textTool = tool == 0 ? 0.01 : std::abs(tool);
+    v->textMill = tool >= 0;
 }

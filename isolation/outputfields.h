@@ -10,6 +10,7 @@
 
 #include "core/cell.h"
 #include "core/editwindow.h"
+#include "isolation/output.h"
 
 constexpr int kIsolationFileRows = 4;   // drill, top, bottom, route
 
@@ -77,3 +78,37 @@ int StoreIsolationOutputFields(Cell* dataFile, const IsolationOutputFields& f);
 // stored the fields, 0 for Escape. The native build shows nothing and
 // answers 1 for a window with a document.
 int RunIsolationOutputDialog(EditingWindow* window);
+
+// "Isolation Format" as the settings dialogs show it: a blank setting is
+// HPGL (mode 1) and a mode with nothing after it has 4 digits; otherwise as
+// ReadIsolationFormat reads it.
+IsolationFormat ReadShownIsolationFormat(const std::string& text);
+
+// ---- The read-only view of the isolation set-up ("IsoOut")
+
+// Spindle speed, feed rates and heights of one file, sub-cells 49 to 54 of
+// its record.
+constexpr uint8_t kIsoOutFirstValue = 49;
+constexpr int kIsoOutValues = 6;   // speed, XY feed, Z feed, change, up, down
+
+struct IsoOutFile {
+    bool enabled = false;
+    bool mirrorY = false, mirrorX = false;
+    std::string name;
+    int32_t layer = 0;
+    double values[kIsoOutValues] = {};
+};
+
+struct IsoOutView {
+    IsoOutFile files[kIsolationFileRows];   // drill, top, bottom, route
+    std::string folder;
+    bool zero = false;
+    IsolationFormat format;
+    bool lpkfUnits = false;                 // mode bit 1: 0.025 mm, else 0.001 inch
+    bool textMill = false;
+    double textTool = 0.01;
+};
+
+// What the view shows of the document's records and the two settings. Makes
+// the PathIsolation record when the document has none; changes nothing else.
+void ReadIsoOutView(Cell* dataFile, IsoOutView* v);

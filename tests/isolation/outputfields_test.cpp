@@ -167,4 +167,50 @@ TEST_F(IsolationFields, ConfirmChecksTheFolderAndTheNames) {
     EXPECT_EQ(CheckIsolationOutputFields(f, &error), 1);
 }
 
+TEST_F(IsolationFields, ReadOnlyViewShowsRecordsAndTwoSettings) {
+    Cell* top = GetHeaderRecord(head, kHeaderKeyTopIsolation);   // target layer 0
+    CellWord a = {}, b = {};
+    a.i = 0;
+    Cell* last = ChainAppendValue(top, kIsoTargetLayer, 0, a, b);
+    ChainAppendValue(last, kIsoOutFirstValue, 0, WordOf(12000.0), WordOfInt(0));
+    IsoOutView v;
+    ReadIsoOutView(head, &v);
+    EXPECT_EQ(v.files[0].name, "amp-d.plt");
+    EXPECT_EQ(v.files[3].name, "amp-r.plt");
+    EXPECT_FALSE(v.files[1].enabled) << "target layer 0";
+    EXPECT_EQ(v.files[1].values[0], 12000.0);
+    EXPECT_EQ(v.files[0].values[0], 30000.0);
+    EXPECT_EQ(v.files[3].values[1], 2.0);
+    EXPECT_EQ(v.files[2].values[5], -0.01);
+    EXPECT_TRUE(v.format.mode != 0) << "a blank format is HPGL";
+    EXPECT_EQ(v.format.digits, 4);
+    EXPECT_TRUE(v.textMill) << "an empty text tool is 0.01, on";
+    EXPECT_EQ(v.textTool, 0.01);
+    EXPECT_EQ(v.folder, "C:\\CAM\\");
+
+    struct Case {
+        const char* format;
+        int32_t flags;
+    } cases[] = {
+        {"0,-3,A18", kCncAbsoluteArcs | kCncG01Travel | kCncPlainDrilling},
+        {"0,-3,8A", kCncPlainDrilling},   // relative arcs: the A comes too late
+    };
+    for (const Case& c : cases) {
+        SetSetting("Isolation Format", c.format);
+        ReadIsoOutView(head, &v);
+        EXPECT_EQ(v.format.mode, 0) << c.format;
+        EXPECT_FALSE(v.lpkfUnits) << c.format;
+        EXPECT_EQ(v.format.digits, 3) << c.format;
+        EXPECT_EQ(v.format.zeroSuppress, 1) << c.format;
+        EXPECT_EQ(v.format.formatFlags, c.flags) << c.format;
+    }
+    SetSetting("Isolation Format", "3");
+    SetSetting("Isolation Text Tool", "-0.02");
+    ReadIsoOutView(head, &v);
+    EXPECT_TRUE(v.lpkfUnits);
+    EXPECT_EQ(v.format.digits, 4) << "missing digits";
+    EXPECT_FALSE(v.textMill);
+    EXPECT_NEAR(v.textTool, 0.02, 1e-12);
+}
+
 }  // namespace

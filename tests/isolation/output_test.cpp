@@ -3,7 +3,10 @@
 // write the drill, top, bottom and route files into a folder of the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -301,6 +304,80 @@ TEST_F(IsolationOutputRun, KeptInMemoryNothingTouchesTheDisk) {
     EXPECT_EQ(report.files[0].first, folder.string() + "/top.cnc");
     EXPECT_NE(report.files[0].second.find("G01 X2.0000 Y1.0000\r\n"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder)) << "not even the folder is made";
+}
+
+// What hp2xx reads from the HPGL file: its pen-down points, in its own
+// units, which fit the drawing into 200 along its longer side.
+std::vector<std::vector<std::pair<double, double>>> Hp2xxPolylines(const std::string& plt, std::string* log) {
+    std::string gpt = plt + ".gpt";
+    std::string command = "hp2xx -q -m gpt -f '" + gpt + "' '" + plt + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {};
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) *log += buffer;
+    pclose(pipe);
+    std::ifstream in(gpt);
+    std::vector<std::vector<std::pair<double, double>>> lines;
+    std::string line;
+    bool down = false;
+    while (std::getline(in, line)) {
+        if (line == "#PU") {
+            lines.push_back({});
+            down = false;
+        } else if (line == "#PD") {
+            down = true;
+        } else if (!line.empty() && line[0] != '#' && !lines.empty()) {
+            double x = 0, y = 0;
+            if (std::sscanf(line.c_str(), "%lf %lf", &x, &y) == 2) lines.back().push_back({x, y});
+            (void)down;
+        }
+    }
+    return lines;
+}
+
+TEST_F(IsolationOutputRun, Hp2xxReadsTheHpglAsTheItems) {
+    Line(1, 1, 2, 1, 0.01);
+    Line(1, 2, 1.5, 2.5, 0.01);
+    Arc(3, 2, 0.5, 0, 0, 0.01);
+    Record(kHeaderKeyTopIsolation, "top.plt", {{kIsoTargetLayer, 1}});
+    settings.format = ReadIsolationFormat("1,3");
+    ASSERT_EQ(Run(), "");
+    std::string log;
+    auto polylines = Hp2xxPolylines((folder / "top.plt").string(), &log);
+    ASSERT_FALSE(polylines.empty()) << log;
+    // Ours in hp2xx's units: the items' extent (1, 1) to (3.5, 2.5) fitted
+    // into 200 along x.
+    const double scale = 200 / 2.5;
+    auto onItem = [&](double u, double v) {
+        double x = u / scale + 1, y = v / scale + 1;
+        const double tolerance = 0.003;
+        if (std::fabs(std::hypot(x - 3, y - 2) - 0.5) < tolerance) return true;
+        for (auto [x1, y1, x2, y2] : {std::array<double, 4>{1, 1, 2, 1}, std::array<double, 4>{1, 2, 1.5, 2.5}}) {
+            double dx = x2 - x1, dy = y2 - y1;
+            double t = std::clamp(((x - x1) * dx + (y - y1) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            if (std::hypot(x - x1 - t * dx, y - y1 - t * dy) < tolerance) return true;
+        }
+        return false;
+    };
+    int points = 0;
+    bool lineEnds[2] = {false, false};
+    for (const auto& polyline : polylines)
+        for (size_t i = 0; i < polyline.size(); i++) {
+            auto [u, v] = polyline[i];
+            EXPECT_TRUE(onItem(u, v)) << u << " " << v;
+            points++;
+            if (i == 0) continue;
+            auto [pu, pv] = polyline[i - 1];
+            double a[4] = {pu / scale + 1, pv / scale + 1, u / scale + 1, v / scale + 1};
+            auto is = [&](double x1, double y1, double x2, double y2) {
+                return (std::hypot(a[0] - x1, a[1] - y1) < 0.003 && std::hypot(a[2] - x2, a[3] - y2) < 0.003) ||
+                       (std::hypot(a[0] - x2, a[1] - y2) < 0.003 && std::hypot(a[2] - x1, a[3] - y1) < 0.003);
+            };
+            lineEnds[0] |= is(1, 1, 2, 1);
+            lineEnds[1] |= is(1, 2, 1.5, 2.5);
+        }
+    EXPECT_GT(points, 30) << "the circle is drawn";
+    EXPECT_TRUE(lineEnds[0] && lineEnds[1]);
 }
 
 }  // namespace

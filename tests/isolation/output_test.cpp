@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -378,6 +379,89 @@ TEST_F(IsolationOutputRun, Hp2xxReadsTheHpglAsTheItems) {
         }
     EXPECT_GT(points, 30) << "the circle is drawn";
     EXPECT_TRUE(lineEnds[0] && lineEnds[1]);
+}
+
+// A G-code file read back as a machine would move: straight cuts, and arcs
+// with their centres (relative to the start, or absolute with "A"), while
+// the tool is below 0.
+struct GcodeCuts {
+    std::vector<std::array<double, 4>> lines;   // x0, y0, x1, y1
+    struct Arc {
+        double x0, y0, x1, y1, cx, cy;
+        bool clockwise;
+    };
+    std::vector<Arc> arcs;
+};
+
+GcodeCuts ReadGcode(const std::vector<std::string>& file, bool absoluteCentres) {
+    GcodeCuts cuts;
+    double x = 0, y = 0, z = 1;
+    for (const std::string& line : file) {
+        if (line.size() < 3 || line[0] != 'G') continue;
+        const int code = std::atoi(line.c_str() + 1);
+        if (code > 3) continue;
+        auto value = [&](char letter, double current) {
+            size_t at = line.find(std::string(" ") + letter);
+            return at == std::string::npos ? current : std::atof(line.c_str() + at + 2);
+        };
+        double nx = value('X', x), ny = value('Y', y);
+        z = value('Z', z);
+        if (code >= 2) {
+            double i = value('I', 0), j = value('J', 0);
+            double cx = absoluteCentres ? i : x + i, cy = absoluteCentres ? j : y + j;
+            cuts.arcs.push_back({x, y, nx, ny, cx, cy, code == 2});
+        } else if (z < 0 && (nx != x || ny != y)) {
+            cuts.lines.push_back({x, y, nx, ny});
+        }
+        x = nx, y = ny;
+    }
+    return cuts;
+}
+
+bool Near(double a, double b) { return std::fabs(a - b) < 1e-4; }
+
+TEST_F(IsolationOutputRun, GcodeReadBackCutsEveryItem) {
+    Line(1, 1, 2, 1.25, 0.01);
+    Line(2, 1.25, 2, 2, 0.01);
+    Arc(3, 2, 0.2, 0, 0.5, 0.01);   // from (3.2, 2) over the top to (2.8, 2)
+    struct Case {
+        const char* name;
+        const char* format;
+        uint16_t record;
+        double ySign;
+    } cases[] = {
+        {"relative centres", "0,4", kHeaderKeyTopIsolation, 1},
+        {"absolute centres", "0,4,A", kHeaderKeyTopIsolation, 1},
+        {"bottom mirrors y", "0,4", kHeaderKeyBottomIsolation, -1},
+    };
+    for (const Case& c : cases) {
+        FreeChain(GetHeaderRecord(head, kHeaderKeyTopIsolation));
+        FreeChain(GetHeaderRecord(head, kHeaderKeyBottomIsolation));
+        Record(c.record, "side.cnc", {{kIsoTargetLayer, 1}});
+        settings.format = ReadIsolationFormat(c.format);
+        ASSERT_EQ(Run(), "") << c.name;
+        GcodeCuts cuts = ReadGcode(File("side.cnc"), settings.format.formatFlags & kCncAbsoluteArcs);
+        auto cutLine = [&](double x0, double y0, double x1, double y1) {
+            y0 *= c.ySign, y1 *= c.ySign;
+            for (const auto& l : cuts.lines)
+                if ((Near(l[0], x0) && Near(l[1], y0) && Near(l[2], x1) && Near(l[3], y1)) ||
+                    (Near(l[0], x1) && Near(l[1], y1) && Near(l[2], x0) && Near(l[3], y0)))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(cutLine(1, 1, 2, 1.25)) << c.name;
+        EXPECT_TRUE(cutLine(2, 1.25, 2, 2)) << c.name;
+        EXPECT_EQ(cuts.lines.size(), 2u) << c.name;
+        ASSERT_EQ(cuts.arcs.size(), 1u) << c.name;
+        const GcodeCuts::Arc& a = cuts.arcs[0];
+        EXPECT_TRUE(Near(a.cx, 3) && Near(a.cy, 2 * c.ySign)) << c.name << ": centre " << a.cx << "," << a.cy;
+        // The arc runs over the top of the circle (the bottom when
+        // mirrored): its middle lies where the item's does.
+        const bool forward = Near(a.x0, 3.2);
+        EXPECT_TRUE(Near(forward ? a.x1 : a.x0, 2.8)) << c.name;
+        const bool counterClockwise = !a.clockwise;
+        EXPECT_EQ(counterClockwise, forward == (c.ySign > 0)) << c.name;
+    }
 }
 
 }  // namespace

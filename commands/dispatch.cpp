@@ -55,12 +55,7 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
             return 1;
         }
         if (code == CMD_REPORT_WIRE_LIST || code == CMD_REPORT_IPCD_LIST) {
-            if (window->CrossHairState != kCrossHairOff) {   // the report ends tracking
-                BeginScreenOutput(window->View);
-                EraseCrossHair(window);
-                EndScreenOutput();
-                ReleaseCursorCapture(window);
-            }
+            ReleaseCursorCapture(window);   // ends tracking, erasing a drawn cross-hair
             if (code == CMD_REPORT_WIRE_LIST) StartSignalWireList(window);
             else StartIpcdSignalList(window);
             return 1;

@@ -34,6 +34,9 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // values, 0 on Escape (win32/fileparameters.cpp).
 INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Opens the modeless "GisData" tool window at the top-right corner of a GIS
+// map window's frame (win32/gisdata.cpp). 1 when it opened.
+int OpenGisDataWindow(EditingWindow* window);
 // Opens the modeless "QueryItems" tool window beside the window's frame
 // (win32/queryitems.cpp). 1 when it opened.
 int OpenQueryItemsWindow(EditingWindow* window);

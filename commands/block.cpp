@@ -401,7 +401,6 @@ int OnBlockCommand(EditingWindow* w, uint32_t code, int32_t source) {
         return BuildBlockComponent(w, code == CMD_BLOCK_NEST_COMPONENT);
     case CMD_BLOCK_LAYERS:
     case CMD_BLOCK_ROTATE:
-    case CMD_BLOCK_ISOLATION_OUTPUT:
     case CMD_BLOCK_ISOLATION_SEQUENCE:
     case CMD_BLOCK_ISOLATION_FILE:
         // Their settings dialogs and the isolation work are not in the
@@ -423,6 +422,11 @@ int OnBlockCommand(EditingWindow* w, uint32_t code, int32_t source) {
     case CMD_BLOCK_FLOOD_FILL:
     case CMD_BLOCK_TRACK_ISOLATION:
         if (!Writable(w) || !NeedBlock(w)) return 0;
+        return StartIsolationRun(w, code);
+    case CMD_BLOCK_ISOLATION_OUTPUT:
+        // Reads the document and marks what it cut; a read-only board can
+        // still be milled.
+        if (!NeedBlock(w)) return 0;
         return StartIsolationRun(w, code);
     default:
         ErrorBeep();

@@ -7,8 +7,9 @@
 
 struct EditingWindow;
 
-// Starts Block Flood Fill (CMD_BLOCK_FLOOD_FILL) or Track Isolation
-// (CMD_BLOCK_TRACK_ISOLATION) on the window's worker with the block and
+// Starts Block Flood Fill (CMD_BLOCK_FLOOD_FILL), Track Isolation
+// (CMD_BLOCK_TRACK_ISOLATION) or Isolation Output
+// (CMD_BLOCK_ISOLATION_OUTPUT) on the window's worker with the block and
 // the document's set-up records. Refused with the error beep (0) while a
 // worker runs, without a block of three distinct vertices, or when the
 // set-up would not let the run end (the reason goes to the status bar).

@@ -131,7 +131,8 @@ int UndoMenu(EditingWindow* w, uint32_t code) {
     // A flood fill or track isolation still adding items: its step is not
     // complete, and taking items out under the worker would lose them.
     uint32_t running = w->WorkerCommand & 0xFFFF;
-    if (w->WorkerThread && (running == CMD_BLOCK_FLOOD_FILL || running == CMD_BLOCK_TRACK_ISOLATION)) {
+    if (w->WorkerThread && (running == CMD_BLOCK_FLOOD_FILL || running == CMD_BLOCK_TRACK_ISOLATION ||
+                            running == CMD_BLOCK_ISOLATION_OUTPUT)) {
         ErrorBeep();
         return 0;
     }

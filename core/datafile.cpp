@@ -422,13 +422,16 @@ int SetModified(Cell* head, int on) {
 namespace {
 
 // A flood fill or track isolation adds items to its document from the
-// window's worker, which keeps pointers into it: until the run is over the
-// document takes no other change (no edit, no undo).
+// window's worker, and an isolation output run cuts them from a list of
+// pointers into it: until the run is over the document takes no other
+// change (no edit, no undo).
 bool RunOwnsDocument(Cell* head) {
     for (EditingWindow* window = NextDocumentWindow(head, nullptr, 0); window;
          window = NextDocumentWindow(head, window, 0)) {
         uint32_t code = window->WorkerCommand & 0xFFFF;
-        if (window->WorkerThread && (code == CMD_BLOCK_FLOOD_FILL || code == CMD_BLOCK_TRACK_ISOLATION)) return true;
+        if (window->WorkerThread && (code == CMD_BLOCK_FLOOD_FILL || code == CMD_BLOCK_TRACK_ISOLATION ||
+                                     code == CMD_BLOCK_ISOLATION_OUTPUT))
+            return true;
     }
     return false;
 }

@@ -502,19 +502,23 @@ bool WidthMatchesTool(double width, double toolSize) {
 
 namespace {
 
+bool PieceMatchesTool(const CncWriter* w, const CncEntry& e, double width) {
+    return WidthMatchesTool(width, w->toolSize) || (w->groupKey >= 0 && e.key == w->groupKey);
+}
+
 // The two ends of a work list entry when it is a matching Line or Arc.
 bool PieceEnds(const CncWriter* w, const CncEntry& e, Cell* signal, double p[4]) {
     if (e.kind == kItemLine) {
         LineData d;
         DecodeLine(&d, e.item);
-        if (!WidthMatchesTool(d.width, w->toolSize) || (signal && d.signal != signal)) return false;
+        if (!PieceMatchesTool(w, e, d.width) || (signal && d.signal != signal)) return false;
         p[0] = d.x1, p[1] = d.y1, p[2] = d.x2, p[3] = d.y2;
         return true;
     }
     if (e.kind == kItemArc) {
         ArcData d;
         DecodeArc(&d, e.item);
-        if (!WidthMatchesTool(d.width, w->toolSize) || (signal && d.signal != signal)) return false;
+        if (!PieceMatchesTool(w, e, d.width) || (signal && d.signal != signal)) return false;
         EllipsePoint(p[0], p[1], d.radius, d.start, d.eccentricity, d.rotation);
         EllipsePoint(p[2], p[3], d.radius, d.start + (d.sweep == 0 ? 1.0 : d.sweep), d.eccentricity, d.rotation);
         p[0] += d.centerX, p[1] += d.centerY, p[2] += d.centerX, p[3] += d.centerY;

@@ -85,6 +85,12 @@ struct CncWriter {
     int32_t feedWritten = 0;
     int32_t mirror = 0;
     int32_t toolKind = kToolDrill;
+    // The tool key (0.0001 steps) of the group being cut, -1 outside the
+    // output run. A Line or Arc of this key is cut with the group even when
+    // its width rounds to other thousandths than the tool (0.01296 has key
+    // 129 and tool 0.0129, but 13 thousandths against 12), so every group
+    // ends with its own entries taken.
+    int32_t groupKey = -1;
     double change = 0, up = 0, down = 0, feed = 0;
     std::string text;                  // the current file's lines, each ending CR LF
 };

@@ -17,3 +17,6 @@ int IsolationStopped(EditingWindow* window);
 // The question box of an unconnected pad (OK and Cancel, Cancel the
 // default, error icon) over the window's view; the answer's message-box code.
 int AskUnconnectedPad(EditingWindow* window, const char* text, const char* caption);
+// Tells the user what an isolation output run could not write (an error
+// box over the window's view, OK only).
+void ReportIsolationOutputFailure(EditingWindow* window, const char* text);

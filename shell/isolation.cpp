@@ -9,6 +9,8 @@
 #include "core/framehooks.h"
 #include "core/sound.h"
 #include "isolation/isolation.h"
+#include "isolation/output.h"
+#include "isolation/outputfields.h"
 #include "platform/messagebox.h"
 #include "resources/commandcodes.rh"
 #include "shell/isolationrun.h"
@@ -33,12 +35,25 @@ int AskUnconnectedPad(EditingWindow* window, const char* text, const char* capti
                           kMessageBoxOkCancel | kMessageBoxDefaultSecond | kMessageBoxIconError);
 }
 
+void ReportIsolationOutputFailure(EditingWindow* window, const char* text) {
+    ShowMessageBox(window ? window->View : nullptr, text, "Isolation Output", kMessageBoxOk | kMessageBoxIconError);
+}
+
 // ---- Starting a run from the Block menu
 
 int StartIsolationRun(EditingWindow* window, uint32_t code) {
     if (!window || HasWorkerThread(window)) {
         ErrorBeep();
         return 0;
+    }
+    if (code == CMD_BLOCK_ISOLATION_OUTPUT) {
+        if (!window->ActiveDataFile || !window->DefinedBlock) {
+            ErrorBeep();
+            return 0;
+        }
+        if (!RunIsolationOutputDialog(window)) return 0;
+        OpenRunProgressWindow(window, 1);
+        return StartWorkerThread(window, IsolationOutputThread, code);
     }
     bool flood = code == CMD_BLOCK_FLOOD_FILL;
     // The settings dialogs' answers: "&Flood Fill" strokes the flood,

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "core/textchain.h"
 #include "isolation/isolation.h"
+#include "platform/posix/messagebox_fake.h"
 #include "resources/commandcodes.rh"
 #include "shell/posix/frame_fake.h"
 #include "shell/worker.h"
 #include "tests/commands/commandscript.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -97,6 +102,74 @@ TEST_F(IsolationMenu, RunsThatCouldNotEndAreRefusedWithABeep) {
     EXPECT_EQ(Command(CMD_BLOCK_FLOOD_FILL, kSourceKey), 0);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
     EXPECT_FALSE(HasWorkerThread(window));
+}
+
+// Isolation Output from the menu: the files are written on the worker; a
+// folder that cannot be made is named in a message when the run ends.
+class IsolationOutputMenu : public IsolationMenu {
+public:
+    void SetUp() override {
+        IsolationMenu::SetUp();
+        ResetMessageBoxFake();
+        folder = std::filesystem::temp_directory_path() / ("qv-isomenu-" + std::to_string(getpid()));
+        testfiles::RemoveTestFolder(folder);
+    }
+    void TearDown() override {
+        IsolationMenu::TearDown();
+        testfiles::RemoveTestFolder(folder);
+        std::filesystem::remove(folder);
+    }
+    void Named(uint16_t key, const std::string& name, uint8_t tag = 0, int value = 0) {
+        Cell* record = GetHeaderRecord(head, key);
+        Cell* last = record;
+        CellWord a = {}, b = {};
+        a.i = value;
+        if (tag) last = ChainAppendValue(last, tag, 0, a, b);
+        StoreCellText(last, name.c_str());
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(IsolationOutputMenu, WritesTheFilesOnTheWorker) {
+    Line(1, 2, 5, 2);
+    Named(kHeaderKeyPathIsolation, folder.string() + "/");
+    Named(kHeaderKeyTopIsolation, "top.cnc", kIsoTargetLayer, 1);
+    DefineBlock(0.5, 0.5, 6, 3.5);
+    Sounds();
+    ASSERT_EQ(Command(CMD_BLOCK_ISOLATION_OUTPUT, kSourceKey), 1);
+    EXPECT_EQ(Command(CMD_BLOCK_ISOLATION_OUTPUT, kSourceKey), 0) << "a second start";
+    ASSERT_TRUE(WaitUntilFinished());
+    StopWorkerThread(window);
+    EXPECT_TRUE(std::filesystem::exists(folder / "top.cnc"));
+    EXPECT_TRUE(TheMessageBoxFake().shown.empty());
+}
+
+TEST_F(IsolationOutputMenu, AFolderThatCannotBeMadeIsReported) {
+    Line(1, 2, 5, 2);
+    { std::ofstream(folder.string()) << "a file, not a folder"; }
+    Named(kHeaderKeyPathIsolation, folder.string() + "/");
+    Named(kHeaderKeyTopIsolation, "top.cnc", kIsoTargetLayer, 1);
+    DefineBlock(0.5, 0.5, 6, 3.5);
+    ASSERT_EQ(Command(CMD_BLOCK_ISOLATION_OUTPUT, kSourceKey), 1);
+    ASSERT_TRUE(WaitUntilFinished());
+    StopWorkerThread(window);
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "Isolation Output");
+    EXPECT_NE(TheMessageBoxFake().shown[0].text.find(folder.string()), std::string::npos);
+}
+
+TEST_F(IsolationOutputMenu, WhileItRunsTheDocumentTakesNoEdit) {
+    Line(1, 2, 5, 2);
+    DefineBlock(0.5, 0.5, 6, 3.5);
+    window->WorkerThread = reinterpret_cast<ThreadHandle>(&window);
+    window->WorkerCommand = CMD_BLOCK_ISOLATION_OUTPUT;
+    Sounds();
+    EXPECT_EQ(Command(CMD_BLOCK_DELETE_INSIDE, kSourceKey), 0);
+    EXPECT_EQ(Command(CMD_UNDO_EVENT, kSourceKey), 0);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"Beep", "Beep"}));
+    EXPECT_EQ(Items(), 1);
+    window->WorkerThread = nullptr;
+    window->WorkerCommand = 0;
 }
 
 }  // namespace

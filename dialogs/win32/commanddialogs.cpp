@@ -30,6 +30,8 @@ const CommandDialog kCommandDialogs[] = {
     {"NetListOut", ParameterDialogProc},
     {"NetListIn", ParameterDialogProc},
     {"BomImport", ParameterDialogProc},
+    {"BomOut", BomOutProc},
+    {"ResequenceComponents", ResequenceComponentsProc},
 };
 
 }  // namespace

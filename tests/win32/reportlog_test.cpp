@@ -4,7 +4,8 @@
 // appended, replaced and taken back; a second open empties the same log; a
 // save asked for writes the log to disk only with "Write Log Files to Disk";
 // a worker's lines land in the log; closing the report window leaves the log
-// window standing on its own.
+// window standing on its own; a click on a line of the component parts list
+// lights that part up on the board.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -14,7 +15,10 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/items.h"
 #include "core/textchain.h"
+#include "format/records.h"
+#include "nets/componentreports.h"
 #include "format/savefile.h"
 #include "render/strokefont.h"
 #include "core/docinfo.h"
@@ -192,6 +196,50 @@ TEST_F(ReportLogWindow, ClosingTheReportWindowLeavesTheLogWindowStanding) {
     EXPECT_EQ(EditingWindowOfFrame(log->Frame), log);
     ASSERT_NE(log->ActiveDataFile, nullptr);
     EXPECT_EQ(DocumentPath(log->ActiveDataFile), path + ".LOG");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportLogWindow, AClickOnAPartsListLineLightsThePartUp) {
+    Cell* board = report->ActiveDataFile;
+    for (const char* r : {"R2", "R1"}) {
+        Cell* cursor = ParseNativeRecord(board, board, (std::string("Component:: Bounds:0,0;1,1 Name:\"0805\" P1:\"") +
+                                                        r + "\" P2:\"10K\"").c_str(), 0, 0, 1, 0);
+        double x = r[1] == '1' ? 1 : 3;
+        std::string pad = "Pad:: Layer:1 Type:T1 Center:" + std::to_string(x) + ",1 Size:.2,.2";
+        cursor = ParseNativeRecord(board, cursor, pad.c_str(), 0, 0, 1, 0);
+        ParseNativeRecord(board, cursor, ("EndComp:: InsertionPoint:" + std::to_string(x) + ",1").c_str(), 0, 0, 1, 0);
+    }
+    std::vector<Cell*> pads;
+    for (Cell* m = NextMember(board); m != board; m = NextMember(m))
+        if (m->tag == kItemComponent)
+            for (Cell* i = NextMember(m->link); i != m->link; i = NextMember(i))
+                if (ItemKind(i) == kItemPad) pads.push_back(i);
+    ASSERT_EQ(pads.size(), 2u);   // R2's, then R1's
+    ASSERT_EQ(StartComponentPartsList(report), 1);
+    EXPECT_TRUE(PumpUntil([&] { return report->WorkerThread == nullptr; }, 5000));
+    PumpFor(50);
+    Texts lines = LogLinesOf(report);
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[0].substr(0, 24), "COMPONENT PARTS LIST -- ");
+    EXPECT_EQ(lines[5].substr(0, 2), "R1");
+    EXPECT_EQ(lines[6].substr(0, 2), "R2");
+
+    EditingWindow* log = LogWindowOf(report);
+    ASSERT_NE(log, nullptr);
+    HWND view = HwndOf(log->View);
+    SetForegroundWindow(HwndOf(log->Frame));
+    PumpFor(50);
+    POINT p = {log->Text.CharWidth * 2, log->Text.LineHeight * (6 - log->Text.TopLineIndex) + log->Text.LineHeight / 2};
+    ClientToScreen(view, &p);
+    SendClickAt(p.x, p.y);
+    EXPECT_TRUE(PumpUntil([&] { return (pads[0]->tag & kItemMarkHighlight) == kItemMarkAttention; }, 3000))
+        << "the caret on R2's line lights R2 up";
+    EXPECT_EQ(pads[1]->tag & kItemMarkHighlight, 0);
+    PumpFor(200);
+    WriteFramePng(HwndOf(report->Frame), TestOutputFolder() + "parts-list-cross-probe.png");
 }
 
 }  // namespace

@@ -5,19 +5,24 @@
 // save asked for writes the log to disk only with "Write Log Files to Disk";
 // a worker's lines land in the log; closing the report window leaves the log
 // window standing on its own; a click on a line of the component parts list
-// lights that part up on the board.
+// lights that part up on the board; Resequence Components from the Edit
+// menu renumbers through its dialog and one Undo takes it back.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/datafile.h"
+#include "commands/resequence.h"
+#include "core/componentfields.h"
 #include "core/items.h"
 #include "core/textchain.h"
 #include "format/records.h"
+#include "graphic/commanddispatch.h"
 #include "nets/componentreports.h"
 #include "format/savefile.h"
 #include "render/strokefont.h"
@@ -33,6 +38,7 @@
 #include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/worker.h"
+#include "resources/commandcodes.rh"
 #include "tests/shell/window_list.h"
 #include "tests/testfiles.h"
 #include "tests/win32/window_helpers.h"
@@ -240,6 +246,44 @@ TEST_F(ReportLogWindow, AClickOnAPartsListLineLightsThePartUp) {
     EXPECT_EQ(pads[1]->tag & kItemMarkHighlight, 0);
     PumpFor(200);
     WriteFramePng(HwndOf(report->Frame), TestOutputFolder() + "parts-list-cross-probe.png");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> References(Cell* board) {
+    std::vector<std::string> refs;
+    for (Cell* m = NextMember(board); m != board; m = NextMember(m)) {
+        if (m->tag != kItemComponent) continue;
+        char text[64];
+        GetComponentField(m, text, sizeof text, 1, -1);
+        refs.push_back(text);
+    }
+    std::sort(refs.begin(), refs.end());
+    return refs;
+}
+
+TEST_F(ReportLogWindow, ResequenceComponentsFromTheMenuAndUndo) {
+    Cell* board = report->ActiveDataFile;
+    for (auto [ref, x] : {std::pair{"R7", 1}, {"R3", 3}}) {
+        Cell* cursor = ParseNativeRecord(board, board, (std::string("Component:: Bounds:0,0;1,1 Name:\"0805\" P1:\"") +
+                                                        ref + "\"").c_str(), 0, 0, 1, 0);
+        ParseNativeRecord(board, cursor, ("EndComp:: InsertionPoint:" + std::to_string(x) + ",1").c_str(), 0, 0, 1, 0);
+    }
+    TheResequenceParams = ResequenceParams{};
+    TheResequenceParams.LocateBy = 1;   // the insertion points
+    DriveDialogWhenUp("Resequencing", [](HWND d) { PressButton(d, 3901); });
+    EXPECT_EQ(DispatchGraphicCommand(report, CMD_EDIT_RESEQUENCE, 0), 1);
+    EXPECT_TRUE(DrivenDialogActed);
+    PumpFor(50);
+    EXPECT_EQ(References(board), (Texts{"R100", "R101"}));
+    Texts log = LogLinesOf(report);
+    bool told = false;
+    for (const std::string& line : log) told |= line.find("R7 -> R100") != std::string::npos;
+    EXPECT_TRUE(told) << "the log names the change";
+    EXPECT_EQ(DispatchGraphicCommand(report, CMD_UNDO_EVENT, 0), 1);
+    EXPECT_EQ(References(board), (Texts{"R3", "R7"}));
 }
 
 }  // namespace

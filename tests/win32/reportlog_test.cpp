@@ -6,7 +6,8 @@
 // a worker's lines land in the log; closing the report window leaves the log
 // window standing on its own; a click on a line of the component parts list
 // lights that part up on the board; Resequence Components from the Edit
-// menu renumbers through its dialog and one Undo takes it back.
+// menu renumbers through its dialog and one Undo takes it back; BOM Out
+// writes a CSV bill that BOM Import reads back into the board.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -284,6 +285,58 @@ TEST_F(ReportLogWindow, ResequenceComponentsFromTheMenuAndUndo) {
     EXPECT_TRUE(told) << "the log names the change";
     EXPECT_EQ(DispatchGraphicCommand(report, CMD_UNDO_EVENT, 0), 1);
     EXPECT_EQ(References(board), (Texts{"R3", "R7"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ReportLogWindow, BomOutWritesACsvBillThatBomImportReadsBack) {
+    Cell* board = report->ActiveDataFile;
+    for (auto [ref, x] : {std::pair{"R1", 1}, {"R2", 3}}) {
+        Cell* cursor = ParseNativeRecord(board, board, (std::string("Component:: Bounds:0,0;1,1 Name:\"0805\" P1:\"") +
+                                                        ref + "\" P2:\"10K\"").c_str(), 0, 0, 1, 0);
+        ParseNativeRecord(board, cursor, ("EndComp:: InsertionPoint:" + std::to_string(x) + ",1").c_str(), 0, 0, 1, 0);
+    }
+    const std::string bill = folder + "board.csv";
+    DeleteFileA(bill.c_str());
+    DriveDialogWhenUp("BOM Output Files", [](HWND d) {
+        PressButton(d, 4355);   // the bill as CSV
+        PressButton(d, 4105);
+    });
+    EXPECT_EQ(DispatchGraphicCommand(report, CMD_FILE_BOM_OUT, 0), 1);
+    EXPECT_TRUE(DrivenDialogActed);
+    std::string text = ReadWholeFile(bill);
+    EXPECT_NE(text.find("10K,,0805,2,R1,R2"), std::string::npos) << text;
+
+    // R1's value changed on the board; the bill puts it back.
+    auto findR1 = [&] {
+        for (Cell* m = NextMember(board); m != board; m = NextMember(m)) {
+            char ref[16];
+            if (m->tag == kItemComponent && GetComponentField(m, ref, sizeof ref, 1, -1) && std::string(ref) == "R1")
+                return m;
+        }
+        return static_cast<Cell*>(nullptr);
+    };
+    Cell* r1 = findR1();
+    ASSERT_NE(r1, nullptr);
+    Cell* value = nullptr;
+    for (Cell* m = NextMember(r1->link); m != r1->link; m = NextMember(m))
+        if (m->tag == kTagHeaderRecord && m->subType == 2) value = m;
+    ASSERT_NE(value, nullptr);
+    StoreCellText(value, "1K");
+    DriveDialogWhenUp("BOM Import File", [&](HWND d) {
+        EXPECT_EQ(TextOf(GetDlgItem(d, 4250)), bill);
+        if (IsDlgButtonChecked(d, 4253) != BST_CHECKED) PressButton(d, 4253);   // replace the parameters
+        PressButton(d, 4944);
+    });
+    EXPECT_EQ(DispatchGraphicCommand(report, CMD_FILE_BOM_IMPORT, 0), 1);
+    EXPECT_TRUE(DrivenDialogActed);
+    r1 = findR1();   // the import may have made it anew
+    ASSERT_NE(r1, nullptr);
+    char back[16];
+    GetComponentField(r1, back, sizeof back, 2, -1);
+    EXPECT_STREQ(back, "10K");
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // window standing on its own; a click on a line of the component parts list
 // lights that part up on the board; Resequence Components from the Edit
 // menu renumbers through its dialog and one Undo takes it back; BOM Out
-// writes a CSV bill that BOM Import reads back into the board.
+// writes a CSV bill that BOM Import reads back into the board; a Protel net
+// list written by Netlist Out gives a copy without signals the same signals.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -20,7 +21,9 @@
 #include "core/datafile.h"
 #include "commands/resequence.h"
 #include "core/componentfields.h"
+#include "core/decode.h"
 #include "core/items.h"
+#include "core/tables.h"
 #include "core/textchain.h"
 #include "format/records.h"
 #include "graphic/commanddispatch.h"
@@ -337,6 +340,77 @@ TEST_F(ReportLogWindow, BomOutWritesACsvBillThatBomImportReadsBack) {
     char back[16];
     GetComponentField(r1, back, sizeof back, 2, -1);
     EXPECT_STREQ(back, "10K");
+}
+
+}  // namespace
+
+namespace {
+
+// Two resistors between VCC and GND, with or without their signals.
+void MakeResistors(Cell* doc, bool withSignals) {
+    char vccName[] = "VCC", gndName[] = "GND";
+    Cell* vcc = withSignals ? GetSignalName(doc, vccName) : nullptr;
+    Cell* gnd = withSignals ? GetSignalName(doc, gndName) : nullptr;
+    for (auto [ref, x] : {std::pair{"R1", 1.0}, {"R2", 3.0}}) {
+        Cell* cursor = ParseNativeRecord(doc, doc, (std::string("Component:: Bounds:0,0;1,1 Name:\"0805\" P1:\"") +
+                                                    ref + "\"").c_str(), 0, 0, 1, 0);
+        ParseNativeRecord(doc, cursor, ("EndComp:: InsertionPoint:" + std::to_string(x) + ",1").c_str(), 0, 0, 1, 0);
+        Cell* component = PrevMember(doc);
+        ASSERT_EQ(component->tag, kItemComponent);
+        NewPadItem(component->link, 1, 1, 0, 0.06, 0.06, 0.03, x, 1, 0, 1, nullptr, vcc);
+        NewPadItem(component->link, 1, 1, 0, 0.06, 0.06, 0.03, x + 0.1, 1, 0, 2, nullptr, gnd);
+    }
+}
+
+// "R1-1 VCC" for every pad of the document, in order.
+Texts PadSignals(Cell* doc) {
+    Texts pads;
+    for (Cell* m = NextMember(doc); m != doc; m = NextMember(m)) {
+        if (m->tag != kItemComponent) continue;
+        char ref[16];
+        GetComponentField(m, ref, sizeof ref, 1, -1);
+        for (Cell* i = NextMember(m->link); i != m->link; i = NextMember(i)) {
+            if (ItemKind(i) != kItemPad) continue;
+            PadData d;
+            DecodePad(&d, i);
+            char name[64] = "";
+            if (d.signal) CopyRecordText(name, sizeof name, d.signal);
+            pads.push_back(std::string(ref) + "-" + std::to_string(d.pinNumber) + " " + name);
+        }
+    }
+    return pads;
+}
+
+TEST_F(ReportLogWindow, NetlistOutAsProtelAndInIntoACopyGiveTheSameSignals) {
+    MakeResistors(report->ActiveDataFile, true);
+    const Texts expected = {"R1-1 VCC", "R1-2 GND", "R2-1 VCC", "R2-2 GND"};
+    ASSERT_EQ(PadSignals(report->ActiveDataFile), expected);
+    std::string netlist;
+    DriveDialogWhenUp("Netlist Export", [&](HWND d) {
+        PressButton(d, 4242);   // Protel
+        if (IsDlgButtonChecked(d, 4231) == BST_CHECKED) PressButton(d, 4231);   // the signals as they are
+        netlist = TextOf(GetDlgItem(d, 4230));
+        PressButton(d, 4934);
+    });
+    DispatchGraphicCommand(report, CMD_NET_NETLIST_OUT, 0);
+    ASSERT_TRUE(DrivenDialogActed);
+    std::string text = ReadWholeFile(netlist);
+    EXPECT_NE(text.find("(\r\nVCC\r\nR1-1\r\nR2-1\r\n)"), std::string::npos) << text;
+
+    Cell* copy = NewDataFile(report, (folder + "copy.pcb").c_str(), (uint32_t(kEditorPcb) << 16) | FileTypeCodeOf('C', '6'));
+    ASSERT_NE(copy, nullptr);
+    MakeResistors(copy, false);
+    DriveDialogWhenUp("Netlist Import", [&](HWND d) {
+        for (int box : {4221, 4222, 4223})
+            if (IsDlgButtonChecked(d, box) == BST_CHECKED) PressButton(d, box);
+        SetDlgItemTextA(d, 4220, netlist.c_str());
+        PressButton(d, 4922);
+    });
+    DispatchGraphicCommand(report, CMD_NET_NETLIST_IN, 0);
+    ASSERT_TRUE(DrivenDialogActed);
+    EXPECT_EQ(report->ActiveDataFile, copy);
+    EXPECT_EQ(PadSignals(copy), expected);
+    DeleteFileA(netlist.c_str());
 }
 
 }  // namespace

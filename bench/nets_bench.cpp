@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/largeboard.h"
@@ -173,6 +174,13 @@ void BM_AutorouteNetBoard(benchmark::State& state) {
         std::vector<std::string> log;
         routed = AutorouteRun(b.window, &log);
         state.PauseTiming();
+        // What each routing pass took, from its statistics line.
+        for (const std::string& line : log)
+            for (const char* pass : {"Inline routes:", "Offset routes:"})
+                if (line.rfind(pass, 0) == 0 && line.size() > 46) {
+                    state.counters[std::string(pass, 6) + "Seen"] = std::stod(line.substr(28, 9));
+                    state.counters[std::string(pass, 6)] = std::stod(line.substr(37, 9));
+                }
         for (Cell* m = NextMember(b.head); m != b.head; m = NextMember(m)) ratLines += m->tag == kItemLine && m->value == kRatnestLayer;
         UndoStep(b.window, 0);
         PurgeRedoStack(b.head, 0);

@@ -1,5 +1,6 @@
-// Benchmarks of the autorouter's queries: one free distance on the large
-// board (272,000 items) from random points, each direction in turn.
+// Benchmarks of the autorouter's queries and passes: one free distance on
+// the large board (272,000 items) from random points, each direction in
+// turn; the schematic routes and the offset routes passes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "core/tables.h"
 #include "core/undo.h"
 #include "nets/router/freedistance.h"
+#include "nets/router/offsetroutes.h"
 #include "nets/router/routerstate.h"
 #include "nets/router/schematicroutes.h"
 
@@ -107,5 +109,72 @@ void BM_SchematicRoutes500(benchmark::State& state) {
     FreeCell(width);
 }
 BENCHMARK(BM_SchematicRoutes500)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 2,000 connections whose ends are not aligned, in a 50 x 40 grid 0.5"
+// apart: from a pad at (x, y) to one 0.3 right and 0.05 to 0.25 up, and in
+// every other cell a pad of another signal on the straight way, so that
+// jogs, elbows, legs, steps and exits all get their turn.
+struct OffsetBoard {
+    EditingWindow* window;
+    Cell* head;
+    Cell* PadAt(double x, double y, Cell* signal) {
+        Cell* pad = ListAppendTagged(head, MakeItemTagWord(kItemPad, 1, 1));
+        Cell* t = pad;
+        for (auto [code, v] : {std::pair{kPadCenterX, x}, {kPadCenterY, y}, {kPadSizeX, 0.06}, {kPadSizeY, 0.06}})
+            t = ChainAppendValue(t, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
+        ChainAppendValue(t, kPadSignal, 0, WordOfInt(0), WordOfPtr(signal));
+        return pad;
+    }
+    OffsetBoard() {
+        window = NewEditingWindowRecord(2, 0);
+        head = CreateDataFile(window, "C:\\bench\\offset.pcb", KindAndCode(2u, kFileTypeNative6));
+        window->ActiveDataFile = head;
+        GetLayerByName(head, kLayerSilk, 0x808080, 0, "Silk");
+        GetLayerByName(head, kLayerCopper, 0xFF0000, 0, "Top");
+        GetLayerByName(head, kLayerCopper, 0x0000FF, 0, "Bottom");
+        char other[] = "OTHER";
+        Cell* foreign = GetSignalName(head, other);
+        for (int i = 0; i < 2000; i++) {
+            double x = (i % 50) * 0.5, y = (i / 50) * 0.5, rise = 0.05 + (i % 5) * 0.05;
+            char name[16];
+            snprintf(name, sizeof name, "S%d", i);
+            Cell* signal = GetSignalName(head, name);
+            PadAt(x, y, signal);
+            PadAt(x + 0.3, y + rise, signal);
+            if (i % 2) PadAt(x + 0.15, y, foreign);
+            Cell* rat = ListAppendTagged(head, MakeItemTagWord(kItemLine, 0, kRatnestLayer));
+            Cell* t = ChainAppendValue(rat, kLineCost, 0, WordOfInt(0), WordOfInt(0));
+            for (auto [code, v] : {std::pair{kLineWidth, 0.011}, {kLineX1, x}, {kLineY1, y}, {kLineX2, x + 0.3},
+                                   {kLineY2, y + rise}})
+                t = ChainAppendValue(t, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
+            ChainAppendValue(t, kLineSignal, 0, WordOfInt(0), WordOfPtr(signal));
+        }
+    }
+};
+
+void BM_OffsetRoutes2000(benchmark::State& state) {
+    static OffsetBoard b;
+    Cell* width = AllocCell();
+    width->subType = 3;
+    SetCellDouble(width, 0.01);
+    int64_t routed = 0;
+    for (auto _ : state) {
+        RouterState router;
+        StartRouterState(&router, b.window);
+        router.lineWidthCell = width;
+        router.queries.lineToLine = 0.008;
+        router.queries.lineToPad = 0.008;
+        router.routingLayers.set(1);
+        router.routingLayers.set(2);
+        routed = RouteOffsetPass(&router).routed;
+        state.PauseTiming();
+        UndoStep(b.window, 0);
+        PurgeRedoStack(b.head, 0);
+        state.ResumeTiming();
+    }
+    state.counters["routed"] = double(routed);
+    FreeCell(width);
+}
+BENCHMARK(BM_OffsetRoutes2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -69,12 +69,7 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
         }
         if (code == CMD_REPORT_WIRE_LIST || code == CMD_REPORT_IPCD_LIST || code == CMD_REPORT_TYPE_LIST ||
             code == CMD_REPORT_PARTS_LIST || code == CMD_REPORT_PIN_LIST) {
-            if (window->CrossHairState != kCrossHairOff) {   // the report ends tracking
-                BeginScreenOutput(window->View);
-                EraseCrossHair(window);
-                EndScreenOutput();
-                ReleaseCursorCapture(window);
-            }
+            ReleaseCursorCapture(window);   // ends tracking, erasing a drawn cross-hair
             switch (code) {
             case CMD_REPORT_TYPE_LIST: StartComponentTypeList(window); break;
             case CMD_REPORT_PARTS_LIST: StartComponentPartsList(window); break;

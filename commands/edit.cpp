@@ -467,6 +467,9 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_QUICK_ZOOM:
         ToggleToolWindow(window, kToolQuickZoom);
         return 1;
+    case CMD_EDIT_QUERY_DATA:   // the attribute records of a GIS map (other kinds: the Beep)
+        ToggleToolWindow(window, kToolGisData);
+        return 1;
     case CMD_EDIT_CAPTURE:
         if (window->ToolWindows[kToolCapture]) {
             ToggleToolWindow(window, kToolCapture);

@@ -30,3 +30,9 @@ bool IsNameInsideFolder(const std::string& name) {
     }
     return true;
 }
+
+bool IsPlainFileName(const std::string& name) {
+    if (name.find_first_of("\\/:*?") != std::string::npos) return false;
+    if (name.find("..") != std::string::npos) return false;
+    return IsNameInsideFolder(name);
+}

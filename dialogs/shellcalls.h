@@ -39,3 +39,24 @@ void CloseQuickZoomOverview(EditingWindow* overview);
 EditingWindow* OpenTextPreview(WindowHandle dialog, int left, int top, int width, int height, const char* name);
 void ShowTextPreviewLines(EditingWindow* preview, const std::vector<std::string>& lines);
 void CloseTextPreview(EditingWindow* preview);
+
+// A file preview pane (the Net Image dialog's, the GIS data window's
+// picture): a sub-window over the rectangle (left, top, width, height,
+// screen pixels) owned by the dialog, shown at once when `show` is 1, marked
+// as a file preview. Null when it could not be made.
+EditingWindow* OpenFilePreview(WindowHandle dialog, int left, int top, int width, int height, int show);
+// Closes what the pane shows and opens the file at `path` in it, as any file
+// is opened; a path whose first byte is not above the blank (or null)
+// leaves it empty. Nothing for a null pane.
+void ShowFilePreview(EditingWindow* pane, const char* path);
+// Closes the pane's file and destroys it. Nothing for null.
+void CloseFilePreview(EditingWindow* pane);
+
+struct GisSwapView;
+// The GIS data window's caption double click: in each window the view
+// (Zoom, ViewOrigin) is exchanged with its kept one, both views are stored
+// with their documents, the two documents change windows (each node takes
+// the other's place in its ring) and are shown, and the kept views are
+// exchanged. A second exchange brings both back as they were. 0, with
+// nothing done, unless both windows show a document.
+int SwapDocumentViews(EditingWindow* a, EditingWindow* b, GisSwapView* aKept, GisSwapView* bKept);

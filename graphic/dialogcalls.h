@@ -50,3 +50,9 @@ int ToggleToolWindow(EditingWindow* window, int tool);
 // chooser, which neither editor can reach; the shell defines it). 0.
 // Natively it is only counted (shell/posix/windowsystem_fake.h).
 int RunPointPlotDialog(EditingWindow* window);
+
+// Runs the modal "NetImage" dialog over the window's frame: the file at
+// `path` shown in a preview pane with the window's SignalNameText beside it,
+// until Escape. 0. Natively it is only recorded
+// (dialogs/posix/commanddialogs_fake.h).
+int RunNetImageDialog(EditingWindow* window, const char* path);

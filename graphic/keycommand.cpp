@@ -116,9 +116,6 @@ void Esc(EditingWindow* w) {
         DrawCrossHair(w);
         EndScreenOutput();
     } else if (idle) {
-        BeginScreenOutput(w->View);
-        EraseCrossHair(w);
-        EndScreenOutput();
         ReleaseCursorCapture(w);
     } else {
         SetFunctionMessage(w, 0, nullptr);
@@ -455,9 +452,6 @@ int GraphicKeyCode(EditingWindow* window, int keyCode) {
         break;
     case 0x3920:   // Space: the cross-hair on or off
         if (Tracking(w)) {
-            BeginScreenOutput(w->View);
-            EraseCrossHair(w);
-            EndScreenOutput();
             ReleaseCursorCapture(w);
         } else if (w->ActiveDataFile && w->Zoom != 0.0) {
             TakeUpCrossHair(w);

@@ -23,6 +23,7 @@
 #include "graphic/view.h"
 #include "nets/clearance.h"
 #include "nets/highlight.h"
+#include "nets/netimage.h"
 #include "nets/netscan.h"
 #include "nets/netlistin.h"
 #include "nets/netlistout.h"
@@ -149,12 +150,7 @@ int ScanSignalNet(EditingWindow* window, uint16_t layer, double x, double y, dou
 int StepNetScan(EditingWindow* window, int direction, double tolerance) {
     if (!window || !window->ActiveDataFile) return 0;
     Cell* dataFile = window->ActiveDataFile;
-    if (window->CrossHairState != kCrossHairOff) {
-        BeginScreenOutput(window->View);
-        EraseCrossHair(window);
-        EndScreenOutput();
-        ReleaseCursorCapture(window);
-    }
+    ReleaseCursorCapture(window);   // ends tracking, erasing a drawn cross-hair
     Cell* start = nullptr;
     for (Cell* m = NextMember(dataFile); m != dataFile && !start; m = NextMember(m))
         if (m->tag != kTagHeaderRecord && (m->tag & kItemMarkHighlight) == kItemMarkHighlighted) start = ItemSignal(m);
@@ -302,12 +298,7 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
         return 1;
     }
     case CMD_NET_SCAN_LOG:   // every net, on the window's worker
-        if (window->CrossHairState != kCrossHairOff) {
-            BeginScreenOutput(window->View);
-            EraseCrossHair(window);
-            EndScreenOutput();
-            ReleaseCursorCapture(window);
-        }
+        ReleaseCursorCapture(window);   // ends tracking, erasing a drawn cross-hair
         StartNetScanLog(window);
         return 1;
     case CMD_NET_CLEAR_HIGHLIGHT:
@@ -318,12 +309,7 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
         intptr_t answer = OpenCommandDialog(window, "AutoRoute", CMD_NET_AUTO_ROUTE);
         SuspendCursor(window, 0);
         if (answer <= 0) return 1;   // escaped, or no dialog in this build
-        if (window->CrossHairState != kCrossHairOff) {
-            BeginScreenOutput(window->View);
-            EraseCrossHair(window);
-            EndScreenOutput();
-            ReleaseCursorCapture(window);
-        }
+        ReleaseCursorCapture(window);   // ends tracking, erasing a drawn cross-hair
         StartAutoroute(window, int(answer));
         return 1;
     }
@@ -333,7 +319,10 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
     case CMD_NET_NETLIST_IN:
         ReadNetlist(window);
         return 1;
-    default:   // naming and pictures of nets are not here yet
+    case CMD_NET_IMAGE:   // the picture of the highlighted net
+        ShowNetImage(window);   // beeps itself when there is nothing to show
+        return 1;
+    default:   // naming nets is not here yet
         ErrorBeep();
         return 0;
     }

@@ -168,13 +168,26 @@ int IsSupplySignalName(const char* name) {
     return 0;
 }
 
-Cell* RatLineWidthCell(Cell* dataFile) {
-    Cell* width = GetHeaderSubCell(dataFile, kHeaderKeyNetScan, MakeItemTagWord(kNetScanRatLine, 3, 0));
-    if (width && CellDouble(width) == 0.0) {
-        width->subType = 3;   // three decimals, inches
-        SetCellDouble(width, kDefaultRatLineWidth);
+Cell* DefaultHeaderValue(Cell* dataFile, uint16_t key, uint32_t tagWord, uint8_t subType, double value,
+                         int* undoCounter) {
+    Cell* record = FindHeaderRecord(dataFile, key);
+    Cell* cell = FindSubCell(record, uint8_t(tagWord));
+    bool changes = !cell || (value != 0.0 && CellDouble(cell) == 0.0);
+    if (changes && record && undoCounter) JournalModified(dataFile, record, UndoJoinAt((*undoCounter)++));
+    cell = GetHeaderSubCell(dataFile, key, tagWord);
+    if (!cell) return nullptr;
+    if (!record && undoCounter) JournalAdded(dataFile, FindHeaderRecord(dataFile, key), UndoJoinAt((*undoCounter)++));
+    if (value != 0.0 && CellDouble(cell) == 0.0) {
+        cell->subType = subType;
+        SetCellDouble(cell, value);
     }
-    return width;
+    return cell;
+}
+
+Cell* RatLineWidthCell(Cell* dataFile, int* undoCounter) {
+    // Three decimals, inches.
+    return DefaultHeaderValue(dataFile, kHeaderKeyNetScan, MakeItemTagWord(kNetScanRatLine, 3, 0), 3,
+                              kDefaultRatLineWidth, undoCounter);
 }
 
 Cell* AddRatLine(EditingWindow* window, Cell* dataFile, Cell* from, Cell* to, Cell* signal, Cell* widthCell,
@@ -222,8 +235,10 @@ Cell* AddRatLine(EditingWindow* window, Cell* dataFile, Cell* from, Cell* to, Ce
 int BuildRatNest(EditingWindow* window, Cell* which, int* undoCounter) {
     if (!window || !window->ActiveDataFile) return 0;
     Cell* dataFile = window->ActiveDataFile;
-    Cell* widthCell = RatLineWidthCell(dataFile);
-    GetLayerByName(dataFile, kRatnestLayerType, kRatnestScreenColour, kRatnestPrintColour, "Ratnest");
+    Cell* widthCell = RatLineWidthCell(dataFile, undoCounter);
+    bool hadLayer = FindLayer(dataFile, kRatnestLayer) != nullptr;
+    Cell* layer = GetLayerByName(dataFile, kRatnestLayerType, kRatnestScreenColour, kRatnestPrintColour, "Ratnest");
+    if (layer && !hadLayer && undoCounter) JournalAdded(dataFile, layer, UndoJoinAt((*undoCounter)++));
     BeginScreenOutput(window->View);
     bool shown = EraseCrossHair(window);
     // Highlights go; a carried item keeps its grab mark.
@@ -272,6 +287,7 @@ int BuildRatNest(EditingWindow* window, Cell* which, int* undoCounter) {
     const bool current = true;   // the window's own document
     int joins = 0;
     for (Cell* signal : signals) {
+        if (RatNestStopped(window)) break;
         std::vector<RatPad>& pads = padsOf[signal];
         char name[256];
         CopyRecordText(name, sizeof name, signal);

@@ -19,7 +19,9 @@ Cell* const kRatNestNoSupplySignals = reinterpret_cast<Cell*>(~uintptr_t(0));
 // every signal but the supply nets (GND, VCC, +5V, -12V, +3.3V ...) of the
 // window's current document. With a counter every rat line is journalled
 // (the first record opens a step when the counter is 0) and the counter
-// grows by one a line. Answers the number of joins made, lines and joins of
+// grows by one a line; so are the Ratnest layer and the rat-line width
+// when they are made here. A stop request of the window's worker ends the
+// build after the signal being joined; the lines made stay. Answers the number of joins made, lines and joins of
 // pads lying on each other alike. The marks of the document's items are
 // cleared (grab marks stay).
 int BuildRatNest(EditingWindow* window, Cell* which, int* undoCounter);
@@ -43,5 +45,21 @@ Cell* AddRatLine(EditingWindow* window, Cell* dataFile, Cell* from, Cell* to, Ce
                  bool costAndColour, int* undoCounter);
 
 // The NetScan record's rat-line width cell, 0.011 with three decimals
-// stored when it is 0; null when the pool gives out.
-Cell* RatLineWidthCell(Cell* dataFile);
+// stored when it is 0; null when the pool gives out. With a counter the
+// change is journalled (DefaultHeaderValue).
+Cell* RatLineWidthCell(Cell* dataFile, int* undoCounter = nullptr);
+
+// The sub-cell of the record with this key whose tag is the low byte of
+// `tagWord`, made (with the record) when missing, as GetHeaderSubCell
+// makes it; when it holds 0 and `value` is not 0, the value is written into
+// it with the sub-type. With a counter a record made here, or the record's
+// sub-cells before a change, are journalled first (the counter grows by
+// one a record), so that Undo takes them back with the command's step.
+// Null when the pool gives out.
+Cell* DefaultHeaderValue(Cell* dataFile, uint16_t key, uint32_t tagWord, uint8_t subType, double value,
+                         int* undoCounter);
+
+// Whether the rat-nest build must stop after the signal it is joining;
+// asked of the shell, which answers the window's worker's cancel flag (0
+// without a worker).
+int RatNestStopped(EditingWindow* window);

@@ -3,6 +3,7 @@
 // fourth floats and reused while only the effect changes.
 #include "pixel/diffusion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -102,25 +103,43 @@ void DiffuseLuminance(Cell* item, double radius, double effect, double low, doub
                 Px(alt, r, c)[3] = 0;
                 p[3] = w != 0 ? float(region.at((double(p[0]) + p[1] + p[2]) / 3) * w) : 0.0f;
             }
+        // Each pixel sends the share f(q) k(q - p) A(p) of its A = f S to
+        // every neighbour q and keeps the rest. Summed, q receives
+        // f(q) (k * A)(q) and p keeps S - A (k * f)(p): two disc sums,
+        // gathered row by row from planes of f and A (0 outside the image).
+        std::vector<float> f(size_t(rows) * size_t(columns)), A(f.size());
+        for (int r = 0; r < rows; r++)
+            for (int c = 0; c < columns; c++) {
+                const float* a = Px(alt, r, c);
+                const size_t i = size_t(r) * size_t(columns) + size_t(c);
+                f[i] = Px(cur, r, c)[3];
+                A[i] = float(f[i] * (double(a[0]) + a[1] + a[2]));
+            }
+        std::vector<double> sumF(static_cast<size_t>(columns), 0.0), sumA(sumF);
         BeginFileProgress(rows / 8, "Diffusing Luminance");
         for (int r = 0; r < rows; r++) {
-            for (int c = 0; c < columns; c++) {
-                float* a = Px(alt, r, c);
-                const double S = double(a[0]) + a[1] + a[2];
-                const double A = Px(cur, r, c)[3] * S;
-                double rest = S;
-                if (A != 0) {
-                    for (int dy = -k.n; dy <= k.n; dy++) {
-                        if (r + dy < 0 || r + dy >= rows) continue;
-                        for (int dx = -k.n; dx <= k.n; dx++) {
-                            if (c + dx < 0 || c + dx >= columns) continue;
-                            const double share = Px(cur, r + dy, c + dx)[3] * k.at(dy, dx) * A;
-                            rest -= share;
-                            Px(alt, r + dy, c + dx)[3] += float(share);
-                        }
+            std::fill(sumF.begin(), sumF.end(), 0.0);
+            std::fill(sumA.begin(), sumA.end(), 0.0);
+            for (int dy = -k.n; dy <= k.n; dy++) {
+                if (r + dy < 0 || r + dy >= rows) continue;
+                const float* fRow = &f[size_t(r + dy) * size_t(columns)];
+                const float* aRow = &A[size_t(r + dy) * size_t(columns)];
+                for (int dx = -k.n; dx <= k.n; dx++) {
+                    const double w = k.at(dy, dx);
+                    if (w == 0) continue;
+                    const int from = std::max(0, -dx), to = std::min(columns, columns - dx);
+                    for (int c = from; c < to; c++) {
+                        sumF[size_t(c)] += w * fRow[c + dx];
+                        sumA[size_t(c)] += w * aRow[c + dx];
                     }
                 }
-                a[3] = float(a[3] + rest);
+            }
+            for (int c = 0; c < columns; c++) {
+                float* a = Px(alt, r, c);
+                const size_t i = size_t(r) * size_t(columns) + size_t(c);
+                const double S = double(a[0]) + a[1] + a[2];
+                const double kept = A[i] != 0 ? S - double(A[i]) * sumF[size_t(c)] : S;
+                a[3] = float(kept + double(f[i]) * sumA[size_t(c)]);
             }
             if (r % 8 == 0) StepFileProgress();
         }

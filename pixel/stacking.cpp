@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,16 @@ void EachSample(PixelBuffer* b, Op op) {
         T* p = Row<T>(b, r);
         for (int c = 0; c < b->columns; c++) p[c] = op(p[c]);
     }
+}
+
+// EachSample for a 16-bit type through a table of op's answer for every
+// value the type has.
+template <class T, class Op>
+void EachSampleByTable(PixelBuffer* b, Op op) {
+    static_assert(sizeof(T) == 2);
+    std::vector<T> table(65536);
+    for (int v = 0; v < 65536; v++) table[size_t(v)] = op(T(uint16_t(v)));
+    EachSample<T>(b, [&](T s) { return table[uint16_t(s)]; });
 }
 
 // Applies op to every float sample: all of a (1,-32) buffer, B, G and R of
@@ -316,7 +327,14 @@ void MultiplyConstant(PixelBuffer* buffer, double c) {
         if (!(v == v)) return int64_t(0);
         return int64_t(std::clamp(v, double(lo), double(hi)));
     };
-    EachTyped(buffer, product, [c](float s) { return float(s * c); });
+    // A 16-bit sample has 65,536 values: each product is worked out once,
+    // not once per pixel.
+    if (buffer->channels == 1 && buffer->bits == 16)
+        EachSampleByTable<uint16_t>(buffer, [&](uint16_t s) { return Saturate<uint16_t>(product(s, 0, 65535)); });
+    else if (buffer->channels == 1 && buffer->bits == -16)
+        EachSampleByTable<int16_t>(buffer, [&](int16_t s) { return Saturate<int16_t>(product(s, -32768, 32767)); });
+    else
+        EachTyped(buffer, product, [c](float s) { return float(s * c); });
 }
 
 void DivideConstant(PixelBuffer* buffer, double c) {

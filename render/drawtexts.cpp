@@ -305,10 +305,37 @@ bool ApplyTextControl(TextDrawRecord* record, uint8_t code) {
     }
 }
 
+namespace {
+
+// The stroke text's widest line as DrawStrokeChar measures it, found
+// without ink.
+double MeasureStrokeText(EditingWindow* window, TextDrawRecord r, const char* text) {
+    r.colour |= kHiddenColourBit;
+    r.measuredLength = 0;
+    for (int i = 0; i < kTextDrawLimit && text[i]; i++) {
+        const uint8_t c = uint8_t(text[i]);
+        if (ApplyTextControl(&r, c)) continue;
+        r.character = c;
+        DrawStrokeChar(window, &r);
+    }
+    return r.measuredLength;
+}
+
+}  // namespace
+
 int DrawStrokeText(EditingWindow* window, TextDrawRecord* record, const char* text) {
     TextDrawRecord& r = *record;
-    const PixelBox box = TextScreenBox(window, r, true);
+    PixelBox box = TextScreenBox(window, r, true);
     if (StrokeBoxOutside(box)) return 0;
+    // The stored length is what the text measured when it was last drawn; a
+    // label that changed since, or a file written by another program, can
+    // hold a shorter one, and clipping to that box would cut the text.
+    const double measured = MeasureStrokeText(window, r, text);
+    if (std::fabs(measured) > std::fabs(r.length)) {
+        TextDrawRecord whole = r;
+        whole.length = r.length < 0 ? -std::fabs(measured) : std::fabs(measured);
+        box = TextScreenBox(window, whole, true);
+    }
     const PixelRect limit = PixelBoxLimit(box);
     const double penX = r.penX, penY = r.penY, penWidth = r.penWidth, height = r.height, lineStart = r.lineStartX;
     while (NextVisibleRect(&limit)) {

@@ -9,6 +9,9 @@
 #include "core/framehooks.h"
 #include "core/sound.h"
 #include "core/textchain.h"
+#include "format/records.h"
+#include "nets/ratnest.h"
+#include "nets/router/schpowerground.h"
 #include "shell/reportlog.h"
 #include "shell/worker.h"
 
@@ -16,6 +19,8 @@ namespace {
 
 uint32_t AutorouteProcedure(EditingWindow* window) {
     AutorouteRun(window, nullptr);
+    // Behind the totals line, so the saved log holds the whole table.
+    PostWorkerLogSave(window);
     return 0;
 }
 
@@ -24,6 +29,12 @@ uint32_t AutorouteProcedure(EditingWindow* window) {
 void AutorouteLogLine(EditingWindow* window, const char* line) { PostWorkerLogLine(window, line); }
 
 int AutorouteStopped(EditingWindow* window) { return WorkerCancelled(window); }
+
+int RatNestStopped(EditingWindow* window) { return WorkerCancelled(window); }
+
+Cell* ParseRouterSymbolRecord(Cell* document, Cell* cursor, const char* line, double x, double y) {
+    return ParseNativeRecord(document, cursor, line, x, y, 1, 0);
+}
 
 int StartAutoroute(EditingWindow* window, int dialogAnswer) {
     if (!window || !window->ActiveDataFile) {

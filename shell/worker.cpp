@@ -23,6 +23,7 @@ struct WorkerState {
     uint32_t exitCode = 0;          // written by the worker before `finished`
     std::mutex logLock;
     std::vector<std::string> log;   // lines not yet taken, oldest first
+    bool saveLog = false;           // under logLock: save the log behind those lines
     WorkerProgress progress;        // under logLock
     bool progressChanged = false;   // under logLock: a message is on its way
 };
@@ -76,6 +77,16 @@ void PostWorkerLogLine(EditingWindow* window, const char* line) {
     {
         std::lock_guard<std::mutex> hold(state->logLock);
         state->log.emplace_back(line);
+    }
+    PostFrameMessage(window->Frame, kWorkerLogMessage);
+}
+
+void PostWorkerLogSave(EditingWindow* window) {
+    WorkerState* state = StateOf(window);
+    if (!state) return;
+    {
+        std::lock_guard<std::mutex> hold(state->logLock);
+        state->saveLog = true;
     }
     PostFrameMessage(window->Frame, kWorkerLogMessage);
 }
@@ -166,5 +177,18 @@ void ShowWorkerLogLine(EditingWindow* window, const char* line) {
 }
 
 void DeliverWorkerLogLines(EditingWindow* window) {
-    for (const std::string& line : TakeWorkerLogLines(window)) ShowWorkerLogLine(window, line.c_str());
+    WorkerState* state = StateOf(window);
+    if (!state) return;
+    // Lines and the save request are taken together, so a save never
+    // overtakes a line queued before it.
+    std::vector<std::string> lines;
+    bool save;
+    {
+        std::lock_guard<std::mutex> hold(state->logLock);
+        lines.swap(state->log);
+        save = state->saveLog;
+        state->saveLog = false;
+    }
+    for (const std::string& line : lines) ShowWorkerLogLine(window, line.c_str());
+    if (save) RequestLogSave(window);
 }

@@ -51,6 +51,11 @@ int WorkerCancelled(const EditingWindow* window);
 // into an open text document itself.
 void PostWorkerLogLine(EditingWindow* window, const char* line);
 
+// Called by the worker when its log is complete: behind the lines queued
+// so far, the log is saved as "Write Log Files to Disk" asks
+// (RequestLogSave); posts kWorkerLogMessage like a line.
+void PostWorkerLogSave(EditingWindow* window);
+
 // Called on the user-interface thread: the log lines queued so far, oldest
 // first; the queue is empty afterwards.
 std::vector<std::string> TakeWorkerLogLines(EditingWindow* window);
@@ -73,7 +78,8 @@ extern int LastWorkerStopWaits;
 void ShowWorkerLogLine(EditingWindow* window, const char* line);
 
 // The frame's answer to kWorkerLogMessage: every line queued so far, oldest
-// first, goes to ShowWorkerLogLine. Lines of messages handled late are taken
+// first, goes to ShowWorkerLogLine, then a log save the worker asked for
+// is requested. Lines of messages handled late are taken
 // by the first message, so a later one finds none and does nothing.
 void DeliverWorkerLogLines(EditingWindow* window);
 

@@ -35,3 +35,8 @@ int OpenToolWindow(EditingWindow*, int tool) {
     TheCommandDialogFake().toolsOpened.push_back(tool);
     return TheCommandDialogFake().toolsOpen ? 1 : 0;
 }
+
+int RunNetImageDialog(EditingWindow* window, const char* path) {
+    TheCommandDialogFake().netImages.push_back(std::string(window->SignalNameText) + "|" + path);
+    return 0;
+}

@@ -20,6 +20,7 @@ struct CommandDialogFake {
     std::vector<std::string> opened;   // "name init" of every dialog opened
     std::vector<int> toolsOpened;      // ToolWindows indexes asked for
     bool toolsOpen = false;            // whether OpenToolWindow succeeds
+    std::vector<std::string> netImages;   // "signal|path" of every Net Image dialog run
 };
 CommandDialogFake& TheCommandDialogFake();
 void ResetCommandDialogFake();

@@ -51,6 +51,7 @@ int OpenToolWindow(EditingWindow* window, int tool) {
     case kToolQuerySequence: return OpenQuerySequenceWindow(window);
     case kToolCapture: return OpenCaptureWindow(window);
     case kToolQuickZoom: return OpenQuickZoomWindow(window);
+    case kToolGisData: return OpenGisDataWindow(window);
     case kToolEmbroideryBox: {   // the thread colours of embroidery documents
         if (!window || EditorKindOf(window) != kEditorEmbroidery) return 0;
         // Its sliders are the common controls' trackbars.

@@ -41,6 +41,9 @@ INT_PTR CALLBACK BomOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 // (dialogs/win32/resequence.cpp); 1 after "&Confirm", 0 after "&Escape".
 INT_PTR CALLBACK ResequenceComponentsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// Opens the modeless "GisData" tool window at the top-right corner of a GIS
+// map window's frame (win32/gisdata.cpp). 1 when it opened.
+int OpenGisDataWindow(EditingWindow* window);
 // Opens the modeless "QueryItems" tool window beside the window's frame
 // (win32/queryitems.cpp). 1 when it opened.
 int OpenQueryItemsWindow(EditingWindow* window);

@@ -118,7 +118,9 @@ BOOL Init(HWND dialog) {
                                                     r.right - r.left, r.bottom - r.top);
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(overview));
     SetFocus(GetDlgItem(dialog, kCmdQuickZoomAttach));
-    PostMessageA(dialog, WM_SIZING, 0, 0);
+    // Refitted and framed now: a posted WM_SIZING would never come, as the
+    // system does not post a message whose lParam points at a rectangle.
+    PlaceOverview(dialog, true);
     return FALSE;
 }
 

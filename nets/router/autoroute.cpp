@@ -15,7 +15,9 @@
 #include "nets/netscan.h"
 #include "nets/ratnest.h"
 #include "nets/router/inlineroutes.h"
+#include "nets/router/offsetroutes.h"
 #include "nets/router/schematicroutes.h"
+#include "nets/router/schpowerground.h"
 #include "nets/router/smtfanout.h"
 #include "render/backbuffer.h"
 
@@ -28,14 +30,14 @@ constexpr double kSchematicLineToLine = 0.01;
 constexpr double kSchematicLineToPad = 0.04;
 
 // The record's sub-cell, made when missing; a 0 becomes the default with
-// three decimals, written into the document.
-Cell* DefaultedCell(Cell* head, uint16_t key, uint8_t code, double value) {
-    Cell* cell = GetHeaderSubCell(head, key, code);
-    if (cell && GetCellValue(cell) == 0.0) {
-        cell->subType = ValueSubType(3, 0);
-        SetCellDouble(cell, value);
-    }
-    return cell;
+// three decimals, written into the document within the run's undo step.
+Cell* DefaultedCell(RouterState* state, Cell* head, uint16_t key, uint8_t code, double value) {
+    return DefaultHeaderValue(head, key, code, ValueSubType(3, 0), value, &state->undoCounter);
+}
+
+// The record's sub-cell as it is, made (within the run's step) when missing.
+Cell* RecordCell(RouterState* state, Cell* head, uint16_t key, uint8_t code) {
+    return DefaultHeaderValue(head, key, code, 0, 0.0, &state->undoCounter);
 }
 
 void RightAligned(OutCursor& out, const char* text, int width) {
@@ -54,7 +56,7 @@ int32_t Fixed16(int64_t value) {
 int ReadRouterParameters(RouterState* state, EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
-    Cell* passes = GetHeaderSubCell(head, kHeaderKeyAutoRoute, kAutoRoutePassCell);
+    Cell* passes = RecordCell(state, head, kHeaderKeyAutoRoute, kAutoRoutePassCell);
     uint32_t word = passes ? uint32_t(passes->a.u) : 0;
     state->passBits = uint16_t(word & 0xFFFF);
     if (state->passBits == 0) state->passBits = 0xFFFF;
@@ -72,13 +74,13 @@ int ReadRouterParameters(RouterState* state, EditingWindow* window) {
         state->queries.lineToLine = kSchematicLineToLine;
         state->queries.lineToPad = kSchematicLineToPad;
     } else {
-        state->queries.lineToLine = GetCellValue(GetHeaderSubCell(head, kHeaderKeyNetScan, kNetScanLineToLine));
-        state->queries.lineToPad = GetCellValue(GetHeaderSubCell(head, kHeaderKeyNetScan, kNetScanLineToPad));
+        state->queries.lineToLine = GetCellValue(RecordCell(state, head, kHeaderKeyNetScan, kNetScanLineToLine));
+        state->queries.lineToPad = GetCellValue(RecordCell(state, head, kHeaderKeyNetScan, kNetScanLineToPad));
     }
-    RatLineWidthCell(head);
-    state->lineWidthCell = DefaultedCell(head, kHeaderKeyDefaultLine, kLineWidth, kDefaultTrackWidth);
-    state->viaSizeCell = DefaultedCell(head, kHeaderKeyDefaultVia, kPadSizeX, kDefaultViaSize);
-    state->viaHoleCell = DefaultedCell(head, kHeaderKeyDefaultVia, kPadHole, kDefaultViaHole);
+    RatLineWidthCell(head, &state->undoCounter);
+    state->lineWidthCell = DefaultedCell(state, head, kHeaderKeyDefaultLine, kLineWidth, kDefaultTrackWidth);
+    state->viaSizeCell = DefaultedCell(state, head, kHeaderKeyDefaultVia, kPadSizeX, kDefaultViaSize);
+    state->viaHoleCell = DefaultedCell(state, head, kHeaderKeyDefaultVia, kPadHole, kDefaultViaHole);
     return 1;
 }
 
@@ -157,8 +159,7 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
     }
     if ((bits & kRoutePowerGround) && !RouterStopRequested(&state)) {
         start();
-        // The schematic power and ground symbols are not part of this program yet.
-        PassCounts counts = schematic ? PassCounts() : RouteSmtPowerGround(&state);
+        PassCounts counts = schematic ? RouteSchPowerGround(&state) : RouteSmtPowerGround(&state);
         int64_t ms = elapsed();
         total += counts.routed;
         sum.processed += counts.processed;
@@ -196,9 +197,8 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
         if (bits & kRouteInline) routingPass("Schematic routes:", RouteSchematicPass);
     } else {
         if (bits & kRouteInline) routingPass("Inline routes:", RouteInlinePass);
-        // Offset routes are not part of this program yet; the via routes
-        // have no pass behind their lines.
-        if (bits & kRouteOffset) routingPass("Offset routes:", nullptr);
+        if (bits & kRouteOffset) routingPass("Offset routes:", RouteOffsetPass);
+        // The via routes have no pass behind their lines.
         if (bits & kRouteL) routingPass("One-via \"L\" routes:", nullptr);
         if (bits & kRouteZ) routingPass("Two-via \"Z\" routes:", nullptr);
         if (bits & kRouteC) routingPass("Two-via \"C\" routes:", nullptr);

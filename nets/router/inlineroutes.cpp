@@ -28,22 +28,13 @@ double TrackWidth(const RouterState* state) { return GetCellValue(state->lineWid
 // its clearances; nothing otherwise.
 int AddTracksIfClear(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f, const double (*points)[2],
                      int count) {
-    double w = TrackWidth(state);
-    for (int i = 0; i + 1 < count; i++) {
-        const double* a = points[i];
-        const double* b = points[i + 1];
-        if (!SegmentIsClear(&state->queries, layer, w, f.X(a[0], a[1]), f.Y(a[0], a[1]), f.X(b[0], b[1]),
-                            f.Y(b[0], b[1]), state->signal, nullptr))
-            return 0;
+    double xy[6][2];
+    if (count > 6) return 0;
+    for (int i = 0; i < count; i++) {
+        xy[i][0] = f.X(points[i][0], points[i][1]);
+        xy[i][1] = f.Y(points[i][0], points[i][1]);
     }
-    for (int i = 0; i + 1 < count; i++) {
-        const double* a = points[i];
-        const double* b = points[i + 1];
-        if (!AddRouteTrack(state, ratLine, layer, w, f.X(a[0], a[1]), f.Y(a[0], a[1]), f.X(b[0], b[1]),
-                           f.Y(b[0], b[1])))
-            return 0;
-    }
-    return 1;
+    return AddRouteTracksIfClear(state, ratLine, layer, xy, count);
 }
 
 int TryStraight(RouterState* state, Cell* ratLine, uint16_t layer, const Frame& f, double u1, double v1, double u2,

@@ -69,6 +69,22 @@ Cell* AddRouteTrack(RouterState* state, Cell* listPosition, uint16_t layer, doub
     return item ? FinishRoutedItem(state, item) : nullptr;
 }
 
+int AddRouteTracksIfClear(RouterState* state, Cell* listPosition, uint16_t layer, const double (*points)[2],
+                          int count) {
+    double w = GetCellValue(state->lineWidthCell);
+    for (int i = 0; i + 1 < count; i++) {
+        const double* a = points[i];
+        const double* b = points[i + 1];
+        if (!SegmentIsClear(&state->queries, layer, w, a[0], a[1], b[0], b[1], state->signal, nullptr)) return 0;
+    }
+    for (int i = 0; i + 1 < count; i++) {
+        const double* a = points[i];
+        const double* b = points[i + 1];
+        if (!AddRouteTrack(state, listPosition, layer, w, a[0], a[1], b[0], b[1])) return 0;
+    }
+    return 1;
+}
+
 Cell* AddRouteVia(RouterState* state, Cell* listPosition, uint16_t layer, double x, double y) {
     double size = GetCellValue(state->viaSizeCell), hole = GetCellValue(state->viaHoleCell);
     Cell* item = NewPadItem(listPosition, layer, kRoutedViaSubType & kItemStyleMask, kCoordinateSubType, size, size,

@@ -79,6 +79,11 @@ int StartRouterState(RouterState* state, EditingWindow* window);
 // index. Not drawn. Null when the pool gives out.
 Cell* AddRouteTrack(RouterState* state, Cell* listPosition, uint16_t layer, double width, double x1, double y1,
                     double x2, double y2);
+// Routed tracks through the points, from the first to the last, added
+// only when every one of them keeps its clearances (SegmentIsClear with the
+// current signal); 1, or 0 with nothing added.
+int AddRouteTracksIfClear(RouterState* state, Cell* listPosition, uint16_t layer, const double (*points)[2],
+                          int count);
 // A routed via (sub-type 0x23) at (x, y): sizes and hole copied from the
 // via cells, rotation 0, the RouteMark; as AddRouteTrack otherwise.
 Cell* AddRouteVia(RouterState* state, Cell* listPosition, uint16_t layer, double x, double y);

@@ -3,7 +3,8 @@
 // are combined), the picture click's corners, and writing a colour into a
 // thread layer made by the DST importer: the document becomes modified, a
 // hidden layer is shown again, the Only mode survives, and a layer that is
-// gone is not written.
+// gone is not written. A colour written is kept when the document is saved
+// and opened again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,9 +14,15 @@
 #include "core/tables.h"
 #include "dialogs/threadcolours.h"
 #include "filters/embroidery.h"
+#include "format/nativefile.h"
+#include "platform/clock.h"
 #include "tests/filters/importtests.h"
 
 namespace {
+
+uint32_t ReadNative(EditingWindow* w, Cell* d, BufferedFile* f, const char* n, uint16_t c) {
+    return ReadNativeDataFile(w, d, f, n, c);
+}
 
 std::string Describe(const ThreadColourFields& f) {
     return std::to_string(f.red) + "," + std::to_string(f.green) + "," + std::to_string(f.blue) + " / " +
@@ -83,6 +90,19 @@ TEST(ThreadColourWrite, IntoTheThreadLayers) {
     EXPECT_EQ(w->RedrawRequest, kRepaintOnly);
     EXPECT_TRUE(doc.head->subType & kDocModified);
     EXPECT_EQ(ThreadLayerColour(doc.head, 1), 0x0E1F7Cu);
+
+    // Saved and opened again, the thread keeps the colour written.
+    std::string saved = importtests::WriteFile("threads.emb", "");
+    BufferedFile* file = NewBufferedFile();
+    ASSERT_TRUE(OpenWriteFile(file, saved.c_str()));
+    LocalTime now = {2026, 12, 0, 15, 12, 0, 0, 0};
+    EXPECT_NE(WriteNativeDataFile(w, file, 0, now), 0u);
+    EXPECT_EQ(CloseFile(file), 1);
+    FreeBufferedFile(file);
+    importtests::ImportDocument reopened(kEditorEmbroidery);
+    ASSERT_NE(reopened.Read(ReadNative, saved), 0u);
+    EXPECT_EQ(ThreadLayerColour(reopened.head, 2), 0xFF0000u);
+    EXPECT_EQ(ThreadLayerColour(reopened.head, 1), 0x0E1F7Cu);
 
     // A row whose layer is gone: nothing is written or made.
     SetModified(doc.head, 0);

@@ -3,6 +3,7 @@
 // and their defaults, and one undo step for a whole run.
 #include "tests/nets/netfixture.h"
 
+#include <map>
 #include <thread>
 
 #include "core/undo.h"
@@ -115,6 +116,29 @@ TEST_F(AutorouteTest, PassesOfASchematic) {
     EXPECT_EQ(Labels(), (std::vector<std::string>{"", "Totals:"}));
 }
 
+// In a schematic the power and ground line counts the symbols hung on
+// supply pins, and the routed ones count towards the total.
+TEST_F(AutorouteTest, SchematicPowerAndGroundLine) {
+    MakeSchematicDocument();
+    Component c = AddComponent(head, "R", 0, 0);
+    SetCellDouble(FindSubCell(c.header, kCompX1), -0.1);
+    SetCellDouble(FindSubCell(c.header, kCompY1), -0.2);
+    SetCellDouble(FindSubCell(c.header, kCompX2), 0.1);
+    SetCellDouble(FindSubCell(c.header, kCompY2), 0.2);
+    WithSignal(SizedPad(c.head, 0, -0.2, 0, 0, 0.02, 0.02), Signal("GND"));
+    WithSignal(SizedPad(c.head, 0, 0.2, 0, 0, 0.02, 0.02), Signal("VCC"));
+    WithSignal(SizedPad(c.head, 0.1, 0, 0, 0, 0.02, 0.02), Signal("CLK"));
+    Choose(kRoutePowerGround);
+    std::string before = Text();
+    std::vector<std::string> lines;
+    EXPECT_EQ(AutorouteRun(window, &lines), 2);
+    ASSERT_EQ(lines.size(), RouteStatHeader().size() + 3);
+    EXPECT_EQ(lines[5].substr(0, 46), "SCH Power & Ground Pins:            2        2");
+    EXPECT_EQ(lines[7].substr(0, 67), "Totals:                             2        2     1.000    100.00%");
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_EQ(Text(), before);
+}
+
 TEST_F(AutorouteTest, ParametersAndTheirDefaults) {
     Choose(kRouteInline, {2, 0xFFFF, 1});
     RouterState state;
@@ -169,6 +193,59 @@ TEST_F(AutorouteTest, OneUndoGivesTheBoardBack) {
     EXPECT_EQ(Text(), before);
 }
 
+// The defaults the run writes and the Ratnest layer the rat-nest makes are
+// part of the run's step too: a board that had none of them gets back to
+// its saved text exactly.
+TEST_F(AutorouteTest, OneUndoAlsoTakesBackDefaultsAndTheRatnestLayer) {
+    Cell* a = Signal("A");
+    Part("U1", 0, 0, {{{0, 0}, a}}, 0.1);
+    Part("U2", 0.5, 0.1, {{{0, 0}, a}}, 0.1);
+    Choose(kRouteRatNest | kRouteOffset);
+    ASSERT_FALSE(FindHeaderRecord(head, kHeaderKeyNetScan));
+    ASSERT_FALSE(FindHeaderRecord(head, kHeaderKeyDefaultLine));
+    ASSERT_FALSE(FindLayer(head, kRatnestLayer));
+    std::string before = Text();
+    int64_t routed = 0;
+    Labels(&routed);
+    EXPECT_EQ(routed, 1);
+    EXPECT_TRUE(FindLayer(head, kRatnestLayer));
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_EQ(Text(), before);
+    EXPECT_FALSE(FindHeaderRecord(head, kHeaderKeyNetScan));
+    EXPECT_FALSE(FindLayer(head, kRatnestLayer));
+    // A record that was there keeps its other cells; only the default goes.
+    SetCellDouble(GetHeaderSubCell(head, kHeaderKeyNetScan, kNetScanLineToLine), 0.012);
+    before = Text();
+    Labels();
+    EXPECT_DOUBLE_EQ(Value(head, kHeaderKeyNetScan, kNetScanRatLine), 0.011);
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_EQ(Text(), before);
+}
+
+// The offset pass counts on its line; the via passes have nothing behind
+// theirs and show 0 examined, 0 routed.
+TEST_F(AutorouteTest, OffsetRoutesAreCountedOnTheirLine) {
+    Cell* a = Signal("A");
+    Cell* b = Signal("B");
+    Part("U1", 0, 0, {{{0, 0}, a}, {{0, 1}, b}}, 0.1);
+    Part("U2", 0.5, 0.1, {{{0, 0}, a}, {{0, 0.9}, b}}, 0.1);
+    Choose(kRouteRatNest | kRouteOffset | kRouteL);
+    std::vector<std::string> lines;
+    EXPECT_EQ(AutorouteRun(window, &lines), 2);
+    std::map<std::string, std::pair<std::string, std::string>> counts;
+    for (const std::string& line : lines) {
+        if (line.size() < 46) continue;
+        std::string label = line.substr(0, 28);
+        label.erase(label.find_last_not_of(' ') + 1);
+        auto trim = [](std::string t) { return t.erase(0, t.find_first_not_of(' ')); };
+        counts[label] = {trim(line.substr(28, 9)), trim(line.substr(37, 9))};
+    }
+    EXPECT_EQ(counts["Creating ratnest lines:"].first, "2");
+    EXPECT_EQ(counts["Offset routes:"], (std::pair<std::string, std::string>{"2", "2"}));
+    EXPECT_EQ(counts["One-via \"L\" routes:"], (std::pair<std::string, std::string>{"0", "0"}));
+    EXPECT_EQ(counts["Totals:"], (std::pair<std::string, std::string>{"2", "2"}));
+}
+
 }  // namespace
 
 namespace {
@@ -211,6 +288,27 @@ uint32_t RouteOnceCancelled(EditingWindow* window) {
     AssignRatLineCosts(&state);
     stoppedCounts = RouteInlinePass(&state);
     return 1;
+}
+
+// The rat-nest build looks at the flag before each signal.
+int stoppedJoins = -1;
+uint32_t BuildRatNestCancelled(EditingWindow* window) {
+    while (!WorkerCancelled(window)) std::this_thread::yield();
+    int counter = 0;
+    stoppedJoins = BuildRatNest(window, kRatNestAllSignals, &counter);
+    return 1;
+}
+
+TEST_F(AutorouteTest, AStopRequestEndsTheRatNestBuild) {
+    Cell* a = Signal("A");
+    Cell* b = Signal("B");
+    Part("U1", 0, 0, {{{0, 0}, a}, {{0, 0.5}, b}}, 0.1);
+    Part("U2", 1, 0, {{{0, 0}, a}, {{0, 0.5}, b}}, 0.1);
+    ASSERT_EQ(StartWorkerThread(window, BuildRatNestCancelled, (1u << 16) + CMD_NET_AUTO_ROUTE), 1);
+    EXPECT_EQ(StopWorkerThread(window), 1u);
+    EXPECT_EQ(stoppedJoins, 0);
+    int counter = 0;
+    EXPECT_EQ(BuildRatNest(window, kRatNestAllSignals, &counter), 2) << "without a stop request";
 }
 
 TEST_F(AutorouteTest, AStopRequestEndsTheRunBeforeItsNextConnection) {

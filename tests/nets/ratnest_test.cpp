@@ -50,7 +50,7 @@ TEST_F(RatNestTest, SignalsModeLeavesSupplyNetsOut) {
     std::vector<RatEnd> lines = RatLines(head);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].signal, Signal("VCC1"));
-    EXPECT_EQ(counter, 1);
+    EXPECT_EQ(counter, 3) << "the line, the Ratnest layer and the rat-line width";
     EXPECT_EQ(RemoveRatLines(window, nullptr, nullptr), 1);
     EXPECT_EQ(BuildRatNest(window, kRatNestAllSignals, nullptr), 5);
     EXPECT_EQ(RatLines(head).size(), 5u);
@@ -91,9 +91,10 @@ TEST_F(RatNestTest, OneUndoStepACommand) {
     std::string before = Text();
     int counter = 0;
     EXPECT_EQ(BuildRatNest(window, kRatNestAllSignals, &counter), 3);
-    EXPECT_EQ(counter, 3);
+    EXPECT_EQ(counter, 5) << "three lines, the Ratnest layer and the rat-line width";
     ASSERT_EQ(UndoStep(window, 0), 1);
     EXPECT_TRUE(RatLines(head).empty());
+    EXPECT_EQ(Text(), before) << "the layer and the width made for the lines go with them";
     ASSERT_EQ(RedoStep(window, 0), 1);
     EXPECT_EQ(RatLines(head).size(), 3u);
     counter = 0;

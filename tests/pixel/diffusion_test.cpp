@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "core/items.h"
+#include "pixel/brushes.h"
 #include "pixel/imageslots.h"
 #include "pixel/rotate.h"
 #include "tests/core/test_items.h"
@@ -85,6 +87,45 @@ TEST_F(DiffusionTest, LuminanceCacheGivesWhatARecomputeGives) {
     for (int r = 0; r < 20; r++)
         for (int c = 0; c < 24; c++) before += Alt(item, c, r)[0] + Alt(item, c, r)[1] + Alt(item, c, r)[2], after += Alt(item, c, r)[3];
     EXPECT_NEAR(after, before, before * 1e-5);
+}
+
+// The diffused luminance is what each pixel keeps plus what its neighbours
+// send it: checked against the sending written out pixel by pixel, with a
+// mask that leaves some pixels out and partly weights others, near every
+// edge of a small image.
+TEST_F(DiffusionTest, LuminanceDiffusionIsEveryPixelSendingItsShares) {
+    const int columns = 17, rows = 13, n = 3;
+    Cell* item = ColourItem(columns, rows, Pattern);
+    PixelBuffer* mask = SelectionMaskSlot(item, 1);
+    ASSERT_NE(mask, nullptr);
+    auto weight = [](int c, int r) { return c % 5 == 0 ? 0.0f : 0.4f + 0.2f * float(r % 3); };
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++) reinterpret_cast<float*>(mask->rowTable[r])[c] = weight(c, r);
+    DiffuseLuminance(item, n, 0.5, 0, 400, kAllRegions);
+
+    double k[2 * n + 1][2 * n + 1], total = 0;
+    for (int dy = -n; dy <= n; dy++)
+        for (int dx = -n; dx <= n; dx++) total += k[dy + n][dx + n] = DiscCoverageWeight(dy, dx, n);
+    std::vector<double> expected(size_t(rows * columns), 0.0);
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++) {
+            const double S = double(Alt(item, c, r)[0]) + Alt(item, c, r)[1] + Alt(item, c, r)[2];
+            const double A = weight(c, r) * S;
+            double rest = S;
+            for (int dy = -n; dy <= n; dy++)
+                for (int dx = -n; dx <= n; dx++) {
+                    if (r + dy < 0 || r + dy >= rows || c + dx < 0 || c + dx >= columns) continue;
+                    const double share = weight(c + dx, r + dy) * k[dy + n][dx + n] / total * A;
+                    rest -= share;
+                    expected[size_t((r + dy) * columns + c + dx)] += share;
+                }
+            expected[size_t(r * columns + c)] += rest;
+        }
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++) {
+            const double want = expected[size_t(r * columns + c)];
+            EXPECT_NEAR(Alt(item, c, r)[3], want, std::fabs(want) * 1e-5) << c << "," << r;
+        }
 }
 
 TEST_F(DiffusionTest, RadiusLimitsAndEffectZero) {

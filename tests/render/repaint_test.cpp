@@ -580,3 +580,21 @@ TEST(CrossHair, OrthoConstraint) {
 }
 
 }  // namespace
+
+// A text's stored length is what it measured when last drawn; a file from
+// another program, or a label standing for "&1", can hold a shorter one. The
+// first drawing must still show the whole text, as later ones do.
+TEST(Repaint, TextsLongerThanTheirStoredLengthAreDrawnWhole) {
+    Board plain;
+    NewTextItem(plain.head, 2, 0, kInchSub, 0.1, 0.3, 0, 0.2, 0.3, 0, "MMMM");
+    Board labelled;
+    testitems::Component c = testitems::AddComponent(labelled.head, "U1");
+    testitems::AddPinLabel(c, 1, "MMMM");
+    NewTextItem(c.head, 2, 0, kInchSub, 0.1, 0.3, 0, 0.2, 0.3, 0, "&1");
+    for (Board* b : {&plain, &labelled}) {
+        int first = Count(b->Render(View(200, 100, 100)), 0xFFFFFF);
+        int second = Count(b->Render(View(200, 100, 100)), 0xFFFFFF);
+        EXPECT_GT(first, 0);
+        EXPECT_EQ(first, second);
+    }
+}

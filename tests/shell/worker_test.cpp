@@ -11,6 +11,7 @@
 
 #include "core/datafile.h"
 #include "core/docinfo.h"
+#include "core/options.h"
 #include "core/textchain.h"
 #include "platform/posix/pause_fake.h"
 #include "shell/posix/documents_fake.h"
@@ -200,6 +201,39 @@ TEST_F(Workers, LogLinesGoToTheOpenLogElseTheStatusBar) {
     ReleaseCellTree(WindowRing(window));
     window->ActiveDataFile = nullptr;
     window->StatusBar = nullptr;
+}
+
+namespace {
+
+uint32_t LogSavingWorker(EditingWindow* window) {
+    PostWorkerLogLine(window, "Totals:");
+    PostWorkerLogSave(window);
+    return 3;
+}
+
+}  // namespace
+
+// A worker's finished log is saved behind its last line when the window
+// writes log files, and only then.
+TEST_F(Workers, ALogSaveFollowsTheLinesBeforeIt) {
+    ResetLogFrameFake();
+    window->ActiveDataFile = CreateDataFile(window, "C:\\work\\board.pcb", uint32_t(kEditorPcb) << 16);
+    ASSERT_NE(OpenLogWindow(window, nullptr, 0), nullptr);
+    for (bool option : {false, true}) {
+        if (option) window->OptionFlags |= kOptionWriteLogFiles;
+        TheLogFrameFake().commands.clear();
+        ResetFrameFake();
+        ASSERT_EQ(StartWorkerThread(window, LogSavingWorker, 3), 1);
+        ASSERT_TRUE(WaitForPost(kWorkerFinishedMessage));
+        DeliverWorkerLogLines(window);
+        EXPECT_EQ(LogLinesOf(window).back(), "Totals:");
+        EXPECT_EQ(TheLogFrameFake().commands.size(), option ? 1u : 0u) << option;
+        StopWorkerThread(window);
+        EXPECT_EQ(TheLogFrameFake().commands.size(), option ? 1u : 0u) << "asked once";
+    }
+    ResetLogFrameFake();
+    ReleaseCellTree(WindowRing(window));
+    window->ActiveDataFile = nullptr;
 }
 
 namespace {

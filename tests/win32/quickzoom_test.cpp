@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/datafile.h"
 #include "core/options.h"
@@ -29,6 +31,29 @@ std::string CopyOfBoard() {
 LocatorRect Shown(const EditingWindow* w) {
     double width = w->WindowRect.right - w->WindowRect.left, height = w->WindowRect.bottom - w->WindowRect.top;
     return {w->ViewOrigin.x, w->ViewOrigin.y, w->ViewOrigin.x + width / w->Zoom, w->ViewOrigin.y + height / w->Zoom};
+}
+
+// How many pixels of the locator's top edge, as the overview's view shows
+// it, are the XOR of what lies three rows above them: the frame is drawn.
+int FramedPixels(const EditingWindow* overview, int* edgeLength) {
+    HWND view = HwndOf(overview->View);
+    RECT client;
+    GetClientRect(view, &client);
+    std::vector<uint32_t> shot = Screenshot(view, client.right, client.bottom);
+    const LocatorRect l = overview->Locator;
+    const int left = int((l.x1 - overview->ViewOrigin.x) * overview->Zoom) + 3;
+    const int right = int((l.x2 - overview->ViewOrigin.x) * overview->Zoom) - 3;
+    const int top = client.bottom - int((l.y2 - overview->ViewOrigin.y) * overview->Zoom);
+    *edgeLength = right - left;
+    int best = 0;
+    for (int y = top - 1; y <= top + 1; y++) {
+        if (y < 3 || y >= client.bottom) continue;
+        int n = 0;
+        for (int x = std::max(left, 0); x < std::min<int>(right, client.right); x++)
+            n += shot[size_t(y * client.right + x)] == (shot[size_t((y - 3) * client.right + x)] ^ 0x7F7F7Fu);
+        best = std::max(best, n);
+    }
+    return best;
 }
 
 void ExpectFramed(const EditingWindow* overview, const EditingWindow* main) {
@@ -62,6 +87,9 @@ TEST(Win32QuickZoom, EUOpensItADraggedRectangleZoomsTheBoardAndEUClosesIt) {
     UpdateWindow(HwndOf(window->View));
     PumpFor(100);
     ASSERT_GT(window->Zoom, 0.0);
+    // Zoomed in, so that the main view's frame lies inside the overview.
+    EXPECT_EQ(DispatchGraphicCommand(window, CMD_ZOOM_IN, kSourceKey), 1);
+    PumpFor(200);
 
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUICK_ZOOM, kSourceKey), 1);
     HWND dialog = HwndOf(window->ToolWindows[kToolQuickZoom]);
@@ -81,6 +109,11 @@ TEST(Win32QuickZoom, EUOpensItADraggedRectangleZoomsTheBoardAndEUClosesIt) {
     EXPECT_EQ(overview->ActiveDataFile, document);
     ASSERT_GT(overview->Zoom, 0.0) << "the overview fitted the board";
     EXPECT_LT(overview->Zoom, window->Zoom);
+    // The main view is framed at once, before it scrolls or zooms.
+    ExpectFramed(overview, window);
+    int edge = 0;
+    EXPECT_GT(FramedPixels(overview, &edge), edge * 3 / 4) << "the locator frame is drawn";
+    ASSERT_GT(edge, 20);
 
     // A rectangle dragged over the middle of the overview, as the mouse
     // gives it: the press through the overview's view, the moves and the

@@ -12,6 +12,7 @@
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textchain.h"
+#include "core/undo.h"
 #include "nets/bomlayout.h"
 #include "nets/highlight.h"
 #include "nets/netlistin.h"
@@ -78,6 +79,26 @@ void BM_NetlistOutWithoutScan(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_NetlistOutWithoutScan)->Unit(benchmark::kMillisecond);
+
+// The connection scan first, as "Scan file for actual connections." asks:
+// every net scanned from its pads and given its signal, then the net list.
+void BM_NetlistOutWithScan(benchmark::State& state) {
+    PartsBoard& b = TheBoard();
+    int nets = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        NetlistScanResult scan = ScanNetlistConnections(b.window, b.head, kNetlistScan, 1);
+        nets = scan.nets;
+        bytes = OwnNetlist(b).size();
+        state.PauseTiming();
+        PurgeUndoStack(b.head, 0);   // one step a run: keep the journal from growing
+        ClearItemHighlights(b.window, b.head);
+        state.ResumeTiming();
+    }
+    state.counters["nets"] = nets;
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_NetlistOutWithScan)->Unit(benchmark::kMillisecond);
 
 void BM_NetlistIn(benchmark::State& state) {
     PartsBoard& b = TheBoard();

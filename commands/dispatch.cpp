@@ -11,16 +11,19 @@
 #include "commands/filecommand.h"
 #include "commands/helpmenu.h"
 #include "commands/profileline.h"
+#include "commands/resequence.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "nets/bomimport.h"
+#include "nets/componentreports.h"
 #include "nets/netcommands.h"
 #include "nets/router/autoroute.h"
 #include "nets/signalreports.h"
 #include "resources/commandcodes.rh"
 #include "graphic/capture.h"
 #include "graphic/crosshair.h"
+#include "graphic/dialogcalls.h"
 #include "render/backbuffer.h"
 #include "render/screendevice.h"
 #include "core/framehooks.h"
@@ -48,16 +51,32 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
         return OnArrayCommand(window, code, source);
     case 'B': case 'b': return OnBlockCommand(window, code, source);
     case 'D': case 'd': return OnDeleteCommand(window, code, source);
-    case 'E': case 'e': return OnEditCommand(window, code, source);
+    case 'E': case 'e':
+        if (code == CMD_EDIT_RESEQUENCE) {   // the dialog, then the renumbering it confirmed
+            if (!EditableDocument(window)) return 0;
+            if (OpenCommandDialog(window, "ResequenceComponents", CMD_EDIT_RESEQUENCE) == 1) ApplyResequencing(window);
+            return 1;
+        }
+        return OnEditCommand(window, code, source);
     case 'F': case 'f':
         if (code == CMD_FILE_BOM_IMPORT) {
             ImportBom(window);
             return 1;
         }
-        if (code == CMD_REPORT_WIRE_LIST || code == CMD_REPORT_IPCD_LIST) {
+        if (code == CMD_FILE_BOM_OUT) {
+            if (!window->ActiveDataFile) return ErrorBeep(), 0;
+            return OpenCommandDialog(window, "BomOut", CMD_FILE_BOM_OUT) == 1;
+        }
+        if (code == CMD_REPORT_WIRE_LIST || code == CMD_REPORT_IPCD_LIST || code == CMD_REPORT_TYPE_LIST ||
+            code == CMD_REPORT_PARTS_LIST || code == CMD_REPORT_PIN_LIST) {
             ReleaseCursorCapture(window);   // ends tracking, erasing a drawn cross-hair
-            if (code == CMD_REPORT_WIRE_LIST) StartSignalWireList(window);
-            else StartIpcdSignalList(window);
+            switch (code) {
+            case CMD_REPORT_TYPE_LIST: StartComponentTypeList(window); break;
+            case CMD_REPORT_PARTS_LIST: StartComponentPartsList(window); break;
+            case CMD_REPORT_PIN_LIST: StartComponentPinList(window); break;
+            case CMD_REPORT_WIRE_LIST: StartSignalWireList(window); break;
+            default: StartIpcdSignalList(window); break;
+            }
             return 1;
         }
         return OnGraphicFileCommand(window, code, source);

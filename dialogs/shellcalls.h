@@ -3,6 +3,9 @@
 // dialogs include nothing of the shell.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/editwindow.h"
 
 // The name the settings give component parameter n (0 to 9), or null when
@@ -29,6 +32,13 @@ void AttachQuickZoomOverview(EditingWindow* overview, EditingWindow* main);
 // Lets go of the document (it stays the main window's) and destroys the
 // overview. Nothing for null.
 void CloseQuickZoomOverview(EditingWindow* overview);
+
+// A text sub-window over the rectangle (screen pixels) of `dialog`, showing
+// a new text document of that name; null when it cannot be made. Its lines
+// are replaced by ShowTextPreviewLines; CloseTextPreview destroys it.
+EditingWindow* OpenTextPreview(WindowHandle dialog, int left, int top, int width, int height, const char* name);
+void ShowTextPreviewLines(EditingWindow* preview, const std::vector<std::string>& lines);
+void CloseTextPreview(EditingWindow* preview);
 
 // A file preview pane (the Net Image dialog's, the GIS data window's
 // picture): a sub-window over the rectangle (left, top, width, height,

@@ -122,10 +122,10 @@ std::string TitleLine(const ReportSource& source, const char* title, int W) {
     return line;
 }
 
+}  // namespace
+
 // ---- Components
 
-// The top-level, unmarked Components whose header is followed directly by
-// their reference id, in document order.
 std::vector<Cell*> ListedComponents(Cell* document) {
     std::vector<Cell*> list;
     for (Cell* m = NextMember(document); m != document; m = NextMember(m)) {
@@ -139,7 +139,6 @@ std::vector<Cell*> ListedComponents(Cell* document) {
     return list;
 }
 
-// By reference id in natural order, equal ones in document order.
 void SortByReference(std::vector<Cell*>& list) {
     std::vector<std::pair<std::string, Cell*>> keyed;
     for (Cell* c : list) keyed.emplace_back(Field(c, 1, -1), c);
@@ -147,11 +146,6 @@ void SortByReference(std::vector<Cell*>& list) {
                      [](const auto& a, const auto& b) { return NaturalCompare(a.first.c_str(), b.first.c_str()) < 0; });
     for (size_t i = 0; i < list.size(); i++) list[i] = keyed[i].second;
 }
-
-// The first layer of each side type whose number is not 0.
-struct SideLayers {
-    int silk = -1, bottomSilk = -1, copper = -1, bottomCopper = -1;
-};
 
 SideLayers FindSideLayers(Cell* document) {
     SideLayers s;
@@ -172,8 +166,6 @@ SideLayers FindSideLayers(Cell* document) {
     return s;
 }
 
-// "Top", "Bot" or empty: the first outline on a silk layer, or the first
-// surface pad on a copper layer, decides.
 std::string BoardSide(Cell* component, const SideLayers& s) {
     Cell* list = component->link;
     for (Cell* m = NextMember(list); m != list; m = NextMember(m)) {
@@ -195,6 +187,8 @@ std::string BoardSide(Cell* component, const SideLayers& s) {
     }
     return "";
 }
+
+namespace {
 
 // ---- The parts list
 

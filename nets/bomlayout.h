@@ -66,6 +66,23 @@ std::vector<std::string> WritePartsListCsv(const ReportColumns& columns, const R
 std::vector<std::string> WriteBomText(const ReportColumns& columns, const ReportSource& source);
 std::vector<std::string> WriteBomCsv(const ReportColumns& columns, const ReportSource& source);
 
+// ---- The components a report lists
+
+// The top-level, unmarked Components whose header is followed directly by
+// their reference id, in document order.
+std::vector<Cell*> ListedComponents(Cell* document);
+// By reference id in natural order, equal ones in document order.
+void SortByReference(std::vector<Cell*>& list);
+
+// The first layer of each side type whose number is not 0 (-1: none).
+struct SideLayers {
+    int silk = -1, bottomSilk = -1, copper = -1, bottomCopper = -1;
+};
+SideLayers FindSideLayers(Cell* document);
+// "Top", "Bot" or empty: the first outline on a silk layer, or the first
+// surface pad on a copper layer, decides; items on layer 0 are passed over.
+std::string BoardSide(Cell* component, const SideLayers& sides);
+
 // ---- The BomOut record of a document
 
 struct BomOutSettings {

@@ -1,7 +1,8 @@
-// The signal wire list and the IPC-D signal list as the window's worker:
-// their log windows, the threads, and the way their lines travel to the
-// user-interface thread.
+// The Interactive Reports (component type, parts and pin lists, signal
+// wire list, IPC-D signal list) as the window's worker: their log windows,
+// the threads, and the way their lines travel to the user-interface thread.
 #include "nets/signalreports.h"
+#include "nets/componentreports.h"
 
 #include <string>
 
@@ -16,6 +17,9 @@ namespace {
 
 uint32_t SignalWireListProcedure(EditingWindow* window) { return uint32_t(SignalWireList(window, nullptr)); }
 uint32_t IpcdSignalListProcedure(EditingWindow* window) { return uint32_t(IpcdSignalList(window, nullptr)); }
+uint32_t TypeListProcedure(EditingWindow* window) { return uint32_t(ComponentTypeList(window, nullptr)); }
+uint32_t PartsListProcedure(EditingWindow* window) { return uint32_t(ComponentPartsList(window, nullptr)); }
+uint32_t PinListProcedure(EditingWindow* window) { return uint32_t(ComponentPinList(window, nullptr)); }
 
 int StartReport(EditingWindow* window, const char* title, WorkerProcedure procedure, uint32_t command) {
     if (!window || !window->ActiveDataFile || HasWorkerThread(window)) {
@@ -39,4 +43,16 @@ int StartSignalWireList(EditingWindow* window) {
 
 int StartIpcdSignalList(EditingWindow* window) {
     return StartReport(window, "C  IPC-D SIGNAL LIST -- ", IpcdSignalListProcedure, kIpcdSignalListCommand);
+}
+
+int StartComponentTypeList(EditingWindow* window) {
+    return StartReport(window, "COMPONENT TYPE LIST -- ", TypeListProcedure, kComponentTypeListCommand);
+}
+
+int StartComponentPartsList(EditingWindow* window) {
+    return StartReport(window, "COMPONENT PARTS LIST -- ", PartsListProcedure, kComponentPartsListCommand);
+}
+
+int StartComponentPinList(EditingWindow* window) {
+    return StartReport(window, "COMPONENT PIN LIST -- ", PinListProcedure, kComponentPinListCommand);
 }

@@ -7,6 +7,7 @@
 #include "core/casefold.h"
 #include "core/editwindow.h"
 #include "core/textscan.h"
+#include "core/textview.h"
 #include "text/textedit.h"
 
 namespace {
@@ -27,6 +28,9 @@ const ReportHeading kReportHeadings[] = {
     {"SIGNAL WIRE LIST", kReportWireList},
     {"C  IPC-D SIGNAL LIST", kReportIpcdList},
 };
+
+static_assert(kProbeBlockCharacters == (kBlockMarked | kBlockStream) && kProbeBlockLines == (kBlockMarked | kBlockLines),
+              "the handlers' blocks are marked blocks of the text view");
 
 constexpr size_t kCaretProbeLastHeading = 16;   // characters of the last heading the caret's probe compares
 
@@ -60,4 +64,16 @@ int CrossProbeTextLine(EditingWindow* window, EditingWindow* linked, int line, i
     case kReportIpcdList: CrossProbeIpcdListLine(window, linked, line, column); return 1;
     default: return 0;   // not a report
     }
+}
+
+void SetCrossProbeBlock(EditingWindow* window, int32_t kind, int firstLine, int firstColumn, int lastLine,
+                        int lastColumn) {
+    if (!window) return;
+    if (window->Text.BlockFlags) ClearTextBlock(window);
+    window->Text.BlockFlags = kind;
+    window->Text.BlockStartLine = firstLine;
+    window->Text.BlockStartColumn = firstColumn;
+    window->Text.BlockEndLine = lastLine;
+    window->Text.BlockEndColumn = lastColumn;
+    InvalidateTextBlock(window);
 }

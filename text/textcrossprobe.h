@@ -1,9 +1,11 @@
 // Cross-probing from a report's text window into the window it reports on:
 // the report is known by its first line, and the caret's or the mouse
 // pointer's line and column go to that report's handler, which marks the
-// item in the linked window. The handlers belong to the report code and are
-// only declared here.
+// item in the linked window. The handlers belong to the report code
+// (nets/crossprobe.h).
 #pragma once
+
+#include "nets/crossprobe.h"
 
 struct EditingWindow;
 
@@ -29,13 +31,3 @@ int ReportKindOfLine(const char* firstLine, bool caretProbe);
 // nothing unless both windows show a document and the document's first line
 // names a report. 1 when a handler was called.
 int CrossProbeTextLine(EditingWindow* window, EditingWindow* linked, int line, int column, bool caretProbe);
-
-// The handlers of the report code: mark in `linked` what the report's line
-// (0-based) and column name.
-void CrossProbeBomLine(EditingWindow* window, EditingWindow* linked, int line, int column);
-void CrossProbePartsListLine(EditingWindow* window, EditingWindow* linked, int line, int column);
-void CrossProbeNetlistInputLine(EditingWindow* window, EditingWindow* linked, int line, int column);
-void CrossProbeNetScanLogLine(EditingWindow* window, EditingWindow* linked, int line, int column);
-void CrossProbePinListLine(EditingWindow* window, EditingWindow* linked, int line, int column);
-void CrossProbeWireListLine(EditingWindow* window, EditingWindow* linked, int line, int column);
-void CrossProbeIpcdListLine(EditingWindow* window, EditingWindow* linked, int line, int column);

@@ -31,6 +31,8 @@ const CommandDialog kCommandDialogs[] = {
     {"NetListIn", ParameterDialogProc},
     {"BomImport", ParameterDialogProc},
     {"LibraryGroupName", ParameterDialogProc},
+    {"BomOut", BomOutProc},
+    {"ResequenceComponents", ResequenceComponentsProc},
 };
 
 }  // namespace

@@ -34,6 +34,13 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 // values, 0 on Escape (win32/fileparameters.cpp).
 INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
+// "BomOut": the bill of material and parts list files with their preview
+// (dialogs/win32/bomout.cpp); 1 after "&Confirm", 0 after "&Escape".
+INT_PTR CALLBACK BomOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// "ResequenceComponents": TheResequenceParams shown and confirmed
+// (dialogs/win32/resequence.cpp); 1 after "&Confirm", 0 after "&Escape".
+INT_PTR CALLBACK ResequenceComponentsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // Opens the modeless "GisData" tool window at the top-right corner of a GIS
 // map window's frame (win32/gisdata.cpp). 1 when it opened.
 int OpenGisDataWindow(EditingWindow* window);

@@ -6,6 +6,7 @@
 // and Gerber Out refuses companion windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/sound.h"
 #include "core/textchain.h"
 #include "core/units.h"
+#include "dialogs/posix/commanddialogs_fake.h"
 #include "format/chains.h"
 #include "graphic/commanddispatch.h"
 #include "graphic/windowposts.h"
@@ -335,9 +337,9 @@ TEST_F(GraphicFileOutput, CommandsWithoutADocumentOrNotYetHereBeep) {
         {"Printer Out", CMD_FILE_PRINT, false, 0, true},
         {"Save Pixel Image", CMD_FILE_SAVE_PIXEL_IMAGE, false, 0, true},
         {"Gerber Out", CMD_FILE_GERBER_OUT, false, 0, true},
-        {"a report without a document", CMD_REPORT_TYPE_LIST, false, 1, false},
-        {"a report", CMD_REPORT_TYPE_LIST, true, 0, true},
-        {"BOM Out", CMD_FILE_BOM_OUT, true, 0, true},
+        {"a report without a document", CMD_REPORT_NET_SCAN, false, 1, false},
+        {"a report", CMD_REPORT_NET_SCAN, true, 0, true},
+        {"BOM Out opens its dialog", CMD_FILE_BOM_OUT, true, 0, false},
         {"no image: nothing to save", CMD_FILE_SAVE_PIXEL_IMAGE, true, 1, false},
     };
     for (const Case& c : cases) {
@@ -348,6 +350,8 @@ TEST_F(GraphicFileOutput, CommandsWithoutADocumentOrNotYetHereBeep) {
         EXPECT_EQ(Sounds(), c.beep ? std::vector<std::string>{SoundResourceName(kSoundBeep)} : std::vector<std::string>{});
     }
     w->ActiveDataFile = document;
+    const std::vector<std::string>& opened = TheCommandDialogFake().opened;
+    EXPECT_NE(std::find(opened.begin(), opened.end(), "BomOut 17986"), opened.end());
     EXPECT_EQ(TheFileCallsFake().printerDialogs, 0);
     EXPECT_TRUE(TheFileCallsFake().asked.empty());
     // Exit goes to the frame.

@@ -46,7 +46,9 @@ EditingWindow* RecordOfView(HWND view) {
         EditingWindow* w = WindowOfNode(node);
         if (ViewOf(w) == view) return w;
     }
-    return nullptr;
+    // A dialog's text preview is in no list: its frame's data is its record.
+    auto* w = reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(GetParent(view), GWLP_USERDATA));
+    return w && w->SubWindowMark && ViewOf(w) == view ? w : nullptr;
 }
 
 bool HasFocus(EditingWindow* w) { return w->View && GetFocus() == ViewOf(w); }

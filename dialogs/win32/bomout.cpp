@@ -1,0 +1,293 @@
+// The "BOM Output Files" dialog (template "BomOut"): two tabs of file name,
+// format and columns over one preview of the chosen report. The rules are
+// dialogs/bomoutdialog.h's; this procedure moves values between them and
+// the controls and keeps the layout.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/datafile.h"
+#include "dialogs/bomoutdialog.h"
+#include "dialogs/itemdialog.h"
+#include "dialogs/shellcalls.h"
+#include "dialogs/win32/dialogs.h"
+#include "dialogs/win32/fields.h"
+#include "platform/clock.h"
+#include "platform/messagebox.h"
+
+namespace {
+
+struct BomOutWindow {
+    EditingWindow* window = nullptr;
+    BomOutDialogState s;
+    EditingWindow* preview = nullptr;
+    int tab = 0;
+    bool filling = false;   // controls being set: their notices are ours
+};
+
+std::string Today() {
+    LocalTime now{};
+    ReadLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", now.month % 100, now.day % 100, now.year % 100);
+    return text;
+}
+
+void ShowTabControls(HWND dialog, int tab, bool show) {
+    for (int n = 0; n < 256; n++)
+        if (HWND c = GetDlgItem(dialog, BomOutControl(tab, n))) ShowWindow(c, show ? SW_SHOW : SW_HIDE);
+}
+
+void RefreshPreview(BomOutWindow* w) {
+    if (w->preview) ShowTextPreviewLines(w->preview, BomOutPreview(w->s, w->tab));
+}
+
+// The starts, totals and preview of a tab, as its columns now stand.
+void Recompute(HWND dialog, BomOutWindow* w, int tab) {
+    ReportColumns& columns = w->s.settings.columns[tab];
+    int starts[kMaxReportColumns];
+    int width = 0;
+    int count = ComputeReportColumns(columns, starts, &width);
+    w->filling = true;
+    for (int k = 0; k < columns.count; k++) {
+        bool on = columns.selected[k];
+        EnableWindow(GetDlgItem(dialog, BomOutColumnStart(tab, k)), on);
+        EnableWindow(GetDlgItem(dialog, BomOutColumnWidth(tab, k)), on && !ReportWidthFixed(tab, k));
+        if (on) SetIntField(dialog, BomOutColumnStart(tab, k), starts[k]);
+        else SetFieldText(dialog, BomOutColumnStart(tab, k), "---");
+    }
+    SetIntField(dialog, BomOutControl(tab, kBomOutCount), count);
+    SetIntField(dialog, BomOutControl(tab, kBomOutWidth), width);
+    columns.reportWidth = width;
+    w->filling = false;
+    if (tab == w->tab) RefreshPreview(w);
+}
+
+void ShowFormat(HWND dialog, BomOutWindow* w, int tab) {
+    int format = w->s.settings.format[tab];
+    int n = format == kReportText ? kBomOutTextFormat : format == kReportCsv ? kBomOutCsvFormat : kBomOutNoOutput;
+    CheckRadioButton(dialog, BomOutControl(tab, kBomOutTextFormat), BomOutControl(tab, kBomOutNoOutput),
+                     BomOutControl(tab, n));
+    w->filling = true;
+    SetFieldText(dialog, BomOutControl(tab, kBomOutFileName), w->s.fileName[tab].c_str());
+    w->filling = false;
+}
+
+void FillTab(HWND dialog, BomOutWindow* w, int tab) {
+    const ReportColumns& columns = w->s.settings.columns[tab];
+    ShowFormat(dialog, w, tab);
+    w->filling = true;
+    for (int k = 0; k < columns.count; k++) {
+        SetDlgItemTextA(dialog, BomOutColumnCheck(tab, k), columns.text[k].c_str());
+        CheckDlgButton(dialog, BomOutColumnCheck(tab, k), columns.selected[k] ? BST_CHECKED : BST_UNCHECKED);
+        SetIntField(dialog, BomOutColumnWidth(tab, k), columns.width[k]);
+    }
+    w->filling = false;
+}
+
+void SelectTab(HWND dialog, BomOutWindow* w, int tab) {
+    ShowTabControls(dialog, w->tab, false);
+    w->tab = tab;
+    ShowTabControls(dialog, tab, true);
+    Recompute(dialog, w, tab);
+}
+
+// The dialog's parts follow its size: the buttons along the bottom right,
+// the tab control and the preview frame down to them.
+void Layout(HWND dialog, BomOutWindow* w) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    RECT units = {4, 8, 0, 0};
+    MapDialogRect(dialog, &units);
+    int b = units.left, v = units.top;
+    auto place = [&](int id, int x, int y, int cx, int cy) {
+        if (HWND c = GetDlgItem(dialog, id)) SetWindowPos(c, nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    auto rectOf = [&](int id) {
+        RECT r = {};
+        GetWindowRect(GetDlgItem(dialog, id), &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    RECT escape = rectOf(kEscapeButtonId);
+    int bw = escape.right - escape.left, bh = escape.bottom - escape.top;
+    int by = client.bottom - v / 2 - bh;
+    place(kEscapeButtonId, client.right - b - bw, by, bw, bh);
+    RECT frame = rectOf(kBomOutPreviewFrame);
+    place(kBomOutConfirm, frame.left, by, bw, bh);
+    place(kBomOutSave, (frame.left + client.right - b - bw) / 2, by, bw, bh);
+    RECT tabs = rectOf(kBomOutTabControl);
+    place(kBomOutTabControl, tabs.left, tabs.top, tabs.right - tabs.left, std::max(by - v / 2 - tabs.top, 0L));
+    int fw = std::max(client.right - b - frame.left, 0L), fh = std::max(by - v / 2 - frame.top, 0L);
+    place(kBomOutPreviewFrame, frame.left, frame.top, fw, fh);
+    if (w->preview && w->preview->Frame) {
+        RECT r = rectOf(kBomOutPreviewFrame);
+        MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(reinterpret_cast<HWND>(w->preview->Frame), nullptr, r.left + 2, r.top + 2, fw - 4, fh - 4,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(dialog, nullptr, TRUE);
+}
+
+void Open(HWND dialog, BomOutWindow* w) {
+    SetDialogIcon(dialog);
+    const char* names[10];
+    for (int n = 0; n < 10; n++) names[n] = ComponentParameterName(n);
+    OpenBomOutDialog(w->window->ActiveDataFile, names, Today(), &w->s);
+
+    int left, top, width, height;
+    if (LoadBomOutBox(&left, &top, &width, &height)) {
+        SetWindowPos(dialog, nullptr, left, top, width, height, SWP_NOZORDER);
+    } else if (w->window->View) {
+        RECT r;
+        GetClientRect(reinterpret_cast<HWND>(w->window->View), &r);
+        MapWindowPoints(reinterpret_cast<HWND>(w->window->View), nullptr, reinterpret_cast<POINT*>(&r), 2);
+        int dx = (r.right - r.left) / 8, dy = (r.bottom - r.top) / 8;
+        if (r.right - r.left - 2 * dx > 255 && r.bottom - r.top - 2 * dy > 255)
+            SetWindowPos(dialog, nullptr, r.left + dx, r.top + dy, r.right - r.left - 2 * dx, r.bottom - r.top - 2 * dy,
+                         SWP_NOZORDER);
+    }
+
+    HWND tabs = GetDlgItem(dialog, kBomOutTabControl);
+    const char* captions[2] = {"Type/Value List", "Reference Number List"};
+    for (int t = 0; t < 2; t++) {
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<char*>(captions[t]);
+        SendMessageA(tabs, TCM_INSERTITEMA, WPARAM(t), LPARAM(&item));
+    }
+    for (int t = 0; t < 2; t++) FillTab(dialog, w, t);
+
+    RECT r;
+    GetWindowRect(GetDlgItem(dialog, kBomOutPreviewFrame), &r);
+    std::string name = ReplaceReportExtension(w->s.fileName[0], ".lst");
+    w->preview = OpenTextPreview(reinterpret_cast<WindowHandle>(dialog), r.left + 2, r.top + 2, r.right - r.left - 4,
+                                 r.bottom - r.top - 4, name.c_str());
+    Layout(dialog, w);
+    ShowTabControls(dialog, 1, false);
+    w->tab = 0;
+    SelectTab(dialog, w, 0);
+    Recompute(dialog, w, 1);
+    EnableWindow(GetDlgItem(dialog, kBomOutSave), FALSE);
+    FocusControl(dialog, kEscapeButtonId);
+}
+
+void End(HWND dialog, BomOutWindow* w, int result) {
+    if (w->preview) CloseTextPreview(w->preview);
+    w->preview = nullptr;
+    EndDialog(dialog, result);
+}
+
+void Confirm(HWND dialog, BomOutWindow* w) {
+    for (int t = 0; t < 2; t++) w->s.fileName[t] = GetWholeFieldText(dialog, BomOutControl(t, kBomOutFileName));
+    std::string failed;
+    if (!ConfirmBomOutDialog(&w->s, &failed)) {
+        ShowMessageBox(dialog, ("Unable to create the report file\n\"" + failed + "\".").c_str(), "File Creation Error",
+                       kMessageBoxOk | kMessageBoxIconWarning);
+        return;
+    }
+    End(dialog, w, 1);
+}
+
+void SaveGeometry(HWND dialog) {
+    int answer = ShowMessageBox(dialog, kBomOutSaveQuestion, "Save Setup Warning", kMessageBoxYesNoCancel);
+    if (answer != kMessageAnswerYes) return;
+    RECT r;
+    GetWindowRect(dialog, &r);
+    SaveBomOutBox(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    EnableWindow(GetDlgItem(dialog, kBomOutSave), FALSE);
+}
+
+// A control of a tab: its format buttons, column boxes and width edits.
+void OnTabCommand(HWND dialog, BomOutWindow* w, int id, int notice) {
+    int tab = (id - 4352) / 256, n = (id - 4352) % 256;
+    if (tab < 0 || tab > 1) return;
+    ReportColumns& columns = w->s.settings.columns[tab];
+    if (n == kBomOutFileName) {
+        if (notice == EN_CHANGE && !w->filling) w->s.fileName[tab] = GetWholeFieldText(dialog, id);
+        return;
+    }
+    if (n >= kBomOutTextFormat && n <= kBomOutNoOutput) {
+        if (notice != BN_CLICKED) return;
+        w->s.fileName[tab] = GetWholeFieldText(dialog, BomOutControl(tab, kBomOutFileName));
+        SetBomOutFormat(&w->s, tab, n == kBomOutTextFormat ? kReportText : n == kBomOutCsvFormat ? kReportCsv
+                                                                                                 : kReportDisabled);
+        ShowFormat(dialog, w, tab);
+        if (tab == w->tab) RefreshPreview(w);
+        return;
+    }
+    int k = (n - 16) / 16, part = (n - 16) % 16;
+    if (n < 16 || k >= columns.count) return;
+    if (part == 0 && notice == BN_CLICKED) {
+        // A fixed column's box stays checked; an optional one toggles.
+        if (!ReportColumnFixed(tab, k)) columns.selected[k] = !columns.selected[k];
+        CheckDlgButton(dialog, id, columns.selected[k] ? BST_CHECKED : BST_UNCHECKED);
+        Recompute(dialog, w, tab);
+    } else if (part == 2 && notice == EN_CHANGE && !w->filling) {
+        columns.width[k] = std::clamp(int(ReadIntField(dialog, id)), 0, kReportColumnWidthMax);
+        Recompute(dialog, w, tab);
+    }
+}
+
+INT_PTR CALLBACK BomOutProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* w = reinterpret_cast<BomOutWindow*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        w = new BomOutWindow;
+        w->window = DialogEditingWindow(dialog);
+        SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(w));
+        if (!w->window || !w->window->ActiveDataFile) {
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        Open(dialog, w);
+        return FALSE;
+    }
+    case WM_COMMAND: {
+        if (!w) break;
+        int id = LOWORD(wParam), notice = HIWORD(wParam);
+        if (id == kBomOutConfirm) Confirm(dialog, w);
+        else if (id == kBomOutSave) SaveGeometry(dialog);
+        else if (IsEscapeCommand(id)) End(dialog, w, 0);
+        else if (id >= 4352 && id < 4352 + 512) OnTabCommand(dialog, w, id, notice);
+        return TRUE;
+    }
+    case WM_NOTIFY: {
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (w && header->idFrom == kBomOutTabControl && header->code == TCN_SELCHANGE)
+            SelectTab(dialog, w, int(SendMessageA(header->hwndFrom, TCM_GETCURSEL, 0, 0)) == 1 ? 1 : 0);
+        return FALSE;
+    }
+    case WM_SIZE:
+        if (w && w->preview) {
+            Layout(dialog, w);
+            EnableWindow(GetDlgItem(dialog, kBomOutSave), TRUE);
+        }
+        return FALSE;
+    case WM_MOVE:
+        if (w && w->preview && w->preview->Frame) {
+            RECT r;
+            GetWindowRect(GetDlgItem(dialog, kBomOutPreviewFrame), &r);
+            SetWindowPos(reinterpret_cast<HWND>(w->preview->Frame), nullptr, r.left + 2, r.top + 2, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        return FALSE;
+    case WM_DESTROY:
+        if (w) {
+            if (w->preview) CloseTextPreview(w->preview);
+            delete w;
+            SetWindowLongPtrA(dialog, DWLP_USER, 0);
+        }
+        return FALSE;
+    default: break;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+INT_PTR CALLBACK BomOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return BomOutProcBody(dialog, message, wParam, lParam);
+}

@@ -57,5 +57,15 @@ target_link_libraries(qv_wintests PRIVATE qv_core gtest gtest_main)
 # Screenshots that a person may look at go to QV_TEST_OUTPUT.
 target_compile_definitions(qv_wintests PRIVATE QV_TEST_DATA="Z:${CMAKE_SOURCE_DIR}/tests/data"
                                                QV_TEST_OUTPUT="Z:${CMAKE_BINARY_DIR}/test-output")
-add_test(NAME wintests COMMAND qv_wintests)
-set_tests_properties(wintests PROPERTIES TIMEOUT 1800)
+# The Wine tests run in four shards side by side, each with its own Wine
+# prefix and its own private X server, so no shard sees another's windows,
+# registry or focus. The X server numbers are set apart because two
+# xvfb-run started at once can pick the same free number.
+set(wintest_shards 4)
+math(EXPR last_shard "${wintest_shards} - 1")
+foreach(shard RANGE ${last_shard})
+  math(EXPR first_display "120 + 10 * ${shard}")
+  add_test(NAME wintests_${shard} COMMAND qv_wintests)
+  set_tests_properties(wintests_${shard} PROPERTIES TIMEOUT 1800 ENVIRONMENT
+    "GTEST_TOTAL_SHARDS=${wintest_shards};GTEST_SHARD_INDEX=${shard};QV_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-${shard};DISPLAY=;QV_XVFB_FIRST=${first_display}")
+endforeach()

@@ -26,7 +26,6 @@ namespace {
 constexpr int kMaxNesting = 64;            // components inside components followed
 constexpr uint8_t kPreviewDecimals = 6;    // what a value written by the preview keeps at least
 constexpr double kStraightBulge = 0.001;   // turns: drawn as a straight segment below this
-constexpr int kPreviewTextLimit = 4096;
 
 struct Offset {
     double x, y;
@@ -281,8 +280,14 @@ void DrawTextNode(EditingWindow* w, Cell* node, Offset a, StrokeGlyphCache* glyp
         while (first && first->tag != 0) first = first->link;
     }
     if (!first) return;
-    static char text[kPreviewTextLimit];
-    CopyCellText(text, sizeof text, first);
+    static char text[kTextBufferSize];
+    // A label of a component being placed ("&1", "&0", "&@") shows what it
+    // names, as it will once placed; other texts show their own characters.
+    TextData label;
+    if (DecodeText(&label, node, kFindComponent))
+        GatherItemText(&label, text);
+    else
+        CopyCellText(text, sizeof text, first);
     if (!text[0]) return;
     TextDrawRecord r = {};
     r.glyphCache = glyphs;

@@ -429,3 +429,36 @@ TEST_F(PreviewTest, DimensionsAreLaidOutAgainWhenAnEndIsDragged) {
     Cell* other = PlaceDimension(window, doc, "R1");
     EXPECT_EQ(UpdateDimensionPreview(window, other, 1.0, 0.0), 0);
 }
+
+namespace {
+
+// A component being placed, parsed into the GrabList, holding one text.
+void PlaceLabelledComponent(EditingWindow* window, Cell* head, const char* name, const char* text) {
+    const std::string lines[] = {
+        std::string("Component:: Bounds:0,0;1,1 Name:") + name,
+        std::string("Text:: Layer:-1 InsertionPoint:1,1 Height:.3\" Anchor:5 Data:") + text,
+        "EndComp:: InsertionPoint:0,0",
+    };
+    Cell* cursor = &window->GrabList;
+    for (const std::string& line : lines) cursor = ParseNativeRecord(head, cursor, line.c_str(), 0, 0, 0, 0);
+    PrevMember(&window->GrabList)->tag = kItemComponent | 0x20;
+}
+
+}  // namespace
+
+// The label of a part on the cursor reads as it will once placed: "&0"
+// draws the component's name, not the code.
+TEST_F(PreviewTest, AComponentBeingPlacedShowsItsLabels) {
+    UseDocument();
+    auto drawn = [&](const char* name, const char* text) {
+        Paint();
+        PlaceLabelledComponent(window, doc, name, text);
+        std::vector<uint32_t> before = Pixels();
+        EXPECT_EQ(DrawGrabbedItems(window, 0, 0), 1);
+        EXPECT_GT(Changed(before), 20);
+        DropGrab(window);
+        return Pixels();
+    };
+    EXPECT_EQ(drawn("U2", "&0"), drawn("XX", "U2"));
+    EXPECT_NE(drawn("U2", "&0"), drawn("XX", "&0"));
+}

@@ -152,6 +152,15 @@ struct CameraWindowState {
     char SequenceIntervalText[32];
     int32_t StarFieldProcessing;
     double CursorX, CursorY;
+    // The Sequence tab's Save As mode (kSave*), its "Star Align and
+    // Accumulate" and "Automatic White Balance" boxes, and its log list.
+    int32_t SaveAsMode;
+    int32_t StarAlignAccumulate;
+    int32_t AutoWhiteBalance;
+    WindowHandle SequenceLog;
+    // The star-match shift (world units) of the previous accumulated frame,
+    // the starting guess of the next match; 0, 0 at every new base image.
+    double AlignShiftX, AlignShiftY;
     std::atomic<int32_t> StopThreads;   // set by the window at closing; the threads return
     std::thread CaptureWorker;          // the capture thread while it runs
     std::mutex CalibrationGuard[kCameraSlotLimit];   // per slot: DarkFrame, FlatField
@@ -174,3 +183,8 @@ template <size_t N> void CopyCameraText(char (&field)[N], const char* text) { Co
 // Writes a status word into a status control (WM_SETTEXT); nothing for a
 // null window. Natively recorded for tests (posix/camerastatus_fake.h).
 void SetCameraText(WindowHandle window, const char* text);
+// Empties a log list box (LB_RESETCONTENT); adds a line at its end and
+// scrolls it into view (LB_ADDSTRING, LB_SETTOPINDEX). Nothing for a null
+// window. Natively the lines are kept for tests.
+void ResetCameraList(WindowHandle list);
+void AddCameraListLine(WindowHandle list, const char* text);

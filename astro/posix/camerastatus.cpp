@@ -18,3 +18,20 @@ void SetCameraText(WindowHandle window, const char* text) {
     std::lock_guard<std::mutex> hold(guard);
     CameraTextLog().emplace_back(window, text ? text : "");
 }
+
+std::map<WindowHandle, std::vector<std::string>>& CameraListLines() {
+    static std::map<WindowHandle, std::vector<std::string>> lists;
+    return lists;
+}
+
+void ResetCameraList(WindowHandle list) {
+    if (!list) return;
+    std::lock_guard<std::mutex> hold(guard);
+    CameraListLines()[list].clear();
+}
+
+void AddCameraListLine(WindowHandle list, const char* text) {
+    if (!list) return;
+    std::lock_guard<std::mutex> hold(guard);
+    CameraListLines()[list].push_back(text ? text : "");
+}

@@ -314,22 +314,6 @@ int FreeChain(Cell* cell) {
     return 1;
 }
 
-int DropChainTag(Cell* cell, uint8_t tag) {
-    if (!cell) return 0;
-    int dropped = 0;
-    for (Cell* before = cell; before->link;) {
-        Cell* c = before->link;
-        if (c->tag != tag) {
-            before = c;
-            continue;
-        }
-        before->link = c->link;
-        FreeCell(c);
-        dropped++;
-    }
-    return dropped;
-}
-
 Cell* DropChainText(Cell* cell) {
     if (!cell) return nullptr;
     Cell* kept = cell;

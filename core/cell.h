@@ -244,9 +244,6 @@ Cell* PushCellCopy(Cell** linkWord, const Cell* source);
 // cell itself is kept (what data words point to is not freed). Answers 1; 0
 // for null.
 int FreeChain(Cell* cell);
-// Frees the cells of the chain hanging from `cell` whose tag is `tag`,
-// keeping the others in their order. Answers how many went; 0 for null.
-int DropChainTag(Cell* cell, uint8_t tag);
 // Frees the text cells (tag 0) of the chain hanging from `cell`, keeping the
 // other sub-cells in their order, and answers the last cell of what is left
 // (the cell itself when its chain is left empty). Null for null.

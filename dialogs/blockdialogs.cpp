@@ -13,6 +13,7 @@
 #include "dialogs/fieldtext.h"
 #include "dialogs/fillers.h"
 #include "dialogs/shellcalls.h"
+#include "format/headerparts.h"
 #include "graphic/grabtransform.h"
 
 void OpenBlockComponentDialog(EditingWindow* window, DialogValues* values) {
@@ -64,7 +65,7 @@ void ToggleAllBlockLayers(DialogValues* values) {
 int StoreBlockLayers(EditingWindow* window, const DialogValues& values) {
     Cell* region = window ? window->DefinedBlock : nullptr;
     if (!region) return 0;
-    DropChainTag(region, kBlockLayerEntry);
+    DropAttributes(region, kBlockLayerEntry);
     auto it = values.lists.find(kBlockLayerList);
     if (it == values.lists.end()) return 1;
     // The entries stay together at the end, where the inside test reads them.

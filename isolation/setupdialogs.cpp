@@ -37,7 +37,7 @@ const uint16_t kSideKeys[2] = {kHeaderKeyTopIsolation, kHeaderKeyBottomIsolation
 
 // The selected entries' layers replace the record's source layer cells.
 int StoreSourceLayers(Cell* record, uint8_t tag, const DialogValues& values, int listId) {
-    DropChainTag(record, tag);
+    DropAttributes(record, tag);
     auto it = values.lists.find(listId);
     if (it == values.lists.end()) return 1;
     const ListFill& fill = it->second;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "commands/block.h"
 #include "commands/placecells.h"
@@ -70,7 +71,9 @@ int StoreBlockLayers(EditingWindow* window, const DialogValues& values) {
     if (it == values.lists.end()) return 1;
     // The entries stay together at the end, where the inside test reads them.
     Cell* last = ChainEnd(region);
-    for (int index : it->second.selected) {
+    std::vector<int> selected = it->second.selected;
+    std::sort(selected.begin(), selected.end());
+    for (int index : selected) {
         if (index < 0 || index >= int(it->second.entries.size()) || !last) continue;
         const ListEntry& entry = it->second.entries[size_t(index)];
         last = ChainAppendFields(last, kBlockLayerEntry, 0, uint16_t(entry.data), WordOfInt(0), WordOfPtr(entry.record));

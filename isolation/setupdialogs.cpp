@@ -2,9 +2,11 @@
 // back.
 #include "isolation/setupdialogs.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/datafile.h"
 #include "core/items.h"
@@ -41,7 +43,9 @@ int StoreSourceLayers(Cell* record, uint8_t tag, const DialogValues& values, int
     auto it = values.lists.find(listId);
     if (it == values.lists.end()) return 1;
     const ListFill& fill = it->second;
-    for (int index : fill.selected) {
+    std::vector<int> selected = fill.selected;
+    std::sort(selected.begin(), selected.end());
+    for (int index : selected) {
         if (index < 0 || index >= int(fill.entries.size())) continue;
         Cell* cell = AppendAttribute(record, tag);
         if (!cell) return 0;

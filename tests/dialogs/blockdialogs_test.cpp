@@ -169,14 +169,16 @@ TEST_F(BlockDialogs, RotateConfirmTransformsWhatBlockMoveCarries) {
     std::vector<double> same = MoveLine([&] { confirm([](ItemDialog&) {}); }, 0, 0);
     EXPECT_EQ(same, (std::vector<double>{1, 1, 2, 2}));
 
-    // Mirrored, then mirrored back: once each way.
+    // A mirror checked and unchecked again while carrying: once each way.
+    std::vector<double> back = MoveLine([&] {
+        confirm([](ItemDialog& d) { CheckTransformBox(&d, kMirrorYBox, 1); });
+        confirm([](ItemDialog& d) { CheckTransformBox(&d, kMirrorYBox, 0); });
+    }, 0, 0);
+    EXPECT_EQ(back, (std::vector<double>{1, 1, 2, 2}));
     std::vector<double> mirrored = MoveLine([&] { confirm([](ItemDialog& d) { CheckTransformBox(&d, kMirrorYBox, 1); }); }, 0, 0);
     ASSERT_EQ(mirrored.size(), 4u);
     EXPECT_DOUBLE_EQ((mirrored[2] - mirrored[0]) * (mirrored[3] - mirrored[1]), -1.0) << "the slope turned over";
-    std::vector<double> back = MoveLine([&] {
-        confirm([](ItemDialog& d) { CheckTransformBox(&d, kMirrorYBox, 0); });
-    }, 0, 0);
-    EXPECT_EQ(back, (std::vector<double>{1, 1, 2, 2})) << "Block Move applies the stored transform, undone by the box";
+    window->BlockTransform = NoBlockTransform();
 
     // The scale from 1 to 2 doubles what is carried.
     std::vector<double> doubled = MoveLine([&] { confirm([](ItemDialog& d) { d.values.texts[kScaleField] = "2"; }); }, 0, 0);

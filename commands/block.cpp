@@ -403,11 +403,13 @@ int OnBlockCommand(EditingWindow* w, uint32_t code, int32_t source) {
     case CMD_BLOCK_ROTATE:
     case CMD_BLOCK_ISOLATION_SEQUENCE:
     case CMD_BLOCK_ISOLATION_FILE:
-        // Their settings dialogs and the isolation work are not in the
-        // program yet: the block is checked and nothing else happens.
+        // Settings of the block and of the isolation output; they start no
+        // work, so a read-only board may show them too.
         if (!NeedBlock(w)) return 0;
-        ErrorBeep();
-        return 0;
+        SuspendCursor(w, 1);
+        RunBlockDialog(w, code);
+        SuspendCursor(w, 0);
+        return 1;
     case CMD_BLOCK_TEAR_DROP: {
         if (!Writable(w) || !NeedBlock(w)) return 0;
         SuspendCursor(w, 1);

@@ -110,8 +110,12 @@ int BuildBlockComponent(EditingWindow* window, int nest);
 // block along one of its axes, as one undo step; consumes the block.
 int AddTeardrops(EditingWindow* window);
 
-// ---- The block dialogs. Each answers the dialog's result (0 escape);
-// BlockComponent leaves its fields in the window's ParameterBuffer as text
-// separated by "|", BlockCopy answers the renumbering increment. `init` is
-// the command that opens it (CMD_BLOCK_BUILD_COMPONENT or CMD_BLOCK_COPY).
+// ---- The block dialogs, defined above commands/ (isolation/win32/). Each
+// answers the dialog's result (0 escape); BlockComponent leaves its fields
+// in the window's ParameterBuffer as text separated by "|", BlockCopy
+// answers the renumbering increment, Flood Fill 1 or 2 (hatch), Track
+// Isolation 1 top, 2 bottom or 3 both. `init` is the command that opens it:
+// CMD_BLOCK_BUILD_COMPONENT, _COPY, _LAYERS, _ROTATE, _FLOOD_FILL,
+// _TRACK_ISOLATION, _ISOLATION_OUTPUT, _ISOLATION_SEQUENCE, or
+// _ISOLATION_FILE for the read-only view of the isolation set-up (always 0).
 int RunBlockDialog(EditingWindow* window, uint32_t init);

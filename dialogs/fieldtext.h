@@ -76,6 +76,16 @@ int64_t ReadClampedInt(const char* text, int64_t low, int64_t high);
 
 // ---- Writing fields. Each appends at the cursor and answers what it wrote.
 
+// What a writer below makes of a field, as a string:
+// FieldTextOf([&](OutCursor& out) { FormatLengthText(window, out, cell, 1, nullptr); }).
+template <typename Write>
+std::string FieldTextOf(Write write) {
+    char buffer[kFieldBufferSize];
+    OutCursor out = OutCursorOf(buffer, sizeof buffer);
+    write(out);
+    return buffer;
+}
+
 // A length in the window's display units. `withName` appends the unit's
 // name (2.54cm); without it a ratio is written as the unit-combo field
 // shows it. With the window's "Always use Grid Units" option the grid

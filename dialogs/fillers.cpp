@@ -71,7 +71,8 @@ int LayerListSelectedEntries(Cell* head, Cell* record, uint8_t tag, ListFill* fi
     *fill = ListFill{};
     Cell* cursor = FindSubCell(record, tag);
     WalkLayers(head, [&](Cell* layer) {
-        while (cursor && cursor->a.i < layer->value) cursor = cursor->link;
+        // Other sub-cells (the record's name text) may stand among them.
+        while (cursor && (cursor->tag != tag || cursor->a.i < layer->value)) cursor = cursor->link;
         if (cursor && cursor->a.i == layer->value) {
             fill->selected.push_back(int(fill->entries.size()));
             cursor = cursor->link;

@@ -525,6 +525,22 @@ Cell* AttributeOf(Cell* record, uint8_t tag) {
 
 Cell* AppendAttribute(Cell* record, uint8_t tag) { return ChainAppend(LastAttribute(record), tag); }
 
+int DropAttributes(Cell* record, uint8_t tag) {
+    if (!record) return 0;
+    int dropped = 0;
+    for (Cell* before = record; before->link;) {
+        Cell* c = before->link;
+        if (c->tag != tag) {
+            before = c;
+            continue;
+        }
+        before->link = c->link;
+        FreeCell(c);
+        dropped++;
+    }
+    return dropped;
+}
+
 void SetRecordText(Cell* record, const std::string& text) {
     Cell* last = DropChainText(record);
     if (!text.empty()) StoreCellText(last, text.c_str());

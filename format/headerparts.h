@@ -106,6 +106,9 @@ constexpr HeaderFields FieldsOf(const HeaderField (&rows)[N]) {
 Cell* AttributeOf(Cell* record, uint8_t tag);
 // A new sub-cell of the tag behind the attribute cells, in front of the text.
 Cell* AppendAttribute(Cell* record, uint8_t tag);
+// Frees every sub-cell of the tag (a list of layers, say), keeping the
+// others in their order. Answers how many went; 0 for null.
+int DropAttributes(Cell* record, uint8_t tag);
 // Replaces the record's text (its tag-0 cells) by this one.
 void SetRecordText(Cell* record, const std::string& text);
 // A name kept in words A and B: at most 7 characters, the rest zero.

@@ -280,3 +280,25 @@ void ReadIsoOutView(Cell* dataFile, IsoOutView* v) {
     v->textTool = tool == 0 ? 0.01 : std::abs(tool);
     v->textMill = tool >= 0;
 }
+
+std::vector<IsoOutTab> IsoOutOpeningTabs() {
+    return {{"General", 0}, {"Drill", 1}, {"Top", 2}, {"Bottom", 3}, {"Route", 4}};
+}
+
+int AddIsoOutMillTab(std::vector<IsoOutTab>* tabs) {
+    int mills = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < tabs->size(); i++) {
+        if ((*tabs)[i].kind == kIsoOutMillKind) mills++;
+        if ((*tabs)[i].kind <= kIsoOutMillKind) at = i + 1;
+    }
+    tabs->insert(tabs->begin() + long(at), IsoOutTab{"Mill " + std::to_string(mills + 1), kIsoOutMillKind});
+    return int(at);
+}
+
+int DeleteIsoOutTab(std::vector<IsoOutTab>* tabs, int selected) {
+    if (selected < 0 || selected >= int(tabs->size()) || (*tabs)[size_t(selected)].kind != kIsoOutMillKind)
+        return selected;
+    tabs->erase(tabs->begin() + selected);
+    return std::min(selected, int(tabs->size()) - 1);
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/cell.h"
 #include "core/editwindow.h"
@@ -74,11 +75,6 @@ int CheckIsolationOutputFields(const IsolationOutputFields& f, IsolationFieldsEr
 // the pool gives out.
 int StoreIsolationOutputFields(Cell* dataFile, const IsolationOutputFields& f);
 
-// The "IsolationOutput" dialog over the window's frame: 1 after Confirm
-// stored the fields, 0 for Escape. The native build shows nothing and
-// answers 1 for a window with a document.
-int RunIsolationOutputDialog(EditingWindow* window);
-
 // "Isolation Format" as the settings dialogs show it: a blank setting is
 // HPGL (mode 1) and a mode with nothing after it has 4 digits; otherwise as
 // ReadIsolationFormat reads it.
@@ -112,3 +108,23 @@ struct IsoOutView {
 // What the view shows of the document's records and the two settings. Makes
 // the PathIsolation record when the document has none; changes nothing else.
 void ReadIsoOutView(Cell* dataFile, IsoOutView* v);
+
+// The view's tabs: kinds 0 general, 1 drill, 2 top, 3 bottom, 4 route, 5 a
+// milling file; the controls of kind k carry the ids 4096 + 256 k + n.
+constexpr int kIsoOutKinds = 16;
+constexpr int kIsoOutMillKind = 5;
+inline int IsoOutControl(int kind, int n) { return 4096 + 256 * kind + n; }
+
+struct IsoOutTab {
+    std::string name;
+    int kind;
+};
+// "General", "Drill", "Top", "Bottom", "Route".
+std::vector<IsoOutTab> IsoOutOpeningTabs();
+// "Add New Milling File": "Mill " and one more than the milling tabs there
+// are, after every tab of kind 5 or below. Answers its index.
+int AddIsoOutMillTab(std::vector<IsoOutTab>* tabs);
+// "Delete" on the selected tab: answers the tab to select now (the one that
+// took its place, else the last), or `selected` unchanged when it is not a
+// milling tab.
+int DeleteIsoOutTab(std::vector<IsoOutTab>* tabs, int selected);

@@ -4,13 +4,13 @@
 
 #include <string>
 
+#include "commands/block.h"
 #include "commands/isolationruns.h"
 #include "core/editwindow.h"
 #include "core/framehooks.h"
 #include "core/sound.h"
 #include "isolation/isolation.h"
 #include "isolation/output.h"
-#include "isolation/outputfields.h"
 #include "platform/messagebox.h"
 #include "resources/commandcodes.rh"
 #include "shell/isolationrun.h"
@@ -51,15 +51,16 @@ int StartIsolationRun(EditingWindow* window, uint32_t code) {
             ErrorBeep();
             return 0;
         }
-        if (!RunIsolationOutputDialog(window)) return 0;
+        if (!RunBlockDialog(window, code)) return 0;
         OpenRunProgressWindow(window, 1);
         return StartWorkerThread(window, IsolationOutputThread, code);
     }
     bool flood = code == CMD_BLOCK_FLOOD_FILL;
-    // The settings dialogs' answers: "&Flood Fill" strokes the flood,
-    // "&Confirm" isolates both sides.
-    uint32_t answer = flood ? 1 : 3;
-    uint32_t command = (answer << 16) | code;
+    // The settings dialog's answer says what to do: flood or hatch, one
+    // side or both.
+    const int answer = RunBlockDialog(window, code);
+    if (answer <= 0) return 0;
+    uint32_t command = (uint32_t(answer) << 16) | code;
     std::string reason;
     int refused = flood ? FloodFillSetupError(window, command, &reason) : TrackIsolationSetupError(window, command, &reason);
     if (refused) {

@@ -10,6 +10,7 @@
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "dialogs/fieldtext.h"
+#include "dialogs/win32/swatches.h"
 
 std::string GetWholeFieldText(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
@@ -253,6 +254,17 @@ void ReadDialogValues(HWND dialog, DialogValues& values) {
         HWND control = GetDlgItem(dialog, id);
         if (!control) continue;
         bool combo = IsComboBox(control);
+        if (!combo && (GetWindowLongA(control, GWL_STYLE) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))) {
+            // Every selected entry, in list order.
+            fill.selected.clear();
+            LRESULT count = SendMessageA(control, LB_GETCOUNT, 0, 0);
+            for (LRESULT i = 0; i < count; i++) {
+                if (SendMessageA(control, LB_GETSEL, WPARAM(i), 0) <= 0) continue;
+                LRESULT data = SendMessageA(control, LB_GETITEMDATA, WPARAM(i), 0);
+                if (data >= 0 && size_t(data) < fill.entries.size()) fill.selected.push_back(int(data));
+            }
+            continue;
+        }
         LRESULT s = SendMessageA(control, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
         if (s == (combo ? CB_ERR : LB_ERR)) {
             fill.selection = -1;
@@ -263,4 +275,16 @@ void ReadDialogValues(HWND dialog, DialogValues& values) {
     }
     for (auto& [id, on] : values.checks)
         if (GetDlgItem(dialog, id)) on = IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
+
+void DrawListFillEntry(const ListFill* fill, const DRAWITEMSTRUCT* draw) {
+    if (!fill || int(draw->itemID) < 0) return;
+    size_t index = size_t(draw->itemData);
+    const ListEntry* entry = index < fill->entries.size() ? &fill->entries[index] : nullptr;
+    DrawLayerEntry(draw, entry && entry->record, entry && entry->record ? LayerScreenColour(entry->record) : 0);
+}
+
+void DrawDialogValuesEntry(const DialogValues& values, const DRAWITEMSTRUCT* draw) {
+    auto it = values.lists.find(int(draw->CtlID));
+    DrawListFillEntry(it == values.lists.end() ? nullptr : &it->second, draw);
 }

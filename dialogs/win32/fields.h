@@ -71,3 +71,10 @@ void ApplyDialogValues(HWND dialog, const DialogValues& values);
 void ReadDialogValues(HWND dialog, DialogValues& values);
 // Fills one list or combo box (by its window class) from a ListFill.
 void FillListControl(HWND dialog, int id, const ListFill& fill);
+
+// WM_DRAWITEM of an owner-drawn layer list or combo filled from `fill`
+// (its item data the entry's index; null: the control has none): the entry
+// with its layer's colour swatch. Nothing for an empty item.
+void DrawListFillEntry(const ListFill* fill, const DRAWITEMSTRUCT* draw);
+// The same for the list of `values` that the control's id names.
+void DrawDialogValuesEntry(const DialogValues& values, const DRAWITEMSTRUCT* draw);

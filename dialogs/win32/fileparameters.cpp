@@ -103,16 +103,9 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(LayerEntryHeight());
         return TRUE;
-    case WM_DRAWITEM: {
-        auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (!s || int(draw->itemID) < 0) return TRUE;
-        auto it = s->values.lists.find(int(draw->CtlID));
-        if (it == s->values.lists.end()) return TRUE;
-        size_t index = size_t(draw->itemData);
-        const ListEntry* entry = index < it->second.entries.size() ? &it->second.entries[index] : nullptr;
-        DrawLayerEntry(draw, entry && entry->record, entry && entry->record ? LayerScreenColour(entry->record) : 0);
+    case WM_DRAWITEM:
+        if (s) DrawDialogValuesEntry(s->values, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
-    }
     case WM_COMMAND: {
         int id = LOWORD(wParam);
         if (IsEscapeCommand(id)) {

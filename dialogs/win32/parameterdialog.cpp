@@ -194,14 +194,9 @@ INT_PTR CALLBACK SelectLayerProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(LayerEntryHeight());
         return TRUE;
-    case WM_DRAWITEM: {
-        auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (!fill || int(draw->itemID) < 0) return TRUE;
-        size_t index = size_t(draw->itemData);
-        const ListEntry* entry = index < fill->entries.size() ? &fill->entries[index] : nullptr;
-        DrawLayerEntry(draw, entry && entry->record, entry && entry->record ? LayerScreenColour(entry->record) : 0);
+    case WM_DRAWITEM:
+        DrawListFillEntry(fill, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
-    }
     default:
         return FALSE;
     }

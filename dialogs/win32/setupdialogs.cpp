@@ -395,14 +395,9 @@ INT_PTR CALLBACK AutoRouteProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(LayerEntryHeight());
         return TRUE;
-    case WM_DRAWITEM: {
-        auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (!s || int(draw->itemID) < 0) return TRUE;
-        size_t index = size_t(draw->itemData);
-        const ListEntry* entry = index < s->layers.entries.size() ? &s->layers.entries[index] : nullptr;
-        DrawLayerEntry(draw, entry && entry->record, entry && entry->record ? LayerScreenColour(entry->record) : 0);
+    case WM_DRAWITEM:
+        DrawListFillEntry(s ? &s->layers : nullptr, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
-    }
     default: return FALSE;
     }
 }

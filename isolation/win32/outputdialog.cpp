@@ -1,6 +1,7 @@
-// The "IsolationOutput" dialog: moves the isolation output fields to and
-// from its controls. Filling, checking and storing them is outputfields.cpp.
-#include <windows.h>
+// The "IsolationOutput" template of the block dialogs: moves the isolation
+// output fields to and from its controls. Filling, checking and storing
+// them is outputfields.cpp.
+#include "isolation/win32/outputdialog.h"
 
 #include <string>
 
@@ -24,15 +25,9 @@ enum : int {
     kZTable = 4770,          // + 10 x row (drill, mill, route) + column
     kSlash = 4775, kParentheses = 4776, kHeader = 4777, kTrailer = 4778,
     kTextMill = 4798, kTextTool = 4799,
-    kEnter = 39321, kEscape = 39320,
 };
 
-struct DialogState {
-    EditingWindow* window;
-    IsolationOutputFields fields;
-};
-
-DialogState* StateOf(HWND dialog) { return reinterpret_cast<DialogState*>(GetWindowLongPtrA(dialog, GWLP_USERDATA)); }
+using DialogState = IsolationOutputDialog;
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
@@ -134,67 +129,39 @@ void ChooseFormat(HWND dialog, DialogState* s) {
     EnableForFormat(dialog, hpgl);
 }
 
-void Confirm(HWND dialog, DialogState* s) {
+// 1 when the fields were checked and stored.
+int Confirm(HWND dialog, DialogState* s) {
     ReadFields(dialog, s);
     IsolationFieldsError error;
     if (!CheckIsolationOutputFields(s->fields, &error)) {
         ShowMessageBox(dialog, error.text.c_str(), error.caption.c_str(), kMessageBoxOk);
         FocusControl(dialog, error.row < 0 ? kPath : kRowBox + 10 * error.row + 1);
-        return;
+        return 0;
     }
     if (!StoreIsolationOutputFields(s->window->ActiveDataFile, s->fields)) {
         ErrorBeep();
-        return;
+        return 0;
     }
-    EndDialog(dialog, 1);
-}
-
-INT_PTR CALLBACK IsoOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_INITDIALOG: {
-        auto* s = reinterpret_cast<DialogState*>(lParam);
-        SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s));
-        InitIsolationOutputFields(s->window->ActiveDataFile, &s->fields);
-        ShowFields(dialog, s);
-        return TRUE;
-    }
-    case WM_COMMAND: {
-        DialogState* s = StateOf(dialog);
-        const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (!s) return FALSE;
-        if (id == kConfirm) {
-            Confirm(dialog, s);
-            return TRUE;
-        }
-        if (IsEscapeCommand(id)) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        if (id == kEnter) return TRUE;   // Enter does not confirm
-        if ((id == kHpgl || id == kCnc) && code == BN_CLICKED) {
-            ChooseFormat(dialog, s);
-            return TRUE;
-        }
-        // A choice in a row's mirror or layer combo selects the row.
-        if (code == CBN_SELCHANGE && id >= kRowBox && id < kRowBox + 40 && (id % 10 == 2 || id % 10 == 3)) {
-            Check(dialog, id - id % 10, true);
-            return TRUE;
-        }
-        return FALSE;
-    }
-    case WM_CLOSE:
-        EndDialog(dialog, 0);
-        return TRUE;
-    }
-    return FALSE;
+    return 1;
 }
 
 }  // namespace
 
-int RunIsolationOutputDialog(EditingWindow* window) {
-    if (!window || !window->ActiveDataFile) return 0;
-    DialogState state{window, {}};
-    HWND owner = reinterpret_cast<HWND>(window->Frame);
-    INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), "IsolationOutput", owner, IsoOutProc, LPARAM(&state));
-    return answer == 1 ? 1 : 0;
+void OpenIsolationOutputDialog(HWND dialog, IsolationOutputDialog* s) {
+    InitIsolationOutputFields(s->window->ActiveDataFile, &s->fields);
+    ShowFields(dialog, s);
+}
+
+int IsolationOutputCommand(HWND dialog, IsolationOutputDialog* s, int id, int code) {
+    if (id == kConfirm) return Confirm(dialog, s) ? kIsolationOutputConfirmed : kIsolationOutputHandled;
+    if ((id == kHpgl || id == kCnc) && code == BN_CLICKED) {
+        ChooseFormat(dialog, s);
+        return kIsolationOutputHandled;
+    }
+    // A choice in a row's mirror or layer combo selects the row.
+    if (code == CBN_SELCHANGE && id >= kRowBox && id < kRowBox + 40 && (id % 10 == 2 || id % 10 == 3)) {
+        Check(dialog, id - id % 10, true);
+        return kIsolationOutputHandled;
+    }
+    return kIsolationOutputNotMine;
 }

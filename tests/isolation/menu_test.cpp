@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "commands/posix/blockdialog_fake.h"
 #include "core/textchain.h"
 #include "isolation/isolation.h"
 #include "platform/posix/messagebox_fake.h"
@@ -27,6 +28,9 @@ public:
         CommandTest::SetUp();
         ResetFrameFake();
         window->Frame = reinterpret_cast<WindowHandle>(0x4321);
+        // Each settings dialog is confirmed, flood fill with "&Flood Fill".
+        TheBlockDialogFake() = {};
+        for (int i = 0; i < 4; i++) TheBlockDialogFake().answers.push_back({1, ""});
         Cell* record = GetHeaderRecord(head, kHeaderKeyFloodFill);
         SetCellDouble(GetSubCell(record, kFloodLine), 0.01);
         SetCellDouble(GetSubCell(record, kFloodHatchGrid), 0.04);
@@ -76,6 +80,35 @@ TEST_F(IsolationMenu, FloodFillRunsOnTheWorkerAndUndoesAsOneStep) {
     ASSERT_EQ(Command(CMD_UNDO_EVENT, kSourceKey), 1);
     EXPECT_EQ(FloodItems(), 0);
     EXPECT_EQ(Text(), before);
+}
+
+TEST_F(IsolationMenu, TheSettingsDialogDecidesWhetherAndHowTheRunGoes) {
+    Line(1, 2, 5, 2);
+    DefineBlock(0.5, 0.5, 6, 3.5);
+    TheBlockDialogFake().answers = {{0, ""}, {2, ""}};
+    EXPECT_EQ(Command(CMD_BLOCK_FLOOD_FILL, kSourceKey), 0) << "escaped";
+    EXPECT_FALSE(HasWorkerThread(window));
+    ASSERT_EQ(Command(CMD_BLOCK_FLOOD_FILL, kSourceKey), 1);
+    EXPECT_EQ(window->WorkerCommand, (2u << 16) | CMD_BLOCK_FLOOD_FILL) << "\"&Hatch Fill\" hatches";
+    ASSERT_TRUE(WaitUntilFinished());
+    StopWorkerThread(window);
+    EXPECT_EQ(TheBlockDialogFake().opened, (std::vector<uint32_t>{CMD_BLOCK_FLOOD_FILL, CMD_BLOCK_FLOOD_FILL}));
+}
+
+// The rows that only show settings open their dialogs, need a block and
+// work on a read-only board.
+TEST_F(IsolationMenu, SettingsRowsOpenTheirDialogs) {
+    const uint32_t codes[] = {CMD_BLOCK_LAYERS, CMD_BLOCK_ROTATE, CMD_BLOCK_ISOLATION_SEQUENCE, CMD_BLOCK_ISOLATION_FILE};
+    Sounds();
+    for (uint32_t code : codes) EXPECT_EQ(Command(code, kSourceKey), 0) << code << " without a block";
+    EXPECT_EQ(Sounds().size(), 4u);
+    EXPECT_TRUE(TheBlockDialogFake().opened.empty());
+    DefineBlock(0.5, 0.5, 6, 3.5);
+    SetReadOnly(head, 1);
+    for (uint32_t code : codes) EXPECT_EQ(Command(code, kSourceKey), 1) << code;
+    EXPECT_EQ(TheBlockDialogFake().opened, std::vector<uint32_t>(std::begin(codes), std::end(codes)));
+    EXPECT_TRUE(Sounds().empty());
+    SetReadOnly(head, 0);
 }
 
 TEST_F(IsolationMenu, WhileARunOwnsTheDocumentEditsAndUndoBeep) {

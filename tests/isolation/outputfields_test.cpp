@@ -214,3 +214,32 @@ TEST_F(IsolationFields, ReadOnlyViewShowsRecordsAndTwoSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<IsoOutTab>& tabs) {
+    std::vector<std::string> names;
+    for (const IsoOutTab& t : tabs) names.push_back(t.name);
+    return names;
+}
+
+TEST(IsoOutTabs, MillingTabsComeAfterTheFilesAndGoAgain) {
+    std::vector<IsoOutTab> tabs = IsoOutOpeningTabs();
+    ASSERT_EQ(Names(tabs), (std::vector<std::string>{"General", "Drill", "Top", "Bottom", "Route"}));
+    EXPECT_EQ(DeleteIsoOutTab(&tabs, 2), 2) << "a file tab is not deleted";
+    EXPECT_EQ(tabs.size(), 5u);
+    tabs.push_back({"Later", 6});   // a tab of a kind after the milling files
+    EXPECT_EQ(AddIsoOutMillTab(&tabs), 5);
+    EXPECT_EQ(AddIsoOutMillTab(&tabs), 6);
+    EXPECT_EQ(Names(tabs), (std::vector<std::string>{"General", "Drill", "Top", "Bottom", "Route", "Mill 1", "Mill 2", "Later"}));
+    EXPECT_EQ(DeleteIsoOutTab(&tabs, 5), 5) << "the tab that took its place";
+    EXPECT_EQ(tabs[5].name, "Mill 2");
+    tabs.pop_back();
+    EXPECT_EQ(DeleteIsoOutTab(&tabs, 5), 4) << "the last one was deleted: the new last";
+    EXPECT_EQ(tabs.size(), 5u);
+    // Each kind owns its block of 256 control ids.
+    EXPECT_EQ(IsoOutControl(0, 17), 4113);
+    EXPECT_EQ(IsoOutControl(kIsoOutMillKind, 31), 5407);
+}
+
+}  // namespace

@@ -86,23 +86,8 @@ TEST(Win32IsolationOutput, DialogRefusesAForeignNameThenWritesTheTopFile) {
     DeleteFileA(target.c_str());
     { std::ofstream(board, std::ios::binary) << kBoard; }
 
-    EditingWindow* w = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
+    EditingWindow* w = OpenBoardWithBlock(board, {0, 0}, {4, 4}, {1, 1});
     ASSERT_NE(w, nullptr);
-    QueueFilesByPattern(w, board.c_str(), 0, -1);
-    uint32_t savedTicks = TimerTicks;
-    TimerTicks = 20;
-    SendMessageA(HwndOf(w->Frame), WM_TIMER, 0, 0);
-    TimerTicks = savedTicks;
-    MoveWindow(HwndOf(w->Frame), 40, 40, 800, 600, TRUE);
-    PumpFor(200);
-    ASSERT_NE(w->ActiveDataFile, nullptr);
-    w->CrossHairState = kCrossHairTracking;
-    DispatchGraphicCommand(w, CMD_BLOCK_RECTANGLE, kSourceKey);
-    for (WorldPoint p : {WorldPoint{0, 0}, WorldPoint{4, 4}, WorldPoint{1, 1}}) {
-        w->CursorPoint = p;
-        w->ClickStep(w);
-    }
-    ASSERT_NE(w->DefinedBlock, nullptr);
 
     Cell* top = FindLayerByExactName(w->ActiveDataFile, "Top");
     ASSERT_NE(top, nullptr);

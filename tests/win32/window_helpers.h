@@ -17,6 +17,9 @@
 #include "core/editwindow.h"
 #include "core/filequeue.h"
 #include "core/programstate.h"
+#include "graphic/commanddispatch.h"
+#include "graphic/crosshair.h"
+#include "resources/commandcodes.rh"
 #include "render/backbuffer.h"
 #include "render/pictures.h"
 #include "render/strokefont.h"
@@ -222,11 +225,12 @@ inline void PrepareFrames() {
     BuildBuiltInPictures();
 }
 
-// A new text window that takes the file at the path as a dropped or
-// forwarded file: queued, and opened on the frame's next tick. Null when
-// the window could not be made or the file did not open.
-inline EditingWindow* OpenQueuedFileWindow(const std::string& path) {
-    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(1, 1), nullptr);
+// A new window of the editor kind (1 text, 2 PCB) that takes the file at
+// the path as a dropped or forwarded file: queued, and opened on the
+// frame's next tick. Null when the window could not be made or the file did
+// not open.
+inline EditingWindow* OpenQueuedWindow(const std::string& path, int kind) {
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(kind, 1), nullptr);
     if (!window) return nullptr;
     PumpFor(50);
     if (QueueFilesByPattern(window, path.c_str(), 0, -1) != 1) return nullptr;
@@ -235,6 +239,25 @@ inline EditingWindow* OpenQueuedFileWindow(const std::string& path) {
     SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
     TimerTicks = savedTicks;
     return window->ActiveDataFile ? window : nullptr;
+}
+inline EditingWindow* OpenQueuedFileWindow(const std::string& path) { return OpenQueuedWindow(path, 1); }
+
+// A board in a PCB window at (40, 40), 800 x 600, painted, with a block
+// defined by Block > Rectangle's three clicks: two corners, then the
+// reference point. Null when the board did not open or no block came of it.
+inline EditingWindow* OpenBoardWithBlock(const std::string& path, WorldPoint corner, WorldPoint other,
+                                         WorldPoint reference) {
+    EditingWindow* w = OpenQueuedWindow(path, 2);
+    if (!w) return nullptr;
+    MoveWindow(HwndOf(w->Frame), 40, 40, 800, 600, TRUE);
+    PumpFor(200);
+    w->CrossHairState = kCrossHairTracking;
+    DispatchGraphicCommand(w, CMD_BLOCK_RECTANGLE, kSourceKey);
+    for (WorldPoint p : {corner, other, reference}) {
+        w->CursorPoint = p;
+        w->ClickStep(w);
+    }
+    return w->DefinedBlock ? w : nullptr;
 }
 
 // The top-left width x height pixels of the window's client area as the

@@ -1,0 +1,169 @@
+// The Flood Fill and Track Isolation settings: records to dialog values and
+// back.
+#include "isolation/setupdialogs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/datafile.h"
+#include "core/items.h"
+#include "core/textcursor.h"
+#include "dialogs/fieldtext.h"
+#include "dialogs/fillers.h"
+#include "format/headerparts.h"
+#include "isolation/isolation.h"
+
+namespace {
+
+struct LengthControl {
+    int id;
+    uint8_t tag;
+};
+
+const LengthControl kFloodLengths[] = {{kFloodLineField, kFloodLine},
+                                       {kFloodToLineField, kFloodToLine},
+                                       {kFloodToPadField, kFloodToPad},
+                                       {kFloodHatchGridField, kFloodHatchGrid}};
+
+const LengthControl kIsolationLengths[] = {{kIsolationToolField, kIsoTool},
+                                           {kIsolationOverlapField, kIsoOverlap},
+                                           {kIsolationClearanceField, kIsoClearance},
+                                           {kIsolationFloodToolField, kIsoFloodTool},
+                                           {kIsolationFloodOverlapField, kIsoFloodOverlap},
+                                           {kIsolationFloodClearanceField, kIsoFloodClearance}};
+
+const uint16_t kSideKeys[2] = {kHeaderKeyTopIsolation, kHeaderKeyBottomIsolation};
+
+// The selected entries' layers replace the record's source layer cells.
+int StoreSourceLayers(Cell* record, uint8_t tag, const DialogValues& values, int listId) {
+    DropAttributes(record, tag);
+    auto it = values.lists.find(listId);
+    if (it == values.lists.end()) return 1;
+    const ListFill& fill = it->second;
+    std::vector<int> selected = fill.selected;
+    std::sort(selected.begin(), selected.end());
+    for (int index : selected) {
+        if (index < 0 || index >= int(fill.entries.size())) continue;
+        Cell* cell = AppendAttribute(record, tag);
+        if (!cell) return 0;
+        cell->a.i = fill.entries[size_t(index)].data;
+    }
+    return 1;
+}
+
+int32_t SelectedLayer(const DialogValues& values, int id) {
+    const ListEntry* entry = SelectedEntry(values, id);
+    return entry && entry->record ? entry->data : 0;
+}
+
+Cell* SelectedSignal(const DialogValues& values, int id) {
+    const ListEntry* entry = SelectedEntry(values, id);
+    return entry ? entry->record : nullptr;
+}
+
+// One side's record with the cells that are not lengths, made when missing.
+struct SideCells {
+    Cell *record, *passes, *angle, *target;
+};
+int SideCellsOf(Cell* head, int side, SideCells* c) {
+    c->record = GetHeaderRecord(head, kSideKeys[side]);
+    c->passes = c->record ? AttributeOf(c->record, kIsoPassCount) : nullptr;
+    c->angle = c->record ? AttributeOf(c->record, kIsoFloodAngle) : nullptr;
+    c->target = c->record ? AttributeOf(c->record, kIsoTargetLayer) : nullptr;
+    return c->passes && c->angle && c->target;
+}
+
+}  // namespace
+
+int OpenFloodFillDialog(EditingWindow* window, DialogValues* values) {
+    *values = DialogValues();
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    Cell* record = head ? GetHeaderRecord(head, kHeaderKeyFloodFill) : nullptr;
+    if (!record) return 0;
+    for (const LengthControl& c : kFloodLengths) {
+        Cell* cell = AttributeOf(record, c.tag);
+        if (!cell) return 0;
+        values->texts[c.id] = FieldTextOf([&](OutCursor& out) { FormatLengthText(window, out, cell, 1, nullptr); });
+    }
+    Cell* hot = AttributeOf(record, kFloodHotSignal);
+    Cell* cold = AttributeOf(record, kFloodColdSignal);
+    Cell* target = AttributeOf(record, kFloodTargetLayer);
+    if (!hot || !cold || !target) return 0;
+    SignalComboEntries(head, hot->b.cell, &values->lists[kFloodHotSignalCombo]);
+    SignalComboEntries(head, cold->b.cell, &values->lists[kFloodColdSignalCombo]);
+    LayerComboEntries(head, int(target->a.i), &values->lists[kFloodTargetCombo]);
+    LayerListSelectedEntries(head, record, kFloodSourceLayer, &values->lists[kFloodSourceList]);
+    return 1;
+}
+
+int StoreFloodFillDialog(EditingWindow* window, const DialogValues& values) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    Cell* record = head ? GetHeaderRecord(head, kHeaderKeyFloodFill) : nullptr;
+    if (!record) return 0;
+    for (const LengthControl& c : kFloodLengths) {
+        Cell* cell = AttributeOf(record, c.tag);
+        if (!cell) return 0;
+        ReadLengthText(window, FieldText(values, c.id), kNoUnitCombo, cell);
+    }
+    Cell* hot = AttributeOf(record, kFloodHotSignal);
+    Cell* cold = AttributeOf(record, kFloodColdSignal);
+    Cell* target = AttributeOf(record, kFloodTargetLayer);
+    if (!hot || !cold || !target) return 0;
+    hot->b.cell = SelectedSignal(values, kFloodHotSignalCombo);
+    cold->b.cell = SelectedSignal(values, kFloodColdSignalCombo);
+    target->a.i = SelectedLayer(values, kFloodTargetCombo);
+    if (!StoreSourceLayers(record, kFloodSourceLayer, values, kFloodSourceList)) return 0;
+    SetModified(head, 1);
+    return 1;
+}
+
+int OpenTrackIsolationDialog(EditingWindow* window, DialogValues* values) {
+    *values = DialogValues();
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return 0;
+    for (int side = 0; side < 2; side++) {
+        const int offset = side * kIsolationBottomOffset;
+        SideCells c;
+        if (!SideCellsOf(head, side, &c)) return 0;
+        Cell *record = c.record, *passes = c.passes, *angle = c.angle, *target = c.target;
+        values->texts[kIsolationPassField + offset] = std::to_string(uint32_t(passes->a.i));
+        for (const LengthControl& c : kIsolationLengths) {
+            Cell* cell = AttributeOf(record, c.tag);
+            if (!cell) return 0;
+            values->texts[c.id + offset] = FieldTextOf([&](OutCursor& out) { FormatLengthText(window, out, cell, 1, nullptr); });
+        }
+        values->texts[kIsolationAngleField + offset] = FieldTextOf([&](OutCursor& out) { FormatTurnsAsDegreesText(out, angle); });
+        LayerComboEntries(head, int(target->a.i), &values->lists[kIsolationTargetCombo + offset]);
+        SignalComboEntries(head, target->b.cell, &values->lists[kIsolationSignalCombo + offset]);
+        LayerListSelectedEntries(head, record, kIsoSourceLayer, &values->lists[kIsolationSourceList + offset]);
+    }
+    return 1;
+}
+
+int StoreTrackIsolationDialog(EditingWindow* window, const DialogValues& values) {
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head) return 0;
+    for (int side = 0; side < 2; side++) {
+        const int offset = side * kIsolationBottomOffset;
+        SideCells c;
+        if (!SideCellsOf(head, side, &c)) return 0;
+        Cell *record = c.record, *passes = c.passes, *angle = c.angle, *target = c.target;
+        // A negative count kept as a word would ask for billions of passes.
+        passes->a.i = ReadClampedInt(FieldText(values, kIsolationPassField + offset), 0,
+                                     std::numeric_limits<int32_t>::max());
+        for (const LengthControl& c : kIsolationLengths) {
+            Cell* cell = AttributeOf(record, c.tag);
+            if (!cell) return 0;
+            ReadLengthText(window, FieldText(values, c.id + offset), kNoUnitCombo, cell);
+        }
+        ReadAngleText(FieldText(values, kIsolationAngleField + offset), kNoUnitCombo, angle, 0);
+        target->b.cell = SelectedSignal(values, kIsolationSignalCombo + offset);
+        target->a.i = SelectedLayer(values, kIsolationTargetCombo + offset);
+        if (!StoreSourceLayers(record, kIsoSourceLayer, values, kIsolationSourceList + offset)) return 0;
+    }
+    SetModified(head, 1);
+    return 1;
+}

@@ -1,0 +1,234 @@
+// The Block menu's settings dialogs: one procedure for the templates of
+// Build Component, Block Copy, the block's layers and transform, Flood
+// Fill, Track Isolation, Isolation Output and its sequencing variant. What
+// each shows and stores is decided by dialogs/blockdialogs.h,
+// isolation/setupdialogs.h and isolation/outputfields.h; this file moves
+// their values into the controls and back.
+#include <windows.h>
+
+#include <string>
+
+#include "commands/block.h"
+#include "core/options.h"
+#include "core/sound.h"
+#include "dialogs/blockdialogs.h"
+#include "dialogs/fillers.h"
+#include "dialogs/win32/dialogs.h"
+#include "dialogs/win32/fields.h"
+#include "dialogs/win32/swatches.h"
+#include "isolation/setupdialogs.h"
+#include "isolation/win32/isoout.h"
+#include "isolation/win32/outputdialog.h"
+#include "resources/commandcodes.rh"
+
+namespace {
+
+constexpr int kHiddenDefault = 39321;
+constexpr int kSequenceConfirm = 4701;
+
+struct BlockDialog {
+    uint32_t init;
+    ItemDialog d;                   // the values; an item dialog for the rotate's unit combo
+    IsolationOutputDialog output;   // the "IsolationOutput" template's fields
+};
+
+// The accelerated spin step: a held arrow steps faster every four repeats.
+int SpinRepeatCount = 0;
+
+const char* TemplateOf(uint32_t init) {
+    switch (init) {
+    case CMD_BLOCK_BUILD_COMPONENT: return "BlockComponent";
+    case CMD_BLOCK_COPY: return "BlockCopy";
+    case CMD_BLOCK_LAYERS: return "BlockLayers";
+    case CMD_BLOCK_ROTATE: return "BlockRotate";
+    case CMD_BLOCK_FLOOD_FILL: return "FloodFill";
+    case CMD_BLOCK_TRACK_ISOLATION: return "TrackIsolation";
+    case CMD_BLOCK_ISOLATION_OUTPUT: return "IsolationOutput";
+    case CMD_BLOCK_ISOLATION_SEQUENCE: return "IsolationSequence";
+    default: return nullptr;
+    }
+}
+
+void Finish(HWND dialog, INT_PTR result) {
+    RegisterHoverHelp(dialog, 0);
+    EndDialog(dialog, result);
+}
+
+// The template's own opening; false for those that have none.
+bool OpenTemplate(HWND dialog, BlockDialog* s) {
+    EditingWindow* w = s->d.window;
+    DialogValues& v = s->d.values;
+    switch (s->init) {
+    case CMD_BLOCK_BUILD_COMPONENT: OpenBlockComponentDialog(w, &v); break;
+    case CMD_BLOCK_COPY: return true;
+    case CMD_BLOCK_LAYERS: OpenBlockLayersDialog(w, &v); break;
+    case CMD_BLOCK_ROTATE: OpenBlockRotateDialog(w, &s->d); break;
+    case CMD_BLOCK_FLOOD_FILL:
+        if (!OpenFloodFillDialog(w, &v)) ErrorBeep();
+        break;
+    case CMD_BLOCK_TRACK_ISOLATION:
+        if (!OpenTrackIsolationDialog(w, &v)) ErrorBeep();
+        break;
+    case CMD_BLOCK_ISOLATION_OUTPUT:
+        s->output.window = w;
+        OpenIsolationOutputDialog(dialog, &s->output);
+        break;
+    default: return false;
+    }
+    ApplyDialogValues(dialog, v);
+    return true;
+}
+
+void Spin(HWND dialog, HWND bar, int code) {
+    if (code == SB_ENDSCROLL) SpinRepeatCount = 0;
+    else SpinRepeatCount++;
+    if (code != SB_LINEUP && code != SB_LINEDOWN) return;
+    int step = SpinRepeatCount / 4 + 1;
+    if (code == SB_LINEDOWN) step = -step;
+    HWND field = GetWindow(bar, GW_HWNDPREV);
+    if (field) SpinFieldByUnit(dialog, field, step);
+}
+
+// The rotation's unit combo: the typed number is converted into the new unit.
+void ChangeRotationUnit(HWND dialog, BlockDialog* s) {
+    s->d.values.texts[kRotateField] = GetWholeFieldText(dialog, kRotateField);
+    LRESULT at = SendDlgItemMessageA(dialog, kRotateUnitCombo, CB_GETCURSEL, 0, 0);
+    if (at == CB_ERR) return;
+    int unit = int(SendDlgItemMessageA(dialog, kRotateUnitCombo, CB_GETITEMDATA, WPARAM(at), 0));
+    if (ChangeItemDialogUnit(&s->d, kRotateUnitCombo, unit))
+        SetFieldText(dialog, kRotateField, s->d.values.texts[kRotateField].c_str());
+}
+
+// Templates that write document records answer 0 when the pool gave out;
+// the dialog then stays open with the Beep.
+void StoreAndFinish(HWND dialog, BlockDialog* s, int stored, INT_PTR result) {
+    if (!stored) {
+        ErrorBeep();
+        return;
+    }
+    Finish(dialog, result);
+}
+
+INT_PTR Command(HWND dialog, BlockDialog* s, int id, int code) {
+    EditingWindow* w = s->d.window;
+    DialogValues& v = s->d.values;
+    switch (s->init) {
+    case CMD_BLOCK_BUILD_COMPONENT:
+        if (id != kComponentConfirm) return FALSE;
+        ReadDialogValues(dialog, v);
+        StoreBlockComponentAnswer(w, BlockComponentAnswer(v));
+        Finish(dialog, 1);
+        return TRUE;
+    case CMD_BLOCK_COPY:
+        if (id != kCopyConfirm) return FALSE;
+        v.texts[kCopyIncrementField] = GetWholeFieldText(dialog, kCopyIncrementField);
+        Finish(dialog, BlockCopyIncrement(v));
+        return TRUE;
+    case CMD_BLOCK_LAYERS:
+        ReadDialogValues(dialog, v);
+        if (id == kBlockLayersAllNone) {
+            ToggleAllBlockLayers(&v);
+            FillListControl(dialog, kBlockLayerList, v.lists[kBlockLayerList]);
+            return TRUE;
+        }
+        // Without a block the button does nothing.
+        if (id == kBlockLayersConfirm && StoreBlockLayers(w, v)) Finish(dialog, 1);
+        return id == kBlockLayersConfirm;
+    case CMD_BLOCK_ROTATE:
+        if (id >= kMirrorXBox && id <= kScaleYOnlyBox && code == BN_CLICKED) {
+            CheckTransformBox(&s->d, id, IsDlgButtonChecked(dialog, id) == BST_CHECKED);
+            for (int box = kMirrorXBox; box <= kScaleYOnlyBox; box++)
+                CheckDlgButton(dialog, box, v.checks[box] ? BST_CHECKED : BST_UNCHECKED);
+            return TRUE;
+        }
+        if (id == kRotateUnitCombo && code == CBN_SELCHANGE) {
+            ChangeRotationUnit(dialog, s);
+            return TRUE;
+        }
+        if (id != kRotateConfirm) return FALSE;
+        ReadDialogValues(dialog, v);
+        ConfirmBlockRotate(&s->d);
+        Finish(dialog, 1);
+        return TRUE;
+    case CMD_BLOCK_FLOOD_FILL:
+        if (id != kFloodFillButton && id != kHatchFillButton) return FALSE;
+        ReadDialogValues(dialog, v);
+        StoreAndFinish(dialog, s, StoreFloodFillDialog(w, v), id - kFloodFillButton + 1);
+        return TRUE;
+    case CMD_BLOCK_TRACK_ISOLATION:
+        if (id < kIsolationTopButton || id > kIsolationConfirmButton) return FALSE;
+        ReadDialogValues(dialog, v);
+        StoreAndFinish(dialog, s, StoreTrackIsolationDialog(w, v), id - kIsolationButtonBase);
+        return TRUE;
+    case CMD_BLOCK_ISOLATION_OUTPUT: {
+        int done = IsolationOutputCommand(dialog, &s->output, id, code);
+        if (done == kIsolationOutputConfirmed) Finish(dialog, 1);
+        return done != kIsolationOutputNotMine;
+    }
+    case CMD_BLOCK_ISOLATION_SEQUENCE:
+        // What sequencing should store is not settled: Confirm keeps the
+        // isolation records and settings as they are.
+        if (id != kSequenceConfirm) return FALSE;
+        Finish(dialog, 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+INT_PTR CALLBACK BlockDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = reinterpret_cast<BlockDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetDialogIcon(dialog);
+        EditingWindow* w = DialogEditingWindow(dialog);
+        if (!w || !w->ActiveDataFile) {
+            ErrorBeep();
+            EndDialog(dialog, 0);
+            return FALSE;
+        }
+        s = new BlockDialog{};
+        s->init = uint32_t(lParam);
+        s->d.window = w;
+        s->d.head = w->ActiveDataFile;
+        SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
+        if (!OpenTemplate(dialog, s)) return FALSE;
+        CheckDlgButton(dialog, kHideHelpTipsId, (w->OptionFlags & kOptionPopupDialogHelp) ? BST_UNCHECKED : BST_CHECKED);
+        FocusControl(dialog, kEscapeButtonId);
+        RegisterHoverHelp(dialog, 1);
+        return FALSE;
+    }
+    case WM_DESTROY:
+        return FreeDialogState(dialog, s);
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (IsEscapeCommand(id)) {
+            Finish(dialog, 0);
+            return TRUE;
+        }
+        if (id == kHiddenDefault) return TRUE;   // Enter does nothing
+        return s ? Command(dialog, s, id, HIWORD(wParam)) : FALSE;
+    }
+    case WM_VSCROLL:
+        if (lParam) Spin(dialog, reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+        return TRUE;
+    case WM_MEASUREITEM:
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(LayerEntryHeight());
+        return TRUE;
+    case WM_DRAWITEM:
+        if (s) DrawDialogValuesEntry(s->d.values, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+}  // namespace
+
+int RunBlockDialog(EditingWindow* window, uint32_t init) {
+    if (!window || !window->ActiveDataFile) return 0;
+    HWND frame = reinterpret_cast<HWND>(window->Frame);
+    if (init == CMD_BLOCK_ISOLATION_FILE) return RunIsoOutDialog(window);
+    const char* name = TemplateOf(init);
+    if (!name) return 0;
+    INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), name, frame, BlockDialogProc, LPARAM(init));
+    return answer > 0 ? int(answer) : 0;
+}

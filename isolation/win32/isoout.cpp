@@ -1,0 +1,163 @@
+// The "IsoOut" view: shows what ReadIsoOutView reads of the board's
+// isolation records and the settings on tabbed pages, and stores nothing.
+#include "isolation/win32/isoout.h"
+
+#include <commctrl.h>
+
+#include <vector>
+
+#include "dialogs/fillers.h"
+#include "dialogs/win32/dialogs.h"
+#include "dialogs/win32/fields.h"
+#include "dialogs/win32/fillers.h"
+#include "dialogs/win32/swatches.h"
+#include "isolation/outputfields.h"
+#include "resources/commandcodes.rh"
+
+namespace {
+
+constexpr int kTabs = 8192;
+constexpr int kApply = 8194;
+constexpr int kAddMill = 4113;
+constexpr int kDeleteMill = 31;    // n of a milling tab's "Delete"
+
+// n of the file kinds' controls.
+constexpr int kEnabled = 17, kMirrorY = 18, kMirrorX = 19, kName = 20, kLayer = 21;
+constexpr int kFirstValue = 36;    // 36-38 speed and feeds, 52-54 heights
+const int kValueDecimals[kIsoOutValues] = {0, 4, 4, 4, 4, 4};
+int ValueControl(int kind, int k) { return IsoOutControl(kind, k < 3 ? kFirstValue + k : 52 + k - 3); }
+
+struct IsoOutState {
+    std::vector<IsoOutTab> tabs;
+    int shown = 0;   // the kind whose controls show
+};
+
+void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+void ShowKind(HWND dialog, int kind, bool show) {
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        int id = GetDlgCtrlID(c);
+        if (id >= IsoOutControl(kind, 0) && id < IsoOutControl(kind + 1, 0)) ShowWindow(c, show ? SW_SHOW : SW_HIDE);
+    }
+}
+
+void InsertTabs(HWND dialog, const IsoOutState& s) {
+    HWND tabs = GetDlgItem(dialog, kTabs);
+    SendMessageA(tabs, TCM_DELETEALLITEMS, 0, 0);
+    for (size_t i = 0; i < s.tabs.size(); i++) {
+        TCITEMA item = {};
+        item.mask = TCIF_TEXT | TCIF_PARAM;
+        item.pszText = const_cast<char*>(s.tabs[i].name.c_str());
+        item.lParam = s.tabs[i].kind;
+        SendMessageA(tabs, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+void Select(HWND dialog, IsoOutState* s, int index) {
+    if (index < 0 || index >= int(s->tabs.size())) return;
+    ShowKind(dialog, s->shown, false);
+    SendDlgItemMessageA(dialog, kTabs, TCM_SETCURSEL, WPARAM(index), 0);
+    s->shown = s->tabs[size_t(index)].kind;
+    ShowKind(dialog, s->shown, true);
+}
+
+void ShowView(HWND dialog, EditingWindow* w) {
+    IsoOutView v;
+    ReadIsoOutView(w->ActiveDataFile, &v);
+    for (int r = 0; r < kIsolationFileRows; r++) {
+        const int kind = r + 1;
+        const IsoOutFile& f = v.files[r];
+        SetFieldText(dialog, IsoOutControl(kind, kName), f.name.c_str());
+        FillLayerCombo(dialog, IsoOutControl(kind, kLayer), w->ActiveDataFile, f.layer);
+        Check(dialog, IsoOutControl(kind, kEnabled), f.enabled);
+        Check(dialog, IsoOutControl(kind, kMirrorY), f.mirrorY);
+        Check(dialog, IsoOutControl(kind, kMirrorX), f.mirrorX);
+        for (int k = 0; k < kIsoOutValues; k++) SetRealField(dialog, ValueControl(kind, k), f.values[k], kValueDecimals[k]);
+    }
+    EnableWindow(GetDlgItem(dialog, IsoOutControl(1, kLayer)), FALSE);
+    const IsolationFormat& format = v.format;
+    Check(dialog, format.mode != 0 ? 4097 : 4098, true);
+    Check(dialog, v.lpkfUnits ? 4130 : 4129, true);
+    SetIntField(dialog, 4177, format.digits);
+    Check(dialog, 4178, format.zeroSuppress != 0);
+    Check(dialog, (format.formatFlags & kCncAbsoluteArcs) ? 4163 : (format.formatFlags & kCncResolvedArcs) ? 4164 : 4162, true);
+    Check(dialog, (format.formatFlags & kCncG01Travel) ? 4166 : 4165, true);
+    Check(dialog, (format.formatFlags & kCncPlainDrilling) ? 4180 : 4179, true);
+    Check(dialog, (format.formatFlags & kCncSizeInParentheses) ? 4182 : 4181, true);
+    Check(dialog, 4114, v.textMill);
+    SetRealField(dialog, 4115, v.textTool, 4);
+    Check(dialog, 4116, v.zero);
+    SetFieldText(dialog, 4117, v.folder.c_str());
+}
+
+void DrawLayerItem(const DRAWITEMSTRUCT* draw) {
+    if (int(draw->itemID) < 0) return;
+    auto* record = reinterpret_cast<Cell*>(SendMessageA(draw->hwndItem, CB_GETITEMDATA, draw->itemID, 0));
+    if (reinterpret_cast<LRESULT>(record) == CB_ERR) record = nullptr;
+    DrawLayerEntry(draw, record != nullptr, record ? LayerScreenColour(record) : 0);
+}
+
+}  // namespace
+
+INT_PTR CALLBACK IsoOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* s = reinterpret_cast<IsoOutState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetDialogIcon(dialog);
+        EditingWindow* w = DialogEditingWindow(dialog);
+        s = new IsoOutState{};
+        SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
+        s->tabs = IsoOutOpeningTabs();
+        InsertTabs(dialog, *s);
+        if (w && w->ActiveDataFile) ShowView(dialog, w);
+        for (int kind = 0; kind < kIsoOutKinds; kind++) ShowKind(dialog, kind, false);
+        Select(dialog, s, 0);
+        EnableWindow(GetDlgItem(dialog, kApply), FALSE);
+        FocusControl(dialog, kEscapeButtonId);
+        RegisterHoverHelp(dialog, 1);
+        return FALSE;
+    }
+    case WM_DESTROY:
+        return FreeDialogState(dialog, s);
+    case WM_NOTIFY: {
+        auto* note = reinterpret_cast<NMHDR*>(lParam);
+        if (!s || note->idFrom != kTabs) return FALSE;
+        if (note->code == TCN_SELCHANGE) Select(dialog, s, int(SendDlgItemMessageA(dialog, kTabs, TCM_GETCURSEL, 0, 0)));
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (IsEscapeCommand(id)) {
+            RegisterHoverHelp(dialog, 0);
+            EndDialog(dialog, 0);
+            return TRUE;
+        }
+        if (!s || HIWORD(wParam) != BN_CLICKED) return TRUE;
+        int selected = int(SendDlgItemMessageA(dialog, kTabs, TCM_GETCURSEL, 0, 0));
+        if (id == kAddMill) {
+            AddIsoOutMillTab(&s->tabs);
+            InsertTabs(dialog, *s);
+            Select(dialog, s, selected);
+        } else if (id == IsoOutControl(kIsoOutMillKind, kDeleteMill)) {
+            int now = DeleteIsoOutTab(&s->tabs, selected);
+            InsertTabs(dialog, *s);
+            Select(dialog, s, now);
+        }
+        return TRUE;   // "&Confirm", "&Apply" and the rest change nothing
+    }
+    case WM_MEASUREITEM:
+        reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(LayerEntryHeight());
+        return TRUE;
+    case WM_DRAWITEM:
+        DrawLayerItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int RunIsoOutDialog(EditingWindow* window) {
+    if (!window || !window->ActiveDataFile) return 0;
+    HWND frame = reinterpret_cast<HWND>(window->Frame);
+    DialogBoxParamA(GetModuleHandleA(nullptr), "IsoOut", frame, IsoOutProc, CMD_BLOCK_ISOLATION_OUTPUT);
+    return 0;
+}

@@ -437,8 +437,13 @@ int StartGuiderThreads(CameraWindowState* state) {
     if (!state->GuideFrameB) state->GuideFrameB = NewPixelBuffer(64, 64, 1, 16);
     if (!state->GuideFrameB) return 0;
     state->GuiderStop = 0;
-    state->GuideExposureWorker = std::thread(GuideExposureThread, state);
-    state->GuidingWorker = std::thread(GuidingThread, state);
+    try {
+        state->GuideExposureWorker = std::thread(GuideExposureThread, state);
+        state->GuidingWorker = std::thread(GuidingThread, state);
+    } catch (...) {   // the system cannot make a thread: none runs
+        StopGuiderThreads(state);
+        return 0;
+    }
     return 1;
 }
 

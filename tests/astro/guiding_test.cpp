@@ -9,6 +9,7 @@
 #include <cmath>
 #include <thread>
 
+#include "astro/cameracapture.h"
 #include "tests/astro/guide_fixture.h"
 
 TEST(GuidingNumbersTest, ExposureRoomSmoothingLimitsAndRates) {
@@ -361,4 +362,19 @@ TEST_F(GuideExposureTest, ThreadsTakeFramesAndStopWhenAsked) {
     EXPECT_FALSE(state->GuideExposureWorker.joinable());
     EXPECT_FALSE(state->GuidingWorker.joinable());
     EXPECT_EQ(state->RaErrorHistory[19] != 0 || state->RaErrorHistory[0] != 0, true);
+}
+
+// Closing the camera window ends the guider's threads and opens a relay
+// that a held direction button closed.
+TEST_F(GuideExposureTest, ClosingTheCameraWindowOpensTheRelays) {
+    UseOutput(kVendorSx);
+    ASSERT_EQ(StartGuiderThreads(state), 1);
+    GuideRelay(state, 0, kGuideWest);
+    StopCameraThreads(state);
+    EXPECT_FALSE(state->GuidingWorker.joinable());
+    EXPECT_FALSE(state->GuideExposureWorker.joinable());
+    std::vector<std::pair<int64_t, int>> relays = SxRelays();
+    ASSERT_EQ(relays.size(), 2u);
+    EXPECT_EQ(relays[0].second, 8);
+    EXPECT_EQ(relays[1].second, 0);
 }

@@ -53,23 +53,19 @@ void ReadGuiderSettings(CameraWindowState* state, const char* line) {
 }
 
 std::string GuiderSettingsLine(const CameraWindowState* state) {
+    // Each real with the separator before it and its decimals.
+    const struct { const char* before; double value; int decimals; } reals[] = {
+        {" ", state->RaIntegralGain, 2}, {",", state->RaDerivativeGain, 2}, {" ", state->DecIntegralGain, 2},
+        {",", state->DecDerivativeGain, 2}, {",", state->DecBacklash, 3}, {" ", state->NullZone, 3},
+        {",", state->GuideRate, 3},
+    };
     char text[256];
     OutCursor out = OutCursorOf(text, sizeof text);
     AppendInt(out, state->IntegrationCount);
-    AppendText(out, " ");
-    AppendRealTrimmed(out, state->RaIntegralGain, 2);
-    AppendText(out, ",");
-    AppendRealTrimmed(out, state->RaDerivativeGain, 2);
-    AppendText(out, " ");
-    AppendRealTrimmed(out, state->DecIntegralGain, 2);
-    AppendText(out, ",");
-    AppendRealTrimmed(out, state->DecDerivativeGain, 2);
-    AppendText(out, ",");
-    AppendRealTrimmed(out, state->DecBacklash, 3);
-    AppendText(out, " ");
-    AppendRealTrimmed(out, state->NullZone, 3);
-    AppendText(out, ",");
-    AppendRealTrimmed(out, state->GuideRate, 3);
+    for (const auto& r : reals) {
+        AppendText(out, r.before);
+        AppendRealTrimmed(out, r.value, r.decimals);
+    }
     AppendText(out, " ");
     AppendInt(out, int32_t(state->GuiderFlags));
     return text;

@@ -220,6 +220,26 @@ void MoveAndSettle(CameraWindowState* state, const char* moving, int decMs, int 
     CalibrationStatus(state, sampling);
 }
 
+// While the Dec position is nearer than `distance` to `from`: a nudge per
+// frame (the search factor grows on the way South), failing 63 frames after
+// the move; then the sampling starts. 0 after a failure.
+int NudgeDec(CameraWindowState* state, GuidingContext* c, double from, double distance, int nudge,
+             const char* failure, const char* sampling) {
+    if (std::fabs(c->curDec - from) >= distance) {
+        CalibrationStatus(state, sampling);
+        state->CalibrationCounter = 0;
+        return 1;
+    }
+    if (-state->CalibrationCounter >= 64) {
+        FailCalibration(state, failure);
+        return 0;
+    }
+    GuidePulse(state, state->GuiderSlot, nudge, 0);
+    if (nudge < 0) c->k += 2;
+    GuideSleep(state, 500);
+    return 1;
+}
+
 void RunCalibrationStep(CameraWindowState* state, GuidingContext* c, const PixelBuffer* image, double g) {
     if (state->CalibrationCounter < 0) {
         state->CalibrationCounter--;
@@ -271,17 +291,9 @@ void RunCalibrationStep(CameraWindowState* state, GuidingContext* c, const Pixel
         break;
     }
     case 6:
-        if (std::fabs(c->curDec - c->w0[1]) < mv.mix * 16) {
-            if (-state->CalibrationCounter >= 64) {
-                FailCalibration(state, "Failure to achieve North point");
-                return;
-            }
-            GuidePulse(state, slotIndex, mv.decP / 8 + 5, 0);
-            GuideSleep(state, 500);
-        } else {
-            CalibrationStatus(state, "Sampling North position");
-            state->CalibrationCounter = 0;
-        }
+        if (!NudgeDec(state, c, c->w0[1], mv.mix * 16, mv.decP / 8 + 5, "Failure to achieve North point",
+                      "Sampling North position"))
+            return;
         break;
     case 7:
         std::copy(P, P + 2, c->north);
@@ -292,18 +304,9 @@ void RunCalibrationStep(CameraWindowState* state, GuidingContext* c, const Pixel
         state->CalibrationCounter = -1;
         break;
     case 8:
-        if (std::fabs(c->curDec - c->north[1]) < mv.mix * 32) {
-            if (-state->CalibrationCounter >= 64) {
-                FailCalibration(state, "Failure to achieve South point");
-                return;
-            }
-            GuidePulse(state, slotIndex, -(mv.decP / 8 + 5), 0);
-            c->k += 2;
-            GuideSleep(state, 500);
-        } else {
-            CalibrationStatus(state, "Sampling South position");
-            state->CalibrationCounter = 0;
-        }
+        if (!NudgeDec(state, c, c->north[1], mv.mix * 32, -(mv.decP / 8 + 5), "Failure to achieve South point",
+                      "Sampling South position"))
+            return;
         break;
     case 9: {
         std::copy(P, P + 2, c->south);

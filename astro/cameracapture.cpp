@@ -10,6 +10,7 @@
 
 #include "astro/cameraexposure.h"
 #include "astro/cameraprobe.h"
+#include "astro/guiding.h"
 #include "core/sound.h"
 #include "platform/deviceclock.h"
 
@@ -228,5 +229,8 @@ void StopCameraThreads(CameraWindowState* state) {
     state->CaptureRequest = 0;
     state->StopThreads = 1;
     if (state->CaptureWorker.joinable()) state->CaptureWorker.join();
+    // The autoguider's threads end first, and its relays are opened while
+    // the devices are still there to hear it.
+    if (state->GuideExposureWorker.joinable() || state->GuidingWorker.joinable()) StopGuiderThreads(state);
     CloseCameraDevices(state);
 }

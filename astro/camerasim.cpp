@@ -124,6 +124,7 @@ void AnswerSx(SimUsbDevice& d, const uint8_t* b, int count) {
     }
     case 9:   // relays
         d.relays = uint8_t(value);
+        if (TheSimUsbBus().onRelays) TheSimUsbBus().onRelays(int(&d - TheSimUsbBus().devices.data()), value);
         break;
     default:
         break;

@@ -77,6 +77,8 @@ struct SimUsbBus {
     // Runs after every read that delivered bytes: a test moves the clock by
     // the time the transfer takes.
     std::function<void(int device, int bytes)> onRead;
+    // Runs when an SX camera's guide relays are set (simmount.h listens).
+    std::function<void(int device, int bits)> onRelays;
 };
 
 SimUsbBus& TheSimUsbBus();

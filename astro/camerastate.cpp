@@ -19,6 +19,9 @@ void FreeCameraWindowState(CameraWindowState* state) {
     state->CaptureRequest = 0;
     state->StopThreads = 1;
     if (state->CaptureWorker.joinable()) state->CaptureWorker.join();
+    state->GuiderStop = 1;
+    if (state->GuideExposureWorker.joinable()) state->GuideExposureWorker.join();
+    if (state->GuidingWorker.joinable()) state->GuidingWorker.join();
     for (CameraSlot& slot : state->Slots) {
         FreePixelBuffer(slot.RawFrame);
         FreePixelBuffer(slot.HandedFrame);

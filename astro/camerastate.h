@@ -103,6 +103,30 @@ struct CameraSlot {
     PixelBuffer* ImageBuffer;
 };
 
+// GuiderFlags.
+constexpr uint32_t kGuiderInvertRa = 0x1;
+constexpr uint32_t kGuiderInvertDec = 0x2;
+constexpr uint32_t kGuiderDither = 0x80;
+
+constexpr int kGuideChartLength = 1024;   // entries of each error chart history
+
+// What the autoguider's threads read of its dialog, kept current by the
+// dialog (a check box or button text as a word), and the status controls
+// they write into (SetCameraText; null ones are skipped).
+struct GuiderControls {
+    std::atomic<int32_t> Autoexpose;      // "Autoexpose" checked
+    std::atomic<int32_t> Autoguide;       // "Autoguide" checked
+    std::atomic<int32_t> Calibrating;     // the "Calibrate" button reads otherwise ("Abort")
+    char Resolution[32];                  // "Resolution:" text, arc-seconds per pixel
+    WindowHandle FrameStatus;             // the frame status of the tab shown; null on the Setup tab
+    WindowHandle CalibrationStatus;       // 6290
+    WindowHandle CalibrateButton;         // 6241
+    WindowHandle RaPosition[2], DecPosition[2];   // "X Pos:"/"Current", "Y Pos:"/"Current"
+    WindowHandle RaAverage, DecAverage;   // "Average"
+    WindowHandle RateField, AngleField, BacklashField;   // 6152, 6150, 6146
+    WindowHandle Dialog;                  // holds the direction icons 6230-6233
+};
+
 struct CameraWindowState {
     EditingWindow* Owner;
     WindowHandle ParentWindow;
@@ -164,6 +188,25 @@ struct CameraWindowState {
     std::atomic<int32_t> StopThreads;   // set by the window at closing; the threads return
     std::thread CaptureWorker;          // the capture thread while it runs
     std::mutex CalibrationGuard[kCameraSlotLimit];   // per slot: DarkFrame, FlatField
+    // The autoguider's parameters (its dialog reads and stores them).
+    int32_t IntegrationCount;     // frames in the smoothing, 1-16
+    float RaIntegralGain, RaDerivativeGain, DecIntegralGain, DecDerivativeGain;
+    float NullZone;               // arc-seconds
+    float GuideRate;              // fraction of the sidereal rate
+    float DecBacklash;            // arc-seconds
+    uint32_t GuiderFlags;         // kGuider* bits
+    int32_t LastDecDirection;     // sign of the last guiding Dec pulse
+    int32_t CalibrationStep;      // 0 before the first, 1-10
+    int32_t CalibrationCounter;   // >= 0 frames integrated; < 0 minus frames since a move began
+    float RaErrorHistory[kGuideChartLength];    // smoothed errors, arc-seconds, newest first
+    float DecErrorHistory[kGuideChartLength];
+    GuiderControls Guider;
+    std::atomic<int32_t> GuiderStop;   // set when the autoguider closes: its threads and pulses end
+    std::thread GuideExposureWorker;
+    std::thread GuidingWorker;
+    int32_t SimDecDirection;           // simulated camera: the way its Dec gear last moved
+    int32_t SimDecSlack;               //   and the play (ms) still to take up that way
+    std::mutex TargetMarkerGuard;      // the $$TGT marker: replaced, moved and read under it
 };
 
 // The process-wide lock of camera input and output.

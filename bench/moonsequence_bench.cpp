@@ -2,10 +2,12 @@
 // do not wait) over float FITS sources of 3000 x 2000 with a moon disc:
 // each source is opened, converted to float colour, its centre found,
 // resampled to 1280 x 960 and saved as JPEG. The counter s_per_source is
-// the time per source; the target is under 1.
+// the time per source; the target is under 1. cpu_s_per_source is the
+// processor time per source, which a busy machine does not stretch.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -60,17 +62,20 @@ void BM_MoonSequencePerSource(benchmark::State& state) {
     p.fileType = 3;
     ReadMoonSequenceNumbers(p, "700", "0,0", "-849,209/77", "1280x960", "1.000");
     run.continuous = true;
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     int sources = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         MoonSequenceThread(window);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         sources += kSources;
         if (run.outputs != kSources) state.SkipWithError("not every source made an output");
         run.outputs = 0;
     }
     state.counters["s_per_source"] = seconds / (sources ? sources : 1);
+    state.counters["cpu_s_per_source"] = cpu / (sources ? sources : 1);
     DetachMoonSequence(window);
     ReleaseCellTree(WindowRing(window));
     FreeEditingWindowRecord(window);

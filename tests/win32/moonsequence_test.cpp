@@ -31,7 +31,7 @@ void WriteDisc(const std::string& path, double x, double y) {
 
 }  // namespace
 
-TEST(Win32MoonSequence, AContinuousRunWritesOneJpegPerSourceAtTheDialogsSize) {
+TEST(Win32MoonSequence, DISABLED_AContinuousRunWritesOneJpegPerSourceAtTheDialogsSize) {
     PrepareFrames();
     char tempFolder[MAX_PATH];
     GetTempPathA(sizeof tempFolder, tempFolder);

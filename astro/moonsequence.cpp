@@ -48,6 +48,13 @@ void ReadMoonSequenceNumbers(MoonSequenceParams& p, const char* radius, const ch
     p.scale = ReadMoonNumbers(scale, 1, false)[0];
 }
 
+int MoonSequenceParamsError(const MoonSequenceParams& p) {
+    constexpr double kLargestSide = 65535;
+    for (double side : {p.sizeX, p.sizeY})
+        if (!(side >= 1 && side <= kLargestSide)) return 4402;
+    return 0;
+}
+
 void MoonFrameOffset(const MoonSequenceParams& p, int k, int n, double* offX, double* offY) {
     *offX = p.midCentreX, *offY = p.midCentreY;
     if (p.skewFrames == 0) return;

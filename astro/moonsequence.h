@@ -35,6 +35,11 @@ std::vector<double> ReadMoonNumbers(const char* text, int count, bool signedValu
 void ReadMoonSequenceNumbers(MoonSequenceParams& p, const char* radius, const char* midCentre, const char* skew,
                              const char* size, const char* scale);
 
+// The field a run cannot start with: 4402 (the image size) when either side
+// is below one pixel or larger than an image can be; 0 when the parameters
+// can run.
+int MoonSequenceParamsError(const MoonSequenceParams& p);
+
 // The offset of frame k of n in pixels: skew / skewFrames × (k − n/2) +
 // mid centre, or the mid centre alone when skewFrames is 0.
 void MoonFrameOffset(const MoonSequenceParams& p, int k, int n, double* offX, double* offY);

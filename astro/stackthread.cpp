@@ -14,6 +14,7 @@
 #include <map>
 #include <thread>
 
+#include "astro/screenhold.h"
 #include "astro/stackcalls.h"
 #include "astro/stacklog.h"
 #include "core/datafile.h"
@@ -39,15 +40,8 @@ namespace {
 std::mutex registryLock;
 std::map<EditingWindow*, AstroStack*> registry;
 
-// Holds the ScreenLock for a change of the preview document, unless the
-// calling thread holds it already.
-struct PreviewHold {
-    bool taken;
-    PreviewHold() : taken(!HoldsSpinLock(&ScreenLock) && AcquireSpinLock(&ScreenLock, -1) == 0) {}
-    ~PreviewHold() {
-        if (taken) AcquireSpinLock(&ScreenLock, 0);
-    }
-};
+// Holds the ScreenLock for a change of the preview document.
+using PreviewHold = ScreenHold;
 
 // Changes what the wizard shows and tells the dialog.
 template <typename Change>

@@ -99,6 +99,10 @@ int OnArrayCommand(EditingWindow* window, uint32_t code, int32_t source) {
         OpenAstroStackWizard(window);
         return 1;
     }
+    if (code == CMD_ARRAY_MOON_SEQUENCE) {   // opens its sources itself
+        OpenMoonSequenceDialog(window);
+        return 1;
+    }
     if (!HandledHere(code)) {
         PlayBeop();
         return 1;

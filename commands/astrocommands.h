@@ -1,7 +1,7 @@
 // What the image menu asks of the astro dialogs, which sit above commands/:
-// the stacking wizard (astro/win32/stackdialog.cpp; natively
-// astro/posix/stackdialog.cpp, which records the call), so that commands/
-// includes nothing of astro/.
+// the stacking wizard (astro/win32/stackdialog.cpp) and the lunar
+// sequencer (astro/win32/moondialog.cpp); natively astro/posix/ records the
+// calls, so that commands/ includes nothing of astro/.
 #pragma once
 
 struct EditingWindow;
@@ -10,3 +10,7 @@ struct EditingWindow;
 // accepted frame becomes a document of the window. 1 when a document came
 // back, 0 when the wizard was escaped or could not open.
 int OpenAstroStackWizard(EditingWindow* window);
+
+// Runs the lunar sequencer's dialog over the window, modally; it closes when
+// its run has ended or was escaped. 0 when it could not open.
+int OpenMoonSequenceDialog(EditingWindow* window);

@@ -121,6 +121,11 @@ void CloseDocumentSteps(EditingWindow* window, Cell* head) {
 
 }  // namespace
 
+Cell* ReleaseWindowDocument(EditingWindow* window, Cell* head) {
+    if (!window || !head) return nullptr;
+    return ReleaseDocument(window, head);
+}
+
 std::string ProjectKey(const char* path, int editorKind) {
     std::string p = path ? path : "";
     if (editorKind == 1) {

@@ -30,6 +30,10 @@ std::string ProjectKey(const char* path, int editorKind);
 // window of the ring rebuilds its tabs. ErrorBeep without an active
 // document. 1 when closed.
 int CloseActiveDocument(EditingWindow* window);
+// Releases a document of the window's ring without a question (its lock
+// and undo records go too; windows that showed it show none). Answers the
+// ring member that followed it; null for a null window or document.
+Cell* ReleaseWindowDocument(EditingWindow* window, Cell* head);
 
 // Closes a set of documents, by the tab pop-up command: close all files,
 // close this project, close other files, close other projects. A modified

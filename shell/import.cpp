@@ -114,6 +114,29 @@ Cell* ReadPixelFileAsItem(EditingWindow* window, Cell* before, const char* path,
     return item;
 }
 
+PixelBuffer* ReadPixelFileImage(const char* path, uint32_t kindAndCode) {
+    if (!IsGivenPath(path)) return nullptr;
+    char full[kMaxPathSize];
+    if (!CompletePath(path, full, sizeof full)) return nullptr;
+    BufferedFile* file = OpenWithFirstBlock(full);
+    if (!file) return nullptr;
+    PixelBuffer* image = nullptr;
+    // An item of no document: a ring of its own, so the readers find no
+    // document folder and releasing it unlinks nothing else.
+    if (Cell* item = NewPixelArrayItem(nullptr)) {
+        MakeRingOfOne(item);
+        if (ReadPixelImage(nullptr, item, file, full, CodeOf(kindAndCode))) {
+            if (Cell* slot = FindSubCell(item, kSlotCurrentImage)) {
+                image = static_cast<PixelBuffer*>(slot->b.ptr);
+                slot->b = WordOfPtr(nullptr);
+            }
+        }
+        ReleaseCellTree(item);
+    }
+    FreeBufferedFile(file);
+    return image;
+}
+
 int ImportFileIntoDataFile(EditingWindow* window, const char* path, uint32_t kindAndCode) {
     if (!IsGivenPath(path)) return 0;
     if (!window || !window->ActiveDataFile) return 0;

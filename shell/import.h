@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/cell.h"
+#include "core/pixelbuffer.h"
 
 struct EditingWindow;
 
@@ -20,6 +21,10 @@ struct EditingWindow;
 // was, when there is no window, active document or path, when the file
 // cannot be opened, or when no image reader takes it.
 Cell* ReadPixelFileAsItem(EditingWindow* window, Cell* before, const char* path, uint32_t kindAndCode);
+// The current image of the image file as the readers make it, outside any
+// document: the caller frees it. Null when the file cannot be opened or no
+// image reader takes it.
+PixelBuffer* ReadPixelFileImage(const char* path, uint32_t kindAndCode);
 
 // Adds the file to the window's active document: as a new PixelArray item
 // (placed as above) when an image reader takes it, else through the short

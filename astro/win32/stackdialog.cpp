@@ -17,6 +17,7 @@
 #include "astro/stacksettings.h"
 #include "astro/stackthread.h"
 #include "astro/win32/stackparameters.h"
+#include "astro/win32/waitpumping.h"
 #include "commands/astrocommands.h"
 #include "core/datafile.h"
 #include "core/settings.h"
@@ -70,22 +71,6 @@ std::string ParentFolder(const std::string& folder) {
 }
 
 // ---- Waiting for the worker
-
-template <typename Done>
-void WaitPumping(Done done) {
-    MSG message;
-    while (!done()) {
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                PostQuitMessage(int(message.wParam));
-                return;
-            }
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-}
 
 // Tells the worker to quit and waits until it has.
 void QuitWorker(StackDialog* d) {

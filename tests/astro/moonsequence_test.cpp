@@ -39,6 +39,16 @@ TEST(MoonSequence, NumbersAreReadFromTheDialogTexts) {
     EXPECT_EQ(p.skewFrames, 77);
     EXPECT_EQ(p.sizeX, 1280);
     EXPECT_EQ(p.sizeY, 960);
+
+    // Sizes a run cannot make are refused on the size field.
+    struct Refusal {
+        const char* size;
+        int field;
+    } refusals[] = {{"1280x960", 0}, {"1x1", 0}, {"0x960", 4402}, {"1280", 4402}, {"99999x10", 4402}};
+    for (const Refusal& r : refusals) {
+        ReadMoonSequenceNumbers(p, "424", "0,0", "0,0/0", r.size, "1");
+        EXPECT_EQ(MoonSequenceParamsError(p), r.field) << r.size;
+    }
 }
 
 TEST(MoonSequence, FramesMoveAlongTheSkewAroundTheMiddle) {

@@ -46,6 +46,11 @@ Cell* ZodArivItem(const ZodArivState* state) {
     return state->item ? state->item : SelectPixelArray(state->window, nullptr);
 }
 
+PixelBuffer* ZodArivImage(const ZodArivState* state, Cell** item) {
+    *item = ZodArivItem(state);
+    return *item ? GetCurrentImage(*item) : nullptr;
+}
+
 bool IsGreyImage(const PixelBuffer* image) { return image && image->channels == 1 && image->bits != 8; }
 
 int TabGroup(int tab, bool grey) {

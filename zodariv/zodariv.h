@@ -6,11 +6,30 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 #include "core/cell.h"
 #include "core/editwindow.h"
 #include "core/pixelbuffer.h"
+#include "dialogs/dialogvalues.h"
+
+// A trackbar's or scroll bar's range and position.
+struct TrackbarValue {
+    int32_t lo = 0, hi = 0, position = 0;
+};
+
+// What the tabs' controls hold, by control id; the dialog procedure copies
+// it into the controls after each handler and reads typed values back.
+struct ZodArivControls {
+    DialogValues values;                      // texts, check states, disabled controls
+    std::map<int, TrackbarValue> trackbars;   // trackbars and scroll bars
+    std::set<int> typed;                      // edits whose text the user typed (their modified flag)
+    std::set<int> invalidated;                // owner-drawn statics to redraw
+    int tab = 0;                              // the selected tab
+    bool refreshWindow = false;               // the skin must refresh the General tab and the Histogram caption
+};
 
 // One record per open dialog, owned by the dialog.
 struct ZodArivState {
@@ -31,11 +50,14 @@ struct ZodArivState {
     // Counts of ComputeColourHistograms: 0 blue (or grey), 1 green, 2 red,
     // 3 luminance; a grey image has its histogram in all four.
     int32_t histograms[4][16384];
+    ZodArivControls controls;  // the tabs' controls (zodarivtabs.h)
 };
 
 void ClearFilterCache(ZodArivState* state);
 // The state's item, else the window's choice for this message only.
 Cell* ZodArivItem(const ZodArivState* state);
+// The current image of that item (null without one); *item receives the item.
+PixelBuffer* ZodArivImage(const ZodArivState* state, Cell** item);
 
 // Tabs by index and their control groups (ids 6100 + 100 g + n).
 constexpr int kZodArivTabCount = 7;

@@ -265,6 +265,13 @@ std::string TabText(HWND dialog, int tab) {
 
 bool Shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
 
+// Opens the Image Processing dialog on the picture; null when it did not open.
+HWND OpenImageProcessing(PictureWindow& p) {
+    if (!p.array) return nullptr;
+    p.Command(CMD_EDIT_IMAGE_EDITOR);
+    return HwndOf(p.window->ToolWindows[kToolZodAriv]);
+}
+
 }  // namespace
 
 TEST(Win32ImageProcessing, EditorOpensTheDialogItsTabsShowTheirGroupsAndApplyResizes) {
@@ -343,11 +350,74 @@ TEST(Win32ImageProcessing, EditorOpensTheDialogItsTabsShowTheirGroupsAndApplyRes
     // Closing the editing window destroys the open dialog (the fixture).
 }
 
+TEST(Win32ImageProcessing, EachEditingTabShowsItsControlsAndAnswersThem) {
+    PictureWindow p;
+    HWND dialog = OpenImageProcessing(p);
+    ASSERT_NE(dialog, nullptr);
+    auto shot = [&](const char* name) {
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpFor(50);
+        EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "zodariv-" + name + ".png"), 1);
+    };
+
+    // Histograms: the level trackbars span the window of the levels, which
+    // the upper limit's right arrow widens.
+    ChooseTab(dialog, 1);
+    EXPECT_TRUE(Shown(dialog, 6201));
+    EXPECT_EQ(SendDlgItemMessageA(dialog, 6201, TBM_GETRANGEMAX, 0, 0), 256);
+    EXPECT_EQ(FieldText(dialog, 6207), "255");
+    shot("histograms");
+    SendMessageA(dialog, WM_HSCROLL, SB_LINERIGHT, LPARAM(GetDlgItem(dialog, 6234)));
+    EXPECT_EQ(SendDlgItemMessageA(dialog, 6211, TBM_GETRANGEMAX, 0, 0), 512);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 6252))) << "Apply";
+
+    // Filters: a new radius asks for Compute.
+    ChooseTab(dialog, 2);
+    EXPECT_TRUE(Shown(dialog, 6444));
+    EXPECT_FALSE(Shown(dialog, 6201));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 6444)));
+    SendDlgItemMessageA(dialog, 6422, TBM_SETPOS, TRUE, 3);
+    SendMessageA(dialog, WM_HSCROLL, TB_THUMBPOSITION, LPARAM(GetDlgItem(dialog, 6422)));
+    EXPECT_EQ(FieldText(dialog, 6423), "3");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 6444)));
+    shot("filters");
+
+    // Cloning: the brush settings.
+    ChooseTab(dialog, 3);
+    EXPECT_EQ(FieldText(dialog, 6513), "7");
+    EXPECT_EQ(SendDlgItemMessageA(dialog, 6512, TBM_GETPOS, 0, 0), 7);
+    shot("cloning");
+
+    // Colors: "Activate" enables the red, green and blue rows.
+    ChooseTab(dialog, 4);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 6613)));
+    PressButton(dialog, 6601);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 6613)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 6652)));
+    shot("colors");
+
+    // Editor: the tolerance spin steps its edit.
+    ChooseTab(dialog, 5);
+    EXPECT_EQ(FieldText(dialog, 6751), "12");
+    SendMessageA(dialog, WM_VSCROLL, SB_LINEUP, LPARAM(GetDlgItem(dialog, 6752)));
+    EXPECT_EQ(FieldText(dialog, 6751), "13");
+    PressButton(dialog, 6747);
+    PressButton(dialog, 6743);
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, 6747)) << "one tool at a time";
+    shot("editor");
+
+    // Mask: the quad scan is the tool at the start; Hide turns into Show.
+    ChooseTab(dialog, 6);
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, 6851));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 6831)));
+    PressButton(dialog, 6879);
+    EXPECT_EQ(FieldText(dialog, 6879), "Show");
+    shot("mask");
+}
+
 TEST(Win32ImageProcessing, ExportWritesTheImageThroughTheSaveDialogAndRenamesThePicture) {
     PictureWindow p;
-    ASSERT_NE(p.array, nullptr);
-    p.Command(CMD_EDIT_IMAGE_EDITOR);
-    HWND dialog = HwndOf(p.window->ToolWindows[kToolZodAriv]);
+    HWND dialog = OpenImageProcessing(p);
     ASSERT_NE(dialog, nullptr);
     const std::string target = TempFilePath("qv-export.png");
     std::remove(target.c_str());

@@ -7,7 +7,9 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "commands/protocol.h"
@@ -15,16 +17,19 @@
 #include "core/decode.h"
 #include "core/docevents.h"
 #include "core/items.h"
+#include "core/programstate.h"
 #include "core/sound.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
+#include "dialogs/win32/swatches.h"
 #include "format/savefile.h"
 #include "graphic/grablist.h"
 #include "graphic/windowposts.h"
 #include "pixel/imageslots.h"
 #include "pixel/rotate.h"
+#include "zodariv/zodarivtabs.h"
 
 namespace {
 
@@ -35,11 +40,6 @@ constexpr int kNameList = 6121, kAnchorList = 6122, kDepthList = 6123, kResoluti
 
 ZodArivState* StateOf(HWND dialog) { return reinterpret_cast<ZodArivState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 HWND Hwnd(WindowHandle w) { return reinterpret_cast<HWND>(w); }
-
-PixelBuffer* ImageOf(ZodArivState* s, Cell** item) {
-    *item = ZodArivItem(s);
-    return *item ? GetCurrentImage(*item) : nullptr;
-}
 
 std::string ItemName(Cell* item) {
     PixelArrayCells cells;
@@ -64,6 +64,99 @@ void ShowLock(HWND dialog, bool locked) {
 void Repaint(ZodArivState* s) {
     if (s->window) InvalidateView(s->window);
 }
+
+
+// What each open dialog's tab controls show, so that only changed values
+// are written back; while writing, the edits' change notices are the
+// dialog's own and are not handled again.
+struct TabSkin {
+    ZodArivControls shown;
+    bool writing = false;
+};
+std::map<HWND, TabSkin>& Skins() {
+    static std::map<HWND, TabSkin> skins;
+    return skins;
+}
+
+bool IsTrackbar(HWND control) {
+    char name[32] = "";
+    GetClassNameA(control, name, sizeof name);
+    return lstrcmpiA(name, TRACKBAR_CLASSA) == 0;
+}
+
+void RefreshGeneral(HWND dialog, ZodArivState* s);
+void SendTabChange(HWND dialog, ZodArivState* s);
+
+// Takes what the user may have changed into the record: texts and checks.
+void ReadTabControls(HWND dialog, ZodArivState* s) {
+    ReadDialogValues(dialog, s->controls.values);
+    TabSkin& skin = Skins()[dialog];
+    skin.shown.values.texts = s->controls.values.texts;
+    skin.shown.values.checks = s->controls.values.checks;
+}
+
+// Writes what the handlers changed into the controls.
+void ShowTabControls(HWND dialog, ZodArivState* s) {
+    ZodArivControls& c = s->controls;
+    TabSkin& skin = Skins()[dialog];
+    skin.writing = true;
+    for (const auto& [id, text] : c.values.texts) {
+        auto it = skin.shown.values.texts.find(id);
+        if (it == skin.shown.values.texts.end() || it->second != text) SetDlgItemTextA(dialog, id, text.c_str());
+    }
+    for (const auto& [id, on] : c.values.checks) {
+        auto it = skin.shown.values.checks.find(id);
+        if (it == skin.shown.values.checks.end() || it->second != on)
+            CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
+    }
+    for (int id : c.values.disabled)
+        if (!skin.shown.values.disabled.count(id)) EnableWindow(GetDlgItem(dialog, id), FALSE);
+    for (int id : skin.shown.values.disabled)
+        if (!c.values.disabled.count(id)) EnableWindow(GetDlgItem(dialog, id), TRUE);
+    for (const auto& [id, bar] : c.trackbars) {
+        HWND control = GetDlgItem(dialog, id);
+        if (!control || !IsTrackbar(control)) continue;
+        auto it = skin.shown.trackbars.find(id);
+        const bool known = it != skin.shown.trackbars.end();
+        if (!known || it->second.lo != bar.lo || it->second.hi != bar.hi) {
+            SendMessageA(control, TBM_SETRANGEMIN, FALSE, bar.lo);
+            SendMessageA(control, TBM_SETRANGEMAX, FALSE, bar.hi);
+            SendMessageA(control, TBM_SETPAGESIZE, 0, id == 6422 || id == 6512 || (id > 6600 && id < 6700) ? 1 : 16);
+        }
+        if (!known || it->second.position != bar.position || it->second.lo != bar.lo || it->second.hi != bar.hi)
+            SendMessageA(control, TBM_SETPOS, TRUE, bar.position);
+    }
+    for (int id : c.invalidated)
+        if (HWND control = GetDlgItem(dialog, id)) InvalidateRect(control, nullptr, FALSE);
+    c.invalidated.clear();
+    for (int id : c.typed) SendDlgItemMessageA(dialog, id, EM_SETMODIFY, FALSE, 0);
+    c.typed.clear();
+    skin.shown = c;
+    skin.writing = false;
+    if (c.refreshWindow) {
+        c.refreshWindow = false;
+        RefreshGeneral(dialog, s);
+    }
+}
+
+// The portable refresh, then what only the window shows.
+void Refresh(HWND dialog, ZodArivState* s) {
+    Refresh(dialog, s);
+    ShowTabControls(dialog, s);
+}
+
+int KeysDown() {
+    const struct {
+        int key, bit;
+    } keys[] = {{VK_LBUTTON, kKeyLeft}, {VK_RBUTTON, kKeyRight}, {VK_SHIFT, kKeyShift},
+                {VK_CONTROL, kKeyCtrl}, {VK_MBUTTON, kKeyMiddle}, {VK_MENU, kKeyAlt}};
+    int down = 0;
+    for (const auto& k : keys)
+        if (GetKeyState(k.key) < 0) down |= k.bit;
+    return down;
+}
+
+int ScrollCode(int code) { return code == SB_LINELEFT ? kScrollLineLeft : code == SB_LINERIGHT ? kScrollLineRight : kScrollOther; }
 
 void FillNameList(HWND dialog, ZodArivState* s) {
     SendDlgItemMessageA(dialog, kNameList, CB_RESETCONTENT, 0, 0);
@@ -91,11 +184,12 @@ void ShowTabGroup(HWND dialog, ZodArivState* s, int code) {
     const int tab = int(SendMessageA(tabs, TCM_GETCURSEL, 0, 0));
     if (tab < 0) return;
     Cell* item;
-    const PixelBuffer* image = ImageOf(s, &item);
+    const PixelBuffer* image = ZodArivImage(s, &item);
     if (code == int(TCN_SELCHANGING)) {
         ForGroup(dialog, TabGroup(tab, false), tab == kTabHistogram ? 200 : 100, [](HWND c) { ShowWindow(c, SW_HIDE); });
         return;
     }
+    s->controls.tab = tab;
     const int group = TabGroup(tab, IsGreyImage(image));
     LONG bottom = LONG_MIN;
     ForGroup(dialog, group, 100, [&](HWND c) {
@@ -120,16 +214,6 @@ void ShowTabGroup(HWND dialog, ZodArivState* s, int code) {
 void SendTabChange(HWND dialog, ZodArivState* s) {
     ShowTabGroup(dialog, s, TCN_SELCHANGING);
     ShowTabGroup(dialog, s, TCN_SELCHANGE);
-}
-
-void ResetPair(HWND dialog, ZodArivState* s, const UndoPairIds& pair, Cell* item) {
-    char caption[16] = "";
-    GetDlgItemTextA(dialog, pair.undo, caption, sizeof caption);
-    if (!ResetUndoPairImage(item, caption)) return;
-    SetDlgItemTextA(dialog, pair.undo, "...");
-    EnableWindow(GetDlgItem(dialog, pair.undo), FALSE);
-    EnableWindow(GetDlgItem(dialog, pair.apply), FALSE);
-    if (pair.tab == kTabFilters) ClearFilterCache(s);
 }
 
 void Start(HWND dialog, Cell* creationItem) {
@@ -166,12 +250,14 @@ void Start(HWND dialog, Cell* creationItem) {
     EnableWindow(GetDlgItem(dialog, kApply), FALSE);
     ClearFilterCache(s);
     s->filterRegion = s->filterLowLevel = s->filterHighLevel = 0;
+    InitZodArivControls(&s->controls);
+    s->controls.values.texts[kNameList] = GetWholeFieldText(dialog, kNameList);
     if (s->window && !(s->window->OptionFlags & 0x8000)) {
         CheckDlgButton(dialog, kHideTipsMirror, BST_CHECKED);
         CheckDlgButton(dialog, kHideTips, BST_CHECKED);
     }
     RegisterHoverHelp(dialog, 1);
-    UpdateZodArivTabs(s);
+    Refresh(dialog, s);
     SendTabChange(dialog, s);
 }
 
@@ -184,6 +270,7 @@ void Release(HWND dialog, ZodArivState* s) {
     }
     RegisterHoverHelp(dialog, 0);
     SetWindowLongPtrA(dialog, DWLP_USER, 0);
+    Skins().erase(dialog);
     delete s;
 }
 
@@ -193,7 +280,7 @@ void ProportionalUpdate(HWND dialog, ZodArivState* s, int id) {
     if (!SendDlgItemMessageA(dialog, id, EM_GETMODIFY, 0, 0)) return;
     EnableWindow(GetDlgItem(dialog, kApply), TRUE);
     Cell* item;
-    const PixelBuffer* image = ImageOf(s, &item);
+    const PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || !Locked(dialog)) return;
     const int W = image->columns, H = image->rows;
     const double r = image->resolution;
@@ -221,8 +308,10 @@ void ProportionalUpdate(HWND dialog, ZodArivState* s, int id) {
 void Apply(HWND dialog, ZodArivState* s) {
     EnableWindow(GetDlgItem(dialog, kApply), FALSE);
     Cell* item;
-    if (!ImageOf(s, &item) || RefusedReadOnly(s->window, item)) return;
-    for (const UndoPairIds& pair : kUndoPairs) ResetPair(dialog, s, pair, item);
+    if (!ZodArivImage(s, &item) || RefusedReadOnly(s->window, item)) return;
+    ReadTabControls(dialog, s);
+    for (int pair = 0; pair < 4; pair++) ResetUndoPair(s, item, pair);
+    ShowTabControls(dialog, s);
     GeneralTabFields f;
     f.name = GetWholeFieldText(dialog, kNameList);
     f.anchorEntry = int(SendDlgItemMessageA(dialog, kAnchorList, CB_GETCURSEL, 0, 0));
@@ -234,7 +323,7 @@ void Apply(HWND dialog, ZodArivState* s) {
     const int done = ApplyGeneralTab(s->window, item, f);
     if (done < 0) ErrorBeep();
     if (done != 0) {
-        UpdateZodArivTabs(s);
+        Refresh(dialog, s);
         SetDlgItemTextA(dialog, kResolution, resolution.c_str());
         Repaint(s);
     }
@@ -246,7 +335,7 @@ void Apply(HWND dialog, ZodArivState* s) {
 
 void Export(HWND dialog, ZodArivState* s) {
     Cell* item;
-    if (!ImageOf(s, &item) || !s->window) return;
+    if (!ZodArivImage(s, &item) || !s->window) return;
     AlternateImageSlot(item, 3);
     SelectionMaskSlot(item, 3);
     const std::string text = GetWholeFieldText(dialog, kNameList).substr(0, 256);
@@ -274,11 +363,28 @@ void Export(HWND dialog, ZodArivState* s) {
     if (!GetSaveFileNameA(&box)) return;
     const uint16_t chosen = box.nFilterIndex >= 1 && box.nFilterIndex <= 5 ? kFilterCodes[box.nFilterIndex - 1] : code;
     const int done = ExportPixelArray(s->window, item, path, chosen, true);
-    if (done & 2) UpdateZodArivTabs(s);
+    if (done & 2) Refresh(dialog, s);
     if (done & 4) {
         SetFrameCaption(s->window, path);
         DocumentFlagsChanged(s->window, s->window->ActiveDataFile);
     }
+}
+
+// A click on a colour swatch of the Editor tab runs the colour chooser;
+// a chosen colour is written as six and as eight hexadecimal digits.
+void ChooseSwatchColour(HWND dialog, ZodArivState* s, int id) {
+    const uint32_t colour = ReadHexField(dialog, id) & 0xFFFFFF;
+    POINT cursor;
+    GetCursorPos(&cursor);
+    const INT_PTR chosen = DialogBoxParamA(GetModuleHandleA(nullptr), "ChooseColor", dialog, ChooseColorProc, LPARAM(colour));
+    SetCursorPos(cursor.x, cursor.y);
+    if (chosen == -1) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%06X %08X", unsigned(chosen) & 0xFFFFFF, unsigned(chosen) & 0xFFFFFF);
+    ReadTabControls(dialog, s);
+    s->controls.values.texts[id] = text;
+    s->controls.invalidated.insert(id);
+    ShowTabControls(dialog, s);
 }
 
 INT_PTR OnCommand(HWND dialog, ZodArivState* s, int id, int notice, HWND control) {
@@ -299,7 +405,7 @@ INT_PTR OnCommand(HWND dialog, ZodArivState* s, int id, int notice, HWND control
             Cell* chosen = at < 0 ? nullptr : reinterpret_cast<Cell*>(SendDlgItemMessageA(dialog, kNameList, CB_GETITEMDATA, WPARAM(at), 0));
             if (chosen && chosen != s->item && s->window) {
                 s->item = SelectPixelArray(s->window, chosen);
-                UpdateZodArivTabs(s);
+                Refresh(dialog, s);
             }
             Repaint(s);
             EnableWindow(GetDlgItem(dialog, kApply), FALSE);
@@ -319,45 +425,80 @@ INT_PTR OnCommand(HWND dialog, ZodArivState* s, int id, int notice, HWND control
     case kExport: Export(dialog, s); return TRUE;
     default: break;
     }
-    for (const UndoPairIds& pair : kUndoPairs) {
-        Cell* item;
-        if (id == pair.undo) {
-            char caption[16] = "";
-            GetDlgItemTextA(dialog, id, caption, sizeof caption);
-            if (const char* next = ImageOf(s, &item) ? PressUndoPair(item, caption) : nullptr) {
-                SetDlgItemTextA(dialog, id, next);
-                Repaint(s);
-            }
+    if (id == 17745) {
+        Cell* first = s->window ? NextMember(&s->window->GrabList) : nullptr;
+        if (GetForegroundWindow() != Hwnd(s->owner) || !first ||
+            (first != &s->window->GrabList && (first->tag & 15) == kItemPixelArray))
             return TRUE;
-        }
-        if (id == pair.apply) {
-            if (ImageOf(s, &item)) AlternateImageSlot(item, 3);
-            UpdateZodArivTabs(s);
-            SetDlgItemTextA(dialog, pair.undo, "...");
-            EnableWindow(GetDlgItem(dialog, pair.undo), FALSE);
-            EnableWindow(GetDlgItem(dialog, pair.apply), FALSE);
-            return TRUE;
-        }
+        ReadTabControls(dialog, s);
+        ZodArivHistogramReadOut(s);
+        ShowTabControls(dialog, s);
+        return TRUE;
+    }
+    if (id == 6731 || id == 6733) {
+        if (notice == STN_CLICKED) ChooseSwatchColour(dialog, s, id);
+        return TRUE;
+    }
+    if (id >= 6200 && id < 6900) {
+        if (Skins()[dialog].writing) return TRUE;
+        ReadTabControls(dialog, s);
+        if (notice == EN_CHANGE && SendDlgItemMessageA(dialog, id, EM_GETMODIFY, 0, 0)) s->controls.typed.insert(id);
+        const int done = ZodArivTabCommand(s, id, notice == EN_CHANGE ? kNoticeChanged : kNoticeClicked);
+        ShowTabControls(dialog, s);
+        return done >= 0;
     }
     return FALSE;
 }
 
-// The answer to a cursor move by tab: the General and Colors tabs claim
-// it; the tabs that follow the cursor are not in this build yet.
-INT_PTR CursorMoved(HWND dialog, ZodArivState* s) {
+// The owner-drawn histograms and swatches.
+INT_PTR DrawTabItem(HWND dialog, ZodArivState* s, const DRAWITEMSTRUCT* d) {
     Cell* item;
-    if (!ImageOf(s, &item)) return 0;
-    const int tab = int(SendDlgItemMessageA(dialog, kTabControl, TCM_GETCURSEL, 0, 0));
-    return tab == kTabGeneral || tab == kTabColors ? 1 : 0;
+    const PixelBuffer* image = ZodArivImage(s, &item);
+    const int id = int(d->CtlID);
+    if (id == 6716 || id == 6731 || id == 6733 || id == 6816) {
+        const bool empty = GetFieldText(dialog, id).empty();
+        const uint32_t colour = empty ? 0xC0C0C0 : ReadHexField(dialog, id) & 0xFFFFFF;
+        FillItemThroughBackBuffer(d->hwndItem, d->hDC, &d->rcItem, colour);
+        return FALSE;
+    }
+    const struct {
+        int id;
+        uint32_t colour;
+        int histogram, levels;
+    } kHistograms[] = {{6202, 0xFF0000, 2, kLevelsRed}, {6212, 0x00FF00, 1, kLevelsGreen},
+                       {6222, 0x0000FF, 0, kLevelsBlue}, {6302, 0xFFFFFF, 0, kLevelsLuminance},
+                       {6402, 0xFFFFFF, 3, kLevelsLuminance}};
+    for (const auto& h : kHistograms) {
+        if (h.id != id) continue;
+        if (!image) return TRUE;
+        const TrackbarValue& window = s->controls.trackbars[id == 6402 ? 6403 : 6223];
+        const int bits = image->bits < 0 ? -image->bits : image->bits;
+        if (bits < 16) {
+            DrawLabelledSwatch(d->hwndItem, d->hDC, &d->rcItem, h.colour, "Insufficient color depth");
+            return TRUE;
+        }
+        const DisplayLevels& l = image->levels[h.levels];
+        DrawHistogram(d->hwndItem, d->hDC, &d->rcItem, h.colour, window.lo, window.hi, s->histograms[h.histogram]);
+        if (id == 6402) {
+            DrawFeatherCurve(d->hwndItem, d->hDC, &d->rcItem, window.lo, window.hi, int(l.low), int(l.high),
+                             FilterRegionMode(s->controls));
+            return TRUE;
+        }
+        if (s->markerShown != 0)
+            DrawHistogramMarker(d->hwndItem, d->hDC, &d->rcItem, h.colour, window.lo, window.hi,
+                                int(s->markerValues[h.histogram] + 0.5));
+        DrawHistogramCurve(d->hwndItem, d->hDC, &d->rcItem, h.colour, window.lo, window.hi, int(l.low), int(l.high), l.gamma);
+        return TRUE;
+    }
+    return d->CtlType != ODT_STATIC;
 }
 
-}  // namespace
-
-PixelBuffer* UpdateZodArivTabs(ZodArivState* s) {
-    if (!s || !s->item) return nullptr;
+// What the refresh shows beyond the portable record: the Histogram tab's
+// caption and group, and the General tab's fields.
+void RefreshGeneral(HWND dialog, ZodArivState* s) {
+    if (!s || !s->item) return;
     PixelBuffer* image = GetCurrentImage(s->item);
-    if (!image) return nullptr;
-    HWND dialog = Hwnd(s->dialog);
+    if (!image) return;
     const bool grey = IsGreyImage(image);
     HWND tabs = GetDlgItem(dialog, kTabControl);
     char caption[33] = "";
@@ -388,11 +529,20 @@ PixelBuffer* UpdateZodArivTabs(ZodArivState* s) {
     ShowLock(dialog, false);
     if (s->window && cells.resolution) SetFractionLengthField(s->window, dialog, kResolution, cells.resolution);
     EnableWindow(GetDlgItem(dialog, kApply), FALSE);
-    ComputeColourHistograms(image, s->histograms[3], s->histograms[2], s->histograms[1], s->histograms[0]);
     const int tab = int(SendMessageA(tabs, TCM_GETCURSEL, 0, 0));
     if (tab == kTabHistogram && grey != bool(IsWindowVisible(GetDlgItem(dialog, 6300)))) SendTabChange(dialog, s);
-    return image;
 }
+
+// A view message for the tabs: the record read first, shown after.
+template <typename Handler>
+LONG_PTR ForTabs(HWND dialog, ZodArivState* s, Handler handler) {
+    ReadTabControls(dialog, s);
+    const LONG_PTR result = handler();
+    ShowTabControls(dialog, s);
+    return result;
+}
+
+}  // namespace
 
 INT_PTR CALLBACK ZodArivProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     ZodArivState* s = StateOf(dialog);
@@ -414,7 +564,42 @@ INT_PTR CALLBACK ZodArivProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case WM_MOUSEMOVE:
         if (GetForegroundWindow() == Hwnd(s->owner)) SetForegroundWindow(dialog);
         return TRUE;
-    case kMsgCursorMoved: SetWindowLongPtrA(dialog, DWLP_MSGRESULT, CursorMoved(dialog, s)); return TRUE;
+    case kMsgCursorMoved: {
+        const int keys = KeysDown();
+        const int dx = int16_t(LOWORD(lParam)), dy = int16_t(HIWORD(lParam));
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT,
+                          ForTabs(dialog, s, [&] { return ZodArivTabCursorMoved(s, int(wParam), dx, dy, keys); }));
+        return TRUE;
+    }
+    case kMsgLeftDown:
+    case kMsgRightDown:
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, ForTabs(dialog, s, [&] { return ZodArivTabMouseDown(s, int(wParam)); }));
+        return TRUE;
+    case kMsgCrossHairShown:
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, ForTabs(dialog, s, [&] { return ZodArivTabCrossHair(s, int(wParam)); }));
+        return TRUE;
+    case WM_TIMER: {
+        const HWND front = GetForegroundWindow();
+        const bool foreground = front == Hwnd(s->owner) || front == dialog;
+        ForTabs(dialog, s, [&] { return ZodArivTabTimer(s, TimerTicks, foreground); });
+        return TRUE;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        HWND control = HWND(lParam);
+        if (!control) return FALSE;
+        const int id = GetDlgCtrlID(control);
+        const int position = IsTrackbar(control) ? int(SendMessageA(control, TBM_GETPOS, 0, 0)) : 0;
+        ForTabs(dialog, s, [&] { return ZodArivTabScroll(s, id, ScrollCode(LOWORD(wParam)), position); });
+        return TRUE;
+    }
+    case WM_DRAWITEM: return DrawTabItem(dialog, s, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_MEASUREITEM: {
+        auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        const int unit = HIWORD(GetDialogBaseUnits());
+        m->itemHeight = unit == 20 ? 18 : UINT(unit);
+        return TRUE;
+    }
     case kMsgLeftUp:
     case kMsgRightUp: SetWindowLongPtrA(dialog, DWLP_MSGRESULT, LONG_PTR(wParam)); return TRUE;
     case kMsgDataFileShown:
@@ -422,7 +607,7 @@ INT_PTR CALLBACK ZodArivProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         if (s->window && s->window->ActiveDataFile) {
             s->item = SelectPixelArray(s->window, nullptr);
             if (s->item) SelectPixelArray(s->window, s->item);
-            UpdateZodArivTabs(s);
+            Refresh(dialog, s);
         }
         return TRUE;
     case WM_DESTROY: Release(dialog, s); return FALSE;

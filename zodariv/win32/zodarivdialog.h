@@ -13,7 +13,3 @@ int OpenZodAriv(EditingWindow* window, Cell* item);
 
 // The procedure; WM_INITDIALOG's parameter is the PixelArray item.
 INT_PTR CALLBACK ZodArivProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Refreshes the General and Histogram tabs from the state's item and its
-// current image; answers the image, or null (nothing done) without one.
-PixelBuffer* UpdateZodArivTabs(ZodArivState* state);

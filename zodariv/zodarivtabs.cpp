@@ -1,0 +1,1445 @@
+// The Image Processing dialog's editing tabs: see zodarivtabs.h.
+#include "zodariv/zodarivtabs.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "commands/protocol.h"
+#include "core/datafile.h"
+#include "core/items.h"
+#include "core/sound.h"
+#include "core/textbuild.h"
+#include "core/textcursor.h"
+#include "core/textscan.h"
+#include "dialogs/fieldtext.h"
+#include "graphic/grablist.h"
+#include "pixel/brushes.h"
+#include "pixel/colourtone.h"
+#include "pixel/diffusion.h"
+#include "pixel/displaystretch.h"
+#include "pixel/imageslots.h"
+#include "pixel/rotate.h"
+#include "pixel/stacking.h"
+#include "render/pixelinvalidate.h"
+#include "zodariv/colouradjust.h"
+#include "zodariv/pixeledit.h"
+#include "zodariv/selectionmask.h"
+
+namespace {
+
+// ---- Control values
+
+const char* TextOf(const ZodArivControls& c, int id) { return FieldText(c.values, id); }
+int32_t IntOf(const ZodArivControls& c, int id) { return int32_t(ReadClampedInt(TextOf(c, id), INT32_MIN, INT32_MAX)); }
+double RealOf(const ZodArivControls& c, int id) { return ReadRealText(TextOf(c, id)); }
+void SetText(ZodArivControls& c, int id, const std::string& text) { c.values.texts[id] = text; }
+void SetInt(ZodArivControls& c, int id, int64_t v) { SetText(c, id, std::to_string(v)); }
+void SetReal(ZodArivControls& c, int id, double v, int decimals) {
+    char text[64];
+    OutCursor out = OutCursorOf(text, sizeof text);
+    AppendRealTrimmed(out, v, decimals);
+    SetText(c, id, text);
+}
+bool Checked(const ZodArivControls& c, int id) { return IsChecked(c.values, id) != 0; }
+void Check(ZodArivControls& c, int id, bool on) { c.values.checks[id] = on ? 1 : 0; }
+void Enable(ZodArivControls& c, int id, bool on) {
+    if (on) c.values.disabled.erase(id);
+    else c.values.disabled.insert(id);
+}
+bool Enabled(const ZodArivControls& c, int id) { return !c.values.disabled.count(id); }
+char FirstOf(const ZodArivControls& c, int id) { return TextOf(c, id)[0]; }
+// Whether the user typed into the edit; asking clears the mark, as a
+// handler that acts on the typing clears the edit's modified flag.
+bool TakeTyped(ZodArivControls& c, int id) { return c.typed.erase(id) != 0; }
+TrackbarValue& Bar(ZodArivControls& c, int id) { return c.trackbars[id]; }
+void SetRange(ZodArivControls& c, int id, int32_t lo, int32_t hi) {
+    TrackbarValue& t = Bar(c, id);
+    t.lo = lo, t.hi = hi;
+}
+void Invalidate(ZodArivControls& c, int id) { c.invalidated.insert(id); }
+int32_t Whole(double v) { return int32_t(std::fmax(std::fmin(v, 2e9), -2e9)); }
+
+bool CrossHairOn(const ZodArivState* s) { return s->window && s->window->CrossHairState != 0; }
+
+// ---- Ids
+
+// The Histogram tab's level controls by channel: high trackbar h, its
+// histogram h + 1, low trackbar h + 2, low edit h + 3, high edit h + 6.
+struct LevelChannel {
+    int high;     // high trackbar
+    int levels;   // index into DisplayLevels
+};
+constexpr LevelChannel kLevelChannels[] = {
+    {6201, kLevelsRed}, {6211, kLevelsGreen}, {6221, kLevelsBlue}, {6301, kLevelsLuminance}, {6401, kLevelsLuminance}};
+constexpr int kLevelTrackbars[] = {6201, 6203, 6211, 6213, 6221, 6223, 6301, 6303, 6401, 6403};
+constexpr int kHistogramControls[] = {6202, 6212, 6222, 6302, 6402};
+// Colour curve edit, its trackbar, its levels.
+struct CurveChannel {
+    int edit, bar, levels;
+};
+constexpr CurveChannel kCurveChannels[] = {{6208, 6209, kLevelsRed}, {6218, 6219, kLevelsGreen}, {6228, 6229, kLevelsBlue}};
+constexpr int kHistogramApply = 6252, kFlatten = 6253, kNormalize = 6251, kLumCurveEdit = 6241, kLumCurveBar = 6243,
+              kGreyCurveEdit = 6321, kGreyCurveBar = 6323;
+
+constexpr int kFilterHistogram = 6402, kFilterCompute = 6444, kArithmeticCompute = 6456, kOperand = 6455,
+              kRadiusBar = 6422, kRadiusEdit = 6423, kEffectBar = 6432, kEffectEdit = 6433;
+constexpr int kCloneRadius = 6513, kCloneFeather = 6523, kOffsetX = 6532, kOffsetY = 6534;
+constexpr int kRgbActivate = 6601, kHslActivate = 6641;
+constexpr int kRgbEdits[6] = {6614, 6624, 6634, 6616, 6626, 6636};   // offsets r, g, b; scalings r, g, b
+constexpr int kHslEdits[3] = {6653, 6663, 6673};
+constexpr int kEditorTools[6] = {6741, 6743, 6744, 6745, 6747, 6748};
+constexpr int kCaptureLeft = 6721, kCaptureRight = 6723, kLeftSwatch = 6731, kRightSwatch = 6733;
+constexpr int kMaskedPixels = 6861, kUnmaskedPixels = 6862, kFeatherRadius = 6863, kHideShow = 6879;
+
+const LevelChannel* ChannelOfBar(int id, bool* isHigh) {
+    for (const LevelChannel& ch : kLevelChannels) {
+        if (id == ch.high) return *isHigh = true, &ch;
+        if (id == ch.high + 2) return *isHigh = false, &ch;
+    }
+    return nullptr;
+}
+
+// ---- Undo pairs
+
+// Arms the pair the way the arithmetic, the clone brush and the Editor's
+// tools do: a caption not yet "Un-Do" drops what the alternate image held;
+// then a missing alternate image is made from the current one.
+void ArmPairWithCopy(ZodArivState* s, Cell* item, int pair) {
+    ZodArivControls& c = s->controls;
+    const UndoPairIds& p = kUndoPairs[pair];
+    if (FirstOf(c, p.undo) != 'U') {
+        SetText(c, p.undo, "Un-Do");
+        AlternateImageSlot(item, 3);
+    }
+    if (!AlternateImageSlot(item, 0)) {
+        AlternateImageSlot(item, 1);
+    }
+    Enable(c, p.undo, true);
+    Enable(c, p.apply, true);
+}
+
+// ---- Level window and level refresh
+
+void PlaceLevelTrackbars(ZodArivState* s, const PixelBuffer* image, int32_t lo, int32_t hi, bool withFilters) {
+    ZodArivControls& c = s->controls;
+    for (const LevelChannel& ch : kLevelChannels) {
+        if (!withFilters && ch.high == 6401) continue;
+        const DisplayLevels& l = image->levels[ch.levels];
+        SetRange(c, ch.high, lo, hi);
+        SetRange(c, ch.high + 2, lo, hi);
+        Bar(c, ch.high).position = Whole(l.high);
+        Bar(c, ch.high + 2).position = Whole(l.low);
+    }
+}
+
+void InvalidateHistograms(ZodArivControls& c) {
+    for (int id : kHistogramControls) Invalidate(c, id);
+}
+
+void ShowCurves(ZodArivControls& c, const PixelBuffer* image) {
+    for (const CurveChannel& ch : kCurveChannels) {
+        SetReal(c, ch.edit, image->levels[ch.levels].gamma, 4);
+        c.typed.erase(ch.edit);
+        Bar(c, ch.bar).position = Whole(-10.0 * image->levels[ch.levels].gamma);
+    }
+    const float lum = image->levels[kLevelsLuminance].gamma;
+    for (int id : {kLumCurveEdit, kGreyCurveEdit}) SetReal(c, id, lum, 4), c.typed.erase(id);
+    Bar(c, kLumCurveBar).position = Bar(c, kGreyCurveBar).position = Whole(-10.0 * lum);
+}
+
+void ShowLevelEdits(ZodArivControls& c, const PixelBuffer* image, bool withFilters) {
+    for (const LevelChannel& ch : kLevelChannels) {
+        if (!withFilters && ch.high == 6401) continue;
+        SetInt(c, ch.high + 3, Whole(image->levels[ch.levels].low));
+        SetInt(c, ch.high + 6, Whole(image->levels[ch.levels].high));
+    }
+}
+
+void Repaint(ZodArivState* s, Cell* item) {
+    if (s->window) InvalidatePixelArray(s->window, item);
+}
+
+// ---- Filters tab
+
+void OnFilterParameter(ZodArivState* s, Cell* item);
+
+int ComputeFilter(ZodArivState* s) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image || RefusedReadOnly(s->window, item)) return 0;
+    for (int pair : {kPairCloning, kPairColors, kPairEditor}) ResetUndoPair(s, item, pair);
+    if (FirstOf(c, kUndoPairs[kPairFilters].undo) == 'R') {
+        SetText(c, kUndoPairs[kPairFilters].undo, "...");
+        Enable(c, 6468, false), Enable(c, 6469, false);
+        AlternateImageSlot(item, 3);
+        ClearFilterCache(s);
+    }
+    const double radius = RealOf(c, kRadiusEdit), effect = RealOf(c, kEffectEdit) / 100;
+    const int region = FilterRegionMode(c);
+    const int mode = Checked(c, 6441) ? 1 : Checked(c, 6442) ? 2 : Checked(c, 6443) ? 3 : 0;
+    const DisplayLevels& lum = image->levels[kLevelsLuminance];
+    const int32_t low = Whole(lum.low), high = Whole(lum.high);
+    if (mode != s->filterMode || radius != s->filterRadius || effect != s->filterEffect || region != s->filterRegion ||
+        low != s->filterLowLevel || high != s->filterHighLevel) {
+        s->filterMode = mode, s->filterRadius = radius, s->filterEffect = effect, s->filterRegion = region;
+        s->filterLowLevel = low, s->filterHighLevel = high;
+        switch (mode) {
+        case 1: DiffuseLuminance(item, radius, effect, lum.low, lum.high, region); break;
+        case 2: DiffuseChrominance(item, radius, effect, lum.low, lum.high, region); break;
+        case 3: AdjustSaturation(item, radius, effect, lum.low, lum.high, region); break;
+        default: break;
+        }
+        Repaint(s, item);
+    }
+    if (FirstOf(c, 6468) != 'U') SetText(c, 6468, "Un-Do");
+    Enable(c, 6468, true), Enable(c, 6469, true);
+    Enable(c, kFilterCompute, false);
+    return 1;
+}
+
+void OnFilterParameter(ZodArivState* s, Cell* item) {
+    if (PixelBuffer* alternate = item ? AlternateImageSlot(item, 0) : nullptr) alternate->state = 0;
+    ZodArivControls& c = s->controls;
+    if (Checked(c, 6441) || Checked(c, 6442)) Enable(c, kFilterCompute, true);
+    else if (Checked(c, 6443)) ComputeFilter(s);
+}
+
+// The effect moved: live once the luminance filter was computed for the
+// current radius, else a new setting.
+void OnEffectChanged(ZodArivState* s, Cell* item) {
+    ZodArivControls& c = s->controls;
+    if (Checked(c, 6441) && !Enabled(c, kFilterCompute)) ComputeFilter(s);
+    else OnFilterParameter(s, item);
+}
+
+int ArithmeticCompute(ZodArivState* s) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image || RefusedReadOnly(s->window, item)) return 0;
+    for (int pair : {kPairCloning, kPairEditor}) ResetUndoPair(s, item, pair);
+    ArmPairWithCopy(s, item, kPairFilters);
+    image = GetCurrentImage(item);
+    const std::string text = std::string(TextOf(c, kOperand)).substr(0, 32);
+    SetText(c, kOperand, "");
+    bool ran = false;
+    if (!text.empty() && (unsigned char)text[0] > ' ') {
+        const double v = ReadRealText(text.c_str());
+        ran = true;
+        if (Checked(c, 6451) && v != 0) AddConstant(image, v);
+        else if (Checked(c, 6452) && v != 0) MultiplyConstant(image, v);
+        else if (Checked(c, 6453)) ClipBelow(image, v);
+        else if (Checked(c, 6454)) ClipAbove(image, v);
+        else ran = false;
+    }
+    for (int id = 6451; id <= 6454; id++) Check(c, id, false);
+    Enable(c, kOperand, false), Enable(c, kArithmeticCompute, false);
+    if (ran) {
+        Repaint(s, item);
+        UpdateZodArivTabs(s);
+    }
+    return 1;
+}
+
+int FiltersCommand(ZodArivState* s, int id, int notice) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    switch (id) {
+    case 6404:
+    case 6407: {   // luminance low and high edits
+        if (!image) return 0;
+        DisplayLevels& lum = image->levels[kLevelsLuminance];
+        float& level = id == 6404 ? lum.low : lum.high;
+        const int32_t v = IntOf(c, id);
+        if (v == Whole(level)) return 1;
+        level = float(v);
+        Invalidate(c, kFilterHistogram);
+        Bar(c, id == 6404 ? 6403 : 6401).position = v;
+        OnFilterParameter(s, item);
+        return 1;
+    }
+    case 6415:
+    case 6416:
+    case 6417:
+        if (!image) return 0;
+        Invalidate(c, kFilterHistogram);
+        OnFilterParameter(s, item);
+        return 1;
+    case kRadiusEdit:
+        Bar(c, kRadiusBar).position = IntOf(c, kRadiusEdit);
+        Enable(c, kFilterCompute, true);
+        return 1;
+    case kEffectEdit:
+        Bar(c, kEffectBar).position = IntOf(c, kEffectEdit);
+        OnEffectChanged(s, item);
+        return 1;
+    case 6441:
+    case 6442:
+    case 6443:
+        Enable(c, kFilterCompute, false);
+        for (int radius : {6421, kRadiusBar, kRadiusEdit}) Enable(c, radius, id != 6443);
+        return 1;
+    case kFilterCompute: return image ? ComputeFilter(s) : 0;
+    case 6451:
+    case 6452:
+    case 6453:
+    case 6454: Enable(c, kOperand, true); return 1;
+    case kOperand:
+        if (notice == kNoticeChanged && TakeTyped(c, kOperand)) Enable(c, kArithmeticCompute, true);
+        return 1;
+    case kArithmeticCompute: return ArithmeticCompute(s);
+    default: return -1;
+    }
+}
+
+// ---- Level trackbars (Histogram and Filters tabs)
+
+// The 16-level gap: the other level is pushed, within the trackbar's range.
+int MoveLevelTrackbar(ZodArivState* s, int id, int position) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    bool isHigh = false;
+    const LevelChannel* ch = ChannelOfBar(id, &isHigh);
+    if (!image || !ch) return 0;
+    const bool filters = ch->high == 6401;
+    if (!filters) Enable(c, kHistogramApply, true);
+    DisplayLevels& l = image->levels[ch->levels];
+    const TrackbarValue range = Bar(c, id);
+    int32_t P = position;
+    bool changed = false;
+    if (isHigh) {
+        if (P - 16 < l.low) {
+            l.low = float(P - 16);
+            if (l.low < range.lo) l.low = float(range.lo), P = range.lo + 16;
+            Bar(c, ch->high + 2).position = Whole(l.low);
+            SetInt(c, ch->high + 3, Whole(l.low));
+            changed = true;
+        }
+        if (l.high != P) {
+            l.high = float(P);
+            SetInt(c, ch->high + 6, P);
+            changed = true;
+        }
+    } else {
+        if (l.high < P + 16) {
+            l.high = float(P + 16);
+            if (range.hi < l.high) l.high = float(range.hi), P = range.hi - 16;
+            Bar(c, ch->high).position = Whole(l.high);
+            SetInt(c, ch->high + 6, Whole(l.high));
+            changed = true;
+        }
+        if (l.low != P) {
+            l.low = float(P);
+            SetInt(c, ch->high + 3, P);
+            changed = true;
+        }
+    }
+    Bar(c, id).position = P;
+    if (!changed) return 0;
+    Repaint(s, item);
+    Invalidate(c, ch->high + 1);
+    if (filters) OnFilterParameter(s, item);
+    return 0;
+}
+
+// The lower and upper limit scroll bars move or zoom the window that all
+// level trackbars share; the levels stay.
+int ScrollLevelWindow(ZodArivState* s, int id, int code) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image) return 0;
+    Enable(c, kHistogramApply, true);
+    int32_t lo = Bar(c, 6211).lo, hi = Bar(c, 6211).hi, span = hi - lo;
+    const bool lower = id == 6231 || id == 6311 || id == 6411;
+    if (code != kScrollLineLeft && code != kScrollLineRight) return 0;
+    if (lower && code == kScrollLineLeft) {
+        if (lo >= -32767) lo -= span / 8;
+        else ErrorBeep();
+    } else if (lower) {
+        if (lo < 32768) lo += span / 8;
+        else ErrorBeep();
+    } else if (code == kScrollLineLeft) {
+        if (span >= 512) span >>= 1;
+        else ErrorBeep();
+    } else {
+        if (span < 65536) span *= 2;
+        else ErrorBeep();
+    }
+    hi = lo + span;
+    PlaceLevelTrackbars(s, image, lo, hi, true);
+    InvalidateHistograms(c);
+    return 0;
+}
+
+// ---- Histogram tab
+
+void CurveChanged(ZodArivState* s, Cell* item) {
+    Repaint(s, item);
+    Enable(s->controls, kHistogramApply, true);
+}
+
+// A colour curve set alone; the luminance curve follows as their mean.
+void SetColourCurve(ZodArivState* s, Cell* item, PixelBuffer* image, const CurveChannel& ch, double v) {
+    ZodArivControls& c = s->controls;
+    image->levels[ch.levels].gamma = float(v);
+    const double mean = (double(image->levels[kLevelsRed].gamma) + image->levels[kLevelsGreen].gamma +
+                         image->levels[kLevelsBlue].gamma) / 3;
+    image->levels[kLevelsLuminance].gamma = float(mean);
+    SetReal(c, ch.edit, v, 4), c.typed.erase(ch.edit);
+    SetReal(c, kLumCurveEdit, mean, 4), c.typed.erase(kLumCurveEdit);
+    Bar(c, ch.bar).position = Whole(-10 * v);
+    Bar(c, kLumCurveBar).position = Whole(-10 * mean);
+    Invalidate(c, ch.edit - 6);
+    CurveChanged(s, item);
+}
+
+// The luminance curve set: each colour curve moves by the same amount.
+void SetLuminanceCurve(ZodArivState* s, Cell* item, PixelBuffer* image, double v) {
+    ZodArivControls& c = s->controls;
+    const double delta = v - image->levels[kLevelsLuminance].gamma;
+    image->levels[kLevelsLuminance].gamma = float(v);
+    for (const CurveChannel& ch : kCurveChannels) image->levels[ch.levels].gamma = float(image->levels[ch.levels].gamma + delta);
+    ShowCurves(c, image);
+    for (int id : {6202, 6212, 6222}) Invalidate(c, id);
+    CurveChanged(s, item);
+}
+
+void SetGreyCurve(ZodArivState* s, Cell* item, PixelBuffer* image, double v) {
+    ZodArivControls& c = s->controls;
+    for (DisplayLevels& l : image->levels) l.gamma = float(v);
+    Bar(c, kGreyCurveBar).position = Whole(-10 * v);
+    Invalidate(c, 6302);
+    CurveChanged(s, item);
+}
+
+int Normalize(ZodArivState* s) {
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image || image->channels != 4 || image->bits != -32) return 0;
+    Enable(s->controls, kHistogramApply, true);
+    const std::string name = TextOf(s->controls, 6121);
+    const bool astro = name.size() >= 5 && strcasecmp(name.c_str() + name.size() - 4, ".FIT") == 0;
+    ComputeDisplayLevels(image, astro ? -1 : 0);
+    const double curve = astro ? -5.0 / 3 : -1.0 / 3;
+    for (DisplayLevels& l : image->levels) l.gamma = float(curve);
+    RefreshHistogramLevels(s, image);
+    return 1;
+}
+
+int HistogramApply(ZodArivState* s) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image || RefusedReadOnly(s->window, item)) return 0;
+    AlternateImageSlot(item, 3);
+    for (int pair = 0; pair < 4; pair++) ResetUndoPair(s, item, pair);
+    BalanceColourLevels(image);
+    if (Checked(c, kFlatten)) {
+        ApplyDisplayCurve(image);
+        Check(c, kFlatten, false);
+    }
+    image = UpdateZodArivTabs(s);
+    Enable(c, kHistogramApply, false);
+    if (image) RefreshHistogramLevels(s, image);
+    return 1;
+}
+
+int HistogramCommand(ZodArivState* s, int id, int notice) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    for (const LevelChannel& ch : kLevelChannels) {
+        if (ch.high == 6401 || (id != ch.high + 3 && id != ch.high + 6)) continue;
+        if (!image) return 0;
+        float& level = id == ch.high + 3 ? image->levels[ch.levels].low : image->levels[ch.levels].high;
+        const int32_t v = IntOf(c, id);
+        if (v != Whole(level)) {
+            level = float(v);
+            Repaint(s, item);
+            Invalidate(c, ch.high + 1);
+            Enable(c, kHistogramApply, true);
+        }
+        return 1;
+    }
+    for (const CurveChannel& ch : kCurveChannels) {
+        if (id != ch.edit) continue;
+        if (!image || !TakeTyped(c, id)) return 0;
+        const double v = RealOf(c, id);
+        if (std::fabs(v - image->levels[ch.levels].gamma) >= 0.00001) SetColourCurve(s, item, image, ch, v);
+        return 1;
+    }
+    switch (id) {
+    case kLumCurveEdit: {
+        if (!image || !TakeTyped(c, id)) return 0;
+        const double v = RealOf(c, id);
+        if (std::fabs(v - image->levels[kLevelsLuminance].gamma) >= 0.00001) SetLuminanceCurve(s, item, image, v);
+        return 1;
+    }
+    case kGreyCurveEdit: {
+        if (!image) return 0;
+        const double v = RealOf(c, id);
+        if (std::fabs(image->levels[kLevelsLuminance].gamma - v) >= 0.00001) SetGreyCurve(s, item, image, v);
+        return 1;
+    }
+    case kNormalize: return Normalize(s);
+    case 6331:   // the grey group's "Normalize": a float grey image's levels fitted to its finite samples
+        if (!image || image->channels != 1 || !FitFloatDisplayLevels(image)) return 0;
+        Enable(c, kHistogramApply, true);
+        RefreshHistogramLevels(s, image);
+        return 1;
+    case kHistogramApply: return HistogramApply(s);
+    case kFlatten:
+        if (!Checked(c, kFlatten) || !image) return 0;
+        for (const DisplayLevels& l : image->levels)
+            if (l.gamma != 0) {
+                Enable(c, kHistogramApply, true);
+                return 0;
+            }
+        ErrorBeep();
+        Check(c, kFlatten, false);
+        return 0;
+    default: (void)notice; return -1;
+    }
+}
+
+int CurveTrackbar(ZodArivState* s, int id, int position) {
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image) return 0;
+    const double v = position / -10.0;
+    for (const CurveChannel& ch : kCurveChannels)
+        if (id == ch.bar) {
+            if (std::fabs(v - image->levels[ch.levels].gamma) >= 0.00001) SetColourCurve(s, item, image, ch, v);
+            return 0;
+        }
+    if (id == kLumCurveBar) {
+        if (std::fabs(v - image->levels[kLevelsLuminance].gamma) >= 0.00001) SetLuminanceCurve(s, item, image, v);
+    } else if (id == kGreyCurveBar) {
+        Enable(s->controls, kHistogramApply, true);
+        if (std::fabs(image->levels[kLevelsLuminance].gamma - v) >= 0.00001) {
+            SetReal(s->controls, kGreyCurveEdit, v, 4);
+            s->controls.typed.erase(kGreyCurveEdit);
+            SetGreyCurve(s, item, image, v);
+        }
+    }
+    return 0;
+}
+
+// The corrections of a Shift or Alt drag rewrite samples: they keep the
+// image as it was in the alternate slot under the Filters pair, as the
+// arithmetic does, and run on float images only.
+bool PrepareSampleDrag(ZodArivState* s, Cell* item, PixelBuffer* image) {
+    if (image->bits != -32 || (image->channels != 1 && image->channels != 4)) {
+        ErrorBeep();
+        return false;
+    }
+    if (RefusedReadOnly(s->window, item)) return false;
+    for (int pair : {kPairCloning, kPairColors, kPairEditor}) ResetUndoPair(s, item, pair);
+    ArmPairWithCopy(s, item, kPairFilters);
+    return true;
+}
+
+float* FloatRow(PixelBuffer* image, int row) { return reinterpret_cast<float*>(image->rowTable[row]); }
+
+int HistogramDrag(ZodArivState* s, int dxScreen, int dyScreen, int K) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image || K == 0 || !CrossHairOn(s)) return 0;
+    Enable(c, kHistogramApply, true);
+    const double dx = dxScreen, dy = -dyScreen;
+    const int W = image->columns, H = image->rows;
+    const bool grey = IsGreyImage(image);
+    auto u = [&](int col) { return double(W - 2 * col) / W; };
+    auto v = [&](int row) { return double(H - 2 * row) / H; };
+    if (!grey) {
+        if (K & kKeyAlt) {
+            if (!PrepareSampleDrag(s, item, image)) return 0;
+            image = GetCurrentImage(item);
+            const int buttons = K & (kKeyLeft | kKeyRight | kKeyMiddle);
+            const int channels = buttons == kKeyLeft ? kFlattenRed : buttons == kKeyRight ? kFlattenBlue
+                               : buttons == (kKeyLeft | kKeyRight) || buttons == kKeyMiddle ? kFlattenGreen : 7;
+            FlattenImage(image, -dx / (2 * W), dy / (2 * H),
+                         channels + (K & kKeyShift ? kFlattenAdditive : 0) + (K & kKeyCtrl ? kFlattenQuadratic : 0));
+        } else if (K & kKeyShift) {
+            int parts = 0;   // bits: 1 blue, 2 green, 4 red
+            if (K == 4) parts = 7;
+            else if (K == 5) parts = 4;
+            else if (K == 6) parts = 1;
+            else if (K == 7 || K == 0x14) parts = 2;
+            if (parts) {
+                if (!PrepareSampleDrag(s, item, image)) return 0;
+                image = GetCurrentImage(item);
+                for (int r = 0; r < H; r++) {
+                    float* row = FloatRow(image, r);
+                    for (int col = 0; col < W; col++) {
+                        const float add = float(dy / 4 * v(r) - dx / 4 * u(col));
+                        for (int k = 0; k < 3; k++)
+                            if (parts & 1 << k) row[4 * col + k] += add;
+                    }
+                }
+                image->state = 0;
+            }
+        } else {
+            const double res = image->resolution, z = s->window && s->window->Zoom > 0 ? s->window->Zoom : 1;
+            const struct {
+                int levels, bar;
+                bool moves;
+            } chans[] = {{kLevelsRed, 6201, K == 1 || K == 8},
+                         {kLevelsBlue, 6221, K == 2 || K == 8},
+                         {kLevelsGreen, 6211, K == 3 || K == 8 || K == 0x10}};
+            for (const auto& ch : chans) {
+                if (!ch.moves) continue;
+                DisplayLevels& l = image->levels[ch.levels];
+                const double stepH = std::fmax(10, (double(l.high) - l.low) * 0.001 / (res * z));
+                const double stepL = std::fmax(1, res / z);
+                l.low = float(l.low - dy * stepL);
+                if (l.low > l.high - 16) l.low = l.high - 16;
+                l.high = float(l.high - dx * stepH);
+                if (l.high < l.low + 16) l.high = l.low + 16;
+                SetInt(c, ch.bar + 3, Whole(l.low));
+                SetInt(c, ch.bar + 6, Whole(l.high));
+                Bar(c, ch.bar).position = Whole(l.high);
+                Bar(c, ch.bar + 2).position = Whole(l.low);
+            }
+        }
+    } else if (K == 1 || K == 8) {
+        DisplayLevels& l = image->levels[kLevelsLuminance];
+        const double D = double(l.high) - l.low;
+        l.low = float(l.low - dy * D / H);
+        if (l.low > l.high - 16) l.low = l.high - 16;
+        l.high = float(l.high - dx * D / W);
+        if (l.high < l.low + 16) l.high = l.low + 16;
+        SetInt(c, 6304, Whole(l.low));
+        SetInt(c, 6307, Whole(l.high));
+        Bar(c, 6303).position = Whole(l.low);
+        Bar(c, 6301).position = Whole(l.high);
+    } else if (K == 4 || K == 0x20 || K == 0x24 || K == 0x28 || K == 0x2C) {
+        if (!PrepareSampleDrag(s, item, image)) return 0;
+        image = GetCurrentImage(item);
+        for (int r = 0; r < H; r++) {
+            float* row = FloatRow(image, r);
+            const double vr = v(r);
+            for (int col = 0; col < W; col++) {
+                const double uc = u(col);
+                float& x = row[col];
+                switch (K) {
+                case 4: x = float(x + dy / 4 * vr - dx / 4 * uc); break;
+                case 0x20: x = float(x + x * (std::fabs(vr * vr * vr) * dy / (2 * H) + std::fabs(uc * uc * uc) * dx / (2 * W))); break;
+                case 0x24: x = float(x + vr * vr * vr * dy / 4 + uc * uc * uc * dx / 4); break;
+                case 0x28: x = float(x + x * (vr * vr * dy / (2 * H) + uc * uc * dx / (2 * W))); break;
+                default: x = float(x + vr * vr * dy / 4 + uc * uc * dx / 4); break;
+                }
+            }
+        }
+        image->state = 0;
+    }
+    Repaint(s, item);
+    return 1;
+}
+
+// ---- Cloning tab
+
+Cell* FirstNode(ZodArivState* s) {
+    if (!s->window) return nullptr;
+    Cell* head = &s->window->GrabList;
+    Cell* first = NextMember(head);
+    return first == head ? nullptr : first;
+}
+Cell* NodeAfter(ZodArivState* s, Cell* node) {
+    if (!node) return nullptr;
+    Cell* next = NextMember(node);
+    return next == &s->window->GrabList ? nullptr : next;
+}
+bool IsPad(const Cell* node) { return node && (node->tag & 15) == kItemPad; }
+bool IsLine(const Cell* node) { return node && (node->tag & 15) == kItemLine; }
+
+Cell* AppendPadMarker(EditingWindow* window, double x, double y, double size, double hole, bool withHole, int padType) {
+    Cell* pad = ListAppendTagged(&window->GrabList, 0x15);
+    if (!pad) return nullptr;
+    pad->subType = uint8_t(padType);
+    Cell* last = ChainAppendValue(pad, 4, ValueSubType(6, 0), WordOf(x), WordOfInt(0));
+    if (last) last = ChainAppendValue(last, 8, ValueSubType(6, 0), WordOf(y), WordOfInt(0));
+    if (last) last = ChainAppendValue(last, 5, ValueSubType(3, 0), WordOf(size), WordOfInt(0));
+    if (last) last = ChainAppendValue(last, 9, ValueSubType(3, 0), WordOf(size), WordOfInt(0));
+    if (last && withHole) ChainAppendValue(last, 6, ValueSubType(3, 0), WordOf(hole), WordOfInt(0));
+    return pad;
+}
+
+void AppendLineMarker(EditingWindow* window, double x1, double y1, double x2, double y2) {
+    Cell* line = ListAppendTagged(&window->GrabList, 0x31);
+    if (!line) return;
+    Cell* last = ChainAppendValue(line, 3, ValueSubType(6, 0), WordOf(0.000001), WordOfInt(0));
+    const struct {
+        uint8_t code;
+        double v;
+    } cells[] = {{5, x1}, {9, y1}, {6, x2}, {10, y2}};
+    for (const auto& cell : cells)
+        if (last) last = ChainAppendValue(last, cell.code, ValueSubType(6, 0), WordOf(cell.v), WordOfInt(0));
+}
+
+void SetLine(Cell* node, double x1, double y1, double x2, double y2) {
+    LineCells l;
+    IndexLineCells(&l, node);
+    if (l.x1) l.x1->a.d = x1;
+    if (l.y1) l.y1->a.d = y1;
+    if (l.x2) l.x2->a.d = x2;
+    if (l.y2) l.y2->a.d = y2;
+}
+
+struct PadAt {
+    double x = 0, y = 0, sizeX = 0, hole = 0;
+};
+PadAt ReadPad(Cell* node) {
+    PadCells p;
+    IndexPadCells(&p, node);
+    PadAt at;
+    if (p.centerX) at.x = p.centerX->a.d;
+    if (p.centerY) at.y = p.centerY->a.d;
+    if (p.sizeX) at.sizeX = p.sizeX->a.d;
+    if (p.hole) at.hole = p.hole->a.d;
+    return at;
+}
+
+int BuildCloneMarkers(ZodArivState* s, int tracking) {
+    ZodArivControls& c = s->controls;
+    Cell* a = FirstNode(s);
+    const bool built = IsPad(a) && IsPad(NodeAfter(s, a));
+    if (!tracking) {
+        if (!built) return 0;
+        DropGrab(s->window);
+        return 1;
+    }
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image || !s->window) return 0;
+    if (built) return 1;
+    DropGrab(s->window);
+    EditingWindow* w = s->window;
+    w->PreviousPoint = w->CursorPoint;
+    const int R = IntOf(c, kCloneRadius), F = IntOf(c, kCloneFeather);
+    const double r = R * image->resolution;
+    AppendPadMarker(w, w->CursorPoint.x, w->CursorPoint.y, 2 * r, (200 - F) * r / 100, true, 0);
+    int ox = IntOf(c, kOffsetX), oy = IntOf(c, kOffsetY);
+    if (ox == 0 && oy == 0) {
+        ox = oy = 4 * R;
+        SetInt(c, kOffsetX, ox);
+        SetInt(c, kOffsetY, oy);
+    }
+    const double sx = w->CursorPoint.x + ox * image->resolution, sy = w->CursorPoint.y + oy * image->resolution;
+    AppendPadMarker(w, sx, sy, 2 * r, 0, false, 0);
+    AppendLineMarker(w, sx - 1.5 * r, sy - 1.5 * r, sx + 1.5 * r, sy + 1.5 * r);
+    AppendLineMarker(w, sx - 1.5 * r, sy + 1.5 * r, sx + 1.5 * r, sy - 1.5 * r);
+    return 1;
+}
+
+int UpdateCloneMarkers(ZodArivState* s) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image) return 0;
+    const double R = RealOf(c, kCloneRadius), F = RealOf(c, kCloneFeather), d = 2 * R * image->resolution;
+    Cell* a = FirstNode(s);
+    Cell* b = NodeAfter(s, a);
+    if (IsPad(a)) {
+        PadCells p;
+        IndexPadCells(&p, a);
+        if (p.sizeX) p.sizeX->a.d = d;
+        if (p.sizeY) p.sizeY->a.d = d;
+        if (p.hole) p.hole->a.d = d / (F / 100 + 1);
+    }
+    if (!IsPad(b)) return 1;
+    PadCells p;
+    IndexPadCells(&p, b);
+    if (p.sizeX) p.sizeX->a.d = d;
+    if (p.sizeY) p.sizeY->a.d = d;
+    const PadAt src = ReadPad(b);
+    Cell* l1 = NodeAfter(s, b);
+    Cell* l2 = NodeAfter(s, l1);
+    if (IsLine(l1)) SetLine(l1, src.x - 0.75 * d, src.y - 0.75 * d, src.x + 0.75 * d, src.y + 0.75 * d);
+    if (IsLine(l2)) SetLine(l2, src.x - 0.75 * d, src.y + 0.75 * d, src.x + 0.75 * d, src.y - 0.75 * d);
+    return 1;
+}
+
+void Clone(ZodArivState* s, Cell* item) {
+    Cell* a = FirstNode(s);
+    Cell* b = NodeAfter(s, a);
+    if (!IsPad(a) || !IsPad(b) || RefusedReadOnly(s->window, item)) return;
+    const PadAt brush = ReadPad(a), source = ReadPad(b);
+    const double r = brush.sizeX / 2, feather = r > 0 ? 2 - brush.hole / r : 1;
+    for (int pair : {kPairFilters, kPairColors, kPairEditor}) ResetUndoPair(s, item, pair);
+    ArmPairWithCopy(s, item, kPairCloning);
+    CloneBrushDab(s->window, item, brush.x, brush.y, source.x, source.y, r, feather);
+}
+
+int Restore(ZodArivState* s, Cell* item) {
+    Cell* a = FirstNode(s);
+    if (!IsPad(a)) return 0;
+    if (FirstOf(s->controls, kUndoPairs[kPairCloning].undo) != 'U' || !AlternateImageSlot(item, 0)) {
+        ErrorBeep();
+        return 0;
+    }
+    if (RefusedReadOnly(s->window, item)) return 0;
+    const PadAt brush = ReadPad(a);
+    const double r = brush.sizeX / 2;
+    RestoreBrushDab(item, brush.x, brush.y, r, r > 0 ? 2 - brush.hole / r : 1);
+    return 1;
+}
+
+void InvalidateBrushArea(ZodArivState* s, Cell* item) {
+    Cell* a = FirstNode(s);
+    if (!IsPad(a) || !s->window) return;
+    const PadAt brush = ReadPad(a);
+    const double r = brush.sizeX / 2;
+    const Extents area{brush.x - r, brush.y - r, brush.x + r, brush.y + r};
+    InvalidatePixelArrayClipped(s->window, item, &area);
+}
+
+int CloneCursorMoved(ZodArivState* s, int keyState, int keys) {
+    if (!CrossHairOn(s)) return 0;
+    Cell* a = FirstNode(s);
+    Cell* b = NodeAfter(s, a);
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if ((keyState & kKeyShift) && IsPad(a) && IsPad(b) && image && image->resolution > 0) {
+        const PadAt pa = ReadPad(a), pb = ReadPad(b);
+        auto q = [](double t) { return int(t >= 0 ? std::trunc(t + 0.25) : std::trunc(t - 0.25)); };
+        SetInt(s->controls, kOffsetX, q((pb.x - pa.x) / image->resolution));
+        SetInt(s->controls, kOffsetY, q((pb.y - pa.y) / image->resolution));
+    }
+    if (b) {
+        const bool shift = keys & kKeyShift;
+        if (shift && (b->tag & 0x30)) {
+            for (Cell* n = b; n; n = NodeAfter(s, n)) n->tag &= uint8_t(~0x30);
+        } else if (!shift && !(b->tag & 0x30)) {
+            for (Cell* n = b; n; n = NodeAfter(s, n)) n->tag |= IsLine(n) ? 0x30 : 0x10;
+        }
+    }
+    if (keys == 0 || !image) return 0;
+    if (keyState & kKeyLeft) Clone(s, item);
+    else if (!(keyState & kKeyRight)) return 1;
+    else Restore(s, item);
+    InvalidateBrushArea(s, item);
+    return 1;
+}
+
+// ---- Colors tab
+
+// Reads the percent edits as fractions; when any is non-zero the Colors
+// pair is armed with the image as it was kept in the alternate slot.
+// False, nothing done, when the document refuses the edit.
+bool ReadColorValues(ZodArivState* s, Cell* item, const int* ids, int count, double* v) {
+    ZodArivControls& c = s->controls;
+    bool any = false;
+    for (int k = 0; k < count; k++) v[k] = RealOf(c, ids[k]) / 100, any |= v[k] != 0;
+    if (!any) return true;
+    if (RefusedReadOnly(s->window, item)) return false;
+    if (FirstOf(c, 6688) != 'U') SetText(c, 6688, "Un-Do");
+    AlternateImageSlot(item, 2);
+    Enable(c, 6689, true), Enable(c, 6688, true);
+    return true;
+}
+
+int ApplyRgbAdjustment(ZodArivState* s) {
+    Cell* item;
+    double v[6];
+    if (!ZodArivImage(s, &item) || !ReadColorValues(s, item, kRgbEdits, 6, v)) return 0;
+    AdjustRgbOffsetScale(item, v[0], v[1], v[2], v[3], v[4], v[5]);
+    if (s->window) InvalidateView(s->window);
+    return 1;
+}
+
+int ApplyHslAdjustment(ZodArivState* s) {
+    Cell* item;
+    double v[3];
+    if (!ZodArivImage(s, &item) || !ReadColorValues(s, item, kHslEdits, 3, v)) return 0;
+    AdjustHueSatLightness(item, v[0], v[1], v[2]);
+    if (s->window) InvalidateView(s->window);
+    return 1;
+}
+
+void ZeroColorEdits(ZodArivControls& c) {
+    for (int id : kRgbEdits) SetInt(c, id, 0), Bar(c, id - 1).position = 0;
+    for (int id : kHslEdits) SetInt(c, id, 0), Bar(c, id - 1).position = 0;
+}
+
+int ColorsCommand(ZodArivState* s, int id, int notice) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (id == kRgbActivate || id == kHslActivate) {
+        Check(c, kRgbActivate, id == kRgbActivate);
+        Check(c, kHslActivate, id == kHslActivate);
+        if (FirstOf(c, 6688) == 'R' && image) {
+            SetText(c, 6688, "Un-Do");
+            AlternateImageSlot(item, 4);
+        }
+        ZeroColorEdits(c);
+        const bool rgb = Checked(c, kRgbActivate), hsl = Checked(c, kHslActivate);
+        for (int row = 6610; row <= 6630; row += 10)
+            for (int k = 0; k <= 6; k++) Enable(c, row + k, rgb);
+        for (int row = 6651; row <= 6671; row += 10)
+            for (int k = 0; k <= 2; k++) Enable(c, row + k, hsl);
+        return ApplyRgbAdjustment(s);
+    }
+    for (int e : kRgbEdits)
+        if (id == e) {
+            Bar(c, id - 1).position = IntOf(c, id);
+            return notice == kNoticeChanged && TakeTyped(c, id) && Checked(c, kRgbActivate) ? ApplyRgbAdjustment(s) : 0;
+        }
+    for (int e : kHslEdits)
+        if (id == e) {
+            Bar(c, id - 1).position = IntOf(c, id);
+            return notice == kNoticeChanged && TakeTyped(c, id) && Checked(c, kHslActivate) ? ApplyHslAdjustment(s) : 0;
+        }
+    return -1;
+}
+
+// ---- Editor and Mask tabs
+
+PixelToolFields ToolFields(const ZodArivControls& c, bool mask) {
+    PixelToolFields f;
+    const int base = mask ? 6811 : 6711;
+    f.cursorValue = TextOf(c, base + 5);
+    f.captureLeft = TextOf(c, kLeftSwatch);
+    f.captureRight = TextOf(c, kRightSwatch);
+    f.hasPosition = FieldIsFilled(c.values, base) != 0;
+    f.column = IntOf(c, base);
+    f.row = IntOf(c, base + 1);
+    f.tolerance = RealOf(c, mask ? 6854 : 6751);
+    f.brushRadius = IntOf(c, mask ? 6843 : 6754);
+    const bool round = Checked(c, mask ? 6841 : 6747), square = Checked(c, mask ? 6842 : 6748);
+    f.brush = round ? kBrushRound : square ? kBrushSquare : kBrushNone;
+    f.feather = mask ? 100 : RealOf(c, 6757);
+    return f;
+}
+
+// A float shown with 0 decimals from 10000 up, 1 from 1000, else 2, trimmed.
+std::string FloatText(double v) {
+    char text[64];
+    OutCursor out = OutCursorOf(text, sizeof text);
+    const double a = std::fabs(v);
+    AppendRealTrimmed(out, v, a >= 10000 ? 0 : a >= 1000 ? 1 : 2);
+    return text;
+}
+
+// The byte a sample shows as between its channel's levels; equal levels
+// show 0 at or below the level and 255 above it.
+int DisplayByte(double v, const DisplayLevels& l) {
+    if (l.high == l.low) return v <= l.low ? 0 : 255;
+    const double t = (v - l.low) / (double(l.high) - l.low) * 255;
+    return t <= 0 ? 0 : t >= 255 ? 255 : int(t + 0.5);
+}
+
+// Fills the position, value and swatch fields from the pixel; answers the
+// displayed colour 0xRRGGBB.
+void ShowPixel(ZodArivControls& c, int base, const PixelBuffer* image, int column, int row) {
+    SetInt(c, base, column);
+    SetInt(c, base + 1, row);
+    std::string rgb[3];   // red, green, blue texts
+    int shown[3] = {0, 0, 0};
+    const uint8_t* p = image->rowTable[row];
+    if (image->channels == 1 && image->bits == 8) {
+        const uint32_t entry = image->palette[p[column]];
+        for (int k = 0; k < 3; k++) shown[k] = int(entry >> (16 - 8 * k) & 0xFF), rgb[k] = std::to_string(shown[k]);
+    } else if (image->channels == 1) {
+        double v = 0;
+        if (image->bits == 16) v = reinterpret_cast<const uint16_t*>(p)[column];
+        else if (image->bits == -16) v = reinterpret_cast<const int16_t*>(p)[column];
+        else if (image->bits == 32) v = reinterpret_cast<const int32_t*>(p)[column];
+        else v = reinterpret_cast<const float*>(p)[column];
+        const std::string text = image->bits == -32 ? FloatText(v) : std::to_string(int64_t(v));
+        const int byte = DisplayByte(v, image->levels[kLevelsLuminance]);
+        for (int k = 0; k < 3; k++) rgb[k] = text, shown[k] = byte;
+    } else if (image->bits == 8) {
+        const uint8_t* px = p + 4 * column;   // B, G, R
+        for (int k = 0; k < 3; k++) shown[k] = px[2 - k], rgb[k] = std::to_string(shown[k]);
+    } else {
+        const float* px = reinterpret_cast<const float*>(p) + 4 * column;
+        const int levels[3] = {kLevelsRed, kLevelsGreen, kLevelsBlue};
+        for (int k = 0; k < 3; k++) rgb[k] = FloatText(px[2 - k]), shown[k] = DisplayByte(px[2 - k], image->levels[levels[k]]);
+    }
+    for (int k = 0; k < 3; k++) SetText(c, base + 2 + k, rgb[k]);
+    char text[128] = "";
+    WritePixelValueText(text, image, column, row, uint32_t(shown[0] << 16 | shown[1] << 8 | shown[2]));
+    SetText(c, base + 5, text);
+}
+
+void PrepareMask(ZodArivState* s, Cell* item) {
+    FeatherMaskSlot(item, 3);
+    PixelBuffer* mask = SelectionMaskSlot(item, 2);
+    if (!mask) return;
+    mask->featherRadius = float(RealOf(s->controls, kFeatherRadius));
+    mask->flags = (mask->flags & ~kFeatherFlags) | (Checked(s->controls, kUnmaskedPixels) ? kFeatherUnmaskedPixels : 0) |
+                  (Checked(s->controls, kMaskedPixels) ? kFeatherMaskedPixels : 0);
+}
+
+bool OnlyBrushNode(ZodArivState* s) {
+    Cell* a = FirstNode(s);
+    return IsPad(a) && !NodeAfter(s, a);
+}
+
+int PixelCursorMoved(ZodArivState* s, int keyState, bool mask) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image || !s->window) return 0;
+    const int base = mask ? 6811 : 6711;
+    const CursorPixelAt at = CursorPixel(image, image->x, image->y, s->window->CursorPoint.x, s->window->CursorPoint.y);
+    if (!at.onImage) {
+        for (int id = base; id <= base + 5; id++) SetText(c, id, "");
+        return mask || !CrossHairOn(s) ? 0 : 1;
+    }
+    int dc = 0, dr = 0;
+    if (!mask) {
+        if (FieldIsFilled(c.values, 6711)) dc = at.column - ParseInt(TextOf(c, 6711));
+        if (FieldIsFilled(c.values, 6712)) dr = at.row - ParseInt(TextOf(c, 6712));
+    }
+    ShowPixel(c, base, image, at.column, at.row);
+    if (CrossHairOn(s) && OnlyBrushNode(s) && (keyState & (kKeyLeft | kKeyRight))) {
+        if (!RefusedReadOnly(s->window, item)) {
+            if (!mask) {
+                PaintPixelBrush(ToolFields(c, false), keyState, int32_t(uint32_t(dr) << 16 | (uint32_t(dc) & 0xFFFF)),
+                                s->window, item, image);
+            } else {
+                PrepareMask(s, item);
+                MaskBrush(ToolFields(c, true), keyState, s->window, item);
+            }
+        }
+    }
+    return CrossHairOn(s) ? 1 : 0;
+}
+
+int BrushMarker(ZodArivState* s, int tracking) {
+    if (!s->window) return 0;
+    DropGrab(s->window);
+    if (!tracking) return 1;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image) return 0;
+    const bool mask = s->controls.tab == kTabMask;
+    int R = IntOf(s->controls, mask ? 6843 : 6754);
+    if (R < 0) R = 0;
+    const bool round = Checked(s->controls, mask ? 6841 : 6747), square = Checked(s->controls, mask ? 6842 : 6748);
+    if (!round && !square) return 0;
+    EditingWindow* w = s->window;
+    w->PreviousPoint = w->CursorPoint;
+    const double size = 2 * R * image->resolution;
+    AppendPadMarker(w, w->CursorPoint.x, w->CursorPoint.y, size, 0, false, round ? 0 : 2);
+    return 1;
+}
+
+int EditorMouseDown(ZodArivState* s, int keyState) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image || !CrossHairOn(s)) return 0;
+    const int boxes[8] = {kCaptureLeft, kCaptureRight, 6741, 6743, 6744, 6745, 6747, 6748};
+    int bits = 0;
+    for (int k = 0; k < 8; k++)
+        if (Checked(c, boxes[k])) bits |= 1 << k;
+    if (!bits) return 0;
+    if (!FieldIsFilled(c.values, 6711)) {
+        ErrorBeep();
+        return 0;
+    }
+    if (bits & 3) {
+        if ((bits & 1) && keyState == kKeyLeft) {
+            SetText(c, kLeftSwatch, TextOf(c, 6716));
+            Check(c, kCaptureLeft, false);
+            Invalidate(c, kLeftSwatch);
+        }
+        if ((bits & 2) && keyState == kKeyRight) {
+            SetText(c, kRightSwatch, TextOf(c, 6716));
+            Check(c, kCaptureRight, false);
+            Invalidate(c, kRightSwatch);
+        }
+        return 0;
+    }
+    if (RefusedReadOnly(s->window, item)) return 0;
+    ArmPairWithCopy(s, item, kPairEditor);
+    image = GetCurrentImage(item);
+    const PixelToolFields f = ToolFields(c, false);
+    if (bits & 4) SetIndividualPixels(f, keyState, s->window, item, image);
+    else if (bits & 8) FloodContiguousPixels(f, keyState, s->window, item, image, 0);
+    else if (bits & 16) FloodContiguousPixels(f, keyState, s->window, item, image, 1);
+    else if (bits & 32) ReplaceMatchingPixels(f, keyState, s->window, item, image);
+    else PaintPixelBrush(f, keyState, 0, s->window, item, image);
+    return 0;
+}
+
+int MaskMouseDown(ZodArivState* s, int keyState) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image || !CrossHairOn(s)) return 0;
+    const int radios[8] = {6831, 6832, 6833, 6841, 6842, 6851, 6852, 6853};
+    int bits = 0;
+    for (int k = 0; k < 8; k++)
+        if (Checked(c, radios[k])) bits |= 1 << k;
+    if (!bits) return 0;
+    if (!FieldIsFilled(c.values, 6811)) {
+        ErrorBeep();
+        return 0;
+    }
+    if (RefusedReadOnly(s->window, item)) return 0;
+    PrepareMask(s, item);
+    const PixelToolFields f = ToolFields(c, true);
+    if (bits & (8 | 16)) MaskBrush(f, keyState, s->window, item);
+    else if (bits & 32) MaskContiguousPixels(f, keyState, s->window, item, 0);
+    else if (bits & 64) MaskContiguousPixels(f, keyState, s->window, item, 1);
+    else if (bits & 128) MaskMatchingPixels(f, keyState, s->window, item);
+    return 1;
+}
+
+int EditorCommand(ZodArivState* s, int id) {
+    ZodArivControls& c = s->controls;
+    for (int tool : kEditorTools)
+        if (id == tool) {
+            if (Checked(c, id))
+                for (int other : kEditorTools)
+                    if (other != id) Check(c, other, false);
+            return 1;
+        }
+    return -1;
+}
+
+int MaskCommand(ZodArivState* s, int id) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    ZodArivImage(s, &item);
+    PixelBuffer* mask = item ? GetSelectionMask(item) : nullptr;
+    switch (id) {
+    case kMaskedPixels:
+    case kUnmaskedPixels: {
+        const bool on = Checked(c, id);
+        Check(c, id == kMaskedPixels ? kUnmaskedPixels : kMaskedPixels, on);
+        if (mask) {
+            mask->flags = (mask->flags & ~kFeatherFlags) | (on ? kFeatherFlags : 0);
+            FeatherMaskSlot(item, 3);
+        }
+        return 1;
+    }
+    case kFeatherRadius:
+        if (mask) mask->featherRadius = float(RealOf(c, kFeatherRadius));
+        return 1;
+    case 6875:
+    case 6876:
+        if (!mask) return PlayBeop(), 1;
+        if (RefusedReadOnly(s->window, item)) return 1;
+        ExpandContractMask(s->window, item, id == 6875 ? 1 : -1);
+        return 1;
+    case 6878:
+        if (!mask) return PlayBeop(), 1;
+        SelectionMaskSlot(item, 3);
+        if (s->window) InvalidateView(s->window);
+        return 1;
+    case kHideShow: {
+        const bool hide = FirstOf(c, kHideShow) == 'H';
+        SetText(c, kHideShow, hide ? "Show" : "Hide");
+        if (!mask) return PlayBeop(), 1;
+        mask->state = hide ? kMaskOutlineHidden : kMaskOutlineFirst;
+        if (s->window) InvalidateView(s->window);
+        return 1;
+    }
+    default: return -1;
+    }
+}
+
+// Spin bars step the edit whose id is one below theirs.
+int SpinBar(ZodArivState* s, int id, int code) {
+    ZodArivControls& c = s->controls;
+    if (code != kScrollLineLeft && code != kScrollLineRight) return 0;
+    const int step = code == kScrollLineLeft ? 1 : -1;   // line up adds one
+    std::string text = TextOf(c, id - 1);
+    switch (id) {
+    case 6752:
+    case 6855: StepIntText(text, step, 99); break;
+    case 6755:
+    case 6844: StepIntText(text, step, 255); break;
+    case 6758: StepIntText(text, step, 100); break;
+    case 6864: StepNumericText(text, step); break;
+    default: return -1;
+    }
+    SetText(c, id - 1, text);
+    if (id == 6864) MaskCommand(s, kFeatherRadius);
+    return 0;
+}
+
+}  // namespace
+
+// ---- Entries
+
+void InitZodArivControls(ZodArivControls* c) {
+    *c = ZodArivControls{};
+    for (const UndoPairIds& p : kUndoPairs) {
+        SetText(*c, p.undo, "...");
+        Enable(*c, p.undo, false), Enable(*c, p.apply, false);
+    }
+    SetText(*c, 6121, "");
+    // Histogram
+    for (const LevelChannel& ch : kLevelChannels) SetText(*c, ch.high + 3, ""), SetText(*c, ch.high + 6, "");
+    for (const CurveChannel& ch : kCurveChannels) SetText(*c, ch.edit, ""), SetRange(*c, ch.bar, 0, 40);
+    for (int id : {kLumCurveEdit, kGreyCurveEdit}) SetText(*c, id, "");
+    for (int id : {kLumCurveBar, kGreyCurveBar}) SetRange(*c, id, 0, 40);
+    for (int id : {6342, 6344, 6346}) SetText(*c, id, "");
+    Enable(*c, kHistogramApply, false);
+    Check(*c, kFlatten, false);
+    // Filters
+    for (int id : {6415, 6416, 6417, 6441}) Check(*c, id, true);
+    for (int id : {6442, 6443, 6451, 6452, 6453, 6454}) Check(*c, id, false);
+    SetRange(*c, kRadiusBar, 0, 12), SetRange(*c, kEffectBar, -100, 100);
+    SetText(*c, kRadiusEdit, "0"), SetText(*c, kEffectEdit, "0"), SetText(*c, kOperand, "");
+    for (int id : {kFilterCompute, kOperand, kArithmeticCompute}) Enable(*c, id, false);
+    // Cloning
+    SetRange(*c, 6512, 0, 25), Bar(*c, 6512).position = 7;
+    SetRange(*c, 6522, 0, 100), Bar(*c, 6522).position = 100;
+    SetText(*c, kCloneRadius, "7"), SetText(*c, kCloneFeather, "100");
+    SetText(*c, kOffsetX, ""), SetText(*c, kOffsetY, "");
+    // Colors
+    Check(*c, kRgbActivate, false), Check(*c, kHslActivate, false);
+    for (int id : kRgbEdits) SetText(*c, id, "0"), SetRange(*c, id - 1, -50, 50);
+    for (int id : kHslEdits) SetText(*c, id, "0"), SetRange(*c, id - 1, -50, 50);
+    for (int row = 6610; row <= 6630; row += 10)
+        for (int k = 0; k <= 6; k++) Enable(*c, row + k, false);
+    for (int row = 6651; row <= 6671; row += 10)
+        for (int k = 0; k <= 2; k++) Enable(*c, row + k, false);
+    // Editor
+    for (int id = 6711; id <= 6716; id++) SetText(*c, id, "");
+    SetText(*c, kLeftSwatch, ""), SetText(*c, kRightSwatch, "");
+    for (int id : {kCaptureLeft, kCaptureRight}) Check(*c, id, false);
+    for (int id : kEditorTools) Check(*c, id, false);
+    SetText(*c, 6751, "12"), SetText(*c, 6754, "7"), SetText(*c, 6757, "100");
+    // Mask
+    for (int id = 6811; id <= 6816; id++) SetText(*c, id, "");
+    for (int id : {6831, 6832, 6833, 6841, 6842, 6851, 6852, 6853}) Check(*c, id, id == 6851);
+    for (int id : {6831, 6832, 6833}) Enable(*c, id, false);
+    SetText(*c, 6843, "7"), SetText(*c, 6854, "12"), SetText(*c, kFeatherRadius, "7");
+    Check(*c, kMaskedPixels, false), Check(*c, kUnmaskedPixels, false);
+    SetText(*c, kHideShow, "Hide");
+}
+
+void ResetUndoPair(ZodArivState* s, Cell* item, int pair) {
+    ZodArivControls& c = s->controls;
+    const UndoPairIds& p = kUndoPairs[pair];
+    if (!ResetUndoPairImage(item, TextOf(c, p.undo))) return;
+    SetText(c, p.undo, "...");
+    Enable(c, p.undo, false), Enable(c, p.apply, false);
+    if (pair == kPairFilters) ClearFilterCache(s);
+}
+
+int FilterRegionMode(const ZodArivControls& c) {
+    const int sum = (Checked(c, 6415) ? 1 : 0) + (Checked(c, 6416) ? 2 : 0) + (Checked(c, 6417) ? 4 : 0);
+    static const int kModes[8] = {0, 1, 2, -3, 3, -2, -1, 0};
+    return kModes[sum];
+}
+
+void ShowHistogramFields(ZodArivState* s, PixelBuffer* image) {
+    ZodArivControls& c = s->controls;
+    ShowLevelEdits(c, image, true);
+    ShowCurves(c, image);
+    const LevelWindow w = LevelTrackbarWindow(image);
+    PlaceLevelTrackbars(s, image, w.lo, w.hi, true);
+    InvalidateHistograms(c);
+}
+
+void RefreshHistogramLevels(ZodArivState* s, PixelBuffer* image) {
+    ZodArivControls& c = s->controls;
+    ShowLevelEdits(c, image, false);
+    ShowCurves(c, image);
+    const LevelWindow w = LevelTrackbarWindow(image);
+    PlaceLevelTrackbars(s, image, w.lo, w.hi, false);
+    ComputeColourHistograms(image, s->histograms[3], s->histograms[2], s->histograms[1], s->histograms[0]);
+    if (Cell* item = ZodArivItem(s)) Repaint(s, item);
+    InvalidateHistograms(c);
+}
+
+PixelBuffer* UpdateZodArivTabs(ZodArivState* s) {
+    if (!s || !s->item) return nullptr;
+    PixelBuffer* image = GetCurrentImage(s->item);
+    if (!image) return nullptr;
+    ShowHistogramFields(s, image);
+    ComputeColourHistograms(image, s->histograms[3], s->histograms[2], s->histograms[1], s->histograms[0]);
+    s->controls.refreshWindow = true;
+    return image;
+}
+
+int ZodArivTabCommand(ZodArivState* s, int id, int notice) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    for (int k = 0; k < 4; k++) {
+        const UndoPairIds& p = kUndoPairs[k];
+        if (id == p.undo) {
+            if (const char* next = image ? PressUndoPair(item, TextOf(c, id)) : nullptr) {
+                SetText(c, id, next);
+                if (k == kPairColors) UpdateZodArivTabs(s);
+                if (s->window) InvalidateView(s->window);
+            }
+            return 1;
+        }
+        if (id == p.apply) {
+            if (k == kPairFilters) ClearFilterCache(s);
+            else if (k != kPairEditor) s->filterMode = 0;
+            if (image) AlternateImageSlot(item, 3);
+            UpdateZodArivTabs(s);
+            SetText(c, p.undo, "...");
+            Enable(c, p.undo, false), Enable(c, p.apply, false);
+            if (k == kPairFilters) {
+                for (int bar : {kRadiusBar, kEffectBar}) Bar(c, bar).position = 0;
+                SetText(c, kRadiusEdit, "0"), SetText(c, kEffectEdit, "0");
+                Enable(c, kFilterCompute, false);
+            }
+            if (k == kPairColors) ZeroColorEdits(c);
+            return 1;
+        }
+    }
+    if (id >= 6200 && id < 6400) return HistogramCommand(s, id, notice);
+    if (id >= 6400 && id < 6500) return FiltersCommand(s, id, notice);
+    if (id == kCloneRadius || id == kCloneFeather) {
+        Bar(c, id - 1).position = IntOf(c, id);
+        return UpdateCloneMarkers(s);
+    }
+    if (id >= 6600 && id < 6700) return ColorsCommand(s, id, notice);
+    if (id >= 6700 && id < 6800) return EditorCommand(s, id);
+    if (id >= 6800 && id < 6900) return MaskCommand(s, id);
+    return -1;
+}
+
+int ZodArivTabScroll(ZodArivState* s, int id, int code, int position) {
+    ZodArivControls& c = s->controls;
+    bool isHigh;
+    if (ChannelOfBar(id, &isHigh)) return MoveLevelTrackbar(s, id, position);
+    switch (id) {
+    case 6231: case 6234: case 6311: case 6314: case 6411: case 6414: return ScrollLevelWindow(s, id, code);
+    case 6209: case 6219: case 6229: case kLumCurveBar: case kGreyCurveBar:
+        Bar(c, id).position = position;
+        return CurveTrackbar(s, id, position);
+    case kRadiusBar: {
+        Bar(c, id).position = position;
+        SetInt(c, kRadiusEdit, position);
+        Enable(c, kFilterCompute, true);
+        Cell* item;
+        ZodArivImage(s, &item);
+        OnFilterParameter(s, item);
+        return 0;
+    }
+    case kEffectBar: {
+        Bar(c, id).position = position;
+        SetInt(c, kEffectEdit, position);
+        Cell* item;
+        ZodArivImage(s, &item);
+        OnEffectChanged(s, item);
+        return 0;
+    }
+    case 6512:
+    case 6522:
+        Bar(c, id).position = position;
+        SetInt(c, id + 1, position);
+        UpdateCloneMarkers(s);
+        return 0;
+    case 6613: case 6615: case 6623: case 6625: case 6633: case 6635:
+        Bar(c, id).position = position;
+        SetInt(c, id + 1, position);
+        ApplyRgbAdjustment(s);
+        return 0;
+    case 6652: case 6662: case 6672:
+        Bar(c, id).position = position;
+        SetInt(c, id + 1, position);
+        ApplyHslAdjustment(s);
+        return 0;
+    case 6752: case 6755: case 6758: case 6844: case 6855: case 6864: {
+        Cell* item;
+        if (!ZodArivImage(s, &item)) return 0;
+        return SpinBar(s, id, code);
+    }
+    default: return 0;
+    }
+}
+
+int ZodArivTabCursorMoved(ZodArivState* s, int keyState, int dx, int dy, int keys) {
+    Cell* item;
+    if (!ZodArivImage(s, &item)) return 0;
+    switch (s->controls.tab) {
+    case kTabGeneral:
+    case kTabColors: return 1;
+    case kTabHistogram: return HistogramDrag(s, dx, dy, keys);
+    case kTabFilters: return keys && CrossHairOn(s) ? 1 : 0;
+    case kTabCloning: return CloneCursorMoved(s, keyState, keys);
+    case kTabEditor: return PixelCursorMoved(s, keyState, false);
+    case kTabMask: return PixelCursorMoved(s, keyState, true);
+    default: return 0;
+    }
+}
+
+int ZodArivTabMouseDown(ZodArivState* s, int keyState) {
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    switch (s->controls.tab) {
+    case kTabCloning:
+        if (!image) return 0;
+        if (keyState == kKeyLeft) Clone(s, item);
+        else if (keyState == kKeyRight) Restore(s, item);
+        InvalidateBrushArea(s, item);
+        return 0;
+    case kTabEditor: return EditorMouseDown(s, keyState);
+    case kTabMask: return MaskMouseDown(s, keyState);
+    default: return 0;
+    }
+}
+
+int ZodArivTabCrossHair(ZodArivState* s, int tracking) {
+    switch (s->controls.tab) {
+    case kTabCloning: return BuildCloneMarkers(s, tracking);
+    case kTabEditor:
+    case kTabMask: return BrushMarker(s, tracking);
+    default: return 0;
+    }
+}
+
+int ZodArivTabTimer(ZodArivState* s, uint32_t ticks, bool foreground) {
+    if (ticks % 4 != 0 || !foreground) return 0;
+    Cell* item;
+    ZodArivImage(s, &item);
+    PixelBuffer* mask = item ? GetSelectionMask(item) : nullptr;
+    if (!mask || mask->state < kMaskOutlineLast || mask->state > kMaskOutlineFirst) return 0;
+    mask->state = mask->state == kMaskOutlineLast ? kMaskOutlineFirst : uint8_t(mask->state - 1);
+    if (s->window) InvalidatePixelArray(s->window, item);
+    return 0;
+}
+
+int ZodArivHistogramReadOut(ZodArivState* s) {
+    ZodArivControls& c = s->controls;
+    Cell* item;
+    PixelBuffer* image = ZodArivImage(s, &item);
+    if (!image || !s->window) return 0;
+    s->markerShown = 0;
+    if (c.tab == kTabHistogram) {
+        const CursorPixelAt at = CursorPixel(image, image->x, image->y, s->window->CursorPoint.x, s->window->CursorPoint.y);
+        const int b = image->bits;
+        if (at.onImage && image->channels == 1 && (b == 16 || b == -16 || b == 32 || b == -32)) {
+            const uint8_t* p = image->rowTable[at.row];
+            double v = b == 16 ? reinterpret_cast<const uint16_t*>(p)[at.column]
+                     : b == -16 ? reinterpret_cast<const int16_t*>(p)[at.column]
+                     : b == 32 ? reinterpret_cast<const int32_t*>(p)[at.column]
+                                : reinterpret_cast<const float*>(p)[at.column];
+            SetInt(c, 6342, at.column);
+            SetInt(c, 6344, at.row);
+            SetText(c, 6346, b == -32 ? FloatText(v) : std::to_string(int64_t(v)));
+            s->markerValues[0] = float(v), s->markerValues[1] = s->markerValues[2] = 0;
+            s->markerShown = 1;
+            Invalidate(c, 6302);
+        }
+    }
+    if (s->markerShown == 0 && FieldIsFilled(c.values, 6346))
+        for (int id : {6342, 6344, 6346}) SetText(c, id, "");
+    return 1;
+}

@@ -1,0 +1,71 @@
+// The Image Processing dialog's editing tabs without a window: Histogram,
+// Filters, Cloning, Colors, Editor and Mask. Each handler takes the event a
+// control or the view sent (a click, a change, a trackbar position, a
+// cursor move, a button press, a timer tick), works on the dialog's item
+// and image, and leaves what the controls must show in the state's
+// ZodArivControls record; the dialog procedure (win32/zodarivdialog.cpp)
+// copies that record into its controls and back. Tests drive the same
+// handlers by scripts of events.
+#pragma once
+
+#include <cstdint>
+
+#include "zodariv/zodariv.h"
+
+// Notifications the handlers tell apart.
+constexpr int kNoticeClicked = 0;     // a button or box was clicked
+constexpr int kNoticeChanged = 0x300; // an edit's text changed (typed or written)
+
+// Trackbar and scroll bar codes of the handlers.
+constexpr int kScrollLineLeft = 0, kScrollLineRight = 1, kScrollOther = 8;
+
+// Keys as the Histogram, Filters and Cloning tabs read them.
+constexpr int kKeyLeft = 1, kKeyRight = 2, kKeyShift = 4, kKeyCtrl = 8, kKeyMiddle = 0x10, kKeyAlt = 0x20;
+
+// The outline phases of a shown selection mask, and the state of a hidden one.
+constexpr uint8_t kMaskOutlineFirst = 254, kMaskOutlineLast = 247, kMaskOutlineHidden = 246;
+
+// Initial texts, checks, enabled states and trackbar ranges of the tabs.
+void InitZodArivControls(ZodArivControls* c);
+
+// The undo pairs by index into kUndoPairs.
+constexpr int kPairFilters = 0, kPairCloning = 1, kPairColors = 2, kPairEditor = 3;
+// A pair whose caption does not begin with "." gets "...", both buttons
+// disabled and the alternate image dropped; the Filters pair also clears the
+// filter cache.
+void ResetUndoPair(ZodArivState* s, Cell* item, int pair);
+
+// WM_COMMAND of a tab control (Histogram to Mask, the undo pairs). The
+// result is the procedure's answer; 0 for an id no tab owns.
+int ZodArivTabCommand(ZodArivState* s, int id, int notice);
+// WM_HSCROLL and WM_VSCROLL of a trackbar, level window scroll bar or spin
+// bar: the code (kScrollLine*) and, for trackbars, the new position.
+int ZodArivTabScroll(ZodArivState* s, int id, int code, int position);
+// Message 4000 on the selected tab: wParam's key state, the movement in
+// screen pixels (dy downward), and the current keys (kKey*).
+int ZodArivTabCursorMoved(ZodArivState* s, int keyState, int dx, int dy, int keys);
+// Messages 4001 and 4003: a button pressed in the view.
+int ZodArivTabMouseDown(ZodArivState* s, int keyState);
+// Message 4008: the cross-hair tracking started (1) or ended (0).
+int ZodArivTabCrossHair(ZodArivState* s, int tracking);
+// WM_TIMER: the mask outline crawls on every fourth tick while the owner or
+// the dialog is the foreground window.
+int ZodArivTabTimer(ZodArivState* s, uint32_t ticks, bool foreground);
+// WM_COMMAND 17745: the cursor read-out of the Histogram tab.
+int ZodArivHistogramReadOut(ZodArivState* s);
+
+// Refreshes the Histogram and Filters tabs' level fields from the state's
+// item and its current image, recounts the histograms and asks the skin to
+// refresh the General tab and the Histogram caption (refreshWindow).
+// Answers the image, or null without doing anything when the state has no
+// item or the item no image.
+PixelBuffer* UpdateZodArivTabs(ZodArivState* s);
+
+// The Filters tab's region mode from its three region boxes.
+int FilterRegionMode(const ZodArivControls& c);
+// The Histogram tab's level refresh: edits, curve trackbars, the window of
+// the eight level trackbars, the histograms recounted.
+void RefreshHistogramLevels(ZodArivState* s, PixelBuffer* image);
+// The General-to-Histogram part of the refresh that the Histogram and
+// Filters tabs own: their level edits, curve edits and trackbars.
+void ShowHistogramFields(ZodArivState* s, PixelBuffer* image);

@@ -10,6 +10,9 @@
 #include <type_traits>
 #include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/datafile.h"
 #include "core/items.h"
@@ -140,22 +143,77 @@ T Truncated(double v) {
     return T(v);
 }
 
-// One sample blended: the bilinear value of four samples of type T.
-template <class T>
-void BlendSample(uint8_t* out, const uint8_t* p00, const uint8_t* p10, const uint8_t* p11, const uint8_t* p01,
-                 double fx, double fy, double k) {
-    double a = Load<T>(p00), b = Load<T>(p10), c = Load<T>(p11), d = Load<T>(p01);
-    double value = a + fx * (b - a) + fy * (d - a) + fx * fy * (a + c - b - d);
-    double blended = (k * double(Load<T>(out)) + value) / (k + 1);
-    if constexpr (std::is_floating_point_v<T>) Store<T>(out, T(blended));
-    else Store<T>(out, Truncated<T>(blended));
+// The first N samples of a pixel blended: each the bilinear value of four
+// samples of type T, taken into `out` as its (k + 1)-th sample. Fresh: the
+// output is still zero and k is 0, so the mean is the value itself (what
+// the general form gives there, without reading the output or dividing).
+template <class T, int N, bool Fresh>
+inline void BlendPixel(uint8_t* out, const uint8_t* p00, const uint8_t* p10, const uint8_t* p11, const uint8_t* p01,
+                       double fx, double fy, double k) {
+    for (int i = 0; i < N; i++) {
+        const size_t o = i * sizeof(T);
+        double a = Load<T>(p00 + o), b = Load<T>(p10 + o), c = Load<T>(p11 + o), d = Load<T>(p01 + o);
+        double value = a + fx * (b - a) + fy * (d - a) + fx * fy * (a + c - b - d);
+        double blended = Fresh ? value + 0.0 : (k * double(Load<T>(out + o)) + value) / (k + 1);
+        if constexpr (std::is_floating_point_v<T>) Store<T>(out + o, T(blended));
+        else Store<T>(out + o, Truncated<T>(blended));
+    }
+}
+
+#if defined(__SSE2__)
+// The four bytes of a (4,8) pixel as doubles: B and G, R and the fourth.
+inline void BytesAsDoubles(const uint8_t* p, __m128d* low, __m128d* high) {
+    int32_t word;
+    std::memcpy(&word, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+    *low = _mm_cvtepi32_pd(wide);
+    *high = _mm_cvtepi32_pd(_mm_srli_si128(wide, 8));
+}
+
+// BlendPixel<uint8_t, 3, true> two samples at a time: the same operations
+// in the same order on each, so the same results. Truncation toward zero
+// and the saturating packs hold each value in 0..255 as Truncated does
+// (a bilinear value of bytes is far inside the int range).
+template <>
+inline void BlendPixel<uint8_t, 3, true>(uint8_t* out, const uint8_t* p00, const uint8_t* p10, const uint8_t* p11,
+                                         const uint8_t* p01, double fx, double fy, double) {
+    __m128d a[2], b[2], c[2], d[2];
+    BytesAsDoubles(p00, &a[0], &a[1]);
+    BytesAsDoubles(p10, &b[0], &b[1]);
+    BytesAsDoubles(p11, &c[0], &c[1]);
+    BytesAsDoubles(p01, &d[0], &d[1]);
+    const __m128d vx = _mm_set1_pd(fx), vy = _mm_set1_pd(fy), vxy = _mm_set1_pd(fx * fy), zero = _mm_setzero_pd();
+    __m128i whole[2];
+    for (int h = 0; h < 2; h++) {
+        __m128d value = _mm_add_pd(a[h], _mm_mul_pd(vx, _mm_sub_pd(b[h], a[h])));
+        value = _mm_add_pd(value, _mm_mul_pd(vy, _mm_sub_pd(d[h], a[h])));
+        value = _mm_add_pd(value, _mm_mul_pd(vxy, _mm_sub_pd(_mm_sub_pd(_mm_add_pd(a[h], c[h]), b[h]), d[h])));
+        whole[h] = _mm_cvttpd_epi32(_mm_add_pd(value, zero));
+    }
+    const __m128i four = _mm_unpacklo_epi64(whole[0], whole[1]);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(four, four), four);
+    // The fourth byte is not blended: it stays the fresh output's 0.
+    const uint32_t packed = uint32_t(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu;
+    std::memcpy(out, &packed, 4);
+}
+#endif
+
+// Rounding to the nearest whole number, ties to even, as std::nearbyint
+// does in the default rounding mode, but without its library call, which
+// costs more than the rest of a sample: below 2^51 adding and taking away
+// 1.5 * 2^52 leaves no fraction bits. The sign is u's, as nearbyint's is.
+double NearestWhole(double u) {
+    if (!(std::fabs(u) < 0x1p51)) return std::nearbyint(u);
+    constexpr double shift = 0x1.8p52;
+    return std::copysign((u + shift) - shift, u);
 }
 
 // A fraction of a pixel that misses a whole number only by rounding is
 // taken as that number, so a point that lands on a pixel centre reads the
 // pixel itself and not a truncated blend with its neighbour.
 double Snapped(double u) {
-    double n = std::nearbyint(u);
+    double n = NearestWhole(u);
     return std::fabs(u - n) < 1e-9 ? n : u;
 }
 
@@ -178,30 +236,93 @@ bool RectFinite(const Extents& e) {
 
 double UsableResolution(double r) { return r > 0 && std::isfinite(r) ? r : 0.01; }
 
-// Fills `out` (zeroed, of the target's size) from the source.
-void Resample(PixelBuffer* out, const Extents& target, const Extents& source, const WarpTransform& t,
-              const PixelBuffer* buffer, double r, void* progressWindow) {
+// A source image as the resampling reads it through a transform, with the
+// bounds and steps that every sample needs worked out once.
+struct WarpSource {
+    const PixelBuffer* buffer;
+    WarpTransform t;
+    double minX, minY;          // the centre of the bottom-left pixel
+    double loX, hiX, loY, hiY;  // how far a point may lie and still read the image
+    double r;                   // the source's resolution
+    int pixelBytes;
+};
+
+WarpSource SourceOf(const Extents& source, const PixelBuffer* buffer, const WarpTransform& t) {
+    const double r = UsableResolution(buffer->resolution);
+    return {buffer,         t, source.minX, source.minY, source.minX - r / 2, source.maxX + r / 2,
+            source.minY - r / 2, source.maxY + r / 2, r, PixelBytes(buffer->channels, buffer->bits)};
+}
+
+// SampleWarped for a source of samples T, N of them blended per pixel.
+template <class T, int N, bool Fresh>
+inline int SampleTyped(uint8_t* out, double k, const WarpSource& w, double x, double y) {
+    const WarpTransform& t = w.t;
+    const double X = t.a * x + t.c * y + t.e + t.g * x * y;
+    const double Y = t.b * x + t.d * y + t.f + t.h * x * y;
+    // Written so that a NaN is rejected too.
+    if (!(X >= w.loX && X <= w.hiX)) return 0;
+    if (!(Y >= w.loY && Y <= w.hiY)) return 0;
+    const PixelBuffer* buffer = w.buffer;
+    const double u = Snapped((X - w.minX) / w.r), v = Snapped((Y - w.minY) / w.r);
+    if (!(u > -1 && u < buffer->columns) || !(v > -1 && v < buffer->rows)) return 0;
+    const int column = int(u), fromBottom = int(v);   // toward zero: -0.4 is column 0
+    const double fx = u - column, fy = v - fromBottom;
+    const int row = buffer->rows - 1 - fromBottom;
+    const int up = fromBottom + 1 < buffer->rows ? row - 1 : row;
+    const size_t here = size_t(column) * size_t(w.pixelBytes);
+    const size_t right = column + 1 < buffer->columns ? here + size_t(w.pixelBytes) : here;
+    const uint8_t* below = buffer->rowTable[row];
+    const uint8_t* above = buffer->rowTable[up];
+    BlendPixel<T, N, Fresh>(out, below + here, below + right, above + right, above + here, fx, fy, k);
+    return 1;
+}
+
+// Fills `out` (zeroed, of the target's size) from a source of samples T.
+template <class T, int N>
+void ResampleTyped(PixelBuffer* out, const Extents& target, const WarpSource& w, double r, void* progressWindow) {
+    const WarpTransform& t = w.t;
     const int rows = out->rows, columns = out->columns;
     const double sx = target.maxX >= target.minX ? r : -r;
     const double sy = target.maxY >= target.minY ? r : -r;
     const int A = SubSamples(t.a, t.b), B = SubSamples(t.c, t.d);
     const double jx = sx / A, jy = sy / B;
     const double kx = (A / 2) * jx / 2, ky = (B / 2) * jy / 2;
-    const int pixelBytes = PixelBytes(out->channels, out->bits);
+    const size_t pixelBytes = size_t(PixelBytes(out->channels, out->bits));
     for (int i = 0; i < rows; i++) {
         uint8_t* row = out->rowTable[i];
         const double cy = target.minY + (rows - 1 - i) * sy;
         for (int j = 0; j < columns; j++) {
             const double cx = target.minX + j * sx;
+            uint8_t* pixel = row + size_t(j) * pixelBytes;
             int k = 0;
             for (int l = 0; l < B; l++)
-                for (int m = 0; m < A; m++, k++)
-                    SampleWarped(row + size_t(j) * pixelBytes, k, source, buffer, t, cx + m * jx - kx, cy - l * jy + ky);
+                for (int m = 0; m < A; m++, k++) {
+                    const double x = cx + m * jx - kx, y = cy - l * jy + ky;
+                    if (k == 0) SampleTyped<T, N, true>(pixel, 0, w, x, y);
+                    else SampleTyped<T, N, false>(pixel, k, w, x, y);
+                }
         }
         if (progressWindow && g_progressPainter) {
             g_progressPainter(progressWindow, i + 1, rows);
             std::this_thread::yield();
         }
+    }
+}
+
+// Fills `out` (zeroed, of the target's size and the source's type) from the
+// source: one loop for each pixel type, so no sample asks for its type.
+void Resample(PixelBuffer* out, const Extents& target, const Extents& source, const WarpTransform& t,
+              const PixelBuffer* buffer, double r, void* progressWindow) {
+    const WarpSource w = SourceOf(source, buffer, t);
+    switch (buffer->channels * 100 + buffer->bits) {
+    case 108: ResampleTyped<uint8_t, 1>(out, target, w, r, progressWindow); return;
+    case 116: ResampleTyped<uint16_t, 1>(out, target, w, r, progressWindow); return;
+    case 84: ResampleTyped<int16_t, 1>(out, target, w, r, progressWindow); return;
+    case 132: ResampleTyped<int32_t, 1>(out, target, w, r, progressWindow); return;
+    case 68: ResampleTyped<float, 1>(out, target, w, r, progressWindow); return;
+    case 408: ResampleTyped<uint8_t, 3>(out, target, w, r, progressWindow); return;
+    case 368: ResampleTyped<float, 3>(out, target, w, r, progressWindow); return;
+    default: return;
     }
 }
 
@@ -330,45 +451,31 @@ int WarpedBounds(Extents* out, const Extents& source, const WarpTransform& t) {
 
 void BlendBilinear(uint8_t* out, const uint8_t* p00, const uint8_t* p10, const uint8_t* p11, const uint8_t* p01,
                    double fx, double fy, int channels, int bits, double k) {
-    if (channels == 1) {
-        switch (bits) {
-        case 8: BlendSample<uint8_t>(out, p00, p10, p11, p01, fx, fy, k); return;
-        case 16: BlendSample<uint16_t>(out, p00, p10, p11, p01, fx, fy, k); return;
-        case -16: BlendSample<int16_t>(out, p00, p10, p11, p01, fx, fy, k); return;
-        case 32: BlendSample<int32_t>(out, p00, p10, p11, p01, fx, fy, k); return;
-        case -32: BlendSample<float>(out, p00, p10, p11, p01, fx, fy, k); return;
-        default: return;
-        }
-    }
-    if (channels != 4 || (bits != 8 && bits != -32)) return;
-    const int size = bits == 8 ? 1 : 4;
-    for (int c = 0; c < 3; c++) {
-        const size_t o = size_t(c * size);
-        if (bits == 8) BlendSample<uint8_t>(out + o, p00 + o, p10 + o, p11 + o, p01 + o, fx, fy, k);
-        else BlendSample<float>(out + o, p00 + o, p10 + o, p11 + o, p01 + o, fx, fy, k);
+    switch (channels * 100 + bits) {
+    case 108: BlendPixel<uint8_t, 1, false>(out, p00, p10, p11, p01, fx, fy, k); return;
+    case 116: BlendPixel<uint16_t, 1, false>(out, p00, p10, p11, p01, fx, fy, k); return;
+    case 84: BlendPixel<int16_t, 1, false>(out, p00, p10, p11, p01, fx, fy, k); return;
+    case 132: BlendPixel<int32_t, 1, false>(out, p00, p10, p11, p01, fx, fy, k); return;
+    case 68: BlendPixel<float, 1, false>(out, p00, p10, p11, p01, fx, fy, k); return;
+    case 408: BlendPixel<uint8_t, 3, false>(out, p00, p10, p11, p01, fx, fy, k); return;
+    case 368: BlendPixel<float, 3, false>(out, p00, p10, p11, p01, fx, fy, k); return;
+    default: return;
     }
 }
 
 int SampleWarped(uint8_t* out, double k, const Extents& source, const PixelBuffer* buffer, const WarpTransform& t,
                  double x, double y) {
-    const double r = UsableResolution(buffer->resolution);
-    const double X = t.a * x + t.c * y + t.e + t.g * x * y;
-    const double Y = t.b * x + t.d * y + t.f + t.h * x * y;
-    // Written so that a NaN is rejected too.
-    if (!(X >= source.minX - r / 2 && X <= source.maxX + r / 2)) return 0;
-    if (!(Y >= source.minY - r / 2 && Y <= source.maxY + r / 2)) return 0;
-    const double u = Snapped((X - source.minX) / r), v = Snapped((Y - source.minY) / r);
-    if (!(u > -1 && u < buffer->columns) || !(v > -1 && v < buffer->rows)) return 0;
-    const int column = int(u), fromBottom = int(v);   // toward zero: -0.4 is column 0
-    const double fx = u - column, fy = v - fromBottom;
-    const int pixelBytes = PixelBytes(buffer->channels, buffer->bits);
-    const int row = buffer->rows - 1 - fromBottom;
-    const int up = fromBottom + 1 < buffer->rows ? row - 1 : row;
-    const size_t here = size_t(column) * pixelBytes;
-    const size_t right = column + 1 < buffer->columns ? here + pixelBytes : here;
-    BlendBilinear(out, buffer->rowTable[row] + here, buffer->rowTable[row] + right, buffer->rowTable[up] + right,
-                  buffer->rowTable[up] + here, fx, fy, buffer->channels, buffer->bits, k);
-    return 1;
+    const WarpSource w = SourceOf(source, buffer, t);
+    switch (buffer->channels * 100 + buffer->bits) {
+    case 108: return SampleTyped<uint8_t, 1, false>(out, k, w, x, y);
+    case 116: return SampleTyped<uint16_t, 1, false>(out, k, w, x, y);
+    case 84: return SampleTyped<int16_t, 1, false>(out, k, w, x, y);
+    case 132: return SampleTyped<int32_t, 1, false>(out, k, w, x, y);
+    case 68: return SampleTyped<float, 1, false>(out, k, w, x, y);
+    case 408: return SampleTyped<uint8_t, 3, false>(out, k, w, x, y);
+    case 368: return SampleTyped<float, 3, false>(out, k, w, x, y);
+    default: return SampleTyped<uint8_t, 0, false>(out, k, w, x, y);   // nothing to blend
+    }
 }
 
 void SetPixelProgressPainter(PixelProgressPainter painter) { g_progressPainter = painter; }
@@ -428,6 +535,7 @@ int AccumulateWarped(PixelBuffer* accumulator, const PixelBuffer* source, const 
     const double r = UsableResolution(accumulator->resolution);
     const int rows = accumulator->rows, columns = accumulator->columns;
     const Extents rect{0, 0, (columns - 1) * r, (rows - 1) * r};
+    const WarpSource w = SourceOf(rect, source, t);
     for (int i = 0; i < rows; i++) {
         uint8_t* row = accumulator->rowTable[i];
         const double y = (rows - 1 - i) * r;
@@ -435,7 +543,7 @@ int AccumulateWarped(PixelBuffer* accumulator, const PixelBuffer* source, const 
             uint8_t* pixel = row + 16 * size_t(j);
             int32_t count = Load<int32_t>(pixel + 12);
             if (count < 0) count = 0;   // a damaged count weighs nothing
-            if (SampleWarped(pixel, count, rect, source, t, j * r, y)) Store<int32_t>(pixel + 12, count + 1);
+            if (SampleTyped<float, 3, false>(pixel, count, w, j * r, y)) Store<int32_t>(pixel + 12, count + 1);
         }
     }
     return 1;

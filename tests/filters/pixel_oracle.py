@@ -7,13 +7,15 @@
 #   sources GREY.f32 COLUMNS ROWS
 #       sep's background and sources of a float image (rows top first):
 #       one line "x y a" per source, x and y in pixels from the top left.
+#   hsv
+#       colorsys's conversions over a grid: lines "rgb r g b h s v" and
+#       "hsv h s v r g b", every number to 17 digits.
 import sys
-
-import numpy as np
 
 
 def warp(image, out, m):
     import cv2
+    import numpy as np
     cv2.setNumThreads(1)
     source = cv2.imread(image, cv2.IMREAD_COLOR)
     matrix = np.array(m, dtype=np.float64).reshape(2, 3)
@@ -24,6 +26,7 @@ def warp(image, out, m):
 
 
 def sources(grey, columns, rows):
+    import numpy as np
     import sep
     data = np.fromfile(grey, dtype=np.float32).reshape(rows, columns).astype(np.float64)
     background = sep.Background(data)
@@ -32,9 +35,24 @@ def sources(grey, columns, rows):
         print("%.3f %.3f %.3f" % (s["x"], s["y"], s["a"]))
 
 
+def hsv():
+    import colorsys
+    steps = [i / 8 for i in range(9)] + [0.3, 0.7]
+    for r in steps:
+        for g in steps:
+            for b in steps:
+                print("rgb %.17g %.17g %.17g %.17g %.17g %.17g" % ((r, g, b) + colorsys.rgb_to_hsv(r, g, b)))
+    for h in [i / 24 for i in range(24)] + [0.1, 0.45, 0.99]:
+        for s in [0, 0.25, 0.6, 1]:
+            for v in [0, 0.3, 1]:
+                print("hsv %.17g %.17g %.17g %.17g %.17g %.17g" % ((h, s, v) + colorsys.hsv_to_rgb(h, s, v)))
+
+
 if __name__ == "__main__":
     mode = sys.argv[1]
     if mode == "warp":
         warp(sys.argv[2], sys.argv[3], [float(v) for v in sys.argv[4:10]])
     elif mode == "sources":
         sources(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif mode == "hsv":
+        hsv()

@@ -1,8 +1,10 @@
 // The pixel work checked against other programs on real pictures (the
 // sample images of python3-skimage): a 10° turn of the astronaut photo
 // against OpenCV's bilinear warpAffine, and the stars marked on the Hubble
-// deep field against the sources sep finds there. The other programs run
-// through tests/filters/pixel_oracle.py; without them the tests skip.
+// deep field against the sources sep finds there; the colour models against
+// Python's colorsys, and the help windows' palette bitmap as ImageMagick
+// reads it. The other programs run through tests/filters/pixel_oracle.py;
+// without them the tests skip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +19,9 @@
 #include "core/items.h"
 #include "filters/jpegfile.h"
 #include "filters/pngfile.h"
+#include "pixel/colourtone.h"
 #include "pixel/registration.h"
+#include "pixel/rotate.h"
 #include "pixel/stars.h"
 #include "tests/core/test_items.h"
 #include "tests/filters/image_support.h"
@@ -182,6 +186,72 @@ TEST(PixelOutside, StarsMarkedOnTheDeepFieldAreSourcesSepFinds) {
     EXPECT_EQ(seen, markers);
     EXPECT_EQ(found, markers) << "markers on no source:" << missed;
     testitems::CloseDocument(doc);
+}
+
+// Both conversions over colorsys's grid, ties of the largest channel and
+// the hue's sector boundaries among them.
+TEST(PixelOutside, ColourModelsAgreeWithColorsys) {
+    std::string output;
+    if (!RunOracle("hsv", &output)) GTEST_SKIP() << "colorsys did not run: " << output;
+    std::istringstream lines(output);
+    std::string kind;
+    int rgb = 0, hsv = 0;
+    for (double in[3], want[3]; lines >> kind >> in[0] >> in[1] >> in[2] >> want[0] >> want[1] >> want[2];) {
+        SCOPED_TRACE(testing::Message() << kind << " " << in[0] << " " << in[1] << " " << in[2]);
+        double got[3];
+        if (kind == "rgb") {
+            RgbToHsv(in[0], in[1], in[2], &got[0], &got[1], &got[2]);
+            rgb++;
+        } else {
+            HsvToRgb(in[0], in[1], in[2], &got[0], &got[1], &got[2]);
+            hsv++;
+        }
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(got[k], want[k], 1e-12) << k;
+    }
+    EXPECT_GT(rgb, 1000);
+    EXPECT_GT(hsv, 300);
+}
+
+// The block a palette PixelArray becomes, behind a BMP file header, is a
+// bitmap ImageMagick reads as the same picture: rows of 5 pixels padded to
+// 8 bytes, bottom row first, each index showing its palette colour.
+TEST(PixelOutside, PaletteDibReadsAsTheSameImage) {
+    std::string version;
+    if (imagetest::RunCommand("identify -version", &version) != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    Cell* doc = testitems::NewDocument();
+    Cell* item = testitems::AddPixelArray(doc, 5, 2, 0, 0, 0, 1.0);   // indices 1 to 10
+    PixelBuffer* image = static_cast<PixelBuffer*>(FindSubCell(item, kSlotCurrentImage)->b.ptr);
+    for (int i = 0; i < 256; i++) image->palette[i] = uint32_t(i * 25 % 256) << 16 | uint32_t(255 - i) << 8 | uint32_t(i * 7 % 256);
+    std::vector<uint32_t> expected;
+    for (int r = 0; r < 2; r++)
+        for (int c = 0; c < 5; c++) expected.push_back(image->palette[image->rowTable[r][c]]);
+    ASSERT_EQ(ConvertPixelArrayToDib(item), 1);
+    const size_t blockBytes = kDibHeaderBytes + kDibPaletteBytes + 16;
+    const uint8_t* block = static_cast<const uint8_t*>(FindSubCell(item, kSlotCurrentImage)->b.ptr);
+    std::string file = "BM";
+    auto put32 = [&file](uint32_t v) {
+        for (int i = 0; i < 4; i++) file += char(v >> (8 * i));
+    };
+    put32(uint32_t(14 + blockBytes));
+    put32(0);
+    put32(14 + kDibHeaderBytes + kDibPaletteBytes);
+    file.append(reinterpret_cast<const char*>(block), blockBytes);
+    testitems::CloseDocument(doc);
+
+    const std::string path = imagetests::WriteTemp("palette.bmp", file);
+    std::string report;
+    EXPECT_EQ(imagetest::RunCommand("identify '" + path + "'", &report), 0) << report;
+    EXPECT_NE(report.find(" 5x2 "), std::string::npos) << report;
+    bool ok = false;
+    const std::string rgb = imagetests::RunTool("convert '" + path + "' -depth 8 rgb:-", &ok);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(rgb.size(), 30u);
+    for (size_t i = 0; i < expected.size(); i++) {
+        const uint32_t got = uint32_t(uint8_t(rgb[3 * i])) << 16 | uint32_t(uint8_t(rgb[3 * i + 1])) << 8 |
+                             uint32_t(uint8_t(rgb[3 * i + 2]));
+        EXPECT_EQ(got, expected[i]) << "pixel " << i;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -212,6 +213,50 @@ TEST(Resampling, IdentityReproducesTheSourceInEveryType) {
         EXPECT_EQ(out->x, 1);
         EXPECT_EQ(out->state, kBufferStateChanged);
         for (int r = 0; r < 3; r++) EXPECT_EQ(std::memcmp(out->rowTable[r], source->rowTable[r], size_t(5 * bytes)), 0) << r;
+        FreePixelBuffer(out);
+        FreePixelBuffer(source);
+    }
+}
+
+// The whole-image loop, which reads each type in a loop of its own, gives
+// every pixel exactly what SampleWarped gives for its centre, in all seven
+// types: a turn by a few degrees at a resolution that is not a power of two,
+// samples of every byte value (negative floats and negative zero among them).
+TEST(Resampling, WholeImageLoopMatchesTheOneSampleReadInEveryType) {
+    const int types[7][2] = {{1, 8}, {1, 16}, {1, -16}, {1, 32}, {1, -32}, {4, 8}, {4, -32}};
+    const double r = 0.37, turn = 0.13, cs = std::cos(turn), sn = std::sin(turn);
+    const Extents rect{0, 0, 18 * r, 12 * r};
+    const double cx = 9 * r, cy = 6 * r;
+    const WarpTransform t{cs, sn, -sn, cs, cx - cs * cx + sn * cy + 0.3 * r, cy - sn * cx - cs * cy, 0, 0};
+    for (const auto& type : types) {
+        SCOPED_TRACE(testing::Message() << type[0] << "," << type[1]);
+        PixelBuffer* source = NewPixelBuffer(19, 13, type[0], type[1]);
+        source->resolution = r;
+        uint32_t seed = 5;
+        for (int row = 0; row < 13; row++)
+            for (int i = 0; i < source->rowBytes; i++) {
+                seed = seed * 1664525u + 1013904223u;
+                source->rowTable[row][i] = uint8_t(seed >> 24);
+            }
+        if (type[1] == -32)
+            for (int row = 0; row < 13; row++)
+                for (int i = 0; i < 19 * type[0]; i++) {
+                    float& f = reinterpret_cast<float*>(source->rowTable[row])[i];
+                    f = i % 11 == 3 ? -0.0f : float((row * 37 + i * 53) % 401 - 200) / 3.0f;
+                }
+        PixelBuffer* out = WarpBuffer(rect, rect, t, source);
+        ASSERT_NE(out, nullptr);
+        const int bytes = PixelBytes(type[0], type[1]);
+        std::vector<uint8_t> one(static_cast<size_t>(bytes));
+        int inside = 0;
+        for (int i = 0; i < out->rows; i++)
+            for (int j = 0; j < out->columns; j++) {
+                std::fill(one.begin(), one.end(), 0);
+                inside += SampleWarped(one.data(), 0, rect, source, t, j * r, (out->rows - 1 - i) * r);
+                EXPECT_EQ(std::memcmp(out->rowTable[i] + size_t(j) * size_t(bytes), one.data(), size_t(bytes)), 0)
+                    << "row " << i << " column " << j;
+            }
+        EXPECT_GT(inside, out->rows * out->columns / 2);
         FreePixelBuffer(out);
         FreePixelBuffer(source);
     }

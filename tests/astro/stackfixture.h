@@ -19,6 +19,7 @@
 #include "core/textchain.h"
 #include "format/chains.h"
 #include "pixel/rotate.h"
+#include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
 #include "platform/posix/pause_fake.h"
 #include "platform/posix/sound_fake.h"

@@ -8,8 +8,9 @@
 #include "core/programstate.h"
 #include "platform/posix/messagebox_fake.h"
 #include "platform/posix/sound_fake.h"
-#include "tests/text/text_fixture.h"
 #include "text/posix/calculatorcalls_fake.h"
+#include "text/textedit.h"
+#include "tests/text/text_fixture.h"
 
 namespace textfixtures {
 

@@ -1,7 +1,7 @@
 // The program-wide option bits: one word of Yes/No settings, read at start-up
 // and changed from the preferences. Every EditingWindow keeps its own copy;
 // this is the program's. Reading the settings into it (and into the zoom
-// steps) is the start-up's job.
+// steps and the wheel step) is the start-up's job.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,10 @@ extern uint32_t OptionFlags;
 // The zoom factors of the "Zoom Factor Values" setting, which the views zoom
 // by: menu and keys, mouse buttons, wheel; each plain, Shift, Ctrl.
 extern int ZoomStepTable[9];
+
+// Lines a wheel notch scrolls in a text view ("Mouse Wheel Step", 1-255).
+constexpr int kDefaultMouseWheelStep = 4;
+extern int MouseWheelStep;
 
 // The bits of the option word, each with its settings key.
 constexpr uint32_t kOptionAutoOpenProject = 0x1;       // "Auto-open Project Files": one file queues its project

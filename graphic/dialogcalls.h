@@ -48,7 +48,7 @@ int ToggleToolWindow(EditingWindow* window, int tool);
 // window's block, or the profile line from FirstPoint to SecondPoint over a
 // graphic window's current image (the dialog needs the shared colour
 // chooser, which neither editor can reach; the shell defines it). 0.
-// Natively it is only counted (shell/posix/windowsystem_fake.h).
+// Natively it is only counted (dialogs/posix/commanddialogs_fake.h).
 int RunPointPlotDialog(EditingWindow* window);
 
 // Runs the modal "NetImage" dialog over the window's frame: the file at

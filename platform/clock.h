@@ -1,6 +1,6 @@
 // The local time: now, and of a system file time. Windows answers with the
 // system's calls; natively a file time is converted with the C library and
-// the time now comes from the window-system fake, which tests set.
+// the time now is the one tests set (platform/posix/clock_fake.h).
 #pragma once
 
 #include <cstdint>

@@ -44,7 +44,6 @@ const OptionKey kSettingsKeys[kSettingsKeyCount] = {
 char ComponentParameterNames[kComponentParameterCount][kComponentParameterNameLimit + 1] = {
     "Symbol", "Reference ID", "Type/Value", "Modifier", "Part number",
     "Manufacturer", "Vendor", "Price", "Description", "Pattern"};
-int MouseWheelStep = kDefaultMouseWheelStep;
 int32_t AutosaveTicks = kDefaultAutosaveMinutes * kTicksPerMinute;
 int CaptureItemFlags = kDefaultCaptureItemFlags;
 uint32_t AdministratorFlags = 0;

@@ -25,17 +25,15 @@ constexpr int kSettingsKeyCount = 21;
 extern const OptionKey kSettingsKeys[kSettingsKeyCount];
 
 // ---- Other globals of ApplyOptionSetting (the backup and auto-save folders
-// and levels are format/backupcopies.h's, ZoomStepTable is core/options.h's,
-// as the views read it).
+// and levels are format/backupcopies.h's, ZoomStepTable and MouseWheelStep
+// are core/options.h's, as the views read them).
 constexpr int kComponentParameterCount = 10;
 constexpr int kComponentParameterNameLimit = 63;
 extern char ComponentParameterNames[kComponentParameterCount][kComponentParameterNameLimit + 1];
-extern int MouseWheelStep;                 // 1-255
 extern int32_t AutosaveTicks;              // "Autosave Timer" minutes x 1092; 0 never
 extern int CaptureItemFlags;               // "Capture Item Flags"
 extern uint32_t AdministratorFlags;        // "Administrator Flags", hexadecimal
 
-constexpr int kDefaultMouseWheelStep = 4;
 constexpr int kTicksPerMinute = 1092;
 constexpr int kDefaultAutosaveMinutes = 4;
 constexpr int kDefaultCaptureItemFlags = 69;

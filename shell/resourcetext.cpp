@@ -1,6 +1,6 @@
-// The resource text loaders: one line reader over a file or a resource's
-// bytes, and what each kind of text becomes (help entries, a template's
-// records, a library's text lines, font glyphs, the lexicon). A file beside
+// The resource text loaders: what each kind of text becomes (help entries,
+// a template's records, a library's text lines, font glyphs, the lexicon),
+// read through one line reader over a file or a resource's bytes. A file beside
 // the program always wins over the built-in resource of the same text.
 #include "shell/resourcetext.h"
 
@@ -168,43 +168,6 @@ void AddHelpPictures(Cell* list) {
 }
 
 }  // namespace
-
-// ---- Lines
-
-ResourceLineReader ResourceBytesReader(const char* bytes, size_t size) {
-    ResourceLineReader reader = {};
-    reader.at = bytes;
-    reader.left = bytes ? size : 0;
-    return reader;
-}
-
-int NextResourceLine(ResourceLineReader* reader) {
-    if (!reader) return 0;
-    if (reader->file) {
-        if (ReadFileLine(reader->file) <= 0) return 0;
-        reader->text = reader->file->line;
-        return 1;
-    }
-    if (!reader->at || reader->left == 0) return 0;
-    const char* at = reader->at;
-    const char* end = at + reader->left;
-    int length = 0;
-    while (at < end && *at != '\r' && *at != '\n' && length < kResourceLineLimit) {
-        if (*at) reader->line[length++] = *at;
-        at++;
-    }
-    reader->line[length] = 0;
-    if (at < end && *at == '\r') {
-        at++;
-        if (at < end && *at == '\n') at++;
-    } else if (at < end && *at == '\n') {
-        at++;
-    }
-    reader->left -= size_t(at - reader->at);
-    reader->at = at;
-    reader->text = reader->line;
-    return 1;
-}
 
 // ---- Context help
 
@@ -381,28 +344,6 @@ int LoadFontFiles() {
 }
 
 // ---- The spelling word list
-
-int ParseLexicon(ResourceLineReader* reader, std::vector<char>& words) {
-    words.assign(2, 0);
-    size_t lastWord = 0;   // offset of the last word kept; 0 while none
-    int kept = 0;
-    while (NextResourceLine(reader)) {
-        const char* line = reader->text;
-        while (*line == ' ') line++;
-        size_t length = 0;
-        while (uint8_t(line[length]) >= uint8_t('!')) length++;
-        if (!length) continue;
-        std::string word(line, length);
-        if (lastWord && CompareLexiconWords(word.c_str(), &words[lastWord]) < 1) continue;
-        lastWord = words.size();
-        words.insert(words.end(), word.begin(), word.end());
-        words.push_back(0);
-        kept++;
-    }
-    words.push_back(0);
-    words.push_back(0);
-    return kept;
-}
 
 int LoadLexicon() {
     std::string path = ProgramPathStem + ".lex";

@@ -1,10 +1,10 @@
 // Texts the program carries as resources, each of which a file beside the
 // program (or named by a path) may replace: the context help, the templates
 // of new documents, the built-in component libraries, the stroke-font files
-// and the spelling word list. Here are the line reader they share, the
-// parsing of each and the loaders; the bytes of a resource come from
-// platform/resource.h. Showing the help is the help windows' job; using the
-// word list the text editor's.
+// and the spelling word list. Here are the parsing of each and the loaders;
+// the line reader they share is core/resourcelines.h, the bytes of a
+// resource come from platform/resource.h. Showing the help is the help
+// windows' job; using and parsing the word list the text editor's.
 #pragma once
 
 #include <cstddef>
@@ -12,33 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "core/bufferedfile.h"
 #include "core/cell.h"
+#include "core/resourcelines.h"
 #include "text/spelling.h"
-
-// ---- Lines
-
-constexpr int kResourceLineLimit = 255;   // characters of a line taken from resource bytes
-
-// Where lines come from: the open file when `file` is set (its lines as
-// ReadFileLine gives them, whole), else the bytes from `at` on, `left` of
-// them. The line read last is `text`.
-struct ResourceLineReader {
-    BufferedFile* file;
-    const char* at;
-    size_t left;
-    const char* text;
-    char line[kResourceLineLimit + 1];
-};
-
-// Reads the next line: from resource bytes up to CR, LF, the end of the
-// bytes or kResourceLineLimit characters, then passes over one CR LF, CR or
-// LF; a NUL byte is kept out of the line. 1 while a line was read (an empty
-// line too), 0 at the end or when there is nothing to read from.
-int NextResourceLine(ResourceLineReader* reader);
-
-// A reader over resource bytes.
-ResourceLineReader ResourceBytesReader(const char* bytes, size_t size);
 
 // ---- Context help
 
@@ -103,12 +79,8 @@ int LoadFontFiles();
 
 // ---- The spelling word list
 
-// LexiconWords and CompareLexiconWords: text/spelling.h.
+// LexiconWords, CompareLexiconWords and ParseLexicon: text/spelling.h.
 
-// Builds LexiconWords from word lines (leading blanks skipped, a word ends
-// at the first character below "!"); a word that does not sort after the
-// last one kept is dropped. Answers the number of words kept.
-int ParseLexicon(ResourceLineReader* reader, std::vector<char>& words);
 
 // Loads the lexicon from the file named like the program with ".lex", else
 // from the resource "QVlex" of type "LEX". 1.

@@ -3,9 +3,9 @@
 // for the record tests, a buffered file that frees itself, whole files read
 // and written in the program's path form (backslashes) as the system reads
 // them, a folder of its own for each test, the documents a window holds and
-// the files queued in it, a text document's lines, a report window's log
-// lines, the first line where two texts differ and a grey BMP file. Built
-// into the native tests and the Windows tests alike.
+// the files queued in it, a text document's lines, the first line where two
+// texts differ and a grey BMP file. Built into the native tests and the
+// Windows tests alike.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,7 +29,6 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "platform/file.h"
-#include "shell/reportlog.h"
 
 namespace testfiles {
 
@@ -181,12 +180,6 @@ inline std::vector<std::string> DocumentLines(Cell* head) {
         lines.push_back(text.c_str());
     }
     return lines;
-}
-
-// The lines of the report window's log; none when it has no log.
-inline std::vector<std::string> LogLinesOf(EditingWindow* report) {
-    EditingWindow* log = LogWindowOf(report);
-    return log ? DocumentLines(log->ActiveDataFile) : std::vector<std::string>{};
 }
 
 // The first line where two texts differ, or an empty text.

@@ -8,6 +8,7 @@
 
 #include "core/casefold.h"
 #include "core/charclass.h"
+#include "core/resourcelines.h"
 #include "core/settings.h"
 
 std::vector<char> LexiconWords;
@@ -208,4 +209,26 @@ int DeleteLexiconWord(const char* word) {
         return WriteLexiconFile() ? 1 : -1;
     }
     return 0;
+}
+
+int ParseLexicon(ResourceLineReader* reader, std::vector<char>& words) {
+    words.assign(2, 0);
+    size_t lastWord = 0;   // offset of the last word kept; 0 while none
+    int kept = 0;
+    while (NextResourceLine(reader)) {
+        const char* line = reader->text;
+        while (*line == ' ') line++;
+        size_t length = 0;
+        while (uint8_t(line[length]) >= uint8_t('!')) length++;
+        if (!length) continue;
+        std::string word(line, length);
+        if (lastWord && CompareLexiconWords(word.c_str(), &words[lastWord]) < 1) continue;
+        lastWord = words.size();
+        words.insert(words.end(), word.begin(), word.end());
+        words.push_back(0);
+        kept++;
+    }
+    words.push_back(0);
+    words.push_back(0);
+    return kept;
 }

@@ -1,13 +1,16 @@
 // The spelling word list (the lexicon) and what the text editor asks of it:
 // whether a word is known, which words resemble a misspelled one, and adding
-// or deleting a word, which rewrites the lexicon file. Loading the list at
-// start-up belongs to the shell (shell/resourcetext.h); the list's layout is
-// shared with the painter's keyword lists.
+// or deleting a word, which rewrites the lexicon file, and reading word
+// lines into a lexicon. Loading the list at start-up belongs to the shell
+// (shell/resourcetext.h); the list's layout is shared with the painter's
+// keyword lists.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+#include "core/resourcelines.h"
 
 // The lexicon: two NULs, the words in lexicon order each ended by a NUL,
 // then two NULs; its size() counts every byte. Empty (no bytes) until the
@@ -22,6 +25,11 @@ extern std::string LexiconFilePath;
 // against a, byte order). Negative, 0 or positive as a sorts before, with or
 // after b.
 int CompareLexiconWords(const char* a, const char* b);
+
+// Builds a lexicon from word lines (leading blanks skipped, a word ends at
+// the first character below "!"); a word that does not sort after the last
+// one kept is dropped. Answers the number of words kept.
+int ParseLexicon(ResourceLineReader* reader, std::vector<char>& words);
 
 // Words this long or longer are never looked up (counted as known).
 constexpr int kLongWordLength = 40;

@@ -36,6 +36,11 @@ int OpenToolWindow(EditingWindow*, int tool) {
     return TheCommandDialogFake().toolsOpen ? 1 : 0;
 }
 
+int RunPointPlotDialog(EditingWindow* window) {
+    TheCommandDialogFake().pointPlots++;
+    return 0;
+}
+
 int RunNetImageDialog(EditingWindow* window, const char* path) {
     TheCommandDialogFake().netImages.push_back(std::string(window->SignalNameText) + "|" + path);
     return 0;

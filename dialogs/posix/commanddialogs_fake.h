@@ -21,6 +21,7 @@ struct CommandDialogFake {
     std::vector<int> toolsOpened;      // ToolWindows indexes asked for
     bool toolsOpen = false;            // whether OpenToolWindow succeeds
     std::vector<std::string> netImages;   // "signal|path" of every Net Image dialog run
+    int pointPlots = 0;                   // RunPointPlotDialog calls
 };
 CommandDialogFake& TheCommandDialogFake();
 void ResetCommandDialogFake();

@@ -1,9 +1,11 @@
-// File times in local time on POSIX systems. The time now is the
-// window-system fake's (shell/posix/windowsystem.cpp), so tests can set it.
+// File times in local time on POSIX systems. The time now is the one the
+// tests set (clock_fake.h).
 #include "platform/clock.h"
 
 #include <chrono>
 #include <ctime>
+
+#include "platform/posix/clock_fake.h"
 
 int FileTimeToLocalTime(uint64_t fileTime, LocalTime* time) {
     constexpr uint64_t kSecondsFrom1601To1970 = 11644473600ull;
@@ -18,7 +20,12 @@ int FileTimeToLocalTime(uint64_t fileTime, LocalTime* time) {
 
 namespace {
 int64_t clockShift = 0;
+LocalTime fakeTime = {};
 }
+
+LocalTime& FakeLocalTime() { return fakeTime; }
+void ResetFakeLocalTime() { fakeTime = {}; }
+void ReadLocalTime(LocalTime* now) { *now = fakeTime; }
 
 int64_t MillisecondClock() {
     using namespace std::chrono;

@@ -37,7 +37,6 @@ int GetDisplayResolution(int32_t* width, int32_t* height) {
 
 void PostTickMessage(WindowHandle window) { fake.ticksPosted.push_back(window); }
 void PostProgramQuit() { fake.quits++; }
-void ReadLocalTime(LocalTime* now) { *now = fake.time; }
 void UpdateClock(EditingWindow* window) { fake.clocksUpdated.push_back(window); }
 void LoadProgramCursors() { fake.cursorLoads++; }
 
@@ -59,10 +58,6 @@ void CreateSharedFonts() { fake.startupCalls.push_back("CreateSharedFonts"); }
 void RegisterViewClasses() { fake.startupCalls.push_back("RegisterViewClasses"); }
 void PrepareToolTips() { fake.startupCalls.push_back("PrepareToolTips"); }
 void CreateHelpWindows() { fake.startupCalls.push_back("CreateHelpWindows"); }
-int RunPointPlotDialog(EditingWindow* window) {
-    fake.pointPlots++;
-    return 0;
-}
 
 void FocusEditingWindow(EditingWindow* record) {
     fake.startupCalls.push_back("FocusEditingWindow");

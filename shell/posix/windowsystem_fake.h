@@ -1,5 +1,5 @@
 // The native build's answers to what the shell asks of the window system:
-// scripted monitors, display and clock, and a record of every tick posted,
+// scripted monitors and display, and a record of every tick posted,
 // quit, clock drawn and key sent. Only native tests
 // include this; the program itself sees the shell's headers alone.
 #pragma once
@@ -15,7 +15,6 @@
 struct WindowSystemFake {
     std::vector<MonitorEntry> monitors;                  // what EnumerateMonitors reports
     int32_t displayWidth = 1024, displayHeight = 768;    // GetDisplayResolution
-    LocalTime time = {};                                 // ReadLocalTime
     std::vector<WindowHandle> ticksPosted;               // PostTickMessage, in order
     int quits = 0;                                       // PostProgramQuit calls
     std::vector<EditingWindow*> clocksUpdated;           // UpdateClock, in order
@@ -26,7 +25,6 @@ struct WindowSystemFake {
     int pixelsPerInchY = 96;                             // ScreenPixelsPerInchY
     std::vector<std::string> startupCalls;               // the start-up's window-system calls, in order
     EditingWindow* focused = nullptr;                    // FocusEditingWindow
-    int pointPlots = 0;                                  // RunPointPlotDialog calls
 };
 
 // The one fake; ResetWindowSystemFake brings it back to its defaults.

@@ -8,7 +8,7 @@
 #include "astro/cameracapture.h"
 #include "astro/cameraprobe.h"
 #include "astro/cameraprocessing.h"
-#include "shell/posix/windowsystem_fake.h"
+#include "platform/posix/clock_fake.h"
 #include "tests/filters/image_support.h"
 #include "tests/testfiles.h"
 
@@ -50,7 +50,7 @@ TEST_F(CameraProcessingTest, IndividualFitsFilesAreWholeAndHoldTheFrames) {
     state->SequenceTotal = 3;
     CopyCameraText(state->SequenceIntervalText, "Continuous");
     state->CaptureRequest = kCaptureSequence;
-    TheWindowSystemFake().time = LocalTime{2026, 12, 2, 15, 19, 30, 5, 0};
+    FakeLocalTime() = LocalTime{2026, 12, 2, 15, 19, 30, 5, 0};
     // The processing thread, played here: writes each handed frame.
     int written = 0;
     SetDeviceSleepAction([this, &written](int64_t) {
@@ -80,7 +80,7 @@ TEST_F(CameraProcessingTest, IndividualFitsFilesAreWholeAndHoldTheFrames) {
         FreePixelBuffer(image);
     }
     testfiles::RemoveTestFolder(folder);
-    ResetWindowSystemFake();
+    ResetFakeLocalTime();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "astro/stackcalls.h"
 #include "astro/stackthread.h"
 #include "core/datafile.h"
 #include "core/options.h"
@@ -21,7 +22,6 @@
 #include "platform/posix/messagebox_fake.h"
 #include "platform/posix/pause_fake.h"
 #include "platform/posix/sound_fake.h"
-#include "shell/documents.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -81,7 +81,7 @@ protected:
         AttachAstroStack(window, &stack);
         StartStackWizard(stack.wizard);
         stack.wizard.options = kStackUseFlatField;
-        ASSERT_NE(NewDataFile(window, "Star-Veil", 0x80000), nullptr);
+        ASSERT_NE(NewStackDocument(window), nullptr);
     }
     void TearDown() override {
         DetachAstroStack(window);

@@ -2,14 +2,13 @@
 // averaged and normalised, a light frame calibrated, star fields with known
 // shifts registered and stacked, bypasses, the skewed re-stack and the
 // deviant-pixel purge that read the log back, an abort that keeps the
-// partial stack, and the worker thread idling between steps.
+// partial stack (the worker thread idling between steps: tests/shell).
 #include "astro/stackthread.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include "astro/stacklog.h"
@@ -27,13 +26,14 @@
 #include "platform/posix/messagebox_fake.h"
 #include "platform/posix/pause_fake.h"
 #include "platform/posix/sound_fake.h"
-#include "shell/documents.h"
-#include "shell/worker.h"
+#include "tests/astro/stackfixture.h"
 #include "tests/testfiles.h"
 
 extern int AstroStackWizardOpenings;   // the native stand-in's count (astro/posix)
 
 namespace {
+
+using stackfixture::At;
 
 struct Star {
     double x, y, peak;   // column, row from the top, peak above the background
@@ -51,10 +51,6 @@ std::vector<Star> StarField(int columns, int rows, int count, unsigned seed) {
         if (apart) stars.push_back(s);
     }
     return stars;
-}
-
-float& At(PixelBuffer* image, int column, int row) {
-    return reinterpret_cast<float*>(image->rowTable[row])[column];
 }
 
 // A grey float frame: background, the stars moved by (dx, dy) pixels, noise.
@@ -77,88 +73,7 @@ PixelBuffer* StarFrame(int columns, int rows, const std::vector<Star>& stars, do
     return image;
 }
 
-class StackThreadTest : public testfiles::TempFolderTest<> {
-protected:
-    StackThreadTest() : TempFolderTest("stackthread") {}
-
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
-        savedOptions = OptionFlags;
-        OptionFlags |= kOptionSoundblasterTones;
-        LoadSoundResources();
-        ResetSoundFake();
-        ResetMessageBoxFake();
-        ResetPauseFake();
-        ClearSettingsList();
-        window = NewEditingWindowRecord(kEditorAstro, 0);
-        window->SubWindowMark = 1;
-        AttachAstroStack(window, &stack);
-        StartStackWizard(stack.wizard);
-        ASSERT_NE(NewDataFile(window, "Star-Veil", 0x80000), nullptr);
-    }
-    void TearDown() override {
-        DetachAstroStack(window);
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-        ClearSettingsList();
-        OptionFlags = savedOptions;
-        TempFolderTest::TearDown();
-    }
-
-    std::string Path(const std::string& name) { return testfiles::ProgramPath(folder / name); }
-    // Writes the image as FITS and frees it.
-    std::string Write(const std::string& name, PixelBuffer* image) {
-        std::string path = Path(name);
-        image->state = kBufferStateChanged;
-        EXPECT_EQ(WritePixelBuffer(nullptr, image, nullptr, path.c_str(), kFileTypeFits), kFileTypeFits) << name;
-        FreePixelBuffer(image);
-        return path;
-    }
-    std::string Constant(const std::string& name, int columns, int rows, int bits, double value) {
-        PixelBuffer* image = NewPixelBuffer(columns, rows, 1, bits);
-        for (int r = 0; r < rows; r++)
-            for (int c = 0; c < columns; c++) {
-                if (bits == 16) reinterpret_cast<uint16_t*>(image->rowTable[r])[c] = uint16_t(value + r + c);
-                else At(image, c, r) = float(value);
-            }
-        return Write(name, image);
-    }
-
-    // Picks the files in the current step and runs it.
-    void Run(const std::vector<std::string>& paths) {
-        PickStackFiles(stack.wizard, int(paths.size()));
-        stack.picked = paths;
-        SetStackCommand(window, kStackCommandStep);
-        RunAstroStackStep(&stack);
-    }
-    // The wizard moved past the darks without any: to the flats when they
-    // are wanted, else to the lights.
-    void SkipDarks() {
-        TheMessageBoxFake().answers.push_back(kMessageAnswerYes);
-        SetStackCommand(window, kStackCommandStep);
-        RunAstroStackStep(&stack);
-        ASSERT_EQ(stack.wizard.StackStep, (stack.wizard.options & kStackUseFlatField) ? kStackStepFlat : kStackStepLight);
-    }
-    std::vector<std::string> LinesStarting(const char* start) {
-        std::vector<std::string> found;
-        for (const std::string& l : stack.wizard.log)
-            if (l.rfind(start, 0) == 0) found.push_back(l);
-        return found;
-    }
-    std::string DocumentName() {
-        char name[256] = "";
-        CopyRecordText(name, sizeof name, FindHeaderRecord(window->ActiveDataFile, kHeaderKeyFileName));
-        return name;
-    }
-    PixelBuffer* Image(Cell* item) { return GetCurrentImage(item); }
-    static float Blue(const PixelBuffer* image, int column, int row) {
-        return reinterpret_cast<const float*>(image->rowTable[row])[4 * column];
-    }
-
-    uint32_t savedOptions = 0;
-    EditingWindow* window = nullptr;
-    AstroStack stack;
-};
+using stackfixture::StackThreadTest;
 
 // ---- Darks, flats and the calibration of one light frame
 
@@ -460,25 +375,6 @@ TEST(StackImagesCommand, OpensTheWizardWithOrWithoutADocument) {
     EXPECT_EQ(OnArrayCommand(window, CMD_ARRAY_STACK_IMAGES, 0), 1);
     EXPECT_EQ(AstroStackWizardOpenings, before + 1);
     FreeEditingWindowRecord(window);
-}
-
-TEST_F(StackThreadTest, TheWorkerIdlesBetweenStepsAndQuitsOnCommand) {
-    std::vector<std::string> darks = {Constant("w-1.fit", 8, 6, -32, 10), Constant("w-2.fit", 8, 6, -32, 20)};
-    PickStackFiles(stack.wizard, 2);
-    stack.picked = darks;
-    ASSERT_EQ(StartWorkerThread(window, AstroStackThread, kStackCommandStep), 1);
-    for (int i = 0; i < 500 && StackCommand(window) != kStackCommandIdle; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(StackCommand(window), kStackCommandIdle);
-    {
-        std::lock_guard<std::mutex> hold(stack.lock);
-        EXPECT_EQ(stack.wizard.log.back(), "The average of two Dark-frames has been computed.");
-    }
-    EXPECT_EQ(stack.running.load(), 1);   // alive between steps
-    SetStackCommand(window, kStackCommandQuit);
-    StopWorkerThread(window);
-    EXPECT_EQ(stack.running.load(), 0);
-    EXPECT_EQ(StackCommand(window), kStackCommandIdle);
 }
 
 }  // namespace

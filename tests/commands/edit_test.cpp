@@ -10,7 +10,7 @@
 #include "pixel/rotate.h"
 #include "render/strokefont.h"
 #include "resources/commandcodes.rh"
-#include "shell/posix/editdialog_fake.h"
+#include "commands/posix/editdialog_fake.h"
 #include "dialogs/posix/commanddialogs_fake.h"
 #include "graphic/dialogcalls.h"
 #include "graphic/windowposts.h"

@@ -4,9 +4,9 @@
 #include "tests/commands/commandscript.h"
 
 #include "commands/profileline.h"
+#include "dialogs/posix/commanddialogs_fake.h"
 #include "pixel/imageslots.h"
 #include "resources/commandcodes.rh"
-#include "shell/posix/windowsystem_fake.h"
 
 using namespace commandscript;
 
@@ -16,10 +16,10 @@ class ProfileLineTest : public CommandTest {
 protected:
     void SetUp() override {
         CommandTest::SetUp();
-        ResetWindowSystemFake();
+        ResetCommandDialogFake();
     }
     void AddImage() { AddPixelArray(head, 40, 20, 0, 1, 1, 0.05); }   // (1, 1) to (3, 2)
-    static int Plots() { return TheWindowSystemFake().pointPlots; }
+    static int Plots() { return TheCommandDialogFake().pointPlots; }
     Cell* RubberLine() { return Carried() == 1 ? NextMember(&window->GrabList) : nullptr; }
 };
 

@@ -3,7 +3,8 @@
 // Esc drive the steps and the carried items, transform keys beep with
 // nothing carried, function-key macros run commands; and the mouse's
 // cross-hair moves: the hold, the grid snap with its remainder and the
-// scroll at the edges.
+// scroll at the edges. What the keys ask of the shell (macro text replayed
+// as keys, the frame's bars): tests/shell/graphickeys_test.cpp.
 #include "graphic/keycommand.h"
 
 #include <gtest/gtest.h>
@@ -25,46 +26,16 @@
 #include "graphic/view.h"
 #include "pixel/rotate.h"
 #include "render/viewhooks.h"
-#include "shell/posix/frame_fake.h"
 #include "platform/posix/sound_fake.h"
-#include "shell/keystrokemacro.h"
-#include "shell/posix/windowsystem_fake.h"
 #include "tests/core/test_items.h"
+#include "tests/graphic/keyfixture.h"
 #include "tests/testfiles.h"
 
 using namespace testitems;
 
 namespace {
 
-class KeyTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        window = document.window;
-        window->WindowRect = {0, 0, 400, 300};
-        window->Zoom = 100.0;
-        window->ViewOrigin = {0, 0};
-        window->GridStep = 0.1;
-        window->CursorPoint = window->PreviousPoint = {1.03, 2.0};
-        RecordedDispatches().clear();
-        RecordDispatchesOnly = true;   // what the keys send, not what the commands do
-        RecordedWindowPosts().clear();
-        ResetSoundFake();
-    }
-    void TearDown() override {
-        DropGrab(window);
-        RecordDispatchesOnly = false;
-    }
-    static int Beeps() { return int(TheSoundFake().played.size()) + TheSoundFake().beeps; }
-    void Keys(std::initializer_list<int> codes) {
-        for (int code : codes) GraphicKeyCode(window, code);
-    }
-    Cell* Line() {
-        return AddItem(document.head, MakeItemTagWord(kItemLine, 0, 1),
-                       {{kLineWidth, 0.01}, {kLineX1, 1}, {kLineY1, 2}, {kLineX2, 2}, {kLineY2, 2}});
-    }
-    testfiles::TestDocument document{kEditorPcb, "C:\\board.pcb", 0x4336};
-    EditingWindow* window = nullptr;
-};
+using keyfixture::KeyTest;
 
 TEST_F(KeyTest, TwoKeyCommandsReachTheFrame) {
     struct Case {
@@ -182,24 +153,6 @@ TEST_F(KeyTest, FunctionKeyMacrosRunCommandsAtTheCursor) {
     GraphicKeyCode(window, 0x6A00);
     EXPECT_EQ(RecordedDispatches().size(), 1u);
     DeleteSetting("Keystroke Alt-F3");
-}
-
-TEST_F(KeyTest, FunctionKeyMacroTextIsReplayedAsKeys) {
-    ResetWindowSystemFake();
-    ASSERT_EQ(SetSetting("Keystroke Ctl-F2", "^C a"), 1);
-    GraphicKeyCode(window, 0x5F00);   // Ctrl+F2
-    DeleteSetting("Keystroke Ctl-F2");
-    EXPECT_TRUE(RecordedDispatches().empty());
-    const auto& sent = TheWindowSystemFake().keysSent;
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0], std::make_pair(17u, 0xC01D0000u)) << "the held Ctrl is let go first";
-    char text[64];
-    FormatKeystrokeMacro(ReadMacroEvents(&KeystrokeMacros.functionKeys), text, sizeof text);
-    EXPECT_STREQ(text, "^C a");
-    for (int tick = 0; tick < 10; tick++) TickKeystrokeReplay();
-    EXPECT_EQ(sent.size(), 7u) << "Ctrl, C, C up, Ctrl up, a, a up after the release";
-    EXPECT_EQ(KeystrokeMacros.replayCursor, nullptr);
-    ClearKeystrokeMacro(&KeystrokeMacros.functionKeys);
 }
 
 TEST_F(KeyTest, TheKeyHookTakesEveryKey) {
@@ -480,18 +433,6 @@ TEST_F(KeyTest, KeypadStepsWithoutTheCrossHairLookForANeighbour) {
     window->CrossHairState = kCrossHairTracking;
     Keys({0x4838});
     EXPECT_DOUBLE_EQ(window->CursorPoint.y, 3.0);
-}
-
-TEST_F(KeyTest, AltPHidesEveryBarAndBringsThemBack) {
-    ResetFrameFake();
-    Keys({0x1900, 0x1900});
-    EXPECT_EQ(TheFrameFake().barsApplied, (std::vector<uint32_t>{15, 0}));
-    int master = 0;
-    window->LinkedWindow = reinterpret_cast<WindowHandle>(&master);   // a window with an owner keeps its bars
-    Keys({0x1900});
-    EXPECT_EQ(window->BarsHidden, 0u);
-    EXPECT_EQ(TheFrameFake().barsApplied.size(), 2u);
-    window->LinkedWindow = nullptr;
 }
 
 TEST_F(KeyTest, ResumingAfterADialogTracksFromTheCrossHairNotFromWhereTheDialogLeftThePointer) {

@@ -136,4 +136,44 @@ public:
     IsolationWork work;
 };
 
+// Whole runs on the window: the FloodFill and isolation side records set,
+// and the run's thread procedure called on the test's thread.
+class IsoRunTest : public IsolationTest {
+public:
+    // A FloodFill record with every value set, so the run writes no default.
+    void FloodSetup(double tool, double clearance) {
+        Cell* record = GetHeaderRecord(head, kHeaderKeyFloodFill);
+        SetCellDouble(GetSubCell(record, kFloodToLine), clearance);
+        SetCellDouble(GetSubCell(record, kFloodToPad), clearance);
+        SetCellDouble(GetSubCell(record, kFloodLine), tool);
+        SetCellDouble(GetSubCell(record, kFloodHatchGrid), 4 * tool);
+        CellWord layer = {}, none = {};
+        layer.i = 1;
+        ChainAppendValue(record, kFloodTargetLayer, 0, layer, none);
+        ChainAppendValue(record, kFloodSourceLayer, 0, layer, none);
+    }
+    // A TopIsolation or BottomIsolation record.
+    Cell* Side(uint16_t key, int passes, double tool, double overlap, double clearance, double floodTool = 0,
+               double floodAngle = 0) {
+        Cell* record = GetHeaderRecord(head, key);
+        GetSubCell(record, kIsoPassCount)->a.i = passes;
+        SetCellDouble(GetSubCell(record, kIsoTool), tool);
+        SetCellDouble(GetSubCell(record, kIsoOverlap), overlap);
+        SetCellDouble(GetSubCell(record, kIsoClearance), clearance);
+        SetCellDouble(GetSubCell(record, kIsoFloodTool), floodTool);
+        SetCellDouble(GetSubCell(record, kIsoFloodAngle), floodAngle);
+        SetCellDouble(GetSubCell(record, kIsoFloodOverlap), floodTool / 10);
+        SetCellDouble(GetSubCell(record, kIsoFloodClearance), clearance);
+        GetSubCell(record, kIsoTargetLayer)->a.i = key == kHeaderKeyTopIsolation ? 1 : 2;
+        CellWord layer = {}, none = {};
+        layer.i = key == kHeaderKeyTopIsolation ? 1 : 2;
+        ChainAppendValue(record, kIsoSourceLayer, 0, layer, none);
+        return record;
+    }
+    uint32_t Run(uint32_t (*thread)(EditingWindow*), uint32_t command) {
+        window->WorkerCommand = command;
+        return thread(window);
+    }
+};
+
 }  // namespace isofixture

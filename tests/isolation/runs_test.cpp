@@ -1,64 +1,22 @@
 // Whole flood fill and track isolation runs on the window: what they add,
 // their pass signals and labels, stroke directions per side, and one undo
-// step for the whole run.
+// step for the whole run (on the shell's worker: tests/shell/isolation_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/undo.h"
 #include "isolation/isolation.h"
-#include "shell/posix/frame_fake.h"
-#include "shell/worker.h"
 #include "tests/isolation/isofixture.h"
 
 namespace {
 
-using isofixture::IsolationTest;
+using isofixture::IsoRunTest;
 using isofixture::Produced;
 using namespace testitems;
-
-class IsoRunTest : public IsolationTest {
-public:
-    // A FloodFill record with every value set, so the run writes no default.
-    void FloodSetup(double tool, double clearance) {
-        Cell* record = GetHeaderRecord(head, kHeaderKeyFloodFill);
-        SetCellDouble(GetSubCell(record, kFloodToLine), clearance);
-        SetCellDouble(GetSubCell(record, kFloodToPad), clearance);
-        SetCellDouble(GetSubCell(record, kFloodLine), tool);
-        SetCellDouble(GetSubCell(record, kFloodHatchGrid), 4 * tool);
-        CellWord layer = {}, none = {};
-        layer.i = 1;
-        ChainAppendValue(record, kFloodTargetLayer, 0, layer, none);
-        ChainAppendValue(record, kFloodSourceLayer, 0, layer, none);
-    }
-    // A TopIsolation or BottomIsolation record.
-    Cell* Side(uint16_t key, int passes, double tool, double overlap, double clearance, double floodTool = 0,
-               double floodAngle = 0) {
-        Cell* record = GetHeaderRecord(head, key);
-        GetSubCell(record, kIsoPassCount)->a.i = passes;
-        SetCellDouble(GetSubCell(record, kIsoTool), tool);
-        SetCellDouble(GetSubCell(record, kIsoOverlap), overlap);
-        SetCellDouble(GetSubCell(record, kIsoClearance), clearance);
-        SetCellDouble(GetSubCell(record, kIsoFloodTool), floodTool);
-        SetCellDouble(GetSubCell(record, kIsoFloodAngle), floodAngle);
-        SetCellDouble(GetSubCell(record, kIsoFloodOverlap), floodTool / 10);
-        SetCellDouble(GetSubCell(record, kIsoFloodClearance), clearance);
-        GetSubCell(record, kIsoTargetLayer)->a.i = key == kHeaderKeyTopIsolation ? 1 : 2;
-        CellWord layer = {}, none = {};
-        layer.i = key == kHeaderKeyTopIsolation ? 1 : 2;
-        ChainAppendValue(record, kIsoSourceLayer, 0, layer, none);
-        return record;
-    }
-    uint32_t Run(uint32_t (*thread)(EditingWindow*), uint32_t command) {
-        window->WorkerCommand = command;
-        return thread(window);
-    }
-};
 
 TEST_F(IsoRunTest, FloodFillIsOneUndoStep) {
     Square(0, 0, 1, 1);
@@ -115,34 +73,6 @@ TEST_F(IsoRunTest, AreaFloodDirectionFollowsAngleAndSide) {
         EXPECT_EQ(bottomVertical > 0, !c.topVertical);
         EXPECT_EQ(bottomHorizontal > 0, c.topVertical);
     }
-}
-
-TEST_F(IsoRunTest, FloodFillOnTheWorkerShowsItsRowsAndRefusesASecondStart) {
-    Square(0, 0, 1, 1);
-    FloodSetup(0.01, 0.01);
-    Line(0.2, 0.5, 0.8, 0.5, 0.01);
-    ResetFrameFake();
-    window->Frame = reinterpret_cast<WindowHandle>(0x1234);
-    window->ProgressWindow = reinterpret_cast<WindowHandle>(1);
-    ASSERT_EQ(StartWorkerThread(window, FloodFillThread, kFloodHorizontal), 1);
-    EXPECT_EQ(StartWorkerThread(window, FloodFillThread, kFloodHorizontal), 0) << "a second start beeps";
-    bool finished = false;
-    for (int i = 0; i < 20000 && !finished; i++) {
-        for (auto& posted : PostedFrameMessages()) finished |= posted.second == kWorkerFinishedMessage;
-        if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(finished);
-    WorkerProgress progress;
-    ASSERT_EQ(TakeWorkerProgress(window, &progress), 1);
-    StopWorkerThread(window);
-    window->ProgressWindow = nullptr;
-    EXPECT_EQ(progress.caption, "Flood Fill");
-    const char* labels[5] = {"Creating Source Item List", "Creating Clearance Vectors", "Drawing Item Outlines",
-                             "Constructing Thermal Grounds", "Drawing Flood Lines"};
-    for (int row = 0; row < 5; row++) EXPECT_EQ(progress.labels[row], labels[row]);
-    EXPECT_EQ(progress.labels[5], "");
-    EXPECT_EQ(progress.position, progress.range) << "the last step ran to its end";
-    EXPECT_GT(Made().size(), 10u);
 }
 
 }  // namespace

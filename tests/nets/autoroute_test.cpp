@@ -1,10 +1,10 @@
 // Tests of the autorouter run: the statistics lines and their columns,
 // which passes write which lines on boards and schematics, the parameters
-// and their defaults, and one undo step for a whole run.
-#include "tests/nets/netfixture.h"
+// and their defaults, and one undo step for a whole run. A stop request
+// through the shell's worker: tests/shell/autoroute_test.cpp.
+#include "tests/nets/autoroutefixture.h"
 
 #include <map>
-#include <thread>
 
 #include "core/undo.h"
 #include "nets/ratnest.h"
@@ -12,7 +12,6 @@
 #include "nets/autoroutechoice.h"
 #include "nets/router/autoroute.h"
 #include "nets/router/inlineroutes.h"
-#include "shell/worker.h"
 
 using namespace netfixture;
 
@@ -56,34 +55,6 @@ TEST(RouteStatistics, HeaderAndColumns) {
         EXPECT_EQ(line.size(), 80u) << row.label;
     }
 }
-
-class AutorouteTest : public NetTest {
-protected:
-    void MakeSchematicDocument() {
-        MakeSchematic();
-        head->subType = uint8_t((head->subType & ~kEditorKindMask) | kEditorSchematic);
-    }
-    void Choose(uint32_t passes, std::vector<uint16_t> layers = {1, 2}) {
-        ASSERT_EQ(StoreAutoRouteChoice(head, {passes, layers}), 1);
-        if (passes == 0) GetHeaderSubCell(head, kHeaderKeyAutoRoute, kAutoRoutePassCell)->a.u = 0;
-    }
-    // The labels of the statistics lines after the header, in order.
-    std::vector<std::string> Labels(int64_t* routed = nullptr) {
-        std::vector<std::string> lines;
-        int64_t r = AutorouteRun(window, &lines);
-        if (routed) *routed = r;
-        std::vector<std::string> labels;
-        for (size_t i = RouteStatHeader().size(); i < lines.size(); i++) {
-            std::string label = lines[i].substr(0, 28);
-            label.erase(label.find_last_not_of(' ') + 1);
-            labels.push_back(label);
-        }
-        return labels;
-    }
-    static double Value(Cell* head, uint16_t key, uint8_t code) {
-        return GetCellValue(FindHeaderSubCell(head, key, code));
-    }
-};
 
 TEST_F(AutorouteTest, PassesOfABoard) {
     struct Row {
@@ -271,67 +242,6 @@ TEST_F(AutorouteTest, EditsAreRefusedWhileARunWorks) {
     EXPECT_EQ(Command(CMD_ZOOM_IN_SECOND, kSourceKey), 1);
     window->WorkerThread = nullptr;
     window->WorkerCommand = 0;
-}
-
-}  // namespace
-
-namespace {
-
-// Closing the window asks a run to stop: the passes look at the worker's
-// cancel flag before each connection and leave the rest as it is.
-PassCounts stoppedCounts;
-uint32_t RouteOnceCancelled(EditingWindow* window) {
-    while (!WorkerCancelled(window)) std::this_thread::yield();
-    RouterState state;
-    StartRouterState(&state, window);
-    ReadRouterParameters(&state, window);
-    AssignRatLineCosts(&state);
-    stoppedCounts = RouteInlinePass(&state);
-    return 1;
-}
-
-// The rat-nest build looks at the flag before each signal.
-int stoppedJoins = -1;
-uint32_t BuildRatNestCancelled(EditingWindow* window) {
-    while (!WorkerCancelled(window)) std::this_thread::yield();
-    int counter = 0;
-    stoppedJoins = BuildRatNest(window, kRatNestAllSignals, &counter);
-    return 1;
-}
-
-TEST_F(AutorouteTest, AStopRequestEndsTheRatNestBuild) {
-    Cell* a = Signal("A");
-    Cell* b = Signal("B");
-    Part("U1", 0, 0, {{{0, 0}, a}, {{0, 0.5}, b}}, 0.1);
-    Part("U2", 1, 0, {{{0, 0}, a}, {{0, 0.5}, b}}, 0.1);
-    ASSERT_EQ(StartWorkerThread(window, BuildRatNestCancelled, (1u << 16) + CMD_NET_AUTO_ROUTE), 1);
-    EXPECT_EQ(StopWorkerThread(window), 1u);
-    EXPECT_EQ(stoppedJoins, 0);
-    int counter = 0;
-    EXPECT_EQ(BuildRatNest(window, kRatNestAllSignals, &counter), 2) << "without a stop request";
-}
-
-TEST_F(AutorouteTest, AStopRequestEndsTheRunBeforeItsNextConnection) {
-    Cell* a = Signal("A");
-    Cell* b = Signal("B");
-    Cell* c = Signal("C");
-    Part("U1", 0, 0, {{{0, 0}, a}, {{0, 0.5}, b}, {{0, 1}, c}}, 0.1);
-    Part("U2", 1, 0, {{{0, 0}, a}, {{0, 0.5}, b}, {{0, 1}, c}}, 0.1);
-    int counter = 0;
-    BuildRatNest(window, kRatNestAllSignals, &counter);
-    Choose(kRouteInline);
-    stoppedCounts = PassCounts{-1, -1};
-    ASSERT_EQ(StartWorkerThread(window, RouteOnceCancelled, (1u << 16) + CMD_NET_AUTO_ROUTE), 1);
-    EXPECT_EQ(StopWorkerThread(window), 1u);
-    EXPECT_EQ(stoppedCounts.processed, 0);
-    EXPECT_EQ(stoppedCounts.routed, 0);
-    EXPECT_FALSE(HasWorkerThread(window));
-    // Without a stop request the same pass routes all three.
-    RouterState state;
-    StartRouterState(&state, window);
-    ReadRouterParameters(&state, window);
-    PassCounts control = RouteInlinePass(&state);
-    EXPECT_EQ(control.routed, 3);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "core/tables.h"
 #include "nets/netscan.h"
+#include "nets/ratnest.h"
 #include "tests/commands/commandscript.h"
 
 namespace netfixture {
@@ -90,6 +91,22 @@ protected:
         return n;
     }
     std::unique_ptr<NetScanState> state;
+};
+
+// The Net menu's scans on a window with a status bar, so that their
+// messages are drawn, and the rat lines they leave counted.
+class NetCommandTest : public NetTest {
+protected:
+    void SetUp() override {
+        NetTest::SetUp();
+        window->StatusBar = reinterpret_cast<WindowHandle>(uintptr_t(0x900));
+        RatLineWidthCell(head);   // the default width every scan stores first
+    }
+    int RatLineCount() {
+        int n = 0;
+        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) n += m->tag == kItemLine && m->value == kRatnestLayer;
+        return n;
+    }
 };
 
 }  // namespace netfixture

@@ -22,6 +22,7 @@
 #include "core/sound.h"
 #include "core/textchain.h"
 #include "platform/file.h"
+#include "platform/posix/clock_fake.h"
 #include "platform/posix/sound_fake.h"
 #include "render/backbuffer.h"
 #include "shell/posix/frame_fake.h"
@@ -201,10 +202,11 @@ TEST_F(ProgramTimer, EveryTickReachesTheProgramWindowsThenTheEditingWindowsLastF
 }
 
 TEST_F(ProgramTimer, TheClockAndTheVisualSoundFollowTheSeconds) {
+    ResetFakeLocalTime();
     RunProgramTick();
     EditingWindow* window = ListedWindows()[0];
     OptionFlags &= ~kOptionSoundblasterTones;   // sounds are shown, not played
-    TheWindowSystemFake().time.second = 10;
+    FakeLocalTime().second = 10;
     RunProgramTick();                           // a new second
     ErrorBeep();
     TheWindowSystemFake().clocksUpdated.clear();
@@ -219,13 +221,14 @@ TEST_F(ProgramTimer, TheClockAndTheVisualSoundFollowTheSeconds) {
     EXPECT_TRUE(TheWindowSystemFake().clocksUpdated.empty());
     for (int change = 1; change <= 3; change++) {
         EXPECT_EQ(visual(), "Beep") << "before change " << change;
-        TheWindowSystemFake().time.second = 10 + change;
+        FakeLocalTime().second = 10 + change;
         RunProgramTick();
         RunProgramTick();
     }
     EXPECT_EQ(visual(), "");
     const std::vector<EditingWindow*> expected = {window, window, window};
     EXPECT_EQ(TheWindowSystemFake().clocksUpdated, expected);
+    ResetFakeLocalTime();
 }
 
 TEST_F(ProgramTimer, TheDragCounterCountsOnlyOnceAViewStartedIt) {

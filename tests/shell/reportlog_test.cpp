@@ -18,6 +18,7 @@
 #include "shell/posix/documents_fake.h"
 #include "shell/posix/filetabs_fake.h"
 #include "shell/posix/reportlog_fake.h"
+#include "tests/shell/loglines.h"
 #include "tests/testfiles.h"
 
 namespace {

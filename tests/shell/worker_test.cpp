@@ -21,6 +21,7 @@
 #include "shell/posix/statusbar_fake.h"
 #include "shell/reportlog.h"
 #include "shell/statuspanes.h"
+#include "tests/shell/loglines.h"
 #include "tests/testfiles.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "core/settings.h"
 #include "filters/pixelimage.h"
 #include "core/textview.h"
+#include "dialogs/posix/commanddialogs_fake.h"
 #include "platform/posix/sound_fake.h"
 #include "pixel/splines.h"
 #include "resources/commandcodes.rh"
-#include "shell/posix/windowsystem_fake.h"
 #include "text/textcommands.h"
 #include "tests/render/image_compare.h"
 #include "text/textedit.h"
@@ -305,9 +305,9 @@ namespace {
 
 TEST_F(PlotFixture, TheMenuCommandOpensTheDialogOverTheBlock) {
     LoadLines({"1 2", "3 4"});
-    int before = TheWindowSystemFake().pointPlots;
+    int before = TheCommandDialogFake().pointPlots;
     EXPECT_EQ(TextMenuCommand(window, CMD_TEXT_POINT_PLOT), 1);
-    EXPECT_EQ(TheWindowSystemFake().pointPlots, before + 1);
+    EXPECT_EQ(TheCommandDialogFake().pointPlots, before + 1);
     // What the dialog opens with: two numbers a line give explicit X.
     window->Text.BlockFlags = kBlockLines;
     window->Text.BlockStartLine = 0, window->Text.BlockEndLine = 1;

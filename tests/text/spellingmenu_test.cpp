@@ -11,7 +11,6 @@
 #include "core/textview.h"
 #include "platform/posix/sound_fake.h"
 #include "resources/commandcodes.rh"
-#include "shell/resourcetext.h"
 #include "text/spelling.h"
 #include "text/textedit.h"
 #include "tests/text/text_fixture.h"

@@ -8,7 +8,6 @@
 #include "core/textchain.h"
 #include "core/textview.h"
 #include "platform/posix/sound_fake.h"
-#include "shell/resourcetext.h"
 #include "text/spelling.h"
 #include "text/textedit.h"
 #include "tests/text/text_fixture.h"

@@ -20,7 +20,6 @@
 #include "resources/commandcodes.rh"
 #include "text/posix/textviewcalls_fake.h"
 #include "text/textcommands.h"
-#include "shell/optionsettings.h"
 #include "text/textedit.h"
 #include "text/textpaint.h"
 #include "text/textundo.h"

@@ -1,6 +1,6 @@
 // The text view's menu commands that ask or store: the stack purges with
-// their question, Zoom Save's font setting and File Alignment without a
-// partner.
+// their question and File Alignment without a partner. Zoom Save's font
+// setting, read back as the start-up reads it: tests/shell/textcommands_test.cpp.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,26 +13,15 @@
 #include "platform/posix/messagebox_fake.h"
 #include "platform/posix/sound_fake.h"
 #include "resources/commandcodes.rh"
-#include "shell/optionsettings.h"
 #include "text/textcommands.h"
 #include "text/textedit.h"
 #include "text/textpaint.h"
 #include "text/textundo.h"
-#include "tests/text/text_fixture.h"
+#include "tests/text/commandfixtures.h"
 
 namespace {
 
-struct MenuCommandFixture : TextWindowFixture {
-    void SetUp() override {
-        LoadLines({"x can't_do2 y", "\tword", "teh end"});
-        window->Text.LineHeight = 16;
-        window->Text.TextClientHeight = 16 * 10;
-        ResetSoundFake();
-        ResetMessageBoxFake();
-        TimerTicks = 1000;
-    }
-    int Beeps() { return int(TheSoundFake().played.size()) + TheSoundFake().beeps; }
-};
+using textfixtures::MenuCommandFixture;
 
 TEST_F(MenuCommandFixture, PurgesAskFirstAndBeepOnAnEmptyStack) {
     EXPECT_EQ(TextMenuCommand(window, CMD_PURGE_UNDO), 1);
@@ -50,21 +39,6 @@ TEST_F(MenuCommandFixture, PurgesAskFirstAndBeepOnAnEmptyStack) {
     TextMenuCommand(window, CMD_PURGE_UNDO);
     EXPECT_EQ(UndoTextEvent(window, 0), 0);
     EXPECT_EQ(Text(), "ax can't_do2 y/\tword/teh end");
-}
-
-TEST_F(MenuCommandFixture, ZoomSaveWritesTheScreenFontAsTheStartUpReadsIt) {
-    TextFontSpec saved = ScreenFont;
-    ScreenFont = {"Lucida Console", 19};
-    TextMenuCommand(window, CMD_ZOOM_SAVE);
-    char value[256] = {};
-    ASSERT_TRUE(GetSetting("Screen Font", value, sizeof value));
-    EXPECT_STREQ(value, "-19,0,0,0,400,0,0,0,1,3,2,1,49,Lucida Console");
-    FontDescription read{}, expected = DefaultFontDescription(-19, "Lucida Console");
-    ASSERT_EQ(ParseFontSetting(value, &read), 1);
-    EXPECT_EQ(std::string(ScreenFontSettingText(ScreenFont)), value);
-    EXPECT_EQ(0, std::memcmp(&read, &expected, sizeof read));
-    DeleteSetting("Screen Font");
-    ScreenFont = saved;
 }
 
 TEST_F(MenuCommandFixture, FileAlignmentWithoutASecondWindowBeeps) {

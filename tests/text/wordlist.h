@@ -1,7 +1,7 @@
 // Debian's American English word list (wamerican, installed by the set-up)
 // as a lexicon. The list comes sorted for people, capitals first, so it is
 // put into lexicon order (case folded, a lower-case word before its
-// capitalised twin) before the shell's reader takes it: the reader keeps only
+// capitalised twin) before the lexicon's reader takes it: the reader keeps only
 // words in order, and the lower-case twin is the one that knows both forms.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/casefold.h"
-#include "shell/resourcetext.h"
+#include "text/spelling.h"
 
 namespace wordlist {
 

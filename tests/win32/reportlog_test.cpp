@@ -44,6 +44,7 @@
 #include "shell/worker.h"
 #include "resources/commandcodes.rh"
 #include "tests/shell/window_list.h"
+#include "tests/shell/loglines.h"
 #include "tests/testfiles.h"
 #include "tests/win32/window_helpers.h"
 

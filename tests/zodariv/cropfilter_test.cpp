@@ -13,7 +13,7 @@
 #include "commands/pixelrectify.h"
 #include "core/undo.h"
 #include "graphic/grabpreview.h"
-#include "shell/posix/editdialog_fake.h"
+#include "commands/posix/editdialog_fake.h"
 #include "platform/posix/messagebox_fake.h"
 #include "platform/messagebox.h"
 #include "tests/commands/commandscript.h"

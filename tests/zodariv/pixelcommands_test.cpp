@@ -14,7 +14,7 @@
 #include "pixel/registration.h"
 #include "pixel/rotate.h"
 #include "resources/commandcodes.rh"
-#include "shell/posix/editdialog_fake.h"
+#include "commands/posix/editdialog_fake.h"
 #include "tests/zodariv/pixeltools.h"
 
 using namespace commandscript;

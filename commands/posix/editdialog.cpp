@@ -1,6 +1,6 @@
 // The Edit menu's modal dialogs on the native build: recorded, answered
 // by the test (editdialog_fake.h).
-#include "shell/posix/editdialog_fake.h"
+#include "commands/posix/editdialog_fake.h"
 
 #include "commands/edit.h"
 #include "commands/pixeledits.h"

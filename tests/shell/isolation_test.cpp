@@ -1,6 +1,7 @@
 // Block Flood Fill and Track Isolation from the menu: the run starts on the
 // window's worker, adds its items as one undo step, and while it runs the
-// document takes no edit, no undo and no second run.
+// document takes no edit, no undo and no second run. A flood fill started on
+// the worker directly shows its progress rows.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "shell/posix/frame_fake.h"
 #include "shell/worker.h"
 #include "tests/commands/commandscript.h"
+#include "tests/isolation/isofixture.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -203,6 +205,37 @@ TEST_F(IsolationOutputMenu, WhileItRunsTheDocumentTakesNoEdit) {
     EXPECT_EQ(Items(), 1);
     window->WorkerThread = nullptr;
     window->WorkerCommand = 0;
+}
+
+// The run's thread on the window's worker, as the menu starts it.
+using isofixture::IsoRunTest;
+
+TEST_F(IsoRunTest, FloodFillOnTheWorkerShowsItsRowsAndRefusesASecondStart) {
+    Square(0, 0, 1, 1);
+    FloodSetup(0.01, 0.01);
+    Line(0.2, 0.5, 0.8, 0.5, 0.01);
+    ResetFrameFake();
+    window->Frame = reinterpret_cast<WindowHandle>(0x1234);
+    window->ProgressWindow = reinterpret_cast<WindowHandle>(1);
+    ASSERT_EQ(StartWorkerThread(window, FloodFillThread, kFloodHorizontal), 1);
+    EXPECT_EQ(StartWorkerThread(window, FloodFillThread, kFloodHorizontal), 0) << "a second start beeps";
+    bool finished = false;
+    for (int i = 0; i < 20000 && !finished; i++) {
+        for (auto& posted : PostedFrameMessages()) finished |= posted.second == kWorkerFinishedMessage;
+        if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(finished);
+    WorkerProgress progress;
+    ASSERT_EQ(TakeWorkerProgress(window, &progress), 1);
+    StopWorkerThread(window);
+    window->ProgressWindow = nullptr;
+    EXPECT_EQ(progress.caption, "Flood Fill");
+    const char* labels[5] = {"Creating Source Item List", "Creating Clearance Vectors", "Drawing Item Outlines",
+                             "Constructing Thermal Grounds", "Drawing Flood Lines"};
+    for (int row = 0; row < 5; row++) EXPECT_EQ(progress.labels[row], labels[row]);
+    EXPECT_EQ(progress.labels[5], "");
+    EXPECT_EQ(progress.position, progress.range) << "the last step ran to its end";
+    EXPECT_GT(Made().size(), 10u);
 }
 
 }  // namespace

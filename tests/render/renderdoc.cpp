@@ -2,6 +2,8 @@
 #include "tests/render/renderdoc.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
@@ -30,7 +32,14 @@ EditingWindow* LoadNativeDocument(const std::string& path) {
     if (!window) return nullptr;
     BufferedFile* file = NewBufferedFile();
     uint32_t answer = 0;
-    if (file && OpenReadFile(file, path.c_str())) {
+    // Files are opened unshared, and ctest runs tests side by side in their
+    // own processes: another test may hold this fixture for a moment.
+    int opened = 0;
+    for (int attempt = 0; file && !opened && attempt < 100; attempt++) {
+        opened = OpenReadFile(file, path.c_str());
+        if (!opened) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (opened) {
         ReadFileBlock(file);
         answer = ReadNativeDataFile(window, window->ActiveDataFile, file, path.c_str(), 0);
         CloseFile(file);

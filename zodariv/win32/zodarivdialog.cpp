@@ -536,6 +536,9 @@ void RefreshGeneral(HWND dialog, ZodArivState* s) {
 // A view message for the tabs: the record read first, shown after.
 template <typename Handler>
 LONG_PTR ForTabs(HWND dialog, ZodArivState* s, Handler handler) {
+    // Setting a trackbar or scroll bar while the record is written back can
+    // send the dialog that bar's scroll message: that one is our own.
+    if (Skins()[dialog].writing) return 0;
     ReadTabControls(dialog, s);
     const LONG_PTR result = handler();
     ShowTabControls(dialog, s);

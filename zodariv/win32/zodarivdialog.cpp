@@ -141,7 +141,7 @@ void ShowTabControls(HWND dialog, ZodArivState* s) {
 
 // The portable refresh, then what only the window shows.
 void Refresh(HWND dialog, ZodArivState* s) {
-    Refresh(dialog, s);
+    UpdateZodArivTabs(s);
     ShowTabControls(dialog, s);
 }
 
@@ -536,9 +536,6 @@ void RefreshGeneral(HWND dialog, ZodArivState* s) {
 // A view message for the tabs: the record read first, shown after.
 template <typename Handler>
 LONG_PTR ForTabs(HWND dialog, ZodArivState* s, Handler handler) {
-    // Setting a trackbar or scroll bar while the record is written back can
-    // send the dialog that bar's scroll message: that one is our own.
-    if (Skins()[dialog].writing) return 0;
     ReadTabControls(dialog, s);
     const LONG_PTR result = handler();
     ShowTabControls(dialog, s);

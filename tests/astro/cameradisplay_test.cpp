@@ -31,7 +31,9 @@ TEST_F(RenderRawFrameTest, MonochromeBecomesGrey) {
     for (int k = 0; k < 3; k++) EXPECT_EQ(Sample(image, 3, 5, k), 503);
     EXPECT_EQ(TextsOf(status), (std::vector<std::string>{"Rendering", "Idle"}));
     FreePixelBuffer(image);
-    EXPECT_EQ(RenderRawFrame(state, 0, kRenderCameraFrame, nullptr) != nullptr, true);   // no status: silent
+    image = RenderRawFrame(state, 0, kRenderCameraFrame, nullptr);   // no status: silent
+    EXPECT_NE(image, nullptr);
+    FreePixelBuffer(image);
     EXPECT_EQ(TextsOf(status).size(), 2u);
 }
 

@@ -82,8 +82,11 @@ TEST(OldFileFromTheCommandLine, ZeroWidthLinesAreSavedAsRectangles) {
             auto isBox = [](HWND w) { return ClassOf(w) == "#32770" && IsWindowVisible(w); };   // not the hidden help windows
             for (HWND box : WindowsOfProcess(program.Id(), isBox)) {
                 std::string caption = TextOf(box);
-                if (!boxes.empty() && boxes.back() == caption) continue;   // answered, not gone yet
-                boxes.push_back(caption);
+                char message[512] = "";   // the box's text, so that a failure says what it asked
+                GetDlgItemTextA(box, 0xFFFF, message, sizeof message);
+                std::string seen = caption + ": " + message;
+                if (!boxes.empty() && boxes.back() == seen) continue;   // answered, not gone yet
+                boxes.push_back(seen);
                 PostMessageA(box, WM_COMMAND, caption == "Save File Warning" ? IDYES : IDOK, 0);
             }
             return ReadWhole(file).rfind("Contents: Tavrel Version 6.", 0) == 0;

@@ -19,6 +19,7 @@
 #include "core/textmatch.h"
 #include "core/undo.h"
 #include "core/bufferedfile.h"
+#include "core/charclass.h"
 #include "core/framehooks.h"
 #include "core/sound.h"
 #include "graphic/capture.h"
@@ -47,8 +48,6 @@ std::string RecordName(Cell* record) {
     return text;
 }
 
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 // The reference id cut before its first "-".
 std::string RowReference(const std::string& ref) { return ref.substr(0, ref.find('-')); }
@@ -117,20 +116,20 @@ std::string NetlistOutputName(const std::string& fileName) {
     if (dot == std::string::npos || fileName.size() - dot > 4) return fileName + ".NET";
     std::string base = fileName.substr(0, dot + 1), ext = fileName.substr(dot + 1);
     if (ext.size() == 3) {
-        if (!IsDigitChar(ext[2])) return base + "NET";
-        if (!IsDigitChar(ext[1])) return base + "NT" + ext[2];
+        if (!IsDigit(ext[2])) return base + "NET";
+        if (!IsDigit(ext[1])) return base + "NT" + ext[2];
         return base + "N" + ext.substr(1);
     }
-    if (ext.size() == 2) return base + (IsDigitChar(ext[1]) ? std::string("NT") + ext[1] : std::string("NET"));
+    if (ext.size() == 2) return base + (IsDigit(ext[1]) ? std::string("NT") + ext[1] : std::string("NET"));
     return base + "NET";
 }
 
 int AutomaticSignalStart(const std::string& fileName) {
     size_t dot = fileName.rfind('.');
     std::string ext = dot == std::string::npos || fileName.size() - dot > 4 ? "" : fileName.substr(dot + 1);
-    if (ext.size() == 3 && IsDigitChar(ext[1]) && IsDigitChar(ext[2]))
+    if (ext.size() == 3 && IsDigit(ext[1]) && IsDigit(ext[2]))
         return 1000000 + 100000 * (ext[1] - '0') + 10000 * (ext[2] - '0');
-    if ((ext.size() == 3 || ext.size() == 2) && IsDigitChar(ext.back())) return 100000 + 10000 * (ext.back() - '0');
+    if ((ext.size() == 3 || ext.size() == 2) && IsDigit(ext.back())) return 100000 + 10000 * (ext.back() - '0');
     return 10000;
 }
 
@@ -157,7 +156,7 @@ std::string NetlistNode(Cell* component, Cell* pad, int format) {
         return dash != std::string::npos && dash + 1 < ref.size() ? ref : "";
     }
     size_t n = ref.size();
-    if (n >= 2 && ref[n - 1] >= 'a' && ref[n - 1] <= 'p' && IsDigitChar(ref[n - 2])) ref.resize(n - 1);   // gate letter
+    if (n >= 2 && ref[n - 1] >= 'a' && ref[n - 1] <= 'p' && IsDigit(ref[n - 2])) ref.resize(n - 1);   // gate letter
     return ref + Separator(format) + pinText;
 }
 

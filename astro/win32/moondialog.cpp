@@ -14,6 +14,7 @@
 #include "astro/moonthread.h"
 #include "astro/win32/waitpumping.h"
 #include "commands/astrocommands.h"
+#include "core/charclass.h"
 #include "core/sound.h"
 
 namespace {
@@ -157,7 +158,7 @@ void Escape(HWND dialog, MoonDialog* d) {
         const std::string text = TextOf(dialog, kEscape);
         int waits = 0;
         for (char c : text)
-            if (c >= '0' && c <= '9') waits = waits * 10 + (c - '0');
+            if (IsDigit(c)) waits = waits * 10 + (c - '0');
         if (waits == 0) SetMoonRunFlag(d->window, kMoonRunStop);
         SetDlgItemTextA(dialog, kEscape, ("Wait " + std::to_string(waits + 1)).c_str());
         SetTimer(dialog, kWaitTimer, 250, nullptr);

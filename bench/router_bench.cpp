@@ -19,6 +19,24 @@
 
 namespace {
 
+// A rat line of the signal from (x1, y1) to (x2, y2), as the rat-nest
+// build leaves it for the router.
+void AddRatLine(Cell* head, double x1, double y1, double x2, double y2, Cell* signal) {
+    Cell* rat = ListAppendTagged(head, MakeItemTagWord(kItemLine, 0, kRatnestLayer));
+    Cell* t = ChainAppendValue(rat, kLineCost, 0, WordOfInt(0), WordOfInt(0));
+    for (auto [code, v] : {std::pair{kLineWidth, 0.011}, {kLineX1, x1}, {kLineY1, y1}, {kLineX2, x2}, {kLineY2, y2}})
+        t = ChainAppendValue(t, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
+    ChainAppendValue(t, kLineSignal, 0, WordOfInt(0), WordOfPtr(signal));
+}
+
+// The track width cell the passes read: 0.01 inch.
+Cell* TrackWidthCell() {
+    Cell* width = AllocCell();
+    width->subType = 3;
+    SetCellDouble(width, 0.01);
+    return width;
+}
+
 void BM_FreeDistanceLargeBoard(benchmark::State& state) {
     largeboard::Board& b = largeboard::TheBoard();
     RouterState router;
@@ -79,21 +97,14 @@ struct SchematicBoard {
             Cell* signal = GetSignalName(head, name);
             Symbol(x - 0.2, y - 0.1, x, y + 0.1, x, y, signal);
             Symbol(x + 0.6, y + 0.1, x + 0.8, y + 0.3, x + 0.6, y + 0.2, signal);
-            Cell* rat = ListAppendTagged(head, MakeItemTagWord(kItemLine, 0, kRatnestLayer));
-            Cell* t = ChainAppendValue(rat, kLineCost, 0, WordOfInt(0), WordOfInt(0));
-            for (auto [code, v] : {std::pair{kLineWidth, 0.011}, {kLineX1, x}, {kLineY1, y}, {kLineX2, x + 0.6},
-                                   {kLineY2, y + 0.2}})
-                t = ChainAppendValue(t, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
-            ChainAppendValue(t, kLineSignal, 0, WordOfInt(0), WordOfPtr(signal));
+            AddRatLine(head, x, y, x + 0.6, y + 0.2, signal);
         }
     }
 };
 
 void BM_SchematicRoutes500(benchmark::State& state) {
     static SchematicBoard b;
-    Cell* width = AllocCell();
-    width->subType = 3;
-    SetCellDouble(width, 0.01);
+    Cell* width = TrackWidthCell();
     int64_t routed = 0;
     for (auto _ : state) {
         RouterState router;
@@ -142,21 +153,14 @@ struct OffsetBoard {
             PadAt(x, y, signal);
             PadAt(x + 0.3, y + rise, signal);
             if (i % 2) PadAt(x + 0.15, y, foreign);
-            Cell* rat = ListAppendTagged(head, MakeItemTagWord(kItemLine, 0, kRatnestLayer));
-            Cell* t = ChainAppendValue(rat, kLineCost, 0, WordOfInt(0), WordOfInt(0));
-            for (auto [code, v] : {std::pair{kLineWidth, 0.011}, {kLineX1, x}, {kLineY1, y}, {kLineX2, x + 0.3},
-                                   {kLineY2, y + rise}})
-                t = ChainAppendValue(t, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
-            ChainAppendValue(t, kLineSignal, 0, WordOfInt(0), WordOfPtr(signal));
+            AddRatLine(head, x, y, x + 0.3, y + rise, signal);
         }
     }
 };
 
 void BM_OffsetRoutes2000(benchmark::State& state) {
     static OffsetBoard b;
-    Cell* width = AllocCell();
-    width->subType = 3;
-    SetCellDouble(width, 0.01);
+    Cell* width = TrackWidthCell();
     int64_t routed = 0;
     for (auto _ : state) {
         RouterState router;

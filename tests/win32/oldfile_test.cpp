@@ -25,6 +25,16 @@ std::string ReadWhole(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Size and last write time, read without opening the file: the program
+// replaces the file in one move, which fails while anybody holds it open,
+// so a test that read it while waiting could make the save fail.
+std::string Stamp(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return "";
+    return std::to_string(data.nFileSizeLow) + "/" + std::to_string(data.ftLastWriteTime.dwLowDateTime) + "/" +
+           std::to_string(data.ftLastWriteTime.dwHighDateTime);
+}
+
 // A folder of its own under the temporary folder, removed with what the
 // program left in it (backups of the saved file among them).
 struct ScratchFolder {
@@ -75,6 +85,7 @@ TEST(OldFileFromTheCommandLine, ZeroWidthLinesAreSavedAsRectangles) {
 
     // Save: the document is unchanged, so the program asks whether to save
     // anyhow; yes. Any other box is acknowledged and named on failure.
+    const std::string before = Stamp(file);
     PostMessageA(frame, WM_COMMAND, CMD_FILE_SAVE, 0);
     std::vector<std::string> boxes;
     bool saved = PumpUntil(
@@ -89,9 +100,10 @@ TEST(OldFileFromTheCommandLine, ZeroWidthLinesAreSavedAsRectangles) {
                 boxes.push_back(seen);
                 PostMessageA(box, WM_COMMAND, caption == "Save File Warning" ? IDYES : IDOK, 0);
             }
-            return ReadWhole(file).rfind("Contents: Tavrel Version 6.", 0) == 0;
+            return Stamp(file) != before;
         },
         15000);
+    saved = saved && ReadWhole(file).rfind("Contents: Tavrel Version 6.", 0) == 0;
     std::string boxList;
     for (const std::string& caption : boxes) boxList += "\"" + caption + "\" ";
     ASSERT_TRUE(saved) << "boxes: " << boxList;

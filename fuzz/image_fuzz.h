@@ -63,6 +63,12 @@ inline int Run(const char* target, Reader reader, Writer writer, uint16_t code, 
     if (!document) return 0;
     uint32_t answer = 0;
     PixelBuffer* image = ReadInto(document, path, reader, &answer);
+    // A few bytes of run-length data can ask for a 32767 x 32767 image;
+    // reading it is the test. Writing it and reading it back would hold two
+    // such images at once, past the fuzzer's memory limit, and prove nothing
+    // that a smaller one does not.
+    const int64_t kMostRoundTripBytes = int64_t(256) << 20;
+    if (image && int64_t(image->rowBytes) * image->rows > kMostRoundTripBytes) image = nullptr;
     if (image && writer) {
         BufferedFile* file = SharedFile();
         if (!OpenWriteFile(file, back.c_str())) std::abort();

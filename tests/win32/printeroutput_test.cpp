@@ -224,14 +224,30 @@ RECT ChildRect(HWND dialog, int id) {
 
 // A right click on the print colour column of a layer row: the pointer
 // goes there and the list's context menu notice follows.
-void RightClickPrintColumn(HWND dialog, int row) {
-    HWND list = GetDlgItem(dialog, 6211);
+POINT PrintColumnPoint(HWND list, int row) {
     RECT item = {};
     SendMessageA(list, LB_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-    POINT at = {item.right - 20, (item.top + item.bottom) / 2};
+    return {item.right - 20, (item.top + item.bottom) / 2};
+}
+
+void RightClickPrintColumn(HWND dialog, int row) {
+    HWND list = GetDlgItem(dialog, 6211);
+    POINT at = PrintColumnPoint(list, row);
     ClientToScreen(list, &at);
     SetCursorPos(at.x, at.y);
     PostMessageA(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(at.x, at.y));
+}
+
+// A double click on a layer row at the point (list coordinates).
+void DoubleClick(HWND list, POINT at) {
+    POINT screen = at;
+    ClientToScreen(list, &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    PumpFor(300);
 }
 
 // The open pop-up menu: its item chosen by its mnemonic.
@@ -274,7 +290,8 @@ TEST_F(PrinterOutputWalk, OpensWhereSavedResizesAndEditsColoursThroughMenuAndSwa
     RECT client = {};
     bool saveAtOpening = true, saveAfterResize = false, saveAfterSaving = true;
     std::string stored, transparency;
-    uint32_t disabled = 0, chosen = 0;
+    uint32_t disabled = 0, chosen = 0, nameClicked = 0, colourClicked = 0;
+    RECT dragged = {}, group = {};
     Run({
         {6311,
          [&](HWND d) {
@@ -287,6 +304,10 @@ TEST_F(PrinterOutputWalk, OpensWhereSavedResizesAndEditsColoursThroughMenuAndSwa
              escape = ChildRect(d, 39320);
              preview = ChildRect(d, 6002);
              tabs = ChildRect(d, 6005);
+             // A drag towards a tiny frame stops where "Output Formatting" fits.
+             GetWindowRect(GetDlgItem(d, 6330), &group);
+             dragged = {60, 40, 160, 140};
+             SendMessageA(d, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&dragged));
              PostMessageA(d, WM_COMMAND, MAKEWPARAM(6903, BN_CLICKED), 0);
          }},
         Answer(IDYES),
@@ -303,6 +324,14 @@ TEST_F(PrinterOutputWalk, OpensWhereSavedResizesAndEditsColoursThroughMenuAndSwa
         {6311,
          [&](HWND d) {
              disabled = PrintColourOf(document, "Top");
+             // A double click on the name leaves the colour; on the colour it
+             // toggles printing back on.
+             HWND list = GetDlgItem(d, 6211);
+             const POINT colour = PrintColumnPoint(list, 1);
+             DoubleClick(list, {8, colour.y});
+             nameClicked = PrintColourOf(document, "Top");
+             DoubleClick(list, colour);
+             colourClicked = PrintColourOf(document, "Top");
              RightClickPrintColumn(d, 1);
          }},
         PickMenuItem('n'),
@@ -344,6 +373,11 @@ TEST_F(PrinterOutputWalk, OpensWhereSavedResizesAndEditsColoursThroughMenuAndSwa
     EXPECT_GT(preview.bottom, escape.top - 20);
     EXPECT_GT(tabs.bottom, escape.top - 20);
 
+    EXPECT_EQ(dragged.left, 60);
+    EXPECT_EQ(dragged.right, group.right + (group.right - group.left));
+    EXPECT_GT(dragged.bottom, group.bottom) << "held below the group";
+    EXPECT_EQ(nameClicked, 0x0100FFFFu) << "a double click on the name changes nothing";
+    EXPECT_EQ(colourClicked, 0x0000FFFFu) << "a double click on the colour toggles bit 24";
     EXPECT_EQ(disabled, 0x0100FFFFu) << "\"&Disable\" sets bit 24 of the print colour";
     EXPECT_EQ(chosen, 0x00FF00FFu) << "\"&New CMY Color\" stores green as magenta";
     EXPECT_EQ(transparency, "123456");

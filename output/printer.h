@@ -34,6 +34,12 @@ int PrinterDeviceCaps(PrinterCaps* caps);
 // characters, NUL or not); empty for a block shorter than the field.
 std::string DeviceNameOf(const void* deviceMode, size_t size);
 
+// The printer a stored device mode names: the first of the local printers
+// whose name begins with the device name (compared without regard to case
+// over the device name's length, since the device mode cuts long names to
+// 31 characters), else the device name itself.
+std::string MatchPrinterName(const std::vector<std::string>& localPrinters, const std::string& deviceName);
+
 // The device-mode block of the print set-up: the one the print dialog holds,
 // else the settings blob "Printer Setup". 1 when there is one.
 int ReadPrinterDeviceMode(std::vector<char>* block);

@@ -272,3 +272,71 @@ PreviewFrames LayOutPreview(const PrinterPageFacts& f, bool fileOutput, int w, i
     p.areaWidth = int(c.HorzRes * m), p.areaHeight = int(c.VertRes * m);
     return p;
 }
+
+const char kPlotterOutputBoxKey[] = "Plotter Output Box";
+const char kSaveSetupWarning[] =
+    "You have selected the option to save the Plotter Output\ndialog box parameters.\n\nSelecting [YES] will set as "
+    "default the current overall\nsize and position on the screen.\n\nARE YOU SURE?";
+const char kSaveSetupWarningCaption[] = "Save Setup Warning";
+const char kSavePrinterSetupQuestion[] =
+    "Do you wish to save the current printer setup\nparameters as the default settings for future\nprint operations "
+    "using Quorvanta?\n\nSaving these settings will not affect printing\nfunctions in other applications.";
+const char kSavePrinterSetupCaption[] = "Printer Setup Settings";
+
+ScreenRect PlotterOutputBoxRect(const char* setting, const ScreenRect& view, bool* move) {
+    int32_t x, y, w, h;
+    if (setting && *setting) {
+        const char* p = setting;
+        x = ReadInt(p), y = ReadInt(p), w = ReadInt(p), h = ReadInt(p);
+    } else {
+        w = view.right - view.left, h = view.bottom - view.top;
+        x = view.left + w / 8, y = view.top + h / 8;
+        w -= w / 4, h -= h / 4;
+    }
+    *move = w > 255 && h > 255;
+    return {x, y, x + w, y + h};
+}
+
+std::string FormatPlotterOutputBox(const ScreenRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right - r.left) + "," +
+           std::to_string(r.bottom - r.top) + ";";
+}
+
+namespace {
+
+int WidthOf(const ScreenRect& r) { return r.right - r.left; }
+int HeightOf(const ScreenRect& r) { return r.bottom - r.top; }
+
+// Puts a rectangle's right edge at `right` and bottom edge at `bottom`, its size kept.
+void PlaceAt(ScreenRect& r, int right, int bottom) {
+    const int w = WidthOf(r), h = HeightOf(r);
+    r = {right - w, bottom - h, right, bottom};
+}
+
+}  // namespace
+
+void LayOutPlotterOutput(ScreenRect p[kPlotterOutputPieces], int width, int height, const DialogUnits& u) {
+    const int rowBottom = height - u.y / 2 - 2 * u.border;
+    PlaceAt(p[kPieceEscape], width - u.x - 2 * u.border, rowBottom);
+    const int helpWidth = WidthOf(p[kPieceHelpTips]);
+    PlaceAt(p[kPieceSave], p[kPieceEscape].left - helpWidth - 2 * u.x, rowBottom);
+    PlaceAt(p[kPieceApply], p[kPieceSave].left - u.x, rowBottom);
+    PlaceAt(p[kPieceConfirm], p[kPieceApply].left - u.x, rowBottom);
+    PlaceAt(p[kPieceFasc], p[kPieceFasc].right, rowBottom);
+    PlaceAt(p[kPieceSetup], p[kPieceSetup].right, rowBottom);
+    const int rowTop = rowBottom - HeightOf(p[kPieceEscape]);
+    const int helpLeft = (p[kPieceSave].right + p[kPieceEscape].left - helpWidth) / 2;
+    const int helpTop = (rowTop + rowBottom - HeightOf(p[kPieceHelpTips])) / 2 + u.y / 4;
+    PlaceAt(p[kPieceHelpTips], helpLeft + helpWidth, helpTop + HeightOf(p[kPieceHelpTips]));
+    p[kPieceTabs].bottom = rowTop - u.y / 2;
+    p[kPieceLayerList].bottom = rowTop - u.y;
+    p[kPiecePreview].right = width - u.x;
+    p[kPiecePreview].bottom = rowTop - u.y / 2;
+    const int titleWidth = WidthOf(p[kPieceTitle]);
+    p[kPieceTitle].left = (p[kPiecePreview].left + p[kPiecePreview].right - titleWidth) / 2;
+    p[kPieceTitle].right = p[kPieceTitle].left + titleWidth;
+}
+
+ScreenPoint PlotterOutputLeastCorner(const ScreenRect& group, const DialogUnits& u) {
+    return {group.right + WidthOf(group), group.bottom + 3 * u.y - 2 * u.border};
+}

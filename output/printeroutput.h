@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/cell.h"
+#include "core/windowtypes.h"
 #include "output/printer.h"
 
 struct EditingWindow;
@@ -117,3 +118,45 @@ struct PreviewFrames {
     int areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
 };
 PreviewFrames LayOutPreview(const PrinterPageFacts& facts, bool fileOutput, int w, int h);
+
+// ---- Where the dialog lies on the screen and how its pieces follow a resize.
+
+// The rectangle the dialog opens in (screen pixels, right and bottom
+// exclusive): the setting's "left,top,width,height;" when it holds text,
+// else the view's client rectangle moved in by an eighth of its width and
+// height on each side. `move` is false when the width or the height is 255
+// pixels or less: the dialog then stays where its template puts it.
+ScreenRect PlotterOutputBoxRect(const char* setting, const ScreenRect& view, bool* move);
+// The text "&Save" stores under "Plotter Output Box".
+std::string FormatPlotterOutputBox(const ScreenRect& window);
+extern const char kPlotterOutputBoxKey[];
+extern const char kSaveSetupWarning[];
+extern const char kSaveSetupWarningCaption[];
+extern const char kSavePrinterSetupQuestion[];
+extern const char kSavePrinterSetupCaption[];
+
+// The pieces that move when the dialog is resized.
+enum PlotterOutputPiece {
+    kPieceEscape, kPieceSetup, kPieceSave, kPieceFasc, kPieceApply, kPieceConfirm,
+    kPieceHelpTips,   // "&Hide Help Tips"
+    kPieceTabs, kPieceLayerList,
+    kPiecePreview,    // the placeholder whose rectangle bounds the preview
+    kPieceTitle,      // "Plot Preview"
+    kPlotterOutputPieces
+};
+// The dialog's base units and border width in pixels.
+struct DialogUnits {
+    int x, y, border;
+};
+// Moves the pieces (client coordinates, each given as it lies now) for a
+// client area of width by height: the buttons into one row above the bottom
+// edge, "&Escape" at the right, "&Save", "&Apply" and "&Confirm" leftwards
+// from it with room for "&Hide Help Tips" centred between "&Save" and
+// "&Escape"; "&FASC" and "&Setup" keep their place across. The tab control,
+// the layer list and the preview grow down to the row, the preview also to
+// the right edge, and the title stays centred over the preview. Sizes of
+// buttons and check box are kept.
+void LayOutPlotterOutput(ScreenRect pieces[kPlotterOutputPieces], int width, int height, const DialogUnits& units);
+// While the frame is dragged: the smallest right and bottom edges (screen
+// pixels) for the "Output Formatting" group at `group`.
+ScreenPoint PlotterOutputLeastCorner(const ScreenRect& group, const DialogUnits& units);

@@ -5,7 +5,9 @@
 #include <commdlg.h>
 #include <winspool.h>
 
+#include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/settings.h"
@@ -187,15 +189,97 @@ int EndPrinterPageJob(PrinterPageJob* job, int abort, PrinterFailure* failure) {
     return done;
 }
 
-int AcquirePrinterDialog(HWND owner) {
-    PrintDialogState.hwndOwner = owner;
-    PrintDialogState.Flags = PD_PRINTSETUP | PD_RETURNDC;
-    HDC previous = PrintDialogState.hDC;
-    PrintDialogState.hDC = nullptr;
-    if (!PrintDlgA(&PrintDialogState) || !PrintDialogState.hDC) {
-        PrintDialogState.hDC = previous;
-        return 0;
+namespace {
+
+std::vector<std::string> LocalPrinterNames() {
+    std::vector<std::string> names;
+    DWORD needed = 0, count = 0;
+    EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &count);
+    if (needed == 0) return names;
+    std::vector<BYTE> buffer(needed);
+    if (!EnumPrintersA(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &count)) return names;
+    const auto* info = reinterpret_cast<const PRINTER_INFO_4A*>(buffer.data());
+    for (DWORD i = 0; i < count; i++)
+        if (info[i].pPrinterName) names.emplace_back(info[i].pPrinterName);
+    return names;
+}
+
+// The stored "Printer Setup" block as the held device mode, when none is
+// held and the block is long enough to be one.
+void RestoreStoredDeviceMode() {
+    if (PrintDialogState.hDevMode) return;
+    std::vector<char> stored(kDeviceModeLimit);
+    const int n = ReadSettingsBlob("Printer Setup", stored.data(), stored.size());
+    if (n <= 32) return;
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, SIZE_T(n));
+    if (!handle) return;
+    if (void* data = GlobalLock(handle)) {
+        std::memcpy(data, stored.data(), size_t(n));
+        GlobalUnlock(handle);
+        PrintDialogState.hDevMode = handle;
+    } else {
+        GlobalFree(handle);
     }
-    if (previous) DeleteDC(previous);
-    return 1;
+}
+
+// A device context for the held device mode, its orientation forced for the
+// orientation modes. The mode's field mask is 0 afterwards.
+HDC CreateStoredPrinterContext(int mode) {
+    HGLOBAL handle = PrintDialogState.hDevMode;
+    const SIZE_T size = GlobalSize(handle);
+    auto* deviceMode = static_cast<DEVMODEA*>(GlobalLock(handle));
+    if (!deviceMode) return nullptr;
+    HDC dc = nullptr;
+    // A block too short for the fields the driver reads is not a device mode.
+    if (size >= offsetof(DEVMODEA, dmOrientation) + sizeof deviceMode->dmOrientation) {
+        if (mode == kPrinterSetupLandscape || mode == kPrinterSetupPortrait) {
+            deviceMode->dmOrientation = mode == kPrinterSetupLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+            deviceMode->dmFields = DM_ORIENTATION;
+        }
+        const std::string printer = MatchPrinterName(LocalPrinterNames(), DeviceNameOf(deviceMode, size));
+        dc = CreateDCA("WINSPOOL", printer.c_str(), nullptr, deviceMode);
+        deviceMode->dmFields = 0;
+    }
+    GlobalUnlock(handle);
+    return dc;
+}
+
+void DropPrinter() {
+    if (PrintDialogState.hDC) DeleteDC(PrintDialogState.hDC);
+    if (PrintDialogState.hDevMode) GlobalFree(PrintDialogState.hDevMode);
+    if (PrintDialogState.hDevNames) GlobalFree(PrintDialogState.hDevNames);
+    PrintDialogState.hDC = nullptr;
+    PrintDialogState.hDevMode = PrintDialogState.hDevNames = nullptr;
+}
+
+}  // namespace
+
+int PrinterSetup(HWND owner, int mode) {
+    PRINTDLGA& state = PrintDialogState;
+    state.Flags = PD_PRINTSETUP | PD_RETURNDC;
+    RestoreStoredDeviceMode();
+    if (mode <= 0 && state.hDevMode) {
+        if (state.hDC) DeleteDC(state.hDC);
+        state.hDC = CreateStoredPrinterContext(mode);
+        if (state.hDC) return 1;
+    }
+    if (mode < 0) return 0;
+    state.hwndOwner = owner;
+    HDC previous = state.hDC;
+    state.hDC = nullptr;
+    if (state.hDevNames) GlobalFree(state.hDevNames);
+    state.hDevNames = nullptr;
+    if (PrintDlgA(&state) && state.hDC) {
+        if (previous) DeleteDC(previous);
+        return 1;
+    }
+    if (state.hDC) DeleteDC(state.hDC);
+    state.hDC = previous;
+    if (CommDlgExtendedError() != 0) {
+        // The stored set-up is what the dialog refused: the next call starts
+        // from the default printer.
+        WriteSettingsBlob("Printer Setup", nullptr, 0);
+        DropPrinter();
+    }
+    return 0;
 }

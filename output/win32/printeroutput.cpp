@@ -8,16 +8,19 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/settings.h"
 #include "core/editwindow.h"
 #include "core/sound.h"
 #include "core/textscan.h"
 #include "dialogs/win32/dialogs.h"
+#include "platform/messagebox.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
 #include "output/printeroutput.h"
@@ -45,6 +48,16 @@ constexpr struct {
 } kOptionBoxes[] = {{6321, 0x80}, {6322, 0x40}, {6323, kUseScreenBackground}, {6333, kCentreOnPage}};
 constexpr int kScaleButtons[4] = {6335, 6336, 6337, 6334};   // by ScaleMode
 constexpr int kFormattingControls[] = {6331, 6332, 6333, 6334, 6335, 6336, 6337};
+constexpr int kSaveButton = 6903, kApplyButton = 6902, kSwatch = 6138, kTransparencyField = 6137;
+constexpr int kLayerList = 6211, kOutputFormattingGroup = 6330;
+// The "LayerPrint" pop-up menu of the layer list's print colour column.
+constexpr int kNewCmyColour = 20562, kEnablePrint = 20549, kDisablePrint = 20548, kLayerMenuEscape = 21573;
+// The controls that follow a resize, in the order of PlotterOutputPiece.
+constexpr int kPieceIds[kPlotterOutputPieces] = {39320, 6491, kSaveButton, 6291, kApplyButton, 6901, 39317,
+                                                 kTabs,  kLayerList, 6002, 6001};
+// A layer row's name takes this share of its width; the print colour
+// column (the swatch and the CMY digits) the rest.
+constexpr int kNameColumnPercent = 55;
 
 struct PlotterOutDialog {
     EditingWindow* window;
@@ -53,6 +66,8 @@ struct PlotterOutDialog {
     std::vector<uint8_t> previewDib;
     int shown = 0;
     bool filling = false;   // controls are being set: their notices are no changes
+    bool opening = true;    // the first layout is no resize by the user
+    int clickedRow = -1;    // the layer row last clicked in the print colour column
 };
 
 void ReadPrinterFacts(PrinterPageFacts* f) {
@@ -171,7 +186,7 @@ void Changed(HWND dialog, PlotterOutDialog* s) {
     if (s->filling) return;
     s->previewDib.clear();
     InvalidateRect(GetDlgItem(dialog, 6004), nullptr, TRUE);
-    Enable(dialog, 6902, true);
+    Enable(dialog, kApplyButton, true);
 }
 
 void DrawPreview(const DRAWITEMSTRUCT* draw, PlotterOutDialog* s, HWND dialog) {
@@ -219,7 +234,7 @@ void DrawLayerRow(const DRAWITEMSTRUCT* draw, PlotterOutDialog* s) {
     GetTextMetricsA(draw->hDC, &metrics);
     RECT name = r;
     name.left += metrics.tmAveCharWidth;
-    name.right = r.left + (r.right - r.left) * 55 / 100;
+    name.right = r.left + (r.right - r.left) * kNameColumnPercent / 100;
     DrawTextA(draw->hDC, row.name.c_str(), -1, &name, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     RECT swatch = {name.right + 2, r.top + 2, name.right + 2 + (r.bottom - r.top) * 2, r.bottom - 2};
     FillColourRect(draw->hwndItem, draw->hDC, &swatch, (row.print ^ 0xFFFFFF) & 0xFFFFFF);
@@ -228,6 +243,114 @@ void DrawLayerRow(const DRAWITEMSTRUCT* draw, PlotterOutDialog* s) {
                   row.print & 0xFF, (row.print & 0x01000000) ? " off" : "");
     RECT digits = {swatch.right + 4, r.top, r.right, r.bottom};
     DrawTextA(draw->hDC, cmy, -1, &digits, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+// The layer row at a screen point when the point lies in the print colour
+// column; -1 otherwise.
+int PrintColumnRowAt(HWND dialog, POINT p) {
+    HWND list = GetDlgItem(dialog, kLayerList);
+    ScreenToClient(list, &p);
+    RECT client;
+    GetClientRect(list, &client);
+    if (p.x < client.right * kNameColumnPercent / 100 || p.x >= client.right || p.y < 0) return -1;
+    const LRESULT hit = SendMessageA(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(p.x, p.y));
+    if (HIWORD(hit)) return -1;   // below the last row
+    return int(LOWORD(hit));
+}
+
+// A layer colour edit took place: the row, the preview and "&Apply" follow.
+void LayerChanged(HWND dialog, PlotterOutDialog* s) {
+    InvalidateRect(GetDlgItem(dialog, kLayerList), nullptr, TRUE);
+    Changed(dialog, s);
+}
+
+// The colour chooser over the dialog, the pointer put back where it was:
+// the chosen 0xRRGGBB, or -1 when cancelled.
+int64_t AskColour(HWND dialog, uint32_t rgb) {
+    POINT pointer;
+    GetCursorPos(&pointer);
+    const INT_PTR chosen =
+        DialogBoxParamA(GetModuleHandleA(nullptr), "ChooseColor", dialog, ChooseColorProc, LPARAM(rgb & 0xFFFFFF));
+    SetCursorPos(pointer.x, pointer.y);
+    return chosen >= 0 && chosen <= 0xFFFFFF ? int64_t(chosen) : -1;
+}
+
+POINT PointerOfMessage() {
+    const DWORD at = GetMessagePos();
+    return {short(LOWORD(at)), short(HIWORD(at))};
+}
+
+// The "LayerPrint" menu for the row at `at` (screen), centred 20 pixels
+// below it; its commands come back as WM_COMMAND.
+void ShowLayerMenu(HWND dialog, PlotterOutDialog* s, POINT at) {
+    const int row = PrintColumnRowAt(dialog, at);
+    if (row < 0 || size_t(row) >= s->form.layers.size()) return;
+    s->clickedRow = row;
+    SendDlgItemMessageA(dialog, kLayerList, LB_SETCURSEL, WPARAM(row), 0);
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, kNewCmyColour, "&New CMY Color");
+    AppendMenuA(menu, MF_STRING, kEnablePrint, "&Enable");
+    AppendMenuA(menu, MF_STRING, kDisablePrint, "&Disable");
+    AppendMenuA(menu, MF_STRING, kLayerMenuEscape, "<E&scape>");
+    SetForegroundWindow(dialog);
+    TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, at.x, at.y + 20, 0, dialog, nullptr);
+    PostMessageA(dialog, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+}
+
+DialogUnits UnitsOf(HWND dialog) {
+    RECT unit = {0, 0, 4, 8};
+    MapDialogRect(dialog, &unit);
+    return {int(unit.right), int(unit.bottom), GetSystemMetrics(SM_CXBORDER)};
+}
+
+RECT ChildRect(HWND dialog, int id) {
+    RECT r = {};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The buttons into their row and the tabs, list and preview down to it;
+// then the page frames within the new preview area.
+void LayOutControls(HWND dialog, PlotterOutDialog* s) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    ScreenRect pieces[kPlotterOutputPieces];
+    for (int i = 0; i < kPlotterOutputPieces; i++) {
+        const RECT r = ChildRect(dialog, kPieceIds[i]);
+        pieces[i] = {r.left, r.top, r.right, r.bottom};
+    }
+    LayOutPlotterOutput(pieces, client.right, client.bottom, UnitsOf(dialog));
+    for (int i = 0; i < kPlotterOutputPieces; i++) {
+        const ScreenRect& r = pieces[i];
+        MoveWindow(GetDlgItem(dialog, kPieceIds[i]), r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    }
+    s->previewDib.clear();
+    PrintPageInfo(dialog, s);
+}
+
+// "&Setup": the system's dialog; a chosen printer that differs from the
+// stored one may become the stored one.
+void ChooseNewPrinter(HWND dialog, PlotterOutDialog* s) {
+    if (!PrinterSetup(dialog, kPrinterSetupDialog)) return;
+    std::vector<char> held;
+    if (HGLOBAL handle = PrintDialogState.hDevMode) {
+        if (const char* data = static_cast<const char*>(GlobalLock(handle))) {
+            held.assign(data, data + GlobalSize(handle));
+            GlobalUnlock(handle);
+        }
+    }
+    std::vector<char> stored(kDeviceModeLimit);
+    stored.resize(size_t(std::max(0, ReadSettingsBlob("Printer Setup", stored.data(), stored.size()))));
+    // A block longer than a stored set-up can hold would come back cut: it
+    // stays for this run only.
+    if (!held.empty() && held.size() <= kDeviceModeLimit && held != stored &&
+        ShowMessageBox(dialog, kSavePrinterSetupQuestion, kSavePrinterSetupCaption,
+                       kMessageBoxYesNoCancel | kMessageBoxDefaultSecond) == kMessageAnswerYes)
+        WriteSettingsBlob("Printer Setup", held.data(), int(held.size()));
+    PrintPageInfo(dialog, s);
+    Changed(dialog, s);
 }
 
 void Finish(HWND dialog, PlotterOutDialog* s, INT_PTR code) {
@@ -248,8 +371,19 @@ INT_PTR CALLBACK PlotterOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             EndDialog(dialog, 0);
             return TRUE;
         }
-        s = new PlotterOutDialog{window, OpenPrinterOutputForm(window), {}, {}, 0, false};
+        s = new PlotterOutDialog{window, OpenPrinterOutputForm(window), {}, {}};
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
+        // Where the user last saved the dialog, else over the window's view.
+        char box[256] = "";
+        GetSetting(kPlotterOutputBoxKey, box, sizeof box);
+        RECT view = {};
+        if (window->View) {
+            GetClientRect(reinterpret_cast<HWND>(window->View), &view);
+            MapWindowPoints(reinterpret_cast<HWND>(window->View), nullptr, reinterpret_cast<POINT*>(&view), 2);
+        }
+        bool move = false;
+        const ScreenRect place = PlotterOutputBoxRect(box, {view.left, view.top, view.right, view.bottom}, &move);
+        if (move) MoveWindow(dialog, place.left, place.top, place.right - place.left, place.bottom - place.top, FALSE);
         static const char* const kTabNames[] = {"Source", "Layers", "Format", "Printer Setup"};
         for (int i = 0; i < 4; i++) {
             TCITEMA item = {};
@@ -261,7 +395,11 @@ INT_PTR CALLBACK PlotterOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         for (const char* text : kDepthListTexts) SendDlgItemMessageA(dialog, 6341, CB_ADDSTRING, 0, LPARAM(text));
         for (size_t i = 0; i < s->form.layers.size(); i++) SendDlgItemMessageA(dialog, 6211, LB_ADDSTRING, 0, LPARAM(i));
         FillControls(dialog, s);
-        PrintPageInfo(dialog, s);
+        if (!PrintDialogState.hDC) PrinterSetup(dialog, kPrinterSetupStored);
+        LayOutControls(dialog, s);
+        Enable(dialog, kSaveButton, false);
+        Enable(dialog, kApplyButton, false);
+        s->opening = false;
         FocusControl(dialog, kEscapeButtonId);
         RegisterHoverHelp(dialog, 1);
         return FALSE;
@@ -279,6 +417,36 @@ INT_PTR CALLBACK PlotterOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         }
         return TRUE;
     }
+    case WM_SIZE:
+        if (!s || s->opening || wParam == SIZE_MINIMIZED) return FALSE;
+        LayOutControls(dialog, s);
+        Enable(dialog, kSaveButton, true);
+        InvalidateRect(dialog, nullptr, TRUE);
+        return TRUE;
+    case WM_SIZING: {
+        // Not smaller than the "Output Formatting" group needs.
+        RECT group;
+        GetWindowRect(GetDlgItem(dialog, kOutputFormattingGroup), &group);
+        const ScreenPoint least = PlotterOutputLeastCorner({group.left, group.top, group.right, group.bottom}, UnitsOf(dialog));
+        auto* drag = reinterpret_cast<RECT*>(lParam);
+        if (drag->right < least.x) {
+            if (wParam == WMSZ_LEFT || wParam == WMSZ_TOPLEFT || wParam == WMSZ_BOTTOMLEFT) drag->left -= least.x - drag->right;
+            else drag->right = least.x;
+        }
+        if (drag->bottom < least.y) {
+            if (wParam == WMSZ_TOP || wParam == WMSZ_TOPLEFT || wParam == WMSZ_TOPRIGHT) drag->top -= least.y - drag->bottom;
+            else drag->bottom = least.y;
+        }
+        return TRUE;
+    }
+    case WM_CONTEXTMENU: {
+        if (!s || reinterpret_cast<HWND>(wParam) != GetDlgItem(dialog, kLayerList)) return FALSE;
+        // From the keyboard the point is -1, -1: the pointer stands for it.
+        POINT at = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+        if (lParam == -1) GetCursorPos(&at);
+        ShowLayerMenu(dialog, s, at);
+        return TRUE;
+    }
     case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(LayerEntryHeight());
         return TRUE;
@@ -287,7 +455,7 @@ INT_PTR CALLBACK PlotterOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (!s) return TRUE;
         if (draw->CtlID == 6004) DrawPreview(draw, s, dialog);
         if (draw->CtlID == 6211) DrawLayerRow(draw, s);
-        if (draw->CtlID == 6138) {
+        if (draw->CtlID == kSwatch) {
             char text[16] = "";
             GetDlgItemTextA(dialog, 6137, text, sizeof text);
             FillRect(draw->hDC, &draw->rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
@@ -314,29 +482,67 @@ INT_PTR CALLBACK PlotterOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case 6902:
             ReadControls(dialog, s);
             WritePrinterOutputRecord(document, s->form, true);
-            Enable(dialog, 6902, false);
+            Enable(dialog, kApplyButton, false);
             return TRUE;
         case 6291:
             FascLayerColours(document, s->form);
-            InvalidateRect(GetDlgItem(dialog, 6211), nullptr, TRUE);
-            Changed(dialog, s);
+            LayerChanged(dialog, s);
             return TRUE;
-        case 6211:
-            if (code == LBN_DBLCLK) {
-                const LRESULT row = SendDlgItemMessageA(dialog, 6211, LB_GETCURSEL, 0, 0);
-                if (row >= 0 && size_t(row) < s->form.layers.size()) {
-                    ToggleLayerPrinted(document, s->form.layers[size_t(row)]);
-                    InvalidateRect(GetDlgItem(dialog, 6211), nullptr, TRUE);
-                    Changed(dialog, s);
-                }
+        case kLayerList:
+            if (code == LBN_SELCHANGE || code == LBN_DBLCLK) s->clickedRow = PrintColumnRowAt(dialog, PointerOfMessage());
+            if (code == LBN_DBLCLK && s->clickedRow >= 0 && size_t(s->clickedRow) < s->form.layers.size()) {
+                ToggleLayerPrinted(document, s->form.layers[size_t(s->clickedRow)]);
+                LayerChanged(dialog, s);
             }
+            return TRUE;
+        case kNewCmyColour:
+        case kEnablePrint:
+        case kDisablePrint: {
+            if (s->clickedRow < 0 || size_t(s->clickedRow) >= s->form.layers.size()) return TRUE;
+            PrinterLayerRow& row = s->form.layers[size_t(s->clickedRow)];
+            if (id == kNewCmyColour) {
+                const int64_t rgb = AskColour(dialog, row.print ^ 0xFFFFFF);
+                if (rgb < 0) return TRUE;
+                SetLayerColour(document, row, uint32_t(rgb));
+            } else {
+                SetLayerPrinted(document, row, id == kEnablePrint);
+            }
+            LayerChanged(dialog, s);
+            return TRUE;
+        }
+        case kLayerMenuEscape:
             return TRUE;
         case 6491:
-            if (AcquirePrinterDialog(dialog)) {
-                PrintPageInfo(dialog, s);
-                Changed(dialog, s);
-            }
+            ChooseNewPrinter(dialog, s);
             return TRUE;
+        case kSaveButton: {
+            if (ShowMessageBox(dialog, kSaveSetupWarning, kSaveSetupWarningCaption, kMessageBoxYesNoCancel) !=
+                kMessageAnswerYes)
+                return TRUE;
+            RECT r;
+            GetWindowRect(dialog, &r);
+            SetSetting(kPlotterOutputBoxKey, FormatPlotterOutputBox({r.left, r.top, r.right, r.bottom}).c_str());
+            Enable(dialog, kSaveButton, false);
+            return TRUE;
+        }
+        case 6331:
+        case 6332:
+            if (code != BN_CLICKED) return TRUE;
+            if (PrintDialogState.hDevMode)
+                PrinterSetup(dialog, id == 6332 ? kPrinterSetupLandscape : kPrinterSetupPortrait);
+            PrintPageInfo(dialog, s);
+            Changed(dialog, s);
+            return TRUE;
+        case kSwatch: {
+            if (code != STN_CLICKED) return TRUE;
+            char text[16] = "";
+            GetDlgItemTextA(dialog, kTransparencyField, text, sizeof text);
+            const int64_t rgb = AskColour(dialog, text[0] > ' ' ? ParseHex(text) & 0xFFFFFF : 0);
+            if (rgb < 0) return TRUE;
+            std::snprintf(text, sizeof text, "%06X", unsigned(rgb));
+            SetDlgItemTextA(dialog, kTransparencyField, text);   // its notice repaints the swatch
+            return TRUE;
+        }
         case 6121: case 6122: case 6123: case 6124:
             for (int field : kBoundsFields) Enable(dialog, field, id == 6121);
             Changed(dialog, s);
@@ -364,9 +570,9 @@ INT_PTR CALLBACK PlotterOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             Changed(dialog, s);
             return TRUE;
         }
-        case 6137:
+        case kTransparencyField:
             if (code == EN_CHANGE) {
-                InvalidateRect(GetDlgItem(dialog, 6138), nullptr, TRUE);
+                InvalidateRect(GetDlgItem(dialog, kSwatch), nullptr, TRUE);
                 Changed(dialog, s);
             }
             return TRUE;

@@ -92,7 +92,7 @@ Cell* ChoosePixelArrayItem(EditingWindow*) {
 }
 
 int AcquirePrinter(EditingWindow* window) {
-    return PrintDialogState.hDC || AcquirePrinterDialog(HwndOf(window->Frame));
+    return PrintDialogState.hDC || PrinterSetup(HwndOf(window->Frame), kPrinterSetupStoredOrDialog);
 }
 
 void RememberOutputFile(const char* path) { AddRecentFile(path); }

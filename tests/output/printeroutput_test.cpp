@@ -5,6 +5,7 @@
 // and Apply keeps, and the record it writes, which marks the document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/textbuild.h"
 #include "core/units.h"
 #include "format/headerrecords.h"
+#include "output/printer.h"
 #include "output/printeroutput.h"
 #include "output/printsetup.h"
 #include "tests/render/renderdoc.h"
@@ -240,6 +242,117 @@ TEST(PrintPageInfo, ThePreviewFramesFitThePage) {
     EXPECT_EQ(p.pageWidth, 0);
     EXPECT_EQ(p.areaWidth, 300);
     EXPECT_EQ(p.areaHeight, 200);
+}
+
+TEST(PlotterOutputBox, TheSettingOrTheViewPlacesTheDialog) {
+    const ScreenRect view = {40, 20, 840, 620};   // 800 by 600
+    struct Case {
+        const char* name;
+        const char* setting;
+        ScreenRect view, expected;
+        bool move;
+    };
+    const Case cases[] = {
+        {"stored", "100,50,600,400;", view, {100, 50, 700, 450}, true},
+        {"none: the view moved in by an eighth", "", view, {140, 95, 740, 545}, true},
+        {"stored too narrow", "10,10,255,400;", view, {10, 10, 265, 410}, false},
+        {"stored too low", "-20,10,900,200;", view, {-20, 10, 880, 210}, false},
+        {"a small view", nullptr, {0, 0, 340, 800}, {42, 100, 297, 700}, false},
+    };
+    for (const Case& c : cases) {
+        bool move = !c.move;
+        const ScreenRect r = PlotterOutputBoxRect(c.setting, c.view, &move);
+        EXPECT_EQ(r.left, c.expected.left) << c.name;
+        EXPECT_EQ(r.top, c.expected.top) << c.name;
+        EXPECT_EQ(r.right, c.expected.right) << c.name;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.name;
+        EXPECT_EQ(move, c.move) << c.name;
+    }
+    // "&Save" writes what the next opening reads back.
+    const std::string saved = FormatPlotterOutputBox({-8, 30, 792, 630});
+    EXPECT_EQ(saved, "-8,30,800,600;");
+    bool move = false;
+    const ScreenRect back = PlotterOutputBoxRect(saved.c_str(), view, &move);
+    EXPECT_TRUE(move);
+    EXPECT_EQ(back.left, -8);
+    EXPECT_EQ(back.bottom, 630);
+}
+
+TEST(PlotterOutputBox, ResizingKeepsTheButtonsInOneRowAndGrowsThePreview) {
+    // The template's pieces at base units of 6 by 13 pixels (client pixels).
+    ScreenRect pieces[kPlotterOutputPieces];
+    pieces[kPieceEscape] = {597, 393, 669, 416};
+    pieces[kPieceSetup] = {15, 351, 90, 374};
+    pieces[kPieceSave] = {354, 393, 426, 416};
+    pieces[kPieceFasc] = {15, 351, 75, 374};
+    pieces[kPieceApply] = {435, 393, 507, 416};
+    pieces[kPieceConfirm] = {516, 393, 588, 416};
+    pieces[kPieceHelpTips] = {6, 399, 111, 415};
+    pieces[kPieceTabs] = {6, 6, 348, 383};
+    pieces[kPieceLayerList] = {15, 35, 339, 344};
+    pieces[kPiecePreview] = {357, 26, 669, 383};
+    pieces[kPieceTitle] = {357, 6, 669, 22};
+    const DialogUnits units = {6, 13, 1};
+    for (int width : {678, 1000}) {
+        const int height = width == 678 ? 426 : 700;
+        ScreenRect p[kPlotterOutputPieces];
+        std::copy(pieces, pieces + kPlotterOutputPieces, p);
+        LayOutPlotterOutput(p, width, height, units);
+        const std::string at = std::to_string(width) + " by " + std::to_string(height);
+        const int bottom = height - 6 - 2;   // half a unit and two borders
+        for (PlotterOutputPiece b : {kPieceEscape, kPieceSetup, kPieceSave, kPieceFasc, kPieceApply, kPieceConfirm}) {
+            EXPECT_EQ(p[b].bottom, bottom) << at << " button " << int(b);
+            EXPECT_EQ(p[b].bottom - p[b].top, 23) << at << " button " << int(b);
+            EXPECT_EQ(p[b].right - p[b].left, pieces[b].right - pieces[b].left) << at << " button " << int(b);
+        }
+        EXPECT_EQ(p[kPieceEscape].right, width - 6 - 2) << at;
+        EXPECT_EQ(p[kPieceFasc].left, 15) << at << ": the Layers tab's button stays under its tab";
+        EXPECT_EQ(p[kPieceSetup].left, 15) << at;
+        // Leftwards from "&Escape" without overlap, "&Hide Help Tips" centred
+        // between "&Save" and "&Escape", a quarter unit below the row's middle.
+        EXPECT_LT(p[kPieceConfirm].right, p[kPieceApply].left) << at;
+        EXPECT_LT(p[kPieceApply].right, p[kPieceSave].left) << at;
+        EXPECT_LT(p[kPieceSave].right, p[kPieceHelpTips].left) << at;
+        EXPECT_LT(p[kPieceHelpTips].right, p[kPieceEscape].left) << at;
+        EXPECT_NEAR(p[kPieceHelpTips].left - p[kPieceSave].right, p[kPieceEscape].left - p[kPieceHelpTips].right, 1)
+            << at;
+        EXPECT_EQ(p[kPieceHelpTips].right - p[kPieceHelpTips].left, 105) << at;
+        EXPECT_NEAR((p[kPieceHelpTips].top + p[kPieceHelpTips].bottom) / 2.0, bottom - 11.5 + 3, 1) << at;
+        // The tab control and the list keep their widths and grow down.
+        const int rowTop = bottom - 23;
+        EXPECT_EQ(p[kPieceTabs].right, 348) << at;
+        EXPECT_EQ(p[kPieceTabs].bottom, rowTop - 6) << at;
+        EXPECT_EQ(p[kPieceLayerList].right, 339) << at;
+        EXPECT_EQ(p[kPieceLayerList].bottom, rowTop - 13) << at;
+        EXPECT_EQ(p[kPiecePreview].left, 357) << at;
+        EXPECT_EQ(p[kPiecePreview].right, width - 6) << at;
+        EXPECT_EQ(p[kPiecePreview].bottom, rowTop - 6) << at;
+        EXPECT_EQ(p[kPieceTitle].right - p[kPieceTitle].left, 312) << at;
+        EXPECT_NEAR(p[kPieceTitle].left + p[kPieceTitle].right, p[kPiecePreview].left + p[kPiecePreview].right, 1)
+            << at << ": the title centred over the preview";
+    }
+    // Dragging stops where the "Output Formatting" group still fits.
+    const ScreenPoint least = PlotterOutputLeastCorner({115, 300, 445, 450}, units);
+    EXPECT_EQ(least.x, 445 + 330);
+    EXPECT_EQ(least.y, 450 + 39 - 2);
+}
+
+TEST(PrinterSetup, AStoredDeviceNameFindsItsLocalPrinter) {
+    const std::vector<std::string> local = {"Office Laser", "Plotter on the second floor, room 214, west wing",
+                                            "office laser 2"};
+    struct Case {
+        const char* name;
+        std::string device, expected;
+    };
+    const Case cases[] = {
+        {"whole name", "Office Laser", "Office Laser"},
+        {"other case, first match wins", "OFFICE LASER", "Office Laser"},
+        {"cut to 31 characters", "Plotter on the second floor, ro", "Plotter on the second floor, room 214, west wing"},
+        {"not among them", "Photo Printer", "Photo Printer"},
+        {"longer than each", "Office Laser 2 colour", "Office Laser 2 colour"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(MatchPrinterName(local, c.device), c.expected) << c.name;
 }
 
 }  // namespace

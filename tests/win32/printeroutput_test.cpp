@@ -2,7 +2,11 @@
 // window, the Printer Output dialog on its Format tab with the preview of
 // the chosen output, then the save dialog; the PDF, PostScript and PNG files
 // appear under the chosen names and the Print record keeps the choice.
-// The dialog is photographed into the test output folder.
+// The dialog opens where "&Save" left it, lays its buttons out again when
+// resized, and edits a layer's print colour through its "LayerPrint" menu
+// and the transparency colour through its swatch; the printer set-up keeps
+// a stored printer without a dialog. The dialog is photographed into the
+// test output folder.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -16,9 +20,16 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/settings.h"
+#include "core/tables.h"
+#include "dialogs/fillers.h"
 #include "core/filequeue.h"
 #include "core/programstate.h"
 #include "output/printsetup.h"
+#include "output/printer.h"
+#include "output/printeroutput.h"
+#include "output/win32/printeroutput.h"
+#include "shell/win32/initialise.h"
 #include "shell/commandcodes.h"
 #include "shell/openclose.h"
 #include "shell/quicklaunch.h"
@@ -29,8 +40,9 @@ namespace {
 // The dialogs of one command, driven from a timer inside their modal loops:
 // each step waits for a dialog with its control and then acts.
 struct Step {
-    int control;
+    int control;                        // a visible dialog with this control, or
     std::function<void(HWND)> action;
+    const char* windowClass = nullptr;  // a visible window of this class
 };
 std::vector<Step> Steps;
 size_t StepsDone = 0;
@@ -58,7 +70,9 @@ void CALLBACK StepTick(HWND, UINT, UINT_PTR timer, DWORD) {
         KillTimer(nullptr, timer);
         return;
     }
-    HWND dialog = VisibleDialogWith(Steps[StepsDone].control);
+    const Step& next = Steps[StepsDone];
+    HWND dialog = next.windowClass ? FindWindowA(next.windowClass, nullptr) : VisibleDialogWith(next.control);
+    if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
     if (Running || !dialog) return;
     size_t step = StepsDone++;
     Running = true;
@@ -197,4 +211,207 @@ TEST_F(PrinterOutputWalk, PdfPostScriptAndPngFilesThroughTheDialogs) {
     ASSERT_EQ(StepsDone, 2u);
     EXPECT_EQ(FileStart(png, 4), "\x89PNG");
     std::printf("files: %s %s %s\n", pdf.c_str(), ps.c_str(), png.c_str());
+}
+
+namespace {
+
+RECT ChildRect(HWND dialog, int id) {
+    RECT r = {};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// A right click on the print colour column of a layer row: the pointer
+// goes there and the list's context menu notice follows.
+POINT PrintColumnPoint(HWND list, int row) {
+    RECT item = {};
+    SendMessageA(list, LB_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    return {item.right - 20, (item.top + item.bottom) / 2};
+}
+
+void RightClickPrintColumn(HWND dialog, int row) {
+    HWND list = GetDlgItem(dialog, 6211);
+    POINT at = PrintColumnPoint(list, row);
+    ClientToScreen(list, &at);
+    SetCursorPos(at.x, at.y);
+    PostMessageA(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(at.x, at.y));
+}
+
+// A double click on a layer row at the point (list coordinates).
+void DoubleClick(HWND list, POINT at) {
+    POINT screen = at;
+    ClientToScreen(list, &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    PostMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    PumpFor(300);
+}
+
+// The open pop-up menu: its item chosen by its mnemonic.
+Step PickMenuItem(char mnemonic) {
+    return {0, [mnemonic](HWND menu) { PostMessageA(menu, WM_CHAR, WPARAM(mnemonic), 0); }, "#32768"};
+}
+
+// The colour chooser: the three components typed, then confirmed.
+Step ChooseColour(int red, int green, int blue) {
+    return {5099, [=](HWND chooser) {
+                const int values[3] = {red, green, blue};
+                const int fields[3] = {5082, 5086, 5090};
+                for (int i = 0; i < 3; i++) SetDlgItemInt(chooser, fields[i], UINT(values[i]), FALSE);
+                PostMessageA(chooser, WM_COMMAND, 5099, 0);
+            }};
+}
+
+Step Answer(int button) {
+    return {button, [button](HWND box) { PostMessageA(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }};
+}
+
+uint32_t PrintColourOf(Cell* document, const char* name) {
+    for (Cell* m = NextMember(document); m && m != document && m->tag == kTagHeaderRecord; m = NextMember(m)) {
+        if (CellKey(m) != kHeaderKeyLayer) continue;
+        std::string layer;
+        LayerNameOf(m, layer);
+        if (layer != name) continue;
+        Cell* print = FindSubCell(m, kLayerCodePrint);
+        return print ? print->a.u32[0] : 0xDEAD;
+    }
+    return 0xDEAD;
+}
+
+}  // namespace
+
+TEST_F(PrinterOutputWalk, OpensWhereSavedResizesAndEditsColoursThroughMenuAndSwatch) {
+    SetSetting(kPlotterOutputBoxKey, "60,40,900,640;");
+    Cell* document = window->ActiveDataFile;
+    RECT opened = {}, escape = {}, preview = {}, tabs = {};
+    RECT client = {};
+    bool saveAtOpening = true, saveAfterResize = false, saveAfterSaving = true;
+    std::string stored, transparency;
+    uint32_t disabled = 0, chosen = 0, nameClicked = 0, colourClicked = 0;
+    RECT dragged = {}, group = {};
+    Run({
+        {6311,
+         [&](HWND d) {
+             GetWindowRect(d, &opened);
+             saveAtOpening = IsWindowEnabled(GetDlgItem(d, 6903));
+             MoveWindow(d, 60, 40, 1100, 760, TRUE);
+             PumpFor(200);
+             saveAfterResize = IsWindowEnabled(GetDlgItem(d, 6903));
+             GetClientRect(d, &client);
+             escape = ChildRect(d, 39320);
+             preview = ChildRect(d, 6002);
+             tabs = ChildRect(d, 6005);
+             // A drag towards a tiny frame stops where "Output Formatting" fits.
+             GetWindowRect(GetDlgItem(d, 6330), &group);
+             dragged = {60, 40, 160, 140};
+             SendMessageA(d, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&dragged));
+             PostMessageA(d, WM_COMMAND, MAKEWPARAM(6903, BN_CLICKED), 0);
+         }},
+        Answer(IDYES),
+        {6311,
+         [&](HWND d) {
+             char text[64] = "";
+             GetSetting(kPlotterOutputBoxKey, text, sizeof text);
+             stored = text;
+             saveAfterSaving = IsWindowEnabled(GetDlgItem(d, 6903));
+             SelectTab(d, 1);
+             RightClickPrintColumn(d, 1);   // the "Top" layer
+         }},
+        PickMenuItem('d'),
+        {6311,
+         [&](HWND d) {
+             disabled = PrintColourOf(document, "Top");
+             // A double click on the name leaves the colour; on the colour it
+             // toggles printing back on.
+             HWND list = GetDlgItem(d, 6211);
+             const POINT colour = PrintColumnPoint(list, 1);
+             DoubleClick(list, {8, colour.y});
+             nameClicked = PrintColourOf(document, "Top");
+             DoubleClick(list, colour);
+             colourClicked = PrintColourOf(document, "Top");
+             RightClickPrintColumn(d, 1);
+         }},
+        PickMenuItem('n'),
+        ChooseColour(0, 255, 0),
+        {6311,
+         [&](HWND d) {
+             chosen = PrintColourOf(document, "Top");
+             SelectTab(d, 0);
+             PostMessageA(d, WM_COMMAND, MAKEWPARAM(6138, STN_CLICKED),
+                          reinterpret_cast<LPARAM>(GetDlgItem(d, 6138)));
+         }},
+        ChooseColour(0x12, 0x34, 0x56),
+        {6311,
+         [&](HWND d) {
+             char text[16] = "";
+             GetDlgItemTextA(d, 6137, text, sizeof text);
+             transparency = text;
+             SelectTab(d, 1);
+             Shoot(d, "resized-layers");
+             PostMessageA(d, WM_COMMAND, 39320, 0);
+         }},
+    });
+    ASSERT_EQ(StepsDone, Steps.size());
+    DeleteSetting(kPlotterOutputBoxKey);
+
+    EXPECT_EQ(opened.left, 60);
+    EXPECT_EQ(opened.top, 40);
+    EXPECT_EQ(opened.right - opened.left, 900);
+    EXPECT_EQ(opened.bottom - opened.top, 640);
+    EXPECT_FALSE(saveAtOpening);
+    EXPECT_TRUE(saveAfterResize) << "a resize offers to save the geometry";
+    EXPECT_EQ(stored, "60,40,1100,760;");
+    EXPECT_FALSE(saveAfterSaving);
+    // The button row along the bottom right, the preview to the right edge.
+    EXPECT_GT(escape.right, client.right - 20);
+    EXPECT_LT(escape.right, client.right);
+    EXPECT_GT(escape.bottom, client.bottom - 20);
+    EXPECT_GT(preview.right, client.right - 20);
+    EXPECT_GT(preview.bottom, escape.top - 20);
+    EXPECT_GT(tabs.bottom, escape.top - 20);
+
+    EXPECT_EQ(dragged.left, 60);
+    EXPECT_EQ(dragged.right, group.right + (group.right - group.left));
+    EXPECT_GT(dragged.bottom, group.bottom) << "held below the group";
+    EXPECT_EQ(nameClicked, 0x0100FFFFu) << "a double click on the name changes nothing";
+    EXPECT_EQ(colourClicked, 0x0000FFFFu) << "a double click on the colour toggles bit 24";
+    EXPECT_EQ(disabled, 0x0100FFFFu) << "\"&Disable\" sets bit 24 of the print colour";
+    EXPECT_EQ(chosen, 0x00FF00FFu) << "\"&New CMY Color\" stores green as magenta";
+    EXPECT_EQ(transparency, "123456");
+    EXPECT_EQ(PrintColourOf(document, "Top"), 0x0000FFFFu) << "Escape restores the colour";
+}
+
+TEST(PrinterSetupModes, AStoredPrinterIsTurnedWithoutADialog) {
+    // A stored device mode naming a printer the system does not have.
+    DEVMODEA stored = {};
+    lstrcpynA(reinterpret_cast<char*>(stored.dmDeviceName), "No Such Printer Anywhere", CCHDEVICENAME);
+    stored.dmSize = sizeof stored;
+    stored.dmSpecVersion = DM_SPECVERSION;
+    stored.dmFields = DM_ORIENTATION | DM_PAPERSIZE;
+    stored.dmOrientation = DMORIENT_PORTRAIT;
+    ASSERT_EQ(WriteSettingsBlob("Printer Setup", &stored, int(sizeof stored)), 1);
+    const PRINTDLGA saved = PrintDialogState;
+    PrintDialogState.hDevMode = PrintDialogState.hDevNames = nullptr;
+    PrintDialogState.hDC = nullptr;
+
+    struct Case {
+        int mode;
+        short orientation;
+    };
+    for (const Case c : {Case{kPrinterSetupStored, DMORIENT_PORTRAIT}, Case{kPrinterSetupLandscape, DMORIENT_LANDSCAPE},
+                         Case{kPrinterSetupPortrait, DMORIENT_PORTRAIT}}) {
+        EXPECT_EQ(PrinterSetup(nullptr, c.mode), 0) << c.mode << ": no such printer, and no dialog";
+        ASSERT_NE(PrintDialogState.hDevMode, nullptr) << c.mode << ": the stored block is held";
+        const auto* held = static_cast<const DEVMODEA*>(GlobalLock(PrintDialogState.hDevMode));
+        EXPECT_STREQ(reinterpret_cast<const char*>(held->dmDeviceName), "No Such Printer Anywhere");
+        EXPECT_EQ(held->dmOrientation, c.orientation) << c.mode;
+        EXPECT_EQ(held->dmFields, 0u) << c.mode;
+        GlobalUnlock(PrintDialogState.hDevMode);
+    }
+    GlobalFree(PrintDialogState.hDevMode);
+    PrintDialogState = saved;
+    WriteSettingsBlob("Printer Setup", nullptr, 0);
 }

@@ -18,6 +18,7 @@
 #include "nets/bomimport.h"
 #include "nets/componentreports.h"
 #include "nets/netcommands.h"
+#include "nets/netscanlog.h"
 #include "nets/router/autoroute.h"
 #include "nets/signalreports.h"
 #include "resources/commandcodes.rh"
@@ -37,11 +38,15 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
         return 1;
     }
     CursorHoldTicks = 0;
-    // The autorouter owns the document while it runs: only views and help.
+    // The autorouter and the net scan log own the document while they run:
+    // only views and help.
     uint8_t menu = uint8_t((code >> 8) & 0xFF);
-    if (AutorouteRunning(window) && menu != 'Z' && menu != 'z' && menu != '?') {
+    const char* busy = AutorouteRunning(window) ? kAutorouteBusyText
+                       : NetScanLogRunning(window) ? kNetScanLogBusyText
+                                                   : nullptr;
+    if (busy && menu != 'Z' && menu != 'z' && menu != '?') {
         ErrorBeep();
-        ShowStatusText(window, kAutorouteBusyText);
+        ShowStatusText(window, busy);
         return 0;
     }
     switch ((code >> 8) & 0xFF) {

@@ -18,6 +18,7 @@
 std::atomic<uint32_t> DocumentChangeSerial{0};
 
 const char kReadOnlyNotice[] = "This file is currently in \"Read-Only\" mode and cannot be modified.";
+const char kRunOwnsDocumentNotice[] = "A run is changing this file: wait for it to finish.";
 
 const HeaderRecordKey kHeaderRecordKeys[] = {
     {kHeaderKeyFileName, nullptr},
@@ -422,33 +423,43 @@ int SetModified(Cell* head, int on) {
 namespace {
 
 // A flood fill or track isolation adds items to its document from the
-// window's worker, and an isolation output run cuts them from a list of
-// pointers into it: until the run is over the document takes no other
-// change (no edit, no undo).
+// window's worker, an isolation output run cuts them from a list of
+// pointers into it, the net scan log gives items their signals and marks
+// and joins nets by rat lines, and the autorouter lays tracks: until the
+// run is over the document takes no other change (no edit, no undo), from
+// whichever window.
 bool RunOwnsDocument(Cell* head) {
     for (EditingWindow* window = NextDocumentWindow(head, nullptr, 0); window;
          window = NextDocumentWindow(head, window, 0)) {
         uint32_t code = window->WorkerCommand & 0xFFFF;
         if (window->WorkerThread && (code == CMD_BLOCK_FLOOD_FILL || code == CMD_BLOCK_TRACK_ISOLATION ||
-                                     code == CMD_BLOCK_ISOLATION_OUTPUT))
+                                     code == CMD_BLOCK_ISOLATION_OUTPUT || code == CMD_NET_SCAN_LOG ||
+                                     code == CMD_NET_AUTO_ROUTE))
             return true;
     }
     return false;
+}
+
+void TellEveryWindow(Cell* head, const char* notice) {
+    for (EditingWindow* window = NextDocumentWindow(head, nullptr, 0); window;
+         window = NextDocumentWindow(head, window, 0))
+        ShowDocumentNotice(window, notice);
 }
 
 }  // namespace
 
 int CheckReadOnly(Cell* head, ReadOnlyTelling tell) {
     if (head && RunOwnsDocument(head)) {
-        if (tell == kReadOnlyTellUser) ErrorBeep();
+        if (tell == kReadOnlyTellUser) {
+            ErrorBeep();
+            TellEveryWindow(head, kRunOwnsDocumentNotice);
+        }
         return 1;
     }
     if (!head || !(head->subType & kDocReadOnly)) return 0;
     if (tell == kReadOnlyTellUser) {
         ErrorBeep();
-        for (EditingWindow* window = NextDocumentWindow(head, nullptr, 0); window;
-             window = NextDocumentWindow(head, window, 0))
-            ShowDocumentNotice(window, kReadOnlyNotice);
+        TellEveryWindow(head, kReadOnlyNotice);
     }
     return 1;
 }

@@ -19,6 +19,10 @@ void DocumentFlagsChanged(EditingWindow* window, Cell* dataFile);
 
 // A notice about a document for the status bar of `window`.
 void ShowDocumentNotice(EditingWindow* window, const char* text);
+// The notice CheckReadOnly gives in every window of a document that a
+// window's worker is changing (a flood fill, track isolation or isolation
+// output, the net scan log, the autorouter), beside the Beep.
+extern const char kRunOwnsDocumentNotice[];
 
 // The world rectangle `area` of the document shown in `window` was drawn
 // differently and needs repainting; an empty rectangle asks for nothing.

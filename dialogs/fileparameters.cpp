@@ -8,6 +8,7 @@
 #include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "core/framehooks.h"
 #include "core/items.h"
 #include "core/textbuild.h"
 #include "core/textscan.h"
@@ -558,9 +559,11 @@ int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FilePara
     int kind = SelectedIndex(v, kFileTypeCombo) + 2;
     int nodeKind = node ? node->subType & kEditorKindMask : DataFileKind(head);
     if (kind >= 2 && kind != nodeKind) {
-        window->Header.subType = uint8_t((window->Header.subType & 0xF0) | kind);
         if (node) node->subType = uint8_t(kind);
         head->subType = uint8_t((head->subType & ~kEditorKindMask) | kind);
+        // The view of the old kind cannot draw the new one: its state is
+        // stored, and the document is shown again in a view made anew.
+        ShowInEditorKind(window, kind);
         outcome->kindChanged = true;
         outcome->resize = true;
     }

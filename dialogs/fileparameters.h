@@ -95,11 +95,12 @@ void ConvertDocumentUnits(Cell* head, const int map[16], double scale, int preci
 void ReadFileParameters(EditingWindow* window, DialogValues* v);
 struct FileParamsOutcome {
     bool resize;          // DrawModes bit 31 changed, or the editor kind: the frame lays out again
-    bool kindChanged;     // the view must be re-created for the new editor kind
+    bool kindChanged;     // the editor kind changed: the document is shown again in a new view of it
     bool converted;       // the document was converted to new units
 };
 // Confirm: checks the units fields, the snap table, the clearances (none
 // below zero) and a via size or hole typed (above zero); refused: 0 and
 // `badField`, nothing stored. Else stores everything in the order the
-// dialog does; 1.
+// dialog does; a new editor kind stores the view state and shows the
+// document again in a view of that kind. 1.
 int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FileParamsOutcome* outcome, int* badField);

@@ -125,6 +125,18 @@ int DropLayerRow(std::vector<LayerRow>& rows, int from, int target) {
     return 1;
 }
 
+int NextLayerSortWord(int word, int column) { return (word & 0x0F) == column ? word ^ 0x10 : column; }
+
+uint32_t LayerSwatchColour(const std::string& cell, bool print) {
+    uint32_t word = ParseHex(cell.c_str());
+    uint32_t rgb = (print ? ~word : word) & 0xFFFFFF;
+    return word > 0xFFFFFF ? rgb | kLayerSwatchHidden : rgb;
+}
+
+std::string LayerColourDigits(const std::string& cell) { return cell.size() > 6 ? cell.substr(cell.size() - 6) : cell; }
+
+int LayerColourDigitCentre(int c, int k) { return 2 * c + 32 + k * (c + 1) + (k & 6); }
+
 void FlipLayerSide(LayerRow& row) { row.side = !row.side.empty() && row.side[0] == 'T' ? "Bottom" : "Top"; }
 
 void FlipLayerColour(std::string& colour) {

@@ -39,10 +39,27 @@ int DeleteLayerRow(std::vector<LayerRow>& rows, int index, void* owner);
 // A drag of row `from` dropped on row `target`: the row lands just below the
 // target. Row 0 is never dragged. 1 when a row moved.
 int DropLayerRow(std::vector<LayerRow>& rows, int from, int target);
+// A click on column `column`'s header: the sort word becomes that column,
+// or, when the column is already its low nibble, the word with bit 4 (the
+// direction) flipped. The word is kept and saved with the placement; the
+// rows keep their order, which is the order of the layer numbers.
+int NextLayerSortWord(int word, int column);
 // Double clicks: the side flips; a colour's first two digits become "00"
 // (shown) or "01" (hidden).
 void FlipLayerSide(LayerRow& row);
 void FlipLayerColour(std::string& colour);
+
+// What an owner-drawn row shows of a colour cell: the swatch's colour
+// (0xRRGGBB, a print cell's CMY turned back into RGB) with
+// kLayerSwatchHidden added for a hidden or unprinted layer, and the
+// cell's last six digits.
+constexpr uint32_t kLayerSwatchHidden = 0x1000000;
+uint32_t LayerSwatchColour(const std::string& cell, bool print);
+std::string LayerColourDigits(const std::string& cell);
+// The x of the centre of digit k (0 to 5) of a colour cell, from its
+// column's left edge, for the font's average character width c: after the
+// swatch, one character apart with a further pixel between the pairs.
+int LayerColourDigitCentre(int c, int k);
 
 // Confirm's name check: a name of row 0 repeated on a later row is refused
 // with the error box; any other repeated name asks the merge question, which

@@ -68,6 +68,10 @@ int NetScanLog(EditingWindow* window, std::vector<std::string>* lines) {
         if (lines) lines->push_back(line);
         else NetScanLogLine(window, line.c_str());
     };
+    auto unlog = [&]() {
+        if (lines) lines->pop_back();
+        else NetScanLogRemoveLine(window);
+    };
     log(std::string(80, '-'));
     log("SOURCE SIGNAL           TARGET SIGNAL           WARNING/ERROR MESSAGE");
     log(std::string(80, '-'));
@@ -107,7 +111,9 @@ int NetScanLog(EditingWindow* window, std::vector<std::string>* lines) {
         std::string name = Name(signal);
         while (seed) {
             if (NetScanLogStopped(window)) return -1;
+            log(name);   // shows which net is being scanned
             int result = RunNetScan(state.get(), seed, 0, 0, 0, 0);
+            unlog();
             marked.insert(marked.end(), state->queue.begin(), state->queue.end());
             if (result < 1) {
                 errors = -1;

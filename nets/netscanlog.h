@@ -10,11 +10,19 @@
 #include <vector>
 
 #include "core/cell.h"
-
-struct EditingWindow;
+#include "core/editwindow.h"
 
 // The command word of the log's worker.
 constexpr uint32_t kNetScanLogCommand = 20039;
+
+// The status text of a command refused while the window's log runs.
+constexpr const char* kNetScanLogBusyText = "Net scan log running: wait for it to finish";
+
+// 1 while the window's worker is a net scan log: it gives items signals and
+// marks and adds rat lines, so the document takes no edits then.
+inline bool NetScanLogRunning(const EditingWindow* window) {
+    return window && window->WorkerThread && (window->WorkerCommand & 0xFFFF) == kNetScanLogCommand;
+}
 
 // The whole log run; the body of the worker. Its lines go to `lines` when
 // it is not null, else to NetScanLogLine. Answers the number of errors
@@ -23,9 +31,10 @@ int NetScanLog(EditingWindow* window, std::vector<std::string>* lines);
 
 // What the log asks of the shell, which sits above (defined in
 // shell/netscanlog.cpp): one log line handed to the user-interface thread,
-// and whether the run must stop (its log window closed or the window asked
-// its worker to stop).
+// the last line taken back again, and whether the run must stop (its log
+// window closed or the window asked its worker to stop).
 void NetScanLogLine(EditingWindow* window, const char* line);
+void NetScanLogRemoveLine(EditingWindow* window);
 int NetScanLogStopped(EditingWindow* window);
 
 // Opens the log window "NETSCAN ERROR LOG -- <file>" and starts the worker

@@ -15,12 +15,17 @@ namespace {
 
 uint32_t NetScanLogProcedure(EditingWindow* window) {
     NetScanLog(window, nullptr);
+    // Behind the summary, so the saved log is whole. A run stopped by
+    // closing its log or its window has nothing left to save.
+    if (!NetScanLogStopped(window)) PostWorkerLogSave(window);
     return 0;
 }
 
 }  // namespace
 
 void NetScanLogLine(EditingWindow* window, const char* line) { PostWorkerLogLine(window, line); }
+
+void NetScanLogRemoveLine(EditingWindow* window) { PostWorkerLogRemoval(window, 1); }
 
 int NetScanLogStopped(EditingWindow* window) { return WorkerCancelled(window) || !window->LogWindow; }
 

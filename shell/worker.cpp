@@ -23,6 +23,7 @@ struct WorkerState {
     uint32_t exitCode = 0;          // written by the worker before `finished`
     std::mutex logLock;
     std::vector<std::string> log;   // lines not yet taken, oldest first
+    int removals = 0;               // under logLock: shown lines to take back before those lines
     bool saveLog = false;           // under logLock: save the log behind those lines
     WorkerProgress progress;        // under logLock
     bool progressChanged = false;   // under logLock: a message is on its way
@@ -77,6 +78,17 @@ void PostWorkerLogLine(EditingWindow* window, const char* line) {
     {
         std::lock_guard<std::mutex> hold(state->logLock);
         state->log.emplace_back(line);
+    }
+    PostFrameMessage(window->Frame, kWorkerLogMessage);
+}
+
+void PostWorkerLogRemoval(EditingWindow* window, int count) {
+    WorkerState* state = StateOf(window);
+    if (!state || count <= 0) return;
+    {
+        std::lock_guard<std::mutex> hold(state->logLock);
+        for (; count > 0 && !state->log.empty(); count--) state->log.pop_back();
+        state->removals += count;
     }
     PostFrameMessage(window->Frame, kWorkerLogMessage);
 }
@@ -179,16 +191,20 @@ void ShowWorkerLogLine(EditingWindow* window, const char* line) {
 void DeliverWorkerLogLines(EditingWindow* window) {
     WorkerState* state = StateOf(window);
     if (!state) return;
-    // Lines and the save request are taken together, so a save never
-    // overtakes a line queued before it.
+    // Lines, removals and the save request are taken together, so neither
+    // a removal nor a save overtakes a line queued before it.
     std::vector<std::string> lines;
     bool save;
+    int removals;
     {
         std::lock_guard<std::mutex> hold(state->logLock);
         lines.swap(state->log);
         save = state->saveLog;
         state->saveLog = false;
+        removals = state->removals;
+        state->removals = 0;
     }
+    if (removals) RemoveLastLogLines(window, removals);
     for (const std::string& line : lines) ShowWorkerLogLine(window, line.c_str());
     if (save) RequestLogSave(window);
 }

@@ -51,13 +51,20 @@ int WorkerCancelled(const EditingWindow* window);
 // into an open text document itself.
 void PostWorkerLogLine(EditingWindow* window, const char* line);
 
+// Called by the worker: takes back its last `count` log lines
+// (RemoveLastLogLines), in order with the lines around them: lines still
+// queued are dropped unshown, lines already shown leave the log before the
+// next queued line is shown.
+void PostWorkerLogRemoval(EditingWindow* window, int count);
+
 // Called by the worker when its log is complete: behind the lines queued
 // so far, the log is saved as "Write Log Files to Disk" asks
 // (RequestLogSave); posts kWorkerLogMessage like a line.
 void PostWorkerLogSave(EditingWindow* window);
 
 // Called on the user-interface thread: the log lines queued so far, oldest
-// first; the queue is empty afterwards.
+// first; the queue is empty afterwards (removals of lines already shown
+// stay for DeliverWorkerLogLines).
 std::vector<std::string> TakeWorkerLogLines(EditingWindow* window);
 
 // Ends the window's worker: sets its cancel flag, waits up to kWorkerStopWaits
@@ -77,9 +84,9 @@ extern int LastWorkerStopWaits;
 // status bar's message pane otherwise.
 void ShowWorkerLogLine(EditingWindow* window, const char* line);
 
-// The frame's answer to kWorkerLogMessage: every line queued so far, oldest
-// first, goes to ShowWorkerLogLine, then a log save the worker asked for
-// is requested. Lines of messages handled late are taken
+// The frame's answer to kWorkerLogMessage: shown lines the worker took back
+// leave the log, every line queued so far, oldest first, goes to
+// ShowWorkerLogLine, then a log save the worker asked for is requested. Lines of messages handled late are taken
 // by the first message, so a later one finds none and does nothing.
 void DeliverWorkerLogLines(EditingWindow* window);
 

@@ -1,8 +1,9 @@
 // FileParametersProc: the "Setup Parameters" tabs on real controls. The
 // values come from and go to fileparameters.h through a DialogValues
 // record; the procedure shows and hides the tabs' controls, applies the
-// unit presets, runs the colour chooser, the layer table and the library
-// files dialog, and reports a refused field by showing its tab.
+// unit presets, fills each colour field with the colour its text holds and
+// runs the colour chooser on a click, opens the layer table and the
+// library files dialog, and reports a refused field by showing its tab.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -41,6 +42,11 @@ void SelectTabOf(HWND dialog, FileParamsDialog* s, int field) {
         ShowTab(dialog, t, true);
         s->shown = t;
     }
+}
+
+bool IsColourField(int id) {
+    return id == kDotColourField || id == kBackgroundColourField || id == kHighlightColourField ||
+           id == kAttentionColourField;
 }
 
 void ApplyPreset(HWND dialog, int preset) {
@@ -103,9 +109,17 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(LayerEntryHeight());
         return TRUE;
-    case WM_DRAWITEM:
-        if (s) DrawDialogValuesEntry(s->values, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_DRAWITEM: {
+        auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (IsColourField(int(draw->CtlID))) {   // the colour its text holds; a document without it, none
+            if (GetWindowTextLengthA(draw->hwndItem) > 0)
+                FillColourRect(draw->hwndItem, draw->hDC, &draw->rcItem, ReadHexField(dialog, int(draw->CtlID)) & 0xFFFFFF);
+            else
+                FillRect(draw->hDC, &draw->rcItem, GetSysColorBrush(COLOR_BTNFACE));
+        } else if (s)
+            DrawDialogValuesEntry(s->values, draw);
         return TRUE;
+    }
     case WM_COMMAND: {
         int id = LOWORD(wParam);
         if (IsEscapeCommand(id)) {
@@ -127,7 +141,10 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
             GetCursorPos(&pointer);
             uint32_t colour = ParseHex(GetWholeFieldText(dialog, id).c_str()) & 0xFFFFFF;
             INT_PTR chosen = DialogBoxParamA(GetModuleHandleA(nullptr), "ChooseColor", dialog, ChooseColorProc, LPARAM(colour));
-            if (chosen >= 0) SetHexField(dialog, id, uint32_t(chosen), 8);
+            if (chosen >= 0) {
+                SetHexField(dialog, id, uint32_t(chosen), 8);
+                InvalidateRect(GetDlgItem(dialog, id), nullptr, TRUE);
+            }
             SetCursorPos(pointer.x, pointer.y);
             return TRUE;
         }

@@ -1,8 +1,10 @@
-// SetupLayersProc: the layer table in a report list view. The rows live in
-// the procedure's state (layersetup.h decides every change); the list view
-// only shows them. Right clicks open the column's pop-up, double clicks
-// rename, flip the side or show and hide a colour; Confirm checks the names
-// and applies the rows with PlotLayerSetup.
+// SetupLayersProc: the layer table in an owner-drawn report list view. The
+// rows live in the procedure's state (layersetup.h decides every change);
+// the list view only shows them, the colours as swatches beside their
+// digits. Right clicks open the column's pop-up, double clicks rename, flip
+// the side or show and hide a colour, a row dragged lands below the row it
+// is dropped on; Confirm checks the names and applies the rows with
+// PlotLayerSetup.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -17,7 +19,9 @@
 #include "dialogs/itemdialog.h"
 #include "dialogs/layersetup.h"
 #include "dialogs/win32/dialogs.h"
+#include "dialogs/win32/dragmarks.h"
 #include "dialogs/win32/fields.h"
+#include "dialogs/win32/swatches.h"
 
 namespace {
 
@@ -33,9 +37,17 @@ const int kDefaultWidthUnits[6] = {0, 14, 7, 7, 11, 11};
 LayerTablePlacement Placement{};
 bool PlacementRead = false;
 
+static_assert(kLayerSwatchHidden == kSwatchHidden, "a hidden colour draws its swatch as a triangle");
+
+constexpr int kMarkerHalf = 8;     // the drop marker: 16 pixels high
+constexpr int kDragScroll = 16;    // pixels the list scrolls by while a drag is above or below it
+
 struct LayerDialog {
     std::vector<LayerRow> rows;
     int row = 0, column = 1;   // the cell last clicked
+    int dragRow = 0;           // the row being dragged; 0: no drag
+    int markerRow = -1;        // the row the drop marker lies on; -1: none yet
+    RECT marker{};             // the drop marker, in the list's client coordinates
 };
 
 std::string& CellOf(LayerRow& row, int column) {
@@ -67,6 +79,138 @@ void ShowRows(HWND dialog, const LayerDialog& s) {
     }
 }
 
+void SelectRow(HWND dialog, int index) {
+    LVITEMA state = {};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendDlgItemMessageA(dialog, kListId, LVM_SETITEMSTATE, WPARAM(index), reinterpret_cast<LPARAM>(&state));
+    SendDlgItemMessageA(dialog, kListId, LVM_ENSUREVISIBLE, WPARAM(index), FALSE);
+}
+
+// One row: white, the texts in black from one average character width into
+// their columns (the number right-aligned in its hidden column), each colour
+// as a swatch followed by its last six digits in pairs. A selected row is
+// inverted but for the swatches.
+void DrawRow(const LayerDialog& s, const DRAWITEMSTRUCT* draw) {
+    if (!(draw->itemAction & ODA_DRAWENTIRE) || draw->itemID >= s.rows.size()) return;
+    const LayerRow& row = s.rows[draw->itemID];
+    HDC dc = draw->hDC;
+    const RECT& r = draw->rcItem;
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    TEXTMETRICA metrics;
+    GetTextMetricsA(dc, &metrics);
+    int c = metrics.tmAveCharWidth;
+    int y = (r.top + r.bottom - metrics.tmHeight) / 2;
+    int lefts[7];
+    lefts[0] = r.left;
+    for (int col = 0; col < 6; col++)
+        lefts[col + 1] = lefts[col] + int(SendMessageA(draw->hwndItem, LVM_GETCOLUMNWIDTH, col, 0));
+    COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
+    COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+    int oldMode = SetBkMode(dc, OPAQUE);
+    auto text = [&](int col, int x, const std::string& t) {
+        RECT clip = {lefts[col], r.top, lefts[col + 1], r.bottom};
+        ExtTextOutA(dc, x, y, ETO_CLIPPED, &clip, t.c_str(), UINT(t.size()), nullptr);
+    };
+    if (lefts[1] > lefts[0]) {
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, row.seq.c_str(), int(row.seq.size()), &size);
+        text(0, lefts[1] - c - size.cx, row.seq);
+    }
+    text(1, lefts[1] + c, row.name);
+    text(2, lefts[2] + c, row.type);
+    text(3, lefts[3] + c, row.side);
+    for (int col : {4, 5}) {
+        const std::string& cell = col == 4 ? row.screen : row.print;
+        RECT swatch = {lefts[col] + c, r.top, lefts[col] + c + 25, r.bottom};
+        DrawColourSwatchLeft(draw->hwndItem, dc, &swatch, LayerSwatchColour(cell, col == 5));
+        std::string digits = LayerColourDigits(cell);
+        for (size_t k = 0; k < digits.size(); k++) {
+            SIZE size = {};
+            GetTextExtentPoint32A(dc, &digits[k], 1, &size);
+            text(col, lefts[col] + LayerColourDigitCentre(c, int(k)) - size.cx / 2, std::string(1, digits[k]));
+        }
+    }
+    SetBkMode(dc, oldMode);
+    SetBkColor(dc, oldBack);
+    SetTextColor(dc, oldText);
+    if (draw->itemState & ODS_SELECTED) {
+        int spans[3][2] = {{r.left, lefts[4]}, {lefts[4] + c + 32, lefts[5]}, {lefts[5] + c + 32, r.right}};
+        for (auto& span : spans)
+            if (span[1] > span[0]) PatBlt(dc, span[0], r.top, span[1] - span[0], r.bottom - r.top, DSTINVERT);
+    }
+}
+
+// ---- Reordering by dragging. The marker is drawn inverted into the list,
+// so it is taken off before the list scrolls or redraws.
+
+void ToggleMarker(HWND list, const RECT& marker) { XorDrawDragMarks(list, &marker, nullptr); }
+
+RECT MarkerAt(HWND list, int top) {
+    RECT client;
+    GetClientRect(list, &client);
+    return RECT{1, top, client.right - 2, top + 2 * kMarkerHalf};
+}
+
+void BeginRowDrag(HWND dialog, LayerDialog* s, int row) {
+    if (row <= 0 || row >= int(s->rows.size())) return;   // row 0 stays first
+    HWND list = GetDlgItem(dialog, kListId);
+    s->dragRow = row;
+    s->markerRow = -1;
+    SetCapture(dialog);
+    if (HCURSOR drag = LoadCursorA(GetModuleHandleA(nullptr), "Drag")) SetCursor(drag);
+    PlayPeep();
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(list, &p);
+    s->marker = MarkerAt(list, p.y - kMarkerHalf);
+    ToggleMarker(list, s->marker);
+}
+
+// The pointer moved to `p` (list client coordinates): above or below the
+// rows the list scrolls; over a row the marker moves onto it.
+void MoveRowDrag(HWND dialog, LayerDialog* s, POINT p) {
+    HWND list = GetDlgItem(dialog, kListId);
+    RECT client, header = {};
+    GetClientRect(list, &client);
+    if (HWND h = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0))) GetWindowRect(h, &header);
+    int rowsTop = header.bottom - header.top;
+    int scroll = p.y < rowsTop ? -kDragScroll : p.y >= client.bottom ? kDragScroll : 0;
+    if (scroll) {
+        ToggleMarker(list, s->marker);
+        SendMessageA(list, LVM_SCROLL, 0, scroll);
+        UpdateWindow(list);
+        ToggleMarker(list, s->marker);
+        p.y = scroll < 0 ? rowsTop : client.bottom - 1;
+    }
+    LVHITTESTINFO hit = {};
+    hit.pt = {2, p.y};
+    int row = int(SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (row < 0) return;
+    RECT bounds = {};
+    bounds.left = LVIR_BOUNDS;
+    SendMessageA(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&bounds));
+    RECT moved = MarkerAt(list, bounds.top + kMarkerHalf);
+    if (row == s->markerRow && EqualRect(&moved, &s->marker)) return;
+    XorDrawDragMarks(list, &s->marker, &moved);
+    s->marker = moved;
+    s->markerRow = row;
+}
+
+// Ends the drag: the marker goes, and with `drop` the dragged row lands
+// below the row the marker lies on.
+void EndRowDrag(HWND dialog, LayerDialog* s, bool drop) {
+    if (!s->dragRow) return;
+    int from = s->dragRow, target = s->markerRow;
+    s->dragRow = 0;
+    s->markerRow = -1;
+    ToggleMarker(GetDlgItem(dialog, kListId), s->marker);
+    if (GetCapture() == dialog) ReleaseCapture();
+    if (!drop || target < 0 || !DropLayerRow(s->rows, from, target)) return;
+    ShowRows(dialog, *s);
+    SelectRow(dialog, target < from ? target + 1 : target);
+}
+
 void AddColumns(HWND dialog) {
     HWND list = GetDlgItem(dialog, kListId);
     int unit = LOWORD(GetDialogBaseUnits());
@@ -80,8 +224,7 @@ void AddColumns(HWND dialog) {
         column.iSubItem = c;
         SendMessageA(list, LVM_INSERTCOLUMNA, c, reinterpret_cast<LPARAM>(&column));
     }
-    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES,
-                 LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 }
 
 void RememberPlacement(HWND dialog) {
@@ -230,9 +373,43 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         EnableWindow(GetDlgItem(dialog, kSaveId), TRUE);
         return FALSE;
     }
+    case WM_MEASUREITEM: {
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (measure->CtlID != kListId) return FALSE;
+        measure->itemHeight = UINT(LayerEntryHeight());
+        return TRUE;
+    }
+    case WM_DRAWITEM: {
+        auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (!s || draw->CtlID != kListId) return FALSE;
+        DrawRow(*s, draw);
+        return TRUE;
+    }
+    case WM_MOUSEMOVE:
+        if (s && s->dragRow) {
+            POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+            MapWindowPoints(dialog, GetDlgItem(dialog, kListId), &p, 1);
+            MoveRowDrag(dialog, s, p);
+        }
+        return FALSE;
+    case WM_LBUTTONUP:
+        if (s && s->dragRow) EndRowDrag(dialog, s, true);
+        return FALSE;
+    case WM_CAPTURECHANGED:   // the capture went elsewhere: the drag is off
+        if (s && s->dragRow && reinterpret_cast<HWND>(lParam) != dialog) EndRowDrag(dialog, s, false);
+        return FALSE;
     case WM_NOTIFY: {
         auto* note = reinterpret_cast<NMHDR*>(lParam);
-        if (!s || note->idFrom != kListId || (note->code != NM_RCLICK && note->code != NM_DBLCLK)) return FALSE;
+        if (!s || note->idFrom != kListId) return FALSE;
+        if (note->code == LVN_BEGINDRAG) {
+            BeginRowDrag(dialog, s, reinterpret_cast<NMLISTVIEW*>(lParam)->iItem);
+            return TRUE;
+        }
+        if (note->code == LVN_COLUMNCLICK) {
+            Placement.sort = NextLayerSortWord(Placement.sort, reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
+            return TRUE;
+        }
+        if (note->code != NM_RCLICK && note->code != NM_DBLCLK) return FALSE;
         LVHITTESTINFO hit = {};
         GetCursorPos(&hit.pt);
         ScreenToClient(note->hwndFrom, &hit.pt);
@@ -282,7 +459,10 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             EndDialog(dialog, 1);
             return TRUE;
         }
-        if (RunCellCommand(dialog, s, id)) ShowRows(dialog, *s);
+        if (RunCellCommand(dialog, s, id)) {
+            ShowRows(dialog, *s);
+            if (id == kInsertLayer) SelectRow(dialog, s->row);   // the new row, selected and focused
+        }
         return TRUE;
     }
     default: return FALSE;

@@ -19,6 +19,7 @@
 #include "core/textchain.h"
 #include "platform/filelock.h"
 #include "platform/posix/sound_fake.h"
+#include "resources/commandcodes.rh"
 #include "tests/core/test_items.h"
 
 namespace {
@@ -348,6 +349,41 @@ TEST_F(FlagFixture, CheckReadOnlyTellsEveryWindowOfTheRingWhenAsked) {
     EXPECT_STREQ(log.lastNotice, "This file is currently in \"Read-Only\" mode and cannot be modified.");
     EXPECT_EQ(log.flagsChanged, 0);
     EXPECT_EQ(head->subType, 2 | kDocReadOnly);
+}
+
+// A worker changing the document, in any window of its ring, holds off
+// every other change: the Beep and a notice in every window, as for a
+// read-only file. A worker that only reads leaves the document open.
+TEST_F(FlagFixture, AWorkerChangingTheDocumentRefusesOtherChanges) {
+    struct Case {
+        const char* name;
+        uint32_t command;
+        int owns;
+    } cases[] = {
+        {"flood fill", (3u << 16) | CMD_BLOCK_FLOOD_FILL, 1},
+        {"track isolation", CMD_BLOCK_TRACK_ISOLATION, 1},
+        {"isolation output", CMD_BLOCK_ISOLATION_OUTPUT, 1},
+        {"net scan log", CMD_NET_SCAN_LOG, 1},
+        {"autorouter with its dialog's answer", (1u << 16) | CMD_NET_AUTO_ROUTE, 1},
+        {"a report only reads", CMD_REPORT_WIRE_LIST, 0},
+    };
+    int fakeWorker = 0;
+    for (const Case& c : cases) {
+        log = {};
+        ResetSoundFake();
+        other->WorkerThread = reinterpret_cast<ThreadHandle>(&fakeWorker);
+        other->WorkerCommand = c.command;
+        EXPECT_EQ(CheckReadOnly(head, kReadOnlySilently), c.owns) << c.name;
+        EXPECT_EQ(CheckReadOnly(head, kReadOnlyTellUser), c.owns) << c.name;
+        EXPECT_EQ(TheSoundFake().beeps, c.owns) << c.name;
+        EXPECT_EQ(log.notices, 2 * c.owns) << c.name;
+        if (c.owns) {
+            EXPECT_STREQ(log.lastNotice, kRunOwnsDocumentNotice) << c.name;
+        }
+        other->WorkerThread = nullptr;   // stopped: changes are taken again
+        EXPECT_EQ(CheckReadOnly(head, kReadOnlyTellUser), 0) << c.name;
+    }
+    other->WorkerCommand = 0;
 }
 
 TEST(DataFileFlags, NeedsSavingLooksAtChangedImagesOfGraphicDocuments) {

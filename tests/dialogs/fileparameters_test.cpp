@@ -11,6 +11,7 @@
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "core/units.h"
+#include "shell/posix/documents_fake.h"
 #include "tests/core/test_items.h"
 #include "tests/testfiles.h"
 
@@ -231,9 +232,18 @@ TEST_F(FileParameters, TheOtherFieldsReachTheirRecords) {
     v.texts[kSnapTableField] = "0.05\"\r\n1/16\"\r\n";
     v.texts[kFilterCodeField] = "G6";
     v.lists[kFileTypeCombo].selection = 2;   // Drawing
+    window->Zoom = 3.5;
+    window->ViewOrigin = {1.25, -2.0};
+    int remade = TheDocumentFrameFake().viewsRemade;
     FileParamsOutcome outcome;
     int bad = 0;
     ASSERT_EQ(ConfirmFileParameters(window, v, &outcome, &bad), 1);
+    // The document is shown again in a new view of its new kind, where it was.
+    EXPECT_EQ(TheDocumentFrameFake().viewsRemade, remade + 1);
+    EXPECT_EQ(EditorKindOf(window), kEditorDrawing);
+    EXPECT_EQ(window->ActiveDataFile, head);
+    EXPECT_EQ(window->Zoom, 3.5);
+    EXPECT_EQ(window->ViewOrigin.x, 1.25);
     Cell* via = FindHeaderRecord(head, kHeaderKeyDefaultVia);
     EXPECT_EQ(FindSubCell(via, kPadType)->subType, kPadVia);
     EXPECT_DOUBLE_EQ(CellDouble(FindSubCell(via, kPadSizeX)), 0.06);
@@ -256,4 +266,5 @@ TEST_F(FileParameters, TheOtherFieldsReachTheirRecords) {
     ASSERT_EQ(ConfirmFileParameters(window, v, &outcome, &bad), 1);
     EXPECT_EQ(head->value & 0x7FFF, ('G' << 8) | '6');
     EXPECT_FALSE(outcome.kindChanged);
+    EXPECT_EQ(TheDocumentFrameFake().viewsRemade, remade + 1) << "the same kind keeps its view";
 }

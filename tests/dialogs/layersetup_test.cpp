@@ -189,3 +189,41 @@ TEST_F(SetupLayers, ThePlacementIsWrittenAndReadBack) {
     EXPECT_EQ(ParseLayerPlacement("1;2;3;4;5;6;7;1;1;1;1;1", &back), 1) << "any one separator";
     EXPECT_EQ(LayerWidthsUnusable(back), 1);
 }
+
+TEST_F(SetupLayers, HeaderClicksChooseTheColumnThenFlipTheDirection) {
+    struct Case {
+        const char* name;
+        int word, column, expected;
+    } cases[] = {
+        {"first click on a column", 0, 2, 2},
+        {"the same column again", 2, 2, 0x12},
+        {"and once more", 0x12, 2, 2},
+        {"another column drops the direction", 0x12, 4, 4},
+        {"column 0 from the opening word", 0, 0, 0x10},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NextLayerSortWord(c.word, c.column), c.expected) << c.name;
+}
+
+TEST_F(SetupLayers, ColourCellsShowTheirSwatchAndLastSixDigits) {
+    struct Case {
+        const char* name;
+        const char* cell;
+        bool print;
+        uint32_t swatch;
+    } cases[] = {
+        {"a shown screen colour", "00FF8000", false, 0xFF8000},
+        {"a hidden screen colour", "01FF8000", false, 0xFF8000 | kLayerSwatchHidden},
+        {"a print colour in CMY", "0000FFFF", true, 0xFF0000},
+        {"white printed as nothing", "00000000", true, 0xFFFFFF},
+        {"a print colour left out", "01FFFFFF", true, 0x000000 | kLayerSwatchHidden},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LayerSwatchColour(c.cell, c.print), c.swatch) << c.name;
+        EXPECT_EQ(LayerColourDigits(c.cell), std::string(c.cell).substr(2)) << c.name;
+    }
+    // The digits sit in pairs after the swatch: 2c + 32, one character
+    // apart, a further pixel between the pairs.
+    std::vector<int> centres;
+    for (int k = 0; k < 6; k++) centres.push_back(LayerColourDigitCentre(7, k));
+    EXPECT_EQ(centres, (std::vector<int>{46, 54, 64, 72, 82, 90}));
+}

@@ -6,6 +6,7 @@
 
 #include "core/undo.h"
 #include "nets/netcommands.h"
+#include "nets/netscanlog.h"
 #include "nets/ratnest.h"
 #include "resources/commandcodes.rh"
 #include "shell/posix/statusbar_fake.h"
@@ -71,6 +72,32 @@ TEST_F(NetCommandTest, NetScanPlusAndMinus) {
     EXPECT_EQ(ItemMarks(tracks[3]), 0);
     EXPECT_EQ(Command(CMD_NET_SCAN_PREVIOUS, kSourceKey), 1);   // from the last: D sound, C stops
     EXPECT_EQ(ItemMarks(tracks[2]), kItemMarkHighlighted);
+}
+
+// While the net scan log works the window's document takes no edits: each
+// command beeps and says why in the message pane, and the document stays as
+// it was; views go on.
+TEST_F(NetCommandTest, CommandsChangingTheDocumentBeepWithAStatusTextWhileTheLogRuns) {
+    Cell* a = Signal("A");
+    Part("U1", 0, 0, {{{0, 0}, a}, {{1, 0}, a}});
+    Line(0, 0, 1, 0, 1);
+    std::string before = Text();
+    int fakeWorker = 0;
+    window->WorkerThread = reinterpret_cast<ThreadHandle>(&fakeWorker);
+    window->WorkerCommand = kNetScanLogCommand;
+    ResetStatusBarFake();
+    Sounds();
+    for (uint32_t command : {uint32_t(CMD_DELETE_LINE), uint32_t(CMD_NET_SCAN), uint32_t(CMD_NET_RATNEST),
+                             uint32_t(CMD_UNDO_EVENT), uint32_t(CMD_NET_SCAN_LOG)}) {
+        EXPECT_EQ(Command(command, kSourceKey), 0) << command;
+        EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"}) << command;
+        EXPECT_NE(Status().find("Net scan log running: wait for it to finish"), std::string::npos) << command;
+    }
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(Command(CMD_ZOOM_IN_SECOND, kSourceKey), 1);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{});
+    window->WorkerThread = nullptr;
+    window->WorkerCommand = 0;
 }
 
 }  // namespace

@@ -237,6 +237,31 @@ TEST_F(Workers, ALogSaveFollowsTheLinesBeforeIt) {
     window->ActiveDataFile = nullptr;
 }
 
+// A worker takes back a line it showed (the net scan log's name of the net
+// being scanned): a line still queued goes unshown, one already shown
+// leaves the log before the lines queued after it.
+TEST_F(Workers, ATakenBackLineLeavesTheLogInOrder) {
+    ResetLogFrameFake();
+    window->ActiveDataFile = CreateDataFile(window, "C:\\work\\board.pcb", uint32_t(kEditorPcb) << 16);
+    ASSERT_NE(OpenLogWindow(window, nullptr, 0), nullptr);
+    ASSERT_EQ(StartWorkerThread(window, StubbornWorker, 4), 1);   // only its queue is used
+    PostWorkerLogLine(window, "head");
+    PostWorkerLogLine(window, "A");
+    DeliverWorkerLogLines(window);
+    EXPECT_EQ(LogLinesOf(window), (std::vector<std::string>{"head", "A"}));
+    PostWorkerLogRemoval(window, 1);   // "A" was shown
+    PostWorkerLogLine(window, "B");
+    PostWorkerLogRemoval(window, 1);   // "B" was not
+    PostWorkerLogLine(window, "C");
+    DeliverWorkerLogLines(window);
+    EXPECT_EQ(LogLinesOf(window), (std::vector<std::string>{"head", "C"}));
+    releaseWorker = 1;
+    StopWorkerThread(window);
+    ResetLogFrameFake();
+    ReleaseCellTree(WindowRing(window));
+    window->ActiveDataFile = nullptr;
+}
+
 namespace {
 
 uint32_t ProgressWorker(EditingWindow* window) {

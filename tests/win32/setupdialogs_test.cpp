@@ -7,8 +7,10 @@
 // test output folder.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -247,6 +249,89 @@ TEST_F(SetupDialogs, TheLayerTableInsertsARowAndRenumbers) {
     EXPECT_TRUE(Modified());
 }
 
+namespace {
+
+std::string ListCell(HWND list, int row, int column) {
+    char text[256] = {};
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+// The row's rectangle in the list's client area.
+RECT RowRect(HWND list, int row) {
+    RECT r = {};
+    r.left = LVIR_BOUNDS;
+    SendMessageA(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&r));
+    return r;
+}
+
+RECT RowOnScreen(HWND list, int row) {
+    RECT r = RowRect(list, row);
+    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// Whether the list shows the colour somewhere in the band of the row.
+bool RowShowsColour(HWND list, int row, uint32_t colour) {
+    RECT client, r = RowRect(list, row);
+    GetClientRect(list, &client);
+    std::vector<uint32_t> pixels = Screenshot(list, client.right, client.bottom);
+    for (int y = std::max(0, int(r.top)); y < std::min(int(r.bottom), int(client.bottom)); y++)
+        for (int x = 0; x < client.right; x++)
+            if (pixels[size_t(y) * size_t(client.right) + size_t(x)] == colour) return true;
+    return false;
+}
+
+}  // namespace
+
+// The rows are drawn by the dialog, each colour as a swatch; a row dragged
+// with the mouse and dropped on row 0 lands below it, and Confirm numbers
+// the layers in the new order.
+TEST_F(SetupDialogs, TheLayerTableDrawsSwatchesAndMovesADraggedRow) {
+    Unmodify();
+    std::vector<std::string> order;
+    bool red = false, blue = false;
+    DriveSteps({{"Setup Layers", [&](HWND d) {
+                     HWND list = GetDlgItem(d, 1410);
+                     SetForegroundWindow(d);
+                     SendMessageA(d, WM_COMMAND, 20041, 0);   // rows: Top, Second Layer, Bottom
+                     PumpFor(200);
+                     red = RowShowsColour(list, 0, 0xFF0000);
+                     blue = RowShowsColour(list, 2, 0x0000FF);
+                     RECT from = RowOnScreen(list, 2), onto = RowOnScreen(list, 0);
+                     int x = (from.left + from.right) / 3, y = (from.top + from.bottom) / 2;
+                     SendMouseTo(x, y);
+                     INPUT press = {};
+                     press.type = INPUT_MOUSE;
+                     press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+                     SendInput(1, &press, sizeof press);
+                     for (int step = 1; step <= 4; step++) SendMouseTo(x, y - 3 * step);
+                     SendMouseTo(x, (onto.top + onto.bottom) / 2);
+                     PumpFor(300);
+                     SendMouseTo(x, (onto.top + onto.bottom) / 2 + 1);
+                     PumpFor(200);
+                     press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+                     SendInput(1, &press, sizeof press);
+                     PumpFor(300);
+                     for (int row = 0; row < 3; row++) order.push_back(ListCell(list, row, 1));
+                     Shoot(d, "SetupLayersDragged");
+                     PressButton(d, 1949);
+                 }}});
+    Choose(CMD_SETUP_LAYERS);
+    ASSERT_EQ(StepsDone, 1u);
+    EXPECT_TRUE(red) << "the Top layer's red swatch";
+    EXPECT_TRUE(blue) << "the Bottom layer's blue swatch";
+    EXPECT_EQ(order, (std::vector<std::string>{"Top", "Bottom", "Second Layer"}));
+    std::vector<std::string> names;
+    for (const LayerRow& row : ReadLayerRows(window->ActiveDataFile)) names.push_back(row.seq + " " + row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"0 Top", "1 Bottom", "2 Second Layer"}));
+    EXPECT_TRUE(Modified());
+}
+
 TEST_F(SetupDialogs, TheAutoRouterStoresWhatApplyAndConfirmTake) {
     Cell* head = window->ActiveDataFile;
     DriveSteps({{"Auto-Router Setup", [](HWND d) {
@@ -289,5 +374,41 @@ TEST_F(SetupDialogs, FileParametersShowTheirTabsAndStoreTheUnits) {
     EXPECT_EQ(tabs, 5) << "a PCB has the Clearances tab";
     EXPECT_STREQ(window->UnitsTable[0].name, "mm");
     EXPECT_EQ(window->UnitDecimals, 4);
+    EXPECT_TRUE(Modified());
+}
+
+// The colour fields show their colour, not their digits; choosing another
+// Designated File Type shows the document again in a new view of that kind.
+TEST_F(SetupDialogs, FileParametersFillTheColourFieldsAndRemakeTheViewForANewKind) {
+    Unmodify();
+    HWND oldView = HwndOf(window->View);
+    uint32_t shown = 0;
+    DriveSteps({{"Setup Parameters", [&](HWND d) {
+                     TabCtrl_SetCurFocus(GetDlgItem(d, 4096), 4);   // General
+                     PumpFor(50);
+                     HWND field = GetDlgItem(d, 5380);
+                     SetWindowTextA(field, "0000C000");
+                     InvalidateRect(field, nullptr, TRUE);
+                     PumpFor(100);
+                     RECT r;
+                     GetClientRect(field, &r);
+                     std::vector<uint32_t> pixels = Screenshot(field, r.right, r.bottom);
+                     shown = pixels[size_t(r.bottom / 2) * size_t(r.right) + size_t(r.right / 2)];
+                     SendDlgItemMessageA(d, 5426, CB_SETCURSEL, 2, 0);   // Drawing
+                     Shoot(d, "FileParametersGeneral");
+                     PressButton(d, 4351);
+                     if (IsWindow(d) && IsWindowVisible(d)) {
+                         ADD_FAILURE() << "Confirm was refused";
+                         PressButton(d, 39320);
+                     }
+                 }}});
+    Choose(CMD_SETUP_PARAMETERS);
+    ASSERT_EQ(StepsDone, 1u);
+    EXPECT_EQ(shown, 0x00C000u);
+    EXPECT_EQ(EditorKindOf(window), kEditorDrawing);
+    EXPECT_EQ(DataFileKind(window->ActiveDataFile), kEditorDrawing);
+    EXPECT_NE(HwndOf(window->View), oldView);
+    EXPECT_TRUE(IsWindow(HwndOf(window->View)));
+    EXPECT_FALSE(IsWindow(oldView));
     EXPECT_TRUE(Modified());
 }

@@ -14,7 +14,7 @@
 #include "core/datafile.h"
 #include "shell/initialise.h"
 #include "shell/subwindow.h"
-#include "shell/win32/dragmarks.h"
+#include "dialogs/win32/dragmarks.h"
 #include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/win32/subwindow.h"

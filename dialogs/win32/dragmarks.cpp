@@ -1,5 +1,5 @@
 // XorDrawDragMarks: inverted outlines as drag feedback.
-#include "shell/win32/dragmarks.h"
+#include "dialogs/win32/dragmarks.h"
 
 namespace {
 

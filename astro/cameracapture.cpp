@@ -10,6 +10,7 @@
 
 #include "astro/cameraexposure.h"
 #include "astro/cameraprobe.h"
+#include "astro/cameraprocessing.h"
 #include "astro/guiding.h"
 #include "core/sound.h"
 #include "platform/deviceclock.h"
@@ -211,14 +212,30 @@ int CapturePass(CameraWindowState* state) {
 
 void CaptureThread(CameraWindowState* state) {
     while (state && !Stopping(state)) CapturePass(state);
+    if (state) state->WorkersRunning--;
 }
 
 int StartCameraThreads(CameraWindowState* state) {
     if (!state || state->CaptureWorker.joinable()) return 0;
     state->StopThreads = 0;
+    state->WorkersRunning++;   // counted before it runs: it may end at once
     try {
         state->CaptureWorker = std::thread(CaptureThread, state);
     } catch (...) {   // the system cannot make a thread
+        state->WorkersRunning--;
+        return 0;
+    }
+    return 1;
+}
+
+int StartFrameProcessing(CameraWindowState* state) {
+    if (!state || state->ProcessingWorker.joinable()) return 0;
+    state->StopThreads = 0;
+    state->WorkersRunning++;
+    try {
+        state->ProcessingWorker = std::thread(FrameProcessingThread, state);
+    } catch (...) {   // the system cannot make a thread
+        state->WorkersRunning--;
         return 0;
     }
     return 1;
@@ -229,6 +246,7 @@ void StopCameraThreads(CameraWindowState* state) {
     state->CaptureRequest = 0;
     state->StopThreads = 1;
     if (state->CaptureWorker.joinable()) state->CaptureWorker.join();
+    if (state->ProcessingWorker.joinable()) state->ProcessingWorker.join();
     // The autoguider's threads end first, and its relays are opened while
     // the devices are still there to hear it.
     if (state->GuideExposureWorker.joinable() || state->GuidingWorker.joinable()) StopGuiderThreads(state);

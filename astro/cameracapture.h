@@ -38,7 +38,10 @@ void CaptureThread(CameraWindowState* state);
 
 // Starts the capture thread; 0 when it runs already or cannot be started.
 int StartCameraThreads(CameraWindowState* state);
+// Starts the frame-processing thread (cameraprocessing.h) beside it; 0 when
+// it runs already or cannot be started.
+int StartFrameProcessing(CameraWindowState* state);
 // Closing: cancels the request (an exposure in progress aborts), asks the
-// thread to stop, joins it, then closes the devices and libraries. The
+// threads to stop, joins them, then closes the devices and libraries. The
 // thread releases CameraIoLock itself on its way out.
 void StopCameraThreads(CameraWindowState* state);

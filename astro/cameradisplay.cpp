@@ -88,7 +88,9 @@ PixelBuffer* RenderRawFrame(CameraWindowState* state, int slot, int source, Wind
     CameraSlot& s = state->Slots[slot];
     // The camera's own frame is the one handed to the processing: the
     // capture thread may already be reading the next one into RawFrame.
-    PixelBuffer* frame = source == kRenderGuideFrameA   ? state->GuideFrameA
+    // Likewise the focus subframe handed on goes before GuideFrameA.
+    PixelBuffer* frame = source == kRenderGuideFrameA   ? (state->HandedGuideFrame ? state->HandedGuideFrame
+                                                                                 : state->GuideFrameA)
                          : source == kRenderGuideFrameB ? state->GuideFrameB
                          : s.WorkFrame                  ? s.WorkFrame
                          : s.HandedFrame                ? s.HandedFrame

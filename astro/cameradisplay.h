@@ -30,7 +30,7 @@ constexpr int kRenderGuideFrameA = 1;
 constexpr int kRenderGuideFrameB = 2;
 
 // A new (4,-32) colour image (the caller's) of a raw frame: the guide frame
-// A or B, or the slot's frame (its WorkFrame, else the frame handed to the
+// A (the focus subframe handed to the processing when there is one) or B, or the slot's frame (its WorkFrame, else the frame handed to the
 // processing, else RawFrame). Monochrome and binned frames become grey
 // (binned ones after their skipped lines were filled in), colour-filter
 // frames are de-mosaiced; with "Star Field Processing" the levels follow
@@ -46,3 +46,20 @@ PixelBuffer* RenderRawFrame(CameraWindowState* state, int slot, int source, Wind
 // view is repainted when the document is the shown one and something
 // changed. Nothing without an ImageDataFile. Answers 0.
 int DrawReticle(CameraWindowState* state, int slot, int on);
+
+// Kinds of DrawFrameView.
+constexpr int kFrameViewPlain = 0;
+constexpr int kFrameViewProfile = 1;   // the frame as a profile view
+constexpr int kFrameViewReticle = 2;   // a tilted cross-hair and two circles over it
+constexpr int kFrameViewCompass = 3;   // the reticle with N, E, S and W markers
+
+// Draws the buffer scaled to fit the target window's client area with its
+// top-left corner there, under the ScreenLock, with the reticle of the kind
+// turned by `angle` (turns). 0 when a pointer is null, else 1. Any thread.
+int DrawFrameView(EditingWindow* window, WindowHandle target, PixelBuffer* buffer, double angle, int kind);
+
+// Paints the percentage bar value / total into the window: black up to the
+// share, white after, the percentage centred. Repaints only when the bar's
+// width changed since the last paint of the same window; answers the
+// percentage painted (0..100), or 0 when nothing had to be repainted.
+int PaintProgressBar(WindowHandle window, int32_t value, int32_t total);

@@ -109,6 +109,7 @@ constexpr uint32_t kGuiderInvertDec = 0x2;
 constexpr uint32_t kGuiderDither = 0x80;
 
 constexpr int kGuideChartLength = 1024;   // entries of each error chart history
+constexpr int kFocusHistoryLength = 1024;
 
 // What the autoguider's threads read of its dialog, kept current by the
 // dialog (a check box or button text as a word), and the status controls
@@ -187,6 +188,17 @@ struct CameraWindowState {
     double AlignShiftX, AlignShiftY;
     std::atomic<int32_t> StopThreads;   // set by the window at closing; the threads return
     std::thread CaptureWorker;          // the capture thread while it runs
+    std::thread ProcessingWorker;       // the frame-processing thread while it runs
+    std::atomic<int32_t> WorkersRunning;   // capture and processing threads not yet ended
+    // The Focus tab's controls the frame processing writes or draws into,
+    // and what its "Profile View" and "Reticle" boxes ask of the focus view
+    // (DrawFrameView's kind), kept current by the window.
+    WindowHandle FocusView, FocusGraph, FocusZMaxText, FocusZMinText;
+    WindowHandle FocusProcessStatus, ImageProcessStatus;
+    std::atomic<int32_t> FocusViewKind;
+    float FocusHistory[kFocusHistoryLength];    // focus measure per focus subframe, newest first
+    float FocusHistory2[kFocusHistoryLength];   // shifted along with FocusHistory
+    int32_t Histogram[kHistogramBins];  // of the shown camera image
     std::mutex CalibrationGuard[kCameraSlotLimit];   // per slot: DarkFrame, FlatField
     // The autoguider's parameters (its dialog reads and stores them).
     int32_t IntegrationCount;     // frames in the smoothing, 1-16
@@ -231,3 +243,6 @@ void SetCameraText(WindowHandle window, const char* text);
 // window. Natively the lines are kept for tests.
 void ResetCameraList(WindowHandle list);
 void AddCameraListLine(WindowHandle list, const char* text);
+// Asks for a repaint of a control (without erasing), from any thread;
+// nothing for a null window. Natively counted for tests.
+void RedrawCameraControl(WindowHandle window);

@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "astro/cameracalibration.h"
 #include "astro/cameraprocessing.h"
-#include "platform/file.h"
+#include "core/settings.h"
 #include "core/textbuild.h"
 #include "core/textscan.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -24,6 +26,171 @@ bool IsCameraImage(const PixelBuffer* image) { return image && image->channels =
 constexpr int kColourGroups[3] = {kLevelsBlue, kLevelsGreen, kLevelsRed};
 
 }  // namespace
+
+const char* const kFocusExposureEntries[] = {
+    "0.001", "0.002", "0.003", "0.004", "0.005", "0.006", "0.008", "0.010", "0.012", "0.015", "0.020", "0.025",
+    "0.030", "0.040", "0.050", "0.060", "0.080", "0.10",  "0.12",  "0.15",  "0.2",   "0.3",   "0.4",   "0.5",
+    "0.6",   "0.8",   "1.0",   "1.2",   "1.5",   "2.0",   "3.0",   "4.0",   "5.0",   "6.0",   "8.0",   "10.0",
+    nullptr};
+const char* const kImageExposureEntries[] = {"0.001", "0.002", "0.005", "0.01", "0.02", "0.05", "0.1", "0.2",
+                                             "0.5",   "1.0",   "2.0",   "5.0",  "10",   "15",   "20",  "30",
+                                             "60",    "90",    "120",   "180",  "240",  "360",  "480", nullptr};
+const char* const kSequenceCountEntries[] = {"1",  "2",  "3",   "4",   "5",   "6",   "7",   "8",   "9",   "10",  "12",
+                                             "15", "20", "25",  "30",  "35",  "40",  "50",  "60",  "80",  "100", "120",
+                                             "150", "200", "250", "300", "400", "500", "600", "800", "1000", nullptr};
+const char* const kSequenceIntervalEntries[] = {
+    "Continuous", "1 second",   "2 seconds",  "3 seconds",  "4 seconds",  "5 seconds",  "6 seconds",
+    "8 seconds",  "10 seconds", "12 seconds", "15 seconds", "20 seconds", "30 seconds", "45 seconds",
+    "1 minute",   "2 minutes",  "3 minutes",  "4 minutes",  "5 minutes",  "6 minutes",  "8 minutes",
+    "10 minutes", "20 minutes", "30 minutes", "45 minutes", "1 hour",     "2 hours",    "3 hours",
+    "4 hours",    "5 hours",    "6 hours",    "8 hours",    "12 hours",   "24 hours",   nullptr};
+const char* const kSaveAsEntries[] = {"Individual FITS Files", "Raw Dark Frame", "Raw Flat Field",
+                                      "Rendered Flat Field", "--- None ---", nullptr};
+
+int ExposureEntryIndex(const char* const* entries, double seconds) {
+    int i = 0;
+    for (; entries[i]; i++)
+        if (ParseReal(entries[i]) >= seconds - 0.0001) return i;
+    return i > 0 ? i - 1 : 0;
+}
+
+const TelescopeModel kTelescopeModels[] = {
+    {"Astro-Tech AT106", 106, 690, 0},          {"Celestron 14\" SCT", 355.6f, 3910, 0},
+    {"Celestron 11\" SCT", 280, 2800, 0},       {"Celestron 9\xBC\" SCT", 235, 2350, 0},
+    {"Celestron 8\" SCT", 203.2f, 2032, 0},     {"Celestron 6\" SCT", 150, 1500, 0},
+    {"Celestron 5\" SCT", 125, 1250, 0},        {"Celestron 102ST", 102, 500, 0},
+    {"Celestron 14\" SC", 355.6f, 675, 1},      {"Celestron 11\" SC", 280, 504, 1},
+    {"Celestron 8\" SC", 203.2f, 406, 1},       {"Meade 14\" RCX", 355.6f, 2845, 0},
+    {"Meade 12\" RCX", 304.8f, 2438, 0},        {"Meade 10\" RCX", 254, 2032, 0},
+    {"Meade 14\" LX", 355.6f, 3556, 0},         {"Meade 12\" LX", 304.8f, 3048, 0},
+    {"Meade 10\" LX", 254, 2540, 0},            {"Meade 8\" LX", 203.2f, 2032, 0},
+    {"Meade 14\" SC", 355.6f, 700, 1},          {"Meade 10\" SC", 254, 457, 1},
+    {"Megrez 110APO", 110, 655, 0},             {"Nikkor 24/2.8", 9, 24, 0},
+    {"Nikkor 135/2.8", 49, 135, 0},             {"Nikkor 200/4.0", 50, 200, 0},
+    {"Orion 120ED", 120, 900, 0},               {"Orion 100ED", 100, 900, 0},
+    {"Orion 80ED", 80, 600, 0},                 {"Orion 120ST", 120, 600, 0},
+    {"Orion 80ST", 80, 400, 0},                 {"Sigma 70~300", 18, 70, 0},
+    {"Takahashi Sky90", 90, 504, 0},            {"Televue NP101", 101, 540, 0},
+    {"William Optics FLT132", 132, 925, 0},     {"William Optics FLT110", 110, 770, 0},
+    {"William Optics 110ED", 110, 770, 0},      {"William Optics 90FD", 90, 620, 0},
+    {"William Optics 80FD", 80, 555, 0},        {"William Optics 80ED", 80, 545, 0},
+    {"William Optics 66SD", 66, 388, 0},        {nullptr, 0, 0, 0}};
+
+std::string TrimmedReal(double value, int decimals) {
+    char text[64];
+    OutCursor out = OutCursorOf(text, sizeof text);
+    AppendRealTrimmed(out, value, decimals);
+    return text;
+}
+
+std::string CameraSettingKey(const CameraSlot& slot, const char* phrase) {
+    char name[sizeof slot.Name];
+    CopyNameChars(name, sizeof name, slot.Name);
+    return std::string(name) + phrase;
+}
+
+namespace {
+
+std::string SettingText(const std::string& key, size_t limit) {
+    char text[256] = "";
+    GetSetting(key.c_str(), text, limit + 1 < sizeof text ? limit + 1 : sizeof text);
+    return text;
+}
+
+bool Blank(const std::string& text) { return text.empty() || static_cast<unsigned char>(text[0]) <= ' '; }
+
+}  // namespace
+
+void WriteCameraSetting(const CameraSlot& s, const char* phrase, const std::string& value) {
+    std::string key = CameraSettingKey(s, phrase);
+    if (value.empty()) DeleteSetting(key.c_str());
+    else SetSetting(key.c_str(), value.c_str());
+}
+
+void ReadCameraSlotSettings(CameraSlot& s) {
+    s.ImageExposure = 1.0f;
+    s.FocusExposure = 0.1f;
+    s.FlagBits = 0;
+    if (s.CfaCode & 0xFF) {
+        // "kind x,y": the kind is the camera's own and is skipped.
+        std::string m = SettingText(CameraSettingKey(s, " Color Matrix"), 32);
+        const char* p = m.c_str();
+        while (*p && *p != ' ') p++;
+        int x = ParseInt(p);
+        const char* comma = std::strchr(p, ',');
+        int y = comma ? ParseInt(comma + 1) : 0;
+        s.CfaCode = (s.CfaCode & 0xFF) | uint32_t(y & 0xFF) << 16 | uint32_t(x & 0xFF) << 8;
+    }
+    if (s.FieldBufferB) {
+        std::string delay = SettingText(CameraSettingKey(s, " Interlace Delay"), 32);
+        if (!Blank(delay)) s.InterlaceDelay = int32_t(ParseReal(delay.c_str()) * 1000);
+    }
+    s.FlagBits = uint32_t(ParseInt(SettingText(CameraSettingKey(s, " Flag Bits"), 32).c_str()));
+    CopyCameraText(s.Telescope, SettingText(CameraSettingKey(s, " Telescope"), 31).c_str());
+    s.ApertureDiameter = float(ParseReal(SettingText(CameraSettingKey(s, " Aperture Diameter"), 32).c_str()));
+    s.FocalLength = float(ParseReal(SettingText(CameraSettingKey(s, " Focal Length"), 32).c_str()));
+    s.FocalReducer = float(ParseReal(SettingText(CameraSettingKey(s, " Focal Reducer"), 32).c_str()));
+    s.CameraAngle = float(ParseReal(SettingText(CameraSettingKey(s, " Camera Angle"), 32).c_str()) / 360);
+}
+
+void ReadCameraLibrarySettings(CameraWindowState* state) {
+    CopyCameraText(state->LibraryPath, SettingText("Skylumen Library Path", 240).c_str());
+    CopyCameraText(state->DarkPrefix, SettingText("Skylumen Darkframe Name", 64).c_str());
+    CopyCameraText(state->FlatPrefix, SettingText("Skylumen Flatfield Name", 64).c_str());
+    CopyCameraText(state->AutosavePath, SettingText("Skylumen Autosave Path", 240).c_str());
+    CopyCameraText(state->AutosaveFile, SettingText("Skylumen Autosave File", 63).c_str());
+}
+
+int PartnerSlot(const CameraWindowState* state, int slot) {
+    if (!state || slot < 0 || slot >= state->CameraCount) return -1;
+    int other = slot ^ 1;
+    if (state->Slots[slot].VendorId != kVendorSbig || other >= state->CameraCount) return -1;
+    return state->Slots[other].VendorId == kVendorSbig ? other : -1;
+}
+
+uint32_t CameraFlagBitsOf(bool mirrorX, bool mirrorY, bool dark, bool flat, bool bin, bool reticle) {
+    return (mirrorX ? kCameraMirrorX : 0) | (mirrorY ? kCameraMirrorY : 0) | (dark ? kCameraDarkSubtract : 0) |
+           (flat ? kCameraFlatField : 0) | (bin ? kCameraBin2x2 : 0) | (reticle ? kCameraReticle : 0);
+}
+
+void StoreCameraFlagBits(CameraWindowState* state, int slot, uint32_t flagBits) {
+    if (!state || slot < 0 || slot >= kCameraSlotLimit) return;
+    for (int i : {slot, PartnerSlot(state, slot)}) {
+        if (i < 0) continue;
+        state->Slots[i].FlagBits = flagBits;
+        WriteCameraSetting(state->Slots[i], " Flag Bits", std::to_string(flagBits));
+    }
+}
+
+ChipTemperature ChipTemperatureOf(const char* typed) {
+    const unsigned char first = static_cast<unsigned char>(typed ? typed[0] : 0);
+    if (first < '!' || first > '9') return {25, "OFF"};
+    double t = ParseReal(typed);
+    t = t < -25 ? -25 : t >= 25 ? 25 : t;
+    return {t, TrimmedReal(t, 1) + "\xB0" "C"};
+}
+
+void ChooseTelescopeModel(CameraWindowState* state, int slot, int row) {
+    if (!state || slot < 0 || slot >= kCameraSlotLimit || row < 0) return;
+    for (int r = 0; r <= row; r++)
+        if (!kTelescopeModels[r].name) return;
+    const TelescopeModel& m = kTelescopeModels[row];
+    for (int i : {slot, PartnerSlot(state, slot)}) {
+        if (i < 0) continue;
+        CameraSlot& s = state->Slots[i];
+        s.ApertureDiameter = m.aperture;
+        s.FocalLength = m.focalLength;
+        WriteCameraSetting(s, " Aperture Diameter", TrimmedReal(m.aperture, 2));
+        WriteCameraSetting(s, " Focal Length", TrimmedReal(m.focalLength, 2));
+        CopyCameraText(s.Telescope, m.name);
+        WriteCameraSetting(s, " Telescope", m.name);
+        s.FlagBits = (s.FlagBits & ~(kCameraMirrorX | kCameraMirrorY)) | m.mirrorBits;
+        WriteCameraSetting(s, " Flag Bits", std::to_string(s.FlagBits));
+        s.FocalReducer = 0;
+        WriteCameraSetting(s, " Focal Reducer", "");
+        s.CameraAngle = 0;
+    }
+}
 
 int SpinListIndex(const std::vector<std::string>& entries, int selection, const char* typed, int step) {
     const int count = int(entries.size());

@@ -43,6 +43,66 @@ CameraTabChange LeaveCameraTab(int tab, uint32_t request);
 // another tab runs.
 CameraTabChange EnterCameraTab(int tab, uint32_t request);
 
+// ---- Lists of the window
+
+// The Focus tab's exposures, the Image tab's, the sequence counts and
+// intervals and the Save As modes, each ended by a null entry, with the
+// entry selected at first.
+extern const char* const kFocusExposureEntries[];
+extern const char* const kImageExposureEntries[];
+extern const char* const kSequenceCountEntries[];
+extern const char* const kSequenceIntervalEntries[];
+extern const char* const kSaveAsEntries[];
+constexpr int kFocusExposureDefault = 17;   // "0.10"
+constexpr int kImageExposureDefault = 9;    // "1.0"
+constexpr int kSequenceCountDefault = 9;    // "10"
+// The first entry whose value is at least `seconds` - 0.0001 (the last one
+// when none is).
+int ExposureEntryIndex(const char* const* entries, double seconds);
+
+// ---- Setup tab: settings of a camera
+
+// The key of a camera setting: the name characters of its Name and the
+// phrase (" Flag Bits").
+std::string CameraSettingKey(const CameraSlot& slot, const char* phrase);
+// Writes a camera setting; an empty value deletes the key.
+void WriteCameraSetting(const CameraSlot& slot, const char* phrase, const std::string& value);
+// Reads the per-camera keys into a slot at window creation (colour matrix
+// offsets for colour cameras, interlace delay for interlaced ones, flag
+// bits, telescope, aperture, focal length, reducer, camera angle); the
+// exposures go back to 1.0 and 0.1 seconds.
+void ReadCameraSlotSettings(CameraSlot& slot);
+// Reads the library and autosave keys ("Skylumen ...") into the state.
+void ReadCameraLibrarySettings(CameraWindowState* state);
+// The other chip of an SBIG camera (slots 0 and 1, 2 and 3), -1 for none.
+int PartnerSlot(const CameraWindowState* state, int slot);
+// Stores the flag bits in the slot and its partner and writes their keys.
+void StoreCameraFlagBits(CameraWindowState* state, int slot, uint32_t flagBits);
+// The flag bits the Setup, Image and Focus boxes make (bit 5 drops out).
+uint32_t CameraFlagBitsOf(bool mirrorX, bool mirrorY, bool dark, bool flat, bool bin, bool reticle);
+
+// A typed chip temperature: the set point (°C, -25..25) and the text shown
+// ("OFF" for a blank or a word, which is 25 °C, regulation off).
+struct ChipTemperature {
+    double celsius;
+    std::string text;
+};
+ChipTemperature ChipTemperatureOf(const char* typed);
+
+// The telescope models of the Setup tab, ended by a null name.
+struct TelescopeModel {
+    const char* name;
+    float aperture;       // mm
+    float focalLength;    // mm
+    uint32_t mirrorBits;  // kCameraMirrorX / kCameraMirrorY
+};
+extern const TelescopeModel kTelescopeModels[];
+// Chooses model row `row` for the slot and its partner: optics, telescope
+// name, mirror bits, no reducer, no camera angle, and their keys.
+void ChooseTelescopeModel(CameraWindowState* state, int slot, int row);
+// A real with up to `decimals` decimals, trailing zeros dropped.
+std::string TrimmedReal(double value, int decimals);
+
 // ---- Setup tab: plate scale
 
 // The focal length with the Barlow or reducer factor (0 = none).

@@ -103,6 +103,10 @@ int OnArrayCommand(EditingWindow* window, uint32_t code, int32_t source) {
         OpenMoonSequenceDialog(window);
         return 1;
     }
+    if (code == CMD_ARRAY_CAMERA) {   // opens or closes the camera window
+        OpenCameraWindow(window);
+        return 1;
+    }
     if (!HandledHere(code)) {
         PlayBeop();
         return 1;

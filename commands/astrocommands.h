@@ -1,6 +1,7 @@
 // What the image menu asks of the astro dialogs, which sit above commands/:
-// the stacking wizard (astro/win32/stackdialog.cpp) and the lunar
-// sequencer (astro/win32/moondialog.cpp); natively astro/posix/ records the
+// the stacking wizard (astro/win32/stackdialog.cpp), the lunar sequencer
+// (astro/win32/moondialog.cpp) and the camera window
+// (astro/win32/camerawindow.cpp); natively astro/posix/ records the
 // calls, so that commands/ includes nothing of astro/.
 #pragma once
 
@@ -14,3 +15,7 @@ int OpenAstroStackWizard(EditingWindow* window);
 // Runs the lunar sequencer's dialog over the window, modally; it closes when
 // its run has ended or was escaped. 0 when it could not open.
 int OpenMoonSequenceDialog(EditingWindow* window);
+
+// Opens the window's camera window (modeless, over its frame), or closes it
+// when it is open already. 0 when it could not open.
+int OpenCameraWindow(EditingWindow* window);

@@ -35,3 +35,14 @@ void AddCameraListLine(WindowHandle list, const char* text) {
     std::lock_guard<std::mutex> hold(guard);
     CameraListLines()[list].push_back(text ? text : "");
 }
+
+std::map<WindowHandle, int>& CameraRedraws() {
+    static std::map<WindowHandle, int> redraws;
+    return redraws;
+}
+
+void RedrawCameraControl(WindowHandle window) {
+    if (!window) return;
+    std::lock_guard<std::mutex> hold(guard);
+    CameraRedraws()[window]++;
+}

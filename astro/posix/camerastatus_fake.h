@@ -12,3 +12,5 @@
 
 std::vector<std::pair<WindowHandle, std::string>>& CameraTextLog();
 std::map<WindowHandle, std::vector<std::string>>& CameraListLines();
+// Repaints asked per control.
+std::map<WindowHandle, int>& CameraRedraws();

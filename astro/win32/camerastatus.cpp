@@ -17,3 +17,7 @@ void AddCameraListLine(WindowHandle list, const char* text) {
     LRESULT at = SendMessageA(box, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text : ""));
     if (at >= 0) SendMessageA(box, LB_SETTOPINDEX, WPARAM(at), 0);
 }
+
+void RedrawCameraControl(WindowHandle window) {
+    if (window) InvalidateRect(reinterpret_cast<HWND>(window), nullptr, FALSE);
+}

@@ -7,7 +7,13 @@
 
 #include "astro/cameracapture.h"
 #include "astro/cameraprobe.h"
+#include "astro/cameradisplay.h"
 #include "astro/cameraprocessing.h"
+#include "astro/posix/cameraview_fake.h"
+#include "core/datafile.h"
+#include "core/filequeue.h"
+#include "platform/deviceclock.h"
+#include "core/editwindow.h"
 #include "platform/posix/clock_fake.h"
 #include "tests/filters/image_support.h"
 #include "tests/testfiles.h"
@@ -81,6 +87,104 @@ TEST_F(CameraProcessingTest, IndividualFitsFilesAreWholeAndHoldTheFrames) {
     }
     testfiles::RemoveTestFolder(folder);
     ResetFakeLocalTime();
+}
+
+// The processing thread's passes on frames the capture thread handed over:
+// the capture side is run until it has handed its frame on, then one
+// processing pass serves it.
+class FrameProcessingTest : public CameraTest {
+protected:
+    void SetUp() override {
+        CameraTest::SetUp();
+        FrameViewCalls().clear();
+        CameraRedraws().clear();
+        window = NewEditingWindowRecord(kEditorAstro, 0);
+        state->Owner = window;
+        state->ImageProcessStatus = imageStatus;
+        state->FocusProcessStatus = focusStatus;
+        state->FocusView = focusView;
+        state->FocusGraph = focusGraph;
+        state->FocusZMinText = zMin;
+        state->FocusZMaxText = zMax;
+        AddSimSxCamera(0x0119, 1, 96, 80, 16, kSimSkyUnique);
+        ProbeSxUsbCameras(state);
+        state->Slots[0].ImageExposure = 0.5f;
+        state->Slots[0].FocusExposure = 0.1f;
+    }
+    void TearDown() override {
+        FreeCameraWindowState(state);
+        state = nullptr;
+        ReleaseCellTree(WindowRing(window));
+        FreeEditingWindowRecord(window);
+        CameraTest::TearDown();
+    }
+    // Captures until the frame is handed on, then serves it.
+    void CaptureAndProcess(uint32_t request) {
+        state->CaptureRequest = request;
+        for (int pass = 0; pass < 10 && state->ActiveProcessing.load() == 0; pass++) CapturePass(state);
+        ASSERT_NE(state->ActiveProcessing.load(), 0u);
+        EXPECT_EQ(FrameProcessingPass(state), 1);
+        EXPECT_EQ(state->ActiveProcessing.load(), 0u);
+    }
+    float Blue(const PixelBuffer* b, int x, int y) { return reinterpret_cast<const float*>(b->rowTable[y])[4 * x]; }
+
+    EditingWindow* window = nullptr;
+    WindowHandle imageStatus = reinterpret_cast<WindowHandle>(0x300), focusStatus = reinterpret_cast<WindowHandle>(0x301);
+    WindowHandle focusView = reinterpret_cast<WindowHandle>(0x302), focusGraph = reinterpret_cast<WindowHandle>(0x303);
+    WindowHandle zMin = reinterpret_cast<WindowHandle>(0x304), zMax = reinterpret_cast<WindowHandle>(0x305);
+};
+
+TEST_F(FrameProcessingTest, AnImageIsRenderedAndShownInItsDocument) {
+    CaptureAndProcess(kCaptureImage);
+    CameraSlot& s = state->Slots[0];
+    ASSERT_NE(s.ImageDataFile, nullptr);
+    EXPECT_EQ(s.ImageDataFile, FindDataFile(window, "SXV-H9 Image"));
+    ASSERT_NE(s.ImageBuffer, nullptr);
+    EXPECT_EQ(s.ImageBuffer->columns, 96);
+    EXPECT_EQ(s.ImageBuffer->rows, 80);
+    EXPECT_EQ(s.ImageBuffer->bits, -32);
+    // Grey samples as the sky gave them: brighter down the rows.
+    EXPECT_LT(Blue(s.ImageBuffer, 10, 10), Blue(s.ImageBuffer, 10, 70));
+    EXPECT_EQ(TextsOf(imageStatus).back(), "Idle");
+    EXPECT_EQ(s.WorkFrame, nullptr);
+
+    // A mirrored camera shows the next frame turned over left to right.
+    s.FlagBits |= kCameraMirrorX;
+    float left = Blue(s.ImageBuffer, 2, 40), right = Blue(s.ImageBuffer, 93, 40);
+    CaptureAndProcess(kCaptureImage);
+    EXPECT_FLOAT_EQ(Blue(s.ImageBuffer, 93, 40), left);
+    EXPECT_FLOAT_EQ(Blue(s.ImageBuffer, 2, 40), right);
+}
+
+TEST_F(FrameProcessingTest, FocusSubframesAreDrawnAndMeasuredTenTimesASecondAtMost) {
+    state->FocusViewKind = kFrameViewReticle;
+    int64_t before = DeviceTicks();
+    CaptureAndProcess(kCaptureFocusSubframes);
+    ASSERT_EQ(FrameViewCalls().size(), 1u);
+    EXPECT_EQ(FrameViewCalls()[0].target, focusView);
+    EXPECT_EQ(FrameViewCalls()[0].columns, 64);
+    EXPECT_EQ(FrameViewCalls()[0].kind, kFrameViewReticle);
+    EXPECT_GT(state->FocusHistory[0], 0.0f);
+    EXPECT_EQ(CameraRedraws()[focusGraph], 1);
+    EXPECT_EQ(TextsOf(focusStatus).front(), "Computing");
+    EXPECT_EQ(TextsOf(focusStatus).back(), "Idle");
+    EXPECT_EQ(TextsOf(zMax).size(), 1u);
+    EXPECT_GE(DeviceTicks() - before, 100);
+    float first = state->FocusHistory[0];
+    state->CaptureRequest = 0;
+    CaptureAndProcess(kCaptureFocusSubframes);
+    EXPECT_FLOAT_EQ(state->FocusHistory[1], first);   // the history moved on by one
+    EXPECT_EQ(state->Slots[0].ImageDataFile, nullptr);   // focus subframes make no document
+}
+
+TEST_F(FrameProcessingTest, RequestsThatAreNotFramesAreClearedWithoutWork) {
+    for (uint32_t request : {uint32_t(9), uint32_t(3) << 16 | kCaptureImage}) {
+        state->ActiveProcessing = request;
+        EXPECT_EQ(FrameProcessingPass(state), 1) << request;
+        EXPECT_EQ(state->ActiveProcessing.load(), 0u);
+    }
+    EXPECT_EQ(state->Slots[0].ImageDataFile, nullptr);
+    EXPECT_EQ(FrameProcessingPass(state), 0);   // idle
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "astro/cameracalibration.h"
 #include "astro/cameraprocessing.h"
+#include "core/settings.h"
 #include "core/textscan.h"
 #include "tests/testfiles.h"
 
@@ -378,6 +379,112 @@ TEST(CameraMouse, OnlyCameraImagesAndKnownKeysChangeAnything) {
     EXPECT_FALSE(MotionClearsFocusGraph(7, -7));
     EXPECT_TRUE(MotionClearsFocusGraph(0, -8));
     EXPECT_TRUE(MotionClearsFocusGraph(8, 0));
+}
+
+// Per-camera settings: read at creation, written by the Setup tab for the
+// camera and the other chip of an SBIG camera.
+class CameraSetup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearSettingsList();
+        state = NewCameraWindowState();
+        state->CameraCount = 2;
+        for (int i = 0; i < 2; i++) {
+            state->Slots[i].VendorId = kVendorSbig;
+            state->Slots[i].HeadIndex = i;
+        }
+        CopyCameraText(state->Slots[0].Name, "ST-7 (main)");
+        CopyCameraText(state->Slots[1].Name, "ST-7 guide");
+    }
+    void TearDown() override {
+        FreeCameraWindowState(state);
+        ClearSettingsList();
+    }
+    std::string Setting(const char* key) {
+        char text[256] = "";
+        GetSetting(key, text, sizeof text);
+        return text;
+    }
+    CameraWindowState* state = nullptr;
+};
+
+TEST_F(CameraSetup, SettingsAreReadUnderTheCameraName) {
+    CameraSlot& s = state->Slots[0];
+    s.CfaCode = 1;
+    s.ImageExposure = 30;
+    SetSetting("ST-7main Color Matrix", "1 1,0");
+    SetSetting("ST-7main Flag Bits", "37");
+    SetSetting("ST-7main Telescope", "Orion 80ED");
+    SetSetting("ST-7main Focal Length", "600");
+    SetSetting("ST-7main Focal Reducer", "0.63");
+    SetSetting("ST-7main Camera Angle", "90");
+    ReadCameraSlotSettings(s);
+    EXPECT_EQ(s.CfaCode, 0x101u);
+    EXPECT_EQ(s.FlagBits, 37u);   // bit 5 kept until the flags are rebuilt
+    EXPECT_STREQ(s.Telescope, "Orion 80ED");
+    EXPECT_FLOAT_EQ(s.FocalLength, 600);
+    EXPECT_FLOAT_EQ(s.FocalReducer, 0.63f);
+    EXPECT_FLOAT_EQ(s.CameraAngle, 0.25f);
+    EXPECT_FLOAT_EQ(s.ImageExposure, 1.0f);
+    EXPECT_FLOAT_EQ(s.FocusExposure, 0.1f);
+    // A monochrome camera ignores a colour matrix key.
+    state->Slots[1].CfaCode = 0;
+    SetSetting("ST-7guide Color Matrix", "1 1,1");
+    ReadCameraSlotSettings(state->Slots[1]);
+    EXPECT_EQ(state->Slots[1].CfaCode, 0u);
+}
+
+TEST_F(CameraSetup, FlagBitsAndTelescopeModelsReachThePartnerChip) {
+    StoreCameraFlagBits(state, 0, CameraFlagBitsOf(false, true, true, false, false, true));
+    EXPECT_EQ(state->Slots[1].FlagBits, 0x46u);
+    EXPECT_EQ(Setting("ST-7guide Flag Bits"), "70");
+    state->Slots[0].FocalReducer = 0.5f;
+    SetSetting("ST-7main Focal Reducer", "0.5");
+    int row = 0;
+    while (kTelescopeModels[row].name && std::string(kTelescopeModels[row].name) != "Celestron 8\" SC") row++;
+    ASSERT_NE(kTelescopeModels[row].name, nullptr);
+    ChooseTelescopeModel(state, 0, row);
+    for (int i = 0; i < 2; i++) {
+        const CameraSlot& s = state->Slots[i];
+        EXPECT_FLOAT_EQ(s.ApertureDiameter, 203.2f);
+        EXPECT_FLOAT_EQ(s.FocalLength, 406);
+        EXPECT_EQ(s.FlagBits, 0x45u);   // mirror on X instead of Y
+        EXPECT_EQ(s.FocalReducer, 0.0f);
+        EXPECT_STREQ(s.Telescope, "Celestron 8\" SC");
+    }
+    EXPECT_EQ(Setting("ST-7main Aperture Diameter"), "203.2");
+    EXPECT_EQ(Setting("ST-7main Flag Bits"), "69");
+    EXPECT_EQ(CountSetting("ST-7main Focal Reducer"), 0);
+    // Cameras of other makers have no partner.
+    state->Slots[0].VendorId = kVendorSx;
+    StoreCameraFlagBits(state, 0, 0);
+    EXPECT_EQ(state->Slots[1].FlagBits, 0x45u);
+    EXPECT_EQ(PartnerSlot(state, 1), -1);
+}
+
+TEST(CameraSetupTemperature, TypedTextsBecomeSetPoints) {
+    struct Case {
+        const char* typed;
+        double celsius;
+        const char* text;
+    } cases[] = {{"OFF", 25, "OFF"}, {"", 25, "OFF"}, {" -5", 25, "OFF"}, {"30", 25, "25\xB0" "C"},
+                 {"-30", -25, "-25\xB0" "C"}, {"-7.25", -7.25, "-7.3\xB0" "C"}, {"0", 0, "0\xB0" "C"}};
+    for (const Case& c : cases) {
+        ChipTemperature t = ChipTemperatureOf(c.typed);
+        EXPECT_DOUBLE_EQ(t.celsius, c.celsius) << c.typed;
+        EXPECT_EQ(t.text, c.text) << c.typed;
+    }
+}
+
+TEST(CameraLists, ExposuresSelectTheFirstEntryAtLeastAsLong) {
+    EXPECT_STREQ(kFocusExposureEntries[kFocusExposureDefault], "0.10");
+    EXPECT_STREQ(kImageExposureEntries[kImageExposureDefault], "1.0");
+    EXPECT_STREQ(kSequenceCountEntries[kSequenceCountDefault], "10");
+    EXPECT_EQ(ExposureEntryIndex(kImageExposureEntries, 1.0), 9);
+    EXPECT_EQ(ExposureEntryIndex(kImageExposureEntries, 7), 12);       // "10"
+    EXPECT_EQ(ExposureEntryIndex(kImageExposureEntries, 0.00005), 0);
+    EXPECT_EQ(ExposureEntryIndex(kImageExposureEntries, 9999), 22);    // the last
+    EXPECT_EQ(ExposureEntryIndex(kFocusExposureEntries, 0.1), 17);
 }
 
 }  // namespace

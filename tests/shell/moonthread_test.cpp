@@ -28,6 +28,7 @@
 #include "tests/testfiles.h"
 
 extern int MoonSequenceDialogOpenings;   // the native stand-in's count (astro/posix)
+extern int CameraWindowOpenings;         // likewise
 
 namespace {
 
@@ -310,6 +311,14 @@ TEST(MoonSequenceCommand, OpensTheDialog) {
     const int before = MoonSequenceDialogOpenings;
     EXPECT_EQ(OnArrayCommand(window, CMD_ARRAY_MOON_SEQUENCE, 0), 1);
     EXPECT_EQ(MoonSequenceDialogOpenings, before + 1);
+    FreeEditingWindowRecord(window);
+}
+
+TEST(CameraCommand, OpensTheCameraWindowWithoutADocument) {
+    EditingWindow* window = NewEditingWindowRecord(kEditorAstro, 0);
+    const int before = CameraWindowOpenings;
+    EXPECT_EQ(OnArrayCommand(window, CMD_ARRAY_CAMERA, 0), 1);
+    EXPECT_EQ(CameraWindowOpenings, before + 1);
     FreeEditingWindowRecord(window);
 }
 

@@ -4,6 +4,7 @@
 // calls, so that commands/ includes nothing of astro/.
 #pragma once
 
+struct Cell;
 struct EditingWindow;
 
 // Runs the stacking wizard over the window, modally; a finished stack or
@@ -14,3 +15,9 @@ int OpenAstroStackWizard(EditingWindow* window);
 // Runs the lunar sequencer's dialog over the window, modally; it closes when
 // its run has ended or was escaped. 0 when it could not open.
 int OpenMoonSequenceDialog(EditingWindow* window);
+
+// Runs the "Center Point" dialog over the window, modally, for the
+// PixelArray the command resolved: it shows the Moon centre of the array's
+// current image and, when confirmed, moves the window's zero point onto the
+// pixel typed. 0 when it could not open.
+int OpenMoonCenterDialog(EditingWindow* window, Cell* pixelArray);

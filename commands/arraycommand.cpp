@@ -1,7 +1,8 @@
 // The image menu's pixel-array rows: colour depth, alternate and mask
 // image, flat rendering, gradient removal and profile view in place;
 // Pin/Barrel, Combine LRGB and Split LRGB into new documents; Stack Images
-// opens the stacking wizard.
+// opens the stacking wizard; Moon Center Point opens the dialog that puts the
+// zero point on the Moon's centre.
 #include "commands/arraycommand.h"
 
 #include "commands/astrocommands.h"
@@ -38,6 +39,7 @@ bool HandledHere(uint32_t code) {
     case CMD_ARRAY_PROFILE_VIEW:
     case CMD_ARRAY_SUBTRACTION:
     case CMD_ARRAY_DIVISION:
+    case CMD_ARRAY_MOON_CENTER:
     case CMD_ARRAY_BAYER_RGGB:
     case CMD_ARRAY_BAYER_GRBG:
     case CMD_ARRAY_BAYER_GBRG:
@@ -121,6 +123,10 @@ int OnArrayCommand(EditingWindow* window, uint32_t code, int32_t source) {
     else if (code == CMD_ARRAY_PIN_BARREL) SelectPixelArray(window, item);
     if (!item) {
         ErrorBeep();
+        return 1;
+    }
+    if (code == CMD_ARRAY_MOON_CENTER) {   // the dialog's answer changes nothing here
+        OpenMoonCenterDialog(window, item);
         return 1;
     }
     if (code == CMD_ARRAY_SUBTRACTION || code == CMD_ARRAY_DIVISION)

@@ -5,6 +5,7 @@
 // calls, so that commands/ includes nothing of astro/.
 #pragma once
 
+struct Cell;
 struct EditingWindow;
 
 // Runs the stacking wizard over the window, modally; a finished stack or
@@ -19,3 +20,9 @@ int OpenMoonSequenceDialog(EditingWindow* window);
 // Opens the window's camera window (modeless, over its frame), or closes it
 // when it is open already. 0 when it could not open.
 int OpenCameraWindow(EditingWindow* window);
+
+// Runs the "Center Point" dialog over the window, modally, for the
+// PixelArray the command resolved: it shows the Moon centre of the array's
+// current image and, when confirmed, moves the window's zero point onto the
+// pixel typed. 0 when it could not open.
+int OpenMoonCenterDialog(EditingWindow* window, Cell* pixelArray);

@@ -96,7 +96,8 @@ TEST_F(ProfileLineTest, TheImageUnderTheCursorOrTheCurrentOneOrABeep) {
     EXPECT_NE(window->CurrentPixelArray, second);
     EXPECT_EQ(Sounds(), std::vector<std::string>{});
     // A row of the image menu this program does not have plays the Beop.
-    EXPECT_EQ(Command(CMD_ARRAY_MOON_CENTER, kSourceKey), 1);   // the image menu answers 1 whatever it did
+    constexpr uint32_t kNoSuchRow = 'A' << 8 | 'D';
+    EXPECT_EQ(Command(kNoSuchRow, kSourceKey), 1);   // the image menu answers 1 whatever it did
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Beop"});
 }
 

@@ -351,6 +351,7 @@ void SetFlag(CameraWindowState* s, uint32_t bit, bool on) {
 
 BOOL OnCommand(HWND dialog, GuiderDialog* d, int id, int code) {
     if (id == IDCANCEL || id == kEscape) {
+        if (d->closing) return TRUE;   // a second close while the first waits for the threads
         Shut(dialog);
         DestroyWindow(dialog);
         return TRUE;

@@ -126,7 +126,7 @@ TEST_F(GuideTest, MirroredSensorsAreMeasuredUnmirrored) {
     FreePixelBuffer(m.image);
 }
 
-TEST_F(GuideTest, EachFrameShowsItsLevelsAndItsView) {
+TEST_F(GuideTest, EachFrameShowsItsLevelsViewAndCharts) {
     SimMount sky;
     sky.noise = 0;
     RenderSimMountFrame(sky, state->GuideFrameB, 0, 0);
@@ -149,6 +149,18 @@ TEST_F(GuideTest, EachFrameShowsItsLevelsAndItsView) {
     ASSERT_EQ(MeasureGuideStar(state, &m), 1);
     EXPECT_EQ(TheGuideViewLog().views, 1);
     FreePixelBuffer(m.image);
+
+    // The guiding loop asks the charts shown to repaint with each frame.
+    GuidingContext context{};
+    RenderSimMountFrame(sky, state->GuideFrameB, 0, 0);
+    state->GuideFrameReady = 1;
+    ProcessGuideFrame(state, &context);
+    EXPECT_EQ(TheGuideViewLog().charts, 0);   // none is shown
+    state->Guider.RaChart = reinterpret_cast<WindowHandle>(0x606);
+    RenderSimMountFrame(sky, state->GuideFrameB, 0, 0);
+    state->GuideFrameReady = 1;
+    ProcessGuideFrame(state, &context);
+    EXPECT_EQ(TheGuideViewLog().charts, 1);
 }
 
 TEST(DirectionOffsetTest, EightNeighbours) {

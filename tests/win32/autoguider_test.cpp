@@ -165,12 +165,7 @@ protected:
     }
 
     void SelectTab(int tab) {
-        HWND tabs = GetDlgItem(dialog, 6000);
-        NMHDR notice = {tabs, 6000, UINT(TCN_SELCHANGING)};
-        SendMessageA(dialog, WM_NOTIFY, 6000, reinterpret_cast<LPARAM>(&notice));
-        SendMessageA(tabs, TCM_SETCURSEL, WPARAM(tab), 0);
-        notice.code = UINT(TCN_SELCHANGE);
-        SendMessageA(dialog, WM_NOTIFY, 6000, reinterpret_cast<LPARAM>(&notice));
+        ChooseDialogTab(dialog, 6000, tab);
         PumpFor(100);
     }
 
@@ -284,6 +279,8 @@ TEST_F(AutoGuiderTest, CalibratesGuidesAndClosesWithTheRelaysOpen) {
     EXPECT_EQ(Text(6290), "Auto-guiding in progress") << seen;
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Calibration complete"), statuses.end()) << seen;
     EXPECT_EQ(Text(6241), "Calibrate");
+    // The mode boxes follow the thread's word on the next tick.
+    PumpUntil([&] { return IsDlgButtonChecked(dialog, 6399) == BST_CHECKED; }, 1000);
     EXPECT_EQ(IsDlgButtonChecked(dialog, 6299), BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(dialog, 6399), BST_CHECKED);
     double angle = state->Slots[0].CameraAngle * 360;

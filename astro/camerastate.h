@@ -126,6 +126,9 @@ struct GuiderControls {
     WindowHandle RaAverage, DecAverage;   // "Average"
     WindowHandle RateField, AngleField, BacklashField;   // 6152, 6150, 6146
     WindowHandle Dialog;                  // holds the direction icons 6230-6233
+    WindowHandle FrameView;               // the guide image view of the tab shown; null on the Setup tab
+    WindowHandle LowLevel[2], HighLevel[2];   // "Z min:"/"Bright" low, "Z max:"/"Bright" high
+    WindowHandle RaChart, DecChart;       // the error charts while the Guide tab shows them
 };
 
 struct CameraWindowState {

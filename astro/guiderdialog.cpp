@@ -2,8 +2,10 @@
 #include "astro/guiderdialog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "astro/camerawindow.h"
 #include "astro/guidestar.h"
 #include "core/settings.h"
 #include "core/sound.h"
@@ -94,6 +96,43 @@ std::string GuideGainText(int index) {
     char text[8];
     std::snprintf(text, sizeof text, "%d.%d", index / 10, index % 10);
     return text;
+}
+
+namespace {
+
+// The value with at most `decimals` decimals, or "N/A" for 0 or a value
+// that is not a finite number.
+std::string TrimmedOrNone(double value, int decimals) {
+    if (!std::isfinite(value) || value == 0) return "N/A";
+    char text[64];
+    OutCursor out = OutCursorOf(text, sizeof text);
+    AppendRealTrimmed(out, value, decimals);
+    return text;
+}
+
+}  // namespace
+
+GuiderCameraTexts GuiderCameraTextsOf(const CameraSlot& slot) {
+    GuiderCameraTexts t;
+    char text[96];
+    std::snprintf(text, sizeof text, "%d x %d", int(slot.Width), int(slot.Height));
+    t.pixelCount = text;
+    if (slot.PixelWidth != slot.PixelHeight)
+        std::snprintf(text, sizeof text, "%.2f x %.2f", double(slot.PixelWidth), double(slot.PixelHeight));
+    else
+        std::snprintf(text, sizeof text, "%.2f", double(slot.PixelWidth));
+    t.pixelSize = text;
+    double focal = EffectiveFocalLength(slot.FocalLength, slot.FocalReducer);
+    t.diameter = TrimmedOrNone(slot.ApertureDiameter, 2);
+    t.focalLength = TrimmedOrNone(focal, 2);
+    t.focalRatio = "N/A";
+    if (slot.FocalLength != 0 && slot.ApertureDiameter != 0) {
+        std::string ratio = TrimmedOrNone(double(slot.FocalLength) / double(slot.ApertureDiameter), 1);
+        if (ratio != "N/A") t.focalRatio = "f/" + ratio;
+    }
+    PlateScale scale = PlateScaleOf(slot, focal);
+    t.resolution = scale.shown ? scale.pixelSize : "N/A";
+    return t;
 }
 
 void SetGuiderAutoexpose(CameraWindowState* state, int checked) {

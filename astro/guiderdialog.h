@@ -29,6 +29,18 @@ int GuideGainIndex(double gain);
 // The gain list's text of an entry ("0.0" to "2.0").
 std::string GuideGainText(int index);
 
+// What the Setup tab shows of the guider camera and its telescope; "N/A"
+// where a value it needs is 0.
+struct GuiderCameraTexts {
+    std::string pixelCount;    // "640 x 480"
+    std::string pixelSize;     // micrometres, 2 decimals; " x " the height when it differs
+    std::string diameter;      // mm, at most 2 decimals
+    std::string focalLength;   // mm with the reducer, at most 2 decimals
+    std::string focalRatio;    // "f/" focal length / diameter, at most 1 decimal
+    std::string resolution;    // arc-seconds per pixel, as the camera window's plate scale
+};
+GuiderCameraTexts GuiderCameraTextsOf(const CameraSlot& slot);
+
 // "Autoexpose" and "Autoguide" clicked (both boxes of each follow).
 void SetGuiderAutoexpose(CameraWindowState* state, int checked);
 void SetGuiderAutoguide(CameraWindowState* state, int checked);

@@ -1,6 +1,7 @@
 // Guide star measurement and the target marker.
 #include "astro/guidestar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -35,6 +36,15 @@ struct Weights {
         return w;
     }
 };
+
+// A display level in a level field, truncated to an integer.
+void ShowLevel(WindowHandle field, float level) {
+    if (!field) return;
+    char text[24];
+    double v = std::isfinite(level) ? std::trunc(double(level)) : 0.0;
+    std::snprintf(text, sizeof text, "%.0f", std::clamp(v, -1e15, 1e15));
+    SetCameraText(field, text);
+}
 
 // Half-widths of the disc on each offset 0 .. radius, at least 1.
 void DiscHalfWidths(int radius, int* half) {
@@ -154,6 +164,12 @@ int MeasureGuideStar(CameraWindowState* state, GuideMeasurement* m) {
     if (!m->image) return 0;
     if (slot.FlagBits & kCameraMirrorX) MirrorBufferOnX(m->image);
     if (slot.FlagBits & kCameraMirrorY) MirrorBufferOnY(m->image);
+    const DisplayLevels& luminance = m->image->levels[kLevelsLuminance];
+    for (int tab = 0; tab < 2; tab++) {
+        ShowLevel(state->Guider.LowLevel[tab], luminance.low);
+        ShowLevel(state->Guider.HighLevel[tab], luminance.high);
+    }
+    DrawGuideView(state, m->image);
     return MeasureGuideImage(state, slot, m->image, m);
 }
 

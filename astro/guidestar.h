@@ -44,9 +44,16 @@ int MeasureGuideImage(const CameraWindowState* state, const CameraSlot& slot, co
                       GuideMeasurement* m);
 
 // The whole measurement of GuideFrameB: the guide dark frame subtracted at
-// the frame's sensor origin, the frame rendered and unmirrored, then
+// the frame's sensor origin, the frame rendered and unmirrored, its display
+// levels shown in the level fields and the frame in the guide view, then
 // MeasureGuideImage. m->image is null only without memory.
 int MeasureGuideStar(CameraWindowState* state, GuideMeasurement* m);
+
+// Draws a rendered guide frame into the guide view of the tab shown
+// (GuiderControls::FrameView) when that view is visible and enabled; nothing
+// without one. Win32 draws it; the native build counts the calls
+// (posix/guideicons_fake.h).
+void DrawGuideView(CameraWindowState* state, const PixelBuffer* image);
 
 // The rendered (4,-32) image of a raw (1,16) frame of the slot (grey or
 // de-mosaiced), display levels set; the caller frees it. Null without memory.

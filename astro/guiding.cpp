@@ -283,6 +283,7 @@ void RunCalibrationStep(CameraWindowState* state, GuidingContext* c, const Pixel
         slot.CameraAngle = float(ew.angle);
         ShowNumber(state->Guider.RateField, ew.rate, 3);
         ShowNumber(state->Guider.AngleField, ew.angle * 360, 0);
+        DrawGuideView(state, image);   // shown again under the new angle
         std::copy(P, P + 2, c->w0);
         CalibrationStatus(state, "Moving telescope North");
         GuidePulse(state, slotIndex, mv.decP + 5, 0);   // the move length of the rate before
@@ -335,7 +336,6 @@ void RunCalibrationStep(CameraWindowState* state, GuidingContext* c, const Pixel
     default:
         break;
     }
-    (void)image;
 }
 
 }  // namespace
@@ -384,6 +384,7 @@ int ProcessGuideFrame(CameraWindowState* state, GuidingContext* c) {
                                state->DecErrorHistory + kGuideChartLength);
             state->RaErrorHistory[0] = float(c->curRa);
             state->DecErrorHistory[0] = float(c->curDec);
+            RedrawGuideCharts(state);
             double sr = 0, sd = 0;
             for (int i = 0; i < 16; i++) {
                 sr += double(state->RaErrorHistory[i]) * state->RaErrorHistory[i];

@@ -66,6 +66,11 @@ struct EastWestResult {
 // pixel size in arc-seconds.
 EastWestResult EvaluateEastWest(const double w0[2], double w1[2], double w3[2], const double w4[2], double avg);
 
+// Asks the error charts shown (GuiderControls::RaChart, DecChart) to
+// repaint with the newest entry; nothing while they are hidden. Win32
+// invalidates them; the native build counts the calls.
+void RedrawGuideCharts(CameraWindowState* state);
+
 // Processes the frame waiting in GuideFrameB (GuideFrameReady set): one pass
 // of the loop, which clears GuideFrameReady. Answers 1 when a star was
 // measured.

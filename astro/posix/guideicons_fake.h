@@ -1,5 +1,6 @@
 // The native build's direction icons of the autoguider: every change is
-// recorded. Only native tests include this.
+// recorded; so is every guide view drawn and every chart repaint asked for.
+// Only native tests include this.
 #pragma once
 
 #include <vector>
@@ -10,3 +11,11 @@ struct GuideIconChange {
 };
 
 std::vector<GuideIconChange>& GuideIconLog();
+
+// Counts of DrawGuideView calls that had a view and RedrawGuideCharts
+// calls that had a chart.
+struct GuideViewLog {
+    int views = 0;
+    int charts = 0;
+};
+GuideViewLog& TheGuideViewLog();

@@ -65,6 +65,34 @@ TEST(GuiderListsTest, EntriesChosenForStoredValues) {
         EXPECT_EQ(GuideGainText(GuideGainIndex(c.value)), c.text) << c.value;
 }
 
+TEST(GuiderCameraTextsTest, SetupTabShowsTheGuidersOptics) {
+    struct Case {
+        const char* name;
+        float pixelWidth, pixelHeight, diameter, focal, reducer;
+        const char *size, *aperture, *focalLength, *ratio, *resolution;
+    };
+    const Case cases[] = {
+        {"square pixels", 5, 5, 200, 2000, 0, "5.00", "200", "2000", "f/10", "0.515"},
+        {"oblong pixels", 8.6f, 8.3f, 80, 480, 0, "8.60 x 8.30", "80", "480", "f/6", "3.7 x 3.6"},
+        {"reducer counts", 9, 9, 203.2f, 2032, 0.63f, "9.00", "203.2", "1280.16", "f/10", "1.448"},
+        {"no telescope", 7.4f, 7.4f, 0, 0, 0, "7.40", "N/A", "N/A", "N/A", "N/A"},
+        {"no aperture", 7.4f, 7.4f, 0, 600, 0, "7.40", "N/A", "600", "N/A", "2.540"},
+    };
+    for (const Case& c : cases) {
+        CameraSlot slot{};
+        slot.Width = 752, slot.Height = 580;
+        slot.PixelWidth = c.pixelWidth, slot.PixelHeight = c.pixelHeight;
+        slot.ApertureDiameter = c.diameter, slot.FocalLength = c.focal, slot.FocalReducer = c.reducer;
+        GuiderCameraTexts t = GuiderCameraTextsOf(slot);
+        EXPECT_EQ(t.pixelCount, "752 x 580") << c.name;
+        EXPECT_EQ(t.pixelSize, c.size) << c.name;
+        EXPECT_EQ(t.diameter, c.aperture) << c.name;
+        EXPECT_EQ(t.focalLength, c.focalLength) << c.name;
+        EXPECT_EQ(t.focalRatio, c.ratio) << c.name;
+        EXPECT_EQ(t.resolution, c.resolution) << c.name;
+    }
+}
+
 class GuiderDialogTest : public GuideTest {
 protected:
     void SetUp() override {

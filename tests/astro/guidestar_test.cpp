@@ -126,6 +126,43 @@ TEST_F(GuideTest, MirroredSensorsAreMeasuredUnmirrored) {
     FreePixelBuffer(m.image);
 }
 
+TEST_F(GuideTest, EachFrameShowsItsLevelsViewAndCharts) {
+    SimMount sky;
+    sky.noise = 0;
+    RenderSimMountFrame(sky, state->GuideFrameB, 0, 0);
+    WindowHandle low[2] = {reinterpret_cast<WindowHandle>(0x601), reinterpret_cast<WindowHandle>(0x602)};
+    WindowHandle high[2] = {reinterpret_cast<WindowHandle>(0x603), reinterpret_cast<WindowHandle>(0x604)};
+    for (int i = 0; i < 2; i++) state->Guider.LowLevel[i] = low[i], state->Guider.HighLevel[i] = high[i];
+    TheGuideViewLog() = GuideViewLog{};
+    GuideMeasurement m{};
+    ASSERT_EQ(MeasureGuideStar(state, &m), 1);
+    const DisplayLevels& l = m.image->levels[kLevelsLuminance];
+    for (int i = 0; i < 2; i++) {   // the Star tab's "Z min:"/"Z max:" and the Guide tab's "Bright" pair
+        EXPECT_EQ(TextsOf(low[i]), std::vector<std::string>{std::to_string(int(l.low))});
+        EXPECT_EQ(TextsOf(high[i]), std::vector<std::string>{std::to_string(int(l.high))});
+    }
+    EXPECT_EQ(TheGuideViewLog().views, 0);   // the Setup tab shows no view
+    FreePixelBuffer(m.image);
+
+    state->Guider.FrameView = reinterpret_cast<WindowHandle>(0x605);
+    RenderSimMountFrame(sky, state->GuideFrameB, 0, 0);
+    ASSERT_EQ(MeasureGuideStar(state, &m), 1);
+    EXPECT_EQ(TheGuideViewLog().views, 1);
+    FreePixelBuffer(m.image);
+
+    // The guiding loop asks the charts shown to repaint with each frame.
+    GuidingContext context{};
+    RenderSimMountFrame(sky, state->GuideFrameB, 0, 0);
+    state->GuideFrameReady = 1;
+    ProcessGuideFrame(state, &context);
+    EXPECT_EQ(TheGuideViewLog().charts, 0);   // none is shown
+    state->Guider.RaChart = reinterpret_cast<WindowHandle>(0x606);
+    RenderSimMountFrame(sky, state->GuideFrameB, 0, 0);
+    state->GuideFrameReady = 1;
+    ProcessGuideFrame(state, &context);
+    EXPECT_EQ(TheGuideViewLog().charts, 1);
+}
+
 TEST(DirectionOffsetTest, EightNeighbours) {
     struct Case { int code, dy, dx; };
     const Case cases[] = {{1, 0, 1}, {2, 1, 1}, {3, 1, 0}, {4, 1, -1}, {5, 0, -1},

@@ -154,12 +154,7 @@ TEST_F(GeneralDialogs, SetupOptionsPagesTheBackupChoiceAndTheRegistrationQuestio
         confirmTopGeneral = r.top;
         Shoot(d, "SetupOptions");
         // The "File Backup" page: its controls show, the buttons move up to it.
-        HWND tabs = GetDlgItem(d, 4096);
-        NMHDR note = {tabs, 4096, UINT(TCN_SELCHANGING)};
-        SendMessageA(d, WM_NOTIFY, 4096, reinterpret_cast<LPARAM>(&note));
-        SendMessageA(tabs, TCM_SETCURSEL, 3, 0);
-        note.code = UINT(TCN_SELCHANGE);
-        SendMessageA(d, WM_NOTIFY, 4096, reinterpret_cast<LPARAM>(&note));
+        ChooseDialogTab(d, 4096, 3);
         GetWindowRect(GetDlgItem(d, 4351), &r);
         confirmTopBackup = r.top;
         EXPECT_TRUE(IsWindowVisible(GetDlgItem(d, 5127)));

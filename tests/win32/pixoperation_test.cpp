@@ -244,14 +244,7 @@ TEST(Win32PixOperation, SelectPixelArrayEndsWithTheChosenRowsItem) {
 namespace {
 
 // Chooses a tab as a click would: the change announced before and after.
-void ChooseTab(HWND dialog, int tab) {
-    HWND tabs = GetDlgItem(dialog, 6000);
-    NMHDR header = {tabs, 6000, UINT(TCN_SELCHANGING)};
-    SendMessageA(dialog, WM_NOTIFY, 6000, LPARAM(&header));
-    SendMessageA(tabs, TCM_SETCURSEL, tab, 0);
-    header.code = UINT(TCN_SELCHANGE);
-    SendMessageA(dialog, WM_NOTIFY, 6000, LPARAM(&header));
-}
+void ChooseTab(HWND dialog, int tab) { ChooseDialogTab(dialog, 6000, tab); }
 
 std::string TabText(HWND dialog, int tab) {
     char text[64] = "";

@@ -80,14 +80,7 @@ void CALLBACK StepTick(HWND, UINT, UINT_PTR timer, DWORD) {
     Running = false;
 }
 
-void SelectTab(HWND dialog, int index) {
-    HWND tabs = GetDlgItem(dialog, 6005);
-    NMHDR note = {tabs, 6005, UINT(TCN_SELCHANGING)};
-    SendMessageA(dialog, WM_NOTIFY, 6005, reinterpret_cast<LPARAM>(&note));
-    SendMessageA(tabs, TCM_SETCURSEL, WPARAM(index), 0);
-    note.code = UINT(TCN_SELCHANGE);
-    SendMessageA(dialog, WM_NOTIFY, 6005, reinterpret_cast<LPARAM>(&note));
-}
+void SelectTab(HWND dialog, int index) { ChooseDialogTab(dialog, 6005, index); }
 
 void Shoot(HWND dialog, const std::string& name) {
     SetForegroundWindow(dialog);

@@ -99,6 +99,17 @@ inline void TypeInto(HWND dialog, int id, const char* text) {
 
 inline void PressButton(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
+// Chooses a tab of the dialog's tab control as a click would: the change
+// announced before (TCN_SELCHANGING) and after (TCN_SELCHANGE).
+inline void ChooseDialogTab(HWND dialog, int tabControl, int tab) {
+    HWND tabs = GetDlgItem(dialog, tabControl);
+    NMHDR note = {tabs, UINT_PTR(tabControl), UINT(TCN_SELCHANGING)};
+    SendMessageA(dialog, WM_NOTIFY, WPARAM(tabControl), reinterpret_cast<LPARAM>(&note));
+    SendMessageA(tabs, TCM_SETCURSEL, WPARAM(tab), 0);
+    note.code = UINT(TCN_SELCHANGE);
+    SendMessageA(dialog, WM_NOTIFY, WPARAM(tabControl), reinterpret_cast<LPARAM>(&note));
+}
+
 // ---- Real input through the system's queue, as a person's mouse and keys
 // give it. Nothing is pumped here: a driver that runs inside a modal loop
 // sends, returns, and looks at the result on its next turn.

@@ -44,14 +44,7 @@ void Type(HWND dialog, int id, const char* text) {
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, EN_UPDATE), LPARAM(edit));
 }
 
-void ChooseTab(HWND dialog, int tab) {
-    HWND tabs = GetDlgItem(dialog, 4096);
-    NMHDR header{tabs, 4096, UINT(TCN_SELCHANGING)};
-    SendMessageA(dialog, WM_NOTIFY, 4096, LPARAM(&header));
-    SendMessageA(tabs, TCM_SETCURSEL, WPARAM(tab), 0);
-    header.code = UINT(TCN_SELCHANGE);
-    SendMessageA(dialog, WM_NOTIFY, 4096, LPARAM(&header));
-}
+void ChooseTab(HWND dialog, int tab) { ChooseDialogTab(dialog, 4096, tab); }
 
 void Snapshot(HWND dialog, const char* name) {
     ShowWindow(dialog, SW_SHOW);

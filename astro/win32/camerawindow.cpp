@@ -621,6 +621,8 @@ void OnJob(HWND dialog, CameraWindowJob* job) {
     }
     ServeCameraWindowJob(state, job);
     if (job->kind == kWindowJobShowFrame && job->action >= kCaptureFocusSingle) SetStretchSliders(state);
+    // A single image is done once shown: its Shoot button is ready again.
+    if (job->kind == kWindowJobShowFrame && job->action == kCaptureImage) SetDlgItemTextA(dialog, kImageShoot, "Shoot");
     if (job->kind == kWindowJobEndSequence) {
         SetDlgItemTextA(dialog, kSequenceShoot, "Shoot");
         EnableWindow(GetDlgItem(dialog, kPause), FALSE);
@@ -700,6 +702,8 @@ INT_PTR CALLBACK CameraControlProc(HWND dialog, UINT message, WPARAM wParam, LPA
         if (!state || !(item->itemAction & ODA_DRAWENTIRE)) return FALSE;
         if (item->CtlID == UINT(kFocusGraph)) DrawFocusGraph(state, item);
         else if (item->CtlID == UINT(kHistogram)) DrawCameraHistogram(dialog, state, item);
+        else if (item->CtlID == UINT(kFocusView)) {}   // the processing thread draws the frames
+
         else return FALSE;
         return TRUE;
     }

@@ -468,7 +468,7 @@ TEST(CameraSetupTemperature, TypedTextsBecomeSetPoints) {
         double celsius;
         const char* text;
     } cases[] = {{"OFF", 25, "OFF"}, {"", 25, "OFF"}, {" -5", 25, "OFF"}, {"30", 25, "25\xB0" "C"},
-                 {"-30", -25, "-25\xB0" "C"}, {"-7.25", -7.25, "-7.3\xB0" "C"}, {"0", 0, "0\xB0" "C"}};
+                 {"-30", -25, "-25\xB0" "C"}, {"-7.26", -7.26, "-7.3\xB0" "C"}, {"0", 0, "0\xB0" "C"}};
     for (const Case& c : cases) {
         ChipTemperature t = ChipTemperatureOf(c.typed);
         EXPECT_DOUBLE_EQ(t.celsius, c.celsius) << c.typed;

@@ -167,7 +167,7 @@ TEST_F(NewImageDocuments, LrgbRefusals) {
         EXPECT_EQ(Command(code, kSourceKey), 1) << code;
     EXPECT_TRUE(Sounds().empty());
     // An 'A' code this program does not have plays Beop.
-    EXPECT_EQ(Command(CMD_ARRAY_CAMERA, kSourceKey), 1);
+    EXPECT_EQ(Command(uint32_t('A') << 8 | 'Q', kSourceKey), 1);
     EXPECT_EQ(Sounds(), std::vector<std::string>{"Beop"});
 }
 

@@ -1,15 +1,13 @@
 // The camera window's way to the autoguider: the Guide button's checks have
-// passed when this is called. Until the autoguider dialog is part of the
-// program the button only sounds; this is the one place that opens it.
+// passed when this is called, and the chosen camera becomes the guider.
+#include "astro/win32/autoguider.h"
 #include "astro/win32/camerawindow.h"
-
-#include "core/sound.h"
 
 namespace camwin {
 
-void OpenGuiderWindow(HWND, CameraWindowState* state) {
+void OpenGuiderWindow(HWND dialog, CameraWindowState* state) {
     state->GuiderSlot = SlotOf(state);
-    PlayBeop();
+    OpenAutoGuiderDialog(GetParent(dialog), state);
 }
 
 }  // namespace camwin

@@ -592,7 +592,13 @@ void OnClose(HWND dialog) {
         return;
     }
     EditingWindow* owner = state->Owner;
+    // The autoguider's threads use this state: it lets go of it before the
+    // state is freed, also when its own close was already waiting for them.
     if (HWND guider = Hwnd(owner->ToolWindows[kToolAutoguider])) SendMessageA(guider, WM_COMMAND, IDCANCEL, 0);
+    WaitPumping([owner] {
+        HWND guider = Hwnd(owner->ToolWindows[kToolAutoguider]);
+        return !guider || !IsWindow(guider);
+    });
     // The threads write into this window's controls and hand it their
     // frames: it keeps serving them until they have ended.
     state->CaptureRequest = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "components/libtext.h"
+#include "core/componentfields.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"

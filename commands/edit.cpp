@@ -18,7 +18,7 @@
 #include "commands/pixelrectify.h"
 #include "commands/placedialogs.h"
 #include "commands/protocol.h"
-#include "core/componentfields.h"
+#include "core/componentpick.h"
 #include "core/datafile.h"
 #include "core/decode.h"
 #include "core/framehooks.h"

@@ -16,6 +16,12 @@ std::string FormatListGeometry(const ListGeometry& g) {
     return text;
 }
 
+std::string SaveSetupQuestion(const char* dialogName) {
+    return std::string("You have selected the option to save the ") + dialogName +
+           "\ndialog box setup parameters.\n\nSelecting [YES] will set as default the current overall\nsize, position "
+           "on the screen, widths of the columns,\nscroll position, and sorting order.\n\nARE YOU SURE?";
+}
+
 int ParseListGeometry(const char* text, int rectCount, int widthCount, ListGeometry* g) {
     if (!text || !g) return 0;
     ListGeometry read;

@@ -17,6 +17,10 @@ struct ListGeometry {
 
 std::string FormatListGeometry(const ListGeometry& g);
 
+// The question "&Save" asks before it keeps a dialog's set-up ("Place
+// Component", "Edit Components") as the default.
+std::string SaveSetupQuestion(const char* dialogName);
+
 // Reads a setting's text into `g`, expecting `rectCount` rectangle numbers
 // and `widthCount` widths. 0 (g unchanged) when the text does not hold
 // them all.

@@ -9,7 +9,6 @@
 #include "components/libtext.h"
 #include "components/placelists.h"
 #include "core/casefold.h"
-#include "core/componentfields.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/extents.h"
@@ -18,6 +17,7 @@
 #include "core/textmatch.h"
 #include "graphic/view.h"
 #include "core/componentfields.h"
+#include "core/componentpick.h"
 #include "nets/componentmove.h"
 
 namespace {

@@ -46,14 +46,6 @@ int ComponentSortKey(Cell* item, char* key);
 // tag byte is exactly 15.
 int InsertComponentSorted(Cell* listHead, Cell* component);
 
-// The top-level Component of the document whose bounds come within `t` of
-// (x, y), the first in document order; null when none.
-Cell* ComponentAt(Cell* document, double x, double y, double t);
-
-// The 1-based position of a top-level Component among the document's
-// top-level Components; 0 when it is none of them (or null).
-int ComponentNumber(Cell* document, Cell* component);
-
 // Compares two keys of ComponentSortKey byte by byte; negative, 0 or
 // positive as memcmp.
 int CompareComponentKeys(const char* a, const char* b);

@@ -418,13 +418,6 @@ void InitDialog(HWND dialog, EditComponentsState* s) {
     FocusControl(dialog, kEscape);
 }
 
-RECT ChildRect(HWND dialog, int id) {
-    RECT r;
-    GetWindowRect(GetDlgItem(dialog, id), &r);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 // The buttons on one line at the bottom, "&Escape" at the right and
 // "&Save" between the two; the list fills the rest.
 void Layout(HWND dialog) {
@@ -432,14 +425,14 @@ void Layout(HWND dialog) {
     GetClientRect(dialog, &client);
     int b, v;
     BaseUnits(dialog, &b, &v);
-    RECT escape = ChildRect(dialog, kEscape), confirm = ChildRect(dialog, kConfirm), save = ChildRect(dialog, kSave);
+    RECT escape = ControlRect(dialog, kEscape), confirm = ControlRect(dialog, kConfirm), save = ControlRect(dialog, kSave);
     const int bw = escape.right - escape.left, bh = escape.bottom - escape.top;
     const int y = client.bottom - v / 2 - bh;
     MoveWindow(GetDlgItem(dialog, kEscape), client.right - b - bw, y, bw, bh, TRUE);
     MoveWindow(GetDlgItem(dialog, kConfirm), confirm.left, y, confirm.right - confirm.left, bh, TRUE);
     const int sw = save.right - save.left;
     MoveWindow(GetDlgItem(dialog, kSave), (confirm.right + client.right - b - bw - sw) / 2, y, sw, bh, TRUE);
-    RECT list = ChildRect(dialog, kList);
+    RECT list = ControlRect(dialog, kList);
     MoveWindow(TheList, list.left, list.top, client.right - b - list.left, y - v / 2 - list.top, TRUE);
 }
 
@@ -452,12 +445,7 @@ void RecordGeometry(HWND dialog) {
 }
 
 void Save(HWND dialog) {
-    const int answer = MessageBoxA(dialog,
-                                   "You have selected the option to save the Edit Components\ndialog box setup "
-                                   "parameters.\n\nSelecting [YES] will set as default the current overall\nsize, "
-                                   "position on the screen, widths of the columns,\nscroll position, and sorting "
-                                   "order.\n\nARE YOU SURE?",
-                                   "Save Setup Warning", MB_YESNOCANCEL);
+    const int answer = MessageBoxA(dialog, SaveSetupQuestion("Edit Components").c_str(), "Save Setup Warning", MB_YESNOCANCEL);
     if (answer != IDYES) return;
     RecordGeometry(dialog);
     SaveListGeometry(kGeometryKey, TheGeometry);

@@ -101,13 +101,6 @@ void BaseUnits(HWND dialog, int* b, int* v) {
     *v = units.bottom;
 }
 
-RECT ChildRect(HWND dialog, int id) {
-    RECT r{};
-    GetWindowRect(GetDlgItem(dialog, id), &r);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
 void MoveChild(HWND dialog, int id, int x, int y, int w, int h) { MoveWindow(GetDlgItem(dialog, id), x, y, w, h, TRUE); }
 
 // ---- The preview
@@ -404,17 +397,17 @@ void Layout(HWND dialog, PlaceDialog* s) {
     int b, v;
     BaseUnits(dialog, &b, &v);
     HWND list = GetDlgItem(dialog, kComponentList);
-    RECT l = ChildRect(dialog, kComponentList);
+    RECT l = ControlRect(dialog, kComponentList);
     const int right = client.right - b;
     int left = s->sizingEdge < 0 ? right - (l.right - l.left) : l.left;
     if (left < b * 20) left = b * 20;
-    RECT e = ChildRect(dialog, kEscape);
+    RECT e = ControlRect(dialog, kEscape);
     const int bw = e.right - e.left, bh = e.bottom - e.top;
     const int y = client.bottom - v / 2 - bh;
     const int panel = left - b;
     MoveChild(dialog, kEscape, right - bw, y, bw, bh);
-    RECT c = ChildRect(dialog, kConfirm), m = ChildRect(dialog, kModifyLibraries), h = ChildRect(dialog, kHideTips),
-         sv = ChildRect(dialog, kSave);
+    RECT c = ControlRect(dialog, kConfirm), m = ControlRect(dialog, kModifyLibraries), h = ControlRect(dialog, kHideTips),
+         sv = ControlRect(dialog, kSave);
     MoveChild(dialog, kConfirm, c.left, y, c.right - c.left, bh);
     MoveChild(dialog, kModifyLibraries, panel - (m.right - m.left), y, m.right - m.left, bh);
     const int hw = h.right - h.left;
@@ -426,22 +419,22 @@ void Layout(HWND dialog, PlaceDialog* s) {
     TheGeometry.rect.resize(5);
     TheGeometry.rect[4] = left;
     // The left panel, from the bottom up.
-    RECT lib = ChildRect(dialog, kLibraryList), flip = ChildRect(dialog, kFlipBox), frame = ChildRect(dialog, kPreviewFrame);
+    RECT lib = ControlRect(dialog, kLibraryList), flip = ControlRect(dialog, kFlipBox), frame = ControlRect(dialog, kPreviewFrame);
     const int libTop = bottom - (lib.bottom - lib.top);
     MoveChild(dialog, kLibraryList, lib.left, libTop, panel - lib.left, lib.bottom - lib.top);
     const int flipTop = libTop - v / 4 - (flip.bottom - flip.top);
     MoveChild(dialog, kFlipBox, flip.left, flipTop, panel - flip.left, flip.bottom - flip.top);
     MoveChild(dialog, kPreviewFrame, frame.left, frame.top, panel - frame.left, flipTop - v / 4 - frame.top);
-    RECT spin = ChildRect(dialog, kSpin);
+    RECT spin = ControlRect(dialog, kSpin);
     const int spinWidth = spin.right - spin.left;
     MoveChild(dialog, kSpin, panel - spinWidth, spin.top, spinWidth, spin.bottom - spin.top);
     for (int id = kFirstField; id <= kCrossField; id++) {
-        RECT f = ChildRect(dialog, id);
+        RECT f = ControlRect(dialog, id);
         const int edge = id == kReferenceField ? panel - spinWidth - b / 4 : panel;
         const int height = id == kNameCombo ? 100 * v / 8 : f.bottom - f.top;   // a combo's height is its drop-down's
         MoveChild(dialog, id, f.left, f.top, edge - f.left, height);
     }
-    RECT bg = ChildRect(dialog, kBgLayer);
+    RECT bg = ControlRect(dialog, kBgLayer);
     MoveChild(dialog, kBgLayer, bg.left, bg.top, panel - bg.left, 100 * v / 8);
     FollowFrame(dialog, s, true);
     InvalidateRect(dialog, nullptr, TRUE);
@@ -474,7 +467,7 @@ void ApplyGeometry(HWND dialog) {
     const std::vector<int>& r = TheGeometry.rect;
     if (r.size() != 5) return;
     if (r[4] >= 120) {
-        RECT l = ChildRect(dialog, kComponentList);
+        RECT l = ControlRect(dialog, kComponentList);
         MoveWindow(GetDlgItem(dialog, kComponentList), r[4], l.top, l.right - r[4], l.bottom - l.top, TRUE);
     }
     if (r[2] >= 240 && r[3] >= 180) SetWindowPos(dialog, nullptr, r[0], r[1], r[2], r[3], SWP_NOZORDER | SWP_NOACTIVATE);
@@ -528,7 +521,7 @@ void InitDialog(HWND dialog, PlaceDialog* s) {
         FillBodyLayers(dialog, s);
     } else {   // no body layer: the preview takes its row
         EnableWindow(GetDlgItem(dialog, kBgLayer), FALSE);
-        RECT bg = ChildRect(dialog, kBgLayer), frame = ChildRect(dialog, kPreviewFrame);
+        RECT bg = ControlRect(dialog, kBgLayer), frame = ControlRect(dialog, kPreviewFrame);
         MoveChild(dialog, kPreviewFrame, frame.left, bg.top, frame.right - frame.left, frame.bottom - bg.top);
     }
     ReadGeometry(dialog);
@@ -565,7 +558,7 @@ void InitDialog(HWND dialog, PlaceDialog* s) {
 void RecordGeometry(HWND dialog) {
     RECT r;
     GetWindowRect(dialog, &r);
-    RECT l = ChildRect(dialog, kComponentList);
+    RECT l = ControlRect(dialog, kComponentList);
     TheGeometry.rect = {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top), int(l.left)};
     HWND list = GetDlgItem(dialog, kComponentList);
     TheGeometry.widths.clear();
@@ -583,12 +576,7 @@ void EndPlaceDialog(HWND dialog, PlaceDialog* s, INT_PTR answer) {
 
 void Save(HWND dialog) {
     PlayBeop();
-    int answer = MessageBoxA(dialog,
-                             "You have selected the option to save the Place Component\ndialog box setup "
-                             "parameters.\n\nSelecting [YES] will set as default the current overall\nsize, "
-                             "position on the screen, widths of the columns,\nscroll position, and sorting "
-                             "order.\n\nARE YOU SURE?",
-                             "Save Setup Warning", MB_YESNOCANCEL);
+    const int answer = MessageBoxA(dialog, SaveSetupQuestion("Place Component").c_str(), "Save Setup Warning", MB_YESNOCANCEL);
     if (answer != IDYES) return;
     RecordGeometry(dialog);
     SaveListGeometry(kGeometryKey, TheGeometry);

@@ -206,3 +206,51 @@ TEST(EditComponentsList, TheCellCursorWalksRowsAndWrapsAtTheVisibleColumns) {
 }
 
 }  // namespace
+
+#include "core/textchain.h"
+#include "graphic/view.h"
+#include "resources/commandcodes.rh"
+#include "graphic/commanddispatch.h"
+#include "tests/commands/commandscript.h"
+
+namespace {
+
+class EditPlacedComponentTest : public commandscript::CommandTest {};
+
+// A part placed with the Place command, then its value (P2) and modifier
+// (P3) changed in the dialog: the first Undo takes both back, Redo does
+// them again, and a second Undo takes back the placing. P2 and P3 records
+// share their keys with the document's undo and redo stacks.
+TEST_F(EditPlacedComponentTest, UndoTakesBackTheEditBeforeThePlacing) {
+    Cell* ring = GetDefaultComponentText(head);
+    for (const char* l : {"Component:: Bounds:-.1,-.1;.1,.1 Name:\"DIP14\" P1:\"U1\" P2:\"DIP14\" P3:\"HC\"",
+                          "Pad:: Layer:1 Type:T1 Center:0,0 Size:.06\"", "EndComp:: InsertionPoint:0,0"}) {
+        Cell* line = AllocTaggedCell(kTagTextLine);
+        StoreCellText(line, l);
+        ListInsertBefore(line, ring);
+    }
+    MoveTo(2, 3);
+    ASSERT_EQ(Command(CMD_PLACE_COMPONENT, kSourceKey), 1);
+    Click(4, 3);
+    std::vector<EditComponentRow> rows = EditComponentRows(head);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cell[3], "DIP14");
+    SetEditComponentCell(&rows[0], 3, "74HC04");
+    SetEditComponentCell(&rows[0], 4, "LS");
+    EXPECT_GT(ConfirmEditComponents(head, rows), 0);
+    EXPECT_EQ(EditComponentRows(head)[0].cell[3], "74HC04");
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    rows = EditComponentRows(head);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].cell[3], "DIP14");
+    EXPECT_EQ(rows[0].cell[4], "HC");
+    ASSERT_EQ(RedoStep(window, 0), 1);
+    rows = EditComponentRows(head);
+    EXPECT_EQ(rows[0].cell[3], "74HC04");
+    EXPECT_EQ(rows[0].cell[4], "LS");
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_TRUE(EditComponentRows(head).empty());
+}
+
+}  // namespace

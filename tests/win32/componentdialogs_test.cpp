@@ -24,9 +24,11 @@
 #include "core/settings.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
+#include "core/undo.h"
 #include "format/records.h"
 #include "graphic/view.h"
 #include "render/backbuffer.h"
+#include "dialogs/win32/fields.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
@@ -86,27 +88,6 @@ void PumpDialog(HWND dialog, int milliseconds) {
             }
         Sleep(10);
     }
-}
-
-// Answers the message box of that caption, once it is up, with the button.
-void AnswerBoxLater(const char* caption, int button) {
-    static std::string boxCaption;
-    static int boxButton;
-    boxCaption = caption;
-    boxButton = button;
-    SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
-        HWND box = FindWindowA(nullptr, boxCaption.c_str());
-        if (!box) return;
-        KillTimer(nullptr, id);
-        PostMessageA(box, WM_COMMAND, boxButton, 0);
-    });
-}
-
-RECT ChildRect(HWND dialog, int id) {
-    RECT r{};
-    GetWindowRect(GetDlgItem(dialog, id), &r);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    return r;
 }
 
 struct Owner {
@@ -196,7 +177,7 @@ TEST(Win32ComponentDialogs, PlaceComponentPreviewSpinSortSearchResizeAndSave) {
                      SWP_NOMOVE | SWP_NOZORDER);
         SendMessageA(d, WM_EXITSIZEMOVE, 0, 0);
         PumpFor(200);
-        RECT client, l = ChildRect(d, 2570), e = ChildRect(d, 39320);
+        RECT client, l = ControlRect(d, 2570), e = ControlRect(d, 39320);
         GetClientRect(d, &client);
         seen.listRightGap = client.right - l.right;
         seen.escapeRightGap = client.right - e.right;
@@ -346,11 +327,11 @@ TEST(Win32ComponentDialogs, EditComponentsWalksCellsHighlightsSortsAndSaves) {
         ClickHeader(d, 2870, 2);
         seen.descendingFirst = ItemData(list, 0);
         // Resized: the list follows, "&Save" comes on; saved with Yes.
-        RECT l0 = ChildRect(d, 2870), r;
+        RECT l0 = ControlRect(d, 2870), r;
         GetWindowRect(d, &r);
         SetWindowPos(d, nullptr, 0, 0, r.right - r.left + 120, r.bottom - r.top + 40, SWP_NOMOVE | SWP_NOZORDER);
         PumpFor(100);
-        RECT l1 = ChildRect(d, 2870);
+        RECT l1 = ControlRect(d, 2870);
         seen.listGrew = (l1.right - l1.left) - (l0.right - l0.left);
         RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         PumpFor(200);
@@ -389,6 +370,9 @@ TEST(Win32ComponentDialogs, EditComponentsWalksCellsHighlightsSortsAndSaves) {
     ASSERT_NE(second, nullptr);
     GetComponentField(second, reference, sizeof reference, 1, -1);
     EXPECT_STREQ(reference, "R9");
+    ASSERT_EQ(UndoStep(owner.window, 0), 1);   // one Undo takes the confirmation back
+    GetComponentField(second, reference, sizeof reference, 1, -1);
+    EXPECT_STREQ(reference, "R5");
     ListGeometry saved;
     ASSERT_EQ(ReadListGeometry("Edit Components Box", 4, 13, &saved), 1);
     EXPECT_EQ(saved.sort, 2 | kSortDescending);

@@ -99,6 +99,20 @@ inline void TypeInto(HWND dialog, int id, const char* text) {
 
 inline void PressButton(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
+// Answers the message box of that caption, once it is up, with the button.
+inline void AnswerBoxLater(const char* caption, int button) {
+    static std::string boxCaption;
+    static int boxButton;
+    boxCaption = caption;
+    boxButton = button;
+    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND box = FindWindowA(nullptr, boxCaption.c_str());
+        if (!box) return;
+        KillTimer(nullptr, id);
+        PostMessageA(box, WM_COMMAND, boxButton, 0);
+    });
+}
+
 // ---- Real input through the system's queue, as a person's mouse and keys
 // give it. Nothing is pumped here: a driver that runs inside a modal loop
 // sends, returns, and looks at the result on its next turn.

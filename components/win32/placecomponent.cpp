@@ -366,7 +366,8 @@ void PatternSearch(HWND dialog, PlaceDialog* s, int crossReference) {
 }
 
 // The reference spin: +1 up, -1 down, then the part generated again with
-// the gate it had.
+// the gate the step chose, so that the preview and the pending component
+// show the gate the name and reference id now carry.
 void StepReference(HWND dialog, PlaceDialog* s, int step) {
     PlaceFields f = ReadFields(dialog);
     const uint32_t gate = GateOf(f.text[0]);
@@ -378,7 +379,7 @@ void StepReference(HWND dialog, PlaceDialog* s, int step) {
         AssignComponentReference(s->owner->ActiveDataFile, &f, g + 1, g, step);
     }
     ShowFields(dialog, s, f);
-    Regenerate(dialog, s, gate);
+    Regenerate(dialog, s, GateOf(f.text[0]));
 }
 
 void FillLibraries(HWND dialog, PlaceDialog* s) {

@@ -90,6 +90,14 @@ void PumpDialog(HWND dialog, int milliseconds) {
     }
 }
 
+// The document's pending component text, its lines joined by "|".
+std::string PendingLine(Cell* head) {
+    Cell* ring = GetDefaultComponentText(head);
+    std::string text;
+    for (Cell* m = ring ? NextMember(ring) : nullptr; m && m != ring; m = NextMember(m)) text += LibraryLineText(m) + "|";
+    return text;
+}
+
 struct Owner {
     HWND frame = nullptr;
     EditingWindow* window = nullptr;
@@ -122,6 +130,7 @@ TEST(Win32ComponentDialogs, PlaceComponentPreviewSpinSortSearchResizeAndSave) {
     DeleteSetting("Place Component Box");
     struct Seen {
         bool bgEnabled = true, frameShown = true, previewShown = false, previewHasPart = false;
+        std::string pendingUp;
         std::string reference, up, down, firstAscending, firstDescending, patternFirst, patternText;
         int patternRows = 0, libraries = 0, librariesAfter = -1;
         int listRightGap = -1, escapeRightGap = -1, grewBy = 0;
@@ -149,6 +158,7 @@ TEST(Win32ComponentDialogs, PlaceComponentPreviewSpinSortSearchResizeAndSave) {
         HWND spin = GetDlgItem(d, 2521);
         SendMessageA(d, WM_VSCROLL, SB_LINEUP, LPARAM(spin));
         seen.up = Field(d, 2511);
+        seen.pendingUp = PendingLine(owner.head);
         SendMessageA(d, WM_VSCROLL, SB_LINEDOWN, LPARAM(spin));
         seen.down = Field(d, 2511);
         // The header of the name column: ascending, then descending.
@@ -200,6 +210,10 @@ TEST(Win32ComponentDialogs, PlaceComponentPreviewSpinSortSearchResizeAndSave) {
     EXPECT_FALSE(seen.saveEnabledAtStart);
     EXPECT_EQ(seen.reference, "U1a");
     EXPECT_EQ(seen.up, "U1b");   // the next free gate
+    // Generated as gate b, the gate the step chose: its pins 4 to 6, not gate a's 1 to 3.
+    EXPECT_NE(seen.pendingUp.find("Name:\"7400b\" P1:\"U1b\""), std::string::npos) << seen.pendingUp;
+    EXPECT_NE(seen.pendingUp.find("Pin:4"), std::string::npos) << seen.pendingUp;
+    EXPECT_EQ(seen.pendingUp.find("Pin:1 "), std::string::npos) << seen.pendingUp;
     EXPECT_EQ(seen.down, "U1a");
     EXPECT_LT(NaturalCompare(seen.firstAscending.c_str(), seen.firstDescending.c_str()), 0)
         << seen.firstAscending << " " << seen.firstDescending;

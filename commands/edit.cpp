@@ -18,6 +18,7 @@
 #include "commands/pixelrectify.h"
 #include "commands/placedialogs.h"
 #include "commands/protocol.h"
+#include "core/componentpick.h"
 #include "core/datafile.h"
 #include "core/decode.h"
 #include "core/framehooks.h"
@@ -499,12 +500,15 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_PAD_ALIGN_TRACKS:
     case CMD_EDIT_CENTER_SMT:
         return AlignCommand(window, code);
-    case CMD_EDIT_COMPONENTS:
-        if (OpenEditComponentsDialog(window, 0) > 0) {
+    case CMD_EDIT_COMPONENTS: {
+        // The dialog starts on the Component under the cursor.
+        Cell* atCursor = ComponentAt(window->ActiveDataFile, window->CursorPoint.x, window->CursorPoint.y, t);
+        if (OpenEditComponentsDialog(window, ComponentNumber(window->ActiveDataFile, atCursor)) > 0) {
             window->RedrawRequest = kRepaintAll;
             InvalidateView(window);
         }
         return 1;
+    }
     case CMD_EDIT_SNAP_ITEM:
         StartCommandCrossHair(window, source);
         if (FindItemAtCursor(window, layer, 0)) CursorHoldTicks = kSnapHoldTicks;

@@ -1,6 +1,7 @@
 // The Edit Components dialog's rows and confirmation: see editcomponents.h.
 #include "components/editcomponents.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -12,7 +13,9 @@
 #include "core/textscan.h"
 #include "core/undo.h"
 #include "dialogs/fieldtext.h"
+#include "components/listgeometry.h"
 #include "core/componentfields.h"
+#include "core/textmatch.h"
 
 namespace {
 
@@ -181,4 +184,104 @@ int ConfirmEditComponents(Cell* document, const std::vector<EditComponentRow>& r
         }
     }
     return k;
+}
+
+// ---- The list: icons, order and the cell cursor
+
+const char* const kEditComponentIconCodes[kEditComponentIconCount] = {
+    "AHD", "BOX", "BUS", "DIM", "DTD", "GND", "PWR", "SIG", "TTL", "NCH", "NPN", "PCH", "PNP", "C",
+    "D",   "F",   "H",   "J",   "L",   "P",   "Q",   "R",   "T",   "U",   "V",   "X",   "Z"};
+
+int EditComponentIconIndex(const EditComponentRow& row) {
+    const std::string& reference = row.cell[kEditColumnName + 1];
+    const std::string& name = row.cell[kEditColumnName];
+    std::string code = reference.substr(0, 1);
+    if (code == "Q") {
+        std::string text;
+        for (int f = 0; f <= 9; f++) text += row.cell[kEditColumnName + f] + char(3);
+        static const struct { const char* pattern; const char* code; } kTransistors[] = {
+            {"*NPN*", "NPN"}, {"*PNP*", "PNP"}, {"*PCH*", "PCH"}, {"*NCH*", "NCH"},
+            {"*GDS*", "NCH"}, {"*SDG*", "NCH"}, {"*GSD*", "NCH"}, {"*SGD*", "NCH"}};
+        for (const auto& t : kTransistors)
+            if (WildcardMatch(text.c_str(), t.pattern) == 0) {
+                code = t.code;
+                break;
+            }
+    }
+    if (reference.empty() && name.size() >= 2 && name[0] == '$' && name[1] == '$') {
+        code = name.substr(2, 3);
+        for (char& c : code) c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    for (int i = 0; i < kEditComponentIconCount; i++)
+        if (code == kEditComponentIconCodes[i]) return i;
+    return kEditComponentNoIcon;
+}
+
+int CompareEditComponentRows(const EditComponentRow& a, const EditComponentRow& b, int column, int descending) {
+    if (column < 0 || column >= kEditComponentColumns) return 0;
+    const ListCompareKind kind = column == 0 || column == kEditColumnRotation ? kCompareNumbers
+                                 : column == kEditColumnName + 1            ? kCompareReferenceIds
+                                                                            : kCompareNaturally;
+    return CompareListCellTexts(a.cell[column].substr(0, 31), b.cell[column].substr(0, 31), kind, descending);
+}
+
+void VisibleEditColumns(const int* widths, int count, int scroll, int clientWidth, int* first, int* last) {
+    int f = -1, l = -1, left = -scroll;
+    for (int c = 0; c < count; c++) {
+        const int right = left + widths[c];
+        if (f < 0 && left >= 0) f = c;
+        if (right - 4 <= clientWidth) l = c;
+        left = right;
+    }
+    if (f < 1) f = f < 0 ? count - 1 : 1;
+    if (l < f) l = f;
+    *first = f;
+    *last = l;
+}
+
+int EditColumnAt(const int* widths, int count, int x) {
+    if (count < 2) return -1;
+    int right = widths[0] + widths[1];
+    for (int c = 1; c < count; c++) {
+        if (x <= right) return c;
+        if (c + 1 < count) right += widths[c + 1];
+    }
+    return -1;
+}
+
+int MoveEditCell(EditCellKey key, int rows, int first, int last, int* row, int* column) {
+    int r = *row, c = *column;
+    switch (key) {
+    case kCellUp:   // a row up; none above row 0
+        if (r <= 0) return 0;
+        r--;
+        break;
+    case kCellDown:   // a row down; none below the last
+        if (r + 1 >= rows) return 0;
+        r++;
+        break;
+    case kCellLeft:   // a column left; from the first visible one to the last of the row above
+        if (c == first) {
+            if (r <= 0) return 0;
+            r--;
+            c = last;
+        } else {
+            c--;
+        }
+        break;
+    case kCellRight:   // a column right; from the last visible one to the first of the row below
+        if (c == last) {
+            if (r + 1 >= rows) return 0;
+            r++;
+            c = first;
+        } else {
+            c++;
+        }
+        break;
+    default: return 0;
+    }
+    if (c == 0 && r != 0) c = first;
+    *row = r;
+    *column = c;
+    return 1;
 }

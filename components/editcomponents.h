@@ -45,3 +45,39 @@ bool IsEditComponentRowChanged(const EditComponentRow& row);
 // the Component moved to its sorted place. Answers the number of undo
 // records written (0: nothing changed; the document is untouched).
 int ConfirmEditComponents(Cell* document, const std::vector<EditComponentRow>& rows);
+
+// ---- What the dialog's list shows and how it is walked
+
+// The row's icon: its index in the table of row codes ("AHD", "BOX", ...
+// "Z"), chosen from the reference id's first letter, a transistor's kind
+// read from its texts for "Q", or the three letters after a "$$" name
+// without reference id; kEditComponentNoIcon when the code has no icon.
+constexpr int kEditComponentIconCount = 27;
+constexpr int kEditComponentNoIcon = 27;
+extern const char* const kEditComponentIconCodes[kEditComponentIconCount];
+int EditComponentIconIndex(const EditComponentRow& row);
+
+// Order of two rows by the sort column: the number and the rotation as
+// integers, the reference id as reference ids, the others naturally, each
+// on the first 31 characters of the texts; `descending` negates.
+int CompareEditComponentRows(const EditComponentRow& a, const EditComponentRow& b, int column, int descending);
+
+// The editable columns in view, from the column widths, the list's
+// horizontal scroll and its client width (pixels): `first` the first column
+// whose left edge is not left of the view (at least 1), `last` the last
+// whose right edge, 4 pixels in, is inside it (at least `first`).
+void VisibleEditColumns(const int* widths, int count, int scroll, int clientWidth, int* first, int* last);
+
+// The column of a click `x` pixels right of the row's left edge: columns
+// from 1 on (column 0 is never edited, a click there opens column 1); -1
+// right of the last column.
+int EditColumnAt(const int* widths, int count, int x);
+
+// The keys that walk the cell cursor: Up and Down change the row,
+// Backspace and Space the column (wrapping to the row above or below).
+enum EditCellKey { kCellUp, kCellDown, kCellLeft, kCellRight };
+
+// Moves the cell (row, column) by the key within `rows` rows and the
+// visible columns first..last. Answers 0, the cell unchanged, when the
+// move would leave the list (the caller beeps), else 1.
+int MoveEditCell(EditCellKey key, int rows, int first, int last, int* row, int* column);

@@ -1,7 +1,12 @@
 // Geometry settings of the component list dialogs: see listgeometry.h.
 #include "components/listgeometry.h"
 
+#include <cctype>
+
+#include "core/casefold.h"
 #include "core/settings.h"
+#include "core/textmatch.h"
+#include "core/textscan.h"
 
 std::string FormatListGeometry(const ListGeometry& g) {
     std::string text;
@@ -9,6 +14,12 @@ std::string FormatListGeometry(const ListGeometry& g) {
     text += ";" + std::to_string(g.scroll) + "," + std::to_string(g.sort) + ":";
     for (size_t i = 0; i < g.widths.size(); i++) text += (i ? "," : "") + std::to_string(g.widths[i]);
     return text;
+}
+
+std::string SaveSetupQuestion(const char* dialogName) {
+    return std::string("You have selected the option to save the ") + dialogName +
+           "\ndialog box setup parameters.\n\nSelecting [YES] will set as default the current overall\nsize, position "
+           "on the screen, widths of the columns,\nscroll position, and sorting order.\n\nARE YOU SURE?";
 }
 
 int ParseListGeometry(const char* text, int rectCount, int widthCount, ListGeometry* g) {
@@ -51,3 +62,59 @@ int ReadListGeometry(const char* key, int rectCount, int widthCount, ListGeometr
 }
 
 int SaveListGeometry(const char* key, const ListGeometry& g) { return SetSetting(key, FormatListGeometry(g).c_str()) >= 0; }
+
+namespace {
+
+size_t LeadingLetters(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && s[i] >= 'A' && s[i] <= 'z') i++;
+    return i;
+}
+
+size_t LeadingDigits(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) i++;
+    return i;
+}
+
+int CompareReferenceIds(const std::string& x, const std::string& y) {
+    const size_t lx = LeadingLetters(x), ly = LeadingLetters(y);
+    const std::string wx = x.substr(0, lx), wy = y.substr(0, ly);
+    int order = 0;
+    if (lx != ly || !WordEqualsNoCase(wx.c_str(), lx, wy.c_str())) {
+        order = NaturalCompare(wx.c_str(), wy.c_str());
+        if (!order) order = int(lx) - int(ly);
+    }
+    if (order) return order;
+    const char* px = x.c_str() + lx;
+    const char* py = y.c_str() + ly;
+    const int nx = ReadInt(px), ny = ReadInt(py);
+    if (nx != ny) return nx < ny ? -1 : 1;
+    std::string rx = x.substr(lx), ry = y.substr(ly);
+    rx = rx.substr(LeadingDigits(rx));
+    ry = ry.substr(LeadingDigits(ry));
+    return rx.empty() && ry.empty() ? 0 : NaturalCompare(rx.c_str(), ry.c_str());
+}
+
+}  // namespace
+
+int CompareListCellTexts(const std::string& x, const std::string& y, ListCompareKind kind, int descending) {
+    int order;
+    switch (kind) {
+    case kCompareNumbers: {   // the leading number; the difference of two ints may overflow
+        const int a = ParseInt(x.c_str()), b = ParseInt(y.c_str());
+        order = a < b ? -1 : a > b ? 1 : 0;
+        break;
+    }
+    case kCompareReferenceIds: order = CompareReferenceIds(x, y); break;
+    case kCompareNaturally: order = NaturalCompare(x.c_str(), y.c_str()); break;
+    default: return 0;
+    }
+    return descending ? -order : order;
+}
+
+int NextListSortWord(int sort, int column) {
+    if (column < 0 || column > kSortColumnMask) return sort;
+    if (sort && (sort & kSortColumnMask) == column) return sort ^ kSortDescending;
+    return column;
+}

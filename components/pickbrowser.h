@@ -65,10 +65,6 @@ Cell* MarkHoveredComponent(Cell* document, bool over, double x, double y, double
 // document carrying the highlight 0x20; null when none.
 Cell* HighlightedComponent(Cell* document);
 
-// The top-level Component of the document whose bounds come within `t` of
-// (x, y), the first in document order; null when none.
-Cell* ComponentAt(Cell* document, double x, double y, double t);
-
 // How far a carried Component must move so that one of its through-hole
 // pads (pad types with bit 2 clear) lands on one of the target's: of all
 // pairs, the first with the smallest |dx| + |dy| between their centres.

@@ -11,6 +11,7 @@
 #include "components/generate.h"
 #include "components/libraryfiles.h"
 #include "components/libtext.h"
+#include "components/listgeometry.h"
 #include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
@@ -560,43 +561,20 @@ int IsValidReferenceId(const char* text) {
     return 1;
 }
 
+int HasWildCards(const char* text) {
+    for (const char* p = text; p && uint8_t(*p) >= uint8_t('!'); p++)
+        if (*p == '?' || *p == '*') return 1;
+    return 0;
+}
+
+std::string SearchPatternOf(const std::string& text) {
+    return text.find_first_of("?*") != std::string::npos ? text : text + "*";
+}
+
 int ComparePlaceRows(const ComponentRow& a, const ComponentRow& b, int column, int descending) {
-    const std::string& x = a.column[column];
-    const std::string& y = b.column[column];
-    int order;
-    if (column == 0) {
-        order = ParseInt(x.c_str()) - ParseInt(y.c_str());
-    } else if (column == 3) {
-        auto letters = [](const std::string& s) {
-            size_t i = 0;
-            while (i < s.size() && s[i] >= 'A' && s[i] <= 'z') i++;
-            return i;
-        };
-        size_t lx = letters(x), ly = letters(y);
-        order = NaturalCompare(x.substr(0, lx).c_str(), y.substr(0, ly).c_str());
-        if (x.substr(0, lx).size() != y.substr(0, ly).size() ||
-            !WordEqualsNoCase(x.c_str(), lx, y.substr(0, ly).c_str()))
-            order = order ? order : int(lx) - int(ly);
-        else
-            order = 0;
-        if (!order) {
-            const char* px = x.c_str() + lx;
-            const char* py = y.c_str() + ly;
-            int nx = ReadInt(px), ny = ReadInt(py);
-            order = nx < ny ? -1 : nx > ny ? 1 : 0;
-            if (!order) {
-                std::string rx = x.substr(lx), ry = y.substr(ly);
-                size_t dx = 0, dy = 0;
-                while (dx < rx.size() && std::isdigit(static_cast<unsigned char>(rx[dx]))) dx++;
-                while (dy < ry.size() && std::isdigit(static_cast<unsigned char>(ry[dy]))) dy++;
-                rx = rx.substr(dx), ry = ry.substr(dy);
-                if (!rx.empty() || !ry.empty()) order = NaturalCompare(rx.c_str(), ry.c_str());
-            }
-        }
-    } else {
-        order = NaturalCompare(x.c_str(), y.c_str());
-    }
-    return descending ? -order : order;
+    if (column < 0 || column > 10) return 0;
+    const ListCompareKind kind = column == 0 ? kCompareNumbers : column == 3 ? kCompareReferenceIds : kCompareNaturally;
+    return CompareListCellTexts(a.column[column].substr(0, 239), b.column[column].substr(0, 239), kind, descending);
 }
 
 int ReadPendingComponentFields(Cell* document, PlaceFields* fields, int32_t* code) {

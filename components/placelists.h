@@ -113,6 +113,14 @@ int AssignComponentReference(Cell* owner, PlaceFields* fields, int highestGate, 
 // 0 when none.
 uint32_t SelectLibraryComponent(EditingWindow* owner, EditingWindow* preview, const char* name);
 
+// 1 when the text, up to its first blank or control character, holds a
+// "?" or "*": a pattern to search the libraries with, not a name.
+int HasWildCards(const char* text);
+// The pattern a search dialog's text stands for: the text itself when it
+// holds a "?" or "*" anywhere, else the text with "*" appended (a name's
+// beginning).
+std::string SearchPatternOf(const std::string& text);
+
 // 1 when the reference id may be confirmed: no blank, tab or control
 // character before its end.
 int IsValidReferenceId(const char* text);

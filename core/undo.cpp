@@ -23,14 +23,10 @@ bool HasSubCellChain(const Cell* item) {
     case kItemComponent:    // a Component or DataFileNode: its link heads the inner ring
         return false;
     case kItemHeaderRecord:
-        switch (CellKey(item)) {
-        case kHeaderKeyUndoStack:          // the stacks themselves
-        case kHeaderKeyRedoStack:
-        case kHeaderKeyDefaultComponent:   // a ring of text lines
-            return false;
-        default:
-            return true;
-        }
+        // The undo and redo stacks share their keys with the PinLabels P2
+        // and P3 of a Component: they are told apart by place
+        // (IsDocumentStack), not here.
+        return CellKey(item) != kHeaderKeyDefaultComponent;   // that one: a ring of text lines
     default:
         return true;
     }
@@ -51,11 +47,19 @@ bool IsKeptImageSlot(const Cell* item, const Cell* sub) {
     }
 }
 
+// The document's own undo or redo stack record.
+bool IsDocumentStack(Cell* head, const Cell* item) {
+    return head && (item == FindHeaderRecord(head, kHeaderKeyUndoStack) || item == FindHeaderRecord(head, kHeaderKeyRedoStack));
+}
+
 // A loose cell with the item's tag word and copies of its journalled
 // sub-cells in their order. Null, with nothing kept, when the pool gives out.
-Cell* TakeSnapshot(Cell* item) {
+// Word A of the snapshot says whether it holds sub-cells, so that the
+// exchange moves them both ways.
+Cell* TakeSnapshot(Cell* head, Cell* item) {
     Cell* snapshot = AllocTaggedCell(CellTagWord(item));
-    if (!snapshot || !HasSubCellChain(item)) return snapshot;
+    if (!snapshot || !HasSubCellChain(item) || IsDocumentStack(head, item)) return snapshot;
+    snapshot->a = WordOfInt(1);
     Cell** tail = &snapshot->link;
     for (Cell* sub = item->link; sub; sub = sub->link) {
         if (IsKeptImageSlot(item, sub)) continue;
@@ -76,7 +80,7 @@ Cell* TakeSnapshot(Cell* item) {
 // what the window is doing now, not the document. A PixelArray keeps its
 // image slots, put back in front of the text that closes the chain.
 void ExchangeWithSnapshot(Cell* item, Cell* snapshot) {
-    bool withChain = HasSubCellChain(item);
+    const bool withChain = snapshot->a.i != 0;
     uint32_t itemWord = CellTagWord(item);
     SetCellTagWord(item, (CellTagWord(snapshot) & ~uint32_t(kItemMarkMask)) | (item->tag & kItemMarkMask));
     SetCellTagWord(snapshot, itemWord);
@@ -320,7 +324,7 @@ int JournalReplaced(Cell* head, Cell* oldItem, Cell* newItem, UndoJoin join) {
 
 int JournalModified(Cell* head, Cell* item, UndoJoin join) {
     if (!head || !item) return 0;
-    Cell* snapshot = TakeSnapshot(item);
+    Cell* snapshot = TakeSnapshot(head, item);
     if (!snapshot) return 0;
     if (!PushUndoRecord(head, kUndoModified, WordOfPtr(snapshot), WordOfPtr(item), join)) {
         FreeChain(snapshot);

@@ -3,7 +3,8 @@
 
 Frame icons "a00" to "a09" (32 x 32, one per editor kind and the tray),
 the lock icons "bLock" and "bUnlk", the autoguider icons "pba" row column
-(16 x 16), "bUpDir" (16 x 16), and the cursors "Hand", "Drag" and "Null"
+(16 x 16), "bUpDir" (16 x 16), the component row icons "C" and a code
+(16 x 16: the code's letters on a tile), and the cursors "Hand", "Drag" and "Null"
 (32 x 32). Each picture is drawn from a few shapes into 32-bit pixels and
 stored in the icon (or cursor) file format: a directory, then a bitmap with
 a transparency mask. Uses only the Python standard library.
@@ -132,6 +133,41 @@ rect(px, 1, 2, 7, 4, 0xE0C040)
 rect(px, 7, 6, 9, 12, 0x000000)
 rect(px, 5, 8, 11, 9, 0x000000)
 write("bUpDir", px)
+
+# Component row icons of the Edit Components list: "C" and the row's code,
+# the code's letters in a 3 x 5 pixel font on a tile coloured by kind
+# (symbols, transistors, parts).
+GLYPHS = {
+    "A": ["010", "101", "111", "101", "101"], "B": ["110", "101", "110", "101", "110"],
+    "C": ["011", "100", "100", "100", "011"], "D": ["110", "101", "101", "101", "110"],
+    "F": ["111", "100", "110", "100", "100"], "G": ["011", "100", "101", "101", "011"],
+    "H": ["101", "101", "111", "101", "101"], "I": ["111", "010", "010", "010", "111"],
+    "J": ["001", "001", "001", "101", "010"], "L": ["100", "100", "100", "100", "111"],
+    "M": ["101", "111", "111", "101", "101"], "N": ["101", "111", "111", "111", "101"],
+    "O": ["010", "101", "101", "101", "010"], "P": ["110", "101", "110", "100", "100"],
+    "Q": ["010", "101", "101", "110", "011"], "R": ["110", "101", "110", "101", "101"],
+    "S": ["011", "100", "010", "001", "110"], "T": ["111", "010", "010", "010", "010"],
+    "U": ["101", "101", "101", "101", "111"], "V": ["101", "101", "101", "101", "010"],
+    "W": ["101", "101", "111", "111", "101"], "X": ["101", "101", "010", "101", "101"],
+    "Z": ["111", "001", "010", "100", "111"],
+}
+ROW_CODES = ["AHD", "BOX", "BUS", "DIM", "DTD", "GND", "PWR", "SIG", "TTL", "NCH", "NPN", "PCH", "PNP",
+             "C", "D", "F", "H", "J", "L", "P", "Q", "R", "T", "U", "V", "X", "Z"]
+for index, code in enumerate(ROW_CODES):
+    px = canvas(16)
+    tile = 0x2060C0 if index < 9 else 0xC06000 if index < 13 else 0x008040
+    rect(px, 0, 1, 16, 15, tile)
+    frame(px, None)
+    scale = 2 if len(code) == 1 else 1
+    width = len(code) * 4 * scale - scale
+    x0, y0 = (16 - width) // 2, (16 - 5 * scale) // 2
+    for n, letter in enumerate(code):
+        for gy, bits in enumerate(GLYPHS[letter]):
+            for gx, bit in enumerate(bits):
+                if bit == "1":
+                    x, y = x0 + (4 * n + gx) * scale, y0 + gy * scale
+                    rect(px, x, y, x + scale, y + scale, 0xFFFFFF)
+    write("C" + code, px)
 
 # Cursors: a pointing hand, a dragging fist, and an empty cursor.
 px = canvas(32)

@@ -1,8 +1,10 @@
 // The Edit Components dialog: every Component of the document in a row of
-// a list view, a cell changed through the one-line cell editor opened over
-// it, and the changed rows written back on Confirm as one undo step. The
-// rows and the confirmation are the portable editcomponents.h's; this
-// procedure only moves their texts.
+// a list view, a cell changed in the edit field laid over it, and the
+// changed rows written back on Confirm as one undo step. The rows, their
+// icons and order, the cell cursor's walk and the confirmation are the
+// portable editcomponents.h's; this procedure moves their texts, keeps the
+// edit field on its cell, turns Tab and the arrows into cell moves through
+// a keyboard hook, and highlights the selected Component in the drawing.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -12,91 +14,497 @@
 
 #include "commands/placedialogs.h"
 #include "components/editcomponents.h"
+#include "components/listgeometry.h"
+#include "components/parameternames.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/sound.h"
 #include "dialogs/win32/dialogs.h"
+#include "dialogs/win32/fields.h"
+#include "nets/highlight.h"
 
 namespace {
 
 constexpr int kList = 2870;
+constexpr int kEdit = 2860;
 constexpr int kConfirm = 2981;
+constexpr int kSave = 2983;
 constexpr int kEscape = 39320;
+constexpr int kEnter = 39321;
+const char kGeometryKey[] = "Edit Components Box";
+constexpr UINT kMsgShowCellCursor = WM_APP + 1;   // the pointer onto the keyboard cell, once the list has moved
+
+// A cell of the list: row << 16 | column; 0 for none.
+inline int CellOf(int row, int column) { return row << 16 | column; }
+inline int RowOfCell(int cell) { return cell >> 16; }
+inline int ColumnOfCell(int cell) { return cell & 0xFFFF; }
 
 struct EditComponentsState {
     EditingWindow* owner;
     int initialRow;
     std::vector<EditComponentRow> rows;
+    HWND dialog = nullptr;
+    int editCell = 0;      // the cell whose edit field is open
+    int keyCell = 0;       // the cell the keyboard points at
+    int lastCell = 0;      // the cell edited last
+    int highlighted = 0;   // the highlighted Component's index + 1
+    int shownHighlight = 0;
+    HIMAGELIST icons = nullptr;
 };
+
+// One dialog at a time: the hook needs the handles without a window.
+HWND TheList = nullptr;
+HWND TheEdit = nullptr;
+HHOOK TheHook = nullptr;
+
+// The geometry for the program run: the first opening reads the setting.
+ListGeometry TheGeometry;
+bool TheGeometryRead = false;
 
 EditComponentsState* StateOf(HWND dialog) {
     return reinterpret_cast<EditComponentsState*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
-void SetCell(HWND list, int item, int column, const std::string& text) {
+void BaseUnits(HWND dialog, int* b, int* v) {
+    RECT units = {0, 0, 4, 8};
+    MapDialogRect(dialog, &units);
+    *b = units.right;
+    *v = units.bottom;
+}
+
+std::vector<int> DefaultWidths(HWND dialog) {
+    int b, v;
+    BaseUnits(dialog, &b, &v);
+    const int u = b;   // the horizontal dialog base unit in pixels
+    std::vector<int> w = {GetSystemMetrics(SM_CXSMICON) + 4, 8 * u, 6 * u};
+    for (int c = 3; c <= 9; c++) w.push_back(12 * u);
+    w.push_back(10 * u);
+    w.push_back(7 * u);
+    w.push_back(5 * u);
+    return w;
+}
+
+std::vector<int> ColumnWidths(HWND list) {
+    std::vector<int> widths;
+    for (int c = 0; c < kEditComponentColumns; c++) widths.push_back(ListView_GetColumnWidth(list, c));
+    return widths;
+}
+
+// The list's horizontal scroll in pixels.
+int ListScroll(HWND list) { return GetScrollPos(list, SB_HORZ); }
+
+EditComponentRow* RowAt(EditComponentsState* s, int item) {
+    LVITEMA it{};
+    it.mask = LVIF_PARAM;
+    it.iItem = item;
+    if (!ListView_GetItem(TheList, &it) || it.lParam < 0 || size_t(it.lParam) >= s->rows.size()) return nullptr;
+    return &s->rows[size_t(it.lParam)];
+}
+
+int ItemOfIndex(int index) {
+    LVFINDINFOA find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = index;
+    return int(SendMessageA(TheList, LVM_FINDITEMA, WPARAM(-1), LPARAM(&find)));
+}
+
+void SetCell(int item, int column, const std::string& text) {
     LVITEMA sub{};
     sub.iSubItem = column;
     sub.pszText = const_cast<char*>(text.c_str());
-    SendMessageA(list, LVM_SETITEMTEXTA, WPARAM(item), LPARAM(&sub));
+    SendMessageA(TheList, LVM_SETITEMTEXTA, WPARAM(item), LPARAM(&sub));
 }
 
-void Fill(HWND dialog, EditComponentsState* s) {
-    HWND list = GetDlgItem(dialog, kList);
-    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    const bool schematic = s->owner->ActiveDataFile && DataFileKind(s->owner->ActiveDataFile) == kEditorSchematic;
-    const char* headers[kEditComponentColumns] = {"", schematic ? "Symbol" : "Pattern", "Reference ID", "Type/Value",
-                                                   "Modifier", "Part number", "Manufacturer", "Vendor", "Price",
-                                                   "Description", schematic ? "Pattern" : "Symbol", "Rotation", "Flags"};
-    const int widths[kEditComponentColumns] = {36, 64, 56, 80, 64, 64, 64, 64, 48, 120, 64, 52, 40};
-    for (int c = 0; c < kEditComponentColumns; c++) {
-        LVCOLUMNA column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.pszText = const_cast<char*>(headers[c]);
-        column.cx = widths[c];
-        column.iSubItem = c;
-        SendMessageA(list, LVM_INSERTCOLUMNA, WPARAM(c), LPARAM(&column));
-    }
-    s->rows = EditComponentRows(s->owner->ActiveDataFile);
-    for (size_t i = 0; i < s->rows.size(); i++) {
-        LVITEMA item{};
-        item.mask = LVIF_TEXT | LVIF_PARAM;
-        item.iItem = int(i);
-        item.pszText = const_cast<char*>(s->rows[i].cell[0].c_str());
-        item.lParam = LPARAM(i);
-        int at = int(SendMessageA(list, LVM_INSERTITEMA, 0, LPARAM(&item)));
-        for (int c = 1; c < kEditComponentColumns; c++) SetCell(list, at, c, s->rows[i].cell[c]);
-    }
-    if (s->initialRow > 0 && s->initialRow <= int(s->rows.size())) {
-        ListView_SetItemState(list, s->initialRow - 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-        ListView_EnsureVisible(list, s->initialRow - 1, FALSE);
-    }
-    if (CheckReadOnly(s->owner->ActiveDataFile, kReadOnlySilently)) EnableWindow(GetDlgItem(dialog, kConfirm), FALSE);
+// The cell's rectangle in the list's client coordinates.
+RECT CellRect(int cell) {
+    RECT r{};
+    r.top = ColumnOfCell(cell);
+    r.left = LVIR_BOUNDS;
+    SendMessageA(TheList, LVM_GETSUBITEMRECT, WPARAM(RowOfCell(cell)), LPARAM(&r));
+    return r;
 }
 
-// A click on a cell opens the one-line editor over it.
-void EditCellAt(HWND dialog, EditComponentsState* s) {
-    HWND list = GetDlgItem(dialog, kList);
-    LVHITTESTINFO hit{};
-    GetCursorPos(&hit.pt);
-    ScreenToClient(list, &hit.pt);
-    int item = int(SendMessageA(list, LVM_SUBITEMHITTEST, 0, LPARAM(&hit)));
-    if (item < 0 || hit.iSubItem <= 0 || item >= int(s->rows.size())) {
+void MovePointerToCell(int cell) {
+    RECT r = CellRect(cell);
+    POINT p = {r.left + 16, r.bottom - 1};
+    ClientToScreen(TheList, &p);
+    SetCursorPos(p.x, p.y);
+}
+
+// Lays the edit field over its cell; false when the cell is no longer
+// inside the list's view.
+bool PlaceEditField(HWND dialog, int cell) {
+    RECT r = CellRect(cell), client, field;
+    GetClientRect(TheList, &client);
+    GetWindowRect(TheEdit, &field);
+    const int height = field.bottom - field.top;
+    POINT at = {r.left, (r.top + r.bottom - height) / 2};
+    ClientToScreen(TheList, &at);
+    ScreenToClient(dialog, &at);
+    SetWindowPos(TheEdit, HWND_TOP, at.x, at.y, r.right - r.left, height, SWP_NOACTIVATE);
+    return r.left >= client.left && r.right <= client.right + 4 && r.top >= client.top && r.bottom <= client.bottom;
+}
+
+void OpenCell(HWND dialog, EditComponentsState* s, int cell, bool fromKeyboard) {
+    EditComponentRow* row = RowAt(s, RowOfCell(cell));
+    const int column = ColumnOfCell(cell);
+    if (!row || column <= 0 || column >= kEditComponentColumns) return;
+    ListView_EnsureVisible(TheList, RowOfCell(cell), FALSE);
+    PlaceEditField(dialog, cell);
+    SetWindowTextA(TheEdit, row->cell[column].substr(0, 255).c_str());
+    SendMessageA(TheEdit, EM_SETSEL, 0, -1);
+    SendMessageA(TheEdit, EM_SETMODIFY, FALSE, 0);
+    s->editCell = cell;
+    ShowWindow(TheEdit, SW_SHOW);
+    SetFocus(TheEdit);
+    if (fromKeyboard) {
+        RECT f;
+        GetWindowRect(TheEdit, &f);
+        SetCursorPos(f.left + 16, f.bottom - 4);
+    }
+}
+
+// The edit field lost the focus: its text goes into the cell.
+void CommitCell(EditComponentsState* s) {
+    const int cell = s->editCell;
+    if (!cell) return;
+    s->editCell = 0;
+    char text[256];
+    GetWindowTextA(TheEdit, text, sizeof text);
+    ShowWindow(TheEdit, SW_HIDE);
+    s->lastCell = cell;
+    EditComponentRow* row = RowAt(s, RowOfCell(cell));
+    if (!row || !SetEditComponentCell(row, ColumnOfCell(cell), text)) return;
+    SetCell(RowOfCell(cell), ColumnOfCell(cell), row->cell[ColumnOfCell(cell)]);
+    SetCell(RowOfCell(cell), 0, row->cell[0]);
+}
+
+// Escape in the field: its text back from the cell, then committed
+// unchanged as the list takes the focus.
+void CancelCell(EditComponentsState* s) {
+    EditComponentRow* row = RowAt(s, RowOfCell(s->editCell));
+    if (row) SetWindowTextA(TheEdit, row->cell[ColumnOfCell(s->editCell)].c_str());
+    SendMessageA(TheEdit, EM_SETSEL, 0, -1);
+    SendMessageA(TheEdit, EM_SETMODIFY, FALSE, 0);
+    RECT f;
+    POINT p;
+    GetWindowRect(TheEdit, &f);
+    if (GetCursorPos(&p) && p.y >= f.top && p.y < f.bottom) SetCursorPos(f.left + 16, (f.top + f.bottom) / 2);
+    SetFocus(TheList);
+}
+
+// A header click or the dialog's end: the open edit is dropped unstored.
+void DropCell(EditComponentsState* s) {
+    s->editCell = 0;
+    ShowWindow(TheEdit, SW_HIDE);
+}
+
+void SelectItem(int item) {
+    ListView_SetItemState(TheList, item, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(TheList, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+// A click on the list: the row under the pointer is selected, and the cell
+// under it opened (none right of the last column).
+void ClickList(HWND dialog, EditComponentsState* s) {
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(TheList, &p);
+    const int top = ListView_GetTopIndex(TheList);
+    const int last = top + ListView_GetCountPerPage(TheList) + 1;
+    int item = -1;
+    RECT bounds{};
+    for (int i = top; i <= last && i < ListView_GetItemCount(TheList); i++) {
+        RECT r;
+        if (ListView_GetItemRect(TheList, i, &r, LVIR_BOUNDS) && p.y >= r.top && p.y < r.bottom) {
+            item = i;
+            bounds = r;
+            break;
+        }
+    }
+    if (item < 0) {
         ErrorBeep();
         return;
     }
-    RECT cell{};
-    cell.top = hit.iSubItem;
-    cell.left = LVIR_BOUNDS;
-    SendMessageA(list, LVM_GETSUBITEMRECT, WPARAM(item), LPARAM(&cell));
-    MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&cell), 2);
-    char text[256];
-    EditComponentRow& row = s->rows[size_t(item)];
-    lstrcpynA(text, row.cell[hit.iSubItem].c_str(), sizeof text);
-    EditPopupRequest request{cell.left, cell.top, cell.right, cell.bottom, text, int(sizeof text)};
-    if (DialogBoxParamA(GetModuleHandleA(nullptr), "Edit", dialog, EditPopupProc, LPARAM(&request)) < 0) return;
-    if (SetEditComponentCell(&row, hit.iSubItem, text)) {
-        SetCell(list, item, hit.iSubItem, row.cell[hit.iSubItem]);
-        SetCell(list, item, 0, row.cell[0]);
+    SelectItem(item);
+    s->keyCell = 0;
+    std::vector<int> widths = ColumnWidths(TheList);
+    const int column = EditColumnAt(widths.data(), kEditComponentColumns, p.x - bounds.left);
+    if (column > 0) OpenCell(dialog, s, CellOf(item, column), false);
+}
+
+// Up, Down, Backspace and Space in the list: the cell cursor moves, shown
+// by the mouse pointer.
+void WalkCell(EditComponentsState* s, WORD key) {
+    int cell = s->keyCell ? s->keyCell : s->lastCell;
+    int row = RowOfCell(cell), column = ColumnOfCell(cell);
+    std::vector<int> widths = ColumnWidths(TheList);
+    RECT client;
+    GetClientRect(TheList, &client);
+    int first, lastColumn;
+    VisibleEditColumns(widths.data(), kEditComponentColumns, ListScroll(TheList), client.right, &first, &lastColumn);
+    EditCellKey move = key == VK_UP ? kCellUp : key == VK_DOWN ? kCellDown : key == VK_BACK ? kCellLeft : kCellRight;
+    if (!MoveEditCell(move, ListView_GetItemCount(TheList), first, lastColumn, &row, &column)) {
+        ErrorBeep();
+        return;
+    }
+    s->keyCell = CellOf(row, column);
+    // The list moves its selection on Up and Down itself, after this notice;
+    // a wrap of Space or Backspace selects the row here.
+    if (row != RowOfCell(cell) && move != kCellUp && move != kCellDown) {
+        ListView_EnsureVisible(TheList, row, FALSE);
+        SelectItem(row);
+    }
+    PostMessageA(s->dialog, kMsgShowCellCursor, 0, 0);
+}
+
+void InjectKey(WORD key, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
+}
+
+void PressKey(WORD key) {
+    InjectKey(key, false);
+    InjectKey(key, true);
+}
+
+LRESULT CALLBACK EditComponentsKeyHook(int code, WPARAM wParam, LPARAM lParam) {
+    const bool keyUp = (lParam & 0x80000000) != 0;
+    if (code != HC_ACTION || keyUp) return CallNextHookEx(TheHook, code, wParam, lParam);
+    HWND focus = GetFocus();
+    if (focus && focus == TheEdit) {
+        if (wParam == VK_TAB) {
+            if (GetAsyncKeyState(VK_TAB) & 0x8000) InjectKey(VK_TAB, true);
+            PressKey(VK_RETURN);
+            PressKey(GetKeyState(VK_SHIFT) & 0x8000 ? VK_BACK : VK_SPACE);
+            PressKey(VK_RETURN);
+            return 1;
+        }
+        if (wParam == VK_UP || wParam == VK_DOWN) {
+            PressKey(VK_RETURN);
+            PressKey(WORD(wParam));
+            PressKey(VK_RETURN);
+            return 1;
+        }
+    } else if (focus && focus == TheList) {
+        if (wParam == VK_RIGHT || wParam == VK_LEFT) {
+            PressKey(wParam == VK_RIGHT ? VK_SPACE : VK_BACK);
+            return 1;
+        }
+    }
+    return CallNextHookEx(TheHook, code, wParam, lParam);
+}
+
+// ---- Order
+
+int CALLBACK EditComponentsSortCompare(LPARAM first, LPARAM second, LPARAM dialog) {
+    EditComponentsState* s = StateOf(reinterpret_cast<HWND>(dialog));
+    if (!s || size_t(first) >= s->rows.size() || size_t(second) >= s->rows.size()) return 0;
+    const int sort = TheGeometry.sort;
+    return CompareEditComponentRows(s->rows[size_t(first)], s->rows[size_t(second)], sort & kSortColumnMask,
+                                    (sort & kSortDescending) != 0);
+}
+
+void SortRows(HWND dialog) { ListView_SortItems(TheList, EditComponentsSortCompare, LPARAM(dialog)); }
+
+// ---- Highlight
+
+void ShowHighlight(EditComponentsState* s) {
+    if (s->highlighted == s->shownHighlight) return;
+    s->shownHighlight = s->highlighted;
+    HighlightComponentByIndex(s->owner, s->highlighted - 1);
+}
+
+void ClearHighlight(EditComponentsState* s) {
+    if (!s->shownHighlight) return;
+    s->highlighted = 0;
+    ShowHighlight(s);
+}
+
+void OnItemChanged(EditComponentsState* s, const NMLISTVIEW* change) {
+    if ((change->uChanged & LVIF_STATE) && (change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) {
+        const int previous = s->highlighted ? ItemOfIndex(s->highlighted - 1) : -1;
+        if (previous >= 0 && previous != change->iItem) {
+            s->highlighted = 0;
+            ListView_SetItemState(TheList, previous, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        }
+        if (s->keyCell) s->keyCell = CellOf(change->iItem, ColumnOfCell(s->keyCell));
+        s->highlighted = int(change->lParam) + 1;
+    }
+    ShowHighlight(s);
+}
+
+// ---- Opening, layout, saving
+
+void Fill(HWND dialog, EditComponentsState* s) {
+    ListView_SetExtendedListViewStyle(TheList, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES);
+    Cell* document = s->owner->ActiveDataFile;
+    const int kind = document ? DataFileKind(document) : 0;
+    const bool schematic = kind == kEditorSchematic;
+    ParameterNameFields names = ComponentParametersValues(kind);
+    std::string headers[kEditComponentColumns] = {"", schematic ? "Symbol" : "Pattern"};
+    for (int f = 1; f <= 8; f++) headers[1 + f] = names.text[f];
+    headers[10] = schematic ? "Pattern" : "Symbol";
+    headers[kEditColumnRotation] = "Rotation";
+    headers[kEditColumnFlags] = "Flags";
+    const int cx = GetSystemMetrics(SM_CXSMICON), cy = GetSystemMetrics(SM_CYSMICON);
+    s->icons = ImageList_Create(cx, cy, ILC_COLOR32 | ILC_MASK, kEditComponentIconCount, 0);
+    for (const char* code : kEditComponentIconCodes) {
+        const std::string name = std::string("C") + code;
+        HICON icon = HICON(LoadImageA(GetModuleHandleA(nullptr), name.c_str(), IMAGE_ICON, cx, cy, 0));
+        ImageList_AddIcon(s->icons, icon);
+        if (icon) DestroyIcon(icon);
+    }
+    ListView_SetImageList(TheList, s->icons, LVSIL_SMALL);
+    for (int c = 0; c < kEditComponentColumns; c++) {
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.pszText = const_cast<char*>(headers[c].c_str());
+        column.cx = TheGeometry.widths[size_t(c)];
+        column.iSubItem = c;
+        SendMessageA(TheList, LVM_INSERTCOLUMNA, WPARAM(c), LPARAM(&column));
+    }
+    s->rows = EditComponentRows(document);
+    for (size_t i = 0; i < s->rows.size(); i++) {
+        LVITEMA item{};
+        item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
+        item.iItem = int(i);
+        item.pszText = const_cast<char*>(s->rows[i].cell[0].c_str());
+        item.iImage = EditComponentIconIndex(s->rows[i]);
+        item.lParam = LPARAM(i);
+        const int at = int(SendMessageA(TheList, LVM_INSERTITEMA, 0, LPARAM(&item)));
+        for (int c = 1; c < kEditComponentColumns; c++) SetCell(at, c, s->rows[i].cell[c]);
+    }
+    if (TheGeometry.scroll) ListView_Scroll(TheList, TheGeometry.scroll, 0);
+    if (TheGeometry.sort) SortRows(dialog);
+    const int n = s->initialRow;
+    if (n > 0 && n <= int(s->rows.size())) {
+        const int item = ItemOfIndex(n - 1);
+        const int below = item + ListView_GetCountPerPage(TheList) / 2;
+        ListView_EnsureVisible(TheList, below < int(s->rows.size()) ? below : int(s->rows.size()) - 1, FALSE);
+        ListView_EnsureVisible(TheList, item, FALSE);
+        SelectItem(item);
+        s->lastCell = CellOf(item, kEditColumnName + 1);
+    }
+}
+
+void InitDialog(HWND dialog, EditComponentsState* s) {
+    SetDialogIcon(dialog);
+    s->dialog = dialog;
+    TheList = GetDlgItem(dialog, kList);
+    TheEdit = GetDlgItem(dialog, kEdit);
+    TheHook = SetWindowsHookExA(WH_KEYBOARD, EditComponentsKeyHook, nullptr, GetCurrentThreadId());
+    ShowWindow(TheEdit, SW_HIDE);
+    if (!TheGeometryRead) {
+        TheGeometryRead = true;
+        ReadListGeometry(kGeometryKey, 4, kEditComponentColumns, &TheGeometry);
+    }
+    const std::vector<int>& r = TheGeometry.rect;
+    if (r.size() == 4 && r[2] > r[0] && r[3] > r[1])
+        SetWindowPos(dialog, nullptr, r[0], r[1], r[2] - r[0], r[3] - r[1], SWP_NOZORDER | SWP_NOACTIVATE);
+    bool any = TheGeometry.scroll || TheGeometry.sort;
+    for (int w : TheGeometry.widths) any = any || w;
+    if (!any || TheGeometry.widths.size() != size_t(kEditComponentColumns)) {
+        TheGeometry.scroll = 0;
+        TheGeometry.sort = 0;
+        TheGeometry.widths = DefaultWidths(dialog);
+    }
+    Fill(dialog, s);
+    if (CheckReadOnly(s->owner->ActiveDataFile, kReadOnlySilently)) EnableWindow(GetDlgItem(dialog, kConfirm), FALSE);
+    EnableWindow(GetDlgItem(dialog, kSave), FALSE);
+    FocusControl(dialog, kEscape);
+}
+
+// The buttons on one line at the bottom, "&Escape" at the right and
+// "&Save" between the two; the list fills the rest.
+void Layout(HWND dialog) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    int b, v;
+    BaseUnits(dialog, &b, &v);
+    RECT escape = ControlRect(dialog, kEscape), confirm = ControlRect(dialog, kConfirm), save = ControlRect(dialog, kSave);
+    const int bw = escape.right - escape.left, bh = escape.bottom - escape.top;
+    const int y = client.bottom - v / 2 - bh;
+    MoveWindow(GetDlgItem(dialog, kEscape), client.right - b - bw, y, bw, bh, TRUE);
+    MoveWindow(GetDlgItem(dialog, kConfirm), confirm.left, y, confirm.right - confirm.left, bh, TRUE);
+    const int sw = save.right - save.left;
+    MoveWindow(GetDlgItem(dialog, kSave), (confirm.right + client.right - b - bw - sw) / 2, y, sw, bh, TRUE);
+    RECT list = ControlRect(dialog, kList);
+    MoveWindow(TheList, list.left, list.top, client.right - b - list.left, y - v / 2 - list.top, TRUE);
+}
+
+void RecordGeometry(HWND dialog) {
+    RECT r;
+    GetWindowRect(dialog, &r);
+    TheGeometry.rect = {int(r.left), int(r.top), int(r.right), int(r.bottom)};
+    TheGeometry.widths = ColumnWidths(TheList);
+    TheGeometry.scroll = ListScroll(TheList);
+}
+
+void Save(HWND dialog) {
+    const int answer = MessageBoxA(dialog, SaveSetupQuestion("Edit Components").c_str(), "Save Setup Warning", MB_YESNOCANCEL);
+    if (answer != IDYES) return;
+    RecordGeometry(dialog);
+    SaveListGeometry(kGeometryKey, TheGeometry);
+    EnableWindow(GetDlgItem(dialog, kSave), FALSE);
+}
+
+void EndEditComponents(HWND dialog, EditComponentsState* s, INT_PTR answer) {
+    DropCell(s);
+    RecordGeometry(dialog);
+    if (TheHook) UnhookWindowsHookEx(TheHook);
+    TheHook = nullptr;
+    ListView_SetImageList(TheList, nullptr, LVSIL_SMALL);
+    if (s->icons) ImageList_Destroy(s->icons);
+    s->icons = nullptr;
+    TheList = TheEdit = nullptr;
+    EndDialog(dialog, answer);
+}
+
+// Enter: with the field open it is committed; in the list the cell of the
+// field, the keyboard or the last edit is opened.
+void OnEnter(HWND dialog, EditComponentsState* s) {
+    HWND focus = GetFocus();
+    if (focus == TheEdit) {
+        RECT f;
+        POINT p;
+        GetWindowRect(TheEdit, &f);
+        if (GetCursorPos(&p) && p.y >= f.top && p.y < f.bottom) SetCursorPos(f.left + 16, f.bottom - 4);
+        SetFocus(TheList);
+        return;
+    }
+    if (focus != TheList) return;
+    const int cell = s->editCell ? s->editCell : s->keyCell ? s->keyCell : s->lastCell;
+    s->keyCell = 0;
+    if (cell) OpenCell(dialog, s, cell, true);
+}
+
+BOOL OnNotify(HWND dialog, EditComponentsState* s, const NMHDR* header) {
+    if (header->idFrom != kList) return FALSE;
+    switch (header->code) {
+    case LVN_ITEMCHANGED: OnItemChanged(s, reinterpret_cast<const NMLISTVIEW*>(header)); return TRUE;
+    case NM_CLICK: ClickList(dialog, s); return TRUE;
+    case LVN_COLUMNCLICK:
+        DropCell(s);
+        TheGeometry.sort = NextListSortWord(TheGeometry.sort, reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem);
+        SortRows(dialog);
+        return TRUE;
+    case LVN_KEYDOWN: {
+        const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(header)->wVKey;
+        if (key == VK_UP || key == VK_DOWN || key == VK_BACK || key == VK_SPACE) WalkCell(s, key);
+        return TRUE;
+    }
+    case NM_CUSTOMDRAW: {
+        const auto* draw = reinterpret_cast<const NMLVCUSTOMDRAW*>(header);
+        if (draw->nmcd.dwDrawStage == CDDS_PREPAINT && s->editCell && !PlaceEditField(dialog, s->editCell))
+            SetFocus(TheList);   // the cell scrolled away: committed
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, CDRF_DODEFAULT);
+        return TRUE;
+    }
+    default: return FALSE;
     }
 }
 
@@ -105,28 +513,59 @@ INT_PTR CALLBACK EditComponentsProc(HWND dialog, UINT message, WPARAM wParam, LP
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        SetDialogIcon(dialog);
-        Fill(dialog, reinterpret_cast<EditComponentsState*>(lParam));
+        InitDialog(dialog, reinterpret_cast<EditComponentsState*>(lParam));
+        return FALSE;
+    case WM_NOTIFY: return s ? OnNotify(dialog, s, reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
+    case WM_SIZE:
+        if (s && TheList) {
+            Layout(dialog);
+            EnableWindow(GetDlgItem(dialog, kSave), TRUE);
+        }
         return TRUE;
-    case WM_NOTIFY: {
-        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (s && header->idFrom == kList && header->code == NM_CLICK) {
-            EditCellAt(dialog, s);
+    case kMsgShowCellCursor:
+        if (s && TheList && s->keyCell) {
+            ListView_EnsureVisible(TheList, RowOfCell(s->keyCell), FALSE);
+            MovePointerToCell(s->keyCell);
+        }
+        return TRUE;
+    case WM_MOVE:
+        if (s && TheList) {
+            RECT r;
+            GetWindowRect(dialog, &r);
+            TheGeometry.rect = {int(r.left), int(r.top), int(r.right), int(r.bottom)};
+        }
+        return TRUE;
+    case WM_COMMAND: {
+        if (!s) break;
+        const int id = LOWORD(wParam);
+        if (id == kEdit) {
+            if (HIWORD(wParam) == EN_KILLFOCUS) CommitCell(s);
             return TRUE;
         }
-        break;
-    }
-    case WM_COMMAND:
-        if (!s) break;
-        switch (LOWORD(wParam)) {
-        case kConfirm: EndDialog(dialog, ConfirmEditComponents(s->owner->ActiveDataFile, s->rows)); return TRUE;
+        switch (id) {
+        case kEnter: OnEnter(dialog, s); return TRUE;
+        case kConfirm: {
+            if (GetFocus() == TheEdit) SetFocus(TheList);   // the open cell counts
+            ClearHighlight(s);
+            EndEditComponents(dialog, s, ConfirmEditComponents(s->owner->ActiveDataFile, s->rows));
+            return TRUE;
+        }
+        case kSave: Save(dialog); return TRUE;
         case kEscape:
-        case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+        case IDCANCEL:
+            ClearHighlight(s);
+            if (s->editCell && GetFocus() == TheEdit) {
+                CancelCell(s);
+                return TRUE;
+            }
+            EndEditComponents(dialog, s, 0);
+            return TRUE;
         default:
-            if (LOWORD(wParam) >= 10000 && LOWORD(wParam) <= 19999) PlayPeep();
+            if (id >= 10000 && id <= 19999) PlayPeep();
             break;
         }
         break;
+    }
     default: break;
     }
     return FALSE;
@@ -135,7 +574,7 @@ INT_PTR CALLBACK EditComponentsProc(HWND dialog, UINT message, WPARAM wParam, LP
 }  // namespace
 
 int OpenEditComponentsDialog(EditingWindow* window, int initialRow) {
-    if (!window || !window->ActiveDataFile) return 0;
+    if (!window || !window->ActiveDataFile || TheHook) return 0;
     EditComponentsState state{window, initialRow, {}};
     HWND frame = reinterpret_cast<HWND>(window->Frame);
     INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), "EditComponents", frame, EditComponentsProc,

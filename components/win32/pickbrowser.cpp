@@ -24,6 +24,7 @@
 #include "components/previewpanes.h"
 #include "components/wizard.h"
 #include "core/componentfields.h"
+#include "core/componentpick.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/framehooks.h"

@@ -12,6 +12,7 @@
 struct PlaceDialogFake {
     std::vector<uint32_t> placeCodes;        // OpenPlaceDialog's codes, in order
     std::vector<int> signalQuestions;        // AskSignalName's withLayer, in order
+    std::vector<int> editComponentsRows;     // OpenEditComponentsDialog's initial rows, in order
     int placeAnswer = 1;                     // what OpenPlaceDialog answers
     // AskSignalName: -1 answers from the entry as it stands (a name there is
     // confirmed), 0 escapes, 1 confirms.

@@ -21,6 +21,13 @@ std::string GetWholeFieldText(HWND dialog, int id) {
     return text;
 }
 
+RECT ControlRect(HWND dialog, int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 void FocusControl(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     if (!control) return;

@@ -27,6 +27,8 @@ INT_PTR FreeDialogState(HWND dialog, State* state) {
 inline bool IsEscapeCommand(int id) { return id == kEscapeButtonId || id == IDCANCEL; }
 
 void FocusControl(HWND dialog, int id);
+// A control's rectangle in the dialog's client coordinates.
+RECT ControlRect(HWND dialog, int id);
 void SetFieldText(HWND dialog, int id, const char* text);
 void SetFieldTextNotify(HWND dialog, int id, const char* text);
 void SetFieldTextChanged(HWND dialog, int id, const char* text);

@@ -9,6 +9,7 @@
 #include "dialogs/gisdata.h"
 #include "dialogs/shellcalls.h"
 #include "dialogs/win32/dialogs.h"
+#include "dialogs/win32/fields.h"
 #include "resources/commandcodes.rh"
 
 namespace {
@@ -34,14 +35,6 @@ EditingWindow* PictureOf(HWND dialog) {
 }
 GisWindowState* StateOf(HWND dialog) {
     return reinterpret_cast<GisWindowState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
-
-// A control's rectangle in the dialog's client coordinates.
-RECT ControlRect(HWND dialog, int id) {
-    RECT r;
-    GetWindowRect(GetDlgItem(dialog, id), &r);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    return r;
 }
 
 RECT AreaOnScreen(HWND dialog) {

@@ -12,6 +12,7 @@
 #include "resources/commandcodes.rh"
 #include "commands/posix/editdialog_fake.h"
 #include "dialogs/posix/commanddialogs_fake.h"
+#include "dialogs/posix/placedialogs_fake.h"
 #include "graphic/dialogcalls.h"
 #include "graphic/windowposts.h"
 
@@ -147,6 +148,33 @@ TEST_F(EditMenuTest, LocateComponentPutsTheCursorOnItsInsertionPoint) {
     TheEditDialogFake().answer = nullptr;   // escaped: nothing moves
     EXPECT_EQ(Command(CMD_EDIT_LOCATE_COMPONENT, kSourceKey), 1);
     EXPECT_DOUBLE_EQ(window->CursorPoint.x, before.x);
+}
+
+TEST_F(EditMenuTest, EditComponentsStartsOnTheComponentUnderTheCursor) {
+    auto boxed = [&](const char* name, double x1, double y1, double x2, double y2) {
+        testitems::Component c = testitems::AddComponent(head, name, x1, y1);
+        SetCellDouble(FindSubCell(c.header, kCompX1), x1);
+        SetCellDouble(FindSubCell(c.header, kCompY1), y1);
+        SetCellDouble(FindSubCell(c.header, kCompX2), x2);
+        SetCellDouble(FindSubCell(c.header, kCompY2), y2);
+    };
+    boxed("A", 0, 0, 1, 1);
+    Line(5, 5, 6, 5);   // items between Components are not counted
+    boxed("B", 2, 0, 3, 1);
+    boxed("C", 4, 0, 5, 1);
+    ResetPlaceDialogFake();
+    const struct { const char* name; double x, y; int row; } cases[] = {
+        {"inside the second", 2.5, 0.5, 2},
+        {"on the third's edge", 4, 1, 3},
+        {"over no Component", 3.5, 3, 0},
+    };
+    for (const auto& c : cases) {
+        MoveTo(c.x, c.y);
+        EXPECT_EQ(Command(CMD_EDIT_COMPONENTS, kSourceKey), 1) << c.name;
+        ASSERT_FALSE(ThePlaceDialogFake().editComponentsRows.empty()) << c.name;
+        EXPECT_EQ(ThePlaceDialogFake().editComponentsRows.back(), c.row) << c.name;
+    }
+    ResetPlaceDialogFake();
 }
 
 TEST_F(EditMenuTest, PixelCommandsWithoutAPixelArrayAndReturnToTextOnABoardBeep) {

@@ -44,3 +44,37 @@ TEST(ListGeometry, DamagedTextsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ListGeometry, AHeaderClickSortsAscendingThenTurnsTheOrder) {
+    struct Case { const char* name; int sort, column, next; } cases[] = {
+        {"unsorted, column 3", 0, 3, 3},
+        {"sorted by 3, column 3 again", 3, 3, 3 | kSortDescending},
+        {"descending by 3, column 3 again", 3 | kSortDescending, 3, 3},
+        {"descending by 3, column 5", 3 | kSortDescending, 5, 5},
+        {"descending by 0, column 0", kSortDescending, 0, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NextListSortWord(c.sort, c.column), c.next) << c.name;
+}
+
+TEST(ListGeometry, ColumnTextsCompareByTheirKind) {
+    struct Case { const char* x; const char* y; ListCompareKind kind; int sign; } cases[] = {
+        {"9", "10", kCompareNumbers, -1},
+        {"9*", "10", kCompareNumbers, -1},                 // a changed row's mark
+        {"270\xB0", "90\xB0", kCompareNumbers, 1},         // whole degrees
+        {"U9", "U10", kCompareReferenceIds, -1},
+        {"u10", "U10a", kCompareReferenceIds, -1},
+        {"R2", "C10", kCompareReferenceIds, 1},
+        {"U10b", "U10A", kCompareReferenceIds, 1},
+        {"U10", "u10", kCompareReferenceIds, 0},
+        {"a2", "A10", kCompareNaturally, -1},
+    };
+    for (const Case& c : cases) {
+        const int order = CompareListCellTexts(c.x, c.y, c.kind, 0);
+        EXPECT_EQ((order > 0) - (order < 0), c.sign) << c.x << " " << c.y;
+        EXPECT_EQ(CompareListCellTexts(c.x, c.y, c.kind, 1), -order) << c.x << " " << c.y;
+    }
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "components/libtext.h"
+#include "core/componentpick.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"

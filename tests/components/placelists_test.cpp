@@ -213,6 +213,20 @@ TEST_F(PlaceListsTest, ReferenceNumbering) {
     EXPECT_EQ(empty.text[1], " R1");
 }
 
+TEST(PlaceDialogValues, WildCardsMakeASearchAndANameBecomesAPattern) {
+    struct Case { const char* text; int wild; const char* pattern; } cases[] = {
+        {"74*", 1, "74*"},
+        {"74?0", 1, "74?0"},
+        {"7400", 0, "7400*"},
+        {"7400 *", 0, "7400 *"},   // a blank ends a typed name: no search, but a pattern as it is
+        {"", 0, "*"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasWildCards(c.text), c.wild) << c.text;
+        EXPECT_EQ(SearchPatternOf(c.text), c.pattern) << c.text;
+    }
+}
+
 TEST(PlaceDialogValues, ReferenceIdsAndRowOrder) {
     struct Id { const char* text; int valid; } ids[] = {{"U12", 1}, {"U#12", 1}, {"U 12", 0}, {"U\t1", 0}, {"", 1}};
     for (const Id& id : ids) EXPECT_EQ(IsValidReferenceId(id.text), id.valid) << id.text;

@@ -266,20 +266,6 @@ int OwnedWindowCount(HWND owner) {
     return count.n;
 }
 
-// Answers the message box of that caption, once it is up, with the button.
-void AnswerBoxLater(const char* caption, int button) {
-    static std::string boxCaption;
-    static int boxButton;
-    boxCaption = caption;
-    boxButton = button;
-    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-        HWND box = FindWindowA(nullptr, boxCaption.c_str());
-        if (!box) return;
-        KillTimer(nullptr, id);
-        PostMessageA(box, WM_COMMAND, boxButton, 0);
-    });
-}
-
 TEST(Win32Components, LibraryManagerNewGroupAndTheEscapeWarning) {
     PreparePreviews();
     RegisterTestClass("QvComponentOwner", DefWindowProcA);

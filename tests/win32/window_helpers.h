@@ -110,6 +110,20 @@ inline void ChooseDialogTab(HWND dialog, int tabControl, int tab) {
     SendMessageA(dialog, WM_NOTIFY, WPARAM(tabControl), reinterpret_cast<LPARAM>(&note));
 }
 
+// Answers the message box of that caption, once it is up, with the button.
+inline void AnswerBoxLater(const char* caption, int button) {
+    static std::string boxCaption;
+    static int boxButton;
+    boxCaption = caption;
+    boxButton = button;
+    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND box = FindWindowA(nullptr, boxCaption.c_str());
+        if (!box) return;
+        KillTimer(nullptr, id);
+        PostMessageA(box, WM_COMMAND, boxButton, 0);
+    });
+}
+
 // ---- Real input through the system's queue, as a person's mouse and keys
 // give it. Nothing is pumped here: a driver that runs inside a modal loop
 // sends, returns, and looks at the result on its next turn.

@@ -232,8 +232,8 @@ using enum ReadOnlyTelling;
 // 0 when the document may be changed (or the head is null). For a read-only
 // document answers 1; with kReadOnlyTellUser it first plays ErrorBeep and
 // shows kReadOnlyNotice in every window of the document's ring. While a
-// window's worker runs a flood fill or track isolation on the document it
-// answers 1 too (with ErrorBeep alone when telling).
+// window's worker changes the document (see kRunOwnsDocumentNotice) it
+// answers 1 too, telling with ErrorBeep and that notice in every window.
 int CheckReadOnly(Cell* head, ReadOnlyTelling tell);
 
 // Sets or clears the read-only bit; refused (0) when it is already so. Tells

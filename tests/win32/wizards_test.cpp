@@ -623,4 +623,47 @@ TEST(Win32Wizards, LogicalPreviewFollowsTheTab) {
     Free(o);
 }
 
+// A board written by hand and opened as a user opens it: the footprint
+// preview shows the PLCC's pads on its copper layer and the outline on its
+// silk layer, as it shows the DIP's through-hole pads.
+TEST(Win32Wizards, FootprintPreviewOfAHandWrittenBoard) {
+    PrepareFrames();
+    const std::string path = TempFilePath("qvhandwritten.pcb");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: hand.pcb\r\nFile Type: PCB\r\n"
+               "File Date: 12/15/26\r\nFile Time: 10:00 pm\r\n\r\nUnits:: Default:1.000000\" Table:25.4mm\r\n"
+               "Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n"
+               "Layer:: Type:10 Screen:+0000AA Print:-000000 Name:Bottom Copper\r\n"
+               "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Top Silk\r\n\r\n"
+               "Line:: Layer:\"Top Copper\" Width:.01\" Vertices:0,0;1,0\r\n\r\nEND OF FILE\r\n";
+    }
+    EditingWindow* board = OpenQueuedWindow(path, kEditorPcb);
+    ASSERT_NE(board, nullptr);
+    int copper = -1, silk = -1;
+    DriveDialogWhenUp("PCB Component", [&](HWND d) {
+        Snapshot(d, "dialog-BuildPcbComponent-handwritten.png");
+        for (EditingWindow* pane : PanesOf(d)) {
+            if (DocumentPath(pane->ActiveDataFile) != "Current File") continue;
+            HWND view = HwndOf(pane->View ? pane->View : pane->Frame);
+            RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            PumpFor(300);
+            RECT r;
+            GetClientRect(view, &r);
+            copper = silk = 0;
+            for (uint32_t p : Screenshot(view, r.right, r.bottom)) {
+                copper += p == 0xAA0000;
+                silk += p == 0xFFFFFF;
+            }
+        }
+        PressButton(d, 39320);
+    });
+    OpenBuildComponentDialog(board);
+    EXPECT_GT(copper, 200);
+    EXPECT_GT(silk, 100);
+    SendMessageA(HwndOf(board->Frame), WM_CLOSE, 0, 0);
+    PumpFor(100);
+    DeleteFileA(path.c_str());
+}
+
 }  // namespace

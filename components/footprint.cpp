@@ -229,15 +229,20 @@ std::vector<std::string> FootprintEntryLines(const WizardState& s, EditingWindow
     return f.lines;
 }
 
-int RebuildWizardPreview(EditingWindow* preview, const std::vector<std::string>& lines) {
-    Cell* doc = preview ? preview->ActiveDataFile : nullptr;
-    if (!doc) return 0;
+void ClearPreviewDocument(Cell* doc) {
+    if (!doc) return;
     for (Cell* m = NextMember(doc); m != doc;) {
         Cell* next = NextMember(m);
         const uint8_t kind = m->tag & kItemKindMask;
         if (m->tag == kTagTextLine || (kind != kItemHeaderRecord && kind != kItemListHead)) ReleaseCellTree(m);
         m = next;
     }
+}
+
+int RebuildWizardPreview(EditingWindow* preview, const std::vector<std::string>& lines) {
+    Cell* doc = preview ? preview->ActiveDataFile : nullptr;
+    if (!doc) return 0;
+    ClearPreviewDocument(doc);
     Cell* first = nullptr;
     for (const std::string& line : lines) {
         Cell* made = AppendTextLine(doc, line.c_str());

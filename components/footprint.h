@@ -34,6 +34,10 @@ std::string BgaRowName(int row);
 // or preview document.
 int BuildFootprintText(WizardState* state);
 
+// Removes every item and TextLine of a preview document; its header
+// records (layers, units) stay. Nothing for null.
+void ClearPreviewDocument(Cell* doc);
+
 // The wizard's entry written into a preview document and parsed, shared by
 // both generators: removes the document's items and TextLines, appends the
 // lines and an empty line, generates the component from the first and

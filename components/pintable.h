@@ -9,17 +9,18 @@
 #include <vector>
 
 #include "components/wizard.h"
+#include "resources/pinmenus.rh"
 
 // Menu commands of the pin-table menus.
-constexpr int kPinMenuNormal = 25454;
-constexpr int kPinMenuInverted = 25449;
-constexpr int kPinMenuRising = 25458;
-constexpr int kPinMenuFalling = 25446;
-constexpr int kPinMenuLeft = 25420;
-constexpr int kPinMenuRight = 25426;
-constexpr int kPinMenuTop = 25428;
-constexpr int kPinMenuBottom = 25410;
-constexpr int kPinMenuBlank = 25451;
+constexpr int kPinMenuNormal = CMD_PIN_TYPE_NORMAL;
+constexpr int kPinMenuInverted = CMD_PIN_TYPE_INVERTED;
+constexpr int kPinMenuRising = CMD_PIN_TYPE_RISING;
+constexpr int kPinMenuFalling = CMD_PIN_TYPE_FALLING;
+constexpr int kPinMenuLeft = CMD_PIN_SIDE_LEFT;
+constexpr int kPinMenuRight = CMD_PIN_SIDE_RIGHT;
+constexpr int kPinMenuTop = CMD_PIN_SIDE_TOP;
+constexpr int kPinMenuBottom = CMD_PIN_SIDE_BOTTOM;
+constexpr int kPinMenuBlank = CMD_PIN_BLANK;
 constexpr int kVerticalPositionBase = 28672;     // + n, n = 1 .. B + T
 constexpr int kHorizontalPositionBase = 28929;   // + t + W, t = -W .. W
 constexpr int kPositionRange = 254;              // commands in each range

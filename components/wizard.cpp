@@ -348,5 +348,20 @@ int CopyFootprintPreviewLayers(Cell* document, Cell* preview) {
         const uint32_t screen = LayerScreenColour(m);
         GetLayerByName(preview, type, screen, (screen ^ 0xFFFFFF) & 0xFFFFFF, name.c_str());
     }
+    // The footprint names its layers; a board whose layers are named
+    // otherwise would have them made hidden when the footprint is parsed,
+    // and the preview would show only the through-hole pads. The copper and
+    // silk layers the board lacks are made here with their kind and a colour
+    // that shows (a mask or paste layer would change how every pad is drawn,
+    // so those stay as the board has them).
+    const struct {
+        const char* name;
+        uint8_t type;
+        uint32_t screen;
+    } footprintLayers[] = {
+        {"Top Silk", kLayerSilk, 0x000000},
+        {"Top Copper", kLayerCopper, 0xAA0000},
+    };
+    for (const auto& l : footprintLayers) GetLayerByName(preview, l.type, l.screen, l.screen ^ 0xFFFFFF, l.name);
     return 1;
 }

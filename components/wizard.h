@@ -171,6 +171,8 @@ std::string EscapeWarningText(const WizardState& state, int64_t nowMs);
 // Gives the symbol preview its twelve layers ("Symbols", "Signals", ...
 // "Bottom Copper"), and the footprint preview a copy of the document's layer
 // table (name, type, screen colour; the print colour the screen colour's
-// inverse). 0 without a document.
+// inverse) followed by the footprint's "Top Silk" and "Top Copper" when the
+// document lacks them, with their kind and a visible colour. 0 without a
+// document.
 int MakeSymbolPreviewLayers(Cell* preview);
 int CopyFootprintPreviewLayers(Cell* document, Cell* preview);

@@ -1,18 +1,22 @@
 // The build-component wizards on Windows: "BuildPcbComponent" (a footprint
-// from a package tab's counts and lengths) and "BuildSchComponent" (a
-// symbol from a pin table), with the pin table's cell editors. The
-// procedures move control values into the WizardState and back; the rules,
-// checks and generators are components/wizard.h, footprint.h, symbol.h and
+// from a package tab's counts and lengths, beside a dimension drawing of the
+// package kind) and "BuildSchComponent" (a symbol from a pin table), with
+// the pin table's cell editors and the two thread hooks that move between
+// cells from the keyboard and the mouse. The procedures move control values
+// into the WizardState and back; the rules, checks, drawings and generators
+// are components/wizard.h, dimensiondrawings.h, footprint.h, symbol.h and
 // pintable.h.
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "commands/placedialogs.h"
+#include "components/dimensiondrawings.h"
 #include "components/footprint.h"
 #include "components/generate.h"
 #include "components/libtext.h"
@@ -27,6 +31,7 @@
 #include "core/sound.h"
 #include "core/units.h"
 #include "dialogs/fieldtext.h"
+#include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "format/opensequence.h"
 #include "platform/clock.h"
@@ -34,7 +39,7 @@
 namespace {
 
 constexpr int kTabControl = 4096;
-constexpr int kSymbolFrame = 4097;
+constexpr int kSymbolFrame = 4097;     // the symbol preview, or the footprint wizard's dimension drawing
 constexpr int kFootprintFrame = 4098;
 constexpr int kAddToLibrary = 6552;
 constexpr int kPlaceInFile = 6553;
@@ -54,6 +59,14 @@ constexpr int kEditPinlist = kTabBase + kTabSpan * kPackageBga + 96;
 constexpr int kCellControl = 2000;
 constexpr uint16_t kFileTypeBuild = ('B' << 8) | 'C';
 constexpr uint32_t kAdminNoSourceChanges = 1;
+// The pin table's menus: the pop-up menus' third context menu (the graphic
+// editors' "GrfPop") holds them as its sub-menus 11 to 14.
+constexpr int kGraphicPopup = 2;
+constexpr int kFirstPinMenu = 11;
+enum PinMenu { kMenuPinType, kMenuPinSide, kMenuPinVertical, kMenuPinHorizontal, kPinMenus };
+// A click this near the right edge of a drop-down list is on its scroll bar
+// or, with the list closed, on the combo's arrow.
+constexpr int kComboEdge = 24;
 
 // The field ids of the parameters by component field: name, Ref ID,
 // Type/value .. Price, Description, cross-reference lie in that order.
@@ -64,7 +77,19 @@ struct Wizard {
     bool schematic;
     int row, column;        // the current pin-table cell (Enter's target)
     int clickedRow, clickedColumn;
+    bool movePointer;       // the pointer goes onto the current cell at the table's next paint
+    RECT cell;              // the current cell on the screen
+    HMENU popups;           // the loaded pop-up menus, or null
+    HMENU pinMenus[kPinMenus];
 };
+
+// One wizard is open at a time: its pin table, the control of an open cell
+// editor and the hooks.
+HWND PinTableWindow = nullptr;
+HWND OpenCellEdit = nullptr;
+HWND OpenCellCombo = nullptr;
+HHOOK PinTableKeyboardHookHandle = nullptr;
+HHOOK PinTableMouseHookHandle = nullptr;
 
 Wizard* WizardOf(HWND dialog) { return reinterpret_cast<Wizard*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
@@ -81,7 +106,12 @@ bool IsCheckSlot(int tab, int slot) {
     return tab != kPackageThroughDip && slot >= kSlotPadLength && HasSlot(tab, slot);
 }
 
-EditingWindow* UnitsOf(Wizard* w) { return w->s.preview ? w->s.preview : w->s.document; }
+// The lengths take the units of the logical preview (the footprint wizard's
+// dimension drawing), as the generator names them.
+EditingWindow* UnitsOf(Wizard* w) {
+    if (w->s.logicalPreview) return w->s.logicalPreview;
+    return w->s.preview ? w->s.preview : w->s.document;
+}
 
 Cell LengthCell(const WizardLength& l) {
     Cell cell{};
@@ -242,6 +272,7 @@ INT_PTR CALLBACK BCedittextProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         const int width = e->cell.right - e->cell.left, height = edit.bottom - edit.top;
         MoveWindow(dialog, e->cell.left, e->cell.top - 4, width + 6, height + 6, FALSE);
         MoveWindow(GetDlgItem(dialog, kCellControl), 0, 0, width, height, FALSE);
+        OpenCellEdit = GetDlgItem(dialog, kCellControl);
         SetDlgItemTextA(dialog, kCellControl, e->text.c_str());
         SetFocus(GetDlgItem(dialog, kCellControl));
         SendDlgItemMessageA(dialog, kCellControl, EM_SETSEL, 0, -1);
@@ -249,11 +280,13 @@ INT_PTR CALLBACK BCedittextProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
     case WM_COMMAND:
         if (LOWORD(wParam) == kEnter || LOWORD(wParam) == IDOK) {
-            e->text = GetFieldText(dialog, kCellControl);
+            e->text = GetFieldText(dialog, kCellControl).substr(0, kParameterLimit);
+            OpenCellEdit = nullptr;
             EndDialog(dialog, 1);
             return TRUE;
         }
         if (IsEscapeCommand(LOWORD(wParam))) {
+            OpenCellEdit = nullptr;
             EndDialog(dialog, 0);
             return TRUE;
         }
@@ -270,6 +303,7 @@ INT_PTR CALLBACK BCcomboboxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         e = reinterpret_cast<CellEditor*>(lParam);
         SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(e));
         HWND combo = GetDlgItem(dialog, kCellControl);
+        OpenCellCombo = combo;
         for (const std::string& choice : e->choices) SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(choice.c_str()));
         SendMessageA(combo, CB_SETCURSEL, WPARAM(PinCellChoice(e->choices, e->text, e->column)), 0);
         const int width = e->cell.right - e->cell.left;
@@ -283,10 +317,12 @@ INT_PTR CALLBACK BCcomboboxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (LOWORD(wParam) == kEnter || LOWORD(wParam) == IDOK) {
             int index = int(SendDlgItemMessageA(dialog, kCellControl, CB_GETCURSEL, 0, 0));
             if (index >= 0 && size_t(index) < e->choices.size()) e->text = e->choices[size_t(index)];
+            OpenCellCombo = nullptr;
             EndDialog(dialog, 1);
             return TRUE;
         }
         if (IsEscapeCommand(LOWORD(wParam))) {
+            OpenCellCombo = nullptr;
             EndDialog(dialog, 0);
             return TRUE;
         }
@@ -319,58 +355,283 @@ int EditPinCell(HWND dialog, Wizard* w, int row, int column) {
     }
     const char* name = column == kPinName ? "BCedittext" : "BCcombobox";
     DLGPROC proc = column == kPinName ? BCedittextProc : BCcomboboxProc;
-    if (DialogBoxParamA(GetModuleHandleA(nullptr), name, dialog, proc, LPARAM(&e)) != 1) return 0;
+    const INT_PTR taken = DialogBoxParamA(GetModuleHandleA(nullptr), name, dialog, proc, LPARAM(&e));
+    // The table keeps the focus while its cells are edited, so that the keys
+    // an editor's hook queues reach it.
+    SetFocus(table);
+    if (taken != 1) return 0;
     w->s.rows[size_t(row)].cell[column] = e.text.substr(0, column == kPinName ? kParameterLimit : 31);
     SetTableCell(table, row, column, w->s.rows[size_t(row)].cell[column]);
     return 1;
 }
 
-// The pop-up menu of a cell: its items by the cell's column, the position
-// lists rebuilt from the shape fields. Answers the command chosen, 0 none.
+// ---- The current cell, keys and the pointer
+
+// The row the table shows as current: the first selected row, else the
+// focused one, else row 0.
+int CurrentPinRow(HWND table) {
+    int row = int(SendMessageA(table, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    if (row < 0) row = int(SendMessageA(table, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    return row < 0 ? 0 : row;
+}
+
+// Makes the row the table's only selected and focused row.
+void SelectPinRow(HWND table, int row) {
+    LVITEMA item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(table, LVM_SETITEMSTATE, WPARAM(-1), LPARAM(&item));
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(table, LVM_SETITEMSTATE, WPARAM(row), LPARAM(&item));
+    SendMessageA(table, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+}
+
+// A cell's rectangle on the screen (column 0 and beyond: the label part).
+RECT PinCellRect(HWND table, int row, int column) {
+    RECT r{};
+    if (column >= kPinName && column <= kPinPosition) {
+        r.top = column;
+        r.left = LVIR_BOUNDS;
+        SendMessageA(table, LVM_GETSUBITEMRECT, WPARAM(row), LPARAM(&r));
+    } else {
+        r.left = LVIR_LABEL;
+        SendMessageA(table, LVM_GETITEMRECT, WPARAM(row), LPARAM(&r));
+    }
+    MapWindowPoints(table, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The table's current row becomes the wizard's, and the pointer goes onto
+// the current cell, whose rectangle is kept for the next editor.
+void MovePointerToCell(HWND table, Wizard* w) {
+    w->movePointer = false;
+    w->row = CurrentPinRow(table);
+    w->cell = PinCellRect(table, w->row, w->column);
+    SetCursorPos(w->cell.left + 8, w->cell.bottom - 4);
+}
+
+// Back and Space step the current column through the row, wrapping into
+// the row above or below; the moving keys leave the moving to the table
+// and the pointer follows at its next paint. The row changes are made here
+// rather than by a synthesized arrow key: such a key would arrive after the
+// Enter that a Tab in an editor queues with its Back or Space, and open the
+// editor on the old row.
+void OnPinTableKey(HWND table, Wizard* w, WORD key) {
+    const int row = CurrentPinRow(table);
+    const int rows = int(SendMessageA(table, LVM_GETITEMCOUNT, 0, 0));
+    switch (key) {
+    case VK_BACK:
+        if (w->column > kPinName) {
+            w->column--;
+        } else if (row == 0) {
+            ErrorBeep();
+            return;
+        } else {
+            w->column = kPinPosition;
+            SelectPinRow(table, row - 1);
+        }
+        MovePointerToCell(table, w);
+        return;
+    case VK_SPACE:
+        if (w->column < kPinPosition) {
+            w->column = std::max(w->column + 1, int(kPinName));
+        } else if (row + 1 < rows) {
+            w->column = kPinName;
+            SelectPinRow(table, row + 1);
+        } else {
+            ErrorBeep();
+            return;
+        }
+        MovePointerToCell(table, w);
+        return;
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_UP:
+    case VK_DOWN: w->movePointer = true; return;
+    default: return;
+    }
+}
+
+// ---- The thread hooks: Tab, arrows and clicks beside an open editor
+
+void SendKeyInput(WORD key, bool release) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    in.ki.wScan = WORD(MapVirtualKeyA(key, 0));
+    in.ki.dwFlags = release ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
+}
+
+void PressKey(WORD key) {
+    SendKeyInput(key, false);
+    SendKeyInput(key, true);
+}
+
+// A left-button press at the pointer, so that a click taken by an editor
+// reaches what lies under it once the editor has closed.
+void PressLeftButton() {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &in, sizeof in);
+}
+
+bool FocusInCellEditor() {
+    HWND focus = GetFocus();
+    if (!focus) return false;
+    for (HWND editor : {OpenCellEdit, OpenCellCombo})
+        if (editor && (focus == editor || IsChild(editor, focus))) return true;
+    return false;
+}
+
+// Keys are acted on when taken from the queue (HC_ACTION), not when a
+// repaint only peeks at them, so that no key is synthesized twice.
+LRESULT CALLBACK PinTableKeyboardHook(int code, WPARAM key, LPARAM data) {
+    if (code != HC_ACTION || (data & 0x80000000)) return CallNextHookEx(PinTableKeyboardHookHandle, code, key, data);
+    if (FocusInCellEditor()) {
+        if (key != VK_UP && key != VK_DOWN && key != VK_TAB)
+            return CallNextHookEx(PinTableKeyboardHookHandle, code, key, data);
+        // Confirm the editor, move, and open the editor of the new cell.
+        if (GetAsyncKeyState(int(key)) & 0x8000) SendKeyInput(WORD(key), true);
+        PressKey(VK_RETURN);
+        if (key == VK_TAB) PressKey((GetKeyState(VK_SHIFT) & 0x8000) ? VK_BACK : VK_SPACE);
+        else PressKey(WORD(key));
+        PressKey(VK_RETURN);
+        return 1;
+    }
+    if (PinTableWindow && GetFocus() == PinTableWindow && (key == VK_RIGHT || key == VK_LEFT)) {
+        PressKey(key == VK_RIGHT ? VK_SPACE : VK_BACK);
+        return 1;
+    }
+    return CallNextHookEx(PinTableKeyboardHookHandle, code, key, data);
+}
+
+LRESULT CALLBACK PinTableMouseHook(int code, WPARAM message, LPARAM data) {
+    HWND control = OpenCellEdit ? OpenCellEdit : OpenCellCombo;
+    if (code != HC_ACTION || !control) return CallNextHookEx(PinTableMouseHookHandle, code, message, data);
+    const POINT at = reinterpret_cast<const MOUSEHOOKSTRUCT*>(data)->pt;
+    HWND editor = GetParent(control);
+    auto confirm = [editor] { SendMessageA(editor, WM_COMMAND, MAKEWPARAM(kEnter, 0), 0); };
+    auto cancel = [editor] { SendMessageA(editor, WM_COMMAND, MAKEWPARAM(kEscape, 0), 0); };
+    RECT own;
+    GetWindowRect(control, &own);
+    switch (message) {
+    case WM_RBUTTONDOWN:
+    case WM_NCRBUTTONDOWN: cancel(); return 1;
+    case WM_LBUTTONDOWN:
+        if (control == OpenCellCombo) {
+            if (SendMessageA(control, CB_GETDROPPEDSTATE, 0, 0)) {
+                COMBOBOXINFO info{};
+                info.cbSize = sizeof info;
+                RECT list{};
+                if (GetComboBoxInfo(control, &info) && info.hwndList) GetWindowRect(info.hwndList, &list);
+                if (PtInRect(&own, at)) break;
+                if (!PtInRect(&list, at)) {
+                    cancel();
+                    PressLeftButton();
+                    return 1;
+                }
+                if (at.x >= list.right - kComboEdge) break;   // the list's scroll bar
+                confirm();
+                return 1;
+            }
+            if (PtInRect(&own, at) && at.x >= own.right - kComboEdge) break;   // the arrow drops the list
+            confirm();
+            return 1;
+        }
+        confirm();
+        if (!PtInRect(&own, at)) PressLeftButton();
+        return 1;
+    case WM_NCLBUTTONDOWN:
+        confirm();
+        PressLeftButton();
+        return 1;
+    default: break;
+    }
+    return CallNextHookEx(PinTableMouseHookHandle, code, message, data);
+}
+
+void InstallPinTableHooks(HWND table) {
+    PinTableWindow = table;
+    PinTableKeyboardHookHandle = SetWindowsHookExA(WH_KEYBOARD, PinTableKeyboardHook, nullptr, GetCurrentThreadId());
+    PinTableMouseHookHandle = SetWindowsHookExA(WH_MOUSE, PinTableMouseHook, nullptr, GetCurrentThreadId());
+}
+
+void RemovePinTableHooks() {
+    if (PinTableKeyboardHookHandle) UnhookWindowsHookEx(PinTableKeyboardHookHandle);
+    if (PinTableMouseHookHandle) UnhookWindowsHookEx(PinTableMouseHookHandle);
+    PinTableKeyboardHookHandle = PinTableMouseHookHandle = nullptr;
+    PinTableWindow = OpenCellEdit = OpenCellCombo = nullptr;
+}
+
+// ---- The pin table's pop-up menus
+
+// A position menu refilled from the list, then "Blank" and "<Escape>".
+void FillPositionMenu(HMENU menu, const std::vector<PositionItem>& items) {
+    while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+    for (const PositionItem& item : items) AppendMenuA(menu, MF_STRING, UINT_PTR(item.command), item.text.c_str());
+    AppendMenuA(menu, MF_STRING, UINT_PTR(kPinMenuBlank), "Blan&k (no pin)");
+    AppendMenuA(menu, MF_STRING, 0, "<E&scape>");
+}
+
+// The pop-up menu of a cell by its column, at the pointer. Answers the
+// command chosen, 0 for none.
 int TrackPinMenu(HWND dialog, Wizard* w, int row, int column) {
-    HMENU menu = CreatePopupMenu();
-    auto add = [menu](int command, const std::string& text) { AppendMenuA(menu, MF_STRING, UINT_PTR(command), text.c_str()); };
     const std::string& location = w->s.rows[size_t(row)].cell[kPinLocation];
+    const char side = location.empty() ? 0 : location[0];
+    HMENU menu = nullptr;
     switch (column) {
-    case kPinType:
-        add(kPinMenuNormal, "&Normal"), add(kPinMenuInverted, "&Inverted"), add(kPinMenuRising, "&Rising Edge");
-        add(kPinMenuFalling, "&Falling Edge");
-        break;
-    case kPinLocation:
-        add(kPinMenuLeft, "&Left"), add(kPinMenuRight, "&Right"), add(kPinMenuTop, "&Top"), add(kPinMenuBottom, "&Bottom");
-        break;
+    case kPinType: menu = w->pinMenus[kMenuPinType]; break;
+    case kPinLocation: menu = w->pinMenus[kMenuPinSide]; break;
     case kPinPosition:
-        if (location.empty()) break;
-        for (const PositionItem& item :
-             location[0] == 'T' || location[0] == 'B' ? HorizontalPositions(w->s) : VerticalPositions(w->s))
-            add(item.command, item.text);
+        if (side == 'T' || side == 'B') {
+            menu = w->pinMenus[kMenuPinHorizontal];
+            if (menu) FillPositionMenu(menu, HorizontalPositions(w->s));
+        } else if (side == 'L' || side == 'R') {
+            menu = w->pinMenus[kMenuPinVertical];
+            if (menu) FillPositionMenu(menu, VerticalPositions(w->s));
+        }
         break;
     default: break;
     }
-    int command = 0;
-    if (GetMenuItemCount(menu) > 0) {
-        add(kPinMenuBlank, "Blan&k (no pin)");
-        AppendMenuA(menu, MF_STRING, 0, "<E&scape>");
-        POINT at;
-        GetCursorPos(&at);
-        command = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog, nullptr));
-    }
-    DestroyMenu(menu);
-    return command;
+    if (!menu) return 0;
+    POINT at;
+    GetCursorPos(&at);
+    return int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, dialog, nullptr));
+}
+
+void LoadPinMenus(Wizard* w) {
+    w->popups = LoadMenuA(GetModuleHandleA(nullptr), "MenuPop");
+    HMENU graphic = w->popups ? GetSubMenu(w->popups, kGraphicPopup) : nullptr;
+    for (int n = 0; n < kPinMenus; n++) w->pinMenus[n] = graphic ? GetSubMenu(graphic, kFirstPinMenu + n) : nullptr;
 }
 
 void OnPinTableNotice(HWND dialog, Wizard* w, const NMHDR* header) {
-    if (header->code != NM_CLICK && header->code != NM_RCLICK && header->code != NM_DBLCLK) return;
     HWND table = GetDlgItem(dialog, kPinTable);
+    if (header->code == LVN_KEYDOWN) {
+        OnPinTableKey(table, w, reinterpret_cast<const NMLVKEYDOWN*>(header)->wVKey);
+        return;
+    }
+    if (header->code == NM_CUSTOMDRAW) {
+        if (w->movePointer && reinterpret_cast<const NMCUSTOMDRAW*>(header)->dwDrawStage == CDDS_PREPAINT)
+            MovePointerToCell(table, w);
+        return;
+    }
+    if (header->code != NM_CLICK && header->code != NM_RCLICK && header->code != NM_DBLCLK) return;
     LVHITTESTINFO hit{};
     GetCursorPos(&hit.pt);
     ScreenToClient(table, &hit.pt);
     if (SendMessageA(table, LVM_SUBITEMHITTEST, 0, LPARAM(&hit)) < 0 || hit.iItem < 0) return;
     w->clickedRow = hit.iItem, w->clickedColumn = hit.iSubItem;
+    w->cell = PinCellRect(table, hit.iItem, hit.iSubItem);
+    SelectPinRow(table, hit.iItem);
     if (header->code == NM_DBLCLK) return;
     if (header->code == NM_CLICK) {
         w->row = hit.iItem, w->column = hit.iSubItem;
         if (EditPinCell(dialog, w, hit.iItem, hit.iSubItem)) Regenerate(dialog, w);
+        InvalidateRect(table, nullptr, TRUE);
         return;
     }
     int command = TrackPinMenu(dialog, w, hit.iItem, hit.iSubItem);
@@ -398,7 +659,33 @@ uint32_t AdministratorFlagsSetting() {
     return uint32_t(std::strtoul(value, nullptr, 16));
 }
 
+// The tab control fitted to the controls of its open tab: its bottom just
+// below the lowest of them, or 24 base units below its top when the tab has
+// none; its position and width stay.
+void FitTabControl(HWND dialog, int tab) {
+    HWND tabs = GetDlgItem(dialog, kTabControl);
+    RECT frame;
+    GetWindowRect(tabs, &frame);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&frame), 2);
+    const int unit = LOWORD(GetDialogBaseUnits());
+    int lowest = -1;
+    for (int id = TabBaseOf(tab); id < TabBaseOf(tab) + kTabSpan; id++) {
+        HWND control = GetDlgItem(dialog, id);
+        if (!control) continue;
+        RECT r;
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        lowest = std::max(lowest, int(r.bottom));
+    }
+    const int bottom = lowest >= 0 ? lowest + unit + 2 * GetSystemMetrics(SM_CXBORDER) : frame.top + 24 * unit;
+    SetWindowPos(tabs, nullptr, 0, 0, frame.right - frame.left, bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void OnTabChange(HWND dialog, Wizard* w, bool before);
+
 void Open(HWND dialog, Wizard* w) {
+    SetDialogIcon(dialog);
     w->s.dialog = dialog;
     w->s.openedMs = MillisecondClock();
     // The configured names of P1 to P8 on the labels.
@@ -418,6 +705,8 @@ void Open(HWND dialog, Wizard* w) {
     SendMessageA(tabs, TCM_SETMINTABWIDTH, 0, 32);
     Cell* document = w->s.document->ActiveDataFile;
     if (w->schematic) {
+        InstallPinTableHooks(GetDlgItem(dialog, kPinTable));
+        LoadPinMenus(w);
         w->s.preview = OpenPane(dialog, kSymbolFrame, kEditorSchematic, "Build Component");
         if (w->s.preview) MakeSymbolPreviewLayers(w->s.preview->ActiveDataFile);
         const char* titles[] = {"Parameters", "Pinout"};
@@ -437,6 +726,8 @@ void Open(HWND dialog, Wizard* w) {
         ShowRows(dialog, w);
         Regenerate(dialog, w);
     } else {
+        w->s.logicalPreview = OpenPane(dialog, kSymbolFrame, kEditorPcb, "Build Component");
+        if (w->s.logicalPreview) MakeLogicalPreviewLayers(w->s.logicalPreview->ActiveDataFile);
         w->s.preview = OpenPane(dialog, kFootprintFrame, kEditorPcb, "Current File");
         if (w->s.preview) CopyFootprintPreviewLayers(document, w->s.preview->ActiveDataFile);
         const char* titles[] = {"T.H. DIP", "S.O. DIP", "PLCC", "PQFP", "MLF", "BGA"};
@@ -449,23 +740,34 @@ void Open(HWND dialog, Wizard* w) {
         for (int t = 0; t < kPackageKinds; t++) ShowTabControls(dialog, t, false);
         SetFieldText(dialog, ParameterId(false, 1), "U?");
         double factor = 1;
-        int mm = w->s.preview ? GetUnitFactor(WindowRing(w->s.preview), "mm", &factor) : 1;
+        int mm = GetUnitFactor(WindowRing(UnitsOf(w)), "mm", &factor);
         SetPackageDefaults(&w->s, mm > 0 ? mm : 1);
         for (int t = 0; t < kPackageKinds; t++) ShowPackage(dialog, w, t);
         w->s.tab = kPackagePlcc;
         SendMessageA(tabs, TCM_SETCURSEL, WPARAM(kPackagePlcc), 0);
-        ShowTabControls(dialog, kPackagePlcc, true);
-        WritePatternName(dialog, w);
-        Regenerate(dialog, w);
+        OnTabChange(dialog, w, false);
     }
     if (AdministratorFlagsSetting() & kAdminNoSourceChanges) EnableWindow(GetDlgItem(dialog, kAddToLibrary), FALSE);
     if (!(w->s.document->OptionFlags & 0x8000)) CheckDlgButton(dialog, kHideTips, BST_CHECKED);
-    SetFocus(GetDlgItem(dialog, kEscape));
+    RegisterHoverHelp(dialog, 1);
+    FocusControl(dialog, kEscape);
+}
+
+// Everything the wizard holds beyond its dialog: the previews, the hooks,
+// the pop-up menus and its hover-help registration. Safe to call twice.
+void ReleaseWizard(HWND dialog, Wizard* w) {
+    ClosePreviewPane(w->s.preview);
+    ClosePreviewPane(w->s.logicalPreview);
+    w->s.preview = w->s.logicalPreview = nullptr;
+    if (w->schematic && PinTableWindow) RemovePinTableHooks();
+    if (w->popups) DestroyMenu(w->popups);
+    w->popups = nullptr;
+    for (HMENU& menu : w->pinMenus) menu = nullptr;
+    if (dialog) RegisterHoverHelp(dialog, 0);
 }
 
 void Close(HWND dialog, Wizard* w, INT_PTR result) {
-    ClosePreviewPane(w->s.preview);
-    w->s.preview = nullptr;
+    ReleaseWizard(dialog, w);
     EndDialog(dialog, result);
 }
 
@@ -577,7 +879,9 @@ void OnTabChange(HWND dialog, Wizard* w, bool before) {
     ShowTabControls(dialog, tab, true);
     if (w->schematic) return;
     w->s.tab = tab;
+    FitTabControl(dialog, tab);
     WritePatternName(dialog, w);
+    if (LoadDimensionDrawing(w->s.logicalPreview, tab)) Repaint(w->s.logicalPreview);
     Regenerate(dialog, w);
 }
 
@@ -631,9 +935,7 @@ void OnCommand(HWND dialog, Wizard* w, int id, int notice, HWND control) {
             ErrorBeep();
             return;
         }
-        int row = int(SendMessageA(table, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
-        if (row < 0) row = 0;
-        w->row = row;
+        w->row = CurrentPinRow(table);
         if (w->column < kPinName) w->column = kPinName;
         if (EditPinCell(dialog, w, w->row, w->column)) {
             Regenerate(dialog, w);
@@ -671,10 +973,13 @@ INT_PTR CALLBACK BuildComponentProc(HWND dialog, UINT message, WPARAM wParam, LP
         return FALSE;
     }
     case WM_MOVE:
-        if (w && w->s.preview && w->s.preview->Frame) {
+        if (!w) return FALSE;
+        for (auto [pane, frame] : {std::pair{w->s.preview, w->schematic ? kSymbolFrame : kFootprintFrame},
+                                   std::pair{w->s.logicalPreview, kSymbolFrame}}) {
+            if (!pane || !pane->Frame) continue;
             RECT r;
-            GetWindowRect(GetDlgItem(dialog, w->schematic ? kSymbolFrame : kFootprintFrame), &r);
-            SetWindowPos(reinterpret_cast<HWND>(w->s.preview->Frame), nullptr, r.left, r.top, 0, 0,
+            GetWindowRect(GetDlgItem(dialog, frame), &r);
+            SetWindowPos(reinterpret_cast<HWND>(pane->Frame), nullptr, r.left, r.top, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return FALSE;
@@ -696,7 +1001,7 @@ int OpenBuildComponentDialog(EditingWindow* window) {
     HWND owner = reinterpret_cast<HWND>(window->View ? window->View : window->Frame);
     INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), w->schematic ? "BuildSchComponent" : "BuildPcbComponent",
                                      owner, BuildComponentProc, LPARAM(w));
-    if (w->s.preview) ClosePreviewPane(w->s.preview);
+    ReleaseWizard(nullptr, w);
     delete w;
     return answer > 0 ? 1 : 0;
 }

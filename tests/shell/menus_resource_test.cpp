@@ -16,6 +16,7 @@
 #include "shell/commandcodes.h"
 #include "shell/framecommands.h"
 #include "shell/menustate.h"
+#include "resources/pinmenus.rh"
 
 namespace {
 
@@ -40,7 +41,9 @@ struct CodeLine {
 
 std::vector<CodeLine> ReadCodes() {
     std::vector<CodeLine> codes;
-    for (const std::string& line : ReadLines(kResources + "commandcodes.rh")) {
+    std::vector<std::string> lines = ReadLines(kResources + "commandcodes.rh");
+    for (const std::string& line : ReadLines(kResources + "pinmenus.rh")) lines.push_back(line);
+    for (const std::string& line : lines) {
         char name[64];
         int value;
         if (line.rfind("#define CMD_", 0) != 0 || sscanf(line.c_str(), "#define %63s %d", name, &value) != 2) continue;
@@ -151,7 +154,10 @@ TEST(MenuResources, ItemsNameKnownCodesOncePerBar) {
         SCOPED_TRACE(name);
         std::set<std::string> seen;
         for (const ScriptEntry& e : entries) {
-            if (e.popup || e.code == "SEPARATOR") continue;
+            // The context menus are separate menus: an item may recur in each.
+            if (e.popup && name == "MenuPop") seen.clear();
+            // "0" is a pop-up's "<E&scape>", which chooses nothing.
+            if (e.popup || e.code == "SEPARATOR" || e.code == "0") continue;
             EXPECT_TRUE(known.count(e.code)) << e.code;
             EXPECT_TRUE(seen.insert(e.code).second) << "twice in the bar: " << e.code;
         }
@@ -252,6 +258,44 @@ TEST(MenuResources, TheFileTabPopupIsTheFirstContextMenu) {
         }
     }
     EXPECT_EQ(CMD_TAB_SAVE, CommandCodeOf('T', 'S'));
+}
+
+// The graphic editors' pop-up is the third context menu; its sub-menus 11
+// to 14 are the pin table's menus, each ending in "Blank" and "<Escape>".
+TEST(MenuResources, ThePinTableMenusAreGraphicPopupsElevenToFourteen) {
+    auto menus = ReadMenus();
+    const std::vector<ScriptEntry>& entries = menus["MenuPop"];
+    std::vector<size_t> bars;
+    for (size_t i = 0; i < entries.size(); i++)
+        if (entries[i].depth == 1 && entries[i].popup) bars.push_back(i);
+    ASSERT_GE(bars.size(), 3u);
+    EXPECT_EQ(entries[bars[2]].caption, "GrfPop");
+    std::vector<std::string> names;
+    std::vector<std::vector<std::string>> items;
+    for (size_t i = bars[2] + 1; i < entries.size() && entries[i].depth >= 2; i++) {
+        if (entries[i].depth == 2 && entries[i].popup) {
+            names.push_back(entries[i].caption);
+            items.emplace_back();
+        } else if (entries[i].depth == 3 && !items.empty()) {
+            items.back().push_back(entries[i].caption + "=" + entries[i].code);
+        }
+    }
+    ASSERT_EQ(names.size(), 15u);
+    EXPECT_EQ(names[11], "ComponentPinType");
+    EXPECT_EQ(names[12], "ComponentPinSide");
+    EXPECT_EQ(names[13], "ComponentPinVpos");
+    EXPECT_EQ(names[14], "ComponentPinHpos");
+    EXPECT_EQ(items[11], (std::vector<std::string>{"&Normal=CMD_PIN_TYPE_NORMAL", "&Inverted=CMD_PIN_TYPE_INVERTED",
+                                                   "&Rising Edge=CMD_PIN_TYPE_RISING", "&Falling Edge=CMD_PIN_TYPE_FALLING",
+                                                   "Blan&k (no pin)=CMD_PIN_BLANK", "<E&scape>=0"}));
+    EXPECT_EQ(items[12], (std::vector<std::string>{"&Left=CMD_PIN_SIDE_LEFT", "&Right=CMD_PIN_SIDE_RIGHT",
+                                                   "&Top=CMD_PIN_SIDE_TOP", "&Bottom=CMD_PIN_SIDE_BOTTOM",
+                                                   "Blan&k (no pin)=CMD_PIN_BLANK", "<E&scape>=0"}));
+    for (size_t n : {size_t(13), size_t(14)})
+        EXPECT_EQ(items[n], (std::vector<std::string>{"Blan&k (no pin)=CMD_PIN_BLANK", "<E&scape>=0"})) << names[n];
+    EXPECT_EQ(CMD_PIN_TYPE_NORMAL, 25454);
+    EXPECT_EQ(CMD_PIN_SIDE_BOTTOM, 25410);
+    EXPECT_EQ(CMD_PIN_BLANK, 25451);
 }
 
 }  // namespace

@@ -1,17 +1,23 @@
 // The build-component wizards under Windows, as a user drives them: the
 // footprint wizard switched to the T.H. DIP tab with 8 pins a side leaves a
-// DIP16 of 16 pads for the Place command; the schematic wizard's pin table
-// takes a pin through its menus and "&Place in File" leaves the symbol;
-// Escape after a change and ten seconds warns, and No keeps the wizard.
+// DIP16 of 16 pads for the Place command, its logical preview showing the
+// tab's dimension drawing and its tab control fitted to the tab; the
+// schematic wizard's pin table takes a pin through its menus and "&Place in
+// File" leaves the symbol; the pin table moves between cells by Tab,
+// Shift+Tab, the arrows, Space and clicks beside an open editor; Escape
+// after a change and ten seconds warns, and No keeps the wizard.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "commands/placedialogs.h"
 #include "components/generate.h"
@@ -19,9 +25,12 @@
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"
+#include "core/options.h"
 #include "core/settings.h"
+#include "core/sound.h"
 #include "core/tables.h"
 #include "format/records.h"
+#include "format/savefile.h"
 #include "graphic/view.h"
 #include "platform/clock.h"
 #include "render/backbuffer.h"
@@ -241,6 +250,413 @@ TEST(Win32Wizards, SchematicWizardPlacesASymbolFromThePinTable) {
     std::string line = LibraryLineText(NextMember(ring));
     EXPECT_NE(line.find("Name:\"7400\""), std::string::npos) << line;
     Free(o);
+}
+
+// The documents of the preview panes the dialog owns.
+std::vector<EditingWindow*> PanesOf(HWND dialog) {
+    struct Search {
+        HWND dialog;
+        std::vector<EditingWindow*> found;
+    } search{dialog, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            char title[32] = {};
+            GetWindowTextA(window, title, sizeof title);
+            if (GetWindow(window, GW_OWNER) == s->dialog && std::string(title) == "Quorvanta-6")
+                if (auto* pane = reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA)))
+                    if (pane->ActiveDataFile) s->found.push_back(pane);
+            return TRUE;
+        },
+        LPARAM(&search));
+    return search.found;
+}
+
+// The pads of the first Component of a document.
+int ComponentPads(Cell* head) {
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        if (ItemKind(m) != kItemComponent) continue;
+        int pads = 0;
+        for (Cell* i = NextMember(m->link); i != m->link; i = NextMember(i)) pads += ItemKind(i) == kItemPad;
+        return pads;
+    }
+    return -1;
+}
+
+// ---- The pin table as a user drives it
+
+// Steps run one after another from a timer inside whatever modal loop is
+// running (the wizard's, a cell editor's): a step answers true when done,
+// false to be called again. A step that waits too long fails the run, and
+// the last step ends the wizard.
+struct StepRun {
+    std::vector<std::function<bool()>> steps;
+    size_t next = 0;
+    int waited = 0;
+    std::string failedAt;
+    HWND wizard = nullptr;
+};
+StepRun Steps;
+
+// The open cell editor of this thread and its control (an "Edit" or a
+// "ComboBox"), or null.
+HWND CellEditor() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM out) -> BOOL {
+            HWND control = GetDlgItem(window, 2000);
+            if (!control || !IsWindowVisible(window)) return TRUE;
+            *reinterpret_cast<HWND*>(out) = window;
+            return FALSE;
+        },
+        LPARAM(&found));
+    return found;
+}
+std::string EditorKind() {
+    HWND editor = CellEditor();
+    return editor ? ClassOf(GetDlgItem(editor, 2000)) : std::string();
+}
+
+// Leaves the wizard after work: the Escape warning is answered Yes.
+int WarningLooks = 0;
+void LeaveWizard(HWND wizard) {
+    WarningLooks = 0;
+    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND box = FindWindowA(nullptr, "Build Component Warning");
+        if (box) PostMessageA(box, WM_COMMAND, IDYES, 0);
+        if (box || ++WarningLooks > 10) KillTimer(nullptr, id);
+    });
+    PostMessageA(wizard, WM_COMMAND, 39320, 0);
+}
+
+void CALLBACK StepTick(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (Steps.next >= Steps.steps.size()) {
+        KillTimer(nullptr, timer);
+        return;
+    }
+    if (Steps.steps[Steps.next]()) {
+        Steps.next++;
+        Steps.waited = 0;
+    } else if (++Steps.waited > 60) {
+        Steps.failedAt = "step " + std::to_string(Steps.next);
+        KillTimer(nullptr, timer);
+        if (HWND editor = CellEditor()) PostMessageA(editor, WM_COMMAND, 39320, 0);
+        LeaveWizard(Steps.wizard);
+    }
+}
+
+std::string CellText(HWND table, int row, int column) {
+    char text[256] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(table, LVM_GETITEMTEXTA, WPARAM(row), LPARAM(&item));
+    return text;
+}
+
+RECT CellRect(HWND table, int row, int column) {
+    RECT r{};
+    r.top = column;
+    r.left = LVIR_BOUNDS;
+    SendMessageA(table, LVM_GETSUBITEMRECT, WPARAM(row), LPARAM(&r));
+    MapWindowPoints(table, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void ClickCell(HWND table, int row, int column) {
+    RECT r = CellRect(table, row, column);
+    SendClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The row of the table whose cell the editor covers (its top lies a few
+// pixels above the cell's), or -1.
+int EditorRow(HWND table) {
+    HWND editor = CellEditor();
+    if (!editor) return -1;
+    RECT e;
+    GetWindowRect(editor, &e);
+    for (int row = 0; row < int(SendMessageA(table, LVM_GETITEMCOUNT, 0, 0)); row++) {
+        RECT r = CellRect(table, row, 1);
+        if (e.top >= r.top - 8 && e.top < r.top) return row;
+    }
+    return -1;
+}
+
+// The column whose cell the editor covers (its left lies at most a pixel
+// left of the cell's), or -1.
+int EditorColumn(HWND table) {
+    HWND editor = CellEditor();
+    if (!editor) return -1;
+    RECT e;
+    GetWindowRect(editor, &e);
+    for (int column = 1; column <= 4; column++)
+        if (e.left == CellRect(table, 0, column).left || e.left == CellRect(table, 0, column).left - 1) return column;
+    return -1;
+}
+
+std::vector<std::string> ComboItems() {
+    std::vector<std::string> items;
+    HWND combo = CellEditor() ? GetDlgItem(CellEditor(), 2000) : nullptr;
+    for (int n = 0; combo && n < int(SendMessageA(combo, CB_GETCOUNT, 0, 0)); n++) {
+        char text[64] = {};
+        SendMessageA(combo, CB_GETLBTEXT, WPARAM(n), LPARAM(text));
+        items.push_back(text);
+    }
+    return items;
+}
+
+void SendShiftTab() {
+    INPUT in[4] = {};
+    const WORD keys[4] = {VK_SHIFT, VK_TAB, VK_TAB, VK_SHIFT};
+    for (int n = 0; n < 4; n++) {
+        in[n].type = INPUT_KEYBOARD;
+        in[n].ki.wVk = keys[n];
+        in[n].ki.wScan = WORD(MapVirtualKeyA(keys[n], 0));
+        in[n].ki.dwFlags = n >= 2 ? KEYEVENTF_KEYUP : 0;
+    }
+    SendInput(4, in, sizeof in[0]);
+}
+
+void SendLeftButton(bool down) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &in, sizeof in);
+}
+
+std::string VisualSound() {
+    char buffer[16];
+    OutCursor out = OutCursorOf(buffer, sizeof buffer);
+    AppendVisualSound(out);
+    return buffer;
+}
+
+TEST(Win32Wizards, PinTableKeysAndClicksMoveBetweenCells) {
+    Owner o = MakeOwner(kEditorSchematic, "C:\\sheets\\pintable.sch");
+    const uint32_t savedOptions = OptionFlags;
+    OptionFlags &= ~kOptionSoundblasterTones;   // a beep shows as the visual sound
+    while (AgeVisualSound()) {
+    }
+    HWND table = nullptr;
+    std::string tabName, downType, verticalRow, shiftTabName, bottomLocation, clickedAway, beep;
+    int tabRow = -1, tabColumn = -1, downRow = -1, downColumn = -1, shiftRow = -1, shiftColumn = -1, awayRow = -1;
+    std::vector<std::string> vertical, horizontal;
+    auto editorIs = [](const char* kind) { return [kind] { return EditorKind() == kind; }; };
+    auto noEditor = [] { return CellEditor() == nullptr; };
+    DriveDialogWhenUp("Schematic Component", [&](HWND d) {
+        Steps = StepRun{};
+        Steps.wizard = d;
+        table = GetDlgItem(d, 4624);
+        ChooseTab(d, 1);
+        Steps.steps = {
+            // Tab in the Name editor: the name taken, the Type list of the same row.
+            [&] { ClickCell(table, 1, 1); return true; },
+            [&] {
+                if (EditorKind() != "Edit") return false;
+                SendText("CLK");
+                SendKey(VK_TAB);
+                return true;
+            },
+            [&] {
+                if (EditorKind() != "ComboBox") return false;
+                tabName = CellText(table, 1, 1), tabRow = EditorRow(table), tabColumn = EditorColumn(table);
+                SendKey(VK_DOWN);   // the type taken, the next row's Type list
+                return true;
+            },
+            [&] {
+                if (EditorKind() != "ComboBox" || EditorRow(table) != 2) return false;
+                downType = CellText(table, 1, 2), downRow = EditorRow(table), downColumn = EditorColumn(table);
+                SendKey(VK_ESCAPE);
+                return true;
+            },
+            noEditor,
+            // Shift+Tab in the Name editor: column 4 of the row above.
+            [&] { ClickCell(table, 3, 1); return true; },
+            [&] {
+                if (EditorKind() != "Edit") return false;
+                SendText("D0");
+                SendShiftTab();
+                return true;
+            },
+            [&] {
+                if (EditorKind() != "ComboBox" || EditorRow(table) != 2) return false;
+                shiftTabName = CellText(table, 3, 1), shiftRow = EditorRow(table), shiftColumn = EditorColumn(table);
+                vertical = ComboItems();   // row 2 has no Location: the vertical list
+                SendKey(VK_ESCAPE);
+                return true;
+            },
+            noEditor,
+            // A Top pin takes the horizontal list.
+            [&] { ClickCell(table, 0, 3); return true; },
+            [&] {
+                if (EditorKind() != "ComboBox") return false;
+                SendDlgItemMessageA(CellEditor(), 2000, CB_SETCURSEL, 2, 0);   // "Top"
+                SendKey(VK_RETURN);
+                return true;
+            },
+            noEditor,
+            [&] { ClickCell(table, 0, 4); return true; },
+            [&] {
+                if (EditorKind() != "ComboBox") return false;
+                horizontal = ComboItems();
+                SendKey(VK_ESCAPE);
+                return true;
+            },
+            noEditor,
+            // A press beside the open Name editor takes the name, then reaches
+            // the cell under it as a fresh press.
+            [&] { ClickCell(table, 5, 1); return true; },
+            [&] {
+                if (EditorKind() != "Edit") return false;
+                SendText("X5");
+                RECT r = CellRect(table, 7, 1);
+                SendMouseTo((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+                SendLeftButton(true);
+                return true;
+            },
+            [&] {
+                SendLeftButton(false);
+                return true;
+            },
+            [&] {
+                if (EditorKind() != "Edit" || EditorRow(table) != 7) return false;
+                clickedAway = CellText(table, 5, 1), awayRow = EditorRow(table);
+                SendKey(VK_ESCAPE);
+                return true;
+            },
+            noEditor,
+            // Space in the last cell of the last row beeps.
+            [&] { ClickCell(table, 15, 4); return true; },
+            editorIs("ComboBox"),
+            [&] {
+                SendKey(VK_ESCAPE);
+                return true;
+            },
+            noEditor,
+            [&] {
+                while (AgeVisualSound()) {
+                }
+                SetFocus(table);
+                SendKey(VK_SPACE);
+                return true;
+            },
+            [&] {
+                beep = VisualSound();
+                if (beep.empty()) return false;
+                bottomLocation = CellText(table, 0, 3);
+                LeaveWizard(Steps.wizard);
+                return true;
+            },
+        };
+        SetTimer(nullptr, 0, 150, StepTick);
+    });
+    EXPECT_EQ(OpenBuildComponentDialog(o.record), 0);
+    EXPECT_TRUE(DrivenDialogActed);
+    EXPECT_EQ(Steps.failedAt, "");
+    EXPECT_EQ(tabName, "CLK");
+    EXPECT_EQ(tabRow, 1);
+    EXPECT_EQ(tabColumn, 2);
+    EXPECT_EQ(downType, "Normal");
+    EXPECT_EQ(downRow, 2);
+    EXPECT_EQ(downColumn, 2);
+    EXPECT_EQ(shiftTabName, "D0");
+    EXPECT_EQ(shiftRow, 2);
+    EXPECT_EQ(shiftColumn, 4);
+    EXPECT_EQ(vertical, (std::vector<std::string>{"6 (Top)", "5", "4", "3", "2", "1 (Bottom)"}));
+    EXPECT_EQ(bottomLocation, "Top");
+    EXPECT_EQ(horizontal, (std::vector<std::string>{"-1 (Left)", "0 (Center)", "1 (Right)"}));
+    EXPECT_EQ(clickedAway, "X5");
+    EXPECT_EQ(awayRow, 7);
+    EXPECT_EQ(beep, "Beep");
+    OptionFlags = savedOptions;
+    Free(o);
+}
+
+// The footprint wizard's logical preview holds the open tab's dimension
+// drawing, and the tab control ends just below the open tab's controls.
+TEST(Win32Wizards, LogicalPreviewFollowsTheTab) {
+    Owner o = MakeOwner(kEditorPcb, "C:\\boards\\logical.pcb");
+    std::vector<int> bottoms, lowest;
+    bool logicalShown = false;
+    int logicalPads = -1;
+    DriveDialogWhenUp("PCB Component", [&](HWND d) {
+        logicalShown = !IsWindowVisible(GetDlgItem(d, 4097));   // the frame is hidden under the pane
+        for (int tab : {2, 0, 5}) {
+            ChooseTab(d, tab);
+            RECT r;
+            GetWindowRect(GetDlgItem(d, 4096), &r);
+            bottoms.push_back(r.bottom);
+            int low = 0;
+            for (int id = 4352 + 256 * tab; id < 4352 + 256 * tab + 256; id++)
+                if (HWND c = GetDlgItem(d, id)) {
+                    RECT cr;
+                    GetWindowRect(c, &cr);
+                    low = std::max(low, int(cr.bottom));
+                }
+            lowest.push_back(low);
+        }
+        // The drawing parsed into the logical pane: a grid of 36 balls.
+        for (EditingWindow* pane : PanesOf(d))
+            if (DocumentPath(pane->ActiveDataFile) == "Build Component") logicalPads = ComponentPads(pane->ActiveDataFile);
+        Snapshot(d, "dialog-BuildPcbComponent-BGA.png");
+        PressButton(d, 39320);
+    });
+    EXPECT_EQ(OpenBuildComponentDialog(o.record), 0);
+    EXPECT_TRUE(logicalShown);
+    ASSERT_EQ(bottoms.size(), 3u);
+    for (size_t n = 0; n < 3; n++) {
+        EXPECT_GT(bottoms[n], lowest[n]) << n;
+        EXPECT_LE(bottoms[n], lowest[n] + 3 * LOWORD(GetDialogBaseUnits())) << n;
+    }
+    EXPECT_NE(bottoms[1], bottoms[2]);   // the T.H. DIP tab has fewer rows than the BGA
+    EXPECT_EQ(logicalPads, 36);
+    Free(o);
+}
+
+// A board written by hand and opened as a user opens it: the footprint
+// preview shows the PLCC's pads on its copper layer and the outline on its
+// silk layer, as it shows the DIP's through-hole pads.
+TEST(Win32Wizards, FootprintPreviewOfAHandWrittenBoard) {
+    PrepareFrames();
+    const std::string path = TempFilePath("qvhandwritten.pcb");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: hand.pcb\r\nFile Type: PCB\r\n"
+               "File Date: 12/15/26\r\nFile Time: 10:00 pm\r\n\r\nUnits:: Default:1.000000\" Table:25.4mm\r\n"
+               "Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n"
+               "Layer:: Type:10 Screen:+0000AA Print:-000000 Name:Bottom Copper\r\n"
+               "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Top Silk\r\n\r\n"
+               "Line:: Layer:\"Top Copper\" Width:.01\" Vertices:0,0;1,0\r\n\r\nEND OF FILE\r\n";
+    }
+    EditingWindow* board = OpenQueuedWindow(path, kEditorPcb);
+    ASSERT_NE(board, nullptr);
+    int copper = -1, silk = -1;
+    DriveDialogWhenUp("PCB Component", [&](HWND d) {
+        Snapshot(d, "dialog-BuildPcbComponent-handwritten.png");
+        for (EditingWindow* pane : PanesOf(d)) {
+            if (DocumentPath(pane->ActiveDataFile) != "Current File") continue;
+            HWND view = HwndOf(pane->View ? pane->View : pane->Frame);
+            RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            PumpFor(300);
+            RECT r;
+            GetClientRect(view, &r);
+            copper = silk = 0;
+            for (uint32_t p : Screenshot(view, r.right, r.bottom)) {
+                copper += p == 0xAA0000;
+                silk += p == 0xFFFFFF;
+            }
+        }
+        PressButton(d, 39320);
+    });
+    OpenBuildComponentDialog(board);
+    EXPECT_GT(copper, 200);
+    EXPECT_GT(silk, 100);
+    SendMessageA(HwndOf(board->Frame), WM_CLOSE, 0, 0);
+    PumpFor(100);
+    DeleteFileA(path.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,98 @@
+// The footprint wizard's preview drawn as the program draws it: the layers
+// of a board read from a data file are copied into a new preview document,
+// the generated footprint is parsed into it, and the preview is rendered
+// headlessly. Every package kind must show its pads and its outline
+// whatever layers the board has.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "components/footprint.h"
+#include "components/wizard.h"
+#include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/items.h"
+#include "core/tables.h"
+#include "shell/documents.h"
+#include "tests/render/renderdoc.h"
+
+namespace {
+
+// Boards as a user writes them by hand: the header lines, the layers, one
+// track on the first copper layer, the end line.
+std::string Board(const std::string& layers, const std::string& track) {
+    return "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: hand.pcb\r\nFile Type: PCB\r\n"
+           "File Date: 12/15/26\r\nFile Time: 10:00 pm\r\n\r\nUnits:: Default:1.000000\" Table:25.4mm\r\n" +
+           layers + "\r\nLine:: Layer:\"" + track + "\" Width:.01\" Vertices:0,0;1,0\r\n\r\nEND OF FILE\r\n";
+}
+
+int CountColour(const RenderedImage& image, uint32_t colour) {
+    int n = 0;
+    for (uint32_t p : image.pixels) n += (p & 0xFFFFFF) == colour;
+    return n;
+}
+
+TEST(FootprintPreview, HandWrittenBoardsShowPadsAndOutline) {
+    struct Case {
+        const char* name;
+        std::string layers;
+        uint32_t copper, silk;   // the screen colours the pads and the outline take
+        const char* track = "Top Copper";
+    };
+    const Case cases[] = {
+        {"silk and copper",
+         "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Top Silk\r\n"
+         "Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n",
+         0xAA0000, 0xFFFFFF},
+        {"two copper layers and silk",
+         "Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n"
+         "Layer:: Type:10 Screen:+0000AA Print:-000000 Name:Bottom Copper\r\n"
+         "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Top Silk\r\n",
+         0xAA0000, 0xFFFFFF},
+        {"with a ratnest",
+         "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Top Silk\r\n"
+         "Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n"
+         "Layer:: Type:10 Screen:+0000AA Print:-000000 Name:Bottom Copper\r\n"
+         "Layer:: Type:7 Screen:+FFFF00 Print:+00FFFF Name:Ratnest\r\n",
+         0xAA0000, 0xFFFFFF},
+        // Layers named otherwise: the footprint's own layers are made visible.
+        {"top and bottom",
+         "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Silk\r\n"
+         "Layer:: Type:2 Screen:+FF0000 Print:-000000 Name:Top\r\n"
+         "Layer:: Type:10 Screen:+0000FF Print:-000000 Name:Bottom\r\n",
+         0xAA0000, 0x000000, "Top"},
+    };
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_footprintpreview";
+    std::filesystem::create_directories(folder);
+    for (const Case& c : cases) {
+        const std::string path = (folder / "hand.pcb").string();
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << Board(c.layers, c.track);
+        }
+        EditingWindow* board = LoadNativeDocument(path);
+        ASSERT_NE(board, nullptr) << c.name;
+        EditingWindow* preview = NewDocumentWindow(kEditorPcb);
+        ASSERT_TRUE(AddDefaultRecords(preview->ActiveDataFile, kEditorPcb));
+        CopyFootprintPreviewLayers(board->ActiveDataFile, preview->ActiveDataFile);
+        WizardState state{};
+        SetPackageDefaults(&state, 1);
+        state.preview = preview;
+        state.parameter[0] = "PLCC44";
+        state.parameter[1] = "U?";
+        state.tab = kPackagePlcc;
+        ASSERT_EQ(BuildFootprintText(&state), 1);
+        RenderedImage image;
+        ASSERT_EQ(RenderDocument(preview, RenderView{}, &image), 1) << c.name;
+        EXPECT_GT(CountColour(image, c.copper), 200) << c.name << ": the pads";
+        EXPECT_GT(CountColour(image, c.silk), 100) << c.name << ": the outline";
+        WriteRenderedPng((folder / (std::string(c.name) + ".png")).string(), image);
+        FreeDocumentWindow(preview);
+        FreeDocumentWindow(board);
+    }
+}
+
+}  // namespace

@@ -43,7 +43,6 @@ constexpr uint8_t kGerberKindTopMask = 2;
 constexpr uint8_t kGerberKindBottomMask = 10;
 constexpr int32_t kLeastBandRows = 16;      // fewer rows a thread are not worth its start
 constexpr double kBandCullMargin = 16;     // pixels an item may draw beyond its box
-constexpr double kFitMargin = 8;           // pixels a fitted view leaves around the drawing
 
 // Pixel arrays share the display stretch tables: one thread draws them at a time.
 std::mutex pixelArrayDraw;
@@ -557,27 +556,15 @@ void ReadGerberSettings(Repaint& r) {
     }
 }
 
-// The zoom and origin that show the rectangle whole in the window's view
-// rectangle, a margin of pixels left over; false when there is none.
-bool FittedView(const EditingWindow* w, double x1, double y1, double x2, double y2, double margin, double* zoomOut,
-                WorldPoint* origin) {
+void FitView(EditingWindow* w, double x1, double y1, double x2, double y2, double margin) {
     if (x2 <= x1) x1 = 0, x2 = 1;
     if (y2 <= y1) y1 = 0, y2 = 1;
     const double width = w->WindowRect.right - w->WindowRect.left;
     const double height = w->WindowRect.bottom - w->WindowRect.top;
     const double zoom = std::min((width - margin) / (x2 - x1), (height - margin) / (y2 - y1));
-    if (!(zoom > 0) || !std::isfinite(zoom)) return false;
-    *zoomOut = zoom;
-    *origin = {((x2 + x1) - width / zoom) / 2, ((y2 + y1) - height / zoom) / 2};
-    return true;
-}
-
-void FitView(EditingWindow* w, double x1, double y1, double x2, double y2, double margin) {
-    double zoom;
-    WorldPoint origin;
-    if (!FittedView(w, x1, y1, x2, y2, margin, &zoom, &origin)) return;
+    if (!(zoom > 0) || !std::isfinite(zoom)) return;
     w->Zoom = zoom;
-    w->ViewOrigin = origin;
+    w->ViewOrigin = {((x2 + x1) - width / zoom) / 2, ((y2 + y1) - height / zoom) / 2};
 }
 
 void Overlays(EditingWindow* w) {
@@ -597,7 +584,7 @@ bool PrepareList(Repaint& r) {
     if (w->Zoom == 0) {
         double* e = w->Extents;
         if (e[0] == 0 && e[1] == 0 && e[2] == 0 && e[3] == 0) ListExtents(r.list, &e[0], &e[1], &e[2], &e[3]);
-        FitView(w, e[0], e[1], e[2], e[3], kFitMargin);
+        FitView(w, e[0], e[1], e[2], e[3], 8);
     }
     if (w->Zoom == 0) return false;
     const OutputRect& c = OutputClientRect;
@@ -786,15 +773,6 @@ void DrawList(Repaint& r, bool noBackground) {
 }
 
 }  // namespace
-
-bool ViewStillAsFitted(const EditingWindow* w) {
-    const double* e = w->Extents;
-    double zoom;
-    WorldPoint origin;
-    if (!w->ActiveDataFile || w->Zoom == 0 || !FittedView(w, e[0], e[1], e[2], e[3], kFitMargin, &zoom, &origin))
-        return false;
-    return zoom == w->Zoom && origin.x == w->ViewOrigin.x && origin.y == w->ViewOrigin.y;
-}
 
 std::vector<int32_t> LayerPassOrder(const std::vector<LayerEntry>& layers, uint16_t current, uint32_t drawModes,
                                     bool currentOnly) {

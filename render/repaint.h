@@ -27,12 +27,6 @@ constexpr uint32_t kDrawModeInsertionMarks = 1u << 19;   // an X on every compon
 // it was interrupted by pending input (the overlays are restored then too).
 int RenderWindowContents(EditingWindow* window, int noBackground, int currentLayerOnly);
 
-// True while the window shows its document as the repaint fitted it (no
-// zoom or scroll since): a view that changes size then fits it again rather
-// than keep the old zoom, so a window maximised or restored right after a
-// document opened never shows that document cut or small.
-bool ViewStillAsFitted(const EditingWindow* window);
-
 // The grid dots over the ClipRect (cut to the inclusive screen rectangle
 // when one is given). 0 when the pitch is below 8 pixels (nothing drawn),
 // else 1.

@@ -475,10 +475,7 @@ int PaintGraphicWindow(EditingWindow* w) {
     if (!w->ActiveDataFile) w->RedrawRequest = kRepaintAll;
     ScreenRect& stored = w->WindowRect;
     bool resized = now.right - now.left != stored.right - stored.left || now.bottom - now.top != stored.bottom - stored.top;
-    if (resized && !w->SubWindowMark && ViewStillAsFitted(w)) {
-        // Fitted again at this size. A pane's owner fits it itself.
-        w->Zoom = 0;
-    } else if (resized && w->Zoom != 0.0) {
+    if (resized && w->Zoom != 0.0) {
         // The drawing stays where it is on the screen: a new left or bottom
         // edge moves the origin with it.
         w->ViewOrigin.x -= (stored.left - now.left) / w->Zoom;

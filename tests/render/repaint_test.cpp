@@ -421,34 +421,6 @@ TEST(Repaint, WindowWithoutDocumentShowsItsPicture) {
     FreeEditingWindowRecord(window);
 }
 
-// A fitted view is known as such until it is zoomed or scrolled, so that a
-// new size of the view may fit the document again.
-TEST_F(EveryKind, AFittedViewIsKnownUntilItIsZoomedOrScrolled) {
-    RenderedImage image;
-    ASSERT_EQ(RenderDocument(window, View(320, 240, 0), &image), 1);
-    ASSERT_GT(window->Zoom, 0);
-    EXPECT_TRUE(ViewStillAsFitted(window));
-    const double zoom = window->Zoom;
-    const WorldPoint origin = window->ViewOrigin;
-    struct Case {
-        const char* name;
-        double zoom;
-        WorldPoint origin;
-    } cases[] = {
-        {"zoomed", zoom * 2, origin},
-        {"scrolled across", zoom, {origin.x + 0.1, origin.y}},
-        {"scrolled up", zoom, {origin.x, origin.y - 0.1}},
-    };
-    for (const Case& c : cases) {
-        window->Zoom = c.zoom;
-        window->ViewOrigin = c.origin;
-        EXPECT_FALSE(ViewStillAsFitted(window)) << c.name;
-    }
-    window->Zoom = zoom;
-    window->ViewOrigin = origin;
-    EXPECT_TRUE(ViewStillAsFitted(window)) << "back where the fit put it";
-}
-
 // A pane that follows another window's document (the Quick Zoom overview)
 // shows nothing of its own while that window shows no drawing: neither the
 // built-in picture nor anything else. A window of its own keeps its picture.

@@ -253,9 +253,11 @@ TEST_F(PixelView, APhotoForwardedToTheRunningProgramIsShownFitted) {
         } else {
             BringFrameForward(frame);
         }
-        for (int tick = 0; tick < 3 && !window->ActiveDataFile; tick++) {
+        // The program's ticks, with what the system has to do in between.
+        for (int tick = 0; tick < 20 && !window->ActiveDataFile; tick++) {
             SendMessageA(frame, WM_TIMER, 0, 0);
             TimerTicks++;
+            PumpFor(55);
         }
         TimerTicks = savedTicks;
         PumpFor(600);

@@ -819,6 +819,12 @@ int RenderWindowContents(EditingWindow* window, int noBackground, int currentLay
     if (document) {
         r.list = document;
         DrawList(r, noBackground != 0);
+    } else if (window->SubWindowMark != 0 && window->LinkedWindow) {
+        // A pane that shows another window's document (the Quick Zoom
+        // overview) is empty while that window shows nothing it can follow:
+        // the built-in picture would pass for the document.
+        if (!noBackground)
+            while (NextVisibleRect(nullptr)) FillClipRect(window->BackgroundColor);
     } else {
         // The built-in picture of the editor kind, then the common picture
         // over it, fitted into the client area.

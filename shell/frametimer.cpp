@@ -8,6 +8,11 @@ namespace {
 
 // Queued files wait until the start-up has settled.
 constexpr uint32_t kFirstOpenTick = 12;
+// And until their window has: a window made for a running program's second
+// start is placed, maximised or brought forward by messages still on their
+// way, and a document fitted to the view before they are carried out keeps
+// the zoom of a view of another size.
+constexpr uint32_t kWindowSettleTicks = 6;
 constexpr uint32_t kOpeningMark = 0x8000;   // bit of the queued-file count while one opens
 
 // Counts a countdown down by `step`; true on the tick it runs out.
@@ -32,7 +37,8 @@ uint32_t RunFrameTimerDuties(EditingWindow* window, int hoverCountdown) {
     if (CursorHoldTicks) CursorHoldTicks--;
     if (window->ActiveDataFile) TickAutoSave(window);
     uint32_t queued = window->QueuedFileCount;
-    if (queued > 0 && queued < kOpeningMark && TimerTicks >= kFirstOpenTick) {
+    if (queued > 0 && queued < kOpeningMark && TimerTicks >= kFirstOpenTick &&
+        TimerTicks - window->CreationTick >= kWindowSettleTicks) {
         window->QueuedFileCount |= kOpeningMark;   // an open in progress: the next tick waits
         if (OpenQueuedFileOfWindow(window)) actions |= kTickDocumentOpened | kTickInvalidateView;
         window->QueuedFileCount &= ~kOpeningMark;

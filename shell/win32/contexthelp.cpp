@@ -167,8 +167,10 @@ int ShowHoverTip(HWND window, POINT p) {
             }
     }
     if (!dialog || !control || IsDlgButtonChecked(dialog, kHideHelpTipsId) == BST_CHECKED) return 0;
+    // A label without an id has -1 from a DIALOGEX template (0xFFFF from
+    // an older one): it explains nothing and gets no tip.
     int id = GetDlgCtrlID(control);
-    if (id == 0 || id == 0xFFFF) return 0;
+    if (id == 0 || (id & 0xFFFF) == 0xFFFF) return 0;
     char caption[256] = {};
     GetWindowTextA(dialog, caption, sizeof caption);
     std::string extension = ControlExtension(control, p, &id);

@@ -19,6 +19,7 @@
 #include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
+#include "render/pictures.h"
 #include "render/posix/repaintpoll_fake.h"
 #include "render/posix/screendevice_fake.h"
 #include "render/raster.h"
@@ -418,6 +419,37 @@ TEST(Repaint, WindowWithoutDocumentShowsItsPicture) {
     EXPECT_EQ(RenderDocument(window, View(160, 120, 0), &image), 1);
     EXPECT_GT(window->Zoom, 0);
     FreeEditingWindowRecord(window);
+}
+
+// A pane that follows another window's document (the Quick Zoom overview)
+// shows nothing of its own while that window shows no drawing: neither the
+// built-in picture nor anything else. A window of its own keeps its picture.
+TEST(Repaint, AFollowingPaneWithoutDocumentIsEmpty) {
+    BuildBuiltInPictures();
+    struct Case {
+        const char* name;
+        int subWindowMark;
+        WindowHandle linked;
+        bool empty;
+    } cases[] = {
+        {"editing window", 0, nullptr, false},
+        {"file preview", kSubWindowMark, nullptr, false},
+        {"overview following a window", kSubWindowMark, reinterpret_cast<WindowHandle>(uintptr_t(0x77)), true},
+    };
+    for (const Case& c : cases) {
+        EditingWindow* window = NewEditingWindowRecord(2, 0);
+        window->SubWindowMark = c.subWindowMark;
+        window->LinkedWindow = c.linked;
+        window->BackgroundColor = 0x102030;
+        RenderedImage image;
+        EXPECT_EQ(RenderDocument(window, View(160, 120, 0), &image), 1) << c.name;
+        const uint32_t background = image.At(0, 0);
+        const auto other = std::count_if(image.pixels.begin(), image.pixels.end(),
+                                         [&](uint32_t p) { return p != background; });
+        if (c.empty) EXPECT_EQ(other, 0) << c.name;
+        else EXPECT_GT(other, 100) << c.name;
+        FreeEditingWindowRecord(window);
+    }
 }
 
 // ---- Single items inside an output

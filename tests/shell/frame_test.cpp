@@ -282,6 +282,24 @@ TEST_F(FrameWindows, QueuedFilesOpenOnePerTickAndNotBeforeTick12) {
     EXPECT_NE(DocumentPath(window->ActiveDataFile).find("b.txt"), std::string::npos);
 }
 
+// A window made while the program runs (for a second start's names) opens
+// its files only once it has had six ticks to be placed and shown, so that
+// the first document is fitted to the view the window keeps.
+TEST_F(FrameWindows, AWindowMadeLaterOpensItsFilesSixTicksAfterItWasMade) {
+    TimerTicks = 200;
+    EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(QueueFilesByPattern(window, File("a.txt", "alpha\n").c_str(), 0, -1), 1);
+    for (uint32_t tick = 200; tick < 206; tick++) {
+        TimerTicks = tick;
+        EXPECT_EQ(RunFrameTimerDuties(window, 0) & kTickDocumentOpened, 0u) << tick;
+    }
+    EXPECT_EQ(window->ActiveDataFile, nullptr);
+    TimerTicks = 206;
+    EXPECT_NE(RunFrameTimerDuties(window, 0) & kTickDocumentOpened, 0u);
+    EXPECT_NE(window->ActiveDataFile, nullptr);
+}
+
 // A window made for the files of a command line goes again when none of
 // them opens (each told with the open sequence's message); one file that
 // opens keeps it, and a window made without names never goes by itself.
@@ -304,6 +322,7 @@ TEST_F(FrameWindows, AWindowMadeForFilesThatNoneOpenCloses) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetMessageBoxFake();
+        TimerTicks = 0;   // made at the start, as the command line's window is
         EditingWindow* record = NewEditingWindowRecord(1, 1);
         ASSERT_NE(record, nullptr);
         ParseCommandLine(record, c.line.c_str(), 1);

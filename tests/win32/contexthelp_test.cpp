@@ -188,3 +188,50 @@ TEST(Win32ContextHelp, ADialogsTooltipsShowTheHelpOfTheControlUnderThePointer) {
     DestroyWindow(dialog);
     ReleaseCellTree(&ContextHelpList);
 }
+
+// The item dialogs of the Edit menu are where a new user first rests the
+// pointer: the hover window, with the pointer resting on each control in
+// turn, shows its own help, the help its family of dialogs shares ("Edit"
+// and the id) or nothing (a label), never the text for a control without
+// help.
+TEST(Win32ContextHelp, EveryControlOfTheLineArcAndFillDialogsHasItsHelp) {
+    PrepareFrames();
+    ASSERT_GT(LoadContextHelp(), 0);
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HWND help = CreateDialogParamA(instance, "ContextHelp", nullptr, ContextHelpProc, 0);
+    ASSERT_NE(help, nullptr);
+    for (const char* name : {"EditLine", "EditArc", "EditFill"}) {
+        HWND dialog = CreateDialogParamA(instance, name, nullptr, PlainDialogProc, 0);
+        ASSERT_NE(dialog, nullptr) << name;
+        SetWindowPos(dialog, HWND_TOP, 100, 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        PumpFor(100);
+        SendMessageA(help, WM_COMMAND, 39321, reinterpret_cast<LPARAM>(dialog));
+        int shown = 0, labels = 0;
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            if (!IsWindowVisible(c)) continue;
+            RECT r;
+            GetWindowRect(c, &r);
+            // The pointer comes in two steps, as a hand brings it: the first
+            // hides the tip of the control before, the second starts the wait.
+            SetCursorPos((r.left + r.right) / 2 - 3, (r.top + r.bottom) / 2 - 3);
+            Tick(help, 1);
+            SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            Tick(help, 1 + kHoverDelayTicks);
+            const int id = GetDlgCtrlID(c);
+            if (!IsWindowVisible(help)) {
+                labels++;
+                EXPECT_EQ(id & 0xFFFF, 0xFFFF) << name << ": no tip over control " << id;
+                continue;
+            }
+            shown++;
+            EXPECT_NE(ControlText(help, 4098), kNoHelpMessage) << name << " control " << id;
+            EXPECT_NE(ControlText(help, 4098), kNoHelpText) << name << " control " << id;
+        }
+        EXPECT_GT(shown, 20) << name;
+        EXPECT_GT(labels, 0) << name << ": its labels";
+        SendMessageA(help, WM_COMMAND, 39316, reinterpret_cast<LPARAM>(dialog));
+        DestroyWindow(dialog);
+    }
+    SendMessageA(help, WM_COMMAND, IDCANCEL, 0);
+    ReleaseCellTree(&ContextHelpList);
+}

@@ -1,7 +1,8 @@
 // The File Open dialog under a person's mouse and keys (SendInput through
 // the system's queue): the Confirm button shows its whole label and opens
 // the file at the first click; a click selects one row and previews the
-// picture in it; a click into the preview zooms it ("Click to Zoom"); a folder typed into the
+// picture in it, a BMP and a JPEG alike; a click into the preview zooms it
+// ("Click to Zoom"); a folder typed into the
 // folder box is entered at Enter, not while it is typed, and the list and
 // the title name the same folder; a double click on a folder enters it and
 // opens nothing. Screenshots of each step go to the test output folder.
@@ -18,6 +19,8 @@
 
 #include "core/datafile.h"
 #include "core/options.h"
+#include "core/pixelbuffer.h"
+#include "format/chains.h"
 #include "format/savefile.h"
 #include "shell/commandcodes.h"
 #include "shell/openclose.h"
@@ -122,6 +125,14 @@ void CheckNothingCovers(HWND dialog, int id) {
     }
 }
 
+// Pure red or pure blue, as near as a JPEG keeps them.
+uint32_t PureColour(uint32_t p) {
+    auto channel = [p](int shift) { return int((p >> shift) & 0xFF); };
+    if (channel(16) > 215 && channel(8) < 40 && channel(0) < 40) return 0xFF0000;
+    if (channel(0) > 215 && channel(8) < 40 && channel(16) < 40) return 0x0000FF;
+    return 0;
+}
+
 // The colours the preview shows of the test picture (red and blue halves).
 std::set<uint32_t> PreviewColours() {
     HWND preview = PreviewWindow();
@@ -130,7 +141,7 @@ std::set<uint32_t> PreviewColours() {
     RECT r;
     GetClientRect(preview, &r);
     for (uint32_t p : Screenshot(preview, r.right, r.bottom))
-        if (p == 0xFF0000 || p == 0x0000FF) colours.insert(p);
+        if (PureColour(p)) colours.insert(PureColour(p));
     return colours;
 }
 
@@ -140,11 +151,13 @@ int PreviewRedPixels() {
     RECT r;
     GetClientRect(preview, &r);
     int red = 0;
-    for (uint32_t p : Screenshot(preview, r.right, r.bottom)) red += p == 0xFF0000;
+    for (uint32_t p : Screenshot(preview, r.right, r.bottom)) red += PureColour(p) == 0xFF0000;
     return red;
 }
 
 int RedBeforeZoom;
+// The picture the first dialog previews, zooms and opens.
+std::string Picture;
 
 // The first dialog: the picture chosen by a click, previewed and zoomed,
 // then opened by one click on Confirm.
@@ -176,18 +189,18 @@ void CALLBACK DrivePicture(HWND, UINT, UINT_PTR, DWORD) {
         Shot(dialog, "fileopen-input-1-opened.png");
         CheckNothingCovers(dialog, kConfirm);
         CheckNothingCovers(dialog, kEscape);
-        if (RowOf(list, "b_picture.bmp") < 0) Fail("the picture is not listed");
-        ClickRow(list, RowOf(list, "b_picture.bmp"), 1);
+        if (RowOf(list, Picture.c_str()) < 0) Fail(Picture + " is not listed");
+        ClickRow(list, RowOf(list, Picture.c_str()), 1);
         break;
     case 2:
         break;   // the picture loads and paints
     case 3: {
         std::vector<std::string> selected = SelectedNames(list);
-        if (selected != std::vector<std::string>{"b_picture.bmp"})
+        if (selected != std::vector<std::string>{Picture})
             Fail("one click selected " + std::to_string(selected.size()) + " rows");
-        if (Text(GetDlgItem(dialog, kInfoName)) != "b_picture.bmp") Fail("the picture is not previewed");
-        Shot(dialog, "fileopen-input-2-preview.png");
-        if (PreviewColours().size() != 2) Fail("the preview shows no picture");
+        if (Text(GetDlgItem(dialog, kInfoName)) != Picture) Fail(Picture + " is not previewed");
+        Shot(dialog, ("fileopen-input-2-preview-" + Picture + ".png").c_str());
+        if (PreviewColours().size() != 2) Fail("the preview shows no picture of " + Picture);
         RedBeforeZoom = PreviewRedPixels();
         // "Click to Zoom": a click into the red half of the preview.
         RECT r;
@@ -198,9 +211,9 @@ void CALLBACK DrivePicture(HWND, UINT, UINT_PTR, DWORD) {
     case 4:
         break;
     case 5: {
-        Shot(dialog, "fileopen-input-3-zoomed.png");
+        Shot(dialog, ("fileopen-input-3-zoomed-" + Picture + ".png").c_str());
         int red = PreviewRedPixels();
-        if (red <= RedBeforeZoom) Fail("Click to Zoom did not zoom the preview in");
+        if (red <= RedBeforeZoom) Fail("Click to Zoom did not zoom the preview of " + Picture + " in");
         SendClickOn(GetDlgItem(dialog, kConfirm));   // one click
         break;
     }
@@ -337,6 +350,17 @@ TEST(FileOpenWithRealInput, PictureFolderAndButtonsAnswerTheFirstClick) {
         std::fclose(out);
     }
     WriteTestPicture(FolderPath("b_picture.bmp"));
+    // The same halves as a JPEG, as the program writes one.
+    PixelBuffer* halves = NewPixelBuffer(64, 48, 4, 8);
+    ASSERT_NE(halves, nullptr);
+    for (int y = 0; y < 48; y++)
+        for (int x = 0; x < 64; x++) {
+            uint8_t* p = halves->rowTable[y] + x * 4;   // blue, green, red
+            p[0] = x < 32 ? 0 : 255, p[1] = 0, p[2] = x < 32 ? 255 : 0;
+        }
+    ASSERT_EQ(WritePixelBuffer(nullptr, halves, nullptr, FolderPath("d_picture.jpg").c_str(), kFileTypeJpeg),
+              kFileTypeJpeg);
+    FreePixelBuffer(halves);
     char folder[MAX_PATH];
     GetCurrentDirectoryA(sizeof folder, folder);
     SetCurrentDirectoryA(Folder.c_str());
@@ -348,6 +372,7 @@ TEST(FileOpenWithRealInput, PictureFolderAndButtonsAnswerTheFirstClick) {
     PumpFor(200);
     Failures.clear();
 
+    Picture = "b_picture.bmp";
     RunDialog(DrivePicture);
     PumpFor(300);
     auto shown = [window] { return window->ActiveDataFile ? DocumentPath(window->ActiveDataFile) : std::string(); };
@@ -356,12 +381,18 @@ TEST(FileOpenWithRealInput, PictureFolderAndButtonsAnswerTheFirstClick) {
     RunDialog(DriveFolders);
     PumpFor(300);
     EXPECT_NE(shown().find("b_picture.bmp"), std::string::npos) << "the double click opened \"" << shown() << "\"";
+
+    Picture = "d_picture.jpg";
+    RunDialog(DrivePicture);
+    PumpFor(300);
+    EXPECT_NE(shown().find("d_picture.jpg"), std::string::npos) << "Confirm opened \"" << shown() << "\"";
     for (const std::string& failure : Failures) ADD_FAILURE() << failure;
     std::cout << "screenshots: " << TestOutputFolder() << "fileopen-input-*.png\n";
 
     CloseAllWindows();
     SetCurrentDirectoryA(folder);
-    for (const char* name : {"a_folder\\inner.txt", "c_text.txt", "b_picture.bmp"}) DeleteFileA(FolderPath(name).c_str());
+    for (const char* name : {"a_folder\\inner.txt", "c_text.txt", "b_picture.bmp", "d_picture.jpg"})
+        DeleteFileA(FolderPath(name).c_str());
     RemoveDirectoryA(FolderPath("a_folder").c_str());
     RemoveDirectoryA(Folder.c_str());
 }

@@ -19,6 +19,7 @@
 #include "core/pixelbuffer.h"
 #include "format/chains.h"
 #include "shell/openclose.h"
+#include "shell/quicklaunch.h"
 #include "shell/win32/quicklaunch.h"
 #include "tests/shell/window_list.h"
 #include "tests/win32/window_helpers.h"
@@ -206,4 +207,86 @@ TEST_F(PixelView, QueuedImageFilesShowTheirPictureFitted) {
         CloseEditingWindow(window);
         DeleteFileA(path.c_str());
     }
+}
+
+namespace {
+
+// A photo's shape (640 x 427) as a JPEG: a left half of red, a right half
+// of blue.
+void WriteWideJpeg(const std::string& path) {
+    PixelBuffer* image = NewPixelBuffer(640, 427, 4, 8);
+    ASSERT_NE(image, nullptr);
+    for (int r = 0; r < 427; r++)
+        for (int c = 0; c < 640; c++) {
+            uint8_t* p = image->rowTable[r] + c * 4;
+            p[0] = c < 320 ? 0 : 255, p[1] = 0, p[2] = c < 320 ? 255 : 0;
+        }
+    ASSERT_EQ(WritePixelBuffer(nullptr, image, nullptr, path.c_str(), kFileTypeJpeg), kFileTypeJpeg);
+    FreePixelBuffer(image);
+}
+
+}  // namespace
+
+// A photo named to a second start while the program runs opens in a new
+// window that is brought forward (by a minimise and a restore where the
+// system refuses the foreground): it shows whole, fitted to the view.
+TEST_F(PixelView, APhotoForwardedToTheRunningProgramIsShownFitted) {
+    std::string path = TempFilePath("forwarded-photo.jpg");
+    DeleteFileA(path.c_str());
+    WriteWideJpeg(path);
+    EditingWindow* first = OpenQueued(path);
+    ASSERT_NE(first, nullptr);
+    for (bool minimiseAndRestore : {false, true}) {
+        SCOPED_TRACE(minimiseAndRestore ? "minimised and restored" : "brought forward");
+        uint32_t savedTicks = TimerTicks;
+        TimerTicks = first->CreationTick + kYoungWindowTicks + 20;   // no young window takes the name
+        // A copy: the same file stays the first window's.
+        std::string copy = TempFilePath(minimiseAndRestore ? "forwarded-photo-2.jpg" : "forwarded-photo-1.jpg");
+        CopyFileA(path.c_str(), copy.c_str(), FALSE);
+        EditingWindow* window = ReceiveForwardedStart(("Quorvanta.exe \"" + copy + "\"").c_str());
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window, first);
+        HWND frame = HwndOf(window->Frame);
+        if (minimiseAndRestore) {
+            ShowWindow(frame, SW_MINIMIZE);
+            ShowWindow(frame, SW_RESTORE);
+        } else {
+            BringFrameForward(frame);
+        }
+        // The program's ticks, with what the system has to do in between.
+        for (int tick = 0; tick < 20 && !window->ActiveDataFile; tick++) {
+            SendMessageA(frame, WM_TIMER, 0, 0);
+            TimerTicks++;
+            PumpFor(55);
+        }
+        TimerTicks = savedTicks;
+        PumpFor(600);
+        UpdateWindow(frame);
+        PumpFor(100);
+        ASSERT_NE(window->ActiveDataFile, nullptr);
+        HWND view = HwndOf(window->View);
+        RECT client, frameClient;
+        GetClientRect(view, &client);
+        GetClientRect(frame, &frameClient);
+        EXPECT_LE(client.right, frameClient.right);
+        EXPECT_LT(client.bottom, frameClient.bottom);
+        if (window->StatusBar) {
+            EXPECT_TRUE(IsWindowVisible(HwndOf(window->StatusBar)));
+        }
+        std::vector<uint32_t> shot = Screenshot(view, client.right, client.bottom);
+        WriteFramePng(frame, TestOutputFolder() + (minimiseAndRestore ? "pixelview-forwarded-restored.png"
+                                                                       : "pixelview-forwarded.png"));
+        RECT box = DrawnBox(shot, client.right, client.bottom, shot[0]);
+        ASSERT_LT(box.left, box.right) << "nothing but background";
+        int width = box.right - box.left, height = box.bottom - box.top;
+        EXPECT_TRUE(width >= client.right - 16 || height >= client.bottom - 16) << width << " x " << height;
+        EXPECT_LT(width, client.right) << "cut at the sides";
+        EXPECT_LT(height, client.bottom + 1) << "cut at the top or bottom";
+        EXPECT_NEAR(double(width) / height, 640.0 / 427, 0.03)
+            << width << " x " << height << " at zoom " << window->Zoom << " in a view of " << client.right << "x" << client.bottom;
+        CloseEditingWindow(window);
+        DeleteFileA(copy.c_str());
+    }
+    CloseEditingWindow(first);
+    DeleteFileA(path.c_str());
 }

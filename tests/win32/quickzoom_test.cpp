@@ -2,6 +2,9 @@
 // the frame's top-right corner with the board fitted and the main view
 // framed, a rectangle dragged in it zooms the main view onto it, a menu zoom
 // moves the frame at once, and EU again closes it, leaving the board open.
+// With the real mouse: a right drag in it pans the main view with the hand,
+// the wheel over it zooms the main view in and out again, and the main
+// view's cross-hair shows in it wherever the mouse takes it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include "core/options.h"
 #include "graphic/commanddispatch.h"
 #include "graphic/view.h"
+#include "render/viewhooks.h"
 #include "resources/commandcodes.rh"
 #include "shell/openclose.h"
 #include "tests/testfiles.h"
@@ -62,6 +66,22 @@ void ExpectFramed(const EditingWindow* overview, const EditingWindow* main) {
     EXPECT_NEAR(got.y1, want.y1, 1e-9);
     EXPECT_NEAR(got.x2, want.x2, 1e-9);
     EXPECT_NEAR(got.y2, want.y2, 1e-9);
+}
+
+// Mouse buttons and the wheel through the system's queue, at the pointer.
+void InputMouse(DWORD flags, int wheel = 0) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    in.mi.mouseData = DWORD(wheel);
+    SendInput(1, &in, sizeof in);
+    PumpFor(150);
+}
+
+POINT CentreOf(HWND window) {
+    RECT r;
+    GetWindowRect(window, &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
 }  // namespace
@@ -162,6 +182,96 @@ TEST(Win32QuickZoom, EUOpensItADraggedRectangleZoomsTheBoardAndEUClosesIt) {
     EXPECT_EQ(testfiles::CountDocuments(window), 1);
     EXPECT_EQ(DataFileKind(document), kEditorPcb);
 
+    CloseEditingWindow(window);
+    PumpFor(100);
+    DeleteFileA(board.c_str());
+}
+
+TEST(Win32QuickZoom, ARightDragPansTheWheelZoomsAndTheCrossHairShowsInIt) {
+    PrepareFrames();
+    OptionFlags = kDefaultOptionFlags;
+    std::string board = CopyOfBoard();
+    EditingWindow* window = OpenQueuedWindow(board, 2);
+    ASSERT_NE(window, nullptr);
+    HWND frame = HwndOf(window->Frame), mainView = HwndOf(window->View);
+    MoveWindow(frame, 40, 40, 800, 600, TRUE);
+    SetForegroundWindow(frame);
+    PumpFor(500);
+    UpdateWindow(mainView);
+    PumpFor(100);
+    ASSERT_GT(window->Zoom, 0.0);
+    EXPECT_EQ(DispatchGraphicCommand(window, CMD_ZOOM_IN, kSourceKey), 1);
+    EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUICK_ZOOM, kSourceKey), 1);
+    HWND dialog = HwndOf(window->ToolWindows[kToolQuickZoom]);
+    ASSERT_NE(dialog, nullptr);
+    PumpFor(500);
+    auto* overview = reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    ASSERT_NE(overview, nullptr);
+    ASSERT_GT(overview->Zoom, 0.0);
+    HWND view = HwndOf(overview->View);
+    const POINT middle = CentreOf(view);
+
+    // A right drag of 40 pixels right and 20 down in four steps of more
+    // than 9 pixels each: the main view moves with the hand by as much of
+    // the drawing as those pixels cover in the overview.
+    const WorldPoint origin = window->ViewOrigin;
+    const double zoom = window->Zoom, overviewZoom = overview->Zoom;
+    SendMouseTo(middle.x, middle.y);
+    PumpFor(150);
+    InputMouse(MOUSEEVENTF_RIGHTDOWN);
+    EXPECT_EQ(GetCapture(), dialog);
+    for (int step = 1; step <= 4; step++) {
+        SendMouseTo(middle.x + 10 * step, middle.y + 5 * step);
+        PumpFor(150);
+    }
+    InputMouse(MOUSEEVENTF_RIGHTUP);
+    PumpFor(300);
+    EXPECT_NE(GetCapture(), dialog);
+    EXPECT_EQ(window->Zoom, zoom) << "a pan does not zoom";
+    // Each step scrolls the main view by whole pixels of its own.
+    EXPECT_NEAR(window->ViewOrigin.x - origin.x, 40 / overviewZoom, 4 / zoom);
+    EXPECT_NEAR(window->ViewOrigin.y - origin.y, -20 / overviewZoom, 4 / zoom);
+    ExpectFramed(overview, window);
+    UpdateWindow(mainView);
+    PumpFor(200);
+    EXPECT_EQ(WriteFramePng(frame, TestOutputFolder() + "tool-QuickZoom-panned.png"), 1);
+
+    // The wheel over the overview (which has the keyboard, as after a click
+    // in it) zooms the main view in one notch towards the user and out
+    // again the other way.
+    SetFocus(view);
+    PumpFor(100);
+    const double before = window->Zoom;
+    InputMouse(MOUSEEVENTF_WHEEL, -WHEEL_DELTA);
+    PumpFor(300);
+    EXPECT_GT(window->Zoom, before * 1.05) << "zoomed in";
+    ExpectFramed(overview, window);
+    InputMouse(MOUSEEVENTF_WHEEL, WHEEL_DELTA);
+    PumpFor(300);
+    EXPECT_NEAR(window->Zoom, before, before * 1e-9) << "and out again";
+
+    // The main view's cross-hair, brought up with the middle button and
+    // moved by the mouse, is shown in the overview at the same point.
+    const POINT mainMiddle = CentreOf(mainView);
+    SendMouseTo(mainMiddle.x, mainMiddle.y);
+    PumpFor(150);
+    InputMouse(MOUSEEVENTF_MIDDLEDOWN);
+    InputMouse(MOUSEEVENTF_MIDDLEUP);
+    PumpFor(200);
+    ASSERT_EQ(window->CrossHairState, kCrossHairDrawn);
+    for (int shift : {0, 60}) {
+        SendMouseTo(mainMiddle.x + shift, mainMiddle.y - shift);
+        PumpFor(300);
+        SCOPED_TRACE(shift);
+        EXPECT_EQ(overview->CrossHairState, kCrossHairDrawn);
+        EXPECT_EQ(overview->CursorPoint.x, window->CursorPoint.x);
+        EXPECT_EQ(overview->CursorPoint.y, window->CursorPoint.y);
+    }
+    EXPECT_GT(window->CursorPoint.x, origin.x);
+    EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "tool-QuickZoom-crosshair.png"), 1);
+
+    EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUICK_ZOOM, kSourceKey), 1);
+    PumpFor(200);
     CloseEditingWindow(window);
     PumpFor(100);
     DeleteFileA(board.c_str());

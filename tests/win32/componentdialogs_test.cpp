@@ -39,16 +39,6 @@ std::string Field(HWND dialog, int id) {
     return text;
 }
 
-std::string ItemText(HWND list, int item, int column) {
-    char text[256] = {};
-    LVITEMA it{};
-    it.iSubItem = column;
-    it.pszText = text;
-    it.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(item), LPARAM(&it));
-    return text;
-}
-
 LPARAM ItemData(HWND list, int item) {
     LVITEMA it{};
     it.mask = LVIF_PARAM;
@@ -163,9 +153,9 @@ TEST(Win32ComponentDialogs, PlaceComponentPreviewSpinSortSearchResizeAndSave) {
         seen.down = Field(d, 2511);
         // The header of the name column: ascending, then descending.
         ClickHeader(d, 2570, 1);
-        seen.firstAscending = ItemText(list, 0, 1);
+        seen.firstAscending = ListViewCellText(list, 0, 1);
         ClickHeader(d, 2570, 1);
-        seen.firstDescending = ItemText(list, 0, 1);
+        seen.firstDescending = ListViewCellText(list, 0, 1);
         // "Pattern:" opens the search; a name without wild cards searches its beginning.
         DriveDialogWhenUp("Library Search", [&](HWND search) {
             seen.patternText = Field(search, 2510);
@@ -174,7 +164,7 @@ TEST(Win32ComponentDialogs, PlaceComponentPreviewSpinSortSearchResizeAndSave) {
         });
         PressButton(d, 2530);
         seen.patternRows = ListView_GetItemCount(list);
-        seen.patternFirst = ItemText(list, 0, 1);
+        seen.patternFirst = ListViewCellText(list, 0, 1);
         // "&Modify Library List" opens the library files dialog; the list is filled again.
         DriveDialogWhenUp("Setup Library Files", [&](HWND files) { PressButton(files, 39320); });
         PressButton(d, 2952);
@@ -323,8 +313,8 @@ TEST(Win32ComponentDialogs, EditComponentsWalksCellsHighlightsSortsAndSaves) {
         SetWindowTextA(edit, "R9");
         SendKey(VK_TAB);
         PumpDialog(d, 600);
-        seen.typedCell = ItemText(list, selected, 2);
-        seen.rowMark = ItemText(list, selected, 0);
+        seen.typedCell = ListViewCellText(list, selected, 2);
+        seen.rowMark = ListViewCellText(list, selected, 0);
         seen.reopened = IsWindowVisible(edit) && GetFocus() == edit;
         GetWindowTextA(edit, text, sizeof text);
         seen.next = text;
@@ -334,7 +324,7 @@ TEST(Win32ComponentDialogs, EditComponentsWalksCellsHighlightsSortsAndSaves) {
         PumpDialog(d, 400);
         seen.closedByEscape = !IsWindow(d);
         if (seen.closedByEscape) return;
-        seen.afterEscape = ItemText(list, selected, 3);
+        seen.afterEscape = ListViewCellText(list, selected, 3);
         // The reference column sorted, then turned.
         ClickHeader(d, 2870, 2);
         seen.ascendingFirst = ItemData(list, 0);

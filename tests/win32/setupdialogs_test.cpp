@@ -251,16 +251,6 @@ TEST_F(SetupDialogs, TheLayerTableInsertsARowAndRenumbers) {
 
 namespace {
 
-std::string ListCell(HWND list, int row, int column) {
-    char text[256] = {};
-    LVITEMA item = {};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(row), reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-
 // The row's rectangle in the list's client area.
 RECT RowRect(HWND list, int row) {
     RECT r = {};
@@ -317,7 +307,7 @@ TEST_F(SetupDialogs, TheLayerTableDrawsSwatchesAndMovesADraggedRow) {
                      press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
                      SendInput(1, &press, sizeof press);
                      PumpFor(300);
-                     for (int row = 0; row < 3; row++) order.push_back(ListCell(list, row, 1));
+                     for (int row = 0; row < 3; row++) order.push_back(ListViewCellText(list, row, 1));
                      Shoot(d, "SetupLayersDragged");
                      PressButton(d, 1949);
                  }}});

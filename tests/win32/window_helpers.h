@@ -110,6 +110,17 @@ inline void ChooseDialogTab(HWND dialog, int tabControl, int tab) {
     SendMessageA(dialog, WM_NOTIFY, WPARAM(tabControl), reinterpret_cast<LPARAM>(&note));
 }
 
+// The text of a list view's cell (column 0 is the item itself).
+inline std::string ListViewCellText(HWND list, int row, int column) {
+    char text[256] = {};
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
 // Answers the message box of that caption, once it is up, with the button.
 inline void AnswerBoxLater(const char* caption, int button) {
     static std::string boxCaption;

@@ -347,16 +347,6 @@ void CALLBACK StepTick(HWND, UINT, UINT_PTR timer, DWORD) {
     }
 }
 
-std::string CellText(HWND table, int row, int column) {
-    char text[256] = {};
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(table, LVM_GETITEMTEXTA, WPARAM(row), LPARAM(&item));
-    return text;
-}
-
 RECT CellRect(HWND table, int row, int column) {
     RECT r{};
     r.top = column;
@@ -462,13 +452,13 @@ TEST(Win32Wizards, PinTableKeysAndClicksMoveBetweenCells) {
             },
             [&] {
                 if (EditorKind() != "ComboBox") return false;
-                tabName = CellText(table, 1, 1), tabRow = EditorRow(table), tabColumn = EditorColumn(table);
+                tabName = ListViewCellText(table, 1, 1), tabRow = EditorRow(table), tabColumn = EditorColumn(table);
                 SendKey(VK_DOWN);   // the type taken, the next row's Type list
                 return true;
             },
             [&] {
                 if (EditorKind() != "ComboBox" || EditorRow(table) != 2) return false;
-                downType = CellText(table, 1, 2), downRow = EditorRow(table), downColumn = EditorColumn(table);
+                downType = ListViewCellText(table, 1, 2), downRow = EditorRow(table), downColumn = EditorColumn(table);
                 SendKey(VK_ESCAPE);
                 return true;
             },
@@ -483,7 +473,7 @@ TEST(Win32Wizards, PinTableKeysAndClicksMoveBetweenCells) {
             },
             [&] {
                 if (EditorKind() != "ComboBox" || EditorRow(table) != 2) return false;
-                shiftTabName = CellText(table, 3, 1), shiftRow = EditorRow(table), shiftColumn = EditorColumn(table);
+                shiftTabName = ListViewCellText(table, 3, 1), shiftRow = EditorRow(table), shiftColumn = EditorColumn(table);
                 vertical = ComboItems();   // row 2 has no Location: the vertical list
                 SendKey(VK_ESCAPE);
                 return true;
@@ -523,7 +513,7 @@ TEST(Win32Wizards, PinTableKeysAndClicksMoveBetweenCells) {
             },
             [&] {
                 if (EditorKind() != "Edit" || EditorRow(table) != 7) return false;
-                clickedAway = CellText(table, 5, 1), awayRow = EditorRow(table);
+                clickedAway = ListViewCellText(table, 5, 1), awayRow = EditorRow(table);
                 SendKey(VK_ESCAPE);
                 return true;
             },
@@ -546,7 +536,7 @@ TEST(Win32Wizards, PinTableKeysAndClicksMoveBetweenCells) {
             [&] {
                 beep = VisualSound();
                 if (beep.empty()) return false;
-                bottomLocation = CellText(table, 0, 3);
+                bottomLocation = ListViewCellText(table, 0, 3);
                 LeaveWizard(Steps.wizard);
                 return true;
             },

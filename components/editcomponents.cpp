@@ -1,10 +1,10 @@
 // The Edit Components dialog's rows and confirmation: see editcomponents.h.
 #include "components/editcomponents.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/measure.h"
@@ -210,7 +210,7 @@ int EditComponentIconIndex(const EditComponentRow& row) {
     }
     if (reference.empty() && name.size() >= 2 && name[0] == '$' && name[1] == '$') {
         code = name.substr(2, 3);
-        for (char& c : code) c = char(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : code) c = char(FoldCase(c));
     }
     for (int i = 0; i < kEditComponentIconCount; i++)
         if (code == kEditComponentIconCodes[i]) return i;

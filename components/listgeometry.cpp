@@ -1,9 +1,9 @@
 // Geometry settings of the component list dialogs: see listgeometry.h.
 #include "components/listgeometry.h"
 
-#include <cctype>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/settings.h"
 #include "core/textmatch.h"
 #include "core/textscan.h"
@@ -73,7 +73,7 @@ size_t LeadingLetters(const std::string& s) {
 
 size_t LeadingDigits(const std::string& s) {
     size_t i = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) i++;
+    while (i < s.size() && IsDigit(s[i])) i++;
     return i;
 }
 

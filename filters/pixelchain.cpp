@@ -75,6 +75,18 @@ uint32_t CallPixelReader(uint16_t format, EditingWindow* window, Cell* target, B
     }
 }
 
+uint16_t PixelImageTypeOf(const std::string& name) {
+    static const struct {
+        const char* extension;
+        uint16_t code;
+    } kTypes[] = {{".bmp", kFileTypeBmp}, {".fit", kFileTypeFits}, {".jpg", kFileTypeJpeg}, {".png", kFileTypePng}};
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos)
+        for (const auto& type : kTypes)
+            if (EqualNoCase(name.c_str() + dot, type.extension)) return type.code;
+    return kFileTypePixelText;
+}
+
 uint32_t CallPixelWriter(uint16_t format, EditingWindow* window, PixelBuffer* buffer, BufferedFile* file,
                          const char* fileName, uint16_t code) {
     switch (format) {

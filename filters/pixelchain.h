@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/bufferedfile.h"
 #include "core/cell.h"
@@ -32,6 +33,10 @@ uint32_t CallPixelReader(uint16_t format, EditingWindow* window, Cell* target, B
                          const char* fileName, uint16_t code);
 uint32_t CallPixelWriter(uint16_t format, EditingWindow* window, PixelBuffer* buffer, BufferedFile* file,
                          const char* fileName, uint16_t code);
+
+// The FileTypeCode an image file's name proposes by its extension (".bmp",
+// ".fit", ".jpg", ".png", in any case); the own pixel text for any other.
+uint16_t PixelImageTypeOf(const std::string& name);
 
 // What a pixel document holds, for its save to an image file.
 struct PixelDocumentCensus {

@@ -13,6 +13,7 @@
 #include "core/items.h"
 #include "core/sound.h"
 #include "core/textchain.h"
+#include "filters/pixelchain.h"
 #include "format/backupcopies.h"
 #include "format/chains.h"
 #include "graphic/windowposts.h"
@@ -120,19 +121,6 @@ int PrinterOut(EditingWindow* window) {
         }
         return PrintDrawingBands(window);
     }
-}
-
-// The FileTypeCode a pixel array's name proposes by its extension.
-uint16_t PixelImageTypeOf(const std::string& name) {
-    static const struct {
-        const char* extension;
-        uint16_t code;
-    } kTypes[] = {{".bmp", kFileTypeBmp}, {".fit", kFileTypeFits}, {".jpg", kFileTypeJpeg}, {".png", kFileTypePng}};
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos)
-        for (const auto& type : kTypes)
-            if (strcasecmp(name.c_str() + dot, type.extension) == 0) return type.code;
-    return kFileTypePixelText;
 }
 
 int SavePixelImage(EditingWindow* window) {

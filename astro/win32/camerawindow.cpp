@@ -11,7 +11,6 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "astro/camerawindow.h"
 #include "astro/win32/waitpumping.h"
 #include "commands/astrocommands.h"
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"
@@ -35,6 +35,7 @@
 #include "core/textscan.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
+#include "filters/pixelchain.h"
 #include "format/chains.h"
 #include "pixel/demosaic.h"
 #include "pixel/pixeltype.h"
@@ -225,7 +226,7 @@ void SelectCamera(HWND dialog, CameraWindowState* state) {
     SetDlgItemTextA(dialog, 6123, s.CoolerPowerText);
     SetFieldText(dialog, 6161, s.GainText);
     SetFieldText(dialog, 6163, s.BiasText);
-    const bool adjustable = _stricmp(s.GainText, "N/A") != 0;
+    const bool adjustable = !EqualNoCase(s.GainText, "N/A");
     EnableWindow(GetDlgItem(dialog, 6161), adjustable);
     EnableWindow(GetDlgItem(dialog, 6163), adjustable);
     SetDlgItemTextA(dialog, 6131, s.Telescope);
@@ -294,19 +295,6 @@ void OnGuide(HWND dialog, CameraWindowState* state) {
     OpenGuiderWindow(dialog, state);
 }
 
-// The file type of a name by its last suffix: BMP, FITS, JPEG, PNG, else
-// the own pixel text.
-uint16_t ImageFileType(const std::string& name) {
-    size_t dot = name.rfind('.');
-    std::string suffix = dot == std::string::npos ? "" : name.substr(dot);
-    for (char& c : suffix) c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (suffix == ".bmp") return kFileTypeBmp;
-    if (suffix == ".fit") return kFileTypeFits;
-    if (suffix == ".jpg") return kFileTypeJpeg;
-    if (suffix == ".png") return kFileTypePng;
-    return kFileTypePixelText;
-}
-
 void SaveCurrentImage(HWND dialog, CameraWindowState* state) {
     const int slot = SlotOf(state);
     CameraSlot& s = state->Slots[slot];
@@ -340,7 +328,7 @@ void SaveCurrentImage(HWND dialog, CameraWindowState* state) {
     ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (!GetSaveFileNameA(&ofn)) return;
     DrawReticle(state, slot, 0);
-    WritePixelArrayFile(state->Owner, s.ImageItem, nullptr, file, ImageFileType(file));
+    WritePixelArrayFile(state->Owner, s.ImageItem, nullptr, file, PixelImageTypeOf(file));
 }
 
 bool OnSetupCommand(HWND dialog, CameraWindowState* state, int id, int code) {

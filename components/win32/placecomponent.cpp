@@ -18,6 +18,7 @@
 #include "components/placelists.h"
 #include "components/previewpanes.h"
 #include "components/wizard.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "dialogs/fillers.h"
@@ -245,7 +246,7 @@ uint32_t GateOf(const std::string& name) {
 int ReferenceGate(const std::string& reference) {
     const size_t n = reference.size();
     if (n >= 2 && reference[n - 1] >= 'a' && reference[n - 1] <= 'z' &&
-        (reference[n - 2] == '?' || (reference[n - 2] >= '0' && reference[n - 2] <= '9')))
+        (reference[n - 2] == '?' || IsDigit(reference[n - 2])))
         return reference[n - 1] - 'a';
     return -1;
 }

@@ -57,7 +57,14 @@ void WriteColour(HWND dialog, const ThreadColourFields& f) {
     int layer = SelectedLayer(dialog);
     EditingWindow* w = DialogEditingWindow(dialog);
     if (layer < 0 || !w) return;
-    if (WriteThreadColour(w, w->ActiveDataFile, uint16_t(layer), ColourOfFields(f))) InvalidateView(w);
+    if (!WriteThreadColour(w, w->ActiveDataFile, uint16_t(layer), ColourOfFields(f))) return;
+    InvalidateView(w);
+    // The row's swatch shows the layer's colour too: it follows the change.
+    RECT row;
+    HWND list = GetDlgItem(dialog, kLayerTable);
+    LRESULT index = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (index >= 0 && SendMessageA(list, LB_GETITEMRECT, WPARAM(index), LPARAM(&row)) != LB_ERR)
+        InvalidateRect(list, &row, FALSE);
 }
 
 // The list's rows, each holding its layer's number rather than its record.

@@ -159,6 +159,14 @@ TEST_F(CadImport, ThreadColoursWindowRecoloursALayer) {
     ASSERT_NE(record, nullptr);
     EXPECT_EQ((FindSubCell(record, kLayerCodeScreen)->a.u >> 16) & 0xFF, 200u);
     EXPECT_NE(head->subType & kDocModified, 0) << "a colour written marks the document modified";
+    // The row's swatch follows the written colour.
+    UpdateWindow(list);
+    RECT row{};
+    SendMessageA(list, LB_GETITEMRECT, 0, LPARAM(&row));
+    HDC dc = GetDC(list);
+    COLORREF swatch = GetPixel(dc, row.right - 15, (row.top + row.bottom) / 2);
+    ReleaseDC(list, dc);
+    EXPECT_EQ(GetRValue(swatch), 200) << std::hex << swatch;
     // A number typed out of range is clamped before it is combined.
     TypeInto(box, 6624, "300");
     SendMessageA(box, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 200), LPARAM(red));

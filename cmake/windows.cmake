@@ -69,3 +69,8 @@ foreach(shard RANGE ${last_shard})
   set_tests_properties(wintests_${shard} PROPERTIES TIMEOUT 1800 ENVIRONMENT
     "GTEST_TOTAL_SHARDS=${wintest_shards};GTEST_SHARD_INDEX=${shard};QV_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-${shard};DISPLAY=;QV_XVFB_FIRST=${first_display}")
 endforeach()
+
+# Printing to real print queues: a private CUPS scheduler with two queues
+# that write files, started and stopped by the script (skipped without cupsd).
+add_test(NAME winprint COMMAND ${CMAKE_SOURCE_DIR}/tests/win32/print-to-queue $<TARGET_FILE:qv_wintests>)
+set_tests_properties(winprint PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 ENVIRONMENT "DISPLAY=;QV_XVFB_FIRST=160")

@@ -47,18 +47,31 @@ int PlaceGlyphStrokes(TextDrawRecord& run, double penFactor, GlyphStrokes* out) 
     return 1;
 }
 
-void GlyphArcPoint(const GlyphStrokes& s, const GlyphPiece& arc, double turns, double* worldX, double* worldY) {
-    double x, y;
-    PolarTurns(x, y, arc.radius, arc.start + turns);
-    TextPointToWorld(s.frame, x * s.aspect + arc.centreX, y + arc.centreY, worldX, worldY);
+void GlyphArcTurnTable(const GlyphPiece& arc, int n, std::vector<double>* cosSin) {
+    cosSin->clear();
+    for (int i = 0; i <= n; i++) {
+        double sine, cosine;
+        TurnSinCos(&sine, &cosine, arc.start + i * arc.sweep / n);
+        cosSin->push_back(cosine);
+        cosSin->push_back(sine);
+    }
 }
 
-void GlyphArcChords(const GlyphStrokes& s, const GlyphPiece& arc, int n, std::vector<double>* points) {
+void GlyphArcChordsFromTable(const GlyphStrokes& s, const GlyphPiece& arc, const std::vector<double>& cosSin,
+                             std::vector<double>* points) {
     points->clear();
-    for (int i = 0; i <= n; i++) {
+    for (size_t i = 0; i + 1 < cosSin.size(); i += 2) {
+        // As PolarTurns places a point of the given radius.
+        const double x = arc.radius * cosSin[i], y = arc.radius * cosSin[i + 1];
         double wx, wy;
-        GlyphArcPoint(s, arc, i * arc.sweep / n, &wx, &wy);
+        TextPointToWorld(s.frame, x * s.aspect + arc.centreX, y + arc.centreY, &wx, &wy);
         points->push_back(wx);
         points->push_back(wy);
     }
+}
+
+void GlyphArcChords(const GlyphStrokes& s, const GlyphPiece& arc, int n, std::vector<double>* points) {
+    std::vector<double> cosSin;
+    GlyphArcTurnTable(arc, n, &cosSin);
+    GlyphArcChordsFromTable(s, arc, cosSin, points);
 }

@@ -37,8 +37,13 @@ struct GlyphStrokes {
 // by penFactor) and advances the run's pen: 1, or 0 with out's pieces empty
 // and the pen unmoved when no font consulted has the glyph.
 int PlaceGlyphStrokes(TextDrawRecord& run, double penFactor, GlyphStrokes* out);
-// The document point of an arc piece at the given turns past its start.
-void GlyphArcPoint(const GlyphStrokes& s, const GlyphPiece& arc, double turns, double* worldX, double* worldY);
 // Replaces points with the n + 1 document points that cut an arc piece into
 // n equal chords.
 void GlyphArcChords(const GlyphStrokes& s, const GlyphPiece& arc, int n, std::vector<double>* points);
+// The cosine and sine (in that order, 2n + 2 numbers) of the n + 1 chord
+// ends of an arc piece, on the unit circle: they depend only on the arc's
+// start, sweep and n, so a job that draws the same glyph often keeps them.
+void GlyphArcTurnTable(const GlyphPiece& arc, int n, std::vector<double>* cosSin);
+// GlyphArcChords from a table of GlyphArcTurnTable, to the same bits.
+void GlyphArcChordsFromTable(const GlyphStrokes& s, const GlyphPiece& arc, const std::vector<double>& cosSin,
+                             std::vector<double>* points);

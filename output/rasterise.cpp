@@ -314,6 +314,15 @@ void WalkLayer(Walk& w) {
     }
 }
 
+// The fewest equal chords of an arc (radius in pixels, sweep in turns) whose
+// middles stay within the tolerance of it.
+int ChordsWithin(double pixelRadius, double sweep, double tolerance) {
+    if (!(pixelRadius > tolerance)) return 1;
+    const double widest = 2 * std::acos(1 - tolerance / pixelRadius);   // radians a chord may span
+    const double n = std::ceil(kTwoPi * sweep / widest);
+    return n < 1 ? 1 : n > 4096 ? 4096 : int(n);
+}
+
 int RasteriseGlyph(OutputRaster& r, TextDrawRecord& run, double penFactor) {
     GlyphStrokes s;
     if (!PlaceGlyphStrokes(run, penFactor, &s)) return 0;
@@ -324,8 +333,12 @@ int RasteriseGlyph(OutputRaster& r, TextDrawRecord& run, double penFactor) {
             RasteriseLine(r, run.colour, p.pen, p.x1, p.y1, p.x2, p.y2);
             continue;
         }
-        const int n = std::clamp(int(std::trunc(32 * std::fabs(p.sweep) + 0.5)), 1, 4096);
-        GlyphArcChords(s, p, n, &points);
+        int n = std::clamp(int(std::trunc(32 * std::fabs(p.sweep) + 0.5)), 1, 4096);
+        if (r.ChordTolerance > 0) n = std::min(n, ChordsWithin(p.radius * std::max(1.0, std::fabs(s.aspect)) * r.Scale,
+                                                               std::fabs(p.sweep), r.ChordTolerance));
+        std::vector<double>& turns = r.ChordTurns[{p.start, p.sweep, n}];
+        if (turns.empty()) GlyphArcTurnTable(p, n, &turns);
+        GlyphArcChordsFromTable(s, p, turns, &points);
         for (size_t i = 2; i + 1 < points.size(); i += 2)
             RasteriseLine(r, run.colour, p.pen, points[i - 2], points[i - 1], points[i], points[i + 1]);
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "core/cell.h"
@@ -42,6 +43,14 @@ struct OutputRaster {
     };
     std::map<uint16_t, std::vector<LayerItem>> ItemsByLayer;
     int32_t BandsDrawn = 0;
+    // The unit-circle chord ends of the stroke-font arcs drawn so far, by
+    // start, sweep and chord count: a job draws few glyphs many times.
+    std::map<std::tuple<double, double, int>, std::vector<double>> ChordTurns;
+    // 0: a stroke-font arc is cut into the chords every output uses (32 a
+    // turn), so that exports and prints of one drawing match. Above 0 (the
+    // screen preview): into no more chords than keep each within this many
+    // pixels of the arc.
+    double ChordTolerance = 0;
 };
 
 // Clears the band and draws every item that meets it: pixel arrays first,

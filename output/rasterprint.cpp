@@ -206,6 +206,7 @@ std::vector<uint8_t> RenderDrawingToDib(EditingWindow* window, int32_t boxWidth,
     r.OriginY = region.MinY;
     r.Scale = s;
     r.Flags = flags;
+    r.ChordTolerance = 0.5;   // a screen picture: text arcs in as few chords as the pixels show
     RasteriseDocument(r);
     std::vector<uint8_t> carry(size_t(columns) * 4, CarryStart(code));
     PackOutputRow(r, carry.data(), code);

@@ -2,7 +2,8 @@
 // through the platform's text renderer (natively a stand-in that inks one
 // block per character) into the band, the same in bands of any height; a
 // font without a usable name falls back to the stroke font; a stroke text
-// is drawn only in the bands its stored box reaches.
+// is drawn only in the bands its stored box reaches; the screen preview
+// cuts its arcs into fewer chords only where the pixels cannot show it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "core/textchain.h"
 #include "core/units.h"
 #include "output/imageexport.h"
+#include "output/rasterise.h"
 #include "render/strokefont.h"
 #include "tests/render/renderdoc.h"
 #include "tests/testfiles.h"
@@ -33,9 +35,10 @@ protected:
         for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
         TempFolderTest::TearDown();
     }
-    // A red text "MMMM" 0.2 inch high at 0.5, 0.5 in font 16, in a 3 by 1
+    // A red text ("MMMM") 0.2 inch high at 0.5, 0.5 in font 16, in a 3 by 1
     // inch region exported at 100 dots per inch.
-    void Open(const char* fontRecord, int font = 16, const char* length = "1", const char* bounds = "0,0;3,1") {
+    void Open(const char* fontRecord, int font = 16, const char* length = "1", const char* bounds = "0,0;3,1",
+              const char* data = "MMMM") {
         const std::string path = (folder / "text.pcb").string();
         testfiles::WriteWholeFile(
             path, std::string("Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: text.pcb\r\nFile Type: PCB\r\n\r\n"
@@ -43,7 +46,7 @@ protected:
                               "Print:: Flags:0,0,24,1 Scaling:100 Bounds:") + bounds + "\r\n" +
                       fontRecord +
                       "Layer:: Type:2 Screen:+FF0000 Print:+00FFFF Name:Top\r\n\r\n"
-                      "Text:: Layer:\"Top\" InsertionPoint:0.5,0.5 Height:0.2 Length:" + length + " Font:" + std::to_string(font) + " Data:MMMM\r\n\r\n"
+                      "Text:: Layer:\"Top\" InsertionPoint:0.5,0.5 Height:0.2 Length:" + length + " Font:" + std::to_string(font) + " Data:" + data + "\r\n\r\n"
                       "END OF FILE\r\n");
         window = LoadNativeDocument(path);
         ASSERT_NE(window, nullptr);
@@ -115,6 +118,58 @@ TEST_F(OutputTexts, AStrokeTextIsDrawnOnlyWhereItsStoredBoxReaches) {
     FreeDocumentWindow(window);
     Open("", 0, "0.1", "1.2,0;3,1");
     EXPECT_EQ(Count(Image(0, &g), 0xFF0000), 0) << "the box lies left of the region";
+}
+
+// The document drawn into one band of that size at that scale (pixels per
+// inch), with the arcs of stroke texts cut as the tolerance allows.
+std::vector<uint32_t> Drawn(EditingWindow* window, double scale, double tolerance, int32_t columns, int32_t rows) {
+    std::vector<uint32_t> pixels(size_t(columns) * size_t(rows));
+    OutputRaster r;
+    r.Document = window->ActiveDataFile;
+    r.Band = {0xFFFFFF, -1, pixels.data(), rows - 1, columns - 1, columns * 4};
+    r.Scale = scale;
+    r.ChordTolerance = tolerance;
+    RasteriseDocument(r);
+    return pixels;
+}
+
+// Whether every pixel of that colour in a has one within a pixel in b.
+bool InkedNear(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t columns, uint32_t colour) {
+    const int32_t rows = int32_t(a.size()) / columns;
+    for (int32_t y = 0; y < rows; y++)
+        for (int32_t x = 0; x < columns; x++) {
+            if (a[size_t(y) * columns + x] != colour) continue;
+            bool near = false;
+            for (int32_t dy = -1; dy <= 1 && !near; dy++)
+                for (int32_t dx = -1; dx <= 1 && !near; dx++) {
+                    const int32_t yy = y + dy, xx = x + dx;
+                    near = yy >= 0 && yy < rows && xx >= 0 && xx < columns && b[size_t(yy) * columns + xx] == colour;
+                }
+            if (!near) return false;
+        }
+    return true;
+}
+
+TEST_F(OutputTexts, ThePreviewCutsTextArcsIntoFewerChordsOnlyWhereThePixelsHideIt) {
+    // "OOOO" 0.2 inch high: its arcs have a radius of about 0.1 inch.
+    Open("", 0, "1", "0,0;3,1", "OOOO");
+    struct Case {
+        double scale;        // pixels per inch
+        bool sameAsExports;  // the arcs span enough pixels for every chord
+    };
+    for (const Case c : {Case{20, false}, Case{60, false}, Case{2000, true}}) {
+        const int32_t columns = int32_t(1.6 * c.scale), rows = int32_t(0.8 * c.scale);   // the text lies inside
+        const std::vector<uint32_t> exported = Drawn(window, c.scale, 0, columns, rows);
+        const std::vector<uint32_t> preview = Drawn(window, c.scale, 0.5, columns, rows);
+        ASSERT_GT(Count(exported, 0xFF0000), 0) << c.scale;
+        if (c.sameAsExports) {
+            EXPECT_TRUE(preview == exported) << c.scale;
+            continue;
+        }
+        EXPECT_FALSE(preview == exported) << c.scale << ": fewer chords for a small text";
+        EXPECT_TRUE(InkedNear(preview, exported, columns, 0xFF0000)) << c.scale;
+        EXPECT_TRUE(InkedNear(exported, preview, columns, 0xFF0000)) << c.scale;
+    }
 }
 
 }  // namespace

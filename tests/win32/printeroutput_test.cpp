@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@
 #include "core/programstate.h"
 #include "output/printsetup.h"
 #include "output/printer.h"
+#include "output/outputfile.h"
+#include "output/postscript.h"
 #include "output/printeroutput.h"
 #include "output/win32/printeroutput.h"
 #include "shell/win32/initialise.h"
@@ -405,6 +409,91 @@ TEST(PrinterSetupModes, AStoredPrinterIsTurnedWithoutADialog) {
         GlobalUnlock(PrintDialogState.hDevMode);
     }
     GlobalFree(PrintDialogState.hDevMode);
+    PrintDialogState = saved;
+    WriteSettingsBlob("Printer Setup", nullptr, 0);
+}
+
+namespace {
+
+// The file-writing print queues that tests/win32/print-to-queue sets up
+// (blank-separated), and where it wants the board's own 300-dpi picture.
+std::vector<std::string> PrintQueues() {
+    std::vector<std::string> names;
+    const char* list = std::getenv("QV_PRINT_QUEUES");
+    for (const char* p = list ? list : ""; *p;) {
+        const char* end = std::strchr(p, ' ');
+        const size_t n = end ? size_t(end - p) : std::strlen(p);
+        if (n) names.emplace_back(p, n);
+        p += n + (end ? 1 : 0);
+    }
+    return names;
+}
+
+// Makes the named printer the held one, as a stored set-up would.
+int HoldPrinter(const std::string& name) {
+    DEVMODEA stored = {};
+    lstrcpynA(reinterpret_cast<char*>(stored.dmDeviceName), name.c_str(), CCHDEVICENAME);
+    stored.dmSize = sizeof stored;
+    stored.dmSpecVersion = DM_SPECVERSION;
+    if (WriteSettingsBlob("Printer Setup", &stored, int(sizeof stored)) != 1) return 0;
+    if (PrintDialogState.hDC) DeleteDC(PrintDialogState.hDC);
+    if (PrintDialogState.hDevMode) GlobalFree(PrintDialogState.hDevMode);
+    PrintDialogState.hDC = nullptr;
+    PrintDialogState.hDevMode = PrintDialogState.hDevNames = nullptr;
+    return PrinterSetup(nullptr, kPrinterSetupStored);
+}
+
+// The text of every message box that came up while printing; each is
+// closed so that a failure cannot hold the test.
+std::vector<std::string> BoxesSeen;
+
+void CALLBACK CloseBoxTick(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = VisibleDialogWith(0xFFFF);
+    if (!box) return;
+    char text[512] = "";
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    BoxesSeen.emplace_back(text);
+    PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+class PrintToQueue : public PrinterOutputWalk {};
+
+}  // namespace
+
+// File > Printer Out to a real printer: the board as a device independent
+// bitmap to one queue, as a PostScript data stream to the other; the script
+// around the test checks what the queues wrote against the PNG left here.
+TEST_F(PrintToQueue, ADibAndAPostScriptStreamReachTheirQueues) {
+    const std::vector<std::string> queues = PrintQueues();
+    const char* png = std::getenv("QV_PRINT_PNG");
+    if (queues.size() != 2 || !png) GTEST_SKIP() << "run by tests/win32/print-to-queue with its CUPS queues";
+    const PRINTDLGA saved = PrintDialogState;
+
+    struct Case {
+        int button;
+        const char* shot;
+    };
+    const Case cases[2] = {{6311, "dib-print"}, {6312, ""}};
+    const UINT_PTR watch = SetTimer(nullptr, 0, 200, CloseBoxTick);
+    for (int i = 0; i < 2; i++) {
+        ASSERT_EQ(HoldPrinter(queues[i]), 1) << queues[i] << " is not a printer Wine knows";
+        BoxesSeen.clear();
+        Run({ChooseOutput(cases[i].button, cases[i].shot)});
+        PumpFor(2000);
+        EXPECT_EQ(StepsDone, 1u) << queues[i];
+        EXPECT_TRUE(BoxesSeen.empty()) << queues[i] << ": " << (BoxesSeen.empty() ? "" : BoxesSeen[0]);
+    }
+    KillTimer(nullptr, watch);
+
+    // The program's own picture of the board at 300 dpi.
+    Cell* document = window->ActiveDataFile;
+    GetHeaderSubCell(document, kHeaderKeyPrint, kPrintFlagsTag)->a.u32[0] = 0x01180003;
+    GetHeaderSubCell(document, kHeaderKeyPrint, kPrintScalingTag)->a.d = 300;
+    EXPECT_EQ(WriteDrawingFile(window, png, kDrawingPng), kExportWritten);
+
+    if (PrintDialogState.hDC) DeleteDC(PrintDialogState.hDC);
+    if (PrintDialogState.hDevMode) GlobalFree(PrintDialogState.hDevMode);
     PrintDialogState = saved;
     WriteSettingsBlob("Printer Setup", nullptr, 0);
 }

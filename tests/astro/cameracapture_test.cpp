@@ -157,9 +157,12 @@ TEST_F(CameraCaptureTest, ClosingInALongExposureAbortsJoinsAndCloses) {
         reached = true;
         while (!state->StopThreads.load()) std::this_thread::yield();
     });
+    // Asked for before the thread starts: idle passes also advance the
+    // simulated clock, and one that passed the five seconds would be held
+    // instead of the exposure.
+    state->CaptureRequest = kCaptureImage;
     ASSERT_EQ(StartCameraThreads(state), 1);
     EXPECT_EQ(StartCameraThreads(state), 0);   // one capture thread a window
-    state->CaptureRequest = kCaptureImage;
     while (!reached) std::this_thread::yield();
     StopCameraThreads(state);
     SetDeviceSleepAction(nullptr);

@@ -4,7 +4,6 @@
 // or not at all. No writer allocates or calls the C library's formatting.
 #include "core/textbuild.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -293,23 +292,6 @@ size_t FormRealText(char* text, double value, int decimals) {
     return size_t(p - text);
 }
 
-// The '0' characters that end the text, counted eight at a time: in a
-// little-endian word the last character is the highest byte, so the zero
-// bytes left by taking away '0' from each count from the top.
-size_t TrailingZeroCount(const char* text, size_t length) {
-    static_assert(std::endian::native == std::endian::little);
-    size_t count = 0;
-    while (length - count >= 8) {
-        uint64_t word;
-        std::memcpy(&word, text + length - count - 8, 8);
-        uint64_t other = word ^ 0x3030303030303030u;
-        if (other) return count + size_t(std::countl_zero(other) / 8);
-        count += 8;
-    }
-    while (count < length && text[length - count - 1] == '0') count++;
-    return count;
-}
-
 enum RealForm {
     kRealTrimmed,         // no trailing zeros, no bare point
     kRealCompact,         // trimmed, no zero before the point
@@ -318,20 +300,27 @@ enum RealForm {
     kRealOneDecimal,      // one decimal kept
 };
 
+// The text is formed where it goes when the cursor has room for the longest
+// one, and trimmed there: a copy from a scratch buffer would read the bytes
+// back in wide loads right after they were stored one by one, and such a
+// load waits until the stores are done. For the same reason the trailing
+// zeros are counted a byte at a time.
 int AppendRealForm(OutCursor& out, double value, int decimals, RealForm form) {
     if (!out.at) return 0;
-    char text[kRealTextSize];
+    char scratch[kRealTextSize];
+    const bool inPlace = out.end - out.at > ptrdiff_t(kRealTextSize);
+    char* text = inPlace ? out.at : scratch;
     size_t length = FormRealText(text, value, decimals);
     if (length > kTrimmedRealMax) {
         out.truncated = true;
         Terminate(out);
         return 0;
     }
-    char* start = text;
     // Only a text with a point is changed: 0 decimals, "nan" and "inf" stay.
     if (ClampDecimals(decimals) > 0 && std::isfinite(value)) {
         // The point ends the run of zeros: no form trims into the whole part.
-        size_t zeros = TrailingZeroCount(text, length);
+        size_t zeros = 0;
+        while (zeros < length && text[length - zeros - 1] == '0') zeros++;
         if (form == kRealTrimmed || form == kRealCompact || form == kRealOneDecimal) {
             length -= zeros;
         } else if (form == kRealCompactDecimal) {
@@ -343,25 +332,20 @@ int AppendRealForm(OutCursor& out, double value, int decimals, RealForm form) {
             else if (form == kRealOneDecimal) text[length++] = '0';
         }
         if (form == kRealCompact || form == kRealCompactDecimal || form == kRealNoLeadingZero) {
-            if (length >= 2 && text[0] == '0' && text[1] == '.') {
-                start++;
-                length--;
-            } else if (length >= 3 && text[0] == '-' && text[1] == '0' && text[2] == '.') {
-                start[1] = '-';
-                start++;
+            // The zero before the point goes: "0.5" -> ".5", "-0.5" -> "-.5".
+            size_t zeroAt = length;
+            if (length >= 2 && text[0] == '0' && text[1] == '.') zeroAt = 0;
+            else if (length >= 3 && text[0] == '-' && text[1] == '0' && text[2] == '.') zeroAt = 1;
+            if (zeroAt < length) {
+                for (size_t i = zeroAt; i + 1 < length; i++) text[i] = text[i + 1];
                 length--;
             }
         }
     }
-    // The usual short text moves in one fixed-size copy when the room allows
-    // it; the bytes behind its end are overwritten by the NUL and later text.
-    if (length <= 32 && out.end - out.at > 32) {
-        std::memcpy(out.at, start, 32);
-        out.at += length;
-        *out.at = 0;
-        return int(length);
-    }
-    return PutWhole(out, start, length);
+    if (!inPlace) return PutWhole(out, text, length);
+    out.at += length;
+    *out.at = 0;
+    return int(length);
 }
 
 // Writes "." and the fraction's digits; answers the end.

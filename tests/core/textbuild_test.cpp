@@ -328,6 +328,47 @@ TEST(TextBuild, ShortRealsKeepTheirStepDigits) {
     EXPECT_GT(compared, 200000);
 }
 
+// A trimmed form is built where the cursor stands when the buffer has room
+// for the longest number, else in a scratch buffer first: the text is the
+// same either way.
+TEST(TextBuild, TrimmedFormsAlikeInAnyRoom) {
+    using Form = int (*)(OutCursor&, double, int);
+    const struct {
+        const char* name;
+        Form form;
+    } forms[] = {
+        {"trimmed", AppendRealTrimmed},
+        {"compact", AppendRealCompact},
+        {"compact decimal", AppendRealCompactDecimal},
+        {"no leading zero", AppendRealNoLeadingZero},
+        {"one decimal", AppendRealOneDecimal},
+    };
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; i++) {
+        int decimals = int(random() % 17) - 1;
+        double value;
+        if (i % 2) {   // typed, with zeros to trim
+            double typed = double(int64_t(random() % 100000000));
+            value = typed / std::pow(10.0, double(random() % 10));
+        } else {   // any bits, from far below 1 up to 2^53
+            int exponent = -int(random() % 80);
+            value = std::ldexp(double(random() >> 11), exponent);
+        }
+        if (random() & 1) value = -value;
+        for (const auto& f : forms) {
+            char roomy[1024];
+            OutCursor wide = OutCursorOf(roomy, sizeof roomy);
+            int wideCount = f.form(wide, value, decimals);
+            std::string tight(size_t(wideCount) + 1, '\x7F');
+            OutCursor narrow = OutCursorOf(tight.data(), tight.size());
+            int narrowCount = f.form(narrow, value, decimals);
+            ASSERT_EQ(narrowCount, wideCount) << f.name << " " << value << " with " << decimals;
+            ASSERT_EQ(std::string(tight.c_str()), std::string(roomy)) << f.name << " " << value;
+            ASSERT_FALSE(narrow.truncated) << f.name << " " << value;
+        }
+    }
+}
+
 TEST(TextBuild, HexBytesReadBack) {
     const double values[] = {0.0, -0.0, 1.0, -2.5, 1e-310, DBL_MAX, 3.141592653589793};
     for (double value : values) {

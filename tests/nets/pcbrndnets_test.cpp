@@ -143,7 +143,9 @@ TEST_F(SeededBoard, PcbRndFindsTheFaultsOurLogFinds) {
     EXPECT_GT(violations, 0) << out;
     // A bridge is the netlist check's short; DRC() leaves shorted nets to it.
     for (size_t i = 0; i < siteFound.size(); i++) {
-        if (!board.faults.sites[i].second) EXPECT_TRUE(siteFound[i]) << "spur " << i;
+        if (!board.faults.sites[i].second) {
+            EXPECT_TRUE(siteFound[i]) << "spur " << i;
+        }
     }
 }
 

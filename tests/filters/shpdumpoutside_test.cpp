@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "core/decode.h"
 #include "core/items.h"
 #include "filters/shapeimport.h"
+#include "tests/filters/image_support.h"
 #include "tests/filters/importtests.h"
 
 namespace {
@@ -24,24 +24,14 @@ namespace {
 using Points = std::vector<std::pair<double, double>>;
 using Shape = std::vector<Points>;   // its parts
 
-std::string Output(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    pclose(pipe);
-    return out;
-}
-
 // The shapes shpdump lists: "Shape:n", then one vertex a line, "+" before
 // the first vertex of every part after the first.
 std::vector<Shape> ShpDump(const std::string& path) {
     std::vector<Shape> shapes;
     std::regex vertex(R"(^\s*(\+)?\s*\(([-\d.e+]+),([-\d.e+]+),)");
     size_t start = 0;
-    std::string out = Output("shpdump -precision 12 '" + path + "'");
+    std::string out;
+    imagetest::RunCommand("shpdump -precision 12 '" + path + "'", &out);
     while (start < out.size()) {
         size_t end = out.find('\n', start);
         if (end == std::string::npos) end = out.size();

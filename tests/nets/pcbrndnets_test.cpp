@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "core/undo.h"
 #include "nets/netscanlog.h"
 #include "nets/signalreports.h"
+#include "tests/filters/image_support.h"
 #include "tests/nets/gedaboard.h"
 
 namespace {
@@ -56,14 +56,8 @@ LogFaults ReadLog(const std::vector<std::string>& log) {
 
 // What pcb-rnd writes on its standard output and error for the actions.
 std::string RunPcbRnd(const std::string& board, const std::string& actions, const std::string& options) {
-    std::string command = "printf '" + actions + "' | pcb-rnd --gui batch " + options + " '" + board + "' 2>&1";
     std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    pclose(pipe);
+    imagetest::RunCommand("printf '" + actions + "' | pcb-rnd --gui batch " + options + " '" + board + "'", &out);
     return out;
 }
 

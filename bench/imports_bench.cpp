@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -78,27 +79,46 @@ const std::string& GerberFile() {
 void BM_Gerber10MB(benchmark::State& state) { ReadWith(state, GerberFile(), ImportGerber, kFileTypeGerber); }
 BENCHMARK(BM_Gerber10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A DXF of at least `bytes` bytes.
+std::string MakeDxfFile(size_t bytes, const char* name) {
+    std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nPAD\n10\n0\n20\n0\n0\nCIRCLE\n10\n0\n20\n0\n40\n0.5\n"
+                         "0\nLINE\n10\n-1\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n0\nENDSEC\n";
+    std::string s = blocks + "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; s.size() < bytes; i++) {
+        std::string x = std::to_string(i % 1000) + ".125", y = std::to_string(i / 1000) + ".5";
+        s += "0\nLINE\n8\nWalls\n10\n" + x + "\n20\n" + y + "\n11\n" + y + "\n21\n" + x + "\n";
+        s += "0\nARC\n8\nArcs\n10\n" + x + "\n20\n" + y + "\n40\n2.5\n50\n30\n51\n120\n";
+        s += "0\nPOLYLINE\n8\nOutline\n66\n1\n0\nVERTEX\n10\n" + x + "\n20\n" + y + "\n42\n0.5\n0\nVERTEX\n10\n" + y +
+             "\n20\n" + x + "\n0\nSEQEND\n";
+        s += "0\nTEXT\n8\nNotes\n10\n" + x + "\n20\n" + y + "\n40\n0.2\n1\nLabel " + std::to_string(i) + "\n";
+        s += "0\nINSERT\n8\nParts\n2\nPAD\n10\n" + x + "\n20\n" + y + "\n50\n45\n";
+    }
+    return Write(name, s + "0\nENDSEC\n0\nEOF\n");
+}
+
 const std::string& DxfFile() {
-    static const std::string path = [] {
-        std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nPAD\n10\n0\n20\n0\n0\nCIRCLE\n10\n0\n20\n0\n40\n0.5\n"
-                             "0\nLINE\n10\n-1\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n0\nENDSEC\n";
-        std::string s = blocks + "0\nSECTION\n2\nENTITIES\n";
-        for (int i = 0; s.size() < 10'000'000; i++) {
-            std::string x = std::to_string(i % 1000) + ".125", y = std::to_string(i / 1000) + ".5";
-            s += "0\nLINE\n8\nWalls\n10\n" + x + "\n20\n" + y + "\n11\n" + y + "\n21\n" + x + "\n";
-            s += "0\nARC\n8\nArcs\n10\n" + x + "\n20\n" + y + "\n40\n2.5\n50\n30\n51\n120\n";
-            s += "0\nPOLYLINE\n8\nOutline\n66\n1\n0\nVERTEX\n10\n" + x + "\n20\n" + y + "\n42\n0.5\n0\nVERTEX\n10\n" + y +
-                 "\n20\n" + x + "\n0\nSEQEND\n";
-            s += "0\nTEXT\n8\nNotes\n10\n" + x + "\n20\n" + y + "\n40\n0.2\n1\nLabel " + std::to_string(i) + "\n";
-            s += "0\nINSERT\n8\nParts\n2\nPAD\n10\n" + x + "\n20\n" + y + "\n50\n45\n";
-        }
-        return Write("drawing.dxf", s + "0\nENDSEC\n0\nEOF\n");
-    }();
+    static const std::string path = MakeDxfFile(10'000'000, "drawing.dxf");
+    return path;
+}
+const std::string& LargeDxfFile() {
+    static const std::string path = MakeDxfFile(50'000'000, "large.dxf");
     return path;
 }
 
 void BM_Dxf10MB(benchmark::State& state) { ReadWith(state, DxfFile(), ImportDxf, kFileTypeDxf); }
 BENCHMARK(BM_Dxf10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The 50 MB drawing, and `wc -l` on the same file for the ratio (goal:
+// the import within 20 times the count's time).
+void BM_Dxf50MB(benchmark::State& state) { ReadWith(state, LargeDxfFile(), ImportDxf, kFileTypeDxf); }
+BENCHMARK(BM_Dxf50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_WcLinesDxf50MB(benchmark::State& state) {
+    std::string command = "wc -l '" + LargeDxfFile() + "' >/dev/null";
+    for (auto _ : state)
+        if (std::system(command.c_str()) != 0) state.SkipWithError("wc failed");
+}
+BENCHMARK(BM_WcLinesDxf50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void Put32(std::string& s, uint32_t v, bool big) {
     for (int i = 0; i < 4; i++) s += char(v >> (big ? 24 - 8 * i : 8 * i));

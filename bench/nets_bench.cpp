@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/largeboard.h"
+#include "bench/netboard.h"
 #include "core/undo.h"
 #include "nets/clearance.h"
 #include "nets/highlight.h"
@@ -44,87 +45,8 @@ void BM_NetScanLargeBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_NetScanLargeBoard)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// 2,000 components of 8 thru pins in a 50 x 40 grid 0.5" apart. Pins 0 and
-// 7 are GND and VCC, joined along each row by a bus (so each is 40 pieces);
-// pins 1-3 of a component go to pins 4-6 of the next in its row, routed
-// down on Top, along a lane on Bottom and up on Top, with vias at the
-// corners. Seeded faults: every 50th signal left unrouted, and beside every
-// 100th lane a loose track too near it.
-struct NetBoard {
-    EditingWindow* window;
-    Cell* head;
-    Cell* Track(double x1, double y1, double x2, double y2, uint16_t layer) {
-        Cell* line = ListAppendTagged(head, MakeItemTagWord(kItemLine, 0, layer));
-        Cell* t = line;
-        for (auto [code, v] : {std::pair{kLineWidth, 0.01}, {kLineX1, x1}, {kLineY1, y1}, {kLineX2, x2}, {kLineY2, y2}})
-            t = ChainAppendValue(t, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
-        return line;
-    }
-    Cell* PadAt(Cell* ring, double x, double y, uint8_t type, double size, Cell* signal) {
-        Cell* pad = ListAppendTagged(ring, MakeItemTagWord(kItemPad, type, 1));
-        Cell* t = pad;
-        for (auto [code, v] : {std::pair{kPadCenterX, x}, {kPadCenterY, y}, {kPadSizeX, size}, {kPadSizeY, size}})
-            t = ChainAppendValue(t, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
-        if (signal) ChainAppendValue(t, kPadSignal, 0, WordOfInt(0), WordOfPtr(signal));
-        return pad;
-    }
-    Cell* Signal(int c, int p) {
-        char name[32];
-        snprintf(name, sizeof name, "N%d_%d", c, p);
-        return GetSignalName(head, name);
-    }
-    NetBoard() {
-        window = NewEditingWindowRecord(2, 0);
-        head = CreateDataFile(window, "C:\\bench\\nets.pcb", KindAndCode(2u, kFileTypeNative6));
-        window->ActiveDataFile = head;
-        GetLayerByName(head, kLayerSilk, 0x808080, 0, "Silk");     // 0, so that Top is 1 and Bottom 2
-        GetLayerByName(head, kLayerCopper, 0xFF0000, 0, "Top");
-        GetLayerByName(head, kLayerCopper, 0x0000FF, 0, "Bottom");
-        for (uint8_t code : {kNetScanLineToLine, kNetScanLineToPad, kNetScanPadToPad})
-            SetCellDouble(GetHeaderSubCell(head, kHeaderKeyNetScan, MakeItemTagWord(code, 3, 0)), 0.008);
-        char gndName[] = "GND", vccName[] = "VCC";
-        Cell* gnd = GetSignalName(head, gndName);
-        Cell* vcc = GetSignalName(head, vccName);
-        int route = 0;
-        for (int c = 0; c < 2000; c++) {
-            int column = c % 50;
-            double x = column * 0.5, y = (c / 50) * 0.5;
-            Cell* comp = ListAppendTagged(head, MakeItemTagWord(kItemComponent, 0, 0));
-            Cell* inner = AllocCell();
-            MakeRingOfOne(inner);
-            comp->link = inner;
-            inner->link = comp;
-            Cell* last = ListAppendTagged(inner, kHeaderKeyFileName);
-            for (auto [code, v] : {std::pair{kCompRotation, 0.0}, {kCompX, x}, {kCompY, y}, {kCompX1, x - 0.05},
-                                   {kCompY1, y - 0.05}, {kCompX2, x + 0.4}, {kCompY2, y + 0.05}})
-                last = ChainAppendValue(last, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
-            for (int p = 0; p < 8; p++) {
-                Cell* signal = p == 0 ? gnd : p == 7 ? vcc : nullptr;
-                if (p >= 1 && p <= 3 && column < 49) signal = Signal(c, p);
-                if (p >= 4 && p <= 6 && column > 0) signal = Signal(c - 1, p - 3);
-                PadAt(inner, x + p * 0.05, y, 1, 0.03, signal);
-            }
-            Track(x, y, x, y + 0.03, 1);                       // GND stub and bus on Top
-            Track(x + 0.35, y, x + 0.35, y - 0.06, 2);         // VCC stub and bus on Bottom
-            if (column < 49) {
-                Track(x, y + 0.03, x + 0.5, y + 0.03, 1);
-                Track(x + 0.35, y - 0.06, x + 0.85, y - 0.06, 2);
-            }
-            if (column == 49) continue;
-            for (int p = 1; p <= 3; p++) {
-                if (++route % 50 == 0) continue;   // left unrouted
-                double from = x + p * 0.05, to = x + 0.5 + (p + 3) * 0.05;
-                double lane = y - 0.1 - (p + 3 * (c % 2)) * 0.05;
-                Track(from, y, from, lane, 1);
-                PadAt(head, from, lane, 3, 0.025, nullptr);
-                Track(from, lane, to, lane, 2);
-                PadAt(head, to, lane, 3, 0.025, nullptr);
-                Track(to, lane, to, y, 1);
-                if (route % 100 == 1) Track(from + 0.1, lane + 0.015, from + 0.2, lane + 0.015, 2);   // too near
-            }
-        }
-    }
-};
+// The seeded board of 2,000 components (bench/netboard.h).
+using netboard::NetBoard;
 
 NetBoard& TheNetBoard() {
     static NetBoard board;

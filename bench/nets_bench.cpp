@@ -73,7 +73,8 @@ struct NetBoard {
         snprintf(name, sizeof name, "N%d_%d", c, p);
         return GetSignalName(head, name);
     }
-    NetBoard() {
+    // Rows of 50 components each.
+    explicit NetBoard(int components = 2000) {
         window = NewEditingWindowRecord(2, 0);
         head = CreateDataFile(window, "C:\\bench\\nets.pcb", KindAndCode(2u, kFileTypeNative6));
         window->ActiveDataFile = head;
@@ -86,7 +87,7 @@ struct NetBoard {
         Cell* gnd = GetSignalName(head, gndName);
         Cell* vcc = GetSignalName(head, vccName);
         int route = 0;
-        for (int c = 0; c < 2000; c++) {
+        for (int c = 0; c < components; c++) {
             int column = c % 50;
             double x = column * 0.5, y = (c / 50) * 0.5;
             Cell* comp = ListAppendTagged(head, MakeItemTagWord(kItemComponent, 0, 0));
@@ -165,8 +166,15 @@ BENCHMARK(BM_NetScanLogAllNets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A whole autorouter run on the board: its tracks deleted, the rat nest
 // built, costed and sorted, then the passes; Undo gives the board back.
+// The board's first two rows alone (100 components), for comparing with
+// routers too slow for the whole board.
+NetBoard& TheSmallNetBoard() {
+    static NetBoard board(100);
+    return board;
+}
+
 void BM_AutorouteNetBoard(benchmark::State& state) {
-    NetBoard& b = TheNetBoard();
+    NetBoard& b = state.range(0) == 100 ? TheSmallNetBoard() : TheNetBoard();
     StoreAutoRouteChoice(b.head, {0xFF, {1, 2}});
     int64_t routed = 0;
     size_t ratLines = 0;
@@ -189,6 +197,6 @@ void BM_AutorouteNetBoard(benchmark::State& state) {
     state.counters["routed"] = double(routed);
     state.counters["left"] = double(ratLines);
 }
-BENCHMARK(BM_AutorouteNetBoard)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AutorouteNetBoard)->Arg(2000)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -87,8 +87,15 @@ BENCHMARK(BM_NetScanLogAllNets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A whole autorouter run on the board: its tracks deleted, the rat nest
 // built, costed and sorted, then the passes; Undo gives the board back.
+// The board's first two rows alone (100 components), for comparing with
+// routers too slow for the whole board.
+NetBoard& TheSmallNetBoard() {
+    static NetBoard board(50, 2);
+    return board;
+}
+
 void BM_AutorouteNetBoard(benchmark::State& state) {
-    NetBoard& b = TheNetBoard();
+    NetBoard& b = state.range(0) == 100 ? TheSmallNetBoard() : TheNetBoard();
     StoreAutoRouteChoice(b.head, {0xFF, {1, 2}});
     int64_t routed = 0;
     size_t ratLines = 0;
@@ -111,6 +118,6 @@ void BM_AutorouteNetBoard(benchmark::State& state) {
     state.counters["routed"] = double(routed);
     state.counters["left"] = double(ratLines);
 }
-BENCHMARK(BM_AutorouteNetBoard)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AutorouteNetBoard)->Arg(2000)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

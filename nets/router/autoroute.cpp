@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "core/datafile.h"
 #include "core/editwindow.h"
@@ -12,6 +13,7 @@
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
+#include "graphic/crosshair.h"
 #include "nets/netscan.h"
 #include "nets/ratnest.h"
 #include "nets/router/inlineroutes.h"
@@ -132,6 +134,16 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
         else AutorouteLogLine(window, line.c_str());
     };
     for (const std::string& line : RouteStatHeader()) emit(line);
+    // The cross-hair is drawn over the picture the run changes: it is taken
+    // off for the run and put back at its end.
+    auto crossHair = [&](int (*step)(EditingWindow*)) {
+        if (!window->View || !BeginScreenOutput(window->View)) return false;
+        bool done = step(window) != 0;
+        EndScreenOutput();
+        std::this_thread::yield();
+        return done;
+    };
+    bool crossHairErased = crossHair(EraseCrossHair);
     using Clock = std::chrono::steady_clock;
     int64_t totalMs = 0, total = 0;
     PassCounts sum;
@@ -206,5 +218,6 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
     }
     emit("");
     emit(RouteStatLine("Totals:", sum, total, totalMs, true));
+    if (crossHairErased) crossHair(DrawCrossHair);
     return sum.routed;
 }

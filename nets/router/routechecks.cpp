@@ -155,8 +155,12 @@ int ViaIsClear(RouterQueries* queries, double diameter, double x, double y, Cell
     return 1;
 }
 
-Cell* FindTrackEndAt(RouterQueries* queries, uint16_t layer, double tolerance, double x, double y) {
-    if (!EnsureIndex(queries)) return nullptr;
+namespace {
+
+// The track ends near (x, y) in walk order; stops after the first when `first`.
+void TrackEndsAt(RouterQueries* queries, uint16_t layer, double tolerance, double x, double y, bool first,
+                 std::vector<Cell*>* lines) {
+    if (!EnsureIndex(queries)) return;
     std::vector<uint32_t> found;
     QueryNetScanIndex(&queries->index, x, y, x, y, std::fabs(tolerance), &found);
     for (uint32_t k : found) {
@@ -166,10 +170,25 @@ Cell* FindTrackEndAt(RouterQueries* queries, uint16_t layer, double tolerance, d
         LineData line;
         DecodeLine(&line, e.item);
         if (line.firstVertex) continue;   // a Fill's corners are no track ends
-        if (StrictlyNear(line.x1, line.y1, x, y, tolerance) || StrictlyNear(line.x2, line.y2, x, y, tolerance))
-            return e.item;
+        if (StrictlyNear(line.x1, line.y1, x, y, tolerance) || StrictlyNear(line.x2, line.y2, x, y, tolerance)) {
+            lines->push_back(e.item);
+            if (first) return;
+        }
     }
-    return nullptr;
+}
+
+}  // namespace
+
+Cell* FindTrackEndAt(RouterQueries* queries, uint16_t layer, double tolerance, double x, double y) {
+    std::vector<Cell*> lines;
+    TrackEndsAt(queries, layer, tolerance, x, y, true, &lines);
+    return lines.empty() ? nullptr : lines.front();
+}
+
+void FindTrackEndsAt(RouterQueries* queries, uint16_t layer, double tolerance, double x, double y,
+                     std::vector<Cell*>* lines) {
+    lines->clear();
+    TrackEndsAt(queries, layer, tolerance, x, y, false, lines);
 }
 
 int FindRatLineEndPads(RouterQueries* queries, Cell* line, Cell** startPad, Cell** endPad, Cell** startComponent,

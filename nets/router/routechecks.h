@@ -9,6 +9,7 @@
 
 #include <bitset>
 #include <cstdint>
+#include <vector>
 
 #include "core/cell.h"
 #include "nets/scanindex.h"
@@ -61,6 +62,9 @@ int ViaIsClear(RouterQueries* queries, double diameter, double x, double y, Cell
 // layer (0: on any copper layer) whose start or end point lies strictly
 // within the tolerance of (x, y) in both x and y, or null.
 Cell* FindTrackEndAt(RouterQueries* queries, uint16_t layer, double tolerance, double x, double y);
+// Every such Line, in walk order (cleared first).
+void FindTrackEndsAt(RouterQueries* queries, uint16_t layer, double tolerance, double x, double y,
+                     std::vector<Cell*>* lines);
 
 // Bits of FindRatLineEndPads.
 constexpr int kRatLineStartFound = 1;

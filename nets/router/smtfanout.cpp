@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "core/datafile.h"
 #include "core/decode.h"
@@ -45,6 +47,8 @@ struct FanOut {
     uint16_t plane;
     double w, v;
     int pending;
+    std::vector<Cell*> thisPlane;                 // tracks added for the plane in work
+    std::unordered_set<Cell*> earlierPlanes;      // and for the planes before it
 };
 
 // The via centre beyond the pad's edge in the direction, when the free
@@ -74,18 +78,26 @@ double FreeAlong(int direction, const double free[4]) {
     }
 }
 
-// Marks the pad, measures around it and clears its marks again.
+// Marks the pad, measures around it and clears its marks again. The
+// tracks by which an earlier plane of the signal fanned the pad out are
+// hidden with it: they leave its centre and would close every way out, so
+// a second plane of one signal would get no via at all.
 void MeasureAround(FanOut& f, Cell* pad, const PadData& d, double free[4]) {
+    std::vector<Cell*> own;
+    FindTrackEndsAt(&f.state->queries, d.layer, std::min(d.sizeX, d.sizeY) / 2, d.centerX, d.centerY, &own);
+    std::erase_if(own, [&](Cell* line) { return line->tag != kItemLine || !f.earlierPlanes.count(line); });
     pad->tag |= kTestMark;
+    for (Cell* line : own) line->tag |= kTestMark;
     FreeDistancesAround(&f.state->queries, d.layer, f.w, d.centerX, d.centerY, &free[0], &free[1], &free[2], &free[3],
                         nullptr);
+    for (Cell* line : own) line->tag = kItemLine;
     pad->tag &= uint8_t(~(kItemMarkNew | kItemMarkGrabbed));
 }
 
 void AddFanOut(FanOut& f, const FanOutPad& p, double vx, double vy) {
     RouterState* s = f.state;
     s->routed++;
-    AddRouteTrack(s, s->document, p.d.layer, f.w, p.d.centerX, p.d.centerY, vx, vy);
+    f.thisPlane.push_back(AddRouteTrack(s, s->document, p.d.layer, f.w, p.d.centerX, p.d.centerY, vx, vy));
     AddRouteVia(s, s->document, f.plane, vx, vy);
 }
 
@@ -117,7 +129,7 @@ void RunChain(FanOut& f, const FanOutPad& corner, int direction) {
         if (!SegmentIsClear(&s->queries, layer, f.w, cx, cy, n.centerX, n.centerY, s->signal, nullptr)) return;
         s->processed++;
         s->routed++;
-        AddRouteTrack(s, s->document, layer, f.w, cx, cy, n.centerX, n.centerY);
+        f.thisPlane.push_back(AddRouteTrack(s, s->document, layer, f.w, cx, cy, n.centerX, n.centerY));
         f.pending--;
         current = next;
         cx = n.centerX;
@@ -262,7 +274,7 @@ PassCounts RouteSmtPowerGround(RouterState* state) {
     state->passCode = kPassPowerGround;
     state->processed = state->routed = 0;
     Cell* head = state->document;
-    FanOut f{state, 0, GetCellValue(state->lineWidthCell), GetCellValue(state->viaSizeCell), 0};
+    FanOut f{state, 0, GetCellValue(state->lineWidthCell), GetCellValue(state->viaSizeCell), 0, {}, {}};
     for (Cell* layer = head ? NextMember(head) : nullptr; layer && layer != head && layer->tag == kTagHeaderRecord;
          layer = NextMember(layer)) {
         if (!IsRecord(layer, kHeaderKeyLayer)) continue;
@@ -282,6 +294,8 @@ PassCounts RouteSmtPowerGround(RouterState* state) {
         f.plane = layer->value;
         for (Cell* m = NextMember(head); m != head && !RouterStopRequested(state); m = NextMember(m))
             if (m->tag == kItemComponent) FanOutComponent(f, m);
+        f.earlierPlanes.insert(f.thisPlane.begin(), f.thisPlane.end());
+        f.thisPlane.clear();
     }
     return PassCounts{state->processed, state->routed};
 }

@@ -4,6 +4,7 @@
 // through the shell's worker: tests/shell/autoroute_test.cpp.
 #include "tests/nets/autoroutefixture.h"
 
+#include <algorithm>
 #include <map>
 
 #include "core/undo.h"
@@ -12,6 +13,9 @@
 #include "nets/autoroutechoice.h"
 #include "nets/router/autoroute.h"
 #include "nets/router/inlineroutes.h"
+#include "render/backbuffer.h"
+#include "render/posix/screendevice_fake.h"
+#include "render/raster.h"
 
 using namespace netfixture;
 
@@ -215,6 +219,39 @@ TEST_F(AutorouteTest, OffsetRoutesAreCountedOnTheirLine) {
     EXPECT_EQ(counts["Offset routes:"], (std::pair<std::string, std::string>{"2", "2"}));
     EXPECT_EQ(counts["One-via \"L\" routes:"], (std::pair<std::string, std::string>{"0", "0"}));
     EXPECT_EQ(counts["Totals:"], (std::pair<std::string, std::string>{"2", "2"}));
+}
+
+// The run takes the cross-hair off the picture while it works and puts it
+// back at its end: afterwards the cross-hair shows where it did.
+TEST_F(AutorouteTest, TheCrossHairIsBackAfterARun) {
+    Cell* a = Signal("A");
+    Part("U1", 0, 0, {{{0, 0}, a}}, 0.1);
+    Part("U2", 0.5, 0.1, {{{0, 0}, a}}, 0.1);
+    int counter = 0;
+    ASSERT_EQ(BuildRatNest(window, kRatNestAllSignals, &counter), 1);
+    Choose(kRouteOffset);
+    // A screen for the window's view.
+    ResetScreenDeviceFake();
+    ASSERT_EQ(RebuildBackBuffer(window->WindowRect), 1);
+    SetFakeScreen(window->WindowRect, 0);
+    window->View = AddFakeWindow(1, window->WindowRect, 0);
+    uint32_t savedXor = XorColour;
+    XorColour = kXorOverlayColour;
+    MoveTo(0.25, 0.5);
+    int32_t state = window->CrossHairState;
+    size_t size = size_t(BackBufferSize.width) * size_t(BackBufferSize.height);
+    std::vector<uint32_t> shown(BackBufferPixels, BackBufferPixels + size);
+    EXPECT_NE(std::count(shown.begin(), shown.end(), 0u), std::ptrdiff_t(size)) << "the cross-hair shows";
+    std::vector<std::string> lines;
+    EXPECT_EQ(AutorouteRun(window, &lines), 1);
+    EXPECT_EQ(window->CrossHairState, state);
+    int changed = 0;
+    for (size_t i = 0; i < size; i++) changed += shown[i] != BackBufferPixels[i];
+    EXPECT_EQ(changed, 0);
+    XorColour = savedXor;
+    window->View = nullptr;
+    FreeBackBuffer();
+    ResetScreenDeviceFake();
 }
 
 }  // namespace

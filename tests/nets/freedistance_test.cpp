@@ -264,11 +264,7 @@ TEST_F(FreeDistanceTest, RandomBoardsAgreeWithTheContactTests) {
     std::uniform_real_distribution<double> at(0, 2), small(0.01, 0.08), turn(0, 1);
     Cell* signals[3] = {Signal("A"), Signal("B"), Signal("C")};
     for (int board = 0; board < 6; board++) {
-        for (Cell* m = NextMember(head); m != head;) {
-            Cell* next = NextMember(m);
-            if (m->tag != kTagHeaderRecord) ReleaseCellTree(m);
-            m = next;
-        }
+        ClearItems();
         for (int i = 0; i < 60; i++) {
             Cell* item;
             Cell* signal = signals[rng() % 3];

@@ -55,11 +55,7 @@ TEST_F(InlineRouteTest, BetweenTwoPinsOfAColumn) {
         {0.05, 0.03, 0.006, 0.002, 0.05, 0.025},
     };
     for (const Row& row : rows) {
-        for (Cell* m = NextMember(head); m != head;) {
-            Cell* next = NextMember(m);
-            if (m->tag != kTagHeaderRecord) ReleaseCellTree(m);
-            m = next;
-        }
+        ClearItems();
         Cell* s = Signal("S");
         Connection(s, 0, 0, 1, 0);
         Column(0.5, {-row.pitch, 0, row.pitch}, row.padSize);

@@ -36,6 +36,14 @@ protected:
         testfiles::AddLayer(head, 2, kLayerSchematic, "Schematic");
     }
 
+    // Every item gone, the header records kept: a new board in the same document.
+    void ClearItems() {
+        for (Cell* m = NextMember(head); m != head;) {
+            Cell* next = NextMember(m);
+            if (m->tag != kTagHeaderRecord) ReleaseCellTree(m);
+            m = next;
+        }
+    }
     Cell* Signal(const char* name) {
         char text[64];
         snprintf(text, sizeof text, "%s", name);

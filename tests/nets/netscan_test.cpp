@@ -118,11 +118,7 @@ TEST_F(NetScanTest, EveryReachedItemIsScanned) {
 TEST_F(NetScanTest, AKeyPressAsksAtTheNext128thItem) {
     for (int answer : {kMessageAnswerCancel, kMessageAnswerOk}) {
         SCOPED_TRACE(answer);
-        for (Cell* m = NextMember(head); m != head;) {   // a new board each time
-            Cell* next = NextMember(m);
-            if (m->tag != kTagHeaderRecord) ReleaseCellTree(m);
-            m = next;
-        }
+        ClearItems();   // a new board each time
         Cell* spine = Line(0, 0, 1000, 0, 1);
         for (int i = 0; i < 300; i++) Pad(i + 0.5, 0, 3, 1);
         NetScanState& s = Scan();

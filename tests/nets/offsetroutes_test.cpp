@@ -23,13 +23,6 @@ protected:
         const double h = 0.005;
         WithSignal(Fill({{x - h, y - h}, {x + h, y - h}, {x + h, y + h}, {x - h, y + h}}, 1), Signal("B"));
     }
-    void Clear() {
-        for (Cell* m = NextMember(head); m != head;) {
-            Cell* next = NextMember(m);
-            if (m->tag != kTagHeaderRecord) ReleaseCellTree(m);
-            m = next;
-        }
-    }
 };
 
 TEST_F(OffsetRouteTest, WhichRatLinesAreTaken) {
@@ -77,7 +70,7 @@ TEST_F(OffsetRouteTest, JogRunLengths) {
         {"no pads", 0, 0, 0.5, -0.1, 0, 0, {{0, 0}, {0.2, 0}, {0.3, -0.1}, {0.5, -0.1}}},
     };
     for (const Row& row : rows) {
-        Clear();
+        ClearItems();
         Cell* s = Signal("S");
         if (row.startPad) WithSignal(Pad(row.x1, row.y1, 1, 1, row.startPad), s);
         if (row.endPad) WithSignal(Pad(row.x2, row.y2, 1, 1, row.endPad), s);
@@ -123,7 +116,7 @@ TEST_F(OffsetRouteTest, ElbowSlidesItsBevelInOrder) {
          {{0, 0}, {0.6875, 0}, {1, 0.3125}, {1, 0.5}}},
     };
     for (const Row& row : rows) {
-        Clear();
+        ClearItems();
         Cell* s = Signal("S");
         Cell* rat = Connection(s, 0, 0, 1, 0.5, 0, 0, 0, 0);
         for (auto [x, y] : row.blobs) Blob(x, y);
@@ -185,7 +178,7 @@ TEST_F(OffsetRouteTest, LegsAndSteps) {
          {{0, 0}, {0, 0.04}, {0.06, 0.1}, {0.94, 0.1}, {1, 0.16}, {1, 0.2}}},
     };
     for (const Row& row : rows) {
-        Clear();
+        ClearItems();
         Cell* s = Signal("S");
         Cell* rat = Connection(s, row.x1, row.y1, row.x2, row.y2, 0, 0, 0, 0);
         RouterState& st = State();
@@ -215,7 +208,7 @@ TEST_F(OffsetRouteTest, DiagonalExitLength) {
         {"not mostly horizontal", 0.3, 0.5, 0.47, {}},
     };
     for (const Row& row : rows) {
-        Clear();
+        ClearItems();
         Cell* s = Signal("S");
         Cell* rat = Connection(s, 0, 0, row.x2, row.y2, 0, 0, 0, 0);
         WithSignal(Pad(0, row.obstacleY, 1, 1, 0.06), Signal("B"));

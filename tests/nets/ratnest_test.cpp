@@ -158,11 +158,7 @@ TEST_F(RatNestTest, SameTreeAsTheSearchOverAllPairs) {
     std::mt19937 random(5);
     for (int board = 0; board < 30; board++) {
         SCOPED_TRACE(board);
-        for (Cell* m = NextMember(head); m != head;) {
-            Cell* next = NextMember(m);
-            if (m->tag != kTagHeaderRecord) ReleaseCellTree(m);
-            m = next;
-        }
+        ClearItems();
         Cell* s = Signal("N");
         int n = 2 + int(random() % 40);
         std::vector<WorldPoint> points;

@@ -108,11 +108,7 @@ TEST_F(SchPowerGroundTest, WhichPinsGetASymbol) {
         {"other signal", "CLK", -0.2, false, 0},
     };
     for (const Row& row : rows) {
-        for (Cell* m = NextMember(head); m != head;) {
-            Cell* next = NextMember(m);
-            if (m->tag != kTagHeaderRecord) ReleaseCellTree(m);
-            m = next;
-        }
+        ClearItems();
         Box(0, 0, 0, row.dy, row.signal);
         if (row.blockedBelow) Box(0, -0.5, 0, 0, nullptr);   // its top 0.1 below the pin
         PassCounts counts = Run();
@@ -143,11 +139,7 @@ TEST_F(SchPowerGroundTest, WhichPinsGetASymbol) {
 // clean when the signal was made) is still the same signal.
 TEST_F(SchPowerGroundTest, TheSupplySymbolCarriesTheSignal) {
     for (const char* name : {"+5V", "+5 \"V\"\\x Signal:GND"}) {
-        for (Cell* m = NextMember(head); m != head;) {
-            Cell* next = NextMember(m);
-            if (m->tag != kTagHeaderRecord) ReleaseCellTree(m);
-            m = next;
-        }
+        ClearItems();
         Box(0, 0, 0, 0.2, name);
         EXPECT_EQ(Run().routed, 1) << name;
         std::vector<Cell*> symbols = Symbols();

@@ -100,21 +100,39 @@ TEST_F(SmtFanOutTest, UprightCapacitorFansOutAwayFromItsPartner) {
     }
 }
 
-// Two rows of three: the bottom-left corner fans out to the left and
-// chains to the supply pad beside it, up to the first pad of another
-// signal. The top row carries that other signal.
+// Two rows: the bottom-left corner fans out to the left and chains along
+// its row up to the first pad of another signal. A right corner that the
+// chain reaches is still counted by the first sweep, but the chain's track
+// at its centre leaves it no way out and its own chain stops at once; the
+// final sweep passes over it, as it is joined already. The top row carries
+// another signal.
 TEST_F(SmtFanOutTest, CornerPadsChainAlongTheirRow) {
-    Cell* gnd = Signal("GND");
-    Cell* b = Signal("B");
-    Package({{{0, 0}, gnd}, {{0.1, 0}, gnd}, {{0.2, 0}, b}, {{0, 0.3}, b}, {{0.1, 0.3}, b}, {{0.2, 0.3}, b}},
-            0.03, 0.03);
-    PassCounts counts = RouteSmtPowerGround(&State());
-    EXPECT_EQ(counts.processed, 2);
-    EXPECT_EQ(counts.routed, 2);
-    ExpectNear(Vias(), {{-0.04, 0, 3}});
-    auto tracks = Tracks();
-    ASSERT_EQ(tracks.size(), 2u);
-    EXPECT_EQ(tracks[1], (std::array<double, 5>{0, 0, 0.1, 0, 1}));
+    struct Row {
+        const char* name;
+        int columns, supplyPads;   // the first pads of the bottom row carry GND
+        int processed, routed;
+    };
+    const Row rows[] = {
+        {"chain ends at another signal", 3, 2, 2, 2},
+        {"chain reaches the right corner", 4, 4, 5, 4},
+    };
+    for (const Row& row : rows) {
+        ClearItems();
+        Cell* gnd = Signal("GND");
+        Cell* b = Signal("B");
+        std::vector<std::pair<WorldPoint, Cell*>> pads;
+        for (int i = 0; i < row.columns; i++) pads.push_back({{0.1 * i, 0}, i < row.supplyPads ? gnd : b});
+        for (int i = 0; i < row.columns; i++) pads.push_back({{0.1 * i, 0.3}, b});
+        Package(pads, 0.03, 0.03);
+        PassCounts counts = RouteSmtPowerGround(&State());
+        EXPECT_EQ(counts.processed, row.processed) << row.name;
+        EXPECT_EQ(counts.routed, row.routed) << row.name;
+        ExpectNear(Vias(), {{-0.04, 0, 3}});
+        auto tracks = Tracks();
+        ASSERT_EQ(tracks.size(), size_t(row.supplyPads)) << row.name;
+        for (int i = 1; i < row.supplyPads; i++)
+            EXPECT_EQ(tracks[i], (std::array<double, 5>{0.1 * (i - 1), 0, 0.1 * i, 0, 1})) << row.name << " " << i;
+    }
 }
 
 // A lone pad has no direction list: the final sweep tries the largest free
@@ -149,6 +167,21 @@ TEST_F(SmtFanOutTest, MarkedPadsStayAlone) {
     EXPECT_EQ(counts.routed, 1);
     ExpectNear(Vias(), {{0, 0.15, 3}});
     EXPECT_EQ(first->tag, kItemPad | kItemMarkHighlighted);
+}
+
+// Two planes of one signal: each pad gets a via on each. On the second
+// plane the first plane's via closes the first way out, so the pad leaves
+// by the next one; its own track to that via is no obstacle.
+TEST_F(SmtFanOutTest, EachPlaneOfTheSignalGetsItsOwnVias) {
+    testfiles::AddLayer(head, 5, uint8_t(kLayerPlane), "GND");
+    Cell* gnd = Signal("GND");
+    Package({{{0, 0}, gnd}, {{0, 0.1}, gnd}}, 0.03, 0.05);
+    PassCounts counts = RouteSmtPowerGround(&State());
+    EXPECT_EQ(counts.processed, 4);
+    EXPECT_EQ(counts.routed, 4);
+    ExpectNear(Vias(), {{0, -0.05, 3}, {0, 0.15, 3}, {0.04, 0, 5}, {-0.04, 0.1, 5}});
+    EXPECT_EQ(Tracks().size(), 4u);
+    for (auto t : Tracks()) EXPECT_EQ(t[4], 1);
 }
 
 TEST_F(SmtFanOutTest, OneUndoStepGivesTheBoardBack) {
@@ -197,6 +230,6 @@ INSTANTIATE_TEST_SUITE_P(Layers, SmtPlaneTest,
                                            PlaneRow{"Silk", nullptr, 0, 0, 0},  // a Silk layer named like it
                                            PlaneRow{"VCC", "VCC", kLayerSymbols, 0, 0},
                                            PlaneRow{"VCC", "VCC", kLayerCopper, 2, 2},
-                                           PlaneRow{"GND", "GND", kLayerCopper, 4, -1}));   // both planes try every pad
+                                           PlaneRow{"GND", "GND", kLayerCopper, 4, 4}));   // both planes route every pad
 
 }  // namespace

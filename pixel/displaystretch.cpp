@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "pixel/pixeltype.h"
+
 uint8_t StretchTable[65536];
 double StretchTableKey = DBL_MIN;
 
@@ -98,7 +100,7 @@ void ComputeDisplayLevels(PixelBuffer* buffer, int mode) {
         for (int c = 0; c < buffer->columns; c++, p += 4)
             for (int k = 0; k < 3; k++) {
                 float v = p[k];
-                int bin = !(v > 0) ? 0 : v >= 65535 ? 65535 : int(std::nearbyint(v));
+                int bin = !(v > 0) ? 0 : v >= 65535 ? 65535 : int(NearestWhole(v));
                 bins[size_t(k) * 65536 + size_t(bin)]++;
             }
     }

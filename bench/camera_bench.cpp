@@ -2,7 +2,8 @@
 // memcpy of the same bytes: each conversion is paired with a memcpy right
 // after it, so the ratio holds on a machine whose speed changes. The target:
 // per_memcpy no more than 2 (at least half memcpy's speed). Also the
-// standard calibration of such a frame (raw - dark, divided by the flat).
+// standard calibration of such a frame (raw - dark, divided by the flat)
+// and its de-mosaic.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include "astro/cameracalibration.h"
 #include "astro/camerareadout.h"
 #include "core/pixelbuffer.h"
+#include "pixel/demosaic.h"
 
 namespace {
 
@@ -67,9 +69,10 @@ void BM_Camera_CopySamples(benchmark::State& state) {
 }
 BENCHMARK(BM_Camera_CopySamples)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-// The standard calibration of a 4096 x 4096 frame; the target is part of a
-// 400 ms budget that also holds the de-mosaic.
-void BM_Camera_CalibrateFrame(benchmark::State& state) {
+// The standard calibration of a 4096 x 4096 frame, alone and followed by
+// the RGGB de-mosaic into the colour image shown: the target for both
+// together is 400 ms (the simulated read-out of such a frame takes 1.5 s).
+void RunCalibration(benchmark::State& state, bool demosaic) {
     PixelBuffer* raw = NewPixelBuffer(kSide, kSide, 1, 16);
     PixelBuffer* dark = NewPixelBuffer(kSide, kSide, 1, -32);
     PixelBuffer* flat = NewPixelBuffer(kSide, kSide, 1, -32);
@@ -82,12 +85,20 @@ void BM_Camera_CalibrateFrame(benchmark::State& state) {
     for (auto _ : state) {
         PixelBuffer* out = CalibrateCameraFrame(raw, dark, flat);
         if (!out) state.SkipWithError("no memory");
+        PixelBuffer* colour = demosaic && out ? DemosaicRggb(out, 0, 0, 0) : nullptr;
+        if (demosaic && !colour) state.SkipWithError("no colour image");
+        FreePixelBuffer(colour);
         FreePixelBuffer(out);
     }
     FreePixelBuffer(raw);
     FreePixelBuffer(dark);
     FreePixelBuffer(flat);
 }
+
+void BM_Camera_CalibrateFrame(benchmark::State& state) { RunCalibration(state, false); }
 BENCHMARK(BM_Camera_CalibrateFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_Camera_CalibrateAndDemosaic(benchmark::State& state) { RunCalibration(state, true); }
+BENCHMARK(BM_Camera_CalibrateAndDemosaic)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "pixel/pixeltype.h"
+
 uint8_t StretchTable[65536];
 double StretchTableKey = DBL_MIN;
 
@@ -91,17 +93,24 @@ void ComputeDisplayLevels(PixelBuffer* buffer, int mode) {
         highCount = n / 3000;
         peakBudget = 2 * n / 3;
     }
-    // One working area for the three histograms, B, G and R.
-    std::vector<int64_t> bins(3 * 65536, 0);
+    // One working area for the three histograms, B, G and R, and a fourth
+    // for the grey pixels (three equal samples), which a grey frame made
+    // colour consists of: counted once there, added to all three after.
+    std::vector<int64_t> bins(4 * 65536, 0);
+    auto binOf = [](float v) { return !(v > 0) ? 0 : v >= 65535 ? 65535 : int(NearestWhole(v)); };
+    int64_t* greyBins = bins.data() + 3 * 65536;
     for (int r = 0; r < buffer->rows; r++) {
         const float* p = reinterpret_cast<const float*>(buffer->rowTable[r]);
-        for (int c = 0; c < buffer->columns; c++, p += 4)
-            for (int k = 0; k < 3; k++) {
-                float v = p[k];
-                int bin = !(v > 0) ? 0 : v >= 65535 ? 65535 : int(std::nearbyint(v));
-                bins[size_t(k) * 65536 + size_t(bin)]++;
+        for (int c = 0; c < buffer->columns; c++, p += 4) {
+            if (p[0] == p[1] && p[0] == p[2]) {
+                greyBins[binOf(p[0])]++;
+                continue;
             }
+            for (int k = 0; k < 3; k++) bins[size_t(k) * 65536 + size_t(binOf(p[k]))]++;
+        }
     }
+    for (int k = 0; k < 3; k++)
+        for (size_t i = 0; i < 65536; i++) bins[size_t(k) * 65536 + i] += greyBins[i];
     int lows[3], highs[3];
     for (int k = 0; k < 3; k++) {
         const int64_t* bin = bins.data() + size_t(k) * 65536;

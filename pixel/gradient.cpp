@@ -76,7 +76,10 @@ void FindBrightCentroid(PixelBuffer* buffer, int radius) {
     if (!buffer || buffer->channels != 4 || buffer->bits != -32) return;
     const int rows = buffer->rows, columns = buffer->columns;
     const DisplayLevels& lum = buffer->levels[kLevelsLuminance];
-    const double threshold = lum.low + 0.015 * (double(lum.high) - lum.low);
+    // The levels are those of one channel and the test adds three, so the
+    // mark is three times the one-channel level: otherwise a sky a few
+    // percent above black counts as bright and the centre is the frame's.
+    const double threshold = 3 * (lum.low + 0.015 * (double(lum.high) - lum.low));
     const bool disc = radius > 0;
     const double cx = disc ? std::trunc(buffer->referenceX + 0.5) : 0;
     const double cy = disc ? std::trunc(buffer->referenceY + 0.5) : 0;

@@ -35,8 +35,8 @@ void BuildProfileView(PixelBuffer* buffer, double heightFraction);
 
 // Writes into the header's centroid (referenceX, referenceY: column and row
 // from the left and top) the centre of the pixels of a (4,-32) image whose
-// B + G + R reaches 1.5 % of the way from the luminance low level to the
-// high one; with a radius > 0 only inside the disc of that radius (plus
+// mean of B, G and R reaches 1.5 % of the way from the luminance low level
+// to the high one; with a radius > 0 only inside the disc of that radius (plus
 // radius div 300 + 1) about the centroid found before. 0 for both when no
 // pixel is bright. Other types are left alone.
 void FindBrightCentroid(PixelBuffer* buffer, int radius);

@@ -5,12 +5,23 @@
 // fixed CubePalette of colour images reduced to 256 colours.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/cell.h"
 #include "core/pixelbuffer.h"
 
 struct EditingWindow;
+
+// Rounding to the nearest whole number, ties to even, as std::nearbyint
+// does in the default rounding mode, but without its library call, which
+// costs more than the rest of a sample: below 2^51 adding and taking away
+// 1.5 * 2^52 leaves no fraction bits. The sign is u's, as nearbyint's is.
+inline double NearestWhole(double u) {
+    if (!(std::fabs(u) < 0x1p51)) return std::nearbyint(u);
+    constexpr double shift = 0x1.8p52;
+    return std::copysign((u + shift) - shift, u);
+}
 
 // The fixed 256 colours (0xRRGGBB): eight dim colours, black, greys, the
 // 6 x 6 x 6 colour cube from index 20 (20 + 36 r + 6 g + b, levels 0x33

@@ -16,6 +16,7 @@
 
 #include "core/datafile.h"
 #include "core/items.h"
+#include "pixel/pixeltype.h"
 
 namespace {
 
@@ -198,16 +199,6 @@ inline void BlendPixel<uint8_t, 3, true>(uint8_t* out, const uint8_t* p00, const
     std::memcpy(out, &packed, 4);
 }
 #endif
-
-// Rounding to the nearest whole number, ties to even, as std::nearbyint
-// does in the default rounding mode, but without its library call, which
-// costs more than the rest of a sample: below 2^51 adding and taking away
-// 1.5 * 2^52 leaves no fraction bits. The sign is u's, as nearbyint's is.
-double NearestWhole(double u) {
-    if (!(std::fabs(u) < 0x1p51)) return std::nearbyint(u);
-    constexpr double shift = 0x1.8p52;
-    return std::copysign((u + shift) - shift, u);
-}
 
 // A fraction of a pixel that misses a whole number only by rounding is
 // taken as that number, so a point that lands on a pixel centre reads the

@@ -514,6 +514,10 @@ void OnCreate(HWND dialog, EditingWindow* owner) {
         item.pszText = const_cast<char*>(kTabNames[t]);
         SendMessageA(tabs, TCM_INSERTITEMA, WPARAM(t), LPARAM(&item));
     }
+    // Beneath its pages' controls: on top it would count as covering the
+    // focus view, so the frames drawn there from the back buffer found no
+    // visible part, and its body painted over the edit fields' borders.
+    SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageA(tabs, TCM_SETCURSEL, kSetupTab, 0);
     SetDlgItemTextA(dialog, 6112, "Pixel Size (\xB5m):");
 

@@ -25,14 +25,19 @@ namespace {
 using namespace commandscript;
 
 // An image of the type with a bright disc of radius 9 about (column, row)
-// on a black sky, with the display levels a reader gives a file without
-// levels of its own.
-PixelBuffer* DiscImage(int channels, int bits, double column, double row) {
+// on a sky (black unless given), with noise of up to ± noise on every pixel
+// when asked, and the display levels a reader gives a file without levels
+// of its own.
+PixelBuffer* DiscImage(int channels, int bits, double column, double row, float sky = 0, float noise = 0) {
     PixelBuffer* grey = NewPixelBuffer(80, 50, 1, -32);
+    uint32_t seed = 12345;
     for (int r = 0; r < 50; r++)
-        for (int c = 0; c < 80; c++)
+        for (int c = 0; c < 80; c++) {
+            seed = seed * 1664525u + 1013904223u;
+            const float wobble = noise * (float(seed >> 8) / float(1 << 24) * 2 - 1);
             reinterpret_cast<float*>(grey->rowTable[r])[c] =
-                (c - column) * (c - column) + (r - row) * (r - row) <= 81 ? 3000.0f : 0.0f;
+                ((c - column) * (c - column) + (r - row) * (r - row) <= 81 ? 3000.0f : sky) + wobble;
+        }
     PixelBuffer* image = ConvertPixelType(grey, channels, bits, 1);
     FitFloatDisplayLevels(image);   // only the float types have levels to fit
     return image;
@@ -65,6 +70,23 @@ TEST_F(MoonCentreTest, FindsTheDiscCentreInEveryPixelTypeAndKeepsTheType) {
         EXPECT_EQ(image->bits, c.bits);
         EXPECT_EQ(image->referenceX, column);   // kept as the image's centroid
         EXPECT_EQ(image->referenceY, row);
+    }
+}
+
+TEST_F(MoonCentreTest, FindsTheDiscOnABrightNoisySky) {
+    // A sky a few percent of the disc's brightness, as a Moon shot at dusk
+    // or through haze has, must not count as part of the disc.
+    struct Case {
+        float sky, noise;
+    } cases[] = {{0, 0}, {0, 15}, {150, 15}, {300, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sky);
+        Cell* array = AddPixelArray(head, 80, 50, 0, 0, 0, 0.01);
+        UseImage(array, DiscImage(4, -32, 57, 18, c.sky, c.noise));
+        double column = -1, row = -1;
+        EXPECT_EQ(FindMoonCentre(array, &column, &row), 1);
+        EXPECT_NEAR(column, 57, 0.01);
+        EXPECT_NEAR(row, 18, 0.01);
     }
 }
 

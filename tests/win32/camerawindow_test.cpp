@@ -72,6 +72,71 @@ int ColoursIn(HWND window) {
     return int(seen.size());
 }
 
+// The texts of the shown labels (left-aligned statics) that are wider
+// than their control, so that the control wraps or cuts them.
+std::vector<std::string> CutLabels(HWND dialog) {
+    std::vector<std::string> cut;
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, HFONT(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char kind[16] = {};
+        GetClassNameA(c, kind, sizeof kind);
+        const LONG style = LONG(GetWindowLongPtrA(c, GWL_STYLE));
+        if (lstrcmpiA(kind, "Static") != 0 || (style & SS_TYPEMASK) != SS_LEFT || !IsWindowVisible(c)) continue;
+        const std::string text = TextOf(c);
+        SIZE size = {};
+        GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &size);
+        RECT r;
+        GetClientRect(c, &r);
+        if (size.cx > r.right) cut.push_back(text);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    return cut;
+}
+
+uint32_t SystemRgb(int index) {
+    const COLORREF c = GetSysColor(index);
+    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+// The edit fields shown whose top and bottom pixel rows hold only the
+// dialog's face colour and the field's own background: drawn without a
+// border.
+std::vector<int> BorderlessEdits(HWND dialog) {
+    std::vector<int> found;
+    RECT whole;
+    GetClientRect(dialog, &whole);
+    const std::vector<uint32_t> pixels = Screenshot(dialog, whole.right, whole.bottom);
+    const uint32_t face = SystemRgb(COLOR_BTNFACE), background = SystemRgb(COLOR_WINDOW);
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char kind[16] = {};
+        GetClassNameA(c, kind, sizeof kind);
+        if (lstrcmpiA(kind, "Edit") != 0 || !IsWindowVisible(c)) continue;
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        bool ring = false;
+        for (int x = r.left; x < r.right && !ring; x++)
+            for (int y : {int(r.top), int(r.bottom) - 1})
+                if (x >= 0 && y >= 0 && x < whole.right && y < whole.bottom) {
+                    const uint32_t p = pixels[size_t(y) * whole.right + x];
+                    ring = ring || (p != face && p != background);
+                }
+        if (!ring) found.push_back(GetDlgCtrlID(c));
+    }
+    return found;
+}
+
+// The share of the client area's pixels that are pure black: what no
+// control or the tab control's body painted.
+double BlackShare(HWND window) {
+    RECT r;
+    GetClientRect(window, &r);
+    const std::vector<uint32_t> pixels = Screenshot(window, r.right, r.bottom);
+    return pixels.empty() ? 1.0 : double(std::count(pixels.begin(), pixels.end(), 0u)) / double(pixels.size());
+}
+
 bool FileThere(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
@@ -101,7 +166,11 @@ TEST(Win32CameraWindow, ShootFocusSequenceAndCloseWithTheSimulatedCamera) {
     EXPECT_EQ(TextOf(GetDlgItem(dialog, 6119)), "RGBG (Bayer)");
     EXPECT_TRUE(Visible(dialog, 6199));
     EXPECT_FALSE(Visible(dialog, 6399));
+    PumpFor(200);
     WriteFramePng(dialog, TestOutputFolder() + "camera-setup.png");
+    EXPECT_EQ(CutLabels(dialog), std::vector<std::string>{});
+    EXPECT_EQ(BorderlessEdits(dialog), std::vector<int>{});
+    EXPECT_LT(BlackShare(dialog), 0.02);
 
     // Image tab: a half-second shot.
     SelectTab(dialog, 2);
@@ -137,7 +206,11 @@ TEST(Win32CameraWindow, ShootFocusSequenceAndCloseWithTheSimulatedCamera) {
     EXPECT_TRUE(Visible(dialog, 6222));
     window->CursorPoint = {2.0, 1.5};   // on the star at column 200, row 90 (150 rows up)
     ASSERT_TRUE(PumpUntil([&] { return state->FocusHistory[2] > 0; }, 20000));
+    PumpFor(200);
     WriteFramePng(dialog, TestOutputFolder() + "camera-focus.png");
+    // The subframe is drawn into the view: the star and its sky, not the
+    // view's flat background.
+    EXPECT_GT(ColoursIn(GetDlgItem(dialog, 6222)), 4);
     SelectTab(dialog, 3);   // leaving stops the stream
     PumpUntil([&] { return state->ActiveCapture.load() == 0 && state->ActiveProcessing.load() == 0; }, 5000);
     EXPECT_EQ(SendDlgItemMessageA(dialog, 6000, TCM_GETCURSEL, 0, 0), 3);

@@ -34,8 +34,16 @@ TEST_F(IsoRunTest, IndexedRunsMakeWhatPlainWalksMake) {
         SCOPED_TRACE(c.name);
         for (Cell* m = NextMember(head); m != head;) m = m->tag == kTagHeaderRecord ? NextMember(m) : DeleteRecord(m);
         Square(0, 0, 1, 1);
-        if (c.flood) FloodSetup(0.01, 0.008);
-        else Side(kHeaderKeyTopIsolation, 3, 0.01, 0.002, 0.005, 0.01, 0.25);
+        // Through pads are copper of layer 0: they are obstacles, and on the
+        // flood's layer they get thermal spokes.
+        CellWord zero = {}, none = {};
+        if (c.flood) {
+            FloodSetup(0.01, 0.008);
+            ChainAppendValue(GetHeaderRecord(head, kHeaderKeyFloodFill), kFloodSourceLayer, 0, zero, none);
+        } else {
+            ChainAppendValue(Side(kHeaderKeyTopIsolation, 3, 0.01, 0.002, 0.005, 0.01, 0.25), kIsoSourceLayer, 0, zero,
+                             none);
+        }
         RandomCopper(c.seed, c.tracks);
         size_t made = 0;
         auto run = [&](IsolationSearch search) {

@@ -144,9 +144,9 @@ void ForNearPieces(IsolationWork* work, double x1, double y1, double x2, double 
             if (!fn(q)) return;
         return;
     }
-    std::vector<uint32_t>& near = work->index->nearPieces;
-    QueryBoxGrid(&work->index->pieces, x1, y1, x2, y2, 0.0, &near);
-    for (uint32_t k : near)
+    std::vector<uint32_t>& found = work->index->nearPieces;
+    QueryBoxGrid(&work->index->pieces, x1, y1, x2, y2, 0.0, &found);
+    for (uint32_t k : found)
         if (!fn(work->outlineRing[k])) return;
 }
 
@@ -159,9 +159,9 @@ void ForNearSources(IsolationWork* work, double x1, double y1, double x2, double
             if (!fn(e)) return;
         return;
     }
-    std::vector<uint32_t>& near = work->index->nearSources;
-    QueryBoxGrid(&work->index->sources, x1, y1, x2, y2, margin, &near);
-    for (uint32_t k : near)
+    std::vector<uint32_t>& found = work->index->nearSources;
+    QueryBoxGrid(&work->index->sources, x1, y1, x2, y2, margin, &found);
+    for (uint32_t k : found)
         if (!fn(work->sourceList[k])) return;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/benchfolder.h"
+#include "bench/peakmemory.h"
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "filters/pixelimage.h"
@@ -84,14 +85,7 @@ void BM_Fits_ReadFloatFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Fits_ReadFloatFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field) + 1, nullptr, 10);
-    return -1;
-}
+using peakmemory::StatusKilobytes;
 
 // The peak memory of one read against the PixelBuffer it makes; the target:
 // per_image below 1.3.

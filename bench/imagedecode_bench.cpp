@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/benchfolder.h"
+#include "bench/peakmemory.h"
 #include "core/bufferedfile.h"
 #include "core/pixelbuffer.h"
 #include "filters/jpegfile.h"
@@ -122,14 +123,7 @@ void BM_DecodePng4000x3000(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodePng4000x3000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field) + 1, nullptr, 10);
-    return -1;
-}
+using peakmemory::StatusKilobytes;
 
 // The bench image as a binary PPM for cjpeg, written once.
 std::string BenchPpm(int columns, int rows) {

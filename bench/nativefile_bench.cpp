@@ -18,6 +18,7 @@
 #include <string>
 
 #include "bench/benchfolder.h"
+#include "bench/peakmemory.h"
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "format/nativefile.h"
@@ -167,14 +168,7 @@ struct Session {
     Cell* head;
 };
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKilobytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::strtol(line.c_str() + std::strlen(field) + 1, nullptr, 10);
-    return -1;
-}
+using peakmemory::StatusKilobytes;
 
 // One run of `wc -l` on the bench file; 0 when it could not run.
 double WcSeconds() {

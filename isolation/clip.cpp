@@ -82,39 +82,40 @@ int ClipOutlineLine(IsolationWork* work, const OutlinePiece& line) {
         auto at = std::find_if(cuts.begin(), cuts.end(), [&](const LineCut& c) { return !(c.d2 < d2); });
         cuts.insert(at, {d2, x, y, 0});
     };
-    for (const OutlinePiece& q : work->outlineRing) {
-        if (&q == &line) continue;
-        if (q.index == line.index && q.edge == 0) continue;
+    ForNearPieces(work, x1, y1, x2, y2, [&](const OutlinePiece& q) {
+        if (&q == &line) return true;
+        if (q.index == line.index && q.edge == 0) return true;
         if (q.tag == kItemLine) {
-            if (!BoxesOverlap(x1, y1, x2, y2, 0.0, q.x1, q.y1, q.x2, q.y2, 0.0)) continue;
+            if (!BoxesOverlap(x1, y1, x2, y2, 0.0, q.x1, q.y1, q.x2, q.y2, 0.0)) return true;
             if (SegmentDistanceSquared(x1, y1, x2, y2, q.x1, q.y1) < tol1 * tol1 &&
                 SegmentDistanceSquared(x1, y1, x2, y2, q.x2, q.y2) < tol1 * tol1)
-                continue;
-            if (!SegmentsIntersect(x1, y1, x2, y2, q.x1, q.y1, q.x2, q.y2)) continue;
+                return true;
+            if (!SegmentsIntersect(x1, y1, x2, y2, q.x1, q.y1, q.x2, q.y2)) return true;
             double dx1 = x2 - x1, dy1 = y2 - y1, dx2 = q.x2 - q.x1, dy2 = q.y2 - q.y1;
             double det = dx1 * dy2 - dy1 * dx2;
-            if (det == 0.0) continue;
+            if (det == 0.0) return true;
             double t = ((q.x1 - x1) * dy2 - (q.y1 - y1) * dx2) / det;
             double x = x1 + t * dx1, y = y1 + t * dy1;
             if (InBox(x, y, x1, y1, x2, y2, tol1)) insert(x, y);
         } else if (q.tag == kItemArc) {
             double r = q.radius, w = Sweep(q);
-            if (!BoxesOverlap(q.cx - r, q.cy - r, q.cx + r, q.cy + r, 0.0, x1, y1, x2, y2, 0.0)) continue;
-            if (SegmentDistanceSquared(x1, y1, x2, y2, q.cx, q.cy) > r * r) continue;
+            if (!BoxesOverlap(q.cx - r, q.cy - r, q.cx + r, q.cy + r, 0.0, x1, y1, x2, y2, 0.0)) return true;
+            if (SegmentDistanceSquared(x1, y1, x2, y2, q.cx, q.cy) > r * r) return true;
             double p[4];
-            if (!IntersectLineCircle(x1, y1, x2, y2, q.cx, q.cy, r, &p[0], &p[1], &p[2], &p[3])) continue;
+            if (!IntersectLineCircle(x1, y1, x2, y2, q.cx, q.cy, r, &p[0], &p[1], &p[2], &p[3])) return true;
             bool counts[2];
             for (int k = 0; k < 2; k++)
                 counts[k] = OnArcEnds(q.cx, q.cy, p[2 * k], p[2 * k + 1], q.start, w) &&
                             InBox(p[2 * k], p[2 * k + 1], x1, y1, x2, y2, tol2);
             if (counts[0] && counts[1] && std::fabs(p[0] - p[2]) < tol1 && std::fabs(p[1] - p[3]) < tol1) {
                 insert((p[0] + p[2]) / 2, (p[1] + p[3]) / 2);
-                continue;
+                return true;
             }
             for (int k = 0; k < 2; k++)
                 if (counts[k]) insert(p[2 * k], p[2 * k + 1]);
         }
-    }
+        return true;
+    });
     size_t intervals = cuts.size() - 1;
     auto mid = [&](size_t k, double& mx, double& my) {
         mx = (cuts[k].x + cuts[k + 1].x) / 2, my = (cuts[k].y + cuts[k + 1].y) / 2;
@@ -131,10 +132,10 @@ int ClipOutlineLine(IsolationWork* work, const OutlinePiece& line) {
     double lineTol = 0.495 * w + work->lineClearance, padTol = 0.495 * w + work->padClearance;
     size_t open = 0;
     for (size_t k = 0; k < intervals; k++) open += cuts[k].mark == kIntervalOpen;
-    for (const SourceEntry& e : work->sourceList) {
-        if (!open) break;
-        if (line.edge == 0 && e.index == line.index) continue;
-        if (!EntryNear(work, e, bx1, by1, bx2, by2)) continue;
+    ForNearSources(work, bx1, by1, bx2, by2, 0.0, [&](const SourceEntry& e) {
+        if (!open) return false;
+        if (line.edge == 0 && e.index == line.index) return true;
+        if (!EntryNear(work, e, bx1, by1, bx2, by2)) return true;
         for (size_t k = 0; k < intervals; k++) {
             if (cuts[k].mark != kIntervalOpen) continue;
             double mx, my;
@@ -161,7 +162,8 @@ int ClipOutlineLine(IsolationWork* work, const OutlinePiece& line) {
                 open--;
             }
         }
-    }
+        return true;
+    });
     BeginScreenOutput(work->window ? work->window->View : nullptr);
     for (size_t k = 0; k < intervals; k++) {
         if (cuts[k].mark != kIntervalOpen) continue;
@@ -177,7 +179,7 @@ int ClipOutlineLine(IsolationWork* work, const OutlinePiece& line) {
 }
 
 int ClipOutlineArc(IsolationWork* work, const OutlinePiece& arc) {
-    double tol1 = 0.01 * work->tool;
+    double tol1 = 0.01 * work->tool, tol2 = 1e-6 * work->tool;
     double cx = arc.cx, cy = arc.cy, r = arc.radius, s = arc.start, w = Sweep(arc);
     std::vector<ArcCut> cuts = {{w, 0}};
     bool whole = w >= 1.0;
@@ -201,29 +203,42 @@ int ClipOutlineArc(IsolationWork* work, const OutlinePiece& arc) {
         for (int k = 0; k < 2; k++)
             if (counts[k]) take(p[2 * k], p[2 * k + 1]);
     };
-    for (const OutlinePiece& q : work->outlineRing) {
-        if (&q == &arc) continue;
-        if (q.index == arc.index && (q.edge == 0 || arc.edge == 0)) continue;
+    ForNearPieces(work, cx - r, cy - r, cx + r, cy + r, [&](const OutlinePiece& q) {
+        if (&q == &arc) return true;
+        if (q.index == arc.index && (q.edge == 0 || arc.edge == 0)) return true;
         double p[4];
         bool counts[2];
         if (q.tag == kItemLine) {
-            if (!BoxesOverlap(q.x1, q.y1, q.x2, q.y2, 0.0, cx - r, cy - r, cx + r, cy + r, 0.0)) continue;
-            if (SegmentDistanceSquared(q.x1, q.y1, q.x2, q.y2, cx, cy) > r * r) continue;
-            if (!IntersectLineCircle(q.x1, q.y1, q.x2, q.y2, cx, cy, r, &p[0], &p[1], &p[2], &p[3])) continue;
+            if (!BoxesOverlap(q.x1, q.y1, q.x2, q.y2, 0.0, cx - r, cy - r, cx + r, cy + r, 0.0)) return true;
+            // A line that starts or ends on the arc cuts it there. The side
+            // of a fill edge starts where it touches the cap of the corner
+            // before it; when the two edges' caps were one (same centre and
+            // radius), that touch is the only place the cap's part inside
+            // the next edge's reach begins, and a rounding may hide it from
+            // the crossing test, which leaves the whole cap to be milled
+            // through the copper's clearance.
+            for (int k = 0; k < 2; k++) {
+                double ex = k ? q.x2 : q.x1, ey = k ? q.y2 : q.y1;
+                if (std::fabs(std::hypot(ex - cx, ey - cy) - r) <= tol2 && OffsetOn(cx, cy, ex, ey, s) <= w) take(ex, ey);
+            }
+            if (SegmentDistanceSquared(q.x1, q.y1, q.x2, q.y2, cx, cy) > r * r) return true;
+            if (!IntersectLineCircle(q.x1, q.y1, q.x2, q.y2, cx, cy, r, &p[0], &p[1], &p[2], &p[3])) return true;
             for (int k = 0; k < 2; k++)
                 counts[k] = OffsetOn(cx, cy, p[2 * k], p[2 * k + 1], s) <= w &&
                             InBox(p[2 * k], p[2 * k + 1], q.x1, q.y1, q.x2, q.y2, tol1);
             takePair(p, counts);
         } else if (q.tag == kItemArc) {
             double qr = q.radius, qw = Sweep(q);
-            if (!BoxesOverlap(cx - r, cy - r, cx + r, cy + r, 0.0, q.cx - qr, q.cy - qr, q.cx + qr, q.cy + qr, 0.0)) continue;
-            if (IntersectCircles(cx, cy, r, q.cx, q.cy, qr, &p[0], &p[1], &p[2], &p[3]) != 1) continue;
+            if (!BoxesOverlap(cx - r, cy - r, cx + r, cy + r, 0.0, q.cx - qr, q.cy - qr, q.cx + qr, q.cy + qr, 0.0))
+                return true;
+            if (IntersectCircles(cx, cy, r, q.cx, q.cy, qr, &p[0], &p[1], &p[2], &p[3]) != 1) return true;
             for (int k = 0; k < 2; k++)
                 counts[k] = OffsetOn(cx, cy, p[2 * k], p[2 * k + 1], s) < w &&
                             OffsetOn(q.cx, q.cy, p[2 * k], p[2 * k + 1], q.start) < qw;
             takePair(p, counts);
         }
-    }
+        return true;
+    });
     // Interval k runs from the previous offset (0 for the first) to cuts[k].
     auto point = [&](double offset, double& x, double& y) {
         PolarTurns(x, y, r, s + offset);
@@ -241,11 +256,11 @@ int ClipOutlineArc(IsolationWork* work, const OutlinePiece& arc) {
     size_t open = 0;
     for (const ArcCut& c : cuts) open += c.mark == kIntervalOpen;
     double grow = aw / 2;
-    for (const SourceEntry& e : work->sourceList) {
-        if (!open) break;
-        if (arc.edge == 0 && e.index == arc.index) continue;
-        if (e.tag == kSourceSpiral) continue;
-        if (!EntryNear(work, e, cx - r - grow, cy - r - grow, cx + r + grow, cy + r + grow)) continue;
+    ForNearSources(work, cx - r - grow, cy - r - grow, cx + r + grow, cy + r + grow, 0.0, [&](const SourceEntry& e) {
+        if (!open) return false;
+        if (arc.edge == 0 && e.index == arc.index) return true;
+        if (e.tag == kSourceSpiral) return true;
+        if (!EntryNear(work, e, cx - r - grow, cy - r - grow, cx + r + grow, cy + r + grow)) return true;
         for (size_t k = 0; k < cuts.size(); k++) {
             if (cuts[k].mark != kIntervalOpen) continue;
             double mx, my, sx, sy, ex, ey;
@@ -272,7 +287,8 @@ int ClipOutlineArc(IsolationWork* work, const OutlinePiece& arc) {
                 open--;
             }
         }
-    }
+        return true;
+    });
     BeginScreenOutput(work->window ? work->window->View : nullptr);
     for (size_t k = 0; k < cuts.size(); k++) {
         if (cuts[k].mark != kIntervalOpen) continue;
@@ -287,6 +303,7 @@ int ClipOutlineArc(IsolationWork* work, const OutlinePiece& arc) {
 }
 
 int EmitOutlineItems(IsolationWork* work, int mode) {
+    IsolationIndexScope index(work);
     const std::vector<OutlinePiece>& ring = work->outlineRing;
     int lastValue = ring.empty() ? 0 : ring.back().index;
     for (size_t k = 0; k < ring.size(); k++) {

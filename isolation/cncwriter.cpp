@@ -1,6 +1,8 @@
 // The machine state of a milling file and the lines that change it.
 #include "isolation/cncwriter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "core/textbuild.h"
 #include "format/savefile.h"
 #include "isolation/isolationcalls.h"
+#include "isolation/nearest.h"
 #include "platform/file.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
@@ -447,6 +450,32 @@ int DrillHole(CncWriter* writer, Cell* pad) {
     return 1;
 }
 
+namespace {
+
+// Drops the entries cut so far from the work list, keeping its order.
+void DropCutEntries(std::vector<CncEntry>& list, const std::vector<uint8_t>& cut) {
+    size_t kept = 0;
+    for (size_t k = 0; k < list.size(); k++)
+        if (!cut[k]) list[kept++] = list[k];
+    list.resize(kept);
+}
+
+// The next hole of the size: the nearest to the tool, the first in the list
+// on a tie; list.size() when none is left.
+size_t NextHole(const CncWriter* writer, const std::vector<CncEntry>& list, const std::vector<uint8_t>& cut,
+                const std::vector<std::array<double, 2>>& at, int32_t size) {
+    size_t best = list.size();
+    double bestD2 = 0;
+    for (size_t k = 0; k < list.size(); k++) {
+        if (cut[k] || (list[k].kind & 0x0F) != kCncEntryHole || list[k].key > size) continue;
+        double d2 = Distance2(writer->currentX, writer->currentY, at[k][0], at[k][1]);
+        if (best == list.size() || d2 < bestD2) best = k, bestD2 = d2;
+    }
+    return best;
+}
+
+}  // namespace
+
 int WriteDrillHoles(CncWriter* writer) {
     writer->toolSize = 0;
     std::vector<CncEntry>& list = writer->workList;
@@ -462,16 +491,30 @@ int WriteDrillHoles(CncWriter* writer) {
             break;
         }
         ChangeTool(writer, size * 0.0001);
+        // The holes of this size, nearest first: through a point grid unless
+        // a hole lies at no finite place (then the list is scanned each time).
+        std::vector<std::array<double, 2>> at(list.size(), {0.0, 0.0});
+        std::vector<uint8_t> cut(list.size(), 0);
+        NearestPoints grid;
+        bool scan = writer->plainLoops;
+        for (size_t k = 0; k < list.size(); k++) {
+            if ((list[k].kind & 0x0F) != kCncEntryHole || list[k].key > size) continue;
+            PadData d;
+            DecodePad(&d, list[k].item);
+            at[k] = {d.centerX, d.centerY};
+            if (!std::isfinite(d.centerX) || !std::isfinite(d.centerY)) scan = true;
+            grid.Add(d.centerX, d.centerY, uint32_t(k), 0);
+        }
         int holes = 0;
         for (;;) {
             size_t best = list.size();
-            double bestD2 = 0;
-            for (size_t k = 0; k < list.size(); k++) {
-                if ((list[k].kind & 0x0F) != kCncEntryHole || list[k].key > size) continue;
-                PadData d;
-                DecodePad(&d, list[k].item);
-                double d2 = Distance2(writer->currentX, writer->currentY, d.centerX, d.centerY);
-                if (best == list.size() || d2 < bestD2) best = k, bestD2 = d2;
+            if (scan) {
+                best = NextHole(writer, list, cut, at, size);
+            } else {
+                uint32_t entry;
+                uint8_t which;
+                double d2;
+                if (grid.Nearest(writer->currentX, writer->currentY, &entry, &which, &d2)) best = entry;
             }
             if (best == list.size()) break;
             if (!anyHole && IsGcode(writer)) {
@@ -484,9 +527,11 @@ int WriteDrillHoles(CncWriter* writer) {
             anyHole = true;
             DrillHole(writer, list[best].item);
             holes++;
-            list.erase(list.begin() + ptrdiff_t(best));
+            cut[best] = 1;
+            grid.Remove(uint32_t(best));
             ShowOutputProgress(writer, 1);
         }
+        DropCutEntries(list, cut);
         if (IsGcode(writer) && !(writer->formatFlags & kCncPlainDrilling) && holes > 0) WriteCncLine(writer, "G80");
     }
     if (IsGcode(writer) && anyHole) writer->zState = kZUp;
@@ -534,65 +579,138 @@ int MillLayerItems(CncWriter* writer, Cell* signal, int32_t direction) {
     if (direction == 3) direction = kCutFromSecond;
     if (writer->mirror && (direction == kCutFromFirst || direction == kCutFromSecond)) direction ^= 3;
     std::vector<CncEntry>& list = writer->workList;
+    // Which entries the group cuts and their ends do not change while it
+    // cuts, so they are read once.
+    std::vector<std::array<double, 4>> ends(list.size());
+    std::vector<uint8_t> matches(list.size(), 0), cut(list.size(), 0);
+    bool scan = writer->plainLoops;
+    for (size_t k = 0; k < list.size(); k++) {
+        matches[k] = PieceEnds(writer, list[k], signal, ends[k].data());
+        if (matches[k])
+            for (double v : ends[k]) scan = scan || !std::isfinite(v);
+    }
+    NearestPoints grid;
+    if (!scan)
+        for (size_t k = 0; k < list.size(); k++) {
+            if (!matches[k]) continue;
+            if (direction != kCutFromSecond) grid.Add(ends[k][0], ends[k][1], uint32_t(k), 0);
+            if (direction != kCutFromFirst) grid.Add(ends[k][2], ends[k][3], uint32_t(k), 1);
+        }
     for (;;) {
         size_t best = list.size();
-        double bestD2 = 0, bestX = 0, bestY = 0;
-        for (size_t k = 0; k < list.size(); k++) {
-            double p[4];
-            if (!PieceEnds(writer, list[k], signal, p)) continue;
-            const double d1 = Distance2(writer->currentX, writer->currentY, p[0], p[1]);
-            const double d2 = Distance2(writer->currentX, writer->currentY, p[2], p[3]);
-            const bool second = direction == kCutAnyEnd ? d2 < d1 : direction == kCutFromSecond;
-            const double d = second ? d2 : d1;
-            if (best == list.size() || d < bestD2) {
-                best = k, bestD2 = d;
-                bestX = second ? p[2] : p[0];
-                bestY = second ? p[3] : p[1];
-                if (d == 0) break;
+        bool second = false;
+        if (scan) {
+            double bestD2 = 0;
+            for (size_t k = 0; k < list.size(); k++) {
+                if (!matches[k] || cut[k]) continue;
+                const double* p = ends[k].data();
+                const double d1 = Distance2(writer->currentX, writer->currentY, p[0], p[1]);
+                const double d2 = Distance2(writer->currentX, writer->currentY, p[2], p[3]);
+                const bool fromSecond = direction == kCutAnyEnd ? d2 < d1 : direction == kCutFromSecond;
+                const double d = fromSecond ? d2 : d1;
+                if (best == list.size() || d < bestD2) {
+                    best = k, bestD2 = d, second = fromSecond;
+                    if (d == 0) break;
+                }
             }
+        } else {
+            uint32_t entry;
+            uint8_t which;
+            double d2;
+            if (grid.Nearest(writer->currentX, writer->currentY, &entry, &which, &d2)) best = entry, second = which == 1;
         }
         if (best == list.size()) break;
-        MoveToolTo(writer, bestX, bestY);
+        MoveToolTo(writer, ends[best][second ? 2 : 0], ends[best][second ? 3 : 1]);
         if (list[best].kind == kItemLine)
             ShowMilledItem(writer, list[best].item);
         else
             MillArc(writer, list[best].item);
-        list.erase(list.begin() + ptrdiff_t(best));
+        cut[best] = 1;
+        grid.Remove(uint32_t(best));
         ShowOutputProgress(writer, 1);
     }
+    DropCutEntries(list, cut);
     LiftTool(writer);
     return 1;
 }
 
+namespace {
+
+// The raster key of a hatch line: its first point.
+struct HatchKey {
+    double x, y;
+    size_t entry;
+};
+
+// The key wins over the best so far: for horizontal hatch the higher row,
+// then the one further left; for vertical the column further left, then
+// the higher point.
+bool KeyWins(bool horizontal, double x, double y, double bx, double by) {
+    return horizontal ? (y > by || (y == by && x < bx)) : (x < bx || (x == bx && y > by));
+}
+
+}  // namespace
+
 int MillFloodLines(CncWriter* writer, Cell* signal) {
-    enum { kUndecided, kHorizontal, kVertical } orientation = kUndecided;
     std::vector<CncEntry>& list = writer->workList;
-    for (;;) {
-        size_t best = list.size();
-        double bx = INFINITY, by = -INFINITY;
-        for (size_t k = 0; k < list.size(); k++) {
-            if (list[k].kind != kItemLine) continue;
-            LineData d;
-            DecodeLine(&d, list[k].item);
-            if (!WidthMatchesTool(d.width, writer->toolSize) || d.signal != signal) continue;
-            if (orientation == kUndecided) {
-                if (d.y1 == d.y2 && d.x1 != d.x2)
-                    orientation = kHorizontal;
-                else if (d.x1 == d.x2 && d.y1 != d.y2)
-                    orientation = kVertical;
-                else
-                    continue;
-            }
-            const bool wins = orientation == kHorizontal ? (d.y1 > by || (d.y1 == by && d.x1 < bx))
-                                                         : (d.x1 < bx || (d.x1 == bx && d.y1 > by));
-            if (wins) best = k, bx = d.x1, by = d.y1;
+    // The lines of the signal with the group's width, and the first that is
+    // level or upright, which decides the orientation: lines before it count
+    // only from the second cut on.
+    std::vector<HatchKey> lines;
+    size_t decider = SIZE_MAX;
+    bool horizontal = true, finite = true;
+    for (size_t k = 0; k < list.size(); k++) {
+        if (list[k].kind != kItemLine) continue;
+        LineData d;
+        DecodeLine(&d, list[k].item);
+        if (!WidthMatchesTool(d.width, writer->toolSize) || d.signal != signal) continue;
+        if (decider == SIZE_MAX) {
+            if (d.y1 == d.y2 && d.x1 != d.x2) decider = k, horizontal = true;
+            else if (d.x1 == d.x2 && d.y1 != d.y2) decider = k, horizontal = false;
         }
-        if (best == list.size()) break;
-        MoveToolTo(writer, bx, by);
-        ShowMilledItem(writer, list[best].item);
-        list.erase(list.begin() + ptrdiff_t(best));
-        ShowOutputProgress(writer, 1);
+        finite = finite && std::isfinite(d.x1) && std::isfinite(d.y1);
+        lines.push_back({d.x1, d.y1, k});
     }
+    std::vector<uint8_t> cut(list.size(), 0);
+    auto cutLine = [&](const HatchKey& key) {
+        MoveToolTo(writer, key.x, key.y);
+        ShowMilledItem(writer, list[key.entry].item);
+        cut[key.entry] = 1;
+        ShowOutputProgress(writer, 1);
+    };
+    if (decider != SIZE_MAX) {
+        // The first cut: the best from the deciding line on.
+        size_t first = lines.size();
+        double bx = INFINITY, by = -INFINITY;
+        for (size_t i = 0; i < lines.size(); i++)
+            if (lines[i].entry >= decider && KeyWins(horizontal, lines[i].x, lines[i].y, bx, by))
+                first = i, bx = lines[i].x, by = lines[i].y;
+        if (first < lines.size()) {
+            HatchKey chosen = lines[first];
+            lines.erase(lines.begin() + ptrdiff_t(first));
+            cutLine(chosen);
+            if (finite && !writer->plainLoops) {
+                // Every later cut takes the best of all that are left, so
+                // the rest go in key order, the list's order on equal keys.
+                std::stable_sort(lines.begin(), lines.end(), [&](const HatchKey& a, const HatchKey& b) {
+                    return KeyWins(horizontal, a.x, a.y, b.x, b.y);
+                });
+                for (const HatchKey& key : lines)
+                    if (KeyWins(horizontal, key.x, key.y, INFINITY, -INFINITY)) cutLine(key);
+            } else {
+                for (;;) {
+                    size_t best = lines.size();
+                    bx = INFINITY, by = -INFINITY;
+                    for (size_t i = 0; i < lines.size(); i++)
+                        if (!cut[lines[i].entry] && KeyWins(horizontal, lines[i].x, lines[i].y, bx, by))
+                            best = i, bx = lines[i].x, by = lines[i].y;
+                    if (best == lines.size()) break;
+                    cutLine(lines[best]);
+                }
+            }
+        }
+    }
+    DropCutEntries(list, cut);
     LiftTool(writer);
     return 1;
 }

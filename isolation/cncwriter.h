@@ -91,6 +91,10 @@ struct CncWriter {
     // 129 and tool 0.0129, but 13 thousandths against 12), so every group
     // ends with its own entries taken.
     int32_t groupKey = -1;
+    // The milling order rescans the whole work list for every cut, as the
+    // order was first defined, instead of asking its point grid; the two
+    // give the same order (tests compare them).
+    bool plainLoops = false;
     double change = 0, up = 0, down = 0, feed = 0;
     std::string text;                  // the current file's lines, each ending CR LF
 };

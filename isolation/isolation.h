@@ -17,8 +17,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "core/boxgrid.h"
 #include "core/cell.h"
 #include "core/editwindow.h"
 
@@ -67,6 +69,26 @@ struct OutlinePiece {
 
 constexpr int kSourceLayerBytes = 65536 / 8;
 
+// Where the steps look for the pieces and obstacles near a piece or stroke.
+// A step over a fixed ring and list (emitting, thermal spokes, hatching)
+// builds one for its length; without it every piece and entry is walked.
+// Either way the same pieces and entries are tested in the same order (the
+// grids answer in ring and list order), so the cuts and items come out the
+// same; the walk only takes time in proportion to the board squared.
+struct IsolationIndex {
+    BoxGrid pieces;    // outline ring boxes: a line's ends, an arc's whole circle
+    BoxGrid sources;   // source entry boxes grown as the obstacle test grows them
+    std::vector<uint32_t> nearPieces, nearSources;
+};
+
+// The end cap arcs of the ring by their centre, in squares of the cap
+// tolerance, while BuildItemOutlines adds them.
+struct CapArcIndex {
+    double cell = 0;
+    size_t filed = 0;   // ring pieces filed so far
+    std::unordered_map<uint64_t, std::vector<uint32_t>> arcs;
+};
+
 struct IsolationWork {
     EditingWindow* window = nullptr;
     Cell* dataFile = nullptr;
@@ -90,7 +112,58 @@ struct IsolationWork {
     uint32_t stepStart = 0;
     int32_t targetLayer = 0;
     std::array<uint8_t, kSourceLayerBytes> sourceLayers{};
+    bool plainLoops = false;           // the steps build no index: every piece and entry is walked
+    IsolationIndex* index = nullptr;   // the running step's index
+    CapArcIndex* capArcs = nullptr;    // BuildItemOutlines' cap index
 };
+
+// Builds the index of the ring and list as they are now, for one step, and
+// hands it to the work record until the scope ends (none with plainLoops).
+class IsolationIndexScope {
+public:
+    explicit IsolationIndexScope(IsolationWork* work);
+    ~IsolationIndexScope();
+    IsolationIndexScope(const IsolationIndexScope&) = delete;
+    IsolationIndexScope& operator=(const IsolationIndexScope&) = delete;
+
+private:
+    IsolationWork* work_;
+    IsolationIndex index_;
+    IsolationIndex* before_;
+};
+
+// The source entry's box grown as the obstacle test grows it.
+GridBox SourceReach(const IsolationWork* work, const SourceEntry& e);
+
+// Calls fn(piece) for the ring pieces whose boxes may meet the box, in ring
+// order, until fn answers false.
+template <typename Fn>
+void ForNearPieces(IsolationWork* work, double x1, double y1, double x2, double y2, Fn fn) {
+    if (!work->index) {
+        for (const OutlinePiece& q : work->outlineRing)
+            if (!fn(q)) return;
+        return;
+    }
+    std::vector<uint32_t>& found = work->index->nearPieces;
+    QueryBoxGrid(&work->index->pieces, x1, y1, x2, y2, 0.0, &found);
+    for (uint32_t k : found)
+        if (!fn(work->outlineRing[k])) return;
+}
+
+// Calls fn(entry) for the source entries whose grown boxes may come within
+// the margin of the box, in list order, until fn answers false.
+template <typename Fn>
+void ForNearSources(IsolationWork* work, double x1, double y1, double x2, double y2, double margin, Fn fn) {
+    if (!work->index) {
+        for (const SourceEntry& e : work->sourceList)
+            if (!fn(e)) return;
+        return;
+    }
+    std::vector<uint32_t>& found = work->index->nearSources;
+    QueryBoxGrid(&work->index->sources, x1, y1, x2, y2, margin, &found);
+    for (uint32_t k : found)
+        if (!fn(work->sourceList[k])) return;
+}
 
 inline bool IsSourceLayer(const IsolationWork* work, uint16_t layer) {
     return work->sourceLayers[layer >> 3] & (1u << (layer & 7));
@@ -125,6 +198,10 @@ constexpr uint8_t kIsoFloodOverlap = 39;
 constexpr uint8_t kIsoFloodClearance = 40;
 constexpr uint8_t kIsoTargetLayer = 41;   // word A the layer, word B the signal
 constexpr uint8_t kIsoSourceLayer = 42;
+// Sub-cells of the output records (PathIsolation, DrillIsolation and the
+// side and route records), word A.
+constexpr uint8_t kIsoMirror = 43;
+constexpr uint8_t kIsoZero = 44;
 
 // The number of the record's value sub-cell (a ratio read as A / B), the
 // sub-cell appended with 0 when missing.
@@ -187,3 +264,8 @@ int TrackIsolationSetupError(EditingWindow* window, uint32_t command, std::strin
 
 uint32_t FloodFillThread(EditingWindow* window);
 uint32_t TrackIsolationThread(EditingWindow* window);
+// The runs as the threads carry them out, with the steps' index or with
+// plain walks over every piece and entry (which must give the same items).
+enum class IsolationSearch { kIndexed, kPlainLoops };
+uint32_t FloodFillRun(EditingWindow* window, IsolationSearch search);
+uint32_t TrackIsolationRun(EditingWindow* window, IsolationSearch search);

@@ -189,16 +189,53 @@ void PadOutline(IsolationWork* work, int index, Cell* item) {
 
 }  // namespace
 
+namespace {
+
+uint64_t CapKey(int64_t column, int64_t row) { return (uint64_t(column) << 32) ^ uint64_t(uint32_t(row)); }
+
+bool CapArcMatches(const OutlinePiece& p, double x, double y, double r, double tol) {
+    return p.tag == kItemArc && std::fabs(p.cx - x) < tol && std::fabs(p.cy - y) < tol && std::fabs(p.radius - r) < tol;
+}
+
+// Files the arcs added to the ring since the last call under their centre's
+// square; an arc whose centre cannot be placed is never matched, as no
+// comparison with it can hold.
+void FileCapArcs(IsolationWork* work, CapArcIndex* caps) {
+    const std::vector<OutlinePiece>& ring = work->outlineRing;
+    for (; caps->filed < ring.size(); caps->filed++) {
+        const OutlinePiece& p = ring[caps->filed];
+        double c = std::floor(p.cx / caps->cell), r = std::floor(p.cy / caps->cell);
+        if (p.tag != kItemArc || !(std::fabs(c) < 1e15 && std::fabs(r) < 1e15)) continue;
+        caps->arcs[CapKey(int64_t(c), int64_t(r))].push_back(uint32_t(caps->filed));
+    }
+}
+
+}  // namespace
+
 int AddEndCapArc(IsolationWork* work, int index, int type, double x, double y, double r, double start) {
     double tol = 0.01 * work->tool;
-    for (const OutlinePiece& p : work->outlineRing)
-        if (p.tag == kItemArc && std::fabs(p.cx - x) < tol && std::fabs(p.cy - y) < tol && std::fabs(p.radius - r) < tol)
-            return 0;
+    CapArcIndex* caps = work->capArcs;
+    if (caps && caps->cell == tol && tol > 0 && caps->filed <= work->outlineRing.size()) {
+        // A match lies within tol on each axis: in this square or the next.
+        FileCapArcs(work, caps);
+        double fc = std::floor(x / tol), fr = std::floor(y / tol);
+        if (std::fabs(fc) < 1e15 && std::fabs(fr) < 1e15)
+            for (int64_t dc = -1; dc <= 1; dc++)
+                for (int64_t dr = -1; dr <= 1; dr++) {
+                    auto it = caps->arcs.find(CapKey(int64_t(fc) + dc, int64_t(fr) + dr));
+                    if (it == caps->arcs.end()) continue;
+                    for (uint32_t k : it->second)
+                        if (CapArcMatches(work->outlineRing[k], x, y, r, tol)) return 0;
+                }
+    } else {
+        for (const OutlinePiece& p : work->outlineRing)
+            if (CapArcMatches(p, x, y, r, tol)) return 0;
+    }
     AddArcPiece(work, index, type, x, y, r, start, 0.5);
     return 1;
 }
 
-int BuildItemOutlines(IsolationWork* work) {
+static int BuildItemOutlinesWalk(IsolationWork* work) {
     int lastIndex = work->sourceList.empty() ? 0 : work->sourceList.back().index;
     for (const SourceEntry& e : work->sourceList) {
         double o = work->tool / 2 + work->lineClearance;
@@ -245,4 +282,14 @@ int BuildItemOutlines(IsolationWork* work) {
         ShowIsolationProgress(work, e.index, lastIndex);
     }
     return 1;
+}
+
+int BuildItemOutlines(IsolationWork* work) {
+    CapArcIndex caps;
+    caps.cell = 0.01 * work->tool;
+    CapArcIndex* before = work->capArcs;
+    if (!work->plainLoops) work->capArcs = &caps;
+    int done = BuildItemOutlinesWalk(work);
+    work->capArcs = before;
+    return done;
 }

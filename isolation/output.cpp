@@ -19,6 +19,7 @@
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "dialogs/fieldtext.h"
+#include "isolation/isolation.h"
 #include "isolation/isolationcalls.h"
 #include "nets/highlight.h"
 #include "platform/file.h"
@@ -165,10 +166,6 @@ const FileRecord kFiles[4] = {
     {kHeaderKeyBottomIsolation, "Bottom Isolation File", 1, 0},
     {kHeaderKeyRouteIsolation, "Route File", 1, 2},
 };
-
-constexpr uint8_t kSubTargetLayer = 41;
-constexpr uint8_t kSubMirror = 43;
-constexpr uint8_t kSubZero = 44;
 
 struct Run {
     EditingWindow* window;
@@ -378,6 +375,7 @@ int WriteIsolationOutput(EditingWindow* window, const IsolationOutputSettings& s
     Run run{window, window->ActiveDataFile, &settings, {}, {}, report};
     CncWriter& w = run.writer;
     w.window = window;
+    w.plainLoops = report->plainLoops;
     w.progressDialog = window->ProgressWindow != nullptr;
     w.counterId = kOutputCounterId;
     w.mode = settings.format.mode;
@@ -394,7 +392,7 @@ int WriteIsolationOutput(EditingWindow* window, const IsolationOutputSettings& s
     w.routeDown = settings.routeDown, w.routeFeed = settings.routeFeed;
 
     Cell* path = GetHeaderRecord(run.head, kHeaderKeyPathIsolation);
-    if (SubValue(path, kSubZero, 0)) {
+    if (SubValue(path, kIsoZero, 0)) {
         w.useBlockOrigin = 1;
         w.originX = window->SourceReferencePoint.x;
         w.originY = window->SourceReferencePoint.y;
@@ -408,7 +406,7 @@ int WriteIsolationOutput(EditingWindow* window, const IsolationOutputSettings& s
     Cell* drill = FindHeaderRecord(run.head, kHeaderKeyDrillIsolation);
     std::string target = FilePath(&run, folder, drill, true);
     if (!target.empty()) {
-        StartFile(&run, kDrillFile, SubValue(drill, kSubMirror, 0));
+        StartFile(&run, kDrillFile, SubValue(drill, kIsoMirror, 0));
         auto isPad = [](const Cell* m) { return m->tag == kItemPad; };
         WalkItems(&run, run.head, isPad, [&](Cell* pad) {
             PadData d;
@@ -423,11 +421,11 @@ int WriteIsolationOutput(EditingWindow* window, const IsolationOutputSettings& s
     }
     for (FileKind kind : {kTopFile, kBottomFile}) {
         Cell* record = FindHeaderRecord(run.head, kFiles[kind].key);
-        int32_t layer = SubValue(record, kSubTargetLayer, 0);
+        int32_t layer = SubValue(record, kIsoTargetLayer, 0);
         if (layer == 0 || IsolationRecordName(record).empty()) continue;
         target = FilePath(&run, folder, record, true);
         if (target.empty()) continue;
-        StartFile(&run, kind, SubValue(record, kSubMirror, kFiles[kind].defaultMirror));
+        StartFile(&run, kind, SubValue(record, kIsoMirror, kFiles[kind].defaultMirror));
         CollectPaths(&run, layer, settings.textTool > 0);
         w.itemsDone = 0;
         w.itemsTotal = int32_t(w.workList.size());
@@ -436,10 +434,10 @@ int WriteIsolationOutput(EditingWindow* window, const IsolationOutputSettings& s
         FinishFile(&run, target);
     }
     Cell* route = FindHeaderRecord(run.head, kHeaderKeyRouteIsolation);
-    int32_t routeLayer = SubValue(route, kSubTargetLayer, 2);
+    int32_t routeLayer = SubValue(route, kIsoTargetLayer, 2);
     target = routeLayer ? FilePath(&run, folder, route, false) : "";
     if (!target.empty()) {
-        StartFile(&run, kRouteFile, SubValue(route, kSubMirror, 1));
+        StartFile(&run, kRouteFile, SubValue(route, kIsoMirror, 1));
         CollectPaths(&run, routeLayer, false);
         w.itemsDone = 0;
         w.itemsTotal = int32_t(w.workList.size());

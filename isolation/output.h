@@ -78,6 +78,9 @@ struct IsolationOutputReport {
     // Set by the caller: the files are kept here as path and text instead
     // of being written, and no folder is made.
     bool keepInMemory = false;
+    // Set by the caller: the milling order rescans the work list for every
+    // cut instead of asking its grid (CncWriter::plainLoops).
+    bool plainLoops = false;
     std::vector<std::pair<std::string, std::string>> files;
 };
 

@@ -14,6 +14,7 @@
 #include "core/textscan.h"
 #include "dialogs/fieldtext.h"
 #include "format/headerparts.h"
+#include "isolation/isolation.h"
 #include "isolation/output.h"
 #include "platform/file.h"
 
@@ -22,10 +23,6 @@ namespace {
 const uint16_t kRowKeys[kIsolationFileRows] = {kHeaderKeyDrillIsolation, kHeaderKeyTopIsolation,
                                                kHeaderKeyBottomIsolation, kHeaderKeyRouteIsolation};
 const char kRowLetters[kIsolationFileRows] = {'d', 't', 'b', 'r'};
-
-constexpr uint8_t kSubTargetLayer = 41;
-constexpr uint8_t kSubMirror = 43;
-constexpr uint8_t kSubZero = 44;
 
 const char kDefaultFolder[] = "C:\\CAM\\";
 const char kShownTrailer[] = "M05\r\nM09\r\nM25\r\nM02\r\n";
@@ -101,16 +98,16 @@ void InitIsolationOutputFields(Cell* dataFile, IsolationOutputFields* f) {
         row.name = base + "-" + kRowLetters[r] + ".plt";
         Cell* record = FindHeaderRecord(dataFile, kRowKeys[r]);
         if (!record) continue;
-        row.layer = r == 0 ? 0 : WordA(record, kSubTargetLayer);
+        row.layer = r == 0 ? 0 : WordA(record, kIsoTargetLayer);
         row.checked = r == 0 || row.layer != 0;
-        row.mirror = WordA(record, kSubMirror);
+        row.mirror = WordA(record, kIsoMirror);
         std::string name = RecordName(record);
         if (!Blank(name)) row.name = name;
     }
     Cell* path = GetHeaderRecord(dataFile, kHeaderKeyPathIsolation);
     f->folder = RecordName(path);
     if (Blank(f->folder)) f->folder = kDefaultFolder;
-    f->zero = WordA(path, kSubZero) != 0;
+    f->zero = WordA(path, kIsoZero) != 0;
 
     const IsolationFormat read = ReadShownIsolationFormat(Setting("Isolation Format", 64));
     f->hpgl = read.mode != 0;
@@ -199,8 +196,8 @@ int StoreIsolationOutputFields(Cell* dataFile, const IsolationOutputFields& f) {
             continue;
         }
         Cell* record = GetHeaderRecord(dataFile, kRowKeys[r]);
-        Cell* layer = record ? AttributeOf(record, kSubTargetLayer) : nullptr;
-        Cell* mirror = record ? AttributeOf(record, kSubMirror) : nullptr;
+        Cell* layer = record ? AttributeOf(record, kIsoTargetLayer) : nullptr;
+        Cell* mirror = record ? AttributeOf(record, kIsoMirror) : nullptr;
         if (!layer || !mirror) return 0;
         layer->a.i = r == 0 ? 0 : row.layer;
         mirror->a.i = row.mirror;
@@ -209,7 +206,7 @@ int StoreIsolationOutputFields(Cell* dataFile, const IsolationOutputFields& f) {
     Cell* path = GetHeaderRecord(dataFile, kHeaderKeyPathIsolation);
     if (!path) return 0;
     FreeChain(path);
-    Cell* zero = AttributeOf(path, kSubZero);
+    Cell* zero = AttributeOf(path, kIsoZero);
     if (!zero) return 0;
     zero->a.i = f.zero ? 1 : 0;
     std::string folder = f.folder.substr(0, kIsolationFolderLimit);
@@ -258,9 +255,9 @@ void ReadIsoOutView(Cell* dataFile, IsoOutView* v) {
         IsoOutFile& file = v->files[r];
         file.name = base + "-" + kRowLetters[r] + ".plt";
         Cell* record = FindHeaderRecord(dataFile, kRowKeys[r]);
-        file.layer = r == 0 ? 0 : WordA(record, kSubTargetLayer);
+        file.layer = r == 0 ? 0 : WordA(record, kIsoTargetLayer);
         file.enabled = record && (r == 0 || file.layer != 0);
-        const int32_t mirror = WordA(record, kSubMirror);
+        const int32_t mirror = WordA(record, kIsoMirror);
         file.mirrorY = mirror == 1;
         file.mirrorX = mirror == 2;
         std::string name = RecordName(record);
@@ -273,7 +270,7 @@ void ReadIsoOutView(Cell* dataFile, IsoOutView* v) {
     Cell* path = GetHeaderRecord(dataFile, kHeaderKeyPathIsolation);
     v->folder = RecordName(path);
     if (v->folder.empty() || (unsigned char)v->folder[0] <= ' ') v->folder = kDefaultFolder;
-    v->zero = WordA(path, kSubZero) != 0;
+    v->zero = WordA(path, kIsoZero) != 0;
     v->format = ReadShownIsolationFormat(Setting("Isolation Format", 64));
     v->lpkfUnits = (v->format.mode & 2) != 0;
     const double tool = ParseReal(Setting("Isolation Text Tool", 64).c_str());

@@ -112,8 +112,13 @@ int TrackIsolationSetupError(EditingWindow* window, uint32_t command, std::strin
     return 0;
 }
 
-uint32_t FloodFillThread(EditingWindow* window) {
+uint32_t FloodFillThread(EditingWindow* window) { return FloodFillRun(window, IsolationSearch::kIndexed); }
+
+uint32_t TrackIsolationThread(EditingWindow* window) { return TrackIsolationRun(window, IsolationSearch::kIndexed); }
+
+uint32_t FloodFillRun(EditingWindow* window, IsolationSearch search) {
     IsolationWork work;
+    work.plainLoops = search == IsolationSearch::kPlainLoops;
     work.window = window;
     work.dataFile = window->ActiveDataFile;
     work.progressDialog = window->ProgressWindow != nullptr;
@@ -212,8 +217,9 @@ void IsolateSide(IsolationWork* work, Cell* record, bool top) {
 
 }  // namespace
 
-uint32_t TrackIsolationThread(EditingWindow* window) {
+uint32_t TrackIsolationRun(EditingWindow* window, IsolationSearch search) {
     IsolationWork work;
+    work.plainLoops = search == IsolationSearch::kPlainLoops;
     work.window = window;
     work.dataFile = window->ActiveDataFile;
     work.progressDialog = window->ProgressWindow != nullptr;

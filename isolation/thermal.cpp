@@ -22,21 +22,17 @@ namespace {
 // E hits an obstacle other than the pad's own entry.
 bool SpokeBlocked(const IsolationWork* work, const SourceEntry& pad, double x, double y) {
     double lineTol = 0.49 * work->tool + work->lineClearance, padTol = 0.49 * work->tool + work->padClearance;
-    for (const SourceEntry& e : work->sourceList) {
-        if (&e == &pad) continue;
+    bool blocked = false;
+    ForNearSources(const_cast<IsolationWork*>(work), x, y, x, y, 0.5 * work->tool, [&](const SourceEntry& e) {
+        if (&e == &pad) return true;
         switch (e.tag) {
-        case kSourceLine:
-            if (HitLine(e.item, x, y, lineTol, nullptr)) return true;
-            break;
-        case kSourceArc:
-            if (HitArc(e.item, x, y, lineTol, nullptr)) return true;
-            break;
-        case kSourcePad:
-            if (HitPad(e.item, x, y, padTol, nullptr)) return true;
-            break;
+        case kSourceLine: blocked = HitLine(e.item, x, y, lineTol, nullptr) != kHitMiss; break;
+        case kSourceArc: blocked = HitArc(e.item, x, y, lineTol, nullptr) != kHitMiss; break;
+        case kSourcePad: blocked = HitPad(e.item, x, y, padTol, nullptr) != kHitMiss; break;
         }
-    }
-    return false;
+        return !blocked;
+    });
+    return blocked;
 }
 
 // The question about a pad that no spoke reaches; 1 to go on.
@@ -82,6 +78,7 @@ void Stroke(IsolationWork* work, double x1, double y1, double x2, double y2) {
 // Parallel strokes at the step, as long as the count stays finite and the
 // user does not stop the run.
 int Hatch(IsolationWork* work, bool vertical) {
+    IsolationIndexScope index(work);
     HatchBox b = InsetBlockBox(work);
     double d = work->tool - work->overlap;
     if (!(d > 0)) return 1;
@@ -101,6 +98,7 @@ int Hatch(IsolationWork* work, bool vertical) {
 }  // namespace
 
 int ConnectThermalPads(IsolationWork* work) {
+    IsolationIndexScope index(work);
     int64_t total = int64_t(work->sourceList.size());
     int64_t position = 0;
     for (const SourceEntry& e : work->sourceList) {
@@ -155,6 +153,7 @@ int HatchHorizontal(IsolationWork* work) { return Hatch(work, false); }
 int HatchVertical(IsolationWork* work) { return Hatch(work, true); }
 
 int HatchDiagonal(IsolationWork* work) {
+    IsolationIndexScope index(work);
     HatchBox b = InsetBlockBox(work);
     double g = work->hatchGrid;
     if (!(g > 0)) return 1;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,27 @@ public:
         while (last->link) last = last->link;
         for (WorldPoint v : vertices) last = AppendDoubles(last, {{kLineVertexX, v.x}, {kLineVertexY, v.y}});
         return item;
+    }
+
+    // Copper of every kind scattered over the square (x0, y0) to (x0 + 1,
+    // y0 + 1) on layer 1: tracks of several widths, pads of every shape
+    // turned, arcs and circles, and one fill; crossings, touches and
+    // shared ends come by chance.
+    void RandomCopper(unsigned seed, int tracks, double x0 = 0, double y0 = 0) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> u(0.05, 0.95), step(-0.2, 0.2), turn(0, 1);
+        const double widths[] = {0.008, 0.01, 0.012, 0.025};
+        for (int i = 0; i < tracks; i++) {
+            double x = x0 + u(rng), y = y0 + u(rng);
+            Line(x, y, x + step(rng), y + step(rng), widths[i % 4]);
+        }
+        const uint8_t types[] = {1, 2, 6, 1};
+        for (int i = 0; i < tracks / 3; i++)
+            Pad(x0 + u(rng), y0 + u(rng), types[i % 4], 0.05, i % 2 ? 0.03 : 0.05, 1, i % 3 ? turn(rng) : 0.0);
+        for (int i = 0; i < tracks / 5 + 1; i++)
+            Arc(x0 + u(rng), y0 + u(rng), 0.02 + 0.1 * turn(rng), turn(rng), i % 2 ? 0.0 : 0.3, 0.01);
+        double fx = x0 + u(rng) * 0.7, fy = y0 + u(rng) * 0.7;
+        Fill({{fx, fy}, {fx + 0.2, fy + 0.03}, {fx + 0.15, fy + 0.2}, {fx + 0.02, fy + 0.12}});
     }
 
     // The items of origin 1, in document order.

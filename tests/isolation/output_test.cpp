@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -462,6 +463,50 @@ TEST_F(IsolationOutputRun, GcodeReadBackCutsEveryItem) {
         const bool counterClockwise = !a.clockwise;
         EXPECT_EQ(counterClockwise, forward == (c.ySign > 0)) << c.name;
     }
+}
+
+// The milling order through its point grid against a rescan of the work
+// list for every cut: the same files, byte for byte, for a board after an
+// isolation of three passes and an area flood, with holes to drill, in
+// every direction setting, mirrored or not.
+TEST_F(IsolationOutputRun, GridOrderIsTheRescansOrder) {
+    RandomCopper(21, 50);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> at(0.1, 0.9);
+    for (int i = 0; i < 40; i++) DrillPad(at(rng), at(rng), i % 3 ? 0.028 : 0.035);
+    Cell* top = GetHeaderRecord(head, kHeaderKeyTopIsolation);
+    FreeChain(top);
+    GetSubCell(top, kIsoPassCount)->a.i = 3;
+    SetCellDouble(GetSubCell(top, kIsoTool), 0.01);
+    SetCellDouble(GetSubCell(top, kIsoOverlap), 0.002);
+    SetCellDouble(GetSubCell(top, kIsoClearance), 0.004);
+    SetCellDouble(GetSubCell(top, kIsoFloodTool), 0.012);
+    SetCellDouble(GetSubCell(top, kIsoFloodClearance), 0.004);
+    GetSubCell(top, kIsoTargetLayer)->a.i = 9;
+    CellWord one = {}, none = {};
+    one.i = 1;
+    ChainAppendValue(GetSubCell(top, kIsoTargetLayer), kIsoSourceLayer, 0, one, none);
+    window->WorkerCommand = kIsolateTop;
+    TrackIsolationThread(window);
+    Record(kHeaderKeyDrillIsolation, "drill.cnc", {});
+    for (int32_t direction : {0, 1 | 2 << 2, 2 | 1 << 2})
+        for (int mirror : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "direction " << direction << ", mirror " << mirror);
+            Record(kHeaderKeyTopIsolation, "top.cnc", {{kIsoTargetLayer, 9}, {kIsoMirror, mirror}});
+            settings.direction = direction;
+            std::vector<std::pair<std::string, std::string>> files[2];
+            for (int plain = 0; plain < 2; plain++) {
+                report = {};
+                report.keepInMemory = true;
+                report.plainLoops = plain == 1;
+                ASSERT_EQ(WriteIsolationOutput(window, settings, &report), 1);
+                files[plain] = report.files;
+            }
+            ASSERT_EQ(files[0].size(), 2u);
+            EXPECT_GT(Lines(files[0][1].second).size(), 500u) << "the top file cuts the passes and the hatch";
+            for (size_t f = 0; f < files[0].size(); f++)
+                EXPECT_TRUE(files[0][f].second == files[1][f].second) << files[0][f].first << " differs";
+        }
 }
 
 }  // namespace

@@ -99,4 +99,5 @@ def densify_geom(g):
     return out
 
 
-main()
+if __name__ == "__main__":
+    main()

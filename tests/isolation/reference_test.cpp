@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "core/datafile.h"
@@ -23,11 +24,8 @@ using namespace testitems;
 
 class PassReference : public IsolationTest {
 public:
-    // The board's copper and the pass as the oracle reads them; its answer.
-    std::vector<double> Measure(double tool, double clearance) {
-        static int count = 0;
-        std::string path = graphicdoc::GraphicDocument::TempPath(("pass" + std::to_string(++count) + ".txt").c_str());
-        std::ofstream out(path);
+    // The board's copper as the oracles read it.
+    void WriteCopper(std::ostream& out) {
         out.precision(17);
         for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
             if (m->tag == kTagHeaderRecord || ItemOrigin(m) == kOriginFloodFill) continue;
@@ -53,28 +51,45 @@ public:
                     << " " << d.rotation << "\n";
             }
         }
+    }
+    // Runs an oracle script of this folder over the file; its output.
+    static std::string Oracle(const char* script, const std::string& path) {
+        std::string folder = std::string(QV_TEST_DATA) + "/../isolation/";
+        FILE* pipe = popen(("cd '" + folder + "' && /usr/bin/python3 '" + script + "' '" + path + "' 2>&1").c_str(), "r");
+        std::string text;
+        if (pipe) {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+            pclose(pipe);
+        }
+        if (!getenv("QV_KEEP_PASS")) std::remove(path.c_str());
+        return text;
+    }
+    static std::string BoardPath() {
+        static int count = 0;
+        return graphicdoc::GraphicDocument::TempPath(("pass" + std::to_string(++count) + ".txt").c_str());
+    }
+    // The board's copper and the pass as the oracle reads them; its answer.
+    std::vector<double> Measure(double tool, double clearance) {
+        std::string path = BoardPath();
+        std::ofstream out(path);
+        WriteCopper(out);
         out << "offset " << tool / 2 + clearance << "\ntool " << tool << "\n";
         for (const isofixture::Produced& p : Made()) {
             if (p.kind == kItemLine) out << "line " << p.x1 << " " << p.y1 << " " << p.x2 << " " << p.y2 << "\n";
             else out << "made-arc " << p.cx << " " << p.cy << " " << p.r << " " << p.start << " " << p.sweep << "\n";
         }
         out.close();
-        std::string script = std::string(QV_TEST_DATA) + "/../isolation/pass_oracle.py";
-        FILE* pipe = popen(("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1").c_str(), "r");
+        std::string text = Oracle("pass_oracle.py", path);
         std::vector<double> figures(3, 1.0);
-        char text[4096] = "";
-        if (pipe) {
-            size_t n = fread(text, 1, sizeof text - 1, pipe);
-            text[n] = 0;
-            pclose(pipe);
-        }
-        if (std::sscanf(text, "%lf %lf %lf", &figures[0], &figures[1], &figures[2]) != 3) ADD_FAILURE() << text;
-        if (!getenv("QV_KEEP_PASS")) std::remove(path.c_str());
+        if (std::sscanf(text.c_str(), "%lf %lf %lf", &figures[0], &figures[1], &figures[2]) != 3) ADD_FAILURE() << text;
         return figures;
     }
-    void Pass(double tool, double clearance) {
+    void Pass(double tool, double clearance, int passes = 1, double overlap = 0.0) {
         Cell* record = GetHeaderRecord(head, kHeaderKeyTopIsolation);
-        GetSubCell(record, kIsoPassCount)->a.i = 1;
+        GetSubCell(record, kIsoPassCount)->a.i = passes;
+        SetCellDouble(GetSubCell(record, kIsoOverlap), overlap);
         SetCellDouble(GetSubCell(record, kIsoTool), tool);
         SetCellDouble(GetSubCell(record, kIsoClearance), clearance);
         GetSubCell(record, kIsoTargetLayer)->a.i = 9;
@@ -127,6 +142,43 @@ TEST_F(PassReference, PassOneIsTheGrownCopperBoundary) {
         EXPECT_LT(f[1], 1e-4) << "a part of the grown boundary not milled";
         EXPECT_LT(f[2], 1e-6) << "the tool cut copper";
     }
+}
+
+// Every pass of a three-pass isolation against Clipper's round offset of
+// the copper by its distance: tool / 2 + clearance, and the step (tool less
+// overlap) more for each later pass.
+TEST_F(PassReference, EveryPassIsClippersOffset) {
+    Square(-1, -1, 2, 2);
+    Line(0.1, 0.1, 0.5, 0.1, 0.008);
+    Line(0.5, 0.1, 0.6, 0.3, 0.012);
+    Line(0.2, 0.05, 0.3, 0.4, 0.025);
+    Pad(0.1, 0.3, 2, 0.06, 0.04, 1, 0.1);
+    Pad(0.4, 0.45, 1, 0.08, 0.04, 1, 0.3);
+    Pad(0.6, 0.1, 1, 0.05, 0.05);
+    Arc(0.8, 0.3, 0.1, 0.1, 0.5, 0.012);
+    Fill({{0.7, 0.5}, {0.9, 0.55}, {0.8, 0.7}});
+    const double tool = 0.01, overlap = 0.002, clearance = 0.005;
+    Pass(tool, clearance, 3, overlap);
+    std::string path = BoardPath();
+    std::ofstream out(path);
+    WriteCopper(out);
+    for (int n = 1; n <= 3; n++) out << "pass " << n << " " << tool / 2 + clearance + (n - 1) * (tool - overlap) << "\n";
+    for (const isofixture::Produced& p : Made()) {
+        int n = std::atoi(p.signal.c_str() + 5);   // "$ISO_n"
+        if (p.kind == kItemLine) out << "line " << n << " " << p.x1 << " " << p.y1 << " " << p.x2 << " " << p.y2 << "\n";
+        else out << "made-arc " << n << " " << p.cx << " " << p.cy << " " << p.r << " " << p.start << " " << p.sweep << "\n";
+    }
+    out.close();
+    std::istringstream answer(Oracle("clipper_oracle.py", path));
+    int passes = 0, n;
+    double a, b;
+    while (answer >> n >> a >> b) {
+        SCOPED_TRACE(testing::Message() << "pass " << n);
+        passes++;
+        EXPECT_LT(a, 1e-4) << "a point of the pass off Clipper's offset";
+        EXPECT_LT(b, 1e-4) << "a part of Clipper's offset not milled";
+    }
+    EXPECT_EQ(passes, 3) << answer.str();
 }
 
 }  // namespace

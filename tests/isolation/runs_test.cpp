@@ -10,6 +10,8 @@
 #include "core/items.h"
 #include "core/undo.h"
 #include "isolation/isolation.h"
+#include "platform/messagebox.h"
+#include "platform/posix/messagebox_fake.h"
 #include "tests/isolation/isofixture.h"
 
 namespace {
@@ -73,6 +75,36 @@ TEST_F(IsoRunTest, AreaFloodDirectionFollowsAngleAndSide) {
         EXPECT_EQ(bottomVertical > 0, !c.topVertical);
         EXPECT_EQ(bottomHorizontal > 0, c.topVertical);
     }
+}
+
+// Cancel at the question about a pad no spoke reaches ends the run before
+// the hatching; OK goes on to hatch.
+TEST_F(IsoRunTest, CancelAtAnUnconnectedPadSkipsTheHatching) {
+    Square(0, 0, 1, 1);
+    FloodSetup(0.01, 0.01);
+    // Through pads count as copper of layer 0; the pad is on the hot signal.
+    Cell* record = GetHeaderRecord(head, kHeaderKeyFloodFill);
+    CellWord none = {}, hot = {};
+    hot.cell = Signal("GND");
+    ChainAppendValue(record, kFloodSourceLayer, 0, none, none);
+    ChainAppendValue(record, kFloodHotSignal, 0, none, hot);
+    WithSignal(Pad(0.5, 0.5, 2, 0.06, 0.06), "GND");
+    // A ring of track around the pad blocks every spoke.
+    Line(0.45, 0.45, 0.55, 0.45, 0.01), Line(0.55, 0.45, 0.55, 0.55, 0.01);
+    Line(0.55, 0.55, 0.45, 0.55, 0.01), Line(0.45, 0.55, 0.45, 0.45, 0.01);
+    auto madeBy = [&](uint32_t command, int answer) {
+        TheMessageBoxFake().answers = {answer};
+        TheMessageBoxFake().shown.clear();
+        Run(FloodFillThread, command);
+        EXPECT_EQ(TheMessageBoxFake().shown.size(), 1u);
+        size_t made = Made().size();
+        EXPECT_EQ(UndoStep(window, 0), 1);
+        return made;
+    };
+    const size_t outlines = madeBy(0, kMessageAnswerOk);   // no hatching asked for
+    ASSERT_GT(outlines, 0u);
+    EXPECT_EQ(madeBy(kFloodHorizontal, kMessageAnswerCancel), outlines);
+    EXPECT_GT(madeBy(kFloodHorizontal, kMessageAnswerOk), outlines + 50);
 }
 
 }  // namespace

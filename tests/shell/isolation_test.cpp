@@ -11,6 +11,7 @@
 
 #include "commands/posix/blockdialog_fake.h"
 #include "core/textchain.h"
+#include "core/undo.h"
 #include "isolation/isolation.h"
 #include "platform/posix/messagebox_fake.h"
 #include "resources/commandcodes.rh"
@@ -236,6 +237,28 @@ TEST_F(IsoRunTest, FloodFillOnTheWorkerShowsItsRowsAndRefusesASecondStart) {
     EXPECT_EQ(progress.labels[5], "");
     EXPECT_EQ(progress.position, progress.range) << "the last step ran to its end";
     EXPECT_GT(Made().size(), 10u);
+}
+
+// Closing the window stops the worker at its next poll (CloseEditingWindow
+// calls StopWorkerThread): what the run made so far stays whole and is one
+// undo step.
+TEST_F(IsoRunTest, StoppedMidRunWhatWasMadeIsOneUndoStep) {
+    Square(0, 0, 1, 1);
+    FloodSetup(0.002, 0.004);
+    RandomCopper(7, 150);
+    const std::string before = doc.Write();
+    ResetFrameFake();
+    window->Frame = reinterpret_cast<WindowHandle>(0x1234);
+    window->ProgressWindow = reinterpret_cast<WindowHandle>(1);
+    ASSERT_EQ(StartWorkerThread(window, FloodFillThread, kFloodHorizontal | kFloodDiagonal), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    StopWorkerThread(window);
+    EXPECT_FALSE(HasWorkerThread(window));
+    const size_t made = Made().size();
+    if (made > 0) {
+        ASSERT_EQ(UndoStep(window, 0), 1);
+        EXPECT_EQ(doc.Write(), before) << "one undo takes back all that the stopped run made";
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,7 +30,10 @@ namespace {
 
 const std::string kCoffee = std::string(kSamples) + "coffee.png";
 
-std::string TempPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+// Temporary files carry the process id: ctest runs these tests side by side.
+std::string TempPath(const char* name) {
+    return (std::filesystem::temp_directory_path() / ("qv-" + std::to_string(getpid()) + "-" + name)).string();
+}
 
 bool HaveImageMagick() { return imagetest::RunCommand("convert -version", nullptr) == 0; }
 
@@ -87,7 +91,7 @@ std::string RawSamples(const PixelBuffer* b) {
 // did not run. `seconds` gets its CPU time.
 std::string OpenCvFlood(const PixelBuffer* b, int x, int y, double diff, int newValue, int connectivity,
                         double* seconds = nullptr) {
-    const std::string in = TempPath("qv-flood-in.raw"), out = TempPath("qv-flood-out.raw");
+    const std::string in = TempPath("flood-in.raw"), out = TempPath("flood-out.raw");
     const std::string raw = RawSamples(b);
     if (FILE* f = std::fopen(in.c_str(), "wb")) {
         std::fwrite(raw.data(), 1, raw.size(), f);
@@ -130,7 +134,10 @@ class ZodArivOutside : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::filesystem::exists(kCoffee)) GTEST_SKIP() << "python3-skimage's coffee.png is not installed";
-        coffee = Decode(kCoffee);
+        // A copy of its own to read: an open picture file is not shared.
+        const std::string copy = imagetests::WriteTemp("coffee.png", imagetests::ReadAll(kCoffee));
+        coffee = Decode(copy);
+        std::remove(copy.c_str());
         ASSERT_NE(coffee, nullptr);
         ASSERT_EQ(coffee->channels, 4);
         ASSERT_EQ(coffee->bits, 8);
@@ -153,7 +160,7 @@ TEST_F(ZodArivOutside, FiltersMatchImageMagickStatistics) {
         Cell* item = ArrayWith(page.head, DuplicatePixelBuffer(coffee.get()));
         ASSERT_EQ(ApplyConvolution3x3(page.window, item, c.operation), 1);
         imagetests::Image theirs =
-            Converted(kCoffee, std::string("-virtual-pixel edge -statistic ") + c.statistic + " 3x3", "qv-stat.png");
+            Converted(kCoffee, std::string("-virtual-pixel edge -statistic ") + c.statistic + " 3x3", "stat.png");
         ASSERT_NE(theirs, nullptr);
         std::string where;
         const int largest = LargestColourDifference(GetCurrentImage(item), theirs.get(), &where);
@@ -166,7 +173,7 @@ TEST_F(ZodArivOutside, FiltersMatchImageMagickStatistics) {
 // keeps what ImageMagick's -crop 90x75+10+5 keeps.
 TEST_F(ZodArivOutside, CropKeepsWhatImageMagickCrops) {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
-    const std::string piece = TempPath("qv-coffee-piece.png");
+    const std::string piece = TempPath("coffee-piece.png");
     ASSERT_EQ(imagetest::RunCommand("convert '" + kCoffee + "' -crop 100x80+150+200 +repage 'PNG24:" + piece + "'", nullptr), 0);
     imagetests::Image ours = Decode(piece);
     ASSERT_NE(ours, nullptr);
@@ -175,7 +182,7 @@ TEST_F(ZodArivOutside, CropKeepsWhatImageMagickCrops) {
     Cell* item = ArrayWith(page.head, ours.release());
     const PixelMargins margins{10, 5, 0, 0};
     ASSERT_EQ(CropPixelArray(item, &margins, 0), 1);
-    imagetests::Image theirs = Converted(piece, "-crop 90x75+10+5 +repage", "qv-cropped.png");
+    imagetests::Image theirs = Converted(piece, "-crop 90x75+10+5 +repage", "cropped.png");
     std::remove(piece.c_str());
     ASSERT_NE(theirs, nullptr);
     EXPECT_EQ(theirs->columns, 90);
@@ -293,7 +300,7 @@ TEST_F(ZodArivOutside, SplitMatchesImageMagickSeparateAndCombiningRestores) {
                                    imagetests::Image(split[2]), imagetests::Image(split[3])};
     const char* const channels[3] = {"R", "G", "B"};
     for (int k = 0; k < 3; k++) {
-        imagetests::Image theirs = Converted(kCoffee, std::string("-channel ") + channels[k] + " -separate", "qv-channel.png");
+        imagetests::Image theirs = Converted(kCoffee, std::string("-channel ") + channels[k] + " -separate", "channel.png");
         ASSERT_NE(theirs, nullptr);
         const PixelBuffer* ours = frames[k + 1].get();
         ASSERT_EQ(theirs->columns, ours->columns);

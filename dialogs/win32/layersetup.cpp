@@ -170,31 +170,7 @@ void BeginRowDrag(HWND dialog, LayerDialog* s, int row) {
 // The pointer moved to `p` (list client coordinates): above or below the
 // rows the list scrolls; over a row the marker moves onto it.
 void MoveRowDrag(HWND dialog, LayerDialog* s, POINT p) {
-    HWND list = GetDlgItem(dialog, kListId);
-    RECT client, header = {};
-    GetClientRect(list, &client);
-    if (HWND h = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0))) GetWindowRect(h, &header);
-    int rowsTop = header.bottom - header.top;
-    int scroll = p.y < rowsTop ? -kDragScroll : p.y >= client.bottom ? kDragScroll : 0;
-    if (scroll) {
-        ToggleMarker(list, s->marker);
-        SendMessageA(list, LVM_SCROLL, 0, scroll);
-        UpdateWindow(list);
-        ToggleMarker(list, s->marker);
-        p.y = scroll < 0 ? rowsTop : client.bottom - 1;
-    }
-    LVHITTESTINFO hit = {};
-    hit.pt = {2, p.y};
-    int row = int(SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    if (row < 0) return;
-    RECT bounds = {};
-    bounds.left = LVIR_BOUNDS;
-    SendMessageA(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&bounds));
-    RECT moved = MarkerAt(list, bounds.top + kMarkerHalf);
-    if (row == s->markerRow && EqualRect(&moved, &s->marker)) return;
-    XorDrawDragMarks(list, &s->marker, &moved);
-    s->marker = moved;
-    s->markerRow = row;
+    MoveListDragMarks(GetDlgItem(dialog, kListId), p, kDragScroll, kMarkerHalf, kMarkerHalf, &s->marker, &s->markerRow);
 }
 
 // Ends the drag: the marker goes, and with `drop` the dragged row lands

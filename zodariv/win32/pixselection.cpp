@@ -226,31 +226,7 @@ void BeginDrag(HWND dialog, PixListDialog* s, int row) {
 // The pointer at `p` (list client coordinates): above or below the rows the
 // list scrolls; over a row the marks jump to its top + 8.
 void MoveDrag(HWND dialog, PixListDialog* s, POINT p) {
-    HWND list = ListOf(dialog);
-    RECT client, header = {};
-    GetClientRect(list, &client);
-    if (HWND h = HWND(SendMessageA(list, LVM_GETHEADER, 0, 0))) GetWindowRect(h, &header);
-    const int rowsTop = header.bottom - header.top;
-    const int scroll = p.y < rowsTop ? -kDragScroll : p.y >= client.bottom ? kDragScroll : 0;
-    if (scroll) {
-        XorDrawDragMarks(list, &s->marker, nullptr);
-        SendMessageA(list, LVM_SCROLL, 0, scroll);
-        UpdateWindow(list);
-        XorDrawDragMarks(list, &s->marker, nullptr);
-        p.y = scroll < 0 ? rowsTop : client.bottom - 1;
-    }
-    LVHITTESTINFO hit = {};
-    hit.pt = {2, p.y};
-    const int row = int(SendMessageA(list, LVM_HITTEST, 0, LPARAM(&hit)));
-    if (row < 0) return;
-    RECT bounds = {};
-    bounds.left = LVIR_BOUNDS;
-    SendMessageA(list, LVM_GETITEMRECT, WPARAM(row), LPARAM(&bounds));
-    RECT moved = MarkerAt(list, bounds.top + kMarkerHalf);
-    if (row == s->markerRow && EqualRect(&moved, &s->marker)) return;
-    XorDrawDragMarks(list, &s->marker, &moved);
-    s->marker = moved;
-    s->markerRow = row;
+    MoveListDragMarks(ListOf(dialog), p, kDragScroll, kMarkerHalf, 0, &s->marker, &s->markerRow);
 }
 
 // The marks go; with `drop` the dragged row follows the row under the

@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include "core/sound.h"
+
 namespace {
 
 void DrawOutline(HDC dc, const RECT& r) {
@@ -56,4 +58,18 @@ int MoveListDragMarks(HWND list, POINT p, int scrollStep, int half, int offset, 
     *marks = moved;
     *markRow = row;
     return row;
+}
+
+RECT BeginListDragMarks(HWND dialog, HWND list, int half) {
+    SetCapture(dialog);
+    if (HCURSOR drag = LoadCursorA(GetModuleHandleA(nullptr), "Drag")) SetCursor(drag);
+    PlayPeep();
+    POINT p;
+    GetCursorPos(&p);
+    ScreenToClient(list, &p);
+    RECT client;
+    GetClientRect(list, &client);
+    const RECT marks = {1, p.y - half, client.right - 2, p.y + half};
+    XorDrawDragMarks(list, &marks, nullptr);
+    return marks;
 }

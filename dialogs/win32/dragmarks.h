@@ -21,3 +21,8 @@ void XorDrawDragMarks(HWND window, const RECT* first, const RECT* second);
 // `offset`, and *markRow becomes the row. -1 when no row is under the
 // pointer (the marks stay).
 int MoveListDragMarks(HWND list, POINT p, int scrollStep, int half, int offset, RECT* marks, int* markRow);
+// Starts dragging a row of the list in the dialog: the dialog captures the
+// mouse, the "Drag" cursor shows, the Peep sounds, and the marks, the
+// list's width and 2 * `half` pixels high, are drawn centred on the
+// pointer. Answers the marks.
+RECT BeginListDragMarks(HWND dialog, HWND list, int half);

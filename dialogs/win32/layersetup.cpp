@@ -146,25 +146,11 @@ void DrawRow(const LayerDialog& s, const DRAWITEMSTRUCT* draw) {
 
 void ToggleMarker(HWND list, const RECT& marker) { XorDrawDragMarks(list, &marker, nullptr); }
 
-RECT MarkerAt(HWND list, int top) {
-    RECT client;
-    GetClientRect(list, &client);
-    return RECT{1, top, client.right - 2, top + 2 * kMarkerHalf};
-}
-
 void BeginRowDrag(HWND dialog, LayerDialog* s, int row) {
     if (row <= 0 || row >= int(s->rows.size())) return;   // row 0 stays first
-    HWND list = GetDlgItem(dialog, kListId);
     s->dragRow = row;
     s->markerRow = -1;
-    SetCapture(dialog);
-    if (HCURSOR drag = LoadCursorA(GetModuleHandleA(nullptr), "Drag")) SetCursor(drag);
-    PlayPeep();
-    POINT p;
-    GetCursorPos(&p);
-    ScreenToClient(list, &p);
-    s->marker = MarkerAt(list, p.y - kMarkerHalf);
-    ToggleMarker(list, s->marker);
+    s->marker = BeginListDragMarks(dialog, GetDlgItem(dialog, kListId), kMarkerHalf);
 }
 
 // The pointer moved to `p` (list client coordinates): above or below the

@@ -202,25 +202,11 @@ void ConfirmSelection(HWND dialog, PixListDialog* s) {
 // ---- Dragging a StackUp row. The marks are drawn inverted into the list,
 // so they are taken off before the list scrolls or redraws.
 
-RECT MarkerAt(HWND list, int centre) {
-    RECT client;
-    GetClientRect(list, &client);
-    return RECT{1, centre - kMarkerHalf, client.right - 2, centre + kMarkerHalf};
-}
-
 void BeginDrag(HWND dialog, PixListDialog* s, int row) {
     if (row < 0 || row >= int(s->rows.size())) return;
-    HWND list = ListOf(dialog);
     s->dragRow = row;
     s->markerRow = -1;
-    SetCapture(dialog);
-    if (HCURSOR drag = LoadCursorA(GetModuleHandleA(nullptr), "Drag")) SetCursor(drag);
-    PlayPeep();
-    POINT p;
-    GetCursorPos(&p);
-    ScreenToClient(list, &p);
-    s->marker = MarkerAt(list, p.y);
-    XorDrawDragMarks(list, &s->marker, nullptr);
+    s->marker = BeginListDragMarks(dialog, ListOf(dialog), kMarkerHalf);
 }
 
 // The pointer at `p` (list client coordinates): above or below the rows the

@@ -12,6 +12,7 @@
 #include "zodariv/cropfilter.h"
 #include "zodariv/geometric.h"
 #include "zodariv/pixeledit.h"
+#include "zodariv/zodarivtabs.h"
 
 namespace {
 
@@ -91,5 +92,54 @@ void BM_Distortion24Megapixels(benchmark::State& state) {
     FreePixelBuffer(source);
 }
 BENCHMARK(BM_Distortion24Megapixels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The Image Processing dialog's state on the document's picture, with the
+// cross-hair tracking, as the dialog holds it while the user works.
+struct DialogOnPicture {
+    explicit DialogOnPicture(PixelBuffer* picture) : doc(picture) {
+        s.window = doc.window;
+        s.item = doc.item;
+        InitZodArivControls(&s.controls);
+        UpdateZodArivTabs(&s);
+        doc.window->CrossHairState = 1;
+    }
+    ArrayDocument doc;
+    ZodArivState s{};
+};
+
+// One cursor message of a Shift drag on the Histogram tab over 24
+// megapixels of float colour (goal: under 150 ms). The drag's first message,
+// which keeps the undo copy, comes before the timed ones.
+void BM_ShiftDragFloatColour24Megapixels(benchmark::State& state) {
+    DialogOnPicture d(NoisyColour(6000, 4000, 4, -32));
+    d.s.controls.tab = kTabHistogram;
+    ZodArivTabCursorMoved(&d.s, kKeyShift, 0, -8, kKeyShift);
+    int sign = 1;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ZodArivTabCursorMoved(&d.s, kKeyShift, 4 * sign, -8 * sign, kKeyShift));
+        sign = -sign;
+    }
+}
+BENCHMARK(BM_ShiftDragFloatColour24Megapixels)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+// One step of the Colors tab's red offset slider over 24 megapixels of
+// 8-bit and of float colour (goal: under 150 ms).
+void BM_ColorsSliderStep24Megapixels(benchmark::State& state) {
+    DialogOnPicture d(NoisyColour(6000, 4000, 4, state.range(0) ? -32 : 8));
+    d.s.controls.tab = kTabColors;
+    d.s.controls.values.checks[6601] = true;
+    ZodArivTabCommand(&d.s, 6601, kNoticeClicked);
+    ZodArivTabScroll(&d.s, 6613, kScrollOther, 1);   // the first step keeps the undo copy
+    int position = 0;
+    for (auto _ : state) {
+        position = position == 10 ? 11 : 10;
+        benchmark::DoNotOptimize(ZodArivTabScroll(&d.s, 6613, kScrollOther, position));
+    }
+}
+BENCHMARK(BM_ColorsSliderStep24Megapixels)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -456,6 +456,11 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_COLOR_ALIGN: return NewImageCommand(window, code, t);
     case CMD_EDIT_SINGLE_COMPONENT: return SingleComponentCommand(window, code, source, layer, t);
     case CMD_EDIT_CROP: return CropCommand(window, source);
+    case CMD_EDIT_STACK_UP:   // the dialog stores the new order itself
+        SuspendCursor(window, 1);
+        RunPixStackupDialog(window);
+        SuspendCursor(window, 0);
+        return 1;
     case CMD_EDIT_RECTANGULARIZE: return RectangularizationCommand(window, source);
     case CMD_EDIT_RECTIFY_MOVE:
     case CMD_EDIT_RECTIFY_ROTATE:

@@ -60,6 +60,11 @@ intptr_t RunPixOperationDialog(EditingWindow* window, uint32_t code, PixOperatio
 // the window's documents. The shell defines it.
 intptr_t RunPixSelectionDialog(EditingWindow* window);
 
+// The modal "Pixel Array StackUp" list on the window's frame: 1 after
+// Confirm stored the new drawing order of the active document's pixel
+// arrays, 0 for Escape. The shell defines it.
+intptr_t RunPixStackupDialog(EditingWindow* window);
+
 // Subtracts the chosen image from the target's current image (or divides
 // it by the chosen one) and recomputes the display levels. The chosen item
 // itself, a size that differs and, for the subtraction, another pixel type

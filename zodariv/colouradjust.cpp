@@ -46,6 +46,12 @@ void AdjustPixels(Cell* item, PixelBuffer* image, const PixelBuffer* base, bool 
     }
     const PixelBuffer* weights = WeightSource(item);
     const bool bytes = image->bits == 8;
+    // The channels' levels, looked up once for the whole image.
+    double low[3], span[3];
+    for (int k = 0; k < 3; k++) {
+        low[k] = image->levels[kLevelsBlue + k].low;
+        span[k] = Span(image->levels[kLevelsBlue + k]);
+    }
     for (int r = 0; r < image->rows; r++)
         for (int c = 0; c < image->columns; c++) {
             const double m = weights ? reinterpret_cast<const float*>(weights->rowTable[r])[c] : 1.0;
@@ -57,8 +63,7 @@ void AdjustPixels(Cell* item, PixelBuffer* image, const PixelBuffer* base, bool 
             } else {
                 const float* p = reinterpret_cast<const float*>(base->rowTable[r]) + 4 * c;
                 for (int k = 0; k < 3; k++) {
-                    const DisplayLevels& l = image->levels[kLevelsBlue + k];
-                    old[k] = (p[k] - l.low) / Span(l);
+                    old[k] = (p[k] - low[k]) / span[k];
                     if (clampFloats) old[k] = std::clamp(old[k], 0.0, 1.0);
                 }
             }
@@ -73,10 +78,7 @@ void AdjustPixels(Cell* item, PixelBuffer* image, const PixelBuffer* base, bool 
                 for (int k = 0; k < 3; k++) q[k] = uint8_t(n[k] * 255);
             } else {
                 float* q = reinterpret_cast<float*>(image->rowTable[r]) + 4 * c;
-                for (int k = 0; k < 3; k++) {
-                    const DisplayLevels& l = image->levels[kLevelsBlue + k];
-                    q[k] = float(n[k] * Span(l) + l.low);
-                }
+                for (int k = 0; k < 3; k++) q[k] = float(n[k] * span[k] + low[k]);
             }
         }
 }
@@ -107,6 +109,27 @@ void AdjustRgbOffsetScale(Cell* item, double redOffset, double greenOffset, doub
     const double scale[3] = {std::clamp(blueScale, -1.0, 0.99), std::clamp(greenScale, -1.0, 0.99),
                              std::clamp(redScale, -1.0, 0.99)};
     const bool clamp = image->bits == 8;
+    if (image->channels == 4 && clamp) {
+        // Each channel's new value depends on its old byte alone: one table
+        // of the 256 answers per channel, then the selection's blend.
+        double table[3][256];
+        for (int k = 0; k < 3; k++)
+            for (int i = 0; i < 256; i++)
+                table[k][i] = std::clamp(ChannelTransfer(i / 255.0, offset[k], scale[k], true), 0.0, 1.0);
+        image->state = kBufferStateChanged;
+        const PixelBuffer* weights = WeightSource(item);
+        for (int r = 0; r < image->rows; r++) {
+            const uint8_t* p = base->rowTable[r];
+            uint8_t* q = image->rowTable[r];
+            const float* w = weights ? reinterpret_cast<const float*>(weights->rowTable[r]) : nullptr;
+            for (int c = 0; c < image->columns; c++, p += 4, q += 4) {
+                const double m = w ? w[c] : 1.0;
+                if (m == 0) continue;
+                for (int k = 0; k < 3; k++) q[k] = uint8_t((p[k] / 255.0 * (1 - m) + table[k][p[k]] * m) * 255);
+            }
+        }
+        return;
+    }
     AdjustPixels(item, image, base, false, [&](double n[3]) {
         for (int k = 0; k < 3; k++) n[k] = ChannelTransfer(n[k], offset[k], scale[k], clamp);
     });

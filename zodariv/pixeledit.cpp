@@ -38,11 +38,32 @@ const char* ButtonColour(const PixelToolFields& fields, int buttons) {
 
 // The flood of any type: the seed's region of pixels in the band that do not
 // yet hold the new colour gets it.
+// The flood of a one-sample integer image, comparing its native samples.
+template <typename Sample>
+void FloodGreySamples(PixelBuffer* image, const SampleBand& band, Sample newValue, int seedColumn, int seedRow,
+                      PixelRange* range, bool octo) {
+    const double low = band.low[0], high = band.high[0];
+    FloodRegion(
+        image->columns, image->rows, seedColumn, seedRow, octo, range,
+        [&](int c, int r) {
+            const Sample v = reinterpret_cast<const Sample*>(image->rowTable[r])[c];
+            return v != newValue && double(v) >= low && double(v) <= high;
+        },
+        [&](int c, int r) { reinterpret_cast<Sample*>(image->rowTable[r])[c] = newValue; });
+}
+
 void FloodAnyType(PixelBuffer* image, const SampleBand& band, const uint32_t newColour[4], int seedColumn,
                   int seedRow, PixelRange* range, bool octo) {
     if (!image || !Inside(image, seedColumn, seedRow)) return;
     const int channels = image->channels, bits = image->bits;
     if (PixelHoldsColour(channels, bits, PixelAt(image, seedColumn, seedRow), newColour, true)) return;
+    switch (channels * 100 + bits) {
+    case 108: return FloodGreySamples(image, band, uint8_t(newColour[0]), seedColumn, seedRow, range, octo);
+    case 116: return FloodGreySamples(image, band, uint16_t(newColour[0]), seedColumn, seedRow, range, octo);
+    case 84: return FloodGreySamples(image, band, int16_t(uint16_t(newColour[0])), seedColumn, seedRow, range, octo);
+    case 132: return FloodGreySamples(image, band, int32_t(newColour[0]), seedColumn, seedRow, range, octo);
+    default: break;
+    }
     FloodRegion(
         image->columns, image->rows, seedColumn, seedRow, octo, range,
         [&](int c, int r) {

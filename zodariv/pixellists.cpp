@@ -13,6 +13,7 @@
 #include "core/items.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
+#include "core/undo.h"
 #include "pixel/imageslots.h"
 #include "pixel/rotate.h"
 
@@ -189,10 +190,14 @@ void MovePixListRow(std::vector<PixListRow>* rows, int from, int target) {
 int ConfirmPixStackup(EditingWindow* window, const std::vector<PixListRow>& rows) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
+    int recorded = 0;
     for (const PixListRow& row : rows) {
         if (!row.item) continue;
-        ListUnlink(row.item);
-        ListInsertBefore(row.item, head);   // before the head is the ring's end
+        // Taken out where it was, then put back at the ring's end (before the head).
+        if (!JournalDeleted(head, row.item, UndoJoinAt(recorded))) continue;
+        recorded++;
+        ListInsertBefore(row.item, head);
+        JournalAdded(head, row.item, kUndoJoinStep);
     }
     window->PixelArrayIndex = 0;
     SelectPixelArray(window, SelectPixelArray(window, nullptr));
@@ -228,4 +233,22 @@ std::string WritePixListLayout(const PixListLayout& l) {
                   l.rect[3], l.scroll, l.sort, l.widths[0], l.widths[1], l.widths[2], l.widths[3], l.widths[4],
                   l.widths[5]);
     return buffer;
+}
+
+int UsePixListDefaults(PixListLayout* layout, bool stackup, int charWidth) {
+    int sum = 0;
+    for (int w : layout->widths) sum += w;
+    if (sum >= 20) return 0;
+    static const int kSelection[kPixListColumns] = {4, 28, 16, 13, 9, 8};
+    static const int kStackup[kPixListColumns] = {4, 28, 10, 9, 8, 10};
+    for (int c = 0; c < kPixListColumns; c++) layout->widths[c] = (stackup ? kStackup : kSelection)[c] * charWidth;
+    layout->scroll = 0;
+    layout->sort = 0;
+    return 1;
+}
+
+std::string PixListSaveQuestion(const char* dialogName) {
+    return std::string("You have selected the option to save the ") + dialogName +
+           "\ndialog box parameters.\n\nSelecting [YES] will set as default the current overall\nsize, position on "
+           "the screen, widths of the columns,\nand scroll position.\n\nARE YOU SURE?";
 }

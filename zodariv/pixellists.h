@@ -39,9 +39,10 @@ int ClickPixListHeader(int sortState, int column);
 // Moves row `from` so that it follows row `target`; nothing for rows out
 // of range or a row dropped on itself.
 void MovePixListRow(std::vector<PixListRow>* rows, int from, int target);
-// Moves each row's item to the end of the active document in row order,
-// then chooses the current pixel array afresh and asks for a full redraw.
-// 1, or 0 without an active document.
+// Moves each row's item to the end of the active document in row order
+// as one undo step (so the document is modified and Un-Do brings the old
+// order back), then chooses the current pixel array afresh and asks for a
+// full redraw. 1, or 0 without an active document.
 int ConfirmPixStackup(EditingWindow* window, const std::vector<PixListRow>& rows);
 
 // The remembered layout of one list dialog.
@@ -55,3 +56,9 @@ struct PixListLayout {
 // A text that cannot be read gives zeros (answer 0).
 int ReadPixListLayout(const char* text, PixListLayout* layout);
 std::string WritePixListLayout(const PixListLayout& layout);
+// Widths adding up to less than 20 give way to the dialog's defaults in
+// multiples of the average character width, and the scroll offset and sort
+// state start again from 0. 1 when the defaults were taken.
+int UsePixListDefaults(PixListLayout* layout, bool stackup, int charWidth);
+// The question "&Save" asks ("Pix Selection", "Pix Stackup").
+std::string PixListSaveQuestion(const char* dialogName);

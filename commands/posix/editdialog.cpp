@@ -4,6 +4,7 @@
 
 #include "commands/edit.h"
 #include "commands/pixeledits.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
@@ -32,4 +33,9 @@ int OpenImageProcessingDialog(EditingWindow* window, Cell* item) {
 intptr_t RunPixSelectionDialog(EditingWindow* window) {
     fake.opened.push_back(0);
     return fake.selection ? fake.selection(window) : 0;
+}
+
+intptr_t RunPixStackupDialog(EditingWindow* window) {
+    fake.opened.push_back(CMD_EDIT_STACK_UP);
+    return fake.stackup ? fake.stackup(window) : 0;
 }

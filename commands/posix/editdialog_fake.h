@@ -18,6 +18,8 @@ struct EditDialogFake {
     std::function<intptr_t(EditingWindow*, uint32_t, PixOperationValues*)> operation;
     // "Select Pixel Array" (recorded as code 0); null: escaped.
     std::function<intptr_t(EditingWindow*)> selection;
+    // "Pixel Array StackUp" (recorded as its command code); null: escaped.
+    std::function<intptr_t(EditingWindow*)> stackup;
     // The items the Image Processing dialog was opened on, and whether it opens.
     std::vector<Cell*> imageProcessing;
     bool imageProcessingOpens = true;

@@ -12,3 +12,17 @@
 // marks are inverted over it. Drawing the same rectangles again restores the
 // window as it was.
 void XorDrawDragMarks(HWND window, const RECT* first, const RECT* second);
+
+// A row of a report list view being dragged, the pointer at `p` (list
+// client coordinates): above the rows or below the list, the list scrolls
+// by `scrollStep` pixels, the marks taken off and put back around the
+// scroll; over a row the marks move, when they are not there yet, to the
+// list's width and 2 * `half` pixels of height from that row's top +
+// `offset`, and *markRow becomes the row. -1 when no row is under the
+// pointer (the marks stay).
+int MoveListDragMarks(HWND list, POINT p, int scrollStep, int half, int offset, RECT* marks, int* markRow);
+// Starts dragging a row of the list in the dialog: the dialog captures the
+// mouse, the "Drag" cursor shows, the Peep sounds, and the marks, the
+// list's width and 2 * `half` pixels high, are drawn centred on the
+// pointer. Answers the marks.
+RECT BeginListDragMarks(HWND dialog, HWND list, int half);

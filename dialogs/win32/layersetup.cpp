@@ -146,55 +146,17 @@ void DrawRow(const LayerDialog& s, const DRAWITEMSTRUCT* draw) {
 
 void ToggleMarker(HWND list, const RECT& marker) { XorDrawDragMarks(list, &marker, nullptr); }
 
-RECT MarkerAt(HWND list, int top) {
-    RECT client;
-    GetClientRect(list, &client);
-    return RECT{1, top, client.right - 2, top + 2 * kMarkerHalf};
-}
-
 void BeginRowDrag(HWND dialog, LayerDialog* s, int row) {
     if (row <= 0 || row >= int(s->rows.size())) return;   // row 0 stays first
-    HWND list = GetDlgItem(dialog, kListId);
     s->dragRow = row;
     s->markerRow = -1;
-    SetCapture(dialog);
-    if (HCURSOR drag = LoadCursorA(GetModuleHandleA(nullptr), "Drag")) SetCursor(drag);
-    PlayPeep();
-    POINT p;
-    GetCursorPos(&p);
-    ScreenToClient(list, &p);
-    s->marker = MarkerAt(list, p.y - kMarkerHalf);
-    ToggleMarker(list, s->marker);
+    s->marker = BeginListDragMarks(dialog, GetDlgItem(dialog, kListId), kMarkerHalf);
 }
 
 // The pointer moved to `p` (list client coordinates): above or below the
 // rows the list scrolls; over a row the marker moves onto it.
 void MoveRowDrag(HWND dialog, LayerDialog* s, POINT p) {
-    HWND list = GetDlgItem(dialog, kListId);
-    RECT client, header = {};
-    GetClientRect(list, &client);
-    if (HWND h = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0))) GetWindowRect(h, &header);
-    int rowsTop = header.bottom - header.top;
-    int scroll = p.y < rowsTop ? -kDragScroll : p.y >= client.bottom ? kDragScroll : 0;
-    if (scroll) {
-        ToggleMarker(list, s->marker);
-        SendMessageA(list, LVM_SCROLL, 0, scroll);
-        UpdateWindow(list);
-        ToggleMarker(list, s->marker);
-        p.y = scroll < 0 ? rowsTop : client.bottom - 1;
-    }
-    LVHITTESTINFO hit = {};
-    hit.pt = {2, p.y};
-    int row = int(SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    if (row < 0) return;
-    RECT bounds = {};
-    bounds.left = LVIR_BOUNDS;
-    SendMessageA(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&bounds));
-    RECT moved = MarkerAt(list, bounds.top + kMarkerHalf);
-    if (row == s->markerRow && EqualRect(&moved, &s->marker)) return;
-    XorDrawDragMarks(list, &s->marker, &moved);
-    s->marker = moved;
-    s->markerRow = row;
+    MoveListDragMarks(GetDlgItem(dialog, kListId), p, kDragScroll, kMarkerHalf, kMarkerHalf, &s->marker, &s->markerRow);
 }
 
 // Ends the drag: the marker goes, and with `drop` the dragged row lands

@@ -53,6 +53,10 @@ intptr_t RunPixSelectionDialog(EditingWindow* window) {
     return window ? RunPixSelection(HwndOf(window->Frame), window) : 0;
 }
 
+intptr_t RunPixStackupDialog(EditingWindow* window) {
+    return window ? RunPixStackup(HwndOf(window->Frame), window) : 0;
+}
+
 int RunStackParameterDialog(HWND dialog, const char* templateName, AstroOpenStack* parameters) {
     PixOperationValues values{};
     values.deviationLimit = parameters->DeviationFactor;

@@ -10,6 +10,11 @@
 #   hsv
 #       colorsys's conversions over a grid: lines "rgb r g b h s v" and
 #       "hsv h s v r g b", every number to 17 digits.
+#   flood RAW OUT COLUMNS ROWS CHANNELS TYPE X Y DIFF NEW CONNECTIVITY
+#       OpenCV's floodFill with a fixed range of +-DIFF around the seed
+#       (column X, row Y) on the raw samples (TYPE u8 or f32, rows top
+#       first, CHANNELS 1 or 3), NEW in every channel, 4 or 8 neighbours;
+#       the samples written to OUT, and the CPU seconds of the fill printed.
 import sys
 
 
@@ -48,6 +53,21 @@ def hsv():
                 print("hsv %.17g %.17g %.17g %.17g %.17g %.17g" % ((h, s, v) + colorsys.hsv_to_rgb(h, s, v)))
 
 
+def flood(raw, out, columns, rows, channels, kind, x, y, diff, new, connectivity):
+    import time
+    import cv2
+    import numpy as np
+    cv2.setNumThreads(1)
+    dtype = np.uint8 if kind == "u8" else np.float32
+    shape = (rows, columns) if channels == 1 else (rows, columns, channels)
+    image = np.fromfile(raw, dtype=dtype).reshape(shape).copy()
+    band = (diff,) * 3
+    start = time.process_time()
+    cv2.floodFill(image, None, (x, y), (new,) * 3, band, band, connectivity | cv2.FLOODFILL_FIXED_RANGE)
+    print("%.6f" % (time.process_time() - start))
+    image.tofile(out)
+
+
 if __name__ == "__main__":
     mode = sys.argv[1]
     if mode == "warp":
@@ -56,3 +76,7 @@ if __name__ == "__main__":
         sources(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif mode == "hsv":
         hsv()
+    elif mode == "flood":
+        a = sys.argv[2:]
+        flood(a[0], a[1], int(a[2]), int(a[3]), int(a[4]), a[5], int(a[6]), int(a[7]), float(a[8]), float(a[9]),
+              int(a[10]))

@@ -26,35 +26,11 @@
 #include "tests/core/test_items.h"
 #include "tests/filters/image_support.h"
 #include "tests/filters/imagetests.h"
+#include "tests/filters/pixeloracle.h"
 
 namespace {
 
-const char kSamples[] = "/usr/lib/python3/dist-packages/skimage/data/";
-
-std::string Oracle() { return std::string(QV_TEST_DATA) + "/../filters/pixel_oracle.py"; }
-
-// The oracle's run with these arguments; false (the test skipped) when the
-// picture or the other program is missing.
-bool RunOracle(const std::string& arguments, std::string* output) {
-    std::string out;
-    if (imagetest::RunCommand("/usr/bin/python3 '" + Oracle() + "' " + arguments, &out) != 0) {
-        if (output) *output = out;
-        return false;
-    }
-    if (output) *output = out;
-    return true;
-}
-
-imagetests::Image Decode(const std::string& path) {
-    imagetests::OpenFile file = imagetests::OpenForReader(path);
-    if (!file) return nullptr;
-    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0) {
-        double density = 0;
-        return imagetests::Image(DecodePng(file.get(), &density));
-    }
-    JpegFacts facts{};
-    return imagetests::Image(DecodeJpeg(nullptr, file.get(), &facts));
-}
+using namespace pixeloracle;
 
 const uint8_t* ColourPixel(const PixelBuffer* b, int row, int column) {
     return b->rowTable[row] + size_t(column) * size_t(PixelBytes(b->channels, b->bits));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "commands/pixeledits.h"
 #include "core/datafile.h"
@@ -17,6 +18,7 @@
 #include "core/items.h"
 #include "core/options.h"
 #include "core/programstate.h"
+#include "core/settings.h"
 #include "format/savefile.h"
 #include "pixel/rotate.h"
 #include "resources/commandcodes.rh"
@@ -24,6 +26,7 @@
 #include "shell/win32/frame.h"
 #include "tests/core/test_items.h"
 #include "tests/win32/window_helpers.h"
+#include "zodariv/pixellists.h"
 #include "zodariv/win32/pixoperationdialog.h"
 
 namespace {
@@ -239,6 +242,123 @@ TEST(Win32PixOperation, SelectPixelArrayEndsWithTheChosenRowsItem) {
         EXPECT_EQ(rows, 2) << "the none row and the picture";
         EXPECT_EQ(chosen, row == 1 ? INT_PTR(p.array) : row == 0 ? -1 : 0) << row;
     }
+}
+
+namespace {
+
+// A notification of the list 1410 to its dialog, as the list sends it.
+void NotifyList(HWND dialog, UINT code, int item, int column) {
+    NMLISTVIEW note = {};
+    note.hdr = {GetDlgItem(dialog, 1410), 1410, code};
+    note.iItem = item;
+    note.iSubItem = column;
+    SendMessageA(dialog, WM_NOTIFY, 1410, LPARAM(&note));
+}
+
+std::vector<std::string> ColumnTexts(HWND dialog, int column) {
+    HWND list = GetDlgItem(dialog, 1410);
+    std::vector<std::string> texts;
+    const int n = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int r = 0; r < n; r++) texts.push_back(ListViewCellText(list, r, column));
+    return texts;
+}
+
+}  // namespace
+
+// Edit > Stack-Up: the row of D dragged onto the first row lands after it,
+// and Confirm stores that drawing order as one undo step.
+TEST(Win32PixOperation, StackUpDragsARowAndConfirmStoresTheDrawingOrder) {
+    PictureWindow p;
+    ASSERT_NE(p.array, nullptr);
+    Cell* head = p.window->ActiveDataFile;
+    Cell* b = testitems::AddPixelArray(head, 640, 10, 0, 3, 0, 0.05, "B");
+    Cell* c = testitems::AddPixelArray(head, 100, 80, 0, 6, 0, 0.05, "C");
+    Cell* d = testitems::AddPixelArray(head, 100, 50, 0, 9, 0, 0.05, "D");
+    std::vector<std::string> before, after;
+    bool saveEnabled = true;
+    DriveDialogWhenUp("Pixel Array StackUp", [&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, 1410);
+        before = ColumnTexts(dialog, 1);
+        saveEnabled = IsWindowEnabled(GetDlgItem(dialog, 1496)) != FALSE;
+        // Drag row 3 and let go over row 0.
+        NotifyList(dialog, LVN_BEGINDRAG, 3, 0);
+        RECT first = {};
+        first.left = LVIR_BOUNDS;
+        SendMessageA(list, LVM_GETITEMRECT, 0, LPARAM(&first));
+        POINT over = {first.left + 20, (first.top + first.bottom) / 2};
+        MapWindowPoints(list, dialog, &over, 1);
+        SendMessageA(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(over.x, over.y));
+        SendMessageA(dialog, WM_LBUTTONUP, 0, MAKELPARAM(over.x, over.y));
+        after = ColumnTexts(dialog, 1);
+        EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-PixStackup.png"), 1);
+        PressButton(dialog, 1498);
+    });
+    p.Command(CMD_EDIT_STACK_UP);
+    ASSERT_TRUE(DrivenDialogActed);
+    EXPECT_FALSE(saveEnabled) << "Save waits for a change of the layout";
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(before.begin() + 1, before.end()), (std::vector<std::string>{"B", "C", "D"}));
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(std::vector<std::string>(after.begin() + 1, after.end()), (std::vector<std::string>{"D", "B", "C"}));
+    std::vector<Cell*> order;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+        if (m->tag == kItemPixelArray) order.push_back(m);
+    EXPECT_EQ(order, (std::vector<Cell*>{p.array, d, b, c}));
+    EXPECT_TRUE(head->subType & kDocModified);
+}
+
+// Select Pixel Array: a header click sorts, Confirm without a row asks for
+// one, and Save keeps rectangle and sort state for the next opening.
+TEST(Win32PixOperation, SelectPixelArraySortsByAHeaderAndSaveKeepsTheLayout) {
+    PictureWindow p;
+    ASSERT_NE(p.array, nullptr);
+    Cell* head = p.window->ActiveDataFile;
+    testitems::AddPixelArray(head, 640, 10, 0, 3, 0, 0.05, "B");
+    testitems::AddPixelArray(head, 100, 80, 0, 6, 0, 0.05, "C");
+    testitems::AddPixelArray(head, 100, 50, 0, 9, 0, 0.05, "D");
+    SetSetting("Pix Selection", "");
+    std::vector<std::string> sizes;
+    bool stayedOpen = false;
+    RECT moved = {};
+    DriveDialogWhenUp("Select Pixel Array", [&](HWND dialog) {
+        NotifyList(dialog, LVN_COLUMNCLICK, -1, 4);   // Pixel Size
+        sizes = ColumnTexts(dialog, 4);
+        AnswerBoxLater("Pix Selection", IDOK);
+        PressButton(dialog, 1498);
+        stayedOpen = IsWindow(dialog) != FALSE;
+        MoveWindow(dialog, 60, 50, 620, 330, TRUE);
+        GetWindowRect(dialog, &moved);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 1496))) << "a new size may be saved";
+        AnswerBoxLater("Save Setup Warning", IDYES);
+        PressButton(dialog, 1496);
+        PressButton(dialog, 39320);
+    });
+    EXPECT_EQ(RunPixSelection(p.frame, p.window), 0);
+    ASSERT_TRUE(DrivenDialogActed);
+    EXPECT_TRUE(stayedOpen);
+    const std::vector<std::string> bySize = {"", "40 x 30", "100 x 50", "100 x 80", "640 x 10"};
+    EXPECT_EQ(sizes, bySize);
+    char text[256] = {};
+    GetSetting("Pix Selection", text, sizeof text);
+    PixListLayout saved;
+    ASSERT_EQ(ReadPixListLayout(text, &saved), 1) << text;
+    EXPECT_EQ(saved.sort, 4);
+    EXPECT_EQ(saved.rect[0], moved.left);
+    EXPECT_EQ(saved.rect[3], moved.bottom);
+
+    // Opened again: where it was left, still sorted; header 0 restores the Seq order.
+    RECT reopened = {};
+    DriveDialogWhenUp("Select Pixel Array", [&](HWND dialog) {
+        GetWindowRect(dialog, &reopened);
+        sizes = ColumnTexts(dialog, 4);
+        NotifyList(dialog, LVN_COLUMNCLICK, -1, 0);
+        PressButton(dialog, 39320);
+    });
+    RunPixSelection(p.frame, p.window);
+    EXPECT_TRUE(EqualRect(&reopened, &moved));
+    EXPECT_EQ(sizes, bySize);
+    SetSetting("Pix Selection", "");
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "resources/commandcodes.rh"
 #include "commands/posix/editdialog_fake.h"
 #include "tests/zodariv/pixeltools.h"
+#include "zodariv/pixellists.h"
 
 using namespace commandscript;
 using namespace pixeltools;
@@ -441,6 +442,32 @@ TEST_F(NewImageDocuments, FlattenMakesANewDocumentOfTheDrawingUnderTheImage) {
     Command(CMD_ARRAY_FLATTEN, kSourceKey);
     EXPECT_EQ(Documents().size(), before + 1);
     EXPECT_NE(window->ActiveDataFile, sky);
+}
+
+}  // namespace
+
+namespace {
+
+// Stack-Up opens its list on a document that may change; the dialog
+// stores the order itself, so the command's answer is the same either way.
+TEST_F(NewImageDocuments, StackUpOpensTheListOnlyOnAWritableDocument) {
+    Colour(3, 2);
+    Colour(4, 2);
+    int shown = 0;
+    TheEditDialogFake().stackup = [&](EditingWindow* w) {
+        shown = int(PixStackupRows(w).size());
+        return intptr_t(1);
+    };
+    for (int readOnly : {1, 0}) {
+        SetReadOnly(sky, readOnly);
+        TheEditDialogFake().opened.clear();
+        shown = 0;
+        Sounds();
+        Command(CMD_EDIT_STACK_UP, kSourceKey);
+        EXPECT_EQ(TheEditDialogFake().opened, readOnly ? std::vector<uint32_t>{} : std::vector<uint32_t>{CMD_EDIT_STACK_UP});
+        EXPECT_EQ(shown, readOnly ? 0 : 2);
+    }
+    EXPECT_EQ(Sounds(), std::vector<std::string>{}) << "no Beop";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/undo.h"
 #include "format/nativefile.h"
 #include "pixel/rotate.h"
 #include "tests/testfiles.h"
@@ -98,10 +99,46 @@ TEST(PixLists, RowsOfTheWindowAndTheStackingOrderStored) {
     EXPECT_EQ(stack[1].texts[2], "128 Bit BGRz");
     MovePixListRow(&stack, 3, 0);   // D onto A: A, D, B, C
     ASSERT_EQ(ConfirmPixStackup(first.window, stack), 1);
-    std::vector<Cell*> order;
-    for (Cell* item = NextMember(first.head); item != first.head; item = NextMember(item))
-        if (item->tag == kItemPixelArray) order.push_back(item);
-    EXPECT_EQ(order, (std::vector<Cell*>{a, d, b, c}));
+    auto order = [&] {
+        std::vector<Cell*> arrays;
+        for (Cell* item = NextMember(first.head); item != first.head; item = NextMember(item))
+            if (item->tag == kItemPixelArray) arrays.push_back(item);
+        return arrays;
+    };
+    EXPECT_EQ(order(), (std::vector<Cell*>{a, d, b, c}));
+    // The new order is a change to save, and one Un-Do step takes it back.
+    EXPECT_NE(first.head->subType & kDocModified, 0);
+    ASSERT_EQ(UndoStep(first.window, 0), 1);
+    EXPECT_EQ(order(), (std::vector<Cell*>{a, b, c, d}));
+    EXPECT_EQ(first.head->subType & kDocModified, 0);
+    ASSERT_EQ(RedoStep(first.window, 0), 1);
+    EXPECT_EQ(order(), (std::vector<Cell*>{a, d, b, c}));
+}
+
+TEST(PixLists, DefaultWidthsReplaceAnEmptyLayout) {
+    const struct {
+        bool stackup;
+        int32_t widths[kPixListColumns];
+        int used;
+        int32_t expected[kPixListColumns];
+    } cases[] = {
+        {false, {0, 0, 0, 0, 0, 0}, 1, {32, 224, 128, 104, 72, 64}},
+        {true, {3, 3, 3, 3, 3, 4}, 1, {32, 224, 80, 72, 64, 80}},
+        {true, {3, 3, 3, 3, 3, 5}, 0, {3, 3, 3, 3, 3, 5}},   // 20: kept
+    };
+    for (const auto& c : cases) {
+        PixListLayout l{{1, 2, 3, 4}, 7, 19, {}};
+        std::copy(c.widths, c.widths + kPixListColumns, l.widths);
+        EXPECT_EQ(UsePixListDefaults(&l, c.stackup, 8), c.used);
+        EXPECT_TRUE(std::equal(l.widths, l.widths + kPixListColumns, c.expected)) << c.stackup << c.used;
+        EXPECT_EQ(l.scroll, c.used ? 0 : 7);
+        EXPECT_EQ(l.sort, c.used ? 0 : 19);
+        EXPECT_EQ(l.rect[2], 3);
+    }
+    EXPECT_EQ(PixListSaveQuestion("Pix Stackup"),
+              "You have selected the option to save the Pix Stackup\ndialog box parameters.\n\nSelecting [YES] will "
+              "set as default the current overall\nsize, position on the screen, widths of the columns,\nand scroll "
+              "position.\n\nARE YOU SURE?");
 }
 
 }  // namespace

@@ -28,3 +28,10 @@ INT_PTR CALLBACK PixOperationProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 // window's documents after a none row. 0 for Escape, -1 for the none row,
 // else the chosen item.
 INT_PTR RunPixSelection(HWND parent, EditingWindow* window);
+// "PixStackup", "Pixel Array StackUp": the active document's pixel arrays
+// in drawing order, reordered by dragging. 1 after Confirm stored the
+// order, 0 for Escape.
+INT_PTR RunPixStackup(HWND parent, EditingWindow* window);
+// Their procedures; the init parameter is the EditingWindow.
+INT_PTR CALLBACK PixSelectionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK PixStackupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

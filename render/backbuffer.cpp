@@ -68,8 +68,17 @@ ScreenRect DesktopRect() {
 // windows removed: a sparse probe grid asks the system at every 16th pixel
 // whether it shows that pixel; where it does not, the window found there is
 // removed whole, so each covering window costs one look-up.
+// A window found over a view by the probe: where it was found and where it
+// stood then.
+struct CoverRecord {
+    WindowHandle cover;
+    ScreenRect rect;
+    int32_t x, y;
+};
+
 void FindVisibleRects(WindowHandle window, ScreenDevice device, const ScreenRect& client,
-                      const ScreenRegion* limit, VisibleRects* list, OutputRect* out) {
+                      const ScreenRegion* limit, VisibleRects* list, OutputRect* out,
+                      std::vector<CoverRecord>* covers = nullptr) {
     list->rects.clear();
     list->index = -1;
     if (client.right > client.left && client.bottom > client.top)
@@ -110,10 +119,73 @@ void FindVisibleRects(WindowHandle window, ScreenDevice device, const ScreenRect
             // A window cannot cover itself: a hidden pixel it answers for
             // lies off the desktop or under a part of it that is not drawn.
             WindowHandle cover = WindowAtScreenPoint(int32_t(sx), int32_t(sy));
-            if (cover && cover != window) SubtractWindowRect(&region, cover);
+            ScreenRect coverRect;
+            if (!cover || cover == window || !GetWindowScreenRect(cover, &coverRect)) continue;
+            SubtractRegionRect(&region, coverRect);
+            if (covers) covers->push_back({cover, coverRect, int32_t(sx), int32_t(sy)});
         }
     }
     list->rects = std::move(region.rects);
+}
+
+// What of a view its outputs left out under other windows and have not drawn
+// since. Where every window keeps a surface of its own (a compositing window
+// system, Wine), a window that goes away uncovers what the view's surface
+// held before, and nobody asks the view to paint it: the program tick does
+// (RepaintUncoveredParts).
+struct CoveredParts {
+    WindowHandle window;
+    ScreenRect place;                  // the window's rectangle when it was drawn
+    ScreenRegion owed;                 // client coordinates
+    std::vector<CoverRecord> covers;   // the windows that stood over it, where first found
+};
+std::vector<CoveredParts> coveredParts;   // the ScreenLock's holder's
+
+ScreenRegion MovedRegion(const ScreenRegion& region, int32_t dx, int32_t dy) {
+    ScreenRegion moved = region;
+    for (ScreenRect& r : moved.rects) r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    return moved;
+}
+
+// After an output on the window: what it left out under covers is owed
+// from now on, with the covers. An output may draw no more than a cross-hair,
+// so only the repaint that the tick asks for settles a debt; a cover found
+// again keeps the place it was first found at, so that the tick sees it move.
+void RecordCoveredParts(WindowHandle window, const ScreenRect& client, const ScreenRegion* limit,
+                        const VisibleRects& drawn, const std::vector<CoverRecord>& covers) {
+    ScreenRegion left = RegionFromRect(client);
+    IntersectRegionRect(&left, DesktopRect());
+    if (limit) left = IntersectRegions(left, *limit);
+    ScreenRegion shown;
+    shown.rects = drawn.rects;
+    left = SubtractRegions(left, shown);
+    if (IsEmptyRegion(left)) return;
+    auto entry = std::find_if(coveredParts.begin(), coveredParts.end(),
+                              [window](const CoveredParts& p) { return p.window == window; });
+    if (entry == coveredParts.end()) {
+        entry = coveredParts.insert(coveredParts.end(), CoveredParts{window, {}, {}, {}});
+        GetWindowScreenRect(window, &entry->place);
+    }
+    entry->owed = UniteRegions(entry->owed, MovedRegion(left, -client.left, -client.top));
+    for (const CoverRecord& c : covers) {
+        bool known = std::any_of(entry->covers.begin(), entry->covers.end(),
+                                 [&c](const CoverRecord& k) { return k.cover == c.cover; });
+        if (!known) entry->covers.push_back(c);
+    }
+}
+
+bool SameRect(const ScreenRect& a, const ScreenRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The window or one of its covers has moved, gone or gone behind.
+bool CoversChanged(const CoveredParts& parts) {
+    ScreenRect now;
+    if (!GetWindowScreenRect(parts.window, &now) || !SameRect(now, parts.place)) return true;
+    for (const CoverRecord& c : parts.covers)
+        if (!GetWindowScreenRect(c.cover, &now) || !SameRect(now, c.rect) || WindowAtScreenPoint(c.x, c.y) != c.cover)
+            return true;
+    return false;
 }
 
 // The screen rectangle (right and bottom exclusive, 64-bit) under a world
@@ -178,6 +250,7 @@ void MovePixels(ScreenRect r, const PixelRect& client, int32_t dx, int32_t dy) {
 
 void FreeBackBuffer() {
     FreeTextMask();
+    coveredParts.clear();
     delete[] BackBufferPixels;
     BackBufferPixels = nullptr;
     BackBufferBounds = kEmptyPixelRect;
@@ -246,7 +319,9 @@ int BeginScreenOutputClipped(WindowHandle window, const ScreenRegion* region) {
     ScreenDevice device = OpenScreenDevice(window, &client);
     ScreenOutputTarget = {window, device};
     ExtraClipRect = {};
-    FindVisibleRects(window, device, client, region, &VisibleRectList, &OutputClientRect);
+    std::vector<CoverRecord> covers;
+    FindVisibleRects(window, device, client, region, &VisibleRectList, &OutputClientRect, &covers);
+    if (device) RecordCoveredParts(window, client, region, VisibleRectList, covers);
     ClipRect = IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds);
     if (device) ClipScreenDevice(device, VisibleRectList.rects);
     return 1;
@@ -382,6 +457,33 @@ int ScrollViewPixels(EditingWindow* window, int32_t dx, int32_t dy) {
         for (const ScreenRect& r : list.rects) MovePixels(r, client.pixels, dx, dy);
     AcquireSpinLock(&ScreenLock, 0);
     return 1;
+}
+
+int RepaintUncoveredParts() {
+    if (AcquireSpinLock(&ScreenLock, 1) != 0) return 0;
+    int invalidated = 0;
+    for (size_t i = 0; i < coveredParts.size();) {
+        const CoveredParts& parts = coveredParts[i];
+        ScreenRect place;
+        if (!GetWindowScreenRect(parts.window, &place)) {
+            coveredParts.erase(coveredParts.begin() + ptrdiff_t(i));   // the window is gone
+            continue;
+        }
+        if (!CoversChanged(parts)) {
+            i++;
+            continue;
+        }
+        // The whole box of what is owed: the paint finds what is still covered.
+        ScreenRect box = parts.owed.rects.front();
+        for (const ScreenRect& r : parts.owed.rects)
+            box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+                   std::max(box.bottom, r.bottom)};
+        InvalidateWindowRect(parts.window, &box);
+        invalidated++;
+        coveredParts.erase(coveredParts.begin() + ptrdiff_t(i));
+    }
+    AcquireSpinLock(&ScreenLock, 0);
+    return invalidated;
 }
 
 int SubtractWindowRect(ScreenRegion* region, WindowHandle window) {

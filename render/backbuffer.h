@@ -74,7 +74,8 @@ extern BitmapInfoHeader BackBufferInfo;
 // too large for one block (the old buffer is gone then and nothing draws).
 int RebuildBackBuffer(const ScreenRect& desktop);
 
-// Frees the back buffer and clears its globals. The caller holds the
+// Frees the back buffer and clears its globals, with what the outputs
+// remembered of covered views. The caller holds the
 // ScreenLock or knows that no thread draws (the end of the program).
 void FreeBackBuffer();
 
@@ -214,6 +215,16 @@ int InvalidateWorldRect(const EditingWindow* window, const Extents& world);
 // has it repainted. 1; 0 when the view does not exist or the ScreenLock
 // could not be had (the view is then invalidated whole).
 int ScrollViewPixels(EditingWindow* window, int32_t dx, int32_t dy);
+
+// Where every window keeps a surface of its own (a compositing window
+// system, Wine), the parts of a view that its outputs left out under other
+// windows keep their old pixels when those windows go, and the system does
+// not ask the view to paint them. The outputs remember what they left out
+// and under which windows; this, on each program tick, marks those parts of
+// a view for repainting once one of its covers has gone, moved or gone
+// behind, or the view itself has moved. Answers how many views it marked;
+// 0 when the ScreenLock is busy (the next tick looks again).
+int RepaintUncoveredParts();
 
 // Removes the window's screen rectangle from the region. 1; 0 when either is
 // null or the window does not exist.

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/sound.h"
 #include "core/textbuild.h"
+#include "render/backbuffer.h"
 #include "shell/cmdline.h"
 #include "shell/keystrokemacro.h"
 #include "core/searchtext.h"
@@ -75,6 +76,7 @@ int RunProgramTick() {
         PostTickIfOpen(window->Frame);
         if (newSecond) UpdateClock(window);
     }
+    RepaintUncoveredParts();
 
     if (windows == 0 && TimerTicks >= kQuitAfterTicks && !TrayIconShown) {
         PostProgramQuit();

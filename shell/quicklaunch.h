@@ -76,7 +76,7 @@ enum ProgramTickResult {
 // write-back; the clock's second and the visual sound's age; the drag
 // counter; WM_TIMER to the program-wide windows and to every editing
 // window's frame (last window first) with the clock on a new second; the
-// quit rule (no editing window, at least kQuitAfterTicks ticks, no tray
+// repaint of views that other windows uncovered; the quit rule (no editing window, at least kQuitAfterTicks ticks, no tray
 // icon); the keystroke-macro replay; at kResourceLoadTick the sounds and
 // cursors.
 int RunProgramTick();

@@ -575,3 +575,87 @@ TEST_F(ScreenOutputTest, ComputeVisibleRectsNeedsTheLock) {
     AcquireSpinLock(&ScreenLock, 0);
     EXPECT_EQ(TheScreenDeviceFake().devicesOpen, 0);
 }
+
+// ---- Parts left out under other windows
+
+// Where windows keep surfaces of their own, what a view left out under a
+// window stays stale once that window goes: the tick marks it for painting
+// when a cover has gone, moved or gone behind, or the view has moved.
+TEST_F(ScreenOutputTest, PartsLeftOutUnderAWindowArePaintedOnceItGoes) {
+    struct Case {
+        const char* name;
+        void (*change)(std::vector<FakeWindow>& stack);   // stack[0] the view, stack[1] its cover
+        bool repainted;
+    } cases[] = {
+        {"nothing changes", [](std::vector<FakeWindow>&) {}, false},
+        {"another window opens beside it",
+         [](std::vector<FakeWindow>& s) { s.push_back({FakeWindowHandle(3), {150, 0, 200, 20}, {150, 0, 200, 20}}); },
+         false},
+        {"the cover closes", [](std::vector<FakeWindow>& s) { s.erase(s.begin() + 1); }, true},
+        {"the cover moves", [](std::vector<FakeWindow>& s) { s[1].frame.left += 10, s[1].client.left += 10; }, true},
+        {"the view comes in front", [](std::vector<FakeWindow>& s) { std::swap(s[0], s[1]); }, true},
+        {"the view moves", [](std::vector<FakeWindow>& s) { s[0].frame.top += 5, s[0].client.top += 5; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetScreenDeviceFake();
+        SetFakeScreen(kDesktop, 0xEEEEEE);
+        WindowHandle view = AddFakeWindow(1, {10, 10, 110, 90}, 0);
+        AddFakeWindow(2, {60, 40, 160, 140}, 0);
+        ASSERT_EQ(BeginScreenOutput(view), 1);
+        EndScreenOutput();
+        c.change(TheScreenDeviceFake().windows);
+        EXPECT_EQ(RepaintUncoveredParts(), c.repainted ? 1 : 0);
+        const std::vector<FakeInvalidation>& marks = TheScreenDeviceFake().invalidations;
+        ASSERT_EQ(marks.size(), c.repainted ? 1u : 0u);
+        if (!c.repainted) continue;
+        EXPECT_EQ(marks[0].window, view);
+        EXPECT_FALSE(marks[0].whole);
+        EXPECT_TRUE(SameRects({marks[0].rect}, {{50, 30, 100, 80}})) << "the part that was covered, client coordinates";
+        EXPECT_EQ(RepaintUncoveredParts(), 0) << "marked once";
+    }
+}
+
+TEST_F(ScreenOutputTest, APartLeftOutStaysOwedUntilTheTickHasItPainted) {
+    WindowHandle view = AddFakeWindow(1, {10, 10, 110, 90}, 0);
+    AddFakeWindow(2, {60, 40, 160, 140}, 0);
+    std::vector<FakeWindow>& stack = TheScreenDeviceFake().windows;
+    const FakeWindow cover = stack[1];
+    ScreenRegion corner = RegionFromRect({10, 10, 40, 40});
+    struct Case {
+        const char* name;
+        bool coverStays;        // while the second output draws
+        const ScreenRegion* second;
+    } cases[] = {
+        {"a part drawn elsewhere", true, &corner},
+        // An output may draw no more than a cross-hair: it settles nothing.
+        {"an output after the cover closed", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(BeginScreenOutput(view), 1);
+        EndScreenOutput();
+        if (!c.coverStays) stack.pop_back();
+        ASSERT_EQ(BeginScreenOutputClipped(view, c.second), 1);
+        EndScreenOutput();
+        if (c.coverStays) stack.pop_back();
+        EXPECT_EQ(RepaintUncoveredParts(), 1);
+        stack.push_back(cover);
+    }
+    // Drawn while nothing covers it, nothing is owed, whatever opens and
+    // closes over it afterwards without its drawing again.
+    stack.pop_back();
+    ASSERT_EQ(BeginScreenOutput(view), 1);
+    EndScreenOutput();
+    stack.push_back(cover);
+    stack.pop_back();
+    EXPECT_EQ(RepaintUncoveredParts(), 0);
+    // A view that is gone is forgotten.
+    stack.push_back(cover);
+    ASSERT_EQ(BeginScreenOutput(view), 1);
+    EndScreenOutput();
+    stack.erase(stack.begin());
+    stack.pop_back();
+    EXPECT_EQ(RepaintUncoveredParts(), 0);
+    EXPECT_EQ(TheScreenDeviceFake().invalidations.size(), 2u);
+}

@@ -2,7 +2,9 @@
 // that shrinks, over the place where a pixel window showed its photo, shows
 // its own drawing and nothing of the photo, pixel for pixel what a full
 // repaint shows; and a text window's status bar shows its own line, never
-// another window's. Screenshots go to the tests' output folder.
+// another window's; a view that drew while a window covered part of it
+// shows its new picture there once that window closes. Screenshots go to
+// the tests' output folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 
 #include "core/filequeue.h"
 #include "core/options.h"
+#include "render/backbuffer.h"
 #include "shell/openclose.h"
 #include "shell/statuspanes.h"
 #include "shell/win32/quicklaunch.h"
@@ -142,6 +145,56 @@ TEST(SharedBackBuffer, AShrunkBoardShowsNothingOfAnotherWindowsPhoto) {
         CloseAllWindows();
         PumpFor(100);
     }
+    DeleteFileA(photo.c_str());
+    DeleteFileA(board.c_str());
+}
+
+// Each window keeps a surface of its own: what a view left out under a
+// window is stale there when that window closes, and the program tick has
+// the view paint it.
+TEST(SharedBackBuffer, AViewShowsItsNewPictureWhereAClosedWindowCoveredIt) {
+    PrepareFrames();
+    OptionFlags = kDefaultOptionFlags;
+    std::string photo = TempFilePath("qv-uncover-photo.bmp"), board = TempFilePath("qv-uncover-board.pcb");
+    WritePhoto(photo);
+    ASSERT_TRUE(CopyFileA(QV_TEST_DATA "/native/every_kind.txt", board.c_str(), FALSE));
+    EditingWindow* window = OpenAt(2, {20, 20, 680, 520}, board);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->ActiveDataFile, nullptr);
+    HWND frame = HwndOf(window->Frame), view = HwndOf(window->View);
+    EditingWindow* cover = OpenAt(7, {200, 150, 600, 450}, photo);
+    ASSERT_NE(cover, nullptr);
+    ASSERT_NE(cover->ActiveDataFile, nullptr);
+    PumpFor(300);
+    RECT client;
+    std::vector<uint32_t> photoShown = ViewPixels(cover, &client);
+    EXPECT_EQ(WriteFramePng(HwndOf(cover->Frame), TestOutputFolder() + "uncovered-board-photo.png"), 1);
+    ASSERT_GT(PhotoPixels(photoShown, client.right), 100) << "the photo is shown over the board";
+
+    // The board zooms out while the photo's window stands over it.
+    window->Zoom *= 0.5;
+    window->RedrawRequest = kRepaintAll;
+    RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpFor(200);
+    CloseEditingWindow(cover);
+    PumpFor(300);
+    RepaintUncoveredParts();   // the program tick's duty
+    PumpFor(300);
+    std::vector<uint32_t> uncovered = ViewPixels(window, &client);
+    EXPECT_EQ(WriteFramePng(frame, TestOutputFolder() + "uncovered-board.png"), 1);
+
+    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpFor(300);
+    RECT repaintedClient;
+    std::vector<uint32_t> expected = ViewPixels(window, &repaintedClient);
+    ASSERT_EQ(repaintedClient.right, client.right);
+    ASSERT_EQ(repaintedClient.bottom, client.bottom);
+    int differences = 0;
+    for (size_t i = 0; i < expected.size(); i++) differences += uncovered[i] != expected[i];
+    EXPECT_EQ(differences, 0) << "the part the photo's window covered shows the board before its zoom";
+    EXPECT_EQ(PhotoPixels(uncovered, client.right), 0) << "the closed window's photo shows on the board";
+    CloseAllWindows();
+    PumpFor(100);
     DeleteFileA(photo.c_str());
     DeleteFileA(board.c_str());
 }

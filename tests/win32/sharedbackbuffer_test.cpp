@@ -93,6 +93,19 @@ int PhotoPixels(const std::vector<uint32_t>& pixels, int width) {
     return n;
 }
 
+// How many of the view's pixels differ from what a full repaint of its
+// frame draws; -1 when the view's size changed in between.
+int DifferencesFromAFullRepaint(EditingWindow* window, const std::vector<uint32_t>& shown, const RECT& client) {
+    RedrawWindow(HwndOf(window->Frame), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpFor(300);
+    RECT repaintedClient;
+    std::vector<uint32_t> expected = ViewPixels(window, &repaintedClient);
+    if (repaintedClient.right != client.right || repaintedClient.bottom != client.bottom) return -1;
+    int differences = 0;
+    for (size_t i = 0; i < expected.size(); i++) differences += shown[i] != expected[i];
+    return differences;
+}
+
 }  // namespace
 
 TEST(SharedBackBuffer, AShrunkBoardShowsNothingOfAnotherWindowsPhoto) {
@@ -133,15 +146,8 @@ TEST(SharedBackBuffer, AShrunkBoardShowsNothingOfAnotherWindowsPhoto) {
         EXPECT_EQ(WriteFramePng(frame, TestOutputFolder() + "shrunk-board-" + c.name + ".png"), 1);
         EXPECT_EQ(PhotoPixels(shrunk, client.right), 0) << "the other window's photo shows under the board";
 
-        RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        PumpFor(300);
-        RECT repaintedClient;
-        std::vector<uint32_t> expected = ViewPixels(window, &repaintedClient);
-        ASSERT_EQ(repaintedClient.right, client.right);
-        ASSERT_EQ(repaintedClient.bottom, client.bottom);
-        int differences = 0;
-        for (size_t i = 0; i < expected.size(); i++) differences += shrunk[i] != expected[i];
-        EXPECT_EQ(differences, 0) << "the shrunk board differs from its full repaint";
+        EXPECT_EQ(DifferencesFromAFullRepaint(window, shrunk, client), 0)
+            << "the shrunk board differs from its full repaint";
         CloseAllWindows();
         PumpFor(100);
     }
@@ -183,15 +189,8 @@ TEST(SharedBackBuffer, AViewShowsItsNewPictureWhereAClosedWindowCoveredIt) {
     std::vector<uint32_t> uncovered = ViewPixels(window, &client);
     EXPECT_EQ(WriteFramePng(frame, TestOutputFolder() + "uncovered-board.png"), 1);
 
-    RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    PumpFor(300);
-    RECT repaintedClient;
-    std::vector<uint32_t> expected = ViewPixels(window, &repaintedClient);
-    ASSERT_EQ(repaintedClient.right, client.right);
-    ASSERT_EQ(repaintedClient.bottom, client.bottom);
-    int differences = 0;
-    for (size_t i = 0; i < expected.size(); i++) differences += uncovered[i] != expected[i];
-    EXPECT_EQ(differences, 0) << "the part the photo's window covered shows the board before its zoom";
+    EXPECT_EQ(DifferencesFromAFullRepaint(window, uncovered, client), 0)
+        << "the part the photo's window covered shows the board before its zoom";
     EXPECT_EQ(PhotoPixels(uncovered, client.right), 0) << "the closed window's photo shows on the board";
     CloseAllWindows();
     PumpFor(100);

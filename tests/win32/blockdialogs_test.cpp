@@ -31,6 +31,11 @@
 
 namespace {
 
+// How long a flood fill or isolation run may take before the test gives up:
+// under Wine on a loaded machine the test board's fill takes up to about
+// 20 s, so the limit leaves room (it is a wait, not a speed goal).
+constexpr int kRunWaitMs = 90000;
+
 const char kBoard[] =
     "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: flood.pcb\r\nFile Type: PCB\r\n\r\n"
     "Layer:: Type:0 Screen:+FFFFFF Print:+000000 Name:Pad Master\r\n"
@@ -93,7 +98,7 @@ TEST_F(Win32BlockDialogs, FloodFillThroughItsDialogAndOneUndo) {
     ASSERT_EQ(DispatchGraphicCommand(w, CMD_BLOCK_FLOOD_FILL, kSourceKey), 1);
     ASSERT_TRUE(DrivenDialogActed);
     EXPECT_FALSE(shownLine.empty()) << "the new record's line size is shown";
-    ASSERT_TRUE(PumpUntil([&] { return !HasWorkerThread(w); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return !HasWorkerThread(w); }, kRunWaitMs));
     PumpFor(100);
     Cell* head = w->ActiveDataFile;
     EXPECT_GT(FloodItems(head), 20) << "the flood lines were added";
@@ -129,7 +134,7 @@ TEST_F(Win32BlockDialogs, TrackIsolationKeepsTheAngleInTurns) {
         PressButton(dialog, 4603);
     });
     DispatchGraphicCommand(w, CMD_BLOCK_TRACK_ISOLATION, kSourceKey);
-    ASSERT_TRUE(PumpUntil([&] { return !HasWorkerThread(w); }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return !HasWorkerThread(w); }, kRunWaitMs));
     EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(top, kIsoFloodAngle)), 0.25);
     DriveDialogWhenUp("Track Isolation", [&](HWND dialog) {
         shownAgain = TextOf(GetDlgItem(dialog, 4617));

@@ -392,9 +392,9 @@ int ApplyNewDocumentDefaults(Cell* dataFile) {
 
 std::string IncompleteDataFileText(const char* fileName) {
     return std::string("The data file: \"") + (fileName ? fileName : "") +
-           "\" is incomplete: it ends before its\n"
+           "\" is incomplete: it ends before its "
            "END OF FILE line, so part of the document is missing.\n\n"
-           "What the file holds has been opened. Saving it replaces the file\n"
+           "What the file holds has been opened. Saving it replaces the file "
            "with this shorter document.";
 }
 

@@ -321,6 +321,58 @@ TEST(Win32Components, LibraryManagerNewGroupAndTheEscapeWarning) {
     FreeEditingWindowRecord(window);
 }
 
+// A library that cannot be read is reported in a box while the dialog waits:
+// the dialog must not take clicks under it (the same handler would run again,
+// or Escape could end the dialog under the code still filling its lists).
+TEST(Win32Components, LibraryManagerIsDisabledUnderTheUnreadableLibraryBox) {
+    PreparePreviews();
+    RegisterTestClass("QvComponentOwner", DefWindowProcA);
+    HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 900, 640,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    std::string folder = TempFilePath("qvlibmissing\\");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    char oldPath[1024] = {};
+    GetSetting("Library Path", oldPath, sizeof oldPath);
+    SetSetting("Library Path", folder.c_str());
+    EditingWindow* window = NewEditingWindowRecord(2, 0);
+    window->Frame = reinterpret_cast<WindowHandle>(owner);
+    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    Cell* head = CreateDataFile(window, "C:\\boards\\missing.pcb", 2u << 16);
+    window->ActiveDataFile = head;
+    ParseNativeRecord(head, head, "Library:: Name:Missing.lib", 0, 0, 1, 1);
+
+    static HWND dialog;
+    static int boxes;
+    static bool dialogEnabledUnderBox;
+    dialog = nullptr;
+    boxes = 0;
+    dialogEnabledUnderBox = true;
+    std::string group;
+    DriveDialogWhenUp("Library Management", [&](HWND d) {
+        dialog = d;
+        SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+            HWND box = FindWindowA("#32770", "Quorvanta");
+            if (!box) return;
+            KillTimer(nullptr, id);
+            boxes++;
+            dialogEnabledUnderBox = IsWindowEnabled(dialog) != FALSE;
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+        ChooseRow(d, 2621, 0);
+        group = ListText(d, 2622, 0);
+        PressButton(d, 39320);
+    });
+    EXPECT_EQ(OpenLibraryManagerDialog(window, nullptr, nullptr), 0);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_FALSE(dialogEnabledUnderBox);
+    EXPECT_EQ(group, "<library not found>");
+    SetSetting("Library Path", oldPath);
+    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
+    DestroyWindow(owner);
+    ReleaseCellTree(WindowRing(window));
+    FreeEditingWindowRecord(window);
+}
+
 TEST(Win32Components, ComponentParametersDefaultsAndConfirm) {
     RegisterTestClass("QvComponentOwner", DefWindowProcA);
     HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 600, 500,

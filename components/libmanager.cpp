@@ -273,9 +273,7 @@ std::vector<std::string> ManagerLibraryNames(Cell* document) {
 
 Cell* OpenManagerLibrary(EditingWindow* holder, const std::string& name) {
     if (!holder || name.empty()) return nullptr;
-    char folder[1024];
-    GetLibraryPath(folder, sizeof folder);
-    return OpenLibraryFile(holder, (std::string(folder) + name).c_str());
+    return OpenLibraryFile(holder, LibraryFilePath(name).c_str());
 }
 
 int AddBuiltComponent(Cell* library, Cell* group, Cell* built, Cell* scratch) {

@@ -77,9 +77,7 @@ int LoadLibraryColumn(EditingWindow* owner, EditingWindow* preview, int tab, dou
     }
     std::vector<std::string> names = PatternlessLibraries(owner->ActiveDataFile);
     if (tab < 0 || tab >= int(names.size())) return -1;
-    char folder[1024];
-    GetLibraryPath(folder, sizeof folder);
-    Cell* library = OpenLibraryFile(preview, (std::string(folder) + names[size_t(tab)]).c_str());
+    Cell* library = OpenLibraryFile(preview, LibraryFilePath(names[size_t(tab)]).c_str());
     if (!library) return -1;
     double y = 0;
     int count = 0;

@@ -277,9 +277,7 @@ Cell* OpenListedLibrary(EditingWindow* owner, EditingWindow* preview, int row) {
     std::vector<std::string> names = LibraryNames(document);
     if (row == kCurrentFileRow - 1 || row == int(names.size()) + (names.empty() ? 1 : 0)) return document;
     if (row >= int(names.size())) return nullptr;
-    char folder[1024];
-    GetLibraryPath(folder, sizeof folder);
-    std::string path = std::string(folder) + names[size_t(row)].substr(0, names[size_t(row)].find('/'));
+    std::string path = LibraryFilePath(names[size_t(row)].substr(0, names[size_t(row)].find('/')));
     return OpenLibraryFile(preview, path.c_str());
 }
 

@@ -412,3 +412,11 @@ char* GetLibraryPath(char* buffer, size_t size) {
     AppendLibraryPath(out);
     return out.at;
 }
+
+std::string LibraryFilePath(const std::string& name) {
+    bool rooted = (name.size() > 1 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+    if (rooted) return name;
+    char folder[1024];
+    GetLibraryPath(folder, sizeof folder);
+    return folder + name;
+}

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/textcursor.h"
 
@@ -89,3 +90,7 @@ int AppendLibraryPath(OutCursor& out);
 // The same into a plain buffer (`size` bytes); answers the end of the folder,
 // where the caller appends a file name. Null for a null buffer or size 0.
 char* GetLibraryPath(char* buffer, size_t size);
+// The file of a library named in a document: a name that is a full path (a
+// drive letter and colon, or a leading backslash or slash) as it stands, any
+// other name in the library folder.
+std::string LibraryFilePath(const std::string& name);

@@ -321,3 +321,16 @@ TEST_F(LibraryPath, IsCutToItsLimitAndToTheBuffer) {
     EXPECT_TRUE(tight.truncated);
     EXPECT_EQ(GetLibraryPath(nullptr, 10), nullptr);
 }
+
+TEST_F(LibraryPath, AFullPathNamesItsOwnFileAndAnyOtherNameLiesInTheFolder) {
+    SetSetting("Library Path", "D:\\Parts\\");
+    const struct { const char* name; const char* path; } cases[] = {
+        {"Mine.lib", "D:\\Parts\\Mine.lib"},
+        {"old\\Mine.lib", "D:\\Parts\\old\\Mine.lib"},
+        {"C:\\libs\\more.lib", "C:\\libs\\more.lib"},
+        {"c:more.lib", "c:more.lib"},
+        {"\\\\server\\libs\\a.lib", "\\\\server\\libs\\a.lib"},
+        {"/libs/a.lib", "/libs/a.lib"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LibraryFilePath(c.name), c.path) << c.name;
+}

@@ -183,7 +183,12 @@ void DropFlatField(CameraWindowState* state, int slot) {
 }
 
 PixelBuffer* CalibrateCameraFrame(const PixelBuffer* raw, const PixelBuffer* dark, const PixelBuffer* flat) {
-    PixelBuffer* work = ConvertPixelType(ClonePixelBuffer(raw), 1, -32, 1);
+    if (!raw) return nullptr;
+    // A float grey frame would be answered as itself: it is copied. Any
+    // other type converts straight into the new frame, the raw one unchanged.
+    PixelBuffer* work = raw->channels == 1 && raw->bits == -32
+                            ? ClonePixelBuffer(raw)
+                            : ConvertPixelType(const_cast<PixelBuffer*>(raw), 1, -32, 0);
     if (!work) return nullptr;
     if (dark && dark->columns == work->columns && dark->rows == work->rows) SubtractBuffer(work, dark, 0, 0);
     if (flat && flat->columns == work->columns && flat->rows == work->rows) DivideBuffer(work, flat);

@@ -226,9 +226,11 @@ void StoreCalibrationImage(CameraWindowState* state, int slot, int mode) {
                 return;
         }
     }
-    if (!ConvertPixelArrayType(state->Owner, s.ImageItem, 1, -32)) return;
+    // ConvertPixelArrayType answers 0 whether or not it converted: the
+    // image's type tells.
+    ConvertPixelArrayType(state->Owner, s.ImageItem, 1, -32);
     FindChannelImage(state, slot);
-    if (!s.ImageBuffer) return;
+    if (!s.ImageBuffer || s.ImageBuffer->channels != 1 || s.ImageBuffer->bits != -32) return;
     if (mode == kSaveRenderedFlat) {
         RemoveGradient(s.ImageBuffer);
         RenderFlat(s.ImageBuffer);

@@ -37,6 +37,9 @@
 
 namespace {
 
+// CalibrateLightFrame with a spare buffer for the colour conversion.
+int CalibrateFrame(AstroStack* stack, Cell* item, bool forcePattern, PixelBuffer** spare);
+
 std::mutex registryLock;
 std::map<EditingWindow*, AstroStack*> registry;
 
@@ -269,7 +272,29 @@ struct StackRun {
     PixelBuffer* deviations = nullptr;
     double resolution = 0.01;       // world units of one pixel
     int count = 0;
+    // The last frame's colour buffer, which the next frame of its size is
+    // converted into: the system need not clear a fresh one for each frame.
+    PixelBuffer* spare = nullptr;
+    StackRun(AstroStack* s, int o) : stack(s), options(o) {}
+    ~StackRun() { FreePixelBuffer(spare); }
+    StackRun(const StackRun&) = delete;
+    StackRun& operator=(const StackRun&) = delete;
 };
+
+// Deletes a frame's item, its current image kept as the run's spare.
+void DeleteFrame(StackRun& run, Cell*& item) {
+    if (!item) return;
+    PreviewHold hold;
+    PixelArrayCells cells;
+    IndexPixelArrayCells(&cells, item);
+    if (cells.currentImage && item->tag == kTagPixelArray && cells.currentImage->b.ptr) {
+        FreePixelBuffer(run.spare);
+        run.spare = static_cast<PixelBuffer*>(cells.currentImage->b.ptr);
+        cells.currentImage->b = WordOfPtr(nullptr);
+    }
+    ReleaseCellTree(item);
+    item = nullptr;
+}
 
 bool UsesVariance(const StackRun& run) {
     return (run.options & kStackRemoveDeviants) && !(run.options & kStackSkewAlignment) && run.deviations;
@@ -286,7 +311,7 @@ void Accumulate(StackRun& run, PixelBuffer* frame, bool withVariance) {
 Cell* LoadLight(StackRun& run, const std::string& path) {
     Cell* item = ReadFrame(run.stack, path);
     if (!item) return nullptr;
-    if (!CalibrateLightFrame(run.stack, item, (run.options & kStackColorMatrix) != 0)) {
+    if (!CalibrateFrame(run.stack, item, (run.options & kStackColorMatrix) != 0, &run.spare)) {
         DeleteItem(item);
         return nullptr;
     }
@@ -440,7 +465,7 @@ void StackFrames(StackRun& run) {
             if (AddAlignedFrame(run, item, frame, &line)) run.count++;
             else ErrorBeep();
         }
-        DeleteItem(item);
+        DeleteFrame(run, item);
         FinishFrameLine(run, line);
     }
     PauseMilliseconds(750);
@@ -497,7 +522,7 @@ void RestackWithSkew(StackRun& run) {
             }
             line = StackRestackedLine(e.head, dx, dy);
         }
-        DeleteItem(item);
+        DeleteFrame(run, item);
         FinishFrameLine(run, line);
     }
 }
@@ -541,7 +566,7 @@ void RemoveDeviants(StackRun& run) {
             }
             line = StackPurgedLine(e.head, purged);
         }
-        DeleteItem(item);
+        DeleteFrame(run, item);
         FinishFrameLine(run, line);
     }
 }
@@ -623,6 +648,12 @@ int StackRunStopped(AstroStack* stack) {
 // ---- Loading a pick
 
 int CalibrateLightFrame(AstroStack* stack, Cell* item, bool forcePattern) {
+    return CalibrateFrame(stack, item, forcePattern, nullptr);
+}
+
+namespace {
+
+int CalibrateFrame(AstroStack* stack, Cell* item, bool forcePattern, PixelBuffer** spare) {
     EditingWindow* window = stack->window;
     PreviewHold hold;
     ConvertPixelArrayType(window, item, 0, 0);
@@ -649,7 +680,7 @@ int CalibrateLightFrame(AstroStack* stack, Cell* item, bool forcePattern) {
     if (forcePattern && p.ColorType != 0)
         CfaPatternName(light->colourMatrix, sizeof light->colourMatrix,
                        (p.ColorYOffset << 16) | (p.ColorXOffset << 8) | p.ColorType);
-    ConvertPixelArrayType(window, item, 0, -32);
+    ConvertPixelArrayTypeReusing(window, item, 0, -32, spare);
     light = GetCurrentImage(item);
     if (!light) return 0;
     if (light->flags & kPixelMirroredX) MirrorBufferOnX(light);
@@ -657,6 +688,8 @@ int CalibrateLightFrame(AstroStack* stack, Cell* item, bool forcePattern) {
     light->flags &= ~(kPixelMirroredX | kPixelMirroredY);
     return 1;
 }
+
+}  // namespace
 
 int LoadAstroCalibrationFrame(EditingWindow* window, const char* path, int roleFlags) {
     AstroStack* stack = AstroStackOf(window);

@@ -1,15 +1,18 @@
 // The stacking worker's light step (read, calibrate, find stars, match,
 // shift, add) over float FITS star fields with known sub-pixel offsets,
 // against numpy doing the reading (astropy), calibration, a bilinear shift
-// by the true offsets and the mean on the same files. The counter
-// per_numpy is the worker's time over numpy's; the target is at most 2.
-// QV_STACK_FRAMES and QV_STACK_SIDE change the set (default 20 of 2048 x
-// 2048; the full set is 50 of 4096 x 4096). Peak memory is reported as
-// peak_mb beside the stack's own size, stack_mb.
+// by the true offsets and the mean on the same files. Ours and numpy's run
+// in pairs, one after the other (QV_STACK_PAIRS of them, 3 by default), so
+// a machine whose load changes moves both: per_numpy is the median of the
+// pairs' ratios of the worker's time over numpy's, best_per_numpy the
+// least; the target is at most 2. QV_STACK_FRAMES and QV_STACK_SIDE change
+// the set (default 20 of 2048 x 2048; the full set is 50 of 4096 x 4096).
+// Peak memory is reported as peak_mb beside the stack's own size, stack_mb.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -105,29 +108,45 @@ double NumpySeconds(const Set& s) {
     return seconds;
 }
 
+// The worker's seconds for the light step over the set.
+double OurSeconds(const Set& s) {
+    EditingWindow* window = NewEditingWindowRecord(kEditorAstro, 0);
+    window->SubWindowMark = 1;
+    AstroStack* stack = new AstroStack;
+    AttachAstroStack(window, stack);
+    StartStackWizard(stack->wizard);
+    NewDataFile(window, "Star-Veil", 0x80000);
+    stack->wizard.StackStep = kStackStepLightPicked;
+    stack->picked = s.paths;
+    SetStackCommand(window, kStackCommandStep);
+    auto start = std::chrono::steady_clock::now();
+    RunAstroStackStep(stack);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    DetachAstroStack(window);
+    ReleaseCellTree(WindowRing(window));
+    FreeEditingWindowRecord(window);
+    delete stack;
+    return seconds;
+}
+
 void BM_Stack_LightFrames(benchmark::State& state) {
     const Set& s = Frames();
-    double ours = 0, numpy = 0;
+    std::vector<double> ratios;
+    double oursBest = 1e9, numpyBest = 1e9;
     for (auto _ : state) {
-        EditingWindow* window = NewEditingWindowRecord(kEditorAstro, 0);
-        window->SubWindowMark = 1;
-        AstroStack* stack = new AstroStack;
-        AttachAstroStack(window, stack);
-        StartStackWizard(stack->wizard);
-        NewDataFile(window, "Star-Veil", 0x80000);
-        stack->wizard.StackStep = kStackStepLightPicked;
-        stack->picked = s.paths;
-        SetStackCommand(window, kStackCommandStep);
-        auto start = std::chrono::steady_clock::now();
-        RunAstroStackStep(stack);
-        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        DetachAstroStack(window);
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-        delete stack;
-        numpy += NumpySeconds(s);
+        for (int pair = 0; pair < EnvInt("QV_STACK_PAIRS", 3); pair++) {
+            const double ours = OurSeconds(s), numpy = NumpySeconds(s);
+            if (numpy <= 0) continue;
+            ratios.push_back(ours / numpy);
+            oursBest = std::min(oursBest, ours);
+            numpyBest = std::min(numpyBest, numpy);
+        }
     }
-    state.counters["per_numpy"] = numpy > 0 ? ours / numpy : 0;
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["per_numpy"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["best_per_numpy"] = ratios.empty() ? 0 : ratios.front();
+    state.counters["ours_s"] = ratios.empty() ? 0 : oursBest;
+    state.counters["numpy_s"] = ratios.empty() ? 0 : numpyBest;
     state.counters["frames"] = s.frames;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

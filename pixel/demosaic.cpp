@@ -41,6 +41,31 @@ float RawSample(const PixelBuffer* frame, int x, int y) {
     }
 }
 
+// Hands every raw sample of row y to put(x, value) as RawSample reads it,
+// the type decided once for the row.
+template <class Put>
+void PlaceRawRow(const PixelBuffer* frame, int y, Put put) {
+    const uint8_t* row = frame->rowTable[y];
+    const int n = frame->columns;
+    auto each = [&](auto sample) {
+        using T = decltype(sample);
+        for (int x = 0; x < n; x++) {
+            T v;
+            std::memcpy(&v, row + sizeof(T) * size_t(x), sizeof v);
+            put(x, float(v));
+        }
+    };
+    switch (frame->bits) {
+    case 16: each(uint16_t()); break;
+    case -16: each(int16_t()); break;
+    case 32: each(int32_t()); break;
+    case -32: each(float()); break;
+    default:
+        for (int x = 0; x < n; x++) put(x, 0.0f);
+        break;
+    }
+}
+
 // The result's pixel words as floats: B, G, R, then the fourth word.
 struct Planes {
     PixelBuffer* image;
@@ -90,38 +115,68 @@ double LineMidpoint(int i, int n, At at) {
     return CubicMidpointClamped(p0, p1, p2, p3);
 }
 
+// The midpoint of LineMidpoint at an inner position, from the four samples
+// at i - 3, i - 1, i + 1, i + 3 (the outer ones already replaced).
+inline float InnerMidpoint(float p0, float p1, float p2, float p3) {
+    return float(CubicMidpointClamped(double(p0), double(p1), double(p2), double(p3)));
+}
+
+// The row pass and the column pass below visit the lines through pointers
+// (the image is large: a call per sample costs more than the arithmetic),
+// with the line's ends taken by LineMidpoint's rule. Each pass writes only
+// planes that no read of the same pass looks at.
 void InterpolateBayerPlanes(const Planes& planes, int columnPhase, int rowPhase) {
     PixelBuffer* image = planes.image;
     const int width = image->columns, height = image->rows;
-    // Along the rows: the colour that the row's neighbours on each side hold.
+    // Along the rows: every site lacks the colour of its row neighbours.
     if (width >= 2) {
         for (int y = 0; y < height; y++) {
-            int q = (y + rowPhase) & 1;
-            for (int x = 0; x < width; x++) {
-                int p = (x + columnPhase) & 1;
-                // Every site lacks the colour of its row neighbours.
-                int beside = BayerPlane(q, p ^ 1);
-                planes.at(x, y, beside) = float(LineMidpoint(x, width, [&](int i) { return double(planes.at(i, y, beside)); }));
+            const int q = (y + rowPhase) & 1;
+            float* row = reinterpret_cast<float*>(image->rowTable[y]);
+            auto beside = [&](int x) { return BayerPlane(q, ((x + columnPhase) & 1) ^ 1); };
+            auto edge = [&](int x) {
+                const int plane = beside(x);
+                row[4 * x + plane] = float(LineMidpoint(x, width, [&](int i) { return double(row[4 * i + plane]); }));
+            };
+            const int innerEnd = width - 3;   // positions 3 .. width - 4 have all four samples
+            int x = 0;
+            for (; x < 3 && x < width; x++) edge(x);
+            for (; x < innerEnd; x++) {
+                const int plane = beside(x);
+                const float* at = row + plane;
+                row[4 * x + plane] = InnerMidpoint(at[4 * (x - 3)], at[4 * (x - 1)], at[4 * (x + 1)], at[4 * (x + 3)]);
             }
+            for (; x < width; x++) edge(x);
         }
     }
     // Along the columns: what the rows above and below add.
     if (height >= 2) {
+        auto rowAt = [&](int y) { return reinterpret_cast<float*>(image->rowTable[y]); };
         for (int y = 0; y < height; y++) {
-            int q = (y + rowPhase) & 1;
+            const int q = (y + rowPhase) & 1;
+            float* row = rowAt(y);
+            // The four rows of the midpoint, the outer ones replaced by the
+            // inner where they fall outside; at the ends the one inside.
+            const bool end = y == 0 || y == height - 1;
+            const float* r1 = rowAt(y == 0 ? 1 : y - 1);
+            const float* r2 = rowAt(y == height - 1 ? height - 2 : y + 1);
+            const float* r0 = y >= 3 ? rowAt(y - 3) : r1;
+            const float* r3 = y + 3 < height ? rowAt(y + 3) : r2;
+            auto column = [&](int x, int plane) -> double {
+                const int k = 4 * x + plane;
+                if (end) return r1[k];   // r1 and r2 are the one row inside
+                return CubicMidpointClamped(double(r0[k]), double(r1[k]), double(r2[k]), double(r3[k]));
+            };
             for (int x = 0; x < width; x++) {
-                int p = (x + columnPhase) & 1;
-                auto column = [&](int plane) {
-                    return LineMidpoint(y, height, [&](int i) { return double(planes.at(x, i, plane)); });
-                };
-                int own = BayerPlane(q, p);
+                const int p = (x + columnPhase) & 1;
+                const int own = BayerPlane(q, p);
                 if (own == kG) {   // the colour of the rows above and below
-                    int across = BayerPlane(q ^ 1, p);
-                    planes.at(x, y, across) = float(column(across));
+                    const int across = BayerPlane(q ^ 1, p);
+                    row[4 * x + across] = float(column(x, across));
                 } else {           // the other of R and B, and a second estimate of G
-                    int other = own == kR ? kB : kR;
-                    planes.at(x, y, other) = float(column(other));
-                    planes.at(x, y, kG) = float((double(planes.at(x, y, kG)) + column(kG)) / 2);
+                    const int other = own == kR ? kB : kR;
+                    row[4 * x + other] = float(column(x, other));
+                    row[4 * x + kG] = float((double(row[4 * x + kG]) + column(x, kG)) / 2);
                 }
             }
         }
@@ -265,9 +320,13 @@ PixelBuffer* DemosaicRggb(const PixelBuffer* frame, int columnPhase, int rowPhas
     if (!image) return nullptr;
     Planes planes{image};
     columnPhase &= 1, rowPhase &= 1;
-    for (int y = 0; y < image->rows; y++)
-        for (int x = 0; x < image->columns; x++)
-            planes.at(x, y, BayerPlane((y + rowPhase) & 1, (x + columnPhase) & 1)) = RawSample(frame, x, y);
+    for (int y = 0; y < image->rows; y++) {
+        const int q = (y + rowPhase) & 1;
+        float* row = reinterpret_cast<float*>(image->rowTable[y]);
+        // The two planes of the row's sites, by column parity.
+        const int planeOf[2] = {BayerPlane(q, columnPhase), BayerPlane(q, columnPhase ^ 1)};
+        PlaceRawRow(frame, y, [&](int x, float v) { row[4 * x + planeOf[x & 1]] = v; });
+    }
     InterpolateBayerPlanes(planes, columnPhase, rowPhase);
     ComputeDisplayLevels(image, levelMode);
     BalanceColourLevels(image);

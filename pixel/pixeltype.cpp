@@ -360,7 +360,12 @@ const uint32_t* CubePalette() {
     return table.colours;
 }
 
-PixelBuffer* ConvertPixelType(PixelBuffer* source, int channels, int bits, int freeSource) {
+namespace {
+
+// ConvertPixelType's body; a conversion that makes a buffer takes *spare
+// instead when it has the result's size and type (every sample is written,
+// the header copied as into a new one).
+PixelBuffer* Convert(PixelBuffer* source, int channels, int bits, int freeSource, PixelBuffer** spare) {
     if (!source) return nullptr;
     if (bits == -32 && channels != 0 && channels != 1) channels = 4;
     bool rawColour = false;
@@ -390,7 +395,14 @@ PixelBuffer* ConvertPixelType(PixelBuffer* source, int channels, int bits, int f
     if (channels == source->channels && bits == source->bits) return source;
     if (!PixelBytes(source->channels, source->bits)) return nullptr;
 
-    PixelBuffer* result = NewPixelBuffer(source->columns, source->rows, channels, bits);
+    PixelBuffer* result = nullptr;
+    if (spare && *spare && (*spare)->columns == source->columns && (*spare)->rows == source->rows &&
+        (*spare)->channels == channels && (*spare)->bits == bits && *spare != source) {
+        result = *spare;
+        *spare = nullptr;
+    } else {
+        result = NewPixelBuffer(source->columns, source->rows, channels, bits);
+    }
     if (!result) return nullptr;
     CopyPixelHeader(result, source);
     result->state = kBufferStateChanged;
@@ -416,14 +428,28 @@ PixelBuffer* ConvertPixelType(PixelBuffer* source, int channels, int bits, int f
     return result;
 }
 
-int ConvertPixelArrayType(EditingWindow* window, Cell* item, int channels, int bits) {
+}  // namespace
+
+PixelBuffer* ConvertPixelType(PixelBuffer* source, int channels, int bits, int freeSource) {
+    return Convert(source, channels, bits, freeSource, nullptr);
+}
+
+PixelBuffer* ConvertPixelTypeReusing(PixelBuffer* source, int channels, int bits, PixelBuffer** spare) {
+    return Convert(source, channels, bits, 1, spare);
+}
+
+int ConvertPixelArrayTypeReusing(EditingWindow* window, Cell* item, int channels, int bits, PixelBuffer** spare) {
     if (!window || !item) return 0;
     PixelArrayCells cells;
     IndexPixelArrayCells(&cells, item);
     Cell* slot = cells.currentImage;
     PixelBuffer* image = slot ? static_cast<PixelBuffer*>(slot->b.ptr) : nullptr;
     if (!image) return 0;
-    PixelBuffer* made = ConvertPixelType(image, channels, bits, 1);
+    PixelBuffer* made = Convert(image, channels, bits, 1, spare);
     if (made) slot->b = WordOfPtr(made);
     return 0;
+}
+
+int ConvertPixelArrayType(EditingWindow* window, Cell* item, int channels, int bits) {
+    return ConvertPixelArrayTypeReusing(window, item, channels, bits, nullptr);
 }

@@ -40,9 +40,18 @@ const uint32_t* CubePalette();
 // a new buffer is answered. The source's samples never change; its levels
 // do for (0, -32) on a float colour image, which is re-levelled in place.
 PixelBuffer* ConvertPixelType(PixelBuffer* source, int channels, int bits, int freeSource);
+// As ConvertPixelType with the source freed, but where the conversion
+// needs a new buffer it takes *spare instead when the spare has the result's
+// size and type (*spare is then null and the buffer the result's); a spare
+// that does not fit stays the caller's. The result is the same either way:
+// a run converting frame after frame of one size keeps reusing one buffer
+// instead of having the system clear a fresh one each time.
+PixelBuffer* ConvertPixelTypeReusing(PixelBuffer* source, int channels, int bits, PixelBuffer** spare);
 
 // Replaces the current image of the PixelArray item by a converted one, the
 // old one freed; an item without a current image, or a conversion that
 // answers null, leaves the item as it was. Nothing for a null window or
 // item. Answers 0; the caller repaints.
 int ConvertPixelArrayType(EditingWindow* window, Cell* item, int channels, int bits);
+// The same through ConvertPixelTypeReusing.
+int ConvertPixelArrayTypeReusing(EditingWindow* window, Cell* item, int channels, int bits, PixelBuffer** spare);

@@ -3,8 +3,13 @@
 // thread goes on, checked by fitsverify and read back.
 #include "tests/astro/camera_fixture.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
+#include "astro/cameracalibration.h"
 #include "astro/cameracapture.h"
 #include "astro/cameraprobe.h"
 #include "astro/cameradisplay.h"
@@ -13,6 +18,7 @@
 #include "core/datafile.h"
 #include "core/filequeue.h"
 #include "platform/deviceclock.h"
+#include "platform/messagebox.h"
 #include "core/editwindow.h"
 #include "platform/posix/clock_fake.h"
 #include "tests/filters/image_support.h"
@@ -185,6 +191,158 @@ TEST_F(FrameProcessingTest, RequestsThatAreNotFramesAreClearedWithoutWork) {
     }
     EXPECT_EQ(state->Slots[0].ImageDataFile, nullptr);
     EXPECT_EQ(FrameProcessingPass(state), 0);   // idle
+}
+
+// The calibrated image and a dark-frame sequence checked from outside: the
+// dark and flat in the library are written by astropy, the raw frame goes to
+// disk as the sequence's own FITS file, and numpy does the arithmetic on the
+// same files. A second run takes three different raw frames as a dark
+// sequence; the dark it stores in the library is numpy's mean of them.
+class CalibrationNumpyTest : public FrameProcessingTest {
+protected:
+    void SetUp() override {
+        FrameProcessingTest::SetUp();
+        folder = fs::temp_directory_path() / ("qv-cameranumpy-" + std::to_string(getpid()));
+        testfiles::RemoveTestFolder(folder);
+        fs::create_directories(folder);
+        CopyCameraText(state->LibraryPath, testfiles::ProgramPath(folder).c_str());
+        CopyCameraText(state->AutosavePath, testfiles::ProgramPath(folder).c_str());
+        CopyCameraText(state->AutosaveFile, "Sky");
+        CopyCameraText(state->DarkPrefix, "Dark");
+        CopyCameraText(state->FlatPrefix, "Flat");
+        CopyCameraText(state->SequenceIntervalText, "Continuous");
+        CopyCameraText(state->Slots[0].Telescope, "Scope 8");
+    }
+    void TearDown() override {
+        SetDeviceSleepAction(nullptr);
+        testfiles::RemoveTestFolder(folder);
+        FrameProcessingTest::TearDown();
+    }
+    // The file part of a library name the program builds.
+    static std::string FilePart(const std::string& name) { return name.substr(name.find_last_of("\\/") + 1); }
+    std::string Python(const std::string& script) {
+        std::ofstream(folder / "check.py") << script;
+        std::string output;
+        int status = imagetest::RunCommand("/usr/bin/python3 '" + (folder / "check.py").string() + "' '" +
+                                               folder.string() + "' 2>&1",
+                                           &output);
+        return status == 0 ? output : "failed: " + output;
+    }
+    // Runs a whole sequence of `total` frames, the processing thread played
+    // in the capture thread's waits; each raw frame handed on is appended to
+    // raw.bin before it is served. `between` runs after each frame served.
+    void RunSequence(int total, const std::function<void(int)>& between) {
+        state->SequenceTotal = total;
+        state->SequenceCount = 0;   // as the Sequence tab's start button leaves it
+        state->CaptureRequest = kCaptureSequence;
+        int served = 0;
+        bool inside = false;
+        SetDeviceSleepAction([&](int64_t) {
+            const uint32_t p = state->ActiveProcessing.load();
+            if (inside || p == 0 || (p & 0xFFFF) != uint32_t(kCaptureSequence)) return;
+            inside = true;
+            const PixelBuffer* raw = state->Slots[0].HandedFrame;
+            std::ofstream out(folder / "raw.bin", std::ios::binary | std::ios::app);
+            for (int y = 0; y < raw->rows; y++) out.write(reinterpret_cast<const char*>(raw->rowTable[y]), raw->columns * 2);
+            out.close();
+            FrameProcessingPass(state);
+            between(++served);
+            inside = false;
+        });
+        for (int pass = 0; pass < 40 && state->CaptureRequest.load() != 0; pass++) CapturePass(state);
+        SetDeviceSleepAction(nullptr);
+        EXPECT_EQ(served, total);
+        // The end of the run, as the processing thread takes it.
+        if (state->ActiveProcessing.load() != 0) FrameProcessingPass(state);
+    }
+    fs::path folder;
+};
+
+TEST_F(CalibrationNumpyTest, CalibratedImageAndDarkSequenceMatchNumpyOnTheSameFiles) {
+    if (std::system("/usr/bin/python3 -c 'import numpy, astropy' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-numpy and python3-astropy are not installed";
+    CameraSlot& s = state->Slots[0];
+    const int w = s.Width, h = s.Height;
+    ASSERT_EQ(w, 96);
+    // Dark and flat in the library, written by astropy: a flat with a dead
+    // pixel (0), a negative one and a brightest sample of 41,000.
+    const std::string dark = FilePart(DarkFrameName(state, 0, s.ImageExposure));
+    const std::string flat = FilePart(FlatFieldName(state, 0));
+    std::string made = Python(
+        "import sys, warnings\nimport numpy as np\nfrom astropy.io import fits\nwarnings.simplefilter('ignore')\n"
+        "d = sys.argv[1]\nrng = np.random.default_rng(11)\n"
+        "dark = rng.uniform(50, 400, size=(" + std::to_string(h) + ", " + std::to_string(w) + ")).astype(np.float32)\n"
+        "flat = rng.uniform(15000, 40000, size=dark.shape).astype(np.float32)\n"
+        "flat[5, 7] = 0; flat[9, 2] = -20; flat[30, 40] = 41000\n"
+        "fits.PrimaryHDU(dark).writeto(d + '/" + dark + "', overwrite=True)\n"
+        "fits.PrimaryHDU(flat).writeto(d + '/" + flat + "', overwrite=True)\nprint('ok')\n");
+    ASSERT_EQ(made, "ok\n") << made;
+
+    // One frame of an "Individual FITS Files" sequence with both applied.
+    s.FlagBits |= kCameraDarkSubtract | kCameraFlatField;
+    state->SaveAsMode = kSaveIndividualFits;
+    RunSequence(1, [](int) {});
+    ASSERT_NE(s.ImageBuffer, nullptr);
+    ASSERT_TRUE(fs::exists(folder / "Sky-001.fit"));
+    {
+        std::ofstream out(folder / "shown.bin", std::ios::binary);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) out.write(reinterpret_cast<const char*>(s.ImageBuffer->rowTable[y]) + 16 * x, 4);
+    }
+    std::string compared = Python(
+        "import sys, warnings\nimport numpy as np\nfrom astropy.io import fits\nwarnings.simplefilter('ignore')\n"
+        "d = sys.argv[1]\n"
+        "raw = fits.getdata(d + '/Sky-001.fit').astype(np.float32)\n"
+        "dark = fits.getdata(d + '/" + dark + "').astype(np.float32)\n"
+        "flat = fits.getdata(d + '/" + flat + "').astype(np.float32)\n"
+        "shown = np.fromfile(d + '/shown.bin', dtype='<f4').reshape(raw.shape)\n"
+        "norm = flat / flat.max()\n"
+        "with np.errstate(divide='ignore', invalid='ignore'):\n"
+        "    want = np.where(norm > 0, (raw - dark) / norm, 0).astype(np.float32)\n"
+        "bad = np.abs(shown - want) > 1e-5 * np.maximum(1, np.abs(want))\n"
+        "print(int(bad.sum()), float(np.abs(want).max()), float(want[5, 7]), float(want[9, 2]))\n");
+    // No pixel off; the frame is not all zero; the dead and negative flat
+    // pixels give 0.
+    EXPECT_EQ(compared.substr(0, 2), "0 ") << "differences, largest value, flat 0, flat < 0: " << compared;
+    std::istringstream words(compared);
+    int wrong = -1;
+    double largest = 0, dead = -1, negative = -1;
+    words >> wrong >> largest >> dead >> negative;
+    EXPECT_GT(largest, 100);
+    EXPECT_EQ(dead, 0);
+    EXPECT_EQ(negative, 0);
+
+    // A raw dark sequence of three different frames: the sky changes
+    // between frames, so a wrong count or weight shows.
+    fs::remove(folder / "raw.bin");
+    fs::remove(folder / dark);
+    DropDarkFrame(state, 0);
+    s.FlagBits &= ~(kCameraDarkSubtract | kCameraFlatField);
+    s.ImageExposure = 2.0f;
+    state->SaveAsMode = kSaveRawDark;
+    state->StarAlignAccumulate = 1;   // as the window opens: a sequence adds up its frames
+    TheMessageBoxFake().answers = {kMessageAnswerYes};   // the sky frames are not dark: keep them
+    const int skies[3] = {kSimSkyUnique, kSimSkyStars, kSimSkyUnique};
+    TheSimUsbBus().devices[0].sky = skies[0];
+    RunSequence(3, [&](int served) { TheSimUsbBus().devices[0].sky = skies[served % 3]; });
+    const std::string stored = FilePart(DarkFrameName(state, 0, 2.0));
+    std::string boxes;
+    for (const ShownMessageBox& b : TheMessageBoxFake().shown) boxes += b.caption + ": " + b.text + "\n";
+    ASSERT_TRUE(fs::exists(folder / stored)) << stored << "\n" << boxes;
+    std::string mean = Python(
+        "import sys, warnings\nimport numpy as np\nfrom astropy.io import fits\nwarnings.simplefilter('ignore')\n"
+        "d = sys.argv[1]\n"
+        "raws = np.fromfile(d + '/raw.bin', dtype='<u2').astype(np.float32).reshape(3, " + std::to_string(h) + ", " +
+        std::to_string(w) + ")\n"
+        "want = raws.mean(axis=0)\n"
+        "got = fits.getdata(d + '/" + stored + "').astype(np.float32)\n"
+        "bad = np.abs(got - want) > 1e-4 * np.maximum(1, np.abs(want))\n"
+        "print(int(bad.sum()), int((raws[0] != raws[1]).sum()), got[10, 10:13], want[10, 10:13])\n");
+    std::istringstream counts(mean);
+    int differ = -1, changed = 0;
+    counts >> differ >> changed;
+    EXPECT_EQ(differ, 0) << "differences, frames 1 and 2 apart, stored, numpy: " << mean;
+    EXPECT_GT(changed, w * h / 2) << "the frames must differ: " << mean;
 }
 
 }  // namespace

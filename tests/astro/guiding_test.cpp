@@ -7,10 +7,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "astro/cameracapture.h"
 #include "tests/astro/guide_fixture.h"
+#include "tests/core/test_items.h"
 
 TEST(GuidingNumbersTest, ExposureRoomSmoothingLimitsAndRates) {
     EXPECT_EQ(GuideExposureBlocked(400, 500), 1);
@@ -362,6 +364,44 @@ TEST_F(GuideExposureTest, ThreadsTakeFramesAndStopWhenAsked) {
     EXPECT_FALSE(state->GuideExposureWorker.joinable());
     EXPECT_FALSE(state->GuidingWorker.joinable());
     EXPECT_EQ(state->RaErrorHistory[19] != 0 || state->RaErrorHistory[0] != 0, true);
+}
+
+// The simulated camera moves the marker in place of a telescope: the
+// guide frames are cut from its fixed source around the marker, so guiding
+// walks the marker onto the source's star, calibration first.
+TEST_F(GuideExposureTest, TheSimulatedCamerasMarkerSettlesOnTheStar) {
+    Cell* doc = testitems::NewDocument();
+    CameraSlot& s = state->Slots[0];
+    s.ImageDataFile = doc;
+    // The star is at sensor column 300, row 240 from the top; the marker
+    // (world units, rows counted from the bottom) starts 6 and 5 pixels off.
+    ASSERT_NE(BuildTargetMarker(doc, 3.06, (479 - 245) * 0.01, 0), nullptr);
+    std::snprintf(state->Guider.Resolution, sizeof state->Guider.Resolution, "%.2f", PixelArcsec());
+    state->IntegrationCount = 2;
+    state->RaIntegralGain = state->DecIntegralGain = 0.7f;
+    state->NullZone = 0.1f;
+    GuidingContext context{};
+    auto frame = [&]() {
+        state->GuideExposureActive = 1;
+        ASSERT_EQ(ServeGuideRequest(state), 1);
+        ProcessGuideFrame(state, &context);
+    };
+    state->Guider.Autoexpose = 1;
+    state->Guider.Calibrating = 1;
+    for (int i = 0; i < 400 && state->Guider.Calibrating; i++) ASSERT_NO_FATAL_FAILURE(frame());
+    ASSERT_EQ(state->Guider.Calibrating, 0) << "calibration did not end";
+    EXPECT_NEAR(s.CameraAngle * 360, 0, 2.0);
+    EXPECT_TRUE(std::isfinite(state->GuideRate));
+
+    // Calibration left the marker somewhere: guiding brings it back.
+    state->Guider.Autoguide = 1;
+    for (int i = 0; i < 60; i++) ASSERT_NO_FATAL_FAILURE(frame());
+    int x = 0, y = 0;
+    ASSERT_EQ(TargetMarkerCentre(s, &x, &y), 1);
+    EXPECT_NEAR(x, 300, 1);
+    EXPECT_NEAR(479 - y, 240, 1);
+    s.ImageDataFile = nullptr;
+    testitems::CloseDocument(doc);
 }
 
 // Closing the camera window ends the guider's threads and opens a relay

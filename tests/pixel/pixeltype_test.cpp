@@ -363,3 +363,50 @@ TEST(ConvertPixelArrayType, ReplacesTheCurrentImage) {
     EXPECT_EQ(GetCurrentImage(item)->bits, -32);
     EXPECT_EQ(GetCurrentImage(item)->columns, 4);
 }
+
+// A spare buffer full of stale samples and header gives exactly the buffer
+// a fresh conversion gives (every sample, every header field), and is taken
+// only when its size and type are the result's.
+TEST(ConvertPixelType, ReusingASpareGivesTheSameBuffer) {
+    struct Case {
+        const char* name;
+        int channels, bits, toChannels, toBits;
+    } cases[] = {
+        {"raw frame to colour float", 1, 16, 0, -32},   {"float grey to colour float", 1, -32, 4, -32},
+        {"float grey to unsigned 16", 1, -32, 1, 16},   {"byte colour to palette", 4, 8, 1, 8},
+        {"float colour to byte colour", 4, -32, 4, 8},  {"signed 16 to 32-bit", 1, -16, 1, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixelBuffer* source = imagetest::PatternImage(9, 6, c.channels, c.bits);
+        PixelBuffer* fresh = ConvertPixelType(source, c.toChannels, c.toBits, 0);
+        ASSERT_NE(fresh, nullptr);
+        ASSERT_NE(fresh, source);
+        // A stale spare of the result's size and type: every byte 0xA5.
+        PixelBuffer* spare = NewPixelBuffer(9, 6, fresh->channels, fresh->bits);
+        const PixelBuffer* spareAt = spare;
+        std::memset(reinterpret_cast<uint8_t*>(spare) + offsetof(PixelBuffer, anchorCode), 0xA5,
+                    offsetof(PixelBuffer, rowTable) - offsetof(PixelBuffer, anchorCode));
+        spare->rows = 6, spare->columns = 9;   // the shape stays true
+        for (int y = 0; y < 6; y++) std::memset(spare->rowTable[y], 0xA5, size_t(spare->rowBytes));
+        PixelBuffer* reused = ConvertPixelTypeReusing(source, c.toChannels, c.toBits, &spare);
+        ASSERT_EQ(reused, spareAt);
+        EXPECT_EQ(spare, nullptr);
+        EXPECT_EQ(std::memcmp(reused, fresh, offsetof(PixelBuffer, rowTable)), 0) << "header";
+        for (int y = 0; y < 6; y++)
+            EXPECT_EQ(std::memcmp(reused->rowTable[y], fresh->rowTable[y], size_t(fresh->rowBytes)), 0) << "row " << y;
+        FreePixelBuffer(reused);
+        FreePixelBuffer(fresh);
+    }
+    // A spare of another size or type is left to its owner.
+    for (auto [columns, channels, bits] : {std::array<int, 3>{8, 4, -32}, std::array<int, 3>{9, 1, -32}}) {
+        PixelBuffer* source = imagetest::PatternImage(9, 6, 1, 16);
+        PixelBuffer* spare = NewPixelBuffer(columns, 6, channels, bits);
+        PixelBuffer* made = ConvertPixelTypeReusing(source, 4, -32, &spare);
+        ASSERT_NE(made, nullptr);
+        EXPECT_NE(made, spare);
+        EXPECT_NE(spare, nullptr);
+        FreePixelBuffer(made);
+        FreePixelBuffer(spare);
+    }
+}

@@ -14,6 +14,7 @@
 #include "astro/guiding.h"
 #include "core/sound.h"
 #include "platform/deviceclock.h"
+#include "platform/threadend.h"
 
 std::string SbigCoolerText(int counts, int power) {
     if (counts < 1 || counts > 4095) return "";
@@ -220,7 +221,10 @@ int StartCameraThreads(CameraWindowState* state) {
     state->StopThreads = 0;
     state->WorkersRunning++;   // counted before it runs: it may end at once
     try {
-        state->CaptureWorker = std::thread(CaptureThread, state);
+        state->CaptureWorker = std::thread([state] {
+            ThreadEndGuard ending;
+            CaptureThread(state);
+        });
     } catch (...) {   // the system cannot make a thread
         state->WorkersRunning--;
         return 0;
@@ -233,7 +237,10 @@ int StartFrameProcessing(CameraWindowState* state) {
     state->StopThreads = 0;
     state->WorkersRunning++;
     try {
-        state->ProcessingWorker = std::thread(FrameProcessingThread, state);
+        state->ProcessingWorker = std::thread([state] {
+            ThreadEndGuard ending;
+            FrameProcessingThread(state);
+        });
     } catch (...) {   // the system cannot make a thread
         state->WorkersRunning--;
         return 0;

@@ -14,6 +14,7 @@
 #include "core/geometry.h"
 #include "core/sound.h"
 #include "platform/deviceclock.h"
+#include "platform/threadend.h"
 
 namespace {
 
@@ -442,8 +443,14 @@ int StartGuiderThreads(CameraWindowState* state) {
     if (!state->GuideFrameB) return 0;
     state->GuiderStop = 0;
     try {
-        state->GuideExposureWorker = std::thread(GuideExposureThread, state);
-        state->GuidingWorker = std::thread(GuidingThread, state);
+        state->GuideExposureWorker = std::thread([state] {
+            ThreadEndGuard ending;
+            GuideExposureThread(state);
+        });
+        state->GuidingWorker = std::thread([state] {
+            ThreadEndGuard ending;
+            GuidingThread(state);
+        });
     } catch (...) {   // the system cannot make a thread: none runs
         StopGuiderThreads(state);
         return 0;

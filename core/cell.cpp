@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/memory.h"
+#include "platform/threadend.h"
 
 constinit thread_local CellCache tCellCache = {nullptr, 0, nullptr, nullptr};
 
@@ -101,21 +102,18 @@ void ReturnCache() {
 }
 
 // Hands a thread's cells back when the thread ends, so no Cell is stranded.
-struct CacheReturner {
-    ~CacheReturner() {
-        ReturnCache();
-        LockPool();
-        PushFreshLocked(tCellCache.freshLow, tCellCache.freshTop);
-        UnlockPool();
-        tCellCache = CellCache{nullptr, 0, nullptr, nullptr};
-    }
-};
+void ReturnThreadCells() {
+    ReturnCache();
+    LockPool();
+    PushFreshLocked(tCellCache.freshLow, tCellCache.freshTop);
+    UnlockPool();
+    tCellCache = CellCache{nullptr, 0, nullptr, nullptr};
+}
 
 // Fills the thread's empty cache: a waiting batch whole, else a run of
 // never-used cells (growing the pool when the newest block is used up).
 void RefillCache() {
-    static thread_local CacheReturner returner;
-    (void)&returner;
+    AtThreadEnd(ReturnThreadCells);
     LockPool();
     if (Cell* batch = pool.batches) {
         pool.batches = batch->a.cell;

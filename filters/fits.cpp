@@ -30,6 +30,7 @@
 #include "pixel/demosaic.h"
 #include "pixel/displaystretch.h"
 #include "pixel/rotate.h"
+#include "platform/threadend.h"
 
 namespace {
 
@@ -418,7 +419,10 @@ bool ReadFitsData(BufferedFile* file, int64_t dataStart, const FitsHeader& h, Sa
         std::vector<std::thread> helpers;
         for (unsigned i = 1; i < threads; i++) {
             try {
-                helpers.emplace_back(ReadInPlaceTurns, &read);
+                helpers.emplace_back([&read] {
+                    ThreadEndGuard ending;
+                    ReadInPlaceTurns(&read);
+                });
             } catch (const std::system_error&) {
                 break;   // no more threads to be had: those started and this one share the rows
             }

@@ -20,6 +20,7 @@
 #include "core/editwindow.h"
 #include "core/textchain.h"
 #include "format/textreaderparts.h"
+#include "platform/threadend.h"
 
 namespace {
 
@@ -153,7 +154,10 @@ int ReadLinesInParallel(Cell* dataFile, BufferedFile* file, LineCounts& counts) 
     std::vector<std::thread> helpers;
     for (unsigned i = 0; i < helperCount && !r.empty.empty(); i++) {
         try {
-            helpers.emplace_back(ReadPieces, &r);
+            helpers.emplace_back([&r] {
+                ThreadEndGuard ending;
+                ReadPieces(&r);
+            });
         } catch (const std::system_error&) {
             break;   // fewer helpers, or none: then the lines are read here
         }

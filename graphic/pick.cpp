@@ -16,6 +16,7 @@
 #include "core/textscan.h"
 #include "graphic/grablist.h"
 #include "graphic/hittest.h"
+#include "platform/threadend.h"
 #include "render/repaint.h"
 
 namespace {
@@ -165,7 +166,8 @@ struct PickBoxCache {
     bool complete = false;
     std::vector<PickBox> boxes;
 };
-thread_local PickBoxCache PickBoxes;
+// One a thread (platform/threadend.h).
+PickBoxCache& PickBoxes() { return ThreadScratch<PickBoxCache>(); }
 constexpr size_t kPickAhead = 16;   // places ahead whose cells are fetched early
 
 bool UsesPickBoxes(int picker) { return picker == kPickLine || picker == kPickPad; }
@@ -183,7 +185,7 @@ Cell* RunPicker(EditingWindow* window, int picker, uint16_t layer, double x, dou
     Cell* bestItem = nullptr;
     Cell* bestComponent = nullptr;
     Cell* component = nullptr;   // the component being walked, null at top level
-    PickBoxCache& cache = PickBoxes;
+    PickBoxCache& cache = PickBoxes();
     bool boxed = UsesPickBoxes(picker), filling = false;
     if (boxed && (cache.head != head || cache.serial != DocumentChangeSerial.load() || !cache.complete)) {
         filling = true;

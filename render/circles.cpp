@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/threadend.h"
 #include "render/rasterdraw.h"
 
 namespace {
@@ -33,12 +34,32 @@ const StoredSpans kStoredSpans[] = {
     {13, {0, 0, 0, 1, 0, 1, 0, 1, 1, 1, 1, 2, 2, 3}},
 };
 
-// The calling thread's spans of one radius of 256 or more.
-struct SpanCacheRecord {
-    std::vector<uint16_t> spans;
-    int32_t radius = -1;   // matches no request until the first build
+constexpr int32_t kSmallArcRadius = 2;
+constexpr int kSmallArcRuns = 12;   // runs an entry holds: two a row, four on the centre row
+constexpr size_t kSmallArcSlots = 0x10000;
+
+struct SmallArcRun {
+    int8_t row, left, right;   // offsets from the centre
 };
-thread_local SpanCacheRecord SpanCache;
+
+struct SmallArcEntry {
+    uint64_t key = 0;          // 0: empty
+    uint8_t count = 0;
+    SmallArcRun runs[kSmallArcRuns];
+};
+
+// The calling thread's drawing scratch, made on its first use and freed as
+// the thread ends (platform/threadend.h): the spans of one radius of 256
+// or more, the half-widths of ring and arc members (grown as radii need)
+// and the kept runs of small arcs.
+struct CircleScratch {
+    std::vector<uint16_t> spans;
+    int32_t spanRadius = -1;   // matches no request until the first build
+    std::vector<int32_t> outerWidths, innerWidths;
+    std::vector<SmallArcEntry> smallArcs;
+};
+
+CircleScratch& Scratch() { return ThreadScratch<CircleScratch>(); }
 
 // Writes the r + 1 spans of radius r (2 to 32,767; radius 0 and 1 get radius
 // 1's two entries, so the caller has room for two): a midpoint walk over the
@@ -136,9 +157,6 @@ void HalfWidths(int32_t r, std::vector<int32_t>* out) {
     out->assign(size_t(r) + 2, 0);
     for (int32_t k = r; k >= 0; k--) (*out)[size_t(k)] = (*out)[size_t(k) + 1] + p[k];
 }
-
-// Scratch of the ring and arc members, per thread; grown as radii need.
-thread_local std::vector<int32_t> OuterWidths, InnerWidths;
 
 // The runs of one row, each pixel drawn once: where the runs of two
 // quadrants (or of the two passes over the centre row) overlap, an XOR
@@ -304,19 +322,21 @@ int DrawRing(const DrawTarget& t, uint32_t colour, uint32_t hole, int32_t outer,
     }
     if (inner < 1) return DrawDisc(t, colour, 2 * outer, y, x);
     if (BoxMisses(t, y, x, outer)) return 0;
-    HalfWidths(outer, &OuterWidths);
-    HalfWidths(inner, &InnerWidths);
+    std::vector<int32_t>& outerWidths = Scratch().outerWidths;
+    std::vector<int32_t>& innerWidths = Scratch().innerWidths;
+    HalfWidths(outer, &outerWidths);
+    HalfWidths(inner, &innerWidths);
     for (int64_t k = -int64_t(outer); k <= outer; k++) {
         int64_t row = y + k;
         if (RowOutside(t, row)) continue;
         int64_t dy = std::abs(k);
-        int64_t wo = OuterWidths[size_t(dy)];
+        int64_t wo = outerWidths[size_t(dy)];
         if (dy > inner) {
             DrawRun(t, colour, row, x - wo, x + wo);
             continue;
         }
         // Where the hole is as wide as the ring the colour has no pixels.
-        int64_t wi = std::min<int64_t>(InnerWidths[size_t(dy)], wo);
+        int64_t wi = std::min<int64_t>(innerWidths[size_t(dy)], wo);
         if (wi < wo) DrawRun(t, colour, row, x - wo, x - wi - 1);
         DrawRun(t, hole, row, x - wi, x + wi);
         if (wi < wo) DrawRun(t, colour, row, x + wi + 1, x + wo);
@@ -340,8 +360,8 @@ void ArcRows(const DrawTarget& t, int32_t r, int64_t y, int64_t x, uint32_t star
         RotateFixed(&ex, &ey, r, e);
         ends = {std::abs(sx), std::abs(sy), std::abs(ex), std::abs(ey)};
     }
-    HalfWidths(r, &OuterWidths);
-    const std::vector<int32_t>& w = OuterWidths;
+    std::vector<int32_t>& w = Scratch().outerWidths;
+    HalfWidths(r, &w);
     auto drawRows = [&](int64_t dy, int firstQuadrant, int lastQuadrant) {
         RowRuns row;
         int64_t rowY = QuadrantRow(t, firstQuadrant, y, dy);
@@ -366,29 +386,15 @@ void ArcRows(const DrawTarget& t, int32_t r, int64_t y, int64_t x, uint32_t star
 // them again through DrawRun sets the same pixels as working them out, clip
 // and dashes included.
 
-constexpr int32_t kSmallArcRadius = 2;
-constexpr int kSmallArcRuns = 12;   // runs an entry holds: two a row, four on the centre row
-constexpr size_t kSmallArcSlots = 0x10000;
-
-struct SmallArcRun {
-    int8_t row, left, right;   // offsets from the centre
-};
-
-struct SmallArcEntry {
-    uint64_t key = 0;          // 0: empty
-    uint8_t count = 0;
-    SmallArcRun runs[kSmallArcRuns];
-};
-
-thread_local std::vector<SmallArcEntry> SmallArcs;
 
 // The kept runs of the arc, worked out on first use; null when they do not
 // fit an entry.
 const SmallArcEntry* SmallArcRunsOf(const DrawTarget& t, int32_t r, uint32_t start, uint32_t sweep) {
     uint32_t a = start & 0xFFFF, s = sweep & 0xFFFF;
     uint64_t key = uint64_t(1) << 40 | uint64_t(t.rowsUp) << 39 | uint64_t(r) << 32 | uint64_t(s) << 16 | a;
-    if (SmallArcs.empty()) SmallArcs.resize(kSmallArcSlots);
-    SmallArcEntry& entry = SmallArcs[(a ^ (s * 40503u) ^ (uint32_t(r) * 0x9E37u)) & (kSmallArcSlots - 1)];
+    std::vector<SmallArcEntry>& arcs = Scratch().smallArcs;
+    if (arcs.empty()) arcs.resize(kSmallArcSlots);
+    SmallArcEntry& entry = arcs[(a ^ (s * 40503u) ^ (uint32_t(r) * 0x9E37u)) & (kSmallArcSlots - 1)];
     if (entry.key == key) return &entry;
     SmallArcEntry made;
     bool fits = true;
@@ -435,13 +441,15 @@ int DrawThickArc(const DrawTarget& t, uint32_t colour, uint32_t widthWord, int32
     if (BoxMisses(t, y, x, outer)) return 0;
     uint32_t a = start & 0xFFFF, s = sweep & 0xFFFF, e = (a + s) & 0xFFFF;
     uint16_t codes = ArcQuadrantCodes(a, s);
-    HalfWidths(outer, &OuterWidths);
-    HalfWidths(inner, &InnerWidths);
+    std::vector<int32_t>& outerWidths = Scratch().outerWidths;
+    std::vector<int32_t>& innerWidths = Scratch().innerWidths;
+    HalfWidths(outer, &outerWidths);
+    HalfWidths(inner, &innerWidths);
     auto drawRows = [&](int32_t dy, int firstQuadrant, int lastQuadrant) {
         RowRuns row;
         int64_t rowY = QuadrantRow(t, firstQuadrant, y, dy);
         if (RowOutside(t, rowY)) return;
-        int32_t from = dy >= inner ? 0 : InnerWidths[size_t(dy) + 1], to = OuterWidths[size_t(dy)];
+        int32_t from = dy >= inner ? 0 : innerWidths[size_t(dy) + 1], to = outerWidths[size_t(dy)];
         for (int q = firstQuadrant; q <= lastQuadrant; q++)
             AddThickQuadrantRuns(&row, q, QuadrantCode(codes, q), x, dy, from, to, a, e);
         DrawRowRuns(t, colour, rowY, row);
@@ -464,16 +472,18 @@ const uint16_t* CircleSpans(int32_t radius) {
     if (radius < 0 || radius > 32767) return nullptr;
     if (radius <= 1) return SpanTable();
     if (radius <= 255) return SpanTable() + radius * (radius + 1) / 2 - 1;
-    if (SpanCache.radius != radius) BuildCircleSpans(radius);
-    return SpanCache.spans.data();
+    CircleScratch& kept = Scratch();
+    if (kept.spanRadius != radius) BuildCircleSpans(radius);
+    return kept.spans.data();
 }
 
 const uint16_t* BuildCircleSpans(int32_t radius) {
     int32_t r = radius & 0x7FFF;
-    SpanCache.spans.resize(size_t(std::max(r + 1, 2)));
-    MakeSpans(r, SpanCache.spans.data());
-    SpanCache.radius = r;
-    return SpanCache.spans.data();
+    CircleScratch& kept = Scratch();
+    kept.spans.resize(size_t(std::max(r + 1, 2)));
+    MakeSpans(r, kept.spans.data());
+    kept.spanRadius = r;
+    return kept.spans.data();
 }
 
 int DrawDisc(const DrawTarget& t, uint32_t colour, int32_t diameter, int64_t y, int64_t x) {

@@ -19,6 +19,7 @@
 #include "core/items.h"
 #include "core/settings.h"
 #include "core/tables.h"
+#include "platform/threadend.h"
 #include "render/circles.h"
 #include "render/drawfills.h"
 #include "render/drawlines.h"
@@ -727,6 +728,7 @@ void DrawListInBands(Repaint& r, bool noBackground) {
         try {
             std::lock_guard<std::mutex> hold(lock);
             helpers.emplace_back([&, started] {
+                ThreadEndGuard ending;
                 BeginHelperDraw(rects[size_t(started)], clip);
                 DrawListBody(bands[size_t(started)], noBackground);
                 EndHelperDraw();

@@ -9,6 +9,7 @@
 
 #include "core/sound.h"
 #include "platform/pause.h"
+#include "platform/threadend.h"
 #include "shell/reportlog.h"
 #include "shell/statustexts.h"
 
@@ -54,7 +55,10 @@ int StartWorkerThread(EditingWindow* window, WorkerProcedure procedure, uint32_t
     window->WorkerThreadId = nextThreadId++;
     window->WorkerCommand = command;
     try {
-        state->thread = std::thread(RunWorker, window, state, procedure);
+        state->thread = std::thread([=] {
+            ThreadEndGuard ending;
+            RunWorker(window, state, procedure);
+        });
     } catch (...) {   // the system has no thread left
         window->WorkerThread = nullptr;
         window->WorkerThreadId = 0;

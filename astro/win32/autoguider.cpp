@@ -32,6 +32,7 @@
 #include "core/textscan.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
+#include "platform/threadend.h"
 
 namespace {
 
@@ -288,6 +289,7 @@ void Shut(HWND dialog) {
     EndManualMove(dialog, d);
     std::atomic<bool> stopped{false};
     std::thread stopper([s, &stopped] {
+        ThreadEndGuard ending;
         StopGuiderThreads(s);   // joins both threads and sends all-relays-off
         stopped = true;
     });

@@ -14,8 +14,15 @@
 #include "core/items.h"
 #include "nets/netscan.h"
 #include "nets/router/routerstate.h"
+#include "platform/threadend.h"
 
 namespace {
+
+// The entries a query found, kept per thread between queries
+// (platform/threadend.h).
+struct FoundEntries {
+    std::vector<uint32_t> list;
+};
 
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -115,7 +122,7 @@ double DirectionalFreeDistance(RouterQueries* queries, Direction dir, uint16_t l
     double gridHigh = gridLow + index->bucketSize * (exchanged ? index->rows : index->columns);
     double best = kNoObstacle;
     uint32_t bestEntry = UINT32_MAX;
-    static thread_local std::vector<uint32_t> found;   // kept between queries: no allocation per query
+    std::vector<uint32_t>& found = ThreadScratch<FoundEntries>().list;   // kept between queries: no allocation per query
     for (double reach = 4.0 * index->bucketSize;; reach *= 2.0) {
         double a = forward ? p - margin : std::max(p - reach, gridLow - margin);
         double b = forward ? std::min(p + reach, gridHigh + margin) : p + margin;

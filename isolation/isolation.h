@@ -116,7 +116,8 @@ struct IsolationWork {
     uint32_t stepStart = 0;
     int32_t targetLayer = 0;
     std::array<uint8_t, kSourceLayerBytes> sourceLayers{};
-    bool plainLoops = false;           // the steps build no index: every piece and entry is walked
+    bool plainLoops = false;           // the steps build no index: every piece and entry is walked,
+                                       // and fills are tested through their cells
     IsolationIndex* index = nullptr;   // the running step's index
     CapArcIndex* capArcs = nullptr;    // BuildItemOutlines' cap index
 };

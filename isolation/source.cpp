@@ -225,11 +225,15 @@ int BuildClearanceVectors(IsolationWork* work) {
     return 1;
 }
 
+// The plain walks test the cells themselves, so that comparing a run with
+// them checks the outlines read once as well as the indexes.
 int HitSourceFill(const IsolationWork* work, const SourceEntry& e, double x, double y, double t) {
-    if (e.outline < 0) return HitFill(e.item, x, y, t);
+    if (e.outline < 0 || work->plainLoops) return HitFill(e.item, x, y, t);
     return HitFillOutline(work->fillOutlines[size_t(e.outline)], x, y, t);
 }
 
 int HitBoundary(const IsolationWork* work, double x, double y) {
-    return work->boundary ? HitFillOutline(work->boundaryOutline, x, y, 0.0) : kHitMiss;
+    if (!work->boundary) return kHitMiss;
+    if (work->plainLoops) return HitFill(work->boundary, x, y, 0.0);
+    return HitFillOutline(work->boundaryOutline, x, y, 0.0);
 }

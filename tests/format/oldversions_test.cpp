@@ -926,12 +926,19 @@ TEST(OldVersions, ComponentsArePlacedAsOneByOneInsertionWould) {
 
 namespace {
 
-// The file read with the reader, saved, opened again and saved again: the
-// second save must give the first one's bytes. Answers the reopened
-// document's first save.
-std::string ExpectSameAfterReopen(const std::string& text, Reader reader, Document* again) {
+// A file read with its reader, saved, opened again and saved again: the
+// second save must give the first one's bytes.
+struct ReopenCase {
+    const char* name;
+    std::string text;
+    Reader reader;
+};
+
+// Answers the first save; `again` holds the reopened document.
+std::string ExpectSameAfterReopen(const ReopenCase& c, Document* again) {
+    SCOPED_TRACE(c.name);
     Document d;
-    EXPECT_NE(d.Read(text, reader), 0u);
+    EXPECT_NE(d.Read(c.text, c.reader), 0u);
     std::string first = d.Write();
     EXPECT_NE(again->Read(first, ReadNativeDataFile), 0u);
     EXPECT_EQ(testfiles::FirstDifference(again->Write(), first), "");
@@ -941,11 +948,7 @@ std::string ExpectSameAfterReopen(const std::string& text, Reader reader, Docume
 // A saved file opened again holds the same document: the second save gives
 // the first one's bytes, whatever units the old file named.
 TEST(OldVersions, UnitsOfAnOldFileSurviveSaveAndReopen) {
-    struct Case {
-        const char* name;
-        std::string text;
-        Reader reader;
-    } cases[] = {
+    const ReopenCase cases[] = {
         {"a ratio default unit", "Tavrel Version 4.0\r\n-gu1/1000th\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
         {"a unit name with a blank", "Tavrel Version 4.0\r\n-gu1 mm\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
         {"a default factor other than 1", "Tavrel Version 4.0\r\n-gu2.5mm,3in\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
@@ -954,11 +957,10 @@ TEST(OldVersions, UnitsOfAnOldFileSurviveSaveAndReopen) {
          "Units:: Default:1/1000th Table:25.4mm\r\nLine:: Width:.012th Vertices:1,2;3,4\r\nEND OF FILE\r\n",
          ReadNativeDataFile},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const ReopenCase& c : cases) {
         Document again;
-        std::string first = ExpectSameAfterReopen(c.text, c.reader, &again);
-        EXPECT_NE(again.First(kItemLine), nullptr) << first;
+        std::string first = ExpectSameAfterReopen(c, &again);
+        EXPECT_NE(again.First(kItemLine), nullptr) << c.name << "\n" << first;
     }
 }
 
@@ -968,11 +970,7 @@ TEST(OldVersions, UnitsOfAnOldFileSurviveSaveAndReopen) {
 // measured as its end line would have it measured.
 TEST(OldVersions, OldDocumentsSaveAndReopenUnchanged) {
     const char* kV6 = "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Type: PCB\r\n\r\n";
-    struct Case {
-        const char* name;
-        std::string text;
-        Reader reader;
-    } cases[] = {
+    const ReopenCase cases[] = {
         {"version 2 clearances and a rotated text",
          "Tavrel Version 2.0\r\n-gr1,25\r\n-nc9,13,8,8,8,11\r\n4 3 10 0 300 -60 350 Hello\r\n", ReadLegacyV2File},
         {"version 3 clearances and a rotated text",
@@ -986,13 +984,12 @@ TEST(OldVersions, OldDocumentsSaveAndReopenUnchanged) {
                             "Pad:: Type:T1 Center:1,1 Size:.06\" Hole:.03\" Pin:1\r\nEND OF FILE\r\n",
          ReadNativeDataFile},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const ReopenCase& c : cases) {
         Document again;
-        std::string first = ExpectSameAfterReopen(c.text, c.reader, &again);
+        std::string first = ExpectSameAfterReopen(c, &again);
+        // Measured from the pad (its diagonal), not the bounds the file gave.
         if (again.First(kItemComponent)) {
-            // Measured from the pad (its diagonal), not the bounds the file gave.
-            EXPECT_NE(first.find("Bounds:.95757"), std::string::npos) << first;
+            EXPECT_NE(first.find("Bounds:.95757"), std::string::npos) << c.name;
         }
     }
 }

@@ -10,8 +10,11 @@
 #include "bench/largeboard.h"
 #include "bench/peakmemory.h"
 #include "core/datafile.h"
+#include "core/decode.h"
+#include "core/items.h"
 #include "core/textchain.h"
 #include "core/undo.h"
+#include "graphic/hittest.h"
 #include "isolation/isolation.h"
 #include "isolation/output.h"
 
@@ -165,5 +168,36 @@ void BM_IsolationOutputOfTheRun(benchmark::State& state) {
     b.window->View = view;
 }
 BENCHMARK(BM_IsolationOutputOfTheRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// One of the board's 200-vertex fills tested at 4,096 points over its box,
+// as the clipping tests its fills: through its cells (HitFill, arg 0) and
+// through its outline read once (HitFillOutline, arg 1).
+void BM_FillHitTest(benchmark::State& state) {
+    Board& b = TheBoard();
+    Cell* head = b.window->ActiveDataFile;
+    Cell* fill = nullptr;
+    for (Cell* m = NextMember(head); m != head && !fill; m = NextMember(m))
+        if (m->tag == kItemLine && FirstFillVertex(m)) fill = m;
+    if (!fill) {
+        state.SkipWithError("the board has no fill");
+        return;
+    }
+    LineData box;
+    DecodeLine(&box, fill);
+    FillOutline outline;
+    ReadFillOutline(fill, &outline);
+    bool cached = state.range(0) != 0;
+    int64_t hits = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 64; i++)
+            for (int k = 0; k < 64; k++) {
+                double x = box.x1 + (box.x2 - box.x1) * (i - 4) / 56.0, y = box.y1 + (box.y2 - box.y1) * (k - 4) / 56.0;
+                hits += (cached ? HitFillOutline(outline, x, y, 0.011) : HitFill(fill, x, y, 0.011)) != 0;
+            }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["hit_share"] = double(hits) / double(state.iterations() * 4096);
+}
+BENCHMARK(BM_FillHitTest)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -306,12 +306,16 @@ const HeaderForm* ReadFormOf(uint16_t key) {
     return nullptr;
 }
 
-// Appends the initial cells; false when the pool gave out.
-bool MakeCells(Cell* record, const HeaderForm& form) {
+enum MadeCellsWanted { kAllMadeCells, kMissingMadeCells };
+
+// Appends the initial cells (all, or only those whose tag the record lacks);
+// false when the pool gave out.
+bool MakeCells(Cell* record, const HeaderForm& form, MadeCellsWanted wanted = kAllMadeCells) {
     Cell* last = record;
     while (last->link) last = last->link;
     for (int i = 0; i < form.madeCount; i++) {
         const MadeCell& m = form.made[i];
+        if (wanted == kMissingMadeCells && FindSubCell(record, m.tag)) continue;
         Cell* cell = ChainAppend(last, m.tag | (uint32_t(m.subType) << 8));
         if (!cell) return false;
         cell->a.u = m.bits;
@@ -320,6 +324,15 @@ bool MakeCells(Cell* record, const HeaderForm& form) {
     }
     return true;
 }
+
+}  // namespace
+
+bool AddMissingReadCells(Cell* record, uint16_t key) {
+    const HeaderForm* form = ReadFormOf(key);
+    return !record || !form || MakeCells(record, *form, kMissingMadeCells);
+}
+
+namespace {
 
 // ---- Writers of the records that are not written by their table alone
 

@@ -81,3 +81,9 @@ Cell* AddNumberedHeaderRecord(Cell* head, uint16_t key);
 // serve the signal, pin and layer look-ups of one run. Answers 1 when the
 // key is a record that is read, else 0 and nothing changes.
 int ParseHeaderRecord(Cell* head, uint16_t key, const char* fields, TableCursors* cursors = nullptr);
+
+// Appends to a record of `key` the initial cells that ParseHeaderRecord
+// gives a record line of that key and that the record lacks (by tag), so
+// that a record made some other way (an old file's option) saves a line
+// that reads back into the cells it has. False when the pool gave out.
+bool AddMissingReadCells(Cell* record, uint16_t key);

@@ -9,6 +9,7 @@
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/textscan.h"
+#include "format/headerrecords.h"
 #include "format/legacyparts.h"
 #include "format/options.h"
 
@@ -79,12 +80,16 @@ void ApplyGridOption(Cell* head, const char*& p, const OldOptionForm& f) {
 void ApplyClearances(Cell* head, const char*& p, const OldOptionForm& f) {
     double v[6];
     for (double& value : v) value = Next(p) * f.scale;
-    // New cells go in front of whatever the records held.
+    // New cells go in front of whatever the records held. The FloodFill
+    // record then gets the cells a FloodFill line read from a file has (its
+    // signals and target layer), so that its saved line reads back as the
+    // same record.
     if (Cell* flood = GetHeaderRecord(head, kHeaderKeyFloodFill)) {
         ChainAppendValue(flood, 4, kConstantSub, WordOf(0.05), WordOfInt(0));
         ChainAppendValue(flood, 3, f.sizeSub, WordOf(v[5]), WordOfInt(0));
         ChainAppendValue(flood, 2, f.sizeSub, WordOf(v[1]), WordOfInt(0));
         ChainAppendValue(flood, 1, f.sizeSub, WordOf(v[0]), WordOfInt(0));
+        AddMissingReadCells(flood, kHeaderKeyFloodFill);
     }
     if (Cell* scan = GetHeaderRecord(head, kHeaderKeyNetScan)) {
         ChainAppendValue(scan, 4, kConstantSub, WordOf(0.011), WordOfInt(0));

@@ -441,4 +441,12 @@ bool DigitLinesCutShort(const DigitLineState* state, const BufferedFile* file) {
     return file->error != 0 && file->error != state->errorBefore;
 }
 
+void EndOpenComponents(DigitLineState* state, Cell* dataFile, uint8_t pointSub) {
+    for (;;) {
+        Cell* inner = RingHead(state->insertion);
+        if (inner == dataFile || !IsComponentListHead(inner)) return;
+        state->insertion = EndOldComponent(dataFile, "0 0 0 0", state->insertion, 1.0, pointSub, &state->run);
+    }
+}
+
 bool IsDigitLine(const char* line) { return line[0] >= '0' && line[0] <= '7' && line[1] == ' '; }

@@ -157,6 +157,11 @@ void StartDigitLines(DigitLineState* state, Cell* dataFile, const BufferedFile* 
 void ForgetDigitLineRun(DigitLineState* state);
 // True when a read error came up while the lines were read.
 bool DigitLinesCutShort(const DigitLineState* state, const BufferedFile* file);
+// Ends the components the file left open at its end, innermost first, as
+// end lines at (0, 0) would: measured, pads in pin order, placed among the
+// components. A saved file writes an end for each, and reading that end
+// measures them, so one left unmeasured would change on reopening.
+void EndOpenComponents(DigitLineState* state, Cell* dataFile, uint8_t pointSub);
 // A digit line: "0" to "7" and a blank.
 bool IsDigitLine(const char* line);
 

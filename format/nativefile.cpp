@@ -23,6 +23,7 @@
 #include "format/options.h"
 #include "format/pixelrows.h"
 #include "format/recordlines.h"
+#include "format/recordparts.h"
 #include "format/records.h"
 #include "format/textreaderparts.h"
 #include "format/version4.h"
@@ -261,12 +262,6 @@ void ReadHeadLine(NativeReader& r, const char* line, const char* colon) {
     if (int kind = NativeFileKindOfWord(word)) r.kind = kind;
 }
 
-bool EndsMeet(Cell* line) {
-    LineCells cells;
-    IndexLineCells(&cells, line);
-    return GetCellValue(cells.x1) == GetCellValue(cells.x2) && GetCellValue(cells.y1) == GetCellValue(cells.y2);
-}
-
 // Forgets what points into items about to be released.
 void ForgetItems(NativeReader& r) { ForgetRunItems(&r.lines); }
 
@@ -293,12 +288,7 @@ void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, const char
     r.lines.cursor = ParseKeywordRecord(r.lines.head, cursor, code, fields, 0.0, 0.0, 0, 1, &r.lines.run);
     Cell* made = PrevMember(cursor) != before ? PrevMember(cursor) : nullptr;
     switch (code) {
-    case kRecordLine:   // a line whose ends meet draws nothing and is dropped
-        if (made && ItemKind(made) == kItemLine && EndsMeet(made)) {
-            ForgetItems(r);
-            ReleaseCellTree(made);
-        }
-        break;
+    case kRecordLine: DropLineWhoseEndsMeet(&r.lines, code, made); break;
     case kRecordPixelArray: StartRecordRows(&r.lines, made, line, bytesLeft); break;
     case kRecordEndComp:
         if (r.lines.cursor != cursor) FinishComponent(r, cursor->link, r.lines.cursor);
@@ -443,6 +433,14 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     }
     // A read error ends the lines early: the document is not whole.
     if (file->error != 0 && file->error != errorBefore) return 0;
+    // Components the file left open end with it, as EndComp lines would end
+    // them: a save writes those lines, and reading them measures the bounds,
+    // so bounds left as the file gave them would change on reopening.
+    while (r.lines.cursor != r.lines.head && IsComponentListHead(r.lines.cursor)) {
+        Cell* component = r.lines.cursor->link;
+        r.lines.cursor = NextMember(component);
+        FinishComponent(r, component, r.lines.cursor);
+    }
     // A file cut short (a copy or a disk that gave out) reads as a smaller
     // document: the user must know before saving it over the whole one.
     if (!r.ended && fileName && !IsPreviewWindow(window)) {

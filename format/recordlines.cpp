@@ -62,3 +62,14 @@ Cell* ReadRecordTextLine(RecordLineRun* r, const char* line, double xOffset, dou
     if (FindRecordKeyword(line, size_t(colon - line))) StartRecordRows(r, made, line, bytesLeft);
     return made;
 }
+
+bool DropLineWhoseEndsMeet(RecordLineRun* r, uint16_t code, Cell* made) {
+    if (code != kRecordLine || !made || ItemKind(made) != kItemLine) return false;
+    LineCells cells;
+    IndexLineCells(&cells, made);
+    if (GetCellValue(cells.x1) != GetCellValue(cells.x2) || GetCellValue(cells.y1) != GetCellValue(cells.y2))
+        return false;
+    ForgetRunItems(r);
+    ReleaseCellTree(made);
+    return true;
+}

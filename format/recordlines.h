@@ -40,6 +40,13 @@ void StartRecordRows(RecordLineRun* r, Cell* made, const char* line, int64_t byt
 // releases one of them.
 void ForgetRunItems(RecordLineRun* r);
 
+// A "Line" record line (`code` kRecordLine) whose ends meet draws nothing,
+// and a file's reader drops it: when `made` is one, the run forgets it and
+// it is released. Answers true then.
+// A data file and a template both drop it, so that a document made from
+// either saves and reopens the same.
+bool DropLineWhoseEndsMeet(RecordLineRun* r, uint16_t code, Cell* made);
+
 // One line of a block text or a template: an embedded line, or a record
 // line parsed with the offsets (header records applied only with
 // `headerFlag`). Answers the member made by a record line (null for none).

@@ -142,8 +142,10 @@ struct V2Objects {
         AddValue(b, kTextX, kPointSub, x * kScale);
         AddValue(b, kTextY, kPointSub, y * kScale);
         AddValue(b, kTextLength, kPointSub, length * kScale);
-        AddValue(b, kTextRotation, kPointSub, rotation);
+        // Format before Rotation, as the native reader builds a Text: its
+        // fields are written in cell order and must not swap on reopening.
         AddWords(b, kTextFormat, 0, WordOfInt(0), WordOfInt(0));
+        AddValue(b, kTextRotation, kPointSub, rotation);
         AddOldText(b, p);
         LinkItem(b, insertion);
         return insertion;
@@ -189,6 +191,7 @@ uint32_t ReadLegacyV2File(EditingWindow* /*window*/, Cell* dataFile, BufferedFil
         else if (IsDigitLine(line)) s.insertion = ParseV2ObjectLine(dataFile, line, s.insertion, minor, &s.run);
     }
     if (DigitLinesCutShort(&s, file)) return 0;
+    EndOpenComponents(&s, dataFile, kSizeSub);
 
     FillZeroWidthRectangles(dataFile, kSizeSub);
     return KindAndCode(kEditorPcb, kFileTypeLegacy2);

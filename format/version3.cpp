@@ -123,8 +123,11 @@ struct V3Objects {
         AddValue(b, kTextX, u.pointSub, ReadReal(p) * u.scale);
         AddValue(b, kTextY, u.pointSub, ReadReal(p) * u.scale);
         AddValue(b, kTextLength, u.pointSub, ReadReal(p) * u.scale);
-        AddValue(b, kTextRotation, kDegreesSub, ReadReal(p) / 65536.0);
+        double rotation = ReadReal(p) / 65536.0;
+        // Format before Rotation, as the native reader builds a Text: its
+        // fields are written in cell order and must not swap on reopening.
         AddWords(b, kTextFormat, 0, WordOfInt(0), WordOfInt(kDefaultFont));
+        AddValue(b, kTextRotation, kDegreesSub, rotation);
         AddOldText(b, p);
         LinkItem(b, insertion);
         return insertion;
@@ -253,6 +256,7 @@ uint32_t ReadLegacyV3File(EditingWindow* /*window*/, Cell* dataFile, BufferedFil
         else if (IsDigitLine(line)) s.insertion = ParseV3ObjectLine(dataFile, line, s.insertion, unit, &s.run);
     }
     if (DigitLinesCutShort(&s, file)) return 0;
+    EndOpenComponents(&s, dataFile, unit.pointSub);
 
     FillZeroWidthRectangles(dataFile, 6);
     int kind = IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;

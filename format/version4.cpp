@@ -109,11 +109,14 @@ struct V4Objects {
         AddValue(b, kTextX, kPointSub, ReadReal(p) * scale);
         AddValue(b, kTextY, kPointSub, ReadReal(p) * scale);
         AddValue(b, kTextLength, kPointSub, ReadReal(p) * scale);
-        AddValue(b, kTextRotation, kDegreesSub, Degrees(p));
+        double rotation = Degrees(p);
         int32_t anchor = ReadInt(p);
         int32_t style = ReadInt(p);
+        // Format before Rotation, as the native reader builds a Text: its
+        // fields are written in cell order and must not swap on reopening.
         AddWords(b, kTextFormat, 0, WordOfInt(uint32_t(anchor)),
                  WordOfInt(int64_t(uint16_t(style)) << kTextStyleShift));
+        AddValue(b, kTextRotation, kDegreesSub, rotation);
         // A text without height or characters draws nothing and is not kept.
         if (height == 0.0 || !*p) {
             DropItem(b);
@@ -288,6 +291,7 @@ uint32_t ReadLegacyV4File(EditingWindow* /*window*/, Cell* dataFile, BufferedFil
         }
     }
     if (DigitLinesCutShort(&s, file)) return 0;
+    EndOpenComponents(&s, dataFile, kPointSub);
 
     // Grid values are kept in the unit they were typed in, which the scale
     // has changed.

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t again = ReadFile(next, ScratchPath("written"));
         if (KindOf(again) != KindOf(answer)) std::abort();
         std::string rewritten = WriteFile(next, again);
-        if (pass == rounds) fuzzsession::AbortUnlessSame(text, rewritten);
+        if (pass == rounds) fuzzsession::AbortUnlessSame(text, rewritten, fuzzsession::kMeasuredBounds);
         text = rewritten;
         EndSession(next);
     }

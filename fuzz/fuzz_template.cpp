@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t again = fuzzsession::ReadWith(next, written, ReadNativeDataFile);
         if (KindOf(again) != uint32_t(kind)) std::abort();
         std::string rewritten = fuzzsession::WriteSix(next, again, written);
-        if (pass == rounds) fuzzsession::AbortUnlessSame(text, rewritten);
+        if (pass == rounds) fuzzsession::AbortUnlessSame(text, rewritten, fuzzsession::kMeasuredBounds);
         text = rewritten;
         fuzzsession::EndSession(next);
     }

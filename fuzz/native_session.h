@@ -3,12 +3,16 @@
 // that the whole process reuses.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
@@ -86,25 +90,115 @@ inline std::string WriteSix(Session& s, uint32_t answer, const std::string& path
 
 // The rounds of reading and writing a saved text may take before it comes
 // back unchanged: `usual`, or none with QV_FUZZ_SAME_ON_REOPEN set, where a
-// saved file opened again must give the first save's bytes at once. Not all
-// documents do that yet; the variable shows those that do not.
+// saved file opened again must give the first save's bytes at once, but
+// for the differences AbortUnlessSame accepts. Not all documents do that
+// yet; the variable shows those that do not.
 inline int SettleRounds(int usual) {
     static const bool sameOnReopen = std::getenv("QV_FUZZ_SAME_ON_REOPEN") != nullptr;
     return sameOnReopen ? 0 : usual;
 }
 
+// Differences between a save and the save after reopening it that the
+// format's own rules make, and that AbortUnlessSame accepts.
+enum ReopenAllowance : unsigned {
+    // A Component's Bounds are measured when its EndComp line is read, from
+    // coordinates the save rounded to their written digits; the measure may
+    // then differ from the first one in its last written digit.
+    kMeasuredBounds = 1,
+    // A document read from an older format may have no grid snaps, which
+    // the native format cannot say: a file without a Gridsnaps line opens
+    // with a new document's grid. And the rat-nest layer an old option made
+    // keeps the type and colours it gave, while the native reader gives
+    // the layer named Ratnest its fixed ones.
+    kOldFormatDefaults = 2,
+};
+
+namespace reopen {
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+inline bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+
+// The value of " Field:" up to the next blank, and the line without it.
+inline bool SplitField(const std::string& line, const char* field, std::string* value, std::string* rest) {
+    size_t at = line.find(field);
+    if (at == std::string::npos) return false;
+    size_t from = at + std::strlen(field), end = line.find(' ', from);
+    if (end == std::string::npos) end = line.size();
+    *value = line.substr(from, end - from);
+    *rest = line.substr(0, at) + line.substr(end);
+    return true;
+}
+
+// One written number's last digit stands for this much.
+inline double LastDigit(const std::string& number) {
+    size_t point = number.find('.');
+    if (point == std::string::npos) return 1.0;
+    return std::pow(10.0, -double(number.size() - point - 1));
+}
+
+// Two Component lines equal but for Bounds numbers a last digit apart.
+inline bool BoundsRounded(const std::string& a, const std::string& b) {
+    if (!StartsWith(a, "Component::") || !StartsWith(b, "Component::")) return false;
+    std::string va, vb, ra, rb;
+    if (!SplitField(a, " Bounds:", &va, &ra) || !SplitField(b, " Bounds:", &vb, &rb) || ra != rb) return false;
+    for (char& c : va) c = c == ';' ? ',' : c;
+    for (char& c : vb) c = c == ';' ? ',' : c;
+    std::stringstream sa(va), sb(vb);
+    std::string na, nb;
+    int numbers = 0;
+    while (std::getline(sa, na, ',')) {
+        if (!std::getline(sb, nb, ',')) return false;
+        double x = std::strtod(na.c_str(), nullptr), y = std::strtod(nb.c_str(), nullptr);
+        if (!(std::fabs(x - y) <= 1.01 * std::max(LastDigit(na), LastDigit(nb)))) return false;
+        numbers++;
+    }
+    return numbers == 4 && !std::getline(sb, nb, ',');
+}
+
+}  // namespace reopen
+
 // Stops the run, naming the first line that differs, unless the text
-// written after reopening is the one written before.
-inline void AbortUnlessSame(const std::string& first, const std::string& second) {
+// written after reopening is the one written before, but for the
+// differences `allowed` (ReopenAllowance bits) accepts.
+inline void AbortUnlessSame(const std::string& first, const std::string& second, unsigned allowed = 0) {
     if (first == second) return;
-    size_t at = 0;
-    while (at < first.size() && at < second.size() && first[at] == second[at]) at++;
-    size_t start = first.rfind('\n', at == 0 ? 0 : at - 1);
-    start = start == std::string::npos ? 0 : start + 1;
-    std::fprintf(stderr, "saved again differs from the first save:\n  first: %s\n  again: %s\n",
-                 first.substr(start, first.find('\n', at) - start).c_str(),
-                 second.substr(start, second.find('\n', at) - start).c_str());
-    std::abort();
+    std::vector<std::string> a = reopen::Lines(first), b = reopen::Lines(second);
+    bool firstHasGrid = false;
+    for (const std::string& line : a) firstHasGrid = firstHasGrid || reopen::StartsWith(line, "Gridsnaps::");
+    size_t i = 0, k = 0;
+    while (i < a.size() || k < b.size()) {
+        if (i < a.size() && k < b.size()) {
+            if (a[i] == b[k] || ((allowed & kMeasuredBounds) && reopen::BoundsRounded(a[i], b[k]))) {
+                i++, k++;
+                continue;
+            }
+            if ((allowed & kOldFormatDefaults) && reopen::StartsWith(a[i], "Layer:: ") &&
+                a[i].find(" Name:Ratnest") != std::string::npos &&
+                b[k] == "Layer:: Type:7 Screen:+FFFF00 Print:+00FFFF Name:Ratnest\r") {
+                i++, k++;
+                continue;
+            }
+        }
+        if ((allowed & kOldFormatDefaults) && !firstHasGrid && k < b.size() && reopen::StartsWith(b[k], "Gridsnaps::") &&
+            b[k].find(" Index:0 Table:\r") != std::string::npos) {
+            k++;
+            continue;
+        }
+        std::fprintf(stderr, "saved again differs from the first save:\n  first: %s\n  again: %s\n",
+                     i < a.size() ? a[i].c_str() : "(end)", k < b.size() ? b[k].c_str() : "(end)");
+        std::abort();
+    }
 }
 
 }  // namespace fuzzsession

@@ -49,7 +49,7 @@ inline int Run(const char* target, const uint8_t* data, size_t size, Reader read
         std::string rewritten = WriteSix(next, again, written);
         EndSession(next);
         if (rewritten.empty()) return 0;
-        if (pass == rounds) fuzzsession::AbortUnlessSame(text, rewritten);
+        if (pass == rounds) fuzzsession::AbortUnlessSame(text, rewritten, fuzzsession::kMeasuredBounds | fuzzsession::kOldFormatDefaults);
         text = rewritten;
     }
     return 0;

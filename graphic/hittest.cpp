@@ -331,18 +331,6 @@ int LineEndNearPoint(Cell* item, double x, double y, double radius, double* othe
     return 0;
 }
 
-int HitFill(Cell* item, double x, double y, double t) {
-    LineCells cells;
-    if (!item || !IndexLineCells(&cells, item) || !cells.firstVertex) return kHitMiss;
-    t += GetCellValue(cells.width) / 2.0;
-    double x1 = CellDouble(cells.x1), x2 = CellDouble(cells.x2);
-    double y1 = CellDouble(cells.y1), y2 = CellDouble(cells.y2);
-    if (x2 < x1) std::swap(x1, x2);
-    if (y2 < y1) std::swap(y1, y2);
-    if (x < x1 - t || x > x2 + t || y < y1 - t || y > y2 + t) return kHitMiss;
-    return HitPolygon(FirstFillVertex(item), x, y, t);
-}
-
 int PolygonEdgeCrossing(double x1, double y1, double x2, double y2, double x, double y) {
     if (y < y1 || y > y2) return 0;
     if (y == y1) {
@@ -360,16 +348,62 @@ int EdgeCrossingX(double x1, double y1, double x2, double y2, double x, double y
     return cx > x ? 1 : 0;
 }
 
-int HitPolygon(Cell* first, double x, double y, double t) {
-    if (!first || !first->link) return kHitMiss;
-    double x0 = CellDouble(first), y0 = CellDouble(first->link);
+namespace {
+
+// A polygon's vertices in chain order, walked through a cursor: the Fill's
+// own cells, or the points a FillOutline read from them. One body below
+// serves both, so that a cached outline answers what the cells answer.
+struct CellVertices {
+    Cell* first;
+    Cell* Begin() const { return first; }
+    static Cell* Next(Cell* c) { return NextFillVertex(c); }
+    static bool Valid(Cell* c) { return c != nullptr; }
+    static double X(Cell* c) { return CellDouble(c); }
+    static double Y(Cell* c) { return CellDouble(c->link); }
+};
+
+struct PointVertices {
+    const double* p;
+    size_t count;
+    size_t Begin() const { return 0; }
+    static size_t Next(size_t c) { return c + 1; }
+    bool Valid(size_t c) const { return c < count; }
+    double X(size_t c) const { return p[2 * c]; }
+    double Y(size_t c) const { return p[2 * c + 1]; }
+};
+
+struct PolygonBox {
+    double minX, maxX, minY, maxY;
+};
+
+template <typename V>
+PolygonBox BoxOfVertices(const V& vs) {
+    auto first = vs.Begin();
+    double x0 = vs.X(first), y0 = vs.Y(first);
+    PolygonBox b = {x0, x0, y0, y0};
+    for (auto v = vs.Next(first); vs.Valid(v); v = vs.Next(v)) {
+        double vx = vs.X(v), vy = vs.Y(v);
+        b.minX = std::min(b.minX, vx);
+        b.maxX = std::max(b.maxX, vx);
+        b.minY = std::min(b.minY, vy);
+        b.maxY = std::max(b.maxY, vy);
+    }
+    return b;
+}
+
+// HitPolygon over a walk of at least one vertex; `known` is the vertices'
+// box when the caller has it.
+template <typename V>
+int HitVertices(const V& vs, double x, double y, double t, const PolygonBox* known) {
+    auto first = vs.Begin();
+    double x0 = vs.X(first), y0 = vs.Y(first);
     if (t != 0.0) {
         double t2 = t * t;
         if (DistanceSquared(x, y, x0, y0) < t2) return kHitFirstEnd;
         double px = x0, py = y0;
         int k = 1;
-        for (Cell* v = NextFillVertex(first); v; v = NextFillVertex(v), k++) {
-            double vx = CellDouble(v), vy = CellDouble(v->link);
+        for (auto v = vs.Next(first); vs.Valid(v); v = vs.Next(v), k++) {
+            double vx = vs.X(v), vy = vs.Y(v);
             if (DistanceSquared(x, y, vx, vy) < t2) return (k << kHitIndexShift) + 1;
             if (SegmentDistanceSquared(px, py, vx, vy, x, y) < t2) return (k << kHitIndexShift) + 2;
             px = vx;
@@ -377,25 +411,17 @@ int HitPolygon(Cell* first, double x, double y, double t) {
         }
         if (SegmentDistanceSquared(px, py, x0, y0, x, y) < t2) return (k << kHitIndexShift) + 2;
     }
-    double minX = x0, maxX = x0, minY = y0, maxY = y0;
-    for (Cell* v = NextFillVertex(first); v; v = NextFillVertex(v)) {
-        double vx = CellDouble(v), vy = CellDouble(v->link);
-        minX = std::min(minX, vx);
-        maxX = std::max(maxX, vx);
-        minY = std::min(minY, vy);
-        maxY = std::max(maxY, vy);
-    }
-    if (x < minX || x > maxX || y < minY || y > maxY) return kHitMiss;
+    PolygonBox box = known ? *known : BoxOfVertices(vs);
+    if (x < box.minX || x > box.maxX || y < box.minY || y > box.maxY) return kHitMiss;
     // Touching the lowest vertex's row counts every crossing twice: a point
     // there lies on the outline's bottom or outside.
-    int weight = y == minY ? 2 : 1;
+    int weight = y == box.minY ? 2 : 1;
     int count = 0;
-    Cell* v = first;
-    while (v) {
-        Cell* next = NextFillVertex(v);
-        Cell* w = next ? next : first;
-        double ax = CellDouble(v), ay = CellDouble(v->link);
-        double bx = CellDouble(w), by = CellDouble(w->link);
+    for (auto v = first; vs.Valid(v);) {
+        auto next = vs.Next(v);
+        auto w = vs.Valid(next) ? next : first;
+        double ax = vs.X(v), ay = vs.Y(v);
+        double bx = vs.X(w), by = vs.Y(w);
         if (by < ay) {
             std::swap(ax, bx);
             std::swap(ay, by);
@@ -406,6 +432,54 @@ int HitPolygon(Cell* first, double x, double y, double t) {
         v = next;
     }
     return count & 1 ? kHitBody : kHitMiss;
+}
+
+}  // namespace
+
+int HitFill(Cell* item, double x, double y, double t) {
+    LineCells cells;
+    if (!item || !IndexLineCells(&cells, item) || !cells.firstVertex) return kHitMiss;
+    t += GetCellValue(cells.width) / 2.0;
+    double x1 = CellDouble(cells.x1), x2 = CellDouble(cells.x2);
+    double y1 = CellDouble(cells.y1), y2 = CellDouble(cells.y2);
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x < x1 - t || x > x2 + t || y < y1 - t || y > y2 + t) return kHitMiss;
+    return HitPolygon(FirstFillVertex(item), x, y, t);
+}
+
+void ReadFillOutline(Cell* item, FillOutline* out) {
+    *out = FillOutline{};
+    LineCells cells;
+    if (!item || !IndexLineCells(&cells, item) || !cells.firstVertex) return;
+    out->fill = true;
+    out->halfWidth = GetCellValue(cells.width) / 2.0;
+    out->x1 = CellDouble(cells.x1), out->x2 = CellDouble(cells.x2);
+    out->y1 = CellDouble(cells.y1), out->y2 = CellDouble(cells.y2);
+    if (out->x2 < out->x1) std::swap(out->x1, out->x2);
+    if (out->y2 < out->y1) std::swap(out->y1, out->y2);
+    Cell* first = FirstFillVertex(item);
+    if (!first || !first->link) return;   // HitPolygon misses such an outline
+    for (Cell* v = first; v; v = NextFillVertex(v)) {
+        out->points.push_back(CellDouble(v));
+        out->points.push_back(CellDouble(v->link));
+    }
+    PolygonBox box = BoxOfVertices(PointVertices{out->points.data(), out->points.size() / 2});
+    out->minX = box.minX, out->maxX = box.maxX, out->minY = box.minY, out->maxY = box.maxY;
+}
+
+int HitFillOutline(const FillOutline& fill, double x, double y, double t) {
+    if (!fill.fill) return kHitMiss;
+    t += fill.halfWidth;
+    if (x < fill.x1 - t || x > fill.x2 + t || y < fill.y1 - t || y > fill.y2 + t) return kHitMiss;
+    if (fill.points.empty()) return kHitMiss;
+    PolygonBox box = {fill.minX, fill.maxX, fill.minY, fill.maxY};
+    return HitVertices(PointVertices{fill.points.data(), fill.points.size() / 2}, x, y, t, &box);
+}
+
+int HitPolygon(Cell* first, double x, double y, double t) {
+    if (!first || !first->link) return kHitMiss;
+    return HitVertices(CellVertices{first}, x, y, t, nullptr);
 }
 
 int ItemHitBox(Cell* item, HitBox* box) {

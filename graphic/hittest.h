@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/cell.h"
 #include "core/decode.h"
@@ -78,6 +79,19 @@ int HitFill(Cell* item, double x, double y, double t);
 // then inside (kHitBody, also exactly on the boundary) by the crossings of
 // the row through the point.
 int HitPolygon(Cell* firstVertex, double x, double y, double t);
+
+// A Fill's outline read once, for a run that tests the same fills again and
+// again: HitFillOutline answers what HitFill answers for the item as it was
+// when read, without walking its cells each time.
+struct FillOutline {
+    bool fill = false;                       // false: not a Fill, every test misses
+    double halfWidth = 0.0;
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;   // its stored bounds, ordered
+    double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;   // of its vertices
+    std::vector<double> points;              // x and y of each vertex, in chain order
+};
+void ReadFillOutline(Cell* item, FillOutline* out);
+int HitFillOutline(const FillOutline& fill, double x, double y, double t);
 // The row y against one edge, lower end (x1, y1) first: 0 the row misses the
 // edge (or passes only through its upper end beside the point), 1 it crosses
 // the edge, 2 the point lies on the edge's lower end, upper end or on a

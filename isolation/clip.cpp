@@ -54,7 +54,7 @@ bool InBox(double x, double y, double x1, double y1, double x2, double y2, doubl
 double Sweep(const OutlinePiece& p) { return p.sweep <= 0 ? p.sweep + 1.0 : p.sweep > 1 ? p.sweep - 1.0 : p.sweep; }
 
 bool Inside(const IsolationWork* work, double x, double y) {
-    return work->boundary && HitFill(work->boundary, x, y, 0.0) != kHitMiss;
+    return HitBoundary(work, x, y) != kHitMiss;
 }
 
 // The entry's box grown for the obstacle test overlaps the box.
@@ -144,7 +144,7 @@ int ClipOutlineLine(IsolationWork* work, const OutlinePiece& line) {
             int hit = kHitMiss;
             switch (e.tag) {
             case kSourceLine: hit = HitLine(e.item, mx, my, lineTol, nullptr); break;
-            case kSourceFill: hit = HitFill(e.item, mx, my, lineTol); break;
+            case kSourceFill: hit = HitSourceFill(work, e, mx, my, lineTol); break;
             case kSourceArc:
                 hit = HitArc(e.item, mx, my, lineTol, nullptr);
                 if (!hit) hit = HitArc(e.item, sx, sy, lineTol, nullptr);
@@ -274,7 +274,7 @@ int ClipOutlineArc(IsolationWork* work, const OutlinePiece& arc) {
                 if (!hit) hit = HitLine(e.item, sx, sy, lineTol, nullptr);
                 if (!hit) hit = HitLine(e.item, ex, ey, lineTol, nullptr);
                 break;
-            case kSourceFill: hit = HitFill(e.item, mx, my, lineTol); break;
+            case kSourceFill: hit = HitSourceFill(work, e, mx, my, lineTol); break;
             case kSourceArc:
                 hit = HitArc(e.item, mx, my, lineTol, nullptr);
                 if (!hit) hit = HitArc(e.item, sx, sy, lineTol, nullptr);

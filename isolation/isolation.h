@@ -23,6 +23,7 @@
 #include "core/boxgrid.h"
 #include "core/cell.h"
 #include "core/editwindow.h"
+#include "graphic/hittest.h"
 
 // Source-list entry kinds.
 constexpr uint8_t kSourceLine = 1;
@@ -55,6 +56,7 @@ struct SourceEntry {
     // it grows by the clearance: end points (a fill's bounds), centre and
     // radius, or a pad's half sizes; `half` is half the item's width.
     double x1, y1, x2, y2, half;
+    int outline = -1;   // a fill's outline in IsolationWork::fillOutlines
 };
 
 // A piece of an item's outline, or of the inset block outline.
@@ -95,6 +97,8 @@ struct IsolationWork {
     std::vector<SourceEntry> sourceList;
     std::vector<OutlinePiece> outlineRing;
     Cell* boundary = nullptr;          // Fill-like chain: box cells 5, 9, 6, 10, then vertex pairs
+    FillOutline boundaryOutline;       // the boundary's, read once it is built
+    std::vector<FillOutline> fillOutlines;   // of the fill entries, read once: the clipping tests them often
     Cell* hotSignal = nullptr;
     Cell* coldSignal = nullptr;
     Cell* outputSignal = nullptr;
@@ -112,7 +116,8 @@ struct IsolationWork {
     uint32_t stepStart = 0;
     int32_t targetLayer = 0;
     std::array<uint8_t, kSourceLayerBytes> sourceLayers{};
-    bool plainLoops = false;           // the steps build no index: every piece and entry is walked
+    bool plainLoops = false;           // the steps build no index: every piece and entry is walked,
+                                       // and fills are tested through their cells
     IsolationIndex* index = nullptr;   // the running step's index
     CapArcIndex* capArcs = nullptr;    // BuildItemOutlines' cap index
 };
@@ -131,6 +136,10 @@ private:
     IsolationIndex index_;
     IsolationIndex* before_;
 };
+
+// HitFill on a fill entry's outline (kSourceFill), and on the boundary.
+int HitSourceFill(const IsolationWork* work, const SourceEntry& e, double x, double y, double t);
+int HitBoundary(const IsolationWork* work, double x, double y);
 
 // The source entry's box grown as the obstacle test grows it.
 GridBox SourceReach(const IsolationWork* work, const SourceEntry& e);

@@ -102,6 +102,11 @@ void ConsiderItem(IsolationWork* work, Cell* item, uint8_t kind, const RegionBox
     if (!BoxesOverlap(x1, y1, x2, y2, grow, region.x1, region.y1, region.x2, region.y2, 0.0)) return;
     int index = kFirstSourceIndex + int(work->sourceList.size());
     entry.tag = tag, entry.subType = subType, entry.index = index, entry.item = item;
+    if (tag == kSourceFill) {
+        entry.outline = int(work->fillOutlines.size());
+        work->fillOutlines.emplace_back();
+        ReadFillOutline(item, &work->fillOutlines.back());
+    }
     work->sourceList.push_back(entry);
     ShowIsolationProgress(work, index, 0);
 }
@@ -140,6 +145,7 @@ int BuildClearanceVectors(IsolationWork* work) {
         FreeCell(work->boundary);
         work->boundary = nullptr;
     }
+    work->boundaryOutline = FillOutline{};
     // The outline's vertices; a vertex repeating the one before it (a double
     // click) is passed over, as its direction would be undefined.
     std::vector<WorldPoint> v;
@@ -215,5 +221,19 @@ int BuildClearanceVectors(IsolationWork* work) {
     SetCellDouble(box[1], minY);
     SetCellDouble(box[2], maxX);
     SetCellDouble(box[3], maxY);
+    ReadFillOutline(head, &work->boundaryOutline);
     return 1;
+}
+
+// The plain walks test the cells themselves, so that comparing a run with
+// them checks the outlines read once as well as the indexes.
+int HitSourceFill(const IsolationWork* work, const SourceEntry& e, double x, double y, double t) {
+    if (e.outline < 0 || work->plainLoops) return HitFill(e.item, x, y, t);
+    return HitFillOutline(work->fillOutlines[size_t(e.outline)], x, y, t);
+}
+
+int HitBoundary(const IsolationWork* work, double x, double y) {
+    if (!work->boundary) return kHitMiss;
+    if (work->plainLoops) return HitFill(work->boundary, x, y, 0.0);
+    return HitFillOutline(work->boundaryOutline, x, y, 0.0);
 }

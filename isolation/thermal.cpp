@@ -127,7 +127,7 @@ int ConnectThermalPads(IsolationWork* work) {
         int drawn = 0;
         for (const auto& s : spokes) {
             double ex = pad.centerX + s[0], ey = pad.centerY + s[1];
-            if (!work->boundary || HitFill(work->boundary, ex, ey, 0.0) == kHitMiss) continue;
+            if (HitBoundary(work, ex, ey) == kHitMiss) continue;
             if (SpokeBlocked(work, e, ex, ey)) continue;
             BeginScreenOutput(work->window ? work->window->View : nullptr);
             Cell* line = NewLineItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,

@@ -102,6 +102,8 @@ int ShowIsolationProgress(IsolationWork* work, int64_t value, int64_t total) {
 void ReleaseIsolationLists(IsolationWork* work) {
     work->outlineRing.clear();
     work->sourceList.clear();
+    work->fillOutlines.clear();
+    work->boundaryOutline = FillOutline{};
     if (work->boundary) {
         FreeChain(work->boundary);
         FreeCell(work->boundary);

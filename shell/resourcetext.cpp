@@ -283,7 +283,8 @@ int LoadTemplate(Cell* dataFile, const char* path) {
         int64_t left = reader.file ? reader.file->size : int64_t(reader.left + std::strlen(line) + 2);
         const char* colon = std::strchr(line, ':');
         if (!colon || colon[1] == ':') {
-            ReadRecordTextLine(&run, line, 0.0, 0.0, 1, left);
+            Cell* made = ReadRecordTextLine(&run, line, 0.0, 0.0, 1, left);
+            if (colon) DropLineWhoseEndsMeet(&run, FindRecordKeyword(line, size_t(colon - line)), made);
             continue;
         }
         if (WordEqualsNoCase(line, size_t(colon - line), "File Type")) {

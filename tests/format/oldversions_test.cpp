@@ -660,7 +660,9 @@ TEST(OldVersions, Version2OptionRecords) {
     using Values = std::vector<double>;
     EXPECT_EQ(values(kHeaderKeyGridsnaps), (Values{.025, .010, .025, .050}));
     EXPECT_EQ(FindHeaderRecord(d.head, kHeaderKeyGridsnaps)->value, 2);
-    EXPECT_EQ(values(kHeaderKeyFloodFill), (Values{.009, .013, .011, .05}));
+    // Then the hot and cold signals and the target layer a FloodFill line read
+    // from a file has.
+    EXPECT_EQ(values(kHeaderKeyFloodFill), (Values{.009, .013, .011, .05, 0, 0, 0}));
     EXPECT_EQ(values(kHeaderKeyNetScan), (Values{.008, .008, .008, .011}));
     EXPECT_EQ(values(kHeaderKeyGerberOut), (Values{.010, .005, .005, .030, .002}));
     EXPECT_EQ(values(kHeaderKeyDefaultVia), (Values{0, .040, .040, .025}));
@@ -708,7 +710,8 @@ TEST(OldVersions, OptionValuesAreSavedOnce) {
         return at == std::string::npos ? std::string() : saved.substr(at, saved.find('\r', at) - at);
     };
     EXPECT_EQ(line("NetScan::"), "NetScan:: LineToLine:.007\" LineToPad:.006\" PadToPad:.005\" RatLine:.011\"");
-    EXPECT_EQ(line("FloodFill::"), "FloodFill:: FloodToLine:.009\" FloodToPad:.013\" FloodLine:.011\" HatchGrid:.050\"");
+    EXPECT_EQ(line("FloodFill::"),
+              "FloodFill:: FloodToLine:.009\" FloodToPad:.013\" FloodLine:.011\" HatchGrid:.050\" TargetLayer:0");
 }
 
 TEST(OldVersions, Version3GridIndexIsTheCurrentValuesPlace) {
@@ -923,14 +926,29 @@ TEST(OldVersions, ComponentsArePlacedAsOneByOneInsertionWould) {
 
 namespace {
 
+// A file read with its reader, saved, opened again and saved again: the
+// second save must give the first one's bytes.
+struct ReopenCase {
+    const char* name;
+    std::string text;
+    Reader reader;
+};
+
+// Answers the first save; `again` holds the reopened document.
+std::string ExpectSameAfterReopen(const ReopenCase& c, Document* again) {
+    SCOPED_TRACE(c.name);
+    Document d;
+    EXPECT_NE(d.Read(c.text, c.reader), 0u);
+    std::string first = d.Write();
+    EXPECT_NE(again->Read(first, ReadNativeDataFile), 0u);
+    EXPECT_EQ(testfiles::FirstDifference(again->Write(), first), "");
+    return first;
+}
+
 // A saved file opened again holds the same document: the second save gives
 // the first one's bytes, whatever units the old file named.
 TEST(OldVersions, UnitsOfAnOldFileSurviveSaveAndReopen) {
-    struct Case {
-        const char* name;
-        std::string text;
-        Reader reader;
-    } cases[] = {
+    const ReopenCase cases[] = {
         {"a ratio default unit", "Tavrel Version 4.0\r\n-gu1/1000th\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
         {"a unit name with a blank", "Tavrel Version 4.0\r\n-gu1 mm\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
         {"a default factor other than 1", "Tavrel Version 4.0\r\n-gu2.5mm,3in\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
@@ -939,15 +957,40 @@ TEST(OldVersions, UnitsOfAnOldFileSurviveSaveAndReopen) {
          "Units:: Default:1/1000th Table:25.4mm\r\nLine:: Width:.012th Vertices:1,2;3,4\r\nEND OF FILE\r\n",
          ReadNativeDataFile},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Document d;
-        ASSERT_NE(d.Read(c.text, c.reader), 0u);
-        std::string first = d.Write();
+    for (const ReopenCase& c : cases) {
         Document again;
-        ASSERT_NE(again.Read(first, ReadNativeDataFile), 0u);
-        EXPECT_EQ(testfiles::FirstDifference(again.Write(), first), "");
-        EXPECT_NE(again.First(kItemLine), nullptr) << first;
+        std::string first = ExpectSameAfterReopen(c, &again);
+        EXPECT_NE(again.First(kItemLine), nullptr) << c.name << "\n" << first;
+    }
+}
+
+// What the readers build is what the native reader builds from its save:
+// a record an old option made has the cells a record line gives, a text's
+// cells stand in the native order, and a component the file left open is
+// measured as its end line would have it measured.
+TEST(OldVersions, OldDocumentsSaveAndReopenUnchanged) {
+    const char* kV6 = "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Type: PCB\r\n\r\n";
+    const ReopenCase cases[] = {
+        {"version 2 clearances and a rotated text",
+         "Tavrel Version 2.0\r\n-gr1,25\r\n-nc9,13,8,8,8,11\r\n4 3 10 0 300 -60 350 Hello\r\n", ReadLegacyV2File},
+        {"version 3 clearances and a rotated text",
+         "Tavrel Version 3.0\r\n-gr1,25\r\n-nc9,13,8,8,8,11\r\n4 1 -72 0 300 500 16384 Hi\r\n", ReadLegacyV3File},
+        {"version 4 text with an anchor and a rotation",
+         "Tavrel Version 4.0\r\n4 1 .05 0 3 .5 90 1 0 Hello\r\n", ReadLegacyV4File},
+        {"version 4 component never ended",
+         "Tavrel Version 4.0\r\n6 0 0 0 0 1 17874 U1\r\n3 0 1 1 1 .06 .06 .03 0 1 GND\r\n", ReadLegacyV4File},
+        {"native component without its EndComp",
+         std::string(kV6) + "Component:: Bounds:0,0;1,17874 Name:\"U1\"\r\n"
+                            "Pad:: Type:T1 Center:1,1 Size:.06\" Hole:.03\" Pin:1\r\nEND OF FILE\r\n",
+         ReadNativeDataFile},
+    };
+    for (const ReopenCase& c : cases) {
+        Document again;
+        std::string first = ExpectSameAfterReopen(c, &again);
+        // Measured from the pad (its diagonal), not the bounds the file gave.
+        if (again.First(kItemComponent)) {
+            EXPECT_NE(first.find("Bounds:.95757"), std::string::npos) << c.name;
+        }
     }
 }
 

@@ -286,6 +286,35 @@ TEST_F(HitTest, PolygonOnVerticesEdgesAndInside) {
     EXPECT_EQ(HitFill(Line(0, 0, 1, 1, 0), 0.5, 0.5, 0), 0);   // a Line has no outline
 }
 
+// A fill's outline read once answers every test as the fill's cells do:
+// on vertices, on edges, on the lowest row, inside and out, with and
+// without a reach, and a wide fill's bounds grown by half its width.
+TEST_F(HitTest, AFillOutlineReadOnceAnswersAsTheFill) {
+    Cell* shapes[] = {
+        Fill({{0, 0}, {1, 0}, {1, 1}, {0, 1}}),
+        Fill({{0, 0}, {3, 0}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}),
+        Fill({{1, 0}, {2, 1}, {1, 2}, {0, 1}}, 0.1),
+        Fill({{0, 0}, {3, 0.5}, {0.5, 0.75}, {2.5, 2.75}, {0.25, 3}}),
+        Line(0, 0, 1, 1, 0),   // no outline: a miss both ways
+    };
+    int tested = 0, hits = 0;
+    for (Cell* item : shapes) {
+        FillOutline outline;
+        ReadFillOutline(item, &outline);
+        for (double t : {0.0, 0.01, 0.3})
+            for (double x = -0.5; x <= 3.5; x += 0.125)
+                for (double y = -0.5; y <= 3.5; y += 0.125)
+                    for (double nudge : {0.0, 1e-9, 0.0371}) {
+                        int expected = HitFill(item, x + nudge, y - nudge, t);
+                        ASSERT_EQ(HitFillOutline(outline, x + nudge, y - nudge, t), expected)
+                            << x + nudge << "," << y - nudge << " t " << t;
+                        tested++;
+                        hits += expected != 0;
+                    }
+    }
+    EXPECT_GT(hits, tested / 10);
+}
+
 TEST_F(HitTest, EdgeCrossingRules) {
     struct {
         const char* name;

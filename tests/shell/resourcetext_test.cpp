@@ -280,6 +280,33 @@ TEST_F(ProgramFolder, ATemplateCarriesImageRowsAndObjectLines) {
     ReleaseCellTree(head->link);
 }
 
+// A Line whose ends meet is dropped as a data file's reader drops it, or a
+// document made from the template would lose it at its first reopening.
+// A Fill of one point is no Line record and stays.
+TEST_F(ProgramFolder, ATemplateDropsALineWhoseEndsMeetAsAFileDoes) {
+    Write("Dot.dwg",
+          "Contents: Quorvanta Version 6.0 Data File.\r\n\r\n"
+          "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Border\r\n"
+          "Line:: Layer:\"Border\" Width:0\" Vertices:0,0;0,0\r\n"
+          "Line:: Layer:\"Border\" Width:.01\" Vertices:0,11;0,0\r\n"
+          "Fill:: Layer:\"Border\" Bounds:1,1;1,1 Vertices:1,1;1,1;1,1\r\n");
+    std::string path = (folder / "Dot.dwg").string();
+    Cell* head = CreateDataFile(nullptr, path.c_str(), 0);
+    ASSERT_EQ(LoadTemplate(head, path.c_str()), 1);
+    int lines = 0, fills = 0;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        if (m->tag != kItemLine) continue;
+        if (FirstFillVertex(m)) fills++;
+        else {
+            lines++;
+            EXPECT_DOUBLE_EQ(CellDouble(FindSubCell(m, kLineY1)), 11);
+        }
+    }
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(fills, 1);
+    ReleaseCellTree(head->link);
+}
+
 TEST_F(ProgramFolder, ATemplateFileWinsAndTheSchematicLayersDecideWithoutAType) {
     Write("Mine.pcb",
           "Contents: Quorvanta Version 6.0 Data File.\r\n\r\n"

@@ -334,6 +334,9 @@ int FormatAngleValue(OutCursor& out, const Cell* cell, const char* prefix) {
     if (!cell) cell = &ZeroCell;
     int unitClass = ValueUnit(cell);
     if (unitClass > 3) unitClass = 0;
+    // A bare number above 1 reads back as degrees, so more than a whole turn
+    // is written in degrees to come back as the same angle.
+    if (unitClass == kAngleUnitTurns && !IsRatioCell(cell) && CellDouble(cell) > 1.0) unitClass = kAngleUnitDegrees;
     double factor = kAnglePerTurn[unitClass];
     int precision = ValuePrecision(cell);
     if (IsRatioCell(cell)) {

@@ -83,7 +83,7 @@ const ValueCase kValueCases[] = {
     {"the degree sign", kAngle, "45\xB0", 0.125, 0x10, "45\xB0"},
     {"radians", kAngle, "1.5708r", 1.5708 / 6.283185307179586, 0x24, "1.5708R"},
     {"grads", kAngle, "100G", 0.25, 0x30, "100G"},
-    {"an unknown word gives turns", kAngle, "2x", 2.0, 0x00, "2"},
+    {"an unknown word gives turns (written in degrees: a bare 2 would read back as degrees)", kAngle, "2x", 2.0, 0x00, "720\xB0"},
     {"a ratio of a turn", kAngle, "1/8", 0.125, 0x0F, "1/8"},
     {"a ratio in degrees", kAngle, "90/7d", 0.25 / 7.0, 0x1F, "90/7\xB0"},
     {"a negative denominator", kAngle, "-1/-8", 0.125, 0x0F, "1/8"},
@@ -140,6 +140,25 @@ TEST_F(ValuesTest, ReadAndWriteEveryKindOfValue) {
         EXPECT_STREQ(buffer, c.written);
         EXPECT_EQ(*cursor, 0) << "the whole text is consumed";
         EXPECT_FALSE(out.truncated);
+    }
+}
+
+TEST_F(ValuesTest, AnglesInTurnsComeBackTheSameAfterWritingAndReading) {
+    const struct { double turns; const char* written; } cases[] = {
+        {0.75, ".75"}, {1.0, "1"}, {-1.5, "-1.5"}, {1.171875, "421.875\xB0"}, {3.1, "1116\xB0"},
+    };
+    for (const auto& c : cases) {
+        Cell cell = {};
+        const char* turns = ".171875";
+        ReadAngleValue(&cell, turns);   // a value held in turns
+        SetCellDouble(&cell, c.turns);
+        char buffer[64];
+        OutCursor out = OutCursorOf(buffer, sizeof buffer);
+        FormatAngleValue(out, &cell, nullptr);
+        EXPECT_STREQ(buffer, c.written) << c.turns;
+        const char* cursor = buffer;
+        Cell back = {};
+        EXPECT_DOUBLE_EQ(ReadAngleValue(&back, cursor), c.turns) << buffer;
     }
 }
 

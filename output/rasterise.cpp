@@ -93,26 +93,31 @@ void DrawHorizontal(Canvas* c, uint32_t colour, int32_t row, int32_t c1, int32_t
 }
 
 // Fills the closed chain over the rows, even-odd, boundary included:
-// pattern 0 solid, 1 even rows, 2 one pixel in four on even rows.
+// pattern 0 solid, 1 even rows, 2 one pixel in four on even rows. Each span
+// starts and ends where the crossing test says, asked of the row's table.
 void FillRows(Canvas* canvas, uint32_t colour, const Cell* chain, int32_t firstRow, int32_t firstColumn,
               int32_t lastRow, int pattern) {
     firstRow = std::max(firstRow, int32_t(0));
     lastRow = std::min(lastRow, canvas->lastRow);
+    if (firstRow > lastRow) return;
+    PolygonRowScan* scan = NewPolygonRowScan(chain);
     for (int32_t row = firstRow; row <= lastRow; row++) {
         if (pattern != 0 && (row & 1)) continue;
+        StartPolygonRow(scan, row);
         int32_t c = firstColumn, nearest = 0;
+        int64_t runEnd = 0;
         for (int guard = 0; guard < 1000000; guard++) {
-            int t = PolygonCrossingTest(row, c, chain, &nearest);
+            int t = PolygonRowAnswer(scan, c, &nearest, &runEnd);
             if (t == 0) break;
             if (t == 1) {
                 c = nearest;
-                t = PolygonCrossingTest(row, c, chain, &nearest);
+                t = PolygonRowAnswer(scan, c, &nearest, &runEnd);
                 if (t == 0 || t == 1) break;
             }
             const int32_t s = c;
-            while (t == 3 || t == 4) {
-                c++;
-                t = PolygonCrossingTest(row, c, chain, &nearest);
+            if (t == 3) {   // on the boundary up to the run's end
+                c = int32_t(std::min<int64_t>(runEnd + 1, INT32_MAX));
+                t = PolygonRowAnswer(scan, c, &nearest, &runEnd);
             }
             c = t == 2 ? nearest : c - 1;
             if (c < s) c = s;
@@ -126,6 +131,7 @@ void FillRows(Canvas* canvas, uint32_t colour, const Cell* chain, int32_t firstR
             c++;
         }
     }
+    FreePolygonRowScan(scan);
 }
 
 void DrawOutline(Canvas* canvas, uint32_t colour, const Cell* chain, int32_t pen, int mode) {

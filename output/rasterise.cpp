@@ -140,7 +140,7 @@ void DrawOutline(Canvas* canvas, uint32_t colour, const Cell* chain, int32_t pen
     for (const Cell* v = chain; v && v->link; v = v->link) {
         const Cell* w = v->link;
         const double r1 = VertexRow(v), c1 = VertexColumn(v), r2 = VertexRow(w), c2 = VertexColumn(w);
-        const double len = std::hypot(r2 - r1, c2 - c1);
+        const double len = mode == 4 || mode == 5 ? std::hypot(r2 - r1, c2 - c1) : 0;   // the pieces' count
         if (mode == 6) {
             CanvasThickLine(canvas, colour, 1, int32_t(r1), int32_t(c1), int32_t(r2), int32_t(c2));
         } else if (mode == 4 && len > 0) {
@@ -375,8 +375,8 @@ void RasteriseStyledLine(OutputRaster& r, const LineData& l) {
         return;
     }
     const int style = l.flags & kItemStyleMask;
-    const double w = l.width, len = std::hypot(l.x2 - l.x1, l.y2 - l.y1);
     if (style > 3) return;
+    const double w = l.width, len = style == 0 ? 0 : std::hypot(l.x2 - l.x1, l.y2 - l.y1);
     // A styled line without a width or a length has no piece count: it is
     // drawn as the plain line (a dot when it has no length).
     if (style == 0 || !(w > 0) || !(len > 0) || !std::isfinite(len / w)) {

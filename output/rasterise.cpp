@@ -93,26 +93,31 @@ void DrawHorizontal(Canvas* c, uint32_t colour, int32_t row, int32_t c1, int32_t
 }
 
 // Fills the closed chain over the rows, even-odd, boundary included:
-// pattern 0 solid, 1 even rows, 2 one pixel in four on even rows.
+// pattern 0 solid, 1 even rows, 2 one pixel in four on even rows. Each span
+// starts and ends where the crossing test says, asked of the row's table.
 void FillRows(Canvas* canvas, uint32_t colour, const Cell* chain, int32_t firstRow, int32_t firstColumn,
               int32_t lastRow, int pattern) {
     firstRow = std::max(firstRow, int32_t(0));
     lastRow = std::min(lastRow, canvas->lastRow);
+    if (firstRow > lastRow) return;
+    PolygonRowScan* scan = NewPolygonRowScan(chain);
     for (int32_t row = firstRow; row <= lastRow; row++) {
         if (pattern != 0 && (row & 1)) continue;
+        StartPolygonRow(scan, row);
         int32_t c = firstColumn, nearest = 0;
+        int64_t runEnd = 0;
         for (int guard = 0; guard < 1000000; guard++) {
-            int t = PolygonCrossingTest(row, c, chain, &nearest);
+            int t = PolygonRowAnswer(scan, c, &nearest, &runEnd);
             if (t == 0) break;
             if (t == 1) {
                 c = nearest;
-                t = PolygonCrossingTest(row, c, chain, &nearest);
+                t = PolygonRowAnswer(scan, c, &nearest, &runEnd);
                 if (t == 0 || t == 1) break;
             }
             const int32_t s = c;
-            while (t == 3 || t == 4) {
-                c++;
-                t = PolygonCrossingTest(row, c, chain, &nearest);
+            if (t == 3) {   // on the boundary up to the run's end
+                c = int32_t(std::min<int64_t>(runEnd + 1, INT32_MAX));
+                t = PolygonRowAnswer(scan, c, &nearest, &runEnd);
             }
             c = t == 2 ? nearest : c - 1;
             if (c < s) c = s;
@@ -126,6 +131,7 @@ void FillRows(Canvas* canvas, uint32_t colour, const Cell* chain, int32_t firstR
             c++;
         }
     }
+    FreePolygonRowScan(scan);
 }
 
 void DrawOutline(Canvas* canvas, uint32_t colour, const Cell* chain, int32_t pen, int mode) {
@@ -134,7 +140,7 @@ void DrawOutline(Canvas* canvas, uint32_t colour, const Cell* chain, int32_t pen
     for (const Cell* v = chain; v && v->link; v = v->link) {
         const Cell* w = v->link;
         const double r1 = VertexRow(v), c1 = VertexColumn(v), r2 = VertexRow(w), c2 = VertexColumn(w);
-        const double len = std::hypot(r2 - r1, c2 - c1);
+        const double len = mode == 4 || mode == 5 ? std::hypot(r2 - r1, c2 - c1) : 0;   // the pieces' count
         if (mode == 6) {
             CanvasThickLine(canvas, colour, 1, int32_t(r1), int32_t(c1), int32_t(r2), int32_t(c2));
         } else if (mode == 4 && len > 0) {
@@ -369,8 +375,8 @@ void RasteriseStyledLine(OutputRaster& r, const LineData& l) {
         return;
     }
     const int style = l.flags & kItemStyleMask;
-    const double w = l.width, len = std::hypot(l.x2 - l.x1, l.y2 - l.y1);
     if (style > 3) return;
+    const double w = l.width, len = style == 0 ? 0 : std::hypot(l.x2 - l.x1, l.y2 - l.y1);
     // A styled line without a width or a length has no piece count: it is
     // drawn as the plain line (a dot when it has no length).
     if (style == 0 || !(w > 0) || !(len > 0) || !std::isfinite(len / w)) {

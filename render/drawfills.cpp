@@ -461,6 +461,48 @@ int FillPolygonScan(uint32_t colour, const Cell* chain, const PixelRect& rect, i
     return 1;
 }
 
+struct PolygonRowScan {
+    std::vector<ScanEdge> edges;   // by first row
+    std::vector<ScanEdge> active;  // those reaching the started row
+    size_t next = 0;
+    RowTable table;
+};
+
+PolygonRowScan* NewPolygonRowScan(const Cell* chain) {
+    std::vector<PixelVertexAt> vertices;
+    VerticesOfChain(chain, &vertices);
+    auto* scan = new PolygonRowScan;
+    for (size_t i = 0; i + 1 < vertices.size(); i++) {
+        ScanEdge e = {vertices[i].row, vertices[i].column, vertices[i + 1].row, vertices[i + 1].column};
+        if (e.r1 > e.r2) {
+            std::swap(e.r1, e.r2);
+            std::swap(e.c1, e.c2);
+        }
+        scan->edges.push_back(e);
+    }
+    std::stable_sort(scan->edges.begin(), scan->edges.end(),
+                     [](const ScanEdge& a, const ScanEdge& b) { return a.r1 < b.r1; });
+    return scan;
+}
+
+void FreePolygonRowScan(PolygonRowScan* scan) { delete scan; }
+
+void StartPolygonRow(PolygonRowScan* scan, int32_t row) {
+    while (scan->next < scan->edges.size() && scan->edges[scan->next].r1 <= row)
+        scan->active.push_back(scan->edges[scan->next++]);
+    scan->active.erase(std::remove_if(scan->active.begin(), scan->active.end(),
+                                      [row](const ScanEdge& e) { return e.r2 < row; }),
+                       scan->active.end());
+    BuildRowTable(row, scan->active, &scan->table);
+}
+
+int PolygonRowAnswer(const PolygonRowScan* scan, int32_t column, int32_t* nearest, int64_t* runEnd) {
+    int64_t at = 0;
+    const int answer = RowAnswer(scan->table, column, &at, runEnd);
+    if (answer == 1 || answer == 2) *nearest = int32_t(at);
+    return answer;
+}
+
 int DrawPolygonOutline(uint32_t colour, const Cell* chain, int32_t pen, int style) {
     std::vector<PixelVertexAt> vertices;
     VerticesOfChain(chain, &vertices);

@@ -66,6 +66,18 @@ int DrawPolygonOutline(uint32_t colour, const Cell* chain, int32_t pen, int styl
 // crossing right of the point.
 int PolygonCrossingTest(int32_t row, int32_t column, const Cell* chain, int32_t* nearest);
 
+// PolygonCrossingTest asked row after row without a walk of the whole
+// outline per question: the edges are sorted once, each row's table is
+// built from the edges that reach it. Rows are started in increasing
+// order; the answers are the test's own, except that 3 and 4 both come as
+// 3, with *runEnd the last column of the run of such answers the column
+// begins.
+struct PolygonRowScan;
+PolygonRowScan* NewPolygonRowScan(const Cell* chain);
+void FreePolygonRowScan(PolygonRowScan* scan);
+void StartPolygonRow(PolygonRowScan* scan, int32_t row);
+int PolygonRowAnswer(const PolygonRowScan* scan, int32_t column, int32_t* nearest, int64_t* runEnd);
+
 // For an edge with r1 <= r2: 0 when the row misses it (or it is horizontal
 // on the row and the column outside it); 2 when the point is an end or on
 // a horizontal edge; 1 when the row crosses it.

@@ -15,10 +15,14 @@
 #include <vector>
 
 #include "core/editwindow.h"
+#include "core/extents.h"
 #include "core/items.h"
 #include "filters/camimport.h"
+#include "filters/importparts.h"
 #include "filters/posix/camprompt_fake.h"
+#include "tests/filters/drawingcompare.h"
 #include "tests/filters/importtests.h"
+#include "tests/render/renderdoc.h"
 
 namespace {
 
@@ -200,6 +204,162 @@ TEST(CamOutsideFiles, DrillFiles) {
         EXPECT_EQ(pads.size(), lines) << name;
         for (auto& pad : pads) EXPECT_GT(pad[4], 0.0) << name;
     }
+}
+
+// gerbv's picture of a file beside ours: both drawn at `dpi` over the same
+// window (the drawing's extents and a margin), ours as the board window
+// draws the imported document, gerbv's by `gerbv -x png` without its border
+// and without smoothing; compared as ink on paper. gerbv draws a drill as
+// a disc of the tool's size where ours shows a pad around a hole: drill
+// files are drawn as their holes (each pad's size set to its hole's). The
+// share of pixels that differ away from the edges of either drawing; 1
+// when a picture is missing.
+double GerbvPictureDifference(const std::string& file, ImportReader reader, uint16_t code, int dpi,
+                              std::string* note, double* pixels) {
+    ImportDocument doc(kEditorPcb);
+    if (!doc.Read(reader, file, code)) return 1;
+    if (reader == ImportExcellon) {
+        for (Cell* m = NextMember(doc.head); m != doc.head; m = NextMember(m)) {
+            if (ItemKind(m) != kItemPad) continue;
+            PadCells c;
+            IndexPadCells(&c, m);
+            const double hole = GetCellValue(c.hole);
+            if (hole <= 0) continue;
+            SetCellDouble(c.sizeX, hole);
+            SetCellDouble(c.sizeY, hole);
+            SetCellDouble(c.hole, 0);
+        }
+    }
+    double x1, y1, x2, y2;
+    ListExtents(doc.head, &x1, &y1, &x2, &y2);
+    const double margin = 0.05;
+    // gerbv draws into at most 2,000 pixels a side.
+    dpi = std::min(dpi, int(2000 / std::max(x2 - x1 + 2 * margin + 0.01, y2 - y1 + 2 * margin + 0.01)));
+    // The window starts on a whole pixel so that both programs round alike.
+    const double ox = std::floor((x1 - margin) * dpi) / dpi, oy = std::floor((y1 - margin) * dpi) / dpi;
+    const int width = int(std::ceil((x2 + margin - ox) * dpi)), height = int(std::ceil((y2 + margin - oy) * dpi));
+    RenderView view;
+    view.width = width, view.height = height, view.zoom = dpi, view.originX = ox, view.originY = oy;
+    const char* const noGrid[] = {"-gd0,FFFFFF,909090,FFFFFF,FFFF00"};   // the importer's colours, no dots
+    ApplyImportOptions(doc.head, noGrid, 1);
+    RenderedImage image;
+    if (RenderDocument(doc.window, view, &image) != 1) return 1;
+    const std::string png = importtests::WriteFile("gerbv.png", "");
+    char window[160];
+    std::snprintf(window, sizeof window, " -B 0 --dpi=%d --origin=%.6fx%.6f --window=%dx%d", dpi, ox, oy, width,
+                  height);
+    std::string out;
+    if (imagetest::RunCommand("gerbv -x png" + std::string(window) + " -b '#FFFFFF' -f '#000000' -o '" + png + "' '" +
+                                  file + "'",
+                              &out) != 0) {
+        *note = out;
+        return 1;
+    }
+    const auto own = drawingcompare::InkOnly(drawingcompare::FromRendered(image), doc.window->BackgroundColor);
+    const auto theirs = drawingcompare::InkOnly(drawingcompare::ReadRaster(png), 0xFFFFFF);
+    if (std::getenv("QV_KEEP_PICTURES")) {   // both pictures beside each other, to look at
+        const std::string leaf = std::filesystem::path(file).filename().string();
+        WriteRenderedPng(png + "." + leaf + ".own.png", image);
+        std::filesystem::copy_file(png, png + "." + leaf + ".gerbv.png", std::filesystem::copy_options::overwrite_existing);
+    }
+    *note = std::to_string(width) + " x " + std::to_string(height);
+    *pixels = double(width) * height;
+    if (theirs.width != width || theirs.height != height)
+        *note += ", gerbv's " + std::to_string(theirs.width) + " x " + std::to_string(theirs.height);
+    return drawingcompare::DifferentEitherWay(own, theirs);
+}
+
+// The tolerance: along edges the two rasterisers place a boundary a pixel
+// apart (left out of the count); beyond them 0.1 % of the pixels may
+// differ, at least 10 pixels on a small picture, where the round end of a
+// stroke one pixel longer already makes a few.
+bool CloseEnough(double share, double pixels) { return share <= std::max(0.001, 10 / pixels); }
+
+TEST(CamOutsideFiles, OurDrawingMatchesGerbvsPicture) {
+    ASSERT_TRUE(HaveExamples()) << "gerbv and its examples are installed by scripts/setup";
+    struct Case {
+        const char* name;
+        ImportReader reader;
+        uint16_t code;
+    };
+    // gerbv's examples drawn by both. Left out, as the importer does not
+    // read what they use: aperture macros (exposure, dan/top, eaglecad1,
+    // thermal/dsp: their flashes take the default pad), regions
+    // (hellboard.back, Mentor-BoardStation), apertures with holes that
+    // their flashes use (ekf2's l0, l1, stp0: gerbv draws rings, we solid
+    // pads), and OrCAD's top layer, whose obround flashes gerbv draws as
+    // ellipses. ekf2's drill files give no tool sizes (they are in a file
+    // of their own): gerbv draws nothing for them.
+    const Case cases[] = {
+        {"ekf2/pow3.grb", ImportGerber, 0},
+        {"ekf2/sieb0.grb", ImportGerber, 0},
+        {"ekf2/d1.grb", ImportGerber, 0},
+        {"hellboard/hellboard.fab.gbr", ImportGerber, 0},
+        {"orcad/rs232_cm.bot", ImportGerber, 0},
+        {"orcad/rs232_cm.smt", ImportGerber, 0},
+        {"orcad/rs232_cm.sst", ImportGerber, 0},
+        {"uwe/example.gbr", ImportGerber, 0},
+        {"cslk/cslk.gbx", ImportGerber, 0},
+        {"trailing/cd1r2.1_sieb0.off", ImportGerber, 0},
+        {"hellboard/hellboard.plated-drill.cnc", ImportExcellon, kFileTypeExcellon},
+    };
+    for (const Case& c : cases) {
+        std::string note;
+        double pixels = 1;
+        const double share =
+            GerbvPictureDifference((kExamples / c.name).string(), c.reader, c.code, 300, &note, &pixels);
+        EXPECT_PRED2(CloseEnough, share, pixels) << c.name << " " << note;
+    }
+}
+
+TEST(CamOutsideFiles, PcbRndExportsMatchGerbvsPicture) {
+    ASSERT_EQ(std::system("command -v pcb-rnd >/dev/null 2>&1"), 0) << "pcb-rnd is installed by scripts/setup";
+    ASSERT_EQ(std::system("command -v gerbv >/dev/null 2>&1"), 0) << "gerbv is installed by scripts/setup";
+    // pcb-rnd's tutorial board and two of its feature boards (tracks, arcs,
+    // vias, silk and fabrication drawings), each exported by `-x gerber`
+    // and `-x excellon` and drawn by gerbv and by us. pcb-rnd writes square
+    // and surface pads as regions (G36), which the importer does not fill:
+    // those layers are only imported.
+    const std::string docs = "/usr/share/doc/pcb-rnd/";
+    const std::pair<const char*, std::string> boards[] = {
+        {"step6", "gzip -dc '" + docs + "tutorial/15_no_sch/step6.lht.gz' > board.lht"},
+        {"viatrim", "cp '" + docs + "user/06_feature/djopt/viatrim.pcb' board.lht"},
+        {"vianudge", "cp '" + docs + "user/06_feature/djopt/vianudge.pcb' board.lht"},
+    };
+    int compared = 0, drills = 0;
+    for (const auto& [name, fetch] : boards) {
+        const std::filesystem::path folder = std::filesystem::path(importtests::WriteFile(std::string(name) + "/x", "")).parent_path();
+        const std::string in = "cd '" + folder.string() + "' && ";
+        std::string out;
+        ASSERT_EQ(imagetest::RunCommand(in + fetch, &out), 0) << name << ": " << out;
+        ASSERT_EQ(imagetest::RunCommand(in + "pcb-rnd -x gerber --gerberfile g board.lht", &out), 0) << name << ": " << out;
+        ASSERT_EQ(imagetest::RunCommand(in + "pcb-rnd -x excellon --filename g board.lht", &out), 0) << name << ": " << out;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string file = entry.path().string(), leaf = entry.path().filename().string();
+            const std::string text = importtests::ReadText(file);
+            const bool gerber = leaf.size() > 4 && leaf.substr(leaf.size() - 4) == ".gbr";
+            const bool drill = leaf.size() > 4 && leaf.substr(leaf.size() - 4) == ".cnc" && text.find("\nT") != std::string::npos &&
+                               text.find("\nX") != std::string::npos;
+            if (!gerber && !drill) continue;
+            const std::string what = std::string(name) + "/" + leaf;
+            if (gerber && text.find("G36") != std::string::npos) {
+                ImportDocument doc(kEditorPcb);
+                EXPECT_EQ(doc.Read(ImportGerber, file, kFileTypeGerber), 0x24750u) << what;
+                EXPECT_GT(importtests::Items(doc.head).size(), 0u) << what;
+                continue;
+            }
+            std::string note;
+            double pixels = 1;
+            const double share =
+                gerber ? GerbvPictureDifference(file, ImportGerber, kFileTypeGerber, 300, &note, &pixels)
+                       : GerbvPictureDifference(file, ImportExcellon, kFileTypeExcellon, 300, &note, &pixels);
+            EXPECT_PRED2(CloseEnough, share, pixels) << what << " " << note;
+            compared++;
+            drills += drill;
+        }
+    }
+    EXPECT_GE(compared, 12);
+    EXPECT_GE(drills, 3);
 }
 
 }  // namespace

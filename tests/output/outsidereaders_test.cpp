@@ -18,6 +18,7 @@
 #include "output/postscript.h"
 #include "platform/posix/messagebox_fake.h"
 #include "render/strokefont.h"
+#include "tests/filters/drawingcompare.h"
 #include "tests/filters/image_support.h"
 #include "tests/output/outputboard.h"
 #include "tests/render/renderdoc.h"
@@ -55,49 +56,9 @@ protected:
         ASSERT_EQ(RenderDocument(window, view, &image), 1);
         ASSERT_TRUE(WriteRenderedPng(Path(name), image));
     }
-    // The share of pixels that differ by more than a fifth of full scale in
-    // a colour, leaving out pixels beside an edge of the program's drawing
-    // (where it changes colour within one pixel): rasterisers place edges
-    // differently by a pixel.
     double DifferentShare(const char* own, const char* other) {
-        const Raster a = ReadRaster(Path(own)), b = ReadRaster(Path(other));
-        if (a.width != b.width || a.height != b.height || a.width == 0) return 1;
-        auto at = [&](const Raster& r, int x, int y) { return &r.rgb[(size_t(y) * size_t(r.width) + size_t(x)) * 3]; };
-        auto same = [](const uint8_t* p, const uint8_t* q) {
-            for (int i = 0; i < 3; i++)
-                if (std::abs(int(p[i]) - int(q[i])) > 51) return false;
-            return true;
-        };
-        int64_t differ = 0;
-        for (int y = 0; y < a.height; y++)
-            for (int x = 0; x < a.width; x++) {
-                if (same(at(a, x, y), at(b, x, y))) continue;
-                bool edge = false;
-                for (int dy = -1; dy <= 1 && !edge; dy++)
-                    for (int dx = -1; dx <= 1 && !edge; dx++) {
-                        const int nx = x + dx, ny = y + dy;
-                        if (nx >= 0 && ny >= 0 && nx < a.width && ny < a.height)
-                            edge = !same(at(a, x, y), at(a, nx, ny));
-                    }
-                differ += !edge;
-            }
-        return double(differ) / (double(a.width) * a.height);
-    }
-    struct Raster {
-        int width = 0, height = 0;
-        std::vector<uint8_t> rgb;
-    };
-    // A PNG's pixels, through ImageMagick's binary PPM.
-    static Raster ReadRaster(const std::string& png) {
-        Raster r;
-        std::string ppm;
-        if (imagetest::RunCommand("convert '" + png + "' -depth 8 ppm:- 2>/dev/null", &ppm) != 0) return r;
-        int maxval = 0, used = 0;
-        if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &r.width, &r.height, &maxval, &used) != 3 || maxval != 255) return {};
-        const size_t bytes = size_t(r.width) * size_t(r.height) * 3;
-        if (ppm.size() < size_t(used) + 1 + bytes) return {};
-        r.rgb.assign(ppm.begin() + used + 1, ppm.begin() + used + 1 + long(bytes));
-        return r;
+        return drawingcompare::DifferentShare(drawingcompare::ReadRaster(Path(own)),
+                                              drawingcompare::ReadRaster(Path(other)));
     }
     std::string Path(const char* name) { return (folder / name).string(); }
 

@@ -266,6 +266,47 @@ TEST_F(FillTest, ScanMatchesTheCrossingTestPixelForPixel) {
     }
 }
 
+// The row-by-row answers, asked of every column of every row in turn, are
+// the crossing test's: the same answer (on the boundary for 3 and 4), the
+// same nearest crossing, and a boundary run that ends where the test's
+// boundary answers end.
+TEST_F(FillTest, RowScanAnswersAsTheCrossingTest) {
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int32_t> place(-10, 60), small(0, 5);
+    for (int n = 0; n < 40; n++) {
+        std::vector<int32_t> rows, columns;
+        for (int k = 0; k < 1 + n % 9; k++) {
+            const int kind = small(rng);
+            if (k > 0 && kind == 0) rows.push_back(rows.back()), columns.push_back(columns.back());   // repeated
+            else if (k > 0 && kind == 1) rows.push_back(rows.back()), columns.push_back(place(rng));  // horizontal
+            else rows.push_back(place(rng)), columns.push_back(place(rng));
+        }
+        Cell* chain = PixelVertexChainOf(rows.data(), columns.data(), int(rows.size()));
+        chains.push_back(chain);
+        PolygonRowScan* scan = NewPolygonRowScan(chain);
+        for (int32_t row = -15; row <= 65; row++) {
+            StartPolygonRow(scan, row);
+            for (int32_t column = -15; column <= 65; column++) {
+                int32_t expectedNearest = -1, nearest = -1;
+                int64_t runEnd = 0;
+                int expected = PolygonCrossingTest(row, column, chain, &expectedNearest);
+                if (expected == 4) expected = 3;
+                const int answer = PolygonRowAnswer(scan, column, &nearest, &runEnd);
+                ASSERT_EQ(answer, expected) << "polygon " << n << " at " << row << "," << column;
+                if (answer == 1 || answer == 2) ASSERT_EQ(nearest, expectedNearest) << "polygon " << n;
+                if (answer == 3) {
+                    ASSERT_GE(runEnd, column);
+                    int32_t unused = 0;
+                    for (int64_t c = column; c <= std::min<int64_t>(runEnd, 70); c++)
+                        ASSERT_GE(PolygonCrossingTest(row, int32_t(c), chain, &unused), 3) << "polygon " << n;
+                    ASSERT_LT(PolygonCrossingTest(row, int32_t(runEnd + 1), chain, &unused), 3) << "polygon " << n;
+                }
+            }
+        }
+        FreePolygonRowScan(scan);
+    }
+}
+
 // Solid outlines pass over edges of no length; the pixels must stay those of
 // every edge drawn, and an XOR outline still draws every edge (twice over a
 // pixel gives it back).

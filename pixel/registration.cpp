@@ -4,6 +4,7 @@
 // coordinates far from the origin; the result is moved back at the end.
 #include "pixel/registration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -268,6 +269,123 @@ inline int SampleTyped(uint8_t* out, double k, const WarpSource& w, double x, do
     return 1;
 }
 
+#if defined(__SSE2__)
+// A fresh pixel's blend, as BlendPixel<T, N, true> gives it.
+template <class T, int N>
+inline void BlendFreshPixel(uint8_t* out, const uint8_t* p00, const uint8_t* p10, const uint8_t* p11,
+                            const uint8_t* p01, double fx, double fy) {
+    BlendPixel<T, N, true>(out, p00, p10, p11, p01, fx, fy, 0);
+}
+
+// The four bytes of a (4,8) pixel as floats.
+inline __m128 BytesAsFloats(const uint8_t* p, __m128i zero) {
+    int32_t word;
+    std::memcpy(&word, p, 4);
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero));
+}
+
+// A (4,8) pixel's blend in single precision, kept only where it provably
+// truncates to the bytes the double blend gives. The differences of the
+// samples are small whole numbers, exact in a float; with fractions below 1
+// the float value lies within 6e-4 of the exact one (a bound on the
+// roundings of its seven operations over values up to 1275), and the double
+// value within 1e-12. So when the float value less and plus 1e-3 truncate
+// to the same number, so does the double value. A channel whose four
+// samples are equal is exact in both. Other pixels (a value that close to a
+// whole number) take the double blend.
+template <>
+inline void BlendFreshPixel<uint8_t, 3>(uint8_t* out, const uint8_t* p00, const uint8_t* p10, const uint8_t* p11,
+                                        const uint8_t* p01, double fx, double fy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128 a = BytesAsFloats(p00, zero), b = BytesAsFloats(p10, zero);
+    const __m128 c = BytesAsFloats(p11, zero), d = BytesAsFloats(p01, zero);
+    const __m128 db = _mm_sub_ps(b, a), dd = _mm_sub_ps(d, a);
+    const __m128 e = _mm_sub_ps(_mm_sub_ps(_mm_add_ps(a, c), b), d);
+    __m128 value = _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(float(fx)), db));
+    value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(float(fy)), dd));
+    value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(float(fx * fy)), e));
+    const __m128 fzero = _mm_setzero_ps();
+    const __m128 flat = _mm_and_ps(_mm_and_ps(_mm_cmpeq_ps(db, fzero), _mm_cmpeq_ps(dd, fzero)), _mm_cmpeq_ps(e, fzero));
+    const __m128 margin = _mm_andnot_ps(flat, _mm_set1_ps(1e-3f));
+    const __m128i low = _mm_cvttps_epi32(_mm_sub_ps(value, margin));
+    const __m128i high = _mm_cvttps_epi32(_mm_add_ps(value, margin));
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi32(low, high)) & 0x0FFF) != 0x0FFF) {
+        BlendPixel<uint8_t, 3, true>(out, p00, p10, p11, p01, fx, fy, 0);
+        return;
+    }
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(low, low), low);
+    // The fourth byte is not blended: it stays the fresh output's 0.
+    const uint32_t packed = uint32_t(_mm_cvtsi128_si32(bytes)) & 0x00FFFFFFu;
+    std::memcpy(out, &packed, 4);
+}
+
+// One output row at one sample per pixel, two pixels at a time: the source
+// point, its bounds checks, the snapping and the split into whole pixel and
+// fraction are SampleTyped's operations in the same order on both lanes, so
+// every pixel gets exactly what SampleTyped gives it; only the blend of the
+// four source pixels is done one pixel at a time. Fills columns `from` to
+// `to` - 1; x of column j is (minX + j sx + zx) - kx, the row's y is given.
+template <class T, int N>
+void ResampleRowOneSample(uint8_t* row, int from, int to, size_t pixelBytes, const WarpSource& w, double minX,
+                          double sx, double zx, double kx, double y) {
+    const WarpTransform& t = w.t;
+    const PixelBuffer* buffer = w.buffer;
+    const __m128d vMinX = _mm_set1_pd(minX), vSx = _mm_set1_pd(sx), vZx = _mm_set1_pd(zx), vKx = _mm_set1_pd(kx);
+    const __m128d vY = _mm_set1_pd(y);
+    const __m128d cy = _mm_set1_pd(t.c * y), dy = _mm_set1_pd(t.d * y);
+    const __m128d va = _mm_set1_pd(t.a), vb = _mm_set1_pd(t.b), ve = _mm_set1_pd(t.e), vf = _mm_set1_pd(t.f);
+    const __m128d vg = _mm_set1_pd(t.g), vh = _mm_set1_pd(t.h);
+    const __m128d loX = _mm_set1_pd(w.loX), hiX = _mm_set1_pd(w.hiX), loY = _mm_set1_pd(w.loY), hiY = _mm_set1_pd(w.hiY);
+    const __m128d sMinX = _mm_set1_pd(w.minX), sMinY = _mm_set1_pd(w.minY), vr = _mm_set1_pd(w.r);
+    const __m128d shift = _mm_set1_pd(0x1.8p52), sign = _mm_set1_pd(-0.0), near = _mm_set1_pd(1e-9);
+    const __m128d minusOne = _mm_set1_pd(-1.0);
+    const __m128d width = _mm_set1_pd(double(buffer->columns)), height = _mm_set1_pd(double(buffer->rows));
+    // Snapped for |u| below 2^51, which every point inside the bounds is.
+    auto snapped = [&](__m128d u) {
+        __m128d n = _mm_sub_pd(_mm_add_pd(u, shift), shift);
+        n = _mm_or_pd(_mm_andnot_pd(sign, n), _mm_and_pd(sign, u));
+        const __m128d off = _mm_andnot_pd(sign, _mm_sub_pd(u, n));
+        const __m128d take = _mm_cmplt_pd(off, near);
+        return _mm_or_pd(_mm_and_pd(take, n), _mm_andnot_pd(take, u));
+    };
+    const int lastRow = buffer->rows - 1;
+    for (int j = from; j < to; j += 2) {
+        const __m128d jj = _mm_set_pd(double(j + 1), double(j));
+        const __m128d x = _mm_sub_pd(_mm_add_pd(_mm_add_pd(vMinX, _mm_mul_pd(jj, vSx)), vZx), vKx);
+        const __m128d X = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(va, x), cy), ve), _mm_mul_pd(_mm_mul_pd(vg, x), vY));
+        const __m128d Y = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(vb, x), dy), vf), _mm_mul_pd(_mm_mul_pd(vh, x), vY));
+        __m128d inside = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(X, loX), _mm_cmple_pd(X, hiX)),
+                                    _mm_and_pd(_mm_cmpge_pd(Y, loY), _mm_cmple_pd(Y, hiY)));
+        int lanes = _mm_movemask_pd(inside);
+        if (!lanes) continue;
+        const __m128d u = snapped(_mm_div_pd(_mm_sub_pd(X, sMinX), vr));
+        const __m128d v = snapped(_mm_div_pd(_mm_sub_pd(Y, sMinY), vr));
+        inside = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(u, minusOne), _mm_cmplt_pd(u, width)),
+                            _mm_and_pd(_mm_cmpgt_pd(v, minusOne), _mm_cmplt_pd(v, height)));
+        lanes &= _mm_movemask_pd(inside);
+        if (!lanes) continue;
+        const __m128i columnWhole = _mm_cvttpd_epi32(u), rowWhole = _mm_cvttpd_epi32(v);
+        alignas(16) double fx[2], fy[2];
+        _mm_store_pd(fx, _mm_sub_pd(u, _mm_cvtepi32_pd(columnWhole)));
+        _mm_store_pd(fy, _mm_sub_pd(v, _mm_cvtepi32_pd(rowWhole)));
+        alignas(16) int32_t column[4], fromBottom[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(column), columnWhole);
+        _mm_store_si128(reinterpret_cast<__m128i*>(fromBottom), rowWhole);
+        for (int l = 0; l < 2; l++) {
+            if (!(lanes >> l & 1) || j + l >= to) continue;
+            const int sourceRow = lastRow - fromBottom[l];
+            const int up = fromBottom[l] < lastRow ? sourceRow - 1 : sourceRow;
+            const size_t here = size_t(column[l]) * size_t(w.pixelBytes);
+            const size_t right = column[l] + 1 < buffer->columns ? here + size_t(w.pixelBytes) : here;
+            const uint8_t* below = buffer->rowTable[sourceRow];
+            const uint8_t* above = buffer->rowTable[up];
+            BlendFreshPixel<T, N>(row + size_t(j + l) * pixelBytes, below + here, below + right, above + right,
+                                  above + here, fx[l], fy[l]);
+        }
+    }
+}
+#endif
+
 // Fills `out` (zeroed, of the target's size) from a source of samples T.
 template <class T, int N>
 void ResampleTyped(PixelBuffer* out, const Extents& target, const WarpSource& w, double r, void* progressWindow) {
@@ -279,6 +397,30 @@ void ResampleTyped(PixelBuffer* out, const Extents& target, const WarpSource& w,
     const double jx = sx / A, jy = sy / B;
     const double kx = (A / 2) * jx / 2, ky = (B / 2) * jy / 2;
     const size_t pixelBytes = size_t(PixelBytes(out->channels, out->bits));
+#if defined(__SSE2__)
+    if (A == 1 && B == 1) {
+        // Tiles of output pixels, so that a turned image's source rows are
+        // read from the cache and not from memory once per output row. The
+        // order in which pixels are made changes nothing in any pixel.
+        constexpr int kTileRows = 16, kTileColumns = 256;
+        for (int i0 = 0; i0 < rows; i0 += kTileRows) {
+            const int i1 = std::min(rows, i0 + kTileRows);
+            for (int j0 = 0; j0 < columns; j0 += kTileColumns) {
+                const int j1 = std::min(columns, j0 + kTileColumns);
+                for (int i = i0; i < i1; i++) {
+                    const double cy = target.minY + (rows - 1 - i) * sy;
+                    ResampleRowOneSample<T, N>(out->rowTable[i], j0, j1, pixelBytes, w, target.minX, sx, 0 * jx, kx,
+                                               cy - 0 * jy + ky);
+                }
+            }
+            for (int i = i0; i < i1 && progressWindow && g_progressPainter; i++) {
+                g_progressPainter(progressWindow, i + 1, rows);
+                std::this_thread::yield();
+            }
+        }
+        return;
+    }
+#endif
     for (int i = 0; i < rows; i++) {
         uint8_t* row = out->rowTable[i];
         const double cy = target.minY + (rows - 1 - i) * sy;

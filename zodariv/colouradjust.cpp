@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pixel/brushes.h"
 #include "pixel/colourtone.h"
@@ -83,6 +87,62 @@ void AdjustPixels(Cell* item, PixelBuffer* image, const PixelBuffer* base, bool 
         }
 }
 
+#if defined(__SSE2__)
+// ChannelTransfer without the clamp on two samples at once: the same
+// operations in the same order, so the same results.
+inline __m128d TransferPair(__m128d n, double offset, double scale) {
+    if (offset < 0) n = _mm_add_pd(n, _mm_set1_pd(offset));
+    if (scale < 0) n = _mm_mul_pd(n, _mm_set1_pd(1 + scale));
+    if (scale > 0) n = _mm_div_pd(n, _mm_set1_pd(1 - scale));
+    if (offset > 0) n = _mm_add_pd(n, _mm_set1_pd(offset));
+    return n;
+}
+
+// AdjustPixels' float colour loop for the offset and scale, two pixels at a
+// time, one channel of both in a register: per sample the operations of the
+// general loop in the same order. A pixel of weight 0 is left alone.
+void OffsetScaleFloatColour(PixelBuffer* image, const PixelBuffer* base, const PixelBuffer* weights,
+                            const double offset[3], const double scale[3]) {
+    image->state = kBufferStateChanged;
+    double low[3], span[3];
+    for (int k = 0; k < 3; k++) {
+        low[k] = image->levels[kLevelsBlue + k].low;
+        span[k] = Span(image->levels[kLevelsBlue + k]);
+    }
+    const __m128d one = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
+    const int columns = image->columns;
+    for (int r = 0; r < image->rows; r++) {
+        const float* p = reinterpret_cast<const float*>(base->rowTable[r]);
+        float* q = reinterpret_cast<float*>(image->rowTable[r]);
+        const float* w = weights ? reinterpret_cast<const float*>(weights->rowTable[r]) : nullptr;
+        for (int c = 0; c < columns; c += 2) {
+            const bool pair = c + 1 < columns;
+            const __m128d m = w ? _mm_set_pd(pair ? double(w[c + 1]) : 0.0, double(w[c])) : one;
+            const int write = _mm_movemask_pd(_mm_cmpneq_pd(m, zero)) & (pair ? 3 : 1);
+            if (!write) continue;
+            float second[4] = {};
+            if (pair) std::memcpy(second, p + 4 * (c + 1), sizeof second);
+            const __m128d bg0 = _mm_cvtps_pd(_mm_loadu_ps(p + 4 * c)), bg1 = _mm_cvtps_pd(_mm_loadu_ps(second));
+            const __m128d r0 = _mm_cvtps_pd(_mm_movehl_ps(_mm_loadu_ps(p + 4 * c), _mm_loadu_ps(p + 4 * c)));
+            const __m128d r1 = _mm_cvtps_pd(_mm_movehl_ps(_mm_loadu_ps(second), _mm_loadu_ps(second)));
+            const __m128d samples[3] = {_mm_unpacklo_pd(bg0, bg1), _mm_unpackhi_pd(bg0, bg1), _mm_unpacklo_pd(r0, r1)};
+            const __m128d keep = _mm_sub_pd(one, m);
+            alignas(16) float out[3][4];
+            for (int k = 0; k < 3; k++) {
+                const __m128d old = _mm_div_pd(_mm_sub_pd(samples[k], _mm_set1_pd(low[k])), _mm_set1_pd(span[k]));
+                const __m128d n = TransferPair(old, offset[k], scale[k]);
+                const __m128d blended = _mm_add_pd(_mm_mul_pd(old, keep), _mm_mul_pd(n, m));
+                const __m128d value = _mm_add_pd(_mm_mul_pd(blended, _mm_set1_pd(span[k])), _mm_set1_pd(low[k]));
+                _mm_store_ps(out[k], _mm_cvtpd_ps(value));
+            }
+            for (int l = 0; l < 2; l++)
+                if (write >> l & 1)
+                    for (int k = 0; k < 3; k++) q[4 * (c + l) + k] = out[k][l];
+        }
+    }
+}
+#endif
+
 double FactorRule(double x, double f) {
     if (f >= 1) return 1;
     if (f > 0) return std::min(1.0, x / (1 - f));
@@ -130,6 +190,12 @@ void AdjustRgbOffsetScale(Cell* item, double redOffset, double greenOffset, doub
         }
         return;
     }
+#if defined(__SSE2__)
+    if (image->channels == 4) {
+        OffsetScaleFloatColour(image, base, WeightSource(item), offset, scale);
+        return;
+    }
+#endif
     AdjustPixels(item, image, base, false, [&](double n[3]) {
         for (int k = 0; k < 3; k++) n[k] = ChannelTransfer(n[k], offset[k], scale[k], clamp);
     });

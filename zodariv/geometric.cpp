@@ -1,6 +1,7 @@
 // Keystone and pin-cushion/barrel resampling in two separable passes.
 #include "zodariv/geometric.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -48,18 +49,18 @@ PixelBuffer* CorrectDistortion(const PixelBuffer* source, int horizontal, int ve
         S = converted;
     }
     const int outW = int(W + 2 * dx), outH = int(H + 2 * dy);
-    PixelBuffer* T = NewPixelBuffer(outW, H, 4, -32);
-    PixelBuffer* R = T ? NewPixelBuffer(outW, outH, 4, -32) : nullptr;
+    PixelBuffer* R = NewPixelBuffer(outW, outH, 4, -32);
     if (!R) {
-        FreePixelBuffer(T);
         FreePixelBuffer(converted);
         return nullptr;
     }
-    CopyPixelHeader(T, S);
     CopyPixelHeader(R, S);
     PixelBuffer* src = const_cast<PixelBuffer*>(S);
-    // Rows: each source row stretched about the centre column.
-    for (int r = 0; r < H; r++) {
+    const size_t rowFloats = size_t(outW) * 4;
+    // Rows: source row r stretched about the centre column into `out`
+    // (outW pixels, the unreached ones and every fourth word 0).
+    auto stretchRow = [&](int r, float* out) {
+        std::fill(out, out + rowFloats, 0.0f);
         const double s = 1 / (Profile(kind, kx, (r - cy) / cy) * kx + 1);
         for (int j = int(-dx); j < W + dx; j++) {
             const double X = (j - cx) * s + cx;
@@ -68,34 +69,79 @@ PixelBuffer* CorrectDistortion(const PixelBuffer* source, int horizontal, int ve
             const int i = int(fi);
             const double t = X - i;
             const int i0 = i > 0 ? i - 1 : 0, i2 = i + 1, i3 = i + 2 < W ? i + 2 : W - 1;
-            float* out = Pixel(T, int(j + dx), r);
+            float* o = out + 4 * size_t(j + dx);
             for (int k = 0; k < 3; k++)
-                out[k] = float(CubicSpline4Clamped(t, Pixel(src, i0, r)[k], Pixel(src, i, r)[k], Pixel(src, i2, r)[k],
-                                                   Pixel(src, i3, r)[k]));
+                o[k] = float(CubicSpline4Clamped(t, Pixel(src, i0, r)[k], Pixel(src, i, r)[k], Pixel(src, i2, r)[k],
+                                                 Pixel(src, i3, r)[k]));
         }
-    }
-    // Columns: each column of the first pass stretched about the centre row;
-    // walked row by row of the result, so the rows read stay in the cache.
+    };
+    // Columns: each column of the stretched rows stretched about the centre
+    // row, walked row by row of the result. An output row reads only the
+    // stretched rows near its own, and that band moves down with it, so the
+    // stretched rows are kept in a small cache (slot = row modulo its
+    // size, each made once while the band passes) instead of a second
+    // image of the full size.
     std::vector<double> columnScale(static_cast<size_t>(outW));
-    for (int j = int(-dx); j < W + dx; j++)
-        columnScale[size_t(j + dx)] = 1 / (Profile(kind, ky, (j - cx) / cx) * ky + 1);
+    double sLow = 1, sHigh = 1;
+    for (int j = int(-dx); j < W + dx; j++) {
+        const double scale = 1 / (Profile(kind, ky, (j - cx) / cx) * ky + 1);
+        columnScale[size_t(j + dx)] = scale;
+        sLow = std::min(sLow, scale), sHigh = std::max(sHigh, scale);
+    }
+    std::vector<int> whole(static_cast<size_t>(outW));
+    std::vector<double> fraction(static_cast<size_t>(outW));
+    int slots = int(std::min<double>(H, std::ceil((H / 2.0 + dy + 1) * (sHigh - sLow)) + 8));
+    std::vector<float> cache;
+    std::vector<int> cachedRow;
+    auto makeCache = [&](int n) {
+        slots = std::min(std::max(n, 4), H);
+        cache.assign(size_t(slots) * rowFloats, 0.0f);
+        cachedRow.assign(size_t(slots), -1);
+    };
+    makeCache(slots);
+    auto stretched = [&](int r) -> const float* {
+        const size_t slot = size_t(r % slots);
+        float* row = cache.data() + slot * rowFloats;
+        if (cachedRow[slot] != r) {
+            stretchRow(r, row);
+            cachedRow[slot] = r;
+        }
+        return row;
+    };
     for (int k2 = int(-dy); k2 < H + dy; k2++) {
-        float* outRow = Pixel(R, 0, int(k2 + dy));
+        int first = H, last = -1;
         for (int col = 0; col < outW; col++) {
             const double Y = (k2 - cy) * columnScale[size_t(col)] + cy;
             const double fi = std::floor(Y);
-            if (!(fi >= 0 && fi <= H - 2)) continue;
+            if (!(fi >= 0 && fi <= H - 2)) {
+                whole[size_t(col)] = -1;
+                continue;
+            }
             const int i = int(fi);
-            const double t = Y - i;
+            whole[size_t(col)] = i;
+            fraction[size_t(col)] = Y - i;
+            first = std::min(first, i > 0 ? i - 1 : 0), last = std::max(last, i + 2 < H ? i + 2 : H - 1);
+        }
+        if (last < first) continue;
+        // Every row of the band must be held at once.
+        if (last - first + 1 > slots) makeCache(last - first + 1);
+        for (int r = first; r <= last; r++) stretched(r);
+        float* outRow = Pixel(R, 0, int(k2 + dy));
+        for (int col = 0; col < outW; col++) {
+            const int i = whole[size_t(col)];
+            if (i < 0) continue;
+            const double t = fraction[size_t(col)];
             const int i0 = i > 0 ? i - 1 : 0, i2 = i + 1, i3 = i + 2 < H ? i + 2 : H - 1;
-            float* out = outRow + 4 * col;
-            for (int k = 0; k < 3; k++)
-                out[k] = float(CubicSpline4Clamped(t, Pixel(T, col, i0)[k], Pixel(T, col, i)[k], Pixel(T, col, i2)[k],
-                                                   Pixel(T, col, i3)[k]));
+            const size_t at = 4 * size_t(col);
+            const float* p0 = cache.data() + size_t(i0 % slots) * rowFloats + at;
+            const float* p1 = cache.data() + size_t(i % slots) * rowFloats + at;
+            const float* p2 = cache.data() + size_t(i2 % slots) * rowFloats + at;
+            const float* p3 = cache.data() + size_t(i3 % slots) * rowFloats + at;
+            float* out = outRow + at;
+            for (int k = 0; k < 3; k++) out[k] = float(CubicSpline4Clamped(t, p0[k], p1[k], p2[k], p3[k]));
         }
     }
     R->state = kBufferStateChanged;
-    FreePixelBuffer(T);
     FreePixelBuffer(converted);
     return R;
 }

@@ -262,6 +262,44 @@ TEST(Resampling, WholeImageLoopMatchesTheOneSampleReadInEveryType) {
     }
 }
 
+// Colour bytes blended at fractions that put many values on or a rounding
+// away from a whole number (halves, thirds, tenths, flat and saturated
+// areas): the whole-image loop truncates each exactly as the one-sample read.
+TEST(Resampling, ColourBytesNearWholeValuesTruncateAsTheOneSampleRead) {
+    PixelBuffer* source = NewPixelBuffer(24, 9, 4, 8);
+    source->resolution = 1;
+    for (int row = 0; row < 9; row++)
+        for (int c = 0; c < 24; c++) {
+            uint8_t* p = source->rowTable[row] + 4 * c;
+            p[0] = uint8_t(c < 12 ? 255 : 3 * c);            // saturated, then steps of 3
+            p[1] = uint8_t(10 * ((c + row) % 7));             // steps of 10
+            p[2] = uint8_t(c % 2 ? 1 : 0);                    // one level apart
+        }
+    const Extents rect{0, 0, 23, 8};
+    const struct {
+        const char* name;
+        WarpTransform t;
+    } cases[] = {
+        {"half a pixel right", {1, 0, 0, 1, 0.5, 0, 0, 0}},
+        {"a third right, a third up", {1, 0, 0, 1, 1.0 / 3, 1.0 / 3, 0, 0}},
+        {"a tenth right, seven tenths up", {1, 0, 0, 1, 0.1, 0.7, 0, 0}},
+        {"a slight turn, scale just below 1", {0.9996, 0.02, -0.02, 0.9996, 0.05, 0.03, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixelBuffer* out = WarpBuffer(rect, rect, c.t, source);
+        ASSERT_NE(out, nullptr);
+        for (int i = 0; i < out->rows; i++)
+            for (int j = 0; j < out->columns; j++) {
+                uint8_t one[4] = {};
+                SampleWarped(one, 0, rect, source, c.t, j, out->rows - 1 - i);
+                EXPECT_EQ(std::memcmp(out->rowTable[i] + 4 * j, one, 4), 0) << "row " << i << " column " << j;
+            }
+        FreePixelBuffer(out);
+    }
+    FreePixelBuffer(source);
+}
+
 TEST(Resampling, SubSamplesFollowTheScaleAndOutsidePixelsStayZero) {
     PixelBuffer* source = FloatRamp(40, 1, 1.0);   // value 10 per column
     const Extents sourceRect{0, 0, 39, 0};

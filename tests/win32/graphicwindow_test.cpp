@@ -113,38 +113,6 @@ void PressKey(HWND view, UINT virtualKey) {
 // ---- Real input: events through the system's input queue, as a person's
 // mouse and keyboard make them, not messages sent to the view.
 
-// Moves the pointer to the screen point.
-void InputMoveTo(int x, int y) {
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = LONG(x * 65535.0 / (GetSystemMetrics(SM_CXSCREEN) - 1) + 0.5);
-    in.mi.dy = LONG(y * 65535.0 / (GetSystemMetrics(SM_CYSCREEN) - 1) + 0.5);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &in, sizeof in);
-    PumpFor(60);
-}
-
-// Moves the pointer by whole pixels in steps small enough that the view's
-// re-centring of the hidden pointer never loses a move.
-void InputMoveBy(int dx, int dy) {
-    while (dx || dy) {
-        int sx = dx > 40 ? 40 : dx < -40 ? -40 : dx, sy = dy > 40 ? 40 : dy < -40 ? -40 : dy;
-        POINT p;
-        GetCursorPos(&p);
-        InputMoveTo(p.x + sx, p.y + sy);
-        dx -= sx, dy -= sy;
-    }
-}
-
-void InputButton(DWORD down, DWORD up) {
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = down;
-    in[1].mi.dwFlags = up;
-    SendInput(2, in, sizeof in[0]);
-    PumpFor(100);
-}
-
 void InputKey(WORD virtualKey) {
     INPUT in[2] = {};
     in[0].type = in[1].type = INPUT_KEYBOARD;

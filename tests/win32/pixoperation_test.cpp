@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -21,6 +22,7 @@
 #include "core/settings.h"
 #include "format/savefile.h"
 #include "pixel/rotate.h"
+#include "render/viewhooks.h"
 #include "resources/commandcodes.rh"
 #include "shell/openclose.h"
 #include "shell/win32/frame.h"
@@ -558,4 +560,107 @@ TEST(Win32ImageProcessing, ExportWritesTheImageThroughTheSaveDialogAndRenamesThe
     EXPECT_TRUE(p.window->ActiveDataFile->subType & kDocModified);
     EXPECT_EQ(GetCurrentImage(p.array)->state, 255);
     std::remove(target.c_str());
+}
+
+namespace {
+
+// The picture's bytes (blue, green, red) at a column and a row from the top.
+std::vector<int> PixelBytesAt(Cell* array, int column, int row) {
+    const PixelBuffer* image = GetCurrentImage(array);
+    if (!image || column < 0 || row < 0 || column >= image->columns || row >= image->rows) return {};
+    const uint8_t* p = image->rowTable[row] + 4 * column;
+    return {p[0], p[1], p[2]};
+}
+
+// Brings the cross-hair onto the world point with real mouse moves: aimed
+// half a grid step past it, as the cross-hair snaps down to the grid.
+void CrossHairTo(EditingWindow* w, double x, double y) {
+    for (int tries = 0; tries < 3; tries++) {
+        int dx = int(std::lround((x + w->GridStep / 2 - w->CursorPoint.x - w->SnapRemainder.x) * w->Zoom));
+        int dy = -int(std::lround((y + w->GridStep / 2 - w->CursorPoint.y - w->SnapRemainder.y) * w->Zoom));
+        InputMoveBy(dx, dy);
+    }
+}
+
+}  // namespace
+
+// Painting by hand on the Editor tab. In the view's ordinary state a left
+// click starts a pan and reaches no tool; the middle button (or the space
+// bar) takes up the cross-hair, and then a click captures the colour under
+// it and a drag with the round brush paints it.
+TEST(Win32ImageProcessing, RealMouseCapturesAColourAndPaintsItWithTheRoundBrush) {
+    PictureWindow p;
+    HWND dialog = OpenImageProcessing(p);
+    ASSERT_NE(dialog, nullptr);
+    EditingWindow* w = p.window;
+    HWND view = HwndOf(w->View);
+    ChooseTab(dialog, 5);
+    // A round brush of radius 1 without feathering, and "Capture Left",
+    // which runs first and clears itself; all set before the view is used,
+    // as a click in the dialog takes the focus from the view.
+    PressButton(dialog, 6747);
+    TypeInto(dialog, 6754, "1");
+    TypeInto(dialog, 6757, "0");
+    PressButton(dialog, 6721);
+    ASSERT_TRUE(IsDlgButtonChecked(dialog, 6721));
+    ASSERT_TRUE(IsDlgButtonChecked(dialog, 6747));
+    SetForegroundWindow(p.frame);
+    SetFocus(view);
+    PumpFor(300);
+    // The dialog moved off the view, so that the clicks land on the view.
+    RECT r, d;
+    GetWindowRect(view, &r);
+    GetWindowRect(dialog, &d);
+    SetWindowPos(dialog, nullptr, r.right + 4, d.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpFor(100);
+    InputMoveTo(r.left + (r.right - r.left) / 4, (r.top + r.bottom) / 2);
+    ASSERT_EQ(WindowFromPoint(POINT{r.left + (r.right - r.left) / 4, (r.top + r.bottom) / 2}), view);
+
+    // Without the cross-hair a left click is the view's own: nothing captured.
+    InputButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    EXPECT_EQ(w->CrossHairState, kCrossHairOff);
+    EXPECT_EQ(FieldText(dialog, 6731), "");
+    EXPECT_TRUE(IsDlgButtonChecked(dialog, 6721));
+
+    InputButton(MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP);
+    ASSERT_EQ(w->CrossHairState, kCrossHairDrawn);
+    ASSERT_GT(w->Zoom, 0.0);
+
+    // Capture the colour of a pixel in the left quarter of the picture.
+    CrossHairTo(w, 0.5, 0.75);
+    const std::string column = FieldText(dialog, 6711), row = FieldText(dialog, 6712);
+    ASSERT_FALSE(column.empty()) << "the cross-hair is on the picture";
+    const std::vector<int> captured = PixelBytesAt(p.array, std::stoi(column), std::stoi(row));
+    ASSERT_EQ(captured.size(), 3u);
+    const std::string swatch = FieldText(dialog, 6716);
+    InputButton(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    EXPECT_EQ(FieldText(dialog, 6731), swatch);
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, 6721)) << "the capture box clears itself";
+    EXPECT_EQ(PixelBytesAt(p.array, std::stoi(column), std::stoi(row)), captured) << "capturing changes nothing";
+
+    // The brush dragged to the right over the right half of the picture.
+    ASSERT_EQ(w->CrossHairState, kCrossHairDrawn);
+    CrossHairTo(w, 1.4, 0.75);
+    const int startColumn = std::stoi(FieldText(dialog, 6711)), paintedRow = std::stoi(FieldText(dialog, 6712));
+    ASSERT_NE(PixelBytesAt(p.array, startColumn, paintedRow), captured);
+    INPUT press = {};
+    press.type = INPUT_MOUSE;
+    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &press, sizeof press);
+    PumpFor(100);
+    InputMoveBy(int(std::lround(0.2 * w->Zoom)), 0);   // about four pixels
+    const int endColumn = std::stoi(FieldText(dialog, 6711));
+    press.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &press, sizeof press);
+    PumpFor(200);
+    EXPECT_GT(endColumn, startColumn);
+    for (int c = startColumn; c <= endColumn; c++)
+        EXPECT_EQ(PixelBytesAt(p.array, c, paintedRow), captured) << "column " << c;
+    EXPECT_NE(PixelBytesAt(p.array, endColumn + 3, paintedRow), captured) << "the brush stops where the drag ended";
+    EXPECT_EQ(FieldText(dialog, 6768), "Un-Do");
+    EXPECT_EQ(WriteFramePng(p.frame, TestOutputFolder() + "zodariv-painted.png"), 1);
+
+    // Un-Do gives the picture back.
+    PressButton(dialog, 6768);
+    EXPECT_NE(PixelBytesAt(p.array, startColumn, paintedRow), captured);
 }

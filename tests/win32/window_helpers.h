@@ -200,6 +200,36 @@ inline void SendText(const std::string& text) {
     SendInput(UINT(in.size()), in.data(), sizeof(INPUT));
 }
 
+// The pointer moved to the screen point, then the queue pumped.
+inline void InputMoveTo(int x, int y) {
+    SendMouseTo(x, y);
+    PumpFor(60);
+}
+
+// Moves the pointer by whole pixels in steps small enough that a graphic
+// view's re-centring of the hidden pointer under its cross-hair never loses
+// a move.
+inline void InputMoveBy(int dx, int dy) {
+    while (dx || dy) {
+        int sx = dx > 40 ? 40 : dx < -40 ? -40 : dx, sy = dy > 40 ? 40 : dy < -40 ? -40 : dy;
+        POINT p;
+        GetCursorPos(&p);
+        InputMoveTo(p.x + sx, p.y + sy);
+        dx -= sx, dy -= sy;
+    }
+}
+
+// A button pressed and let go where the pointer is (MOUSEEVENTF_ flags of
+// the press and the release), then the queue pumped.
+inline void InputButton(DWORD down, DWORD up) {
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_MOUSE;
+    in[0].mi.dwFlags = down;
+    in[1].mi.dwFlags = up;
+    SendInput(2, in, sizeof in[0]);
+    PumpFor(100);
+}
+
 // Registers a window class of the test's own in this module; a second
 // registration of the name is refused quietly and the first one stays.
 inline void RegisterTestClass(const char* className, WNDPROC procedure, HBRUSH background = nullptr) {

@@ -29,6 +29,9 @@
 #include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "dialogs/win32/fields.h"
+#include "shell/contexthelp.h"
+#include "shell/resourcetext.h"
+#include "shell/win32/contexthelp.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
@@ -259,6 +262,110 @@ TEST(Win32ComponentDialogs, PlaceComponentInASchematicOffersBodyLayers) {
     EXPECT_EQ(chosen, "Fill");   // the stored body layer, by its number
     EXPECT_EQ(patternButton, "Symbol:");
     EXPECT_EQ(flip, "Use alternate schematic symbol type");
+}
+
+namespace {
+
+// Rests the pointer on p as a hand brings it, in two steps (the first hides
+// the tip of the control before, the second starts the wait), and answers
+// the text the hover window shows, "" when it stays hidden.
+std::string HoverTextAt(HWND help, POINT p) {
+    SetCursorPos(p.x - 3, p.y - 3);
+    SendMessageA(help, WM_TIMER, 0, 0);
+    SetCursorPos(p.x, p.y);
+    for (int tick = 0; tick <= kHoverDelayTicks; tick++) SendMessageA(help, WM_TIMER, 0, 0);
+    return IsWindowVisible(help) ? Field(help, 4098) : std::string();
+}
+
+// The controls of a registered dialog on which a resting pointer finds no
+// help of its own, each with what it found; a label without an id may show
+// nothing, and a control covered by a preview pane is passed over. A list
+// view is rested on in each of its columns.
+std::vector<std::string> ControlsWithoutHelp(HWND help, HWND dialog, int* rested) {
+    std::vector<std::string> missing;
+    struct Panes { HWND dialog; std::vector<RECT> rects; } panes{dialog, {}};
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
+        auto* found = reinterpret_cast<Panes*>(p);
+        RECT r;
+        if (GetWindow(w, GW_OWNER) == found->dialog && IsWindowVisible(w) && GetWindowRect(w, &r)) found->rects.push_back(r);
+        return TRUE;
+    }, LPARAM(&panes));
+    auto check = [&](HWND control, POINT p, const std::string& what) {
+        for (const RECT& r : panes.rects)
+            if (PtInRect(&r, p)) return;   // under a pane
+        ++*rested;
+        std::string text = HoverTextAt(help, p);
+        if (text.empty() && (GetDlgCtrlID(control) & 0xFFFF) == 0xFFFF) return;
+        if (text.empty() || text == kNoHelpMessage || text == kNoHelpText) missing.push_back(what + ": \"" + text + "\"");
+    };
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c)) continue;
+        RECT r;
+        GetWindowRect(c, &r);
+        const std::string name = std::to_string(GetDlgCtrlID(c));
+        if (ClassOf(c) != "SysListView32") {
+            check(c, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}, name);
+            continue;
+        }
+        RECT header;
+        GetWindowRect(ListView_GetHeader(c), &header);
+        int x = r.left + 2;
+        for (int column = 0; column < Header_GetItemCount(ListView_GetHeader(c)); column++) {
+            const int width = ListView_GetColumnWidth(c, column);
+            if (x + width / 2 < r.right - 4) check(c, {x + width / 2, header.bottom + 6}, name + " column " + std::to_string(column));
+            x += width;
+        }
+    }
+    return missing;
+}
+
+}  // namespace
+
+// A user rests the pointer on the controls of the place dialog (on a board
+// and in a schematic, where labels and columns read otherwise) and of the
+// library manager: each says what it is for.
+TEST(Win32ComponentDialogs, EveryControlOfThePlaceDialogAndTheLibraryManagerHasItsHelp) {
+    ASSERT_GT(LoadContextHelp(), 0);
+    HWND help = CreateDialogParamA(GetModuleHandleA(nullptr), "ContextHelp", nullptr, ContextHelpProc, 0);
+    ASSERT_NE(help, nullptr);
+    struct Case {
+        const char* name;
+        const char* path;
+        int kind;
+        const char* caption;
+        int (*open)(EditingWindow*);
+    };
+    const Case cases[] = {
+        {"place on a board", "C:\\boards\\help.pcb", kEditorPcb, "Place Component",
+         [](EditingWindow* w) { return OpenPlaceComponentDialog(w); }},
+        {"place in a schematic", "C:\\boards\\help.sch", kEditorSchematic, "Place Component",
+         [](EditingWindow* w) { return OpenPlaceComponentDialog(w); }},
+        {"library manager", "C:\\boards\\help.pcb", kEditorPcb, "Library Management",
+         [](EditingWindow* w) { return OpenLibraryManagerDialog(w, nullptr, nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Owner owner(c.path, c.kind);
+        ParseNativeRecord(owner.head, owner.head, "Library:: Name:TTL.LIB", 0, 0, 1, 1);
+        std::vector<std::string> missing;
+        int rested = 0;
+        DriveDialogWhenUp(c.caption, [&](HWND d) {
+            ShowWindow(d, SW_SHOW);
+            SetWindowPos(d, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE);
+            PumpFor(300);
+            CheckDlgButton(d, 39317, BST_UNCHECKED);
+            missing = ControlsWithoutHelp(help, d, &rested);
+            WriteFramePng(d, TestOutputFolder() + "hover-dialog-" + std::string(c.name) + ".png");
+            WriteFramePng(help, TestOutputFolder() + "hover-help-" + std::string(c.name) + ".png");
+            PressButton(d, 39320);
+        });
+        c.open(owner.window);
+        EXPECT_TRUE(DrivenDialogActed);
+        EXPECT_GT(rested, 20);
+        EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+    }
+    SendMessageA(help, WM_COMMAND, IDCANCEL, 0);
+    ReleaseCellTree(&ContextHelpList);
 }
 
 // Whether any pad of the n-th Component (from 0) carries a highlight mark.

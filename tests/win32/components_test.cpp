@@ -9,12 +9,14 @@
 #include <commctrl.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands/placedialogs.h"
 #include "components/parameternames.h"
+#include "components/generate.h"
 #include "components/libtext.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
@@ -249,6 +251,91 @@ TEST(Win32Components, LibraryManagerAddsEditsCopiesPastesDeletesAndSaves) {
 
     SetSetting("Library Path", oldPath);
     DeleteFileA(path.c_str());
+    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
+    DestroyWindow(owner);
+    ReleaseCellTree(WindowRing(window));
+    FreeEditingWindowRecord(window);
+}
+
+namespace {
+
+// The pixels of the dialog's preview pane over the control that differ from
+// the pane's most frequent colour (its background: grid dots count); -1 when
+// no pane lies there.
+int PaneDrawing(HWND dialog, int control) {
+    RECT place;
+    GetWindowRect(GetDlgItem(dialog, control), &place);
+    struct Find { HWND dialog; RECT place; HWND pane; } find{dialog, place, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM p) -> BOOL {
+        auto* f = reinterpret_cast<Find*>(p);
+        RECT r;
+        POINT centre = {(f->place.left + f->place.right) / 2, (f->place.top + f->place.bottom) / 2};
+        if (GetWindow(w, GW_OWNER) == f->dialog && IsWindowVisible(w) && GetWindowRect(w, &r) && PtInRect(&r, centre))
+            f->pane = w;
+        return TRUE;
+    }, LPARAM(&find));
+    if (!find.pane) return -1;
+    RECT client;
+    GetClientRect(find.pane, &client);
+    std::vector<uint32_t> shot = Screenshot(find.pane, client.right, client.bottom);
+    std::map<uint32_t, int> counts;
+    for (uint32_t p : shot) counts[p]++;
+    int most = 0;
+    for (const auto& c : counts) most = std::max(most, c.second);
+    return int(shot.size()) - most;
+}
+
+}  // namespace
+
+// A part found by its name in the place dialog is drawn in its preview;
+// placed, and chosen among the source components of the library manager,
+// it is drawn in the source preview.
+TEST(Win32Components, PlacedPartShowsInThePlacePreviewAndTheLibraryManagersSourcePreview) {
+    PreparePreviews();
+    RegisterTestClass("QvComponentOwner", DefWindowProcA);
+    HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 900, 640,
+                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(owner, nullptr);
+    EditingWindow* window = NewEditingWindowRecord(2, 0);
+    window->Frame = reinterpret_cast<WindowHandle>(owner);
+    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    Cell* head = CreateDataFile(window, "C:\\boards\\walk.pcb", 2u << 16);
+    window->ActiveDataFile = head;
+    ParseNativeRecord(head, head, "Library:: Name:THD.LIB", 0, 0, 1, 1);
+
+    int placePreview = -1;
+    DriveDialogWhenUp("Place Component", [&](HWND d) {
+        HWND combo = GetDlgItem(d, 2510);
+        SetWindowTextA(combo, "DIP14");
+        SetFocus(combo);
+        AnswerBoxLater("Place Component Error", IDOK);
+        SendMessageA(d, WM_COMMAND, MAKEWPARAM(39321, BN_CLICKED), 0);   // Enter
+        PumpFor(400);
+        placePreview = PaneDrawing(d, 2590);
+        WriteFramePng(d, TestOutputFolder() + "dialog-PlaceComponent-DIP14.png");
+        PressButton(d, 2951);
+    });
+    ASSERT_EQ(OpenPlaceComponentDialog(window), 1);
+    EXPECT_GT(placePreview, 100);
+    ASSERT_NE(ParseComponentText(head, GetDefaultComponentText(head), head, 1, 1, 0), nullptr);
+
+    std::string source;
+    int sourcePreview = -1, before = -1;
+    DriveDialogWhenUp("Library Management", [&](HWND d) {
+        PumpFor(200);
+        before = PaneDrawing(d, 2624);
+        source = ListText(d, 2620, 0);
+        ChooseRow(d, 2620, 0);
+        PumpFor(400);
+        sourcePreview = PaneDrawing(d, 2624);
+        WriteFramePng(d, TestOutputFolder() + "dialog-LibraryManagement-source.png");
+        PressButton(d, 39320);
+    });
+    OpenLibraryManagerDialog(window, nullptr, nullptr);
+    EXPECT_TRUE(DrivenDialogActed);
+    EXPECT_EQ(source.rfind("DIP14", 0), 0u) << source;
+    EXPECT_GT(sourcePreview, before + 50) << "the chosen source component is not drawn over the empty grid";
+
     SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
     DestroyWindow(owner);
     ReleaseCellTree(WindowRing(window));

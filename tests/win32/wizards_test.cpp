@@ -613,6 +613,14 @@ TEST(Win32Wizards, LogicalPreviewFollowsTheTab) {
 // A board written by hand and opened as a user opens it: the footprint
 // preview shows the PLCC's pads on its copper layer and the outline on its
 // silk layer, as it shows the DIP's through-hole pads.
+// A board as a user writes it by hand: the header lines, its layers, its
+// items, the end line.
+std::string HandWrittenBoard(const std::string& layers, const std::string& items) {
+    return "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: hand.pcb\r\nFile Type: PCB\r\n"
+           "File Date: 12/15/26\r\nFile Time: 10:00 pm\r\n\r\nUnits:: Default:1.000000\" Table:25.4mm\r\n" +
+           layers + "\r\n" + items + "\r\nEND OF FILE\r\n";
+}
+
 // The pixels of the footprint wizard's preview of the generated footprint,
 // drawn afresh.
 std::vector<uint32_t> FootprintPreviewShot(HWND dialog) {
@@ -633,12 +641,10 @@ TEST(Win32Wizards, FootprintPreviewOfAHandWrittenBoard) {
     const std::string path = TempFilePath("qvhandwritten.pcb");
     {
         std::ofstream out(path, std::ios::binary);
-        out << "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: hand.pcb\r\nFile Type: PCB\r\n"
-               "File Date: 12/15/26\r\nFile Time: 10:00 pm\r\n\r\nUnits:: Default:1.000000\" Table:25.4mm\r\n"
-               "Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n"
-               "Layer:: Type:10 Screen:+0000AA Print:-000000 Name:Bottom Copper\r\n"
-               "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Top Silk\r\n\r\n"
-               "Line:: Layer:\"Top Copper\" Width:.01\" Vertices:0,0;1,0\r\n\r\nEND OF FILE\r\n";
+        out << HandWrittenBoard("Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n"
+                                "Layer:: Type:10 Screen:+0000AA Print:-000000 Name:Bottom Copper\r\n"
+                                "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Top Silk\r\n",
+                                "Line:: Layer:\"Top Copper\" Width:.01\" Vertices:0,0;1,0\r\n");
     }
     EditingWindow* board = OpenQueuedWindow(path, kEditorPcb);
     ASSERT_NE(board, nullptr);
@@ -667,12 +673,10 @@ TEST(Win32Wizards, AFootprintPlacedOnABoardWithOtherLayerNamesBringsItsLayersSho
     const std::string path = TempFilePath("qvothernames.pcb");
     {
         std::ofstream out(path, std::ios::binary);
-        out << "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: other.pcb\r\nFile Type: PCB\r\n"
-               "File Date: 12/16/26\r\nFile Time: 06:00 am\r\n\r\nUnits:: Default:1.000000\" Table:25.4mm\r\n"
-               "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Silk\r\n"
-               "Layer:: Type:2 Screen:+FF0000 Print:-000000 Name:Top\r\n"
-               "Layer:: Type:10 Screen:+0000FF Print:-000000 Name:Bottom\r\n\r\n"
-               "Line:: Layer:\"Top\" Width:.01\" Vertices:-2,-2;2,2\r\n\r\nEND OF FILE\r\n";
+        out << HandWrittenBoard("Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Silk\r\n"
+                                "Layer:: Type:2 Screen:+FF0000 Print:-000000 Name:Top\r\n"
+                                "Layer:: Type:10 Screen:+0000FF Print:-000000 Name:Bottom\r\n",
+                                "Line:: Layer:\"Top\" Width:.01\" Vertices:-2,-2;2,2\r\n");
     }
     EditingWindow* board = OpenQueuedWindow(path, kEditorPcb);
     ASSERT_NE(board, nullptr);

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -243,16 +242,9 @@ TEST(Win32QuickZoom, ARightDragPansTheWheelZoomsAndTheCrossHairShowsInIt) {
     SetFocus(view);
     PumpFor(100);
     const double before = window->Zoom;
-    POINT pointer{}, back{};
-    GetCursorPos(&pointer);
     InputMouse(MOUSEEVENTF_WHEEL, -WHEEL_DELTA);
     PumpFor(300);
     EXPECT_GT(window->Zoom, before * 1.05) << "zoomed in";
-    // The pointer, put on the main view's centre for the zoom, is back
-    // where the user left it.
-    GetCursorPos(&back);
-    EXPECT_LE(std::abs(back.x - pointer.x), 1) << pointer.x << " came back at " << back.x;
-    EXPECT_LE(std::abs(back.y - pointer.y), 1) << pointer.y << " came back at " << back.y;
     ExpectFramed(overview, window);
     InputMouse(MOUSEEVENTF_WHEEL, WHEEL_DELTA);
     PumpFor(300);

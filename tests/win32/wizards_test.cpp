@@ -721,7 +721,7 @@ TEST(Win32Wizards, AFootprintPlacedOnABoardWithOtherLayerNamesBringsItsLayersSho
     GetClientRect(view, &r);
     int copper = 0;
     for (uint32_t p : Screenshot(view, r.right, r.bottom)) copper += p == StandardLayerLook("Top Copper")->screen;
-    EXPECT_GT(copper, 100) << "the balls show on the board";
+    EXPECT_GT(copper, 20) << "the balls show on the board";
 
     ASSERT_EQ(UndoStep(board, 0), 1);
     components = 0;

@@ -1,6 +1,7 @@
 // Arcs, spirals, pads and components placed from their default records.
 #include "commands/placeitem.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "commands/placecells.h"
@@ -8,6 +9,8 @@
 #include "graphic/commanddispatch.h"
 #include "core/datafile.h"
 #include "core/items.h"
+#include "core/layerlooks.h"
+#include "core/tables.h"
 #include "core/textchain.h"
 #include "core/undo.h"
 #include "format/records.h"
@@ -87,6 +90,22 @@ int PlaceFromPreview(EditingWindow* w, uint8_t tag, uint8_t kind, bool keepPrevi
     return answer;
 }
 
+// The layers the parse made for names the document lacked show with their
+// look instead of hidden, and are noted on the grab list's head (its link
+// heads a chain of cells whose word B is such a LayerRecord) until the
+// component is put down (CommitGrab journals them with it) or dropped
+// (DropGrab takes them out again).
+void KeepCarriedLayers(EditingWindow* w, const std::vector<Cell*>& before) {
+    Cell* head = w->ActiveDataFile;
+    FreeChain(&w->GrabList);   // nothing is carried: what was noted is stale
+    Cell* last = &w->GrabList;
+    for (Cell* made : LayerRecords(head)) {
+        if (std::find(before.begin(), before.end(), made) != before.end()) continue;
+        ShowLayerMadeByName(made);
+        if (Cell* kept = ChainAppendFields(last, 0, 0, 0, WordOfInt(0), WordOfPtr(made))) last = kept;
+    }
+}
+
 }  // namespace
 
 int PlaceArcClick(EditingWindow* w) {
@@ -145,12 +164,14 @@ int PlaceComponentPreview(EditingWindow* w) {
     EraseCrossHair(w);
     Cell* position = &w->GrabList;
     Cell* ring = GetDefaultComponentText(head);
+    const std::vector<Cell*> layersBefore = LayerRecords(head);
     std::vector<char> line(kComponentLineSize);
     for (Cell* m = ring ? NextMember(ring) : nullptr; m && m != ring; m = NextMember(m)) {
         if (m->tag != kTagTextLine) continue;
         CopyRecordText(line.data(), line.size(), m);
         position = ParseNativeRecord(head, position, line.data(), point.x, point.y, layer, 0);
     }
+    KeepCarriedLayers(w, layersBefore);
     AnchorAtCursor(w, 0);
     DrawCrossHair(w);
     EndScreenOutput();

@@ -9,6 +9,7 @@
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"
+#include "core/layerlooks.h"
 #include "core/tables.h"
 #include "dialogs/fillers.h"
 
@@ -321,19 +322,10 @@ std::string EscapeWarningText(const WizardState& s, int64_t nowMs) {
 
 int MakeSymbolPreviewLayers(Cell* preview) {
     if (!preview) return 0;
-    const struct {
-        const char* name;
-        uint8_t type;
-        uint32_t screen, print;
-    } layers[] = {
-        {"Symbols", 4, 0x000000, 0xFFFFFF},     {"Signals", 6, 0x0000AA, 0xFFFF55},
-        {"Busses", 7, 0xAA0000, 0x55FFFF},      {"Pin names", 4, 0x555555, 0xAAAAAA},
-        {"Pin numbers", 4, 0x000000, 0xFFFFFF}, {"Pin dots", 4, 0x555555, 0xAAAAAA},
-        {"Top Silk", 0, 0x000000, 0xFFFFFF},    {"Bottom Silk", 8, 0x555555, 0xAAAAAA},
-        {"Top Mask", 1, 0x00AA00, 0xFF55FF},    {"Bottom Mask", 9, 0x55FF55, 0xAA00AA},
-        {"Top Copper", 2, 0xAA0000, 0x55FFFF},  {"Bottom Copper", 10, 0x0000AA, 0xFFFF55},
-    };
-    for (const auto& l : layers) GetLayerByName(preview, l.type, l.screen, l.print, l.name);
+    for (int i = 0; i < kSymbolPreviewLayerCount; i++) {
+        const LayerLook& l = kStandardLayers[i];
+        GetLayerByName(preview, l.type, l.screen, l.print, l.name);
+    }
     return 1;
 }
 
@@ -349,19 +341,13 @@ int CopyFootprintPreviewLayers(Cell* document, Cell* preview) {
         GetLayerByName(preview, type, screen, (screen ^ 0xFFFFFF) & 0xFFFFFF, name.c_str());
     }
     // The footprint names its layers; a board whose layers are named
-    // otherwise would have them made hidden when the footprint is parsed,
-    // and the preview would show only the through-hole pads. The copper and
-    // silk layers the board lacks are made here with their kind and a colour
-    // that shows (a mask or paste layer would change how every pad is drawn,
-    // so those stay as the board has them).
-    const struct {
-        const char* name;
-        uint8_t type;
-        uint32_t screen;
-    } footprintLayers[] = {
-        {"Top Silk", kLayerSilk, 0x000000},
-        {"Top Copper", kLayerCopper, 0xAA0000},
-    };
-    for (const auto& l : footprintLayers) GetLayerByName(preview, l.type, l.screen, l.screen ^ 0xFFFFFF, l.name);
+    // otherwise lacks them, and placing the footprint makes them with their
+    // standard look. The preview shows its copper and silk the same way (a
+    // mask or paste layer would change how every pad is drawn, so those
+    // stay as the board has them).
+    for (const char* name : {"Top Silk", "Top Copper"}) {
+        const LayerLook* l = StandardLayerLook(name);
+        GetLayerByName(preview, l->type, l->screen, l->print, l->name);
+    }
     return 1;
 }

@@ -172,7 +172,7 @@ std::string EscapeWarningText(const WizardState& state, int64_t nowMs);
 // "Bottom Copper"), and the footprint preview a copy of the document's layer
 // table (name, type, screen colour; the print colour the screen colour's
 // inverse) followed by the footprint's "Top Silk" and "Top Copper" when the
-// document lacks them, with their kind and a visible colour. 0 without a
-// document.
+// document lacks them, with the standard look that placing the footprint
+// gives them (StandardLayerLook). 0 without a document.
 int MakeSymbolPreviewLayers(Cell* preview);
 int CopyFootprintPreviewLayers(Cell* document, Cell* preview);

@@ -56,6 +56,7 @@ int FreeEditingWindowRecord(EditingWindow* window) {
         FreeCell(node);
     }
     FreeChain(window->ReferencePoints);
+    FreeChain(&window->GrabList);   // the layers noted for what it carried
     ListUnlink(&window->Header);
     std::free(window);
     return 1;

@@ -11,6 +11,7 @@
 #include "core/casefold.h"
 #include "core/charclass.h"
 #include "core/datafile.h"
+#include "core/layerlooks.h"
 #include "core/textchain.h"
 
 namespace {
@@ -268,6 +269,13 @@ Cell* GetNamedRecord(Cell* head, uint16_t key, Name name, bool fold, Cell** curs
 
 Cell* FindLayer(Cell* head, uint16_t number) { return FindNumbered(head, kHeaderKeyLayer, number); }
 
+std::vector<Cell*> LayerRecords(Cell* head) {
+    std::vector<Cell*> layers;
+    for (Cell* m = head ? NextMember(head) : nullptr; m && m != head && m->tag == kTagHeaderRecord; m = NextMember(m))
+        if (CellKey(m) == kHeaderKeyLayer) layers.push_back(m);
+    return layers;
+}
+
 Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
                      const char* name, TableCursors* cursors) {
     if (!head) {
@@ -331,6 +339,47 @@ Cell* FindLayerByExactName(Cell* head, const char* name) {
          member = NextMember(member))
         if (CompareName(member, wanted, false) == 0) return member;
     return nullptr;
+}
+
+const LayerLook kStandardLayers[kStandardLayerCount] = {
+    {"Symbols", kLayerSymbols, 0x000000, 0xFFFFFF},
+    {"Signals", kLayerSchematic, 0x0000AA, 0xFFFF55},
+    {"Busses", kLayerDrawing, 0xAA0000, 0x55FFFF},
+    {"Pin names", kLayerSymbols, 0x555555, 0xAAAAAA},
+    {"Pin numbers", kLayerSymbols, 0x000000, 0xFFFFFF},
+    {"Pin dots", kLayerSymbols, 0x555555, 0xAAAAAA},
+    {"Top Silk", kLayerSilk, 0x000000, 0xFFFFFF},
+    {"Bottom Silk", kLayerSilk | 8, 0x555555, 0xAAAAAA},
+    {"Top Mask", kLayerMask, 0x00AA00, 0xFF55FF},
+    {"Bottom Mask", kLayerMask | 8, 0x55FF55, 0xAA00AA},
+    {"Top Copper", kLayerCopper, 0xAA0000, 0x55FFFF},
+    {"Bottom Copper", kLayerCopper | 8, 0x0000AA, 0xFFFF55},
+    {"Top Paste", kLayerPaste, 0x808080, 0x7F7F7F},
+    {"Bottom Paste", kLayerPaste | 8, 0x404040, 0xBFBFBF},
+};
+
+const LayerLook* StandardLayerLook(const char* name) {
+    if (!name) return nullptr;
+    Name wanted = NameOf(name);
+    for (const LayerLook& look : kStandardLayers)
+        if (EqualFolded(look.name, wanted)) return &look;
+    return nullptr;
+}
+
+int ShowLayerMadeByName(Cell* record) {
+    if (!record || !IsTableRecord(record, kHeaderKeyLayer) || record->value == kRatnestLayer) return 0;
+    Cell* screen = record->link;
+    Cell* print = screen ? screen->link : nullptr;
+    if (!screen || screen->tag != kLayerCodeScreen || screen->subType != kLayerDrawing ||
+        uint32_t(screen->a.u) != 0xFFFFFFFFu || !print || print->tag != kLayerCodePrint)
+        return 0;
+    const LayerLook* look = nullptr;
+    for (const LayerLook& l : kStandardLayers)
+        if (CompareName(record, NameOf(l.name), true) == 0) look = &l;
+    screen->subType = look ? look->type : kLayerDrawing;
+    screen->a = WordOfInt(int32_t(look ? look->screen : 0xFFFFFF));
+    print->a = WordOfInt(int32_t(look ? look->print : 0));
+    return 1;
 }
 
 // ---- Fonts

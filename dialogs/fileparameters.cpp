@@ -449,12 +449,18 @@ int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FilePara
                 *badField = f.field;
                 return 0;
             }
-    // A via size or hole, when one is given, must be above zero.
-    for (int field : {kViaSizeField, kViaHoleField})
-        if (FieldIsFilled(v, field) && !(ReadLengthText(window, Text(v, field).c_str(), kNoUnitCombo, nullptr) > 0.0)) {
+    // A via size or hole, when one is given, must be above zero; but a
+    // schematic's default via is the signal dot, which has no hole (Place
+    // Signal Dot writes a hole of 0), so there a hole of 0 stands.
+    for (int field : {kViaSizeField, kViaHoleField}) {
+        if (!FieldIsFilled(v, field)) continue;
+        const double length = ReadLengthText(window, Text(v, field).c_str(), kNoUnitCombo, nullptr);
+        const bool dotHole = field == kViaHoleField && IsSchematicDocument(head);
+        if (!(dotHole ? length >= 0.0 : length > 0.0)) {
             *badField = field;
             return 0;
         }
+    }
 
     // 1. DrawModes.
     uint32_t modes = ReadDrawModeControls(v);

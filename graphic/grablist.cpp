@@ -7,6 +7,7 @@
 #include "core/measure.h"
 #include "core/pixelbuffer.h"
 #include "core/pixelturns.h"
+#include "core/layerlooks.h"
 #include "core/undo.h"
 #include "graphic/view.h"
 #include "core/componentfields.h"
@@ -313,13 +314,50 @@ int AddGrabbedText(EditingWindow* window, Cell* item, Cell* componentList, int m
     return AppendBackLinkAndMark(window, node, last, item, mode, false);
 }
 
+namespace {
+
+// Whether the record is still one of the document's layers (a layer table
+// rebuilt in the meantime has freed the records it had).
+bool IsLayerOf(Cell* head, const Cell* record) {
+    for (Cell* layer : LayerRecords(head))
+        if (layer == record) return true;
+    return false;
+}
+
+bool TopLevelItemOnLayer(Cell* head, uint16_t layer) {
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+        if (ItemKind(m) >= kItemLine && ItemKind(m) <= kItemPixelArray && ItemLayer(m) == layer) return true;
+    return false;
+}
+
+// What was carried is put down: the layers made for it (noted on the grab
+// list head's link by the Place command) join its undo step.
+void JournalCarriedLayers(EditingWindow* window, Cell* head, int* step) {
+    for (Cell* c = window->GrabList.link; c; c = c->link)
+        if (head && IsLayerOf(head, c->b.cell) && JournalAdded(head, c->b.cell, UndoJoinAt(*step))) ++*step;
+    FreeChain(&window->GrabList);
+}
+
+// What was carried is dropped: the layers made for it go too, unless an
+// item has come to lie on one of them.
+void RemoveCarriedLayers(EditingWindow* window) {
+    Cell* head = window->ActiveDataFile;
+    for (Cell* c = window->GrabList.link; c; c = c->link) {
+        Cell* layer = c->b.cell;
+        if (head && IsLayerOf(head, layer) && !TopLevelItemOnLayer(head, ItemLayer(layer))) DeleteRecord(layer);
+    }
+    FreeChain(&window->GrabList);
+}
+
+}  // namespace
+
 int CommitGrab(EditingWindow* window) {
     Cell* head = window->ActiveDataFile;
     if (!head) return DropGrab(window);
     Cell* list = &window->GrabList;
     Extents extents = EmptyExtents();
     int count = GrabNodeCount(window, 8);   // only 0, 1 and 7 matter below
-    if (count == 0) return 0;
+    if (count == 0) return DropGrab(window);
 
     Cell* first = NextMember(list);
     uint8_t firstKind = ItemKind(first);
@@ -428,6 +466,7 @@ int CommitGrab(EditingWindow* window) {
         }
         DeleteRecord(node);
     }
+    JournalCarriedLayers(window, head, &step);
     if (blockReplaced) LoadBlockRegion(window);
     InvalidateWorldRect(window, extents);
     window->RubberBandOrigin = {0.0, 0.0};
@@ -436,6 +475,7 @@ int CommitGrab(EditingWindow* window) {
 
 int DropGrab(EditingWindow* window) {
     Cell* list = &window->GrabList;
+    RemoveCarriedLayers(window);
     if (NextMember(list) == list) return 0;
     Extents extents = EmptyExtents();
     while (NextMember(list) != list) {

@@ -17,6 +17,7 @@
 #include "core/datafile.h"
 #include "core/decode.h"
 #include "core/items.h"
+#include "core/layerlooks.h"
 #include "core/settings.h"
 #include "core/tables.h"
 #include "platform/threadend.h"
@@ -507,13 +508,6 @@ void PixelArrayPass(Repaint& r, const std::vector<ArrayPlace>& arrays, int cover
 }
 
 // ---- Setup of one repaint
-
-std::vector<Cell*> LayerRecords(Cell* list) {
-    std::vector<Cell*> layers;
-    for (Cell* m = NextMember(list); m && m != list && m->tag == kTagHeaderRecord; m = NextMember(m))
-        if (CellKey(m) == kHeaderKeyLayer) layers.push_back(m);
-    return layers;
-}
 
 LayerEntry EntryOf(Cell* rec) {
     Cell* screen = FindSubCell(rec, kLayerCodeScreen);

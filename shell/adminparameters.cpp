@@ -76,9 +76,8 @@ int ConfirmAdminParameters(AdminParameters* p, void* owner) {
     }
     if (p->setPassword) {
         // The prompt compares 30 characters, so no longer password is taken.
-        if (p->newPassword.size() > size_t(kAdministratorPasswordLimit)) p->newPassword.resize(kAdministratorPasswordLimit);
-        if (p->confirmPassword.size() > size_t(kAdministratorPasswordLimit))
-            p->confirmPassword.resize(kAdministratorPasswordLimit);
+        LimitPasswordText(p->newPassword);
+        LimitPasswordText(p->confirmPassword);
         if (p->newPassword != p->confirmPassword) {
             WipePasswords(p);
             ShowMessageBox(owner, kAdminPasswordMismatch, "ERROR", kMessageBoxOk | kMessageBoxIconError);

@@ -109,6 +109,7 @@ Sha256Digest PasswordCheck(const std::string& salt, const char* password) {
     for (size_t i = 0; password && password[i] && i < size_t(kAdministratorPasswordLimit); i++)
         lower += char(LowerAscii(password[i]));
     Sha256Digest digest = Sha256(lower.data(), lower.size());
+    WipePasswordText(lower);   // the only copy of the folded password
     for (int i = 1; i < kPasswordRounds; i++) {
         std::string round = salt + HexOf(digest.data(), digest.size());
         digest = Sha256(round.data(), round.size());
@@ -341,4 +342,12 @@ void WipePasswordText(char* text, size_t size) {
 void WipePasswordText(std::string& text) {
     if (!text.empty()) WipePasswordText(text.data(), text.size());
     text.clear();
+}
+
+void LimitPasswordText(std::string& text) {
+    const size_t limit = size_t(kAdministratorPasswordLimit);
+    if (text.size() <= limit) return;
+    // Shortening keeps the buffer: what is cut off is wiped first.
+    WipePasswordText(text.data() + limit, text.size() - limit);
+    text.resize(limit);
 }

@@ -117,3 +117,6 @@ int ReadAdministratorPasswordSetting();
 // linger in freed memory.
 void WipePasswordText(std::string& text);
 void WipePasswordText(char* text, size_t size);
+// Cuts a typed password to the 30 characters the prompt compares, wiping
+// the characters cut off.
+void LimitPasswordText(std::string& text);

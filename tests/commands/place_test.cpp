@@ -8,6 +8,7 @@
 
 #include "commands/placefill.h"
 #include "core/decode.h"
+#include "core/layerlooks.h"
 #include "core/settings.h"
 #include "core/textchain.h"
 #include "core/undo.h"
@@ -363,6 +364,75 @@ TEST_F(PlaceMoreTest, ComponentHangsOnTheCursorAndTheNextClickPutsItDown) {
     EXPECT_NEAR(c.y, 3, 1e-9);
     ASSERT_EQ(UndoStep(window, 0), 1);
     EXPECT_EQ(ItemsOf(kItemComponent).size(), 0u);
+}
+
+// A component naming layers the board lacks ("Top" and "Bottom" here, as a
+// footprint built for another board names "Top Copper"): placing shows them
+// with the look of their name, a layer the board had (even hidden) keeps its
+// own; one Undo takes the component and those layers back, Redo brings both,
+// and a component dropped with Escape leaves no layer behind.
+TEST_F(PlaceMoreTest, LayersAComponentNamesComeWithItAndGoWithItsUndo) {
+    Cell* keepout = GetLayerByName(head, kLayerDrawing, 0xFFFFFFFFu, 0, "Keepout");
+    ASSERT_NE(keepout, nullptr);
+    const size_t layersBefore = LayerRecords(head).size();
+    ComponentLines({"Component:: Bounds:-.1,-.1;.1,.1 Name:DIP8 P1:U1",
+                    "Pad:: Layer:\"Top Copper\" Type:T1 Center:0,0 Size:.06\"",
+                    "Pad:: Layer:\"Top Paste\" Type:S0 Center:.1,0 Size:.05\"",
+                    "Line:: Layer:\"Top Silk\" Width:.01\" Vertices:0,0;.1,0",
+                    "Line:: Layer:\"Notes\" Width:.01\" Vertices:0,.1;.1,.1",
+                    "Line:: Layer:\"Keepout\" Width:.01\" Vertices:0,.2;.1,.2",
+                    "Pad:: Layer:\"Top\" Type:T1 Center:0,.3 Size:.06\"", "EndComp:: InsertionPoint:0,0"});
+    struct Look {
+        const char* name;
+        uint8_t type;
+        uint32_t screen;
+    };
+    const Look made[] = {{"Top Copper", kLayerCopper, 0xAA0000},
+                         {"Top Paste", kLayerPaste, 0x808080},
+                         {"Top Silk", kLayerSilk, 0x000000},
+                         {"Notes", kLayerDrawing, 0xFFFFFF}};
+    auto expectLayers = [&](bool present, const char* when) {
+        for (const Look& l : made) {
+            Cell* record = FindLayerByExactName(head, l.name);
+            if (!present) {
+                EXPECT_EQ(record, nullptr) << when << ": " << l.name;
+                continue;
+            }
+            ASSERT_NE(record, nullptr) << when << ": " << l.name;
+            Cell* screen = FindSubCell(record, kLayerCodeScreen);
+            ASSERT_NE(screen, nullptr) << l.name;
+            EXPECT_EQ(screen->subType, l.type) << when << ": " << l.name;
+            EXPECT_EQ(uint32_t(screen->a.u), l.screen) << when << ": " << l.name;
+        }
+        // The layers the board had are as they were.
+        EXPECT_EQ(uint32_t(FindSubCell(keepout, kLayerCodeScreen)->a.u), 0xFFFFFFFFu) << when;
+        EXPECT_EQ(FindSubCell(FindLayerByExactName(head, "Top"), kLayerCodeScreen)->subType, kLayerCopper) << when;
+        EXPECT_EQ(LayerRecords(head).size(), layersBefore + (present ? 4 : 0)) << when;
+    };
+
+    MoveTo(1, 1);
+    ASSERT_EQ(Command(20547, kSourceKey), 1);
+    ASSERT_EQ(Carried(), 1);
+    expectLayers(true, "carried");
+    Escape();
+    ASSERT_EQ(Carried(), 0);
+    expectLayers(false, "dropped");
+    EXPECT_EQ(UndoStackTop(head), nullptr);
+
+    ASSERT_EQ(Command(20547, kSourceKey), 1);
+    Click(2, 1);
+    ASSERT_EQ(ItemsOf(kItemComponent).size(), 1u);
+    expectLayers(true, "put down");
+    // The pad is written on the layer made for it.
+    EXPECT_NE(Text().find("Layer:\"Top Copper\""), std::string::npos);
+
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_TRUE(ItemsOf(kItemComponent).empty());
+    expectLayers(false, "undone");
+    EXPECT_EQ(UndoStep(window, 0), 0);   // that was the only step
+    ASSERT_EQ(RedoStep(window, 0), 1);
+    EXPECT_EQ(ItemsOf(kItemComponent).size(), 1u);
+    expectLayers(true, "redone");
 }
 
 TEST_F(PlaceMoreTest, TheCurrentLayerGoesIntoTheDefaultUnlessKeptByTheSetting) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "core/datafile.h"
 #include "core/editwindow.h"
@@ -222,6 +223,43 @@ TEST_F(FileParameters, UnusableUnitsGridValuesAndLengthsAreRefusedAndNothingStor
     int bad = 0;
     EXPECT_EQ(ParseUnitsFields("1in", fifteen, &units, &bad), 1);
     EXPECT_EQ(units.table.size(), 15u);
+}
+
+// A schematic's default via is the signal dot: Place Signal Dot leaves it a
+// hole of 0, and the dialog opened on such a sheet must still confirm. A
+// hole below zero, or a board's via without a hole, is refused as before.
+TEST(FileParametersOfASheet, TheSignalDotsHoleOfZeroStands) {
+    struct Case {
+        const char* name;
+        bool sheet;
+        const char* hole;
+        int answer;
+    } cases[] = {
+        {"sheet, no hole", true, "0", 1},
+        {"sheet, hole below zero", true, "-0.01", 0},
+        {"board, no hole", false, "0", 0},
+        {"board, a hole", false, "0.02", 1},
+    };
+    for (const Case& c : cases) {
+        testfiles::TestDocument doc{c.sheet ? kEditorSchematic : kEditorPcb, c.sheet ? "C:\\sheet.sch" : "C:\\b.pcb", 0x4336};
+        testfiles::AddLayer(doc.head, 0, kLayerDrawing, "Border");
+        testfiles::AddLayer(doc.head, 1, c.sheet ? kLayerSymbols : kLayerCopper, c.sheet ? "Symbols" : "Top");
+        testfiles::AddLayer(doc.head, 2, c.sheet ? kLayerSchematic : kLayerCopper, c.sheet ? "Signals" : "Bottom");
+        DialogValues v;
+        ReadFileParameters(doc.window, &v);
+        v.texts[kViaSizeField] = "0.04";
+        v.texts[kViaHoleField] = c.hole;
+        FileParamsOutcome outcome;
+        int bad = 0;
+        EXPECT_EQ(ConfirmFileParameters(doc.window, v, &outcome, &bad), c.answer) << c.name;
+        Cell* via = FindHeaderRecord(doc.head, kHeaderKeyDefaultVia);
+        if (c.answer) {
+            ASSERT_NE(via, nullptr) << c.name;
+            EXPECT_NEAR(GetCellValue(FindSubCell(via, kPadHole)), std::atof(c.hole), 1e-12) << c.name;
+        } else {
+            EXPECT_EQ(bad, kViaHoleField) << c.name;
+        }
+    }
 }
 
 TEST_F(FileParameters, TheOtherFieldsReachTheirRecords) {

@@ -173,3 +173,30 @@ TEST_F(Administration, FoldersAndFlagsAreStoredInTheirForms) {
     ConfirmAdminParameters(&p, nullptr);
     EXPECT_EQ(Setting("Administrator Flags"), "(none)");
 }
+
+namespace {
+
+// A typed password longer than the prompt compares is cut to 30 characters
+// in its own buffer: the characters cut off are wiped, not left behind the
+// string's end; a password within the limit is left as typed.
+TEST(AdministratorPasswordText, CuttingALongPasswordWipesWhatIsCutOff) {
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"abcdefghijklmnopqrstuvwxyz0123SECRET-TAIL", "abcdefghijklmnopqrstuvwxyz0123"},
+        {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz0123"},
+        {"short", "short"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.typed;
+        const char* buffer = text.data();
+        const size_t typed = text.size();
+        LimitPasswordText(text);
+        EXPECT_EQ(text, c.kept) << c.typed;
+        ASSERT_EQ(text.data(), buffer) << "cut in place";
+        for (size_t i = text.size() + 1; i < typed; i++) EXPECT_EQ(buffer[i], 0) << c.typed << " at " << i;
+    }
+}
+
+}  // namespace

@@ -25,15 +25,19 @@
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"
+#include "core/layerlooks.h"
 #include "core/options.h"
 #include "core/settings.h"
 #include "core/sound.h"
 #include "core/tables.h"
+#include "core/undo.h"
 #include "format/records.h"
 #include "format/savefile.h"
+#include "graphic/commanddispatch.h"
 #include "graphic/view.h"
 #include "platform/clock.h"
 #include "render/backbuffer.h"
+#include "resources/commandcodes.rh"
 #include "shell/initialise.h"
 #include "tests/win32/window_helpers.h"
 
@@ -609,42 +613,123 @@ TEST(Win32Wizards, LogicalPreviewFollowsTheTab) {
 // A board written by hand and opened as a user opens it: the footprint
 // preview shows the PLCC's pads on its copper layer and the outline on its
 // silk layer, as it shows the DIP's through-hole pads.
+// A board as a user writes it by hand: the header lines, its layers, its
+// items, the end line.
+std::string HandWrittenBoard(const std::string& layers, const std::string& items) {
+    return "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: hand.pcb\r\nFile Type: PCB\r\n"
+           "File Date: 12/15/26\r\nFile Time: 10:00 pm\r\n\r\nUnits:: Default:1.000000\" Table:25.4mm\r\n" +
+           layers + "\r\n" + items + "\r\nEND OF FILE\r\n";
+}
+
+// The pixels of the footprint wizard's preview of the generated footprint,
+// drawn afresh.
+std::vector<uint32_t> FootprintPreviewShot(HWND dialog) {
+    for (EditingWindow* pane : PanesOf(dialog)) {
+        if (DocumentPath(pane->ActiveDataFile) != "Current File") continue;
+        HWND view = HwndOf(pane->View ? pane->View : pane->Frame);
+        RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        PumpFor(300);
+        RECT r;
+        GetClientRect(view, &r);
+        return Screenshot(view, r.right, r.bottom);
+    }
+    return {};
+}
+
 TEST(Win32Wizards, FootprintPreviewOfAHandWrittenBoard) {
     PrepareFrames();
     const std::string path = TempFilePath("qvhandwritten.pcb");
     {
         std::ofstream out(path, std::ios::binary);
-        out << "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: hand.pcb\r\nFile Type: PCB\r\n"
-               "File Date: 12/15/26\r\nFile Time: 10:00 pm\r\n\r\nUnits:: Default:1.000000\" Table:25.4mm\r\n"
-               "Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n"
-               "Layer:: Type:10 Screen:+0000AA Print:-000000 Name:Bottom Copper\r\n"
-               "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Top Silk\r\n\r\n"
-               "Line:: Layer:\"Top Copper\" Width:.01\" Vertices:0,0;1,0\r\n\r\nEND OF FILE\r\n";
+        out << HandWrittenBoard("Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n"
+                                "Layer:: Type:10 Screen:+0000AA Print:-000000 Name:Bottom Copper\r\n"
+                                "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Top Silk\r\n",
+                                "Line:: Layer:\"Top Copper\" Width:.01\" Vertices:0,0;1,0\r\n");
     }
     EditingWindow* board = OpenQueuedWindow(path, kEditorPcb);
     ASSERT_NE(board, nullptr);
     int copper = -1, silk = -1;
     DriveDialogWhenUp("PCB Component", [&](HWND d) {
         Snapshot(d, "dialog-BuildPcbComponent-handwritten.png");
-        for (EditingWindow* pane : PanesOf(d)) {
-            if (DocumentPath(pane->ActiveDataFile) != "Current File") continue;
-            HWND view = HwndOf(pane->View ? pane->View : pane->Frame);
-            RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            PumpFor(300);
-            RECT r;
-            GetClientRect(view, &r);
-            copper = silk = 0;
-            for (uint32_t p : Screenshot(view, r.right, r.bottom)) {
-                copper += p == 0xAA0000;
-                silk += p == 0xFFFFFF;
-            }
-        }
+        std::vector<uint32_t> shot = FootprintPreviewShot(d);
+        copper = int(std::count(shot.begin(), shot.end(), 0xAA0000u));
+        silk = int(std::count(shot.begin(), shot.end(), 0xFFFFFFu));
         PressButton(d, 39320);
     });
     OpenBuildComponentDialog(board);
     EXPECT_GT(copper, 200);
     EXPECT_GT(silk, 100);
     SendMessageA(HwndOf(board->Frame), WM_CLOSE, 0, 0);
+    PumpFor(100);
+    DeleteFileA(path.c_str());
+}
+
+// A board whose layers are named otherwise ("Silk", "Top", "Bottom"): the
+// ball grid's balls show in the preview, Place > Build Component hangs the
+// footprint on the cursor with its layers shown, a click puts it down, and
+// one Undo takes the footprint and its layers back.
+TEST(Win32Wizards, AFootprintPlacedOnABoardWithOtherLayerNamesBringsItsLayersShown) {
+    PrepareFrames();
+    const std::string path = TempFilePath("qvothernames.pcb");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << HandWrittenBoard("Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Silk\r\n"
+                                "Layer:: Type:2 Screen:+FF0000 Print:-000000 Name:Top\r\n"
+                                "Layer:: Type:10 Screen:+0000FF Print:-000000 Name:Bottom\r\n",
+                                "Line:: Layer:\"Top\" Width:.01\" Vertices:-2,-2;2,2\r\n");
+    }
+    EditingWindow* board = OpenQueuedWindow(path, kEditorPcb);
+    ASSERT_NE(board, nullptr);
+    HWND frame = HwndOf(board->Frame), view = HwndOf(board->View);
+    MoveWindow(frame, 40, 40, 800, 600, TRUE);
+    SetForegroundWindow(frame);
+    PumpFor(500);
+    Cell* head = board->ActiveDataFile;
+    const size_t layers = LayerRecords(head).size();
+    int balls = -1;
+    DriveDialogWhenUp("PCB Component", [&](HWND d) {
+        ChooseTab(d, 5);
+        PumpFor(200);
+        Snapshot(d, "dialog-BuildPcbComponent-othernames.png");
+        std::vector<uint32_t> shot = FootprintPreviewShot(d);
+        balls = int(std::count(shot.begin(), shot.end(), StandardLayerLook("Top Copper")->screen));
+        PressButton(d, 6553);
+    });
+    EXPECT_EQ(DispatchGraphicCommand(board, CMD_PLACE_BUILD_COMPONENT, kSourceKey), 1);
+    EXPECT_TRUE(DrivenDialogActed);
+    EXPECT_GT(balls, 100) << "the balls in the preview";
+    ASSERT_NE(NextMember(&board->GrabList), &board->GrabList) << "the footprint is on the cursor";
+    for (const char* name : {"Top Copper", "Top Silk"}) {
+        Cell* layer = FindLayerByExactName(head, name);
+        ASSERT_NE(layer, nullptr) << name;
+        EXPECT_LE(uint32_t(FindSubCell(layer, kLayerCodeScreen)->a.u), 0xFFFFFFu) << name << " shown";
+    }
+    RECT r;
+    GetWindowRect(view, &r);
+    SendMouseTo((r.left + r.right) / 2 - 10, (r.top + r.bottom) / 2);
+    PumpFor(200);
+    SendClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PumpFor(500);
+    EXPECT_EQ(NextMember(&board->GrabList), &board->GrabList) << "put down";
+    int components = 0;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) components += ItemKind(m) == kItemComponent;
+    EXPECT_EQ(components, 1);
+    EXPECT_EQ(LayerRecords(head).size(), layers + 2);
+    RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    PumpFor(300);
+    EXPECT_EQ(WriteFramePng(frame, TestOutputFolder() + "board-othernames-placed.png"), 1);
+    GetClientRect(view, &r);
+    int copper = 0;
+    for (uint32_t p : Screenshot(view, r.right, r.bottom)) copper += p == StandardLayerLook("Top Copper")->screen;
+    EXPECT_GT(copper, 20) << "the balls show on the board";
+
+    ASSERT_EQ(UndoStep(board, 0), 1);
+    components = 0;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) components += ItemKind(m) == kItemComponent;
+    EXPECT_EQ(components, 0);
+    EXPECT_EQ(LayerRecords(head).size(), layers) << "the layers went with it";
+    EXPECT_EQ(FindLayerByExactName(head, "Top Copper"), nullptr);
+    SendMessageA(frame, WM_CLOSE, 0, 0);
     PumpFor(100);
     DeleteFileA(path.c_str());
 }

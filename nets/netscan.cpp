@@ -114,7 +114,7 @@ void PullInPads(NetScanState* state, uint16_t layer, Take take) {
 template <typename Fn>
 void ForEachCandidate(NetScanState* state, const double box[4], double margin, const double enterBox[4],
                       double enterMargin, Fn fn) {
-    std::vector<uint32_t> found;
+    static thread_local std::vector<uint32_t> found;   // kept between sources: no allocation per item
     QueryNetScanIndex(&state->index, box[0], box[1], box[2], box[3], margin, &found);
     for (uint32_t k : found) {
         const ScanEntry& e = state->index.entries[k];

@@ -29,6 +29,26 @@
 
 namespace netboard {
 
+// Appends a Component at (x, y) with its bounds (x1, y1) to (x2, y2) to the
+// ring, its reference (pin label 1) when one is given and its name text
+// behind the coordinates when one is given; answers its inner ring, where
+// the caller puts its pads.
+inline Cell* AppendBenchComponent(Cell* ring, double x, double y, double x1, double y1, double x2, double y2,
+                                  const char* reference = nullptr, const char* name = nullptr) {
+    Cell* comp = ListAppendTagged(ring, MakeItemTagWord(kItemComponent, 0, 0));
+    Cell* inner = AllocCell();
+    MakeRingOfOne(inner);
+    comp->link = inner;
+    inner->link = comp;
+    Cell* last = ListAppendTagged(inner, kHeaderKeyFileName);
+    for (auto [code, v] : {std::pair{kCompRotation, 0.0}, {kCompX, x}, {kCompY, y}, {kCompX1, x1}, {kCompY1, y1},
+                           {kCompX2, x2}, {kCompY2, y2}})
+        last = ChainAppendValue(last, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
+    if (name) StoreCellText(last, name);
+    if (reference) StoreCellText(ListAppendTagged(inner, uint32_t(kTagHeaderRecord) | 1u << 8), reference);
+    return inner;
+}
+
 struct Faults {
     std::vector<std::string> unrouted;                          // signal names
     std::vector<std::pair<std::string, std::string>> near;      // (spur's signal, its lane's neighbour)
@@ -87,17 +107,8 @@ struct NetBoard {
         for (int c = 0; c < columns * rows; c++) {
             int column = c % columns;
             double x = column * 0.5, y = (c / columns) * 0.5;
-            Cell* comp = ListAppendTagged(head, MakeItemTagWord(kItemComponent, 0, 0));
-            Cell* inner = AllocCell();
-            MakeRingOfOne(inner);
-            comp->link = inner;
-            inner->link = comp;
-            Cell* last = ListAppendTagged(inner, kHeaderKeyFileName);
-            for (auto [code, v] : {std::pair{kCompRotation, 0.0}, {kCompX, x}, {kCompY, y}, {kCompX1, x - 0.05},
-                                   {kCompY1, y - 0.05}, {kCompX2, x + 0.4}, {kCompY2, y + 0.05}})
-                last = ChainAppendValue(last, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
             std::string reference = "U" + std::to_string(c + 1);
-            StoreCellText(ListAppendTagged(inner, uint32_t(kTagHeaderRecord) | 1u << 8), reference.c_str());
+            Cell* inner = AppendBenchComponent(head, x, y, x - 0.05, y - 0.05, x + 0.4, y + 0.05, reference.c_str());
             for (int p = 0; p < 8; p++) {
                 Cell* signal = p == 0 ? gnd : p == 7 ? vcc : nullptr;
                 if (p >= 1 && p <= 3 && column < columns - 1) signal = Signal(c, p);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/netboard.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"
@@ -33,19 +34,9 @@ struct PartsBoard {
         static const char* const kValues[] = {"10K", "4K7", "100n", "1M", "22p"};
         for (int c = 0; c < 2000; c++) {
             double x = (c % 50) * 0.5, y = (c / 50) * 0.5;
-            Cell* comp = ListAppendTagged(head, MakeItemTagWord(kItemComponent, 0, 0));
-            Cell* inner = AllocCell();
-            MakeRingOfOne(inner);
-            comp->link = inner;
-            inner->link = comp;
-            Cell* last = ListAppendTagged(inner, kHeaderKeyFileName);
-            for (auto [code, v] : {std::pair{kCompRotation, 0.0}, {kCompX, x}, {kCompY, y}, {kCompX1, x - 0.05},
-                                   {kCompY1, y - 0.05}, {kCompX2, x + 0.4}, {kCompY2, y + 0.05}})
-                last = ChainAppendValue(last, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
-            StoreCellText(last, "DIP8");
             char ref[16];
             std::snprintf(ref, sizeof ref, "%c%d", "RCU"[c % 3], c + 1);
-            StoreCellText(ListAppendTagged(inner, uint32_t(kTagHeaderRecord) | 1u << 8), ref);
+            Cell* inner = netboard::AppendBenchComponent(head, x, y, x - 0.05, y - 0.05, x + 0.4, y + 0.05, ref, "DIP8");
             StoreCellText(ListAppendTagged(inner, uint32_t(kTagHeaderRecord) | 2u << 8), kValues[c % 5]);
             for (int p = 0; p < 8; p++) {
                 Cell* signal = p == 0 ? gnd : p == 7 ? vcc : nullptr;

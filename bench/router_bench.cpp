@@ -7,6 +7,7 @@
 #include <random>
 
 #include "bench/largeboard.h"
+#include "bench/netboard.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"
@@ -68,15 +69,7 @@ struct SchematicBoard {
     EditingWindow* window;
     Cell* head;
     void Symbol(double x1, double y1, double x2, double y2, double px, double py, Cell* signal) {
-        Cell* comp = ListAppendTagged(head, MakeItemTagWord(kItemComponent, 0, 0));
-        Cell* inner = AllocCell();
-        MakeRingOfOne(inner);
-        comp->link = inner;
-        inner->link = comp;
-        Cell* last = ListAppendTagged(inner, kHeaderKeyFileName);
-        for (auto [code, v] : {std::pair{kCompRotation, 0.0}, {kCompX, x1}, {kCompY, y1}, {kCompX1, x1},
-                               {kCompY1, y1}, {kCompX2, x2}, {kCompY2, y2}})
-            last = ChainAppendValue(last, code, kCoordinateSubType, WordOf(v), WordOfInt(0));
+        Cell* inner = netboard::AppendBenchComponent(head, x1, y1, x1, y1, x2, y2);
         Cell* pad = ListAppendTagged(inner, MakeItemTagWord(kItemPad, 0, 2));
         Cell* t = pad;
         for (auto [code, v] : {std::pair{kPadCenterX, px}, {kPadCenterY, py}, {kPadSizeX, 0.02}, {kPadSizeY, 0.02}})

@@ -14,6 +14,8 @@
 #include "commands/resequence.h"
 #include "commands/protocol.h"
 #include "core/datafile.h"
+#include "core/documentrun.h"
+#include "core/docevents.h"
 #include "core/sound.h"
 #include "nets/bomimport.h"
 #include "nets/componentreports.h"
@@ -38,15 +40,13 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
         return 1;
     }
     CursorHoldTicks = 0;
-    // The autorouter and the net scan log own the document while they run:
-    // only views and help.
+    // The autorouter and the net scan log own the document while they run,
+    // in their own window and in every other showing it: only views and help.
     uint8_t menu = uint8_t((code >> 8) & 0xFF);
-    const char* busy = AutorouteRunning(window) ? kAutorouteBusyText
-                       : NetScanLogRunning(window) ? kNetScanLogBusyText
-                                                   : nullptr;
-    if (busy && menu != 'Z' && menu != 'z' && menu != '?') {
+    EditingWindow* runner = HoldingRunWindow(window);
+    if (RunTakesWholeDocument(runner) && menu != 'Z' && menu != 'z' && menu != '?') {
         ErrorBeep();
-        ShowStatusText(window, busy);
+        ShowStatusText(window, RunBusyText(runner));
         return 0;
     }
     switch ((code >> 8) & 0xFF) {
@@ -124,6 +124,20 @@ Cell* EditableDocument(EditingWindow* window) {
     if (CheckReadOnly(head, kReadOnlyTellUser)) return nullptr;
     return head;
 }
+
+EditingWindow* HoldingRunWindow(EditingWindow* window) {
+    if (!window) return nullptr;
+    if (AutorouteRunning(window) || NetScanLogRunning(window)) return window;
+    return DocumentRunWindow(window->ActiveDataFile);
+}
+
+const char* RunBusyText(const EditingWindow* runner) {
+    if (AutorouteRunning(runner)) return kAutorouteBusyText;
+    if (NetScanLogRunning(runner)) return kNetScanLogBusyText;
+    return kRunOwnsDocumentNotice;
+}
+
+int RunTakesWholeDocument(const EditingWindow* runner) { return AutorouteRunning(runner) || NetScanLogRunning(runner); }
 
 double PickTolerance(const EditingWindow* window) { return window->Zoom > 0 ? 1.0 / window->Zoom : 0.0; }
 

@@ -30,6 +30,19 @@ void InvalidateView(EditingWindow* window);
 // may be changed; null after a beep (no document) or after the read-only
 // notice.
 Cell* EditableDocument(EditingWindow* window);
+// The window whose run holds the window's document: the window itself while
+// its own worker runs the autorouter or the net scan log, else the window
+// DocumentRunWindow finds for its document (a run in another window of the
+// same document, or a flood fill or isolation run here); null when none.
+EditingWindow* HoldingRunWindow(EditingWindow* window);
+// The status text of a command refused while `runner`'s run holds the
+// document: the autorouter's or the net scan log's own text, else the
+// notice every run gives (kRunOwnsDocumentNotice).
+const char* RunBusyText(const EditingWindow* runner);
+// 1 when `runner`'s run takes the document whole, so that only views and
+// help go on: the autorouter and the net scan log read every item while
+// they work. A flood fill or isolation run refuses only changes.
+int RunTakesWholeDocument(const EditingWindow* runner);
 // One pixel in world units; 0 while the view has no zoom.
 double PickTolerance(const EditingWindow* window);
 // Copies the text into one of the window's 256-byte prompts, cut to fit.

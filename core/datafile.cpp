@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/docevents.h"
+#include "core/documentrun.h"
 #include "core/editwindow.h"
 #include "core/pixelbuffer.h"
 #include "core/sound.h"
@@ -420,25 +421,25 @@ int SetModified(Cell* head, int on) {
     return 1;
 }
 
-namespace {
-
 // A flood fill or track isolation adds items to its document from the
 // window's worker, an isolation output run cuts them from a list of
 // pointers into it, the net scan log gives items their signals and marks
 // and joins nets by rat lines, and the autorouter lays tracks: until the
-// run is over the document takes no other change (no edit, no undo), from
-// whichever window.
-bool RunOwnsDocument(Cell* head) {
+// run is over the document takes no other change (no edit, no undo, no
+// save), from whichever window.
+EditingWindow* DocumentRunWindow(Cell* head) {
     for (EditingWindow* window = NextDocumentWindow(head, nullptr, 0); window;
          window = NextDocumentWindow(head, window, 0)) {
         uint32_t code = window->WorkerCommand & 0xFFFF;
         if (window->WorkerThread && (code == CMD_BLOCK_FLOOD_FILL || code == CMD_BLOCK_TRACK_ISOLATION ||
                                      code == CMD_BLOCK_ISOLATION_OUTPUT || code == CMD_NET_SCAN_LOG ||
                                      code == CMD_NET_AUTO_ROUTE))
-            return true;
+            return window;
     }
-    return false;
+    return nullptr;
 }
+
+namespace {
 
 void TellEveryWindow(Cell* head, const char* notice) {
     for (EditingWindow* window = NextDocumentWindow(head, nullptr, 0); window;
@@ -449,7 +450,7 @@ void TellEveryWindow(Cell* head, const char* notice) {
 }  // namespace
 
 int CheckReadOnly(Cell* head, ReadOnlyTelling tell) {
-    if (head && RunOwnsDocument(head)) {
+    if (head && DocumentRunWindow(head)) {
         if (tell == kReadOnlyTellUser) {
             ErrorBeep();
             TellEveryWindow(head, kRunOwnsDocumentNotice);

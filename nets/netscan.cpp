@@ -26,6 +26,7 @@
 #include "nets/netscanlog.h"
 #include "nets/ratnest.h"
 #include "platform/messagebox.h"
+#include "platform/threadend.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
 
@@ -108,13 +109,19 @@ void PullInPads(NetScanState* state, uint16_t layer, Take take) {
     }
 }
 
+// The candidates a box query found, kept per thread between sources
+// (platform/threadend.h).
+struct FoundCandidates {
+    std::vector<uint32_t> list;
+};
+
 // Runs fn(entry) for the unreached candidates whose boxes meet the box, in
 // walk order, where a candidate inside a Component counts only when the
 // Component's bounds meet `enterBox` grown by `enterMargin`.
 template <typename Fn>
 void ForEachCandidate(NetScanState* state, const double box[4], double margin, const double enterBox[4],
                       double enterMargin, Fn fn) {
-    std::vector<uint32_t> found;
+    std::vector<uint32_t>& found = ThreadScratch<FoundCandidates>().list;   // kept between sources: no allocation per item
     QueryNetScanIndex(&state->index, box[0], box[1], box[2], box[3], margin, &found);
     for (uint32_t k : found) {
         const ScanEntry& e = state->index.entries[k];

@@ -11,13 +11,19 @@
 
 namespace {
 
-// The box an item's copper can reach; 0 for kinds the scan never offers as
-// candidates (Spirals, PixelArrays, Components, records).
-int CopperBox(Cell* item, double* x1, double* y1, double* x2, double* y2) {
+// The box an item's copper can reach, and the shape of a Line or Pad; 0 for
+// kinds the scan never offers as candidates (Spirals, PixelArrays,
+// Components, records).
+int CopperBox(Cell* item, ScanEntry* e) {
+    double *x1 = &e->x1, *y1 = &e->y1, *x2 = &e->x2, *y2 = &e->y2;
+    e->shapeFlags = 0;
+    e->shape.line = {};
     switch (ItemKind(item)) {
     case kItemLine: {   // a track, a bulged track (its arc) or a Fill (its outline)
         LineData line;
         DecodeLine(&line, item);
+        e->shape.line = {line.x1, line.y1, line.x2, line.y2, line.width};
+        if (line.firstVertex) e->shapeFlags = kScanShapeFill;
         double half = line.width / 2.0;
         ArcData arc;
         if (line.firstVertex) {
@@ -60,6 +66,8 @@ int CopperBox(Cell* item, double* x1, double* y1, double* x2, double* y2) {
     case kItemPad: {   // the circle around every turn of the pad
         PadData pad;
         DecodePad(&pad, item);
+        e->shape.pad = {pad.centerX, pad.centerY, pad.sizeX, pad.sizeY, pad.rotation};
+        if ((pad.flags & 3) == 2) e->shapeFlags = kScanShapeRectangle;
         double r = std::hypot(pad.sizeX, pad.sizeY) / 2.0;
         *x1 = pad.centerX - r;
         *x2 = pad.centerX + r;
@@ -80,10 +88,27 @@ int CopperBox(Cell* item, double* x1, double* y1, double* x2, double* y2) {
 }
 
 constexpr int kMostBucketsAnEntry = 4096;
+// At most this many columns and rows, so that a bucket slot holds them.
+constexpr int kMostColumns = 4096;
+
+// Puts entry k into its buckets, or into `wide` when it spans too many.
+void PlaceEntry(NetScanIndex* index, uint32_t k) {
+    const ScanEntry& e = index->entries[k];
+    double s = index->bucketSize;
+    int c1 = int((e.x1 - index->originX) / s), c2 = int((e.x2 - index->originX) / s);
+    int r1 = int((e.y1 - index->originY) / s), r2 = int((e.y2 - index->originY) / s);
+    if ((int64_t(c2) - c1 + 1) * (int64_t(r2) - r1 + 1) > kMostBucketsAnEntry) {
+        index->wide.push_back(k);
+        return;
+    }
+    NetScanIndex::BucketSlot slot = {k, uint16_t(c1), uint16_t(r1)};
+    for (int r = r1; r <= r2; r++)
+        for (int c = c1; c <= c2; c++) index->buckets[size_t(r) * index->columns + c].push_back(slot);
+}
 
 }  // namespace
 
-int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile) {
+int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile, ScanBuckets buckets) {
     *index = NetScanIndex();
     index->dataFile = dataFile;
     if (!dataFile) return 0;
@@ -99,7 +124,7 @@ int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile) {
         // Rat lines are no copper, and commands remove them while the index lives.
         if (item->value == kRatnestLayer && ItemKind(item) != kItemPad) return;
         ScanEntry e;
-        if (!CopperBox(item, &e.x1, &e.y1, &e.x2, &e.y2)) return;
+        if (!CopperBox(item, &e)) return;
         if (!std::isfinite(e.x1 + e.y1 + e.x2 + e.y2)) return;
         e.item = item;
         e.component = component;
@@ -109,36 +134,30 @@ int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile) {
         index->entries.push_back(e);
     });
     size_t n = index->entries.size();
-    index->seen.assign(n, 0);
     if (n == 0) return 0;
     double x1 = index->entries[0].x1, y1 = index->entries[0].y1, x2 = x1, y2 = y1;
+    double extents = 0;
     for (const ScanEntry& e : index->entries) {
         x1 = std::min(x1, e.x1);
         y1 = std::min(y1, e.y1);
         x2 = std::max(x2, e.x2);
         y2 = std::max(y2, e.y2);
+        extents += (e.x2 - e.x1) + (e.y2 - e.y1);
     }
-    // About two entries a bucket on a board evenly covered.
+    // About two entries a bucket on a board evenly covered; for queries of
+    // an item's box, buckets no smaller than an average entry, which would
+    // otherwise sit in many buckets that each query walks again.
     double w = std::max(x2 - x1, 1e-9), h = std::max(y2 - y1, 1e-9);
     double size = std::sqrt(w * h * 2.0 / double(n));
-    size = std::max(size, std::max(w, h) / 4096.0);
+    if (buckets == ScanBuckets::kBucketsForItems) size = std::max(size, extents / (2.0 * double(n)));
+    size = std::max(size, std::max(w, h) / double(kMostColumns - 1));
     index->bucketSize = size;
     index->originX = x1;
     index->originY = y1;
     index->columns = int(w / size) + 1;
     index->rows = int(h / size) + 1;
     index->buckets.assign(size_t(index->columns) * size_t(index->rows), {});
-    for (uint32_t k = 0; k < n; k++) {
-        const ScanEntry& e = index->entries[k];
-        int c1 = int((e.x1 - x1) / size), c2 = int((e.x2 - x1) / size);
-        int r1 = int((e.y1 - y1) / size), r2 = int((e.y2 - y1) / size);
-        if ((int64_t(c2) - c1 + 1) * (int64_t(r2) - r1 + 1) > kMostBucketsAnEntry) {
-            index->wide.push_back(k);
-            continue;
-        }
-        for (int r = r1; r <= r2; r++)
-            for (int c = c1; c <= c2; c++) index->buckets[size_t(r) * index->columns + c].push_back(k);
-    }
+    for (uint32_t k = 0; k < n; k++) PlaceEntry(index, k);
     return int(n);
 }
 
@@ -152,17 +171,9 @@ void QueryNetScanIndex(NetScanIndex* index, double x1, double y1, double x2, dou
     y1 -= margin;
     x2 += margin;
     y2 += margin;
-    if (++index->stamp == 0) {   // the stamps wrapped: start them over
-        std::fill(index->seen.begin(), index->seen.end(), 0);
-        index->stamp = 1;
-    }
-    auto offer = [&](uint32_t k) {
-        if (index->seen[k] == index->stamp) return;
-        index->seen[k] = index->stamp;
-        const ScanEntry& e = index->entries[k];
-        if (e.x2 >= x1 && e.x1 <= x2 && e.y2 >= y1 && e.y1 <= y2) out->push_back(k);
-    };
-    for (uint32_t k : index->wide) offer(k);
+    auto meets = [&](const ScanEntry& e) { return e.x2 >= x1 && e.x1 <= x2 && e.y2 >= y1 && e.y1 <= y2; };
+    for (uint32_t k : index->wide)
+        if (meets(index->entries[k])) out->push_back(k);
     double s = index->bucketSize;
     int c1 = std::max(0, int(std::floor((x1 - index->originX) / s)));
     int r1 = std::max(0, int(std::floor((y1 - index->originY) / s)));
@@ -170,13 +181,17 @@ void QueryNetScanIndex(NetScanIndex* index, double x1, double y1, double x2, dou
     int r2 = std::min(index->rows - 1, int(std::floor((y2 - index->originY) / s)));
     for (int r = r1; r <= r2; r++)
         for (int c = c1; c <= c2; c++)
-            for (uint32_t k : index->buckets[size_t(r) * index->columns + c]) offer(k);
+            for (const NetScanIndex::BucketSlot& slot : index->buckets[size_t(r) * index->columns + c]) {
+                // Answered from the first visited bucket of the entry only.
+                if (std::max<int>(slot.column, c1) != c || std::max<int>(slot.row, r1) != r) continue;
+                if (meets(index->entries[slot.entry])) out->push_back(slot.entry);
+            }
     std::sort(out->begin(), out->end());
 }
 
 int AppendNetScanIndexItem(NetScanIndex* index, Cell* item) {
     ScanEntry e;
-    if (index->columns == 0 || !CopperBox(item, &e.x1, &e.y1, &e.x2, &e.y2)) return 0;
+    if (index->columns == 0 || !CopperBox(item, &e)) return 0;
     if (!std::isfinite(e.x1 + e.y1 + e.x2 + e.y2)) return 0;
     double s = index->bucketSize;
     if (e.x1 < index->originX || e.y1 < index->originY || e.x2 >= index->originX + s * index->columns ||
@@ -187,17 +202,9 @@ int AppendNetScanIndexItem(NetScanIndex* index, Cell* item) {
     e.kind = ItemKind(item);
     e.layer = item->value;
     uint32_t k = uint32_t(index->entries.size());
-    int c1 = int((e.x1 - index->originX) / s), c2 = int((e.x2 - index->originX) / s);
-    int r1 = int((e.y1 - index->originY) / s), r2 = int((e.y2 - index->originY) / s);
-    if ((int64_t(c2) - c1 + 1) * (int64_t(r2) - r1 + 1) > kMostBucketsAnEntry) {
-        index->wide.push_back(k);
-    } else {
-        for (int r = r1; r <= r2; r++)
-            for (int c = c1; c <= c2; c++) index->buckets[size_t(r) * index->columns + c].push_back(k);
-    }
     if (e.kind == kItemPad) index->padsByLayer[e.layer].push_back(k);
     index->entries.push_back(e);
-    index->seen.push_back(0);
+    PlaceEntry(index, k);
     return 1;
 }
 

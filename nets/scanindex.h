@@ -14,12 +14,28 @@
 
 #include "core/cell.h"
 
+// The shape of a Line or Pad as decoded when it was indexed, so that a
+// query can measure it without reading its cells again.
+struct ScanLineShape {
+    double x1, y1, x2, y2, width;
+};
+struct ScanPadShape {
+    double centerX, centerY, sizeX, sizeY, rotation;
+};
+constexpr uint8_t kScanShapeFill = 1;          // a Line with a vertex chain
+constexpr uint8_t kScanShapeRectangle = 2;     // a rectangular Pad
+
 struct ScanEntry {
     Cell* item;
     Cell* component;            // the enclosing Component, or null at top level
     double x1, y1, x2, y2;      // world box of the item's copper
     uint8_t kind;
+    uint8_t shapeFlags;         // kScanShapeFill, kScanShapeRectangle
     uint16_t layer;
+    union {
+        ScanLineShape line;     // kind Line
+        ScanPadShape pad;       // kind Pad
+    } shape;
 };
 
 struct ScanComponentBox {
@@ -33,18 +49,32 @@ struct NetScanIndex {
     std::vector<ScanComponentBox> components;  // in walk order
     std::unordered_map<Cell*, uint32_t> componentSlot;   // Component -> index in components
     std::unordered_map<uint16_t, std::vector<uint32_t>> padsByLayer;   // entry numbers, walk order
-    // A uniform grid of buckets of entry numbers; entries that would span
-    // too many buckets stay in `wide` and are offered to every query.
+    // A uniform grid of buckets of entry numbers, each with the first column
+    // and row of the entry's buckets: a query answers an entry only from
+    // the first of its buckets that it visits, so an entry in several
+    // buckets is answered once without looking at it again. Entries that
+    // would span too many buckets stay in `wide` and are offered to every
+    // query.
+    struct BucketSlot {
+        uint32_t entry;
+        uint16_t column, row;   // the entry's first bucket
+    };
     double originX = 0, originY = 0, bucketSize = 1;
     int columns = 0, rows = 0;
-    std::vector<std::vector<uint32_t>> buckets;
+    std::vector<std::vector<BucketSlot>> buckets;
     std::vector<uint32_t> wide;
-    std::vector<uint32_t> seen;   // query stamps per entry
-    uint32_t stamp = 0;
+};
+
+// How the index sizes its buckets for the queries it will mostly answer: the
+// boxes of items (the net scan, the clearance checks) or thin strips (the
+// router's free distances). The answers are the same either way.
+enum class ScanBuckets : uint8_t {
+    kBucketsForItems,
+    kBucketsForStrips,
 };
 
 // Builds the index of the document's items. Answers the number of entries.
-int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile);
+int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile, ScanBuckets buckets = ScanBuckets::kBucketsForItems);
 
 // The entry numbers whose boxes meet the box (corners in any order, grown by
 // the margin), ascending, that is in walk order, into `out` (cleared first).

@@ -5,6 +5,7 @@
 
 #include "core/casefold.h"
 #include "core/datafile.h"
+#include "core/documentrun.h"
 #include "core/editwindow.h"
 #include "core/settings.h"
 #include "core/textscan.h"
@@ -39,6 +40,9 @@ int AutoSaveDataFile(EditingWindow* window) {
     if (!window || !window->ActiveDataFile) return 0;
     Cell* head = window->ActiveDataFile;
     if ((head->subType & kBothAutosaveBits) != kBothAutosaveBits) return 0;
+    // A run changing the document would be written half done: the copy waits
+    // for the next period.
+    if (DocumentRunWindow(head)) return 0;
     window->AutosaveCountdown = 0;
     head->subType &= uint8_t(~kDocAutosaveDirty);
 

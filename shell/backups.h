@@ -24,7 +24,9 @@ struct LocalTime;
 // also when the document itself lies in the auto-save folder (then nothing
 // is written); 0 when there is nothing to write, the document has no path,
 // or the copy could not be made (then the next change tries again, and the
-// first failure for the document is told: AutoSaveFailedText).
+// first failure for the document is told: AutoSaveFailedText). While a run
+// holds the document (DocumentRunWindow) nothing is written or cleared: 0,
+// and the countdown starts again.
 int AutoSaveDataFile(EditingWindow* window);
 // The notice, once per document, of an auto-save copy that could not be made.
 std::string AutoSaveFailedText(const char* path);

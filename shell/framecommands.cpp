@@ -1,7 +1,10 @@
 // The commands a frame keeps, and those of them that are plain code.
 #include "shell/framecommands.h"
 
+#include "commands/protocol.h"
 #include "core/datafile.h"
+#include "core/documentrun.h"
+#include "core/framehooks.h"
 #include "core/sound.h"
 #include "shell/commandcodes.h"
 #include "shell/documents.h"
@@ -71,6 +74,39 @@ const FrameCommandRange kFrameCommands[] = {
     {CMD_SETUP_SHELL_EXECUTE, CMD_SETUP_SHELL_EXECUTE, kFrameGeneralDialog},
 };
 
+// Frame commands that save, close, protect or change a document, or leave
+// the window's active one (leaving writes its view state into it). While a
+// run holds the document they are refused; `ring` says the command reaches
+// every document of the window, not only the active one.
+struct HeldDocumentRow {
+    FrameHandler handler;
+    bool ring;
+};
+const HeldDocumentRow kRefusedWhileHeld[] = {
+    {kFrameSave, false},         {kFrameSaveAs, false},       {kFrameSaveModified, true},
+    {kFrameClose, false},        {kFrameCloseSet, true},      {kFrameErase, false},
+    {kFrameProtect, false},      {kFrameLock, false},         {kFrameProtectProject, true},
+    {kFrameLockProject, true},   {kFrameLoadImage, false},    {kFrameTotalRecall, false},
+    {kFrameNext, false},         {kFramePrevious, false},     {kFrameSelectNth, false},
+    {kFrameSelectDialog, false}, {kFrameOpen, false},         {kFrameReOpen, false},
+    {kFrameNewText, false},      {kFrameNewGraphics, false},
+};
+
+// The window of the run holding a document the handler would touch, or null.
+EditingWindow* RunHoldingFrameDocument(EditingWindow* window, FrameHandler handler) {
+    for (const HeldDocumentRow& row : kRefusedWhileHeld) {
+        if (row.handler != handler) continue;
+        if (EditingWindow* runner = HoldingRunWindow(window)) return runner;
+        if (!row.ring) return nullptr;
+        Cell* self = WindowRing(window);
+        for (Cell* member = NextMember(self); member != self; member = NextMember(member))
+            if (member->tag == kTagDataFileNode && member->link)
+                if (EditingWindow* runner = DocumentRunWindow(member->link)) return runner;
+        return nullptr;
+    }
+    return nullptr;
+}
+
 // A new text document: editor kind 1, FileTypeCode "AT".
 constexpr uint32_t kNewTextKindAndCode = (1u << 16) | ('A' << 8) | 'T';
 
@@ -108,7 +144,13 @@ int GeneralDialogParameter(uint32_t id, int editorKind, const char** templateNam
 }
 
 int RunFrameCommand(EditingWindow* window, uint32_t id) {
-    switch (FrameCommandHandler(id)) {
+    FrameHandler handler = FrameCommandHandler(id);
+    if (EditingWindow* runner = window ? RunHoldingFrameDocument(window, handler) : nullptr) {
+        ErrorBeep();
+        ShowStatusText(window, RunBusyText(runner));
+        return 1;
+    }
+    switch (handler) {
     case kFrameReOpen:         ReOpenRecentEntry(window, int(id - CMD_FILE_REOPEN_FIRST)); return 1;
     case kFramePurgeMissing:   PurgeRecentLists(kPurgeReOpenList | kPurgeReCallList); return 1;
     case kFrameRemoveAllNames: RemoveAllReOpenNames(); return 1;

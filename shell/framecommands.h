@@ -59,6 +59,9 @@ int IsFrameCommand(uint32_t id);
 // Runs a frame command that needs no dialog and no window of its own (the
 // document, list, tab and pop-up commands). Answers 1 when the command was
 // one of those (whatever it then did), 0 when the caller must run it.
+// While a run (autorouter, net scan log, flood fill, isolation) holds a
+// document the command would save, close, protect, change or leave, it is
+// refused with the Beep and the run's status text, and answers 1.
 int RunFrameCommand(EditingWindow* window, uint32_t id);
 
 // The init parameter of the small dialog a kFrameGeneralDialog command opens

@@ -22,6 +22,7 @@ namespace {
 // (platform/threadend.h).
 struct FoundEntries {
     std::vector<uint32_t> list;
+    std::vector<std::pair<double, uint32_t>> nearFirst;   // candidates, nearest box first
 };
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -68,25 +69,21 @@ bool PadCounts(const ObstacleRules& rules, const ScanEntry& e) {
     return true;
 }
 
-// The entry's span on the scan line at height y (in scan coordinates); 0
-// when it is no obstacle or the line misses it.
-int EntrySpan(const ObstacleRules& rules, const ScanEntry& e, double y, double* low, double* high) {
+// The span on the scan line at height y (in scan coordinates) of the shape
+// the entry was indexed with, whether or not it is an obstacle; 0 when the
+// line misses it or its kind has none (a Fill, a Text, an Arc).
+int ShapeSpan(const ObstacleRules& rules, const ScanEntry& e, double y, double* low, double* high) {
     EmptySpan(low, high);
-    if (!Visible(e)) return 0;
     if (e.kind == kItemLine) {
-        if (!LineCounts(rules, e)) return 0;
-        LineData line;
-        DecodeLine(&line, e.item);
-        if (line.firstVertex) return 0;   // a Fill
+        if (e.shapeFlags & kScanShapeFill) return 0;
+        const ScanLineShape& line = e.shape.line;
         double r = line.width / 2.0 + rules.lineGrowth;
         if (rules.exchanged) return CapsuleSpanAtY(low, high, r, y, line.y1, line.x1, line.y2, line.x2);
         return CapsuleSpanAtY(low, high, r, y, line.x1, line.y1, line.x2, line.y2);
     }
     if (e.kind == kItemPad) {
-        if (!PadCounts(rules, e)) return 0;
-        PadData pad;
-        DecodePad(&pad, e.item);
-        bool rect = (pad.flags & 3) == 2;
+        const ScanPadShape& pad = e.shape.pad;
+        bool rect = e.shapeFlags & kScanShapeRectangle;
         if (rules.exchanged)
             return PadSpanAtY(low, high, rules.padGrowth, y, pad.centerY, pad.centerX, pad.sizeY, pad.sizeX, rect,
                               1.0 - pad.rotation);
@@ -94,6 +91,22 @@ int EntrySpan(const ObstacleRules& rules, const ScanEntry& e, double y, double* 
                           pad.rotation);
     }
     return 0;
+}
+
+// Whether the entry is an obstacle to the rules as its item stands now (its
+// marks and signal may change while the index lives).
+bool Obstructs(const ObstacleRules& rules, const ScanEntry& e) {
+    if (!Visible(e)) return false;
+    if (e.kind == kItemLine) return LineCounts(rules, e);
+    return e.kind == kItemPad && PadCounts(rules, e);
+}
+
+// The entry's span on the scan line at height y (in scan coordinates); 0
+// when it is no obstacle or the line misses it.
+int EntrySpan(const ObstacleRules& rules, const ScanEntry& e, double y, double* low, double* high) {
+    EmptySpan(low, high);
+    if (!Obstructs(rules, e)) return 0;
+    return ShapeSpan(rules, e, y, low, high);
 }
 
 // The distance ahead of p to the span, or -1 when the span lies behind.
@@ -122,21 +135,39 @@ double DirectionalFreeDistance(RouterQueries* queries, Direction dir, uint16_t l
     double gridHigh = gridLow + index->bucketSize * (exchanged ? index->rows : index->columns);
     double best = kNoObstacle;
     uint32_t bestEntry = UINT32_MAX;
-    std::vector<uint32_t>& found = ThreadScratch<FoundEntries>().list;   // kept between queries: no allocation per query
+    // Kept between queries: no allocation per query.
+    FoundEntries& scratch = ThreadScratch<FoundEntries>();
+    std::vector<uint32_t>& found = scratch.list;
+    std::vector<std::pair<double, uint32_t>>& nearFirst = scratch.nearFirst;
     for (double reach = 4.0 * index->bucketSize;; reach *= 2.0) {
         double a = forward ? p - margin : std::max(p - reach, gridLow - margin);
         double b = forward ? std::min(p + reach, gridHigh + margin) : p + margin;
         if (exchanged) QueryNetScanIndex(index, across - margin, a, across + margin, b, 0.0, &found);
         else QueryNetScanIndex(index, a, across - margin, b, across + margin, 0.0, &found);
+        // The answer is the least (distance, entry number), whatever the
+        // order the candidates are looked at in. Nearest box first, then, so
+        // that a candidate whose box lies farther than the best distance
+        // found ends the look without its item being read. A span reaches
+        // at most `margin` beyond its entry's box.
+        nearFirst.clear();
         for (uint32_t k : found) {
+            const ScanEntry& e = index->entries[k];
+            double lo = exchanged ? e.y1 : e.x1, hi = exchanged ? e.y2 : e.x2;
+            double bound = forward ? lo - margin - p : p - hi - margin;   // no span of it comes nearer
+            if (forward ? hi + margin < p : lo - margin > p) continue;  // wholly behind the point
+            nearFirst.push_back({std::max(0.0, bound), k});
+        }
+        std::sort(nearFirst.begin(), nearFirst.end());
+        for (auto [bound, k] : nearFirst) {
+            if (bound > best) break;
+            // The item itself is read only for a span that would be the new best.
             double low, high;
-            if (!EntrySpan(rules, index->entries[k], across, &low, &high)) continue;
+            const ScanEntry& e = index->entries[k];
+            if (!ShapeSpan(rules, e, across, &low, &high)) continue;
             double d = AheadDistance(p, forward, low, high);
-            if (d < 0) continue;
-            if (d < best || (d == best && k < bestEntry)) {
-                best = d;
-                bestEntry = k;
-            }
+            if (d < 0 || !(d < best || (d == best && k < bestEntry)) || !Obstructs(rules, e)) continue;
+            best = d;
+            bestEntry = k;
         }
         bool wholeGrid = forward ? p + reach >= gridHigh + margin : p - reach <= gridLow - margin;
         if (wholeGrid || best <= reach - margin) break;

@@ -23,7 +23,7 @@ Cell* RoutedDocument(const RouterQueries* queries) {
 bool EnsureIndex(RouterQueries* queries) {
     Cell* dataFile = RoutedDocument(queries);
     if (!dataFile) return false;
-    if (queries->index.dataFile != dataFile) BuildNetScanIndex(&queries->index, dataFile);
+    if (queries->index.dataFile != dataFile) BuildNetScanIndex(&queries->index, dataFile, ScanBuckets::kBucketsForStrips);
     return true;
 }
 

@@ -26,6 +26,8 @@
 #include "format/savefile.h"
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
+#include "platform/posix/sound_fake.h"
+#include "shell/posix/statusbar_fake.h"
 #include "shell/commandcodes.h"
 #include "shell/documents.h"
 #include "shell/filetabs.h"
@@ -281,6 +283,75 @@ TEST_F(FileCommands, DiscardedChangesLeaveNoAutoSaveCopy) {
         CloseAllWindows();
         window = CreateEditingWindow(NewEditingWindowRecord(1, 0), nullptr);
     }
+    AutosaveTicks = ticks;
+}
+
+// While a run changes a document the frame neither saves it (a half-made
+// board on disk) nor closes, protects or leaves it, from the run's window or
+// another: the Beep and the run's status text, no question, the file and the
+// document as they were. Its auto-save copy waits for the run's end too.
+TEST_F(FileCommands, ARunHoldsItsDocumentAgainstSavingClosingAndLeaving) {
+    int32_t ticks = AutosaveTicks;
+    AutosaveTicks = 5;
+    Open(File("a.txt", "alpha\n"));
+    std::string path = File("b.txt", "beta\n");
+    Cell* document = Open(path);
+    TypeTextChar(window, 'x');
+    std::string copy = AutoSavePathOf(path.c_str());
+    window->StatusBar = reinterpret_cast<WindowHandle>(uintptr_t(0x903));
+    EditingWindow* sibling = NewEditingWindowRecord(1, 0);   // another window of the same documents
+    ListInsertBefore(WindowRing(sibling), WindowRing(window));
+    sibling->ActiveDataFile = document;
+    struct Case {
+        const char* name;
+        EditingWindow* runner;
+        uint32_t run;
+        const char* text;
+    } cases[] = {
+        {"autorouter here", window, (1u << 16) + CMD_NET_AUTO_ROUTE, "Auto-router running: wait for it to finish"},
+        {"net scan log here", window, CMD_NET_SCAN_LOG, "Net scan log running: wait for it to finish"},
+        {"flood fill in another window", sibling, (1u << 16) + CMD_BLOCK_FLOOD_FILL,
+         "A run is changing this file: wait for it to finish."},
+    };
+    const uint32_t refused[] = {CMD_FILE_SAVE,    CMD_TAB_SAVE,      CMD_FILE_SAVE_AS,      CMD_FILE_SAVE_MODIFIED,
+                                CMD_FILE_CLOSE,   CMD_TAB_CLOSE_ALL, CMD_FILE_ERASE,        CMD_TAB_PROTECT,
+                                CMD_TAB_LOCK,     CMD_FILE_NEXT,     CMD_FILE_SELECT_FIRST, CMD_FILE_OPEN,
+                                CMD_FILE_NEW_TEXT};
+    int fakeWorker = 0;
+    for (const Case& c : cases) {
+        c.runner->WorkerThread = reinterpret_cast<ThreadHandle>(&fakeWorker);
+        c.runner->WorkerCommand = c.run;
+        for (uint32_t command : refused) {
+            ResetSoundFake();
+            ResetStatusBarFake();
+            ResetMessageBoxFake();
+            EXPECT_EQ(RunFrameCommand(window, command), 1) << c.name << " " << command;
+            EXPECT_EQ(TheSoundFake().beeps + int(TheSoundFake().played.size()), 1) << c.name << " " << command;
+            std::string status;
+            for (const StatusDrawing& d : TheStatusBarFake().drawings) status += d.text;
+            EXPECT_NE(status.find(c.text), std::string::npos) << c.name << " " << command;
+            EXPECT_TRUE(TheMessageBoxFake().shown.empty()) << c.name << " " << command;
+            EXPECT_EQ(window->ActiveDataFile, document) << c.name << " " << command;
+        }
+        EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "b.txt"})) << c.name;
+        EXPECT_EQ(NeedsSaving(document), 1) << c.name;
+        EXPECT_EQ(CheckReadOnly(document, kReadOnlySilently), 1) << c.name << ": held, not protected";
+        EXPECT_EQ(AutoSaveDataFile(window), 0) << c.name;
+        EXPECT_FALSE(fs::exists(testfiles::SystemPath(copy))) << c.name;
+        std::ifstream in(path);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "beta\n") << c.name;
+        c.runner->WorkerThread = nullptr;
+        c.runner->WorkerCommand = 0;
+    }
+    // The run over, the document is protected by nothing, and saves.
+    EXPECT_EQ(CheckReadOnly(document, kReadOnlySilently), 0);
+    EXPECT_EQ(AutoSaveDataFile(window), 1);
+    EXPECT_TRUE(fs::exists(testfiles::SystemPath(copy)));
+    EXPECT_EQ(RunFrameCommand(window, CMD_FILE_SAVE), 1);
+    EXPECT_EQ(NeedsSaving(document), 0);
+    ListUnlink(WindowRing(sibling));
+    FreeEditingWindowRecord(sibling);
+    window->StatusBar = nullptr;
     AutosaveTicks = ticks;
 }
 

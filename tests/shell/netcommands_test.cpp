@@ -100,4 +100,61 @@ TEST_F(NetCommandTest, CommandsChangingTheDocumentBeepWithAStatusTextWhileTheLog
     window->WorkerCommand = 0;
 }
 
+// A run owns its document in every window showing it: another window's
+// commands beep with the run's own status text there, and leave the document
+// as it was; its views go on. A flood fill there refuses only changes.
+TEST_F(NetCommandTest, AnotherWindowOfTheDocumentIsRefusedWhileARunWorks) {
+    Cell* a = Signal("A");
+    Part("U1", 0, 0, {{{0, 0}, a}, {{1, 0}, a}});
+    Part("U2", 5, 0, {{{0, 0}, a}, {{1, 0}, a}});
+    Line(0, 0, 1, 0, 1);
+    std::string before = Text();
+    EditingWindow* sibling = NewEditingWindowRecord(kEditorPcb, 0);
+    ListInsertBefore(WindowRing(sibling), WindowRing(window));
+    sibling->ActiveDataFile = head;
+    sibling->StatusBar = reinterpret_cast<WindowHandle>(uintptr_t(0x902));
+    sibling->WindowRect = {0, 0, 808, 408};
+    sibling->Zoom = 100.0;
+    sibling->GridStep = 0.001;
+    struct Case {
+        const char* name;
+        uint32_t run;
+        const char* text;
+    } cases[] = {
+        {"autorouter", (1u << 16) + CMD_NET_AUTO_ROUTE, "Auto-router running: wait for it to finish"},
+        {"net scan log", kNetScanLogCommand, "Net scan log running: wait for it to finish"},
+    };
+    int fakeWorker = 0;
+    for (const Case& c : cases) {
+        window->WorkerThread = reinterpret_cast<ThreadHandle>(&fakeWorker);
+        window->WorkerCommand = c.run;
+        ResetStatusBarFake();
+        Sounds();
+        for (uint32_t command : {uint32_t(CMD_DELETE_LINE), uint32_t(CMD_UNDO_EVENT), uint32_t(CMD_NET_SCAN),
+                                 uint32_t(CMD_NET_RATNEST), uint32_t(CMD_NET_HIGHLIGHT), uint32_t(CMD_NET_AUTO_ROUTE),
+                                 uint32_t(CMD_NET_SCAN_LOG)}) {
+            EXPECT_EQ(DispatchGraphicCommand(sibling, command, kSourceKey), 0) << c.name << " " << command;
+            EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"}) << c.name << " " << command;
+            EXPECT_NE(Status().find(c.text), std::string::npos) << c.name << " " << command;
+        }
+        EXPECT_EQ(Text(), before) << c.name;
+        EXPECT_EQ(RatLineCount(), 0) << c.name;
+        EXPECT_EQ(DispatchGraphicCommand(sibling, CMD_ZOOM_IN_SECOND, kSourceKey), 1) << c.name;
+        EXPECT_EQ(Sounds(), std::vector<std::string>{}) << c.name;
+    }
+    // A flood fill in the other window refuses the change too.
+    window->WorkerCommand = (1u << 16) | CMD_BLOCK_FLOOD_FILL;
+    Sounds();
+    EXPECT_EQ(DispatchGraphicCommand(sibling, CMD_NET_RATNEST, kSourceKey), 0);
+    EXPECT_EQ(Sounds(), std::vector<std::string>{"Beep"});
+    EXPECT_EQ(RatLineCount(), 0);
+    // The run over: the same command in the other window goes.
+    window->WorkerThread = nullptr;
+    window->WorkerCommand = 0;
+    EXPECT_EQ(DispatchGraphicCommand(sibling, CMD_NET_RATNEST, kSourceKey), 1);
+    EXPECT_GT(RatLineCount(), 0);
+    ListUnlink(WindowRing(sibling));
+    FreeEditingWindowRecord(sibling);
+}
+
 }  // namespace

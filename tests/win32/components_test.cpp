@@ -37,16 +37,37 @@ std::string Field(HWND dialog, int id) {
     return text;
 }
 
+// An owner frame with an editing window of the kind showing a new document
+// of that name, taken down when the test ends.
+struct OwnedDocument {
+    HWND owner;
+    EditingWindow* window;
+    Cell* head;
+    OwnedDocument(int kind, const char* name, int x, int y, int width, int height) {
+        RegisterTestClass("QvComponentOwner", DefWindowProcA);
+        owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, width, height,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        window = NewEditingWindowRecord(kind, 0);
+        window->Frame = reinterpret_cast<WindowHandle>(owner);
+        SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+        head = CreateDataFile(window, name, uint32_t(kind) << 16);
+        window->ActiveDataFile = head;
+    }
+    OwnedDocument(const OwnedDocument&) = delete;
+    OwnedDocument& operator=(const OwnedDocument&) = delete;
+    ~OwnedDocument() {
+        SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
+        DestroyWindow(owner);
+        ReleaseCellTree(WindowRing(window));
+        FreeEditingWindowRecord(window);
+    }
+};
+
 TEST(Win32Components, PlaceComponentFindsNumbersAndPreparesThePart) {
-    RegisterTestClass("QvComponentOwner", DefWindowProcA);
-    HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 600, 500,
-                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(owner, nullptr);
-    EditingWindow* window = NewEditingWindowRecord(2, 0);
-    window->Frame = reinterpret_cast<WindowHandle>(owner);
-    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    Cell* head = CreateDataFile(window, "C:\\boards\\parts.pcb", 2u << 16);
-    window->ActiveDataFile = head;
+    OwnedDocument doc(2, "C:\\boards\\parts.pcb", 40, 40, 600, 500);
+    ASSERT_NE(doc.owner, nullptr);
+    EditingWindow* window = doc.window;
+    Cell* head = doc.head;
     ParseNativeRecord(head, head, "Library:: Name:TTL.LIB", 0, 0, 1, 1);
 
     int rows = 0;
@@ -80,22 +101,12 @@ TEST(Win32Components, PlaceComponentFindsNumbersAndPreparesThePart) {
     std::string line = LibraryLineText(NextMember(ring));
     EXPECT_EQ(line.rfind("Component::", 0), 0u) << line;
     EXPECT_NE(line.find("Name:\"7400a\" P1:\"U1a\""), std::string::npos) << line;
-
-    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
-    DestroyWindow(owner);
-    ReleaseCellTree(WindowRing(window));
-    FreeEditingWindowRecord(window);
 }
 
 TEST(Win32Components, EditComponentsListsEveryComponent) {
-    RegisterTestClass("QvComponentOwner", DefWindowProcA);
-    HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 600, 500,
-                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    EditingWindow* window = NewEditingWindowRecord(2, 0);
-    window->Frame = reinterpret_cast<WindowHandle>(owner);
-    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    Cell* head = CreateDataFile(window, "C:\\boards\\edit.pcb", 2u << 16);
-    window->ActiveDataFile = head;
+    OwnedDocument doc(2, "C:\\boards\\edit.pcb", 40, 40, 600, 500);
+    EditingWindow* window = doc.window;
+    Cell* head = doc.head;
     Cell* cursor = head;
     for (const char* line : {"Component:: Bounds:0,0;1,1 Name:\"7400a\" P1:\"U1a\" P2:\"NAND\"",
                              "EndComp:: InsertionPoint:.5,.5", "Component:: Bounds:2,0;3,1 Name:\"R\" P1:\"R5\"",
@@ -123,10 +134,6 @@ TEST(Win32Components, EditComponentsListsEveryComponent) {
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(reference, "R5");
     EXPECT_FALSE(NeedsSaving(head));
-    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
-    DestroyWindow(owner);
-    ReleaseCellTree(WindowRing(window));
-    FreeEditingWindowRecord(window);
 }
 
 std::string ListText(HWND dialog, int id, int row) {
@@ -164,10 +171,10 @@ void PreparePreviews() {
 
 TEST(Win32Components, LibraryManagerAddsEditsCopiesPastesDeletesAndSaves) {
     PreparePreviews();
-    RegisterTestClass("QvComponentOwner", DefWindowProcA);
-    HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 900, 640,
-                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(owner, nullptr);
+    OwnedDocument doc(2, "C:\\boards\\mine.pcb", 40, 40, 900, 640);
+    ASSERT_NE(doc.owner, nullptr);
+    EditingWindow* window = doc.window;
+    Cell* head = doc.head;
     std::string folder = TempFilePath("qvlibmanager\\");
     CreateDirectoryA(folder.c_str(), nullptr);
     std::string path = folder + "Mine.lib";
@@ -179,11 +186,6 @@ TEST(Win32Components, LibraryManagerAddsEditsCopiesPastesDeletesAndSaves) {
     GetSetting("Library Path", oldPath, sizeof oldPath);
     SetSetting("Library Path", folder.c_str());
 
-    EditingWindow* window = NewEditingWindowRecord(2, 0);
-    window->Frame = reinterpret_cast<WindowHandle>(owner);
-    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    Cell* head = CreateDataFile(window, "C:\\boards\\mine.pcb", 2u << 16);
-    window->ActiveDataFile = head;
     Cell* cursor = head;
     for (const char* line : {"Library:: Name:Mine.lib", "Library:: Name:TTL.LIB/x"})
         ParseNativeRecord(head, head, line, 0, 0, 1, 1);
@@ -251,10 +253,6 @@ TEST(Win32Components, LibraryManagerAddsEditsCopiesPastesDeletesAndSaves) {
 
     SetSetting("Library Path", oldPath);
     DeleteFileA(path.c_str());
-    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
-    DestroyWindow(owner);
-    ReleaseCellTree(WindowRing(window));
-    FreeEditingWindowRecord(window);
 }
 
 namespace {
@@ -292,15 +290,10 @@ int PaneDrawing(HWND dialog, int control) {
 // it is drawn in the source preview.
 TEST(Win32Components, PlacedPartShowsInThePlacePreviewAndTheLibraryManagersSourcePreview) {
     PreparePreviews();
-    RegisterTestClass("QvComponentOwner", DefWindowProcA);
-    HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 900, 640,
-                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(owner, nullptr);
-    EditingWindow* window = NewEditingWindowRecord(2, 0);
-    window->Frame = reinterpret_cast<WindowHandle>(owner);
-    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    Cell* head = CreateDataFile(window, "C:\\boards\\walk.pcb", 2u << 16);
-    window->ActiveDataFile = head;
+    OwnedDocument doc(2, "C:\\boards\\walk.pcb", 40, 40, 900, 640);
+    ASSERT_NE(doc.owner, nullptr);
+    EditingWindow* window = doc.window;
+    Cell* head = doc.head;
     ParseNativeRecord(head, head, "Library:: Name:THD.LIB", 0, 0, 1, 1);
 
     int placePreview = -1;
@@ -335,11 +328,6 @@ TEST(Win32Components, PlacedPartShowsInThePlacePreviewAndTheLibraryManagersSourc
     EXPECT_TRUE(DrivenDialogActed);
     EXPECT_EQ(source.rfind("DIP14", 0), 0u) << source;
     EXPECT_GT(sourcePreview, before + 50) << "the chosen source component is not drawn over the empty grid";
-
-    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
-    DestroyWindow(owner);
-    ReleaseCellTree(WindowRing(window));
-    FreeEditingWindowRecord(window);
 }
 
 // The visible windows the window owns (a dialog's preview panes).
@@ -355,9 +343,9 @@ int OwnedWindowCount(HWND owner) {
 
 TEST(Win32Components, LibraryManagerNewGroupAndTheEscapeWarning) {
     PreparePreviews();
-    RegisterTestClass("QvComponentOwner", DefWindowProcA);
-    HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 900, 640,
-                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    OwnedDocument doc(3, "C:\\boards\\groups.sch", 40, 40, 900, 640);
+    EditingWindow* window = doc.window;
+    Cell* head = doc.head;
     std::string folder = TempFilePath("qvlibgroups\\");
     CreateDirectoryA(folder.c_str(), nullptr);
     std::string path = folder + "Groups.lib";
@@ -369,11 +357,6 @@ TEST(Win32Components, LibraryManagerNewGroupAndTheEscapeWarning) {
     char oldPath[1024] = {};
     GetSetting("Library Path", oldPath, sizeof oldPath);
     SetSetting("Library Path", folder.c_str());
-    EditingWindow* window = NewEditingWindowRecord(3, 0);
-    window->Frame = reinterpret_cast<WindowHandle>(owner);
-    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    Cell* head = CreateDataFile(window, "C:\\boards\\groups.sch", 3u << 16);
-    window->ActiveDataFile = head;
     ParseNativeRecord(head, head, "Library:: Name:Groups.lib", 0, 0, 1, 1);
     std::vector<std::string> groups;
     std::string patternLabel;
@@ -402,10 +385,6 @@ TEST(Win32Components, LibraryManagerNewGroupAndTheEscapeWarning) {
     EXPECT_EQ(FileText(path), original);   // escaped: nothing written
     SetSetting("Library Path", oldPath);
     DeleteFileA(path.c_str());
-    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
-    DestroyWindow(owner);
-    ReleaseCellTree(WindowRing(window));
-    FreeEditingWindowRecord(window);
 }
 
 // A library that cannot be read is reported in a box while the dialog waits:
@@ -413,19 +392,14 @@ TEST(Win32Components, LibraryManagerNewGroupAndTheEscapeWarning) {
 // or Escape could end the dialog under the code still filling its lists).
 TEST(Win32Components, LibraryManagerIsDisabledUnderTheUnreadableLibraryBox) {
     PreparePreviews();
-    RegisterTestClass("QvComponentOwner", DefWindowProcA);
-    HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 900, 640,
-                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    OwnedDocument doc(2, "C:\\boards\\missing.pcb", 40, 40, 900, 640);
+    EditingWindow* window = doc.window;
+    Cell* head = doc.head;
     std::string folder = TempFilePath("qvlibmissing\\");
     CreateDirectoryA(folder.c_str(), nullptr);
     char oldPath[1024] = {};
     GetSetting("Library Path", oldPath, sizeof oldPath);
     SetSetting("Library Path", folder.c_str());
-    EditingWindow* window = NewEditingWindowRecord(2, 0);
-    window->Frame = reinterpret_cast<WindowHandle>(owner);
-    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    Cell* head = CreateDataFile(window, "C:\\boards\\missing.pcb", 2u << 16);
-    window->ActiveDataFile = head;
     ParseNativeRecord(head, head, "Library:: Name:Missing.lib", 0, 0, 1, 1);
 
     static HWND dialog;
@@ -454,10 +428,6 @@ TEST(Win32Components, LibraryManagerIsDisabledUnderTheUnreadableLibraryBox) {
     EXPECT_FALSE(dialogEnabledUnderBox);
     EXPECT_EQ(group, "<library not found>");
     SetSetting("Library Path", oldPath);
-    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
-    DestroyWindow(owner);
-    ReleaseCellTree(WindowRing(window));
-    FreeEditingWindowRecord(window);
 }
 
 TEST(Win32Components, ComponentParametersDefaultsAndConfirm) {
@@ -509,10 +479,10 @@ HWND VisibleOwnedDialog(HWND owner) {
 
 TEST(Win32Components, PickBrowserShowsAPartsPopUpAndPicksItNumbered) {
     PreparePreviews();
-    RegisterTestClass("QvComponentOwner", DefWindowProcA);
-    HWND owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 900, 640,
-                                 nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_NE(owner, nullptr);
+    OwnedDocument doc(2, "C:\\boards\\pick.pcb", 20, 20, 900, 640);
+    ASSERT_NE(doc.owner, nullptr);
+    EditingWindow* window = doc.window;
+    Cell* head = doc.head;
     std::string folder = TempFilePath("qvpickbrowser\\");
     CreateDirectoryA(folder.c_str(), nullptr);
     std::string path = folder + "Mine.lib";
@@ -525,11 +495,6 @@ TEST(Win32Components, PickBrowserShowsAPartsPopUpAndPicksItNumbered) {
     char oldPath[1024] = {};
     GetSetting("Library Path", oldPath, sizeof oldPath);
     SetSetting("Library Path", folder.c_str());
-    EditingWindow* window = NewEditingWindowRecord(2, 0);
-    window->Frame = reinterpret_cast<WindowHandle>(owner);
-    SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    Cell* head = CreateDataFile(window, "C:\\boards\\pick.pcb", 2u << 16);
-    window->ActiveDataFile = head;
     for (const char* line : {"Library:: Name:Mine.lib", "Library:: Name:Mine.lib/p"})
         ParseNativeRecord(head, head, line, 0, 0, 1, 1);
     Cell* cursor = head;
@@ -603,10 +568,6 @@ TEST(Win32Components, PickBrowserShowsAPartsPopUpAndPicksItNumbered) {
 
     SetSetting("Library Path", oldPath);
     DeleteFileA(path.c_str());
-    SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
-    DestroyWindow(owner);
-    ReleaseCellTree(WindowRing(window));
-    FreeEditingWindowRecord(window);
 }
 
 }  // namespace

@@ -47,10 +47,10 @@ void ReadInto(int kind, const std::string& text, const uint8_t options) {
     NewLineItem(head, 1, 0, 6, 0.01, 0, 0, 1, 0, signal);
     NetlistRun run;
     if (!BeginNetlistRun(&run, window, options & 7)) std::abort();
-    int lines = 1;
-    for (char c : text) lines += c == '\n';
+    // A line may list many nodes ("|signal|R1-1|U1-3"), but each node
+    // connected is a text of its own: never more nodes than characters.
     int nodes = ReadNetlistText(&run, text);
-    if (nodes < 0 || nodes > lines) std::abort();
+    if (nodes < 0 || nodes > int(text.size())) std::abort();
     EndNetlistRun(&run);
     if (window->ActiveDataFile != head) std::abort();
     ReleaseCellTree(WindowRing(window));

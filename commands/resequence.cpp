@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/casefold.h"
+#include "core/charclass.h"
 #include "core/componentfields.h"
 #include "core/datafile.h"
 #include "core/decode.h"
@@ -44,7 +45,7 @@ ReferenceParts ReadReference(const std::string& text) {
     size_t digitsStart = at;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) at++;
     size_t digits = at;
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) at++;
+    while (at < text.size() && IsDigit(static_cast<unsigned char>(text[at]))) at++;
     if (at == digits) at = digitsStart = n;   // no digits: nothing read
     r.number = at > digits ? std::strtol(text.c_str() + digitsStart, nullptr, 10) : 0;
     if (at > digits && at < text.size() && std::isalpha(static_cast<unsigned char>(text[at]))) {
@@ -183,12 +184,11 @@ int NextFilled(const ResequenceFiles& f, int p) {
 }  // namespace
 
 int ResequenceFileIndex(const std::string& ext) {
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
     if (EqualNoCase(ext, "PCB")) return 0;
     if (EqualNoCase(ext, "SCH")) return 1;
-    if (ext.size() == 3 && (ext[0] == 'S' || ext[0] == 's') && (ext[1] == 'H' || ext[1] == 'h') && digit(ext[2]))
+    if (ext.size() == 3 && (ext[0] == 'S' || ext[0] == 's') && (ext[1] == 'H' || ext[1] == 'h') && IsDigit(ext[2]))
         return ext[2] == '0' ? -1 : ext[2] - '0';
-    if (ext.size() == 3 && (ext[0] == 'S' || ext[0] == 's') && digit(ext[1]) && digit(ext[2])) {
+    if (ext.size() == 3 && (ext[0] == 'S' || ext[0] == 's') && IsDigit(ext[1]) && IsDigit(ext[2])) {
         int v = (ext[1] - '0') * 10 + ext[2] - '0';
         return v ? v : -1;
     }

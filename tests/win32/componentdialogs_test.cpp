@@ -32,6 +32,7 @@
 #include "shell/contexthelp.h"
 #include "shell/resourcetext.h"
 #include "shell/win32/contexthelp.h"
+#include "tests/win32/owneddocument.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
@@ -91,30 +92,9 @@ std::string PendingLine(Cell* head) {
     return text;
 }
 
-struct Owner {
-    HWND frame = nullptr;
-    EditingWindow* window = nullptr;
-    Cell* head = nullptr;
-
-    Owner(const char* path, int kind) {
-        RegisterViewClasses();
-        const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-        RebuildBackBuffer({left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)});
-        RegisterTestClass("QvComponentDialogOwner", DefWindowProcA);
-        frame = CreateWindowExA(0, "QvComponentDialogOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 900, 700,
-                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        window = NewEditingWindowRecord(kind, 0);
-        window->Frame = reinterpret_cast<WindowHandle>(frame);
-        SetWindowLongPtrA(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-        head = CreateDataFile(window, path, uint32_t(kind) << 16);
-        window->ActiveDataFile = head;
-    }
-    ~Owner() {
-        SetWindowLongPtrA(frame, GWLP_USERDATA, 0);
-        DestroyWindow(frame);
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
+struct Owner : OwnedDocument {
+    HWND frame;
+    Owner(const char* path, int kind) : OwnedDocument(kind, path, 20, 20, 900, 700), frame(owner) { PreparePreviews(); }
 };
 
 TEST(Win32ComponentDialogs, PlaceComponentPreviewSpinSortSearchResizeAndSave) {

@@ -27,6 +27,7 @@
 #include "graphic/view.h"
 #include "render/backbuffer.h"
 #include "shell/initialise.h"
+#include "tests/win32/owneddocument.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
@@ -36,32 +37,6 @@ std::string Field(HWND dialog, int id) {
     GetDlgItemTextA(dialog, id, text, sizeof text);
     return text;
 }
-
-// An owner frame with an editing window of the kind showing a new document
-// of that name, taken down when the test ends.
-struct OwnedDocument {
-    HWND owner;
-    EditingWindow* window;
-    Cell* head;
-    OwnedDocument(int kind, const char* name, int x, int y, int width, int height) {
-        RegisterTestClass("QvComponentOwner", DefWindowProcA);
-        owner = CreateWindowExA(0, "QvComponentOwner", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, width, height,
-                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-        window = NewEditingWindowRecord(kind, 0);
-        window->Frame = reinterpret_cast<WindowHandle>(owner);
-        SetWindowLongPtrA(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-        head = CreateDataFile(window, name, uint32_t(kind) << 16);
-        window->ActiveDataFile = head;
-    }
-    OwnedDocument(const OwnedDocument&) = delete;
-    OwnedDocument& operator=(const OwnedDocument&) = delete;
-    ~OwnedDocument() {
-        SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
-        DestroyWindow(owner);
-        ReleaseCellTree(WindowRing(window));
-        FreeEditingWindowRecord(window);
-    }
-};
 
 TEST(Win32Components, PlaceComponentFindsNumbersAndPreparesThePart) {
     OwnedDocument doc(2, "C:\\boards\\parts.pcb", 40, 40, 600, 500);
@@ -162,12 +137,6 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
-// The previews draw through the back buffer, as in the program.
-void PreparePreviews() {
-    RegisterViewClasses();
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    RebuildBackBuffer({left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)});
-}
 
 TEST(Win32Components, LibraryManagerAddsEditsCopiesPastesDeletesAndSaves) {
     PreparePreviews();

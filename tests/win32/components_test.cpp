@@ -144,16 +144,13 @@ TEST(Win32Components, LibraryManagerAddsEditsCopiesPastesDeletesAndSaves) {
     ASSERT_NE(doc.owner, nullptr);
     EditingWindow* window = doc.window;
     Cell* head = doc.head;
-    std::string folder = TempFilePath("qvlibmanager\\");
-    CreateDirectoryA(folder.c_str(), nullptr);
+    LibraryFolder library("qvlibmanager\\");
+    const std::string& folder = library.path;
     std::string path = folder + "Mine.lib";
     {
         std::ofstream out(path, std::ios::binary);
         out << kLibraryBanner << "\r\n\r\n\r\n,--- Parts\r\n";
     }
-    char oldPath[1024] = {};
-    GetSetting("Library Path", oldPath, sizeof oldPath);
-    SetSetting("Library Path", folder.c_str());
 
     Cell* cursor = head;
     for (const char* line : {"Library:: Name:Mine.lib", "Library:: Name:TTL.LIB/x"})
@@ -220,7 +217,6 @@ TEST(Win32Components, LibraryManagerAddsEditsCopiesPastesDeletesAndSaves) {
     EXPECT_NE(text.find(",0,R?\r\n", entry), std::string::npos) << text;
     EXPECT_EQ(text.find("CHIP", text.find("CHIP") + 1), std::string::npos) << text;   // the pasted copy was deleted
 
-    SetSetting("Library Path", oldPath);
     DeleteFileA(path.c_str());
 }
 
@@ -315,17 +311,14 @@ TEST(Win32Components, LibraryManagerNewGroupAndTheEscapeWarning) {
     OwnedDocument doc(3, "C:\\boards\\groups.sch", 40, 40, 900, 640);
     EditingWindow* window = doc.window;
     Cell* head = doc.head;
-    std::string folder = TempFilePath("qvlibgroups\\");
-    CreateDirectoryA(folder.c_str(), nullptr);
+    LibraryFolder library("qvlibgroups\\");
+    const std::string& folder = library.path;
     std::string path = folder + "Groups.lib";
     const std::string original = std::string(kLibraryBanner) + "\r\n\r\n\r\n,--- Parts\r\n";
     {
         std::ofstream out(path, std::ios::binary);
         out << original;
     }
-    char oldPath[1024] = {};
-    GetSetting("Library Path", oldPath, sizeof oldPath);
-    SetSetting("Library Path", folder.c_str());
     ParseNativeRecord(head, head, "Library:: Name:Groups.lib", 0, 0, 1, 1);
     std::vector<std::string> groups;
     std::string patternLabel;
@@ -352,7 +345,6 @@ TEST(Win32Components, LibraryManagerNewGroupAndTheEscapeWarning) {
     EXPECT_EQ(groups, (std::vector<std::string>{"Logic", "Parts"}));
     EXPECT_TRUE(openAfterNo);
     EXPECT_EQ(FileText(path), original);   // escaped: nothing written
-    SetSetting("Library Path", oldPath);
     DeleteFileA(path.c_str());
 }
 
@@ -364,11 +356,7 @@ TEST(Win32Components, LibraryManagerIsDisabledUnderTheUnreadableLibraryBox) {
     OwnedDocument doc(2, "C:\\boards\\missing.pcb", 40, 40, 900, 640);
     EditingWindow* window = doc.window;
     Cell* head = doc.head;
-    std::string folder = TempFilePath("qvlibmissing\\");
-    CreateDirectoryA(folder.c_str(), nullptr);
-    char oldPath[1024] = {};
-    GetSetting("Library Path", oldPath, sizeof oldPath);
-    SetSetting("Library Path", folder.c_str());
+    LibraryFolder library("qvlibmissing\\");
     ParseNativeRecord(head, head, "Library:: Name:Missing.lib", 0, 0, 1, 1);
 
     static HWND dialog;
@@ -396,7 +384,6 @@ TEST(Win32Components, LibraryManagerIsDisabledUnderTheUnreadableLibraryBox) {
     EXPECT_EQ(boxes, 1);
     EXPECT_FALSE(dialogEnabledUnderBox);
     EXPECT_EQ(group, "<library not found>");
-    SetSetting("Library Path", oldPath);
 }
 
 TEST(Win32Components, ComponentParametersDefaultsAndConfirm) {
@@ -452,8 +439,8 @@ TEST(Win32Components, PickBrowserShowsAPartsPopUpAndPicksItNumbered) {
     ASSERT_NE(doc.owner, nullptr);
     EditingWindow* window = doc.window;
     Cell* head = doc.head;
-    std::string folder = TempFilePath("qvpickbrowser\\");
-    CreateDirectoryA(folder.c_str(), nullptr);
+    LibraryFolder library("qvpickbrowser\\");
+    const std::string& folder = library.path;
     std::string path = folder + "Mine.lib";
     {
         std::ofstream out(path, std::ios::binary);
@@ -461,9 +448,6 @@ TEST(Win32Components, PickBrowserShowsAPartsPopUpAndPicksItNumbered) {
             << "3 CT 6 -.1 0 .05 .05 0 0 1\r\n3 CT 6 .1 0 .05 .05 0 0 2\r\n\r\nC,\r\n$$,-.1,-.1,.1,.1,0,C?\r\n"
             << "3 CT 6 -.1 0 .05 .05 0 0 1\r\n\r\n";
     }
-    char oldPath[1024] = {};
-    GetSetting("Library Path", oldPath, sizeof oldPath);
-    SetSetting("Library Path", folder.c_str());
     for (const char* line : {"Library:: Name:Mine.lib", "Library:: Name:Mine.lib/p"})
         ParseNativeRecord(head, head, line, 0, 0, 1, 1);
     Cell* cursor = head;
@@ -535,7 +519,6 @@ TEST(Win32Components, PickBrowserShowsAPartsPopUpAndPicksItNumbered) {
     EXPECT_EQ(window->ToolWindows[kToolPickComponents], nullptr);
     EXPECT_FALSE(IsWindow(dialog));
 
-    SetSetting("Library Path", oldPath);
     DeleteFileA(path.c_str());
 }
 

@@ -6,9 +6,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "core/settings.h"
 #include "render/backbuffer.h"
 #include "shell/initialise.h"
 #include "tests/win32/window_helpers.h"
@@ -44,4 +46,19 @@ struct OwnedDocument {
         ReleaseCellTree(WindowRing(window));
         FreeEditingWindowRecord(window);
     }
+};
+
+// A library folder of the test's own in the temporary folder, set as the
+// "Library Path" until the test ends.
+struct LibraryFolder {
+    std::string path;
+    char old[1024] = {};
+    explicit LibraryFolder(const char* name) : path(TempFilePath(name)) {
+        CreateDirectoryA(path.c_str(), nullptr);
+        GetSetting("Library Path", old, sizeof old);
+        SetSetting("Library Path", path.c_str());
+    }
+    LibraryFolder(const LibraryFolder&) = delete;
+    LibraryFolder& operator=(const LibraryFolder&) = delete;
+    ~LibraryFolder() { SetSetting("Library Path", old); }
 };

@@ -48,10 +48,7 @@ StretchRange RangeOf(HWND dialog) {
             int32_t(SendDlgItemMessageA(dialog, kZmax, TBM_GETRANGEMAX, 0, 0))};
 }
 void SetRange(HWND dialog, StretchRange range) {
-    for (int id : {kZmax, kZmin}) {
-        SendDlgItemMessageA(dialog, id, TBM_SETRANGEMIN, FALSE, range.min);
-        SendDlgItemMessageA(dialog, id, TBM_SETRANGEMAX, TRUE, range.max);
-    }
+    for (int id : {kZmax, kZmin}) SetTrackbarRange(GetDlgItem(dialog, id), range.min, range.max, TrackbarPosition(dialog, id));
 }
 // The entry's value, in seconds.
 double ExposureOf(HWND dialog, int id, int code) {

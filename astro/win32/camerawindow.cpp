@@ -76,10 +76,8 @@ void FillList(HWND dialog, int id, const char* const* entries, int selected) {
 }
 
 void SetTrackbar(HWND dialog, int id, int low, int high, int page, int position) {
-    SendDlgItemMessageA(dialog, id, TBM_SETRANGEMIN, FALSE, low);
-    SendDlgItemMessageA(dialog, id, TBM_SETRANGEMAX, FALSE, high);
+    SetTrackbarRange(GetDlgItem(dialog, id), low, high, position);
     SendDlgItemMessageA(dialog, id, TBM_SETPAGESIZE, 0, page);
-    SendDlgItemMessageA(dialog, id, TBM_SETPOS, TRUE, position);
 }
 
 // ---- Tabs

@@ -1,6 +1,8 @@
 // Dialog field helpers on real controls. See fields.h.
 #include "dialogs/win32/fields.h"
 
+#include <commctrl.h>
+
 #include <cstring>
 #include <string>
 
@@ -26,6 +28,14 @@ RECT ControlRect(HWND dialog, int id) {
     GetWindowRect(GetDlgItem(dialog, id), &r);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
     return r;
+}
+
+void SetTrackbarRange(HWND trackbar, int32_t low, int32_t high, int32_t position) {
+    SendMessageA(trackbar, TBM_SETRANGEMIN, FALSE, low);
+    SendMessageA(trackbar, TBM_SETRANGEMAX, FALSE, high);
+    SendMessageA(trackbar, TBM_SETPOS, FALSE, position == low ? high : low);
+    SendMessageA(trackbar, TBM_SETPOS, TRUE, position);
+    InvalidateRect(trackbar, nullptr, TRUE);
 }
 
 void FocusControl(HWND dialog, int id) {

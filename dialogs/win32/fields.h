@@ -27,6 +27,11 @@ INT_PTR FreeDialogState(HWND dialog, State* state) {
 inline bool IsEscapeCommand(int id) { return id == kEscapeButtonId || id == IDCANCEL; }
 
 void FocusControl(HWND dialog, int id);
+// Gives a trackbar a new range and sets its position. The common controls
+// of Wine place the thumb only when the position changes, so a new range
+// with an unchanged position would leave the thumb drawn (and hit) where the
+// old range had it: the position is moved off and back.
+void SetTrackbarRange(HWND trackbar, int32_t low, int32_t high, int32_t position);
 // A control's rectangle in the dialog's client coordinates.
 RECT ControlRect(HWND dialog, int id);
 void SetFieldText(HWND dialog, int id, const char* text);

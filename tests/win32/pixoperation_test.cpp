@@ -380,6 +380,15 @@ std::string TabText(HWND dialog, int tab) {
 
 bool Shown(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; }
 
+// Where a trackbar's thumb stands along its channel: about 0 at the left
+// end, 0.5 in the middle, about 1 at the right end.
+double ThumbPlace(HWND dialog, int id) {
+    RECT thumb{}, channel{};
+    SendDlgItemMessageA(dialog, id, TBM_GETTHUMBRECT, 0, LPARAM(&thumb));
+    SendDlgItemMessageA(dialog, id, TBM_GETCHANNELRECT, 0, LPARAM(&channel));
+    return ((thumb.left + thumb.right) / 2.0 - channel.left) / double(channel.right - channel.left);
+}
+
 // Opens the Image Processing dialog on the picture; null when it did not open.
 HWND OpenImageProcessing(PictureWindow& p) {
     if (!p.array) return nullptr;
@@ -495,6 +504,7 @@ TEST(Win32ImageProcessing, EachEditingTabShowsItsControlsAndAnswersThem) {
     SendMessageA(dialog, WM_HSCROLL, TB_THUMBPOSITION, LPARAM(GetDlgItem(dialog, 6422)));
     EXPECT_EQ(FieldText(dialog, 6423), "3");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 6444)));
+    EXPECT_NEAR(ThumbPlace(dialog, 6432), 0.5, 0.05) << "the effect's 0 of -100..100 stands in the middle";
     shot("filters");
 
     // Cloning: the brush settings.
@@ -509,6 +519,8 @@ TEST(Win32ImageProcessing, EachEditingTabShowsItsControlsAndAnswersThem) {
     PressButton(dialog, 6601);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 6613)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 6652)));
+    for (int bar : {6613, 6615, 6623, 6625, 6633, 6635, 6652, 6662, 6672})
+        EXPECT_NEAR(ThumbPlace(dialog, bar), 0.5, 0.05) << "the 0 of -50..50 stands in the middle, bar " << bar;
     shot("colors");
 
     // Editor: the tolerance spin steps its edit.

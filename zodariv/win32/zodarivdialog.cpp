@@ -119,12 +119,11 @@ void ShowTabControls(HWND dialog, ZodArivState* s) {
         auto it = skin.shown.trackbars.find(id);
         const bool known = it != skin.shown.trackbars.end();
         if (!known || it->second.lo != bar.lo || it->second.hi != bar.hi) {
-            SendMessageA(control, TBM_SETRANGEMIN, FALSE, bar.lo);
-            SendMessageA(control, TBM_SETRANGEMAX, FALSE, bar.hi);
+            SetTrackbarRange(control, bar.lo, bar.hi, bar.position);
             SendMessageA(control, TBM_SETPAGESIZE, 0, id == 6422 || id == 6512 || (id > 6600 && id < 6700) ? 1 : 16);
-        }
-        if (!known || it->second.position != bar.position || it->second.lo != bar.lo || it->second.hi != bar.hi)
+        } else if (it->second.position != bar.position) {
             SendMessageA(control, TBM_SETPOS, TRUE, bar.position);
+        }
     }
     for (int id : c.invalidated)
         if (HWND control = GetDlgItem(dialog, id)) InvalidateRect(control, nullptr, FALSE);

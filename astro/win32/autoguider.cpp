@@ -120,7 +120,7 @@ void ShowTab(HWND dialog, GuiderDialog* d) {
     SetWindowPos(dialog, nullptr, 0, 0, self.right - self.left, target + unit.bottom / 2 - self.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     AimGuiderControls(dialog, d);
-    InvalidateRect(dialog, nullptr, TRUE);
+    RepaintTabPage(dialog);
 }
 
 void HideTab(HWND dialog, GuiderDialog* d) {

@@ -125,6 +125,7 @@ void ShowTab(HWND dialog, int tab) {
     RECT w;
     GetWindowRect(dialog, &w);
     SetWindowPos(dialog, nullptr, 0, 0, w.right - w.left, newBottom + vertical / 2 - w.top, SWP_NOMOVE | SWP_NOZORDER);
+    RepaintTabPage(dialog);
 }
 
 // TCN_SELCHANGING: TRUE refuses the change.

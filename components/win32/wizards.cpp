@@ -877,6 +877,7 @@ void OnTabChange(HWND dialog, Wizard* w, bool before) {
         return;
     }
     ShowTabControls(dialog, tab, true);
+    RepaintTabPage(dialog);
     if (w->schematic) return;
     w->s.tab = tab;
     FitTabControl(dialog, tab);

@@ -91,6 +91,7 @@ void SelectTab(HWND dialog, BomOutWindow* w, int tab) {
     ShowTabControls(dialog, w->tab, false);
     w->tab = tab;
     ShowTabControls(dialog, tab, true);
+    RepaintTabPage(dialog);
     Recompute(dialog, w, tab);
 }
 

@@ -38,6 +38,10 @@ void SetTrackbarRange(HWND trackbar, int32_t low, int32_t high, int32_t position
     InvalidateRect(trackbar, nullptr, TRUE);
 }
 
+void RepaintTabPage(HWND dialog) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 void FocusControl(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     if (!control) return;

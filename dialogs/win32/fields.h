@@ -32,6 +32,10 @@ void FocusControl(HWND dialog, int id);
 // with an unchanged position would leave the thumb drawn (and hit) where the
 // old range had it: the position is moved off and back.
 void SetTrackbarRange(HWND trackbar, int32_t low, int32_t high, int32_t position);
+// Repaints a dialog whose tab page changed. The controls a tab hides lie over
+// the tab control, which Wine does not repaint where they were, so the old
+// page's pixels stayed on the new one.
+void RepaintTabPage(HWND dialog);
 // A control's rectangle in the dialog's client coordinates.
 RECT ControlRect(HWND dialog, int id);
 void SetFieldText(HWND dialog, int id, const char* text);

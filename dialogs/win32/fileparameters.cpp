@@ -97,6 +97,7 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
             LRESULT i = SendDlgItemMessageA(dialog, kFileParamTabs, TCM_GETCURSEL, 0, 0);
             if (i >= 0 && size_t(i) < s->tabs.size()) s->shown = s->tabs[size_t(i)].t;
             ShowTab(dialog, s->shown, true);
+            RepaintTabPage(dialog);
         }
         return TRUE;
     }

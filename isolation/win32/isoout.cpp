@@ -59,6 +59,7 @@ void Select(HWND dialog, IsoOutState* s, int index) {
     SendDlgItemMessageA(dialog, kTabs, TCM_SETCURSEL, WPARAM(index), 0);
     s->shown = s->tabs[size_t(index)].kind;
     ShowKind(dialog, s->shown, true);
+    RepaintTabPage(dialog);
 }
 
 void ShowView(HWND dialog, EditingWindow* w) {

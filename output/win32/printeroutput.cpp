@@ -414,6 +414,7 @@ INT_PTR CALLBACK PlotterOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             const LRESULT i = SendDlgItemMessageA(dialog, kTabs, TCM_GETCURSEL, 0, 0);
             s->shown = i >= 0 && i < 4 ? int(i) : 0;
             ShowTab(dialog, s->shown, true);
+            RepaintTabPage(dialog);
         }
         return TRUE;
     }

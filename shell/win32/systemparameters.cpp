@@ -110,6 +110,7 @@ void ChoosePage(HWND dialog, int page) {
     ClientToScreen(dialog, &origin);
     int height = origin.y - d.top + y + (button.bottom - button.top) + b;
     SetWindowPos(dialog, nullptr, 0, 0, d.right - d.left, height, SWP_NOMOVE | SWP_NOZORDER);
+    RepaintTabPage(dialog);
 }
 
 void UpdateBackupControls(HWND dialog) {

@@ -676,3 +676,32 @@ TEST(Win32ImageProcessing, RealMouseCapturesAColourAndPaintsItWithTheRoundBrush)
     PressButton(dialog, 6768);
     EXPECT_NE(PixelBytesAt(p.array, startColumn, paintedRow), captured);
 }
+
+// A tab chosen with the mouse shows its own controls and nothing of the
+// tab left: what the screen holds after the click equals a full repaint.
+TEST(Win32ImageProcessing, ATabChosenByMouseLeavesNoPixelsOfTheTabLeft) {
+    PictureWindow p;
+    HWND dialog = OpenImageProcessing(p);
+    ASSERT_NE(dialog, nullptr);
+    SetForegroundWindow(dialog);
+    PumpFor(300);
+    HWND tabs = GetDlgItem(dialog, 6000);
+    for (int tab : {4, 0, 2}) {   // Colors, back to General, then Filters
+        RECT item{};
+        SendMessageA(tabs, TCM_GETITEMRECT, WPARAM(tab), LPARAM(&item));
+        MapWindowPoints(tabs, nullptr, reinterpret_cast<POINT*>(&item), 2);
+        SendClickAt((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+        PumpFor(300);
+        ASSERT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), tab);
+        RECT client;
+        GetClientRect(dialog, &client);
+        const std::vector<uint32_t> shown = Screenshot(dialog, client.right, client.bottom);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpFor(300);
+        const std::vector<uint32_t> repainted = Screenshot(dialog, client.right, client.bottom);
+        ASSERT_EQ(shown.size(), repainted.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < shown.size(); i++) differing += shown[i] != repainted[i];
+        EXPECT_LT(differing, 30u) << "pixels left over after choosing tab " << tab;
+    }
+}

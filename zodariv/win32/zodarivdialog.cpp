@@ -207,6 +207,7 @@ void ShowTabGroup(HWND dialog, ZodArivState* s, int code) {
     SetWindowPos(tabs, nullptr, 0, 0, tabRect.right - tabRect.left, target - tabRect.top, SWP_NOMOVE | SWP_NOZORDER);
     SetWindowPos(dialog, nullptr, 0, 0, dialogRect.right - dialogRect.left, target + b - dialogRect.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RepaintTabPage(dialog);
     if (s->window) DropGrab(s->window);
 }
 

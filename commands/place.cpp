@@ -220,6 +220,11 @@ int BuildComponent(EditingWindow* w, int32_t source) {
     if (answer <= 0) return 1;
     SetFunctionMessage(w, 0, nullptr);
     SetOrthoMode(w, 0);
+    // As Place > Component, the cross-hair is taken up at the pointer: left
+    // where it last stood, it would carry the component at that distance
+    // from the pointer, whose moves it follows step by step, and a click
+    // would put it down away from the point clicked.
+    StartCrossHairAtMouse(w, source);
     return PlaceComponentPreview(w);
 }
 

@@ -11,6 +11,7 @@
 #include "core/editwindow.h"
 #include "core/extents.h"
 #include "core/items.h"
+#include "core/layerlooks.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "format/values.h"
@@ -239,10 +240,20 @@ void ClearPreviewDocument(Cell* doc) {
     }
 }
 
-int RebuildWizardPreview(EditingWindow* preview, const std::vector<std::string>& lines) {
+int RebuildWizardPreview(EditingWindow* preview, const std::vector<std::string>& lines,
+                         std::vector<Cell*>* madeLayers) {
     Cell* doc = preview ? preview->ActiveDataFile : nullptr;
     if (!doc) return 0;
     ClearPreviewDocument(doc);
+    // A shown mask or paste layer changes how every pad of its side is drawn,
+    // so the layers the last entry brought leave with its items.
+    std::vector<Cell*> before = LayerRecords(doc);
+    if (madeLayers) {
+        for (Cell* layer : *madeLayers)
+            if (std::find(before.begin(), before.end(), layer) != before.end()) DeleteRecord(layer);
+        madeLayers->clear();
+        before = LayerRecords(doc);
+    }
     Cell* first = nullptr;
     for (const std::string& line : lines) {
         Cell* made = AppendTextLine(doc, line.c_str());
@@ -251,6 +262,13 @@ int RebuildWizardPreview(EditingWindow* preview, const std::vector<std::string>&
     AppendTextLine(doc, "");
     Cell* ring = GenerateComponentText(preview, first, 0, 0);
     if (ring) ParseComponentText(doc, ring, doc, 0, 0, 1);
+    if (madeLayers) {
+        for (Cell* layer : LayerRecords(doc)) {
+            if (std::find(before.begin(), before.end(), layer) != before.end()) continue;
+            ShowLayerMadeByName(layer);
+            madeLayers->push_back(layer);
+        }
+    }
     preview->Zoom = 0;
     ListExtents(doc, &preview->Extents[0], &preview->Extents[1], &preview->Extents[2], &preview->Extents[3]);
     return 1;
@@ -259,5 +277,5 @@ int RebuildWizardPreview(EditingWindow* preview, const std::vector<std::string>&
 int BuildFootprintText(WizardState* state) {
     if (!state || !state->preview) return 0;
     EditingWindow* units = state->logicalPreview ? state->logicalPreview : state->preview;
-    return RebuildWizardPreview(state->preview, FootprintEntryLines(*state, units));
+    return RebuildWizardPreview(state->preview, FootprintEntryLines(*state, units), &state->previewLayers);
 }

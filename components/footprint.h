@@ -41,5 +41,10 @@ void ClearPreviewDocument(Cell* doc);
 // The wizard's entry written into a preview document and parsed, shared by
 // both generators: removes the document's items and TextLines, appends the
 // lines and an empty line, generates the component from the first and
-// parses it after them. Answers 1, 0 without a preview document.
-int RebuildWizardPreview(EditingWindow* preview, const std::vector<std::string>& lines);
+// parses it after them. The layers the entry names but the document lacks
+// show with their standard look (ShowLayerMadeByName) while the entry names
+// them: `madeLayers` holds the layers the last entry made, which go before
+// the new entry is parsed, and receives those the new one made. Answers 1,
+// 0 without a preview document.
+int RebuildWizardPreview(EditingWindow* preview, const std::vector<std::string>& lines,
+                         std::vector<Cell*>* madeLayers);

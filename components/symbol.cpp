@@ -63,5 +63,5 @@ std::vector<std::string> SymbolEntryLines(const WizardState& s) {
 
 int BuildSymbolText(WizardState* state) {
     if (!state || !state->preview) return 0;
-    return RebuildWizardPreview(state->preview, SymbolEntryLines(*state));
+    return RebuildWizardPreview(state->preview, SymbolEntryLines(*state), &state->previewLayers);
 }

@@ -342,9 +342,10 @@ int CopyFootprintPreviewLayers(Cell* document, Cell* preview) {
     }
     // The footprint names its layers; a board whose layers are named
     // otherwise lacks them, and placing the footprint makes them with their
-    // standard look. The preview shows its copper and silk the same way (a
-    // mask or paste layer would change how every pad is drawn, so those
-    // stay as the board has them).
+    // standard look. The preview shows its copper and silk the same way. A
+    // shown mask or paste layer changes how every pad is drawn, so a BGA's
+    // mask and paste layers come only while its entry names them
+    // (RebuildWizardPreview).
     for (const char* name : {"Top Silk", "Top Copper"}) {
         const LayerLook* l = StandardLayerLook(name);
         GetLayerByName(preview, l->type, l->screen, l->print, l->name);

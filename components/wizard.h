@@ -76,6 +76,7 @@ struct WizardState {
     EditingWindow* document;        // the window of the document the component is for
     EditingWindow* logicalPreview;  // footprint wizard: the dimension drawing; else null
     EditingWindow* preview;         // the window whose document receives the component
+    std::vector<Cell*> previewLayers;   // layers of the preview made for the entry it shows
     int64_t openedMs;               // platform clock when the wizard opened
     int editCount;                  // accepted changes since then
     std::string parameter[kParameterCount];
@@ -173,6 +174,7 @@ std::string EscapeWarningText(const WizardState& state, int64_t nowMs);
 // table (name, type, screen colour; the print colour the screen colour's
 // inverse) followed by the footprint's "Top Silk" and "Top Copper" when the
 // document lacks them, with the standard look that placing the footprint
-// gives them (StandardLayerLook). 0 without a document.
+// gives them (StandardLayerLook); other layers the entry names come and go
+// with it (RebuildWizardPreview). 0 without a document.
 int MakeSymbolPreviewLayers(Cell* preview);
 int CopyFootprintPreviewLayers(Cell* document, Cell* preview);

@@ -89,6 +89,22 @@ std::string Field(Cell* item, int n, int w) {
     return text;
 }
 
+// A field of the comma-separated lists, quoted as spreadsheets quote it.
+// Inside quotes the BOM import reads a backslash as taking the next
+// character literally, so there a backslash is written twice.
+void AppendListField(std::string& row, const std::string& field) {
+    std::string cell;
+    AppendCsvField(cell, field);
+    if (cell.empty() || cell[0] != '"') {
+        row += cell;
+        return;
+    }
+    for (char c : cell) {
+        if (c == '\\') row += c;
+        row += c;
+    }
+}
+
 std::string TrimmedField(Cell* item, int n, int w) {
     std::string text = Field(item, n, w);
     TrimRight(text);
@@ -253,7 +269,7 @@ std::string BomRowText(const ReportColumns& columns, Cell* component, bool csv) 
         if (!columns.selected[k]) continue;
         int w = Clamp(columns.width[k]);
         if (csv) {
-            AppendCsvField(row, TrimmedField(component, k + 2, w));
+            AppendListField(row, TrimmedField(component, k + 2, w));
             row += ',';
         } else {
             row += Fit(Field(component, k + 2, w), w) + "  ";
@@ -261,7 +277,7 @@ std::string BomRowText(const ReportColumns& columns, Cell* component, bool csv) 
     }
     int w = Clamp(columns.width[kBomColumnPattern]);
     if (csv) {
-        AppendCsvField(row, TrimmedField(component, 0, w));
+        AppendListField(row, TrimmedField(component, 0, w));
         row += ',';
     } else {
         row += Fit(Field(component, 0, w), w);
@@ -408,7 +424,7 @@ std::vector<std::string> WritePartsListCsv(const ReportColumns& columns, const R
     for (int k = 0; k < kPartsListColumns; k++) {
         if (!columns.selected[k]) continue;
         // CSV headings stay whole: the import maps its columns by them.
-        AppendCsvField(heading, k < 5 ? kWhole[k] : columns.text[k]);
+        AppendListField(heading, k < 5 ? kWhole[k] : columns.text[k]);
         heading += ',';
     }
     TrimRight(heading, " ,");
@@ -423,13 +439,13 @@ std::vector<std::string> WritePartsListCsv(const ReportColumns& columns, const R
             if (!columns.selected[k]) continue;
             int wk = Clamp(columns.width[k]);
             switch (k) {
-            case 0: AppendCsvField(line, TrimmedField(c, 1, wk)); break;
+            case 0: AppendListField(line, TrimmedField(c, 1, wk)); break;
             case 1: line += p.rotation; break;
             case 2: line += p.x; break;
             case 3: line += p.y; break;
             case 4: line += BoardSide(c, sides); break;
-            case 5: AppendCsvField(line, TrimmedField(c, 0, wk)); break;
-            default: AppendCsvField(line, TrimmedField(c, k - 4, wk)); break;
+            case 5: AppendListField(line, TrimmedField(c, 0, wk)); break;
+            default: AppendListField(line, TrimmedField(c, k - 4, wk)); break;
             }
             line += ',';
         }
@@ -500,7 +516,7 @@ std::vector<std::string> WriteBomCsv(const ReportColumns& columns, const ReportS
         if (k == kBomColumnQuantity) {
             heading += RightAligned(QuantityHeading(w), std::max(w, 3));
         } else {
-            AppendCsvField(heading, columns.text[k]);
+            AppendListField(heading, columns.text[k]);
         }
         if (k != kBomColumnReferences) heading += ',';
     }
@@ -517,7 +533,7 @@ std::vector<std::string> WriteBomCsv(const ReportColumns& columns, const ReportS
             } else if (i > 0) {
                 line += ',';
             }
-            AppendCsvField(line, ListedReference(g.members[i]));
+            AppendListField(line, ListedReference(g.members[i]));
         }
         lines.push_back(line);
     }

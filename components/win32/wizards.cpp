@@ -759,6 +759,7 @@ void ReleaseWizard(HWND dialog, Wizard* w) {
     ClosePreviewPane(w->s.preview);
     ClosePreviewPane(w->s.logicalPreview);
     w->s.preview = w->s.logicalPreview = nullptr;
+    w->s.previewLayers.clear();
     if (w->schematic && PinTableWindow) RemovePinTableHooks();
     if (w->popups) DestroyMenu(w->popups);
     w->popups = nullptr;

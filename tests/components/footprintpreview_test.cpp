@@ -15,6 +15,7 @@
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"
+#include "core/layerlooks.h"
 #include "core/tables.h"
 #include "shell/documents.h"
 #include "tests/render/renderdoc.h"
@@ -90,6 +91,79 @@ TEST(FootprintPreview, HandWrittenBoardsShowPadsAndOutline) {
         EXPECT_GT(CountColour(image, c.copper), 200) << c.name << ": the pads";
         EXPECT_GT(CountColour(image, c.silk), 100) << c.name << ": the outline";
         WriteRenderedPng((folder / (std::string(c.name) + ".png")).string(), image);
+        FreeDocumentWindow(preview);
+        FreeDocumentWindow(board);
+    }
+}
+
+// The BGA's mask and paste pads on a board that has no such layers: the
+// layers come, shown, while the boxes are ticked, and go when they are
+// cleared, leaving the preview as it was; a board's own mask layer stays.
+TEST(FootprintPreview, BallGridMaskAndPasteLayersComeWithTheirBoxes) {
+    struct Case {
+        const char* name;
+        std::string layers;
+        const char* track;
+        int paste;   // the least paste pixels drawn
+    };
+    const Case cases[] = {
+        {"named otherwise",
+         "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Silk\r\n"
+         "Layer:: Type:2 Screen:+FF0000 Print:-000000 Name:Top\r\n"
+         "Layer:: Type:10 Screen:+0000FF Print:-000000 Name:Bottom\r\n",
+         "Top", 100},
+        // Here the board's mask and copper passes come after the paste
+        // layer's and cover its pads.
+        {"with its own mask",
+         "Layer:: Type:0 Screen:+000000 Print:-FFFFFF Name:Top Silk\r\n"
+         "Layer:: Type:1 Screen:+00AA00 Print:-FF55FF Name:Top Mask\r\n"
+         "Layer:: Type:2 Screen:+AA0000 Print:-55FFFF Name:Top Copper\r\n",
+         "Top Copper", 0},
+    };
+    const uint32_t mask = StandardLayerLook("Top Mask")->screen, paste = StandardLayerLook("Top Paste")->screen;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_footprintpreview";
+    std::filesystem::create_directories(folder);
+    for (const Case& c : cases) {
+        const std::string path = (folder / "hand.pcb").string();
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << Board(c.layers, c.track);
+        }
+        EditingWindow* board = LoadNativeDocument(path);
+        ASSERT_NE(board, nullptr) << c.name;
+        EditingWindow* preview = NewDocumentWindow(kEditorPcb);
+        ASSERT_TRUE(AddDefaultRecords(preview->ActiveDataFile, kEditorPcb));
+        CopyFootprintPreviewLayers(board->ActiveDataFile, preview->ActiveDataFile);
+        Cell* doc = preview->ActiveDataFile;
+        WizardState state{};
+        SetPackageDefaults(&state, 1);
+        state.preview = preview;
+        state.parameter[0] = "BGA100";
+        state.parameter[1] = "U?";
+        state.tab = kPackageBga;
+        bool* boxes = state.package[kPackageBga].given;
+        auto draw = [&](bool ticked, RenderedImage* image) {
+            boxes[kSlotMask] = boxes[kSlotPaste] = ticked;
+            ASSERT_EQ(BuildFootprintText(&state), 1);
+            ASSERT_EQ(RenderDocument(preview, RenderView{}, image), 1);
+        };
+        RenderedImage clear, ticked, cleared;
+        draw(false, &clear);
+        const size_t layers = LayerRecords(doc).size();
+        draw(true, &ticked);
+        for (const char* name : {"Top Mask", "Top Paste"}) {
+            Cell* layer = FindLayerByExactName(doc, name);
+            ASSERT_NE(layer, nullptr) << c.name << ": " << name;
+            EXPECT_LE(uint32_t(FindSubCell(layer, kLayerCodeScreen)->a.u), 0xFFFFFFu) << c.name << ": " << name;
+        }
+        EXPECT_GT(CountColour(ticked, mask), 100) << c.name << ": the mask pads";
+        EXPECT_GE(CountColour(ticked, paste), c.paste) << c.name << ": the paste pads";
+        WriteRenderedPng((folder / (std::string("bga ") + c.name + ".png")).string(), ticked);
+        draw(false, &cleared);
+        EXPECT_EQ(LayerRecords(doc).size(), layers) << c.name;
+        EXPECT_EQ(FindLayerByExactName(doc, "Top Paste"), nullptr) << c.name;
+        EXPECT_EQ(FindLayerByExactName(doc, "Top Mask") != nullptr, c.track == std::string("Top Copper")) << c.name;
+        EXPECT_TRUE(cleared.pixels == clear.pixels) << c.name << ": the preview is drawn as before the boxes";
         FreeDocumentWindow(preview);
         FreeDocumentWindow(board);
     }

@@ -1,11 +1,19 @@
 // BOM import: the grouped bill and the per-component list applied row by
 // row, continuation rows, renamed parameter columns, quoted fields as our
 // writer and spreadsheets write them, and a bill written by the BOM output
-// read back into the same fields.
+// read back into the same fields; python3's csv module reads our bill and
+// parts list into the cells our import reads.
 #include "nets/bomimport.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "core/componentfields.h"
 #include "nets/bomlayout.h"
+#include "tests/filters/image_support.h"
 #include "tests/nets/netfixture.h"
 
 using namespace netfixture;
@@ -114,13 +122,14 @@ TEST_F(BomImportTest, ColumnsPastSeventeenAreIgnored) {
 
 TEST_F(BomImportTest, WrittenBillReadsBackIntoTheSameFields) {
     Component a = Resistor("R1", "8.2M, 5%"), b = Resistor("R2", "8.2M, 5%"), c = Resistor("R3", "say \"hi\"");
+    Component d = Resistor("R4", "1\\2W, \\n");   // backslashes in a quoted field
     ReportColumns columns = DefaultReportColumns(0, nullptr);
     columns.width[kBomColumnReferences] = 3;   // one reference a line: every continuation row
     ReportSource source;
     source.document = head;
     std::string text;
     for (const std::string& line : WriteBomCsv(columns, source)) text += line + "\r\n";
-    for (const Component* x : {&a, &b, &c}) {
+    for (const Component* x : {&a, &b, &c, &d}) {
         Cell* label = FirstTextCell(NextMember(NextMember(NextMember(x->head))));
         ReplaceCellText(label, "0");
     }
@@ -128,6 +137,7 @@ TEST_F(BomImportTest, WrittenBillReadsBackIntoTheSameFields) {
     EXPECT_EQ(FieldOf(a, 2), "8.2M, 5%");
     EXPECT_EQ(FieldOf(b, 2), "8.2M, 5%");
     EXPECT_EQ(FieldOf(c, 2), "say \"hi\"");
+    EXPECT_EQ(FieldOf(d, 2), "1\\2W, \\n");
 }
 
 TEST_F(BomImportTest, TextOfNeitherLayoutChangesNothing) {
@@ -136,6 +146,82 @@ TEST_F(BomImportTest, TextOfNeitherLayoutChangesNothing) {
     EXPECT_EQ(FieldOf(r1, 2), "1K");
     EXPECT_FALSE(head->subType & kDocModified);
     EXPECT_EQ(run.log.back(), "END OF FILE");
+}
+
+// The cells of every line of a CSV file as python3's csv module reads it,
+// each cell's bytes in hexadecimal.
+constexpr const char* kPythonCells =
+    "import csv, sys\n"
+    "with open(sys.argv[1], newline='', encoding='latin-1') as f:\n"
+    "    for row in csv.reader(f):\n"
+    "        print(' '.join('<' + c.encode('latin-1').hex() + '>' for c in row))\n";
+
+std::vector<std::vector<std::string>> PythonCells(const std::string& path, std::string* error) {
+    std::string out;
+    if (imagetest::RunCommand("python3 -c \"" + std::string(kPythonCells) + "\" '" + path + "'", &out) != 0) {
+        *error = out;
+        return {};
+    }
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> row;
+        for (size_t open = line.find('<'); open != std::string::npos; open = line.find('<', open + 1)) {
+            std::string cell;
+            for (size_t i = open + 1; i + 1 < line.size() && line[i] != '>'; i += 2)
+                cell += char(std::stoi(line.substr(i, 2), nullptr, 16));
+            row.push_back(cell);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The cells of a line as the import reads them, field after field; a
+// line ending in a comma ends with an empty cell.
+std::vector<std::string> OurCells(const std::string& line) {
+    std::vector<std::string> cells;
+    size_t at = 0;
+    while (at < line.size()) cells.push_back(ReadBomField(line, &at, 255));
+    if (!line.empty() && line.back() == ',') cells.push_back("");
+    return cells;
+}
+
+TEST_F(BomImportTest, PythonsCsvModuleReadsOurBillAndPartsListIntoTheSameCells) {
+    // Every parameter, with the characters a CSV field must guard. (A
+    // backslash inside quotes is where the two part: the import takes it as
+    // an escape, so the lists write it twice, and a spreadsheet shows both.)
+    const char* parts[][8] = {
+        {"R1", "8.2M, 5%", "1/4W", "PN \"A\"", "Maker, Inc.", "", "0.10", "thick film"},
+        {"R2", "8.2M, 5%", "1/4W", "PN \"A\"", "Maker, Inc.", "", "0.10", "thick film"},
+        {"R3", "\"10K\"", "", "", "", "Vendor", "", "a\\b"},
+        {"C1", "100n", "X7R, 50V", "", "", "", "1,000.00", "say \"hi\", twice"},
+        {"C2", " 1u", "", "", "", "", "", ""},
+    };
+    for (const auto& p : parts) {
+        Component c = AddComponent(head, "0805", 0, 0);
+        for (int n = 0; n < 8; n++) AddPinLabel(c, n + 1, p[n]);
+    }
+    ReportSource source;
+    source.document = head;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qv-csv-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    for (int tab : {0, 1}) {
+        ReportColumns columns = DefaultReportColumns(tab, nullptr);
+        for (int k = 0; k < columns.count; k++) columns.selected[k] = true;
+        std::vector<std::string> lines = tab == 0 ? WriteBomCsv(columns, source) : WritePartsListCsv(columns, source);
+        const std::string path = (folder / "list.csv").string();
+        {
+            std::ofstream out(path, std::ios::binary);
+            for (const std::string& line : lines) out << line << "\r\n";
+        }
+        std::string error;
+        std::vector<std::vector<std::string>> theirs = PythonCells(path, &error);
+        ASSERT_EQ(theirs.size(), lines.size()) << "python3 (scripts/setup installs it): " << error;
+        for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(OurCells(lines[i]), theirs[i]) << tab << ": " << lines[i];
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

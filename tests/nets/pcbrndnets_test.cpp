@@ -1,7 +1,9 @@
 // The seeded net board from outside: the net scan log finds its gaps,
 // shorts and clearance faults, and pcb-rnd, given the same board as gEDA
 // PCB text with its net list, finds the same with its netlist check
-// (AddRats) and DRC().
+// (AddRats) and DRC(); pcb-rnd's IPC-D-356 export of a board gives our
+// records, and its Protel importer reads our Protel/Tango net list into the
+// nets the board holds.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,10 +19,12 @@
 
 #include "bench/netboard.h"
 #include "core/undo.h"
+#include "nets/netlistout.h"
 #include "nets/netscanlog.h"
 #include "nets/signalreports.h"
 #include "tests/filters/image_support.h"
 #include "tests/nets/gedaboard.h"
+#include "tests/nets/netfixture.h"
 
 namespace {
 
@@ -62,6 +66,7 @@ std::string RunPcbRnd(const std::string& board, const std::string& actions, cons
 }
 
 bool HavePcbRnd() { return std::system("command -v pcb-rnd >/dev/null 2>&1") == 0; }
+constexpr const char* kNoPcbRnd = "pcb-rnd is missing: scripts/setup installs it";
 
 class SeededBoard : public ::testing::Test {
 protected:
@@ -91,7 +96,7 @@ TEST_F(SeededBoard, TheNetScanLogFindsTheSeededFaults) {
 }
 
 TEST_F(SeededBoard, PcbRndFindsTheFaultsOurLogFinds) {
-    if (!HavePcbRnd()) GTEST_SKIP() << "pcb-rnd is not installed (package pcb-rnd)";
+    ASSERT_TRUE(HavePcbRnd()) << kNoPcbRnd;
     gedaboard::Writer writer(board.head);
     std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("qv-pcbrnd-" + std::to_string(getpid()));
@@ -179,7 +184,7 @@ std::map<std::string, IpcdRecord> ReadIpcd(const std::vector<std::string>& lines
 }
 
 TEST(SeededBoardIpcd, PcbRndWritesTheRecordsWeWrite) {
-    if (!HavePcbRnd()) GTEST_SKIP() << "pcb-rnd is not installed (package pcb-rnd)";
+    ASSERT_TRUE(HavePcbRnd()) << kNoPcbRnd;
     netboard::NetBoard board(3, 2);   // no short
     ASSERT_TRUE(board.faults.shorts.empty());
     board.window->LogWindow = reinterpret_cast<WindowHandle>(uintptr_t(0x901));
@@ -234,6 +239,70 @@ TEST(SeededBoardIpcd, PcbRndWritesTheRecordsWeWrite) {
             EXPECT_EQ(r.sizeY, theirsRecord.sizeY) << key;
         }
     }
+}
+
+// A folder of its own for one run of pcb-rnd, removed at the end.
+struct RunFolder {
+    std::filesystem::path path;
+    explicit RunFolder(const std::string& name)
+        : path(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~RunFolder() { std::filesystem::remove_all(path); }
+    std::string operator/(const std::string& file) const { return (path / file).string(); }
+};
+
+using Nets = std::map<std::string, std::set<std::string>>;
+
+// The nets of a tEDAx net list: "conn", the net, the reference, the pin.
+Nets ReadTedaxNets(const std::string& path) {
+    Nets nets;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string conn, net, reference, pin;
+        if (words >> conn >> net >> reference >> pin && conn == "conn") nets[net].insert(reference + "-" + pin);
+    }
+    return nets;
+}
+
+struct ProtelNetlistOutside : netfixture::NetTest {};
+
+TEST_F(ProtelNetlistOutside, PcbRndReadsOurNetListIntoTheSameNets) {
+    ASSERT_TRUE(HavePcbRnd()) << kNoPcbRnd;
+    Cell* vcc = Signal("VCC");
+    Cell* gnd = Signal("GND");
+    Cell* clock = Signal("CLK_IN");
+    Part("R10", 0, 0, {{{0, 0}, clock}, {{0.1, 0}, nullptr}});
+    Part("R2", 1, 0, {{{0, 0}, vcc}, {{0.1, 0}, Signal("$0001")}});
+    Part("R1", 2, 0, {{{0, 0}, vcc}, {{0.1, 0}, gnd}});
+    Part("U3a", 3, 0, {{{0, 0}, gnd}, {{0.1, 0}, nullptr}, {{0.2, 0}, vcc}});
+    // A connector pin of its own: the reference carries the pin.
+    testitems::Component j = testitems::AddComponent(head, "PIN", 4, 0);
+    testitems::AddPinLabel(j, 1, "J1-4");
+    WithSignal(SizedPad(j.head, 4, 0, 1, 1, 0.06, 0.06), clock);
+    Signal("UNUSED");   // no pad: not written
+
+    NetlistComponents components;
+    ASSERT_EQ(CollectNetlistComponents(head, &components), 1);
+    const std::string text = WriteNetlistText(head, components, kNetlistProtel, 0, NetlistHeader{});
+    // The board without its own net list, so that what pcb-rnd holds
+    // afterwards is what it read.
+    std::string board = gedaboard::GedaBoardText(head);
+    board = board.substr(0, board.find("NetList()"));
+    RunFolder folder("qv-protel");
+    std::ofstream(folder / "board.pcb") << board;
+    std::ofstream(folder / "board.net", std::ios::binary) << text;
+    const std::string out =
+        RunPcbRnd(folder / "board.pcb",
+                  "LoadProtelNetFrom(" + folder / "board.net" + ")\\nSaveTedax(netlist, " + folder / "nets.tdx" + ")\\n",
+                  "");
+    const Nets theirs = ReadTedaxNets(folder / "nets.tdx");
+    const Nets expected = {{"$0001", {"R2-2"}},
+                           {"CLK_IN", {"J1-4", "R10-1"}},
+                           {"GND", {"R1-2", "U3-1"}},
+                           {"VCC", {"R1-1", "R2-1", "U3-3"}}};
+    EXPECT_EQ(theirs, expected) << text << out;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "components/generate.h"
 #include "components/libtext.h"
 #include "core/datafile.h"
+#include "core/decode.h"
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "core/layerlooks.h"
@@ -729,6 +730,61 @@ TEST(Win32Wizards, AFootprintPlacedOnABoardWithOtherLayerNamesBringsItsLayersSho
     EXPECT_EQ(components, 0);
     EXPECT_EQ(LayerRecords(head).size(), layers) << "the layers went with it";
     EXPECT_EQ(FindLayerByExactName(head, "Top Copper"), nullptr);
+    SendMessageA(frame, WM_CLOSE, 0, 0);
+    PumpFor(100);
+    DeleteFileA(path.c_str());
+}
+
+// Place > Build Component chosen while the pointer is off the view (on
+// the menus, say), after it last left the view elsewhere: the built
+// footprint hangs on a cross-hair taken up at the pointer, as Place >
+// Component does, so the click puts it down under the pointer.
+TEST(Win32Wizards, ABuiltFootprintGoesDownUnderTheClick) {
+    PrepareFrames();
+    const std::string path = TempFilePath("qvunderclick.pcb");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << HandWrittenBoard("Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Top Silk\r\n"
+                                "Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n",
+                                "Line:: Layer:\"Top Copper\" Width:.01\" Vertices:-2,-2;2,2\r\n");
+    }
+    EditingWindow* board = OpenQueuedWindow(path, kEditorPcb);
+    ASSERT_NE(board, nullptr);
+    HWND frame = HwndOf(board->Frame), view = HwndOf(board->View);
+    MoveWindow(frame, 40, 40, 800, 600, TRUE);
+    SetForegroundWindow(frame);
+    PumpFor(500);
+    RECT r;
+    GetWindowRect(view, &r);
+    const POINT middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    SendMouseTo(r.left + 60, r.top + 60);   // last over the view near its corner
+    PumpFor(200);
+    SendMouseTo(r.right + 80, middle.y);    // then off it
+    PumpFor(200);
+    DriveDialogWhenUp("PCB Component", [&](HWND d) { PressButton(d, 6553); });
+    EXPECT_EQ(DispatchGraphicCommand(board, CMD_PLACE_BUILD_COMPONENT, kSourceKey), 1);
+    EXPECT_TRUE(DrivenDialogActed);
+    ASSERT_NE(NextMember(&board->GrabList), &board->GrabList) << "the footprint is on the cursor";
+    SendMouseTo(middle.x - 10, middle.y);
+    PumpFor(200);
+    SendClickAt(middle.x, middle.y);
+    PumpFor(500);
+    ASSERT_EQ(NextMember(&board->GrabList), &board->GrabList) << "put down";
+    const WorldPoint clicked = ClientToWorld(board, middle.x - r.left, middle.y - r.top);
+    Cell* head = board->ActiveDataFile;
+    int components = 0;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        if (ItemKind(m) != kItemComponent) continue;
+        components++;
+        ComponentData c;
+        DecodeComponent(&c, m);
+        // Within a grid step of the point clicked.
+        EXPECT_NEAR(c.x, clicked.x, 0.1) << "under the click";
+        EXPECT_NEAR(c.y, clicked.y, 0.1) << "under the click";
+    }
+    EXPECT_EQ(components, 1);
+    WriteFramePng(frame, TestOutputFolder() + "board-built-footprint-under-click.png");
+    ASSERT_EQ(UndoStep(board, 0), 1);   // unmodified again: closing asks nothing
     SendMessageA(frame, WM_CLOSE, 0, 0);
     PumpFor(100);
     DeleteFileA(path.c_str());

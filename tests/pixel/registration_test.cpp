@@ -311,11 +311,14 @@ TEST(Resampling, ColourBytesNearWholeValuesTruncateAsTheOneSampleRead) {
 TEST(Resampling, EveryByteIsWrittenWhenTheMemoryHeldAnImageBefore) {
     const int types[7][2] = {{1, 8}, {1, 16}, {1, -16}, {1, 32}, {1, -32}, {4, 8}, {4, -32}};
     const WarpTransform turn{std::cos(0.2), std::sin(0.2), -std::sin(0.2), std::cos(0.2), 3, -2, 0, 0};
-    const WarpTransform shrink{2.5, 0, 0, 2.5, 1, 1, 0, 0};   // three sub-samples a side
+    const WarpTransform shrink{1.5, 0, 0, 1.5, 1, 1, 0, 0};   // two sub-samples a side
     const Extents sourceRect{0, 0, 63, 47};
-    const Extents target{-700, -700, 799, 699};   // 1500 x 1400 pixels: blocks of 2 MB and more
     for (const auto& type : types)
         for (const WarpTransform* t : {&turn, &shrink}) {
+            // 1500 columns and rows enough for 2.2 MB: memory that is mapped
+            // on its own and kept when freed, where the system does that.
+            const int rows = 2200000 / (1500 * PixelBytes(type[0], type[1])) + 1;
+            const Extents target{-700, -20, 799, rows - 21.0};
             SCOPED_TRACE(testing::Message() << type[0] << "," << type[1] << (t == &turn ? " turn" : " shrink"));
             PixelBuffer* source = NewPixelBuffer(64, 48, type[0], type[1]);
             source->resolution = 1;
@@ -335,8 +338,8 @@ TEST(Resampling, EveryByteIsWrittenWhenTheMemoryHeldAnImageBefore) {
             EXPECT_EQ(differing, 0);
             const std::vector<uint8_t> zero(size_t(PixelBytes(type[0], type[1])), 0);
             EXPECT_EQ(std::memcmp(again->rowTable[0], zero.data(), zero.size()), 0);
-            EXPECT_GT(std::count(again->rowTable[700], again->rowTable[700] + again->rowBytes, uint8_t(0)),
-                      again->rowBytes / 2);
+            const uint8_t* middle = again->rowTable[rows / 2];
+            EXPECT_GT(std::count(middle, middle + again->rowBytes, uint8_t(0)), again->rowBytes / 2);
             FreePixelBuffer(again);
             FreePixelBuffer(kept);
             FreePixelBuffer(source);

@@ -853,7 +853,10 @@ PixelBuffer* WarpPixelArray(const Extents& target, const Extents& source, const 
     const double r = resolution > 0 && std::isfinite(resolution) ? resolution : UsableResolution(old->resolution);
     const int rows = OutputCount(target.minY, target.maxY, r), columns = OutputCount(target.minX, target.maxX, r);
     if (!rows || !columns) return nullptr;
-    PixelBuffer* out = NewUnclearedPixelBuffer(columns, rows, old->channels, old->bits);
+    // Cleared: the buffer is installed before it is filled, and a window
+    // painted meanwhile (the progress hook lets it) shows black, not the
+    // memory's old content, where the rows are not made yet.
+    PixelBuffer* out = NewPixelBuffer(columns, rows, old->channels, old->bits);
     if (!out) return nullptr;
     CopyPixelHeader(out, old);
     out->state = kBufferStateChanged;

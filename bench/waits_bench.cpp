@@ -4,8 +4,9 @@
 // as the first load of a fresh one; its save against `cp`; opening a large
 // C-like text (QV_BENCH_TEXT_MB, 250 when unset) against `wc -l`; a 6000 x
 // 4000 JPEG against `djpeg`, in this process and as the first decode of a
-// fresh one; and the repaint of the board fitted at 1920 x 1080, the first
-// and the steady ones. Ours and the other program run in interleaved pairs
+// fresh one; a 10 degree turn of a 6000 x 4000 colour photo against
+// OpenCV's warpAffine (python3-opencv, one thread); and the repaint of the
+// board fitted at 1920 x 1080, the first and the steady ones. Ours and the other program run in interleaved pairs
 // (QV_BENCH_PAIRS, 9 when unset) so that the ratio holds on a shared
 // machine whose speed changes from second to second; reported are the
 // minimum and the median of the pairs' ratios. Every file is made in the
@@ -14,11 +15,13 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +41,7 @@
 #include "filters/jpegfile.h"
 #include "format/nativefile.h"
 #include "format/textreaders.h"
+#include "pixel/registration.h"
 #include "render/repaint.h"
 #include "text/textedit.h"
 
@@ -71,17 +75,17 @@ double Median(std::vector<double> v) {
 
 // Runs `ours` and the tool in turn, the order swapped every pair, and
 // reports both times and their ratios. `ours` answers its seconds, or a
-// negative number when it failed.
-void RunPairs(benchmark::State& state, const std::string& tool, const char* toolName,
+// negative number when it failed; `tool` its seconds, or 0 when it failed.
+void RunPairs(benchmark::State& state, const std::function<double()>& tool, const char* toolName,
               const std::function<double()>& ours) {
-    ToolSeconds(tool);   // the file in the page cache, for both
+    tool();   // the file in the page cache, for both
     std::vector<double> mine, theirs, ratios;
     for (auto _ : state) {
         for (int i = 0; i < Pairs(); i++) {
             double a = 0, b = 0;
-            if (i % 2) b = ToolSeconds(tool);
+            if (i % 2) b = tool();
             a = ours();
-            if (i % 2 == 0) b = ToolSeconds(tool);
+            if (i % 2 == 0) b = tool();
             if (a < 0 || b <= 0) {
                 state.SkipWithError(a < 0 ? "ours failed" : "the tool failed");
                 return;
@@ -95,6 +99,12 @@ void RunPairs(benchmark::State& state, const std::string& tool, const char* tool
     state.counters[std::string(toolName) + "_ms_med"] = Median(theirs) * 1000;
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_med"] = Median(ratios);
+}
+
+// The same with a shell command as the tool, timed from start to end.
+void RunPairs(benchmark::State& state, const std::string& tool, const char* toolName,
+              const std::function<double()>& ours) {
+    RunPairs(state, [&] { return ToolSeconds(tool); }, toolName, ours);
 }
 
 // Runs this program again with only the named benchmark and the variables,
@@ -380,6 +390,183 @@ void BM_Waits_JpegFirstDecode(benchmark::State& state) {
              [&] { return FreshProcessSeconds("BM_Waits_JpegFreshChild", path); });
 }
 BENCHMARK(BM_Waits_JpegFirstDecode)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+// ---- The warp
+
+// A 6000 x 4000 colour photo (noise of a fixed seed in every byte) and the
+// transform of a 10 degree turn about its centre, output to source.
+constexpr int kWarpColumns = 6000, kWarpRows = 4000;
+
+struct WarpPhoto {
+    PixelBuffer* photo = nullptr;
+    WarpTransform t{};
+    Extents rect{};
+    std::string rawPath;   // the photo's bytes, top row first, for OpenCV
+    double opencvMatrix[6] = {};
+};
+
+const WarpPhoto& ThePhoto() {
+    static const WarpPhoto w = [] {
+        WarpPhoto p;
+        p.photo = NewPixelBuffer(kWarpColumns, kWarpRows, 4, 8);
+        if (!p.photo) std::abort();
+        p.photo->resolution = 1.0;   // world units are pixels
+        uint32_t seed = 11;
+        for (int r = 0; r < kWarpRows; r++)
+            for (int i = 0; i < p.photo->rowBytes; i++) {
+                seed = seed * 1664525u + 1013904223u;
+                p.photo->rowTable[r][i] = uint8_t(seed >> 24);
+            }
+        const double turn = 10.0 * 3.14159265358979 / 180.0, c = std::cos(turn), s = std::sin(turn);
+        const double cx = (kWarpColumns - 1) / 2.0, cy = (kWarpRows - 1) / 2.0, top = kWarpRows - 1;
+        p.t = {c, s, -s, c, cx - c * cx + s * cy, cy - s * cx - c * cy, 0, 0};
+        p.rect = {0, 0, kWarpColumns - 1.0, top};
+        // The same map with rows counted down from the top, as OpenCV
+        // counts them: source (column, row) from output (column, row).
+        const double m[6] = {c, s, p.t.e - s * top, -s, c, top * (1 - c) - p.t.f};
+        std::copy(m, m + 6, p.opencvMatrix);
+        p.rawPath = BenchPath("photo.raw");
+        std::ofstream out(p.rawPath, std::ios::binary);
+        for (int r = 0; r < kWarpRows; r++)
+            out.write(reinterpret_cast<const char*>(p.photo->rowTable[r]), p.photo->rowBytes);
+        if (!out) std::abort();
+        return p;
+    }();
+    return w;
+}
+
+// The sum of the first three bytes of every pixel (the colour ours blends).
+double ColourSum(const PixelBuffer* b) {
+    double sum = 0;
+    for (int r = 0; r < b->rows; r++)
+        for (int c = 0; c < b->columns; c++)
+            for (int i = 0; i < 3; i++) sum += b->rowTable[r][4 * c + i];
+    return sum;
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// OpenCV's warpAffine of the same photo through the same map (bilinear,
+// zero outside, one thread), in a python3 process that stays up for the
+// run: each line sent makes one warp, and the answer is the wall and CPU
+// seconds of the call alone (start, import and reading the photo stay out)
+// and the colour sum of its output.
+class OpenCvWarper {
+  public:
+    explicit OpenCvWarper(const WarpPhoto& p) {
+        static const char* kScript =
+            "import sys, time\nimport numpy as np, cv2\ncv2.setNumThreads(1)\n"
+            "w, h = int(sys.argv[2]), int(sys.argv[3])\n"
+            "m = np.array([float(v) for v in sys.argv[4:10]]).reshape(2, 3)\n"
+            "src = np.fromfile(sys.argv[1], np.uint8).reshape(h, w, 4)\n"
+            "print('ready', flush=True)\n"
+            "for line in sys.stdin:\n"
+            "    t, c = time.perf_counter(), time.process_time()\n"
+            "    out = cv2.warpAffine(src, m, (w, h), flags=cv2.INTER_LINEAR | cv2.WARP_INVERSE_MAP,\n"
+            "                         borderMode=cv2.BORDER_CONSTANT, borderValue=0)\n"
+            "    c, t = time.process_time() - c, time.perf_counter() - t\n"
+            "    s = float(out[:, :, :3].sum(dtype=np.float64)) if line.startswith('sum') else 0.0\n"
+            "    del out\n"
+            "    print(t, c, s, flush=True)\n";
+        std::vector<std::string> args = {"/usr/bin/python3", "-c", kScript, p.rawPath, std::to_string(kWarpColumns),
+                                          std::to_string(kWarpRows)};
+        for (double v : p.opencvMatrix) {
+            char text[40];
+            std::snprintf(text, sizeof text, "%.17g", v);
+            args.push_back(text);
+        }
+        int in[2], out[2];
+        if (pipe(in) || pipe(out)) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int failed = posix_spawn(&child_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+        if (failed) child_ = 0;
+        char ready[16] = {};
+        if (!child_ || !to_ || !from_ || std::fscanf(from_, "%15s", ready) != 1 || std::strcmp(ready, "ready") != 0)
+            child_ = 0;
+    }
+    ~OpenCvWarper() {
+        if (to_) std::fclose(to_);   // the script's input ends, so it ends
+        if (from_) std::fclose(from_);
+        if (child_) waitpid(child_, nullptr, 0);
+    }
+    // One warp: false when the process is not there or did not answer.
+    bool Warp(bool withSum, double* wall, double* cpu, double* sum) {
+        if (!child_) return false;
+        std::fputs(withSum ? "sum\n" : "warp\n", to_);
+        std::fflush(to_);
+        return std::fscanf(from_, "%lf %lf %lf", wall, cpu, sum) == 3;
+    }
+
+  private:
+    pid_t child_ = 0;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+};
+
+// The 10 degree turn of the 6000 x 4000 colour photo into a buffer of its
+// own size against OpenCV's warpAffine on one thread, in interleaved pairs.
+// Besides the wall-time ratios, cpu_ratio_min and cpu_ratio_med compare CPU
+// seconds (the call's thread against python's process), which hold better
+// on a loaded machine. The first pair checks that both made the same image:
+// the colour sums agree within 1% (ours truncates where OpenCV rounds).
+void BM_Waits_Warp10Degrees(benchmark::State& state) {
+    const WarpPhoto& p = ThePhoto();
+    OpenCvWarper opencv(p);
+    std::vector<double> oursCpu, theirsCpu;
+    double oursSum = -1, theirsSum = -1;
+    RunPairs(
+        state,
+        [&] {
+            double wall = 0, cpu = 0, sum = 0;
+            if (!opencv.Warp(theirsSum < 0, &wall, &cpu, &sum)) return 0.0;
+            if (theirsSum < 0) theirsSum = sum;
+            theirsCpu.push_back(cpu);
+            return wall;
+        },
+        "opencv",
+        [&] {
+            const double cpu = ThreadCpuSeconds();
+            auto start = Clock::now();
+            PixelBuffer* out = WarpBuffer(p.rect, p.rect, p.t, p.photo);
+            const double seconds = Seconds(start);
+            oursCpu.push_back(ThreadCpuSeconds() - cpu);
+            if (!out) return -1.0;
+            if (oursSum < 0) oursSum = ColourSum(out);
+            FreePixelBuffer(out);
+            return seconds;
+        });
+    if (state.error_occurred()) return;   // RunPairs has said why
+    if (!(std::fabs(oursSum - theirsSum) <= 0.01 * theirsSum)) {
+        state.SkipWithError("OpenCV's image differs from ours");
+        return;
+    }
+    // The first of each is the warm-up call of RunPairs (OpenCV) or pairs
+    // with it; the ratios pair them in order.
+    theirsCpu.erase(theirsCpu.begin());
+    std::vector<double> ratios;
+    for (size_t i = 0; i < oursCpu.size() && i < theirsCpu.size(); i++) ratios.push_back(oursCpu[i] / theirsCpu[i]);
+    state.counters["ours_cpu_ms_med"] = Median(oursCpu) * 1000;
+    state.counters["opencv_cpu_ms_med"] = Median(theirsCpu) * 1000;
+    state.counters["cpu_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["cpu_ratio_med"] = Median(ratios);
+}
+BENCHMARK(BM_Waits_Warp10Degrees)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // ---- The repaint
 

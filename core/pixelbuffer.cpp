@@ -30,12 +30,12 @@ const PixelType kPixelTypes[] = {
 
 std::atomic<int> blocksUntilFailure{0};
 
-// A cleared block of `bytes`, or null when the system (or the test hook)
-// refuses it.
-uint8_t* TakeBlock(size_t bytes) {
+// A block of `bytes`, cleared or as the memory held it, or null when the
+// system (or the test hook) refuses it.
+uint8_t* TakeBlock(size_t bytes, bool cleared) {
     int n = blocksUntilFailure.load();
     if (n > 0 && blocksUntilFailure.fetch_sub(1) == 1) return nullptr;
-    return static_cast<uint8_t*>(AllocateImageBlock(bytes));
+    return static_cast<uint8_t*>(cleared ? AllocateImageBlock(bytes) : AllocateUnclearedImageBlock(bytes));
 }
 
 // Header and row table, rounded up so the first row starts 16-byte aligned.
@@ -168,7 +168,7 @@ int PixelBytes(int channels, int bits) {
     return 0;
 }
 
-PixelBuffer* NewPixelBuffer(int columns, int rows, int channels, int bits) {
+PixelBuffer* NewBuffer(int columns, int rows, int channels, int bits, bool cleared) {
     int pixelBytes = PixelBytes(channels, bits);
     if (!pixelBytes) return nullptr;
     if (columns < 1 || columns > kPixelSizeLimit || rows < 1 || rows > kPixelSizeLimit) return nullptr;
@@ -182,8 +182,9 @@ PixelBuffer* NewPixelBuffer(int columns, int rows, int channels, int bits) {
     int firstBlockRows = int(fitFirst < rows ? fitFirst : rows);
     int rowsPerBlock = int(kPixelBlockBytes / rowBytes);
 
-    uint8_t* first = TakeBlock(firstRow + size_t(firstBlockRows) * size_t(rowBytes));
+    uint8_t* first = TakeBlock(firstRow + size_t(firstBlockRows) * size_t(rowBytes), cleared);
     if (!first) return nullptr;
+    if (!cleared) std::memset(first, 0, firstRow);   // the header's other fields are 0
     PixelBuffer* buffer = reinterpret_cast<PixelBuffer*>(first);
     buffer->channels = uint8_t(channels);
     buffer->bits = int8_t(bits);
@@ -201,7 +202,7 @@ PixelBuffer* NewPixelBuffer(int columns, int rows, int channels, int bits) {
     for (int r = 0; r < firstBlockRows; r++) buffer->rowTable[r] = first + firstRow + size_t(r) * size_t(rowBytes);
     for (int r = firstBlockRows; r < rows; r += rowsPerBlock) {
         int count = rows - r < rowsPerBlock ? rows - r : rowsPerBlock;
-        uint8_t* block = TakeBlock(size_t(count) * size_t(rowBytes));
+        uint8_t* block = TakeBlock(size_t(count) * size_t(rowBytes), cleared);
         if (!block) {
             FreeBlocks(buffer);
             return nullptr;
@@ -209,6 +210,14 @@ PixelBuffer* NewPixelBuffer(int columns, int rows, int channels, int bits) {
         for (int i = 0; i < count; i++) buffer->rowTable[r + i] = block + size_t(i) * size_t(rowBytes);
     }
     return buffer;
+}
+
+PixelBuffer* NewPixelBuffer(int columns, int rows, int channels, int bits) {
+    return NewBuffer(columns, rows, channels, bits, true);
+}
+
+PixelBuffer* NewUnclearedPixelBuffer(int columns, int rows, int channels, int bits) {
+    return NewBuffer(columns, rows, channels, bits, false);
 }
 
 int FreePixelBuffer(PixelBuffer* buffer) {

@@ -92,6 +92,11 @@ int PixelBytes(int channels, int bits);
 // a row would exceed 8 MB; null, having freed all it took, when the system
 // refuses a block. The caller frees it with FreePixelBuffer.
 PixelBuffer* NewPixelBuffer(int columns, int rows, int channels, int bits);
+// NewPixelBuffer with the samples left as the memory held them (the header
+// as NewPixelBuffer's), for a result whose every sample the caller writes:
+// the memory of an image freed before is then not cleared only to be
+// written over.
+PixelBuffer* NewUnclearedPixelBuffer(int columns, int rows, int channels, int bits);
 
 // Frees the buffer with all its row blocks. 1, or 0 for null.
 int FreePixelBuffer(PixelBuffer* buffer);

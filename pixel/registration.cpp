@@ -237,12 +237,29 @@ struct WarpSource {
     double loX, hiX, loY, hiY;  // how far a point may lie and still read the image
     double r;                   // the source's resolution
     int pixelBytes;
+    // When r is a power of two, 1 / r is exact and a product by it equals
+    // the quotient by r (both are the same real number rounded once), so
+    // the whole-image loops multiply instead of dividing.
+    bool byInverse;
+    double inverse;
 };
 
 WarpSource SourceOf(const Extents& source, const PixelBuffer* buffer, const WarpTransform& t) {
     const double r = UsableResolution(buffer->resolution);
-    return {buffer,         t, source.minX, source.minY, source.minX - r / 2, source.maxX + r / 2,
-            source.minY - r / 2, source.maxY + r / 2, r, PixelBytes(buffer->channels, buffer->bits)};
+    int exponent = 0;
+    const bool powerOfTwo = std::frexp(r, &exponent) == 0.5;
+    return {buffer,
+            t,
+            source.minX,
+            source.minY,
+            source.minX - r / 2,
+            source.maxX + r / 2,
+            source.minY - r / 2,
+            source.maxY + r / 2,
+            r,
+            PixelBytes(buffer->channels, buffer->bits),
+            powerOfTwo,
+            1 / r};
 }
 
 // SampleWarped for a source of samples T, N of them blended per pixel.
@@ -324,7 +341,8 @@ inline void BlendFreshPixel<uint8_t, 3>(uint8_t* out, const uint8_t* p00, const 
 // fraction are SampleTyped's operations in the same order on both lanes, so
 // every pixel gets exactly what SampleTyped gives it; only the blend of the
 // four source pixels is done one pixel at a time. Fills columns `from` to
-// `to` - 1; x of column j is (minX + j sx + zx) - kx, the row's y is given.
+// `to` - 1, every byte (a pixel off the source is zero); x of column j is
+// (minX + j sx + zx) - kx, the row's y is given.
 template <class T, int N>
 void ResampleRowOneSample(uint8_t* row, int from, int to, size_t pixelBytes, const WarpSource& w, double minX,
                           double sx, double zx, double kx, double y) {
@@ -337,6 +355,7 @@ void ResampleRowOneSample(uint8_t* row, int from, int to, size_t pixelBytes, con
     const __m128d vg = _mm_set1_pd(t.g), vh = _mm_set1_pd(t.h);
     const __m128d loX = _mm_set1_pd(w.loX), hiX = _mm_set1_pd(w.hiX), loY = _mm_set1_pd(w.loY), hiY = _mm_set1_pd(w.hiY);
     const __m128d sMinX = _mm_set1_pd(w.minX), sMinY = _mm_set1_pd(w.minY), vr = _mm_set1_pd(w.r);
+    const __m128d vInverse = _mm_set1_pd(w.inverse);
     const __m128d shift = _mm_set1_pd(0x1.8p52), sign = _mm_set1_pd(-0.0), near = _mm_set1_pd(1e-9);
     const __m128d minusOne = _mm_set1_pd(-1.0);
     const __m128d width = _mm_set1_pd(double(buffer->columns)), height = _mm_set1_pd(double(buffer->rows));
@@ -349,6 +368,7 @@ void ResampleRowOneSample(uint8_t* row, int from, int to, size_t pixelBytes, con
         return _mm_or_pd(_mm_and_pd(take, n), _mm_andnot_pd(take, u));
     };
     const int lastRow = buffer->rows - 1;
+    std::memset(row + size_t(from) * pixelBytes, 0, size_t(to - from) * pixelBytes);
     for (int j = from; j < to; j += 2) {
         const __m128d jj = _mm_set_pd(double(j + 1), double(j));
         const __m128d x = _mm_sub_pd(_mm_add_pd(_mm_add_pd(vMinX, _mm_mul_pd(jj, vSx)), vZx), vKx);
@@ -358,8 +378,10 @@ void ResampleRowOneSample(uint8_t* row, int from, int to, size_t pixelBytes, con
                                     _mm_and_pd(_mm_cmpge_pd(Y, loY), _mm_cmple_pd(Y, hiY)));
         int lanes = _mm_movemask_pd(inside);
         if (!lanes) continue;
-        const __m128d u = snapped(_mm_div_pd(_mm_sub_pd(X, sMinX), vr));
-        const __m128d v = snapped(_mm_div_pd(_mm_sub_pd(Y, sMinY), vr));
+        const __m128d u = snapped(w.byInverse ? _mm_mul_pd(_mm_sub_pd(X, sMinX), vInverse)
+                                              : _mm_div_pd(_mm_sub_pd(X, sMinX), vr));
+        const __m128d v = snapped(w.byInverse ? _mm_mul_pd(_mm_sub_pd(Y, sMinY), vInverse)
+                                              : _mm_div_pd(_mm_sub_pd(Y, sMinY), vr));
         inside = _mm_and_pd(_mm_and_pd(_mm_cmpgt_pd(u, minusOne), _mm_cmplt_pd(u, width)),
                             _mm_and_pd(_mm_cmpgt_pd(v, minusOne), _mm_cmplt_pd(v, height)));
         lanes &= _mm_movemask_pd(inside);
@@ -386,7 +408,194 @@ void ResampleRowOneSample(uint8_t* row, int from, int to, size_t pixelBytes, con
 }
 #endif
 
-// Fills `out` (zeroed, of the target's size) from a source of samples T.
+#if defined(__x86_64__) && !defined(_WIN32) && (defined(__GNUC__) || defined(__clang__))
+// Where the processor has AVX2, (4,8) rows are made four pixels at a time
+// (not on Windows, whose compilers do not align the stack for 32-byte
+// values). Every value is the one ResampleRowOneSample makes, by the same
+// operations in the same order on wider registers: no fused multiply-add,
+// so every product and sum is rounded as there.
+#define QV_WARP_AVX2 1
+#include <immintrin.h>
+
+#define QV_AVX2 __attribute__((target("avx2")))
+
+// Where a pixel's four source pixels are: p00 at `below`, p10 `right`
+// bytes on (4, or 0 at the last column), p01 at `above`, p11 `right` on.
+struct ColourCorners {
+    const uint8_t* below;
+    const uint8_t* above;
+    size_t right;
+};
+
+// Four bytes at each of two places as eight floats.
+QV_AVX2 inline __m256 TwoPixelsAsFloats(const uint8_t* first, const uint8_t* second) {
+    int32_t a, b;
+    std::memcpy(&a, first, 4);
+    std::memcpy(&b, second, 4);
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b))));
+}
+
+// Eight bytes (a pixel and the one right of it) as eight floats.
+QV_AVX2 inline __m256 PixelPairAsFloats(const uint8_t* p) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+
+// The float blend of BlendFreshPixel<uint8_t, 3> for two pixels at once:
+// the pixels' floats side by side, the fractions as floats four to a pixel.
+// Answers each sample's value truncated, and in `exact` the byte mask of
+// the samples whose truncation provably equals the double blend's.
+QV_AVX2 __attribute__((always_inline)) inline __m256i BlendTwoColourPixels(const ColourCorners k[2], __m256 fx,
+                                                                           __m256 fy, __m256 fxy, uint32_t* exact) {
+    __m256 a, b, c, d;
+    if (k[0].right == 4 && k[1].right == 4) {
+        // Each row's two corners in one load, then sorted into place.
+        const __m256 lowFirst = PixelPairAsFloats(k[0].below), lowSecond = PixelPairAsFloats(k[1].below);
+        const __m256 highFirst = PixelPairAsFloats(k[0].above), highSecond = PixelPairAsFloats(k[1].above);
+        a = _mm256_permute2f128_ps(lowFirst, lowSecond, 0x20);
+        b = _mm256_permute2f128_ps(lowFirst, lowSecond, 0x31);
+        d = _mm256_permute2f128_ps(highFirst, highSecond, 0x20);
+        c = _mm256_permute2f128_ps(highFirst, highSecond, 0x31);
+    } else {
+        a = TwoPixelsAsFloats(k[0].below, k[1].below);
+        b = TwoPixelsAsFloats(k[0].below + k[0].right, k[1].below + k[1].right);
+        c = TwoPixelsAsFloats(k[0].above + k[0].right, k[1].above + k[1].right);
+        d = TwoPixelsAsFloats(k[0].above, k[1].above);
+    }
+    const __m256 db = _mm256_sub_ps(b, a), dd = _mm256_sub_ps(d, a);
+    const __m256 e = _mm256_sub_ps(_mm256_sub_ps(_mm256_add_ps(a, c), b), d);
+    __m256 value = _mm256_add_ps(a, _mm256_mul_ps(fx, db));
+    value = _mm256_add_ps(value, _mm256_mul_ps(fy, dd));
+    value = _mm256_add_ps(value, _mm256_mul_ps(fxy, e));
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 flat = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(db, zero, _CMP_EQ_OQ), _mm256_cmp_ps(dd, zero, _CMP_EQ_OQ)),
+                                      _mm256_cmp_ps(e, zero, _CMP_EQ_OQ));
+    const __m256 margin = _mm256_andnot_ps(flat, _mm256_set1_ps(1e-3f));
+    const __m256i low = _mm256_cvttps_epi32(_mm256_sub_ps(value, margin));
+    const __m256i high = _mm256_cvttps_epi32(_mm256_add_ps(value, margin));
+    *exact = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi32(low, high)));
+    return low;
+}
+
+// Snapped for |u| below 2^51, four at a time, as ResampleRowOneSample's.
+QV_AVX2 inline __m256d SnappedFour(__m256d u) {
+    const __m256d shift = _mm256_set1_pd(0x1.8p52), sign = _mm256_set1_pd(-0.0), near = _mm256_set1_pd(1e-9);
+    __m256d n = _mm256_sub_pd(_mm256_add_pd(u, shift), shift);
+    n = _mm256_or_pd(_mm256_andnot_pd(sign, n), _mm256_and_pd(sign, u));
+    const __m256d off = _mm256_andnot_pd(sign, _mm256_sub_pd(u, n));
+    const __m256d take = _mm256_cmp_pd(off, near, _CMP_LT_OQ);
+    return _mm256_blendv_pd(u, n, take);
+}
+
+// ResampleRowOneSample<uint8_t, 3> four pixels at a time.
+QV_AVX2 void ResampleColourRowAvx2(uint8_t* row, int from, int to, const WarpSource& w, double minX, double sx,
+                                   double zx, double kx, double y) {
+    const WarpTransform& t = w.t;
+    const PixelBuffer* buffer = w.buffer;
+    const __m256d vMinX = _mm256_set1_pd(minX), vSx = _mm256_set1_pd(sx), vZx = _mm256_set1_pd(zx);
+    const __m256d vKx = _mm256_set1_pd(kx), vY = _mm256_set1_pd(y);
+    const __m256d cy = _mm256_set1_pd(t.c * y), dy = _mm256_set1_pd(t.d * y);
+    const __m256d va = _mm256_set1_pd(t.a), vb = _mm256_set1_pd(t.b), ve = _mm256_set1_pd(t.e);
+    const __m256d vf = _mm256_set1_pd(t.f), vg = _mm256_set1_pd(t.g), vh = _mm256_set1_pd(t.h);
+    const __m256d loX = _mm256_set1_pd(w.loX), hiX = _mm256_set1_pd(w.hiX);
+    const __m256d loY = _mm256_set1_pd(w.loY), hiY = _mm256_set1_pd(w.hiY);
+    const __m256d sMinX = _mm256_set1_pd(w.minX), sMinY = _mm256_set1_pd(w.minY), vr = _mm256_set1_pd(w.r);
+    const __m256d vInverse = _mm256_set1_pd(w.inverse);
+    const __m256d minusOne = _mm256_set1_pd(-1.0);
+    const __m256d width = _mm256_set1_pd(double(buffer->columns)), height = _mm256_set1_pd(double(buffer->rows));
+    const __m256i firstPair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), secondPair = _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3);
+    const __m256i pixelOrder = _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5);
+    const __m128i lastRow = _mm_set1_epi32(buffer->rows - 1), lastColumn = _mm_set1_epi32(buffer->columns - 1);
+    for (int j = from; j < to; j += 4) {
+        // Zero the four pixels first (a pixel off the source stays so), in
+        // one store where all four are in the row.
+        if (to - j >= 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(row + size_t(j) * 4), _mm_setzero_si128());
+        else std::memset(row + size_t(j) * 4, 0, size_t(to - j) * 4);
+        const __m256d jj = _mm256_setr_pd(double(j), double(j + 1), double(j + 2), double(j + 3));
+        const __m256d x = _mm256_sub_pd(_mm256_add_pd(_mm256_add_pd(vMinX, _mm256_mul_pd(jj, vSx)), vZx), vKx);
+        const __m256d X = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(va, x), cy), ve),
+                                        _mm256_mul_pd(_mm256_mul_pd(vg, x), vY));
+        const __m256d Y = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(vb, x), dy), vf),
+                                        _mm256_mul_pd(_mm256_mul_pd(vh, x), vY));
+        __m256d inside = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(X, loX, _CMP_GE_OQ), _mm256_cmp_pd(X, hiX, _CMP_LE_OQ)),
+                                       _mm256_and_pd(_mm256_cmp_pd(Y, loY, _CMP_GE_OQ), _mm256_cmp_pd(Y, hiY, _CMP_LE_OQ)));
+        int lanes = _mm256_movemask_pd(inside);
+        if (!lanes) continue;
+        const __m256d u = SnappedFour(w.byInverse ? _mm256_mul_pd(_mm256_sub_pd(X, sMinX), vInverse)
+                                                  : _mm256_div_pd(_mm256_sub_pd(X, sMinX), vr));
+        const __m256d v = SnappedFour(w.byInverse ? _mm256_mul_pd(_mm256_sub_pd(Y, sMinY), vInverse)
+                                                  : _mm256_div_pd(_mm256_sub_pd(Y, sMinY), vr));
+        inside = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(u, minusOne, _CMP_GT_OQ), _mm256_cmp_pd(u, width, _CMP_LT_OQ)),
+                               _mm256_and_pd(_mm256_cmp_pd(v, minusOne, _CMP_GT_OQ), _mm256_cmp_pd(v, height, _CMP_LT_OQ)));
+        lanes &= _mm256_movemask_pd(inside);
+        if (to - j < 4) lanes &= (1 << (to - j)) - 1;
+        if (!lanes) continue;
+        const __m128i columnWhole = _mm256_cvttpd_epi32(u), rowWhole = _mm256_cvttpd_epi32(v);
+        const __m256d fxd = _mm256_sub_pd(u, _mm256_cvtepi32_pd(columnWhole));
+        const __m256d fyd = _mm256_sub_pd(v, _mm256_cvtepi32_pd(rowWhole));
+        const __m256 fx = _mm256_castps128_ps256(_mm256_cvtpd_ps(fxd));
+        const __m256 fy = _mm256_castps128_ps256(_mm256_cvtpd_ps(fyd));
+        const __m256 fxy = _mm256_castps128_ps256(_mm256_cvtpd_ps(_mm256_mul_pd(fxd, fyd)));
+        alignas(32) double fxs[4], fys[4];
+        _mm256_store_pd(fxs, fxd);
+        _mm256_store_pd(fys, fyd);
+        // The source rows (top first) and byte offsets, as SampleTyped finds
+        // them: the row above and the column right are the pixel's own at
+        // the top row and the last column.
+        const __m128i belowRow = _mm_sub_epi32(lastRow, rowWhole);
+        const __m128i aboveRow = _mm_add_epi32(belowRow, _mm_cmplt_epi32(rowWhole, lastRow));
+        const __m128i right = _mm_and_si128(_mm_cmplt_epi32(columnWhole, lastColumn), _mm_set1_epi32(4));
+        alignas(16) int32_t below[4], above[4], offset[4], step[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(below), belowRow);
+        _mm_store_si128(reinterpret_cast<__m128i*>(above), aboveRow);
+        _mm_store_si128(reinterpret_cast<__m128i*>(offset), _mm_slli_epi32(columnWhole, 2));
+        _mm_store_si128(reinterpret_cast<__m128i*>(step), right);
+        ColourCorners k[4];
+        for (int l = 0; l < 4; l++)
+            k[l] = lanes >> l & 1 ? ColourCorners{buffer->rowTable[below[l]] + offset[l],
+                                                  buffer->rowTable[above[l]] + offset[l], size_t(step[l])}
+                                  : ColourCorners{row, row, 0};   // read, never stored
+        uint32_t exact[2] = {0, 0};
+        const __m256i first = BlendTwoColourPixels(k, _mm256_permutevar8x32_ps(fx, firstPair),
+                                                   _mm256_permutevar8x32_ps(fy, firstPair),
+                                                   _mm256_permutevar8x32_ps(fxy, firstPair), &exact[0]);
+        const __m256i second = BlendTwoColourPixels(k + 2, _mm256_permutevar8x32_ps(fx, secondPair),
+                                                    _mm256_permutevar8x32_ps(fy, secondPair),
+                                                    _mm256_permutevar8x32_ps(fxy, secondPair), &exact[1]);
+        // Bytes, saturated as the one-pixel blend packs them: pixels 0 and 2
+        // come out in the low half, 1 and 3 in the high, then in order. The
+        // fourth byte is not blended: it stays the fresh output's 0.
+        const __m256i words = _mm256_packs_epi32(first, second);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), pixelOrder);
+        const __m128i four = _mm_and_si128(_mm256_castsi256_si128(bytes), _mm_set1_epi32(0x00FFFFFF));
+        uint8_t* out = row + size_t(j) * 4;
+        if (lanes == 15) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), four);
+        } else {
+            alignas(16) uint32_t pixels[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(pixels), four);
+            for (int l = 0; l < 4; l++)
+                if (lanes >> l & 1) std::memcpy(out + 4 * l, &pixels[l], 4);
+        }
+        // A pixel with a value too close to a whole number takes the
+        // double blend, as there.
+        for (int l = 0; l < 4; l++)
+            if ((lanes >> l & 1) && (exact[l >> 1] >> (16 * (l & 1)) & 0x0FFF) != 0x0FFF)
+                BlendPixel<uint8_t, 3, true>(out + 4 * l, k[l].below, k[l].below + k[l].right,
+                                             k[l].above + k[l].right, k[l].above, fxs[l], fys[l], 0);
+    }
+}
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
+// Fills every byte of `out` (of the target's size) from a source of
+// samples T: a pixel starts at zero, so one off the source stays zero.
 template <class T, int N>
 void ResampleTyped(PixelBuffer* out, const Extents& target, const WarpSource& w, double r, void* progressWindow) {
     const WarpTransform& t = w.t;
@@ -409,6 +618,12 @@ void ResampleTyped(PixelBuffer* out, const Extents& target, const WarpSource& w,
                 const int j1 = std::min(columns, j0 + kTileColumns);
                 for (int i = i0; i < i1; i++) {
                     const double cy = target.minY + (rows - 1 - i) * sy;
+#if defined(QV_WARP_AVX2)
+                    if (std::is_same_v<T, uint8_t> && N == 3 && HasAvx2()) {
+                        ResampleColourRowAvx2(out->rowTable[i], j0, j1, w, target.minX, sx, 0 * jx, kx, cy - 0 * jy + ky);
+                        continue;
+                    }
+#endif
                     ResampleRowOneSample<T, N>(out->rowTable[i], j0, j1, pixelBytes, w, target.minX, sx, 0 * jx, kx,
                                                cy - 0 * jy + ky);
                 }
@@ -423,6 +638,7 @@ void ResampleTyped(PixelBuffer* out, const Extents& target, const WarpSource& w,
 #endif
     for (int i = 0; i < rows; i++) {
         uint8_t* row = out->rowTable[i];
+        std::memset(row, 0, size_t(columns) * pixelBytes);
         const double cy = target.minY + (rows - 1 - i) * sy;
         for (int j = 0; j < columns; j++) {
             const double cx = target.minX + j * sx;
@@ -442,8 +658,9 @@ void ResampleTyped(PixelBuffer* out, const Extents& target, const WarpSource& w,
     }
 }
 
-// Fills `out` (zeroed, of the target's size and the source's type) from the
-// source: one loop for each pixel type, so no sample asks for its type.
+// Fills every byte of `out` (of the target's size and the source's type)
+// from the source: one loop for each pixel type, so no sample asks for its
+// type.
 void Resample(PixelBuffer* out, const Extents& target, const Extents& source, const WarpTransform& t,
               const PixelBuffer* buffer, double r, void* progressWindow) {
     const WarpSource w = SourceOf(source, buffer, t);
@@ -619,7 +836,7 @@ PixelBuffer* WarpBuffer(const Extents& target, const Extents& source, const Warp
     const double r = UsableResolution(buffer->resolution);
     const int rows = OutputCount(target.minY, target.maxY, r), columns = OutputCount(target.minX, target.maxX, r);
     if (!rows || !columns) return nullptr;
-    PixelBuffer* out = NewPixelBuffer(columns, rows, buffer->channels, buffer->bits);
+    PixelBuffer* out = NewUnclearedPixelBuffer(columns, rows, buffer->channels, buffer->bits);
     if (!out) return nullptr;
     CopyPixelHeader(out, buffer);
     out->state = kBufferStateChanged;
@@ -636,6 +853,9 @@ PixelBuffer* WarpPixelArray(const Extents& target, const Extents& source, const 
     const double r = resolution > 0 && std::isfinite(resolution) ? resolution : UsableResolution(old->resolution);
     const int rows = OutputCount(target.minY, target.maxY, r), columns = OutputCount(target.minX, target.maxX, r);
     if (!rows || !columns) return nullptr;
+    // Cleared: the buffer is installed before it is filled, and a window
+    // painted meanwhile (the progress hook lets it) shows black, not the
+    // memory's old content, where the rows are not made yet.
     PixelBuffer* out = NewPixelBuffer(columns, rows, old->channels, old->bits);
     if (!out) return nullptr;
     CopyPixelHeader(out, old);

@@ -13,7 +13,9 @@ void* AllocatePoolBlock(size_t bytes);
 
 // A zeroed block of `bytes` for image rows; null when the system refuses
 // it. Blocks of 2 MB and more are mapped on their own and offered for large
-// pages where the system has them. Freed only by FreeImageBlock with the
-// same size.
+// pages where the system has them; freed, some are kept for the next block
+// of their size. Freed only by FreeImageBlock with the same size.
 void* AllocateImageBlock(size_t bytes);
+// AllocateImageBlock without the clearing: the contents are undefined.
+void* AllocateUnclearedImageBlock(size_t bytes);
 void FreeImageBlock(void* block, size_t bytes);

@@ -2,12 +2,17 @@
 // the kernel for transparent huge pages. With the first block the C heap is
 // also told to keep what it frees (see KeepFreedHeap). Large image blocks
 // are mapped and offered for huge pages too: a 256 MB frame read from a
-// file otherwise takes 65,536 page faults, which cost more than the read.
+// file otherwise takes 65,536 page faults, which cost more than the read;
+// freed, they are kept a while for the next image (see KeepBlock).
 #include "platform/memory.h"
 
 #include <sys/mman.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -36,6 +41,84 @@ bool KeepFreedHeap() {
     return true;
 }
 
+// Large image blocks freed are kept, up to kImageKeptBytes, for the next
+// image of the same block size: an operation that makes a new image and
+// frees the old one (a warp, a stretch, a slider step, undo) would
+// otherwise fault in every page of its result afresh, and the kernel's
+// clearing of them (on a virtual machine, the host's too) costs more than
+// clearing kept memory ourselves. The oldest kept block goes first; kept
+// blocks are offered back to the kernel (MADV_FREE), which takes them when
+// memory runs short, so that an idle program does not hold them at that
+// cost: a block taken back reads as zeros, kept content is cleared anyway.
+constexpr size_t kImageKeptBytes = size_t(256) << 20;
+
+struct KeptBlocks {
+    struct Block {
+        void* block;
+        size_t bytes;
+    };
+    std::mutex lock;
+    std::vector<Block> blocks;   // oldest first
+    size_t bytes = 0;
+};
+
+// Never destroyed: an image freed by another static's destructor at exit
+// still finds it.
+KeptBlocks& Kept() {
+    static KeptBlocks* kept = new KeptBlocks;
+    return *kept;
+}
+
+void* TakeKeptBlock(size_t bytes) {
+    KeptBlocks& k = Kept();
+    std::lock_guard<std::mutex> lock(k.lock);
+    for (size_t i = k.blocks.size(); i-- > 0;)
+        if (k.blocks[i].bytes == bytes) {
+            void* block = k.blocks[i].block;
+            k.blocks.erase(k.blocks.begin() + std::ptrdiff_t(i));
+            k.bytes -= bytes;
+            return block;
+        }
+    return nullptr;
+}
+
+void KeepBlock(void* block, size_t bytes) {
+    if (bytes > kImageKeptBytes) {
+        munmap(block, bytes);
+        return;
+    }
+#ifdef MADV_FREE
+    madvise(block, bytes, MADV_FREE);   // a hint: refused, the block is kept as it is
+#endif
+    KeptBlocks& k = Kept();
+    std::vector<KeptBlocks::Block> dropped;
+    {
+        std::lock_guard<std::mutex> lock(k.lock);
+        while (k.bytes + bytes > kImageKeptBytes) {
+            dropped.push_back(k.blocks.front());
+            k.bytes -= k.blocks.front().bytes;
+            k.blocks.erase(k.blocks.begin());
+        }
+        k.blocks.push_back({block, bytes});
+        k.bytes += bytes;
+    }
+    for (const KeptBlocks::Block& d : dropped) munmap(d.block, d.bytes);
+}
+
+// A kept block of the size, cleared when asked, or a new mapped block.
+void* LargeImageBlock(size_t bytes, bool cleared) {
+    if (void* kept = TakeKeptBlock(bytes)) {
+        if (cleared) std::memset(kept, 0, bytes);
+        return kept;
+    }
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return nullptr;   // mapped memory comes zeroed
+#ifdef MADV_HUGEPAGE
+    madvise(block, bytes, MADV_HUGEPAGE);      // a hint: refused, the block still serves
+#endif
+    return block;
+}
+
 }  // namespace
 
 void* AllocatePoolBlock(size_t bytes) {
@@ -50,17 +133,15 @@ void* AllocatePoolBlock(size_t bytes) {
 }
 
 void* AllocateImageBlock(size_t bytes) {
-    if (bytes < kLargeImageBlock) return std::calloc(1, bytes);
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;   // mapped memory comes zeroed
-#ifdef MADV_HUGEPAGE
-    madvise(block, bytes, MADV_HUGEPAGE);      // a hint: refused, the block still serves
-#endif
-    return block;
+    return bytes < kLargeImageBlock ? std::calloc(1, bytes) : LargeImageBlock(bytes, true);
+}
+
+void* AllocateUnclearedImageBlock(size_t bytes) {
+    return bytes < kLargeImageBlock ? std::malloc(bytes) : LargeImageBlock(bytes, false);
 }
 
 void FreeImageBlock(void* block, size_t bytes) {
     if (!block) return;
     if (bytes < kLargeImageBlock) std::free(block);
-    else munmap(block, bytes);
+    else KeepBlock(block, bytes);
 }

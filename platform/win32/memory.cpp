@@ -7,4 +7,5 @@
 void* AllocatePoolBlock(size_t bytes) { return std::malloc(bytes); }
 
 void* AllocateImageBlock(size_t bytes) { return std::calloc(1, bytes); }
+void* AllocateUnclearedImageBlock(size_t bytes) { return std::malloc(bytes); }
 void FreeImageBlock(void* block, size_t bytes) { std::free(block); }

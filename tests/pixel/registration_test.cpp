@@ -220,16 +220,18 @@ TEST(Resampling, IdentityReproducesTheSourceInEveryType) {
 
 // The whole-image loop, which reads each type in a loop of its own, gives
 // every pixel exactly what SampleWarped gives for its centre, in all seven
-// types: a turn by a few degrees at a resolution that is not a power of two,
-// samples of every byte value (negative floats and negative zero among them).
+// types: a turn by a few degrees at a resolution that is not a power of two
+// and at one that is (whose loop multiplies by its inverse), samples of
+// every byte value (negative floats and negative zero among them).
 TEST(Resampling, WholeImageLoopMatchesTheOneSampleReadInEveryType) {
     const int types[7][2] = {{1, 8}, {1, 16}, {1, -16}, {1, 32}, {1, -32}, {4, 8}, {4, -32}};
-    const double r = 0.37, turn = 0.13, cs = std::cos(turn), sn = std::sin(turn);
-    const Extents rect{0, 0, 18 * r, 12 * r};
-    const double cx = 9 * r, cy = 6 * r;
-    const WarpTransform t{cs, sn, -sn, cs, cx - cs * cx + sn * cy + 0.3 * r, cy - sn * cx - cs * cy, 0, 0};
+    for (const double r : {0.37, 0.25})
     for (const auto& type : types) {
-        SCOPED_TRACE(testing::Message() << type[0] << "," << type[1]);
+        const double turn = 0.13, cs = std::cos(turn), sn = std::sin(turn);
+        const Extents rect{0, 0, 18 * r, 12 * r};
+        const double cx = 9 * r, cy = 6 * r;
+        const WarpTransform t{cs, sn, -sn, cs, cx - cs * cx + sn * cy + 0.3 * r, cy - sn * cx - cs * cy, 0, 0};
+        SCOPED_TRACE(testing::Message() << type[0] << "," << type[1] << " at resolution " << r);
         PixelBuffer* source = NewPixelBuffer(19, 13, type[0], type[1]);
         source->resolution = r;
         uint32_t seed = 5;
@@ -298,6 +300,50 @@ TEST(Resampling, ColourBytesNearWholeValuesTruncateAsTheOneSampleRead) {
         FreePixelBuffer(out);
     }
     FreePixelBuffer(source);
+}
+
+// A warp's result may take the memory of an image freed before it without
+// clearing it, so the warp itself must write every byte. A small source
+// warped into a large target (most pixels off the source), once with one
+// sample a pixel and once with sub-samples: the result made again after the
+// first was filled with 0xAB and freed is byte for byte the first, and a
+// corner pixel far off the source is zero.
+TEST(Resampling, EveryByteIsWrittenWhenTheMemoryHeldAnImageBefore) {
+    const int types[7][2] = {{1, 8}, {1, 16}, {1, -16}, {1, 32}, {1, -32}, {4, 8}, {4, -32}};
+    const WarpTransform turn{std::cos(0.2), std::sin(0.2), -std::sin(0.2), std::cos(0.2), 3, -2, 0, 0};
+    const WarpTransform shrink{1.5, 0, 0, 1.5, 1, 1, 0, 0};   // two sub-samples a side
+    const Extents sourceRect{0, 0, 63, 47};
+    for (const auto& type : types)
+        for (const WarpTransform* t : {&turn, &shrink}) {
+            // 1500 columns and rows enough for 2.2 MB: memory that is mapped
+            // on its own and kept when freed, where the system does that.
+            const int rows = 2200000 / (1500 * PixelBytes(type[0], type[1])) + 1;
+            const Extents target{-700, -20, 799, rows - 21.0};
+            SCOPED_TRACE(testing::Message() << type[0] << "," << type[1] << (t == &turn ? " turn" : " shrink"));
+            PixelBuffer* source = NewPixelBuffer(64, 48, type[0], type[1]);
+            source->resolution = 1;
+            for (int row = 0; row < 48; row++)
+                for (int i = 0; i < source->rowBytes; i++) source->rowTable[row][i] = uint8_t(17 + i % 200 + row);
+            PixelBuffer* first = WarpBuffer(target, sourceRect, *t, source);
+            ASSERT_NE(first, nullptr);
+            PixelBuffer* kept = DuplicatePixelBuffer(first);
+            ASSERT_NE(kept, nullptr);
+            for (int row = 0; row < first->rows; row++) std::memset(first->rowTable[row], 0xAB, size_t(first->rowBytes));
+            FreePixelBuffer(first);
+            PixelBuffer* again = WarpBuffer(target, sourceRect, *t, source);
+            ASSERT_NE(again, nullptr);
+            int differing = 0;
+            for (int row = 0; row < again->rows; row++)
+                differing += std::memcmp(again->rowTable[row], kept->rowTable[row], size_t(again->rowBytes)) != 0;
+            EXPECT_EQ(differing, 0);
+            const std::vector<uint8_t> zero(size_t(PixelBytes(type[0], type[1])), 0);
+            EXPECT_EQ(std::memcmp(again->rowTable[0], zero.data(), zero.size()), 0);
+            const uint8_t* middle = again->rowTable[rows / 2];
+            EXPECT_GT(std::count(middle, middle + again->rowBytes, uint8_t(0)), again->rowBytes / 2);
+            FreePixelBuffer(again);
+            FreePixelBuffer(kept);
+            FreePixelBuffer(source);
+        }
 }
 
 TEST(Resampling, SubSamplesFollowTheScaleAndOutsidePixelsStayZero) {

@@ -92,7 +92,8 @@ std::map<int, Shape> ImportedShapes(Cell* head) {
             DecodeLine(&d, m);
             Points points;
             if (d.firstVertex) {
-                for (Cell* v = d.firstVertex; v; v = NextFillVertex(v)) points.push_back({CellDouble(v), CellDouble(v->link)});
+                for (Cell* v = d.firstVertex; v; v = NextFillVertex(v))
+                    points.push_back({CellDouble(v), CellDouble(v->link)});
             } else {
                 points = {{d.x1, d.y1}, {d.x2, d.y2}};
             }
@@ -191,7 +192,8 @@ TEST(ShapeFileOutside, SfSampleMapsImportAsShpdumpListsThem) {
         EXPECT_EQ(parts, c.parts) << c.file;
         ExpectImportAsListed(path, kRings);
     }
-    for (const char* refused : {"storms_xyz.shp", "storms_xyz_feature.shp", "storms_xyzm.shp", "storms_xyzm_feature.shp"}) {
+    for (const char* refused :
+         {"storms_xyz.shp", "storms_xyz_feature.shp", "storms_xyzm.shp", "storms_xyzm_feature.shp"}) {
         importtests::ImportDocument doc(kEditorDrawing);
         EXPECT_EQ(doc.Read(ImportShapeFile, (folder / refused).string(), kFileTypeShape), 0u) << refused;
     }

@@ -6,6 +6,7 @@
 // 60,000 polygons with a million points, whose layer per record must not
 // cost a walk of the layers.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -113,10 +114,22 @@ BENCHMARK(BM_Dxf10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_Dxf50MB(benchmark::State& state) { ReadWith(state, LargeDxfFile(), ImportDxf, kFileTypeDxf); }
 BENCHMARK(BM_Dxf50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Its "child_cpu_ms" is the processor time `wc -l` took (the column "CPU"
+// holds only this process's), to set beside the import's "CPU" on a busy
+// machine, where the wall times of both stretch.
 void BM_WcLinesDxf50MB(benchmark::State& state) {
     std::string command = "wc -l '" + LargeDxfFile() + "' >/dev/null";
+    auto childSeconds = [] {
+        rusage usage = {};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    const double before = childSeconds();
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("wc failed");
+    if (state.iterations() > 0)
+        state.counters["child_cpu_ms"] = (childSeconds() - before) / double(state.iterations()) * 1000;
 }
 BENCHMARK(BM_WcLinesDxf50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 

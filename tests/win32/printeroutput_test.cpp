@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "output/postscript.h"
 #include "output/printeroutput.h"
 #include "output/win32/printeroutput.h"
+#include "shell/initialise.h"
 #include "shell/win32/initialise.h"
 #include "shell/commandcodes.h"
 #include "shell/openclose.h"
@@ -69,9 +71,25 @@ HWND VisibleDialogWith(int control) {
     return search.found;
 }
 
+// A step whose window has not come for this long fails the walk: every
+// dialog of the thread is cancelled, so that a modal loop cannot hold the
+// test for ever.
+constexpr DWORD kStepPatience = 20000;
+DWORD LastStepAt = 0;
+
 void CALLBACK StepTick(HWND, UINT, UINT_PTR timer, DWORD) {
     if (StepsDone >= Steps.size()) {
         KillTimer(nullptr, timer);
+        return;
+    }
+    if (!Running && GetTickCount() - LastStepAt > kStepPatience) {
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND window, LPARAM) -> BOOL {
+                if (IsWindowVisible(window) && ClassOf(window) == "#32770") PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+                return TRUE;
+            },
+            0);
         return;
     }
     const Step& next = Steps[StepsDone];
@@ -82,6 +100,7 @@ void CALLBACK StepTick(HWND, UINT, UINT_PTR timer, DWORD) {
     Running = true;
     Steps[step].action(dialog);
     Running = false;
+    LastStepAt = GetTickCount();
 }
 
 void SelectTab(HWND dialog, int index) { ChooseDialogTab(dialog, 6005, index); }
@@ -176,6 +195,7 @@ protected:
     void Run(std::vector<Step> steps) {
         Steps = std::move(steps);
         StepsDone = 0;
+        LastStepAt = GetTickCount();
         SetTimer(nullptr, 0, 100, StepTick);
         PostMessageA(frame, WM_COMMAND, CMD_FILE_PRINT, 0);
         PumpUntil([] { return StepsDone >= Steps.size(); }, 15000);
@@ -435,6 +455,8 @@ int HoldPrinter(const std::string& name) {
     lstrcpynA(reinterpret_cast<char*>(stored.dmDeviceName), name.c_str(), CCHDEVICENAME);
     stored.dmSize = sizeof stored;
     stored.dmSpecVersion = DM_SPECVERSION;
+    stored.dmFields = DM_ORIENTATION;
+    stored.dmOrientation = DMORIENT_PORTRAIT;
     if (WriteSettingsBlob("Printer Setup", &stored, int(sizeof stored)) != 1) return 0;
     if (PrintDialogState.hDC) DeleteDC(PrintDialogState.hDC);
     if (PrintDialogState.hDevMode) GlobalFree(PrintDialogState.hDevMode);
@@ -457,7 +479,15 @@ void CALLBACK CloseBoxTick(HWND, UINT, UINT_PTR, DWORD) {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
 }
 
-class PrintToQueue : public PrinterOutputWalk {};
+// The print set-up record as the program's start-up prepares it: the
+// system's print dialogs check its size.
+class PrintToQueue : public PrinterOutputWalk {
+protected:
+    void SetUp() override {
+        PrinterOutputWalk::SetUp();
+        PreparePrintSetup();
+    }
+};
 
 }  // namespace
 
@@ -467,7 +497,7 @@ class PrintToQueue : public PrinterOutputWalk {};
 TEST_F(PrintToQueue, ADibAndAPostScriptStreamReachTheirQueues) {
     const std::vector<std::string> queues = PrintQueues();
     const char* png = std::getenv("QV_PRINT_PNG");
-    if (queues.size() != 2 || !png) GTEST_SKIP() << "run by tests/win32/print-to-queue with its CUPS queues";
+    if (queues.size() < 2 || !png) GTEST_SKIP() << "run by tests/win32/print-to-queue with its CUPS queues";
     const PRINTDLGA saved = PrintDialogState;
 
     struct Case {
@@ -496,4 +526,207 @@ TEST_F(PrintToQueue, ADibAndAPostScriptStreamReachTheirQueues) {
     if (PrintDialogState.hDevMode) GlobalFree(PrintDialogState.hDevMode);
     PrintDialogState = saved;
     WriteSettingsBlob("Printer Setup", nullptr, 0);
+}
+
+namespace {
+
+// The device name of the held printer set-up and of the stored one.
+std::string HeldDeviceName() {
+    std::string name;
+    if (const auto* held = static_cast<const DEVMODEA*>(GlobalLock(PrintDialogState.hDevMode))) {
+        name = reinterpret_cast<const char*>(held->dmDeviceName);
+        GlobalUnlock(PrintDialogState.hDevMode);
+    }
+    return name;
+}
+
+std::string StoredDeviceName() {
+    DEVMODEA stored = {};
+    if (ReadSettingsBlob("Printer Setup", &stored, int(sizeof stored)) < 32) return "";
+    return reinterpret_cast<const char*>(stored.dmDeviceName);
+}
+
+std::string ItemText(HWND dialog, int id) {
+    char text[256] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+void Click(HWND dialog, int id) {
+    SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+    PumpFor(200);
+}
+
+// The printer set-up that a test changes is put back as it was.
+struct HeldPrinter {
+    PRINTDLGA saved = PrintDialogState;
+    ~HeldPrinter() {
+        if (PrintDialogState.hDC) DeleteDC(PrintDialogState.hDC);
+        if (PrintDialogState.hDevMode) GlobalFree(PrintDialogState.hDevMode);
+        if (PrintDialogState.hDevNames) GlobalFree(PrintDialogState.hDevNames);
+        PrintDialogState = saved;
+        WriteSettingsBlob("Printer Setup", nullptr, 0);
+    }
+};
+
+}  // namespace
+
+// "&Setup" on the Printer Setup tab against the real queues: the system's
+// print set-up dialog lists them; the other one chosen there becomes the
+// tab's printer, and the question whether to keep it for later runs stores
+// it on Yes only. The set-up just stored, confirmed again, or a cancelled
+// dialog ask nothing.
+TEST_F(PrintToQueue, SetupChoosesAQueueAndAsksWhetherToStoreIt) {
+    const std::vector<std::string> queues = PrintQueues();
+    if (queues.size() < 2) GTEST_SKIP() << "run by tests/win32/print-to-queue with its CUPS queues";
+    HeldPrinter restore;
+    ASSERT_EQ(HoldPrinter(queues[0]), 1) << queues[0] << " is not a printer Wine knows";
+
+    struct Case {
+        const char* what;
+        const char* choose;   // the queue chosen, or null: the dialog cancelled
+        int answer;           // the answer to the question, 0: none expected
+        const char* device;   // the tab's device afterwards
+        const char* stored;   // the stored set-up's device afterwards
+    };
+    const std::string first = queues[0], second = queues[1];
+    const Case cases[] = {
+        {"another queue, not stored", second.c_str(), IDNO, second.c_str(), first.c_str()},
+        {"another queue, stored", second.c_str(), IDYES, second.c_str(), second.c_str()},
+        {"the stored set-up confirmed", second.c_str(), 0, second.c_str(), second.c_str()},
+        {"the dialog cancelled", nullptr, 0, second.c_str(), second.c_str()},
+    };
+    std::vector<std::string> listed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string question, device, orientation;
+        bool applyEnabled = false;
+        Run({
+            {6311,
+             [](HWND d) {
+                 SelectTab(d, 3);
+                 PostMessageA(d, WM_COMMAND, MAKEWPARAM(6491, BN_CLICKED), 0);
+             }},
+            {0x470,   // the set-up dialog's printer list
+             [&](HWND setup) {
+                 HWND list = GetDlgItem(setup, 0x470);
+                 listed.clear();
+                 for (int i = 0; i < int(SendMessageA(list, CB_GETCOUNT, 0, 0)); i++) {
+                     char name[256] = "";
+                     if (SendMessageA(list, CB_GETLBTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof name))
+                         SendMessageA(list, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(name));
+                     listed.emplace_back(name);
+                 }
+                 if (!c.choose) {
+                     PostMessageA(setup, WM_COMMAND, IDCANCEL, 0);
+                     return;
+                 }
+                 const LRESULT at =
+                     SendMessageA(list, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(c.choose));
+                 if (at != SendMessageA(list, CB_GETCURSEL, 0, 0)) {
+                     SendMessageA(list, CB_SETCURSEL, WPARAM(at), 0);
+                     SendMessageA(setup, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELCHANGE),
+                                  reinterpret_cast<LPARAM>(list));
+                 }
+                 if (c.answer == IDYES) Shoot(setup, "printer-setup");
+                 PostMessageA(setup, WM_COMMAND, IDOK, 0);
+             }},
+            {6311,
+             [&](HWND) {
+                 // The question, when one came, is up over the dialog now.
+                 HWND box = FindWindowA("#32770", kSavePrinterSetupCaption);
+                 if (!box) return;
+                 question = ItemText(box, 0xFFFF);
+                 PostMessageA(box, WM_COMMAND, c.answer ? c.answer : IDCANCEL, 0);
+             }},
+            {6311,
+             [&](HWND d) {
+                 device = ItemText(d, 6421);
+                 orientation = ItemText(d, 6424);
+                 applyEnabled = IsWindowEnabled(GetDlgItem(d, 6902));
+                 PostMessageA(d, WM_COMMAND, 39320, 0);
+             }},
+        });
+        ASSERT_EQ(StepsDone, Steps.size());
+        EXPECT_EQ(!question.empty(), c.answer != 0) << question;
+        if (c.answer) EXPECT_EQ(question, kSavePrinterSetupQuestion);
+        EXPECT_EQ(device, c.device);
+        EXPECT_EQ(orientation, "Portrait");
+        EXPECT_EQ(HeldDeviceName(), c.device);
+        EXPECT_EQ(StoredDeviceName(), c.stored);
+        if (c.choose) EXPECT_TRUE(applyEnabled) << "a new set-up enables \"&Apply\"";
+    }
+    for (const std::string& queue : queues)
+        EXPECT_NE(std::find(listed.begin(), listed.end(), queue), listed.end()) << queue << " is not listed";
+}
+
+// "Landscape" and "Portrait" on the Format tab turn the queue's page: the
+// Printer Setup tab and the preview's page frame follow, and the PostScript
+// stream printed after "Landscape" goes to the queue on a turned page (the
+// script around the test checks the file).
+TEST_F(PrintToQueue, LandscapeTurnsThePageThePreviewAndThePrint) {
+    const std::vector<std::string> queues = PrintQueues();
+    if (queues.size() < 3) GTEST_SKIP() << "run by tests/win32/print-to-queue with its CUPS queues";
+    HeldPrinter restore;
+    ASSERT_EQ(HoldPrinter(queues[2]), 1) << queues[2] << " is not a printer Wine knows";
+
+    struct Seen {
+        bool portrait = false, landscape = false;
+        std::string orientation;
+        int pageWidth = 0, pageHeight = 0;
+        short held = 0;
+    };
+    auto look = [](HWND d) {
+        Seen seen;
+        seen.portrait = IsDlgButtonChecked(d, 6331) == BST_CHECKED;
+        seen.landscape = IsDlgButtonChecked(d, 6332) == BST_CHECKED;
+        seen.orientation = ItemText(d, 6424);
+        RECT page = ChildRect(d, 6003);
+        seen.pageWidth = page.right - page.left;
+        seen.pageHeight = page.bottom - page.top;
+        if (const auto* held = static_cast<const DEVMODEA*>(GlobalLock(PrintDialogState.hDevMode))) {
+            seen.held = held->dmOrientation;
+            GlobalUnlock(PrintDialogState.hDevMode);
+        }
+        return seen;
+    };
+    Seen opened, turned, back, printed;
+    bool enabled = false;
+    const UINT_PTR watch = SetTimer(nullptr, 0, 200, CloseBoxTick);
+    BoxesSeen.clear();
+    Run({{6311, [&](HWND d) {
+              SelectTab(d, 2);
+              Click(d, 6312);
+              enabled = IsWindowEnabled(GetDlgItem(d, 6331)) && IsWindowEnabled(GetDlgItem(d, 6332));
+              opened = look(d);
+              Click(d, 6332);
+              turned = look(d);
+              Shoot(d, "landscape");
+              Click(d, 6331);
+              back = look(d);
+              Click(d, 6332);
+              printed = look(d);
+              PostMessageA(d, WM_COMMAND, 6901, 0);
+          }}});
+    PumpFor(2000);
+    KillTimer(nullptr, watch);
+    ASSERT_EQ(StepsDone, 1u);
+    EXPECT_TRUE(BoxesSeen.empty()) << BoxesSeen.front();
+    EXPECT_TRUE(enabled) << "a printer output with a printer enables the orientation";
+    struct Row {
+        const char* what;
+        const Seen& seen;
+        bool landscape;
+    };
+    for (const Row& r : {Row{"opened", opened, false}, Row{"turned", turned, true}, Row{"back", back, false},
+                         Row{"printed", printed, true}}) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(r.seen.portrait, !r.landscape);
+        EXPECT_EQ(r.seen.landscape, r.landscape);
+        EXPECT_EQ(r.seen.orientation, r.landscape ? "Landscape" : "Portrait");
+        EXPECT_EQ(r.seen.held, r.landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
+        EXPECT_GT(r.seen.pageWidth, 0);
+        EXPECT_EQ(r.seen.pageWidth > r.seen.pageHeight, r.landscape)
+            << r.seen.pageWidth << " x " << r.seen.pageHeight;
+    }
 }

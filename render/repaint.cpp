@@ -117,6 +117,22 @@ struct ListEntry {
     CullShape shape;
 };
 
+// The rows of the view an entry may reach, as the world y range of its cull
+// box in floats rounded outwards (a pad's without the mask swell; the whole
+// line for an entry that is never culled or whose box is not a number), and
+// whether a pass would look for input at it when it is culled: a band finds
+// its entries from these alone, reading only the entries that may meet it.
+struct EntrySpan {
+    float low, high;
+    bool pollPoint;   // an Arc, Spiral or through-hole pad
+};
+
+// The entries of a list with their spans.
+struct ListEntries {
+    std::vector<ListEntry> entries;
+    std::vector<EntrySpan> spans;
+};
+
 // An entry that a band walks, with what its passes choose by. A culled
 // entry (an Arc, Spiral or through-hole pad outside the band) is not
 // visited; it stays only because a layer pass that meets it after decoding
@@ -137,8 +153,8 @@ struct OwnEntry {
 struct RepaintScratch {
     const Cell* head = nullptr;
     uint32_t serial = 0;
-    std::vector<ListEntry> entries;
-    std::vector<ListEntry> picture;              // a built-in picture's entries, made on every repaint
+    ListEntries entries;
+    ListEntries picture;                         // a built-in picture's, made on every repaint
     ListFacts facts;
     std::vector<std::vector<OwnEntry>> owns;     // a band's own entries
 };
@@ -178,7 +194,7 @@ struct Repaint {
     // while they draw, and this band's own entries: those whose cull box
     // meets its part of the view, in walk order.
     const ListFacts* facts = nullptr;
-    const std::vector<ListEntry>* entries = nullptr;
+    const ListEntries* entries = nullptr;
     std::vector<OwnEntry>* own = nullptr;
 };
 
@@ -795,14 +811,29 @@ int BandThreadCount() {
     return std::clamp(n, 1, int(kMostRepaintThreads));
 }
 
+EntrySpan SpanOf(const ListEntry& e) {
+    double low = -HUGE_VAL, high = HUGE_VAL;
+    if (e.shape == CullShape::kBox) low = e.b, high = e.d;
+    else if (e.shape != CullShape::kNever) low = e.b - e.c, high = e.b + e.c;
+    if (!(low <= high)) low = -HUGE_VAL, high = HUGE_VAL;
+    float l = float(low), h = float(high);
+    if (double(l) > low) l = std::nextafter(l, -HUGE_VALF);
+    if (double(h) < high) h = std::nextafter(h, HUGE_VALF);
+    const bool poll = e.kind == kItemArc || e.kind == kItemSpiral || (e.kind == kItemPad && !e.surface);
+    return {l, h, poll};
+}
+
 // The entries of the members, of a long list decoded on as many threads as
 // the bands use.
-void MakeEntries(const std::vector<Cell*>& members, std::vector<ListEntry>* entries) {
+void MakeEntries(const std::vector<Cell*>& members, ListEntries* made) {
     const size_t n = members.size();
-    entries->resize(n);
+    made->entries.resize(n);
+    made->spans.resize(n);
     auto part = [&](int piece, int pieces) {
-        for (size_t i = n * size_t(piece) / size_t(pieces); i < n * size_t(piece + 1) / size_t(pieces); i++)
-            (*entries)[i] = EntryOfItem(members[i]);
+        for (size_t i = n * size_t(piece) / size_t(pieces); i < n * size_t(piece + 1) / size_t(pieces); i++) {
+            made->entries[i] = EntryOfItem(members[i]);
+            made->spans[i] = SpanOf(made->entries[i]);
+        }
     };
     const int pieces = int(std::min(size_t(BandThreadCount()), std::max(n / kLeastEntriesAThread, size_t(1))));
     std::vector<std::thread> helpers;
@@ -823,7 +854,7 @@ void MakeEntries(const std::vector<Cell*>& members, std::vector<ListEntry>* entr
 // Notes the list's facts and finds the entries of its members: a
 // document's are kept between repaints while it has not changed, a built-in
 // picture's (small) are made anew.
-const std::vector<ListEntry>& NoteList(const Repaint& r, RepaintScratch& kept) {
+const ListEntries& NoteList(const Repaint& r, RepaintScratch& kept) {
     ListFacts& f = kept.facts;
     if (r.forwards) {
         NoteListFacts(r, f, nullptr);
@@ -831,9 +862,10 @@ const std::vector<ListEntry>& NoteList(const Repaint& r, RepaintScratch& kept) {
         return kept.picture;
     }
     const uint32_t serial = DocumentChangeSerial.load();
-    NoteListFacts(r, f, kept.head == r.list ? &kept.entries : nullptr);
-    bool same = kept.head == r.list && kept.serial == serial && kept.entries.size() == f.members.size();
-    for (size_t i = 0; same && i < f.members.size(); i++) same = kept.entries[i].item == f.members[i];
+    const std::vector<ListEntry>& earlier = kept.entries.entries;
+    NoteListFacts(r, f, kept.head == r.list ? &earlier : nullptr);
+    bool same = kept.head == r.list && kept.serial == serial && earlier.size() == f.members.size();
+    for (size_t i = 0; same && i < f.members.size(); i++) same = earlier[i].item == f.members[i];
     if (!same) {
         kept.head = r.list;
         kept.serial = serial;
@@ -854,11 +886,22 @@ bool EntryMeetsView(const Repaint& r, const ListEntry& e) {
 // The entries this repaint, or this band of it, walks: those whose cull
 // box meets its part of the view, and the poll points among the others.
 void SelectOwnEntries(Repaint& r) {
+    const std::vector<ListEntry>& entries = r.entries->entries;
+    const std::vector<EntrySpan>& spans = r.entries->spans;
+    // The spans only choose which entries to test: they may take in a few
+    // too many (the slack covers the mask swell and the rounding of adding
+    // it), never one too few.
+    const double slack = std::fabs(r.maskSwell) + 1e-6 * (1 + std::fabs(r.cy1) + std::fabs(r.cy2));
+    const double low = r.cy1 - slack, high = r.cy2 + slack;
+    const bool everywhere = !std::isfinite(low) || !std::isfinite(high);   // a view out of range: test them all
     r.own->clear();
-    for (const ListEntry& e : *r.entries) {
-        const bool meets = EntryMeetsView(r, e);
-        if (meets || e.kind == kItemArc || e.kind == kItemSpiral || (e.kind == kItemPad && !e.surface))
-            r.own->push_back({e.item, e.layer, e.kind, e.surface, !meets});
+    for (size_t i = 0; i < entries.size(); i++) {
+        const EntrySpan& s = spans[i];
+        const bool near = everywhere || (double(s.high) >= low && double(s.low) <= high);
+        if (!near && !s.pollPoint) continue;
+        const ListEntry& e = entries[i];
+        const bool meets = near && EntryMeetsView(r, e);
+        if (meets || s.pollPoint) r.own->push_back({e.item, e.layer, e.kind, e.surface, !meets});
     }
 }
 
@@ -958,7 +1001,7 @@ void DrawListInBands(Repaint& r, bool noBackground) {
     const int rows = IsEmptyPixelRect(area) ? 0 : area.bottom - area.top + 1;
     const bool cut = ExtraClipRect.left || ExtraClipRect.top || ExtraClipRect.right || ExtraClipRect.bottom;
     int n = cut ? 1 : std::min(BandThreadCount(), rows / kLeastBandRows);
-    if (RepaintThreadCount <= 0) n = std::min(n, int(r.entries->size() / kLeastItemsABand));
+    if (RepaintThreadCount <= 0) n = std::min(n, int(r.entries->entries.size() / kLeastItemsABand));
     if (n <= 1 || RepaintInputPending()) {
         DrawListBody(r, noBackground);
         return;

@@ -34,9 +34,7 @@
 #include "render/viewhooks.h"
 
 int32_t RepaintPollInterval = 100;
-// One: every band walks and decodes the whole list, which on a machine
-// shared with other work costs more than the drawing the bands split.
-int32_t RepaintThreadCount = 1;
+int32_t RepaintThreadCount = 0;
 
 namespace {
 
@@ -45,6 +43,8 @@ constexpr uint8_t kGerberKindTopMask = 2;
 constexpr uint8_t kGerberKindBottomMask = 10;
 constexpr int32_t kLeastBandRows = 16;      // fewer rows a thread are not worth its start
 constexpr double kBandCullMargin = 16;     // pixels an item may draw beyond its box
+constexpr size_t kLeastEntriesAThread = 16384;   // fewer items to decode are not worth a thread's start
+constexpr size_t kLeastItemsABand = 4096;         // nor fewer items to draw, when the count is left to the repaint
 
 // Pixel arrays share the display stretch tables: one thread draws them at a time.
 std::mutex pixelArrayDraw;
@@ -57,6 +57,109 @@ struct SideLayers {
     int mask = -1, copper = -1, paste = -1;   // layer numbers, -1 when none
     uint32_t maskColour = 0, pasteColour = 0;
 };
+
+// A set of layer numbers, with the nearest member beyond a layer.
+struct LayerSet {
+    uint64_t words[0x10000 / 64] = {};
+    void Add(uint16_t layer) { words[layer >> 6] |= uint64_t(1) << (layer & 63); }
+    // The least member above `layer`, -1 when none.
+    int32_t Above(int32_t layer) const {
+        for (int32_t at = layer + 1; at >= 0 && at < 0x10000;) {
+            const uint64_t bits = words[at >> 6] >> (at & 63);
+            if (bits) return at + __builtin_ctzll(bits);
+            at = (at | 63) + 1;
+        }
+        return -1;
+    }
+    // The greatest member below `layer`, -1 when none.
+    int32_t Below(int32_t layer) const {
+        for (int32_t at = std::min(layer - 1, int32_t(0xFFFF)); at >= 0;) {
+            const uint64_t bits = words[at >> 6] << (63 - (at & 63));
+            if (bits) return at - __builtin_clzll(bits);
+            at = (at & ~63) - 1;
+        }
+        return -1;
+    }
+};
+
+// What the passes learn of the whole list before any band draws. Marks
+// change without the document's change serial, so this is found afresh on
+// every repaint, by one walk that follows the passes' own rules of which
+// items count and which components are entered.
+struct ListFacts {
+    std::vector<Cell*> members;      // the top-level items in walk order
+    LayerSet noted;                  // layers of unmarked Lines, Arcs, Spirals, Texts and surface Pads
+    LayerSet throughUnmarked;        // layers other than 0 of unmarked through-hole Pads
+    LayerSet throughShown;           // layers of through-hole Pads not grabbed
+    std::vector<Cell*> highlighted;  // in walk order
+    std::vector<Cell*> arrays;       // top-level PixelArrays, first to last
+};
+
+// How a pass culls an item by the box of its drawing: the same test on the
+// same numbers as the pass makes after decoding the item, so that an item
+// culled before it is decoded is one the pass would not have drawn.
+enum class CullShape : uint8_t {
+    kNever,       // visited by every band (Texts, Components, anything else)
+    kBox,         // a, b, c, d: the corners
+    kSquare,      // a, b: the centre; c: the half side
+    kPadSquare,   // as kSquare, the half side before the mask swell
+};
+
+// A top-level item with what the passes choose it by without reading its
+// cells: its kind, pad type and layer (a change of these raises the
+// document's change serial, as any journalled edit does) and its cull box.
+struct ListEntry {
+    Cell* item;
+    double a, b, c, d;
+    uint16_t layer;
+    uint8_t kind;
+    bool surface;                    // a surface Pad
+    CullShape shape;
+};
+
+// The rows of the view an entry may reach, as the world y range of its cull
+// box in floats rounded outwards (a pad's without the mask swell; the whole
+// line for an entry that is never culled or whose box is not a number), and
+// whether a pass would look for input at it when it is culled: a band finds
+// its entries from these alone, reading only the entries that may meet it.
+struct EntrySpan {
+    float low, high;
+    bool pollPoint;   // an Arc, Spiral or through-hole pad
+};
+
+// The entries of a list with their spans.
+struct ListEntries {
+    std::vector<ListEntry> entries;
+    std::vector<EntrySpan> spans;
+};
+
+// An entry that a band walks, with what its passes choose by. A culled
+// entry (an Arc, Spiral or through-hole pad outside the band) is not
+// visited; it stays only because a layer pass that meets it after decoding
+// would look for input there.
+struct OwnEntry {
+    Cell* item;
+    uint16_t layer;
+    uint8_t kind;
+    bool surface : 1;
+    bool culled : 1;
+};
+
+// What the repaints on one thread keep between them: the entries of the
+// top-level items of the document last drawn, valid while the document,
+// its change serial and its members in walk order are the same ones; and
+// room for the rest, reused so that a large list is not allocated anew on
+// every repaint.
+struct RepaintScratch {
+    const Cell* head = nullptr;
+    uint32_t serial = 0;
+    ListEntries entries;
+    ListEntries picture;                         // a built-in picture's, made on every repaint
+    ListFacts facts;
+    std::vector<std::vector<OwnEntry>> owns;     // a band's own entries
+};
+// One a thread (platform/threadend.h).
+RepaintScratch& KeptScratch() { return ThreadScratch<RepaintScratch>(); }
 
 // Everything one repaint works with.
 struct Repaint {
@@ -77,7 +180,6 @@ struct Repaint {
     int passLayer = 0;
     int passType = 0;
     uint32_t passColour = 0;
-    int64_t nextMark = 0;       // the next layer that holds items, found by the pass
     int lowestThrough = 0x10000;
     int drawn = 0;              // items drawn since the last poll
     std::chrono::steady_clock::time_point pollTime;
@@ -88,14 +190,15 @@ struct Repaint {
     bool helper = false;
     std::vector<TextMeasure> measured;   // texts measured by a band, stored after the bands end
     StrokeGlyphCache glyphs;    // the stroke glyphs read so far, for this repaint only
-    // The top-level members in walk order, noted by the first walk: every
-    // later pass over the ring asks for the cells it will meet a little
-    // ahead, instead of waiting on one cell at a time.
-    std::vector<Cell*> members;
-    bool membersNoted = false;
+    // The list's facts and entries, shared by the bands and only read
+    // while they draw, and this band's own entries: those whose cull box
+    // meets its part of the view, in walk order.
+    const ListFacts* facts = nullptr;
+    const ListEntries* entries = nullptr;
+    std::vector<OwnEntry>* own = nullptr;
 };
 
-constexpr size_t kWalkAhead = 16;   // members ahead whose cells a walk fetches early
+constexpr size_t kWalkAhead = 16;   // entries ahead whose cells a walk fetches early
 
 bool IsItem(const Cell* m) { return m->tag != kTagHeaderRecord && m->tag != 0; }
 
@@ -136,46 +239,54 @@ bool SquareMeetsView(const Repaint& r, double cx, double cy, double half) {
     return MeetsView(r, cx - half, cy - half, cx + half, cy + half);
 }
 
-// Walks an item ring (backwards, or forwards in a picture), calling fn on
-// each item; components are handed to fn first (it answers whether to
-// enter) and then walked. Stops when the repaint is interrupted.
+template <typename Fn>
+void WalkRing(Repaint& r, Cell* head, Cell* component, int depth, Fn&& fn);
+
+// Hands an item to fn; a Component first (fn answers whether to enter it),
+// then the items of its inner ring.
+template <typename Fn>
+void VisitItem(Repaint& r, Cell* m, Cell* component, int depth, Fn&& fn) {
+    if (ItemKind(m) != kItemComponent) {
+        fn(m, component);
+        return;
+    }
+    if (!fn(m, component)) return;
+    Cell* inner = InnerHead(m);
+    if (inner && depth < kMaxComponentDepth) WalkRing(r, inner, m, depth + 1, fn);
+}
+
+// Walks a Component's inner ring (backwards, or forwards in a picture),
+// visiting each item. Stops when the repaint is interrupted.
 template <typename Fn>
 void WalkRing(Repaint& r, Cell* head, Cell* component, int depth, Fn&& fn) {
-    bool top = depth == 0 && head == r.list;
-    bool noting = top && !r.membersNoted;
-    if (noting) r.members.clear();
-    size_t place = 0;
     for (Cell* m = r.forwards ? NextMember(head) : PrevMember(head); m && m != head && !r.interrupted;
-         m = r.forwards ? NextMember(m) : PrevMember(m)) {
-        if (noting) {
-            r.members.push_back(m);
-        } else if (top) {
-            if (place + kWalkAhead < r.members.size()) __builtin_prefetch(r.members[place + kWalkAhead]);
-            place++;
+         m = r.forwards ? NextMember(m) : PrevMember(m))
+        if (IsItem(m)) VisitItem(r, m, component, depth, fn);
+}
+
+// Walks this band's own top-level items in walk order, visiting each but
+// those that `skip` rules out from their entry alone, whose cells are then
+// not read. A culled entry that is not skipped is a poll point when asked.
+// Stops when the repaint is interrupted.
+template <typename Skip, typename Fn>
+void WalkOwn(Repaint& r, bool pollCulled, Skip&& skip, Fn&& fn) {
+    const std::vector<OwnEntry>& own = *r.own;
+    for (size_t i = 0; i < own.size() && !r.interrupted; i++) {
+        // Following the items one at a time waits on each cell; asking for
+        // the cells met a little ahead lets the memory fetch many at once.
+        if (i + kWalkAhead < own.size()) {
+            const OwnEntry& ahead = own[i + kWalkAhead];
+            if (!ahead.culled && !skip(ahead)) __builtin_prefetch(ahead.item);
         }
-        if (!IsItem(m)) {
-            if (!r.forwards && m->tag == kTagHeaderRecord && !component) break;   // the head records
-            continue;
-        }
-        if (ItemKind(m) == kItemComponent) {
-            if (!fn(m, component)) continue;
-            Cell* inner = InnerHead(m);
-            if (inner && depth < kMaxComponentDepth) WalkRing(r, inner, m, depth + 1, fn);
-            continue;
-        }
-        fn(m, component);
+        const OwnEntry& e = own[i];
+        if (skip(e)) continue;
+        if (!e.culled) VisitItem(r, e.item, nullptr, 0, fn);
+        else if (pollCulled) PollPoint(r);
     }
-    if (noting && !r.interrupted) r.membersNoted = true;
 }
 
 uint32_t ItemColour(const Repaint& r, int32_t own) {
     return own >= 0 ? ToScreenColour(uint32_t(own)) : r.passColour;
-}
-
-void TrackLayer(Repaint& r, int layer) {
-    const bool ascending = r.w->DrawModes & kDrawModeAscendingLayers;
-    if (ascending ? (layer > r.passLayer && layer < r.nextMark) : (layer < r.passLayer && layer > r.nextMark))
-        r.nextMark = layer;
 }
 
 // A pad with both sizes changed by `grow`, in a colour and mode, without
@@ -196,10 +307,7 @@ void SurfacePad(Repaint& r, Cell* item) {
     const bool passIsCurrent = r.passLayer == r.currentLayer;
     // Only the current pass draws pads of other layers (their mask and
     // paste views): elsewhere such a pad needs no decoding.
-    if (!own && !passIsCurrent) {
-        TrackLayer(r, layer);
-        return;
-    }
+    if (!own && !passIsCurrent) return;
     PadData pad;
     DecodePad(&pad, item);
     bool sideMaskOrPaste = false;
@@ -207,10 +315,7 @@ void SurfacePad(Repaint& r, Cell* item) {
         for (const SideLayers* s : {&r.top, &r.bottom})
             if (s->copper == layer && (r.passLayer == s->mask || r.passLayer == s->paste)) sideMaskOrPaste = true;
     }
-    if (!own && !sideMaskOrPaste) {
-        TrackLayer(r, layer);
-        return;
-    }
+    if (!own && !sideMaskOrPaste) return;
     if (!SquareMeetsView(r, pad.centerX, pad.centerY, std::max(pad.sizeX, pad.sizeY) + r.maskSwell)) return;
     const uint8_t mode = PadDrawMode(r.w->DrawModes);
     const uint8_t maskMode = mode & 3;
@@ -236,15 +341,15 @@ void ThroughMaskOutline(Repaint& r, const PadData& pad, bool bottomPass) {
     }
 }
 
+// The current pass of a solder-mask layer draws the mask outlines of the
+// through-hole pads.
+bool ThroughMaskPass(const Repaint& r) {
+    return r.passLayer == r.currentLayer && (r.passLayer == r.top.mask || r.passLayer == r.bottom.mask);
+}
+
 void ThroughPad(Repaint& r, Cell* item) {
-    const int layer = ItemLayer(item);
     const bool layer0Pass = r.passLayer == 0;
-    const bool maskPass = r.passLayer == r.currentLayer && (r.passLayer == r.top.mask || r.passLayer == r.bottom.mask);
-    if (layer != 0) {
-        if (layer0Pass && layer < r.lowestThrough) r.lowestThrough = layer;
-        return;
-    }
-    if (!layer0Pass && !maskPass) return;
+    if (ItemLayer(item) != 0 || (!layer0Pass && !ThroughMaskPass(r))) return;
     PadData pad;
     DecodePad(&pad, item);
     if (!SquareMeetsView(r, pad.centerX, pad.centerY, std::max(pad.sizeX, pad.sizeY) + r.maskSwell)) {
@@ -276,10 +381,7 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
         return true;
     }
     case kItemLine: {   // Line or Fill
-        if (layer != r.passLayer) {
-            TrackLayer(r, layer);
-            return false;
-        }
+        if (layer != r.passLayer) return false;
         LineData line;
         DecodeLine(&line, item);
         const double h = line.width / 2;
@@ -297,10 +399,7 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
         return false;
     }
     case kItemArc: {
-        if (layer != r.passLayer) {
-            TrackLayer(r, layer);
-            return false;
-        }
+        if (layer != r.passLayer) return false;
         ArcData arc;
         DecodeArc(&arc, item);
         if (!SquareMeetsView(r, arc.centerX, arc.centerY, arc.radius + arc.width)) {
@@ -313,10 +412,7 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
         return false;
     }
     case kItemSpiral: {
-        if (layer != r.passLayer) {
-            TrackLayer(r, layer);
-            return false;
-        }
+        if (layer != r.passLayer) return false;
         SpiralData s;
         DecodeSpiral(&s, item);
         if (!SquareMeetsView(r, s.centerX, s.centerY, std::max(s.radius1, s.radius2) + s.width)) {
@@ -333,10 +429,7 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
         else ThroughPad(r, item);
         return false;
     case kItemText:
-        if (layer != r.passLayer) {
-            TrackLayer(r, layer);
-            return false;
-        }
+        if (layer != r.passLayer) return false;
         if (((w->DrawModes >> 16) & 3) == 0) {
             PollPoint(r);
             return false;
@@ -353,11 +446,35 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
     }
 }
 
+// An item that DrawInPass would leave alone in this pass, told by its
+// entry: a Line, Arc, Spiral or Text of another layer, a surface pad of
+// another layer outside the current pass, a through-hole pad that the pass
+// does not draw.
+bool PassesBy(const Repaint& r, const OwnEntry& e) {
+    switch (e.kind) {
+    case kItemLine:
+    case kItemArc:
+    case kItemSpiral:
+    case kItemText: return e.layer != r.passLayer;
+    case kItemPad:
+        if (e.surface) return e.layer != r.passLayer && r.passLayer != r.currentLayer;
+        return e.layer != 0 || (r.passLayer != 0 && !ThroughMaskPass(r));
+    default: return false;
+    }
+}
+
 void LayerPass(Repaint& r, Cell* layerRecord, int type, uint32_t colour) {
     r.passLayer = layerRecord ? layerRecord->value : 0;
     r.passType = type;
     r.passColour = colour;
-    WalkRing(r, r.list, nullptr, 0, [&](Cell* item, Cell* component) { return DrawInPass(r, item, component); });
+    // The pad master pass finds the lowest layer that the through-hole pass
+    // starts from.
+    if (r.passLayer == 0) {
+        const int32_t lowest = r.facts->throughUnmarked.Above(0);
+        if (lowest >= 0 && lowest < r.lowestThrough) r.lowestThrough = lowest;
+    }
+    WalkOwn(r, true, [&](const OwnEntry& e) { return PassesBy(r, e); },
+            [&](Cell* item, Cell* component) { return DrawInPass(r, item, component); });
 }
 
 void ThroughHolePass(Repaint& r, const std::vector<Cell*>& layers, uint32_t lastColour, bool lastHidden) {
@@ -371,14 +488,10 @@ void ThroughHolePass(Repaint& r, const std::vector<Cell*>& layers, uint32_t last
         if (number < r.lowestThrough) continue;
         Cell* screen = FindSubCell(rec, kLayerCodeScreen);
         uint32_t colour = screen && !HiddenColour(ScreenColourWord(screen)) ? ScreenColourWord(screen) : lastColour;
-        int nextLowest = 0x10000;
         auto visit = [&](Cell* item, Cell*) {
             if (ItemMarks(item) & kItemMarkGrabbed) return false;
             if (ItemKind(item) != kItemPad || (item->subType & kPadSurface)) return ItemKind(item) == kItemComponent;
-            if (ItemLayer(item) != number) {
-                if (ItemLayer(item) > number && ItemLayer(item) < nextLowest) nextLowest = ItemLayer(item);
-                return false;
-            }
+            if (ItemLayer(item) != number) return false;
             PadData pad;
             DecodePad(&pad, item);
             if (!SquareMeetsView(r, pad.centerX, pad.centerY, std::max(pad.sizeX, pad.sizeY) + r.maskSwell)) return false;
@@ -390,21 +503,19 @@ void ThroughHolePass(Repaint& r, const std::vector<Cell*>& layers, uint32_t last
             DrawPadVariant(r, pad, 0, c, mode, false);
             return false;
         };
-        WalkRing(r, r.list, nullptr, 0, visit);
-        r.lowestThrough = nextLowest;
+        WalkOwn(r, false,
+                [&](const OwnEntry& e) {
+                    return e.kind != kItemComponent && (e.kind != kItemPad || e.surface || e.layer != number);
+                },
+                visit);
+        // The next layer that holds a through-hole pass's pad.
+        const int32_t next = r.facts->throughShown.Above(number);
+        r.lowestThrough = next < 0 ? 0x10000 : next;
     }
 }
 
 void HighlightPass(Repaint& r) {
-    WalkRing(r, r.list, nullptr, 0, [&](Cell* item, Cell*) {
-        if (ItemMarks(item) & kItemMarkGrabbed) return false;
-        if (ItemKind(item) == kItemComponent) return true;
-        const uint8_t kind = ItemKind(item);
-        if ((ItemMarks(item) & kItemMarkHighlight) && (kind == kItemLine || kind == kItemArc || kind == kItemSpiral ||
-                                                       kind == kItemPad || kind == kItemText))
-            RedrawItem(r.w, item);
-        return false;
-    });
+    for (Cell* item : r.facts->highlighted) RedrawItem(r.w, item);
 }
 
 // ---- Pixel arrays
@@ -418,8 +529,7 @@ struct ArrayPlace {
 std::vector<ArrayPlace> TopLevelArrays(Repaint& r) {
     std::vector<ArrayPlace> arrays;
     int ordinal = 0;
-    for (Cell* m = NextMember(r.list); m && m != r.list; m = NextMember(m)) {
-        if (m->tag != kItemPixelArray) continue;
+    for (Cell* m : r.facts->arrays) {
         ArrayPlace a{m, {}, ++ordinal};
         DecodePixelArray(&a.data, m);
         arrays.push_back(a);
@@ -592,11 +702,215 @@ bool PrepareList(Repaint& r) {
     return true;
 }
 
+// ---- The items of a list, noted before any band draws
+
+// Notes an item, or a Component's inner items, into the facts. `passes`:
+// the layer passes reach it (no Component around it has a mark); `shown`:
+// the through-hole and highlight passes reach it (no Component around it is
+// grabbed).
+void NoteItemFacts(ListFacts& f, Cell* item, bool passes, bool shown, bool forwards, int depth) {
+    const uint8_t marks = ItemMarks(item), kind = ItemKind(item);
+    passes = passes && marks == 0;
+    shown = shown && !(marks & kItemMarkGrabbed);
+    if (!passes && !shown) return;
+    if (kind == kItemComponent) {
+        Cell* inner = InnerHead(item);
+        if (!inner || depth >= kMaxComponentDepth) return;
+        for (Cell* m = forwards ? NextMember(inner) : PrevMember(inner); m && m != inner;
+             m = forwards ? NextMember(m) : PrevMember(m))
+            if (IsItem(m)) NoteItemFacts(f, m, passes, shown, forwards, depth + 1);
+        return;
+    }
+    const uint16_t layer = ItemLayer(item);
+    const bool surface = item->subType & kPadSurface;
+    if (passes) {
+        if (kind == kItemLine || kind == kItemArc || kind == kItemSpiral || kind == kItemText ||
+            (kind == kItemPad && surface))
+            f.noted.Add(layer);
+        else if (kind == kItemPad && layer != 0)
+            f.throughUnmarked.Add(layer);
+    }
+    if (shown) {
+        if (kind == kItemPad && !surface) f.throughShown.Add(layer);
+        if ((marks & kItemMarkHighlight) && (kind == kItemLine || kind == kItemArc || kind == kItemSpiral ||
+                                             kind == kItemPad || kind == kItemText))
+            f.highlighted.push_back(item);
+    }
+}
+
+// One walk over the list in the passes' order: its items end at the first
+// header record met walking backwards; the pixel arrays are found among all
+// members. The entries of an earlier walk, when given, name the members
+// this one should meet, whose cells it asks for ahead (a hint only: what
+// they name is never read).
+void NoteListFacts(const Repaint& r, ListFacts& f, const std::vector<ListEntry>* earlier) {
+    f.members.clear();
+    f.highlighted.clear();
+    f.arrays.clear();
+    f.noted = f.throughUnmarked = f.throughShown = LayerSet{};
+    const size_t hints = earlier ? earlier->size() : 0;
+    bool items = true;
+    for (Cell* m = r.forwards ? NextMember(r.list) : PrevMember(r.list); m && m != r.list;
+         m = r.forwards ? NextMember(m) : PrevMember(m)) {
+        if (f.members.size() + kWalkAhead < hints) __builtin_prefetch((*earlier)[f.members.size() + kWalkAhead].item);
+        if (m->tag == kItemPixelArray) f.arrays.push_back(m);
+        if (!items) continue;
+        if (!IsItem(m)) {
+            if (!r.forwards && m->tag == kTagHeaderRecord) items = false;   // the head records
+            continue;
+        }
+        f.members.push_back(m);
+        NoteItemFacts(f, m, true, true, r.forwards, 0);
+    }
+    if (!r.forwards) std::reverse(f.arrays.begin(), f.arrays.end());
+}
+
+ListEntry EntryOfItem(Cell* item) {
+    ListEntry e{item, 0, 0, 0, 0, ItemLayer(item), ItemKind(item), false, CullShape::kNever};
+    switch (e.kind) {
+    case kItemLine: {   // as DrawInPass culls a Line or Fill
+        LineData line;
+        DecodeLine(&line, item);
+        const double h = line.width / 2;
+        e.a = std::min(line.x1, line.x2) - h;
+        e.b = std::min(line.y1, line.y2) - h;
+        e.c = std::max(line.x1, line.x2) + h;
+        e.d = std::max(line.y1, line.y2) + h;
+        e.shape = CullShape::kBox;
+        break;
+    }
+    case kItemArc: {
+        ArcData arc;
+        DecodeArc(&arc, item);
+        e.a = arc.centerX, e.b = arc.centerY, e.c = arc.radius + arc.width;
+        e.shape = CullShape::kSquare;
+        break;
+    }
+    case kItemSpiral: {
+        SpiralData spiral;
+        DecodeSpiral(&spiral, item);
+        e.a = spiral.centerX, e.b = spiral.centerY, e.c = std::max(spiral.radius1, spiral.radius2) + spiral.width;
+        e.shape = CullShape::kSquare;
+        break;
+    }
+    case kItemPad: {
+        PadData pad;
+        DecodePad(&pad, item);
+        e.surface = item->subType & kPadSurface;
+        e.a = pad.centerX, e.b = pad.centerY, e.c = std::max(pad.sizeX, pad.sizeY);
+        e.shape = CullShape::kPadSquare;
+        break;
+    }
+    default: break;
+    }
+    return e;
+}
+
+int BandThreadCount() {
+    int n = RepaintThreadCount > 0 ? RepaintThreadCount : int(std::thread::hardware_concurrency());
+    return std::clamp(n, 1, int(kMostRepaintThreads));
+}
+
+EntrySpan SpanOf(const ListEntry& e) {
+    double low = -HUGE_VAL, high = HUGE_VAL;
+    if (e.shape == CullShape::kBox) low = e.b, high = e.d;
+    else if (e.shape != CullShape::kNever) low = e.b - e.c, high = e.b + e.c;
+    if (!(low <= high)) low = -HUGE_VAL, high = HUGE_VAL;
+    float l = float(low), h = float(high);
+    if (double(l) > low) l = std::nextafter(l, -HUGE_VALF);
+    if (double(h) < high) h = std::nextafter(h, HUGE_VALF);
+    const bool poll = e.kind == kItemArc || e.kind == kItemSpiral || (e.kind == kItemPad && !e.surface);
+    return {l, h, poll};
+}
+
+// The entries of the members, of a long list decoded on as many threads as
+// the bands use.
+void MakeEntries(const std::vector<Cell*>& members, ListEntries* made) {
+    const size_t n = members.size();
+    made->entries.resize(n);
+    made->spans.resize(n);
+    auto part = [&](int piece, int pieces) {
+        for (size_t i = n * size_t(piece) / size_t(pieces); i < n * size_t(piece + 1) / size_t(pieces); i++) {
+            made->entries[i] = EntryOfItem(members[i]);
+            made->spans[i] = SpanOf(made->entries[i]);
+        }
+    };
+    const int pieces = int(std::min(size_t(BandThreadCount()), std::max(n / kLeastEntriesAThread, size_t(1))));
+    std::vector<std::thread> helpers;
+    for (int piece = 1; piece < pieces; piece++) {
+        try {
+            helpers.emplace_back([&, piece] {
+                ThreadEndGuard ending;
+                part(piece, pieces);
+            });
+        } catch (const std::system_error&) {
+            part(piece, pieces);   // no thread to be had: decoded here
+        }
+    }
+    part(0, pieces);
+    for (std::thread& helper : helpers) helper.join();
+}
+
+// Notes the list's facts and finds the entries of its members: a
+// document's are kept between repaints while it has not changed, a built-in
+// picture's (small) are made anew.
+const ListEntries& NoteList(const Repaint& r, RepaintScratch& kept) {
+    ListFacts& f = kept.facts;
+    if (r.forwards) {
+        NoteListFacts(r, f, nullptr);
+        MakeEntries(f.members, &kept.picture);
+        return kept.picture;
+    }
+    const uint32_t serial = DocumentChangeSerial.load();
+    const std::vector<ListEntry>& earlier = kept.entries.entries;
+    NoteListFacts(r, f, kept.head == r.list ? &earlier : nullptr);
+    bool same = kept.head == r.list && kept.serial == serial && earlier.size() == f.members.size();
+    for (size_t i = 0; same && i < f.members.size(); i++) same = earlier[i].item == f.members[i];
+    if (!same) {
+        kept.head = r.list;
+        kept.serial = serial;
+        MakeEntries(f.members, &kept.entries);
+    }
+    return kept.entries;
+}
+
+bool EntryMeetsView(const Repaint& r, const ListEntry& e) {
+    switch (e.shape) {
+    case CullShape::kBox: return MeetsView(r, e.a, e.b, e.c, e.d);
+    case CullShape::kSquare: return SquareMeetsView(r, e.a, e.b, e.c);
+    case CullShape::kPadSquare: return SquareMeetsView(r, e.a, e.b, e.c + r.maskSwell);
+    default: return true;
+    }
+}
+
+// The entries this repaint, or this band of it, walks: those whose cull
+// box meets its part of the view, and the poll points among the others.
+void SelectOwnEntries(Repaint& r) {
+    const std::vector<ListEntry>& entries = r.entries->entries;
+    const std::vector<EntrySpan>& spans = r.entries->spans;
+    // The spans only choose which entries to test: they may take in a few
+    // too many (the slack covers the mask swell and the rounding of adding
+    // it), never one too few.
+    const double slack = std::fabs(r.maskSwell) + 1e-6 * (1 + std::fabs(r.cy1) + std::fabs(r.cy2));
+    const double low = r.cy1 - slack, high = r.cy2 + slack;
+    const bool everywhere = !std::isfinite(low) || !std::isfinite(high);   // a view out of range: test them all
+    r.own->clear();
+    for (size_t i = 0; i < entries.size(); i++) {
+        const EntrySpan& s = spans[i];
+        const bool near = everywhere || (double(s.high) >= low && double(s.low) <= high);
+        if (!near && !s.pollPoint) continue;
+        const ListEntry& e = entries[i];
+        const bool meets = near && EntryMeetsView(r, e);
+        if (meets || s.pollPoint) r.own->push_back({e.item, e.layer, e.kind, e.surface, !meets});
+    }
+}
+
 // Draws one prepared list: the background and grid, the pixel arrays, a
 // schematic's component fills, the layer passes in their order and the
 // highlight pass, stopping early when the repaint is interrupted.
 void DrawListBody(Repaint& r, bool noBackground) {
     EditingWindow* w = r.w;
+    SelectOwnEntries(r);
     const std::vector<Cell*> layers = LayerRecords(r.list);
     const int current = CurrentPixelArrayNumber(w);
     std::vector<ArrayPlace> arrays;
@@ -618,7 +932,7 @@ void DrawListBody(Repaint& r, bool noBackground) {
     if (!noBackground && current >= 1 && !r.interrupted) PixelArrayPass(r, arrays, covering, current);
 
     if (DataFileKind(r.list) == kEditorSchematic && !r.currentOnly) {
-        WalkRing(r, r.list, nullptr, 0, [&](Cell* item, Cell* component) {
+        WalkOwn(r, false, [](const OwnEntry& e) { return e.kind != kItemComponent; }, [&](Cell* item, Cell* component) {
             if (ItemMarks(item) & kItemMarkMask) return false;
             if (ItemKind(item) == kItemComponent) return true;
             if (!component || ItemKind(item) != kItemLine) return false;
@@ -651,13 +965,12 @@ void DrawListBody(Repaint& r, bool noBackground) {
         }
         const bool isCurrent = step == r.currentLayer;
         const bool fixed = isCurrent || step == 0;   // the current and pad master passes always run
-        // Empty layers are skipped without walking the document again: each
-        // pass notes (TrackLayer) the nearest layer beyond its own, in pass
-        // order, that holds an item a layer pass draws (through pads and
-        // pixel arrays have passes of their own); the layers before that one
-        // would draw nothing. With no such layer every later pass but the
-        // fixed ones is skipped. The current pass runs out of order, so its
-        // note is not used.
+        // Empty layers are skipped: after each pass the nearest layer beyond
+        // its own, in pass order, that holds an item a layer pass draws
+        // (through pads and pixel arrays have passes of their own) is
+        // looked up; the layers before that one would draw nothing. With no
+        // such layer every later pass but the fixed ones is skipped. The
+        // current pass runs out of order, so its look-up is not used.
         if (!fixed && haveMark && (ascending ? step < mark : step > mark)) continue;
         Cell* rec = FindLayer(r.list, uint16_t(step));
         if (!rec) continue;
@@ -667,24 +980,19 @@ void DrawListBody(Repaint& r, bool noBackground) {
         lastColour = colour;
         lastHidden = hidden;
         if (hidden) continue;
-        r.nextMark = ascending ? INT64_MAX : INT64_MIN;
         LayerPass(r, rec, isCurrent ? currentEntry.type : EntryOf(rec).type, colour);
         if (!isCurrent) {
             haveMark = true;
-            mark = r.nextMark;
+            const int32_t next = ascending ? r.facts->noted.Above(step) : r.facts->noted.Below(step);
+            mark = next >= 0 ? next : ascending ? INT64_MAX : INT64_MIN;
         }
     }
     if (!r.interrupted) HighlightPass(r);
 }
 
-int BandThreadCount() {
-    int n = RepaintThreadCount > 0 ? RepaintThreadCount : int(std::thread::hardware_concurrency());
-    return std::clamp(n, 1, int(kMostRepaintThreads));
-}
-
 // Draws the prepared list in bands of rows, one helper thread a band, each
-// walking the whole list but drawing only its rows and skipping the items
-// whose box is far from them. This thread looks for input meanwhile, as the
+// drawing only its rows and walking only the items whose cull box comes
+// near them (Texts and Components are walked by every band). This thread looks for input meanwhile, as the
 // repaint does between items, and stops the helpers when it comes; they are
 // joined before it returns. Input that waits already, a small repaint or a
 // cut one are drawn on this thread alone.
@@ -692,7 +1000,8 @@ void DrawListInBands(Repaint& r, bool noBackground) {
     const PixelRect area = IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds);
     const int rows = IsEmptyPixelRect(area) ? 0 : area.bottom - area.top + 1;
     const bool cut = ExtraClipRect.left || ExtraClipRect.top || ExtraClipRect.right || ExtraClipRect.bottom;
-    const int n = cut ? 1 : std::min(BandThreadCount(), rows / kLeastBandRows);
+    int n = cut ? 1 : std::min(BandThreadCount(), rows / kLeastBandRows);
+    if (RepaintThreadCount <= 0) n = std::min(n, int(r.entries->entries.size() / kLeastItemsABand));
     if (n <= 1 || RepaintInputPending()) {
         DrawListBody(r, noBackground);
         return;
@@ -707,6 +1016,7 @@ void DrawListInBands(Repaint& r, bool noBackground) {
         band = {BackBufferBounds.left, area.top + int32_t(int64_t(rows) * i / n), BackBufferBounds.right,
                 area.top + int32_t(int64_t(rows) * (i + 1) / n) - 1};
         Repaint& b = bands[size_t(i)];
+        b.own = &KeptScratch().owns[size_t(i)];
         b.stop = &stop;
         b.helper = true;
         b.cy1 = std::max(r.vy1, (w->WindowRect.bottom - (band.bottom + 1 + kBandCullMargin)) / z + w->ViewOrigin.y);
@@ -764,6 +1074,11 @@ void DrawListInBands(Repaint& r, bool noBackground) {
 
 void DrawList(Repaint& r, bool noBackground) {
     if (!PrepareList(r)) return;
+    RepaintScratch& kept = KeptScratch();
+    r.entries = &NoteList(r, kept);
+    r.facts = &kept.facts;
+    if (kept.owns.size() < size_t(kMostRepaintThreads)) kept.owns.resize(size_t(kMostRepaintThreads));
+    r.own = &kept.owns[0];
     if (r.forwards) DrawListBody(r, noBackground);   // a built-in picture: small
     else DrawListInBands(r, noBackground);
 }

@@ -66,7 +66,8 @@ std::vector<int32_t> LayerPassOrder(const std::vector<LayerEntry>& layers, uint1
 
 // ---- Threads. A document may be drawn in bands of rows, one thread a band,
 // all into the back buffer under the one output; RepaintThreadCount of them
-// (1, the default: no helpers; 0: one a core; at most kMostRepaintThreads).
+// (1: no helpers; 0, the default: one a core for a document of some
+// thousands of items, none for a smaller one; at most kMostRepaintThreads).
 // The pixels are the same for any count.
 constexpr int32_t kMostRepaintThreads = 8;
 extern int32_t RepaintThreadCount;

@@ -15,6 +15,7 @@
 #include "core/items.h"
 #include "core/settings.h"
 #include "core/tables.h"
+#include "core/undo.h"
 #include "graphic/crosshair.h"
 #include "graphic/view.h"
 #include "render/backbuffer.h"
@@ -370,6 +371,41 @@ TEST(Repaint, HiddenLayerAndGrabbedItemsAreNotDrawn) {
     RenderedImage image = b.Render(View(200, 100, 100));
     EXPECT_EQ(Count(image, 0xFF0000), 0);
     EXPECT_EQ(Count(image, 0xFFFFFF), 0);
+}
+
+// A repaint keeps what it learnt of a document's items for the next one
+// while the document stays as it was: a journalled move, its undo, a
+// deletion and an item added outside the journal all show in the very next
+// repaint, on one thread and on several.
+TEST(Repaint, ChangesShowInTheNextRepaint) {
+    const int32_t saved = RepaintThreadCount;
+    constexpr uint32_t kRed = 0xFF0000;
+    for (int threads : {1, 8}) {
+        RepaintThreadCount = threads;
+        Board b;
+        Cell* track = b.Line(1, 0.1, 0.2, 0.2, 0.8, 0.2);   // rows 75 to 85
+        b.Line(2, 0.02, 1.0, 0.1, 1.0, 0.9);
+        const RenderView v = View(200, 100, 100);
+        const RenderedImage before = b.Render(v);
+        ASSERT_EQ(before.At(50, 80), kRed) << threads;
+
+        JournalModified(b.head, track, kUndoNewStep);
+        SetCellDouble(FindSubCell(track, kLineY1), 0.7);
+        SetCellDouble(FindSubCell(track, kLineY2), 0.7);
+        RenderedImage image = b.Render(v);
+        EXPECT_EQ(image.At(50, 30), kRed) << threads << " threads: moved";
+        EXPECT_EQ(image.At(50, 80), 0u) << threads << " threads: moved";
+
+        ASSERT_EQ(UndoStep(b.window, 0), 1);
+        EXPECT_EQ(b.Render(v).pixels, before.pixels) << threads << " threads: undone";
+
+        JournalDeleted(b.head, track, kUndoNewStep);
+        EXPECT_EQ(Count(b.Render(v), kRed), 0) << threads << " threads: deleted";
+
+        b.Line(1, 0.1, 1.2, 0.5, 1.8, 0.5);
+        EXPECT_EQ(b.Render(v).At(150, 50), kRed) << threads << " threads: added";
+    }
+    RepaintThreadCount = saved;
 }
 
 TEST(Repaint, HighlightedTracksShowACoreOfTheirLayer) {

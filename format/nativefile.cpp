@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -189,7 +190,10 @@ bool WriteItem(RecordSink& sink, Cell* context, Cell* item, int kind, LayerRefCa
 // Items from this many on are formatted on helper threads, in pieces of
 // about kItemsAPiece; fewer are not worth starting threads for.
 constexpr size_t kLeastThreadedItems = 16384;
-constexpr size_t kItemsAPiece = 8192;
+constexpr size_t kItemsAPiece = 1024;
+// A piece's text is kept small, so that the memory one piece frees serves
+// the next and a save does not fault in fresh pages for all its text.
+constexpr size_t kPieceTextReserve = size_t(1) << 17;
 constexpr int kMostSaveThreads = 8;
 
 // A run of items formatted on a helper thread: its text, and whether every
@@ -239,13 +243,13 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, const std::vector<Ce
     std::condition_variable finished;
     // Takes pieces until none is left or one has failed.
     auto formatPieces = [&] {
-        std::vector<char> line(kFileLineSize);
+        std::unique_ptr<char[]> line(new char[kFileLineSize]);   // only the part a record uses is touched
         std::string scratch;
         LayerRefCache cache = {false, 0, nullptr, head};
         for (size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < pieces.size();) {
             ItemPiece& piece = pieces[i];
-            RecordSink sink{nullptr, &piece.text, line.data(), line.size()};
-            piece.text.reserve(kItemsAPiece * 128);
+            RecordSink sink{nullptr, &piece.text, line.get(), kFileLineSize};
+            piece.text.reserve(kPieceTextReserve);
             for (size_t k = piece.first; k < piece.end && piece.whole; k++)
                 piece.whole = WriteItem(sink, context, items[k], kind, &cache, map, scratch);
             if (!piece.whole) failed.store(true, std::memory_order_relaxed);
@@ -441,7 +445,7 @@ int RecogniseHead(const BufferedFile* file, int* kind) {
 
 }  // namespace
 
-int32_t SaveThreadCount = 0;
+int32_t SaveThreadCount = 1;
 
 const char* NativeFileTypeWord(int editorKind) {
     for (const TypeWord& w : kTypeWords)

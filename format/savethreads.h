@@ -1,5 +1,7 @@
 // How many threads format the records of a large document as it is saved
-// (bytes written are the same on any count).
+// (the bytes written are the same on any count). One by default: on a busy
+// machine the helpers, sharing the program's turn on the processors, made
+// the save slower rather than faster.
 #pragma once
 
 #include <cstdint>

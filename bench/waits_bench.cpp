@@ -40,6 +40,7 @@
 #include "core/textview.h"
 #include "filters/jpegfile.h"
 #include "format/nativefile.h"
+#include "format/savethreads.h"
 #include "format/textreaders.h"
 #include "pixel/registration.h"
 #include "render/repaint.h"
@@ -238,12 +239,17 @@ void BM_Waits_BoardFirstLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_Waits_BoardFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
+// The argument is the count of threads that format the records (0: one a
+// core).
 void BM_Waits_BoardSave(benchmark::State& state) {
     const std::string& path = BoardFilePath();
+    const int32_t savedThreads = SaveThreadCount;
+    SaveThreadCount = int32_t(state.range(0));
     const std::string saved = BenchPath("board-saved.pcb"), copied = BenchPath("board-copied.pcb");
     Loaded l = LoadBoard(path);
     if (!l.window) {
         state.SkipWithError("the board did not load");
+        SaveThreadCount = savedThreads;
         return;
     }
     LocalTime now = {2024, 1, 0, 1, 12, 0, 0, 0};
@@ -259,8 +265,9 @@ void BM_Waits_BoardSave(benchmark::State& state) {
     Release(l);
     std::filesystem::remove(saved);
     std::filesystem::remove(copied);
+    SaveThreadCount = savedThreads;
 }
-BENCHMARK(BM_Waits_BoardSave)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_Waits_BoardSave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 // ---- The large text
 

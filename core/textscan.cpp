@@ -247,8 +247,42 @@ double ExactReal(const uchar* start, const uchar* end, double fallback) {
     return error == std::errc() && at == reinterpret_cast<const char*>(end) ? value : fallback;
 }
 
+// The runs of up to kShortRunDigits digits that nearly every number is, in
+// one pass over the digits: both parts accumulate in integers, which below
+// 10^15 are exact, as the digit by digit accumulation in doubles is, and the
+// fraction is scaled as below. False for a longer run, with nothing changed.
+bool ScanShortReal(const uchar*& cursor, double& value, int& digits, int& decimals) {
+    const uchar* p = cursor;
+    uint64_t whole = 0, fraction = 0;   // unsigned: a long run wraps, and is then read again
+    unsigned digit;
+    while ((digit = unsigned(*p) - '0') < 10) {
+        whole = whole * 10 + digit;
+        p++;
+    }
+    int wholeDigits = int(p - cursor);
+    int places = 0;
+    if (*p == '.') {
+        const uchar* first = ++p;
+        while ((digit = unsigned(*p) - '0') < 10) {
+            fraction = fraction * 10 + digit;
+            p++;
+        }
+        places = int(p - first);
+    }
+    if (wholeDigits + places > kShortRunDigits) return false;
+    double scaled = double(fraction);
+    for (int i = 0; i < places; i++) scaled *= 0.1;
+    value = double(whole) + scaled;
+    digits = wholeDigits + places;
+    decimals = places;
+    cursor = p;
+    return true;
+}
+
 // Digits, "." and digits; `digits` and `decimals` count them.
 double ScanUnsignedReal(const uchar*& p, int& digits, int& decimals) {
+    double value;
+    if (ScanShortReal(p, value, digits, decimals)) return value;
     const uchar* start = p;
     double whole = 0.0;
     digits = ScanDigits(p, whole);

@@ -5,9 +5,17 @@
 // the record codec's.
 #include "format/nativefile.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/casefold.h"
 #include "core/datafile.h"
@@ -25,12 +33,14 @@
 #include "format/recordlines.h"
 #include "format/recordparts.h"
 #include "format/records.h"
+#include "format/savethreads.h"
 #include "format/textreaderparts.h"
 #include "format/version4.h"
 #include "graphic/view.h"
 #include "core/componentfields.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
+#include "platform/threadend.h"
 
 namespace {
 
@@ -119,11 +129,29 @@ bool LinesFitReader(const char* text, size_t length) {
     return true;
 }
 
-// Ends the text built in the file's line buffer with CR LF and writes it.
-bool WriteLineBuffer(BufferedFile* file, OutCursor& out) {
+// Where the item records go: straight into the file, or appended to a text
+// that is written later (records formatted on a helper thread). `line` is
+// the buffer each record is built in.
+struct RecordSink {
+    BufferedFile* file;   // null: to `text`
+    std::string* text;
+    char* line;
+    size_t lineSize;
+};
+
+RecordSink FileSink(BufferedFile* file) { return RecordSink{file, nullptr, file->line, sizeof file->line}; }
+
+bool PutBytes(RecordSink& sink, const char* bytes, size_t count) {
+    if (sink.file) return WriteFileBytes(sink.file, bytes, int64_t(count)) != 0;
+    sink.text->append(bytes, count);
+    return true;
+}
+
+// Ends the text built in the sink's line buffer with CR LF and writes it.
+bool WriteLineBuffer(RecordSink& sink, OutCursor& out) {
     if (!PutWhole(out, "\r\n", 2)) return false;
-    size_t length = size_t(out.at - file->line);
-    return LinesFitReader(file->line, length) && WriteFileBytes(file, file->line, int64_t(length));
+    size_t length = size_t(out.at - sink.line);
+    return LinesFitReader(sink.line, length) && PutBytes(sink, sink.line, length);
 }
 
 // The image a PixelArray is written with as rows, or null for the record
@@ -139,11 +167,12 @@ PixelBuffer* RowsToWrite(Cell* item, int kind) {
     return kind < kEditorEmbroidery || changed || (image->flags & kPixelRowsEmbedded) ? image : nullptr;
 }
 
-// Writes one item record (with its "FillMore" lines or image rows).
-bool WriteItem(BufferedFile* file, Cell* context, Cell* item, int kind, LayerRefCache* cache,
+// Writes one item record (with its "FillMore" lines or image rows; rows go
+// only to a file sink).
+bool WriteItem(RecordSink& sink, Cell* context, Cell* item, int kind, LayerRefCache* cache,
                const LayerRenumbering* map, std::string& scratch) {
-    PixelBuffer* rows = ItemKind(item) == kItemPixelArray ? RowsToWrite(item, kind) : nullptr;
-    OutCursor out = OutCursorOf(file->line, sizeof file->line);
+    PixelBuffer* rows = ItemKind(item) == kItemPixelArray && sink.file ? RowsToWrite(item, kind) : nullptr;
+    OutCursor out = OutCursorOf(sink.line, sink.lineSize);
     int length = WriteElementRecord(context, item, out, 0.0, 0.0, 0, cache, map);
     if (out.truncated) {
         // A long fill or text: built in a string, then written whole when
@@ -151,12 +180,110 @@ bool WriteItem(BufferedFile* file, Cell* context, Cell* item, int kind, LayerRef
         length = WriteElementString(context, item, scratch, 0.0, 0.0, 0, cache, map);
         if (length == 0) return false;
         scratch += "\r\n";
-        return LinesFitReader(scratch.data(), scratch.size()) &&
-               WriteFileBytes(file, scratch.data(), int64_t(scratch.size()));
+        return LinesFitReader(scratch.data(), scratch.size()) && PutBytes(sink, scratch.data(), scratch.size());
     }
     if (length == 0) return true;   // a record left out
-    if (rows) return WritePixelRows(file, rows) == 1;
-    return WriteLineBuffer(file, out);
+    if (rows) return WritePixelRows(sink.file, rows) == 1;
+    return WriteLineBuffer(sink, out);
+}
+
+// Items from this many on are formatted on helper threads, in pieces of
+// about kItemsAPiece; fewer are not worth starting threads for.
+constexpr size_t kLeastThreadedItems = 16384;
+constexpr size_t kItemsAPiece = 1024;
+// A piece's text is kept small, so that the memory one piece frees serves
+// the next and a save does not fault in fresh pages for all its text.
+constexpr size_t kPieceTextReserve = size_t(1) << 17;
+constexpr int kMostSaveThreads = 8;
+
+// A run of items formatted on a helper thread: its text, and whether every
+// record of it was written (the text then ends with the failed one's
+// predecessor, as a file written record by record would).
+struct ItemPiece {
+    size_t first, end;
+    std::string text;
+    bool whole = true;
+    bool done = false;   // guarded by the writer's lock
+};
+
+// The items the loop over a document's members writes, in its order; empty
+// when one of them is a PixelArray, whose pending turn is carried out as it
+// is written and whose rows go straight to the file: such a document is
+// written on this thread alone.
+std::vector<Cell*> ItemsToFormat(Cell* member, bool more) {
+    std::vector<Cell*> items;
+    for (; more; more = NextItem(member)) {
+        if (ItemKind(member) == kItemPixelArray) return {};
+        items.push_back(member);
+    }
+    return items;
+}
+
+int SaveHelperCount(size_t pieces) {
+    int n = SaveThreadCount > 0 ? SaveThreadCount : int(std::thread::hardware_concurrency());
+    return std::clamp(n, 1, std::min(kMostSaveThreads, int(pieces)));
+}
+
+// Formats the items on helper threads, a piece at a time, and writes the
+// pieces to the file in order as they are done; answers false once a
+// record or a write failed, having written what the record by record loop
+// would have written before it. The records are only read meanwhile: the
+// writers keep their state (the layer name cache, the line buffer) per
+// thread.
+bool WriteItemsOnThreads(BufferedFile* file, Cell* context, const std::vector<Cell*>& items, int kind,
+                         Cell* head, const LayerRenumbering* map) {
+    std::vector<ItemPiece> pieces((items.size() + kItemsAPiece - 1) / kItemsAPiece);
+    for (size_t i = 0; i < pieces.size(); i++) {
+        pieces[i].first = i * kItemsAPiece;
+        pieces[i].end = std::min(items.size(), (i + 1) * kItemsAPiece);
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex lock;
+    std::condition_variable finished;
+    // Takes pieces until none is left or one has failed.
+    auto formatPieces = [&] {
+        std::unique_ptr<char[]> line(new char[kFileLineSize]);   // only the part a record uses is touched
+        std::string scratch;
+        LayerRefCache cache = {false, 0, nullptr, head};
+        for (size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < pieces.size();) {
+            ItemPiece& piece = pieces[i];
+            RecordSink sink{nullptr, &piece.text, line.get(), kFileLineSize};
+            piece.text.reserve(kPieceTextReserve);
+            for (size_t k = piece.first; k < piece.end && piece.whole; k++)
+                piece.whole = WriteItem(sink, context, items[k], kind, &cache, map, scratch);
+            if (!piece.whole) failed.store(true, std::memory_order_relaxed);
+            std::lock_guard<std::mutex> hold(lock);
+            piece.done = true;
+            finished.notify_all();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int n = SaveHelperCount(pieces.size()); int(helpers.size()) < n;) {
+        try {
+            helpers.emplace_back([&] {
+                ThreadEndGuard ending;
+                formatPieces();
+            });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (helpers.empty()) formatPieces();   // no thread to be had: this one formats them all
+    bool whole = true;
+    for (ItemPiece& piece : pieces) {
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            finished.wait(hold, [&] { return piece.done; });
+        }
+        whole = WriteFileBytes(file, piece.text.data(), int64_t(piece.text.size())) && piece.whole;
+        std::string().swap(piece.text);
+        if (!whole) break;
+    }
+    // A failure ends the loop early; the helpers stop after their pieces.
+    failed.store(true);
+    for (std::thread& helper : helpers) helper.join();
+    return whole;
 }
 
 // ---- Reading
@@ -318,6 +445,8 @@ int RecogniseHead(const BufferedFile* file, int* kind) {
 
 }  // namespace
 
+int32_t SaveThreadCount = 1;
+
 const char* NativeFileTypeWord(int editorKind) {
     for (const TypeWord& w : kTypeWords)
         if (w.kind == editorKind) return w.written;
@@ -359,14 +488,23 @@ uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t
         out = OutCursorOf(file->line, sizeof file->line);
         int length = WriteHeaderRecord(context, member, out, 2, &map);
         if (out.truncated) whole = false;
-        else if (length > 0) whole = WriteLineBuffer(file, out);
+        else if (length > 0) {
+            RecordSink sink = FileSink(file);
+            whole = WriteLineBuffer(sink, out);
+        }
     }
     whole = whole && WriteFileBytes(file, "\r\n", 2);
 
-    LayerRefCache cache = {false, 0, nullptr, head};
-    std::string scratch;
-    for (; whole && more; more = NextItem(member))
-        whole = WriteItem(file, context, member, kind, &cache, &map, scratch);
+    std::vector<Cell*> items = whole && more ? ItemsToFormat(member, more) : std::vector<Cell*>();
+    if (items.size() >= kLeastThreadedItems && SaveHelperCount(items.size() / kItemsAPiece) > 1) {
+        whole = WriteItemsOnThreads(file, context, items, kind, head, &map);
+    } else {
+        LayerRefCache cache = {false, 0, nullptr, head};
+        std::string scratch;
+        RecordSink sink = FileSink(file);
+        for (; whole && more; more = NextItem(member))
+            whole = WriteItem(sink, context, member, kind, &cache, &map, scratch);
+    }
 
     static const std::string kEnd = std::string("\r\n") + kEndOfFileLine + "\r\n";
     whole = whole && WriteFileBytes(file, kEnd.data(), int64_t(kEnd.size()));

@@ -113,6 +113,19 @@ bool SameWord(const char* a, const char* b) {
     return *a == *b;
 }
 
+// Whether the name a name cell holds, cut to kUnitWordLength characters, is
+// the word; compared where the cell holds it (words A and B are one run of
+// bytes), as every length with a unit word asks it.
+bool NameCellIsWord(const Cell* cell, const char* word) {
+    static_assert(offsetof(Cell, b) == offsetof(Cell, a) + sizeof(CellWord), "words A and B are one run");
+    const char* stored = reinterpret_cast<const char*>(&cell->a);
+    for (int i = 0; i < kUnitWordLength; i++) {
+        if (stored[i] != word[i]) return false;
+        if (!word[i]) return true;
+    }
+    return !word[kUnitWordLength];
+}
+
 // Which of the 16 units a length is read with (the inch mark at index 0 and
 // "mm" at 25.4 at index 1, then what the DataFile's Units record sets, a
 // later cell replacing an earlier one) is the first named by the word (cut
@@ -126,10 +139,8 @@ int FindReadUnit(Cell* head, const char* word, double* factor) {
     for (const Cell* c = record ? record->link : nullptr; c; c = c->link) {
         if (c->tag != kTagUnitName) continue;
         uint32_t bit = 1u << (c->value & 0x0F);
-        UnitName name = NameOfCell(c);
-        name.text[kUnitWordLength] = 0;
         named |= bit;
-        if (SameWord(name.text, word)) matching |= bit;
+        if (NameCellIsWord(c, word)) matching |= bit;
         else matching &= ~bit;
     }
     if (!(named & 1) && SameWord(word, "\"")) matching |= 1;
@@ -499,17 +510,22 @@ int ReadWordText(std::string& word, const char*& cursor) {
     if (*p == '"') {
         p++;
         while (*p && *p != '"') {
+            // The plain run up to the next quote, backslash or end in one piece.
+            const uchar* run = p;
+            while (*p && *p != '"' && *p != '\\') p++;
+            word.append(reinterpret_cast<const char*>(run), size_t(p - run));
+            if (*p != '\\') break;
+            p++;
+            if (!*p) break;  // a backslash at the very end escapes nothing
             uchar c = *p++;
-            if (c == '\\') {
-                if (!*p) break;  // a backslash at the very end escapes nothing
-                c = *p++;
-                if (c == 'n') c = kLineBreakChar;
-            }
+            if (c == 'n') c = kLineBreakChar;
             word.push_back(char(c));
         }
         if (*p == '"') p++;
     } else {
-        while (*p && *p != ' ' && *p != ',' && *p != ';') word.push_back(char(*p++));
+        const uchar* run = p;
+        while (*p && *p != ' ' && *p != ',' && *p != ';') p++;
+        word.assign(reinterpret_cast<const char*>(run), size_t(p - run));
     }
     if (*p == ' ' || *p == ',' || *p == ';') p++;
     cursor = reinterpret_cast<const char*>(p);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,35 @@ TEST(ReadReal, LongRunsReadCorrectlyRounded) {
     const char* cursor = "12345678901234567.5.5,x";
     EXPECT_EQ(ReadReal(cursor), 12345678901234567.5);
     EXPECT_STREQ(cursor, "5,x");
+}
+
+// Every split of runs of 1 to 15 digits (the numbers files hold) reads to
+// what digit by digit accumulation in doubles gives, with its counts and
+// the cursor behind it.
+TEST(ReadReal, ShortRunsReadAsDigitByDigit) {
+    std::mt19937 random(11);
+    for (int length = 1; length <= 15; length++) {
+        for (int round = 0; round < 40; round++) {
+            std::string digits;
+            for (int i = 0; i < length; i++) digits += char('0' + random() % 10);
+            if (round == 0) digits.assign(size_t(length), '9');
+            for (int point = 0; point <= length; point++) {
+                std::string whole = digits.substr(0, size_t(point)), fraction = digits.substr(size_t(point));
+                double w = 0, f = 0;
+                for (char c : whole) w = w * 10 + (c - '0');
+                for (char c : fraction) f = f * 10 + (c - '0');
+                for (size_t i = 0; i < fraction.size(); i++) f *= 0.1;
+                std::string text = whole + (point < length ? "." + fraction : "") + ";x";
+                EXPECT_EQ(ParseReal(text.c_str()), w + f) << text;
+                const char* cursor = text.c_str();
+                int count = 0, decimals = 0;
+                EXPECT_EQ(ReadRealDigits(cursor, count, decimals), w + f) << text;
+                EXPECT_EQ(count, length) << text;
+                EXPECT_EQ(decimals, length - point) << text;
+                EXPECT_STREQ(cursor, ";x") << text;
+            }
+        }
+    }
 }
 
 TEST(ReadRealExponent, ScalesByPowersOfTen) {

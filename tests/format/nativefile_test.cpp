@@ -3,7 +3,9 @@
 // byte for byte; the heads the reader recognises and the kinds it answers;
 // version 5 files; merging into an open document; components finished,
 // dropped and sorted as the reader places them; layer renumbering that
-// reaches only the text; and a writer that owns up to a failed write.
+// reaches only the text; a writer that owns up to a failed write; and a
+// large document formatted on several threads written as one thread writes
+// it.
 #include "format/nativefile.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include "core/units.h"
 #include "format/options.h"
 #include "format/records.h"
+#include "format/savethreads.h"
 #include "core/componentfields.h"
 #include "platform/clock.h"
 #include "tests/testfiles.h"
@@ -734,6 +737,86 @@ TEST(NativeFile, LongFillIsWrittenInLinesTheReaderTakes) {
     int vertices = 0;
     for (Cell* v = FirstFillVertex(PrevMember(copy.head)); v; v = NextFillVertex(v)) vertices++;
     EXPECT_EQ(vertices, kVertices);
+}
+
+// ---- A large document formatted on helper threads
+
+// The fixture's items (all but its image, which is written on the saving
+// thread alone) repeated until the document is large enough for helper
+// threads, under the fixture's own head and header records.
+std::string LargeDocumentText(int copies) {
+    std::istringstream in(ReadWholeFile(DataPath("every_kind.txt")));
+    std::string head, items, line;
+    bool inItems = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("Component::", 0) == 0) inItems = true;
+        if (line.rfind(kEndOfFileLine, 0) == 0 || line.rfind("PixelArray::", 0) == 0 || line.rfind("|", 0) == 0)
+            continue;
+        (inItems ? items : head) += line + "\n";
+    }
+    std::string text = head;
+    for (int i = 0; i < copies; i++) text += items;
+    return text + kEndOfFileLine + "\r\n";
+}
+
+int CountMembers(Cell* head) {
+    int count = 0;
+    for (Cell* m = head; NextItem(m);) count++;
+    return count;
+}
+
+struct SaveThreads {
+    int32_t saved = SaveThreadCount;
+    explicit SaveThreads(int32_t n) { SaveThreadCount = n; }
+    ~SaveThreads() { SaveThreadCount = saved; }
+};
+
+TEST(NativeFile, ThreadsWriteWhatOneThreadWrites) {
+    Document d;
+    ASSERT_EQ(d.Read(LargeDocumentText(1500)), (2u << 16) | kFileTypeNative6);
+    ASSERT_GT(CountMembers(d.head), 40000);
+    std::string alone;
+    {
+        SaveThreads one(1);
+        uint32_t answer = 0;
+        alone = d.Write(kEditorPcb, &answer);
+        EXPECT_EQ(answer, kFileTypeNative6);
+    }
+    for (int32_t threads : {2, 3, 8, 0}) {
+        SaveThreads many(threads);
+        uint32_t answer = 0;
+        EXPECT_EQ(FirstDifference(d.Write(kEditorPcb, &answer), alone), "") << threads << " threads";
+        EXPECT_EQ(answer, kFileTypeNative6) << threads << " threads";
+    }
+    // What was written reads back to the same document.
+    Document copy;
+    ASSERT_EQ(copy.Read(alone), (2u << 16) | kFileTypeNative6);
+    EXPECT_EQ(copy.Write(kEditorPcb), alone);
+    EXPECT_EQ(FirstDifference(DumpDocument(copy.head), DumpDocument(d.head)), "");
+}
+
+// A record the reader could not take back, in the middle of the items: the
+// save fails, and the file holds just what one thread writes before it.
+TEST(NativeFile, ThreadsStopWhereOneThreadStops) {
+    Document d;
+    ASSERT_EQ(d.Read(LargeDocumentText(1500)), (2u << 16) | kFileTypeNative6);
+    Cell* middle = d.head;
+    for (int i = CountMembers(d.head) / 2; i > 0; i--) NextItem(middle);
+    Cell* bad = d.Parse(("Text:: InsertionPoint:0,0 Height:.1 Data:" + std::string(kFileLineMaxLength, 'x')).c_str());
+    ListMoveBefore(bad, middle);
+    std::string alone;
+    {
+        SaveThreads one(1);
+        uint32_t answer = 1;
+        alone = d.Write(kEditorPcb, &answer);
+        EXPECT_EQ(answer, 0u);
+    }
+    EXPECT_GT(alone.size(), 1000000u);
+    EXPECT_EQ(alone.find(kEndOfFileLine), std::string::npos);
+    SaveThreads many(8);
+    uint32_t answer = 1;
+    EXPECT_EQ(FirstDifference(d.Write(kEditorPcb, &answer), alone), "");
+    EXPECT_EQ(answer, 0u);
 }
 
 TEST(NativeFile, TypeWords) {

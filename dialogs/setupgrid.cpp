@@ -201,9 +201,20 @@ void ReadAutoRoute(EditingWindow* window, AutoRouteState* s) {
         Cell* cell = FindHeaderSubCell(head, key, code);
         s->fields[field] = cell ? LengthText(window, cell) : std::string();
     };
-    show(kRouteTrackField, kHeaderKeyDefaultLine, kLineWidth);
-    show(kRouteViaSizeField, kHeaderKeyDefaultVia, kPadSizeX);
-    show(kRouteViaHoleField, kHeaderKeyDefaultVia, kPadHole);
+    // A track or via length the document does not hold (or holds as 0)
+    // shows what the run would give it, so that the passes can be confirmed
+    // on a board that never had them set.
+    auto showOrDefault = [&](int field, uint16_t key, uint8_t code, double runDefault) {
+        Cell* cell = FindHeaderSubCell(head, key, code);
+        if (cell && GetCellValue(cell) != 0.0) return show(field, key, code);
+        Cell shown = {};
+        shown.subType = ValueSubType(3, 0);
+        SetCellDouble(&shown, runDefault);
+        s->fields[field] = LengthText(window, &shown);
+    };
+    showOrDefault(kRouteTrackField, kHeaderKeyDefaultLine, kLineWidth, kDefaultTrackWidth);
+    showOrDefault(kRouteViaSizeField, kHeaderKeyDefaultVia, kPadSizeX, kDefaultViaSize);
+    showOrDefault(kRouteViaHoleField, kHeaderKeyDefaultVia, kPadHole, kDefaultViaHole);
     show(kRouteLineToLineField, kHeaderKeyNetScan, kNetScanLineToLine);
     show(kRouteLineToPadField, kHeaderKeyNetScan, kNetScanLineToPad);
     show(kRoutePadToPadField, kHeaderKeyNetScan, kNetScanPadToPad);

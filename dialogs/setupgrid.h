@@ -84,7 +84,8 @@ struct AutoRouteState {
 std::vector<std::string> RouteAlgorithmNames(bool schematic);
 
 // Opening: lists, passes and layers selected, the lengths from DefaultLine,
-// DefaultVia and NetScan (in a schematic the hole and clearances empty).
+// DefaultVia and NetScan (in a schematic the hole and clearances empty); a
+// track width, via size or hole missing or 0 shows the run's default.
 void ReadAutoRoute(EditingWindow* window, AutoRouteState* s);
 // Whether a control can be used: a read-only document disables both
 // "&Confirm" and "&Apply"; a schematic the hole and clearance fields;

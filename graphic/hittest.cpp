@@ -458,7 +458,11 @@ void ReadFillOutline(Cell* item, FillOutline* out) {
     out->y1 = CellDouble(cells.y1), out->y2 = CellDouble(cells.y2);
     if (out->x2 < out->x1) std::swap(out->x1, out->x2);
     if (out->y2 < out->y1) std::swap(out->y1, out->y2);
-    Cell* first = FirstFillVertex(item);
+    ReadOutlineVertices(FirstFillVertex(item), out);
+}
+
+void ReadOutlineVertices(Cell* first, FillOutline* out) {
+    out->points.clear();
     if (!first || !first->link) return;   // HitPolygon misses such an outline
     for (Cell* v = first; v; v = NextFillVertex(v)) {
         out->points.push_back(CellDouble(v));
@@ -466,6 +470,12 @@ void ReadFillOutline(Cell* item, FillOutline* out) {
     }
     PolygonBox box = BoxOfVertices(PointVertices{out->points.data(), out->points.size() / 2});
     out->minX = box.minX, out->maxX = box.maxX, out->minY = box.minY, out->maxY = box.maxY;
+}
+
+int HitOutlineVertices(const FillOutline& outline, double x, double y, double t) {
+    if (outline.points.empty()) return kHitMiss;
+    PolygonBox box = {outline.minX, outline.maxX, outline.minY, outline.maxY};
+    return HitVertices(PointVertices{outline.points.data(), outline.points.size() / 2}, x, y, t, &box);
 }
 
 int HitFillOutline(const FillOutline& fill, double x, double y, double t) {

@@ -92,6 +92,13 @@ struct FillOutline {
 };
 void ReadFillOutline(Cell* item, FillOutline* out);
 int HitFillOutline(const FillOutline& fill, double x, double y, double t);
+// The vertices of an outline from its first vertex cell (as HitPolygon walks
+// them) into out->points with their box; the other fields are left as they
+// are. No points when the first cell starts no vertex pair.
+void ReadOutlineVertices(Cell* firstVertex, FillOutline* out);
+// HitPolygon on the vertices read: what it answers for the cells they were
+// read from.
+int HitOutlineVertices(const FillOutline& outline, double x, double y, double t);
 // The row y against one edge, lower end (x1, y1) first: 0 the row misses the
 // edge (or passes only through its upper end beside the point), 1 it crosses
 // the edge, 2 the point lies on the edge's lower end, upper end or on a

@@ -14,6 +14,11 @@ constexpr uint8_t kAutoRouteCodePasses = 32;   // low 16 bits of word A
 constexpr uint8_t kAutoRouteCodeLayer = 33;    // word A the layer, word B its Layer record
 // The passes taken when the record names none: the first eight.
 constexpr uint32_t kDefaultRoutePasses = 0xFF;
+// The lengths a run gives a document whose DefaultLine width or DefaultVia
+// size or hole is missing or 0 (inches, written with three decimals).
+constexpr double kDefaultTrackWidth = 0.009;
+constexpr double kDefaultViaSize = 0.04;
+constexpr double kDefaultViaHole = 0.028;
 
 struct AutoRouteChoice {
     uint32_t passes;                  // bit i: algorithm entry i

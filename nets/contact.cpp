@@ -137,11 +137,40 @@ LineData SegmentLine(double x1, double y1, double x2, double y2, double width) {
     return line;
 }
 
+// A Fill's outline: its vertex cells, or the same vertices read once into
+// an array (then `read` is set).
+struct Outline {
+    Cell* first;
+    const FillOutline* read;
+};
+
+Outline OutlineOf(const LineData* fill, const FillOutline* read) { return {fill->firstVertex, read}; }
+
+// The outline holds a vertex pair.
+bool HasVertex(const Outline& o) { return o.read ? !o.read->points.empty() : o.first && o.first->link; }
+
+// The first vertex; only for an outline that HasVertex.
+double FirstX(const Outline& o) { return o.read ? o.read->points[0] : CellDouble(o.first); }
+double FirstY(const Outline& o) { return o.read ? o.read->points[1] : CellDouble(o.first->link); }
+
+// HitPolygon on the outline.
+int HitOutline(const Outline& o, double x, double y, double t) {
+    return o.read ? HitOutlineVertices(*o.read, x, y, t) : HitPolygon(o.first, x, y, t);
+}
+
 // Calls fn(x1, y1, x2, y2) for every side of a Fill's outline, the closing
 // one last; stops and answers 1 when fn does.
 template <typename Fn>
-int ForEachSide(const LineData* fill, Fn fn) {
-    Cell* first = fill->firstVertex;
+int ForEachSide(const Outline& o, Fn fn) {
+    if (o.read) {
+        const std::vector<double>& p = o.read->points;
+        size_t n = p.size();
+        if (n < 2) return 0;
+        for (size_t k = 2; k < n; k += 2)
+            if (fn(p[k - 2], p[k - 1], p[k], p[k + 1])) return 1;
+        return fn(p[n - 2], p[n - 1], p[0], p[1]);
+    }
+    Cell* first = o.first;
     if (!first || !first->link) return 0;
     double px = CellDouble(first), py = CellDouble(first->link);
     for (Cell* v = NextFillVertex(first); v; v = NextFillVertex(v)) {
@@ -151,6 +180,21 @@ int ForEachSide(const LineData* fill, Fn fn) {
         py = vy;
     }
     return fn(px, py, CellDouble(first), CellDouble(first->link));
+}
+
+// A box around a segment grown by t and by a little more than rounding can
+// bridge: whatever lies outside it is at least t from the segment, so the
+// distance tests below could only answer "farther".
+struct ReachBox {
+    double x1, y1, x2, y2;
+    bool Misses(double ax, double ay, double bx, double by) const {
+        return std::max(ax, bx) < x1 || std::min(ax, bx) > x2 || std::max(ay, by) < y1 || std::min(ay, by) > y2;
+    }
+};
+ReachBox SegmentReach(double x1, double y1, double x2, double y2, double t) {
+    double scale = std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2), t, 1.0});
+    double g = t * (1.0 + 1e-9) + scale * 1e-12;
+    return {std::min(x1, x2) - g, std::min(y1, y2) - g, std::max(x1, x2) + g, std::max(y1, y2) + g};
 }
 
 }  // namespace
@@ -240,61 +284,82 @@ int SegmentTouchesArc(double x1, double y1, double x2, double y2, double w, cons
 }
 
 int LineTouchesPolygon(const LineData* line, const LineData* fill, double c) {
-    Cell* first = fill->firstVertex;
-    if (!first) return 0;
+    return LineTouchesOutline(line, fill, nullptr, c);
+}
+
+int LineTouchesOutline(const LineData* line, const LineData* fill, const FillOutline* read, double c) {
+    if (!fill->firstVertex) return 0;
+    Outline o = OutlineOf(fill, read);
     ArcData bulged;
-    if (line->bulge != 0.0 && BulgeToArc(line, &bulged)) return PolygonTouchesArc(fill, &bulged, c + fill->width / 2.0);
+    if (line->bulge != 0.0 && BulgeToArc(line, &bulged))
+        return OutlineTouchesArc(fill, read, &bulged, c + fill->width / 2.0);
     double t = line->width / 2.0 + fill->width / 2.0 + c;
-    if (HitPolygon(first, line->x1, line->y1, t) || HitPolygon(first, line->x2, line->y2, t)) return 1;
-    return ForEachSide(fill, [&](double ax, double ay, double bx, double by) {
+    ReachBox reach = SegmentReach(line->x1, line->y1, line->x2, line->y2, t);
+    // Every vertex and side lies in the outline's box: far from it, none is near.
+    if (read && !read->points.empty() && reach.Misses(read->minX, read->minY, read->maxX, read->maxY)) return 0;
+    if (HitOutline(o, line->x1, line->y1, t) || HitOutline(o, line->x2, line->y2, t)) return 1;
+    return ForEachSide(o, [&](double ax, double ay, double bx, double by) {
+        if (reach.Misses(ax, ay, bx, by)) return 0;
         if (t != 0.0 && SegmentDistanceSquared(line->x1, line->y1, line->x2, line->y2, ax, ay) < t * t) return 1;
         return SegmentsIntersect(line->x1, line->y1, line->x2, line->y2, ax, ay, bx, by);
     });
 }
 
-int PolygonsTouch(const LineData* a, const LineData* b, double c) {
+int PolygonsTouch(const LineData* a, const LineData* b, double c) { return OutlinesTouch(a, nullptr, b, nullptr, c); }
+
+int OutlinesTouch(const LineData* a, const FillOutline* readA, const LineData* b, const FillOutline* readB, double c) {
     if (!a->firstVertex || !b->firstVertex) return 0;
-    if (ForEachSide(a, [&](double x1, double y1, double x2, double y2) {
+    Outline oa = OutlineOf(a, readA), ob = OutlineOf(b, readB);
+    if (ForEachSide(oa, [&](double x1, double y1, double x2, double y2) {
             LineData side = SegmentLine(x1, y1, x2, y2, 0.0);
-            return LineTouchesPolygon(&side, b, c);
+            return LineTouchesOutline(&side, b, readB, c);
         }))
         return 1;
     // B wholly inside A.
-    Cell* v = b->firstVertex;
-    return v->link && HitPolygon(a->firstVertex, CellDouble(v), CellDouble(v->link), 0.0) != kHitMiss;
+    return HasVertex(ob) && HitOutline(oa, FirstX(ob), FirstY(ob), 0.0) != kHitMiss;
 }
 
 int PolygonTouchesArc(const LineData* fill, const ArcData* arc, double c) {
+    return OutlineTouchesArc(fill, nullptr, arc, c);
+}
+
+int OutlineTouchesArc(const LineData* fill, const FillOutline* read, const ArcData* arc, double c) {
     if (!fill->firstVertex) return 0;
-    if (ForEachSide(fill, [&](double x1, double y1, double x2, double y2) {
+    Outline o = OutlineOf(fill, read);
+    if (ForEachSide(o, [&](double x1, double y1, double x2, double y2) {
             return SegmentTouchesArc(x1, y1, x2, y2, 0.0, arc, c);
         }))
         return 1;
     // The arc wholly inside the outline.
     double sx, sy, ex, ey;
     ArcEnds(arc, &sx, &sy, &ex, &ey);
-    return HitPolygon(fill->firstVertex, sx, sy, 0.0) != kHitMiss;
+    return HitOutline(o, sx, sy, 0.0) != kHitMiss;
 }
 
 int PolygonTouchesPad(const LineData* fill, const PadData* pad, double c) {
-    Cell* first = fill->firstVertex;
-    if (!first || !first->link) return 0;
+    return OutlineTouchesPad(fill, nullptr, pad, c);
+}
+
+int OutlineTouchesPad(const LineData* fill, const FillOutline* read, const PadData* pad, double c) {
+    if (!fill->firstVertex) return 0;
+    Outline o = OutlineOf(fill, read);
+    if (!HasVertex(o)) return 0;
     PadShape s = ShapeOfPad(pad);
     double g = fill->width / 2.0 + c;
-    if (HitPolygon(first, s.cx, s.cy, s.m + g)) return 1;
+    if (HitOutline(o, s.cx, s.cy, s.m + g)) return 1;
     if (s.hx != s.hy) {
         LineData axis = SegmentLine(s.ax1, s.ay1, s.ax2, s.ay2, 2.0 * s.m);
-        if (LineTouchesPolygon(&axis, fill, c)) return 1;
+        if (LineTouchesOutline(&axis, fill, read, c)) return 1;
     }
     if (!PadIsRectangular(pad)) return 0;
     for (const auto& corner : s.corner)
-        if (HitPolygon(first, corner[0], corner[1], g)) return 1;
+        if (HitOutline(o, corner[0], corner[1], g)) return 1;
     for (int i = 0; i < 4; i++) {
         LineData side = SegmentLine(s.corner[i][0], s.corner[i][1], s.corner[(i + 1) & 3][0],
                                     s.corner[(i + 1) & 3][1], 0.0);
-        if (LineTouchesPolygon(&side, fill, c)) return 1;
+        if (LineTouchesOutline(&side, fill, read, c)) return 1;
     }
-    return InsideRect(s, CellDouble(first), CellDouble(first->link));   // the fill inside the pad
+    return InsideRect(s, FirstX(o), FirstY(o));   // the fill inside the pad
 }
 
 int LinesTouch(const LineData* a, const LineData* b, double c) {

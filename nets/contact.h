@@ -22,6 +22,7 @@
 
 #include "core/decode.h"
 #include "core/items.h"
+#include "graphic/hittest.h"
 
 // 1 when box A (two corners, either order) grown by marginA and box B grown
 // by marginB overlap or touch.
@@ -59,6 +60,16 @@ int PolygonTouchesPad(const LineData* fill, const PadData* pad, double c);
 int ArcsTouch(const ArcData* a, const ArcData* b, double c);
 int ArcTouchesPad(const ArcData* arc, const PadData* pad, double c);
 int PadsTouch(const PadData* a, const PadData* b, double c);
+
+// The tests of a Fill with its vertices read once (ReadOutlineVertices of
+// the fill's first vertex cell), for a caller that meets the same fill
+// again and again: the answers are those of the cells. A null outline
+// reads the cells.
+int LineTouchesOutline(const LineData* line, const LineData* fill, const FillOutline* outline, double c);
+int OutlinesTouch(const LineData* a, const FillOutline* outlineA, const LineData* b, const FillOutline* outlineB,
+                  double c);
+int OutlineTouchesArc(const LineData* fill, const FillOutline* outline, const ArcData* arc, double c);
+int OutlineTouchesPad(const LineData* fill, const FillOutline* outline, const PadData* pad, double c);
 
 // The shape pairs behind PadsTouch, for pads that passed its circle tests.
 int RoundPadTouchesRectPad(const PadData* round, const PadData* rect, double c);

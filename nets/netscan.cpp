@@ -60,13 +60,23 @@ struct ContactCandidate {
 
 // Decodes the entry when it is a track on a layer the scan follows or a pad
 // that a source on sourceLayer (0: every layer) reaches; false for anything
-// else, the candidate then unused.
+// else, the candidate then unused. A straight track comes from the shape it
+// was indexed with (no text, colour or signal: the contact tests need none).
 bool DecodeContactCandidate(const NetScanState* state, uint16_t sourceLayer, const ScanEntry& e,
                             ContactCandidate* o) {
     o->kind = e.kind;
     switch (e.kind) {
     case kItemLine:
         if (!TrackLayerMatches(state, sourceLayer, e.layer)) return false;
+        if (e.shapeFlags & kScanShapeStraight) {   // what the contact tests read, as indexed
+            const ScanLineShape& shape = e.shape.line;
+            o->line = LineData{};
+            o->line.kind = kItemLine;
+            o->line.layer = e.layer;
+            o->line.x1 = shape.x1, o->line.y1 = shape.y1, o->line.x2 = shape.x2, o->line.y2 = shape.y2;
+            o->line.width = shape.width;
+            return true;
+        }
         DecodeLine(&o->line, e.item);
         return true;
     case kItemArc:
@@ -256,6 +266,8 @@ void ScanLineContacts(NetScanState* state, Cell* source) {
                           (HitLine(c, s.x1, s.y1, w / 2.0, nullptr) || HitLine(c, s.x2, s.y2, w / 2.0, nullptr) ||
                            HitLine(source, o.line.x1, o.line.y1, o.line.width / 2.0, nullptr) ||
                            HitLine(source, o.line.x2, o.line.y2, o.line.width / 2.0, nullptr));
+            else if (o.line.firstVertex)
+                touches = LineTouchesOutline(&s, &o.line, EntryOutline(&state->index, e), 0.0);
             else
                 touches = LinesTouch(&s, &o.line, 0.0);
             break;
@@ -289,13 +301,15 @@ void ScanPolylineContacts(NetScanState* state, Cell* source) {
             box[3] = std::max(box[3], CellDouble(v->link));
         }
     }
+    const FillOutline* outline = ItemOutline(&state->index, source);
     ForEachCandidate(state, box, s.width / 2.0, box, 0.0, [&](const ScanEntry& e) {
         ContactCandidate o;
         if (!DecodeContactCandidate(state, s.layer, e, &o)) return;
         bool touches = false;
         switch (o.kind) {
         case kItemLine:
-            touches = o.line.firstVertex ? PolygonsTouch(&s, &o.line, 0.0) : LineTouchesPolygon(&o.line, &s, 0.0);
+            touches = o.line.firstVertex ? OutlinesTouch(&s, outline, &o.line, EntryOutline(&state->index, e), 0.0)
+                                         : LineTouchesOutline(&o.line, &s, outline, 0.0);
             break;
         case kItemArc: {
             const ArcData& a = o.arc;
@@ -303,11 +317,12 @@ void ScanPolylineContacts(NetScanState* state, Cell* source) {
             EllipsePoint(sx, sy, a.radius, a.start, a.eccentricity, a.rotation);
             EllipsePoint(ex, ey, a.radius, a.start + a.sweep, a.eccentricity, a.rotation);
             touches = HitFill(source, a.centerX + sx, a.centerY + sy, a.width / 2.0) ||
-                      HitFill(source, a.centerX + ex, a.centerY + ey, a.width / 2.0) || PolygonTouchesArc(&s, &a, 0.0);
+                      HitFill(source, a.centerX + ex, a.centerY + ey, a.width / 2.0) ||
+                      OutlineTouchesArc(&s, outline, &a, 0.0);
             break;
         }
         case kItemPad:
-            touches = PolygonTouchesPad(&s, &o.pad, 0.0);
+            touches = OutlineTouchesPad(&s, outline, &o.pad, 0.0);
             break;
         }
         if (touches) QueueNetItem(state, e.item);
@@ -334,6 +349,8 @@ void ScanArcContacts(NetScanState* state, Cell* source) {
             if (state->schematic)
                 touches = !o.line.firstVertex && (HitArcData(&s, o.line.x1, o.line.y1, o.line.width / 2.0, nullptr) ||
                                                   HitArcData(&s, o.line.x2, o.line.y2, o.line.width / 2.0, nullptr));
+            else if (o.line.firstVertex)
+                touches = OutlineTouchesArc(&o.line, EntryOutline(&state->index, e), &s, 0.0);
             else
                 touches = LineTouchesArc(&o.line, &s, 0.0);
             break;
@@ -360,7 +377,8 @@ void ScanPadContacts(NetScanState* state, Cell* source) {
         bool touches = false;
         switch (o.kind) {
         case kItemLine:
-            touches = o.line.firstVertex ? PolygonTouchesPad(&o.line, &s, 0.0) : LineTouchesPad(&o.line, &s, 0.0);
+            touches = o.line.firstVertex ? OutlineTouchesPad(&o.line, EntryOutline(&state->index, e), &s, 0.0)
+                                         : LineTouchesPad(&o.line, &s, 0.0);
             break;
         case kItemArc:
             touches = ArcTouchesPad(&o.arc, &s, 0.0);

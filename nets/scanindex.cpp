@@ -1,5 +1,5 @@
 // The scan index: boxes from the decoded items, a grid sized to hold a few
-// items a bucket, and queries that stamp entries so each is answered once.
+// items a bucket, and queries that answer each entry from its first bucket.
 #include "nets/scanindex.h"
 
 #include <algorithm>
@@ -24,6 +24,7 @@ int CopperBox(Cell* item, ScanEntry* e) {
         DecodeLine(&line, item);
         e->shape.line = {line.x1, line.y1, line.x2, line.y2, line.width};
         if (line.firstVertex) e->shapeFlags = kScanShapeFill;
+        else if (line.bulge == 0.0) e->shapeFlags = kScanShapeStraight;
         double half = line.width / 2.0;
         ArcData arc;
         if (line.firstVertex) {
@@ -87,6 +88,18 @@ int CopperBox(Cell* item, ScanEntry* e) {
     }
 }
 
+// Reads the outline of a Fill entry into the index.
+void AttachOutline(NetScanIndex* index, ScanEntry* e) {
+    e->outline = kNoScanOutline;
+    if (!(e->shapeFlags & kScanShapeFill)) return;
+    LineData line;
+    DecodeLine(&line, e->item);
+    e->outline = uint32_t(index->outlines.size());
+    index->outlineSlot[e->item] = e->outline;
+    index->outlines.emplace_back();
+    ReadOutlineVertices(line.firstVertex, &index->outlines.back());
+}
+
 constexpr int kMostBucketsAnEntry = 4096;
 // At most this many columns and rows, so that a bucket slot holds them.
 constexpr int kMostColumns = 4096;
@@ -101,7 +114,7 @@ void PlaceEntry(NetScanIndex* index, uint32_t k) {
         index->wide.push_back(k);
         return;
     }
-    NetScanIndex::BucketSlot slot = {k, uint16_t(c1), uint16_t(r1)};
+    NetScanIndex::BucketSlot slot = {k, uint16_t(c1), uint16_t(r1), e.x1, e.y1, e.x2, e.y2};
     for (int r = r1; r <= r2; r++)
         for (int c = c1; c <= c2; c++) index->buckets[size_t(r) * index->columns + c].push_back(slot);
 }
@@ -130,6 +143,7 @@ int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile, ScanBuckets buckets) 
         e.component = component;
         e.kind = ItemKind(item);
         e.layer = item->value;
+        AttachOutline(index, &e);
         if (e.kind == kItemPad) index->padsByLayer[e.layer].push_back(uint32_t(index->entries.size()));
         index->entries.push_back(e);
     });
@@ -184,7 +198,7 @@ void QueryNetScanIndex(NetScanIndex* index, double x1, double y1, double x2, dou
             for (const NetScanIndex::BucketSlot& slot : index->buckets[size_t(r) * index->columns + c]) {
                 // Answered from the first visited bucket of the entry only.
                 if (std::max<int>(slot.column, c1) != c || std::max<int>(slot.row, r1) != r) continue;
-                if (meets(index->entries[slot.entry])) out->push_back(slot.entry);
+                if (slot.x2 >= x1 && slot.x1 <= x2 && slot.y2 >= y1 && slot.y1 <= y2) out->push_back(slot.entry);
             }
     std::sort(out->begin(), out->end());
 }
@@ -201,6 +215,7 @@ int AppendNetScanIndexItem(NetScanIndex* index, Cell* item) {
     e.component = nullptr;
     e.kind = ItemKind(item);
     e.layer = item->value;
+    AttachOutline(index, &e);
     uint32_t k = uint32_t(index->entries.size());
     if (e.kind == kItemPad) index->padsByLayer[e.layer].push_back(k);
     index->entries.push_back(e);
@@ -212,4 +227,13 @@ const ScanComponentBox* EntryComponentBox(const NetScanIndex* index, const ScanE
     if (!entry.component) return nullptr;
     auto it = index->componentSlot.find(entry.component);
     return it == index->componentSlot.end() ? nullptr : &index->components[it->second];
+}
+
+const FillOutline* EntryOutline(const NetScanIndex* index, const ScanEntry& entry) {
+    return entry.outline == kNoScanOutline ? nullptr : &index->outlines[entry.outline];
+}
+
+const FillOutline* ItemOutline(const NetScanIndex* index, Cell* item) {
+    auto it = index->outlineSlot.find(item);
+    return it == index->outlineSlot.end() ? nullptr : &index->outlines[it->second];
 }

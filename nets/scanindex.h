@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/cell.h"
+#include "graphic/hittest.h"
 
 // The shape of a Line or Pad as decoded when it was indexed, so that a
 // query can measure it without reading its cells again.
@@ -24,6 +25,8 @@ struct ScanPadShape {
 };
 constexpr uint8_t kScanShapeFill = 1;          // a Line with a vertex chain
 constexpr uint8_t kScanShapeRectangle = 2;     // a rectangular Pad
+constexpr uint8_t kScanShapeStraight = 4;      // a Line without outline or bulge
+constexpr uint32_t kNoScanOutline = UINT32_MAX;
 
 struct ScanEntry {
     Cell* item;
@@ -32,6 +35,7 @@ struct ScanEntry {
     uint8_t kind;
     uint8_t shapeFlags;         // kScanShapeFill, kScanShapeRectangle
     uint16_t layer;
+    uint32_t outline;           // a Fill's slot in `outlines`, else kNoScanOutline
     union {
         ScanLineShape line;     // kind Line
         ScanPadShape pad;       // kind Pad
@@ -49,15 +53,21 @@ struct NetScanIndex {
     std::vector<ScanComponentBox> components;  // in walk order
     std::unordered_map<Cell*, uint32_t> componentSlot;   // Component -> index in components
     std::unordered_map<uint16_t, std::vector<uint32_t>> padsByLayer;   // entry numbers, walk order
+    // The vertices of each Fill read once (from the vertex cells its
+    // decoded Line names), for the contact tests, and the slot of each Fill.
+    std::vector<FillOutline> outlines;
+    std::unordered_map<Cell*, uint32_t> outlineSlot;
     // A uniform grid of buckets of entry numbers, each with the first column
     // and row of the entry's buckets: a query answers an entry only from
     // the first of its buckets that it visits, so an entry in several
-    // buckets is answered once without looking at it again. Entries that
-    // would span too many buckets stay in `wide` and are offered to every
-    // query.
+    // buckets is answered once without looking at it again. A slot also
+    // holds a copy of the entry's box, so that a query walks its buckets
+    // without reading the entries. Entries that would span too many buckets
+    // stay in `wide` and are offered to every query.
     struct BucketSlot {
         uint32_t entry;
-        uint16_t column, row;   // the entry's first bucket
+        uint16_t column, row;     // the entry's first bucket
+        double x1, y1, x2, y2;    // the entry's box
     };
     double originX = 0, originY = 0, bucketSize = 1;
     int columns = 0, rows = 0;
@@ -86,6 +96,10 @@ void QueryNetScanIndex(NetScanIndex* index, double x1, double y1, double x2, dou
 // item has no copper box or its box leaves the index's grid (nothing is
 // added: build the index again), else 1.
 int AppendNetScanIndexItem(NetScanIndex* index, Cell* item);
+
+// The vertices read of an indexed Fill, or null for any other item.
+const FillOutline* EntryOutline(const NetScanIndex* index, const ScanEntry& entry);
+const FillOutline* ItemOutline(const NetScanIndex* index, Cell* item);
 
 // The box of a Component's Bounds, or null for a top-level item.
 const ScanComponentBox* EntryComponentBox(const NetScanIndex* index, const ScanEntry& entry);

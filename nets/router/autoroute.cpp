@@ -14,6 +14,7 @@
 #include "core/tables.h"
 #include "core/textbuild.h"
 #include "graphic/crosshair.h"
+#include "nets/autoroutechoice.h"
 #include "nets/netscan.h"
 #include "nets/ratnest.h"
 #include "nets/router/inlineroutes.h"
@@ -25,9 +26,6 @@
 
 namespace {
 
-constexpr double kDefaultTrackWidth = 0.009;
-constexpr double kDefaultViaSize = 0.04;
-constexpr double kDefaultViaHole = 0.028;
 constexpr double kSchematicLineToLine = 0.01;
 constexpr double kSchematicLineToPad = 0.04;
 

@@ -179,6 +179,25 @@ TEST_F(AutoRouteSetup, APcbWithoutRecordTakesTheFirstEightPassesAndItsCopperLaye
     EXPECT_EQ(again.fields[kRouteTrackField], "0.012\"");
 }
 
+TEST_F(AutoRouteSetup, LengthsTheBoardLacksShowTheRunsDefaultsAndConfirmAsShown) {
+    Layers();
+    SetCellDouble(GetHeaderSubCell(head, kHeaderKeyDefaultVia, kPadHole), 0.0);
+    Cell* lineToLine = GetHeaderSubCell(head, kHeaderKeyNetScan, 1);
+    lineToLine->subType = ValueSubType(3, 0);
+    SetCellDouble(lineToLine, 0.006);
+    AutoRouteState s = Opened();
+    EXPECT_EQ(s.fields[kRouteTrackField], "0.009\"") << "no DefaultLine record";
+    EXPECT_EQ(s.fields[kRouteViaSizeField], "0.040\"") << "no size cell";
+    EXPECT_EQ(s.fields[kRouteViaHoleField], "0.028\"") << "a hole of 0";
+    EXPECT_EQ(s.fields[kRouteLineToLineField], "0.006\"") << "held lengths as they are";
+    int badField = -1;
+    ASSERT_EQ(StoreAutoRoute(window, &s, &badField), 1) << "refused field " << badField;
+    EXPECT_DOUBLE_EQ(Sub(kHeaderKeyDefaultLine, kLineWidth), 0.009);
+    EXPECT_DOUBLE_EQ(Sub(kHeaderKeyDefaultVia, kPadSizeX), 0.04);
+    EXPECT_DOUBLE_EQ(Sub(kHeaderKeyDefaultVia, kPadHole), 0.028);
+    EXPECT_DOUBLE_EQ(Sub(kHeaderKeyNetScan, 1), 0.006);
+}
+
 TEST_F(AutoRouteSetup, ASchematicShowsFivePassesAndLeavesNetScanAlone) {
     document.head->subType = uint8_t((document.head->subType & ~kEditorKindMask) | kEditorSchematic);
     Layers();

@@ -15,6 +15,7 @@
 #include "../core/test_items.h"
 #include "core/decode.h"
 #include "core/items.h"
+#include "graphic/hittest.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ struct Shape {
     LineData line = {};
     PadData pad = {};
     ArcData arc = {};
+    FillOutline outline;   // a poly's vertices, read once
 };
 
 Shape ParseShape(Cell* doc, const std::string& text) {
@@ -66,12 +68,21 @@ Shape ParseShape(Cell* doc, const std::string& text) {
         for (size_t i = 0; i + 1 < v.size(); i += 2)
             last = AppendDoubles(last, {{kLineVertexX, v[i]}, {kLineVertexY, v[i + 1]}});
         DecodeLine(&s.line, fill);
+        ReadOutlineVertices(s.line.firstVertex, &s.outline);
     }
     return s;
 }
 
-// Runs the named entry point on the two shapes.
-int Touch(const std::string& test, const Shape& a, const Shape& b, double c) {
+// Runs the named entry point on the two shapes; with `readOnce` a fill is
+// tested through its vertices read once (the form the net scan uses), which
+// must answer as the cells do.
+int Touch(const std::string& test, const Shape& a, const Shape& b, double c, bool readOnce = false) {
+    if (readOnce) {
+        if (test == "LineTouchesPolygon") return LineTouchesOutline(&a.line, &b.line, &b.outline, c);
+        if (test == "PolygonsTouch") return OutlinesTouch(&a.line, &a.outline, &b.line, &b.outline, c);
+        if (test == "PolygonTouchesPad") return OutlineTouchesPad(&a.line, &a.outline, &b.pad, c);
+        if (test == "PolygonTouchesArc") return OutlineTouchesArc(&a.line, &a.outline, &b.arc, c);
+    }
     if (test == "LinesTouch") return LinesTouch(&a.line, &b.line, c);
     if (test == "LineTouchesPad") return LineTouchesPad(&a.line, &b.pad, c);
     if (test == "PadsTouch") return PadsTouch(&a.pad, &b.pad, c);
@@ -122,6 +133,7 @@ TEST_F(ContactTest, CasesThatHold) {
         SCOPED_TRACE(c.name);
         Shape a = ParseShape(doc, c.a), b = ParseShape(doc, c.b);
         EXPECT_EQ(Touch(c.test, a, b, c.clearance), c.expected);
+        EXPECT_EQ(Touch(c.test, a, b, c.clearance, true), c.expected) << "vertices read once";
     }
 }
 
@@ -148,6 +160,7 @@ TEST_F(ContactTest, ContainedCopperTouches) {
             SCOPED_TRACE(std::string(c.name) + " at clearance " + std::to_string(clearance));
             Shape a = ParseShape(doc, c.a), b = ParseShape(doc, c.b);
             EXPECT_EQ(Touch(c.test, a, b, clearance), c.expected);
+            EXPECT_EQ(Touch(c.test, a, b, clearance, true), c.expected) << "vertices read once";
         }
     }
 }
@@ -222,8 +235,10 @@ TEST_F(ContactTest, AgreesWithShapelyOnRandomShapes) {
         double clearance = std::stod(fields[3]), distance = std::stod(fields[4]);
         bool arcs = line.find("arc ") != std::string::npos;
         double hair = arcs ? 1e-6 : 1e-9;
-        if (std::fabs(distance - clearance) < hair) continue;
         Shape a = ParseShape(doc, fields[1]), b = ParseShape(doc, fields[2]);
+        // Read once or walked in the cells, a fill answers the same, at the limit too.
+        EXPECT_EQ(Touch(test, a, b, clearance, true), Touch(test, a, b, clearance)) << line;
+        if (std::fabs(distance - clearance) < hair) continue;
         EXPECT_EQ(Touch(test, a, b, clearance), distance < clearance ? 1 : 0) << line;
         checked++;
     }

@@ -1,9 +1,10 @@
 // The seeded net board from outside: the net scan log finds its gaps,
 // shorts and clearance faults, and pcb-rnd, given the same board as gEDA
 // PCB text with its net list, finds the same with its netlist check
-// (AddRats) and DRC(); pcb-rnd's IPC-D-356 export of a board gives our
-// records, and its Protel importer reads our Protel/Tango net list into the
-// nets the board holds.
+// (AddRats) and DRC(); the board routed by our autorouter passes pcb-rnd's
+// checks; pcb-rnd's IPC-D-356 export of a board gives our records, and its
+// Protel importer reads our Protel/Tango net list into the nets the board
+// holds.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,7 +20,9 @@
 
 #include "bench/netboard.h"
 #include "core/undo.h"
+#include "nets/autoroutechoice.h"
 #include "nets/netlistout.h"
+#include "nets/router/autoroute.h"
 #include "nets/netscanlog.h"
 #include "nets/signalreports.h"
 #include "tests/filters/image_support.h"
@@ -146,6 +149,44 @@ TEST_F(SeededBoard, PcbRndFindsTheFaultsOurLogFinds) {
             EXPECT_TRUE(siteFound[i]) << "spur " << i;
         }
     }
+}
+
+// The board's faults seen from outside: after our run (its pre-routes, the
+// seeded faults among them, deleted first) pcb-rnd's netlist check finds no
+// short and as many connections missing as our rat lines left, and its
+// DRC() no copper of two nets nearer than the board's clearances.
+TEST(RoutedBoard, PcbRndFindsNoShortOrClearanceFaultInOurRoutes) {
+    if (!HavePcbRnd()) GTEST_SKIP() << "pcb-rnd is not installed (package pcb-rnd)";
+    netboard::NetBoard board(8, 3);
+    ASSERT_EQ(StoreAutoRouteChoice(board.head, {kDefaultRoutePasses, {1, 2}}), 1);
+    std::vector<std::string> log;
+    int64_t routed = AutorouteRun(board.window, &log);
+    ASSERT_GT(routed, 0);
+    int ratLines = 0;
+    for (Cell* m = NextMember(board.head); m != board.head; m = NextMember(m))
+        ratLines += m->tag == kItemLine && m->value == kRatnestLayer;
+
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qv-pcbrnd-routed-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::string path = (folder / "routed.pcb").string();
+    std::ofstream(path) << gedaboard::GedaBoardText(board.head);
+    // The clearance 0.008" less the 0.01 mil by which positions written in
+    // centimils may bring a gap of exactly the clearance nearer; the checks
+    // of rings, drills and widths off.
+    std::string options =
+        "-c design/bloat=7.98mil -c design/shrink=0 -c design/min_ring=0 -c design/min_drill=0 -c design/min_wid=0";
+    std::string out = RunPcbRnd(path, "AddRats(AllRats)\\nDRC()\\n", options);
+    std::filesystem::remove_all(folder);
+
+    EXPECT_EQ(out.find("SHORT"), std::string::npos) << out;
+    std::smatch rats;
+    ASSERT_TRUE(std::regex_search(out, rats, std::regex("(\\d+) rat lines? remaining"))) << out;
+    EXPECT_EQ(std::stoi(rats[1]), ratLines) << out;
+    std::regex violation("\\n\\d+: ([^\\n]*)\\nwithin \\(");
+    EXPECT_FALSE(std::regex_search(out, violation)) << out;
+    // pcb-rnd ran its DRC: the report ends in a count.
+    EXPECT_NE(out.find("DRC"), std::string::npos) << out;
 }
 
 // An IPC-D-356 test record, read by its columns (both writers keep them;

@@ -36,6 +36,36 @@ int CountColour(const RenderedImage& image, uint32_t colour) {
     return n;
 }
 
+// A hand-written board read from its file and a footprint wizard state
+// whose preview has the board's layers, set to a package kind; `ready` when
+// both documents were made.
+struct BoardPreview {
+    EditingWindow* board = nullptr;
+    EditingWindow* preview = nullptr;
+    WizardState state{};
+    bool ready = false;
+    BoardPreview(const std::string& path, const std::string& layers, const char* track, int kind, const char* name) {
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << Board(layers, track);
+        }
+        board = LoadNativeDocument(path);
+        if (!board) return;
+        preview = NewDocumentWindow(kEditorPcb);
+        ready = AddDefaultRecords(preview->ActiveDataFile, kEditorPcb);
+        CopyFootprintPreviewLayers(board->ActiveDataFile, preview->ActiveDataFile);
+        SetPackageDefaults(&state, 1);
+        state.preview = preview;
+        state.parameter[0] = name;
+        state.parameter[1] = "U?";
+        state.tab = kind;
+    }
+    ~BoardPreview() {
+        if (preview) FreeDocumentWindow(preview);
+        if (board) FreeDocumentWindow(board);
+    }
+};
+
 TEST(FootprintPreview, HandWrittenBoardsShowPadsAndOutline) {
     struct Case {
         const char* name;
@@ -69,30 +99,15 @@ TEST(FootprintPreview, HandWrittenBoardsShowPadsAndOutline) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_footprintpreview";
     std::filesystem::create_directories(folder);
     for (const Case& c : cases) {
-        const std::string path = (folder / "hand.pcb").string();
-        {
-            std::ofstream out(path, std::ios::binary);
-            out << Board(c.layers, c.track);
-        }
-        EditingWindow* board = LoadNativeDocument(path);
-        ASSERT_NE(board, nullptr) << c.name;
-        EditingWindow* preview = NewDocumentWindow(kEditorPcb);
-        ASSERT_TRUE(AddDefaultRecords(preview->ActiveDataFile, kEditorPcb));
-        CopyFootprintPreviewLayers(board->ActiveDataFile, preview->ActiveDataFile);
-        WizardState state{};
-        SetPackageDefaults(&state, 1);
-        state.preview = preview;
-        state.parameter[0] = "PLCC44";
-        state.parameter[1] = "U?";
-        state.tab = kPackagePlcc;
-        ASSERT_EQ(BuildFootprintText(&state), 1);
+        BoardPreview p((folder / "hand.pcb").string(), c.layers, c.track, kPackagePlcc, "PLCC44");
+        ASSERT_NE(p.board, nullptr) << c.name;
+        ASSERT_TRUE(p.ready) << c.name;
+        ASSERT_EQ(BuildFootprintText(&p.state), 1);
         RenderedImage image;
-        ASSERT_EQ(RenderDocument(preview, RenderView{}, &image), 1) << c.name;
+        ASSERT_EQ(RenderDocument(p.preview, RenderView{}, &image), 1) << c.name;
         EXPECT_GT(CountColour(image, c.copper), 200) << c.name << ": the pads";
         EXPECT_GT(CountColour(image, c.silk), 100) << c.name << ": the outline";
         WriteRenderedPng((folder / (std::string(c.name) + ".png")).string(), image);
-        FreeDocumentWindow(preview);
-        FreeDocumentWindow(board);
     }
 }
 
@@ -124,28 +139,15 @@ TEST(FootprintPreview, BallGridMaskAndPasteLayersComeWithTheirBoxes) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_footprintpreview";
     std::filesystem::create_directories(folder);
     for (const Case& c : cases) {
-        const std::string path = (folder / "hand.pcb").string();
-        {
-            std::ofstream out(path, std::ios::binary);
-            out << Board(c.layers, c.track);
-        }
-        EditingWindow* board = LoadNativeDocument(path);
-        ASSERT_NE(board, nullptr) << c.name;
-        EditingWindow* preview = NewDocumentWindow(kEditorPcb);
-        ASSERT_TRUE(AddDefaultRecords(preview->ActiveDataFile, kEditorPcb));
-        CopyFootprintPreviewLayers(board->ActiveDataFile, preview->ActiveDataFile);
-        Cell* doc = preview->ActiveDataFile;
-        WizardState state{};
-        SetPackageDefaults(&state, 1);
-        state.preview = preview;
-        state.parameter[0] = "BGA100";
-        state.parameter[1] = "U?";
-        state.tab = kPackageBga;
-        bool* boxes = state.package[kPackageBga].given;
+        BoardPreview p((folder / "hand.pcb").string(), c.layers, c.track, kPackageBga, "BGA100");
+        ASSERT_NE(p.board, nullptr) << c.name;
+        ASSERT_TRUE(p.ready) << c.name;
+        Cell* doc = p.preview->ActiveDataFile;
+        bool* boxes = p.state.package[kPackageBga].given;
         auto draw = [&](bool ticked, RenderedImage* image) {
             boxes[kSlotMask] = boxes[kSlotPaste] = ticked;
-            ASSERT_EQ(BuildFootprintText(&state), 1);
-            ASSERT_EQ(RenderDocument(preview, RenderView{}, image), 1);
+            ASSERT_EQ(BuildFootprintText(&p.state), 1);
+            ASSERT_EQ(RenderDocument(p.preview, RenderView{}, image), 1);
         };
         RenderedImage clear, ticked, cleared;
         draw(false, &clear);
@@ -164,8 +166,6 @@ TEST(FootprintPreview, BallGridMaskAndPasteLayersComeWithTheirBoxes) {
         EXPECT_EQ(FindLayerByExactName(doc, "Top Paste"), nullptr) << c.name;
         EXPECT_EQ(FindLayerByExactName(doc, "Top Mask") != nullptr, c.track == std::string("Top Copper")) << c.name;
         EXPECT_TRUE(cleared.pixels == clear.pixels) << c.name << ": the preview is drawn as before the boxes";
-        FreeDocumentWindow(preview);
-        FreeDocumentWindow(board);
     }
 }
 

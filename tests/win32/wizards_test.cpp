@@ -665,6 +665,21 @@ TEST(Win32Wizards, FootprintPreviewOfAHandWrittenBoard) {
     DeleteFileA(path.c_str());
 }
 
+// A hand-written board opened in a frame of 800 by 600 at (40, 40), in
+// front; null when it did not open.
+EditingWindow* OpenBoardInFront(const std::string& path, const std::string& layers, const std::string& items) {
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << HandWrittenBoard(layers, items);
+    }
+    EditingWindow* board = OpenQueuedWindow(path, kEditorPcb);
+    if (!board) return nullptr;
+    MoveWindow(HwndOf(board->Frame), 40, 40, 800, 600, TRUE);
+    SetForegroundWindow(HwndOf(board->Frame));
+    PumpFor(500);
+    return board;
+}
+
 // A board whose layers are named otherwise ("Silk", "Top", "Bottom"): the
 // ball grid's balls show in the preview, Place > Build Component hangs the
 // footprint on the cursor with its layers shown, a click puts it down, and
@@ -672,19 +687,13 @@ TEST(Win32Wizards, FootprintPreviewOfAHandWrittenBoard) {
 TEST(Win32Wizards, AFootprintPlacedOnABoardWithOtherLayerNamesBringsItsLayersShown) {
     PrepareFrames();
     const std::string path = TempFilePath("qvothernames.pcb");
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << HandWrittenBoard("Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Silk\r\n"
-                                "Layer:: Type:2 Screen:+FF0000 Print:-000000 Name:Top\r\n"
-                                "Layer:: Type:10 Screen:+0000FF Print:-000000 Name:Bottom\r\n",
-                                "Line:: Layer:\"Top\" Width:.01\" Vertices:-2,-2;2,2\r\n");
-    }
-    EditingWindow* board = OpenQueuedWindow(path, kEditorPcb);
+    EditingWindow* board = OpenBoardInFront(path,
+                                            "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Silk\r\n"
+                                            "Layer:: Type:2 Screen:+FF0000 Print:-000000 Name:Top\r\n"
+                                            "Layer:: Type:10 Screen:+0000FF Print:-000000 Name:Bottom\r\n",
+                                            "Line:: Layer:\"Top\" Width:.01\" Vertices:-2,-2;2,2\r\n");
     ASSERT_NE(board, nullptr);
     HWND frame = HwndOf(board->Frame), view = HwndOf(board->View);
-    MoveWindow(frame, 40, 40, 800, 600, TRUE);
-    SetForegroundWindow(frame);
-    PumpFor(500);
     Cell* head = board->ActiveDataFile;
     const size_t layers = LayerRecords(head).size();
     int balls = -1;
@@ -742,18 +751,12 @@ TEST(Win32Wizards, AFootprintPlacedOnABoardWithOtherLayerNamesBringsItsLayersSho
 TEST(Win32Wizards, ABuiltFootprintGoesDownUnderTheClick) {
     PrepareFrames();
     const std::string path = TempFilePath("qvunderclick.pcb");
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << HandWrittenBoard("Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Top Silk\r\n"
-                                "Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n",
-                                "Line:: Layer:\"Top Copper\" Width:.01\" Vertices:-2,-2;2,2\r\n");
-    }
-    EditingWindow* board = OpenQueuedWindow(path, kEditorPcb);
+    EditingWindow* board = OpenBoardInFront(path,
+                                            "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Top Silk\r\n"
+                                            "Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n",
+                                            "Line:: Layer:\"Top Copper\" Width:.01\" Vertices:-2,-2;2,2\r\n");
     ASSERT_NE(board, nullptr);
     HWND frame = HwndOf(board->Frame), view = HwndOf(board->View);
-    MoveWindow(frame, 40, 40, 800, 600, TRUE);
-    SetForegroundWindow(frame);
-    PumpFor(500);
     RECT r;
     GetWindowRect(view, &r);
     const POINT middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};

@@ -25,7 +25,6 @@ namespace {
 
 using uchar = unsigned char;
 
-constexpr int kSignalNameLimit = 254;
 constexpr int kCellNameLimit = 7;       // names kept in words A and B
 constexpr int kWordNameLimit = 64;      // isolation set-up names
 constexpr int kPathNameLimit = 240;     // the path isolation's output name

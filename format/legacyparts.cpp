@@ -100,6 +100,8 @@ Cell* ReadOldSignal(Cell* head, const char* cursor) {
     if (uchar(*cursor) <= ' ') return nullptr;
     std::string name(cursor);
     while (!name.empty() && uchar(name.back()) <= ' ') name.pop_back();
+    // Cut as a record's Signal field is, so that a save reads back the same.
+    if (name.size() > size_t(kSignalNameLimit)) name.resize(size_t(kSignalNameLimit));
     return GetSignalName(head, name.data());
 }
 

@@ -997,15 +997,16 @@ TEST(OldVersions, OldDocumentsSaveAndReopenUnchanged) {
 // What an old file can give that the native format says otherwise: layers
 // numbered from 3 or without a record, layers without a name or with the
 // name of another, a rotation of less than half a degree, an anchor above
-// the sixteen codes, lines whose ends meet, a surface pad with a hole and
-// sizes apart by less than their written digits. The first save writes what
+// the sixteen codes, lines whose ends meet, a surface pad with a hole,
+// sizes apart by less than their written digits and a signal name longer
+// than a record keeps. The first save writes what
 // reading it gives, so the second save is the first; `kept` is in the first
 // save (the item as the reader has it) and `gone` is not.
 TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
     const std::string kV4 = "Tavrel Version 4.0\r\n";
     const struct {
         ReopenCase file;
-        const char* kept;
+        std::string kept;
         const char* gone;
     } cases[] = {
         {{"an item on a layer without a record joins the first layer",
@@ -1040,6 +1041,9 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
         {{"pad sizes apart by less than a written digit", kV4 + "3 0 1 1 1 .00001 .00002 .03 0 1\r\n",
           ReadLegacyV4File},
          " Size:.0000\" Hole:", nullptr},
+        {{"a signal name longer than a record keeps", kV4 + "1 1 .01 0 0 1 1 " + std::string(300, 'S') + "\r\n",
+          ReadLegacyV4File},
+         " Signal:" + std::string(254, 'S') + "\r\n", nullptr},
         {{"a grid in millimetres where the units table names none",
           "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Type: PCB\r\n\r\nUnits:: Default:1.000\"\r\n"
           "Gridsnaps:: Current:.1mm Index:0 Table:.1mm,.5mm\r\nEND OF FILE\r\n",

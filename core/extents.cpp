@@ -216,11 +216,13 @@ int GrowByMember(Extents* e, Cell* item) {
     }
     case kItemPad: {
         // Half the diagonal of the larger side's square bounds the pad at
-        // any rotation and shape.
+        // any rotation and shape. A surface pad has no hole: one an old file
+        // gave it is not saved, so it may not count here either.
         PadData pad;
         DecodePad(&pad, item);
         double r = 0.70710678118655 * std::fmax(std::fabs(pad.sizeX), std::fabs(pad.sizeY));
-        GrowByCentre(e, pad.centerX, pad.centerY, std::fmax(r, std::fabs(pad.hole) / 2.0));
+        double hole = (pad.flags & kPadSurface) ? 0.0 : std::fabs(pad.hole);
+        GrowByCentre(e, pad.centerX, pad.centerY, std::fmax(r, hole / 2.0));
         return 1;
     }
     case kItemText:

@@ -12,6 +12,7 @@
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "format/headerparts.h"
+#include "format/headerrecords.h"
 #include "format/recordparts.h"
 #include "format/values.h"
 
@@ -55,7 +56,9 @@ void WriteDefaultPad(HeaderOut& w, Cell* record, const char* keyword) {
     IndexPadCells(&c, record);
     const Cell* typeCell = FindSubCell(record, kPadType);
     PutText(w, keyword);
-    if (record->value) PutLayerRef(w, " Layer:", record);
+    // Layer 0 is left out as the file numbers it: the first layer is 0
+    // there whatever its number in the document.
+    if (RenumberedLayer(w.renumbering, record->value) != 0) PutLayerRef(w, " Layer:", record);
     PutColor(w, c.color);
     PutPadShape(w.context, w.out, c, typeCell ? typeCell->subType & (kPadSurface | kPadShapeMask) : 0, 0, 0);
     if (const Cell* pin = c.pin->b.cell) {

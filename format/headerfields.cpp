@@ -11,6 +11,7 @@
 #include "core/datafile.h"
 #include "core/fonttable.h"
 #include "core/items.h"
+#include "core/layerlooks.h"
 #include "core/tables.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
@@ -24,7 +25,6 @@ namespace {
 
 using uchar = unsigned char;
 
-constexpr int kSignalNameLimit = 254;
 constexpr int kCellNameLimit = 7;       // names kept in words A and B
 constexpr int kWordNameLimit = 64;      // isolation set-up names
 constexpr int kPathNameLimit = 240;     // the path isolation's output name
@@ -34,6 +34,22 @@ constexpr uint8_t kUnitNameTag = 15;
 constexpr uint8_t kGridDecimalTag = 4;
 
 std::string FieldPrefix(const HeaderField& f) { return std::string(" ") + f.name + ":"; }
+
+// A Layer line read from a data file makes a layer of its own at the number
+// after the last one (before the ratsnest layer), with the cells a layer
+// GetLayerByName makes has, whether another layer has its name or it has
+// none (`name` comes trimmed); nothing when that number is the ratsnest layer's.
+void AddLayerOfLine(Cell* head, uint8_t type, uint32_t screen, uint32_t print, const std::string& name) {
+    uint32_t next = 0;
+    for (const Cell* layer : LayerRecords(head))
+        if (layer->value != kRatnestLayer) next = uint32_t(layer->value) + 1;
+    if (next >= kRatnestLayer) return;
+    Cell* record = GetNumberedHeaderRecord(head, kHeaderKeyLayer, uint16_t(next));
+    if (!record) return;
+    Cell* cell = ChainAppendFields(record, kLayerCodeScreen, type, 0, WordOfInt(screen), WordOfInt(-1));
+    if (cell) cell = ChainAppendValue(cell, kLayerCodePrint, 0, WordOfInt(print), WordOfInt(0));
+    if (cell && !name.empty()) StoreCellText(cell, name.c_str());
+}
 
 const Cell* SubCellOr0(Cell* record, uint8_t tag) {
     const Cell* cell = FindSubCell(record, tag);
@@ -406,7 +422,13 @@ bool ReadOneField(HeaderIn& r, Cell* record, const HeaderField& f, const char*& 
         break;
     case kValueLayerName: {
         std::string name = RestOfLine(p);
-        GetLayerByName(r.head, record->subType, uint32_t(record->a.u), uint32_t(record->b.u), name.c_str(), r.cursors);
+        uint32_t screen = uint32_t(record->a.u), print = uint32_t(record->b.u);
+        // The ratsnest layer is layer 0xFFFF whatever its line's place.
+        size_t kept = name.find_last_not_of(" \t") + 1;   // 0 for none
+        if (r.layerPerLine && !WordEqualsNoCase(name.data(), kept, "Ratnest"))
+            AddLayerOfLine(r.head, record->subType, screen, print, name.substr(0, kept));
+        else
+            GetLayerByName(r.head, record->subType, screen, print, name.c_str(), r.cursors);
         return false;
     }
     case kValueFontName: {

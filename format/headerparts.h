@@ -28,6 +28,7 @@ struct HeaderIn {
     Cell* head;
     uint16_t key;        // the record being read
     TableCursors* cursors;
+    bool layerPerLine;   // each Layer line makes a layer of its own (ParseHeaderRecord)
 };
 
 // How a field's value is written and read. "Cell" is the sub-cell of the

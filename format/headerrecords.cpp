@@ -553,11 +553,28 @@ int BuildLayerRenumbering(Cell* head, LayerRenumbering* map) {
     return map->changed;
 }
 
-uint16_t RenumberedLayer(const LayerRenumbering* map, uint16_t layer) {
-    if (!map || !map->changed || layer == kRatnestLayer) return layer;
+namespace {
+
+// The map's entry of a document layer number; null when it has none.
+const LayerNumberChange* ChangeOf(const LayerRenumbering* map, uint16_t layer) {
     auto at = std::lower_bound(map->layers.begin(), map->layers.end(), layer,
                                [](const LayerNumberChange& a, uint16_t old) { return a.old < old; });
-    return at != map->layers.end() && at->old == layer ? at->written : 0;
+    return at != map->layers.end() && at->old == layer ? &*at : nullptr;
+}
+
+}  // namespace
+
+uint16_t RenumberedLayer(const LayerRenumbering* map, uint16_t layer) {
+    if (!map || !map->changed || layer == kRatnestLayer) return layer;
+    const LayerNumberChange* change = ChangeOf(map, layer);
+    return change ? change->written : 0;
+}
+
+int JoinedLayer(const LayerRenumbering* map, uint16_t layer) {
+    if (!map || !map->changed || layer == kRatnestLayer || ChangeOf(map, layer)) return -1;
+    for (const LayerNumberChange& change : map->layers)
+        if (change.written == 0) return change.old;
+    return -1;
 }
 
 // ---- Writing and reading
@@ -587,10 +604,10 @@ int WriteHeaderRecord(Cell* context, Cell* record, OutCursor& out, int mode, con
     return int(out.at - start);
 }
 
-int ParseHeaderRecord(Cell* head, uint16_t key, const char* fields, TableCursors* cursors) {
+int ParseHeaderRecord(Cell* head, uint16_t key, const char* fields, TableCursors* cursors, bool layerPerLine) {
     const HeaderForm* form = ReadFormOf(key);
     if (!head || !fields || !form) return 0;
-    HeaderIn r{head, key, cursors};
+    HeaderIn r{head, key, cursors, layerPerLine};
     Cell* record = nullptr;
     switch (form->way) {
     case kReadCollected: {   // Layer and Font lines make their record by name

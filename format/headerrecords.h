@@ -39,6 +39,12 @@ int BuildLayerRenumbering(Cell* head, LayerRenumbering* map);
 // The number a layer is written with: mapped through the map when it
 // changes anything, else the layer itself (also for a null map).
 uint16_t RenumberedLayer(const LayerRenumbering* map, uint16_t layer);
+// The layer a number without a LayerRecord joins in the file: when the map
+// writes it as the number of the first LayerRecord (it changes something
+// and the layer is neither among its records nor the ratsnest layer), the
+// document's number of that record, which the reader will give the item;
+// -1 when the layer is written as itself or as its own record's number.
+int JoinedLayer(const LayerRenumbering* map, uint16_t layer);
 
 // ---- Writing
 
@@ -78,9 +84,16 @@ Cell* AddNumberedHeaderRecord(Cell* head, uint16_t key);
 // and Font lines find or make their layer or font by name, Library and
 // GerberFile lines add a record, PlaceComponent lines update theirs.
 // Unknown fields are skipped; nothing is reported. `cursors` (optional)
-// serve the signal, pin and layer look-ups of one run. Answers 1 when the
-// key is a record that is read, else 0 and nothing changes.
-int ParseHeaderRecord(Cell* head, uint16_t key, const char* fields, TableCursors* cursors = nullptr);
+// serve the signal, pin and layer look-ups of one run. With `layerPerLine`,
+// which a data file's reader sets, each Layer line makes a layer of its own
+// at the next number, also one without a name or with the name of another:
+// the file numbers its layers by their lines, so leaving one out would move
+// every later layer, and each item written by number, onto another (the
+// "Ratnest" line still names layer 0xFFFF). Without it a Layer line finds
+// or makes its layer by name. Answers 1 when the key is a record that is
+// read, else 0 and nothing changes.
+int ParseHeaderRecord(Cell* head, uint16_t key, const char* fields, TableCursors* cursors = nullptr,
+                      bool layerPerLine = false);
 
 // Appends to a record of `key` the initial cells that ParseHeaderRecord
 // gives a record line of that key and that the record lacks (by tag), so

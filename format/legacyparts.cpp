@@ -100,6 +100,8 @@ Cell* ReadOldSignal(Cell* head, const char* cursor) {
     if (uchar(*cursor) <= ' ') return nullptr;
     std::string name(cursor);
     while (!name.empty() && uchar(name.back()) <= ' ') name.pop_back();
+    // Cut as a record's Signal field is, so that a save reads back the same.
+    if (name.size() > size_t(kSignalNameLimit)) name.resize(size_t(kSignalNameLimit));
     return GetSignalName(head, name.data());
 }
 
@@ -442,6 +444,7 @@ bool DigitLinesCutShort(const DigitLineState* state, const BufferedFile* file) {
 }
 
 void EndOpenComponents(DigitLineState* state, Cell* dataFile, uint8_t pointSub) {
+    DropWaitingPointLine(&state->run);
     for (;;) {
         Cell* inner = RingHead(state->insertion);
         if (inner == dataFile || !IsComponentListHead(inner)) return;
@@ -450,3 +453,32 @@ void EndOpenComponents(DigitLineState* state, Cell* dataFile, uint8_t pointSub) 
 }
 
 bool IsDigitLine(const char* line) { return line[0] >= '0' && line[0] <= '7' && line[1] == ' '; }
+
+bool IsPointLine(Cell* item) {
+    if (!item || ItemKind(item) != kItemLine || FirstFillVertex(item)) return false;
+    LineCells cells;
+    IndexLineCells(&cells, item);
+    return GetCellValue(cells.x1) == GetCellValue(cells.x2) && GetCellValue(cells.y1) == GetCellValue(cells.y2);
+}
+
+void DropWaitingPointLine(ObjectLineRun* run) {
+    if (!run || !run->pointLine) return;
+    Cell* line = run->pointLine;
+    run->pointLine = nullptr;
+    if (!IsPointLine(line)) return;   // vertex lines made it a Fill
+    if (run->fill == line) run->fill = run->last = nullptr;
+    ReleaseCellTree(line);
+}
+
+void SettleNewLine(ObjectLineRun* run, Cell* made) {
+    if (!made) return;
+    DropWaitingPointLine(run);   // the new item stands between it and any vertex line
+    if (!IsPointLine(made)) return;
+    LineCells cells;
+    IndexLineCells(&cells, made);
+    if (GetCellValue(cells.width) == 0.0) {
+        if (run) run->pointLine = made;
+        return;
+    }
+    ReleaseCellTree(made);
+}

@@ -165,6 +165,21 @@ void EndOpenComponents(DigitLineState* state, Cell* dataFile, uint8_t pointSub);
 // A digit line: "0" to "7" and a blank.
 bool IsDigitLine(const char* line);
 
+// A Line whose ends meet draws nothing, and a data file's reader drops such
+// a Line record; one a digit line made is dropped too, so that a document
+// read from digit lines saves and reopens the same. A Line of width 0 may
+// still become a Fill by the vertex lines right after it, so it waits in
+// the run until an item or a line other than a vertex line comes.
+// DropWaitingPointLine drops the waiting Line unless vertices made it a
+// Fill, and forgets it; SettleNewLine takes the member a type 1 line made
+// (null for none): it ends the wait of the one before, and drops the new
+// one or lets it wait (without a run, a Line of width 0 is kept).
+// IsPointLine: a Line item without outline vertices whose ends are one
+// point (false for anything else).
+bool IsPointLine(Cell* item);
+void DropWaitingPointLine(ObjectLineRun* run);
+void SettleNewLine(ObjectLineRun* run, Cell* made);
+
 // Hands a digit line to the reader of its object among the version's
 // `objects` and answers the insertion point for the next line: a
 // Component's inner-list head after its type 6 line, the member after the
@@ -179,10 +194,17 @@ template <typename Objects>
 Cell* ParseDigitLine(const Objects& objects, Cell* dataFile, const char* line, Cell* insertion, double scale,
                      uint8_t pointSub, ObjectLineRun* run) {
     if (!dataFile || !line || !insertion || !IsDigitLine(line)) return insertion;
+    if (line[0] != '1') DropWaitingPointLine(run);   // only a vertex line may extend it
     const char* p = line + 2;
     switch (line[0]) {
     case '0': return EndOldComponent(dataFile, p, insertion, scale, pointSub, run);   // the open component's end
-    case '1': return objects.Line(dataFile, p, insertion, run);   // a Line, or a vertex of the Fill before it
+    case '1': {   // a Line, or a vertex of the Fill before it
+        Cell* before = PrevMember(insertion);
+        Cell* next = objects.Line(dataFile, p, insertion, run);
+        Cell* made = PrevMember(insertion);
+        SettleNewLine(run, made != before ? made : nullptr);
+        return next;
+    }
     case '2': return objects.Arc(dataFile, p, insertion);
     case '3': return objects.Pad(dataFile, p, insertion);
     case '4': return objects.Text(dataFile, p, insertion);

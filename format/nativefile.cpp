@@ -406,9 +406,17 @@ void FinishComponent(NativeReader& r, Cell* component, Cell* next) {
 
 void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, const char* fields, int64_t bytesLeft) {
     r.lines.rows = PixelRowReader{};   // rows belong only to the record right before them
+    SettleObjectLines(&r.lines, code);
     if ((code & 0xFF) == kTagHeaderRecord) {
         if (code == kHeaderKeyLayer) r.layersSeen++;
-        if (r.merge && !(code == kHeaderKeyLayer && r.layersSeen > 1)) return;
+        if (r.merge) {
+            // Merged into a document, a layer is found or added by its name.
+            if (code == kHeaderKeyLayer && r.layersSeen > 1) {
+                r.lines.run.fill = r.lines.run.outlineEnd = nullptr;
+                ParseHeaderRecord(r.lines.head, code, fields, &r.lines.run.tables);
+            }
+            return;
+        }
     }
     Cell* cursor = r.lines.cursor;
     Cell* before = PrevMember(cursor);
@@ -571,6 +579,7 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     }
     // A read error ends the lines early: the document is not whole.
     if (file->error != 0 && file->error != errorBefore) return 0;
+    SettleObjectLines(&r.lines, 0);
     // Components the file left open end with it, as EndComp lines would end
     // them: a save writes those lines, and reading them measures the bounds,
     // so bounds left as the file gave them would change on reopening.

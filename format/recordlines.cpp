@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/items.h"
+#include "format/legacyparts.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void StartRecordRows(RecordLineRun* r, Cell* made, const char* line, int64_t byt
 }
 
 void ForgetRunItems(RecordLineRun* r) {
+    DropWaitingPointLine(&r->objects);
     r->run.fill = nullptr;
     r->run.outlineEnd = nullptr;
     r->rows = PixelRowReader{};
@@ -54,21 +56,23 @@ Cell* ReadRecordTextLine(RecordLineRun* r, const char* line, double xOffset, dou
     if (ReadEmbeddedLine(r, line)) return nullptr;
     const char* colon = std::strchr(line, ':');
     if (!colon || colon[1] != ':') return nullptr;
+    uint16_t code = FindRecordKeyword(line, size_t(colon - line));
+    SettleObjectLines(r, code);
     Cell* cursor = r->cursor;
     Cell* before = PrevMember(cursor);
     r->cursor = ParseNativeRecord(r->head, cursor, line, xOffset, yOffset, 0, headerFlag, &r->run);
     Cell* made = PrevMember(cursor) != before ? PrevMember(cursor) : nullptr;
     // A known keyword ends the rows of the image before it.
-    if (FindRecordKeyword(line, size_t(colon - line))) StartRecordRows(r, made, line, bytesLeft);
+    if (code) StartRecordRows(r, made, line, bytesLeft);
     return made;
 }
 
+void SettleObjectLines(RecordLineRun* r, uint16_t code) {
+    if ((code & 0xFF) != kTagHeaderRecord) DropWaitingPointLine(&r->objects);
+}
+
 bool DropLineWhoseEndsMeet(RecordLineRun* r, uint16_t code, Cell* made) {
-    if (code != kRecordLine || !made || ItemKind(made) != kItemLine) return false;
-    LineCells cells;
-    IndexLineCells(&cells, made);
-    if (GetCellValue(cells.x1) != GetCellValue(cells.x2) || GetCellValue(cells.y1) != GetCellValue(cells.y2))
-        return false;
+    if (code != kRecordLine || !IsPointLine(made)) return false;
     ForgetRunItems(r);
     ReleaseCellTree(made);
     return true;

@@ -47,6 +47,13 @@ void ForgetRunItems(RecordLineRun* r);
 // either saves and reopens the same.
 bool DropLineWhoseEndsMeet(RecordLineRun* r, uint16_t code, Cell* made);
 
+// Before a record line of `code` (FindRecordKeyword's answer), and with 0
+// at the end of the text: a Line of width 0 whose ends meet, made by an
+// object line and waiting for vertex lines, gets none after an item record
+// or the end, and is dropped as a file's Line record whose ends meet is
+// (legacyparts.h). A header record leaves it waiting.
+void SettleObjectLines(RecordLineRun* r, uint16_t code);
+
 // One line of a block text or a template: an embedded line, or a record
 // line parsed with the offsets (header records applied only with
 // `headerFlag`). Answers the member made by a record line (null for none).

@@ -97,6 +97,10 @@ Cell* ContextDataFile(Cell* context);
 bool IsZeroValue(const Cell* cell);
 // Two ValueCells hold the same value written the same way.
 bool SameValue(const Cell* a, const Cell* b);
+// The characters of a signal name a record keeps; a longer one is cut.
+constexpr int kSignalNameLimit = 254;
+// Two lengths FormatLength writes as the same text.
+bool SameLengthText(Cell* context, const Cell* a, const Cell* b);
 // " Color:" and six hexadecimal digits; nothing for a null cell.
 void PutColorField(OutCursor& out, const Cell* color);
 // Font 15 and unnamed fonts by number; document fonts (16-31) and loaded

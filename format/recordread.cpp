@@ -20,7 +20,6 @@ namespace {
 
 using uchar = unsigned char;
 
-constexpr int kSignalNameLimit = 254;
 
 // The attribute cell of this code: the first in the chain, or a new one
 // holding 0 behind the attribute cells, in front of a fill's outline and of

@@ -382,7 +382,8 @@ Cell* ParseKeywordRecord(Cell* head, Cell* cursor, uint16_t code, const char* fi
     default:
         // Header records, only when asked for: their fields are read by the
         // header record parser, chosen by the HeaderRecord key in `code`.
-        if ((code & 0xFF) == kTagHeaderRecord && headerFlag) ParseHeaderRecord(head, code, fields, r.cursors);
+        if ((code & 0xFF) == kTagHeaderRecord && headerFlag)
+            ParseHeaderRecord(head, code, fields, r.cursors, r.form == kRecordFormFile);
         return cursor;
     }
 }

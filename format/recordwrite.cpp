@@ -13,6 +13,7 @@
 #include "core/tables.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
+#include "format/headerrecords.h"
 #include "format/recordparts.h"
 #include "format/records.h"
 #include "core/editwindow.h"
@@ -51,6 +52,13 @@ void PutBox(RecordOut& w, const char* prefix, const Cell* x1, const Cell* y1, co
 void PutLayer(RecordOut& w, const Cell* item) {
     Put(w, " Layer:");
     FormatLayerRef(&w.out, item, 1, w.cache, w.renumbering);
+}
+
+// Pads and images leave out layer 0, which the reader gives them: what
+// counts is the number the file gives the layer, since the first layer is
+// 0 there whatever its number in the document.
+void PutLayerUnlessFirst(RecordOut& w, const Cell* item) {
+    if (RenumberedLayer(w.renumbering, ItemLayer(item)) != 0) PutLayer(w, item);
 }
 
 void PutOrigin(RecordOut& w, const Cell* item) {
@@ -164,7 +172,9 @@ void PutSpiralFields(Cell* context, OutCursor& out, const SpiralCells& c) {
 
 void PutPadShape(Cell* context, OutCursor& out, const PadCells& c, int type, double dx, double dy) {
     bool surface = type & kPadSurface;
-    bool sameSizes = SameValue(c.sizeX, c.sizeY);
+    // Sizes that are written alike are read back as one: whether the second
+    // is written, and the rotation with it, follows the written text.
+    bool sameSizes = SameValue(c.sizeX, c.sizeY) || SameLengthText(context, c.sizeX, c.sizeY);
     AppendText(out, " Type:");
     PutChar(out, surface ? 'S' : 'T');
     AppendInt(out, type & kPadShapeMask);
@@ -180,6 +190,14 @@ void PutPadShape(Cell* context, OutCursor& out, const PadCells& c, int type, dou
 }
 
 bool IsZeroValue(const Cell* cell) { return GetCellValue(cell) == 0.0; }
+
+bool SameLengthText(Cell* context, const Cell* a, const Cell* b) {
+    char textA[64], textB[64];
+    OutCursor outA = OutCursorOf(textA, sizeof textA), outB = OutCursorOf(textB, sizeof textB);
+    FormatLength(context, outA, a, nullptr);
+    FormatLength(context, outB, b, nullptr);
+    return !outA.truncated && !outB.truncated && std::strcmp(textA, textB) == 0;
+}
 
 bool SameValue(const Cell* a, const Cell* b) {
     return a->subType == b->subType && a->a.u == b->a.u && (IsRatioCell(a) ? a->b.u == b->b.u : true);
@@ -249,13 +267,14 @@ void PutTextFields(Cell* context, OutCursor& out, const Cell* record, const Cell
             if (height) putHeightAndLength();
             break;
         case kTextFormat: {
-            uint32_t anchor = uint32_t(sub->a.u) & 0xFF;
+            // The reader keeps an anchor's four code bits: a higher number
+            // an old file gave is written as the code it reads back as.
+            uint32_t anchor = uint32_t(sub->a.u) & 0x0F;
             uint32_t font = uint32_t(sub->b.u) & kTextFontMask;
             uint32_t style = (uint32_t(sub->b.u) >> kTextStyleShift) & 0xFFFF;
             if (anchor) {
                 AppendText(out, " Anchor:");
-                if (anchor < kAnchorCodeCount) AppendText(out, kAnchorCodeWords[anchor]);
-                else AppendInt(out, int32_t(anchor));
+                AppendText(out, kAnchorCodeWords[anchor]);
             }
             if (font) PutFontField(context, out, int(font));
             if (style) {
@@ -332,7 +351,7 @@ void WritePadRecord(RecordOut& w, Cell* item) {
     PadCells c;
     IndexPadCells(&c, item);
     Put(w, "Pad::");
-    if (ItemLayer(item)) PutLayer(w, item);
+    PutLayerUnlessFirst(w, item);
     PutOrigin(w, item);
     PutColor(w, c.color);
     PutPadShape(w.context, w.out, c, c.type->subType & (kPadSurface | kPadShapeMask), w.dx, w.dy);
@@ -358,7 +377,7 @@ void WritePixelArrayRecord(RecordOut& w, Cell* item) {
     PixelArrayCells c;
     IndexPixelArrayCells(&c, item);
     Put(w, "PixelArray::");
-    if (ItemLayer(item)) PutLayer(w, item);
+    PutLayerUnlessFirst(w, item);
     bool slotWritten = false;
     for (Cell* sub = item->link; sub; sub = sub->link) {
         switch (sub->tag) {
@@ -386,11 +405,14 @@ void WriteComponentRecord(RecordOut& w, Cell* item) {
     Put(w, "Component::");
     if (item->value) PutWhole(w, " Flags:", item->value);
     PutBox(w, " Bounds:", c.x1, c.y1, c.x2, c.y2);
-    if (!IsZeroValue(c.rotation)) {
+    // Whole degrees, halves away from zero on either side: adding a half
+    // and cutting would turn -90 into -89, one degree more on each save. A
+    // rotation that comes to no whole degree is left out, as no rotation
+    // is: written as 0 it would be read as none and then left out.
+    double degrees = std::round(GetCellValue(c.rotation) * 360.0);
+    if (degrees != 0.0) {
         Put(w, " Rotation:");
-        // Whole degrees, halves away from zero on either side: adding a half
-        // and cutting would turn -90 into -89, one degree more on each save.
-        AppendReal(w.out, std::round(GetCellValue(c.rotation) * 360.0), 0);
+        AppendReal(w.out, degrees, 0);
         PutChar(w.out, char(kDegreeSign));
     }
     Put(w, " Name:");

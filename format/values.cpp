@@ -21,6 +21,7 @@
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "format/headerrecords.h"
+#include "format/recordparts.h"
 
 namespace {
 
@@ -289,6 +290,24 @@ bool HasName(const Cell* record) {
     return text && CellChars(text)[0];
 }
 
+// A layer name trimmed of trailing blanks, as the layer table compares it.
+std::string TrimmedLayerName(const Cell* record) {
+    std::string name = ChainText(FirstTextCell(record));
+    name.erase(name.find_last_not_of(" \t") + 1);
+    return name;
+}
+
+// Another LayerRecord before this one has its name (case aside): a reader
+// finds that one by the name.
+bool NameTakenBefore(const Cell* record) {
+    std::string name = TrimmedLayerName(record);
+    for (const Cell* m = PrevMember(record); m != record && m->tag == kTagHeaderRecord &&
+                                             CellKey(m) == kHeaderKeyLayer;
+         m = PrevMember(m))
+        if (EqualNoCase(TrimmedLayerName(m), name)) return true;
+    return false;
+}
+
 // A bare word: up to a blank, a control character or the end.
 std::string ReadBareWord(const char*& cursor) {
     const char* start = cursor;
@@ -448,8 +467,17 @@ int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* c
         record = cache->record;
     } else {
         bool inDataFile = cache && isItem && cache->dataFile;
-        record = inDataFile ? FindLayer(cache->dataFile, layer) : FindLayerRecordBefore(cell, layer);
-        if (record && !HasName(record)) record = nullptr;
+        auto find = [&](uint16_t number) {
+            return inDataFile ? FindLayer(cache->dataFile, number) : FindLayerRecordBefore(cell, number);
+        };
+        record = find(layer);
+        // A layer without a record that the file writes as the first
+        // layer's number is that layer when read: it is written as that
+        // layer is, so that a save of the reopened file writes the same.
+        int joined = record ? -1 : JoinedLayer(renumbering, layer);
+        if (joined >= 0) record = find(uint16_t(joined));
+        // A name that an earlier layer has too would be read as that one.
+        if (record && (!HasName(record) || NameTakenBefore(record))) record = nullptr;
         if (cache && isItem) *cache = LayerRefCache{true, layer, record, cache->dataFile};
     }
     OutCursor& o = *out;
@@ -634,18 +662,26 @@ int ReadGridSnapValue(Cell* head, Cell* cell, const char*& cursor) {
     name[length] = 0;
     int delimiter = uchar(*cursor);
     if (*cursor) cursor++;
-    int index = 0;
+    int index = -1;
+    uint32_t named = 0;   // bit i: the record names unit i
     Cell* record = head && length ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
-    for (const Cell* c = record ? record->link : nullptr; c; c = c->link) {
+    for (const Cell* c = record ? record->link : nullptr; c && index < 0; c = c->link) {
         if (c->tag != kTagUnitName) continue;
+        named |= 1u << (c->value & 0x0F);
         UnitName stored = NameOfCell(c);
         bool same = true;
         for (int i = 0; same && (stored.text[i] || name[i]); i++) same = FoldCase(uchar(stored.text[i])) == FoldCase(uchar(name[i]));
-        if (same) {
-            index = c->value & 0x0F;
-            break;
-        }
+        if (same) index = c->value & 0x0F;
     }
+    // The units table a save names the unit from has the inch mark and
+    // "mm" as units 0 and 1 where the record names none: without them here
+    // a grid the file gives in "mm" would come back in another unit.
+    if (index < 0 && length) {
+        for (const Cell* c = record ? record->link : nullptr; c; c = c->link)
+            if (c->tag == kTagUnitName) named |= 1u << (c->value & 0x0F);
+        if (!(named & 2) && EqualNoCase(name, "mm")) index = 1;
+    }
+    if (index < 0) index = 0;
     if (cell) cell->subType = ValueSubType(precision, index);
     return delimiter;
 }

@@ -23,10 +23,14 @@ struct ComponentOrder;
 // `order`, when a reader keeps one, places finished top-level components
 // without comparing them with every component before them; without one they
 // are placed by InsertComponentSorted.
+// `pointLine` is a Line of width 0 whose ends meet, made by the last digit
+// line: the vertex lines right after it may still make it a Fill, and the
+// next line that does not drops it (DropWaitingPointLine, legacyparts.h).
 struct ObjectLineRun {
     Cell* fill;
     Cell* last;
     ComponentOrder* order;
+    Cell* pointLine;
 };
 
 // Reads a version 4 file (first bytes "Tavrel Version 4.") into the

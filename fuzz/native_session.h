@@ -102,8 +102,10 @@ inline int SettleRounds(int usual) {
 // format's own rules make, and that AbortUnlessSame accepts.
 enum ReopenAllowance : unsigned {
     // A Component's Bounds are measured when its EndComp line is read, from
-    // coordinates the save rounded to their written digits; the measure may
-    // then differ from the first one in its last written digit.
+    // values the save rounded to their written digits; the measure may then
+    // differ from the first one in its last written digits. A pad's size has
+    // one decimal fewer than the Bounds and its half diagonal counts, so
+    // the two may lie up to five apart in the last digit.
     kMeasuredBounds = 1,
     // A document read from an older format may have no grid snaps, which
     // the native format cannot say: a file without a Gridsnaps line opens
@@ -147,7 +149,8 @@ inline double LastDigit(const std::string& number) {
     return std::pow(10.0, -double(number.size() - point - 1));
 }
 
-// Two Component lines equal but for Bounds numbers a last digit apart.
+// Two Component lines equal but for Bounds numbers up to five in the last
+// digit apart.
 inline bool BoundsRounded(const std::string& a, const std::string& b) {
     if (!StartsWith(a, "Component::") || !StartsWith(b, "Component::")) return false;
     std::string va, vb, ra, rb;
@@ -160,7 +163,7 @@ inline bool BoundsRounded(const std::string& a, const std::string& b) {
     while (std::getline(sa, na, ',')) {
         if (!std::getline(sb, nb, ',')) return false;
         double x = std::strtod(na.c_str(), nullptr), y = std::strtod(nb.c_str(), nullptr);
-        if (!(std::fabs(x - y) <= 1.01 * std::max(LastDigit(na), LastDigit(nb)))) return false;
+        if (!(std::fabs(x - y) <= 5.01 * std::max(LastDigit(na), LastDigit(nb)))) return false;
         numbers++;
     }
     return numbers == 4 && !std::getline(sb, nb, ',');

@@ -294,6 +294,7 @@ int LoadTemplate(Cell* dataFile, const char* path) {
         }
     }
     CloseTextSource(file);
+    SettleObjectLines(&run, 0);
     if (!kind) kind = IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;
     SetKindAndCode(dataFile, kind, kFileTypeNative6);
     return 1;

@@ -460,7 +460,7 @@ TEST_F(HeaderRecordsTest, RenumberingReachesEveryLayerReference) {
         {kHeaderKeyGerberFile, " Layers:2,65535"},
         {kHeaderKeyPlaceComponent, " BgLayer:2"},
         {kHeaderKeyDefaultPad, " Layer:2 "},
-        {kHeaderKeyDefaultVia, " Layer:\"Top\" "},
+        {kHeaderKeyDefaultVia, "DefaultVia:: Type:"},   // Top is layer 0 in the file, which goes unsaid
         {kHeaderKeyDefaultLine, " Layer:2 "},
     };
     for (const auto& e : expected) {

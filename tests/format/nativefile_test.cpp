@@ -666,7 +666,8 @@ TEST(NativeFile, LayersAreRenumberedInTheTextOnly) {
 
     std::string written = d.Write(kEditorPcb);
     EXPECT_NE(written.find("Line:: Layer:\"Five\""), std::string::npos);
-    EXPECT_NE(written.find("Line:: Layer:0 "), std::string::npos);    // no record
+    // No record: it joins layer 0 of the file, written as that layer is.
+    EXPECT_NE(written.find("Line:: Layer:\"One\""), std::string::npos);
     EXPECT_NE(written.find("Line:: Layer:\"Ratnest\""), std::string::npos);
     EXPECT_NE(written.find("Display:: Layer:2"), std::string::npos);
     EXPECT_EQ(DumpDocument(head), before);   // the document keeps its numbers

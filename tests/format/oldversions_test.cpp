@@ -994,4 +994,68 @@ TEST(OldVersions, OldDocumentsSaveAndReopenUnchanged) {
     }
 }
 
+// What an old file can give that the native format says otherwise: layers
+// numbered from 3 or without a record, layers without a name or with the
+// name of another, a rotation of less than half a degree, an anchor above
+// the sixteen codes, lines whose ends meet, a surface pad with a hole,
+// sizes apart by less than their written digits and a signal name longer
+// than a record keeps. The first save writes what
+// reading it gives, so the second save is the first; `kept` is in the first
+// save (the item as the reader has it) and `gone` is not.
+TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
+    const std::string kV4 = "Tavrel Version 4.0\r\n";
+    const struct {
+        ReopenCase file;
+        std::string kept;
+        const char* gone;
+    } cases[] = {
+        {{"an item on a layer without a record joins the first layer",
+          kV4 + "-y2:FF0000,00FFFF,2,Top\r\n1 5 .01 0 0 1 1\r\n", ReadLegacyV4File},
+         "Line:: Layer:\"Top\" ", "Line:: Layer:0"},
+        {{"a layer without a name keeps the numbers of those after it",
+          kV4 + "-y0:FF0000,00FFFF,2,\r\n-y1:0000FF,FFFF00,2,Bottom\r\n1 0 .01 0 0 1 1\r\n1 1 .01 0 0 2 2\r\n",
+          ReadLegacyV4File},
+         "Name:\r\nLayer:: Type:2 Screen:+0000FF Print:+FFFF00 Name:Bottom\r\n", nullptr},
+        {{"a layer named as one before it is written by its number",
+          kV4 + "-y0:FF0000,00FFFF,2,Top\r\n-y1:0000FF,FFFF00,2,TOP\r\n1 1 .01 0 0 1 1\r\n", ReadLegacyV4File},
+         "Line:: Layer:1 ", "Layer:\"TOP\""},
+        {{"a default pad, an image and a pad on the first layer numbered 3",
+          kV4 + "-y3:FF0000,00FFFF,2,Top\r\n-ip1,3,.06,.06,.03,0\r\n5 3 0 1 1 100 2 photo.bmp\r\n"
+                "3 3 1 2 2 .06 .06 .03 0 1\r\n",
+          ReadLegacyV4File},
+         "PixelArray:: InsertionPoint:1,1", " Layer:\"Top\""},
+        {{"a component turned by a fifth of a degree", kV4 + "6 0 .2 0 0 1 1 U1\r\n3 0 1 1 1 .06 .06 .03 0 1\r\n0 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Component:: Bounds:.95757,.95757;1.04243,1.04243 Name:", "Rotation:0"},
+        {{"a text anchor above the codes", kV4 + "4 1 .05 0 3 .5 0 90 0 Hello\r\n", ReadLegacyV4File},
+         " Anchor:TR ", "Anchor:90"},
+        {{"lines whose ends meet, one with a width and two without",
+          kV4 + "1 1 .01 1 1 1 1\r\n1 1 0 5 5 5 5\r\n2 1 .01 0 0 .5 0 90 0 0\r\n1 1 0 3 3 3 3\r\n", ReadLegacyV4File},
+         "Arc::", "Line::"},
+        {{"a line without width whose ends meet and its vertices",
+          kV4 + "1 1 0 5 5 5 5\r\n1 1 0 1 0\r\n1 1 0 1 1\r\n", ReadLegacyV4File},
+         "Fill:: Layer:1 Bounds:1,0;1,1 Vertices:1,0;1,1", "Line::"},
+        {{"a surface pad with a hole", kV4 + "6 0 0 0 0 1 1 U1\r\n3 0 4 1 1 .06 .06 2 0 1\r\n0 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Bounds:.95757,.95757;1.04243,1.04243", "Hole:"},
+        {{"pad sizes apart by less than a written digit", kV4 + "3 0 1 1 1 .00001 .00002 .03 0 1\r\n",
+          ReadLegacyV4File},
+         " Size:.0000\" Hole:", nullptr},
+        {{"a signal name longer than a record keeps", kV4 + "1 1 .01 0 0 1 1 " + std::string(300, 'S') + "\r\n",
+          ReadLegacyV4File},
+         " Signal:" + std::string(254, 'S') + "\r\n", nullptr},
+        {{"a grid in millimetres where the units table names none",
+          "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Type: PCB\r\n\r\nUnits:: Default:1.000\"\r\n"
+          "Gridsnaps:: Current:.1mm Index:0 Table:.1mm,.5mm\r\nEND OF FILE\r\n",
+          ReadNativeDataFile},
+         "Gridsnaps:: Current:.1mm Index:0 Table:.1mm,.5mm\r\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        Document again;
+        std::string first = ExpectSameAfterReopen(c.file, &again);
+        EXPECT_NE(first.find(c.kept), std::string::npos) << c.file.name << "\n" << first;
+        if (c.gone) EXPECT_EQ(first.find(c.gone), std::string::npos) << c.file.name << "\n" << first;
+    }
+}
+
 }  // namespace

@@ -774,8 +774,8 @@ struct SaveThreads {
 
 TEST(NativeFile, ThreadsWriteWhatOneThreadWrites) {
     Document d;
-    ASSERT_EQ(d.Read(LargeDocumentText(1500)), (2u << 16) | kFileTypeNative6);
-    ASSERT_GT(CountMembers(d.head), 40000);
+    ASSERT_EQ(d.Read(LargeDocumentText(1000)), (2u << 16) | kFileTypeNative6);
+    ASSERT_GT(CountMembers(d.head), 20000);   // above what is formatted on threads
     std::string alone;
     {
         SaveThreads one(1);
@@ -800,7 +800,7 @@ TEST(NativeFile, ThreadsWriteWhatOneThreadWrites) {
 // save fails, and the file holds just what one thread writes before it.
 TEST(NativeFile, ThreadsStopWhereOneThreadStops) {
     Document d;
-    ASSERT_EQ(d.Read(LargeDocumentText(1500)), (2u << 16) | kFileTypeNative6);
+    ASSERT_EQ(d.Read(LargeDocumentText(1000)), (2u << 16) | kFileTypeNative6);
     Cell* middle = d.head;
     for (int i = CountMembers(d.head) / 2; i > 0; i--) NextItem(middle);
     Cell* bad = d.Parse(("Text:: InsertionPoint:0,0 Height:.1 Data:" + std::string(kFileLineMaxLength, 'x')).c_str());

@@ -484,9 +484,12 @@ void CALLBACK CloseBoxTick(HWND, UINT, UINT_PTR, DWORD) {
 class PrintToQueue : public PrinterOutputWalk {
 protected:
     void SetUp() override {
+        queues = PrintQueues();
+        if (queues.size() < 2) GTEST_SKIP() << "run by tests/win32/print-to-queue with its CUPS queues";
         PrinterOutputWalk::SetUp();
         PreparePrintSetup();
     }
+    std::vector<std::string> queues;
 };
 
 }  // namespace
@@ -495,9 +498,8 @@ protected:
 // bitmap to one queue, as a PostScript data stream to the other; the script
 // around the test checks what the queues wrote against the PNG left here.
 TEST_F(PrintToQueue, ADibAndAPostScriptStreamReachTheirQueues) {
-    const std::vector<std::string> queues = PrintQueues();
     const char* png = std::getenv("QV_PRINT_PNG");
-    if (queues.size() < 2 || !png) GTEST_SKIP() << "run by tests/win32/print-to-queue with its CUPS queues";
+    if (!png) GTEST_SKIP() << "run by tests/win32/print-to-queue with its CUPS queues";
     const PRINTDLGA saved = PrintDialogState;
 
     struct Case {
@@ -577,8 +579,6 @@ struct HeldPrinter {
 // it on Yes only. The set-up just stored, confirmed again, or a cancelled
 // dialog ask nothing.
 TEST_F(PrintToQueue, SetupChoosesAQueueAndAsksWhetherToStoreIt) {
-    const std::vector<std::string> queues = PrintQueues();
-    if (queues.size() < 2) GTEST_SKIP() << "run by tests/win32/print-to-queue with its CUPS queues";
     HeldPrinter restore;
     ASSERT_EQ(HoldPrinter(queues[0]), 1) << queues[0] << " is not a printer Wine knows";
 
@@ -665,7 +665,6 @@ TEST_F(PrintToQueue, SetupChoosesAQueueAndAsksWhetherToStoreIt) {
 // stream printed after "Landscape" goes to the queue on a turned page (the
 // script around the test checks the file).
 TEST_F(PrintToQueue, LandscapeTurnsThePageThePreviewAndThePrint) {
-    const std::vector<std::string> queues = PrintQueues();
     if (queues.size() < 3) GTEST_SKIP() << "run by tests/win32/print-to-queue with its CUPS queues";
     HeldPrinter restore;
     ASSERT_EQ(HoldPrinter(queues[2]), 1) << queues[2] << " is not a printer Wine knows";

@@ -1,8 +1,10 @@
 // Pixel documents in a real frame under Wine: a JPEG, a FITS and a TIFF file
 // queued on a frame of another kind (as the command line and a dropped file
 // do) open as pixel or astro documents whose view shows the picture, fitted,
-// with each block of colour where the image has it. The screenshots are left
-// in the test output folder for a person to look at.
+// with each block of colour where the image has it. A photo or a Gerber
+// layer handed to the running program is fitted to the view its new frame
+// keeps. The screenshots are left in the test output folder for a person
+// to look at.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "core/options.h"
 #include "core/pixelbuffer.h"
 #include "format/chains.h"
+#include "graphic/view.h"
 #include "shell/openclose.h"
 #include "shell/quicklaunch.h"
 #include "shell/win32/quicklaunch.h"
@@ -289,4 +292,92 @@ TEST_F(PixelView, APhotoForwardedToTheRunningProgramIsShownFitted) {
     }
     CloseEditingWindow(first);
     DeleteFileA(path.c_str());
+}
+
+namespace {
+
+// A Gerber layer of a 2 x 1 inch outline in 0.01 inch track, in a format of
+// its own (inches, 2.4 digits) that needs no prompt.
+void WriteOutlineLayer(const std::string& path) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("G04 a board outline*\n%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\n"
+               "X0Y0D02*\nX20000Y0D01*\nX20000Y10000D01*\nX0Y10000D01*\nX0Y0D01*\nM02*\n",
+               out);
+    std::fclose(out);
+}
+
+}  // namespace
+
+// A file handed to the running program opens in a new frame that a window
+// manager may keep maximised while the program's ticks open and draw it, and
+// restore seconds later: the document is then fitted to the restored view,
+// not left at the zoom of the maximised one with its edges cut.
+TEST_F(PixelView, AFileForwardedWhileItsFrameIsMaximisedIsFittedToTheRestoredView) {
+    struct Case {
+        const char* name;
+        void (*write)(const std::string&);
+    } cases[] = {
+        {"maximised-layer.gbr", WriteOutlineLayer},
+        {"maximised-photo.jpg", WriteWideJpeg},
+    };
+    EditingWindow* first = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
+    ASSERT_NE(first, nullptr);
+    PumpFor(100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = TempFilePath(c.name);
+        DeleteFileA(path.c_str());
+        c.write(path);
+        uint32_t savedTicks = TimerTicks;
+        TimerTicks = first->CreationTick + kYoungWindowTicks + 20;   // no young window takes the name
+        EditingWindow* window = ReceiveForwardedStart(("Quorvanta.exe \"" + path + "\"").c_str());
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window, first);
+        HWND frame = HwndOf(window->Frame);
+        // The window manager keeps the frame maximised while the ticks run.
+        ShowWindow(frame, SW_MAXIMIZE);
+        for (int tick = 0; tick < 20 && !window->ActiveDataFile; tick++) {
+            SendMessageA(frame, WM_TIMER, 0, 0);
+            TimerTicks++;
+            PumpFor(55);
+        }
+        TimerTicks = savedTicks;
+        ASSERT_NE(window->ActiveDataFile, nullptr);
+        UpdateWindow(frame);
+        PumpFor(200);
+        ASSERT_TRUE(IsZoomed(frame));
+        const double maximisedZoom = window->Zoom;
+        ASSERT_GT(maximisedZoom, 0.0) << "drawn while maximised";
+        WriteFramePng(frame, TestOutputFolder() + "forwarded-maximised-" + c.name + ".png");
+
+        // And then restores it to its own size.
+        ShowWindow(frame, SW_RESTORE);
+        MoveWindow(frame, 60, 60, 640, 480, TRUE);
+        PumpFor(300);
+        UpdateWindow(frame);
+        PumpFor(100);
+        HWND view = HwndOf(window->View);
+        RECT client;
+        GetClientRect(view, &client);
+        WriteFramePng(frame, TestOutputFolder() + "forwarded-restored-" + c.name + ".png");
+        EXPECT_LT(window->Zoom, maximisedZoom);
+        // The document's extents lie inside the view and span it along one
+        // axis, as a fit leaves them.
+        const double* e = window->Extents;
+        ScreenPoint low = WorldToScreenPoint(window, e[0], e[1]), high = WorldToScreenPoint(window, e[2], e[3]);
+        const int left = low.x - window->WindowRect.left, right = high.x - window->WindowRect.left;
+        const int top = high.y - window->WindowRect.top, bottom = low.y - window->WindowRect.top;
+        EXPECT_GE(left, 0);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(right, client.right);
+        EXPECT_LE(bottom, client.bottom);
+        EXPECT_TRUE(right - left >= client.right - 16 || bottom - top >= client.bottom - 16)
+            << left << "," << top << " to " << right << "," << bottom << " in a view of " << client.right << "x"
+            << client.bottom << " at zoom " << window->Zoom;
+        CloseEditingWindow(window);
+        PumpFor(100);
+        DeleteFileA(path.c_str());
+    }
+    CloseEditingWindow(first);
 }

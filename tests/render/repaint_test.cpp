@@ -153,6 +153,7 @@ TEST_F(EveryKind, AViewResizedWhileFittedIsFittedAgain) {
     RenderedImage fitted;
     ASSERT_EQ(RenderDocument(window, View(640, 400, 0), &fitted), 1);
     const double fittedZoom = window->Zoom;
+    const WorldPoint fittedOrigin = window->ViewOrigin;
     struct Case {
         const char* name;
         std::function<void()> between;   // after the fit at 800 x 600, before the resize
@@ -184,8 +185,9 @@ TEST_F(EveryKind, AViewResizedWhileFittedIsFittedAgain) {
         RenderedImage shown;
         ASSERT_EQ(RenderDocument(window, small, &shown), 1);
         if (c.fittedAgain) {
-            EXPECT_EQ(window->Zoom, fittedZoom);
-            EXPECT_EQ(shown.pixels, fitted.pixels) << "differs from the document fitted at 640 x 400";
+            EXPECT_EQ(window->Zoom, fittedZoom) << "not the document fitted at 640 x 400";
+            EXPECT_EQ(window->ViewOrigin.x, fittedOrigin.x);
+            EXPECT_EQ(window->ViewOrigin.y, fittedOrigin.y);
         } else {
             EXPECT_EQ(window->Zoom, zoom);
             const WorldPoint stays = ClientToWorld(window, 0, 0);

@@ -551,28 +551,15 @@ void ReadGerberSettings(Repaint& r) {
     }
 }
 
-constexpr double kFitMargin = 8;   // pixels left free along the tighter axis of a fitted view
-
-// The zoom and origin that fit the window's Extents into a view of the
-// rectangle's size; false when no zoom fits (the view has no room).
-bool FittedView(const EditingWindow* w, const ScreenRect& view, double* zoom, WorldPoint* origin) {
-    double x1 = w->Extents[0], y1 = w->Extents[1], x2 = w->Extents[2], y2 = w->Extents[3];
+void FitView(EditingWindow* w, double x1, double y1, double x2, double y2, double margin) {
     if (x2 <= x1) x1 = 0, x2 = 1;
     if (y2 <= y1) y1 = 0, y2 = 1;
-    const double width = view.right - view.left;
-    const double height = view.bottom - view.top;
-    *zoom = std::min((width - kFitMargin) / (x2 - x1), (height - kFitMargin) / (y2 - y1));
-    if (!(*zoom > 0) || !std::isfinite(*zoom)) return false;
-    *origin = {((x2 + x1) - width / *zoom) / 2, ((y2 + y1) - height / *zoom) / 2};
-    return true;
-}
-
-void FitView(EditingWindow* w) {
-    double zoom;
-    WorldPoint origin;
-    if (!FittedView(w, w->WindowRect, &zoom, &origin)) return;
+    const double width = w->WindowRect.right - w->WindowRect.left;
+    const double height = w->WindowRect.bottom - w->WindowRect.top;
+    const double zoom = std::min((width - margin) / (x2 - x1), (height - margin) / (y2 - y1));
+    if (!(zoom > 0) || !std::isfinite(zoom)) return;
     w->Zoom = zoom;
-    w->ViewOrigin = origin;
+    w->ViewOrigin = {((x2 + x1) - width / zoom) / 2, ((y2 + y1) - height / zoom) / 2};
 }
 
 void Overlays(EditingWindow* w) {
@@ -592,7 +579,7 @@ bool PrepareList(Repaint& r) {
     if (w->Zoom == 0) {
         double* e = w->Extents;
         if (e[0] == 0 && e[1] == 0 && e[2] == 0 && e[3] == 0) ListExtents(r.list, &e[0], &e[1], &e[2], &e[3]);
-        FitView(w);
+        FitView(w, e[0], e[1], e[2], e[3], 8);
     }
     if (w->Zoom == 0) return false;
     const OutputRect& c = OutputClientRect;
@@ -782,27 +769,6 @@ void DrawList(Repaint& r, bool noBackground) {
 }
 
 }  // namespace
-
-int FollowViewResize(EditingWindow* window, const ScreenRect& now) {
-    ScreenRect& stored = window->WindowRect;
-    const bool resized =
-        now.right - now.left != stored.right - stored.left || now.bottom - now.top != stored.bottom - stored.top;
-    if (resized && window->Zoom != 0.0) {
-        double zoom;
-        WorldPoint origin;
-        if (FittedView(window, stored, &zoom, &origin) && window->Zoom == zoom && window->ViewOrigin.x == origin.x &&
-            window->ViewOrigin.y == origin.y) {
-            window->Zoom = 0;   // still as fitted: the repaint fits it to the new size
-        } else {
-            // The drawing stays where it is on the screen: a new left or
-            // bottom edge moves the origin with it.
-            window->ViewOrigin.x -= (stored.left - now.left) / window->Zoom;
-            window->ViewOrigin.y += (stored.bottom - now.bottom) / window->Zoom;
-        }
-    }
-    stored = now;
-    return resized ? 1 : 0;
-}
 
 std::vector<int32_t> LayerPassOrder(const std::vector<LayerEntry>& layers, uint16_t current, uint32_t drawModes,
                                     bool currentOnly) {

@@ -27,17 +27,6 @@ constexpr uint32_t kDrawModeInsertionMarks = 1u << 19;   // an X on every compon
 // it was interrupted by pending input (the overlays are restored then too).
 int RenderWindowContents(EditingWindow* window, int noBackground, int currentLayerOnly);
 
-// Takes the view's client rectangle `now` (screen pixels) into WindowRect.
-// When its width or height changed, a view that still shows its document
-// fitted (the zoom and origin with which the repaint fits the window's
-// Extents into the old size: nobody zoomed or scrolled it since) gets a
-// zoom of 0, so that the repaint fits the document to the new size, as a
-// window manager may size a new frame after its first document was drawn.
-// Any other view keeps its zoom, and the drawing stays where it is on the
-// screen (a new left or bottom edge moves the origin with it). 1 when the
-// size changed; 0 for a pure move or no change.
-int FollowViewResize(EditingWindow* window, const ScreenRect& now);
-
 // The grid dots over the ClipRect (cut to the inclusive screen rectangle
 // when one is given). 0 when the pitch is below 8 pixels (nothing drawn),
 // else 1.

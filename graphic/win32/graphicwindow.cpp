@@ -473,11 +473,19 @@ int PaintGraphicWindow(EditingWindow* w) {
     ClientToScreen(view, &corner);
     ScreenRect now = {corner.x, corner.y, corner.x + client.right, corner.y + client.bottom};
     if (!w->ActiveDataFile) w->RedrawRequest = kRepaintAll;
-    const bool resized = FollowViewResize(w, now) != 0;
+    ScreenRect& stored = w->WindowRect;
+    bool resized = now.right - now.left != stored.right - stored.left || now.bottom - now.top != stored.bottom - stored.top;
+    if (resized && w->Zoom != 0.0) {
+        // The drawing stays where it is on the screen: a new left or bottom
+        // edge moves the origin with it.
+        w->ViewOrigin.x -= (stored.left - now.left) / w->Zoom;
+        w->ViewOrigin.y += (stored.bottom - now.bottom) / w->Zoom;
+    }
     if ((w->RedrawRequest & kRepaintAll) || resized) InvalidateRect(view, nullptr, FALSE);
     int noBackground = (w->RedrawRequest & kRepaintNoBackground) != 0;
     int currentOnly = (w->RedrawRequest & (kRepaintLayerOnce | kRepaintLayerOnly)) != 0;
     w->RedrawRequest &= ~kRepaintOnceBits;
+    stored = now;
     BeginScreenOutputClipped(w->View, nullptr);
     ValidateRect(view, nullptr);
     RenderWindowContents(w, noBackground, currentOnly);

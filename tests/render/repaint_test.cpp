@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "core/items.h"
 #include "core/settings.h"
 #include "core/tables.h"
-#include "graphic/commanddispatch.h"
 #include "graphic/crosshair.h"
 #include "graphic/view.h"
 #include "render/backbuffer.h"
@@ -26,7 +24,6 @@
 #include "render/posix/screendevice_fake.h"
 #include "render/raster.h"
 #include "render/repaint.h"
-#include "resources/commandcodes.rh"
 #include "tests/core/test_items.h"
 #include "tests/render/image_compare.h"
 #include "tests/render/renderdoc.h"
@@ -143,58 +140,6 @@ TEST_F(EveryKind, FittedWithGrid) {
     ASSERT_EQ(RenderDocument(window, View(480, 360, 0), &image), 1);
     EXPECT_GT(window->Zoom, 0);   // fitted and kept
     EXPECT_TRUE(Golden("repaint_every_kind", image));
-}
-
-// A view that still shows its document fitted when it is resized is fitted
-// again to its new size (a window manager may size a new frame after its
-// first document was drawn); a view the user zoomed or scrolled keeps its
-// zoom, and the drawing stays where it was on the screen.
-TEST_F(EveryKind, AViewResizedWhileFittedIsFittedAgain) {
-    RenderedImage fitted;
-    ASSERT_EQ(RenderDocument(window, View(640, 400, 0), &fitted), 1);
-    const double fittedZoom = window->Zoom;
-    const WorldPoint fittedOrigin = window->ViewOrigin;
-    struct Case {
-        const char* name;
-        std::function<void()> between;   // after the fit at 800 x 600, before the resize
-        bool fittedAgain;
-    } cases[] = {
-        {"nothing", [] {}, true},
-        {"Zoom Extents", [&] {
-             ASSERT_EQ(DispatchGraphicCommand(window, CMD_ZOOM_EXTENTS, kSourceKey), 1);
-             RenderedImage refit;
-             ASSERT_EQ(RenderDocument(window, View(800, 600, 0), &refit), 1);
-         }, true},
-        {"a zoom in at the pointer", [&] { ZoomInAtCursor(window, 1); }, false},
-        {"a scroll by one pixel", [&] { ScrollView(window, 1, 0); }, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        RenderedImage large;
-        ASSERT_EQ(RenderDocument(window, View(800, 600, 0), &large), 1);
-        c.between();
-        const double zoom = window->Zoom;
-        const WorldPoint topLeft = ClientToWorld(window, 0, 0);
-        // A move keeps the size and changes nothing.
-        EXPECT_EQ(FollowViewResize(window, {30, 20, 830, 620}), 0);
-        EXPECT_EQ(window->Zoom, zoom);
-        EXPECT_EQ(FollowViewResize(window, {0, 0, 800, 600}), 0);
-        EXPECT_EQ(FollowViewResize(window, {0, 0, 640, 400}), 1);
-        RenderView small = View(640, 400, window->Zoom);
-        small.originX = window->ViewOrigin.x, small.originY = window->ViewOrigin.y;
-        RenderedImage shown;
-        ASSERT_EQ(RenderDocument(window, small, &shown), 1);
-        if (c.fittedAgain) {
-            EXPECT_EQ(window->Zoom, fittedZoom) << "not the document fitted at 640 x 400";
-            EXPECT_EQ(window->ViewOrigin.x, fittedOrigin.x);
-            EXPECT_EQ(window->ViewOrigin.y, fittedOrigin.y);
-        } else {
-            EXPECT_EQ(window->Zoom, zoom);
-            const WorldPoint stays = ClientToWorld(window, 0, 0);
-            EXPECT_NEAR(stays.x, topLeft.x, 1e-9);
-            EXPECT_NEAR(stays.y, topLeft.y, 1e-9);
-        }
-    }
 }
 
 TEST_F(EveryKind, ZoomedWithNamesAndMarks) {

@@ -299,7 +299,7 @@ TEST_F(PixelView, APhotoForwardedToTheRunningProgramIsShownFitted) {
 // restore seconds later: the document is then to be fitted to the restored
 // view, not left at the zoom of the maximised one with its edges cut. Still
 // failing: the photo keeps the maximised view's zoom (199 in a view of
-// 632 x 384), so the view is not seen as still fitted when it is restored.
+// 632 x 384).
 TEST_F(PixelView, DISABLED_AFileForwardedWhileItsFrameIsMaximisedIsFittedToTheRestoredView) {
     struct Case {
         const char* name;

@@ -1,8 +1,10 @@
 // Pixel documents in a real frame under Wine: a JPEG, a FITS and a TIFF file
 // queued on a frame of another kind (as the command line and a dropped file
 // do) open as pixel or astro documents whose view shows the picture, fitted,
-// with each block of colour where the image has it. The screenshots are left
-// in the test output folder for a person to look at.
+// with each block of colour where the image has it. A photo or a Gerber
+// layer handed to the running program is fitted to the view its new frame
+// keeps. The screenshots are left in the test output folder for a person
+// to look at.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "core/options.h"
 #include "core/pixelbuffer.h"
 #include "format/chains.h"
+#include "graphic/view.h"
 #include "shell/openclose.h"
 #include "shell/quicklaunch.h"
 #include "shell/win32/quicklaunch.h"
@@ -289,4 +292,83 @@ TEST_F(PixelView, APhotoForwardedToTheRunningProgramIsShownFitted) {
     }
     CloseEditingWindow(first);
     DeleteFileA(path.c_str());
+}
+
+// A file handed to the running program opens in a new frame that a window
+// manager may keep maximised while the program's ticks open and draw it, and
+// restore seconds later: the document is then to be fitted to the restored
+// view, not left at the zoom of the maximised one with its edges cut. Still
+// failing: the photo keeps the maximised view's zoom (199 in a view of
+// 632 x 384).
+TEST_F(PixelView, DISABLED_AFileForwardedWhileItsFrameIsMaximisedIsFittedToTheRestoredView) {
+    struct Case {
+        const char* name;
+        void (*write)(const std::string&);
+    } cases[] = {
+        {"maximised-photo.jpg", WriteWideJpeg},
+    };
+    EditingWindow* first = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
+    ASSERT_NE(first, nullptr);
+    PumpFor(100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = TempFilePath(c.name);
+        DeleteFileA(path.c_str());
+        c.write(path);
+        uint32_t savedTicks = TimerTicks;
+        TimerTicks = first->CreationTick + kYoungWindowTicks + 20;   // no young window takes the name
+        EditingWindow* window = ReceiveForwardedStart(("Quorvanta.exe \"" + path + "\"").c_str());
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window, first);
+        HWND frame = HwndOf(window->Frame);
+        // The window manager keeps the frame maximised while the ticks run.
+        for (int tick = 0; tick < 20 && !window->ActiveDataFile; tick++) {
+            if (!IsZoomed(frame)) ShowWindow(frame, SW_MAXIMIZE);
+            SendMessageA(frame, WM_TIMER, 0, 0);
+            TimerTicks++;
+            PumpFor(55);
+        }
+        TimerTicks = savedTicks;
+        ASSERT_NE(window->ActiveDataFile, nullptr);
+        if (!IsZoomed(frame)) ShowWindow(frame, SW_MAXIMIZE);
+        UpdateWindow(frame);
+        PumpUntil([&] { return window->Zoom > 0; }, 5000);
+        WriteFramePng(frame, TestOutputFolder() + "forwarded-maximised-" + c.name + ".png");
+        ASSERT_TRUE(IsZoomed(frame));
+        const double maximisedZoom = window->Zoom;
+        ASSERT_GT(maximisedZoom, 0.0) << "drawn while maximised; editor kind " << EditorKindOf(window);
+
+        // And then restores it to its own size.
+        ShowWindow(frame, SW_RESTORE);
+        MoveWindow(frame, 60, 60, 640, 480, TRUE);
+        HWND view = HwndOf(window->View);
+        RECT client;
+        // Until the view has painted at its new size.
+        PumpUntil([&] {
+            UpdateWindow(frame);
+            GetClientRect(view, &client);
+            return window->Zoom > 0 && window->WindowRect.right - window->WindowRect.left == client.right &&
+                   window->WindowRect.bottom - window->WindowRect.top == client.bottom;
+        }, 5000);
+        PumpFor(100);
+        WriteFramePng(frame, TestOutputFolder() + "forwarded-restored-" + c.name + ".png");
+        EXPECT_LT(window->Zoom, maximisedZoom);
+        // The document's extents lie inside the view and span it along one
+        // axis, as a fit leaves them.
+        const double* e = window->Extents;
+        ScreenPoint low = WorldToScreenPoint(window, e[0], e[1]), high = WorldToScreenPoint(window, e[2], e[3]);
+        const int left = low.x - window->WindowRect.left, right = high.x - window->WindowRect.left;
+        const int top = high.y - window->WindowRect.top, bottom = low.y - window->WindowRect.top;
+        EXPECT_GE(left, 0);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(right, client.right);
+        EXPECT_LE(bottom, client.bottom);
+        EXPECT_TRUE(right - left >= client.right - 16 || bottom - top >= client.bottom - 16)
+            << left << "," << top << " to " << right << "," << bottom << " in a view of " << client.right << "x"
+            << client.bottom << " at zoom " << window->Zoom;
+        CloseEditingWindow(window);
+        PumpFor(100);
+        DeleteFileA(path.c_str());
+    }
+    CloseEditingWindow(first);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/filequeue.h"
+#include "core/framehooks.h"
 #include "core/options.h"
 #include "render/backbuffer.h"
 #include "shell/openclose.h"
@@ -196,4 +197,71 @@ TEST(SharedBackBuffer, AViewShowsItsNewPictureWhereAClosedWindowCoveredIt) {
     PumpFor(100);
     DeleteFileA(photo.c_str());
     DeleteFileA(board.c_str());
+}
+
+namespace {
+
+// The pixels of a screen rectangle as the display shows them.
+std::vector<uint32_t> ScreenPixels(const RECT& r) {
+    std::vector<uint32_t> screen = Screenshot(nullptr, r.right, r.bottom), part;
+    for (LONG y = r.top; y < r.bottom; y++)
+        part.insert(part.end(), screen.begin() + y * r.right + r.left, screen.begin() + (y + 1) * r.right);
+    return part;
+}
+
+int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i++) n += a[i] != b[i];
+    return n;
+}
+
+}  // namespace
+
+// A text window's status bar that changed its line number while another
+// text window's bar lay over it shows its own number once that window
+// closes, never the closed window's.
+TEST(SharedBackBuffer, AStatusBarShowsItsOwnLineWhereAClosedWindowsBarLay) {
+    PrepareFrames();
+    OptionFlags = kDefaultOptionFlags;
+    std::string lines;
+    for (int i = 1; i <= 60; i++) lines += "line " + std::to_string(i) + "\r\n";
+    std::string under = TempFilePath("qv-status-under.txt"), over = TempFilePath("qv-status-over.txt");
+    for (const std::string& path : {under, over}) {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs(lines.c_str(), out);
+        std::fclose(out);
+    }
+    EditingWindow* window = OpenAt(1, {20, 20, 620, 420}, under);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->StatusBar, nullptr);
+    EditingWindow* cover = OpenAt(1, {20, 160, 620, 420}, over);
+    ASSERT_NE(cover, nullptr);
+    ASSERT_NE(cover->StatusBar, nullptr);
+    cover->Text.CaretLineIndex = 36;
+    UpdateStatusPanes(cover);
+    // The window behind moves its caret while the other's bar hides its own.
+    window->Text.CaretLineIndex = 4;
+    UpdateStatusPanes(window);
+    PumpFor(300);
+    HWND bar = HwndOf(window->StatusBar);
+    RECT place;
+    GetWindowRect(bar, &place);
+    EXPECT_EQ(WriteFramePng(HwndOf(cover->Frame), TestOutputFolder() + "status-covered.png"), 1);
+
+    CloseEditingWindow(cover);
+    PumpFor(300);
+    RepaintUncoveredParts();   // the program tick's duty
+    PumpFor(300);
+    std::vector<uint32_t> shown = ScreenPixels(place);
+    EXPECT_EQ(WriteFramePng(HwndOf(window->Frame), TestOutputFolder() + "status-uncovered.png"), 1);
+    RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    PumpFor(300);
+    std::vector<uint32_t> repainted = ScreenPixels(place);
+    EXPECT_EQ(Differences(shown, repainted), 0) << "the bar shows another number than its own";
+    CloseAllWindows();
+    PumpFor(100);
+    DeleteFileA(under.c_str());
+    DeleteFileA(over.c_str());
 }

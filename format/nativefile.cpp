@@ -453,7 +453,7 @@ int RecogniseHead(const BufferedFile* file, int* kind) {
 
 }  // namespace
 
-int32_t SaveThreadCount = 1;
+int32_t SaveThreadCount = 0;
 
 const char* NativeFileTypeWord(int editorKind) {
     for (const TypeWord& w : kTypeWords)

@@ -19,6 +19,7 @@
 #include "core/tables.h"
 #include "shell/documents.h"
 #include "tests/render/renderdoc.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -66,7 +67,14 @@ struct BoardPreview {
     }
 };
 
-TEST(FootprintPreview, HandWrittenBoardsShowPadsAndOutline) {
+// Each test writes its boards in a folder of its own: ctest runs them side by
+// side.
+class FootprintPreview : public testfiles::TempFolderTest<> {
+protected:
+    FootprintPreview() : TempFolderTest("footprintpreview") {}
+};
+
+TEST_F(FootprintPreview, HandWrittenBoardsShowPadsAndOutline) {
     struct Case {
         const char* name;
         std::string layers;
@@ -96,8 +104,6 @@ TEST(FootprintPreview, HandWrittenBoardsShowPadsAndOutline) {
          "Layer:: Type:10 Screen:+0000FF Print:-000000 Name:Bottom\r\n",
          0xAA0000, 0x000000, "Top"},
     };
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_footprintpreview";
-    std::filesystem::create_directories(folder);
     for (const Case& c : cases) {
         BoardPreview p((folder / "hand.pcb").string(), c.layers, c.track, kPackagePlcc, "PLCC44");
         ASSERT_NE(p.board, nullptr) << c.name;
@@ -114,7 +120,7 @@ TEST(FootprintPreview, HandWrittenBoardsShowPadsAndOutline) {
 // The BGA's mask and paste pads on a board that has no such layers: the
 // layers come, shown, while the boxes are ticked, and go when they are
 // cleared, leaving the preview as it was; a board's own mask layer stays.
-TEST(FootprintPreview, BallGridMaskAndPasteLayersComeWithTheirBoxes) {
+TEST_F(FootprintPreview, BallGridMaskAndPasteLayersComeWithTheirBoxes) {
     struct Case {
         const char* name;
         std::string layers;
@@ -136,8 +142,6 @@ TEST(FootprintPreview, BallGridMaskAndPasteLayersComeWithTheirBoxes) {
          "Top Copper", 0},
     };
     const uint32_t mask = StandardLayerLook("Top Mask")->screen, paste = StandardLayerLook("Top Paste")->screen;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_footprintpreview";
-    std::filesystem::create_directories(folder);
     for (const Case& c : cases) {
         BoardPreview p((folder / "hand.pcb").string(), c.layers, c.track, kPackageBga, "BGA100");
         ASSERT_NE(p.board, nullptr) << c.name;

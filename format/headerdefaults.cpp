@@ -28,7 +28,7 @@ void WriteDefaultLine(HeaderOut& w, Cell* record, const char* keyword) {
     PutColor(w, FindSubCell(record, kLineColor));
     // The style of a default line or fill rides in its width cell.
     const Cell* width = FindSubCell(record, kLineWidth);
-    if (width && !IsZeroValue(width)) FormatLength(w.context, w.out, width, " Width:");
+    PutNonZeroLength(w.context, w.out, width, " Width:");
     if (width && (width->value & 0x0F)) PutWholeNumber(w, " Style:", width->value & 0x0F);
 }
 

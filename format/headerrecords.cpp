@@ -608,6 +608,9 @@ int ParseHeaderRecord(Cell* head, uint16_t key, const char* fields, TableCursors
     const HeaderForm* form = ReadFormOf(key);
     if (!head || !fields || !form) return 0;
     HeaderIn r{head, key, cursors, layerPerLine};
+    // Grid values name their units by the Units record this one replaces.
+    GridUnitNames gridUnits;
+    if (key == kHeaderKeyUnits) gridUnits = NamesOfGridUnits(head);
     Cell* record = nullptr;
     switch (form->way) {
     case kReadCollected: {   // Layer and Font lines make their record by name
@@ -624,5 +627,6 @@ int ParseHeaderRecord(Cell* head, uint16_t key, const char* fields, TableCursors
         break;
     }
     if (record && MakeCells(record, *form)) ReadHeaderFields(r, record, form->fields, fields);
+    if (key == kHeaderKeyUnits) RenameGridUnits(head, gridUnits);
     return 1;
 }

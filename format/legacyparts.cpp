@@ -430,7 +430,7 @@ bool IsOldFileAsked(const Cell* dataFile, const BufferedFile* file, uint32_t req
 void StartDigitLines(DigitLineState* state, Cell* dataFile, const BufferedFile* file) {
     state->insertion = dataFile;
     ResetComponentOrder(&state->order);
-    state->run = ObjectLineRun{nullptr, nullptr, &state->order};
+    state->run = ObjectLineRun{nullptr, nullptr, &state->order, nullptr};
     state->errorBefore = file->error;
 }
 

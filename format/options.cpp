@@ -17,6 +17,7 @@
 #include "core/textscan.h"
 #include "core/units.h"
 #include "format/headerrecords.h"
+#include "format/values.h"
 
 namespace {
 
@@ -295,7 +296,7 @@ void OptionIsolation(Cell* head, uint16_t key, const char* p) {
 // as its precision, or a ratio, right followed by its name. The default
 // unit's factor is 1 and its name is kept as the Units record keeps names,
 // as the native reader would have them, so that a save reads back the same.
-void OptionUnits(Cell* head, const char* p) {
+void ReplaceUnits(Cell* head, const char* p) {
     ChainTail tail = ReplacedRecord(head, kHeaderKeyUnits);
     for (int index = 0;; index++) {
         Number factor = ScanNumber(p);
@@ -328,6 +329,13 @@ void OptionUnits(Cell* head, const char* p) {
         if (*p != ',') return;
         p++;
     }
+}
+
+// The grid values keep the units they name (RenameGridUnits).
+void OptionUnits(Cell* head, const char* p) {
+    GridUnitNames gridUnits = NamesOfGridUnits(head);
+    ReplaceUnits(head, p);
+    RenameGridUnits(head, gridUnits);
 }
 
 // "-gz": the zero point.

@@ -95,6 +95,16 @@ void PutWhole(RecordOut& w, const char* prefix, int32_t n);
 // The DataFile of a unit context, or null.
 Cell* ContextDataFile(Cell* context);
 bool IsZeroValue(const Cell* cell);
+// A field left out for a value of 0 is left out as well when its written
+// number reads back as 0 (a value below its written digits, or none a
+// number can say): written, it would read as 0 and be left out by the next
+// save. TakeBackZeroField takes back what was written from `from` on when
+// the number at `number` (behind the field's name) reads as 0, and answers
+// true then. PutNonZeroLength and PutNonZeroAngle write the field with
+// FormatLength or FormatAngleValue unless so.
+bool TakeBackZeroField(OutCursor& out, char* from, const char* number);
+void PutNonZeroLength(Cell* context, OutCursor& out, const Cell* cell, const char* prefix);
+void PutNonZeroAngle(OutCursor& out, const Cell* cell, const char* prefix);
 // Two ValueCells hold the same value written the same way.
 bool SameValue(const Cell* a, const Cell* b);
 // The characters of a signal name a record keeps; a longer one is cut.

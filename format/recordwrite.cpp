@@ -13,6 +13,7 @@
 #include "core/tables.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
+#include "core/textscan.h"
 #include "format/headerrecords.h"
 #include "format/recordparts.h"
 #include "format/records.h"
@@ -145,18 +146,48 @@ void PutSignalAndData(OutCursor& out, const Cell* signal, const Cell* firstText)
     PutDataField(out, firstText);
 }
 
+bool TakeBackZeroField(OutCursor& out, char* from, const char* number) {
+    if (!from || !number || !out.at || number > out.at) return false;
+    const char* p = number;
+    if (ReadReal(p) != 0.0) return false;
+    out.at = from;
+    *out.at = 0;
+    return true;
+}
+
+void PutNonZeroLength(Cell* context, OutCursor& out, const Cell* cell, const char* prefix) {
+    if (!cell || IsZeroValue(cell)) return;
+    char* from = out.at;
+    FormatLength(context, out, cell, prefix);
+    TakeBackZeroField(out, from, from + std::strlen(prefix));
+}
+
+void PutNonZeroAngle(OutCursor& out, const Cell* cell, const char* prefix) {
+    if (!cell || IsZeroValue(cell)) return;
+    char* from = out.at;
+    FormatAngleValue(out, cell, prefix);
+    TakeBackZeroField(out, from, from + std::strlen(prefix));
+}
+
 void PutArcFields(Cell* context, OutCursor& out, const ArcCells& c) {
     FormatLength(context, out, c.radius, " Radius:");
     FormatLength(context, out, c.width, " Width:");
+    // The start angle goes with the sweep: both are left out when the sweep
+    // reads back as none.
     if (!IsZeroValue(c.sweep)) {
+        char* from = out.at;
         FormatAngleValue(out, c.start, " Angle:");
+        char* sweep = out.at;
         FormatAngleValue(out, c.sweep, " Sweep:");
+        TakeBackZeroField(out, from, sweep + std::strlen(" Sweep:"));
     }
     if (!IsZeroValue(c.eccentricity)) {
+        char* from = out.at;
         AppendText(out, " Eccentricity:");
         AppendRealCompact(out, GetCellValue(c.eccentricity), 6);
+        TakeBackZeroField(out, from, from + std::strlen(" Eccentricity:"));
     }
-    if (!IsZeroValue(c.rotation)) FormatAngleValue(out, c.rotation, " Rotation:");
+    PutNonZeroAngle(out, c.rotation, " Rotation:");
     PutSignalAndData(out, c.signal, c.text);
 }
 
@@ -184,9 +215,8 @@ void PutPadShape(Cell* context, OutCursor& out, const PadCells& c, int type, dou
     }
     FormatLength(context, out, c.sizeX, " Size:");
     if (!sameSizes) FormatLength(context, out, c.sizeY, ",");
-    if (!IsZeroValue(c.hole) && !surface) FormatLength(context, out, c.hole, " Hole:");
-    if (!IsZeroValue(c.rotation) && (!sameSizes || (type & kPadShapeMask) == 2))
-        FormatAngleValue(out, c.rotation, " Rotation:");
+    if (!surface) PutNonZeroLength(context, out, c.hole, " Hole:");
+    if (!sameSizes || (type & kPadShapeMask) == 2) PutNonZeroAngle(out, c.rotation, " Rotation:");
 }
 
 bool IsZeroValue(const Cell* cell) { return GetCellValue(cell) == 0.0; }
@@ -287,10 +317,10 @@ void PutTextFields(Cell* context, OutCursor& out, const Cell* record, const Cell
             if (GetCellValue(sub) != 0.0 && GetCellValue(sub) != 1.0) FormatPlainValue(out, sub, " Aspect:");
             break;
         case kTextArc:
-            if (!IsZeroValue(sub)) FormatLength(context, out, sub, " Arc:");
+            PutNonZeroLength(context, out, sub, " Arc:");
             break;
         case kTextRotation:
-            if (!IsZeroValue(sub)) FormatAngleValue(out, sub, " Rotation:");
+            PutNonZeroAngle(out, sub, " Rotation:");
             break;
         default: break;   // the text cells (tag 0) and what a Text does not write
         }
@@ -310,7 +340,7 @@ void WriteLineRecord(RecordOut& w, Cell* item) {
     if (ItemStyle(item)) PutWhole(w, " Style:", ItemStyle(item));
     PutColor(w, c.color);
     if (fill) {
-        if (!IsZeroValue(c.width)) FormatLength(w.context, w.out, c.width, " Width:");
+        PutNonZeroLength(w.context, w.out, c.width, " Width:");
         PutBox(w, " Bounds:", c.x1, c.y1, c.x2, c.y2);
         int count = 0;
         for (Cell* v = c.firstVertex; v; v = NextFillVertex(v)) {
@@ -321,7 +351,7 @@ void WriteLineRecord(RecordOut& w, Cell* item) {
         }
     } else {
         FormatLength(w.context, w.out, c.width, " Width:");
-        if (c.bulge && !IsZeroValue(c.bulge)) FormatAngleValue(w.out, c.bulge, " Bulge:");
+        PutNonZeroAngle(w.out, c.bulge, " Bulge:");
         PutBox(w, " Vertices:", c.x1, c.y1, c.x2, c.y2);
         if (c.cost) FormatCoordinate(w.context, w.out, c.cost->b.f[0], " Cost:");
     }

@@ -662,9 +662,16 @@ int ReadGridSnapValue(Cell* head, Cell* cell, const char*& cursor) {
     name[length] = 0;
     int delimiter = uchar(*cursor);
     if (*cursor) cursor++;
+    int index = GridUnitIndex(head, name);
+    if (cell) cell->subType = ValueSubType(precision, index);
+    return delimiter;
+}
+
+int GridUnitIndex(Cell* head, const char* name) {
+    if (!name || !*name) return 0;
     int index = -1;
     uint32_t named = 0;   // bit i: the record names unit i
-    Cell* record = head && length ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
+    Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
     for (const Cell* c = record ? record->link : nullptr; c && index < 0; c = c->link) {
         if (c->tag != kTagUnitName) continue;
         named |= 1u << (c->value & 0x0F);
@@ -676,12 +683,30 @@ int ReadGridSnapValue(Cell* head, Cell* cell, const char*& cursor) {
     // The units table a save names the unit from has the inch mark and
     // "mm" as units 0 and 1 where the record names none: without them here
     // a grid the file gives in "mm" would come back in another unit.
-    if (index < 0 && length) {
+    if (index < 0) {
         for (const Cell* c = record ? record->link : nullptr; c; c = c->link)
             if (c->tag == kTagUnitName) named |= 1u << (c->value & 0x0F);
         if (!(named & 2) && EqualNoCase(name, "mm")) index = 1;
     }
-    if (index < 0) index = 0;
-    if (cell) cell->subType = ValueSubType(precision, index);
-    return delimiter;
+    return index < 0 ? 0 : index;
+}
+
+GridUnitNames NamesOfGridUnits(Cell* head) {
+    GridUnitNames names;
+    names[0] = "\"";
+    names[1] = "mm";
+    Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
+    for (const Cell* c = record ? record->link : nullptr; c; c = c->link)
+        if (c->tag == kTagUnitName) names[c->value & 0x0F] = NameOfCell(c).text;
+    return names;
+}
+
+void RenameGridUnits(Cell* head, const GridUnitNames& before) {
+    Cell* grids = head ? FindHeaderRecord(head, kHeaderKeyGridsnaps) : nullptr;
+    for (Cell* c = grids ? grids->link : nullptr; c && c->tag != 0; c = c->link) {
+        if (c->tag != kTagGridDecimal && c->tag != kTagGridRatio) continue;
+        int unit = ValueUnit(c);
+        if (unit == 0) continue;   // the default unit stays the default one
+        c->subType = ValueSubType(ValuePrecision(c), GridUnitIndex(head, before[size_t(unit)].c_str()));
+    }
 }

@@ -5,6 +5,7 @@
 // forms. Record lines themselves (keywords, fields) are records.h's job.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -170,3 +171,19 @@ double ReadDecimalField(Cell* cell, const char*& cursor);
 // to the high nibble (0 when none matches). No factor is applied. Answers
 // the delimiter consumed after the value, 0 at the end of the text.
 int ReadGridSnapValue(Cell* head, Cell* cell, const char*& cursor);
+// The unit index ReadGridSnapValue gives a grid value followed by the unit
+// name: the first unit of the DataFile's Units record of that name (case
+// aside), unit 1 for "mm" where the record names no unit 1, else 0.
+int GridUnitIndex(Cell* head, const char* name);
+
+// The names of units 0 to 15 as a save names a grid value's unit: the
+// Units record's, else the inch mark and "mm" for 0 and 1, else none.
+using GridUnitNames = std::array<std::string, 16>;
+GridUnitNames NamesOfGridUnits(Cell* head);
+// After the Units record was replaced: each grid value of the Gridsnaps
+// record in a unit other than the default one takes the unit the new
+// record gives its unit's name in `before` (NamesOfGridUnits of the record
+// replaced), as a grid read after the new record would; the default unit
+// when the new record has none of that name. So a document whose Units
+// come after its Gridsnaps saves a grid that reads back as itself.
+void RenameGridUnits(Cell* head, const GridUnitNames& before);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "core/datafile.h"
@@ -37,8 +38,12 @@ const char kMilUnits[] = "-gu1mil,1/1000\"";
 const char kInchUnits[] = "-gu1.000\",25.4mm";
 const char* const kDefaultOptions[] = {"-gm3,6,3,0", "-gd.1,FFFFFF,909090,FFFFFF,FFFF00"};
 
-// An angle of 1/256 turns as a ratio; the quarters as small fractions.
+// An angle of 1/256 turns as a ratio; the quarters as small fractions. A
+// number beyond a float's range is whole turns (a double that large is a
+// multiple of 256) or none, and is 0: as a float it would be infinite, and
+// written so it would read back as no angle.
 void AddAngle(ItemBuilder& b, uint8_t tag, double value) {
+    if (!(std::fabs(value) <= std::numeric_limits<float>::max())) value = 0.0;
     if (value == 64.0) AddRatio(b, tag, 0, 1.0f, 4.0f);
     else if (value == 128.0) AddRatio(b, tag, 0, 1.0f, 2.0f);
     else if (value == 192.0) AddRatio(b, tag, 0, 3.0f, 4.0f);

@@ -1058,4 +1058,73 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
     }
 }
 
+// A field the save leaves out for a value of 0 is left out too when the
+// value is below its written digits or is no number a field can say: written
+// as a 0, it would read back as none and the next save would drop it.
+TEST(OldVersions, FieldsWrittenAsZeroAreLeftOutOnTheFirstSave) {
+    const std::string kV4 = "Tavrel Version 4.0\r\n", kV3 = "Tavrel Version 3.0\r\n-gr1,25\r\n";
+    const struct {
+        ReopenCase file;
+        std::string kept;
+        const char* gone;
+    } cases[] = {
+        {{"a pad hole below its digits", kV4 + "3 0 1 1 1 .06 .06 .00001 0 1\r\n", ReadLegacyV4File},
+         "Pad:: Type:T1 Center:1,1 Size:.0600\" Pin:1", " Hole:"},
+        {{"a pad rotation below its digits", kV4 + "3 0 2 1 1 .06 .08 .03 0.0000001 1\r\n", ReadLegacyV4File},
+         " Hole:.0300\" Pin:1", " Rotation:"},
+        {{"an arc rotation below its digits", kV4 + "2 1 .01 0 0 .5 0 90 0 0.0000001\r\n", ReadLegacyV4File},
+         " Sweep:90", " Rotation:"},
+        {{"an arc eccentricity below its digits", kV4 + "2 1 .01 0 0 .5 0 90 0.00000001 0\r\n", ReadLegacyV4File},
+         " Sweep:90", " Eccentricity:"},
+        {{"an arc sweep below its digits takes its start", kV4 + "2 1 .01 0 0 .5 45 0.0000001 0 0\r\n",
+          ReadLegacyV4File},
+         "Arc:: Layer:1 Center:0,0 Radius:.50000\" Width:.01000\"\r\n", " Angle:"},
+        {{"a text rotation below its digits", kV4 + "4 1 .05 0 3 .5 0.0000001 0 0 Hello\r\n", ReadLegacyV4File},
+         " Data:Hello", " Rotation:"},
+        {{"a version 3 arc rotation beyond a float",
+          kV3 + "2 1 10 0 0 100 0 64 0 1" + std::string(40, '0') + "\r\n", ReadLegacyV3File},
+         " Sweep:1/4", " Rotation:"},
+        {{"a version 3 arc sweep of whole turns beyond a float",
+          kV3 + "2 1 10 0 0 100 32 1" + std::string(40, '0') + " 0 0\r\n", ReadLegacyV3File},
+         "Arc:: Layer:1 Center:0,0 Radius:.100\" Width:.010\"\r\n", " Angle:"},
+    };
+    for (const auto& c : cases) {
+        Document again;
+        std::string first = ExpectSameAfterReopen(c.file, &again);
+        EXPECT_NE(first.find(c.kept), std::string::npos) << c.file.name << "\n" << first;
+        EXPECT_EQ(first.find(c.gone), std::string::npos) << c.file.name << "\n" << first;
+    }
+}
+
+// A grid value names its unit by the Units record it was read with; Units
+// given after the grid replace that record, and the grid keeps its unit by
+// name (the default unit when the new record has none of that name), so
+// that the first save names the unit the reopened file gives it.
+TEST(OldVersions, GridsKeepTheirUnitsWhenLaterUnitsReplaceTheirs) {
+    const std::string kV4 = "Tavrel Version 4.0\r\n-gu1.000\",25.4mm,2.54cm\r\n-gs.1cm,0,.1cm,.5mm\r\n";
+    const std::string kV6 = "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Type: PCB\r\n\r\n"
+                            "Units:: Default:1.000\" Table:25.4mm,2.54cm\r\n"
+                            "Gridsnaps:: Current:.1cm Index:0 Table:.1cm,.5mm\r\n";
+    const struct {
+        ReopenCase file;
+        const char* kept;
+    } cases[] = {
+        {{"version 4 units in another order", kV4 + "-gu1.000\",2.54cm,25.4mm\r\n", ReadLegacyV4File},
+         "Current:.1cm Index:1 Table:.1cm,.5mm\r\n"},
+        {{"version 4 units without the grid's unit", kV4 + "-gu1.000\",25.4mm\r\n", ReadLegacyV4File},
+         "Current:.1\" Index:1 Table:.1\",.5mm\r\n"},
+        {{"native units in another order", kV6 + "Units:: Default:1.000\" Table:2.54cm,25.4mm\r\nEND OF FILE\r\n",
+          ReadNativeDataFile},
+         "Current:.1cm Index:0 Table:.1cm,.5mm\r\n"},
+        {{"native units without the grid's unit", kV6 + "Units:: Default:1.000\" Table:25.4mm\r\nEND OF FILE\r\n",
+          ReadNativeDataFile},
+         "Current:.1\" Index:0 Table:.1\",.5mm\r\n"},
+    };
+    for (const auto& c : cases) {
+        Document again;
+        std::string first = ExpectSameAfterReopen(c.file, &again);
+        EXPECT_NE(first.find(c.kept), std::string::npos) << c.file.name << "\n" << first;
+    }
+}
+
 }  // namespace

@@ -68,8 +68,14 @@ void AddWords(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord
     Append(b, tag, subType, a, b2);
 }
 
+bool HasOldText(const char* text) {
+    if (!text) return false;
+    while (*text == ' ') text++;
+    return *text != 0;
+}
+
 void AddOldText(ItemBuilder& b, const char* text) {
-    if (!b.whole || !text || !*text) return;
+    if (!b.whole || !HasOldText(text)) return;
     // The text closes the chain: it hangs on the last sub-cell, whose link
     // is still free.
     if (!StoreTextChunks(b.last, text)) b.whole = false;

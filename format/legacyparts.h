@@ -31,7 +31,11 @@ void AddValue(ItemBuilder& b, uint8_t tag, uint8_t subType, double value);
 void AddRatio(ItemBuilder& b, uint8_t tag, uint8_t unit, float numerator, float denominator);
 // A sub-cell with its two words.
 void AddWords(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord b2);
-// Stores the text after the last sub-cell, the old DOS signs translated.
+// True when the text has a character other than the blank: a save writes
+// a text of blanks as none.
+bool HasOldText(const char* text);
+// Stores the text after the last sub-cell, the old DOS signs translated;
+// nothing for a text of blanks.
 void AddOldText(ItemBuilder& b, const char* text);
 // Links the item before `insertion` and answers it; when a step failed the
 // item is freed and the answer is null.

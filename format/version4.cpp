@@ -118,7 +118,7 @@ struct V4Objects {
                  WordOfInt(int64_t(uint16_t(style)) << kTextStyleShift));
         AddValue(b, kTextRotation, kDegreesSub, rotation);
         // A text without height or characters draws nothing and is not kept.
-        if (height == 0.0 || !*p) {
+        if (height == 0.0 || !HasOldText(p)) {
             DropItem(b);
             return insertion;
         }

@@ -999,7 +999,7 @@ TEST(OldVersions, OldDocumentsSaveAndReopenUnchanged) {
 // name of another, a rotation of less than half a degree, an anchor above
 // the sixteen codes, lines whose ends meet, a surface pad with a hole,
 // sizes apart by less than their written digits and a signal name longer
-// than a record keeps. The first save writes what
+// than a record keeps, and a text of blanks. The first save writes what
 // reading it gives, so the second save is the first; `kept` is in the first
 // save (the item as the reader has it) and `gone` is not.
 TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
@@ -1041,6 +1041,11 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
         {{"pad sizes apart by less than a written digit", kV4 + "3 0 1 1 1 .00001 .00002 .03 0 1\r\n",
           ReadLegacyV4File},
          " Size:.0000\" Hole:", nullptr},
+        {{"a version 4 text of blanks draws nothing", kV4 + "4 1 .05 0 3 .5 0 0 0   \r\n1 1 .01 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Line::", "Text::"},
+        {{"a version 2 text of blanks", "Tavrel Version 2.6\r\n-gr1,25\r\n4 3 10 0 30 300 0   \r\n", ReadLegacyV2File},
+         "Text:: Layer:\"Top Side\" InsertionPoint:0,.03 Height:.010\" Length:.3\r\n", " Data:"},
         {{"a signal name longer than a record keeps", kV4 + "1 1 .01 0 0 1 1 " + std::string(300, 'S') + "\r\n",
           ReadLegacyV4File},
          " Signal:" + std::string(254, 'S') + "\r\n", nullptr},

@@ -19,6 +19,7 @@
 #include "format/options.h"
 #include "format/recordparts.h"
 #include "format/records.h"
+#include "format/values.h"
 #include "core/componentfields.h"
 
 namespace {
@@ -222,7 +223,9 @@ void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool
     if (limit > kMostFields) limit = kMostFields;
     while (*cursor && count < limit) fields[count++] = nextField();
     for (int i = 0; i < count; i++) {
-        if (fields[i].empty()) continue;   // an empty field is no parameter
+        // An empty field is no parameter; nor is one of blanks, which a
+        // parameter's text is written without.
+        if (fields[i].find_first_not_of(" \t") == std::string::npos) continue;
         int number = fourthIsNinth && count == 4 && i == 3 ? 9 : i + 1;
         Cell* record = ListAppendTagged(inner, uint32_t(kTagHeaderRecord) | uint32_t(number) << 8);
         if (record) StoreTextChunks(record, fields[i].c_str());
@@ -450,7 +453,7 @@ bool DigitLinesCutShort(const DigitLineState* state, const BufferedFile* file) {
 }
 
 void EndOpenComponents(DigitLineState* state, Cell* dataFile, uint8_t pointSub) {
-    DropWaitingPointLine(&state->run);
+    DropWaitingPointLine(&state->run, dataFile);
     for (;;) {
         Cell* inner = RingHead(state->insertion);
         if (inner == dataFile || !IsComponentListHead(inner)) return;
@@ -460,26 +463,29 @@ void EndOpenComponents(DigitLineState* state, Cell* dataFile, uint8_t pointSub) 
 
 bool IsDigitLine(const char* line) { return line[0] >= '0' && line[0] <= '7' && line[1] == ' '; }
 
-bool IsPointLine(Cell* item) {
+bool IsPointLine(Cell* item, Cell* head) {
     if (!item || ItemKind(item) != kItemLine || FirstFillVertex(item)) return false;
     LineCells cells;
     IndexLineCells(&cells, item);
-    return GetCellValue(cells.x1) == GetCellValue(cells.x2) && GetCellValue(cells.y1) == GetCellValue(cells.y2);
+    double x1 = GetCellValue(cells.x1), y1 = GetCellValue(cells.y1);
+    double x2 = GetCellValue(cells.x2), y2 = GetCellValue(cells.y2);
+    if (!head) return x1 == x2 && y1 == y2;
+    return SameCoordinateText(head, x1, x2) && SameCoordinateText(head, y1, y2);
 }
 
-void DropWaitingPointLine(ObjectLineRun* run) {
+void DropWaitingPointLine(ObjectLineRun* run, Cell* head) {
     if (!run || !run->pointLine) return;
     Cell* line = run->pointLine;
     run->pointLine = nullptr;
-    if (!IsPointLine(line)) return;   // vertex lines made it a Fill
+    if (!IsPointLine(line, head)) return;   // vertex lines made it a Fill
     if (run->fill == line) run->fill = run->last = nullptr;
     ReleaseCellTree(line);
 }
 
-void SettleNewLine(ObjectLineRun* run, Cell* made) {
+void SettleNewLine(ObjectLineRun* run, Cell* made, Cell* head) {
     if (!made) return;
-    DropWaitingPointLine(run);   // the new item stands between it and any vertex line
-    if (!IsPointLine(made)) return;
+    DropWaitingPointLine(run, head);   // the new item stands between it and any vertex line
+    if (!IsPointLine(made, head)) return;
     LineCells cells;
     IndexLineCells(&cells, made);
     if (GetCellValue(cells.width) == 0.0) {

@@ -178,11 +178,13 @@ bool IsDigitLine(const char* line);
 // Fill, and forgets it; SettleNewLine takes the member a type 1 line made
 // (null for none): it ends the wait of the one before, and drops the new
 // one or lets it wait (without a run, a Line of width 0 is kept).
-// IsPointLine: a Line item without outline vertices whose ends are one
-// point (false for anything else).
-bool IsPointLine(Cell* item);
-void DropWaitingPointLine(ObjectLineRun* run);
-void SettleNewLine(ObjectLineRun* run, Cell* made);
+// IsPointLine: a Line item without outline vertices whose ends a save of
+// the DataFile `head` writes as one point, as its reader drops what reads
+// as one; with a null `head`, whose ends are exactly one point (false for
+// anything else). `head` is the DataFile the digit lines are read into.
+bool IsPointLine(Cell* item, Cell* head);
+void DropWaitingPointLine(ObjectLineRun* run, Cell* head);
+void SettleNewLine(ObjectLineRun* run, Cell* made, Cell* head);
 
 // Hands a digit line to the reader of its object among the version's
 // `objects` and answers the insertion point for the next line: a
@@ -198,7 +200,7 @@ template <typename Objects>
 Cell* ParseDigitLine(const Objects& objects, Cell* dataFile, const char* line, Cell* insertion, double scale,
                      uint8_t pointSub, ObjectLineRun* run) {
     if (!dataFile || !line || !insertion || !IsDigitLine(line)) return insertion;
-    if (line[0] != '1') DropWaitingPointLine(run);   // only a vertex line may extend it
+    if (line[0] != '1') DropWaitingPointLine(run, dataFile);   // only a vertex line may extend it
     const char* p = line + 2;
     switch (line[0]) {
     case '0': return EndOldComponent(dataFile, p, insertion, scale, pointSub, run);   // the open component's end
@@ -206,7 +208,7 @@ Cell* ParseDigitLine(const Objects& objects, Cell* dataFile, const char* line, C
         Cell* before = PrevMember(insertion);
         Cell* next = objects.Line(dataFile, p, insertion, run);
         Cell* made = PrevMember(insertion);
-        SettleNewLine(run, made != before ? made : nullptr);
+        SettleNewLine(run, made != before ? made : nullptr, dataFile);
         return next;
     }
     case '2': return objects.Arc(dataFile, p, insertion);

@@ -44,7 +44,7 @@ void StartRecordRows(RecordLineRun* r, Cell* made, const char* line, int64_t byt
 }
 
 void ForgetRunItems(RecordLineRun* r) {
-    DropWaitingPointLine(&r->objects);
+    DropWaitingPointLine(&r->objects, r->head);
     r->run.fill = nullptr;
     r->run.outlineEnd = nullptr;
     r->rows = PixelRowReader{};
@@ -68,11 +68,11 @@ Cell* ReadRecordTextLine(RecordLineRun* r, const char* line, double xOffset, dou
 }
 
 void SettleObjectLines(RecordLineRun* r, uint16_t code) {
-    if ((code & 0xFF) != kTagHeaderRecord) DropWaitingPointLine(&r->objects);
+    if ((code & 0xFF) != kTagHeaderRecord) DropWaitingPointLine(&r->objects, r->head);
 }
 
 bool DropLineWhoseEndsMeet(RecordLineRun* r, uint16_t code, Cell* made) {
-    if (code != kRecordLine || !IsPointLine(made)) return false;
+    if (code != kRecordLine || !IsPointLine(made, nullptr)) return false;
     ForgetRunItems(r);
     ReleaseCellTree(made);
     return true;

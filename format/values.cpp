@@ -396,6 +396,19 @@ int FormatCoordinate(Cell* context, OutCursor& out, double value, const char* pr
     return whole.Finish(n + AppendPiece(out, name.text));
 }
 
+bool SameCoordinateText(Cell* head, double a, double b) {
+    if (a == b) return true;
+    int decimals = kDefaultUnitDecimals;
+    Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
+    for (const Cell* c = record ? record->link : nullptr; c; c = c->link)
+        if (c->tag == kTagUnitFactor && (c->value & 0x0F) == 0) decimals = ValuePrecision(c);
+    char textA[64], textB[64];
+    OutCursor outA = OutCursorOf(textA, sizeof textA), outB = OutCursorOf(textB, sizeof textB);
+    AppendRealCompact(outA, a, decimals);
+    AppendRealCompact(outB, b, decimals);
+    return !outA.truncated && !outB.truncated && std::strcmp(textA, textB) == 0;
+}
+
 int FormatPlainValue(OutCursor& out, const Cell* cell, const char* prefix) {
     if (!cell) return 0;
     WholeValue whole(out);

@@ -171,6 +171,10 @@ double ReadDecimalField(Cell* cell, const char*& cursor);
 // to the high nibble (0 when none matches). No factor is applied. Answers
 // the delimiter consumed after the value, 0 at the end of the text.
 int ReadGridSnapValue(Cell* head, Cell* cell, const char*& cursor);
+// True when a save of the DataFile writes the two coordinates as one text:
+// with the decimals of its Units record's default unit (those of a new
+// window without the record), as the window a save loads its units into.
+bool SameCoordinateText(Cell* head, double a, double b);
 // The unit index ReadGridSnapValue gives a grid value followed by the unit
 // name: the first unit of the DataFile's Units record of that name (case
 // aside), unit 1 for "mm" where the record names no unit 1, else 0.

@@ -999,7 +999,8 @@ TEST(OldVersions, OldDocumentsSaveAndReopenUnchanged) {
 // name of another, a rotation of less than half a degree, an anchor above
 // the sixteen codes, lines whose ends meet, a surface pad with a hole,
 // sizes apart by less than their written digits and a signal name longer
-// than a record keeps, and a text of blanks. The first save writes what
+// than a record keeps, lines whose ends meet in their written digits and
+// a text of blanks. The first save writes what
 // reading it gives, so the second save is the first; `kept` is in the first
 // save (the item as the reader has it) and `gone` is not.
 TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
@@ -1044,6 +1045,15 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
         {{"a version 4 text of blanks draws nothing", kV4 + "4 1 .05 0 3 .5 0 0 0   \r\n1 1 .01 0 0 1 1\r\n",
           ReadLegacyV4File},
          "Line::", "Text::"},
+        {{"version 4 lines whose ends meet in their written digits",
+          kV4 + "1 1 .01 0 0 .0000001 0\r\n1 1 0 0 0 0 .0000001\r\n1 1 .01 0 0 1 1\r\n", ReadLegacyV4File},
+         "Line:: Layer:1 Width:.01000\" Vertices:0,0;1,1\r\n\r\nEND", "Vertices:0,0;0,0"},
+        {{"a version 2 line whose ends meet in its written digits",
+          "Tavrel Version 2.6\r\n-gr1,25\r\n1 3 10 0 0 .123456 0\r\n1 3 10 0 0 100 50\r\n", ReadLegacyV2File},
+         "Vertices:0,0;.1,.05\r\n", "Vertices:0,0;0,0"},
+        {{"a component field of blanks",
+          kV4 + "6 0 0 0 0 1 1 U\x7FU1\x7F  \x7Fy\r\n3 0 1 1 1 .06 .06 .03 0 1\r\n0 0 0 1 1\r\n", ReadLegacyV4File},
+         " P1:\"U1\" P3:\"y\"", " P2:"},
         {{"a version 2 text of blanks", "Tavrel Version 2.6\r\n-gr1,25\r\n4 3 10 0 30 300 0   \r\n", ReadLegacyV2File},
          "Text:: Layer:\"Top Side\" InsertionPoint:0,.03 Height:.010\" Length:.3\r\n", " Data:"},
         {{"a signal name longer than a record keeps", kV4 + "1 1 .01 0 0 1 1 " + std::string(300, 'S') + "\r\n",

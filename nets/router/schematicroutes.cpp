@@ -8,13 +8,16 @@
 
 #include "core/decode.h"
 #include "core/editwindow.h"
+#include "core/extents.h"
 #include "core/items.h"
 #include "graphic/crosshair.h"
 #include "graphic/previews.h"
+#include "graphic/view.h"
 #include "nets/netscan.h"
 #include "nets/router/freedistance.h"
 #include "platform/pause.h"
 #include "render/backbuffer.h"
+#include "render/screenregion.h"
 
 namespace {
 
@@ -77,6 +80,20 @@ Cell* AppendNode(Cell* frontier, Cell* parent, uint8_t directions, double x, dou
         return nullptr;
     }
     return node;
+}
+
+// The world rectangle the chains of two nodes cover (either may be null),
+// widened by the margin.
+Extents ChainExtents(Cell* a, Cell* b, double margin) {
+    Extents box = EmptyExtents();
+    for (Cell* node : {a, b})
+        for (Cell* n = node; n; n = ParentOf(n)) {
+            NodeView v = ViewOf(n);
+            if (!v.x || !v.y) continue;
+            double x = CellDouble(v.x), y = CellDouble(v.y);
+            GrowExtentsByBox(&box, x - margin, y - margin, x + margin, y + margin);
+        }
+    return box;
 }
 
 // One wire of a found path or a straight connection.
@@ -267,14 +284,26 @@ PassCounts RouteSchematicPass(RouterState* state) {
         EditingWindow* window = state->queries.window;
         bool display = state->displayFlags != 0 && window && window->View;
         Cell* shown[2] = {CurrentNode(state->frontier1), CurrentNode(state->frontier2)};
+        // Each step opens the output only over the chains it changes: the
+        // search takes hundreds of steps a connection, and looking for the
+        // visible parts of the whole view each time made a run of a few
+        // connections last minutes under a window system that answers each
+        // look by a round trip. A cross-hair spans the view: it takes all.
         auto redraw = [&](int k, Cell* next) {
-            BeginScreenOutput(window->View);
+            bool wholeView = window->CrossHairState == kCrossHairDrawn;
+            Extents box = ChainExtents(shown[k], next, 2 / window->Zoom);
+            if (IsEmptyExtents(box)) return;
+            ScreenPoint topLeft = WorldToScreenPoint(window, box.minX, box.maxY);
+            ScreenPoint bottomRight = WorldToScreenPoint(window, box.maxX, box.minY);
+            ScreenRegion region = RegionFromRect({topLeft.x, topLeft.y, bottomRight.x + 1, bottomRight.y + 1});
+            BeginScreenOutputClipped(window->View, wholeView ? nullptr : &region);
             bool crossHair = EraseCrossHair(window);
             DrawSearchChain(state, shown[k]);
             if (next) DrawSearchChain(state, next);
             shown[k] = next;
             if (crossHair) DrawCrossHair(window);
-            EndScreenOutput();
+            if (!wholeView) BlitWorldRect(window, box);
+            FinishScreenOutput(wholeView ? 0 : 1);
         };
         double d = -1;
         bool met = false;

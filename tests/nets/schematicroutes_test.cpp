@@ -233,6 +233,7 @@ TEST_F(SchematicRouteTest, LiveDisplayShowsTheSearchAndCleansUp) {
     st.displayFlags = 0x8000;
     RouteSchematicPass(&st);
     std::vector<int> pauses = ThePauseFake().pauses;
+    int probes = TheScreenDeviceFake().pointQueries;
     ResetPauseFake();
     ASSERT_GE(pauses.size(), 6u);
     EXPECT_EQ(pauses[0], 25);
@@ -240,6 +241,9 @@ TEST_F(SchematicRouteTest, LiveDisplayShowsTheSearchAndCleansUp) {
     EXPECT_EQ(pauses[2], 25);
     EXPECT_GT(changedMidway, 0) << "the chains are shown";
     EXPECT_TRUE(std::equal(picture.begin(), picture.end(), BackBufferPixels)) << "and erased again";
+    // Each step looks for the visible parts of the view only where its
+    // chains are, not over the whole view (50 by 25 probes 16 pixels apart).
+    EXPECT_LT(probes, int(pauses.size()) * 50 * 25 / 4);
     window->View = savedView;
     FreeBackBuffer();
     ResetScreenDeviceFake();

@@ -343,7 +343,7 @@ int ReadDxfGroup(DxfImportState& s) {
     const char* p = ReadFileLineInPlace(s.file, &length);
     if (!p) {
         s.code = -1;
-        s.value = {};
+        s.value = "";   // an empty string, not a null view: its value may still be read
         return -1;
     }
     // The line is followed by a control byte, at which ReadInt stops.

@@ -153,6 +153,15 @@ TEST(DxfImport, GroupsAcrossTheEndOfABlock) {
     }
 }
 
+// A file that ends inside a layer's entry still reads the value of the
+// group it lacks, as an empty one.
+TEST(DxfImport, AFileEndingInsideALayerEntry) {
+    ImportDocument doc(kEditorDrawing);
+    std::string text = Groups({{0, "SECTION"}, {2, "TABLES"}, {0, "LAYER"}, {2, "Walls"}, {70, "1"}});
+    EXPECT_EQ(doc.ReadBytes(ImportDxf, "d.dxf", text), kDxfAnswer);
+    EXPECT_EQ(importtests::Layers(doc.head), (Lines{"0 t7 1000000 Walls"}));
+}
+
 TEST(DxfImport, ContentTestAndNames) {
     std::string drawing = Drawing(Groups({{0, "LINE"}, {11, "1"}}));
     struct Case {

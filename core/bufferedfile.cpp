@@ -261,6 +261,28 @@ int ReadFileLine(BufferedFile* file) {
     return length + 1;
 }
 
+const char* ReadFileLineInPlace(BufferedFile* file, int* length) {
+    const unsigned char* at = file->buffer + file->position;
+    const unsigned char* stop = file->buffer + file->count;
+    const unsigned char* end = file->writing ? stop : SkipPlainBytes(at, stop);
+    // A CR as the last buffered byte, or before a NUL, may yet pair with an
+    // LF: ReadFileLine settles that.
+    int taken = 0;
+    if (end < stop && end - at < kFileLineMaxLength) {
+        if (*end == '\n') taken = 1;
+        else if (*end == '\r' && end + 1 < stop && end[1] != 0) taken = end[1] == '\n' ? 2 : 1;
+    }
+    if (taken) {
+        *length = int(end - at);
+        file->position = int(end + taken - file->buffer);
+        file->lineCut = false;
+        return reinterpret_cast<const char*>(at);
+    }
+    int answer = ReadFileLine(file);
+    *length = answer > 0 ? answer - 1 : 0;
+    return answer > 0 ? file->line : nullptr;
+}
+
 int ReadFileBytes(BufferedFile* file, void* destination, int count) {
     unsigned char* to = static_cast<unsigned char*>(destination);
     to[0] = 0;

@@ -83,6 +83,15 @@ int ReadFileByte(BufferedFile* file);
 // NULs follow the line. Answers its length + 1, or 0 at the end of the file
 // with nothing read.
 int ReadFileLine(BufferedFile* file);
+// The next line as ReadFileLine gives it, without the copy where it can:
+// a line that ends (LF, CR LF, or a CR before another byte than NUL) inside
+// the buffered block and holds no byte below 14 is answered where it lies in
+// the buffer; any other is read by ReadFileLine and the answer is
+// file->line. Either way a byte below 14 (its line end, or a NUL) follows
+// the text, so a scanner that stops at a control byte stops at its end.
+// `length` receives its length. Null at the end of the file with nothing
+// read. The text is valid until the next read from the file.
+const char* ReadFileLineInPlace(BufferedFile* file, int* length);
 // Copies up to `count` bytes, at most kFileBufferSize, to the destination
 // (which holds at least `count` bytes, and at least one) and answers how
 // many were copied: fewer at the end of the file. The destination's first

@@ -31,7 +31,7 @@ const uint32_t kDxfColours[16] = {
 constexpr double kDxfWidth = 0.001;
 constexpr size_t kDxfTextLimit = 1020;
 
-bool Is(const DxfImportState& s, const char* name) { return s.value.compare(0, std::strlen(name), name) == 0; }
+bool Is(const DxfImportState& s, const char* name) { return s.value.starts_with(name); }
 bool IsExactly(const DxfImportState& s, const char* name) { return s.value == name; }
 
 bool Finite(std::initializer_list<double> values) {
@@ -111,7 +111,7 @@ void ReadDxfLayer(DxfImportState& s) {
         if (++counted >= 6) break;
     }
     if (s.value.empty() || code < 0) return;
-    Cell* layer = GetLayerByName(s.dataFile, kLayerDrawing, 0xFFFFFFFFu, 0, s.value.c_str(), &s.cursors);
+    Cell* layer = GetLayerByName(s.dataFile, kLayerDrawing, 0xFFFFFFFFu, 0, std::string(s.value).c_str(), &s.cursors);
     int flags = 0;
     while ((code = ReadDxfGroup(s)) != 62 && code >= 0) {
         if (code == 70) flags = DxfGroupInteger(s) & 15;
@@ -237,7 +237,7 @@ void ReadDxfText(DxfImportState& s) {
     bool backward = false;
     for (int code; (code = ReadDxfGroup(s)) > 0;) {
         switch (code) {
-        case 1: text = s.value.substr(0, kDxfTextLimit); break;
+        case 1: text.assign(s.value.substr(0, kDxfTextLimit)); break;
         case 8: layer = DxfLayerNumber(s); break;
         case 10: x = DxfGroupReal(s); break;
         case 20: y = DxfGroupReal(s); break;
@@ -339,38 +339,54 @@ void ReadDxfSections(DxfImportState& s) {
 }  // namespace
 
 int ReadDxfGroup(DxfImportState& s) {
-    if (!MoreFileBytes(s.file) || ReadFileLine(s.file) == 0) {
+    int length;
+    const char* p = ReadFileLineInPlace(s.file, &length);
+    if (!p) {
         s.code = -1;
-        s.value.clear();
+        s.value = "";   // an empty string, not a null view: its value may still be read
         return -1;
     }
-    const char* p = s.file->line;
+    // The line is followed by a control byte, at which ReadInt stops.
     int32_t code = ReadInt(p);
-    ReadFileLine(s.file);
-    s.value.assign(s.file->line);
-    while (!s.value.empty() && (s.value.back() == ' ' || s.value.back() == '\r')) s.value.pop_back();
+    const char* value = ReadFileLineInPlace(s.file, &length);
+    if (!value) value = "";
+    while (length > 0 && (value[length - 1] == ' ' || value[length - 1] == '\r')) length--;
+    s.value = std::string_view(value, size_t(length));
     // A negative code would read as the end of the file; codes above 0 are
     // passed over where they are not known.
     s.code = code < 0 ? 999 : code;
     return s.code;
 }
 
+// The value is read where it lies: past its end come only blanks, CRs and
+// then a control byte (its line end, or the NUL of the file's line), where
+// the number readers stop as they would at the end of a string.
 double DxfGroupReal(const DxfImportState& s) {
-    const char* p = s.value.c_str();
+    const char* p = s.value.data();
     while (*p == ' ') p++;
     return ReadRealExponent(p);
 }
 
 int32_t DxfGroupInteger(const DxfImportState& s) {
-    const char* p = s.value.c_str();
+    const char* p = s.value.data();
     return ReadInt(p);
 }
 
 uint16_t DxfLayerNumber(DxfImportState& s) {
-    const char* p = s.value.c_str();
-    while (*p == ' ') p++;
-    if (!*p) return 0;
-    return ImportLayerByName(s.dataFile, kLayerDrawing, 0xFFFFFFFFu, 0, p, &s.cursors);
+    std::string_view name = s.value;
+    size_t start = name.find_first_not_of(' ');
+    if (start == std::string_view::npos) return 0;
+    name.remove_prefix(start);
+    // A name keeps its layer for the whole import (the table only grows), so
+    // the document's table is searched once per name rather than per entity.
+    if (auto known = s.layerNumbers.find(name); known != s.layerNumbers.end()) return known->second;
+    std::string key(name);
+    uint16_t number = ImportLayerByName(s.dataFile, kLayerDrawing, 0xFFFFFFFFu, 0, key.c_str(), &s.cursors);
+    // The shared layer may stand for a pool that gave out: not kept, so the
+    // name is tried again.
+    if (number != kImportSharedLayer && s.layerNumbers.size() < kDxfLayerNamesKept)
+        s.layerNumbers.emplace(std::move(key), number);
+    return number;
 }
 
 void ReadDxfEntity(DxfImportState& s) {

@@ -1,11 +1,11 @@
 // DXF blocks and references. A BLOCK's entities are read into a ring of its
-// own, held apart from the document; an INSERT leaves a placeholder cell
-// where it stands. At the end of the ENTITIES section each placeholder of
-// the drawing becomes a Component per block of its name, holding copies of
-// the block's Lines, Fills, Arcs and Texts placed by the reference's base
-// point, scales and rotation; references inside blocks are followed to a
-// bounded depth and item count, so a cycle of blocks or a fan-out ends. The
-// blocks are freed when the import ends, whatever the file holds.
+// own, held apart from the document; an INSERT inside a block leaves a
+// placeholder cell where it stands. An INSERT of the drawing becomes a
+// Component per block of its name, holding copies of the block's Lines,
+// Fills, Arcs and Texts placed by the reference's base point, scales and
+// rotation; references inside blocks are followed to a bounded depth and
+// item count, so a cycle of blocks or a fan-out ends. The blocks are freed
+// when the import ends, whatever the file holds.
 #include <cmath>
 #include <cstring>
 
@@ -28,11 +28,41 @@ double InTurn(double turns) {
 }
 
 // The name of a BLOCK or INSERT: the value up to its first blank.
-std::string BlockName(const std::string& value) {
+std::string_view BlockName(std::string_view value) {
     size_t start = value.find_first_not_of(' ');
-    if (start == std::string::npos) return "";
-    std::string name = value.substr(start, kDxfNameLimit);
+    if (start == std::string_view::npos) return {};
+    std::string_view name = value.substr(start, kDxfNameLimit);
     return name.substr(0, name.find(' '));
+}
+
+constexpr uint32_t kNoInsertName = UINT32_MAX;
+
+// The index of an INSERT's block name, the name kept on its first use;
+// kNoInsertName for an empty name. A drawing places a few blocks many
+// times, so each reference keeps a number rather than its name.
+uint32_t InsertNameIndex(DxfImportState& s, std::string_view name) {
+    if (name.empty()) return kNoInsertName;
+    if (auto known = s.insertNameIndex.find(name); known != s.insertNameIndex.end()) return known->second;
+    uint32_t index = uint32_t(s.insertNames.size());
+    s.insertNames.emplace_back(name);
+    s.insertNameIndex.emplace(std::string(name), index);
+    return index;
+}
+
+// The blocks an insert name places, in the order they were read, found
+// once per name and again after a block is added.
+const std::vector<uint32_t>& BlocksNamed(DxfImportState& s, uint32_t name) {
+    if (name >= s.blocksOfName.size()) {
+        s.blocksOfName.resize(s.insertNames.size());
+        s.blocksOfNameFound.resize(s.insertNames.size());
+    }
+    std::vector<uint32_t>& found = s.blocksOfName[name];
+    if (!s.blocksOfNameFound[name]) {
+        s.blocksOfNameFound[name] = true;
+        for (size_t j = 0; j < s.blocks.size(); j++)
+            if (EqualNoCase(s.blocks[j].name.c_str(), s.insertNames[name].c_str())) found.push_back(uint32_t(j));
+    }
+    return found;
 }
 
 // A placeholder's one sub-cell holds the index of its insert in word A.
@@ -161,8 +191,9 @@ void ExpandBlock(DxfImportState& s, const DxfBlock& b, std::vector<DxfTransform>
         if (IsPlaceholder(m)) {
             if (depth >= kDxfInsertDepth) continue;
             const DxfInsert& insert = s.inserts[InsertIndex(m)];
-            for (const DxfBlock& inner : s.blocks) {
-                if (&inner == &b || !EqualNoCase(inner.name.c_str(), insert.name.c_str())) continue;
+            for (uint32_t j : BlocksNamed(s, insert.name)) {
+                const DxfBlock& inner = s.blocks[j];
+                if (&inner == &b) continue;
                 DxfTransform t = insert.place;
                 t.baseX = inner.baseX;
                 t.baseY = inner.baseY;
@@ -204,8 +235,8 @@ void MakeComponent(DxfImportState& s, const DxfBlock& b, const DxfTransform& t, 
     for (int i = 0; i < 6 && last; i++)
         last = ChainAppendValue(last, codes[i], kCoordinateSubType, WordOf(i % 2 ? t.insertY : t.insertX), WordOfInt(0));
     if (last) StoreCellText(last, b.name.c_str());
-    std::vector<DxfTransform> transforms = {t};
-    ExpandBlock(s, b, transforms, inner, 1);
+    s.transforms.assign(1, t);
+    ExpandBlock(s, b, s.transforms, inner, 1);
     Extents e;
     if (ComponentExtents(component, &e, 0) && !IsEmptyExtents(e) && header) {
         SetValue(header, kCompX1, e.minX);
@@ -227,6 +258,9 @@ void ReadDxfBlock(DxfImportState& s) {
     if (!block.ring) return;
     MakeRingOfOne(block.ring);
     s.blocks.push_back(block);
+    // The names are matched again against the blocks as they now stand.
+    s.blocksOfName.clear();
+    s.blocksOfNameFound.clear();
     s.target = block.ring;
     while (s.code == 0) {
         ReadDxfEntity(s);
@@ -240,11 +274,11 @@ void ReadDxfBlock(DxfImportState& s) {
 }  // namespace
 
 void ReadDxfInsert(DxfImportState& s) {
-    std::string name;
+    uint32_t name = kNoInsertName;
     DxfTransform t = {0, 0, 1, 1, 0, 0, 0};
     for (int code; (code = ReadDxfGroup(s)) > 0;) {
         switch (code) {
-        case 2: name = BlockName(s.value); break;
+        case 2: name = InsertNameIndex(s, BlockName(s.value)); break;
         case 10: t.insertX = DxfGroupReal(s); break;
         case 20: t.insertY = DxfGroupReal(s); break;
         case 41: t.scaleX = DxfGroupReal(s); break;
@@ -253,10 +287,24 @@ void ReadDxfInsert(DxfImportState& s) {
         default: break;
         }
     }
-    if (name.empty() || !std::isfinite(t.insertX) || !std::isfinite(t.insertY) || !std::isfinite(t.scaleX) ||
+    if (name == kNoInsertName || !std::isfinite(t.insertX) || !std::isfinite(t.insertY) || !std::isfinite(t.scaleX) ||
         !std::isfinite(t.scaleY) || !std::isfinite(t.rotation))
         return;
     t.rotation = InTurn(t.rotation);
+    if (s.target == s.dataFile) {
+        // A reference of the drawing becomes its Components at once, one per
+        // block of its name: no block is read before its ENTITIES section
+        // ends, so the blocks found now are all it can place.
+        for (uint32_t j : BlocksNamed(s, name)) {
+            const DxfBlock& b = s.blocks[j];
+            DxfTransform placed = t;
+            placed.baseX = b.baseX;
+            placed.baseY = b.baseY;
+            MakeComponent(s, b, placed, s.dataFile);
+        }
+        return;
+    }
+    // One inside a block is kept until the block is placed.
     Cell* placeholder = ListAppendTagged(s.target, MakeItemTagWord(kTagPlaceholder, 0, 0));
     if (!placeholder) return;
     if (!ChainAppendValue(placeholder, kTagInsertIndex, 0, WordOfInt(int64_t(s.inserts.size())), WordOfInt(0))) {
@@ -289,20 +337,6 @@ void ReadDxfEntities(DxfImportState& s) {
             }
         }
     }
-    // Each reference of the drawing becomes a Component per block of its name.
-    for (Cell* m = NextMember(s.dataFile), *next; m != s.dataFile; m = next) {
-        next = NextMember(m);
-        if (!IsPlaceholder(m)) continue;
-        const DxfInsert& insert = s.inserts[InsertIndex(m)];
-        for (const DxfBlock& b : s.blocks) {
-            if (!EqualNoCase(b.name.c_str(), insert.name.c_str())) continue;
-            DxfTransform t = insert.place;
-            t.baseX = b.baseX;
-            t.baseY = b.baseY;
-            MakeComponent(s, b, t, m);
-        }
-        DeleteRecord(m);
-    }
 }
 
 void ReleaseDxfBlocks(DxfImportState& s) {
@@ -316,4 +350,8 @@ void ReleaseDxfBlocks(DxfImportState& s) {
     }
     s.blocks.clear();
     s.inserts.clear();
+    s.insertNames.clear();
+    s.insertNameIndex.clear();
+    s.blocksOfName.clear();
+    s.blocksOfNameFound.clear();
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/bufferedfile.h"
@@ -48,21 +50,44 @@ struct DxfTransform {
     double insertX, insertY;
 };
 
-// An INSERT read; its placeholder cell holds its index (word A).
+// An INSERT read inside a block; its placeholder cell holds its index
+// (word A).
 struct DxfInsert {
-    std::string name;
+    uint32_t name;             // index into DxfImportState::insertNames
     DxfTransform place;
 };
+
+// Names as written in the file (before letters are folded), hashed for
+// look-ups by a string_view of the group's value, each with a number: a
+// layer's number, or the index of an INSERT's block name.
+struct DxfNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using DxfNameNumbers = std::unordered_map<std::string, uint32_t, DxfNameHash, std::equal_to<>>;
+
+// Distinct layer names remembered per import; further names are looked up
+// in the document's layer table each time.
+constexpr size_t kDxfLayerNamesKept = 4096;
 
 struct DxfImportState {
     BufferedFile* file;
     Cell* dataFile;
     Cell* target;                  // the DataFile ring or a block's ring
     int code;                      // of the current group, -1 at the end of the file
-    std::string value;             // of the current group
+    std::string_view value;        // of the current group, blanks and CR cut off its end; it lies in
+                                   //   the file's buffer or line, valid until the next group is read
     TableCursors cursors;          // layer look-ups by name
+    DxfNameNumbers layerNumbers;   // name -> layer number of the names met so far
     std::vector<DxfBlock> blocks;
     std::vector<DxfInsert> inserts;
+    std::vector<std::string> insertNames;     // the block names INSERTs give, each once
+    DxfNameNumbers insertNameIndex;           // name -> its index in insertNames
+    // Per insert name, the blocks of that name (letters folded), found when
+    // the name is first placed; emptied when a block is added.
+    std::vector<std::vector<uint32_t>> blocksOfName;
+    std::vector<bool> blocksOfNameFound;
+    std::vector<DxfTransform> transforms;     // scratch of MakeComponent
     size_t expanded;               // items made by INSERTs so far
     size_t insertItems;            // at most this many
 };

@@ -194,6 +194,64 @@ TEST_F(BufferedFileTest, CutsLongLinesAtTheGreatestLength) {
     }
 }
 
+// The in-place reader must give exactly ReadFileLine's lines, whether a
+// line lies whole in the block or reaches past it, with a byte below 14
+// right after each.
+TEST_F(BufferedFileTest, ReadsLinesInPlaceAsReadFileLineDoes) {
+    std::mt19937 random(777);
+    std::string mixed;
+    const std::string ends[] = {"\n", "\r\n", "\r", std::string("\r\0\n", 3), std::string("\r\0", 2)};
+    while (mixed.size() < 3 * size_t(kFileBufferSize)) {
+        int length = int(random() % 40);
+        for (int i = 0; i < length; i++) mixed += char(random() % 11 == 0 ? random() % 14 : 'a' + random() % 26);
+        mixed += ends[random() % 5];
+    }
+    // Line ends that straddle the first block's end: CR | LF, CR | NUL LF,
+    // and an LF as its last byte.
+    auto at = [](std::string text, size_t offset, const std::string& bytes) {
+        text.replace(offset, bytes.size(), bytes);
+        return text;
+    };
+    std::string block(size_t(kFileBufferSize) + 100, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"mixed ends", std::string("A\r\nB\nC\rD")},
+        {"two CRs make an empty line", "a\r\rb\n"},
+        {"NUL between CR and LF", std::string("a\r\0\nb", 5)},
+        {"CR and NUL at the end", std::string("a\r\0", 3)},
+        {"tabs and NULs inside lines", std::string("1\t2\n3\0 4\n\x0B\n", 10)},
+        {"no final line end", "10\n20"},
+        {"random lines over three blocks", mixed},
+        {"CR | LF at the block's end", at(block, kFileBufferSize - 1, "\r\n")},
+        {"CR | NUL LF at the block's end", at(block, kFileBufferSize - 1, std::string("\r\0\n", 3))},
+        {"LF as the block's last byte", at(block, kFileBufferSize - 1, "\ny")},
+        {"a line longer than the greatest length", std::string(300000, 'x') + "\nend\n"},
+        {"exactly the greatest length", std::string(size_t(kFileLineMaxLength), 'x') + "\r\nend\n"},
+    };
+    auto file = NewFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = Put("inplace.txt", c.bytes);
+        ASSERT_EQ(OpenReadFile(file.get(), path.c_str()), 1);
+        std::vector<std::string> expected = AllLines(file.get());
+        CloseFile(file.get());
+        ASSERT_EQ(OpenReadFile(file.get(), path.c_str()), 1);
+        std::vector<std::string> lines;
+        int length = -1;
+        while (const char* text = ReadFileLineInPlace(file.get(), &length)) {
+            ASSERT_GE(length, 0);
+            lines.emplace_back(text, size_t(length));
+            EXPECT_LT((unsigned char)text[length], 14) << "after line " << lines.size();
+        }
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(ReadFileLineInPlace(file.get(), &length), nullptr);   // stays at the end
+        CloseFile(file.get());
+    }
+}
+
 // ---- Bytes and seeking
 
 TEST_F(BufferedFileTest, SeeksWithinAndBetweenBlocks) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "core/items.h"
 #include "filters/dxfimport.h"
@@ -115,6 +116,50 @@ TEST(DxfImport, LayersFromTheTableAndOnDemand) {
     Cell* outline = FindLayer(doc.head, 0);
     ASSERT_TRUE(outline);
     EXPECT_EQ(FindSubCell(outline, kLayerCodePrint)->a.u & 0xFFFFFF, 0x55FFFFu);
+}
+
+// Names met before the table defines them, in other letter cases and with
+// blanks around them, keep the one layer they were first given; the table
+// then colours that layer.
+TEST(DxfImport, LayersUsedBeforeTheTableKeepTheirNumbers) {
+    std::string entities = Groups({{0, "LINE"}, {8, "Walls"}, {11, "1"}, {0, "LINE"}, {8, "Arcs"}, {11, "2"},
+                                   {0, "LINE"}, {8, "  walls "}, {11, "3"}, {0, "CIRCLE"}, {8, "ARCS"}, {40, "1"},
+                                   {0, "LINE"}, {8, "Walls"}, {11, "4"}, {0, "LINE"}, {8, "Notes"}, {11, "5"}});
+    std::string tables = Groups({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "WALLS"}, {70, "1"}, {62, "1"},
+                                 {0, "LAYER"}, {2, "Notes"}, {70, "0"}, {62, "5"}, {0, "ENDTAB"}});
+    std::string text = Section("ENTITIES", entities) + Section("TABLES", tables) + Groups({{0, "EOF"}});
+    ImportDocument doc(kEditorDrawing);
+    EXPECT_EQ(doc.ReadBytes(ImportDxf, "d.dxf", text), kDxfAnswer);
+    EXPECT_EQ(Items(doc.head), (Lines{"Line 0 w0.001 (0,0)-(1,0)", "Line 1 w0.001 (0,0)-(2,0)",
+                                      "Line 0 w0.001 (0,0)-(3,0)", "Arc 1 w0.001 c(0,0) r1 s0 sw0",
+                                      "Line 0 w0.001 (0,0)-(4,0)", "Line 2 w0.001 (0,0)-(5,0)"}));
+    EXPECT_EQ(importtests::Layers(doc.head),
+              (Lines{"0 t7 1AA0000 Walls", "1 t7 1FFFFFF Arcs", "2 t7 0000AA Notes"}));
+}
+
+// Groups are read where they lie in the file's buffer when they can; a
+// group whose code or value runs across the end of a buffered block must
+// read the same. The block's end is moved over every byte of one LINE.
+TEST(DxfImport, GroupsAcrossTheEndOfABlock) {
+    const std::string line = "  0\r\nLINE\r\n  8\r\nWalls \r\n 10\r\n12.5\r\n 20\r\n-3E1\r\n 11\r\n1\r\n 21\r\n2\r\n";
+    const std::string head = "0\nSECTION\n2\nENTITIES\n999\n";
+    for (size_t shift = 0; shift <= line.size(); shift++) {
+        std::string padding(size_t(kFileBufferSize) - head.size() - shift, 'x');
+        std::string text = head + padding + "\n" + line + Groups({{0, "ENDSEC"}, {0, "EOF"}});
+        ImportDocument doc(kEditorDrawing);
+        EXPECT_EQ(doc.ReadBytes(ImportDxf, "d.dxf", text), kDxfAnswer) << shift;
+        EXPECT_EQ(Items(doc.head), (Lines{"Line 0 w0.001 (12.5,-30)-(1,2)"})) << shift;
+        EXPECT_EQ(importtests::Layers(doc.head), (Lines{"0 t7 1FFFFFF Walls"})) << shift;
+    }
+}
+
+// A file that ends inside a layer's entry still reads the value of the
+// group it lacks, as an empty one.
+TEST(DxfImport, AFileEndingInsideALayerEntry) {
+    ImportDocument doc(kEditorDrawing);
+    std::string text = Groups({{0, "SECTION"}, {2, "TABLES"}, {0, "LAYER"}, {2, "Walls"}, {70, "1"}});
+    EXPECT_EQ(doc.ReadBytes(ImportDxf, "d.dxf", text), kDxfAnswer);
+    EXPECT_EQ(importtests::Layers(doc.head), (Lines{"0 t7 1000000 Walls"}));
 }
 
 TEST(DxfImport, ContentTestAndNames) {

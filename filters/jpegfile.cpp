@@ -11,6 +11,8 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "core/casefold.h"
 #include "core/datafile.h"
@@ -18,7 +20,9 @@
 #include "filters/imagefiles.h"
 #include "filters/jpegcoefficients.h"
 #include "pixel/rotate.h"
+#include "platform/memory.h"
 #include "platform/messagebox.h"
+#include "platform/threadend.h"
 
 namespace {
 
@@ -296,7 +300,34 @@ struct DecodeContext {
     jpeg_decompress_struct info;
     JpegError error;
     PixelBuffer* image;
+    std::thread prefault;   // faults in the image's memory ahead of the decoder; joined before the image goes
 };
+
+// Images from this size up have their memory faulted in by a second thread
+// while the library decodes into it: in a fresh process a large image's
+// first touch costs a good part of what the decode itself does.
+constexpr int64_t kPrefaultImageBytes = kPixelBlockBytes;
+
+// Faults in the memory of the image's rows, block by block from the top,
+// as the decode will write them.
+void PrefaultImageRows(const PixelBuffer* image) {
+    const size_t rowBytes = size_t(image->rowBytes);
+    PrefaultImageBlock(image->rowTable[0], size_t(image->firstBlockRows) * rowBytes);
+    for (int r = image->firstBlockRows; r < image->rows; r += image->rowsPerBlock)
+        PrefaultImageBlock(image->rowTable[r], size_t(std::min(image->rows - r, image->rowsPerBlock)) * rowBytes);
+}
+
+void StartPrefault(DecodeContext* c) {
+    if (int64_t(c->image->rows) * c->image->rowBytes < kPrefaultImageBytes) return;
+    try {
+        c->prefault = std::thread([image = c->image] {
+            ThreadEndGuard ending;
+            PrefaultImageRows(image);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the decoder faults the pages in itself.
+    }
+}
 
 // The decoder's rows widened in place to (4,8) pixels, last pixel first so
 // that nothing is overwritten before it is read.
@@ -334,8 +365,11 @@ bool DecodeSteps(DecodeContext* c, BufferedFile* file) {
     else info->out_color_space = info->jpeg_color_space == JCS_YCCK ? JCS_CMYK : info->jpeg_color_space;
     // The image exists before the decode starts: a file of several scans
     // keeps its coefficients in the image's rows until they are output.
-    c->image = NewPixelBuffer(int(info->image_width), int(info->image_height), 4, 8);
+    // The decode writes every byte of every row (the coefficient store
+    // clears what it uses), so the rows need no clearing first.
+    c->image = NewUnclearedPixelBuffer(int(info->image_width), int(info->image_height), 4, 8);
     if (!c->image) return false;
+    StartPrefault(c);
     KeepJpegCoefficientsInImage(info, c->image);
     jpeg_start_decompress(info);
     int outComponents = info->output_components;
@@ -378,6 +412,7 @@ PixelBuffer* DecodeJpeg(EditingWindow* window, BufferedFile* file, JpegFacts* fa
     c->error.showMessages = true;
     volatile bool decoded = false;
     if (setjmp(c->error.jump) == 0) decoded = DecodeSteps(c, file);
+    if (c->prefault.joinable()) c->prefault.join();
     jpeg_destroy_decompress(&c->info);
     PixelBuffer* image = c->image;
     delete c;

@@ -19,3 +19,9 @@ void* AllocateImageBlock(size_t bytes);
 // AllocateImageBlock without the clearing: the contents are undefined.
 void* AllocateUnclearedImageBlock(size_t bytes);
 void FreeImageBlock(void* block, size_t bytes);
+
+// Has the system supply the pages of `bytes` of an image block from `at`
+// now, as writing them would, without changing what they hold: a thread
+// may run this while another writes the same rows, sparing the writer the
+// page faults. Where the system has no such call, nothing happens.
+void PrefaultImageBlock(void* at, size_t bytes);

@@ -7,8 +7,10 @@
 #include "platform/memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -20,6 +22,13 @@
 namespace {
 
 constexpr size_t kLargeImageBlock = size_t(1) << 21;   // from here a block is mapped on its own
+constexpr size_t kLargePage = size_t(1) << 21;
+
+// The bytes a large image block maps: whole large pages, so that the
+// system can back all of it with them. A block of 8 MB less a few rows
+// mapped as it is leaves its last 2 MB in small pages, each faulted on its
+// own, which on a virtual machine costs more than the rest of the block.
+size_t MappedBytes(size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
 
 // A program that holds large documents frees and rebuilds them whole
 // (reload, revert, close and open), and with them thousands of small heap
@@ -69,6 +78,7 @@ KeptBlocks& Kept() {
     return *kept;
 }
 
+// A kept block that maps `bytes` (MappedBytes), or null.
 void* TakeKeptBlock(size_t bytes) {
     KeptBlocks& k = Kept();
     std::lock_guard<std::mutex> lock(k.lock);
@@ -82,6 +92,7 @@ void* TakeKeptBlock(size_t bytes) {
     return nullptr;
 }
 
+// Keeps the block that maps `bytes` (MappedBytes), or unmaps it.
 void KeepBlock(void* block, size_t bytes) {
     if (bytes > kImageKeptBytes) {
         munmap(block, bytes);
@@ -105,16 +116,29 @@ void KeepBlock(void* block, size_t bytes) {
     for (const KeptBlocks::Block& d : dropped) munmap(d.block, d.bytes);
 }
 
+// A new mapping of `bytes` (whole large pages) that starts on a large page,
+// or null. The mapping is taken a large page longer and trimmed at both ends.
+void* MapAlignedBlock(size_t bytes) {
+    void* mapped = mmap(nullptr, bytes + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    uint8_t* start = static_cast<uint8_t*>(mapped);
+    size_t head = (kLargePage - reinterpret_cast<uintptr_t>(start) % kLargePage) % kLargePage;
+    if (head) munmap(start, head);
+    munmap(start + head + bytes, kLargePage - head);
+    return start + head;
+}
+
 // A kept block of the size, cleared when asked, or a new mapped block.
 void* LargeImageBlock(size_t bytes, bool cleared) {
-    if (void* kept = TakeKeptBlock(bytes)) {
+    size_t mapped = MappedBytes(bytes);
+    if (void* kept = TakeKeptBlock(mapped)) {
         if (cleared) std::memset(kept, 0, bytes);
         return kept;
     }
-    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) return nullptr;   // mapped memory comes zeroed
+    void* block = MapAlignedBlock(mapped);
+    if (!block) return nullptr;                // mapped memory comes zeroed
 #ifdef MADV_HUGEPAGE
-    madvise(block, bytes, MADV_HUGEPAGE);      // a hint: refused, the block still serves
+    madvise(block, mapped, MADV_HUGEPAGE);     // a hint: refused, the block still serves
 #endif
     return block;
 }
@@ -124,7 +148,6 @@ void* LargeImageBlock(size_t bytes, bool cleared) {
 void* AllocatePoolBlock(size_t bytes) {
     static const bool heapKept = KeepFreedHeap();
     (void)heapKept;
-    constexpr size_t kLargePage = size_t(1) << 21;
     void* block = std::aligned_alloc(kLargePage, bytes);
 #ifdef MADV_HUGEPAGE
     if (block) madvise(block, bytes, MADV_HUGEPAGE);   // a hint: refused, the block still serves
@@ -150,5 +173,18 @@ void* AllocateUnclearedImageBlock(size_t bytes) {
 void FreeImageBlock(void* block, size_t bytes) {
     if (!block) return;
     if (bytes < kLargeImageBlock) std::free(block);
-    else KeepBlock(block, bytes);
+    else KeepBlock(block, MappedBytes(bytes));
+}
+
+void PrefaultImageBlock(void* at, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    // madvise takes whole pages: the page that holds `at` may hold other
+    // data too, which populating leaves as it is.
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    uintptr_t start = reinterpret_cast<uintptr_t>(at) / page * page;
+    madvise(reinterpret_cast<void*>(start), reinterpret_cast<uintptr_t>(at) + bytes - start, MADV_POPULATE_WRITE);
+#else
+    (void)at;
+    (void)bytes;
+#endif
 }

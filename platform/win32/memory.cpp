@@ -9,3 +9,7 @@ void* AllocatePoolBlock(size_t bytes) { return std::malloc(bytes); }
 void* AllocateImageBlock(size_t bytes) { return std::calloc(1, bytes); }
 void* AllocateUnclearedImageBlock(size_t bytes) { return std::malloc(bytes); }
 void FreeImageBlock(void* block, size_t bytes) { std::free(block); }
+
+// Windows commits these blocks' pages as they are first written; there is
+// no call that faults them in without writing them.
+void PrefaultImageBlock(void*, size_t) {}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "filters/imagefiles.h"
@@ -112,6 +113,44 @@ TEST(JpegFile, DecodesAsDjpegDoes) {
         std::filesystem::remove(path);
     }
     std::filesystem::remove(scanScript);
+}
+
+// The decoder takes its image without clearing it, so it must write every
+// byte of every row itself, fourth bytes included, whatever the memory held:
+// decoded twice into memory that last held an image of the same size filled
+// with different bytes, a file gives the same bytes both times. The images
+// are large enough that their blocks are kept when freed and handed to the
+// next image of their size.
+TEST(JpegFile, DecodeWritesEveryByteWhateverTheMemoryHeld) {
+    struct Case {
+        const char* name;
+        std::string options;
+        int width, height;
+    } cases[] = {
+        {"baseline", "", 1100, 700},
+        {"greyscale", "-grayscale", 1100, 700},
+        {"progressive over 8 MB", "-progressive", 1531, 1500},
+    };
+    for (const Case& c : cases) {
+        std::string jpeg = Cjpeg(c.options, c.width, c.height);
+        ASSERT_FALSE(jpeg.empty()) << "cjpeg missing (libjpeg-turbo-progs)? " << c.name;
+        std::string decoded[2];
+        for (int k = 0; k < 2; k++) {
+            {
+                Image stale(NewPixelBuffer(c.width, c.height, 4, 8));
+                ASSERT_TRUE(stale) << c.name;
+                for (int r = 0; r < c.height; r++) std::memset(stale->rowTable[r], k ? 0x5A : 0xA5, size_t(stale->rowBytes));
+            }
+            JpegFacts facts;
+            Image image = DecodeBytes(jpeg, &facts);
+            ASSERT_TRUE(image) << c.name;
+            for (int r = 0; r < image->rows; r++)
+                decoded[k].append(reinterpret_cast<const char*>(image->rowTable[r]), size_t(image->rowBytes));
+        }
+        size_t differs = 0;
+        while (differs < decoded[0].size() && decoded[0][differs] == decoded[1][differs]) differs++;
+        EXPECT_EQ(differs, decoded[0].size()) << c.name << ": the first differing byte";
+    }
 }
 
 // The point of keeping coefficients in the image: a progressive 4:2:0 frame

@@ -461,8 +461,126 @@ void ReadFillOutline(Cell* item, FillOutline* out) {
     ReadOutlineVertices(FirstFillVertex(item), out);
 }
 
+namespace {
+
+// Outlines with fewer sides are walked whole: a grid would not pay.
+constexpr size_t kFewestGridSides = 48;
+// A side spanning more cells than this is offered to every query instead.
+constexpr int64_t kMostCellsASide = 256;
+
+// Fills the side grid of an outline whose points and box are read: about
+// one side a cell, no grid for a small outline or one with a vertex that
+// is not a finite number.
+void BuildSideGrid(FillOutline* out) {
+    out->grid = OutlineSideGrid{};
+    const std::vector<double>& p = out->points;
+    size_t n = p.size() / 2;
+    if (n < kFewestGridSides) return;
+    for (double v : p)
+        if (!std::isfinite(v)) return;
+    OutlineSideGrid& g = out->grid;
+    double w = out->maxX - out->minX, h = out->maxY - out->minY;
+    double size = std::sqrt(w * h / double(n));
+    size = std::max({size, std::max(w, h) / 1024.0, 1e-9});
+    g.originX = out->minX;
+    g.originY = out->minY;
+    g.cellSize = size;
+    g.columns = int(w / size) + 1;
+    g.rows = int(h / size) + 1;
+    size_t cells = size_t(g.columns) * size_t(g.rows);
+    // Two passes: count each cell's sides, then place them.
+    std::vector<uint32_t> count(cells + 1, 0);
+    auto place = [&](auto visit) {
+        for (uint32_t k = 0; k < n; k++) {
+            uint32_t next = k + 1 < n ? k + 1 : 0;
+            int c1 = g.Column(std::min(p[2 * k], p[2 * next])), c2 = g.Column(std::max(p[2 * k], p[2 * next]));
+            int r1 = g.Row(std::min(p[2 * k + 1], p[2 * next + 1])), r2 = g.Row(std::max(p[2 * k + 1], p[2 * next + 1]));
+            if (int64_t(c2 - c1 + 1) * int64_t(r2 - r1 + 1) > kMostCellsASide) {
+                visit(k, -1);
+                continue;
+            }
+            for (int r = r1; r <= r2; r++)
+                for (int c = c1; c <= c2; c++) visit(k, int64_t(r) * g.columns + c);
+        }
+    };
+    place([&](uint32_t, int64_t cell) {
+        if (cell >= 0) count[size_t(cell) + 1]++;
+    });
+    for (size_t i = 1; i <= cells; i++) count[i] += count[i - 1];
+    g.start = count;
+    g.sides.resize(g.start[cells]);
+    place([&](uint32_t k, int64_t cell) {
+        if (cell < 0) g.longSides.push_back(k);
+        else g.sides[count[size_t(cell)]++] = k;
+    });
+}
+
+// HitVertices through the side grid: the same answer, reading only the
+// sides near the point and those on its row to its right.
+int HitGridVertices(const FillOutline& o, double x, double y, double t) {
+    const double* p = o.points.data();
+    uint32_t n = uint32_t(o.points.size() / 2);
+    double scale = std::max({std::fabs(x), std::fabs(y), std::fabs(o.minX), std::fabs(o.maxX), std::fabs(o.minY),
+                             std::fabs(o.maxY), 1.0});
+    if (t != 0.0) {
+        // The first in walk order of the vertices and sides within t: vertex
+        // k ranks 2k, the side from vertex k to the next 2k + 3.
+        double t2 = t * t;
+        uint64_t first = UINT64_MAX;
+        double g = std::fabs(t) * (1.0 + 1e-9) + scale * 1e-12;
+        ForEachOutlineSideNear(o, x - g, y - g, x + g, y + g, [&](uint32_t k) {
+            uint32_t next = k + 1 < n ? k + 1 : 0;
+            if (2 * uint64_t(k) < first && DistanceSquared(x, y, p[2 * k], p[2 * k + 1]) < t2) first = 2 * uint64_t(k);
+            if (2 * uint64_t(next) < first && DistanceSquared(x, y, p[2 * next], p[2 * next + 1]) < t2)
+                first = 2 * uint64_t(next);
+            if (2 * uint64_t(k) + 3 < first &&
+                SegmentDistanceSquared(p[2 * k], p[2 * k + 1], p[2 * next], p[2 * next + 1], x, y) < t2)
+                first = 2 * uint64_t(k) + 3;
+            return 0;
+        });
+        if (first != UINT64_MAX)
+            return first % 2 == 0 ? int((first / 2) << kHitIndexShift) + 1 : int(((first - 1) / 2) << kHitIndexShift) + 2;
+    }
+    if (x < o.minX || x > o.maxX || y < o.minY || y > o.maxY) return kHitMiss;
+    int weight = y == o.minY ? 2 : 1;
+    int count = 0;
+    bool onOutline = false;
+    // A side the row crosses right of the point reaches right of it, but
+    // for rounding of the crossing: the query starts a little left of it.
+    ForEachOutlineSideNear(o, x - scale * 1e-9, y, o.maxX, y, [&](uint32_t k) {
+        uint32_t next = k + 1 < n ? k + 1 : 0;
+        double ax = p[2 * k], ay = p[2 * k + 1], bx = p[2 * next], by = p[2 * next + 1];
+        if (by < ay) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        int c = PolygonEdgeCrossing(ax, ay, bx, by, x, y);
+        if (c == 2) return int(onOutline = true);
+        if (c == 1 && EdgeCrossingX(ax, ay, bx, by, x, y, nullptr)) count += weight;
+        return 0;
+    });
+    if (onOutline) return kHitBody;
+    return count & 1 ? kHitBody : kHitMiss;
+}
+
+// HitPolygon on the read vertices, through the grid when there is one.
+int HitReadVertices(const FillOutline& o, double x, double y, double t) {
+    if (o.grid.columns != 0) return HitGridVertices(o, x, y, t);
+    PolygonBox box = {o.minX, o.maxX, o.minY, o.maxY};
+    return HitVertices(PointVertices{o.points.data(), o.points.size() / 2}, x, y, t, &box);
+}
+
+}  // namespace
+
+int OutlineSideGrid::Column(double x) const {
+    return std::min(columns - 1, std::max(0, int((x - originX) / cellSize)));
+}
+
+int OutlineSideGrid::Row(double y) const { return std::min(rows - 1, std::max(0, int((y - originY) / cellSize))); }
+
 void ReadOutlineVertices(Cell* first, FillOutline* out) {
     out->points.clear();
+    out->grid = OutlineSideGrid{};
     if (!first || !first->link) return;   // HitPolygon misses such an outline
     for (Cell* v = first; v; v = NextFillVertex(v)) {
         out->points.push_back(CellDouble(v));
@@ -470,12 +588,12 @@ void ReadOutlineVertices(Cell* first, FillOutline* out) {
     }
     PolygonBox box = BoxOfVertices(PointVertices{out->points.data(), out->points.size() / 2});
     out->minX = box.minX, out->maxX = box.maxX, out->minY = box.minY, out->maxY = box.maxY;
+    BuildSideGrid(out);
 }
 
 int HitOutlineVertices(const FillOutline& outline, double x, double y, double t) {
     if (outline.points.empty()) return kHitMiss;
-    PolygonBox box = {outline.minX, outline.maxX, outline.minY, outline.maxY};
-    return HitVertices(PointVertices{outline.points.data(), outline.points.size() / 2}, x, y, t, &box);
+    return HitReadVertices(outline, x, y, t);
 }
 
 int HitFillOutline(const FillOutline& fill, double x, double y, double t) {
@@ -483,8 +601,7 @@ int HitFillOutline(const FillOutline& fill, double x, double y, double t) {
     t += fill.halfWidth;
     if (x < fill.x1 - t || x > fill.x2 + t || y < fill.y1 - t || y > fill.y2 + t) return kHitMiss;
     if (fill.points.empty()) return kHitMiss;
-    PolygonBox box = {fill.minX, fill.maxX, fill.minY, fill.maxY};
-    return HitVertices(PointVertices{fill.points.data(), fill.points.size() / 2}, x, y, t, &box);
+    return HitReadVertices(fill, x, y, t);
 }
 
 int HitPolygon(Cell* first, double x, double y, double t) {

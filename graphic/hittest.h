@@ -6,6 +6,7 @@
 // Tolerances are world units, normally one screen pixel (1 / zoom).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -83,12 +84,27 @@ int HitPolygon(Cell* firstVertex, double x, double y, double t);
 // A Fill's outline read once, for a run that tests the same fills again and
 // again: HitFillOutline answers what HitFill answers for the item as it was
 // when read, without walking its cells each time.
+// Side k of an outline joins vertex k to vertex k + 1, the last one back to
+// vertex 0. A large outline also keeps its sides by a grid over its vertex
+// box, in one array with each cell's start, so that a test near a point or
+// a segment reads only the sides nearby; sides that would span too many
+// cells stay in `longSides` and are offered to every query.
+struct OutlineSideGrid {
+    double originX = 0.0, originY = 0.0, cellSize = 1.0;
+    int columns = 0, rows = 0;                // 0: no grid, every query walks all sides
+    std::vector<uint32_t> start;              // columns * rows + 1 offsets into `sides`
+    std::vector<uint32_t> sides;
+    std::vector<uint32_t> longSides;
+    int Column(double x) const;               // of a point inside the grid's box
+    int Row(double y) const;
+};
 struct FillOutline {
     bool fill = false;                       // false: not a Fill, every test misses
     double halfWidth = 0.0;
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;   // its stored bounds, ordered
     double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;   // of its vertices
     std::vector<double> points;              // x and y of each vertex, in chain order
+    OutlineSideGrid grid;
 };
 void ReadFillOutline(Cell* item, FillOutline* out);
 int HitFillOutline(const FillOutline& fill, double x, double y, double t);
@@ -99,6 +115,39 @@ void ReadOutlineVertices(Cell* firstVertex, FillOutline* out);
 // HitPolygon on the vertices read: what it answers for the cells they were
 // read from.
 int HitOutlineVertices(const FillOutline& outline, double x, double y, double t);
+// Calls fn(k) once for each side k of a read outline whose box may meet the
+// box x1..x2, y1..y2 (every side of an outline without a grid, or for a box
+// that is not a number), in no set order; stops and answers 1 as soon as fn
+// answers non-zero, else 0. A side left out lies wholly outside the box.
+template <typename Fn>
+int ForEachOutlineSideNear(const FillOutline& o, double x1, double y1, double x2, double y2, Fn fn) {
+    uint32_t n = uint32_t(o.points.size() / 2);
+    const OutlineSideGrid& g = o.grid;
+    if (g.columns == 0 || !(x1 <= x2 && y1 <= y2)) {
+        for (uint32_t k = 0; k < n; k++)
+            if (fn(k)) return 1;
+        return 0;
+    }
+    for (uint32_t k : g.longSides)
+        if (fn(k)) return 1;
+    if (x2 < o.minX || x1 > o.maxX || y2 < o.minY || y1 > o.maxY) return 0;
+    int c1 = g.Column(std::max(x1, o.minX)), c2 = g.Column(std::min(x2, o.maxX));
+    int r1 = g.Row(std::max(y1, o.minY)), r2 = g.Row(std::min(y2, o.maxY));
+    const double* p = o.points.data();
+    for (int r = r1; r <= r2; r++)
+        for (int c = c1; c <= c2; c++) {
+            size_t cell = size_t(r) * size_t(g.columns) + size_t(c);
+            for (uint32_t i = g.start[cell]; i < g.start[cell + 1]; i++) {
+                uint32_t k = g.sides[i], next = k + 1 < n ? k + 1 : 0;
+                // Offered from the first cell of the side that the query visits only.
+                int sideColumn = g.Column(std::min(p[2 * k], p[2 * next]));
+                int sideRow = g.Row(std::min(p[2 * k + 1], p[2 * next + 1]));
+                if (std::max(sideColumn, c1) != c || std::max(sideRow, r1) != r) continue;
+                if (fn(k)) return 1;
+            }
+        }
+    return 0;
+}
 // The row y against one edge, lower end (x1, y1) first: 0 the row misses the
 // edge (or passes only through its upper end beside the point), 1 it crosses
 // the edge, 2 the point lies on the edge's lower end, upper end or on a

@@ -197,6 +197,21 @@ ReachBox SegmentReach(double x1, double y1, double x2, double y2, double t) {
     return {std::min(x1, x2) - g, std::min(y1, y2) - g, std::max(x1, x2) + g, std::max(y1, y2) + g};
 }
 
+// ForEachSide for the sides that may meet the box only: those of an outline
+// read once come through its side grid, in no set order; the others are
+// all offered.
+template <typename Fn>
+int ForEachSideNear(const Outline& o, const ReachBox& near, Fn fn) {
+    if (!o.read) return ForEachSide(o, fn);
+    const double* p = o.read->points.data();
+    uint32_t n = uint32_t(o.read->points.size() / 2);
+    return ForEachOutlineSideNear(*o.read, near.x1, near.y1, near.x2, near.y2, [&](uint32_t k) {
+        uint32_t next = k + 1 < n ? k + 1 : 0;
+        return fn(p[2 * k], p[2 * k + 1], p[2 * next], p[2 * next + 1]);
+    });
+}
+
+
 }  // namespace
 
 int BoxesOverlap(double ax1, double ay1, double ax2, double ay2, double marginA,
@@ -298,7 +313,7 @@ int LineTouchesOutline(const LineData* line, const LineData* fill, const FillOut
     // Every vertex and side lies in the outline's box: far from it, none is near.
     if (read && !read->points.empty() && reach.Misses(read->minX, read->minY, read->maxX, read->maxY)) return 0;
     if (HitOutline(o, line->x1, line->y1, t) || HitOutline(o, line->x2, line->y2, t)) return 1;
-    return ForEachSide(o, [&](double ax, double ay, double bx, double by) {
+    return ForEachSideNear(o, reach, [&](double ax, double ay, double bx, double by) {
         if (reach.Misses(ax, ay, bx, by)) return 0;
         if (t != 0.0 && SegmentDistanceSquared(line->x1, line->y1, line->x2, line->y2, ax, ay) < t * t) return 1;
         return SegmentsIntersect(line->x1, line->y1, line->x2, line->y2, ax, ay, bx, by);
@@ -326,7 +341,10 @@ int PolygonTouchesArc(const LineData* fill, const ArcData* arc, double c) {
 int OutlineTouchesArc(const LineData* fill, const FillOutline* read, const ArcData* arc, double c) {
     if (!fill->firstVertex) return 0;
     Outline o = OutlineOf(fill, read);
-    if (ForEachSide(o, [&](double x1, double y1, double x2, double y2) {
+    // A side farther from the centre than the arc's outer reach misses it.
+    double outer = std::fabs(arc->width / 2.0 + c + arc->radius);
+    ReachBox near = SegmentReach(arc->centerX, arc->centerY, arc->centerX, arc->centerY, outer);
+    if (ForEachSideNear(o, near, [&](double x1, double y1, double x2, double y2) {
             return SegmentTouchesArc(x1, y1, x2, y2, 0.0, arc, c);
         }))
         return 1;

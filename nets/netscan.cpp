@@ -132,16 +132,22 @@ template <typename Fn>
 void ForEachCandidate(NetScanState* state, const double box[4], double margin, const double enterBox[4],
                       double enterMargin, Fn fn) {
     std::vector<uint32_t>& found = ThreadScratch<FoundCandidates>().list;   // kept between sources: no allocation per item
-    QueryNetScanIndex(&state->index, box[0], box[1], box[2], box[3], margin, &found);
+    QueryNetScanIndex(&state->index, box[0], box[1], box[2], box[3], margin, &found, &state->knownMarked);
+    auto known = [&](uint32_t k) {
+        if (ItemMarks(state->index.entries[k].item) == 0) return false;
+        state->knownMarked[k / 64] |= uint64_t(1) << (k % 64);
+        return true;
+    };
     for (uint32_t k : found) {
         const ScanEntry& e = state->index.entries[k];
-        if (ItemMarks(e.item) != 0) continue;
+        if (known(k)) continue;
         if (const ScanComponentBox* c = EntryComponentBox(&state->index, e)) {
             if (!BoxesOverlap(enterBox[0], enterBox[1], enterBox[2], enterBox[3], enterMargin, c->x1, c->y1, c->x2,
                               c->y2, 0.0))
                 continue;
         }
         fn(e);
+        known(k);
     }
 }
 
@@ -191,7 +197,10 @@ void FillConductiveLayerSet(Cell* dataFile, std::bitset<65536>* layers) {
     }
 }
 
-void ForgetNetScanIndex(NetScanState* state) { state->index = NetScanIndex(); }
+void ForgetNetScanIndex(NetScanState* state) {
+    state->index = NetScanIndex();
+    state->knownMarked.clear();
+}
 
 int QueueNetItem(NetScanState* state, Cell* item) {
     MarkAndQueue(state, item);
@@ -397,6 +406,7 @@ int RunNetScan(NetScanState* state, Cell* seed, uint16_t layer, double x, double
     state->readIndex = 0;
     state->currentSignal = state->crosslinkedPad = state->unknownPinPad = nullptr;
     if (!window || !state->dataFile || !EnsureIndex(state)) return kNetScanNothing;
+    state->knownMarked.assign((state->index.entries.size() + 63) / 64, 0);
 
     BeginScreenOutput(window->View);
     bool shown = EraseCrossHair(window);

@@ -51,6 +51,9 @@ struct NetScanState {
     size_t readIndex = 0;              // the next of them to scan for contacts
     std::bitset<65536> layerSet;       // conductive layers (Copper, Schematic)
     NetScanIndex index;                // built on the first scan, kept for the command
+    // One bit an index entry: found marked during this scan. Marks are only
+    // set while a scan runs, so its queries leave such entries out.
+    std::vector<uint64_t> knownMarked;
 };
 
 // Fills the record for one command on the document: the NetScan record's

@@ -104,19 +104,34 @@ constexpr int kMostBucketsAnEntry = 4096;
 // At most this many columns and rows, so that a bucket slot holds them.
 constexpr int kMostColumns = 4096;
 
-// Puts entry k into its buckets, or into `wide` when it spans too many.
-void PlaceEntry(NetScanIndex* index, uint32_t k) {
+// Calls place(bucket, slot) for each bucket of entry k, or answers false
+// when the entry spans too many buckets (it then belongs to `wide`).
+template <typename Place>
+bool ForEachBucketOf(const NetScanIndex* index, uint32_t k, Place place) {
     const ScanEntry& e = index->entries[k];
     double s = index->bucketSize;
     int c1 = int((e.x1 - index->originX) / s), c2 = int((e.x2 - index->originX) / s);
     int r1 = int((e.y1 - index->originY) / s), r2 = int((e.y2 - index->originY) / s);
-    if ((int64_t(c2) - c1 + 1) * (int64_t(r2) - r1 + 1) > kMostBucketsAnEntry) {
-        index->wide.push_back(k);
-        return;
-    }
+    if ((int64_t(c2) - c1 + 1) * (int64_t(r2) - r1 + 1) > kMostBucketsAnEntry) return false;
     NetScanIndex::BucketSlot slot = {k, uint16_t(c1), uint16_t(r1), e.x1, e.y1, e.x2, e.y2};
     for (int r = r1; r <= r2; r++)
-        for (int c = c1; c <= c2; c++) index->buckets[size_t(r) * index->columns + c].push_back(slot);
+        for (int c = c1; c <= c2; c++) place(size_t(r) * index->columns + c, slot);
+    return true;
+}
+
+// Lays the built entries out bucket after bucket: a count, then the places.
+void PlaceEntries(NetScanIndex* index) {
+    size_t buckets = size_t(index->columns) * size_t(index->rows);
+    uint32_t n = uint32_t(index->entries.size());
+    std::vector<uint32_t> next(buckets + 1, 0);
+    for (uint32_t k = 0; k < n; k++)
+        if (!ForEachBucketOf(index, k, [&](size_t b, const NetScanIndex::BucketSlot&) { next[b + 1]++; }))
+            index->wide.push_back(k);
+    for (size_t b = 1; b <= buckets; b++) next[b] += next[b - 1];
+    index->bucketStart = next;
+    index->slots.resize(next[buckets]);
+    for (uint32_t k = 0; k < n; k++)
+        ForEachBucketOf(index, k, [&](size_t b, const NetScanIndex::BucketSlot& slot) { index->slots[next[b]++] = slot; });
 }
 
 }  // namespace
@@ -170,13 +185,12 @@ int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile, ScanBuckets buckets) 
     index->originY = y1;
     index->columns = int(w / size) + 1;
     index->rows = int(h / size) + 1;
-    index->buckets.assign(size_t(index->columns) * size_t(index->rows), {});
-    for (uint32_t k = 0; k < n; k++) PlaceEntry(index, k);
+    PlaceEntries(index);
     return int(n);
 }
 
 void QueryNetScanIndex(NetScanIndex* index, double x1, double y1, double x2, double y2, double margin,
-                       std::vector<uint32_t>* out) {
+                       std::vector<uint32_t>* out, const std::vector<uint64_t>* leaveOut) {
     out->clear();
     if (index->entries.empty()) return;
     if (x1 > x2) std::swap(x1, x2);
@@ -186,20 +200,27 @@ void QueryNetScanIndex(NetScanIndex* index, double x1, double y1, double x2, dou
     x2 += margin;
     y2 += margin;
     auto meets = [&](const ScanEntry& e) { return e.x2 >= x1 && e.x1 <= x2 && e.y2 >= y1 && e.y1 <= y2; };
+    const uint64_t* left = leaveOut && leaveOut->size() * 64 >= index->entries.size() ? leaveOut->data() : nullptr;
+    auto isLeftOut = [&](uint32_t k) { return left && (left[k / 64] >> (k % 64)) & 1; };
     for (uint32_t k : index->wide)
-        if (meets(index->entries[k])) out->push_back(k);
+        if (!isLeftOut(k) && meets(index->entries[k])) out->push_back(k);
     double s = index->bucketSize;
     int c1 = std::max(0, int(std::floor((x1 - index->originX) / s)));
     int r1 = std::max(0, int(std::floor((y1 - index->originY) / s)));
     int c2 = std::min(index->columns - 1, int(std::floor((x2 - index->originX) / s)));
     int r2 = std::min(index->rows - 1, int(std::floor((y2 - index->originY) / s)));
+    auto offer = [&](const NetScanIndex::BucketSlot& slot, int c, int r) {
+        // Answered from the first visited bucket of the entry only.
+        if (std::max<int>(slot.column, c1) != c || std::max<int>(slot.row, r1) != r || isLeftOut(slot.entry)) return;
+        if (slot.x2 >= x1 && slot.x1 <= x2 && slot.y2 >= y1 && slot.y1 <= y2) out->push_back(slot.entry);
+    };
     for (int r = r1; r <= r2; r++)
-        for (int c = c1; c <= c2; c++)
-            for (const NetScanIndex::BucketSlot& slot : index->buckets[size_t(r) * index->columns + c]) {
-                // Answered from the first visited bucket of the entry only.
-                if (std::max<int>(slot.column, c1) != c || std::max<int>(slot.row, r1) != r) continue;
-                if (slot.x2 >= x1 && slot.x1 <= x2 && slot.y2 >= y1 && slot.y1 <= y2) out->push_back(slot.entry);
-            }
+        for (int c = c1; c <= c2; c++) {
+            size_t b = size_t(r) * index->columns + c;
+            for (uint32_t i = index->bucketStart[b]; i < index->bucketStart[b + 1]; i++) offer(index->slots[i], c, r);
+            if (!index->appended.empty())
+                for (const NetScanIndex::BucketSlot& slot : index->appended[b]) offer(slot, c, r);
+        }
     std::sort(out->begin(), out->end());
 }
 
@@ -219,7 +240,9 @@ int AppendNetScanIndexItem(NetScanIndex* index, Cell* item) {
     uint32_t k = uint32_t(index->entries.size());
     if (e.kind == kItemPad) index->padsByLayer[e.layer].push_back(k);
     index->entries.push_back(e);
-    PlaceEntry(index, k);
+    if (index->appended.empty()) index->appended.resize(size_t(index->columns) * size_t(index->rows));
+    if (!ForEachBucketOf(index, k, [&](size_t b, const NetScanIndex::BucketSlot& slot) { index->appended[b].push_back(slot); }))
+        index->wide.push_back(k);
     return 1;
 }
 

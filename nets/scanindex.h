@@ -62,8 +62,11 @@ struct NetScanIndex {
     // the first of its buckets that it visits, so an entry in several
     // buckets is answered once without looking at it again. A slot also
     // holds a copy of the entry's box, so that a query walks its buckets
-    // without reading the entries. Entries that would span too many buckets
-    // stay in `wide` and are offered to every query.
+    // without reading the entries. The built buckets lie one after another
+    // in `slots` (bucket b from bucketStart[b] to bucketStart[b + 1]);
+    // entries appended later go to `appended`, a list a bucket made on the
+    // first append. Entries that would span too many buckets stay in `wide`
+    // and are offered to every query.
     struct BucketSlot {
         uint32_t entry;
         uint16_t column, row;     // the entry's first bucket
@@ -71,7 +74,9 @@ struct NetScanIndex {
     };
     double originX = 0, originY = 0, bucketSize = 1;
     int columns = 0, rows = 0;
-    std::vector<std::vector<BucketSlot>> buckets;
+    std::vector<uint32_t> bucketStart;
+    std::vector<BucketSlot> slots;
+    std::vector<std::vector<BucketSlot>> appended;
     std::vector<uint32_t> wide;
 };
 
@@ -88,8 +93,10 @@ int BuildNetScanIndex(NetScanIndex* index, Cell* dataFile, ScanBuckets buckets =
 
 // The entry numbers whose boxes meet the box (corners in any order, grown by
 // the margin), ascending, that is in walk order, into `out` (cleared first).
+// Entries whose bit is set in `leaveOut` (bit k % 64 of word k / 64), when
+// given, are left out.
 void QueryNetScanIndex(NetScanIndex* index, double x1, double y1, double x2, double y2, double margin,
-                       std::vector<uint32_t>* out);
+                       std::vector<uint32_t>* out, const std::vector<uint64_t>* leaveOut = nullptr);
 
 // Adds a new top-level item of the indexed document as the last of the
 // walk, without a rebuild (exact when it was appended at the end). 0 when the

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/decode.h"
 #include "core/geometry.h"
@@ -313,6 +314,51 @@ TEST_F(HitTest, AFillOutlineReadOnceAnswersAsTheFill) {
                     }
     }
     EXPECT_GT(hits, tested / 10);
+}
+
+// A large outline is read with a grid of its sides; through it, every test
+// still answers exactly what the cells answer, the code of the first vertex
+// or side within reach included: on a wavy ring with a deep notch and a
+// spike whose long sides cross many cells, a side along the lowest row, a repeated vertex,
+// and points on vertices, on sides, on cell borders and far outside.
+TEST_F(HitTest, ALargeOutlineReadOnceAnswersAsTheFill) {
+    std::vector<Point> points;
+    for (int i = 0; i < 400; i++) {
+        double a = 2 * M_PI * i / 400, r = 1.0 + 0.1 * std::sin(7 * a);
+        points.push_back({2.0 + r * std::cos(a), 2.0 + r * std::sin(a)});
+        if (i == 100) points.push_back(points.back());                             // a vertex twice
+        if (i == 200) points.insert(points.end(), {{1.9, 1.5}, {3.9, 1.5}, {3.9, 1.45}, {0.5, 1.45}});   // a notch
+        if (i == 300) points.insert(points.end(), {{3.9, 3.1}, {0.5, 0.5}});   // sides across the whole box
+    }
+    points.insert(points.end(), {{2.5, 0.5}, {1.5, 0.5}});   // along the lowest row
+    Cell* fill = Line(0.5, 0.5, 3.9, 3.1, 0.02);
+    Cell* last = LastNumberCell(fill);
+    for (const Point& p : points) last = AppendDoubles(last, {{kLineVertexX, p.x}, {kLineVertexY, p.y}});
+    FillOutline outline;
+    ReadFillOutline(fill, &outline);
+    ASSERT_GT(outline.grid.columns, 1);   // the sides are read through a grid
+    ASSERT_FALSE(outline.grid.longSides.empty());
+    std::vector<Point> probes(points.begin(), points.end());
+    for (size_t i = 0; i + 1 < points.size(); i += 7)
+        probes.push_back({(points[i].x + points[i + 1].x) / 2, (points[i].y + points[i + 1].y) / 2});
+    for (double x = 0.0; x <= 4.5; x += 0.0625)
+        for (double y = 0.0; y <= 4.0; y += 0.0625) probes.push_back({x, y});
+    for (double x = 0.0; x <= 4.5; x += 0.1) probes.push_back({x, 0.5});
+    for (double x : {outline.grid.originX + 3 * outline.grid.cellSize, outline.grid.originX + 0.5})
+        for (double y = 0.0; y <= 4.0; y += 0.01) probes.push_back({x, y});
+    probes.push_back({1e300, 2.0});
+    probes.push_back({2.0, -1e300});
+    int hits = 0, codes = 0;
+    for (double t : {0.0, 0.001, 0.05, 0.4})
+        for (const Point& p : probes)
+            for (double nudge : {0.0, 1e-12}) {
+                int expected = HitFill(fill, p.x + nudge, p.y, t);
+                ASSERT_EQ(HitFillOutline(outline, p.x + nudge, p.y, t), expected) << p.x + nudge << "," << p.y << " t " << t;
+                hits += expected != 0;
+                codes += expected != 0 && expected != kHitBody;
+            }
+    EXPECT_GT(hits, 1000);
+    EXPECT_GT(codes, 500);
 }
 
 TEST_F(HitTest, EdgeCrossingRules) {

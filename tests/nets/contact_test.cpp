@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -206,6 +207,49 @@ TEST(ContactPrimitives, ArcAgainstPoint) {
     arc.sweep = 0;
     EXPECT_EQ(ArcTouchesPoint(&arc, 0.01, 0, 0, 0.3), kArcPointMiss);
     EXPECT_EQ(ArcTouchesPoint(&arc, 0.3, 0, 0, 0.3), kArcPointBody);
+}
+
+// A large fill is read with a grid of its sides; its tests through the grid
+// answer as its cells do for random tracks, pads, arcs and fills around,
+// across and inside it, at clearances from 0 up.
+TEST_F(ContactTest, ALargeFillReadOnceAnswersAsItsCells) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(-1.5, 1.5), unit(0.0, 1.0);
+    auto number = [&](double a, double b) { return a + (b - a) * unit(rng); };
+    std::ostringstream big;
+    big << "poly";
+    for (int i = 0; i < 300; i++) {
+        double a = 2 * M_PI * i / 300, r = i % 75 == 0 ? 0.2 : number(0.7, 1.0);   // a few deep spikes
+        big << " " << r * std::cos(a) << " " << r * std::sin(a);
+    }
+    Shape fill = ParseShape(doc, big.str());
+    ASSERT_GT(fill.outline.grid.columns, 1);
+    auto randomShape = [&](int kind) {
+        std::ostringstream o;
+        double x = u(rng), y = u(rng);
+        if (kind == 0) o << "seg " << x << " " << y << " " << x + number(-0.8, 0.8) << " " << y + number(-0.8, 0.8) << " " << number(0, 0.1);
+        if (kind == 1) o << "pad " << (1 + int(rng() % 3)) << " " << x << " " << y << " " << number(0.02, 0.5) << " " << number(0.02, 0.5) << " " << number(0, 0.25);
+        if (kind == 2) o << "arc " << x << " " << y << " " << number(0.05, 1.2) << " " << number(0, 1) << " " << number(0, 1) << " " << number(0, 0.1);
+        if (kind == 3) o << "poly " << x << " " << y << " " << x + 0.3 << " " << y << " " << x + 0.1 << " " << y + number(0.05, 0.4);
+        return ParseShape(doc, o.str());
+    };
+    int touches = 0, tested = 0;
+    for (int i = 0; i < 2000; i++) {
+        int kind = i % 4;
+        Shape other = randomShape(kind);
+        for (double c : {0.0, 0.01, 0.2}) {
+            const char* test = kind == 0 ? "LineTouchesPolygon" : kind == 1 ? "PolygonTouchesPad" : kind == 2 ? "PolygonTouchesArc" : "PolygonsTouch";
+            const Shape& a = kind == 0 ? other : fill;
+            const Shape& b = kind == 0 ? fill : other;
+            int cells = Touch(test, a, b, c);
+            ASSERT_EQ(Touch(test, a, b, c, true), cells) << test << " #" << i << " c " << c;
+            if (kind == 3) ASSERT_EQ(Touch(test, b, a, c, true), Touch(test, b, a, c)) << "the small fill first, #" << i;
+            touches += cells;
+            tested++;
+        }
+    }
+    EXPECT_GT(touches, tested / 5);
+    EXPECT_LT(touches, tested * 4 / 5);
 }
 
 // Random shapes against shapely's distance: the answer is "closer than c",

@@ -13,6 +13,7 @@
 #include "core/datafile.h"
 #include "core/sound.h"
 #include "core/textbuild.h"
+#include "render/backbuffer.h"
 #include "resources/commandcodes.rh"
 #include "shell/monitors.h"
 #include "shell/quicklaunch.h"
@@ -54,6 +55,11 @@ const TrayMenuRow kTrayMenu[] = {
 };
 
 POINT trayRightButtonAt = {};
+
+// Paints dispatched after a window closes at shutdown: enough for every
+// view and bar of the windows left, and a bound should a window never
+// take its paint.
+constexpr int kShutdownPaintLimit = 256;
 
 HMENU BuildTrayMenu() {
     HMENU menu = CreatePopupMenu();
@@ -220,7 +226,16 @@ BOOL CALLBACK CloseEditingWindowEnum(HWND window, LPARAM unused) {
     // Only a record of the window list is taken for one: other windows keep
     // other things in their user data.
     auto* record = reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (record && IsListedWindow(record)) CloseEditingWindow(record);
+    if (!record || !IsListedWindow(record)) return TRUE;
+    CloseEditingWindow(record);
+    // No message loop runs until the last window is closed: the windows
+    // left paint what the closed one covered now, or the display goes on
+    // showing its picture over them.
+    RepaintUncoveredParts();
+    MSG paint;
+    for (int paints = 0; paints < kShutdownPaintLimit && PeekMessageA(&paint, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE);
+         paints++)
+        DispatchMessageA(&paint);
     return TRUE;
 }
 

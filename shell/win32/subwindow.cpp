@@ -15,7 +15,10 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(record));
     record->Frame = HandleOf(window);
     CreateEditorView(record);
-    if (record->ShowFlag) ShowWindow(window, SW_SHOW);
+    // A pane shown active would take activation from its dialog, and a
+    // window manager takes a window once shown active for one of its own,
+    // with a title bar.
+    if (record->ShowFlag) ShowWindow(window, SW_SHOWNOACTIVATE);
     return 0;
 }
 

@@ -139,6 +139,17 @@ TEST(SharedBackBuffer, AShrunkBoardShowsNothingOfAnotherWindowsPhoto) {
         // in the buffer under the board.
         ShowWindow(HwndOf(pixels->Frame), SW_HIDE);
         PumpFor(200);
+        // Zoomed by the user, the board keeps its zoom as it shrinks, and
+        // only what the buffer holds decides what the view shows (a board
+        // still fitted is drawn afresh, fitted to its new size). The text
+        // on an arc is measured by the first paint at a new zoom and placed
+        // by that length from the next paint on: a second paint settles it.
+        window->Zoom *= 0.9;
+        for (int paint = 0; paint < 2; paint++) {
+            window->RedrawRequest = kRepaintAll;
+            RedrawWindow(HwndOf(window->View), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            PumpFor(200);
+        }
 
         MoveWindow(frame, c.shrunk.left, c.shrunk.top, c.shrunk.right - c.shrunk.left, c.shrunk.bottom - c.shrunk.top,
                    TRUE);
@@ -260,6 +271,75 @@ TEST(SharedBackBuffer, AStatusBarShowsItsOwnLineWhereAClosedWindowsBarLay) {
     PumpFor(300);
     std::vector<uint32_t> repainted = ScreenPixels(place);
     EXPECT_EQ(Differences(shown, repainted), 0) << "the bar shows another number than its own";
+    CloseAllWindows();
+    PumpFor(100);
+    DeleteFileA(under.c_str());
+    DeleteFileA(over.c_str());
+}
+
+namespace {
+
+// What the screen shows of a rectangle the moment a frame starts to be
+// hidden as it closes, caught by a hook on the thread's window messages.
+struct CloseShot {
+    HWND frame = nullptr;
+    RECT place = {};
+    std::vector<uint32_t> shown;
+};
+CloseShot closeShot;
+
+LRESULT CALLBACK ShootAtHide(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->hwnd == closeShot.frame && call->message == WM_WINDOWPOSCHANGING &&
+        (reinterpret_cast<const WINDOWPOS*>(call->lParam)->flags & SWP_HIDEWINDOW) && closeShot.shown.empty())
+        closeShot.shown = ScreenPixels(closeShot.place);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+// Shutting down closes the windows one after another with no message loop
+// in between: a window still open when the one over it has closed shows its
+// own status bar there, not the closed window's picture.
+TEST(SharedBackBuffer, AtShutdownAWindowShowsItsOwnBarWhereAClosedWindowsBarLay) {
+    PrepareFrames();
+    OptionFlags = kDefaultOptionFlags;
+    std::string lines;
+    for (int i = 1; i <= 60; i++) lines += "line " + std::to_string(i) + "\r\n";
+    std::string under = TempFilePath("qv-shutdown-under.txt"), over = TempFilePath("qv-shutdown-over.txt");
+    for (const std::string& path : {under, over}) {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs(lines.c_str(), out);
+        std::fclose(out);
+    }
+    EditingWindow* window = OpenAt(1, {20, 20, 620, 420}, under);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->StatusBar, nullptr);
+    window->Text.CaretLineIndex = 4;
+    UpdateStatusPanes(window);
+    PumpFor(300);
+    closeShot = {};
+    closeShot.frame = HwndOf(window->Frame);
+    GetWindowRect(HwndOf(window->StatusBar), &closeShot.place);
+    const std::vector<uint32_t> own = ScreenPixels(closeShot.place);
+
+    EditingWindow* cover = OpenAt(1, {20, 160, 620, 420}, over);
+    ASSERT_NE(cover, nullptr);
+    cover->Text.CaretLineIndex = 36;
+    UpdateStatusPanes(cover);
+    PumpFor(300);
+    EXPECT_EQ(WriteFramePng(HwndOf(cover->Frame), TestOutputFolder() + "shutdown-covered.png"), 1);
+    ASSERT_GT(Differences(ScreenPixels(closeShot.place), own), 0) << "the other window's bar lies over the bar";
+
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, ShootAtHide, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    DriveDialogWhenUp("Quorvanta Quick Launch", [](HWND question) { PostMessageA(question, WM_COMMAND, IDYES, 0); });
+    EXPECT_EQ(ConfirmShutdown(nullptr), 1);
+    UnhookWindowsHookEx(hook);
+    EXPECT_TRUE(DrivenDialogActed);
+    ASSERT_FALSE(closeShot.shown.empty()) << "the window under was not closed";
+    EXPECT_EQ(Differences(closeShot.shown, own), 0) << "the closed window's bar still shows over the window under";
     CloseAllWindows();
     PumpFor(100);
     DeleteFileA(under.c_str());

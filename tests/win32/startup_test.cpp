@@ -622,3 +622,57 @@ TEST(SecondStart, APlainStartShowsAWindowAndEndsWhenItIsClosed) {
     PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(15000), 0u);
 }
+
+// A Gerber layer named to a second start opens in the running program as a
+// board, as when it is named to the first start: in a new window, and after
+// a text file was forwarded.
+TEST(SecondStart, AForwardedGerberLayerOpensAsABoard) {
+    ASSERT_EQ(FindRunningInstance(), nullptr) << "another Quorvanta runs on this display";
+    TempFolder folder;
+    // A top copper layer with its format and apertures: no prompt comes up.
+    std::string layer = "G04 top copper*\n%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\n%ADD11C,0.0600*%\nD10*\n";
+    for (int i = 0; i < 12; i++) {
+        const std::string x = std::to_string(2000 + i * 1500);
+        layer += "X" + x + "Y2000D02*\nX" + x + "Y12000D01*\nD11*\nX" + x + "Y12000D03*\nD10*\n";
+    }
+    layer += "M02*\n";
+    for (const char* name : {"first.gbr", "second.GTL", "third.gbr"}) {
+        HANDLE file = CreateFileA((folder.path + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(file, layer.data(), DWORD(layer.size()), &written, nullptr);
+        CloseHandle(file);
+        folder.names.push_back(name);
+    }
+    folder.Add("notes.txt");
+
+    // The frame of the process whose title names the file, once its board
+    // view is up; null when none comes within the time.
+    auto boardShowing = [&](DWORD process, const std::string& name) -> HWND {
+        HWND found = nullptr;
+        PumpUntil(
+            [&] {
+                for (HWND frame : FramesOf(process, true))
+                    if (Lower(TextOf(frame)).find(Lower(folder.path + name)) != std::string::npos &&
+                        FindWindowExA(frame, nullptr, "QuorPcb", nullptr))
+                        found = frame;
+                return found != nullptr;
+            },
+            20000);
+        return found;
+    };
+
+    Program first("first.gbr", folder.path);
+    ASSERT_TRUE(first.started);
+    ASSERT_NE(boardShowing(first.Id(), "first.gbr"), nullptr) << "the first start's layer";
+    Program second("second.GTL", folder.path);
+    EXPECT_EQ(second.WaitForExit(20000), 0u);
+    EXPECT_NE(boardShowing(first.Id(), "second.GTL"), nullptr) << "forwarded to a new window";
+    Program text("notes.txt", folder.path);
+    EXPECT_EQ(text.WaitForExit(20000), 0u);
+    Program third("third.gbr", folder.path);
+    EXPECT_EQ(third.WaitForExit(20000), 0u);
+    EXPECT_NE(boardShowing(first.Id(), "third.gbr"), nullptr) << "forwarded after a text file";
+    for (HWND frame : FramesOf(first.Id())) PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(first.WaitForExit(15000), 0u);
+}

@@ -133,6 +133,28 @@ TEST(Win32SubWindow, APreviewInsideItsOwnerShowsAndClosesADocument) {
     DeleteFileA(drawing.c_str());
 }
 
+// A preview pane comes up without taking activation from its dialog: the
+// dialog's keys stay the dialog's, and a window manager leaves a pane not
+// shown active as it is, with no title bar.
+TEST(Win32SubWindow, APaneLeavesItsDialogActive) {
+    RegisterViewClasses();
+    HWND owner = OwnerWindow("QvSubWindowActive", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), 40, 40, 500, 400);
+    ASSERT_NE(owner, nullptr);
+    SetForegroundWindow(owner);
+    PumpFor(100);
+    ASSERT_EQ(GetActiveWindow(), owner);
+
+    EditingWindow* record = CreateSubWindow(HandleOf(owner), 100, 120, 320, 200, 1);
+    ASSERT_NE(record, nullptr);
+    HWND pane = HwndOf(record->Frame);
+    PumpFor(100);
+    EXPECT_TRUE(IsWindowVisible(pane));
+    EXPECT_EQ(GetActiveWindow(), owner) << "the pane took activation as it showed";
+
+    EXPECT_EQ(DestroySubWindow(record), 1);
+    DestroyWindow(owner);
+}
+
 namespace {
 
 constexpr int kCanvasWidth = 160, kCanvasHeight = 120;

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -586,13 +587,19 @@ void BM_Waits_RepaintFitted(benchmark::State& state) {
     b.window->Zoom = b.fittedZoom;
     b.window->ViewOrigin = {(largeboard::kBoardWidth - 1920 / b.fittedZoom) / 2,
                             (largeboard::kBoardHeight - 1080 / b.fittedZoom) / 2};
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     for (auto _ : state) {
         auto start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
         b.Render();
         times.push_back(Seconds(start));
+        cpu.push_back(double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     }
     state.counters["first_ms"] = b.firstRenderSeconds * 1000;
+    // Processor time on all threads: the work of a repaint, which a busy
+    // machine does not stretch as it stretches the wall time.
+    state.counters["steady_cpu_ms_min"] = *std::min_element(cpu.begin(), cpu.end()) * 1000;
+    state.counters["steady_cpu_ms_med"] = Median(cpu) * 1000;
     state.counters["steady_ms_min"] = *std::min_element(times.begin(), times.end()) * 1000;
     state.counters["steady_ms_med"] = Median(times) * 1000;
     state.counters["first_per_steady"] = b.firstRenderSeconds / Median(times);

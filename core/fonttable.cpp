@@ -3,6 +3,7 @@
 #include "core/fonttable.h"
 
 FontEntry FontTable[kFontTableSlots] = {};
+std::atomic<uint32_t> FontChangeSerial{0};
 
 Cell* GlyphHeader(int font, unsigned char c) {
     if (font < 0 || font >= kFontTableSlots) return nullptr;
@@ -16,6 +17,7 @@ int ReleaseGlyph(int font, unsigned char c) {
     if (font < 0 || font >= kFontTableSlots) return 0;
     Cell* glyph = FontTable[font].glyphs[c];
     if (!glyph) return 0;
+    FontChangeSerial++;
     while (NextMember(glyph) != glyph) DeleteRecord(NextMember(glyph));
     FreeCell(glyph);
     FontTable[font].glyphs[c] = nullptr;

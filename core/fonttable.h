@@ -4,6 +4,9 @@
 // advances of font 15 measure texts, the names serve the font look-up).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "core/cell.h"
 #include "core/tables.h"
 
@@ -29,6 +32,10 @@ struct FontEntry {
 
 // Filled at start-up before any text is measured or drawn; nothing frees it.
 extern FontEntry FontTable[kFontTableSlots];
+
+// Raised whenever a glyph is set or freed: what was measured with the fonts
+// (a text's reach, kept between repaints) holds while it is unchanged.
+extern std::atomic<uint32_t> FontChangeSerial;
 
 // The header of glyph c of a font: the first member of its ring when that
 // is a tag-14 cell; null when the font has no such glyph.

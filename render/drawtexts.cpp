@@ -323,6 +323,37 @@ double MeasureStrokeText(EditingWindow* window, TextDrawRecord r, const char* te
 
 }  // namespace
 
+double TextReach(const TextData& data) {
+    if (data.font >= 16 || data.lines != 0) return 0;
+    TextDrawRecord r{};
+    StartTextDrawRecord(&r, data);
+    char text[kTextBufferSize];
+    if (GatherItemText(&data, text) != 0) return 0;
+    for (const char* p = text; *p; p++) {
+        TextDrawRecord probe = r;
+        if (ApplyTextControl(&probe, uint8_t(*p))) return 0;
+    }
+    // The length that sets the box is the stored one or a measured one, and
+    // the repaint may store what it measured. A measure depends on the font
+    // the zoom picks, the text's own or the small-text font: an infinite
+    // zoom picks the own font wherever a finite one could, a zoom of 0 the
+    // small-text font. The sign of the stored length turns the measure's
+    // sign, not its size (but for rounding, which the bound below covers
+    // many times over).
+    double longest = std::fabs(data.length);
+    EditingWindow probe{};
+    for (double zoom : {0.0, HUGE_VAL}) {
+        probe.Zoom = zoom;
+        longest = std::max(longest, std::fabs(MeasureStrokeText(&probe, r, text)));
+    }
+    // Every corner of TextScreenBox lies within 2 L + 2 H of the insertion
+    // point along the text and 3 H + |arc| across it (the pen offsets of
+    // any anchor included); the pen adds H / 6 and an insertion mark 0.035.
+    const double H = std::fabs(data.height);
+    const double reach = std::hypot(2 * longest + 2 * H, 3 * H + std::fabs(data.arc)) + H / 6 + 0.035;
+    return std::isfinite(reach) ? reach : 0;
+}
+
 int DrawStrokeText(EditingWindow* window, TextDrawRecord* record, const char* text) {
     TextDrawRecord& r = *record;
     PixelBox box = TextScreenBox(window, r, true);

@@ -51,6 +51,17 @@ int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t co
                  StrokeGlyphCache* glyphs = nullptr, std::vector<TextMeasure>* measured = nullptr);
 void StoreTextMeasures(const std::vector<TextMeasure>& measured);
 
+// How far from its insertion point a top-level text drawn by DrawTextPass
+// can reach, at any zoom and whatever length its Length cell holds now or
+// is given by the repaint: a bound on the distance of every pixel of its
+// box (pen and insertion mark included) in world units. The repaint keeps
+// it while the document and the fonts are unchanged, so it answers 0 for a
+// text whose drawing or stored line count could differ without such a
+// change, or that it cannot bound: a TrueType font, line breaks or size
+// and pen codes in the text, a stored line count other than 0, a size that
+// is not a finite number.
+double TextReach(const TextData& data);
+
 // Lays the decoded text out in the record: position, height, aspect, length
 // and mirror, arc, rotation with its sine and cosine, anchor, font, style,
 // a pen width of a sixth of the height, and the pen at the anchor's offsets.

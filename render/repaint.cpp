@@ -16,6 +16,7 @@
 
 #include "core/datafile.h"
 #include "core/decode.h"
+#include "core/fonttable.h"
 #include "core/items.h"
 #include "core/layerlooks.h"
 #include "core/settings.h"
@@ -99,9 +100,9 @@ struct ListFacts {
 // same numbers as the pass makes after decoding the item, so that an item
 // culled before it is decoded is one the pass would not have drawn.
 enum class CullShape : uint8_t {
-    kNever,       // visited by every band (Texts, Components, anything else)
+    kNever,       // visited by every band (Components, texts without a reach, anything else)
     kBox,         // a, b, c, d: the corners
-    kSquare,      // a, b: the centre; c: the half side
+    kSquare,      // a, b: the centre; c: the half side (a Text: its reach)
     kPadSquare,   // as kSquare, the half side before the mask swell
 };
 
@@ -125,6 +126,7 @@ struct ListEntry {
 struct EntrySpan {
     float low, high;
     bool pollPoint;   // an Arc, Spiral or through-hole pad
+    bool text;        // a Text: a poll point while texts are hidden
 };
 
 // The entries of a list with their spans.
@@ -147,12 +149,14 @@ struct OwnEntry {
 
 // What the repaints on one thread keep between them: the entries of the
 // top-level items of the document last drawn, valid while the document,
-// its change serial and its members in walk order are the same ones; and
+// its change serial, the fonts (a text's reach is measured with them) and
+// its members in walk order are the same ones; and
 // room for the rest, reused so that a large list is not allocated anew on
 // every repaint.
 struct RepaintScratch {
     const Cell* head = nullptr;
     uint32_t serial = 0;
+    uint32_t fontSerial = 0;
     ListEntries entries;
     ListEntries picture;                         // a built-in picture's, made on every repaint
     ListFacts facts;
@@ -814,6 +818,16 @@ ListEntry EntryOfItem(Cell* item) {
         e.shape = CullShape::kPadSquare;
         break;
     }
+    case kItemText: {   // what the text pass draws lies within its reach
+        TextData text;
+        DecodeText(&text, item, nullptr);
+        const double reach = TextReach(text);
+        if (reach > 0) {
+            e.a = text.x, e.b = text.y, e.c = reach;
+            e.shape = CullShape::kSquare;
+        }
+        break;
+    }
     default: break;
     }
     return e;
@@ -833,7 +847,7 @@ EntrySpan SpanOf(const ListEntry& e) {
     if (double(l) > low) l = std::nextafter(l, -HUGE_VALF);
     if (double(h) < high) h = std::nextafter(h, HUGE_VALF);
     const bool poll = e.kind == kItemArc || e.kind == kItemSpiral || (e.kind == kItemPad && !e.surface);
-    return {l, h, poll};
+    return {l, h, poll, e.kind == kItemText};
 }
 
 // The entries of the members, of a long list decoded on as many threads as
@@ -874,14 +888,16 @@ const ListEntries& NoteList(const Repaint& r, RepaintScratch& kept) {
         MakeEntries(f.members, &kept.picture);
         return kept.picture;
     }
-    const uint32_t serial = DocumentChangeSerial.load();
+    const uint32_t serial = DocumentChangeSerial.load(), fontSerial = FontChangeSerial.load();
     const std::vector<ListEntry>& earlier = kept.entries.entries;
     NoteListFacts(r, f, kept.head == r.list ? &earlier : nullptr);
-    bool same = kept.head == r.list && kept.serial == serial && earlier.size() == f.members.size();
+    bool same = kept.head == r.list && kept.serial == serial && kept.fontSerial == fontSerial &&
+                earlier.size() == f.members.size();
     for (size_t i = 0; same && i < f.members.size(); i++) same = earlier[i].item == f.members[i];
     if (!same) {
         kept.head = r.list;
         kept.serial = serial;
+        kept.fontSerial = fontSerial;
         MakeEntries(f.members, &kept.entries);
     }
     return kept.entries;
@@ -907,14 +923,16 @@ void SelectOwnEntries(Repaint& r) {
     const double slack = std::fabs(r.maskSwell) + 1e-6 * (1 + std::fabs(r.cy1) + std::fabs(r.cy2));
     const double low = r.cy1 - slack, high = r.cy2 + slack;
     const bool everywhere = !std::isfinite(low) || !std::isfinite(high);   // a view out of range: test them all
+    const bool textsHidden = ((r.w->DrawModes >> 16) & 3) == 0;   // the text pass then looks for input at each
     r.own->clear();
     for (size_t i = 0; i < entries.size(); i++) {
         const EntrySpan& s = spans[i];
         const bool near = everywhere || (double(s.high) >= low && double(s.low) <= high);
-        if (!near && !s.pollPoint) continue;
+        const bool poll = s.pollPoint || (s.text && textsHidden);
+        if (!near && !poll) continue;
         const ListEntry& e = entries[i];
         const bool meets = near && EntryMeetsView(r, e);
-        if (meets || s.pollPoint) r.own->push_back({e.item, e.layer, e.kind, e.surface, !meets});
+        if (meets || poll) r.own->push_back({e.item, e.layer, e.kind, e.surface, !meets});
     }
 }
 
@@ -1005,9 +1023,10 @@ void DrawListBody(Repaint& r, bool noBackground) {
 
 // Draws the prepared list in bands of rows, one helper thread a band, each
 // drawing only its rows and walking only the items whose cull box comes
-// near them (Texts and Components are walked by every band). This thread looks for input meanwhile, as the
-// repaint does between items, and stops the helpers when it comes; they are
-// joined before it returns. Input that waits already, a small repaint or a
+// near them (Components and texts without a reach are walked by every
+// band). This thread looks for input meanwhile, as the repaint does
+// between items, and stops the helpers when it comes; they are joined
+// before it returns. Input that waits already, a small repaint or a
 // cut one are drawn on this thread alone.
 void DrawListInBands(Repaint& r, bool noBackground) {
     const PixelRect area = IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds);

@@ -63,6 +63,7 @@ Cell* NewGlyph(int font, unsigned char code, double right) {
     last = AppendDouble(last, kGlyphRight, right);
     last = AppendDouble(last, kGlyphHeight, 1.0);
     FontTable[font].glyphs[code] = ring;
+    FontChangeSerial++;
     if (!last) {
         ReleaseGlyph(font, code);
         return nullptr;

@@ -21,6 +21,7 @@
 #include "graphic/crosshair.h"
 #include "graphic/view.h"
 #include "render/backbuffer.h"
+#include "render/drawtexts.h"
 #include "render/itemdraw.h"
 #include "render/pictures.h"
 #include "render/posix/repaintpoll_fake.h"
@@ -336,6 +337,109 @@ TEST(RepaintBands, LargeBoardOnAnyThreadCount) {
         }
         return image;
     });
+}
+
+// Texts of every anchor, several turns, small (drawn in the small-text
+// font) and large, mirrored or not, with stored lengths too short, too
+// long, 0 and negative, placed across the edges of the bands: the bands
+// pass over a text by its reach, so each band must still draw its part.
+// The first repaint stores the measured lengths, the second draws by them
+// from the entries it kept; the two images stand one above the other.
+TEST(RepaintBands, TextsAcrossBandEdgesOnAnyThreadCount) {
+    ExpectSameOnThreadCounts("texts", nullptr, [] {
+        Board b;
+        const double heights[] = {0.03, 0.12, 0.3};
+        const double turns[] = {0, 0.1, 0.25, 0.6, 0.875};
+        const uint32_t anchors[] = {0, 5, 10, 15};
+        const double lengths[] = {0.01, -0.5, 0, 3.0, 0.4, 0.2, -0.05};
+        for (int i = 0; i < 64; i++) {
+            const double x = 0.3 + (i % 8) * 0.45, y = 0.38 + (i / 8) * 0.4 + ((i % 3) - 1) * 0.03;
+            Cell* text = NewTextItem(b.head, 2, 0, kInchSub, lengths[i % 7], heights[i % 3], anchors[i % 4], x, y,
+                                     turns[i % 5], i % 2 ? "MW1" : "Tg");
+            EXPECT_NE(text, nullptr);
+            if (text && i % 6 == 0) FindSubCell(text, kTextFormat)->subType = 1;   // mirrored
+        }
+        const RenderView v = View(400, 320, 100);   // 8 bands of 40 rows
+        RenderedImage image = b.Render(v);
+        const RenderedImage again = b.Render(v);
+        image.height *= 2;
+        image.pixels.insert(image.pixels.end(), again.pixels.begin(), again.pixels.end());
+        return image;
+    });
+}
+
+// Every pixel a text draws lies within its reach of the insertion point,
+// for the same kinds of text, each drawn alone.
+TEST(Repaint, TextsDrawWithinTheirReach) {
+    struct Case {
+        const char* name;
+        double height, turns, length;
+        uint32_t anchor;
+        bool mirrored;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"small, left, too short", 0.03, 0, 0.01, 0, false, "MWMW"},
+        {"large, centre, turned", 0.3, 0.1, 0.4, 5, false, "MW1"},
+        {"large, right, upright, negative", 0.3, 0.25, -0.5, 10, false, "Tg"},
+        {"mirrored, offset, zero length", 0.2, 0.6, 0, 15, true, "MW1"},
+        {"too long", 0.12, 0.875, 3.0, 0, false, "i"},
+    };
+    for (const Case& c : cases) {
+        Board b;
+        Cell* text = NewTextItem(b.head, 2, 0, kInchSub, c.length, c.height, c.anchor, 1.5, 1.0, c.turns, c.text);
+        ASSERT_NE(text, nullptr) << c.name;
+        if (c.mirrored) FindSubCell(text, kTextFormat)->subType = 1;
+        TextData data;
+        DecodeText(&data, text, nullptr);
+        const double reach = TextReach(data);
+        ASSERT_GT(reach, 0) << c.name;
+        b.SetDisplay(0x21, 0x70303);   // texts with their pens and a mark on the insertion point
+        const RenderedImage image = b.Render(View(300, 200, 100));
+        const double cx = WorldToScreenX(b.window, 1.5), cy = WorldToScreenY(b.window, 1.0);
+        int inked = 0;
+        double farthest = 0;
+        for (int y = 0; y < image.height; y++)
+            for (int x = 0; x < image.width; x++)
+                if (image.At(x, y) != 0) {
+                    inked++;
+                    farthest = std::max(farthest, std::hypot(x - cx, y - cy));
+                }
+        EXPECT_GT(inked, 0) << c.name;
+        EXPECT_LE(farthest, reach * 100 + 1.5) << c.name;
+    }
+}
+
+// Texts the bands cannot bound are walked by every band: a line break, a
+// size code, a stored line count, a TrueType font.
+TEST(Repaint, TextsWithoutABoundHaveNoReach) {
+    struct Case {
+        const char* name;
+        const char* text;
+        uint16_t lines;
+        uint32_t font;
+    };
+    const Case cases[] = {
+        {"line break", "A\xFF" "B", 0, 0},
+        {"larger", "\xC3" "AB", 0, 0},
+        {"stored line count", "AB", 1, 0},
+        {"TrueType font", "AB", 0, 16},
+    };
+    Board b;
+    for (const Case& c : cases) {
+        Cell* text = NewTextItem(b.head, 2, 0, kInchSub, 0.2, 0.1, 0, 1.0, 1.0, 0, c.text);
+        ASSERT_NE(text, nullptr) << c.name;
+        FindSubCell(text, kTextLength)->value = c.lines;
+        FindSubCell(text, kTextFormat)->b.u = c.font;
+        TextData data;
+        DecodeText(&data, text, nullptr);
+        EXPECT_EQ(TextReach(data), 0) << c.name;
+    }
+    const Case plain = {"plain", "AB", 0, 0};
+    Cell* text = NewTextItem(b.head, 2, 0, kInchSub, 0.2, 0.1, 0, 1.0, 1.0, 0, plain.text);
+    TextData data;
+    DecodeText(&data, text, nullptr);
+    EXPECT_GT(TextReach(data), 0) << plain.name;
 }
 
 // ---- Built-in documents

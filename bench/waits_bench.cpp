@@ -56,6 +56,16 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+// Of every thread of the process, helpers that ended included.
+double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
 int Pairs() {
     const char* wanted = std::getenv("QV_BENCH_PAIRS");
     int n = wanted ? std::atoi(wanted) : 9;
@@ -204,14 +214,23 @@ void Release(Loaded& l) {
 void BM_Waits_BoardLoad(benchmark::State& state) {
     const std::string& path = BoardFilePath();
     state.counters["file_MB"] = double(std::filesystem::file_size(path)) / (1 << 20);
+    std::vector<double> cpu;
     RunPairs(state, "wc -l < '" + path + "' > /dev/null", "wc", [&] {
+        const double cpuBefore = ThreadCpuSeconds();
         auto start = Clock::now();
         Loaded l = LoadBoard(path);
         double seconds = Seconds(start);
+        cpu.push_back(ThreadCpuSeconds() - cpuBefore);
         if (!l.window) return -1.0;
         Release(l);
         return seconds;
     });
+    // The load runs on this thread alone: its CPU time holds better than
+    // the wall time on a machine that others load.
+    if (!cpu.empty()) {
+        state.counters["ours_cpu_ms_min"] = *std::min_element(cpu.begin(), cpu.end()) * 1000;
+        state.counters["ours_cpu_ms_med"] = Median(cpu) * 1000;
+    }
 }
 BENCHMARK(BM_Waits_BoardLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
@@ -255,13 +274,23 @@ void BM_Waits_BoardSave(benchmark::State& state) {
     }
     LocalTime now = {2024, 1, 0, 1, 12, 0, 0, 0};
     BufferedFile* file = NewBufferedFile();
+    std::vector<double> cpu;
     RunPairs(state, "cp '" + path + "' '" + copied + "'", "cp", [&] {
+        const double cpuBefore = ProcessCpuSeconds();
         auto start = Clock::now();
         if (!OpenWriteFile(file, saved.c_str())) return -1.0;
         uint32_t answer = WriteNativeDataFile(l.window, file, (kEditorPcb << 16) | kFileTypeNative6, now);
         if (!CloseFile(file) || answer != kFileTypeNative6) return -1.0;
-        return Seconds(start);
+        const double seconds = Seconds(start);
+        cpu.push_back(ProcessCpuSeconds() - cpuBefore);
+        return seconds;
     });
+    // The CPU time of every thread of the save: steady where the wall time
+    // spreads, the spread is the formatting threads waiting for a core.
+    if (!cpu.empty()) {
+        state.counters["ours_cpu_ms_min"] = *std::min_element(cpu.begin(), cpu.end()) * 1000;
+        state.counters["ours_cpu_ms_med"] = Median(cpu) * 1000;
+    }
     FreeBufferedFile(file);
     Release(l);
     std::filesystem::remove(saved);
@@ -450,12 +479,6 @@ double ColourSum(const PixelBuffer* b) {
         for (int c = 0; c < b->columns; c++)
             for (int i = 0; i < 3; i++) sum += b->rowTable[r][4 * c + i];
     return sum;
-}
-
-double ThreadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // OpenCV's warpAffine of the same photo through the same map (bilinear,

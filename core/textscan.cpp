@@ -270,8 +270,29 @@ bool ScanShortReal(const uchar*& cursor, double& value, int& digits, int& decima
         places = int(p - first);
     }
     if (wholeDigits + places > kShortRunDigits) return false;
+    // Scaled once per decimal, each product rounded, as a run of products
+    // entered at the count of decimals: a counted loop costs more than the
+    // multiplications themselves.
+    static_assert(kShortRunDigits == 15, "a case for each count of decimals a short run may have");
     double scaled = double(fraction);
-    for (int i = 0; i < places; i++) scaled *= 0.1;
+    switch (places) {
+    case 15: scaled *= 0.1; [[fallthrough]];
+    case 14: scaled *= 0.1; [[fallthrough]];
+    case 13: scaled *= 0.1; [[fallthrough]];
+    case 12: scaled *= 0.1; [[fallthrough]];
+    case 11: scaled *= 0.1; [[fallthrough]];
+    case 10: scaled *= 0.1; [[fallthrough]];
+    case 9: scaled *= 0.1; [[fallthrough]];
+    case 8: scaled *= 0.1; [[fallthrough]];
+    case 7: scaled *= 0.1; [[fallthrough]];
+    case 6: scaled *= 0.1; [[fallthrough]];
+    case 5: scaled *= 0.1; [[fallthrough]];
+    case 4: scaled *= 0.1; [[fallthrough]];
+    case 3: scaled *= 0.1; [[fallthrough]];
+    case 2: scaled *= 0.1; [[fallthrough]];
+    case 1: scaled *= 0.1; [[fallthrough]];
+    default: break;
+    }
     value = double(whole) + scaled;
     digits = wholeDigits + places;
     decimals = places;

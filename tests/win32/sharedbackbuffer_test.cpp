@@ -220,6 +220,14 @@ std::vector<uint32_t> ScreenPixels(const RECT& r) {
     return part;
 }
 
+// A text of sixty numbered lines, long enough to scroll in the test windows.
+bool WriteNumberedLines(const std::string& path) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    for (int i = 1; i <= 60; i++) std::fprintf(out, "line %d\r\n", i);
+    return std::fclose(out) == 0;
+}
+
 int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     if (a.size() != b.size()) return -1;
     int n = 0;
@@ -235,15 +243,9 @@ int Differences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) 
 TEST(SharedBackBuffer, AStatusBarShowsItsOwnLineWhereAClosedWindowsBarLay) {
     PrepareFrames();
     OptionFlags = kDefaultOptionFlags;
-    std::string lines;
-    for (int i = 1; i <= 60; i++) lines += "line " + std::to_string(i) + "\r\n";
     std::string under = TempFilePath("qv-status-under.txt"), over = TempFilePath("qv-status-over.txt");
-    for (const std::string& path : {under, over}) {
-        FILE* out = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        std::fputs(lines.c_str(), out);
-        std::fclose(out);
-    }
+    ASSERT_TRUE(WriteNumberedLines(under));
+    ASSERT_TRUE(WriteNumberedLines(over));
     EditingWindow* window = OpenAt(1, {20, 20, 620, 420}, under);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->StatusBar, nullptr);
@@ -304,15 +306,9 @@ LRESULT CALLBACK ShootAtHide(int code, WPARAM wParam, LPARAM lParam) {
 TEST(SharedBackBuffer, AtShutdownAWindowShowsItsOwnBarWhereAClosedWindowsBarLay) {
     PrepareFrames();
     OptionFlags = kDefaultOptionFlags;
-    std::string lines;
-    for (int i = 1; i <= 60; i++) lines += "line " + std::to_string(i) + "\r\n";
     std::string under = TempFilePath("qv-shutdown-under.txt"), over = TempFilePath("qv-shutdown-over.txt");
-    for (const std::string& path : {under, over}) {
-        FILE* out = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        std::fputs(lines.c_str(), out);
-        std::fclose(out);
-    }
+    ASSERT_TRUE(WriteNumberedLines(under));
+    ASSERT_TRUE(WriteNumberedLines(over));
     EditingWindow* window = OpenAt(1, {20, 20, 620, 420}, under);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->StatusBar, nullptr);

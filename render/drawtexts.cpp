@@ -36,6 +36,24 @@ std::mutex trueTypeDraw;
 
 bool Mirrored(const TextDrawRecord& r) { return r.mirror || r.length < 0; }
 
+// Where a drawing takes the text's pen from: the caller's record as it is,
+// or the text's anchor and the length the text measures at this zoom (the
+// text pass).
+enum TextPlacement { kPlaceAsGiven, kPlaceByMeasure };
+
+// Lays a text placed by its anchor out again for the length it measures,
+// which the text pass stores after the drawing. The stored one was measured
+// at the zoom of the last drawing, where the text may have had the
+// small-text font or another TrueType size: placed by it, the first drawing
+// at a new zoom (or of a text whose file held another length) would stand
+// elsewhere than every later one. False when the length stays.
+bool PlaceByMeasuredLength(TextDrawRecord* r, double measured) {
+    if (measured == 0 || measured == r->length) return false;
+    r->length = measured;
+    SetTextAnchorOffsets(r);
+    return true;
+}
+
 // The text's box in screen pixels: its corners in text coordinates turned,
 // moved to the insertion point and mapped through the view.
 PixelBox TextScreenBox(const EditingWindow* window, const TextDrawRecord& r, bool stroke) {
@@ -115,26 +133,14 @@ int HaloReach(int size, int* limit) {
     return r;
 }
 
-int DrawTrueTypeText(EditingWindow* window, TextDrawRecord* r, const char* text, const char* fontName) {
-    const double zoom = window->Zoom;
-    const double pixels = zoom * r->height + 0.5;
-    // Texts smaller than a pixel, and ones no font engine should be asked
-    // for, are drawn with the stroke font, which keeps any size in bounds.
-    if (!(pixels >= 1) || pixels > kTrueTypeLargest) {
-        const uint8_t font = r->font;
-        r->font = kDefaultFont;
-        int drawn = DrawStrokeText(window, r, text);
-        r->font = font;
-        return drawn;
-    }
-    std::lock_guard<std::mutex> hold(trueTypeDraw);
-    TrueTypeFace face;
-    ParseTrueTypeFace(fontName, &face);
-    const int32_t h = int32_t(pixels), extra = h / 6;
+int DrawStrokeTextPlaced(EditingWindow* window, TextDrawRecord* record, const char* text, TextPlacement placement);
 
-    const PixelBox box = TextScreenBox(window, *r, false);
+// The union of the visible rectangles that meet the TrueType text's box;
+// empty when none does or the box is no finite one.
+PixelRect VisibleTrueTypeArea(const EditingWindow* window, const TextDrawRecord& r) {
+    const PixelBox box = TextScreenBox(window, r, false);
     if (!std::isfinite(box.left) || !std::isfinite(box.top) || !std::isfinite(box.right) || !std::isfinite(box.bottom))
-        return 0;
+        return kEmptyPixelRect;
     const PixelRect limit = {TruncPixel(box.left), TruncPixel(box.top), TruncPixel(box.right + 0.5) + 1,
                              TruncPixel(box.bottom + 0.5) + 1};
     PixelRect seen = kEmptyPixelRect;
@@ -145,7 +151,43 @@ int DrawTrueTypeText(EditingWindow* window, TextDrawRecord* r, const char* text,
             seen = {std::min(seen.left, ClipRect.left), std::min(seen.top, ClipRect.top),
                     std::max(seen.right, ClipRect.right), std::max(seen.bottom, ClipRect.bottom)};
     }
+    return seen;
+}
+
+int DrawTrueTypeText(EditingWindow* window, TextDrawRecord* r, const char* text, const char* fontName,
+                     TextPlacement placement) {
+    const double zoom = window->Zoom;
+    const double pixels = zoom * r->height + 0.5;
+    // Texts smaller than a pixel, and ones no font engine should be asked
+    // for, are drawn with the stroke font, which keeps any size in bounds.
+    if (!(pixels >= 1) || pixels > kTrueTypeLargest) {
+        const uint8_t font = r->font;
+        r->font = kDefaultFont;
+        int drawn = DrawStrokeTextPlaced(window, r, text, placement);
+        r->font = font;
+        return drawn;
+    }
+    std::lock_guard<std::mutex> hold(trueTypeDraw);
+    TrueTypeFace face;
+    ParseTrueTypeFace(fontName, &face);
+    const int32_t h = int32_t(pixels), extra = h / 6;
+
+    PixelRect seen = VisibleTrueTypeArea(window, *r);
     if (IsEmptyPixelRect(seen)) return 0;
+    if (placement == kPlaceByMeasure) {
+        TrueTypeText measure = {};   // no bitmap: measured only
+        measure.face = face.name;
+        measure.bold = face.bold;
+        measure.italic = face.italic;
+        measure.cellHeight = h + extra;
+        measure.mono = (r->style & kTextStyleMonoSpaced) != 0;
+        measure.text = text;
+        RenderTrueTypeText(&measure);
+        if (PlaceByMeasuredLength(r, (Mirrored(*r) ? -measure.widest : measure.widest) / zoom)) {
+            seen = VisibleTrueTypeArea(window, *r);
+            if (IsEmptyPixelRect(seen)) return 0;
+        }
+    }
     const PixelRect area = {seen.left - 2, seen.top - 2, seen.right + 2, seen.bottom + 2};
     const int32_t width = area.right - area.left + 1, height = area.bottom - area.top + 1;
     const size_t needed = size_t(width) * size_t(height);
@@ -354,7 +396,9 @@ double TextReach(const TextData& data) {
     return std::isfinite(reach) ? reach : 0;
 }
 
-int DrawStrokeText(EditingWindow* window, TextDrawRecord* record, const char* text) {
+namespace {
+
+int DrawStrokeTextPlaced(EditingWindow* window, TextDrawRecord* record, const char* text, TextPlacement placement) {
     TextDrawRecord& r = *record;
     PixelBox box = TextScreenBox(window, r, true);
     if (StrokeBoxOutside(box)) return 0;
@@ -362,7 +406,9 @@ int DrawStrokeText(EditingWindow* window, TextDrawRecord* record, const char* te
     // label that changed since, or a file written by another program, can
     // hold a shorter one, and clipping to that box would cut the text.
     const double measured = MeasureStrokeText(window, r, text);
-    if (std::fabs(measured) > std::fabs(r.length)) {
+    if (placement == kPlaceByMeasure && PlaceByMeasuredLength(&r, measured)) {
+        box = TextScreenBox(window, r, true);
+    } else if (std::fabs(measured) > std::fabs(r.length)) {
         TextDrawRecord whole = r;
         whole.length = r.length < 0 ? -std::fabs(measured) : std::fabs(measured);
         box = TextScreenBox(window, whole, true);
@@ -386,17 +432,27 @@ int DrawStrokeText(EditingWindow* window, TextDrawRecord* record, const char* te
     return 1;
 }
 
-int DrawTextItem(EditingWindow* window, TextDrawRecord* record, const char* text) {
+int DrawTextItemPlaced(EditingWindow* window, TextDrawRecord* record, const char* text, TextPlacement placement) {
     if (!window || !record || !text) return 0;
-    if (record->font < 16) return DrawStrokeText(window, record, text);
+    if (record->font < 16) return DrawStrokeTextPlaced(window, record, text, placement);
     Cell* font = window->ActiveDataFile ? FindFontRecord(window->ActiveDataFile, record->font) : nullptr;
     char name[64] = "";
     if (font) CopyRecordText(name, sizeof name, font);
     if (uint8_t(name[0]) < uint8_t('!')) {
         record->font = kDefaultFont;
-        return DrawStrokeText(window, record, text);
+        return DrawStrokeTextPlaced(window, record, text, placement);
     }
-    return DrawTrueTypeText(window, record, text, name);
+    return DrawTrueTypeText(window, record, text, name, placement);
+}
+
+}  // namespace
+
+int DrawStrokeText(EditingWindow* window, TextDrawRecord* record, const char* text) {
+    return DrawStrokeTextPlaced(window, record, text, kPlaceAsGiven);
+}
+
+int DrawTextItem(EditingWindow* window, TextDrawRecord* record, const char* text) {
+    return DrawTextItemPlaced(window, record, text, kPlaceAsGiven);
 }
 
 void StoreTextMeasures(const std::vector<TextMeasure>& measured) {
@@ -427,7 +483,7 @@ int DrawTextPass(EditingWindow* window, Cell* item, Cell* component, uint32_t co
     char text[kTextBufferSize];
     const int breaks = GatherItemText(&data, text);
     r.lineCount = uint16_t(breaks);
-    const int drawn = DrawTextItem(window, &r, text);
+    const int drawn = DrawTextItemPlaced(window, &r, text, kPlaceByMeasure);
     if (flags & kTextPassRepaint) {
         const bool linesChanged = breaks != data.lines;
         const bool lengthChanged = r.measuredLength != 0 && r.measuredLength != data.length;

@@ -34,7 +34,10 @@ constexpr uint32_t kTextPassRepaint = 2;       // store the measured length and 
 // The text pass of the repaint and of the item drawing: decodes the Text
 // item (with the component context of DecodeText), fills a TextDrawRecord
 // in the window's text mode with the item's colour (else `colour`), gathers
-// its text and draws it with DrawTextItem. In the repaint a changed line
+// its text and draws it as DrawTextItem does, but placed by its anchor and
+// the length it measures at the window's zoom rather than the stored one,
+// which may have been measured at another zoom: the first drawing at a new
+// zoom then shows what every later one shows. In the repaint a changed line
 // count or measured length is written back into the item's Length cell. 0
 // when the text mode hides texts or the text was not drawn, else 1. A
 // caller drawing many texts passes the call's glyph cache.

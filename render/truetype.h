@@ -19,7 +19,8 @@ struct TrueTypeText {
     int italic;
     int32_t cellHeight;        // pixels of the font's cell height at 72 dots per inch
     // The bitmap, which the platform fills whole: width x height pixels,
-    // white (0xFFFFFF) where there is no ink.
+    // white (0xFFFFFF) where there is no ink. Null: the text is measured
+    // (widest) and nothing drawn; the placement is then not read.
     uint32_t* pixels;
     int32_t width, height;
     // Placement, in bitmap pixels with y down. The text is laid out from the
@@ -37,6 +38,7 @@ struct TrueTypeText {
     double widest;
 };
 
-// Renders the text into the bitmap. 1; 0 when the platform has no such
-// font or cannot make the bitmap (the bitmap is then all white).
+// Renders the text into the bitmap, or only measures it when there is none.
+// 1; 0 when the platform has no such font or cannot make the bitmap (the
+// bitmap is then all white).
 int RenderTrueTypeText(TrueTypeText* job);

@@ -46,7 +46,7 @@ void InkBlock(TrueTypeText* job, const Placement& p, double u0, double u1, doubl
 }  // namespace
 
 int RenderTrueTypeText(TrueTypeText* job) {
-    std::fill_n(job->pixels, size_t(job->width) * size_t(job->height), 0xFFFFFFu);
+    if (job->pixels) std::fill_n(job->pixels, size_t(job->width) * size_t(job->height), 0xFFFFFFu);
     job->widest = 0;
     if (!job->face || !job->face[0] || job->cellHeight < 1) return 0;
     const double cell = job->cellHeight;
@@ -65,7 +65,8 @@ int RenderTrueTypeText(TrueTypeText* job) {
         }
         double advance = AdvanceOf(c, cell);
         double left = job->mono ? x - (advance - mono) / 2 : x;
-        if (c != ' ') InkBlock(job, p, left + 0.05 * cell, left + advance - 0.05 * cell, y - 0.7 * cell, y);
+        if (c != ' ' && job->pixels)
+            InkBlock(job, p, left + 0.05 * cell, left + advance - 0.05 * cell, y - 0.7 * cell, y);
         x += job->mono ? mono : advance;
         job->widest = std::max(job->widest, x - job->startX);
     }

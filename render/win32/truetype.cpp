@@ -11,32 +11,38 @@
 #include <cstring>
 
 int RenderTrueTypeText(TrueTypeText* job) {
-    const size_t count = size_t(job->width) * size_t(job->height);
-    std::fill_n(job->pixels, count, 0xFFFFFFu);
+    const bool draw = job->pixels != nullptr;   // else measured only
+    const size_t count = draw ? size_t(job->width) * size_t(job->height) : 0;
+    if (draw) std::fill_n(job->pixels, count, 0xFFFFFFu);
     job->widest = 0;
-    if (!job->face || !job->face[0] || job->cellHeight < 1 || job->width < 1 || job->height < 1) return 0;
+    if (!job->face || !job->face[0] || job->cellHeight < 1) return 0;
+    if (draw && (job->width < 1 || job->height < 1)) return 0;
 
     HDC screen = GetDC(nullptr);
     const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
     HDC dc = CreateCompatibleDC(screen);
     if (screen) ReleaseDC(nullptr, screen);
     if (!dc) return 0;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = job->width;
-    info.bmiHeader.biHeight = -job->height;   // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-        if (bitmap) DeleteObject(bitmap);
-        DeleteDC(dc);
-        return 0;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ oldBitmap = nullptr;
+    if (draw) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = job->width;
+        info.bmiHeader.biHeight = -job->height;   // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!bitmap || !bits) {
+            if (bitmap) DeleteObject(bitmap);
+            DeleteDC(dc);
+            return 0;
+        }
+        oldBitmap = SelectObject(dc, bitmap);
+        std::memset(bits, 0xFF, count * 4);
     }
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    std::memset(bits, 0xFF, count * 4);
 
     HFONT font = CreateFontA(-MulDiv(dpi, job->cellHeight, 72), 0, 0, 0, job->bold ? FW_BOLD : FW_NORMAL,
                              job->italic ? TRUE : FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_PRECIS,
@@ -83,18 +89,22 @@ int RenderTrueTypeText(TrueTypeText* job) {
         }
         const double shift = job->mono ? (widths[ch] - mono) / 2 : 0.0;
         const char one = char(ch);
-        TextOutA(dc, int(std::lround(ox + x - shift)), int(std::lround(oy + y)), &one, 1);
+        if (draw) TextOutA(dc, int(std::lround(ox + x - shift)), int(std::lround(oy + y)), &one, 1);
         x += job->mono ? mono : widths[ch];
         job->widest = std::max(job->widest, x - job->startX);
     }
-    GdiFlush();
-    std::memcpy(job->pixels, bits, count * 4);
+    if (draw) {
+        GdiFlush();
+        std::memcpy(job->pixels, bits, count * 4);
+    }
 
     ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
     if (oldFont) SelectObject(dc, oldFont);
     if (font) DeleteObject(font);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(bitmap);
+    if (bitmap) {
+        SelectObject(dc, oldBitmap);
+        DeleteObject(bitmap);
+    }
     DeleteDC(dc);
     return font ? 1 : 0;
 }

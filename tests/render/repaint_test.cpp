@@ -770,3 +770,66 @@ TEST(Repaint, TextsLongerThanTheirStoredLengthAreDrawnWhole) {
         EXPECT_EQ(first, second);
     }
 }
+
+// Where a text's anchor is centred or right its place hangs on its length,
+// and so does the box a TrueType text is rendered into. The stored length
+// was measured at the zoom of the last drawing, where the text may have had
+// the small-text font, its own font or another TrueType size; the first
+// drawing at a new zoom must still show what every later one shows.
+TEST(Repaint, TheFirstPaintAtANewZoomShowsWhatLaterPaintsShow) {
+    struct Text {
+        uint32_t anchor;
+        bool trueType, mirrored;
+        double arc;   // inches
+    };
+    const Text texts[] = {
+        {0, false, false, 0},   {5, false, false, 0},   {10, false, false, 0}, {14, false, true, 0},
+        {2, false, false, 0.4}, {9, false, false, -0.6}, {0, true, false, 0},  {5, true, false, 0},
+        {10, true, false, 0},   {13, true, true, 0},
+    };
+    struct Case {
+        const char* name;
+        double from, to;   // pixels per inch; 0: not drawn before
+    } cases[] = {
+        {"the small-text font, then the own font", 30, 120},
+        {"the own font, then the small-text font", 120, 30},
+        {"the own font and TrueType at another size", 100, 137},
+        {"the first paint of all", 0, 100},
+    };
+    const double centreX = 1.5, centreY = 1.2;
+    auto view = [&](double zoom) {
+        RenderView v = View(400, 300, zoom);
+        v.originX = centreX - 200 / zoom;
+        v.originY = centreY - 150 / zoom;
+        return v;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Board b;
+        const int font = FindFont(b.head, "Arial/B", 1, nullptr);
+        ASSERT_EQ(font, 16);
+        for (size_t i = 0; i < std::size(texts); i++) {
+            const Text& t = texts[i];
+            Cell* item = NewTextItem(b.head, 2, 0, kInchSub, 0.25, 0.1, t.anchor, 0.6 + (i % 2) * 1.6,
+                                     0.3 + (i / 2) * 0.45, 0, "MWi lm");
+            ASSERT_NE(item, nullptr);
+            Cell* format = FindSubCell(item, kTextFormat);
+            if (t.trueType) format->b.u = (format->b.u & ~uint64_t(kTextFontMask)) | uint64_t(font);
+            if (t.mirrored) format->subType = 1;
+            if (t.arc != 0) testitems::AppendDoubles(testitems::LastNumberCell(item), {{kTextArc, t.arc}});
+        }
+        if (c.from != 0) b.Render(view(c.from));
+        const RenderedImage first = b.Render(view(c.to));
+        const RenderedImage later = b.Render(view(c.to));
+        EXPECT_GT(Count(first, 0xFFFFFF), 0);
+        int differences = 0;
+        size_t at = 0;
+        for (size_t i = 0; i < first.pixels.size(); i++)
+            if (first.pixels[i] != later.pixels[i] && differences++ == 0) at = i;
+        EXPECT_EQ(differences, 0) << "first at " << at % 400 << "," << at / 400;
+        if (differences) {
+            WriteRenderedPng(testing::TempDir() + "first-paint-" + std::to_string(int(c.to)) + ".png", first);
+            WriteRenderedPng(testing::TempDir() + "later-paint-" + std::to_string(int(c.to)) + ".png", later);
+        }
+    }
+}

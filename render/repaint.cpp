@@ -665,15 +665,28 @@ void ReadGerberSettings(Repaint& r) {
     }
 }
 
-void FitView(EditingWindow* w, double x1, double y1, double x2, double y2, double margin) {
+constexpr double kFitMargin = 8;   // pixels left free along the tighter axis of a fitted view
+
+// The zoom and origin that fit the window's Extents into a view of the
+// size; false when no zoom fits (the view has no room).
+bool FittedView(const EditingWindow* w, double width, double height, double* zoom, WorldPoint* origin) {
+    double x1 = w->Extents[0], y1 = w->Extents[1], x2 = w->Extents[2], y2 = w->Extents[3];
     if (x2 <= x1) x1 = 0, x2 = 1;
     if (y2 <= y1) y1 = 0, y2 = 1;
-    const double width = w->WindowRect.right - w->WindowRect.left;
-    const double height = w->WindowRect.bottom - w->WindowRect.top;
-    const double zoom = std::min((width - margin) / (x2 - x1), (height - margin) / (y2 - y1));
-    if (!(zoom > 0) || !std::isfinite(zoom)) return;
+    *zoom = std::min((width - kFitMargin) / (x2 - x1), (height - kFitMargin) / (y2 - y1));
+    if (!(*zoom > 0) || !std::isfinite(*zoom)) return false;
+    *origin = {((x2 + x1) - width / *zoom) / 2, ((y2 + y1) - height / *zoom) / 2};
+    return true;
+}
+
+void FitView(EditingWindow* w) {
+    double zoom;
+    WorldPoint origin;
+    if (!FittedView(w, w->WindowRect.right - w->WindowRect.left, w->WindowRect.bottom - w->WindowRect.top, &zoom,
+                    &origin))
+        return;
     w->Zoom = zoom;
-    w->ViewOrigin = {((x2 + x1) - width / zoom) / 2, ((y2 + y1) - height / zoom) / 2};
+    w->ViewOrigin = origin;
 }
 
 void Overlays(EditingWindow* w) {
@@ -693,7 +706,7 @@ bool PrepareList(Repaint& r) {
     if (w->Zoom == 0) {
         double* e = w->Extents;
         if (e[0] == 0 && e[1] == 0 && e[2] == 0 && e[3] == 0) ListExtents(r.list, &e[0], &e[1], &e[2], &e[3]);
-        FitView(w, e[0], e[1], e[2], e[3], 8);
+        FitView(w);
     }
     if (w->Zoom == 0) return false;
     const OutputRect& c = OutputClientRect;
@@ -1103,6 +1116,17 @@ void DrawList(Repaint& r, bool noBackground) {
 }
 
 }  // namespace
+
+int RefitResizedView(EditingWindow* window, int width, int height) {
+    const ScreenRect& drawn = window->WindowRect;
+    if (window->Zoom == 0.0 || (width == drawn.right - drawn.left && height == drawn.bottom - drawn.top)) return 0;
+    double zoom;
+    WorldPoint origin;
+    if (!FittedView(window, drawn.right - drawn.left, drawn.bottom - drawn.top, &zoom, &origin)) return 0;
+    if (window->Zoom != zoom || window->ViewOrigin.x != origin.x || window->ViewOrigin.y != origin.y) return 0;
+    window->Zoom = 0;
+    return 1;
+}
 
 std::vector<int32_t> LayerPassOrder(const std::vector<LayerEntry>& layers, uint16_t current, uint32_t drawModes,
                                     bool currentOnly) {

@@ -27,6 +27,14 @@ constexpr uint32_t kDrawModeInsertionMarks = 1u << 19;   // an X on every compon
 // it was interrupted by pending input (the overlays are restored then too).
 int RenderWindowContents(EditingWindow* window, int noBackground, int currentLayerOnly);
 
+// A view about to be drawn at a new client size (pixels) that still shows
+// the fit of the window's Extents into the size it was last drawn at (no
+// zoom or scroll since) gets a zoom of 0: the next repaint fits the document
+// to the new size, as after a window manager maximises a new frame for its
+// first document and restores it later. 1 then; 0 for a view of the same
+// size or one that shows anything else, which keeps its zoom.
+int RefitResizedView(EditingWindow* window, int width, int height);
+
 // The grid dots over the ClipRect (cut to the inclusive screen rectangle
 // when one is given). 0 when the pitch is below 8 pixels (nothing drawn),
 // else 1.

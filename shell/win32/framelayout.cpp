@@ -2,6 +2,7 @@
 #include "shell/win32/framelayout.h"
 
 #include "core/datafile.h"
+#include "render/repaint.h"
 #include "shell/framelayout.h"
 #include "shell/win32/quicklaunch.h"
 #include "shell/win32/statustools.h"
@@ -29,9 +30,15 @@ void LayoutFrame(EditingWindow* window) {
     if (window->FileTabBar)
         MoveWindow(HwndOf(window->FileTabBar), 0, 0, layout.tabBar.right, layout.tabBar.bottom, TRUE);
     if (window->View) {
-        MoveWindow(HwndOf(window->View), 0, layout.view.top, layout.view.right, layout.view.bottom - layout.view.top,
-                   TRUE);
-        if (!window->ActiveDataFile) InvalidateRect(HwndOf(window->View), nullptr, FALSE);
-        if (!window->ActiveDataFile && EditorKindOf(window) != kEditorText) PostMessageA(HwndOf(window->View), WM_PAINT, 0, 0);
+        HWND view = HwndOf(window->View);
+        MoveWindow(view, 0, layout.view.top, layout.view.right, layout.view.bottom - layout.view.top, TRUE);
+        // A shrunk view gets no paint of its own: one still fitted is drawn
+        // again, fitted to its new size.
+        RECT viewClient;
+        if (EditorKindOf(window) != kEditorText && GetClientRect(view, &viewClient) &&
+            RefitResizedView(window, viewClient.right, viewClient.bottom))
+            InvalidateRect(view, nullptr, FALSE);
+        if (!window->ActiveDataFile) InvalidateRect(view, nullptr, FALSE);
+        if (!window->ActiveDataFile && EditorKindOf(window) != kEditorText) PostMessageA(view, WM_PAINT, 0, 0);
     }
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/settings.h"
 #include "core/tables.h"
 #include "core/undo.h"
+#include "graphic/commanddispatch.h"
 #include "graphic/crosshair.h"
 #include "graphic/view.h"
 #include "render/backbuffer.h"
@@ -142,6 +144,48 @@ TEST_F(EveryKind, FittedWithGrid) {
     ASSERT_EQ(RenderDocument(window, View(480, 360, 0), &image), 1);
     EXPECT_GT(window->Zoom, 0);   // fitted and kept
     EXPECT_TRUE(Golden("repaint_every_kind", image));
+}
+
+// A view whose size changes while it still shows the fit it was last drawn
+// with (a window manager maximising and restoring a new frame) is fitted
+// again to its new size; a view the user zoomed or scrolled keeps its zoom
+// and origin, and so does one whose size stays.
+TEST_F(EveryKind, AResizedViewIsFittedAgainOnlyWhileItShowsItsFit) {
+    RenderedImage image;
+    ASSERT_EQ(RenderDocument(window, View(640, 400, 0), &image), 1);
+    const double smallZoom = window->Zoom;
+    const WorldPoint smallOrigin = window->ViewOrigin;
+    struct Case {
+        const char* name;
+        std::function<void()> between;   // after the fit at 800 x 600
+        int width, height;               // the new size
+        bool refitted;
+    } cases[] = {
+        {"nothing", [] {}, 640, 400, true},
+        {"a zoom in at the pointer", [&] { ZoomInAtCursor(window, 1); }, 640, 400, false},
+        {"a scroll by one pixel", [&] { ScrollView(window, 1, 0); }, 640, 400, false},
+        {"the same size", [] {}, 800, 600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(RenderDocument(window, View(800, 600, 0), &image), 1);
+        ASSERT_NE(window->Zoom, smallZoom);
+        c.between();
+        const double zoom = window->Zoom;
+        const WorldPoint origin = window->ViewOrigin;
+        EXPECT_EQ(RefitResizedView(window, c.width, c.height), c.refitted ? 1 : 0);
+        if (!c.refitted) {
+            EXPECT_EQ(window->Zoom, zoom);
+            EXPECT_EQ(window->ViewOrigin.x, origin.x);
+            EXPECT_EQ(window->ViewOrigin.y, origin.y);
+            continue;
+        }
+        RenderView resized = View(c.width, c.height, window->Zoom);
+        ASSERT_EQ(RenderDocument(window, resized, &image), 1);
+        EXPECT_EQ(window->Zoom, smallZoom) << "not the fit of the new size";
+        EXPECT_EQ(window->ViewOrigin.x, smallOrigin.x);
+        EXPECT_EQ(window->ViewOrigin.y, smallOrigin.y);
+    }
 }
 
 TEST_F(EveryKind, ZoomedWithNamesAndMarks) {

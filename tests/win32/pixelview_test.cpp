@@ -297,10 +297,8 @@ TEST_F(PixelView, APhotoForwardedToTheRunningProgramIsShownFitted) {
 // A file handed to the running program opens in a new frame that a window
 // manager may keep maximised while the program's ticks open and draw it, and
 // restore seconds later: the document is then to be fitted to the restored
-// view, not left at the zoom of the maximised one with its edges cut. Still
-// failing: the photo keeps the maximised view's zoom (199 in a view of
-// 632 x 384).
-TEST_F(PixelView, DISABLED_AFileForwardedWhileItsFrameIsMaximisedIsFittedToTheRestoredView) {
+// view, not left at the zoom of the maximised one with its edges cut.
+TEST_F(PixelView, AFileForwardedWhileItsFrameIsMaximisedIsFittedToTheRestoredView) {
     struct Case {
         const char* name;
         void (*write)(const std::string&);

@@ -94,9 +94,10 @@ TEST_F(Repaint, AWindowEnlargedTwiceShowsWhatAFullRepaintShows) {
         std::string folder = TestOutputFolder();
         EXPECT_EQ(WriteFramePng(frame, folder + "enlarged-twice-" + c.name + ".png"), 1);
         // What the window shows when all of it is painted anew: a graphic view
-        // keeps its drawing in place when the window grows, so a window made
-        // at the final size may show it elsewhere, but a full repaint may not
-        // change a pixel.
+        // keeps a zoomed drawing in place when the window grows and fits a
+        // fitted one again (each growth a first paint at a new zoom), so a
+        // window made at the final size may show it elsewhere, but a full
+        // repaint may not change a pixel.
         RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         PumpFor(300);
         RECT repaintedClient;

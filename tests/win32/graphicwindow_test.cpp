@@ -196,6 +196,11 @@ TEST(Win32GraphicWindow, ToolWindowsHearTheViewAndQuickZoomScrollsIt) {
     RECT r;
     GetWindowRect(view, &r);
     SetCursorPos(r.left + 100, r.top + 100);
+    // The pointer's move reaches the view first, as with a real mouse: the
+    // middle button takes the cross-hair up at the point last tracked, which
+    // a pointer left over the view by an earlier test could otherwise have
+    // put on the query window below, letting the mouse go too early.
+    SendMessageA(view, WM_MOUSEMOVE, 0, 0);
     SendMessageA(view, WM_MBUTTONDOWN, MK_MBUTTON, 0);
     SendMessageA(view, WM_MBUTTONUP, 0, 0);
     ASSERT_EQ(window->CrossHairState, kCrossHairDrawn);

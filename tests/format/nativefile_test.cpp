@@ -827,7 +827,7 @@ TEST(NativeFile, ThreadsWriteLargeRecordsAsOneThreadDoes) {
     Document d;
     d.Read(Head("Tavrel Version 6.0", " PCB"));
     std::string longFill = "Fill:: Width:.01 Vertices:";
-    for (int i = 0; i < 9000; i++) longFill += std::to_string(i) + ".12345,-" + std::to_string(i) + ".5432;";
+    for (int i = 0; i < 9500; i++) longFill += std::to_string(i) + ".12345,-" + std::to_string(i) + ".5432;";
     ASSERT_GT(longFill.size(), 200000u);
     const std::string note(300, 'n');
     for (int i = 0; i < 20000; i++) {

@@ -365,6 +365,21 @@ int WriteFileBytes(BufferedFile* file, const void* source, int64_t count) {
     return !file->failed;
 }
 
+int WriteFileDirect(BufferedFile* file, const void* source, int64_t count) {
+    if (!file->handle || !file->writing) return 0;
+    // A piece far below a block is cheaper copied than written alone.
+    if (count < kFileBufferSize / 8 && count <= file->count - file->position)
+        return WriteFileBytes(file, source, count);
+    if (!FlushFile(file)) return 0;
+    if (WriteToFile(file->handle, source, count)) {
+        file->offset += count;
+    } else {
+        file->failed = true;
+        file->error = LastFileError();
+    }
+    return !file->failed;
+}
+
 int FlushFile(BufferedFile* file) {
     if (!file->handle || !file->writing) return 0;
     if (file->position > 0 && !file->failed) {

@@ -124,6 +124,11 @@ int RestartFileAt(BufferedFile* file, int64_t offset);
 // Appends the bytes, handing the buffer to the system each time it fills.
 // 1 while every write so far succeeded, else 0.
 int WriteFileBytes(BufferedFile* file, const void* source, int64_t count);
+// Hands the waiting bytes to the system and then the `count` bytes straight
+// from the source, without copying them into the buffer: for text built
+// elsewhere in large pieces (a piece far below a block is buffered as
+// WriteFileBytes buffers it). 1 while every write so far succeeded, else 0.
+int WriteFileDirect(BufferedFile* file, const void* source, int64_t count);
 // Hands the waiting bytes to the system; answers kFileBufferSize, or 0 when
 // the write failed (now or before) or no file is open for writing.
 int FlushFile(BufferedFile* file);

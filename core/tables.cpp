@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/casefold.h"
 #include "core/charclass.h"
@@ -276,22 +277,41 @@ std::vector<Cell*> LayerRecords(Cell* head) {
     return layers;
 }
 
-Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
-                     const char* name, TableCursors* cursors) {
-    if (!head) {
-        if (cursors) cursors->layerNameCache = nullptr;
-        return nullptr;
+namespace {
+
+// Makes the record the cursors' cached layer, the one it replaces the
+// latest of those before it.
+void CacheLayerFound(TableCursors* cursors, Cell* record) {
+    Cell* pushed = cursors->layerNameCache;
+    cursors->layerNameCache = record;
+    for (Cell*& before : cursors->layerNamesBefore) {
+        if (pushed == record) return;
+        std::swap(before, pushed);
     }
-    if (!name) return nullptr;
-    Name wanted = NameOf(name);
+}
+
+// The layer found by this name lately, when one of the cursors' cached
+// layers still has it; null otherwise.
+Cell* CachedLayerNamed(TableCursors* cursors, Name wanted) {
+    Cell* cached = cursors->layerNameCache;
+    if (cached && IsTableRecord(cached, kHeaderKeyLayer) && CompareName(cached, wanted, true) == 0) return cached;
+    for (Cell* before : cursors->layerNamesBefore) {
+        if (before && IsTableRecord(before, kHeaderKeyLayer) && CompareName(before, wanted, true) == 0) {
+            CacheLayerFound(cursors, before);
+            return before;
+        }
+    }
+    return nullptr;
+}
+
+Cell* GetLayerByTrimmedName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour, Name wanted,
+                            TableCursors* cursors) {
     if (wanted.length == 0) return nullptr;
     FollowDocument(cursors, head);
-    Cell* cached = cursors ? cursors->layerNameCache : nullptr;
-    if (cached && IsTableRecord(cached, kHeaderKeyLayer) && CompareName(cached, wanted, true) == 0)
-        return cached;
+    if (Cell* cached = cursors ? CachedLayerNamed(cursors, wanted) : nullptr) return cached;
     Cell** recent = RecentEntry(cursors, kHeaderKeyLayer, wanted, true);
     if (Cell* known = RecentRecord(recent, kHeaderKeyLayer, wanted, true)) {
-        cursors->layerNameCache = known;
+        CacheLayerFound(cursors, known);
         return known;
     }
 
@@ -300,7 +320,10 @@ Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t p
     Cell* member = TableStart(head, kHeaderKeyLayer);
     for (; IsTableRecord(member, kHeaderKeyLayer); member = NextMember(member)) {
         if (CompareName(member, wanted, true) == 0) {
-            if (cursors) cursors->layerNameCache = *recent = member;
+            if (cursors) {
+                *recent = member;
+                CacheLayerFound(cursors, member);
+            }
             return member;
         }
         if (member->value != kRatnestLayer) next = uint32_t(member->value) + 1;
@@ -330,6 +353,29 @@ Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t p
     if (!record) return nullptr;
     ListInsertBefore(record, NumberPlace(head, kHeaderKeyLayer, number));
     return record;
+}
+
+}  // namespace
+
+Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
+                     const char* name, TableCursors* cursors) {
+    if (!head) {
+        if (cursors) cursors->layerNameCache = nullptr;
+        return nullptr;
+    }
+    if (!name) return nullptr;
+    return GetLayerByTrimmedName(head, type, screenColour, printColour, NameOf(name), cursors);
+}
+
+Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
+                     const char* name, size_t length, TableCursors* cursors) {
+    if (!head) {
+        if (cursors) cursors->layerNameCache = nullptr;
+        return nullptr;
+    }
+    if (!name) return nullptr;
+    while (length > 0 && (name[length - 1] == ' ' || name[length - 1] == '\t')) length--;
+    return GetLayerByTrimmedName(head, type, screenColour, printColour, Name{name, length}, cursors);
 }
 
 Cell* FindLayerByExactName(Cell* head, const char* name) {

@@ -63,6 +63,8 @@ constexpr int kLastDocumentFont = 31;
 struct TableCursors {
     Cell* dataFile;         // the document the positions belong to
     Cell* layerNameCache;   // LayerRecord last found by name
+    Cell* layerNamesBefore[3];   // those found by name before it, the latest first: items
+                                 //   of a file often take turns between a few layers
     Cell* signalCursor;     // SignalRecord last returned
     Cell* pinCursor;        // PinRecord last returned
     Cell* recent[16];       // records found lately, placed by a hash of table and name;
@@ -86,6 +88,10 @@ Cell* FindLayer(Cell* head, uint16_t number);
 // (not one made) becomes the cursors' cached layer.
 Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
                      const char* name, TableCursors* cursors = nullptr);
+// The same for a name of `length` bytes, not NUL-terminated (a name read in
+// place from a line).
+Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
+                     const char* name, size_t length, TableCursors* cursors);
 
 // The first LayerRecord whose name equals this one with letter case
 // counting; null when there is none, for a null head or name. Never creates.

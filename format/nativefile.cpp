@@ -129,12 +129,32 @@ bool LinesFitReader(const char* text, size_t length) {
     return true;
 }
 
+// Text formatted on a helper thread, kept in chunks that are each written
+// to the file as they stand: a chunk is never moved to grow, and no byte is
+// copied again on its way to the file.
+struct ChunkedText {
+    std::vector<std::string> chunks;
+};
+
+// A chunk holds a good many records, and stays below the size from which
+// the allocator maps fresh memory for each block, so that the chunks a save
+// frees serve the next ones without new pages.
+constexpr size_t kTextChunkSize = size_t(96) << 10;
+
+void AppendChunked(ChunkedText& text, const char* bytes, size_t count) {
+    if (text.chunks.empty() || text.chunks.back().capacity() - text.chunks.back().size() < count) {
+        text.chunks.emplace_back();
+        text.chunks.back().reserve(std::max(kTextChunkSize, count));
+    }
+    text.chunks.back().append(bytes, count);
+}
+
 // Where the item records go: straight into the file, or appended to a text
 // that is written later (records formatted on a helper thread). `line` is
 // the buffer each record is built in.
 struct RecordSink {
     BufferedFile* file;   // null: to `text`
-    std::string* text;
+    ChunkedText* text;
     char* line;
     size_t lineSize;
 };
@@ -143,7 +163,7 @@ RecordSink FileSink(BufferedFile* file) { return RecordSink{file, nullptr, file-
 
 bool PutBytes(RecordSink& sink, const char* bytes, size_t count) {
     if (sink.file) return WriteFileBytes(sink.file, bytes, int64_t(count)) != 0;
-    sink.text->append(bytes, count);
+    AppendChunked(*sink.text, bytes, count);
     return true;
 }
 
@@ -191,9 +211,6 @@ bool WriteItem(RecordSink& sink, Cell* context, Cell* item, int kind, LayerRefCa
 // about kItemsAPiece; fewer are not worth starting threads for.
 constexpr size_t kLeastThreadedItems = 16384;
 constexpr size_t kItemsAPiece = 1024;
-// A piece's text is kept small, so that the memory one piece frees serves
-// the next and a save does not fault in fresh pages for all its text.
-constexpr size_t kPieceTextReserve = size_t(1) << 17;
 constexpr int kMostSaveThreads = 8;
 
 // A run of items formatted on a helper thread: its text, and whether every
@@ -201,7 +218,7 @@ constexpr int kMostSaveThreads = 8;
 // predecessor, as a file written record by record would).
 struct ItemPiece {
     size_t first, end;
-    std::string text;
+    ChunkedText text;
     bool whole = true;
     bool done = false;   // guarded by the writer's lock
 };
@@ -249,7 +266,6 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, const std::vector<Ce
         for (size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < pieces.size();) {
             ItemPiece& piece = pieces[i];
             RecordSink sink{nullptr, &piece.text, line.get(), kFileLineSize};
-            piece.text.reserve(kPieceTextReserve);
             for (size_t k = piece.first; k < piece.end && piece.whole; k++)
                 piece.whole = WriteItem(sink, context, items[k], kind, &cache, map, scratch);
             if (!piece.whole) failed.store(true, std::memory_order_relaxed);
@@ -276,8 +292,11 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, const std::vector<Ce
             std::unique_lock<std::mutex> hold(lock);
             finished.wait(hold, [&] { return piece.done; });
         }
-        whole = WriteFileBytes(file, piece.text.data(), int64_t(piece.text.size())) && piece.whole;
-        std::string().swap(piece.text);
+        for (std::string& chunk : piece.text.chunks) {
+            whole = whole && WriteFileDirect(file, chunk.data(), int64_t(chunk.size()));
+            std::string().swap(chunk);
+        }
+        whole = whole && piece.whole;
         if (!whole) break;
     }
     // A failure ends the loop early; the helpers stop after their pieces.

@@ -13,6 +13,21 @@ bool IsObjectLine(const char* line) {
     return line[0] >= '0' && line[0] <= '6' && line[1] == ' ' && line[2] >= '0' && line[2] <= '9';
 }
 
+// False when the line's ends certainly differ in x: the last X1 and X2
+// cells of its chain (a missing one counts as 0), as IndexLineCells picks
+// them, hold different values. One walk decides it for nearly every Line
+// a file holds, before the full test.
+bool MayBeAPointLine(const Cell* item) {
+    const Cell* x1 = nullptr;
+    const Cell* x2 = nullptr;
+    for (const Cell* sub = item->link; sub; sub = sub->link) {
+        int code = sub->tag & 0x0F;
+        if (code == kLineX1) x1 = sub;
+        else if (code == kLineX2) x2 = sub;
+    }
+    return GetCellValue(x1) == GetCellValue(x2);
+}
+
 }  // namespace
 
 int ReadEmbeddedLine(RecordLineRun* r, const char* line, bool* closedComponent) {
@@ -72,7 +87,7 @@ void SettleObjectLines(RecordLineRun* r, uint16_t code) {
 }
 
 bool DropLineWhoseEndsMeet(RecordLineRun* r, uint16_t code, Cell* made) {
-    if (code != kRecordLine || !IsPointLine(made, nullptr)) return false;
+    if (code != kRecordLine || !made || !MayBeAPointLine(made) || !IsPointLine(made, nullptr)) return false;
     ForgetRunItems(r);
     ReleaseCellTree(made);
     return true;

@@ -181,8 +181,11 @@ Field LookUpField(const FieldTable& table, const char* name, size_t length) {
     for (int i = table.bucket[FieldBucket(length, first)]; i >= 0; i = table.next[i]) {
         const FieldName& row = table.rows[i];
         if (row.length != length || row.first != first) continue;
-        // Names are nearly always written as the table spells them.
-        if (std::memcmp(name, row.name, length) == 0 || WordEqualsNoCase(name, length, row.name)) return row.field;
+        // Names are nearly always written as the table spells them: their
+        // few bytes are compared in place, cheaper than a call.
+        size_t same = 0;
+        while (same < length && name[same] == row.name[same]) same++;
+        if (same == length || WordEqualsNoCase(name, length, row.name)) return row.field;
     }
     return kFieldNone;
 }

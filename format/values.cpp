@@ -202,15 +202,18 @@ struct Decimal {
     bool hasDigits;
 };
 
+// The counts come back through locals, not the fields of the answer: a
+// field written through a reference and then read with its neighbour as one
+// word stalls every number on the store.
 Decimal ScanDecimal(const char*& cursor) {
-    bool minus = *cursor == '-';
-    if (minus) cursor++;
-    int digits;
-    Decimal d = {0.0, 0, false};
-    double value = ReadRealDigits(cursor, digits, d.decimals);
-    d.hasDigits = digits > 0;
-    if (d.hasDigits) d.value = minus ? -value : value;
-    return d;
+    const char* p = cursor;
+    bool minus = *p == '-';
+    if (minus) p++;
+    int digits = 0, decimals = 0;
+    double value = ReadRealDigits(p, digits, decimals);
+    cursor = p;
+    if (digits <= 0) return Decimal{0.0, decimals, false};
+    return Decimal{minus ? -value : value, decimals, true};
 }
 
 // The number syntax shared by lengths and angles: numerator, an optional
@@ -224,21 +227,25 @@ struct ValueText {
 };
 
 ValueText ScanValueText(const char*& cursor) {
-    ValueText v = {};
-    while (*cursor == ' ') cursor++;
-    v.numerator = ScanDecimal(cursor);
-    if (*cursor == '/') {
-        cursor++;
-        v.slash = true;
-        v.denominator = ScanDecimal(cursor);
+    const char* p = cursor;
+    while (*p == ' ') p++;
+    ValueText v;
+    v.numerator = ScanDecimal(p);
+    v.slash = *p == '/';
+    if (v.slash) {
+        p++;
+        v.denominator = ScanDecimal(p);
+    } else {
+        v.denominator = Decimal{0.0, 0, false};
     }
     int length = 0;
-    while (*cursor && *cursor != ';' && *cursor != ',' && *cursor != ' ') {
-        if (length < kUnitWordLength) v.unit[length++] = *cursor;
-        cursor++;
+    while (*p && *p != ';' && *p != ',' && *p != ' ') {
+        if (length < kUnitWordLength) v.unit[length++] = *p;
+        p++;
     }
     v.unit[length] = 0;
-    if (*cursor) cursor++;
+    if (*p) p++;
+    cursor = p;
     return v;
 }
 
@@ -510,6 +517,19 @@ int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* c
 int ReadLayerRef(Cell* head, const char*& cursor, int form, int defaultLayer, TableCursors* cursors) {
     if (uchar(*cursor) <= ' ') return defaultLayer;   // an empty value
     if (*cursor == '"') {
+        // A name without escapes is looked up where it stands in the line;
+        // the cursor then moves as ReadWordText moves it.
+        const char* start = cursor + 1;
+        const char* end = start;
+        while (*end && *end != '"' && *end != '\\') end++;
+        if (*end == '"') {
+            cursor = end + 1;
+            if (*cursor == ' ' || *cursor == ',' || *cursor == ';') cursor++;
+            Cell* record = end > start ? GetLayerByName(head, kLayerDrawing, 0xFFFFFFFFu, 0, start,
+                                                        size_t(end - start), cursors)
+                                       : nullptr;
+            return record ? record->value : defaultLayer;
+        }
         std::string name;
         ReadWordText(name, cursor);
         return name.empty() ? defaultLayer : LayerByName(head, name, defaultLayer, cursors);
@@ -606,6 +626,35 @@ double ReadAngleValue(Cell* cell, const char*& cursor) {
 }
 
 double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) {
+    // Nearly every stored length is a plain number with at most a unit word:
+    // read in one pass here, as ScanValueText would read it. A ratio is read
+    // again from the start below.
+    const char* p = cursor;
+    while (*p == ' ') p++;
+    bool minus = *p == '-';
+    if (minus) p++;
+    int digits = 0, decimals = 0;
+    double value = ReadRealDigits(p, digits, decimals);
+    if (*p != '/') {
+        char unit[kUnitWordLength + 1];
+        int length = 0;
+        while (*p && *p != ';' && *p != ',' && *p != ' ') {
+            if (length < kUnitWordLength) unit[length++] = *p;
+            p++;
+        }
+        unit[length] = 0;
+        if (*p) p++;
+        cursor = p;
+        double numerator = digits > 0 ? (minus ? -value : value) : 0.0;
+        double factor = 1.0;
+        int index = length ? FindReadUnit(head, unit, &factor) : 0;
+        if (index != 0) numerator /= factor;
+        if (cell) {
+            StoreDouble(cell, numerator);
+            cell->subType = ValueSubType(ClampPrecision(decimals), index);
+        }
+        return numerator;
+    }
     ValueText v = ScanValueText(cursor);
     bool ratio = v.slash && v.denominator.value != 0.0;
     double denominator = ratio ? v.denominator.value : 1.0;

@@ -524,6 +524,55 @@ TEST_F(BufferedFileTest, ReportsEveryFailedWriteUpToTheClose) {
     EXPECT_EQ(CloseFile(file.get()), 0);
 }
 
+// Direct pieces land in order with the buffered bytes around them, however
+// they fall against the room left in the buffer.
+TEST_F(BufferedFileTest, DirectPiecesFollowTheBytesBufferedBeforeThem) {
+    auto pattern = [](size_t n, int seed) {
+        std::string bytes(n, 0);
+        for (size_t i = 0; i < n; i++) bytes[i] = char((i * 7 + size_t(seed)) % 251);
+        return bytes;
+    };
+    struct Step { bool direct; size_t size; };
+    const struct { const char* name; std::vector<Step> steps; } cases[] = {
+        {"a large piece after a few bytes", {{false, 10}, {true, 300000}, {false, 7}}},
+        {"a small piece waits in the buffer", {{false, 10}, {true, 50}, {false, 7}}},
+        {"a piece that fills the buffer exactly", {{false, 100}, {true, size_t(kFileBufferSize) - 100}, {false, 3}}},
+        {"a piece one byte too large", {{false, 100}, {true, size_t(kFileBufferSize) - 99}, {false, 3}}},
+        {"pieces in a row, nothing buffered", {{true, 400000}, {true, 1}, {true, 700000}}},
+        {"an empty piece", {{false, 5}, {true, 0}, {false, 5}}},
+    };
+    std::string path = (folder / "direct.bin").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = NewFile();
+        ASSERT_EQ(OpenWriteFile(file.get(), path.c_str()), 1);
+        std::string expected;
+        int seed = 0;
+        for (const Step& step : c.steps) {
+            std::string bytes = pattern(step.size, ++seed);
+            expected += bytes;
+            int answer = step.direct ? WriteFileDirect(file.get(), bytes.data(), int64_t(bytes.size()))
+                                     : WriteFileBytes(file.get(), bytes.data(), int64_t(bytes.size()));
+            EXPECT_EQ(answer, 1);
+        }
+        EXPECT_EQ(FlushFile(file.get()), kFileBufferSize);
+        EXPECT_EQ(file->offset, int64_t(expected.size()));
+        EXPECT_EQ(CloseFile(file.get()), 1);
+        EXPECT_TRUE(Slurp(path) == expected);
+    }
+    // A failed direct write stays failed, as a buffered one does.
+    auto file = NewFile();
+    ASSERT_EQ(testfiles::OpenFullDevice(file.get()), 1);
+    std::string large(kFileBufferSize + 5, 'x');
+    EXPECT_EQ(WriteFileDirect(file.get(), large.data(), int64_t(large.size())), 0);
+    EXPECT_EQ(WriteFileBytes(file.get(), "d", 1), 0);
+    EXPECT_EQ(CloseFile(file.get()), 0);
+    // A record open for reading takes no writes.
+    std::string source = Put("source.txt", "text");
+    ASSERT_EQ(OpenReadFile(file.get(), source.c_str()), 1);
+    EXPECT_EQ(WriteFileDirect(file.get(), large.data(), int64_t(large.size())), 0);
+}
+
 TEST_F(BufferedFileTest, CloseReportsBytesThatWereNeverFlushed) {
     std::string path = (folder / "unflushed.txt").string();
     auto file = NewFile();

@@ -196,6 +196,61 @@ TEST(LayerTable, CachedLayerWhoseNameChangedIsNotTrusted) {
     CloseDocument(head);
 }
 
+// A run that takes turns between several layers keeps finding each; a layer
+// renamed after it was found, wherever it stands among those found lately,
+// is not served by its old name.
+TEST(LayerTable, LayersFoundInTurnsServeOnlyTheNamesTheyStillCarry) {
+    const char* names[] = {"Top", "Bottom", "Silk", "Mask", "Paste"};
+    for (int renamed = 0; renamed < 5; renamed++) {
+        SCOPED_TRACE(names[renamed]);
+        Cell* head = NewDocument();
+        Cell* layers[5];
+        for (int i = 0; i < 5; i++) layers[i] = AddLayer(head, uint16_t(i), names[i]);
+        TableCursors cursors{};
+        for (int round = 0; round < 3; round++)
+            for (int i = 0; i < 5; i++) EXPECT_EQ(GetLayerByName(head, 0, 0, 0, names[i], &cursors), layers[i]);
+        ReplaceCellText(layers[renamed]->link->link->link, "Renamed");
+        for (int i = 4; i >= 0; i--) {
+            Cell* found = GetLayerByName(head, 0, 0, 0, names[i], &cursors);
+            ASSERT_NE(found, nullptr);
+            if (i == renamed) {
+                EXPECT_NE(found, layers[i]);
+                EXPECT_EQ(found->value, 5);
+            } else {
+                EXPECT_EQ(found, layers[i]);
+            }
+        }
+        EXPECT_EQ(GetLayerByName(head, 0, 0, 0, "renamed", &cursors), layers[renamed]);
+        CloseDocument(head);
+    }
+}
+
+// A name given by its length ends there, blanks and tabs at its end dropped.
+TEST(LayerTable, NamesGivenByLengthEndThere) {
+    Cell* head = NewDocument();
+    Cell* top = AddLayer(head, 0, "Top");
+    TableCursors cursors{};
+    const struct { const char* text; size_t length; const char* found; } cases[] = {
+        {"Top Copper", 3, "Top"}, {"top \t|", 5, "Top"}, {"TOP\"", 3, "Top"},
+        {"   ", 3, nullptr}, {"Topmost", 6, "Topmos"},
+    };
+    for (TableCursors* c : {static_cast<TableCursors*>(nullptr), &cursors}) {
+        for (const auto& k : cases) {
+            SCOPED_TRACE(k.text);
+            Cell* found = GetLayerByName(head, 0, 0, 0, k.text, k.length, c);
+            if (!k.found) {
+                EXPECT_EQ(found, nullptr);
+                continue;
+            }
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(NameOf(found), k.found);
+            if (std::string(k.found) == "Top") EXPECT_EQ(found, top);
+        }
+    }
+    EXPECT_EQ(Table(head, kHeaderKeyLayer), (std::vector<Entry>{{0, "Top"}, {1, "Topmos"}}));
+    CloseDocument(head);
+}
+
 TEST(LayerTable, CursorsOfAnotherDocumentAreForgotten) {
     Cell* first = NewDocument();
     Cell* second = NewDocument();

@@ -820,6 +820,37 @@ TEST(NativeFile, ThreadsStopWhereOneThreadStops) {
     EXPECT_EQ(answer, 0u);
 }
 
+// Pieces whose text runs to many times a formatting thread's working
+// chunk, records longer than a chunk among them, come out as one thread
+// writes them.
+TEST(NativeFile, ThreadsWriteLargeRecordsAsOneThreadDoes) {
+    Document d;
+    d.Read(Head("Tavrel Version 6.0", " PCB"));
+    std::string longFill = "Fill:: Width:.01 Vertices:";
+    for (int i = 0; i < 9500; i++) longFill += std::to_string(i) + ".12345,-" + std::to_string(i) + ".5432;";
+    ASSERT_GT(longFill.size(), 200000u);
+    const std::string note(300, 'n');
+    for (int i = 0; i < 20000; i++) {
+        std::string x = std::to_string(i % 977) + "." + std::to_string(i % 89);
+        d.Parse(("Line:: Width:.01 Vertices:" + x + ",1;2," + x + " Data:" + note).c_str());
+        if (i % 6000 == 17) d.Parse(longFill.c_str());
+    }
+    std::string alone;
+    {
+        SaveThreads one(1);
+        uint32_t answer = 0;
+        alone = d.Write(kEditorPcb, &answer);
+        ASSERT_EQ(answer, kFileTypeNative6);
+    }
+    EXPECT_GT(alone.size(), 6000000u);
+    for (int32_t threads : {2, 8, 0}) {
+        SaveThreads many(threads);
+        uint32_t answer = 0;
+        EXPECT_EQ(FirstDifference(d.Write(kEditorPcb, &answer), alone), "") << threads << " threads";
+        EXPECT_EQ(answer, kFileTypeNative6) << threads << " threads";
+    }
+}
+
 TEST(NativeFile, TypeWords) {
     for (int kind = 0; kind <= 10; kind++) {
         const char* word = NativeFileTypeWord(kind);

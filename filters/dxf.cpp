@@ -111,7 +111,8 @@ void ReadDxfLayer(DxfImportState& s) {
         if (++counted >= 6) break;
     }
     if (s.value.empty() || code < 0) return;
-    Cell* layer = GetLayerByName(s.dataFile, kLayerDrawing, 0xFFFFFFFFu, 0, std::string(s.value).c_str(), &s.cursors);
+    Cell* layer =
+        GetImportLayerByName(s.dataFile, kLayerDrawing, 0xFFFFFFFFu, 0, std::string(s.value).c_str(), &s.cursors);
     int flags = 0;
     while ((code = ReadDxfGroup(s)) != 62 && code >= 0) {
         if (code == 70) flags = DxfGroupInteger(s) & 15;

@@ -4,12 +4,15 @@
 // guarded by a spin lock; each thread keeps a cache of free Cells in front of
 // it (cell.h holds its fast paths) and moves whole batches under one lock.
 #include "core/cell.h"
+#include "core/cellprepare.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/memory.h"
 #include "platform/threadend.h"
@@ -27,13 +30,18 @@ struct CellPool {
     Cell* batches = nullptr;    // first cell of the latest batch
     Cell* freshLow = nullptr;   // never-used cells of the newest block: freshLow
     Cell* freshTop = nullptr;   //   up to (not including) freshTop
+    long long batchCells = 0;   // cells waiting in batches
     int blockCount = 0;
+    int reserved = 0;           // blocks being supplied by PrepareCellPool
+    int readyCount = 0;         // blocks supplied ahead, not yet handed out
     Cell* blocks[kCellBlockLimit] = {};
+    Cell* ready[kCellBlockLimit] = {};
 };
 
 CellPool pool;
 
 constexpr int kFreshRun = 4096;   // never-used cells a thread takes at a time (128 KB)
+constexpr unsigned kPrepareThreads = 4;   // threads that supply blocks side by side
 
 void LockPool() {
     while (pool.busy.test_and_set(std::memory_order_acquire)) {
@@ -59,6 +67,7 @@ void PushBatchLocked(Cell* first, long long count) {
     first->a.cell = pool.batches;
     first->b.i = count;
     pool.batches = first;
+    pool.batchCells += count;
 }
 
 // Never-used cells from low up to top become a batch, linked downwards in
@@ -76,12 +85,18 @@ void PushFreshLocked(Cell* low, Cell* top) {
 }
 
 // Caller holds the lock. What is left of the previous block's never-used
-// cells becomes a batch; the new block is handed out from its top down.
+// cells becomes a batch; the new block (one supplied ahead, if any) is
+// handed out from its top down.
 int GrowLocked() {
-    if (pool.blockCount >= kCellBlockLimit) return 0;
-    Cell* block = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
-    if (!block) return 0;
-    pool.blocks[pool.blockCount++] = block;
+    Cell* block = nullptr;
+    if (pool.readyCount > 0) {
+        block = pool.ready[--pool.readyCount];
+    } else {
+        if (pool.blockCount + pool.reserved >= kCellBlockLimit) return 0;
+        block = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
+        if (!block) return 0;
+        pool.blocks[pool.blockCount++] = block;
+    }
     PushFreshLocked(pool.freshLow, pool.freshTop);
 #ifdef QV_POISON_CELLS
     ASAN_POISON_MEMORY_REGION(block, kCellBlockBytes);
@@ -117,6 +132,7 @@ void RefillCache() {
     LockPool();
     if (Cell* batch = pool.batches) {
         pool.batches = batch->a.cell;
+        pool.batchCells -= batch->b.i;
         tCellCache.first = batch;
         tCellCache.count = int(batch->b.i);
         PoisonFreeCell(batch);
@@ -146,6 +162,47 @@ int GrowCellPool() {
     int answer = GrowLocked();
     UnlockPool();
     return answer;
+}
+
+int PrepareCellPool(long long cells) {
+    LockPool();
+    long long have = tCellCache.count + (tCellCache.freshTop - tCellCache.freshLow) + pool.batchCells +
+                     (pool.freshTop - pool.freshLow) + (long long)pool.readyCount * kCellsPerBlock;
+    long long wanted = (cells - have + kCellsPerBlock - 1) / kCellsPerBlock;
+    int count = int(std::min<long long>(std::max<long long>(wanted, 0),
+                                        kCellBlockLimit - pool.blockCount - pool.reserved));
+    pool.reserved += count;
+    UnlockPool();
+    if (count == 0) return 0;
+
+    // The system clears each page of a new block as it supplies it, which
+    // costs about as much as filling the cells: several threads take that
+    // on at once, off the thread that then builds.
+    std::vector<Cell*> made(size_t(count), nullptr);
+    std::atomic<int> next{0};
+    auto supply = [&] {
+        for (int i; (i = next.fetch_add(1)) < count;) made[size_t(i)] = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
+    };
+    unsigned helpers = std::min({std::thread::hardware_concurrency(), kPrepareThreads, unsigned(count)});
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < helpers; t++) threads.emplace_back(supply);
+    supply();
+    for (std::thread& t : threads) t.join();
+
+    int added = 0;
+    LockPool();
+    pool.reserved -= count;
+    for (Cell* block : made) {
+        if (!block) continue;
+#ifdef QV_POISON_CELLS
+        ASAN_POISON_MEMORY_REGION(block, kCellBlockBytes);
+#endif
+        pool.blocks[pool.blockCount++] = block;
+        pool.ready[pool.readyCount++] = block;
+        added++;
+    }
+    UnlockPool();
+    return added;
 }
 
 Cell* AllocCellSlow() {
@@ -180,7 +237,7 @@ int CellPoolBlockCount() {
 long long CellPoolFreeCount() {
     LockPool();
     long long count = tCellCache.count + (tCellCache.freshTop - tCellCache.freshLow);
-    count += pool.freshTop - pool.freshLow;
+    count += pool.freshTop - pool.freshLow + (long long)pool.readyCount * kCellsPerBlock;
     for (Cell* batch = pool.batches; batch; batch = batch->a.cell) count += batch->b.i;
     UnlockPool();
     return count;

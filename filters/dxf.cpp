@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/casefold.h"
+#include "core/cellprepare.h"
 #include "core/datafile.h"
 #include "core/extents.h"
 #include "core/geometry.h"
@@ -27,6 +28,12 @@ const uint32_t kDxfColours[16] = {
     0x000000, 0xAA0000, 0xFFFF00, 0x00AA00, 0x00AAAA, 0x0000AA, 0xAA00AA, 0xFFFFFF,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xAAAA00, 0xAAAAAA,
 };
+
+// A dense drawing (short groups, few passed over) makes a Cell for about
+// every 5 bytes of its file; most files, with handles and class names,
+// fewer. The pool is readied for a Cell per this many bytes, so that little
+// of it waits unused.
+constexpr int64_t kDxfFileBytesPerCell = 8;
 
 constexpr double kDxfWidth = 0.001;
 constexpr size_t kDxfTextLimit = 1020;
@@ -111,7 +118,8 @@ void ReadDxfLayer(DxfImportState& s) {
         if (++counted >= 6) break;
     }
     if (s.value.empty() || code < 0) return;
-    Cell* layer = GetLayerByName(s.dataFile, kLayerDrawing, 0xFFFFFFFFu, 0, std::string(s.value).c_str(), &s.cursors);
+    Cell* layer =
+        GetImportLayerByName(s.dataFile, kLayerDrawing, 0xFFFFFFFFu, 0, std::string(s.value).c_str(), &s.cursors);
     int flags = 0;
     while ((code = ReadDxfGroup(s)) != 62 && code >= 0) {
         if (code == 70) flags = DxfGroupInteger(s) & 15;
@@ -415,6 +423,9 @@ uint32_t ImportDxfBounded(EditingWindow* window, Cell* dataFile, BufferedFile* f
     if (step == kImportTest && !named && !LooksLikeDxf(file->buffer + file->position, file->count - file->position))
         return 0;
     ApplyImportOptions(dataFile, kDxfSetup, std::size(kDxfSetup));
+    // The pool's memory for a large drawing is readied at once, on several
+    // threads, rather than a block at a time as the items are made.
+    PrepareCellPool(file->size / kDxfFileBytesPerCell);
     DxfImportState s = {};
     s.file = file;
     s.dataFile = dataFile;

@@ -38,8 +38,17 @@ constexpr uint16_t kImportSharedLayer = 0xFFFE;
 // else kImportSharedLayer.
 uint16_t BoundImportLayer(int64_t number);
 
-// GetLayerByName; kImportSharedLayer when no number is free (or the pool
-// gave out).
+// GetLayerByName for a name read from a file, which never answers the
+// Ratnest layer: a name that would reach it ("Ratnest" in any letter case,
+// or the name the document's Ratnest layer carries) gets a drawing layer of
+// its own under the name with kImportOwnLayerSuffix added, the same one
+// each time. Null when no number is free or the pool gives out.
+Cell* GetImportLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
+                           const char* name, TableCursors* cursors = nullptr);
+constexpr const char* kImportOwnLayerSuffix = " (imported)";
+
+// GetImportLayerByName's number; kImportSharedLayer when no number is free
+// (or the pool gave out).
 uint16_t ImportLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
                            const char* name, TableCursors* cursors = nullptr);
 

@@ -1,5 +1,6 @@
 // The Cell pool, rings and chains.
 #include "core/cell.h"
+#include "core/cellprepare.h"
 #include "tests/core/test_items.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,36 @@ TEST(CellPool, GrowsOnlyWhenEmptyAndHandsANewBlockOutDownwards) {
     taken.push_back(second);
     for (Cell* c : taken) FreeCell(c);
     EXPECT_EQ(CellPoolFreeCount(), left + kCellsPerBlock);
+}
+
+// Readied blocks count as free, serve the next growths before any new
+// block is asked for, and hand out zeroed cells; a pool already holding
+// enough adds nothing.
+TEST(CellPool, ReadiedBlocksServeTheBuildThatFollows) {
+    FreeCell(AllocCell());
+    const long long left = CellPoolFreeCount();
+    const int blocks = CellPoolBlockCount();
+    EXPECT_EQ(PrepareCellPool(left), 0) << "enough is free already";
+    EXPECT_EQ(PrepareCellPool(left + 2 * kCellsPerBlock + 1), 3);
+    EXPECT_EQ(CellPoolBlockCount(), blocks + 3);
+    EXPECT_EQ(CellPoolFreeCount(), left + 3 * kCellsPerBlock);
+    EXPECT_EQ(PrepareCellPool(left + 3 * kCellsPerBlock), 0) << "the readied blocks count";
+
+    std::vector<Cell*> taken;
+    const long long all = left + 3 * kCellsPerBlock;
+    taken.reserve(size_t(all));
+    bool zeroed = true;
+    for (long long i = 0; i < all; i++) {
+        Cell* c = AllocTaggedCell(9);
+        ASSERT_NE(c, nullptr);
+        zeroed = zeroed && c->link == nullptr && c->a.u == 0 && c->b.u == 0;
+        taken.push_back(c);
+    }
+    EXPECT_TRUE(zeroed);
+    EXPECT_EQ(CellPoolBlockCount(), blocks + 3) << "no block beyond the readied ones";
+    EXPECT_EQ(CellPoolFreeCount(), 0);
+    for (Cell* c : taken) FreeCell(c);
+    EXPECT_EQ(CellPoolFreeCount(), all);
 }
 
 TEST(CellPool, TaggedCellSplitsTheTagWord) {

@@ -12,6 +12,7 @@
 #include "core/datafile.h"
 #include "core/items.h"
 #include "filters/dxfimport.h"
+#include "filters/importparts.h"
 #include "tests/filters/importtests.h"
 
 namespace {
@@ -268,6 +269,49 @@ TEST(DxfImport, ReferencesAreBounded) {
         EXPECT_EQ(Items(doc.head), (Lines{"Line 0 w0.001 (0,0)-(1,0)"}));
         EXPECT_FALSE(HasTag(doc.head, 13));
     }
+}
+
+// The Ratnest layer holds the rat lines a net scan makes and replaces: a
+// drawing's layer whose name is the Ratnest's, however written and wherever
+// named (table, entity, block), is a drawing layer of its own.
+TEST(DxfImport, ALayerNamedAsTheRatnestGetsALayerOfItsOwn) {
+    const std::string ratnestEntry = Groups({{0, "TABLE"}, {2, "LAYER"}, {0, "LAYER"}, {2, "RATNEST"}, {70, "0"},
+                                             {62, "1"}, {0, "ENDTAB"}});
+    struct Case {
+        const char* name;
+        std::string tables, blocks, entities;
+        Lines items, layers;
+    };
+    const Case cases[] = {
+        {"an entity's layer", "", "", Groups({{0, "LINE"}, {8, "Ratnest"}, {11, "1"}}),
+         {"Line 0 w0.001 (0,0)-(1,0)"}, {"0 t7 1FFFFFF Ratnest (imported)"}},
+        {"other cases and blanks name the same layer", "", "",
+         Groups({{0, "LINE"}, {8, "Walls"}, {11, "1"}, {0, "LINE"}, {8, "  ratnest  "}, {11, "2"}, {0, "CIRCLE"},
+                 {8, "RATNEST"}, {40, "1"}}),
+         {"Line 0 w0.001 (0,0)-(1,0)", "Line 1 w0.001 (0,0)-(2,0)", "Arc 1 w0.001 c(0,0) r1 s0 sw0"},
+         {"0 t7 1FFFFFF Walls", "1 t7 1FFFFFF ratnest (imported)"}},
+        {"the table's entry, then an entity", ratnestEntry, "", Groups({{0, "LINE"}, {8, "Ratnest"}, {11, "1"}}),
+         {"Line 0 w0.001 (0,0)-(1,0)"}, {"0 t7 AA0000 RATNEST (imported)"}},
+        {"an item of a block", "", Block("PIN", 0, 0, Groups({{0, "LINE"}, {8, "Ratnest"}, {11, "1"}})),
+         Insert("PIN", 0, 0), {"Component 0", "  Line 0 w0.001 (0,0)-(1,0)"}, {"0 t7 1FFFFFF Ratnest (imported)"}},
+    };
+    for (const Case& c : cases) {
+        ImportDocument doc(kEditorDrawing);
+        EXPECT_EQ(doc.ReadBytes(ImportDxf, "d.dxf", Drawing(c.entities, c.blocks, c.tables)), kDxfAnswer) << c.name;
+        EXPECT_EQ(Items(doc.head), c.items) << c.name;
+        EXPECT_EQ(importtests::Layers(doc.head), c.layers) << c.name;
+    }
+}
+
+// A document that has the Ratnest layer under another name: the file's
+// layer of that name is not it either.
+TEST(DxfImport, ALayerNamedAsARenamedRatnestGetsALayerOfItsOwn) {
+    ImportDocument doc(kEditorDrawing);
+    ASSERT_TRUE(SetImportLayer(doc.head, kRatnestLayer, kLayerDrawing, 0xFFFF00, 0x00FFFF, "Rats"));
+    std::string entities = Groups({{0, "LINE"}, {8, "rats"}, {11, "1"}, {0, "LINE"}, {8, "Rats"}, {11, "2"}});
+    EXPECT_EQ(doc.ReadBytes(ImportDxf, "d.dxf", Drawing(entities)), kDxfAnswer);
+    EXPECT_EQ(Items(doc.head), (Lines{"Line 0 w0.001 (0,0)-(1,0)", "Line 0 w0.001 (0,0)-(2,0)"}));
+    EXPECT_EQ(importtests::Layers(doc.head), (Lines{"0 t7 1FFFFFF rats (imported)", "65535 t7 FFFF00 Rats"}));
 }
 
 }  // namespace

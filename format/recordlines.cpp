@@ -72,7 +72,7 @@ void SettleObjectLines(RecordLineRun* r, uint16_t code) {
 }
 
 bool DropLineWhoseEndsMeet(RecordLineRun* r, uint16_t code, Cell* made) {
-    if (code != kRecordLine || !IsPointLine(made, nullptr)) return false;
+    if (code != kRecordLine || !IsPointLine(made, r->head)) return false;
     ForgetRunItems(r);
     ReleaseCellTree(made);
     return true;

@@ -72,7 +72,8 @@ void SettleObjectLines(RecordLineRun* r, uint16_t code) {
 }
 
 bool DropLineWhoseEndsMeet(RecordLineRun* r, uint16_t code, Cell* made) {
-    if (code != kRecordLine || !IsPointLine(made, r->head)) return false;
+    // A Fill record that gave no vertices made a Line, and is saved as one.
+    if ((code != kRecordLine && code != kRecordFill) || !IsPointLine(made, r->head)) return false;
     ForgetRunItems(r);
     ReleaseCellTree(made);
     return true;

@@ -40,7 +40,8 @@ void StartRecordRows(RecordLineRun* r, Cell* made, const char* line, int64_t byt
 // releases one of them.
 void ForgetRunItems(RecordLineRun* r);
 
-// A "Line" record line (`code` kRecordLine) whose ends meet draws nothing,
+// A "Line" record line (`code` kRecordLine), or a "Fill" line that gave no
+// vertices, whose ends meet draws nothing,
 // and a file's reader drops it: when `made` is one, the run forgets it and
 // it is released. Answers true then. Ends that a save of the run's DataFile
 // writes as one point meet: saved, such a line would be dropped on reopening.

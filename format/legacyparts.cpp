@@ -71,7 +71,7 @@ void AddWords(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord
 
 bool HasOldText(const char* text) {
     if (!text) return false;
-    while (*text == ' ') text++;
+    while (*text == ' ' || *text == '\t') text++;
     return *text != 0;
 }
 

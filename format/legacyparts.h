@@ -31,8 +31,9 @@ void AddValue(ItemBuilder& b, uint8_t tag, uint8_t subType, double value);
 void AddRatio(ItemBuilder& b, uint8_t tag, uint8_t unit, float numerator, float denominator);
 // A sub-cell with its two words.
 void AddWords(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord b2);
-// True when the text has a character other than the blank: a save writes
-// a text of blanks as none.
+// True when the text has a character other than the blank and the tab: a
+// save drops a text's trailing blanks and tabs, and so writes such a text
+// as none.
 bool HasOldText(const char* text);
 // Stores the text after the last sub-cell, the old DOS signs translated;
 // nothing for a text of blanks.

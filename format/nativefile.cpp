@@ -442,7 +442,8 @@ void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, const char
     r.lines.cursor = ParseKeywordRecord(r.lines.head, cursor, code, fields, 0.0, 0.0, 0, 1, &r.lines.run);
     Cell* made = PrevMember(cursor) != before ? PrevMember(cursor) : nullptr;
     switch (code) {
-    case kRecordLine: DropLineWhoseEndsMeet(&r.lines, code, made); break;
+    case kRecordLine:
+    case kRecordFill: DropLineWhoseEndsMeet(&r.lines, code, made); break;
     case kRecordPixelArray: StartRecordRows(&r.lines, made, line, bytesLeft); break;
     case kRecordEndComp:
         if (r.lines.cursor != cursor) FinishComponent(r, cursor->link, r.lines.cursor);

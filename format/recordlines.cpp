@@ -1,6 +1,7 @@
 // Embedded lines of native record text: image rows and older object lines.
 #include "format/recordlines.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/items.h"
@@ -13,10 +14,12 @@ bool IsObjectLine(const char* line) {
     return line[0] >= '0' && line[0] <= '6' && line[1] == ' ' && line[2] >= '0' && line[2] <= '9';
 }
 
-// False when the line's ends certainly differ in x: the last X1 and X2
-// cells of its chain (a missing one counts as 0), as IndexLineCells picks
-// them, hold different values. One walk decides it for nearly every Line
-// a file holds, before the full test.
+// False when the line's ends certainly differ in x, even as written: the
+// last X1 and X2 cells of its chain (a missing one counts as 0), as
+// IndexLineCells picks them, lie more than two units apart, which no number
+// of decimals a save writes can bring to one text (below 2^53 a value is
+// written in fixed notation, so texts alike lie less than a unit apart).
+// One walk decides it for most Lines a file holds, before the full test.
 bool MayBeAPointLine(const Cell* item) {
     const Cell* x1 = nullptr;
     const Cell* x2 = nullptr;
@@ -25,7 +28,9 @@ bool MayBeAPointLine(const Cell* item) {
         if (code == kLineX1) x1 = sub;
         else if (code == kLineX2) x2 = sub;
     }
-    return GetCellValue(x1) == GetCellValue(x2);
+    const double a = GetCellValue(x1), b = GetCellValue(x2);
+    constexpr double kFixedBelow = 9007199254740992.0;   // 2^53
+    return !(std::fabs(a - b) > 2 && std::fabs(a) < kFixedBelow && std::fabs(b) < kFixedBelow);
 }
 
 }  // namespace
@@ -87,7 +92,10 @@ void SettleObjectLines(RecordLineRun* r, uint16_t code) {
 }
 
 bool DropLineWhoseEndsMeet(RecordLineRun* r, uint16_t code, Cell* made) {
-    if (code != kRecordLine || !made || !MayBeAPointLine(made) || !IsPointLine(made, nullptr)) return false;
+    // A Fill record that gave no vertices made a Line, and is saved as one.
+    if ((code != kRecordLine && code != kRecordFill) || !made || !MayBeAPointLine(made) ||
+        !IsPointLine(made, r->head))
+        return false;
     ForgetRunItems(r);
     ReleaseCellTree(made);
     return true;

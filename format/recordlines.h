@@ -40,9 +40,11 @@ void StartRecordRows(RecordLineRun* r, Cell* made, const char* line, int64_t byt
 // releases one of them.
 void ForgetRunItems(RecordLineRun* r);
 
-// A "Line" record line (`code` kRecordLine) whose ends meet draws nothing,
+// A "Line" record line (`code` kRecordLine), or a "Fill" line that gave no
+// vertices, whose ends meet draws nothing,
 // and a file's reader drops it: when `made` is one, the run forgets it and
-// it is released. Answers true then.
+// it is released. Answers true then. Ends that a save of the run's DataFile
+// writes as one point meet: saved, such a line would be dropped on reopening.
 // A data file and a template both drop it, so that a document made from
 // either saves and reopens the same.
 bool DropLineWhoseEndsMeet(RecordLineRun* r, uint16_t code, Cell* made);

@@ -105,7 +105,10 @@ enum ReopenAllowance : unsigned {
     // values the save rounded to their written digits; the measure may then
     // differ from the first one in its last written digits. A pad's size has
     // one decimal fewer than the Bounds and its half diagonal counts, so
-    // the two may lie up to five apart in the last digit.
+    // the two may lie up to five apart in the last digit. Beyond 2^53 a
+    // double is coarser than a written unit: a size rounded by the save
+    // can then move a measured bound to the next double, a step that the
+    // last written digit does not show.
     kMeasuredBounds = 1,
     // A document read from an older format may have no grid snaps, which
     // the native format cannot say: a file without a Gridsnaps line opens
@@ -129,6 +132,19 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// The line with its control and high bytes as \xNN, so that a tab or a
+// carriage return in a report shows where it is.
+inline std::string Shown(const std::string& line) {
+    std::string shown;
+    for (unsigned char c : line) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        if (c < 0x20 || c >= 0x7F) shown += hex;
+        else shown += char(c);
+    }
+    return shown;
+}
+
 inline bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
 // The value of " Field:" up to the next blank, and the line without it.
@@ -149,8 +165,15 @@ inline double LastDigit(const std::string& number) {
     return std::pow(10.0, -double(number.size() - point - 1));
 }
 
+// The step from the value to the next double away from zero.
+inline double DoubleStep(double value) {
+    double magnitude = std::fabs(value);
+    return std::nextafter(magnitude, HUGE_VAL) - magnitude;
+}
+
 // Two Component lines equal but for Bounds numbers up to five in the last
-// digit apart.
+// digit apart, and a double's step on each side of the sum that measured
+// them.
 inline bool BoundsRounded(const std::string& a, const std::string& b) {
     if (!StartsWith(a, "Component::") || !StartsWith(b, "Component::")) return false;
     std::string va, vb, ra, rb;
@@ -163,7 +186,8 @@ inline bool BoundsRounded(const std::string& a, const std::string& b) {
     while (std::getline(sa, na, ',')) {
         if (!std::getline(sb, nb, ',')) return false;
         double x = std::strtod(na.c_str(), nullptr), y = std::strtod(nb.c_str(), nullptr);
-        if (!(std::fabs(x - y) <= 5.01 * std::max(LastDigit(na), LastDigit(nb)))) return false;
+        double steps = 2.0 * std::max(DoubleStep(x), DoubleStep(y));
+        if (!(std::fabs(x - y) <= 5.01 * std::max(LastDigit(na), LastDigit(nb)) + steps)) return false;
         numbers++;
     }
     return numbers == 4 && !std::getline(sb, nb, ',');
@@ -199,7 +223,8 @@ inline void AbortUnlessSame(const std::string& first, const std::string& second,
             continue;
         }
         std::fprintf(stderr, "saved again differs from the first save:\n  first: %s\n  again: %s\n",
-                     i < a.size() ? a[i].c_str() : "(end)", k < b.size() ? b[k].c_str() : "(end)");
+                     i < a.size() ? reopen::Shown(a[i]).c_str() : "(end)",
+                     k < b.size() ? reopen::Shown(b[k]).c_str() : "(end)");
         std::abort();
     }
 }

@@ -372,6 +372,7 @@ TEST(NativeFile, ReaderFinishesComponentsAndDropsWhatDrawsNothing) {
                              "Line:: Width:.01 Vertices:1,1;1,1 Data:dot\r\n"
                              "Line:: Width:.01 Vertices:1,1;2,1 Data:line\r\n"
                              "Fill:: Bounds:1,1;1,1 Vertices:1,1 Data:one point fill\r\n"
+                             "Fill:: Bounds:2,2;2,2 Data:fill without vertices\r\n"
                              "Component:: Name:\"empty\"\r\n"
                              "EndComp:: InsertionPoint:0,0\r\n"
                              "Component:: Name:\"pads\" Layer:Top\r\n"

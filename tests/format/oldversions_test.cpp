@@ -1000,7 +1000,7 @@ TEST(OldVersions, OldDocumentsSaveAndReopenUnchanged) {
 // the sixteen codes, lines whose ends meet, a surface pad with a hole,
 // sizes apart by less than their written digits and a signal name longer
 // than a record keeps, lines whose ends meet in their written digits and
-// a text of blanks. The first save writes what
+// a text of blanks or tabs. The first save writes what
 // reading it gives, so the second save is the first; `kept` is in the first
 // save (the item as the reader has it) and `gone` is not.
 TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
@@ -1056,6 +1056,12 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
          " P1:\"U1\" P3:\"y\"", " P2:"},
         {{"a version 2 text of blanks", "Tavrel Version 2.6\r\n-gr1,25\r\n4 3 10 0 30 300 0   \r\n", ReadLegacyV2File},
          "Text:: Layer:\"Top Side\" InsertionPoint:0,.03 Height:.010\" Length:.3\r\n", " Data:"},
+        {{"a version 2 text of tabs and blanks", "Tavrel Version 2.6\r\n-gr1,25\r\n4 3 10 0 30 300 0 \t \t\r\n",
+          ReadLegacyV2File},
+         "Text:: Layer:\"Top Side\" InsertionPoint:0,.03 Height:.010\" Length:.3\r\n", " Data:"},
+        {{"a version 4 text of tabs draws nothing", kV4 + "4 1 .05 0 3 .5 0 0 0 \t\t\r\n1 1 .01 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Line::", "Text::"},
         {{"a signal name longer than a record keeps", kV4 + "1 1 .01 0 0 1 1 " + std::string(300, 'S') + "\r\n",
           ReadLegacyV4File},
          " Signal:" + std::string(254, 'S') + "\r\n", nullptr},

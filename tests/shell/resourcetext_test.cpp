@@ -280,8 +280,9 @@ TEST_F(ProgramFolder, ATemplateCarriesImageRowsAndObjectLines) {
     ReleaseCellTree(head->link);
 }
 
-// A Line whose ends meet is dropped as a data file's reader drops it, or a
-// document made from the template would lose it at its first reopening.
+// A Line whose ends meet, or meet in the digits a save writes, is dropped
+// as a data file's reader drops it, or a document made from the template
+// would lose it at its first reopening.
 // A Fill of one point is no Line record and stays.
 TEST_F(ProgramFolder, ATemplateDropsALineWhoseEndsMeetAsAFileDoes) {
     Write("Dot.dwg",
@@ -289,6 +290,7 @@ TEST_F(ProgramFolder, ATemplateDropsALineWhoseEndsMeetAsAFileDoes) {
           "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Border\r\n"
           "Line:: Layer:\"Border\" Width:0\" Vertices:0,0;0,0\r\n"
           "Line:: Layer:\"Border\" Width:.01\" Vertices:0,11;0,0\r\n"
+          "Line:: Layer:\"Border\" Width:.01\" Vertices:2,2;2.0000001,2\r\n"
           "Fill:: Layer:\"Border\" Bounds:1,1;1,1 Vertices:1,1;1,1;1,1\r\n");
     std::string path = (folder / "Dot.dwg").string();
     Cell* head = CreateDataFile(nullptr, path.c_str(), 0);

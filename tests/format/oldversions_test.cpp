@@ -1075,7 +1075,9 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
         Document again;
         std::string first = ExpectSameAfterReopen(c.file, &again);
         EXPECT_NE(first.find(c.kept), std::string::npos) << c.file.name << "\n" << first;
-        if (c.gone) EXPECT_EQ(first.find(c.gone), std::string::npos) << c.file.name << "\n" << first;
+        if (c.gone) {
+            EXPECT_EQ(first.find(c.gone), std::string::npos) << c.file.name << "\n" << first;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -144,11 +145,14 @@ struct EntrySpan {
 };
 
 // The entries of a list with their spans and the kept fields of its plain
-// tracks (an entry's own index; the others' are not used).
+// Lines and Fills, at the entry's own index (the others are left unset:
+// the room is not cleared, so that its pages are first written by the
+// threads that decode the entries rather than all by this one).
 struct ListEntries {
     std::vector<ListEntry> entries;
     std::vector<EntrySpan> spans;
-    std::vector<KeptTrack> tracks;
+    std::unique_ptr<KeptTrack[]> tracks;
+    size_t trackRoom = 0;
 };
 
 // An entry that a band walks, with what its passes choose by. A culled
@@ -296,7 +300,7 @@ void WalkRing(Repaint& r, Cell* head, Cell* component, int depth, Fn&& fn) {
 template <typename Skip, typename Fn>
 void WalkOwnEntries(Repaint& r, bool pollCulled, Skip&& skip, Fn&& fn) {
     const std::vector<OwnEntry>& own = *r.own;
-    const KeptTrack* tracks = r.entries->tracks.data();
+    const KeptTrack* tracks = r.entries->tracks.get();
     for (size_t i = 0; i < own.size() && !r.interrupted; i++) {
         // Following the items one at a time waits on each cell; asking for
         // the cells met a little ahead lets the memory fetch many at once.
@@ -905,7 +909,10 @@ void MakeEntries(const std::vector<Cell*>& members, ListEntries* made) {
     const size_t n = members.size();
     made->entries.resize(n);
     made->spans.resize(n);
-    made->tracks.resize(n);
+    if (made->trackRoom < n) {
+        made->tracks.reset(new KeptTrack[n]);
+        made->trackRoom = n;
+    }
     auto part = [&](int piece, int pieces) {
         for (size_t i = n * size_t(piece) / size_t(pieces); i < n * size_t(piece + 1) / size_t(pieces); i++) {
             made->entries[i] = EntryOfItem(members[i], &made->tracks[i]);

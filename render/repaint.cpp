@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -89,6 +90,7 @@ struct LayerSet {
 // items count and which components are entered.
 struct ListFacts {
     std::vector<Cell*> members;      // the top-level items in walk order
+    std::vector<uint8_t> marks;      // each member's marks, read as it was met
     LayerSet noted;                  // layers of unmarked Lines, Arcs, Spirals, Texts and surface Pads
     LayerSet throughUnmarked;        // layers other than 0 of unmarked through-hole Pads
     LayerSet throughShown;           // layers of through-hole Pads not grabbed
@@ -116,6 +118,19 @@ struct ListEntry {
     uint8_t kind;
     bool surface;                    // a surface Pad
     CullShape shape;
+    bool kept;                       // a plain Line or Fill whose fields are kept (KeptTrack)
+};
+
+// The fields of a plain Line or Fill (without text, signal or bulge) as
+// DecodeLine reads them, kept beside its entry so that a band draws it
+// without reading its cells again: decoding tracks was the larger part of a
+// band's walk, all of it waiting on memory, and decoding a Fill walks all
+// its outline before drawing walks it again.
+struct KeptTrack {
+    double x1, y1, x2, y2, width;
+    Cell* firstVertex;   // a Fill's outline, null for a Line
+    int32_t colour;
+    uint8_t flags;
 };
 
 // The rows of the view an entry may reach, as the world y range of its cull
@@ -129,22 +144,32 @@ struct EntrySpan {
     bool text;        // a Text: a poll point while texts are hidden
 };
 
-// The entries of a list with their spans.
+// The entries of a list with their spans and the kept fields of its plain
+// Lines and Fills, at the entry's own index (the others are left unset:
+// the room is not cleared, so that its pages are first written by the
+// threads that decode the entries rather than all by this one).
 struct ListEntries {
     std::vector<ListEntry> entries;
     std::vector<EntrySpan> spans;
+    std::unique_ptr<KeptTrack[]> tracks;
+    size_t trackRoom = 0;
 };
 
 // An entry that a band walks, with what its passes choose by. A culled
 // entry (an Arc, Spiral or through-hole pad outside the band) is not
 // visited; it stays only because a layer pass that meets it after decoding
 // would look for input there.
+// The marks are this repaint's, so a pass leaves a marked item without
+// reading its cells.
 struct OwnEntry {
     Cell* item;
+    uint32_t index;   // of the entry in the list's entries
     uint16_t layer;
-    uint8_t kind;
+    uint8_t marks;
+    uint8_t kind : 4;
     bool surface : 1;
     bool culled : 1;
+    bool kept : 1;    // a plain Line or Fill with kept fields
 };
 
 // What the repaints on one thread keep between them: the entries of the
@@ -268,25 +293,34 @@ void WalkRing(Repaint& r, Cell* head, Cell* component, int depth, Fn&& fn) {
         if (IsItem(m)) VisitItem(r, m, component, depth, fn);
 }
 
-// Walks this band's own top-level items in walk order, visiting each but
-// those that `skip` rules out from their entry alone, whose cells are then
-// not read. A culled entry that is not skipped is a poll point when asked.
-// Stops when the repaint is interrupted.
+// Walks this band's own top-level items in walk order, handing to fn the
+// entry of each but those that `skip` rules out from their entry alone,
+// whose cells are then not read. A culled entry that is not skipped is a
+// poll point when asked. Stops when the repaint is interrupted.
 template <typename Skip, typename Fn>
-void WalkOwn(Repaint& r, bool pollCulled, Skip&& skip, Fn&& fn) {
+void WalkOwnEntries(Repaint& r, bool pollCulled, Skip&& skip, Fn&& fn) {
     const std::vector<OwnEntry>& own = *r.own;
+    const KeptTrack* tracks = r.entries->tracks.get();
     for (size_t i = 0; i < own.size() && !r.interrupted; i++) {
         // Following the items one at a time waits on each cell; asking for
         // the cells met a little ahead lets the memory fetch many at once.
         if (i + kWalkAhead < own.size()) {
             const OwnEntry& ahead = own[i + kWalkAhead];
-            if (!ahead.culled && !skip(ahead)) __builtin_prefetch(ahead.item);
+            if (!ahead.culled && !skip(ahead))
+                __builtin_prefetch(ahead.kept ? static_cast<const void*>(&tracks[ahead.index]) : ahead.item);
         }
         const OwnEntry& e = own[i];
         if (skip(e)) continue;
-        if (!e.culled) VisitItem(r, e.item, nullptr, 0, fn);
+        if (!e.culled) fn(e);
         else if (pollCulled) PollPoint(r);
     }
+}
+
+// As WalkOwnEntries, visiting each item handed over (and a Component's
+// inner items) as VisitItem does.
+template <typename Skip, typename Fn>
+void WalkOwn(Repaint& r, bool pollCulled, Skip&& skip, Fn&& fn) {
+    WalkOwnEntries(r, pollCulled, skip, [&](const OwnEntry& e) { VisitItem(r, e.item, nullptr, 0, fn); });
 }
 
 uint32_t ItemColour(const Repaint& r, int32_t own) {
@@ -364,6 +398,38 @@ void ThroughPad(Repaint& r, Cell* item) {
     if (layer0Pass) DrawPadVariant(r, pad, 0, ItemColour(r, pad.colour), PadDrawMode(r.w->DrawModes), false);
 }
 
+// A decoded Line or Fill of the pass's layer, when it meets the view.
+void DrawLineInPass(Repaint& r, LineData& line, Cell* component) {
+    EditingWindow* w = r.w;
+    const double h = line.width / 2;
+    if (!MeetsView(r, std::min(line.x1, line.x2) - h, std::min(line.y1, line.y2) - h, std::max(line.x1, line.x2) + h,
+                   std::max(line.y1, line.y2) + h))
+        return;
+    line.colour = int32_t(ItemColour(r, line.colour));
+    if (line.firstVertex) {
+        if (component && !r.currentOnly && DataFileKind(r.list) == kEditorSchematic) return;
+        DrawFillItem(w, &line, FillDrawMode(w->DrawModes));
+    } else {
+        DrawLineItem(w, &line, LineDrawMode(w->DrawModes, DataFileKind(r.list), r.passType));
+    }
+    r.drawn++;
+}
+
+// A plain Line or Fill from its kept fields: the record DecodeLine would
+// make of its cells.
+void DrawKeptTrack(Repaint& r, const OwnEntry& e) {
+    const KeptTrack& t = r.entries->tracks[e.index];
+    LineData line{};
+    line.kind = kItemLine;
+    line.flags = t.flags;
+    line.layer = e.layer;
+    line.colour = t.colour;
+    line.x1 = t.x1, line.y1 = t.y1, line.x2 = t.x2, line.y2 = t.y2;
+    line.width = t.width;
+    line.firstVertex = t.firstVertex;
+    DrawLineInPass(r, line, nullptr);
+}
+
 bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
     if (ItemMarks(item) & kItemMarkMask) return false;   // highlighted, attention, new or grabbed
     EditingWindow* w = r.w;
@@ -388,18 +454,7 @@ bool DrawInPass(Repaint& r, Cell* item, Cell* component) {
         if (layer != r.passLayer) return false;
         LineData line;
         DecodeLine(&line, item);
-        const double h = line.width / 2;
-        if (!MeetsView(r, std::min(line.x1, line.x2) - h, std::min(line.y1, line.y2) - h,
-                       std::max(line.x1, line.x2) + h, std::max(line.y1, line.y2) + h))
-            return false;
-        line.colour = int32_t(ItemColour(r, line.colour));
-        if (line.firstVertex) {
-            if (component && !r.currentOnly && DataFileKind(r.list) == kEditorSchematic) return false;
-            DrawFillItem(w, &line, FillDrawMode(w->DrawModes));
-        } else {
-            DrawLineItem(w, &line, LineDrawMode(w->DrawModes, DataFileKind(r.list), r.passType));
-        }
-        r.drawn++;
+        DrawLineInPass(r, line, component);
         return false;
     }
     case kItemArc: {
@@ -477,8 +532,12 @@ void LayerPass(Repaint& r, Cell* layerRecord, int type, uint32_t colour) {
         const int32_t lowest = r.facts->throughUnmarked.Above(0);
         if (lowest >= 0 && lowest < r.lowestThrough) r.lowestThrough = lowest;
     }
-    WalkOwn(r, true, [&](const OwnEntry& e) { return PassesBy(r, e); },
-            [&](Cell* item, Cell* component) { return DrawInPass(r, item, component); });
+    auto draw = [&](Cell* item, Cell* component) { return DrawInPass(r, item, component); };
+    WalkOwnEntries(r, true, [&](const OwnEntry& e) { return PassesBy(r, e); }, [&](const OwnEntry& e) {
+        if (e.marks & kItemMarkMask) return;   // as DrawInPass leaves it, a Component not entered
+        if (e.kept) DrawKeptTrack(r, e);
+        else VisitItem(r, e.item, nullptr, 0, draw);
+    });
 }
 
 void ThroughHolePass(Repaint& r, const std::vector<Cell*>& layers, uint32_t lastColour, bool lastHidden) {
@@ -762,6 +821,7 @@ void NoteItemFacts(ListFacts& f, Cell* item, bool passes, bool shown, bool forwa
 // they name is never read).
 void NoteListFacts(const Repaint& r, ListFacts& f, const std::vector<ListEntry>* earlier) {
     f.members.clear();
+    f.marks.clear();
     f.highlighted.clear();
     f.arrays.clear();
     f.noted = f.throughUnmarked = f.throughShown = LayerSet{};
@@ -777,17 +837,23 @@ void NoteListFacts(const Repaint& r, ListFacts& f, const std::vector<ListEntry>*
             continue;
         }
         f.members.push_back(m);
+        f.marks.push_back(ItemMarks(m));
         NoteItemFacts(f, m, true, true, r.forwards, 0);
     }
     if (!r.forwards) std::reverse(f.arrays.begin(), f.arrays.end());
 }
 
-ListEntry EntryOfItem(Cell* item) {
-    ListEntry e{item, 0, 0, 0, 0, ItemLayer(item), ItemKind(item), false, CullShape::kNever};
+// The entry of an item; the fields of a plain Line or Fill go to `track`.
+ListEntry EntryOfItem(Cell* item, KeptTrack* track) {
+    ListEntry e{item, 0, 0, 0, 0, ItemLayer(item), ItemKind(item), false, CullShape::kNever, false};
     switch (e.kind) {
     case kItemLine: {   // as DrawInPass culls a Line or Fill
         LineData line;
         DecodeLine(&line, item);
+        if (!line.text && !line.signal && line.bulge == 0) {
+            *track = {line.x1, line.y1, line.x2, line.y2, line.width, line.firstVertex, line.colour, line.flags};
+            e.kept = true;
+        }
         const double h = line.width / 2;
         e.a = std::min(line.x1, line.x2) - h;
         e.b = std::min(line.y1, line.y2) - h;
@@ -856,9 +922,13 @@ void MakeEntries(const std::vector<Cell*>& members, ListEntries* made) {
     const size_t n = members.size();
     made->entries.resize(n);
     made->spans.resize(n);
+    if (made->trackRoom < n) {
+        made->tracks.reset(new KeptTrack[n]);
+        made->trackRoom = n;
+    }
     auto part = [&](int piece, int pieces) {
         for (size_t i = n * size_t(piece) / size_t(pieces); i < n * size_t(piece + 1) / size_t(pieces); i++) {
-            made->entries[i] = EntryOfItem(members[i]);
+            made->entries[i] = EntryOfItem(members[i], &made->tracks[i]);
             made->spans[i] = SpanOf(made->entries[i]);
         }
     };
@@ -917,6 +987,7 @@ bool EntryMeetsView(const Repaint& r, const ListEntry& e) {
 void SelectOwnEntries(Repaint& r) {
     const std::vector<ListEntry>& entries = r.entries->entries;
     const std::vector<EntrySpan>& spans = r.entries->spans;
+    const std::vector<uint8_t>& marks = r.facts->marks;
     // The spans only choose which entries to test: they may take in a few
     // too many (the slack covers the mask swell and the rounding of adding
     // it), never one too few.
@@ -932,7 +1003,9 @@ void SelectOwnEntries(Repaint& r) {
         if (!near && !poll) continue;
         const ListEntry& e = entries[i];
         const bool meets = near && EntryMeetsView(r, e);
-        if (meets || poll) r.own->push_back({e.item, e.layer, e.kind, e.surface, !meets});
+        if (meets || poll)
+            r.own->push_back({e.item, uint32_t(i), e.layer, marks[i], uint8_t(e.kind & kItemKindMask), e.surface, !meets,
+                              e.kept});
     }
 }
 

@@ -556,6 +556,47 @@ TEST(Repaint, ChangesShowInTheNextRepaint) {
     RepaintThreadCount = saved;
 }
 
+// Marks change outside the journal, so what a repaint keeps of a document
+// must not include them: a track and a fill grabbed, highlighted and let go
+// between repaints show so in the next one, on one thread and on several.
+TEST(Repaint, MarksSetBetweenRepaintsShowInTheNext) {
+    const int32_t saved = RepaintThreadCount;
+    constexpr uint32_t kRed = 0xFF0000, kHighlight = 0x00FF00;
+    struct Step {
+        const char* name;
+        uint8_t marks;
+        uint32_t track, fill;   // the colours at the centre line of each
+    };
+    const Step steps[] = {
+        {"plain", 0, kRed, kRed},
+        {"grabbed", kItemMarkGrabbed, 0, 0},
+        {"highlighted", kItemMarkHighlighted, kHighlight, kHighlight},
+        {"let go", 0, kRed, kRed},
+    };
+    for (int threads : {1, 8}) {
+        RepaintThreadCount = threads;
+        Board b;
+        Cell* track = b.Line(1, 0.01, 0.2, 0.2, 1.8, 0.2);   // row 80, one pixel
+        Cell* fill = NewLineItem(b.head, 1, 1, kInchSub, 0, 0.8, 0.5, 1.2, 0.7, nullptr);
+        ASSERT_NE(fill, nullptr);
+        Cell* tail = fill;
+        while (tail->link) tail = tail->link;
+        const double corners[4][2] = {{0.8, 0.5}, {1.2, 0.5}, {1.2, 0.7}, {0.8, 0.7}};
+        for (const auto& p : corners) {
+            tail = ChainAppendValue(tail, kLineVertexX, kCoordinateSubType, WordOf(p[0]), WordOfInt(0));
+            tail = ChainAppendValue(tail, kLineVertexY, kCoordinateSubType, WordOf(p[1]), WordOfInt(0));
+        }
+        const RenderView v = View(200, 100, 100);
+        for (const Step& s : steps) {
+            for (Cell* item : {track, fill}) item->tag = uint8_t((item->tag & ~kItemMarkMask) | s.marks);
+            const RenderedImage image = b.Render(v);
+            EXPECT_EQ(image.At(50, 80), s.track) << threads << " threads, " << s.name << ": track";
+            EXPECT_EQ(image.At(100, 40), s.fill) << threads << " threads, " << s.name << ": fill";
+        }
+    }
+    RepaintThreadCount = saved;
+}
+
 TEST(Repaint, HighlightedTracksShowACoreOfTheirLayer) {
     Board b;
     Cell* wide = b.Line(1, 0.1, 0.2, 0.7, 1.8, 0.7);     // 10 pixels wide

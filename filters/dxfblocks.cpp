@@ -189,11 +189,12 @@ void ExpandBlock(DxfImportState& s, const DxfBlock& b, std::vector<DxfTransform>
     for (Cell* m = NextMember(b.ring); m != b.ring; m = NextMember(m)) {
         if (s.expanded >= s.insertItems) return;
         if (IsPlaceholder(m)) {
-            if (depth >= kDxfInsertDepth) continue;
+            if (depth >= kDxfInsertDepth || s.followed >= kDxfInsertReferences) continue;
             const DxfInsert& insert = s.inserts[InsertIndex(m)];
             for (uint32_t j : BlocksNamed(s, insert.name)) {
                 const DxfBlock& inner = s.blocks[j];
                 if (&inner == &b) continue;
+                if (++s.followed > kDxfInsertReferences) break;
                 DxfTransform t = insert.place;
                 t.baseX = inner.baseX;
                 t.baseY = inner.baseY;

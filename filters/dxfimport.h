@@ -33,6 +33,9 @@ uint32_t ImportDxfBounded(EditingWindow* window, Cell* dataFile, BufferedFile* f
 // this through its INSERTs.
 constexpr int kDxfInsertDepth = 16;
 constexpr size_t kDxfInsertItems = 2000000;
+// Nor are more references followed than this, so blocks that reference
+// one another and make few or no items still end soon.
+constexpr size_t kDxfInsertReferences = 2000000;
 
 // One block of the BLOCKS section, held apart from the document while the
 // file is read: its base point and a ring of its Items and references.
@@ -90,6 +93,7 @@ struct DxfImportState {
     std::vector<DxfTransform> transforms;     // scratch of MakeComponent
     size_t expanded;               // items made by INSERTs so far
     size_t insertItems;            // at most this many
+    size_t followed;               // references followed by INSERTs so far
 };
 
 // The next group into the state; its code, -1 at the end of the file.

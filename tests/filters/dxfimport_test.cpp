@@ -255,6 +255,15 @@ TEST(DxfImport, ReferencesAreBounded) {
         for (const std::string& item : Items(doc.head)) lines += item.rfind("  Line", 0) == 0;
         EXPECT_EQ(lines, 5000u);
     }
+    {   // Blocks of one name that only reference that name, each several
+        // times: nothing is made, but unbounded following would take
+        // ten to the sixteenth steps before the depth ends it.
+        std::string blocks;
+        for (int k = 0; k < 6; k++) blocks += Block("P", 0, 0, Insert("P", 0, 0) + Insert("P", 1, 0));
+        ImportDocument doc(kEditorDrawing);
+        EXPECT_EQ(doc.ReadBytes(ImportDxf, "d.dxf", Drawing(Insert("P", 0, 0), blocks)), kDxfAnswer);
+        EXPECT_LE(Items(doc.head).size(), 6u);   // a Component per block named P, empty
+    }
     {   // Blocks without an ENTITIES section leave nothing in the document.
         ImportDocument doc(kEditorDrawing);
         std::string text = Section("BLOCKS", Block("A", 0, 0, line)) + Groups({{0, "EOF"}});

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/casefold.h"
+#include "core/cellprepare.h"
 #include "core/datafile.h"
 #include "core/decode.h"
 #include "core/editwindow.h"
@@ -262,7 +263,7 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, const std::vector<Ce
     auto formatPieces = [&] {
         std::unique_ptr<char[]> line(new char[kFileLineSize]);   // only the part a record uses is touched
         std::string scratch;
-        LayerRefCache cache = {false, 0, nullptr, head};
+        LayerRefCache cache = {head, 0, 0, {}, {}};
         for (size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < pieces.size();) {
             ItemPiece& piece = pieces[i];
             RecordSink sink{nullptr, &piece.text, line.get(), kFileLineSize};
@@ -306,6 +307,13 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, const std::vector<Ce
 }
 
 // ---- Reading
+
+// A board's file holds about 10 bytes for each Cell its document takes
+// (coordinates of 5 to 8 characters and their separators, a record line for
+// each item); a little more is assumed, so that a file of image rows or long
+// texts, which take fewer cells, does not make the pool much larger than
+// the load needs.
+constexpr int64_t kNativeFileBytesPerCell = 12;
 
 // The top-level Components right after the header records (the run that
 // InsertComponentSorted keeps in order) as the reader needs them to place
@@ -527,7 +535,7 @@ uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t
     if (items.size() >= kLeastThreadedItems && SaveHelperCount(items.size() / kItemsAPiece) > 1) {
         whole = WriteItemsOnThreads(file, context, items, kind, head, &map);
     } else {
-        LayerRefCache cache = {false, 0, nullptr, head};
+        LayerRefCache cache = {head, 0, 0, {}, {}};
         std::string scratch;
         RecordSink sink = FileSink(file);
         for (; whole && more; more = NextItem(member))
@@ -567,6 +575,9 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     r.lines.cursor = dataFile;
     r.lines.run.form = kRecordFormFile;
     r.merge = !ApplyNewDocumentDefaults(dataFile);
+    // The pool's memory for a large document is readied at once, on several
+    // threads, rather than a block at a time as the items are made.
+    PrepareCellPool(file->size / kNativeFileBytesPerCell);
 
     int errorBefore = file->error;
     int read;

@@ -264,7 +264,7 @@ int WriteElementRecord(Cell* context, Cell* cell, OutCursor& out, double xOffset
     case kItemHeaderRecord:
         // Header records are written field by field by their own writer;
         // each starts with a fresh layer name cache.
-        if (cache) *cache = LayerRefCache{false, 0, nullptr, cache->dataFile};
+        if (cache) *cache = LayerRefCache{cache->dataFile, 0, 0, {}, {}};
         WriteHeaderRecord(context, cell, out, mode, renumbering);
         break;
     case kTagTextLine: WriteTextLine(w, cell); break;

@@ -409,6 +409,14 @@ bool SameCoordinateText(Cell* head, double a, double b) {
     Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
     for (const Cell* c = record ? record->link : nullptr; c; c = c->link)
         if (c->tag == kTagUnitFactor && (c->value & 0x0F) == 0) decimals = ValuePrecision(c);
+    // Two texts of the same decimals are one only for values less than a
+    // unit of the last decimal apart, give or take the rounding of the
+    // doubles: values further apart are told apart without writing them,
+    // which is nearly every pair a load asks about. (A NaN compares false
+    // and is written.)
+    double unit = 1.0;
+    for (int i = 0; i < decimals && i < 15; i++) unit *= 0.1;
+    if (std::fabs(a - b) > 2 * unit + (std::fabs(a) + std::fabs(b)) * 1e-12) return false;
     char textA[64], textB[64];
     OutCursor outA = OutCursorOf(textA, sizeof textA), outB = OutCursorOf(textB, sizeof textB);
     AppendRealCompact(outA, a, decimals);
@@ -483,8 +491,12 @@ int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* c
     // Header records are looked up afresh: those before the layers must get
     // the number, which must not then be served to an item.
     bool isItem = (cell->tag & 0x0F) != kTagHeaderRecord;
-    if (cache && isItem && cache->valid && cache->layer == layer) {
-        record = cache->record;
+    int kept = -1;
+    if (cache && isItem)
+        for (int i = 0; i < cache->count && kept < 0; i++)
+            if (cache->layers[i] == layer) kept = i;
+    if (kept >= 0) {
+        record = cache->records[kept];
     } else {
         bool inDataFile = cache && isItem && cache->dataFile;
         auto find = [&](uint16_t number) {
@@ -498,7 +510,13 @@ int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* c
         if (joined >= 0) record = find(uint16_t(joined));
         // A name that an earlier layer has too would be read as that one.
         if (record && (!HasName(record) || NameTakenBefore(record))) record = nullptr;
-        if (cache && isItem) *cache = LayerRefCache{true, layer, record, cache->dataFile};
+        if (cache && isItem) {
+            int i = cache->next;
+            cache->next = (i + 1) % kLayerRefCacheSize;
+            if (cache->count < kLayerRefCacheSize) cache->count++;
+            cache->layers[i] = layer;
+            cache->records[i] = record;
+        }
     }
     OutCursor& o = *out;
     WholeValue whole(o);

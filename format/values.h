@@ -75,11 +75,14 @@ int FormatGridSnapValue(EditingWindow* window, OutCursor& out, const Cell* cell)
 // then finds its layer among the DataFile's LayerRecords directly, rather
 // than by walking back through the items before it, which would make a
 // save take a time that grows with the square of the items.
+// A few layers are kept, as items of neighbouring layers often alternate.
+constexpr int kLayerRefCacheSize = 4;
 struct LayerRefCache {
-    bool valid;
-    uint16_t layer;        // the layer last looked up for an item
-    const Cell* record;    // its LayerRecord, or null when it is written as its number
     Cell* dataFile;        // the DataFile head whose items the run writes, or null
+    int count;             // layers kept, up to kLayerRefCacheSize
+    int next;              // the entry a new layer replaces once all are taken
+    uint16_t layers[kLayerRefCacheSize];         // layers looked up for items
+    const Cell* records[kLayerRefCacheSize];     // their LayerRecords, null for one written as its number
 };
 
 // Writes the layer of an item or header record (its 16-bit value): the name

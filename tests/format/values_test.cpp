@@ -13,6 +13,7 @@
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "core/tables.h"
+#include "core/textbuild.h"
 #include "core/textchain.h"
 #include "core/units.h"
 #include "tests/testfiles.h"
@@ -254,6 +255,46 @@ TEST_F(ValuesTest, CoordinatesInBothUnitContexts) {
     }
 }
 
+// Whether two coordinates are written as one text decides which lines a
+// load drops as points; the answer must be the written texts' own, also
+// for pairs a rounding step apart and for values where a double's last
+// places are coarser than the last decimal. The fixture's default unit
+// writes 6 decimals, a document without Units the default unit's.
+TEST_F(ValuesTest, SameCoordinateTextAnswersAsTheWrittenTexts) {
+    Cell* other = CreateDataFile(nullptr, nullptr, (kEditorDrawing << 16) | 0x4336);
+    struct Case { const char* name; Cell* document; int decimals; double from; };
+    const Case cases[] = {
+        {"zero", head, 6, 0.0},
+        {"a half unit below the first decimal", head, 6, 0.0000005},
+        {"a typical coordinate", head, 6, 13.60661},
+        {"a negative coordinate", head, 6, -2.2500015},
+        {"a million", head, 6, 1e6 + 0.1234565},
+        {"doubles coarser than a decimal", head, 6, 123456789012.0000005},
+        {"beyond the digits a double holds", head, 6, 3e17},
+        {"the default decimals without Units", other, kDefaultUnitDecimals, 7.00005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double unit = std::pow(10.0, -c.decimals);
+        for (double step : {unit / 8, unit / 3, unit * 0.999, std::fabs(c.from) * 1e-15 + 1e-300})
+            for (int k = -24; k <= 24; k++) {
+                double a = c.from, b = c.from + k * step;
+                char textA[64], textB[64];
+                FormatRealCompact(textA, sizeof textA, a, c.decimals);
+                FormatRealCompact(textB, sizeof textB, b, c.decimals);
+                ASSERT_EQ(SameCoordinateText(c.document, a, b), std::strcmp(textA, textB) == 0)
+                    << textA << " and " << textB;
+            }
+    }
+    const double inf = INFINITY;
+    EXPECT_TRUE(SameCoordinateText(head, NAN, NAN)) << "both written nan";
+    EXPECT_TRUE(SameCoordinateText(head, inf, inf));
+    EXPECT_FALSE(SameCoordinateText(head, inf, -inf));
+    EXPECT_FALSE(SameCoordinateText(head, inf, 1e300));
+    EXPECT_FALSE(SameCoordinateText(head, NAN, 1.0));
+    ReleaseCellTree(other->link);
+}
+
 TEST_F(ValuesTest, LengthsThroughTheNodeUseTheUnitsRecord) {
     Cell cell = {};
     const char* cursor = "1.27mm";
@@ -327,7 +368,34 @@ TEST_F(ValuesTest, LayerReferencesAreWrittenAsNamesOrNumbers) {
     EXPECT_STREQ(small, "");
     // No cursor or no cell: the cache is forgotten.
     EXPECT_EQ(FormatLayerRef(nullptr, onTop, 1, &cache), 0);
-    EXPECT_FALSE(cache.valid);
+    EXPECT_EQ(cache.count, 0);
+}
+
+// A save keeps the layers of recent items: whatever the order of the items
+// and however many layers they use, each is written as a look-up of its own
+// would write it, also with more layers than the cache keeps.
+TEST_F(ValuesTest, LayerReferencesThroughTheCacheMatchLookUpsOfTheirOwn) {
+    const char* const names[] = {"Top", "Bottom", nullptr, "Silk", "Mask", "Paste"};
+    for (int i = 0; i < 6; i++) AddLayer(head, uint16_t(i + 1), kLayerCopper, names[i]);
+    const int orders[][12] = {
+        {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2},   // two layers in turn
+        {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 6},   // more than the cache keeps
+        {6, 5, 9, 6, 1, 9, 2, 3, 9, 4, 5, 6},   // a layer without a record among them
+        {3, 3, 4, 4, 1, 5, 6, 2, 1, 3, 5, 4},
+    };
+    for (const auto& order : orders) {
+        LayerRefCache cache = {head, 0, 0, {}, {}};
+        for (int layer : order) {
+            SCOPED_TRACE(layer);
+            Cell* item = NewLineItem(head, uint16_t(layer), 0, 0, 0.01, 0, 0, 1, 1, nullptr);
+            char cached[64], alone[64];
+            OutCursor out = OutCursorOf(cached, sizeof cached);
+            FormatLayerRef(&out, item, 1, &cache);
+            out = OutCursorOf(alone, sizeof alone);
+            FormatLayerRef(&out, item, 1, nullptr);
+            EXPECT_STREQ(cached, alone);
+        }
+    }
 }
 
 TEST_F(ValuesTest, LayerReferencesOfComponentItemsLeaveTheirComponents) {

@@ -140,12 +140,16 @@ struct ChunkedText {
 // A chunk holds a good many records, and stays below the size from which
 // the allocator maps fresh memory for each block, so that the chunks a save
 // frees serve the next ones without new pages.
+// A text's first chunk is smaller: most pieces of items hold a few records
+// of some 80 bytes, and a chunk is all reserved before it is written.
 constexpr size_t kTextChunkSize = size_t(96) << 10;
+constexpr size_t kFirstTextChunkSize = size_t(16) << 10;
 
 void AppendChunked(ChunkedText& text, const char* bytes, size_t count) {
     if (text.chunks.empty() || text.chunks.back().capacity() - text.chunks.back().size() < count) {
+        size_t size = text.chunks.empty() ? kFirstTextChunkSize : kTextChunkSize;
         text.chunks.emplace_back();
-        text.chunks.back().reserve(std::max(kTextChunkSize, count));
+        text.chunks.back().reserve(std::max(size, count));
     }
     text.chunks.back().append(bytes, count);
 }
@@ -209,9 +213,12 @@ bool WriteItem(RecordSink& sink, Cell* context, Cell* item, int kind, LayerRefCa
 }
 
 // Items from this many on are formatted on helper threads, in pieces of
-// about kItemsAPiece; fewer are not worth starting threads for.
+// about kItemsAPiece; fewer are not worth starting threads for. Pieces are
+// small: the file is written a piece at a time, in order, so the writing
+// waits for the first piece and then keeps pace with the formatting, and a
+// run of long records (fills of many vertices) makes a piece slow.
 constexpr size_t kLeastThreadedItems = 16384;
-constexpr size_t kItemsAPiece = 1024;
+constexpr size_t kItemsAPiece = 128;
 constexpr int kMostSaveThreads = 8;
 
 // A run of items formatted on a helper thread: its text, and whether every

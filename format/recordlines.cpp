@@ -1,11 +1,11 @@
 // Embedded lines of native record text: image rows and older object lines.
 #include "format/recordlines.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "core/items.h"
 #include "format/legacyparts.h"
+#include "format/values.h"
 
 namespace {
 
@@ -14,13 +14,11 @@ bool IsObjectLine(const char* line) {
     return line[0] >= '0' && line[0] <= '6' && line[1] == ' ' && line[2] >= '0' && line[2] <= '9';
 }
 
-// False when the line's ends certainly differ in x, even as written: the
-// last X1 and X2 cells of its chain (a missing one counts as 0), as
-// IndexLineCells picks them, lie more than two units apart, which no number
-// of decimals a save writes can bring to one text (below 2^53 a value is
-// written in fixed notation, so texts alike lie less than a unit apart).
-// One walk decides it for most Lines a file holds, before the full test.
-bool MayBeAPointLine(const Cell* item) {
+// False when the line's ends differ in x as a save of the document writes
+// them (exactly, without a document): the last X1 and X2 cells of its chain
+// (a missing one counts as 0), as IndexLineCells picks them. One walk
+// decides it for most Lines a file holds, before the full test.
+bool MayBeAPointLine(const Cell* item, Cell* head) {
     const Cell* x1 = nullptr;
     const Cell* x2 = nullptr;
     for (const Cell* sub = item->link; sub; sub = sub->link) {
@@ -29,8 +27,7 @@ bool MayBeAPointLine(const Cell* item) {
         else if (code == kLineX2) x2 = sub;
     }
     const double a = GetCellValue(x1), b = GetCellValue(x2);
-    constexpr double kFixedBelow = 9007199254740992.0;   // 2^53
-    return !(std::fabs(a - b) > 2 && std::fabs(a) < kFixedBelow && std::fabs(b) < kFixedBelow);
+    return head ? SameCoordinateText(head, a, b) : a == b;
 }
 
 }  // namespace
@@ -93,7 +90,7 @@ void SettleObjectLines(RecordLineRun* r, uint16_t code) {
 
 bool DropLineWhoseEndsMeet(RecordLineRun* r, uint16_t code, Cell* made) {
     // A Fill record that gave no vertices made a Line, and is saved as one.
-    if ((code != kRecordLine && code != kRecordFill) || !made || !MayBeAPointLine(made) ||
+    if ((code != kRecordLine && code != kRecordFill) || !made || !MayBeAPointLine(made, r->head) ||
         !IsPointLine(made, r->head))
         return false;
     ForgetRunItems(r);

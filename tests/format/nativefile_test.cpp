@@ -852,6 +852,32 @@ TEST(NativeFile, ThreadsWriteLargeRecordsAsOneThreadDoes) {
     }
 }
 
+// A Line or an outline-less Fill whose ends a save writes as one point is
+// dropped as it is read; every other line stays. The document's default
+// unit writes 3 decimals here.
+TEST(NativeFile, LinesWhoseEndsMeetAsWrittenAreDropped) {
+    struct Case { const char* name; const char* record; bool kept; };
+    const Case cases[] = {
+        {"ends alike", "Line:: Width:.01\" Vertices:1.5,2;1.5,2", false},
+        {"ends alike in the written decimals", "Line:: Width:.01\" Vertices:1.5,2;1.5002,1.9998", false},
+        {"x a last decimal apart", "Line:: Width:.01\" Vertices:1.5,2;1.501,2", true},
+        {"x alike, y apart", "Line:: Width:.01\" Vertices:1.5,2;1.5,2.25", true},
+        {"x far apart", "Line:: Width:.01\" Vertices:1.5,2;9.5,2", true},
+        {"x rounding to one text from either side", "Line:: Width:.01\" Vertices:.9996,2;1.0004,2", false},
+        {"a Fill without vertices whose ends meet", "Fill:: Width:.01\" Bounds:3,3;3,3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d;
+        std::string text = Head("Tavrel Version 6.0", " PCB") + "Units:: Default:1.000\" Table:25.4mm\r\n\r\n" +
+                           c.record + "\r\n" + kEndOfFileLine + "\r\n";
+        ASSERT_EQ(d.Read(text), (2u << 16) | kFileTypeNative6);
+        int items = 0;
+        for (Cell* m = d.head; NextItem(m);) items += m->tag != kTagHeaderRecord;
+        EXPECT_EQ(items, c.kept ? 1 : 0);
+    }
+}
+
 TEST(NativeFile, TypeWords) {
     for (int kind = 0; kind <= 10; kind++) {
         const char* word = NativeFileTypeWord(kind);

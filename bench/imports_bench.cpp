@@ -47,8 +47,8 @@ int64_t CountMembers(Cell* ring) {
 // Reads the file with the reader per iteration; the counter "members" tells
 // how many records and items the last read left, so a reader that stopped
 // early shows. Counting them and freeing the document are not part of the
-// read and stay out of its time: on a drawing of millions of cells they take
-// a third as long again.
+// read and stay out of its time: on a drawing of millions of cells they cost
+// about half as much again as the read itself.
 void ReadWith(benchmark::State& state, const std::string& path, ImportReader reader, uint16_t code) {
     BufferedFile* file = NewBufferedFile();
     for (auto _ : state) {

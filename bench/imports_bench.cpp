@@ -46,7 +46,9 @@ int64_t CountMembers(Cell* ring) {
 
 // Reads the file with the reader per iteration; the counter "members" tells
 // how many records and items the last read left, so a reader that stopped
-// early shows.
+// early shows. Counting them and freeing the document are not part of the
+// read and stay out of its time: on a drawing of millions of cells they cost
+// about half as much again as the read itself.
 void ReadWith(benchmark::State& state, const std::string& path, ImportReader reader, uint16_t code) {
     BufferedFile* file = NewBufferedFile();
     for (auto _ : state) {
@@ -54,9 +56,11 @@ void ReadWith(benchmark::State& state, const std::string& path, ImportReader rea
         if (!OpenReadFile(file, path.c_str())) state.SkipWithError("cannot open");
         ReadFileBlock(file);
         benchmark::DoNotOptimize(reader(nullptr, head, file, path.c_str(), code));
+        state.PauseTiming();
         state.counters["members"] = double(CountMembers(head));
         CloseFile(file);
         ReleaseCellTree(head->link);
+        state.ResumeTiming();
     }
     FreeBufferedFile(file);
     std::ifstream in(path, std::ios::binary | std::ios::ate);

@@ -354,8 +354,20 @@ int ReadDxfGroup(DxfImportState& s) {
         s.value = "";   // an empty string, not a null view: its value may still be read
         return -1;
     }
-    // The line is followed by a control byte, at which ReadInt stops.
-    int32_t code = ReadInt(p);
+    // The line is followed by a control byte, at which ReadInt stops. Most
+    // codes are one to three digits after blanks, read here at once.
+    while (*p == ' ') p++;
+    int32_t code;
+    unsigned digit = unsigned(p[0]) - '0';
+    if (digit < 10 && unsigned(p[1]) - '0' >= 10) {
+        code = int32_t(digit);
+    } else if (digit < 10 && unsigned(p[2]) - '0' >= 10) {
+        code = int32_t(digit * 10 + unsigned(p[1]) - '0');
+    } else if (digit < 10 && unsigned(p[3]) - '0' >= 10) {
+        code = int32_t(digit * 100 + (unsigned(p[1]) - '0') * 10 + unsigned(p[2]) - '0');
+    } else {
+        code = ReadInt(p);
+    }
     const char* value = ReadFileLineInPlace(s.file, &length);
     if (!value) value = "";
     while (length > 0 && (value[length - 1] == ' ' || value[length - 1] == '\r')) length--;
@@ -385,15 +397,25 @@ uint16_t DxfLayerNumber(DxfImportState& s) {
     size_t start = name.find_first_not_of(' ');
     if (start == std::string_view::npos) return 0;
     name.remove_prefix(start);
+    for (const DxfRecentLayer& recent : s.recentLayers)
+        if (recent.name == name) return recent.number;
     // A name keeps its layer for the whole import (the table only grows), so
     // the document's table is searched once per name rather than per entity.
-    if (auto known = s.layerNumbers.find(name); known != s.layerNumbers.end()) return known->second;
-    std::string key(name);
-    uint16_t number = ImportLayerByName(s.dataFile, kLayerDrawing, 0xFFFFFFFFu, 0, key.c_str(), &s.cursors);
-    // The shared layer may stand for a pool that gave out: not kept, so the
-    // name is tried again.
-    if (number != kImportSharedLayer && s.layerNumbers.size() < kDxfLayerNamesKept)
-        s.layerNumbers.emplace(std::move(key), number);
+    uint16_t number;
+    if (auto known = s.layerNumbers.find(name); known != s.layerNumbers.end()) {
+        number = uint16_t(known->second);
+    } else {
+        std::string key(name);
+        number = ImportLayerByName(s.dataFile, kLayerDrawing, 0xFFFFFFFFu, 0, key.c_str(), &s.cursors);
+        // The shared layer may stand for a pool that gave out: not kept, so
+        // the name is tried again.
+        if (number == kImportSharedLayer) return number;
+        if (s.layerNumbers.size() < kDxfLayerNamesKept) s.layerNumbers.emplace(std::move(key), number);
+    }
+    DxfRecentLayer& replaced = s.recentLayers[s.recentLayerNext];
+    s.recentLayerNext = (s.recentLayerNext + 1) % kDxfRecentLayers;
+    replaced.name.assign(name);
+    replaced.number = number;
     return number;
 }
 

@@ -42,11 +42,13 @@ constexpr uint32_t kNoInsertName = UINT32_MAX;
 // times, so each reference keeps a number rather than its name.
 uint32_t InsertNameIndex(DxfImportState& s, std::string_view name) {
     if (name.empty()) return kNoInsertName;
-    if (auto known = s.insertNameIndex.find(name); known != s.insertNameIndex.end()) return known->second;
+    if (s.lastInsertName < s.insertNames.size() && s.insertNames[s.lastInsertName] == name) return s.lastInsertName;
+    if (auto known = s.insertNameIndex.find(name); known != s.insertNameIndex.end())
+        return s.lastInsertName = known->second;
     uint32_t index = uint32_t(s.insertNames.size());
     s.insertNames.emplace_back(name);
     s.insertNameIndex.emplace(std::string(name), index);
-    return index;
+    return s.lastInsertName = index;
 }
 
 // The blocks an insert name places, in the order they were read, found
@@ -74,7 +76,7 @@ size_t InsertIndex(const Cell* m) { return size_t(m->link->a.i); }
 void TransformPoint(const DxfTransform& t, double& x, double& y) {
     x = (x - t.baseX) * t.scaleX;
     y = (y - t.baseY) * t.scaleY;
-    if (t.rotation != 0) RotatePointTurns(x, y, t.rotation);
+    if (t.rotation != 0) RotateBySinCos(x, y, t.sine, t.cosine);
     x += t.insertX;
     y += t.insertY;
 }
@@ -92,9 +94,9 @@ void TransformCellPair(const DxfTransform& t, Cell* xc, Cell* yc) {
 void TransformLine(const DxfTransform& t, Cell* item) {
     TransformCellPair(t, Sub(item, 5), Sub(item, 9));
     TransformCellPair(t, Sub(item, 6), Sub(item, 10));
-    Cell* v = FirstFillVertex(item);
-    for (; v; v = NextFillVertex(v)) TransformCellPair(t, v, v->link);
-    if (FirstFillVertex(item)) UpdateVertexBounds(item, nullptr);
+    Cell* first = FirstFillVertex(item);
+    for (Cell* v = first; v; v = NextFillVertex(v)) TransformCellPair(t, v, v->link);
+    if (first) UpdateVertexBounds(item, nullptr);
 }
 
 void SetValue(Cell* item, uint8_t tag, double value) {
@@ -126,7 +128,7 @@ void TransformArc(const DxfTransform& t, Cell* item) {
         start = InTurn(start);
     }
     if (t.rotation != 0) {
-        RotatePointTurns(cx, cy, t.rotation);
+        RotateBySinCos(cx, cy, t.sine, t.cosine);
         rotation += t.rotation;
     }
     SetValue(item, 4, cx + t.insertX);
@@ -140,7 +142,7 @@ void TransformText(const DxfTransform& t, Cell* item) {
     SetValue(item, 5, Value(item, 5) * t.scaleX);
     SetValue(item, 3, Value(item, 3) * t.scaleX);
     if (t.rotation != 0) {
-        RotatePointTurns(x, y, t.rotation);
+        RotateBySinCos(x, y, t.sine, t.cosine);
         SetValue(item, 10, InTurn(Value(item, 10) + t.rotation));
     }
     SetValue(item, 4, x + t.insertX);
@@ -276,7 +278,7 @@ void ReadDxfBlock(DxfImportState& s) {
 
 void ReadDxfInsert(DxfImportState& s) {
     uint32_t name = kNoInsertName;
-    DxfTransform t = {0, 0, 1, 1, 0, 0, 0};
+    DxfTransform t = {0, 0, 1, 1, 0, 0, 0, 0, 1};
     for (int code; (code = ReadDxfGroup(s)) > 0;) {
         switch (code) {
         case 2: name = InsertNameIndex(s, BlockName(s.value)); break;
@@ -292,6 +294,7 @@ void ReadDxfInsert(DxfImportState& s) {
         !std::isfinite(t.scaleY) || !std::isfinite(t.rotation))
         return;
     t.rotation = InTurn(t.rotation);
+    if (t.rotation != 0) TurnSinCos(&t.sine, &t.cosine, t.rotation);
     if (s.target == s.dataFile) {
         // A reference of the drawing becomes its Components at once, one per
         // block of its name: no block is read before its ENTITIES section

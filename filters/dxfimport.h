@@ -51,6 +51,7 @@ struct DxfTransform {
     double scaleX, scaleY;
     double rotation;           // turns
     double insertX, insertY;
+    double sine, cosine;       // of the rotation, found once for all the points it turns
 };
 
 // An INSERT read inside a block; its placeholder cell holds its index
@@ -73,6 +74,14 @@ using DxfNameNumbers = std::unordered_map<std::string, uint32_t, DxfNameHash, st
 // in the document's layer table each time.
 constexpr size_t kDxfLayerNamesKept = 4096;
 
+// The layer names met last, tried before the table of names: a drawing's
+// entities mostly take turns among a few layers.
+constexpr int kDxfRecentLayers = 4;
+struct DxfRecentLayer {
+    std::string name;
+    uint16_t number;
+};
+
 struct DxfImportState {
     BufferedFile* file;
     Cell* dataFile;
@@ -82,10 +91,13 @@ struct DxfImportState {
                                    //   the file's buffer or line, valid until the next group is read
     TableCursors cursors;          // layer look-ups by name
     DxfNameNumbers layerNumbers;   // name -> layer number of the names met so far
+    DxfRecentLayer recentLayers[kDxfRecentLayers];
+    int recentLayerNext;           // the entry the next name met replaces
     std::vector<DxfBlock> blocks;
     std::vector<DxfInsert> inserts;
     std::vector<std::string> insertNames;     // the block names INSERTs give, each once
     DxfNameNumbers insertNameIndex;           // name -> its index in insertNames
+    uint32_t lastInsertName;                  // the index found last, tried first
     // Per insert name, the blocks of that name (letters folded), found when
     // the name is first placed; emptied when a block is added.
     std::vector<std::vector<uint32_t>> blocksOfName;

@@ -5,6 +5,7 @@
 // ends, a number written as 1e999 makes no item, no block stays behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,44 @@ TEST(DxfImport, LayersUsedBeforeTheTableKeepTheirNumbers) {
                                       "Line 0 w0.001 (0,0)-(4,0)", "Line 2 w0.001 (0,0)-(5,0)"}));
     EXPECT_EQ(importtests::Layers(doc.head),
               (Lines{"0 t7 1AA0000 Walls", "1 t7 1FFFFFF Arcs", "2 t7 0000AA Notes"}));
+}
+
+// Entities taking turns among more layers than the importer remembers by
+// their last use, with names that begin one another and one spelled in
+// another case: each keeps the layer its name was first given.
+TEST(DxfImport, LayersTakingTurnsKeepTheirNumbers) {
+    const char* names[] = {"Wall", "Walls", "W", "Walls2", "Notes", "wall ", " Wall"};
+    std::vector<std::pair<int, std::string>> groups;
+    for (int round = 0; round < 2; round++)
+        for (const char* name : names) groups.insert(groups.end(), {{0, "LINE"}, {8, name}, {11, "1"}});
+    ImportDocument doc(kEditorDrawing);
+    EXPECT_EQ(doc.ReadBytes(ImportDxf, "d.dxf", Drawing(Groups(groups))), kDxfAnswer);
+    Lines expected;
+    for (int round = 0; round < 2; round++)
+        for (int layer : {0, 1, 2, 3, 4, 0, 0}) expected.push_back("Line " + std::to_string(layer) + " w0.001 (0,0)-(1,0)");
+    EXPECT_EQ(Items(doc.head), expected);
+    EXPECT_EQ(importtests::Layers(doc.head).size(), 5u);
+}
+
+// Group codes as files write them: padded with blanks or zeros, signed,
+// longer than three digits. Each case is a LINE whose group, spelled so,
+// holds 7; the line runs to x 7 when the spelling reads as code 10.
+TEST(DxfImport, GroupCodeSpellings) {
+    const struct {
+        const char* code;
+        double x;
+    } cases[] = {
+        {"10", 7},   {"  10", 7}, {"010", 7}, {"0010", 7}, {"00010", 7}, {"+10", 7}, {"10 ", 7},
+        {"1", 0},    {"100", 0},  {"1000", 0}, {"-10", 0},  {"110", 0},   {"01", 0},
+    };
+    for (const auto& c : cases) {
+        std::string entities = "0\nLINE\n8\nL\n" + std::string(c.code) + "\n7\n11\n1\n";
+        ImportDocument doc(kEditorDrawing);
+        EXPECT_EQ(doc.ReadBytes(ImportDxf, "d.dxf", Drawing(entities)), kDxfAnswer) << c.code;
+        char line[64];
+        std::snprintf(line, sizeof line, "Line 0 w0.001 (%g,0)-(1,0)", c.x);
+        EXPECT_EQ(Items(doc.head), Lines{line}) << '"' << c.code << '"';
+    }
 }
 
 // Groups are read where they lie in the file's buffer when they can; a

@@ -22,6 +22,7 @@
 #include "core/layerlooks.h"
 #include "core/settings.h"
 #include "core/tables.h"
+#include "platform/memory.h"
 #include "platform/threadend.h"
 #include "render/circles.h"
 #include "render/drawfills.h"
@@ -142,17 +143,42 @@ struct EntrySpan {
     float low, high;
     bool pollPoint;   // an Arc, Spiral or through-hole pad
     bool text;        // a Text: a poll point while texts are hidden
+    bool kept;        // the entry's `kept`
+};
+
+// Room for the entries of a large list, in blocks that the system may back
+// with large pages: first touching many small pages, on several threads at
+// once, took longer than filling them. Not cleared, so that its pages are
+// first written by the threads that fill them.
+struct EntryRoom {
+    void* block = nullptr;
+    size_t bytes = 0;
+    EntryRoom() = default;
+    EntryRoom(const EntryRoom&) = delete;
+    EntryRoom& operator=(const EntryRoom&) = delete;
+    ~EntryRoom() { FreeImageBlock(block, bytes); }
+    // At least `want` bytes, their contents undefined; false (and no room)
+    // when the system refuses them.
+    bool Hold(size_t want) {
+        if (bytes >= want) return true;
+        FreeImageBlock(block, bytes);
+        block = AllocateUnclearedImageBlock(want);
+        bytes = block ? want : 0;
+        return block != nullptr;
+    }
+    uint8_t* At(size_t offset) const { return static_cast<uint8_t*>(block) + offset; }
 };
 
 // The entries of a list with their spans and the kept fields of its plain
-// Lines and Fills, at the entry's own index (the others are left unset:
-// the room is not cleared, so that its pages are first written by the
-// threads that decode the entries rather than all by this one).
+// Lines and Fills, at the entry's own index (a track of an entry that keeps
+// none is left unset).
 struct ListEntries {
-    std::vector<ListEntry> entries;
-    std::vector<EntrySpan> spans;
-    std::unique_ptr<KeptTrack[]> tracks;
-    size_t trackRoom = 0;
+    size_t count = 0;
+    ListEntry* entries = nullptr;
+    KeptTrack* tracks = nullptr;
+    EntrySpan* spans = nullptr;
+    EntryRoom room;
+    uint64_t made = 0;   // which making of entries on this thread they are, 0: none
 };
 
 // An entry that a band walks, with what its passes choose by. A culled
@@ -163,7 +189,7 @@ struct ListEntries {
 // reading its cells.
 struct OwnEntry {
     Cell* item;
-    uint32_t index;   // of the entry in the list's entries
+    uint32_t track;   // a kept entry's: of its fields in the band's tracks
     uint16_t layer;
     uint8_t marks;
     uint8_t kind : 4;
@@ -172,20 +198,37 @@ struct OwnEntry {
     bool kept : 1;    // a plain Line or Fill with kept fields
 };
 
+// A band's own entries and the kept fields of their plain Lines and Fills
+// in walk order, so that its passes read them one after another rather
+// than scattered over the list's; with what they were chosen by, the same
+// for the same entries, marks, part of the view, mask swell and text mode:
+// a later repaint that would choose by the same keeps them.
+struct BandEntries {
+    size_t count = 0;
+    OwnEntry* own = nullptr;
+    KeptTrack* tracks = nullptr;
+    EntryRoom room;
+    uint64_t made = 0;   // the ListEntries' `made` they were chosen from, 0: none
+    double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0, maskSwell = 0;
+    bool textsHidden = false;
+};
+
 // What the repaints on one thread keep between them: the entries of the
 // top-level items of the document last drawn, valid while the document,
 // its change serial, the fonts (a text's reach is measured with them) and
-// its members in walk order are the same ones; and
-// room for the rest, reused so that a large list is not allocated anew on
-// every repaint.
+// its members in walk order are the same ones; the bands' own entries
+// while those and the marks are the same; and room for the rest, reused
+// so that a large list is not allocated anew on every repaint.
 struct RepaintScratch {
     const Cell* head = nullptr;
     uint32_t serial = 0;
     uint32_t fontSerial = 0;
+    uint64_t lastMade = 0;                       // the latest ListEntries' `made`
     ListEntries entries;
     ListEntries picture;                         // a built-in picture's, made on every repaint
     ListFacts facts;
-    std::vector<std::vector<OwnEntry>> owns;     // a band's own entries
+    std::vector<uint8_t> bandMarks;              // the marks the bands' own entries hold
+    BandEntries bands[kMostRepaintThreads];
 };
 // One a thread (platform/threadend.h).
 RepaintScratch& KeptScratch() { return ThreadScratch<RepaintScratch>(); }
@@ -224,7 +267,7 @@ struct Repaint {
     // meets its part of the view, in walk order.
     const ListFacts* facts = nullptr;
     const ListEntries* entries = nullptr;
-    std::vector<OwnEntry>* own = nullptr;
+    BandEntries* band = nullptr;
 };
 
 constexpr size_t kWalkAhead = 16;   // entries ahead whose cells a walk fetches early
@@ -299,15 +342,14 @@ void WalkRing(Repaint& r, Cell* head, Cell* component, int depth, Fn&& fn) {
 // poll point when asked. Stops when the repaint is interrupted.
 template <typename Skip, typename Fn>
 void WalkOwnEntries(Repaint& r, bool pollCulled, Skip&& skip, Fn&& fn) {
-    const std::vector<OwnEntry>& own = *r.own;
-    const KeptTrack* tracks = r.entries->tracks.get();
-    for (size_t i = 0; i < own.size() && !r.interrupted; i++) {
+    const OwnEntry* own = r.band->own;
+    const size_t count = r.band->count;
+    for (size_t i = 0; i < count && !r.interrupted; i++) {
         // Following the items one at a time waits on each cell; asking for
         // the cells met a little ahead lets the memory fetch many at once.
-        if (i + kWalkAhead < own.size()) {
+        if (i + kWalkAhead < count) {
             const OwnEntry& ahead = own[i + kWalkAhead];
-            if (!ahead.culled && !skip(ahead))
-                __builtin_prefetch(ahead.kept ? static_cast<const void*>(&tracks[ahead.index]) : ahead.item);
+            if (!ahead.culled && !ahead.kept && !skip(ahead)) __builtin_prefetch(ahead.item);
         }
         const OwnEntry& e = own[i];
         if (skip(e)) continue;
@@ -418,7 +460,7 @@ void DrawLineInPass(Repaint& r, LineData& line, Cell* component) {
 // A plain Line or Fill from its kept fields: the record DecodeLine would
 // make of its cells.
 void DrawKeptTrack(Repaint& r, const OwnEntry& e) {
-    const KeptTrack& t = r.entries->tracks[e.index];
+    const KeptTrack& t = r.band->tracks[e.track];
     LineData line{};
     line.kind = kItemLine;
     line.flags = t.flags;
@@ -819,17 +861,17 @@ void NoteItemFacts(ListFacts& f, Cell* item, bool passes, bool shown, bool forwa
 // members. The entries of an earlier walk, when given, name the members
 // this one should meet, whose cells it asks for ahead (a hint only: what
 // they name is never read).
-void NoteListFacts(const Repaint& r, ListFacts& f, const std::vector<ListEntry>* earlier) {
+void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier) {
     f.members.clear();
     f.marks.clear();
     f.highlighted.clear();
     f.arrays.clear();
     f.noted = f.throughUnmarked = f.throughShown = LayerSet{};
-    const size_t hints = earlier ? earlier->size() : 0;
+    const size_t hints = earlier ? earlier->count : 0;
     bool items = true;
     for (Cell* m = r.forwards ? NextMember(r.list) : PrevMember(r.list); m && m != r.list;
          m = r.forwards ? NextMember(m) : PrevMember(m)) {
-        if (f.members.size() + kWalkAhead < hints) __builtin_prefetch((*earlier)[f.members.size() + kWalkAhead].item);
+        if (f.members.size() + kWalkAhead < hints) __builtin_prefetch(earlier->entries[f.members.size() + kWalkAhead].item);
         if (m->tag == kItemPixelArray) f.arrays.push_back(m);
         if (!items) continue;
         if (!IsItem(m)) {
@@ -913,19 +955,20 @@ EntrySpan SpanOf(const ListEntry& e) {
     if (double(l) > low) l = std::nextafter(l, -HUGE_VALF);
     if (double(h) < high) h = std::nextafter(h, HUGE_VALF);
     const bool poll = e.kind == kItemArc || e.kind == kItemSpiral || (e.kind == kItemPad && !e.surface);
-    return {l, h, poll, e.kind == kItemText};
+    return {l, h, poll, e.kind == kItemText, e.kept};
 }
 
 // The entries of the members, of a long list decoded on as many threads as
 // the bands use.
-void MakeEntries(const std::vector<Cell*>& members, ListEntries* made) {
+void MakeEntries(const std::vector<Cell*>& members, ListEntries* made, uint64_t making) {
     const size_t n = members.size();
-    made->entries.resize(n);
-    made->spans.resize(n);
-    if (made->trackRoom < n) {
-        made->tracks.reset(new KeptTrack[n]);
-        made->trackRoom = n;
-    }
+    made->made = making;
+    made->count = 0;
+    if (!made->room.Hold(n * (sizeof(ListEntry) + sizeof(KeptTrack) + sizeof(EntrySpan)))) return;
+    made->count = n;
+    made->entries = reinterpret_cast<ListEntry*>(made->room.At(0));
+    made->tracks = reinterpret_cast<KeptTrack*>(made->room.At(n * sizeof(ListEntry)));
+    made->spans = reinterpret_cast<EntrySpan*>(made->room.At(n * (sizeof(ListEntry) + sizeof(KeptTrack))));
     auto part = [&](int piece, int pieces) {
         for (size_t i = n * size_t(piece) / size_t(pieces); i < n * size_t(piece + 1) / size_t(pieces); i++) {
             made->entries[i] = EntryOfItem(members[i], &made->tracks[i]);
@@ -955,20 +998,26 @@ const ListEntries& NoteList(const Repaint& r, RepaintScratch& kept) {
     ListFacts& f = kept.facts;
     if (r.forwards) {
         NoteListFacts(r, f, nullptr);
-        MakeEntries(f.members, &kept.picture);
+        MakeEntries(f.members, &kept.picture, ++kept.lastMade);
         return kept.picture;
     }
     const uint32_t serial = DocumentChangeSerial.load(), fontSerial = FontChangeSerial.load();
-    const std::vector<ListEntry>& earlier = kept.entries.entries;
+    const ListEntries& earlier = kept.entries;
     NoteListFacts(r, f, kept.head == r.list ? &earlier : nullptr);
     bool same = kept.head == r.list && kept.serial == serial && kept.fontSerial == fontSerial &&
-                earlier.size() == f.members.size();
-    for (size_t i = 0; same && i < f.members.size(); i++) same = earlier[i].item == f.members[i];
+                earlier.count == f.members.size();
+    for (size_t i = 0; same && i < f.members.size(); i++) same = earlier.entries[i].item == f.members[i];
     if (!same) {
         kept.head = r.list;
         kept.serial = serial;
         kept.fontSerial = fontSerial;
-        MakeEntries(f.members, &kept.entries);
+        MakeEntries(f.members, &kept.entries, ++kept.lastMade);
+    }
+    // Marks change without the change serial: the bands' own entries hold
+    // them, so other marks choose their entries afresh.
+    if (kept.bandMarks != f.marks) {
+        kept.bandMarks = f.marks;
+        for (BandEntries& band : kept.bands) band.made = 0;
     }
     return kept.entries;
 }
@@ -985,28 +1034,52 @@ bool EntryMeetsView(const Repaint& r, const ListEntry& e) {
 // The entries this repaint, or this band of it, walks: those whose cull
 // box meets its part of the view, and the poll points among the others.
 void SelectOwnEntries(Repaint& r) {
-    const std::vector<ListEntry>& entries = r.entries->entries;
-    const std::vector<EntrySpan>& spans = r.entries->spans;
+    const ListEntries& list = *r.entries;
     const std::vector<uint8_t>& marks = r.facts->marks;
+    const bool textsHidden = ((r.w->DrawModes >> 16) & 3) == 0;   // the text pass then looks for input at each
+    BandEntries& band = *r.band;
+    if (band.made == list.made && band.cx1 == r.cx1 && band.cy1 == r.cy1 && band.cx2 == r.cx2 && band.cy2 == r.cy2 &&
+        band.maskSwell == r.maskSwell && band.textsHidden == textsHidden)
+        return;
     // The spans only choose which entries to test: they may take in a few
     // too many (the slack covers the mask swell and the rounding of adding
     // it), never one too few.
     const double slack = std::fabs(r.maskSwell) + 1e-6 * (1 + std::fabs(r.cy1) + std::fabs(r.cy2));
     const double low = r.cy1 - slack, high = r.cy2 + slack;
     const bool everywhere = !std::isfinite(low) || !std::isfinite(high);   // a view out of range: test them all
-    const bool textsHidden = ((r.w->DrawModes >> 16) & 3) == 0;   // the text pass then looks for input at each
-    r.own->clear();
-    for (size_t i = 0; i < entries.size(); i++) {
-        const EntrySpan& s = spans[i];
-        const bool near = everywhere || (double(s.high) >= low && double(s.low) <= high);
-        const bool poll = s.pollPoint || (s.text && textsHidden);
-        if (!near && !poll) continue;
-        const ListEntry& e = entries[i];
-        const bool meets = near && EntryMeetsView(r, e);
-        if (meets || poll)
-            r.own->push_back({e.item, uint32_t(i), e.layer, marks[i], uint8_t(e.kind & kItemKindMask), e.surface, !meets,
-                              e.kept});
+    auto near = [&](const EntrySpan& s) { return everywhere || (double(s.high) >= low && double(s.low) <= high); };
+    // Room for all that may be chosen first: growing the lists while
+    // several bands choose at once cost more than the choosing.
+    size_t mayOwn = 0, mayKeep = 0;
+    for (size_t i = 0; i < list.count; i++) {
+        const EntrySpan& s = list.spans[i];
+        const bool in = near(s);
+        mayOwn += in || s.pollPoint || (s.text && textsHidden);
+        mayKeep += in && s.kept;
     }
+    band.count = 0;
+    band.made = 0;
+    if (!band.room.Hold(mayKeep * sizeof(KeptTrack) + mayOwn * sizeof(OwnEntry))) return;
+    band.tracks = reinterpret_cast<KeptTrack*>(band.room.At(0));
+    band.own = reinterpret_cast<OwnEntry*>(band.room.At(mayKeep * sizeof(KeptTrack)));
+    size_t kept = 0;
+    for (size_t i = 0; i < list.count; i++) {
+        const EntrySpan& s = list.spans[i];
+        const bool in = near(s);
+        const bool poll = s.pollPoint || (s.text && textsHidden);
+        if (!in && !poll) continue;
+        const ListEntry& e = list.entries[i];
+        const bool meets = in && EntryMeetsView(r, e);
+        if (!meets && !poll) continue;
+        const bool keeps = meets && e.kept;
+        band.own[band.count++] = {e.item, uint32_t(kept), e.layer, marks[i], uint8_t(e.kind & kItemKindMask),
+                                  e.surface, !meets, keeps};
+        if (keeps) band.tracks[kept++] = list.tracks[i];
+    }
+    band.made = list.made;
+    band.cx1 = r.cx1, band.cy1 = r.cy1, band.cx2 = r.cx2, band.cy2 = r.cy2;
+    band.maskSwell = r.maskSwell;
+    band.textsHidden = textsHidden;
 }
 
 // Draws one prepared list: the background and grid, the pixel arrays, a
@@ -1106,7 +1179,7 @@ void DrawListInBands(Repaint& r, bool noBackground) {
     const int rows = IsEmptyPixelRect(area) ? 0 : area.bottom - area.top + 1;
     const bool cut = ExtraClipRect.left || ExtraClipRect.top || ExtraClipRect.right || ExtraClipRect.bottom;
     int n = cut ? 1 : std::min(BandThreadCount(), rows / kLeastBandRows);
-    if (RepaintThreadCount <= 0) n = std::min(n, int(r.entries->entries.size() / kLeastItemsABand));
+    if (RepaintThreadCount <= 0) n = std::min(n, int(r.entries->count / kLeastItemsABand));
     if (n <= 1 || RepaintInputPending()) {
         DrawListBody(r, noBackground);
         return;
@@ -1121,7 +1194,7 @@ void DrawListInBands(Repaint& r, bool noBackground) {
         band = {BackBufferBounds.left, area.top + int32_t(int64_t(rows) * i / n), BackBufferBounds.right,
                 area.top + int32_t(int64_t(rows) * (i + 1) / n) - 1};
         Repaint& b = bands[size_t(i)];
-        b.own = &KeptScratch().owns[size_t(i)];
+        b.band = &KeptScratch().bands[i];
         b.stop = &stop;
         b.helper = true;
         b.cy1 = std::max(r.vy1, (w->WindowRect.bottom - (band.bottom + 1 + kBandCullMargin)) / z + w->ViewOrigin.y);
@@ -1182,8 +1255,7 @@ void DrawList(Repaint& r, bool noBackground) {
     RepaintScratch& kept = KeptScratch();
     r.entries = &NoteList(r, kept);
     r.facts = &kept.facts;
-    if (kept.owns.size() < size_t(kMostRepaintThreads)) kept.owns.resize(size_t(kMostRepaintThreads));
-    r.own = &kept.owns[0];
+    r.band = &kept.bands[0];
     if (r.forwards) DrawListBody(r, noBackground);   // a built-in picture: small
     else DrawListInBands(r, noBackground);
 }

@@ -10,9 +10,11 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/fonttable.h"
 #include "core/items.h"
 #include "core/settings.h"
 #include "core/tables.h"
@@ -28,6 +30,7 @@
 #include "render/posix/screendevice_fake.h"
 #include "render/raster.h"
 #include "render/repaint.h"
+#include "render/strokefont.h"
 #include "tests/core/test_items.h"
 #include "tests/render/image_compare.h"
 #include "tests/render/renderdoc.h"
@@ -337,6 +340,73 @@ TEST(RepaintBands, LargeBoardOnAnyThreadCount) {
         }
         return image;
     });
+}
+
+// The bands keep what they chose to draw while nothing it was chosen by
+// changed: a repaint after a change that does not raise the change serial
+// (marks, the view) must draw what a thread that kept nothing draws. The
+// steps apply one after another to one board.
+TEST(RepaintBands, KeptChoicesFollowMarksAndTheView) {
+    const int32_t saved = RepaintThreadCount;
+    RepaintThreadCount = 4;
+    Board b;
+    std::vector<Cell*> tracks;
+    for (int i = 0; i < 400; i++) {
+        const double x = 0.1 + (i * 37 % 97) * 0.04, y = 0.1 + (i * 53 % 89) * 0.035;
+        tracks.push_back(b.Line(uint16_t(1 + i % 2), 0.02, x, y, x + 0.3 * ((i % 3) - 1), y + 0.25));
+        if (i % 3 == 0) tracks.back()->tag |= 0x10;   // highlighted
+    }
+    RenderView v = View(400, 320, 100);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"unchanged", [] {}},
+        {"highlights cleared", [&] { for (Cell* t : tracks) t->tag &= ~0x10; }},
+        {"other tracks highlighted", [&] { for (size_t i = 1; i < tracks.size(); i += 3) tracks[i]->tag |= 0x10; }},
+        {"view moved up by part of a band", [&] { v.originY += 0.27; }},
+        {"view moved right", [&] { v.originX += 0.9; }},
+        {"taller view", [&] { v.height = 360; }},
+        {"zoomed in", [&] { v.zoom = 180; }},
+    };
+    // As RenderDocument, but the fonts are built once: building them anew
+    // would have every repaint make its entries afresh.
+    BuildLegacyStrokeFont();
+    BuildDefaultStrokeFont();
+    auto render = [&] {
+        ResetScreenDeviceFake();
+        EXPECT_TRUE(RebuildBackBuffer({0, 0, v.width, v.height}));
+        SetFakeScreen({0, 0, v.width, v.height}, 0);
+        b.window->View = AddFakeWindow(1, {0, 0, v.width, v.height}, 0);
+        b.window->WindowRect = {0, 0, v.width, v.height};
+        b.window->Zoom = v.zoom;
+        b.window->ViewOrigin = {v.originX, v.originY};
+        std::fill_n(BackBufferPixels, size_t(v.width) * size_t(v.height), 0u);
+        if (BeginScreenOutput(b.window->View)) EXPECT_EQ(RenderWindowContents(b.window, 0, 0), 1);
+        FinishScreenOutput(0);
+        RenderedImage image;
+        image.width = v.width, image.height = v.height;
+        image.pixels.assign(BackBufferPixels, BackBufferPixels + size_t(v.width) * size_t(v.height));
+        b.window->View = nullptr;
+        return image;
+    };
+    render();
+    for (const Step& step : steps) {
+        step.change();
+        const RenderedImage kept = render();
+        RenderedImage fresh;   // from a thread that has drawn nothing before
+        std::thread([&] { fresh = render(); }).join();
+        ASSERT_EQ(kept.pixels.size(), fresh.pixels.size()) << step.name;
+        size_t differ = 0;
+        while (differ < fresh.pixels.size() && kept.pixels[differ] == fresh.pixels[differ]) differ++;
+        EXPECT_EQ(differ, fresh.pixels.size()) << step.name << ": first difference at x " << differ % size_t(fresh.width)
+                                               << ", y " << differ / size_t(fresh.width);
+    }
+    for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
+    FreeBackBuffer();
+    ResetScreenDeviceFake();
+    RepaintThreadCount = saved;
 }
 
 // Texts of every anchor, several turns, small (drawn in the small-text

@@ -342,7 +342,11 @@ Extents FinishComponent(ComponentFrame& f, int mode, bool& measured) {
         const double values[4] = {f.g.minX, f.g.minY, f.g.maxX, f.g.maxY};
         for (int i = 0; i < 4; i++) {
             Cell* cell = BoundsCell(header, codes[i]);
-            if (cell) SetCellDouble(cell, values[i]);
+            if (!cell) continue;
+            // A bound the file gave as a ratio becomes the number measured.
+            if (IsRatioCell(cell)) cell->subType = ValueSubType(kCoordinateSubType, ValueUnit(cell));
+            cell->b.u = 0;
+            SetCellDouble(cell, values[i]);
         }
     }
     return mode != 0 ? f.c : f.g;

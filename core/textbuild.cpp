@@ -644,9 +644,11 @@ int AppendRealOrReciprocal(OutCursor& out, double value, int decimals) {
     double tolerance = decimals < 4 ? 0.125 : decimals < 8 ? 0.001 : 1e-6;
     double r = 1 / value;
     // n is a 32-bit whole number: a larger reciprocal is written plainly.
+    // So is one that a float does not hold: "1/n" is read back as a ratio
+    // of floats, and would come back as another value.
     if (r > 0 && r < 2147483647.5) {
         double n = std::trunc(r + 0.5);
-        if (n >= 2 && std::fabs(r - n) < tolerance) {
+        if (n >= 2 && std::fabs(r - n) < tolerance && double(float(n)) == n) {
             char text[16] = {'1', '/'};
             size_t length = 2 + FormRealText(text + 2, r, 0);
             return PutWhole(out, text, length);

@@ -236,10 +236,17 @@ void ReadUnitDefault(Cell* record, const char*& p) {
     Cell value = {};
     ReadUnitFactor(&value, p);
     std::string word = BareWord(p, std::string::npos);
+    // A ratio without a denominator is written as its numerator alone, with
+    // five decimals: it is that decimal, as the saved file reads back.
+    bool ratio = value.subType == kRatioPrecision;
+    if (ratio && RatioDenominator(&value) == 0.0f) {
+        ratio = false;
+        value.subType = 5;
+    }
     if (factor) {
         factor->subType = value.subType;
-        factor->a = value.subType == kRatioPrecision ? value.a : WordOf(1.0);
-        factor->b = value.subType == kRatioPrecision ? value.b : WordOfInt(0);
+        factor->a = ratio ? value.a : WordOf(1.0);
+        factor->b = ratio ? value.b : WordOfInt(0);
     }
     if (name) {
         std::string kept = UnitNameOf(word.data(), word.size());

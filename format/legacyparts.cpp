@@ -14,6 +14,7 @@
 #include "core/items.h"
 #include "core/pixelbuffer.h"
 #include "core/tables.h"
+#include "core/textbuild.h"
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "format/options.h"
@@ -462,6 +463,14 @@ void EndOpenComponents(DigitLineState* state, Cell* dataFile, uint8_t pointSub) 
 }
 
 bool IsDigitLine(const char* line) { return line[0] >= '0' && line[0] <= '7' && line[1] == ' '; }
+
+double EccentricityAsWritten(double eccentricity) {
+    char text[400] = {};   // longer than any number a double writes
+    OutCursor out = OutCursorOf(text, sizeof text - 1);
+    if (!AppendRealCompact(out, eccentricity, 6)) return eccentricity;
+    const char* p = text;
+    return ReadDecimalValue(nullptr, p);
+}
 
 bool IsPointLine(Cell* item, Cell* head) {
     if (!item || ItemKind(item) != kItemLine || FirstFillVertex(item)) return false;

@@ -170,6 +170,11 @@ void EndOpenComponents(DigitLineState* state, Cell* dataFile, uint8_t pointSub);
 // A digit line: "0" to "7" and a blank.
 bool IsDigitLine(const char* line);
 
+// An arc's eccentricity as a save writes it and the native reader reads it
+// back. It reaches the arc's ends through the radius: on a long arc the
+// digits a save cuts would move its measured bounds on reopening.
+double EccentricityAsWritten(double eccentricity);
+
 // A Line whose ends meet draws nothing, and a data file's reader drops such
 // a Line record; one a digit line made is dropped too, so that a document
 // read from digit lines saves and reopens the same. A Line of width 0 may

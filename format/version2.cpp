@@ -24,6 +24,10 @@ constexpr double kScale = 0.001;      // thousandths of an inch to inches
 constexpr uint8_t kSizeSub = 3;       // widths, sizes, radii, holes, heights
 constexpr uint8_t kPointSub = 6;      // coordinates and angles
 constexpr uint8_t kEccentricitySub = 4;
+// An arc's angles, in 256ths of a turn: eight decimals write them whole. The
+// angles reach the arc's ends through its radius, so on a long arc digits a
+// save cut would move its measured bounds on reopening.
+constexpr uint8_t kTurnSub = 8;
 // Fields have no limit of their own, but the key of field n is 0x0E | n << 8:
 // from 16 on it would be taken for one of the document's set-up records
 // (0x5F0E owns a ring of its own), so the fields stop at 15.
@@ -88,11 +92,12 @@ struct V2Objects {
             start -= sweep;
             if (start < 0.0) start += 1.0;
         }
+        eccentricity = EccentricityAsWritten(eccentricity);
         const OldValue values[] = {{kArcWidth, kSizeSub, width},   {kArcCenterX, kPointSub, x},
                                    {kArcCenterY, kPointSub, y},    {kArcRadius, kSizeSub, radius},
-                                   {kArcStart, kPointSub, start},  {kArcSweep, kPointSub, sweep},
+                                   {kArcStart, kTurnSub, start},   {kArcSweep, kTurnSub, sweep},
                                    {kArcEccentricity, kEccentricitySub, eccentricity},
-                                   {kArcRotation, kPointSub, rotation}};
+                                   {kArcRotation, kTurnSub, rotation}};
         return LinkOldItem(head, MakeItemTagWord(kItemArc, 0, layer), values, std::size(values), p, insertion);
     }
 

@@ -175,6 +175,10 @@ TEST(TextBuild, Reals) {
         {"reciprocal negative", [](OutCursor& o) { return AppendRealOrReciprocal(o, -0.25, 3); }, "-0.25", 5},
         {"reciprocal zero", [](OutCursor& o) { return AppendRealOrReciprocal(o, 0, 3); }, "0", 1},
         {"reciprocal 0 decimals", [](OutCursor& o) { return AppendRealOrReciprocal(o, 0.25, 0); }, "0", 1},
+        {"reciprocal of a float's whole number", [](OutCursor& o) { return AppendRealOrReciprocal(o, 1.0 / 76543208, 14); },
+         "1/76543208", 10},
+        {"reciprocal beyond a float's whole numbers",
+         [](OutCursor& o) { return AppendRealOrReciprocal(o, 1.0 / 76543210, 14); }, "0.00000001306452", 16},
         {"reciprocal beyond 32 bits", [](OutCursor& o) { return AppendRealOrReciprocal(o, 1e-12, 15); },
          "0.000000000001", 14},
     };

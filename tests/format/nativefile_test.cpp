@@ -364,6 +364,33 @@ TEST(NativeFile, NewDocumentTextSettlesAfterOneRound) {
     EXPECT_EQ(second, first) << FirstDifference(first, second);
 }
 
+// A document read from a file is one its save carries whole: the saved
+// file opened again saves the same bytes. `kept` is in the first save.
+TEST(NativeFile, SavedDocumentsReopenUnchanged) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* kept;
+    } cases[] = {
+        {"component bounds given as ratios are measured",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Component:: Bounds:/3,1/3;2/3,1\r\nPad:: Type:T1 Center:0,0 Size:.5\r\nEndComp::\r\nEND OF FILE\r\n",
+         "Component:: Bounds:-.353553,-.353553;.353553,.353553 "},
+        {"a default unit of a ratio without a denominator is a decimal",
+         Head("Tavrel Version 6.0", " PCB") + "Units:: Default:0.00000/q000\" Table:25.4mm\r\nEND OF FILE\r\n",
+         "Units:: Default:1.00000q000\" Table:25.4mm\r\n"},
+    };
+    for (const auto& c : cases) {
+        Document first;
+        ASSERT_NE(first.Read(c.text), 0u) << c.name;
+        std::string saved = first.Write(kEditorPcb);
+        EXPECT_NE(saved.find(c.kept), std::string::npos) << c.name << "\n" << saved;
+        Document again;
+        ASSERT_NE(again.Read(saved), 0u) << c.name;
+        EXPECT_EQ(FirstDifference(again.Write(kEditorPcb), saved), "") << c.name;
+    }
+}
+
 // ---- What the reader does beyond parsing each line
 
 TEST(NativeFile, ReaderFinishesComponentsAndDropsWhatDrawsNothing) {

@@ -558,7 +558,8 @@ TEST(OldVersions, ArcAnglesOfVersions3And2) {
             EXPECT_EQ(RatioNumerator(start), c.startNumerator) << c.line;
             EXPECT_EQ(RatioDenominator(start), c.startDenominator) << c.line;
         } else {
-            EXPECT_EQ(Precision(arc, kArcStart), 6) << c.line;
+            // Eight decimals write a 256th of a turn whole.
+            EXPECT_EQ(Precision(arc, kArcStart), 8) << c.line;
         }
     }
 }
@@ -1000,7 +1001,9 @@ TEST(OldVersions, OldDocumentsSaveAndReopenUnchanged) {
 // the sixteen codes, lines whose ends meet, a surface pad with a hole,
 // sizes apart by less than their written digits and a signal name longer
 // than a record keeps, lines whose ends meet in their written digits and
-// a text of blanks or tabs. The first save writes what
+// a text of blanks or tabs, an image of more pixels per unit than a float
+// counts in whole numbers, and an arc whose radius makes the digits its
+// angles are written with count. The first save writes what
 // reading it gives, so the second save is the first; `kept` is in the first
 // save (the item as the reader has it) and `gone` is not.
 TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
@@ -1065,6 +1068,14 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
         {{"a signal name longer than a record keeps", kV4 + "1 1 .01 0 0 1 1 " + std::string(300, 'S') + "\r\n",
           ReadLegacyV4File},
          " Signal:" + std::string(254, 'S') + "\r\n", nullptr},
+        {{"an image's pixels per unit beyond a float's whole numbers", kV4 + "5 1 0 0 0 76543210 0 photo.bmp\r\n",
+          ReadLegacyV4File},
+         " Resolution:0.00000001306452\" ", "Resolution:1/"},
+        {{"a version 2 arc of a long radius in a component",
+          "Tavrel Version 2.6\r\n-gr1,25\r\n6 0 0 0 0 100 100 U1\r\n2 3 10 0 0 555555555555555 30 60 1 0\r\n"
+          "0 0 0 100 100\r\n",
+          ReadLegacyV2File},
+         " Angle:.1171875 Sweep:.234375 Eccentricity:.003906", nullptr},
         {{"a grid in millimetres where the units table names none",
           "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Type: PCB\r\n\r\nUnits:: Default:1.000\"\r\n"
           "Gridsnaps:: Current:.1mm Index:0 Table:.1mm,.5mm\r\nEND OF FILE\r\n",

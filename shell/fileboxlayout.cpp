@@ -119,3 +119,16 @@ void LayoutFileBox(std::vector<BoxControl>& controls, int width, int height, int
     }
     if (ScreenRect* preview = Find(controls, kPreviewLabel)) panel->bottom = std::max(preview->top - cx / 2, panel->top);
 }
+
+FileBoxGeometry DefaultFileBoxGeometry(ScreenRect view, int leastWidth, int leastHeight) {
+    const int w = view.right - view.left, h = view.bottom - view.top;
+    FileBoxGeometry g;
+    g.width = std::max(w - w / 4, leastWidth);
+    g.height = std::max(h - h / 4, leastHeight);
+    // A box larger than the view starts at its corner: centred, it would
+    // stick out left of a window at the screen's edge.
+    g.left = view.left + std::max((w - g.width) / 2, 0);
+    g.top = view.top + std::max((h - g.height) / 2, 0);
+    g.panelX = g.width / 2;
+    return g;
+}

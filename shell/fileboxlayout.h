@@ -24,3 +24,15 @@ struct BoxControl {
 // are skipped; widths never go below 0.
 void LayoutFileBox(std::vector<BoxControl>& controls, int width, int height, int cx, int cy, int sizingEdge,
                    int recall);
+
+// Where a file box opens when none of its geometry is kept: three quarters
+// of the calling view, centred on it, with the panel from the middle; but
+// never smaller than the box its template makes (`leastWidth` x
+// `leastHeight` pixels; it then starts at the view's corner), since below
+// that the column of fields stacked above the buttons leaves the preview
+// no height.
+struct FileBoxGeometry {
+    int left, top, width, height;
+    int panelX;   // the panel's left edge, client pixels
+};
+FileBoxGeometry DefaultFileBoxGeometry(ScreenRect view, int leastWidth, int leastHeight);

@@ -139,7 +139,8 @@ void DefaultFileOpenColumns(std::vector<int>& state, int from, const int* widths
     for (int i = 0; i < count; i++) state[size_t(from + i)] = widths[i] * cx;
 }
 
-void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, std::vector<int>& state, const char* key, int panel) {
+void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, EditingWindow* preview, std::vector<int>& state,
+                        const char* key, int panel) {
     Layouts[dialog] = Layout();
     RECT client;
     if (state[2] == 0 || state[3] == 0) {
@@ -151,12 +152,15 @@ void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, std::vector<int>& st
             RECT view;
             GetClientRect(HwndOf(caller->View), &view);
             MapWindowPoints(HwndOf(caller->View), nullptr, reinterpret_cast<POINT*>(&view), 2);
-            int w = view.right - view.left, h = view.bottom - view.top;
-            state[0] = view.left + w / 8;
-            state[1] = view.top + h / 8;
-            state[2] = w - w / 4;
-            state[3] = h - h / 4;
-            state[size_t(panel)] = 3 * w / 8;
+            RECT made;   // the box as its template makes it
+            GetWindowRect(dialog, &made);
+            FileBoxGeometry g = DefaultFileBoxGeometry({view.left, view.top, view.right, view.bottom},
+                                                       made.right - made.left, made.bottom - made.top);
+            state[0] = g.left;
+            state[1] = g.top;
+            state[2] = g.width;
+            state[3] = g.height;
+            state[size_t(panel)] = g.panelX;
         }
     }
     if (state[2] >= kMinimumWidth && state[3] >= kMinimumHeight)
@@ -168,8 +172,9 @@ void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, std::vector<int>& st
         int x = state[size_t(panel)] < client.right - 40 ? state[size_t(panel)] : r.left;
         MoveWindow(panelWindow, x, r.top, client.right - 4 - x, r.bottom - r.top, TRUE);
     }
-    // The rest of the controls follow the panel.
+    // The rest of the controls follow the panel, and the preview the panel.
     LayoutBoxControls(dialog, state);
+    PlacePreview(dialog, preview);
 }
 
 void SaveBoxGeometry(HWND dialog, const std::vector<int>& state, const char* key, const char* question,

@@ -46,7 +46,8 @@ void DefaultFileOpenColumns(std::vector<int>& state, int from, const int* widths
 // caller's view without one), then applies the stored panel x and rectangle
 // when they are large enough. `panel` is the place of the
 // panel x in the state.
-void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, std::vector<int>& state, const char* key, int panel);
+void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, EditingWindow* preview, std::vector<int>& state,
+                        const char* key, int panel);
 // "&Save": asks, then writes the state to the setting and disables the button.
 void SaveBoxGeometry(HWND dialog, const std::vector<int>& state, const char* key, const char* question,
                      const char* caption, int saveButton);

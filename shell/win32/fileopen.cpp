@@ -343,7 +343,7 @@ void OnInit(HWND dialog) {
     for (int i = 0, length; (length = GetSettingN("Re-Open List", value, sizeof value, i)) >= 0; i++)
         if (length < int(sizeof value) - 1)   // a name cut by the buffer would be another file's
             SendDlgItemMessageA(dialog, kPathCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(value));
-    RestoreBoxGeometry(dialog, Box.caller, FileOpenBoxState, "File Open Box", 4);
+    RestoreBoxGeometry(dialog, Box.caller, Box.preview, FileOpenBoxState, "File Open Box", 4);
     CheckDlgButton(dialog, kProjectCheck,
                    Box.preview && (Box.preview->OptionFlags & kOptionAutoOpenProject) ? BST_CHECKED : BST_UNCHECKED);
     // The file-type filters, their patterns kept beside the combo.

@@ -92,7 +92,7 @@ void OnInit(HWND dialog) {
     Box.caller = RecordOf(GetParent(dialog));
     Box.preview = CreatePreviewOverPanel(dialog);
     ShowEmptyPreviewInfo(dialog);
-    RestoreBoxGeometry(dialog, Box.caller, FileRecallBoxState, "File Re-Call Box", 4);
+    RestoreBoxGeometry(dialog, Box.caller, Box.preview, FileRecallBoxState, "File Re-Call Box", 4);
     CheckDlgButton(dialog, kProjectCheck, (OptionFlags & kOptionAutoOpenProject) ? BST_CHECKED : BST_UNCHECKED);
     HWND list = GetDlgItem(dialog, kFileList);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);

@@ -115,3 +115,34 @@ TEST(FileBoxLayout, TheListEndsLeftOfThePanelAndTheColumnStacksAboveTheButtons) 
         }
     }
 }
+
+// A box opened with no kept geometry takes three quarters of the calling
+// view, but never less than its template: from a small window, three
+// quarters would leave the column of fields no room for the preview.
+TEST(FileBoxLayout, ABoxOpenedFromASmallViewKeepsRoomForItsPreview) {
+    const int leastWidth = 630, leastHeight = 406;   // the Open template at 6 x 13 base units
+    struct Case {
+        const char* name;
+        ScreenRect view;
+        FileBoxGeometry expected;
+    } cases[] = {
+        {"large view: three quarters, centred", {100, 50, 1100, 850}, {225, 150, 750, 600, 375}},
+        {"small view: the template's size, from its corner", {300, 200, 900, 580}, {300, 200, 630, 406, 315}},
+        {"narrow, tall view at the screen's edge", {0, 0, 400, 1000}, {0, 125, 630, 750, 315}},
+    };
+    for (const Case& c : cases) {
+        const FileBoxGeometry g = DefaultFileBoxGeometry(c.view, leastWidth, leastHeight);
+        EXPECT_EQ(g.left, c.expected.left) << c.name;
+        EXPECT_EQ(g.top, c.expected.top) << c.name;
+        EXPECT_EQ(g.width, c.expected.width) << c.name;
+        EXPECT_EQ(g.height, c.expected.height) << c.name;
+        EXPECT_EQ(g.panelX, c.expected.panelX) << c.name;
+
+        std::vector<BoxControl> controls = Controls(kOpen);
+        for (BoxControl& b : controls)
+            if (b.id == 1420) b.r = {g.panelX, b.r.top, g.panelX + 192, b.r.bottom};
+        LayoutFileBox(controls, g.width, g.height, kCx, kCy, 1, 0);
+        const ScreenRect panel = Of(controls, 1420);
+        EXPECT_GE(panel.bottom - panel.top, 90 * 13 / 8) << c.name << ": the preview's height";
+    }
+}

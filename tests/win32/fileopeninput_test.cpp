@@ -31,7 +31,7 @@
 namespace {
 
 constexpr int kUpDir = 1951, kPathCombo = 1938, kList = 1410, kConfirm = 1949, kEscape = 39320;
-constexpr int kInfoName = 1432;
+constexpr int kInfoName = 1432, kPanel = 1420;
 
 HWND Frame;
 int Step;
@@ -201,6 +201,13 @@ void CALLBACK DrivePicture(HWND, UINT, UINT_PTR, DWORD) {
         if (Text(GetDlgItem(dialog, kInfoName)) != Picture) Fail(Picture + " is not previewed");
         Shot(dialog, ("fileopen-input-2-preview-" + Picture + ".png").c_str());
         if (PreviewColours().size() != 2) Fail("the preview shows no picture of " + Picture);
+        // The preview covers its panel, wherever the box's geometry put it.
+        RECT pane = {}, panel = {};
+        GetWindowRect(PreviewWindow(), &pane);
+        GetWindowRect(GetDlgItem(dialog, kPanel), &panel);
+        if (pane.left != panel.left + 2 || pane.top != panel.top + 2 || pane.right != panel.right - 2 ||
+            pane.bottom != panel.bottom - 2)
+            Fail("the preview does not cover its panel");
         RedBeforeZoom = PreviewRedPixels();
         // "Click to Zoom": a click into the red half of the preview.
         RECT r;

@@ -15,16 +15,16 @@
 #include "core/layerlooks.h"
 #include "core/textchain.h"
 
+size_t TrimmedLength(const char* text, size_t length) {
+    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) length--;
+    return length;
+}
+
 namespace {
 
 using uchar = unsigned char;
 
-// Length of a text without the blanks and tabs at its end.
-size_t TrimmedLength(const char* text) {
-    size_t length = std::strlen(text);
-    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) length--;
-    return length;
-}
+size_t TrimmedLength(const char* text) { return ::TrimmedLength(text, std::strlen(text)); }
 
 // A name given by a caller, trimmed.
 struct Name {
@@ -359,12 +359,7 @@ Cell* GetLayerByTrimmedName(Cell* head, uint8_t type, uint32_t screenColour, uin
 
 Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
                      const char* name, TableCursors* cursors) {
-    if (!head) {
-        if (cursors) cursors->layerNameCache = nullptr;
-        return nullptr;
-    }
-    if (!name) return nullptr;
-    return GetLayerByTrimmedName(head, type, screenColour, printColour, NameOf(name), cursors);
+    return GetLayerByName(head, type, screenColour, printColour, name, name ? std::strlen(name) : 0, cursors);
 }
 
 Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
@@ -374,8 +369,8 @@ Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t p
         return nullptr;
     }
     if (!name) return nullptr;
-    while (length > 0 && (name[length - 1] == ' ' || name[length - 1] == '\t')) length--;
-    return GetLayerByTrimmedName(head, type, screenColour, printColour, Name{name, length}, cursors);
+    return GetLayerByTrimmedName(head, type, screenColour, printColour, Name{name, TrimmedLength(name, length)},
+                                 cursors);
 }
 
 Cell* FindLayerByExactName(Cell* head, const char* name) {

@@ -71,6 +71,10 @@ struct TableCursors {
                             //   an entry serves only when its name still matches
 };
 
+// The length of a name without the blanks and tabs at its end: what the
+// tables compare of it.
+size_t TrimmedLength(const char* text, size_t length);
+
 // ---- Layers
 
 // The LayerRecord with this number, or null (also for a null head).

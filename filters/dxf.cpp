@@ -7,6 +7,7 @@
 
 #include "core/casefold.h"
 #include "core/cellprepare.h"
+#include "core/charclass.h"
 #include "core/datafile.h"
 #include "core/extents.h"
 #include "core/geometry.h"
@@ -357,17 +358,10 @@ int ReadDxfGroup(DxfImportState& s) {
     // The line is followed by a control byte, at which ReadInt stops. Most
     // codes are one to three digits after blanks, read here at once.
     while (*p == ' ') p++;
-    int32_t code;
-    unsigned digit = unsigned(p[0]) - '0';
-    if (digit < 10 && unsigned(p[1]) - '0' >= 10) {
-        code = int32_t(digit);
-    } else if (digit < 10 && unsigned(p[2]) - '0' >= 10) {
-        code = int32_t(digit * 10 + unsigned(p[1]) - '0');
-    } else if (digit < 10 && unsigned(p[3]) - '0' >= 10) {
-        code = int32_t(digit * 100 + (unsigned(p[1]) - '0') * 10 + unsigned(p[2]) - '0');
-    } else {
-        code = ReadInt(p);
-    }
+    int32_t code = 0;
+    int digits = 0;
+    while (digits < 4 && IsDigit(p[digits])) code = code * 10 + (p[digits++] - '0');
+    if (digits == 0 || digits > 3) code = ReadInt(p);
     const char* value = ReadFileLineInPlace(s.file, &length);
     if (!value) value = "";
     while (length > 0 && (value[length - 1] == ' ' || value[length - 1] == '\r')) length--;

@@ -35,30 +35,19 @@ uint16_t BoundImportLayer(int64_t number) {
     return uint16_t(number);
 }
 
-namespace {
-
-// The name without the blanks and tabs at its end, as the layer table
-// compares names.
-std::string_view TrimmedName(const char* name) {
-    std::string_view text(name);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
-
 Cell* GetImportLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
                            const char* name, TableCursors* cursors) {
     if (!head || !name) return GetLayerByName(head, type, screenColour, printColour, name, cursors);
     std::string own;
     // Twice at most: a suffixed name can be the Ratnest's own name only once.
     for (int tries = 0; tries < 3; tries++) {
+        const std::string_view trimmed(name, TrimmedLength(name, std::strlen(name)));
         // "Ratnest" is not looked up at all: it would make the Ratnest layer.
-        if (!EqualNoCase(TrimmedName(name), "Ratnest")) {
+        if (!EqualNoCase(trimmed, "Ratnest")) {
             Cell* layer = GetLayerByName(head, type, screenColour, printColour, name, cursors);
             if (!layer || layer->value != kRatnestLayer) return layer;
         }
-        own = std::string(TrimmedName(name)) + kImportOwnLayerSuffix;
+        own = std::string(trimmed) + kImportOwnLayerSuffix;
         name = own.c_str();
     }
     return nullptr;

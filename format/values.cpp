@@ -226,6 +226,22 @@ struct ValueText {
     char unit[kUnitWordLength + 1];
 };
 
+// The unit word after a number, up to ";", ",", a blank or the end; the
+// delimiter is passed over. Keeps up to kUnitWordLength characters in
+// `unit` and answers how many.
+int ScanUnitWord(const char*& cursor, char (&unit)[kUnitWordLength + 1]) {
+    const char* p = cursor;
+    int length = 0;
+    while (*p && *p != ';' && *p != ',' && *p != ' ') {
+        if (length < kUnitWordLength) unit[length++] = *p;
+        p++;
+    }
+    unit[length] = 0;
+    if (*p) p++;
+    cursor = p;
+    return length;
+}
+
 ValueText ScanValueText(const char*& cursor) {
     const char* p = cursor;
     while (*p == ' ') p++;
@@ -238,13 +254,7 @@ ValueText ScanValueText(const char*& cursor) {
     } else {
         v.denominator = Decimal{0.0, 0, false};
     }
-    int length = 0;
-    while (*p && *p != ';' && *p != ',' && *p != ' ') {
-        if (length < kUnitWordLength) v.unit[length++] = *p;
-        p++;
-    }
-    v.unit[length] = 0;
-    if (*p) p++;
+    ScanUnitWord(p, v.unit);
     cursor = p;
     return v;
 }
@@ -649,27 +659,18 @@ double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) {
     // again from the start below.
     const char* p = cursor;
     while (*p == ' ') p++;
-    bool minus = *p == '-';
-    if (minus) p++;
-    int digits = 0, decimals = 0;
-    double value = ReadRealDigits(p, digits, decimals);
+    const Decimal d = ScanDecimal(p);
     if (*p != '/') {
         char unit[kUnitWordLength + 1];
-        int length = 0;
-        while (*p && *p != ';' && *p != ',' && *p != ' ') {
-            if (length < kUnitWordLength) unit[length++] = *p;
-            p++;
-        }
-        unit[length] = 0;
-        if (*p) p++;
+        const int length = ScanUnitWord(p, unit);
         cursor = p;
-        double numerator = digits > 0 ? (minus ? -value : value) : 0.0;
+        double numerator = d.value;
         double factor = 1.0;
         int index = length ? FindReadUnit(head, unit, &factor) : 0;
         if (index != 0) numerator /= factor;
         if (cell) {
             StoreDouble(cell, numerator);
-            cell->subType = ValueSubType(ClampPrecision(decimals), index);
+            cell->subType = ValueSubType(ClampPrecision(d.decimals), index);
         }
         return numerator;
     }

@@ -4,6 +4,7 @@
 // or not at all. No writer allocates or calls the C library's formatting.
 #include "core/textbuild.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -220,32 +221,85 @@ char* WriteExactDecimals(char* p, double m, int n) {
     return p;
 }
 
-// Writes n decimals of the fraction f (0 <= f < 1) as the steps
-// f = (f - g) * 10, g = the whole part of f, define them. The steps round
-// only while f has bits below 2^-50: without them, 10 f needs at most 53
-// bits, every step is exact and the decimals are exactly those of f * 10^n,
-// found at once in integers. That holds for the fraction of every number
-// from 4 up; the others take the steps.
-char* WriteStepDecimals(char* p, double f, int n) {
-    double scaled = f * 0x1p50;
-    uint64_t units = uint64_t(scaled);
-    if (double(units) == scaled) {
-        WriteDigits(p, uint64_t((Wide(units) * kWholePowersOfTen[n]) >> 50), n);
-        return p + n;
+// 1 more than (10^n - 1) / 9: see StepDecimals.
+const uint64_t kStepErrorBounds[16] = {1,           2,           12,           112,           1112,
+                                       11112,       111112,      1111112,      11111112,      111111112,
+                                       1111111112,  11111111112, 111111111112, 1111111111112, 11111111111112,
+                                       111111111111112};
+
+// The n decimals of the fraction f (0 <= f < 1), as one whole number, that
+// the steps f = (f - g) * 10, g = the whole part of f, make: those steps
+// define the digits of the numbers documents hold. A step rounds only
+// while f has bits below 2^-50, and then by at most 2^-50 of the digit it
+// makes; every later step multiplies that by ten, so after n steps the
+// digits are those of f * 10^n give or take less than kStepErrorBounds[n]
+// 2^-50. The exact f * 10^n, found at once in integers, thus has the steps'
+// digits unless it lies that close to a whole number, where the steps are
+// taken one by one.
+uint64_t StepDecimals(double f, int n) {
+    if (n == 0) return 0;
+    const uint64_t bits = std::bit_cast<uint64_t>(f);
+    const int exponent = int(bits >> 52);   // f is not negative: no sign bit
+    const int shift = 1075 - exponent;      // f = mantissa * 2^-shift, shift >= 53
+    if (exponent > 0 && shift <= 120) {
+        const uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+        const Wide scaled = Wide(mantissa) * kWholePowersOfTen[n];   // below 2^103
+        const Wide one = Wide(1) << shift;
+        const Wide rest = scaled & (one - 1);
+        const Wide bound = Wide(kStepErrorBounds[n]) << (shift - 50);
+        const bool exactSteps = std::countr_zero(mantissa) >= shift - 50;
+        if (exactSteps || (rest >= bound && one - rest > bound)) return uint64_t(scaled >> shift);
     }
+    uint64_t digits = 0;
     int g = 0;
     for (int i = 0; i < n; i++) {
         f = (f - g) * 10;
         g = int(f);
-        *p++ = char('0' + g);
+        digits = digits * 10 + uint64_t(g);
+    }
+    return digits;
+}
+
+// A real whose text has at most 15 digits, in the parts its text is
+// written from.
+struct ShortReal {
+    bool negative;       // the text starts with "-"
+    uint64_t whole;      // the whole part
+    uint64_t decimals;   // the decimals as one whole number
+};
+
+// The longest short real's text: a sign, 16 whole digits, the point, 15
+// decimals, and the byte WriteUnsigned may write behind one digit.
+constexpr size_t kShortRealSize = 40;
+
+// Splits the value, rounded to n decimals as the texts are, when its text
+// has at most 15 digits; false for any other value, NaN and the infinities.
+bool SplitShortReal(double value, int n, ShortReal* parts) {
+    double m = std::fabs(value);
+    if (!(m < kLongTextFrom[n])) return false;
+    bool negative = value < 0;
+    if (m < kHalfUnits[n]) negative = false;   // rounds to zero: no sign
+    else m += kHalfUnits[n];
+    const uint64_t whole = uint64_t(m);   // below 2^50
+    *parts = ShortReal{negative, whole, StepDecimals(m - double(whole), n)};
+    return true;
+}
+
+// Writes the parts with the first `kept` of their decimals, `decimals`
+// being those digits as one whole number, and without the whole part when
+// `dropZero` is set, it is 0 and decimals follow. Answers the end.
+char* WriteShortReal(char* p, const ShortReal& parts, uint64_t decimals, int kept, bool dropZero) {
+    if (parts.negative) *p++ = '-';
+    if (!dropZero || parts.whole != 0 || kept == 0) p = WriteUnsigned(p, parts.whole);
+    if (kept > 0) {
+        *p++ = '.';
+        WriteDigits(p, decimals, kept);
+        p += kept;
     }
     return p;
 }
 
 // Forms AppendReal's text in `text` (kRealTextSize bytes); answers its length.
-// The decimals of a text of up to 15 digits come from repeated steps
-// f = (f - g) * 10 in double arithmetic: those steps define the digits of
-// the numbers documents hold, so they are kept as they are.
 size_t FormRealText(char* text, double value, int decimals) {
     if (std::isnan(value)) {
         std::memcpy(text, "nan", 3);
@@ -259,35 +313,23 @@ size_t FormRealText(char* text, double value, int decimals) {
         std::memcpy(text, "inf", 3);
         return 3;
     }
-    int n = ClampDecimals(decimals);
-    bool negative = value < 0;
-    double m = negative ? -value : value;
-    // A text of more than 15 digits shows the double's own last places: the
-    // steps below would get them wrong, and a number read back would then
-    // be written differently on every save.
-    if (m >= kLongTextFrom[n] && m < kTwoTo53) {
-        char* p = text;
-        if (negative) *p++ = '-';
-        return size_t(WriteExactDecimals(p, m, n) - text);
-    }
-    if (m < kHalfUnits[n]) negative = false;  // rounds to zero: no sign
-    else m += kHalfUnits[n];
+    const int n = ClampDecimals(decimals);
+    ShortReal parts;
+    if (SplitShortReal(value, n, &parts)) return size_t(WriteShortReal(text, parts, parts.decimals, n, false) - text);
     char* p = text;
-    if (negative) *p++ = '-';
-    double f;
-    if (m < 9223372036854775808.0) {   // below 2^63 the whole part is found in integers
-        uint64_t whole = uint64_t(int64_t(m));
-        f = m - double(whole);
-        p = WriteUnsigned(p, whole);
-    } else {
-        double whole = std::floor(m);
-        f = m - whole;
-        if (whole < 18446744073709551616.0) p = WriteUnsigned(p, uint64_t(whole));  // exact below 2^64
-        else p = WriteBigWhole(p, whole);
-    }
+    if (value < 0) *p++ = '-';
+    const double m = std::fabs(value);
+    // A text of more than 15 digits shows the double's own last places: the
+    // steps would get them wrong, and a number read back would then be
+    // written differently on every save.
+    if (m < kTwoTo53) return size_t(WriteExactDecimals(p, m, n) - text);
+    // From 2^53 on a double is whole: its decimals are zeros.
+    if (m < 18446744073709551616.0) p = WriteUnsigned(p, uint64_t(m));   // exact below 2^64
+    else p = WriteBigWhole(p, m);
     if (n > 0) {
         *p++ = '.';
-        p = WriteStepDecimals(p, f, n);
+        std::memset(p, '0', size_t(n));
+        p += n;
     }
     return size_t(p - text);
 }
@@ -300,38 +342,38 @@ enum RealForm {
     kRealOneDecimal,      // one decimal kept
 };
 
-// The text is formed where it goes when the cursor has room for the longest
-// one, and trimmed there: a copy from a scratch buffer would read the bytes
-// back in wide loads right after they were stored one by one, and such a
-// load waits until the stores are done. For the same reason the trailing
-// zeros are counted a byte at a time.
-int AppendRealForm(OutCursor& out, double value, int decimals, RealForm form) {
-    if (!out.at) return 0;
+bool DropsLeadingZero(RealForm form) {
+    return form == kRealCompact || form == kRealCompactDecimal || form == kRealNoLeadingZero;
+}
+
+// A text that is not short: AppendReal's text, formed and then trimmed.
+// Kept out of AppendRealForm, whose short path then needs no room on the
+// stack for the longest text.
+[[gnu::noinline]] int AppendLongRealForm(OutCursor& out, double value, int n, RealForm form) {
     char scratch[kRealTextSize];
     const bool inPlace = out.end - out.at > ptrdiff_t(kRealTextSize);
     char* text = inPlace ? out.at : scratch;
-    size_t length = FormRealText(text, value, decimals);
+    size_t length = FormRealText(text, value, n);
     if (length > kTrimmedRealMax) {
         out.truncated = true;
         Terminate(out);
         return 0;
     }
     // Only a text with a point is changed: 0 decimals, "nan" and "inf" stay.
-    if (ClampDecimals(decimals) > 0 && std::isfinite(value)) {
+    if (n > 0 && std::isfinite(value)) {
         // The point ends the run of zeros: no form trims into the whole part.
         size_t zeros = 0;
         while (zeros < length && text[length - zeros - 1] == '0') zeros++;
         if (form == kRealTrimmed || form == kRealCompact || form == kRealOneDecimal) {
             length -= zeros;
         } else if (form == kRealCompactDecimal) {
-            size_t kept = zeros < size_t(ClampDecimals(decimals)) ? zeros : size_t(ClampDecimals(decimals)) - 1;
-            length -= kept;
+            length -= zeros < size_t(n) ? zeros : size_t(n) - 1;
         }
         if (text[length - 1] == '.') {
             if (form == kRealTrimmed || form == kRealCompact) length--;
             else if (form == kRealOneDecimal) text[length++] = '0';
         }
-        if (form == kRealCompact || form == kRealCompactDecimal || form == kRealNoLeadingZero) {
+        if (DropsLeadingZero(form)) {
             // The zero before the point goes: "0.5" -> ".5", "-0.5" -> "-.5".
             size_t zeroAt = length;
             if (length >= 2 && text[0] == '0' && text[1] == '.') zeroAt = 0;
@@ -342,6 +384,37 @@ int AppendRealForm(OutCursor& out, double value, int decimals, RealForm form) {
             }
         }
     }
+    if (!inPlace) return PutWhole(out, text, length);
+    out.at += length;
+    *out.at = 0;
+    return int(length);
+}
+
+// A short real is written in its form at once, from its parts: the zeros
+// a form drops are never written. Either kind of text is formed where it
+// goes when the cursor has room for the longest one: a copy from a scratch
+// buffer would read the bytes back in wide loads right after they were
+// stored one by one, and such a load waits until the stores are done. For
+// the same reason the trailing zeros of a long text are counted a byte at
+// a time.
+int AppendRealForm(OutCursor& out, double value, int decimals, RealForm form) {
+    if (!out.at) return 0;
+    const int n = ClampDecimals(decimals);
+    ShortReal parts;
+    if (!SplitShortReal(value, n, &parts)) return AppendLongRealForm(out, value, n, form);
+    // The decimals the form keeps at least; the point ends the run of
+    // zeros, so no form trims into the whole part.
+    const int least = form == kRealNoLeadingZero ? n : form == kRealCompactDecimal || form == kRealOneDecimal ? 1 : 0;
+    uint64_t digits = parts.decimals;
+    int kept = n;
+    while (kept > least && digits % 10 == 0) {
+        digits /= 10;
+        kept--;
+    }
+    char scratch[kShortRealSize];
+    const bool inPlace = out.end - out.at > ptrdiff_t(kShortRealSize);
+    char* text = inPlace ? out.at : scratch;
+    const size_t length = size_t(WriteShortReal(text, parts, digits, kept, DropsLeadingZero(form)) - text);
     if (!inPlace) return PutWhole(out, text, length);
     out.at += length;
     *out.at = 0;

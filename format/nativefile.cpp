@@ -538,8 +538,10 @@ uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t
     }
     whole = whole && WriteFileBytes(file, "\r\n", 2);
 
-    std::vector<Cell*> items = whole && more ? ItemsToFormat(member, more) : std::vector<Cell*>();
-    if (items.size() >= kLeastThreadedItems && SaveHelperCount(items.size() / kItemsAPiece) > 1) {
+    // The list of items is made only where helpers may format them.
+    const bool helpers = SaveHelperCount(kLeastThreadedItems / kItemsAPiece) > 1;
+    std::vector<Cell*> items = whole && more && helpers ? ItemsToFormat(member, more) : std::vector<Cell*>();
+    if (items.size() >= kLeastThreadedItems) {
         whole = WriteItemsOnThreads(file, context, items, kind, head, &map);
     } else {
         LayerRefCache cache = {head, 0, 0, {}, {}};

@@ -521,11 +521,12 @@ int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* c
         // A name that an earlier layer has too would be read as that one.
         if (record && (!HasName(record) || NameTakenBefore(record))) record = nullptr;
         if (cache && isItem) {
-            int i = cache->next;
-            cache->next = (i + 1) % kLayerRefCacheSize;
+            kept = cache->next;
+            cache->next = (kept + 1) % kLayerRefCacheSize;
             if (cache->count < kLayerRefCacheSize) cache->count++;
-            cache->layers[i] = layer;
-            cache->records[i] = record;
+            cache->layers[kept] = layer;
+            cache->records[kept] = record;
+            cache->nameLengths[kept] = 0;
         }
     }
     OutCursor& o = *out;
@@ -534,7 +535,17 @@ int FormatLayerRef(OutCursor* out, const Cell* cell, int quote, LayerRefCache* c
         AppendInt(o, RenumberedLayer(renumbering, layer));
     } else {
         if (quote) PutChar(o, '"');
-        ReadCellTextEscaped(o, FirstTextCell(record));
+        if (kept >= 0 && cache->nameLengths[kept]) {
+            PutWhole(o, cache->names[kept], cache->nameLengths[kept]);
+        } else {
+            char* from = o.at;
+            ReadCellTextEscaped(o, FirstTextCell(record));
+            size_t length = from && !o.truncated ? size_t(o.at - from) : 0;
+            if (kept >= 0 && length < size_t(kLayerRefNameSize)) {
+                std::memcpy(cache->names[kept], from, length);
+                cache->nameLengths[kept] = uint8_t(length);
+            }
+        }
         if (quote) PutChar(o, '"');
     }
     return whole.Finish(1);

@@ -76,13 +76,18 @@ int FormatGridSnapValue(EditingWindow* window, OutCursor& out, const Cell* cell)
 // than by walking back through the items before it, which would make a
 // save take a time that grows with the square of the items.
 // A few layers are kept, as items of neighbouring layers often alternate.
+// The name of each is kept as it is written when it is short, as nearly
+// every item writes one of a few names.
 constexpr int kLayerRefCacheSize = 4;
+constexpr int kLayerRefNameSize = 32;
 struct LayerRefCache {
     Cell* dataFile;        // the DataFile head whose items the run writes, or null
     int count;             // layers kept, up to kLayerRefCacheSize
     int next;              // the entry a new layer replaces once all are taken
     uint16_t layers[kLayerRefCacheSize];         // layers looked up for items
     const Cell* records[kLayerRefCacheSize];     // their LayerRecords, null for one written as its number
+    uint8_t nameLengths[kLayerRefCacheSize] = {};   // 0: the name is not kept (yet)
+    char names[kLayerRefCacheSize][kLayerRefNameSize] = {};   // escaped, without quotes
 };
 
 // Writes the layer of an item or header record (its 16-bit value): the name

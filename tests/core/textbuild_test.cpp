@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <climits>
@@ -281,7 +282,7 @@ TEST(TextBuild, LongRealsExactAndSettled) {
 // f = (f - g) * 10 in doubles, which round on the way for small numbers:
 // documents hold numbers written by them, so not one digit may move.
 std::string StepText(double value, int decimals) {
-    char half[8];
+    char half[16];
     snprintf(half, sizeof half, "5e-%d", decimals + 1);
     double halfUnit = std::strtod(half, nullptr);
     bool negative = value < 0;
@@ -330,6 +331,111 @@ TEST(TextBuild, ShortRealsKeepTheirStepDigits) {
         compared++;
     }
     EXPECT_GT(compared, 200000);
+}
+
+// The trimming forms as edits of AppendReal's text: no trailing zeros (one
+// decimal kept by the compact decimal and one decimal forms, all by the no
+// leading zero form), no bare point, no zero before the point in the compact
+// forms. 0 decimals leave the text as it is.
+enum TrimForm { kTrimmed, kCompact, kCompactDecimal, kNoLeadingZero, kOneDecimal };
+
+std::string TrimmedText(std::string text, int decimals, TrimForm form) {
+    if (decimals <= 0) return text;
+    size_t zeros = 0;
+    while (text[text.size() - zeros - 1] == '0') zeros++;
+    if (form == kTrimmed || form == kCompact || form == kOneDecimal) text.resize(text.size() - zeros);
+    if (form == kCompactDecimal) text.resize(text.size() - std::min(zeros, size_t(decimals) - 1));
+    if (text.back() == '.') {
+        if (form == kOneDecimal) text += '0';
+        else text.pop_back();
+    }
+    if (form == kCompact || form == kCompactDecimal || form == kNoLeadingZero) {
+        if (text.rfind("0.", 0) == 0) text.erase(0, 1);
+        else if (text.rfind("-0.", 0) == 0) text.erase(1, 1);
+    }
+    return text;
+}
+
+// Every short real in every trimming form is the step text so trimmed.
+// Answers the failing form's name, or null.
+const char* FirstFormUnlikeSteps(double value, int decimals, std::string* written, std::string* expected) {
+    const struct {
+        const char* name;
+        int (*write)(OutCursor&, double, int);
+        TrimForm form;
+    } forms[] = {
+        {"trimmed", AppendRealTrimmed, kTrimmed},
+        {"compact", AppendRealCompact, kCompact},
+        {"compact decimal", AppendRealCompactDecimal, kCompactDecimal},
+        {"no leading zero", AppendRealNoLeadingZero, kNoLeadingZero},
+        {"one decimal", AppendRealOneDecimal, kOneDecimal},
+    };
+    const std::string steps = StepText(value, decimals);
+    for (const auto& f : forms) {
+        char buffer[400];
+        OutCursor out = OutCursorOf(buffer, sizeof buffer);
+        int count = f.write(out, value, decimals);
+        *written = buffer;
+        *expected = TrimmedText(steps, decimals, f.form);
+        if (*written != *expected || count != int(written->size())) return f.name;
+    }
+    *written = *expected = "";
+    return nullptr;
+}
+
+// The values whose digits the steps round: halves of the last decimal (the
+// sum with the half unit lands on a digit's edge), carries through every
+// decimal, fractions below 4 whose last bits the steps lose, and the ends
+// of the short range.
+TEST(TextBuild, ShortFormsHaveTheStepDigits) {
+    const struct {
+        double value;
+        int decimals;
+    } cases[] = {
+        {0.99995, 4}, {0.999949999999, 4}, {-0.99995, 4}, {9.99995, 4}, {19.99995, 4}, {0.9999999, 6},
+        {0.5, 0}, {1.5, 0}, {2.5, 0}, {-2.5, 0}, {0.25, 1}, {0.05, 1}, {0.15, 1}, {0.35, 1}, {1.005, 2},
+        {2.675, 2}, {1.0005, 3}, {0.00015, 4}, {0.12345, 4}, {-0.12345, 4}, {3.14159265358979, 14},
+        {0.1, 15}, {1.0 / 3, 15}, {2.0 / 3, 14}, {0.7, 15}, {1e-15, 15}, {5e-16, 15}, {4.9e-16, 15},
+        {0.0, 4}, {-0.0, 4}, {0.0, 0}, {-0.00004, 4}, {-0.00005, 4}, {0.00005, 4}, {1e-300, 4},
+        {5e-324, 15}, {-5e-324, 3}, {999999999999999.0, 0}, {999999999999999.4, 0}, {99999999999999.95, 1},
+        {9.999999999999995, 14}, {0.999999999999999, 15}, {4503599627370495.5 / 8, 0}, {3.99995, 4},
+        {4.00005, 4}, {7.99999999, 4}, {1234.56785, 4}, {25.4 * 0.0625, 4}, {0.3 * 25.4, 3},
+        {0.05 * 1000, 0}, {0.125 * 360, 6}, {1.0 / 7 * 6.283185307179586, 6}, {1.0 / 3 * 400, 6},
+    };
+    for (const auto& c : cases) {
+        std::string written, expected;
+        const char* form = FirstFormUnlikeSteps(c.value, c.decimals, &written, &expected);
+        EXPECT_EQ(form, nullptr) << c.value << " with " << c.decimals << ": " << written << " for " << expected;
+    }
+}
+
+// Coordinates and lengths in the units and decimals a save writes them
+// with, and values within a few bits of a digit's edge, where the integer
+// digits and the steps could part.
+TEST(TextBuild, ShortFormsHaveTheStepDigitsOnASweep) {
+    const double factors[] = {1.0, 25.4, 1000.0, 1.0 / 25.4, 360.0, 6.283185307179586, 400.0, 39.37007874015748};
+    std::mt19937_64 random(41);
+    std::uniform_real_distribution<double> coordinate(-30.0, 30.0);
+    for (int i = 0; i < 400000; i++) {
+        int decimals = int(random() % 16);
+        double value;
+        if (i % 2) {   // a coordinate or length in a unit
+            double x = coordinate(random);
+            value = x * factors[random() % std::size(factors)];
+        } else {   // a half of the last decimal, a few bits off
+            double unit = std::pow(10.0, -double(decimals));
+            double half = (double(random() % 100000) + 0.5) * unit;
+            int steps = int(random() % 7) - 3;
+            value = half;
+            for (; steps > 0; steps--) value = std::nextafter(value, INFINITY);
+            for (; steps < 0; steps++) value = std::nextafter(value, -INFINITY);
+        }
+        if (random() & 1) value = -value;
+        if (std::fabs(value) >= std::pow(10.0, 15 - decimals)) continue;   // a long text: exact digits
+        std::string written, expected;
+        const char* form = FirstFormUnlikeSteps(value, decimals, &written, &expected);
+        ASSERT_EQ(form, nullptr) << value << " with " << decimals << ": " << written << " for " << expected;
+    }
 }
 
 // A trimmed form is built where the cursor stands when the buffer has room

@@ -148,6 +148,112 @@ TEST_F(ValuesTest, ReadAndWriteEveryKindOfValue) {
     }
 }
 
+// Values at the edges of their last decimal (halves, carries through every
+// decimal, signs that round away), very large and very small ones, through
+// each writer a save uses and in each kind of unit: inches, millimetres,
+// mils, a damaged factor, the four angle classes. The texts are those the
+// writers made before numbers were written in one pass.
+TEST_F(ValuesTest, HardValuesKeepTheirTextsInEveryUnit) {
+    enum WriterKind { kLength, kScaled, kAngle, kPlain, kCoordinate };
+    const struct {
+        WriterKind kind;
+        int unit;        // unit index, or angle class
+        int precision;   // the cell's decimals, or the window's for a coordinate
+        double value;    // inches, turns or the plain number
+        const char* written;
+    } cases[] = {
+        {kLength, 0, 6, 0.9999995, "1.000000\""},
+        {kLength, 0, 6, -0.0000005, "-.000001\""},
+        {kLength, 0, 6, 12.3456785, "12.345679\""},
+        {kLength, 0, 6, 0.0, ".000000\""},
+        {kLength, 0, 6, -0.0, ".000000\""},
+        {kLength, 0, 6, 1e-300, ".000000\""},
+        {kLength, 0, 14, 1.0/3, ".33333333333333\""},
+        {kLength, 0, 2, 123456789.125, "123456789.12\""},
+        {kLength, 0, 3, 1e13, "10000000000000.000\""},
+        {kLength, 1, 4, 1.00005/25.4, "1.0001mm"},
+        {kLength, 1, 4, 0.99995/25.4, ".9999mm"},
+        {kLength, 1, 4, -0.5/25.4, "-.5000mm"},
+        {kLength, 1, 4, 0.0625, "1.5875mm"},
+        {kLength, 1, 4, 0.03937007874015748, "1.0000mm"},
+        {kLength, 1, 2, 0.0098425, ".25mm"},
+        {kLength, 2, 0, 0.0005, "1mil"},
+        {kLength, 2, 0, 0.0015, "2mil"},
+        {kLength, 2, 0, -0.0025, "-3mil"},
+        {kLength, 2, 0, 0.0104999, "10mil"},
+        {kLength, 2, 3, 0.0123455, "12.346mil"},
+        {kLength, 3, 2, 2.675, "2.67zero"},
+        {kLength, 3, 0, -2.5, "-3zero"},
+        {kScaled, 0, 0, 0.01, "1/100\""},
+        {kScaled, 0, 0, 1.0/3, "1/3\""},
+        {kScaled, 0, 0, 0.3, "0.3\""},
+        {kScaled, 1, 0, 0.03937007874015748, "1mm"},
+        {kScaled, 1, 0, 0.001/25.4, "1/1000mm"},
+        {kScaled, 2, 0, 0.00125, "1.25mil"},
+        {kScaled, 2, 0, -0.05, "-50mil"},
+        {kAngle, 0, 6, 0.25, ".25"},
+        {kAngle, 0, 6, 1.0/3, ".333333"},
+        {kAngle, 0, 8, 1.0/7, ".14285714"},
+        {kAngle, 0, 6, 0.999999999, "1"},
+        {kAngle, 0, 6, -0.125, "-.125"},
+        {kAngle, 0, 6, 1.5, "540\xB0" ""},
+        {kAngle, 0, 6, 2.0000000001, "720\xB0" ""},
+        {kAngle, 0, 6, 1e-12, "0"},
+        {kAngle, 1, 6, 0.0005/360, ".0005\xB0" ""},
+        {kAngle, 1, 6, 1.0/3, "120\xB0" ""},
+        {kAngle, 1, 8, 0.123456785/360, ".12345679\xB0" ""},
+        {kAngle, 1, 4, -0.75, "-270\xB0" ""},
+        {kAngle, 1, 6, 0.99999999999, "360\xB0" ""},
+        {kAngle, 2, 6, 0.25, "1.570796R"},
+        {kAngle, 2, 8, 1.0/7, ".8975979R"},
+        {kAngle, 2, 6, -1.0/6, "-1.047198R"},
+        {kAngle, 3, 6, 1.0/3, "133.333333G"},
+        {kAngle, 3, 6, 0.0000012500, ".0005G"},
+        {kAngle, 3, 7, 0.999999995/400, "1G"},
+        {kPlain, 0, 3, 0.5, ".500"},
+        {kPlain, 0, 2, -1.25, "-1.25"},
+        {kPlain, 0, 4, 0.99995, "1.0000"},
+        {kPlain, 0, 2, 0.125, ".13"},
+        {kPlain, 0, 0, 2.5, "3"},
+        {kPlain, 0, 0, -0.4, "0"},
+        {kPlain, 0, 14, 0.1, ".10000000000000"},
+        {kPlain, 0, 5, -0.000005, "-.00001"},
+        {kCoordinate, 0, 4, 0.99995, "1"},
+        {kCoordinate, 0, 4, 3.99995, "4"},
+        {kCoordinate, 0, 4, 19.99995, "20"},
+        {kCoordinate, 0, 4, -0.00005, "-.0001"},
+        {kCoordinate, 0, 4, 0.00004999, "0"},
+        {kCoordinate, 0, 4, 7.123450000001, "7.1235"},
+        {kCoordinate, 0, 4, -13.70005, "-13.7"},
+        {kCoordinate, 0, 4, 1e15, "1000000000000000"},
+        {kCoordinate, 0, 4, 4503599627370497.0, "4503599627370497"},
+        {kCoordinate, 0, 4, 1e20, "100000000000000000000"},
+        {kCoordinate, 0, 0, 2.5, "3"},
+        {kCoordinate, 0, 8, 0.123456785, ".12345679"},
+        {kCoordinate, 0, 6, 12.3456785, "12.345679"},
+        {kCoordinate, 0, 15, 0.1, ".1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.unit << " " << c.precision << " " << c.value);
+        Cell cell = {};
+        SetCellDouble(&cell, c.value);
+        cell.subType = ValueSubType(c.precision, c.unit);
+        char buffer[128];
+        OutCursor out = OutCursorOf(buffer, sizeof buffer);
+        switch (c.kind) {
+        case kLength: FormatLength(WindowRing(window), out, &cell, nullptr); break;
+        case kScaled: FormatScaledValue(WindowRing(window), out, &cell, nullptr, nullptr); break;
+        case kAngle: FormatAngleValue(out, &cell, nullptr); break;
+        case kPlain: FormatPlainValue(out, &cell, nullptr); break;
+        case kCoordinate:
+            window->UnitDecimals = c.precision;
+            FormatCoordinate(WindowRing(window), out, c.value, nullptr);
+            break;
+        }
+        EXPECT_STREQ(buffer, c.written);
+    }
+}
+
 TEST_F(ValuesTest, AnglesInTurnsComeBackTheSameAfterWritingAndReading) {
     const struct { double turns; const char* written; } cases[] = {
         {0.75, ".75"}, {1.0, "1"}, {-1.5, "-1.5"}, {1.171875, "421.875\xB0"}, {3.1, "1116\xB0"},
@@ -375,7 +481,10 @@ TEST_F(ValuesTest, LayerReferencesAreWrittenAsNamesOrNumbers) {
 // and however many layers they use, each is written as a look-up of its own
 // would write it, also with more layers than the cache keeps.
 TEST_F(ValuesTest, LayerReferencesThroughTheCacheMatchLookUpsOfTheirOwn) {
-    const char* const names[] = {"Top", "Bottom", nullptr, "Silk", "Mask", "Paste"};
+    // Names escaped, longer than the cache keeps as text, and of the
+    // longest length it keeps.
+    const char* const names[] = {"Top", "Bottom \"B\"\\", nullptr, "Silk screen of the upper side, left half", "Mask",
+                                 "Paste layer named by 31 letters"};
     for (int i = 0; i < 6; i++) AddLayer(head, uint16_t(i + 1), kLayerCopper, names[i]);
     const int orders[][12] = {
         {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2},   // two layers in turn
@@ -396,6 +505,18 @@ TEST_F(ValuesTest, LayerReferencesThroughTheCacheMatchLookUpsOfTheirOwn) {
             EXPECT_STREQ(cached, alone);
         }
     }
+    // A name that did not fit is not kept cut: the next item of its layer
+    // writes it whole.
+    LayerRefCache cache = {head, 0, 0, {}, {}};
+    Cell* first = NewLineItem(head, 6, 0, 0, 0.01, 0, 0, 1, 1, nullptr);
+    Cell* second = NewLineItem(head, 6, 0, 0, 0.01, 0, 0, 1, 1, nullptr);
+    char small[12], roomy[64];
+    OutCursor out = OutCursorOf(small, sizeof small);
+    EXPECT_EQ(FormatLayerRef(&out, first, 1, &cache), 0);
+    EXPECT_STREQ(small, "");
+    out = OutCursorOf(roomy, sizeof roomy);
+    EXPECT_EQ(FormatLayerRef(&out, second, 1, &cache), 1);
+    EXPECT_STREQ(roomy, "\"Paste layer named by 31 letters\"");
 }
 
 TEST_F(ValuesTest, LayerReferencesOfComponentItemsLeaveTheirComponents) {

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -225,65 +226,77 @@ constexpr int kMostSaveThreads = 8;
 // record of it was written (the text then ends with the failed one's
 // predecessor, as a file written record by record would).
 struct ItemPiece {
-    size_t first, end;
+    Cell* first;
+    size_t count;
     ChunkedText text;
     bool whole = true;
     bool done = false;   // guarded by the writer's lock
 };
 
-// The items the loop over a document's members writes, in its order; empty
-// when one of them is a PixelArray, whose pending turn is carried out as it
-// is written and whose rows go straight to the file: such a document is
-// written on this thread alone.
-std::vector<Cell*> ItemsToFormat(Cell* member, bool more) {
-    std::vector<Cell*> items;
-    for (; more; more = NextItem(member)) {
-        if (ItemKind(member) == kItemPixelArray) return {};
-        items.push_back(member);
-    }
-    return items;
+// Whether the document has at least `least` items from the member on,
+// counted up to that many.
+bool HasItems(Cell* member, bool more, size_t least) {
+    size_t count = 0;
+    for (; more && count < least; more = NextItem(member)) count++;
+    return count >= least;
 }
 
-int SaveHelperCount(size_t pieces) {
+int SaveHelperCount() {
     int n = SaveThreadCount > 0 ? SaveThreadCount : int(std::thread::hardware_concurrency());
-    return std::clamp(n, 1, std::min(kMostSaveThreads, int(pieces)));
+    return std::clamp(n, 1, kMostSaveThreads);
 }
 
-// Formats the items on helper threads, a piece at a time, and writes the
-// pieces to the file in order as they are done; answers false once a
-// record or a write failed, having written what the record by record loop
-// would have written before it. The records are only read meanwhile: the
-// writers keep their state (the layer name cache, the line buffer) per
-// thread.
-bool WriteItemsOnThreads(BufferedFile* file, Cell* context, const std::vector<Cell*>& items, int kind,
-                         Cell* head, const LayerRenumbering* map) {
-    std::vector<ItemPiece> pieces((items.size() + kItemsAPiece - 1) / kItemsAPiece);
-    for (size_t i = 0; i < pieces.size(); i++) {
-        pieces[i].first = i * kItemsAPiece;
-        pieces[i].end = std::min(items.size(), (i + 1) * kItemsAPiece);
-    }
-    std::atomic<size_t> next{0};
+// Formats the items from the member on, on helper threads, and writes them
+// to the file in order as they are done; answers false once a record or a
+// write failed, having written what the record by record loop would have
+// written before it. The helpers cut the pieces as they take them, each
+// walking the list for the next piece under the lock and then formatting
+// the items it has just read, so no thread walks the whole list first. A
+// PixelArray, whose pending turn is carried out as it is written and whose
+// rows go straight to the file, ends the threaded part: `member` and
+// `more` are then left on it for the record by record loop (`more` is
+// false when every item was written). The records are only read
+// meanwhile: the writers keep their state (the layer name cache, the line
+// buffer) per thread.
+bool WriteItemsOnThreads(BufferedFile* file, Cell* context, Cell*& member, bool& more, int kind, Cell* head,
+                         const LayerRenumbering* map) {
+    std::deque<ItemPiece> pieces;   // guarded by `lock`; a piece stays where it is made
+    bool walked = false;            // the last piece is cut; guarded by `lock`
     std::atomic<bool> failed{false};
     std::mutex lock;
-    std::condition_variable finished;
+    std::condition_variable changed;
     // Takes pieces until none is left or one has failed.
     auto formatPieces = [&] {
         std::unique_ptr<char[]> line(new char[kFileLineSize]);   // only the part a record uses is touched
         std::string scratch;
         LayerRefCache cache = {head, 0, 0, {}, {}};
-        for (size_t i; !failed.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < pieces.size();) {
-            ItemPiece& piece = pieces[i];
-            RecordSink sink{nullptr, &piece.text, line.get(), kFileLineSize};
-            for (size_t k = piece.first; k < piece.end && piece.whole; k++)
-                piece.whole = WriteItem(sink, context, items[k], kind, &cache, map, scratch);
-            if (!piece.whole) failed.store(true, std::memory_order_relaxed);
+        while (!failed.load(std::memory_order_relaxed)) {
+            ItemPiece* piece;
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (walked) break;
+                piece = &pieces.emplace_back();
+                piece->first = member;
+                piece->count = 0;
+                for (; more && piece->count < kItemsAPiece; more = NextItem(member)) {
+                    if (ItemKind(member) == kItemPixelArray) break;
+                    piece->count++;
+                }
+                walked = !more || piece->count < kItemsAPiece;
+                changed.notify_all();
+            }
+            RecordSink sink{nullptr, &piece->text, line.get(), kFileLineSize};
+            Cell* item = piece->first;
+            for (size_t k = 0; k < piece->count && piece->whole; k++, NextItem(item))
+                piece->whole = WriteItem(sink, context, item, kind, &cache, map, scratch);
+            if (!piece->whole) failed.store(true, std::memory_order_relaxed);
             std::lock_guard<std::mutex> hold(lock);
-            piece.done = true;
-            finished.notify_all();
+            piece->done = true;
+            changed.notify_all();
         }
     };
     std::vector<std::thread> helpers;
-    for (int n = SaveHelperCount(pieces.size()); int(helpers.size()) < n;) {
+    for (int n = SaveHelperCount(); int(helpers.size()) < n;) {
         try {
             helpers.emplace_back([&] {
                 ThreadEndGuard ending;
@@ -295,17 +308,19 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, const std::vector<Ce
     }
     if (helpers.empty()) formatPieces();   // no thread to be had: this one formats them all
     bool whole = true;
-    for (ItemPiece& piece : pieces) {
+    for (size_t i = 0; whole; i++) {
+        ItemPiece* piece;
         {
             std::unique_lock<std::mutex> hold(lock);
-            finished.wait(hold, [&] { return piece.done; });
+            changed.wait(hold, [&] { return (i < pieces.size() && pieces[i].done) || (walked && i >= pieces.size()); });
+            if (i >= pieces.size()) break;
+            piece = &pieces[i];
         }
-        for (std::string& chunk : piece.text.chunks) {
+        for (std::string& chunk : piece->text.chunks) {
             whole = whole && WriteFileDirect(file, chunk.data(), int64_t(chunk.size()));
             std::string().swap(chunk);
         }
-        whole = whole && piece.whole;
-        if (!whole) break;
+        whole = whole && piece->whole;
     }
     // A failure ends the loop early; the helpers stop after their pieces.
     failed.store(true);
@@ -538,18 +553,13 @@ uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t
     }
     whole = whole && WriteFileBytes(file, "\r\n", 2);
 
-    // The list of items is made only where helpers may format them.
-    const bool helpers = SaveHelperCount(kLeastThreadedItems / kItemsAPiece) > 1;
-    std::vector<Cell*> items = whole && more && helpers ? ItemsToFormat(member, more) : std::vector<Cell*>();
-    if (items.size() >= kLeastThreadedItems) {
-        whole = WriteItemsOnThreads(file, context, items, kind, head, &map);
-    } else {
-        LayerRefCache cache = {head, 0, 0, {}, {}};
-        std::string scratch;
-        RecordSink sink = FileSink(file);
-        for (; whole && more; more = NextItem(member))
-            whole = WriteItem(sink, context, member, kind, &cache, &map, scratch);
-    }
+    if (whole && SaveHelperCount() > 1 && HasItems(member, more, kLeastThreadedItems))
+        whole = WriteItemsOnThreads(file, context, member, more, kind, head, &map);
+    LayerRefCache cache = {head, 0, 0, {}, {}};
+    std::string scratch;
+    RecordSink sink = FileSink(file);
+    for (; whole && more; more = NextItem(member))
+        whole = WriteItem(sink, context, member, kind, &cache, &map, scratch);
 
     static const std::string kEnd = std::string("\r\n") + kEndOfFileLine + "\r\n";
     whole = whole && WriteFileBytes(file, kEnd.data(), int64_t(kEnd.size()));

@@ -824,6 +824,40 @@ TEST(NativeFile, ThreadsWriteWhatOneThreadWrites) {
     EXPECT_EQ(FirstDifference(DumpDocument(copy.head), DumpDocument(d.head)), "");
 }
 
+// A PixelArray among many items, its turn pending: the items before it are
+// formatted on threads, it and those after it record by record, and the
+// file is what one thread writes, its image turned and written as rows.
+TEST(NativeFile, ThreadsWriteAPixelArrayAmongItemsAsOneThreadDoes) {
+    auto save = [](int32_t threads, uint32_t* answer) {
+        Document d;
+        EXPECT_EQ(d.Read(LargeDocumentText(1000)), (2u << 16) | kFileTypeNative6);
+        Cell* item = d.Parse("PixelArray:: Width:3 Height:2 Name:\"turned\"");
+        PixelBuffer* image = NewPixelBuffer(3, 2, 1, 8);
+        for (int r = 0; r < 2; r++)
+            for (int c = 0; c < 3; c++) image->rowTable[r][c] = uint8_t(10 * r + c);
+        FindSubCell(item, kSlotCurrentImage)->b = WordOfPtr(image);
+        FindSubCell(item, kPixTransform)->a = WordOf(0.25);
+        Cell* middle = d.head;
+        for (int i = CountMembers(d.head) * 2 / 3; i > 0; i--) NextItem(middle);
+        ListMoveBefore(item, middle);
+        SaveThreads many(threads);
+        return d.Write(kEditorPcb, answer);
+    };
+    uint32_t answer = 0;
+    const std::string alone = save(1, &answer);
+    EXPECT_EQ(answer, kFileTypeNative6);
+    const size_t record = alone.find("PixelArray::");
+    ASSERT_NE(record, std::string::npos);
+    EXPECT_GT(record, alone.size() / 2);
+    EXPECT_NE(alone.find("Width:2 Height:3", record), std::string::npos);
+    EXPECT_NE(alone.find("\r\n|", record), std::string::npos);
+    for (int32_t threads : {2, 8}) {
+        answer = 0;
+        EXPECT_EQ(FirstDifference(save(threads, &answer), alone), "") << threads << " threads";
+        EXPECT_EQ(answer, kFileTypeNative6) << threads << " threads";
+    }
+}
+
 // A record the reader could not take back, in the middle of the items: the
 // save fails, and the file holds just what one thread writes before it.
 TEST(NativeFile, ThreadsStopWhereOneThreadStops) {

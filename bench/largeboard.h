@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <random>
 
 #include "core/datafile.h"
@@ -43,7 +44,8 @@ struct Board {
     EditingWindow* window;
     WindowHandle handle;
     double fittedZoom = 0;
-    double firstRenderSeconds = 0;   // the first repaint, which also fits the view
+    double firstRenderSeconds = 0;      // the first repaint, which also fits the view
+    double firstRenderCpuSeconds = 0;   // its processor time on all threads
     Board() {
         RebuildBackBuffer({0, 0, 1920, 1080});
         SetFakeScreen({0, 0, 1920, 1080}, 0);
@@ -76,8 +78,10 @@ struct Board {
         window->Extents[0] = 0, window->Extents[1] = 0;
         window->Extents[2] = kBoardWidth, window->Extents[3] = kBoardHeight;
         auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         Render();   // fits the view
         firstRenderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        firstRenderCpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         fittedZoom = window->Zoom;
     }
     ~Board() {

@@ -619,6 +619,7 @@ void BM_Waits_RepaintFitted(benchmark::State& state) {
         cpu.push_back(double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     }
     state.counters["first_ms"] = b.firstRenderSeconds * 1000;
+    state.counters["first_cpu_ms"] = b.firstRenderCpuSeconds * 1000;
     // Processor time on all threads: the work of a repaint, which a busy
     // machine does not stretch as it stretches the wall time.
     state.counters["steady_cpu_ms_min"] = *std::min_element(cpu.begin(), cpu.end()) * 1000;

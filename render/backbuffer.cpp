@@ -11,6 +11,7 @@
 #include <new>
 #include <thread>
 
+#include "platform/memory.h"
 #include "render/drawtexts.h"
 #include "render/raster.h"
 
@@ -251,7 +252,7 @@ void MovePixels(ScreenRect r, const PixelRect& client, int32_t dx, int32_t dy) {
 void FreeBackBuffer() {
     FreeTextMask();
     coveredParts.clear();
-    delete[] BackBufferPixels;
+    FreeImageBlock(BackBufferPixels, size_t(BackBufferStride) * size_t(BackBufferSize.height));
     BackBufferPixels = nullptr;
     BackBufferBounds = kEmptyPixelRect;
     BackBufferStride = 0;
@@ -268,8 +269,13 @@ int RebuildBackBuffer(const ScreenRect& desktop) {
     int built = 0;
     // The system takes the image size as 32 bits.
     if (width > 0 && height > 0 && width * height * 4 <= int64_t(UINT32_MAX)) {
-        BackBufferPixels = new (std::nothrow) uint32_t[size_t(width * height)];
+        // Large pages where the system has them, supplied now: faulting the
+        // buffer in page by page as the first repaint writes it cost that
+        // repaint more than its drawing.
+        const size_t bytes = size_t(width * height * 4);
+        BackBufferPixels = static_cast<uint32_t*>(AllocateImageBlock(bytes));
         if (BackBufferPixels) {
+            PrefaultImageBlock(BackBufferPixels, bytes);
             BackBufferBounds = {desktop.left, desktop.top, desktop.right - 1, desktop.bottom - 1};
             BackBufferStride = int32_t(width * 4);
             BackBufferSize = {int32_t(width), int32_t(height), 4, 32};

@@ -85,13 +85,84 @@ struct LayerSet {
     }
 };
 
+// Room for the entries of a large list, in blocks that the system may back
+// with large pages: first touching many small pages, on several threads at
+// once, took longer than filling them, so a room of more than kSmallRoom is
+// at least a large page. Not cleared, so that its pages are first written
+// by the threads that fill them.
+constexpr size_t kSmallRoom = size_t(64) << 10;
+constexpr size_t kLargeRoom = size_t(2) << 20;
+struct EntryRoom {
+    void* block = nullptr;
+    size_t bytes = 0;
+    EntryRoom() = default;
+    EntryRoom(const EntryRoom&) = delete;
+    EntryRoom& operator=(const EntryRoom&) = delete;
+    ~EntryRoom() { FreeImageBlock(block, bytes); }
+    // At least `want` bytes, their contents undefined; false (and no room)
+    // when the system refuses them.
+    bool Hold(size_t want) {
+        if (bytes >= want) return true;
+        FreeImageBlock(block, bytes);
+        if (want > kSmallRoom) want = std::max(want, kLargeRoom);
+        block = AllocateUnclearedImageBlock(want);
+        bytes = block ? want : 0;
+        return block != nullptr;
+    }
+    // At least `want` bytes that begin with the first `keep` bytes held now;
+    // false, the room unchanged, when the system refuses them.
+    bool Grow(size_t want, size_t keep) {
+        if (bytes >= want) return true;
+        EntryRoom larger;
+        if (!larger.Hold(want)) return false;
+        if (keep) std::memcpy(larger.block, block, keep);
+        Swap(larger);
+        return true;
+    }
+    void Swap(EntryRoom& other) {
+        std::swap(block, other.block);
+        std::swap(bytes, other.bytes);
+    }
+    uint8_t* At(size_t offset) const { return static_cast<uint8_t*>(block) + offset; }
+};
+
+// Plain values in an EntryRoom that grows as they are added, for a walk
+// that does not know its count. The room starts at a large page and grows
+// fourfold, so that a long list is not copied through many small blocks
+// whose pages are each touched anew.
+template <typename T>
+struct RoomList {
+    EntryRoom room;
+    size_t count = 0;
+    T* data() const { return reinterpret_cast<T*>(room.block); }
+    const T& operator[](size_t i) const { return data()[i]; }
+    // Room for at least `want` values, those held kept; false when refused.
+    bool Reserve(size_t want) {
+        if (want * sizeof(T) <= room.bytes) return true;
+        return room.Grow(std::max({want * sizeof(T), room.bytes * 4, kLargeRoom}), count * sizeof(T));
+    }
+    // False, and nothing added, when the room cannot grow.
+    bool Push(const T& value) {
+        if (!Reserve(count + 1)) return false;
+        data()[count++] = value;
+        return true;
+    }
+    bool Same(const RoomList& other) const {
+        return count == other.count && (count == 0 || std::memcmp(data(), other.data(), count * sizeof(T)) == 0);
+    }
+    void Swap(RoomList& other) {
+        room.Swap(other.room);
+        std::swap(count, other.count);
+    }
+};
+
 // What the passes learn of the whole list before any band draws. Marks
 // change without the document's change serial, so this is found afresh on
 // every repaint, by one walk that follows the passes' own rules of which
 // items count and which components are entered.
 struct ListFacts {
-    std::vector<Cell*> members;      // the top-level items in walk order
-    std::vector<uint8_t> marks;      // each member's marks, read as it was met
+    RoomList<Cell*> members;         // the top-level items in walk order
+    RoomList<uint8_t> marks;         // each member's marks, read as it was met (a document's are taken by the bands)
     LayerSet noted;                  // layers of unmarked Lines, Arcs, Spirals, Texts and surface Pads
     LayerSet throughUnmarked;        // layers other than 0 of unmarked through-hole Pads
     LayerSet throughShown;           // layers of through-hole Pads not grabbed
@@ -107,32 +178,31 @@ enum class CullShape : uint8_t {
     kBox,         // a, b, c, d: the corners
     kSquare,      // a, b: the centre; c: the half side (a Text: its reach)
     kPadSquare,   // as kSquare, the half side before the mask swell
+    kTrack,       // a, b, c, d: a kept Line's or Fill's ends, widened by half its width
 };
 
 // A top-level item with what the passes choose it by without reading its
 // cells: its kind, pad type and layer (a change of these raises the
-// document's change serial, as any journalled edit does) and its cull box.
+// document's change serial, as any journalled edit does) and its cull box;
+// and of a plain Line or Fill (without text, signal or bulge) the fields
+// DecodeLine reads, so that a band draws it without reading its cells
+// again: decoding tracks was the larger part of a band's walk, all of it
+// waiting on memory, and decoding a Fill walks all its outline before
+// drawing walks it again. One cache line an item: a first repaint writes
+// them all into new pages, whose first touch costs more than the writing.
 struct ListEntry {
-    Cell* item;
-    double a, b, c, d;
+    double a, b, c, d;       // by the shape
+    double width;            // a kept track's
+    Cell* firstVertex;       // a kept Fill's outline, null for a Line
+    int32_t colour;          // a kept track's
     uint16_t layer;
     uint8_t kind;
-    bool surface;                    // a surface Pad
+    uint8_t flags;           // a kept track's
     CullShape shape;
-    bool kept;                       // a plain Line or Fill whose fields are kept (KeptTrack)
+    bool surface : 1;        // a surface Pad
+    bool kept : 1;           // a plain Line or Fill, drawn from the fields above
 };
-
-// The fields of a plain Line or Fill (without text, signal or bulge) as
-// DecodeLine reads them, kept beside its entry so that a band draws it
-// without reading its cells again: decoding tracks was the larger part of a
-// band's walk, all of it waiting on memory, and decoding a Fill walks all
-// its outline before drawing walks it again.
-struct KeptTrack {
-    double x1, y1, x2, y2, width;
-    Cell* firstVertex;   // a Fill's outline, null for a Line
-    int32_t colour;
-    uint8_t flags;
-};
+static_assert(sizeof(ListEntry) <= 64, "an entry fits a cache line");
 
 // The rows of the view an entry may reach, as the world y range of its cull
 // box in floats rounded outwards (a pad's without the mask swell; the whole
@@ -146,36 +216,12 @@ struct EntrySpan {
     bool kept;        // the entry's `kept`
 };
 
-// Room for the entries of a large list, in blocks that the system may back
-// with large pages: first touching many small pages, on several threads at
-// once, took longer than filling them. Not cleared, so that its pages are
-// first written by the threads that fill them.
-struct EntryRoom {
-    void* block = nullptr;
-    size_t bytes = 0;
-    EntryRoom() = default;
-    EntryRoom(const EntryRoom&) = delete;
-    EntryRoom& operator=(const EntryRoom&) = delete;
-    ~EntryRoom() { FreeImageBlock(block, bytes); }
-    // At least `want` bytes, their contents undefined; false (and no room)
-    // when the system refuses them.
-    bool Hold(size_t want) {
-        if (bytes >= want) return true;
-        FreeImageBlock(block, bytes);
-        block = AllocateUnclearedImageBlock(want);
-        bytes = block ? want : 0;
-        return block != nullptr;
-    }
-    uint8_t* At(size_t offset) const { return static_cast<uint8_t*>(block) + offset; }
-};
-
-// The entries of a list with their spans and the kept fields of its plain
-// Lines and Fills, at the entry's own index (a track of an entry that keeps
-// none is left unset).
+// The members of a list in walk order with their entries and spans, at the
+// member's index.
 struct ListEntries {
-    size_t count = 0;
+    RoomList<Cell*> items;
+    size_t count = 0;    // of entries and spans: the items' count, 0 when there was no room
     ListEntry* entries = nullptr;
-    KeptTrack* tracks = nullptr;
     EntrySpan* spans = nullptr;
     EntryRoom room;
     uint64_t made = 0;   // which making of entries on this thread they are, 0: none
@@ -198,6 +244,15 @@ struct OwnEntry {
     bool kept : 1;    // a plain Line or Fill with kept fields
 };
 
+// The fields of a plain Line or Fill that a band draws it from, copied
+// from its entry.
+struct KeptTrack {
+    double x1, y1, x2, y2, width;
+    Cell* firstVertex;   // a Fill's outline, null for a Line
+    int32_t colour;
+    uint8_t flags;
+};
+
 // A band's own entries and the kept fields of their plain Lines and Fills
 // in walk order, so that its passes read them one after another rather
 // than scattered over the list's; with what they were chosen by, the same
@@ -211,6 +266,18 @@ struct BandEntries {
     uint64_t made = 0;   // the ListEntries' `made` they were chosen from, 0: none
     double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0, maskSwell = 0;
     bool textsHidden = false;
+};
+
+// One block that the bands of a repaint take their own entries and tracks
+// from, each its part as soon as it has counted them, so that together they
+// fill it from its start: a first repaint then touches the pages of what
+// they hold rather than a large page or more a band. It holds twice the
+// list's entries with a track each; a band that finds it full uses a room
+// of its own.
+struct SharedBandRoom {
+    EntryRoom room;
+    size_t capacity = 0;           // bytes
+    std::atomic<size_t> used{0};   // bytes taken
 };
 
 // What the repaints on one thread keep between them: the entries of the
@@ -227,8 +294,9 @@ struct RepaintScratch {
     ListEntries entries;
     ListEntries picture;                         // a built-in picture's, made on every repaint
     ListFacts facts;
-    std::vector<uint8_t> bandMarks;              // the marks the bands' own entries hold
+    RoomList<uint8_t> bandMarks;                 // the marks the bands' own entries hold
     BandEntries bands[kMostRepaintThreads];
+    SharedBandRoom bandRoom;                     // where the bands' own entries are, but for a full room
 };
 // One a thread (platform/threadend.h).
 RepaintScratch& KeptScratch() { return ThreadScratch<RepaintScratch>(); }
@@ -266,8 +334,10 @@ struct Repaint {
     // while they draw, and this band's own entries: those whose cull box
     // meets its part of the view, in walk order.
     const ListFacts* facts = nullptr;
+    const RoomList<uint8_t>* marks = nullptr;   // each member's, read by this repaint's walk
     const ListEntries* entries = nullptr;
     BandEntries* band = nullptr;
+    SharedBandRoom* bandRoom = nullptr;
 };
 
 constexpr size_t kWalkAhead = 16;   // entries ahead whose cells a walk fetches early
@@ -860,41 +930,56 @@ void NoteItemFacts(ListFacts& f, Cell* item, bool passes, bool shown, bool forwa
 // header record met walking backwards; the pixel arrays are found among all
 // members. The entries of an earlier walk, when given, name the members
 // this one should meet, whose cells it asks for ahead (a hint only: what
-// they name is never read).
+// they name is never read). Items for which no room is left are not noted
+// (and not drawn).
 void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier) {
-    f.members.clear();
-    f.marks.clear();
+    f.members.count = 0;
+    f.marks.count = 0;
     f.highlighted.clear();
     f.arrays.clear();
     f.noted = f.throughUnmarked = f.throughShown = LayerSet{};
-    const size_t hints = earlier ? earlier->count : 0;
+    const size_t hints = earlier ? earlier->items.count : 0;
     bool items = true;
     for (Cell* m = r.forwards ? NextMember(r.list) : PrevMember(r.list); m && m != r.list;
          m = r.forwards ? NextMember(m) : PrevMember(m)) {
-        if (f.members.size() + kWalkAhead < hints) __builtin_prefetch(earlier->entries[f.members.size() + kWalkAhead].item);
+        const size_t at = f.members.count;
+        if (at + kWalkAhead < hints) __builtin_prefetch(earlier->items[at + kWalkAhead]);
         if (m->tag == kItemPixelArray) f.arrays.push_back(m);
         if (!items) continue;
         if (!IsItem(m)) {
             if (!r.forwards && m->tag == kTagHeaderRecord) items = false;   // the head records
             continue;
         }
-        f.members.push_back(m);
-        f.marks.push_back(ItemMarks(m));
+        if (!f.members.Reserve(at + 1) || !f.marks.Reserve(at + 1)) {
+            items = false;
+            continue;
+        }
+        f.members.Push(m);
+        f.marks.Push(ItemMarks(m));
         NoteItemFacts(f, m, true, true, r.forwards, 0);
     }
     if (!r.forwards) std::reverse(f.arrays.begin(), f.arrays.end());
 }
 
-// The entry of an item; the fields of a plain Line or Fill go to `track`.
-ListEntry EntryOfItem(Cell* item, KeptTrack* track) {
-    ListEntry e{item, 0, 0, 0, 0, ItemLayer(item), ItemKind(item), false, CullShape::kNever, false};
+// The entry of an item.
+ListEntry EntryOfItem(Cell* item) {
+    ListEntry e{};
+    e.layer = ItemLayer(item);
+    e.kind = ItemKind(item);
+    e.shape = CullShape::kNever;
     switch (e.kind) {
     case kItemLine: {   // as DrawInPass culls a Line or Fill
         LineData line;
         DecodeLine(&line, item);
         if (!line.text && !line.signal && line.bulge == 0) {
-            *track = {line.x1, line.y1, line.x2, line.y2, line.width, line.firstVertex, line.colour, line.flags};
+            e.a = line.x1, e.b = line.y1, e.c = line.x2, e.d = line.y2;
+            e.width = line.width;
+            e.firstVertex = line.firstVertex;
+            e.colour = line.colour;
+            e.flags = line.flags;
+            e.shape = CullShape::kTrack;
             e.kept = true;
+            break;
         }
         const double h = line.width / 2;
         e.a = std::min(line.x1, line.x2) - h;
@@ -949,6 +1034,8 @@ int BandThreadCount() {
 EntrySpan SpanOf(const ListEntry& e) {
     double low = -HUGE_VAL, high = HUGE_VAL;
     if (e.shape == CullShape::kBox) low = e.b, high = e.d;
+    else if (e.shape == CullShape::kTrack)
+        low = std::min(e.b, e.d) - e.width / 2, high = std::max(e.b, e.d) + e.width / 2;
     else if (e.shape != CullShape::kNever) low = e.b - e.c, high = e.b + e.c;
     if (!(low <= high)) low = -HUGE_VAL, high = HUGE_VAL;
     float l = float(low), h = float(high);
@@ -958,20 +1045,19 @@ EntrySpan SpanOf(const ListEntry& e) {
     return {l, h, poll, e.kind == kItemText, e.kept};
 }
 
-// The entries of the members, of a long list decoded on as many threads as
-// the bands use.
-void MakeEntries(const std::vector<Cell*>& members, ListEntries* made, uint64_t making) {
-    const size_t n = members.size();
+// The entries of the list's items, of a long list decoded on as many
+// threads as the bands use.
+void MakeEntries(ListEntries* made, uint64_t making) {
+    const size_t n = made->items.count;
     made->made = making;
     made->count = 0;
-    if (!made->room.Hold(n * (sizeof(ListEntry) + sizeof(KeptTrack) + sizeof(EntrySpan)))) return;
+    if (!made->room.Hold(n * (sizeof(ListEntry) + sizeof(EntrySpan)))) return;
     made->count = n;
     made->entries = reinterpret_cast<ListEntry*>(made->room.At(0));
-    made->tracks = reinterpret_cast<KeptTrack*>(made->room.At(n * sizeof(ListEntry)));
-    made->spans = reinterpret_cast<EntrySpan*>(made->room.At(n * (sizeof(ListEntry) + sizeof(KeptTrack))));
+    made->spans = reinterpret_cast<EntrySpan*>(made->room.At(n * sizeof(ListEntry)));
     auto part = [&](int piece, int pieces) {
         for (size_t i = n * size_t(piece) / size_t(pieces); i < n * size_t(piece + 1) / size_t(pieces); i++) {
-            made->entries[i] = EntryOfItem(members[i], &made->tracks[i]);
+            made->entries[i] = EntryOfItem(made->items[i]);
             made->spans[i] = SpanOf(made->entries[i]);
         }
     };
@@ -998,25 +1084,27 @@ const ListEntries& NoteList(const Repaint& r, RepaintScratch& kept) {
     ListFacts& f = kept.facts;
     if (r.forwards) {
         NoteListFacts(r, f, nullptr);
-        MakeEntries(f.members, &kept.picture, ++kept.lastMade);
+        kept.picture.items.Swap(f.members);
+        MakeEntries(&kept.picture, ++kept.lastMade);
         return kept.picture;
     }
     const uint32_t serial = DocumentChangeSerial.load(), fontSerial = FontChangeSerial.load();
     const ListEntries& earlier = kept.entries;
     NoteListFacts(r, f, kept.head == r.list ? &earlier : nullptr);
-    bool same = kept.head == r.list && kept.serial == serial && kept.fontSerial == fontSerial &&
-                earlier.count == f.members.size();
-    for (size_t i = 0; same && i < f.members.size(); i++) same = earlier.entries[i].item == f.members[i];
+    const bool same = kept.head == r.list && kept.serial == serial && kept.fontSerial == fontSerial &&
+                      earlier.count == earlier.items.count && earlier.items.Same(f.members);
     if (!same) {
         kept.head = r.list;
         kept.serial = serial;
         kept.fontSerial = fontSerial;
-        MakeEntries(f.members, &kept.entries, ++kept.lastMade);
+        kept.entries.items.Swap(f.members);
+        MakeEntries(&kept.entries, ++kept.lastMade);
     }
     // Marks change without the change serial: the bands' own entries hold
     // them, so other marks choose their entries afresh.
-    if (kept.bandMarks != f.marks) {
-        kept.bandMarks = f.marks;
+    // Taken rather than copied: the walk writes its marks afresh each time.
+    if (!kept.bandMarks.Same(f.marks)) {
+        kept.bandMarks.Swap(f.marks);
         for (BandEntries& band : kept.bands) band.made = 0;
     }
     return kept.entries;
@@ -1027,20 +1115,45 @@ bool EntryMeetsView(const Repaint& r, const ListEntry& e) {
     case CullShape::kBox: return MeetsView(r, e.a, e.b, e.c, e.d);
     case CullShape::kSquare: return SquareMeetsView(r, e.a, e.b, e.c);
     case CullShape::kPadSquare: return SquareMeetsView(r, e.a, e.b, e.c + r.maskSwell);
+    case CullShape::kTrack: {   // as DrawLineInPass tests it
+        const double h = e.width / 2;
+        return MeetsView(r, std::min(e.a, e.c) - h, std::min(e.b, e.d) - h, std::max(e.a, e.c) + h,
+                         std::max(e.b, e.d) + h);
+    }
     default: return true;
     }
+}
+
+bool TextsHidden(const Repaint& r) { return ((r.w->DrawModes >> 16) & 3) == 0; }
+
+// Whether the band's own entries, chosen by an earlier repaint, are those
+// this one would choose.
+bool BandKeeps(const Repaint& r) {
+    const BandEntries& band = *r.band;
+    return band.made == r.entries->made && band.cx1 == r.cx1 && band.cy1 == r.cy1 && band.cx2 == r.cx2 &&
+           band.cy2 == r.cy2 && band.maskSwell == r.maskSwell && band.textsHidden == TextsHidden(r);
+}
+
+// Before the bands of a repaint draw, on the thread that keeps them: when
+// not all of them keep their entries, none does, and all choose anew from
+// the start of the shared room.
+void ReadyBandRoom(RepaintScratch& kept, bool allKeep, size_t entries) {
+    if (allKeep) return;
+    for (BandEntries& band : kept.bands) band.made = 0;
+    SharedBandRoom& shared = kept.bandRoom;
+    const size_t want = 2 * entries * (sizeof(OwnEntry) + sizeof(KeptTrack));
+    shared.capacity = shared.room.Hold(want) ? shared.room.bytes : 0;
+    shared.used.store(0, std::memory_order_relaxed);
 }
 
 // The entries this repaint, or this band of it, walks: those whose cull
 // box meets its part of the view, and the poll points among the others.
 void SelectOwnEntries(Repaint& r) {
+    if (BandKeeps(r)) return;
     const ListEntries& list = *r.entries;
-    const std::vector<uint8_t>& marks = r.facts->marks;
-    const bool textsHidden = ((r.w->DrawModes >> 16) & 3) == 0;   // the text pass then looks for input at each
+    const RoomList<uint8_t>& marks = *r.marks;
+    const bool textsHidden = TextsHidden(r);   // the text pass then looks for input at each
     BandEntries& band = *r.band;
-    if (band.made == list.made && band.cx1 == r.cx1 && band.cy1 == r.cy1 && band.cx2 == r.cx2 && band.cy2 == r.cy2 &&
-        band.maskSwell == r.maskSwell && band.textsHidden == textsHidden)
-        return;
     // The spans only choose which entries to test: they may take in a few
     // too many (the slack covers the mask swell and the rounding of adding
     // it), never one too few.
@@ -1059,9 +1172,15 @@ void SelectOwnEntries(Repaint& r) {
     }
     band.count = 0;
     band.made = 0;
-    if (!band.room.Hold(mayKeep * sizeof(KeptTrack) + mayOwn * sizeof(OwnEntry))) return;
-    band.tracks = reinterpret_cast<KeptTrack*>(band.room.At(0));
-    band.own = reinterpret_cast<OwnEntry*>(band.room.At(mayKeep * sizeof(KeptTrack)));
+    const size_t bytes = mayKeep * sizeof(KeptTrack) + mayOwn * sizeof(OwnEntry);
+    SharedBandRoom& shared = *r.bandRoom;
+    const size_t at = shared.used.fetch_add(bytes, std::memory_order_relaxed);
+    uint8_t* room;
+    if (at + bytes <= shared.capacity) room = shared.room.At(at);
+    else if (band.room.Hold(bytes)) room = band.room.At(0);
+    else return;
+    band.tracks = reinterpret_cast<KeptTrack*>(room);
+    band.own = reinterpret_cast<OwnEntry*>(room + mayKeep * sizeof(KeptTrack));
     size_t kept = 0;
     for (size_t i = 0; i < list.count; i++) {
         const EntrySpan& s = list.spans[i];
@@ -1072,9 +1191,9 @@ void SelectOwnEntries(Repaint& r) {
         const bool meets = in && EntryMeetsView(r, e);
         if (!meets && !poll) continue;
         const bool keeps = meets && e.kept;
-        band.own[band.count++] = {e.item, uint32_t(kept), e.layer, marks[i], uint8_t(e.kind & kItemKindMask),
+        band.own[band.count++] = {list.items[i], uint32_t(kept), e.layer, marks[i], uint8_t(e.kind & kItemKindMask),
                                   e.surface, !meets, keeps};
-        if (keeps) band.tracks[kept++] = list.tracks[i];
+        if (keeps) band.tracks[kept++] = {e.a, e.b, e.c, e.d, e.width, e.firstVertex, e.colour, e.flags};
     }
     band.made = list.made;
     band.cx1 = r.cx1, band.cy1 = r.cy1, band.cx2 = r.cx2, band.cy2 = r.cy2;
@@ -1181,6 +1300,7 @@ void DrawListInBands(Repaint& r, bool noBackground) {
     int n = cut ? 1 : std::min(BandThreadCount(), rows / kLeastBandRows);
     if (RepaintThreadCount <= 0) n = std::min(n, int(r.entries->count / kLeastItemsABand));
     if (n <= 1 || RepaintInputPending()) {
+        ReadyBandRoom(KeptScratch(), BandKeeps(r), r.entries->count);
         DrawListBody(r, noBackground);
         return;
     }
@@ -1200,6 +1320,7 @@ void DrawListInBands(Repaint& r, bool noBackground) {
         b.cy1 = std::max(r.vy1, (w->WindowRect.bottom - (band.bottom + 1 + kBandCullMargin)) / z + w->ViewOrigin.y);
         b.cy2 = std::min(r.vy2, (w->WindowRect.bottom - (band.top - kBandCullMargin)) / z + w->ViewOrigin.y);
     }
+    ReadyBandRoom(KeptScratch(), std::all_of(bands.begin(), bands.end(), BandKeeps), r.entries->count);
     const PixelRect clip = ClipRect;
     std::mutex lock;
     std::condition_variable ended;
@@ -1255,9 +1376,15 @@ void DrawList(Repaint& r, bool noBackground) {
     RepaintScratch& kept = KeptScratch();
     r.entries = &NoteList(r, kept);
     r.facts = &kept.facts;
+    r.marks = r.forwards ? &kept.facts.marks : &kept.bandMarks;
     r.band = &kept.bands[0];
-    if (r.forwards) DrawListBody(r, noBackground);   // a built-in picture: small
-    else DrawListInBands(r, noBackground);
+    r.bandRoom = &kept.bandRoom;
+    if (r.forwards) {   // a built-in picture: small
+        ReadyBandRoom(kept, BandKeeps(r), r.entries->count);
+        DrawListBody(r, noBackground);
+    } else {
+        DrawListInBands(r, noBackground);
+    }
 }
 
 }  // namespace

@@ -342,6 +342,33 @@ TEST(RepaintBands, LargeBoardOnAnyThreadCount) {
     });
 }
 
+// Tracks that cross every band's rows are taken by every band, and
+// through-hole pads are too (a pass looks for input at those outside its
+// rows), so that on eight threads the bands together take more than the
+// room they share holds and some choose into rooms of their own; each must
+// still draw its part. The second repaint draws from the choices kept; the
+// images stand one above the other.
+TEST(RepaintBands, ItemsEveryBandTakesOnAnyThreadCount) {
+    ExpectSameOnThreadCounts("items in every band", nullptr, [] {
+        Board b;
+        for (int i = 0; i < 6000; i++) {
+            const double x = 2.05 + (i * 37 % 389) * 0.01;
+            b.Line(uint16_t(1 + i % 2), 0.005 + (i % 5) * 0.004, x, 1.9 + (i % 7) * 0.01, x + (i % 3 - 1) * 0.2, 5.3);
+        }
+        for (int i = 0; i < 1600; i++) {
+            const double x = (i % 40) * 0.2, y = (i / 40) * 0.2;
+            EXPECT_NE(NewPadItem(b.head, 0, 1, kInchSub, 0.06, 0.06, 0.03, x, y, 0, 0, nullptr, nullptr), nullptr);
+        }
+        RenderView v = View(400, 320, 100);   // 8 bands of 40 rows over 3.2 of the 8 inches
+        v.originX = 2, v.originY = 2;
+        RenderedImage image = b.Render(v);
+        const RenderedImage again = b.Render(v);
+        image.height *= 2;
+        image.pixels.insert(image.pixels.end(), again.pixels.begin(), again.pixels.end());
+        return image;
+    });
+}
+
 // The bands keep what they chose to draw while nothing it was chosen by
 // changed: a repaint after a change that does not raise the change serial
 // (marks, the view) must draw what a thread that kept nothing draws. The

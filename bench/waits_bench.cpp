@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <spawn.h>
@@ -119,9 +120,20 @@ void RunPairs(benchmark::State& state, const std::string& tool, const char* tool
     RunPairs(state, [&] { return ToolSeconds(tool); }, toolName, ours);
 }
 
+// What a fresh process measured of its one run: the wall time, the CPU time
+// of the thread that ran it and of every thread of the process, and the
+// page faults the process took meanwhile.
+struct FreshFigures {
+    double seconds = -1;
+    double threadCpu = 0;
+    double processCpu = 0;
+    double faults = 0;
+};
+
 // Runs this program again with only the named benchmark and the variables,
-// and answers the seconds it wrote into the answer file; -1 when it failed.
-double FreshProcessSeconds(const char* benchmarkName, const std::string& file) {
+// and answers the figures it wrote into the answer file; seconds is -1 when
+// it failed.
+FreshFigures FreshProcessFigures(const char* benchmarkName, const std::string& file) {
     std::string answer = BenchPath("fresh-answer.txt");
     std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
     std::string filter = std::string("--benchmark_filter=^") + benchmarkName + "/";
@@ -137,16 +149,22 @@ double FreshProcessSeconds(const char* benchmarkName, const std::string& file) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t child;
+    FreshFigures f;
     int failed = posix_spawn(&child, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (failed) return -1;
+    if (failed) return f;
     int status = 0;
     waitpid(child, &status, 0);
-    double seconds = -1;
     std::ifstream in(answer);
-    if (!(in >> seconds) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (!(in >> f.seconds >> f.threadCpu >> f.processCpu >> f.faults) || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        f.seconds = -1;
     std::filesystem::remove(answer);
-    return seconds;
+    return f;
+}
+
+double FreshProcessSeconds(const char* benchmarkName, const std::string& file) {
+    return FreshProcessFigures(benchmarkName, file).seconds;
 }
 
 // In the fresh process: the file to work on, empty when this is not one.
@@ -155,9 +173,29 @@ std::string FreshFile() {
     return file ? file : "";
 }
 
+long PageFaults() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    return use.ru_minflt + use.ru_majflt;
+}
+
+// The fresh process's one run, measured from its start.
+struct FreshRun {
+    Clock::time_point start = Clock::now();
+    double threadCpu = ThreadCpuSeconds();
+    double processCpu = ProcessCpuSeconds();
+    long faults = PageFaults();
+};
+
+void AnswerFresh(const FreshRun& run) {
+    std::ofstream out(std::getenv("QV_BENCH_FRESH_ANSWER"));
+    out << Seconds(run.start) << " " << ThreadCpuSeconds() - run.threadCpu << " "
+        << ProcessCpuSeconds() - run.processCpu << " " << PageFaults() - run.faults << "\n";
+}
+
 void AnswerFresh(double seconds) {
     std::ofstream out(std::getenv("QV_BENCH_FRESH_ANSWER"));
-    out << seconds << "\n";
+    out << seconds << " 0 0 0\n";
 }
 
 // ---- The board's native file
@@ -242,20 +280,32 @@ void BM_Waits_BoardLoadFreshChild(benchmark::State& state) {
             state.SkipWithError("runs only as the fresh process of BM_Waits_BoardFirstLoad");
             continue;
         }
-        auto start = Clock::now();
+        FreshRun run;
         Loaded l = LoadBoard(path);
-        double seconds = Seconds(start);
         if (!l.window) std::exit(1);
-        AnswerFresh(seconds);
+        AnswerFresh(run);
         Release(l);
     }
 }
 BENCHMARK(BM_Waits_BoardLoadFreshChild)->Iterations(1);
 
+// Beside the wall time: the CPU time of the loading thread and of every
+// thread of the fresh process (helpers that ready memory included), and the
+// page faults of the load.
 void BM_Waits_BoardFirstLoad(benchmark::State& state) {
     const std::string& path = BoardFilePath();
-    RunPairs(state, "wc -l < '" + path + "' > /dev/null", "wc",
-             [&] { return FreshProcessSeconds("BM_Waits_BoardLoadFreshChild", path); });
+    std::vector<double> cpu, allCpu, faults;
+    RunPairs(state, "wc -l < '" + path + "' > /dev/null", "wc", [&] {
+        FreshFigures f = FreshProcessFigures("BM_Waits_BoardLoadFreshChild", path);
+        cpu.push_back(f.threadCpu), allCpu.push_back(f.processCpu), faults.push_back(f.faults);
+        return f.seconds;
+    });
+    if (!cpu.empty()) {
+        state.counters["ours_cpu_ms_min"] = *std::min_element(cpu.begin(), cpu.end()) * 1000;
+        state.counters["ours_cpu_ms_med"] = Median(cpu) * 1000;
+        state.counters["ours_all_cpu_ms_med"] = Median(allCpu) * 1000;
+        state.counters["page_faults_med"] = Median(faults);
+    }
 }
 BENCHMARK(BM_Waits_BoardFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 

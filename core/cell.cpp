@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-#include <vector>
 
 #include "platform/memory.h"
 #include "platform/threadend.h"
@@ -32,7 +31,8 @@ struct CellPool {
     Cell* freshTop = nullptr;   //   up to (not including) freshTop
     long long batchCells = 0;   // cells waiting in batches
     int blockCount = 0;
-    int reserved = 0;           // blocks being supplied by PrepareCellPool
+    int toSupply = 0;           // blocks a preparation will supply, not yet begun
+    int inFlight = 0;           // blocks a preparation's helper is supplying now
     int readyCount = 0;         // blocks supplied ahead, not yet handed out
     Cell* blocks[kCellBlockLimit] = {};
     Cell* ready[kCellBlockLimit] = {};
@@ -41,7 +41,7 @@ struct CellPool {
 CellPool pool;
 
 constexpr int kFreshRun = 4096;   // never-used cells a thread takes at a time (128 KB)
-constexpr unsigned kPrepareThreads = 4;   // threads that supply blocks side by side
+constexpr unsigned kPrepareThreads = 3;   // helper threads that supply blocks side by side
 
 void LockPool() {
     while (pool.busy.test_and_set(std::memory_order_acquire)) {
@@ -86,16 +86,33 @@ void PushFreshLocked(Cell* low, Cell* top) {
 
 // Caller holds the lock. What is left of the previous block's never-used
 // cells becomes a batch; the new block (one supplied ahead, if any) is
-// handed out from its top down.
+// handed out from its top down. While a preparation's blocks are on their
+// way the caller rather supplies one that no helper has begun, or waits
+// for one, than ask the system for one more; the lock is let go meanwhile,
+// so that the helpers can hand theirs in.
 int GrowLocked() {
     Cell* block = nullptr;
-    if (pool.readyCount > 0) {
-        block = pool.ready[--pool.readyCount];
-    } else {
-        if (pool.blockCount + pool.reserved >= kCellBlockLimit) return 0;
-        block = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
-        if (!block) return 0;
-        pool.blocks[pool.blockCount++] = block;
+    while (!block) {
+        if (pool.readyCount > 0) {
+            block = pool.ready[--pool.readyCount];
+        } else if (pool.toSupply > 0) {
+            pool.toSupply--;
+            pool.inFlight++;
+            UnlockPool();
+            block = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
+            LockPool();
+            pool.inFlight--;
+            if (block) pool.blocks[pool.blockCount++] = block;
+        } else if (pool.inFlight > 0) {
+            UnlockPool();
+            std::this_thread::yield();
+            LockPool();
+        } else {
+            if (pool.blockCount >= kCellBlockLimit) return 0;
+            block = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
+            if (!block) return 0;
+            pool.blocks[pool.blockCount++] = block;
+        }
     }
     PushFreshLocked(pool.freshLow, pool.freshTop);
 #ifdef QV_POISON_CELLS
@@ -104,6 +121,40 @@ int GrowLocked() {
     pool.freshLow = block;
     pool.freshTop = block + kCellsPerBlock;
     return 512 - pool.blockCount;
+}
+
+// Has the system supply the pages of the cells from low up to top now, the
+// highest first, as the pool hands them out from the top down.
+void PrefaultCells(Cell* low, Cell* top) {
+    constexpr long long kStep = (2 << 20) / sizeof(Cell);   // a large page of cells
+    for (Cell* end = top; end > low; end -= std::min<long long>(kStep, end - low)) {
+        Cell* start = end - std::min<long long>(kStep, end - low);
+        PrefaultBlock(start, size_t(end - start) * sizeof(Cell));
+    }
+}
+
+// Supplies a preparation's blocks not yet begun, one at a time, each handed
+// to the pool as soon as the system has cleared its pages. Runs on the
+// helper threads and, for what they leave, on the thread that ends a
+// preparation.
+void SupplyReadyBlocks() {
+    LockPool();
+    while (pool.toSupply > 0) {
+        pool.toSupply--;
+        pool.inFlight++;
+        UnlockPool();
+        Cell* block = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
+        if (block) PrefaultCells(block, block + kCellsPerBlock);
+        LockPool();
+        pool.inFlight--;
+        if (!block) continue;
+#ifdef QV_POISON_CELLS
+        ASAN_POISON_MEMORY_REGION(block, kCellBlockBytes);
+#endif
+        pool.blocks[pool.blockCount++] = block;
+        pool.ready[pool.readyCount++] = block;
+    }
+    UnlockPool();
 }
 
 // Gives the thread's freed cells back to the pool as one batch.
@@ -164,45 +215,51 @@ int GrowCellPool() {
     return answer;
 }
 
-int PrepareCellPool(long long cells) {
+int StartPreparingCellPool(long long cells) {
     LockPool();
+    long long coming = (long long)pool.readyCount + pool.toSupply + pool.inFlight;
     long long have = tCellCache.count + (tCellCache.freshTop - tCellCache.freshLow) + pool.batchCells +
-                     (pool.freshTop - pool.freshLow) + (long long)pool.readyCount * kCellsPerBlock;
+                     (pool.freshTop - pool.freshLow) + coming * kCellsPerBlock;
     long long wanted = (cells - have + kCellsPerBlock - 1) / kCellsPerBlock;
     int count = int(std::min<long long>(std::max<long long>(wanted, 0),
-                                        kCellBlockLimit - pool.blockCount - pool.reserved));
-    pool.reserved += count;
+                                        kCellBlockLimit - pool.blockCount - pool.toSupply - pool.inFlight));
+    pool.toSupply += count;
+    Cell* freshLow = pool.freshLow;
+    Cell* freshTop = pool.freshTop;
     UnlockPool();
     if (count == 0) return 0;
 
-    // The system clears each page of a new block as it supplies it, which
-    // costs about as much as filling the cells: several threads take that
-    // on at once, off the thread that then builds.
-    std::vector<Cell*> made(size_t(count), nullptr);
-    std::atomic<int> next{0};
-    auto supply = [&] {
-        for (int i; (i = next.fetch_add(1)) < count;) made[size_t(i)] = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
-    };
+    // The system clears each page of a new block as it is first written,
+    // which costs about as much as filling the cells: helper threads take
+    // that on side by side while the building thread goes on, the first
+    // helper beginning with the pages of the block now being handed out.
+    // They end by themselves once every block is begun, and touch nothing
+    // but the pool's memory.
     unsigned helpers = std::min({std::thread::hardware_concurrency(), kPrepareThreads, unsigned(count)});
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < helpers; t++) threads.emplace_back(supply);
-    supply();
-    for (std::thread& t : threads) t.join();
+    std::thread([freshLow, freshTop] {
+        PrefaultCells(freshLow, freshTop);
+        SupplyReadyBlocks();
+    }).detach();
+    for (unsigned t = 1; t < helpers; t++) std::thread(SupplyReadyBlocks).detach();
+    return count;
+}
 
-    int added = 0;
+void FinishPreparingCellPool() {
+    SupplyReadyBlocks();
     LockPool();
-    pool.reserved -= count;
-    for (Cell* block : made) {
-        if (!block) continue;
-#ifdef QV_POISON_CELLS
-        ASAN_POISON_MEMORY_REGION(block, kCellBlockBytes);
-#endif
-        pool.blocks[pool.blockCount++] = block;
-        pool.ready[pool.readyCount++] = block;
-        added++;
+    while (pool.inFlight > 0) {
+        UnlockPool();
+        std::this_thread::yield();
+        LockPool();
     }
     UnlockPool();
-    return added;
+}
+
+int PrepareCellPool(long long cells) {
+    const int before = CellPoolBlockCount();
+    if (StartPreparingCellPool(cells) == 0) return 0;
+    FinishPreparingCellPool();
+    return CellPoolBlockCount() - before;
 }
 
 Cell* AllocCellSlow() {

@@ -312,9 +312,9 @@ constexpr int64_t kPrefaultImageBytes = kPixelBlockBytes;
 // as the decode will write them.
 void PrefaultImageRows(const PixelBuffer* image) {
     const size_t rowBytes = size_t(image->rowBytes);
-    PrefaultImageBlock(image->rowTable[0], size_t(image->firstBlockRows) * rowBytes);
+    PrefaultBlock(image->rowTable[0], size_t(image->firstBlockRows) * rowBytes);
     for (int r = image->firstBlockRows; r < image->rows; r += image->rowsPerBlock)
-        PrefaultImageBlock(image->rowTable[r], size_t(std::min(image->rows - r, image->rowsPerBlock)) * rowBytes);
+        PrefaultBlock(image->rowTable[r], size_t(std::min(image->rows - r, image->rowsPerBlock)) * rowBytes);
 }
 
 void StartPrefault(DecodeContext* c) {

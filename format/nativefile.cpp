@@ -594,9 +594,10 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     r.lines.cursor = dataFile;
     r.lines.run.form = kRecordFormFile;
     r.merge = !ApplyNewDocumentDefaults(dataFile);
-    // The pool's memory for a large document is readied at once, on several
-    // threads, rather than a block at a time as the items are made.
-    PrepareCellPool(file->size / kNativeFileBytesPerCell);
+    // The pool's memory for a large document is readied on several threads
+    // while the lines are read, rather than a block at a time as the items
+    // are made.
+    StartPreparingCellPool(file->size / kNativeFileBytesPerCell);
 
     int errorBefore = file->error;
     int read;
@@ -627,6 +628,7 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
         int64_t consumed = file->offset - file->count + file->position;
         ReadRecordLine(r, record, line, colon + 2, file->size - consumed + read + 1);
     }
+    FinishPreparingCellPool();
     // A read error ends the lines early: the document is not whole.
     if (file->error != 0 && file->error != errorBefore) return 0;
     SettleObjectLines(&r.lines, 0);

@@ -8,7 +8,8 @@
 #include <cstddef>
 
 // A block of `bytes` (a multiple of 2 MB) that is never freed; null when the
-// system refuses it. Its contents are undefined.
+// system refuses it. Its contents are undefined. Its pages are supplied as
+// they are first written, or at once by PrefaultBlock.
 void* AllocatePoolBlock(size_t bytes);
 
 // A zeroed block of `bytes` for image rows; null when the system refuses
@@ -20,8 +21,9 @@ void* AllocateImageBlock(size_t bytes);
 void* AllocateUnclearedImageBlock(size_t bytes);
 void FreeImageBlock(void* block, size_t bytes);
 
-// Has the system supply the pages of `bytes` of an image block from `at`
-// now, as writing them would, without changing what they hold: a thread
-// may run this while another writes the same rows, sparing the writer the
-// page faults. Where the system has no such call, nothing happens.
-void PrefaultImageBlock(void* at, size_t bytes);
+// Has the system supply the pages of `bytes` of a pool or image block from
+// `at` now, as writing them would, without changing what they hold: a
+// thread may run this while another writes the same cells or rows, sparing
+// the writer the page faults. Where the system has no such call, nothing
+// happens.
+void PrefaultBlock(void* at, size_t bytes);

@@ -1,5 +1,5 @@
 // Pool blocks on POSIX systems: aligned to 2 MB and, on Linux, offered to
-// the kernel for transparent huge pages and faulted in whole. With the first block the C heap is
+// the kernel for transparent huge pages. With the first block the C heap is
 // also told to keep what it frees (see KeepFreedHeap). Large image blocks
 // are mapped and offered for huge pages too: a 256 MB frame read from a
 // file otherwise takes 65,536 page faults, which cost more than the read;
@@ -152,13 +152,6 @@ void* AllocatePoolBlock(size_t bytes) {
 #ifdef MADV_HUGEPAGE
     if (block) madvise(block, bytes, MADV_HUGEPAGE);   // a hint: refused, the block still serves
 #endif
-#ifdef MADV_POPULATE_WRITE
-    // The pool hands the whole block out: its pages are faulted in by one
-    // call rather than one fault at a time as the cells are first written,
-    // which on a virtual machine is the larger part of a first load. Refused
-    // (an older system), the pages fault in as they are used.
-    if (block) madvise(block, bytes, MADV_POPULATE_WRITE);
-#endif
     return block;
 }
 
@@ -176,7 +169,7 @@ void FreeImageBlock(void* block, size_t bytes) {
     else KeepBlock(block, MappedBytes(bytes));
 }
 
-void PrefaultImageBlock(void* at, size_t bytes) {
+void PrefaultBlock(void* at, size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
     // madvise takes whole pages: the page that holds `at` may hold other
     // data too, which populating leaves as it is.

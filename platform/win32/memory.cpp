@@ -12,4 +12,4 @@ void FreeImageBlock(void* block, size_t bytes) { std::free(block); }
 
 // Windows commits these blocks' pages as they are first written; there is
 // no call that faults them in without writing them.
-void PrefaultImageBlock(void*, size_t) {}
+void PrefaultBlock(void*, size_t) {}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -102,6 +103,36 @@ TEST(CellPool, ReadiedBlocksServeTheBuildThatFollows) {
     EXPECT_TRUE(zeroed);
     EXPECT_EQ(CellPoolBlockCount(), blocks + 3) << "no block beyond the readied ones";
     EXPECT_EQ(CellPoolFreeCount(), 0);
+    for (Cell* c : taken) FreeCell(c);
+    EXPECT_EQ(CellPoolFreeCount(), all);
+}
+
+// A build that starts while the readied blocks are still on their way gets
+// zeroed cells from them alone: it takes a block that has arrived, supplies
+// one no helper has begun, or waits for one, but never asks for a block
+// more, and no block is lost or handed out twice.
+TEST(CellPool, BuildBeforeTheReadiedBlocksArriveTakesOnlyThem) {
+    FreeCell(AllocCell());
+    const long long left = CellPoolFreeCount();
+    const int blocks = CellPoolBlockCount();
+    const long long all = left + 3 * kCellsPerBlock;
+    ASSERT_EQ(StartPreparingCellPool(all), 3);
+
+    std::vector<Cell*> taken;
+    taken.reserve(size_t(all));
+    bool zeroed = true;
+    for (long long i = 0; i < all; i++) {
+        Cell* c = AllocTaggedCell(9);
+        ASSERT_NE(c, nullptr);
+        zeroed = zeroed && c->link == nullptr && c->a.u == 0 && c->b.u == 0;
+        taken.push_back(c);
+    }
+    FinishPreparingCellPool();
+    EXPECT_TRUE(zeroed);
+    EXPECT_EQ(CellPoolBlockCount(), blocks + 3) << "no block beyond the readied ones";
+    EXPECT_EQ(CellPoolFreeCount(), 0);
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end()) << "a cell handed out twice";
     for (Cell* c : taken) FreeCell(c);
     EXPECT_EQ(CellPoolFreeCount(), all);
 }

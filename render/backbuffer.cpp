@@ -275,7 +275,7 @@ int RebuildBackBuffer(const ScreenRect& desktop) {
         const size_t bytes = size_t(width * height * 4);
         BackBufferPixels = static_cast<uint32_t*>(AllocateImageBlock(bytes));
         if (BackBufferPixels) {
-            PrefaultImageBlock(BackBufferPixels, bytes);
+            PrefaultBlock(BackBufferPixels, bytes);
             BackBufferBounds = {desktop.left, desktop.top, desktop.right - 1, desktop.bottom - 1};
             BackBufferStride = int32_t(width * 4);
             BackBufferSize = {int32_t(width), int32_t(height), 4, 32};

@@ -643,6 +643,10 @@ int ReadWordText(std::string& word, const char*& cursor) {
 double ReadAngleValue(Cell* cell, const char*& cursor) {
     ValueText v = ScanValueText(cursor);
     double numerator = v.numerator.value;
+    // Digits beyond those a save writes are not kept: a bulge measures
+    // an arc whose centre may lie far off, and a last decimal that the save
+    // rounds away would move it there.
+    if (!v.slash && v.numerator.decimals > kMaxPrecision) numerator = RoundToDecimals(numerator, kMaxPrecision);
     double denominator = v.slash && v.denominator.value != 0.0 ? v.denominator.value : 1.0;
     int precision = v.slash ? int(kRatioPrecision) : ClampPrecision(v.numerator.decimals);
     int unitClass = kAngleUnitTurns;

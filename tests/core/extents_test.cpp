@@ -196,6 +196,24 @@ TEST_F(ExtentsTest, ArcBoxesHoldEveryPointOfTheArcAndNoMore) {
     }
 }
 
+// A slight bulge over a long line has its centre far away: the ends taken
+// back from there would move with the bulge's last bit, and a line read
+// again from a save would measure otherwise.
+TEST_F(ExtentsTest, BulgedLinesHoldTheirOwnEnds) {
+    const double bulges[] = {0.444444444, std::nextafter(0.444444444, 1.0), -0.3};
+    for (double bulge : bulges) {
+        SCOPED_TRACE(bulge);
+        OneItemList list;
+        Cell* line = NewLineItem(list.head, 1, 0, 0, 0, 1, 13456789012.0, 3.5, 0, nullptr);
+        AppendDoubles(LastNumberCell(line), {{kLineBulge, bulge}});
+        Extents box = Grown(line);
+        // The arc swings out to the left of its ends, or with the bulge
+        // turned round to the right.
+        if (bulge > 0) EXPECT_EQ(box.maxX, 3.5);
+        else EXPECT_EQ(box.minX, 1.0);
+    }
+}
+
 TEST_F(ExtentsTest, ArcInsideTheRectangleChangesNothing) {
     Cell* arc = NewArc(doc, 0, 0, 1, 0, 0.5, 0, 0);
     Extents e = {-5, -5, 5, 5};

@@ -384,6 +384,11 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
              "Spiral:: Width:.01\" Center:0,0 Radii:.1\",.5\" Angles:.25,.5 Vertices:1,2;3.5,-4 Signal:GND Data:turns\r\n"
              "END OF FILE\r\n",
          " Radii:.1\",.5\" Angles:.25,.5 Vertices:1,2;3.5,-4 Signal:GND Data:turns\r\n"},
+        {"a bulge given to more decimals than a save writes measures as the saved one",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Component::\r\nLine:: Bulge:.4444444567890123456 Vertices:3456789012,0;0,0\r\nEndComp::\r\n"
+             "END OF FILE\r\n",
+         " Bulge:.44444445678901 "},
         // Lengths keep what they measure, in the unit their written word
         // reads back as under the Units record that replaced theirs.
         {"a length in a unit that later Units leave out is written in the default unit",

@@ -110,9 +110,11 @@ int GrowByLine(Extents* e, Cell* item) {
     // A bulged line adds the extreme points of the arc it stands for. Its
     // ends are its own points: measured back from the arc's centre, which
     // lies far away for a slight bulge, they would carry the centre's
-    // rounding, and a bulge a last bit apart would give another box.
+    // rounding, and a bulge a last bit apart would give another box. A
+    // Fill is its Bounds: a bulge cell it kept from the Line it grew from
+    // draws nothing, and its record has no place for one.
     ArcData arc;
-    if (line.bulge != 0.0 && BulgeToArc(&line, &arc))
+    if (line.bulge != 0.0 && !FirstFillVertex(item) && BulgeToArc(&line, &arc))
         GrowByCircularArc(e, arc.centerX, arc.centerY, arc.radius, arc.start, arc.sweep, arc.rotation, hw,
                           kArcWithoutEnds);
     return 1;

@@ -88,6 +88,13 @@ TEST_F(ExtentsTest, BothMeasuresByKind) {
              return line;
          },
          {-0.1, -0.6, 1.1, 0.1}, {-0.1, -0.1, 1.1, 0.1}},
+        {"fill that kept a bulge: its bounds",
+         [](Cell* r) {
+             Cell* fill = NewLineItem(r, 1, 0, 0, 0.2, 0, 0, 1, 0, nullptr);
+             AppendDoubles(LastNumberCell(fill), {{kLineBulge, 0.5}, {kLineVertexX, 0}, {kLineVertexY, 0}});
+             return fill;
+         },
+         {-0.1, -0.1, 1.1, 0.1}, {-0.1, -0.1, 1.1, 0.1}},
         {"upper half circle", [](Cell* r) { return NewArc(r, 0, 0, 1, 0, 0.5, 0, 0); },
          {-1, 0, 1, 1}, {-1, 0, 1, 1}},
         {"the same turned a quarter", [](Cell* r) { return NewArc(r, 0, 0, 1, 0, 0.5, 0.25, 0); },

@@ -389,6 +389,11 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
              "Component::\r\nLine:: Bulge:.4444444567890123456 Vertices:3456789012,0;0,0\r\nEndComp::\r\n"
              "END OF FILE\r\n",
          " Bulge:.44444445678901 "},
+        {"a line whose ends later Units write as one point is dropped",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Line:: Width:.01\" Vertices:0,0;.1,0 Data:dot\r\nLine:: Width:.01\" Vertices:0,0;1,0\r\n"
+             "Units:: Default:1\"\r\nEND OF FILE\r\n",
+         "\r\n\r\nLine:: Layer:0 Width:.01\" Vertices:0,0;1,0\r\n\r\nEND OF FILE"},
         // Lengths keep what they measure, in the unit their written word
         // reads back as under the Units record that replaced theirs.
         {"a length in a unit that later Units leave out is written in the default unit",

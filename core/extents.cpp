@@ -27,11 +27,15 @@ void GrowBySegment(Extents* e, double x1, double y1, double x2, double y2, doubl
 
 void GrowByCentre(Extents* e, double cx, double cy, double u) { GrowExtentsByBox(e, cx - u, cy - u, cx + u, cy + u); }
 
+// Whether an arc's box takes its two ends as its centre and radius give
+// them, or leaves them to a caller that holds them as they stand.
+enum ArcEnds { kArcWithEnds, kArcWithoutEnds };
+
 // A circular arc from `start` through `sweep` (turns, counter-clockwise),
 // turned by `rotation`: its two ends widened by hw and the circle's extreme
 // points (at u = radius + hw) that it passes.
 void GrowByCircularArc(Extents* e, double cx, double cy, double radius, double start, double sweep,
-                       double rotation, double hw) {
+                       double rotation, double hw, ArcEnds ends = kArcWithEnds) {
     double u = std::fabs(radius) + hw;
     // A sweep out of (0, 1) is drawn as the whole circle.
     if (!(sweep > 0.0 && sweep < 1.0) || radius < 0.0) {
@@ -41,11 +45,13 @@ void GrowByCircularArc(Extents* e, double cx, double cy, double radius, double s
     double a = NormalizeTurns(start) + NormalizeTurns(rotation);
     if (a >= 1.0) a -= 1.0;
     double end = a + sweep;
-    double x, y;
-    PolarTurns(x, y, radius, a);
-    GrowBySegment(e, cx + x, cy + y, cx + x, cy + y, hw);
-    PolarTurns(x, y, radius, end);
-    GrowBySegment(e, cx + x, cy + y, cx + x, cy + y, hw);
+    if (ends == kArcWithEnds) {
+        double x, y;
+        PolarTurns(x, y, radius, a);
+        GrowBySegment(e, cx + x, cy + y, cx + x, cy + y, hw);
+        PolarTurns(x, y, radius, end);
+        GrowBySegment(e, cx + x, cy + y, cx + x, cy + y, hw);
+    }
     if (end > 1.0) GrowExtentsByBox(e, cx + u, cy, cx + u, cy);
     if (end > 1.25 || (a < 0.25 && 0.25 <= end)) GrowExtentsByBox(e, cx, cy + u, cx, cy + u);
     if (end > 1.5 || (a < 0.5 && 0.5 <= end)) GrowExtentsByBox(e, cx - u, cy, cx - u, cy);
@@ -99,12 +105,18 @@ int GrowByArc(Extents* e, const ArcData& arc) {
 int GrowByLine(Extents* e, Cell* item) {
     LineData line;
     DecodeLine(&line, item);
+    double hw = std::fabs(line.width) / 2.0;
+    GrowBySegment(e, line.x1, line.y1, line.x2, line.y2, hw);
+    // A bulged line adds the extreme points of the arc it stands for. Its
+    // ends are its own points: measured back from the arc's centre, which
+    // lies far away for a slight bulge, they would carry the centre's
+    // rounding, and a bulge a last bit apart would give another box. A
+    // Fill is its Bounds: a bulge cell it kept from the Line it grew from
+    // draws nothing, and its record has no place for one.
     ArcData arc;
-    if (line.bulge != 0.0 && BulgeToArc(&line, &arc)) {
-        GrowByArc(e, arc);
-        return 1;
-    }
-    GrowBySegment(e, line.x1, line.y1, line.x2, line.y2, std::fabs(line.width) / 2.0);
+    if (line.bulge != 0.0 && !FirstFillVertex(item) && BulgeToArc(&line, &arc))
+        GrowByCircularArc(e, arc.centerX, arc.centerY, arc.radius, arc.start, arc.sweep, arc.rotation, hw,
+                          kArcWithoutEnds);
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -425,6 +426,7 @@ struct NativeReader {
     int kind;             // EditorKind found so far, 0 undecided
     ComponentRun components;
     bool ended;           // the END OF FILE line was read
+    bool unitsAfterItems; // a Units record came after items
 };
 
 int ExtentsMode(const NativeReader& r) { return r.kind < kEditorDrawing ? 0 : 2; }
@@ -458,6 +460,11 @@ void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, const char
     SettleObjectLines(&r.lines, code);
     if ((code & 0xFF) == kTagHeaderRecord) {
         if (code == kHeaderKeyLayer) r.layersSeen++;
+        if (code == kHeaderKeyUnits && !r.merge) {
+            Cell* last = PrevMember(r.lines.head);
+            r.unitsAfterItems = r.unitsAfterItems || r.lines.cursor != r.lines.head ||
+                                (last != r.lines.head && last->tag != kTagHeaderRecord);
+        }
         if (r.merge) {
             // Merged into a document, a layer is found or added by its name.
             if (code == kHeaderKeyLayer && r.layersSeen > 1) {
@@ -480,6 +487,81 @@ void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, const char
         break;
     default: break;
     }
+}
+
+// One line of the text after the head lines' start: an embedded line, the
+// END OF FILE line, a head line or a record line. `bytesLeft` bounds the
+// image a record may start.
+void ReadTextLine(NativeReader& r, const char* line, int64_t bytesLeft) {
+    bool closedComponent = false;
+    if (ReadEmbeddedLine(&r.lines, line, &closedComponent)) {
+        if (closedComponent) r.components = ComponentRun{};
+        return;
+    }
+    const char* colon = std::strchr(line, ':');
+    if (!colon) {
+        if (std::strncmp(line, kEndOfFileLine, sizeof kEndOfFileLine - 1) == 0) r.ended = true;
+        return;
+    }
+    if (colon[1] != ':') {
+        ReadHeadLine(r, line, colon);
+        return;
+    }
+    uint16_t record = FindRecordKeyword(line, size_t(colon - line));
+    if (record) ReadRecordLine(r, record, line, colon + 2, bytesLeft);
+}
+
+// The Component whose inner list holds the member; null at the top.
+Cell* ComponentAround(Cell* member) {
+    Cell* ringHead = RingHead(member);
+    return ringHead && IsComponentListHead(ringHead) ? ringHead->link : nullptr;
+}
+
+// Lines read before a later Units record were tested by the digits of the
+// units they were read with, while a save writes them by the last ones: a
+// Line whose ends then meet would be dropped on reopening. They are tested
+// again, and a component that lost one is measured again, or dropped when
+// nothing is left of it, as its EndComp line would have it.
+void DropLinesMetByLaterUnits(NativeReader& r) {
+    Cell* head = r.lines.head;
+    std::vector<Cell*> lines;
+    std::vector<Cell*> closed;   // components in the order their lists end: inner ones first
+    for (Cell* m = head; NextItem(m, head);) {
+        if (IsComponentListHead(m)) closed.push_back(m->link);
+        else if (ItemKind(m) == kItemLine) lines.push_back(m);
+    }
+    std::set<Cell*> touched;
+    for (Cell* line : lines) {
+        Cell* around = ComponentAround(line);
+        if (!DropLineWhoseEndsMeet(&r.lines, kRecordLine, line)) continue;
+        for (Cell* c = around; c && touched.insert(c).second; c = ComponentAround(c)) {}
+    }
+    for (Cell* component : closed) {
+        if (!touched.count(component) || ComponentExtents(component, nullptr, ExtentsMode(r)) != 0) continue;
+        ForgetItems(r);
+        ReleaseCellTree(component);
+    }
+}
+
+// After the last line: object lines settled, and components the text left
+// open ended with it, as EndComp lines would end them: a save writes those
+// lines, and reading them measures the bounds, so bounds left as the text
+// gave them would change on reopening.
+void FinishText(NativeReader& r) {
+    SettleObjectLines(&r.lines, 0);
+    while (r.lines.cursor != r.lines.head && IsComponentListHead(r.lines.cursor)) {
+        Cell* component = r.lines.cursor->link;
+        r.lines.cursor = NextMember(component);
+        FinishComponent(r, component, r.lines.cursor);
+    }
+    if (r.unitsAfterItems) DropLinesMetByLaterUnits(r);
+}
+
+void StartReader(NativeReader& r, Cell* dataFile) {
+    r.lines.head = dataFile;
+    r.lines.cursor = dataFile;
+    r.lines.run.form = kRecordFormFile;
+    r.merge = !ApplyNewDocumentDefaults(dataFile);
 }
 
 // The signature's version, with its kind in `kind`; 0 when the first bytes
@@ -590,10 +672,7 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     int version = RecogniseHead(file, &r.kind);
     if (!version) return 0;
 
-    r.lines.head = dataFile;
-    r.lines.cursor = dataFile;
-    r.lines.run.form = kRecordFormFile;
-    r.merge = !ApplyNewDocumentDefaults(dataFile);
+    StartReader(r, dataFile);
     // The pool's memory for a large document is readied on several threads
     // while the lines are read, rather than a block at a time as the items
     // are made.
@@ -602,23 +681,6 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     int errorBefore = file->error;
     int read;
     while ((read = ReadFileLine(file)) > 0) {
-        const char* line = file->line;
-        bool closedComponent = false;
-        if (ReadEmbeddedLine(&r.lines, line, &closedComponent)) {
-            if (closedComponent) r.components = ComponentRun{};
-            continue;
-        }
-        const char* colon = std::strchr(line, ':');
-        if (!colon) {
-            if (std::strncmp(line, kEndOfFileLine, sizeof kEndOfFileLine - 1) == 0) r.ended = true;
-            continue;
-        }
-        if (colon[1] != ':') {
-            ReadHeadLine(r, line, colon);
-            continue;
-        }
-        uint16_t record = FindRecordKeyword(line, size_t(colon - line));
-        if (!record) continue;
         // The bytes from the start of this line to the end of the file, which
         // bound what an image's row lines can hold: those not read yet, plus
         // the line itself (ReadFileLine answers its length + 1) and one more
@@ -626,20 +688,12 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
         // and low by any NUL bytes dropped: close enough for a bound of one
         // character a pixel.
         int64_t consumed = file->offset - file->count + file->position;
-        ReadRecordLine(r, record, line, colon + 2, file->size - consumed + read + 1);
+        ReadTextLine(r, file->line, file->size - consumed + read + 1);
     }
     FinishPreparingCellPool();
     // A read error ends the lines early: the document is not whole.
     if (file->error != 0 && file->error != errorBefore) return 0;
-    SettleObjectLines(&r.lines, 0);
-    // Components the file left open end with it, as EndComp lines would end
-    // them: a save writes those lines, and reading them measures the bounds,
-    // so bounds left as the file gave them would change on reopening.
-    while (r.lines.cursor != r.lines.head && IsComponentListHead(r.lines.cursor)) {
-        Cell* component = r.lines.cursor->link;
-        r.lines.cursor = NextMember(component);
-        FinishComponent(r, component, r.lines.cursor);
-    }
+    FinishText(r);
     // A file cut short (a copy or a disk that gave out) reads as a smaller
     // document: the user must know before saving it over the whole one.
     if (!r.ended && fileName && !IsPreviewWindow(window)) {
@@ -649,4 +703,28 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
 
     int kind = r.kind ? r.kind : IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;
     return KindAndCode(kind, version == 5 ? kFileTypeNative5 : kFileTypeNative6);
+}
+
+struct NativeTextRun {
+    NativeReader reader;
+};
+
+NativeTextRun* StartNativeText(Cell* dataFile) {
+    if (!dataFile) return nullptr;
+    NativeTextRun* run = new NativeTextRun{};
+    StartReader(run->reader, dataFile);
+    run->reader.merge = false;   // the text's own records replace what the document has
+    return run;
+}
+
+void ReadNativeTextLine(NativeTextRun* run, const char* line, int64_t bytesLeft) {
+    if (run && line) ReadTextLine(run->reader, line, bytesLeft);
+}
+
+int EndNativeText(NativeTextRun* run) {
+    if (!run) return 0;
+    FinishText(run->reader);
+    int kind = run->reader.kind;
+    delete run;
+    return kind;
 }

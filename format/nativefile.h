@@ -56,6 +56,21 @@ constexpr char kEndOfFileLine[] = "END OF FILE";
 // The box of a data file that ends before its END OF FILE line.
 std::string IncompleteDataFileText(const char* fileName);
 
+// Native record text read line by line as a data file's reader reads the
+// lines of a file: head lines, record lines, image rows and object lines,
+// with a Line whose ends meet dropped and components finished and placed
+// as the reader does. A template is read through it, so that a document
+// made from one saves and reopens the same. StartNativeText gives a
+// document without a Units record a new document's, which the text's own
+// header records then replace; null for a null document. `bytesLeft` bounds the image a record line may start: the
+// bytes of the text from that line on. EndNativeText ends the text (open
+// components end with it), frees the run and answers the EditorKind the
+// head lines named, 0 for none.
+struct NativeTextRun;
+NativeTextRun* StartNativeText(Cell* dataFile);
+void ReadNativeTextLine(NativeTextRun* run, const char* line, int64_t bytesLeft);
+int EndNativeText(NativeTextRun* run);
+
 // Reads a version 5 or 6 data file into `dataFile`, following the document
 // reader contract (format/opensequence.h). `requested`'s low 16 bits must
 // be 0, "C6" or "C5". A named file (the font loader names none) that ends

@@ -129,8 +129,7 @@ void PutSignalAndData(OutCursor& out, const Cell* signal, const Cell* firstText)
 // An Arc's fields behind its centre: radius, width, angles, eccentricity and
 // rotation, then its signal and data.
 void PutArcFields(Cell* context, OutCursor& out, const ArcCells& c);
-// A Spiral's radii and angles (only when all four are set), then its signal
-// and data.
+// A Spiral's radii and angles, then its signal and data.
 void PutSpiralFields(Cell* context, OutCursor& out, const SpiralCells& c);
 // A Pad's fields from its type (surface bit and shape) to its rotation: the
 // centre less (dx, dy) unless it is 0,0, the sizes (one when they are the

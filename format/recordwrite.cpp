@@ -191,13 +191,22 @@ void PutArcFields(Cell* context, OutCursor& out, const ArcCells& c) {
     PutSignalAndData(out, c.signal, c.text);
 }
 
-void PutSpiralFields(Cell* context, OutCursor& out, const SpiralCells& c) {
+namespace {
+
+// A Spiral's radii and angles, only when all four are set.
+void PutSpiralRadii(Cell* context, OutCursor& out, const SpiralCells& c) {
     if (!IsZeroCell(c.radius1) && !IsZeroCell(c.radius2) && !IsZeroCell(c.angle1) && !IsZeroCell(c.angle2)) {
         FormatLength(context, out, c.radius1, " Radii:");
         FormatLength(context, out, c.radius2, ",");
         FormatAngleValue(out, c.angle1, " Angles:");
         FormatAngleValue(out, c.angle2, ",");
     }
+}
+
+}  // namespace
+
+void PutSpiralFields(Cell* context, OutCursor& out, const SpiralCells& c) {
+    PutSpiralRadii(context, out, c);
     PutSignalAndData(out, c.signal, c.text);
 }
 
@@ -372,9 +381,13 @@ void WriteSpiralRecord(RecordOut& w, Cell* item) {
     PutCurveHead(w, "Spiral::", item, c.color);
     FormatLength(w.context, w.out, c.width, " Width:");
     PutPoint(w, " Center:", c.centerX, c.centerY);
+    // A Vertices field ends the reading of a spiral's Radii and Angles: a
+    // spiral that holds both forms has its end points written after them,
+    // or it would reopen without its radii, angles, signal and data.
+    PutSpiralRadii(w.context, w.out, c);
     if (!IsZeroCell(c.x1) && !IsZeroCell(c.y1) && !IsZeroCell(c.x2) && !IsZeroCell(c.y2))
         PutBox(w, " Vertices:", c.x1, c.y1, c.x2, c.y2);
-    PutSpiralFields(w.context, w.out, c);
+    PutSignalAndData(w.out, c.signal, c.text);
 }
 
 void WritePadRecord(RecordOut& w, Cell* item) {

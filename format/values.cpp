@@ -159,6 +159,25 @@ int FindReadUnit(Cell* head, const char* word, double* factor) {
     return index;
 }
 
+// The unit a length of this index is written in: the one its written unit
+// word reads back as. A document may hold an index that its Units record no
+// longer names, or names as an earlier index does (Units read after the
+// lengths that used the old table, a table edited since): written in that
+// index's own unit, the length would reopen in another unit, or with its
+// number taken in the default unit.
+int WrittenUnit(Cell* context, int index) {
+    if (index == 0) return 0;
+    Cell* head = IsWindowContext(context) ? WindowOfRingMember(context)->ActiveDataFile
+                 : IsNodeContext(context) ? context->link
+                                          : nullptr;
+    if (!head) return index;
+    UnitName name = LookUpUnit(context, index).name;
+    if (!name.text[0]) return 0;
+    name.text[kUnitWordLength] = 0;   // the reader keeps this much of a unit word
+    double factor;
+    return FindReadUnit(head, name.text, &factor);
+}
+
 // ---- Number writing
 
 int AppendPiece(OutCursor& out, const char* text) { return text && *text ? AppendText(out, text) : 0; }
@@ -444,7 +463,7 @@ int FormatPlainValue(OutCursor& out, const Cell* cell, const char* prefix) {
 
 int FormatLengthValue(Cell* context, OutCursor& out, const Cell* cell, const char* prefix, const char* suffix) {
     if (!cell) return 0;
-    UnitLook unit = LookUpUnit(context, ValueUnit(cell));
+    UnitLook unit = LookUpUnit(context, WrittenUnit(context, ValueUnit(cell)));
     WholeValue whole(out);
     int n = AppendPiece(out, prefix);
     if (IsRatioCell(cell)) {
@@ -462,7 +481,7 @@ int FormatLength(Cell* context, OutCursor& out, const Cell* cell, const char* pr
 
 int FormatScaledValue(Cell* context, OutCursor& out, const Cell* cell, const char* prefix, const char* suffix) {
     if (!cell) return 0;
-    UnitLook unit = LookUpUnit(context, ValueUnit(cell));
+    UnitLook unit = LookUpUnit(context, WrittenUnit(context, ValueUnit(cell)));
     WholeValue whole(out);
     int n = AppendPiece(out, prefix);
     n += AppendRealOrReciprocal(out, GetCellValue(cell) * unit.factor, kMaxPrecision);
@@ -635,6 +654,10 @@ int ReadWordText(std::string& word, const char*& cursor) {
 double ReadAngleValue(Cell* cell, const char*& cursor) {
     ValueText v = ScanValueText(cursor);
     double numerator = v.numerator.value;
+    // Digits beyond those a save writes are not kept: a bulge measures
+    // an arc whose centre may lie far off, and a last decimal that the save
+    // rounds away would move it there.
+    if (!v.slash && v.numerator.decimals > kMaxPrecision) numerator = RoundToDecimals(numerator, kMaxPrecision);
     double denominator = v.slash && v.denominator.value != 0.0 ? v.denominator.value : 1.0;
     int precision = v.slash ? int(kRatioPrecision) : ClampPrecision(v.numerator.decimals);
     int unitClass = kAngleUnitTurns;

@@ -108,7 +108,12 @@ enum ReopenAllowance : unsigned {
     // the two may lie up to five apart in the last digit. Beyond 2^53 a
     // double is coarser than a written unit: a size rounded by the save
     // can then move a measured bound to the next double, a step that the
-    // last written digit does not show.
+    // last written digit does not show. And where the box reaches so far
+    // that a double is coarser than a written unit, the items' own
+    // coordinates reopen a double away from where they were, and a bound
+    // measured from a point far off (a slight bulge's centre) carries that
+    // step a few times over: a few steps of the box's largest number are
+    // accepted there, and only there.
     kMeasuredBounds = 1,
     // A document read from an older format may have no grid snaps, which
     // the native format cannot say: a file without a Gridsnaps line opens
@@ -180,17 +185,22 @@ inline bool BoundsRounded(const std::string& a, const std::string& b) {
     if (!SplitField(a, " Bounds:", &va, &ra) || !SplitField(b, " Bounds:", &vb, &rb) || ra != rb) return false;
     for (char& c : va) c = c == ';' ? ',' : c;
     for (char& c : vb) c = c == ';' ? ',' : c;
+    std::vector<std::string> ta, tb;
     std::stringstream sa(va), sb(vb);
-    std::string na, nb;
-    int numbers = 0;
-    while (std::getline(sa, na, ',')) {
-        if (!std::getline(sb, nb, ',')) return false;
-        double x = std::strtod(na.c_str(), nullptr), y = std::strtod(nb.c_str(), nullptr);
+    std::string n;
+    while (std::getline(sa, n, ',')) ta.push_back(n);
+    while (std::getline(sb, n, ',')) tb.push_back(n);
+    if (ta.size() != 4 || tb.size() != 4) return false;
+    double largest = 0.0;
+    for (const std::string& t : ta) largest = std::max(largest, std::fabs(std::strtod(t.c_str(), nullptr)));
+    for (size_t i = 0; i < 4; i++) {
+        double x = std::strtod(ta[i].c_str(), nullptr), y = std::strtod(tb[i].c_str(), nullptr);
+        double digit = std::max(LastDigit(ta[i]), LastDigit(tb[i]));
         double steps = 2.0 * std::max(DoubleStep(x), DoubleStep(y));
-        if (!(std::fabs(x - y) <= 5.01 * std::max(LastDigit(na), LastDigit(nb)) + steps)) return false;
-        numbers++;
+        if (DoubleStep(largest) > digit) steps += 8.0 * DoubleStep(largest);
+        if (!(std::fabs(x - y) <= 5.01 * digit + steps)) return false;
     }
-    return numbers == 4 && !std::getline(sb, nb, ',');
+    return true;
 }
 
 }  // namespace reopen

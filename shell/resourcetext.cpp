@@ -269,32 +269,19 @@ int LoadTemplate(Cell* dataFile, const char* path) {
     GetSignalName(nullptr, nullptr);
     GetPinName(nullptr, nullptr);
 
-    // What a new document starts with, until the template's own records
-    // replace it: a template without them saves and reopens the same.
-    ApplyNewDocumentDefaults(dataFile);
-    int kind = 0;
-    RecordLineRun run = {};
-    run.head = dataFile;
-    run.cursor = dataFile;
-    run.run.form = kRecordFormFile;
+    // A template is read as a data file is: what a new document starts
+    // with, until the template's own records replace it, and the items as
+    // the data file reader leaves them, so that a document made from a
+    // template saves and reopens the same.
+    NativeTextRun* run = StartNativeText(dataFile);
     while (found && NextResourceLine(&reader)) {
         const char* line = reader.text;
         // What is left of the template bounds the image a record may start.
         int64_t left = reader.file ? reader.file->size : int64_t(reader.left + std::strlen(line) + 2);
-        const char* colon = std::strchr(line, ':');
-        if (!colon || colon[1] == ':') {
-            Cell* made = ReadRecordTextLine(&run, line, 0.0, 0.0, 1, left);
-            if (colon) DropLineWhoseEndsMeet(&run, FindRecordKeyword(line, size_t(colon - line)), made);
-            continue;
-        }
-        if (WordEqualsNoCase(line, size_t(colon - line), "File Type")) {
-            const char* word = colon + 1;
-            while (*word == ' ') word++;
-            if (int named = NativeFileKindOfWord(word)) kind = named;
-        }
+        ReadNativeTextLine(run, line, left);
     }
     CloseTextSource(file);
-    SettleObjectLines(&run, 0);
+    int kind = EndNativeText(run);
     if (!kind) kind = IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;
     SetKindAndCode(dataFile, kind, kFileTypeNative6);
     return 1;

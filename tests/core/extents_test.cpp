@@ -88,6 +88,13 @@ TEST_F(ExtentsTest, BothMeasuresByKind) {
              return line;
          },
          {-0.1, -0.6, 1.1, 0.1}, {-0.1, -0.1, 1.1, 0.1}},
+        {"fill that kept a bulge: its bounds",
+         [](Cell* r) {
+             Cell* fill = NewLineItem(r, 1, 0, 0, 0.2, 0, 0, 1, 0, nullptr);
+             AppendDoubles(LastNumberCell(fill), {{kLineBulge, 0.5}, {kLineVertexX, 0}, {kLineVertexY, 0}});
+             return fill;
+         },
+         {-0.1, -0.1, 1.1, 0.1}, {-0.1, -0.1, 1.1, 0.1}},
         {"upper half circle", [](Cell* r) { return NewArc(r, 0, 0, 1, 0, 0.5, 0, 0); },
          {-1, 0, 1, 1}, {-1, 0, 1, 1}},
         {"the same turned a quarter", [](Cell* r) { return NewArc(r, 0, 0, 1, 0, 0.5, 0.25, 0); },
@@ -193,6 +200,24 @@ TEST_F(ExtentsTest, ArcBoxesHoldEveryPointOfTheArcAndNoMore) {
         EXPECT_NEAR(box.minY, sampled.minY, 1e-6);
         EXPECT_NEAR(box.maxX, sampled.maxX, 1e-6);
         EXPECT_NEAR(box.maxY, sampled.maxY, 1e-6);
+    }
+}
+
+// A slight bulge over a long line has its centre far away: the ends taken
+// back from there would move with the bulge's last bit, and a line read
+// again from a save would measure otherwise.
+TEST_F(ExtentsTest, BulgedLinesHoldTheirOwnEnds) {
+    const double bulges[] = {0.444444444, std::nextafter(0.444444444, 1.0), -0.3};
+    for (double bulge : bulges) {
+        SCOPED_TRACE(bulge);
+        OneItemList list;
+        Cell* line = NewLineItem(list.head, 1, 0, 0, 0, 1, 13456789012.0, 3.5, 0, nullptr);
+        AppendDoubles(LastNumberCell(line), {{kLineBulge, bulge}});
+        Extents box = Grown(line);
+        // The arc swings out to the left of its ends, or with the bulge
+        // turned round to the right.
+        if (bulge > 0) EXPECT_EQ(box.maxX, 3.5);
+        else EXPECT_EQ(box.minX, 1.0);
     }
 }
 

@@ -379,6 +379,33 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
         {"a default unit of a ratio without a denominator is a decimal",
          Head("Tavrel Version 6.0", " PCB") + "Units:: Default:0.00000/q000\" Table:25.4mm\r\nEND OF FILE\r\n",
          "Units:: Default:1.00000q000\" Table:25.4mm\r\n"},
+        {"a spiral holding end points and radii keeps both, its signal and its data",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Spiral:: Width:.01\" Center:0,0 Radii:.1\",.5\" Angles:.25,.5 Vertices:1,2;3.5,-4 Signal:GND Data:turns\r\n"
+             "END OF FILE\r\n",
+         " Radii:.1\",.5\" Angles:.25,.5 Vertices:1,2;3.5,-4 Signal:GND Data:turns\r\n"},
+        {"a bulge given to more decimals than a save writes measures as the saved one",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Component::\r\nLine:: Bulge:.4444444567890123456 Vertices:3456789012,0;0,0\r\nEndComp::\r\n"
+             "END OF FILE\r\n",
+         " Bulge:.44444445678901 "},
+        {"a line whose ends later Units write as one point is dropped",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Line:: Width:.01\" Vertices:0,0;.1,0 Data:dot\r\nLine:: Width:.01\" Vertices:0,0;1,0\r\n"
+             "Units:: Default:1\"\r\nEND OF FILE\r\n",
+         "\r\n\r\nLine:: Layer:0 Width:.01\" Vertices:0,0;1,0\r\n\r\nEND OF FILE"},
+        // Lengths keep what they measure, in the unit their written word
+        // reads back as under the Units record that replaced theirs.
+        {"a length in a unit that later Units leave out is written in the default unit",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Units:: Default:1.000\" Table:25.4mm,2.54cm\r\nLine:: Width:1.00cm Vertices:0,0;17,0\r\n"
+             "Units:: Default:1.000\"\r\nEND OF FILE\r\n",
+         " Width:.39\" Vertices:0,0;17,0\r\n"},
+        {"a length in a unit that later Units name as an earlier one is written in that one",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Units:: Default:1.000\" Table:25.4mm,2.54cm\r\nPad:: Type:T1 Center:0,0 Size:1.00cm\r\n"
+             "Units:: Default:1.000\" Table:25.4mm,10mm\r\nEND OF FILE\r\n",
+         " Size:10.00mm\r\n"},
     };
     for (const auto& c : cases) {
         Document first;

@@ -409,10 +409,12 @@ TEST_F(ValuesTest, LengthsThroughTheNodeUseTheUnitsRecord) {
     OutCursor out = OutCursorOf(buffer, sizeof buffer);
     EXPECT_EQ(FormatLengthValue(node, out, &cell, " W:", ";"), 10);
     EXPECT_STREQ(buffer, " W:1.27mm;");
-    cell.subType = ValueSubType(2, 9);   // an index the record does not have
+    // An index the record does not have is written in the default unit,
+    // as a number without a unit word would read back.
+    cell.subType = ValueSubType(2, 9);
     out = OutCursorOf(buffer, sizeof buffer);
     FormatLength(node, out, &cell, nullptr);
-    EXPECT_STREQ(buffer, ".05");
+    EXPECT_STREQ(buffer, ".05\"");
     out = OutCursorOf(buffer, sizeof buffer);
     EXPECT_EQ(FormatLength(node, out, nullptr, "x"), 0);
     EXPECT_EQ(FormatPlainValue(out, nullptr, "x"), 0);

@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/componentfields.h"
 #include "core/datafile.h"
 #include "core/fonttable.h"
 #include "core/items.h"
@@ -22,6 +24,7 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "format/nativefile.h"
+#include "format/recordparts.h"
 #include "format/textreaders.h"
 #include "platform/resource.h"
 #include "render/strokefont.h"
@@ -306,6 +309,54 @@ TEST_F(ProgramFolder, ATemplateDropsALineWhoseEndsMeetAsAFileDoes) {
     }
     EXPECT_EQ(lines, 1);
     EXPECT_EQ(fills, 1);
+    ReleaseCellTree(head->link);
+}
+
+// A template's components end as a data file's do: their bounds measured
+// from their items, an empty one dropped, top-level ones in name order;
+// and Units that come after the lines drop those whose ends they write as
+// one point, with a component left empty by it. A document made from the
+// template is then the one its saved file reopens as.
+TEST_F(ProgramFolder, ATemplateEndsItsComponentsAsAFileDoes) {
+    Write("Parts.dwg",
+          "Contents: Quorvanta Version 6.0 Data File.\r\n\r\n"
+          "Component:: Bounds:5,5;6,6 Name:\"U2\"\r\n"
+          "Pad:: Type:T1 Center:1,1 Size:.5\r\n"
+          "EndComp:: InsertionPoint:1,1\r\n"
+          "Component:: Bounds:5,5;6,6 Name:\"U1\"\r\n"
+          "Line:: Width:0 Vertices:0,0;0,2\r\n"
+          "EndComp:: InsertionPoint:0,0\r\n"
+          "Component:: Name:\"empty\"\r\n"
+          "EndComp:: InsertionPoint:0,0\r\n"
+          "Component:: Name:\"dot\"\r\n"
+          "Line:: Width:0 Vertices:7,7;7.2,7\r\n"
+          "EndComp:: InsertionPoint:7,7\r\n"
+          "Line:: Width:.01 Vertices:3,3;3.4,3 Data:short\r\n"
+          "Line:: Width:.01 Vertices:3,3;4,3 Data:long\r\n"
+          "Units:: Default:1\"\r\n");
+    std::string path = (folder / "Parts.dwg").string();
+    Cell* head = CreateDataFile(nullptr, path.c_str(), 0);
+    ASSERT_EQ(LoadTemplate(head, path.c_str()), 1);
+    std::vector<std::string> names;
+    std::vector<double> bounds;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
+        char name[32] = "";
+        if (ItemKind(m) == kItemComponent) {
+            GetComponentField(m, name, sizeof name, 0, -1);
+            Cell* header = ComponentHeaderOf(m);
+            for (uint8_t code : {kCompX1, kCompY1, kCompX2, kCompY2}) bounds.push_back(CellDouble(FindSubCell(header, code)));
+        } else if (ItemKind(m) == kItemLine) {
+            CopyCellText(name, sizeof name, FindSubCell(m, 0));
+        } else {
+            continue;
+        }
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"U1", "U2", "long"}));
+    const double corner = std::sqrt(.125);   // a square pad's half diagonal: it may turn
+    const double expected[] = {0, 0, 0, 2, 1 - corner, 1 - corner, 1 + corner, 1 + corner};
+    ASSERT_EQ(bounds.size(), std::size(expected));
+    for (size_t i = 0; i < bounds.size(); i++) EXPECT_NEAR(bounds[i], expected[i], 1e-12) << i;
     ReleaseCellTree(head->link);
 }
 

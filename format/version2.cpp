@@ -28,10 +28,6 @@ constexpr uint8_t kEccentricitySub = 4;
 // angles reach the arc's ends through its radius, so on a long arc digits a
 // save cut would move its measured bounds on reopening.
 constexpr uint8_t kTurnSub = 8;
-// Fields have no limit of their own, but the key of field n is 0x0E | n << 8:
-// from 16 on it would be taken for one of the document's set-up records
-// (0x5F0E owns a ring of its own), so the fields stop at 15.
-constexpr int kFieldLimit = 15;
 
 const char kSignature[] = "Tavrel Version 2.";
 constexpr size_t kSignatureLength = sizeof kSignature - 1;
@@ -163,7 +159,7 @@ struct V2Objects {
         double x2 = Length(p), y2 = Length(p);
         const OldValue header[] = {{kCompRotation, kPointSub, rotation}, {kCompX1, kPointSub, x1},
                                    {kCompY1, kPointSub, y1}, {kCompX2, kPointSub, x2}, {kCompY2, kPointSub, y2}};
-        return OpenOldComponent(head, insertion, 0, header, std::size(header), p, kFieldLimit, false);
+        return OpenOldComponent(head, insertion, 0, header, std::size(header), p, false);
     }
 };
 

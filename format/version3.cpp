@@ -30,7 +30,6 @@ using uchar = unsigned char;
 constexpr uint8_t kTurnsSub = 4;                  // component rotation, eccentricity
 constexpr uint8_t kDegreesSub = (1 << 4) | 3;     // text rotation
 constexpr uint8_t kDefaultFont = 15;
-constexpr int kFieldLimit = 9;
 
 const char kSignature[] = "Tavrel Version 3.";
 const char kImagesFollow[] = "Pixel image follows EOF";
@@ -145,7 +144,7 @@ struct V3Objects {
         double x2 = ReadReal(p) * u.scale, y2 = ReadReal(p) * u.scale;
         const OldValue header[] = {{kCompRotation, kTurnsSub, rotation}, {kCompX1, u.pointSub, x1},
                                    {kCompY1, u.pointSub, y1}, {kCompX2, u.pointSub, x2}, {kCompY2, u.pointSub, y2}};
-        return OpenOldComponent(head, insertion, 0, header, std::size(header), p, kFieldLimit, true);
+        return OpenOldComponent(head, insertion, 0, header, std::size(header), p, true);
     }
 };
 

@@ -287,8 +287,8 @@ TEST(OldVersions, ComponentFieldsGoUnderTheirKeys) {
         {"v2 three", ReadLegacyV2File, "Tavrel Version 2.0", "a\x7F" "b\x7F" "c", "010E=a;020E=b;030E=c;"},
         {"v2 four: no P9", ReadLegacyV2File, "Tavrel Version 2.0", "a\x7F" "b\x7F" "c\x7F" "d",
          "010E=a;020E=b;030E=c;040E=d;"},
-        {"v2 ten", ReadLegacyV2File, "Tavrel Version 2.0", "1\x7F" "2\x7F" "3\x7F" "4\x7F" "5\x7F" "6\x7F" "7\x7F"
-         "8\x7F" "9\x7F" "10", "010E=1;020E=2;030E=3;040E=4;050E=5;060E=6;070E=7;080E=8;090E=9;0A0E=10;"},
+        {"v2 ten: nine kept", ReadLegacyV2File, "Tavrel Version 2.0", "1\x7F" "2\x7F" "3\x7F" "4\x7F" "5\x7F" "6\x7F"
+         "7\x7F" "8\x7F" "9\x7F" "10", "010E=1;020E=2;030E=3;040E=4;050E=5;060E=6;070E=7;080E=8;090E=9;"},
     };
     for (const Case& c : cases) {
         Document d;
@@ -871,7 +871,7 @@ TEST(OldVersions, HostileLines) {
         int records = 0;
         for (Cell* m = NextMember(component->link); m != component->link; m = NextMember(m))
             records += m->tag == kTagHeaderRecord;
-        EXPECT_EQ(records, 16);   // the header and fields 1 to 15
+        EXPECT_EQ(records, 1 + kPinLabelCount);   // the header and fields 1 to 9
     }
     {
         Document d;
@@ -1076,6 +1076,14 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
           "0 0 0 100 100\r\n",
           ReadLegacyV2File},
          " Angle:.1171875 Sweep:.234375 Eccentricity:.003906", nullptr},
+        {{"an item on a layer whose name is blanks and tabs",
+          kV4 + "-y0:FF0000,00FFFF,2, \t \r\n2 0 .01 2 2 .5 0 90 0 0\r\n", ReadLegacyV4File},
+         "Arc:: Layer:0 Center:2,2 ", "Layer:\"\""},
+        {{"a version 2 component keeps nine of ten fields",
+          "Tavrel Version 2.6\r\n-gr1,25\r\n6 0 0 0 0 100 100 U1\x7F" "1\x7F" "2\x7F" "3\x7F" "4\x7F" "5\x7F" "6\x7F" "7\x7F"
+          "8\x7F" "9\x7F" "10\r\n3 0 19 0 0 60 60 30 1\r\n0 0 0 100 100\r\n",
+          ReadLegacyV2File},
+         " P8:\"8\" P9:\"9\"\r\n", " P10:"},
         {{"a grid in millimetres where the units table names none",
           "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Type: PCB\r\n\r\nUnits:: Default:1.000\"\r\n"
           "Gridsnaps:: Current:.1mm Index:0 Table:.1mm,.5mm\r\nEND OF FILE\r\n",

@@ -105,10 +105,13 @@ enum ReopenAllowance : unsigned {
     // values the save rounded to their written digits; the measure may then
     // differ from the first one in its last written digits. A pad's size has
     // one decimal fewer than the Bounds and its half diagonal counts, so
-    // the two may lie up to five apart in the last digit. Beyond 2^53 a
-    // double is coarser than a written unit: a size rounded by the save
-    // can then move a measured bound to the next double, a step that the
-    // last written digit does not show.
+    // the two may lie up to five apart in the last digit. Each measure is
+    // also a sum rounded to a double, within half a double's step of the
+    // exact one: below 2^53 that is far under the last written digit, but
+    // beyond it a double is coarser than a written unit, and a width that
+    // the save cut to its written digits can move a bound one whole step
+    // (64 at 4e17). That is one step, not more: a reader cannot avoid it, as
+    // it measures from the digits it is given, which the save then rounds.
     kMeasuredBounds = 1,
     // A document read from an older format may have no grid snaps, which
     // the native format cannot say: a file without a Gridsnaps line opens
@@ -172,8 +175,8 @@ inline double DoubleStep(double value) {
 }
 
 // Two Component lines equal but for Bounds numbers up to five in the last
-// digit apart, and a double's step on each side of the sum that measured
-// them.
+// digit apart, and one double's step: half a step of rounding on each side
+// of the sums that measured them.
 inline bool BoundsRounded(const std::string& a, const std::string& b) {
     if (!StartsWith(a, "Component::") || !StartsWith(b, "Component::")) return false;
     std::string va, vb, ra, rb;
@@ -186,8 +189,8 @@ inline bool BoundsRounded(const std::string& a, const std::string& b) {
     while (std::getline(sa, na, ',')) {
         if (!std::getline(sb, nb, ',')) return false;
         double x = std::strtod(na.c_str(), nullptr), y = std::strtod(nb.c_str(), nullptr);
-        double steps = 2.0 * std::max(DoubleStep(x), DoubleStep(y));
-        if (!(std::fabs(x - y) <= 5.01 * std::max(LastDigit(na), LastDigit(nb)) + steps)) return false;
+        double step = std::max(DoubleStep(x), DoubleStep(y));
+        if (!(std::fabs(x - y) <= 5.01 * std::max(LastDigit(na), LastDigit(nb)) + step)) return false;
         numbers++;
     }
     return numbers == 4 && !std::getline(sb, nb, ',');

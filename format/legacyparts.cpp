@@ -470,6 +470,19 @@ double EccentricityAsWritten(double eccentricity) {
     return ReadDecimalValue(nullptr, p);
 }
 
+void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, double turns) {
+    Cell cell = {};
+    cell.subType = subType;
+    cell.a = WordOf(turns);
+    char text[400] = {};   // longer than any angle a double writes
+    OutCursor out = OutCursorOf(text, sizeof text - 1);
+    if (FormatAngleValue(out, &cell, "") && !out.truncated) {
+        const char* p = text;
+        ReadAngleValue(&cell, p);
+    }
+    Append(b, tag, cell.subType, cell.a, cell.b);
+}
+
 bool IsPointLine(Cell* item, Cell* head) {
     if (!item || ItemKind(item) != kItemLine || FirstFillVertex(item)) return false;
     LineCells cells;

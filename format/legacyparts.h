@@ -175,6 +175,10 @@ bool IsDigitLine(const char* line);
 // back. It reaches the arc's ends through the radius: on a long arc the
 // digits a save cuts would move its measured bounds on reopening.
 double EccentricityAsWritten(double eccentricity);
+// Appends an angle in turns as a save writes it with the sub-type and the
+// native reader reads it back (value and sub-type), for the same reason: a
+// digit a save cuts from an arc's angles moves its ends by the radius.
+void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, double turns);
 
 // A Line whose ends meet draws nothing, and a data file's reader drops such
 // a Line record; one a digit line made is dropped too, so that a document

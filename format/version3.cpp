@@ -80,7 +80,7 @@ struct V3Objects {
         double radius = ReadReal(p) * u.scale;
         double start = ReadReal(p);
         double sweep = ReadReal(p);
-        double eccentricity = ReadReal(p) / 256.0;
+        double eccentricity = EccentricityAsWritten(ReadReal(p) / 256.0);
         double rotation = ReadReal(p);
         if (sweep < 0.0) {   // kept counter-clockwise from the other end
             start += sweep;

@@ -75,10 +75,10 @@ struct V4Objects {
         AddValue(b, kArcCenterX, kPointSub, ReadReal(p) * scale);
         AddValue(b, kArcCenterY, kPointSub, ReadReal(p) * scale);
         AddValue(b, kArcRadius, kWidthSub, ReadReal(p) * scale);
-        AddValue(b, kArcStart, kDegreesSub, Degrees(p));
-        AddValue(b, kArcSweep, kDegreesSub, Degrees(p));
-        AddValue(b, kArcEccentricity, kWidthSub, ReadReal(p));
-        AddValue(b, kArcRotation, kDegreesSub, Degrees(p));
+        AddAngleAsWritten(b, kArcStart, kDegreesSub, Degrees(p));
+        AddAngleAsWritten(b, kArcSweep, kDegreesSub, Degrees(p));
+        AddValue(b, kArcEccentricity, kWidthSub, EccentricityAsWritten(ReadReal(p)));
+        AddAngleAsWritten(b, kArcRotation, kDegreesSub, Degrees(p));
         AddOldSignal(b, ReadOldSignal(head, p));
         LinkItem(b, insertion);
         return insertion;

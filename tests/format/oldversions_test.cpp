@@ -536,13 +536,15 @@ TEST(OldVersions, ArcAnglesOfVersions3And2) {
         const char* line;
         double start, sweep;
         float startNumerator, startDenominator;   // version 3: ratios
+        int startDecimals;                          // version 2
     } cases[] = {
-        {ReadLegacyV3File, "2 3 10 0 0 50 64 128 0 0", .25, .5, 1, 4},
-        {ReadLegacyV3File, "2 3 10 0 0 50 10 -20 0 0", 246 / 256.0, 20 / 256.0, 246, 256},
-        {ReadLegacyV3File, "2 3 10 0 0 50 200 -100 0 0", 100 / 256.0, 100 / 256.0, 100, 256},
-        {ReadLegacyV3File, "2 3 10 0 0 50 192 0 0 0", .75, 0, 3, 4},
-        {ReadLegacyV2File, "2 3 10 0 0 50 10 -20 0 0", 246 / 256.0, 20 / 256.0, 0, 0},
-        {ReadLegacyV2File, "2 3 10 0 0 50 64 128 0 0", .25, .5, 0, 0},
+        {ReadLegacyV3File, "2 3 10 0 0 50 64 128 0 0", .25, .5, 1, 4, 0},
+        {ReadLegacyV3File, "2 3 10 0 0 50 10 -20 0 0", 246 / 256.0, 20 / 256.0, 246, 256, 0},
+        {ReadLegacyV3File, "2 3 10 0 0 50 200 -100 0 0", 100 / 256.0, 100 / 256.0, 100, 256, 0},
+        {ReadLegacyV3File, "2 3 10 0 0 50 192 0 0 0", .75, 0, 3, 4, 0},
+        {ReadLegacyV2File, "2 3 10 0 0 50 10 -20 0 0", 246 / 256.0, 20 / 256.0, 0, 0, 7},
+        {ReadLegacyV2File, "2 3 10 0 0 50 64 128 0 0", .25, .5, 0, 0, 2},
+        {ReadLegacyV2File, "2 3 10 0 0 50 1 2 0 0", 1 / 256.0, 2 / 256.0, 0, 0, 8},
     };
     for (const Case& c : cases) {
         Document d;
@@ -558,8 +560,9 @@ TEST(OldVersions, ArcAnglesOfVersions3And2) {
             EXPECT_EQ(RatioNumerator(start), c.startNumerator) << c.line;
             EXPECT_EQ(RatioDenominator(start), c.startDenominator) << c.line;
         } else {
-            // Eight decimals write a 256th of a turn whole.
-            EXPECT_EQ(Precision(arc, kArcStart), 8) << c.line;
+            // Eight decimals write a 256th of a turn whole; the angle keeps
+            // the decimals it is written with, as the reopened file has it.
+            EXPECT_EQ(Precision(arc, kArcStart), c.startDecimals) << c.line;
         }
     }
 }
@@ -1084,6 +1087,18 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
           "8\x7F" "9\x7F" "10\r\n3 0 19 0 0 60 60 30 1\r\n0 0 0 100 100\r\n",
           ReadLegacyV2File},
          " P8:\"8\" P9:\"9\"\r\n", " P10:"},
+        {{"a version 2 arc of a long radius and a sweep of a fiftieth of its unit",
+          "Tavrel Version 2.6\r\n-gr1,25\r\n6 0 0 0 0 100 100 U1\r\n2 3 0 0 0 555555202 6 .02\r\n0 0 0 100 100\r\n",
+          ReadLegacyV2File},
+         " Angle:.0234375 Sweep:.00007813\r\n", nullptr},
+        {{"a version 3 arc of a long radius and an eccentricity",
+          "Tavrel Version 3.0\r\n-gr1,25\r\n6 0 0 0 0 1 1 U1\r\n2 3 1 5 0 25712799 0 0 1 0\r\n0 0 0 0 0\r\n",
+          ReadLegacyV3File},
+         " Eccentricity:.003906\r\n", nullptr},
+        {{"a version 4 arc of a long radius, a fine sweep and an eccentricity",
+          kV4 + "6 0 0 0 0 1 1 U1\r\n2 1 .01 0 0 10000000 0 1.00000044 .0000012345678 0\r\n0 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         " Angle:0\xB0 Sweep:1\xB0 Eccentricity:.000001\r\n", nullptr},
         {{"a grid in millimetres where the units table names none",
           "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Type: PCB\r\n\r\nUnits:: Default:1.000\"\r\n"
           "Gridsnaps:: Current:.1mm Index:0 Table:.1mm,.5mm\r\nEND OF FILE\r\n",

@@ -471,9 +471,14 @@ double EccentricityAsWritten(double eccentricity) {
 }
 
 void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, double turns) {
+    AddAngleAsWritten(b, tag, subType, WordOf(turns), WordOfInt(0));
+}
+
+void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord w) {
     Cell cell = {};
     cell.subType = subType;
-    cell.a = WordOf(turns);
+    cell.a = a;
+    cell.b = w;
     char text[400] = {};   // longer than any angle a double writes
     OutCursor out = OutCursorOf(text, sizeof text - 1);
     if (FormatAngleValue(out, &cell, "") && !out.truncated) {

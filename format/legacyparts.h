@@ -177,8 +177,11 @@ bool IsDigitLine(const char* line);
 double EccentricityAsWritten(double eccentricity);
 // Appends an angle in turns as a save writes it with the sub-type and the
 // native reader reads it back (value and sub-type), for the same reason: a
-// digit a save cuts from an arc's angles moves its ends by the radius.
+// digit a save cuts from an arc's angles moves its ends by the radius, and
+// an angle of many turns in degrees has more digits than a double keeps.
 void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, double turns);
+// The same for a cell's two words as given (a ratio's among them).
+void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord w);
 
 // A Line whose ends meet draws nothing, and a data file's reader drops such
 // a Line record; one a digit line made is dropped too, so that a document

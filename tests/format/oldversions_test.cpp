@@ -1106,6 +1106,10 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
           kV4 + "6 0 0 0 0 1 1 U1\r\n2 1 .01 0 0 10000000 0 1.00000044 .0000012345678 0\r\n0 0 0 1 1\r\n",
           ReadLegacyV4File},
          " Angle:0\xB0 Sweep:1\xB0 Eccentricity:.000001\r\n", nullptr},
+        {{"version 4 grid ratios with a part beyond a float",
+          kV4 + "-gs1/" + std::string(40, '5') + ",0,1/4," + std::string(40, '5') + "/5mm\r\n1 1 .01 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Gridsnaps:: Current:.0000\" Index:1 Table:1/4\",1111111111111111010540023201374943576064.00mm\r\n", "inf"},
         {{"a grid in millimetres where the units table names none",
           "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Type: PCB\r\n\r\nUnits:: Default:1.000\"\r\n"
           "Gridsnaps:: Current:.1mm Index:0 Table:.1mm,.5mm\r\nEND OF FILE\r\n",

@@ -203,7 +203,7 @@ Cell* LinkOldComponent(Cell* component, Cell* insertion) {
 }
 
 // The name and the fields of a type 6 line (OpenOldComponent).
-void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool fourthIsNinth) {
+void ReadOldComponentFields(Cell* component, const char* cursor, bool fourthIsNinth) {
     Cell* inner = component->link;
     Cell* header = ComponentHeaderOf(component);
     if (!header) return;
@@ -218,11 +218,9 @@ void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool
     std::string name = nextField();
     if (!name.empty()) StoreTextChunks(last, name.c_str());
 
-    constexpr int kMostFields = 15;   // keys above 0x0F0E are the document's set-up records
-    std::string fields[kMostFields];
+    std::string fields[kPinLabelCount];
     int count = 0;
-    if (limit > kMostFields) limit = kMostFields;
-    while (*cursor && count < limit) fields[count++] = nextField();
+    while (*cursor && count < kPinLabelCount) fields[count++] = nextField();
     for (int i = 0; i < count; i++) {
         // An empty field is no parameter; nor is one of blanks, which a
         // parameter's text is written without.
@@ -236,7 +234,7 @@ void ReadOldComponentFields(Cell* component, const char* cursor, int limit, bool
 }  // namespace
 
 Cell* OpenOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags, const OldValue* header, size_t count,
-                       const char* fields, int limit, bool fourthIsNinth) {
+                       const char* fields, bool fourthIsNinth) {
     // The header starts without cells: they follow in the order of the line.
     Cell* component = NewEmptyComponent(dataFile, insertion, MakeItemTagWord(kItemComponent, 0, flags), {});
     if (!component) return insertion;
@@ -247,7 +245,7 @@ Cell* OpenOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags, const Ol
         ReleaseCellTree(component);
         return insertion;
     }
-    ReadOldComponentFields(component, fields, limit, fourthIsNinth);
+    ReadOldComponentFields(component, fields, fourthIsNinth);
     return LinkOldComponent(component, insertion);
 }
 
@@ -470,6 +468,24 @@ double EccentricityAsWritten(double eccentricity) {
     if (!AppendRealCompact(out, eccentricity, 6)) return eccentricity;
     const char* p = text;
     return ReadDecimalValue(nullptr, p);
+}
+
+void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, double turns) {
+    AddAngleAsWritten(b, tag, subType, WordOf(turns), WordOfInt(0));
+}
+
+void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord w) {
+    Cell cell = {};
+    cell.subType = subType;
+    cell.a = a;
+    cell.b = w;
+    char text[400] = {};   // longer than any angle a double writes
+    OutCursor out = OutCursorOf(text, sizeof text - 1);
+    if (FormatAngleValue(out, &cell, "") && !out.truncated) {
+        const char* p = text;
+        ReadAngleValue(&cell, p);
+    }
+    Append(b, tag, cell.subType, cell.a, cell.b);
 }
 
 bool IsPointLine(Cell* item, Cell* head) {

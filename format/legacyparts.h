@@ -102,16 +102,17 @@ double TurnsInCircle(double turns);
 // The type 6 line: a new Component (16-bit value `flags`) whose header holds
 // the values in order, then the name and the fields at `fields`, each ended
 // by the byte 0x7F or the end of the line: the name goes after the header's
-// last cell, field n into a PinLabel record with key 0x0E | n << 8. At most
-// `limit` fields (and never more than 15, whose key is the last below the
-// set-up records) are read; with `fourthIsNinth` a component with exactly
-// four fields keeps the fourth under key 0x090E. The Component is linked
+// last cell, field n into a PinLabel record with key 0x0E | n << 8. A
+// document keeps nine parameters and a save writes no more (P1 to P9), so
+// the fields after the ninth are passed over: kept, they would be lost on
+// the first reopening. With `fourthIsNinth` a component with exactly four
+// fields keeps the fourth under key 0x090E. The Component is linked
 // before the insertion point; answers its inner-list head, the insertion
 // point for its items. Answers the insertion point, with nothing linked,
 // when the insertion point lies as deep in components as text may nest
 // them, or the pool gives out.
 Cell* OpenOldComponent(Cell* dataFile, Cell* insertion, uint16_t flags, const OldValue* header, size_t count,
-                       const char* fields, int limit, bool fourthIsNinth);
+                       const char* fields, bool fourthIsNinth);
 // The type 0 line, after its digit: two numbers passed over, then the
 // insertion point (x, y) in file numbers, times `scale`. Closes the
 // component whose inner list the insertion point lies in (nothing when none
@@ -174,6 +175,13 @@ bool IsDigitLine(const char* line);
 // back. It reaches the arc's ends through the radius: on a long arc the
 // digits a save cuts would move its measured bounds on reopening.
 double EccentricityAsWritten(double eccentricity);
+// Appends an angle in turns as a save writes it with the sub-type and the
+// native reader reads it back (value and sub-type), for the same reason: a
+// digit a save cuts from an arc's angles moves its ends by the radius, and
+// an angle of many turns in degrees has more digits than a double keeps.
+void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, double turns);
+// The same for a cell's two words as given (a ratio's among them).
+void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord w);
 
 // A Line whose ends meet draws nothing, and a data file's reader drops such
 // a Line record; one a digit line made is dropped too, so that a document

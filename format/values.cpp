@@ -321,17 +321,16 @@ const Cell* FindLayerRecordBefore(const Cell* cell, uint16_t layer) {
     return nullptr;
 }
 
-bool HasName(const Cell* record) {
-    const Cell* text = FirstTextCell(record);
-    return text && CellChars(text)[0];
-}
-
 // A layer name trimmed of trailing blanks, as the layer table compares it.
 std::string TrimmedLayerName(const Cell* record) {
     std::string name = ChainText(FirstTextCell(record));
     name.erase(name.find_last_not_of(" \t") + 1);
     return name;
 }
+
+// A name a save writes: a save drops the blanks and tabs a name ends with,
+// so a name of nothing else is written as none.
+bool HasName(const Cell* record) { return !TrimmedLayerName(record).empty(); }
 
 // Another LayerRecord before this one has its name (case aside): a reader
 // finds that one by the name.

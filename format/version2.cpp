@@ -24,14 +24,9 @@ constexpr double kScale = 0.001;      // thousandths of an inch to inches
 constexpr uint8_t kSizeSub = 3;       // widths, sizes, radii, holes, heights
 constexpr uint8_t kPointSub = 6;      // coordinates and angles
 constexpr uint8_t kEccentricitySub = 4;
-// An arc's angles, in 256ths of a turn: eight decimals write them whole. The
-// angles reach the arc's ends through its radius, so on a long arc digits a
-// save cut would move its measured bounds on reopening.
+// An arc's angles, in 256ths of a turn: eight decimals write whole 256ths;
+// finer ones are kept as a save writes them (AddAngleAsWritten).
 constexpr uint8_t kTurnSub = 8;
-// Fields have no limit of their own, but the key of field n is 0x0E | n << 8:
-// from 16 on it would be taken for one of the document's set-up records
-// (0x5F0E owns a ring of its own), so the fields stop at 15.
-constexpr int kFieldLimit = 15;
 
 const char kSignature[] = "Tavrel Version 2.";
 constexpr size_t kSignatureLength = sizeof kSignature - 1;
@@ -94,11 +89,16 @@ struct V2Objects {
         }
         eccentricity = EccentricityAsWritten(eccentricity);
         const OldValue values[] = {{kArcWidth, kSizeSub, width},   {kArcCenterX, kPointSub, x},
-                                   {kArcCenterY, kPointSub, y},    {kArcRadius, kSizeSub, radius},
-                                   {kArcStart, kTurnSub, start},   {kArcSweep, kTurnSub, sweep},
-                                   {kArcEccentricity, kEccentricitySub, eccentricity},
-                                   {kArcRotation, kTurnSub, rotation}};
-        return LinkOldItem(head, MakeItemTagWord(kItemArc, 0, layer), values, std::size(values), p, insertion);
+                                   {kArcCenterY, kPointSub, y},    {kArcRadius, kSizeSub, radius}};
+        ItemBuilder b = StartItem(MakeItemTagWord(kItemArc, 0, layer));
+        AddOldValues(b, values, std::size(values));
+        AddAngleAsWritten(b, kArcStart, kTurnSub, start);
+        AddAngleAsWritten(b, kArcSweep, kTurnSub, sweep);
+        AddValue(b, kArcEccentricity, kEccentricitySub, eccentricity);
+        AddAngleAsWritten(b, kArcRotation, kTurnSub, rotation);
+        AddOldSignal(b, ReadOldSignal(head, p));
+        LinkItem(b, insertion);
+        return insertion;
     }
 
     Cell* Pad(Cell* head, const char* p, Cell* insertion) const {
@@ -163,7 +163,7 @@ struct V2Objects {
         double x2 = Length(p), y2 = Length(p);
         const OldValue header[] = {{kCompRotation, kPointSub, rotation}, {kCompX1, kPointSub, x1},
                                    {kCompY1, kPointSub, y1}, {kCompX2, kPointSub, x2}, {kCompY2, kPointSub, y2}};
-        return OpenOldComponent(head, insertion, 0, header, std::size(header), p, kFieldLimit, false);
+        return OpenOldComponent(head, insertion, 0, header, std::size(header), p, false);
     }
 };
 

@@ -30,7 +30,6 @@ using uchar = unsigned char;
 constexpr uint8_t kTurnsSub = 4;                  // component rotation, eccentricity
 constexpr uint8_t kDegreesSub = (1 << 4) | 3;     // text rotation
 constexpr uint8_t kDefaultFont = 15;
-constexpr int kFieldLimit = 9;
 
 const char kSignature[] = "Tavrel Version 3.";
 const char kImagesFollow[] = "Pixel image follows EOF";
@@ -41,13 +40,15 @@ const char* const kDefaultOptions[] = {"-gm3,6,3,0", "-gd.1,FFFFFF,909090,FFFFFF
 // An angle of 1/256 turns as a ratio; the quarters as small fractions. A
 // number beyond a float's range is whole turns (a double that large is a
 // multiple of 256) or none, and is 0: as a float it would be infinite, and
-// written so it would read back as no angle.
+// written so it would read back as no angle. The numerator is kept as a
+// save writes it, with the digits the reopened file gives.
 void AddAngle(ItemBuilder& b, uint8_t tag, double value) {
     if (!(std::fabs(value) <= std::numeric_limits<float>::max())) value = 0.0;
-    if (value == 64.0) AddRatio(b, tag, 0, 1.0f, 4.0f);
-    else if (value == 128.0) AddRatio(b, tag, 0, 1.0f, 2.0f);
-    else if (value == 192.0) AddRatio(b, tag, 0, 3.0f, 4.0f);
-    else AddRatio(b, tag, 0, float(value), 256.0f);
+    float numerator = float(value), denominator = 256.0f;
+    if (value == 64.0) numerator = 1.0f, denominator = 4.0f;
+    else if (value == 128.0) numerator = 1.0f, denominator = 2.0f;
+    else if (value == 192.0) numerator = 3.0f, denominator = 4.0f;
+    AddAngleAsWritten(b, tag, ValueSubType(kRatioPrecision, 0), WordOfFloat(numerator), WordOfFloat(denominator));
 }
 
 // The readers of a version 3 file's object lines (ParseDigitLine).
@@ -81,7 +82,7 @@ struct V3Objects {
         double radius = ReadReal(p) * u.scale;
         double start = ReadReal(p);
         double sweep = ReadReal(p);
-        double eccentricity = ReadReal(p) / 256.0;
+        double eccentricity = EccentricityAsWritten(ReadReal(p) / 256.0);
         double rotation = ReadReal(p);
         if (sweep < 0.0) {   // kept counter-clockwise from the other end
             start += sweep;
@@ -132,7 +133,7 @@ struct V3Objects {
         // Format before Rotation, as the native reader builds a Text: its
         // fields are written in cell order and must not swap on reopening.
         AddWords(b, kTextFormat, 0, WordOfInt(0), WordOfInt(kDefaultFont));
-        AddValue(b, kTextRotation, kDegreesSub, rotation);
+        AddAngleAsWritten(b, kTextRotation, kDegreesSub, rotation);
         AddOldText(b, p);
         LinkItem(b, insertion);
         return insertion;
@@ -145,7 +146,7 @@ struct V3Objects {
         double x2 = ReadReal(p) * u.scale, y2 = ReadReal(p) * u.scale;
         const OldValue header[] = {{kCompRotation, kTurnsSub, rotation}, {kCompX1, u.pointSub, x1},
                                    {kCompY1, u.pointSub, y1}, {kCompX2, u.pointSub, x2}, {kCompY2, u.pointSub, y2}};
-        return OpenOldComponent(head, insertion, 0, header, std::size(header), p, kFieldLimit, true);
+        return OpenOldComponent(head, insertion, 0, header, std::size(header), p, true);
     }
 };
 

@@ -27,7 +27,6 @@ constexpr uint8_t kWidthSub = 5;                              // widths, sizes, 
 constexpr uint8_t kPointSub = 6;                              // coordinates
 constexpr uint8_t kHoleSub = 4;
 constexpr uint8_t kDegreesSub = (1 << 4) | 3;                 // degree class, 3 decimals
-constexpr int kFieldLimit = 9;
 
 const char kSignature[] = "Tavrel Version 4.";
 const char kImagesFollow[] = "Pixel image follows EOF";
@@ -76,10 +75,10 @@ struct V4Objects {
         AddValue(b, kArcCenterX, kPointSub, ReadReal(p) * scale);
         AddValue(b, kArcCenterY, kPointSub, ReadReal(p) * scale);
         AddValue(b, kArcRadius, kWidthSub, ReadReal(p) * scale);
-        AddValue(b, kArcStart, kDegreesSub, Degrees(p));
-        AddValue(b, kArcSweep, kDegreesSub, Degrees(p));
-        AddValue(b, kArcEccentricity, kWidthSub, ReadReal(p));
-        AddValue(b, kArcRotation, kDegreesSub, Degrees(p));
+        AddAngleAsWritten(b, kArcStart, kDegreesSub, Degrees(p));
+        AddAngleAsWritten(b, kArcSweep, kDegreesSub, Degrees(p));
+        AddValue(b, kArcEccentricity, kWidthSub, EccentricityAsWritten(ReadReal(p)));
+        AddAngleAsWritten(b, kArcRotation, kDegreesSub, Degrees(p));
         AddOldSignal(b, ReadOldSignal(head, p));
         LinkItem(b, insertion);
         return insertion;
@@ -156,7 +155,7 @@ struct V4Objects {
         double x2 = ReadReal(p) * scale, y2 = ReadReal(p) * scale;
         const OldValue header[] = {{kCompX1, kPointSub, x1}, {kCompY1, kPointSub, y1}, {kCompX2, kPointSub, x2},
                                    {kCompY2, kPointSub, y2}, {kCompRotation, kDegreesSub, rotation}};
-        return OpenOldComponent(head, insertion, flags, header, std::size(header), p, kFieldLimit, true);
+        return OpenOldComponent(head, insertion, flags, header, std::size(header), p, true);
     }
 };
 

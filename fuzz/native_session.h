@@ -105,11 +105,14 @@ enum ReopenAllowance : unsigned {
     // values the save rounded to their written digits; the measure may then
     // differ from the first one in its last written digits. A pad's size has
     // one decimal fewer than the Bounds and its half diagonal counts, so
-    // the two may lie up to five apart in the last digit. Beyond 2^53 a
-    // double is coarser than a written unit: a size rounded by the save
-    // can then move a measured bound to the next double, a step that the
-    // last written digit does not show. And where the box reaches so far
-    // that a double is coarser than a written unit, the items' own
+    // the two may lie up to five apart in the last digit. Each measure is
+    // also a sum rounded to a double, within half a double's step of the
+    // exact one: below 2^53 that is far under the last written digit, but
+    // beyond it a double is coarser than a written unit, and a width that
+    // the save cut to its written digits can move a bound one whole step
+    // (64 at 4e17). A reader cannot avoid it, as it measures from the digits
+    // it is given, which the save then rounds. And where the box reaches so
+    // far that a double is coarser than a written unit, the items' own
     // coordinates reopen a double away from where they were, and a bound
     // measured from a point far off (a slight bulge's centre) carries that
     // step a few times over: a few steps of the box's largest number are
@@ -177,8 +180,8 @@ inline double DoubleStep(double value) {
 }
 
 // Two Component lines equal but for Bounds numbers up to five in the last
-// digit apart, and a double's step on each side of the sum that measured
-// them.
+// digit apart and one double's step, and a few steps of the box's largest
+// number where a double is coarser than its last digit (see kMeasuredBounds).
 inline bool BoundsRounded(const std::string& a, const std::string& b) {
     if (!StartsWith(a, "Component::") || !StartsWith(b, "Component::")) return false;
     std::string va, vb, ra, rb;
@@ -196,7 +199,7 @@ inline bool BoundsRounded(const std::string& a, const std::string& b) {
     for (size_t i = 0; i < 4; i++) {
         double x = std::strtod(ta[i].c_str(), nullptr), y = std::strtod(tb[i].c_str(), nullptr);
         double digit = std::max(LastDigit(ta[i]), LastDigit(tb[i]));
-        double steps = 2.0 * std::max(DoubleStep(x), DoubleStep(y));
+        double steps = std::max(DoubleStep(x), DoubleStep(y));
         if (DoubleStep(largest) > digit) steps += 8.0 * DoubleStep(largest);
         if (!(std::fabs(x - y) <= 5.01 * digit + steps)) return false;
     }

@@ -287,8 +287,8 @@ TEST(OldVersions, ComponentFieldsGoUnderTheirKeys) {
         {"v2 three", ReadLegacyV2File, "Tavrel Version 2.0", "a\x7F" "b\x7F" "c", "010E=a;020E=b;030E=c;"},
         {"v2 four: no P9", ReadLegacyV2File, "Tavrel Version 2.0", "a\x7F" "b\x7F" "c\x7F" "d",
          "010E=a;020E=b;030E=c;040E=d;"},
-        {"v2 ten", ReadLegacyV2File, "Tavrel Version 2.0", "1\x7F" "2\x7F" "3\x7F" "4\x7F" "5\x7F" "6\x7F" "7\x7F"
-         "8\x7F" "9\x7F" "10", "010E=1;020E=2;030E=3;040E=4;050E=5;060E=6;070E=7;080E=8;090E=9;0A0E=10;"},
+        {"v2 ten: nine kept", ReadLegacyV2File, "Tavrel Version 2.0", "1\x7F" "2\x7F" "3\x7F" "4\x7F" "5\x7F" "6\x7F"
+         "7\x7F" "8\x7F" "9\x7F" "10", "010E=1;020E=2;030E=3;040E=4;050E=5;060E=6;070E=7;080E=8;090E=9;"},
     };
     for (const Case& c : cases) {
         Document d;
@@ -536,13 +536,15 @@ TEST(OldVersions, ArcAnglesOfVersions3And2) {
         const char* line;
         double start, sweep;
         float startNumerator, startDenominator;   // version 3: ratios
+        int startDecimals;                          // version 2
     } cases[] = {
-        {ReadLegacyV3File, "2 3 10 0 0 50 64 128 0 0", .25, .5, 1, 4},
-        {ReadLegacyV3File, "2 3 10 0 0 50 10 -20 0 0", 246 / 256.0, 20 / 256.0, 246, 256},
-        {ReadLegacyV3File, "2 3 10 0 0 50 200 -100 0 0", 100 / 256.0, 100 / 256.0, 100, 256},
-        {ReadLegacyV3File, "2 3 10 0 0 50 192 0 0 0", .75, 0, 3, 4},
-        {ReadLegacyV2File, "2 3 10 0 0 50 10 -20 0 0", 246 / 256.0, 20 / 256.0, 0, 0},
-        {ReadLegacyV2File, "2 3 10 0 0 50 64 128 0 0", .25, .5, 0, 0},
+        {ReadLegacyV3File, "2 3 10 0 0 50 64 128 0 0", .25, .5, 1, 4, 0},
+        {ReadLegacyV3File, "2 3 10 0 0 50 10 -20 0 0", 246 / 256.0, 20 / 256.0, 246, 256, 0},
+        {ReadLegacyV3File, "2 3 10 0 0 50 200 -100 0 0", 100 / 256.0, 100 / 256.0, 100, 256, 0},
+        {ReadLegacyV3File, "2 3 10 0 0 50 192 0 0 0", .75, 0, 3, 4, 0},
+        {ReadLegacyV2File, "2 3 10 0 0 50 10 -20 0 0", 246 / 256.0, 20 / 256.0, 0, 0, 7},
+        {ReadLegacyV2File, "2 3 10 0 0 50 64 128 0 0", .25, .5, 0, 0, 2},
+        {ReadLegacyV2File, "2 3 10 0 0 50 1 2 0 0", 1 / 256.0, 2 / 256.0, 0, 0, 8},
     };
     for (const Case& c : cases) {
         Document d;
@@ -558,8 +560,9 @@ TEST(OldVersions, ArcAnglesOfVersions3And2) {
             EXPECT_EQ(RatioNumerator(start), c.startNumerator) << c.line;
             EXPECT_EQ(RatioDenominator(start), c.startDenominator) << c.line;
         } else {
-            // Eight decimals write a 256th of a turn whole.
-            EXPECT_EQ(Precision(arc, kArcStart), 8) << c.line;
+            // Eight decimals write a 256th of a turn whole; the angle keeps
+            // the decimals it is written with, as the reopened file has it.
+            EXPECT_EQ(Precision(arc, kArcStart), c.startDecimals) << c.line;
         }
     }
 }
@@ -871,7 +874,7 @@ TEST(OldVersions, HostileLines) {
         int records = 0;
         for (Cell* m = NextMember(component->link); m != component->link; m = NextMember(m))
             records += m->tag == kTagHeaderRecord;
-        EXPECT_EQ(records, 16);   // the header and fields 1 to 15
+        EXPECT_EQ(records, 1 + kPinLabelCount);   // the header and fields 1 to 9
     }
     {
         Document d;
@@ -1076,6 +1079,37 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
           "0 0 0 100 100\r\n",
           ReadLegacyV2File},
          " Angle:.1171875 Sweep:.234375 Eccentricity:.003906", nullptr},
+        {{"an item on a layer whose name is blanks and tabs",
+          kV4 + "-y0:FF0000,00FFFF,2, \t \r\n2 0 .01 2 2 .5 0 90 0 0\r\n", ReadLegacyV4File},
+         "Arc:: Layer:0 Center:2,2 ", "Layer:\"\""},
+        {{"a version 2 component keeps nine of ten fields",
+          "Tavrel Version 2.6\r\n-gr1,25\r\n6 0 0 0 0 100 100 U1\x7F" "1\x7F" "2\x7F" "3\x7F" "4\x7F" "5\x7F" "6\x7F" "7\x7F"
+          "8\x7F" "9\x7F" "10\r\n3 0 19 0 0 60 60 30 1\r\n0 0 0 100 100\r\n",
+          ReadLegacyV2File},
+         " P8:\"8\" P9:\"9\"\r\n", " P10:"},
+        {{"a version 2 arc of a long radius and a sweep of a fiftieth of its unit",
+          "Tavrel Version 2.6\r\n-gr1,25\r\n6 0 0 0 0 100 100 U1\r\n2 3 0 0 0 555555202 6 .02\r\n0 0 0 100 100\r\n",
+          ReadLegacyV2File},
+         " Angle:.0234375 Sweep:.00007813\r\n", nullptr},
+        {{"a version 3 arc of a long radius and an eccentricity",
+          "Tavrel Version 3.0\r\n-gr1,25\r\n6 0 0 0 0 1 1 U1\r\n2 3 1 5 0 25712799 0 0 1 0\r\n0 0 0 0 0\r\n",
+          ReadLegacyV3File},
+         " Eccentricity:.003906\r\n", nullptr},
+        {{"a version 3 arc of a long radius and a sweep of a fraction of its unit",
+          "Tavrel Version 3.0\r\n-gr1,25\r\n6 0 0 0 0 1 1 U1\r\n2 3 1 0 0 25004172 3 .06172 0 0\r\n0 0 0 0 0\r\n",
+          ReadLegacyV3File},
+         " Angle:3/256 Sweep:0.0617/256\r\n", nullptr},
+        {{"a version 3 text turned by many turns", "Tavrel Version 3.0\r\n-gr1,25\r\n4 1 10 0 300 500 623456789012.146 Hi\r\n",
+          ReadLegacyV3File},
+         " Data:Hi\r\n", nullptr},
+        {{"a version 4 arc of a long radius, a fine sweep and an eccentricity",
+          kV4 + "6 0 0 0 0 1 1 U1\r\n2 1 .01 0 0 10000000 0 1.00000044 .0000012345678 0\r\n0 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         " Angle:0\xB0 Sweep:1\xB0 Eccentricity:.000001\r\n", nullptr},
+        {{"version 4 grid ratios with a part beyond a float",
+          kV4 + "-gs1/" + std::string(40, '5') + ",0,1/4," + std::string(40, '5') + "/5mm\r\n1 1 .01 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Gridsnaps:: Current:.0000\" Index:1 Table:1/4\",1111111111111111010540023201374943576064.00mm\r\n", "inf"},
         {{"a grid in millimetres where the units table names none",
           "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Type: PCB\r\n\r\nUnits:: Default:1.000\"\r\n"
           "Gridsnaps:: Current:.1mm Index:0 Table:.1mm,.5mm\r\nEND OF FILE\r\n",

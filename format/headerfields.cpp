@@ -3,7 +3,6 @@
 // row names, plus the cell helpers the header record modules share. Which
 // records have which fields is headerrecords.cpp's.
 #include <algorithm>
-#include <cfloat>
 #include <cstring>
 #include <string>
 
@@ -209,11 +208,6 @@ int ReadFontNumber(HeaderIn& r, const char*& p) {
     return FontByName(r, name);
 }
 
-// A ratio's part as a float: one beyond the largest float is kept as that,
-// which a save writes in digits that read back the same, where the infinity
-// it would otherwise be is written as a word the name then takes.
-float RatioPart(double part) { return float(std::min(part, double(FLT_MAX))); }
-
 // A unit's number into `value`: a ratio of two floats (precision 15) when
 // "/" follows its leading digits and points, else a decimal with its own
 // precision, as the writer writes them.
@@ -229,8 +223,7 @@ void ReadUnitFactor(Cell* value, const char*& p) {
     p++;
     double denominator = ReadDecimalValue(nullptr, p);
     value->subType = kRatioPrecision;
-    value->a = WordOfFloat(RatioPart(numerator));
-    value->b = WordOfFloat(RatioPart(denominator));
+    StoreRatio(value, numerator, denominator);
 }
 
 // The default unit: its number (a ratio kept as it is; a decimal gives its

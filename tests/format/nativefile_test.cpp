@@ -411,6 +411,10 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
          Head("Tavrel Version 6.0", " PCB") + "Units:: Default:1\" Table:25.4mm,1/1" + std::string(60, '0') +
              "x,1" + std::string(60, '0') + "/2y\r\nEND OF FILE\r\n",
          "Table:25.4mm,1/340282346638528859811704183484516925440x,340282346638528859811704183484516925440/2y\r\n"},
+        {"a coordinate ratio whose part a float cannot hold keeps the largest float",
+         Head("Tavrel Version 6.0", " PCB") + "Line:: Width:.01 Vertices:0,0;1" + std::string(60, '0') +
+             "/3,0\r\nEND OF FILE\r\n",
+         " Vertices:0,0;113427448879509619937234727828172308480,0\r\n"},
         // A Graphics document measures a component's texts, a PCB its
         // graphics alone: the kind the text ends with is the one a save
         // writes first.

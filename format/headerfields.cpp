@@ -223,8 +223,7 @@ void ReadUnitFactor(Cell* value, const char*& p) {
     p++;
     double denominator = ReadDecimalValue(nullptr, p);
     value->subType = kRatioPrecision;
-    value->a = WordOfFloat(float(numerator));
-    value->b = WordOfFloat(float(denominator));
+    StoreRatio(value, numerator, denominator);
 }
 
 // The default unit: its number (a ratio kept as it is; a decimal gives its

@@ -427,6 +427,7 @@ struct NativeReader {
     ComponentRun components;
     bool ended;           // the END OF FILE line was read
     bool unitsAfterItems; // a Units record came after items
+    bool kindChangedMeasure; // a File Type line changed how components are measured
 };
 
 int ExtentsMode(const NativeReader& r) { return r.kind < kEditorDrawing ? 0 : 2; }
@@ -437,7 +438,11 @@ void ReadHeadLine(NativeReader& r, const char* line, const char* colon) {
     const char* word = colon + 1;
     if (*word) word++;   // the character after the colon is always passed over
     while (*word == ' ') word++;
-    if (int kind = NativeFileKindOfWord(word)) r.kind = kind;
+    int kind = NativeFileKindOfWord(word);
+    if (!kind) return;
+    int mode = ExtentsMode(r);
+    r.kind = kind;
+    r.kindChangedMeasure = r.kindChangedMeasure || ExtentsMode(r) != mode;
 }
 
 // Forgets what points into items about to be released.
@@ -517,18 +522,22 @@ Cell* ComponentAround(Cell* member) {
     return ringHead && IsComponentListHead(ringHead) ? ringHead->link : nullptr;
 }
 
-// Lines read before a later Units record were tested by the digits of the
-// units they were read with, while a save writes them by the last ones: a
-// Line whose ends then meet would be dropped on reopening. They are tested
-// again, and a component that lost one is measured again, or dropped when
-// nothing is left of it, as its EndComp line would have it.
-void DropLinesMetByLaterUnits(NativeReader& r) {
+// Components ended before the last line may be measured by rules the rest
+// of the text changed, while a save writes those rules first, so reopening
+// would measure them otherwise. Lines read before a later Units record were
+// tested by the digits of the units they were read with, while a save writes
+// them by the last ones: a Line whose ends then meet would be dropped on
+// reopening. They are tested again; a component that lost one, or every
+// component when a File Type line changed how components are measured, is
+// measured again, or dropped when nothing is left of it, as its EndComp line
+// would have it.
+void MeasureComponentsAgain(NativeReader& r) {
     Cell* head = r.lines.head;
     std::vector<Cell*> lines;
     std::vector<Cell*> closed;   // components in the order their lists end: inner ones first
     for (Cell* m = head; NextItem(m, head);) {
         if (IsComponentListHead(m)) closed.push_back(m->link);
-        else if (ItemKind(m) == kItemLine) lines.push_back(m);
+        else if (r.unitsAfterItems && ItemKind(m) == kItemLine) lines.push_back(m);
     }
     std::set<Cell*> touched;
     for (Cell* line : lines) {
@@ -537,7 +546,8 @@ void DropLinesMetByLaterUnits(NativeReader& r) {
         for (Cell* c = around; c && touched.insert(c).second; c = ComponentAround(c)) {}
     }
     for (Cell* component : closed) {
-        if (!touched.count(component) || ComponentExtents(component, nullptr, ExtentsMode(r)) != 0) continue;
+        if (!r.kindChangedMeasure && !touched.count(component)) continue;
+        if (ComponentExtents(component, nullptr, ExtentsMode(r)) != 0) continue;
         ForgetItems(r);
         ReleaseCellTree(component);
     }
@@ -554,7 +564,7 @@ void FinishText(NativeReader& r) {
         r.lines.cursor = NextMember(component);
         FinishComponent(r, component, r.lines.cursor);
     }
-    if (r.unitsAfterItems) DropLinesMetByLaterUnits(r);
+    if (r.unitsAfterItems || r.kindChangedMeasure) MeasureComponentsAgain(r);
 }
 
 void StartReader(NativeReader& r, Cell* dataFile) {

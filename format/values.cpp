@@ -6,7 +6,9 @@
 // the wrong units.
 #include "format/values.h"
 
+#include <algorithm>
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -279,11 +281,6 @@ ValueText ScanValueText(const char*& cursor) {
 }
 
 int ClampPrecision(int decimals) { return decimals > kMaxPrecision ? kMaxPrecision : decimals; }
-
-void StoreRatio(Cell* cell, double numerator, double denominator) {
-    cell->a = WordOfFloat(float(numerator));
-    cell->b = WordOfFloat(float(denominator));
-}
 
 void StoreDouble(Cell* cell, double value) {
     cell->a = WordOf(value);
@@ -648,6 +645,14 @@ int ReadWordText(std::string& word, const char*& cursor) {
     if (*p == ' ' || *p == ',' || *p == ';') p++;
     cursor = reinterpret_cast<const char*>(p);
     return int(word.size());
+}
+
+// A part beyond the largest float is kept as that, which a save writes in
+// digits that read back the same, where the infinity it would otherwise
+// be is written as a word that reads back as something else.
+void StoreRatio(Cell* cell, double numerator, double denominator) {
+    cell->a = WordOfFloat(float(std::clamp(numerator, double(-FLT_MAX), double(FLT_MAX))));
+    cell->b = WordOfFloat(float(std::clamp(denominator, double(-FLT_MAX), double(FLT_MAX))));
 }
 
 double ReadAngleValue(Cell* cell, const char*& cursor) {

@@ -164,6 +164,10 @@ double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor);
 // changed, has nothing to forget and answers 0.
 double ReadUnitValue();
 
+// A ratio's two parts into the cell's words as floats (its sub-type is the
+// caller's).
+void StoreRatio(Cell* cell, double numerator, double denominator);
+
 // "-", digits, "." and digits after blanks. The cell (when given) receives
 // the double and, as its whole sub-type, the count of decimals (at most 14).
 // The cursor stays on the character after the number.

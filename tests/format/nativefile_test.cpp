@@ -406,6 +406,23 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
              "Units:: Default:1.000\" Table:25.4mm,2.54cm\r\nPad:: Type:T1 Center:0,0 Size:1.00cm\r\n"
              "Units:: Default:1.000\" Table:25.4mm,10mm\r\nEND OF FILE\r\n",
          " Size:10.00mm\r\n"},
+        // The largest float, in the digits a save writes for it.
+        {"a unit ratio whose part a float cannot hold keeps the largest float",
+         Head("Tavrel Version 6.0", " PCB") + "Units:: Default:1\" Table:25.4mm,1/1" + std::string(60, '0') +
+             "x,1" + std::string(60, '0') + "/2y\r\nEND OF FILE\r\n",
+         "Table:25.4mm,1/340282346638528859811704183484516925440x,340282346638528859811704183484516925440/2y\r\n"},
+        {"a coordinate ratio whose part a float cannot hold keeps the largest float",
+         Head("Tavrel Version 6.0", " PCB") + "Line:: Width:.01 Vertices:0,0;1" + std::string(60, '0') +
+             "/3,0\r\nEND OF FILE\r\n",
+         " Vertices:0,0;113427448879509619937234727828172308480,0\r\n"},
+        // A Graphics document measures a component's texts, a PCB its
+        // graphics alone: the kind the text ends with is the one a save
+        // writes first.
+        {"a component ended before a File Type line is measured by that type",
+         Head("Tavrel Version 6.0", " Graphics") +
+             "Component::\r\nText:: InsertionPoint:1,1 Height:.5 Length:2 Data:label\r\n"
+             "Line:: Width:.01 Vertices:0,0;.5,0\r\nEndComp::\r\nFile Type: PCB\r\nEND OF FILE\r\n",
+         "Component:: Bounds:-.005,-.005;.505,.005 "},
     };
     for (const auto& c : cases) {
         Document first;

@@ -430,9 +430,8 @@ bool ReadOneField(HeaderIn& r, Cell* record, const HeaderField& f, const char*& 
         std::string name = RestOfLine(p);
         uint32_t screen = uint32_t(record->a.u), print = uint32_t(record->b.u);
         // The ratsnest layer is layer 0xFFFF whatever its line's place.
-        size_t kept = name.find_last_not_of(" \t") + 1;   // 0 for none
-        if (r.layerPerLine && !WordEqualsNoCase(name.data(), kept, "Ratnest"))
-            AddLayerOfLine(r.head, record->subType, screen, print, name.substr(0, kept));
+        if (r.layerPerLine && !NamesRatnestLayer(name))
+            AddLayerOfLine(r.head, record->subType, screen, print, name.substr(0, name.find_last_not_of(" \t") + 1));
         else
             GetLayerByName(r.head, record->subType, screen, print, name.c_str(), r.cursors);
         return false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"
@@ -629,4 +630,15 @@ int ParseHeaderRecord(Cell* head, uint16_t key, const char* fields, TableCursors
     if (record && MakeCells(record, *form)) ReadHeaderFields(r, record, form->fields, fields);
     if (key == kHeaderKeyUnits) RenameGridUnits(head, gridUnits);
     return 1;
+}
+
+bool NamesRatnestLayer(const std::string& name) {
+    size_t kept = name.find_last_not_of(" \t") + 1;   // 0 for none
+    return WordEqualsNoCase(name.data(), kept, "Ratnest");
+}
+
+uint16_t OldLayerByRatnestRule(uint16_t layer, std::string& name) {
+    if (layer == kRatnestLayer) name = "Ratnest";
+    else if (NamesRatnestLayer(name)) layer = kRatnestLayer;
+    return layer;
 }

@@ -95,6 +95,14 @@ Cell* AddNumberedHeaderRecord(Cell* head, uint16_t key);
 int ParseHeaderRecord(Cell* head, uint16_t key, const char* fields, TableCursors* cursors = nullptr,
                       bool layerPerLine = false);
 
+// A data file knows the ratsnest layer (0xFFFF) only by a Layer line named
+// "Ratnest" (case aside, trailing blanks and tabs aside), wherever the line
+// stands. An old file's layer options follow the same rule so that what they
+// build saves and reopens unchanged: a layer of that name is the ratsnest
+// layer, and the ratsnest layer keeps that name whatever the option calls it.
+bool NamesRatnestLayer(const std::string& name);
+uint16_t OldLayerByRatnestRule(uint16_t layer, std::string& name);
+
 // Appends to a record of `key` the initial cells that ParseHeaderRecord
 // gives a record line of that key and that the record lacks (by tag), so
 // that a record made some other way (an old file's option) saves a line

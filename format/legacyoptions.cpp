@@ -155,6 +155,7 @@ void ApplyLayerOption(Cell* head, const char*& p, const OldOptionForm& f) {
             name = "Ratnest";
         }
     }
+    layer = OldLayerByRatnestRule(layer, name);
     Cell* record = GetNumberedHeaderRecord(head, kHeaderKeyLayer, layer);
     if (!record) return;
     FreeChain(record);

@@ -402,6 +402,8 @@ int OptionLayer(Cell* head, const char* p) {
     uint32_t print = ReadHex(p);
     int type = ReadInt(p) & 0x7F;
     if (IsDigit(uchar(*p))) ReadInt(p);
+    std::string name = p;
+    layer = OldLayerByRatnestRule(layer, name);
     Cell* record = GetNumberedHeaderRecord(head, kHeaderKeyLayer, layer);
     FreeChain(record);
     ChainTail tail = {record};
@@ -411,7 +413,7 @@ int OptionLayer(Cell* head, const char* p) {
     }
     if (Cell* cell = Append(tail, kLayerCodePrint)) {
         cell->a.u = print;
-        StoreTextChunks(cell, p);
+        StoreTextChunks(cell, name.c_str());
     }
     return 1;
 }

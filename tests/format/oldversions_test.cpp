@@ -624,8 +624,8 @@ TEST(OldVersions, LayerOptionsOfVersions3And2) {
         {"v2 bottom silk", ReadLegacyV2File, "-y14:14,8,Bottom Silk", 14, "Bottom Silk", 8, 0xFFFF00, 0x0000FF},
         {"v2 ratsnest", ReadLegacyV2File, "-y15:14,8,Ratsnest", 0xFFFF, "Ratnest", 8, 0xFFFF00, 0x0000FF},
         {"v2 special stays", ReadLegacyV2File, "-y15:0,0,Special", 15, "Special", 0, 0x1000000, 0x1FFFFFF},
-        {"v2 ratnest of another colour", ReadLegacyV2File, "-y15:3,0,Ratnest", 15, "Ratnest", 0, 0x00AAAA,
-         0xFF5555},
+        {"v2 ratnest of another colour is the ratsnest layer still", ReadLegacyV2File, "-y15:3,0,Ratnest", 0xFFFF,
+         "Ratnest", 0, 0x00AAAA, 0xFF5555},
         {"v2 no name", ReadLegacyV2File, "-y6:2,3,", 6, "", 3, 0x00AA00, 0xFF55FF},
         {"v2 no type", ReadLegacyV2File, "-y6:2", 6, "Mid Layer 2", 3, 0x1000000, 0x1FFFFFF},   // the default stays
     };
@@ -1110,6 +1110,14 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
           kV4 + "-gs1/" + std::string(40, '5') + ",0,1/4," + std::string(40, '5') + "/5mm\r\n1 1 .01 0 0 1 1\r\n",
           ReadLegacyV4File},
          "Gridsnaps:: Current:.0000\" Index:1 Table:1/4\",1111111111111111010540023201374943576064.00mm\r\n", "inf"},
+        {{"a layer named Ratnest is the ratsnest layer, as a data file's Layer line of that name is",
+          kV4 + "-y3:FFFF00,00FFFF,7,ratnest \r\n1 3 .01 0 0 1 1\r\n", ReadLegacyV4File},
+         "Line:: Layer:3 ", "Layer:\"ratnest"},
+        {{"the ratsnest layer under another name keeps its name, else it would take the next layer's number",
+          kV4 + "-y0:FF0000,00FFFF,2,A\r\n-y1:0000FF,FFFF00,2,B\r\n-y99999999:FFFF00,00FFFF,7,Top\r\n"
+                "1 2 .01 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Name:B\r\nLayer:: Type:7 Screen:+FFFF00 Print:+00FFFF Name:Ratnest\r\n", "Name:Top"},
         {{"a grid in millimetres where the units table names none",
           "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Type: PCB\r\n\r\nUnits:: Default:1.000\"\r\n"
           "Gridsnaps:: Current:.1mm Index:0 Table:.1mm,.5mm\r\nEND OF FILE\r\n",
@@ -1123,6 +1131,39 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
         if (c.gone) {
             EXPECT_EQ(first.find(c.gone), std::string::npos) << c.file.name << "\n" << first;
         }
+    }
+}
+
+// A layer an old file names Ratnest is the ratsnest layer, in the options of
+// versions 2 and 3 as in those of version 4: an item on that layer's number
+// keeps it on reopening, where it named the ratsnest layer before. The
+// reopened ratsnest layer takes its own type and colours, so the Layer lines
+// are left out of the comparison.
+TEST(OldVersions, AnOldLayerNamedRatnestIsTheRatsnestLayer) {
+    auto withoutLayers = [](const std::string& text) {
+        std::string kept;
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            if (text.compare(at, 8, "Layer:: ") != 0) kept += text.substr(at, end - at);
+            at = end;
+        }
+        return kept;
+    };
+    const ReopenCase cases[] = {
+        {"version 3, layer 0", "Tavrel Version 3.0\r\n-gr1,25\r\n-l\r\n-y:,8,Ratnest\r\n", ReadLegacyV3File},
+        {"version 3, layer 3 and a line on it", "Tavrel Version 3.0\r\n-gr1,25\r\n-y3:2,8,RATNEST\r\n1 3 1 0 0 100 50\r\n",
+         ReadLegacyV3File},
+        {"version 2, layer 15 of another colour", "Tavrel Version 2.6\r\n-gr1,25\r\n-y15:2,8,Ratnest\r\n1 15 10 0 0 100 50\r\n",
+         ReadLegacyV2File},
+    };
+    for (const ReopenCase& c : cases) {
+        Document d, again;
+        ASSERT_NE(d.Read(c.text, c.reader), 0u) << c.name;
+        std::string first = d.Write();
+        EXPECT_EQ(first.find("Layer:\"R"), std::string::npos) << c.name << "\n" << first;
+        ASSERT_NE(again.Read(first, ReadNativeDataFile), 0u) << c.name;
+        EXPECT_EQ(testfiles::FirstDifference(withoutLayers(again.Write()), withoutLayers(first)), "") << c.name;
     }
 }
 

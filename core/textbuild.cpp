@@ -172,8 +172,6 @@ const double kHalfUnits[16] = {0.5,   0.05,  0.005, 5e-4,  5e-5,  5e-6,  5e-7,  
 
 // The longest real text: a sign, 309 whole digits, the point and 15 decimals.
 constexpr size_t kRealTextSize = 336;
-// The trimming forms keep to a 256-byte work area: 255 characters and the NUL.
-constexpr size_t kTrimmedRealMax = 255;
 
 int ClampDecimals(int decimals) { return decimals < 0 ? 0 : decimals > 15 ? 15 : decimals; }
 
@@ -354,11 +352,6 @@ bool DropsLeadingZero(RealForm form) {
     const bool inPlace = out.end - out.at > ptrdiff_t(kRealTextSize);
     char* text = inPlace ? out.at : scratch;
     size_t length = FormRealText(text, value, n);
-    if (length > kTrimmedRealMax) {
-        out.truncated = true;
-        Terminate(out);
-        return 0;
-    }
     // Only a text with a point is changed: 0 decimals, "nan" and "inf" stay.
     if (n > 0 && std::isfinite(value)) {
         // The point ends the run of zeros: no form trims into the whole part.

@@ -98,10 +98,11 @@ int FormatReal(char* buffer, size_t size, double value, int decimals);
 // AppendReal's text in exactly `width` characters, as AppendIntRight.
 int AppendRealRight(OutCursor& out, double value, int decimals, int width);
 
-// The trimming forms. Each builds AppendReal's text in a 256-byte work area
-// and changes it, so its result is at most 255 characters; a longer real
-// (beyond about 1e240 with many decimals) is not written and marks the cursor
-// truncated. With 0 decimals each writes exactly what AppendReal writes.
+// The trimming forms: AppendReal's text, changed. A real beyond about 1e240
+// with many decimals makes a text of more than 255 characters, which is
+// written whole all the same: a damaged file can hold such a value, and a
+// save must carry it. With 0 decimals each writes exactly what AppendReal
+// writes.
 // Without trailing zeros or a bare point: 2.5, 3, 0.25.
 int AppendRealTrimmed(OutCursor& out, double value, int decimals);
 // As AppendRealTrimmed, without the zero before the point: .25, -.25, 3, 0.

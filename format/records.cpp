@@ -295,7 +295,9 @@ int WriteElementString(Cell* context, Cell* cell, std::string& text, double xOff
             text.resize(size_t(length));
             return length;
         }
-        if (size > (size_t(1) << 30)) {
+        // A record that does not fit a gigabyte is left out (and a save of
+        // it fails) rather than tried larger.
+        if (size >= (size_t(1) << 30)) {
             text.clear();
             return 0;
         }

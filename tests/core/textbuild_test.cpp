@@ -489,18 +489,31 @@ TEST(TextBuild, HexBytesReadBack) {
     }
 }
 
-// The trimming forms keep to their 255-character work area: a longer real is
-// left out whole.
-TEST(TextBuild, TrimmedRealsLongerThanWorkArea) {
-    char buffer[512];
-    OutCursor out = OutCursorOf(buffer, sizeof buffer);
-    EXPECT_EQ(AppendReal(out, 1e300, 15), 301 + 16);
-    out = OutCursorOf(buffer, sizeof buffer);
+// A real whose text is longer than 255 characters is trimmed and written
+// whole like any other, and goes whole or not at all: a save that met such a
+// value would otherwise find no room large enough for its record.
+TEST(TextBuild, TrimmedRealsLongerThan255Characters) {
+    char whole[512], trimmed[512];
+    OutCursor out = OutCursorOf(whole, sizeof whole);
+    EXPECT_EQ(AppendReal(out, 1e300, 0), 301);
+    for (double value : {1e300, -1e300, 1e240, -1.7976931348623157e308}) {
+        out = OutCursorOf(whole, sizeof whole);
+        int length = AppendReal(out, value, 0);
+        out = OutCursorOf(trimmed, sizeof trimmed);
+        EXPECT_EQ(AppendRealTrimmed(out, value, 15), length);
+        EXPECT_FALSE(out.truncated);
+        EXPECT_STREQ(trimmed, whole);
+        out = OutCursorOf(trimmed, sizeof trimmed);
+        EXPECT_EQ(AppendRealCompactDecimal(out, value, 3), length + 2);
+        EXPECT_EQ(std::string(trimmed), std::string(whole) + ".0");
+        const char* cursor = trimmed;
+        EXPECT_EQ(ReadReal(cursor), value);
+    }
+    char small[300];
+    out = OutCursorOf(small, sizeof small);
     EXPECT_EQ(AppendRealTrimmed(out, 1e300, 15), 0);
     EXPECT_TRUE(out.truncated);
-    EXPECT_STREQ(buffer, "");
-    out = OutCursorOf(buffer, sizeof buffer);
-    EXPECT_EQ(AppendRealTrimmed(out, 1e230, 15), 231);
+    EXPECT_STREQ(small, "");
 }
 
 // A line built piece by piece, closed with and without blanks to drop.

@@ -415,6 +415,12 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
          Head("Tavrel Version 6.0", " PCB") + "Line:: Width:.01 Vertices:0,0;1" + std::string(60, '0') +
              "/3,0\r\nEND OF FILE\r\n",
          " Vertices:0,0;113427448879509619937234727828172308480,0\r\n"},
+        // A damaged file's numbers may be far beyond any drawing: their texts
+        // are longer than 255 characters and are still written whole.
+        {"a width and a coordinate of 300 digits are saved whole",
+         Head("Tavrel Version 6.0", " PCB") + "Line:: Width:" + std::string(300, '8') + ".12345 Vertices:0,0;" +
+             std::string(300, '8') + ",0\r\nEND OF FILE\r\n",
+         " Vertices:0,0;888888888888888"},
         // A Graphics document measures a component's texts, a PCB its
         // graphics alone: the kind the text ends with is the one a save
         // writes first.

@@ -10,9 +10,12 @@ namespace {
 // active window the user's clicks go to the dialog, which would stay live
 // under the box and could run its commands, even end itself, before the code
 // that showed the box has finished. The active window of the same program
-// window family owns the box instead.
+// window family owns the box instead. A pane names its dialog: a box
+// disables the child it is given rather than the dialog around it, and the
+// dialog is not always the active window yet when the box comes up.
 HWND BoxOwner(HWND named) {
     if (!named) return nullptr;
+    if (HWND root = GetAncestor(named, GA_ROOT)) named = root;
     HWND active = GetActiveWindow();
     if (active && active != named && IsWindowEnabled(active) &&
         GetAncestor(active, GA_ROOTOWNER) == GetAncestor(named, GA_ROOTOWNER))

@@ -38,6 +38,21 @@ std::vector<int> ChainValues(Cell* owner) {
     return values;
 }
 
+// Takes `count` cells from the pool (fewer when it runs dry); `zeroed` says
+// whether every one came cleared.
+std::vector<Cell*> TakeCells(long long count, bool& zeroed) {
+    std::vector<Cell*> taken;
+    taken.reserve(size_t(count));
+    zeroed = true;
+    for (long long i = 0; i < count; i++) {
+        Cell* c = AllocTaggedCell(9);
+        if (!c) break;
+        zeroed = zeroed && c->link == nullptr && c->a.u == 0 && c->b.u == 0;
+        taken.push_back(c);
+    }
+    return taken;
+}
+
 }  // namespace
 
 TEST(CellPool, CellsComeZeroedAndFreedOnesFirst) {
@@ -90,16 +105,10 @@ TEST(CellPool, ReadiedBlocksServeTheBuildThatFollows) {
     EXPECT_EQ(CellPoolFreeCount(), left + 3 * kCellsPerBlock);
     EXPECT_EQ(PrepareCellPool(left + 3 * kCellsPerBlock), 0) << "the readied blocks count";
 
-    std::vector<Cell*> taken;
     const long long all = left + 3 * kCellsPerBlock;
-    taken.reserve(size_t(all));
-    bool zeroed = true;
-    for (long long i = 0; i < all; i++) {
-        Cell* c = AllocTaggedCell(9);
-        ASSERT_NE(c, nullptr);
-        zeroed = zeroed && c->link == nullptr && c->a.u == 0 && c->b.u == 0;
-        taken.push_back(c);
-    }
+    bool zeroed = false;
+    std::vector<Cell*> taken = TakeCells(all, zeroed);
+    ASSERT_EQ(taken.size(), size_t(all));
     EXPECT_TRUE(zeroed);
     EXPECT_EQ(CellPoolBlockCount(), blocks + 3) << "no block beyond the readied ones";
     EXPECT_EQ(CellPoolFreeCount(), 0);
@@ -118,15 +127,9 @@ TEST(CellPool, BuildBeforeTheReadiedBlocksArriveTakesOnlyThem) {
     const long long all = left + 3 * kCellsPerBlock;
     ASSERT_EQ(StartPreparingCellPool(all), 3);
 
-    std::vector<Cell*> taken;
-    taken.reserve(size_t(all));
-    bool zeroed = true;
-    for (long long i = 0; i < all; i++) {
-        Cell* c = AllocTaggedCell(9);
-        ASSERT_NE(c, nullptr);
-        zeroed = zeroed && c->link == nullptr && c->a.u == 0 && c->b.u == 0;
-        taken.push_back(c);
-    }
+    bool zeroed = false;
+    std::vector<Cell*> taken = TakeCells(all, zeroed);
+    ASSERT_EQ(taken.size(), size_t(all));
     FinishPreparingCellPool();
     EXPECT_TRUE(zeroed);
     EXPECT_EQ(CellPoolBlockCount(), blocks + 3) << "no block beyond the readied ones";

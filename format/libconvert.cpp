@@ -239,8 +239,8 @@ bool BuildReferenceLine(const char* line, const char* end, OutCursor& out) {
 }
 
 // The new text of a line of a block, or false when the line keeps its text.
-// A line whose new text cannot be written whole (a number too long to write)
-// keeps its text too, rather than lose a field and shift the ones after it.
+// A line whose new text cannot be written whole keeps its text too, rather
+// than lose a field and shift the ones after it.
 bool BuildLibraryLine(const std::string& text, BlockKind kind, std::string& built) {
     const char* line = text.c_str();
     const char* end = line + text.size() - 1;   // the blank ReadLine put

@@ -13,6 +13,7 @@
 
 #include "core/datafile.h"
 #include "core/textchain.h"
+#include "core/textscan.h"
 
 namespace {
 
@@ -186,10 +187,14 @@ TEST(ConvertLegacySourceLibrary, RebuildsEachKindOfLineByItsBlock) {
     }
 }
 
-TEST(ConvertLegacySourceLibrary, KeepsALineWhoseNumberIsTooLongToWrite) {
+TEST(ConvertLegacySourceLibrary, ConvertsANumberOfHundredsOfDigitsWhole) {
     // Written without that number, the fields after it would shift.
-    const std::string line = "1 ST 10 " + std::string(300, '9') + " 0";
-    EXPECT_EQ(ConvertedLine(kComponent, line), line);
+    const std::string converted = ConvertedLine(kComponent, "1 ST 10 " + std::string(300, '9') + " 0");
+    ASSERT_EQ(converted.substr(0, 9), "1 ST .01 ");
+    EXPECT_EQ(converted.substr(converted.size() - 2), " 0");
+    const char* number = converted.c_str() + 9;
+    EXPECT_DOUBLE_EQ(ReadReal(number), 1e297);
+    EXPECT_EQ(converted.size(), 9 + 298 + 2u);
 }
 
 TEST(ConvertLegacySourceLibrary, ConvertsLinesLongerThanAnyFixedBuffer) {

@@ -230,12 +230,6 @@ int ScanDigits(const uchar*& p, double& out) {
     return int(p - start);
 }
 
-// Up to this many digits in all, the whole part and the fraction each
-// accumulate exactly as integers and the fraction's scaling keeps the value
-// within a small part of its last written decimal, so a number the writer
-// wrote reads back to a double the writer writes the same way.
-constexpr int kShortRunDigits = 15;
-
 // The correctly rounded double of a longer run, which the writer spells
 // with every digit it holds: built digit by digit it would move in its last
 // places on every save and read. A run too large or too small for a double
@@ -247,63 +241,9 @@ double ExactReal(const uchar* start, const uchar* end, double fallback) {
     return error == std::errc() && at == reinterpret_cast<const char*>(end) ? value : fallback;
 }
 
-// The runs of up to kShortRunDigits digits that nearly every number is, in
-// one pass over the digits: both parts accumulate in integers, which below
-// 10^15 are exact, as the digit by digit accumulation in doubles is, and the
-// fraction is scaled as below. False for a longer run, with nothing changed.
-bool ScanShortReal(const uchar*& cursor, double& value, int& digits, int& decimals) {
-    const uchar* p = cursor;
-    uint64_t whole = 0, fraction = 0;   // unsigned: a long run wraps, and is then read again
-    unsigned digit;
-    while ((digit = unsigned(*p) - '0') < 10) {
-        whole = whole * 10 + digit;
-        p++;
-    }
-    int wholeDigits = int(p - cursor);
-    int places = 0;
-    if (*p == '.') {
-        const uchar* first = ++p;
-        while ((digit = unsigned(*p) - '0') < 10) {
-            fraction = fraction * 10 + digit;
-            p++;
-        }
-        places = int(p - first);
-    }
-    if (wholeDigits + places > kShortRunDigits) return false;
-    // Scaled once per decimal, each product rounded, as a run of products
-    // entered at the count of decimals: a counted loop costs more than the
-    // multiplications themselves.
-    static_assert(kShortRunDigits == 15, "a case for each count of decimals a short run may have");
-    double scaled = double(fraction);
-    switch (places) {
-    case 15: scaled *= 0.1; [[fallthrough]];
-    case 14: scaled *= 0.1; [[fallthrough]];
-    case 13: scaled *= 0.1; [[fallthrough]];
-    case 12: scaled *= 0.1; [[fallthrough]];
-    case 11: scaled *= 0.1; [[fallthrough]];
-    case 10: scaled *= 0.1; [[fallthrough]];
-    case 9: scaled *= 0.1; [[fallthrough]];
-    case 8: scaled *= 0.1; [[fallthrough]];
-    case 7: scaled *= 0.1; [[fallthrough]];
-    case 6: scaled *= 0.1; [[fallthrough]];
-    case 5: scaled *= 0.1; [[fallthrough]];
-    case 4: scaled *= 0.1; [[fallthrough]];
-    case 3: scaled *= 0.1; [[fallthrough]];
-    case 2: scaled *= 0.1; [[fallthrough]];
-    case 1: scaled *= 0.1; [[fallthrough]];
-    default: break;
-    }
-    value = double(whole) + scaled;
-    digits = wholeDigits + places;
-    decimals = places;
-    cursor = p;
-    return true;
-}
-
-// Digits, "." and digits; `digits` and `decimals` count them.
-double ScanUnsignedReal(const uchar*& p, int& digits, int& decimals) {
-    double value;
-    if (ScanShortReal(p, value, digits, decimals)) return value;
+// The digit by digit reading of any run; ReadShortReal's answer for a short
+// one, the correctly rounded double for a longer one.
+double ScanLongReal(const uchar*& p, int& digits, int& decimals) {
     const uchar* start = p;
     double whole = 0.0;
     digits = ScanDigits(p, whole);
@@ -318,8 +258,16 @@ double ScanUnsignedReal(const uchar*& p, int& digits, int& decimals) {
         // exactly these doubles back.
         for (int i = 0; i < decimals; i++) fraction *= 0.1;
     }
-    if (digits > kShortRunDigits) return ExactReal(start, p, whole + fraction);
+    if (digits > kShortRealDigits) return ExactReal(start, p, whole + fraction);
     return whole + fraction;
+}
+
+// Digits, "." and digits; `digits` and `decimals` count them.
+double ScanUnsignedReal(const uchar*& p, int& digits, int& decimals) {
+    const char* cursor = reinterpret_cast<const char*>(p);
+    double value = ReadRealDigits(cursor, digits, decimals);
+    p = reinterpret_cast<const uchar*>(cursor);
+    return value;
 }
 
 double ScanReal(const uchar*& p, uchar& ended) {
@@ -529,9 +477,9 @@ double ReadReal(const char*& cursor) {
 
 double ParseReal(const char* text) { return ReadReal(text); }
 
-double ReadRealDigits(const char*& cursor, int& digits, int& decimals) {
+double ReadLongRealDigits(const char*& cursor, int& digits, int& decimals) {
     const uchar* p = BytesOf(cursor);
-    double value = ScanUnsignedReal(p, digits, decimals);
+    double value = ScanLongReal(p, digits, decimals);
     cursor = CharsOf(p);
     return value;
 }

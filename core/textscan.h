@@ -106,7 +106,79 @@ double ParseReal(const char* text);
 // sign or delimiter around them. The same double ReadReal makes of them;
 // `digits` receives the count of all digits, `decimals` the count after the
 // point. The cursor stays on the first character after the number.
-double ReadRealDigits(const char*& cursor, int& digits, int& decimals);
+inline double ReadRealDigits(const char*& cursor, int& digits, int& decimals);
+// ReadRealDigits for a run longer than a short real: digit by digit, then
+// correctly rounded when the run holds more digits than a short one.
+double ReadLongRealDigits(const char*& cursor, int& digits, int& decimals);
+
+// Up to this many digits in all, the whole part and the fraction each
+// accumulate exactly as integers and the fraction's scaling keeps the value
+// within a small part of its last written decimal, so a number the writer
+// wrote reads back to a double the writer writes the same way.
+constexpr int kShortRealDigits = 15;
+
+// The runs of up to kShortRealDigits digits that nearly every number is, in
+// one pass over the digits: both parts accumulate in integers, which below
+// 10^15 are exact, as digit by digit accumulation in doubles is, and the
+// fraction is scaled by 0.1 once per decimal. False for a longer run, with
+// nothing changed. Inline, as every number of a large file passes here.
+inline bool ReadShortReal(const char*& cursor, double& value, int& digits, int& decimals) {
+    const unsigned char* start = reinterpret_cast<const unsigned char*>(cursor);
+    const unsigned char* p = start;
+    uint64_t whole = 0, fraction = 0;   // unsigned: a long run wraps, and is then read again
+    unsigned digit;
+    while ((digit = unsigned(*p) - '0') < 10) {
+        whole = whole * 10 + digit;
+        p++;
+    }
+    int wholeDigits = int(p - start);
+    int places = 0;
+    if (*p == '.') {
+        const unsigned char* first = ++p;
+        while ((digit = unsigned(*p) - '0') < 10) {
+            fraction = fraction * 10 + digit;
+            p++;
+        }
+        places = int(p - first);
+    }
+    if (wholeDigits + places > kShortRealDigits) return false;
+    // Scaled once per decimal, each product rounded, as a run of products
+    // entered at the count of decimals: existing documents were written
+    // expecting exactly these doubles back, and a counted loop costs more
+    // than the multiplications themselves.
+    static_assert(kShortRealDigits == 15, "a case for each count of decimals a short run may have");
+    double scaled = double(fraction);
+    switch (places) {
+    case 15: scaled *= 0.1; [[fallthrough]];
+    case 14: scaled *= 0.1; [[fallthrough]];
+    case 13: scaled *= 0.1; [[fallthrough]];
+    case 12: scaled *= 0.1; [[fallthrough]];
+    case 11: scaled *= 0.1; [[fallthrough]];
+    case 10: scaled *= 0.1; [[fallthrough]];
+    case 9: scaled *= 0.1; [[fallthrough]];
+    case 8: scaled *= 0.1; [[fallthrough]];
+    case 7: scaled *= 0.1; [[fallthrough]];
+    case 6: scaled *= 0.1; [[fallthrough]];
+    case 5: scaled *= 0.1; [[fallthrough]];
+    case 4: scaled *= 0.1; [[fallthrough]];
+    case 3: scaled *= 0.1; [[fallthrough]];
+    case 2: scaled *= 0.1; [[fallthrough]];
+    case 1: scaled *= 0.1; [[fallthrough]];
+    default: break;
+    }
+    value = double(whole) + scaled;
+    digits = wholeDigits + places;
+    decimals = places;
+    cursor = reinterpret_cast<const char*>(p);
+    return true;
+}
+
+inline double ReadRealDigits(const char*& cursor, int& digits, int& decimals) {
+    double value;
+    if (ReadShortReal(cursor, value, digits, decimals)) return value;
+    return ReadLongRealDigits(cursor, digits, decimals);
+}
+
 // ReadReal, then, when the character it passed over was e or E, an exponent
 // read with ReadReal (signed, decimals allowed): value times 10^exponent.
 double ReadRealExponent(const char*& cursor);

@@ -699,12 +699,17 @@ double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) {
     while (*p == ' ') p++;
     const Decimal d = ScanDecimal(p);
     if (*p != '/') {
-        char unit[kUnitWordLength + 1];
-        const int length = ScanUnitWord(p, unit);
-        cursor = p;
         double numerator = d.value;
         double factor = 1.0;
-        int index = length ? FindReadUnit(head, unit, &factor) : 0;
+        int index = 0;
+        if (*p == ',' || *p == ';' || *p == ' ' || !*p) {
+            // No unit word: what ScanUnitWord would find, without its copy.
+            if (*p) p++;
+        } else {
+            char unit[kUnitWordLength + 1];
+            if (ScanUnitWord(p, unit)) index = FindReadUnit(head, unit, &factor);
+        }
+        cursor = p;
         if (index != 0) numerator /= factor;
         if (cell) {
             StoreDouble(cell, numerator);

@@ -250,7 +250,8 @@ int SaveHelperCount() {
 // Formats the items from the member on, on helper threads, and writes them
 // to the file in order as they are done; answers false once a record or a
 // write failed, having written what the record by record loop would have
-// written before it. The helpers cut the pieces as they take them, each
+// written before it. The helpers, and the writing thread whenever the
+// next piece to write is not done, cut the pieces as they take them, each
 // walking the list for the next piece under the lock and then formatting
 // the items it has just read, so no thread walks the whole list first. A
 // PixelArray, whose pending turn is carried out as it is written and whose
@@ -263,57 +264,83 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, Cell*& member, bool&
                          const LayerRenumbering* map) {
     std::deque<ItemPiece> pieces;   // guarded by `lock`; a piece stays where it is made
     bool walked = false;            // the last piece is cut; guarded by `lock`
+    size_t wanted = 0;              // the piece the writing thread waits for; guarded by `lock`
     std::atomic<bool> failed{false};
     std::mutex lock;
-    std::condition_variable changed;
-    // Takes pieces until none is left or one has failed.
-    auto formatPieces = [&] {
-        std::unique_ptr<char[]> line(new char[kFileLineSize]);   // only the part a record uses is touched
+    std::condition_variable changed;   // only the writing thread waits on it
+    // What a thread formats with, its own.
+    struct Formatter {
+        explicit Formatter(Cell* dataFile) : cache{dataFile, 0, 0, {}, {}} {}
+        std::unique_ptr<char[]> line{new char[kFileLineSize]};   // only the part a record uses is touched
         std::string scratch;
-        LayerRefCache cache = {head, 0, 0, {}, {}};
-        while (!failed.load(std::memory_order_relaxed)) {
-            ItemPiece* piece;
-            {
-                std::lock_guard<std::mutex> hold(lock);
-                if (walked) break;
-                piece = &pieces.emplace_back();
-                piece->first = member;
-                piece->count = 0;
-                for (; more && piece->count < kItemsAPiece; more = NextItem(member)) {
-                    if (ItemKind(member) == kItemPixelArray) break;
-                    piece->count++;
-                }
-                walked = !more || piece->count < kItemsAPiece;
-                changed.notify_all();
-            }
-            RecordSink sink{nullptr, &piece->text, line.get(), kFileLineSize};
-            Cell* item = piece->first;
-            for (size_t k = 0; k < piece->count && piece->whole; k++, NextItem(item))
-                piece->whole = WriteItem(sink, context, item, kind, &cache, map, scratch);
-            if (!piece->whole) failed.store(true, std::memory_order_relaxed);
+        LayerRefCache cache;
+    };
+    // Cuts the next piece and formats it; false when none was left or one
+    // has failed. The writing thread is woken only when the piece it waits
+    // for is done or the last one is cut: a wake for every piece would cost
+    // it a switch each time on a busy machine.
+    auto formatPiece = [&](Formatter& f) {
+        if (failed.load(std::memory_order_relaxed)) return false;
+        ItemPiece* piece;
+        size_t index;
+        {
             std::lock_guard<std::mutex> hold(lock);
-            piece->done = true;
-            changed.notify_all();
+            if (walked) return false;
+            index = pieces.size();
+            piece = &pieces.emplace_back();
+            piece->first = member;
+            piece->count = 0;
+            for (; more && piece->count < kItemsAPiece; more = NextItem(member)) {
+                if (ItemKind(member) == kItemPixelArray) break;
+                piece->count++;
+            }
+            walked = !more || piece->count < kItemsAPiece;
+            if (walked) changed.notify_one();
         }
+        RecordSink sink{nullptr, &piece->text, f.line.get(), kFileLineSize};
+        Cell* item = piece->first;
+        for (size_t k = 0; k < piece->count && piece->whole; k++, NextItem(item))
+            piece->whole = WriteItem(sink, context, item, kind, &f.cache, map, f.scratch);
+        if (!piece->whole) failed.store(true, std::memory_order_relaxed);
+        std::lock_guard<std::mutex> hold(lock);
+        piece->done = true;
+        if (index == wanted) changed.notify_one();
+        return true;
     };
     std::vector<std::thread> helpers;
     for (int n = SaveHelperCount(); int(helpers.size()) < n;) {
         try {
             helpers.emplace_back([&] {
                 ThreadEndGuard ending;
-                formatPieces();
+                Formatter f(head);
+                while (formatPiece(f)) {}
             });
         } catch (const std::system_error&) {
             break;
         }
     }
-    if (helpers.empty()) formatPieces();   // no thread to be had: this one formats them all
+    // The writing thread formats pieces too whenever the next one to write
+    // is not done (at the start, while the helpers cut their first ones, or
+    // when they fall behind or no helper could be started), and waits only
+    // once there is nothing left to cut.
+    Formatter own(head);
     bool whole = true;
     for (size_t i = 0; whole; i++) {
         ItemPiece* piece;
         {
             std::unique_lock<std::mutex> hold(lock);
-            changed.wait(hold, [&] { return (i < pieces.size() && pieces[i].done) || (walked && i >= pieces.size()); });
+            auto ready = [&] { return (i < pieces.size() && pieces[i].done) || (walked && i >= pieces.size()); };
+            while (!ready()) {
+                if (!walked && !failed.load(std::memory_order_relaxed)) {
+                    hold.unlock();
+                    bool cut = formatPiece(own);
+                    hold.lock();
+                    if (cut) continue;
+                }
+                // Every piece up to a failed one is cut, and is done in the end.
+                wanted = i;
+                changed.wait(hold, ready);
+            }
             if (i >= pieces.size()) break;
             piece = &pieces[i];
         }

@@ -908,28 +908,48 @@ TEST(NativeFile, ThreadsWriteAPixelArrayAmongItemsAsOneThreadDoes) {
     }
 }
 
-// A record the reader could not take back, in the middle of the items: the
-// save fails, and the file holds just what one thread writes before it.
+// A record the reader could not take back among the items: the save fails,
+// and the file holds just what one thread writes before it. In the first
+// piece the saving thread may be cutting pieces itself when the failure
+// comes; in the last, every other piece is cut and written already.
 TEST(NativeFile, ThreadsStopWhereOneThreadStops) {
-    Document d;
-    ASSERT_EQ(d.Read(LargeDocumentText(1000)), (2u << 16) | kFileTypeNative6);
-    Cell* middle = d.head;
-    for (int i = CountMembers(d.head) / 2; i > 0; i--) NextItem(middle);
-    Cell* bad = d.Parse(("Text:: InsertionPoint:0,0 Height:.1 Data:" + std::string(kFileLineMaxLength, 'x')).c_str());
-    ListMoveBefore(bad, middle);
-    std::string alone;
-    {
-        SaveThreads one(1);
-        uint32_t answer = 1;
-        alone = d.Write(kEditorPcb, &answer);
-        EXPECT_EQ(answer, 0u);
+    struct Case {
+        const char* name;
+        int percent;       // where the record stands among the items
+        size_t leastBytes; // written before it
+    };
+    const Case cases[] = {
+        {"first item", 0, 0},
+        {"middle", 50, 1000000},
+        {"last item", 100, 2000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d;
+        ASSERT_EQ(d.Read(LargeDocumentText(1000)), (2u << 16) | kFileTypeNative6);
+        const int members = CountMembers(d.head);
+        Cell* at = d.head;
+        for (int i = members * c.percent / 100; i > 0; i--) NextItem(at);
+        while (at == d.head || at->tag == kTagHeaderRecord) NextItem(at);   // the first item at least
+        Cell* bad =
+            d.Parse(("Text:: InsertionPoint:0,0 Height:.1 Data:" + std::string(kFileLineMaxLength, 'x')).c_str());
+        if (c.percent < 100) ListMoveBefore(bad, at);   // else it stays the last
+        std::string alone;
+        {
+            SaveThreads one(1);
+            uint32_t answer = 1;
+            alone = d.Write(kEditorPcb, &answer);
+            EXPECT_EQ(answer, 0u);
+        }
+        EXPECT_GE(alone.size(), c.leastBytes);
+        EXPECT_EQ(alone.find(kEndOfFileLine), std::string::npos);
+        for (int32_t threads : {2, 8}) {
+            SaveThreads many(threads);
+            uint32_t answer = 1;
+            EXPECT_EQ(FirstDifference(d.Write(kEditorPcb, &answer), alone), "") << threads << " threads";
+            EXPECT_EQ(answer, 0u) << threads << " threads";
+        }
     }
-    EXPECT_GT(alone.size(), 1000000u);
-    EXPECT_EQ(alone.find(kEndOfFileLine), std::string::npos);
-    SaveThreads many(8);
-    uint32_t answer = 1;
-    EXPECT_EQ(FirstDifference(d.Write(kEditorPcb, &answer), alone), "");
-    EXPECT_EQ(answer, 0u);
 }
 
 // Pieces whose text runs to many times a formatting thread's working

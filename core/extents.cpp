@@ -355,10 +355,7 @@ Extents FinishComponent(ComponentFrame& f, int mode, bool& measured) {
         for (int i = 0; i < 4; i++) {
             Cell* cell = BoundsCell(header, codes[i]);
             if (!cell) continue;
-            // A bound the file gave as a ratio becomes the number measured.
-            if (IsRatioCell(cell)) cell->subType = ValueSubType(kCoordinateSubType, ValueUnit(cell));
-            cell->b.u = 0;
-            SetCellDouble(cell, values[i]);
+            StorePlainDouble(cell, values[i]);   // a bound the file gave as a ratio too
         }
     }
     return mode != 0 ? f.c : f.g;

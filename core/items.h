@@ -217,6 +217,13 @@ inline CellWord WordOfFloat(float f) { CellWord w; w.u = 0; w.f[0] = f; return w
 // Plain doubles: coordinates and the other numbers never stored as ratios.
 inline double CellDouble(const Cell* cell) { return cell->a.d; }
 inline void SetCellDouble(Cell* cell, double v) { cell->a.d = v; }
+// A ValueCell made a plain double; one that held a ratio keeps its unit and
+// takes the coordinates' decimals.
+inline void StorePlainDouble(Cell* cell, double v) {
+    if (IsRatioCell(cell)) cell->subType = ValueSubType(kCoordinateSubType, ValueUnit(cell));
+    cell->a.d = v;
+    cell->b.u = 0;
+}
 // The two floats of a ratio.
 inline float RatioNumerator(const Cell* cell) { return cell->a.f[0]; }
 inline float RatioDenominator(const Cell* cell) { return cell->b.f[0]; }

@@ -44,16 +44,13 @@ void SetOwnerText(Cell* owner, const std::string& text) {
     if (!text.empty()) StoreCellText(last, text.c_str());
 }
 
-// Adds an offset to a coordinate cell, keeping a ratio a ratio.
-void AddOffset(Cell* cell, double offset) {
-    if (!cell || offset == 0.0) return;
-    if (!IsRatioCell(cell)) {
-        cell->a.d += offset;
-        return;
-    }
-    float denominator = RatioDenominator(cell);
-    double numerator = RatioNumerator(cell) + (denominator != 0.0f ? offset * denominator : offset);
-    SetRatioNumerator(cell, float(numerator));
+// A coordinate as the reader keeps it: a plain double, which is what the
+// measures and the drawing read and what a save writes, so a ratio the
+// file gave becomes its number before the offset is added.
+void SettleCoordinate(Cell* cell, double offset) {
+    if (!cell) return;
+    if (IsRatioCell(cell)) StorePlainDouble(cell, GetCellValue(cell));
+    if (offset != 0.0) cell->a.d += offset;
 }
 
 // The fields of the records.
@@ -201,11 +198,11 @@ int ReadValue(RecordIn& r, Cell* cell, const char*& p, ValueKind kind) {
     case kValueAngle: ReadAngleValue(cell, p); break;
     case kValueX:
         ReadUnitValue(r.head, cell, p);
-        AddOffset(cell, r.dx);
+        SettleCoordinate(cell, r.dx);
         break;
     case kValueY:
         ReadUnitValue(r.head, cell, p);
-        AddOffset(cell, r.dy);
+        SettleCoordinate(cell, r.dy);
         break;
     }
     return DelimiterBefore(before, p);

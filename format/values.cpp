@@ -234,6 +234,10 @@ Decimal ScanDecimal(const char*& cursor) {
     double value = ReadRealDigits(p, digits, decimals);
     cursor = p;
     if (digits <= 0) return Decimal{0.0, decimals, false};
+    // A run beyond the largest double is kept as that, which a save writes
+    // in digits that read back the same; infinity would be written as a
+    // word that reads back as something else.
+    if (value > DBL_MAX) value = DBL_MAX;
     return Decimal{minus ? -value : value, decimals, true};
 }
 
@@ -647,6 +651,16 @@ int ReadWordText(std::string& word, const char*& cursor) {
     return int(word.size());
 }
 
+// The number `value` written with up to `decimals` decimals reads back as;
+// the value itself when its text would not fit.
+double ReadAsWritten(double value, int decimals) {
+    char text[400];   // longer than any number a double writes
+    OutCursor out = OutCursorOf(text, sizeof text);
+    if (!AppendRealCompact(out, value, decimals) || out.truncated) return value;
+    const char* p = text;
+    return ScanDecimal(p).value;
+}
+
 // A part beyond the largest float is kept as that, which a save writes in
 // digits that read back the same, where the infinity it would otherwise
 // be is written as a word that reads back as something else.
@@ -660,8 +674,10 @@ double ReadAngleValue(Cell* cell, const char*& cursor) {
     double numerator = v.numerator.value;
     // Digits beyond those a save writes are not kept: a bulge measures
     // an arc whose centre may lie far off, and a last decimal that the save
-    // rounds away would move it there.
-    if (!v.slash && v.numerator.decimals > kMaxPrecision) numerator = RoundToDecimals(numerator, kMaxPrecision);
+    // rounds away would move it there. The number kept is the one the
+    // saved digits read back as, which rounding in doubles may miss by a
+    // step.
+    if (!v.slash && v.numerator.decimals > kMaxPrecision) numerator = ReadAsWritten(numerator, kMaxPrecision);
     double denominator = v.slash && v.denominator.value != 0.0 ? v.denominator.value : 1.0;
     int precision = v.slash ? int(kRatioPrecision) : ClampPrecision(v.numerator.decimals);
     int unitClass = kAngleUnitTurns;

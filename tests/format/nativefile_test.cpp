@@ -389,6 +389,27 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
              "Component::\r\nLine:: Bulge:.4444444567890123456 Vertices:3456789012,0;0,0\r\nEndComp::\r\n"
              "END OF FILE\r\n",
          " Bulge:.44444445678901 "},
+        // The saved digits of .44446444444444 read back a step away from
+        // that decimal rounded in doubles: the centre lies 1e11 off.
+        {"a bulge of more decimals than a save writes keeps what the written digits read as",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Component::\r\nLine:: Bulge:.444464444444440000000 Vertices:1,123456789012.123456;3.5,3210\r\n"
+             "EndComp::\r\nEND OF FILE\r\n",
+         " Bulge:.44446444444444 "},
+        // Coordinates are measured and drawn as doubles, and written as the
+        // number a ratio stands for.
+        {"a line end given as a ratio is measured as its number",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Component::\r\nLine:: Width:.01 Vertices:0,0;1/4,3/-4\r\nEndComp::\r\nEND OF FILE\r\n",
+         "Component:: Bounds:-.005,-.755;.255,.005 "},
+        {"a pad centre given as a ratio is measured as its number",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Component::\r\nPad:: Type:T1 Center:-3/2,1/4 Size:.5\r\nEndComp::\r\nEND OF FILE\r\n",
+         "Component:: Bounds:-1.853553,-.103553;-1.146447,.603553 "},
+        {"a line end of a ratio beyond the largest float over a large denominator is measured",
+         Head("Tavrel Version 6.0", " PCB") + "Component::\r\nLine:: Vertices:0,0;1" + std::string(60, '0') +
+             "/999999999,0\r\nEndComp::\r\nEND OF FILE\r\n",
+         "Component:: Bounds:0,0;340282346638528891680796442624,0 "},
         {"a line whose ends later Units write as one point is dropped",
          Head("Tavrel Version 6.0", " PCB") +
              "Line:: Width:.01\" Vertices:0,0;.1,0 Data:dot\r\nLine:: Width:.01\" Vertices:0,0;1,0\r\n"
@@ -421,6 +442,10 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
          Head("Tavrel Version 6.0", " PCB") + "Line:: Width:" + std::string(300, '8') + ".12345 Vertices:0,0;" +
              std::string(300, '8') + ",0\r\nEND OF FILE\r\n",
          " Vertices:0,0;888888888888888"},
+        {"a coordinate and a width beyond the largest double keep the largest double",
+         Head("Tavrel Version 6.0", " PCB") + "Line:: Width:9" + std::string(320, '9') + " Vertices:0,0;-" +
+             std::string(320, '8') + ",0\r\nEND OF FILE\r\n",
+         " Vertices:0,0;-1797693134862315708145274237317043567980"},
         // A Graphics document measures a component's texts, a PCB its
         // graphics alone: the kind the text ends with is the one a save
         // writes first.

@@ -45,6 +45,11 @@ Cell* BoundsCell(Cell* line, uint8_t code) {
     return ChainAppendValue(line->link, code, kCoordinateSubType, WordOf(0.0), WordOfInt(0));
 }
 
+// A number beyond a double (a run of more digits than one holds, or one a
+// large scale multiplied past it) is kept as 0: a save writes it as "inf",
+// which reads back as no number, so the reopened file holds 0 there.
+double AsReadBack(double value) { return std::isfinite(value) ? value : 0.0; }
+
 void SetDouble(Cell* cell, double value) {
     if (IsRatioCell(cell)) cell->subType = uint8_t((cell->subType & 0xF0) | kCoordinateSubType);
     cell->a.d = value;
@@ -59,7 +64,7 @@ ItemBuilder StartItem(uint32_t tagWord) {
 }
 
 void AddValue(ItemBuilder& b, uint8_t tag, uint8_t subType, double value) {
-    Append(b, tag, subType, WordOf(value), WordOfInt(0));
+    Append(b, tag, subType, WordOf(AsReadBack(value)), WordOfInt(0));
 }
 
 void AddRatio(ItemBuilder& b, uint8_t tag, uint8_t unit, float numerator, float denominator) {
@@ -144,6 +149,8 @@ Cell* LinkOldItem(Cell* head, uint32_t tagWord, const OldValue* values, size_t c
 
 bool AddOldVertex(Cell* insertion, uint16_t layer, double x, double y, uint8_t subType, bool bounds,
                   ObjectLineRun* run) {
+    x = AsReadBack(x);
+    y = AsReadBack(y);
     Cell* line = PrevMember(insertion);
     if (line == insertion || line->tag != kItemLine || line->value != layer) return false;
     Cell* width = line->link;
@@ -330,8 +337,8 @@ Cell* EndOldComponent(Cell* dataFile, const char* cursor, Cell* insertion, doubl
                       ObjectLineRun* run) {
     ReadInt(cursor);
     ReadInt(cursor);
-    double x = ReadReal(cursor) * scale;
-    double y = ReadReal(cursor) * scale;
+    double x = AsReadBack(ReadReal(cursor) * scale);
+    double y = AsReadBack(ReadReal(cursor) * scale);
     Cell* inner = RingHead(insertion);
     if (inner == dataFile || !IsComponentListHead(inner)) return insertion;
     Cell* component = inner->link;

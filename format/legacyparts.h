@@ -25,7 +25,8 @@ struct ItemBuilder {
 };
 
 ItemBuilder StartItem(uint32_t tagWord);
-// A ValueCell holding the double.
+// A ValueCell holding the double; 0 for one that is not finite, which a
+// save writes as a word that reads back as 0.
 void AddValue(ItemBuilder& b, uint8_t tag, uint8_t subType, double value);
 // A ratio numerator / denominator (precision 15, the unit in `unit`).
 void AddRatio(ItemBuilder& b, uint8_t tag, uint8_t unit, float numerator, float denominator);

@@ -45,11 +45,6 @@ Cell* BoundsCell(Cell* line, uint8_t code) {
     return ChainAppendValue(line->link, code, kCoordinateSubType, WordOf(0.0), WordOfInt(0));
 }
 
-// A number beyond a double (a run of more digits than one holds, or one a
-// large scale multiplied past it) is kept as 0: a save writes it as "inf",
-// which reads back as no number, so the reopened file holds 0 there.
-double AsReadBack(double value) { return std::isfinite(value) ? value : 0.0; }
-
 void SetDouble(Cell* cell, double value) {
     if (IsRatioCell(cell)) cell->subType = uint8_t((cell->subType & 0xF0) | kCoordinateSubType);
     cell->a.d = value;
@@ -57,6 +52,8 @@ void SetDouble(Cell* cell, double value) {
 }
 
 }  // namespace
+
+double AsReadBack(double value) { return std::isfinite(value) ? value : 0.0; }
 
 ItemBuilder StartItem(uint32_t tagWord) {
     Cell* item = AllocTaggedCell(tagWord);

@@ -249,9 +249,11 @@ void AppendGridValue(Cell* head, ChainTail& tail, const std::string& word) {
         }
     } else if (word.find('.') != std::string::npos) {
         if (!(cell = Append(tail, 4, uint8_t(first.decimals)))) return;
-        cell->a = WordOf(first.value);
+        cell->a = WordOf(std::isfinite(first.value) ? first.value : 0.0);
     } else {
-        AppendValue(tail, 4, 3, first.value / 1000.0);
+        // A number beyond a double is written as "inf", which reads back as
+        // 0: it is 0 at once.
+        AppendValue(tail, 4, 3, std::isfinite(first.value) ? first.value / 1000.0 : 0.0);
         return;
     }
     cell->subType = uint8_t(cell->subType | (GetUnitIndex(head, p) << 4));

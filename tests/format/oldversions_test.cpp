@@ -1138,6 +1138,10 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
         {{"an image's pixels per unit whose written reciprocal reads back as a float's whole number",
           kV4 + "5 1 0 1 1 99999990 2 photo.bmp\r\n", ReadLegacyV4File},
          " Resolution:1/100000000\" ", "Resolution:0."},
+        {{"version 4 grid values beyond a double", kV4 + "-gs1/4,0,.025," + std::string(400, '7') + "," +
+                                                      std::string(400, '7') + ".5,2\r\n1 1 .01 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Gridsnaps:: Current:1/4\" Index:1 Table:.025\",.000\",.0\",.002\"", "inf"},
         {{"a layer named Ratnest is the ratsnest layer, as a data file's Layer line of that name is",
           kV4 + "-y3:FFFF00,00FFFF,7,ratnest \r\n1 3 .01 0 0 1 1\r\n", ReadLegacyV4File},
          "Line:: Layer:3 ", "Layer:\"ratnest"},

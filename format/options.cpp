@@ -42,8 +42,10 @@ Cell* Append(ChainTail& tail, uint8_t tag, uint8_t subType = 0) {
     return tail.last;
 }
 
+// A value beyond a double is kept as 0: a save writes it as "inf", which
+// reads back as 0.
 void AppendValue(ChainTail& tail, uint8_t tag, int precision, double value) {
-    if (Cell* cell = Append(tail, tag, uint8_t(precision))) cell->a = WordOf(value);
+    if (Cell* cell = Append(tail, tag, uint8_t(precision))) cell->a = WordOf(std::isfinite(value) ? value : 0.0);
 }
 
 void AppendWord(ChainTail& tail, uint8_t tag, int64_t value) {
@@ -251,9 +253,7 @@ void AppendGridValue(Cell* head, ChainTail& tail, const std::string& word) {
         if (!(cell = Append(tail, 4, uint8_t(first.decimals)))) return;
         cell->a = WordOf(std::isfinite(first.value) ? first.value : 0.0);
     } else {
-        // A number beyond a double is written as "inf", which reads back as
-        // 0: it is 0 at once.
-        AppendValue(tail, 4, 3, std::isfinite(first.value) ? first.value / 1000.0 : 0.0);
+        AppendValue(tail, 4, 3, first.value / 1000.0);
         return;
     }
     cell->subType = uint8_t(cell->subType | (GetUnitIndex(head, p) << 4));

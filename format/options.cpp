@@ -19,6 +19,7 @@
 #include "core/textscan.h"
 #include "core/units.h"
 #include "format/headerrecords.h"
+#include "format/recordparts.h"
 #include "format/values.h"
 
 namespace {
@@ -113,7 +114,11 @@ std::string ReadOptionWord(const char*& p) {
     return word;
 }
 
-Cell* SignalOf(Cell* head, std::string name) { return GetSignalName(head, name.data()); }
+// Cut as a record's signal field is, so that a save reads back the same.
+Cell* SignalOf(Cell* head, std::string name) {
+    if (name.size() > size_t(kSignalNameLimit)) name.resize(size_t(kSignalNameLimit));
+    return GetSignalName(head, name.data());
+}
 
 // "-b" name: a new Library record holding the rest of the text; "-b" alone
 // removes them all.

@@ -10,6 +10,7 @@
 
 #include "core/casefold.h"
 #include "core/charclass.h"
+#include "core/textscan.h"
 
 namespace {
 
@@ -703,24 +704,42 @@ int AppendRealOneDecimal(OutCursor& out, double value, int decimals) {
     return AppendRealForm(out, value, decimals, kRealOneDecimal);
 }
 
+namespace {
+
+// The whole n that a value is written as "1/n" by, within the tolerance;
+// 0 for none. n is a 32-bit whole number: a larger reciprocal is written
+// plainly. So is one that a float does not hold: "1/n" is read back as a
+// ratio of floats, and would come back as another value.
+double WrittenReciprocal(double value, double tolerance) {
+    double r = 1 / value;
+    if (!(r > 0 && r < 2147483647.5)) return 0;
+    double n = std::trunc(r + 0.5);
+    return n >= 2 && std::fabs(r - n) < tolerance && double(float(n)) == n ? n : 0;
+}
+
+}  // namespace
+
 int AppendRealOrReciprocal(OutCursor& out, double value, int decimals) {
     if (!out.at) return 0;
     if (decimals <= 0) return AppendReal(out, value, 0);
     if (value == 0) return PutWhole(out, "0", 1);
     double tolerance = decimals < 4 ? 0.125 : decimals < 8 ? 0.001 : 1e-6;
-    double r = 1 / value;
-    // n is a 32-bit whole number: a larger reciprocal is written plainly.
-    // So is one that a float does not hold: "1/n" is read back as a ratio
-    // of floats, and would come back as another value.
-    if (r > 0 && r < 2147483647.5) {
-        double n = std::trunc(r + 0.5);
-        if (n >= 2 && std::fabs(r - n) < tolerance && double(float(n)) == n) {
-            char text[16] = {'1', '/'};
-            size_t length = 2 + FormRealText(text + 2, r, 0);
-            return PutWhole(out, text, length);
-        }
+    double n = WrittenReciprocal(value, tolerance);
+    if (n == 0) {
+        // The decimals may read back as a value that is written as "1/n"
+        // (1/99999990, whose reciprocal no float holds, is 0.00000001, whose
+        // reciprocal one does): written so at once, the text reads back as
+        // a value that is written the same.
+        char text[400];   // longer than any number a double writes
+        OutCursor plain = OutCursorOf(text, sizeof text);
+        int length = AppendRealForm(plain, value, decimals, kRealTrimmed);
+        if (plain.truncated || length <= 0) return AppendRealForm(out, value, decimals, kRealTrimmed);
+        n = WrittenReciprocal(ParseReal(text), tolerance);
+        if (n == 0) return PutWhole(out, text, size_t(length));
     }
-    return AppendRealForm(out, value, decimals, kRealTrimmed);
+    char text[16] = {'1', '/'};
+    size_t length = 2 + FormRealText(text + 2, n, 0);
+    return PutWhole(out, text, length);
 }
 
 // ---- Fixed point and hexadecimal

@@ -119,6 +119,8 @@ int AppendRealOneDecimal(OutCursor& out, double value, int decimals);
 // (0.25 gives 1/4); else as AppendRealTrimmed. Closeness of 1/value to n:
 // within 0.125 for fewer than 4 decimals, 0.001 for 4 to 7, 1e-6 from 8 up.
 // Zero is "0"; negative values and 0 decimals are always written plainly.
+// Decimals that read back as a value written as "1/n" are written as that,
+// so that what is read back is written the same.
 int AppendRealOrReciprocal(OutCursor& out, double value, int decimals);
 
 // ---- Fixed point and hexadecimal

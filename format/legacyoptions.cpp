@@ -41,9 +41,10 @@ Cell* Rebuilt(Cell* head, uint16_t key) {
 }
 
 // Appends a ValueCell after `last` and answers it (the owner when the pool
-// gave out, so that later appends still go somewhere sensible).
+// gave out, so that later appends still go somewhere sensible). A value
+// beyond a double is kept as the 0 a save of it reads back as.
 Cell* Put(Cell* last, uint8_t tag, uint8_t subType, double value) {
-    Cell* cell = ChainAppendValue(last, tag, subType, WordOf(value), WordOfInt(0));
+    Cell* cell = ChainAppendValue(last, tag, subType, WordOf(AsReadBack(value)), WordOfInt(0));
     return cell ? cell : last;
 }
 
@@ -193,7 +194,7 @@ int ApplyOldSettingsOption(Cell* head, const char* option, const OldOptionForm& 
         case 'D':   // dot spacing of the display grid
             if (Cell* cell = GetHeaderSubCell(head, kHeaderKeyDisplay, 34)) {
                 cell->subType = f.pointSub;
-                cell->a.d = Next(p) * f.scale;
+                cell->a.d = AsReadBack(Next(p) * f.scale);
                 cell->b.u = 0;
             }
             break;

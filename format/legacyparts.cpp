@@ -53,13 +53,15 @@ void SetDouble(Cell* cell, double value) {
 
 }  // namespace
 
+double AsReadBack(double value) { return std::isfinite(value) ? value : 0.0; }
+
 ItemBuilder StartItem(uint32_t tagWord) {
     Cell* item = AllocTaggedCell(tagWord);
     return ItemBuilder{item, item, item != nullptr};
 }
 
 void AddValue(ItemBuilder& b, uint8_t tag, uint8_t subType, double value) {
-    Append(b, tag, subType, WordOf(value), WordOfInt(0));
+    Append(b, tag, subType, WordOf(AsReadBack(value)), WordOfInt(0));
 }
 
 void AddRatio(ItemBuilder& b, uint8_t tag, uint8_t unit, float numerator, float denominator) {
@@ -144,6 +146,8 @@ Cell* LinkOldItem(Cell* head, uint32_t tagWord, const OldValue* values, size_t c
 
 bool AddOldVertex(Cell* insertion, uint16_t layer, double x, double y, uint8_t subType, bool bounds,
                   ObjectLineRun* run) {
+    x = AsReadBack(x);
+    y = AsReadBack(y);
     Cell* line = PrevMember(insertion);
     if (line == insertion || line->tag != kItemLine || line->value != layer) return false;
     Cell* width = line->link;
@@ -330,8 +334,8 @@ Cell* EndOldComponent(Cell* dataFile, const char* cursor, Cell* insertion, doubl
                       ObjectLineRun* run) {
     ReadInt(cursor);
     ReadInt(cursor);
-    double x = ReadReal(cursor) * scale;
-    double y = ReadReal(cursor) * scale;
+    double x = AsReadBack(ReadReal(cursor) * scale);
+    double y = AsReadBack(ReadReal(cursor) * scale);
     Cell* inner = RingHead(insertion);
     if (inner == dataFile || !IsComponentListHead(inner)) return insertion;
     Cell* component = inner->link;

@@ -19,6 +19,7 @@
 #include "core/textscan.h"
 #include "core/units.h"
 #include "format/headerrecords.h"
+#include "format/recordparts.h"
 #include "format/values.h"
 
 namespace {
@@ -42,8 +43,10 @@ Cell* Append(ChainTail& tail, uint8_t tag, uint8_t subType = 0) {
     return tail.last;
 }
 
+// A value beyond a double is kept as 0: a save writes it as "inf", which
+// reads back as 0.
 void AppendValue(ChainTail& tail, uint8_t tag, int precision, double value) {
-    if (Cell* cell = Append(tail, tag, uint8_t(precision))) cell->a = WordOf(value);
+    if (Cell* cell = Append(tail, tag, uint8_t(precision))) cell->a = WordOf(std::isfinite(value) ? value : 0.0);
 }
 
 void AppendWord(ChainTail& tail, uint8_t tag, int64_t value) {
@@ -111,7 +114,11 @@ std::string ReadOptionWord(const char*& p) {
     return word;
 }
 
-Cell* SignalOf(Cell* head, std::string name) { return GetSignalName(head, name.data()); }
+// Cut as a record's signal field is, so that a save reads back the same.
+Cell* SignalOf(Cell* head, std::string name) {
+    if (name.size() > size_t(kSignalNameLimit)) name.resize(size_t(kSignalNameLimit));
+    return GetSignalName(head, name.data());
+}
 
 // "-b" name: a new Library record holding the rest of the text; "-b" alone
 // removes them all.
@@ -249,7 +256,7 @@ void AppendGridValue(Cell* head, ChainTail& tail, const std::string& word) {
         }
     } else if (word.find('.') != std::string::npos) {
         if (!(cell = Append(tail, 4, uint8_t(first.decimals)))) return;
-        cell->a = WordOf(first.value);
+        cell->a = WordOf(std::isfinite(first.value) ? first.value : 0.0);
     } else {
         AppendValue(tail, 4, 3, first.value / 1000.0);
         return;

@@ -180,6 +180,10 @@ TEST(TextBuild, Reals) {
          "1/76543208", 10},
         {"reciprocal beyond a float's whole numbers",
          [](OutCursor& o) { return AppendRealOrReciprocal(o, 1.0 / 76543210, 14); }, "0.00000001306452", 16},
+        {"reciprocal whose decimals read back as a float's whole number",
+         [](OutCursor& o) { return AppendRealOrReciprocal(o, 1.0 / 99999990, 14); }, "1/100000000", 11},
+        {"reciprocal whose decimals read back as a float's whole number, in fewer decimals",
+         [](OutCursor& o) { return AppendRealOrReciprocal(o, 0.00149, 3); }, "1/1000", 6},
         {"reciprocal beyond 32 bits", [](OutCursor& o) { return AppendRealOrReciprocal(o, 1e-12, 15); },
          "0.000000000001", 14},
     };

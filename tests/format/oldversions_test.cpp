@@ -1005,8 +1005,9 @@ TEST(OldVersions, OldDocumentsSaveAndReopenUnchanged) {
 // sizes apart by less than their written digits and a signal name longer
 // than a record keeps, lines whose ends meet in their written digits and
 // a text of blanks or tabs, an image of more pixels per unit than a float
-// counts in whole numbers, and an arc whose radius makes the digits its
-// angles are written with count. The first save writes what
+// counts in whole numbers, an arc whose radius makes the digits its
+// angles are written with count, and numbers of more digits than a double
+// holds (written as "inf", they read back as 0). The first save writes what
 // reading it gives, so the second save is the first; `kept` is in the first
 // save (the item as the reader has it) and `gone` is not.
 TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
@@ -1110,6 +1111,43 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
           kV4 + "-gs1/" + std::string(40, '5') + ",0,1/4," + std::string(40, '5') + "/5mm\r\n1 1 .01 0 0 1 1\r\n",
           ReadLegacyV4File},
          "Gridsnaps:: Current:.0000\" Index:1 Table:1/4\",1111111111111111010540023201374943576064.00mm\r\n", "inf"},
+        {{"a version 3 arc of a radius beyond a double in a component",
+          "Tavrel Version 3.0\r\n-gr1,25\r\n6 0 0 0 0 1 1 U1\r\n2 3 1 5 0 8888 0 64 0 0\r\n2 3 1 5 0 " +
+              std::string(400, '8') + " 0 64 0 0\r\n0 0 0 0 0\r\n",
+          ReadLegacyV3File},
+         "Radius:.000\" Width", "inf"},
+        {{"version 4 pad and line numbers beyond a double",
+          kV4 + "6 0 0 0 0 1 1 U1\r\n3 0 1 1 1 " + std::string(400, '6') + " .06 .03 0 1\r\n1 1 0 0 0 1 1\r\n1 1 0 " +
+              std::string(400, '7') + " 2\r\n0 0 0 " + std::string(400, '9') + " 0\r\n",
+          ReadLegacyV4File},
+         "EndComp:: InsertionPoint:0,0", "inf"},
+        {{"a version 2 pad of a size beyond a double",
+          "Tavrel Version 2.6\r\n-gr1,25\r\n3 0 19 0 0 " + std::string(400, '5') + " 60 30 1\r\n", ReadLegacyV2File},
+         "Pad::", "inf"},
+        {{"version 3 option numbers beyond a double",
+          "Tavrel Version 3.0\r\n-gr1,25\r\n-dp" + std::string(400, '8') + "\r\n-gd" + std::string(400, '3') +
+              "\r\n1 1 10 0 0 100 100\r\n",
+          ReadLegacyV3File},
+         "GerberOut:: MaskPadSwell:.000\"", "inf"},
+        {{"a version 4 scale beyond a double", kV4 + "-gs1/4,0,.025,1/8\r\n-gb" + std::string(400, '7') + "\r\n1 1 .01 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Gridsnaps:: Current:", "inf"},
+        {{"a version 4 scale beyond a float", kV4 + "-gs1/4,0,.025,1/8\r\n-gb" + std::string(40, '7') + "\r\n1 1 .01 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Gridsnaps:: Current:", "inf"},
+        {{"an image's pixels per unit whose written reciprocal reads back as a float's whole number",
+          kV4 + "5 1 0 1 1 99999990 2 photo.bmp\r\n", ReadLegacyV4File},
+         " Resolution:1/100000000\" ", "Resolution:0."},
+        {{"version 4 grid values beyond a double", kV4 + "-gs1/4,0,.025," + std::string(400, '7') + "," +
+                                                      std::string(400, '7') + ".5,2\r\n1 1 .01 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Gridsnaps:: Current:1/4\" Index:1 Table:.025\",.000\",.0\",.002\"", "inf"},
+        {{"version 4 clearances beyond a double", kV4 + "-gC0," + std::string(400, '9') + ",0,0,0,0,0,GND,VCC,2\r\n",
+          ReadLegacyV4File},
+         " FloodToPad:.000\" ", "inf"},
+        {{"a version 4 clearance line's signal longer than a record keeps",
+          kV4 + "-gC0,0,0,0,0,0,0," + std::string(300, 'S') + ",VCC,2\r\n", ReadLegacyV4File},
+         " HotSignal:" + std::string(254, 'S') + " ColdSignal:VCC", nullptr},
         {{"a layer named Ratnest is the ratsnest layer, as a data file's Layer line of that name is",
           kV4 + "-y3:FFFF00,00FFFF,7,ratnest \r\n1 3 .01 0 0 1 1\r\n", ReadLegacyV4File},
          "Line:: Layer:3 ", "Layer:\"ratnest"},

@@ -730,10 +730,9 @@ int AppendRealOrReciprocal(OutCursor& out, double value, int decimals) {
         // (1/99999990, whose reciprocal no float holds, is 0.00000001, whose
         // reciprocal one does): written so at once, the text reads back as
         // a value that is written the same.
-        char text[400];   // longer than any number a double writes
+        char text[kRealTextSize + 1];
         OutCursor plain = OutCursorOf(text, sizeof text);
         int length = AppendRealForm(plain, value, decimals, kRealTrimmed);
-        if (plain.truncated || length <= 0) return AppendRealForm(out, value, decimals, kRealTrimmed);
         n = WrittenReciprocal(ParseReal(text), tolerance);
         if (n == 0) return PutWhole(out, text, size_t(length));
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/cell.h"
+#include "core/charclass.h"
 
 // A cursor is a reference to a pointer into a NUL-terminated 8-bit text. On
 // reaching the NUL a reader stops on it, so a later call reads nothing.
@@ -126,19 +127,12 @@ inline bool ReadShortReal(const char*& cursor, double& value, int& digits, int& 
     const unsigned char* start = reinterpret_cast<const unsigned char*>(cursor);
     const unsigned char* p = start;
     uint64_t whole = 0, fraction = 0;   // unsigned: a long run wraps, and is then read again
-    unsigned digit;
-    while ((digit = unsigned(*p) - '0') < 10) {
-        whole = whole * 10 + digit;
-        p++;
-    }
+    while (IsDigit(*p)) whole = whole * 10 + unsigned(*p++ - '0');
     int wholeDigits = int(p - start);
     int places = 0;
     if (*p == '.') {
         const unsigned char* first = ++p;
-        while ((digit = unsigned(*p) - '0') < 10) {
-            fraction = fraction * 10 + digit;
-            p++;
-        }
+        while (IsDigit(*p)) fraction = fraction * 10 + unsigned(*p++ - '0');
         places = int(p - first);
     }
     if (wholeDigits + places > kShortRealDigits) return false;

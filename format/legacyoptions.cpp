@@ -11,6 +11,7 @@
 #include "core/textscan.h"
 #include "format/headerrecords.h"
 #include "format/legacyparts.h"
+#include "format/values.h"
 #include "format/options.h"
 
 namespace {

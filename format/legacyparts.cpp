@@ -53,8 +53,6 @@ void SetDouble(Cell* cell, double value) {
 
 }  // namespace
 
-double AsReadBack(double value) { return std::isfinite(value) ? value : 0.0; }
-
 ItemBuilder StartItem(uint32_t tagWord) {
     Cell* item = AllocTaggedCell(tagWord);
     return ItemBuilder{item, item, item != nullptr};

@@ -24,11 +24,6 @@ struct ItemBuilder {
     bool whole;   // every append so far succeeded
 };
 
-// A number beyond a double (a run of more digits than one holds, or one a
-// large scale multiplied past it) as 0: a save writes it as "inf", which
-// reads back as no number, so the reopened file holds 0 there.
-double AsReadBack(double value);
-
 ItemBuilder StartItem(uint32_t tagWord);
 // A ValueCell holding the double; 0 for one that is not finite, which a
 // save writes as a word that reads back as 0.

@@ -43,10 +43,9 @@ Cell* Append(ChainTail& tail, uint8_t tag, uint8_t subType = 0) {
     return tail.last;
 }
 
-// A value beyond a double is kept as 0: a save writes it as "inf", which
-// reads back as 0.
+// A value beyond a double is kept as the 0 a save of it reads back as.
 void AppendValue(ChainTail& tail, uint8_t tag, int precision, double value) {
-    if (Cell* cell = Append(tail, tag, uint8_t(precision))) cell->a = WordOf(std::isfinite(value) ? value : 0.0);
+    if (Cell* cell = Append(tail, tag, uint8_t(precision))) cell->a = WordOf(AsReadBack(value));
 }
 
 void AppendWord(ChainTail& tail, uint8_t tag, int64_t value) {
@@ -248,7 +247,7 @@ void AppendGridValue(Cell* head, ChainTail& tail, const std::string& word) {
         constexpr double kFloatMost = std::numeric_limits<float>::max();
         if (std::fabs(first.value) > kFloatMost || std::fabs(second.value) > kFloatMost) {
             if (!(cell = Append(tail, 4, uint8_t(precision)))) return;
-            cell->a = WordOf(std::isfinite(ratio) ? ratio : 0.0);
+            cell->a = WordOf(AsReadBack(ratio));
         } else {
             if (!(cell = Append(tail, 8, uint8_t(precision)))) return;
             cell->a = WordOfFloat(float(first.value));
@@ -256,7 +255,7 @@ void AppendGridValue(Cell* head, ChainTail& tail, const std::string& word) {
         }
     } else if (word.find('.') != std::string::npos) {
         if (!(cell = Append(tail, 4, uint8_t(first.decimals)))) return;
-        cell->a = WordOf(std::isfinite(first.value) ? first.value : 0.0);
+        cell->a = WordOf(AsReadBack(first.value));
     } else {
         AppendValue(tail, 4, 3, first.value / 1000.0);
         return;

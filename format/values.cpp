@@ -669,6 +669,8 @@ void StoreRatio(Cell* cell, double numerator, double denominator) {
     cell->b = WordOfFloat(float(std::clamp(denominator, double(-FLT_MAX), double(FLT_MAX))));
 }
 
+double AsReadBack(double value) { return std::isfinite(value) ? value : 0.0; }
+
 double ReadAngleValue(Cell* cell, const char*& cursor) {
     ValueText v = ScanValueText(cursor);
     double numerator = v.numerator.value;

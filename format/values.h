@@ -168,6 +168,11 @@ double ReadUnitValue();
 // caller's).
 void StoreRatio(Cell* cell, double numerator, double denominator);
 
+// A number beyond a double (a run of more digits than one holds, or one a
+// large scale multiplied past it) as 0: a save writes it as "inf", which
+// reads back as no number, so the reopened file holds 0 there.
+double AsReadBack(double value);
+
 // "-", digits, "." and digits after blanks. The cell (when given) receives
 // the double and, as its whole sub-type, the count of decimals (at most 14).
 // The cursor stays on the character after the number.

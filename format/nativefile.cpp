@@ -231,7 +231,9 @@ struct ItemPiece {
     size_t count;
     ChunkedText text;
     bool whole = true;
-    bool done = false;   // guarded by the writer's lock
+    // Set when `text` and `whole` are final, which it publishes; from then
+    // on only the writing thread touches the piece.
+    std::atomic<bool> done{false};
 };
 
 // Whether the document has at least `least` items from the member on,
@@ -264,7 +266,9 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, Cell*& member, bool&
                          const LayerRenumbering* map) {
     std::deque<ItemPiece> pieces;   // guarded by `lock`; a piece stays where it is made
     bool walked = false;            // the last piece is cut; guarded by `lock`
-    size_t wanted = 0;              // the piece the writing thread waits for; guarded by `lock`
+    // The piece the writing thread sleeps for, or none; set under `lock`.
+    constexpr size_t kNone = SIZE_MAX;
+    std::atomic<size_t> wanted{kNone};
     std::atomic<bool> failed{false};
     std::mutex lock;
     std::condition_variable changed;   // only the writing thread waits on it
@@ -283,6 +287,11 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, Cell*& member, bool&
         if (failed.load(std::memory_order_relaxed)) return false;
         ItemPiece* piece;
         size_t index;
+        // Formatted into the thread's own text and handed over at the end:
+        // the pieces lie side by side, and a store into one for every
+        // record would pull the memory of those other threads work on to
+        // and fro between the cores.
+        ChunkedText text;
         {
             std::lock_guard<std::mutex> hold(lock);
             if (walked) return false;
@@ -297,28 +306,52 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, Cell*& member, bool&
             walked = !more || piece->count < kItemsAPiece;
             if (walked) changed.notify_one();
         }
-        RecordSink sink{nullptr, &piece->text, f.line.get(), kFileLineSize};
+        RecordSink sink{nullptr, &text, f.line.get(), kFileLineSize};
         Cell* item = piece->first;
-        for (size_t k = 0; k < piece->count && piece->whole; k++, NextItem(item))
-            piece->whole = WriteItem(sink, context, item, kind, &f.cache, map, f.scratch);
-        if (!piece->whole) failed.store(true, std::memory_order_relaxed);
-        std::lock_guard<std::mutex> hold(lock);
-        piece->done = true;
-        if (index == wanted) changed.notify_one();
+        bool whole = true;
+        for (size_t k = 0; k < piece->count && whole; k++, NextItem(item))
+            whole = WriteItem(sink, context, item, kind, &f.cache, map, f.scratch);
+        if (!whole) failed.store(true, std::memory_order_relaxed);
+        // Done without the lock, which a finished piece would otherwise take
+        // once more, and wait for whenever another thread holding it is
+        // preempted. The writing thread sets `wanted` before it looks at
+        // `done` and sleeps, this one sets `done` before it looks at
+        // `wanted` (both in one order for every thread): either the
+        // writing thread sees the piece done, or this one sees it waiting
+        // and wakes it, under the lock so that the wake cannot come between
+        // its look and its sleep.
+        piece->text = std::move(text);
+        piece->whole = whole;
+        piece->done.store(true);
+        if (wanted.load() == index) {
+            std::lock_guard<std::mutex> hold(lock);
+            changed.notify_one();
+        }
         return true;
     };
-    std::vector<std::thread> helpers;
-    for (int n = SaveHelperCount(); int(helpers.size()) < n;) {
+    // Helpers start helpers: the writing thread starts the first and goes
+    // on with the first piece at once, and helper k starts helpers 2k + 1
+    // and 2k + 2 before it formats. Started one after another, the last of
+    // eight would begin many starts late on a busy machine, and the writing
+    // would wait as long. Helper k's thread is kept in slot k, which only
+    // its starter sets and joins; the slots never move.
+    std::vector<std::thread> helpers(static_cast<size_t>(SaveHelperCount()));
+    auto start = [&](auto& self, size_t k) -> void {
+        if (k >= helpers.size()) return;
         try {
-            helpers.emplace_back([&] {
+            helpers[k] = std::thread([&self, &helpers, &formatPiece, head, k] {
                 ThreadEndGuard ending;
+                for (size_t child : {2 * k + 1, 2 * k + 2}) self(self, child);
                 Formatter f(head);
                 while (formatPiece(f)) {}
+                for (size_t child : {2 * k + 1, 2 * k + 2})
+                    if (child < helpers.size() && helpers[child].joinable()) helpers[child].join();
             });
         } catch (const std::system_error&) {
-            break;
+            // Fewer helpers: the writing thread formats what they leave.
         }
-    }
+    };
+    start(start, 0);
     // The writing thread formats pieces too whenever the next one to write
     // is not done (at the start, while the helpers cut their first ones, or
     // when they fall behind or no helper could be started), and waits only
@@ -338,8 +371,9 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, Cell*& member, bool&
                     if (cut) continue;
                 }
                 // Every piece up to a failed one is cut, and is done in the end.
-                wanted = i;
+                wanted.store(i);
                 changed.wait(hold, ready);
+                wanted.store(kNone);
             }
             if (i >= pieces.size()) break;
             piece = &pieces[i];
@@ -352,7 +386,7 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, Cell*& member, bool&
     }
     // A failure ends the loop early; the helpers stop after their pieces.
     failed.store(true);
-    for (std::thread& helper : helpers) helper.join();
+    if (helpers[0].joinable()) helpers[0].join();   // each helper joins those it started
     return whole;
 }
 

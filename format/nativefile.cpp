@@ -227,8 +227,6 @@ constexpr int kMostSaveThreads = 8;
 // record of it was written (the text then ends with the failed one's
 // predecessor, as a file written record by record would).
 struct ItemPiece {
-    Cell* first;
-    size_t count;
     ChunkedText text;
     bool whole = true;
     // Set when `text` and `whole` are final, which it publishes; from then
@@ -272,9 +270,16 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, Cell*& member, bool&
     std::atomic<bool> failed{false};
     std::mutex lock;
     std::condition_variable changed;   // only the writing thread waits on it
-    // What a thread formats with, its own.
+    // What a thread formats with, its own. The save's constants are copied
+    // in: read for every record from the writing thread's frame, they would
+    // share their memory with what that thread keeps changing, and each read
+    // would wait for the memory to come over from its core.
     struct Formatter {
-        explicit Formatter(Cell* dataFile) : cache{dataFile, 0, 0, {}, {}} {}
+        Formatter(Cell* dataFile, Cell* context, int kind, const LayerRenumbering* map)
+            : context(context), kind(kind), map(map), cache{dataFile, 0, 0, {}, {}} {}
+        Cell* context;
+        int kind;
+        const LayerRenumbering* map;
         std::unique_ptr<char[]> line{new char[kFileLineSize]};   // only the part a record uses is touched
         std::string scratch;
         LayerRefCache cache;
@@ -292,25 +297,32 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, Cell*& member, bool&
         // record would pull the memory of those other threads work on to
         // and fro between the cores.
         ChunkedText text;
+        // The walk and the formatting keep their place in locals for the
+        // same reason, and the piece is written once.
+        Cell* first;
+        size_t count = 0;
         {
             std::lock_guard<std::mutex> hold(lock);
             if (walked) return false;
             index = pieces.size();
             piece = &pieces.emplace_back();
-            piece->first = member;
-            piece->count = 0;
-            for (; more && piece->count < kItemsAPiece; more = NextItem(member)) {
-                if (ItemKind(member) == kItemPixelArray) break;
-                piece->count++;
+            first = member;
+            Cell* at = first;
+            bool left = more;
+            for (; left && count < kItemsAPiece; left = NextItem(at)) {
+                if (ItemKind(at) == kItemPixelArray) break;
+                count++;
             }
-            walked = !more || piece->count < kItemsAPiece;
+            member = at;
+            more = left;
+            walked = !more || count < kItemsAPiece;
             if (walked) changed.notify_one();
         }
         RecordSink sink{nullptr, &text, f.line.get(), kFileLineSize};
-        Cell* item = piece->first;
+        Cell* item = first;
         bool whole = true;
-        for (size_t k = 0; k < piece->count && whole; k++, NextItem(item))
-            whole = WriteItem(sink, context, item, kind, &f.cache, map, f.scratch);
+        for (size_t k = 0; k < count && whole; k++, NextItem(item))
+            whole = WriteItem(sink, f.context, item, f.kind, &f.cache, f.map, f.scratch);
         if (!whole) failed.store(true, std::memory_order_relaxed);
         // Done without the lock, which a finished piece would otherwise take
         // once more, and wait for whenever another thread holding it is
@@ -339,10 +351,10 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, Cell*& member, bool&
     auto start = [&](auto& self, size_t k) -> void {
         if (k >= helpers.size()) return;
         try {
-            helpers[k] = std::thread([&self, &helpers, &formatPiece, head, k] {
+            helpers[k] = std::thread([&self, &helpers, &formatPiece, head, context, kind, map, k] {
                 ThreadEndGuard ending;
                 for (size_t child : {2 * k + 1, 2 * k + 2}) self(self, child);
-                Formatter f(head);
+                Formatter f(head, context, kind, map);
                 while (formatPiece(f)) {}
                 for (size_t child : {2 * k + 1, 2 * k + 2})
                     if (child < helpers.size() && helpers[child].joinable()) helpers[child].join();
@@ -356,7 +368,7 @@ bool WriteItemsOnThreads(BufferedFile* file, Cell* context, Cell*& member, bool&
     // is not done (at the start, while the helpers cut their first ones, or
     // when they fall behind or no helper could be started), and waits only
     // once there is nothing left to cut.
-    Formatter own(head);
+    Formatter own(head, context, kind, map);
     bool whole = true;
     for (size_t i = 0; whole; i++) {
         ItemPiece* piece;

@@ -80,6 +80,28 @@ bool CompareShortName(const Cell* record, Name name, bool fold, int* order) {
     const Cell* first = FirstTextCell(record);
     if (first && !(first->link && first->link->tag == 0)) {
         const uchar* chars = reinterpret_cast<const uchar*>(CellChars(first));
+        // Most compares of a look-up are decided without measuring the name:
+        // names that differ in their first character are ordered by it
+        // (unless trimming could leave the stored one empty), and a name
+        // stored with just the given bytes, as a file names a record its
+        // save wrote, is that name.
+        int c = chars[0], given = name.length ? uchar(name.text[0]) : 0;
+        if (fold) {
+            c = FoldCase(c);
+            given = FoldCase(given);
+        }
+        if (name.length && c != given && c != 0 && c != ' ' && c != '\t') {
+            *order = c < given ? -1 : 1;
+            return true;
+        }
+        if (name.length < size_t(kCellTextSize) && chars[name.length] == 0) {
+            size_t same = 0;
+            while (same < name.length && chars[same] == uchar(name.text[same])) same++;
+            if (same == name.length) {
+                *order = 0;
+                return true;
+            }
+        }
         size_t count = 0;
         while (count < size_t(kCellTextSize) && chars[count]) count++;
         *order = CompareTrimmed(chars, count, name, fold);

@@ -123,16 +123,28 @@ constexpr int kShortRealDigits = 15;
 // 10^15 are exact, as digit by digit accumulation in doubles is, and the
 // fraction is scaled by 0.1 once per decimal. False for a longer run, with
 // nothing changed. Inline, as every number of a large file passes here.
+// Accumulates the run of digits at `p` into `n` and answers the first
+// character behind it. Two digits a step: the second of a pair is looked
+// at only when the first is a digit, so never past the NUL. The same
+// integer as digit by digit, wrapping alike.
+inline const unsigned char* AccumulateDigits(const unsigned char* p, uint64_t& n) {
+    while (IsDigit(p[0]) && IsDigit(p[1])) {
+        n = n * 100 + unsigned(p[0] - '0') * 10 + unsigned(p[1] - '0');
+        p += 2;
+    }
+    if (IsDigit(*p)) n = n * 10 + unsigned(*p++ - '0');
+    return p;
+}
+
 inline bool ReadShortReal(const char*& cursor, double& value, int& digits, int& decimals) {
     const unsigned char* start = reinterpret_cast<const unsigned char*>(cursor);
-    const unsigned char* p = start;
     uint64_t whole = 0, fraction = 0;   // unsigned: a long run wraps, and is then read again
-    while (IsDigit(*p)) whole = whole * 10 + unsigned(*p++ - '0');
+    const unsigned char* p = AccumulateDigits(start, whole);
     int wholeDigits = int(p - start);
     int places = 0;
     if (*p == '.') {
         const unsigned char* first = ++p;
-        while (IsDigit(*p)) fraction = fraction * 10 + unsigned(*p++ - '0');
+        p = AccumulateDigits(first, fraction);
         places = int(p - first);
     }
     if (wholeDigits + places > kShortRealDigits) return false;

@@ -50,8 +50,10 @@ constexpr size_t kFieldNameLimit = 31;
 // kFieldNameLimit of its characters. False when no ":" is left.
 inline bool NextFieldName(const char*& p, const char*& name, size_t& length) {
     while (*p == ' ') p++;
-    const char* colon = std::strchr(p, ':');
-    if (!*p || !colon) return false;
+    // Names are a few characters: a loop costs less than a call.
+    const char* colon = p;
+    while (*colon && *colon != ':') colon++;
+    if (!*p || !*colon) return false;
     name = p;
     length = size_t(colon - p);
     if (length > kFieldNameLimit) length = kFieldNameLimit;

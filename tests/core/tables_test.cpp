@@ -613,6 +613,49 @@ TEST(Tables, LookUpsWithCursorsAnswerAsWithout) {
     for (Cell* head : heads) CloseDocument(head);
 }
 
+// The name order of the signal and pin tables, against the rule written
+// out here: unsigned bytes, blanks and tabs at the end dropped, letters
+// folded for signals only. The names differ in their first character or
+// later, are prefixes of each other, start with blanks, low or high bytes
+// or letters of either case, and are made again in other spellings.
+int ReferenceOrder(std::string a, std::string b, bool fold) {
+    for (std::string* s : {&a, &b}) {
+        while (!s->empty() && (s->back() == ' ' || s->back() == '\t')) s->pop_back();
+        if (fold)
+            for (char& c : *s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+    if (order == 0) order = a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    return order;
+}
+
+TEST(Tables, NamesAreKeptInTheirOrder) {
+    const std::vector<std::string> pieces = {"a", "A", "b", "B", "_", " ", "\t", "\x01", "\xE9", "z", "0"};
+    std::mt19937 random(5);
+    for (bool signals : {false, true}) {
+        SCOPED_TRACE(signals ? "signals" : "pins");
+        Cell* head = NewDocument();
+        for (int i = 0; i < 400; i++) {
+            std::string name;
+            for (size_t n = 1 + random() % 4; n > 0; n--) name += pieces[random() % pieces.size()];
+            if (signals) {
+                std::vector<char> text(name.begin(), name.end());
+                text.push_back(0);
+                GetSignalName(head, text.data());
+            } else if (Cell* record = GetPinName(head, name.c_str())) {
+                // The record found or made carries the name as given.
+                EXPECT_EQ(ReferenceOrder(NameOf(record), name, false), 0) << "\"" << name << "\"";
+            }
+        }
+        std::vector<Entry> table = Table(head, signals ? kHeaderKeySignal : kHeaderKeyPin);
+        ASSERT_GT(table.size(), 40u);
+        for (size_t i = 1; i < table.size(); i++)
+            EXPECT_LT(ReferenceOrder(table[i - 1].name, table[i].name, signals), 0)
+                << "\"" << table[i - 1].name << "\" before \"" << table[i].name << "\"";
+        CloseDocument(head);
+    }
+}
+
 TEST(Tables, LongNamesAreComparedWhole) {
     Cell* head = NewDocument();
     std::string longName(400, 'x');

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -416,6 +417,41 @@ TEST(ReadReal, ShortRunsReadAsDigitByDigit) {
                 EXPECT_STREQ(cursor, ";x") << text;
             }
         }
+    }
+}
+
+// Digits are taken two at a time where they can be: a number that ends the
+// text, its last digit at an odd or even place and with or without a
+// point, reads no byte past the NUL (the text sits in a block of its exact
+// size, so the sanitizer build sees any such read) and reads as above.
+TEST(ReadReal, ReadsNothingPastTheEndOfTheText) {
+    const char* texts[] = {"7", "78", "789", "7.", "7.8", "7.89", "78.9", "78.91", ".5", ".55", "-1234567.",
+                           "123456789012345", "1234567890123456", "12345678.1234567", "1234567.12345678"};
+    for (const char* text : texts) {
+        size_t size = std::strlen(text) + 1;
+        std::unique_ptr<char[]> block(new char[size]);
+        std::memcpy(block.get(), text, size);
+        // What digit by digit accumulation in doubles gives, or strtod for
+        // a run longer than 15 digits.
+        double whole = 0, fraction = 0;
+        int digits = 0, decimals = 0;
+        bool point = false;
+        for (const char* c = text; *c; c++) {
+            if (*c == '.') point = true;
+            if (*c < '0' || *c > '9') continue;
+            digits++;
+            if (point) {
+                decimals++;
+                fraction = fraction * 10 + (*c - '0');
+            } else {
+                whole = whole * 10 + (*c - '0');
+            }
+        }
+        for (int i = 0; i < decimals; i++) fraction *= 0.1;
+        double expected = digits > 15 ? std::strtod(text, nullptr) : (text[0] == '-' ? -1 : 1) * (whole + fraction);
+        const char* cursor = block.get();
+        EXPECT_EQ(ReadReal(cursor), expected) << text;
+        EXPECT_EQ(cursor, block.get() + size - 1) << text;
     }
 }
 

@@ -47,6 +47,7 @@ constexpr uint8_t kGerberKindBottomMask = 10;
 constexpr int32_t kLeastBandRows = 16;      // fewer rows a thread are not worth its start
 constexpr double kBandCullMargin = 16;     // pixels an item may draw beyond its box
 constexpr size_t kLeastEntriesAThread = 16384;   // fewer items to decode are not worth a thread's start
+constexpr size_t kEntriesARun = 2048;            // items a decoding thread takes at a time
 constexpr size_t kLeastItemsABand = 4096;         // nor fewer items to draw, when the count is left to the repaint
 
 // Pixel arrays share the display stretch tables: one thread draws them at a time.
@@ -1046,7 +1047,11 @@ EntrySpan SpanOf(const ListEntry& e) {
 }
 
 // The entries of the list's items, of a long list decoded on as many
-// threads as the bands use.
+// threads as the bands use. The threads take the items in runs of
+// kEntriesARun, each the next run not taken: items cost very unequal time
+// (a text's reach is measured with the glyphs of its font), and a list
+// holds its kinds in long stretches, so that fixed pieces left the thread
+// with the texts working long after the others had ended.
 void MakeEntries(ListEntries* made, uint64_t making) {
     const size_t n = made->items.count;
     made->made = making;
@@ -1055,25 +1060,28 @@ void MakeEntries(ListEntries* made, uint64_t making) {
     made->count = n;
     made->entries = reinterpret_cast<ListEntry*>(made->room.At(0));
     made->spans = reinterpret_cast<EntrySpan*>(made->room.At(n * sizeof(ListEntry)));
-    auto part = [&](int piece, int pieces) {
-        for (size_t i = n * size_t(piece) / size_t(pieces); i < n * size_t(piece + 1) / size_t(pieces); i++) {
-            made->entries[i] = EntryOfItem(made->items[i]);
-            made->spans[i] = SpanOf(made->entries[i]);
+    std::atomic<size_t> next{0};   // the first item of the next run not taken
+    auto part = [&] {
+        for (size_t at; (at = next.fetch_add(kEntriesARun, std::memory_order_relaxed)) < n;) {
+            for (size_t i = at; i < std::min(n, at + kEntriesARun); i++) {
+                made->entries[i] = EntryOfItem(made->items[i]);
+                made->spans[i] = SpanOf(made->entries[i]);
+            }
         }
     };
-    const int pieces = int(std::min(size_t(BandThreadCount()), std::max(n / kLeastEntriesAThread, size_t(1))));
+    const int threads = int(std::min(size_t(BandThreadCount()), std::max(n / kLeastEntriesAThread, size_t(1))));
     std::vector<std::thread> helpers;
-    for (int piece = 1; piece < pieces; piece++) {
+    for (int started = 1; started < threads; started++) {
         try {
-            helpers.emplace_back([&, piece] {
+            helpers.emplace_back([&] {
                 ThreadEndGuard ending;
-                part(piece, pieces);
+                part();
             });
         } catch (const std::system_error&) {
-            part(piece, pieces);   // no thread to be had: decoded here
+            break;   // no more threads to be had: the runs left are decoded here
         }
     }
-    part(0, pieces);
+    part();
     for (std::thread& helper : helpers) helper.join();
 }
 

@@ -162,7 +162,8 @@ struct RoomList {
 // every repaint, by one walk that follows the passes' own rules of which
 // items count and which components are entered.
 struct ListFacts {
-    RoomList<Cell*> members;         // the top-level items in walk order
+    RoomList<Cell*> members;         // the top-level items in walk order, but for `sameMembers`
+    bool sameMembers = false;        // they are the earlier list's items, which this walk did not store
     RoomList<uint8_t> marks;         // each member's marks, read as it was met (a document's are taken by the bands)
     LayerSet noted;                  // layers of unmarked Lines, Arcs, Spirals, Texts and surface Pads
     LayerSet throughUnmarked;        // layers other than 0 of unmarked through-hole Pads
@@ -931,11 +932,24 @@ void NoteItemFacts(ListFacts& f, Cell* item, bool passes, bool shown, bool forwa
 // header record met walking backwards; the pixel arrays are found among all
 // members. The entries of an earlier walk, when given, name the members
 // this one should meet, whose cells it asks for ahead (a hint only: what
-// they name is never read). Items for which no room is left are not noted
-// (and not drawn).
+// they name is never read). While it meets them in their order it stores
+// none, so that a repaint of an unchanged list writes no list of them (and
+// does not fill the room it handed on with the entries anew); at the first
+// member that differs, those met before it are copied from the earlier
+// list. Items for which no room is left are not noted (and not drawn).
 void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier) {
     f.members.count = 0;
     f.marks.count = 0;
+    size_t matched = 0;   // members met that are the earlier list's, not stored
+    bool matching = earlier != nullptr;
+    // Stores the members matched so far; false when there is no room for them.
+    auto storeMatched = [&] {
+        matching = false;
+        if (!f.members.Reserve(matched)) return false;
+        if (matched) std::memcpy(f.members.data(), earlier->items.data(), matched * sizeof(Cell*));
+        f.members.count = matched;
+        return true;
+    };
     f.highlighted.clear();
     f.arrays.clear();
     f.noted = f.throughUnmarked = f.throughShown = LayerSet{};
@@ -943,7 +957,7 @@ void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier) {
     bool items = true;
     for (Cell* m = r.forwards ? NextMember(r.list) : PrevMember(r.list); m && m != r.list;
          m = r.forwards ? NextMember(m) : PrevMember(m)) {
-        const size_t at = f.members.count;
+        const size_t at = f.marks.count;
         if (at + kWalkAhead < hints) __builtin_prefetch(earlier->items[at + kWalkAhead]);
         if (m->tag == kItemPixelArray) f.arrays.push_back(m);
         if (!items) continue;
@@ -951,14 +965,21 @@ void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier) {
             if (!r.forwards && m->tag == kTagHeaderRecord) items = false;   // the head records
             continue;
         }
-        if (!f.members.Reserve(at + 1) || !f.marks.Reserve(at + 1)) {
+        if (matching && !(at < hints && earlier->items[at] == m) && !storeMatched()) {
             items = false;
             continue;
         }
-        f.members.Push(m);
+        if ((!matching && !f.members.Reserve(at + 1)) || !f.marks.Reserve(at + 1)) {
+            items = false;
+            continue;
+        }
+        if (matching) matched++;
+        else f.members.Push(m);
         f.marks.Push(ItemMarks(m));
         NoteItemFacts(f, m, true, true, r.forwards, 0);
     }
+    f.sameMembers = matching && matched == hints;
+    if (matching && !f.sameMembers) storeMatched();   // fewer than before
     if (!r.forwards) std::reverse(f.arrays.begin(), f.arrays.end());
 }
 
@@ -1100,12 +1121,12 @@ const ListEntries& NoteList(const Repaint& r, RepaintScratch& kept) {
     const ListEntries& earlier = kept.entries;
     NoteListFacts(r, f, kept.head == r.list ? &earlier : nullptr);
     const bool same = kept.head == r.list && kept.serial == serial && kept.fontSerial == fontSerial &&
-                      earlier.count == earlier.items.count && earlier.items.Same(f.members);
+                      earlier.count == earlier.items.count && f.sameMembers;
     if (!same) {
         kept.head = r.list;
         kept.serial = serial;
         kept.fontSerial = fontSerial;
-        kept.entries.items.Swap(f.members);
+        if (!f.sameMembers) kept.entries.items.Swap(f.members);
         MakeEntries(&kept.entries, ++kept.lastMade);
     }
     // Marks change without the change serial: the bands' own entries hold
@@ -1189,7 +1210,7 @@ void SelectOwnEntries(Repaint& r) {
     else return;
     band.tracks = reinterpret_cast<KeptTrack*>(room);
     band.own = reinterpret_cast<OwnEntry*>(room + mayKeep * sizeof(KeptTrack));
-    size_t kept = 0;
+    size_t kept = 0, texts = 0;
     for (size_t i = 0; i < list.count; i++) {
         const EntrySpan& s = list.spans[i];
         const bool in = near(s);
@@ -1202,7 +1223,12 @@ void SelectOwnEntries(Repaint& r) {
         band.own[band.count++] = {list.items[i], uint32_t(kept), e.layer, marks[i], uint8_t(e.kind & kItemKindMask),
                                   e.surface, !meets, keeps};
         if (keeps) band.tracks[kept++] = {e.a, e.b, e.c, e.d, e.width, e.firstVertex, e.colour, e.flags};
+        texts += meets && e.kind == kItemText;
     }
+    // Entries chosen anew are mostly a view at a new zoom, where a band
+    // measures each of its texts: room for their measures at once, rather
+    // than a list grown and copied through new pages on every band.
+    if (r.helper) r.measured.reserve(texts);
     band.made = list.made;
     band.cx1 = r.cx1, band.cy1 = r.cy1, band.cx2 = r.cx2, band.cy2 = r.cy2;
     band.maskSwell = r.maskSwell;

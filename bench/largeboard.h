@@ -9,6 +9,8 @@
 #include <ctime>
 #include <random>
 
+#include <sys/resource.h>
+
 #include "core/datafile.h"
 #include "core/items.h"
 #include "core/tables.h"
@@ -46,6 +48,7 @@ struct Board {
     double fittedZoom = 0;
     double firstRenderSeconds = 0;      // the first repaint, which also fits the view
     double firstRenderCpuSeconds = 0;   // its processor time on all threads
+    long firstRenderFaults = 0;         // the page faults it took
     Board() {
         RebuildBackBuffer({0, 0, 1920, 1080});
         SetFakeScreen({0, 0, 1920, 1080}, 0);
@@ -79,9 +82,11 @@ struct Board {
         window->Extents[2] = kBoardWidth, window->Extents[3] = kBoardHeight;
         auto start = std::chrono::steady_clock::now();
         const std::clock_t cpuStart = std::clock();
+        const long faultsStart = PageFaults();
         Render();   // fits the view
         firstRenderSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         firstRenderCpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        firstRenderFaults = PageFaults() - faultsStart;
         fittedZoom = window->Zoom;
     }
     ~Board() {
@@ -90,6 +95,11 @@ struct Board {
         for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
         FreeBackBuffer();
         ResetScreenDeviceFake();
+    }
+    static long PageFaults() {
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        return use.ru_minflt + use.ru_majflt;
     }
     void Render() {
         if (BeginScreenOutput(handle)) RenderWindowContents(window, 0, 0);

@@ -173,11 +173,7 @@ std::string FreshFile() {
     return file ? file : "";
 }
 
-long PageFaults() {
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    return use.ru_minflt + use.ru_majflt;
-}
+long PageFaults() { return largeboard::Board::PageFaults(); }
 
 // The fresh process's one run, measured from its start.
 struct FreshRun {
@@ -660,16 +656,22 @@ void BM_Waits_RepaintFitted(benchmark::State& state) {
     b.window->Zoom = b.fittedZoom;
     b.window->ViewOrigin = {(largeboard::kBoardWidth - 1920 / b.fittedZoom) / 2,
                             (largeboard::kBoardHeight - 1080 / b.fittedZoom) / 2};
-    std::vector<double> times, cpu;
+    std::vector<double> times, cpu, faults;
     for (auto _ : state) {
         auto start = Clock::now();
         const std::clock_t cpuStart = std::clock();
+        const long faultsStart = PageFaults();
         b.Render();
         times.push_back(Seconds(start));
         cpu.push_back(double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+        faults.push_back(double(PageFaults() - faultsStart));
     }
     state.counters["first_ms"] = b.firstRenderSeconds * 1000;
     state.counters["first_cpu_ms"] = b.firstRenderCpuSeconds * 1000;
+    // Pages first touched: on a virtual machine each costs more than its
+    // clearing, and a first repaint touches all its lists anew.
+    state.counters["first_faults"] = double(b.firstRenderFaults);
+    state.counters["steady_faults_max"] = *std::max_element(faults.begin(), faults.end());
     // Processor time on all threads: the work of a repaint, which a busy
     // machine does not stretch as it stretches the wall time.
     state.counters["steady_cpu_ms_min"] = *std::min_element(cpu.begin(), cpu.end()) * 1000;

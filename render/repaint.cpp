@@ -47,6 +47,7 @@ constexpr uint8_t kGerberKindBottomMask = 10;
 constexpr int32_t kLeastBandRows = 16;      // fewer rows a thread are not worth its start
 constexpr double kBandCullMargin = 16;     // pixels an item may draw beyond its box
 constexpr size_t kLeastEntriesAThread = 16384;   // fewer items to decode are not worth a thread's start
+constexpr size_t kEntriesARun = 2048;            // items a decoding thread takes at a time
 constexpr size_t kLeastItemsABand = 4096;         // nor fewer items to draw, when the count is left to the repaint
 
 // Pixel arrays share the display stretch tables: one thread draws them at a time.
@@ -161,7 +162,8 @@ struct RoomList {
 // every repaint, by one walk that follows the passes' own rules of which
 // items count and which components are entered.
 struct ListFacts {
-    RoomList<Cell*> members;         // the top-level items in walk order
+    RoomList<Cell*> members;         // the top-level items in walk order, but for `sameMembers`
+    bool sameMembers = false;        // they are the earlier list's items, which this walk did not store
     RoomList<uint8_t> marks;         // each member's marks, read as it was met (a document's are taken by the bands)
     LayerSet noted;                  // layers of unmarked Lines, Arcs, Spirals, Texts and surface Pads
     LayerSet throughUnmarked;        // layers other than 0 of unmarked through-hole Pads
@@ -930,11 +932,24 @@ void NoteItemFacts(ListFacts& f, Cell* item, bool passes, bool shown, bool forwa
 // header record met walking backwards; the pixel arrays are found among all
 // members. The entries of an earlier walk, when given, name the members
 // this one should meet, whose cells it asks for ahead (a hint only: what
-// they name is never read). Items for which no room is left are not noted
-// (and not drawn).
+// they name is never read). While it meets them in their order it stores
+// none, so that a repaint of an unchanged list writes no list of them (and
+// does not fill the room it handed on with the entries anew); at the first
+// member that differs, those met before it are copied from the earlier
+// list. Items for which no room is left are not noted (and not drawn).
 void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier) {
     f.members.count = 0;
     f.marks.count = 0;
+    size_t matched = 0;   // members met that are the earlier list's, not stored
+    bool matching = earlier != nullptr;
+    // Stores the members matched so far; false when there is no room for them.
+    auto storeMatched = [&] {
+        matching = false;
+        if (!f.members.Reserve(matched)) return false;
+        if (matched) std::memcpy(f.members.data(), earlier->items.data(), matched * sizeof(Cell*));
+        f.members.count = matched;
+        return true;
+    };
     f.highlighted.clear();
     f.arrays.clear();
     f.noted = f.throughUnmarked = f.throughShown = LayerSet{};
@@ -942,7 +957,7 @@ void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier) {
     bool items = true;
     for (Cell* m = r.forwards ? NextMember(r.list) : PrevMember(r.list); m && m != r.list;
          m = r.forwards ? NextMember(m) : PrevMember(m)) {
-        const size_t at = f.members.count;
+        const size_t at = f.marks.count;
         if (at + kWalkAhead < hints) __builtin_prefetch(earlier->items[at + kWalkAhead]);
         if (m->tag == kItemPixelArray) f.arrays.push_back(m);
         if (!items) continue;
@@ -950,14 +965,21 @@ void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier) {
             if (!r.forwards && m->tag == kTagHeaderRecord) items = false;   // the head records
             continue;
         }
-        if (!f.members.Reserve(at + 1) || !f.marks.Reserve(at + 1)) {
+        if (matching && !(at < hints && earlier->items[at] == m) && !storeMatched()) {
             items = false;
             continue;
         }
-        f.members.Push(m);
+        if ((!matching && !f.members.Reserve(at + 1)) || !f.marks.Reserve(at + 1)) {
+            items = false;
+            continue;
+        }
+        if (matching) matched++;
+        else f.members.Push(m);
         f.marks.Push(ItemMarks(m));
         NoteItemFacts(f, m, true, true, r.forwards, 0);
     }
+    f.sameMembers = matching && matched == hints;
+    if (matching && !f.sameMembers) storeMatched();   // fewer than before
     if (!r.forwards) std::reverse(f.arrays.begin(), f.arrays.end());
 }
 
@@ -1046,7 +1068,11 @@ EntrySpan SpanOf(const ListEntry& e) {
 }
 
 // The entries of the list's items, of a long list decoded on as many
-// threads as the bands use.
+// threads as the bands use. The threads take the items in runs of
+// kEntriesARun, each the next run not taken: items cost very unequal time
+// (a text's reach is measured with the glyphs of its font), and a list
+// holds its kinds in long stretches, so that fixed pieces left the thread
+// with the texts working long after the others had ended.
 void MakeEntries(ListEntries* made, uint64_t making) {
     const size_t n = made->items.count;
     made->made = making;
@@ -1055,25 +1081,28 @@ void MakeEntries(ListEntries* made, uint64_t making) {
     made->count = n;
     made->entries = reinterpret_cast<ListEntry*>(made->room.At(0));
     made->spans = reinterpret_cast<EntrySpan*>(made->room.At(n * sizeof(ListEntry)));
-    auto part = [&](int piece, int pieces) {
-        for (size_t i = n * size_t(piece) / size_t(pieces); i < n * size_t(piece + 1) / size_t(pieces); i++) {
-            made->entries[i] = EntryOfItem(made->items[i]);
-            made->spans[i] = SpanOf(made->entries[i]);
+    std::atomic<size_t> next{0};   // the first item of the next run not taken
+    auto part = [&] {
+        for (size_t at; (at = next.fetch_add(kEntriesARun, std::memory_order_relaxed)) < n;) {
+            for (size_t i = at; i < std::min(n, at + kEntriesARun); i++) {
+                made->entries[i] = EntryOfItem(made->items[i]);
+                made->spans[i] = SpanOf(made->entries[i]);
+            }
         }
     };
-    const int pieces = int(std::min(size_t(BandThreadCount()), std::max(n / kLeastEntriesAThread, size_t(1))));
+    const int threads = int(std::min(size_t(BandThreadCount()), std::max(n / kLeastEntriesAThread, size_t(1))));
     std::vector<std::thread> helpers;
-    for (int piece = 1; piece < pieces; piece++) {
+    for (int started = 1; started < threads; started++) {
         try {
-            helpers.emplace_back([&, piece] {
+            helpers.emplace_back([&] {
                 ThreadEndGuard ending;
-                part(piece, pieces);
+                part();
             });
         } catch (const std::system_error&) {
-            part(piece, pieces);   // no thread to be had: decoded here
+            break;   // no more threads to be had: the runs left are decoded here
         }
     }
-    part(0, pieces);
+    part();
     for (std::thread& helper : helpers) helper.join();
 }
 
@@ -1092,12 +1121,12 @@ const ListEntries& NoteList(const Repaint& r, RepaintScratch& kept) {
     const ListEntries& earlier = kept.entries;
     NoteListFacts(r, f, kept.head == r.list ? &earlier : nullptr);
     const bool same = kept.head == r.list && kept.serial == serial && kept.fontSerial == fontSerial &&
-                      earlier.count == earlier.items.count && earlier.items.Same(f.members);
+                      earlier.count == earlier.items.count && f.sameMembers;
     if (!same) {
         kept.head = r.list;
         kept.serial = serial;
         kept.fontSerial = fontSerial;
-        kept.entries.items.Swap(f.members);
+        if (!f.sameMembers) kept.entries.items.Swap(f.members);
         MakeEntries(&kept.entries, ++kept.lastMade);
     }
     // Marks change without the change serial: the bands' own entries hold
@@ -1181,7 +1210,7 @@ void SelectOwnEntries(Repaint& r) {
     else return;
     band.tracks = reinterpret_cast<KeptTrack*>(room);
     band.own = reinterpret_cast<OwnEntry*>(room + mayKeep * sizeof(KeptTrack));
-    size_t kept = 0;
+    size_t kept = 0, texts = 0;
     for (size_t i = 0; i < list.count; i++) {
         const EntrySpan& s = list.spans[i];
         const bool in = near(s);
@@ -1194,7 +1223,12 @@ void SelectOwnEntries(Repaint& r) {
         band.own[band.count++] = {list.items[i], uint32_t(kept), e.layer, marks[i], uint8_t(e.kind & kItemKindMask),
                                   e.surface, !meets, keeps};
         if (keeps) band.tracks[kept++] = {e.a, e.b, e.c, e.d, e.width, e.firstVertex, e.colour, e.flags};
+        texts += meets && e.kind == kItemText;
     }
+    // Entries chosen anew are mostly a view at a new zoom, where a band
+    // measures each of its texts: room for their measures at once, rather
+    // than a list grown and copied through new pages on every band.
+    if (r.helper) r.measured.reserve(texts);
     band.made = list.made;
     band.cx1 = r.cx1, band.cy1 = r.cy1, band.cx2 = r.cx2, band.cy2 = r.cy2;
     band.maskSwell = r.maskSwell;

@@ -653,6 +653,40 @@ TEST(Repaint, ChangesShowInTheNextRepaint) {
     RepaintThreadCount = saved;
 }
 
+// A repaint finds that the document's items are the ones it kept by
+// meeting them in their order: an item taken out of the list and put back
+// outside the journal (the change serial stays) shows so in the very next
+// repaint, whether it is the first item met, one within or the last (the
+// list then ends early), on one thread and on several.
+TEST(Repaint, ItemsTakenOutAndPutBackOutsideTheJournalShow) {
+    const int32_t saved = RepaintThreadCount;
+    constexpr uint32_t kRed = 0xFF0000;
+    const int rows[3] = {80, 50, 20};   // of the tracks at y 0.2, 0.5 and 0.8
+    for (int threads : {1, 8}) {
+        RepaintThreadCount = threads;
+        for (int out : {2, 1, 0}) {   // the newest is met first
+            Board b;
+            Cell* tracks[3];
+            for (int i = 0; i < 3; i++) tracks[i] = b.Line(1, 0.1, 0.2, 0.2 + 0.3 * i, 1.8, 0.2 + 0.3 * i);
+            const RenderView v = View(200, 100, 100);
+            auto expectShown = [&](const char* step, int missing) {
+                const RenderedImage image = b.Render(v);
+                for (int i = 0; i < 3; i++)
+                    EXPECT_EQ(image.At(100, rows[i]), i == missing ? 0u : kRed)
+                        << threads << " threads, track " << out << " " << step << ": track " << i;
+            };
+            expectShown("before", -1);
+            const uint32_t serial = DocumentChangeSerial.load();
+            Cell* follower = ListUnlink(tracks[out]);
+            expectShown("taken out", out);
+            ListInsertBefore(tracks[out], follower);
+            ASSERT_EQ(DocumentChangeSerial.load(), serial);
+            expectShown("put back", -1);
+        }
+    }
+    RepaintThreadCount = saved;
+}
+
 // Marks change outside the journal, so what a repaint keeps of a document
 // must not include them: a track and a fill grabbed, highlighted and let go
 // between repaints show so in the next one, on one thread and on several.

@@ -432,6 +432,14 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
              "Units:: Default:1\"\r\nEND OF FILE\r\n",
          "Name:\"U1\"\r\nPad:: Type:T1 Center:0,0 Size:.05\"\r\nEndComp:: InsertionPoint:0,0\r\n"
          "Component:: Bounds:0,0;0,0 Name:\"U2\""},
+        // A save drops a text's trailing blanks and tabs, which then must
+        // not decide where a component sorts.
+        {"components whose reference ids end in a tab sort as their saved ids",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Component:: Name:\"\" P1:\"U1\t\"\r\nPad:: Type:T1 Center:0,0 Size:.05\r\nEndComp::\r\n"
+             "Component:: Name:\"\" P1:\"U1\t\\\"\"\r\nPad:: Type:T1 Center:0,0 Size:.05\r\nEndComp::\r\n"
+             "END OF FILE\r\n",
+         " P1:\"U1\"\r\n"},
         // Lengths keep what they measure, in the unit their written word
         // reads back as under the Units record that replaced theirs.
         {"a length in a unit that later Units leave out is written in the default unit",

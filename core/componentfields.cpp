@@ -97,7 +97,15 @@ int ReferenceIdSortKey(Cell* item, char* out, int field) {
     for (; c >= 0 && IsDigit(uchar(c)); c = NextTextChar(chars)) digits[count++ % 20] = char(c);
     int kept = count < 20 ? count : 20;
     for (int i = 0; i < kept; i++) out[44 - kept + i] = digits[(count - kept + i) % 20];
-    for (int rest = 0; c >= 0 && rest < 20; c = NextTextChar(chars)) out[44 + rest++] = char(c);
+    // Trailing blanks and tabs are no part of the text, as GetComponentField
+    // reads it and a save writes it: a reopened id sorts as this one.
+    int rest = 0;
+    bool more = false;   // a character other than a blank or tab comes after the kept rest
+    for (; c >= 0 && !more; c = NextTextChar(chars)) {
+        if (rest < 20) out[44 + rest++] = char(c);
+        else more = c != ' ' && c != '\t';
+    }
+    while (!more && rest > 0 && (out[43 + rest] == ' ' || out[43 + rest] == '\t')) out[43 + rest--] = ' ';
     return 1;
 }
 

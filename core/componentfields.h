@@ -26,8 +26,9 @@ int GetComponentField(Cell* item, char* buffer, size_t size, int field, int widt
 // The reference id of field `field` in sortable form, in 64 characters (no
 // NUL) that start as blanks: its leading letters (at most 24) at 0, the run
 // of digits after them right-aligned in 24 to 43 (the last 20 of a longer
-// run), then up to 20 of the characters after the digits from 44 on. So U9
-// sorts before U10. Answers 0 when the field is missing, else 1.
+// run), then up to 20 of the characters after the digits from 44 on,
+// trailing blanks and tabs of the text left out. So U9 sorts before U10.
+// Answers 0 when the field is missing, else 1.
 int ReferenceIdSortKey(Cell* item, char* out, int field);
 
 // The 128-character key (no NUL) by which Components are sorted, compared

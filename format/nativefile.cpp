@@ -589,10 +589,29 @@ void ReadTextLine(NativeReader& r, const char* line, int64_t bytesLeft) {
     if (record) ReadRecordLine(r, record, line, colon + 2, bytesLeft);
 }
 
-// The Component whose inner list holds the member; null at the top.
-Cell* ComponentAround(Cell* member) {
+// The Component whose inner list holds the member; null at the top. A
+// template's DataFile head has no kind yet while it is read, which makes it
+// look like a Component's list head.
+Cell* ComponentAround(Cell* head, Cell* member) {
     Cell* ringHead = RingHead(member);
-    return ringHead && IsComponentListHead(ringHead) ? ringHead->link : nullptr;
+    return ringHead && ringHead != head && IsComponentListHead(ringHead) ? ringHead->link : nullptr;
+}
+
+// Top-level items dropped after the last line may leave Components next to
+// each other that were read apart, and so were left where they stood; a
+// save writes them as neighbours, and reopening places each as it ends. The
+// items are placed again here as a reader meets them, in their order.
+void PlaceComponentsAgain(NativeReader& r) {
+    Cell* head = r.lines.head;
+    std::vector<Cell*> items;
+    for (Cell* m = NextMember(head); m != head; m = NextMember(m))
+        if (m->tag != kTagHeaderRecord) items.push_back(m);
+    for (Cell* item : items) ListUnlink(item);
+    r.components = ComponentRun{};
+    for (Cell* item : items) {
+        ListInsertBefore(item, head);
+        if (ItemKind(item) == kItemComponent) PlaceComponent(r.components, head, item);
+    }
 }
 
 // Components ended before the last line may be measured by rules the rest
@@ -613,17 +632,21 @@ void MeasureComponentsAgain(NativeReader& r) {
         else if (r.unitsAfterItems && ItemKind(m) == kItemLine) lines.push_back(m);
     }
     std::set<Cell*> touched;
+    bool droppedAtTop = false;
     for (Cell* line : lines) {
-        Cell* around = ComponentAround(line);
+        Cell* around = ComponentAround(head, line);
         if (!DropLineWhoseEndsMeet(&r.lines, kRecordLine, line)) continue;
-        for (Cell* c = around; c && touched.insert(c).second; c = ComponentAround(c)) {}
+        droppedAtTop = droppedAtTop || !around;
+        for (Cell* c = around; c && touched.insert(c).second; c = ComponentAround(head, c)) {}
     }
     for (Cell* component : closed) {
         if (!r.kindChangedMeasure && !touched.count(component)) continue;
         if (ComponentExtents(component, nullptr, ExtentsMode(r)) != 0) continue;
+        droppedAtTop = droppedAtTop || !ComponentAround(head, component);
         ForgetItems(r);
         ReleaseCellTree(component);
     }
+    if (droppedAtTop) PlaceComponentsAgain(r);
 }
 
 // After the last line: object lines settled, and components the text left

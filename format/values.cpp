@@ -671,7 +671,10 @@ void StoreRatio(Cell* cell, double numerator, double denominator) {
 
 double AsReadBack(double value) { return std::isfinite(value) ? value : 0.0; }
 
-double ReadAngleValue(Cell* cell, const char*& cursor) {
+namespace {
+
+// ReadAngleValue as the text gives the angle; see there.
+double ReadAngleText(Cell* cell, const char*& cursor) {
     ValueText v = ScanValueText(cursor);
     double numerator = v.numerator.value;
     // Digits beyond those a save writes are not kept: a bulge measures
@@ -707,6 +710,31 @@ double ReadAngleValue(Cell* cell, const char*& cursor) {
         cell->subType = ValueSubType(precision, unitClass);
     }
     return numerator / denominator;
+}
+
+}  // namespace
+
+double ReadAngleValue(Cell* cell, const char*& cursor) {
+    Cell value = {};
+    double angle = ReadAngleText(&value, cursor);
+    // A save writes a ratio's parts with 4 decimals, so a finer numerator
+    // would reopen as another angle: a bulge's arc, whose centre may lie far
+    // off, would then measure otherwise. The ratio kept is the one its
+    // written text reads back as.
+    if (IsRatioCell(&value)) {
+        char text[400];   // longer than any ratio two floats write
+        OutCursor out = OutCursorOf(text, sizeof text);
+        if (FormatAngleValue(out, &value, nullptr) && !out.truncated) {
+            const char* p = text;
+            angle = ReadAngleText(&value, p);
+        }
+    }
+    if (cell) {
+        cell->a = value.a;
+        cell->b = value.b;
+        cell->subType = value.subType;
+    }
+    return angle;
 }
 
 double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) {

@@ -146,8 +146,9 @@ int ReadWordText(std::string& word, const char*& cursor);
 // class: D, d or 0xB0 degrees, G or g grads, R or r radians, anything else
 // turns; without a word a plain value above 1 counts as degrees. The cell
 // (when given) receives the angle in turns, or the ratio with its numerator
-// in turns and a positive denominator, and the sub-type class * 16 +
-// precision. Answers the angle in turns.
+// in turns and a positive denominator, as FormatAngleValue's text of it reads
+// back (a save writes a ratio's parts with 4 decimals), and the sub-type
+// class * 16 + precision. Answers the angle in turns.
 double ReadAngleValue(Cell* cell, const char*& cursor);
 
 // A length in the units of the DataFile (its Units record, or the inch and

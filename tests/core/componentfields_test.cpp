@@ -80,6 +80,32 @@ TEST_F(ComponentFieldsTest, ReferenceIdsSortByTheirNumber) {
     EXPECT_EQ(std::string(a, sizeof a), std::string(64, ' '));
 }
 
+// Trailing blanks and tabs are no part of a field, as a save writes it: a
+// reference id sorts as its saved text does, or components would change
+// places on reopening. Blanks before other characters count, also where
+// those come after the 20 characters the key keeps.
+TEST_F(ComponentFieldsTest, ReferenceIdsSortWithoutTheirTrailingBlanks) {
+    const struct {
+        const char* id;
+        const char* other;
+        bool same;
+    } cases[] = {
+        {"U1\t", "U1", true},
+        {"U1A \t ", "U1A", true},
+        {"U \t", "U", true},
+        {"R1 two\t", "R1 two", true},
+        {"R1A234567890123456\t\t\t\t\t\t", "R1A234567890123456", true},
+        {"U1\t\"", "U1", false},
+        {"R1A234567890123456\t\t\t\tX", "R1A234567890123456", false},
+    };
+    for (const auto& c : cases) {
+        char a[kReferenceIdKeySize], b[kReferenceIdKeySize];
+        ReferenceIdSortKey(Add("", {{1, c.id}}).item, a, 1);
+        ReferenceIdSortKey(Add("", {{1, c.other}}).item, b, 1);
+        EXPECT_EQ(std::string(a, sizeof a) == std::string(b, sizeof b), c.same) << c.id;
+    }
+}
+
 TEST_F(ComponentFieldsTest, SortKeyLayout) {
     Cell* c = Add("DIP14", {{1, "U3"}, {2, "74HC00-a-long-value"}, {3, "SO14"}}).item;
     std::string key = Key(c);

@@ -396,6 +396,13 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
              "Component::\r\nLine:: Bulge:.444464444444440000000 Vertices:1,123456789012.123456;3.5,3210\r\n"
              "EndComp::\r\nEND OF FILE\r\n",
          " Bulge:.44446444444444 "},
+        // A ratio's parts are written with 4 decimals: the bulge's far
+        // centre moves with the digits the save cuts.
+        {"a bulge ratio of a numerator finer than a save writes measures as the saved one",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Component::\r\nLine:: Bulge:.0034851733508215/2432 Vertices:1,123456789012.123456;3.5,3210\r\n"
+             "EndComp::\r\nEND OF FILE\r\n",
+         " Bulge:0.0035/2432 "},
         // Coordinates are measured and drawn as doubles, and written as the
         // number a ratio stands for.
         {"a line end given as a ratio is measured as its number",
@@ -415,6 +422,24 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
              "Line:: Width:.01\" Vertices:0,0;.1,0 Data:dot\r\nLine:: Width:.01\" Vertices:0,0;1,0\r\n"
              "Units:: Default:1\"\r\nEND OF FILE\r\n",
          "\r\n\r\nLine:: Layer:0 Width:.01\" Vertices:0,0;1,0\r\n\r\nEND OF FILE"},
+        // Reading places each top-level component as it ends; a save writes
+        // the two as neighbours once the line between them is dropped.
+        {"components a dropped line kept apart are placed as their reopened file places them",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Component:: Name:\"U2\"\r\nPad:: Type:T1 Center:0,0 Size:.05\r\nEndComp::\r\n"
+             "Line:: Width:.01\" Vertices:0,0;.1,0\r\n"
+             "Component:: Name:\"U1\"\r\nPad:: Type:T1 Center:0,0 Size:.05\r\nEndComp::\r\n"
+             "Units:: Default:1\"\r\nEND OF FILE\r\n",
+         "Name:\"U1\"\r\nPad:: Type:T1 Center:0,0 Size:.05\"\r\nEndComp:: InsertionPoint:0,0\r\n"
+         "Component:: Bounds:0,0;0,0 Name:\"U2\""},
+        // A save drops a text's trailing blanks and tabs, which then must
+        // not decide where a component sorts.
+        {"components whose reference ids end in a tab sort as their saved ids",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Component:: Name:\"\" P1:\"U1\t\"\r\nPad:: Type:T1 Center:0,0 Size:.05\r\nEndComp::\r\n"
+             "Component:: Name:\"\" P1:\"U1\t\\\"\"\r\nPad:: Type:T1 Center:0,0 Size:.05\r\nEndComp::\r\n"
+             "END OF FILE\r\n",
+         " P1:\"U1\"\r\n"},
         // Lengths keep what they measure, in the unit their written word
         // reads back as under the Units record that replaced theirs.
         {"a length in a unit that later Units leave out is written in the default unit",

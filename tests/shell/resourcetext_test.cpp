@@ -315,8 +315,10 @@ TEST_F(ProgramFolder, ATemplateDropsALineWhoseEndsMeetAsAFileDoes) {
 // A template's components end as a data file's do: their bounds measured
 // from their items, an empty one dropped, top-level ones in name order;
 // and Units that come after the lines drop those whose ends they write as
-// one point, with a component left empty by it. A document made from the
-// template is then the one its saved file reopens as.
+// one point, with a component left empty by it, and a component that a
+// dropped line kept apart from the others then joins them in name order.
+// A document made from the template is then the one its saved file
+// reopens as.
 TEST_F(ProgramFolder, ATemplateEndsItsComponentsAsAFileDoes) {
     Write("Parts.dwg",
           "Contents: Quorvanta Version 6.0 Data File.\r\n\r\n"
@@ -332,6 +334,9 @@ TEST_F(ProgramFolder, ATemplateEndsItsComponentsAsAFileDoes) {
           "Line:: Width:0 Vertices:7,7;7.2,7\r\n"
           "EndComp:: InsertionPoint:7,7\r\n"
           "Line:: Width:.01 Vertices:3,3;3.4,3 Data:short\r\n"
+          "Component:: Name:\"A1\"\r\n"
+          "Pad:: Type:T1 Center:1,1 Size:.5\r\n"
+          "EndComp:: InsertionPoint:1,1\r\n"
           "Line:: Width:.01 Vertices:3,3;4,3 Data:long\r\n"
           "Units:: Default:1\"\r\n");
     std::string path = (folder / "Parts.dwg").string();
@@ -352,9 +357,10 @@ TEST_F(ProgramFolder, ATemplateEndsItsComponentsAsAFileDoes) {
         }
         names.push_back(name);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"U1", "U2", "long"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"A1", "U1", "U2", "long"}));
     const double corner = std::sqrt(.125);   // a square pad's half diagonal: it may turn
-    const double expected[] = {0, 0, 0, 2, 1 - corner, 1 - corner, 1 + corner, 1 + corner};
+    const double expected[] = {1 - corner, 1 - corner, 1 + corner, 1 + corner, 0, 0, 0, 2,
+                               1 - corner, 1 - corner, 1 + corner, 1 + corner};
     ASSERT_EQ(bounds.size(), std::size(expected));
     for (size_t i = 0; i < bounds.size(); i++) EXPECT_NEAR(bounds[i], expected[i], 1e-12) << i;
     ReleaseCellTree(head->link);

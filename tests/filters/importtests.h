@@ -22,6 +22,7 @@
 #include "core/tables.h"
 #include "core/textchain.h"
 #include "filters/importchain.h"
+#include "platform/file.h"
 
 namespace importtests {
 
@@ -62,7 +63,15 @@ struct ImportDocument {
     uint32_t Read(ImportReader reader, const std::string& path, uint16_t code = 0, int64_t* position = nullptr) {
         BufferedFile* file = NewBufferedFile();
         uint32_t answer = 0;
-        if (OpenReadFile(file, path.c_str())) {
+        // Files from outside the test folder are shared with tests running
+        // beside this one, and a reader opens without sharing: wait while
+        // another holds the file.
+        int opened = OpenReadFile(file, path.c_str());
+        for (int tries = 0; !opened && IsFileInUseError(file->error) && tries < 200; tries++) {
+            usleep(10000);
+            opened = OpenReadFile(file, path.c_str());
+        }
+        if (opened) {
             ReadFileBlock(file);
             answer = reader(asked, head, file, path.c_str(), code);
             if (position) *position = file->offset - file->count + file->position;

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "core/casefold.h"
@@ -241,18 +240,9 @@ void AppendGridValue(Cell* head, ChainTail& tail, const std::string& word) {
         p++;
         Number second = ScanNumber(p);
         double ratio = second.value != 0.0 ? first.value / second.value : first.value;
-        int precision = ratio < 0.001 ? 4 : ratio < 0.01 ? 3 : 2;
-        // A part beyond a float would be written as "inf", which reads back
-        // as none: such a grid keeps its quotient as a decimal.
-        constexpr double kFloatMost = std::numeric_limits<float>::max();
-        if (std::fabs(first.value) > kFloatMost || std::fabs(second.value) > kFloatMost) {
-            if (!(cell = Append(tail, 4, uint8_t(precision)))) return;
-            cell->a = WordOf(AsReadBack(ratio));
-        } else {
-            if (!(cell = Append(tail, 8, uint8_t(precision)))) return;
-            cell->a = WordOfFloat(float(first.value));
-            cell->b = WordOfFloat(float(second.value));
-        }
+        double size = std::fabs(ratio);
+        if (!(cell = Append(tail, 8, uint8_t(size < 0.001 ? 4 : size < 0.01 ? 3 : 2)))) return;
+        StoreGridRatio(cell, first.value, second.value);
     } else if (word.find('.') != std::string::npos) {
         if (!(cell = Append(tail, 4, uint8_t(first.decimals)))) return;
         cell->a = WordOf(AsReadBack(first.value));

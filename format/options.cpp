@@ -302,10 +302,13 @@ void OptionIsolation(Cell* head, uint16_t key, const char* p) {
 // as its precision, or a ratio, right followed by its name. The default
 // unit's factor is 1 and its name is kept as the Units record keeps names,
 // as the native reader would have them, so that a save reads back the same.
+// A factor beyond a double is none, as its save reads back, and a ratio's
+// part beyond a float the largest float.
 void ReplaceUnits(Cell* head, const char* p) {
     ChainTail tail = ReplacedRecord(head, kHeaderKeyUnits);
     for (int index = 0;; index++) {
         Number factor = ScanNumber(p);
+        factor.value = AsReadBack(factor.value);
         if (!(factor.value > 0)) factor.value = 1.0;
         bool ratio = *p == '/';
         double denominator = 1.0;
@@ -320,8 +323,7 @@ void ReplaceUnits(Cell* head, const char* p) {
             if (Cell* cell = Append(tail, 3, uint8_t(ratio ? kRatioPrecision : factor.decimals))) {
                 cell->value = uint16_t(index);
                 if (ratio) {
-                    cell->a = WordOfFloat(float(factor.value));
-                    cell->b = WordOfFloat(float(denominator));
+                    StoreRatio(cell, factor.value, denominator);
                 } else {
                     cell->a = WordOf(index == 0 ? 1.0 : factor.value);
                 }

@@ -956,6 +956,10 @@ TEST(OldVersions, UnitsOfAnOldFileSurviveSaveAndReopen) {
         {"a ratio default unit", "Tavrel Version 4.0\r\n-gu1/1000th\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
         {"a unit name with a blank", "Tavrel Version 4.0\r\n-gu1 mm\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
         {"a default factor other than 1", "Tavrel Version 4.0\r\n-gu2.5mm,3in\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
+        {"factors beyond a float and a double",
+         "Tavrel Version 4.0\r\n-gu" + std::string(60, '6') + "/8th,1/" + std::string(60, '3') + "mm," + std::string(400, '7') +
+             "in," + std::string(400, '7') + "/2ft\r\n1 1 .012 1 2 3 4\r\n",
+         ReadLegacyV4File},
         {"a ratio default in version 6",
          "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: x\r\nFile Type: PCB\r\n\r\n"
          "Units:: Default:1/1000th Table:25.4mm\r\nLine:: Width:.012th Vertices:1,2;3,4\r\nEND OF FILE\r\n",

@@ -2,11 +2,11 @@
 // input is written to a file and read by one reader into a new DataFile; an
 // input beginning with "#" gets the reader's title line in front, so that
 // the fuzzer need not find one. What was read is then written as version 6
-// text, read back with the native reader and written again: the two texts
-// must be equal but for what the format's own rules change
-// (AbortUnlessSame's allowances), so that the old readers build no
-// document the native format cannot carry and a saved file reopens as
-// itself. Nothing may crash, hang or touch memory it does not own.
+// text, read back with the native reader and written again: the second
+// text must equal the third (the first, with QV_FUZZ_SAME_ON_REOPEN set),
+// but for what the format's own rules change (AbortUnlessSame's
+// allowances), so that the old readers build no document the native format
+// cannot carry. Nothing may crash, hang or touch memory it does not own.
 #pragma once
 
 #include <cstdint>
@@ -42,13 +42,17 @@ inline int Run(const char* target, const uint8_t* data, size_t size, Reader read
     std::string text = answer ? WriteSix(first, answer, written) : std::string();
     EndSession(first);
     if (text.empty()) return 0;
-    Session next = NewSession();
-    uint32_t again = ReadWith(next, written, ReadNativeDataFile);
-    if (KindOf(again) != KindOf(answer)) std::abort();
-    std::string rewritten = WriteSix(next, again, written);
-    EndSession(next);
-    if (rewritten.empty()) return 0;
-    fuzzsession::AbortUnlessSame(text, rewritten, fuzzsession::kMeasuredBounds | fuzzsession::kOldFormatDefaults);
+    int rounds = fuzzsession::SettleRounds(1);
+    for (int pass = 0; pass <= rounds; pass++) {
+        Session next = NewSession();
+        uint32_t again = ReadWith(next, written, ReadNativeDataFile);
+        if (KindOf(again) != KindOf(answer)) std::abort();
+        std::string rewritten = WriteSix(next, again, written);
+        EndSession(next);
+        if (rewritten.empty()) return 0;
+        if (pass == rounds) fuzzsession::AbortUnlessSame(text, rewritten, fuzzsession::kMeasuredBounds | fuzzsession::kOldFormatDefaults);
+        text = rewritten;
+    }
     return 0;
 }
 

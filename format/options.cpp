@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "core/casefold.h"
@@ -241,18 +240,9 @@ void AppendGridValue(Cell* head, ChainTail& tail, const std::string& word) {
         p++;
         Number second = ScanNumber(p);
         double ratio = second.value != 0.0 ? first.value / second.value : first.value;
-        int precision = ratio < 0.001 ? 4 : ratio < 0.01 ? 3 : 2;
-        // A part beyond a float would be written as "inf", which reads back
-        // as none: such a grid keeps its quotient as a decimal.
-        constexpr double kFloatMost = std::numeric_limits<float>::max();
-        if (std::fabs(first.value) > kFloatMost || std::fabs(second.value) > kFloatMost) {
-            if (!(cell = Append(tail, 4, uint8_t(precision)))) return;
-            cell->a = WordOf(AsReadBack(ratio));
-        } else {
-            if (!(cell = Append(tail, 8, uint8_t(precision)))) return;
-            cell->a = WordOfFloat(float(first.value));
-            cell->b = WordOfFloat(float(second.value));
-        }
+        double size = std::fabs(ratio);
+        if (!(cell = Append(tail, 8, uint8_t(size < 0.001 ? 4 : size < 0.01 ? 3 : 2)))) return;
+        StoreGridRatio(cell, first.value, second.value);
     } else if (word.find('.') != std::string::npos) {
         if (!(cell = Append(tail, 4, uint8_t(first.decimals)))) return;
         cell->a = WordOf(AsReadBack(first.value));
@@ -312,10 +302,13 @@ void OptionIsolation(Cell* head, uint16_t key, const char* p) {
 // as its precision, or a ratio, right followed by its name. The default
 // unit's factor is 1 and its name is kept as the Units record keeps names,
 // as the native reader would have them, so that a save reads back the same.
+// A factor beyond a double is none, as its save reads back, and a ratio's
+// part beyond a float the largest float.
 void ReplaceUnits(Cell* head, const char* p) {
     ChainTail tail = ReplacedRecord(head, kHeaderKeyUnits);
     for (int index = 0;; index++) {
         Number factor = ScanNumber(p);
+        factor.value = AsReadBack(factor.value);
         if (!(factor.value > 0)) factor.value = 1.0;
         bool ratio = *p == '/';
         double denominator = 1.0;
@@ -330,8 +323,7 @@ void ReplaceUnits(Cell* head, const char* p) {
             if (Cell* cell = Append(tail, 3, uint8_t(ratio ? kRatioPrecision : factor.decimals))) {
                 cell->value = uint16_t(index);
                 if (ratio) {
-                    cell->a = WordOfFloat(float(factor.value));
-                    cell->b = WordOfFloat(float(denominator));
+                    StoreRatio(cell, factor.value, denominator);
                 } else {
                     cell->a = WordOf(index == 0 ? 1.0 : factor.value);
                 }

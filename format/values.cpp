@@ -669,6 +669,16 @@ void StoreRatio(Cell* cell, double numerator, double denominator) {
     cell->b = WordOfFloat(float(std::clamp(denominator, double(-FLT_MAX), double(FLT_MAX))));
 }
 
+void StoreGridRatio(Cell* cell, double numerator, double denominator) {
+    if (numerator < 0.0 || std::fabs(numerator) > FLT_MAX || std::fabs(denominator) > FLT_MAX) {
+        cell->tag = kTagGridDecimal;
+        StoreDouble(cell, AsReadBack(denominator != 0.0 ? numerator / denominator : numerator));
+    } else {
+        cell->tag = kTagGridRatio;
+        StoreRatio(cell, numerator, denominator);
+    }
+}
+
 double AsReadBack(double value) { return std::isfinite(value) ? value : 0.0; }
 
 namespace {

@@ -169,6 +169,13 @@ double ReadUnitValue();
 // caller's).
 void StoreRatio(Cell* cell, double numerator, double denominator);
 
+// A grid ratio into the cell as the native reader reads its saved text
+// back: tag 8 and the two parts as floats, or tag 4 and the quotient where
+// a part lies beyond a float (written as "inf") or the numerator is
+// negative (a leading "-" is read as a decimal). The sub-type is the
+// caller's.
+void StoreGridRatio(Cell* cell, double numerator, double denominator);
+
 // A number beyond a double (a run of more digits than one holds, or one a
 // large scale multiplied past it) as 0: a save writes it as "inf", which
 // reads back as no number, so the reopened file holds 0 there.

@@ -294,12 +294,12 @@ uint32_t ReadLegacyV4File(EditingWindow* /*window*/, Cell* dataFile, BufferedFil
 
     // Grid values are kept in the unit they were typed in, which the scale
     // has changed. A product beyond a double is what a save of it reads
-    // back as, and a ratio's part beyond a float is kept as the largest, as
-    // its written digits read back.
+    // back as, and a ratio the scale makes negative or carries beyond a
+    // float becomes its quotient, as one typed so does.
     if (scale != 1.0)
         if (Cell* grids = FindHeaderRecord(dataFile, kHeaderKeyGridsnaps))
             for (Cell* c = grids->link; c; c = c->link) {
-                if (c->tag == 8) StoreRatio(c, AsReadBack(RatioNumerator(c) * scale), RatioDenominator(c));
+                if (c->tag == 8) StoreGridRatio(c, AsReadBack(RatioNumerator(c) * scale), RatioDenominator(c));
                 else if (c->tag == 4) c->a.d = AsReadBack(c->a.d * scale);
             }
 

@@ -17,6 +17,7 @@
 #include "core/bufferedfile.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "format/headerrecords.h"
 #include "format/nativefile.h"
 #include "platform/posix/messagebox_fake.h"
 #include "shell/quicklaunch.h"
@@ -122,7 +123,7 @@ enum ReopenAllowance : unsigned {
     // the native format cannot say: a file without a Gridsnaps line opens
     // with a new document's grid. And the rat-nest layer an old option made
     // keeps the type and colours it gave, while the native reader gives
-    // the layer named Ratnest its fixed ones.
+    // a layer named Ratnest, in any case, its fixed ones.
     kOldFormatDefaults = 2,
 };
 
@@ -206,6 +207,17 @@ inline bool BoundsRounded(const std::string& a, const std::string& b) {
     return true;
 }
 
+// A Layer line whose name the native reader takes for the rat-nest
+// layer's, in any case, and the same line as that reader writes it again:
+// with the rat-nest layer's own type and colours.
+inline bool RatnestLayerReopened(const std::string& a, const std::string& b) {
+    size_t at = a.find(" Name:");
+    if (!StartsWith(a, "Layer:: ") || at == std::string::npos) return false;
+    std::string name = a.substr(at + 6);
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    return NamesRatnestLayer(name) && b == "Layer:: Type:7 Screen:+FFFF00 Print:+00FFFF" + a.substr(at);
+}
+
 }  // namespace reopen
 
 // Stops the run, naming the first line that differs, unless the text
@@ -223,9 +235,7 @@ inline void AbortUnlessSame(const std::string& first, const std::string& second,
                 i++, k++;
                 continue;
             }
-            if ((allowed & kOldFormatDefaults) && reopen::StartsWith(a[i], "Layer:: ") &&
-                a[i].find(" Name:Ratnest") != std::string::npos &&
-                b[k] == "Layer:: Type:7 Screen:+FFFF00 Print:+00FFFF Name:Ratnest\r") {
+            if ((allowed & kOldFormatDefaults) && reopen::RatnestLayerReopened(a[i], b[k])) {
                 i++, k++;
                 continue;
             }

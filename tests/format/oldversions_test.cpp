@@ -956,6 +956,10 @@ TEST(OldVersions, UnitsOfAnOldFileSurviveSaveAndReopen) {
         {"a ratio default unit", "Tavrel Version 4.0\r\n-gu1/1000th\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
         {"a unit name with a blank", "Tavrel Version 4.0\r\n-gu1 mm\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
         {"a default factor other than 1", "Tavrel Version 4.0\r\n-gu2.5mm,3in\r\n1 1 .012 1 2 3 4\r\n", ReadLegacyV4File},
+        {"factors beyond a float and a double",
+         "Tavrel Version 4.0\r\n-gu" + std::string(60, '6') + "/8th,1/" + std::string(60, '3') + "mm," + std::string(400, '7') +
+             "in," + std::string(400, '7') + "/2ft\r\n1 1 .012 1 2 3 4\r\n",
+         ReadLegacyV4File},
         {"a ratio default in version 6",
          "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: x\r\nFile Type: PCB\r\n\r\n"
          "Units:: Default:1/1000th Table:25.4mm\r\nLine:: Width:.012th Vertices:1,2;3,4\r\nEND OF FILE\r\n",
@@ -1111,6 +1115,12 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
           kV4 + "-gs1/" + std::string(40, '5') + ",0,1/4," + std::string(40, '5') + "/5mm\r\n1 1 .01 0 0 1 1\r\n",
           ReadLegacyV4File},
          "Gridsnaps:: Current:.0000\" Index:1 Table:1/4\",1111111111111111010540023201374943576064.00mm\r\n", "inf"},
+        {{"version 4 grid ratios of a negative numerator", kV4 + "-gs-1/4,0,1/-8,-3/2mm\r\n1 1 .01 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Gridsnaps:: Current:-.25\" Index:1 Table:1/-8\",-1.50mm\r\n", nullptr},
+        {{"a version 4 grid ratio a negative scale turns", kV4 + "-gs1/4,0,.025\r\n-gb-2\r\n1 1 .01 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Gridsnaps:: Current:-.50m Index:1 Table:-.050m\r\n", nullptr},
         {{"a version 3 arc of a radius beyond a double in a component",
           "Tavrel Version 3.0\r\n-gr1,25\r\n6 0 0 0 0 1 1 U1\r\n2 3 1 5 0 8888 0 64 0 0\r\n2 3 1 5 0 " +
               std::string(400, '8') + " 0 64 0 0\r\n0 0 0 0 0\r\n",

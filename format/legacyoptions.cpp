@@ -88,16 +88,16 @@ void ApplyClearances(Cell* head, const char*& p, const OldOptionForm& f) {
     // same record.
     if (Cell* flood = GetHeaderRecord(head, kHeaderKeyFloodFill)) {
         ChainAppendValue(flood, 4, kConstantSub, WordOf(0.05), WordOfInt(0));
-        ChainAppendValue(flood, 3, f.sizeSub, WordOf(v[5]), WordOfInt(0));
-        ChainAppendValue(flood, 2, f.sizeSub, WordOf(v[1]), WordOfInt(0));
-        ChainAppendValue(flood, 1, f.sizeSub, WordOf(v[0]), WordOfInt(0));
+        Put(flood, 3, f.sizeSub, v[5]);
+        Put(flood, 2, f.sizeSub, v[1]);
+        Put(flood, 1, f.sizeSub, v[0]);
         AddMissingReadCells(flood, kHeaderKeyFloodFill);
     }
     if (Cell* scan = GetHeaderRecord(head, kHeaderKeyNetScan)) {
         ChainAppendValue(scan, 4, kConstantSub, WordOf(0.011), WordOfInt(0));
-        ChainAppendValue(scan, 3, f.sizeSub, WordOf(v[4]), WordOfInt(0));
-        ChainAppendValue(scan, 2, f.sizeSub, WordOf(v[3]), WordOfInt(0));
-        ChainAppendValue(scan, 1, f.sizeSub, WordOf(v[2]), WordOfInt(0));
+        Put(scan, 3, f.sizeSub, v[4]);
+        Put(scan, 2, f.sizeSub, v[3]);
+        Put(scan, 1, f.sizeSub, v[2]);
     }
 }
 

@@ -343,7 +343,7 @@ Cell* EndOldComponent(Cell* dataFile, const char* cursor, Cell* insertion, doubl
     }
     SortPadsByPin(inner);
     Cell* next = NextMember(component);
-    if (ComponentExtents(component, nullptr, 0) == 0) {
+    if (ComponentExtents(component, nullptr, run ? run->extentsMode : 0) == 0) {
         if (run) run->fill = run->last = nullptr;
         ReleaseCellTree(component);
         return next;
@@ -440,7 +440,7 @@ bool IsOldFileAsked(const Cell* dataFile, const BufferedFile* file, uint32_t req
 void StartDigitLines(DigitLineState* state, Cell* dataFile, const BufferedFile* file) {
     state->insertion = dataFile;
     ResetComponentOrder(&state->order);
-    state->run = ObjectLineRun{nullptr, nullptr, &state->order, nullptr};
+    state->run = ObjectLineRun{nullptr, nullptr, &state->order, nullptr, 0};
     state->errorBefore = file->error;
 }
 

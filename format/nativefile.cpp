@@ -194,11 +194,24 @@ PixelBuffer* RowsToWrite(Cell* item, int kind) {
     return kind < kEditorEmbroidery || changed || (image->flags & kPixelRowsEmbedded) ? image : nullptr;
 }
 
-// Writes one item record (with its "FillMore" lines or image rows; rows go
-// only to a file sink).
+// A PixelArray's record, built in the sink's line buffer up to `out`, with
+// its image's row lines, appended to a text sink: measured first, as the
+// rows of a large image take far more than a line.
+bool PutPixelRows(RecordSink& sink, const OutCursor& out, const PixelBuffer* image) {
+    std::string record(sink.line, size_t(out.at - sink.line));
+    int64_t count = FormatPixelRows(image, sink.line, sink.lineSize, {kPixelRowsMeasure, nullptr, nullptr});
+    if (count == 0) return false;
+    std::string text = record;
+    text.resize(record.size() + size_t(count) + 1);
+    if (FormatPixelRows(image, text.data(), text.size(), {kPixelRowsKeep, nullptr, nullptr}) != count) return false;
+    text.pop_back();   // the NUL after the last row
+    return PutBytes(sink, text.data(), text.size());
+}
+
+// Writes one item record (with its "FillMore" lines or image rows).
 bool WriteItem(RecordSink& sink, Cell* context, Cell* item, int kind, LayerRefCache* cache,
                const LayerRenumbering* map, std::string& scratch) {
-    PixelBuffer* rows = ItemKind(item) == kItemPixelArray && sink.file ? RowsToWrite(item, kind) : nullptr;
+    PixelBuffer* rows = ItemKind(item) == kItemPixelArray ? RowsToWrite(item, kind) : nullptr;
     OutCursor out = OutCursorOf(sink.line, sink.lineSize);
     int length = WriteElementRecord(context, item, out, 0.0, 0.0, 0, cache, map);
     if (out.truncated) {
@@ -210,7 +223,7 @@ bool WriteItem(RecordSink& sink, Cell* context, Cell* item, int kind, LayerRefCa
         return LinesFitReader(scratch.data(), scratch.size()) && PutBytes(sink, scratch.data(), scratch.size());
     }
     if (length == 0) return true;   // a record left out
-    if (rows) return WritePixelRows(sink.file, rows) == 1;
+    if (rows) return sink.file ? WritePixelRows(sink.file, rows) == 1 : PutPixelRows(sink, out, rows);
     return WriteLineBuffer(sink, out);
 }
 
@@ -505,6 +518,11 @@ struct NativeReader {
 
 int ExtentsMode(const NativeReader& r) { return r.kind < kEditorDrawing ? 0 : 2; }
 
+// The document's kind: the one the text gave, else told by its layers.
+int KindRead(const NativeReader& r) {
+    return r.kind ? r.kind : IsSchematicDocument(r.lines.head) ? kEditorSchematic : kEditorPcb;
+}
+
 // A "File Type:" head line; the others tell nothing the reader needs.
 void ReadHeadLine(NativeReader& r, const char* line, const char* colon) {
     if (!WordEqualsNoCase(line, size_t(colon - line), "File Type")) return;
@@ -531,6 +549,23 @@ void FinishComponent(NativeReader& r, Cell* component, Cell* next) {
         return;
     }
     if (next == r.lines.head) PlaceComponent(r.components, r.lines.head, component);
+}
+
+// Writes the header records from the member on, leaving `member` and `more`
+// on the first item; Signal and Pin records are left out, as the items make
+// them again. `written` (when given) receives the records written. False
+// once a record does not fit a line or a write failed.
+bool WriteHeaderRecords(RecordSink& sink, Cell* context, Cell* head, Cell*& member, bool& more,
+                        const LayerRenumbering* map, std::vector<Cell*>* written) {
+    for (; more && member->tag == kTagHeaderRecord; more = NextItem(member, head)) {
+        uint16_t key = CellKey(member);
+        if (key == kHeaderKeySignal || key == kHeaderKeyPin) continue;
+        OutCursor out = OutCursorOf(sink.line, sink.lineSize);
+        int length = WriteHeaderRecord(context, member, out, 2, map);
+        if (out.truncated || (length > 0 && !WriteLineBuffer(sink, out))) return false;
+        if (length > 0 && written) written->push_back(member);
+    }
+    return true;
 }
 
 void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, const char* fields, int64_t bytesLeft) {
@@ -572,6 +607,9 @@ void ReadRecordLine(NativeReader& r, uint16_t code, const char* line, const char
 // image a record may start.
 void ReadTextLine(NativeReader& r, const char* line, int64_t bytesLeft) {
     bool closedComponent = false;
+    // A component that object lines end is measured as one an EndComp line
+    // ends, as a save writes it.
+    r.lines.objects.extentsMode = ExtentsMode(r);
     if (ReadEmbeddedLine(&r.lines, line, &closedComponent)) {
         if (closedComponent) r.components = ComponentRun{};
         return;
@@ -614,39 +652,102 @@ void PlaceComponentsAgain(NativeReader& r) {
     }
 }
 
-// Components ended before the last line may be measured by rules the rest
-// of the text changed, while a save writes those rules first, so reopening
-// would measure them otherwise. Lines read before a later Units record were
-// tested by the digits of the units they were read with, while a save writes
-// them by the last ones: a Line whose ends then meet would be dropped on
-// reopening. They are tested again; a component that lost one, or every
-// component when a File Type line changed how components are measured, is
-// measured again, or dropped when nothing is left of it, as its EndComp line
-// would have it.
+// Components ended before the last line were measured by the rules of the
+// kind known then, while a save writes the File Type first, so reopening it
+// measures them by the last one. When a File Type line changed how
+// components are measured, each is measured again, or dropped when nothing
+// is left of it, as its EndComp line would have it.
 void MeasureComponentsAgain(NativeReader& r) {
     Cell* head = r.lines.head;
-    std::vector<Cell*> lines;
     std::vector<Cell*> closed;   // components in the order their lists end: inner ones first
-    for (Cell* m = head; NextItem(m, head);) {
+    for (Cell* m = head; NextItem(m, head);)
         if (IsComponentListHead(m)) closed.push_back(m->link);
-        else if (r.unitsAfterItems && ItemKind(m) == kItemLine) lines.push_back(m);
-    }
-    std::set<Cell*> touched;
     bool droppedAtTop = false;
-    for (Cell* line : lines) {
-        Cell* around = ComponentAround(head, line);
-        if (!DropLineWhoseEndsMeet(&r.lines, kRecordLine, line)) continue;
-        droppedAtTop = droppedAtTop || !around;
-        for (Cell* c = around; c && touched.insert(c).second; c = ComponentAround(head, c)) {}
-    }
     for (Cell* component : closed) {
-        if (!r.kindChangedMeasure && !touched.count(component)) continue;
         if (ComponentExtents(component, nullptr, ExtentsMode(r)) != 0) continue;
         droppedAtTop = droppedAtTop || !ComponentAround(head, component);
         ForgetItems(r);
         ReleaseCellTree(component);
     }
     if (droppedAtTop) PlaceComponentsAgain(r);
+}
+
+void StartReader(NativeReader& r, Cell* dataFile) {
+    r.lines.head = dataFile;
+    r.lines.cursor = dataFile;
+    r.lines.run.form = kRecordFormFile;
+    r.merge = !ApplyNewDocumentDefaults(dataFile);
+}
+
+void FinishText(NativeReader& r);
+
+// Reads the text's lines as a file's are read: each ends at LF, CR LF or a
+// lone CR.
+void ReadTextLines(NativeReader& r, const std::string& text) {
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        line.assign(text, at, end - at);
+        int64_t left = int64_t(text.size() - at);
+        at = end;
+        if (at < text.size() && text[at] == '\r') at++;
+        if (at < text.size() && text[at] == '\n') at++;
+        ReadTextLine(r, line.c_str(), left);
+    }
+}
+
+// A Units record read after items changes how those items are written: a
+// length is written in its unit's new entry, to its own decimals, and reads
+// back as another length (and a component measured from the first, as
+// other bounds). Saves write their Units first; for a text that did not,
+// the document is made again from what its save writes, as reopening that
+// save makes it: the records a save writes are written to a text with the
+// document's units, released, and the text is read.
+void ReadOwnSaveAgain(NativeReader& r) {
+    Cell* head = r.lines.head;
+    int kind = KindRead(r);
+    EditingWindow* window = NewEditingWindowRecord(kind, 0);
+    if (!window) return;
+    window->ActiveDataFile = head;
+    LoadUnitsTable(window);
+    LayerRenumbering map;
+    BuildLayerRenumbering(head, &map);
+    ChunkedText chunks;
+    std::vector<char> line(kFileLineSize);
+    RecordSink sink{nullptr, &chunks, line.data(), line.size()};
+    std::vector<Cell*> written;
+    Cell* member = head;
+    bool more = NextItem(member, head);
+    bool whole = WriteHeaderRecords(sink, WindowRing(window), head, member, more, &map, &written);
+    LayerRefCache cache = {head, 0, 0, {}, {}};
+    std::string scratch;
+    for (; whole && more; more = NextItem(member, head))
+        whole = WriteItem(sink, WindowRing(window), member, kind, &cache, &map, scratch);
+    FreeEditingWindowRecord(window);
+    if (!whole) return;   // a record too long for a line: its save would fail too
+
+    std::string text;
+    for (const std::string& chunk : chunks.chunks) text += chunk;
+    std::set<Cell*> replaced(written.begin(), written.end());
+    ForgetItems(r);
+    for (Cell* m = NextMember(head); m != head;) {
+        Cell* next = NextMember(m);
+        uint16_t key = m->tag == kTagHeaderRecord ? CellKey(m) : 0;
+        if (m->tag != kTagHeaderRecord || replaced.count(m) || key == kHeaderKeySignal || key == kHeaderKeyPin)
+            ReleaseCellTree(m);
+        m = next;
+    }
+    // The tables' look-up positions may point into what was released.
+    GetLayerByName(nullptr, 0, 0, 0, nullptr);
+    GetSignalName(nullptr, nullptr);
+    GetPinName(nullptr, nullptr);
+    NativeReader again = {};
+    StartReader(again, head);
+    again.merge = false;
+    again.kind = r.kind;
+    ReadTextLines(again, text);
+    FinishText(again);
 }
 
 // After the last line: object lines settled, and components the text left
@@ -660,14 +761,8 @@ void FinishText(NativeReader& r) {
         r.lines.cursor = NextMember(component);
         FinishComponent(r, component, r.lines.cursor);
     }
-    if (r.unitsAfterItems || r.kindChangedMeasure) MeasureComponentsAgain(r);
-}
-
-void StartReader(NativeReader& r, Cell* dataFile) {
-    r.lines.head = dataFile;
-    r.lines.cursor = dataFile;
-    r.lines.run.form = kRecordFormFile;
-    r.merge = !ApplyNewDocumentDefaults(dataFile);
+    if (r.unitsAfterItems) ReadOwnSaveAgain(r);
+    else if (r.kindChangedMeasure) MeasureComponentsAgain(r);
 }
 
 // The signature's version, with its kind in `kind`; 0 when the first bytes
@@ -727,25 +822,15 @@ uint32_t WriteNativeDataFile(EditingWindow* window, BufferedFile* file, uint32_t
     BuildLayerRenumbering(head, &map);
 
     Cell* member = head;
-    bool more = NextItem(member);
-    for (; whole && more && member->tag == kTagHeaderRecord; more = NextItem(member)) {
-        uint16_t key = CellKey(member);
-        if (key == kHeaderKeySignal || key == kHeaderKeyPin) continue;   // made again by the items
-        out = OutCursorOf(file->line, sizeof file->line);
-        int length = WriteHeaderRecord(context, member, out, 2, &map);
-        if (out.truncated) whole = false;
-        else if (length > 0) {
-            RecordSink sink = FileSink(file);
-            whole = WriteLineBuffer(sink, out);
-        }
-    }
+    bool more = NextItem(member, head);
+    RecordSink sink = FileSink(file);
+    whole = whole && WriteHeaderRecords(sink, context, head, member, more, &map, nullptr);
     whole = whole && WriteFileBytes(file, "\r\n", 2);
 
     if (whole && SaveHelperCount() > 1 && HasItems(member, more, kLeastThreadedItems))
         whole = WriteItemsOnThreads(file, context, member, more, kind, head, &map);
     LayerRefCache cache = {head, 0, 0, {}, {}};
     std::string scratch;
-    RecordSink sink = FileSink(file);
     for (; whole && more; more = NextItem(member))
         whole = WriteItem(sink, context, member, kind, &cache, &map, scratch);
 
@@ -807,8 +892,7 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
         ShowMessageBox(window ? window->Frame : nullptr, text.c_str(), "Quorvanta", kMessageBoxOk);
     }
 
-    int kind = r.kind ? r.kind : IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;
-    return KindAndCode(kind, version == 5 ? kFileTypeNative5 : kFileTypeNative6);
+    return KindAndCode(KindRead(r), version == 5 ? kFileTypeNative5 : kFileTypeNative6);
 }
 
 struct NativeTextRun {

@@ -31,6 +31,7 @@ struct ObjectLineRun {
     Cell* last;
     ComponentOrder* order;
     Cell* pointLine;
+    int extentsMode;   // how a type 0 line measures the component it ends (ComponentExtents's mode)
 };
 
 // Reads a version 4 file (first bytes "Tavrel Version 4.") into the

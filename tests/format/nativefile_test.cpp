@@ -479,15 +479,30 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
              "Component::\r\nText:: InsertionPoint:1,1 Height:.5 Length:2 Data:label\r\n"
              "Line:: Width:.01 Vertices:0,0;.5,0\r\nEndComp::\r\nFile Type: PCB\r\nEND OF FILE\r\n",
          "Component:: Bounds:-.005,-.005;.505,.005 "},
+        // Object lines end a component as an old file's kinds measure it.
+        {"a component of object lines in a Graphics document measures its texts",
+         Head("Quorvanta Version 5.0") +
+             "6 0 0 0 0\r\nText:: InsertionPoint:1,-1 Height:.1 Length:.5 Data:label\r\n"
+             "Line:: Width:.01 Vertices:0,0;.5,0\r\n0 0\r\nEND OF FILE\r\n",
+         "Component:: Bounds:-.005,-1.05;1.516667,.005 "},
+        // A pad of 1cm with no factor for cm measures an inch; later Units
+        // without cm write its size in millimetres to no decimals.
+        {"a component whose pad's unit later Units replace is measured as its saved size",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Units:: Table:cm\r\nComponent::\r\nPad:: Type:T1 Center:0,0 Size:1.cm\r\nEndComp::\r\n"
+             "Units:: Default:1.000000\" Table:25.4mm\r\nEND OF FILE\r\n",
+         "Component:: Bounds:-.695971,-.695971;.695971,.695971 "},
     };
     for (const auto& c : cases) {
         Document first;
-        ASSERT_NE(first.Read(c.text), 0u) << c.name;
-        std::string saved = first.Write(kEditorPcb);
+        uint32_t answer = first.Read(c.text);
+        ASSERT_NE(answer, 0u) << c.name;
+        int kind = int(KindOf(answer));
+        std::string saved = first.Write(kind);
         EXPECT_NE(saved.find(c.kept), std::string::npos) << c.name << "\n" << saved;
         Document again;
         ASSERT_NE(again.Read(saved), 0u) << c.name;
-        EXPECT_EQ(FirstDifference(again.Write(kEditorPcb), saved), "") << c.name;
+        EXPECT_EQ(FirstDifference(again.Write(kind), saved), "") << c.name;
     }
 }
 

@@ -4,8 +4,9 @@
 // document must come out as a native version 6 document of an editor kind
 // with its head and node agreeing; it is then saved as version 6 text, read
 // back with the native reader, which must give the same kind, and saved
-// again until the text settles (native_session.h's SettleRounds). Nothing
-// may crash, hang or touch memory it does not own.
+// again, which must give the first text (but for what AbortUnlessSame
+// accepts, native_session.h). Nothing may crash, hang or touch memory it
+// does not own.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,16 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t answer = KindAndCode(kind, kFileTypeNative6);
     std::string text = fuzzsession::WriteSix(first, answer, written);
     fuzzsession::EndSession(first);
-    // Once written, reading and writing must settle within two rounds, as
-    // the native file target requires.
-    int rounds = fuzzsession::SettleRounds(2);
-    for (int pass = 0; pass <= rounds && !text.empty(); pass++) {
+    // A document made from the template reopens from its saved file as
+    // itself: the second save gives the first one's bytes.
+    if (!text.empty()) {
         fuzzsession::Session next = fuzzsession::NewSession("C:\\fuzz\\new.pcb");
         uint32_t again = fuzzsession::ReadWith(next, written, ReadNativeDataFile);
         if (KindOf(again) != uint32_t(kind)) std::abort();
-        std::string rewritten = fuzzsession::WriteSix(next, again, written);
-        if (pass == rounds) fuzzsession::AbortUnlessSame(text, rewritten, fuzzsession::kMeasuredBounds);
-        text = rewritten;
+        fuzzsession::AbortUnlessSame(text, fuzzsession::WriteSix(next, again, written), fuzzsession::kMeasuredBounds);
         fuzzsession::EndSession(next);
     }
     return 0;

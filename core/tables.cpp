@@ -554,3 +554,9 @@ Cell* GetPinName(Cell* head, const char* name, TableCursors* cursors) {
     Cell** cursor = cursors ? &cursors->pinCursor : &local;
     return GetNamedRecord(head, kHeaderKeyPin, wanted, false, cursor, RecentEntry(cursors, kHeaderKeyPin, wanted, false));
 }
+
+void ForgetTableLookUps() {
+    GetLayerByName(nullptr, 0, 0, 0, nullptr);
+    GetSignalName(nullptr, nullptr);
+    GetPinName(nullptr, nullptr);
+}

@@ -92,6 +92,9 @@ Cell* FindLayer(Cell* head, uint16_t number);
 // (not one made) becomes the cursors' cached layer.
 Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,
                      const char* name, TableCursors* cursors = nullptr);
+// Clears the layer, signal and pin look-up positions kept between calls,
+// which may point into a document being read anew or released.
+void ForgetTableLookUps();
 // The same for a name of `length` bytes, not NUL-terminated (a name read in
 // place from a line).
 Cell* GetLayerByName(Cell* head, uint8_t type, uint32_t screenColour, uint32_t printColour,

@@ -739,9 +739,7 @@ void ReadOwnSaveAgain(NativeReader& r) {
         m = next;
     }
     // The tables' look-up positions may point into what was released.
-    GetLayerByName(nullptr, 0, 0, 0, nullptr);
-    GetSignalName(nullptr, nullptr);
-    GetPinName(nullptr, nullptr);
+    ForgetTableLookUps();
     NativeReader again = {};
     StartReader(again, head);
     again.merge = false;

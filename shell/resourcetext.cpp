@@ -265,9 +265,7 @@ int LoadTemplate(Cell* dataFile, const char* path) {
     int found = OpenTextSource(path, ResourceNameOfFile(path).c_str(), "TPL", &reader, &file);
 
     // The tables' look-up positions may point into another document.
-    GetLayerByName(nullptr, 0, 0, 0, nullptr);
-    GetSignalName(nullptr, nullptr);
-    GetPinName(nullptr, nullptr);
+    ForgetTableLookUps();
 
     // A template is read as a data file is: what a new document starts
     // with, until the template's own records replace it, and the items as

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/textchain.h"
 
@@ -622,7 +623,7 @@ int ReferenceOrder(std::string a, std::string b, bool fold) {
     for (std::string* s : {&a, &b}) {
         while (!s->empty() && (s->back() == ' ' || s->back() == '\t')) s->pop_back();
         if (fold)
-            for (char& c : *s) c = char(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : *s) c = char(FoldCase(static_cast<unsigned char>(c)));
     }
     int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
     if (order == 0) order = a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;

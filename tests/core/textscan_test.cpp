@@ -438,7 +438,7 @@ TEST(ReadReal, ReadsNothingPastTheEndOfTheText) {
         bool point = false;
         for (const char* c = text; *c; c++) {
             if (*c == '.') point = true;
-            if (*c < '0' || *c > '9') continue;
+            if (!IsDigit(*c)) continue;
             digits++;
             if (point) {
                 decimals++;

@@ -472,6 +472,11 @@ double EccentricityAsWritten(double eccentricity) {
     return ReadDecimalValue(nullptr, p);
 }
 
+void KeepPadSizesAsWritten(Cell* pad) {
+    for (uint8_t tag : {kPadSizeX, kPadSizeY, kPadHole})
+        if (Cell* c = FindSubCell(pad, tag); c && !IsRatioCell(c)) c->a = WordOf(ReadAsWritten(CellDouble(c), ValuePrecision(c)));
+}
+
 void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, double turns) {
     AddAngleAsWritten(b, tag, subType, WordOf(turns), WordOfInt(0));
 }

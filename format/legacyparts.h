@@ -183,6 +183,10 @@ double EccentricityAsWritten(double eccentricity);
 void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, double turns);
 // The same for a cell's two words as given (a ratio's among them).
 void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord w);
+// A pad's sizes and hole as a save writes them to their decimals and the
+// native reader reads them back: half the pad's diagonal reaches its
+// component's bounds, which a digit the save cuts would move on reopening.
+void KeepPadSizesAsWritten(Cell* pad);
 
 // A Line whose ends meet draws nothing, and a data file's reader drops such
 // a Line record; one a digit line made is dropped too, so that a document
@@ -227,7 +231,13 @@ Cell* ParseDigitLine(const Objects& objects, Cell* dataFile, const char* line, C
         return next;
     }
     case '2': return objects.Arc(dataFile, p, insertion);
-    case '3': return objects.Pad(dataFile, p, insertion);
+    case '3': {
+        Cell* before = PrevMember(insertion);
+        Cell* next = objects.Pad(dataFile, p, insertion);
+        Cell* made = PrevMember(insertion);
+        if (made != before) KeepPadSizesAsWritten(made);
+        return next;
+    }
     case '4': return objects.Text(dataFile, p, insertion);
     case '5': return objects.PixelArray(dataFile, p, insertion);
     case '6': return objects.Component(dataFile, p, insertion);

@@ -338,9 +338,11 @@ void SetPin(RecordIn& r, Cell* pin, const char*& p) {
 }
 
 // A component parameter: the HeaderRecord of sub-type n in the inner list
-// after the ComponentHeader, made at its place by number.
+// after the ComponentHeader, made at its place by number. A text of blanks
+// and tabs alone is none: a save writes a parameter without its trailing
+// ones, and an empty one reads as no parameter.
 void SetParameter(Cell* header, int number, const std::string& text) {
-    if (text.empty()) return;
+    if (text.find_first_not_of(" \t") == std::string::npos) return;
     Cell* place = NextMember(header);
     while (place->tag == kTagHeaderRecord && place->subType >= 1 && place->subType < number) place = NextMember(place);
     Cell* record = place;

@@ -651,8 +651,6 @@ int ReadWordText(std::string& word, const char*& cursor) {
     return int(word.size());
 }
 
-// The number `value` written with up to `decimals` decimals reads back as;
-// the value itself when its text would not fit.
 double ReadAsWritten(double value, int decimals) {
     char text[400];   // longer than any number a double writes
     OutCursor out = OutCursorOf(text, sizeof text);

@@ -180,6 +180,9 @@ void StoreGridRatio(Cell* cell, double numerator, double denominator);
 // large scale multiplied past it) as 0: a save writes it as "inf", which
 // reads back as no number, so the reopened file holds 0 there.
 double AsReadBack(double value);
+// The number `value` written with up to `decimals` decimals reads back as;
+// the value itself when its text would not fit.
+double ReadAsWritten(double value, int decimals);
 
 // "-", digits, "." and digits after blanks. The cell (when given) receives
 // the double and, as its whole sub-type, the count of decimals (at most 14).

@@ -492,6 +492,18 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
              "Units:: Table:cm\r\nComponent::\r\nPad:: Type:T1 Center:0,0 Size:1.cm\r\nEndComp::\r\n"
              "Units:: Default:1.000000\" Table:25.4mm\r\nEND OF FILE\r\n",
          "Component:: Bounds:-.695971,-.695971;.695971,.695971 "},
+        // An object line's pad sizes are written to 4 decimals, and its
+        // half diagonal moves the bounds by more than their last digit.
+        {"a pad object line's size of more decimals than a save writes measures as the saved one",
+         Head("Tavrel Version 6.0", " PCB") + "Component::\r\n3 0 0 0 0 .77777 .77777 .55555\r\nEND OF FILE\r\n",
+         "Component:: Bounds:-.549988,-.549988;.549988,.549988 "},
+        // A save writes a text without its trailing blanks and tabs.
+        {"a reference id of blanks alone is none, as its saved text reads back",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Component:: Name:\"\" P1:\" \" P2:\"U1\"\r\nPad:: Type:T1 Center:0,0 Size:.05\r\nEndComp::\r\n"
+             "Component:: Name:\"R\" \"\t \" \"R5\"\r\nPad:: Type:T1 Center:0,0 Size:.05\r\nEndComp::\r\n"
+             "END OF FILE\r\n",
+         " Name:\"\" P2:\"U1\"\r\n"},
     };
     for (const auto& c : cases) {
         Document first;

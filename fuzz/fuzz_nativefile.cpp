@@ -2,10 +2,10 @@
 // file in memory and read into a new DataFile (or, when its first byte is
 // odd, merged into one that has its set-up already); an input beginning
 // with "#" gets a data file head in front, so that the fuzzer need not find
-// one. Whatever was read is then written as version 6 text and read back
-// and written again until the text settles, which it must after two rounds
-// (at once with QV_FUZZ_SAME_ON_REOPEN set, native_session.h). Nothing may
-// crash, hang or touch memory it does not own.
+// one. Whatever was read is then written as version 6 text, read back and
+// written again, which must give the first text (but for what
+// AbortUnlessSame accepts, native_session.h). Nothing may crash, hang or
+// touch memory it does not own.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,18 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0 && (data[0] & 1)) ApplyNewDocumentDefaults(first.head);
     uint32_t answer = ReadFile(first, input);
     std::string text = answer ? WriteFile(first, answer) : std::string();
-    // The text must settle: a record the input left out comes back first
-    // with the default options a new document gets, and then with the
-    // cells its own record line makes; after that, reading and writing
-    // give the text back unchanged.
-    int rounds = fuzzsession::SettleRounds(2);
-    for (int pass = 0; pass <= rounds && !text.empty(); pass++) {
+    // A saved file reopens as the document saved: the second save gives
+    // the first one's bytes.
+    if (!text.empty()) {
         Session next = NewSession();
         uint32_t again = ReadFile(next, ScratchPath("written"));
         if (KindOf(again) != KindOf(answer)) std::abort();
-        std::string rewritten = WriteFile(next, again);
-        if (pass == rounds) fuzzsession::AbortUnlessSame(text, rewritten, fuzzsession::kMeasuredBounds);
-        text = rewritten;
+        fuzzsession::AbortUnlessSame(text, WriteFile(next, again), fuzzsession::kMeasuredBounds);
         EndSession(next);
     }
     EndSession(first);

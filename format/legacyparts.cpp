@@ -464,13 +464,7 @@ void EndOpenComponents(DigitLineState* state, Cell* dataFile, uint8_t pointSub) 
 
 bool IsDigitLine(const char* line) { return line[0] >= '0' && line[0] <= '7' && line[1] == ' '; }
 
-double EccentricityAsWritten(double eccentricity) {
-    char text[400] = {};   // longer than any number a double writes
-    OutCursor out = OutCursorOf(text, sizeof text - 1);
-    if (!AppendRealCompact(out, eccentricity, 6)) return eccentricity;
-    const char* p = text;
-    return ReadDecimalValue(nullptr, p);
-}
+double EccentricityAsWritten(double eccentricity) { return ReadAsWritten(eccentricity, 6); }
 
 void KeepPadSizesAsWritten(Cell* pad) {
     for (uint8_t tag : {kPadSizeX, kPadSizeY, kPadHole})

@@ -31,11 +31,10 @@ struct CellPool {
     Cell* freshTop = nullptr;   //   up to (not including) freshTop
     long long batchCells = 0;   // cells waiting in batches
     int blockCount = 0;
-    int pendingCount = 0;       // blocks of a preparation whose pages no helper has begun
-    int inFlight = 0;           // blocks a preparation's helper is faulting in now
+    int toSupply = 0;           // blocks a preparation will supply, not yet begun
+    int inFlight = 0;           // blocks a preparation's helper is supplying now
     int readyCount = 0;         // blocks supplied ahead, not yet handed out
     Cell* blocks[kCellBlockLimit] = {};
-    Cell* pending[kCellBlockLimit] = {};
     Cell* ready[kCellBlockLimit] = {};
 };
 
@@ -88,17 +87,22 @@ void PushFreshLocked(Cell* low, Cell* top) {
 // Caller holds the lock. What is left of the previous block's never-used
 // cells becomes a batch; the new block (one supplied ahead, if any) is
 // handed out from its top down. While a preparation's blocks are on their
-// way the caller rather takes one whose pages no helper has begun (they
-// are then faulted in as its cells are written), or waits for one, than
-// ask the system for one more; the lock is let go while it waits, so that
-// the helpers can hand theirs in.
+// way the caller rather supplies one that no helper has begun, or waits
+// for one, than ask the system for one more; the lock is let go meanwhile,
+// so that the helpers can hand theirs in.
 int GrowLocked() {
     Cell* block = nullptr;
     while (!block) {
         if (pool.readyCount > 0) {
             block = pool.ready[--pool.readyCount];
-        } else if (pool.pendingCount > 0) {
-            block = pool.pending[--pool.pendingCount];
+        } else if (pool.toSupply > 0) {
+            pool.toSupply--;
+            pool.inFlight++;
+            UnlockPool();
+            block = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
+            LockPool();
+            pool.inFlight--;
+            if (block) pool.blocks[pool.blockCount++] = block;
         } else if (pool.inFlight > 0) {
             UnlockPool();
             std::this_thread::yield();
@@ -129,19 +133,25 @@ void PrefaultCells(Cell* low, Cell* top) {
     }
 }
 
-// Faults in the pages of a preparation's blocks not yet begun, one block at
-// a time, each handed to the pool as soon as the system has cleared its
-// pages. Runs on the helper threads and, for what they leave, on the thread
-// that ends a preparation.
+// Supplies a preparation's blocks not yet begun, one at a time, each handed
+// to the pool as soon as the system has cleared its pages. Runs on the
+// helper threads and, for what they leave, on the thread that ends a
+// preparation.
 void SupplyReadyBlocks() {
     LockPool();
-    while (pool.pendingCount > 0) {
-        Cell* block = pool.pending[--pool.pendingCount];
+    while (pool.toSupply > 0) {
+        pool.toSupply--;
         pool.inFlight++;
         UnlockPool();
-        PrefaultCells(block, block + kCellsPerBlock);
+        Cell* block = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
+        if (block) PrefaultCells(block, block + kCellsPerBlock);
         LockPool();
         pool.inFlight--;
+        if (!block) continue;
+#ifdef QV_POISON_CELLS
+        ASAN_POISON_MEMORY_REGION(block, kCellBlockBytes);
+#endif
+        pool.blocks[pool.blockCount++] = block;
         pool.ready[pool.readyCount++] = block;
     }
     UnlockPool();
@@ -207,26 +217,13 @@ int GrowCellPool() {
 
 int StartPreparingCellPool(long long cells) {
     LockPool();
-    long long coming = (long long)pool.readyCount + pool.pendingCount + pool.inFlight;
+    long long coming = (long long)pool.readyCount + pool.toSupply + pool.inFlight;
     long long have = tCellCache.count + (tCellCache.freshTop - tCellCache.freshLow) + pool.batchCells +
                      (pool.freshTop - pool.freshLow) + coming * kCellsPerBlock;
     long long wanted = (cells - have + kCellsPerBlock - 1) / kCellsPerBlock;
-    int count = int(std::min<long long>(std::max<long long>(wanted, 0), kCellBlockLimit - pool.blockCount));
-    // The blocks are all taken from the system here, before any helper
-    // begins: taking one changes the process's memory map, which waits for
-    // every fault-in under way, and a building thread's page faults and
-    // heap growth would then wait behind it.
-    int taken = 0;
-    for (; taken < count; taken++) {
-        Cell* block = static_cast<Cell*>(AllocatePoolBlock(kCellBlockBytes));
-        if (!block) break;
-#ifdef QV_POISON_CELLS
-        ASAN_POISON_MEMORY_REGION(block, kCellBlockBytes);
-#endif
-        pool.blocks[pool.blockCount++] = block;
-        pool.pending[pool.pendingCount++] = block;
-    }
-    count = taken;
+    int count = int(std::min<long long>(std::max<long long>(wanted, 0),
+                                        kCellBlockLimit - pool.blockCount - pool.toSupply - pool.inFlight));
+    pool.toSupply += count;
     Cell* freshLow = pool.freshLow;
     Cell* freshTop = pool.freshTop;
     UnlockPool();

@@ -7,15 +7,12 @@
 
 // Starts readying the pool for a build of about `cells` Cells: the blocks
 // that the free cells (and blocks already on their way) fall short by are
-// taken from the system at once, and their pages are faulted in by helper
-// threads while the caller goes on, each block handed out as soon as its
-// pages are in; a thread that needs a block before then takes one whose
-// pages no helper has begun, or waits for one on its way. Answers the
-// blocks set out to supply (0 when enough is free or coming, or the pool is
-// full). A block the system refuses is left out; the pool then grows as it
-// is used, as ever. May be called again as the build goes on, with what is
-// still to come: it adds only what the first call fell short by. End with
-// FinishPreparingCellPool.
+// supplied by helper threads while the caller goes on, each handed out as
+// soon as it is there; a thread that needs a block before then supplies one
+// not yet begun, or waits for one on its way. Answers the blocks set out to
+// supply (0 when enough is free or coming, or the pool is full). A block
+// the system refuses is left out; the pool then grows as it is used, as
+// ever. End with FinishPreparingCellPool.
 int StartPreparingCellPool(long long cells);
 // Supplies on this thread the blocks no helper has begun and waits for
 // those on their way, so that the pool's figures are settled. Cheap when

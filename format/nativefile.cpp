@@ -864,14 +864,8 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     StartReader(r, dataFile);
     // The pool's memory for a large document is readied on several threads
     // while the lines are read, rather than a block at a time as the items
-    // are made. The estimate is made again for the rest of the file with
-    // each block of it read, so that a file that takes more cells than
-    // estimated has them readied too, ahead of the lines that need them.
-    // Not for a rest smaller than a pool block: the load would wait at its
-    // end for a helper to fault in a whole block of which it takes a part.
+    // are made.
     StartPreparingCellPool(file->size / kNativeFileBytesPerCell);
-    int64_t estimatedAt = file->offset;
-    constexpr int64_t kLeastEstimatedRest = kNativeFileBytesPerCell * kCellsPerBlock;
 
     int errorBefore = file->error;
     int read;
@@ -883,10 +877,6 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
         // and low by any NUL bytes dropped: close enough for a bound of one
         // character a pixel.
         int64_t consumed = file->offset - file->count + file->position;
-        if (file->offset != estimatedAt && file->size - consumed >= kLeastEstimatedRest) {
-            estimatedAt = file->offset;
-            StartPreparingCellPool((file->size - consumed) / kNativeFileBytesPerCell);
-        }
         ReadTextLine(r, file->line, file->size - consumed + read + 1);
     }
     FinishPreparingCellPool();

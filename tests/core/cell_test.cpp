@@ -140,8 +140,8 @@ TEST(CellPool, BuildBeforeTheReadiedBlocksArriveTakesOnlyThem) {
     EXPECT_EQ(CellPoolFreeCount(), all);
 }
 
-// A reader estimates again as it goes: blocks on their way, begun or not,
-// count as coming, so a second estimate adds only what the first fell
+// Blocks on their way, begun or not, count as coming: a second estimate
+// made while a preparation is under way adds only what the first fell
 // short by, and the build takes exactly the blocks of both.
 TEST(CellPool, EstimateMadeAgainAddsOnlyTheShortfall) {
     FreeCell(AllocCell());

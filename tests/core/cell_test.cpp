@@ -140,6 +140,29 @@ TEST(CellPool, BuildBeforeTheReadiedBlocksArriveTakesOnlyThem) {
     EXPECT_EQ(CellPoolFreeCount(), all);
 }
 
+// Blocks on their way, begun or not, count as coming: a second estimate
+// made while a preparation is under way adds only what the first fell
+// short by, and the build takes exactly the blocks of both.
+TEST(CellPool, EstimateMadeAgainAddsOnlyTheShortfall) {
+    FreeCell(AllocCell());
+    const long long left = CellPoolFreeCount();
+    const int blocks = CellPoolBlockCount();
+    ASSERT_EQ(StartPreparingCellPool(left + 2 * kCellsPerBlock), 2);
+    EXPECT_EQ(StartPreparingCellPool(left + 2 * kCellsPerBlock), 0) << "the blocks on their way count";
+    EXPECT_EQ(StartPreparingCellPool(left + 3 * kCellsPerBlock), 1);
+
+    const long long all = left + 3 * kCellsPerBlock;
+    bool zeroed = false;
+    std::vector<Cell*> taken = TakeCells(all, zeroed);
+    ASSERT_EQ(taken.size(), size_t(all));
+    FinishPreparingCellPool();
+    EXPECT_TRUE(zeroed);
+    EXPECT_EQ(CellPoolBlockCount(), blocks + 3) << "no block beyond the readied ones";
+    EXPECT_EQ(CellPoolFreeCount(), 0);
+    for (Cell* c : taken) FreeCell(c);
+    EXPECT_EQ(CellPoolFreeCount(), all);
+}
+
 TEST(CellPool, TaggedCellSplitsTheTagWord) {
     Cell* cell = AllocTaggedCell(0x1234020E);
     EXPECT_EQ(cell->tag, 0x0E);

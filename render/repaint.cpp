@@ -128,9 +128,11 @@ struct EntryRoom {
 };
 
 // Plain values in an EntryRoom that grows as they are added, for a walk
-// that does not know its count. The room starts at a large page and grows
-// fourfold, so that a long list is not copied through many small blocks
-// whose pages are each touched anew.
+// that does not know its count. The room starts at four large pages, of
+// which only those filled are touched, and grows fourfold, so that a long
+// list is not copied through many small blocks whose pages are each
+// touched anew: the list of a board of some hundred thousand items fills
+// its first room without a copy.
 template <typename T>
 struct RoomList {
     EntryRoom room;
@@ -140,7 +142,7 @@ struct RoomList {
     // Room for at least `want` values, those held kept; false when refused.
     bool Reserve(size_t want) {
         if (want * sizeof(T) <= room.bytes) return true;
-        return room.Grow(std::max({want * sizeof(T), room.bytes * 4, kLargeRoom}), count * sizeof(T));
+        return room.Grow(std::max({want * sizeof(T), room.bytes * 4, 4 * kLargeRoom}), count * sizeof(T));
     }
     // False, and nothing added, when the room cannot grow.
     bool Push(const T& value) {
@@ -190,21 +192,22 @@ enum class CullShape : uint8_t {
 // DecodeLine reads, so that a band draws it without reading its cells
 // again: decoding tracks was the larger part of a band's walk, all of it
 // waiting on memory, and decoding a Fill walks all its outline before
-// drawing walks it again. One cache line an item: a first repaint writes
-// them all into new pages, whose first touch costs more than the writing.
+// drawing walks it again. Less than a cache line an item: a first repaint
+// writes them all into new pages, whose first touch costs more than the
+// writing.
 struct ListEntry {
     double a, b, c, d;       // by the shape
     double width;            // a kept track's
     Cell* firstVertex;       // a kept Fill's outline, null for a Line
     int32_t colour;          // a kept track's
     uint16_t layer;
-    uint8_t kind;
     uint8_t flags;           // a kept track's
-    CullShape shape;
+    uint8_t kind : 4;
+    CullShape shape : 3;     // kTrack: a plain Line or Fill, drawn from the fields above
     bool surface : 1;        // a surface Pad
-    bool kept : 1;           // a plain Line or Fill, drawn from the fields above
+    bool Kept() const { return shape == CullShape::kTrack; }
 };
-static_assert(sizeof(ListEntry) <= 64, "an entry fits a cache line");
+static_assert(sizeof(ListEntry) <= 56, "an entry fits seven words");
 
 // The rows of the view an entry may reach, as the world y range of its cull
 // box in floats rounded outwards (a pad's without the mask swell; the whole
@@ -213,9 +216,12 @@ static_assert(sizeof(ListEntry) <= 64, "an entry fits a cache line");
 // its entries from these alone, reading only the entries that may meet it.
 struct EntrySpan {
     float low, high;
-    bool pollPoint;   // an Arc, Spiral or through-hole pad
-    bool text;        // a Text: a poll point while texts are hidden
-    bool kept;        // the entry's `kept`
+    uint16_t layer;   // the entry's
+    uint8_t kind;     // the entry's
+    bool pollPoint : 1;   // an Arc, Spiral or through-hole pad
+    bool text : 1;        // a Text: a poll point while texts are hidden
+    bool kept : 1;        // the entry's `kept`
+    bool surface : 1;     // the entry's `surface`
 };
 
 // The members of a list in walk order with their entries and spans, at the
@@ -232,11 +238,15 @@ struct ListEntries {
 // An entry that a band walks, with what its passes choose by. A culled
 // entry (an Arc, Spiral or through-hole pad outside the band) is not
 // visited; it stays only because a layer pass that meets it after decoding
-// would look for input there.
+// would look for input there, one for a run of them that the passes pass by
+// alike.
 // The marks are this repaint's, so a pass leaves a marked item without
 // reading its cells.
 struct OwnEntry {
-    Cell* item;
+    union {
+        Cell* item;
+        Cell* firstVertex;   // a kept entry's: its Fill's outline, null for a Line
+    };
     uint32_t track;   // a kept entry's: of its fields in the band's tracks
     uint16_t layer;
     uint8_t marks;
@@ -247,10 +257,9 @@ struct OwnEntry {
 };
 
 // The fields of a plain Line or Fill that a band draws it from, copied
-// from its entry.
+// from its entry (its outline is in its own entry).
 struct KeptTrack {
     double x1, y1, x2, y2, width;
-    Cell* firstVertex;   // a Fill's outline, null for a Line
     int32_t colour;
     uint8_t flags;
 };
@@ -540,7 +549,7 @@ void DrawKeptTrack(Repaint& r, const OwnEntry& e) {
     line.colour = t.colour;
     line.x1 = t.x1, line.y1 = t.y1, line.x2 = t.x2, line.y2 = t.y2;
     line.width = t.width;
-    line.firstVertex = t.firstVertex;
+    line.firstVertex = e.firstVertex;
     DrawLineInPass(r, line, nullptr);
 }
 
@@ -1000,7 +1009,6 @@ ListEntry EntryOfItem(Cell* item) {
             e.colour = line.colour;
             e.flags = line.flags;
             e.shape = CullShape::kTrack;
-            e.kept = true;
             break;
         }
         const double h = line.width / 2;
@@ -1064,7 +1072,7 @@ EntrySpan SpanOf(const ListEntry& e) {
     if (double(l) > low) l = std::nextafter(l, -HUGE_VALF);
     if (double(h) < high) h = std::nextafter(h, HUGE_VALF);
     const bool poll = e.kind == kItemArc || e.kind == kItemSpiral || (e.kind == kItemPad && !e.surface);
-    return {l, h, poll, e.kind == kItemText, e.kept};
+    return {l, h, e.layer, uint8_t(e.kind), poll, e.kind == kItemText, e.Kept(), e.surface};
 }
 
 // The entries of the list's items, of a long list decoded on as many
@@ -1190,14 +1198,27 @@ void SelectOwnEntries(Repaint& r) {
     const double low = r.cy1 - slack, high = r.cy2 + slack;
     const bool everywhere = !std::isfinite(low) || !std::isfinite(high);   // a view out of range: test them all
     auto near = [&](const EntrySpan& s) { return everywhere || (double(s.high) >= low && double(s.low) <= high); };
+    // A culled entry only makes the passes that do not pass it by look for
+    // input; looking twice with nothing drawn between is looking once, so a
+    // culled entry that follows one of the same kind, layer and pad type
+    // (which a pass passes by alike) is left out: most of a band's list was
+    // the through-hole pads outside its rows, in long runs.
+    auto sameCulled = [](const EntrySpan& a, const EntrySpan& b) {
+        return a.kind == b.kind && a.layer == b.layer && a.surface == b.surface;
+    };
     // Room for all that may be chosen first: growing the lists while
-    // several bands choose at once cost more than the choosing.
+    // several bands choose at once cost more than the choosing. An entry
+    // outside the spans that follows such an entry of the same kind, layer
+    // and pad type, with none chosen between, is surely left out.
     size_t mayOwn = 0, mayKeep = 0;
+    const EntrySpan* lastOutside = nullptr;   // the last entry taken in, when it was outside the spans
     for (size_t i = 0; i < list.count; i++) {
         const EntrySpan& s = list.spans[i];
         const bool in = near(s);
-        mayOwn += in || s.pollPoint || (s.text && textsHidden);
+        if (!in && !s.pollPoint && !(s.text && textsHidden)) continue;
+        mayOwn += in || !lastOutside || !sameCulled(*lastOutside, s);
         mayKeep += in && s.kept;
+        lastOutside = in ? nullptr : &s;
     }
     band.count = 0;
     band.made = 0;
@@ -1219,10 +1240,14 @@ void SelectOwnEntries(Repaint& r) {
         const ListEntry& e = list.entries[i];
         const bool meets = in && EntryMeetsView(r, e);
         if (!meets && !poll) continue;
-        const bool keeps = meets && e.kept;
-        band.own[band.count++] = {list.items[i], uint32_t(kept), e.layer, marks[i], uint8_t(e.kind & kItemKindMask),
+        if (!meets && band.count > 0) {
+            const OwnEntry& last = band.own[band.count - 1];
+            if (last.culled && last.kind == s.kind && last.layer == s.layer && last.surface == s.surface) continue;
+        }
+        const bool keeps = meets && e.Kept();
+        band.own[band.count++] = {{keeps ? e.firstVertex : list.items[i]}, uint32_t(kept), e.layer, marks[i], s.kind,
                                   e.surface, !meets, keeps};
-        if (keeps) band.tracks[kept++] = {e.a, e.b, e.c, e.d, e.width, e.firstVertex, e.colour, e.flags};
+        if (keeps) band.tracks[kept++] = {e.a, e.b, e.c, e.d, e.width, e.colour, e.flags};
         texts += meets && e.kind == kItemText;
     }
     // Entries chosen anew are mostly a view at a new zoom, where a band

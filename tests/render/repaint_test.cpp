@@ -344,9 +344,9 @@ TEST(RepaintBands, LargeBoardOnAnyThreadCount) {
 
 // Tracks that cross every band's rows are taken by every band, and
 // through-hole pads are too (a pass looks for input at those outside its
-// rows), so that on eight threads the bands together take more than the
-// room they share holds and some choose into rooms of their own; each must
-// still draw its part. The second repaint draws from the choices kept; the
+// rows, once for each run of them), so that on eight threads the bands
+// together take more than the room they share holds and some choose into
+// rooms of their own; each must still draw its part. The second repaint draws from the choices kept; the
 // images stand one above the other.
 TEST(RepaintBands, ItemsEveryBandTakesOnAnyThreadCount) {
     ExpectSameOnThreadCounts("items in every band", nullptr, [] {
@@ -365,6 +365,41 @@ TEST(RepaintBands, ItemsEveryBandTakesOnAnyThreadCount) {
         const RenderedImage again = b.Render(v);
         image.height *= 2;
         image.pixels.insert(image.pixels.end(), again.pixels.begin(), again.pixels.end());
+        return image;
+    });
+}
+
+// A band keeps one of a run of entries outside its rows that its passes
+// pass by alike (they only look for input there) and must still draw every
+// item between such runs. Pads in the view alternate with runs of one to
+// four items far outside it whose kind, layer and pad type change within
+// the run, so that a band that counted such a run as one entry would
+// write beyond its room, and one that left out an entry it must draw
+// would miss a pad. The second repaint draws from the choices kept.
+TEST(RepaintBands, RunsOutsideTheBandsOnAnyThreadCount) {
+    ExpectSameOnThreadCounts("runs outside the bands", nullptr, [] {
+        Board b;
+        for (int i = 0; i < 640; i++) {
+            const double x = 0.1 + (i % 20) * 0.2, y = 0.05 + (i / 20) * 0.1;
+            EXPECT_NE(NewPadItem(b.head, 0, 1, kInchSub, 0.05, 0.05, 0.02, x, y, 0, 0, nullptr, nullptr), nullptr);
+            for (int k = 0; k < 1 + i % 4; k++) {
+                const double far = 50 + k;
+                if ((i + k) % 3 == 0) NewArcItem(b.head, 2, 0, kInchSub, 0.01, far, far, kInchSub, 1, 0, 1, 0, 0, nullptr);
+                else NewPadItem(b.head, uint16_t((i + k) % 3 == 1 ? 0 : 2), 1, kInchSub, 0.05, 0.05, 0.02, far, far, 0,
+                                0, nullptr, nullptr);
+            }
+        }
+        RenderView v = View(400, 320, 100);   // 8 bands of 40 rows
+        RenderedImage image = b.Render(v);
+        const RenderedImage again = b.Render(v);
+        image.height *= 2;
+        image.pixels.insert(image.pixels.end(), again.pixels.begin(), again.pixels.end());
+        // Every pad in the view shows in both: its centre is not the background.
+        for (int i = 0; i < 640; i++) {
+            const int x = 10 + (i % 20) * 20, y = 319 - (5 + (i / 20) * 10);
+            EXPECT_NE(image.At(x, y), image.At(x + 10, y)) << "pad " << i;
+            EXPECT_NE(again.At(x, y), again.At(x + 10, y)) << "pad " << i << ", again";
+        }
         return image;
     });
 }

@@ -697,57 +697,6 @@ void ReadTextLines(NativeReader& r, const std::string& text) {
     }
 }
 
-// A Units record read after items changes how those items are written: a
-// length is written in its unit's new entry, to its own decimals, and reads
-// back as another length (and a component measured from the first, as
-// other bounds). Saves write their Units first; for a text that did not,
-// the document is made again from what its save writes, as reopening that
-// save makes it: the records a save writes are written to a text with the
-// document's units, released, and the text is read.
-void ReadOwnSaveAgain(NativeReader& r) {
-    Cell* head = r.lines.head;
-    int kind = KindRead(r);
-    EditingWindow* window = NewEditingWindowRecord(kind, 0);
-    if (!window) return;
-    window->ActiveDataFile = head;
-    LoadUnitsTable(window);
-    LayerRenumbering map;
-    BuildLayerRenumbering(head, &map);
-    ChunkedText chunks;
-    std::vector<char> line(kFileLineSize);
-    RecordSink sink{nullptr, &chunks, line.data(), line.size()};
-    std::vector<Cell*> written;
-    Cell* member = head;
-    bool more = NextItem(member, head);
-    bool whole = WriteHeaderRecords(sink, WindowRing(window), head, member, more, &map, &written);
-    LayerRefCache cache = {head, 0, 0, {}, {}};
-    std::string scratch;
-    for (; whole && more; more = NextItem(member, head))
-        whole = WriteItem(sink, WindowRing(window), member, kind, &cache, &map, scratch);
-    FreeEditingWindowRecord(window);
-    if (!whole) return;   // a record too long for a line: its save would fail too
-
-    std::string text;
-    for (const std::string& chunk : chunks.chunks) text += chunk;
-    std::set<Cell*> replaced(written.begin(), written.end());
-    ForgetItems(r);
-    for (Cell* m = NextMember(head); m != head;) {
-        Cell* next = NextMember(m);
-        uint16_t key = m->tag == kTagHeaderRecord ? CellKey(m) : 0;
-        if (m->tag != kTagHeaderRecord || replaced.count(m) || key == kHeaderKeySignal || key == kHeaderKeyPin)
-            ReleaseCellTree(m);
-        m = next;
-    }
-    // The tables' look-up positions may point into what was released.
-    ForgetTableLookUps();
-    NativeReader again = {};
-    StartReader(again, head);
-    again.merge = false;
-    again.kind = r.kind;
-    ReadTextLines(again, text);
-    FinishText(again);
-}
-
 // After the last line: object lines settled, and components the text left
 // open ended with it, as EndComp lines would end them: a save writes those
 // lines, and reading them measures the bounds, so bounds left as the text
@@ -759,8 +708,17 @@ void FinishText(NativeReader& r) {
         r.lines.cursor = NextMember(component);
         FinishComponent(r, component, r.lines.cursor);
     }
-    if (r.unitsAfterItems) ReadOwnSaveAgain(r);
-    else if (r.kindChangedMeasure) MeasureComponentsAgain(r);
+    if (r.unitsAfterItems) {
+        // A Units record read after items changes how those items are
+        // written: a length is written in its unit's new entry, to its own
+        // decimals, and reads back as another length (and a component
+        // measured from the first, as other bounds). Saves write their Units
+        // first.
+        ForgetItems(r);
+        ReadOwnSaveAgain(r.lines.head, KindRead(r));
+    } else if (r.kindChangedMeasure) {
+        MeasureComponentsAgain(r);
+    }
 }
 
 // The signature's version, with its kind in `kind`; 0 when the first bytes
@@ -915,4 +873,46 @@ int EndNativeText(NativeTextRun* run) {
     int kind = run->reader.kind;
     delete run;
     return kind;
+}
+
+void ReadOwnSaveAgain(Cell* head, int kind) {
+    if (!head) return;
+    EditingWindow* window = NewEditingWindowRecord(kind, 0);
+    if (!window) return;
+    window->ActiveDataFile = head;
+    LoadUnitsTable(window);
+    LayerRenumbering map;
+    BuildLayerRenumbering(head, &map);
+    ChunkedText chunks;
+    std::vector<char> line(kFileLineSize);
+    RecordSink sink{nullptr, &chunks, line.data(), line.size()};
+    std::vector<Cell*> written;
+    Cell* member = head;
+    bool more = NextItem(member, head);
+    bool whole = WriteHeaderRecords(sink, WindowRing(window), head, member, more, &map, &written);
+    LayerRefCache cache = {head, 0, 0, {}, {}};
+    std::string scratch;
+    for (; whole && more; more = NextItem(member, head))
+        whole = WriteItem(sink, WindowRing(window), member, kind, &cache, &map, scratch);
+    FreeEditingWindowRecord(window);
+    if (!whole) return;   // a record too long for a line: its save would fail too
+
+    std::string text;
+    for (const std::string& chunk : chunks.chunks) text += chunk;
+    std::set<Cell*> replaced(written.begin(), written.end());
+    for (Cell* m = NextMember(head); m != head;) {
+        Cell* next = NextMember(m);
+        uint16_t key = m->tag == kTagHeaderRecord ? CellKey(m) : 0;
+        if (m->tag != kTagHeaderRecord || replaced.count(m) || key == kHeaderKeySignal || key == kHeaderKeyPin)
+            ReleaseCellTree(m);
+        m = next;
+    }
+    // The tables' look-up positions may point into what was released.
+    ForgetTableLookUps();
+    NativeReader again = {};
+    StartReader(again, head);
+    again.merge = false;
+    again.kind = kind;
+    ReadTextLines(again, text);
+    FinishText(again);
 }

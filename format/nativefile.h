@@ -71,6 +71,15 @@ NativeTextRun* StartNativeText(Cell* dataFile);
 void ReadNativeTextLine(NativeTextRun* run, const char* line, int64_t bytesLeft);
 int EndNativeText(NativeTextRun* run);
 
+// Makes the document (of EditorKind `kind`) again from what a save of it
+// writes, as reopening that save makes it: the header records and items a
+// save writes are written to a text with the document's units, released,
+// and the text is read. For a reader that met something after the items
+// which changes how they are written (a Units record); nothing changes when
+// a record would be too long for a line, as its save would fail too. What
+// points into the items must be forgotten first.
+void ReadOwnSaveAgain(Cell* dataFile, int kind);
+
 // Reads a version 5 or 6 data file into `dataFile`, following the document
 // reader contract (format/opensequence.h). `requested`'s low 16 bits must
 // be 0, "C6" or "C5". A named file (the font loader names none) that ends

@@ -14,6 +14,7 @@
 #include "core/textchain.h"
 #include "core/textscan.h"
 #include "format/legacyparts.h"
+#include "format/nativefile.h"
 #include "format/options.h"
 #include "format/recordparts.h"
 #include "format/values.h"
@@ -36,6 +37,20 @@ const char* const kDefaultOptions[] = {
     "-gs25",
 };
 const char kMetreUnits[] = "-gu1.00000m,1000.0mm,39.37007874\"";
+
+// True for an option line that replaces the Units record ("-gu"), and so
+// changes how the items before it are written.
+bool IsUnitsOption(const char* line) {
+    const char* p = line + 1;
+    return NextOptionLetter(p) == 'G' && NextOptionLetter(p) == 'U';
+}
+
+// True when the DataFile holds an item: header records stand before the
+// items, and an open component is an item.
+bool HasItems(Cell* dataFile, const DigitLineState& s) {
+    Cell* last = PrevMember(dataFile);
+    return s.insertion != dataFile || (last != dataFile && last->tag != kTagHeaderRecord);
+}
 
 // A layer reference; one the reader cannot use (an empty or negative one)
 // is layer 0.
@@ -271,6 +286,7 @@ uint32_t ReadLegacyV4File(EditingWindow* /*window*/, Cell* dataFile, BufferedFil
     double scale = 1.0;
     DigitLineState s;
     StartDigitLines(&s, dataFile, file);
+    bool unitsAfterItems = false;
     while (ReadFileLine(file) > 0) {
         const char* line = file->line;
         if (std::strncmp(line, kImagesFollow, sizeof kImagesFollow - 1) == 0) {
@@ -282,8 +298,10 @@ uint32_t ReadLegacyV4File(EditingWindow* /*window*/, Cell* dataFile, BufferedFil
         } else if (std::strncmp(line, "-gb", 3) == 0) {   // the file's unit: metres by default
             const char* p = line + 3;
             scale = ReadReal(p);
+            unitsAfterItems = unitsAfterItems || HasItems(dataFile, s);
             ApplySettingsOption(dataFile, kMetreUnits);
         } else if (line[0] == '-') {
+            if (IsUnitsOption(line)) unitsAfterItems = unitsAfterItems || HasItems(dataFile, s);
             ApplySettingsOption(dataFile, line);
         } else if (IsDigitLine(line)) {
             s.insertion = ParseObjectLine(dataFile, line, s.insertion, scale, &s.run);
@@ -304,5 +322,10 @@ uint32_t ReadLegacyV4File(EditingWindow* /*window*/, Cell* dataFile, BufferedFil
             }
 
     int kind = IsSchematicDocument(dataFile) ? kEditorSchematic : kEditorPcb;
+    // Items read before a unit option were kept or dropped by how the units
+    // then wrote them (a Line whose ends were written as one point is
+    // dropped); the file's last units may write them otherwise. Such a file
+    // is made again from its save, as reopening the save makes it.
+    if (unitsAfterItems) ReadOwnSaveAgain(dataFile, kind);
     return KindAndCode(kind, kFileTypeLegacy4);
 }

@@ -1,7 +1,8 @@
 // Fuzz target for the reader of version 4 data files (format/version4.h);
-// the body is oldversion_fuzz.h's. A saved text may take one round to settle:
-// a unit option after a Line can make the Line's ends one written point,
-// and reopening drops it.
+// the body is oldversion_fuzz.h's. A saved text may take one round to settle
+// in a ratio unit: a ratio's part below the four decimals its save writes
+// is written as 0, which reads back as no ratio, and a component's bounds
+// are written to more digits than the sizes they were measured from.
 #include "format/version4.h"
 #include "oldversion_fuzz.h"
 

@@ -8,6 +8,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/datafile.h"
 #include "core/textchain.h"
 #include "platform/filelock.h"
@@ -46,6 +50,17 @@ bool HasByte(BufferedFile* file) {
 const unsigned char* SkipPlainBytes(const unsigned char* at, const unsigned char* stop) {
     static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
     constexpr uint64_t kOnes = 0x0101010101010101ull;
+#if defined(__SSE2__)
+    // Sixteen bytes a step where the processor compares them at once: a
+    // byte is CR or below when the greater of it and CR is CR.
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (stop - at >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        unsigned low = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, cr), cr)));
+        if (low) return at + std::countr_zero(low);
+        at += 16;
+    }
+#endif
     while (stop - at >= 8) {
         uint64_t word;
         std::memcpy(&word, at, 8);

@@ -90,6 +90,8 @@ struct FieldTable {
     int8_t bucket[32];                 // first row of a bucket, -1 for none
     int8_t next[kFieldRowLimit];       // next row of the same bucket
     int8_t alias[26];                  // first row of an alias letter A-Z
+    int8_t byLetter[26];               // first row whose name starts with the capital A-Z
+    int8_t nextByLetter[kFieldRowLimit];   // next row of the same first letter
 };
 
 int FieldBucket(size_t length, int first) { return int((length * 5 + size_t(first)) & 31); }
@@ -97,14 +99,19 @@ int FieldBucket(size_t length, int first) { return int((length * 5 + size_t(firs
 template <size_t N>
 FieldTable Fields(const FieldName (&rows)[N]) {
     static_assert(N <= kFieldRowLimit, "a field table has too many rows for its index");
-    FieldTable table{rows, int(N), {}, {}, {}};
+    FieldTable table{rows, int(N), {}, {}, {}, {}, {}};
     for (int8_t& b : table.bucket) b = -1;
     for (int8_t& a : table.alias) a = -1;
+    for (int8_t& l : table.byLetter) l = -1;
     for (int i = int(N) - 1; i >= 0; i--) {   // backwards: table order within a bucket
         int b = FieldBucket(rows[i].length, rows[i].first);
         table.next[i] = table.bucket[b];
         table.bucket[b] = int8_t(i);
         if (rows[i].alias >= 'A' && rows[i].alias <= 'Z') table.alias[rows[i].alias - 'A'] = int8_t(i);
+        if (IsUpper(uchar(rows[i].name[0]))) {
+            table.nextByLetter[i] = table.byLetter[rows[i].name[0] - 'A'];
+            table.byLetter[rows[i].name[0] - 'A'] = int8_t(i);
+        }
     }
     return table;
 }
@@ -183,6 +190,27 @@ Field LookUpField(const FieldTable& table, const char* name, size_t length) {
         size_t same = 0;
         while (same < length && name[same] == row.name[same]) same++;
         if (same == length || WordEqualsNoCase(name, length, row.name)) return row.field;
+    }
+    return kFieldNone;
+}
+
+// A field name as a save writes it, the row's name spelt exactly and its
+// ":": the row's field, with `p` moved past the ":". kFieldNone, with `p`
+// unchanged, for any other text, which LookUpField then reads. Names and
+// their colon are found in one pass, as nearly every name is written so.
+// The same field LookUpField gives: the names of a table differ in more
+// than case, and none is one letter long.
+Field WrittenField(const FieldTable& table, const char*& p) {
+    int c = uchar(*p);
+    if (!IsUpper(c)) return kFieldNone;
+    for (int i = table.byLetter[c - 'A']; i >= 0; i = table.nextByLetter[i]) {
+        const char* name = table.rows[i].name;
+        size_t n = 1;
+        while (name[n] && p[n] == name[n]) n++;
+        if (!name[n] && p[n] == ':') {
+            p += n + 1;
+            return table.rows[i].field;
+        }
     }
     return kFieldNone;
 }
@@ -513,13 +541,18 @@ void ReadRecordFields(RecordIn& r, Cell* owner, RecordFieldSet set, const char* 
     };
     const FieldTable& table = kTables[set];
     const char* p = fields;
-    const char* name;
-    size_t length;
-    while (NextFieldName(p, name, length)) {
-        Field field = LookUpField(table, name, length);
+    while (true) {
+        while (*p == ' ') p++;
+        const char* name = p;
+        Field field = WrittenField(table, p);
         if (field == kFieldNone) {
-            SkipValue(p);
-            continue;
+            size_t length;
+            if (!NextFieldName(p, name, length)) return;
+            field = LookUpField(table, name, length);
+            if (field == kFieldNone) {
+                SkipValue(p);
+                continue;
+            }
         }
         if (!ReadItemField(r, owner, field, name, p)) return;
     }

@@ -442,9 +442,11 @@ bool SameCoordinateText(Cell* head, double a, double b) {
     // unit of the last decimal apart, give or take the rounding of the
     // doubles: values further apart are told apart without writing them,
     // which is nearly every pair a load asks about. (A NaN compares false
-    // and is written.)
-    double unit = 1.0;
-    for (int i = 0; i < decimals && i < 15; i++) unit *= 0.1;
+    // and is written.) The bound has room to spare, so the unit need not be
+    // exact.
+    static constexpr double kLastDecimal[] = {1e0,  1e-1,  1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                              1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
+    double unit = kLastDecimal[std::clamp(decimals, 0, 15)];
     if (std::fabs(a - b) > 2 * unit + (std::fabs(a) + std::fabs(b)) * 1e-12) return false;
     char textA[64], textB[64];
     OutCursor outA = OutCursorOf(textA, sizeof textA), outB = OutCursorOf(textB, sizeof textB);

@@ -132,6 +132,32 @@ TEST_F(BufferedFileTest, ReadsLinesWithEveryKindOfLineEnd) {
     }
 }
 
+// The scan for line ends tests many bytes at a time: every byte value at
+// every place of a run as long as several steps, and random lines thick with
+// bytes around CR and above 127, must split as the byte by byte reading does.
+TEST_F(BufferedFileTest, FindsLineEndsAtEveryPlaceOfARun) {
+    std::string text;
+    for (int value = 0; value < 256; value++) {
+        for (int place = 0; place < 40; place++) {
+            std::string line(40, 'a');
+            line[size_t(place)] = char(value);
+            line[39] = char(0x80 + place);   // high bytes pass as plain ones
+            text += line + (place % 3 ? "\n" : "\r\n");
+        }
+    }
+    std::mt19937 random(3201);
+    const char hard[] = {0, '\n', 0x0B, 0x0C, '\r', 0x0E, 0x0F, ' ', char(0x7F), char(0x80), char(0x8D), char(0xFF)};
+    for (int i = 0; i < 20000; i++)
+        text += random() % 4 ? hard[random() % sizeof hard] : char('a' + random() % 26);
+    auto file = NewFile();
+    ASSERT_EQ(OpenReadFile(file.get(), Put("runs.txt", text).c_str()), 1);
+    std::vector<std::string> lines = AllLines(file.get());
+    std::vector<std::string> expected = ExpectedLines(text);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (size_t i = 0; i < lines.size(); i++) ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+    CloseFile(file.get());
+}
+
 TEST_F(BufferedFileTest, LeavesTwoNulsBehindEachLine) {
     auto file = NewFile();
     ASSERT_EQ(OpenReadFile(file.get(), Put("nul.txt", "abcdef\n\nxy\n").c_str()), 1);

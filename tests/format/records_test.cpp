@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -209,6 +210,53 @@ TEST_F(RecordsTest, AliasesAndLowerCaseBuildTheSameLine) {
         Cell* item = Parse({line});
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(Describe(item), Describe(written));
+    }
+}
+
+// Names spelt as the tables spell them are found in one pass with their
+// colon; every other spelling goes the long way. Both must read every field
+// of every kind alike, and a name that only begins or ends like a field's
+// is no field.
+TEST_F(RecordsTest, EveryFieldNameReadsAlikeInAnyCase) {
+    const char* names[] = {"Layer", "Origin", "Style", "Color", "Width", "Bulge", "Vertices", "Signal", "Data",
+                           "Bounds", "Center", "Radius", "Angle", "Sweep", "Eccentricity", "Rotation", "Radii",
+                           "Angles", "Type", "Size", "Hole", "Pin", "InsertionPoint", "Height", "Length",
+                           "Anchor", "Resolution", "Name"};
+    auto respell = [&](std::string line, auto change) {
+        for (const char* name : names) {
+            std::string field = std::string(" ") + name + ":";
+            std::string other = field;
+            for (char& c : other) c = change(c);
+            for (size_t at = line.find(field); at != std::string::npos; at = line.find(field, at + 1))
+                line.replace(at, field.size(), other);
+        }
+        return line;
+    };
+    for (const RoundTrip& c : kRoundTrips) {
+        SCOPED_TRACE(c.name);
+        Cell* exact = Parse({c.line});
+        ASSERT_NE(exact, nullptr);
+        const std::string spellings[] = {
+            respell(c.line, [](char ch) { return char(std::tolower(static_cast<unsigned char>(ch))); }),
+            respell(c.line, [](char ch) { return char(std::toupper(static_cast<unsigned char>(ch))); }),
+        };
+        for (const std::string& line : spellings) {
+            SCOPED_TRACE(line);
+            Cell* item = Parse({line});
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(Describe(item), Describe(exact));
+        }
+    }
+    // Names that are a field's name cut short, run on, or with a blank
+    // before the colon are unknown fields, passed over with their value.
+    Cell* plain = Parse({"Pad:: Type:T1 Center:1,2 Size:.06\" Hole:.03\" Pin:12"});
+    const char* nearNames[] = {"Siz:.5\"", "Sizes:.5\"", "Size :.5\"", "Hol:1", "Holes:1", "Pi:7",
+                               "Pins:7", "Centre:5,5", "Rotation90:1", "RadiusX:1"};
+    for (const char* near : nearNames) {
+        SCOPED_TRACE(near);
+        Cell* item = Parse({std::string("Pad:: ") + near + " Type:T1 Center:1,2 Size:.06\" Hole:.03\" Pin:12"});
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(Describe(item), Describe(plain));
     }
 }
 

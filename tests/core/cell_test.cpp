@@ -53,6 +53,23 @@ std::vector<Cell*> TakeCells(long long count, bool& zeroed) {
     return taken;
 }
 
+// Takes `all` cells while a preparation is under way, then checks that
+// they came zeroed from the readied blocks alone (`blocks` in all after
+// it), each once, and that every one comes back.
+void TakeAllFromTheReadiedBlocks(long long all, int blocks) {
+    bool zeroed = false;
+    std::vector<Cell*> taken = TakeCells(all, zeroed);
+    ASSERT_EQ(taken.size(), size_t(all));
+    FinishPreparingCellPool();
+    EXPECT_TRUE(zeroed);
+    EXPECT_EQ(CellPoolBlockCount(), blocks) << "no block beyond the readied ones";
+    EXPECT_EQ(CellPoolFreeCount(), 0);
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end()) << "a cell handed out twice";
+    for (Cell* c : taken) FreeCell(c);
+    EXPECT_EQ(CellPoolFreeCount(), all);
+}
+
 }  // namespace
 
 TEST(CellPool, CellsComeZeroedAndFreedOnesFirst) {
@@ -127,17 +144,7 @@ TEST(CellPool, BuildBeforeTheReadiedBlocksArriveTakesOnlyThem) {
     const long long all = left + 3 * kCellsPerBlock;
     ASSERT_EQ(StartPreparingCellPool(all), 3);
 
-    bool zeroed = false;
-    std::vector<Cell*> taken = TakeCells(all, zeroed);
-    ASSERT_EQ(taken.size(), size_t(all));
-    FinishPreparingCellPool();
-    EXPECT_TRUE(zeroed);
-    EXPECT_EQ(CellPoolBlockCount(), blocks + 3) << "no block beyond the readied ones";
-    EXPECT_EQ(CellPoolFreeCount(), 0);
-    std::sort(taken.begin(), taken.end());
-    EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end()) << "a cell handed out twice";
-    for (Cell* c : taken) FreeCell(c);
-    EXPECT_EQ(CellPoolFreeCount(), all);
+    TakeAllFromTheReadiedBlocks(all, blocks + 3);
 }
 
 // Blocks on their way, begun or not, count as coming: a second estimate
@@ -151,16 +158,7 @@ TEST(CellPool, EstimateMadeAgainAddsOnlyTheShortfall) {
     EXPECT_EQ(StartPreparingCellPool(left + 2 * kCellsPerBlock), 0) << "the blocks on their way count";
     EXPECT_EQ(StartPreparingCellPool(left + 3 * kCellsPerBlock), 1);
 
-    const long long all = left + 3 * kCellsPerBlock;
-    bool zeroed = false;
-    std::vector<Cell*> taken = TakeCells(all, zeroed);
-    ASSERT_EQ(taken.size(), size_t(all));
-    FinishPreparingCellPool();
-    EXPECT_TRUE(zeroed);
-    EXPECT_EQ(CellPoolBlockCount(), blocks + 3) << "no block beyond the readied ones";
-    EXPECT_EQ(CellPoolFreeCount(), 0);
-    for (Cell* c : taken) FreeCell(c);
-    EXPECT_EQ(CellPoolFreeCount(), all);
+    TakeAllFromTheReadiedBlocks(left + 3 * kCellsPerBlock, blocks + 3);
 }
 
 TEST(CellPool, TaggedCellSplitsTheTagWord) {

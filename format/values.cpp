@@ -667,6 +667,11 @@ void StoreRatio(Cell* cell, double numerator, double denominator) {
     cell->b = WordOfFloat(float(std::clamp(denominator, double(-FLT_MAX), double(FLT_MAX))));
 }
 
+void StoreUnitRatio(Cell* cell, double numerator, double denominator) {
+    StoreRatio(cell, numerator, denominator);
+    StoreRatio(cell, ReadAsWritten(RatioNumerator(cell), 4), ReadAsWritten(RatioDenominator(cell), 4));
+}
+
 void StoreGridRatio(Cell* cell, double numerator, double denominator) {
     if (numerator < 0.0 || std::fabs(numerator) > FLT_MAX || std::fabs(denominator) > FLT_MAX) {
         cell->tag = kTagGridDecimal;

@@ -387,6 +387,12 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
              "Line:: Width:.012th Vertices:1,2;3,4\r\nLine:: Width:.012mm Vertices:1,2;3,4\r\n"
              "Line:: Width:.012in Vertices:1,2;3,4\r\nEND OF FILE\r\n",
          "Units:: Default:1.00000th Table:1.00000mm,1/3in\r\n"},
+        // A ratio default unit's precision is no count of decimals: 15 of
+        // them do not read back alike, and each save moved the last one.
+        {"coordinates in a ratio default unit are written to the decimals that read back alike",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Units:: Default:1/1\"\r\nLine:: Width:.01 Vertices:0,.777777780000002;1,1\r\nEND OF FILE\r\n",
+         " Vertices:0,.77777778;1,1\r\n"},
         {"a spiral holding end points and radii keeps both, its signal and its data",
          Head("Tavrel Version 6.0", " PCB") +
              "Spiral:: Width:.01\" Center:0,0 Radii:.1\",.5\" Angles:.25,.5 Vertices:1,2;3.5,-4 Signal:GND Data:turns\r\n"

@@ -208,9 +208,9 @@ int ReadFontNumber(HeaderIn& r, const char*& p) {
     return FontByName(r, name);
 }
 
-// A unit's number into `value`: a ratio of two floats (precision 15) when
-// "/" follows its leading digits and points, else a decimal with its own
-// precision, as the writer writes them.
+// A unit's number into `value`: a ratio of two floats (precision 15, each
+// part as its save reads back) when "/" follows its leading digits and
+// points, else a decimal with its own precision, as the writer writes them.
 void ReadUnitFactor(Cell* value, const char*& p) {
     const char* q = p;
     while (*q == ' ') q++;
@@ -223,7 +223,7 @@ void ReadUnitFactor(Cell* value, const char*& p) {
     p++;
     double denominator = ReadDecimalValue(nullptr, p);
     value->subType = kRatioPrecision;
-    StoreRatio(value, numerator, denominator);
+    StoreUnitRatio(value, numerator, denominator);
 }
 
 // The default unit: its number (a ratio kept as it is; a decimal gives its
@@ -235,8 +235,9 @@ void ReadUnitDefault(Cell* record, const char*& p) {
     Cell value = {};
     ReadUnitFactor(&value, p);
     std::string word = BareWord(p, std::string::npos);
-    // A ratio without a denominator is written as its numerator alone, with
-    // five decimals: it is that decimal, as the saved file reads back.
+    // A ratio without a denominator (or with one below the decimals a save
+    // writes) is written as its numerator alone, with five decimals: it is
+    // that decimal, as the saved file reads back.
     bool ratio = value.subType == kRatioPrecision;
     if (ratio && RatioDenominator(&value) == 0.0f) {
         ratio = false;

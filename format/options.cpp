@@ -303,7 +303,8 @@ void OptionIsolation(Cell* head, uint16_t key, const char* p) {
 // unit's factor is 1 and its name is kept as the Units record keeps names,
 // as the native reader would have them, so that a save reads back the same.
 // A factor beyond a double is none, as its save reads back, and a ratio's
-// part beyond a float the largest float.
+// part beyond a float the largest float; a ratio's parts are kept as their
+// saved text reads back (StoreUnitRatio).
 void ReplaceUnits(Cell* head, const char* p) {
     ChainTail tail = ReplacedRecord(head, kHeaderKeyUnits);
     for (int index = 0;; index++) {
@@ -323,10 +324,17 @@ void ReplaceUnits(Cell* head, const char* p) {
             if (Cell* cell = Append(tail, 3, uint8_t(ratio ? kRatioPrecision : factor.decimals))) {
                 cell->value = uint16_t(index);
                 if (ratio) {
-                    StoreRatio(cell, factor.value, denominator);
-                } else {
-                    cell->a = WordOf(index == 0 ? 1.0 : factor.value);
+                    StoreUnitRatio(cell, factor.value, denominator);
+                    // A default ratio whose denominator a save writes as 0
+                    // reads back as the plain default, as the native reader
+                    // has it.
+                    if (index == 0 && RatioDenominator(cell) == 0.0f) {
+                        ratio = false;
+                        cell->subType = 5;
+                        cell->b = WordOfInt(0);
+                    }
                 }
+                if (!ratio) cell->a = WordOf(index == 0 ? 1.0 : factor.value);
             }
             if (Cell* cell = Append(tail, 15)) {
                 cell->value = uint16_t(index);

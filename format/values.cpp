@@ -426,9 +426,12 @@ int FormatCoordinate(Cell* context, OutCursor& out, double value, const char* pr
             else if (c->tag == kTagUnitName) name = NameOfCell(c);
         }
     }
+    // A ratio default unit's precision marks the ratio and is no count of
+    // decimals: 15 decimals are more than a read of them gives back alike,
+    // and each save and reopen would move the last one.
     WholeValue whole(out);
     int n = AppendPiece(out, prefix);
-    n += AppendRealCompact(out, value, precision);
+    n += AppendRealCompact(out, value, ClampPrecision(precision));
     return whole.Finish(n + AppendPiece(out, name.text));
 }
 
@@ -437,7 +440,7 @@ bool SameCoordinateText(Cell* head, double a, double b) {
     int decimals = kDefaultUnitDecimals;
     Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
     for (const Cell* c = record ? record->link : nullptr; c; c = c->link)
-        if (c->tag == kTagUnitFactor && (c->value & 0x0F) == 0) decimals = ValuePrecision(c);
+        if (c->tag == kTagUnitFactor && (c->value & 0x0F) == 0) decimals = ClampPrecision(ValuePrecision(c));
     // Two texts of the same decimals are one only for values less than a
     // unit of the last decimal apart, give or take the rounding of the
     // doubles: values further apart are told apart without writing them,
@@ -667,6 +670,11 @@ double ReadAsWritten(double value, int decimals) {
 void StoreRatio(Cell* cell, double numerator, double denominator) {
     cell->a = WordOfFloat(float(std::clamp(numerator, double(-FLT_MAX), double(FLT_MAX))));
     cell->b = WordOfFloat(float(std::clamp(denominator, double(-FLT_MAX), double(FLT_MAX))));
+}
+
+void StoreUnitRatio(Cell* cell, double numerator, double denominator) {
+    StoreRatio(cell, numerator, denominator);
+    StoreRatio(cell, ReadAsWritten(RatioNumerator(cell), 4), ReadAsWritten(RatioDenominator(cell), 4));
 }
 
 void StoreGridRatio(Cell* cell, double numerator, double denominator) {

@@ -168,6 +168,10 @@ double ReadUnitValue();
 // A ratio's two parts into the cell's words as floats (its sub-type is the
 // caller's).
 void StoreRatio(Cell* cell, double numerator, double denominator);
+// A unit factor's ratio as its save (each part with 4 decimals) reads back:
+// a part below them is 0 from the start, so that the unit measures the
+// same before and after a save. The sub-type is the caller's.
+void StoreUnitRatio(Cell* cell, double numerator, double denominator);
 
 // A grid ratio into the cell as the native reader reads its saved text
 // back: tag 8 and the two parts as floats, or tag 4 and the quotient where

@@ -1,8 +1,7 @@
 // Fuzz target for the reader of version 4 data files (format/version4.h);
-// the body is oldversion_fuzz.h's. A saved text may take one round to settle
-// in a ratio unit: a ratio's part below the four decimals its save writes
-// is written as 0, which reads back as no ratio, and a component's bounds
-// are written to more digits than the sizes they were measured from.
+// the body is oldversion_fuzz.h's. A saved text may take one round to settle:
+// a component's bounds may be measured otherwise on reopening (the seeds
+// named component_bounds_measured_again_*).
 #include "format/version4.h"
 #include "oldversion_fuzz.h"
 

@@ -379,6 +379,20 @@ TEST(NativeFile, SavedDocumentsReopenUnchanged) {
         {"a default unit of a ratio without a denominator is a decimal",
          Head("Tavrel Version 6.0", " PCB") + "Units:: Default:0.00000/q000\" Table:25.4mm\r\nEND OF FILE\r\n",
          "Units:: Default:1.00000q000\" Table:25.4mm\r\n"},
+        // A save writes a ratio's parts with 4 decimals: a finer one is what
+        // those read back as, and the lengths in its unit measure the same.
+        {"unit ratios of parts finer than a save writes are what their saved digits read back as",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Units:: Default:1/.00002th Table:1.00004/.00003mm,1.00001/3in\r\n"
+             "Line:: Width:.012th Vertices:1,2;3,4\r\nLine:: Width:.012mm Vertices:1,2;3,4\r\n"
+             "Line:: Width:.012in Vertices:1,2;3,4\r\nEND OF FILE\r\n",
+         "Units:: Default:1.00000th Table:1.00000mm,1/3in\r\n"},
+        // A ratio default unit's precision is no count of decimals: 15 of
+        // them do not read back alike, and each save moved the last one.
+        {"coordinates in a ratio default unit are written to the decimals that read back alike",
+         Head("Tavrel Version 6.0", " PCB") +
+             "Units:: Default:1/1\"\r\nLine:: Width:.01 Vertices:0,.777777780000002;1,1\r\nEND OF FILE\r\n",
+         " Vertices:0,.77777778;1,1\r\n"},
         {"a spiral holding end points and radii keeps both, its signal and its data",
          Head("Tavrel Version 6.0", " PCB") +
              "Spiral:: Width:.01\" Center:0,0 Radii:.1\",.5\" Angles:.25,.5 Vertices:1,2;3.5,-4 Signal:GND Data:turns\r\n"

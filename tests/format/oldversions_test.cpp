@@ -964,6 +964,12 @@ TEST(OldVersions, UnitsOfAnOldFileSurviveSaveAndReopen) {
          "Contents: Tavrel Version 6.0 Data File.\r\n\r\nFile Name: x\r\nFile Type: PCB\r\n\r\n"
          "Units:: Default:1/1000th Table:25.4mm\r\nLine:: Width:.012th Vertices:1,2;3,4\r\nEND OF FILE\r\n",
          ReadNativeDataFile},
+        // A save writes a ratio's parts with 4 decimals: a finer one is
+        // what those read back as, a denominator of 0 making no ratio.
+        {"ratio parts finer than a save writes",
+         "Tavrel Version 4.0\r\n-gu1/.00002th,1.00004/.00003mm,1.00001/3in\r\n1 1 .012 1 2 3 4\r\n"
+         "1 1 .012mm 1 2 3 4\r\n1 1 .012in 1 2 3 4\r\n",
+         ReadLegacyV4File},
     };
     for (const ReopenCase& c : cases) {
         Document again;

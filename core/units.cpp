@@ -3,6 +3,7 @@
 // words; a name fills them at most, so it is read with that bound.
 #include "core/units.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/datafile.h"
@@ -101,7 +102,10 @@ int LoadUnitsTable(EditingWindow* window) {
         UnitEntry& entry = window->UnitsTable[cell->value & 0x0F];
         if (cell->tag == kTagUnitFactor) {
             entry.factor = GetCellValue(cell);
-            if ((cell->value & 0x0F) == 0) window->UnitDecimals = ValuePrecision(cell);
+            // A ratio's precision marks the ratio and counts no decimals:
+            // new values take these decimals, and that precision on them
+            // would read them as ratios.
+            if ((cell->value & 0x0F) == 0) window->UnitDecimals = std::min(ValuePrecision(cell), kRatioPrecision - 1);
         } else if (cell->tag == kTagUnitName) {
             ReadUnitName(cell, name);
             SetEntry(&entry, entry.factor, name);

@@ -12,6 +12,7 @@
 #include "core/items.h"
 #include "core/textchain.h"
 #include "core/undo.h"
+#include "core/units.h"
 #include "graphic/keycommand.h"
 #include "graphic/view.h"
 #include "platform/posix/sound_fake.h"
@@ -122,6 +123,30 @@ TEST_F(TextEntryTest, ANewTextIsAddedAtTheCursor) {
     EXPECT_DOUBLE_EQ(CellDouble(FindSubCell(added, kTextX)), 2.5);
     ASSERT_EQ(UndoStep(w, 0), 1);
     EXPECT_EQ(ItemText(PrevMember(doc.head)), "two  words");   // the new text is gone again
+}
+
+// A ratio default unit marks its factor with the ratio's precision; a new
+// text takes the unit's decimals for its place, and those must stay a
+// count of decimals, or the place would be read as a ratio of its own bits.
+TEST(TextEntryUnits, ANewTextInARatioDefaultUnitKeepsItsPlace) {
+    GraphicDocument doc;
+    ASSERT_NE(doc.Read(PcbHead() + "Units:: Default:1/1000th Table:1mm\r\nEND OF FILE\r\n"), 0xDEADu);
+    EditingWindow* w = doc.window;
+    w->WindowRect = {0, 0, 400, 300};
+    w->Zoom = 100;
+    LoadUnitsTable(w);
+    w->CursorPoint = {2.5, 0.5};
+    ASSERT_EQ(TextEntryKey(w, 0, 1), 1);
+    for (int code : {0x1E41, 0x1C0D}) GraphicKeyCode(w, code);   // A, Enter
+    Cell* added = PrevMember(doc.head);
+    ASSERT_EQ(ItemKind(added), kItemText);
+    for (uint8_t tag : {kTextX, kTextY, kTextLength}) {
+        const Cell* c = FindSubCell(added, tag);
+        ASSERT_NE(c, nullptr);
+        EXPECT_FALSE(IsRatioCell(c)) << int(tag);
+    }
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(added, kTextX)), 2.5);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(added, kTextY)), 0.5);
 }
 
 TEST(TextEntryPins, APinLabelRenamesItsPadInOneUndoStep) {

@@ -235,18 +235,11 @@ void ReadUnitDefault(Cell* record, const char*& p) {
     Cell value = {};
     ReadUnitFactor(&value, p);
     std::string word = BareWord(p, std::string::npos);
-    // A ratio without a denominator (or with one below the decimals a save
-    // writes) is written as its numerator alone, with five decimals: it is
-    // that decimal, as the saved file reads back.
-    bool ratio = value.subType == kRatioPrecision;
-    if (ratio && RatioDenominator(&value) == 0.0f) {
-        ratio = false;
-        value.subType = 5;
-    }
+    SettleDefaultUnitFactor(&value);
     if (factor) {
         factor->subType = value.subType;
-        factor->a = ratio ? value.a : WordOf(1.0);
-        factor->b = ratio ? value.b : WordOfInt(0);
+        factor->a = value.a;
+        factor->b = value.b;
     }
     if (name) {
         std::string kept = UnitNameOf(word.data(), word.size());

@@ -323,18 +323,9 @@ void ReplaceUnits(Cell* head, const char* p) {
         if (index <= kUnitLimit) {
             if (Cell* cell = Append(tail, 3, uint8_t(ratio ? kRatioPrecision : factor.decimals))) {
                 cell->value = uint16_t(index);
-                if (ratio) {
-                    StoreUnitRatio(cell, factor.value, denominator);
-                    // A default ratio whose denominator a save writes as 0
-                    // reads back as the plain default, as the native reader
-                    // has it.
-                    if (index == 0 && RatioDenominator(cell) == 0.0f) {
-                        ratio = false;
-                        cell->subType = 5;
-                        cell->b = WordOfInt(0);
-                    }
-                }
-                if (!ratio) cell->a = WordOf(index == 0 ? 1.0 : factor.value);
+                if (ratio) StoreUnitRatio(cell, factor.value, denominator);
+                else cell->a = WordOf(factor.value);
+                if (index == 0) SettleDefaultUnitFactor(cell);
             }
             if (Cell* cell = Append(tail, 15)) {
                 cell->value = uint16_t(index);

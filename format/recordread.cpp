@@ -107,7 +107,7 @@ FieldTable Fields(const FieldName (&rows)[N]) {
         int b = FieldBucket(rows[i].length, rows[i].first);
         table.next[i] = table.bucket[b];
         table.bucket[b] = int8_t(i);
-        if (rows[i].alias >= 'A' && rows[i].alias <= 'Z') table.alias[rows[i].alias - 'A'] = int8_t(i);
+        if (IsUpper(rows[i].alias)) table.alias[rows[i].alias - 'A'] = int8_t(i);
         if (IsUpper(uchar(rows[i].name[0]))) {
             table.nextByLetter[i] = table.byLetter[rows[i].name[0] - 'A'];
             table.byLetter[rows[i].name[0] - 'A'] = int8_t(i);

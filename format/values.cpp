@@ -677,6 +677,15 @@ void StoreUnitRatio(Cell* cell, double numerator, double denominator) {
     StoreRatio(cell, ReadAsWritten(RatioNumerator(cell), 4), ReadAsWritten(RatioDenominator(cell), 4));
 }
 
+void SettleDefaultUnitFactor(Cell* cell) {
+    if (IsRatioCell(cell)) {
+        if (RatioDenominator(cell) != 0.0f) return;
+        cell->subType = kDefaultUnitDecimals;
+    }
+    cell->a = WordOf(1.0);
+    cell->b = WordOfInt(0);
+}
+
 void StoreGridRatio(Cell* cell, double numerator, double denominator) {
     if (numerator < 0.0 || std::fabs(numerator) > FLT_MAX || std::fabs(denominator) > FLT_MAX) {
         cell->tag = kTagGridDecimal;

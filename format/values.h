@@ -172,6 +172,11 @@ void StoreRatio(Cell* cell, double numerator, double denominator);
 // a part below them is 0 from the start, so that the unit measures the
 // same before and after a save. The sub-type is the caller's.
 void StoreUnitRatio(Cell* cell, double numerator, double denominator);
+// The default unit's factor cell as its save reads back: a decimal's value
+// is always 1, and a ratio without a denominator (or with one below the
+// decimals a save writes) is written as its numerator alone, with five
+// decimals, so it is that plain default.
+void SettleDefaultUnitFactor(Cell* cell);
 
 // A grid ratio into the cell as the native reader reads its saved text
 // back: tag 8 and the two parts as floats, or tag 4 and the quotient where

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/items.h"
@@ -133,7 +133,7 @@ const RoundTrip kRoundTrips[] = {
 TEST(RecordKeywords, TableFindsEveryKeywordInAnyCase) {
     for (int i = 0; i < kRecordKeywordCount; i++) {
         std::string lower = kRecordKeywords[i].keyword;
-        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : lower) c = char(LowerAscii(c));
         SCOPED_TRACE(lower);
         EXPECT_EQ(FindRecordKeyword(lower.c_str(), lower.size()), kRecordKeywords[i].code);
     }
@@ -237,8 +237,8 @@ TEST_F(RecordsTest, EveryFieldNameReadsAlikeInAnyCase) {
         Cell* exact = Parse({c.line});
         ASSERT_NE(exact, nullptr);
         const std::string spellings[] = {
-            respell(c.line, [](char ch) { return char(std::tolower(static_cast<unsigned char>(ch))); }),
-            respell(c.line, [](char ch) { return char(std::toupper(static_cast<unsigned char>(ch))); }),
+            respell(c.line, [](char ch) { return char(LowerAscii(ch)); }),
+            respell(c.line, [](char ch) { return char(FoldCase(ch)); }),
         };
         for (const std::string& line : spellings) {
             SCOPED_TRACE(line);

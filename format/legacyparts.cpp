@@ -4,6 +4,7 @@
 // an unsafe one.
 #include "format/legacyparts.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -466,9 +467,34 @@ bool IsDigitLine(const char* line) { return line[0] >= '0' && line[0] <= '7' && 
 
 double EccentricityAsWritten(double eccentricity) { return ReadAsWritten(eccentricity, 6); }
 
-void KeepPadSizesAsWritten(Cell* pad) {
-    for (uint8_t tag : {kPadSizeX, kPadSizeY, kPadHole})
-        if (Cell* c = FindSubCell(pad, tag); c && !IsRatioCell(c)) c->a = WordOf(ReadAsWritten(CellDouble(c), ValuePrecision(c)));
+namespace {
+
+// A length within a few doubles' steps of its written digits is kept as
+// read: the digits give it already, and reading them may land a step away,
+// which the item's coordinates, kept as read, would then no longer match.
+void KeepLengthAsWritten(Cell* item, uint8_t tag) {
+    Cell* c = FindSubCell(item, tag);
+    if (!c || IsRatioCell(c)) return;
+    double value = CellDouble(c);
+    double written = ReadAsWritten(value, ValuePrecision(c));
+    if (std::fabs(written - value) > 4 * DBL_EPSILON * std::fabs(value)) c->a = WordOf(written);
+}
+
+}  // namespace
+
+void KeepLengthsAsWritten(Cell* item) {
+    switch (ItemKind(item)) {
+    case kItemLine: KeepLengthAsWritten(item, kLineWidth); break;
+    case kItemArc:
+        KeepLengthAsWritten(item, kArcWidth);
+        KeepLengthAsWritten(item, kArcRadius);
+        break;
+    case kItemPad:
+        for (uint8_t tag : {kPadSizeX, kPadSizeY, kPadHole}) KeepLengthAsWritten(item, tag);
+        break;
+    case kItemText: KeepLengthAsWritten(item, kTextHeight); break;
+    default: break;   // no length of its own decimals
+    }
 }
 
 void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, double turns) {

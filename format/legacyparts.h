@@ -183,10 +183,15 @@ double EccentricityAsWritten(double eccentricity);
 void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, double turns);
 // The same for a cell's two words as given (a ratio's among them).
 void AddAngleAsWritten(ItemBuilder& b, uint8_t tag, uint8_t subType, CellWord a, CellWord w);
-// A pad's sizes and hole as a save writes them to their decimals and the
-// native reader reads them back: half the pad's diagonal reaches its
-// component's bounds, which a digit the save cuts would move on reopening.
-void KeepPadSizesAsWritten(Cell* pad);
+// An item's lengths that a save writes to their own decimals (a Line's
+// width, an Arc's width and radius, a Pad's sizes and hole, a Text's
+// height) as the native reader reads them back, so that the document read
+// is the one its save reopens as. They reach what is measured over the
+// item: a component's bounds (half a width, the radius, half the pad's
+// diagonal) are written with the default unit's decimals, 14 in a ratio
+// unit, where a digit the save cut would show on reopening. Another item
+// is left as it is.
+void KeepLengthsAsWritten(Cell* item);
 
 // A Line whose ends meet draws nothing, and a data file's reader drops such
 // a Line record; one a digit line made is dropped too, so that a document
@@ -221,28 +226,24 @@ Cell* ParseDigitLine(const Objects& objects, Cell* dataFile, const char* line, C
     if (!dataFile || !line || !insertion || !IsDigitLine(line)) return insertion;
     if (line[0] != '1') DropWaitingPointLine(run, dataFile);   // only a vertex line may extend it
     const char* p = line + 2;
+    Cell* before = PrevMember(insertion);
+    Cell* next = insertion;
     switch (line[0]) {
     case '0': return EndOldComponent(dataFile, p, insertion, scale, pointSub, run);   // the open component's end
-    case '1': {   // a Line, or a vertex of the Fill before it
-        Cell* before = PrevMember(insertion);
-        Cell* next = objects.Line(dataFile, p, insertion, run);
-        Cell* made = PrevMember(insertion);
-        SettleNewLine(run, made != before ? made : nullptr, dataFile);
-        return next;
-    }
-    case '2': return objects.Arc(dataFile, p, insertion);
-    case '3': {
-        Cell* before = PrevMember(insertion);
-        Cell* next = objects.Pad(dataFile, p, insertion);
-        Cell* made = PrevMember(insertion);
-        if (made != before) KeepPadSizesAsWritten(made);
-        return next;
-    }
-    case '4': return objects.Text(dataFile, p, insertion);
+    case '1': next = objects.Line(dataFile, p, insertion, run); break;   // a Line, or a vertex of the Fill before it
+    case '2': next = objects.Arc(dataFile, p, insertion); break;
+    case '3': next = objects.Pad(dataFile, p, insertion); break;
+    case '4': next = objects.Text(dataFile, p, insertion); break;
     case '5': return objects.PixelArray(dataFile, p, insertion);
     case '6': return objects.Component(dataFile, p, insertion);
     default: return insertion;   // 7: nothing the system reads
     }
+    // An item the line made stands last before the insertion point.
+    Cell* made = PrevMember(insertion);
+    if (made == before) made = nullptr;
+    if (made) KeepLengthsAsWritten(made);
+    if (line[0] == '1') SettleNewLine(run, made, dataFile);
+    return next;
 }
 
 // How the option lines of version 2 and 3 files read their numbers.

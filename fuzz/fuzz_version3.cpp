@@ -4,5 +4,5 @@
 #include "oldversion_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return oldfuzz::Run("version3", data, size, ReadLegacyV3File, "Tavrel Version 3.0\r\n", 0);
+    return oldfuzz::Run("version3", data, size, ReadLegacyV3File, "Tavrel Version 3.0\r\n");
 }

@@ -89,16 +89,6 @@ inline std::string WriteSix(Session& s, uint32_t answer, const std::string& path
     return text.str();
 }
 
-// The rounds of reading and writing a saved text may take before it comes
-// back unchanged: `usual`, or none with QV_FUZZ_SAME_ON_REOPEN set, where a
-// saved file opened again must give the first save's bytes at once, but
-// for the differences AbortUnlessSame accepts. Not all documents do that
-// yet; the variable shows those that do not.
-inline int SettleRounds(int usual) {
-    static const bool sameOnReopen = std::getenv("QV_FUZZ_SAME_ON_REOPEN") != nullptr;
-    return sameOnReopen ? 0 : usual;
-}
-
 // Differences between a save and the save after reopening it that the
 // format's own rules make, and that AbortUnlessSame accepts.
 enum ReopenAllowance : unsigned {

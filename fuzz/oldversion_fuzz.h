@@ -3,9 +3,7 @@
 // input beginning with "#" gets the reader's title line in front, so that
 // the fuzzer need not find one. What was read is then written as version 6
 // text, read back with the native reader and written again: the second
-// text must equal the first (for a reader run with `settle` rounds, the
-// text after them; none with QV_FUZZ_SAME_ON_REOPEN set), but for what the
-// format's own rules change (AbortUnlessSame's allowances), so that the old
+// text must equal the first, but for what the format's own rules change (AbortUnlessSame's allowances), so that the old
 // readers build no document the native format cannot carry. Nothing may crash, hang or touch memory it does not own.
 #pragma once
 
@@ -26,9 +24,8 @@ using fuzzsession::WriteSix;
 inline Session NewSession() { return fuzzsession::NewSession("C:\\fuzz\\old.pcb"); }
 using fuzzsession::EndSession;
 
-// `target` names the scratch folder; `settle` is the rounds of reading and
-// writing allowed before the text must come back unchanged.
-inline int Run(const char* target, const uint8_t* data, size_t size, Reader reader, const char* title, int settle) {
+// `target` names the scratch folder.
+inline int Run(const char* target, const uint8_t* data, size_t size, Reader reader, const char* title) {
     static const std::string input = fuzzsession::ScratchPath(target, "input");
     static const std::string written = fuzzsession::ScratchPath(target, "written");
     {
@@ -43,17 +40,13 @@ inline int Run(const char* target, const uint8_t* data, size_t size, Reader read
     std::string text = answer ? WriteSix(first, answer, written) : std::string();
     EndSession(first);
     if (text.empty()) return 0;
-    int rounds = fuzzsession::SettleRounds(settle);
-    for (int pass = 0; pass <= rounds; pass++) {
-        Session next = NewSession();
-        uint32_t again = ReadWith(next, written, ReadNativeDataFile);
-        if (KindOf(again) != KindOf(answer)) std::abort();
-        std::string rewritten = WriteSix(next, again, written);
-        EndSession(next);
-        if (rewritten.empty()) return 0;
-        if (pass == rounds) fuzzsession::AbortUnlessSame(text, rewritten, fuzzsession::kMeasuredBounds | fuzzsession::kOldFormatDefaults);
-        text = rewritten;
-    }
+    Session next = NewSession();
+    uint32_t again = ReadWith(next, written, ReadNativeDataFile);
+    if (KindOf(again) != KindOf(answer)) std::abort();
+    std::string rewritten = WriteSix(next, again, written);
+    EndSession(next);
+    if (rewritten.empty()) return 0;
+    fuzzsession::AbortUnlessSame(text, rewritten, fuzzsession::kMeasuredBounds | fuzzsession::kOldFormatDefaults);
     return 0;
 }
 

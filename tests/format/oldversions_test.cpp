@@ -253,7 +253,7 @@ TEST(OldVersions, Version4ScaleLineSetsMetresAndScalesGrids) {
     ASSERT_NE(line, nullptr);
     EXPECT_DOUBLE_EQ(Value(line, kLineX1), 39.37007874);
     EXPECT_DOUBLE_EQ(Value(line, kLineY2), 4 * 39.37007874);
-    EXPECT_DOUBLE_EQ(Value(line, kLineWidth), .03937007874);
+    EXPECT_DOUBLE_EQ(Value(line, kLineWidth), .03937);   // to the 5 decimals a save writes of it
     EXPECT_EQ(GetUnitIndex(d.head, "m"), 0);   // the default unit
     EXPECT_EQ(GetUnitIndex(d.head, "mm"), 1);
     Cell* grid = FindHeaderRecord(d.head, kHeaderKeyGridsnaps);
@@ -1059,6 +1059,15 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
         {{"pad sizes apart by less than a written digit", kV4 + "3 0 1 1 1 .00001 .00002 .03 0 1\r\n",
           ReadLegacyV4File},
          " Size:.0000\" Hole:", nullptr},
+        // A ratio default unit writes the Bounds with 14 decimals, so any
+        // digit of a length beyond those its save writes would show there.
+        {{"a component's line of a width finer than a save writes, in a ratio default unit",
+          kV4 + "-gu1/1000th\r\n6 0 0 0 0 1 1 U1\r\n1 1 .0178912 0 0 1 1\r\n0 0 0 1 1\r\n", ReadLegacyV4File},
+         "Bounds:-.008945,-.008945;1.008945,1.008945 ", nullptr},
+        {{"a component's arc of a width and radius finer than a save writes, in a ratio default unit",
+          kV4 + "-gu1/1000th\r\n6 0 0 0 0 1 1 U1\r\n2 1 .0123456 0 0 .3333333 0 360 0 0\r\n0 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         "Bounds:-.339505,-.339505;.339505,.339505 ", nullptr},
         {{"a version 4 text of blanks draws nothing", kV4 + "4 1 .05 0 3 .5 0 0 0   \r\n1 1 .01 0 0 1 1\r\n",
           ReadLegacyV4File},
          "Line::", "Text::"},

@@ -1,8 +1,8 @@
 // Reading version 4 files: a fill grown by many vertex lines (each vertex
-// must cost the same however long the outline is), and components that come
-// in key order, in reverse order (each one goes to the front) or in swapped
-// pairs (every second one is moved among all the components before it, the
-// slow case of the one-by-one sorted insertion).
+// must cost the same however long the outline is), lines and arcs, and
+// components that come in key order, in reverse order (each one goes to the
+// front) or in swapped pairs (every second one is moved among all the
+// components before it, the slow case of the one-by-one sorted insertion).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -51,6 +51,28 @@ void BM_Version4LongFill(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Version4LongFill)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Lines and arcs whose widths and radii have the digits a save writes
+// (`fine` 0), as nearly all have, or more, which the reader cuts to those.
+void BM_Version4LinesAndArcs(benchmark::State& state) {
+    const char* width = state.range(1) ? ".0123456" : ".012";
+    const char* radius = state.range(1) ? ".3333333" : ".25";
+    std::string text = "Tavrel Version 4.0\r\n";
+    for (int64_t i = 0; i < state.range(0); i++) {
+        std::string n = std::to_string(i);
+        text += std::string("1 1 ") + width + " " + n + " 0 " + n + " 1\r\n2 1 " + width + " " + n + " 2 " + radius +
+                " 0 90 0 0\r\n";
+    }
+    ReadFile(state, WriteTemp("lines.txt", text));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Version4LinesAndArcs)
+    ->ArgNames({"items", "fine"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The same fill in a version 6 file, its vertex lines taking turns with
 // "FillMore" lines and records that make nothing.

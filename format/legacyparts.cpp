@@ -472,12 +472,15 @@ namespace {
 // A length within a few doubles' steps of its written digits is kept as
 // read: the digits give it already, and reading them may land a step away,
 // which the item's coordinates, kept as read, would then no longer match.
+// Nearly every length is one, told without writing it.
 void KeepLengthAsWritten(Cell* item, uint8_t tag) {
     Cell* c = FindSubCell(item, tag);
     if (!c || IsRatioCell(c)) return;
     double value = CellDouble(c);
+    double near = 4 * DBL_EPSILON * std::fabs(value);
+    if (std::fabs(RoundToDecimals(value, ValuePrecision(c)) - value) <= near) return;
     double written = ReadAsWritten(value, ValuePrecision(c));
-    if (std::fabs(written - value) > 4 * DBL_EPSILON * std::fabs(value)) c->a = WordOf(written);
+    if (std::fabs(written - value) > near) c->a = WordOf(written);
 }
 
 }  // namespace

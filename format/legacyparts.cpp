@@ -470,9 +470,10 @@ double EccentricityAsWritten(double eccentricity) { return ReadAsWritten(eccentr
 namespace {
 
 // A length within a few doubles' steps of its written digits is kept as
-// read: the digits give it already, and reading them may land a step away,
-// which the item's coordinates, kept as read, would then no longer match.
-// Nearly every length is one, told without writing it.
+// read: those digits give it already, and reading them back may land a step
+// away, which, beside coordinates kept as read, can tip a measured bound on
+// half a written digit the other way. Nearly every length is one, told
+// without writing it.
 void KeepLengthAsWritten(Cell* item, uint8_t tag) {
     Cell* c = FindSubCell(item, tag);
     if (!c || IsRatioCell(c)) return;

@@ -3,8 +3,10 @@
 // input beginning with "#" gets the reader's title line in front, so that
 // the fuzzer need not find one. What was read is then written as version 6
 // text, read back with the native reader and written again: the second
-// text must equal the first, but for what the format's own rules change (AbortUnlessSame's allowances), so that the old
-// readers build no document the native format cannot carry. Nothing may crash, hang or touch memory it does not own.
+// text must equal the first, but for what the format's own rules change
+// (AbortUnlessSame's allowances), so that the old readers build no document
+// the native format cannot carry. Nothing may crash, hang or touch memory it
+// does not own.
 #pragma once
 
 #include <cstdint>

@@ -63,10 +63,11 @@ Cell* UpdatedCell(Cell* head, uint16_t key, uint8_t tag) {
     return GetSubCell(GetHeaderRecord(head, key), tag);
 }
 
+// A value beyond a double is kept as the 0 a save of it reads back as.
 void SetValue(Cell* cell, int precision, double value) {
     if (!cell) return;
     cell->subType = uint8_t(precision);
-    cell->a = WordOf(value);
+    cell->a = WordOf(AsReadBack(value));
     cell->b.u = 0;
 }
 

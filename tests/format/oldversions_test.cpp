@@ -1178,6 +1178,13 @@ TEST(OldVersions, LayersAndItemsAnOldFileGivesSaveAndReopenUnchanged) {
         {{"version 4 clearances beyond a double", kV4 + "-gC0," + std::string(400, '9') + ",0,0,0,0,0,GND,VCC,2\r\n",
           ReadLegacyV4File},
          " FloodToPad:.000\" ", "inf"},
+        {{"version 4 print and display numbers beyond a double",
+          kV4 + "-gp0,0," + std::string(400, '7') + ",1,2,3," + std::string(400, '7') + "\r\n-gd" +
+              std::string(400, '7') + ",FFFFFF,909090,FFFFFF,FFFF00\r\n1 1 .01 0 0 1 1\r\n",
+          ReadLegacyV4File},
+         " DotSpacing:0 DotColor:FFFFFF BackgroundColor:909090 HighlightColor:FFFFFF AttentionColor:FFFF00\r\n"
+         "Print:: Flags:0 Scaling:0 Bounds:1,2;3,0\r\n",
+         "inf"},
         {{"version 3 clearances beyond a double", "Tavrel Version 3.0\r\n-gr1,25\r\n-nc9,13,7," + std::string(400, '8') + ",5,11\r\n",
           ReadLegacyV3File},
          " LineToPad:.000\" ", "inf"},

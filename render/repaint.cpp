@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -52,6 +53,98 @@ constexpr size_t kLeastItemsABand = 4096;         // nor fewer items to draw, wh
 
 // Pixel arrays share the display stretch tables: one thread draws them at a time.
 std::mutex pixelArrayDraw;
+
+// The helper threads of one repaint, started when a phase first wants them
+// and handed the work of every later phase: on a busy machine a thread took
+// a quarter of a millisecond or more to start, one after another on the
+// repaint's thread, and a first repaint started seven for its entries and
+// eight again for its bands. Each phase hands helper i the call job(i);
+// the lock orders what the handing thread wrote before a phase before what
+// the helpers read, and what they wrote before Wait returns. Ended and
+// joined as the repaint ends.
+class RepaintCrew {
+public:
+    RepaintCrew() = default;
+    RepaintCrew(const RepaintCrew&) = delete;
+    RepaintCrew& operator=(const RepaintCrew&) = delete;
+    ~RepaintCrew() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ending = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : threads) t.join();
+    }
+    // Hands job(0) .. job(count - 1) to as many helpers, starting those
+    // not yet running; answers how many took a call (fewer when no more
+    // threads are to be had: the calls left are the caller's). After the
+    // last phase the helpers end as they finish: woken only to end, each
+    // waited on a busy machine for its turn on a core.
+    int Start(int count, std::function<void(int)> work, bool last) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            job = std::move(work);
+            handed = busy = count;
+            ending = last;
+            phase++;
+        }
+        wake.notify_all();
+        // Those running work meanwhile; a thread started takes its call at once.
+        while (int(threads.size()) < count) {
+            try {
+                const int index = int(threads.size());
+                threads.emplace_back([this, index] { Serve(index); });
+            } catch (const std::system_error&) {
+                std::lock_guard<std::mutex> hold(lock);
+                busy -= count - int(threads.size());
+                handed = int(threads.size());
+                if (busy == 0) ended.notify_one();
+                return handed;
+            }
+        }
+        return count;
+    }
+    // Waits for the calls handed out to end, calling `meanwhile` every
+    // `interval` until they have.
+    template <typename Fn>
+    void Wait(std::chrono::milliseconds interval, Fn&& meanwhile) {
+        std::unique_lock<std::mutex> hold(lock);
+        while (!ended.wait_for(hold, interval, [&] { return busy == 0; })) {
+            hold.unlock();
+            meanwhile();
+            hold.lock();
+        }
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> hold(lock);
+        ended.wait(hold, [&] { return busy == 0; });
+    }
+
+private:
+    void Serve(int index) {
+        ThreadEndGuard threadEnd;
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            wake.wait(hold, [&] { return phase != seen || ending; });
+            if (phase != seen && index < handed) {
+                hold.unlock();
+                job(index);
+                hold.lock();
+                if (--busy == 0) ended.notify_one();
+            }
+            seen = phase;
+            if (ending) return;
+        }
+    }
+    std::mutex lock;
+    std::condition_variable wake, ended;
+    std::vector<std::thread> threads;
+    std::function<void(int)> job;   // the phase's
+    uint64_t phase = 0;
+    int handed = 0, busy = 0;
+    bool ending = false;
+};
 
 uint32_t ScreenColourWord(const Cell* screen) { return uint32_t(screen->a.u); }
 bool HiddenColour(uint32_t c) { return c > kLayerColourHidden; }
@@ -349,6 +442,7 @@ struct Repaint {
     const ListEntries* entries = nullptr;
     BandEntries* band = nullptr;
     SharedBandRoom* bandRoom = nullptr;
+    RepaintCrew* crew = nullptr;
 };
 
 constexpr size_t kWalkAhead = 16;   // entries ahead whose cells a walk fetches early
@@ -1081,7 +1175,7 @@ EntrySpan SpanOf(const ListEntry& e) {
 // (a text's reach is measured with the glyphs of its font), and a list
 // holds its kinds in long stretches, so that fixed pieces left the thread
 // with the texts working long after the others had ended.
-void MakeEntries(ListEntries* made, uint64_t making) {
+void MakeEntries(ListEntries* made, uint64_t making, RepaintCrew& crew) {
     const size_t n = made->items.count;
     made->made = making;
     made->count = 0;
@@ -1099,19 +1193,13 @@ void MakeEntries(ListEntries* made, uint64_t making) {
         }
     };
     const int threads = int(std::min(size_t(BandThreadCount()), std::max(n / kLeastEntriesAThread, size_t(1))));
-    std::vector<std::thread> helpers;
-    for (int started = 1; started < threads; started++) {
-        try {
-            helpers.emplace_back([&] {
-                ThreadEndGuard ending;
-                part();
-            });
-        } catch (const std::system_error&) {
-            break;   // no more threads to be had: the runs left are decoded here
-        }
+    if (threads <= 1) {
+        part();
+        return;
     }
+    crew.Start(threads - 1, [&](int) { part(); }, false);   // runs that no helper takes are decoded here
     part();
-    for (std::thread& helper : helpers) helper.join();
+    crew.Wait();
 }
 
 // Notes the list's facts and finds the entries of its members: a
@@ -1122,7 +1210,7 @@ const ListEntries& NoteList(const Repaint& r, RepaintScratch& kept) {
     if (r.forwards) {
         NoteListFacts(r, f, nullptr);
         kept.picture.items.Swap(f.members);
-        MakeEntries(&kept.picture, ++kept.lastMade);
+        MakeEntries(&kept.picture, ++kept.lastMade, *r.crew);
         return kept.picture;
     }
     const uint32_t serial = DocumentChangeSerial.load(), fontSerial = FontChangeSerial.load();
@@ -1135,7 +1223,7 @@ const ListEntries& NoteList(const Repaint& r, RepaintScratch& kept) {
         kept.serial = serial;
         kept.fontSerial = fontSerial;
         if (!f.sameMembers) kept.entries.items.Swap(f.members);
-        MakeEntries(&kept.entries, ++kept.lastMade);
+        MakeEntries(&kept.entries, ++kept.lastMade, *r.crew);
     }
     // Marks change without the change serial: the bands' own entries hold
     // them, so other marks choose their entries afresh.
@@ -1381,38 +1469,15 @@ void DrawListInBands(Repaint& r, bool noBackground) {
     }
     ReadyBandRoom(KeptScratch(), std::all_of(bands.begin(), bands.end(), BandKeeps), r.entries->count);
     const PixelRect clip = ClipRect;
-    std::mutex lock;
-    std::condition_variable ended;
-    int running = 0;
-    std::vector<std::thread> helpers;
-    int started = 0;
-    for (; started < n; started++) {
-        try {
-            std::lock_guard<std::mutex> hold(lock);
-            helpers.emplace_back([&, started] {
-                ThreadEndGuard ending;
-                BeginHelperDraw(rects[size_t(started)], clip);
-                DrawListBody(bands[size_t(started)], noBackground);
-                EndHelperDraw();
-                std::lock_guard<std::mutex> hold(lock);
-                running--;
-                ended.notify_one();
-            });
-            running++;
-        } catch (const std::system_error&) {
-            break;   // the bands left are drawn on this thread
-        }
-    }
-    {
-        const auto interval = std::chrono::milliseconds(std::max(RepaintPollInterval, int32_t(1)));
-        std::unique_lock<std::mutex> hold(lock);
-        while (running > 0) {
-            if (ended.wait_for(hold, interval, [&] { return running == 0; })) break;
-            if (!stop.load(std::memory_order_relaxed) && RepaintInputPending())
-                stop.store(true, std::memory_order_relaxed);
-        }
-    }
-    for (std::thread& helper : helpers) helper.join();
+    // The bands that no helper takes are drawn on this thread.
+    const int started = r.crew->Start(n, [&](int i) {
+        BeginHelperDraw(rects[size_t(i)], clip);
+        DrawListBody(bands[size_t(i)], noBackground);
+        EndHelperDraw();
+    }, true);
+    r.crew->Wait(std::chrono::milliseconds(std::max(RepaintPollInterval, int32_t(1))), [&] {
+        if (!stop.load(std::memory_order_relaxed) && RepaintInputPending()) stop.store(true, std::memory_order_relaxed);
+    });
     for (int i = started; i < n && !stop.load(std::memory_order_relaxed); i++) {
         SetOwnDrawBand(&rects[size_t(i)]);
         ClipRect = IntersectPixelRects(clip, rects[size_t(i)]);
@@ -1432,6 +1497,8 @@ void DrawListInBands(Repaint& r, bool noBackground) {
 
 void DrawList(Repaint& r, bool noBackground) {
     if (!PrepareList(r)) return;
+    RepaintCrew crew;
+    r.crew = &crew;
     RepaintScratch& kept = KeptScratch();
     r.entries = &NoteList(r, kept);
     r.facts = &kept.facts;

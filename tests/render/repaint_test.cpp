@@ -500,6 +500,31 @@ TEST(RepaintBands, TextsAcrossBandEdgesOnAnyThreadCount) {
     });
 }
 
+// A list long enough that its entries are made on helper threads, first
+// repainted while input waits: the bands then draw on this thread alone,
+// the repaint gives way, and the helpers that made the entries must still
+// end. The entries they made serve the next repaint, which must draw what
+// one thread draws.
+TEST(RepaintBands, EntriesMadeOnHelpersServeARepaintThatGaveWay) {
+    ExpectSameOnThreadCounts("entries made on helpers", nullptr, [] {
+        Board b;
+        for (int i = 0; i < 40000; i++) {
+            const double x = 0.05 + (i % 200) * 0.02, y = 0.05 + (i / 200) * 0.015;
+            b.Line(uint16_t(1 + i % 2), 0.005, x, y, x + 0.01 * (i % 3), y + 0.01);
+            // Arcs far outside the view: the points where the repaint looks for input.
+            if (i % 100 == 0) NewArcItem(b.head, 1, 0, kInchSub, 0.01, 100, 100, kInchSub, 1, 0, 1, 0, 0, nullptr);
+        }
+        const RenderView v = View(400, 320, 100);
+        RepaintPollInterval = 0;
+        FakeRepaintInput = 1;
+        RenderedImage image;
+        EXPECT_EQ(RenderDocument(b.window, v, &image), 0);
+        FakeRepaintInput = 0;
+        RepaintPollInterval = 100;
+        return b.Render(v);
+    });
+}
+
 // Every pixel a text draws lies within its reach of the insertion point,
 // for the same kinds of text, each drawn alone.
 TEST(Repaint, TextsDrawWithinTheirReach) {

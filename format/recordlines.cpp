@@ -40,7 +40,7 @@ int ReadEmbeddedLine(RecordLineRun* r, const char* line, bool* closedComponent) 
     if (!IsObjectLine(line)) return 0;
     // Object lines: nothing of the record run may be trusted after one, and
     // a component it closed may have moved.
-    r->run = RecordRun{{}, nullptr, nullptr, r->run.form};
+    r->run = RecordRun{{}, nullptr, nullptr, r->run.form, {}};
     r->rows = PixelRowReader{};
     Cell* before = r->cursor;
     Cell* lastVertex = r->objects.last;

@@ -222,14 +222,14 @@ enum ValueKind { kValueLength, kValueAngle, kValueX, kValueY };
 int ReadValue(RecordIn& r, Cell* cell, const char*& p, ValueKind kind) {
     const char* before = p;
     switch (kind) {
-    case kValueLength: ReadUnitValue(r.head, cell, p); break;
+    case kValueLength: ReadUnitValue(r.head, cell, p, r.units); break;
     case kValueAngle: ReadAngleValue(cell, p); break;
     case kValueX:
-        ReadUnitValue(r.head, cell, p);
+        ReadUnitValue(r.head, cell, p, r.units);
         SettleCoordinate(cell, r.dx);
         break;
     case kValueY:
-        ReadUnitValue(r.head, cell, p);
+        ReadUnitValue(r.head, cell, p, r.units);
         SettleCoordinate(cell, r.dy);
         break;
     }

@@ -161,6 +161,28 @@ int FindReadUnit(Cell* head, const char* word, double* factor) {
     return index;
 }
 
+// FindReadUnit through the run's cache of unit words, when there is one.
+// The word (zero behind its end) is compared as one 8-byte number.
+int FindReadUnitCached(Cell* head, const char (&word)[kUnitWordLength + 1], double* factor, UnitWordCache* cache) {
+    if (!cache) return FindReadUnit(head, word, factor);
+    if (cache->dataFile != head) *cache = UnitWordCache{head, 0, {}, {}, {}};
+    static_assert(sizeof word == sizeof(uint64_t), "a unit word and its end fit one number");
+    uint64_t key;
+    std::memcpy(&key, word, sizeof key);
+    unsigned kept = std::min(cache->count, unsigned(kUnitWordCacheSize));
+    for (unsigned i = 0; i < kept; i++) {
+        if (cache->words[i] != key) continue;
+        *factor = cache->factors[i];
+        return cache->indexes[i];
+    }
+    int index = FindReadUnit(head, word, factor);
+    unsigned slot = cache->count++ % kUnitWordCacheSize;
+    cache->words[slot] = key;
+    cache->indexes[slot] = index;
+    cache->factors[slot] = *factor;
+    return index;
+}
+
 // The unit a length of this index is written in: the one its written unit
 // word reads back as. A document may hold an index that its Units record no
 // longer names, or names as an earlier index does (Units read after the
@@ -764,7 +786,9 @@ double ReadAngleValue(Cell* cell, const char*& cursor) {
     return angle;
 }
 
-double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) {
+double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) { return ReadUnitValue(head, cell, cursor, nullptr); }
+
+double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor, UnitWordCache* cache) {
     // Nearly every stored length is a plain number with at most a unit word:
     // read in one pass here, as ScanValueText would read it. A ratio is read
     // again from the start below.
@@ -779,8 +803,8 @@ double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) {
             // No unit word: what ScanUnitWord would find, without its copy.
             if (*p) p++;
         } else {
-            char unit[kUnitWordLength + 1];
-            if (ScanUnitWord(p, unit)) index = FindReadUnit(head, unit, &factor);
+            char unit[kUnitWordLength + 1] = {};
+            if (ScanUnitWord(p, unit)) index = FindReadUnitCached(head, unit, &factor, cache);
         }
         cursor = p;
         if (index != 0) numerator /= factor;

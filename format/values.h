@@ -160,6 +160,24 @@ double ReadAngleValue(Cell* cell, const char*& cursor);
 // plain value of precision 5. The cell (when given) receives the value and
 // the sub-type index * 16 + precision. Answers the length in inches.
 double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor);
+// What a run of record lines over one document keeps of its unit words:
+// the last few words met, with the unit index and factor each read as, so
+// that the lines of a file, which name one or two units again and again,
+// need not search the Units record for every length. Zero it to start, and
+// again whenever the document's Units record may have changed (a header
+// record line was read, a setting applied); it starts over by itself when
+// asked about another document.
+constexpr int kUnitWordCacheSize = 4;
+struct UnitWordCache {
+    const Cell* dataFile;   // the document the words were looked up in
+    unsigned count;         // words looked up so far; the entries kept are the last ones
+    uint64_t words[kUnitWordCacheSize];   // each word's bytes, zero behind its end
+    int indexes[kUnitWordCacheSize];
+    double factors[kUnitWordCacheSize];
+};
+// ReadUnitValue with the run's cache of unit words (none: the Units record
+// is searched for every word). Same answers.
+double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor, UnitWordCache* cache);
 // The reader keeps no copy of a unit table between calls, so it never reads
 // with stale units: this form, which callers make after a Units record has
 // changed, has nothing to forget and answers 0.

@@ -161,11 +161,16 @@ int FindReadUnit(Cell* head, const char* word, double* factor) {
     return index;
 }
 
+// A cache serves one document: asked about another, it starts over.
+void FollowUnitDocument(UnitWordCache* cache, const Cell* head) {
+    if (cache->dataFile != head) *cache = UnitWordCache{head, 0, {}, {}, {}, false, 0};
+}
+
 // FindReadUnit through the run's cache of unit words, when there is one.
 // The word (zero behind its end) is compared as one 8-byte number.
 int FindReadUnitCached(Cell* head, const char (&word)[kUnitWordLength + 1], double* factor, UnitWordCache* cache) {
     if (!cache) return FindReadUnit(head, word, factor);
-    if (cache->dataFile != head) *cache = UnitWordCache{head, 0, {}, {}, {}};
+    FollowUnitDocument(cache, head);
     static_assert(sizeof word == sizeof(uint64_t), "a unit word and its end fit one number");
     uint64_t key;
     std::memcpy(&key, word, sizeof key);
@@ -457,12 +462,19 @@ int FormatCoordinate(Cell* context, OutCursor& out, double value, const char* pr
     return whole.Finish(n + AppendPiece(out, name.text));
 }
 
-bool SameCoordinateText(Cell* head, double a, double b) {
-    if (a == b) return true;
+namespace {
+
+// The decimals a save writes coordinates with: those of the Units record's
+// default unit, or of a new window without the record.
+int CoordinateDecimals(Cell* head) {
     int decimals = kDefaultUnitDecimals;
     Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
     for (const Cell* c = record ? record->link : nullptr; c; c = c->link)
         if (c->tag == kTagUnitFactor && (c->value & 0x0F) == 0) decimals = ClampPrecision(ValuePrecision(c));
+    return decimals;
+}
+
+bool SameTextWithDecimals(double a, double b, int decimals) {
     // Two texts of the same decimals are one only for values less than a
     // unit of the last decimal apart, give or take the rounding of the
     // doubles: values further apart are told apart without writing them,
@@ -478,6 +490,21 @@ bool SameCoordinateText(Cell* head, double a, double b) {
     AppendRealCompact(outA, a, decimals);
     AppendRealCompact(outB, b, decimals);
     return !outA.truncated && !outB.truncated && std::strcmp(textA, textB) == 0;
+}
+
+}  // namespace
+
+bool SameCoordinateText(Cell* head, double a, double b) { return SameCoordinateText(head, a, b, nullptr); }
+
+bool SameCoordinateText(Cell* head, double a, double b, UnitWordCache* cache) {
+    if (a == b) return true;
+    if (!cache) return SameTextWithDecimals(a, b, CoordinateDecimals(head));
+    FollowUnitDocument(cache, head);
+    if (!cache->haveDecimals) {
+        cache->decimals = CoordinateDecimals(head);
+        cache->haveDecimals = true;
+    }
+    return SameTextWithDecimals(a, b, cache->decimals);
 }
 
 int FormatPlainValue(OutCursor& out, const Cell* cell, const char* prefix) {

@@ -174,6 +174,8 @@ struct UnitWordCache {
     uint64_t words[kUnitWordCacheSize];   // each word's bytes, zero behind its end
     int indexes[kUnitWordCacheSize];
     double factors[kUnitWordCacheSize];
+    bool haveDecimals;      // whether `decimals` has been looked up
+    int decimals;           // those a save writes coordinates with (SameCoordinateText)
 };
 // ReadUnitValue with the run's cache of unit words (none: the Units record
 // is searched for every word). Same answers.
@@ -230,6 +232,9 @@ int ReadGridSnapValue(Cell* head, Cell* cell, const char*& cursor);
 // with the decimals of its Units record's default unit (those of a new
 // window without the record), as the window a save loads its units into.
 bool SameCoordinateText(Cell* head, double a, double b);
+// The same through a run's cache, which keeps the decimals (none: looked up
+// on every call).
+bool SameCoordinateText(Cell* head, double a, double b, UnitWordCache* cache);
 // The unit index ReadGridSnapValue gives a grid value followed by the unit
 // name: the first unit of the DataFile's Units record of that name (case
 // aside), unit 1 for "mm" where the record names no unit 1, else 0.

@@ -20,6 +20,7 @@
 #include "core/textchain.h"
 #include "core/textmatch.h"
 #include "core/textscan.h"
+#include "format/recordlines.h"
 #include "format/recordparts.h"
 #include "tests/testfiles.h"
 
@@ -383,6 +384,26 @@ TEST_F(RecordsTest, ARunReadsUnitWordsAsTheUnitsNowSay) {
         ASSERT_NE(width, nullptr);
         EXPECT_NEAR(GetCellValue(width), step.width, 1e-12);
         EXPECT_EQ(ValueUnit(width), step.unit);
+    }
+}
+
+// Whether a Line's ends meet is decided with the decimals of the Units
+// record as it stands when the line is read: a run that has read a Units
+// line must not go on with the decimals of the one before. The line's ends
+// meet at 3 decimals and not at 6.
+TEST_F(RecordsTest, ARunDropsLinesWhoseEndsMeetInTheUnitsNowRead) {
+    struct Step { const char* units; bool dropped; };
+    const Step steps[] = {{"1.000000", false}, {"1.000", true}, {"1.000000", false}};
+    RecordLineRun lines = {};
+    lines.head = lines.cursor = head;
+    lines.run.form = kRecordFormFile;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.units);
+        std::string units = std::string("Units:: Default:") + step.units + "\" Table:25.4mm";
+        ReadRecordTextLine(&lines, units.c_str(), 0, 0, 1, 0);
+        Cell* made = ReadRecordTextLine(&lines, "Line:: Width:.01\" Vertices:1.5,2;1.5002,1.9998", 0, 0, 1, 0);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(DropLineWhoseEndsMeet(&lines, kRecordLine, made), step.dropped);
     }
 }
 

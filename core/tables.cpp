@@ -301,25 +301,41 @@ std::vector<Cell*> LayerRecords(Cell* head) {
 
 namespace {
 
+// The key a cached layer keeps of the name it was found by (not empty).
+// Names of another length or first letter differ, so their records are not
+// compared; a layer renamed since keeps its old key, and is then at worst
+// not served from the cache, never served for a name it no longer has: a
+// key only decides which records are compared.
+uint32_t LayerNameKey(Name name) { return uint32_t(name.length) << 8 | uint32_t(FoldCase(uchar(name.text[0]))); }
+
 // Makes the record the cursors' cached layer, the one it replaces the
 // latest of those before it.
-void CacheLayerFound(TableCursors* cursors, Cell* record) {
+void CacheLayerFound(TableCursors* cursors, Cell* record, uint32_t key) {
     Cell* pushed = cursors->layerNameCache;
+    uint32_t pushedKey = cursors->layerNameKeys[0];
     cursors->layerNameCache = record;
-    for (Cell*& before : cursors->layerNamesBefore) {
+    cursors->layerNameKeys[0] = key;
+    for (int i = 0; i < 3; i++) {
         if (pushed == record) return;
-        std::swap(before, pushed);
+        std::swap(cursors->layerNamesBefore[i], pushed);
+        std::swap(cursors->layerNameKeys[i + 1], pushedKey);
     }
+}
+
+bool CachedLayerHasName(const Cell* cached, uint32_t cachedKey, uint32_t key, Name wanted) {
+    return cached && cachedKey == key && IsTableRecord(cached, kHeaderKeyLayer) && CompareName(cached, wanted, true) == 0;
 }
 
 // The layer found by this name lately, when one of the cursors' cached
 // layers still has it; null otherwise.
 Cell* CachedLayerNamed(TableCursors* cursors, Name wanted) {
+    uint32_t key = LayerNameKey(wanted);
     Cell* cached = cursors->layerNameCache;
-    if (cached && IsTableRecord(cached, kHeaderKeyLayer) && CompareName(cached, wanted, true) == 0) return cached;
-    for (Cell* before : cursors->layerNamesBefore) {
-        if (before && IsTableRecord(before, kHeaderKeyLayer) && CompareName(before, wanted, true) == 0) {
-            CacheLayerFound(cursors, before);
+    if (CachedLayerHasName(cached, cursors->layerNameKeys[0], key, wanted)) return cached;
+    for (int i = 0; i < 3; i++) {
+        Cell* before = cursors->layerNamesBefore[i];
+        if (CachedLayerHasName(before, cursors->layerNameKeys[i + 1], key, wanted)) {
+            CacheLayerFound(cursors, before, key);
             return before;
         }
     }
@@ -333,7 +349,7 @@ Cell* GetLayerByTrimmedName(Cell* head, uint8_t type, uint32_t screenColour, uin
     if (Cell* cached = cursors ? CachedLayerNamed(cursors, wanted) : nullptr) return cached;
     Cell** recent = RecentEntry(cursors, kHeaderKeyLayer, wanted, true);
     if (Cell* known = RecentRecord(recent, kHeaderKeyLayer, wanted, true)) {
-        CacheLayerFound(cursors, known);
+        CacheLayerFound(cursors, known, LayerNameKey(wanted));
         return known;
     }
 
@@ -344,7 +360,7 @@ Cell* GetLayerByTrimmedName(Cell* head, uint8_t type, uint32_t screenColour, uin
         if (CompareName(member, wanted, true) == 0) {
             if (cursors) {
                 *recent = member;
-                CacheLayerFound(cursors, member);
+                CacheLayerFound(cursors, member, LayerNameKey(wanted));
             }
             return member;
         }

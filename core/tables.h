@@ -65,6 +65,9 @@ struct TableCursors {
     Cell* layerNameCache;   // LayerRecord last found by name
     Cell* layerNamesBefore[3];   // those found by name before it, the latest first: items
                                  //   of a file often take turns between a few layers
+    uint32_t layerNameKeys[4];   // of each of those, layerNameCache first: the length and
+                                 //   first letter of the name it was found by, so a look-up
+                                 //   compares names only with the layers whose key it has
     Cell* signalCursor;     // SignalRecord last returned
     Cell* pinCursor;        // PinRecord last returned
     Cell* recent[16];       // records found lately, placed by a hash of table and name;

@@ -17,8 +17,9 @@ bool IsObjectLine(const char* line) {
 // False when the line's ends differ in x as a save of the document writes
 // them (exactly, without a document): the last X1 and X2 cells of its chain
 // (a missing one counts as 0), as IndexLineCells picks them. One walk
-// decides it for most Lines a file holds, before the full test.
-bool MayBeAPointLine(const Cell* item, Cell* head) {
+// decides it for most Lines a file holds, before the full test; the run's
+// cache keeps the decimals that the test compares with.
+bool MayBeAPointLine(const Cell* item, Cell* head, UnitWordCache* units) {
     const Cell* x1 = nullptr;
     const Cell* x2 = nullptr;
     for (const Cell* sub = item->link; sub; sub = sub->link) {
@@ -27,7 +28,7 @@ bool MayBeAPointLine(const Cell* item, Cell* head) {
         else if (code == kLineX2) x2 = sub;
     }
     const double a = GetCellValue(x1), b = GetCellValue(x2);
-    return head ? SameCoordinateText(head, a, b) : a == b;
+    return head ? SameCoordinateText(head, a, b, units) : a == b;
 }
 
 }  // namespace
@@ -40,7 +41,7 @@ int ReadEmbeddedLine(RecordLineRun* r, const char* line, bool* closedComponent) 
     if (!IsObjectLine(line)) return 0;
     // Object lines: nothing of the record run may be trusted after one, and
     // a component it closed may have moved.
-    r->run = RecordRun{{}, nullptr, nullptr, r->run.form};
+    r->run = RecordRun{{}, nullptr, nullptr, r->run.form, {}};
     r->rows = PixelRowReader{};
     Cell* before = r->cursor;
     Cell* lastVertex = r->objects.last;
@@ -90,7 +91,7 @@ void SettleObjectLines(RecordLineRun* r, uint16_t code) {
 
 bool DropLineWhoseEndsMeet(RecordLineRun* r, uint16_t code, Cell* made) {
     // A Fill record that gave no vertices made a Line, and is saved as one.
-    if ((code != kRecordLine && code != kRecordFill) || !made || !MayBeAPointLine(made, r->head) ||
+    if ((code != kRecordLine && code != kRecordFill) || !made || !MayBeAPointLine(made, r->head, &r->run.units) ||
         !IsPointLine(made, r->head))
         return false;
     ForgetRunItems(r);

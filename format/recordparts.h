@@ -163,6 +163,7 @@ struct RecordIn {
     double dx, dy;
     int defaultLayer;
     TableCursors* cursors;
+    UnitWordCache* units;   // the run's unit words, or null
     Cell* outlineEnd;   // the last vertex cell of the outline being read, or null when not known
     int form;           // kRecordFormText or kRecordFormFile (records.h)
 };

@@ -222,14 +222,14 @@ enum ValueKind { kValueLength, kValueAngle, kValueX, kValueY };
 int ReadValue(RecordIn& r, Cell* cell, const char*& p, ValueKind kind) {
     const char* before = p;
     switch (kind) {
-    case kValueLength: ReadUnitValue(r.head, cell, p); break;
+    case kValueLength: ReadUnitValue(r.head, cell, p, r.units); break;
     case kValueAngle: ReadAngleValue(cell, p); break;
     case kValueX:
-        ReadUnitValue(r.head, cell, p);
+        ReadUnitValue(r.head, cell, p, r.units);
         SettleCoordinate(cell, r.dx);
         break;
     case kValueY:
-        ReadUnitValue(r.head, cell, p);
+        ReadUnitValue(r.head, cell, p, r.units);
         SettleCoordinate(cell, r.dy);
         break;
     }
@@ -238,11 +238,24 @@ int ReadValue(RecordIn& r, Cell* cell, const char*& p, ValueKind kind) {
 
 // Reads up to four coordinates x1,y1;x2,y2 into the cells of those codes,
 // stopping where the text holds fewer.
+// A new item holds the four cells already: they are found in one walk, as
+// FindSubCell finds each (its first cell of the code). Any missing is made
+// by AttributeCell only when its value is there.
 void ReadBox(RecordIn& r, Cell* owner, const char*& p, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
     const uint8_t codes[4] = {x1, y1, x2, y2};
     const int expected[3] = {',', ';', ','};
+    Cell* cells[4] = {};
+    int found = 0;
+    for (Cell* c = owner->link; c && found < 4; c = c->link)
+        for (int i = 0; i < 4; i++)
+            if (!cells[i] && c->tag == codes[i]) {
+                cells[i] = c;
+                found++;
+                break;
+            }
     for (int i = 0; i < 4; i++) {
-        int delimiter = ReadValue(r, AttributeCell(owner, codes[i]), p, i % 2 ? kValueY : kValueX);
+        Cell* cell = cells[i] ? cells[i] : AttributeCell(owner, codes[i]);
+        int delimiter = ReadValue(r, cell, p, i % 2 ? kValueY : kValueX);
         if (i < 3 && delimiter != expected[i]) return;
     }
 }

@@ -326,8 +326,8 @@ Cell* ParseNativeRecord(Cell* head, Cell* cursor, const char* line, double xOffs
 Cell* ParseKeywordRecord(Cell* head, Cell* cursor, uint16_t code, const char* fields, double xOffset, double yOffset,
                          int defaultLayer, int headerFlag, RecordRun* run) {
     if (!head || !cursor || !fields || !cursor->a.cell || !cursor->b.cell) return cursor;
-    RecordIn r{head, xOffset, yOffset, defaultLayer, run ? &run->tables : nullptr, nullptr,
-               run ? run->form : kRecordFormText};
+    RecordIn r{head, xOffset, yOffset, defaultLayer, run ? &run->tables : nullptr, run ? &run->units : nullptr,
+               nullptr, run ? run->form : kRecordFormText};
     // The outline end is remembered only for the fill just read.
     Cell* fill = run ? run->fill : nullptr;
     Cell* outlineEnd = run ? run->outlineEnd : nullptr;
@@ -384,8 +384,10 @@ Cell* ParseKeywordRecord(Cell* head, Cell* cursor, uint16_t code, const char* fi
     default:
         // Header records, only when asked for: their fields are read by the
         // header record parser, chosen by the HeaderRecord key in `code`.
-        if ((code & 0xFF) == kTagHeaderRecord && headerFlag)
+        if ((code & 0xFF) == kTagHeaderRecord && headerFlag) {
             ParseHeaderRecord(head, code, fields, r.cursors, r.form == kRecordFormFile);
+            if (run) run->units = UnitWordCache{};
+        }
         return cursor;
     }
 }

@@ -103,6 +103,7 @@ struct RecordRun {
     Cell* fill;          // the fill whose vertices the last line read
     Cell* outlineEnd;    // its last vertex cell
     int form;            // kRecordFormText or kRecordFormFile; set before the first line
+    UnitWordCache units; // cleared by every header record line, which may change the Units
 };
 
 // Parses one record line into the DataFile and answers the cursor for the

@@ -161,6 +161,33 @@ int FindReadUnit(Cell* head, const char* word, double* factor) {
     return index;
 }
 
+// A cache serves one document: asked about another, it starts over.
+void FollowUnitDocument(UnitWordCache* cache, const Cell* head) {
+    if (cache->dataFile != head) *cache = UnitWordCache{head, 0, {}, {}, {}, false, 0};
+}
+
+// FindReadUnit through the run's cache of unit words, when there is one.
+// The word (zero behind its end) is compared as one 8-byte number.
+int FindReadUnitCached(Cell* head, const char (&word)[kUnitWordLength + 1], double* factor, UnitWordCache* cache) {
+    if (!cache) return FindReadUnit(head, word, factor);
+    FollowUnitDocument(cache, head);
+    static_assert(sizeof word == sizeof(uint64_t), "a unit word and its end fit one number");
+    uint64_t key;
+    std::memcpy(&key, word, sizeof key);
+    unsigned kept = std::min(cache->count, unsigned(kUnitWordCacheSize));
+    for (unsigned i = 0; i < kept; i++) {
+        if (cache->words[i] != key) continue;
+        *factor = cache->factors[i];
+        return cache->indexes[i];
+    }
+    int index = FindReadUnit(head, word, factor);
+    unsigned slot = cache->count++ % kUnitWordCacheSize;
+    cache->words[slot] = key;
+    cache->indexes[slot] = index;
+    cache->factors[slot] = *factor;
+    return index;
+}
+
 // The unit a length of this index is written in: the one its written unit
 // word reads back as. A document may hold an index that its Units record no
 // longer names, or names as an earlier index does (Units read after the
@@ -435,12 +462,19 @@ int FormatCoordinate(Cell* context, OutCursor& out, double value, const char* pr
     return whole.Finish(n + AppendPiece(out, name.text));
 }
 
-bool SameCoordinateText(Cell* head, double a, double b) {
-    if (a == b) return true;
+namespace {
+
+// The decimals a save writes coordinates with: those of the Units record's
+// default unit, or of a new window without the record.
+int CoordinateDecimals(Cell* head) {
     int decimals = kDefaultUnitDecimals;
     Cell* record = head ? FindHeaderRecord(head, kHeaderKeyUnits) : nullptr;
     for (const Cell* c = record ? record->link : nullptr; c; c = c->link)
         if (c->tag == kTagUnitFactor && (c->value & 0x0F) == 0) decimals = ClampPrecision(ValuePrecision(c));
+    return decimals;
+}
+
+bool SameTextWithDecimals(double a, double b, int decimals) {
     // Two texts of the same decimals are one only for values less than a
     // unit of the last decimal apart, give or take the rounding of the
     // doubles: values further apart are told apart without writing them,
@@ -456,6 +490,21 @@ bool SameCoordinateText(Cell* head, double a, double b) {
     AppendRealCompact(outA, a, decimals);
     AppendRealCompact(outB, b, decimals);
     return !outA.truncated && !outB.truncated && std::strcmp(textA, textB) == 0;
+}
+
+}  // namespace
+
+bool SameCoordinateText(Cell* head, double a, double b) { return SameCoordinateText(head, a, b, nullptr); }
+
+bool SameCoordinateText(Cell* head, double a, double b, UnitWordCache* cache) {
+    if (a == b) return true;
+    if (!cache) return SameTextWithDecimals(a, b, CoordinateDecimals(head));
+    FollowUnitDocument(cache, head);
+    if (!cache->haveDecimals) {
+        cache->decimals = CoordinateDecimals(head);
+        cache->haveDecimals = true;
+    }
+    return SameTextWithDecimals(a, b, cache->decimals);
 }
 
 int FormatPlainValue(OutCursor& out, const Cell* cell, const char* prefix) {
@@ -764,7 +813,9 @@ double ReadAngleValue(Cell* cell, const char*& cursor) {
     return angle;
 }
 
-double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) {
+double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) { return ReadUnitValue(head, cell, cursor, nullptr); }
+
+double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor, UnitWordCache* cache) {
     // Nearly every stored length is a plain number with at most a unit word:
     // read in one pass here, as ScanValueText would read it. A ratio is read
     // again from the start below.
@@ -779,8 +830,8 @@ double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor) {
             // No unit word: what ScanUnitWord would find, without its copy.
             if (*p) p++;
         } else {
-            char unit[kUnitWordLength + 1];
-            if (ScanUnitWord(p, unit)) index = FindReadUnit(head, unit, &factor);
+            char unit[kUnitWordLength + 1] = {};
+            if (ScanUnitWord(p, unit)) index = FindReadUnitCached(head, unit, &factor, cache);
         }
         cursor = p;
         if (index != 0) numerator /= factor;

@@ -160,6 +160,26 @@ double ReadAngleValue(Cell* cell, const char*& cursor);
 // plain value of precision 5. The cell (when given) receives the value and
 // the sub-type index * 16 + precision. Answers the length in inches.
 double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor);
+// What a run of record lines over one document keeps of its unit words:
+// the last few words met, with the unit index and factor each read as, so
+// that the lines of a file, which name one or two units again and again,
+// need not search the Units record for every length. Zero it to start, and
+// again whenever the document's Units record may have changed (a header
+// record line was read, a setting applied); it starts over by itself when
+// asked about another document.
+constexpr int kUnitWordCacheSize = 4;
+struct UnitWordCache {
+    const Cell* dataFile;   // the document the words were looked up in
+    unsigned count;         // words looked up so far; the entries kept are the last ones
+    uint64_t words[kUnitWordCacheSize];   // each word's bytes, zero behind its end
+    int indexes[kUnitWordCacheSize];
+    double factors[kUnitWordCacheSize];
+    bool haveDecimals;      // whether `decimals` has been looked up
+    int decimals;           // those a save writes coordinates with (SameCoordinateText)
+};
+// ReadUnitValue with the run's cache of unit words (none: the Units record
+// is searched for every word). Same answers.
+double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor, UnitWordCache* cache);
 // The reader keeps no copy of a unit table between calls, so it never reads
 // with stale units: this form, which callers make after a Units record has
 // changed, has nothing to forget and answers 0.
@@ -212,6 +232,9 @@ int ReadGridSnapValue(Cell* head, Cell* cell, const char*& cursor);
 // with the decimals of its Units record's default unit (those of a new
 // window without the record), as the window a save loads its units into.
 bool SameCoordinateText(Cell* head, double a, double b);
+// The same through a run's cache, which keeps the decimals (none: looked up
+// on every call).
+bool SameCoordinateText(Cell* head, double a, double b, UnitWordCache* cache);
 // The unit index ReadGridSnapValue gives a grid value followed by the unit
 // name: the first unit of the DataFile's Units record of that name (case
 // aside), unit 1 for "mm" where the record names no unit 1, else 0.

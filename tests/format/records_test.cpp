@@ -20,6 +20,7 @@
 #include "core/textchain.h"
 #include "core/textmatch.h"
 #include "core/textscan.h"
+#include "format/recordlines.h"
 #include "format/recordparts.h"
 #include "tests/testfiles.h"
 
@@ -343,6 +344,67 @@ TEST_F(RecordsTest, FillMoreContinuesOnlyALine) {
     ParseNativeRecord(head, head, "FillMore:: Vertices:5,5", 0, 0, 0, 0, &run);
     outline = Write(walked);
     EXPECT_NE(outline.find(" Vertices:0,0;5,5;1,0"), std::string::npos) << outline;
+}
+
+// A run remembers the unit words it has read; every Units line, and a line
+// of another document, must make it read them afresh. Each row is read with
+// one run, in order, the Line rows into `head` or into a second document.
+TEST_F(RecordsTest, ARunReadsUnitWordsAsTheUnitsNowSay) {
+    testfiles::TestDocument otherDocument{kEditorPcb, "C:\\other.pcb", 0x4336};
+    Cell* other = otherDocument.head;
+    ParseNativeRecord(other, other, "Units:: Default:1.000000\" Table:25.4mm,1000cm", 0, 0, 0, 1);
+    struct Step {
+        const char* line;
+        bool inOther;
+        double width;   // of the Line made, in inches
+        int unit;       // its unit index
+    };
+    const Step steps[] = {
+        {"Units:: Default:1.000000\" Table:25.4mm,2.54cm", false, 0, 0},
+        {"Line:: Layer:1 Width:1cm Vertices:0,0;1,1", false, 1 / 2.54, 2},
+        {"Line:: Layer:1 Width:2cm Vertices:0,0;1,1", false, 2 / 2.54, 2},
+        {"Line:: Layer:1 Width:2cm Vertices:0,0;1,1", true, 0.002, 2},           // another document's cm
+        {"Line:: Layer:1 Width:1cm Vertices:0,0;1,1", false, 1 / 2.54, 2},
+        {"Units:: Default:1.000000\" Table:25.4mm,1000cm", false, 0, 0},       // cm changes its factor
+        {"Line:: Layer:1 Width:1cm Vertices:0,0;1,1", false, 0.001, 2},
+        {"Units:: Default:1.000000\" Table:2.54cm,25.4mm", false, 0, 0},       // cm moves to unit 1
+        {"Line:: Layer:1 Width:1cm Vertices:0,0;1,1", false, 1 / 2.54, 1},
+        {"Line:: Layer:1 Width:1mm Vertices:0,0;1,1", false, 1 / 25.4, 2},
+        {"Units:: Default:1.000000\" Table:25.4mm", false, 0, 0},              // cm is gone
+        {"Line:: Layer:1 Width:1cm Vertices:0,0;1,1", false, 1, 0},
+    };
+    RecordRun run = {};
+    run.form = kRecordFormFile;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        Cell* into = step.inOther ? other : head;
+        ParseNativeRecord(into, into, step.line, 0, 0, 0, 1, &run);
+        if (step.line[0] == 'U') continue;
+        Cell* width = FindSubCell(PrevMember(into), kLineWidth);
+        ASSERT_NE(width, nullptr);
+        EXPECT_NEAR(GetCellValue(width), step.width, 1e-12);
+        EXPECT_EQ(ValueUnit(width), step.unit);
+    }
+}
+
+// Whether a Line's ends meet is decided with the decimals of the Units
+// record as it stands when the line is read: a run that has read a Units
+// line must not go on with the decimals of the one before. The line's ends
+// meet at 3 decimals and not at 6.
+TEST_F(RecordsTest, ARunDropsLinesWhoseEndsMeetInTheUnitsNowRead) {
+    struct Step { const char* units; bool dropped; };
+    const Step steps[] = {{"1.000000", false}, {"1.000", true}, {"1.000000", false}};
+    RecordLineRun lines = {};
+    lines.head = lines.cursor = head;
+    lines.run.form = kRecordFormFile;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.units);
+        std::string units = std::string("Units:: Default:") + step.units + "\" Table:25.4mm";
+        ReadRecordTextLine(&lines, units.c_str(), 0, 0, 1, 0);
+        Cell* made = ReadRecordTextLine(&lines, "Line:: Width:.01\" Vertices:1.5,2;1.5002,1.9998", 0, 0, 1, 0);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(DropLineWhoseEndsMeet(&lines, kRecordLine, made), step.dropped);
+    }
 }
 
 TEST_F(RecordsTest, PadTypeAndSingleSize) {

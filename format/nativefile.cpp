@@ -896,7 +896,9 @@ void ReadLinesInParts(NativeReader& r, BufferedFile* file) {
     for (Cell* m = NextMember(p.head); m != p.head; m = NextMember(m))
         if (m->tag == kTagHeaderRecord) p.records.push_back(m);
     const int helperCount = LoadHelperCount();
-    for (int i = 0; i < 2 * helperCount; i++)
+    // A record for each helper and one that this thread cuts the next part
+    // into meanwhile.
+    for (int i = 0; i <= helperCount; i++)
         if (BufferedFile* record = NewBufferedFile()) p.empty.push_back(record);
     std::vector<std::thread> helpers;
     for (int i = 0; i < helperCount && !p.empty.empty(); i++) {

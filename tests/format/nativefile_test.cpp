@@ -1176,9 +1176,9 @@ std::vector<int32_t> SmallPartSizes() {
     return sizes;
 }
 
-// Items a part reads alone, with lines a part cannot read alone among them:
-// cut by every size of part, each such line comes first in a part, last,
-// and amid others.
+// Items a part reads alone, with lines a part cannot read alone before and
+// among them: cut by every size of part, each such line comes first in a
+// part, last, and amid others.
 TEST(NativeFile, PartsAroundLinesThatDependOnTheirPlaceReadAsLinesRead) {
     const std::string head = Head("Tavrel Version 6.0", " PCB") +
                              "Units:: Default:1.000\" Table:25.4mm\r\n"
@@ -1211,8 +1211,9 @@ TEST(NativeFile, PartsAroundLinesThatDependOnTheirPlaceReadAsLinesRead) {
                         "Pad:: Type:T1 Center:1,2 Size:.05\" Pin:1\r\nEndComp:: InsertionPoint:1,1\r\n"},
         {"a File Type line", "File Type: Graphics\r\n"},
         {"object lines", "1 1 0 0 1 1 0.01\r\n2 2 2 2\r\n"},
-        {"an image and its rows", "PixelArray:: Layer:\"Top\" Width:2 Height:1 Name:\"p\"\r\n|0102\r\n"},
-        {"rows without an image", "|0102\r\n"},
+        {"an image and its rows", "PixelArray:: InsertionPoint:4,4 Width:3 Height:2 Name:\"p\" SpectralBands:1 "
+                                  "BitsPerBand:8\r\n|0 7 0\r\n|10 20 30\r\n"},
+        {"rows without an image", "|0 7 0\r\n"},
         {"the END OF FILE line", "END OF FILE\r\n"},
         {"lone CR, LF, NUL bytes", "Line:: Width:.01\" Vertices:1,1;2,2\rLine:: Width:.0@1\" Vertices:1,3;2,2\n\n"
                                    "Pad:: Type:T1 Center:2,2 Size:.05\"\r\r\n@\r\nFi@llMore:: Vertices:1,1\r\n"},
@@ -1226,7 +1227,8 @@ TEST(NativeFile, PartsAroundLinesThatDependOnTheirPlaceReadAsLinesRead) {
         std::string lines = c.lines;
         std::replace(lines.begin(), lines.end(), '@', '\0');
         std::string text = head;
-        for (int i = 0; i < 6; i++) text += plain + (i == 2 ? lines : std::string());
+        // Before the first item, where the reader decides on parts, and amid the items.
+        for (int i = 0; i < 6; i++) text += (i == 0 ? lines : std::string()) + plain + (i == 2 ? lines : std::string());
         joined += ExpectPartsReadAsLinesRead(text + kEndOfFileLine + "\r\n", sizes);
         if (lines.empty()) joined += ExpectPartsReadAsLinesRead(text, sizes);   // cut short: told
     }

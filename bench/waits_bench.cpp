@@ -248,22 +248,25 @@ void Release(Loaded& l) {
 void BM_Waits_BoardLoad(benchmark::State& state) {
     const std::string& path = BoardFilePath();
     state.counters["file_MB"] = double(std::filesystem::file_size(path)) / (1 << 20);
-    std::vector<double> cpu;
+    std::vector<double> cpu, allCpu;
     RunPairs(state, "wc -l < '" + path + "' > /dev/null", "wc", [&] {
-        const double cpuBefore = ThreadCpuSeconds();
+        const double cpuBefore = ThreadCpuSeconds(), allCpuBefore = ProcessCpuSeconds();
         auto start = Clock::now();
         Loaded l = LoadBoard(path);
         double seconds = Seconds(start);
         cpu.push_back(ThreadCpuSeconds() - cpuBefore);
+        allCpu.push_back(ProcessCpuSeconds() - allCpuBefore);
         if (!l.window) return -1.0;
         Release(l);
         return seconds;
     });
-    // The load runs on this thread alone: its CPU time holds better than
-    // the wall time on a machine that others load.
+    // CPU times hold better than the wall time on a machine that others
+    // load: the loading thread's, and that of every thread of the process
+    // (the helpers that read the file's parts).
     if (!cpu.empty()) {
         state.counters["ours_cpu_ms_min"] = *std::min_element(cpu.begin(), cpu.end()) * 1000;
         state.counters["ours_cpu_ms_med"] = Median(cpu) * 1000;
+        state.counters["ours_all_cpu_ms_med"] = Median(allCpu) * 1000;
     }
 }
 BENCHMARK(BM_Waits_BoardLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();

@@ -40,7 +40,8 @@ file(GLOB_RECURSE test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp
 list(FILTER test_sources EXCLUDE REGEX "/tests/win32/")
 add_executable(qv_tests ${test_sources})
 target_link_libraries(qv_tests PRIVATE qv_core GTest::gtest GTest::gtest_main)
-target_compile_definitions(qv_tests PRIVATE QV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+target_compile_definitions(qv_tests PRIVATE QV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
+                                            QV_FUZZ_CORPUS="${CMAKE_SOURCE_DIR}/fuzz/corpus")
 include(GoogleTest)
 gtest_discover_tests(qv_tests DISCOVERY_TIMEOUT 60)
 

@@ -3,6 +3,7 @@
 // writes that remember their first failure so the close can report it.
 #include "core/bufferedfile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -348,6 +349,32 @@ int64_t ReadFileAt(BufferedFile* file, void* destination, int64_t count, int64_t
     if (count <= 0 || !file->handle || file->writing) return 0;
     int64_t got = ReadFromFileAt(file->handle, destination, count, offset);
     return got < 0 ? 0 : got;
+}
+
+bool CutLinePiece(BufferedFile* file, BufferedFile* piece, std::vector<unsigned char>& carry, int most,
+                  const char* notBefore) {
+    piece->position = 0;
+    piece->count = int(carry.size());
+    if (!carry.empty()) std::memcpy(piece->buffer, carry.data(), carry.size());
+    carry.clear();
+    while (piece->count < most) {
+        if (file->position >= file->count && ReadFileBlock(file) <= 0) return true;   // the file's end
+        int n = std::min(file->count - file->position, most - piece->count);
+        std::memcpy(piece->buffer + piece->count, file->buffer + file->position, size_t(n));
+        piece->count += n;
+        file->position += n;
+    }
+    const size_t guard = notBefore ? std::strlen(notBefore) : 0;
+    int keep = piece->count;
+    for (; keep > 0; keep--) {
+        if (piece->buffer[keep - 1] != '\n') continue;
+        size_t after = size_t(piece->count - keep);
+        if (guard == 0 || (after >= guard && std::memcmp(piece->buffer + keep, notBefore, guard) != 0)) break;
+    }
+    if (keep == 0) return false;
+    carry.assign(piece->buffer + keep, piece->buffer + piece->count);
+    piece->count = keep;
+    return true;
 }
 
 int RestartFileAt(BufferedFile* file, int64_t offset) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/cell.h"
 #include "platform/file.h"
@@ -117,6 +118,18 @@ int64_t ReadFileAt(BufferedFile* file, void* destination, int64_t count, int64_t
 // fills the buffer from there. 1, or 0 when no file is open for reading or
 // the pointer cannot be set (the error is then kept).
 int RestartFileAt(BufferedFile* file, int64_t offset);
+
+// Fills `piece`, a record with no file open, with `carry` and then the
+// file's next bytes, up to `most` in all (at most kFileBufferSize, more than
+// `carry` holds), and cuts it right after its last line end: ReadFileLine
+// then takes from the piece the lines it would take from the file there.
+// What follows the cut goes back into `carry`. The file's end keeps the
+// whole piece. With `notBefore` given, no cut is made before a line that
+// begins with it, nor where too few bytes follow to tell: the piece ends at
+// an earlier line end. False when the bytes held no such line end (a line
+// longer than a piece). For files read on several threads, a piece each.
+bool CutLinePiece(BufferedFile* file, BufferedFile* piece, std::vector<unsigned char>& carry, int most,
+                  const char* notBefore = nullptr);
 
 // ---- Writing. Every write is checked: after a failure the record keeps
 // `failed`, writes nothing more, and CloseFile answers 0.

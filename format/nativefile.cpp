@@ -31,6 +31,7 @@
 #include "core/textscan.h"
 #include "core/units.h"
 #include "format/headerrecords.h"
+#include "format/loadthreads.h"
 #include "format/options.h"
 #include "format/pixelrows.h"
 #include "format/recordlines.h"
@@ -514,6 +515,7 @@ struct NativeReader {
     bool ended;           // the END OF FILE line was read
     bool unitsAfterItems; // a Units record came after items
     bool kindChangedMeasure; // a File Type line changed how components are measured
+    bool recordRead;      // a record line was read (a part's reader)
 };
 
 int ExtentsMode(const NativeReader& r) { return r.kind < kEditorDrawing ? 0 : 2; }
@@ -679,6 +681,289 @@ void StartReader(NativeReader& r, Cell* dataFile) {
     r.merge = !ApplyNewDocumentDefaults(dataFile);
 }
 
+// ---- The item lines of a large file, read in parts on helper threads
+//
+// Past its first item, a large file is cut into parts that end right after a
+// line end (never before a FillMore line, which continues the fill before
+// it), and helper threads read each part into a ring of its own; the
+// rings are joined to the DataFile in file order. A part is read into a view
+// of the document's header records instead of the DataFile: a head and a
+// cell for each record, copies that share the records' chains, which
+// nothing changes while the parts are read. A line that adds a record to
+// the document's tables (a layer, a font, a signal or a pin it lacks) adds
+// it to the view, where it shows. Such a part, and one holding a line whose
+// reading depends on the lines before the part or leaves a state behind
+// (header records, head lines, components, images, object lines, the END
+// OF FILE line, a FillMore line whose fill lies before the part), is not
+// joined: the reading thread reads the file line by line from its start,
+// as a small file is read, so the document is what that reading makes.
+constexpr int64_t kLeastPartedBytes = int64_t(4) << 20;   // smaller files are read on the reading thread
+constexpr int kMostLoadThreads = 8;
+
+int LoadHelperCount() {
+    int n = LoadThreadCount > 0 ? LoadThreadCount : int(std::thread::hardware_concurrency());
+    return std::clamp(n, 1, kMostLoadThreads);
+}
+
+// A part as the reading thread hands it out.
+struct LinePart {
+    BufferedFile* bytes;   // the part's bytes, in the buffer of a record with no file open
+    size_t order;          // its place in the file
+};
+
+// A part as a helper read it.
+struct PartRead {
+    size_t order;
+    Cell* view;               // the view's head: the record views, then the part's items
+    std::vector<Cell*> records;   // the record views, in order
+    bool recordRead;          // a record line was read, which leaves the fill below
+    Cell* fill;               // the fill a FillMore line after the part continues, and its last vertex cell
+    Cell* outlineEnd;
+};
+
+// Shared by the reading thread and the helpers; the fields below `lock` are
+// guarded by it. The DataFile and its records are only read meanwhile.
+struct PartReading {
+    Cell* head;
+    std::vector<Cell*> records;   // the DataFile's header records
+    bool merge;
+    int kind;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<BufferedFile*> empty;   // records waiting to take a part
+    std::deque<LinePart> waiting;       // parts waiting for a helper
+    std::vector<PartRead> read;         // the parts read whole, in any order
+    size_t firstRefused = SIZE_MAX;     // the first part that is not joined
+    bool finished = false;              // no more parts will come
+};
+
+// Frees the record views of a part (their chains are the records') and
+// leaves the rest of its ring.
+void DropRecordViews(PartRead& part) {
+    for (Cell* view : part.records) {
+        ListUnlink(view);
+        view->link = nullptr;
+        FreeCell(view);
+    }
+    part.records.clear();
+}
+
+// Releases what a part read and its view.
+void ReleasePartRead(PartRead& part) {
+    DropRecordViews(part);
+    ReleaseCellTree(part.view);   // every member; the head stays
+    part.view->link = nullptr;
+    FreeCell(part.view);
+    part.view = nullptr;
+}
+
+// A view of the DataFile's header records for one part; false when the pool
+// gave out (nothing is then held).
+bool StartPartView(const PartReading& p, PartRead& part) {
+    part.view = AllocCell();
+    if (!part.view) return false;
+    *part.view = *p.head;
+    MakeRingOfOne(part.view);
+    for (Cell* record : p.records) {
+        Cell* view = AllocCell();
+        if (!view) {
+            ReleasePartRead(part);
+            return false;
+        }
+        *view = *record;
+        ListInsertBefore(view, part.view);
+        part.records.push_back(view);
+    }
+    return true;
+}
+
+// Reads one line of a part as ReadTextLine reads it; false when the line
+// cannot be read apart from the lines before the part, or changes what the
+// lines after it read.
+bool ReadPartLine(NativeReader& w, const char* line) {
+    if (ReadEmbeddedLine(&w.lines, line)) return false;   // an object line (rows follow only an image)
+    const char* colon = std::strchr(line, ':');
+    if (!colon) return std::strncmp(line, kEndOfFileLine, sizeof kEndOfFileLine - 1) != 0;
+    if (colon[1] != ':') return false;   // a head line
+    uint16_t code = FindRecordKeyword(line, size_t(colon - line));
+    switch (code) {
+    case 0:                // no record: passed over
+        return true;
+    case kRecordLine:
+    case kRecordFill:
+    case kRecordArc:
+    case kRecordSpiral:
+    case kRecordPad:
+    case kRecordVia:
+    case kRecordText:
+        break;
+    case kRecordFillMore: {   // continues the item before it, which must be the part's own
+        Cell* before = PrevMember(w.lines.cursor);
+        if (before == w.lines.head || before->tag == kTagHeaderRecord) return false;
+        break;
+    }
+    default:               // header records, components, images
+        return false;
+    }
+    ReadRecordLine(w, code, line, colon + 2, 0);
+    w.recordRead = true;
+    return true;
+}
+
+// Reads the part's lines into `read`, whose view it starts; false, with
+// nothing held, when the part is not to be joined.
+bool ReadLinePart(const PartReading& p, BufferedFile* bytes, PartRead& read) {
+    if (!StartPartView(p, read)) return false;
+    NativeReader w = {};
+    w.lines.head = read.view;
+    w.lines.cursor = read.view;
+    w.lines.run.form = kRecordFormFile;
+    w.merge = p.merge;
+    w.kind = p.kind;
+    bool alone = true;
+    while (alone && ReadFileLine(bytes) > 0) alone = ReadPartLine(w, bytes->line);
+    // A record a line made in the tables: the document lacks it.
+    size_t records = 0;
+    for (Cell* m = NextMember(read.view); m != read.view; m = NextMember(m))
+        if (m->tag == kTagHeaderRecord) records++;
+    if (!alone || records != read.records.size()) {
+        ReleasePartRead(read);
+        return false;
+    }
+    read.recordRead = w.recordRead;
+    read.fill = w.lines.run.fill;
+    read.outlineEnd = w.lines.run.outlineEnd;
+    return true;
+}
+
+void ReadLineParts(PartReading* reading) {
+    PartReading& p = *reading;
+    std::unique_lock<std::mutex> hold(p.lock);
+    for (;;) {
+        p.changed.wait(hold, [&] { return !p.waiting.empty() || p.finished; });
+        if (p.waiting.empty()) return;
+        LinePart part = p.waiting.front();
+        p.waiting.pop_front();
+        bool wanted = part.order < p.firstRefused;   // none after a refused one is joined
+        hold.unlock();
+        PartRead read{part.order, nullptr, {}, false, nullptr, nullptr};
+        bool joined = wanted && ReadLinePart(p, part.bytes, read);
+        hold.lock();
+        if (joined) p.read.push_back(std::move(read));
+        else p.firstRefused = std::min(p.firstRefused, part.order);
+        p.empty.push_back(part.bytes);
+        p.changed.notify_all();
+    }
+}
+
+// A FillMore line continues the fill before it: no part begins with one.
+constexpr char kFillMoreStart[] = "FillMore";
+
+// True when the bytes buffered at the file's position begin a FillMore
+// line, or are too few to tell.
+bool MayContinueFill(const BufferedFile* file) {
+    const size_t length = sizeof kFillMoreStart - 1;
+    return file->count - file->position < int(length) ||
+           std::memcmp(file->buffer + file->position, kFillMoreStart, length) == 0;
+}
+
+// True when the document's last member is an item at its top level, with
+// the cursor after it.
+bool EndsWithTopItem(const RecordLineRun& l) {
+    Cell* last = PrevMember(l.head);
+    return l.cursor == l.head && last != l.head && last->tag != kTagHeaderRecord;
+}
+
+// True when the reader, having just read an item at the top level of a
+// document without signals and pins, may read the rest of the file in
+// parts: nothing it carries reaches past the line (an image's rows, object
+// lines). `remaining` is the bytes of the file left to read.
+bool MayReadInParts(const NativeReader& r, int64_t remaining) {
+    const RecordLineRun& l = r.lines;
+    return remaining >= (LoadPartBytes > 0 ? 1 : kLeastPartedBytes) && !l.rows.image && !l.objects.fill &&
+           !l.objects.last && !l.objects.order && !l.objects.pointLine &&
+           !FindHeaderRecord(l.head, kHeaderKeySignal) && !FindHeaderRecord(l.head, kHeaderKeyPin);
+}
+
+// Reads the rest of the file in parts on helper threads (see above) and
+// joins what they read to the DataFile. The file is left at the start of
+// the first part not joined, or at its end when every part was.
+void ReadLinesInParts(NativeReader& r, BufferedFile* file) {
+    PartReading p;
+    p.head = r.lines.head;
+    p.merge = r.merge;
+    p.kind = r.kind;
+    for (Cell* m = NextMember(p.head); m != p.head; m = NextMember(m))
+        if (m->tag == kTagHeaderRecord) p.records.push_back(m);
+    const int helperCount = LoadHelperCount();
+    // A record for each helper and one that this thread cuts the next part
+    // into meanwhile.
+    for (int i = 0; i <= helperCount; i++)
+        if (BufferedFile* record = NewBufferedFile()) p.empty.push_back(record);
+    std::vector<std::thread> helpers;
+    for (int i = 0; i < helperCount && !p.empty.empty(); i++) {
+        try {
+            helpers.emplace_back([&p] {
+                ThreadEndGuard ending;
+                ReadLineParts(&p);
+            });
+        } catch (const std::system_error&) {
+            break;   // fewer helpers, or none: then every part is read line by line
+        }
+    }
+    const int most = LoadPartBytes > 0 ? std::min(LoadPartBytes, kFileBufferSize) : kFileBufferSize;
+    std::vector<int64_t> starts{file->offset - file->count + file->position};   // each part's file offset
+    std::vector<unsigned char> carry;
+    for (size_t order = 0; !helpers.empty(); order++) {
+        BufferedFile* part;
+        {
+            std::unique_lock<std::mutex> hold(p.lock);
+            p.changed.wait(hold, [&] { return !p.empty.empty() || p.firstRefused < order; });
+            if (p.firstRefused < order) break;
+            part = p.empty.back();
+            p.empty.pop_back();
+        }
+        bool cut = CutLinePiece(file, part, carry, most, kFillMoreStart);
+        std::lock_guard<std::mutex> hold(p.lock);
+        if (!cut || part->count == 0) {   // a line longer than a part, or the file's end
+            p.empty.push_back(part);
+            break;
+        }
+        p.waiting.push_back(LinePart{part, order});
+        starts.push_back(starts.back() + part->count);
+        p.changed.notify_one();
+    }
+    {
+        std::lock_guard<std::mutex> hold(p.lock);
+        p.finished = true;
+        p.changed.notify_all();
+    }
+    for (std::thread& helper : helpers) helper.join();
+    for (BufferedFile* record : p.empty) FreeBufferedFile(record);
+
+    std::sort(p.read.begin(), p.read.end(), [](const PartRead& a, const PartRead& b) { return a.order < b.order; });
+    size_t joined = 0;
+    for (PartRead& part : p.read) {
+        if (part.order != joined || joined >= p.firstRefused) {
+            ReleasePartRead(part);
+            continue;
+        }
+        DropRecordViews(part);
+        ListAppendRing(r.lines.head, part.view);
+        part.view->link = nullptr;
+        FreeCell(part.view);
+        if (part.recordRead) {
+            r.lines.run.fill = part.fill;
+            r.lines.run.outlineEnd = part.outlineEnd;
+        }
+        joined++;
+    }
+    LoadPartsJoined.store(int32_t(joined), std::memory_order_relaxed);
+    // The line by line reading goes on after the last part joined.
+    int64_t resume = starts[std::min(joined, starts.size() - 1)];
+    if (resume != file->offset - file->count + file->position) SeekFile(file, resume);
+}
+
 void FinishText(NativeReader& r);
 
 // Reads the text's lines as a file's are read: each ends at LF, CR LF or a
@@ -743,6 +1028,9 @@ int RecogniseHead(const BufferedFile* file, int* kind) {
 }  // namespace
 
 int32_t SaveThreadCount = 0;
+int32_t LoadThreadCount = 0;
+int32_t LoadPartBytes = 0;
+std::atomic<int32_t> LoadPartsJoined{0};
 
 const char* NativeFileTypeWord(int editorKind) {
     for (const TypeWord& w : kTypeWords)
@@ -826,6 +1114,11 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     StartPreparingCellPool(file->size / kNativeFileBytesPerCell);
 
     int errorBefore = file->error;
+    // Whether the rest of the file may still be read in parts: from the
+    // first item on, when the file is large and no line is waiting to be
+    // continued.
+    bool mayPart = LoadHelperCount() > 1;
+    LoadPartsJoined.store(0, std::memory_order_relaxed);
     int read;
     while ((read = ReadFileLine(file)) > 0) {
         // The bytes from the start of this line to the end of the file, which
@@ -836,6 +1129,10 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
         // character a pixel.
         int64_t consumed = file->offset - file->count + file->position;
         ReadTextLine(r, file->line, file->size - consumed + read + 1);
+        if (mayPart && !file->lineCut && EndsWithTopItem(r.lines) && !MayContinueFill(file)) {
+            mayPart = false;
+            if (MayReadInParts(r, file->size - consumed)) ReadLinesInParts(r, file);
+        }
     }
     FinishPreparingCellPool();
     // A read error ends the lines early: the document is not whole.

@@ -116,30 +116,6 @@ void ReadPieces(LineReading* reading) {
     }
 }
 
-// Fills the record's buffer with `carry` and then the file's bytes, and cuts
-// it right after its last line end; what follows the cut goes back into
-// `carry`. The file's end keeps the whole piece. False when the buffer
-// filled up without a line end (a line longer than a piece).
-bool CutLinePiece(BufferedFile* file, BufferedFile* piece, std::vector<unsigned char>& carry) {
-    piece->position = 0;
-    piece->count = int(carry.size());
-    if (!carry.empty()) std::memcpy(piece->buffer, carry.data(), carry.size());
-    carry.clear();
-    while (piece->count < kFileBufferSize) {
-        if (file->position >= file->count && ReadFileBlock(file) <= 0) return true;   // the file's end
-        int n = std::min(file->count - file->position, kFileBufferSize - piece->count);
-        std::memcpy(piece->buffer + piece->count, file->buffer + file->position, size_t(n));
-        piece->count += n;
-        file->position += n;
-    }
-    int keep = piece->count;
-    while (keep > 0 && piece->buffer[keep - 1] != '\n') keep--;
-    if (keep == 0) return false;
-    carry.assign(piece->buffer + keep, piece->buffer + piece->count);
-    piece->count = keep;
-    return true;
-}
-
 // Reads the file's lines to the end of the DataFile on helper threads, each
 // piece counted by its helper and the counts added into `counts`. Answers
 // kAllLinesRead; kRestLeftToRead when a line longer than a piece was met (the
@@ -175,7 +151,7 @@ int ReadLinesInParallel(Cell* dataFile, BufferedFile* file, LineCounts& counts) 
             piece = r.empty.back();
             r.empty.pop_back();
         }
-        bool cut = CutLinePiece(file, piece, carry);
+        bool cut = CutLinePiece(file, piece, carry, kFileBufferSize);
         std::lock_guard<std::mutex> hold(r.lock);
         if (!cut) {
             resumeAt = file->offset - file->count + file->position - piece->count;

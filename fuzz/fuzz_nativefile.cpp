@@ -4,13 +4,16 @@
 // with "#" gets a data file head in front, so that the fuzzer need not find
 // one. Whatever was read is then written as version 6 text, read back and
 // written again, which must give the first text (but for what
-// AbortUnlessSame accepts, native_session.h). Nothing may crash, hang or
-// touch memory it does not own.
+// AbortUnlessSame accepts, native_session.h). The input read in small
+// parts on helper threads must give the document read line by line, saved
+// to the same bytes. Nothing may crash, hang or touch memory it does not
+// own.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "format/loadthreads.h"
 #include "format/nativefile.h"
 #include "format/options.h"
 #include "native_session.h"
@@ -45,8 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Session first = NewSession();
     if (size > 0 && (data[0] & 1)) ApplyNewDocumentDefaults(first.head);
+    LoadThreadCount = 1;
     uint32_t answer = ReadFile(first, input);
     std::string text = answer ? WriteFile(first, answer) : std::string();
+    // Read in small parts on helper threads, the file makes the same
+    // document as read line by line: the same answer and the same save.
+    {
+        Session parted = NewSession();
+        if (size > 0 && (data[0] & 1)) ApplyNewDocumentDefaults(parted.head);
+        LoadThreadCount = 3;
+        LoadPartBytes = int32_t(32 + size % 200);
+        uint32_t again = ReadFile(parted, input);
+        LoadThreadCount = 1;
+        if (again != answer || (answer && WriteFile(parted, again) != text)) std::abort();
+        EndSession(parted);
+    }
     // A saved file reopens as the document saved: the second save gives
     // the first one's bytes.
     if (!text.empty()) {

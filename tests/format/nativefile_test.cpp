@@ -3,16 +3,18 @@
 // byte for byte; the heads the reader recognises and the kinds it answers;
 // version 5 files; merging into an open document; components finished,
 // dropped and sorted as the reader places them; layer renumbering that
-// reaches only the text; a writer that owns up to a failed write; and a
-// large document formatted on several threads written as one thread writes
-// it.
+// reaches only the text; a writer that owns up to a failed write; a large
+// document formatted on several threads written as one thread writes it;
+// and a file read in parts on several threads read as line by line.
 #include "format/nativefile.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -31,9 +33,11 @@
 #include "core/units.h"
 #include "format/options.h"
 #include "format/records.h"
+#include "format/loadthreads.h"
 #include "format/savethreads.h"
 #include "core/componentfields.h"
 #include "platform/clock.h"
+#include "platform/posix/messagebox_fake.h"
 #include "tests/testfiles.h"
 
 namespace {
@@ -1107,6 +1111,186 @@ TEST(NativeFile, TypeWords) {
     }
     EXPECT_EQ(NativeFileKindOfWord("drawing"), kEditorDrawing);
     EXPECT_EQ(NativeFileKindOfWord(nullptr), 0);
+}
+
+
+// ---- A large file's item lines read in parts on helper threads
+
+struct LoadParts {
+    int32_t savedThreads = LoadThreadCount, savedBytes = LoadPartBytes;
+    LoadParts(int32_t threads, int32_t bytes) { LoadThreadCount = threads, LoadPartBytes = bytes; }
+    ~LoadParts() { LoadThreadCount = savedThreads, LoadPartBytes = savedBytes; }
+};
+
+// What a read makes of the text: the answer, every Cell, the save's bytes
+// and the boxes shown (a file without its END OF FILE line is told).
+struct ReadResult {
+    uint32_t answer;
+    std::string dump, saved;
+    size_t boxes;
+    int partsJoined;
+};
+
+ReadResult ReadAndSave(const std::string& text, bool merge) {
+    Document d;
+    if (merge) ApplyNewDocumentDefaults(d.head);
+    ResetMessageBoxFake();
+    ReadResult result{d.Read(text), "", "", 0, LoadPartsJoined};
+    result.dump = DumpDocument(d.head);
+    result.boxes = TheMessageBoxFake().shown.size();
+    if (result.answer && result.answer != 0xDEAD) result.saved = d.Write(int(KindOf(result.answer)));
+    ResetMessageBoxFake();
+    return result;
+}
+
+// Reads the text line by line and then in parts of each size, on three
+// helper threads, and demands the same document every time; answers how
+// many parts were joined in all.
+int ExpectPartsReadAsLinesRead(const std::string& text, const std::vector<int32_t>& partBytes) {
+    int joined = 0;
+    for (bool merge : {false, true}) {
+        ReadResult alone;
+        {
+            LoadParts one(1, 0);
+            alone = ReadAndSave(text, merge);
+        }
+        EXPECT_EQ(alone.partsJoined, 0);
+        for (int32_t bytes : partBytes) {
+            LoadParts parts(3, bytes);
+            ReadResult r = ReadAndSave(text, merge);
+            SCOPED_TRACE(std::string(merge ? "merged, " : "") + "parts of " + std::to_string(bytes) + " bytes");
+            EXPECT_EQ(r.answer, alone.answer);
+            EXPECT_EQ(FirstDifference(r.dump, alone.dump), "");
+            EXPECT_EQ(FirstDifference(r.saved, alone.saved), "");
+            EXPECT_EQ(r.boxes, alone.boxes);
+            joined += r.partsJoined;
+        }
+    }
+    return joined;
+}
+
+std::vector<int32_t> SmallPartSizes() {
+    std::vector<int32_t> sizes;
+    for (int32_t bytes = 40; bytes < 400; bytes += 19) sizes.push_back(bytes);
+    for (int32_t bytes : {1000, 5000}) sizes.push_back(bytes);
+    return sizes;
+}
+
+// Items a part reads alone, with lines a part cannot read alone before and
+// among them: cut by every size of part, each such line comes first in a
+// part, last, and amid others.
+TEST(NativeFile, PartsAroundLinesThatDependOnTheirPlaceReadAsLinesRead) {
+    const std::string head = Head("Tavrel Version 6.0", " PCB") +
+                             "Units:: Default:1.000\" Table:25.4mm\r\n"
+                             "Layer:: Type:2 Screen:+FF0000 Print:-000000 Name:Top\r\n"
+                             "Layer:: Type:10 Screen:-00FF00 Print:+00FF00 Name:Bottom\r\n\r\n";
+    const std::string plain =
+        "Line:: Layer:\"Top\" Width:.01\" Vertices:1,2;3,4\r\n"
+        "Pad:: Layer:\"Bottom\" Type:T1 Center:2,2 Size:.05\" Hole:.025\"\r\n"
+        "Fill:: Layer:\"Top\" Width:.01\" Vertices:0,0;1,0;1,1\r\n"
+        "FillMore:: Vertices:2,2;3,3\r\n"
+        "Text:: Layer:\"Top\" InsertionPoint:1,1 Height:.1 Length:.3 Data:R12\r\n"
+        "Arc:: Layer:\"Bottom\" Center:2,2 Radius:.5 Width:.01 Angle:0 Sweep:.25\r\n";
+    struct Case {
+        const char* name;
+        const char* lines;   // put amid plain items; "@" stands for a NUL byte
+    };
+    const Case cases[] = {
+        {"a layer the document lacks", "Line:: Layer:\"Late\" Width:.01\" Vertices:5,5;6,6\r\n"},
+        {"a font the document lacks", "Text:: Layer:\"Top\" InsertionPoint:1,1 Height:.1 Font:\"Late Font\" Data:F\r\n"},
+        {"a signal", "Pad:: Type:T1 Center:2,2 Size:.05\" Hole:.025\" Signal:GND\r\n"},
+        {"a named pin", "Pad:: Type:T1 Center:2,2 Size:.05\" Hole:.025\" Pin:\"A 1\"\r\n"},
+        {"a Units record after items", "Units:: Default:1.00mm Table:1\"\r\n"},
+        {"a Layer record after items", "Layer:: Type:0 Screen:+FFFFFF Print:-000000 Name:Silk\r\n"},
+        {"a FillMore after a line dropped", "Line:: Width:.01\" Vertices:7,7;7,7\r\nFillMore:: Vertices:9,9;8,8\r\n"},
+        {"a fill continued after empty lines", "Fill:: Width:.01\" Vertices:0,0;1,0;1,1\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                                               "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                                               "FillMore:: Vertices:5,5;6,7\r\n"},
+        {"a line dropped", "Line:: Width:.01\" Vertices:7,7;7,7\r\n"},
+        {"a component", "Component:: Name:\"U1\" P1:\"U1\"\r\nPad:: Type:T1 Center:2,2 Size:.05\" Pin:2\r\n"
+                        "Pad:: Type:T1 Center:1,2 Size:.05\" Pin:1\r\nEndComp:: InsertionPoint:1,1\r\n"},
+        {"a File Type line", "File Type: Graphics\r\n"},
+        {"object lines", "1 1 0 0 1 1 0.01\r\n2 2 2 2\r\n"},
+        {"an image and its rows", "PixelArray:: InsertionPoint:4,4 Width:3 Height:2 Name:\"p\" SpectralBands:1 "
+                                  "BitsPerBand:8\r\n|0 7 0\r\n|10 20 30\r\n"},
+        {"rows without an image", "|0 7 0\r\n"},
+        {"the END OF FILE line", "END OF FILE\r\n"},
+        {"lone CR, LF, NUL bytes", "Line:: Width:.01\" Vertices:1,1;2,2\rLine:: Width:.0@1\" Vertices:1,3;2,2\n\n"
+                                   "Pad:: Type:T1 Center:2,2 Size:.05\"\r\r\n@\r\nFi@llMore:: Vertices:1,1\r\n"},
+        {"an unknown record and other lines", "Unknown:: X:1\r\nno colon\r\n\r\n"},
+        {"nothing else", ""},
+    };
+    const std::vector<int32_t> sizes = SmallPartSizes();
+    int joined = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string lines = c.lines;
+        std::replace(lines.begin(), lines.end(), '@', '\0');
+        std::string text = head;
+        // Before the first item, where the reader decides on parts, and amid the items.
+        for (int i = 0; i < 6; i++) text += (i == 0 ? lines : std::string()) + plain + (i == 2 ? lines : std::string());
+        joined += ExpectPartsReadAsLinesRead(text + kEndOfFileLine + "\r\n", sizes);
+        if (lines.empty()) joined += ExpectPartsReadAsLinesRead(text, sizes);   // cut short: told
+    }
+    EXPECT_GT(joined, 0);   // parts were read on the helpers
+}
+
+// Every data file of the tests and every seed of the native file's fuzz
+// target reads in parts as it reads line by line.
+TEST(NativeFile, FixturesAndFuzzSeedsReadInPartsAsLinesRead) {
+    std::vector<std::string> paths;
+    for (const char* folder : {QV_TEST_DATA "/native", QV_FUZZ_CORPUS "/fuzz_nativefile"})
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) paths.push_back(entry.path().string());
+    std::sort(paths.begin(), paths.end());
+    ASSERT_GT(paths.size(), 20u);
+    const std::vector<int32_t> sizes = SmallPartSizes();
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::string text = ReadWholeFile(path);
+        // A seed beginning with "#" is read by the fuzz target with a head in front.
+        if (!text.empty() && text[0] == '#') text = "Contents: Tavrel Version 6.0 Data File.\r\n" + text;
+        ExpectPartsReadAsLinesRead(text, sizes);
+    }
+}
+
+// A file large enough to be read in parts as it stands: items of every
+// kind a part reads alone, on layers by name, fills continued, lines whose
+// ends meet among them.
+TEST(NativeFile, ALargeFileReadInPartsIsTheFileReadLineByLine) {
+    std::string text = Head("Tavrel Version 6.0", " PCB") +
+                       "Units:: Default:1.0000\" Table:25.4mm\r\n"
+                       "Layer:: Type:2 Screen:+FF0000 Print:-000000 Name:Top\r\n"
+                       "Layer:: Type:10 Screen:-00FF00 Print:+00FF00 Name:Bottom\r\n\r\n";
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coordinate(0, 99999), kind(0, 9);
+    auto xy = [&] { return std::to_string(coordinate(rng) / 10000.0) + "," + std::to_string(coordinate(rng) / 10000.0); };
+    while (text.size() < (size_t(5) << 20)) {
+        const char* layer = kind(rng) < 5 ? "\"Top\"" : "\"Bottom\"";
+        switch (kind(rng)) {
+        case 0: text += std::string("Fill:: Layer:") + layer + " Vertices:" + xy() + ";" + xy() + ";" + xy() + "\r\n";
+                text += "FillMore:: Vertices:" + xy() + ";" + xy() + "\r\n"; break;
+        case 1: text += std::string("Pad:: Layer:") + layer + " Type:T1 Center:" + xy() + " Size:.06\" Hole:.03\"\r\n"; break;
+        case 2: text += std::string("Text:: Layer:") + layer + " InsertionPoint:" + xy() + " Height:.1 Data:R1\r\n"; break;
+        case 3: text += "Line:: Width:.01\" Vertices:1,1;1.00001,1\r\n"; break;   // dropped
+        case 4: text += std::string("Arc:: Layer:") + layer + " Center:" + xy() + " Radius:.5 Width:.01\r\n"; break;
+        default: text += std::string("Line:: Layer:") + layer + " Width:.01\" Vertices:" + xy() + ";" + xy() + "\r\n";
+        }
+    }
+    text += std::string(kEndOfFileLine) + "\r\n";
+    ReadResult alone, parts;
+    {
+        LoadParts one(1, 0);
+        alone = ReadAndSave(text, false);
+    }
+    {
+        LoadParts many(4, 0);
+        parts = ReadAndSave(text, false);
+    }
+    ASSERT_EQ(alone.answer, (2u << 16) | kFileTypeNative6);
+    EXPECT_EQ(parts.answer, alone.answer);
+    EXPECT_GT(parts.partsJoined, 15);
+    EXPECT_EQ(FirstDifference(parts.dump, alone.dump), "");
+    EXPECT_EQ(FirstDifference(parts.saved, alone.saved), "");
 }
 
 }  // namespace

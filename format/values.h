@@ -180,9 +180,10 @@ struct UnitWordCache {
 // ReadUnitValue with the run's cache of unit words (none: the Units record
 // is searched for every word). Same answers.
 double ReadUnitValue(Cell* head, Cell* cell, const char*& cursor, UnitWordCache* cache);
-// The reader keeps no copy of a unit table between calls, so it never reads
-// with stale units: this form, which callers make after a Units record has
-// changed, has nothing to forget and answers 0.
+// The reader keeps no copy of a unit table between calls (a run's
+// UnitWordCache is its caller's to clear), so it never reads with stale
+// units: this form, which callers make after a Units record has changed,
+// has nothing to forget and answers 0.
 double ReadUnitValue();
 
 // A ratio's two parts into the cell's words as floats (its sub-type is the

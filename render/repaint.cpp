@@ -405,6 +405,8 @@ struct RepaintScratch {
 // One a thread (platform/threadend.h).
 RepaintScratch& KeptScratch() { return ThreadScratch<RepaintScratch>(); }
 
+struct ArrayPlace;
+
 // Everything one repaint works with.
 struct Repaint {
     EditingWindow* w;
@@ -443,6 +445,10 @@ struct Repaint {
     BandEntries* band = nullptr;
     SharedBandRoom* bandRoom = nullptr;
     RepaintCrew* crew = nullptr;
+    // The top-level pixel arrays, decoded once before the bands start:
+    // decoding writes the array's image and settles its pending turns, which
+    // two bands must not do at once. Null: the band decodes them itself.
+    const std::vector<ArrayPlace>* arrays = nullptr;
 };
 
 constexpr size_t kWalkAhead = 16;   // entries ahead whose cells a walk fetches early
@@ -1359,7 +1365,7 @@ void DrawListBody(Repaint& r, bool noBackground) {
     std::vector<ArrayPlace> arrays;
     int covering = -1;
     if (!noBackground) {
-        if (current >= 0) arrays = TopLevelArrays(r);
+        if (current >= 0) arrays = r.arrays ? *r.arrays : TopLevelArrays(r);
         Extents box;
         covering = CoveringArray(r, arrays, current, &box);
         BackgroundAndGrid(r, arrays, covering, box);
@@ -1454,6 +1460,8 @@ void DrawListInBands(Repaint& r, bool noBackground) {
     EditingWindow* w = r.w;
     const double z = w->Zoom;
     std::atomic<bool> stop{false};
+    std::vector<ArrayPlace> arrays;
+    if (!noBackground && CurrentPixelArrayNumber(w) >= 0) arrays = TopLevelArrays(r);
     std::vector<Repaint> bands(size_t(n), r);
     std::vector<PixelRect> rects(static_cast<size_t>(n), kEmptyPixelRect);
     for (int i = 0; i < n; i++) {
@@ -1462,6 +1470,7 @@ void DrawListInBands(Repaint& r, bool noBackground) {
                 area.top + int32_t(int64_t(rows) * (i + 1) / n) - 1};
         Repaint& b = bands[size_t(i)];
         b.band = &KeptScratch().bands[i];
+        b.arrays = &arrays;
         b.stop = &stop;
         b.helper = true;
         b.cy1 = std::max(r.vy1, (w->WindowRect.bottom - (band.bottom + 1 + kBandCullMargin)) / z + w->ViewOrigin.y);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "astro/cameracapture.h"
@@ -343,8 +344,12 @@ TEST_F(GuidedMountTest, NorthNudgesEndAtTheSixtyThirdFrame) {
 TEST_F(GuideExposureTest, ThreadsTakeFramesAndStopWhenAsked) {
     state->Guider.Autoexpose = 1;
     std::atomic<int> requests{0};
-    SetDeviceSleepAction([this, &requests](int64_t) {
-        // The dialog's timer: a request only when nothing is in hand.
+    std::mutex timer;
+    SetDeviceSleepAction([this, &requests, &timer](int64_t) {
+        // The dialog's timer: a request only when nothing is in hand. Both
+        // threads sleep through here: one tick at a time, or both could
+        // pass the count's check at once.
+        std::lock_guard<std::mutex> hold(timer);
         if (state->GuideRequest == 0 && state->GuideExposureActive == 0 && state->GuideFrameReady == 0 &&
             requests < 20) {
             requests++;

@@ -6,6 +6,7 @@
 #include "core/tables.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -315,7 +316,7 @@ void CacheLayerFound(TableCursors* cursors, Cell* record, uint32_t key) {
     uint32_t pushedKey = cursors->layerNameKeys[0];
     cursors->layerNameCache = record;
     cursors->layerNameKeys[0] = key;
-    for (int i = 0; i < 3; i++) {
+    for (size_t i = 0; i < std::size(cursors->layerNamesBefore); i++) {
         if (pushed == record) return;
         std::swap(cursors->layerNamesBefore[i], pushed);
         std::swap(cursors->layerNameKeys[i + 1], pushedKey);
@@ -332,7 +333,7 @@ Cell* CachedLayerNamed(TableCursors* cursors, Name wanted) {
     uint32_t key = LayerNameKey(wanted);
     Cell* cached = cursors->layerNameCache;
     if (CachedLayerHasName(cached, cursors->layerNameKeys[0], key, wanted)) return cached;
-    for (int i = 0; i < 3; i++) {
+    for (size_t i = 0; i < std::size(cursors->layerNamesBefore); i++) {
         Cell* before = cursors->layerNamesBefore[i];
         if (CachedLayerHasName(before, cursors->layerNameKeys[i + 1], key, wanted)) {
             CacheLayerFound(cursors, before, key);

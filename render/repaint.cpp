@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <condition_variable>
@@ -48,7 +49,7 @@ constexpr uint8_t kGerberKindBottomMask = 10;
 constexpr int32_t kLeastBandRows = 16;      // fewer rows a thread are not worth its start
 constexpr double kBandCullMargin = 16;     // pixels an item may draw beyond its box
 constexpr size_t kLeastEntriesAThread = 16384;   // fewer items to decode are not worth a thread's start
-constexpr size_t kEntriesARun = 2048;            // items a decoding thread takes at a time
+constexpr size_t kEntriesARun = 512;             // items a decoding thread takes at a time
 constexpr size_t kLeastItemsABand = 4096;         // nor fewer items to draw, when the count is left to the repaint
 
 // Pixel arrays share the display stretch tables: one thread draws them at a time.
@@ -69,11 +70,28 @@ public:
     RepaintCrew& operator=(const RepaintCrew&) = delete;
     ~RepaintCrew() {
         {
-            std::lock_guard<std::mutex> hold(lock);
+            std::unique_lock<std::mutex> hold(lock);
             ending = true;
+            made.wait(hold, [&] { return !making; });
         }
         wake.notify_all();
         for (std::thread& t : threads) t.join();
+    }
+    // Starts `count` helpers, none running yet, without waiting for them:
+    // the first starts the others while the caller goes on with its own
+    // work. Each took a quarter to three quarters of a millisecond to
+    // start, the first ones of a process the longest.
+    void StartEarly(int count) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!threads.empty() || count < 1) return;
+        try {
+            threads.emplace_back([this, count] {
+                MakeOthers(count);
+                Serve(0);
+            });
+            making = true;
+        } catch (const std::system_error&) {
+        }
     }
     // Hands job(0) .. job(count - 1) to as many helpers, starting those
     // not yet running; answers how many took a call (fewer when no more
@@ -82,7 +100,8 @@ public:
     // waited on a busy machine for its turn on a core.
     int Start(int count, std::function<void(int)> work, bool last) {
         {
-            std::lock_guard<std::mutex> hold(lock);
+            std::unique_lock<std::mutex> hold(lock);
+            made.wait(hold, [&] { return !making; });
             job = std::move(work);
             handed = busy = count;
             ending = last;
@@ -121,6 +140,26 @@ public:
     }
 
 private:
+    // On the first helper of StartEarly: starts helpers 1 .. count - 1,
+    // fewer when the crew is ending or no more threads are to be had. No
+    // one else touches `threads` while `making`, so they are started
+    // without holding the lock.
+    void MakeOthers(int count) {
+        for (int index = 1; index < count; index++) {
+            {
+                std::lock_guard<std::mutex> hold(lock);   // also waits for StartEarly to have stored the first
+                if (ending) break;
+            }
+            try {
+                threads.emplace_back([this, index] { Serve(index); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        making = false;
+        made.notify_all();
+    }
     void Serve(int index) {
         ThreadEndGuard threadEnd;
         uint64_t seen = 0;
@@ -138,8 +177,9 @@ private:
         }
     }
     std::mutex lock;
-    std::condition_variable wake, ended;
-    std::vector<std::thread> threads;
+    std::condition_variable wake, ended, made;
+    std::vector<std::thread> threads;   // changed by the first helper alone while `making`
+    bool making = false;                // StartEarly's first helper is starting the others
     std::function<void(int)> job;   // the phase's
     uint64_t phase = 0;
     int handed = 0, busy = 0;
@@ -357,31 +397,40 @@ struct KeptTrack {
     uint8_t flags;
 };
 
+// A part of the view in world coordinates: items whose box lies outside it
+// are not drawn.
+struct CullRect {
+    double x1, y1, x2, y2;
+};
+
+bool BoxMeets(const CullRect& c, double x1, double y1, double x2, double y2) {
+    return !(x2 < c.x1 || y2 < c.y1 || x1 >= c.x2 || y1 >= c.y2);
+}
+
+// What a band chooses its own entries by.
+struct BandView {
+    CullRect cull{};
+    double maskSwell = 0;
+    bool textsHidden = false;
+    bool operator==(const BandView& o) const {
+        return cull.x1 == o.cull.x1 && cull.y1 == o.cull.y1 && cull.x2 == o.cull.x2 && cull.y2 == o.cull.y2 &&
+               maskSwell == o.maskSwell && textsHidden == o.textsHidden;
+    }
+};
+
 // A band's own entries and the kept fields of their plain Lines and Fills
 // in walk order, so that its passes read them one after another rather
 // than scattered over the list's; with what they were chosen by, the same
-// for the same entries, marks, part of the view, mask swell and text mode:
-// a later repaint that would choose by the same keeps them.
+// for the same entries, marks and view: a later repaint that would choose
+// by the same keeps them.
 struct BandEntries {
     size_t count = 0;
     OwnEntry* own = nullptr;
     KeptTrack* tracks = nullptr;
-    EntryRoom room;
+    EntryRoom room;      // its own, when the shared room was refused
     uint64_t made = 0;   // the ListEntries' `made` they were chosen from, 0: none
-    double cx1 = 0, cy1 = 0, cx2 = 0, cy2 = 0, maskSwell = 0;
-    bool textsHidden = false;
-};
-
-// One block that the bands of a repaint take their own entries and tracks
-// from, each its part as soon as it has counted them, so that together they
-// fill it from its start: a first repaint then touches the pages of what
-// they hold rather than a large page or more a band. It holds twice the
-// list's entries with a track each; a band that finds it full uses a room
-// of its own.
-struct SharedBandRoom {
-    EntryRoom room;
-    size_t capacity = 0;           // bytes
-    std::atomic<size_t> used{0};   // bytes taken
+    BandView view;
+    size_t texts = 0;    // texts among them that meet the view, until the band that chose them has read it
 };
 
 // What the repaints on one thread keep between them: the entries of the
@@ -400,7 +449,11 @@ struct RepaintScratch {
     ListFacts facts;
     RoomList<uint8_t> bandMarks;                 // the marks the bands' own entries hold
     BandEntries bands[kMostRepaintThreads];
-    SharedBandRoom bandRoom;                     // where the bands' own entries are, but for a full room
+    // One block for the bands' own entries, each band's part after the
+    // other's, so that a first repaint touches the pages of what they hold
+    // rather than a large page or more a band.
+    EntryRoom bandRoom;
+    std::vector<uint8_t> nearBands;              // of each entry, while the bands choose theirs
 };
 // One a thread (platform/threadend.h).
 RepaintScratch& KeptScratch() { return ThreadScratch<RepaintScratch>(); }
@@ -443,7 +496,6 @@ struct Repaint {
     const RoomList<uint8_t>* marks = nullptr;   // each member's, read by this repaint's walk
     const ListEntries* entries = nullptr;
     BandEntries* band = nullptr;
-    SharedBandRoom* bandRoom = nullptr;
     RepaintCrew* crew = nullptr;
     // The top-level pixel arrays, decoded once before the bands start:
     // decoding writes the array's image and settles its pending turns, which
@@ -485,7 +537,7 @@ bool DrawPixelArrayLocked(EditingWindow* w, PixelArrayData* p) {
 }
 
 bool MeetsView(const Repaint& r, double x1, double y1, double x2, double y2) {
-    return !(x2 < r.cx1 || y2 < r.cy1 || x1 >= r.cx2 || y1 >= r.cy2);
+    return BoxMeets({r.cx1, r.cy1, r.cx2, r.cy2}, x1, y1, x2, y2);
 }
 
 bool SquareMeetsView(const Repaint& r, double cx, double cy, double half) {
@@ -1046,7 +1098,11 @@ void NoteItemFacts(ListFacts& f, Cell* item, bool passes, bool shown, bool forwa
 // does not fill the room it handed on with the entries anew); at the first
 // member that differs, those met before it are copied from the earlier
 // list. Items for which no room is left are not noted (and not drawn).
-void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier) {
+// When the crew is given, the walk starts its helpers once it has met
+// `helpersAt` members (a list that will be drawn in `helpers` bands), so
+// that the system starts them while it walks the rest.
+void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier, RepaintCrew* crew, size_t helpersAt,
+                   int helpers) {
     f.members.count = 0;
     f.marks.count = 0;
     size_t matched = 0;   // members met that are the earlier list's, not stored
@@ -1086,6 +1142,7 @@ void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier) {
         else f.members.Push(m);
         f.marks.Push(ItemMarks(m));
         NoteItemFacts(f, m, true, true, r.forwards, 0);
+        if (at + 1 == helpersAt && crew) crew->StartEarly(helpers);
     }
     f.sameMembers = matching && matched == hints;
     if (matching && !f.sameMembers) storeMatched();   // fewer than before
@@ -1161,6 +1218,15 @@ int BandThreadCount() {
     return std::clamp(n, 1, int(kMostRepaintThreads));
 }
 
+// The bands a long list is drawn in: a thread a band, each of some rows;
+// one for a cut repaint.
+int MostBands(const Repaint& r) {
+    const PixelRect area = IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds);
+    const int rows = IsEmptyPixelRect(area) ? 0 : area.bottom - area.top + 1;
+    const bool cut = ExtraClipRect.left || ExtraClipRect.top || ExtraClipRect.right || ExtraClipRect.bottom;
+    return cut ? 1 : std::min(BandThreadCount(), rows / kLeastBandRows);
+}
+
 EntrySpan SpanOf(const ListEntry& e) {
     double low = -HUGE_VAL, high = HUGE_VAL;
     if (e.shape == CullShape::kBox) low = e.b, high = e.d;
@@ -1175,61 +1241,242 @@ EntrySpan SpanOf(const ListEntry& e) {
     return {l, h, e.layer, uint8_t(e.kind), poll, e.kind == kItemText, e.Kept(), e.surface};
 }
 
-// The entries of the list's items, of a long list decoded on as many
-// threads as the bands use. The threads take the items in runs of
-// kEntriesARun, each the next run not taken: items cost very unequal time
-// (a text's reach is measured with the glyphs of its font), and a list
-// holds its kinds in long stretches, so that fixed pieces left the thread
-// with the texts working long after the others had ended.
-void MakeEntries(ListEntries* made, uint64_t making, RepaintCrew& crew) {
+bool EntryMeetsView(const BandView& v, const ListEntry& e) {
+    switch (e.shape) {
+    case CullShape::kBox: return BoxMeets(v.cull, e.a, e.b, e.c, e.d);
+    case CullShape::kSquare: return BoxMeets(v.cull, e.a - e.c, e.b - e.c, e.a + e.c, e.b + e.c);
+    case CullShape::kPadSquare: {
+        const double half = e.c + v.maskSwell;
+        return BoxMeets(v.cull, e.a - half, e.b - half, e.a + half, e.b + half);
+    }
+    case CullShape::kTrack: {   // as DrawLineInPass tests it
+        const double h = e.width / 2;
+        return BoxMeets(v.cull, std::min(e.a, e.c) - h, std::min(e.b, e.d) - h, std::max(e.a, e.c) + h,
+                        std::max(e.b, e.d) + h);
+    }
+    default: return true;
+    }
+}
+
+bool TextsHidden(const Repaint& r) { return ((r.w->DrawModes >> 16) & 3) == 0; }
+
+BandView ViewOf(const Repaint& r) { return {{r.cx1, r.cy1, r.cx2, r.cy2}, r.maskSwell, TextsHidden(r)}; }
+
+// Whether a band's own entries, chosen by an earlier repaint, are those
+// this one would choose from the list's entries `made`.
+bool BandKeeps(const BandEntries& band, const BandView& view, uint64_t made) {
+    return band.made == made && band.view == view;
+}
+
+// What a band takes of a run of entries, or of the runs before one: its
+// own entries, their kept tracks, and the texts among them that meet its
+// view.
+struct Taken {
+    size_t own = 0, kept = 0, texts = 0;
+};
+
+// Chooses, among the list's entries from `from` to `to`, those that each
+// band walks: those whose cull box meets its part of the view (views[b]),
+// and the poll points among the others. Adds what band b takes to
+// taken[b]; when `write`, also stores its entries into out[b] (but for a
+// band without room), from the place taken[b] names on. The walk that counts finds the bands each
+// entry comes near, one bit a band, into near[i]; the walk that writes
+// reads them there, and so takes exactly what the count said.
+template <bool write>
+void ChooseOwn(const BandView* views, size_t bands, const ListEntries& list, const uint8_t* marks, size_t from,
+               size_t to, uint8_t* near, BandEntries* out, Taken* taken) {
+    static_assert(kMostRepaintThreads <= 8, "a band a bit of a byte");
+    if (!write) {
+        // The spans only choose which entries to test: they may take in a
+        // few too many (the slack covers the mask swell and the rounding of
+        // adding it, the floats their rounding outwards), never one too few.
+        // A view out of range tests them all.
+        float low[kMostRepaintThreads], high[kMostRepaintThreads];
+        for (size_t b = 0; b < bands; b++) {
+            const BandView& v = views[b];
+            const double slack = std::fabs(v.maskSwell) + 1e-6 * (1 + std::fabs(v.cull.y1) + std::fabs(v.cull.y2));
+            const double l = v.cull.y1 - slack, h = v.cull.y2 + slack;
+            low[b] = -HUGE_VALF, high[b] = HUGE_VALF;
+            if (!std::isfinite(l) || !std::isfinite(h)) continue;
+            if (l > -FLT_MAX) low[b] = std::nextafter(float(l), -HUGE_VALF);
+            if (h < FLT_MAX) high[b] = std::nextafter(float(h), HUGE_VALF);
+        }
+        for (size_t i = from; i < to; i++) {
+            const EntrySpan& s = list.spans[i];
+            uint32_t bits = 0;
+            for (size_t b = 0; b < bands; b++) bits |= uint32_t(s.high >= low[b] && s.low <= high[b]) << b;
+            near[i] = uint8_t(bits);
+        }
+    }
+    const uint32_t all = (uint32_t(1) << bands) - 1;
+    const bool textsHidden = views[0].textsHidden;   // the same for every band of a repaint
+    // A culled entry only makes the passes that do not pass it by look for
+    // input; looking twice with nothing drawn between is looking once, so a
+    // culled entry that follows one of the same kind, layer and pad type
+    // (which a pass passes by alike) is left out: most of a band's list was
+    // the through-hole pads outside its rows, in long runs.
+    const EntrySpan* lastCulled[kMostRepaintThreads] = {};   // the band's last entry taken, when culled
+    for (size_t i = from; i < to; i++) {
+        const EntrySpan& s = list.spans[i];
+        const bool poll = s.pollPoint || (s.text && textsHidden);
+        for (uint32_t left = poll ? all : near[i]; left; left &= left - 1) {
+            const int b = __builtin_ctz(left);
+            const ListEntry& e = list.entries[i];
+            const bool meets = (near[i] >> b & 1) && EntryMeetsView(views[b], e);
+            if (!meets && !poll) continue;
+            if (!meets) {
+                const EntrySpan* last = lastCulled[b];
+                if (last && last->kind == s.kind && last->layer == s.layer && last->surface == s.surface) continue;
+            }
+            lastCulled[b] = meets ? nullptr : &s;
+            const bool keeps = meets && e.Kept();
+            Taken& t = taken[b];
+            if (write && out[b].own) {
+                BandEntries& band = out[b];
+                band.own[t.own] = {{keeps ? e.firstVertex : list.items[i]}, uint32_t(t.kept), s.layer, marks[i], s.kind,
+                                   s.surface, !meets, keeps};
+                if (keeps) band.tracks[t.kept] = {e.a, e.b, e.c, e.d, e.width, e.colour, e.flags};
+            }
+            t.own++;
+            t.kept += keeps;
+            t.texts += meets && e.kind == kItemText;
+        }
+    }
+}
+
+// Room for each band's own entries, as counted: parts of the one shared
+// block, or a band's own room when that is refused. A band given none
+// takes no entries (and draws no items).
+void HoldBandRooms(RepaintScratch& kept, size_t bands, const Taken* totals) {
+    auto bytesOf = [](const Taken& t) { return t.kept * sizeof(KeptTrack) + t.own * sizeof(OwnEntry); };
+    size_t all = 0;
+    for (size_t b = 0; b < bands; b++) all += bytesOf(totals[b]);
+    const bool shared = kept.bandRoom.Hold(all);
+    size_t at = 0;
+    for (size_t b = 0; b < bands; b++) {
+        BandEntries& band = kept.bands[b];
+        const size_t bytes = bytesOf(totals[b]);
+        uint8_t* room = nullptr;
+        if (shared) room = kept.bandRoom.At(at);
+        else if (band.room.Hold(bytes)) room = band.room.At(0);
+        at += bytes;
+        band.tracks = room ? reinterpret_cast<KeptTrack*>(room) : nullptr;
+        band.own = room ? reinterpret_cast<OwnEntry*>(room + totals[b].kept * sizeof(KeptTrack)) : nullptr;
+    }
+}
+
+// The entries of the list's items when `decode`, and the own entries of
+// the bands of these views when not all keep those of an earlier repaint;
+// of a long list on as many threads as the bands use. The threads take the
+// items in runs of kEntriesARun, each the next run not taken: items cost
+// very unequal time (a text's reach is measured with the glyphs of its
+// font, a Fill's outline is walked whole), and a list holds its kinds in
+// long stretches, so that fixed pieces left the thread with the fills
+// working long after the others had ended. A thread counts what each band
+// takes of a run as soon as it has made its entries, while they are in its
+// cache; then each band's list is given its room and the runs are walked
+// again to write it, each run at the place its count gives: each band
+// choosing from the whole list read every entry near it again from memory.
+void MakeAndChoose(ListEntries* made, bool decode, uint64_t making, const std::vector<BandView>& views,
+                   RepaintScratch& kept, const uint8_t* marks, RepaintCrew& crew) {
     const size_t n = made->items.count;
-    made->made = making;
-    made->count = 0;
-    if (!made->room.Hold(n * (sizeof(ListEntry) + sizeof(EntrySpan)))) return;
-    made->count = n;
-    made->entries = reinterpret_cast<ListEntry*>(made->room.At(0));
-    made->spans = reinterpret_cast<EntrySpan*>(made->room.At(n * sizeof(ListEntry)));
-    std::atomic<size_t> next{0};   // the first item of the next run not taken
-    auto part = [&] {
-        for (size_t at; (at = next.fetch_add(kEntriesARun, std::memory_order_relaxed)) < n;) {
-            for (size_t i = at; i < std::min(n, at + kEntriesARun); i++) {
+    if (decode) {
+        made->made = making;
+        made->count = 0;
+        if (made->room.Hold(n * (sizeof(ListEntry) + sizeof(EntrySpan)))) {
+            made->count = n;
+            made->entries = reinterpret_cast<ListEntry*>(made->room.At(0));
+            made->spans = reinterpret_cast<EntrySpan*>(made->room.At(n * sizeof(ListEntry)));
+        }
+    }
+    const size_t bands = views.size(), count = made->count;
+    bool choose = false;
+    for (size_t b = 0; b < bands; b++) choose = choose || !BandKeeps(kept.bands[b], views[b], made->made);
+    if (!choose && !decode) return;
+    // When not all keep their entries, none does: all choose anew.
+    if (choose) {
+        for (BandEntries& band : kept.bands) band.made = 0, band.count = 0;
+        kept.nearBands.resize(count);
+    }
+    const size_t runs = (count + kEntriesARun - 1) / kEntriesARun;
+    std::vector<Taken> taken(choose ? runs * bands : 0);   // each run's, then where it starts
+    const int threads = int(std::min(size_t(BandThreadCount()), std::max(count / kLeastEntriesAThread, size_t(1))));
+    // Each walk hands the runs out by the same count; runs that no helper
+    // takes are walked on this thread.
+    auto inParallel = [&](auto&& walkRun) {
+        std::atomic<size_t> next{0};   // the next run not taken
+        auto part = [&] {
+            for (size_t run; (run = next.fetch_add(1, std::memory_order_relaxed)) < runs;)
+                walkRun(run, run * kEntriesARun, std::min(count, (run + 1) * kEntriesARun));
+        };
+        if (threads <= 1) return part();
+        crew.Start(threads - 1, [&](int) { part(); }, false);
+        part();
+        crew.Wait();
+    };
+    inParallel([&](size_t run, size_t from, size_t to) {
+        if (decode) {
+            for (size_t i = from; i < to; i++) {
                 made->entries[i] = EntryOfItem(made->items[i]);
                 made->spans[i] = SpanOf(made->entries[i]);
             }
         }
-    };
-    const int threads = int(std::min(size_t(BandThreadCount()), std::max(n / kLeastEntriesAThread, size_t(1))));
-    if (threads <= 1) {
-        part();
-        return;
+        if (choose)
+            ChooseOwn<false>(views.data(), bands, *made, marks, from, to, kept.nearBands.data(), nullptr,
+                             &taken[run * bands]);
+    });
+    if (!choose) return;
+    Taken totals[kMostRepaintThreads];
+    for (size_t run = 0; run < runs; run++) {
+        for (size_t b = 0; b < bands; b++) {
+            Taken& t = taken[run * bands + b];
+            const Taken before = totals[b];
+            totals[b].own += t.own, totals[b].kept += t.kept, totals[b].texts += t.texts;
+            t = before;
+        }
     }
-    crew.Start(threads - 1, [&](int) { part(); }, false);   // runs that no helper takes are decoded here
-    part();
-    crew.Wait();
+    HoldBandRooms(kept, bands, totals);
+    inParallel([&](size_t run, size_t from, size_t to) {
+        ChooseOwn<true>(views.data(), bands, *made, marks, from, to, kept.nearBands.data(), kept.bands,
+                        &taken[run * bands]);
+    });
+    for (size_t b = 0; b < bands; b++) {
+        BandEntries& band = kept.bands[b];
+        if (!band.own) continue;
+        band.count = totals[b].own;
+        band.made = made->made;
+        band.view = views[b];
+        band.texts = totals[b].texts;
+    }
 }
 
-// Notes the list's facts and finds the entries of its members: a
-// document's are kept between repaints while it has not changed, a built-in
-// picture's (small) are made anew.
-const ListEntries& NoteList(const Repaint& r, RepaintScratch& kept) {
+// Notes the list's facts and finds its members in walk order. A document's
+// entries are kept between repaints while it has not changed: true when
+// they are to be made anew (always for a built-in picture, which is small).
+bool NoteList(const Repaint& r, RepaintScratch& kept) {
     ListFacts& f = kept.facts;
     if (r.forwards) {
-        NoteListFacts(r, f, nullptr);
+        NoteListFacts(r, f, nullptr, nullptr, 0, 0);
         kept.picture.items.Swap(f.members);
-        MakeEntries(&kept.picture, ++kept.lastMade, *r.crew);
-        return kept.picture;
+        return true;
     }
     const uint32_t serial = DocumentChangeSerial.load(), fontSerial = FontChangeSerial.load();
     const ListEntries& earlier = kept.entries;
-    NoteListFacts(r, f, kept.head == r.list ? &earlier : nullptr);
-    const bool same = kept.head == r.list && kept.serial == serial && kept.fontSerial == fontSerial &&
-                      earlier.count == earlier.items.count && f.sameMembers;
+    const bool mayKeep = kept.head == r.list && kept.serial == serial && kept.fontSerial == fontSerial &&
+                         earlier.count == earlier.items.count;
+    // Entries to be made are made on the helpers that draw the bands
+    // beyond the first: when the list proves long enough for them all,
+    // they are started while the walk goes on. (Kept entries go straight
+    // to the bands, whose helpers each start drawing as soon as it runs.)
+    const int bands = MostBands(r);
+    NoteListFacts(r, f, kept.head == r.list ? &earlier : nullptr, !mayKeep && bands > 1 ? r.crew : nullptr,
+                  kLeastItemsABand * size_t(bands), bands);
+    const bool same = mayKeep && f.sameMembers;
     if (!same) {
         kept.head = r.list;
         kept.serial = serial;
         kept.fontSerial = fontSerial;
         if (!f.sameMembers) kept.entries.items.Swap(f.members);
-        MakeEntries(&kept.entries, ++kept.lastMade, *r.crew);
     }
     // Marks change without the change serial: the bands' own entries hold
     // them, so other marks choose their entries afresh.
@@ -1238,120 +1485,41 @@ const ListEntries& NoteList(const Repaint& r, RepaintScratch& kept) {
         kept.bandMarks.Swap(f.marks);
         for (BandEntries& band : kept.bands) band.made = 0;
     }
-    return kept.entries;
+    return !same;
 }
 
-bool EntryMeetsView(const Repaint& r, const ListEntry& e) {
-    switch (e.shape) {
-    case CullShape::kBox: return MeetsView(r, e.a, e.b, e.c, e.d);
-    case CullShape::kSquare: return SquareMeetsView(r, e.a, e.b, e.c);
-    case CullShape::kPadSquare: return SquareMeetsView(r, e.a, e.b, e.c + r.maskSwell);
-    case CullShape::kTrack: {   // as DrawLineInPass tests it
-        const double h = e.width / 2;
-        return MeetsView(r, std::min(e.a, e.c) - h, std::min(e.b, e.d) - h, std::max(e.a, e.c) + h,
-                         std::max(e.b, e.d) + h);
-    }
-    default: return true;
-    }
-}
+// The bands of rows a repaint is drawn in: one, the whole view, drawn on
+// this thread; or several, one a helper thread, each drawing only its rows
+// and walking only the items whose cull box comes near them (Components
+// and texts without a reach are walked by every band). Input that waits
+// already, a small repaint or a cut one are drawn on this thread alone.
+struct BandPlan {
+    std::vector<PixelRect> rects;   // each band's rows, when there are several
+    std::vector<BandView> views;    // each band's
+};
 
-bool TextsHidden(const Repaint& r) { return ((r.w->DrawModes >> 16) & 3) == 0; }
-
-// Whether the band's own entries, chosen by an earlier repaint, are those
-// this one would choose.
-bool BandKeeps(const Repaint& r) {
-    const BandEntries& band = *r.band;
-    return band.made == r.entries->made && band.cx1 == r.cx1 && band.cy1 == r.cy1 && band.cx2 == r.cx2 &&
-           band.cy2 == r.cy2 && band.maskSwell == r.maskSwell && band.textsHidden == TextsHidden(r);
-}
-
-// Before the bands of a repaint draw, on the thread that keeps them: when
-// not all of them keep their entries, none does, and all choose anew from
-// the start of the shared room.
-void ReadyBandRoom(RepaintScratch& kept, bool allKeep, size_t entries) {
-    if (allKeep) return;
-    for (BandEntries& band : kept.bands) band.made = 0;
-    SharedBandRoom& shared = kept.bandRoom;
-    const size_t want = 2 * entries * (sizeof(OwnEntry) + sizeof(KeptTrack));
-    shared.capacity = shared.room.Hold(want) ? shared.room.bytes : 0;
-    shared.used.store(0, std::memory_order_relaxed);
-}
-
-// The entries this repaint, or this band of it, walks: those whose cull
-// box meets its part of the view, and the poll points among the others.
-void SelectOwnEntries(Repaint& r) {
-    if (BandKeeps(r)) return;
-    const ListEntries& list = *r.entries;
-    const RoomList<uint8_t>& marks = *r.marks;
-    const bool textsHidden = TextsHidden(r);   // the text pass then looks for input at each
-    BandEntries& band = *r.band;
-    // The spans only choose which entries to test: they may take in a few
-    // too many (the slack covers the mask swell and the rounding of adding
-    // it), never one too few.
-    const double slack = std::fabs(r.maskSwell) + 1e-6 * (1 + std::fabs(r.cy1) + std::fabs(r.cy2));
-    const double low = r.cy1 - slack, high = r.cy2 + slack;
-    const bool everywhere = !std::isfinite(low) || !std::isfinite(high);   // a view out of range: test them all
-    auto near = [&](const EntrySpan& s) { return everywhere || (double(s.high) >= low && double(s.low) <= high); };
-    // A culled entry only makes the passes that do not pass it by look for
-    // input; looking twice with nothing drawn between is looking once, so a
-    // culled entry that follows one of the same kind, layer and pad type
-    // (which a pass passes by alike) is left out: most of a band's list was
-    // the through-hole pads outside its rows, in long runs.
-    auto sameCulled = [](const EntrySpan& a, const EntrySpan& b) {
-        return a.kind == b.kind && a.layer == b.layer && a.surface == b.surface;
-    };
-    // Room for all that may be chosen first: growing the lists while
-    // several bands choose at once cost more than the choosing. An entry
-    // outside the spans that follows such an entry of the same kind, layer
-    // and pad type, with none chosen between, is surely left out.
-    size_t mayOwn = 0, mayKeep = 0;
-    const EntrySpan* lastOutside = nullptr;   // the last entry taken in, when it was outside the spans
-    for (size_t i = 0; i < list.count; i++) {
-        const EntrySpan& s = list.spans[i];
-        const bool in = near(s);
-        if (!in && !s.pollPoint && !(s.text && textsHidden)) continue;
-        mayOwn += in || !lastOutside || !sameCulled(*lastOutside, s);
-        mayKeep += in && s.kept;
-        lastOutside = in ? nullptr : &s;
+BandPlan PlanBands(const Repaint& r, size_t items) {
+    BandPlan plan;
+    const PixelRect area = IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds);
+    const int rows = IsEmptyPixelRect(area) ? 0 : area.bottom - area.top + 1;
+    int n = MostBands(r);
+    if (RepaintThreadCount <= 0) n = std::min(n, int(items / kLeastItemsABand));
+    if (n <= 1 || RepaintInputPending()) {
+        plan.views.push_back(ViewOf(r));
+        return plan;
     }
-    band.count = 0;
-    band.made = 0;
-    const size_t bytes = mayKeep * sizeof(KeptTrack) + mayOwn * sizeof(OwnEntry);
-    SharedBandRoom& shared = *r.bandRoom;
-    const size_t at = shared.used.fetch_add(bytes, std::memory_order_relaxed);
-    uint8_t* room;
-    if (at + bytes <= shared.capacity) room = shared.room.At(at);
-    else if (band.room.Hold(bytes)) room = band.room.At(0);
-    else return;
-    band.tracks = reinterpret_cast<KeptTrack*>(room);
-    band.own = reinterpret_cast<OwnEntry*>(room + mayKeep * sizeof(KeptTrack));
-    size_t kept = 0, texts = 0;
-    for (size_t i = 0; i < list.count; i++) {
-        const EntrySpan& s = list.spans[i];
-        const bool in = near(s);
-        const bool poll = s.pollPoint || (s.text && textsHidden);
-        if (!in && !poll) continue;
-        const ListEntry& e = list.entries[i];
-        const bool meets = in && EntryMeetsView(r, e);
-        if (!meets && !poll) continue;
-        if (!meets && band.count > 0) {
-            const OwnEntry& last = band.own[band.count - 1];
-            if (last.culled && last.kind == s.kind && last.layer == s.layer && last.surface == s.surface) continue;
-        }
-        const bool keeps = meets && e.Kept();
-        band.own[band.count++] = {{keeps ? e.firstVertex : list.items[i]}, uint32_t(kept), e.layer, marks[i], s.kind,
-                                  e.surface, !meets, keeps};
-        if (keeps) band.tracks[kept++] = {e.a, e.b, e.c, e.d, e.width, e.colour, e.flags};
-        texts += meets && e.kind == kItemText;
+    const EditingWindow* w = r.w;
+    const double z = w->Zoom;
+    for (int i = 0; i < n; i++) {
+        const PixelRect band = {BackBufferBounds.left, area.top + int32_t(int64_t(rows) * i / n),
+                                BackBufferBounds.right, area.top + int32_t(int64_t(rows) * (i + 1) / n) - 1};
+        BandView view = ViewOf(r);
+        view.cull.y1 = std::max(r.vy1, (w->WindowRect.bottom - (band.bottom + 1 + kBandCullMargin)) / z + w->ViewOrigin.y);
+        view.cull.y2 = std::min(r.vy2, (w->WindowRect.bottom - (band.top - kBandCullMargin)) / z + w->ViewOrigin.y);
+        plan.rects.push_back(band);
+        plan.views.push_back(view);
     }
-    // Entries chosen anew are mostly a view at a new zoom, where a band
-    // measures each of its texts: room for their measures at once, rather
-    // than a list grown and copied through new pages on every band.
-    if (r.helper) r.measured.reserve(texts);
-    band.made = list.made;
-    band.cx1 = r.cx1, band.cy1 = r.cy1, band.cx2 = r.cx2, band.cy2 = r.cy2;
-    band.maskSwell = r.maskSwell;
-    band.textsHidden = textsHidden;
+    return plan;
 }
 
 // Draws one prepared list: the background and grid, the pixel arrays, a
@@ -1359,7 +1527,12 @@ void SelectOwnEntries(Repaint& r) {
 // highlight pass, stopping early when the repaint is interrupted.
 void DrawListBody(Repaint& r, bool noBackground) {
     EditingWindow* w = r.w;
-    SelectOwnEntries(r);
+    // Entries chosen anew are mostly a view at a new zoom, where a band
+    // measures each of its texts: room for their measures at once, rather
+    // than a list grown and copied through new pages on every band. The
+    // count is read once, by the repaint that chose them.
+    if (r.helper && r.band->texts) r.measured.reserve(r.band->texts);
+    r.band->texts = 0;
     const std::vector<Cell*> layers = LayerRecords(r.list);
     const int current = CurrentPixelArrayNumber(w);
     std::vector<ArrayPlace> arrays;
@@ -1439,48 +1612,33 @@ void DrawListBody(Repaint& r, bool noBackground) {
     if (!r.interrupted) HighlightPass(r);
 }
 
-// Draws the prepared list in bands of rows, one helper thread a band, each
-// drawing only its rows and walking only the items whose cull box comes
-// near them (Components and texts without a reach are walked by every
-// band). This thread looks for input meanwhile, as the repaint does
-// between items, and stops the helpers when it comes; they are joined
-// before it returns. Input that waits already, a small repaint or a
-// cut one are drawn on this thread alone.
-void DrawListInBands(Repaint& r, bool noBackground) {
-    const PixelRect area = IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds);
-    const int rows = IsEmptyPixelRect(area) ? 0 : area.bottom - area.top + 1;
-    const bool cut = ExtraClipRect.left || ExtraClipRect.top || ExtraClipRect.right || ExtraClipRect.bottom;
-    int n = cut ? 1 : std::min(BandThreadCount(), rows / kLeastBandRows);
-    if (RepaintThreadCount <= 0) n = std::min(n, int(r.entries->count / kLeastItemsABand));
-    if (n <= 1 || RepaintInputPending()) {
-        ReadyBandRoom(KeptScratch(), BandKeeps(r), r.entries->count);
+// Draws the prepared list in the planned bands. This thread looks for
+// input meanwhile, as the repaint does between items, and stops the
+// helpers when it comes; they are joined before it returns.
+void DrawListInBands(Repaint& r, bool noBackground, const BandPlan& plan) {
+    const int n = int(plan.rects.size());
+    if (n <= 1) {
         DrawListBody(r, noBackground);
         return;
     }
     EditingWindow* w = r.w;
-    const double z = w->Zoom;
     std::atomic<bool> stop{false};
     std::vector<ArrayPlace> arrays;
     if (!noBackground && CurrentPixelArrayNumber(w) >= 0) arrays = TopLevelArrays(r);
     std::vector<Repaint> bands(size_t(n), r);
-    std::vector<PixelRect> rects(static_cast<size_t>(n), kEmptyPixelRect);
     for (int i = 0; i < n; i++) {
-        PixelRect& band = rects[size_t(i)];
-        band = {BackBufferBounds.left, area.top + int32_t(int64_t(rows) * i / n), BackBufferBounds.right,
-                area.top + int32_t(int64_t(rows) * (i + 1) / n) - 1};
         Repaint& b = bands[size_t(i)];
         b.band = &KeptScratch().bands[i];
         b.arrays = &arrays;
         b.stop = &stop;
         b.helper = true;
-        b.cy1 = std::max(r.vy1, (w->WindowRect.bottom - (band.bottom + 1 + kBandCullMargin)) / z + w->ViewOrigin.y);
-        b.cy2 = std::min(r.vy2, (w->WindowRect.bottom - (band.top - kBandCullMargin)) / z + w->ViewOrigin.y);
+        b.cy1 = plan.views[size_t(i)].cull.y1;
+        b.cy2 = plan.views[size_t(i)].cull.y2;
     }
-    ReadyBandRoom(KeptScratch(), std::all_of(bands.begin(), bands.end(), BandKeeps), r.entries->count);
     const PixelRect clip = ClipRect;
     // The bands that no helper takes are drawn on this thread.
     const int started = r.crew->Start(n, [&](int i) {
-        BeginHelperDraw(rects[size_t(i)], clip);
+        BeginHelperDraw(plan.rects[size_t(i)], clip);
         DrawListBody(bands[size_t(i)], noBackground);
         EndHelperDraw();
     }, true);
@@ -1488,8 +1646,8 @@ void DrawListInBands(Repaint& r, bool noBackground) {
         if (!stop.load(std::memory_order_relaxed) && RepaintInputPending()) stop.store(true, std::memory_order_relaxed);
     });
     for (int i = started; i < n && !stop.load(std::memory_order_relaxed); i++) {
-        SetOwnDrawBand(&rects[size_t(i)]);
-        ClipRect = IntersectPixelRects(clip, rects[size_t(i)]);
+        SetOwnDrawBand(&plan.rects[size_t(i)]);
+        ClipRect = IntersectPixelRects(clip, plan.rects[size_t(i)]);
         bands[size_t(i)].helper = false;
         bands[size_t(i)].stop = nullptr;
         DrawListBody(bands[size_t(i)], noBackground);
@@ -1509,17 +1667,16 @@ void DrawList(Repaint& r, bool noBackground) {
     RepaintCrew crew;
     r.crew = &crew;
     RepaintScratch& kept = KeptScratch();
-    r.entries = &NoteList(r, kept);
+    const bool decode = NoteList(r, kept);
+    ListEntries* entries = r.forwards ? &kept.picture : &kept.entries;   // a built-in picture's are its own
+    r.entries = entries;
     r.facts = &kept.facts;
     r.marks = r.forwards ? &kept.facts.marks : &kept.bandMarks;
     r.band = &kept.bands[0];
-    r.bandRoom = &kept.bandRoom;
-    if (r.forwards) {   // a built-in picture: small
-        ReadyBandRoom(kept, BandKeeps(r), r.entries->count);
-        DrawListBody(r, noBackground);
-    } else {
-        DrawListInBands(r, noBackground);
-    }
+    // A built-in picture is small: drawn on this thread.
+    const BandPlan plan = r.forwards ? BandPlan{{}, {ViewOf(r)}} : PlanBands(r, entries->items.count);
+    MakeAndChoose(entries, decode, ++kept.lastMade, plan.views, kept, r.marks->data(), crew);
+    DrawListInBands(r, noBackground, plan);
 }
 
 }  // namespace

@@ -345,9 +345,9 @@ TEST(RepaintBands, LargeBoardOnAnyThreadCount) {
 // Tracks that cross every band's rows are taken by every band, and
 // through-hole pads are too (a pass looks for input at those outside its
 // rows, once for each run of them), so that on eight threads the bands
-// together take more than the room they share holds and some choose into
-// rooms of their own; each must still draw its part. The second repaint draws from the choices kept; the
-// images stand one above the other.
+// together take several times the list; each must still draw its part.
+// The second repaint draws from the choices kept; the images stand one
+// above the other.
 TEST(RepaintBands, ItemsEveryBandTakesOnAnyThreadCount) {
     ExpectSameOnThreadCounts("items in every band", nullptr, [] {
         Board b;

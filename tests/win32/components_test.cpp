@@ -359,18 +359,22 @@ TEST(Win32Components, LibraryManagerIsDisabledUnderTheUnreadableLibraryBox) {
     LibraryFolder library("qvlibmissing\\");
     ParseNativeRecord(head, head, "Library:: Name:Missing.lib", 0, 0, 1, 1);
 
-    static HWND dialog;
+    static HWND dialog, seenBox;
     static int boxes;
     static bool dialogEnabledUnderBox;
-    dialog = nullptr;
+    dialog = seenBox = nullptr;
     boxes = 0;
     dialogEnabledUnderBox = true;
     std::string group;
     DriveDialogWhenUp("Library Management", [&](HWND d) {
         dialog = d;
         SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+            // Looked at on the tick after the box first shows: the box can
+            // be found before its modal loop has disabled its owner.
             HWND box = FindWindowA("#32770", "Quorvanta");
-            if (!box) return;
+            const bool settled = box && box == seenBox;
+            seenBox = box;
+            if (!settled) return;
             KillTimer(nullptr, id);
             boxes++;
             dialogEnabledUnderBox = IsWindowEnabled(dialog) != FALSE;

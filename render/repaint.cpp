@@ -401,10 +401,15 @@ struct KeptTrack {
 // are not drawn.
 struct CullRect {
     double x1, y1, x2, y2;
+    bool operator==(const CullRect&) const = default;
 };
 
 bool BoxMeets(const CullRect& c, double x1, double y1, double x2, double y2) {
     return !(x2 < c.x1 || y2 < c.y1 || x1 >= c.x2 || y1 >= c.y2);
+}
+
+bool SquareMeets(const CullRect& c, double cx, double cy, double half) {
+    return BoxMeets(c, cx - half, cy - half, cx + half, cy + half);
 }
 
 // What a band chooses its own entries by.
@@ -412,10 +417,7 @@ struct BandView {
     CullRect cull{};
     double maskSwell = 0;
     bool textsHidden = false;
-    bool operator==(const BandView& o) const {
-        return cull.x1 == o.cull.x1 && cull.y1 == o.cull.y1 && cull.x2 == o.cull.x2 && cull.y2 == o.cull.y2 &&
-               maskSwell == o.maskSwell && textsHidden == o.textsHidden;
-    }
+    bool operator==(const BandView&) const = default;
 };
 
 // A band's own entries and the kept fields of their plain Lines and Fills
@@ -541,7 +543,7 @@ bool MeetsView(const Repaint& r, double x1, double y1, double x2, double y2) {
 }
 
 bool SquareMeetsView(const Repaint& r, double cx, double cy, double half) {
-    return MeetsView(r, cx - half, cy - half, cx + half, cy + half);
+    return SquareMeets({r.cx1, r.cy1, r.cx2, r.cy2}, cx, cy, half);
 }
 
 template <typename Fn>
@@ -1218,11 +1220,14 @@ int BandThreadCount() {
     return std::clamp(n, 1, int(kMostRepaintThreads));
 }
 
+// The rows of the output that the bands share.
+PixelRect BandArea() { return IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds); }
+int BandRows(const PixelRect& area) { return IsEmptyPixelRect(area) ? 0 : area.bottom - area.top + 1; }
+
 // The bands a long list is drawn in: a thread a band, each of some rows;
 // one for a cut repaint.
-int MostBands(const Repaint& r) {
-    const PixelRect area = IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds);
-    const int rows = IsEmptyPixelRect(area) ? 0 : area.bottom - area.top + 1;
+int MostBands() {
+    const int rows = BandRows(BandArea());
     const bool cut = ExtraClipRect.left || ExtraClipRect.top || ExtraClipRect.right || ExtraClipRect.bottom;
     return cut ? 1 : std::min(BandThreadCount(), rows / kLeastBandRows);
 }
@@ -1244,11 +1249,8 @@ EntrySpan SpanOf(const ListEntry& e) {
 bool EntryMeetsView(const BandView& v, const ListEntry& e) {
     switch (e.shape) {
     case CullShape::kBox: return BoxMeets(v.cull, e.a, e.b, e.c, e.d);
-    case CullShape::kSquare: return BoxMeets(v.cull, e.a - e.c, e.b - e.c, e.a + e.c, e.b + e.c);
-    case CullShape::kPadSquare: {
-        const double half = e.c + v.maskSwell;
-        return BoxMeets(v.cull, e.a - half, e.b - half, e.a + half, e.b + half);
-    }
+    case CullShape::kSquare: return SquareMeets(v.cull, e.a, e.b, e.c);
+    case CullShape::kPadSquare: return SquareMeets(v.cull, e.a, e.b, e.c + v.maskSwell);
     case CullShape::kTrack: {   // as DrawLineInPass tests it
         const double h = e.width / 2;
         return BoxMeets(v.cull, std::min(e.a, e.c) - h, std::min(e.b, e.d) - h, std::max(e.a, e.c) + h,
@@ -1468,7 +1470,7 @@ bool NoteList(const Repaint& r, RepaintScratch& kept) {
     // beyond the first: when the list proves long enough for them all,
     // they are started while the walk goes on. (Kept entries go straight
     // to the bands, whose helpers each start drawing as soon as it runs.)
-    const int bands = MostBands(r);
+    const int bands = MostBands();
     NoteListFacts(r, f, kept.head == r.list ? &earlier : nullptr, !mayKeep && bands > 1 ? r.crew : nullptr,
                   kLeastItemsABand * size_t(bands), bands);
     const bool same = mayKeep && f.sameMembers;
@@ -1500,9 +1502,9 @@ struct BandPlan {
 
 BandPlan PlanBands(const Repaint& r, size_t items) {
     BandPlan plan;
-    const PixelRect area = IntersectPixelRects(OutputClientRect.pixels, BackBufferBounds);
-    const int rows = IsEmptyPixelRect(area) ? 0 : area.bottom - area.top + 1;
-    int n = MostBands(r);
+    const PixelRect area = BandArea();
+    const int rows = BandRows(area);
+    int n = MostBands();
     if (RepaintThreadCount <= 0) n = std::min(n, int(items / kLeastItemsABand));
     if (n <= 1 || RepaintInputPending()) {
         plan.views.push_back(ViewOf(r));

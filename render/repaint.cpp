@@ -368,7 +368,10 @@ struct ListEntries {
     uint64_t made = 0;   // which making of entries on this thread they are, 0: none
 };
 
-// An entry that a band walks, with what its passes choose by. A culled
+// An entry that a band walks, with what its passes choose by. A kept
+// entry names the list's entry, which holds its fields: copying them into
+// the band put a third of a first repaint's new pages into the bands' lists.
+// A culled
 // entry (an Arc, Spiral or through-hole pad outside the band) is not
 // visited; it stays only because a layer pass that meets it after decoding
 // would look for input there, one for a run of them that the passes pass by
@@ -378,23 +381,14 @@ struct ListEntries {
 struct OwnEntry {
     union {
         Cell* item;
-        Cell* firstVertex;   // a kept entry's: its Fill's outline, null for a Line
+        const ListEntry* entry;   // a kept entry's
     };
-    uint32_t track;   // a kept entry's: of its fields in the band's tracks
     uint16_t layer;
     uint8_t marks;
     uint8_t kind : 4;
     bool surface : 1;
     bool culled : 1;
     bool kept : 1;    // a plain Line or Fill with kept fields
-};
-
-// The fields of a plain Line or Fill that a band draws it from, copied
-// from its entry (its outline is in its own entry).
-struct KeptTrack {
-    double x1, y1, x2, y2, width;
-    int32_t colour;
-    uint8_t flags;
 };
 
 // A part of the view in world coordinates: items whose box lies outside it
@@ -420,15 +414,14 @@ struct BandView {
     bool operator==(const BandView&) const = default;
 };
 
-// A band's own entries and the kept fields of their plain Lines and Fills
-// in walk order, so that its passes read them one after another rather
-// than scattered over the list's; with what they were chosen by, the same
+// A band's own entries in walk order, so that its passes read them one
+// after another rather than scattered over the list's; with what they were
+// chosen by, the same
 // for the same entries, marks and view: a later repaint that would choose
 // by the same keeps them.
 struct BandEntries {
     size_t count = 0;
     OwnEntry* own = nullptr;
-    KeptTrack* tracks = nullptr;
     EntryRoom room;      // its own, when the shared room was refused
     uint64_t made = 0;   // the ListEntries' `made` they were chosen from, 0: none
     BandView view;
@@ -584,7 +577,13 @@ void WalkOwnEntries(Repaint& r, bool pollCulled, Skip&& skip, Fn&& fn) {
         // the cells met a little ahead lets the memory fetch many at once.
         if (i + kWalkAhead < count) {
             const OwnEntry& ahead = own[i + kWalkAhead];
-            if (!ahead.culled && !ahead.kept && !skip(ahead)) __builtin_prefetch(ahead.item);
+            if (!ahead.culled && !skip(ahead)) {
+                if (!ahead.kept) __builtin_prefetch(ahead.item);
+                else {   // its fields may end in the next line
+                    __builtin_prefetch(ahead.entry);
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead.entry + 1) - 1);
+                }
+            }
         }
         const OwnEntry& e = own[i];
         if (skip(e)) continue;
@@ -695,15 +694,15 @@ void DrawLineInPass(Repaint& r, LineData& line, Cell* component) {
 // A plain Line or Fill from its kept fields: the record DecodeLine would
 // make of its cells.
 void DrawKeptTrack(Repaint& r, const OwnEntry& e) {
-    const KeptTrack& t = r.band->tracks[e.track];
+    const ListEntry& t = *e.entry;
     LineData line{};
     line.kind = kItemLine;
     line.flags = t.flags;
     line.layer = e.layer;
     line.colour = t.colour;
-    line.x1 = t.x1, line.y1 = t.y1, line.x2 = t.x2, line.y2 = t.y2;
+    line.x1 = t.a, line.y1 = t.b, line.x2 = t.c, line.y2 = t.d;
     line.width = t.width;
-    line.firstVertex = e.firstVertex;
+    line.firstVertex = t.firstVertex;
     DrawLineInPass(r, line, nullptr);
 }
 
@@ -1271,10 +1270,9 @@ bool BandKeeps(const BandEntries& band, const BandView& view, uint64_t made) {
 }
 
 // What a band takes of a run of entries, or of the runs before one: its
-// own entries, their kept tracks, and the texts among them that meet its
-// view.
+// own entries, and the texts among them that meet its view.
 struct Taken {
-    size_t own = 0, kept = 0, texts = 0;
+    size_t own = 0, texts = 0;
 };
 
 // Chooses, among the list's entries from `from` to `to`, those that each
@@ -1334,13 +1332,14 @@ void ChooseOwn(const BandView* views, size_t bands, const ListEntries& list, con
             const bool keeps = meets && e.Kept();
             Taken& t = taken[b];
             if (write && out[b].own) {
-                BandEntries& band = out[b];
-                band.own[t.own] = {{keeps ? e.firstVertex : list.items[i]}, uint32_t(t.kept), s.layer, marks[i], s.kind,
-                                   s.surface, !meets, keeps};
-                if (keeps) band.tracks[t.kept] = {e.a, e.b, e.c, e.d, e.width, e.colour, e.flags};
+                OwnEntry own{};
+                if (keeps) own.entry = &e;
+                else own.item = list.items[i];
+                own.layer = s.layer, own.marks = marks[i], own.kind = s.kind;
+                own.surface = s.surface, own.culled = !meets, own.kept = keeps;
+                out[b].own[t.own] = own;
             }
             t.own++;
-            t.kept += keeps;
             t.texts += meets && e.kind == kItemText;
         }
     }
@@ -1350,7 +1349,7 @@ void ChooseOwn(const BandView* views, size_t bands, const ListEntries& list, con
 // block, or a band's own room when that is refused. A band given none
 // takes no entries (and draws no items).
 void HoldBandRooms(RepaintScratch& kept, size_t bands, const Taken* totals) {
-    auto bytesOf = [](const Taken& t) { return t.kept * sizeof(KeptTrack) + t.own * sizeof(OwnEntry); };
+    auto bytesOf = [](const Taken& t) { return t.own * sizeof(OwnEntry); };
     size_t all = 0;
     for (size_t b = 0; b < bands; b++) all += bytesOf(totals[b]);
     const bool shared = kept.bandRoom.Hold(all);
@@ -1362,8 +1361,7 @@ void HoldBandRooms(RepaintScratch& kept, size_t bands, const Taken* totals) {
         if (shared) room = kept.bandRoom.At(at);
         else if (band.room.Hold(bytes)) room = band.room.At(0);
         at += bytes;
-        band.tracks = room ? reinterpret_cast<KeptTrack*>(room) : nullptr;
-        band.own = room ? reinterpret_cast<OwnEntry*>(room + totals[b].kept * sizeof(KeptTrack)) : nullptr;
+        band.own = reinterpret_cast<OwnEntry*>(room);
     }
 }
 
@@ -1433,7 +1431,7 @@ void MakeAndChoose(ListEntries* made, bool decode, uint64_t making, const std::v
         for (size_t b = 0; b < bands; b++) {
             Taken& t = taken[run * bands + b];
             const Taken before = totals[b];
-            totals[b].own += t.own, totals[b].kept += t.kept, totals[b].texts += t.texts;
+            totals[b].own += t.own, totals[b].texts += t.texts;
             t = before;
         }
     }

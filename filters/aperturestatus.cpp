@@ -112,7 +112,7 @@ uint32_t ImportApertureStatusText(EditingWindow* window, Cell* dataFile, Buffere
     if (step == kImportTest && !LooksLikeStatusText(file->buffer + file->position, file->count - file->position))
         return 0;
     ApplyImportOptions(dataFile, kStatusSetup, std::size(kStatusSetup));
-    static thread_local StatusReader r;
+    StatusReader r;
     std::memset(&r, 0, sizeof r);
     r.head = dataFile;
     r.file = file;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/casefold.h"
 #include "core/charclass.h"
@@ -215,7 +216,10 @@ uint32_t ImportExcellon(EditingWindow* window, Cell* dataFile, BufferedFile* fil
     // A DST embroidery document carries this code too; its header is no drill file's.
     if (step == kImportTake && LooksLikeDstHeader(file->buffer + file->position, file->count - file->position, nullptr))
         return 0;
-    static thread_local CamImportState state;
+    // On the heap: thread-local, it was set up anew for every thread the
+    // program starts, in all of them.
+    const auto held = std::make_unique<CamImportState>();
+    CamImportState& state = *held;
     StartCamImport(&state, window, dataFile, 2);
     int flags = ExcellonContentFlags(file->buffer + file->position, file->count - file->position, &state.digitCount);
     if (step == kImportTest) {

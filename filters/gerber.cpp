@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/casefold.h"
@@ -333,7 +334,7 @@ void EndGerberBlock(GerberReader& r) {
 
 void ReadGerberBlocks(GerberReader& r, BufferedFile* file) {
     CamImportState* s = r.state;
-    static thread_local char block[kGerberBlockLimit + 4];
+    char block[kGerberBlockLimit + 4];
     while (ReadGerberBlock(file, block) > 0) {
         const char* p = block;
         bool ended = false;
@@ -482,7 +483,10 @@ uint32_t ImportGerber(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                       uint16_t code) {
     ImportStep step = ImportStepFor(kRuleB, kFileTypeGerber, code);
     if (step == kImportRefuse || !dataFile || !file) return 0;
-    static thread_local CamImportState state;
+    // On the heap: thread-local, it was set up anew for every thread the
+    // program starts, in all of them.
+    const auto held = std::make_unique<CamImportState>();
+    CamImportState& state = *held;
     StartCamImport(&state, window, dataFile, 3);
     if (step == kImportTest) {
         int flags = GerberContentFlags(file->buffer + file->position, file->count - file->position);

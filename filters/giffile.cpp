@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "core/datafile.h"
 #include "core/items.h"
@@ -132,8 +133,15 @@ void PutPixel(PixelPlacer* p, int index) {
 // Decodes one image's LZW data into the placer; true when every pixel of
 // its rectangle came. The sub-blocks are passed over to their terminator.
 bool DecodeLzw(GifInput* in, int minimumSize, PixelPlacer* placer) {
-    static thread_local uint16_t prefix[4096];
-    static thread_local uint8_t suffix[4096], first[4096], stack[4097];
+    // On the heap: thread-local, the tables were set up anew for every
+    // thread the program starts, in all of them.
+    struct Tables {
+        uint16_t prefix[4096];
+        uint8_t suffix[4096], first[4096], stack[4097];
+    };
+    const auto tables = std::make_unique<Tables>();
+    uint16_t* prefix = tables->prefix;
+    uint8_t *suffix = tables->suffix, *first = tables->first, *stack = tables->stack;
     CodeReader r = {in, 0, false, 0, 0};
     int clear = 1 << minimumSize, end = clear + 1;
     int width = minimumSize + 1, next = clear + 2, previous = -1;

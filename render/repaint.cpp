@@ -50,6 +50,7 @@ constexpr int32_t kLeastBandRows = 16;      // fewer rows a thread are not worth
 constexpr double kBandCullMargin = 16;     // pixels an item may draw beyond its box
 constexpr size_t kLeastEntriesAThread = 16384;   // fewer items to decode are not worth a thread's start
 constexpr size_t kEntriesARun = 512;             // items a decoding thread takes at a time
+constexpr size_t kStoredAHanding = 4 * kEntriesARun;   // members a walk stores before handing them on
 constexpr size_t kLeastItemsABand = 4096;         // nor fewer items to draw, when the count is left to the repaint
 
 // Pixel arrays share the display stretch tables: one thread draws them at a time.
@@ -80,10 +81,18 @@ public:
     // Starts `count` helpers, none running yet, without waiting for them:
     // the first starts the others while the caller goes on with its own
     // work. Each took a quarter to three quarters of a millisecond to
-    // start, the first ones of a process the longest.
-    void StartEarly(int count) {
+    // start, the first ones of a process the longest. When given, each
+    // helper first takes the call work(i) as it runs, a phase that Wait
+    // ends; its calls must share out their work among those that run, as
+    // a helper that cannot be started takes none. False when none started.
+    bool StartEarly(int count, std::function<void(int)> work = nullptr) {
         std::lock_guard<std::mutex> hold(lock);
-        if (!threads.empty() || count < 1) return;
+        if (!threads.empty() || count < 1) return false;
+        if (work) {
+            job = std::move(work);
+            handed = busy = count;
+            phase++;
+        }
         try {
             threads.emplace_back([this, count] {
                 MakeOthers(count);
@@ -91,7 +100,10 @@ public:
             });
             making = true;
         } catch (const std::system_error&) {
+            handed = busy = 0;
+            return false;
         }
+        return true;
     }
     // Hands job(0) .. job(count - 1) to as many helpers, starting those
     // not yet running; answers how many took a call (fewer when no more
@@ -157,6 +169,13 @@ private:
             }
         }
         std::lock_guard<std::mutex> hold(lock);
+        // The early phase's calls for helpers never started are not made.
+        const int started = int(threads.size());
+        if (handed > started) {
+            busy -= handed - started;
+            handed = started;
+            if (busy == 0) ended.notify_one();
+        }
         making = false;
         made.notify_all();
     }
@@ -364,8 +383,69 @@ struct ListEntries {
     size_t count = 0;    // of entries and spans: the items' count, 0 when there was no room
     ListEntry* entries = nullptr;
     EntrySpan* spans = nullptr;
-    EntryRoom room;
+    EntryRoom entryRoom, spanRoom;
     uint64_t made = 0;   // which making of entries on this thread they are, 0: none
+};
+
+// Room for the entries and spans of `count` members, those of the first
+// `keep` kept; false, and no entries, when it is refused.
+bool HoldEntries(ListEntries& list, size_t count, size_t keep) {
+    auto hold = [&](EntryRoom& room, size_t size) {
+        return keep ? room.Grow(count * size, keep * size) : room.Hold(count * size);
+    };
+    list.count = 0;
+    if (!hold(list.entryRoom, sizeof(ListEntry)) || !hold(list.spanRoom, sizeof(EntrySpan))) return false;
+    list.entries = reinterpret_cast<ListEntry*>(list.entryRoom.At(0));
+    list.spans = reinterpret_cast<EntrySpan*>(list.spanRoom.At(0));
+    list.count = count;
+    return true;
+}
+
+size_t RunsOf(size_t members) { return (members + kEntriesARun - 1) / kEntriesARun; }
+
+// The runs of a list's members, handed to the threads that make or choose
+// their entries: all at once, or, while a first repaint of a long list
+// walks it, each run as the walk has stored it, so that the helpers make
+// the entries of the list's start while the walk goes on over its end.
+class RunFeed {
+public:
+    // `count` members stored, a whole number of runs until `last`.
+    void Store(size_t count, bool last) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stored = count;
+            ended = last;
+        }
+        more.notify_all();
+    }
+    // All `count` members stored, the runs from `first` on to be handed
+    // out; while no thread takes them.
+    void Restart(size_t count, size_t first) {
+        Store(count, true);
+        next.store(first, std::memory_order_relaxed);
+    }
+    // The next run not taken, its members from `from` to `to`, once they are
+    // stored; false when the feed has ended before it.
+    bool Take(size_t* run, size_t* from, size_t* to) {
+        const size_t taken = next.fetch_add(1, std::memory_order_relaxed);
+        const size_t start = taken * kEntriesARun;
+        std::unique_lock<std::mutex> hold(lock);
+        more.wait(hold, [&] { return ended || stored >= start + kEntriesARun; });
+        if (start >= stored) return false;
+        *run = taken, *from = start, *to = std::min(stored, start + kEntriesARun);
+        return true;
+    }
+    size_t Stored() {
+        std::lock_guard<std::mutex> hold(lock);
+        return stored;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable more;
+    size_t stored = 0;
+    bool ended = true;
+    std::atomic<size_t> next{0};
 };
 
 // An entry that a band walks, with what its passes choose by. A kept
@@ -448,7 +528,9 @@ struct RepaintScratch {
     // other's, so that a first repaint touches the pages of what they hold
     // rather than a large page or more a band.
     EntryRoom bandRoom;
-    std::vector<uint8_t> nearBands;              // of each entry, while the bands choose theirs
+    // Of each entry, the bands it comes near, while they choose theirs: a
+    // room, as a vector cleared new pages one at a time.
+    EntryRoom nearBands;
 };
 // One a thread (platform/threadend.h).
 RepaintScratch& KeptScratch() { return ThreadScratch<RepaintScratch>(); }
@@ -1099,11 +1181,12 @@ void NoteItemFacts(ListFacts& f, Cell* item, bool passes, bool shown, bool forwa
 // does not fill the room it handed on with the entries anew); at the first
 // member that differs, those met before it are copied from the earlier
 // list. Items for which no room is left are not noted (and not drawn).
-// When the crew is given, the walk starts its helpers once it has met
-// `helpersAt` members (a list that will be drawn in `helpers` bands), so
-// that the system starts them while it walks the rest.
-void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier, RepaintCrew* crew, size_t helpersAt,
-                   int helpers) {
+// When `early` is given, the walk calls it once it has met `helpersAt`
+// members, so that the helpers start while it walks the rest; when that
+// answers a feed, the walk hands on the members it stores from then on, a
+// few runs at a time: waking the helpers for every run cost the walk more.
+void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier, size_t helpersAt,
+                   const std::function<RunFeed*()>& early) {
     f.members.count = 0;
     f.marks.count = 0;
     size_t matched = 0;   // members met that are the earlier list's, not stored
@@ -1121,6 +1204,7 @@ void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier, R
     f.noted = f.throughUnmarked = f.throughShown = LayerSet{};
     const size_t hints = earlier ? earlier->items.count : 0;
     bool items = true;
+    RunFeed* feed = nullptr;
     for (Cell* m = r.forwards ? NextMember(r.list) : PrevMember(r.list); m && m != r.list;
          m = r.forwards ? NextMember(m) : PrevMember(m)) {
         const size_t at = f.marks.count;
@@ -1135,6 +1219,13 @@ void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier, R
             items = false;
             continue;
         }
+        if (feed && (at + 1) * sizeof(Cell*) > f.members.room.bytes) {
+            // The room moves as it grows: the helpers end with the runs
+            // they were handed.
+            feed->Store(at / kEntriesARun * kEntriesARun, true);
+            r.crew->Wait();
+            feed = nullptr;
+        }
         if ((!matching && !f.members.Reserve(at + 1)) || !f.marks.Reserve(at + 1)) {
             items = false;
             continue;
@@ -1143,8 +1234,10 @@ void NoteListFacts(const Repaint& r, ListFacts& f, const ListEntries* earlier, R
         else f.members.Push(m);
         f.marks.Push(ItemMarks(m));
         NoteItemFacts(f, m, true, true, r.forwards, 0);
-        if (at + 1 == helpersAt && crew) crew->StartEarly(helpers);
+        if (feed && (at + 1) % kStoredAHanding == 0) feed->Store(at + 1, false);
+        if (at + 1 == helpersAt && early) feed = early();
     }
+    if (feed) feed->Store(f.members.count, true);
     f.sameMembers = matching && matched == hints;
     if (matching && !f.sameMembers) storeMatched();   // fewer than before
     if (!r.forwards) std::reverse(f.arrays.begin(), f.arrays.end());
@@ -1365,6 +1458,61 @@ void HoldBandRooms(RepaintScratch& kept, size_t bands, const Taken* totals) {
     }
 }
 
+// The making of a list's entries and of what each band takes of them. A
+// first repaint of a long list begins it on the helpers while its walk
+// still goes on (BeginMaking), the helpers taking each run as the walk
+// stores it; MakeAndChoose makes the rest.
+struct EntryMaking {
+    RunFeed feed;
+    EntryRoom takenRoom;            // what each band takes of each run, then where its part starts
+    Taken* RunTaken(size_t run, size_t bands) const {
+        return reinterpret_cast<Taken*>(takenRoom.At(run * bands * sizeof(Taken)));
+    }
+    bool begun = false;             // the helpers began as the walk went on
+    std::vector<BandView> views;    // the views they counted for
+    Cell* const* items = nullptr;   // the walk's members, as it stores them
+};
+
+// Makes the entries of the members from `from` to `to` of a run when
+// `decode`, and counts what each band takes of them when `choose`.
+void MakeRun(ListEntries& made, Cell* const* items, const std::vector<BandView>& views, RepaintScratch& kept,
+             EntryMaking& m, size_t run, size_t from, size_t to, bool decode, bool choose) {
+    if (decode) {
+        for (size_t i = from; i < to; i++) {
+            made.entries[i] = EntryOfItem(items[i]);
+            made.spans[i] = SpanOf(made.entries[i]);
+        }
+    }
+    if (choose) {
+        Taken* taken = m.RunTaken(run, views.size());
+        std::fill_n(taken, views.size(), Taken{});
+        ChooseOwn<false>(views.data(), views.size(), made, nullptr, from, to, kept.nearBands.At(0), nullptr, taken);
+    }
+}
+
+// Called by the walk of a first repaint once it has stored enough members
+// in `f` for every band: makes the entries of the runs it stores from now
+// on, for these views, on `helpers` helpers, with room for as many
+// members as the walk's room holds. Answers the feed the walk stores them
+// into; null when the making was not begun (as when the room is refused).
+RunFeed* BeginMaking(EntryMaking& m, ListEntries& made, uint64_t making, const std::vector<BandView>& views,
+                     RepaintScratch& kept, const ListFacts& f, RepaintCrew& crew, int helpers) {
+    const size_t most = f.members.room.bytes / sizeof(Cell*);
+    made.made = making;
+    if (!HoldEntries(made, most, 0) || !kept.nearBands.Hold(most) ||
+        !m.takenRoom.Hold(RunsOf(most) * views.size() * sizeof(Taken)))
+        return nullptr;
+    for (BandEntries& band : kept.bands) band.made = 0, band.count = 0;
+    m.views = views;
+    m.items = f.members.data();
+    m.feed.Store(f.members.count / kEntriesARun * kEntriesARun, false);
+    m.begun = crew.StartEarly(helpers, [&m, &made, &kept](int) {
+        for (size_t run, from, to; m.feed.Take(&run, &from, &to);)
+            MakeRun(made, m.items, m.views, kept, m, run, from, to, true, true);
+    });
+    return m.begun ? &m.feed : nullptr;
+}
+
 // The entries of the list's items when `decode`, and the own entries of
 // the bands of these views when not all keep those of an earlier repaint;
 // of a long list on as many threads as the bands use. The threads take the
@@ -1377,68 +1525,74 @@ void HoldBandRooms(RepaintScratch& kept, size_t bands, const Taken* totals) {
 // cache; then each band's list is given its room and the runs are walked
 // again to write it, each run at the place its count gives: each band
 // choosing from the whole list read every entry near it again from memory.
+// What the helpers began as the walk went on is ended first and kept: the
+// entries of the runs they made, and their counts when they counted for
+// these views.
 void MakeAndChoose(ListEntries* made, bool decode, uint64_t making, const std::vector<BandView>& views,
-                   RepaintScratch& kept, const uint8_t* marks, RepaintCrew& crew) {
-    const size_t n = made->items.count;
+                   RepaintScratch& kept, const uint8_t* marks, RepaintCrew& crew, EntryMaking& m) {
+    const size_t n = made->items.count, bands = views.size();
+    size_t madeRuns = 0;     // runs whose entries the helpers made as the walk went on
+    bool counted = false;    // and counted for these views
+    decode = decode || m.begun;
+    if (m.begun) {
+        for (size_t run, from, to; m.feed.Take(&run, &from, &to);)
+            MakeRun(*made, m.items, m.views, kept, m, run, from, to, true, true);
+        crew.Wait();
+        madeRuns = RunsOf(m.feed.Stored());
+        counted = m.views == views;
+    }
     if (decode) {
         made->made = making;
-        made->count = 0;
-        if (made->room.Hold(n * (sizeof(ListEntry) + sizeof(EntrySpan)))) {
-            made->count = n;
-            made->entries = reinterpret_cast<ListEntry*>(made->room.At(0));
-            made->spans = reinterpret_cast<EntrySpan*>(made->room.At(n * sizeof(ListEntry)));
-        }
+        if (!HoldEntries(*made, n, madeRuns * kEntriesARun)) madeRuns = 0;
     }
-    const size_t bands = views.size(), count = made->count;
+    const size_t count = made->count;
     bool choose = false;
     for (size_t b = 0; b < bands; b++) choose = choose || !BandKeeps(kept.bands[b], views[b], made->made);
     if (!choose && !decode) return;
     // When not all keep their entries, none does: all choose anew.
+    const size_t runs = RunsOf(count);
     if (choose) {
         for (BandEntries& band : kept.bands) band.made = 0, band.count = 0;
-        kept.nearBands.resize(count);
+        const size_t keep = counted ? madeRuns : 0;
+        if (!kept.nearBands.Grow(count, keep * kEntriesARun) ||
+            !m.takenRoom.Grow(runs * bands * sizeof(Taken), keep * bands * sizeof(Taken))) {
+            made->count = 0;   // no band has room, so none draws its items; the next repaint makes the entries anew
+            return;
+        }
     }
-    const size_t runs = (count + kEntriesARun - 1) / kEntriesARun;
-    std::vector<Taken> taken(choose ? runs * bands : 0);   // each run's, then where it starts
     const int threads = int(std::min(size_t(BandThreadCount()), std::max(count / kLeastEntriesAThread, size_t(1))));
-    // Each walk hands the runs out by the same count; runs that no helper
+    // Each walk hands out the runs from `first` on; those that no helper
     // takes are walked on this thread.
-    auto inParallel = [&](auto&& walkRun) {
-        std::atomic<size_t> next{0};   // the next run not taken
+    auto inParallel = [&](size_t first, auto&& walkRun) {
+        m.feed.Restart(count, first);
         auto part = [&] {
-            for (size_t run; (run = next.fetch_add(1, std::memory_order_relaxed)) < runs;)
-                walkRun(run, run * kEntriesARun, std::min(count, (run + 1) * kEntriesARun));
+            for (size_t run, from, to; m.feed.Take(&run, &from, &to);) walkRun(run, from, to);
         };
         if (threads <= 1) return part();
         crew.Start(threads - 1, [&](int) { part(); }, false);
         part();
         crew.Wait();
     };
-    inParallel([&](size_t run, size_t from, size_t to) {
-        if (decode) {
-            for (size_t i = from; i < to; i++) {
-                made->entries[i] = EntryOfItem(made->items[i]);
-                made->spans[i] = SpanOf(made->entries[i]);
-            }
-        }
-        if (choose)
-            ChooseOwn<false>(views.data(), bands, *made, marks, from, to, kept.nearBands.data(), nullptr,
-                             &taken[run * bands]);
-    });
+    const size_t first = counted || !choose ? madeRuns : 0;
+    if (first < runs) {
+        inParallel(first, [&](size_t run, size_t from, size_t to) {
+            MakeRun(*made, made->items.data(), views, kept, m, run, from, to, decode && run >= madeRuns, choose);
+        });
+    }
     if (!choose) return;
     Taken totals[kMostRepaintThreads];
     for (size_t run = 0; run < runs; run++) {
         for (size_t b = 0; b < bands; b++) {
-            Taken& t = taken[run * bands + b];
+            Taken& t = m.RunTaken(run, bands)[b];
             const Taken before = totals[b];
             totals[b].own += t.own, totals[b].texts += t.texts;
             t = before;
         }
     }
     HoldBandRooms(kept, bands, totals);
-    inParallel([&](size_t run, size_t from, size_t to) {
-        ChooseOwn<true>(views.data(), bands, *made, marks, from, to, kept.nearBands.data(), kept.bands,
-                        &taken[run * bands]);
+    inParallel(0, [&](size_t run, size_t from, size_t to) {
+        ChooseOwn<true>(views.data(), bands, *made, marks, from, to, kept.nearBands.At(0), kept.bands,
+                        m.RunTaken(run, bands));
     });
     for (size_t b = 0; b < bands; b++) {
         BandEntries& band = kept.bands[b];
@@ -1448,44 +1602,6 @@ void MakeAndChoose(ListEntries* made, bool decode, uint64_t making, const std::v
         band.view = views[b];
         band.texts = totals[b].texts;
     }
-}
-
-// Notes the list's facts and finds its members in walk order. A document's
-// entries are kept between repaints while it has not changed: true when
-// they are to be made anew (always for a built-in picture, which is small).
-bool NoteList(const Repaint& r, RepaintScratch& kept) {
-    ListFacts& f = kept.facts;
-    if (r.forwards) {
-        NoteListFacts(r, f, nullptr, nullptr, 0, 0);
-        kept.picture.items.Swap(f.members);
-        return true;
-    }
-    const uint32_t serial = DocumentChangeSerial.load(), fontSerial = FontChangeSerial.load();
-    const ListEntries& earlier = kept.entries;
-    const bool mayKeep = kept.head == r.list && kept.serial == serial && kept.fontSerial == fontSerial &&
-                         earlier.count == earlier.items.count;
-    // Entries to be made are made on the helpers that draw the bands
-    // beyond the first: when the list proves long enough for them all,
-    // they are started while the walk goes on. (Kept entries go straight
-    // to the bands, whose helpers each start drawing as soon as it runs.)
-    const int bands = MostBands();
-    NoteListFacts(r, f, kept.head == r.list ? &earlier : nullptr, !mayKeep && bands > 1 ? r.crew : nullptr,
-                  kLeastItemsABand * size_t(bands), bands);
-    const bool same = mayKeep && f.sameMembers;
-    if (!same) {
-        kept.head = r.list;
-        kept.serial = serial;
-        kept.fontSerial = fontSerial;
-        if (!f.sameMembers) kept.entries.items.Swap(f.members);
-    }
-    // Marks change without the change serial: the bands' own entries hold
-    // them, so other marks choose their entries afresh.
-    // Taken rather than copied: the walk writes its marks afresh each time.
-    if (!kept.bandMarks.Same(f.marks)) {
-        kept.bandMarks.Swap(f.marks);
-        for (BandEntries& band : kept.bands) band.made = 0;
-    }
-    return !same;
 }
 
 // The bands of rows a repaint is drawn in: one, the whole view, drawn on
@@ -1520,6 +1636,55 @@ BandPlan PlanBands(const Repaint& r, size_t items) {
         plan.views.push_back(view);
     }
     return plan;
+}
+
+// Notes the list's facts and finds its members in walk order. A document's
+// entries are kept between repaints while it has not changed: true when
+// they are to be made anew (always for a built-in picture, which is small).
+bool NoteList(const Repaint& r, RepaintScratch& kept, EntryMaking& m, uint64_t making) {
+    ListFacts& f = kept.facts;
+    if (r.forwards) {
+        NoteListFacts(r, f, nullptr, 0, nullptr);
+        kept.picture.items.Swap(f.members);
+        return true;
+    }
+    const uint32_t serial = DocumentChangeSerial.load(), fontSerial = FontChangeSerial.load();
+    const ListEntries& earlier = kept.entries;
+    const bool mayKeep = kept.head == r.list && kept.serial == serial && kept.fontSerial == fontSerial &&
+                         earlier.count == earlier.items.count;
+    // Entries to be made are made on the helpers that draw the bands
+    // beyond the first: when the list proves long enough for them all,
+    // they are started while the walk goes on; for a list not drawn here
+    // just before (its first repaint, mostly) they make the entries of the
+    // members the walk stores meanwhile. (Kept entries go straight to the
+    // bands, whose helpers each start drawing as soon as it runs.)
+    const int bands = MostBands();
+    const size_t helpersAt = kLeastItemsABand * size_t(bands);
+    const ListEntries* hints = kept.head == r.list ? &earlier : nullptr;
+    std::function<RunFeed*()> early;
+    if (!mayKeep && bands > 1) {
+        early = [&]() -> RunFeed* {
+            if (!hints) return BeginMaking(m, kept.entries, making, PlanBands(r, helpersAt).views, kept, f, *r.crew, bands);
+            r.crew->StartEarly(bands);
+            return nullptr;
+        };
+    }
+    NoteListFacts(r, f, hints, helpersAt, early);
+    const bool same = mayKeep && f.sameMembers;
+    if (!same) {
+        kept.head = r.list;
+        kept.serial = serial;
+        kept.fontSerial = fontSerial;
+        if (!f.sameMembers) kept.entries.items.Swap(f.members);
+    }
+    // Marks change without the change serial: the bands' own entries hold
+    // them, so other marks choose their entries afresh.
+    // Taken rather than copied: the walk writes its marks afresh each time.
+    if (!kept.bandMarks.Same(f.marks)) {
+        kept.bandMarks.Swap(f.marks);
+        for (BandEntries& band : kept.bands) band.made = 0;
+    }
+    return !same;
 }
 
 // Draws one prepared list: the background and grid, the pixel arrays, a
@@ -1664,10 +1829,12 @@ void DrawListInBands(Repaint& r, bool noBackground, const BandPlan& plan) {
 
 void DrawList(Repaint& r, bool noBackground) {
     if (!PrepareList(r)) return;
+    EntryMaking making;   // outlives the crew, whose helpers may work on it
     RepaintCrew crew;
     r.crew = &crew;
     RepaintScratch& kept = KeptScratch();
-    const bool decode = NoteList(r, kept);
+    const uint64_t made = ++kept.lastMade;
+    const bool decode = NoteList(r, kept, making, made);
     ListEntries* entries = r.forwards ? &kept.picture : &kept.entries;   // a built-in picture's are its own
     r.entries = entries;
     r.facts = &kept.facts;
@@ -1675,7 +1842,7 @@ void DrawList(Repaint& r, bool noBackground) {
     r.band = &kept.bands[0];
     // A built-in picture is small: drawn on this thread.
     const BandPlan plan = r.forwards ? BandPlan{{}, {ViewOf(r)}} : PlanBands(r, entries->items.count);
-    MakeAndChoose(entries, decode, ++kept.lastMade, plan.views, kept, r.marks->data(), crew);
+    MakeAndChoose(entries, decode, made, plan.views, kept, r.marks->data(), crew, making);
     DrawListInBands(r, noBackground, plan);
 }
 

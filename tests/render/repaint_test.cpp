@@ -342,6 +342,37 @@ TEST(RepaintBands, LargeBoardOnAnyThreadCount) {
     });
 }
 
+// A list longer than the room its walk first stores the members in, a
+// million: the helpers that make the entries while the walk goes on stop
+// where that room moves, and the rest are made after the walk. One item in
+// a thousand is a short line in the view, at a place of its own; the rest
+// lie far outside it. The lines from the list's start, from beyond the
+// first room and from its end must show, on every thread count, in the
+// first repaint and in the one after it that draws from the kept choices.
+TEST(RepaintBands, ListBeyondTheWalksFirstRoomOnAnyThreadCount) {
+    constexpr int kItems = 1100000, kShownEvery = 1000, kColumns = 44;
+    ExpectSameOnThreadCounts("over a million items", nullptr, [] {
+        Board b;
+        for (int i = 0; i < kItems; i++) {
+            const int k = i / kShownEvery;
+            const double x = 0.05 + (k % kColumns) * 0.14, y = 0.05 + (k / kColumns) * 0.18;
+            if (i % kShownEvery == 0) b.Line(1, 0.02, x, y, x + 0.08, y);
+            else b.Line(2, 0.01, 100 + x, 100 + y, 100.1 + x, 100 + y);
+        }
+        const RenderView v = View(640, 480, 100);
+        RenderedImage image = b.Render(v);
+        const RenderedImage again = b.Render(v);
+        for (int k : {0, 1048, 1099}) {   // the first line, one past the first room, the last
+            const int x = int((0.09 + (k % kColumns) * 0.14) * 100), y = 479 - int((0.05 + (k / kColumns) * 0.18) * 100);
+            EXPECT_EQ(image.At(x, y), 0xFF0000u) << "line " << k;
+            EXPECT_EQ(again.At(x, y), 0xFF0000u) << "line " << k << ", again";
+        }
+        image.height *= 2;
+        image.pixels.insert(image.pixels.end(), again.pixels.begin(), again.pixels.end());
+        return image;
+    });
+}
+
 // Tracks that cross every band's rows are taken by every band, and
 // through-hole pads are too (a pass looks for input at those outside its
 // rows, once for each run of them), so that on eight threads the bands

@@ -50,6 +50,7 @@ struct Board {
     double firstRenderCpuSeconds = 0;   // its processor time on all threads
     long firstRenderFaults = 0;         // the page faults it took
     Board() {
+        StartRepaintHelpers();   // as the program does when it starts
         RebuildBackBuffer({0, 0, 1920, 1080});
         SetFakeScreen({0, 0, 1920, 1080}, 0);
         handle = AddFakeWindow(1, {0, 0, 1920, 1080}, 0);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <condition_variable>
@@ -56,14 +57,15 @@ constexpr size_t kLeastItemsABand = 4096;         // nor fewer items to draw, wh
 // Pixel arrays share the display stretch tables: one thread draws them at a time.
 std::mutex pixelArrayDraw;
 
-// The helper threads of one repaint, started when a phase first wants them
-// and handed the work of every later phase: on a busy machine a thread took
-// a quarter of a millisecond or more to start, one after another on the
-// repaint's thread, and a first repaint started seven for its entries and
-// eight again for its bands. Each phase hands helper i the call job(i);
-// the lock orders what the handing thread wrote before a phase before what
-// the helpers read, and what they wrote before Wait returns. Ended and
-// joined as the repaint ends.
+// The helper threads of the repaints on one thread, started when a phase
+// first wants them (or as the program starts, StartRepaintHelpers) and kept
+// between repaints, waiting for the next phase: a thread took half a
+// millisecond or more to start, the first ones of a process several, and
+// a repaint that started its own began drawing its bands that much later.
+// Each phase hands helper i the call job(i); the lock orders what the
+// handing thread wrote before a phase before what the helpers read, and
+// what they wrote before Wait returns. Ended and joined as their thread
+// ends.
 class RepaintCrew {
 public:
     RepaintCrew() = default;
@@ -73,62 +75,71 @@ public:
         {
             std::unique_lock<std::mutex> hold(lock);
             ending = true;
-            made.wait(hold, [&] { return !making; });
+            made.wait(hold, [&] { return unsettled == 0; });
         }
         wake.notify_all();
-        for (std::thread& t : threads) t.join();
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
     }
-    // Starts `count` helpers, none running yet, without waiting for them:
-    // the first starts the others while the caller goes on with its own
-    // work. Each took a quarter to three quarters of a millisecond to
-    // start, the first ones of a process the longest. When given, each
-    // helper first takes the call work(i) as it runs, a phase that Wait
-    // ends; its calls must share out their work among those that run, as
-    // a helper that cannot be started takes none. False when none started.
+    // Starts `count` helpers when none runs yet, without waiting for them:
+    // the first starts two others, each of those two more, and so on, so
+    // that the caller goes on with its own work and no one thread starts
+    // them all one after another. When given, `work` is a phase that Wait
+    // ends: each helper, running or as it starts, takes the call work(i),
+    // up to `count` of them. Its calls must share out the work among those
+    // that come, as a helper that cannot be started takes none. False when
+    // no helper runs or takes `work`.
     bool StartEarly(int count, std::function<void(int)> work = nullptr) {
         std::lock_guard<std::mutex> hold(lock);
-        if (!threads.empty() || count < 1) return false;
+        if (unsettled > 0 || count < 1) return false;
+        if (!threads.empty()) {
+            if (!work) return true;
+            handed = busy = std::min({count, int(threads.size()), usable});
+            job = std::move(work);
+            phase++;
+            wake.notify_all();
+            return true;
+        }
         if (work) {
             job = std::move(work);
             handed = busy = count;
             phase++;
         }
+        threads.resize(size_t(count));
+        unsettled = count;
         try {
-            threads.emplace_back([this, count] {
-                MakeOthers(count);
-                Serve(0);
-            });
-            making = true;
+            threads[0] = std::thread([this] { StartAndServe(0); });
         } catch (const std::system_error&) {
-            handed = busy = 0;
+            threads.clear();
+            unsettled = handed = busy = 0;
             return false;
         }
         return true;
     }
     // Hands job(0) .. job(count - 1) to as many helpers, starting those
     // not yet running; answers how many took a call (fewer when no more
-    // threads are to be had: the calls left are the caller's). After the
-    // last phase the helpers end as they finish: woken only to end, each
-    // waited on a busy machine for its turn on a core.
-    int Start(int count, std::function<void(int)> work, bool last) {
+    // threads are to be had: the calls left are the caller's).
+    int Start(int count, std::function<void(int)> work) {
         {
             std::unique_lock<std::mutex> hold(lock);
-            made.wait(hold, [&] { return !making; });
+            made.wait(hold, [&] { return unsettled == 0; });
+            count = std::min(count, usable);
             job = std::move(work);
             handed = busy = count;
-            ending = last;
             phase++;
         }
         wake.notify_all();
         // Those running work meanwhile; a thread started takes its call at once.
-        while (int(threads.size()) < count) {
+        for (int index = 0; index < count; index++) {
+            if (index < int(threads.size()) && threads[size_t(index)].joinable()) continue;
             try {
-                const int index = int(threads.size());
-                threads.emplace_back([this, index] { Serve(index); });
+                std::thread helper([this, index] { Serve(index); });
+                if (index < int(threads.size())) threads[size_t(index)] = std::move(helper);
+                else threads.push_back(std::move(helper));
             } catch (const std::system_error&) {
                 std::lock_guard<std::mutex> hold(lock);
-                busy -= count - int(threads.size());
-                handed = int(threads.size());
+                busy -= count - index;
+                handed = usable = index;
                 if (busy == 0) ended.notify_one();
                 return handed;
             }
@@ -152,32 +163,53 @@ public:
     }
 
 private:
-    // On the first helper of StartEarly: starts helpers 1 .. count - 1,
-    // fewer when the crew is ending or no more threads are to be had. No
-    // one else touches `threads` while `making`, so they are started
-    // without holding the lock.
-    void MakeOthers(int count) {
-        for (int index = 1; index < count; index++) {
-            {
-                std::lock_guard<std::mutex> hold(lock);   // also waits for StartEarly to have stored the first
-                if (ending) break;
+    // On a helper of StartEarly: starts helpers 2i + 1 and 2i + 2 of those
+    // asked for, then serves. No one else touches `threads` while some are
+    // unsettled, and each helper writes only its children's places. A
+    // helper that cannot be started takes its children with it, and no
+    // later phase hands calls to it or beyond.
+    void StartAndServe(int index) {
+        const int count = int(threads.size());
+        for (int child = 2 * index + 1; child <= 2 * index + 2 && child < count; child++) {
+            bool started = false;
+            if (!Ending()) {
+                try {
+                    threads[size_t(child)] = std::thread([this, child] { StartAndServe(child); });
+                    started = true;
+                } catch (const std::system_error&) {
+                }
             }
-            try {
-                threads.emplace_back([this, index] { Serve(index); });
-            } catch (const std::system_error&) {
-                break;
-            }
+            if (!started) Forgo(child, count);
         }
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            Settle(1);
+        }
+        Serve(index);
+    }
+    bool Ending() {
         std::lock_guard<std::mutex> hold(lock);
-        // The early phase's calls for helpers never started are not made.
-        const int started = int(threads.size());
-        if (handed > started) {
-            busy -= handed - started;
-            handed = started;
+        return ending;
+    }
+    // Helper `index` and those it would have started will not run: the
+    // early phase's calls for them are not made.
+    void Forgo(int index, int count) {
+        int skipped = 0;
+        for (int low = index, high = index; low < count; low = 2 * low + 1, high = 2 * high + 2)
+            skipped += std::min(high, count - 1) - low + 1;
+        std::lock_guard<std::mutex> hold(lock);
+        usable = std::min(usable, index);
+        if (handed > 0) {   // only the first phase is handed out while helpers are unsettled
+            busy -= skipped;
             if (busy == 0) ended.notify_one();
         }
-        making = false;
-        made.notify_all();
+        Settle(skipped);
+    }
+    // Under the lock: `settled` more of StartEarly's helpers have started
+    // theirs, or will not run.
+    void Settle(int settled) {
+        unsettled -= settled;
+        if (unsettled == 0) made.notify_all();
     }
     void Serve(int index) {
         ThreadEndGuard threadEnd;
@@ -197,13 +229,17 @@ private:
     }
     std::mutex lock;
     std::condition_variable wake, ended, made;
-    std::vector<std::thread> threads;   // changed by the first helper alone while `making`
-    bool making = false;                // StartEarly's first helper is starting the others
+    std::vector<std::thread> threads;   // a place for each helper, started or not
+    int unsettled = 0;                  // StartEarly's helpers not yet started, nor given up
+    int usable = INT_MAX;               // helpers below this one can be handed calls
     std::function<void(int)> job;   // the phase's
     uint64_t phase = 0;
     int handed = 0, busy = 0;
     bool ending = false;
 };
+
+// One a thread (platform/threadend.h).
+RepaintCrew& ThreadCrew() { return ThreadScratch<RepaintCrew>(); }
 
 uint32_t ScreenColourWord(const Cell* screen) { return uint32_t(screen->a.u); }
 bool HiddenColour(uint32_t c) { return c > kLayerColourHidden; }
@@ -496,9 +532,8 @@ struct BandView {
 
 // A band's own entries in walk order, so that its passes read them one
 // after another rather than scattered over the list's; with what they were
-// chosen by, the same
-// for the same entries, marks and view: a later repaint that would choose
-// by the same keeps them.
+// chosen by, the same for the same entries, marks and view: a later repaint
+// that would choose by the same keeps them.
 struct BandEntries {
     size_t count = 0;
     OwnEntry* own = nullptr;
@@ -1543,7 +1578,7 @@ void MakeAndChoose(ListEntries* made, bool decode, uint64_t making, const std::v
     }
     if (decode) {
         made->made = making;
-        if (!HoldEntries(*made, n, madeRuns * kEntriesARun)) madeRuns = 0;
+        if (!HoldEntries(*made, n, std::min(madeRuns * kEntriesARun, n))) madeRuns = 0;
     }
     const size_t count = made->count;
     bool choose = false;
@@ -1554,7 +1589,7 @@ void MakeAndChoose(ListEntries* made, bool decode, uint64_t making, const std::v
     if (choose) {
         for (BandEntries& band : kept.bands) band.made = 0, band.count = 0;
         const size_t keep = counted ? madeRuns : 0;
-        if (!kept.nearBands.Grow(count, keep * kEntriesARun) ||
+        if (!kept.nearBands.Grow(count, std::min(keep * kEntriesARun, count)) ||
             !m.takenRoom.Grow(runs * bands * sizeof(Taken), keep * bands * sizeof(Taken))) {
             made->count = 0;   // no band has room, so none draws its items; the next repaint makes the entries anew
             return;
@@ -1569,7 +1604,7 @@ void MakeAndChoose(ListEntries* made, bool decode, uint64_t making, const std::v
             for (size_t run, from, to; m.feed.Take(&run, &from, &to);) walkRun(run, from, to);
         };
         if (threads <= 1) return part();
-        crew.Start(threads - 1, [&](int) { part(); }, false);
+        crew.Start(threads - 1, [&](int) { part(); });
         part();
         crew.Wait();
     };
@@ -1806,7 +1841,7 @@ void DrawListInBands(Repaint& r, bool noBackground, const BandPlan& plan) {
         BeginHelperDraw(plan.rects[size_t(i)], clip);
         DrawListBody(bands[size_t(i)], noBackground);
         EndHelperDraw();
-    }, true);
+    });
     r.crew->Wait(std::chrono::milliseconds(std::max(RepaintPollInterval, int32_t(1))), [&] {
         if (!stop.load(std::memory_order_relaxed) && RepaintInputPending()) stop.store(true, std::memory_order_relaxed);
     });
@@ -1829,9 +1864,9 @@ void DrawListInBands(Repaint& r, bool noBackground, const BandPlan& plan) {
 
 void DrawList(Repaint& r, bool noBackground) {
     if (!PrepareList(r)) return;
-    EntryMaking making;   // outlives the crew, whose helpers may work on it
-    RepaintCrew crew;
+    RepaintCrew& crew = ThreadCrew();
     r.crew = &crew;
+    EntryMaking making;
     RepaintScratch& kept = KeptScratch();
     const uint64_t made = ++kept.lastMade;
     const bool decode = NoteList(r, kept, making, made);
@@ -1847,6 +1882,8 @@ void DrawList(Repaint& r, bool noBackground) {
 }
 
 }  // namespace
+
+void StartRepaintHelpers() { ThreadCrew().StartEarly(BandThreadCount()); }
 
 int RefitResizedView(EditingWindow* window, int width, int height) {
     const ScreenRect& drawn = window->WindowRect;

@@ -27,6 +27,11 @@ constexpr uint32_t kDrawModeInsertionMarks = 1u << 19;   // an X on every compon
 // it was interrupted by pending input (the overlays are restored then too).
 int RenderWindowContents(EditingWindow* window, int noBackground, int currentLayerOnly);
 
+// Starts the calling thread's repaint helpers, which its repaints keep:
+// the program starts those of its window thread as it starts, so that the
+// first repaint of a document finds them running.
+void StartRepaintHelpers();
+
 // A view about to be drawn at a new client size (pixels) that still shows
 // the fit of the window's Extents into the size it was last drawn at (no
 // zoom or scroll since) gets a zoom of 0: the next repaint fits the document

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "core/settings.h"
+#include "render/repaint.h"
 #include "shell/quicklaunch.h"
 #include "shell/startup.h"
 #include "shell/trayicon.h"
@@ -38,6 +39,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     SystemParametersInfoA(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<PVOID>(TRUE), 0);
     InstallKeystrokeMacroHook();
     SetTimer(quickLaunch, kProgramTimerId, kProgramTimerMilliseconds, nullptr);
+    StartRepaintHelpers();   // this thread draws the windows
 
     int exitCode = RunMessageLoop();
 

@@ -563,9 +563,11 @@ struct RepaintScratch {
     // other's, so that a first repaint touches the pages of what they hold
     // rather than a large page or more a band.
     EntryRoom bandRoom;
-    // Of each entry, the bands it comes near, while they choose theirs: a
-    // room, as a vector cleared new pages one at a time.
-    EntryRoom nearBands;
+    // While the bands choose their entries: of each entry, the bands it
+    // comes near; of each run of entries, what each band takes of it, then
+    // where its part starts (RunTaken). Rooms, as a vector cleared new
+    // pages one at a time.
+    EntryRoom nearBands, taken;
 };
 // One a thread (platform/threadend.h).
 RepaintScratch& KeptScratch() { return ThreadScratch<RepaintScratch>(); }
@@ -1403,6 +1405,11 @@ struct Taken {
     size_t own = 0, texts = 0;
 };
 
+// What each of `bands` bands takes of a run.
+Taken* RunTaken(const RepaintScratch& kept, size_t run, size_t bands) {
+    return reinterpret_cast<Taken*>(kept.taken.At(run * bands * sizeof(Taken)));
+}
+
 // Chooses, among the list's entries from `from` to `to`, those that each
 // band walks: those whose cull box meets its part of the view (views[b]),
 // and the poll points among the others. Adds what band b takes to
@@ -1499,10 +1506,6 @@ void HoldBandRooms(RepaintScratch& kept, size_t bands, const Taken* totals) {
 // stores it; MakeAndChoose makes the rest.
 struct EntryMaking {
     RunFeed feed;
-    EntryRoom takenRoom;            // what each band takes of each run, then where its part starts
-    Taken* RunTaken(size_t run, size_t bands) const {
-        return reinterpret_cast<Taken*>(takenRoom.At(run * bands * sizeof(Taken)));
-    }
     bool begun = false;             // the helpers began as the walk went on
     std::vector<BandView> views;    // the views they counted for
     Cell* const* items = nullptr;   // the walk's members, as it stores them
@@ -1511,7 +1514,7 @@ struct EntryMaking {
 // Makes the entries of the members from `from` to `to` of a run when
 // `decode`, and counts what each band takes of them when `choose`.
 void MakeRun(ListEntries& made, Cell* const* items, const std::vector<BandView>& views, RepaintScratch& kept,
-             EntryMaking& m, size_t run, size_t from, size_t to, bool decode, bool choose) {
+             size_t run, size_t from, size_t to, bool decode, bool choose) {
     if (decode) {
         for (size_t i = from; i < to; i++) {
             made.entries[i] = EntryOfItem(items[i]);
@@ -1519,10 +1522,17 @@ void MakeRun(ListEntries& made, Cell* const* items, const std::vector<BandView>&
         }
     }
     if (choose) {
-        Taken* taken = m.RunTaken(run, views.size());
+        Taken* taken = RunTaken(kept, run, views.size());
         std::fill_n(taken, views.size(), Taken{});
         ChooseOwn<false>(views.data(), views.size(), made, nullptr, from, to, kept.nearBands.At(0), nullptr, taken);
     }
+}
+
+// Makes and counts, for the views the making began with, each run the
+// feed hands out until it has none left.
+void MakeFedRuns(EntryMaking& m, ListEntries& made, RepaintScratch& kept) {
+    for (size_t run, from, to; m.feed.Take(&run, &from, &to);)
+        MakeRun(made, m.items, m.views, kept, run, from, to, true, true);
 }
 
 // Called by the walk of a first repaint once it has stored enough members
@@ -1535,16 +1545,13 @@ RunFeed* BeginMaking(EntryMaking& m, ListEntries& made, uint64_t making, const s
     const size_t most = f.members.room.bytes / sizeof(Cell*);
     made.made = making;
     if (!HoldEntries(made, most, 0) || !kept.nearBands.Hold(most) ||
-        !m.takenRoom.Hold(RunsOf(most) * views.size() * sizeof(Taken)))
+        !kept.taken.Hold(RunsOf(most) * views.size() * sizeof(Taken)))
         return nullptr;
     for (BandEntries& band : kept.bands) band.made = 0, band.count = 0;
     m.views = views;
     m.items = f.members.data();
     m.feed.Store(f.members.count / kEntriesARun * kEntriesARun, false);
-    m.begun = crew.StartEarly(helpers, [&m, &made, &kept](int) {
-        for (size_t run, from, to; m.feed.Take(&run, &from, &to);)
-            MakeRun(made, m.items, m.views, kept, m, run, from, to, true, true);
-    });
+    m.begun = crew.StartEarly(helpers, [&m, &made, &kept](int) { MakeFedRuns(m, made, kept); });
     return m.begun ? &m.feed : nullptr;
 }
 
@@ -1570,8 +1577,7 @@ void MakeAndChoose(ListEntries* made, bool decode, uint64_t making, const std::v
     bool counted = false;    // and counted for these views
     decode = decode || m.begun;
     if (m.begun) {
-        for (size_t run, from, to; m.feed.Take(&run, &from, &to);)
-            MakeRun(*made, m.items, m.views, kept, m, run, from, to, true, true);
+        MakeFedRuns(m, *made, kept);
         crew.Wait();
         madeRuns = RunsOf(m.feed.Stored());
         counted = m.views == views;
@@ -1590,7 +1596,7 @@ void MakeAndChoose(ListEntries* made, bool decode, uint64_t making, const std::v
         for (BandEntries& band : kept.bands) band.made = 0, band.count = 0;
         const size_t keep = counted ? madeRuns : 0;
         if (!kept.nearBands.Grow(count, std::min(keep * kEntriesARun, count)) ||
-            !m.takenRoom.Grow(runs * bands * sizeof(Taken), keep * bands * sizeof(Taken))) {
+            !kept.taken.Grow(runs * bands * sizeof(Taken), keep * bands * sizeof(Taken))) {
             made->count = 0;   // no band has room, so none draws its items; the next repaint makes the entries anew
             return;
         }
@@ -1611,14 +1617,14 @@ void MakeAndChoose(ListEntries* made, bool decode, uint64_t making, const std::v
     const size_t first = counted || !choose ? madeRuns : 0;
     if (first < runs) {
         inParallel(first, [&](size_t run, size_t from, size_t to) {
-            MakeRun(*made, made->items.data(), views, kept, m, run, from, to, decode && run >= madeRuns, choose);
+            MakeRun(*made, made->items.data(), views, kept, run, from, to, decode && run >= madeRuns, choose);
         });
     }
     if (!choose) return;
     Taken totals[kMostRepaintThreads];
     for (size_t run = 0; run < runs; run++) {
         for (size_t b = 0; b < bands; b++) {
-            Taken& t = m.RunTaken(run, bands)[b];
+            Taken& t = RunTaken(kept, run, bands)[b];
             const Taken before = totals[b];
             totals[b].own += t.own, totals[b].texts += t.texts;
             t = before;
@@ -1627,7 +1633,7 @@ void MakeAndChoose(ListEntries* made, bool decode, uint64_t making, const std::v
     HoldBandRooms(kept, bands, totals);
     inParallel(0, [&](size_t run, size_t from, size_t to) {
         ChooseOwn<true>(views.data(), bands, *made, marks, from, to, kept.nearBands.At(0), kept.bands,
-                        m.RunTaken(run, bands));
+                        RunTaken(kept, run, bands));
     });
     for (size_t b = 0; b < bands; b++) {
         BandEntries& band = kept.bands[b];
@@ -1699,7 +1705,8 @@ bool NoteList(const Repaint& r, RepaintScratch& kept, EntryMaking& m, uint64_t m
     std::function<RunFeed*()> early;
     if (!mayKeep && bands > 1) {
         early = [&]() -> RunFeed* {
-            if (!hints) return BeginMaking(m, kept.entries, making, PlanBands(r, helpersAt).views, kept, f, *r.crew, bands);
+            if (!hints)
+                return BeginMaking(m, kept.entries, making, PlanBands(r, helpersAt).views, kept, f, *r.crew, bands);
             r.crew->StartEarly(bands);
             return nullptr;
         };

@@ -232,9 +232,12 @@ bool WriteItem(RecordSink& sink, Cell* context, Cell* item, int kind, LayerRefCa
 // about kItemsAPiece; fewer are not worth starting threads for. Pieces are
 // small: the file is written a piece at a time, in order, so the writing
 // waits for the first piece and then keeps pace with the formatting, and a
-// run of long records (fills of many vertices) makes a piece slow.
+// run of long records (fills of many vertices) makes a piece slow. Not
+// smaller either: each is cut under the one lock, and with pieces of 128
+// the threads spent more time waking one another at that lock than a
+// piece four times the size keeps the writing waiting.
 constexpr size_t kLeastThreadedItems = 16384;
-constexpr size_t kItemsAPiece = 128;
+constexpr size_t kItemsAPiece = 512;
 constexpr int kMostSaveThreads = 8;
 
 // A run of items formatted on a helper thread: its text, and whether every

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "platform/memory.h"
 #include "platform/threadend.h"
@@ -157,9 +159,80 @@ void SupplyReadyBlocks() {
     UnlockPool();
 }
 
-// Gives the thread's freed cells back to the pool as one batch.
+// The cells a thread frees while it holds an OrderedCellRelease: a bit a
+// cell of each block of the pool, made as a block's first cell is marked.
+struct ReleasedCells {
+    Cell* bases[kCellBlockLimit];   // the pool's blocks as the release began, in address order
+    uint64_t* marks[kCellBlockLimit];
+    int blocks = 0;
+    int last = 0;   // the block the latest cell lay in
+};
+constexpr int kMarkWords = kCellsPerBlock / 64;
+
+struct CellOrdering {
+    int depth;                // OrderedCellRelease scopes open on the thread
+    ReleasedCells* released;  // made as the first full cache is marked
+};
+constinit thread_local CellOrdering tOrdering = {0, nullptr};
+
+// The block of the pool that holds `cell`, or -1.
+int BlockOf(ReleasedCells& r, const Cell* cell) {
+    auto holds = [&](int i) { return cell >= r.bases[i] && cell < r.bases[i] + kCellsPerBlock; };
+    if (r.blocks > 0 && holds(r.last)) return r.last;
+    int i = int(std::upper_bound(r.bases, r.bases + r.blocks, cell, std::less<const Cell*>()) - r.bases) - 1;
+    if (i < 0 || !holds(i)) return -1;
+    r.last = i;
+    return i;
+}
+
+// Marks the cells of the thread's cache in `r` and empties it; answers
+// those of no block `r` knows (one the pool gained since), linked, and
+// their count.
+Cell* MarkCache(ReleasedCells& r, long long* strays) {
+    Cell* stray = nullptr;
+    *strays = 0;
+    for (Cell* c = tCellCache.first; c;) {
+        Cell* next = c->link;
+        const int b = BlockOf(r, c);
+        if (b < 0) {
+            c->link = stray;
+            stray = c;
+            ++*strays;
+        } else {
+            if (!r.marks[b]) r.marks[b] = new uint64_t[kMarkWords]();
+            const size_t at = size_t(c - r.bases[b]);
+            r.marks[b][at / 64] |= uint64_t(1) << (at % 64);
+        }
+        c = next;
+    }
+    tCellCache.first = nullptr;
+    tCellCache.count = 0;
+    return stray;
+}
+
+// Gives the thread's freed cells back to the pool as one batch; during an
+// ordered release, marks them instead.
 void ReturnCache() {
     if (!tCellCache.first) return;
+    if (tOrdering.depth > 0) {
+        if (!tOrdering.released) {
+            auto* r = new ReleasedCells();
+            LockPool();
+            r->blocks = pool.blockCount;
+            std::copy(pool.blocks, pool.blocks + pool.blockCount, r->bases);
+            UnlockPool();
+            std::sort(r->bases, r->bases + r->blocks, std::less<Cell*>());
+            std::fill(r->marks, r->marks + r->blocks, nullptr);
+            tOrdering.released = r;
+        }
+        long long strays = 0;
+        Cell* stray = MarkCache(*tOrdering.released, &strays);
+        if (!stray) return;
+        LockPool();
+        PushBatchLocked(stray, strays);
+        UnlockPool();
+        return;
+    }
     LockPool();
     PushBatchLocked(tCellCache.first, tCellCache.count);
     UnlockPool();
@@ -198,7 +271,53 @@ void RefillCache() {
     UnlockPool();
 }
 
+// Hands the marked cells to the pool in batches of consecutive cells, each
+// linked upwards, the lowest batch on top: the pool hands them out from the
+// lowest address up.
+void ReturnReleased(ReleasedCells& r) {
+    struct Batch {
+        Cell* first;
+        int count;
+    };
+    std::vector<Batch> batches;
+    Cell* first = nullptr;
+    int count = 0;
+    for (int b = r.blocks - 1; b >= 0; b--) {
+        const uint64_t* marks = r.marks[b];
+        if (!marks) continue;
+        for (int w = kMarkWords - 1; w >= 0; w--) {
+            for (uint64_t bits = marks[w]; bits;) {
+                const int bit = 63 - __builtin_clzll(bits);
+                bits &= ~(uint64_t(1) << bit);
+                Cell* c = r.bases[b] + (size_t(w) * 64 + size_t(bit));
+                c->link = first;
+                first = c;
+                if (++count == kCellCacheLimit) {
+                    batches.push_back({first, count});
+                    first = nullptr;
+                    count = 0;
+                }
+            }
+        }
+        delete[] marks;
+    }
+    if (count > 0) batches.push_back({first, count});
+    LockPool();
+    for (const Batch& batch : batches) PushBatchLocked(batch.first, batch.count);
+    UnlockPool();
+}
+
 }  // namespace
+
+OrderedCellRelease::OrderedCellRelease() { tOrdering.depth++; }
+
+OrderedCellRelease::~OrderedCellRelease() {
+    if (--tOrdering.depth > 0 || !tOrdering.released) return;
+    ReleasedCells* r = tOrdering.released;
+    tOrdering.released = nullptr;
+    ReturnReleased(*r);
+    delete r;
+}
 
 #ifdef QV_POISON_CELLS
 void CellCheckFailed(const char* rule, const Cell* cell) {

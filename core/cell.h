@@ -184,6 +184,20 @@ inline int FreeCell(Cell* cell) {
     return 1;
 }
 
+// While one lives on a thread, the Cells the thread frees go back to the
+// pool in address order as the outermost one ends, rather than in the order
+// they were freed: a document read after another was closed would otherwise
+// be built from Cells shuffled further with every document, and each walk
+// over it would wait on memory at every Cell. Held while a tree of Cells is
+// released (ReleaseCellTree).
+class OrderedCellRelease {
+public:
+    OrderedCellRelease();
+    ~OrderedCellRelease();
+    OrderedCellRelease(const OrderedCellRelease&) = delete;
+    OrderedCellRelease& operator=(const OrderedCellRelease&) = delete;
+};
+
 // Figures for tests and benchmarks.
 int CellPoolBlockCount();
 long long CellPoolFreeCount();   // the shared cells plus this thread's; walks the batches: not for hot paths

@@ -272,6 +272,7 @@ Cell* CreateDataFile(EditingWindow* window, const char* path, uint32_t kindAndCo
 
 Cell* ReleaseCellTree(Cell* member) {
     if (!member) return nullptr;
+    OrderedCellRelease ordered;
     if ((member->tag & 0x0F) == 0) {
         ReleaseRingMembers(member);
         return member;

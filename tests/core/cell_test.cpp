@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -205,6 +207,44 @@ TEST(CellPool, ThreadsAllocateAndFreeWithoutLosingCells) {
     // the workers added.
     const long long added = CellPoolBlockCount() - blocksBefore;
     EXPECT_EQ(CellPoolFreeCount(), freeBefore + added * kCellsPerBlock);
+}
+
+// Cells freed in any order while an ordered release lives come back from
+// the lowest address up; none is lost, those of a block the pool gained
+// meanwhile included, and an inner release leaves the ordering to the
+// outer one.
+TEST(CellPool, AnOrderedReleaseHandsCellsBackInAddressOrder) {
+    FreeCell(AllocCell());   // the pool exists before counting
+    const long long freeBefore = CellPoolFreeCount();
+    const int blocksBefore = CellPoolBlockCount();
+    bool zeroed = false;
+    std::vector<Cell*> cells = TakeCells(20000, zeroed);
+    std::shuffle(cells.begin(), cells.end(), std::mt19937(5));
+    std::vector<Cell*> grown;
+    {
+        OrderedCellRelease outer;
+        {
+            OrderedCellRelease inner;
+            for (size_t i = 0; i < cells.size() / 2; i++) FreeCell(cells[i]);
+        }
+        // The pool grows while the release goes on; those cells are freed in it too.
+        while (CellPoolBlockCount() == blocksBefore) grown.push_back(AllocCell());
+        ASSERT_NE(grown.back(), nullptr);
+        for (size_t i = 0; i < 1000; i++) grown.push_back(AllocCell());
+        std::shuffle(grown.begin(), grown.end(), std::mt19937(6));
+        for (Cell* c : grown) FreeCell(c);
+        for (size_t i = cells.size() / 2; i < cells.size(); i++) FreeCell(cells[i]);
+    }
+    EXPECT_EQ(CellPoolFreeCount(), freeBefore + (CellPoolBlockCount() - blocksBefore) * kCellsPerBlock);
+    // A new thread's cache is empty: it takes from the pool's batches alone.
+    std::vector<Cell*> again;
+    std::thread([&] {
+        for (int i = 0; i < 20000; i++) again.push_back(AllocCell());
+        for (Cell* c : again) FreeCell(c);
+    }).join();
+    ASSERT_EQ(again.size(), 20000u);
+    EXPECT_TRUE(std::is_sorted(again.begin(), again.end(), std::less<Cell*>()));
+    EXPECT_EQ(CellPoolFreeCount(), freeBefore + (CellPoolBlockCount() - blocksBefore) * kCellsPerBlock);
 }
 
 TEST(Ring, InsertUnlinkAndMove) {

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <thread>
-#include <vector>
 
 #include "platform/memory.h"
 #include "platform/threadend.h"
@@ -186,20 +186,20 @@ int BlockOf(ReleasedCells& r, const Cell* cell) {
 }
 
 // Marks the cells of the thread's cache in `r` and empties it; answers
-// those of no block `r` knows (one the pool gained since), linked, and
-// their count.
+// those it cannot mark (of a block the pool gained since, or when there is
+// no memory for the block's bits), linked, and their count.
 Cell* MarkCache(ReleasedCells& r, long long* strays) {
     Cell* stray = nullptr;
     *strays = 0;
     for (Cell* c = tCellCache.first; c;) {
         Cell* next = c->link;
         const int b = BlockOf(r, c);
-        if (b < 0) {
+        if (b >= 0 && !r.marks[b]) r.marks[b] = new (std::nothrow) uint64_t[kMarkWords]();
+        if (b < 0 || !r.marks[b]) {
             c->link = stray;
             stray = c;
             ++*strays;
         } else {
-            if (!r.marks[b]) r.marks[b] = new uint64_t[kMarkWords]();
             const size_t at = size_t(c - r.bases[b]);
             r.marks[b][at / 64] |= uint64_t(1) << (at % 64);
         }
@@ -211,12 +211,12 @@ Cell* MarkCache(ReleasedCells& r, long long* strays) {
 }
 
 // Gives the thread's freed cells back to the pool as one batch; during an
-// ordered release, marks them instead.
+// ordered release, marks them instead (unless there is no memory to mark
+// them in: freeing never fails).
 void ReturnCache() {
     if (!tCellCache.first) return;
-    if (tOrdering.depth > 0) {
-        if (!tOrdering.released) {
-            auto* r = new ReleasedCells();
+    if (tOrdering.depth > 0 && !tOrdering.released) {
+        if (auto* r = new (std::nothrow) ReleasedCells()) {
             LockPool();
             r->blocks = pool.blockCount;
             std::copy(pool.blocks, pool.blocks + pool.blockCount, r->bases);
@@ -225,6 +225,8 @@ void ReturnCache() {
             std::fill(r->marks, r->marks + r->blocks, nullptr);
             tOrdering.released = r;
         }
+    }
+    if (tOrdering.released) {
         long long strays = 0;
         Cell* stray = MarkCache(*tOrdering.released, &strays);
         if (!stray) return;
@@ -275,11 +277,11 @@ void RefillCache() {
 // linked upwards, the lowest batch on top: the pool hands them out from the
 // lowest address up.
 void ReturnReleased(ReleasedCells& r) {
-    struct Batch {
-        Cell* first;
-        int count;
+    auto push = [](Cell* first, int count) {
+        LockPool();
+        PushBatchLocked(first, count);
+        UnlockPool();
     };
-    std::vector<Batch> batches;
     Cell* first = nullptr;
     int count = 0;
     for (int b = r.blocks - 1; b >= 0; b--) {
@@ -293,7 +295,7 @@ void ReturnReleased(ReleasedCells& r) {
                 c->link = first;
                 first = c;
                 if (++count == kCellCacheLimit) {
-                    batches.push_back({first, count});
+                    push(first, count);
                     first = nullptr;
                     count = 0;
                 }
@@ -301,10 +303,7 @@ void ReturnReleased(ReleasedCells& r) {
         }
         delete[] marks;
     }
-    if (count > 0) batches.push_back({first, count});
-    LockPool();
-    for (const Batch& batch : batches) PushBatchLocked(batch.first, batch.count);
-    UnlockPool();
+    if (count > 0) push(first, count);
 }
 
 }  // namespace

@@ -308,13 +308,18 @@ void BM_Waits_BoardFirstLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_Waits_BoardFirstLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
-// The argument is the count of threads that format the records (0: one a
-// core).
+// The arguments are the count of threads that format the records (0: one a
+// core) and of the boards read and closed before the one saved, as in a
+// long session, whose cells the saved board's are then made of.
 void BM_Waits_BoardSave(benchmark::State& state) {
     const std::string& path = BoardFilePath();
     const int32_t savedThreads = SaveThreadCount;
     SaveThreadCount = int32_t(state.range(0));
     const std::string saved = BenchPath("board-saved.pcb"), copied = BenchPath("board-copied.pcb");
+    for (int64_t i = 0; i < state.range(1); i++) {
+        Loaded before = LoadBoard(path);
+        if (before.window) Release(before);
+    }
     Loaded l = LoadBoard(path);
     if (!l.window) {
         state.SkipWithError("the board did not load");
@@ -346,7 +351,13 @@ void BM_Waits_BoardSave(benchmark::State& state) {
     std::filesystem::remove(copied);
     SaveThreadCount = savedThreads;
 }
-BENCHMARK(BM_Waits_BoardSave)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_Waits_BoardSave)
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({0, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 // ---- The large text
 

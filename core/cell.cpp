@@ -72,6 +72,12 @@ void PushBatchLocked(Cell* first, long long count) {
     pool.batchCells += count;
 }
 
+void PushBatch(Cell* first, long long count) {
+    LockPool();
+    PushBatchLocked(first, count);
+    UnlockPool();
+}
+
 // Never-used cells from low up to top become a batch, linked downwards in
 // the order they would have been handed out. Caller holds the lock.
 void PushFreshLocked(Cell* low, Cell* top) {
@@ -163,7 +169,7 @@ void SupplyReadyBlocks() {
 // cell of each block of the pool, made as a block's first cell is marked.
 struct ReleasedCells {
     Cell* bases[kCellBlockLimit];   // the pool's blocks as the release began, in address order
-    uint64_t* marks[kCellBlockLimit];
+    uint64_t* marks[kCellBlockLimit] = {};
     int blocks = 0;
     int last = 0;   // the block the latest cell lay in
 };
@@ -222,22 +228,15 @@ void ReturnCache() {
             std::copy(pool.blocks, pool.blocks + pool.blockCount, r->bases);
             UnlockPool();
             std::sort(r->bases, r->bases + r->blocks, std::less<Cell*>());
-            std::fill(r->marks, r->marks + r->blocks, nullptr);
             tOrdering.released = r;
         }
     }
     if (tOrdering.released) {
         long long strays = 0;
-        Cell* stray = MarkCache(*tOrdering.released, &strays);
-        if (!stray) return;
-        LockPool();
-        PushBatchLocked(stray, strays);
-        UnlockPool();
+        if (Cell* stray = MarkCache(*tOrdering.released, &strays)) PushBatch(stray, strays);
         return;
     }
-    LockPool();
-    PushBatchLocked(tCellCache.first, tCellCache.count);
-    UnlockPool();
+    PushBatch(tCellCache.first, tCellCache.count);
     tCellCache.first = nullptr;
     tCellCache.count = 0;
 }
@@ -277,11 +276,6 @@ void RefillCache() {
 // linked upwards, the lowest batch on top: the pool hands them out from the
 // lowest address up.
 void ReturnReleased(ReleasedCells& r) {
-    auto push = [](Cell* first, int count) {
-        LockPool();
-        PushBatchLocked(first, count);
-        UnlockPool();
-    };
     Cell* first = nullptr;
     int count = 0;
     for (int b = r.blocks - 1; b >= 0; b--) {
@@ -295,7 +289,7 @@ void ReturnReleased(ReleasedCells& r) {
                 c->link = first;
                 first = c;
                 if (++count == kCellCacheLimit) {
-                    push(first, count);
+                    PushBatch(first, count);
                     first = nullptr;
                     count = 0;
                 }
@@ -303,7 +297,7 @@ void ReturnReleased(ReleasedCells& r) {
         }
         delete[] marks;
     }
-    if (count > 0) push(first, count);
+    if (count > 0) PushBatch(first, count);
 }
 
 }  // namespace

@@ -487,13 +487,11 @@ private:
 // An entry that a band walks, with what its passes choose by. A kept
 // entry names the list's entry, which holds its fields: copying them into
 // the band put a third of a first repaint's new pages into the bands' lists.
-// A culled
-// entry (an Arc, Spiral or through-hole pad outside the band) is not
-// visited; it stays only because a layer pass that meets it after decoding
-// would look for input there, one for a run of them that the passes pass by
-// alike.
-// The marks are this repaint's, so a pass leaves a marked item without
-// reading its cells.
+// A culled entry (an Arc, Spiral or through-hole pad outside the band) is
+// not visited; it stays only because a layer pass that meets it after
+// decoding would look for input there, one for a run of them that the
+// passes pass by alike. The marks are this repaint's, so a pass leaves a
+// marked item without reading its cells.
 struct OwnEntry {
     union {
         Cell* item;

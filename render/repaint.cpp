@@ -94,7 +94,9 @@ public:
         if (unsettled > 0 || count < 1) return false;
         if (!threads.empty()) {
             if (!work) return true;
-            handed = busy = std::min({count, int(threads.size()), usable});
+            const int helpers = std::min({count, int(threads.size()), usable});
+            if (helpers < 1) return false;   // none can take the phase: the caller does its work
+            handed = busy = helpers;
             job = std::move(work);
             phase++;
             wake.notify_all();

@@ -31,8 +31,10 @@ struct IoLock {
 
 bool FrameBinned(const CameraSlot& s) { return (s.FlagBits & kCameraBinning) != 0; }
 bool IsSx(const CameraSlot& s) { return s.VendorId == kVendorSx; }
-bool SxInterlaced(const CameraSlot& s) { return IsSx(s) && s.HeadIndex == 0 && (s.ReadoutKind == 2 || s.ReadoutKind == 3); }
-bool SxKind4(const CameraSlot& s) { return IsSx(s) && s.HeadIndex == 0 && s.ReadoutKind == 4; }
+bool SxInterlaced(const CameraSlot& s) {
+    return IsSx(s) && s.HeadIndex == 0 && (s.ReadoutKind == kReadoutFieldsEvenSecond || s.ReadoutKind == kReadoutFieldsOddSecond);
+}
+bool SxKind4(const CameraSlot& s) { return IsSx(s) && s.HeadIndex == 0 && s.ReadoutKind == kReadoutDoubleWidth; }
 
 // Sleeps until shortly before the camera delivers.
 void Nap(int ms) {
@@ -77,7 +79,7 @@ int ConvertSx(CameraSlot& s, bool binned, const std::vector<uint8_t>& rows, Pixe
     }
     if (SxInterlaced(s)) {
         if (binned) return ExpandBinned(s.FieldBufferB, s.FieldBytes, blockColumns, target);
-        return InterleaveFields(s.FieldBufferA, s.FieldBufferB, s.FieldBytes, s.ReadoutKind == 2, target);
+        return InterleaveFields(s.FieldBufferA, s.FieldBufferB, s.FieldBytes, s.ReadoutKind == kReadoutFieldsEvenSecond, target);
     }
     if (s.Bits == 8) {
         if (!binned) return WidenBytes(s.ScratchBuffer, s.ScratchBytes, target);
@@ -517,7 +519,7 @@ int GuideFrameExposure(CameraWindowState* state, int slotIndex, int ms, int x, i
                 whole = ReadTransfer(d, s.FieldBufferA, s.FieldBytes, 4096) && whole;
             }
             s.GuideFieldCounter = c + 1;
-            converted = whole && InterleaveFields(s.FieldBufferA, s.FieldBufferB, 4096, s.ReadoutKind == 2, target);
+            converted = whole && InterleaveFields(s.FieldBufferA, s.FieldBufferB, 4096, s.ReadoutKind == kReadoutFieldsEvenSecond, target);
         } else {
             if (SxKind4(s)) SxReadWindow(d, kSxFieldBoth, 0, 2 * x, y / 2, 128, 32, binned ? 4 : 1, 1, ms);
             else if (SxInterlaced(s)) SxReadWindow(d, kSxFieldBoth, s.HeadIndex, x, y / 2, 64, 32, 2, 1, ms);
@@ -550,7 +552,7 @@ int GuideFrameExposure(CameraWindowState* state, int slotIndex, int ms, int x, i
         whole = ReadTransfer(s.DeviceHandle, s.FieldBufferA, s.FieldBytes, kMx7cWindowBytes) && whole;
         converted = whole && UnpackMx7cWindows(s.FieldBufferA, s.FieldBufferB, s.FieldBytes, target);
     } else if (s.VendorId == kVendorSbig) {
-        if (s.ReadoutKind == 2) {   // a quarter-turned sensor: the window in its own terms
+        if (s.ReadoutKind == kSbigReadoutQuarterTurned) {   // the window in the sensor's own terms
             int turnedX = y, turnedY = (s.Width - 64) - x;
             x = turnedX;
             y = turnedY;

@@ -90,7 +90,7 @@ void AddSxGuideHead(CameraWindowState* state, const CameraSlot& main) {
     slot.VendorId = main.VendorId;
     slot.ProductId = main.ProductId;
     slot.DeviceHandle = main.DeviceHandle;
-    slot.ReadoutKind = 1;
+    slot.ReadoutKind = kReadoutWhole;
     slot.HeadIndex = 1;
     slot.Bits = reply[14] == 8 ? 8 : 16;
     slot.Width = width;
@@ -142,7 +142,7 @@ int ProbeSxUsbCameras(CameraWindowState* state) {
         uint8_t reply[kSxCcdReplyBytes];
         SendSxBlock(device, kSxReset, 0, 0, nullptr, 0);
         ReadSxParameters(device, 0, reply);
-        bool interlaced = slot.ReadoutKind == 2 || slot.ReadoutKind == 3;
+        bool interlaced = slot.ReadoutKind == kReadoutFieldsEvenSecond || slot.ReadoutKind == kReadoutFieldsOddSecond;
         int width = Le16(reply + 2), height = Le16(reply + 6) * (interlaced ? 2 : 1);
         if (width == 0) width = 256;
         if (height == 0) height = 256;
@@ -165,7 +165,7 @@ int ProbeSxUsbCameras(CameraWindowState* state) {
             slot.FieldBufferB = ZeroBlock(slot.FieldBytes);
             slot.InterlaceDelay = 1000;
             made = slot.FieldBufferA && slot.FieldBufferB;
-        } else if (slot.ReadoutKind == 4) {
+        } else if (slot.ReadoutKind == kReadoutDoubleWidth) {
             slot.ReadoutBytes = size_t(height) * width * 2;
             slot.ReadoutBuffer = ZeroBlock(slot.ReadoutBytes);
             made = slot.ReadoutBuffer != nullptr;
@@ -207,7 +207,7 @@ int ProbeMx7cCamera(CameraWindowState* state) {
     SendMx7cReport(report, kMx7cClear);
     slot.VendorId = kVendorMx7c;
     slot.ProductId = 0x4220;
-    slot.ReadoutKind = 2;
+    slot.ReadoutKind = kReadoutFieldsEvenSecond;
     slot.CfaCode = 2;
     slot.Bits = 16;
     slot.Width = kMx7cWidth;
@@ -268,7 +268,7 @@ int ProbeArtemisCamera(CameraWindowState* state) {
     SetSlotDefaults(slot);
     slot.VendorId = kVendorArtemis;
     slot.ProductId = 0xDF36;
-    slot.ReadoutKind = 1;
+    slot.ReadoutKind = kReadoutWhole;
     slot.CfaCode = 1;
     slot.Bits = 16;
     slot.Width = width;
@@ -335,7 +335,7 @@ int ProbeQhy8Camera(CameraWindowState* state) {
     SetSlotDefaults(slot);
     slot.VendorId = kVendorQhy;
     slot.ProductId = 0x1002;
-    slot.ReadoutKind = 1;
+    slot.ReadoutKind = kReadoutWhole;
     slot.CfaCode = 1;
     slot.Bits = 16;
     slot.Width = 3040;

@@ -118,15 +118,15 @@ int ProbeSbigCamera(CameraWindowState* state) {
     slot.Bits = 16;
     if (StartsWithCaseless(driverName, "SBIG ST-4K", 10)) {
         CopyCameraText(slot.Name, "ST-4000XCM");
-        slot.ReadoutKind = 2;
+        slot.ReadoutKind = kSbigReadoutQuarterTurned;
         slot.CfaCode = 0x10101;
     } else if (StartsWithCaseless(driverName, "SBIG ST-L-6K 3 CCD Camera", 25)) {
         CopyCameraText(slot.Name, "STL-6303E");
-        slot.ReadoutKind = 3;
+        slot.ReadoutKind = kSbigReadoutThreeCcd;
         slot.CfaCode = 0;
     } else {
         CopyCameraText(slot.Name, "ST-2000XCM");
-        slot.ReadoutKind = 1;
+        slot.ReadoutKind = kReadoutWhole;
         slot.CfaCode = 0x10101;
     }
     int width = Le16(result + 74), height = Le16(result + 76);
@@ -141,7 +141,7 @@ int ProbeSbigCamera(CameraWindowState* state) {
     slot.Height = height;
     slot.PixelWidth = BcdMicrometres(Le32(result + 80));
     slot.PixelHeight = BcdMicrometres(Le32(result + 84));
-    if (slot.ReadoutKind == 2) {
+    if (slot.ReadoutKind == kSbigReadoutQuarterTurned) {
         slot.ReadoutBytes = size_t(width) * size_t(height) * 2;
         slot.ReadoutBuffer = static_cast<uint8_t*>(std::calloc(slot.ReadoutBytes, 1));
     }
@@ -252,7 +252,7 @@ int ReadSbigFrame(CameraWindowState* state, int slot, int x, int y, PixelBuffer*
         for (int c = 0; c + 1 < w; c += 2) out[c] = out[c + 1] = next[c] = next[c + 1] = line[size_t(c / 2)];
     }
     int done = 1;
-    if (s.ReadoutKind == 2) done = TurnQuarter(target, s.ReadoutBuffer, s.ReadoutBytes);
+    if (s.ReadoutKind == kSbigReadoutQuarterTurned) done = TurnQuarter(target, s.ReadoutBuffer, s.ReadoutBytes);
     SendSbigCommand(state, 25, {ccd});
     return done;
 }

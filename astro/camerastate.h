@@ -30,6 +30,14 @@ constexpr uint32_t kVendorArtemis = 0x0403;
 constexpr uint32_t kVendorSbig = 0x0D97;
 constexpr uint32_t kVendorQhy = 0x0547;
 constexpr uint32_t kVendorSimulated = 0xFFFF;
+// CameraSlot::ReadoutKind: how a camera's frames arrive. Kinds 2 and 3 mean
+// one thing for the SX and MX7C cameras and another for the SBIG ones.
+constexpr uint32_t kReadoutWhole = 1;               // whole frames, rows as they lie
+constexpr uint32_t kReadoutFieldsEvenSecond = 2;    // two fields, the second holding the even rows
+constexpr uint32_t kReadoutFieldsOddSecond = 3;     // two fields, the second holding the odd rows
+constexpr uint32_t kReadoutDoubleWidth = 4;         // half the rows at twice the width (SX only)
+constexpr uint32_t kSbigReadoutQuarterTurned = 2;   // the sensor lies a quarter turn round
+constexpr uint32_t kSbigReadoutThreeCcd = 3;        // the three-sensor camera
 constexpr uint32_t kReadoutSimulated = 0xFFFF;
 
 // CameraSlot::FlagBits.

@@ -452,7 +452,7 @@ void StackFrames(StackRun& run) {
             Refit(window);
             PreviewHold hold;
             if ((run.options & kStackRemoveDeviants) && !(run.options & kStackSkewAlignment))
-                run.deviations = AlternateImageSlot(item, 5);
+                run.deviations = AlternateImageSlot(item, kSlotBlankCopy);
             if (!(run.options & kStackStarTrails)) DetectStars(window, nullptr, item, kStackReferenceLayer);
             line += "Loaded.";
             run.count = 1;
@@ -491,11 +491,11 @@ void RestackWithSkew(StackRun& run) {
     Log(stack, "Restacking with skewed alignment.");
     {
         PreviewHold hold;
-        AlternateImageSlot(run.light, 5);
-        AlternateImageSlot(run.light, 4);
-        AlternateImageSlot(run.light, 3);
+        AlternateImageSlot(run.light, kSlotBlankCopy);
+        AlternateImageSlot(run.light, kSlotExchange);
+        AlternateImageSlot(run.light, kSlotDelete);
         run.sum = GetCurrentImage(run.light);
-        run.deviations = (run.options & kStackRemoveDeviants) ? AlternateImageSlot(run.light, 5) : nullptr;
+        run.deviations = (run.options & kStackRemoveDeviants) ? AlternateImageSlot(run.light, kSlotBlankCopy) : nullptr;
     }
     int base = 0;
     for (const std::string& old : LogLines(stack)) {
@@ -580,7 +580,7 @@ void StackLights(AstroStack* stack, int options) {
             RestackWithSkew(run);
         if ((options & kStackRemoveDeviants) && run.deviations) RemoveDeviants(run);
         PreviewHold hold;
-        AlternateImageSlot(run.light, 3);
+        AlternateImageSlot(run.light, kSlotDelete);
         run.sum = GetCurrentImage(run.light);
         if (run.sum) {
             ComputeDisplayLevels(run.sum, 1);

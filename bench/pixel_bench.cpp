@@ -204,10 +204,10 @@ BENCHMARK(BM_MatchStarFields127)->Unit(benchmark::kMillisecond);
 void BM_DiffuseLuminance24Megapixel(benchmark::State& state) {
     const bool cached = state.range(0) != 0;
     ArrayDocument doc(Noisy(6000, 4000, 4, -32, 41));
-    AlternateImageSlot(doc.item, 1);
+    AlternateImageSlot(doc.item, kSlotNew);
     if (cached) DiffuseLuminance(doc.item, 12, 0.5, 0, 1e9, 0);
     for (auto _ : state) {
-        if (!cached) AlternateImageSlot(doc.item, 0)->state = 0;   // forces a new diffusion
+        if (!cached) AlternateImageSlot(doc.item, kSlotOwn)->state = 0;   // forces a new diffusion
         DiffuseLuminance(doc.item, 12, 0.5, 0, 1e9, 0);
     }
 }

@@ -111,7 +111,7 @@ double NumpySeconds(const Set& s) {
 // The worker's seconds for the light step over the set.
 double OurSeconds(const Set& s) {
     EditingWindow* window = NewEditingWindowRecord(kEditorAstro, 0);
-    window->SubWindowMark = 1;
+    window->SubWindowMark = kSubWindowMark;
     AstroStack* stack = new AstroStack;
     AttachAstroStack(window, stack);
     StartStackWizard(stack->wizard);

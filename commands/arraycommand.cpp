@@ -59,9 +59,9 @@ int ChangeImage(EditingWindow* window, Cell* item, uint32_t code) {
         const DepthRow& row = kDepthRows[code - CMD_ARRAY_DEPTH_U16];
         ConvertPixelArrayType(window, item, row.channels, row.bits);
     } else if (code == CMD_ARRAY_ALTERNATE_IMAGE) {
-        done = AlternateImageSlot(item, 4) != nullptr;
+        done = AlternateImageSlot(item, kSlotExchange) != nullptr;
     } else if (code == CMD_ARRAY_MASK_IMAGE) {
-        done = SelectionMaskSlot(item, 4) != nullptr;
+        done = SelectionMaskSlot(item, kSlotExchange) != nullptr;
     } else if (!image) {
         done = false;
     } else if (code == CMD_ARRAY_RENDER_FLAT) {
@@ -96,7 +96,7 @@ int CombineWithChosen(EditingWindow* window, Cell* item, bool divide) {
 }  // namespace
 
 int OnArrayCommand(EditingWindow* window, uint32_t code, int32_t source) {
-    SetOrthoMode(window, 0);
+    SetOrthoMode(window, kOrthoOff);
     if (code == CMD_ARRAY_STACK_IMAGES) {   // works without a document
         OpenAstroStackWizard(window);
         return 1;

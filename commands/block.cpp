@@ -184,7 +184,7 @@ int BlockSecondCornerStep(EditingWindow* w) {
     InstallClickStep(w, BlockReferenceStep, w->CancelStep, "Block Rectangle: Select source reference point.");
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
-    w->RubberBandMode = 0;
+    w->RubberBandMode = kRubberBandNone;
     DrawBlockOutline(w);
     Redraw(w, shown);
     EndScreenOutput();
@@ -220,7 +220,7 @@ int BlockReferenceStep(EditingWindow* w) {
         }
     }
     ClearSteps(w);
-    w->OrthoMode = 0;
+    w->OrthoMode = kOrthoOff;
     ShowStatusText(w, "Block has been defined.");
     ShowFunctionMessage(w, "A block has been defined.");
     InvalidateStatusBar(w);
@@ -239,11 +239,11 @@ int CancelBlockDefine(EditingWindow* w) {
     if (w->RubberBandMode == kRubberBandRectangle) {
         BeginScreenOutput(w->View);
         bool shown = EraseCrossHair(w) != 0;
-        w->RubberBandMode = 0;
+        w->RubberBandMode = kRubberBandNone;
         Redraw(w, shown);
         EndScreenOutput();
     }
-    w->OrthoMode = 0;
+    w->OrthoMode = kOrthoOff;
     ShowFunctionMessage(w, "");
     InvalidateStatusBar(w);
     return 0;
@@ -331,13 +331,13 @@ int BlockPolylineEndStep(EditingWindow* w) {
     }
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
-    w->RubberBandMode = 0;
+    w->RubberBandMode = kRubberBandNone;
     if (w->DefinedBlock) DrawBlockOutline(w);
     while (NextMember(list) != list) DeleteRecord(NextMember(list));
     w->RubberBandOrigin = {0.0, 0.0};
     Redraw(w, shown);
     EndScreenOutput();
-    w->OrthoMode = 0;
+    w->OrthoMode = kOrthoOff;
     ShowFunctionMessage(w, message);
     InvalidateStatusBar(w);
     return 0;
@@ -350,7 +350,7 @@ int OnBlockCommand(EditingWindow* w, uint32_t code, int32_t source) {
         ErrorBeep();
         return 0;
     }
-    SetOrthoMode(w, 0);
+    SetOrthoMode(w, kOrthoOff);
     switch (code) {
     case CMD_BLOCK_RECTANGLE:
         StartDefinition(w, code, source, BlockFirstCornerStep, CancelBlockDefine,

@@ -373,7 +373,7 @@ namespace {
 // Leaves the paste's click steps: no step, no orthogonal lock, no message.
 int EndPasteSteps(EditingWindow* w) {
     InstallClickStep(w, nullptr, nullptr, "");
-    w->OrthoMode = 0;
+    w->OrthoMode = kOrthoOff;
     ShowFunctionMessage(w, "");
     InvalidateStatusBar(w);
     return 1;

@@ -334,7 +334,7 @@ int GrabBlockForMove(EditingWindow* w) {
     DropGrab(w);
     w->CursorPoint = w->SourceReferencePoint;
     ScrollPointIntoView(w, w->CursorPoint.x, w->CursorPoint.y);
-    AnchorAtCursor(w, 0);
+    AnchorAtCursor(w, kOrthoOff);
     Cell* region = FindHeaderRecord(head, kHeaderKeyBlockRegion);
     if (region && AppendGrabbedItem(w, region, kBlockMoveGrab | 3)) {
         // The outline rides along as a line whose points all move, so that
@@ -423,7 +423,7 @@ int GrabBlockCopy(EditingWindow* w) {
     BeginScreenOutput(w->View);
     bool shown = EraseCrossHair(w) != 0;
     DropGrab(w);
-    AnchorAtCursor(w, 0);
+    AnchorAtCursor(w, kOrthoOff);
     for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
         uint8_t kind = ItemKind(m);
         if (kind == kItemHeaderRecord || kind == kItemListHead) continue;

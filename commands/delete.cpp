@@ -377,7 +377,7 @@ int OnDeleteCommand(EditingWindow* window, uint32_t code, int32_t source) {
     if (!head) return 0;
     const uint16_t layer = uint16_t(CurrentLayer(window));
     const double t = PickTolerance(window);
-    SetOrthoMode(window, 0);
+    SetOrthoMode(window, kOrthoOff);
     switch (code) {
     case CMD_DELETE_GRABBED:
         if (!DeleteGrabbedItems(window)) ErrorBeep();

@@ -3,6 +3,7 @@
 // the answer to the kind's applier; each edit is one undo step.
 #include "commands/edit.h"
 
+#include <algorithm>
 #include <string>
 
 #include "commands/align.h"
@@ -152,7 +153,7 @@ int PixelCommand(EditingWindow* window, uint32_t code, double t) {
     case CMD_EDIT_ROTATE_CCW: done = RotatePixelArrayCcw(array, 0); break;
     case CMD_EDIT_ROTATE_CW: done = RotatePixelArrayCw(array, 0); break;
     case CMD_EDIT_ROTATE_180: done = RotatePixelArray180(array, 0); break;
-    case CMD_EDIT_FILTER_UNDO: done = AlternateImageSlot(array, 4) != nullptr; break;
+    case CMD_EDIT_FILTER_UNDO: done = AlternateImageSlot(array, kSlotExchange) != nullptr; break;
     case CMD_EDIT_EROSION:
     case CMD_EDIT_DILATION:
     case CMD_EDIT_MEDIAN:
@@ -182,7 +183,10 @@ int NewImageCommand(EditingWindow* window, uint32_t code, double t) {
     int done;
     if (code == CMD_EDIT_TRAPEZOID)
         done = CorrectTrapezoid(window, array, int16_t(uint16_t(answer & 0xFFFF)), int16_t(uint16_t((answer >> 16) & 0xFFFF)));
-    else done = AlignColourChannels(window, array, values.colourAlign);
+    else {
+        std::copy(std::begin(values.colourAlign), std::end(values.colourAlign), window->ColorAlignParameters);
+        done = AlignColourChannels(window, array, window->ColorAlignParameters);
+    }
     if (!done) ErrorBeep();
     return 1;
 }
@@ -190,8 +194,8 @@ int NewImageCommand(EditingWindow* window, uint32_t code, double t) {
 // Image Processing: closes the open dialog, else opens it on the pixel
 // array under the cursor or the window's choice; a beep without one.
 int ImageEditorCommand(EditingWindow* window, double t) {
-    if (window->ToolWindows[kToolZodAriv]) {
-        SendToolMessage(window, kToolZodAriv, kMsgCommand, kCmdCancel, 0);
+    if (window->ToolWindows[kZodArivWindow]) {
+        SendToolMessage(window, kZodArivWindow, kMsgCommand, kCmdCancel, 0);
         return 1;
     }
     Cell* array = PickPixelArray(window, 0, window->CursorPoint.x, window->CursorPoint.y, t);
@@ -223,6 +227,7 @@ int SingleComponentCommand(EditingWindow* window, uint32_t code, int32_t source,
         ErrorBeep();
         return 1;
     }
+    window->ComponentExtraField = 0;
     if (RunModal(window, CMD_EDIT_SINGLE_COMPONENT) > 0) ApplyComponentEdit(window, component, 0);
     return 1;
 }
@@ -299,7 +304,7 @@ int LocateCommand(EditingWindow* window, int32_t source) {
     DecodeComponent(&data, component);
     BeginScreenOutput(window->View);
     ScrollPointIntoView(window, data.x, data.y);
-    AnchorAtCursor(window, 0);
+    AnchorAtCursor(window, kOrthoOff);
     EndScreenOutput();
     return 1;
 }
@@ -479,24 +484,24 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
         else ShowInEditorKind(window, kEditorText);
         return 1;
     case CMD_EDIT_QUERY_ITEMS:
-        ToggleToolWindow(window, kToolQueryItems);
+        ToggleToolWindow(window, kQueryWindow);
         return 1;
     case CMD_EDIT_QUERY_SEQUENCE:
         ToggleToolWindow(window, kToolQuerySequence);
         return 1;
     case CMD_EDIT_QUICK_ZOOM:
-        ToggleToolWindow(window, kToolQuickZoom);
+        ToggleToolWindow(window, kQuickZoomWindow);
         return 1;
     case CMD_EDIT_QUERY_DATA:   // the attribute records of a GIS map (other kinds: the Beep)
-        ToggleToolWindow(window, kToolGisData);
+        ToggleToolWindow(window, kGisDataWindow);
         return 1;
     case CMD_EDIT_CAPTURE:
-        if (window->ToolWindows[kToolCapture]) {
-            ToggleToolWindow(window, kToolCapture);
+        if (window->ToolWindows[kCaptureWindow]) {
+            ToggleToolWindow(window, kCaptureWindow);
             return 1;
         }
         SuspendCursor(window, 1);   // the cross-hair suspended while the window is made
-        ToggleToolWindow(window, kToolCapture);
+        ToggleToolWindow(window, kCaptureWindow);
         SuspendCursor(window, 0);
         return 1;
     case CMD_EDIT_IMAGE_EDITOR: return ImageEditorCommand(window, t);
@@ -508,6 +513,7 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_EDIT_COMPONENTS: {
         // The dialog starts on the Component under the cursor.
         Cell* atCursor = ComponentAt(window->ActiveDataFile, window->CursorPoint.x, window->CursorPoint.y, t);
+        window->ComponentExtraField = 0;
         if (OpenEditComponentsDialog(window, ComponentNumber(window->ActiveDataFile, atCursor)) > 0) {
             window->RedrawRequest = kRepaintAll;
             InvalidateView(window);

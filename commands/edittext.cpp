@@ -354,7 +354,7 @@ bool ReadComponentFields(Cell* head, ComponentFields* f) {
     return true;
 }
 
-std::string RecordText(const Cell* record) {
+std::string ItemTextRaw(const Cell* record) {
     const Cell* text = record->link;
     while (text && text->tag != kCodeText) text = text->link;
     char buffer[1024];
@@ -413,7 +413,7 @@ int ApplyComponentEdit(EditingWindow* window, Cell* component, uint32_t) {
     Cell* r = NextMember(inner);
     for (int n = 0; n < kComponentFields; n++) {
         if (r != inner && IsFieldRecord(r, n)) {
-            if (RecordText(r) != f.field[n] && JournalModified(head, r, UndoJoinAt(run.index))) {
+            if (ItemTextRaw(r) != f.field[n] && JournalModified(head, r, UndoJoinAt(run.index))) {
                 run.index++;
                 SetRecordText(r, f.field[n]);
                 changed[n] = any = true;

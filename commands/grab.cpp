@@ -125,7 +125,7 @@ double Distance2(WorldPoint a, WorldPoint b) { return (a.x - b.x) * (a.x - b.x) 
 // anchor set there.
 void MoveAndAnchor(EditingWindow* w, const WorldPoint* to) {
     if (to) ScrollPointIntoView(w, to->x, to->y);
-    AnchorAtCursor(w, 0);
+    AnchorAtCursor(w, kOrthoOff);
 }
 
 // GA, GG, GD, GV: a bulged line, an Arc or a Spiral.
@@ -188,7 +188,7 @@ bool GrabLine(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     LineData line;
     DecodeLine(&line, item);
     BeginGrabDrawing(w);
-    AnchorAtCursor(w, 0);
+    AnchorAtCursor(w, kOrthoOff);
     AddGrabbedItem(w, item, 3);
     // Tracks, pads and vias meeting its ends follow.
     double r = -line.width / 8;
@@ -205,7 +205,7 @@ bool GrabVertex(EditingWindow* w, uint16_t layer, double t) {
     const WorldPoint c = w->CursorPoint;
     Cell* component = nullptr;
     BeginGrabDrawing(w);
-    AnchorAtCursor(w, 0);
+    AnchorAtCursor(w, kOrthoOff);
     if (!GrabVertexItems(w, layer, c.x, c.y, -t, &component)) GrabVertexItems(w, 0, c.x, c.y, -t, &component);
     for (Cell* n = NextMember(&w->GrabList); n != &w->GrabList; n = NextMember(n)) {
         if (ItemKind(n) != kItemLine) continue;
@@ -227,7 +227,7 @@ bool GrabFill(EditingWindow* w, uint16_t layer, WorldPoint c, double t) {
     int hit = HitFill(fill, c.x, c.y, t);
     int kind = hit & 0x0F, index = hit >> kHitIndexShift;
     BeginGrabDrawing(w);
-    AnchorAtCursor(w, 0);
+    AnchorAtCursor(w, kOrthoOff);
     AddGrabbedItem(w, fill, 3);
     Cell* node = NodeOf(w, fill);
     if (node && !component && (kind == 1 || kind == 2)) {
@@ -454,7 +454,7 @@ bool GrabItem(EditingWindow* w, uint16_t layer, WorldPoint c, Cell* start) {
     }
     if (!item) return false;
     BeginGrabDrawing(w);
-    AnchorAtCursor(w, 0);
+    AnchorAtCursor(w, kOrthoOff);
     const bool insertionPoint = CellTagWord(item) == kComponentHeadTagWord;
     AddGrabbedItem(w, item, hit & 3);
     if (insertionPoint) {
@@ -545,7 +545,7 @@ int OnGrabCommand(EditingWindow* window, uint32_t code, int32_t source) {
     const uint16_t layer = uint16_t(CurrentLayer(window));
     const WorldPoint c = window->CursorPoint;
     const double t = PickTolerance(window);
-    SetOrthoMode(window, 0);
+    SetOrthoMode(window, kOrthoOff);
     StartCommandCrossHair(window, source);
     if (code < CMD_GRAB_ARC_EDGE || code > CMD_GRAB_MIRROR_Y) return CommonEnd(window, source);
     switch (code) {

@@ -49,12 +49,12 @@ void EndCropSteps(EditingWindow* w, bool dropCarried) {
     w->StepPrompt[0] = 0;
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    w->RubberBandMode = 0;
+    w->RubberBandMode = kRubberBandNone;
     if (dropCarried) DropGrab(w);
     w->RubberBandOrigin = {0, 0};
     DrawCrossHair(w);
     EndScreenOutput();
-    w->OrthoMode = 0;
+    w->OrthoMode = kOrthoOff;
     ShowFunctionMessage(w, nullptr);
 }
 
@@ -113,7 +113,7 @@ void CarryCropOutline(EditingWindow* w, Cell* array, Cell* record, int mode) {
             last = AppendValue(last, kArcStart, 6, 0.0);
             AppendValue(last, kArcSweep, 6, 1.0);
         }
-    SetOrthoMode(w, 0);
+    SetOrthoMode(w, kOrthoOff);
     w->RubberBandOrigin = c;
     DrawCrossHair(w);
     EndScreenOutput();
@@ -263,7 +263,7 @@ int CropFirstCornerStep(EditingWindow* w) {
         ErrorBeep();
         return 0;
     }
-    AnchorAtCursor(w, 0);
+    AnchorAtCursor(w, kOrthoOff);
     w->FirstPoint = w->CursorPoint;
     BeginScreenOutput(w->View);
     EraseCrossHair(w);

@@ -127,10 +127,10 @@ void EndRectifySteps(EditingWindow* w) {
     w->StepPrompt[0] = 0;
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    w->RubberBandMode = 0;
+    w->RubberBandMode = kRubberBandNone;
     DeleteGrabNodes(w);
     w->RubberBandOrigin = {0, 0};
-    w->OrthoMode = 0;
+    w->OrthoMode = kOrthoOff;
     DrawCrossHair(w);
     EndScreenOutput();
 }
@@ -209,7 +209,7 @@ int RectificationSourceStep(EditingWindow* w) {
     SetPairPrompt(w, LineNodes(w) + 1, "source");
     DrawCrossHair(w);
     EndScreenOutput();
-    w->OrthoMode = 0;
+    w->OrthoMode = kOrthoOff;
     InvalidateStatusBar(w);
     return 1;
 }
@@ -345,13 +345,13 @@ int RunRectangularization(EditingWindow* w) {
     w->ClickStep = nullptr;
     w->CancelStep = nullptr;
     w->StepPrompt[0] = 0;
-    w->OrthoMode = 0;
+    w->OrthoMode = kOrthoOff;
     ShowFunctionMessage(w, nullptr);
     WorldPoint corners[4];
     int count = 0;
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    w->RubberBandMode = 0;
+    w->RubberBandMode = kRubberBandNone;
     for (Cell* node = NextMember(&w->GrabList); node != &w->GrabList; node = NextMember(node))
         if (node->tag == kCornerMarkerTag && count < 5) {
             if (count < 4) corners[count] = {SubValue(node, kPadCenterX), SubValue(node, kPadCenterY)};
@@ -371,7 +371,7 @@ int RunRectangularization(EditingWindow* w) {
     OrderQuadCorners(corners);
     auto distance = [](WorldPoint a, WorldPoint b) { return std::hypot(b.x - a.x, b.y - a.y); };
     double width, height, pixel;
-    if (w->QuadTargetFlags & 2) {
+    if (w->QuadTargetFlags & kQuadNotFitted) {
         width = std::max(distance(corners[0], corners[1]), distance(corners[2], corners[3]));
         height = std::max(distance(corners[0], corners[2]), distance(corners[1], corners[3]));
         pixel = d.resolution;
@@ -388,7 +388,7 @@ int RunRectangularization(EditingWindow* w) {
     ReleaseCursorCapture(w);
     Extents R;
     Cell* before = array;
-    if (ReplaceByWarpedCopy(w, array, t, pixel, &R) && (w->QuadTargetFlags & 1)) {
+    if (ReplaceByWarpedCopy(w, array, t, pixel, &R) && (w->QuadTargetFlags & kQuadCropToSize)) {
         // Undoing the warp gives back the array as it was before both.
         const int m = w->QuadTargetMargin;
         const PixelMargins margins{int32_t(std::trunc((0 - R.minX) / pixel)) - m,

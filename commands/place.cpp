@@ -160,7 +160,7 @@ void RewriteDefault(EditingWindow* w, uint16_t key, uint16_t layer, std::initial
 }
 
 int PlaceFilledSolid(EditingWindow* w) {
-    SetOrthoMode(w, 0);
+    SetOrthoMode(w, kOrthoOff);
     StartCommandCrossHair(w, kSourceMouse);
     Cell* record = GetHeaderRecord(w->ActiveDataFile, kHeaderKeyDefaultFill);
     Cell* constraint = SubCell(record, kLineConstraint);
@@ -185,7 +185,7 @@ int PlaceFilledSolid(EditingWindow* w) {
 
 int PlaceByPoints(EditingWindow* w, uint32_t code, const PlaceItem& item, int32_t source) {
     if (source >= kSourceKey) SetFunctionMessage(w, code, item.prompt);
-    SetOrthoMode(w, 0);
+    SetOrthoMode(w, kOrthoOff);
     StartCommandCrossHair(w, kSourceMouse);
     if (code == CMD_PLACE_ARC_POINTS) {
         InstallClickStep(w, ArcPointsStep, ArcPointsCancelStep, "Define Arc: Select center point.");
@@ -219,7 +219,7 @@ int BuildComponent(EditingWindow* w, int32_t source) {
     InvalidateView(w);
     if (answer <= 0) return 1;
     SetFunctionMessage(w, 0, nullptr);
-    SetOrthoMode(w, 0);
+    SetOrthoMode(w, kOrthoOff);
     // As Place > Component, the cross-hair is taken up at the pointer: left
     // where it last stood, it would carry the component at that distance
     // from the pointer, whose moves it follows step by step, and a click
@@ -244,9 +244,9 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
     int32_t s = source;
     switch (code) {
     case CMD_PLACE_PICK_COMPONENTS:
-        ToggleToolWindow(window, kToolPickComponents);
+        ToggleToolWindow(window, kPickComponentsWindow);
         SetFunctionMessage(window, 0, nullptr);
-        SetOrthoMode(window, 0);
+        SetOrthoMode(window, kOrthoOff);
         return 1;
     case CMD_PLACE_BUILD_COMPONENT: return BuildComponent(window, source);
     case CMD_PLACE_FILL: return PlaceFilledSolid(window);
@@ -258,7 +258,7 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
         // and the Line command stays pending.
         if (!FirstCarried(window)) {
             SetFunctionMessage(window, code, item->prompt);
-            SetOrthoMode(window, 0);
+            SetOrthoMode(window, kOrthoOff);
         }
         s = StartCrossHairAtMouse(window, source);
         if (s >= kSourceMouse) return Prompt(window, code);
@@ -291,15 +291,15 @@ int OnPlaceCommand(EditingWindow* window, uint32_t code, int32_t source) {
     default: break;
     }
     if (source >= kSourceKey && !item->defaultKey) SetFunctionMessage(window, code, item->prompt);
-    if (code != CMD_PLACE_LINE && code != CMD_PLACE_ORTHO_LINE && code != CMD_PLACE_RAT_LINE) SetOrthoMode(window, 0);
+    if (code != CMD_PLACE_LINE && code != CMD_PLACE_ORTHO_LINE && code != CMD_PLACE_RAT_LINE) SetOrthoMode(window, kOrthoOff);
     s = StartCrossHairAtMouse(window, source);
     const bool prompting = s >= kSourceMouse;
     if (prompting) Prompt(window, code);
     switch (code) {
-    case CMD_PLACE_LINE: return prompting ? 1 : (PlaceLineClick(window, 0), 1);
-    case CMD_PLACE_ORTHO_LINE: return prompting ? 1 : (PlaceLineClick(window, 3), 1);
-    case CMD_PLACE_SIGNAL_WIRE: return prompting ? 1 : (PlaceLineClick(window, 1), 1);
-    case CMD_PLACE_BUS_WIRE: return prompting ? 1 : (PlaceLineClick(window, 3), 1);
+    case CMD_PLACE_LINE: return prompting ? 1 : (PlaceLineClick(window, kOrthoOff), 1);
+    case CMD_PLACE_ORTHO_LINE: return prompting ? 1 : (PlaceLineClick(window, kOrthoBoth), 1);
+    case CMD_PLACE_SIGNAL_WIRE: return prompting ? 1 : (PlaceLineClick(window, kOrtho90), 1);
+    case CMD_PLACE_BUS_WIRE: return prompting ? 1 : (PlaceLineClick(window, kOrthoBoth), 1);
     case CMD_PLACE_RAT_LINE: return prompting ? 1 : (PlaceRatLineClick(window), 1);
     case CMD_PLACE_VERTEX: return prompting ? 1 : (PlaceVertexClick(window), 1);
     case CMD_PLACE_SIGNAL_DOT: return prompting ? 1 : (PlaceViaClick(window), 1);

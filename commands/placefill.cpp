@@ -75,7 +75,7 @@ void EndFillSteps(EditingWindow* w, Cell* made) {
     InstallClickStep(w, nullptr, nullptr, "");
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    w->RubberBandMode = 0;
+    w->RubberBandMode = kRubberBandNone;
     FreeAllCarried(w);
     w->RubberBandOrigin = {0, 0};
     if (made) {
@@ -85,7 +85,7 @@ void EndFillSteps(EditingWindow* w, Cell* made) {
     }
     DrawCrossHair(w);
     EndScreenOutput();
-    w->OrthoMode = 0;
+    w->OrthoMode = kOrthoOff;
     ShowFunctionMessage(w, nullptr);
     InvalidateStatusBar(w);
 }
@@ -106,7 +106,7 @@ int FillPointStep(EditingWindow* w) {
     const double tol = PickTolerance(w);
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    w->RubberBandMode = 1;
+    w->RubberBandMode = kRubberBandDashedCrossHair;
     Cell* list = &w->GrabList;
     int n = CarriedCount(w);
     WorldPoint p = w->CursorPoint;
@@ -269,7 +269,7 @@ int PlaceFixedSizeFill(EditingWindow* w) {
         last = AppendValue(last, kLineY2, kCoordinateSubType, y1);
         AppendRectangle(last, kCoordinateSubType, x0, y0, x1, y1);
     }
-    SetOrthoMode(w, 0);
+    SetOrthoMode(w, kOrthoOff);
     w->RubberBandOrigin = c;
     DrawCrossHair(w);
     EndScreenOutput();

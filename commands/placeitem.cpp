@@ -159,7 +159,7 @@ int PlaceComponentPreview(EditingWindow* w) {
         CommitCarriedItems(w);
         return 0;
     }
-    SetOrthoMode(w, 0);
+    SetOrthoMode(w, kOrthoOff);
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
     Cell* position = &w->GrabList;
@@ -172,7 +172,7 @@ int PlaceComponentPreview(EditingWindow* w) {
         position = ParseNativeRecord(head, position, line.data(), point.x, point.y, layer, 0);
     }
     KeepCarriedLayers(w, layersBefore);
-    AnchorAtCursor(w, 0);
+    AnchorAtCursor(w, kOrthoOff);
     DrawCrossHair(w);
     EndScreenOutput();
     return 1;

@@ -152,7 +152,7 @@ int SetItemSignal(Cell* head, Cell* item, Cell* signal, int* index) {
     return 1;
 }
 
-int PlaceLineClick(EditingWindow* w, int orthoMode) {
+int PlaceLineClick(EditingWindow* w, OrthoModes orthoMode) {
     Cell* head = w->ActiveDataFile;
     if (w->CrossHairState == kCrossHairOff || !head) return 0;
     const double tol = PickTolerance(w);
@@ -311,7 +311,7 @@ int PlaceRatLineClick(EditingWindow* w) {
         EraseCrossHair(w);
         Cell* node = ListAppendTagged(&w->GrabList, MakeItemTagWord(kRoutePreviewTag, 0, kRatnestLayer));
         if (node) AppendPoints(AppendValue(node, kLineWidth, kRatLineDecimals, kRatLineWidth), decimals, point.x, point.y, point.x, point.y);
-        SetOrthoMode(w, 0);
+        SetOrthoMode(w, kOrthoOff);
         w->RubberBandOrigin = point;
         EndOutput(w);
         return 1;
@@ -358,8 +358,8 @@ int PlaceRatLineClick(EditingWindow* w) {
 int PlaceVertexClick(EditingWindow* w) {
     Cell* head = w->ActiveDataFile;
     if (w->CrossHairState == kCrossHairOff || !head) return 0;
-    SetOrthoMode(w, 0);
-    AnchorAtCursor(w, 0);
+    SetOrthoMode(w, kOrthoOff);
+    AnchorAtCursor(w, kOrthoOff);
     const uint16_t layer = uint16_t(CurrentLayer(w));
     const WorldPoint point = w->CursorPoint;
     const double tol = PickTolerance(w);

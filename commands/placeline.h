@@ -9,7 +9,7 @@
 
 // Each answers 1 when the click was handled, 0 without the cross-hair or a
 // document, when refused, or when other carried items were committed.
-int PlaceLineClick(EditingWindow* window, int orthoMode);
+int PlaceLineClick(EditingWindow* window, OrthoModes orthoMode);
 int PlaceRatLineClick(EditingWindow* window);
 int PlaceVertexClick(EditingWindow* window);
 int PlaceViaClick(EditingWindow* window);

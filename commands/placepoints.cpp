@@ -66,7 +66,7 @@ void MakeItem(EditingWindow* w, Cell* preview, uint8_t kind) {
 int EndStep(EditingWindow* w, const StepTexts* texts) {
     DrawCrossHair(w);
     EndScreenOutput();
-    SetOrthoMode(w, 0);
+    SetOrthoMode(w, kOrthoOff);
     if (texts) {
         SetPrompt(w->StepPrompt, texts->status);
         ShowFunctionMessage(w, texts->popup);
@@ -147,11 +147,11 @@ int ArcPointsCancelStep(EditingWindow* w) {
     InstallClickStep(w, nullptr, nullptr, "");
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    w->RubberBandMode = 0;
+    w->RubberBandMode = kRubberBandNone;
     FreeCarried(w);
     DrawCrossHair(w);
     EndScreenOutput();
-    w->OrthoMode = 0;
+    w->OrthoMode = kOrthoOff;
     ShowFunctionMessage(w, nullptr);
     InvalidateStatusBar(w);
     return 1;

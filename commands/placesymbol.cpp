@@ -279,7 +279,7 @@ int PlaceSchematicSymbol(EditingWindow* w, uint32_t code, int nameMode) {
             for (Cell* m = NextMember(list); m != list; m = NextMember(m))
                 if (ItemKind(m) == kItemText) MeasureTextLength(m);
     }
-    AnchorAtCursor(w, code == CMD_PLACE_XY_DIMENSION ? 1 : 0);
+    AnchorAtCursor(w, code == CMD_PLACE_XY_DIMENSION ? kOrtho90 : kOrthoOff);
     DrawCrossHair(w);
     EndScreenOutput();
     return 1;

@@ -44,11 +44,11 @@ void EndProfileSteps(EditingWindow* window) {
     BeginScreenOutput(window->View);
     EraseCrossHair(window);
     DropGrab(window);
-    window->RubberBandMode = 0;
+    window->RubberBandMode = kRubberBandNone;
     window->RubberBandOrigin = {0, 0};
     DrawCrossHair(window);
     EndScreenOutput();
-    SetOrthoMode(window, 0);
+    SetOrthoMode(window, kOrthoOff);
     ShowFunctionMessage(window, nullptr);
     InvalidateStatusBar(window);
 }

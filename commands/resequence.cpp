@@ -69,12 +69,6 @@ Cell* ReferenceRecord(Cell* m) {
     return ref != m->link && ref->tag == kTagHeaderRecord && ref->subType == 1 ? ref : nullptr;
 }
 
-std::string RecordText(Cell* record) {
-    char text[256] = "";
-    CopyRecordText(text, sizeof text, record);
-    return text;
-}
-
 std::string TypeValue(Cell* component) {
     char text[300];
     GetComponentField(component, text, sizeof text, 2, -1);

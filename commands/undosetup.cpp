@@ -300,7 +300,7 @@ int OnUndoCommand(EditingWindow* window, uint32_t code, int32_t source) {
 
 int OnSetupCommand(EditingWindow* window, uint32_t code, int32_t source) {
     // The thread colours window works without a document.
-    if (code == CMD_SETUP_EMBROIDERY) return ToggleToolWindow(window, kToolEmbroideryBox);
+    if (code == CMD_SETUP_EMBROIDERY) return ToggleToolWindow(window, kEmbroideryWindow);
     if (!window->ActiveDataFile) return 0;
     switch (code) {
     case CMD_SETUP_LIBRARY_FILES:
@@ -312,7 +312,7 @@ int OnSetupCommand(EditingWindow* window, uint32_t code, int32_t source) {
     case CMD_SETUP_ORTHO_MODE: {
         BeginScreenOutput(window->View);
         int shown = EraseCrossHair(window);
-        window->OrthoMode = (window->OrthoMode + 1) & 3;
+        window->OrthoMode = OrthoModes((window->OrthoMode + 1) & 3);
         if (shown) DrawCrossHair(window);
         EndScreenOutput();
         InvalidateStatusBar(window);

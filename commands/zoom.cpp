@@ -215,7 +215,7 @@ int OnZoomCommand(EditingWindow* window, uint32_t code, int32_t source) {
         ErrorBeep();
         return 0;
     }
-    SetOrthoMode(window, 0);
+    SetOrthoMode(window, kOrthoOff);
     switch (code) {
     case CMD_ZOOM_IN: ZoomInAtCursor(window, ZoomStepTable[0]); return 1;
     case CMD_ZOOM_OUT: ZoomOutAtCursor(window, ZoomStepTable[0]); return 1;
@@ -256,7 +256,7 @@ int ZoomWindowFirstCornerStep(EditingWindow* w) {
 int ZoomWindowSecondCornerStep(EditingWindow* w) {
     BeginScreenOutput(w->View);
     EraseCrossHair(w);
-    w->RubberBandMode = 0;
+    w->RubberBandMode = kRubberBandNone;
     ClearPrioritySteps(w);
     const WorldPoint a = w->FirstPoint, b = w->CursorPoint;
     double x0 = std::fmin(a.x, b.x), x1 = std::fmax(a.x, b.x);
@@ -276,7 +276,7 @@ int ZoomWindowSecondCornerStep(EditingWindow* w) {
     }
     DrawCrossHair(w);
     EndScreenOutput();
-    SetOrthoMode(w, 0);
+    SetOrthoMode(w, kOrthoOff);
     ShowFunctionMessage(w, nullptr);
     if (w->Frame) InvalidateWindowRect(w->Frame, nullptr);
     ViewChanged(w);

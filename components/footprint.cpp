@@ -20,11 +20,7 @@ namespace {
 
 const char kRowLetters[] = "ABCDEFGHJKLMNPRTUVWY";   // no I, O, Q, S, X or Z
 
-std::string Number(double value, int decimals = 6) {
-    char text[64];
-    FormatRealCompact(text, sizeof text, value, decimals);
-    return text;
-}
+std::string Number(double value, int decimals = 6) { return RealCompact(value, decimals); }
 std::string Point(double x, double y) { return Number(x) + "," + Number(y); }
 
 // What one run writes to, and how it names lengths.

@@ -28,11 +28,7 @@ constexpr double kInset = 0.05;   // a generated outline lies this far inside th
 
 // ---- Writing values
 
-std::string Number(double value, int decimals = 4) {
-    char text[64];
-    FormatRealCompact(text, sizeof text, value, decimals);
-    return text;
-}
+std::string Number(double value, int decimals = 4) { return RealCompact(value, decimals); }
 std::string Distance(double value) { return Number(value) + "\""; }
 std::string Point(double x, double y) { return Distance(x) + "," + Distance(y); }
 std::string Quoted(const std::string& text) {

@@ -45,11 +45,7 @@ int CompareNames(const std::string& a, const std::string& b) {
 
 bool IsCandidate(Cell* item) { return item->tag == kItemComponent && ComponentName(item)[0] != '$'; }
 
-std::string Number(double value) {
-    char text[64];
-    FormatRealCompact(text, sizeof text, value, 6);
-    return text;
-}
+std::string Number(double value) { return RealCompact(value, 6); }
 
 }  // namespace
 

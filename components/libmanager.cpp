@@ -13,6 +13,7 @@
 #include "core/extents.h"
 #include "core/items.h"
 #include "core/textchain.h"
+#include "core/textbuild.h"
 #include "format/records.h"
 #include "format/savefile.h"
 #include "core/componentfields.h"
@@ -41,11 +42,7 @@ void BoxOf(Cell* box, double* x1, double* y1, double* x2, double* y2) {
     *x1 = c.x1->a.d, *y1 = c.y1->a.d, *x2 = c.x2->a.d, *y2 = c.y2->a.d;
 }
 
-std::string Number(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
-}
+std::string Number(double value) { return RealCompact(value, 6); }
 
 Cell* MakeBox(Cell* library, double x1, double y1, double x2, double y2, const char* name) {
     std::string line = "Fill:: Layer:0 Style:3 Color:FFFF00 Width:.010 Bounds:" + Number(x1) + "," + Number(y1) + ";" +

@@ -26,17 +26,13 @@ char FirstChar(const Cell* line) {
     return first && first->tag == 0 ? CellChars(first)[0] : 0;
 }
 
-void TrimRight(std::string& text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-}
-
 // One field up to the next of the separators (or the end), passed over.
 std::string NextField(const char*& p, const char* separators) {
     const char* start = p;
     while (*p && !std::strchr(separators, *p)) p++;
     std::string field(start, size_t(p - start));
     if (*p) p++;
-    TrimRight(field);
+    field = TrimRight(field);
     return field;
 }
 

@@ -39,12 +39,6 @@ std::vector<std::string> PatternlessLibraries(Cell* document) {
     return names;
 }
 
-std::string Field(Cell* component, int n) {
-    char text[256];
-    GetComponentField(component, text, sizeof text, n, -1);
-    return text;
-}
-
 void Stack(Cell* component, double* y) {
     ComponentCells c;
     if (!component || !IndexComponentCells(&c, component)) return;
@@ -130,9 +124,9 @@ int NumberPickedComponent(Cell* document, int highestGate, int gate, int step) {
     if (!base.empty() && base.back() == '\'') base.pop_back();
     for (Cell* m = NextMember(document); m != document; m = NextMember(m)) {
         if (ItemKind(m) != kItemComponent) continue;
-        std::string name = Field(m, 0);
+        std::string name = ComponentField(m, 0);
         if (name != base && name != base + "'") continue;
-        for (int n = 2; n <= 9; n++) fields.text[n] = Field(m, n);
+        for (int n = 2; n <= 9; n++) fields.text[n] = ComponentField(m, n);
     }
     if (!AssignComponentReference(document, &fields, highestGate, gate, step)) return 0;
     // Only the non-empty fields are written back.

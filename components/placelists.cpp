@@ -28,19 +28,7 @@ namespace {
 
 constexpr unsigned char kOhmSign = 128;
 
-std::string RecordText(const Cell* record) {
-    char text[1024];
-    CopyRecordText(text, sizeof text, record);
-    return text;
-}
-
-std::string Field(Cell* component, int n) {
-    char text[256];
-    GetComponentField(component, text, sizeof text, n, -1);
-    return text;
-}
-
-std::string ComponentName(Cell* component) { return Field(component, 0); }
+std::string ComponentName(Cell* component) { return ComponentField(component, 0); }
 
 // The library list texts of a document, in record order.
 std::vector<std::string> LibraryNames(Cell* document) {
@@ -222,7 +210,7 @@ void ListNativeLibrary(Listing& l, Cell* library, int row, const char* pattern) 
             listed.insert(m);
             std::string p[10];
             p[0] = ComponentName(m);
-            for (int n = 1; n <= 9; n++) p[n] = Escaped(Field(m, n));
+            for (int n = 1; n <= 9; n++) p[n] = Escaped(ComponentField(m, n));
             AddEntry(l, SelectionCodeOf(row, position), p);
         }
     };
@@ -431,7 +419,7 @@ int AssignComponentReference(Cell* owner, PlaceFields* fields, int a, int b, int
     std::vector<Use> uses;
     for (Cell* m = owner ? NextMember(owner) : nullptr; m && m != owner; m = NextMember(m)) {
         if (ItemKind(m) != kItemComponent) continue;
-        ReferenceParts r = SplitReference(Field(m, 1));
+        ReferenceParts r = SplitReference(ComponentField(m, 1));
         if (r.prefix != own.prefix || !r.digits) continue;
         uses.push_back({r.number, r.gate, IsPartName(ComponentName(m), base, a)});
     }

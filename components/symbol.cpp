@@ -11,11 +11,7 @@ namespace {
 
 constexpr size_t kCellLimit = 31;   // characters of a pin-table cell that count
 
-std::string Number(double value) {
-    char text[64];
-    FormatRealCompact(text, sizeof text, value, 1);
-    return text;
-}
+std::string Number(double value) { return RealCompact(value, 1); }
 
 bool Placed(const std::string& text) { return !text.empty() && static_cast<unsigned char>(text[0]) > ' '; }
 

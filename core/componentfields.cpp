@@ -82,6 +82,12 @@ int GetComponentField(Cell* item, char* buffer, size_t size, int field, int widt
     return int(written);
 }
 
+std::string ComponentField(Cell* item, int field, int width) {
+    char text[kComponentFieldWidthMax + 8];
+    GetComponentField(item, text, sizeof text, field, width > kComponentFieldWidthMax ? kComponentFieldWidthMax : width);
+    return text;
+}
+
 int ReferenceIdSortKey(Cell* item, char* out, int field) {
     if (!out) return 0;
     std::memset(out, ' ', kReferenceIdKeySize);

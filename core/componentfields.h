@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "core/cell.h"
 
@@ -22,6 +23,10 @@ constexpr int kReferenceIdKeySize = 64;
 // counting the filling: 0 for a missing field (then `width` blanks, or an
 // empty text), for a width of 0 and for a null item.
 int GetComponentField(Cell* item, char* buffer, size_t size, int field, int width);
+// GetComponentField's text as a string (a field is at most a few hundred
+// characters; a width above kComponentFieldWidthMax is taken as that).
+constexpr int kComponentFieldWidthMax = 504;
+std::string ComponentField(Cell* item, int field, int width = -1);
 
 // The reference id of field `field` in sortable form, in 64 characters (no
 // NUL) that start as blanks: its leading letters (at most 24) at 0, the run

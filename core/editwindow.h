@@ -40,23 +40,48 @@ struct UnitEntry {
 constexpr int kUnitCount = 16;
 // The tool windows of an editing window by their index in ToolWindows.
 enum ToolWindowIndex {
-    kToolQueryItems = 0,
-    kToolGisData = 1,
-    kToolEmbroideryBox = 2,
-    kToolZodAriv = 3,
-    kToolCamera = 4,
-    kToolAutoguider = 5,
-    kToolCapture = 6,
-    kToolQuickZoom = 7,
-    kToolPickComponents = 8,
+    kQueryWindow = 0,
+    kGisDataWindow = 1,
+    kEmbroideryWindow = 2,
+    kZodArivWindow = 3,
+    kCameraWindow = 4,
+    kAutoguiderWindow = 5,
+    kCaptureWindow = 6,
+    kQuickZoomWindow = 7,
+    kPickComponentsWindow = 8,
 };
 constexpr int kToolWindowCount = 9;
 constexpr int kModelessToolWindows = 7;   // the tool windows the message loop serves: QueryItems to Capture
 constexpr int kPromptSize = 256;
 constexpr int kDefaultUnitDecimals = 5;
 constexpr int kPositionModeNew = 8;        // position mode of a new record
-constexpr int kSubWindowMark = 1;          // sub-window mark of a dialog's preview pane
-constexpr int kFileDialogPreviewMark = 2;  // a file dialog's preview: read in part, a click zooms it
+// What kind of window a record is (its SubWindowMark).
+enum SubWindowMarks : int32_t {
+    kEditingWindowMark = 0,      // an editing window of its own
+    kSubWindowMark = 1,          // a dialog's preview pane
+    kFileDialogPreviewMark = 2,  // a file dialog's preview: read in part, a click zooms it
+};
+// The bits of BarsHidden, each a bar the view key hid.
+constexpr uint32_t kTitleBarHidden = 1;
+constexpr uint32_t kMenuBarHidden = 4;
+constexpr uint32_t kAllBarsHidden = 15;
+// The cross-hair's look (CrossHairStyle).
+enum CrossHairStyles : int32_t { kCrossHairFull = 0, kCrossHairDashed = 1, kCrossHairDotted = 2 };
+// What follows the cursor while a command waits for its second point
+// (RubberBandMode): the cross-hair drawn dashed, or with it a rectangle from
+// the first click point to the cursor.
+enum RubberBandModes : int32_t { kRubberBandNone = 0, kRubberBandDashedCrossHair = 1, kRubberBandRectangle = 2 };
+// The directions a line may take (OrthoMode): free, 90 degrees, 45
+// degrees, or both.
+enum OrthoModes : int32_t { kOrthoOff = 0, kOrtho90 = 1, kOrtho45 = 2, kOrthoBoth = 3 };
+// Bits of EditPickFlags: where the picked item lies.
+constexpr int32_t kPickInComponent = 1;
+constexpr int32_t kPickInBlock = 2;
+constexpr int32_t kPickHighlighted = 4;
+// Bits of QuadTargetFlags: the rectified picture cropped to the target's
+// size; not fitted to the absolute rectangle.
+constexpr int32_t kQuadCropToSize = 1;
+constexpr int32_t kQuadNotFitted = 2;
 
 // The text view's caret, scroll, block and size, and its two cached line
 // cells. Lines and columns count from 0; columns are display columns (a tab
@@ -128,7 +153,7 @@ struct EditingWindow {
     int32_t Monitor;             // index into MonitorTable
     int32_t PositionMode;        // 0-10; kPositionModeNew when made
     int32_t ShowFlag;            // show the window as soon as it exists
-    int32_t SubWindowMark;       // 0 editing window, 1 sub-window, 2 set by some dialogs
+    SubWindowMarks SubWindowMark;
     uint32_t OptionFlags;        // copy of the program's OptionFlags with this window's bar bits
 
     WindowHandle Frame;
@@ -162,7 +187,7 @@ struct EditingWindow {
     int32_t ProjectOpen;         // set by the open dialogs
     ScreenRect GridPaneRect;     // status-bar panes
     ScreenRect LayerPaneRect;
-    uint32_t BarsHidden;         // 0, or 15 when the view key hid all four bars
+    uint32_t BarsHidden;         // 0, or kAllBarsHidden when the view key hid all four bars
     uint16_t PendingMenuLetter;  // first key of a two-key command
     int32_t MenuLetterTicks;     // ticks left for the second key
 
@@ -170,8 +195,8 @@ struct EditingWindow {
     int32_t VisibleBlanks;       // text view: not 0 shows blanks and tabs as visible signs
     int32_t CrossHairState;
     ScreenPoint CrossHairScreenPos;  // screen pixel where the cross-hair lines were last drawn
-    int32_t CrossHairStyle;      // 0 full lines, 1 or 2 dashed
-    int32_t RubberBandMode;      // 0 none, 1 dashed cross-hair, 2 also a rectangle from FirstPoint to the cursor
+    CrossHairStyles CrossHairStyle;
+    RubberBandModes RubberBandMode;
 
     Cell GrabList;               // head of the items carried on the cursor; an empty ring when made
 
@@ -198,7 +223,7 @@ struct EditingWindow {
     uint32_t BackgroundColor;
     uint32_t HighlightColor;
     uint32_t AttentionColor;
-    int32_t OrthoMode;           // 0 off, 1 90 degrees, 2 45 degrees, 3 both
+    OrthoModes OrthoMode;
 
     // Modeless tool windows; the first kModelessToolWindows get dialog
     // messages from the message loop.
@@ -229,7 +254,9 @@ struct EditingWindow {
     char SignalNameText[64];
 
     // Item property dialogs.
-    int32_t EditPickFlags;       // where the edited item lies: 1 in a Component, 2 in the block, 4 highlighted
+    int32_t EditPickFlags;       // where the edited item lies: kPickInComponent, kPickInBlock, kPickHighlighted
+    int32_t ComponentExtraField; // numeric field the component pick dialogs leave; 0 before a component property dialog
+    float ColorAlignParameters[9];  // what the colour alignment dialog confirmed last
     int32_t CropMemoryFlags;     // 0 nothing remembered, else the crop constraint type | 0x80
     int32_t CropMemoryUnits;     // unit index << 4 | decimals of the crop width
     double CropMemoryX;          // crop width, inches
@@ -238,7 +265,7 @@ struct EditingWindow {
     double QuadTargetWidth;      // rectangularization target, inches
     double QuadTargetHeight;     // inches
     double QuadTargetResolution; // target pixel size, inches
-    int32_t QuadTargetFlags;     // 1 crop to size, 2 not fitted to the absolute rectangle
+    int32_t QuadTargetFlags;     // kQuadCropToSize, kQuadNotFitted
     int32_t QuadTargetMargin;    // crop margin, pixels
     int32_t QuadTargetUnits;     // unit index << 4 | decimals
 

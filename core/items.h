@@ -159,7 +159,12 @@ constexpr int kPinLabelCount = 9;
 constexpr uint8_t kPadTypeMask = 0x07;
 constexpr uint8_t kPadSurface = 0x04;
 constexpr uint8_t kPadShapeMask = 0x03;
-constexpr uint8_t kPadShapeRectangle = 2;   // the shape of both rectangular types
+// The shapes (bits 0-1): T0 a schematic pin or S0 a padstack special, T1 and
+// S1 oval, T2 and S2 rectangular, T3 a round via or S3 a schematic dot.
+constexpr uint8_t kPadShapePin = 0;
+constexpr uint8_t kPadShapeOval = 1;
+constexpr uint8_t kPadShapeRectangle = 2;
+constexpr uint8_t kPadShapeRound = 3;
 constexpr uint8_t kPadSchematicPin = 0;     // T0
 constexpr uint8_t kPadVia = 3;              // T3, a round through-hole via
 constexpr uint8_t kPadSpecial = 4;          // S0, a padstack special

@@ -692,6 +692,12 @@ int FormatRealCompact(char* buffer, size_t size, double value, int decimals) {
     return AppendRealCompact(out, value, decimals);
 }
 
+std::string RealCompact(double value, int decimals) {
+    char text[64];
+    FormatRealCompact(text, sizeof text, value, decimals);
+    return text;
+}
+
 int AppendRealCompactDecimal(OutCursor& out, double value, int decimals) {
     return AppendRealForm(out, value, decimals, kRealCompactDecimal);
 }

@@ -108,6 +108,9 @@ int AppendRealTrimmed(OutCursor& out, double value, int decimals);
 // As AppendRealTrimmed, without the zero before the point: .25, -.25, 3, 0.
 int AppendRealCompact(OutCursor& out, double value, int decimals);
 int FormatRealCompact(char* buffer, size_t size, double value, int decimals);
+// FormatRealCompact's text as a string, for the writers of library and
+// drawing texts that build their lines as strings.
+std::string RealCompact(double value, int decimals);
 // Trailing zeros dropped down to one decimal, no zero before the point:
 // 3.0, .25, .0.
 int AppendRealCompactDecimal(OutCursor& out, double value, int decimals);

@@ -219,6 +219,16 @@ int GetRecordText(const Cell* record, char* buffer, size_t size) {
     return CopyRecordText(buffer, size, record);
 }
 
+std::string RecordText(const Cell* record) {
+    std::string text(256, '\0');
+    // A text that fills the buffer may go on: read it again in one twice the size.
+    for (;;) {
+        size_t n = size_t(CopyRecordText(text.data(), text.size(), record));
+        if (n + 1 < text.size()) return text.substr(0, n);
+        text.assign(text.size() * 2, '\0');
+    }
+}
+
 int ReadCellTextAnsi(char* buffer, size_t size, const Cell* record) {
     return WriteRunToBuffer(buffer, size, RecordTextOf(record), kRunAnsi);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/cell.h"
 #include "core/textcursor.h"
@@ -107,6 +108,8 @@ int ReadCellTextEscaped(OutCursor& out, const Cell* first);
 int AppendRecordText(OutCursor& out, const Cell* record);
 int CopyRecordText(char* buffer, size_t size, const Cell* record);
 int GetRecordText(const Cell* record, char* buffer, size_t size);
+// CopyRecordText's text whole, as a string; empty for a null record.
+std::string RecordText(const Cell* record);
 // As CopyRecordText, with code page 437 signs converted to ANSI (0xEA, the
 // omega, becomes "ohms").
 int ReadCellTextAnsi(char* buffer, size_t size, const Cell* record);

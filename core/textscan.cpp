@@ -562,3 +562,8 @@ int CopyRecordTextRaw(const Cell* record, char* destination, size_t size) {
     if (!destination || size == 0) return 0;
     return CopyCellTextRaw(destination, size, record ? record->link : nullptr);
 }
+
+std::string TrimRight(std::string text, const char* characters) {
+    text.resize(text.find_last_not_of(characters) + 1);   // npos + 1 is 0: all trimmed
+    return text;
+}

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/cell.h"
 #include "core/charclass.h"
@@ -18,6 +19,10 @@
 //
 // A delimiter set packs up to four characters into 32 bits, the first in the
 // low byte (comma and vertical bar: 0x7C2C); unused bytes are 0.
+
+// The text without the given characters at its end: blanks and tabs unless
+// others are named.
+std::string TrimRight(std::string text, const char* characters = " \t");
 
 // ---- Tokens
 

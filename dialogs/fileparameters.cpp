@@ -93,11 +93,6 @@ std::string Hex8(uint32_t value) {
     return text;
 }
 
-std::string TrimRight(std::string s) {
-    while (!s.empty() && uint8_t(s.back()) <= ' ') s.pop_back();
-    return s;
-}
-
 // The unit name cell's words from a name of at most 7 characters.
 void StoreNameWords(Cell* cell, const std::string& name) {
     CellWord words[2] = {};

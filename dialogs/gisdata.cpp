@@ -11,6 +11,7 @@
 #include "core/items.h"
 #include "core/tables.h"
 #include "core/textchain.h"
+#include "core/textscan.h"
 #include "graphic/pick.h"
 #include "platform/file.h"
 #include "render/viewhooks.h"
@@ -22,11 +23,6 @@ constexpr size_t kKeyLength = 62;      // a row's key
 constexpr size_t kValueLength = 62;    // a shown value
 constexpr size_t kSpecialLength = 255; // a Web, Image or GIS value
 constexpr size_t kFeatureKeyLength = 64;
-
-std::string TrimRight(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-    return s;
-}
 
 // The fields of a row after its leading '|'.
 std::vector<std::string> SplitRow(const char* line) {

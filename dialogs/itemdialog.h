@@ -24,10 +24,6 @@ constexpr int kEscapeButtonId = 39320;
 constexpr int kEnterButtonId = 39321;
 constexpr int kDataStringId = 2400;
 
-// Bits of EditPickFlags: where the picked item lies.
-constexpr int kPickInComponent = 1;
-constexpr int kPickInBlock = 2;
-constexpr int kPickHighlighted = 4;
 
 struct ItemTemplate {
     int command;             // CommandCode, the dialog's init parameter

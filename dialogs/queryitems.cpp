@@ -54,9 +54,6 @@ std::string LayerText(EditingWindow* w, uint16_t layer) {
     if (Cell* record = FindLayer(w->ActiveDataFile, layer)) LayerNameOf(record, name);
     return name;
 }
-std::string RecordText(const Cell* record) {
-    return Built([&](OutCursor& out) { AppendRecordText(out, record); });
-}
 // The name of the signal a signal sub-cell points at; empty without one.
 std::string SignalText(const Cell* signalCell) { return signalCell ? RecordText(signalCell->b.cell) : ""; }
 std::string Length(EditingWindow* w, const Cell* cell) {

@@ -9,6 +9,7 @@
 
 #include "commands/resequence.h"
 #include "dialogs/dialogvalues.h"
+#include "resources/commandcodes.rh"
 
 // Control ids.
 constexpr int kReseqCentroid = 3010, kReseqInsertion = 3011;
@@ -19,7 +20,6 @@ constexpr int kReseqStep = 3050, kReseqStepSpin = 3051;
 constexpr int kReseqAnnotate = 3060, kReseqMultiSheet = 3061, kReseqSheetStartStep = 3062;
 constexpr int kReseqSheetLabel = 3063, kReseqSheetStep = 3064, kReseqSheetSpin = 3065;
 constexpr int kReseqConfirm = 3901;
-constexpr int kReseqCommand = 17741;   // the init value the dialog is opened with
 
 constexpr int kReseqStartLimit = 1000000;
 constexpr int kReseqStepLimit = 1000;

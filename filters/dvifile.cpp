@@ -56,13 +56,23 @@ uint32_t ReadDviBytes(DviState& s, int n) {
     for (int i = 0; i < n; i++) v = v << 8 | uint32_t(ReadFileByte(s.file));
     return v;
 }
-int32_t ReadDviU8(DviState& s) { return int32_t(ReadDviBytes(s, 1)); }
-int32_t ReadDviSigned(DviState& s, int n) {
-    uint32_t v = ReadDviBytes(s, n);
+int32_t SignExtended(uint32_t v, int n) {
     int shift = 32 - 8 * n;
     return int32_t(v << shift) >> shift;
 }
-int32_t ReadDviS32(DviState& s) { return ReadDviSigned(s, 4); }
+int32_t ReadDviU8(DviState& s) { return int32_t(ReadDviBytes(s, 1)); }
+int32_t ReadDviS16(DviState& s) { return SignExtended(ReadDviBytes(s, 2), 2); }
+int32_t ReadDviS24(DviState& s) { return SignExtended(ReadDviBytes(s, 3), 3); }
+int32_t ReadDviS32(DviState& s) { return int32_t(ReadDviBytes(s, 4)); }
+// The signed number of an operation's 1 to 4 parameter bytes.
+int32_t ReadDviSigned(DviState& s, int n) {
+    switch (n) {
+    case 1: return SignExtended(ReadDviBytes(s, 1), 1);
+    case 2: return ReadDviS16(s);
+    case 3: return ReadDviS24(s);
+    default: return ReadDviS32(s);
+    }
+}
 
 // Passes over n bytes; false when nothing would be left to read after them.
 bool SkipDviBytes(DviState& s, int64_t n) {

@@ -112,12 +112,6 @@ bool NextLine(ProtelState& s, std::string& line) {
     return true;
 }
 
-std::string RecordText(const Cell* record) {
-    char text[512];
-    text[0] = 0;
-    GetRecordText(record, text, sizeof text);
-    return text;
-}
 
 std::string PinText(Cell* pad) {
     PadCells c;

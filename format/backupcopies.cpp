@@ -118,18 +118,7 @@ int CopyOpenFile(FileHandle source, const std::string& to) {
     if (GetPathKind(to.c_str()) != kPathMissing) return 0;
     FileHandle out = CreateFileForWriting(to.c_str());
     if (!out) return 0;
-    std::vector<char> block(1 << 16);
-    bool whole = true;
-    for (int64_t at = 0;;) {
-        int64_t got = ReadFromFileAt(source, block.data(), int64_t(block.size()), at);
-        if (got < 0) whole = false;
-        if (got <= 0) break;
-        if (!WriteToFile(out, block.data(), got)) {
-            whole = false;
-            break;
-        }
-        at += got;
-    }
+    bool whole = CopyFileContents(source, out);
     if (!CloseFileHandle(out)) whole = false;
     if (!whole) DeleteFileAt(to.c_str());
     return whole;

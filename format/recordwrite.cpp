@@ -225,7 +225,7 @@ void PutPadShape(Cell* context, OutCursor& out, const PadCells& c, int type, dou
     FormatLength(context, out, c.sizeX, " Size:");
     if (!sameSizes) FormatLength(context, out, c.sizeY, ",");
     if (!surface) PutNonZeroLength(context, out, c.hole, " Hole:");
-    if (!sameSizes || (type & kPadShapeMask) == 2) PutNonZeroAngle(out, c.rotation, " Rotation:");
+    if (!sameSizes || (type & kPadShapeMask) == kPadShapeRectangle) PutNonZeroAngle(out, c.rotation, " Rotation:");
 }
 
 bool IsZeroValue(const Cell* cell) { return GetCellValue(cell) == 0.0; }

@@ -229,7 +229,7 @@ void RemoveMembersAfter(Cell* dataFile, Cell* last) {
     while (NextMember(last) != dataFile) DeleteRecord(NextMember(last));
 }
 
-int IsPreviewWindow(const EditingWindow* window) { return window && window->SubWindowMark >= 2; }
+int IsPreviewWindow(const EditingWindow* window) { return window && window->SubWindowMark >= kFileDialogPreviewMark; }
 
 // ---- Line ends
 

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     EditingWindow* window = NewEditingWindowRecord(kEditorPcb, 0);
     if (!window) return 0;
-    window->SubWindowMark = 1;   // keeps the recall list out
+    window->SubWindowMark = kSubWindowMark;   // keeps the recall list out
     Cell* head = NewDataFile(window, fuzzscratch::Path("import", "shown.pcb").c_str(), kEditorPcb << 16);
     if (!head) std::abort();
     window->ActiveDataFile = head;

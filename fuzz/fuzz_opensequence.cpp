@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
     if (!window) return 0;
-    window->SubWindowMark = preview ? 2 : 1;   // 1 keeps the recall list out
+    window->SubWindowMark = preview ? kFileDialogPreviewMark : kSubWindowMark;   // 1 keeps the recall list out
 
     uint32_t expected = 0;
     bool damagedImage = false;   // an image format by its first bytes that its reader refused

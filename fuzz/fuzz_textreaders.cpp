@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
     if (!window) return 0;
-    window->SubWindowMark = preview ? 2 : 1;
+    window->SubWindowMark = preview ? kFileDialogPreviewMark : kSubWindowMark;
 
     std::vector<std::string> all = SplitLines(std::string(reinterpret_cast<const char*>(bytes), size));
     std::vector<std::string> lines;

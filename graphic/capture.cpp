@@ -50,7 +50,7 @@ int CaptureCursor(EditingWindow* window) {
     ClipSystemPointer(PointerClip(window));
     TrackedMousePos = PreviousTrackedPos = SystemPointerPosition();
     window->CrossHairState = kCrossHairTracking;
-    SendToolMessage(window, kToolZodAriv, kMsgCrossHairShown, 1, 0);
+    SendToolMessage(window, kZodArivWindow, kMsgCrossHairShown, 1, 0);
     return 1;
 }
 
@@ -67,7 +67,7 @@ int ReleaseCursorCapture(EditingWindow* window) {
     TrackedMousePos = p;
     ShowSystemPointer();
     window->CrossHairState = kCrossHairOff;
-    SendToolMessage(window, kToolZodAriv, kMsgCrossHairShown, 0, 0);
+    SendToolMessage(window, kZodArivWindow, kMsgCrossHairShown, 0, 0);
     return 1;
 }
 

@@ -88,14 +88,14 @@ int Mod(int v, int n) { return ((v % n) + n) % n; }
 
 int DrawCrossHairLines(EditingWindow* window) {
     int style = window->CrossHairStyle & 3;
-    if (window->OrthoMode == 2 && PlacingLine(window)) style = 4;
+    if (window->OrthoMode == kOrtho45 && PlacingLine(window)) style = 4;
     bool thick = (window->OptionFlags & kThickCrossHairOption) != 0;
     int32_t x = window->CrossHairScreenPos.x, y = window->CrossHairScreenPos.y;
     while (NextVisibleRect(nullptr)) DrawStyleInClip(style, x, y, thick);
     return 1;
 }
 
-void ConstrainOrtho(int mode, WorldPoint o, WorldPoint p, bool placingLine, WorldPoint* d) {
+void ConstrainOrtho(OrthoModes mode, WorldPoint o, WorldPoint p, bool placingLine, WorldPoint* d) {
     if (mode == 0) return;
     double t = DirectionTurns(o.x, o.y, d->x, d->y);
     double u = DirectionTurns(o.x, o.y, p.x, p.y);
@@ -136,7 +136,7 @@ int DrawCrossHair(EditingWindow* window) {
     window->CrossHairScreenPos.x = s.x;
     window->CrossHairScreenPos.y = s.y;
     WorldPoint d = window->CursorPoint;
-    if (window->OrthoMode != 0 && !GrabListEmpty(window))
+    if (window->OrthoMode != kOrthoOff && !GrabListEmpty(window))
         ConstrainOrtho(window->OrthoMode, window->RubberBandOrigin, window->PreviousPoint, PlacingLine(window), &d);
     double dx = d.x - window->PreviousPoint.x, dy = d.y - window->PreviousPoint.y;
     window->PreviousPoint = d;
@@ -144,7 +144,7 @@ int DrawCrossHair(EditingWindow* window) {
     // The carried items follow by what the cursor moved since they were last drawn.
     DrawGrabbedItems(window, dx, dy);
     window->CrossHairState = kCrossHairDrawn;
-    PostToolMessage(window, kToolQuickZoom, kMsgCrossHairShown, 1, 0);
+    PostToolMessage(window, kQuickZoomWindow, kMsgCrossHairShown, 1, 0);
     return 1;
 }
 
@@ -152,7 +152,7 @@ int EraseCrossHair(EditingWindow* window) {
     if (window->CrossHairState != kCrossHairDrawn) return 0;
     DrawCursorOverlay(window);
     window->CrossHairState -= 2;
-    PostToolMessage(window, kToolQuickZoom, kMsgCrossHairShown, 0, 0);
+    PostToolMessage(window, kQuickZoomWindow, kMsgCrossHairShown, 0, 0);
     return 1;
 }
 
@@ -163,20 +163,20 @@ int DrawCursorOverlay(EditingWindow* window) {
     return 1;
 }
 
-int SetOrthoMode(EditingWindow* window, int32_t mode) {
+int SetOrthoMode(EditingWindow* window, OrthoModes mode) {
     if (window->OrthoMode == mode) return 0;
     window->OrthoMode = mode;
     return 1;
 }
 
-void AnchorAtCursor(EditingWindow* window, int32_t mode) {
+void AnchorAtCursor(EditingWindow* window, OrthoModes mode) {
     SetOrthoMode(window, mode);
     window->RubberBandOrigin = window->CursorPoint;
     window->PreviousPoint = window->CursorPoint;
 }
 
 void StartRectangleBand(EditingWindow* window) {
-    AnchorAtCursor(window, 0);
+    AnchorAtCursor(window, kOrthoOff);
     window->FirstPoint = window->CursorPoint;
     BeginScreenOutput(window->View);
     EraseCrossHair(window);
@@ -200,9 +200,9 @@ void EndRectangleBand(EditingWindow* window) {
     if (window->RubberBandMode == kRubberBandRectangle) {
         BeginScreenOutput(window->View);
         int shown = EraseCrossHair(window);
-        window->RubberBandMode = 0;
+        window->RubberBandMode = kRubberBandNone;
         if (shown) DrawCrossHair(window);
         EndScreenOutput();
     }
-    window->OrthoMode = 0;
+    window->OrthoMode = kOrthoOff;
 }

@@ -19,7 +19,7 @@ constexpr uint8_t kPlacedLineTag = 0x61;
 // both) to the point d, with origin o, the point p as last drawn and
 // `placingLine` set when the only grabbed item is a Line being placed (the
 // knee rule of mode 2). Mode 0 leaves d as it is.
-void ConstrainOrtho(int mode, WorldPoint o, WorldPoint p, bool placingLine, WorldPoint* d);
+void ConstrainOrtho(OrthoModes mode, WorldPoint o, WorldPoint p, bool placingLine, WorldPoint* d);
 
 // Only with CrossHairState 1: stores the cursor's screen point, applies
 // the ortho constraint while items are carried, draws the lines, moves the
@@ -34,11 +34,11 @@ int EraseCrossHair(EditingWindow* window);
 
 
 // SetOrthoMode's store: 1 when the mode changed.
-int SetOrthoMode(EditingWindow* window, int32_t mode);
+int SetOrthoMode(EditingWindow* window, OrthoModes mode);
 
 // Holds the ortho origin at the cursor: the mode, then RubberBandOrigin =
 // PreviousPoint = CursorPoint.
-void AnchorAtCursor(EditingWindow* window, int32_t mode);
+void AnchorAtCursor(EditingWindow* window, OrthoModes mode);
 
 // The first corner of a rectangle command: anchors at the cursor, keeps it
 // as FirstPoint, and draws the cross-hair again with the rubber-band

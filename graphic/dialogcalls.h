@@ -28,10 +28,10 @@ constexpr intptr_t kNoSuchDialog = INTPTR_MIN;
 intptr_t OpenCommandDialog(EditingWindow* window, const char* templateName, int init);
 
 // The Query Sequence window, opened by this number, lives in the
-// kToolQueryItems slot: at most one of the two is open.
+// kQueryWindow slot: at most one of the two is open.
 constexpr int kToolQuerySequence = kToolWindowCount;
 // The ToolWindows slot of a tool window.
-constexpr int ToolWindowSlot(int tool) { return tool == kToolQuerySequence ? kToolQueryItems : tool; }
+constexpr int ToolWindowSlot(int tool) { return tool == kToolQuerySequence ? kQueryWindow : tool; }
 
 // Opens the modeless tool window of the ToolWindows index beside the view
 // (it stores its handle in ToolWindows when it opens). 1 when it opened, 0

@@ -9,12 +9,6 @@
 
 #include "core/editwindow.h"
 
-// The rubber-band mode of a window: a rectangle from the first click point
-// to the cursor follows the cursor while a command waits for the second
-// corner (the window's RubberBandMode).
-constexpr int32_t kRubberBandRectangle = 2;
-// The cross-hair drawn dashed while a command waits for its second point.
-constexpr int32_t kRubberBandDashedCrossHair = 1;
 inline WorldPoint& FirstClickPoint(EditingWindow* w) { return w->RubberBandOrigin; }
 
 // Moves the working copies by (dx, dy) world units as their marks say and

@@ -195,7 +195,7 @@ int HitPad(Cell* item, double x, double y, double t, double* distance) {
     double dx = x - CellDouble(cells.centerX), dy = y - CellDouble(cells.centerY);
     double d2 = dx * dx + dy * dy;
     if (t < 0.0) return d2 < t * t ? kHitFirstEnd : kHitMiss;
-    bool rectangle = (item->subType & kPadShapeMask) == 2;
+    bool rectangle = (item->subType & kPadShapeMask) == kPadShapeRectangle;
     bool hit = d2 < Square(t + std::min(hx, hy));
     if (!hit) {
         if (!rectangle && hx == hy) return kHitMiss;   // a round pad: the first test was exact

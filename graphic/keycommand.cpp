@@ -41,7 +41,6 @@ constexpr int kMacroTextSize = 2048;
 constexpr double kScaleStep = 1.03125;
 constexpr int kXYPositionCommand = 0x3000;   // the positioning dialog's init, plus the key's character
 constexpr int32_t kGridPaneTicks = 72;       // the status bar shows the new grid this long
-constexpr uint32_t kAllBarsHidden = 15;      // title, menu, file tab and status bars
 
 bool GrabListEmpty(EditingWindow* w) { return NextMember(&w->GrabList) == &w->GrabList; }
 bool Tracking(EditingWindow* w) { return w->CrossHairState != kCrossHairOff; }
@@ -71,9 +70,9 @@ void TakeUpCrossHair(EditingWindow* w) {
 
 // The Capture tool takes Enter and Esc while it is open.
 bool ToCaptureWindow(EditingWindow* w, uint32_t command) {
-    if (!w->ToolWindows[kToolCapture]) return false;
-    SendToolMessage(w, kToolCapture, kMsgCommand, command, 0);
-    InvalidateViewUnderTool(w, kToolCapture);
+    if (!w->ToolWindows[kCaptureWindow]) return false;
+    SendToolMessage(w, kCaptureWindow, kMsgCommand, command, 0);
+    InvalidateViewUnderTool(w, kCaptureWindow);
     return true;
 }
 
@@ -86,11 +85,11 @@ void Enter(EditingWindow* w) {
     if (w->PriorityClickStep) w->PriorityClickStep(w);
     else if (w->ClickStep) w->ClickStep(w);
     else if (w->PendingCommand) DispatchGraphicCommand(w, uint32_t(w->PendingCommand), kSourceRepeat);
-    else if (w->ToolWindows[kToolZodAriv] && Tracking(w)) {
+    else if (w->ToolWindows[kZodArivWindow] && Tracking(w)) {
         // Enter clicks the left button in the tool, Shift+Enter the right.
         bool shift = ModifierKeyState & kKeyAnyShift;
-        SendToolMessage(w, kToolZodAriv, shift ? kMsgRightDown : kMsgLeftDown, shift ? 2 : 1, 0);
-        SendToolMessage(w, kToolZodAriv, shift ? kMsgRightUp : kMsgLeftUp, shift ? 2 : 1, 0);
+        SendToolMessage(w, kZodArivWindow, shift ? kMsgRightDown : kMsgLeftDown, shift ? 2 : 1, 0);
+        SendToolMessage(w, kZodArivWindow, shift ? kMsgRightUp : kMsgLeftUp, shift ? 2 : 1, 0);
     }
     // A left click would commit the carried items; Enter does so only
     // through a click step or the pending command.
@@ -170,11 +169,11 @@ void KeyMove(EditingWindow* w, int mx, int my) {
     }
     WorldPoint before = w->CursorPoint;
     MoveCrossHairBySteps(w, mx, my);
-    if (!w->ToolWindows[kToolZodAriv] || w->Zoom == 0.0) return;
+    if (!w->ToolWindows[kZodArivWindow] || w->Zoom == 0.0) return;
     int32_t dx = int32_t((w->CursorPoint.x - before.x) * w->Zoom);
     int32_t dy = -int32_t((w->CursorPoint.y - before.y) * w->Zoom);
     uintptr_t flags = ((ModifierKeyState & kKeyAnyShift) ? 4 : 0) | ((ModifierKeyState & kKeyCtrl) ? 8 : 0);
-    SendToolMessage(w, kToolZodAriv, kMsgCursorMoved, flags, intptr_t(uint32_t(dy) << 16 | (uint32_t(dx) & 0xFFFF)));
+    SendToolMessage(w, kZodArivWindow, kMsgCursorMoved, flags, intptr_t(uint32_t(dy) << 16 | (uint32_t(dx) & 0xFFFF)));
 }
 
 // Num8, Num2, Num4, Num6: ten steps with the cross-hair; without it the
@@ -239,7 +238,7 @@ void StepPixelArray(EditingWindow* w, int step, bool wrap) {
     Cell* shown = SelectPixelArray(w, nullptr);
     if (shown) InvalidatePixelArray(w, shown);
     else if (step < 0) InvalidateWindowRect(w->View, nullptr);
-    SendToolMessage(w, kToolQueryItems, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
+    SendToolMessage(w, kQueryWindow, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
 }
 
 // #G: the next grid of the document's list of grids.
@@ -366,7 +365,7 @@ int GraphicKeyCode(EditingWindow* window, int keyCode) {
     case 0x1454: case 0x1474: {   // T: the next ortho mode
         BeginScreenOutput(w->View);
         int shown = EraseCrossHair(w);
-        SetOrthoMode(w, (w->OrthoMode + 1) % 4);
+        SetOrthoMode(w, OrthoModes((w->OrthoMode + 1) % 4));
         if (shown) DrawCrossHair(w);
         EndScreenOutput();
         break;

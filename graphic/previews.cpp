@@ -226,7 +226,7 @@ int DrawPadPreview(EditingWindow* window, uint8_t padType, double cx, double cy,
     ScreenPoint c = Pixel(window, cx, cy);
     double zoom = window->Zoom;
     int32_t sy = TruncPixel(sizeY * zoom), holePixels = TruncPixel(hole * zoom);
-    bool rectangle = (padType & kPadShapeMask) == 2;
+    bool rectangle = (padType & kPadShapeMask) == kPadShapeRectangle;
     if (sizeX == sizeY && !rectangle) {
         XorCircle(sy, c);
         if (holePixels != sy) XorCircle(holePixels, c);

@@ -56,7 +56,7 @@ void InvalidateViewUnderTool(EditingWindow* window, int tool);
 void SetFrameCaption(EditingWindow* window, const char* text);
 // Tells an open QuickZoom window that the view scrolled or zoomed.
 inline void TellQuickZoom(EditingWindow* window) {
-    PostToolMessage(window, kToolQuickZoom, kMsgCommand, kCmdQuickZoomUpdate, 0);
+    PostToolMessage(window, kQuickZoomWindow, kMsgCommand, kCmdQuickZoomUpdate, 0);
 }
 
 // ---- The native build's record of what was asked.

@@ -51,12 +51,6 @@ std::string Setting(const char* key, size_t limit) {
     return text;
 }
 
-std::string RecordName(Cell* record) {
-    char name[512] = "";
-    CopyCellText(name, sizeof name, FirstTextCell(record));
-    return name;
-}
-
 int32_t WordA(Cell* record, uint8_t tag) {
     Cell* c = record ? FindSubCell(record, tag) : nullptr;
     return c ? int32_t(c->a.i) : 0;
@@ -65,7 +59,7 @@ int32_t WordA(Cell* record, uint8_t tag) {
 // The document's file name without folder, from its first blank, control
 // character or point on.
 std::string BaseName(Cell* dataFile) {
-    std::string name = RecordName(FindHeaderRecord(dataFile, kHeaderKeyFileName));
+    std::string name = IsolationRecordName(FindHeaderRecord(dataFile, kHeaderKeyFileName));
     size_t slash = name.find_last_of("\\/");
     if (slash != std::string::npos) name.erase(0, slash + 1);
     size_t end = 0;
@@ -101,11 +95,11 @@ void InitIsolationOutputFields(Cell* dataFile, IsolationOutputFields* f) {
         row.layer = r == 0 ? 0 : WordA(record, kIsoTargetLayer);
         row.checked = r == 0 || row.layer != 0;
         row.mirror = WordA(record, kIsoMirror);
-        std::string name = RecordName(record);
+        std::string name = IsolationRecordName(record);
         if (!Blank(name)) row.name = name;
     }
     Cell* path = GetHeaderRecord(dataFile, kHeaderKeyPathIsolation);
-    f->folder = RecordName(path);
+    f->folder = IsolationRecordName(path);
     if (Blank(f->folder)) f->folder = kDefaultFolder;
     f->zero = WordA(path, kIsoZero) != 0;
 
@@ -260,7 +254,7 @@ void ReadIsoOutView(Cell* dataFile, IsoOutView* v) {
         const int32_t mirror = WordA(record, kIsoMirror);
         file.mirrorY = mirror == 1;
         file.mirrorX = mirror == 2;
-        std::string name = RecordName(record);
+        std::string name = IsolationRecordName(record);
         if (!name.empty() && (unsigned char)name[0] > ' ') file.name = name;
         for (int k = 0; k < kIsoOutValues; k++) {
             Cell* c = record ? FindSubCell(record, uint8_t(kIsoOutFirstValue + k)) : nullptr;
@@ -268,7 +262,7 @@ void ReadIsoOutView(Cell* dataFile, IsoOutView* v) {
         }
     }
     Cell* path = GetHeaderRecord(dataFile, kHeaderKeyPathIsolation);
-    v->folder = RecordName(path);
+    v->folder = IsolationRecordName(path);
     if (v->folder.empty() || (unsigned char)v->folder[0] <= ' ') v->folder = kDefaultFolder;
     v->zero = WordA(path, kIsoZero) != 0;
     v->format = ReadShownIsolationFormat(Setting("Isolation Format", 64));

@@ -12,6 +12,7 @@
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
+#include "core/textscan.h"
 
 namespace {
 
@@ -59,11 +60,6 @@ void PutAt(std::string& line, size_t at, const std::string& text) {
     line.replace(at, text.size(), text);
 }
 
-void TrimRight(std::string& line, const char* characters = " ") {
-    size_t end = line.find_last_not_of(characters);
-    line.resize(end == std::string::npos ? 0 : end + 1);
-}
-
 // The text in exactly w characters: cut, or filled up with blanks.
 std::string Fit(std::string text, int w) {
     text.resize(size_t(std::max(w, 0)), ' ');
@@ -82,12 +78,7 @@ std::string RightHeading(const std::string& text, int w) {
     return text.size() > size_t(w) ? text.substr(text.size() - size_t(w)) : RightAligned(text, w);
 }
 
-std::string Field(Cell* item, int n, int w) {
-    char text[kReportColumnWidthMax + 8];
-    if (w == 0) return "";
-    GetComponentField(item, text, sizeof text, n, w < 0 ? -1 : std::min(w, kReportColumnWidthMax));
-    return text;
-}
+std::string Field(Cell* item, int n, int w) { return ComponentField(item, n, std::min(w, kReportColumnWidthMax)); }
 
 // A field of the comma-separated lists, quoted as spreadsheets quote it.
 // Inside quotes the BOM import reads a backslash as taking the next
@@ -107,7 +98,7 @@ void AppendListField(std::string& row, const std::string& field) {
 
 std::string TrimmedField(Cell* item, int n, int w) {
     std::string text = Field(item, n, w);
-    TrimRight(text);
+    text = TrimRight(text, " ");
     return text;
 }
 
@@ -134,7 +125,7 @@ std::string TitleLine(const ReportSource& source, const char* title, int W) {
     PutAt(line, size_t(std::max(start, 0)), name);
     PutAt(line, 0, std::string(title) + " ");
     PutAt(line, size_t(std::max(W - 9, 0)), " " + source.date);
-    TrimRight(line);
+    line = TrimRight(line, " ");
     return line;
 }
 
@@ -396,7 +387,7 @@ std::vector<std::string> WritePartsListText(const ReportColumns& columns, const 
         PutAt(heading, at, text);
         at += size_t(wk) + 2;
     }
-    TrimRight(heading);
+    heading = TrimRight(heading, " ");
     lines.push_back(heading);
     lines.push_back(std::string(size_t(W), '-'));
     lines.push_back("");
@@ -410,7 +401,7 @@ std::vector<std::string> WritePartsListText(const ReportColumns& columns, const 
             line += Fit(cell, k == 4 ? std::max(wk, 3) : wk) + "  ";
             if (k == 4 && wk < 3) line.resize(line.size() - size_t(3 - wk));   // the side in 3 of its w + 2
         }
-        TrimRight(line);
+        line = TrimRight(line, " ");
         lines.push_back(line);
     }
     return lines;
@@ -427,7 +418,7 @@ std::vector<std::string> WritePartsListCsv(const ReportColumns& columns, const R
         AppendListField(heading, k < 5 ? kWhole[k] : columns.text[k]);
         heading += ',';
     }
-    TrimRight(heading, " ,");
+    heading = TrimRight(heading, " ,");
     lines.push_back(heading);
     std::vector<Cell*> list = ListedComponents(source.document);
     SortByReference(list);
@@ -449,7 +440,7 @@ std::vector<std::string> WritePartsListCsv(const ReportColumns& columns, const R
             }
             line += ',';
         }
-        TrimRight(line, " ,");
+        line = TrimRight(line, " ,");
         lines.push_back(line);
     }
     return lines;
@@ -478,7 +469,7 @@ std::vector<std::string> WriteBomText(const ReportColumns& columns, const Report
         at += size_t(w) + 2;
     }
     if (heading.size() > size_t(W)) heading.resize(size_t(W));
-    TrimRight(heading);
+    heading = TrimRight(heading, " ");
     lines.push_back(heading);
     lines.push_back(std::string(size_t(W), '-'));
     lines.push_back("");
@@ -489,7 +480,7 @@ std::vector<std::string> WriteBomText(const ReportColumns& columns, const Report
         size_t listStart = line.size();
         for (size_t i = 0; i < g.members.size(); i++) {
             if (i > 0 && int(line.size()) >= W - 3) {
-                TrimRight(line);
+                line = TrimRight(line, " ");
                 lines.push_back(line);
                 line.assign(listStart, ' ');
             }
@@ -498,7 +489,7 @@ std::vector<std::string> WriteBomText(const ReportColumns& columns, const Report
             size_t rest = offset % 6;
             line.append(rest <= 1 ? 1 : 6 - rest, ' ');
         }
-        TrimRight(line);
+        line = TrimRight(line, " ");
         lines.push_back(line);
     }
     return lines;

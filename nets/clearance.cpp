@@ -281,7 +281,7 @@ int FormatPinLabel(EditingWindow*, OutCursor& out, Cell* item) {
         AppendText(out, ")");
         return 1;
     };
-    if ((type & kPadShapeMask) == 3) {
+    if ((type & kPadShapeMask) == kPadShapeRound) {
         AppendText(out, type & kPadSurface ? "dot" : "via");
         return position();
     }

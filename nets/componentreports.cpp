@@ -17,6 +17,7 @@
 #include "core/textbuild.h"
 #include "core/textchain.h"
 #include "core/textmatch.h"
+#include "core/textscan.h"
 #include "nets/bomlayout.h"
 #include "nets/highlight.h"
 #include "nets/signalreports.h"
@@ -44,17 +45,6 @@ void Heading(EditingWindow* window, std::vector<std::string>* lines, const char*
     Log(window, lines, columns);
     Log(window, lines, std::string(kLineWidth, '-'));
     Log(window, lines, "");
-}
-
-std::string Field(Cell* component, int n, int width) {
-    char text[512];
-    GetComponentField(component, text, sizeof text, n, width);
-    return text;
-}
-
-void TrimRight(std::string& line) {
-    size_t end = line.find_last_not_of(' ');
-    line.resize(end == std::string::npos ? 0 : end + 1);
 }
 
 // Writes the text into the line from the column on, cut at the line's end.
@@ -105,10 +95,10 @@ int ComponentPartsList(EditingWindow* window, std::vector<std::string>* lines) {
         DecodeComponent(&d, c);
         std::string side = BoardSide(c, sides);
         side.resize(3, ' ');
-        std::string line = Field(c, 1, 8) + "  " + NumberIn(Real(d.rotation * 360.0, 0), 3) + "  " +
+        std::string line = ComponentField(c, 1, 8) + "  " + NumberIn(Real(d.rotation * 360.0, 0), 3) + "  " +
                            NumberIn(Real(d.x, 3), 6) + "  " + NumberIn(Real(d.y, 3), 6) + "  " + side + "  " +
-                           Field(c, 0, 12) + "  " + Field(c, 2, 12) + "  " + Field(c, 3, 30);
-        TrimRight(line);
+                           ComponentField(c, 0, 12) + "  " + ComponentField(c, 2, 12) + "  " + ComponentField(c, 3, 30);
+        line = TrimRight(line, " ");
         Log(window, lines, line);
     }
     return 0;
@@ -127,7 +117,7 @@ int ComponentTypeList(EditingWindow* window, std::vector<std::string>* lines) {
         keyed.emplace_back(std::string(key.data()), c);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    auto lineStart = [](Cell* c) { return Field(c, 2, 12) + "  " + Field(c, 3, 12) + "  " + Field(c, 0, 11); };
+    auto lineStart = [](Cell* c) { return ComponentField(c, 2, 12) + "  " + ComponentField(c, 3, 12) + "  " + ComponentField(c, 0, 11); };
     for (size_t first = 0; first < keyed.size();) {
         std::string start = lineStart(keyed[first].second);
         size_t end = first + 1;
@@ -138,7 +128,7 @@ int ComponentTypeList(EditingWindow* window, std::vector<std::string>* lines) {
                 Log(window, lines, line);
                 line.assign(size_t(kTypeListReferences), ' ');
             }
-            std::string reference = Field(keyed[i].second, 1, kTypeListReferenceMax);
+            std::string reference = ComponentField(keyed[i].second, 1, kTypeListReferenceMax);
             size_t stop = 0;
             while (stop < reference.size() && static_cast<unsigned char>(reference[stop]) > ' ') stop++;
             line += reference.substr(0, stop);
@@ -196,7 +186,7 @@ int ComponentPinList(EditingWindow* window, std::vector<std::string>* lines) {
     Heading(window, lines, "REF ID  PATTERN     PIN   TYPE  X POS   Y POS   SIGNAL      TYPE  X POS   Y POS");
     std::vector<Cell*> list = ListedComponents(document);
     for (size_t i = 0; i < list.size(); i++) {
-        std::string reference = Field(list[i], 1, -1);
+        std::string reference = ComponentField(list[i], 1, -1);
         if (reference.empty() || reference[0] < 'A' || reference[0] > 'Z') {
             PlayBeop();
             ShowMessageBox(window->Frame, PinListErrorText(int(i + 1), reference.c_str()).c_str(), "Pin List Error",
@@ -207,8 +197,8 @@ int ComponentPinList(EditingWindow* window, std::vector<std::string>* lines) {
     SortByReference(list);
     for (Cell* c : list) {
         std::string line(kPinLineWidth, ' ');
-        PutAt(line, 0, Field(c, 1, 8));
-        PutAt(line, 8, Field(c, 0, 12));
+        PutAt(line, 0, ComponentField(c, 1, 8));
+        PutAt(line, 8, ComponentField(c, 0, 12));
         HighlightComponentItems(window, c, 0);   // the component being listed shows
         for (Cell* m = NextMember(c->link); m != c->link; m = NextMember(m)) {
             if (ItemKind(m) != kItemPad) continue;
@@ -232,13 +222,13 @@ int ComponentPinList(EditingWindow* window, std::vector<std::string>* lines) {
                 if (Cell* hole = ConnectionPoint(document, d)) {
                     PadData h;
                     DecodePad(&h, hole);
-                    PutAt(line, 60, (h.flags & kPadShapeMask) == 3 ? "VIA" : "PAD");
+                    PutAt(line, 60, (h.flags & kPadShapeMask) == kPadShapeRound ? "VIA" : "PAD");
                     PutAt(line, 66, Real(h.centerX, 3));
                     PutAt(line, 74, Real(h.centerY, 3));
                 }
             }
             std::string out = line.substr(0, kPinLineEnd);
-            TrimRight(out);
+            out = TrimRight(out, " ");
             Log(window, lines, out);
             std::fill(line.begin(), line.begin() + 20, ' ');
         }

@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
-struct EditingWindow;
+#include "resources/commandcodes.rh"
 
-// The command words of the three workers (their menu commands).
-constexpr uint32_t kComponentTypeListCommand = 26208;
-constexpr uint32_t kComponentPartsListCommand = 26209;
-constexpr uint32_t kComponentPinListCommand = 26210;
+struct EditingWindow;
 
 // The bodies of the workers. The report's lines (without line ends; the
 // title line is the starting command's) go to `lines` when it is not null,

@@ -40,12 +40,6 @@ namespace {
 constexpr uint32_t kClearanceViolationText = 0x945;
 constexpr int kSelectSignalInit = 21326;
 
-std::string RecordName(Cell* record) {
-    char name[256] = "";
-    if (record) CopyRecordText(name, sizeof name, record);
-    return name;
-}
-
 // Beop, the pad scrolled into view and drawn highlighted, and the text.
 void ShowProblemPad(EditingWindow* window, Cell* pad, const std::string& text) {
     PlayBeop();
@@ -107,12 +101,12 @@ int ScanSignalNet(EditingWindow* window, uint16_t layer, double x, double y, dou
     if (result < 0) return -1;
     if (result == 0) return 0;
     if (state->currentSignal) RemoveRatLines(window, state->currentSignal, &state->undoCounter);
-    std::string name = RecordName(state->currentSignal);
+    std::string name = RecordText(state->currentSignal);
     for (;;) {
         if (state->crosslinkedPad) {
             ShowProblemPad(window, state->crosslinkedPad,
                            "Signal <" + name + "> is crosslinked to signal <" +
-                               RecordName(ItemSignal(state->crosslinkedPad)) + ">.");
+                               RecordText(ItemSignal(state->crosslinkedPad)) + ">.");
             return errors + 1;
         }
         if (state->unknownPinPad) {
@@ -248,7 +242,7 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
     uint16_t layer = uint16_t(CurrentLayer(window));
     double x = window->CursorPoint.x, y = window->CursorPoint.y;
     double tolerance = window->Zoom > 0 ? 1.0 / window->Zoom : 0.0;
-    SetOrthoMode(window, 0);
+    SetOrthoMode(window, kOrthoOff);
     int undoCounter = 0;
     switch (command) {
     case CMD_NET_SCAN:   // the net under the cursor
@@ -282,7 +276,7 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
         if (source >= 2) SetFunctionMessage(window, command, "Net: Highlight");
         Cell* item = PickNetItem(window);
         if (item && ItemSignal(item)) {
-            SelectSignalByName(window, RecordName(ItemSignal(item)).c_str());
+            SelectSignalByName(window, RecordText(ItemSignal(item)).c_str());
         } else if (item) {
             BeginScreenOutput(window->View);
             bool shown = EraseCrossHair(window);

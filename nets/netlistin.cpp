@@ -57,18 +57,6 @@ const char* const kMessages[25] = {
 
 constexpr unsigned char kOhmSign = 128;
 
-std::string Field(Cell* component, int n) {
-    char text[512];
-    GetComponentField(component, text, sizeof text, n, -1);
-    return text;
-}
-
-std::string RecordName(Cell* record) {
-    char text[512] = "";
-    if (record) CopyRecordText(text, sizeof text, record);
-    return text;
-}
-
 // The text with A-Z folded to a-z, as the reference index keys it.
 std::string Folded(std::string text) {
     for (char& c : text)
@@ -150,7 +138,7 @@ Cell* FindDocumentComponent(NetlistRun* run, const std::string& reference) {
     Cell* doc = run->document;
     for (Cell* m = NextMember(doc); m != doc; m = NextMember(m)) {
         if (!IsListedComponent(m)) continue;
-        std::string ref = Field(m, 1);
+        std::string ref = ComponentField(m, 1);
         if ((run->options & kNetlistInSchematic) && !ref.empty()) ref = WithoutGate(ref, 'o');
         if (EqualNoCase(ref, reference)) return m;
     }
@@ -159,7 +147,7 @@ Cell* FindDocumentComponent(NetlistRun* run, const std::string& reference) {
 
 void CompareParameters(NetlistRun* run, Cell* component, NetlistFields* f, int lineNumber) {
     for (int n = 2; n <= 8; n++) {
-        std::string current = Field(component, n);
+        std::string current = ComponentField(component, n);
         if (f->f[n] == current) continue;
         bool replace = run->options & kNetlistInReplaceParameters;
         LogNetlistMessage(run, lineNumber, f->f[1].c_str(), 7 + 2 * n + (replace ? 1 : 0),
@@ -279,31 +267,75 @@ void EnsureStripped(NetlistRun* run) {
     if (!run->stripped) StripSignals(run);
 }
 
+// One row of the own form's component table: "|Ref ID|Name|P2|...|P9|".
+void ReadOwnComponentRow(NetlistRun* run, const std::string& line, int lineNumber) {
+    EnsureStripped(run);
+    std::vector<std::string> cells = SplitBars(line.substr(1));
+    NetlistFields f;
+    cells.resize(std::max<size_t>(cells.size(), 10));
+    f.f[1] = WithoutGate(Cut(cells[0], kNetlistNameLimit), 't');
+    f.f[0] = Cut(cells[1], kNetlistNameLimit);
+    for (int n = 2; n <= 9; n++) f.f[n] = Cut(cells[size_t(n)], kNetlistFieldLimit);
+    FetchLibraryComponent(run, &f, lineNumber);
+}
+
+// One row of the own form's signal table: "|Signal|node|node|..."; answers
+// the nodes connected.
+int ReadOwnSignalRow(NetlistRun* run, const std::string& line, int lineNumber) {
+    EnsureStripped(run);
+    std::vector<std::string> cells = SplitBars(line.substr(1));
+    int layer = 0, nodes = 0;
+    Cell* signal = RowSignal(run, cells[0], lineNumber, &layer);
+    for (size_t k = 1; k < cells.size(); k++)
+        nodes += ConnectNetlistNode(run, lineNumber, signal, layer, Cut(cells[k], kNetlistFieldLimit));
+    return nodes;
+}
+
+// The component block whose "[" line is lines[i]: its reference, name and
+// fields up to the "]". Answers the index of the block's last line read;
+// lines.size() when the file ends before the block's pattern does.
+size_t ReadProtelComponentBlock(NetlistRun* run, const std::vector<std::string>& lines, size_t i) {
+    size_t start = i;
+    if (i + 2 >= lines.size()) return lines.size();
+    EnsureStripped(run);
+    NetlistFields f;
+    std::string ref = lines[++i];
+    f.f[1] = WithoutGate(Cut(ref.substr(0, ref.find('|')), kNetlistNameLimit), 't');
+    f.f[0] = Cut(lines[++i], kNetlistNameLimit);
+    int n = 2;
+    while (i + 1 < lines.size() && (lines[i + 1].empty() || lines[i + 1][0] != ']')) {
+        f.f[n] = Cut(lines[++i], kNetlistFieldLimit);
+        if (n < 9) n++;
+    }
+    FetchLibraryComponent(run, &f, int(start) + 1);
+    return i;
+}
+
+// The net block whose "(" line is lines[i]: the signal's name, then a node
+// a line up to the ")". Adds the nodes connected to *nodes and answers as
+// ReadProtelComponentBlock does.
+size_t ReadProtelNetBlock(NetlistRun* run, const std::vector<std::string>& lines, size_t i, int* nodes) {
+    if (i + 1 >= lines.size()) return lines.size();
+    EnsureStripped(run);
+    int layer = 0;
+    Cell* signal = RowSignal(run, FirstWord(lines[i + 1]), int(i) + 2, &layer);
+    i++;
+    while (i + 1 < lines.size() && (lines[i + 1].empty() || lines[i + 1][0] != ')')) {
+        i++;
+        std::string node = FirstWord(lines[i]);
+        if (!node.empty()) *nodes += ConnectNetlistNode(run, int(i) + 1, signal, layer, node);
+    }
+    return i;
+}
+
 int ReadOwnText(NetlistRun* run, const std::vector<std::string>& lines) {
     int nodes = 0;
+    auto isRow = [&](size_t at) { return at < lines.size() && !lines[at].empty() && lines[at][0] == '|'; };
     for (size_t i = 0; i < lines.size(); i++) {
         if (StartsWithNoCase(lines[i], "|Ref ID|")) {
-            while (i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == '|') {
-                i++;
-                EnsureStripped(run);
-                std::vector<std::string> cells = SplitBars(lines[i].substr(1));
-                NetlistFields f;
-                cells.resize(std::max<size_t>(cells.size(), 10));
-                f.f[1] = WithoutGate(Cut(cells[0], kNetlistNameLimit), 't');
-                f.f[0] = Cut(cells[1], kNetlistNameLimit);
-                for (int n = 2; n <= 9; n++) f.f[n] = Cut(cells[size_t(n)], kNetlistFieldLimit);
-                FetchLibraryComponent(run, &f, int(i) + 1);
-            }
+            while (isRow(i + 1)) i++, ReadOwnComponentRow(run, lines[i], int(i) + 1);
         } else if (EqualNoCase(lines[i], "|Signal|Nodes")) {
-            while (i + 1 < lines.size() && !lines[i + 1].empty() && lines[i + 1][0] == '|') {
-                i++;
-                EnsureStripped(run);
-                std::vector<std::string> cells = SplitBars(lines[i].substr(1));
-                int layer = 0;
-                Cell* signal = RowSignal(run, cells[0], int(i) + 1, &layer);
-                for (size_t k = 1; k < cells.size(); k++)
-                    nodes += ConnectNetlistNode(run, int(i) + 1, signal, layer, Cut(cells[k], kNetlistFieldLimit));
-            }
+            while (isRow(i + 1)) i++, nodes += ReadOwnSignalRow(run, lines[i], int(i) + 1);
         }
     }
     return nodes;
@@ -312,32 +344,8 @@ int ReadOwnText(NetlistRun* run, const std::vector<std::string>& lines) {
 int ReadProtelText(NetlistRun* run, const std::vector<std::string>& lines) {
     int nodes = 0;
     for (size_t i = 0; i < lines.size(); i++) {
-        if (!lines[i].empty() && lines[i][0] == '[') {
-            size_t start = i;
-            if (i + 2 >= lines.size()) break;   // the file ends before the pattern
-            EnsureStripped(run);
-            NetlistFields f;
-            std::string ref = lines[++i];
-            f.f[1] = WithoutGate(Cut(ref.substr(0, ref.find('|')), kNetlistNameLimit), 't');
-            f.f[0] = Cut(lines[++i], kNetlistNameLimit);
-            int n = 2;
-            while (i + 1 < lines.size() && (lines[i + 1].empty() || lines[i + 1][0] != ']')) {
-                f.f[n] = Cut(lines[++i], kNetlistFieldLimit);
-                if (n < 9) n++;
-            }
-            FetchLibraryComponent(run, &f, int(start) + 1);
-        } else if (!lines[i].empty() && lines[i][0] == '(') {
-            if (i + 1 >= lines.size()) break;
-            EnsureStripped(run);
-            int layer = 0;
-            Cell* signal = RowSignal(run, FirstWord(lines[i + 1]), int(i) + 2, &layer);
-            i++;
-            while (i + 1 < lines.size() && (lines[i + 1].empty() || lines[i + 1][0] != ')')) {
-                i++;
-                std::string node = FirstWord(lines[i]);
-                if (!node.empty()) nodes += ConnectNetlistNode(run, int(i) + 1, signal, layer, node);
-            }
-        }
+        if (!lines[i].empty() && lines[i][0] == '[') i = ReadProtelComponentBlock(run, lines, i);
+        else if (!lines[i].empty() && lines[i][0] == '(') i = ReadProtelNetBlock(run, lines, i, &nodes);
     }
     return nodes;
 }
@@ -389,7 +397,7 @@ int FetchLibraryComponent(NetlistRun* run, NetlistFields* f, int lineNumber) {
         PlaceNewComponents(run, f, lineNumber);
         return 1;
     }
-    std::string pattern = Field(component, 0);
+    std::string pattern = ComponentField(component, 0);
     if (f->f[0].empty() || static_cast<unsigned char>(f->f[0][0]) <= ' ' || f->f[0] == "?") f->f[0] = pattern;
     if (!(run->options & kNetlistInReplaceAll) && EqualNoCase(f->f[0], pattern)) {
         CompareParameters(run, component, f, lineNumber);
@@ -426,7 +434,7 @@ int ConnectNetlistNode(NetlistRun* run, int lineNumber, Cell* signal, int layer,
         run->byReference.clear();
         Cell* doc = run->document;
         for (Cell* m = NextMember(doc); m != doc; m = NextMember(m))
-            if (IsListedComponent(m)) run->byReference[Folded(WithoutGate(Field(m, 1), 't'))].push_back(m);
+            if (IsListedComponent(m)) run->byReference[Folded(WithoutGate(ComponentField(m, 1), 't'))].push_back(m);
         run->byReferenceValid = true;
     }
     auto found = run->byReference.find(Folded(ref));

@@ -36,18 +36,6 @@
 
 namespace {
 
-std::string Field(Cell* component, int n) {
-    char text[512];
-    GetComponentField(component, text, sizeof text, n, -1);
-    return text;
-}
-
-std::string RecordName(Cell* record) {
-    char text[512] = "";
-    if (record) CopyRecordText(text, sizeof text, record);
-    return text;
-}
-
 
 // The reference id cut before its first "-".
 std::string RowReference(const std::string& ref) { return ref.substr(0, ref.find('-')); }
@@ -89,7 +77,7 @@ int CollectNetlistComponents(Cell* document, NetlistComponents* out) {
         if (m->tag != kItemComponent) continue;
         sequence++;
         if (!HasNameAndReference(m)) continue;
-        std::string name = Field(m, 0), ref = Field(m, 1);
+        std::string name = ComponentField(m, 0), ref = ComponentField(m, 1);
         if (name.empty() || ref.empty()) continue;
         if (!IsUpper(ref[0])) {
             out->badSequence = sequence;
@@ -142,11 +130,11 @@ std::string AutomaticSignalName(int start, int n) {
 }
 
 std::string NetlistNode(Cell* component, Cell* pad, int format) {
-    std::string ref = Field(component, 1);
+    std::string ref = ComponentField(component, 1);
     Cell* pin = FindSubCell(pad, kPadPin);
     std::string pinText;
     if (pin && pin->b.cell) {
-        pinText = RecordName(pin->b.cell);
+        pinText = RecordText(pin->b.cell);
         if (pinText.empty() || static_cast<unsigned char>(pinText[0]) <= ' ') pinText.clear();
     } else if (pin) {
         pinText = std::to_string(int32_t(pin->a.u32[0]));
@@ -174,10 +162,10 @@ std::string WriteNetlistText(Cell* document, const NetlistComponents& components
         columns += header.schematic ? "|Symbol" : "|Pattern";
         Line(out, columns);
         for (Cell* c : components.sorted) {
-            std::string cross = Field(c, 9);
-            std::string row = "|" + RowReference(Field(c, 1)) + "|" + (cross.empty() ? "?" : cross);
-            for (int n = 2; n <= 8; n++) row += "|" + Field(c, n);
-            Line(out, row + "|" + Field(c, 0));
+            std::string cross = ComponentField(c, 9);
+            std::string row = "|" + RowReference(ComponentField(c, 1)) + "|" + (cross.empty() ? "?" : cross);
+            for (int n = 2; n <= 8; n++) row += "|" + ComponentField(c, n);
+            Line(out, row + "|" + ComponentField(c, 0));
         }
         Line(out, "");
         Line(out, "|Signal|Nodes");
@@ -186,12 +174,12 @@ std::string WriteNetlistText(Cell* document, const NetlistComponents& components
     case kNetlistProtel:
         for (Cell* c : components.sorted) {
             Line(out, "[");
-            Line(out, RowReference(Field(c, 1)));
-            std::string cross = Field(c, 9);
+            Line(out, RowReference(ComponentField(c, 1)));
+            std::string cross = ComponentField(c, 9);
             Line(out, cross.empty() ? "?" : cross);
             int last = 8;
-            while (last >= 2 && Field(c, last).empty()) last--;   // trailing empty fields are dropped
-            for (int n = 2; n <= last; n++) Line(out, Field(c, n));
+            while (last >= 2 && ComponentField(c, last).empty()) last--;   // trailing empty fields are dropped
+            for (int n = 2; n <= last; n++) Line(out, ComponentField(c, n));
             Line(out, "]");
         }
         break;
@@ -223,7 +211,7 @@ std::string WriteNetlistText(Cell* document, const NetlistComponents& components
         auto found = nodesOf.find(m);
         if (found == nodesOf.end()) continue;
         const std::vector<std::string>& nodes = found->second;
-        std::string name = RecordName(m);
+        std::string name = RecordText(m);
         if (nodes.empty()) continue;
         if ((options & kNetlistExcludeUnconnected) && nodes.size() == 1 &&
             (format == kNetlistAllegro || name[0] == '$'))
@@ -309,7 +297,7 @@ void StripDerivedSignals(Cell* document, bool schematic, int* undoCounter) {
         case kItemPad: {
             Cell* signal = ItemSignal(item);
             if (!signal) break;
-            bool derived = RecordName(signal).rfind('$', 0) == 0;
+            bool derived = RecordText(signal).rfind('$', 0) == 0;
             bool namedPin = (ItemStyle(item) & kPadTypeMask) == kPadSchematicPin && ItemLayer(item) != 0;
             if (derived || (schematic && !namedPin)) StripSignal(document, item, undoCounter);
             break;
@@ -468,8 +456,8 @@ NetlistScanResult ScanNetlistConnections(EditingWindow* window, Cell* document, 
             result.item = state->crosslinkedPad;
             result.x = pad.centerX;
             result.y = pad.centerY;
-            result.message = "Signal <" + RecordName(state->currentSignal) + "> is crosslinked to signal <" +
-                             RecordName(ItemSignal(state->crosslinkedPad)) + ">.";
+            result.message = "Signal <" + RecordText(state->currentSignal) + "> is crosslinked to signal <" +
+                             RecordText(ItemSignal(state->crosslinkedPad)) + ">.";
             ClearItemHighlights(window, document);
             rollBack();
             return result;
@@ -499,7 +487,7 @@ namespace {
 
 std::string DocumentFileName(Cell* document) {
     Cell* record = FindHeaderRecord(document, kHeaderKeyFileName);
-    return record ? RecordName(record) : "";
+    return record ? RecordText(record) : "";
 }
 
 // The names of P0 to P9 as the net list's column line shows them.

@@ -464,7 +464,7 @@ int RunNetScan(NetScanState* state, Cell* seed, uint16_t layer, double x, double
                 ShowStatusText(window, name);
             } else if (state->currentSignal) {
                 if (signal && signal != state->currentSignal) state->crosslinkedPad = item;
-                else if (!signal && hasPin && ((item->subType & kPadShapeMask) == 1 || (item->subType & kPadShapeMask) == kPadShapeRectangle))
+                else if (!signal && hasPin && ((item->subType & kPadShapeMask) == kPadShapeOval || (item->subType & kPadShapeMask) == kPadShapeRectangle))
                     state->unknownPinPad = item;
             }
             ScanPadContacts(state, item);

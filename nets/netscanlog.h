@@ -11,9 +11,7 @@
 
 #include "core/cell.h"
 #include "core/editwindow.h"
-
-// The command word of the log's worker.
-constexpr uint32_t kNetScanLogCommand = 20039;
+#include "resources/commandcodes.rh"
 
 // The status text of a command refused while the window's log runs.
 constexpr const char* kNetScanLogBusyText = "Net scan log running: wait for it to finish";
@@ -21,7 +19,7 @@ constexpr const char* kNetScanLogBusyText = "Net scan log running: wait for it t
 // 1 while the window's worker is a net scan log: it gives items signals and
 // marks and adds rat lines, so the document takes no edits then.
 inline bool NetScanLogRunning(const EditingWindow* window) {
-    return window && window->WorkerThread && (window->WorkerCommand & 0xFFFF) == kNetScanLogCommand;
+    return window && window->WorkerThread && (window->WorkerCommand & 0xFFFF) == CMD_NET_SCAN_LOG;
 }
 
 // The whole log run; the body of the worker. Its lines go to `lines` when

@@ -68,7 +68,7 @@ int CopperBox(Cell* item, ScanEntry* e) {
         PadData pad;
         DecodePad(&pad, item);
         e->shape.pad = {pad.centerX, pad.centerY, pad.sizeX, pad.sizeY, pad.rotation};
-        if ((pad.flags & 3) == 2) e->shapeFlags = kScanShapeRectangle;
+        if ((pad.flags & kPadShapeMask) == kPadShapeRectangle) e->shapeFlags = kScanShapeRectangle;
         double r = std::hypot(pad.sizeX, pad.sizeY) / 2.0;
         *x1 = pad.centerX - r;
         *x2 = pad.centerX + r;

@@ -19,18 +19,13 @@
 #include "core/tables.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
+#include "core/textscan.h"
 #include "nets/highlight.h"
 #include "nets/scanindex.h"
 
 namespace {
 
 constexpr int kRecordWidth = 80;
-
-std::string RecordName(Cell* record) {
-    char name[256] = "";
-    if (record) CopyRecordText(name, sizeof name, record);
-    return name;
-}
 
 std::string Real3(double v) {
     char text[64];
@@ -45,10 +40,6 @@ void PutAt(std::string& line, int column, const std::string& text) {
 
 void Blank(std::string& line, int from, int to) {
     for (int i = from; i < to && i < int(line.size()); i++) line[size_t(i)] = ' ';
-}
-
-void TrimRight(std::string& line) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
 }
 
 std::string Reference(Cell* component, int width) {
@@ -143,7 +134,7 @@ struct WireTrace {
         PutAt(line, 48, Real3(S));
         if (V) PutAt(line, 60, std::to_string(V) + " via" + (V > 1 ? "s" : " "));
         std::string out = line.substr(0, kRecordWidth);
-        TrimRight(out);
+        out = TrimRight(out);
         log(out);
         written++;
     }
@@ -384,7 +375,7 @@ int SignalWireList(EditingWindow* window, std::vector<std::string>* lines) {
         auto found = bySignal.find(signal);
         if (found == bySignal.end()) continue;
         WireTrace trace{window, found->second};
-        PutAt(trace.line, 0, RecordName(signal));
+        PutAt(trace.line, 0, RecordText(signal));
         while (trace.Start()) trace.Trace(log);
         previous = trace.written;
     }
@@ -464,7 +455,7 @@ int IpcdSignalList(EditingWindow* window, std::vector<std::string>* lines) {
         auto found = pads.find(signal);
         if (found == pads.end()) continue;
         auto t = tracks.find(signal);
-        std::string name = RecordName(signal);
+        std::string name = RecordText(signal);
         for (auto [pad, component] : found->second) {
             log(IpcdPadRecord(pad, component, name, t == tracks.end() ? none : t->second, scale, top, bottom));
             MarkItemAttention(window, pad);

@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "core/cell.h"
+#include "resources/commandcodes.rh"
 
 struct EditingWindow;
-
-// The command words of the two workers (their menu commands).
-constexpr uint32_t kSignalWireListCommand = 26211;
-constexpr uint32_t kIpcdSignalListCommand = 26212;
 
 // The bodies of the workers. The report's lines (without line ends; the
 // title line is the starting command's) go to `lines` when it is not null,

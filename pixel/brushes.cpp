@@ -173,7 +173,7 @@ PixelBuffer* BuildFeatherMask(Cell* item) {
     if (cached && cached->featherRadius == mask->featherRadius &&
         (cached->flags & kFeatherFlags) == (mask->flags & kFeatherFlags))
         return cached;
-    PixelBuffer* feathered = FeatherMaskSlot(item, 1);
+    PixelBuffer* feathered = FeatherMaskSlot(item, kSlotNew);
     if (!feathered || feathered->rows != mask->rows || feathered->columns != mask->columns) return nullptr;
     feathered->featherRadius = mask->featherRadius;
     feathered->flags = (feathered->flags & ~kFeatherFlags) | (mask->flags & kFeatherFlags);
@@ -226,7 +226,7 @@ void PaintBrushDab(Cell* item, const void* colour, int column, int row, int radi
 void RestoreBrushDabAtPixel(Cell* item, int column, int row, int radius, double feather) {
     PixelBuffer* image = GetCurrentImage(item);
     if (!image || item->tag != kItemPixelArray) return;
-    PixelBuffer* alternate = AlternateImageSlot(item, 2);
+    PixelBuffer* alternate = AlternateImageSlot(item, kSlotOwnOrNew);
     if (!SameShape(image, alternate)) return;
     Dab(image, nullptr, nullptr, alternate, column, row, radius, feather);
 }
@@ -236,7 +236,7 @@ void RestoreBrushDab(Cell* item, double x, double y, double radius, double feath
     PixelArrayData d;
     DecodePixelArray(&d, item);
     PixelBuffer* image = d.image;
-    PixelBuffer* alternate = image ? AlternateImageSlot(item, 2) : nullptr;
+    PixelBuffer* alternate = image ? AlternateImageSlot(item, kSlotOwnOrNew) : nullptr;
     if (!SameShape(image, alternate)) return;
     image->state = kBufferStateChanged;
     const double span = std::trunc(radius / d.resolution + 0.5);

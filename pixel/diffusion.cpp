@@ -75,7 +75,7 @@ struct Images {
 bool TakeImages(Cell* item, Images* out) {
     PixelBuffer* current = GetCurrentImage(item);
     if (!current || !item || item->tag != kItemPixelArray) return false;
-    PixelBuffer* alternate = AlternateImageSlot(item, 2);
+    PixelBuffer* alternate = AlternateImageSlot(item, kSlotOwnOrNew);
     if (!ColourPair(current, alternate)) return false;
     *out = {current, alternate, WeightSource(item)};
     return true;
@@ -221,7 +221,7 @@ void DiffuseChrominance(Cell* item, double radius, double effect, double low, do
 void AdjustSaturation(Cell* item, double radius, double effect, double low, double high, int mode) {
     PixelBuffer* cur = GetCurrentImage(item);
     if (!cur || !item || item->tag != kItemPixelArray) return;
-    PixelBuffer* alt = AlternateImageSlot(item, 2);
+    PixelBuffer* alt = AlternateImageSlot(item, kSlotOwnOrNew);
     if (!alt || alt->rows != cur->rows || alt->columns != cur->columns || alt->channels != cur->channels ||
         alt->bits != cur->bits)
         return;

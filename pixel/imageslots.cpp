@@ -152,9 +152,9 @@ PixelArrayChoice ChoiceOf(EditingWindow* window) {
 PixelBuffer* GetSelectionMask(Cell* item) { return GetterSlot(item, kSlotSelectionMask); }
 PixelBuffer* GetFeatherMask(Cell* item) { return GetterSlot(item, kSlotFeatheredMask); }
 
-PixelBuffer* AlternateImageSlot(Cell* item, int mode) { return ManageSlot(item, mode, kSlotKindAlternate); }
-PixelBuffer* SelectionMaskSlot(Cell* item, int mode) { return ManageSlot(item, mode, kSlotKindSelection); }
-PixelBuffer* FeatherMaskSlot(Cell* item, int mode) { return ManageSlot(item, mode, kSlotKindFeather); }
+PixelBuffer* AlternateImageSlot(Cell* item, SlotMode mode) { return ManageSlot(item, mode, kSlotKindAlternate); }
+PixelBuffer* SelectionMaskSlot(Cell* item, SlotMode mode) { return ManageSlot(item, mode, kSlotKindSelection); }
+PixelBuffer* FeatherMaskSlot(Cell* item, SlotMode mode) { return ManageSlot(item, mode, kSlotKindFeather); }
 
 Cell* SelectPixelArray(EditingWindow* window, Cell* item) {
     if (!window) return nullptr;

@@ -18,21 +18,26 @@ struct EditingWindow;
 PixelBuffer* GetSelectionMask(Cell* item);
 PixelBuffer* GetFeatherMask(Cell* item);
 
+// What a slot manager is asked to do.
+enum SlotMode {
+    kSlotOwn = 0,              // the slot's own buffer
+    kSlotNew = 1,              // a new one (alternate: a full copy of the current image; masks: an empty mask of its size)
+    kSlotOwnOrNew = 2,         // as kSlotNew, but an existing own buffer is answered unchanged
+    kSlotDelete = 3,           // delete the slot (null)
+    kSlotExchange = 4,         // exchange with the current image (answers the image that was current)
+    kSlotBlankCopy = 5,        // alternate only: a blank copy (header without pixels)
+    kSlotSwapWithAlternate = 5,  // selection only: exchange with the alternate image
+    kSlotNewColourMask = 9,    // selection only: as kSlotNew with a colour mask
+};
 // The slot managers; each refuses (null) a null item or one whose tag byte is
 // not exactly 7.
-//   0 the slot's own buffer; 1 a new one (alternate: a full copy of the
-//   current image; masks: an empty mask of its size); 2 as 1, but an
-//   existing own buffer is answered unchanged; 3 delete the slot (null);
-//   4 exchange with the current image (answers the image that was current);
-//   alternate 5: a blank copy (header without pixels); selection 5: exchange
-//   with the alternate image; selection 9: as 1 with a colour mask.
 // Modes that make a buffer need a current image with a buffer; a new slot is
 // chained right behind the current slot and takes its AnchorCode, value and
 // size. Masks are float grey (colour for 9), low levels 0, high 1, state 254
 // (not for 9). Refusals change nothing.
-PixelBuffer* AlternateImageSlot(Cell* item, int mode);
-PixelBuffer* SelectionMaskSlot(Cell* item, int mode);
-PixelBuffer* FeatherMaskSlot(Cell* item, int mode);
+PixelBuffer* AlternateImageSlot(Cell* item, SlotMode mode);
+PixelBuffer* SelectionMaskSlot(Cell* item, SlotMode mode);
+PixelBuffer* FeatherMaskSlot(Cell* item, SlotMode mode);
 
 // Chooses the window's current PixelArray: with an item, that item (when
 // the active document holds it; its ordinal goes into the DefaultPix

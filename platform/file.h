@@ -39,6 +39,10 @@ int64_t ReadFromFileAt(FileHandle file, void* destination, int64_t count, int64_
 // Writes all `count` bytes at the file pointer; 1 when every byte was
 // written, 0 otherwise (a full disk, a write error, a null handle).
 int WriteToFile(FileHandle file, const void* source, int64_t count);
+// Copies the whole of the open file `source`, from its start whatever its
+// file pointer, to `out` at its file pointer; 1 when every byte was read and
+// written, 0 on a failed read or write (what was written stays).
+int CopyFileContents(FileHandle source, FileHandle out);
 // Moves the file pointer to `offset` bytes from the start; 1, or 0 on failure.
 int SetFilePosition(FileHandle file, int64_t offset);
 // The size in bytes of an open file; -1 on failure.

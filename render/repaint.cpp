@@ -1948,7 +1948,7 @@ int RenderWindowContents(EditingWindow* window, int noBackground, int currentLay
     if (document) {
         r.list = document;
         DrawList(r, noBackground != 0);
-    } else if (window->SubWindowMark != 0 && window->LinkedWindow) {
+    } else if (window->SubWindowMark != kEditingWindowMark && window->LinkedWindow) {
         // A pane that shows another window's document (the Quick Zoom
         // overview) is empty while that window shows nothing it can follow:
         // the built-in picture would pass for the document.

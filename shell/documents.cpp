@@ -161,7 +161,7 @@ void ClearViewFields(EditingWindow* window) {
     window->GridStep = 0;
 }
 
-bool IsSubWindow(EditingWindow* window) { return window->SubWindowMark != 0; }
+bool IsSubWindow(EditingWindow* window) { return window->SubWindowMark != kEditingWindowMark; }
 
 // Every window record of the ring but this one that shows the document
 // shows nothing afterwards.
@@ -371,8 +371,8 @@ void ShowDocument(EditingWindow* window, Cell* dataFile, bool remakeView) {
     if (head && kind != kEditorText) SelectPixelArray(window, SelectPixelArray(window, nullptr));
     window->RedrawRequest = kRepaintAll;
     ShowDocumentInFrame(window, title.c_str(), kindChanged, kindChanged || kind != kEditorText);
-    PostToolMessage(window, kToolZodAriv, kMsgDataFileShown, 0, 0);
-    PostToolMessage(window, kToolQuickZoom, kMsgCommand, kCmdQuickZoomAttach, 0);
+    PostToolMessage(window, kZodArivWindow, kMsgDataFileShown, 0, 0);
+    PostToolMessage(window, kQuickZoomWindow, kMsgCommand, kCmdQuickZoomAttach, 0);
     SelectDataFileTab(window, head);
 }
 

@@ -5,12 +5,11 @@
 #include "shell/subwindow.h"
 
 namespace {
-constexpr int kFilePreviewMark = 2;   // a file preview, as the file dialogs' panes
 }
 
 EditingWindow* OpenFilePreview(WindowHandle dialog, int left, int top, int width, int height, int show) {
     EditingWindow* pane = CreateSubWindow(dialog, left, top, width, height, show);
-    if (pane) pane->SubWindowMark = kFilePreviewMark;
+    if (pane) pane->SubWindowMark = kFileDialogPreviewMark;
     return pane;
 }
 

@@ -38,5 +38,5 @@ int StartNetScanLog(EditingWindow* window) {
     if (Cell* record = FindHeaderRecord(window->ActiveDataFile, kHeaderKeyFileName))
         CopyRecordText(name, sizeof name, record);
     if (!OpenLogWindow(window, (std::string("NETSCAN ERROR LOG -- ") + name).c_str(), 80)) return 0;
-    return StartWorkerThread(window, NetScanLogProcedure, kNetScanLogCommand);
+    return StartWorkerThread(window, NetScanLogProcedure, CMD_NET_SCAN_LOG);
 }

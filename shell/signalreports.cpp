@@ -38,21 +38,21 @@ int StartReport(EditingWindow* window, const char* title, WorkerProcedure proced
 void SignalReportLine(EditingWindow* window, const char* line) { PostWorkerLogLine(window, line); }
 
 int StartSignalWireList(EditingWindow* window) {
-    return StartReport(window, "SIGNAL WIRE LIST -- ", SignalWireListProcedure, kSignalWireListCommand);
+    return StartReport(window, "SIGNAL WIRE LIST -- ", SignalWireListProcedure, CMD_REPORT_WIRE_LIST);
 }
 
 int StartIpcdSignalList(EditingWindow* window) {
-    return StartReport(window, "C  IPC-D SIGNAL LIST -- ", IpcdSignalListProcedure, kIpcdSignalListCommand);
+    return StartReport(window, "C  IPC-D SIGNAL LIST -- ", IpcdSignalListProcedure, CMD_REPORT_IPCD_LIST);
 }
 
 int StartComponentTypeList(EditingWindow* window) {
-    return StartReport(window, "COMPONENT TYPE LIST -- ", TypeListProcedure, kComponentTypeListCommand);
+    return StartReport(window, "COMPONENT TYPE LIST -- ", TypeListProcedure, CMD_REPORT_TYPE_LIST);
 }
 
 int StartComponentPartsList(EditingWindow* window) {
-    return StartReport(window, "COMPONENT PARTS LIST -- ", PartsListProcedure, kComponentPartsListCommand);
+    return StartReport(window, "COMPONENT PARTS LIST -- ", PartsListProcedure, CMD_REPORT_PARTS_LIST);
 }
 
 int StartComponentPinList(EditingWindow* window) {
-    return StartReport(window, "COMPONENT PIN LIST -- ", PinListProcedure, kComponentPinListCommand);
+    return StartReport(window, "COMPONENT PIN LIST -- ", PinListProcedure, CMD_REPORT_PIN_LIST);
 }

@@ -66,7 +66,7 @@ int LoadPreviewFile(EditingWindow* record, const char* path, uint32_t kindAndCod
     WindowHandle focus = FocusedWindow();
     SendFrameCommand(record, CMD_FILE_CLOSE);
     if (path && static_cast<unsigned char>(path[0]) > ' ') {
-        bool pane = record->SubWindowMark != 0;
+        bool pane = record->SubWindowMark != kEditingWindowMark;
         if (pane) DropQueuedFiles(record);
         QueueFilesByPattern(record, path, kindAndCode, -1);
         OpenNextQueuedFile(record);

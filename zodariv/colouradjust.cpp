@@ -22,7 +22,7 @@ bool AdjustablePair(Cell* item, PixelBuffer** image, PixelBuffer** base) {
     if (!*image) return false;
     const int type = (*image)->channels * 100 + (*image)->bits;
     if (type != 108 && type != 408 && type != 368) return false;   // palette, 8-bit and float colour only
-    *base = AlternateImageSlot(item, 2);
+    *base = AlternateImageSlot(item, kSlotOwnOrNew);
     return *base && (*base)->rows == (*image)->rows && (*base)->columns == (*image)->columns &&
            (*base)->channels == (*image)->channels && (*base)->bits == (*image)->bits;
 }

@@ -116,7 +116,7 @@ int ApplyConvolution3x3(EditingWindow* window, Cell* item, int operation) {
     if (!window || !item) return 0;
     PixelBuffer* image = GetCurrentImage(item);
     if (!image) return 0;
-    PixelBuffer* kept = AlternateImageSlot(item, 1);
+    PixelBuffer* kept = AlternateImageSlot(item, kSlotNew);
     if (!kept || kept->rows != image->rows || kept->columns != image->columns) return 0;
     const int W = image->columns, H = image->rows;
     const size_t b = size_t(PixelBytes(image->channels, image->bits));

@@ -110,8 +110,8 @@ void MaskContiguousPixels(const PixelToolFields& fields, int buttons, EditingWin
     PixelRange range{fields.column, fields.row, fields.column, fields.row};
     MaskFloodAny(image, scratch, MaskTolerance(fields.tolerance), reference, fields.column, fields.row, &range, octo,
                  image->channels, image->bits);
-    FeatherMaskSlot(item, 3);
-    PixelBuffer* mask = SelectionMaskSlot(item, 2);
+    FeatherMaskSlot(item, kSlotDelete);
+    PixelBuffer* mask = SelectionMaskSlot(item, kSlotOwnOrNew);
     const float value = ButtonMaskValue(buttons);
     if (mask && value >= 0 && mask->columns == scratch->columns && mask->rows == scratch->rows)
         for (int r = 0; r < scratch->rows; r++)
@@ -125,7 +125,7 @@ void MaskContiguousPixels(const PixelToolFields& fields, int buttons, EditingWin
 void MaskMatchingPixels(const PixelToolFields& fields, int buttons, EditingWindow* window, Cell* item) {
     PixelBuffer* image = GetCurrentImage(item);
     if (!image) return;
-    PixelBuffer* mask = SelectionMaskSlot(item, 2);
+    PixelBuffer* mask = SelectionMaskSlot(item, kSlotOwnOrNew);
     uint32_t unused[4];
     if (!ReadPixelValueText(fields.cursorValue, image->channels, image->bits, unused) || !fields.hasPosition ||
         fields.column < 0 || fields.row < 0 || fields.column >= image->columns || fields.row >= image->rows) {
@@ -145,13 +145,13 @@ void MaskMatchingPixels(const PixelToolFields& fields, int buttons, EditingWindo
                     MaskSample(mask, c, r) = value;
                     WidenPixelRange(&range, c, r);
                 }
-    FeatherMaskSlot(item, 3);
+    FeatherMaskSlot(item, kSlotDelete);
     WidenBy(&range, 2);
     InvalidatePixelRect(window, item, &range);
 }
 
 void MaskBrush(const PixelToolFields& fields, int buttons, EditingWindow* window, Cell* item) {
-    PixelBuffer* mask = SelectionMaskSlot(item, 2);
+    PixelBuffer* mask = SelectionMaskSlot(item, kSlotOwnOrNew);
     if (!mask) return;
     if (!fields.hasPosition) {
         ErrorBeep();
@@ -167,7 +167,7 @@ void MaskBrush(const PixelToolFields& fields, int buttons, EditingWindow* window
                 if (fields.brush == kBrushRound && r * r + 1 < c * c + i * i) continue;
                 MaskSample(mask, x + c, y + i) = value;
             }
-    FeatherMaskSlot(item, 3);
+    FeatherMaskSlot(item, kSlotDelete);
     const PixelRange range{x - r - 2, y - r - 2, x + r + 2, y + r + 2};
     InvalidatePixelRect(window, item, &range);
 }
@@ -193,7 +193,7 @@ void ExpandContractMask(EditingWindow* window, Cell* item, int direction) {
                     }
             }
     }
-    FeatherMaskSlot(item, 3);
+    FeatherMaskSlot(item, kSlotDelete);
     FreePixelBuffer(copy);
     InvalidatePixelArray(window, item);
 }

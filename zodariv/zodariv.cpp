@@ -59,14 +59,14 @@ int TabGroup(int tab, bool grey) {
 }
 
 const char* PressUndoPair(Cell* item, const char* caption) {
-    if (!GetCurrentImage(item) || !AlternateImageSlot(item, 0)) return nullptr;
-    AlternateImageSlot(item, 4);
+    if (!GetCurrentImage(item) || !AlternateImageSlot(item, kSlotOwn)) return nullptr;
+    AlternateImageSlot(item, kSlotExchange);
     return caption && caption[0] == 'U' ? "Re-Do" : "Un-Do";
 }
 
 bool ResetUndoPairImage(Cell* item, const char* caption) {
     if (!caption || caption[0] == '.') return false;
-    if (item) AlternateImageSlot(item, 3);
+    if (item) AlternateImageSlot(item, kSlotDelete);
     return true;
 }
 
@@ -140,9 +140,9 @@ bool RefusedReadOnly(EditingWindow* window, Cell* item) {
 int ApplyGeneralTab(EditingWindow* window, Cell* item, const GeneralTabFields& fields) {
     PixelBuffer* image = item ? GetCurrentImage(item) : nullptr;
     if (!window || !image || RefusedReadOnly(window, item)) return 0;
-    AlternateImageSlot(item, 3);
-    FeatherMaskSlot(item, 3);
-    SelectionMaskSlot(item, 3);
+    AlternateImageSlot(item, kSlotDelete);
+    FeatherMaskSlot(item, kSlotDelete);
+    SelectionMaskSlot(item, kSlotDelete);
     int done = 0;
     PixelArrayCells cells;
     IndexPixelArrayCells(&cells, item);

@@ -113,10 +113,10 @@ void ArmPairWithCopy(ZodArivState* s, Cell* item, int pair) {
     const UndoPairIds& p = kUndoPairs[pair];
     if (FirstOf(c, p.undo) != 'U') {
         SetText(c, p.undo, "Un-Do");
-        AlternateImageSlot(item, 3);
+        AlternateImageSlot(item, kSlotDelete);
     }
-    if (!AlternateImageSlot(item, 0)) {
-        AlternateImageSlot(item, 1);
+    if (!AlternateImageSlot(item, kSlotOwn)) {
+        AlternateImageSlot(item, kSlotNew);
     }
     Enable(c, p.undo, true);
     Enable(c, p.apply, true);
@@ -176,7 +176,7 @@ int ComputeFilter(ZodArivState* s) {
     if (FirstOf(c, kUndoPairs[kPairFilters].undo) == 'R') {
         SetText(c, kUndoPairs[kPairFilters].undo, "...");
         Enable(c, 6468, false), Enable(c, 6469, false);
-        AlternateImageSlot(item, 3);
+        AlternateImageSlot(item, kSlotDelete);
         ClearFilterCache(s);
     }
     const double radius = RealOf(c, kRadiusEdit), effect = RealOf(c, kEffectEdit) / 100;
@@ -203,7 +203,7 @@ int ComputeFilter(ZodArivState* s) {
 }
 
 void OnFilterParameter(ZodArivState* s, Cell* item) {
-    if (PixelBuffer* alternate = item ? AlternateImageSlot(item, 0) : nullptr) alternate->state = 0;
+    if (PixelBuffer* alternate = item ? AlternateImageSlot(item, kSlotOwn) : nullptr) alternate->state = 0;
     ZodArivControls& c = s->controls;
     if (Checked(c, 6441) || Checked(c, 6442)) Enable(c, kFilterCompute, true);
     else if (Checked(c, 6443)) ComputeFilter(s);
@@ -439,7 +439,7 @@ int HistogramApply(ZodArivState* s) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || RefusedReadOnly(s->window, item)) return 0;
-    AlternateImageSlot(item, 3);
+    AlternateImageSlot(item, kSlotDelete);
     for (int pair = 0; pair < 4; pair++) ResetUndoPair(s, item, pair);
     BalanceColourLevels(image);
     if (Checked(c, kFlatten)) {
@@ -783,7 +783,7 @@ void Clone(ZodArivState* s, Cell* item) {
 int Restore(ZodArivState* s, Cell* item) {
     Cell* a = FirstNode(s);
     if (!IsPad(a)) return 0;
-    if (FirstOf(s->controls, kUndoPairs[kPairCloning].undo) != 'U' || !AlternateImageSlot(item, 0)) {
+    if (FirstOf(s->controls, kUndoPairs[kPairCloning].undo) != 'U' || !AlternateImageSlot(item, kSlotOwn)) {
         ErrorBeep();
         return 0;
     }
@@ -843,7 +843,7 @@ bool ReadColorValues(ZodArivState* s, Cell* item, const int* ids, int count, dou
     if (!any) return true;
     if (RefusedReadOnly(s->window, item)) return false;
     if (FirstOf(c, 6688) != 'U') SetText(c, 6688, "Un-Do");
-    AlternateImageSlot(item, 2);
+    AlternateImageSlot(item, kSlotOwnOrNew);
     Enable(c, 6689, true), Enable(c, 6688, true);
     return true;
 }
@@ -880,7 +880,7 @@ int ColorsCommand(ZodArivState* s, int id, int notice) {
         Check(c, kHslActivate, id == kHslActivate);
         if (FirstOf(c, 6688) == 'R' && image) {
             SetText(c, 6688, "Un-Do");
-            AlternateImageSlot(item, 4);
+            AlternateImageSlot(item, kSlotExchange);
         }
         ZeroColorEdits(c);
         const bool rgb = Checked(c, kRgbActivate), hsl = Checked(c, kHslActivate);
@@ -974,8 +974,8 @@ void ShowPixel(ZodArivControls& c, int base, const PixelBuffer* image, int colum
 }
 
 void PrepareMask(ZodArivState* s, Cell* item) {
-    FeatherMaskSlot(item, 3);
-    PixelBuffer* mask = SelectionMaskSlot(item, 2);
+    FeatherMaskSlot(item, kSlotDelete);
+    PixelBuffer* mask = SelectionMaskSlot(item, kSlotOwnOrNew);
     if (!mask) return;
     mask->featherRadius = float(RealOf(s->controls, kFeatherRadius));
     mask->flags = (mask->flags & ~kFeatherFlags) | (Checked(s->controls, kUnmaskedPixels) ? kFeatherUnmaskedPixels : 0) |
@@ -1124,7 +1124,7 @@ int MaskCommand(ZodArivState* s, int id) {
         Check(c, id == kMaskedPixels ? kUnmaskedPixels : kMaskedPixels, on);
         if (mask) {
             mask->flags = (mask->flags & ~kFeatherFlags) | (on ? kFeatherFlags : 0);
-            FeatherMaskSlot(item, 3);
+            FeatherMaskSlot(item, kSlotDelete);
         }
         return 1;
     }
@@ -1139,7 +1139,7 @@ int MaskCommand(ZodArivState* s, int id) {
         return 1;
     case 6878:
         if (!mask) return PlayBeop(), 1;
-        SelectionMaskSlot(item, 3);
+        SelectionMaskSlot(item, kSlotDelete);
         if (s->window) InvalidateView(s->window);
         return 1;
     case kHideShow: {
@@ -1289,7 +1289,7 @@ int ZodArivTabCommand(ZodArivState* s, int id, int notice) {
         if (id == p.apply) {
             if (k == kPairFilters) ClearFilterCache(s);
             else if (k != kPairEditor) s->filterMode = 0;
-            if (image) AlternateImageSlot(item, 3);
+            if (image) AlternateImageSlot(item, kSlotDelete);
             UpdateZodArivTabs(s);
             SetText(c, p.undo, "...");
             Enable(c, p.undo, false), Enable(c, p.apply, false);

@@ -213,7 +213,7 @@ void StartManualMove(HWND dialog, GuiderDialog* d, int id) {
 BOOL Init(HWND dialog, CameraWindowState* s) {
     auto* d = new GuiderDialog{s};
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(d));
-    if (s->Owner) s->Owner->ToolWindows[kToolAutoguider] = Handle(dialog);
+    if (s->Owner) s->Owner->ToolWindows[kAutoguiderWindow] = Handle(dialog);
     SetDialogIcon(dialog);
     if (HWND parent = GetWindow(dialog, GW_OWNER)) {
         RECT p;
@@ -221,19 +221,13 @@ BOOL Init(HWND dialog, CameraWindowState* s) {
         SetWindowPos(dialog, nullptr, p.left + 2, p.top + 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     HWND tabs = GetDlgItem(dialog, kTabControl);
-    for (int t = 0; t < 3; t++) {
-        TCITEMA item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(kTabNames[t]);
-        SendMessageA(tabs, TCM_INSERTITEMA, WPARAM(t), reinterpret_cast<LPARAM>(&item));
-    }
+    for (int t = 0; t < 3; t++) AddTab(tabs, t, kTabNames[t]);
     SendMessageA(tabs, TCM_SETMINTABWIDTH, 0, 32);
     // Beneath its pages' controls, so that the guide views drawn from the
     // back buffer are not taken as covered by it.
     SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageA(tabs, TCM_SETCURSEL, 0, 0);
-    for (int id = 6200; id <= 6999; id++)
-        if (HWND c = GetDlgItem(dialog, id)) ShowWindow(c, SW_HIDE);
+    ShowControlRange(dialog, 6200, 7000, false);
     std::fill(std::begin(s->RaErrorHistory), std::end(s->RaErrorHistory), 0.0f);
     std::fill(std::begin(s->DecErrorHistory), std::end(s->DecErrorHistory), 0.0f);
 
@@ -313,8 +307,8 @@ void Shut(HWND dialog) {
         *h = nullptr;
     g.Calibrating = 0;
     RegisterHoverHelp(dialog, 0);
-    if (s->Owner && s->Owner->ToolWindows[kToolAutoguider] == Handle(dialog))
-        s->Owner->ToolWindows[kToolAutoguider] = nullptr;
+    if (s->Owner && s->Owner->ToolWindows[kAutoguiderWindow] == Handle(dialog))
+        s->Owner->ToolWindows[kAutoguiderWindow] = nullptr;
     s->GuiderSlot = 0;
     SetWindowLongPtrA(dialog, DWLP_USER, 0);
     delete d;

@@ -103,7 +103,7 @@ void ImageShoot(HWND dialog, CameraWindowState* state) {
         ErrorBeep();
         return;
     }
-    if (state->Owner->ToolWindows[kToolAutoguider] && state->GuiderSlot == SlotOf(state) && GuiderBusy(state)) {
+    if (state->Owner->ToolWindows[kAutoguiderWindow] && state->GuiderSlot == SlotOf(state) && GuiderBusy(state)) {
         PlayBeop();
         ShowMessageBox(dialog,
                        "The selected camera is currently performing an\nautoguiding function and cannot be used for "
@@ -149,7 +149,7 @@ void SequenceShoot(HWND dialog, CameraWindowState* state) {
         return;
     }
     CameraSlot& s = state->Slots[SlotOf(state)];
-    if (state->Owner->ToolWindows[kToolAutoguider] && state->GuiderSlot == SlotOf(state)) {
+    if (state->Owner->ToolWindows[kAutoguiderWindow] && state->GuiderSlot == SlotOf(state)) {
         PlayBeop();
         ShowMessageBox(dialog,
                        "The selected camera is currently assigned to an\nautoguiding function and cannot be used "

@@ -281,7 +281,7 @@ void OnGuide(HWND dialog, CameraWindowState* state) {
         return ShowSkylumenMessage(dialog,
                                    "This function requires an active camera.\n\nPlease attach an appropriate "
                                    "astronomical\nimaging camera and try your request again.");
-    if (state->Owner->ToolWindows[kToolAutoguider])
+    if (state->Owner->ToolWindows[kAutoguiderWindow])
         return ShowSkylumenMessage(dialog,
                                    "The guider control box is already open.\n\nThe current guider must be closed "
                                    "before you\nmay invoke it once again.");
@@ -471,10 +471,10 @@ bool OnSetupCommand(HWND dialog, CameraWindowState* state, int id, int code) {
 // ---- Life
 
 void OnCreate(HWND dialog, EditingWindow* owner) {
-    owner->ToolWindows[kToolCamera] = Handle(dialog);
+    owner->ToolWindows[kCameraWindow] = Handle(dialog);
     CameraWindowState* state = NewCameraWindowState();
     if (!state) {
-        owner->ToolWindows[kToolCamera] = nullptr;
+        owner->ToolWindows[kCameraWindow] = nullptr;
         DestroyWindow(dialog);
         return;
     }
@@ -507,12 +507,7 @@ void OnCreate(HWND dialog, EditingWindow* owner) {
 
     HWND tabs = GetDlgItem(dialog, kTabs);
     SendMessageA(tabs, TCM_SETMINTABWIDTH, 0, 32);
-    for (int t = 0; t < 4; t++) {
-        TCITEMA item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(kTabNames[t]);
-        SendMessageA(tabs, TCM_INSERTITEMA, WPARAM(t), LPARAM(&item));
-    }
+    for (int t = 0; t < 4; t++) AddTab(tabs, t, kTabNames[t]);
     // Beneath its pages' controls: on top it would count as covering the
     // focus view, so the frames drawn there from the back buffer found no
     // visible part, and its body painted over the edit fields' borders.
@@ -577,7 +572,7 @@ void OnCreate(HWND dialog, EditingWindow* owner) {
 }
 
 void OnClose(HWND dialog) {
-    CameraWindowState* state = StateOf(dialog);
+    CameraWindowState* state = DialogState<CameraWindowState>(dialog);
     if (!state) {
         DestroyWindow(dialog);
         return;
@@ -585,9 +580,9 @@ void OnClose(HWND dialog) {
     EditingWindow* owner = state->Owner;
     // The autoguider's threads use this state: it lets go of it before the
     // state is freed, also when its own close was already waiting for them.
-    if (HWND guider = Hwnd(owner->ToolWindows[kToolAutoguider])) SendMessageA(guider, WM_COMMAND, IDCANCEL, 0);
+    if (HWND guider = Hwnd(owner->ToolWindows[kAutoguiderWindow])) SendMessageA(guider, WM_COMMAND, IDCANCEL, 0);
     WaitPumping([owner] {
-        HWND guider = Hwnd(owner->ToolWindows[kToolAutoguider]);
+        HWND guider = Hwnd(owner->ToolWindows[kAutoguiderWindow]);
         return !guider || !IsWindow(guider);
     });
     // The threads write into this window's controls and hand it their
@@ -604,12 +599,12 @@ void OnClose(HWND dialog) {
     RegisterHoverHelp(dialog, 0);
     SetWindowLongPtrA(dialog, DWLP_USER, 0);
     FreeCameraWindowState(state);
-    owner->ToolWindows[kToolCamera] = nullptr;
+    owner->ToolWindows[kCameraWindow] = nullptr;
     DestroyWindow(dialog);
 }
 
 void OnJob(HWND dialog, CameraWindowJob* job) {
-    CameraWindowState* state = StateOf(dialog);
+    CameraWindowState* state = DialogState<CameraWindowState>(dialog);
     if (!job) return;
     if (!state) {   // closed meanwhile: the frame is not shown
         FreePixelBuffer(job->frame);
@@ -629,7 +624,7 @@ void OnJob(HWND dialog, CameraWindowJob* job) {
 }  // namespace
 
 void RefreshTab(HWND dialog) {
-    CameraWindowState* state = StateOf(dialog);
+    CameraWindowState* state = DialogState<CameraWindowState>(dialog);
     if (!state) return;
     LeaveTab(dialog, state);
     EnterTab(dialog, state);
@@ -651,7 +646,7 @@ void RunOnCameraWindow(CameraWindowState* state, CameraWindowJob* job) {
 }
 
 INT_PTR CALLBACK CameraControlProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    CameraWindowState* state = StateOf(dialog);
+    CameraWindowState* state = DialogState<CameraWindowState>(dialog);
     switch (message) {
     case WM_INITDIALOG:
         OnCreate(dialog, reinterpret_cast<EditingWindow*>(lParam));
@@ -714,7 +709,7 @@ INT_PTR CALLBACK CameraControlProc(HWND dialog, UINT message, WPARAM wParam, LPA
         if (!state) return FALSE;
         HWND foreground = GetForegroundWindow();
         if (foreground == Hwnd(state->ParentWindow) ||
-            (foreground && foreground == Hwnd(state->Owner->ToolWindows[kToolAutoguider])))
+            (foreground && foreground == Hwnd(state->Owner->ToolWindows[kAutoguiderWindow])))
             SetForegroundWindow(dialog);
         return FALSE;
     }
@@ -725,7 +720,7 @@ INT_PTR CALLBACK CameraControlProc(HWND dialog, UINT message, WPARAM wParam, LPA
 
 int OpenCameraWindow(EditingWindow* window) {
     if (!window) return 0;
-    if (HWND open = Hwnd(window->ToolWindows[kToolCamera])) {
+    if (HWND open = Hwnd(window->ToolWindows[kCameraWindow])) {
         SendMessageA(open, WM_COMMAND, IDCANCEL, 0);
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <string>
+#include "core/win32/handles.h"
 
 #include "astro/camerastate.h"
 
@@ -39,11 +40,7 @@ constexpr int kAutosavePathField = 6432, kAutosaveBrowse = 6433, kAutosaveFileFi
 constexpr int kSequenceFlat = 6493, kSequenceDark = 6494, kWhiteBalance = 6495, kStarAlign = 6496;
 constexpr int kStarFieldSequence = 6497, kPause = 6498, kSequenceShoot = 6499, kSequenceLog = 6999;
 
-inline HWND Hwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
 inline WindowHandle Handle(HWND window) { return reinterpret_cast<WindowHandle>(window); }
-inline CameraWindowState* StateOf(HWND dialog) {
-    return reinterpret_cast<CameraWindowState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
 // SelectedSlot, 0 when negative.
 inline int SlotOf(const CameraWindowState* state) { return state->SelectedSlot < 0 ? 0 : state->SelectedSlot; }
 inline bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }

@@ -19,6 +19,7 @@
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/sound.h"
+#include "core/win32/handles.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "nets/highlight.h"
@@ -61,9 +62,6 @@ HHOOK TheHook = nullptr;
 ListGeometry TheGeometry;
 bool TheGeometryRead = false;
 
-EditComponentsState* StateOf(HWND dialog) {
-    return reinterpret_cast<EditComponentsState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
 
 void BaseUnits(HWND dialog, int* b, int* v) {
     RECT units = {0, 0, 4, 8};
@@ -301,7 +299,7 @@ LRESULT CALLBACK EditComponentsKeyHook(int code, WPARAM wParam, LPARAM lParam) {
 // ---- Order
 
 int CALLBACK EditComponentsSortCompare(LPARAM first, LPARAM second, LPARAM dialog) {
-    EditComponentsState* s = StateOf(reinterpret_cast<HWND>(dialog));
+    EditComponentsState* s = DialogState<EditComponentsState>(reinterpret_cast<HWND>(dialog));
     if (!s || size_t(first) >= s->rows.size() || size_t(second) >= s->rows.size()) return 0;
     const int sort = TheGeometry.sort;
     return CompareEditComponentRows(s->rows[size_t(first)], s->rows[size_t(second)], sort & kSortColumnMask,
@@ -509,7 +507,7 @@ BOOL OnNotify(HWND dialog, EditComponentsState* s, const NMHDR* header) {
 }
 
 INT_PTR CALLBACK EditComponentsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    EditComponentsState* s = StateOf(dialog);
+    EditComponentsState* s = DialogState<EditComponentsState>(dialog);
     switch (message) {
     case WM_INITDIALOG:
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);

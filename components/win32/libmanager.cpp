@@ -26,6 +26,7 @@
 #include "core/casefold.h"
 #include "core/componentfields.h"
 #include "core/textchain.h"
+#include "core/win32/handles.h"
 #include "dialogs/parameterdialog.h"
 #include "dialogs/win32/dialogs.h"
 #include "format/opensequence.h"
@@ -77,9 +78,6 @@ struct LibraryManagerDialog {
     bool filling;                // the dialog writes its own edits: no parameter change from their notices
 };
 
-LibraryManagerDialog* StateOf(HWND dialog) {
-    return reinterpret_cast<LibraryManagerDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
 
 Cell* PaneDocument(EditingWindow* pane) { return pane ? pane->ActiveDataFile : nullptr; }
 
@@ -531,7 +529,7 @@ void OnCommand(HWND dialog, LibraryManagerDialog* s, int id, int notice) {
 }
 
 INT_PTR CALLBACK LibraryManagerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    LibraryManagerDialog* s = StateOf(dialog);
+    LibraryManagerDialog* s = DialogState<LibraryManagerDialog>(dialog);
     switch (message) {
     case WM_INITDIALOG:
         s = reinterpret_cast<LibraryManagerDialog*>(lParam);

@@ -30,6 +30,7 @@
 #include "core/framehooks.h"
 #include "core/items.h"
 #include "core/sound.h"
+#include "core/win32/handles.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
@@ -65,9 +66,7 @@ struct PickBrowser {
     int range = 0, page = 0, position = 0;   // tenths of an inch
 };
 
-HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
 
-PickBrowser* StateOf(HWND dialog) { return reinterpret_cast<PickBrowser*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
 // The preview's view rectangle on the screen, as the transforms need it.
 void MeasurePreview(EditingWindow* preview) {
@@ -127,12 +126,7 @@ int FillLibraryTabs(HWND dialog, PickBrowser* s) {
     HWND tabs = GetDlgItem(dialog, kTabs);
     SendMessageA(tabs, TCM_DELETEALLITEMS, 0, 0);
     std::vector<std::string> names = LibraryTabNames(s->owner->ActiveDataFile);
-    for (size_t t = 0; t < names.size(); t++) {
-        TCITEMA item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(names[t].c_str());
-        SendMessageA(tabs, TCM_INSERTITEMA, WPARAM(t), LPARAM(&item));
-    }
+    for (size_t t = 0; t < names.size(); t++) AddTab(tabs, int(t), names[t].c_str());
     SendMessageA(tabs, TCM_SETCURSEL, 0, 0);
     LoadLibraryPreview(dialog, s);
     return int(names.size());
@@ -370,7 +364,7 @@ void DrawPopupItem(const DRAWITEMSTRUCT* item) {
 
 void ShowPopup(HWND popup, Cell* component, LPARAM pointer) {
     HWND browser = GetWindow(popup, GW_OWNER);
-    PickBrowser* s = browser ? StateOf(browser) : nullptr;
+    PickBrowser* s = browser ? DialogState<PickBrowser>(browser) : nullptr;
     if (!s || !s->preview) return;
     const bool schematic = DataFileKind(s->owner->ActiveDataFile) == kEditorSchematic;
     SetDlgItemTextA(popup, kPopupLabel, schematic ? "Symbol:" : "Pattern:");
@@ -459,8 +453,8 @@ void Close(HWND dialog, PickBrowser* s) {
     if (s) {
         if (s->popup) DestroyWindow(s->popup);
         ClosePreviewPane(s->preview);
-        if (s->owner->ToolWindows[kToolPickComponents] == reinterpret_cast<WindowHandle>(dialog))
-            s->owner->ToolWindows[kToolPickComponents] = nullptr;
+        if (s->owner->ToolWindows[kPickComponentsWindow] == reinterpret_cast<WindowHandle>(dialog))
+            s->owner->ToolWindows[kPickComponentsWindow] = nullptr;
         delete s;
     }
     SetWindowLongPtrA(dialog, DWLP_USER, 0);
@@ -472,7 +466,7 @@ BOOL Init(HWND dialog, PickBrowser* s) {
     SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(s));
     // The owner's record as the window data: the preview's mouse comes here.
     SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s->owner));
-    s->owner->ToolWindows[kToolPickComponents] = reinterpret_cast<WindowHandle>(dialog);
+    s->owner->ToolWindows[kPickComponentsWindow] = reinterpret_cast<WindowHandle>(dialog);
     SetDialogIcon(dialog);
     Place(dialog, s);
     HWND frame = GetDlgItem(dialog, kPreviewFrame);
@@ -488,7 +482,7 @@ BOOL Init(HWND dialog, PickBrowser* s) {
 }
 
 INT_PTR CALLBACK PickComponentsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    PickBrowser* s = StateOf(dialog);
+    PickBrowser* s = DialogState<PickBrowser>(dialog);
     switch (message) {
     case WM_INITDIALOG: return Init(dialog, reinterpret_cast<PickBrowser*>(lParam));
     case WM_SIZE:
@@ -543,8 +537,8 @@ INT_PTR CALLBACK PickComponentsProc(HWND dialog, UINT message, WPARAM wParam, LP
         if (s) {
             SetWindowLongPtrA(dialog, DWLP_USER, 0);
             ClosePreviewPane(s->preview);
-            if (s->owner->ToolWindows[kToolPickComponents] == reinterpret_cast<WindowHandle>(dialog))
-                s->owner->ToolWindows[kToolPickComponents] = nullptr;
+            if (s->owner->ToolWindows[kPickComponentsWindow] == reinterpret_cast<WindowHandle>(dialog))
+                s->owner->ToolWindows[kPickComponentsWindow] = nullptr;
             delete s;
         }
         return FALSE;

@@ -23,6 +23,7 @@
 #include "core/editwindow.h"
 #include "dialogs/fillers.h"
 #include "core/sound.h"
+#include "core/win32/handles.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/fillers.h"
@@ -71,9 +72,7 @@ struct PlaceDialog {
 ListGeometry TheGeometry;
 bool TheGeometryRead = false;
 
-PlaceDialog* StateOf(HWND dialog) { return reinterpret_cast<PlaceDialog*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
-HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
 
 std::string ControlText(HWND dialog, int id) {
     char text[256];
@@ -169,7 +168,7 @@ int ItemOfRow(HWND list, size_t row) {
 }
 
 int CALLBACK PlaceComponentSortCompare(LPARAM first, LPARAM second, LPARAM dialog) {
-    PlaceDialog* s = StateOf(reinterpret_cast<HWND>(dialog));
+    PlaceDialog* s = DialogState<PlaceDialog>(reinterpret_cast<HWND>(dialog));
     if (!s || size_t(first) >= s->rows.size() || size_t(second) >= s->rows.size()) return 0;
     return ComparePlaceRows(s->rows[size_t(first)], s->rows[size_t(second)], TheGeometry.sort & kSortColumnMask,
                             (TheGeometry.sort & kSortDescending) != 0);
@@ -713,7 +712,7 @@ void DrawBodyLayer(const DRAWITEMSTRUCT* draw) {
 }
 
 INT_PTR CALLBACK PlaceComponentProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    PlaceDialog* s = StateOf(dialog);
+    PlaceDialog* s = DialogState<PlaceDialog>(dialog);
     switch (message) {
     case WM_INITDIALOG:
         s = reinterpret_cast<PlaceDialog*>(lParam);

@@ -36,8 +36,7 @@ std::string Today() {
 }
 
 void ShowTabControls(HWND dialog, int tab, bool show) {
-    for (int n = 0; n < 256; n++)
-        if (HWND c = GetDlgItem(dialog, BomOutControl(tab, n))) ShowWindow(c, show ? SW_SHOW : SW_HIDE);
+    ShowControlRange(dialog, BomOutControl(tab, 0), BomOutControl(tab, 256), show);
 }
 
 void RefreshPreview(BomOutWindow* w) {
@@ -153,12 +152,7 @@ void Open(HWND dialog, BomOutWindow* w) {
 
     HWND tabs = GetDlgItem(dialog, kBomOutTabControl);
     const char* captions[2] = {"Type/Value List", "Reference Number List"};
-    for (int t = 0; t < 2; t++) {
-        TCITEMA item = {};
-        item.mask = TCIF_TEXT;
-        item.pszText = const_cast<char*>(captions[t]);
-        SendMessageA(tabs, TCM_INSERTITEMA, WPARAM(t), LPARAM(&item));
-    }
+    for (int t = 0; t < 2; t++) AddTab(tabs, t, captions[t]);
     for (int t = 0; t < 2; t++) FillTab(dialog, w, t);
 
     RECT r;

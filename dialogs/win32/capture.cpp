@@ -13,12 +13,12 @@
 #include "dialogs/win32/dialogs.h"
 #include "graphic/windowposts.h"
 #include "resources/commandcodes.rh"
+#include "dialogs/win32/fields.h"
 
 namespace {
 
 constexpr int kFirstTypeButton = 1001;
 constexpr int kTypeCount = 7;
-constexpr int kCloseCommand = 39320;
 const char* const kLetters = "LAPTXFC";
 const char* const kTooltipNames[kTypeCount] = {"Lines",        "Arcs",           "Pads",      "Text strings",
                                                "Pixel arrays", "Filled regions", "Components"};
@@ -61,7 +61,7 @@ void Close(HWND dialog) {
         CaptureItemFlags = flags;
         SetSetting("Capture Item Flags", std::to_string(flags).c_str());
     }
-    if (w && w->ToolWindows[kToolCapture] == reinterpret_cast<WindowHandle>(dialog)) w->ToolWindows[kToolCapture] = nullptr;
+    if (w && w->ToolWindows[kCaptureWindow] == reinterpret_cast<WindowHandle>(dialog)) w->ToolWindows[kCaptureWindow] = nullptr;
     DestroyWindow(dialog);
 }
 
@@ -69,7 +69,7 @@ INT_PTR CALLBACK CaptureProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG: {
         EditingWindow* w = DialogEditingWindow(dialog);
-        if (w) w->ToolWindows[kToolCapture] = reinterpret_cast<WindowHandle>(dialog);
+        if (w) w->ToolWindows[kCaptureWindow] = reinterpret_cast<WindowHandle>(dialog);
         SetDialogIcon(dialog);
         if (!CaptureFlagsLoaded) CaptureItemFlags = ReadCaptureItemFlags(), CaptureFlagsLoaded = true;
         HWND tips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
@@ -110,7 +110,7 @@ INT_PTR CALLBACK CaptureProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
             if (CopyCaptureMarks(w)) Close(dialog);
             return TRUE;
         }
-        if (id == IDCANCEL || id == kCloseCommand) {
+        if (IsEscapeCommand(id)) {
             Close(dialog);
             return TRUE;
         }

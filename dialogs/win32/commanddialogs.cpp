@@ -48,13 +48,13 @@ intptr_t OpenCommandDialog(EditingWindow* window, const char* templateName, int 
 
 int OpenToolWindow(EditingWindow* window, int tool) {
     switch (tool) {
-    case kToolQueryItems: return OpenQueryItemsWindow(window);
+    case kQueryWindow: return OpenQueryItemsWindow(window);
     case kToolQuerySequence: return OpenQuerySequenceWindow(window);
-    case kToolCapture: return OpenCaptureWindow(window);
-    case kToolQuickZoom: return OpenQuickZoomWindow(window);
-    case kToolPickComponents: return OpenPickComponentsWindow(window);
-    case kToolGisData: return OpenGisDataWindow(window);
-    case kToolEmbroideryBox: {   // the thread colours of embroidery documents
+    case kCaptureWindow: return OpenCaptureWindow(window);
+    case kQuickZoomWindow: return OpenQuickZoomWindow(window);
+    case kPickComponentsWindow: return OpenPickComponentsWindow(window);
+    case kGisDataWindow: return OpenGisDataWindow(window);
+    case kEmbroideryWindow: {   // the thread colours of embroidery documents
         if (!window || EditorKindOf(window) != kEditorEmbroidery) return 0;
         // Its sliders are the common controls' trackbars.
         INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};

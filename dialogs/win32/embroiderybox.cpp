@@ -8,6 +8,7 @@
 
 #include "core/datafile.h"
 #include "core/tables.h"
+#include "core/win32/handles.h"
 #include "dialogs/colourchooser.h"
 #include "dialogs/threadcolours.h"
 #include "dialogs/win32/dialogs.h"
@@ -27,7 +28,6 @@ constexpr int kSwatchMargin = 40;   // the right end of a row keeps its colours 
 constexpr int kSliders[6] = {6613, 6623, 6633, 6652, 6662, 6672};
 constexpr int kFields[6] = {6614, 6624, 6634, 6653, 6663, 6673};
 
-HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
 
 Cell* Document(HWND dialog) {
     EditingWindow* w = DialogEditingWindow(dialog);
@@ -80,7 +80,7 @@ void FillRows(HWND dialog, Cell* head) {
 void Open(HWND dialog, EditingWindow* w) {
     SetDialogIcon(dialog);
     FillRows(dialog, w->ActiveDataFile);
-    w->ToolWindows[kToolEmbroideryBox] = reinterpret_cast<WindowHandle>(dialog);
+    w->ToolWindows[kEmbroideryWindow] = reinterpret_cast<WindowHandle>(dialog);
     if (!ColourChooserPicture) ColourChooserPicture = BuildColourChooserPicture();
     RECT frame, box;
     GetWindowRect(Hwnd(w->Frame), &frame);
@@ -98,7 +98,7 @@ void Open(HWND dialog, EditingWindow* w) {
 void Close(HWND dialog) {
     EditingWindow* w = DialogEditingWindow(dialog);
     InvalidateView(w);
-    if (w && Hwnd(w->ToolWindows[kToolEmbroideryBox]) == dialog) w->ToolWindows[kToolEmbroideryBox] = nullptr;
+    if (w && Hwnd(w->ToolWindows[kEmbroideryWindow]) == dialog) w->ToolWindows[kEmbroideryWindow] = nullptr;
     DestroyWindow(dialog);
 }
 

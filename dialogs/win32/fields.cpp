@@ -42,6 +42,18 @@ void RepaintTabPage(HWND dialog) {
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
+void AddTab(HWND tabs, int index, const char* caption) {
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(caption);
+    SendMessageA(tabs, TCM_INSERTITEMA, WPARAM(index), reinterpret_cast<LPARAM>(&item));
+}
+
+void ShowControlRange(HWND dialog, int first, int end, bool show) {
+    for (int id = first; id < end; id++)
+        if (HWND control = GetDlgItem(dialog, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
+}
+
 void FocusControl(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     if (!control) return;

@@ -36,6 +36,11 @@ void SetTrackbarRange(HWND trackbar, int32_t low, int32_t high, int32_t position
 // the tab control, which Wine does not repaint where they were, so the old
 // page's pixels stayed on the new one.
 void RepaintTabPage(HWND dialog);
+// Inserts a tab with the caption at `index` of the tab control.
+void AddTab(HWND tabs, int index, const char* caption);
+// Shows or hides the dialog's controls whose ids lie in [first, end): the
+// controls of one tab page, numbered in a block of their own.
+void ShowControlRange(HWND dialog, int first, int end, bool show);
 // A control's rectangle in the dialog's client coordinates.
 RECT ControlRect(HWND dialog, int id);
 void SetFieldText(HWND dialog, int id, const char* text);

@@ -28,10 +28,7 @@ struct FileParamsDialog {
     int shown = 0;   // the tab number t shown
 };
 
-void ShowTab(HWND dialog, int t, bool show) {
-    for (int id = 4352 + 256 * t; id < 4352 + 256 * (t + 1); id++)
-        if (HWND control = GetDlgItem(dialog, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
-}
+void ShowTab(HWND dialog, int t, bool show) { ShowControlRange(dialog, 4352 + 256 * t, 4352 + 256 * (t + 1), show); }
 
 void SelectTabOf(HWND dialog, FileParamsDialog* s, int field) {
     int t = (field - 4352) / 256;
@@ -72,12 +69,7 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
         s = new FileParamsDialog{};
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         s->tabs = FileParameterTabs(head && DataFileKind(head) == kEditorPcb);
-        for (size_t i = 0; i < s->tabs.size(); i++) {
-            TCITEMA item = {};
-            item.mask = TCIF_TEXT;
-            item.pszText = const_cast<char*>(s->tabs[i].name);
-            SendDlgItemMessageA(dialog, kFileParamTabs, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
-        }
+        for (size_t i = 0; i < s->tabs.size(); i++) AddTab(GetDlgItem(dialog, kFileParamTabs), int(i), s->tabs[i].name);
         for (int t = 0; t < 5; t++) ShowTab(dialog, t, false);
         ReadFileParameters(window, &s->values);
         ApplyDialogValues(dialog, s->values);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "core/datafile.h"
+#include "core/win32/handles.h"
 #include "dialogs/gisdata.h"
 #include "dialogs/shellcalls.h"
 #include "dialogs/win32/dialogs.h"
@@ -26,15 +27,11 @@ constexpr int kGisButton = 2092;
 constexpr int kWebButton = 2093;
 constexpr int kEscape = 39320;
 
-HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
 
 // The picture window is the dialog's window data (the view finds it there);
 // what the window keeps between queries is its own user word.
 EditingWindow* PictureOf(HWND dialog) {
     return reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
-}
-GisWindowState* StateOf(HWND dialog) {
-    return reinterpret_cast<GisWindowState*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
 RECT AreaOnScreen(HWND dialog) {
@@ -132,7 +129,7 @@ void PlacePicture(HWND dialog, EditingWindow* picture) {
 void Query(HWND dialog) {
     EditingWindow* main = DialogEditingWindow(dialog);
     EditingWindow* picture = PictureOf(dialog);
-    GisWindowState* state = StateOf(dialog);
+    GisWindowState* state = DialogState<GisWindowState>(dialog);
     if (!main || !picture || !state) return;
     if (main->View) SetFocus(Hwnd(main->View));
     GisRecord record;
@@ -185,7 +182,7 @@ void Resize(HWND dialog) {
 bool Exchange(HWND dialog) {
     EditingWindow* main = DialogEditingWindow(dialog);
     EditingWindow* picture = PictureOf(dialog);
-    GisWindowState* state = StateOf(dialog);
+    GisWindowState* state = DialogState<GisWindowState>(dialog);
     if (!main || !picture || !state) return false;
     if (!SwapDocumentViews(main, picture, &state->mainSwap, &state->pictureSwap)) return false;
     state->exchanged = !state->exchanged;
@@ -196,12 +193,12 @@ bool Exchange(HWND dialog) {
 
 void Close(HWND dialog) {
     EditingWindow* main = DialogEditingWindow(dialog);
-    GisWindowState* state = StateOf(dialog);
+    GisWindowState* state = DialogState<GisWindowState>(dialog);
     // The map goes back to its window before the picture window goes with
     // whatever it shows.
     if (state && state->exchanged) Exchange(dialog);
-    if (main && main->ToolWindows[kToolGisData] == reinterpret_cast<WindowHandle>(dialog))
-        main->ToolWindows[kToolGisData] = nullptr;
+    if (main && main->ToolWindows[kGisDataWindow] == reinterpret_cast<WindowHandle>(dialog))
+        main->ToolWindows[kGisDataWindow] = nullptr;
     EditingWindow* picture = PictureOf(dialog);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, 0);
     SetWindowLongPtrA(dialog, DWLP_USER, 0);
@@ -226,7 +223,7 @@ BOOL Init(HWND dialog) {
         OpenFilePreview(reinterpret_cast<WindowHandle>(dialog), r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(picture));
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(new GisWindowState));
-    main->ToolWindows[kToolGisData] = reinterpret_cast<WindowHandle>(dialog);
+    main->ToolWindows[kGisDataWindow] = reinterpret_cast<WindowHandle>(dialog);
     return FALSE;
 }
 

@@ -15,6 +15,7 @@
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
 #include "core/sound.h"
+#include "core/win32/handles.h"
 
 namespace {
 
@@ -42,14 +43,11 @@ void DrawListEntry(const DialogValues& values, const DRAWITEMSTRUCT* draw) {
     DrawLayerEntry(draw, hasRecord, hasRecord ? LayerScreenColour(entry->record) : 0);
 }
 
-ParameterState* StateOf(HWND dialog) {
-    return reinterpret_cast<ParameterState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
 
 }  // namespace
 
 INT_PTR CALLBACK ParameterDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    ParameterState* state = StateOf(dialog);
+    ParameterState* state = DialogState<ParameterState>(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);

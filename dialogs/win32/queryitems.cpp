@@ -9,11 +9,11 @@
 #include "dialogs/queryitems.h"
 #include "dialogs/win32/dialogs.h"
 #include "resources/commandcodes.rh"
+#include "dialogs/win32/fields.h"
 
 namespace {
 
 constexpr int kFirstTypeButton = 1001;
-constexpr int kCloseCommand = 39320;
 // The snap check boxes by group (0: none).
 constexpr int kSnapBox[kQueryGroupCount] = {1114, 0, 1319, 1418, 0, 0, 1716};
 
@@ -90,7 +90,7 @@ void ShowValues(QueryWindow* q, HWND dialog) {
 void Close(HWND dialog) {
     QueryWindow* q = Of(dialog);
     if (EditingWindow* w = DialogEditingWindow(dialog))
-        if (w->ToolWindows[kToolQueryItems] == reinterpret_cast<WindowHandle>(dialog)) w->ToolWindows[kToolQueryItems] = nullptr;
+        if (w->ToolWindows[kQueryWindow] == reinterpret_cast<WindowHandle>(dialog)) w->ToolWindows[kQueryWindow] = nullptr;
     if (q && q->tips) DestroyWindow(q->tips);
     DestroyWindow(dialog);
 }
@@ -102,7 +102,7 @@ INT_PTR CALLBACK QueryItemsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         EditingWindow* w = DialogEditingWindow(dialog);
         q = new QueryWindow{OpenQueryItems(w), nullptr};
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(q));
-        if (w) w->ToolWindows[kToolQueryItems] = reinterpret_cast<WindowHandle>(dialog);
+        if (w) w->ToolWindows[kQueryWindow] = reinterpret_cast<WindowHandle>(dialog);
         SetDialogIcon(dialog);
         q->tips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr, GetModuleHandleA(nullptr), nullptr);
@@ -135,7 +135,7 @@ INT_PTR CALLBACK QueryItemsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             ShowValues(q, dialog);
             return TRUE;
         }
-        if (id == IDCANCEL || id == kCloseCommand) {
+        if (IsEscapeCommand(id)) {
             Close(dialog);
             return TRUE;
         }

@@ -12,6 +12,7 @@
 #include "dialogs/win32/fillers.h"
 #include "dialogs/win32/swatches.h"
 #include "resources/commandcodes.rh"
+#include "dialogs/win32/fields.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ constexpr int kLayerCombo = 9800;
 constexpr int kNumberField = 4097;
 constexpr int kCountField = 4113;
 constexpr int kTypeField = 4115;
-constexpr int kCloseCommand = 39320;
 
 QuerySequenceState* Of(HWND dialog) {
     return reinterpret_cast<QuerySequenceState*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -41,8 +41,8 @@ void ReadNumber(HWND dialog, QuerySequenceState& s) {
 void Close(HWND dialog) {
     EditingWindow* w = DialogEditingWindow(dialog);
     CloseQuerySequence(w);
-    if (w && w->ToolWindows[kToolQueryItems] == reinterpret_cast<WindowHandle>(dialog))
-        w->ToolWindows[kToolQueryItems] = nullptr;
+    if (w && w->ToolWindows[kQueryWindow] == reinterpret_cast<WindowHandle>(dialog))
+        w->ToolWindows[kQueryWindow] = nullptr;
     DestroyWindow(dialog);
 }
 
@@ -53,7 +53,7 @@ INT_PTR CALLBACK QuerySequenceProc(HWND dialog, UINT message, WPARAM wParam, LPA
         EditingWindow* w = DialogEditingWindow(dialog);
         s = new QuerySequenceState;
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-        if (w) w->ToolWindows[kToolQueryItems] = reinterpret_cast<WindowHandle>(dialog);
+        if (w) w->ToolWindows[kQueryWindow] = reinterpret_cast<WindowHandle>(dialog);
         SetDialogIcon(dialog);
         // No "None" entry: the visible layers and layer 0, none selected.
         if (w) FillItemLayerCombo(dialog, w->ActiveDataFile, CurrentLayerOf(w->ActiveDataFile));
@@ -94,7 +94,7 @@ INT_PTR CALLBACK QuerySequenceProc(HWND dialog, UINT message, WPARAM wParam, LPA
             }
             return TRUE;
         }
-        if (id == IDCANCEL || id == kCloseCommand) {
+        if (IsEscapeCommand(id)) {
             Close(dialog);
             return TRUE;
         }

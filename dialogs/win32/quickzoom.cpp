@@ -7,6 +7,7 @@
 
 #include "core/options.h"
 #include "core/programstate.h"
+#include "core/win32/handles.h"
 #include "dialogs/shellcalls.h"
 #include "dialogs/win32/dialogs.h"
 #include "graphic/commanddispatch.h"
@@ -24,7 +25,6 @@ constexpr int kWheelSteps = 6;   // ZoomStepTable: the wheel's group (plain, Shi
 // The one drag of the program: only one mouse is held down at a time.
 QuickZoomDrag Drag = {};
 
-HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
 
 // The main window is the dialog's window data (so that the overview's view
 // finds its dialog as a tool of a listed window); the overview is the
@@ -102,7 +102,7 @@ BOOL Init(HWND dialog) {
     EditingWindow* main = DialogEditingWindow(dialog);
     if (!main) return FALSE;
     SetWindowLongPtrA(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(main));
-    main->ToolWindows[kToolQuickZoom] = reinterpret_cast<WindowHandle>(dialog);
+    main->ToolWindows[kQuickZoomWindow] = reinterpret_cast<WindowHandle>(dialog);
     SetDialogIcon(dialog);
     // A quarter of the frame, at its top-right corner.
     RECT frame;
@@ -132,8 +132,8 @@ void Close(HWND dialog) {
     }
     if (main) {
         if (main->View) InvalidateRect(Hwnd(main->View), nullptr, FALSE);
-        if (main->ToolWindows[kToolQuickZoom] == reinterpret_cast<WindowHandle>(dialog))
-            main->ToolWindows[kToolQuickZoom] = nullptr;
+        if (main->ToolWindows[kQuickZoomWindow] == reinterpret_cast<WindowHandle>(dialog))
+            main->ToolWindows[kQuickZoomWindow] = nullptr;
     }
     SetWindowLongPtrA(dialog, GWLP_USERDATA, 0);
     DestroyWindow(dialog);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/sound.h"
+#include "core/win32/handles.h"
 #include "dialogs/setupfiles.h"
 #include "dialogs/setupgrid.h"
 #include "dialogs/itemdialog.h"
@@ -47,11 +48,6 @@ std::string BrowseFolder(HWND owner, const char* title) {
     return ok ? path : "";
 }
 
-template <typename T>
-T* StateOf(HWND dialog) {
-    return reinterpret_cast<T*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
-
 // ---- Library files
 
 void ShowLibraryState(HWND dialog, const LibraryFilesState& s) {
@@ -67,7 +63,7 @@ void ShowLibraryState(HWND dialog, const LibraryFilesState& s) {
 }  // namespace
 
 INT_PTR CALLBACK SetupLibraryFilesProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* s = StateOf<LibraryFilesState>(dialog);
+    auto* s = DialogState<LibraryFilesState>(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);
@@ -136,7 +132,7 @@ INT_PTR CALLBACK SetupLibraryFilesProc(HWND dialog, UINT message, WPARAM wParam,
 }
 
 INT_PTR CALLBACK SetupHelpPathProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* s = StateOf<HelpPathState>(dialog);
+    auto* s = DialogState<HelpPathState>(dialog);
     auto show = [&]() {
         CheckDlgButton(dialog, kHelpUseDefault, s->useDefault ? BST_CHECKED : BST_UNCHECKED);
         EnableWindow(GetDlgItem(dialog, kHelpPath), !s->useDefault);
@@ -239,7 +235,7 @@ void RunGridTableCommand(HWND dialog, GridSnapsState* s, int command) {
 }  // namespace
 
 INT_PTR CALLBACK SetupGridSnapsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* s = StateOf<GridSnapsState>(dialog);
+    auto* s = DialogState<GridSnapsState>(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);
@@ -340,7 +336,7 @@ int StoreRoute(HWND dialog, AutoRouteState* s) {
 }  // namespace
 
 INT_PTR CALLBACK AutoRouteProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* s = StateOf<AutoRouteState>(dialog);
+    auto* s = DialogState<AutoRouteState>(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);

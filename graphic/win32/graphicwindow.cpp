@@ -22,6 +22,7 @@
 #include "core/programstate.h"
 #include "core/keys.h"
 #include "core/sound.h"
+#include "core/win32/handles.h"
 #include "resources/commandcodes.rh"
 
 namespace {
@@ -45,7 +46,6 @@ EditingWindow* WindowOfView(HWND view) {
 
 bool GrabListEmpty(EditingWindow* w) { return NextMember(&w->GrabList) == &w->GrabList; }
 
-HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
 HWND Tool(EditingWindow* w, int tool) { return Hwnd(w->ToolWindows[tool]); }
 
 // The record when the pointer is one of the open editing windows', else null.
@@ -81,14 +81,14 @@ bool ForwardToOwner(HWND view, EditingWindow* w, UINT message, WPARAM wParam, LP
 }
 
 // The tool windows the cross-hair lets go of when it reaches them.
-const int kToolsUnderCrossHair[] = {kToolCamera, kToolAutoguider, kToolQueryItems, kToolGisData, kToolEmbroideryBox,
-                                    kToolZodAriv};
+const int kToolsUnderCrossHair[] = {kCameraWindow, kAutoguiderWindow, kQueryWindow, kGisDataWindow, kEmbroideryWindow,
+                                    kZodArivWindow};
 
 // With the cross-hair on a tool window (or the Pick Components window's
 // area), tracking stops until the mouse comes back over the view.
 bool ReleasedOverTool(HWND view, EditingWindow* w) {
     if (w->CrossHairState == kCrossHairOff || GetCapture()) return false;
-    HWND pick = Tool(w, kToolPickComponents);
+    HWND pick = Tool(w, kPickComponentsWindow);
     bool anyOpen = pick != nullptr;
     for (int t : kToolsUnderCrossHair) anyOpen |= Tool(w, t) != nullptr;
     if (!anyOpen) return false;
@@ -130,7 +130,7 @@ void RefocusFromTools(HWND view, EditingWindow* w) {
     bool ours = f == GetWindow(frame, GW_OWNER) || f == Hwnd(w->LinkedWindow) || f == Hwnd(w->LogWindow) ||
                 f == Hwnd(w->FunctionPopup);
     for (int t = 0; t < kToolWindowCount; t++) ours |= f == Tool(w, t);
-    if (HWND gis = Tool(w, kToolGisData)) {
+    if (HWND gis = Tool(w, kGisDataWindow)) {
         EditingWindow* shown = ListedRecord(GetWindowLongPtrA(gis, GWLP_USERDATA));
         ours |= shown && f == Hwnd(shown->Frame);
     }
@@ -236,7 +236,7 @@ void MouseMove(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
     CursorHoldTicks = 0;
     TrackedMousePos = PreviousTrackedPos = m;
     // ZodAriv, else the camera window, follows every move that passed the hold.
-    int tool = Tool(w, kToolZodAriv) ? kToolZodAriv : kToolCamera;
+    int tool = Tool(w, kZodArivWindow) ? kZodArivWindow : kCameraWindow;
     intptr_t toolRedrew = SendToolMessage(w, tool, kMsgCursorMoved, flags, LPARAM(uint32_t(dy) << 16 | (uint32_t(dx) & 0xFFFF)));
     if (GetCapture() == view) {
         if (DragTickCounter < kDragTicks && std::abs(dx) < kDragPixels && std::abs(dy) < kDragPixels) {
@@ -260,7 +260,7 @@ void MouseMove(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
         // under the cross-hair.
         if (toolRedrew) {
             UpdateWindow(view);
-            if (HWND zodAriv = Tool(w, kToolZodAriv)) UpdateWindow(zodAriv);
+            if (HWND zodAriv = Tool(w, kZodArivWindow)) UpdateWindow(zodAriv);
         }
     }
     if (w->CrossHairState != kCrossHairOff) RecentrePointer();
@@ -271,17 +271,17 @@ void LeftDown(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
         w->KeyHook(w, kEnterKey, 0);
         return;
     }
-    if (Tool(w, kToolCapture)) {
-        SendToolMessage(w, kToolCapture, kMsgCommand, kCmdCaptureTake, 0);
-        InvalidateViewUnderTool(w, kToolCapture);
+    if (Tool(w, kCaptureWindow)) {
+        SendToolMessage(w, kCaptureWindow, kMsgCommand, kCmdCaptureTake, 0);
+        InvalidateViewUnderTool(w, kCaptureWindow);
     }
     if (w->CrossHairState != kCrossHairOff) {
         if (w->PriorityClickStep) w->PriorityClickStep(w);
         else if (w->ClickStep) w->ClickStep(w);
         else if (w->PendingCommand) DispatchGraphicCommand(w, uint32_t(w->PendingCommand), kSourceRepeat);
-        else if (Tool(w, kToolEmbroideryBox)) SendToolMessage(w, kToolEmbroideryBox, kMsgLeftDown, flags, lParam);
-        else if (Tool(w, kToolZodAriv)) SendToolMessage(w, kToolZodAriv, kMsgLeftDown, flags, lParam);
-        else if (Tool(w, kToolCamera)) return;
+        else if (Tool(w, kEmbroideryWindow)) SendToolMessage(w, kEmbroideryWindow, kMsgLeftDown, flags, lParam);
+        else if (Tool(w, kZodArivWindow)) SendToolMessage(w, kZodArivWindow, kMsgLeftDown, flags, lParam);
+        else if (Tool(w, kCameraWindow)) return;
         else if (!GrabListEmpty(w)) WithCrossHairOff(w, [w] { CommitGrab(w); });
         else if (w->OptionFlags & kOptionPopupMenus) {
             ReleaseCursorCapture(w);
@@ -313,7 +313,7 @@ void LeftUp(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
         if (DragTickCounter < kDragTicks && flags == 0 && (w->OptionFlags & kOptionZoomWithButtons))
             ZoomInAtCursor(w, ZoomStepTable[kZoomButtons]);
     } else if (w->CrossHairState != kCrossHairOff) {
-        SendToolMessage(w, kToolZodAriv, kMsgLeftUp, flags, lParam);
+        SendToolMessage(w, kZodArivWindow, kMsgLeftUp, flags, lParam);
     }
     DragTickCounter = 0;
 }
@@ -323,13 +323,13 @@ void RightDown(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
         w->KeyHook(w, kEscKey, 0);
         return;
     }
-    if (Tool(w, kToolCapture)) {
-        SendToolMessage(w, kToolCapture, kMsgCommand, kCmdCancel, 0);
-        InvalidateViewUnderTool(w, kToolCapture);
+    if (Tool(w, kCaptureWindow)) {
+        SendToolMessage(w, kCaptureWindow, kMsgCommand, kCmdCancel, 0);
+        InvalidateViewUnderTool(w, kCaptureWindow);
     }
     if (!w->ActiveDataFile || w->Zoom == 0.0) return;
-    if (w->CrossHairState != kCrossHairOff && (Tool(w, kToolZodAriv) || Tool(w, kToolCamera))) {
-        SendToolMessage(w, Tool(w, kToolZodAriv) ? kToolZodAriv : kToolCamera, kMsgRightDown, flags, lParam);
+    if (w->CrossHairState != kCrossHairOff && (Tool(w, kZodArivWindow) || Tool(w, kCameraWindow))) {
+        SendToolMessage(w, Tool(w, kZodArivWindow) ? kZodArivWindow : kCameraWindow, kMsgRightDown, flags, lParam);
         return;
     }
     if (w->CrossHairState == kCrossHairOff && (flags & MK_LBUTTON)) {
@@ -354,8 +354,8 @@ void RightClick(EditingWindow* w, LPARAM lParam) {
             SetFunctionMessage(w, 0, nullptr);
         }
     } else if (w->CrossHairState != kCrossHairOff) {
-        if (Tool(w, kToolZodAriv) || Tool(w, kToolCamera))
-            SendToolMessage(w, Tool(w, kToolZodAriv) ? kToolZodAriv : kToolCamera, kMsgRightDown, 0, lParam);
+        if (Tool(w, kZodArivWindow) || Tool(w, kCameraWindow))
+            SendToolMessage(w, Tool(w, kZodArivWindow) ? kZodArivWindow : kCameraWindow, kMsgRightDown, 0, lParam);
         else if (!GrabListEmpty(w)) WithCrossHairOff(w, [w] { DropGrab(w); });
         else ReleaseCursorCapture(w);
     } else if (w->OptionFlags & kOptionZoomWithButtons) {
@@ -366,8 +366,8 @@ void RightClick(EditingWindow* w, LPARAM lParam) {
 void RightUp(HWND view, EditingWindow* w, WPARAM flags, LPARAM lParam) {
     if (GetCapture() != view) {
         DragTickCounter = 0;
-        if (w->CrossHairState != kCrossHairOff && (Tool(w, kToolZodAriv) || Tool(w, kToolCamera)))
-            SendToolMessage(w, Tool(w, kToolZodAriv) ? kToolZodAriv : kToolCamera, kMsgRightUp, flags, lParam);
+        if (w->CrossHairState != kCrossHairOff && (Tool(w, kZodArivWindow) || Tool(w, kCameraWindow)))
+            SendToolMessage(w, Tool(w, kZodArivWindow) ? kZodArivWindow : kCameraWindow, kMsgRightUp, flags, lParam);
         return;
     }
     ReleaseCapture();
@@ -436,13 +436,13 @@ void Timer(HWND view, EditingWindow* w) {
     }
     // After a rest of the cursor, the tool windows query what lies under it.
     if (w->HoverCountdown > 0 && --w->HoverCountdown == 0 && GetForegroundWindow() == GetParent(view)) {
-        SendToolMessage(w, kToolQueryItems, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
-        SendToolMessage(w, kToolPickComponents, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
-        SendToolMessage(w, kToolGisData, kMsgCommand, CMD_EDIT_QUERY_DATA, 0);
-        SendToolMessage(w, kToolZodAriv, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
-        SendToolMessage(w, kToolCapture, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
+        SendToolMessage(w, kQueryWindow, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
+        SendToolMessage(w, kPickComponentsWindow, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
+        SendToolMessage(w, kGisDataWindow, kMsgCommand, CMD_EDIT_QUERY_DATA, 0);
+        SendToolMessage(w, kZodArivWindow, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
+        SendToolMessage(w, kCaptureWindow, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
     }
-    PostToolMessage(w, kToolZodAriv, WM_TIMER, 0, 0);
+    PostToolMessage(w, kZodArivWindow, WM_TIMER, 0, 0);
 }
 
 // QuickZoom drags its locator frame: the view scrolls by the pixels.

@@ -5,10 +5,10 @@
 #include <windows.h>
 
 #include "core/datafile.h"
+#include "core/win32/handles.h"
 #include "graphic/win32/graphicwindow.h"
 
 namespace {
-HWND Hwnd(WindowHandle handle) { return reinterpret_cast<HWND>(handle); }
 }  // namespace
 
 std::vector<WindowPost>& RecordedWindowPosts() {
@@ -71,5 +71,5 @@ std::string& RecordedFrameCaption() {
     return caption;
 }
 void SetFrameCaption(EditingWindow* window, const char* text) {
-    if (window->Frame && window->SubWindowMark == 0) SetWindowTextA(Hwnd(window->Frame), text ? text : "");
+    if (window->Frame && window->SubWindowMark == kEditingWindowMark) SetWindowTextA(Hwnd(window->Frame), text ? text : "");
 }

@@ -86,10 +86,7 @@ void ReadPrinterFacts(PrinterPageFacts* f) {
     f->known = true;
 }
 
-void ShowTab(HWND dialog, int t, bool show) {
-    for (int id = 6100 + 100 * t; id < 6200 + 100 * t; id++)
-        if (HWND control = GetDlgItem(dialog, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
-}
+void ShowTab(HWND dialog, int t, bool show) { ShowControlRange(dialog, 6100 + 100 * t, 6200 + 100 * t, show); }
 
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 
@@ -359,51 +356,197 @@ void Finish(HWND dialog, PlotterOutDialog* s, INT_PTR code) {
     EndDialog(dialog, code);
 }
 
+
+// Fills the dialog from the window's Printer Output record, in the place
+// where the user last saved it.
+void InitPlotterOutput(HWND dialog) {
+    SetDialogIcon(dialog);
+    EditingWindow* window = DialogEditingWindow(dialog);
+    if (!window || !window->ActiveDataFile) {
+        EndDialog(dialog, 0);
+        return;
+    }
+    auto* s = new PlotterOutDialog{window, OpenPrinterOutputForm(window), {}, {}};
+    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
+    // Where the user last saved the dialog, else over the window's view.
+    char box[256] = "";
+    GetSetting(kPlotterOutputBoxKey, box, sizeof box);
+    RECT view = {};
+    if (window->View) {
+        GetClientRect(reinterpret_cast<HWND>(window->View), &view);
+        MapWindowPoints(reinterpret_cast<HWND>(window->View), nullptr, reinterpret_cast<POINT*>(&view), 2);
+    }
+    bool move = false;
+    const ScreenRect place = PlotterOutputBoxRect(box, {view.left, view.top, view.right, view.bottom}, &move);
+    if (move) MoveWindow(dialog, place.left, place.top, place.right - place.left, place.bottom - place.top, FALSE);
+    static const char* const kTabNames[] = {"Source", "Layers", "Format", "Printer Setup"};
+    for (int i = 0; i < 4; i++) AddTab(GetDlgItem(dialog, kTabs), i, kTabNames[i]);
+    for (int t = 1; t < 4; t++) ShowTab(dialog, t, false);
+    for (const char* text : kDepthListTexts) SendDlgItemMessageA(dialog, 6341, CB_ADDSTRING, 0, LPARAM(text));
+    for (size_t i = 0; i < s->form.layers.size(); i++) SendDlgItemMessageA(dialog, 6211, LB_ADDSTRING, 0, LPARAM(i));
+    FillControls(dialog, s);
+    if (!PrintDialogState.hDC) PrinterSetup(dialog, kPrinterSetupStored);
+    LayOutControls(dialog, s);
+    Enable(dialog, kSaveButton, false);
+    Enable(dialog, kApplyButton, false);
+    s->opening = false;
+    FocusControl(dialog, kEscapeButtonId);
+    RegisterHoverHelp(dialog, 1);
+}
+
+// Keeps a dragged frame no smaller than the "Output Formatting" group needs.
+void LimitPlotterOutputDrag(HWND dialog, WPARAM edge, RECT* drag) {
+    RECT group;
+    GetWindowRect(GetDlgItem(dialog, kOutputFormattingGroup), &group);
+    const ScreenPoint least = PlotterOutputLeastCorner({group.left, group.top, group.right, group.bottom}, UnitsOf(dialog));
+    if (drag->right < least.x) {
+        if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT) drag->left -= least.x - drag->right;
+        else drag->right = least.x;
+    }
+    if (drag->bottom < least.y) {
+        if (edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT) drag->top -= least.y - drag->bottom;
+        else drag->bottom = least.y;
+    }
+}
+
+void DrawPlotterOutputItem(HWND dialog, PlotterOutDialog* s, const DRAWITEMSTRUCT* draw) {
+    if (draw->CtlID == 6004) DrawPreview(draw, s, dialog);
+    if (draw->CtlID == 6211) DrawLayerRow(draw, s);
+    if (draw->CtlID == kSwatch) {
+        char text[16] = "";
+        GetDlgItemTextA(dialog, 6137, text, sizeof text);
+        FillRect(draw->hDC, &draw->rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        if (text[0] > ' ') FillColourRect(draw->hwndItem, draw->hDC, &draw->rcItem, ParseHex(text) & 0xFFFFFF);
+    }
+}
+
+// A command of the dialog's controls and of its layer menu; FALSE for one it
+// leaves to the system.
+INT_PTR PlotterOutCommand(HWND dialog, PlotterOutDialog* s, int id, int code) {
+    Cell* document = s->window->ActiveDataFile;
+    if (IsEscapeCommand(id)) {
+        EscapePrinterOutput(document, s->form);
+        Finish(dialog, s, 0);
+        return TRUE;
+    }
+    switch (id) {
+    case 6901:
+    case 39321:
+        ReadControls(dialog, s);
+        WritePrinterOutputRecord(document, s->form, false);
+        Finish(dialog, s, PrinterOutputCode(s->form));
+        return TRUE;
+    case 6902:
+        ReadControls(dialog, s);
+        WritePrinterOutputRecord(document, s->form, true);
+        Enable(dialog, kApplyButton, false);
+        return TRUE;
+    case 6291:
+        FascLayerColours(document, s->form);
+        LayerChanged(dialog, s);
+        return TRUE;
+    case kLayerList:
+        if (code == LBN_SELCHANGE || code == LBN_DBLCLK) s->clickedRow = PrintColumnRowAt(dialog, PointerOfMessage());
+        if (code == LBN_DBLCLK && s->clickedRow >= 0 && size_t(s->clickedRow) < s->form.layers.size()) {
+            ToggleLayerPrinted(document, s->form.layers[size_t(s->clickedRow)]);
+            LayerChanged(dialog, s);
+        }
+        return TRUE;
+    case kNewCmyColour:
+    case kEnablePrint:
+    case kDisablePrint: {
+        if (s->clickedRow < 0 || size_t(s->clickedRow) >= s->form.layers.size()) return TRUE;
+        PrinterLayerRow& row = s->form.layers[size_t(s->clickedRow)];
+        if (id == kNewCmyColour) {
+            const int64_t rgb = AskColour(dialog, row.print ^ 0xFFFFFF);
+            if (rgb < 0) return TRUE;
+            SetLayerColour(document, row, uint32_t(rgb));
+        } else {
+            SetLayerPrinted(document, row, id == kEnablePrint);
+        }
+        LayerChanged(dialog, s);
+        return TRUE;
+    }
+    case kLayerMenuEscape:
+        return TRUE;
+    case 6491:
+        ChooseNewPrinter(dialog, s);
+        return TRUE;
+    case kSaveButton: {
+        if (ShowMessageBox(dialog, kSaveSetupWarning, kSaveSetupWarningCaption, kMessageBoxYesNoCancel) !=
+            kMessageAnswerYes)
+            return TRUE;
+        RECT r;
+        GetWindowRect(dialog, &r);
+        SetSetting(kPlotterOutputBoxKey, FormatPlotterOutputBox({r.left, r.top, r.right, r.bottom}).c_str());
+        Enable(dialog, kSaveButton, false);
+        return TRUE;
+    }
+    case 6331:
+    case 6332:
+        if (code != BN_CLICKED) return TRUE;
+        if (PrintDialogState.hDevMode)
+            PrinterSetup(dialog, id == 6332 ? kPrinterSetupLandscape : kPrinterSetupPortrait);
+        PrintPageInfo(dialog, s);
+        Changed(dialog, s);
+        return TRUE;
+    case kSwatch: {
+        if (code != STN_CLICKED) return TRUE;
+        char text[16] = "";
+        GetDlgItemTextA(dialog, kTransparencyField, text, sizeof text);
+        const int64_t rgb = AskColour(dialog, text[0] > ' ' ? ParseHex(text) & 0xFFFFFF : 0);
+        if (rgb < 0) return TRUE;
+        std::snprintf(text, sizeof text, "%06X", unsigned(rgb));
+        SetDlgItemTextA(dialog, kTransparencyField, text);   // its notice repaints the swatch
+        return TRUE;
+    }
+    case 6121: case 6122: case 6123: case 6124:
+        for (int field : kBoundsFields) Enable(dialog, field, id == 6121);
+        Changed(dialog, s);
+        return TRUE;
+    case 6311: case 6312: case 6313: case 6314: case 6315:
+        if (code != BN_CLICKED) return TRUE;
+        ReadControls(dialog, s);
+        ChoosePrinterOutput(s->form, PrinterOutputButton(id - 6311));
+        ShowScaling(dialog, s->form);
+        if (IsFile(s->form)) {
+            for (int b : kScaleButtons) CheckDlgButton(dialog, b, BST_UNCHECKED);
+            CheckDlgButton(dialog, 6335, BST_CHECKED);
+        }
+        PrintPageInfo(dialog, s);
+        Changed(dialog, s);
+        return TRUE;
+    case 6334: case 6335: case 6336: case 6337: {
+        if (code != BN_CLICKED) return TRUE;
+        const uint32_t mode = id == 6334 ? kScaleToPage : uint32_t(id - 6335);
+        const PrinterCaps& c = s->facts.caps;
+        ChooseScaleMode(s->form, mode, c.LogPixelsX > 0 ? double(c.HorzRes) / c.LogPixelsX : 0,
+                        c.LogPixelsY > 0 ? double(c.VertRes) / c.LogPixelsY : 0);
+        ShowScaling(dialog, s->form);
+        Enable(dialog, 6339, mode != kScaleToPage);
+        Changed(dialog, s);
+        return TRUE;
+    }
+    case kTransparencyField:
+        if (code == EN_CHANGE) {
+            InvalidateRect(GetDlgItem(dialog, kSwatch), nullptr, TRUE);
+            Changed(dialog, s);
+        }
+        return TRUE;
+    default:
+        if (code == EN_CHANGE || code == BN_CLICKED || code == CBN_SELCHANGE) Changed(dialog, s);
+        return FALSE;
+    }
+}
+
 }  // namespace
 
 INT_PTR CALLBACK PlotterOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* s = reinterpret_cast<PlotterOutDialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
     switch (message) {
-    case WM_INITDIALOG: {
-        SetDialogIcon(dialog);
-        EditingWindow* window = DialogEditingWindow(dialog);
-        if (!window || !window->ActiveDataFile) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        s = new PlotterOutDialog{window, OpenPrinterOutputForm(window), {}, {}};
-        SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-        // Where the user last saved the dialog, else over the window's view.
-        char box[256] = "";
-        GetSetting(kPlotterOutputBoxKey, box, sizeof box);
-        RECT view = {};
-        if (window->View) {
-            GetClientRect(reinterpret_cast<HWND>(window->View), &view);
-            MapWindowPoints(reinterpret_cast<HWND>(window->View), nullptr, reinterpret_cast<POINT*>(&view), 2);
-        }
-        bool move = false;
-        const ScreenRect place = PlotterOutputBoxRect(box, {view.left, view.top, view.right, view.bottom}, &move);
-        if (move) MoveWindow(dialog, place.left, place.top, place.right - place.left, place.bottom - place.top, FALSE);
-        static const char* const kTabNames[] = {"Source", "Layers", "Format", "Printer Setup"};
-        for (int i = 0; i < 4; i++) {
-            TCITEMA item = {};
-            item.mask = TCIF_TEXT;
-            item.pszText = const_cast<char*>(kTabNames[i]);
-            SendDlgItemMessageA(dialog, kTabs, TCM_INSERTITEMA, WPARAM(i), reinterpret_cast<LPARAM>(&item));
-        }
-        for (int t = 1; t < 4; t++) ShowTab(dialog, t, false);
-        for (const char* text : kDepthListTexts) SendDlgItemMessageA(dialog, 6341, CB_ADDSTRING, 0, LPARAM(text));
-        for (size_t i = 0; i < s->form.layers.size(); i++) SendDlgItemMessageA(dialog, 6211, LB_ADDSTRING, 0, LPARAM(i));
-        FillControls(dialog, s);
-        if (!PrintDialogState.hDC) PrinterSetup(dialog, kPrinterSetupStored);
-        LayOutControls(dialog, s);
-        Enable(dialog, kSaveButton, false);
-        Enable(dialog, kApplyButton, false);
-        s->opening = false;
-        FocusControl(dialog, kEscapeButtonId);
-        RegisterHoverHelp(dialog, 1);
+    case WM_INITDIALOG:
+        InitPlotterOutput(dialog);
         return FALSE;
-    }
     case WM_DESTROY:
         return FreeDialogState(dialog, s);
     case WM_NOTIFY: {
@@ -424,22 +567,9 @@ INT_PTR CALLBACK PlotterOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         Enable(dialog, kSaveButton, true);
         InvalidateRect(dialog, nullptr, TRUE);
         return TRUE;
-    case WM_SIZING: {
-        // Not smaller than the "Output Formatting" group needs.
-        RECT group;
-        GetWindowRect(GetDlgItem(dialog, kOutputFormattingGroup), &group);
-        const ScreenPoint least = PlotterOutputLeastCorner({group.left, group.top, group.right, group.bottom}, UnitsOf(dialog));
-        auto* drag = reinterpret_cast<RECT*>(lParam);
-        if (drag->right < least.x) {
-            if (wParam == WMSZ_LEFT || wParam == WMSZ_TOPLEFT || wParam == WMSZ_BOTTOMLEFT) drag->left -= least.x - drag->right;
-            else drag->right = least.x;
-        }
-        if (drag->bottom < least.y) {
-            if (wParam == WMSZ_TOP || wParam == WMSZ_TOPLEFT || wParam == WMSZ_TOPRIGHT) drag->top -= least.y - drag->bottom;
-            else drag->bottom = least.y;
-        }
+    case WM_SIZING:
+        LimitPlotterOutputDrag(dialog, wParam, reinterpret_cast<RECT*>(lParam));
         return TRUE;
-    }
     case WM_CONTEXTMENU: {
         if (!s || reinterpret_cast<HWND>(wParam) != GetDlgItem(dialog, kLayerList)) return FALSE;
         // From the keyboard the point is -1, -1: the pointer stands for it.
@@ -451,137 +581,11 @@ INT_PTR CALLBACK PlotterOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_MEASUREITEM:
         reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = UINT(LayerEntryHeight());
         return TRUE;
-    case WM_DRAWITEM: {
-        auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (!s) return TRUE;
-        if (draw->CtlID == 6004) DrawPreview(draw, s, dialog);
-        if (draw->CtlID == 6211) DrawLayerRow(draw, s);
-        if (draw->CtlID == kSwatch) {
-            char text[16] = "";
-            GetDlgItemTextA(dialog, 6137, text, sizeof text);
-            FillRect(draw->hDC, &draw->rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-            if (text[0] > ' ') FillColourRect(draw->hwndItem, draw->hDC, &draw->rcItem, ParseHex(text) & 0xFFFFFF);
-        }
+    case WM_DRAWITEM:
+        if (s) DrawPlotterOutputItem(dialog, s, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
-    }
-    case WM_COMMAND: {
-        if (!s) return FALSE;
-        const int id = LOWORD(wParam), code = HIWORD(wParam);
-        Cell* document = s->window->ActiveDataFile;
-        if (IsEscapeCommand(id)) {
-            EscapePrinterOutput(document, s->form);
-            Finish(dialog, s, 0);
-            return TRUE;
-        }
-        switch (id) {
-        case 6901:
-        case 39321:
-            ReadControls(dialog, s);
-            WritePrinterOutputRecord(document, s->form, false);
-            Finish(dialog, s, PrinterOutputCode(s->form));
-            return TRUE;
-        case 6902:
-            ReadControls(dialog, s);
-            WritePrinterOutputRecord(document, s->form, true);
-            Enable(dialog, kApplyButton, false);
-            return TRUE;
-        case 6291:
-            FascLayerColours(document, s->form);
-            LayerChanged(dialog, s);
-            return TRUE;
-        case kLayerList:
-            if (code == LBN_SELCHANGE || code == LBN_DBLCLK) s->clickedRow = PrintColumnRowAt(dialog, PointerOfMessage());
-            if (code == LBN_DBLCLK && s->clickedRow >= 0 && size_t(s->clickedRow) < s->form.layers.size()) {
-                ToggleLayerPrinted(document, s->form.layers[size_t(s->clickedRow)]);
-                LayerChanged(dialog, s);
-            }
-            return TRUE;
-        case kNewCmyColour:
-        case kEnablePrint:
-        case kDisablePrint: {
-            if (s->clickedRow < 0 || size_t(s->clickedRow) >= s->form.layers.size()) return TRUE;
-            PrinterLayerRow& row = s->form.layers[size_t(s->clickedRow)];
-            if (id == kNewCmyColour) {
-                const int64_t rgb = AskColour(dialog, row.print ^ 0xFFFFFF);
-                if (rgb < 0) return TRUE;
-                SetLayerColour(document, row, uint32_t(rgb));
-            } else {
-                SetLayerPrinted(document, row, id == kEnablePrint);
-            }
-            LayerChanged(dialog, s);
-            return TRUE;
-        }
-        case kLayerMenuEscape:
-            return TRUE;
-        case 6491:
-            ChooseNewPrinter(dialog, s);
-            return TRUE;
-        case kSaveButton: {
-            if (ShowMessageBox(dialog, kSaveSetupWarning, kSaveSetupWarningCaption, kMessageBoxYesNoCancel) !=
-                kMessageAnswerYes)
-                return TRUE;
-            RECT r;
-            GetWindowRect(dialog, &r);
-            SetSetting(kPlotterOutputBoxKey, FormatPlotterOutputBox({r.left, r.top, r.right, r.bottom}).c_str());
-            Enable(dialog, kSaveButton, false);
-            return TRUE;
-        }
-        case 6331:
-        case 6332:
-            if (code != BN_CLICKED) return TRUE;
-            if (PrintDialogState.hDevMode)
-                PrinterSetup(dialog, id == 6332 ? kPrinterSetupLandscape : kPrinterSetupPortrait);
-            PrintPageInfo(dialog, s);
-            Changed(dialog, s);
-            return TRUE;
-        case kSwatch: {
-            if (code != STN_CLICKED) return TRUE;
-            char text[16] = "";
-            GetDlgItemTextA(dialog, kTransparencyField, text, sizeof text);
-            const int64_t rgb = AskColour(dialog, text[0] > ' ' ? ParseHex(text) & 0xFFFFFF : 0);
-            if (rgb < 0) return TRUE;
-            std::snprintf(text, sizeof text, "%06X", unsigned(rgb));
-            SetDlgItemTextA(dialog, kTransparencyField, text);   // its notice repaints the swatch
-            return TRUE;
-        }
-        case 6121: case 6122: case 6123: case 6124:
-            for (int field : kBoundsFields) Enable(dialog, field, id == 6121);
-            Changed(dialog, s);
-            return TRUE;
-        case 6311: case 6312: case 6313: case 6314: case 6315:
-            if (code != BN_CLICKED) return TRUE;
-            ReadControls(dialog, s);
-            ChoosePrinterOutput(s->form, PrinterOutputButton(id - 6311));
-            ShowScaling(dialog, s->form);
-            if (IsFile(s->form)) {
-                for (int b : kScaleButtons) CheckDlgButton(dialog, b, BST_UNCHECKED);
-                CheckDlgButton(dialog, 6335, BST_CHECKED);
-            }
-            PrintPageInfo(dialog, s);
-            Changed(dialog, s);
-            return TRUE;
-        case 6334: case 6335: case 6336: case 6337: {
-            if (code != BN_CLICKED) return TRUE;
-            const uint32_t mode = id == 6334 ? kScaleToPage : uint32_t(id - 6335);
-            const PrinterCaps& c = s->facts.caps;
-            ChooseScaleMode(s->form, mode, c.LogPixelsX > 0 ? double(c.HorzRes) / c.LogPixelsX : 0,
-                            c.LogPixelsY > 0 ? double(c.VertRes) / c.LogPixelsY : 0);
-            ShowScaling(dialog, s->form);
-            Enable(dialog, 6339, mode != kScaleToPage);
-            Changed(dialog, s);
-            return TRUE;
-        }
-        case kTransparencyField:
-            if (code == EN_CHANGE) {
-                InvalidateRect(GetDlgItem(dialog, kSwatch), nullptr, TRUE);
-                Changed(dialog, s);
-            }
-            return TRUE;
-        default:
-            if (code == EN_CHANGE || code == BN_CLICKED || code == CBN_SELCHANGE) Changed(dialog, s);
-            return FALSE;
-        }
-    }
+    case WM_COMMAND:
+        return s ? PlotterOutCommand(dialog, s, LOWORD(wParam), HIWORD(wParam)) : FALSE;
     default:
         return FALSE;
     }

@@ -447,18 +447,7 @@ int CopyToRecycleBin(FileHandle source, const char* path) {
     return PutInTrash(SystemPath(path), [&](const std::string& to) {
         int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out < 0) return 0;
-        char block[65536];
-        bool whole = true;
-        for (int64_t at = 0;;) {
-            int64_t got = ReadFromFileAt(source, block, sizeof block, at);
-            if (got < 0) whole = false;
-            if (got <= 0) break;
-            if (!WriteToFile(HandleOf(out), block, got)) {
-                whole = false;
-                break;
-            }
-            at += got;
-        }
+        bool whole = CopyFileContents(source, HandleOf(out));
         if (close(out) != 0) whole = false;
         if (!whole) unlink(to.c_str());
         return int(whole);

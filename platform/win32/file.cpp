@@ -317,17 +317,7 @@ int CopyToRecycleBin(FileHandle source, const char* path) {
     HANDLE out = CreateFileA(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool whole = out != INVALID_HANDLE_VALUE;
     if (whole) {
-        std::vector<char> block(65536);
-        for (int64_t at = 0;;) {
-            int64_t got = ReadFromFileAt(source, block.data(), int64_t(block.size()), at);
-            if (got < 0) whole = false;
-            if (got <= 0) break;
-            if (!WriteToFile(out, block.data(), got)) {
-                whole = false;
-                break;
-            }
-            at += got;
-        }
+        whole = CopyFileContents(source, out);
         if (!CloseHandle(out)) whole = false;
     }
     int recycled = whole && MoveToRecycleBin(copy.c_str());

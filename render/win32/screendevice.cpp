@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <new>
 #include <vector>
+#include "core/win32/handles.h"
 
 #include "render/backbuffer.h"
 #include "render/screendevice.h"
@@ -24,13 +25,12 @@ struct OpaqueScreenDevice {
 
 namespace {
 
-HWND AsHwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
 
 }  // namespace
 
 ScreenDevice OpenScreenDevice(WindowHandle window, ScreenRect* client) {
     *client = {0, 0, 0, 0};
-    HWND hwnd = AsHwnd(window);
+    HWND hwnd = Hwnd(window);
     RECT rect;
     POINT origin = {0, 0};
     if (!hwnd || !IsWindow(hwnd) || !GetClientRect(hwnd, &rect) || !ClientToScreen(hwnd, &origin)) return nullptr;
@@ -66,7 +66,7 @@ WindowHandle WindowAtScreenPoint(int32_t x, int32_t y) {
 
 int GetWindowScreenRect(WindowHandle window, ScreenRect* rect) {
     RECT r;
-    if (!window || !GetWindowRect(AsHwnd(window), &r)) {
+    if (!window || !GetWindowRect(Hwnd(window), &r)) {
         *rect = {0, 0, 0, 0};
         return 0;
     }
@@ -112,13 +112,13 @@ void CopyBackBufferToDevice(ScreenDevice device, int32_t x, int32_t y, int32_t w
 void InvalidateWindowRect(WindowHandle window, const ScreenRect* clientRect) {
     if (!window) return;   // a null window would invalidate every window
     if (!clientRect) {
-        InvalidateRect(AsHwnd(window), nullptr, TRUE);
+        InvalidateRect(Hwnd(window), nullptr, TRUE);
         return;
     }
     RECT r = {clientRect->left, clientRect->top, clientRect->right, clientRect->bottom};
-    InvalidateRect(AsHwnd(window), &r, TRUE);
+    InvalidateRect(Hwnd(window), &r, TRUE);
 }
 
 void ScrollWindowPixels(WindowHandle window, int32_t dx, int32_t dy) {
-    ScrollWindowEx(AsHwnd(window), dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
+    ScrollWindowEx(Hwnd(window), dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
 }

@@ -39,7 +39,7 @@ void SendFrameCommand(EditingWindow* record, uint32_t id) {
     if (!record->Frame) return;
     fake.commands.push_back({record->Frame, id});
     // What SubWindowProc answers; an editing window's frame has its own.
-    if (record->SubWindowMark != 0 && id == CMD_FILE_CLOSE) CloseSubWindowFile(record);
+    if (record->SubWindowMark != kEditingWindowMark && id == CMD_FILE_CLOSE) CloseSubWindowFile(record);
 }
 
 void EraseView(EditingWindow* record) {

@@ -9,15 +9,15 @@
 
 void ShowDocumentInFrame(EditingWindow* window, const char* title, int kindChanged, int relayout) {
     if (!window || !window->Frame) return;
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     if (kindChanged) CreateEditorView(window);
     else if (window->View && EditorKindOf(window) == kEditorText) ShowTextScrolled(window);   // another text in the same view
-    if (window->SubWindowMark == 0) SetWindowTextA(frame, title);
+    if (window->SubWindowMark == kEditingWindowMark) SetWindowTextA(frame, title);
     if (relayout) {
         RECT client;
         GetClientRect(frame, &client);
         PostMessageA(frame, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
     }
-    if (window->View) InvalidateRect(HwndOf(window->View), nullptr, FALSE);
-    if (window->StatusBar) InvalidateRect(HwndOf(window->StatusBar), nullptr, FALSE);
+    if (window->View) InvalidateRect(Hwnd(window->View), nullptr, FALSE);
+    if (window->StatusBar) InvalidateRect(Hwnd(window->StatusBar), nullptr, FALSE);
 }

@@ -19,7 +19,7 @@
 
 intptr_t RunEditMenuDialog(EditingWindow* window, uint32_t dialogCode) {
     if (!window) return 0;
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     if (dialogCode == uint32_t(CMD_EDIT_LOCATE_COMPONENT))
         return DialogBoxParamA(ProgramInstance(), "LocateComponent", frame, ParameterDialogProc, LPARAM(dialogCode));
     const ItemTemplate* form = FindItemTemplate(int(dialogCode));
@@ -44,17 +44,17 @@ intptr_t RunPixOperationDialog(EditingWindow* window, uint32_t code, PixOperatio
         PlayBeop();
         return 0;
     }
-    return RunPixOperation(HwndOf(window->Frame), name, code, window, values);
+    return RunPixOperation(Hwnd(window->Frame), name, code, window, values);
 }
 
 int OpenImageProcessingDialog(EditingWindow* window, Cell* item) { return OpenZodAriv(window, item); }
 
 intptr_t RunPixSelectionDialog(EditingWindow* window) {
-    return window ? RunPixSelection(HwndOf(window->Frame), window) : 0;
+    return window ? RunPixSelection(Hwnd(window->Frame), window) : 0;
 }
 
 intptr_t RunPixStackupDialog(EditingWindow* window) {
-    return window ? RunPixStackup(HwndOf(window->Frame), window) : 0;
+    return window ? RunPixStackup(Hwnd(window->Frame), window) : 0;
 }
 
 int RunStackParameterDialog(HWND dialog, const char* templateName, AstroOpenStack* parameters) {

@@ -92,7 +92,7 @@ void FillOpenRequest(EditingWindow* window, const std::string& filters, DWORD in
     *folder = ActiveFolder(window);
     OPENFILENAMEA& r = OpenFileDialogState;
     r.lStructSize = sizeof r;
-    r.hwndOwner = HwndOf(window->Frame);
+    r.hwndOwner = Hwnd(window->Frame);
     r.hInstance = ProgramInstance();
     r.lpstrFilter = filters.c_str();
     r.nFilterIndex = index;
@@ -234,7 +234,7 @@ void RunOpenCommand(EditingWindow* window) {
             return;
         }
     } else {
-        answer = DialogBoxParamA(ProgramInstance(), "FileOpen", HwndOf(window->Frame), FileOpenProc, CMD_FILE_OPEN);
+        answer = DialogBoxParamA(ProgramInstance(), "FileOpen", Hwnd(window->Frame), FileOpenProc, CMD_FILE_OPEN);
     }
     OpenFilterIndex = OpenFileDialogState.nFilterIndex;
     uint32_t code = uint32_t(OpenFileDialogState.lCustData);
@@ -254,14 +254,14 @@ void RunLoadCommand(EditingWindow* window) {
     if (LoadFilterText.empty()) LoadFilterText = FrameFilterText(kLoadFilters);
     std::string folder;
     FillOpenRequest(window, LoadFilterText, LoadFilterIndex, "Select File to be Loaded", &folder);
-    INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileOpen", HwndOf(window->Frame), FileOpenProc, CMD_FILE_OPEN);
+    INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileOpen", Hwnd(window->Frame), FileOpenProc, CMD_FILE_OPEN);
     LoadFilterIndex = OpenFileDialogState.nFilterIndex;
     if (answer <= 0) return;
     if (answer > 1) ReleaseCellTree(reinterpret_cast<Cell*>(answer));   // read again by name below
     for (const std::string& path : SelectedPaths(OpenAnswer, sizeof OpenAnswer, OpenFileDialogState.nFileOffset))
         ImportFileIntoDataFile(window, path.c_str(), 0);
-    if (window->View) InvalidateRect(HwndOf(window->View), nullptr, FALSE);
-    if (window->StatusBar) InvalidateRect(HwndOf(window->StatusBar), nullptr, TRUE);
+    if (window->View) InvalidateRect(Hwnd(window->View), nullptr, FALSE);
+    if (window->StatusBar) InvalidateRect(Hwnd(window->StatusBar), nullptr, TRUE);
 }
 
 void RunSaveAsCommand(EditingWindow* window) {
@@ -276,7 +276,7 @@ void RunSaveAsCommand(EditingWindow* window) {
     SaveFileTypeCode = KindAndCode(DataFileKind(head), head->value);
     OPENFILENAMEA request = {};
     request.lStructSize = sizeof request;
-    request.hwndOwner = HwndOf(window->Frame);
+    request.hwndOwner = Hwnd(window->Frame);
     request.hInstance = ProgramInstance();
     request.lpstrFilter = SaveAsFilterText.c_str();
     // The type list starts at the document's own kind, not at the filter a
@@ -293,7 +293,7 @@ void RunSaveAsCommand(EditingWindow* window) {
 }
 
 void RunTotalRecallCommand(EditingWindow* window) {
-    INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileRecall", HwndOf(window->Frame), FileRecallProc, CMD_FILE_TOTAL_RECALL);
+    INT_PTR answer = DialogBoxParamA(ProgramInstance(), "FileRecall", Hwnd(window->Frame), FileRecallProc, CMD_FILE_TOTAL_RECALL);
     if (answer <= 0) return;
     SearchTextGiven = 0;
     std::string path = FileNameBuffer;

@@ -50,7 +50,7 @@ void PlacePreview(HWND dialog, EditingWindow* preview) {
     if (!preview || !preview->Frame) return;
     RECT panel;   // the preview is a pop-up: screen coordinates
     GetWindowRect(GetDlgItem(dialog, kPreviewPanel), &panel);
-    MoveWindow(HwndOf(preview->Frame), panel.left + 2, panel.top + 2, panel.right - panel.left - 4,
+    MoveWindow(Hwnd(preview->Frame), panel.left + 2, panel.top + 2, panel.right - panel.left - 4,
                panel.bottom - panel.top - 4, TRUE);
 }
 
@@ -150,8 +150,8 @@ void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, EditingWindow* previ
             state = read;
         } else if (caller && caller->View) {
             RECT view;
-            GetClientRect(HwndOf(caller->View), &view);
-            MapWindowPoints(HwndOf(caller->View), nullptr, reinterpret_cast<POINT*>(&view), 2);
+            GetClientRect(Hwnd(caller->View), &view);
+            MapWindowPoints(Hwnd(caller->View), nullptr, reinterpret_cast<POINT*>(&view), 2);
             RECT made;   // the box as its template makes it
             GetWindowRect(dialog, &made);
             FileBoxGeometry g = DefaultFileBoxGeometry({view.left, view.top, view.right, view.bottom},

@@ -50,7 +50,7 @@ int ShowFileProgress(int n, const char* path) {
     std::string name = path ? path : "";
     size_t slash = name.rfind('\\');
     if (slash != std::string::npos) name.erase(0, slash + 1);
-    ProgressBox = CreateDialogParamA(ProgramInstance(), "FileProgress", HwndOf(QuickLaunchWindowHandle), FileProgressProc, 0);
+    ProgressBox = CreateDialogParamA(ProgramInstance(), "FileProgress", Hwnd(QuickLaunchWindowHandle), FileProgressProc, 0);
     if (!ProgressBox) return 1;
     SetDlgItemTextA(ProgressBox, kProgressName, name.c_str());
     ShowWindow(ProgressBox, SW_SHOW);

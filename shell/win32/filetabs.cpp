@@ -22,7 +22,7 @@ const COLORREF kDragLabelColour = RGB(187, 204, 221);
 HWND floatingTab = nullptr;
 std::string tipText;   // the last tip: the tool-tip control reads it after the notification
 
-HWND Bar(WindowHandle bar) { return HwndOf(bar); }
+HWND Bar(WindowHandle bar) { return Hwnd(bar); }
 
 RECT ScreenRectOfItem(HWND bar, const ScreenRect& rect) {
     POINT origin = {0, 0};
@@ -124,7 +124,7 @@ void HideTabDragImage() {
 
 int FrameScreenRect(WindowHandle frame, ScreenRect* rect) {
     RECT r;
-    if (!frame || !GetWindowRect(HwndOf(frame), &r)) return 0;
+    if (!frame || !GetWindowRect(Hwnd(frame), &r)) return 0;
     *rect = ScreenRect{int32_t(r.left), int32_t(r.top), int32_t(r.right), int32_t(r.bottom)};
     return 1;
 }
@@ -142,7 +142,7 @@ int HandleFileTabNotify(EditingWindow* window, NMHDR* header, LRESULT* result) {
     if (header->hwndFrom == bar && header->code == TCN_SELCHANGE) {
         Cell* node = DataFileNodeOfTab(window, TabBarSelection(window->FileTabBar));
         if (node && node->link) ActivateDataFile(window, node->link);
-        if (window->View) SetFocus(HwndOf(window->View));
+        if (window->View) SetFocus(Hwnd(window->View));
         return 1;
     }
     if (header->hwndFrom == bar && header->code == NM_RCLICK) {
@@ -151,14 +151,14 @@ int HandleFileTabNotify(EditingWindow* window, NMHDR* header, LRESULT* result) {
         POINT inBar = at;
         ScreenToClient(bar, &inBar);
         if (!RightClickFileTab(window, TabBarHitTest(window->FileTabBar, inBar.x, inBar.y))) return 1;
-        if (window->View) SetFocus(HwndOf(window->View));
+        if (window->View) SetFocus(Hwnd(window->View));
         HMENU menu = PopupMenus[kPopupFileTab];
         if (!menu) return 1;
         TabMenuText texts[kTabMenuStateItems];
         FileTabMenuTexts(window->ActiveDataFile, texts);
         for (const TabMenuText& item : texts)
             ModifyMenuA(menu, item.command, MF_BYCOMMAND | MF_STRING, item.command, item.text);
-        TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, at.x, at.y + 16, 0, HwndOf(window->Frame), nullptr);
+        TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, at.x, at.y + 16, 0, Hwnd(window->Frame), nullptr);
         *result = 1;   // the control's own right-click handling is not wanted
         return 1;
     }

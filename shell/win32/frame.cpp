@@ -78,7 +78,7 @@ void OnDropFiles(EditingWindow* window, HDROP drop) {
 LRESULT OnNcMouseMove(HWND frame, EditingWindow* window, LPARAM lParam) {
     if ((window->OptionFlags & kOptionMenuBar) || GetMenu(frame)) return 1;
     POINT at = {short(LOWORD(lParam)), short(HIWORD(lParam))};
-    if (window->View) ScreenToClient(HwndOf(window->View), &at);
+    if (window->View) ScreenToClient(Hwnd(window->View), &at);
     if (at.y <= 3) {
         UpdateWindow(frame);
         SetFrameMenu(window, true);
@@ -91,7 +91,7 @@ LRESULT OnNcMouseMove(HWND frame, EditingWindow* window, LPARAM lParam) {
 LRESULT OnNotify(EditingWindow* window, const NMHDR* header) {
     LRESULT tabAnswer = 0;
     if (HandleFileTabNotify(window, const_cast<NMHDR*>(header), &tabAnswer)) return tabAnswer;
-    if (window->StatusBar && header->hwndFrom == HwndOf(window->StatusBar) && header->code == NM_RCLICK) {
+    if (window->StatusBar && header->hwndFrom == Hwnd(window->StatusBar) && header->code == NM_RCLICK) {
         POINT at;
         GetCursorPos(&at);
         ScreenToClient(header->hwndFrom, &at);
@@ -103,11 +103,11 @@ LRESULT OnNotify(EditingWindow* window, const NMHDR* header) {
 }  // namespace
 
 void SetFrameMenu(EditingWindow* window, bool show) {
-    SetMenu(HwndOf(window->Frame), show ? reinterpret_cast<HMENU>(window->Menu) : nullptr);
+    SetMenu(Hwnd(window->Frame), show ? reinterpret_cast<HMENU>(window->Menu) : nullptr);
 }
 
 void FollowMenuBarPointer(EditingWindow* window, int nearTop) {
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     if (!frame || window->SubWindowMark || !window->Menu) return;
     bool shown = GetMenu(frame) != nullptr;
     if (nearTop && !shown) {
@@ -125,7 +125,7 @@ void FollowMenuBarPointer(EditingWindow* window, int nearTop) {
 }
 
 void ApplyFrameBars(EditingWindow* window) {
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     if (!frame) return;
     uint32_t hidden = window->BarsHidden, options = window->OptionFlags;
     if (hidden & 1) SetWindowLongA(frame, GWL_STYLE, WS_VISIBLE | WS_BORDER);
@@ -153,10 +153,10 @@ EditingWindow* RecordOf(HWND window) {
 void RepaintMovedView(EditingWindow* window) {
     if (EditorKindOf(window) == kEditorText || !window->View) return;
     RECT client;
-    GetClientRect(HwndOf(window->View), &client);
+    GetClientRect(Hwnd(window->View), &client);
     const ScreenRect& stored = window->WindowRect;
     if (stored.right - stored.left == client.right && stored.bottom - stored.top == client.bottom)
-        PostMessageA(HwndOf(window->View), WM_PAINT, 0, 0);
+        PostMessageA(Hwnd(window->View), WM_PAINT, 0, 0);
 }
 
 // ---- The window procedure
@@ -187,7 +187,7 @@ LRESULT CALLBACK EditingWindowProc(HWND frame, UINT message, WPARAM wParam, LPAR
     case WM_ACTIVATE:
         if (HIWORD(wParam)) return 0;   // minimised
         if (LOWORD(wParam) != WA_INACTIVE) {
-            if (window->View) SetFocus(HwndOf(window->View));
+            if (window->View) SetFocus(Hwnd(window->View));
             CheckFilesChangedOnDisk(window);
         } else if (window->CrossHairState == kCrossHairDrawn) {
             // Deactivated while the cross-hair is on screen, tracking the
@@ -225,21 +225,21 @@ LRESULT CALLBACK EditingWindowProc(HWND frame, UINT message, WPARAM wParam, LPAR
         return DefWindowProcA(frame, message, wParam, lParam);
     case WM_ENTERMENULOOP:
         ReleaseCapture();
-        if (MenuHelpWindow) SendMessageA(HwndOf(MenuHelpWindow), WM_COMMAND, kMenuHelpOpen, 0);
+        if (MenuHelpWindow) SendMessageA(Hwnd(MenuHelpWindow), WM_COMMAND, kMenuHelpOpen, 0);
         return 0;
     case WM_EXITMENULOOP:
-        if (MenuHelpWindow) SendMessageA(HwndOf(MenuHelpWindow), WM_COMMAND, kMenuHelpClose, 0);
+        if (MenuHelpWindow) SendMessageA(Hwnd(MenuHelpWindow), WM_COMMAND, kMenuHelpClose, 0);
         return 0;
     case WM_NCMOUSEMOVE:
         return OnNcMouseMove(frame, window, lParam);
     case WM_NCLBUTTONDOWN:
-        if (window->View) SetFocus(HwndOf(window->View));
+        if (window->View) SetFocus(Hwnd(window->View));
         return DefWindowProcA(frame, message, wParam, lParam);
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
-        return window->View ? SendMessageA(HwndOf(window->View), message, wParam, lParam) : 0;
+        return window->View ? SendMessageA(Hwnd(window->View), message, wParam, lParam) : 0;
     case WM_CHAR:
     case WM_DEADCHAR:
     case WM_SYSCHAR:
@@ -247,7 +247,7 @@ LRESULT CALLBACK EditingWindowProc(HWND frame, UINT message, WPARAM wParam, LPAR
         return 0;
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        if (window->StatusBar && item->hwndItem == HwndOf(window->StatusBar)) {
+        if (window->StatusBar && item->hwndItem == Hwnd(window->StatusBar)) {
             DrawStatusPane(window, int(item->itemID));
             return TRUE;
         }

@@ -30,7 +30,7 @@ namespace {
 // over the top right quarter of its view; a CousinWindow places itself.
 void OpenNewWindow(EditingWindow* window, FrameHandler handler) {
     if (!NewWindowAllowed(window, handler)) return;
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     int kind = EditorKindOf(window);
     if (handler == kFrameCousin) {
         CreateEditingWindow(NewEditingWindowRecord(kind, 1), nullptr);
@@ -44,8 +44,8 @@ void OpenNewWindow(EditingWindow* window, FrameHandler handler) {
         if (!sibling) return;
         GetWindowRect(frame, &place);
         int w = place.right - place.left, h = place.bottom - place.top;
-        MoveWindow(HwndOf(sibling->Frame), place.left + w / 8, place.top + h / 8, w, h, TRUE);
-        ShowWindow(HwndOf(sibling->Frame), SW_SHOW);
+        MoveWindow(Hwnd(sibling->Frame), place.left + w / 8, place.top + h / 8, w, h, TRUE);
+        ShowWindow(Hwnd(sibling->Frame), SW_SHOW);
         return;
     }
     record->CreationTick = window->CreationTick;
@@ -54,17 +54,17 @@ void OpenNewWindow(EditingWindow* window, FrameHandler handler) {
     EditingWindow* slave = CreateEditingWindow(record, nullptr);
     if (!slave) return;
     window->LogWindow = slave->Frame;
-    if (window->View) GetWindowRect(HwndOf(window->View), &place);
+    if (window->View) GetWindowRect(Hwnd(window->View), &place);
     else GetWindowRect(frame, &place);
     int w = place.right - place.left, h = place.bottom - place.top;
-    MoveWindow(HwndOf(slave->Frame), place.left + w / 2, place.top, w / 2, h / 2, TRUE);
-    ShowWindow(HwndOf(slave->Frame), SW_SHOW);
+    MoveWindow(Hwnd(slave->Frame), place.left + w / 2, place.top, w / 2, h / 2, TRUE);
+    ShowWindow(Hwnd(slave->Frame), SW_SHOW);
 }
 
 // After a command that changed what the panes or the view show.
 void RepaintViewAndStatus(EditingWindow* window) {
-    if (window->View) InvalidateRect(HwndOf(window->View), nullptr, FALSE);
-    if (window->StatusBar) InvalidateRect(HwndOf(window->StatusBar), nullptr, TRUE);
+    if (window->View) InvalidateRect(Hwnd(window->View), nullptr, FALSE);
+    if (window->StatusBar) InvalidateRect(Hwnd(window->StatusBar), nullptr, TRUE);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ LRESULT OnFrameCommand(HWND frame, EditingWindow* window, WPARAM wParam, LPARAM 
     UINT id = LOWORD(wParam);
     FrameHandler handler = FrameCommandHandler(id);
     if (handler == kFrameToView) {
-        if (window->View) PostMessageA(HwndOf(window->View), WM_COMMAND, wParam, lParam);
+        if (window->View) PostMessageA(Hwnd(window->View), WM_COMMAND, wParam, lParam);
         return 0;
     }
     if (RunFrameCommand(window, id)) {

@@ -13,24 +13,24 @@ int WindowHeight(HWND window) {
 }
 
 void LayoutFrame(EditingWindow* window) {
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     int tabHeight = 0, statusHeight = 0;
     if (window->FileTabBar) {
-        SendMessageA(HwndOf(window->FileTabBar), WM_SIZE, SIZE_RESTORED, 0);
-        tabHeight = WindowHeight(HwndOf(window->FileTabBar));
+        SendMessageA(Hwnd(window->FileTabBar), WM_SIZE, SIZE_RESTORED, 0);
+        tabHeight = WindowHeight(Hwnd(window->FileTabBar));
     }
     if (window->StatusBar) {
-        SendMessageA(HwndOf(window->StatusBar), WM_SIZE, 0, 0);
-        statusHeight = WindowHeight(HwndOf(window->StatusBar));
+        SendMessageA(Hwnd(window->StatusBar), WM_SIZE, 0, 0);
+        statusHeight = WindowHeight(Hwnd(window->StatusBar));
         LayoutStatusBar(window);
     }
     RECT client;
     GetClientRect(frame, &client);
     FrameLayout layout = LayoutFrameChildren(client.right, client.bottom, tabHeight, statusHeight);
     if (window->FileTabBar)
-        MoveWindow(HwndOf(window->FileTabBar), 0, 0, layout.tabBar.right, layout.tabBar.bottom, TRUE);
+        MoveWindow(Hwnd(window->FileTabBar), 0, 0, layout.tabBar.right, layout.tabBar.bottom, TRUE);
     if (window->View) {
-        HWND view = HwndOf(window->View);
+        HWND view = Hwnd(window->View);
         MoveWindow(view, 0, layout.view.top, layout.view.right, layout.view.bottom - layout.view.top, TRUE);
         // A shrunk view gets no paint of its own: one still fitted is drawn
         // again, fitted to its new size.

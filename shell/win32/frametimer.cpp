@@ -11,19 +11,19 @@
 
 void OnFrameTimer(HWND frame, EditingWindow* window) {
     const WindowHandle* tools = window->ToolWindows;
-    for (WindowHandle target : {window->View, window->FunctionPopup, tools[kToolCamera], tools[kToolAutoguider],
-                                tools[kToolGisData], tools[kToolPickComponents]})
-        if (target) PostMessageA(HwndOf(target), WM_TIMER, 0, 0);
+    for (WindowHandle target : {window->View, window->FunctionPopup, tools[kCameraWindow], tools[kAutoguiderWindow],
+                                tools[kGisDataWindow], tools[kPickComponentsWindow]})
+        if (target) PostMessageA(Hwnd(target), WM_TIMER, 0, 0);
     uint32_t actions = RunFrameTimerDuties(window, 0);
-    if ((actions & kTickInvalidateStatus) && window->StatusBar) InvalidateRect(HwndOf(window->StatusBar), nullptr, TRUE);
+    if ((actions & kTickInvalidateStatus) && window->StatusBar) InvalidateRect(Hwnd(window->StatusBar), nullptr, TRUE);
     if ((actions & kTickCloseFunctionPopup) && window->FunctionPopup) {
         RECT popup;
-        GetWindowRect(HwndOf(window->FunctionPopup), &popup);
-        MapWindowPoints(nullptr, HwndOf(window->View), reinterpret_cast<POINT*>(&popup), 2);
-        SendMessageA(HwndOf(window->FunctionPopup), WM_COMMAND, IDCANCEL, 0);
-        if (window->View) InvalidateRect(HwndOf(window->View), &popup, TRUE);
+        GetWindowRect(Hwnd(window->FunctionPopup), &popup);
+        MapWindowPoints(nullptr, Hwnd(window->View), reinterpret_cast<POINT*>(&popup), 2);
+        SendMessageA(Hwnd(window->FunctionPopup), WM_COMMAND, IDCANCEL, 0);
+        if (window->View) InvalidateRect(Hwnd(window->View), &popup, TRUE);
     }
-    if ((actions & kTickInvalidateView) && window->View) InvalidateRect(HwndOf(window->View), nullptr, TRUE);
+    if ((actions & kTickInvalidateView) && window->View) InvalidateRect(Hwnd(window->View), nullptr, TRUE);
     if ((actions & kTickDocumentOpened) && window->ActiveDataFile) {
         // The title names the document until document switching takes over.
         std::string path = DocumentPath(window->ActiveDataFile);

@@ -96,7 +96,7 @@ int ScreenPixelsPerInchY() {
 void PreparePrintSetup() {
     std::memset(&PrintDialogState, 0, sizeof PrintDialogState);
     PrintDialogState.lStructSize = sizeof PrintDialogState;   // the system checks the size of its own record
-    PrintDialogState.hwndOwner = HwndOf(QuickLaunchWindowHandle);
+    PrintDialogState.hwndOwner = Hwnd(QuickLaunchWindowHandle);
     PrintDialogState.hInstance = ProgramInstance();
     PrintDialogState.Flags = PD_PRINTSETUP | PD_RETURNDC;
 }
@@ -110,7 +110,7 @@ void CreateSharedFonts() {
     metrics.cbSize = sizeof metrics;
     if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
         MenuFont = CreateFontIndirectA(&metrics.lfMenuFont);
-    HWND hidden = HwndOf(QuickLaunchWindowHandle);
+    HWND hidden = Hwnd(QuickLaunchWindowHandle);
     HDC dc = GetDC(hidden);
     Measure(dc, SharedFontHandles[kScreenFont], &ScreenFontMetrics);
     Measure(dc, SharedFontHandles[kStatusFont], &StatusFontMetrics);
@@ -135,12 +135,12 @@ void RegisterViewClasses() {
 
 void PrepareToolTips() {
     HWND tips = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP, 0, 0, 100, 100,
-                                HwndOf(QuickLaunchWindowHandle), nullptr, ProgramInstance(), nullptr);
+                                Hwnd(QuickLaunchWindowHandle), nullptr, ProgramInstance(), nullptr);
     if (tips) DestroyWindow(tips);
 }
 
 void CreateHelpWindows() {
-    HWND parent = HwndOf(QuickLaunchWindowHandle);
+    HWND parent = Hwnd(QuickLaunchWindowHandle);
     // A template that is missing leaves its window null.
     if (FindResourceA(ProgramInstance(), "ContextHelp", reinterpret_cast<LPCSTR>(RT_DIALOG)))
         ContextHelpWindow = HandleOf(CreateDialogParamA(ProgramInstance(), "ContextHelp", parent, ContextHelpProc, 0));
@@ -149,5 +149,5 @@ void CreateHelpWindows() {
 }
 
 void FocusEditingWindow(EditingWindow* record) {
-    if (record && record->Frame) SetFocus(HwndOf(record->Frame));
+    if (record && record->Frame) SetFocus(Hwnd(record->Frame));
 }

@@ -40,25 +40,25 @@ int OpenFrameWindow(EditingWindow* record, const char* className) {
     DWORD style = (record->OptionFlags & kOptionTitleBar) || record->LinkedWindow ? WS_OVERLAPPEDWINDOW : WS_POPUP;
     ScreenRect place = NewFramePlacement(MonitorRectOf(record));
     HWND frame = CreateWindowExA(0, className, "Quorvanta-6", style | WS_CLIPCHILDREN, place.left, place.top,
-                                 place.right - place.left, place.bottom - place.top, HwndOf(record->LinkedWindow),
+                                 place.right - place.left, place.bottom - place.top, Hwnd(record->LinkedWindow),
                                  nullptr, ProgramInstance(), record);
     return frame ? 1 : 0;
 }
 
 void DestroyFrameWindows(EditingWindow* record) {
-    HWND frame = HwndOf(record->Frame);
+    HWND frame = Hwnd(record->Frame);
     if (frame) {
         ShowWindow(frame, SW_HIDE);
         SetMenu(frame, nullptr);
     }
     for (WindowHandle* child : {&record->ToolTips, &record->StatusBar, &record->FileTabBar,
-                                &record->ToolWindows[kToolZodAriv], &record->FunctionPopup}) {
-        if (*child) DestroyWindow(HwndOf(*child));
+                                &record->ToolWindows[kZodArivWindow], &record->FunctionPopup}) {
+        if (*child) DestroyWindow(Hwnd(*child));
         *child = nullptr;
     }
-    for (int tool : {kToolAutoguider, kToolCamera, kToolQueryItems, kToolGisData, kToolEmbroideryBox,
-                     kToolCapture, kToolQuickZoom}) {   // they close themselves
-        if (record->ToolWindows[tool]) SendMessageA(HwndOf(record->ToolWindows[tool]), WM_COMMAND, IDCANCEL, 0);
+    for (int tool : {kAutoguiderWindow, kCameraWindow, kQueryWindow, kGisDataWindow, kEmbroideryWindow,
+                     kCaptureWindow, kQuickZoomWindow}) {   // they close themselves
+        if (record->ToolWindows[tool]) SendMessageA(Hwnd(record->ToolWindows[tool]), WM_COMMAND, IDCANCEL, 0);
         record->ToolWindows[tool] = nullptr;
     }
     if (frame) {
@@ -70,30 +70,30 @@ void DestroyFrameWindows(EditingWindow* record) {
 }
 
 void ReleaseFrameOwner(WindowHandle frame) {
-    if (frame) SetWindowLongPtrA(HwndOf(frame), GWLP_HWNDPARENT, 0);
+    if (frame) SetWindowLongPtrA(Hwnd(frame), GWLP_HWNDPARENT, 0);
 }
 
 void PostFrameMessage(WindowHandle frame, unsigned message) {
-    if (frame) PostMessageA(HwndOf(frame), message, 0, 0);
+    if (frame) PostMessageA(Hwnd(frame), message, 0, 0);
 }
 
 HWND CreateEditorView(EditingWindow* window) {
     const FrameKind* kind = FrameKindOf(EditorKindOf(window));
     if (!kind) return nullptr;
-    HWND frame = HwndOf(window->Frame);
-    bool showMenu = GetMenu(frame) || (!(window->BarsHidden & 4) && (window->OptionFlags & kOptionMenuBar));
+    HWND frame = Hwnd(window->Frame);
+    bool showMenu = GetMenu(frame) || (!(window->BarsHidden & kMenuBarHidden) && (window->OptionFlags & kOptionMenuBar));
     RECT size = {};
     if (window->View) {
-        GetWindowRect(HwndOf(window->View), &size);
+        GetWindowRect(Hwnd(window->View), &size);
         OffsetRect(&size, -size.left, -size.top);
-        DestroyWindow(HwndOf(window->View));
+        DestroyWindow(Hwnd(window->View));
         window->View = nullptr;
     } else {
         GetClientRect(frame, &size);
     }
-    if (window->StatusBar) size.bottom -= WindowHeight(HwndOf(window->StatusBar));
+    if (window->StatusBar) size.bottom -= WindowHeight(Hwnd(window->StatusBar));
     if (size.bottom < 0) size.bottom = 0;
-    if (window->SubWindowMark == 0) {
+    if (window->SubWindowMark == kEditingWindowMark) {
         int kindIndex = EditorKindOf(window) - 1;
         HICON icon = FrameIcons[IconIndex(kind->icon)];
         if (icon) SetClassLongPtrA(frame, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
@@ -115,7 +115,7 @@ void CreateFileTabBar(EditingWindow* window) {
     int height = std::abs(SharedFonts[kTabFont].height) + 13;
     HWND bar = CreateWindowExA(0, WC_TABCONTROLA, "",
                                WS_CHILD | WS_VISIBLE | TCS_FOCUSNEVER | TCS_TOOLTIPS | TCS_BUTTONS, 0, 0, 240, height,
-                               HwndOf(window->Frame), reinterpret_cast<HMENU>(kFileTabBarId), ProgramInstance(), nullptr);
+                               Hwnd(window->Frame), reinterpret_cast<HMENU>(kFileTabBarId), ProgramInstance(), nullptr);
     if (!bar) return;
     window->FileTabBar = HandleOf(bar);
     HookFileTabBar(window);
@@ -129,10 +129,10 @@ void CreateFileTabBar(EditingWindow* window) {
 
 void DestroyFileTabBar(EditingWindow* window) {
     if (!window->FileTabBar) return;
-    HWND bar = HwndOf(window->FileTabBar);
-    UpdateWindow(HwndOf(window->Frame));
+    HWND bar = Hwnd(window->FileTabBar);
+    UpdateWindow(Hwnd(window->Frame));
     if (HWND tips = reinterpret_cast<HWND>(SendMessageA(bar, TCM_GETTOOLTIPS, 0, 0))) ShowWindow(tips, SW_HIDE);
-    UpdateWindow(HwndOf(window->Frame));
+    UpdateWindow(Hwnd(window->Frame));
     DestroyWindow(bar);
     window->FileTabBar = nullptr;
 }

@@ -54,7 +54,7 @@ int AskOutputFileName(EditingWindow* window, OutputFileUse use, const std::strin
     RenameCurrentFile = 0;
     OPENFILENAMEA request = {};
     request.lStructSize = sizeof request;
-    request.hwndOwner = HwndOf(use == kAskPixelImage ? window->Frame : window->View);
+    request.hwndOwner = Hwnd(use == kAskPixelImage ? window->Frame : window->View);
     request.hInstance = ProgramInstance();
     request.lpstrFilter = filters;
     request.nFilterIndex = *index;
@@ -78,7 +78,7 @@ int AskOutputFileName(EditingWindow* window, OutputFileUse use, const std::strin
 }
 
 int RunPrinterOutputDialog(EditingWindow* window) {
-    return int(DialogBoxParamA(ProgramInstance(), "PlotterOut", HwndOf(window->Frame), PlotterOutProc, CMD_FILE_PRINT));
+    return int(DialogBoxParamA(ProgramInstance(), "PlotterOut", Hwnd(window->Frame), PlotterOutProc, CMD_FILE_PRINT));
 }
 
 int RunGerberOutputDialog(EditingWindow*) {
@@ -92,7 +92,7 @@ Cell* ChoosePixelArrayItem(EditingWindow*) {
 }
 
 int AcquirePrinter(EditingWindow* window) {
-    return PrintDialogState.hDC || PrinterSetup(HwndOf(window->Frame), kPrinterSetupStoredOrDialog);
+    return PrintDialogState.hDC || PrinterSetup(Hwnd(window->Frame), kPrinterSetupStoredOrDialog);
 }
 
 void RememberOutputFile(const char* path) { AddRecentFile(path); }

@@ -17,11 +17,11 @@ ScreenRect MonitorRectOf(const EditingWindow* window) {
 }
 
 void PlaceFrame(EditingWindow* window, int mode) {
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     ScreenRect monitor = MonitorRectOf(window);
     if (window->View) {   // the monitor under the view's centre
         RECT view;
-        GetWindowRect(HwndOf(window->View), &view);
+        GetWindowRect(Hwnd(window->View), &view);
         int found = FindMonitorAt((view.left + view.right) / 2, (view.top + view.bottom) / 2);
         if (found < 0 && MonitorTable.count > 0) return;
         if (found >= 0) monitor = MonitorTable.entries[found].rect;
@@ -44,7 +44,7 @@ void PlaceFrame(EditingWindow* window, int mode) {
     for (; found < count; found++)
         if (!(companions[found] = CreateEditingWindow(NewEditingWindowRecord(EditorKindOf(window), 0), window))) return;
     for (int i = 0; i < count; i++) {
-        HWND other = HwndOf(companions[i]->Frame);
+        HWND other = Hwnd(companions[i]->Frame);
         MoveWindow(other, others[i].left, others[i].top, others[i].right - others[i].left,
                    others[i].bottom - others[i].top, TRUE);
         ShowWindow(other, SW_SHOW);

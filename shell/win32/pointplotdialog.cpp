@@ -249,6 +249,6 @@ INT_PTR CALLBACK PointPlotProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 int RunPointPlotDialog(EditingWindow* window) {
     if (!window || !window->Frame) return 0;
     PointPlotState state = OpenPointPlot(window);
-    DialogBoxParamA(ProgramInstance(), "PointPlot", HwndOf(window->Frame), PointPlotProc, LPARAM(&state));
+    DialogBoxParamA(ProgramInstance(), "PointPlot", Hwnd(window->Frame), PointPlotProc, LPARAM(&state));
     return 0;
 }

@@ -117,7 +117,7 @@ LRESULT OnForwardedStart(LPARAM lParam) {
     if (!copy || !TakeForwardedText(copy->dwData, copy->lpData, copy->cbData, text)) return 0;
     ReplyMessage(LRESULT(kForwardTag));
     EditingWindow* window = ReceiveForwardedStart(text.c_str());
-    if (window && window->Frame) BringFrameForward(HwndOf(window->Frame));
+    if (window && window->Frame) BringFrameForward(Hwnd(window->Frame));
     // The tag again for a sender on this thread, which ReplyMessage does not reach.
     return LRESULT(kForwardTag);
 }
@@ -130,7 +130,7 @@ LRESULT OnTrayCommand(HWND window, WPARAM wParam, LPARAM lParam) {
         return 0;
     case kTrayCadEditor: {
         EditingWindow* cad = OpenNewEditingWindow(kEditorPcb);
-        if (cad && cad->Frame) PostMessageA(HwndOf(cad->Frame), WM_COMMAND, CMD_FILE_NEW_GRAPHICS, 0);
+        if (cad && cad->Frame) PostMessageA(Hwnd(cad->Frame), WM_COMMAND, CMD_FILE_NEW_GRAPHICS, 0);
         return 0;
     }
     case kTrayAstroImaging:
@@ -212,7 +212,7 @@ void BringFrameForward(HWND frame) {
 }
 
 int ConfirmShutdown(EditingWindow* window) {
-    HWND owner = window && window->Frame ? HwndOf(window->Frame) : HwndOf(QuickLaunchWindowHandle);
+    HWND owner = window && window->Frame ? Hwnd(window->Frame) : Hwnd(QuickLaunchWindowHandle);
     char text[512];
     OutCursor out = OutCursorOf(text, sizeof text);
     BuildShutdownQuestion(out, window != nullptr);
@@ -245,7 +245,7 @@ int PlatformShowTrayIcon(int action) {
     if (!QuickLaunchWindowHandle) return 0;
     NOTIFYICONDATAA data = {};
     data.cbSize = sizeof data;
-    data.hWnd = HwndOf(QuickLaunchWindowHandle);
+    data.hWnd = Hwnd(QuickLaunchWindowHandle);
     data.uID = kTrayIconId;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     data.uCallbackMessage = kTrayCallbackMessage;
@@ -257,13 +257,13 @@ int PlatformShowTrayIcon(int action) {
 
 // ---- What the tick asks of the window system
 
-void PostTickMessage(WindowHandle window) { PostMessageA(HwndOf(window), WM_TIMER, 0, 0); }
+void PostTickMessage(WindowHandle window) { PostMessageA(Hwnd(window), WM_TIMER, 0, 0); }
 
 void PostProgramQuit() { PostQuitMessage(0); }
 
 void UpdateClock(EditingWindow* window) {
     if (!window || !window->StatusBar) return;
-    HWND bar = HwndOf(window->StatusBar);
+    HWND bar = Hwnd(window->StatusBar);
     int parts = int(SendMessageA(bar, SB_GETPARTS, 0, 0));
     RECT pane;
     if (parts < 1 || !SendMessageA(bar, SB_GETRECT, WPARAM(parts - 1), reinterpret_cast<LPARAM>(&pane))) return;
@@ -282,7 +282,7 @@ void UpdateClock(EditingWindow* window) {
         tool.hwnd = bar;
         tool.uId = 400;
         tool.lpszText = tip;
-        SendMessageA(HwndOf(window->ToolTips), TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageA(Hwnd(window->ToolTips), TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }
 
@@ -294,5 +294,5 @@ void LoadProgramCursors() {
 }
 
 void MoveQuickLaunchWindow(int32_t x, int32_t y) {
-    if (QuickLaunchWindowHandle) MoveWindow(HwndOf(QuickLaunchWindowHandle), x, y, 0, 0, FALSE);
+    if (QuickLaunchWindowHandle) MoveWindow(Hwnd(QuickLaunchWindowHandle), x, y, 0, 0, FALSE);
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "core/editwindow.h"
+#include "core/win32/handles.h"
 
 // Registers the class "Quorvanta-6" (no icon, cursor, brush or menu) and
 // creates its one hidden window "Quorvanta Hidden Frame"; the window sets
@@ -41,5 +42,4 @@ extern HINSTANCE AppInstance;
 // The program's module: AppInstance once the entry point has set it, else
 // the module of the running executable (as in the tests).
 inline HINSTANCE ProgramInstance() { return AppInstance ? AppInstance : GetModuleHandleA(nullptr); }
-inline HWND HwndOf(WindowHandle window) { return reinterpret_cast<HWND>(window); }
 inline WindowHandle HandleOf(HWND window) { return reinterpret_cast<WindowHandle>(window); }

@@ -9,7 +9,7 @@
 #include "shell/win32/quicklaunch.h"
 
 EditingWindow* OpenLogFrame(EditingWindow* report) {
-    HWND owner = HwndOf(report->Frame);
+    HWND owner = Hwnd(report->Frame);
     EditingWindow* log = NewEditingWindowRecord(kEditorText, 1);
     if (!log) return nullptr;
     // Owned from its creation: the frame is made with the owner, and a window
@@ -18,7 +18,7 @@ EditingWindow* OpenLogFrame(EditingWindow* report) {
     log = CreateEditingWindow(log, nullptr);
     if (!log) return nullptr;
     report->LogWindow = log->Frame;
-    HWND frame = HwndOf(log->Frame);
+    HWND frame = Hwnd(log->Frame);
     RECT r;
     if (owner && GetWindowRect(owner, &r)) {
         int width = (r.right - r.left) / 3;
@@ -30,16 +30,16 @@ EditingWindow* OpenLogFrame(EditingWindow* report) {
 }
 
 void RestoreLogFrame(EditingWindow* log) {
-    if (log->Frame && IsIconic(HwndOf(log->Frame))) ShowWindow(HwndOf(log->Frame), SW_RESTORE);
+    if (log->Frame && IsIconic(Hwnd(log->Frame))) ShowWindow(Hwnd(log->Frame), SW_RESTORE);
 }
 
 void RepaintLogLines(EditingWindow* log, int firstLine, int now) {
     if (!log->View) return;
-    HWND view = HwndOf(log->View);
+    HWND view = Hwnd(log->View);
     InvalidateRect(view, nullptr, FALSE);
     if (now) UpdateWindow(view);
 }
 
 void PostFrameCommand(WindowHandle frame, uint32_t command) {
-    if (frame) PostMessageA(HwndOf(frame), WM_COMMAND, WPARAM(command), 0);
+    if (frame) PostMessageA(Hwnd(frame), WM_COMMAND, WPARAM(command), 0);
 }

@@ -48,7 +48,7 @@ bool OfferToToolWindows(MSG* message) {
         if (EditorKindOf(window) == 0) continue;
         for (int i = 0; i < kModelessToolWindows; i++) {
             WindowHandle tool = window->ToolWindows[i];
-            if (tool && IsDialogMessageA(HwndOf(tool), message)) return true;
+            if (tool && IsDialogMessageA(Hwnd(tool), message)) return true;
         }
     }
     return false;
@@ -115,7 +115,7 @@ int RunMessageLoop() {
             }
         }
         if (OfferToToolWindows(&message)) continue;
-        if (CalculatorWindow && IsDialogMessageA(HwndOf(CalculatorWindow), &message)) continue;
+        if (CalculatorWindow && IsDialogMessageA(Hwnd(CalculatorWindow), &message)) continue;
         if (IsTranslatedKey(message)) TranslateMessage(&message);
         DispatchMessageA(&message);
     }

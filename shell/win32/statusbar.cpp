@@ -23,7 +23,7 @@ constexpr UINT kMenuHelpMessage = 4009;
 constexpr WPARAM kRegisterHoverHelp = 39321;
 constexpr WPARAM kUnregisterHoverHelp = 39316;
 
-HWND BarOf(const EditingWindow* window) { return HwndOf(window->StatusBar); }
+HWND BarOf(const EditingWindow* window) { return Hwnd(window->StatusBar); }
 
 EditingWindow* WindowOfFrame(HWND frame) {
     return reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(frame, GWLP_USERDATA));
@@ -184,27 +184,27 @@ void SetStatusToolTip(EditingWindow* window, int tool, const char* tip) {
     if (!window->StatusBar || !window->ToolTips) return;
     TOOLINFOA info = StatusTool(BarOf(window), tool);
     info.lpszText = const_cast<char*>(tip);
-    SendMessageA(HwndOf(window->ToolTips), TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+    SendMessageA(Hwnd(window->ToolTips), TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 void MoveStatusTool(EditingWindow* window, int tool, const ScreenRect& rect) {
     if (!window->StatusBar || !window->ToolTips) return;
     TOOLINFOA info = StatusTool(BarOf(window), tool);
     info.rect = RectOf(rect);
-    SendMessageA(HwndOf(window->ToolTips), TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&info));
+    SendMessageA(Hwnd(window->ToolTips), TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 int OpenFunctionPopup(EditingWindow* window, const char* text) {
     if (!window->Frame) return 0;
     HINSTANCE instance = AppInstance ? AppInstance : GetModuleHandleA(nullptr);
-    HWND popup = CreateDialogParamA(instance, "TIP", HwndOf(window->Frame), FunctionMessageProc,
+    HWND popup = CreateDialogParamA(instance, "TIP", Hwnd(window->Frame), FunctionMessageProc,
                                     reinterpret_cast<LPARAM>(text));
     return popup ? 1 : 0;
 }
 
 void SetFunctionPopupText(EditingWindow* window, const char* text) {
     if (!window->FunctionPopup) return;
-    SendMessageA(HwndOf(window->FunctionPopup), WM_COMMAND, kTipSetTextCommand, reinterpret_cast<LPARAM>(text));
+    SendMessageA(Hwnd(window->FunctionPopup), WM_COMMAND, kTipSetTextCommand, reinterpret_cast<LPARAM>(text));
 }
 
 // ---- The function-message pop-up
@@ -216,7 +216,7 @@ INT_PTR CALLBACK FunctionMessageProc(HWND dialog, UINT message, WPARAM wParam, L
         if (window) window->FunctionPopup = HandleOf(dialog);
         SetDlgItemTextA(dialog, kTipTextControl, reinterpret_cast<const char*>(lParam));
         // Centred on the view, its bottom edge on the view's bottom edge.
-        HWND view = window ? HwndOf(window->View) : nullptr;
+        HWND view = window ? Hwnd(window->View) : nullptr;
         RECT viewRect, own;
         if (view && GetWindowRect(view, &viewRect) && GetWindowRect(dialog, &own)) {
             int width = own.right - own.left;
@@ -256,7 +256,7 @@ int ShowMenuItemHelp(EditingWindow* window, WPARAM wParam, LPARAM lParam) {
     UINT item = LOWORD(wParam);
     HMENU menu = reinterpret_cast<HMENU>(lParam);
     if (flags & MF_SYSMENU) return 0;
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     HMENU menuBar = window->Menu ? reinterpret_cast<HMENU>(window->Menu) : GetMenu(frame);
     bool isMenuBar = menu && menu == menuBar;
 
@@ -279,7 +279,7 @@ int ShowMenuItemHelp(EditingWindow* window, WPARAM wParam, LPARAM lParam) {
             }
         }
         if (MenuHelpWindow)
-            SendMessageA(HwndOf(MenuHelpWindow), kMenuHelpMessage, reinterpret_cast<WPARAM>(place), LPARAM(id));
+            SendMessageA(Hwnd(MenuHelpWindow), kMenuHelpMessage, reinterpret_cast<WPARAM>(place), LPARAM(id));
         return 1;
     }
 
@@ -291,7 +291,7 @@ int ShowMenuItemHelp(EditingWindow* window, WPARAM wParam, LPARAM lParam) {
 
 int RegisterHoverHelp(HWND dialog, int flag) {
     if (ContextHelpWindow)
-        SendMessageA(HwndOf(ContextHelpWindow), WM_COMMAND, flag ? kRegisterHoverHelp : kUnregisterHoverHelp,
+        SendMessageA(Hwnd(ContextHelpWindow), WM_COMMAND, flag ? kRegisterHoverHelp : kUnregisterHoverHelp,
                      reinterpret_cast<LPARAM>(dialog));
     return 1;
 }
@@ -301,7 +301,7 @@ int RegisterHoverHelp(HWND dialog, int flag) {
 int ShowStatusPaneMenu(EditingWindow* window, POINT point, HMENU gridTool, HMENU layerTool) {
     int which = StatusPaneMenuAt(window, ScreenPoint{point.x, point.y});
     if (!which) return 0;
-    if (window->View) SetFocus(HwndOf(window->View));
+    if (window->View) SetFocus(Hwnd(window->View));
     std::vector<StatusMenuItem> items = which == 1 ? BuildGridSnapMenu(window) : BuildLayerMenu(window);
     HMENU menu = which == 1 ? gridTool : layerTool;
     HMENU made = menu ? nullptr : CreatePopupMenu();
@@ -310,7 +310,7 @@ int ShowStatusPaneMenu(EditingWindow* window, POINT point, HMENU gridTool, HMENU
     FillMenu(menu, items);
     POINT cursor;
     GetCursorPos(&cursor);
-    TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y - 16, 0, HwndOf(window->Frame),
+    TrackPopupMenu(menu, TPM_CENTERALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y - 16, 0, Hwnd(window->Frame),
                    nullptr);
     if (made) DestroyMenu(made);
     return 1;

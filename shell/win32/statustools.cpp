@@ -20,7 +20,7 @@ constexpr int kStatusTextDrop = 2;   // pixels the panes draw below a part's top
 
 void CreateStatusBar(EditingWindow* window) {
     if (window->StatusBar) return;
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     HWND bar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 20, frame,
                                reinterpret_cast<HMENU>(kStatusBarId), ProgramInstance(), nullptr);
     if (!bar) return;
@@ -63,9 +63,9 @@ void CreateStatusBar(EditingWindow* window) {
 }
 
 void DestroySubWindowChildren(EditingWindow* window) {
-    if (window->ToolTips) DestroyWindow(HwndOf(window->ToolTips));
+    if (window->ToolTips) DestroyWindow(Hwnd(window->ToolTips));
     window->ToolTips = nullptr;
-    if (window->StatusBar) DestroyWindow(HwndOf(window->StatusBar));
+    if (window->StatusBar) DestroyWindow(Hwnd(window->StatusBar));
     window->StatusBar = nullptr;
 }
 
@@ -73,7 +73,7 @@ void DestroyStatusBar(EditingWindow* window) { DestroySubWindowChildren(window);
 
 void LayoutStatusBar(EditingWindow* window) {
     if (!window->StatusBar) return;
-    HWND bar = HwndOf(window->StatusBar);
+    HWND bar = Hwnd(window->StatusBar);
     RECT r;
     GetWindowRect(bar, &r);
     int edges[5];

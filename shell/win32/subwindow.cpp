@@ -24,7 +24,7 @@ LRESULT OnCreate(HWND window, const CREATESTRUCTA* create) {
 
 void OnTimer(EditingWindow* record) {
     if (!record->View) return;
-    HWND view = HwndOf(record->View);
+    HWND view = Hwnd(record->View);
     PostMessageA(view, WM_TIMER, 0, 0);
     RECT client;
     GetClientRect(view, &client);
@@ -43,7 +43,7 @@ LRESULT CALLBACK SubWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (record->View) {
             RECT client;
             GetClientRect(window, &client);
-            MoveWindow(HwndOf(record->View), 0, 0, client.right, client.bottom, TRUE);
+            MoveWindow(Hwnd(record->View), 0, 0, client.right, client.bottom, TRUE);
         }
         return 0;
     case WM_MOVE:
@@ -83,12 +83,12 @@ int OpenSubWindowFrame(EditingWindow* record, const char* className, WindowHandl
     // A name used before (the counter wrapped) keeps the class made then.
     if (!RegisterClassA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return 0;
     HWND window = CreateWindowExA(0, className, "Quorvanta-6", WS_POPUP | WS_CLIPCHILDREN, left, top, width, height,
-                                  HwndOf(dialog), nullptr, ProgramInstance(), record);
+                                  Hwnd(dialog), nullptr, ProgramInstance(), record);
     return window ? 1 : 0;
 }
 
 void DestroySubWindowFrame(EditingWindow* record) {
-    if (HWND window = HwndOf(record->Frame)) {
+    if (HWND window = Hwnd(record->Frame)) {
         ShowWindow(window, SW_HIDE);
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);   // no message of its destruction reaches the record
         DestroyWindow(window);
@@ -98,15 +98,15 @@ void DestroySubWindowFrame(EditingWindow* record) {
 }
 
 void SendFrameCommand(EditingWindow* record, uint32_t id) {
-    if (record->Frame) SendMessageA(HwndOf(record->Frame), WM_COMMAND, WPARAM(id), 0);
+    if (record->Frame) SendMessageA(Hwnd(record->Frame), WM_COMMAND, WPARAM(id), 0);
 }
 
 void EraseView(EditingWindow* record) {
-    if (record->View) InvalidateRect(HwndOf(record->View), nullptr, TRUE);
+    if (record->View) InvalidateRect(Hwnd(record->View), nullptr, TRUE);
 }
 
 WindowHandle FocusedWindow() { return HandleOf(GetFocus()); }
 
 void FocusWindow(WindowHandle window) {
-    if (window) SetFocus(HwndOf(window));
+    if (window) SetFocus(Hwnd(window));
 }

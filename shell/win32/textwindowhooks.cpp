@@ -14,7 +14,7 @@ void FollowPointerForMenuBar(EditingWindow* window, bool nearTop) {
     if (!window || !window->Frame) return;
     bool onDemand = window->BarsHidden || !(window->OptionFlags & kOptionMenuBar);
     if (!onDemand) return;
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     bool shown = GetMenu(frame) != nullptr;
     if (nearTop == shown) return;
     SetFrameMenu(window, nearTop);
@@ -25,7 +25,7 @@ void FollowPointerForMenuBar(EditingWindow* window, bool nearTop) {
 
 void RestoreFrameBars(EditingWindow* window) {
     if (!window || !window->Frame) return;
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     if (window->OptionFlags & kOptionTitleBar) {
         SetWindowLongPtrA(frame, GWL_STYLE, LONG_PTR(WS_VISIBLE | WS_OVERLAPPEDWINDOW));
         SetWindowPos(frame, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
@@ -37,6 +37,6 @@ void RestoreFrameBars(EditingWindow* window) {
 }
 
 INT_PTR RunGeneralDialog(EditingWindow* window, const char* name, LPARAM parameter) {
-    HWND owner = window && window->Frame ? HwndOf(window->Frame) : nullptr;
+    HWND owner = window && window->Frame ? Hwnd(window->Frame) : nullptr;
     return DialogBoxParamA(ProgramInstance(), name, owner, GeneralDialogProc, parameter);
 }

@@ -173,7 +173,7 @@ INT_PTR CALLBACK UserPreferencesProc(HWND dialog, UINT message, WPARAM wParam, L
         POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
         HWND under = WindowFromPoint(p);
         EditingWindow* window = RecordOf(GetWindow(dialog, GW_OWNER));
-        if (under && (under == GetDlgItem(dialog, kList) || (window && under == HwndOf(window->View))))
+        if (under && (under == GetDlgItem(dialog, kList) || (window && under == Hwnd(window->View))))
             SendMessageA(under, message, wParam, lParam);
         return TRUE;
     }

@@ -55,7 +55,7 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 HWND OpenWorkerProgressWindow(EditingWindow* window, int rows) {
     CloseWorkerProgressWindow(window);
-    HWND parent = HwndOf(window->View ? window->View : window->Frame);
+    HWND parent = Hwnd(window->View ? window->View : window->Frame);
     HWND progress = CreateDialogParamA(ProgramInstance(), "Progress", parent, ProgressProc, LPARAM(rows));
     window->ProgressWindow = HandleOf(progress);
     return progress;
@@ -64,7 +64,7 @@ HWND OpenWorkerProgressWindow(EditingWindow* window, int rows) {
 void ShowWorkerProgress(EditingWindow* window) {
     WorkerProgress shown;
     if (!TakeWorkerProgress(window, &shown) || !window->ProgressWindow) return;
-    HWND progress = HwndOf(window->ProgressWindow);
+    HWND progress = Hwnd(window->ProgressWindow);
     if (!IsWindow(progress)) return;
     if (!shown.caption.empty()) SetWindowTextA(progress, shown.caption.c_str());
     for (int i = 0; i < kWorkerProgressRows; i++) {
@@ -78,7 +78,7 @@ void ShowWorkerProgress(EditingWindow* window) {
 
 void CloseWorkerProgressWindow(EditingWindow* window) {
     if (!window->ProgressWindow) return;
-    HWND progress = HwndOf(window->ProgressWindow);
+    HWND progress = Hwnd(window->ProgressWindow);
     window->ProgressWindow = nullptr;
     if (IsWindow(progress)) SendMessageA(progress, WM_COMMAND, kClose, 0);
 }

@@ -45,7 +45,7 @@ protected:
         ResetPauseFake();
         ClearSettingsList();
         window = NewEditingWindowRecord(kEditorAstro, 0);
-        window->SubWindowMark = 1;
+        window->SubWindowMark = kSubWindowMark;
         AttachAstroStack(window, &stack);
         StartStackWizard(stack.wizard);
         ASSERT_NE(NewStackDocument(window), nullptr);

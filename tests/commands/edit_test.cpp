@@ -228,24 +228,24 @@ TEST_F(EditMenuTest, QueryItemsOpensItsWindowOrClosesIt) {
     ResetCommandDialogFake();
     TheCommandDialogFake().toolsOpen = true;
     EXPECT_EQ(Command(CMD_EDIT_QUERY_ITEMS, kSourceKey), 1);
-    EXPECT_EQ(TheCommandDialogFake().toolsOpened, std::vector<int>{kToolQueryItems});
+    EXPECT_EQ(TheCommandDialogFake().toolsOpened, std::vector<int>{kQueryWindow});
     // Open: the command posts it the cancel that closes it.
-    window->ToolWindows[kToolQueryItems] = reinterpret_cast<WindowHandle>(0x1234);
+    window->ToolWindows[kQueryWindow] = reinterpret_cast<WindowHandle>(0x1234);
     RecordedWindowPosts().clear();
     EXPECT_EQ(Command(CMD_EDIT_QUERY_ITEMS, kSourceKey), 1);
     ASSERT_EQ(RecordedWindowPosts().size(), 1u);
-    EXPECT_EQ(RecordedWindowPosts()[0].tool, kToolQueryItems);
+    EXPECT_EQ(RecordedWindowPosts()[0].tool, kQueryWindow);
     EXPECT_EQ(RecordedWindowPosts()[0].wParam, kCmdCancel);
-    window->ToolWindows[kToolQueryItems] = nullptr;
+    window->ToolWindows[kQueryWindow] = nullptr;
     // Query Sequence shares the slot: with Query Items open it closes it.
-    window->ToolWindows[kToolQueryItems] = reinterpret_cast<WindowHandle>(0x1234);
+    window->ToolWindows[kQueryWindow] = reinterpret_cast<WindowHandle>(0x1234);
     RecordedWindowPosts().clear();
     EXPECT_EQ(Command(CMD_EDIT_QUERY_SEQUENCE, kSourceKey), 1);
     ASSERT_EQ(RecordedWindowPosts().size(), 1u);
-    EXPECT_EQ(RecordedWindowPosts()[0].tool, kToolQueryItems);
-    window->ToolWindows[kToolQueryItems] = nullptr;
+    EXPECT_EQ(RecordedWindowPosts()[0].tool, kQueryWindow);
+    window->ToolWindows[kQueryWindow] = nullptr;
     EXPECT_EQ(Command(CMD_EDIT_QUERY_SEQUENCE, kSourceKey), 1);
-    EXPECT_EQ(TheCommandDialogFake().toolsOpened, (std::vector<int>{kToolQueryItems, kToolQuerySequence}));
+    EXPECT_EQ(TheCommandDialogFake().toolsOpened, (std::vector<int>{kQueryWindow, kToolQuerySequence}));
     // A window that cannot open beeps.
     TheCommandDialogFake().toolsOpen = false;
     Command(CMD_EDIT_QUERY_ITEMS, kSourceKey);
@@ -257,15 +257,15 @@ TEST_F(EditMenuTest, QuickZoomOpensItsWindowOrClosesIt) {
     ResetCommandDialogFake();
     TheCommandDialogFake().toolsOpen = true;
     EXPECT_EQ(Command(CMD_EDIT_QUICK_ZOOM, kSourceKey), 1);
-    EXPECT_EQ(TheCommandDialogFake().toolsOpened, std::vector<int>{kToolQuickZoom});
+    EXPECT_EQ(TheCommandDialogFake().toolsOpened, std::vector<int>{kQuickZoomWindow});
     EXPECT_TRUE(Sounds().empty());
-    window->ToolWindows[kToolQuickZoom] = reinterpret_cast<WindowHandle>(0x1234);
+    window->ToolWindows[kQuickZoomWindow] = reinterpret_cast<WindowHandle>(0x1234);
     RecordedWindowPosts().clear();
     EXPECT_EQ(Command(CMD_EDIT_QUICK_ZOOM, kSourceKey), 1);
     ASSERT_EQ(RecordedWindowPosts().size(), 1u);
-    EXPECT_EQ(RecordedWindowPosts()[0].tool, kToolQuickZoom);
+    EXPECT_EQ(RecordedWindowPosts()[0].tool, kQuickZoomWindow);
     EXPECT_EQ(RecordedWindowPosts()[0].wParam, kCmdCancel);
-    window->ToolWindows[kToolQuickZoom] = nullptr;
+    window->ToolWindows[kQuickZoomWindow] = nullptr;
     ResetCommandDialogFake();
 }
 

@@ -68,7 +68,7 @@ TEST_F(UndoSetupTest, PurgesAskFirstAndEmptyStacksBeep) {
 }
 
 TEST_F(UndoSetupTest, OrthoModeFiveTimesAndZeroPointTwice) {
-    window->OrthoMode = 2;
+    window->OrthoMode = kOrtho45;
     for (int i = 0; i < 4; i++) Command(21332, kSourceKey);
     EXPECT_EQ(window->OrthoMode, 2);
     Command(21332, kSourceKey);
@@ -134,8 +134,8 @@ TEST_F(UndoSetupTest, ToolWindowItemsOpenOrCloseTheirWindow) {
         uint32_t code;
         int tool;
     } cases[] = {
-        {"SE: the thread colours", 21317, kToolEmbroideryBox},
-        {"PK: Pick Components", 20555, kToolPickComponents},
+        {"SE: the thread colours", 21317, kEmbroideryWindow},
+        {"PK: Pick Components", 20555, kPickComponentsWindow},
     };
     for (const Case& c : cases) {
         ResetCommandDialogFake();

@@ -196,7 +196,7 @@ TEST(GerberImport, ContentTestAndFormatPrompt) {
         TheCamPromptFake() = {};
         TheCamPromptFake().answers = c.answers;
         ImportDocument doc(kEditorPcb, c.window);
-        doc.window->SubWindowMark = c.preview;
+        doc.window->SubWindowMark = SubWindowMarks(c.preview);
         int64_t position = -1;
         EXPECT_EQ(doc.ReadBytes(ImportGerber, "bare.gbr", bare, 0, &position), c.answer) << c.name;
         EXPECT_EQ(TheCamPromptFake().commands, c.asked) << c.name;
@@ -251,7 +251,7 @@ TEST(GerberImport, AperturePromptAndPreviewBit) {
     TheCamPromptFake() = {};
     {
         ImportDocument doc(kEditorPcb, true);
-        doc.window->SubWindowMark = 2;
+        doc.window->SubWindowMark = kFileDialogPreviewMark;
         EXPECT_EQ(doc.ReadBytes(ImportGerber, "a.gbr", Padded(file)), kGerberAnswer | kCamAnswerUndefined);
         EXPECT_TRUE(TheCamPromptFake().commands.empty());
     }
@@ -342,7 +342,7 @@ TEST(ExcellonImport, ContentTestAndPrompts) {
     TheCamPromptFake() = {};
     {
         ImportDocument doc(kEditorPcb, true);
-        doc.window->SubWindowMark = 2;
+        doc.window->SubWindowMark = kFileDialogPreviewMark;
         EXPECT_EQ(doc.ReadBytes(ImportExcellon, "t.drl", "T7\nX0Y0\n", kFileTypeExcellon),
                   kExcellonAnswer | kCamAnswerUndefined);
         EXPECT_TRUE(TheCamPromptFake().commands.empty());

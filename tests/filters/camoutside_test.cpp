@@ -160,7 +160,7 @@ TEST(CamOutsideFiles, GerbvExamplesWithMacrosAndRegionsStillImport) {
     EXPECT_GT(importtests::Items(doc.head).size(), 1000u);
     TheCamPromptFake() = {};
     ImportDocument preview(kEditorPcb, true);
-    preview.window->SubWindowMark = 2;
+    preview.window->SubWindowMark = kFileDialogPreviewMark;
     EXPECT_EQ(preview.Read(ImportGerber, (kExamples / "ekf/l1.off").string()), 0u);
 }
 

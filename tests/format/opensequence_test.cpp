@@ -203,7 +203,7 @@ TEST_F(OpenSequenceTest, PreviewStopMarksTheDocument) {
     std::string path = Put("long.txt", lines);
     EditingWindow* preview = NewEditingWindowRecord(1, 0);
     ASSERT_NE(preview, nullptr);
-    preview->SubWindowMark = 2;
+    preview->SubWindowMark = kFileDialogPreviewMark;
     EXPECT_EQ(Open(path, 0, preview), kText | kFileTypeText | kAnswerStoppedEarly);
     EXPECT_EQ(document->subType, kEditorText | 0x10);
     EXPECT_EQ(Got().size(), 256u);

@@ -224,7 +224,7 @@ TEST_F(TextReadersTest, LargeFilesKeepEveryLineInOrder) {
 TEST_F(TextReadersTest, PreviewReadsTheHeadOnly) {
     EditingWindow* preview = NewEditingWindowRecord(1, 0);
     ASSERT_NE(preview, nullptr);
-    preview->SubWindowMark = 2;
+    preview->SubWindowMark = kFileDialogPreviewMark;
     std::string lines;
     for (int i = 0; i < 10000; i++) lines += "line " + std::to_string(i) + "\n";
 
@@ -248,7 +248,7 @@ TEST_F(TextReadersTest, PreviewReadsTheHeadOnly) {
     EXPECT_EQ(Read(ReadHexDump, "b.bin", bytes.substr(16), 0, preview), kText | kFileTypeHexDump);
     EXPECT_EQ(Got().size(), 256u);
 
-    preview->SubWindowMark = 1;   // a sub-window that is no file preview
+    preview->SubWindowMark = kSubWindowMark;   // a sub-window that is no file preview
     EXPECT_EQ(Read(ReadTextFile, "long.txt", lines, 0, preview), kText | kFileTypeText);
     FreeEditingWindowRecord(preview);
 }

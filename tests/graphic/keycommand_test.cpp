@@ -224,8 +224,8 @@ TEST_F(KeyTest, CaptureHidesAndClipsThePointerAndReleasePutsItAtTheCrossHair) {
 
 TEST_F(KeyTest, ToolWindowsHearOfTheCrossHairAndOfScrolls) {
     int zodAriv = 0, quickZoom = 0;
-    window->ToolWindows[kToolZodAriv] = reinterpret_cast<WindowHandle>(&zodAriv);
-    window->ToolWindows[kToolQuickZoom] = reinterpret_cast<WindowHandle>(&quickZoom);
+    window->ToolWindows[kZodArivWindow] = reinterpret_cast<WindowHandle>(&zodAriv);
+    window->ToolWindows[kQuickZoomWindow] = reinterpret_cast<WindowHandle>(&quickZoom);
     auto posts = [] {
         std::vector<std::string> seen;
         for (const WindowPost& p : RecordedWindowPosts())
@@ -246,7 +246,7 @@ TEST_F(KeyTest, ToolWindowsHearOfTheCrossHairAndOfScrolls) {
     posts();
     Keys({0x4D00});   // without the cross-hair the view pans
     EXPECT_EQ(posts(), (std::vector<std::string>{"post 7 273 39314", "send 3 4000 0"}));
-    window->ToolWindows[kToolZodAriv] = window->ToolWindows[kToolQuickZoom] = nullptr;
+    window->ToolWindows[kZodArivWindow] = window->ToolWindows[kQuickZoomWindow] = nullptr;
     Keys({0x3920, 0x4D00});
     EXPECT_TRUE(posts().empty());   // closed tools hear nothing
 }
@@ -385,17 +385,17 @@ TEST_F(KeyTest, ColourMapPictureRunsThroughTheHues) {
 
 TEST_F(KeyTest, TheCaptureToolTakesEnterAndEscAndZodArivTheClicks) {
     int capture = 0;
-    window->ToolWindows[kToolCapture] = reinterpret_cast<WindowHandle>(&capture);
+    window->ToolWindows[kCaptureWindow] = reinterpret_cast<WindowHandle>(&capture);
     Keys({0x1C0D, 0x011B});
     ASSERT_EQ(RecordedWindowPosts().size(), 4u);
     EXPECT_EQ(RecordedWindowPosts()[0].wParam, 39321u);
     EXPECT_EQ(RecordedWindowPosts()[1].kind, WindowPost::kUnderTool);
     EXPECT_EQ(RecordedWindowPosts()[2].wParam, 2u);
     EXPECT_EQ(window->CrossHairState, kCrossHairOff);   // neither key reached the cross-hair
-    window->ToolWindows[kToolCapture] = nullptr;
+    window->ToolWindows[kCaptureWindow] = nullptr;
 
     int zodAriv = 0;
-    window->ToolWindows[kToolZodAriv] = reinterpret_cast<WindowHandle>(&zodAriv);
+    window->ToolWindows[kZodArivWindow] = reinterpret_cast<WindowHandle>(&zodAriv);
     window->CrossHairState = kCrossHairTracking;
     RecordedWindowPosts().clear();
     Keys({0x1C0D});
@@ -408,7 +408,7 @@ TEST_F(KeyTest, TheCaptureToolTakesEnterAndEscAndZodArivTheClicks) {
     EXPECT_EQ(RecordedWindowPosts()[0].code, 4000u);
     // From 1.03 to the grid's 1.1: 0.07 at 100 pixels a unit.
     EXPECT_EQ(RecordedWindowPosts()[0].lParam & 0xFFFF, 7u);
-    window->ToolWindows[kToolZodAriv] = nullptr;
+    window->ToolWindows[kZodArivWindow] = nullptr;
 }
 
 TEST_F(KeyTest, WithALogWindowTheCursorKeysScrollTheLog) {

@@ -327,7 +327,7 @@ TEST_F(PreviewTest, ALargeGrabChangedBetweenDrawingAndErasingIsDrawnAnew) {
         Paint();
         window->ViewOrigin = {0, 0};
         window->Zoom = 100.0;
-        window->RubberBandMode = 0;
+        window->RubberBandMode = kRubberBandNone;
         FirstClickPoint(window) = {0.5, 0.5};
         window->CursorPoint = {2.5, 2};
         std::vector<uint32_t> picture = Pixels();
@@ -336,7 +336,7 @@ TEST_F(PreviewTest, ALargeGrabChangedBetweenDrawingAndErasingIsDrawnAnew) {
         c.change();
         ASSERT_EQ(DrawGrabbedItems(window, 0, 0), 1);
         EXPECT_GT(Changed(picture), 0) << c.name;
-        window->RubberBandMode = 0;
+        window->RubberBandMode = kRubberBandNone;
         DropGrab(window);
     }
 }

@@ -84,7 +84,7 @@ void Set(PixelBuffer* b, int column, int row, float v) { reinterpret_cast<float*
 
 TEST_F(BrushTest, FeatherMaskSpreadsAndIsCached) {
     Cell* item = FloatItem(9, 9);
-    PixelBuffer* mask = SelectionMaskSlot(item, 1);
+    PixelBuffer* mask = SelectionMaskSlot(item, kSlotNew);
     ASSERT_NE(mask, nullptr);
     Set(mask, 4, 4, 1);
     mask->featherRadius = 1;
@@ -152,7 +152,7 @@ TEST_F(BrushTest, RestoreAndClone) {
     PixelBuffer* image = GetCurrentImage(item);
     for (int r = 0; r < 10; r++)
         for (int c = 0; c < 10; c++) Set(image, c, r, float(10 * r + c));
-    ASSERT_NE(AlternateImageSlot(item, 1), nullptr);   // the undo copy
+    ASSERT_NE(AlternateImageSlot(item, kSlotNew), nullptr);   // the undo copy
     for (int r = 0; r < 10; r++)
         for (int c = 0; c < 10; c++) Set(image, c, r, -1);
     // World (4, 4) is column 4, row 5 from the top.

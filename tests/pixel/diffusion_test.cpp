@@ -33,13 +33,13 @@ protected:
         for (int r = 0; r < rows; r++)
             for (int c = 0; c < columns; c++) paint(c, r, reinterpret_cast<float*>(image->rowTable[r]) + 4 * c);
         slot->b = WordOfPtr(image);
-        AlternateImageSlot(item, 1);
+        AlternateImageSlot(item, kSlotNew);
         return item;
     }
 };
 
 float* Px(Cell* item, int c, int r) { return reinterpret_cast<float*>(GetCurrentImage(item)->rowTable[r]) + 4 * c; }
-float* Alt(Cell* item, int c, int r) { return reinterpret_cast<float*>(AlternateImageSlot(item, 0)->rowTable[r]) + 4 * c; }
+float* Alt(Cell* item, int c, int r) { return reinterpret_cast<float*>(AlternateImageSlot(item, kSlotOwn)->rowTable[r]) + 4 * c; }
 
 void Pattern(int c, int r, float* p) {
     p[0] = float(100 + 37 * ((c * 7 + r * 3) % 11)), p[1] = float(80 + 23 * ((c + 2 * r) % 7)), p[2] = float(60 + 5 * c + 3 * r);
@@ -65,13 +65,13 @@ TEST_F(DiffusionTest, SaturationKeepsTheSumAndLeavesGrey) {
 TEST_F(DiffusionTest, LuminanceCacheGivesWhatARecomputeGives) {
     Cell* item = ColourItem(24, 20, Pattern);
     DiffuseLuminance(item, 3, 0.2, 0, 400, kAllRegions);
-    EXPECT_EQ(AlternateImageSlot(item, 0)->state, kDiffusedSourceState);
-    EXPECT_EQ(AlternateImageSlot(item, 0)->featherRadius, 3.0f);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotOwn)->state, kDiffusedSourceState);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotOwn)->featherRadius, 3.0f);
     DiffuseLuminance(item, 3, 0.7, 0, 400, kAllRegions);   // cached diffusion, new effect
     std::vector<float> cached;
     for (int r = 0; r < 20; r++)
         for (int c = 0; c < 24; c++) cached.insert(cached.end(), Px(item, c, r), Px(item, c, r) + 3);
-    AlternateImageSlot(item, 0)->state = 0;   // forces a new diffusion
+    AlternateImageSlot(item, kSlotOwn)->state = 0;   // forces a new diffusion
     DiffuseLuminance(item, 3, 0.7, 0, 400, kAllRegions);
     size_t i = 0;
     bool changed = false;
@@ -96,7 +96,7 @@ TEST_F(DiffusionTest, LuminanceCacheGivesWhatARecomputeGives) {
 TEST_F(DiffusionTest, LuminanceDiffusionIsEveryPixelSendingItsShares) {
     const int columns = 17, rows = 13, n = 3;
     Cell* item = ColourItem(columns, rows, Pattern);
-    PixelBuffer* mask = SelectionMaskSlot(item, 1);
+    PixelBuffer* mask = SelectionMaskSlot(item, kSlotNew);
     ASSERT_NE(mask, nullptr);
     auto weight = [](int c, int r) { return c % 5 == 0 ? 0.0f : 0.4f + 0.2f * float(r % 3); };
     for (int r = 0; r < rows; r++)
@@ -138,7 +138,7 @@ TEST_F(DiffusionTest, RadiusLimitsAndEffectZero) {
         Cell* b = ColourItem(30, 30, Pattern);
         DiffuseLuminance(a, c.radius, 0.5, 0, 400, kAllRegions);
         DiffuseLuminance(b, c.same, 0.5, 0, 400, kAllRegions);
-        EXPECT_EQ(AlternateImageSlot(a, 0)->featherRadius, float(c.radius));
+        EXPECT_EQ(AlternateImageSlot(a, kSlotOwn)->featherRadius, float(c.radius));
         for (int r = 0; r < 30; r++)
             for (int x = 0; x < 30; x++) EXPECT_EQ(Px(a, x, r)[1], Px(b, x, r)[1]);
     }
@@ -153,7 +153,7 @@ TEST_F(DiffusionTest, RadiusLimitsAndEffectZero) {
 TEST_F(DiffusionTest, MaskedOutAndBlackPixels) {
     // A selection mask of 0 everywhere: no pixel takes part.
     Cell* item = ColourItem(10, 10, Pattern);
-    ASSERT_NE(SelectionMaskSlot(item, 1), nullptr);
+    ASSERT_NE(SelectionMaskSlot(item, kSlotNew), nullptr);
     for (int r = 0; r < 10; r++)
         for (int c = 0; c < 10; c++) Px(item, c, r)[0] = -7;   // what the current image held
     DiffuseLuminance(item, 2, 0.8, 0, 400, kAllRegions);

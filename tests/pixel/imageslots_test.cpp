@@ -38,12 +38,12 @@ TEST(ImageSlots, UndoCopyAndItsExchanges) {
     TestDocument document(kEditorPixel, "C:\\a.zuv", 0);
     Cell* item = AddImage(document);
     PixelBuffer* original = GetCurrentImage(item);
-    EXPECT_EQ(AlternateImageSlot(item, 0), nullptr);
-    PixelBuffer* copy = AlternateImageSlot(item, 1);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
+    PixelBuffer* copy = AlternateImageSlot(item, kSlotNew);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(imagetest::PixelDifference(original, copy), "");
-    EXPECT_EQ(AlternateImageSlot(item, 2), copy);   // kept as it is
-    EXPECT_EQ(AlternateImageSlot(item, 0), copy);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotOwnOrNew), copy);   // kept as it is
+    EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), copy);
 
     // An edit, then undo and redo: the item's place follows the image.
     original->rowTable[0][0] ^= 0xFF;
@@ -51,12 +51,12 @@ TEST(ImageSlots, UndoCopyAndItsExchanges) {
     copy->y = 6;
     original->x = 1;
     original->y = 2;
-    EXPECT_EQ(AlternateImageSlot(item, 4), original);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotExchange), original);
     EXPECT_EQ(GetCurrentImage(item), copy);
     PixelArrayCells cells;
     IndexPixelArrayCells(&cells, item);
     EXPECT_DOUBLE_EQ(cells.x->a.d, 5);
-    EXPECT_EQ(AlternateImageSlot(item, 4), copy);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotExchange), copy);
     EXPECT_EQ(GetCurrentImage(item), original);
     IndexPixelArrayCells(&cells, item);
     EXPECT_DOUBLE_EQ(cells.x->a.d, 1);
@@ -65,15 +65,15 @@ TEST(ImageSlots, UndoCopyAndItsExchanges) {
     // A blank copy keeps the header, not the pixels; deleting frees the slot.
     original->levels[kLevelsRed].high = 1234;
     original->subExposures = 7;
-    PixelBuffer* blank = AlternateImageSlot(item, 5);
+    PixelBuffer* blank = AlternateImageSlot(item, kSlotBlankCopy);
     ASSERT_NE(blank, nullptr);
     EXPECT_FLOAT_EQ(blank->levels[kLevelsRed].high, 1234);
     EXPECT_EQ(blank->subExposures, 7);
     EXPECT_EQ(reinterpret_cast<uint16_t*>(blank->rowTable[2])[3], 0);
-    EXPECT_EQ(AlternateImageSlot(item, 3), nullptr);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotDelete), nullptr);
     EXPECT_EQ(FindSubCell(item, kSlotAlternateImage), nullptr);
-    EXPECT_EQ(AlternateImageSlot(item, 3), nullptr);   // nothing to delete
-    EXPECT_EQ(AlternateImageSlot(item, 4), nullptr);   // nothing to exchange
+    EXPECT_EQ(AlternateImageSlot(item, kSlotDelete), nullptr);   // nothing to delete
+    EXPECT_EQ(AlternateImageSlot(item, kSlotExchange), nullptr);   // nothing to exchange
 }
 
 TEST(ImageSlots, MasksAndRefusals) {
@@ -81,7 +81,7 @@ TEST(ImageSlots, MasksAndRefusals) {
     Cell* item = AddImage(document);
     PixelBuffer* image = GetCurrentImage(item);
     image->state = kBufferStateChanged;
-    PixelBuffer* mask = SelectionMaskSlot(item, 2);
+    PixelBuffer* mask = SelectionMaskSlot(item, kSlotOwnOrNew);
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->channels, 1);
     EXPECT_EQ(mask->bits, -32);
@@ -89,26 +89,26 @@ TEST(ImageSlots, MasksAndRefusals) {
     EXPECT_EQ(mask->state, kBufferStateProfile);
     EXPECT_FLOAT_EQ(mask->levels[kLevelsLuminance].high, 1.0f);
     EXPECT_EQ(GetSelectionMask(item), mask);
-    EXPECT_EQ(SelectionMaskSlot(item, 4), image);   // the mask becomes the image; states change hands
+    EXPECT_EQ(SelectionMaskSlot(item, kSlotExchange), image);   // the mask becomes the image; states change hands
     EXPECT_EQ(GetCurrentImage(item), mask);
     EXPECT_EQ(mask->state, kBufferStateChanged);
     EXPECT_EQ(image->state, kBufferStateProfile);
-    EXPECT_EQ(SelectionMaskSlot(item, 4), mask);
+    EXPECT_EQ(SelectionMaskSlot(item, kSlotExchange), mask);
 
-    PixelBuffer* colour = SelectionMaskSlot(item, 9);
+    PixelBuffer* colour = SelectionMaskSlot(item, kSlotNewColourMask);
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(colour->channels, 4);
     EXPECT_NE(colour->state, kBufferStateProfile);
-    EXPECT_NE(FeatherMaskSlot(item, 1), nullptr);
-    EXPECT_EQ(FeatherMaskSlot(item, 5), nullptr);
-    EXPECT_EQ(AlternateImageSlot(item, 9), nullptr);
+    EXPECT_NE(FeatherMaskSlot(item, kSlotNew), nullptr);
+    EXPECT_EQ(FeatherMaskSlot(item, kSlotSwapWithAlternate), nullptr);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotNewColourMask), nullptr);
 
     Cell* marked = AllocTaggedCell(MakeItemTagWord(kItemPixelArray | 0x10, 0, 0));
-    EXPECT_EQ(AlternateImageSlot(marked, 1), nullptr);
-    EXPECT_EQ(AlternateImageSlot(nullptr, 1), nullptr);
+    EXPECT_EQ(AlternateImageSlot(marked, kSlotNew), nullptr);
+    EXPECT_EQ(AlternateImageSlot(nullptr, kSlotNew), nullptr);
     FreeCell(marked);
     Cell* empty = AllocTaggedCell(MakeItemTagWord(kItemPixelArray, 0, 0));
-    EXPECT_EQ(AlternateImageSlot(empty, 1), nullptr);   // no current image
+    EXPECT_EQ(AlternateImageSlot(empty, kSlotNew), nullptr);   // no current image
     EXPECT_EQ(empty->link, nullptr);
     FreeCell(empty);
 }

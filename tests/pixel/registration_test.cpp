@@ -423,7 +423,7 @@ TEST_F(WarpPixelArrayTest, InstallsTheImageAnchoredAtTheTarget) {
     Cell* item = AddPixelArray(doc, 3, 2, 10, 5, 5, 1.0);   // anchored top right
     PixelBuffer* old = static_cast<PixelBuffer*>(FindSubCell(item, kSlotCurrentImage)->b.ptr);
     old->resolution = 1.0;
-    ASSERT_NE(AlternateImageSlot(item, 1), nullptr);
+    ASSERT_NE(AlternateImageSlot(item, kSlotNew), nullptr);
     SetPixelProgressPainter(CountProgress);
     int token = 0;
     const WarpTransform shift{1, 0, 0, 1, 1, 0, 0, 0};

@@ -885,7 +885,7 @@ TEST(Repaint, AFollowingPaneWithoutDocumentIsEmpty) {
     };
     for (const Case& c : cases) {
         EditingWindow* window = NewEditingWindowRecord(2, 0);
-        window->SubWindowMark = c.subWindowMark;
+        window->SubWindowMark = SubWindowMarks(c.subWindowMark);
         window->LinkedWindow = c.linked;
         window->BackgroundColor = 0x102030;
         RenderedImage image;
@@ -1007,9 +1007,9 @@ TEST_F(ItemDraw, InvalidateReachesSiblingWindowsOnly) {
 TEST_F(ItemDraw, CrossHairLinesRemoveThemselves) {
     for (int style : {0, 1, 4}) {
         std::fill_n(BackBufferPixels, 200 * 100, 0x123456u);
-        b.window->CrossHairStyle = style == 4 ? 0 : style;
+        b.window->CrossHairStyle = CrossHairStyles(style == 4 ? 0 : style);
         if (style == 4) {
-            b.window->OrthoMode = 2;
+            b.window->OrthoMode = kOrtho45;
             Cell* node = ListAppendTagged(&b.window->GrabList, kPlacedLineTag);
             ASSERT_NE(node, nullptr);
         }
@@ -1026,7 +1026,7 @@ TEST_F(ItemDraw, CrossHairLinesRemoveThemselves) {
         for (int i = 0; i < 200 * 100; i++) ASSERT_EQ(BackBufferPixels[i], 0x123456u) << "style " << style;
         if (style == 4) {
             ListDeleteCell(NextMember(&b.window->GrabList));
-            b.window->OrthoMode = 0;
+            b.window->OrthoMode = kOrthoOff;
         }
     }
 }
@@ -1052,7 +1052,7 @@ TEST(CrossHair, OrthoConstraint) {
     };
     for (const OrthoCase& c : cases) {
         WorldPoint d = c.d;
-        ConstrainOrtho(c.mode, {0, 0}, c.p, c.placingLine, &d);
+        ConstrainOrtho(OrthoModes(c.mode), {0, 0}, c.p, c.placingLine, &d);
         EXPECT_NEAR(d.x, c.expected.x, 1e-9) << c.name;
         EXPECT_NEAR(d.y, c.expected.y, 1e-9) << c.name;
     }

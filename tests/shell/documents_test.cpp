@@ -48,7 +48,7 @@ protected:
         window = NewEditingWindowRecord(1, 0);
         ASSERT_NE(window, nullptr);
         window->FileTabBar = NewFakeTabBar();
-        window->SubWindowMark = 1;   // keeps the recall list out of the tests
+        window->SubWindowMark = kSubWindowMark;   // keeps the recall list out of the tests
         ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
     }
     void TearDown() override {

@@ -39,7 +39,7 @@ protected:
         OptionFlags |= kOptionSoundblasterTones;   // the Beep reaches the sound fake
         ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         window = NewEditingWindowRecord(kEditorPcb, 0);
-        window->SubWindowMark = 1;   // keeps the recall list out of the tests
+        window->SubWindowMark = kSubWindowMark;   // keeps the recall list out of the tests
         head = NewDataFile(window, Path("board.pcb").c_str(), uint32_t(kEditorPcb) << 16);
         ASSERT_NE(head, nullptr);
         SetModified(head, 0);

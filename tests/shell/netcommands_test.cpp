@@ -84,7 +84,7 @@ TEST_F(NetCommandTest, CommandsChangingTheDocumentBeepWithAStatusTextWhileTheLog
     std::string before = Text();
     int fakeWorker = 0;
     window->WorkerThread = reinterpret_cast<ThreadHandle>(&fakeWorker);
-    window->WorkerCommand = kNetScanLogCommand;
+    window->WorkerCommand = CMD_NET_SCAN_LOG;
     ResetStatusBarFake();
     Sounds();
     for (uint32_t command : {uint32_t(CMD_DELETE_LINE), uint32_t(CMD_NET_SCAN), uint32_t(CMD_NET_RATNEST),
@@ -122,7 +122,7 @@ TEST_F(NetCommandTest, AnotherWindowOfTheDocumentIsRefusedWhileARunWorks) {
         const char* text;
     } cases[] = {
         {"autorouter", (1u << 16) + CMD_NET_AUTO_ROUTE, "Auto-router running: wait for it to finish"},
-        {"net scan log", kNetScanLogCommand, "Net scan log running: wait for it to finish"},
+        {"net scan log", CMD_NET_SCAN_LOG, "Net scan log running: wait for it to finish"},
     };
     int fakeWorker = 0;
     for (const Case& c : cases) {

@@ -63,7 +63,7 @@ protected:
     EditingWindow* NewWindow() {
         EditingWindow* window = NewEditingWindowRecord(kEditorText, 0);
         window->FileTabBar = NewFakeTabBar();
-        window->SubWindowMark = 1;
+        window->SubWindowMark = kSubWindowMark;
         windows.push_back(window);
         return window;
     }

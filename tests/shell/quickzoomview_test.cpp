@@ -91,14 +91,14 @@ TEST_F(QuickZoomOverviewTest, ATextDocumentLeavesItEmptyUntilABoardComes) {
 }
 
 TEST_F(QuickZoomOverviewTest, AnotherDocumentShownAsksTheWindowToReattach) {
-    main->ToolWindows[kToolQuickZoom] = reinterpret_cast<WindowHandle>(uintptr_t(0x99));
+    main->ToolWindows[kQuickZoomWindow] = reinterpret_cast<WindowHandle>(uintptr_t(0x99));
     RecordedWindowPosts().clear();
     ShowDataFile(main, text);
     int asked = 0;
     for (const WindowPost& p : RecordedWindowPosts())
-        asked += p.kind == WindowPost::kToolPost && p.tool == kToolQuickZoom && p.wParam == kCmdQuickZoomAttach;
+        asked += p.kind == WindowPost::kToolPost && p.tool == kQuickZoomWindow && p.wParam == kCmdQuickZoomAttach;
     EXPECT_EQ(asked, 1);
-    main->ToolWindows[kToolQuickZoom] = nullptr;
+    main->ToolWindows[kQuickZoomWindow] = nullptr;
 }
 
 }  // namespace

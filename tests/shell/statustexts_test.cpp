@@ -216,7 +216,7 @@ TEST_F(StatusTexts, IndicatorLettersAndTips) {
         ResetStatusBarFake();
         if (f.file) f.file->subType |= c.flags;
         f.window->ZeroPoint = {c.zeroX, 0.0};
-        f.window->OrthoMode = c.ortho;
+        f.window->OrthoMode = OrthoModes(c.ortho);
         Cell recordedEvent = {};
         KeystrokeMacros.recorded.link = c.macro == 1 ? &recordedEvent : nullptr;
         KeystrokeMacros.recordingCursor = c.macro == 2 ? &KeystrokeMacros.recorded : nullptr;

@@ -179,7 +179,7 @@ TEST_F(KeyFixture, WindowKeysActWithoutADocumentAndEditingKeysDoNot) {
     TextViewCalls.barsRestored = 0;
     TextKeyCommand(window, 0x1900);   // Alt+P: nothing while no bar is hidden
     EXPECT_EQ(TextViewCalls.barsRestored, 0);
-    window->BarsHidden = 15;
+    window->BarsHidden = kAllBarsHidden;
     TextKeyCommand(window, 0x1900);
     EXPECT_EQ(TextViewCalls.barsRestored, 1);
     EXPECT_EQ(window->BarsHidden, 0u);
@@ -266,7 +266,7 @@ TEST_F(KeyFixture, TheWheelScrollsWithinTheBarsAndZoomsWithCtrl) {
 
 TEST_F(KeyFixture, APreviewZoomsItsOwnFontAndBeepsAtTheLimits) {
     TextFontSpec screen = ScreenFont, preview = PreviewTextFont;
-    window->SubWindowMark = 1;
+    window->SubWindowMark = kSubWindowMark;
     PreviewTextFont.cellHeight = kLargestFontHeight - 1;
     ZoomPreviewText(window, 1);
     EXPECT_EQ(PreviewTextFont.cellHeight, kLargestFontHeight);

@@ -97,7 +97,7 @@ protected:
 
         window = CreateEditingWindow(NewEditingWindowRecord(kEditorAstro, 1), nullptr);
         ASSERT_NE(window, nullptr);
-        MoveWindow(HwndOf(window->Frame), 20, 20, 760, 600, TRUE);
+        MoveWindow(Hwnd(window->Frame), 20, 20, 760, 600, TRUE);
         PumpFor(100);
         state = NewCameraWindowState();
         ASSERT_NE(state, nullptr);
@@ -158,7 +158,7 @@ protected:
     }
 
     HWND Open() {
-        dialog = OpenAutoGuiderDialog(HwndOf(window->Frame), state);
+        dialog = OpenAutoGuiderDialog(Hwnd(window->Frame), state);
         if (dialog) SetTimer(dialog, 1, 55, nullptr);   // the frame's tick, as the program gives it
         PumpFor(200);
         return dialog;
@@ -199,7 +199,7 @@ protected:
 TEST_F(AutoGuiderTest, ShowsTheGuiderAndItsSettings) {
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(TextOf(dialog), "Auto Guider");
-    EXPECT_EQ(window->ToolWindows[kToolAutoguider], reinterpret_cast<WindowHandle>(dialog));
+    EXPECT_EQ(window->ToolWindows[kAutoguiderWindow], reinterpret_cast<WindowHandle>(dialog));
     EXPECT_EQ(TabTexts(GetDlgItem(dialog, 6000)), (std::vector<std::string>{"Setup", "Star", "Guide"}));
     EXPECT_EQ(Text(6012), "0.10");
     EXPECT_EQ(Text(6111), "Guider");
@@ -237,7 +237,7 @@ TEST_F(AutoGuiderTest, ShowsTheGuiderAndItsSettings) {
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     PumpFor(100);
     EXPECT_FALSE(IsWindow(dialog));
-    EXPECT_EQ(window->ToolWindows[kToolAutoguider], nullptr);
+    EXPECT_EQ(window->ToolWindows[kAutoguiderWindow], nullptr);
     EXPECT_FALSE(state->GuideExposureWorker.joinable());
     EXPECT_FALSE(state->GuidingWorker.joinable());
 }
@@ -366,7 +366,7 @@ TEST_F(AutoGuiderTest, AManualMoveThatLosesTheMouseOpensTheRelay) {
     ASSERT_FALSE(Messages().empty());
     EXPECT_EQ(Messages().back().second, 10);   // North
     // Another window takes the mouse without a button-up reaching the dialog.
-    HWND other = HwndOf(window->Frame);
+    HWND other = Hwnd(window->Frame);
     SetCapture(other);
     PumpFor(100);
     EXPECT_EQ(Messages().back().second, kArtemisStop);

@@ -60,7 +60,7 @@ TEST(Win32Autorouter, ARunFromTheMenuRoutesLogsAndHoldsTheBoardAgainstASave) {
     }
     EditingWindow* w = OpenQueuedWindow(path, 2);
     ASSERT_NE(w, nullptr);
-    HWND frame = HwndOf(w->Frame);
+    HWND frame = Hwnd(w->Frame);
     ShowWindow(frame, SW_RESTORE);
     MoveWindow(frame, 40, 30, 900, 620, TRUE);
     PumpFor(100);
@@ -92,7 +92,7 @@ TEST(Win32Autorouter, ARunFromTheMenuRoutesLogsAndHoldsTheBoardAgainstASave) {
     EXPECT_TRUE(HasLineStarting(log, "Inline routes:"));
     EXPECT_TRUE(HasLineStarting(log, "Totals:"));
     if (EditingWindow* logWindow = LogWindowOf(w))
-        WriteFramePng(HwndOf(logWindow->Frame), TestOutputFolder() + "autoroute-log.png");
+        WriteFramePng(Hwnd(logWindow->Frame), TestOutputFolder() + "autoroute-log.png");
     WriteFramePng(frame, TestOutputFolder() + "autoroute-board.png");
 
     // One Undo takes the run back; the run over, File Save writes the file.

@@ -58,9 +58,9 @@ EditingWindow* OpenBoard(const std::string& path) {
     QueueFilesByPattern(window, path.c_str(), 0, -1);
     uint32_t savedTicks = TimerTicks;
     TimerTicks = 20;
-    SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
+    SendMessageA(Hwnd(window->Frame), WM_TIMER, 0, 0);
     TimerTicks = savedTicks;
-    MoveWindow(HwndOf(window->Frame), 40, 40, 800, 600, TRUE);
+    MoveWindow(Hwnd(window->Frame), 40, 40, 800, 600, TRUE);
     PumpFor(200);
     return window;
 }

@@ -94,9 +94,9 @@ TEST_F(CadImport, GerberLayersAndDrillsMakeABoard) {
     for (Cell* m = NextMember(head); m != head; m = NextMember(m))
         layers += m->tag == kTagHeaderRecord && CellKey(m) == kHeaderKeyLayer && m->value < 4;
     EXPECT_EQ(layers, 3);
-    InvalidateRect(HwndOf(window->Frame), nullptr, TRUE);
+    InvalidateRect(Hwnd(window->Frame), nullptr, TRUE);
     PumpFor(300);
-    EXPECT_EQ(WriteFramePng(HwndOf(window->Frame), TestOutputFolder() + "gerber-board.png"), 1);
+    EXPECT_EQ(WriteFramePng(Hwnd(window->Frame), TestOutputFolder() + "gerber-board.png"), 1);
     for (const std::string& path : {top, bottom, drill}) DeleteFileA(path.c_str());
 }
 
@@ -139,9 +139,9 @@ TEST_F(CadImport, ThreadColoursWindowRecoloursALayer) {
     Cell* head = window->ActiveDataFile;
     ASSERT_EQ(DataFileKind(head), kEditorEmbroidery);
     // As the Setup menu gives it: to the frame, which passes it on to the view.
-    PostMessageA(HwndOf(window->Frame), WM_COMMAND, CMD_SETUP_EMBROIDERY, 0);
-    PumpUntil([&] { return window->ToolWindows[kToolEmbroideryBox] != nullptr; }, 3000);
-    HWND box = HwndOf(window->ToolWindows[kToolEmbroideryBox]);
+    PostMessageA(Hwnd(window->Frame), WM_COMMAND, CMD_SETUP_EMBROIDERY, 0);
+    PumpUntil([&] { return window->ToolWindows[kEmbroideryWindow] != nullptr; }, 3000);
+    HWND box = Hwnd(window->ToolWindows[kEmbroideryWindow]);
     ASSERT_TRUE(IsWindow(box));
     char caption[64] = "";
     GetWindowTextA(box, caption, sizeof caption);
@@ -172,11 +172,11 @@ TEST_F(CadImport, ThreadColoursWindowRecoloursALayer) {
     SendMessageA(box, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 200), LPARAM(red));
     EXPECT_EQ(FindSubCell(record, kLayerCodeScreen)->a.u & 0xFFFFFF00u, 0xC8FF00u);
     PumpFor(100);
-    WriteFramePng(HwndOf(window->Frame), TestOutputFolder() + "/thread-colours.png");
-    PostMessageA(HwndOf(window->Frame), WM_COMMAND, CMD_SETUP_EMBROIDERY, 0);
-    PumpUntil([&] { return window->ToolWindows[kToolEmbroideryBox] == nullptr; }, 3000);
+    WriteFramePng(Hwnd(window->Frame), TestOutputFolder() + "/thread-colours.png");
+    PostMessageA(Hwnd(window->Frame), WM_COMMAND, CMD_SETUP_EMBROIDERY, 0);
+    PumpUntil([&] { return window->ToolWindows[kEmbroideryWindow] == nullptr; }, 3000);
     EXPECT_FALSE(IsWindow(box));
-    EXPECT_EQ(window->ToolWindows[kToolEmbroideryBox], nullptr);
+    EXPECT_EQ(window->ToolWindows[kEmbroideryWindow], nullptr);
     DeleteFileA(path.c_str());
 }
 

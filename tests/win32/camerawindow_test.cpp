@@ -152,10 +152,10 @@ TEST(Win32CameraWindow, ShootFocusSequenceAndCloseWithTheSimulatedCamera) {
     EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(kEditorAstro, 1), nullptr);
     ASSERT_NE(window, nullptr);
     PumpFor(100);
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     SendMessageA(frame, WM_COMMAND, CMD_ARRAY_CAMERA, 0);
     PumpFor(300);
-    HWND dialog = HwndOf(window->ToolWindows[kToolCamera]);
+    HWND dialog = Hwnd(window->ToolWindows[kCameraWindow]);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(TextOf(dialog), "Camera Control");
     auto* state = reinterpret_cast<CameraWindowState*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -195,7 +195,7 @@ TEST(Win32CameraWindow, ShootFocusSequenceAndCloseWithTheSimulatedCamera) {
     EXPECT_EQ(TextOf(GetDlgItem(dialog, 6399)), "Shoot");
     EXPECT_EQ(TextOf(GetDlgItem(dialog, 6391)), "Idle");
     EXPECT_NE(TextOf(GetDlgItem(dialog, 6334)), "");   // the white point of the shown image
-    EXPECT_GT(ColoursIn(HwndOf(window->View)), 4);     // the stars, not an empty view
+    EXPECT_GT(ColoursIn(Hwnd(window->View)), 4);     // the stars, not an empty view
     WriteFramePng(frame, TestOutputFolder() + "camera-image-document.png");
     WriteFramePng(dialog, TestOutputFolder() + "camera-image.png");
 
@@ -248,13 +248,13 @@ TEST(Win32CameraWindow, ShootFocusSequenceAndCloseWithTheSimulatedCamera) {
     const DWORD start = GetTickCount();
     SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
     EXPECT_LT(GetTickCount() - start, 4500u);
-    EXPECT_EQ(window->ToolWindows[kToolCamera], nullptr);
+    EXPECT_EQ(window->ToolWindows[kCameraWindow], nullptr);
     EXPECT_FALSE(IsWindow(dialog));
     // The menu row opens the window again and, a second time, closes it.
     SendMessageA(frame, WM_COMMAND, CMD_ARRAY_CAMERA, 0);
-    EXPECT_TRUE(PumpUntil([&] { return window->ToolWindows[kToolCamera] != nullptr; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return window->ToolWindows[kCameraWindow] != nullptr; }, 5000));
     SendMessageA(frame, WM_COMMAND, CMD_ARRAY_CAMERA, 0);
-    EXPECT_TRUE(PumpUntil([&] { return window->ToolWindows[kToolCamera] == nullptr; }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return window->ToolWindows[kCameraWindow] == nullptr; }, 5000));
     CloseEditingWindow(window);
     DeleteFileA(simCam.c_str());
     for (int n = 1; n <= 3; n++) DeleteFileA((folder + "\\Sky-00" + std::to_string(n) + ".fit").c_str());

@@ -111,7 +111,7 @@ TEST(Win32Commands, EveryItemOfTheseMenusIsOnThePcbMenuBar) {
     EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
     ASSERT_NE(window, nullptr);
     std::vector<UINT> ids;
-    CollectIds(GetMenu(HwndOf(window->Frame)), &ids);
+    CollectIds(GetMenu(Hwnd(window->Frame)), &ids);
     const uint16_t expected[] = {
         20556, 20559, 20525, 20549, 20545, 20569, 20554, 20570, 20560, 20566, 20564, 20547, 20555, 20565, 20550,
         20562, 20568,                                                          // Place
@@ -139,8 +139,8 @@ TEST(Win32Commands, PlaceLinePadAndArcDeleteUndoAndSave) {
     }
     EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
     ASSERT_NE(window, nullptr);
-    HWND frame = HwndOf(window->Frame);
-    HWND view = HwndOf(window->View);
+    HWND frame = Hwnd(window->Frame);
+    HWND view = Hwnd(window->View);
     ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
     uint32_t savedTicks = TimerTicks;
     TimerTicks = 20;

@@ -458,8 +458,8 @@ TEST(Win32Components, PickBrowserShowsAPartsPopUpAndPicksItNumbered) {
     for (const char* line : {"Component:: Bounds:0,0;1,1 Name:\"R\" P1:\"R5\" P2:\"4K7\"", "EndComp:: InsertionPoint:.5,.5"})
         cursor = ParseNativeRecord(head, cursor, line, 0, 0, 1, 0);
 
-    ASSERT_EQ(ToggleToolWindow(window, kToolPickComponents), 1);
-    HWND dialog = reinterpret_cast<HWND>(window->ToolWindows[kToolPickComponents]);
+    ASSERT_EQ(ToggleToolWindow(window, kPickComponentsWindow), 1);
+    HWND dialog = reinterpret_cast<HWND>(window->ToolWindows[kPickComponentsWindow]);
     ASSERT_NE(dialog, nullptr);
     PumpFor(300);
     HWND tabs = GetDlgItem(dialog, 4096);
@@ -518,9 +518,9 @@ TEST(Win32Components, PickBrowserShowsAPartsPopUpAndPicksItNumbered) {
     EXPECT_NE(line.find("Name:\"R\" P1:\"R6\" P2:\"4K7\""), std::string::npos) << line;
 
     // The menu command again closes it.
-    ASSERT_EQ(ToggleToolWindow(window, kToolPickComponents), 1);
+    ASSERT_EQ(ToggleToolWindow(window, kPickComponentsWindow), 1);
     PumpFor(200);
-    EXPECT_EQ(window->ToolWindows[kToolPickComponents], nullptr);
+    EXPECT_EQ(window->ToolWindows[kPickComponentsWindow], nullptr);
     EXPECT_FALSE(IsWindow(dialog));
 
     DeleteFileA(path.c_str());

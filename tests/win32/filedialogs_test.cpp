@@ -240,7 +240,7 @@ TEST(FileDialogsEndToEnd, OpenSaveAsAndRecallThroughTheDialogs) {
 
     EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(1, 1), nullptr);
     ASSERT_NE(window, nullptr);
-    FrameOfTest = HwndOf(window->Frame);
+    FrameOfTest = Hwnd(window->Frame);
     MoveWindow(FrameOfTest, 20, 20, 1200, 900, TRUE);   // the dialogs take their size from the view
     PumpFor(100);
 

@@ -374,7 +374,7 @@ TEST(FileOpenWithRealInput, PictureFolderAndButtonsAnswerTheFirstClick) {
 
     EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(1, 1), nullptr);
     ASSERT_NE(window, nullptr);
-    Frame = HwndOf(window->Frame);
+    Frame = Hwnd(window->Frame);
     MoveWindow(Frame, 20, 20, 1100, 800, TRUE);
     PumpFor(200);
     Failures.clear();

@@ -109,7 +109,7 @@ protected:
         window->Frame = HandleOf(frame);
         window->FileTabBar = HandleOf(bar);
         window->View = HandleOf(view);
-        window->SubWindowMark = 1;   // keeps the recall list and the title alone
+        window->SubWindowMark = kSubWindowMark;   // keeps the recall list and the title alone
         SendMessageA(bar, TCM_DELETEALLITEMS, 0, 0);
         HookFileTabBar(window);
         Shown = window;

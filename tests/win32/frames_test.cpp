@@ -106,7 +106,7 @@ TEST_F(Frames, EachKindHasItsFrameClassTitleMenuViewAndBars) {
     for (int kind = 1; kind <= 9; kind++) {
         EditingWindow* window = Open(kind);
         ASSERT_NE(window, nullptr) << kind;
-        HWND frame = HwndOf(window->Frame);
+        HWND frame = Hwnd(window->Frame);
         ASSERT_TRUE(IsWindow(frame)) << kind;
         EXPECT_TRUE(IsWindowVisible(frame)) << kind;
         std::string className = ClassOf(frame);
@@ -116,16 +116,16 @@ TEST_F(Frames, EachKindHasItsFrameClassTitleMenuViewAndBars) {
         EXPECT_EQ(GetMenu(frame), EditorMenus[kind - 1]) << kind;
         EXPECT_NE(EditorMenus[kind - 1], nullptr);
         EXPECT_EQ(GetWindowLongPtrA(frame, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(window));
-        HWND view = HwndOf(window->View);
+        HWND view = Hwnd(window->View);
         EXPECT_EQ(ClassOf(view), FrameKindOf(kind)->viewClass);
         EXPECT_EQ(GetParent(view), frame);
         HWND status = ChildOfClass(frame, STATUSCLASSNAMEA);
         HWND tabs = ChildOfClass(frame, WC_TABCONTROLA);
-        EXPECT_EQ(status, HwndOf(window->StatusBar));
-        EXPECT_EQ(tabs, HwndOf(window->FileTabBar));
+        EXPECT_EQ(status, Hwnd(window->StatusBar));
+        EXPECT_EQ(tabs, Hwnd(window->FileTabBar));
         EXPECT_EQ(SendMessageA(status, SB_GETPARTS, 0, 0), 5);
         EXPECT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 0);   // empty until file tabs fill it
-        EXPECT_EQ(SendMessageA(HwndOf(window->ToolTips), TTM_GETTOOLCOUNT, 0, 0), 12);
+        EXPECT_EQ(SendMessageA(Hwnd(window->ToolTips), TTM_GETTOOLCOUNT, 0, 0), 12);
         // The view lies between the bars across the whole client width.
         RECT client, viewRect, tabRect, statusRect;
         GetClientRect(frame, &client);
@@ -146,22 +146,22 @@ TEST_F(Frames, EachKindHasItsFrameClassTitleMenuViewAndBars) {
     EditingWindow* emb = WindowOfNode(PrevMember(WindowRing(gis)->link));
     EXPECT_EQ(EditorKindOf(gis), 6);
     EXPECT_EQ(EditorKindOf(emb), 5);
-    EXPECT_EQ(GetClassLongPtrA(HwndOf(gis->Frame), GCLP_HICON), GetClassLongPtrA(HwndOf(emb->Frame), GCLP_HICON));
-    EXPECT_NE(ClassOf(HwndOf(gis->Frame)), ClassOf(HwndOf(emb->Frame)));
+    EXPECT_EQ(GetClassLongPtrA(Hwnd(gis->Frame), GCLP_HICON), GetClassLongPtrA(Hwnd(emb->Frame), GCLP_HICON));
+    EXPECT_NE(ClassOf(Hwnd(gis->Frame)), ClassOf(Hwnd(emb->Frame)));
 }
 
 TEST_F(Frames, WithoutTheOptionsTheBarsAreMissingAndTheFrameIsAPopup) {
     OptionFlags = kDefaultOptionFlags & ~(kOptionTitleBar | kOptionMenuBar | kOptionFileTabBar | kOptionStatusBar);
     EditingWindow* window = Open(2);
     ASSERT_NE(window, nullptr);
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     EXPECT_EQ(window->StatusBar, nullptr);
     EXPECT_EQ(window->FileTabBar, nullptr);
     EXPECT_EQ(GetMenu(frame), nullptr);
     EXPECT_EQ(GetWindowLongA(frame, GWL_STYLE) & WS_CAPTION, 0);
     RECT client, view;
     GetClientRect(frame, &client);
-    GetClientRect(HwndOf(window->View), &view);
+    GetClientRect(Hwnd(window->View), &view);
     EXPECT_EQ(view.bottom, client.bottom);
 }
 
@@ -169,7 +169,7 @@ TEST_F(Frames, TheFrameStopsShrinkingAtTheMinimumSize) {
     EditingWindow* window = Open(1);
     ASSERT_NE(window, nullptr);
     RECT drag = {100, 100, 150, 120};
-    EXPECT_EQ(SendMessageA(HwndOf(window->Frame), WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&drag)),
+    EXPECT_EQ(SendMessageA(Hwnd(window->Frame), WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&drag)),
               TRUE);
     EXPECT_EQ(drag.right, 340);
     EXPECT_EQ(drag.bottom, 280);
@@ -223,7 +223,7 @@ TEST_F(Frames, ClosingTheWindowStopsItsWorkerWithinTheWaits) {
                     return 0;
                 },
                 reinterpret_cast<LPVOID>(uintptr_t(c.releaseAfterMs)), 0, nullptr);
-        HWND frame = HwndOf(window->Frame);
+        HWND frame = Hwnd(window->Frame);
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(CloseEditingWindow(window), 1);
         // The worker has returned by the time the close is done, within the
@@ -244,7 +244,7 @@ TEST_F(Frames, CloseAndSystemCloseGoThroughQuit) {
     for (UINT how : {0u, 1u}) {
         EditingWindow* window = Open(4);
         ASSERT_NE(window, nullptr);
-        HWND frame = HwndOf(window->Frame);
+        HWND frame = Hwnd(window->Frame);
         if (how == 0) PostMessageA(frame, WM_CLOSE, 0, 0);
         else PostMessageA(frame, WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_TRUE(PumpUntil([&] { return !IsWindow(frame); }, 5000)) << how;
@@ -257,7 +257,7 @@ TEST_F(Frames, DroppedAndForwardedFilesOpenInTheirWindowOnLaterTicks) {
     ASSERT_NO_FATAL_FAILURE(WriteTextFile(path, "dropped\r\n"));
     EditingWindow* window = nullptr;
     ASSERT_NO_FATAL_FAILURE(OpenWithQueuedFile(path, &window));
-    EXPECT_NE(TextOf(HwndOf(window->Frame)).find("qv-frames-drop.txt"), std::string::npos);
+    EXPECT_NE(TextOf(Hwnd(window->Frame)).find("qv-frames-drop.txt"), std::string::npos);
     DeleteFileA(path.c_str());
 }
 
@@ -285,7 +285,7 @@ TEST_F(Frames, ADroppedFileIsQueuedByItsWholeName) {
     files->pFiles = sizeof(DROPFILES);
     std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), names.data(), names.size());
     GlobalUnlock(drop);
-    SendMessageA(HwndOf(window->Frame), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    SendMessageA(Hwnd(window->Frame), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
 
     std::vector<std::string> queued = testfiles::QueuedPaths(window);
     ASSERT_EQ(queued.size(), 2u);
@@ -341,7 +341,7 @@ TEST_F(Frames, ActivationReloadsAFileChangedOnDisk) {
 
     answeredText.clear();
     UINT_PTR timer = SetTimer(nullptr, 0, 100, AnswerUpdateWarning);
-    SendMessageA(HwndOf(window->Frame), WM_ACTIVATE, WA_ACTIVE, 0);
+    SendMessageA(Hwnd(window->Frame), WM_ACTIVATE, WA_ACTIVE, 0);
     KillTimer(nullptr, timer);
     EXPECT_EQ(answeredText.rfind("File date/time change on disk.", 0), 0u) << answeredText;
     EXPECT_NE(answeredText.find("Do you want to reload the file?"), std::string::npos) << answeredText;
@@ -353,7 +353,7 @@ TEST_F(Frames, ActivationReloadsAFileChangedOnDisk) {
     // Activated again: the change was answered once and is not asked again.
     answeredText.clear();
     timer = SetTimer(nullptr, 0, 100, AnswerUpdateWarning);
-    SendMessageA(HwndOf(window->Frame), WM_ACTIVATE, WA_ACTIVE, 0);
+    SendMessageA(Hwnd(window->Frame), WM_ACTIVATE, WA_ACTIVE, 0);
     PumpFor(300);
     KillTimer(nullptr, timer);
     EXPECT_EQ(answeredText, "");
@@ -376,7 +376,7 @@ TEST_F(Frames, ScreenshotsOfATextAndAPcbWindow) {
         if (kind == 1) ASSERT_NO_FATAL_FAILURE(OpenWithQueuedFile(sample, &window));
         else window = Open(kind);
         ASSERT_NE(window, nullptr);
-        HWND frame = HwndOf(window->Frame);
+        HWND frame = Hwnd(window->Frame);
         MoveWindow(frame, 40, 40, 640, 480, TRUE);
         SetForegroundWindow(frame);
         PumpFor(500);

@@ -33,7 +33,7 @@ protected:
         PrepareFrames();
         window = CreateEditingWindow(NewEditingWindowRecord(1, 1), nullptr);
         ASSERT_NE(window, nullptr);
-        frame = HwndOf(window->Frame);
+        frame = Hwnd(window->Frame);
     }
     void TearDown() override {
         CloseEditingWindow(window);

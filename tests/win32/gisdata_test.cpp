@@ -99,15 +99,15 @@ TEST(Win32GisData, EDShowsTheRecordAndPictureUnderTheCursorAndTheCaptionExchange
     ASSERT_NE(window, nullptr);
     Cell* document = window->ActiveDataFile;
     ASSERT_EQ(EditorKindOf(window), kEditorGisMap);
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     MoveWindow(frame, 40, 40, 800, 600, TRUE);
     SetForegroundWindow(frame);
     PumpFor(300);
-    UpdateWindow(HwndOf(window->View));
+    UpdateWindow(Hwnd(window->View));
     ASSERT_GT(window->Zoom, 0.0);
 
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_DATA, kSourceKey), 1);
-    HWND dialog = HwndOf(window->ToolWindows[kToolGisData]);
+    HWND dialog = Hwnd(window->ToolWindows[kGisDataWindow]);
     ASSERT_NE(dialog, nullptr);
     PumpFor(300);
     EXPECT_EQ(TextOf(dialog), "DataBase");
@@ -118,7 +118,7 @@ TEST(Win32GisData, EDShowsTheRecordAndPictureUnderTheCursorAndTheCaptionExchange
     EXPECT_EQ(self.top, frameRect.top + 2);
     auto* picture = reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
     ASSERT_NE(picture, nullptr);
-    EXPECT_FALSE(IsWindowVisible(HwndOf(picture->Frame))) << "hidden until a record names a picture";
+    EXPECT_FALSE(IsWindowVisible(Hwnd(picture->Frame))) << "hidden until a record names a picture";
 
     RestOn(window, dialog, 1.2, 1.05);
     EXPECT_EQ(Text(dialog, 2050), "Towns");
@@ -135,10 +135,10 @@ TEST(Win32GisData, EDShowsTheRecordAndPictureUnderTheCursorAndTheCaptionExchange
     EXPECT_EQ(Text(dialog, 2051), folder + "\\pics\\sp.bmp");
     ASSERT_NE(picture->ActiveDataFile, nullptr);
     EXPECT_EQ(DataFileKind(picture->ActiveDataFile), kEditorPixel);
-    EXPECT_TRUE(IsWindowVisible(HwndOf(picture->Frame)));
+    EXPECT_TRUE(IsWindowVisible(Hwnd(picture->Frame)));
     RECT area, pane;
     GetWindowRect(GetDlgItem(dialog, 2090), &area);
-    GetWindowRect(HwndOf(picture->Frame), &pane);
+    GetWindowRect(Hwnd(picture->Frame), &pane);
     EXPECT_TRUE(EqualRect(&area, &pane)) << "the picture window lies over the picture area";
     EXPECT_EQ(picture->PanSpeed, 1) << "a wide picture pans";
     UpdateWindow(dialog);
@@ -168,7 +168,7 @@ TEST(Win32GisData, EDShowsTheRecordAndPictureUnderTheCursorAndTheCaptionExchange
     EXPECT_EQ(Text(dialog, 2030), "Shelbyville");
     EXPECT_EQ(Text(dialog, 2032), "2000");
     EXPECT_EQ(picture->ActiveDataFile, nullptr);
-    EXPECT_FALSE(IsWindowVisible(HwndOf(picture->Frame)));
+    EXPECT_FALSE(IsWindowVisible(Hwnd(picture->Frame)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 2093)));
 
     // Exchanged and closed: the map comes back to its window first.
@@ -177,7 +177,7 @@ TEST(Win32GisData, EDShowsTheRecordAndPictureUnderTheCursorAndTheCaptionExchange
     PumpFor(200);
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_DATA, kSourceKey), 1);
     PumpFor(300);
-    EXPECT_EQ(window->ToolWindows[kToolGisData], nullptr);
+    EXPECT_EQ(window->ToolWindows[kGisDataWindow], nullptr);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(window->ActiveDataFile, document);
     EXPECT_EQ(testfiles::CountDocuments(window), 1);

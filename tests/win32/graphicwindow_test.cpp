@@ -159,8 +159,8 @@ TEST(Win32GraphicWindow, ToolWindowsHearTheViewAndQuickZoomScrollsIt) {
     OptionFlags = kDefaultOptionFlags;
     EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
     ASSERT_NE(window, nullptr);
-    HWND frame = HwndOf(window->Frame);
-    HWND view = HwndOf(window->View);
+    HWND frame = Hwnd(window->Frame);
+    HWND view = Hwnd(window->View);
     std::string board = CopyOfBoard();
     ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
     uint32_t savedTicks = TimerTicks;
@@ -181,8 +181,8 @@ TEST(Win32GraphicWindow, ToolWindowsHearTheViewAndQuickZoomScrollsIt) {
                                nullptr, GetModuleHandleA(nullptr), nullptr);
     };
     HWND quickZoom = tool(900), zodAriv = tool(1030), queryItems = tool(300);
-    window->ToolWindows[kToolQuickZoom] = reinterpret_cast<WindowHandle>(quickZoom);
-    window->ToolWindows[kToolZodAriv] = reinterpret_cast<WindowHandle>(zodAriv);
+    window->ToolWindows[kQuickZoomWindow] = reinterpret_cast<WindowHandle>(quickZoom);
+    window->ToolWindows[kZodArivWindow] = reinterpret_cast<WindowHandle>(zodAriv);
     toolMessages.clear();
 
     // QuickZoom drags its frame: the view scrolls and QuickZoom hears of it.
@@ -213,7 +213,7 @@ TEST(Win32GraphicWindow, ToolWindowsHearTheViewAndQuickZoomScrollsIt) {
     EXPECT_TRUE(heardMove);
 
     // After four ticks of rest the query window asks what lies under the cursor.
-    window->ToolWindows[kToolQueryItems] = reinterpret_cast<WindowHandle>(queryItems);
+    window->ToolWindows[kQueryWindow] = reinterpret_cast<WindowHandle>(queryItems);
     SetCursorPos(TrackedMousePos.x + 20, TrackedMousePos.y);
     SendMessageA(view, WM_MOUSEMOVE, 0, 0);
     EXPECT_EQ(window->HoverCountdown, 4);
@@ -237,7 +237,7 @@ TEST(Win32GraphicWindow, ToolWindowsHearTheViewAndQuickZoomScrollsIt) {
     EXPECT_EQ(window->ReleasedUnderTool, 0);
     EXPECT_EQ(window->CrossHairState, kCrossHairDrawn);
 
-    for (int t : {kToolQuickZoom, kToolZodAriv, kToolQueryItems}) window->ToolWindows[t] = nullptr;
+    for (int t : {kQuickZoomWindow, kZodArivWindow, kQueryWindow}) window->ToolWindows[t] = nullptr;
     DestroyWindow(quickZoom);
     DestroyWindow(zodAriv);
     DestroyWindow(queryItems);
@@ -252,8 +252,8 @@ TEST(Win32GraphicWindow, RealMouseAndKeysPickCarryTurnAndDropAPad) {
     OptionFlags = kDefaultOptionFlags;
     EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
     ASSERT_NE(window, nullptr);
-    HWND frame = HwndOf(window->Frame);
-    HWND view = HwndOf(window->View);
+    HWND frame = Hwnd(window->Frame);
+    HWND view = Hwnd(window->View);
     std::string board = CopyOfBoard();
     ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
     uint32_t savedTicks = TimerTicks;
@@ -339,8 +339,8 @@ TEST(Win32GraphicWindow, BoardCrossHairCarryTurnDropAndUndo) {
     OptionFlags = kDefaultOptionFlags;
     EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
     ASSERT_NE(window, nullptr);
-    HWND frame = HwndOf(window->Frame);
-    HWND view = HwndOf(window->View);
+    HWND frame = Hwnd(window->Frame);
+    HWND view = Hwnd(window->View);
     std::string board = CopyOfBoard();
     ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
     uint32_t savedTicks = TimerTicks;

@@ -67,7 +67,7 @@ TEST(Win32MoonSequence, AContinuousRunWritesOneJpegPerSourceAtTheDialogsSize) {
         WriteFramePng(d, TestOutputFolder() + "dialog-AstMoonSequence-running.png");
         status = TextOf(GetDlgItem(d, 39320));
     });
-    SendMessageA(HwndOf(window->Frame), WM_COMMAND, CMD_ARRAY_MOON_SEQUENCE, 0);
+    SendMessageA(Hwnd(window->Frame), WM_COMMAND, CMD_ARRAY_MOON_SEQUENCE, 0);
     PumpUntil([] { return DrivenDialogActed && !FindWindowA("#32770", "Moon Sequence"); }, 90000);
     ASSERT_TRUE(DrivenDialogActed);
     EXPECT_EQ(status, "&Abort");
@@ -105,7 +105,7 @@ TEST(Win32MoonCenter, ShowsTheDiscCentreAndConfirmsItAsTheZeroPoint) {
         shown[1] = TextOf(GetDlgItem(d, 1422));
         PressButton(d, 39320);
     });
-    SendMessageA(HwndOf(window->Frame), WM_COMMAND, CMD_ARRAY_MOON_CENTER, 0);   // the view runs it
+    SendMessageA(Hwnd(window->Frame), WM_COMMAND, CMD_ARRAY_MOON_CENTER, 0);   // the view runs it
     PumpUntil([] { return DrivenDialogActed && !FindWindowA("#32770", "Center Point"); }, 20000);
     ASSERT_TRUE(DrivenDialogActed);
     EXPECT_EQ(shown[0], "70");
@@ -119,7 +119,7 @@ TEST(Win32MoonCenter, ShowsTheDiscCentreAndConfirmsItAsTheZeroPoint) {
         TypeInto(d, 1422, "9/2");   // a fraction is taken
         PressButton(d, 1492);
     });
-    SendMessageA(HwndOf(window->Frame), WM_COMMAND, CMD_ARRAY_MOON_CENTER, 0);   // the view runs it
+    SendMessageA(Hwnd(window->Frame), WM_COMMAND, CMD_ARRAY_MOON_CENTER, 0);   // the view runs it
     PumpUntil([] { return DrivenDialogActed && !FindWindowA("#32770", "Center Point"); }, 20000);
     ASSERT_TRUE(DrivenDialogActed);
     PixelArrayData d;

@@ -74,7 +74,7 @@ TEST(Win32NetImage, TheHighlightedNetsPictureFromTheNetMenu) {
     WriteNetPicture(picture);
     EditingWindow* window = OpenQueuedFileWindow(board);
     ASSERT_NE(window, nullptr);
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     MoveWindow(frame, 40, 40, 800, 600, TRUE);
     SetForegroundWindow(frame);
     PumpFor(300);
@@ -92,7 +92,7 @@ TEST(Win32NetImage, TheHighlightedNetsPictureFromTheNetMenu) {
 
     // Query Data belongs to GIS maps: on a board it opens nothing.
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_DATA, kSourceKey), 1);
-    EXPECT_EQ(window->ToolWindows[kToolGisData], nullptr);
+    EXPECT_EQ(window->ToolWindows[kGisDataWindow], nullptr);
 
     // The first track of GND highlighted.
     Cell* gnd = nullptr;
@@ -108,7 +108,7 @@ TEST(Win32NetImage, TheHighlightedNetsPictureFromTheNetMenu) {
 
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUICK_ZOOM, kSourceKey), 1);
     PumpFor(300);
-    WindowHandle quickZoom = window->ToolWindows[kToolQuickZoom];
+    WindowHandle quickZoom = window->ToolWindows[kQuickZoomWindow];
     ASSERT_NE(quickZoom, nullptr);
 
     RECT frameRect;
@@ -129,7 +129,7 @@ TEST(Win32NetImage, TheHighlightedNetsPictureFromTheNetMenu) {
         auto* preview = reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(d, DWLP_USER));
         shown = preview && preview->ActiveDataFile && DataFileKind(preview->ActiveDataFile) == kEditorPixel;
         GetWindowRect(GetDlgItem(d, 3890), &area);
-        if (preview) GetWindowRect(HwndOf(preview->Frame), &pane);
+        if (preview) GetWindowRect(Hwnd(preview->Frame), &pane);
         covered = preview && EqualRect(&area, &pane);
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 3890)));
         UpdateWindow(d);
@@ -144,7 +144,7 @@ TEST(Win32NetImage, TheHighlightedNetsPictureFromTheNetMenu) {
     EXPECT_TRUE(shown) << "the picture opened in the pane";
     EXPECT_TRUE(covered) << "the pane lies over the area 3890";
     EXPECT_EQ(FindWindowA("#32770", "Net Image"), nullptr);
-    EXPECT_EQ(window->ToolWindows[kToolQuickZoom], quickZoom) << "Quick Zoom stays registered";
+    EXPECT_EQ(window->ToolWindows[kQuickZoomWindow], quickZoom) << "Quick Zoom stays registered";
     EXPECT_EQ(window->ActiveDataFile, document);
     EXPECT_EQ(testfiles::CountDocuments(window), 1);
 

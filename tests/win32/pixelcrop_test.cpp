@@ -42,8 +42,8 @@ TEST(Win32PixelCrop, TheDialogAndTwoCornerClicksCutTheImage) {
     }
     EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
     ASSERT_NE(window, nullptr);
-    HWND frame = HwndOf(window->Frame);
-    HWND view = HwndOf(window->View);
+    HWND frame = Hwnd(window->Frame);
+    HWND view = Hwnd(window->View);
     ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
     uint32_t savedTicks = TimerTicks;
     TimerTicks = 20;

@@ -112,15 +112,15 @@ protected:
         EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
         if (!window) return nullptr;
         PumpFor(50);
-        MoveWindow(HwndOf(window->Frame), 40, 40, 640, 480, TRUE);
+        MoveWindow(Hwnd(window->Frame), 40, 40, 640, 480, TRUE);
         if (QueueFilesByPattern(window, path.c_str(), 0, -1) != 1) return nullptr;
         uint32_t savedTicks = TimerTicks;
         TimerTicks = 20;
-        SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
+        SendMessageA(Hwnd(window->Frame), WM_TIMER, 0, 0);
         TimerTicks = savedTicks;
-        SetForegroundWindow(HwndOf(window->Frame));
+        SetForegroundWindow(Hwnd(window->Frame));
         PumpFor(500);
-        UpdateWindow(HwndOf(window->Frame));
+        UpdateWindow(Hwnd(window->Frame));
         PumpFor(100);
         return window;
     }
@@ -181,11 +181,11 @@ TEST_F(PixelView, QueuedImageFilesShowTheirPictureFitted) {
         ASSERT_NE(window, nullptr);
         ASSERT_NE(window->ActiveDataFile, nullptr);
         EXPECT_EQ(EditorKindOf(window), c.editorKind);
-        HWND view = HwndOf(window->View);
+        HWND view = Hwnd(window->View);
         RECT client;
         GetClientRect(view, &client);
         std::vector<uint32_t> shot = Screenshot(view, client.right, client.bottom);
-        WriteFramePng(HwndOf(window->Frame), TestOutputFolder() + "pixelview-" + c.name + ".png");
+        WriteFramePng(Hwnd(window->Frame), TestOutputFolder() + "pixelview-" + c.name + ".png");
 
         RECT box = DrawnBox(shot, client.right, client.bottom, shot[0]);
         ASSERT_LT(box.left, box.right) << "nothing but background";
@@ -249,7 +249,7 @@ TEST_F(PixelView, APhotoForwardedToTheRunningProgramIsShownFitted) {
         EditingWindow* window = ReceiveForwardedStart(("Quorvanta.exe \"" + copy + "\"").c_str());
         ASSERT_NE(window, nullptr);
         ASSERT_NE(window, first);
-        HWND frame = HwndOf(window->Frame);
+        HWND frame = Hwnd(window->Frame);
         if (minimiseAndRestore) {
             ShowWindow(frame, SW_MINIMIZE);
             ShowWindow(frame, SW_RESTORE);
@@ -267,14 +267,14 @@ TEST_F(PixelView, APhotoForwardedToTheRunningProgramIsShownFitted) {
         UpdateWindow(frame);
         PumpFor(100);
         ASSERT_NE(window->ActiveDataFile, nullptr);
-        HWND view = HwndOf(window->View);
+        HWND view = Hwnd(window->View);
         RECT client, frameClient;
         GetClientRect(view, &client);
         GetClientRect(frame, &frameClient);
         EXPECT_LE(client.right, frameClient.right);
         EXPECT_LT(client.bottom, frameClient.bottom);
         if (window->StatusBar) {
-            EXPECT_TRUE(IsWindowVisible(HwndOf(window->StatusBar)));
+            EXPECT_TRUE(IsWindowVisible(Hwnd(window->StatusBar)));
         }
         std::vector<uint32_t> shot = Screenshot(view, client.right, client.bottom);
         WriteFramePng(frame, TestOutputFolder() + (minimiseAndRestore ? "pixelview-forwarded-restored.png"
@@ -318,7 +318,7 @@ TEST_F(PixelView, AFileForwardedWhileItsFrameIsMaximisedIsFittedToTheRestoredVie
         EditingWindow* window = ReceiveForwardedStart(("Quorvanta.exe \"" + path + "\"").c_str());
         ASSERT_NE(window, nullptr);
         ASSERT_NE(window, first);
-        HWND frame = HwndOf(window->Frame);
+        HWND frame = Hwnd(window->Frame);
         // The window manager keeps the frame maximised while the ticks run.
         for (int tick = 0; tick < 20 && !window->ActiveDataFile; tick++) {
             if (!IsZoomed(frame)) ShowWindow(frame, SW_MAXIMIZE);
@@ -339,7 +339,7 @@ TEST_F(PixelView, AFileForwardedWhileItsFrameIsMaximisedIsFittedToTheRestoredVie
         // And then restores it to its own size.
         ShowWindow(frame, SW_RESTORE);
         MoveWindow(frame, 60, 60, 640, 480, TRUE);
-        HWND view = HwndOf(window->View);
+        HWND view = Hwnd(window->View);
         RECT client;
         // Until the view has painted at its new size.
         PumpUntil([&] {

@@ -49,7 +49,7 @@ struct PictureWindow {
         }
         window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
         if (!window) return;
-        frame = HwndOf(window->Frame);
+        frame = Hwnd(window->Frame);
         QueueFilesByPattern(window, path.c_str(), 0, -1);
         const uint32_t savedTicks = TimerTicks;
         TimerTicks = 20;
@@ -96,7 +96,7 @@ struct PictureWindow {
     }
     void Command(int code) {
         window->CommandSource = 2;
-        SendMessageA(HwndOf(window->View), WM_COMMAND, code, 0);
+        SendMessageA(Hwnd(window->View), WM_COMMAND, code, 0);
         PumpFor(100);
     }
     static Cell* OnlyArray(Cell* doc) {
@@ -393,7 +393,7 @@ double ThumbPlace(HWND dialog, int id) {
 HWND OpenImageProcessing(PictureWindow& p) {
     if (!p.array) return nullptr;
     p.Command(CMD_EDIT_IMAGE_EDITOR);
-    return HwndOf(p.window->ToolWindows[kToolZodAriv]);
+    return Hwnd(p.window->ToolWindows[kZodArivWindow]);
 }
 
 }  // namespace
@@ -403,7 +403,7 @@ TEST(Win32ImageProcessing, EditorOpensTheDialogItsTabsShowTheirGroupsAndApplyRes
     ASSERT_NE(p.array, nullptr);
     SetForegroundWindow(p.frame);
     p.Command(CMD_EDIT_IMAGE_EDITOR);
-    HWND dialog = HwndOf(p.window->ToolWindows[kToolZodAriv]);
+    HWND dialog = Hwnd(p.window->ToolWindows[kZodArivWindow]);
     ASSERT_NE(dialog, nullptr) << "the Edit command opened the dialog";
     EXPECT_EQ(TextOf(dialog), "Image Processing");
     EXPECT_EQ(p.window->CurrentPixelArray, p.array);
@@ -460,17 +460,17 @@ TEST(Win32ImageProcessing, EditorOpensTheDialogItsTabsShowTheirGroupsAndApplyRes
 
     // The command again closes it and frees the slot; a third opens anew.
     p.Command(CMD_EDIT_IMAGE_EDITOR);
-    EXPECT_EQ(p.window->ToolWindows[kToolZodAriv], nullptr);
+    EXPECT_EQ(p.window->ToolWindows[kZodArivWindow], nullptr);
     EXPECT_FALSE(IsWindow(dialog));
     p.Command(CMD_EDIT_IMAGE_EDITOR);
-    HWND again = HwndOf(p.window->ToolWindows[kToolZodAriv]);
+    HWND again = Hwnd(p.window->ToolWindows[kZodArivWindow]);
     ASSERT_NE(again, nullptr);
     // Destroyed from outside, as the frame does when its window closes: the
     // slot is cleared, so the next command opens a new dialog.
     DestroyWindow(again);
-    EXPECT_EQ(p.window->ToolWindows[kToolZodAriv], nullptr);
+    EXPECT_EQ(p.window->ToolWindows[kZodArivWindow], nullptr);
     p.Command(CMD_EDIT_IMAGE_EDITOR);
-    EXPECT_NE(p.window->ToolWindows[kToolZodAriv], nullptr);
+    EXPECT_NE(p.window->ToolWindows[kZodArivWindow], nullptr);
     // Closing the editing window destroys the open dialog (the fixture).
 }
 
@@ -605,7 +605,7 @@ TEST(Win32ImageProcessing, RealMouseCapturesAColourAndPaintsItWithTheRoundBrush)
     HWND dialog = OpenImageProcessing(p);
     ASSERT_NE(dialog, nullptr);
     EditingWindow* w = p.window;
-    HWND view = HwndOf(w->View);
+    HWND view = Hwnd(w->View);
     ChooseTab(dialog, 5);
     // A round brush of radius 1 without feathering, and "Capture Left",
     // which runs first and clears itself; all set before the view is used,

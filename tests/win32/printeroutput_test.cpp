@@ -176,7 +176,7 @@ protected:
         }
         window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
         ASSERT_NE(window, nullptr);
-        frame = HwndOf(window->Frame);
+        frame = Hwnd(window->Frame);
         ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
         uint32_t savedTicks = TimerTicks;
         TimerTicks = 20;

@@ -40,7 +40,7 @@ LocatorRect Shown(const EditingWindow* w) {
 // How many pixels of the locator's top edge, as the overview's view shows
 // it, are the XOR of what lies three rows above them: the frame is drawn.
 int FramedPixels(const EditingWindow* overview, int* edgeLength) {
-    HWND view = HwndOf(overview->View);
+    HWND view = Hwnd(overview->View);
     RECT client;
     GetClientRect(view, &client);
     std::vector<uint32_t> shot = Screenshot(view, client.right, client.bottom);
@@ -91,7 +91,7 @@ TEST(Win32QuickZoom, EUOpensItADraggedRectangleZoomsTheBoardAndEUClosesIt) {
     OptionFlags = kDefaultOptionFlags;
     EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
     ASSERT_NE(window, nullptr);
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     std::string board = CopyOfBoard();
     ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
     uint32_t savedTicks = TimerTicks;
@@ -102,9 +102,9 @@ TEST(Win32QuickZoom, EUOpensItADraggedRectangleZoomsTheBoardAndEUClosesIt) {
     ASSERT_NE(document, nullptr);
     MoveWindow(frame, 40, 40, 800, 600, TRUE);
     SetForegroundWindow(frame);
-    SetFocus(HwndOf(window->View));
+    SetFocus(Hwnd(window->View));
     PumpFor(500);
-    UpdateWindow(HwndOf(window->View));
+    UpdateWindow(Hwnd(window->View));
     PumpFor(100);
     ASSERT_GT(window->Zoom, 0.0);
     // Zoomed in, so that the main view's frame lies inside the overview.
@@ -112,7 +112,7 @@ TEST(Win32QuickZoom, EUOpensItADraggedRectangleZoomsTheBoardAndEUClosesIt) {
     PumpFor(200);
 
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUICK_ZOOM, kSourceKey), 1);
-    HWND dialog = HwndOf(window->ToolWindows[kToolQuickZoom]);
+    HWND dialog = Hwnd(window->ToolWindows[kQuickZoomWindow]);
     ASSERT_NE(dialog, nullptr);
     PumpFor(500);
     EXPECT_EQ(TextOf(dialog), "Quick Zoom");
@@ -138,7 +138,7 @@ TEST(Win32QuickZoom, EUOpensItADraggedRectangleZoomsTheBoardAndEUClosesIt) {
     // A rectangle dragged over the middle of the overview, as the mouse
     // gives it: the press through the overview's view, the moves and the
     // release to the window that captured the mouse.
-    HWND view = HwndOf(overview->View);
+    HWND view = Hwnd(overview->View);
     const int x0 = client.right / 3, y0 = client.bottom / 3, x1 = client.right / 2, y1 = client.bottom / 2;
     WorldPoint a = ClientToWorld(overview, x0, y0), b = ClientToWorld(overview, x1, y1);
     const double zoomBefore = window->Zoom;
@@ -162,7 +162,7 @@ TEST(Win32QuickZoom, EUOpensItADraggedRectangleZoomsTheBoardAndEUClosesIt) {
     EXPECT_LE(shown.y1, b.y);
     EXPECT_GE(shown.y2, a.y);
     ExpectFramed(overview, window);
-    UpdateWindow(HwndOf(window->View));
+    UpdateWindow(Hwnd(window->View));
     PumpFor(200);
     EXPECT_EQ(WriteFramePng(frame, TestOutputFolder() + "tool-QuickZoom.png"), 1);
 
@@ -176,7 +176,7 @@ TEST(Win32QuickZoom, EUOpensItADraggedRectangleZoomsTheBoardAndEUClosesIt) {
     // EU again closes it; the board stays open in the main window.
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUICK_ZOOM, kSourceKey), 1);
     PumpFor(300);
-    EXPECT_EQ(window->ToolWindows[kToolQuickZoom], nullptr);
+    EXPECT_EQ(window->ToolWindows[kQuickZoomWindow], nullptr);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(window->ActiveDataFile, document);
     EXPECT_EQ(testfiles::CountDocuments(window), 1);
@@ -193,7 +193,7 @@ TEST(Win32QuickZoom, ARightDragPansTheWheelZoomsAndTheCrossHairShowsInIt) {
     std::string board = CopyOfBoard();
     EditingWindow* window = OpenQueuedWindow(board, 2);
     ASSERT_NE(window, nullptr);
-    HWND frame = HwndOf(window->Frame), mainView = HwndOf(window->View);
+    HWND frame = Hwnd(window->Frame), mainView = Hwnd(window->View);
     MoveWindow(frame, 40, 40, 800, 600, TRUE);
     SetForegroundWindow(frame);
     PumpFor(500);
@@ -202,13 +202,13 @@ TEST(Win32QuickZoom, ARightDragPansTheWheelZoomsAndTheCrossHairShowsInIt) {
     ASSERT_GT(window->Zoom, 0.0);
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_ZOOM_IN, kSourceKey), 1);
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUICK_ZOOM, kSourceKey), 1);
-    HWND dialog = HwndOf(window->ToolWindows[kToolQuickZoom]);
+    HWND dialog = Hwnd(window->ToolWindows[kQuickZoomWindow]);
     ASSERT_NE(dialog, nullptr);
     PumpFor(500);
     auto* overview = reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(dialog, DWLP_USER));
     ASSERT_NE(overview, nullptr);
     ASSERT_GT(overview->Zoom, 0.0);
-    HWND view = HwndOf(overview->View);
+    HWND view = Hwnd(overview->View);
     const POINT middle = CentreOf(view);
 
     // A right drag of 40 pixels right and 20 down in four steps of more

@@ -40,7 +40,7 @@ protected:
     EditingWindow* OpenAt(const RECT& r, const std::string& document) {
         EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
         if (!window) return nullptr;
-        HWND frame = HwndOf(window->Frame);
+        HWND frame = Hwnd(window->Frame);
         PumpFor(100);   // a new window is maximised first
         ShowWindow(frame, SW_RESTORE);
         MoveWindow(frame, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
@@ -84,7 +84,7 @@ TEST_F(Repaint, AWindowEnlargedTwiceShowsWhatAFullRepaintShows) {
         EditingWindow* window = OpenAt(small, path);
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(window->ActiveDataFile != nullptr, c.withDocument);
-        HWND frame = HwndOf(window->Frame);
+        HWND frame = Hwnd(window->Frame);
         for (const RECT& r : {larger, final}) {
             MoveWindow(frame, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
             PumpFor(300);
@@ -127,7 +127,7 @@ TEST_F(Repaint, BandsOnThreadsShowWhatOneThreadShows) {
     EditingWindow* window = OpenAt({20, 20, 660, 500}, document);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->ActiveDataFile, nullptr);
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     const int32_t saved = RepaintThreadCount;
     std::vector<uint32_t> one;
     for (int threads : {1, 2, 8}) {
@@ -165,8 +165,8 @@ TEST_F(Repaint, AtTheDefaultSizeTheStatusBarHoldsItsTextsInTheStatusFont) {
     EditingWindow* window = OpenAt(RECT{place.left, place.top, place.right, place.bottom}, document);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->ActiveDataFile, nullptr);
-    HWND frame = HwndOf(window->Frame);
-    HWND bar = HwndOf(window->StatusBar);
+    HWND frame = Hwnd(window->Frame);
+    HWND bar = Hwnd(window->StatusBar);
     InvalidateRect(bar, nullptr, TRUE);
     UpdateWindow(bar);
     PumpFor(200);

@@ -77,7 +77,7 @@ protected:
         report = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
         ASSERT_NE(report, nullptr);
         PumpFor(50);
-        HWND frame = HwndOf(report->Frame);
+        HWND frame = Hwnd(report->Frame);
         ShowWindow(frame, SW_RESTORE);   // the new frame may have been maximised by its position mode
         MoveWindow(frame, 60, 40, 900, 600, TRUE);
         ASSERT_NE(NewDataFile(report, path.c_str(), (uint32_t(kEditorPcb) << 16) | FileTypeCodeOf('C', '6')),
@@ -90,7 +90,7 @@ protected:
     }
     bool HasPendingPaint(EditingWindow* log) {
         RECT r;
-        return GetUpdateRect(HwndOf(log->View), &r, FALSE) != 0;
+        return GetUpdateRect(Hwnd(log->View), &r, FALSE) != 0;
     }
 
     std::string folder, path;
@@ -98,14 +98,14 @@ protected:
 };
 
 TEST_F(ReportLogWindow, OpensBesideItsWindowAsATextDocumentNamedAfterTheFile) {
-    HWND reportFrame = HwndOf(report->Frame);
+    HWND reportFrame = Hwnd(report->Frame);
     RECT owner;
     GetWindowRect(reportFrame, &owner);
     EditingWindow* log = OpenLogWindow(report, "Net Scan Log", 60);
     ASSERT_NE(log, nullptr);
     PumpFor(100);   // a placement of its own would have come by now
 
-    HWND logFrame = HwndOf(log->Frame);
+    HWND logFrame = Hwnd(log->Frame);
     ASSERT_TRUE(IsWindow(logFrame));
     EXPECT_EQ(report->LogWindow, log->Frame);
     EXPECT_TRUE(IsWindowVisible(logFrame));
@@ -121,14 +121,14 @@ TEST_F(ReportLogWindow, OpensBesideItsWindowAsATextDocumentNamedAfterTheFile) {
 
     // A text window showing the log document.
     EXPECT_EQ(EditorKindOf(log), 1);
-    EXPECT_EQ(ClassOf(HwndOf(log->View)), "QuorTxt");
+    EXPECT_EQ(ClassOf(Hwnd(log->View)), "QuorTxt");
     Cell* head = log->ActiveDataFile;
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(DataFileKind(head), kEditorText);
     EXPECT_EQ(head->value, FileTypeCodeOf('A', 'T'));
     EXPECT_EQ(DocumentPath(head), path + ".LOG");
     EXPECT_EQ(TextOf(logFrame), path + ".LOG");
-    EXPECT_EQ(TabTexts(HwndOf(log->FileTabBar)), (Texts{"board.pcb.LOG"}));
+    EXPECT_EQ(TabTexts(Hwnd(log->FileTabBar)), (Texts{"board.pcb.LOG"}));
     Texts lines = LogLinesOf(report);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(0, 60), "Net Scan Log" + std::string(48, ' '));
@@ -157,12 +157,12 @@ TEST_F(ReportLogWindow, LinesAreAppendedReplacedAndTakenBack) {
 
     // A second open, after the log was minimised, empties the same log.
     AppendLogLines(report, "old line");
-    HWND logFrame = HwndOf(log->Frame);
+    HWND logFrame = Hwnd(log->Frame);
     ShowWindow(logFrame, SW_MINIMIZE);
     EXPECT_EQ(OpenLogWindow(report, nullptr, 0), log);
     EXPECT_FALSE(IsIconic(logFrame));
     EXPECT_EQ(LogLinesOf(report), Texts{});
-    EXPECT_EQ(TabTexts(HwndOf(log->FileTabBar)), (Texts{"board.pcb.LOG"}));
+    EXPECT_EQ(TabTexts(Hwnd(log->FileTabBar)), (Texts{"board.pcb.LOG"}));
 }
 
 TEST_F(ReportLogWindow, TheLogIsSavedOnRequestOnlyWithTheOption) {
@@ -196,7 +196,7 @@ TEST_F(ReportLogWindow, ClosingTheReportWindowLeavesTheLogWindowStanding) {
     EditingWindow* log = OpenLogWindow(report, nullptr, 0);
     ASSERT_NE(log, nullptr);
     AppendLogLines(report, "kept");
-    HWND logFrame = HwndOf(log->Frame);
+    HWND logFrame = Hwnd(log->Frame);
     EXPECT_EQ(CloseEditingWindow(report), 1);
     report = nullptr;
     PumpFor(50);
@@ -240,8 +240,8 @@ TEST_F(ReportLogWindow, AClickOnAPartsListLineLightsThePartUp) {
 
     EditingWindow* log = LogWindowOf(report);
     ASSERT_NE(log, nullptr);
-    HWND view = HwndOf(log->View);
-    SetForegroundWindow(HwndOf(log->Frame));
+    HWND view = Hwnd(log->View);
+    SetForegroundWindow(Hwnd(log->Frame));
     PumpFor(50);
     POINT p = {log->Text.CharWidth * 2, log->Text.LineHeight * (6 - log->Text.TopLineIndex) + log->Text.LineHeight / 2};
     ClientToScreen(view, &p);
@@ -250,7 +250,7 @@ TEST_F(ReportLogWindow, AClickOnAPartsListLineLightsThePartUp) {
         << "the caret on R2's line lights R2 up";
     EXPECT_EQ(pads[1]->tag & kItemMarkHighlight, 0);
     PumpFor(200);
-    WriteFramePng(HwndOf(report->Frame), TestOutputFolder() + "parts-list-cross-probe.png");
+    WriteFramePng(Hwnd(report->Frame), TestOutputFolder() + "parts-list-cross-probe.png");
 }
 
 }  // namespace

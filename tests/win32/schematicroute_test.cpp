@@ -109,7 +109,7 @@ TEST(Win32SchematicAutorouter, ARunFromTheMenuDrawsItsSearchRoutesAndHoldsTheShe
     }
     EditingWindow* w = OpenQueuedWindow(path, kEditorSchematic);
     ASSERT_NE(w, nullptr);
-    HWND frame = HwndOf(w->Frame);
+    HWND frame = Hwnd(w->Frame);
     ShowWindow(frame, SW_RESTORE);
     MoveWindow(frame, 20, 20, 1200, 800, TRUE);
     PumpFor(100);

@@ -86,7 +86,7 @@ protected:
         }
         window = CreateEditingWindow(NewEditingWindowRecord(2, 1), nullptr);
         ASSERT_NE(window, nullptr);
-        frame = HwndOf(window->Frame);
+        frame = Hwnd(window->Frame);
         ASSERT_EQ(QueueFilesByPattern(window, board.c_str(), 0, -1), 1);
         uint32_t savedTicks = TimerTicks;
         TimerTicks = 20;
@@ -371,7 +371,7 @@ TEST_F(SetupDialogs, FileParametersShowTheirTabsAndStoreTheUnits) {
 // Designated File Type shows the document again in a new view of that kind.
 TEST_F(SetupDialogs, FileParametersFillTheColourFieldsAndRemakeTheViewForANewKind) {
     Unmodify();
-    HWND oldView = HwndOf(window->View);
+    HWND oldView = Hwnd(window->View);
     uint32_t shown = 0;
     DriveSteps({{"Setup Parameters", [&](HWND d) {
                      TabCtrl_SetCurFocus(GetDlgItem(d, 4096), 4);   // General
@@ -397,8 +397,8 @@ TEST_F(SetupDialogs, FileParametersFillTheColourFieldsAndRemakeTheViewForANewKin
     EXPECT_EQ(shown, 0x00C000u);
     EXPECT_EQ(EditorKindOf(window), kEditorDrawing);
     EXPECT_EQ(DataFileKind(window->ActiveDataFile), kEditorDrawing);
-    EXPECT_NE(HwndOf(window->View), oldView);
-    EXPECT_TRUE(IsWindow(HwndOf(window->View)));
+    EXPECT_NE(Hwnd(window->View), oldView);
+    EXPECT_TRUE(IsWindow(Hwnd(window->View)));
     EXPECT_FALSE(IsWindow(oldView));
     EXPECT_TRUE(Modified());
 }

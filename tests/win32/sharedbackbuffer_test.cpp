@@ -59,7 +59,7 @@ void WritePhoto(const std::string& path) {
 EditingWindow* OpenAt(int kind, const RECT& r, const std::string& document) {
     EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(kind, 1), nullptr);
     if (!window) return nullptr;
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     PumpFor(100);
     ShowWindow(frame, SW_RESTORE);
     MoveWindow(frame, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
@@ -74,7 +74,7 @@ EditingWindow* OpenAt(int kind, const RECT& r, const std::string& document) {
 }
 
 std::vector<uint32_t> ViewPixels(EditingWindow* window, RECT* client) {
-    HWND view = HwndOf(window->View);
+    HWND view = Hwnd(window->View);
     GetClientRect(view, client);
     UpdateWindow(view);
     return Screenshot(view, client->right, client->bottom);
@@ -97,7 +97,7 @@ int PhotoPixels(const std::vector<uint32_t>& pixels, int width) {
 // How many of the view's pixels differ from what a full repaint of its
 // frame draws; -1 when the view's size changed in between.
 int DifferencesFromAFullRepaint(EditingWindow* window, const std::vector<uint32_t>& shown, const RECT& client) {
-    RedrawWindow(HwndOf(window->Frame), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(Hwnd(window->Frame), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpFor(300);
     RECT repaintedClient;
     std::vector<uint32_t> expected = ViewPixels(window, &repaintedClient);
@@ -134,10 +134,10 @@ TEST(SharedBackBuffer, AShrunkBoardShowsNothingOfAnotherWindowsPhoto) {
         EditingWindow* window = OpenAt(2, place, board);
         ASSERT_NE(window, nullptr);
         ASSERT_NE(window->ActiveDataFile, nullptr);
-        HWND frame = HwndOf(window->Frame);
+        HWND frame = Hwnd(window->Frame);
         // The photo's window goes behind and out of sight; its pixels stay
         // in the buffer under the board.
-        ShowWindow(HwndOf(pixels->Frame), SW_HIDE);
+        ShowWindow(Hwnd(pixels->Frame), SW_HIDE);
         PumpFor(200);
         // Zoomed by the user, the board keeps its zoom as it shrinks, and
         // only what the buffer holds decides what the view shows (a board
@@ -147,7 +147,7 @@ TEST(SharedBackBuffer, AShrunkBoardShowsNothingOfAnotherWindowsPhoto) {
         window->Zoom *= 0.9;
         for (int paint = 0; paint < 2; paint++) {
             window->RedrawRequest = kRepaintAll;
-            RedrawWindow(HwndOf(window->View), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            RedrawWindow(Hwnd(window->View), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
             PumpFor(200);
         }
 
@@ -179,14 +179,14 @@ TEST(SharedBackBuffer, AViewShowsItsNewPictureWhereAClosedWindowCoveredIt) {
     EditingWindow* window = OpenAt(2, {20, 20, 680, 520}, board);
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->ActiveDataFile, nullptr);
-    HWND frame = HwndOf(window->Frame), view = HwndOf(window->View);
+    HWND frame = Hwnd(window->Frame), view = Hwnd(window->View);
     EditingWindow* cover = OpenAt(7, {200, 150, 600, 450}, photo);
     ASSERT_NE(cover, nullptr);
     ASSERT_NE(cover->ActiveDataFile, nullptr);
     PumpFor(300);
     RECT client;
     std::vector<uint32_t> photoShown = ViewPixels(cover, &client);
-    EXPECT_EQ(WriteFramePng(HwndOf(cover->Frame), TestOutputFolder() + "uncovered-board-photo.png"), 1);
+    EXPECT_EQ(WriteFramePng(Hwnd(cover->Frame), TestOutputFolder() + "uncovered-board-photo.png"), 1);
     ASSERT_GT(PhotoPixels(photoShown, client.right), 100) << "the photo is shown over the board";
 
     // The board zooms out while the photo's window stands over it.
@@ -258,17 +258,17 @@ TEST(SharedBackBuffer, AStatusBarShowsItsOwnLineWhereAClosedWindowsBarLay) {
     window->Text.CaretLineIndex = 4;
     UpdateStatusPanes(window);
     PumpFor(300);
-    HWND bar = HwndOf(window->StatusBar);
+    HWND bar = Hwnd(window->StatusBar);
     RECT place;
     GetWindowRect(bar, &place);
-    EXPECT_EQ(WriteFramePng(HwndOf(cover->Frame), TestOutputFolder() + "status-covered.png"), 1);
+    EXPECT_EQ(WriteFramePng(Hwnd(cover->Frame), TestOutputFolder() + "status-covered.png"), 1);
 
     CloseEditingWindow(cover);
     PumpFor(300);
     RepaintUncoveredParts();   // the program tick's duty
     PumpFor(300);
     std::vector<uint32_t> shown = ScreenPixels(place);
-    EXPECT_EQ(WriteFramePng(HwndOf(window->Frame), TestOutputFolder() + "status-uncovered.png"), 1);
+    EXPECT_EQ(WriteFramePng(Hwnd(window->Frame), TestOutputFolder() + "status-uncovered.png"), 1);
     RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     PumpFor(300);
     std::vector<uint32_t> repainted = ScreenPixels(place);
@@ -316,8 +316,8 @@ TEST(SharedBackBuffer, AtShutdownAWindowShowsItsOwnBarWhereAClosedWindowsBarLay)
     UpdateStatusPanes(window);
     PumpFor(300);
     closeShot = {};
-    closeShot.frame = HwndOf(window->Frame);
-    GetWindowRect(HwndOf(window->StatusBar), &closeShot.place);
+    closeShot.frame = Hwnd(window->Frame);
+    GetWindowRect(Hwnd(window->StatusBar), &closeShot.place);
     const std::vector<uint32_t> own = ScreenPixels(closeShot.place);
 
     EditingWindow* cover = OpenAt(1, {20, 160, 620, 420}, over);
@@ -325,7 +325,7 @@ TEST(SharedBackBuffer, AtShutdownAWindowShowsItsOwnBarWhereAClosedWindowsBarLay)
     cover->Text.CaretLineIndex = 36;
     UpdateStatusPanes(cover);
     PumpFor(300);
-    EXPECT_EQ(WriteFramePng(HwndOf(cover->Frame), TestOutputFolder() + "shutdown-covered.png"), 1);
+    EXPECT_EQ(WriteFramePng(Hwnd(cover->Frame), TestOutputFolder() + "shutdown-covered.png"), 1);
     ASSERT_GT(Differences(ScreenPixels(closeShot.place), own), 0) << "the other window's bar lies over the bar";
 
     HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, ShootAtHide, nullptr, GetCurrentThreadId());

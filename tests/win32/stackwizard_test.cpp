@@ -143,7 +143,7 @@ TEST(Win32StackWizard, DarksFlatsAndLightsPickedAndStackedBecomeADocument) {
         Shoot(d, "dialog-AstOpen-stacked.png");
         PressButton(d, 1949);   // "Finish"
     });
-    SendMessageA(HwndOf(window->Frame), WM_COMMAND, CMD_ARRAY_STACK_IMAGES, 0);
+    SendMessageA(Hwnd(window->Frame), WM_COMMAND, CMD_ARRAY_STACK_IMAGES, 0);
     PumpUntil([] { return DrivenDialogActed && !FindWindowA("#32770", DrivenDialogCaption.c_str()); }, 90000);
     ASSERT_TRUE(DrivenDialogActed);
     EXPECT_EQ(opened, folder);
@@ -172,7 +172,7 @@ TEST(Win32StackWizard, DarksFlatsAndLightsPickedAndStackedBecomeADocument) {
     EXPECT_EQ(stack->columns, 200);
     EXPECT_EQ(stack->channels, 4);
     PumpFor(300);
-    WriteFramePng(HwndOf(window->Frame), TestOutputFolder() + "window-stacked.png");
+    WriteFramePng(Hwnd(window->Frame), TestOutputFolder() + "window-stacked.png");
     CloseEditingWindow(window);
     DeleteSetting("Skylumen Library Path");
     DeleteSetting("Astro Open Flags");

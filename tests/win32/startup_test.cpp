@@ -144,7 +144,7 @@ protected:
 };
 
 TEST_F(HiddenWindow, IsTheClassAndTitleASecondStartLooksFor) {
-    EXPECT_EQ(HwndOf(QuickLaunchWindowHandle), window);
+    EXPECT_EQ(Hwnd(QuickLaunchWindowHandle), window);
     EXPECT_EQ(ClassOf(window), "Quorvanta-6");
     char title[64];
     GetWindowTextA(window, title, sizeof title);
@@ -176,7 +176,7 @@ TEST_F(HiddenWindow, TakesOnlyTaggedCopiesAndReadsNoMoreThanTheirSize) {
     ASSERT_NE(NextMember(&EditingWindowList), &EditingWindowList);
     EditingWindow* opened = WindowOfNode(NextMember(&EditingWindowList));
     ASSERT_NE(opened->Frame, nullptr);
-    EXPECT_TRUE(IsWindowVisible(HwndOf(opened->Frame)));
+    EXPECT_TRUE(IsWindowVisible(Hwnd(opened->Frame)));
     EXPECT_EQ(opened->QueuedFileCount, 1u);   // opened by the window on a later tick
     char queued[MAX_PATH];
     uint32_t kindAndCode = 0;
@@ -202,7 +202,7 @@ TEST_F(HiddenWindow, ADisplayChangeMeasuresTheMonitorsAgain) {
 TEST_F(HiddenWindow, ClosingTheLastWindowLetsTheTimerQuit) {
     EditingWindow* record = OpenNewEditingWindow(1);
     ASSERT_NE(record, nullptr);
-    HWND frame = HwndOf(record->Frame);
+    HWND frame = Hwnd(record->Frame);
     ASSERT_TRUE(IsWindow(frame));
     SendMessageA(frame, WM_CLOSE, 0, 0);   // the user closes it: Quit follows as a posted command
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(frame); }, 5000));

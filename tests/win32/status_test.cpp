@@ -106,7 +106,7 @@ protected:
         SetWindowLongPtrA(frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
     }
     void TearDown() override {
-        if (window->FunctionPopup) DestroyWindow(HwndOf(window->FunctionPopup));
+        if (window->FunctionPopup) DestroyWindow(Hwnd(window->FunctionPopup));
         SetWindowLongPtrA(frame, GWLP_USERDATA, 0);
         ReleaseCellTree(WindowRing(window));
         FreeEditingWindowRecord(window);
@@ -138,7 +138,7 @@ protected:
     }
     std::string PopupText() {
         char text[256] = {};
-        GetDlgItemTextA(HwndOf(window->FunctionPopup), kTipTextControl, text, sizeof text);
+        GetDlgItemTextA(Hwnd(window->FunctionPopup), kTipTextControl, text, sizeof text);
         return text;
     }
     void AddGrid(double value, int decimals, int unit) {
@@ -168,7 +168,7 @@ TEST_F(StatusWindowTest, FunctionPopUpShowsThePromptAtTheBottomOfTheView) {
         {'Z', 'W', "Select first corner of zoom rectangle or <escape> to cancel."},
     };
     ShowCommandFunctionMessage(window, 'C', uint32_t(cases[0].a) << 8 | uint8_t(cases[0].b));
-    HWND popup = HwndOf(window->FunctionPopup);
+    HWND popup = Hwnd(window->FunctionPopup);
     ASSERT_NE(nullptr, popup);
     EXPECT_TRUE(IsWindowVisible(popup));
     EXPECT_EQ(frame, GetWindow(popup, GW_OWNER));
@@ -185,7 +185,7 @@ TEST_F(StatusWindowTest, FunctionPopUpShowsThePromptAtTheBottomOfTheView) {
     for (const Case& c : cases) {
         window->FunctionPopupCountdown = 3;
         ShowCommandFunctionMessage(window, 'C', uint32_t(c.a) << 8 | uint8_t(c.b));
-        EXPECT_EQ(popup, HwndOf(window->FunctionPopup)) << "one pop-up serves every prompt";
+        EXPECT_EQ(popup, Hwnd(window->FunctionPopup)) << "one pop-up serves every prompt";
         EXPECT_EQ(c.prompt, PopupText());
         EXPECT_EQ(kFunctionPopupTicks, window->FunctionPopupCountdown);
     }
@@ -197,7 +197,7 @@ TEST_F(StatusWindowTest, FunctionPopUpShowsThePromptAtTheBottomOfTheView) {
 TEST_F(StatusWindowTest, FunctionPopUpHidesOnCancelAndTheCheckBoxSilencesThisWindow) {
     // Closed without the tick: the next prompt makes a new pop-up.
     ShowFunctionMessage(window, "first");
-    HWND popup = HwndOf(window->FunctionPopup);
+    HWND popup = Hwnd(window->FunctionPopup);
     ASSERT_NE(nullptr, popup);
     SendMessageA(popup, WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(IsWindow(popup));
@@ -205,7 +205,7 @@ TEST_F(StatusWindowTest, FunctionPopUpHidesOnCancelAndTheCheckBoxSilencesThisWin
     EXPECT_NE(0u, window->OptionFlags & kOptionPopupFunctionMessages);
 
     ShowFunctionMessage(window, "second");
-    popup = HwndOf(window->FunctionPopup);
+    popup = Hwnd(window->FunctionPopup);
     ASSERT_NE(nullptr, popup);
     SendDlgItemMessageA(popup, kTipHideCheckBox, BM_CLICK, 0, 0);
     Pump();
@@ -225,7 +225,7 @@ TEST_F(StatusWindowTest, PanesSetTheirTipsAndToolRectangles) {
     AddGrid(0.5, 3, 1);
     GetHeaderRecord(file, kHeaderKeyDisplay)->value = GetLayerByName(file, kLayerCopper, 0x0000FF, 0, "Top")->value;
     file->subType |= kDocModified;
-    window->OrthoMode = 2;
+    window->OrthoMode = kOrtho45;
     UpdateIndicatorPane(window);
     EXPECT_EQ("The File has been Modified", Tip(200));
     EXPECT_EQ("Absolute XY Position", Tip(201));

@@ -56,7 +56,7 @@ TEST(Win32SubWindow, APreviewInsideItsOwnerShowsAndClosesADocument) {
 
     EditingWindow* record = CreateSubWindow(HandleOf(owner), 100, 120, 320, 200, 1);
     ASSERT_NE(record, nullptr);
-    HWND window = HwndOf(record->Frame);
+    HWND window = Hwnd(record->Frame);
     ASSERT_TRUE(IsWindow(window));
     std::string className = ClassOf(window);
     EXPECT_EQ(className.size(), 14u) << className;
@@ -72,7 +72,7 @@ TEST(Win32SubWindow, APreviewInsideItsOwnerShowsAndClosesADocument) {
     EXPECT_EQ(placed.top, 120);
     EXPECT_EQ(placed.right - placed.left, 320);
     EXPECT_EQ(placed.bottom - placed.top, 200);
-    HWND view = HwndOf(record->View);
+    HWND view = Hwnd(record->View);
     EXPECT_EQ(ClassOf(view), "QuorTxt");
     EXPECT_EQ(GetParent(view), window);
     PumpFor(50);
@@ -86,7 +86,7 @@ TEST(Win32SubWindow, APreviewInsideItsOwnerShowsAndClosesADocument) {
     EXPECT_EQ(EditorKindOf(record), 4);
     EXPECT_EQ(GetFocus(), field);
     PumpFor(50);
-    view = HwndOf(record->View);
+    view = Hwnd(record->View);
     EXPECT_EQ(ClassOf(view), "QuorDwg");
     RECT client, viewRect;
     GetClientRect(window, &client);
@@ -146,7 +146,7 @@ TEST(Win32SubWindow, APaneLeavesItsDialogActive) {
 
     EditingWindow* record = CreateSubWindow(HandleOf(owner), 100, 120, 320, 200, 1);
     ASSERT_NE(record, nullptr);
-    HWND pane = HwndOf(record->Frame);
+    HWND pane = Hwnd(record->Frame);
     PumpFor(100);
     EXPECT_TRUE(IsWindowVisible(pane));
     EXPECT_EQ(GetActiveWindow(), owner) << "the pane took activation as it showed";

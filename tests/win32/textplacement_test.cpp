@@ -25,9 +25,9 @@ RECT FrameRect(HWND frame) {
 
 // The key goes to the view of a frame in front, as typed there.
 void PressInView(EditingWindow* window, WORD key) {
-    HWND frame = HwndOf(window->Frame);
+    HWND frame = Hwnd(window->Frame);
     SetForegroundWindow(frame);
-    SetFocus(HwndOf(window->View));
+    SetFocus(Hwnd(window->View));
     PumpFor(200);
     SendKey(key, true);
     PumpFor(800);
@@ -49,7 +49,7 @@ TEST(TextWindowPlacementKeys, CtrlF1FillsTheScreenAndCtrlF2TakesTheLeftHalf) {
         EditingWindow* window = withDocument ? OpenQueuedFileWindow(path)
                                              : CreateEditingWindow(NewEditingWindowRecord(1, 1), nullptr);
         ASSERT_NE(window, nullptr);
-        HWND frame = HwndOf(window->Frame);
+        HWND frame = Hwnd(window->Frame);
         ShowWindow(frame, SW_RESTORE);
         MoveWindow(frame, 200, 150, 400, 300, TRUE);
         PumpFor(200);

@@ -36,7 +36,7 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         window = OpenQueuedFileWindow(path);
         ASSERT_NE(window, nullptr);
-        frame = HwndOf(window->Frame);
+        frame = Hwnd(window->Frame);
         MoveWindow(frame, 40, 40, 640, 480, TRUE);
         SetForegroundWindow(frame);
         PumpFor(200);
@@ -45,7 +45,7 @@ protected:
         CloseAllWindows();
         if (!path.empty()) DeleteFileA(path.c_str());
     }
-    HWND View() { return HwndOf(window->View); }
+    HWND View() { return Hwnd(window->View); }
 
     std::string path;
     EditingWindow* window = nullptr;

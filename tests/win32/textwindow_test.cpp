@@ -43,8 +43,8 @@ protected:
         std::ofstream(path, std::ios::binary) << kSample;
         window = OpenQueuedFileWindow(path);
         ASSERT_NE(window, nullptr);
-        frame = HwndOf(window->Frame);
-        view = HwndOf(window->View);
+        frame = Hwnd(window->Frame);
+        view = Hwnd(window->View);
         MoveWindow(frame, 40, 40, 640, 480, TRUE);
         SetForegroundWindow(frame);
         SetFocus(view);
@@ -179,7 +179,7 @@ TEST_F(TextWindow, APictureOnTheRealClipboardOpensAsAPixelDocument) {
     EXPECT_EQ(image, FindDataFile(window, "Clipboard Image"));
     EXPECT_EQ(EditorKindOf(window), kEditorPixel);
     char viewClass[32] = "";
-    GetClassNameA(HwndOf(window->View), viewClass, sizeof viewClass);
+    GetClassNameA(Hwnd(window->View), viewClass, sizeof viewClass);
     EXPECT_STREQ(viewClass, "QuorPix");
     int pictures = 0;
     for (Cell* m = NextMember(image); m != image; m = NextMember(m))

@@ -46,7 +46,7 @@ TEST(ToolWindows, QueryItemsOpensShowsThePadUnderTheCursorAndCloses) {
     window->CursorPoint = {1, 1};
 
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_ITEMS, kSourceKey), 1);
-    HWND dialog = reinterpret_cast<HWND>(window->ToolWindows[kToolQueryItems]);
+    HWND dialog = reinterpret_cast<HWND>(window->ToolWindows[kQueryWindow]);
     ASSERT_NE(dialog, nullptr);
     PumpFor(300);
     char caption[64] = "";
@@ -85,7 +85,7 @@ TEST(ToolWindows, QueryItemsOpensShowsThePadUnderTheCursorAndCloses) {
 
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_ITEMS, kSourceKey), 1);
     PumpFor(200);
-    EXPECT_EQ(window->ToolWindows[kToolQueryItems], nullptr);
+    EXPECT_EQ(window->ToolWindows[kQueryWindow], nullptr);
     EXPECT_FALSE(IsWindow(dialog));
 
     DeleteSetting("Query Item Flags");
@@ -112,7 +112,7 @@ TEST(ToolWindows, QuerySequenceStepsThroughTheLinesOfALayer) {
     window->Zoom = 100;
 
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_SEQUENCE, kSourceKey), 1);
-    HWND dialog = reinterpret_cast<HWND>(window->ToolWindows[kToolQueryItems]);
+    HWND dialog = reinterpret_cast<HWND>(window->ToolWindows[kQueryWindow]);
     ASSERT_NE(dialog, nullptr);
     PumpFor(200);
     char caption[64] = "";
@@ -137,7 +137,7 @@ TEST(ToolWindows, QuerySequenceStepsThroughTheLinesOfALayer) {
     // EQ closes it, as the two share their place; the highlight goes.
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_ITEMS, kSourceKey), 1);
     PumpFor(200);
-    EXPECT_EQ(window->ToolWindows[kToolQueryItems], nullptr);
+    EXPECT_EQ(window->ToolWindows[kQueryWindow], nullptr);
     EXPECT_FALSE(first->tag & kItemMarkHighlighted);
 
     SetWindowLongPtrA(owner, GWLP_USERDATA, 0);
@@ -163,7 +163,7 @@ TEST(ToolWindows, CaptureMarksTheTrackUnderTheCursorAndCopiesIt) {
     window->CursorPoint = {0.5, 0};
 
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_CAPTURE, kSourceKey), 1);
-    HWND dialog = reinterpret_cast<HWND>(window->ToolWindows[kToolCapture]);
+    HWND dialog = reinterpret_cast<HWND>(window->ToolWindows[kCaptureWindow]);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Text(dialog, 1001), "L");
     EXPECT_EQ(Text(dialog, 1002), "a");
@@ -174,7 +174,7 @@ TEST(ToolWindows, CaptureMarksTheTrackUnderTheCursorAndCopiesIt) {
     EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "tool-Capture.png"), 1);
     SendMessageA(dialog, WM_COMMAND, 39321, 0);   // the click in the view
     PumpFor(100);
-    EXPECT_EQ(window->ToolWindows[kToolCapture], nullptr);
+    EXPECT_EQ(window->ToolWindows[kCaptureWindow], nullptr);
     EXPECT_EQ(a->tag & 0x30, 0);
     std::string copied;
     if (OpenClipboard(owner)) {

@@ -302,7 +302,7 @@ inline EditingWindow* OpenQueuedWindow(const std::string& path, int kind) {
     if (QueueFilesByPattern(window, path.c_str(), 0, -1) != 1) return nullptr;
     uint32_t savedTicks = TimerTicks;
     TimerTicks = 20;
-    SendMessageA(HwndOf(window->Frame), WM_TIMER, 0, 0);
+    SendMessageA(Hwnd(window->Frame), WM_TIMER, 0, 0);
     TimerTicks = savedTicks;
     return window->ActiveDataFile ? window : nullptr;
 }
@@ -315,7 +315,7 @@ inline EditingWindow* OpenBoardWithBlock(const std::string& path, WorldPoint cor
                                          WorldPoint reference) {
     EditingWindow* w = OpenQueuedWindow(path, 2);
     if (!w) return nullptr;
-    MoveWindow(HwndOf(w->Frame), 40, 40, 800, 600, TRUE);
+    MoveWindow(Hwnd(w->Frame), 40, 40, 800, 600, TRUE);
     PumpFor(200);
     w->CrossHairState = kCrossHairTracking;
     DispatchGraphicCommand(w, CMD_BLOCK_RECTANGLE, kSourceKey);

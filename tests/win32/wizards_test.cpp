@@ -627,7 +627,7 @@ std::string HandWrittenBoard(const std::string& layers, const std::string& items
 std::vector<uint32_t> FootprintPreviewShot(HWND dialog) {
     for (EditingWindow* pane : PanesOf(dialog)) {
         if (DocumentPath(pane->ActiveDataFile) != "Current File") continue;
-        HWND view = HwndOf(pane->View ? pane->View : pane->Frame);
+        HWND view = Hwnd(pane->View ? pane->View : pane->Frame);
         RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         PumpFor(300);
         RECT r;
@@ -660,7 +660,7 @@ TEST(Win32Wizards, FootprintPreviewOfAHandWrittenBoard) {
     OpenBuildComponentDialog(board);
     EXPECT_GT(copper, 200);
     EXPECT_GT(silk, 100);
-    SendMessageA(HwndOf(board->Frame), WM_CLOSE, 0, 0);
+    SendMessageA(Hwnd(board->Frame), WM_CLOSE, 0, 0);
     PumpFor(100);
     DeleteFileA(path.c_str());
 }
@@ -674,8 +674,8 @@ EditingWindow* OpenBoardInFront(const std::string& path, const std::string& laye
     }
     EditingWindow* board = OpenQueuedWindow(path, kEditorPcb);
     if (!board) return nullptr;
-    MoveWindow(HwndOf(board->Frame), 40, 40, 800, 600, TRUE);
-    SetForegroundWindow(HwndOf(board->Frame));
+    MoveWindow(Hwnd(board->Frame), 40, 40, 800, 600, TRUE);
+    SetForegroundWindow(Hwnd(board->Frame));
     PumpFor(500);
     return board;
 }
@@ -693,7 +693,7 @@ TEST(Win32Wizards, AFootprintPlacedOnABoardWithOtherLayerNamesBringsItsLayersSho
                                             "Layer:: Type:10 Screen:+0000FF Print:-000000 Name:Bottom\r\n",
                                             "Line:: Layer:\"Top\" Width:.01\" Vertices:-2,-2;2,2\r\n");
     ASSERT_NE(board, nullptr);
-    HWND frame = HwndOf(board->Frame), view = HwndOf(board->View);
+    HWND frame = Hwnd(board->Frame), view = Hwnd(board->View);
     Cell* head = board->ActiveDataFile;
     const size_t layers = LayerRecords(head).size();
     int balls = -1;
@@ -756,7 +756,7 @@ TEST(Win32Wizards, ABuiltFootprintGoesDownUnderTheClick) {
                                             "Layer:: Type:2 Screen:+AA0000 Print:-000000 Name:Top Copper\r\n",
                                             "Line:: Layer:\"Top Copper\" Width:.01\" Vertices:-2,-2;2,2\r\n");
     ASSERT_NE(board, nullptr);
-    HWND frame = HwndOf(board->Frame), view = HwndOf(board->View);
+    HWND frame = Hwnd(board->Frame), view = Hwnd(board->View);
     RECT r;
     GetWindowRect(view, &r);
     const POINT middle = {(r.left + r.right) / 2, (r.top + r.bottom) / 2};

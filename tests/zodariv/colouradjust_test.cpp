@@ -91,7 +91,7 @@ TEST_F(ColourAdjustTest, TheSelectionWeighsAndAPaletteChangesItsEntries) {
     PixelBuffer* image = NewPixelBuffer(3, 1, 4, 8);
     for (int c = 0; c < 3; c++) image->rowTable[0][4 * c + 2] = 200;
     Cell* item = ArrayWith(doc, image);
-    PixelBuffer* mask = SelectionMaskSlot(item, 1);
+    PixelBuffer* mask = SelectionMaskSlot(item, kSlotNew);
     Sample<float>(mask, 1, 0) = 1, Sample<float>(mask, 2, 0) = 0.5f;
     AdjustRgbOffsetScale(item, -0.5, 0, 0, 0, 0, 0);
     const uint8_t* row = GetCurrentImage(item)->rowTable[0];

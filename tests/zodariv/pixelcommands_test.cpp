@@ -293,9 +293,9 @@ TEST_F(NewImageDocuments, ImageProcessingOpensOnTheArrayUnderTheCursorAndClosesW
     Command(CMD_EDIT_IMAGE_EDITOR, kSourceKey);
     EXPECT_EQ(TheEditDialogFake().imageProcessing, std::vector<Cell*>{array});
     // While the dialog is open the command closes it: nothing opens again.
-    window->ToolWindows[kToolZodAriv] = reinterpret_cast<WindowHandle>(window);
+    window->ToolWindows[kZodArivWindow] = reinterpret_cast<WindowHandle>(window);
     Command(CMD_EDIT_IMAGE_EDITOR, kSourceKey);
-    window->ToolWindows[kToolZodAriv] = nullptr;
+    window->ToolWindows[kZodArivWindow] = nullptr;
     EXPECT_EQ(TheEditDialogFake().imageProcessing.size(), 1u);
 }
 
@@ -321,10 +321,10 @@ TEST_F(NewImageDocuments, ImageMenuRowsChangeTheTargetInPlace) {
     Command(CMD_ARRAY_MASK_IMAGE, kSourceKey);
     EXPECT_EQ(Sounds(), (std::vector<std::string>{"Beep", "Beep"}));
     const PixelBuffer* before = GetCurrentImage(array);
-    AlternateImageSlot(array, 1);
+    AlternateImageSlot(array, kSlotNew);
     Command(CMD_ARRAY_ALTERNATE_IMAGE, kSourceKey);
     EXPECT_NE(GetCurrentImage(array), before);
-    EXPECT_EQ(AlternateImageSlot(array, 0), before);
+    EXPECT_EQ(AlternateImageSlot(array, kSlotOwn), before);
     // A read-only document refuses them and keeps its image.
     SetReadOnly(sky, 1);
     const PixelBuffer* kept = GetCurrentImage(array);

@@ -139,8 +139,8 @@ TEST_F(MaskTest, EveryChangeDropsTheFeatheredMask) {
     PixelToolFields f = At(0, 0, "000000 01");
     f.brushRadius = 0;
     for (int step = 0; step < 4; step++) {
-        SelectionMaskSlot(item, 2);
-        ASSERT_NE(FeatherMaskSlot(item, 1), nullptr);
+        SelectionMaskSlot(item, kSlotOwnOrNew);
+        ASSERT_NE(FeatherMaskSlot(item, kSlotNew), nullptr);
         switch (step) {
         case 0: MaskContiguousPixels(f, kPixelButtonLeft, nullptr, item, 0); break;
         case 1: MaskBrush(f, kPixelButtonLeft, nullptr, item); break;

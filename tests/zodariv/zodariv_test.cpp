@@ -101,7 +101,7 @@ TEST(ZodAriv, UndoPairExchangesAndResets) {
     testfiles::TestDocument doc(kEditorPixel, "C:\\Sky\\m42.pix", kFileTypeNative6);
     Cell* item = ArrayWith(doc.head, GreyPicture({"12", "34"}));
     EXPECT_EQ(PressUndoPair(item, "Un-Do"), nullptr) << "no alternate image";
-    AlternateImageSlot(item, 1);
+    AlternateImageSlot(item, kSlotNew);
     GetCurrentImage(item)->rowTable[0][0] = 9;   // the edit
     const char* caption = PressUndoPair(item, "Un-Do");
     ASSERT_STREQ(caption, "Re-Do");
@@ -110,9 +110,9 @@ TEST(ZodAriv, UndoPairExchangesAndResets) {
     EXPECT_STREQ(caption, "Un-Do");
     EXPECT_EQ(GetCurrentImage(item)->rowTable[0][0], 9);
     EXPECT_FALSE(ResetUndoPairImage(item, "..."));
-    EXPECT_NE(AlternateImageSlot(item, 0), nullptr);
+    EXPECT_NE(AlternateImageSlot(item, kSlotOwn), nullptr);
     EXPECT_TRUE(ResetUndoPairImage(item, "Re-Do"));
-    EXPECT_EQ(AlternateImageSlot(item, 0), nullptr);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
 }
 
 TEST(ZodAriv, LockedSizesFollowResolutionWidthAndHeight) {
@@ -157,13 +157,13 @@ protected:
 };
 
 TEST_F(GeneralTab, ApplyWithoutChangesDropsTheAlternateImageAndBothMasks) {
-    AlternateImageSlot(item, 1);
-    SelectionMaskSlot(item, 1);
-    FeatherMaskSlot(item, 1);
+    AlternateImageSlot(item, kSlotNew);
+    SelectionMaskSlot(item, kSlotNew);
+    FeatherMaskSlot(item, kSlotNew);
     EXPECT_EQ(ApplyGeneralTab(doc.window, item, Fields()), 0);
-    EXPECT_EQ(AlternateImageSlot(item, 0), nullptr);
-    EXPECT_EQ(SelectionMaskSlot(item, 0), nullptr);
-    EXPECT_EQ(FeatherMaskSlot(item, 0), nullptr);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
+    EXPECT_EQ(SelectionMaskSlot(item, kSlotOwn), nullptr);
+    EXPECT_EQ(FeatherMaskSlot(item, kSlotOwn), nullptr);
     EXPECT_EQ(GreyRows(GetCurrentImage(item)), (std::vector<std::string>{"1234", "5678", "9ABC"}));
     EXPECT_EQ(ApplyGeneralTab(doc.window, nullptr, Fields()), 0);
 }
@@ -195,7 +195,7 @@ TEST_F(GeneralTab, ApplyRenamesAnchorsConvertsAndResizes) {
 }
 
 TEST_F(GeneralTab, AReadOnlyDocumentIsRefusedWithItsNotice) {
-    AlternateImageSlot(item, 1);
+    AlternateImageSlot(item, kSlotNew);
     SetReadOnly(doc.head, 1);
     ResetSoundFake();
     GeneralTabFields f = Fields();
@@ -206,7 +206,7 @@ TEST_F(GeneralTab, AReadOnlyDocumentIsRefusedWithItsNotice) {
     EXPECT_EQ(Name(), "sky");
     EXPECT_EQ(GetCurrentImage(item)->columns, 4);
     EXPECT_EQ(GetCurrentImage(item)->resolution, 0.5);
-    EXPECT_NE(AlternateImageSlot(item, 0), nullptr) << "nothing dropped either";
+    EXPECT_NE(AlternateImageSlot(item, kSlotOwn), nullptr) << "nothing dropped either";
     EXPECT_EQ(TheSoundFake().played.size() + size_t(TheSoundFake().beeps), 2u) << "an error beep for each";
     SetReadOnly(doc.head, 0);
     EXPECT_EQ(ApplyGeneralResolution(doc.window, item, "0.25"), 1);

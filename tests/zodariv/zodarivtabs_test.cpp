@@ -158,7 +158,7 @@ TEST_F(Tabs, FiltersLuminanceSharpnessNeedsComputeThenTheEffectIsLive) {
     Command(6469);   // Apply keeps it and clears the settings
     EXPECT_EQ(Text(6468), "...");
     EXPECT_EQ(Text(6433), "0");
-    EXPECT_EQ(AlternateImageSlot(item, 0), nullptr);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
 }
 
 TEST_F(Tabs, FiltersArithmeticClipsAboveAndArmsThePair) {
@@ -239,7 +239,7 @@ TEST_F(Tabs, ColorsRedOffsetArmsShowsAndApplyKeepsTheOriginal) {
     EXPECT_EQ(Text(6688), "Un-Do") << "the pair stays armed";
     Command(6689);
     EXPECT_EQ(Text(6688), "...");
-    EXPECT_EQ(AlternateImageSlot(item, 0), nullptr);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
     FreePixelBuffer(const_cast<PixelBuffer*>(before));
 }
 
@@ -418,7 +418,7 @@ TEST_F(Tabs, ShiftDragsKeepAnUndoCopyAndBeepOnIntegerImages) {
     EXPECT_EQ(Move(kKeyShift, kKeyShift, 4, -8), 1);
     EXPECT_NE(Floats(), original);
     EXPECT_EQ(Text(6468), "Un-Do") << "the Filters pair holds the copy";
-    ASSERT_NE(AlternateImageSlot(item, 0), nullptr);
+    ASSERT_NE(AlternateImageSlot(item, kSlotOwn), nullptr);
     Move(kKeyAlt | kKeyLeft, kKeyAlt | kKeyLeft, 3, 3);   // a second drag adds to the same edit
     Command(6468);
     EXPECT_EQ(Floats(), original);
@@ -430,7 +430,7 @@ TEST_F(Tabs, ShiftDragsKeepAnUndoCopyAndBeepOnIntegerImages) {
     Move(kKeyAlt, kKeyAlt, 4, -8);
     EXPECT_EQ(Beeps(), 2);
     EXPECT_EQ(Image()->rowTable[2][5], sample);
-    EXPECT_EQ(AlternateImageSlot(item, 0), nullptr);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
     EXPECT_EQ(Text(6468), "...");
 }
 
@@ -452,7 +452,7 @@ TEST_F(Tabs, EditsOfAReadOnlyDocumentAreRefused) {
     Move(0, 0);
     ZodArivTabMouseDown(s.get(), kKeyLeft);
     EXPECT_EQ(Floats(), original);
-    EXPECT_EQ(AlternateImageSlot(item, 0), nullptr);
+    EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
     EXPECT_EQ(Text(6468), "...");
     EXPECT_EQ(Text(6768), "...");
     EXPECT_GE(Beeps(), 4) << "each refusal is told";

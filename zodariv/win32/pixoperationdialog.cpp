@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/sound.h"
+#include "core/win32/handles.h"
 #include "dialogs/itemdialog.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
@@ -55,9 +56,6 @@ PixOperationValues* pendingValues;   // handed from RunPixOperation to WM_INITDI
 EditingWindow* pendingWindow;
 PixOperationValues ownValues;        // for a dialog opened without RunPixOperation
 
-PixOperationState* StateOf(HWND dialog) {
-    return reinterpret_cast<PixOperationState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
 
 bool Has(HWND dialog, int id) { return GetDlgItem(dialog, id) != nullptr; }
 
@@ -279,7 +277,7 @@ INT_PTR ColourLabel(HWND dialog, HDC dc, HWND label) {
 }  // namespace
 
 INT_PTR CALLBACK PixOperationProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    PixOperationState* s = StateOf(dialog);
+    PixOperationState* s = DialogState<PixOperationState>(dialog);
     switch (message) {
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);

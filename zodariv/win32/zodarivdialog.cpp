@@ -21,6 +21,7 @@
 #include "core/sound.h"
 #include "core/textbuild.h"
 #include "core/textchain.h"
+#include "core/win32/handles.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
@@ -30,6 +31,7 @@
 #include "pixel/imageslots.h"
 #include "pixel/rotate.h"
 #include "zodariv/zodarivtabs.h"
+#include "resources/commandcodes.rh"
 
 namespace {
 
@@ -38,8 +40,6 @@ constexpr int kNameList = 6121, kAnchorList = 6122, kDepthList = 6123, kResoluti
               kRows = 6126, kWidthLabel = 6115, kHeightLabel = 6116, kLock = 6130, kApply = 6131, kExport = 6132,
               kClose = 6133, kHideTips = 6135;
 
-ZodArivState* StateOf(HWND dialog) { return reinterpret_cast<ZodArivState*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
-HWND Hwnd(WindowHandle w) { return reinterpret_cast<HWND>(w); }
 
 std::string ItemName(Cell* item) {
     PixelArrayCells cells;
@@ -225,7 +225,7 @@ void Start(HWND dialog, Cell* creationItem) {
     s->view = s->window ? s->window->View : nullptr;
     s->dialog = reinterpret_cast<WindowHandle>(dialog);
     SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(s));
-    if (s->window) s->window->ToolWindows[kToolZodAriv] = s->dialog;
+    if (s->window) s->window->ToolWindows[kZodArivWindow] = s->dialog;
     s->item = s->window ? SelectPixelArray(s->window, creationItem) : nullptr;
     // Right edge 2 pixels inside the frame's, top 2 below its top.
     RECT f, d;
@@ -266,7 +266,7 @@ void Release(HWND dialog, ZodArivState* s) {
     if (!s) return;
     if (s->window) {
         DropGrab(s->window);
-        if (s->window->ToolWindows[kToolZodAriv] == s->dialog) s->window->ToolWindows[kToolZodAriv] = nullptr;
+        if (s->window->ToolWindows[kZodArivWindow] == s->dialog) s->window->ToolWindows[kZodArivWindow] = nullptr;
     }
     RegisterHoverHelp(dialog, 0);
     SetWindowLongPtrA(dialog, DWLP_USER, 0);
@@ -336,8 +336,8 @@ void Apply(HWND dialog, ZodArivState* s) {
 void Export(HWND dialog, ZodArivState* s) {
     Cell* item;
     if (!ZodArivImage(s, &item) || !s->window) return;
-    AlternateImageSlot(item, 3);
-    SelectionMaskSlot(item, 3);
+    AlternateImageSlot(item, kSlotDelete);
+    SelectionMaskSlot(item, kSlotDelete);
     const std::string text = GetWholeFieldText(dialog, kNameList).substr(0, 256);
     const std::string active = s->window->ActiveDataFile ? DocumentPath(s->window->ActiveDataFile) : "";
     std::string folder, file;
@@ -425,7 +425,7 @@ INT_PTR OnCommand(HWND dialog, ZodArivState* s, int id, int notice, HWND control
     case kExport: Export(dialog, s); return TRUE;
     default: break;
     }
-    if (id == 17745) {
+    if (id == CMD_EDIT_QUERY_ITEMS) {
         Cell* first = s->window ? NextMember(&s->window->GrabList) : nullptr;
         if (GetForegroundWindow() != Hwnd(s->owner) || !first ||
             (first != &s->window->GrabList && (first->tag & 15) == kItemPixelArray))
@@ -545,7 +545,7 @@ LONG_PTR ForTabs(HWND dialog, ZodArivState* s, Handler handler) {
 }  // namespace
 
 INT_PTR CALLBACK ZodArivProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    ZodArivState* s = StateOf(dialog);
+    ZodArivState* s = DialogState<ZodArivState>(dialog);
     if (message == WM_INITDIALOG) {
         Start(dialog, reinterpret_cast<Cell*>(lParam));
         return TRUE;
@@ -616,7 +616,7 @@ INT_PTR CALLBACK ZodArivProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 }
 
 int OpenZodAriv(EditingWindow* window, Cell* item) {
-    if (!window || !item || window->ToolWindows[kToolZodAriv]) return 0;
+    if (!window || !item || window->ToolWindows[kZodArivWindow]) return 0;
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), "ZodAriv", Hwnd(window->Frame), ZodArivProc, LPARAM(item));

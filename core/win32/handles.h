@@ -1,0 +1,17 @@
+// The Win32 side of the handles portable code passes around: the HWND behind
+// a WindowHandle, and the state record a dialog procedure keeps in the
+// dialog's DWLP_USER word.
+#pragma once
+
+#include <windows.h>
+
+#include "core/windowtypes.h"
+
+inline HWND Hwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
+
+// The record stored with SetWindowLongPtrA(dialog, DWLP_USER, ...) when the
+// dialog began; null before that.
+template <class State>
+State* DialogState(HWND dialog) {
+    return reinterpret_cast<State*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}

@@ -425,7 +425,11 @@ void VectorPad(VectorPage& page, const PadData& p) {
         rot += 0.25;
     }
     for (int guard = 0; rot >= 0.5 && guard < 64; guard++) rot -= 0.5;
-    double hx = (longSide - shortSide) / 2 + 0.0001, hy = 0;
+    // The stroke runs a ten-thousandth of an inch on paper beyond the long
+    // side's ends: a square pad's stroke then has a direction for its caps
+    // whatever the document's unit, which two decimals of a point keep.
+    const double beyond = page.Scale > 0 ? 0.0001 / page.Scale : 0.0001;
+    double hx = (longSide - shortSide) / 2 + beyond, hy = 0;
     if (rot != 0) RotatePointTurns(hx, hy, rot);
     const int type = p.flags & 7;
     StrokePath(page);

@@ -25,6 +25,7 @@ constexpr size_t kPageFlushSize = 32768;     // and handed on in pieces of at le
 constexpr uint32_t kPrintMirror = 0x40;
 constexpr uint32_t kPrintNegative = 0x80;
 constexpr uint32_t kPrintNoHoles = 0x100;
+constexpr uint32_t kPrintNoVias = 0x200;
 constexpr uint32_t kPrintNoPads = 0x400;
 constexpr uint32_t kPrintNoPixelArrays = 0x800;
 constexpr uint32_t kPrintNoLines = 0x1000;

@@ -220,6 +220,8 @@ void VectorSegment(VectorPage& page, double width, double x1, double y1, double 
     }
 }
 
+void VectorSegment(VectorPage& page, const LineData& l) { VectorSegment(page, l.width, l.x1, l.y1, l.x2, l.y2); }
+
 void VectorLine(VectorPage& page, const LineData& l) {
     SetStrokeColour(page, uint32_t(l.colour));
     if (l.bulge != 0) {
@@ -238,7 +240,7 @@ void VectorLine(VectorPage& page, const LineData& l) {
     // A styled line without a width or a length has no dot or dash count:
     // it is drawn as the plain line (a dot when it has no length).
     if (style == 0 || !(w > 0) || !(len > 0) || !std::isfinite(len / w)) {
-        VectorSegment(page, w, l.x1, l.y1, l.x2, l.y2);
+        VectorSegment(page, l);
         return;
     }
     double ax, ay, bx, by;

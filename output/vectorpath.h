@@ -101,6 +101,8 @@ void SetFillColour(VectorPage& page, uint32_t colour);
 
 // ---- Items
 void VectorSegment(VectorPage& page, double width, double x1, double y1, double x2, double y2);
+// The same with a LineData's ends and width.
+void VectorSegment(VectorPage& page, const LineData& line);
 void VectorLine(VectorPage& page, const LineData& line);
 void VectorFill(VectorPage& page, const LineData& line);
 void VectorArc(VectorPage& page, double width, double cx, double cy, double radius, double start, double sweep,

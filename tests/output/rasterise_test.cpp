@@ -273,6 +273,31 @@ TEST_F(OutputRasters, FillsArcsAndPads) {
     EXPECT_EQ(at(ImageInBands(noHole, 0), 50, 50), 0u);
 }
 
+// One item in a colour of the caller's, whatever the Flags leave out: the
+// line in green though lines are excluded, the pad in green on a layer
+// that is not printed; the Layer record draws nothing.
+TEST_F(OutputRasters, AnItemInAGivenColour) {
+    EditingWindow* w = Open(Items("Line:: Layer:\"One\" Width:.1\" Vertices:.2,.5;.8,.5\r\n"
+                                  "Pad:: Layer:\"Hidden\" Type:T1 Center:.5,.2 Size:.2\"\r\n",
+                                  "Layer:: Type:0 Screen:+000000 Print:+FFFFFF Name:One\r\n"
+                                  "Layer:: Type:0 Screen:+000000 Print:-00FFFF Name:Hidden\r\n"));
+    ASSERT_TRUE(w);
+    std::vector<uint32_t> pixels(101 * 101, 0xFFFFFF);
+    OutputRaster r;
+    r.Document = w->ActiveDataFile;
+    r.Band = {0xFFFFFF, -1, pixels.data(), 100, 100, 101 * 4};
+    r.Scale = 100;
+    r.Flags = 0x1000 | 0x400;   // lines and pads left out
+    std::vector<Cell*> items;
+    for (Cell* m = NextMember(r.Document); m != r.Document; m = NextMember(m)) items.push_back(m);
+    for (Cell* m : items) RasteriseItemInColour(r, m, 0x00FF00);
+    auto at = [&](int x, int y) { return pixels[size_t(y * 101 + x)]; };
+    EXPECT_EQ(at(50, 50), 0x00FF00u) << "the line";
+    EXPECT_EQ(at(50, 20), 0x00FF00u) << "the pad";
+    EXPECT_EQ(CountColour(pixels, 0xFFFFFF) + CountColour(pixels, 0x00FF00), 101 * 101) << "nothing else";
+    EXPECT_EQ(at(50, 90), 0xFFFFFFu);
+}
+
 TEST(OutputPacking, ColourDepthCodes) {
     struct Case {
         const char* name;

@@ -300,7 +300,7 @@ void VectorFill(VectorPage& page, const LineData& l) {
     page.Path.PathOpen = false;
 }
 
-double ChordStep(double d, bool fine) {
+double ChordStepTable(double d, bool fine) {
     static const double kLimits[5] = {0.02, 0.08, 0.24, 0.66, 1.98};
     int row = 0;
     while (row < 5 && !(d < kLimits[row])) row++;
@@ -320,7 +320,7 @@ void VectorArc(VectorPage& page, double width, double cx, double cy, double r, d
         VectorCircularArc(page, width, cx, cy, r, start, sweep);
         return;
     }
-    const double step = ChordStep(r * page.Scale, IsPdf(page));
+    const double step = ChordStepTable(r * page.Scale, IsPdf(page));
     double px, py, qx, qy;
     EllipsePoint(px, py, r, start, ratio, rotation);
     px += cx, py += cy;
@@ -404,7 +404,7 @@ void VectorSpiral(VectorPage& page, const SpiralData& sp) {
     double sweep = sp.angle2 - sp.angle1;
     if (!(sweep > 0)) sweep += 1;
     if (!(sweep > 0)) return;
-    const double step = ChordStep(R * page.Scale, false);
+    const double step = ChordStepTable(R * page.Scale, false);
     const double dr = (sp.radius2 - sp.radius1) * step / sweep;
     double px = sp.x1, py = sp.y1, a = sp.angle1, r = sp.radius1, qx, qy;
     for (int guard = 0; sweep >= step && guard < 65536; guard++) {

@@ -115,4 +115,4 @@ void VectorPad(VectorPage& page, const PadData& pad);
 
 // The angle step (turns) of arcs drawn as chords, by the radius on paper
 // (inches); `fine` takes the PDF ellipse row, one step finer.
-double ChordStep(double paperRadius, bool fine);
+double ChordStepTable(double paperRadius, bool fine);

@@ -61,10 +61,13 @@ struct Board {
         window->WindowRect = {0, 0, 1920, 1080};
         Cell* head = CreateDataFile(window, "C:\\bench\\board.pcb", KindAndCode(2u, kFileTypeNative6));
         window->ActiveDataFile = head;
-        GetLayerByName(head, kLayerSilk, 0x808080, 0, "Pads");
-        GetLayerByName(head, kLayerCopper, 0xFF0000, 0, "Top");
-        GetLayerByName(head, kLayerCopper, 0x0000FF, 0, "Bottom");
-        GetLayerByName(head, kLayerSilk, 0xFFFFFF, 0, "Silk");
+        // Print colours are stored complemented: the copper prints in its
+        // screen colours, the pads in grey and the silk in black, so that
+        // the output benchmarks draw a page that is not white on white.
+        GetLayerByName(head, kLayerSilk, 0x808080, 0x808080 ^ 0xFFFFFF, "Pads");
+        GetLayerByName(head, kLayerCopper, 0xFF0000, 0xFF0000 ^ 0xFFFFFF, "Top");
+        GetLayerByName(head, kLayerCopper, 0x0000FF, 0x0000FF ^ 0xFFFFFF, "Bottom");
+        GetLayerByName(head, kLayerSilk, 0xFFFFFF, 0xFFFFFF, "Silk");
         SetCurrentLayer(window, 1);
         std::mt19937 rng(7);
         std::uniform_real_distribution<double> x(0, kBoardWidth), y(0, kBoardHeight), step(-0.3, 0.3);

@@ -3,7 +3,8 @@
 // in 8 MB bands, and its print on a fake 600-dpi device scaled to 8.5 x 11
 // inches in 1 MB bands; the Printer Output dialog's preview into 800 x 600.
 // ghostscript's drawing of the board's PDF at 300 dpi into a PNG runs in the
-// same set (skipped without gs), so that the figures compare within one run:
+// same set (skipped without gs, and reported when the page it draws is
+// blank), so that the figures compare within one run:
 // each vector file in at most a fifth of that time, the PNG no slower than
 // it, the print within 2 s, the preview under 100 ms.
 #include <benchmark/benchmark.h>
@@ -104,6 +105,10 @@ void BM_GhostscriptPdfTo300DpiPng(benchmark::State& state) {
                                             "-sOutputFile=/tmp/qv-output-bench-gs.png ") + pdf;
     for (auto _ : state)
         if (std::system(command.c_str()) != 0) state.SkipWithError("ghostscript failed");
+    // The page must show the board: a blank one would time an empty page.
+    if (std::system("command -v convert >/dev/null 2>&1") == 0 &&
+        std::system("test \"$(convert /tmp/qv-output-bench-gs.png -format '%[fx:mean<0.995]' info:)\" = 1") != 0)
+        state.SkipWithError("ghostscript drew a blank page");
 }
 BENCHMARK(BM_GhostscriptPdfTo300DpiPng)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -4,14 +4,14 @@
 #include "core/geometry.h"
 #include "core/items.h"
 
-void StartOutputText(TextDrawRecord* run, const TextData& text, char* characters) {
+void StartOutputText(TextRun* run, const TextData& text, char* characters) {
     StartTextDrawRecord(run, text);
     if (run->mirror && run->length >= 0) run->length = run->length == 0 ? -1.0 : -run->length;
     run->colour = uint32_t(text.colour);
     GatherItemText(&text, characters);
 }
 
-int PlaceGlyphStrokes(TextDrawRecord& run, double penFactor, GlyphStrokes* out) {
+int PlaceGlyphStrokes(TextRun& run, double penFactor, GlyphStrokes* out) {
     out->pieces.clear();
     Cell* glyph = FindStrokeGlyph(run.font & 15, run.character);
     if (!glyph) return 0;

@@ -11,10 +11,15 @@
 #include "render/drawtexts.h"
 #include "render/strokefont.h"
 
+// One Text item being drawn on a page output: the text painters' record,
+// so that anchors, line breaks, size codes, mirrors and arcs place glyphs
+// on paper as on the screen.
+using TextRun = TextDrawRecord;
+
 // Starts the run of a decoded Text item for a page output (a mirrored text
 // with a negative length, the item's colour) and gathers its characters
 // into a buffer of kTextBufferSize.
-void StartOutputText(TextDrawRecord* run, const TextData& text, char* characters);
+void StartOutputText(TextRun* run, const TextData& text, char* characters);
 
 // One stroke: a segment between two document points, or an arc given by its
 // centre in text units before the rotation (as the frame turns it later).
@@ -36,7 +41,7 @@ struct GlyphStrokes {
 // Fills out with the strokes of the run's character (the pen widths scaled
 // by penFactor) and advances the run's pen: 1, or 0 with out's pieces empty
 // and the pen unmoved when no font consulted has the glyph.
-int PlaceGlyphStrokes(TextDrawRecord& run, double penFactor, GlyphStrokes* out);
+int PlaceGlyphStrokes(TextRun& run, double penFactor, GlyphStrokes* out);
 // Replaces points with the n + 1 document points that cut an arc piece into
 // n equal chords.
 void GlyphArcChords(const GlyphStrokes& s, const GlyphPiece& arc, int n, std::vector<double>* points);

@@ -94,9 +94,9 @@ void DrawItem(LayerPass& p, Cell* item, Cell* component) {
     }
     case kItemPad: {
         if (flags & kPrintNoPads) return;
-        const bool surface = item->subType & kPadSurface;
-        if (surface && ItemLayer(item) != p.layer) return NoteLower(p, ItemLayer(item));
-        if (!surface && p.layer != 0) return;
+        // Through-hole pads have a pass of their own, after every layer.
+        if (!(item->subType & kPadSurface)) return;
+        if (ItemLayer(item) != p.layer) return NoteLower(p, ItemLayer(item));
         PadData d;
         DecodePad(&d, item);
         d.colour = int32_t(ColourOr(d.colour, p.colour));
@@ -114,6 +114,27 @@ void DrawItem(LayerPass& p, Cell* item, Cell* component) {
     }
     default:
         return;
+    }
+}
+
+// The through-hole pads of one layer, over everything else as the printed
+// raster draws them; vias are left out with the vias, other pads with the
+// pads.
+void DrawThroughHolePads(VectorPage& page, Cell* head, uint16_t layer, uint32_t colour, int depth) {
+    for (Cell* m = PrevMember(head); m && m != head; m = PrevMember(m)) {
+        if (!IsDrawable(m) || (ItemMarks(m) & kItemMarkGrabbed)) continue;
+        if (ItemKind(m) == kItemComponent) {
+            Cell* inner = InnerHead(m);
+            if (inner && depth < kMaxComponentDepth) DrawThroughHolePads(page, inner, layer, colour, depth + 1);
+        } else if (ItemKind(m) == kItemPad && !(m->subType & kPadSurface) && ItemLayer(m) == layer) {
+            const bool via = (m->subType & 7) == 3;
+            if (page.Flags & (via ? kPrintNoVias : kPrintNoPads)) continue;
+            PadData d;
+            DecodePad(&d, m);
+            d.colour = int32_t(ColourOr(d.colour, colour));
+            VectorPad(page, d);
+        }
+        FlushPageIfFull(page);
     }
 }
 
@@ -187,6 +208,19 @@ void DrawPageContent(VectorPage& page, Cell* document, LayerColourRule rule) {
         LayerPass pass{page, n, colour, 0};
         WalkBackwards(pass, document, nullptr, 0);
         limit = pass.limit;
+        StrokePath(page);
+    }
+    // Through-hole pads from the lowest layer up, each in its layer's
+    // colour; those of a layer that is not printed in the lowest layer's,
+    // or black (as stored white paper's complement) when that one is not
+    // printed either.
+    uint32_t fallback;
+    if (layers.empty() || !LayerColour(layers.front(), rule, page.Flags, &fallback))
+        fallback = rule == kLayerColourPostScript && (page.Flags & kPrintNegative) ? 0xFFFFFF : 0;
+    for (Cell* record : layers) {
+        uint32_t colour;
+        if (!LayerColour(record, rule, page.Flags, &colour)) colour = fallback;
+        DrawThroughHolePads(page, document, record->value, colour, 0);
         StrokePath(page);
     }
 }

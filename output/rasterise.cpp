@@ -26,13 +26,22 @@ constexpr int kMaxComponentDepth = 64;   // a deeper nest is damage; its inner i
 // many: beyond it they merge on any device.
 constexpr double kMostPieces = 1000000;
 
+// How far beyond its world box an item's pixels may reach: its points are
+// rounded to whole pixels and pens are widened to odd widths. The tests
+// that pass over items outside a band allow for it, so that a band never
+// leaves out a pixel that the whole image has.
+constexpr double kReachPixels = 2;
+
 struct BandExtent {
     double left, bottom, right, top;
 };
 
+// The band in world units, widened by the reach.
 BandExtent ExtentOf(const OutputRaster& r) {
-    return {r.OriginX, r.OriginY + r.FirstRow / r.Scale, r.OriginX + (r.Band.lastColumn + 1) / r.Scale,
-            r.OriginY + (double(r.FirstRow) + r.Band.lastRow + 1) / r.Scale};
+    const double reach = kReachPixels / r.Scale;
+    return {r.OriginX - reach, r.OriginY + r.FirstRow / r.Scale - reach,
+            r.OriginX + (r.Band.lastColumn + 1) / r.Scale + reach,
+            r.OriginY + (double(r.FirstRow) + r.Band.lastRow + 1) / r.Scale + reach};
 }
 
 double Column(const OutputRaster& r, double x) { return (x - r.OriginX) * r.Scale; }
@@ -92,90 +101,6 @@ void DrawHorizontal(Canvas* c, uint32_t colour, int32_t row, int32_t c1, int32_t
     CanvasThickLine(c, colour, 1, row, c1, row, c2);
 }
 
-// Fills the closed chain over the rows, even-odd, boundary included:
-// pattern 0 solid, 1 even rows, 2 one pixel in four on even rows. Each span
-// starts and ends where the crossing test says, asked of the row's table.
-void FillRows(Canvas* canvas, uint32_t colour, const Cell* chain, int32_t firstRow, int32_t firstColumn,
-              int32_t lastRow, int pattern) {
-    firstRow = std::max(firstRow, int32_t(0));
-    lastRow = std::min(lastRow, canvas->lastRow);
-    if (firstRow > lastRow) return;
-    PolygonRowScan* scan = NewPolygonRowScan(chain);
-    for (int32_t row = firstRow; row <= lastRow; row++) {
-        if (pattern != 0 && (row & 1)) continue;
-        StartPolygonRow(scan, row);
-        int32_t c = firstColumn, nearest = 0;
-        int64_t runEnd = 0;
-        for (int guard = 0; guard < 1000000; guard++) {
-            int t = PolygonRowAnswer(scan, c, &nearest, &runEnd);
-            if (t == 0) break;
-            if (t == 1) {
-                c = nearest;
-                t = PolygonRowAnswer(scan, c, &nearest, &runEnd);
-                if (t == 0 || t == 1) break;
-            }
-            const int32_t s = c;
-            if (t == 3) {   // on the boundary up to the run's end
-                c = int32_t(std::min<int64_t>(runEnd + 1, INT32_MAX));
-                t = PolygonRowAnswer(scan, c, &nearest, &runEnd);
-            }
-            c = t == 2 ? nearest : c - 1;
-            if (c < s) c = s;
-            if (pattern == 2) {
-                for (int32_t x = std::max(s, int32_t(0)); x <= std::min(c, canvas->lastColumn); x++)
-                    if ((x & 3) == (row & 2)) CanvasSetPixel(canvas, colour, row, x);
-            } else {
-                DrawHorizontal(canvas, colour, row, s, c);
-            }
-            if (c >= canvas->lastColumn) break;
-            c++;
-        }
-    }
-    FreePolygonRowScan(scan);
-}
-
-void DrawOutline(Canvas* canvas, uint32_t colour, const Cell* chain, int32_t pen, int mode) {
-    if (pen < 1) pen = 1;
-    if (mode == 7) return;
-    for (const Cell* v = chain; v && v->link; v = v->link) {
-        const Cell* w = v->link;
-        const double r1 = VertexRow(v), c1 = VertexColumn(v), r2 = VertexRow(w), c2 = VertexColumn(w);
-        const double len = mode == 4 || mode == 5 ? std::hypot(r2 - r1, c2 - c1) : 0;   // the pieces' count
-        if (mode == 6) {
-            CanvasThickLine(canvas, colour, 1, int32_t(r1), int32_t(c1), int32_t(r2), int32_t(c2));
-        } else if (mode == 4 && len > 0) {
-            double n = std::min(std::floor(len / (pen * 1.4142135623731 * 2)), kMostPieces);
-            if (n == 0) n = 1;
-            if (n == 1) n = std::max(1.0, std::floor(len / pen));
-            for (double k = 0; k <= n; k++)
-                CanvasDisc(canvas, colour, pen, int32_t(r1 + k * (r2 - r1) / n), int32_t(c1 + k * (c2 - c1) / n));
-        } else if (mode == 5 && len > 0) {
-            const double n = double(int64_t(std::min(std::floor(len / (8.0 * pen)), kMostPieces)) | 1);
-            for (double k = 0; k < n; k += 2)
-                CanvasThickLine(canvas, colour, pen, int32_t(r1 + k * (r2 - r1) / n), int32_t(c1 + k * (c2 - c1) / n),
-                                int32_t(r1 + (k + 1) * (r2 - r1) / n), int32_t(c1 + (k + 1) * (c2 - c1) / n));
-        } else {
-            // Modes 0 to 3, and a dotted or dashed edge of no length: the pen.
-            CanvasThickLine(canvas, colour, pen, int32_t(r1), int32_t(c1), int32_t(r2), int32_t(c2));
-        }
-    }
-}
-
-// A polygon of band pixels, filled solid.
-void FillPolygon(Canvas* canvas, uint32_t colour, const double* rows, const double* columns, int count) {
-    std::vector<int32_t> r(static_cast<size_t>(count)), c(static_cast<size_t>(count));
-    int32_t minR = INT32_MAX, maxR = INT32_MIN, minC = INT32_MAX;
-    for (int i = 0; i < count; i++) {
-        r[size_t(i)] = Rounded(rows[i]);
-        c[size_t(i)] = Rounded(columns[i]);
-        minR = std::min(minR, r[size_t(i)]), maxR = std::max(maxR, r[size_t(i)]), minC = std::min(minC, c[size_t(i)]);
-    }
-    Cell* chain = PixelVertexChainOf(r.data(), c.data(), count);
-    if (!chain) return;
-    FillRows(canvas, colour, chain, minR, std::max(minC, int32_t(0)) - 1, maxR, 0);
-    FreePixelVertexChain(chain);
-}
-
 struct Walk {
     OutputRaster& raster;
     BandExtent band;
@@ -230,9 +155,16 @@ void DrawLayerItem(Walk& w, Cell* item, Cell* component) {
     case kItemLine: {
         LineData d;
         DecodeLine(&d, item);
-        if (!Meets(w.band, std::min(d.x1, d.x2), std::min(d.y1, d.y2), std::max(d.x1, d.x2), std::max(d.y1, d.y2),
-                   d.width / 2))
+        ArcData bulge{};
+        if (!d.firstVertex && d.bulge != 0 && BulgeToArc(&d, &bulge)) {
+            // A bulged line is drawn as its arc, which may bow far beyond
+            // its two points.
+            if (!Meets(w.band, bulge.centerX, bulge.centerY, bulge.centerX, bulge.centerY, bulge.radius + d.width))
+                return;
+        } else if (!Meets(w.band, std::min(d.x1, d.x2), std::min(d.y1, d.y2), std::max(d.x1, d.x2),
+                          std::max(d.y1, d.y2), d.width / 2)) {
             return;
+        }
         d.colour = int32_t(OwnOr(d.colour, w.colour));
         if (d.firstVertex)
             RasteriseFill(r, d);
@@ -329,29 +261,77 @@ int ChordsWithin(double pixelRadius, double sweep, double tolerance) {
     return n < 1 ? 1 : n > 4096 ? 4096 : int(n);
 }
 
-int RasteriseGlyph(OutputRaster& r, TextDrawRecord& run, double penFactor) {
-    GlyphStrokes s;
-    if (!PlaceGlyphStrokes(run, penFactor, &s)) return 0;
-    if (run.colour & kHiddenColourBit) return 1;
-    std::vector<double> points;
-    for (const GlyphPiece& p : s.pieces) {
-        if (!p.arc) {
-            RasteriseLine(r, run.colour, p.pen, p.x1, p.y1, p.x2, p.y2);
-            continue;
+}  // namespace
+
+void RasteriseFillRows(OutputRaster& raster, uint32_t colour, const Cell* chain, int32_t firstRow,
+                       int32_t firstColumn, int32_t lastRow, int pattern) {
+    Canvas* canvas = &raster.Band;
+    firstRow = std::max(firstRow, int32_t(0));
+    lastRow = std::min(lastRow, canvas->lastRow);
+    if (firstRow > lastRow) return;
+    PolygonRowScan* scan = NewPolygonRowScan(chain);
+    for (int32_t row = firstRow; row <= lastRow; row++) {
+        // The patterns follow the rows of the whole image, not of the band.
+        const int32_t imageRow = row + raster.FirstRow;
+        if (pattern != 0 && (imageRow & 1)) continue;
+        StartPolygonRow(scan, row);
+        int32_t c = firstColumn, nearest = 0;
+        int64_t runEnd = 0;
+        for (int guard = 0; guard < 1000000; guard++) {
+            int t = PolygonRowAnswer(scan, c, &nearest, &runEnd);
+            if (t == 0) break;
+            if (t == 1) {
+                c = nearest;
+                t = PolygonRowAnswer(scan, c, &nearest, &runEnd);
+                if (t == 0 || t == 1) break;
+            }
+            const int32_t s = c;
+            if (t == 3) {   // on the boundary up to the run's end
+                c = int32_t(std::min<int64_t>(runEnd + 1, INT32_MAX));
+                t = PolygonRowAnswer(scan, c, &nearest, &runEnd);
+            }
+            c = t == 2 ? nearest : c - 1;
+            if (c < s) c = s;
+            if (pattern == 2) {
+                for (int32_t x = std::max(s, int32_t(0)); x <= std::min(c, canvas->lastColumn); x++)
+                    if ((x & 3) == (imageRow & 2)) CanvasSetPixel(canvas, colour, row, x);
+            } else {
+                DrawHorizontal(canvas, colour, row, s, c);
+            }
+            if (c >= canvas->lastColumn) break;
+            c++;
         }
-        int n = std::clamp(int(std::trunc(32 * std::fabs(p.sweep) + 0.5)), 1, 4096);
-        if (r.ChordTolerance > 0) n = std::min(n, ChordsWithin(p.radius * std::max(1.0, std::fabs(s.aspect)) * r.Scale,
-                                                               std::fabs(p.sweep), r.ChordTolerance));
-        std::vector<double>& turns = r.ChordTurns[{p.start, p.sweep, n}];
-        if (turns.empty()) GlyphArcTurnTable(p, n, &turns);
-        GlyphArcChordsFromTable(s, p, turns, &points);
-        for (size_t i = 2; i + 1 < points.size(); i += 2)
-            RasteriseLine(r, run.colour, p.pen, points[i - 2], points[i - 1], points[i], points[i + 1]);
     }
-    return 1;
+    FreePolygonRowScan(scan);
 }
 
-}  // namespace
+void RasteriseFillOutline(OutputRaster& raster, uint32_t colour, const Cell* chain, int32_t pen, int mode) {
+    Canvas* canvas = &raster.Band;
+    if (pen < 1) pen = 1;
+    if (mode == 7) return;
+    for (const Cell* v = chain; v && v->link; v = v->link) {
+        const Cell* w = v->link;
+        const double r1 = VertexRow(v), c1 = VertexColumn(v), r2 = VertexRow(w), c2 = VertexColumn(w);
+        const double len = mode == 4 || mode == 5 ? std::hypot(r2 - r1, c2 - c1) : 0;   // the pieces' count
+        if (mode == 6) {
+            CanvasThickLine(canvas, colour, 1, int32_t(r1), int32_t(c1), int32_t(r2), int32_t(c2));
+        } else if (mode == 4 && len > 0) {
+            double n = std::min(std::floor(len / (pen * 1.4142135623731 * 2)), kMostPieces);
+            if (n == 0) n = 1;
+            if (n == 1) n = std::max(1.0, std::floor(len / pen));
+            for (double k = 0; k <= n; k++)
+                CanvasDisc(canvas, colour, pen, Floored(r1 + k * (r2 - r1) / n), Floored(c1 + k * (c2 - c1) / n));
+        } else if (mode == 5 && len > 0) {
+            const double n = double(int64_t(std::min(std::floor(len / (8.0 * pen)), kMostPieces)) | 1);
+            for (double k = 0; k < n; k += 2)
+                CanvasThickLine(canvas, colour, pen, Floored(r1 + k * (r2 - r1) / n), Floored(c1 + k * (c2 - c1) / n),
+                                Floored(r1 + (k + 1) * (r2 - r1) / n), Floored(c1 + (k + 1) * (c2 - c1) / n));
+        } else {
+            // Modes 0 to 3, and a dotted or dashed edge of no length: the pen.
+            CanvasThickLine(canvas, colour, pen, int32_t(r1), int32_t(c1), int32_t(r2), int32_t(c2));
+        }
+    }
+}
 
 void RasteriseLine(OutputRaster& r, uint32_t colour, double width, double x1, double y1, double x2, double y2) {
     const int32_t pen = Truncated(width * r.Scale);
@@ -425,9 +405,9 @@ void RasteriseArc(OutputRaster& r, const ArcData& a) {
     }
     if (sweep == 0) sweep = 1;
     const double cx = Column(r, a.centerX), cy = Row(r, a.centerY);
-    const double rad = a.radius * r.Scale, p = a.width * r.Scale, h = p / 2;
-    if (!(rad > 0) || cx - rad - h > r.Band.lastColumn || cy - rad - h > r.Band.lastRow || cx + rad + h < 0 ||
-        cy + rad + h < 0)
+    const double rad = a.radius * r.Scale, p = a.width * r.Scale, h = p / 2, reach = rad + h + kReachPixels;
+    if (!(rad > 0) || cx - reach > r.Band.lastColumn || cy - reach > r.Band.lastRow || cx + reach < 0 ||
+        cy + reach < 0)
         return;
     const uint32_t colour = uint32_t(a.colour);
     if (a.eccentricity == 0 && rad + h < 32767.5) {
@@ -462,8 +442,9 @@ void RasteriseSpiral(OutputRaster& r, const SpiralData& s) {
     double sweep = s.angle2 - s.angle1;
     if (!(sweep > 0)) sweep += 1;
     const double cx = Column(r, s.centerX), cy = Row(r, s.centerY), rp = R * r.Scale, h = s.width * r.Scale / 2;
-    if (!(cx - rp - h < r.Band.lastColumn && cy - rp - h < r.Band.lastRow && cx + rp + h + 1 >= 0 &&
-          cy + rp + h + 1 >= 0 && rp > 0 && sweep > 0))
+    const double reach = rp + h + kReachPixels;
+    if (!(cx - reach < r.Band.lastColumn && cy - reach < r.Band.lastRow && cx + reach >= 0 && cy + reach >= 0 &&
+          rp > 0 && sweep > 0))
         return;
     const double step = ArcStep(rp), dr = (s.radius2 - s.radius1) * step / sweep;
     double px = s.x1, py = s.y1, angle = s.angle1, radius = s.radius1, qx, qy;
@@ -489,7 +470,7 @@ void RasterisePad(OutputRaster& r, const PadData& p) {
     const double cx = Column(r, p.centerX), cy = Row(r, p.centerY);
     sx *= r.Scale, sy *= r.Scale;
     const double d = (r.Flags & 0x100) ? 0 : p.hole * r.Scale;
-    const double half = std::max(sx, sy) * 0.70710678118655;
+    const double half = std::max(sx, sy) * 0.70710678118655 + kReachPixels;
     if (cx + half < 0 || cy + half < 0 || cx - half > r.Band.lastColumn || cy - half > r.Band.lastRow) return;
     const int32_t row = Floored(cy + 0.5), col = Floored(cx + 0.5);
     const int32_t hy = Truncated(sy) / 2, hx = Truncated(sx) / 2, dh = Truncated(d);
@@ -498,16 +479,32 @@ void RasterisePad(OutputRaster& r, const PadData& p) {
     const bool throughHole = type < 4;
     if (type == 2 || type == 6) {
         if (rotation != 0) {
+            // The corners in world units about the centre, as the Fill of a
+            // solid polygon with a one-pixel outline.
             double sine, cosine;
             TurnSinCos(&sine, &cosine, rotation);
-            double rows[4], columns[4];
-            const double corners[4][2] = {{-sx / 2, -sy / 2}, {sx / 2, -sy / 2}, {sx / 2, sy / 2}, {-sx / 2, sy / 2}};
+            const double hw = sx / r.Scale / 2, hh = sy / r.Scale / 2;
+            const double corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+            Cell vertices[8] = {};
+            LineData polygon{};
+            polygon.colour = p.colour;
+            polygon.firstVertex = vertices;
+            polygon.x1 = polygon.y1 = HUGE_VAL;
+            polygon.x2 = polygon.y2 = -HUGE_VAL;
             for (int i = 0; i < 4; i++) {
                 double x = corners[i][0], y = corners[i][1];
                 RotateBySinCos(x, y, sine, cosine);
-                columns[i] = cx + x, rows[i] = cy + y;
+                x += p.centerX, y += p.centerY;
+                vertices[2 * i].tag = kLineVertexX;
+                vertices[2 * i + 1].tag = kLineVertexY;
+                SetCellDouble(&vertices[2 * i], x);
+                SetCellDouble(&vertices[2 * i + 1], y);
+                vertices[2 * i].link = &vertices[2 * i + 1];
+                if (i < 3) vertices[2 * i + 1].link = &vertices[2 * i + 2];
+                polygon.x1 = std::min(polygon.x1, x), polygon.x2 = std::max(polygon.x2, x);
+                polygon.y1 = std::min(polygon.y1, y), polygon.y2 = std::max(polygon.y2, y);
             }
-            FillPolygon(&r.Band, colour, rows, columns, 4);
+            RasterisePadPolygon(r, polygon);
         } else {
             for (int32_t y = row - hy; y <= row + hy; y++) DrawHorizontal(&r.Band, colour, y, col - hx, col + hx);
         }
@@ -526,11 +523,19 @@ void RasterisePad(OutputRaster& r, const PadData& p) {
     if (dh != 0 && throughHole) CanvasDisc(&r.Band, r.Band.background, dh, row, col);
 }
 
+void RasterisePadPolygon(OutputRaster& raster, const LineData& corners) {
+    LineData polygon = corners;
+    polygon.flags = 0;    // filled solid, outlined
+    polygon.width = 0;    // by one pixel
+    RasteriseFill(raster, polygon);
+}
+
 void RasteriseFill(OutputRaster& r, const LineData& f) {
     const double c1 = Column(r, f.x1), c2 = Column(r, f.x2), r1 = Row(r, f.y1), r2 = Row(r, f.y2);
     const double minC = std::min(c1, c2), maxC = std::max(c1, c2), minR = std::min(r1, r2), maxR = std::max(r1, r2);
-    if (!(Floored(minC) <= r.Band.lastColumn && Floored(minR) <= r.Band.lastRow && Floored(maxC + 0.5) >= 0 &&
-          Floored(maxR + 0.5) >= 0))
+    const double reach = std::fabs(f.width * r.Scale) / 2 + kReachPixels;   // the outline's pen
+    if (!(minC - reach <= r.Band.lastColumn && minR - reach <= r.Band.lastRow && maxC + reach >= 0 &&
+          maxR + reach >= 0))
         return;
     std::vector<int32_t> rows, columns;
     for (const Cell* c = f.firstVertex; c && c->tag == kLineVertexX && c->link && c->link->tag == kLineVertexY;
@@ -543,8 +548,8 @@ void RasteriseFill(OutputRaster& r, const LineData& f) {
     if (!chain) return;
     const int mode = f.flags & kItemStyleMask;
     const uint32_t colour = uint32_t(f.colour);
-    if (mode < 3) FillRows(&r.Band, colour, chain, Floored(minR), Floored(minC), Floored(maxR + 0.5), mode);
-    DrawOutline(&r.Band, colour, chain, Truncated(f.width * r.Scale), mode & 7);
+    if (mode < 3) RasteriseFillRows(r, colour, chain, Floored(minR), Floored(minC), Floored(maxR + 0.5), mode);
+    RasteriseFillOutline(r, colour, chain, Truncated(f.width * r.Scale), mode & 7);
     FreePixelVertexChain(chain);
 }
 
@@ -563,7 +568,7 @@ namespace {
 // white into the TextMask over the text's extent clipped to the band (two
 // pixels of margin), which is then blended into the band in the text's
 // colour. False when the font has no usable name.
-bool RasteriseTrueTypeText(OutputRaster& r, const TextDrawRecord& run, const char* characters) {
+bool RasteriseTrueTypeText(OutputRaster& r, const TextRun& run, const char* characters) {
     char name[256] = "";
     if (Cell* record = FindFontRecord(r.Document, run.font)) CopyRecordText(name, sizeof name, record);
     if (uint8_t(name[0]) < 33 || uint8_t(name[0]) > 127) return false;
@@ -636,7 +641,7 @@ bool RasteriseTrueTypeText(OutputRaster& r, const TextDrawRecord& run, const cha
 // Whether the stroke text's box (its stored length, its lines, an arc's
 // radius, its pen) can reach the band: the glyph work is skipped for the
 // others.
-bool StrokeTextMeetsBand(const OutputRaster& r, const TextDrawRecord& run) {
+bool StrokeTextMeetsBand(const OutputRaster& r, const TextRun& run) {
     const double H = run.height, a = run.arc;
     const double left = run.penX, right = run.penX + run.length;
     const double top = run.penY + H, bottom = run.penY - H / 3 - run.lineCount * 1.5 * H;
@@ -648,21 +653,45 @@ bool StrokeTextMeetsBand(const OutputRaster& r, const TextDrawRecord& run) {
         const double y = run.y + corner[0] * run.sine + corner[1] * run.cosine;
         minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
-    const double pen = std::fabs(run.penWidth);
+    if (a != 0) {
+        // Text on an arc stands on a circle round the insertion point, at
+        // any angle the arc carries it to: the box of that circle.
+        const double reach = std::fabs(a) + std::fabs(run.penY) + std::fabs(H) * (4.0 / 3 + 1.5 * run.lineCount);
+        minX = std::min(minX, run.x - reach), maxX = std::max(maxX, run.x + reach);
+        minY = std::min(minY, run.y - reach), maxY = std::max(maxY, run.y + reach);
+    }
+    // The pen of an Enhanced text's black pass is twice as wide and one
+    // pixel more.
+    const double pen = 2 * std::fabs(run.penWidth) + (1 + kReachPixels) / r.Scale;
     return !(Column(r, minX - pen) > r.Band.lastColumn || Row(r, minY - pen) > r.Band.lastRow ||
              Column(r, maxX + pen) < 0 || Row(r, maxY + pen) < 0);
 }
 
 }  // namespace
 
-void RasteriseText(OutputRaster& r, const TextData& text) {
-    TextDrawRecord run{};
-    char characters[kTextBufferSize];
-    StartOutputText(&run, text, characters);
-    if (run.font >= 16 && run.font < 32) {
-        if (RasteriseTrueTypeText(r, run, characters)) return;
-        run.font = 0;
+int RasteriseStrokeGlyph(OutputRaster& r, TextRun& run) {
+    GlyphStrokes s;
+    if (!PlaceGlyphStrokes(run, 1, &s)) return 0;
+    if (run.colour & kHiddenColourBit) return 1;
+    std::vector<double> points;
+    for (const GlyphPiece& p : s.pieces) {
+        if (!p.arc) {
+            RasteriseLine(r, run.colour, p.pen, p.x1, p.y1, p.x2, p.y2);
+            continue;
+        }
+        int n = std::clamp(int(std::trunc(32 * std::fabs(p.sweep) + 0.5)), 1, 4096);
+        if (r.ChordTolerance > 0) n = std::min(n, ChordsWithin(p.radius * std::max(1.0, std::fabs(s.aspect)) * r.Scale,
+                                                               std::fabs(p.sweep), r.ChordTolerance));
+        std::vector<double>& turns = r.ChordTurns[{p.start, p.sweep, n}];
+        if (turns.empty()) GlyphArcTurnTable(p, n, &turns);
+        GlyphArcChordsFromTable(s, p, turns, &points);
+        for (size_t i = 2; i + 1 < points.size(); i += 2)
+            RasteriseLine(r, run.colour, p.pen, points[i - 2], points[i - 1], points[i], points[i + 1]);
     }
+    return 1;
+}
+
+void RasteriseStrokeText(OutputRaster& r, TextRun& run, const char* characters) {
     if (!StrokeTextMeetsBand(r, run)) return;
     for (int i = 0; i < kTextDrawLimit && characters[i]; i++) {
         const uint8_t c = uint8_t(characters[i]);
@@ -674,10 +703,73 @@ void RasteriseText(OutputRaster& r, const TextData& text) {
             const uint32_t colour = run.colour;
             run.colour = 0;
             run.penWidth = 2 * penWidth + 1 / r.Scale;
-            RasteriseGlyph(r, run, 1);
+            RasteriseStrokeGlyph(r, run);
             run.penX = penX, run.penY = penY, run.penWidth = penWidth, run.colour = colour;
         }
-        RasteriseGlyph(r, run, 1);
+        RasteriseStrokeGlyph(r, run);
+    }
+}
+
+void RasteriseText(OutputRaster& r, const TextData& text) {
+    TextRun run{};
+    char characters[kTextBufferSize];
+    StartOutputText(&run, text, characters);
+    if (run.font >= 16 && run.font < 32) {
+        if (RasteriseTrueTypeText(r, run, characters)) return;
+        run.font = 0;
+    }
+    RasteriseStrokeText(r, run, characters);
+}
+
+void RasteriseItemInColour(OutputRaster& r, Cell* item, uint32_t colour) {
+    if (!item) return;
+    switch (ItemKind(item)) {
+    case kItemLine: {
+        LineData d;
+        DecodeLine(&d, item);
+        d.colour = int32_t(colour);
+        if (d.firstVertex)
+            RasteriseFill(r, d);
+        else
+            RasteriseStyledLine(r, d);
+        return;
+    }
+    case kItemArc: {
+        ArcData d;
+        DecodeArc(&d, item);
+        d.colour = int32_t(colour);
+        RasteriseArc(r, d);
+        return;
+    }
+    case kItemSpiral: {
+        SpiralData d;
+        DecodeSpiral(&d, item);
+        d.colour = int32_t(colour);
+        RasteriseSpiral(r, d);
+        return;
+    }
+    case kItemPad: {
+        PadData d;
+        DecodePad(&d, item);
+        d.colour = int32_t(colour);
+        RasterisePad(r, d);
+        return;
+    }
+    case kItemText: {
+        TextData d;
+        DecodeText(&d, item, nullptr);
+        d.colour = int32_t(colour);
+        RasteriseText(r, d);
+        return;
+    }
+    case kItemPixelArray: {
+        PixelArrayData d;
+        DecodePixelArray(&d, item);
+        RasterisePixelArray(r, d);
+        return;
+    }
+    default:
+        return;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/cell.h"
 #include "core/decode.h"
+#include "output/glyphstrokes.h"
 #include "render/raster.h"
 #include "render/strokefont.h"
 
@@ -58,7 +59,8 @@ struct OutputRaster {
 // mirrors and complements the band as the Flags ask.
 void RasteriseDocument(OutputRaster& raster);
 
-// The item painters, in world units of the raster.
+// The item painters, in world units of the raster. Each clips against the
+// band itself and draws nothing for an item wholly outside it.
 void RasteriseStyledLine(OutputRaster& raster, const LineData& line);
 void RasteriseLine(OutputRaster& raster, uint32_t colour, double width, double x1, double y1, double x2, double y2);
 void RasteriseArc(OutputRaster& raster, const ArcData& arc);
@@ -70,3 +72,31 @@ void RasterisePixelArray(OutputRaster& raster, const PixelArrayData& image);
 // through the platform's text renderer, blended into the band; a TrueType
 // font without a usable FontRecord name draws in stroke font 0.
 void RasteriseText(OutputRaster& raster, const TextData& text);
+
+// The scan fill of a PixelVertex chain (band pixels), even-odd, boundary
+// included, over the rows from first to last: pattern 0 solid, 1 every
+// other row, 2 one pixel in four on every other row. The patterns keep to
+// the rows of the whole image, so that bands of any height agree.
+void RasteriseFillRows(OutputRaster& raster, uint32_t colour, const Cell* chain, int32_t firstRow,
+                       int32_t firstColumn, int32_t lastRow, int pattern);
+// The edges of a PixelVertex chain with a pen of that many pixels (below 1
+// counts as 1), by the outline mode: 0-3 the pen, 4 dots, 5 dashes, 6 one
+// pixel, 7 nothing.
+void RasteriseFillOutline(OutputRaster& raster, uint32_t colour, const Cell* chain, int32_t pen, int mode);
+// A turned rectangular pad: the polygon of the record's vertex cells (its
+// four corners) in its colour, filled solid with a one-pixel outline.
+void RasterisePadPolygon(OutputRaster& raster, const LineData& corners);
+// One item in the given colour by its kind's painter, whatever the band
+// and the exclusions of the Flags: Lines and Fills, Arcs, Spirals, Pads,
+// Texts and PixelArrays (which keep their own colours); other kinds draw
+// nothing.
+void RasteriseItemInColour(OutputRaster& raster, Cell* item, uint32_t colour);
+
+// Stroke-font text: the characters of the run (at most 1,024, up to the
+// first zero) glyph by glyph, passed over when the text's box misses the
+// band; Enhanced text first in black with a wider pen.
+void RasteriseStrokeText(OutputRaster& raster, TextRun& run, const char* characters);
+// The run's character at the pen in the run's colour and pen width; the
+// pen advances. 0 when no font consulted has the glyph (nothing drawn, the
+// pen stays), else 1.
+int RasteriseStrokeGlyph(OutputRaster& raster, TextRun& run);

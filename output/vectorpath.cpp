@@ -220,6 +220,8 @@ void VectorSegment(VectorPage& page, double width, double x1, double y1, double 
     }
 }
 
+void VectorSegment(VectorPage& page, const LineData& l) { VectorSegment(page, l.width, l.x1, l.y1, l.x2, l.y2); }
+
 void VectorLine(VectorPage& page, const LineData& l) {
     SetStrokeColour(page, uint32_t(l.colour));
     if (l.bulge != 0) {
@@ -238,7 +240,7 @@ void VectorLine(VectorPage& page, const LineData& l) {
     // A styled line without a width or a length has no dot or dash count:
     // it is drawn as the plain line (a dot when it has no length).
     if (style == 0 || !(w > 0) || !(len > 0) || !std::isfinite(len / w)) {
-        VectorSegment(page, w, l.x1, l.y1, l.x2, l.y2);
+        VectorSegment(page, l);
         return;
     }
     double ax, ay, bx, by;
@@ -298,7 +300,7 @@ void VectorFill(VectorPage& page, const LineData& l) {
     page.Path.PathOpen = false;
 }
 
-double ChordStep(double d, bool fine) {
+double ChordStepTable(double d, bool fine) {
     static const double kLimits[5] = {0.02, 0.08, 0.24, 0.66, 1.98};
     int row = 0;
     while (row < 5 && !(d < kLimits[row])) row++;
@@ -318,7 +320,7 @@ void VectorArc(VectorPage& page, double width, double cx, double cy, double r, d
         VectorCircularArc(page, width, cx, cy, r, start, sweep);
         return;
     }
-    const double step = ChordStep(r * page.Scale, IsPdf(page));
+    const double step = ChordStepTable(r * page.Scale, IsPdf(page));
     double px, py, qx, qy;
     EllipsePoint(px, py, r, start, ratio, rotation);
     px += cx, py += cy;
@@ -402,7 +404,7 @@ void VectorSpiral(VectorPage& page, const SpiralData& sp) {
     double sweep = sp.angle2 - sp.angle1;
     if (!(sweep > 0)) sweep += 1;
     if (!(sweep > 0)) return;
-    const double step = ChordStep(R * page.Scale, false);
+    const double step = ChordStepTable(R * page.Scale, false);
     const double dr = (sp.radius2 - sp.radius1) * step / sweep;
     double px = sp.x1, py = sp.y1, a = sp.angle1, r = sp.radius1, qx, qy;
     for (int guard = 0; sweep >= step && guard < 65536; guard++) {
@@ -425,7 +427,11 @@ void VectorPad(VectorPage& page, const PadData& p) {
         rot += 0.25;
     }
     for (int guard = 0; rot >= 0.5 && guard < 64; guard++) rot -= 0.5;
-    double hx = (longSide - shortSide) / 2 + 0.0001, hy = 0;
+    // The stroke runs a ten-thousandth of an inch on paper beyond the long
+    // side's ends: a square pad's stroke then has a direction for its caps
+    // whatever the document's unit, which two decimals of a point keep.
+    const double beyond = page.Scale > 0 ? 0.0001 / page.Scale : 0.0001;
+    double hx = (longSide - shortSide) / 2 + beyond, hy = 0;
     if (rot != 0) RotatePointTurns(hx, hy, rot);
     const int type = p.flags & 7;
     StrokePath(page);

@@ -25,6 +25,7 @@ constexpr size_t kPageFlushSize = 32768;     // and handed on in pieces of at le
 constexpr uint32_t kPrintMirror = 0x40;
 constexpr uint32_t kPrintNegative = 0x80;
 constexpr uint32_t kPrintNoHoles = 0x100;
+constexpr uint32_t kPrintNoVias = 0x200;
 constexpr uint32_t kPrintNoPads = 0x400;
 constexpr uint32_t kPrintNoPixelArrays = 0x800;
 constexpr uint32_t kPrintNoLines = 0x1000;
@@ -100,6 +101,8 @@ void SetFillColour(VectorPage& page, uint32_t colour);
 
 // ---- Items
 void VectorSegment(VectorPage& page, double width, double x1, double y1, double x2, double y2);
+// The same with a LineData's ends and width.
+void VectorSegment(VectorPage& page, const LineData& line);
 void VectorLine(VectorPage& page, const LineData& line);
 void VectorFill(VectorPage& page, const LineData& line);
 void VectorArc(VectorPage& page, double width, double cx, double cy, double radius, double start, double sweep,
@@ -112,4 +115,4 @@ void VectorPad(VectorPage& page, const PadData& pad);
 
 // The angle step (turns) of arcs drawn as chords, by the radius on paper
 // (inches); `fine` takes the PDF ellipse row, one step finer.
-double ChordStep(double paperRadius, bool fine);
+double ChordStepTable(double paperRadius, bool fine);

@@ -16,13 +16,13 @@ constexpr double kEnhancedPen = 2.0;
 }  // namespace
 
 void VectorTextItem(VectorPage& page, const TextData& text) {
-    TextDrawRecord run{};
+    TextRun run{};
     char characters[kTextBufferSize];
     StartOutputText(&run, text, characters);
     VectorText(page, run, characters);
 }
 
-int VectorText(VectorPage& page, TextDrawRecord& run, const char* characters) {
+int VectorText(VectorPage& page, TextRun& run, const char* characters) {
     StrokePath(page);
     SetStrokeColour(page, run.colour);
     int drawn = 0;
@@ -43,7 +43,7 @@ int VectorText(VectorPage& page, TextDrawRecord& run, const char* characters) {
     return drawn;
 }
 
-int VectorGlyph(VectorPage& page, TextDrawRecord& run) {
+int VectorGlyph(VectorPage& page, TextRun& run) {
     GlyphStrokes s;
     if (!PlaceGlyphStrokes(run, 1, &s)) return 0;
     std::vector<double> points;

@@ -97,7 +97,9 @@ void SetPixelProgressPainter(PixelProgressPainter painter);
 constexpr int kMaxWarpSubSamples = 16;
 
 // A new buffer of the target rectangle resampled from the source at the
-// source's resolution and type, with the source's header (state changed,
+// source's resolution and type. Both rectangles run between the centres of
+// their corner pixels, so a target of 6000 x 4000 pixels spans 5999 x 3999
+// pitches (its size is trunc(span / resolution + 1.5) each way), with the source's header (state changed,
 // its own size, x and y the target's first corner). Null for a null source,
 // a transform with a coefficient that is not finite, an output larger than
 // a PixelBuffer can be, or no memory.

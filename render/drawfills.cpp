@@ -111,9 +111,8 @@ bool ScreenPointsOfFill(EditingWindow* window, Cell* firstVertex, std::vector<Pi
     return true;
 }
 
-Cell* ChainOfPoints(const std::vector<PixelPoint>& points) {
-    std::vector<PixelVertexAt> vertices;
-    VerticesOfPoints(points, &vertices);
+// The chain of the vertices, in their order.
+Cell* ChainOfVertices(const std::vector<PixelVertexAt>& vertices) {
     Cell* head = nullptr;
     Cell** tail = &head;
     for (const PixelVertexAt& v : vertices) {
@@ -128,6 +127,12 @@ Cell* ChainOfPoints(const std::vector<PixelPoint>& points) {
         tail = &c->link;
     }
     return head;
+}
+
+Cell* ChainOfPoints(const std::vector<PixelPoint>& points) {
+    std::vector<PixelVertexAt> vertices;
+    VerticesOfPoints(points, &vertices);
+    return ChainOfVertices(vertices);
 }
 
 // The range [k0, k1] of steps (of `step` pixels from the edge's first end)
@@ -158,9 +163,16 @@ Cell* BuildPixelVertexChain(EditingWindow* window, Cell* firstVertex) {
 }
 
 Cell* PixelVertexChainOf(const int32_t* rows, const int32_t* columns, int count) {
-    std::vector<PixelPoint> points;
-    for (int i = 0; i < count; i++) points.push_back({double(columns[i]), double(rows[i])});
-    return ChainOfPoints(points);
+    // Whole pixels as they are: rounding them again would move those left
+    // of or below the origin by one.
+    if (count < 1) return nullptr;
+    std::vector<PixelVertexAt> vertices;
+    vertices.reserve(size_t(count) + 1);
+    for (int i = 0; i <= count; i++) {
+        const int k = i == 0 ? count - 1 : i - 1;
+        vertices.push_back({rows[k], columns[k]});
+    }
+    return ChainOfVertices(vertices);
 }
 
 void FreePixelVertexChain(Cell* chain) {

@@ -9,12 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <regex>
 #include <string>
 
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "core/extents.h"
 #include "core/fonttable.h"
 #include "core/items.h"
 #include "core/pixelbuffer.h"
@@ -23,6 +27,7 @@
 #include "output/pdf.h"
 #include "output/postscript.h"
 #include "output/posix/printer_fake.h"
+#include "output/rasterprint.h"
 #include "platform/posix/messagebox_fake.h"
 #include "render/pictures.h"
 #include "render/strokefont.h"
@@ -80,6 +85,40 @@ bool Have(const char* program) {
     return imagetest::RunCommand(std::string("command -v ") + program, nullptr) == 0;
 }
 
+// Ghostscript's drawing of a page file at the dots per inch, as PNG; the
+// tool's messages when it fails.
+std::string Ghostscript(const std::string& page, const std::string& png, int dpi) {
+    std::string out;
+    if (imagetest::RunCommand("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r" + std::to_string(dpi) +
+                                  " -sOutputFile='" + png + "' '" + page + "'",
+                              &out) != 0)
+        return out.empty() ? "gs failed" : out;
+    return "";
+}
+
+// How many pixels of two images differ by more than a fifth of the range,
+// over the part they share from the lower left corner, or by nearly half
+// of it after both are shrunk by the factor (their pixels averaged); -1
+// when ImageMagick cannot compare them.
+long DifferingPixels(const std::string& a, const std::string& b, const std::string& folder, int shrink = 1) {
+    std::string out;
+    if (imagetest::RunCommand("identify -format '%w %h\\n' '" + a + "' '" + b + "'", &out) != 0) return -1;
+    int wa = 0, ha = 0, wb = 0, hb = 0;
+    if (std::sscanf(out.c_str(), "%d %d %d %d", &wa, &ha, &wb, &hb) != 4) return -1;
+    const std::string size = std::to_string(std::min(wa, wb)) + "x" + std::to_string(std::min(ha, hb)) + "+0+0";
+    const std::string ca = folder + "/a.png", cb = folder + "/b.png";
+    const std::string resize = shrink > 1 ? " -filter box -resize " + std::to_string(100 / shrink) + "%" : "";
+    for (auto [from, to] : {std::pair{a, ca}, std::pair{b, cb}})
+        if (imagetest::RunCommand("convert '" + from + "' -gravity SouthWest -crop " + size + " +repage" + resize +
+                                      " '" + to + "'",
+                                  &out) != 0)
+            return -1;
+    imagetest::RunCommand("compare -metric AE -fuzz " + std::string(shrink > 1 ? "45%" : "20%") + " '" + ca + "' '" +
+                              cb + "' null:",
+                          &out);
+    return std::atol(out.c_str());
+}
+
 std::string Between(const std::string& text, const std::string& from, const std::string& to) {
     const size_t a = text.find(from);
     if (a == std::string::npos) return "<missing " + from + ">";
@@ -123,6 +162,98 @@ TEST_F(PageWriters, AMillimetreBoardComesOutAsItsInchTwin) {
         EXPECT_NE(ps->find("\n3.6 w 216 36 m 36 36 l S\n"), std::string::npos) << "the track, at its place";
     const std::string pdfMm = Write(mm, kDrawingPdf, "mm.pdf");
     EXPECT_EQ(Between(pdfMm, "/MediaBox [", "]"), "0 0 288 216");
+}
+
+// Square pads, whose stroke is their side long and as wide, drawn in a
+// millimetre board print as in its inch twin: ghostscript draws the two
+// pages of each writer alike.
+TEST_F(PageWriters, AMillimetreBoardsSquarePadsPrintAsTheInchTwins) {
+    if (!Have("gs") || !Have("compare")) GTEST_SKIP() << "ghostscript or ImageMagick is not installed";
+    auto withPads = [](double unit, const char* units) {
+        std::string text = Board("0,0,24,3", unit, units);
+        char pads[400];
+        std::snprintf(pads, sizeof pads,
+                      "Pad:: Layer:\"Top\" Type:S2 Center:%g,%g Size:%g\r\n"
+                      "Pad:: Layer:\"Silk\" Type:T2 Center:%g,%g Size:%g Hole:%g\r\n",
+                      2.5 * unit, 1.5 * unit, 0.15 * unit, 1.5 * unit, 1.2 * unit, 0.1 * unit, 0.04 * unit);
+        text.insert(text.find("\r\nEND OF FILE"), pads);
+        return text;
+    };
+    EditingWindow* inch = Open(withPads(1, kInchUnits), "inch.pcb");
+    EditingWindow* mm = Open(withPads(25.4, kMillimetreUnits), "mm.pcb");
+    ASSERT_TRUE(inch && mm);
+    for (auto [kind, ext] : {std::pair{kDrawingPostScript, ".ps"}, std::pair{kDrawingPdf, ".pdf"}}) {
+        for (auto [w, name] : {std::pair{inch, "inch"}, std::pair{mm, "mm"}}) {
+            Write(w, kind, (name + std::string(ext)).c_str());
+            ASSERT_EQ(Ghostscript(Path((name + std::string(ext)).c_str()), Path((name + std::string(ext) + ".png").c_str()), 300), "");
+        }
+        const std::string inchPng = Path((std::string("inch") + ext + ".png").c_str());
+        const std::string mmPng = Path((std::string("mm") + ext + ".png").c_str());
+        EXPECT_EQ(DifferingPixels(inchPng, mmPng, folder.string()), 0) << ext;
+        // The square pads are there: the through-hole one black beside its
+        // hole, the surface one red.
+        std::string out;
+        imagetest::RunCommand("convert '" + mmPng + "' -format '%[fx:int(255*p{462,540}.r)],%[fx:int(255*p{462,540}.b)] "
+                              "%[fx:int(255*p{750,450}.r)],%[fx:int(255*p{750,450}.b)]' info:", &out);
+        EXPECT_EQ(out, "0,0 255,0") << ext;
+    }
+}
+
+// A board converted from outside, every layer printed: ghostscript's
+// drawing of its PDF is the preview of that PDF, pads in their layer's
+// colour with their holes, the corner pads whole on the page.
+TEST_F(PageWriters, ThePdfOfARealBoardIsItsPreview) {
+    const std::string source = "/usr/share/kicad/demos/pic_programmer/pic_programmer.kicad_pcb";
+    if (!std::filesystem::exists(source)) GTEST_SKIP() << source << " is missing (package kicad-demos)";
+    if (!Have("python3") || !Have("gs") || !Have("compare")) GTEST_SKIP() << "python3, gs or ImageMagick is missing";
+    const std::string script = std::string(QV_TEST_DATA) + "/../nets/kicad_to_native.py";
+    ASSERT_EQ(imagetest::RunCommand("python3 '" + script + "' '" + source + "' '" + Path("converted.txt") + "'", nullptr), 0);
+    std::string text = testfiles::ReadWholeFile(Path("converted.txt"));
+    // Every layer printed, the silk in black, the copper in red and blue;
+    // the whole file at twice its size, a PDF in 24-bit colour.
+    const std::pair<const char*, const char*> layers[] = {{"Print:-000000 Name:Silk", "Print:+FFFFFF Name:Silk"},
+                                                          {"Print:-000000 Name:F.Cu", "Print:+00FFFF Name:F.Cu"},
+                                                          {"Print:-000000 Name:B.Cu", "Print:+FFFF00 Name:B.Cu"}};
+    for (auto [from, to] : layers) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, std::strlen(from), to);
+    }
+    text.insert(text.find("Layer::"), "Print:: Flags:3,0,24,4 Scaling:2 Bounds:0,0;0,0\r\n");
+    EditingWindow* w = Open(text, "converted.pcb");
+    ASSERT_TRUE(w);
+    Write(w, kDrawingPdf, "board.pdf");
+    ASSERT_EQ(Ghostscript(Path("board.pdf"), Path("pdf.png"), 72), "");
+    // The preview at the same 144 pixels an inch: a box one pixel larger
+    // than the image each way fits it unshrunk.
+    double minX, minY, maxX, maxY;
+    ListExtents(w->ActiveDataFile, &minX, &minY, &maxX, &maxY);
+    const int32_t columns = int32_t(144 * (maxX - minX)) + 1, rows = int32_t(144 * (maxY - minY)) + 1;
+    const std::vector<uint8_t> dib = RenderDrawingToDib(w, columns + 1, rows + 1, 0x04180003, 0, 0, 0, 0, 2, 0xFFFFFF, -1);
+    ASSERT_GT(dib.size(), size_t(1064));
+    const int32_t width = int32_t(dib[4] | dib[5] << 8 | dib[6] << 16), height = int32_t(dib[8] | dib[9] << 8 | dib[10] << 16);
+    ASSERT_EQ(dib.size(), size_t(1064) + size_t(width) * size_t(height) * 4);
+    std::ofstream ppm(Path("preview.ppm"), std::ios::binary);
+    ppm << "P6\n" << width << " " << height << "\n255\n";
+    for (int32_t y = height - 1; y >= 0; y--)
+        for (int32_t x = 0; x < width; x++) {
+            const uint8_t* p = dib.data() + 1064 + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            ppm.put(char(p[2])).put(char(p[1])).put(char(p[0]));
+        }
+    ppm.close();
+    std::string out;
+    ASSERT_EQ(imagetest::RunCommand("identify -format '%w %h' '" + Path("pdf.png") + "'", &out), 0);
+    int pageWidth = 0, pageHeight = 0;
+    std::sscanf(out.c_str(), "%d %d", &pageWidth, &pageHeight);
+    EXPECT_LE(std::abs(pageWidth - width), 1) << "the page is the preview's width";
+    EXPECT_LE(std::abs(pageHeight - height), 1) << "and its height";
+    // Ghostscript samples pixels half a pixel from where the rasteriser
+    // does, so edges differ by a pixel: compared at a quarter of the size,
+    // where a pad in another colour still shows and an edge does not.
+    const long differ = DifferingPixels(Path("preview.ppm"), Path("pdf.png"), folder.string(), 4);
+    EXPECT_GE(differ, 0);
+    EXPECT_LT(double(differ) / (double(width) * height / 16), 0.015) << differ << " of " << width << " x " << height
+                                                                       << " at a quarter";
 }
 
 TEST_F(PageWriters, RegionModes) {

@@ -124,6 +124,70 @@ TEST_F(OutputRasters, BandsOfAnyHeightGiveTheSameImage) {
     }
 }
 
+// Every kind of item, alone on a page of 401 by 301 pixels, comes out the
+// same whether the page is drawn in one band or in bands of 1, 7 or 53 rows:
+// patterns keep their rows, and shapes that cross a band's edge are cut, not
+// moved.
+TEST_F(OutputRasters, EveryKindOfItemIsTheSameInBandsOfAnyHeight) {
+    struct Case {
+        const char* name;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"plain line", "Line:: Layer:\"One\" Width:.02\" Vertices:.5,.5;3.5,2.5"},
+        {"wide slanted line", "Line:: Layer:\"One\" Width:.37\" Vertices:.5,.7;3.3,2.1"},
+        {"wide flat line", "Line:: Layer:\"One\" Width:.29\" Vertices:.5,1.5;3.5,1.5"},
+        {"dotted line", "Line:: Layer:\"One\" Style:1 Width:.05\" Vertices:.3,.4;3.7,2.6"},
+        {"dashed line", "Line:: Layer:\"One\" Style:2 Width:.03\" Vertices:.3,2.6;3.7,.4"},
+        {"centre line", "Line:: Layer:\"One\" Style:3 Width:.02\" Vertices:.3,.3;3.6,2.8"},
+        {"bulged line", "Line:: Layer:\"One\" Width:.04\" Bulge:.3 Vertices:3.5,.5;.5,2.5"},
+        {"circle", "Arc:: Layer:\"One\" Center:2,1.5 Radius:1.1\" Width:.06\""},
+        {"partial arc", "Arc:: Layer:\"One\" Center:2,1.5 Radius:1.2\" Width:.05\" Angle:.1 Sweep:.3"},
+        {"tiny arcs", "Arc:: Layer:\"One\" Center:1.003,1.234 Radius:.004\" Width:.013\"\r\n"
+                      "Arc:: Layer:\"One\" Center:2.017,1.527 Radius:.012\" Width:.021\" Angle:.2 Sweep:.4\r\n"
+                      "Arc:: Layer:\"One\" Center:3.101,.713 Radius:.007\" Width:.004\""},
+        {"ellipse", "Arc:: Layer:\"One\" Center:2,1.5 Radius:1.3\" Width:.03\" Eccentricity:.5 Rotation:.1"},
+        {"spiral", "Spiral:: Layer:\"One\" Width:.02\" Center:2,1.5 Radii:.2\",1.3\" Angles:.1,.9"},
+        {"round pad with hole", "Pad:: Layer:\"One\" Type:T1 Center:2.003,1.497 Size:.6\" Hole:.23\""},
+        {"oval pad", "Pad:: Layer:\"One\" Type:S1 Center:2,1.5 Size:1.2\",.4\" Rotation:.07"},
+        {"rectangular pad", "Pad:: Layer:\"One\" Type:T2 Center:2,1.5 Size:1.1\",.7\" Hole:.2\""},
+        {"turned rectangular pads", "Pad:: Layer:\"One\" Type:T2 Center:1.2,1.5 Size:1.1\",.7\" Rotation:.1 Hole:.2\"\r\n"
+                                    "Pad:: Layer:\"One\" Type:S2 Center:3,1.4 Size:.5\",1.3\" Rotation:.3"},
+        {"slanted solid fill", "Fill:: Layer:\"One\" Style:0 Width:.01\" Bounds:.4,.3;3.6,2.7 "
+                               "Vertices:.4,.3;3.6,1.1;2.2,2.7;1.1,1.9"},
+        {"sparse fill", "Fill:: Layer:\"One\" Style:1 Width:0 Bounds:.4,.3;3.6,2.7 Vertices:.4,.3;3.6,.9;2.2,2.7"},
+        {"dot fill", "Fill:: Layer:\"One\" Style:2 Width:0 Bounds:.4,.3;3.6,2.7 Vertices:.4,.3;3.6,.9;2.2,2.7"},
+        {"dotted outline", "Fill:: Layer:\"One\" Style:4 Width:.04\" Bounds:.4,.3;3.6,2.7 "
+                           "Vertices:.4,.3;3.6,.9;2.2,2.7"},
+        {"dashed outline", "Fill:: Layer:\"One\" Style:5 Width:.03\" Bounds:.4,.3;3.6,2.7 "
+                           "Vertices:.4,.3;3.6,.9;2.2,2.7"},
+        {"thin outline", "Fill:: Layer:\"One\" Style:6 Width:0 Bounds:.4,.3;3.6,2.7 Vertices:.4,.3;3.6,.9;2.2,2.7"},
+        {"turned text", "Text:: Layer:\"One\" InsertionPoint:.4,.6 Height:.45\" Length:3\" Rotation:.05 "
+                        "Style:1 Data:Quorvanta 0123"},
+        {"text on an arc", "Text:: Layer:\"One\" InsertionPoint:2,1.2 Height:.3\" Length:2\" Arc:1\" Anchor:1 "
+                           "Data:ROUND ABOUT"},
+    };
+    for (const Case& c : cases) {
+        std::string text = Items(c.item);
+        text.replace(text.find("Scaling:10 Bounds:0,0;1,1"), 25, "Scaling:100 Bounds:0,0;4,3");
+        EditingWindow* w = Open(text);
+        ASSERT_TRUE(w) << c.name;
+        const std::vector<uint32_t> whole = ImageInBands(w, 0);
+        ASSERT_EQ(whole.size(), size_t(401 * 301)) << c.name;
+        EXPECT_GT(CountColour(whole, 0), 0) << c.name << " draws something";
+        for (int32_t rows : {1, 7, 53}) {
+            const std::vector<uint32_t> banded = ImageInBands(w, rows);
+            ASSERT_EQ(banded.size(), whole.size()) << c.name;
+            int differ = 0;
+            size_t first = 0;
+            for (size_t i = 0; i < whole.size(); i++)
+                if (banded[i] != whole[i] && differ++ == 0) first = i;
+            EXPECT_EQ(differ, 0) << c.name << " in bands of " << rows << " rows: first at column " << first % 401
+                                 << ", row " << first / 401 << " from the top";
+        }
+    }
+}
+
 TEST_F(OutputRasters, ColoursExclusionsMirrorAndNegative) {
     // 10 pixels per inch over 1 by 1 inch: 11 by 11 pixels, row 0 the top.
     struct Case {
@@ -207,6 +271,31 @@ TEST_F(OutputRasters, FillsArcsAndPads) {
     EditingWindow* noHole = Open(solid);
     ASSERT_TRUE(noHole);
     EXPECT_EQ(at(ImageInBands(noHole, 0), 50, 50), 0u);
+}
+
+// One item in a colour of the caller's, whatever the Flags leave out: the
+// line in green though lines are excluded, the pad in green on a layer
+// that is not printed; the Layer record draws nothing.
+TEST_F(OutputRasters, AnItemInAGivenColour) {
+    EditingWindow* w = Open(Items("Line:: Layer:\"One\" Width:.1\" Vertices:.2,.5;.8,.5\r\n"
+                                  "Pad:: Layer:\"Hidden\" Type:T1 Center:.5,.2 Size:.2\"\r\n",
+                                  "Layer:: Type:0 Screen:+000000 Print:+FFFFFF Name:One\r\n"
+                                  "Layer:: Type:0 Screen:+000000 Print:-00FFFF Name:Hidden\r\n"));
+    ASSERT_TRUE(w);
+    std::vector<uint32_t> pixels(101 * 101, 0xFFFFFF);
+    OutputRaster r;
+    r.Document = w->ActiveDataFile;
+    r.Band = {0xFFFFFF, -1, pixels.data(), 100, 100, 101 * 4};
+    r.Scale = 100;
+    r.Flags = 0x1000 | 0x400;   // lines and pads left out
+    std::vector<Cell*> items;
+    for (Cell* m = NextMember(r.Document); m != r.Document; m = NextMember(m)) items.push_back(m);
+    for (Cell* m : items) RasteriseItemInColour(r, m, 0x00FF00);
+    auto at = [&](int x, int y) { return pixels[size_t(y * 101 + x)]; };
+    EXPECT_EQ(at(50, 50), 0x00FF00u) << "the line";
+    EXPECT_EQ(at(50, 20), 0x00FF00u) << "the pad";
+    EXPECT_EQ(CountColour(pixels, 0xFFFFFF) + CountColour(pixels, 0x00FF00), 101 * 101) << "nothing else";
+    EXPECT_EQ(at(50, 90), 0xFFFFFFu);
 }
 
 TEST(OutputPacking, ColourDepthCodes) {

@@ -191,13 +191,13 @@ TEST(VectorPath, PadsAreOneStrokeWithTheirHoles) {
         const char* expected;
     };
     const Case cases[] = {
-        {"square rectangular pad: a 2 J stroke", 2, 10, 10, 0, 0,
-         "\n0 0 0 RG 2 J 10 w 50 50 m 50 50 l S\n"},
-        {"round pad: a round dot", 1, 10, 10, 0, 0, "\n0 0 0 RG 10 w 50 50 m 50 50 l S\n"},
+        {"square rectangular pad: a 2 J stroke whose ends lie apart on paper", 2, 10, 10, 0, 0,
+         "\n0 0 0 RG 2 J 10 w 49.99 50 m 50.01 50 l S\n"},
+        {"round pad: a round dot", 1, 10, 10, 0, 0, "\n0 0 0 RG 10 w 49.99 50 m 50.01 50 l S\n"},
         {"oval pad with a hole: white dot", 1, 20, 10, 4, 0,
-         "\n0 0 0 RG 10 w 45 50 m 55 50 l S\n1 1 1 RG 4 w 50 50 m 50 50 l S\n"},
-        {"holes left out", 1, 20, 10, 4, kPrintNoHoles, "\n0 0 0 RG 10 w 45 50 m 55 50 l S\n"},
-        {"a surface pad never gets a hole", 5, 20, 10, 4, 0, "\n0 0 0 RG 10 w 45 50 m 55 50 l S\n"},
+         "\n0 0 0 RG 10 w 44.99 50 m 55.01 50 l S\n1 1 1 RG 4 w 50 50 m 50 50 l S\n"},
+        {"holes left out", 1, 20, 10, 4, kPrintNoHoles, "\n0 0 0 RG 10 w 44.99 50 m 55.01 50 l S\n"},
+        {"a surface pad never gets a hole", 5, 20, 10, 4, 0, "\n0 0 0 RG 10 w 44.99 50 m 55.01 50 l S\n"},
     };
     for (const Case& c : cases) {
         TestPage t(kDialectPostScript, c.flags);

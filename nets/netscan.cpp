@@ -29,6 +29,7 @@
 #include "platform/threadend.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
+#include "render/screenhold.h"
 
 namespace {
 
@@ -511,7 +512,10 @@ int AssignSignalToItem(Cell* dataFile, Cell* item, Cell* signal, int* undoCounte
 }
 
 int MarkClearanceItem(NetScanState* state, Cell* item) {
-    item->tag |= kItemMarkAttention;
+    {
+        ScreenHold hold;   // a net scan log's worker marks a shown document
+        item->tag |= kItemMarkAttention;
+    }
     if (!IsCurrent(state)) return 0;
     BeginScreenOutput(state->window->View);
     bool shown = EraseCrossHair(state->window);

@@ -3,6 +3,7 @@
 // (under ThreadSanitizer) the two threads never touch a cell at once.
 #include <string>
 
+#include "core/undo.h"
 #include "nets/router/autoroute.h"
 #include "resources/commandcodes.rh"
 #include "tests/nets/autoroutefixture.h"
@@ -44,7 +45,9 @@ protected:
         EXPECT_EQ(StartWorkerThread(window, AutorouteThread, (1u << 16) + kAutorouteCommand), 1);
         EXPECT_TRUE(threadtests::WaitForWorker(window));
         int count = repaints.Stop();
-        if (repainted) EXPECT_GT(count, 0) << "the view was repainted during the run";
+        if (repainted) {
+            EXPECT_GT(count, 0) << "the view was repainted during the run";
+        }
         window->Frame = nullptr;
         return Text();
     }

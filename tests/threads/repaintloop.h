@@ -23,11 +23,12 @@
 
 namespace threadtests {
 
-class RepaintLoop {
+// The window's view on the fake desktop, for the threaded tests.
+class TestView {
 public:
-    // Gives the window a view of its WindowRect and starts repainting it,
-    // each repaint drawn in `bands` bands by helper threads.
-    void Start(EditingWindow* window, int bands = 3) {
+    // Gives the window a view of its WindowRect, each repaint drawn in
+    // `bands` bands by helper threads.
+    void Show(EditingWindow* window, int bands = 3) {
         window_ = window;
         ResetScreenDeviceFake();
         ASSERT_EQ(RebuildBackBuffer(window->WindowRect), 1);
@@ -37,12 +38,39 @@ public:
         BuildDefaultStrokeFont();
         savedThreads_ = RepaintThreadCount;
         RepaintThreadCount = bands;
+    }
+    // One repaint of the whole view, as the window's thread makes it.
+    void Repaint() {
+        if (BeginScreenOutput(window_->View)) RenderWindowContents(window_, 0, 0);
+        FinishScreenOutput(0);
+    }
+    void Hide() {
+        if (!window_) return;
+        RepaintThreadCount = savedThreads_;
+        window_->View = nullptr;
+        for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
+        FreeBackBuffer();
+        ResetScreenDeviceFake();
+        window_ = nullptr;
+    }
+    ~TestView() { Hide(); }
+
+private:
+    EditingWindow* window_ = nullptr;
+    int32_t savedThreads_ = 0;
+};
+
+// A thread that repaints a TestView again and again, standing for the
+// window's thread while the test's own thread waits for a worker.
+class RepaintLoop {
+public:
+    void Start(EditingWindow* window, int bands = 3) {
+        view_.Show(window, bands);
         stop_ = false;
         repaints_ = 0;
-        thread_ = std::thread([this, view = window->View] {
+        thread_ = std::thread([this] {
             while (!stop_.load(std::memory_order_acquire)) {
-                if (BeginScreenOutput(view)) RenderWindowContents(window_, 0, 0);
-                FinishScreenOutput(0);
+                view_.Repaint();
                 repaints_++;
                 // A user-interface thread leaves gaps between repaints.
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -55,21 +83,16 @@ public:
         if (!thread_.joinable()) return 0;
         stop_ = true;
         thread_.join();
-        RepaintThreadCount = savedThreads_;
-        window_->View = nullptr;
-        for (int font = 0; font < kFontTableSlots; font++) ReleaseFont(font);
-        FreeBackBuffer();
-        ResetScreenDeviceFake();
+        view_.Hide();
         return repaints_;
     }
     ~RepaintLoop() { Stop(); }
 
 private:
-    EditingWindow* window_ = nullptr;
+    TestView view_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::atomic<int> repaints_{0};
-    int32_t savedThreads_ = 0;
 };
 
 // Waits until the window's worker has posted its finished message (the

@@ -10,6 +10,7 @@
 #include "core/textchain.h"
 #include "isolation/isolation.h"
 #include "nets/netscanlog.h"
+#include "nets/signalreports.h"
 #include "resources/commandcodes.rh"
 #include "tests/astro/stackfixture.h"
 #include "tests/nets/netfixture.h"
@@ -37,17 +38,22 @@ protected:
         NetTest::TearDown();
     }
     static std::vector<std::string> lines;
-    static uint32_t Procedure(EditingWindow* window) {
+    static uint32_t ScanLog(EditingWindow* window) {
         NetScanLog(window, &lines);
         return 0;
     }
-    // Runs the log on the window's worker; answers its lines and the board after it.
-    std::pair<std::vector<std::string>, std::string> RunLog(bool repainted) {
+    static uint32_t WireList(EditingWindow* window) {
+        SignalWireList(window, &lines);
+        return 0;
+    }
+    // Runs the log or report on the window's worker; answers its lines and
+    // the board after it.
+    std::pair<std::vector<std::string>, std::string> RunLog(bool repainted, WorkerProcedure procedure = ScanLog) {
         ResetFrameFake();
         lines.clear();
         RepaintLoop repaints;
         if (repainted) repaints.Start(window);
-        EXPECT_EQ(StartWorkerThread(window, Procedure, kNetScanLogCommand), 1);
+        EXPECT_EQ(StartWorkerThread(window, procedure, kNetScanLogCommand), 1);
         EXPECT_TRUE(WaitForWorker(window));
         repaints.Stop();
         return {lines, Text()};
@@ -76,6 +82,12 @@ TEST_F(NetScanLogRepaintTest, ALogRepaintedAllAlongFindsWhatAQuietOneFinds) {
     ASSERT_GT(quiet.first.size(), 4u);
     board();
     EXPECT_EQ(RunLog(true), quiet);
+    // A report marks what it walks in the same document.
+    board();
+    auto report = RunLog(false, WireList);
+    ASSERT_GT(report.first.size(), 4u);
+    board();
+    EXPECT_EQ(RunLog(true, WireList), report);
 }
 
 // ---- Flood fill

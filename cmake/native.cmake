@@ -70,7 +70,10 @@ if(QV_TSAN)
     target_compile_definitions(qv_tsan_tests PRIVATE QV_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data"
                                                      QV_FUZZ_CORPUS="${CMAKE_SOURCE_DIR}/fuzz/corpus")
     # Listed when ctest runs, under the stage's setarch, not after the link.
-    gtest_discover_tests(qv_tsan_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+    # The guiding file's simulations of a mount run on one thread and take
+    # minutes under the sanitizer: they stay with the other builds.
+    gtest_discover_tests(qv_tsan_tests DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+                         TEST_FILTER "-GuidedMountTest.*:GuidingNumbersTest.*")
     return()
 endif()
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/datafile.h"
 #include "core/decode.h"
@@ -409,6 +410,10 @@ int RunNetScan(NetScanState* state, Cell* seed, uint16_t layer, double x, double
     if (!window || !state->dataFile || !EnsureIndex(state)) return kNetScanNothing;
     state->knownMarked.assign((state->index.entries.size() + 63) / 64, 0);
 
+    // The net scan log's worker marks a document its window may be drawing:
+    // it holds the document for the scan (the output opens inside the hold).
+    std::optional<ScreenHold> hold;
+    if (state->inThread) hold.emplace();
     BeginScreenOutput(window->View);
     bool shown = EraseCrossHair(window);
     auto finish = [&](int answer) {

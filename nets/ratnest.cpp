@@ -237,14 +237,13 @@ Cell* AddRatLine(EditingWindow* window, Cell* dataFile, Cell* from, Cell* to, Ce
 int BuildRatNest(EditingWindow* window, Cell* which, int* undoCounter) {
     if (!window || !window->ActiveDataFile) return 0;
     Cell* dataFile = window->ActiveDataFile;
-    Cell* widthCell;
-    {
-        ScreenHold hold;   // the autorouter builds in a document its window may be drawing
-        widthCell = RatLineWidthCell(dataFile, undoCounter);
-        bool hadLayer = FindLayer(dataFile, kRatnestLayer) != nullptr;
-        Cell* layer = GetLayerByName(dataFile, kRatnestLayerType, kRatnestScreenColour, kRatnestPrintColour, "Ratnest");
-        if (layer && !hadLayer && undoCounter) JournalAdded(dataFile, layer, UndoJoinAt((*undoCounter)++));
-    }
+    // The autorouter builds in a document its window may be drawing: the
+    // whole build holds it (the output below opens inside the hold).
+    ScreenHold hold;
+    Cell* widthCell = RatLineWidthCell(dataFile, undoCounter);
+    bool hadLayer = FindLayer(dataFile, kRatnestLayer) != nullptr;
+    Cell* layer = GetLayerByName(dataFile, kRatnestLayerType, kRatnestScreenColour, kRatnestPrintColour, "Ratnest");
+    if (layer && !hadLayer && undoCounter) JournalAdded(dataFile, layer, UndoJoinAt((*undoCounter)++));
     BeginScreenOutput(window->View);
     bool shown = EraseCrossHair(window);
     // Highlights go; a carried item keeps its grab mark.

@@ -14,6 +14,7 @@
 #include "astro/cameracapture.h"
 #include "tests/astro/guide_fixture.h"
 #include "tests/core/test_items.h"
+#include "tests/testfiles.h"
 #include "tests/threads/repaintloop.h"
 
 TEST(GuidingNumbersTest, ExposureRoomSmoothingLimitsAndRates) {
@@ -418,6 +419,7 @@ TEST_F(GuideExposureTest, TheMarkerSettlesOnTheStarWhileTheViewIsRepainted) {
     CameraSlot& s = state->Slots[0];
     s.ImageDataFile = doc;
     ASSERT_NE(BuildTargetMarker(doc, 3.06, (479 - 245) * 0.01, 0), nullptr);
+    testfiles::AddLayer(doc, 1, kLayerDrawing, "Marker");   // so that the view draws it
     EditingWindow* shown = NewEditingWindowRecord(kEditorAstro, 0);
     shown->ActiveDataFile = doc;
     shown->WindowRect = {0, 0, 320, 240};

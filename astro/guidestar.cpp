@@ -9,6 +9,7 @@
 
 #include "astro/cameracalibration.h"
 #include "core/decode.h"
+#include "core/docevents.h"
 #include "core/editwindow.h"
 #include "core/extents.h"
 #include "core/geometry.h"
@@ -21,6 +22,7 @@
 #include "pixel/stars.h"
 #include "render/backbuffer.h"
 #include "render/circles.h"
+#include "render/screenhold.h"
 
 namespace {
 
@@ -235,6 +237,9 @@ Cell* BuildTargetMarker(Cell* dataFile, double x, double y, int index) {
 
 int MoveTargetMarker(CameraWindowState* state, int slotIndex, double dx, double dy) {
     if (!state || slotIndex < 0 || slotIndex >= kCameraSlotLimit) return 0;
+    // The guiding thread moves the marker in a document the camera view may
+    // be drawing: the view's lock first, then the marker's own.
+    ScreenHold shown;
     std::lock_guard<std::mutex> hold(state->TargetMarkerGuard);
     Cell* marker = LastComponent(state->Slots[slotIndex]);
     if (!marker || !marker->link) return 0;
@@ -260,7 +265,7 @@ int MoveTargetMarker(CameraWindowState* state, int slotIndex, double dx, double 
     double x1, y1, x2, y2;
     ListExtents(inner, &x1, &y1, &x2, &y2);
     GrowExtentsByBox(&area, x1, y1, x2, y2);
-    if (state->Owner) InvalidateWorldRect(state->Owner, area);
+    if (state->Owner) DocumentAreaChanged(state->Owner, state->Slots[slotIndex].ImageDataFile, &area);
     return 1;
 }
 

@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "astro/mooncalls.h"
-#include "astro/screenhold.h"
+#include "render/screenhold.h"
 #include "core/datafile.h"
 #include "core/decode.h"
+#include "core/docevents.h"
 #include "core/textbuild.h"
 #include "pixel/gradient.h"
 #include "pixel/imageslots.h"
@@ -141,10 +142,7 @@ bool Continuous(MoonSequenceRun* run) {
     return run->continuous;
 }
 
-void Repaint(EditingWindow* window) {
-    window->RedrawRequest |= kRepaintAll;
-    InvalidateWindowRect(window->View, nullptr);
-}
+void Repaint(EditingWindow* window) { DocumentAreaChanged(window, window->ActiveDataFile, nullptr); }
 
 struct LogFile {
     FileHandle handle = nullptr;
@@ -210,9 +208,6 @@ bool RebuildPixelArray(EditingWindow* window, Cell* item, const MoonSequencePara
     PixelBuffer* previous = WarpPixelArraySimple(target, source, t, item);
     if (!previous) return false;
     FreePixelBuffer(previous);
-    window->Extents[0] = 0, window->Extents[1] = 0, window->Extents[2] = w, window->Extents[3] = h;
-    window->Zoom = 0;
-    window->RedrawRequest = kRepaintAll;
     return true;
 }
 
@@ -363,7 +358,8 @@ uint32_t MoonSequenceThread(EditingWindow* window) {
             } else {
                 Show(run, kMoonStatusField, "Rebuilding Pixel Array");
                 const bool rebuilt = RebuildPixelArray(window, item, p, offX, offY);
-                Repaint(window);
+                // The view fits the new picture (on its own thread).
+                DocumentPictureReplaced(window, window->ActiveDataFile);
                 PauseMilliseconds(100);
                 going = StepPause(run);
                 if (!going) break;

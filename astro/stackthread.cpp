@@ -14,11 +14,12 @@
 #include <map>
 #include <thread>
 
-#include "astro/screenhold.h"
+#include "render/screenhold.h"
 #include "astro/stackcalls.h"
 #include "astro/stacklog.h"
 #include "core/datafile.h"
 #include "core/decode.h"
+#include "core/docevents.h"
 #include "core/extents.h"
 #include "core/items.h"
 #include "core/sound.h"
@@ -33,6 +34,7 @@
 #include "pixel/stars.h"
 #include "platform/pause.h"
 #include "render/backbuffer.h"
+#include "render/repaint.h"
 #include "render/screendevice.h"
 
 namespace {
@@ -87,23 +89,17 @@ void DeleteArcs(EditingWindow* window) {
     }
 }
 
-// Asks the preview for a repaint (any thread).
-void Repaint(EditingWindow* window) {
-    window->RedrawRequest |= kRepaintAll;
-    InvalidateWindowRect(window->View, nullptr);
+void ForgetCurrentPixelArray(EditingWindow* window) {
+    PreviewHold hold;
+    SetCurrentPixelArrayNumber(window, 0);
 }
 
-// Fits the view on the document at the next repaint and asks for it.
-void Refit(EditingWindow* window) {
-    {
-        PreviewHold hold;
-        if (Cell* head = window->ActiveDataFile)
-            ListExtents(head, &window->Extents[0], &window->Extents[1], &window->Extents[2], &window->Extents[3]);
-        window->Zoom = 0;
-        window->RedrawRequest = kRepaintAll;
-    }
-    Repaint(window);
-}
+// Asks the preview for a repaint of its whole picture.
+void Repaint(EditingWindow* window) { DocumentAreaChanged(window, window->ActiveDataFile, nullptr); }
+
+// The preview fits its view on the document and repaints it, on its own
+// thread.
+void Refit(EditingWindow* window) { DocumentPictureReplaced(window, window->ActiveDataFile); }
 
 // The item's name text and the document's file-name record take the name.
 void NameStack(AstroStack* stack, Cell* item, const std::string& name) {
@@ -448,7 +444,10 @@ void StackFrames(StackRun& run) {
             stack->LightFrameItem = run.light = item;
             run.sum = GetCurrentImage(item);
             if (run.sum && run.sum->resolution > 0) run.resolution = run.sum->resolution;
-            window->PixelArrayIndex = 0;
+            // The preview's current PixelArray is chosen anew; the preview
+            // is the run's own while it works, and its repaint reads the
+            // choice under the lock.
+            ForgetCurrentPixelArray(window);
             Refit(window);
             PreviewHold hold;
             if ((run.options & kStackRemoveDeviants) && !(run.options & kStackSkewAlignment))
@@ -606,7 +605,7 @@ void LightStep(AstroStack* stack, int options) {
     DeleteItem(stack->DarkFrameItem);
     DeleteItem(stack->FlatFieldItem);
     ChangeWizard(stack, [](StackWizard& w) { w.hasDark = w.hasFlat = false; });
-    stack->window->PixelArrayIndex = 0;
+    ForgetCurrentPixelArray(stack->window);
     PauseMilliseconds(1000);
     DeleteArcs(stack->window);
     Refit(stack->window);

@@ -7,6 +7,18 @@
 // here calls them and the shell defines them (shell/docevents.cpp), so the
 // core needs nothing of the shell. Until the frame exists they only record,
 // for tests.
+//
+// Worker threads (shell/worker.h) follow one rule. A worker that changes a
+// document another thread may read or draw changes it only while holding
+// it: inside a ScreenHold (render/screenhold.h), the lock the view's repaint
+// takes, for one item or one record at a time, so that repaints and the
+// user interface keep moving. Each change goes through the same commit
+// path as an edit (journal, extents, indexes) and is announced here; the
+// windows follow the announcement. A worker reads window state only from
+// what it was handed at its start and changes window state only by a
+// message or a job run on the window's thread, never by writing a field of
+// the window record. These calls are safe on a worker: they only ask the
+// window system for repaints.
 #pragma once
 
 #include "core/cell.h"
@@ -25,8 +37,14 @@ void ShowDocumentNotice(EditingWindow* window, const char* text);
 extern const char kRunOwnsDocumentNotice[];
 
 // The world rectangle `area` of the document shown in `window` was drawn
-// differently and needs repainting; an empty rectangle asks for nothing.
+// differently and needs repainting; an empty rectangle asks for nothing,
+// a null one repaints the whole picture.
 void DocumentAreaChanged(EditingWindow* window, Cell* dataFile, const Extents* area);
+
+// The document shown in `window` became another picture (a new image,
+// another size): the window fits its view to the document and repaints
+// it, on its own thread (a job posted to the view).
+void DocumentPictureReplaced(EditingWindow* window, Cell* dataFile);
 
 // The document's BlockRegion record was put back, taken out or changed:
 // `window` has to look up its block region again.
@@ -50,6 +68,7 @@ struct DocumentEventLog {
     int areasChanged;               // calls of DocumentAreaChanged
     Extents lastArea;               // the rectangle of the last of them
     int blockRegionsChanged;        // calls of DocumentBlockRegionChanged
+    int picturesReplaced;           // calls of DocumentPictureReplaced
     int linesChanged;               // calls of DocumentLinesChanged
 };
 void RecordDocumentEventsForTest(DocumentEventLog* log);

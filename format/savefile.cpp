@@ -68,13 +68,24 @@ bool EndsWithFontName(const char* name) {
     return true;
 }
 
-// 1 when the target holds exactly the bytes the save wrote.
-int TargetHasSize(const char* target, int64_t bytes) {
+// What the look at the replaced target found.
+enum class TargetCheck {
+    kHolds,        // exactly the bytes the save wrote
+    kDiffers,      // something else, or it cannot be read
+    kHeldByOther,  // another save (or program) holds it with no sharing
+};
+
+// Looks at the target after the replace. Between the replace and this look
+// another copy of the program may begin a save of the same file and take
+// its lock; the file then still holds what this save put there (nothing but
+// a replace changes it) and the lock says only that the other save is on
+// its way, so that is no failure of this one.
+TargetCheck CheckSavedTarget(const char* target, int64_t bytes) {
     FileHandle file = OpenFileForReading(target, kShareRead);
-    if (!file) return 0;
+    if (!file) return IsFileInUseError(LastFileError()) ? TargetCheck::kHeldByOther : TargetCheck::kDiffers;
     int64_t size = GetOpenFileSize(file);
     CloseFileHandle(file);
-    return size == bytes;
+    return size == bytes ? TargetCheck::kHolds : TargetCheck::kDiffers;
 }
 
 void WarnOfLosses(EditingWindow* window, Cell* head, const char* fileName, uint16_t code) {
@@ -278,11 +289,17 @@ uint32_t SaveDataFileAs(EditingWindow* window, const char* fileName, uint32_t va
                 lock = nullptr;
                 ReachedSaveStep(kSaveStepReplaced, target);
                 KeepBackupCopies(head, &journal);
-                if (TargetHasSize(target.c_str(), temp.bytes)) {
+                switch (CheckSavedTarget(target.c_str(), temp.bytes)) {
+                case TargetCheck::kHolds:
                     ReachedSaveStep(kSaveStepChecked, target);
                     DeleteAutoSaveCopy(head);
-                } else {
+                    break;
+                case TargetCheck::kHeldByOther:
+                    // Saved, but not seen again: the auto-save copy stays.
+                    break;
+                case TargetCheck::kDiffers:
                     failure = kTargetNotCheckedText;
+                    break;
                 }
             }
         }

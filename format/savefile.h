@@ -45,7 +45,9 @@ std::string BackupSkippedText(const char* fileName);
 //     old file stays in place; then the new file replaces the target in one
 //     step, under the lock where the system allows it;
 //  6. the target is checked to hold what was written; the auto-save copy is
-//     deleted only then;
+//     deleted only then (a target that another save has locked meanwhile
+//     still holds what this one wrote, so the save stands, unchecked, and
+//     the auto-save copy stays);
 //  7. the modified and changed-since-auto-save bits are cleared and the
 //     FileNameRecord gets the new file's time.
 // So a save stopped at any point (a crash, a kill) leaves the target's name

@@ -17,6 +17,7 @@
 #include "nets/contact.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
+#include "render/screenhold.h"
 
 namespace {
 
@@ -164,16 +165,19 @@ int ClipOutlineLine(IsolationWork* work, const OutlinePiece& line) {
         }
         return true;
     });
-    BeginScreenOutput(work->window ? work->window->View : nullptr);
-    for (size_t k = 0; k < intervals; k++) {
-        if (cuts[k].mark != kIntervalOpen) continue;
-        double len = std::sqrt(cuts[k + 1].d2) - std::sqrt(cuts[k].d2);
-        if (!(len > tol1)) continue;
-        AddProduced(work, NewLineItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
-                                      uint8_t(work->widthPrecision), w, cuts[k].x, cuts[k].y, cuts[k + 1].x,
-                                      cuts[k + 1].y, work->outputSignal));
+    {
+        ScreenHold hold;   // the items join a document the view may be drawing
+        BeginScreenOutput(work->window ? work->window->View : nullptr);
+        for (size_t k = 0; k < intervals; k++) {
+            if (cuts[k].mark != kIntervalOpen) continue;
+            double len = std::sqrt(cuts[k + 1].d2) - std::sqrt(cuts[k].d2);
+            if (!(len > tol1)) continue;
+            AddProduced(work, NewLineItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
+                                          uint8_t(work->widthPrecision), w, cuts[k].x, cuts[k].y, cuts[k + 1].x,
+                                          cuts[k + 1].y, work->outputSignal));
+        }
+        EndScreenOutput();
     }
-    EndScreenOutput();
     std::this_thread::yield();
     return 1;
 }
@@ -289,15 +293,18 @@ int ClipOutlineArc(IsolationWork* work, const OutlinePiece& arc) {
         }
         return true;
     });
-    BeginScreenOutput(work->window ? work->window->View : nullptr);
-    for (size_t k = 0; k < cuts.size(); k++) {
-        if (cuts[k].mark != kIntervalOpen) continue;
-        double start = NormalizeTurns(s + from(k));
-        AddProduced(work, NewArcItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
-                                     uint8_t(work->widthPrecision), aw, cx, cy, uint8_t(work->unitPrecision), r, start,
-                                     cuts[k].offset - from(k), 0.0, 0.0, work->outputSignal));
+    {
+        ScreenHold hold;   // the items join a document the view may be drawing
+        BeginScreenOutput(work->window ? work->window->View : nullptr);
+        for (size_t k = 0; k < cuts.size(); k++) {
+            if (cuts[k].mark != kIntervalOpen) continue;
+            double start = NormalizeTurns(s + from(k));
+            AddProduced(work, NewArcItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
+                                         uint8_t(work->widthPrecision), aw, cx, cy, uint8_t(work->unitPrecision), r,
+                                         start, cuts[k].offset - from(k), 0.0, 0.0, work->outputSignal));
+        }
+        EndScreenOutput();
     }
-    EndScreenOutput();
     std::this_thread::yield();
     return 1;
 }

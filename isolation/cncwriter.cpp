@@ -18,6 +18,7 @@
 #include "platform/file.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
+#include "render/screenhold.h"
 
 namespace {
 
@@ -315,12 +316,15 @@ int CutArcNearEnd(CncWriter* writer, double cx, double cy, double r, double star
 // ---- Items
 
 void ShowCncItem(CncWriter* writer, Cell* item) {
-    item->tag |= kItemMarkHighlighted;
-    EditingWindow* window = writer->window;
-    if (window && window->ActiveDataFile) {
-        BeginScreenOutput(window->View);
-        RedrawItem(window, item);
-        EndScreenOutput();
+    {
+        ScreenHold hold;   // the mark is in a document the view may be drawing
+        item->tag |= kItemMarkHighlighted;
+        EditingWindow* window = writer->window;
+        if (window && window->ActiveDataFile) {
+            BeginScreenOutput(window->View);
+            RedrawItem(window, item);
+            EndScreenOutput();
+        }
     }
     std::this_thread::yield();
 }

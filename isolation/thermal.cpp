@@ -16,6 +16,7 @@
 #include "platform/messagebox.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
+#include "render/screenhold.h"
 
 namespace {
 
@@ -129,17 +130,20 @@ int ConnectThermalPads(IsolationWork* work) {
             double ex = pad.centerX + s[0], ey = pad.centerY + s[1];
             if (HitBoundary(work, ex, ey) == kHitMiss) continue;
             if (SpokeBlocked(work, e, ex, ey)) continue;
-            BeginScreenOutput(work->window ? work->window->View : nullptr);
-            Cell* line = NewLineItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
-                                     uint8_t(work->widthPrecision), work->tool, pad.centerX, pad.centerY, ex, ey,
-                                     work->outputSignal);
-            if (line) {
-                JournalAdded(work->dataFile, line, UndoJoinAt(work->journalIndex));
-                work->journalIndex++;
-                if (work->window && work->window->ActiveDataFile == work->dataFile) RedrawItem(work->window, line);
-                drawn++;
+            {
+                ScreenHold hold;   // the spoke joins a document the view may be drawing
+                BeginScreenOutput(work->window ? work->window->View : nullptr);
+                Cell* line = NewLineItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
+                                         uint8_t(work->widthPrecision), work->tool, pad.centerX, pad.centerY, ex, ey,
+                                         work->outputSignal);
+                if (line) {
+                    JournalAdded(work->dataFile, line, UndoJoinAt(work->journalIndex));
+                    work->journalIndex++;
+                    if (work->window && work->window->ActiveDataFile == work->dataFile) RedrawItem(work->window, line);
+                    drawn++;
+                }
+                EndScreenOutput();
             }
-            EndScreenOutput();
             std::this_thread::yield();
         }
         if (!drawn && !AskGoOn(work, pad.centerX, pad.centerY)) return -1;

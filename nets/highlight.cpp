@@ -20,6 +20,7 @@
 #include "nets/scanindex.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
+#include "render/screenhold.h"
 
 namespace {
 
@@ -34,8 +35,10 @@ bool LineArcOrPad(const Cell* item) {
 }
 
 // Screen output on the window's view with the cross-hair off, for the
-// lifetime of the record; nothing for a null window.
+// lifetime of the record, inside a hold of the document (the marks change
+// while the report workers run too); no output for a null window.
 struct HeldOutput {
+    ScreenHold hold;
     explicit HeldOutput(EditingWindow* w) : window(w) {
         if (!window) return;
         BeginScreenOutput(window->View);

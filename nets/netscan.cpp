@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/datafile.h"
 #include "core/decode.h"
@@ -29,6 +30,7 @@
 #include "platform/threadend.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
+#include "render/screenhold.h"
 
 namespace {
 
@@ -408,6 +410,10 @@ int RunNetScan(NetScanState* state, Cell* seed, uint16_t layer, double x, double
     if (!window || !state->dataFile || !EnsureIndex(state)) return kNetScanNothing;
     state->knownMarked.assign((state->index.entries.size() + 63) / 64, 0);
 
+    // The net scan log's worker marks a document its window may be drawing:
+    // it holds the document for the scan (the output opens inside the hold).
+    std::optional<ScreenHold> hold;
+    if (state->inThread) hold.emplace();
     BeginScreenOutput(window->View);
     bool shown = EraseCrossHair(window);
     auto finish = [&](int answer) {
@@ -511,7 +517,10 @@ int AssignSignalToItem(Cell* dataFile, Cell* item, Cell* signal, int* undoCounte
 }
 
 int MarkClearanceItem(NetScanState* state, Cell* item) {
-    item->tag |= kItemMarkAttention;
+    {
+        ScreenHold hold;   // a net scan log's worker marks a shown document
+        item->tag |= kItemMarkAttention;
+    }
     if (!IsCurrent(state)) return 0;
     BeginScreenOutput(state->window->View);
     bool shown = EraseCrossHair(state->window);

@@ -21,6 +21,7 @@
 #include "nets/ratnest.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
+#include "render/screenhold.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ int NetScanLog(EditingWindow* window, std::vector<std::string>* lines) {
     std::vector<Cell*> marked;
     auto clearMarked = [&]() {
         bool current = dataFile == window->ActiveDataFile;
+        ScreenHold hold;
         if (current) BeginScreenOutput(window->View);
         bool shown = current && EraseCrossHair(window);
         for (Cell* item : marked) {
@@ -141,14 +143,20 @@ int NetScanLog(EditingWindow* window, std::vector<std::string>* lines) {
                 });
             }
             if (!state->currentSignal) state->currentSignal = signal;
-            for (Cell* item : state->queue) AssignSignalToItem(dataFile, item, state->currentSignal, &state->undoCounter);
-            bool current = dataFile == window->ActiveDataFile;
-            if (current) BeginScreenOutput(window->View);
-            bool shown = current && EraseCrossHair(window);
-            Cell* last = PrevMember(dataFile);
-            Cell* missing = FindUnscannedNetItem(state.get());
-            if (shown) DrawCrossHair(window);
-            if (current) EndScreenOutput();
+            Cell* last;
+            Cell* missing;
+            {
+                ScreenHold hold;   // signals and a rat line join a document the view may be drawing
+                for (Cell* item : state->queue)
+                    AssignSignalToItem(dataFile, item, state->currentSignal, &state->undoCounter);
+                bool current = dataFile == window->ActiveDataFile;
+                if (current) BeginScreenOutput(window->View);
+                bool shown = current && EraseCrossHair(window);
+                last = PrevMember(dataFile);
+                missing = FindUnscannedNetItem(state.get());
+                if (shown) DrawCrossHair(window);
+                if (current) EndScreenOutput();
+            }
             if (!missing) {
                 if (!state->schematic) {
                     std::vector<std::string> found;

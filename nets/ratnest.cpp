@@ -25,7 +25,9 @@
 #include "core/undo.h"
 #include "graphic/crosshair.h"
 #include "nets/netscan.h"
+#include "core/docevents.h"
 #include "render/backbuffer.h"
+#include "render/screenhold.h"
 #include "render/itemdraw.h"
 
 namespace {
@@ -235,6 +237,9 @@ Cell* AddRatLine(EditingWindow* window, Cell* dataFile, Cell* from, Cell* to, Ce
 int BuildRatNest(EditingWindow* window, Cell* which, int* undoCounter) {
     if (!window || !window->ActiveDataFile) return 0;
     Cell* dataFile = window->ActiveDataFile;
+    // The autorouter builds in a document its window may be drawing: the
+    // whole build holds it (the output below opens inside the hold).
+    ScreenHold hold;
     Cell* widthCell = RatLineWidthCell(dataFile, undoCounter);
     bool hadLayer = FindLayer(dataFile, kRatnestLayer) != nullptr;
     Cell* layer = GetLayerByName(dataFile, kRatnestLayerType, kRatnestScreenColour, kRatnestPrintColour, "Ratnest");
@@ -318,11 +323,12 @@ int RemoveRatLines(EditingWindow* window, Cell* signal, int* undoCounter) {
         if (signal && ItemSignal(m) != signal) continue;
         GrowExtents(&area, m);
         Cell* before = PrevMember(m);
+        ScreenHold hold;
         if (undoCounter) JournalDeleted(dataFile, m, UndoJoinAt((*undoCounter)++));
         else ReleaseCellTree(m);   // unlinks it too
         removed++;
         m = before;
     }
-    if (removed) InvalidateWorldRect(window, area);
+    if (removed) DocumentAreaChanged(window, dataFile, &area);
     return removed;
 }

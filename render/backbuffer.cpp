@@ -51,6 +51,11 @@ struct DrawBand {
 };
 thread_local DrawBand tDrawBand;
 
+// The thread holds the ScreenLock by TakeScreenHold, and whether an output
+// is open under that hold.
+thread_local bool tHeldByHold = false;
+thread_local bool tOutputUnderHold = false;
+
 // The calling thread holds the ScreenLock for an output of its own.
 bool OwnsOutput() { return HoldsSpinLock(&ScreenLock) && refusedOutputs == 0; }
 
@@ -308,6 +313,18 @@ int AcquireSpinLock(SpinLock* lock, int timeout) {
     }
 }
 
+int TakeScreenHold() {
+    if (HoldsSpinLock(&ScreenLock)) return 0;
+    AcquireSpinLock(&ScreenLock, -1);
+    tHeldByHold = true;
+    return 1;
+}
+
+void ReleaseScreenHold() {
+    tHeldByHold = false;
+    AcquireSpinLock(&ScreenLock, 0);
+}
+
 int HoldsSpinLock(const SpinLock* lock) {
     return lock->owner.load(std::memory_order_relaxed) == ThreadMark() ? 1 : 0;
 }
@@ -315,7 +332,9 @@ int HoldsSpinLock(const SpinLock* lock) {
 // ---- The output
 
 int BeginScreenOutputClipped(WindowHandle window, const ScreenRegion* region) {
-    if (AcquireSpinLock(&ScreenLock, kScreenLockTimeout) != 0) {
+    if (tHeldByHold && !tOutputUnderHold && refusedOutputs == 0 && HoldsSpinLock(&ScreenLock)) {
+        tOutputUnderHold = true;   // the hold's lock serves the output
+    } else if (AcquireSpinLock(&ScreenLock, kScreenLockTimeout) != 0) {
         if (HoldsSpinLock(&ScreenLock)) refusedOutputs++;
         // Never drawn unlocked: the window paints it again later.
         InvalidateWindowRect(window, nullptr);
@@ -404,7 +423,8 @@ int FinishScreenOutput(int noCopy) {
     VisibleRectList.rects.clear();
     VisibleRectList.index = -1;
     ClipRect = kEmptyPixelRect;
-    AcquireSpinLock(&ScreenLock, 0);
+    if (tOutputUnderHold) tOutputUnderHold = false;   // the hold keeps the lock
+    else AcquireSpinLock(&ScreenLock, 0);
     return 1;
 }
 

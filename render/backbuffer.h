@@ -102,6 +102,14 @@ int HoldsSpinLock(const SpinLock* lock);
 extern SpinLock ScreenLock;
 constexpr int kScreenLockTimeout = 1500;   // milliseconds
 
+// A worker's hold of the ScreenLock around a change of a shown document
+// (ScreenHold, render/screenhold.h): waits as long as it takes, never times
+// out. 1 when taken; 0 when the calling thread holds the lock already (it
+// keeps it). An output begun under the hold opens at once, without the
+// time-out, and its end leaves the lock to the hold.
+int TakeScreenHold();
+void ReleaseScreenHold();
+
 // ---- The output in progress (one at a time; it belongs to the ScreenLock's
 // holder).
 

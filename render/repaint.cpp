@@ -2016,6 +2016,17 @@ int DrawGridDots(EditingWindow* window, const PixelRect* rect) {
 LocatorRect GetLocatorRect(const EditingWindow* window) { return window->Locator; }
 void SetLocatorRect(EditingWindow* window, const LocatorRect& rect) { window->Locator = rect; }
 
+void RunViewJobs(EditingWindow* window, uint32_t jobs) {
+    if (!window || !(jobs & (kViewJobRepaint | kViewJobFit))) return;
+    if ((jobs & kViewJobFit) && window->ActiveDataFile) {
+        ListExtents(window->ActiveDataFile, &window->Extents[0], &window->Extents[1], &window->Extents[2],
+                    &window->Extents[3]);
+        window->Zoom = 0;
+    }
+    window->RedrawRequest |= kRepaintAll;
+    InvalidateWindowRect(window->View, nullptr);
+}
+
 int32_t CurrentPixelArrayNumber(const EditingWindow* window) { return window->PixelArrayIndex; }
 void SetCurrentPixelArrayNumber(EditingWindow* window, int32_t number) { window->PixelArrayIndex = number; }
 

@@ -27,6 +27,12 @@ constexpr uint32_t kDrawModeInsertionMarks = 1u << 19;   // an X on every compon
 // it was interrupted by pending input (the overlays are restored then too).
 int RenderWindowContents(EditingWindow* window, int noBackground, int currentLayerOnly);
 
+// On the view's thread: carries out the jobs a worker posted (PostViewJobs,
+// render/screendevice.h). kViewJobFit takes the active document's extents
+// into the window with zoom 0, so the next repaint fits it; either job
+// asks for a repaint of the whole view.
+void RunViewJobs(EditingWindow* window, uint32_t jobs);
+
 // Starts the calling thread's repaint helpers, which its repaints keep:
 // the program starts those of its window thread as it starts, so that the
 // first repaint of a document finds them running.

@@ -51,6 +51,17 @@ void CopyBackBufferToDevice(ScreenDevice device, int32_t x, int32_t y, int32_t w
 // repainting with erasing; the whole client area for null.
 void InvalidateWindowRect(WindowHandle window, const ScreenRect* clientRect);
 
+// ---- Jobs for a view's own thread. A worker never writes the window record
+// of a view (its zoom, extents, repaint requests): it posts the jobs, and
+// the view's thread carries them out (RunViewJobs, render/repaint.h) when
+// the message comes. Bits of a job word:
+constexpr uint32_t kViewJobRepaint = 0x1;   // the whole view is drawn again
+constexpr uint32_t kViewJobFit = 0x2;       // the view fits the document (zoom 0), then is drawn again
+// The message that carries them to the view (wParam the job word).
+constexpr unsigned kViewJobsMessage = 4445;
+// Posts the jobs to the view; safe on any thread; nothing for a null view.
+void PostViewJobs(WindowHandle view, uint32_t jobs);
+
 // Scrolls the window's client area by whole pixels (positive dx to the
 // right, positive dy down); the system invalidates what it cannot move.
 void ScrollWindowPixels(WindowHandle window, int32_t dx, int32_t dy);

@@ -15,16 +15,12 @@
 #include "shell/reportlog.h"
 #include "shell/worker.h"
 
-namespace {
-
-uint32_t AutorouteProcedure(EditingWindow* window) {
+uint32_t AutorouteThread(EditingWindow* window) {
     AutorouteRun(window, nullptr);
     // Behind the totals line, so the saved log holds the whole table.
     PostWorkerLogSave(window);
     return 0;
 }
-
-}  // namespace
 
 void AutorouteLogLine(EditingWindow* window, const char* line) { PostWorkerLogLine(window, line); }
 
@@ -50,5 +46,5 @@ int StartAutoroute(EditingWindow* window, int dialogAnswer) {
     if (Cell* record = FindHeaderRecord(window->ActiveDataFile, kHeaderKeyFileName))
         CopyRecordText(name, sizeof name, record);
     if (!OpenLogWindow(window, (std::string("AUTOROUTER STATISTICS LOG -- ") + name).c_str(), 80)) return 0;
-    return StartWorkerThread(window, AutorouteProcedure, (uint32_t(dialogAnswer) << 16) + kAutorouteCommand);
+    return StartWorkerThread(window, AutorouteThread, (uint32_t(dialogAnswer) << 16) + kAutorouteCommand);
 }

@@ -76,11 +76,18 @@ void ShowDocumentNotice(EditingWindow* window, const char* text) {
 void DocumentAreaChanged(EditingWindow* window, Cell* dataFile, const Extents* area) {
     // The whole view: the area holds the items' outlines, not the width
     // their strokes are drawn with, and undo is rare enough for one repaint.
-    if (window && window->View && window->ActiveDataFile == dataFile && area && !IsEmptyExtents(*area))
+    if (window && window->View && window->ActiveDataFile == dataFile && (!area || !IsEmptyExtents(*area)))
         InvalidateWindowRect(window->View, nullptr);
     if (!eventLog) return;
     eventLog->areasChanged++;
-    eventLog->lastArea = *area;
+    if (area) eventLog->lastArea = *area;
+    Record(window);
+}
+
+void DocumentPictureReplaced(EditingWindow* window, Cell* dataFile) {
+    if (window && window->View && window->ActiveDataFile == dataFile) PostViewJobs(window->View, kViewJobFit);
+    if (!eventLog) return;
+    eventLog->picturesReplaced++;
     Record(window);
 }
 

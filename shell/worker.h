@@ -4,7 +4,10 @@
 // hands log lines to the user-interface thread through a queue that the
 // frame drains, and tells the frame it is done by posting message 4100.
 // Only the user-interface thread starts and stops workers. A worker is never
-// killed: closing a window asks it to stop and waits for it.
+// killed: closing a window asks it to stop and waits for it. While the
+// window may draw the document a worker changes, the worker keeps to the
+// rule in core/docevents.h: each change inside a ScreenHold and announced,
+// window state reached only by messages and jobs.
 #pragma once
 
 #include <cstdint>

@@ -520,6 +520,9 @@ LRESULT CALLBACK GraphicWindowProc(HWND view, UINT message, WPARAM wParam, LPARA
     case kRepaintMessage:
         PaintGraphicWindow(w);
         return 0;
+    case kViewJobsMessage:   // a worker's request for the view
+        RunViewJobs(w, uint32_t(wParam));
+        return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYDOWN:

@@ -22,7 +22,9 @@
 #include "nets/router/schematicroutes.h"
 #include "nets/router/schpowerground.h"
 #include "nets/router/smtfanout.h"
+#include "core/docevents.h"
 #include "render/backbuffer.h"
+#include "render/screenhold.h"
 
 namespace {
 
@@ -56,6 +58,7 @@ int32_t Fixed16(int64_t value) {
 int ReadRouterParameters(RouterState* state, EditingWindow* window) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     if (!head) return 0;
+    ScreenHold hold;   // missing records join the shown document
     Cell* passes = RecordCell(state, head, kHeaderKeyAutoRoute, kAutoRoutePassCell);
     uint32_t word = passes ? uint32_t(passes->a.u) : 0;
     state->passBits = uint16_t(word & 0xFFFF);
@@ -116,6 +119,11 @@ std::string RouteStatLine(const char* label, PassCounts counts, int64_t total, i
     return buffer;
 }
 
+void WriteRouteStatLine(EditingWindow* window, const char* label, PassCounts counts, int64_t total,
+                        int64_t milliseconds, bool full) {
+    AutorouteLogLine(window, RouteStatLine(label, counts, total, milliseconds, full).c_str());
+}
+
 std::vector<std::string> RouteStatHeader() {
     std::string rule(80, '-');
     return {rule,
@@ -130,6 +138,10 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
     auto emit = [&](const std::string& line) {
         if (lines) lines->push_back(line);
         else AutorouteLogLine(window, line.c_str());
+    };
+    auto stat = [&](const char* label, PassCounts counts, int64_t total, int64_t milliseconds, bool full) {
+        if (lines) lines->push_back(RouteStatLine(label, counts, total, milliseconds, full));
+        else WriteRouteStatLine(window, label, counts, total, milliseconds, full);
     };
     for (const std::string& line : RouteStatHeader()) emit(line);
     // The cross-hair is drawn over the picture the run changes: it is taken
@@ -153,8 +165,9 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
         return ms;
     };
     auto repaintAll = [&] {
-        double x1, y1, x2, y2;
-        if (ListExtents(state.document, &x1, &y1, &x2, &y2)) InvalidateWorldRect(window, {x1, y1, x2, y2});
+        Extents area;
+        if (ListExtents(state.document, &area.minX, &area.minY, &area.maxX, &area.maxY))
+            DocumentAreaChanged(window, state.document, &area);
     };
     bool schematic = state.editorKind == kEditorSchematic;
     uint16_t bits = state.passBits;
@@ -165,7 +178,7 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
         start();
         PassCounts deleted;
         deleted.processed = DeleteRoutes(&state, all ? DeleteRoutesMode::kAllRoutes : DeleteRoutesMode::kAutoRoutes);
-        emit(RouteStatLine(all ? "Deleting pre-routes:" : "Deleting auto-routes:", deleted, 0, elapsed(), false));
+        stat(all ? "Deleting pre-routes:" : "Deleting auto-routes:", deleted, 0, elapsed(), false);
     }
     if ((bits & kRoutePowerGround) && !RouterStopRequested(&state)) {
         start();
@@ -174,8 +187,7 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
         total += counts.routed;
         sum.processed += counts.processed;
         sum.routed += counts.routed;
-        emit(RouteStatLine(schematic ? "SCH Power & Ground Pins:" : "SMT Power & Ground Pins:", counts, total, ms,
-                           true));
+        stat(schematic ? "SCH Power & Ground Pins:" : "SMT Power & Ground Pins:", counts, total, ms, true);
     }
     if ((bits & kRouteRatNest) && !RouterStopRequested(&state)) {
         start();
@@ -183,15 +195,15 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
         PassCounts joins;
         joins.processed = BuildRatNest(window, kRatNestAllSignals, &state.undoCounter);
         total += joins.processed;
-        emit(RouteStatLine("Creating ratnest lines:", joins, total, elapsed(), false));
+        stat("Creating ratnest lines:", joins, total, elapsed(), false);
         start();
         PassCounts costed;
         costed.processed = AssignRatLineCosts(&state);
-        emit(RouteStatLine("Assigning estimated costs:", costed, total, elapsed(), false));
+        stat("Assigning estimated costs:", costed, total, elapsed(), false);
         start();
         PassCounts steps;
         steps.processed = SortRatLines(&state);
-        emit(RouteStatLine("Sorting ratnest lines:", steps, total, elapsed(), false));
+        stat("Sorting ratnest lines:", steps, total, elapsed(), false);
         repaintAll();
     }
     auto routingPass = [&](const char* label, PassCounts (*pass)(RouterState*)) {
@@ -201,7 +213,7 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
         int64_t ms = elapsed();
         sum.processed += counts.processed;
         sum.routed += counts.routed;
-        emit(RouteStatLine(label, counts, total, ms, true));
+        stat(label, counts, total, ms, true);
     };
     if (schematic) {
         if (bits & kRouteInline) routingPass("Schematic routes:", RouteSchematicPass);
@@ -215,7 +227,7 @@ int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines) {
         if (bits & kRouteS) routingPass("Multi-via \"S\" routes:", nullptr);
     }
     emit("");
-    emit(RouteStatLine("Totals:", sum, total, totalMs, true));
+    stat("Totals:", sum, total, totalMs, true);
     if (crossHairErased) crossHair(DrawCrossHair);
     return sum.routed;
 }

@@ -62,6 +62,10 @@ int AppendFixedField(OutCursor& out, int64_t value, int decimals, int width);
 // only the label, the processed count and the time.
 std::string RouteStatLine(const char* label, PassCounts counts, int64_t total, int64_t milliseconds, bool full);
 
+// RouteStatLine appended to the window's companion log (AutorouteLogLine).
+void WriteRouteStatLine(EditingWindow* window, const char* label, PassCounts counts, int64_t total,
+                        int64_t milliseconds, bool full);
+
 // The four heading lines and the empty line of the table.
 std::vector<std::string> RouteStatHeader();
 
@@ -69,6 +73,10 @@ std::vector<std::string> RouteStatHeader();
 // Its lines go to `lines` when it is not null, else to AutorouteLogLine.
 // Answers the connections routed.
 int64_t AutorouteRun(EditingWindow* window, std::vector<std::string>* lines);
+
+// The window's worker procedure (shell/autoroute.cpp): the run, then the
+// log's save behind its totals line. Answers 0.
+uint32_t AutorouteThread(EditingWindow* window);
 
 // What the run asks of the shell (shell/autoroute.cpp) besides
 // AutorouteStopped: a log line handed to the user-interface thread.

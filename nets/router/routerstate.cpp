@@ -10,7 +10,8 @@
 #include "core/items.h"
 #include "core/undo.h"
 #include "nets/contact.h"
-#include "render/backbuffer.h"
+#include "core/docevents.h"
+#include "render/screenhold.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ Cell* LastSubCell(Cell* item) {
     return last;
 }
 
-// Marks a new item with the running pass, links it, journals it into the
-// run's step and takes it into the created extents and the index.
+// Marks a new item with the running pass, journals it into the run's step
+// and takes it into the created extents and the index. The caller made and
+// linked the item inside the same ScreenHold.
 Cell* FinishRoutedItem(RouterState* state, Cell* item) {
     CellWord mark = WordOfInt(int64_t(uint32_t(state->passCode) << 24) + (state->routed & 0xFFFFFF));
     if (!ChainAppendValue(LastSubCell(item), kRouteMarkCode, 0, mark, WordOfPtr(state->signal))) {
@@ -65,6 +67,7 @@ int StartRouterState(RouterState* state, EditingWindow* window) {
 Cell* AddRouteTrack(RouterState* state, Cell* listPosition, uint16_t layer, double width, double x1, double y1,
                     double x2, double y2) {
     uint8_t widthSub = state->lineWidthCell ? state->lineWidthCell->subType : kCoordinateSubType;
+    ScreenHold hold;
     Cell* item = NewLineItem(listPosition, layer, kRoutedTrackSubType, widthSub, width, x1, y1, x2, y2, nullptr);
     return item ? FinishRoutedItem(state, item) : nullptr;
 }
@@ -87,6 +90,7 @@ int AddRouteTracksIfClear(RouterState* state, Cell* listPosition, uint16_t layer
 
 Cell* AddRouteVia(RouterState* state, Cell* listPosition, uint16_t layer, double x, double y) {
     double size = GetCellValue(state->viaSizeCell), hole = GetCellValue(state->viaHoleCell);
+    ScreenHold hold;
     Cell* item = NewPadItem(listPosition, layer, kRoutedViaSubType & kItemStyleMask, kCoordinateSubType, size, size,
                             hole, x, y, 0.0, 0, nullptr, nullptr);
     if (!item) return nullptr;
@@ -129,9 +133,12 @@ int DeleteRoutes(RouterState* state, DeleteRoutesMode mode) {
         default:
             break;
         }
-        if (remove && JournalDeleted(head, m, UndoJoinAt(state->undoCounter))) {
-            state->undoCounter++;
-            deleted++;
+        if (remove) {
+            ScreenHold hold;
+            if (JournalDeleted(head, m, UndoJoinAt(state->undoCounter))) {
+                state->undoCounter++;
+                deleted++;
+            }
         }
         m = before;
     }
@@ -154,6 +161,7 @@ int AssignRatLineCosts(RouterState* state) {
         if (!cost) {
             CellWord one = WordOfInt(0);
             one.f[0] = 1.0f;
+            ScreenHold hold;
             cost = ChainAppendValue(m, kLineCost, 0, WordOfInt(0), one);
             if (!cost) continue;
         }
@@ -171,6 +179,7 @@ int AssignRatLineCosts(RouterState* state) {
             if (SegmentsIntersect(A.x1, A.y1, A.x2, A.y2, B.x1, B.y1, B.x2, B.y2)) crossings[a]++;
         }
     }
+    ScreenHold hold;
     for (size_t a = 0; a < rats.size(); a++) rats[a].cost->b.f[0] = float(crossings[a]) * CostOf(rats[a].cost);
     return int(rats.size());
 }
@@ -200,6 +209,7 @@ int SortRatLines(RouterState* state) {
         std::vector<Cell*>& group = movedBefore[q];
         std::stable_sort(group.begin(), group.end(),
                          [](Cell* a, Cell* b) { return CostOf(a->link) < CostOf(b->link); });
+        ScreenHold hold;
         for (Cell* r : group) ListMoveBefore(r, staying[q]);
     }
     return int(rats.size());
@@ -227,9 +237,11 @@ uint16_t NextRouteLayer(const RouterState* state, Cell* item, uint16_t after) {
 
 Cell* RemoveRoutedRatLine(RouterState* state, Cell* ratLine) {
     Cell* next = NextMember(ratLine);
-    if (JournalDeleted(state->document, ratLine, UndoJoinAt(state->undoCounter))) state->undoCounter++;
-    if (state->queries.window && state->queries.window->ActiveDataFile == state->document)
-        InvalidateWorldRect(state->queries.window, state->createdExtents);
+    {
+        ScreenHold hold;
+        if (JournalDeleted(state->document, ratLine, UndoJoinAt(state->undoCounter))) state->undoCounter++;
+    }
+    AnnounceRoutedArea(state);
     return next;
 }
 
@@ -242,6 +254,10 @@ int AddFramedTracksIfClear(RouterState* state, Cell* listPosition, uint16_t laye
         xy[i][1] = f.Y(points[i][0], points[i][1]);
     }
     return AddRouteTracksIfClear(state, listPosition, layer, xy, count);
+}
+
+void AnnounceRoutedArea(RouterState* state) {
+    if (state->queries.window) DocumentAreaChanged(state->queries.window, state->document, &state->createdExtents);
 }
 
 double RouteTrackWidth(const RouterState* state) { return GetCellValue(state->lineWidthCell); }

@@ -2,7 +2,9 @@
 // constructors of routed tracks and vias (marked with the pass that made
 // them and journalled into the run's one undo step), the deletion of
 // earlier routes, the cost estimate and order of the rat lines, and the
-// choice of the next layer to route on.
+// choice of the next layer to route on. The run works on a document its
+// window may be repainting: every change here links or unlinks cells only
+// inside a ScreenHold (render/screenhold.h), one item at a time.
 #pragma once
 
 #include <bitset>
@@ -126,8 +128,12 @@ int SortRatLines(RouterState* state);
 uint16_t NextRouteLayer(const RouterState* state, Cell* item, uint16_t after);
 
 // Takes a routed rat line out of the document into the run's undo step
-// and repaints the created extents; answers the item that followed it.
+// and announces the created extents; answers the item that followed it.
 Cell* RemoveRoutedRatLine(RouterState* state, Cell* ratLine);
+
+// Tells the run's window that the items made so far changed its picture
+// (DocumentAreaChanged with the created extents).
+void AnnounceRoutedArea(RouterState* state);
 
 // Whether the run must stop after the connection it is routing; asked of
 // the shell (shell/autoroute.cpp), which answers the worker's cancel flag.

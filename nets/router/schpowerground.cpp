@@ -18,7 +18,7 @@
 #include "core/undo.h"
 #include "nets/netscan.h"
 #include "nets/router/freedistance.h"
-#include "render/backbuffer.h"
+#include "render/screenhold.h"
 
 namespace {
 
@@ -110,7 +110,6 @@ PassCounts RouteSchPowerGround(RouterState* state) {
         pins.push_back({item, component});
     });
     double width = GetCellValue(state->lineWidthCell);
-    EditingWindow* window = state->queries.window;
     for (const SupplyPin& pin : pins) {
         if (RouterStopRequested(state)) break;
         Cell* signal = ItemSignal(pin.pad);
@@ -136,19 +135,24 @@ PassCounts RouteSchPowerGround(RouterState* state) {
         }
         state->processed++;
         state->createdExtents = EmptyExtents();
-        Cell* before = PrevMember(head);
-        Cell* cursor = head;
-        for (const char* const* line = SupplySymbolLines(symbol); *line; line++)
-            cursor = ParseRouterSymbolRecord(head, cursor, SymbolLine(*line, signal).c_str(), pad.centerX, at);
-        Cell* made = PrevMember(head);
-        if (made == before || made->tag != kItemComponent) continue;   // the pool gave out
-        InsertComponentSorted(head, made);
-        if (JournalAdded(head, made, UndoJoinAt(state->undoCounter))) state->undoCounter++;
+        Cell* made;
+        {
+            // The symbol grows inside the shown document record by record.
+            ScreenHold hold;
+            Cell* before = PrevMember(head);
+            Cell* cursor = head;
+            for (const char* const* line = SupplySymbolLines(symbol); *line; line++)
+                cursor = ParseRouterSymbolRecord(head, cursor, SymbolLine(*line, signal).c_str(), pad.centerX, at);
+            made = PrevMember(head);
+            if (made == before || made->tag != kItemComponent) continue;   // the pool gave out
+            InsertComponentSorted(head, made);
+            if (JournalAdded(head, made, UndoJoinAt(state->undoCounter))) state->undoCounter++;
+        }
         GrowExtents(&state->createdExtents, made);
         ForgetRouterIndex(&state->queries);
         if (!AddRouteTrack(state, head, kWireLayer, width, pad.centerX, pad.centerY, pad.centerX, at)) continue;
         state->routed++;
-        if (window && window->ActiveDataFile == head) InvalidateWorldRect(window, state->createdExtents);
+        AnnounceRoutedArea(state);
     }
     counts.processed = state->processed;
     counts.routed = state->routed;

@@ -16,6 +16,7 @@
 #include "nets/router/freedistance.h"
 #include "nets/router/padpattern.h"
 #include "nets/router/routechecks.h"
+#include "render/screenhold.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ void MeasureAround(FanOut& f, Cell* pad, const PadData& d, double free[4]) {
     std::vector<Cell*> own;
     FindTrackEndsAt(&f.state->queries, d.layer, std::min(d.sizeX, d.sizeY) / 2, d.centerX, d.centerY, &own);
     std::erase_if(own, [&](Cell* line) { return line->tag != kItemLine || !f.earlierPlanes.count(line); });
+    // The marks are in the shown document: no repaint may see them.
+    ScreenHold hold;
     pad->tag |= kTestMark;
     for (Cell* line : own) line->tag |= kTestMark;
     FreeDistancesAround(&f.state->queries, d.layer, f.w, d.centerX, d.centerY, &free[0], &free[1], &free[2], &free[3],

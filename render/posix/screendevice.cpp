@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
 #include "render/backbuffer.h"
@@ -190,8 +191,19 @@ void CopyBackBufferToDevice(ScreenDevice device, int32_t x, int32_t y, int32_t w
 }
 
 void InvalidateWindowRect(WindowHandle window, const ScreenRect* clientRect) {
+    // Any thread may ask, as of the real system: a worker announcing a
+    // change while the view's output gives up on the lock.
+    static std::mutex invalidationLock;
     FakeInvalidation entry = {window, clientRect == nullptr, clientRect ? *clientRect : ScreenRect{0, 0, 0, 0}};
+    std::lock_guard<std::mutex> hold(invalidationLock);
     TheScreenDeviceFake().invalidations.push_back(entry);
+}
+
+void PostViewJobs(WindowHandle view, uint32_t jobs) {
+    static std::mutex jobLock;
+    if (!view) return;
+    std::lock_guard<std::mutex> hold(jobLock);
+    TheScreenDeviceFake().viewJobs.push_back({view, jobs});
 }
 
 void ScrollWindowPixels(WindowHandle window, int32_t dx, int32_t dy) {

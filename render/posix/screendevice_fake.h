@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "render/screendevice.h"
@@ -34,6 +35,7 @@ struct ScreenDeviceFake {
     std::vector<uint32_t> screen;
     std::vector<FakeInvalidation> invalidations;
     std::vector<FakeScroll> scrolls;
+    std::vector<std::pair<WindowHandle, uint32_t>> viewJobs;   // PostViewJobs calls, oldest first
     int copies = 0;          // CopyBackBufferToDevice calls
     int devicesOpen = 0;     // devices opened and not yet closed
     int pointQueries = 0;    // ScreenDevicePointVisible calls

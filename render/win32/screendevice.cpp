@@ -119,6 +119,10 @@ void InvalidateWindowRect(WindowHandle window, const ScreenRect* clientRect) {
     InvalidateRect(Hwnd(window), &r, TRUE);
 }
 
+void PostViewJobs(WindowHandle view, uint32_t jobs) {
+    if (view) PostMessageA(AsHwnd(view), kViewJobsMessage, WPARAM(jobs), 0);
+}
+
 void ScrollWindowPixels(WindowHandle window, int32_t dx, int32_t dy) {
     ScrollWindowEx(Hwnd(window), dx, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE | SW_ERASE);
 }

@@ -14,6 +14,8 @@
 #include "astro/cameracapture.h"
 #include "tests/astro/guide_fixture.h"
 #include "tests/core/test_items.h"
+#include "tests/testfiles.h"
+#include "tests/threads/repaintloop.h"
 
 TEST(GuidingNumbersTest, ExposureRoomSmoothingLimitsAndRates) {
     EXPECT_EQ(GuideExposureBlocked(400, 500), 1);
@@ -406,6 +408,50 @@ TEST_F(GuideExposureTest, TheSimulatedCamerasMarkerSettlesOnTheStar) {
     EXPECT_NEAR(x, 300, 1);
     EXPECT_NEAR(479 - y, 240, 1);
     s.ImageDataFile = nullptr;
+    testitems::CloseDocument(doc);
+}
+
+// The same guiding while the camera window's view is repainted again and
+// again on another thread: the marker moves in the document the view draws,
+// and it still settles on the star.
+TEST_F(GuideExposureTest, TheMarkerSettlesOnTheStarWhileTheViewIsRepainted) {
+    Cell* doc = testitems::NewDocument();
+    CameraSlot& s = state->Slots[0];
+    s.ImageDataFile = doc;
+    ASSERT_NE(BuildTargetMarker(doc, 3.06, (479 - 245) * 0.01, 0), nullptr);
+    testfiles::AddLayer(doc, 1, kLayerDrawing, "Marker");   // so that the view draws it
+    EditingWindow* shown = NewEditingWindowRecord(kEditorAstro, 0);
+    shown->ActiveDataFile = doc;
+    shown->WindowRect = {0, 0, 320, 240};
+    EditingWindow* savedOwner = state->Owner;
+    state->Owner = shown;
+    std::snprintf(state->Guider.Resolution, sizeof state->Guider.Resolution, "%.2f", PixelArcsec());
+    state->IntegrationCount = 2;
+    state->RaIntegralGain = state->DecIntegralGain = 0.7f;
+    state->NullZone = 0.1f;
+    GuidingContext context{};
+    auto frame = [&]() {
+        state->GuideExposureActive = 1;
+        ASSERT_EQ(ServeGuideRequest(state), 1);
+        ProcessGuideFrame(state, &context);
+    };
+    threadtests::RepaintLoop repaints;
+    repaints.Start(shown);
+    state->Guider.Autoexpose = 1;
+    state->Guider.Calibrating = 1;
+    for (int i = 0; i < 400 && state->Guider.Calibrating; i++) ASSERT_NO_FATAL_FAILURE(frame());
+    state->Guider.Autoguide = 1;
+    for (int i = 0; i < 60; i++) ASSERT_NO_FATAL_FAILURE(frame());
+    EXPECT_GT(repaints.Stop(), 0);
+    state->Owner = savedOwner;
+    EXPECT_EQ(state->Guider.Calibrating, 0);
+    int x = 0, y = 0;
+    ASSERT_EQ(TargetMarkerCentre(s, &x, &y), 1);
+    EXPECT_NEAR(x, 300, 1);
+    EXPECT_NEAR(479 - y, 240, 1);
+    s.ImageDataFile = nullptr;
+    shown->ActiveDataFile = nullptr;
+    FreeEditingWindowRecord(shown);
     testitems::CloseDocument(doc);
 }
 

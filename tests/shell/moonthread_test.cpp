@@ -26,6 +26,7 @@
 #include "shell/import.h"
 #include "shell/worker.h"
 #include "tests/testfiles.h"
+#include "tests/threads/repaintloop.h"
 
 extern int MoonSequenceDialogOpenings;   // the native stand-in's count (astro/posix)
 extern int CameraWindowOpenings;         // likewise
@@ -304,6 +305,53 @@ TEST_F(MoonRunTest, AWorkerThreadHasItsDocumentCallsServedByTheWindowThread) {
     EXPECT_NE(TakeMoonTexts(&run, texts, &uncheck) & (1u << kMoonStatusField), 0u);
     EXPECT_EQ(texts[kMoonStatusField], "Terminating");
     EXPECT_EQ(testfiles::CountDocuments(window), 0);
+}
+
+// The window's thread repaints the view between the document calls it
+// serves, as the program does, while the worker rebuilds the picture it
+// shows: the outputs are those of a run nobody watched.
+TEST_F(MoonRunTest, ARunWhoseWindowRepaintsMeanwhileMakesTheSameOutputs) {
+    WriteDiscs(3);
+    int dialog = 0;
+    run.dialog = &dialog;
+    window->WindowRect = {0, 0, 240, 180};
+    auto sequence = [&](bool repainted) {
+        threadtests::TestView view;
+        if (repainted) view.Show(window);
+        run.outputs = 0;
+        EXPECT_EQ(StartWorkerThread(window, MoonSequenceThread, kMoonRunIdle), 1);
+        bool started = false;
+        int repaints = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            ServeMoonSequence(&run);
+            if (repainted) view.Repaint(), repaints++;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const uint32_t flag = MoonRunFlag(window);
+            started = started || flag == kMoonRunRunning;
+            if (started && flag == kMoonRunIdle) break;
+        }
+        StopWorkerThread(window);
+        view.Hide();
+        EXPECT_TRUE(started);
+        if (repainted) {
+            EXPECT_GT(repaints, 3);
+        }
+        EXPECT_EQ(run.outputs, 3);
+        // The outputs' samples (their headers carry the time of writing).
+        std::vector<std::string> outputs;
+        for (int k = 1; k <= 3; k++) {
+            PixelBuffer* out = ReadPixelFileImage(Path("OUT-00" + std::to_string(k) + ".fit").c_str(), 0xFFFF);
+            std::string samples;
+            for (int r = 0; out && r < out->rows; r++)
+                samples.append(reinterpret_cast<const char*>(out->rowTable[r]), size_t(out->rowBytes));
+            outputs.push_back(samples);
+            FreePixelBuffer(out);
+        }
+        return outputs;
+    };
+    std::vector<std::string> quiet = sequence(false);
+    EXPECT_EQ(sequence(true), quiet);
 }
 
 TEST(MoonSequenceCommand, OpensTheDialog) {

@@ -14,8 +14,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/bufferedfile.h"
@@ -217,6 +220,83 @@ TEST_F(SafeSaveTest, ASecondCopySavingMeanwhileIsRefusedOrToldTheTruth) {
         if (c.boxA) EXPECT_EQ(Boxes()[0].text, c.boxA);
         EXPECT_TRUE(Leftovers().empty());
         fs::remove_all(folder / "Backup");
+    }
+}
+
+// Copy A saves; at each of its steps copy B begins a save of the same file
+// on another thread and is stopped at each of its own steps while A goes on
+// to its end; then B ends. A box of A's that says the file does not hold
+// what was written is true only when B's file stood under the name when A
+// looked; a lock that B holds meanwhile is no such thing.
+TEST_F(SafeSaveTest, ASaveCrossedByAnotherStoppedAtEachStepTellsTheTruth) {
+    static std::string target;
+    static int stepA, stepB;
+    static std::thread::id threadA;
+    static std::mutex lock;
+    static std::condition_variable changed;
+    static bool stoppedB, doneB, doneA, reachedB;
+    static uint32_t answerB;
+    static std::thread copyB;
+    threadA = std::this_thread::get_id();
+    for (int a : kSteps) {
+        for (int b : kSteps) {
+            SCOPED_TRACE(std::string("A at: ") + StepName(a) + ", B stopped at: " + StepName(b));
+            target = Path("shared.txt");
+            WriteWholeFile(target, "old\r\n");
+            ResetMessageBoxFake();
+            stepA = a;
+            stepB = b;
+            stoppedB = doneB = doneA = reachedB = false;
+            answerB = 1234;
+            SaveStepHook = [](int reached, const char*) {
+                if (std::this_thread::get_id() == threadA) {
+                    if (reached != stepA) return;
+                    copyB = std::thread([] {
+                        Document documentB(kEditorText, target, kFileTypeText);
+                        uint32_t answer = SaveLines(documentB, target, {"from copy B"});
+                        std::lock_guard<std::mutex> hold(lock);
+                        answerB = answer;
+                        doneB = true;
+                        changed.notify_all();
+                    });
+                    std::unique_lock<std::mutex> hold(lock);
+                    changed.wait(hold, [] { return stoppedB || doneB; });
+                    return;
+                }
+                if (reached != stepB) return;
+                std::unique_lock<std::mutex> hold(lock);
+                reachedB = stoppedB = true;
+                changed.notify_all();
+                changed.wait(hold, [] { return doneA; });
+            };
+            Document copyA(kEditorText, target, kFileTypeText);
+            uint32_t answerA = SaveLines(copyA, target, {"from A"});
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                doneA = true;
+                changed.notify_all();
+            }
+            copyB.join();
+            SaveStepHook = nullptr;
+
+            // While A holds its save lock B is refused; afterwards B saves.
+            bool refusedB = a < kSaveStepReplaced;
+            // B's file stood under the name when A looked.
+            bool replacedFirst = a == kSaveStepReplaced && b >= kSaveStepReplaced;
+            std::vector<std::string> boxes;
+            for (const auto& box : Boxes()) boxes.push_back(box.text);
+            std::vector<std::string> expected;
+            if (refusedB) expected.push_back(kTargetInUseText);
+            if (replacedFirst) expected.push_back(kTargetNotCheckedText);
+            EXPECT_EQ(boxes, expected);
+            EXPECT_EQ(answerA, replacedFirst ? 0u : kTextAnswer);
+            EXPECT_EQ(copyA.Modified(), answerA == 0);
+            EXPECT_EQ(answerB, refusedB ? 0u : kTextAnswer);
+            EXPECT_EQ(reachedB, !refusedB);
+            EXPECT_EQ(ReadWholeFile(target), refusedB ? "from A\r\n" : "from copy B\r\n");
+            EXPECT_TRUE(Leftovers().empty());
+            fs::remove_all(folder / "Backup");
+        }
     }
 }
 

@@ -8,7 +8,7 @@
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "core/tables.h"
-#include "core/textchain.h"
+#include "dialogs/fillers.h"
 #include "format/headerparts.h"
 #include "core/sound.h"
 #include "platform/messagebox.h"
@@ -261,17 +261,17 @@ std::vector<GerberCheck> GerberConfirmChecks(Cell* document, const GerberSetup& 
     for (Cell* m = NextMember(document); document && m != document && m->tag == kTagHeaderRecord; m = NextMember(m)) {
         if (CellKey(m) != kHeaderKeyLayer || !used[m->value]) continue;
         const int type = LayerTypeOf(document, m->value);
-        char name[256] = "";
-        CopyRecordText(name, sizeof name, m);
+        std::string name;
+        LayerNameOf(m, name);
         if (type == kLayerCopper && !AnyFileTakes(setup, m->value, true))
             checks.push_back({false,
-                              std::string("The copper layer \"") + name + "\" contains source data" +
+                              "The copper layer \"" + name + "\" contains source data" +
                                   "\nelements but has not been selected into any of the copper\noutput files." +
                                   "\n\nDo you wish to continue?",
                               kWarningCaption});
         if (type == kLayerPlane && !AnyFileTakes(setup, m->value, false))
             checks.push_back({false,
-                              std::string("The plane layer \"") + name + "\" contains source data elements" +
+                              "The plane layer \"" + name + "\" contains source data elements" +
                                   "\nbut has not been selected into any of the mid-layer\noutput files." +
                                   "\n\nDo you wish to continue?",
                               kWarningCaption});

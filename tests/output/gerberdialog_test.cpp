@@ -132,7 +132,9 @@ TEST_F(GerberDialogTest, ConfirmAsksBeforeStoringAndANoStoresNothing) {
     EXPECT_EQ(checks[0].text,
               "The copper layer \"Top\" contains source data\nelements but has not been selected into any of the "
               "copper\noutput files.\n\nDo you wish to continue?");
-    EXPECT_EQ(checks[1].text.substr(0, 50), "The plane layer \"Power\" contains source data elem");
+    EXPECT_EQ(checks[1].text,
+              "The plane layer \"Power\" contains source data elements\nbut has not been selected into any of the "
+              "mid-layer\noutput files.\n\nDo you wish to continue?");
     EXPECT_STREQ(checks[0].caption, "Gerber Output Warning");
 
     // The first question answered No: the dialog stays, nothing stored.

@@ -143,3 +143,21 @@ TEST_F(GerberWriterTest, RunWritesEveryFileBesideTheDocument) {
     ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
     EXPECT_EQ(TheMessageBoxFake().shown[0].caption, "File Error");
 }
+
+TEST_F(GerberWriterTest, AnAutoNegativePlaneClearsAroundHolesOrPads) {
+    Cell* document = Open("GerberOut:: PlanePadSwell:.005\" PlaneHoleSwell:.01\" Flags:2\r\n");
+    ASSERT_TRUE(document);
+    const GerberWriteContext context = GerberContextOf(document, 1, "b.pcb");
+    GerberFileJob plane;
+    plane.type = 1;
+    plane.suffix = "GP1";
+    const std::string holes = GerberFileText(document, plane, context);
+    EXPECT_TRUE(Holds(holes, "%IPNEG*%\n")) << holes;
+    EXPECT_TRUE(Holds(holes, "C,0.050000*%")) << "the 0.03 hole and twice the hole swell:\n" << holes;
+    EXPECT_TRUE(Holds(holes, "C,0.040000*%")) << "the via's 0.02 hole:\n" << holes;
+    EXPECT_FALSE(Holds(holes, "%LPC*%")) << "a negative plane is not drilled";
+    plane.option = true;   // "Clearance around pads"
+    const std::string pads = GerberFileText(document, plane, context);
+    EXPECT_TRUE(Holds(pads, "C,0.070000*%")) << "the 0.06 pad and twice the pad swell:\n" << pads;
+    EXPECT_FALSE(Holds(pads, "X3000000")) << "surface pads go through no plane";
+}

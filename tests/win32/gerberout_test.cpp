@@ -304,8 +304,10 @@ TEST(Win32SavePixelImage, ThreePicturesAskSelectImageFirst) {
         "BitsPerBand:8\r\n|9,9,9 9,9,9 9,9,9 9,9,9\r\n\r\nEND OF FILE\r\n";
     EditingWindow* w = OpenBoard("qv-three-pictures.pcb", pictures);
     ASSERT_NE(w, nullptr);
-    const std::string saved = TempFilePath("qv-chosen-picture.png");
+    // The picture's bare name lies in the document's folder.
+    const std::string saved = TempFilePath("b.png");
     DeleteFileA(saved.c_str());
+    std::string proposed;
 
     // Escape in "Select Image": nothing is asked or saved.
     std::vector<std::string> names;
@@ -326,8 +328,8 @@ TEST(Win32SavePixelImage, ThreePicturesAskSelectImageFirst) {
     PumpFor(500);
     EXPECT_EQ(Dialog("Save As"), nullptr) << "no save dialog after Escape";
 
-    // "b.png" clicked and confirmed: the save dialog comes, and what it
-    // saves is that picture.
+    // "b.png" clicked and confirmed: the save dialog proposes its name, and
+    // what it saves is that picture.
     RunSteps({MenuKey('m'),
               WhenDialog("Select Image",
                          [&](HWND dialog) {
@@ -339,17 +341,16 @@ TEST(Win32SavePixelImage, ThreePicturesAskSelectImageFirst) {
                              PumpFor(200);
                              SendClickOn(FindWindowExA(dialog, nullptr, "Button", "&Confirm"));
                          }),
-              WhenDialog("Save As", [&](HWND) {
+              WhenDialog("Save As", [&](HWND dialog) {
                   PumpFor(500);
-                  // The proposed name in the focused name box is typed over.
-                  SendMessageA(GetFocus(), EM_SETSEL, 0, -1);
-                  SendText(saved);
-                  PumpFor(200);
-                  SendKey(VK_RETURN);
+                  proposed = TextOf(GetFocus());
+                  WriteFramePng(dialog, TestOutputFolder() + "save-pixel-image.png");
+                  SendKey(VK_RETURN);   // saved under the name proposed
               })});
     ClickMenuBar(HwndOf(w->Frame), 0);
     PumpUntil([&] { return StepsDone == Steps.size() && Exists(saved); }, 15000);
     ASSERT_EQ(StepsDone, 3u);
+    EXPECT_EQ(proposed, "b.png");
     PumpFor(500);
     const std::string png = ReadWhole(saved);
     ASSERT_GT(png.size(), 24u) << "the chosen picture was saved";

@@ -1,7 +1,8 @@
 // File > Gerber Out and File > Save Pixel Image as a user meets them under
 // Wine, reached through the menu bar with real clicks and keys: the Gerber
 // Output dialog comes up, Confirm writes the board's layer files beside it,
-// Apply stores without closing and Escape keeps what Apply stored; with a
+// Apply stores without closing and Escape keeps what Apply stored, added
+// tabs take their places and Delete removes the chosen one; with a
 // report's log window open the command says why it cannot run, in a box
 // whose sentences the system wraps; a document with three pictures asks
 // "Select Image" first, where Escape saves nothing and a chosen picture is
@@ -263,6 +264,41 @@ TEST(Win32GerberOut, ApplyStoresWithoutClosingAndEscapeKeepsIt) {
     SetModified(w->ActiveDataFile, 0);
     CloseEditingWindow(w);
     PumpFor(200);
+}
+
+TEST(Win32GerberOut, AddedTabsTakeTheirPlacesAndDeleteRemovesTheChosenOne) {
+    EditingWindow* w = OpenBoard("qv-gerber-tabs.pcb", kBoard);
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> added, afterDelete;
+    int shownAfterDelete = -1;
+    RunSteps({MenuKey('g'), WhenDialog("Gerber Output", [&](HWND dialog) {
+                  ClickControl(dialog, GERBER_ADD_NON_COPPER);
+                  PumpFor(200);
+                  ClickControl(dialog, GERBER_ADD_COPPER);
+                  PumpFor(200);
+                  ClickControl(dialog, GERBER_ADD_COPPER);
+                  PumpFor(200);
+                  added = TabTexts(GetDlgItem(dialog, GERBER_TABS));
+                  ClickTab(dialog, GERBER_TABS, 5);   // "Layer 1"
+                  PumpFor(300);
+                  ClickControl(dialog, GERBER_CONTROL(5, 0, GERBER_ROLE_DELETE));
+                  PumpFor(300);
+                  afterDelete = TabTexts(GetDlgItem(dialog, GERBER_TABS));
+                  shownAfterDelete = int(SendDlgItemMessageA(dialog, GERBER_TABS, TCM_GETCURSEL, 0, 0));
+                  EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-gerber-mid-layer.png"), 1);
+                  SendKey(VK_ESCAPE);
+              })});
+    ClickMenuBar(HwndOf(w->Frame), 0);
+    PumpUntil([] { return StepsDone == Steps.size() && !Dialog("Gerber Output"); }, 10000);
+    ASSERT_EQ(StepsDone, 2u);
+    EXPECT_EQ(added, (std::vector<std::string>{"Board", "Paste", "Silk", "Mask", "Copper", "Layer 1", "Layer 2", "N/C 1"}))
+        << "mid layers before the non-copper files";
+    EXPECT_EQ(afterDelete, (std::vector<std::string>{"Board", "Paste", "Silk", "Mask", "Copper", "Layer 2", "N/C 1"}));
+    EXPECT_EQ(shownAfterDelete, 5) << "the tab now at the deleted one's place";
+    EXPECT_EQ(GerberFileJobs(w->ActiveDataFile).size(), 5u) << "escaped: the document keeps its set-up";
+    EXPECT_EQ(w->ActiveDataFile->subType & kDocModified, 0);
+    CloseEditingWindow(w);
+    PumpFor(300);
 }
 
 TEST(Win32GerberOut, WithAReportLogOpenItSaysWhyInWrappedParagraphs) {

@@ -500,14 +500,15 @@ int RunGerberOutput(EditingWindow* window) {
         GerberContextOf(document, InchFactor(window), slash == std::string::npos ? path : path.substr(slash + 1));
     int written = 0;
     for (const GerberFileJob& job : GerberFileJobs(document)) {
-        // A suffix names the file's extension and nothing else.
-        if (job.suffix.find_first_of("\\/:.*?\"<>|") != std::string::npos) continue;
         const std::string target = stem + "." + job.suffix;
         const std::string text = GerberFileText(document, job, context);
         const std::string temp = TemporaryPathFor(target.c_str());
         BufferedFile* file = NewBufferedFile();
         if (!file) return 0;
-        bool ok = OpenWriteFile(file, temp.c_str()) != 0;
+        // A suffix names the file's extension and nothing else: one that
+        // would lead elsewhere names no file that can be opened.
+        const bool named = job.suffix.find_first_of("\\/:.*?\"<>|") == std::string::npos;
+        bool ok = named && OpenWriteFile(file, temp.c_str()) != 0;
         if (!ok) {
             FreeBufferedFile(file);
             PlayOhOh();

@@ -48,5 +48,6 @@ std::string GerberFileText(Cell* document, const GerberFileJob& job, const Gerbe
 // Writes every enabled file beside the window's document (its name's stem,
 // "." and the suffix), each through a temporary file that replaces the
 // target only when whole. Answers the number written; 0 when there were
-// none, or after a file that could not be written (told with "File Error").
+// none, or after a file that could not be written or whose suffix holds a
+// path character (told with "File Error"; the files before it stay).
 int RunGerberOutput(EditingWindow* window);

@@ -13,6 +13,7 @@
 #include "core/editwindow.h"
 #include "core/textchain.h"
 #include "core/units.h"
+#include "format/headerparts.h"
 #include "output/gerbersetup.h"
 #include "platform/posix/messagebox_fake.h"
 #include "render/strokefont.h"
@@ -136,6 +137,17 @@ TEST_F(GerberWriterTest, RunWritesEveryFileBesideTheDocument) {
         EXPECT_EQ(testfiles::ReadWholeFile((folder / ("board." + std::string(suffix))).string()), Text(suffix, context))
             << suffix;
     EXPECT_TRUE(TheMessageBoxFake().shown.empty());
+    // A suffix that would lead out of the folder (the last file's): told,
+    // not written.
+    Cell* last = nullptr;
+    for (Cell* m = NextMember(document); m != document && m->tag == kTagHeaderRecord; m = NextMember(m))
+        if (CellKey(m) == kHeaderKeyGerberFile) last = m;
+    ASSERT_TRUE(last);
+    SetCellName(FindSubCell(last, 1), "..\\X", 4);
+    EXPECT_EQ(RunGerberOutput(window), 0);
+    ASSERT_EQ(TheMessageBoxFake().shown.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(folder / ".." / "X"));
+    ResetMessageBoxFake();
     // A folder that is gone: told, nothing written.
     Cell* record = GetHeaderRecord(document, kHeaderKeyFileName);
     ASSERT_TRUE(ReplaceCellText(FirstTextCell(record), (folder / "gone" / "board.pcb").string().c_str()));

@@ -74,3 +74,8 @@ endforeach()
 # that write files, started and stopped by the script (skipped without cupsd).
 add_test(NAME winprint COMMAND ${CMAKE_SOURCE_DIR}/tests/win32/print-to-queue $<TARGET_FILE:qv_wintests>)
 set_tests_properties(winprint PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 ENVIRONMENT "DISPLAY=;QV_XVFB_FIRST=160")
+
+# Gerber Out's layer files drawn by gerbv and compared with the program's
+# own pictures (skipped without gerbv).
+add_test(NAME wingerbv COMMAND ${CMAKE_SOURCE_DIR}/tests/win32/gerber-to-gerbv $<TARGET_FILE:qv_wintests>)
+set_tests_properties(wingerbv PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 ENVIRONMENT "DISPLAY=;QV_XVFB_FIRST=170")

@@ -1,8 +1,10 @@
 // The File menu's output commands of the graphic views: Printer Out (the
-// Printer Output dialog, then the output it chose), Save Pixel Image, Gerber
-// Out and Exit. The dialogs are reached through filecalls.h; every file is
-// written through a temporary file beside the target, and a failed output
-// answers 0 after telling the user.
+// Printer Output dialog, then the output it chose), Save Pixel Image (with
+// "Select Image" first when the document holds several pictures), Gerber
+// Out (the Gerber Output dialog, then the files it set up) and Exit. The
+// dialogs are reached through filecalls.h; every file is written through a
+// temporary file beside the target, and a failed output answers 0 after
+// telling the user.
 #include "commands/filecommand.h"
 
 #include <cstring>
@@ -18,7 +20,7 @@
 #include "format/chains.h"
 #include "graphic/windowposts.h"
 #include "output/filecalls.h"
-#include "output/gerbersetup.h"
+#include "output/gerberwriter.h"
 #include "output/outputfile.h"
 #include "output/postscript.h"
 #include "output/printer.h"
@@ -27,12 +29,14 @@
 #include "resources/commandcodes.rh"
 
 const char kGerberErrorCaption[] = "Quorvanta Gerber Error";
+// The system's message box wraps each paragraph to its own width, so the
+// sentences carry no line ends of their own.
 const char kSlaveWindowText[] =
     "This function cannot be run from a \"slave\" window.\n\nTo continue with processing, you must close the "
-    "current data file\nand re-open it in the \"master\" window beneath this one.";
+    "current data file and re-open it in the \"master\" window beneath this one.";
 const char kActiveSlaveText[] =
     "This function cannot be run with an active \"slave\" window.\n\nTo continue with processing, you must close "
-    "the current slave\nwindow and re-invoke this function.";
+    "the current slave window and re-invoke this function.";
 const char kPrinterDriverErrorCaption[] = "Printer Driver Error";
 const char kNoPrinterDcText[] = "Unable to acquire handle to DC for printer.";
 const char kNoDibOutputText[] =
@@ -186,6 +190,7 @@ int GerberOut(EditingWindow* window) {
         return 0;
     }
     if (!RunGerberOutputDialog(window)) return 1;
+    // A file that could not be written has been told; the command is handled.
     RunGerberOutput(window);
     return 1;
 }
@@ -201,8 +206,9 @@ int OnGraphicFileCommand(EditingWindow* window, uint32_t code, int32_t) {
     case CMD_FILE_GERBER_OUT: return GerberOut(window);
     case CMD_FILE_EXIT: PostFrameCommandOf(window, CMD_FILE_EXIT, 0); return 1;
     default:
-        // The reports start only with a document; they and BOM Out are not
-        // part of this program yet (BOM Import goes to the net lists).
+        // BOM Out, BOM Import and the reports that have a thread are
+        // started by the dispatcher before it comes here; a report that
+        // reaches this point starts only with a document and beeps.
         if (code >= CMD_REPORT_TYPE_LIST && code <= CMD_REPORT_TYPE_LIST + 5 && !window->ActiveDataFile) return 1;
         ErrorBeep();
         return 0;

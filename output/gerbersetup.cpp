@@ -5,7 +5,13 @@
 
 #include "core/casefold.h"
 #include "core/datafile.h"
+#include "core/editwindow.h"
+#include "core/items.h"
+#include "core/tables.h"
+#include "dialogs/fillers.h"
 #include "format/headerparts.h"
+#include "core/sound.h"
+#include "platform/messagebox.h"
 
 namespace {
 
@@ -178,4 +184,158 @@ int StoreGerberSetup(Cell* document, const GerberSetup& setup) {
     return 1;
 }
 
-int RunGerberOutput(EditingWindow*) { return 0; }
+namespace {
+
+const char kWarningCaption[] = "Gerber Output Warning";
+const char kErrorCaption[] = "Gerber Output Error";
+const char kSetupLayersAdvice[] =
+    "\n\nOnly copper source layers can be selected into\ncopper output files.  The source layer type can be"
+    "\nchanged by using the \"Setup Layers\" function.\n\nDo you wish to continue?";
+
+constexpr int kMaxComponentDepth = 64;   // a deeper nest is damage; its inner items are not counted
+
+// The layer type's low three bits; -1 for a number without a LayerRecord.
+int LayerTypeOf(Cell* document, uint16_t layer) {
+    Cell* record = FindLayer(document, layer);
+    Cell* type = record ? FindSubCell(record, kLayerCodeScreen) : nullptr;
+    return type ? type->subType & 7 : -1;
+}
+
+// The layers that hold at least one line, fill, arc, spiral, pad or text,
+// components' items included.
+void GatherUsedLayers(Cell* head, std::vector<bool>& used, int depth) {
+    for (Cell* m = NextMember(head); m && m != head; m = NextMember(m)) {
+        if (m->tag == kTagHeaderRecord || m->tag == 0) continue;
+        switch (ItemKind(m)) {
+        case kItemComponent: {
+            Cell* inner = m->link;
+            if (inner && inner->tag == 0 && inner->link == m && depth < kMaxComponentDepth)
+                GatherUsedLayers(inner, used, depth + 1);
+            break;
+        }
+        case kItemLine:
+        case kItemArc:
+        case kItemSpiral:
+        case kItemPad:
+        case kItemText: used[ItemLayer(m)] = true; break;
+        default: break;
+        }
+    }
+}
+
+bool Takes(const GerberTab& tab, int file, uint16_t layer) {
+    if (!(tab.flags[size_t(file)] & kGerberFileEnabled) || file > 1) return false;
+    const auto& list = tab.layers[size_t(file)];
+    return std::find(list.begin(), list.end(), layer) != list.end();
+}
+
+// Whether an enabled file of the kinds takes the layer.
+bool AnyFileTakes(const GerberSetup& s, uint16_t layer, bool copperTabs) {
+    for (const GerberTab& tab : s.tabs) {
+        if (tab.kind == kGerberMidLayer && Takes(tab, 0, layer)) return true;
+        if (copperTabs && tab.kind == kGerberCopper && (Takes(tab, 0, layer) || Takes(tab, 1, layer))) return true;
+    }
+    return false;
+}
+
+bool IsMetricUnit(const char* name) {
+    static const char* const kMetric[] = {"cm", "mm", "\xB5m", "m"};
+    for (const char* unit : kMetric)
+        if (SameFolded(name, unit)) return true;
+    return false;
+}
+
+}  // namespace
+
+GerberDialogState OpenGerberDialog(EditingWindow* window) {
+    GerberDialogState state;
+    state.setup = ReadGerberSetup(window ? window->ActiveDataFile : nullptr);
+    if (window && IsMetricUnit(window->UnitsTable[0].name)) state.setup.flags |= kGerberOutMillimetres;
+    return state;
+}
+
+std::vector<GerberCheck> GerberConfirmChecks(Cell* document, const GerberSetup& setup) {
+    std::vector<GerberCheck> checks;
+    std::vector<bool> used(65536, false);
+    if (document) GatherUsedLayers(document, used, 0);
+    for (Cell* m = NextMember(document); document && m != document && m->tag == kTagHeaderRecord; m = NextMember(m)) {
+        if (CellKey(m) != kHeaderKeyLayer || !used[m->value]) continue;
+        const int type = LayerTypeOf(document, m->value);
+        std::string name;
+        LayerNameOf(m, name);
+        if (type == kLayerCopper && !AnyFileTakes(setup, m->value, true))
+            checks.push_back({false,
+                              "The copper layer \"" + name + "\" contains source data" +
+                                  "\nelements but has not been selected into any of the copper\noutput files." +
+                                  "\n\nDo you wish to continue?",
+                              kWarningCaption});
+        if (type == kLayerPlane && !AnyFileTakes(setup, m->value, false))
+            checks.push_back({false,
+                              "The plane layer \"" + name + "\" contains source data elements" +
+                                  "\nbut has not been selected into any of the mid-layer\noutput files." +
+                                  "\n\nDo you wish to continue?",
+                              kWarningCaption});
+    }
+    for (const GerberTab& tab : setup.tabs)
+        for (int file = 0; file < 3; file++) {
+            if (!(tab.flags[size_t(file)] & kGerberFileEnabled)) continue;
+            const std::string& suffix = tab.suffix[size_t(file)];
+            if (suffix.empty() || uint8_t(suffix[0]) < 33 || uint8_t(suffix[0]) > 127)
+                checks.push_back({true,
+                                  "The \"" + tab.name + "\" tab contains an enabled\nbut unnamed output file." +
+                                      "\n\nYou must either specify a file name suffix\nor disable the output file.",
+                                  kErrorCaption});
+        }
+    for (size_t t = 0; t < setup.tabs.size(); t++) {
+        const GerberTab& tab = setup.tabs[t];
+        if (tab.kind != kGerberCopper && tab.kind != kGerberMidLayer) continue;
+        for (int file = 0; file < (tab.kind == kGerberCopper ? 2 : 1); file++) {
+            if (!(tab.flags[size_t(file)] & kGerberFileEnabled)) continue;
+            const bool negative = tab.kind == kGerberMidLayer && (tab.flags[0] & kGerberAutoNegative);
+            bool offending = false;
+            for (uint16_t layer : tab.layers[size_t(file)]) {
+                const int type = LayerTypeOf(document, layer);
+                if (type >= 0 && (negative ? type == kLayerCopper : type != kLayerCopper)) offending = true;
+            }
+            if (!offending) continue;
+            const std::string number = std::to_string(int(t) - 4);
+            std::string text;
+            if (tab.kind == kGerberCopper)
+                text = std::string("The ") + (file ? "Bottom" : "Top") +
+                       " Copper output file contains one or\nmore non-copper source layers." + kSetupLayersAdvice;
+            else if (!negative)
+                text = "The copper Mid Layer " + number + " output file contains one or\nmore non-copper source layers." +
+                       kSetupLayersAdvice;
+            else
+                text = "The auto-negative Mid Layer " + number +
+                       " output file contains\none or more copper source layers.\n\nOnly non-copper source layers can "
+                       "be selected into\nauto-negative power/ground files.  The source layer\ntype can be changed by "
+                       "using the \"Setup Layers\"\nfunction.\n\nDo you wish to continue?";
+            checks.push_back({false, text, kWarningCaption, tab.kind == kGerberMidLayer});
+        }
+    }
+    return checks;
+}
+
+int ApplyGerberDialog(Cell* document, GerberDialogState& state) {
+    if (!document || !StoreGerberSetup(document, state.setup)) return 0;
+    if (state.applyEnabled) {
+        state.applyEnabled = false;
+        SetModified(document, 1);
+    }
+    return 1;
+}
+
+int ConfirmGerberDialog(void* owner, Cell* document, GerberDialogState& state) {
+    for (const GerberCheck& check : GerberConfirmChecks(document, state.setup)) {
+        if (check.refusal) {
+            PlayBeop();
+            ShowMessageBox(owner, check.text.c_str(), check.caption, kMessageBoxOk | kMessageBoxIconWarning);
+            return 0;
+        }
+        const unsigned style = kMessageBoxYesNoCancel | kMessageBoxIconWarning | (check.noByDefault ? kMessageBoxDefaultSecond : 0);
+        const int answer = ShowMessageBox(owner, check.text.c_str(), check.caption, style);
+        if (answer != kMessageAnswerYes) return 0;
+    }
+    return ApplyGerberDialog(document, state);
+}

@@ -1,9 +1,9 @@
 // The set-up of a PCB document's manufacturing output as the Gerber Output
 // dialog edits it: its tabs (Board, Paste, Silk, Mask, Copper, mid copper
 // layers and other non-copper files), each with up to three files, read
-// from the document's GerberOut and GerberFile records and stored back.
-// No Gerber or drill file is written: RunGerberOutput is the empty step
-// where such output would begin.
+// from the document's GerberOut and GerberFile records and stored back;
+// the questions Confirm asks before it stores, and what Apply and Confirm
+// do to the document. The files themselves are written by gerberwriter.h.
 #pragma once
 
 #include <array>
@@ -65,5 +65,35 @@ int StoreGerberSetup(Cell* document, const GerberSetup& setup);
 // The Gerber file type of a tab's file: bit 3 the bottom side.
 uint8_t GerberFileType(const GerberTab& tab, int file);
 
-// Writes nothing: the system stores the set-up only.
-int RunGerberOutput(EditingWindow* window);
+// ---- The dialog's rules, on a record of what its controls hold.
+
+struct GerberDialogState {
+    GerberSetup setup;
+    bool applyEnabled = false;   // a change since the last store
+};
+
+// The dialog's opening state: the document's set-up, millimetres also
+// when the window's first unit is a metric one ("cm", "mm", "µm", "m").
+GerberDialogState OpenGerberDialog(EditingWindow* window);
+
+// One question or refusal of Confirm, in the order they are put.
+struct GerberCheck {
+    bool refusal;          // an enabled file without a suffix: OK only, the dialog stays
+    std::string text;
+    const char* caption;   // "Gerber Output Warning" or "Gerber Output Error"
+    bool noByDefault = false;   // a mid layer's question: No is the default button
+};
+// What Confirm asks before storing: copper and plane layers holding items
+// that no enabled file takes, enabled files without a suffix, copper files
+// with non-copper source layers and auto-negative planes with copper ones
+// (each file at most once).
+std::vector<GerberCheck> GerberConfirmChecks(Cell* document, const GerberSetup& setup);
+
+// Apply: stores the set-up; when a change was pending the document is
+// marked modified and Apply disabled. 1, or 0 when the pool gave out.
+int ApplyGerberDialog(Cell* document, GerberDialogState& state);
+// Confirm: puts the checks to the user through message boxes owned by
+// `owner` (a warning answered other than Yes, or any refusal, stops) and
+// stores as Apply does. 1 when stored and the dialog may close, 0 when it
+// stays open with the document unchanged.
+int ConfirmGerberDialog(void* owner, Cell* document, GerberDialogState& state);

@@ -1,16 +1,17 @@
 // The windows that the File menu's output commands open on Windows: the
 // save dialogs with the export filter list of the save hook, the printer
-// set-up, the Printer Output dialog and the recent-file list. The Gerber
-// Output and "Select Image" dialogs are not part of the program yet: they
-// beep.
+// set-up, the Printer Output and Gerber Output dialogs, "Select Image" and
+// the recent-file list.
 #include <windows.h>
 #include <commdlg.h>
 
 #include <cstring>
 #include <string>
 
+#include "commands/pixeledits.h"
 #include "core/sound.h"
 #include "output/filecalls.h"
+#include "output/win32/gerberout.h"
 #include "output/win32/printeroutput.h"
 #include "resources/commandcodes.rh"
 #include "shell/filedialogs.h"
@@ -81,14 +82,16 @@ int RunPrinterOutputDialog(EditingWindow* window) {
     return int(DialogBoxParamA(ProgramInstance(), "PlotterOut", Hwnd(window->Frame), PlotterOutProc, CMD_FILE_PRINT));
 }
 
-int RunGerberOutputDialog(EditingWindow*) {
-    ErrorBeep();
-    return 0;
+int RunGerberOutputDialog(EditingWindow* window) {
+    const INT_PTR answer =
+        DialogBoxParamA(ProgramInstance(), "GerberOut", HwndOf(window->Frame), GerberOutProc, CMD_FILE_GERBER_OUT);
+    return answer == 1;
 }
 
-Cell* ChoosePixelArrayItem(EditingWindow*) {
-    ErrorBeep();
-    return nullptr;
+Cell* ChoosePixelArrayItem(EditingWindow* window) {
+    PixOperationValues values{};
+    values.referenceArray = window->CurrentPixelArray;
+    return reinterpret_cast<Cell*>(RunPixOperationDialog(window, CMD_ARRAY_SUBTRACTION, &values));
 }
 
 int AcquirePrinter(EditingWindow* window) {

@@ -3,7 +3,7 @@
 // reaches its writer with the proposed and forced file names, the printer
 // outputs check the device first, a file that cannot be made is reported,
 // Save Pixel Image renames and marks the document only after a whole write,
-// and Gerber Out refuses companion windows.
+// and Gerber Out refuses companion windows in a box of two paragraphs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -376,6 +376,13 @@ TEST_F(GraphicFileOutput, GerberOutRefusesCompanionWindows) {
     EXPECT_EQ(TheMessageBoxFake().shown[0].text.substr(0, slave.size()), slave);
     EXPECT_EQ(TheMessageBoxFake().shown[1].text.substr(0, active.size()), active);
     EXPECT_EQ(TheMessageBoxFake().shown[1].caption, "Quorvanta Gerber Error");
+    // Two paragraphs each, which the system's box wraps: no line end inside a sentence.
+    for (const ShownMessageBox& box : TheMessageBoxFake().shown) {
+        const size_t paragraph = box.text.find("\n\n");
+        ASSERT_NE(paragraph, std::string::npos) << box.text;
+        EXPECT_EQ(box.text.find('\n', paragraph + 2), std::string::npos) << box.text;
+        EXPECT_EQ(box.text.find('\n'), paragraph) << box.text;
+    }
     EXPECT_EQ(Sounds(), (std::vector<std::string>{SoundResourceName(kSoundBeop), SoundResourceName(kSoundBeop)}));
     EXPECT_EQ(TheFileCallsFake().gerberDialogs, 0);
     // Escaped or confirmed, the command is handled.

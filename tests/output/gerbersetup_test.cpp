@@ -58,7 +58,6 @@ TEST_F(GerberSetupTest, TheNineFilesOfANewBoardAreStoredInTabOrder) {
     ASSERT_TRUE(document);
     ASSERT_EQ(StoreGerberSetup(document, ReadGerberSetup(document)), 1);
     EXPECT_EQ(Records(document), "0:5:SYM,1 1:4:DRL 2:7:LST 3:6:TSS,3 4:14:BSS,4 5:2:TSM,5 6:10:BSM,6 7:0:TOP,7 8:8:BOT,8 ");
-    EXPECT_EQ(RunGerberOutput(window), 0);
 }
 
 TEST_F(GerberSetupTest, OptionsSuffixesAndExtraTabs) {

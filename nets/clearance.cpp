@@ -77,8 +77,9 @@ int CheckItem(NetScanState* state, Tested& t, int logging, std::vector<std::stri
     // A clearance of 0 asks for no gap at all: two items that touch are
     // joined, which the scan has found already.
     if (!(preClearance > 0.0)) return 0;
-    // A Fill is tested by its outline, not by the diagonal of its bounds
-    // (the outline read once by the index, or read here when it has none).
+    // A Fill is tested by the outline the index read once, not by its
+    // vertices read again for every neighbour: a ground plane of thousands
+    // of vertices is tested against hundreds of items.
     const bool fill = t.line.firstVertex != nullptr;
     const FillOutline* outline = fill ? ItemOutline(&state->index, t.item) : nullptr;
     Cell* signal = ItemSignal(t.item);

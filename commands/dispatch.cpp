@@ -72,15 +72,16 @@ int DispatchGraphicCommand(EditingWindow* window, uint32_t code, int32_t source)
             if (!window->ActiveDataFile) return ErrorBeep(), 0;
             return OpenCommandDialog(window, "BomOut", CMD_FILE_BOM_OUT) == 1;
         }
-        if (code == CMD_REPORT_WIRE_LIST || code == CMD_REPORT_IPCD_LIST || code == CMD_REPORT_TYPE_LIST ||
-            code == CMD_REPORT_PARTS_LIST || code == CMD_REPORT_PIN_LIST) {
+        if (code >= CMD_REPORT_TYPE_LIST && code <= CMD_REPORT_NET_SCAN) {   // the Interactive Reports
+            if (!window->ActiveDataFile) return 1;   // a report of nothing: passed over
             ReleaseCursorCapture(window);   // ends tracking, erasing a drawn cross-hair
             switch (code) {
             case CMD_REPORT_TYPE_LIST: StartComponentTypeList(window); break;
             case CMD_REPORT_PARTS_LIST: StartComponentPartsList(window); break;
             case CMD_REPORT_PIN_LIST: StartComponentPinList(window); break;
             case CMD_REPORT_WIRE_LIST: StartSignalWireList(window); break;
-            default: StartIpcdSignalList(window); break;
+            case CMD_REPORT_IPCD_LIST: StartIpcdSignalList(window); break;
+            default: StartNetScanLog(window); break;   // the Net menu's log, from the File menu
             }
             return 1;
         }

@@ -526,9 +526,8 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
         else ErrorBeep();
         return 1;
     default:
-        // Codes of the menu whose tools this program does not have yet (the
-        // filters, rectification and crop, the tool windows, the alignments)
-        // and codes the menu does not list.
+        // Codes the menu does not list, 'E*' among them: it is only the
+        // parameter the Edit Spiral dialog opens with.
         PlayBeop();
         return 1;
     }

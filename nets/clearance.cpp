@@ -74,6 +74,15 @@ struct Tested {
 int CheckItem(NetScanState* state, Tested& t, int logging, std::vector<std::string>* log) {
     double preClearance = t.kind == kItemPad ? std::max(state->lineToPad, state->padToPad)
                                              : std::max(state->lineToLine, state->lineToPad);
+    // A clearance of 0 asks for no gap at all: two items that touch are
+    // joined, which the scan has found already.
+    if (!(preClearance > 0.0)) return 0;
+    // A Fill is tested by the outline the index read once, not by its
+    // vertices read again for every neighbour: a ground plane of thousands
+    // of vertices is tested against hundreds of items.
+    const bool fill = t.line.firstVertex != nullptr;
+    const FillOutline* outline = fill ? ItemOutline(&state->index, t.item) : nullptr;
+    Cell* signal = ItemSignal(t.item);
     int count = 0;
     std::vector<uint32_t> found;
     QueryNetScanIndex(&state->index, t.box[0], t.box[1], t.box[2], t.box[3], t.margin + preClearance, &found);
@@ -81,6 +90,9 @@ int CheckItem(NetScanState* state, Tested& t, int logging, std::vector<std::stri
         const ScanEntry& e = state->index.entries[k];
         Cell* other = e.item;
         if (ItemMarks(other) != 0) continue;
+        // Copper of the tested item's own signal is never too near it: a
+        // piece the scan did not reach is a discontinuity, not a clearance.
+        if (signal && ItemSignal(other) == signal) continue;
         if (e.component) {
             if (ItemMarks(e.component) != 0) continue;
             const ScanComponentBox* c = EntryComponentBox(&state->index, e);
@@ -88,30 +100,49 @@ int CheckItem(NetScanState* state, Tested& t, int logging, std::vector<std::stri
                                    preClearance))
                 continue;
         }
+        bool arc = t.bulged || t.kind == kItemArc;
         int hit = 0;
         if (e.kind == kItemLine || e.kind == kItemArc) {
             uint16_t m = e.layer;
             if (!(t.layer != 0 ? m == t.layer : (m == 0 || state->layerSet.test(m)))) continue;
+            double c = t.kind == kItemPad ? state->lineToPad : state->lineToLine;
+            if (!(c > 0.0)) continue;
             if (e.kind == kItemLine) {
                 LineData o;
                 DecodeLine(&o, other);
-                if (t.kind == kItemPad) hit = LineTouchesPad(&o, &t.pad, state->lineToPad);
-                else if (t.bulged || t.kind == kItemArc) hit = LineTouchesArc(&o, &t.arc, state->lineToLine);
-                else hit = LinesTouch(&t.line, &o, state->lineToLine);
+                if (o.firstVertex) {
+                    const FillOutline* otherOutline = EntryOutline(&state->index, e);
+                    if (t.kind == kItemPad) hit = OutlineTouchesPad(&o, otherOutline, &t.pad, c);
+                    else if (arc) hit = OutlineTouchesArc(&o, otherOutline, &t.arc, c);
+                    else if (fill) hit = OutlinesTouch(&t.line, outline, &o, otherOutline, c);
+                    else hit = LineTouchesOutline(&t.line, &o, otherOutline, c);
+                } else if (t.kind == kItemPad) {
+                    hit = LineTouchesPad(&o, &t.pad, c);
+                } else if (arc) {
+                    hit = LineTouchesArc(&o, &t.arc, c);
+                } else if (fill) {
+                    hit = LineTouchesOutline(&o, &t.line, outline, c);
+                } else {
+                    hit = LinesTouch(&t.line, &o, c);
+                }
             } else {
                 ArcData o;
                 DecodeArc(&o, other);
-                if (t.kind == kItemPad) hit = ArcTouchesPad(&o, &t.pad, state->lineToPad);
-                else if (t.bulged || t.kind == kItemArc) hit = ArcsTouch(&t.arc, &o, state->lineToLine);
-                else hit = LineTouchesArc(&t.line, &o, state->lineToLine);
+                if (t.kind == kItemPad) hit = ArcTouchesPad(&o, &t.pad, c);
+                else if (arc) hit = ArcsTouch(&t.arc, &o, c);
+                else if (fill) hit = OutlineTouchesArc(&t.line, outline, &o, c);
+                else hit = LineTouchesArc(&t.line, &o, c);
             }
         } else if (e.kind == kItemPad) {
             if ((other->subType & kPadSurface) && t.layer != 0 && e.layer != t.layer) continue;
+            double c = t.kind == kItemPad ? state->padToPad : state->lineToPad;
+            if (!(c > 0.0)) continue;
             PadData o;
             DecodePad(&o, other);
-            if (t.kind == kItemPad) hit = PadsTouch(&t.pad, &o, state->padToPad);
-            else if (t.bulged || t.kind == kItemArc) hit = ArcTouchesPad(&t.arc, &o, state->lineToPad);
-            else hit = LineTouchesPad(&t.line, &o, state->lineToPad);
+            if (t.kind == kItemPad) hit = PadsTouch(&t.pad, &o, c);
+            else if (arc) hit = ArcTouchesPad(&t.arc, &o, c);
+            else if (fill) hit = OutlineTouchesPad(&t.line, outline, &o, c);
+            else hit = LineTouchesPad(&t.line, &o, c);
         } else {
             continue;   // Texts are no copper here
         }

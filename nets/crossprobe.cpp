@@ -13,6 +13,7 @@
 #include "core/casefold.h"
 #include "core/datafile.h"
 #include "core/decode.h"
+#include "core/documentrun.h"
 #include "core/editwindow.h"
 #include "core/items.h"
 #include "core/textchain.h"
@@ -36,6 +37,11 @@ struct ProbeLine {
 };
 
 bool BlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// While a worker (the net scan log above all, whose progress lines pass
+// under the log's caret) is changing the linked document, a probe's
+// highlight would change the marks the run reads: the probe waits.
+bool RunHoldsLinked(const EditingWindow* linked) { return linked && DocumentRunWindow(linked->ActiveDataFile); }
 
 // The member holding line n (from 0) of the document; null when it has
 // fewer lines. The walk is the text view's, past the system records.
@@ -170,6 +176,7 @@ double ReadIpcdField(const ProbeLine& line, int column, int width) {
 }  // namespace
 
 int CrossProbeReferenceList(EditingWindow* window, EditingWindow* linked, int line, int column) {
+    if (RunHoldsLinked(linked)) return 0;
     ProbeLine text;
     if (!window || !linked || line < kReportDataLine || !ReadReportLine(window, line, &text)) return 0;
     ProbeLine heading;
@@ -220,6 +227,7 @@ int CrossProbeBomLine(EditingWindow* window, EditingWindow* linked, int line, in
 }
 
 int CrossProbePartsListLine(EditingWindow* window, EditingWindow* linked, int line, int column) {
+    if (RunHoldsLinked(linked)) return 0;
     if (!window || !linked) return 0;
     SetCrossProbeBlock(window, kProbeBlockLines, line, 0, line, kWholeLine);
     ProbeLine text;
@@ -229,11 +237,13 @@ int CrossProbePartsListLine(EditingWindow* window, EditingWindow* linked, int li
 }
 
 int CrossProbeNetlistInputLine(EditingWindow* window, EditingWindow* linked, int line, int column) {
+    if (RunHoldsLinked(linked)) return 0;
     ProbeLine text;
     return window && linked && line >= kReportDataLine && ReadReportLine(window, line, &text) ? 1 : 0;
 }
 
 int CrossProbeNetScanLogLine(EditingWindow* window, EditingWindow* linked, int line, int column) {
+    if (RunHoldsLinked(linked)) return 0;
     constexpr int kTargetColumn = 24, kMessageColumn = 48;
     ProbeLine text;
     if (!window || !linked || line < kLogDataLine || !ReadReportLine(window, line, &text) || column < 0 ||
@@ -259,6 +269,7 @@ int CrossProbeNetScanLogLine(EditingWindow* window, EditingWindow* linked, int l
 }
 
 int CrossProbePinListLine(EditingWindow* window, EditingWindow* linked, int line, int column) {
+    if (RunHoldsLinked(linked)) return 0;
     constexpr int kPinColumn = 20, kSignalColumn = 48, kSignalEnd = 60;
     ProbeLine text;
     if (!window || !linked || line < kReportDataLine || !ReadReportLine(window, line, &text)) return 0;
@@ -287,6 +298,7 @@ int CrossProbePinListLine(EditingWindow* window, EditingWindow* linked, int line
 }
 
 int CrossProbeWireListLine(EditingWindow* window, EditingWindow* linked, int line, int column) {
+    if (RunHoldsLinked(linked)) return 0;
     constexpr int kFromColumn = 16, kLengthColumn = 48;
     ProbeLine text;
     if (!window || !linked || line < kReportDataLine || !ReadReportLine(window, line, &text) || column < 0 ||
@@ -308,6 +320,7 @@ int CrossProbeWireListLine(EditingWindow* window, EditingWindow* linked, int lin
 }
 
 int CrossProbeIpcdListLine(EditingWindow* window, EditingWindow* linked, int line, int column) {
+    if (RunHoldsLinked(linked)) return 0;
     constexpr int kNameColumn = 3, kReferenceColumn = 20, kDashColumn = 26, kXColumn = 42, kYColumn = 50;
     constexpr int kNameMax = 14, kReferenceMax = 6, kPinMax = 5, kNumberWidth = 7;
     constexpr double kNearOutputUnits = 1.5;

@@ -23,7 +23,8 @@ constexpr int32_t kProbeBlockLines = 12;
 // column (both from 0) of the text window's document. Answers 1 when the
 // line was handled, 0 (nothing changed) for a line before the report's
 // data or past its end, a column past the line's end where that matters,
-// or a blank or unsupported place.
+// or a blank or unsupported place, and while a worker's run holds the
+// linked window's document.
 int CrossProbeBomLine(EditingWindow* window, EditingWindow* linked, int line, int column);
 int CrossProbeReferenceList(EditingWindow* window, EditingWindow* linked, int line, int column);
 int CrossProbePartsListLine(EditingWindow* window, EditingWindow* linked, int line, int column);

@@ -23,6 +23,7 @@
 #include "graphic/view.h"
 #include "nets/clearance.h"
 #include "nets/highlight.h"
+#include "nets/namenet.h"
 #include "nets/netimage.h"
 #include "nets/netscan.h"
 #include "nets/netlistin.h"
@@ -38,7 +39,6 @@
 namespace {
 
 constexpr uint32_t kClearanceViolationText = 0x945;
-constexpr int kSelectSignalInit = 21326;
 
 // Beop, the pad scrolled into view and drawn highlighted, and the text.
 void ShowProblemPad(EditingWindow* window, Cell* pad, const std::string& text) {
@@ -286,7 +286,7 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
             EndScreenOutput();
         } else {
             SuspendCursor(window, 1);
-            OpenCommandDialog(window, "SelectSignal", kSelectSignalInit);
+            OpenCommandDialog(window, "SelectSignal", CMD_SETUP_SELECT_SIGNAL);
             SuspendCursor(window, 0);
         }
         return 1;
@@ -316,7 +316,10 @@ int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source) {
     case CMD_NET_IMAGE:   // the picture of the highlighted net
         ShowNetImage(window);   // beeps itself when there is nothing to show
         return 1;
-    default:   // naming nets is not here yet
+    case CMD_NET_NAME:   // the highlighted items get the name typed
+        NameNet(window);   // beeps itself when nothing is highlighted
+        return 1;
+    default:   // a code the Net menu does not list
         ErrorBeep();
         return 0;
     }

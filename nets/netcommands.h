@@ -1,7 +1,7 @@
 // The Net menu of boards and schematics and the net scan commands behind it:
 // scan the net under the cursor and report its first problem in the status
 // bar (crosslinked signals, unknown pins, a net in pieces joined by a rat
-// line, a clearance violation), step through the signals, highlight and
+// line, a clearance violation), step through the signals, highlight, name and
 // clear nets, build and remove rat lines.
 #pragma once
 
@@ -31,6 +31,6 @@ int StepNetScan(EditingWindow* window, int direction, double tolerance);
 int DeleteIsolatedIslands(EditingWindow* window);
 
 // The handler of the Net menu: 1 when the command was handled, 0 when it
-// was refused (no document, read-only, a command this program does not
-// have yet: ErrorBeep).
+// was refused (no document, read-only, a code the menu does not list:
+// ErrorBeep).
 int OnNetCommand(EditingWindow* window, uint32_t command, int32_t source);

@@ -22,9 +22,10 @@ inline bool NetScanLogRunning(const EditingWindow* window) {
     return window && window->WorkerThread && (window->WorkerCommand & 0xFFFF) == CMD_NET_SCAN_LOG;
 }
 
-// The whole log run; the body of the worker. Its lines go to `lines` when
-// it is not null, else to NetScanLogLine. Answers the number of errors
-// found, -1 when it was stopped.
+// The whole log run, the body of NetScanLogThread (the worker, in
+// shell/netscanlog.cpp). Its lines go to `lines` when it is not null, else
+// to NetScanLogLine. Answers the number of errors found, -1 when it was
+// stopped.
 int NetScanLog(EditingWindow* window, std::vector<std::string>* lines);
 
 // What the log asks of the shell, which sits above (defined in

@@ -206,10 +206,8 @@ int OnGraphicFileCommand(EditingWindow* window, uint32_t code, int32_t) {
     case CMD_FILE_GERBER_OUT: return GerberOut(window);
     case CMD_FILE_EXIT: PostFrameCommandOf(window, CMD_FILE_EXIT, 0); return 1;
     default:
-        // BOM Out, BOM Import and the reports that have a thread are
-        // started by the dispatcher before it comes here; a report that
-        // reaches this point starts only with a document and beeps.
-        if (code >= CMD_REPORT_TYPE_LIST && code <= CMD_REPORT_TYPE_LIST + 5 && !window->ActiveDataFile) return 1;
+        // The reports and BOM In and Out start in the dispatcher; what
+        // comes here is no command of this menu.
         ErrorBeep();
         return 0;
     }

@@ -13,7 +13,7 @@
 
 namespace {
 
-uint32_t NetScanLogProcedure(EditingWindow* window) {
+uint32_t NetScanLogThread(EditingWindow* window) {
     NetScanLog(window, nullptr);
     // Behind the summary, so the saved log is whole. A run stopped by
     // closing its log or its window has nothing left to save.
@@ -38,5 +38,5 @@ int StartNetScanLog(EditingWindow* window) {
     if (Cell* record = FindHeaderRecord(window->ActiveDataFile, kHeaderKeyFileName))
         CopyRecordText(name, sizeof name, record);
     if (!OpenLogWindow(window, (std::string("NETSCAN ERROR LOG -- ") + name).c_str(), 80)) return 0;
-    return StartWorkerThread(window, NetScanLogProcedure, CMD_NET_SCAN_LOG);
+    return StartWorkerThread(window, NetScanLogThread, CMD_NET_SCAN_LOG);
 }

@@ -3,6 +3,7 @@
 // the calls take no lock, as the document model's other calls.
 #include "shell/reportlog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/textview.h"
@@ -67,6 +68,12 @@ EditingWindow* EditingWindowOfFrame(WindowHandle frame) {
     return nullptr;
 }
 
+int LogFrameWidth(int frameWidth, int columns, int charWidth, int chrome, int limit) {
+    int width = frameWidth / 3;
+    if (columns > 0 && charWidth > 0 && columns <= 4096) width = std::max(width, columns * charWidth + chrome);
+    return std::min(width, limit);
+}
+
 std::string LogDocumentName(const char* path) { return std::string(path ? path : "") + ".LOG"; }
 
 std::string LogHeadingLine(const char* heading, int column, int year, int month, int day) {
@@ -95,7 +102,7 @@ EditingWindow* OpenLogWindow(EditingWindow* report, const char* heading, int col
     if (log) {
         RestoreLogFrame(log);
     } else {
-        log = OpenLogFrame(report);
+        log = OpenLogFrame(report, column);
         if (!log) return nullptr;
     }
     std::string name = LogDocumentName(report->ActiveDataFile ? DocumentPath(report->ActiveDataFile).c_str() : "");

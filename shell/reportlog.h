@@ -19,6 +19,12 @@ std::string LogDocumentName(const char* path);
 // date as MM/DD/YY.
 std::string LogHeadingLine(const char* heading, int column, int year, int month, int day);
 
+// The width in pixels of a log frame over a report frame `frameWidth` wide:
+// its right third, or wider when that cannot show `columns` characters of
+// `charWidth` pixels beside the frame's `chrome` (borders, scroll bar: the
+// frame's width less the text's); never wider than `limit`.
+int LogFrameWidth(int frameWidth, int columns, int charWidth, int chrome, int limit);
+
 // The record of an editing window of the EditingWindowList by its frame;
 // null when none.
 EditingWindow* EditingWindowOfFrame(WindowHandle frame);
@@ -49,9 +55,10 @@ int RequestLogSave(EditingWindow* report);
 // a recording fake natively).
 
 // Makes a text editing window owned by the report window's frame, over the
-// right third of that frame, shown; stores its frame in report->LogWindow.
-// Null when it cannot be made.
-EditingWindow* OpenLogFrame(EditingWindow* report);
+// right of that frame as wide as LogFrameWidth gives for `columns`
+// characters of its font (the right third for 0), shown; stores its frame in
+// report->LogWindow. Null when it cannot be made.
+EditingWindow* OpenLogFrame(EditingWindow* report, int columns);
 // Restores the frame when it is minimised.
 void RestoreLogFrame(EditingWindow* log);
 // Lines from `firstLine` on changed: caret, scroll ranges, repaint of that

@@ -13,13 +13,16 @@ struct CommandDialog {
     const char* templateName;
     DLGPROC proc;
 };
-// The dialogs the graphic commands open that this build has.
+// The dialogs the graphic and net commands open by template name; a name
+// not listed answers kNoSuchDialog.
 const CommandDialog kCommandDialogs[] = {
     {"ZoomScale", ParameterDialogProc},
     {"RotationAngle", ParameterDialogProc},
     {"ScalingFactor", ParameterDialogProc},
     {"XYPosition", ParameterDialogProc},
     {"LocateComponent", ParameterDialogProc},
+    {"SelectSignal", ParameterDialogProc},
+    {"PlaceSignalName", ParameterDialogProc},
     {"SelectLayer", SelectLayerProc},
     {"SetupLibraryFiles", SetupLibraryFilesProc},
     {"SetupHelpPath", SetupHelpPathProc},
@@ -64,6 +67,6 @@ int OpenToolWindow(EditingWindow* window, int tool) {
                                       LPARAM(window));
         return box != nullptr;
     }
-    default: return 0;   // the other tool windows are not in this build yet
+    default: return 0;   // the camera, autoguider and image editor windows open by their own commands
     }
 }

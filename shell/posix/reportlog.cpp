@@ -19,7 +19,8 @@ void ResetLogFrameFake() {
     fake = LogFrameFake();
 }
 
-EditingWindow* OpenLogFrame(EditingWindow* report) {
+EditingWindow* OpenLogFrame(EditingWindow* report, int columns) {
+    fake.columns.push_back(columns);
     if (!fake.framesWork) return nullptr;
     EditingWindow* log = NewEditingWindowRecord(kEditorText, 1);
     if (!log) return nullptr;

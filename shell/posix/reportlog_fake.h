@@ -12,6 +12,7 @@
 struct LogFrameFake {
     bool framesWork = true;                        // OpenLogFrame succeeds
     std::vector<EditingWindow*> made;              // log windows made, in order
+    std::vector<int> columns;                      // the width asked of each OpenLogFrame, in characters
     int restores = 0;                              // RestoreLogFrame calls
     int repaints = 0;                              // RepaintLogLines calls
     int immediateRepaints = 0;

@@ -71,6 +71,44 @@ TEST_F(ClearanceTest, StopModeMarksOnlyTheFirst) {
     (void)third;
 }
 
+// No gap asked for, or copper of the item's own signal: no fault. A
+// reached Fill is tested by its outline, not by its bounds.
+TEST_F(ClearanceTest, WhatIsNoFault) {
+    struct Case {
+        const char* name;
+        double clearance;
+        bool ownSignal;            // the other item carries the tested net's signal
+        int fill;                  // 0: the tested item is a via; 1: a triangle Fill
+        WorldPoint from, to;       // the other item, a track on layer 0 or 1
+        uint16_t layer;
+        int faults;
+    };
+    const Case cases[] = {
+        // A track on layer 0 touching a through pad: the scan keeps to the
+        // copper layers, the checks do not; no gap asked for, none found.
+        {"a clearance of 0", 0.0, false, 0, {0, 0}, {0, 1}, 0, 0},
+        {"the same with a gap asked for", 0.1, false, 0, {0, 0}, {0, 1}, 0, 1},
+        {"a piece of its own net", 0.1, true, 0, {0.05, -1}, {0.05, 1}, 1, 0},
+        {"another net as near", 0.1, false, 0, {0.05, -1}, {0.05, 1}, 1, 1},
+        {"inside the Fill's bounds, far from its edges", 0.1, false, 1, {1.7, 1.7}, {1.8, 1.8}, 1, 0},
+        {"near the Fill's edge", 0.1, false, 1, {1.2, 0.85}, {1.5, 0.55}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearItems();
+        log.clear();
+        SetClearances(c.clearance, c.clearance, c.clearance);
+        Cell* a = Signal("A");
+        Cell* tested = c.fill ? WithSignal(Fill({{0, 0}, {2, 0}, {0, 2}}, 1), a) : WithSignal(Pad(0, 0, 3, 1, 0.05), a);
+        Cell* other = Line(c.from.x, c.from.y, c.to.x, c.to.y, c.layer);
+        if (c.ownSignal) WithSignal(other, a);
+        NetScanState& s = Scan();
+        ASSERT_EQ(RunNetScan(&s, tested, 0, 0, 0, 0), kNetScanDone);
+        ASSERT_EQ(ItemMarks(other), 0) << "not reached";
+        EXPECT_EQ(CheckNetClearances(&s, kClearanceLog, &log), c.faults);
+    }
+}
+
 TEST_F(ClearanceTest, LogColumns) {
     SetClearances(0.1, 0.1, 0.1);
     const char* longName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234";   // 30 characters

@@ -11,6 +11,7 @@
 #include "nets/componentreports.h"
 #include "nets/highlight.h"
 #include "nets/signalreports.h"
+#include "resources/commandcodes.rh"
 #include "tests/nets/netfixture.h"
 
 using namespace netfixture;
@@ -198,6 +199,25 @@ TEST_F(CrossProbeTest, NetScanLogMessages) {
     EXPECT_EQ(CrossProbeNetScanLogLine(text, window, 5, 30), 0) << "a blank target column";
     EXPECT_EQ(CrossProbeNetScanLogLine(text, window, 3, 0), 0);
     EXPECT_EQ(CrossProbeNetScanLogLine(text, window, 4, 500), 0);
+}
+
+// The log's caret rests on the name of the net being scanned while the
+// run scans it: a probe then would highlight that net under the run, whose
+// scan takes marked items for reached ones (false discontinuities and
+// clearance faults in the log). The probe waits for the run's end.
+TEST_F(CrossProbeTest, NothingWhileTheNetScanLogRuns) {
+    Cell* s1 = Signal("S1");
+    Cell* track = WithSignal(Line(0, 2, 1, 2, 1), s1);
+    Show("NETSCAN ERROR LOG -- BOARD.PCB", {"-", "SOURCE SIGNAL", "-", "", "S1"});
+    window->WorkerThread = reinterpret_cast<ThreadHandle>(uintptr_t(0x77));
+    window->WorkerCommand = CMD_NET_SCAN_LOG;
+    EXPECT_EQ(CrossProbeNetScanLogLine(text, window, 5, 0), 0);
+    EXPECT_EQ(CrossProbeWireListLine(text, window, 5, 0), 0);
+    EXPECT_EQ(Marks(track), 0);
+    EXPECT_EQ(TextBlock(), (Block{0, 0, 0, 0, 0}));
+    window->WorkerThread = nullptr;   // the run is over
+    EXPECT_EQ(CrossProbeNetScanLogLine(text, window, 5, 0), 1);
+    EXPECT_EQ(Marks(track), H);
 }
 
 TEST_F(CrossProbeTest, WireListWords) {

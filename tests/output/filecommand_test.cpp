@@ -322,7 +322,7 @@ TEST_F(GraphicFileOutput, SavePixelImageRenamesAndMarksOnlyAfterAWholeWrite) {
     EXPECT_TRUE(fake.asked.empty());
 }
 
-TEST_F(GraphicFileOutput, CommandsWithoutADocumentOrNotYetHereBeep) {
+TEST_F(GraphicFileOutput, CommandsWithoutADocumentBeep) {
     EditingWindow* w = Open(Board());
     ASSERT_TRUE(w);
     Cell* document = w->ActiveDataFile;
@@ -338,7 +338,6 @@ TEST_F(GraphicFileOutput, CommandsWithoutADocumentOrNotYetHereBeep) {
         {"Save Pixel Image", CMD_FILE_SAVE_PIXEL_IMAGE, false, 0, true},
         {"Gerber Out", CMD_FILE_GERBER_OUT, false, 0, true},
         {"a report without a document", CMD_REPORT_NET_SCAN, false, 1, false},
-        {"a report", CMD_REPORT_NET_SCAN, true, 0, true},
         {"BOM Out opens its dialog", CMD_FILE_BOM_OUT, true, 0, false},
         {"no image: nothing to save", CMD_FILE_SAVE_PIXEL_IMAGE, true, 1, false},
     };

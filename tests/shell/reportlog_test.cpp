@@ -68,6 +68,27 @@ TEST_F(ReportLogTest, OpensATextDocumentBesideTheWindow) {
     EXPECT_TRUE(LogLinesOf(report).empty());
 }
 
+TEST_F(ReportLogTest, TheLogFrameShowsTheReportsColumns) {
+    // A report 80 columns wide opened beside a frame whose third holds
+    // only about 40 of them gets its 80.
+    EditingWindow* log = OpenLogWindow(report, "Report", 80);
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(TheLogFrameFake().columns, std::vector<int>{80});
+    struct Case {
+        const char* name;
+        int frame, columns, charWidth, chrome, limit, width;
+    };
+    const Case cases[] = {
+        {"80 columns are wider than a third", 1200, 80, 8, 40, 2000, 680},
+        {"a third already shows them", 3000, 80, 8, 40, 4000, 1000},
+        {"no columns: the third", 1200, 0, 8, 40, 2000, 400},
+        {"no font measured: the third", 1200, 80, 0, 40, 2000, 400},
+        {"not past the monitor's left", 700, 80, 8, 40, 650, 650},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LogFrameWidth(c.frame, c.columns, c.charWidth, c.chrome, c.limit), c.width) << c.name;
+}
+
 TEST_F(ReportLogTest, ASecondOpenEmptiesTheSameLog) {
     EditingWindow* log = OpenLogWindow(report, nullptr, 0);
     Cell* head = log->ActiveDataFile;

@@ -113,10 +113,13 @@ TEST_F(ReportLogWindow, OpensBesideItsWindowAsATextDocumentNamedAfterTheFile) {
     EXPECT_FALSE(IsZoomed(logFrame));
     RECT placed;
     GetWindowRect(logFrame, &placed);
-    int width = (owner.right - owner.left) / 3;
-    EXPECT_EQ(placed.left, owner.right - width);
+    // Over the right of the frame: its third, widened to the 60 columns.
+    EXPECT_EQ(placed.right, owner.right);
+    EXPECT_GE(placed.right - placed.left, (owner.right - owner.left) / 3);
+    RECT text;
+    GetClientRect(HwndOf(log->View), &text);
+    EXPECT_GE(text.right - text.left, 60 * log->Text.CharWidth);
     EXPECT_EQ(placed.top, owner.top + 1);
-    EXPECT_EQ(placed.right - placed.left, width);
     EXPECT_EQ(placed.bottom - placed.top, owner.bottom - owner.top - 2);
 
     // A text window showing the log document.

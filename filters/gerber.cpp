@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/casefold.h"
+#include "core/cellprepare.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/geometry.h"
@@ -26,6 +27,9 @@ namespace {
 
 constexpr int kGerberTestBytes = 8192;
 constexpr int kGerberBlockLimit = 1000;
+// Bytes of a dense layer (tracks and pads of six-digit coordinates) per
+// Cell of the items they make.
+constexpr int64_t kGerberFileBytesPerCell = 6;
 
 const char* const kGerberSetup[] = {
     "-gu1.0000\",25.4mm", "-gc0,0,0,0,0,0", "-gd.1,FFFFFF,909090,FFFFFF,FFFF00", "-gm3,6,3,0",
@@ -516,6 +520,12 @@ uint32_t ImportGerber(EditingWindow* window, Cell* dataFile, BufferedFile* file,
     reader.state = &state;
     reader.interpolation = 1;
     reader.millimetres = state.digitCount < 0;
+    // The memory of a large layer's items is readied at once, by helper
+    // threads, while the blocks are read: had the pool grown as the items
+    // were made, the system would have been asked for every page of it, one
+    // fault at a time, on this thread.
+    StartPreparingCellPool(file->size / kGerberFileBytesPerCell);
     ReadGerberBlocks(reader, file);
+    FinishPreparingCellPool();
     return (2u << 16 | kFileTypeGerber) | state.answerBits;
 }

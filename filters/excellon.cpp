@@ -2,6 +2,7 @@
 // a board. Tool definitions give the hole and pad sizes; coordinates are
 // read with a fixed count of integer digits unless they carry a decimal
 // point. The format and tool prompts are camprompt.cpp's.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -265,7 +266,9 @@ uint32_t ImportExcellon(EditingWindow* window, Cell* dataFile, BufferedFile* fil
     const unsigned char* bytes = file->buffer + file->position;
     const int byteCount = file->count - file->position;
     int flags = ExcellonContentFlags(bytes, byteCount, &state.digitCount);
-    state.leadingOmitted = CoordinatesOmitLeadingZeros(bytes, byteCount, std::abs(state.digitCount));
+    // Three integer digits at least: a millimetre file may say so only in a
+    // later line, and no inch file omitting trailing zeros writes 100 either.
+    state.leadingOmitted = CoordinatesOmitLeadingZeros(bytes, byteCount, std::max(3, std::abs(state.digitCount)));
     if (step == kImportTest) {
         if (flags < 0) return 0;
         if (flags == 12) {

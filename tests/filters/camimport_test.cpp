@@ -311,6 +311,8 @@ TEST(ExcellonImport, ToolsAndHoles) {
         {"unstated: a kept leading zero counts integer digits", "T1C0.03\nT1\nX012500Y12500\n",
          {"Pad 0 t1 0.03x0.03 h0.03 (1.25,12.5)"}},
         {"unstated: short numbers count integer digits", "T1C0.03\nT1\nX125Y5\n", {"Pad 0 t1 0.03x0.03 h0.03 (12.5,50)"}},
+        {"unstated: 120 mm in three integer digits", "M48\nMETRIC\nT1C0.800\n%\nT1\nX120Y1205\n",
+         {"Pad 0 t1 0.0314961x0.0314961 h0.0314961 (4.72441,4.74409)"}},
         {"INCH,LZ stated outweighs the numbers", "M48\nINCH,LZ\nT1C0.03\n%\nT1\nX12500Y12500\n",
          {"Pad 0 t1 0.03x0.03 h0.03 (12.5,12.5)"}},
         {"undefined tool: default pad and hole", "T5\nX010000Y0\n", {"Pad 0 t1 0.038x0.038 h0.018 (1,0)"}},

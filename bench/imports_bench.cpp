@@ -1,4 +1,4 @@
-// Reading foreign CAD files: a 10 MB Gerber layer of dense tracks and pads,
+// Reading foreign CAD files: 10 MB and 50 MB Gerber layers of dense tracks and pads,
 // Tango and Protel boards whose items name nets and pins (looked up in
 // indexes, not by walks of the document),
 // a DXF of LINE, ARC, POLYLINE, TEXT and INSERT entities (per MB, to set
@@ -67,22 +67,46 @@ void ReadWith(benchmark::State& state, const std::string& path, ImportReader rea
     state.SetBytesProcessed(state.iterations() * int64_t(in.tellg()));
 }
 
+// A Gerber layer of dense tracks and pads of at least `bytes` bytes.
+std::string MakeGerberFile(size_t bytes, const char* name) {
+    std::string s = "%FSLAX46Y46*%\n%MOIN*%\n%ADD10C,0.010000*%\n%ADD11R,0.060000X0.060000*%\n%ADD12C,0.008000*%\n";
+    for (int i = 0; s.size() < bytes; i++) {
+        int x = (i * 7919) % 4000000, y = (i * 104729) % 3000000;
+        s += "D10*\nX" + std::to_string(x) + "Y" + std::to_string(y) + "D02*\nX" + std::to_string(x + 250000) +
+             "Y" + std::to_string(y) + "D01*\nX" + std::to_string(x + 250000) + "Y" + std::to_string(y + 120000) +
+             "D01*\nD11*\nX" + std::to_string(x) + "Y" + std::to_string(y) + "D03*\n";
+    }
+    return Write(name, s + "M02*\n");
+}
+
 const std::string& GerberFile() {
-    static const std::string path = [] {
-        std::string s = "%FSLAX46Y46*%\n%MOIN*%\n%ADD10C,0.010000*%\n%ADD11R,0.060000X0.060000*%\n%ADD12C,0.008000*%\n";
-        for (int i = 0; s.size() < 10'000'000; i++) {
-            int x = (i * 7919) % 4000000, y = (i * 104729) % 3000000;
-            s += "D10*\nX" + std::to_string(x) + "Y" + std::to_string(y) + "D02*\nX" + std::to_string(x + 250000) +
-                 "Y" + std::to_string(y) + "D01*\nX" + std::to_string(x + 250000) + "Y" + std::to_string(y + 120000) +
-                 "D01*\nD11*\nX" + std::to_string(x) + "Y" + std::to_string(y) + "D03*\n";
-        }
-        return Write("dense.gbr", s + "M02*\n");
-    }();
+    static const std::string path = MakeGerberFile(10'000'000, "dense.gbr");
+    return path;
+}
+const std::string& LargeGerberFile() {
+    static const std::string path = MakeGerberFile(50'000'000, "large.gbr");
     return path;
 }
 
 void BM_Gerber10MB(benchmark::State& state) { ReadWith(state, GerberFile(), ImportGerber, kFileTypeGerber); }
 BENCHMARK(BM_Gerber10MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The 50 MB layer, with the system time the reads took beside the wall
+// time ("system_ms", per read): reading a file and making its items should
+// cost the system little beside the memory the items need.
+void BM_Gerber50MB(benchmark::State& state) {
+    auto systemSeconds = [] {
+        rusage usage = {};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+    };
+    const std::string& path = LargeGerberFile();
+    const double before = systemSeconds();
+    ReadWith(state, path, ImportGerber, kFileTypeGerber);
+    if (state.iterations() > 0)
+        state.counters["system_ms"] = (systemSeconds() - before) / double(state.iterations()) * 1000;
+}
+BENCHMARK(BM_Gerber50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A DXF of at least `bytes` bytes.
 std::string MakeDxfFile(size_t bytes, const char* name) {

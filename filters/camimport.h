@@ -54,6 +54,8 @@ struct CamImportState {
     int trailing;                // the file omits trailing zeros (Gerber)
     int digitCount;              // fraction digits (leading-zero omission) or integer
                                  //   digits; negative: millimetres
+    int leadingOmitted;          // Excellon: numbers omit leading zeros, so their fraction
+                                 //   digits are counted (6 digits less the integer digits)
     uint16_t targetLayer;        // Gerber
     uint32_t dialogCommand;      // CamDialogCommand
     int noMorePrompts;           // defaults for every undefined aperture or tool
@@ -137,4 +139,9 @@ int ReadGerberBlock(BufferedFile* file, char* block);
 // the count of digit characters taken.
 int32_t ReadCamInteger(const char*& cursor, int* digitsRead = nullptr);
 double ParseGerberCoordinate(const char*& cursor, int digitCount, int trailing);
-double ParseExcellonCoordinate(const char*& cursor, int digitCount);
+// An Excellon coordinate: written with a point, as it stands; else with
+// `fractionDigits` 0 the integer digits are counted from the left (the file
+// omits trailing zeros), otherwise that many fraction digits are counted
+// from the right (the file omits leading zeros). A negative digit count
+// means millimetres.
+double ParseExcellonCoordinate(const char*& cursor, int digitCount, int fractionDigits = 0);

@@ -2,6 +2,7 @@
 // a board. Tool definitions give the hole and pad sizes; coordinates are
 // read with a fixed count of integer digits unless they carry a decimal
 // point. The format and tool prompts are camprompt.cpp's.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr int kExcellonTestBytes = 1024;
+constexpr int kExcellonGuessBytes = 65536;   // bytes whose coordinates tell an unstated zero form
+constexpr int kExcellonDigits = 6;           // integer and fraction digits of a number together
 
 const char* const kExcellonSetup[] = {
     "-gu1.0000\",25.4mm", "-gc0,0,0,0,0,0", "-gd.1,FFFFFF,909090,FFFFFF,FFFF00", "-gm3,6,3,0",
@@ -93,19 +96,48 @@ int ExcellonContentFlags(const unsigned char* b, int n, int* digitCount) {
     return flags;
 }
 
-// A unit line of the header ("METRIC", "INCH", with or without the zero
-// form after a comma): 1 when it set the unit.
+// A unit line of the header ("METRIC" or "INCH", optionally followed by the
+// zero form: ",TZ" keeps trailing zeros, so leading ones are omitted; ",LZ"
+// keeps leading zeros): 1 when it set the unit.
 int ReadUnitLine(CamImportState* s, const char* line) {
     int count = std::abs(s->digitCount);
+    const char* rest;
     if (StartsWithNoCase(line, "METRIC")) {
         s->digitCount = -(count == 2 ? 3 : count);
-        return 1;
-    }
-    if (StartsWithNoCase(line, "INCH")) {
+        rest = line + 6;
+    } else if (StartsWithNoCase(line, "INCH")) {
         s->digitCount = count == 3 && s->digitCount < 0 ? 2 : count;
-        return 1;
+        rest = line + 4;
+    } else {
+        return 0;
     }
-    return 0;
+    if (rest[0] == ',' && FoldCase(uint8_t(rest[2])) == 'Z') {
+        if (FoldCase(uint8_t(rest[1])) == 'T') s->leadingOmitted = 1;
+        if (FoldCase(uint8_t(rest[1])) == 'L') s->leadingOmitted = 0;
+    }
+    return 1;
+}
+
+// Whether coordinates written without a point in the first bytes show that
+// the file omits leading zeros although it does not say so: no number of
+// two digits or more starts with 0, and one ends in 0 after more digits than
+// the integer digits, which no file omitting trailing zeros writes.
+bool CoordinatesOmitLeadingZeros(const unsigned char* b, int n, int integerDigits) {
+    if (n > kExcellonGuessBytes) n = kExcellonGuessBytes;
+    bool trailingZero = false;
+    for (int i = 0; i < n; i++) {
+        if (b[i] != 'X' && b[i] != 'Y') continue;
+        int k = i + 1;
+        if (k < n && (b[k] == '+' || b[k] == '-')) k++;
+        int first = k;
+        while (k < n && IsDigit(b[k])) k++;
+        int digits = k - first;
+        if (digits == 0 || (k < n && b[k] == '.')) continue;
+        if (digits >= 2 && b[first] == '0') return false;
+        if (digits > integerDigits && b[k - 1] == '0') trailingZero = true;
+        i = k - 1;
+    }
+    return trailingZero;
 }
 
 // A tool definition or selection after "T".
@@ -145,6 +177,14 @@ void ReadTool(CamImportState* s, const char*& p, const char* line, double* diame
     *padSize = entry->padSize;
 }
 
+// The fraction digits of numbers without a point: 0 when the integer
+// digits are counted instead.
+int FractionDigits(const CamImportState* s) {
+    if (!s->leadingOmitted) return 0;
+    int fraction = kExcellonDigits - std::abs(s->digitCount);
+    return fraction < 1 ? 1 : fraction;
+}
+
 void ReadExcellonLines(CamImportState* s, BufferedFile* file) {
     double x = 0, y = 0, diameter = 0, padSize = 0;
     while (ReadFileLine(file) > 0) {
@@ -162,11 +202,11 @@ void ReadExcellonLines(CamImportState* s, BufferedFile* file) {
                 ReadCamInteger(p);
                 break;
             case 'X':
-                x = ParseExcellonCoordinate(p, s->digitCount);
+                x = ParseExcellonCoordinate(p, s->digitCount, FractionDigits(s));
                 drill = true;
                 break;
             case 'Y':
-                y = ParseExcellonCoordinate(p, s->digitCount);
+                y = ParseExcellonCoordinate(p, s->digitCount, FractionDigits(s));
                 drill = true;
                 break;
             case 'T':
@@ -189,7 +229,7 @@ void ReadExcellonLines(CamImportState* s, BufferedFile* file) {
 
 }  // namespace
 
-double ParseExcellonCoordinate(const char*& cursor, int digitCount) {
+double ParseExcellonCoordinate(const char*& cursor, int digitCount, int fractionDigits) {
     bool negative = false;
     if (*cursor == '+' || *cursor == '-') negative = *cursor++ == '-';
     const char* start = cursor;
@@ -202,6 +242,8 @@ double ParseExcellonCoordinate(const char*& cursor, int digitCount) {
         value = std::fabs(ReadReal(cursor));
         StepBackOntoEnd(cursor, start);
         if (!std::isfinite(value)) value = 0;
+    } else if (fractionDigits > 0) {
+        value = std::fabs(double(n)) * std::pow(10.0, -fractionDigits);
     } else {
         value = std::fabs(double(n)) * std::pow(10.0, std::abs(digitCount) - digits);
     }
@@ -221,7 +263,12 @@ uint32_t ImportExcellon(EditingWindow* window, Cell* dataFile, BufferedFile* fil
     const auto held = std::make_unique<CamImportState>();
     CamImportState& state = *held;
     StartCamImport(&state, window, dataFile, 2);
-    int flags = ExcellonContentFlags(file->buffer + file->position, file->count - file->position, &state.digitCount);
+    const unsigned char* bytes = file->buffer + file->position;
+    const int byteCount = file->count - file->position;
+    int flags = ExcellonContentFlags(bytes, byteCount, &state.digitCount);
+    // Three integer digits at least: a millimetre file may say so only in a
+    // later line, and no inch file omitting trailing zeros writes 100 either.
+    state.leadingOmitted = CoordinatesOmitLeadingZeros(bytes, byteCount, std::max(3, std::abs(state.digitCount)));
     if (step == kImportTest) {
         if (flags < 0) return 0;
         if (flags == 12) {

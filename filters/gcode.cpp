@@ -2,6 +2,7 @@
 // and Arcs on layer 1, drill cycles Pads on layer 0. The tool size comes
 // from the "Size=" comment of a tool change, as our own milling files write
 // it. Lines without a leading G or M word are passed over.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -20,6 +21,9 @@ namespace {
 
 constexpr int kGcodeTestBytes = 4096;
 constexpr uint8_t kLineBulge = 13;
+// How much longer than the diameter the chord of an arc by radius may be
+// and still count as a half circle: the rounding of four-decimal numbers.
+constexpr double kRadiusSlack = 1e-4;
 
 const char* const kGcodeSetup[] = {
     "-gu1.000\",25.4mm", "-gd.1,FFFFFF,909090,FFFFFF,FFFF00", "-gm3,6,3,0", "-gc0,0,0,0,0,0",
@@ -81,6 +85,20 @@ struct GcodeReader {
     double width;
 };
 
+// The bulge of an arc by radius: the sweep in turns, negative clockwise, of
+// the arc of radius |R| over the chord: the short arc for a positive R, the
+// long one for a negative R. The short arc sweeps 2 asin(c / 2|R|) radians,
+// asin(c / 2|R|) / pi turns. A chord longer than the diameter by no more than
+// the rounding of the file's numbers is a half circle; one longer still, or
+// of length 0, has no arc of that radius and gives 0 (a straight line).
+double RadiusArcBulge(double chord, double radius, bool clockwise) {
+    const double diameter = 2 * std::fabs(radius);
+    if (chord <= 0 || chord > diameter + kRadiusSlack) return 0;
+    double sweep = std::asin(std::min(1.0, chord / diameter)) / std::numbers::pi;
+    if (radius < 0) sweep = 1 - sweep;
+    return clockwise ? -sweep : sweep;
+}
+
 void AddBulge(Cell* item, double bulge) {
     Cell* last = item;
     while (last->link) last = last->link;
@@ -123,13 +141,9 @@ void ReadGLine(GcodeReader& r, const char* p) {
             Line(r, r.x, r.y, x, y);
         } else if (radius != 0) {
             double chord = PointDistance(r.x, r.y, x, y);
-            Cell* line = nullptr;
-            if (std::fabs(radius) * 2 < chord) {
-                Line(r, r.x, r.y, x, y);   // no arc of that radius joins the points
-            } else if ((line = NewLineItem(r.head, 1, 0, ValueSubType(4, 0), r.width, r.x, r.y, x, y, nullptr))) {
-                double bulge = std::asin(chord / radius / std::numbers::pi);
-                AddBulge(line, g == 2 ? -bulge : bulge);
-            }
+            double bulge = RadiusArcBulge(chord, radius, g == 2);
+            Cell* line = NewLineItem(r.head, 1, 0, ValueSubType(4, 0), r.width, r.x, r.y, x, y, nullptr);
+            if (line && bulge != 0) AddBulge(line, bulge);
         } else {
             double cx = r.x + i, cy = r.y + j;
             double r1 = PointDistance(cx, cy, r.x, r.y), r2 = PointDistance(cx, cy, x, y);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/casefold.h"
+#include "core/cellprepare.h"
 #include "core/datafile.h"
 #include "core/editwindow.h"
 #include "core/geometry.h"
@@ -26,6 +27,9 @@ namespace {
 
 constexpr int kGerberTestBytes = 8192;
 constexpr int kGerberBlockLimit = 1000;
+// Bytes of a dense layer (tracks and pads of six-digit coordinates) per
+// Cell of the items they make.
+constexpr int64_t kGerberFileBytesPerCell = 6;
 
 const char* const kGerberSetup[] = {
     "-gu1.0000\",25.4mm", "-gc0,0,0,0,0,0", "-gd.1,FFFFFF,909090,FFFFFF,FFFF00", "-gm3,6,3,0",
@@ -212,6 +216,7 @@ struct GerberReader {
     GerberPoint previous, point;
     double i, j;                // arc centre offsets of the block
     bool hasCentre;             // the block gave I or J
+    bool operation;             // the block gave X, Y or D01 (not only a mode or a definition)
     ApertureEntry current;      // the selected aperture
 };
 
@@ -300,10 +305,13 @@ void EndGerberBlock(GerberReader& r) {
     double width = r.current.sizeX > 0 ? r.current.sizeX : 0.01;
     if (s->modeFlags & kCamDraw) {
         bool moved = r.point.x != r.previous.x || r.point.y != r.previous.y;
-        if (r.interpolation >= 2 && r.hasCentre) {
-            bool clockwise = r.interpolation == 2;
-            GerberPoint c = ArcCentre(r, clockwise);
-            double radius = PointDistance(c.x, c.y, r.previous.x, r.previous.y);
+        bool clockwise = r.interpolation == 2;
+        bool circular = r.interpolation >= 2 && r.hasCentre;
+        GerberPoint c = circular ? ArcCentre(r, clockwise) : r.point;
+        double radius = circular ? PointDistance(c.x, c.y, r.previous.x, r.previous.y) : 0;
+        // A circular draw around its own start has no circle: it is drawn
+        // as a straight one.
+        if (circular && radius > 0) {
             double a0 = AngleBetween(c.x, c.y, r.previous.x, r.previous.y);
             double a1 = AngleBetween(c.x, c.y, r.point.x, r.point.y);
             double start = clockwise ? a1 : a0;
@@ -312,12 +320,18 @@ void EndGerberBlock(GerberReader& r) {
                 start = 0;   // a whole circle (G74 cannot draw one: nothing)
                 sweep = r.multiQuadrant ? 0 : -1;
             }
-            if (radius > 0 && sweep >= 0)
+            if (sweep >= 0)
                 NewArcItem(head, s->targetLayer, 0, ValueSubType(4, 0), width, c.x, c.y, ValueSubType(4, 0), radius,
                            start, sweep >= 1.0 ? 0.0 : sweep, 0, 0, nullptr);
         } else if (moved) {
             NewLineItem(head, s->targetLayer, 0, ValueSubType(4, 0), width, r.previous.x, r.previous.y, r.point.x,
                         r.point.y, nullptr);
+        } else if (r.operation) {
+            // A draw that ends where it starts still exposes the aperture
+            // once: a dot of its size, square for a rectangular aperture.
+            bool square = r.current.shape == kApertureRectangle && r.current.sizeY > 0;
+            NewPadItem(head, s->targetLayer, square ? 6 : 5, ValueSubType(4, 0), width, square ? r.current.sizeY : width,
+                       0, r.point.x, r.point.y, 0, 0, nullptr, nullptr);
         }
     } else if (s->modeFlags & kCamFlash) {
         s->modeFlags = 0;
@@ -329,6 +343,7 @@ void EndGerberBlock(GerberReader& r) {
     }
     r.previous = r.point;
     r.hasCentre = false;
+    r.operation = false;
     r.i = r.j = 0;
 }
 
@@ -400,12 +415,14 @@ void ReadGerberBlocks(GerberReader& r, BufferedFile* file) {
                 double v = ParseGerberCoordinate(p, s->digitCount, s->trailing);
                 double& axis = c == 'X' ? r.point.x : r.point.y;
                 axis = s->incremental ? (c == 'X' ? r.previous.x : r.previous.y) + v : v;
+                r.operation = true;
                 break;
             }
             case 'D': {
                 int d = BoundDCode(ReadCamInteger(p));
                 if (d == 1) {
                     s->modeFlags |= kCamDraw;
+                    r.operation = true;
                 } else if (d == 2) {
                     s->modeFlags &= ~(kCamDraw | kCamFlash);
                 } else if (d == 3) {
@@ -503,6 +520,12 @@ uint32_t ImportGerber(EditingWindow* window, Cell* dataFile, BufferedFile* file,
     reader.state = &state;
     reader.interpolation = 1;
     reader.millimetres = state.digitCount < 0;
+    // The memory of a large layer's items is readied at once, by helper
+    // threads, while the blocks are read: had the pool grown as the items
+    // were made, the system would have been asked for every page of it, one
+    // fault at a time, on this thread.
+    StartPreparingCellPool(file->size / kGerberFileBytesPerCell);
     ReadGerberBlocks(reader, file);
+    FinishPreparingCellPool();
     return (2u << 16 | kFileTypeGerber) | state.answerBits;
 }

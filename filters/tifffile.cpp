@@ -72,11 +72,11 @@ bool ReadDirectory(const uint8_t* b, size_t size, bool big, TiffFields* f) {
         else if (typeSize && field <= size && uint64_t(n) * typeSize <= size - field) values = b + field;
         uint32_t value = 0;
         if (values && n >= 1 && type <= 4) value = ReadTiffValue(values, int(type), big);
-        double rational = 0;
+        // A RATIONAL counts by the integer part of its quotient: 145/2 dots
+        // per inch is 72; a denominator of 0 counts as 1.
         if (values && n >= 1 && type == 5 && !inField) {
             uint32_t num = ReadTiffValue(values, 4, big), den = ReadTiffValue(values + 4, 4, big);
-            rational = double(num) / (den ? den : 1);
-            value = uint32_t(rational);
+            value = num / (den ? den : 1);
         }
         switch (tag) {
         case 254: {   // NewSubfileType: the fields start over
@@ -103,8 +103,8 @@ bool ReadDirectory(const uint8_t* b, size_t size, bool big, TiffFields* f) {
             break;
         case 280: f->minSample = value; break;
         case 281: f->maxSample = value; break;
-        case 282: f->xResolution = type == 5 ? rational : value; break;
-        case 283: f->yResolution = type == 5 ? rational : value; break;
+        case 282: f->xResolution = value; break;
+        case 283: f->yResolution = value; break;
         case 284: f->planar = value; break;
         case 296: f->unit = value; break;
         case 320:   // ColorMap: three arrays of 2^bits 16-bit entries

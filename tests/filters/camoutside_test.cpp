@@ -127,6 +127,31 @@ TEST(CamOutsideFiles, GerbvExamplesReadAsGerbvReadsThem) {
     }
 }
 
+TEST(CamOutsideFiles, EveryDrawAndFlashGerbvReadsIsAnItem) {
+    if (!HaveExamples()) GTEST_SKIP() << "gerbv's examples are not installed (package gerbv)";
+    // Layers whose pads are draws that end where they start: in a photo
+    // plot each exposes its aperture once, and gerbv keeps them. gerbv's
+    // plain copy writes every operation as its own block, so its D01 and D03
+    // blocks count the draws and flashes it read; each must be an item of
+    // ours (a Line, an Arc, a Pad, or the dot of a draw that stays put).
+    const char* layers[] = {
+        "hellboard/hellboard.front.gbr", "hellboard/hellboard.group1.gbr", "hellboard/hellboard.group2.gbr",
+        "protel-pnp/SE_SG_IF_V2.GTL",    "protel-pnp/SE_SG_IF_V2.GBL",     "protel-pnp/SE_SG_IF_V2.GTO",
+        "protel-pnp/SE_SG_IF_V2.GD1",
+    };
+    for (const char* name : layers) {
+        std::string plain = PlainCopy(kExamples / name, "rs274x", "plain.gbr");
+        ASSERT_FALSE(plain.empty()) << name;
+        const std::string text = importtests::ReadText(plain);
+        size_t operations = 0;
+        for (size_t at = 0; (at = text.find("D0", at)) != std::string::npos; at += 3)
+            operations += at + 2 < text.size() && (text[at + 2] == '1' || text[at + 2] == '3');
+        ImportDocument doc(kEditorPcb);
+        ASSERT_EQ(doc.Read(ImportGerber, (kExamples / name).string()), 0x24750u) << name;
+        EXPECT_EQ(importtests::Items(doc.head).size(), operations) << name;
+    }
+}
+
 TEST(CamOutsideFiles, GerbvExamplesWithMacrosAndRegionsStillImport) {
     if (!HaveExamples()) GTEST_SKIP() << "gerbv's examples are not installed (package gerbv)";
     // Aperture macros and regions are not read: their flashes take the
@@ -288,8 +313,10 @@ TEST(CamOutsideFiles, OurDrawingMatchesGerbvsPicture) {
     // (hellboard.back, Mentor-BoardStation), apertures with holes that
     // their flashes use (ekf2's l0, l1, stp0: gerbv draws rings, we solid
     // pads), and OrCAD's top layer, whose obround flashes gerbv draws as
-    // ellipses. ekf2's drill files give no tool sizes (they are in a file
-    // of their own): gerbv draws nothing for them.
+    // ellipses (as do protel-pnp's other layers). protel-pnp's top layer
+    // draws its round pads as draws that end where they start: dots of the
+    // aperture. ekf2's drill file states no zero form; its numbers keep
+    // trailing zeros, so leading ones are left out.
     const Case cases[] = {
         {"ekf2/pow3.grb", ImportGerber, 0},
         {"ekf2/sieb0.grb", ImportGerber, 0},
@@ -302,6 +329,8 @@ TEST(CamOutsideFiles, OurDrawingMatchesGerbvsPicture) {
         {"cslk/cslk.gbx", ImportGerber, 0},
         {"trailing/cd1r2.1_sieb0.off", ImportGerber, 0},
         {"hellboard/hellboard.plated-drill.cnc", ImportExcellon, kFileTypeExcellon},
+        {"protel-pnp/SE_SG_IF_V2.GTL", ImportGerber, 0},
+        {"ekf2/drill0.exc", ImportExcellon, 0},
     };
     for (const Case& c : cases) {
         std::string note;

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/decode.h"
+#include "core/geometry.h"
 #include "core/items.h"
+#include "core/measure.h"
 #include "filters/hpglimport.h"
 #include "tests/filters/importtests.h"
 
@@ -56,6 +61,21 @@ TEST(HpglImport, CommandsGiveItems) {
         {"huge numbers stop growing", "PD99999999999999999999,0;", {"Line 1 w0.01 (0,0)-(2.11367e+06,0)"}},
         {"a file cut inside a pair", "PD1016,", {"Line 1 w0.01 (0,0)-(1,0)"}},
         {"a whole-turn sweep is one circle", "PU1016,0;AA0,0,7200;", {"Arc 1 w0.01 c(0,0) r1 s0 sw0"}},
+        {"arc through three points", "PU1016,0;PD;AT0,1016,-1016,0;PD-1016,-1016;",
+         {"Arc 1 w0.01 c(0,0) r1 s0 sw0.5", "Line 1 w0.01 (-1,0)-(-1,-1)"}},
+        {"clockwise arc through three points", "PU0,1016;PD;AT1016,0,0,-1016;", {"Arc 1 w0.01 c(0,0) r1 s0.75 sw0.5"}},
+        {"arc through three relative points", "PU1016,0;PD;RT-1016,1016,-2032,0;", {"Arc 1 w0.01 c(0,0) r1 s0 sw0.5"}},
+        {"three points with the pen up only move it", "PU1016,0;AT0,1016,-1016,0;PD-1016,-1016;",
+         {"Line 1 w0.01 (-1,0)-(-1,-1)"}},
+        {"three points on a line are a line", "PD;AT508,0,1016,0,5;", {"Line 1 w0.01 (0,0)-(1,0)"}},
+        {"three points back to the start are a circle", "PD;AT2032,0,0,0;", {"Arc 1 w0.01 c(1,0) r1 s0 sw0"}},
+        // The numbers of a command the importer does not read must not pair
+        // into mnemonics and hide the next commands.
+        {"numbers of a command passed over", "DI1,0PU1016,0PD2032,0", {"Line 1 w0.01 (1,0)-(2,0)"}},
+        {"pen width in millimetres", "PW0.5;PD1016,0;PW;PD0,0;",
+         {"Line 1 w0.019685 (0,0)-(1,0)", "Line 1 w0.01 (1,0)-(0,0)"}},
+        {"quoted comment passed over", "CO \"PD1016,0;\";PD0,1016;", {"Line 1 w0.01 (0,0)-(0,1)"}},
+        {"comment up to its semicolon", "CO Pen Down PD1016,0;PD0,1016;", {"Line 1 w0.01 (0,0)-(0,1)"}},
     };
     for (const Case& c : cases) {
         ImportDocument doc(kEditorDrawing);
@@ -83,9 +103,22 @@ TEST(HpglImport, ContentTestUnitsAndPenLayers) {
         EXPECT_EQ(doc.ReadBytes(ImportHpgl, "plot.plt", "TC8;" + plot), kHpglAnswer);
         EXPECT_EQ(Items(doc.head).back(), "Line 1 w0.01 (7.112,0)-(8.128,0)");
     }
-    for (const char* text : {"plain words are not a plot at all, not even one;\n", "", "PD;PU;"}) {
+    for (const char* text : {"plain words are not a plot at all, not even one;\n", "", "PD;PU;",
+                             "IN;SP1;PU;PD1016,0;PU;x", "IN;SP1;PU;PD1016,0;PU;Yes"}) {
         ImportDocument doc(kEditorDrawing);
         EXPECT_EQ(doc.ReadBytes(ImportHpgl, "x.plt", text), 0u) << text;
+    }
+    // A whole plot shorter than the tested kilobyte cannot reach the full
+    // score: a few commands and nothing foreign are enough. Comments, every
+    // mnemonic of the language and negative numbers count for a plot.
+    for (const char* text : {"IN;SP1;PU;PD1016,0;PU;", "CO a circle;PU 500,500;CI50,1;PW0.4\nCI100,1;",
+                             "IN;PS7000,5000;SP1PA-1000,-100PD2500,100\nAT3200,800,2500,100PU3200,900PD\nPUSP0PG"}) {
+        ImportDocument doc(kEditorDrawing);
+        EXPECT_EQ(doc.ReadBytes(ImportHpgl, "x.hp", text), kHpglAnswer) << text;
+    }
+    {   // The same few commands at the start of a longer file are not enough.
+        ImportDocument doc(kEditorDrawing);
+        EXPECT_EQ(doc.ReadBytes(ImportHpgl, "x.hp", "IN;SP1;PU;PD1016,0;PU;" + std::string(2000, ' ')), 0u);
     }
 }
 
@@ -102,7 +135,9 @@ TEST(GcodeImport, LinesGiveItems) {
         {"words without blanks", "G01X0Y0Z-0.1\nG01X1Y2\n", {"Line 1 w0.01 (0,0)-(1,2)"}},
         {"arc by I and J", "G01 X0 Y0 Z-0.1\nG02 X1 Y0 I0.5 J0 Z-0.1\n", {"Arc 1 w0.01 c(0.5,0) r0.5 s0 sw0.5"}},
         {"counter-clockwise arc", "G01 X0 Y0 Z-0.1\nG03 X1 Y0 I0.5 J0\n", {"Arc 1 w0.01 c(0.5,0) r0.5 s0.5 sw0.5"}},
-        {"arc by R", "G01 X0 Y0 Z-0.1\nG03 X1 Y0 R0.5 Z-0.1\n", {"Line 1 w0.01 (0,0)-(1,0) b0.690107"}},
+        {"arc by R: a half circle", "G01 X0 Y0 Z-0.1\nG03 X1 Y0 R0.5 Z-0.1\n", {"Line 1 w0.01 (0,0)-(1,0) b0.5"}},
+        {"clockwise arc by R", "G01 X0 Y0 Z-0.1\nG02 X1 Y0 R0.5\n", {"Line 1 w0.01 (0,0)-(1,0) b-0.5"}},
+        {"R a hair short of half the chord", "G01 X0 Y0 Z-0.1\nG02 X1 Y0 R0.49996\n", {"Line 1 w0.01 (0,0)-(1,0) b-0.5"}},
         {"R below half the chord is a line", "G01 X0 Y0 Z-0.1\nG03 X1 Y0 R0.4\n", {"Line 1 w0.01 (0,0)-(1,0)"}},
         {"end farther than the width is a line", "G01 X0 Y0 Z-0.1\nG02 X1.5 Y0 I0.5 J0\n",
          {"Line 1 w0.01 (0,0)-(1.5,0)"}},
@@ -118,6 +153,63 @@ TEST(GcodeImport, LinesGiveItems) {
         ImportDocument doc(kEditorDrawing);
         EXPECT_EQ(doc.ReadBytes(ImportGcode, "mill.nc", c.text, kFileTypeGcode), kGcodeAnswer) << c.name;
         EXPECT_EQ(Items(doc.head), c.items) << c.name;
+    }
+}
+
+// An arc by R must be the arc of radius |R| through both its ends: the
+// short one for a positive R, the long one for a negative R, clockwise for
+// G02. Each case's Line is turned into its arc as drawing does, and set
+// beside the circle through the two points: centre on the chord's
+// perpendicular bisector, |R| from both ends, to the right of the chord for
+// a clockwise short arc (and a counter-clockwise long one).
+TEST(GcodeImport, ArcsByRadiusFollowTheCircleThroughTheirEnds) {
+    struct Case {
+        double x0, y0;
+        int g;
+        double x1, y1, r;
+    };
+    const Case cases[] = {
+        {0, 0, 2, 1, 0, 0.5},      {0, 0, 3, 1, 0, 0.5},      {0, 0, 2, 1, 0, 2},      {0, 0, 3, 1, 0, 2},
+        {0, 0, 2, 1, 0, -2},       {0, 0, 3, 1, 0, -2},       {1, 1, 2, 1.3, 2.4, 0.9}, {1, 1, 3, 1.3, 2.4, -0.9},
+        {-2, 0.5, 2, -2.5, -0.25, 3}, {-2, 0.5, 3, -2.5, -0.25, -3}, {0, 0, 2, 0, 1, 0.6},  {0, 0, 3, 0, 1, -0.6},
+    };
+    for (const Case& c : cases) {
+        char text[160];
+        std::snprintf(text, sizeof text, "G00 X%g Y%g Z0.1\nG01 Z-0.1\nG0%d X%g Y%g R%g\n", c.x0, c.y0, c.g, c.x1, c.y1,
+                      c.r);
+        ImportDocument doc(kEditorDrawing);
+        ASSERT_EQ(doc.ReadBytes(ImportGcode, "mill.nc", text, kFileTypeGcode), kGcodeAnswer) << text;
+        ASSERT_EQ(Items(doc.head).size(), 1u) << text;
+        Cell* line = NextMember(doc.head);
+        while (line != doc.head && !(importtests::IsItem(line) && ItemKind(line) == kItemLine)) line = NextMember(line);
+        ASSERT_NE(line, doc.head) << text;
+        LineData data;
+        DecodeLine(&data, line);
+        ArcData arc;
+        ASSERT_EQ(BulgeToArc(&data, &arc), 1) << text;
+
+        // The circle through the two points that the word asks for.
+        const double dx = c.x1 - c.x0, dy = c.y1 - c.y0, chord = std::hypot(dx, dy), radius = std::fabs(c.r);
+        const double rise = std::sqrt(radius * radius - chord * chord / 4);
+        const bool clockwise = c.g == 2, right = clockwise == (c.r > 0);
+        const double side = right ? -1 : 1;   // the left normal is (-dy, dx)
+        const double cx = (c.x0 + c.x1) / 2 + side * rise * -dy / chord, cy = (c.y0 + c.y1) / 2 + side * rise * dx / chord;
+        EXPECT_NEAR(arc.radius, radius, 1e-5) << text;
+        EXPECT_NEAR(arc.centerX, cx, 1e-5) << text;
+        EXPECT_NEAR(arc.centerY, cy, 1e-5) << text;
+        // The arc runs counter-clockwise from its start: from the first point
+        // for G03, from the second for G02, and ends at the other one.
+        const double sweep = std::asin(chord / 2 / radius) / std::numbers::pi;
+        EXPECT_NEAR(arc.sweep, c.r > 0 ? sweep : 1 - sweep, 1e-6) << text;
+        double sx, sy, ex, ey;
+        PolarTurns(sx, sy, arc.radius, arc.start);
+        PolarTurns(ex, ey, arc.radius, arc.start + arc.sweep);
+        const double fromX = clockwise ? c.x1 : c.x0, fromY = clockwise ? c.y1 : c.y0;
+        const double toX = clockwise ? c.x0 : c.x1, toY = clockwise ? c.y0 : c.y1;
+        EXPECT_NEAR(arc.centerX + sx, fromX, 1e-5) << text;
+        EXPECT_NEAR(arc.centerY + sy, fromY, 1e-5) << text;
+        EXPECT_NEAR(arc.centerX + ex, toX, 1e-5) << text;
+        EXPECT_NEAR(arc.centerY + ey, toY, 1e-5) << text;
     }
 }
 

@@ -173,12 +173,17 @@ TEST(TiffFile, StripsByteOrdersAndWhiteAtZero) {
 TEST(TiffFile, Density) {
     struct Case {
         const char* name;
-        uint32_t unit, x, y;
+        uint32_t unit, x, y, denominator;
         double density;
     } cases[] = {
-        {"300 per inch", 2, 300, 300, 300},
-        {"118 per centimetre", 3, 118, 118, 300},
-        {"zero", 2, 0, 0, 0},
+        {"300 per inch", 2, 300, 300, 1, 300},
+        {"118 per centimetre", 3, 118, 118, 1, 300},
+        {"zero", 2, 0, 0, 1, 0},
+        // A rational counts by its integer part: 145/2 is 72, not 72.5
+        // rounded up; the mean of the two is then rounded.
+        {"half a dot per inch dropped", 2, 145, 145, 2, 72},
+        {"mean of 72 and 73 rounded", 2, 145, 147, 2, 73},
+        {"a zero denominator counts as 1", 2, 96, 96, 0, 96},
     };
     for (const Case& c : cases) {
         TiffBuilder t = GreyStrips(false, 8, 2, 2, 2);
@@ -190,7 +195,7 @@ TEST(TiffFile, Density) {
         t.entries.push_back({283, 5, 1, base + 8});
         t.entries.push_back({296, 3, 1, c.unit});
         t.entries[5][3] += 36;
-        t.Put32(t.data, c.x), t.Put32(t.data, 1), t.Put32(t.data, c.y), t.Put32(t.data, 1);
+        t.Put32(t.data, c.x), t.Put32(t.data, c.denominator), t.Put32(t.data, c.y), t.Put32(t.data, c.denominator);
         double density = -1;
         TiffRefusal refusal;
         Image image = DecodeString(t.Build(), &density, &refusal);

@@ -5,7 +5,8 @@
 // a block opens as a drawing with a Component. A Protel board opens with
 // its components, and the thread colours window of a DST design, opened
 // and closed by Setup's Embroidery command, recolours a thread layer and
-// marks the document modified.
+// marks the document modified. hp2xx's plots at.hpg and ci.hp open from the
+// Open dialog, clicked as a person clicks, as drawings with their arcs.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -14,12 +15,18 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/datafile.h"
 #include "core/items.h"
+#include "core/options.h"
+#include "format/savefile.h"
 #include "core/tables.h"
 #include "resources/commandcodes.rh"
+#include "shell/commandcodes.h"
 #include "shell/import.h"
+#include "shell/openclose.h"
 #include "tests/shell/window_list.h"
 #include "shell/win32/quicklaunch.h"
 #include "tests/win32/window_helpers.h"
@@ -178,6 +185,122 @@ TEST_F(CadImport, ThreadColoursWindowRecoloursALayer) {
     EXPECT_FALSE(IsWindow(box));
     EXPECT_EQ(window->ToolWindows[kEmbroideryWindow], nullptr);
     DeleteFileA(path.c_str());
+}
+
+// hp2xx's test plots at.hpg (arcs through three points) and ci.hp
+// (circles after a comment), opened as a user opens them: the Open
+// dialog's row clicked, then Confirm, with the mouse through the system's
+// queue. Each must come up as a drawing with its arcs, not as text.
+constexpr int kOpenList = 1410, kOpenConfirm = 1949, kOpenUpDir = 1951;
+int PlotStep;
+bool PlotDone;
+std::string PlotName;
+std::vector<std::string> PlotFailures;
+
+HWND VisibleOpenDialog() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+            if (IsWindowVisible(window) && ClassOf(window) == "#32770" && GetDlgItem(window, kOpenUpDir)) {
+                *reinterpret_cast<HWND*>(data) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+void CALLBACK DrivePlotOpen(HWND, UINT, UINT_PTR, DWORD) {
+    HWND dialog = VisibleOpenDialog();
+    if (!dialog) {
+        if (PlotStep > 0) PlotDone = true;   // Confirm closed it
+        return;
+    }
+    HWND list = GetDlgItem(dialog, kOpenList);
+    int row = -1;
+    for (int i = 0, n = ListView_GetItemCount(list); i < n && row < 0; i++)
+        if (ListViewCellText(list, i, 0) == PlotName) row = i;
+    switch (PlotStep++) {
+    case 0:
+        SetForegroundWindow(dialog);
+        break;
+    case 1: {
+        if (row < 0) {
+            PlotFailures.push_back(PlotName + " is not listed");
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            break;
+        }
+        RECT r = {};
+        ListView_GetItemRect(list, row, &r, LVIR_LABEL);
+        MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        SendClickAt(r.left + 12, (r.top + r.bottom) / 2);
+        break;
+    }
+    case 2:
+    case 3:
+        break;   // the row is selected and previewed
+    case 4:
+        SendClickOn(GetDlgItem(dialog, kOpenConfirm));
+        break;
+    case 5:
+    case 6:
+    case 7:
+        break;   // the click is carried out
+    default:
+        PlotFailures.push_back("Confirm did not open " + PlotName);
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        break;
+    }
+}
+
+TEST_F(CadImport, HpglPlotsOpenFromTheOpenDialogAsDrawings) {
+    const char* plots = "Z:\\usr\\share\\doc\\hp2xx\\hp-tests\\";
+    if (GetFileAttributesA((std::string(plots) + "at.hpg").c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "hp2xx's test plots are not installed (package hp2xx)";
+    std::string folder = TempFilePath("qv_plots");
+    if (folder.back() == '\\') folder.pop_back();
+    CreateDirectoryA(folder.c_str(), nullptr);
+    char before[MAX_PATH];
+    GetCurrentDirectoryA(sizeof before, before);
+    SetCurrentDirectoryA(folder.c_str());
+    const uint32_t options = OptionFlags;
+    OptionFlags = kDefaultOptionFlags & ~kOptionExplorerFileOpen;   // the program's own Open dialog
+    const std::pair<const char*, int> cases[] = {{"at.hpg", 2}, {"ci.hp", 4}};
+    for (const auto& [name, arcs] : cases) {
+        ASSERT_TRUE(CopyFileA((std::string(plots) + name).c_str(), (folder + "\\" + name).c_str(), FALSE)) << name;
+        EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(kEditorText, 1), nullptr);
+        ASSERT_NE(window, nullptr);
+        MoveWindow(HwndOf(window->Frame), 20, 20, 1000, 750, TRUE);
+        PumpFor(200);
+        PlotName = name;
+        PlotStep = 0;
+        PlotDone = false;
+        PlotFailures.clear();
+        UINT_PTR timer = SetTimer(nullptr, 0, 300, DrivePlotOpen);
+        PostMessageA(HwndOf(window->Frame), WM_COMMAND, CMD_FILE_OPEN, 0);
+        EXPECT_TRUE(PumpUntil([] { return PlotDone && !VisibleOpenDialog(); }, 30000)) << name;
+        KillTimer(nullptr, timer);
+        PumpFor(300);
+        for (const std::string& failure : PlotFailures) ADD_FAILURE() << failure;
+        // The plot's window: the one whose document is the plot.
+        EditingWindow* shown = nullptr;
+        for (EditingWindow* w : ListedWindows())
+            if (w->ActiveDataFile && DocumentPath(w->ActiveDataFile).find(name) != std::string::npos) shown = w;
+        ASSERT_NE(shown, nullptr) << name << " did not open";
+        Cell* head = shown->ActiveDataFile;
+        EXPECT_EQ(DataFileKind(head), kEditorDrawing) << name << " opened as another kind, not as a plot";
+        EXPECT_EQ(CountItems(head, kItemArc), arcs) << name;
+        InvalidateRect(HwndOf(shown->Frame), nullptr, TRUE);
+        PumpFor(300);
+        WriteFramePng(HwndOf(shown->Frame), TestOutputFolder() + "hpgl-open-" + name + ".png");
+        CloseAllWindows();
+        DeleteFileA((folder + "\\" + name).c_str());
+    }
+    OptionFlags = options;
+    SetCurrentDirectoryA(before);
+    RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace

@@ -74,3 +74,9 @@ endforeach()
 # that write files, started and stopped by the script (skipped without cupsd).
 add_test(NAME winprint COMMAND ${CMAKE_SOURCE_DIR}/tests/win32/print-to-queue $<TARGET_FILE:qv_wintests>)
 set_tests_properties(winprint PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 ENVIRONMENT "DISPLAY=;QV_XVFB_FIRST=160")
+
+# The program walked as a person would, under Wine with xdotool's real
+# input on a private X server (skipped without xdotool, Xvfb or import).
+add_test(NAME winwalk COMMAND ${CMAKE_SOURCE_DIR}/tests/win32/xwalk ${CMAKE_BINARY_DIR})
+set_tests_properties(winwalk PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 ENVIRONMENT
+  "DISPLAY=;QV_XVFB_FIRST=170;QV_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-walk")

@@ -8,6 +8,7 @@
 #include "core/casefold.h"
 #include "core/textbuild.h"
 #include "core/textscan.h"
+#include "platform/file.h"
 
 static std::string Real3(double value) {
     char text[64];
@@ -146,6 +147,18 @@ std::string StackResultName(const std::string& path) {
         // A name that is nothing but the number keeps it.
         bool numbered = start < n - 4 && start >= 2 && name[start - 1] == '-' && name[start - 2] != '\\';
         if (numbered) name.erase(start - 1, n - 4 - start + 1);
+    }
+    if (name.empty() || GetPathKind(name.c_str()) == kPathMissing) return name;
+    // The name of a file that is there already (the first frame itself when
+    // it carries no "-number", as frame00.fit does, or an earlier stack):
+    // the first save would write the stack over it. "_1", "_2", ... before
+    // the extension make a name of the stack's own.
+    const size_t folder = name.find_last_of("\\/");
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (folder != std::string::npos && dot < folder)) dot = name.size();
+    for (int k = 1; k < 10000; k++) {
+        std::string unused = name.substr(0, dot) + "_" + std::to_string(k) + name.substr(dot);
+        if (GetPathKind(unused.c_str()) == kPathMissing) return unused;
     }
     return name;
 }

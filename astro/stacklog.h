@@ -56,5 +56,8 @@ void AddStackSkew(double& dx, double& dy, int skewX, int skewY, int count, int f
 
 // The name a stack takes from its first frame's path: another extension
 // becomes ".fit", and a sequence number "-digits" before ".fit" goes
-// (M42-007.fit gives M42.fit, shot.jpg gives shot.fit).
+// (M42-007.fit gives M42.fit, shot.jpg gives shot.fit). When a file of that
+// name exists already (frame00.fit names itself), "_1" (or the first of
+// "_2", "_3", ... that names no file) goes before the extension, so that
+// saving the stack never writes over a frame or an earlier stack.
 std::string StackResultName(const std::string& path);

@@ -79,3 +79,8 @@ set_tests_properties(winprint PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 ENVIRON
 # own pictures (skipped without gerbv).
 add_test(NAME wingerbv COMMAND ${CMAKE_SOURCE_DIR}/tests/win32/gerber-to-gerbv $<TARGET_FILE:qv_wintests>)
 set_tests_properties(wingerbv PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600 ENVIRONMENT "DISPLAY=;QV_XVFB_FIRST=170")
+# The program walked as a person would, under Wine with xdotool's real
+# input on a private X server (skipped without xdotool, Xvfb or import).
+add_test(NAME winwalk COMMAND ${CMAKE_SOURCE_DIR}/tests/win32/xwalk ${CMAKE_BINARY_DIR})
+set_tests_properties(winwalk PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 ENVIRONMENT
+  "DISPLAY=;QV_XVFB_FIRST=180;QV_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-walk")

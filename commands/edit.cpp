@@ -27,6 +27,7 @@
 #include "core/programstate.h"
 #include "core/sound.h"
 #include "core/textchain.h"
+#include "core/undo.h"
 #include "format/records.h"
 #include "graphic/capture.h"
 #include "graphic/commanddispatch.h"
@@ -129,6 +130,35 @@ bool ActsNow(EditingWindow* window, uint32_t code, int32_t source, const char* p
     return false;
 }
 
+// Mirrors or turns a copy of the array, which then takes the array's place
+// as one undo step, so that Undo gives the image back as it was. 0 with
+// nothing changed when the array has no image or memory runs out.
+int TurnPixelArray(EditingWindow* window, Cell* array, uint32_t code) {
+    Cell* copy = CopyItemTree(array, 0);
+    if (!copy) return 0;
+    PixelBuffer* image = GetCurrentImage(copy);
+    int done = 0;
+    switch (code) {
+    case CMD_EDIT_MIRROR_X:
+    case CMD_EDIT_MIRROR_Y:
+        if (!image) break;
+        if (code == CMD_EDIT_MIRROR_X) MirrorBufferOnX(image);
+        else MirrorBufferOnY(image);
+        done = 1;
+        break;
+    case CMD_EDIT_ROTATE_CCW: done = RotatePixelArrayCcw(copy, 0); break;
+    case CMD_EDIT_ROTATE_CW: done = RotatePixelArrayCw(copy, 0); break;
+    case CMD_EDIT_ROTATE_180: done = RotatePixelArray180(copy, 0); break;
+    default: break;
+    }
+    if (done && JournalReplaced(window->ActiveDataFile, array, copy, kUndoNewStep)) {
+        SelectPixelArray(window, copy);
+        return 1;
+    }
+    ReleaseCellTree(copy);
+    return 0;
+}
+
 // The mirrors, turns and filter undo of a pixel array: the one under the
 // cursor, else the window's current one (which stays current).
 int PixelCommand(EditingWindow* window, uint32_t code, double t) {
@@ -141,18 +171,10 @@ int PixelCommand(EditingWindow* window, uint32_t code, double t) {
     int done = 0;
     switch (code) {
     case CMD_EDIT_MIRROR_X:
-    case CMD_EDIT_MIRROR_Y: {
-        PixelBuffer* image = GetCurrentImage(array);
-        if (image) {
-            if (code == CMD_EDIT_MIRROR_X) MirrorBufferOnX(image);
-            else MirrorBufferOnY(image);
-            done = 1;
-        }
-        break;
-    }
-    case CMD_EDIT_ROTATE_CCW: done = RotatePixelArrayCcw(array, 0); break;
-    case CMD_EDIT_ROTATE_CW: done = RotatePixelArrayCw(array, 0); break;
-    case CMD_EDIT_ROTATE_180: done = RotatePixelArray180(array, 0); break;
+    case CMD_EDIT_MIRROR_Y:
+    case CMD_EDIT_ROTATE_CCW:
+    case CMD_EDIT_ROTATE_CW:
+    case CMD_EDIT_ROTATE_180: done = TurnPixelArray(window, array, code); break;
     case CMD_EDIT_FILTER_UNDO: done = AlternateImageSlot(array, kSlotExchange) != nullptr; break;
     case CMD_EDIT_EROSION:
     case CMD_EDIT_DILATION:

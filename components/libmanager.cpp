@@ -80,13 +80,16 @@ std::vector<std::string> RingLines(Cell* ring) {
 
 void MarkModified(Cell* library) { library->subType |= kDocModified; }
 
-// The first InsertionPoint of a component's EndComp line.
-void InsertionPointOf(const std::string& line, double* x, double* y) {
+}  // namespace
+
+void ComponentInsertionPoint(const std::string& text, double* x, double* y) {
     *x = *y = 0;
-    size_t at = line.find("InsertionPoint:");
+    size_t at = text.find("InsertionPoint:");
     if (at == std::string::npos) return;
-    std::sscanf(line.c_str() + at + 15, "%lf,%lf", x, y);
+    std::sscanf(text.c_str() + at + 15, "%lf,%lf", x, y);
 }
+
+namespace {
 
 // Rewrites a TextLine's text in place, so that lists holding the cell keep it.
 void SetLineText(Cell* line, const std::string& text) {
@@ -504,7 +507,7 @@ int PasteGroupComponents(Cell* library, Cell* group, const std::string& text, st
             continue;
         }
         double ix, iy;
-        InsertionPointOf(component.back(), &ix, &iy);
+        ComponentInsertionPoint(component.back(), &ix, &iy);
         ParseIntoNative(library, component, (x1 + x2) / 2 - ix, (y1 + y2) / 2 - iy);
     }
     if (!components.empty()) MarkModified(library);

@@ -121,6 +121,11 @@ std::string ComponentClipboardText(const std::vector<std::vector<std::string>>& 
 // pasted.
 int PasteGroupComponents(Cell* library, Cell* group, const std::string& text, std::string* refused);
 
+// The insertion point of a component in clipboard text: the two numbers of
+// the first "InsertionPoint:" field from the start of `text` (its EndComp
+// line) on; 0, 0 when there is none.
+void ComponentInsertionPoint(const std::string& text, double* x, double* y);
+
 // Saves every library of the window's ring that carries the modified mark,
 // a native one laid out first. Stops at the first library that cannot be
 // written: `failed` then names its file and it stays modified. Answers the

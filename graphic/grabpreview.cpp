@@ -406,7 +406,13 @@ void DrawNode(const Walk& walk, Cell* node, uint8_t inherited, int depth) {
         if (FirstFillVertex(node)) DrawFillNode(w, node, node->tag, inherited, a, walk.dx, walk.dy);
         else DrawLineNode(w, node, marks, a, b, walk.alone, walk.moving);
         break;
-    case kItemArc: DrawArcNode(w, node, marks, a, walk.alone, walk.moving); break;
+    case kItemArc:
+        // An arc's own 0x30 drags its end point; inherited from a component
+        // being placed, 0x30 means the whole component follows, the arc's
+        // centre with it (else a pin-1 circle would stay behind).
+        DrawArcNode(w, node, (inherited & kGrabWhole) == kGrabWhole ? kGrabFirstPoint : marks, a, walk.alone,
+                    walk.moving);
+        break;
     case kItemSpiral: DrawSpiralNode(w, node, marks, a, b, walk.dx, walk.dy, walk.alone, walk.moving); break;
     case kItemPad: {
         PadCells c;

@@ -1,6 +1,7 @@
 // The Image Processing dialog's editing tabs: see zodarivtabs.h.
 #include "zodariv/zodarivtabs.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -56,6 +57,13 @@ char FirstOf(const ZodArivControls& c, int id) { return TextOf(c, id)[0]; }
 // handler that acts on the typing clears the edit's modified flag.
 bool TakeTyped(ZodArivControls& c, int id) { return c.typed.erase(id) != 0; }
 TrackbarValue& Bar(ZodArivControls& c, int id) { return c.trackbars[id]; }
+// Moves a trackbar's knob to a typed value. A trackbar holds no position
+// beyond its range (the system's control would draw the knob off its
+// channel): a value outside it puts the knob at that end.
+void FollowTyped(ZodArivControls& c, int bar, int32_t value) {
+    TrackbarValue& b = c.trackbars[bar];
+    b.position = std::clamp(value, std::min(b.lo, b.hi), std::max(b.lo, b.hi));
+}
 void SetRange(ZodArivControls& c, int id, int32_t lo, int32_t hi) {
     TrackbarValue& t = Bar(c, id);
     t.lo = lo, t.hi = hi;
@@ -272,11 +280,11 @@ int FiltersCommand(ZodArivState* s, int id, int notice) {
         OnFilterParameter(s, item);
         return 1;
     case kRadiusEdit:
-        Bar(c, kRadiusBar).position = IntOf(c, kRadiusEdit);
+        FollowTyped(c, kRadiusBar, IntOf(c, kRadiusEdit));
         Enable(c, kFilterCompute, true);
         return 1;
     case kEffectEdit:
-        Bar(c, kEffectBar).position = IntOf(c, kEffectEdit);
+        FollowTyped(c, kEffectBar, IntOf(c, kEffectEdit));
         OnEffectChanged(s, item);
         return 1;
     case 6441:
@@ -892,12 +900,12 @@ int ColorsCommand(ZodArivState* s, int id, int notice) {
     }
     for (int e : kRgbEdits)
         if (id == e) {
-            Bar(c, id - 1).position = IntOf(c, id);
+            FollowTyped(c, id - 1, IntOf(c, id));
             return notice == kNoticeChanged && TakeTyped(c, id) && Checked(c, kRgbActivate) ? ApplyRgbAdjustment(s) : 0;
         }
     for (int e : kHslEdits)
         if (id == e) {
-            Bar(c, id - 1).position = IntOf(c, id);
+            FollowTyped(c, id - 1, IntOf(c, id));
             return notice == kNoticeChanged && TakeTyped(c, id) && Checked(c, kHslActivate) ? ApplyHslAdjustment(s) : 0;
         }
     return -1;
@@ -1305,7 +1313,7 @@ int ZodArivTabCommand(ZodArivState* s, int id, int notice) {
     if (id >= 6200 && id < 6400) return HistogramCommand(s, id, notice);
     if (id >= 6400 && id < 6500) return FiltersCommand(s, id, notice);
     if (id == kCloneRadius || id == kCloneFeather) {
-        Bar(c, id - 1).position = IntOf(c, id);
+        FollowTyped(c, id - 1, IntOf(c, id));
         return UpdateCloneMarkers(s);
     }
     if (id >= 6600 && id < 6700) return ColorsCommand(s, id, notice);

@@ -73,6 +73,7 @@ struct LibraryManagerDialog {
     EditingWindow* sourcePane;   // the source component
     EditingWindow* libraryPane;  // a library component; holds the opened libraries
     Cell* library;               // the library chosen, null for none
+    std::string libraryName;     // its row of the library list
     std::vector<Cell*> groups;
     std::vector<Cell*> members;
     bool filling;                // the dialog writes its own edits: no parameter change from their notices
@@ -133,7 +134,9 @@ void ClearEdits(HWND dialog, LibraryManagerDialog* s) {
     s->filling = false;
 }
 
-void FillMembers(HWND dialog, LibraryManagerDialog* s, Cell* group) {
+// Lists a group's components (a text library's NameLines, a native one's
+// Components inside the box); "<no components>" when it has none.
+void FillGroupComponents(HWND dialog, LibraryManagerDialog* s, Cell* group) {
     SendDlgItemMessageA(dialog, kMemberList, LB_RESETCONTENT, 0, 0);
     s->members = s->library && group ? GroupComponents(s->library, group) : std::vector<Cell*>();
     for (Cell* m : s->members)
@@ -141,13 +144,27 @@ void FillMembers(HWND dialog, LibraryManagerDialog* s, Cell* group) {
     if (s->members.empty()) SendDlgItemMessageA(dialog, kMemberList, LB_ADDSTRING, 0, LPARAM("<no components>"));
 }
 
-void FillGroups(HWND dialog, LibraryManagerDialog* s, int select) {
+// Opens the named library into the library pane (or finds it open there, so
+// that its changes accumulate) and lists its groups, selecting row `select`
+// when there is one, and that group's components. Answers 0 and lists
+// "<library not found>" when the library does not open.
+int FillLibraryGroups(HWND dialog, LibraryManagerDialog* s, const std::string& name, int select) {
     SendDlgItemMessageA(dialog, kGroupList, LB_RESETCONTENT, 0, 0);
+    s->libraryName = name;
+    s->library = OpenManagerLibrary(s->libraryPane, name);
+    s->groups.clear();
+    if (!s->library) {
+        SendDlgItemMessageA(dialog, kGroupList, LB_ADDSTRING, 0, LPARAM("<library not found>"));
+        s->members.clear();
+        SendDlgItemMessageA(dialog, kMemberList, LB_RESETCONTENT, 0, 0);
+        return 0;
+    }
     s->groups = LibraryGroups(s->library);
     for (Cell* g : s->groups)
         SendDlgItemMessageA(dialog, kGroupList, LB_ADDSTRING, 0, LPARAM(LibraryGroupName(g).c_str()));
     if (select >= 0 && select < int(s->groups.size())) SendDlgItemMessageA(dialog, kGroupList, LB_SETCURSEL, WPARAM(select), 0);
-    FillMembers(dialog, s, SelectedGroup(dialog, s));
+    FillGroupComponents(dialog, s, SelectedGroup(dialog, s));
+    return 1;
 }
 
 void ChooseLibrary(HWND dialog, LibraryManagerDialog* s) {
@@ -156,17 +173,13 @@ void ChooseLibrary(HWND dialog, LibraryManagerDialog* s) {
     s->library = nullptr;
     s->groups.clear();
     s->members.clear();
+    s->libraryName.clear();
     SendDlgItemMessageA(dialog, kGroupList, LB_RESETCONTENT, 0, 0);
     SendDlgItemMessageA(dialog, kMemberList, LB_RESETCONTENT, 0, 0);
     std::vector<std::string> names = ManagerLibraryNames(s->owner->ActiveDataFile);
     int row = Selected(dialog, kLibraryList);
     if (row < 0 || row >= int(names.size())) return;
-    s->library = OpenManagerLibrary(s->libraryPane, names[size_t(row)]);
-    if (!s->library) {
-        SendDlgItemMessageA(dialog, kGroupList, LB_ADDSTRING, 0, LPARAM("<library not found>"));
-        return;
-    }
-    FillGroups(dialog, s, -1);
+    FillLibraryGroups(dialog, s, names[size_t(row)], -1);
 }
 
 void ChooseMembers(HWND dialog, LibraryManagerDialog* s) {
@@ -208,7 +221,7 @@ void EditLeft(HWND dialog, LibraryManagerDialog* s, int id) {
         return;
     }
     int keep = rows[0];
-    FillMembers(dialog, s, SelectedGroup(dialog, s));
+    FillGroupComponents(dialog, s, SelectedGroup(dialog, s));
     SendDlgItemMessageA(dialog, kMemberList, LB_SETSEL, TRUE, keep);
     ShowInPane(s->libraryPane, MemberAt(s, keep));
 }
@@ -242,7 +255,7 @@ void AddSource(HWND dialog, LibraryManagerDialog* s) {
         if (!refused.empty()) ShowStatusText(s->owner, (refused + " may not hold \",\" or \"|\"; the name no blank").c_str());
         return;
     }
-    FillGroups(dialog, s, Selected(dialog, kGroupList));
+    FillLibraryGroups(dialog, s, s->libraryName, Selected(dialog, kGroupList));
 }
 
 // Deletes the selected components; `quiet` after a Cut, whose checks ran.
@@ -261,7 +274,7 @@ void DeleteMembers(HWND dialog, LibraryManagerDialog* s) {
     ShowInPane(s->libraryPane, nullptr);
     for (Cell* m : doomed) DeleteGroupComponent(s->library, m);
     ClearEdits(dialog, s);
-    FillMembers(dialog, s, group);
+    FillGroupComponents(dialog, s, group);
 }
 
 int CopyMembers(HWND dialog, LibraryManagerDialog* s) {
@@ -306,7 +319,7 @@ void PasteMembers(HWND dialog, LibraryManagerDialog* s) {
                                                  : (refused + " may not hold \",\" or \"|\"; nothing was pasted").c_str());
         return;
     }
-    if (pasted > 0) FillMembers(dialog, s, group);
+    if (pasted > 0) FillGroupComponents(dialog, s, group);
 }
 
 // The LibraryGroupName dialog with a proposed name; the confirmed name, or
@@ -328,7 +341,7 @@ void GroupCommand(HWND dialog, LibraryManagerDialog* s, int command) {
         if (s->groups.empty()) return ErrorBeep(), void();
         std::string name = AskGroupName(s, "");
         if (!AddLibraryGroup(s->library, SelectedGroup(dialog, s), name)) return;
-        FillGroups(dialog, s, row < 0 ? 0 : row);
+        FillLibraryGroups(dialog, s, s->libraryName, row < 0 ? 0 : row);
         return;
     }
     Cell* group = nullptr;
@@ -343,7 +356,7 @@ void GroupCommand(HWND dialog, LibraryManagerDialog* s, int command) {
         return;
     }
     ShowInPane(s->libraryPane, nullptr);
-    FillGroups(dialog, s, command == kMenuRenameGroup ? row : -1);
+    FillLibraryGroups(dialog, s, s->libraryName, command == kMenuRenameGroup ? row : -1);
 }
 
 bool ClipboardHoldsComponents(HWND dialog) {
@@ -500,7 +513,7 @@ void OnCommand(HWND dialog, LibraryManagerDialog* s, int id, int notice) {
         if (notice == LBN_SELCHANGE) {
             ClearEdits(dialog, s);
             ShowInPane(s->libraryPane, nullptr);
-            FillMembers(dialog, s, SelectedGroup(dialog, s));
+            FillGroupComponents(dialog, s, SelectedGroup(dialog, s));
         }
         return;
     case kMemberList:
@@ -560,7 +573,7 @@ int OpenLibraryManagerDialog(EditingWindow* window, WindowHandle owner, Cell* bu
     if (!window || !window->ActiveDataFile) return 0;
     const int kind = DataFileKind(window->ActiveDataFile);
     if (kind != kEditorPcb && kind != kEditorSchematic) return 0;
-    LibraryManagerDialog state{window, built, nullptr, nullptr, nullptr, {}, {}, false};
+    LibraryManagerDialog state{window, built, nullptr, nullptr, nullptr, {}, {}, {}, false};
     HWND parent = reinterpret_cast<HWND>(owner ? owner : window->Frame);
     INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLibraryAddDel", parent, LibraryManagerProc,
                                      LPARAM(&state));

@@ -382,10 +382,14 @@ void StepReference(HWND dialog, PlaceDialog* s, int step) {
     Regenerate(dialog, s, GateOf(f.text[0]));
 }
 
-void FillLibraries(HWND dialog, PlaceDialog* s) {
-    SendDlgItemMessageA(dialog, kLibraryList, LB_RESETCONTENT, 0, 0);
-    for (const LibraryRow& row : LibraryListRows(s->owner->ActiveDataFile))
-        SendDlgItemMessageA(dialog, kLibraryList, LB_ADDSTRING, 0, LPARAM(row.text.c_str()));
+// Fills the library list box `id` with the owner document's library rows.
+int FillLibraryList(EditingWindow* owner, HWND dialog, int id) {
+    SendDlgItemMessageA(dialog, id, LB_RESETCONTENT, 0, 0);
+    for (const LibraryRow& row : LibraryListRows(owner->ActiveDataFile)) {
+        int at = int(SendDlgItemMessageA(dialog, id, LB_ADDSTRING, 0, LPARAM(row.text.c_str())));
+        SendDlgItemMessageA(dialog, id, LB_SETITEMDATA, WPARAM(at), LPARAM(row.data));
+    }
+    return 1;
 }
 
 // ---- Layout
@@ -528,7 +532,7 @@ void InitDialog(HWND dialog, PlaceDialog* s) {
     ReadGeometry(dialog);
     ApplyGeometry(dialog);
     InsertColumns(dialog, s);
-    FillLibraries(dialog, s);
+    FillLibraryList(s->owner, dialog, kLibraryList);
     OpenPreview(dialog, s);
     Layout(dialog, s);
     PlaceFields f;
@@ -658,11 +662,18 @@ void OnCommand(HWND dialog, PlaceDialog* s, int id, int notice) {
     }
     case kPatternButton: PatternSearch(dialog, s, 0); return;
     case kCrossButton: PatternSearch(dialog, s, 1); return;
-    case kModifyLibraries:
+    case kModifyLibraries: {
+        // The preview pane is a window of its own laid over the dialog, which
+        // a window manager may keep above the library files dialog: it is
+        // hidden while that dialog is up, so that it covers none of it.
+        HWND pane = s->preview && s->preview->Frame ? Hwnd(s->preview->Frame) : nullptr;
+        if (pane) ShowWindow(pane, SW_HIDE);
         DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLibraryFiles", dialog, SetupLibraryFilesProc,
                         LPARAM(CMD_SETUP_LIBRARY_FILES));
-        FillLibraries(dialog, s);
+        if (pane) ShowWindow(pane, SW_SHOWNOACTIVATE);
+        FillLibraryList(s->owner, dialog, kLibraryList);
         return;
+    }
     case kHideTips: s->owner->OptionFlags ^= 0x8000; return;
     case kEnter: OnEnter(dialog, s); return;
     case kConfirm: Confirm(dialog, s); return;

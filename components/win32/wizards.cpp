@@ -951,7 +951,9 @@ void OnCommand(HWND dialog, Wizard* w, int id, int notice, HWND control) {
     }
 }
 
-INT_PTR CALLBACK BuildComponentProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+// The body both wizards' procedures share: the Wizard record says which one
+// it serves.
+INT_PTR WizardDialogBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     Wizard* w = WizardOf(dialog);
     switch (message) {
     case WM_INITDIALOG:
@@ -990,6 +992,14 @@ INT_PTR CALLBACK BuildComponentProc(HWND dialog, UINT message, WPARAM wParam, LP
     return FALSE;
 }
 
+INT_PTR CALLBACK BuildSchComponentProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return WizardDialogBody(dialog, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK BuildPcbComponentProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    return WizardDialogBody(dialog, message, wParam, lParam);
+}
+
 }  // namespace
 
 int OpenBuildComponentDialog(EditingWindow* window) {
@@ -1001,8 +1011,9 @@ int OpenBuildComponentDialog(EditingWindow* window) {
     w->schematic = kind == kEditorSchematic;
     w->column = kPinName;
     HWND owner = reinterpret_cast<HWND>(window->View ? window->View : window->Frame);
-    INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), w->schematic ? "BuildSchComponent" : "BuildPcbComponent",
-                                     owner, BuildComponentProc, LPARAM(w));
+    INT_PTR answer = w->schematic
+        ? DialogBoxParamA(GetModuleHandleA(nullptr), "BuildSchComponent", owner, BuildSchComponentProc, LPARAM(w))
+        : DialogBoxParamA(GetModuleHandleA(nullptr), "BuildPcbComponent", owner, BuildPcbComponentProc, LPARAM(w));
     ReleaseWizard(nullptr, w);
     delete w;
     return answer > 0 ? 1 : 0;

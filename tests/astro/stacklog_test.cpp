@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "tests/testfiles.h"
+
 namespace {
 
 TEST(StackLog, OffsetAndRestackedLinesReadBack) {
@@ -123,6 +125,30 @@ TEST(StackLog, StackNameFromTheFirstFrame) {
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(StackResultName(c.path), c.name) << c.path;
+}
+
+class StackNameOnDiskTest : public testfiles::TempFolderTest<> {
+protected:
+    StackNameOnDiskTest() : TempFolderTest("stackname") {}
+    std::string At(const char* name) { return testfiles::ProgramPath(folder / name); }
+};
+
+// Saving the stack under its name must not write over a frame or an earlier
+// stack: a name that a file has already gets the first free "_n".
+TEST_F(StackNameOnDiskTest, ANameThatAFileHasGetsANumberOfItsOwn) {
+    for (const char* name : {"frame00.fit", "frame01.fit", "M42-004.fit", "M42.fit", "M42_1.fit", "shot.jpg"})
+        testfiles::WriteWholeFile((folder / name).string(), "x");
+    struct Case {
+        const char* first;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"frame00.fit", "frame00_1.fit"},   // the frame itself
+        {"M42-004.fit", "M42_2.fit"},       // an earlier stack and its copy
+        {"shot.jpg", "shot.fit"},           // no file of that name
+        {"M31-001.fit", "M31.fit"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StackResultName(At(c.first)), At(c.name)) << c.first;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "commands/editapply.h"
 #include "core/measure.h"
 #include "core/undo.h"
+#include "pixel/imageslots.h"
 #include "pixel/rotate.h"
 #include "render/strokefont.h"
 #include "resources/commandcodes.rh"
@@ -202,18 +203,39 @@ TEST_F(EditMenuTest, TextViewsShowTheDocumentAsTextAndAnImageMapAsItsPage) {
     EXPECT_TRUE(Sounds().empty());
 }
 
-TEST_F(EditMenuTest, MirrorAndTurnThePixelArrayUnderTheCursor) {
-    Cell* array = AddPixelArray(head, 3, 2, 0, 0, 0, 0.1);
+// Each mirror and turn is an undo step of its own: Undo gives the image
+// back as it was, Redo turns it again. Pixels 1 2 3 / 4 5 6.
+TEST_F(EditMenuTest, MirrorAndTurnThePixelArrayUnderTheCursorAreUndoSteps) {
+    AddPixelArray(head, 3, 2, 0, 0, 0, 0.1);
     MoveTo(0.1, 0.1);
+    auto image = [&] { return GetCurrentImage(SelectPixelArray(window, nullptr)); };
+    auto arrays = [&] {
+        int n = 0;
+        for (Cell* m = NextMember(head); m != head; m = NextMember(m)) n += ItemKind(m) == kItemPixelArray;
+        return n;
+    };
     EXPECT_EQ(Command(CMD_EDIT_MIRROR_X, kSourceKey), 1);
-    PixelBuffer* image = GetCurrentImage(array);
-    EXPECT_EQ(image->rowTable[0][0], 3);   // rows reversed: 3 2 1
-    EXPECT_EQ(image->rowTable[0][2], 1);
+    EXPECT_EQ(image()->rowTable[0][0], 3);   // rows reversed: 3 2 1
+    EXPECT_EQ(image()->rowTable[0][2], 1);
     EXPECT_EQ(Command(CMD_EDIT_ROTATE_CW, kSourceKey), 1);
-    image = GetCurrentImage(array);
-    EXPECT_EQ(image->columns, 2);
-    EXPECT_EQ(image->rows, 3);
+    EXPECT_EQ(image()->columns, 2);
+    EXPECT_EQ(image()->rows, 3);
+    EXPECT_EQ(image()->rowTable[0][0], 6);   // 6 3 / 5 2 / 4 1
+    EXPECT_EQ(image()->rowTable[0][1], 3);
     EXPECT_TRUE(Sounds().empty());
+
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_EQ(image()->columns, 3);
+    EXPECT_EQ(image()->rows, 2);
+    EXPECT_EQ(image()->rowTable[0][0], 3);
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_EQ(image()->rowTable[0][0], 1);
+    EXPECT_EQ(image()->rowTable[1][2], 6);
+    EXPECT_EQ(PurgeUndoStack(head, 1), 0) << "two steps, both undone";
+    ASSERT_EQ(RedoStep(window, 1), 1);
+    EXPECT_EQ(image()->rows, 3);
+    EXPECT_EQ(image()->rowTable[0][0], 6);
+    EXPECT_EQ(arrays(), 1);
 }
 
 TEST_F(EditMenuTest, CodesWithoutAToolPlayBeop) {

@@ -139,6 +139,24 @@ TEST(LibraryManager, PartsCopiedFromATextLibraryLandOnANativeBoxsCentre) {
     ReleaseCellTree(source->link);
 }
 
+TEST(LibraryManager, TheInsertionPointOfAClipboardComponent) {
+    struct Case {
+        const char* line;
+        double x, y;
+    } cases[] = {
+        {"EndComp:: InsertionPoint:1.25,-0.5", 1.25, -0.5},
+        {"EndComp:: Rotation:90 InsertionPoint:2,3 InsertionPoint:7,7", 2, 3},   // the first one counts
+        {"EndComp::", 0, 0},
+        {"EndComp:: InsertionPoint:", 0, 0},
+    };
+    for (const Case& c : cases) {
+        double x = 9, y = 9;
+        ComponentInsertionPoint(c.line, &x, &y);
+        EXPECT_DOUBLE_EQ(x, c.x) << c.line;
+        EXPECT_DOUBLE_EQ(y, c.y) << c.line;
+    }
+}
+
 TEST(LibraryManager, PastesAreRefusedWhole) {
     const std::string head = "Quorvanta Clipboard Data\r\n\r\n";
     const std::string good = "Component:: Bounds:0,0;1,1 Name:\"A\" P1:\"U1\"\r\nEndComp:: InsertionPoint:0,0\r\n";

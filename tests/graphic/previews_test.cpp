@@ -462,3 +462,39 @@ TEST_F(PreviewTest, AComponentBeingPlacedShowsItsLabels) {
     EXPECT_EQ(drawn("U2", "&0"), drawn("XX", "U2"));
     EXPECT_NE(drawn("U2", "&0"), drawn("XX", "&0"));
 }
+
+// A footprint on the cursor moves whole: its arcs (a pin-1 circle, a notch)
+// move with its pads, radius and sweep kept, rather than stay where the
+// preview first appeared with their ends dragged.
+TEST_F(PreviewTest, AComponentBeingPlacedCarriesItsArcs) {
+    UseDocument();
+    const char* lines[] = {
+        "Component:: Bounds:-1,-1;1,1 Name:PLCC",
+        "Pad:: Layer:1 Center:-0.5,0 Size:.05,.05",
+        "Arc:: Layer:1 Width:.01\" Center:0,0.3 Radius:0.025\"",
+        "Arc:: Layer:1 Width:.01\" Center:0.5,0.5 Radius:0.1 Angle:.5 Sweep:.5",
+        "EndComp:: InsertionPoint:0,0",
+    };
+    Cell* cursor = &window->GrabList;
+    for (const char* line : lines) cursor = ParseNativeRecord(doc, cursor, line, 0, 0, 0, 0);
+    Cell* component = NextMember(&window->GrabList);
+    ASSERT_TRUE(IsNewComponentNode(component));
+    std::vector<Cell*> arcs;
+    Cell* pad = nullptr;
+    for (Cell* m = NextMember(component->link); m != component->link; m = NextMember(m)) {
+        if (ItemKind(m) == kItemArc) arcs.push_back(m);
+        if (ItemKind(m) == kItemPad) pad = m;
+    }
+    ASSERT_EQ(arcs.size(), 2u);
+    ASSERT_NE(pad, nullptr);
+    window->CursorPoint = {1.5, -0.75};
+    DrawGrabbedItems(window, 1.5, -0.75);
+    EXPECT_DOUBLE_EQ(CellDouble(FindSubCell(pad, kPadCenterX)), 1.0);
+    const double centres[2][2] = {{1.5, -0.45}, {2.0, -0.25}};
+    for (size_t i = 0; i < arcs.size(); i++) {
+        EXPECT_NEAR(CellDouble(FindSubCell(arcs[i], kArcCenterX)), centres[i][0], 1e-9) << i;
+        EXPECT_NEAR(CellDouble(FindSubCell(arcs[i], kArcCenterY)), centres[i][1], 1e-9) << i;
+    }
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(arcs[1], kArcSweep)), 0.5);
+    EXPECT_DOUBLE_EQ(GetCellValue(FindSubCell(arcs[1], kArcStart)), 0.5);
+}

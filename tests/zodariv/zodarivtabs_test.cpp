@@ -12,6 +12,7 @@
 #include "core/datafile.h"
 #include "core/decode.h"
 #include "core/items.h"
+#include "pixel/colourtone.h"
 #include "format/nativefile.h"
 #include "format/savefile.h"
 #include "pixel/imageslots.h"
@@ -241,6 +242,41 @@ TEST_F(Tabs, ColorsRedOffsetArmsShowsAndApplyKeepsTheOriginal) {
     EXPECT_EQ(Text(6688), "...");
     EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
     FreePixelBuffer(const_cast<PixelBuffer*>(before));
+}
+
+// Raising the saturation keeps every hue and leaves white white; a typed
+// value beyond the slider's range puts its knob at the end of the track.
+TEST_F(Tabs, ColorsSaturationKeepsHuesAndWhiteAndItsKnobFollowsTheTypedValue) {
+    struct Pixel {
+        const char* name;
+        uint8_t b, g, r;
+    };
+    const Pixel flag[] = {{"white", 255, 255, 255}, {"canton blue", 110, 59, 60}, {"stripe red", 52, 34, 178}};
+    PixelBuffer* image = NewPixelBuffer(3, 1, 4, 8);
+    for (int c = 0; c < 3; c++) {
+        uint8_t* p = image->rowTable[0] + 4 * c;
+        p[0] = flag[c].b, p[1] = flag[c].g, p[2] = flag[c].r, p[3] = 0;
+    }
+    for (DisplayLevels& l : image->levels) l = {0, 0, 255};
+    Use(image);
+    Click(6641, true);
+    Type(6663, "80");
+    EXPECT_EQ(C().trackbars[6662].position, 50) << "the knob at the end of its track";
+    EXPECT_EQ(Text(6688), "Un-Do");
+    for (int c = 0; c < 3; c++) {
+        const uint8_t* p = Image()->rowTable[0] + 4 * c;
+        double h0, s0, v0, h1, s1, v1;
+        RgbToHsv(flag[c].r / 255.0, flag[c].g / 255.0, flag[c].b / 255.0, &h0, &s0, &v0);
+        RgbToHsv(p[2] / 255.0, p[1] / 255.0, p[0] / 255.0, &h1, &s1, &v1);
+        if (s0 == 0) {
+            EXPECT_EQ(std::vector<int>({p[0], p[1], p[2]}), std::vector<int>({255, 255, 255})) << flag[c].name;
+            continue;
+        }
+        EXPECT_NEAR(h1, h0, 0.01) << flag[c].name;
+        EXPECT_GT(s1, s0) << flag[c].name;
+    }
+    Type(6663, "-120");
+    EXPECT_EQ(C().trackbars[6662].position, -50);
 }
 
 TEST_F(Tabs, EditorCapturesALeftColourThenSetsPixelsWithIt) {

@@ -84,7 +84,7 @@ int RunPrinterOutputDialog(EditingWindow* window) {
 
 int RunGerberOutputDialog(EditingWindow* window) {
     const INT_PTR answer =
-        DialogBoxParamA(ProgramInstance(), "GerberOut", HwndOf(window->Frame), GerberOutProc, CMD_FILE_GERBER_OUT);
+        DialogBoxParamA(ProgramInstance(), "GerberOut", Hwnd(window->Frame), GerberOutProc, CMD_FILE_GERBER_OUT);
     return answer == 1;
 }
 

@@ -53,7 +53,7 @@ protected:
         lines.clear();
         RepaintLoop repaints;
         if (repainted) repaints.Start(window);
-        EXPECT_EQ(StartWorkerThread(window, procedure, kNetScanLogCommand), 1);
+        EXPECT_EQ(StartWorkerThread(window, procedure, CMD_NET_SCAN_LOG), 1);
         EXPECT_TRUE(WaitForWorker(window));
         repaints.Stop();
         return {lines, Text()};

@@ -272,14 +272,14 @@ TEST_F(CadImport, HpglPlotsOpenFromTheOpenDialogAsDrawings) {
         ASSERT_TRUE(CopyFileA((std::string(plots) + name).c_str(), (folder + "\\" + name).c_str(), FALSE)) << name;
         EditingWindow* window = CreateEditingWindow(NewEditingWindowRecord(kEditorText, 1), nullptr);
         ASSERT_NE(window, nullptr);
-        MoveWindow(HwndOf(window->Frame), 20, 20, 1000, 750, TRUE);
+        MoveWindow(Hwnd(window->Frame), 20, 20, 1000, 750, TRUE);
         PumpFor(200);
         PlotName = name;
         PlotStep = 0;
         PlotDone = false;
         PlotFailures.clear();
         UINT_PTR timer = SetTimer(nullptr, 0, 300, DrivePlotOpen);
-        PostMessageA(HwndOf(window->Frame), WM_COMMAND, CMD_FILE_OPEN, 0);
+        PostMessageA(Hwnd(window->Frame), WM_COMMAND, CMD_FILE_OPEN, 0);
         EXPECT_TRUE(PumpUntil([] { return PlotDone && !VisibleOpenDialog(); }, 30000)) << name;
         KillTimer(nullptr, timer);
         PumpFor(300);
@@ -292,9 +292,9 @@ TEST_F(CadImport, HpglPlotsOpenFromTheOpenDialogAsDrawings) {
         Cell* head = shown->ActiveDataFile;
         EXPECT_EQ(DataFileKind(head), kEditorDrawing) << name << " opened as another kind, not as a plot";
         EXPECT_EQ(CountItems(head, kItemArc), arcs) << name;
-        InvalidateRect(HwndOf(shown->Frame), nullptr, TRUE);
+        InvalidateRect(Hwnd(shown->Frame), nullptr, TRUE);
         PumpFor(300);
-        WriteFramePng(HwndOf(shown->Frame), TestOutputFolder() + "hpgl-open-" + name + ".png");
+        WriteFramePng(Hwnd(shown->Frame), TestOutputFolder() + "hpgl-open-" + name + ".png");
         CloseAllWindows();
         DeleteFileA((folder + "\\" + name).c_str());
     }

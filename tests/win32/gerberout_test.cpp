@@ -137,7 +137,7 @@ EditingWindow* OpenBoard(const char* name, const std::string& text) {
     for (const char* suffix : kSuffixes) DeleteFileA((Stem(path) + "." + suffix).c_str());
     EditingWindow* w = OpenQueuedWindow(path, 2);
     if (!w) return nullptr;
-    MoveWindow(HwndOf(w->Frame), 40, 40, 900, 640, TRUE);
+    MoveWindow(Hwnd(w->Frame), 40, 40, 900, 640, TRUE);
     PumpFor(300);
     return w;
 }
@@ -192,7 +192,7 @@ TEST(Win32GerberOut, FromTheMenuConfirmWritesTheLayerFiles) {
                   EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-gerber-output.png"), 1);
                   ClickControl(dialog, GERBER_CONFIRM);
               })});
-    ClickMenuBar(HwndOf(w->Frame), 0);
+    ClickMenuBar(Hwnd(w->Frame), 0);
     PumpUntil([] { return StepsDone == Steps.size() && !Dialog("Gerber Output"); }, 10000);
     ASSERT_EQ(StepsDone, 2u);
     EXPECT_EQ(tabs, (std::vector<std::string>{"Board", "Paste", "Silk", "Mask", "Copper"}));
@@ -248,7 +248,7 @@ TEST(Win32GerberOut, ApplyStoresWithoutClosingAndEscapeKeepsIt) {
                   PumpFor(200);
                   SendKey(VK_ESCAPE);
               })});
-    ClickMenuBar(HwndOf(w->Frame), 0);
+    ClickMenuBar(Hwnd(w->Frame), 0);
     PumpUntil([] { return StepsDone == Steps.size() && !Dialog("Gerber Output"); }, 10000);
     ASSERT_EQ(StepsDone, 2u);
     EXPECT_FALSE(applyAtFirst);
@@ -288,7 +288,7 @@ TEST(Win32GerberOut, AddedTabsTakeTheirPlacesAndDeleteRemovesTheChosenOne) {
                   EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-gerber-mid-layer.png"), 1);
                   SendKey(VK_ESCAPE);
               })});
-    ClickMenuBar(HwndOf(w->Frame), 0);
+    ClickMenuBar(Hwnd(w->Frame), 0);
     PumpUntil([] { return StepsDone == Steps.size() && !Dialog("Gerber Output"); }, 10000);
     ASSERT_EQ(StepsDone, 2u);
     EXPECT_EQ(added, (std::vector<std::string>{"Board", "Paste", "Silk", "Mask", "Copper", "Layer 1", "Layer 2", "N/C 1"}))
@@ -306,7 +306,7 @@ TEST(Win32GerberOut, WithAReportLogOpenItSaysWhyInWrappedParagraphs) {
     ASSERT_NE(w, nullptr);
     // File > Interactive Reports > Component Type/Value List opens the log.
     RunSteps({MenuKey('i'), MenuKey('t')});
-    ClickMenuBar(HwndOf(w->Frame), 0);
+    ClickMenuBar(Hwnd(w->Frame), 0);
     ASSERT_TRUE(PumpUntil([&] { return w->LogWindow != nullptr && StepsDone == 2; }, 10000));
     PumpFor(500);
     std::string text;
@@ -316,7 +316,7 @@ TEST(Win32GerberOut, WithAReportLogOpenItSaysWhyInWrappedParagraphs) {
                                  EXPECT_EQ(WriteFramePng(box, TestOutputFolder() + "gerber-slave-window-box.png"), 1);
                                  SendKey(VK_RETURN);
                              }}});
-    ClickMenuBar(HwndOf(w->Frame), 0);
+    ClickMenuBar(Hwnd(w->Frame), 0);
     PumpUntil([] { return StepsDone == Steps.size() && !FindWindowA(nullptr, "Quorvanta Gerber Error"); }, 10000);
     ASSERT_EQ(StepsDone, 2u);
     EXPECT_EQ(text,
@@ -357,7 +357,7 @@ TEST(Win32SavePixelImage, ThreePicturesAskSelectImageFirst) {
                   }
                   SendKey(VK_ESCAPE);
               })});
-    ClickMenuBar(HwndOf(w->Frame), 0);
+    ClickMenuBar(Hwnd(w->Frame), 0);
     PumpUntil([] { return StepsDone == Steps.size() && !Dialog("Select Image"); }, 10000);
     ASSERT_EQ(StepsDone, 2u);
     EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "c.png"}));
@@ -383,7 +383,7 @@ TEST(Win32SavePixelImage, ThreePicturesAskSelectImageFirst) {
                   WriteFramePng(dialog, TestOutputFolder() + "save-pixel-image.png");
                   SendKey(VK_RETURN);   // saved under the name proposed
               })});
-    ClickMenuBar(HwndOf(w->Frame), 0);
+    ClickMenuBar(Hwnd(w->Frame), 0);
     PumpUntil([&] { return StepsDone == Steps.size() && Exists(saved); }, 15000);
     ASSERT_EQ(StepsDone, 3u);
     EXPECT_EQ(proposed, "b.png");

@@ -99,7 +99,7 @@ protected:
         }
         w = OpenQueuedWindow(path, 2);
         ASSERT_NE(w, nullptr);
-        frame = HwndOf(w->Frame);
+        frame = Hwnd(w->Frame);
         ShowWindow(frame, SW_RESTORE);
         // At the right of the screen, so the log has room on its left.
         MoveWindow(frame, GetSystemMetrics(SM_CXSCREEN) - 780, 30, 760, 560, TRUE);
@@ -147,10 +147,10 @@ TEST_F(Win32NetMenu, SignalNetScanFromTheFileMenuFillsItsLog) {
     EditingWindow* log = LogWindowOf(w);
     ASSERT_NE(log, nullptr);
     RECT text;
-    GetClientRect(HwndOf(log->View), &text);
+    GetClientRect(Hwnd(log->View), &text);
     EXPECT_GE(text.right - text.left, 80 * log->Text.CharWidth) << "the log shows its 80 columns; screen "
                                                                   << GetSystemMetrics(SM_CXSCREEN);
-    WriteFramePng(HwndOf(log->Frame), TestOutputFolder() + "netmenu-signal-net-scan.png");
+    WriteFramePng(Hwnd(log->Frame), TestOutputFolder() + "netmenu-signal-net-scan.png");
 }
 
 TEST_F(Win32NetMenu, HilightNetAsksForTheSignalThenNameNetRenamesIt) {

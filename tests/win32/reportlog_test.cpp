@@ -117,7 +117,7 @@ TEST_F(ReportLogWindow, OpensBesideItsWindowAsATextDocumentNamedAfterTheFile) {
     EXPECT_EQ(placed.right, owner.right);
     EXPECT_GE(placed.right - placed.left, (owner.right - owner.left) / 3);
     RECT text;
-    GetClientRect(HwndOf(log->View), &text);
+    GetClientRect(Hwnd(log->View), &text);
     EXPECT_GE(text.right - text.left, 60 * log->Text.CharWidth);
     EXPECT_EQ(placed.top, owner.top + 1);
     EXPECT_EQ(placed.bottom - placed.top, owner.bottom - owner.top - 2);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/extents.h"
 #include "core/geometry.h"
 #include "core/intersect.h"
 #include "core/items.h"
@@ -63,15 +64,40 @@ bool EntryNear(const IsolationWork* work, const SourceEntry& e, double x1, doubl
     return BoxesOverlap(e.x1, e.y1, e.x2, e.y2, grow, x1, y1, x2, y2, 0.0);
 }
 
-// Adds the item, journals it as part of the run's one step and draws it.
-void AddProduced(IsolationWork* work, Cell* item) {
+}  // namespace
+
+void AddRunItem(IsolationWork* work, Cell* item) {
     if (!item) return;
     JournalAdded(work->dataFile, item, UndoJoinAt(work->journalIndex));
     work->journalIndex++;
-    if (work->window && work->window->ActiveDataFile == work->dataFile) RedrawItem(work->window, item);
+    work->undrawn.push_back(item);
+    if (work->undrawn.size() >= kRunDrawBatch || IsolationTicks() - work->drawnAt >= kRunDrawMs) DrawRunItems(work);
 }
 
-}  // namespace
+void ShowItemsInView(EditingWindow* window, Cell* const* items, size_t count) {
+    if (!window || !window->View || !count) return;
+    if (BeginScreenOutput(window->View)) {
+        Extents covered = EmptyExtents();
+        for (size_t k = 0; k < count; k++) {
+            RedrawItem(window, items[k]);
+            GrowExtents(&covered, items[k]);
+        }
+        // Two pixels more each way for the rounding of the drawing.
+        double margin = window->Zoom > 0 ? 2.0 / window->Zoom : 0.0;
+        covered.minX -= margin, covered.minY -= margin, covered.maxX += margin, covered.maxY += margin;
+        BlitWorldRect(window, covered);
+    }
+    FinishScreenOutput(1);
+}
+
+void DrawRunItems(IsolationWork* work) {
+    work->drawnAt = IsolationTicks();
+    if (work->undrawn.empty()) return;
+    if (work->window && work->window->ActiveDataFile == work->dataFile)
+        ShowItemsInView(work->window, work->undrawn.data(), work->undrawn.size());
+    work->undrawn.clear();
+    std::this_thread::yield();
+}
 
 int ClipOutlineLine(IsolationWork* work, const OutlinePiece& line) {
     double tol1 = 0.01 * work->tool, tol2 = 1e-6 * work->tool;
@@ -164,17 +190,14 @@ int ClipOutlineLine(IsolationWork* work, const OutlinePiece& line) {
         }
         return true;
     });
-    BeginScreenOutput(work->window ? work->window->View : nullptr);
     for (size_t k = 0; k < intervals; k++) {
         if (cuts[k].mark != kIntervalOpen) continue;
         double len = std::sqrt(cuts[k + 1].d2) - std::sqrt(cuts[k].d2);
         if (!(len > tol1)) continue;
-        AddProduced(work, NewLineItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
-                                      uint8_t(work->widthPrecision), w, cuts[k].x, cuts[k].y, cuts[k + 1].x,
-                                      cuts[k + 1].y, work->outputSignal));
+        AddRunItem(work, NewLineItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
+                                     uint8_t(work->widthPrecision), w, cuts[k].x, cuts[k].y, cuts[k + 1].x,
+                                     cuts[k + 1].y, work->outputSignal));
     }
-    EndScreenOutput();
-    std::this_thread::yield();
     return 1;
 }
 
@@ -289,16 +312,13 @@ int ClipOutlineArc(IsolationWork* work, const OutlinePiece& arc) {
         }
         return true;
     });
-    BeginScreenOutput(work->window ? work->window->View : nullptr);
     for (size_t k = 0; k < cuts.size(); k++) {
         if (cuts[k].mark != kIntervalOpen) continue;
         double start = NormalizeTurns(s + from(k));
-        AddProduced(work, NewArcItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
-                                     uint8_t(work->widthPrecision), aw, cx, cy, uint8_t(work->unitPrecision), r, start,
-                                     cuts[k].offset - from(k), 0.0, 0.0, work->outputSignal));
+        AddRunItem(work, NewArcItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
+                                    uint8_t(work->widthPrecision), aw, cx, cy, uint8_t(work->unitPrecision), r, start,
+                                    cuts[k].offset - from(k), 0.0, 0.0, work->outputSignal));
     }
-    EndScreenOutput();
-    std::this_thread::yield();
     return 1;
 }
 
@@ -313,7 +333,8 @@ int EmitOutlineItems(IsolationWork* work, int mode) {
             else if (piece.tag == kItemArc) ClipOutlineArc(work, piece);
         }
         if (k + 1 == ring.size() || ring[k + 1].index != piece.index) ShowIsolationProgress(work, piece.index, lastValue);
-        if ((k & (kIsolationPollSteps - 1)) == 0 && IsolationStopped(work->window)) return 1;
+        if ((k & (kIsolationPollSteps - 1)) == 0 && IsolationStopped(work->window)) break;
     }
+    DrawRunItems(work);
     return 1;
 }

@@ -178,8 +178,8 @@ BENCHMARK(BM_IsolationOutputOfTheRun)->Unit(benchmark::kMillisecond)->UseRealTim
 // overlap. Arg 0: the document work alone; arg 1: shown in the large
 // board's 1920 x 1080 view of the fake screen, where every copy to the
 // screen costs what it copies (screen_copies counts them). The items made
-// are undone after each run. Both include the run's closing pause of 1 s,
-// as the whole-board figure does.
+// are undone after each run. The run's closing pause costs nothing here, as
+// in the whole-board figure.
 void BM_TrackIsolationPourBoard(benchmark::State& state) {
     Board& b = TheBoard();   // its back buffer and fake screen serve the view
     EditingWindow* window = NewEditingWindowRecord(2, 0);

@@ -3,11 +3,9 @@
 // and adding the survivors to the document.
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "core/datafile.h"
-#include "core/extents.h"
 #include "core/geometry.h"
 #include "core/intersect.h"
 #include "core/items.h"
@@ -16,8 +14,6 @@
 #include "isolation/isolation.h"
 #include "isolation/isolationcalls.h"
 #include "nets/contact.h"
-#include "render/backbuffer.h"
-#include "render/itemdraw.h"
 
 namespace {
 
@@ -70,33 +66,13 @@ void AddRunItem(IsolationWork* work, Cell* item) {
     if (!item) return;
     JournalAdded(work->dataFile, item, UndoJoinAt(work->journalIndex));
     work->journalIndex++;
-    work->undrawn.push_back(item);
-    if (work->undrawn.size() >= kRunDrawBatch || IsolationTicks() - work->drawnAt >= kRunDrawMs) DrawRunItems(work);
-}
-
-void ShowItemsInView(EditingWindow* window, Cell* const* items, size_t count) {
-    if (!window || !window->View || !count) return;
-    if (BeginScreenOutput(window->View)) {
-        Extents covered = EmptyExtents();
-        for (size_t k = 0; k < count; k++) {
-            RedrawItem(window, items[k]);
-            GrowExtents(&covered, items[k]);
-        }
-        // Two pixels more each way for the rounding of the drawing.
-        double margin = window->Zoom > 0 ? 2.0 / window->Zoom : 0.0;
-        covered.minX -= margin, covered.minY -= margin, covered.maxX += margin, covered.maxY += margin;
-        BlitWorldRect(window, covered);
-    }
-    FinishScreenOutput(1);
+    QueueRunDrawing(work->window && work->window->ActiveDataFile == work->dataFile ? work->window : nullptr,
+                    &work->drawing, item);
 }
 
 void DrawRunItems(IsolationWork* work) {
-    work->drawnAt = IsolationTicks();
-    if (work->undrawn.empty()) return;
-    if (work->window && work->window->ActiveDataFile == work->dataFile)
-        ShowItemsInView(work->window, work->undrawn.data(), work->undrawn.size());
-    work->undrawn.clear();
-    std::this_thread::yield();
+    FlushRunDrawing(work->window && work->window->ActiveDataFile == work->dataFile ? work->window : nullptr,
+                    &work->drawing);
 }
 
 int ClipOutlineLine(IsolationWork* work, const OutlinePiece& line) {

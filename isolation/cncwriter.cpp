@@ -13,7 +13,6 @@
 #include "core/items.h"
 #include "core/textbuild.h"
 #include "format/savefile.h"
-#include "isolation/isolation.h"
 #include "isolation/isolationcalls.h"
 #include "isolation/nearest.h"
 #include "platform/file.h"
@@ -315,12 +314,8 @@ int CutArcNearEnd(CncWriter* writer, double cx, double cy, double r, double star
 
 void ShowCncItem(CncWriter* writer, Cell* item) {
     item->tag |= kItemMarkHighlighted;
-    // Only what the item covers is copied to the screen: a copy of the whole
-    // view for each of the thousands of items of an isolation took minutes
-    // under a slow window system.
     EditingWindow* window = writer->window;
-    if (window && window->ActiveDataFile) ShowItemsInView(window, &item, 1);
-    std::this_thread::yield();
+    QueueRunDrawing(window && window->ActiveDataFile ? window : nullptr, &writer->drawing, item);
 }
 
 int ShowMilledItem(CncWriter* writer, Cell* line) {

@@ -24,6 +24,7 @@
 #include "core/cell.h"
 #include "core/editwindow.h"
 #include "graphic/hittest.h"
+#include "isolation/rundrawing.h"
 
 // Source-list entry kinds.
 constexpr uint8_t kSourceLine = 1;
@@ -120,10 +121,7 @@ struct IsolationWork {
                                        // and fills are tested through their cells
     IsolationIndex* index = nullptr;   // the running step's index
     CapArcIndex* capArcs = nullptr;    // BuildItemOutlines' cap index
-    // Items made and journalled but not yet drawn (DrawRunItems), and when
-    // the view was last drawn (IsolationTicks).
-    std::vector<Cell*> undrawn;
-    uint32_t drawnAt = 0;
+    RunDrawing drawing;                // items made, drawn in batches
 };
 
 // Builds the index of the ring and list as they are now, for one step, and
@@ -263,23 +261,12 @@ int HatchHorizontal(IsolationWork* work);
 int HatchVertical(IsolationWork* work);
 int HatchDiagonal(IsolationWork* work);
 
-// Adds an item the run made to its one undo step and queues it for drawing;
-// the queue is drawn once it holds kRunDrawBatch items or kRunDrawMs have
-// passed since the last drawing. Nothing for a null item.
-constexpr size_t kRunDrawBatch = 256;
-constexpr uint32_t kRunDrawMs = 40;
+// Adds an item the run made to its one undo step and queues it for drawing
+// (QueueRunDrawing). Nothing for a null item.
 void AddRunItem(IsolationWork* work, Cell* item);
-// Draws the queued items into the window's view under one screen output and
-// copies to the screen only the part they cover; the queue is emptied.
-// Nothing is drawn when the window shows another document or has no view.
-// Drawn in batches, the thousands of pieces of a large fill's outline do
-// not each open the screen and copy the whole view, which under a slow
-// window system took minutes.
+// Draws what the run queued, when the window shows the run's document
+// (FlushRunDrawing); the queue is emptied either way.
 void DrawRunItems(IsolationWork* work);
-// Draws the items of the window's document into its view under one screen
-// output and copies only the part they cover to the screen. Nothing without
-// a view.
-void ShowItemsInView(EditingWindow* window, Cell* const* items, size_t count);
 
 // Releases the boundary chain and empties both lists.
 void ReleaseIsolationLists(IsolationWork* work);

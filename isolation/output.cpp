@@ -264,6 +264,7 @@ void StartFile(Run* run, FileKind kind, int32_t mirror) {
 
 void FinishFile(Run* run, const std::string& path) {
     CncWriter& w = run->writer;
+    FlushRunDrawing(w.window && w.window->ActiveDataFile ? w.window : nullptr, &w.drawing);
     if (w.mode == kCncGcode)
         WriteCncTextLines(&w, run->settings->trailer, kDefaultCncTrailer);
     else

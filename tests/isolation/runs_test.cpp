@@ -138,7 +138,6 @@ TEST_F(IsoRunTest, APourOfThousandsOfSidesIsIsolatedAndDrawnInBatches) {
     }
     EXPECT_GT(first, 1000u);
     EXPECT_GT(second, 1000u);
-    std::printf("%zu items made, %d copies to the screen\n", first + second, copies);
     EXPECT_GT(copies, 0) << "the items were shown";
     EXPECT_LE(size_t(copies) * 8, first + second);
     EXPECT_EQ(open, 0);

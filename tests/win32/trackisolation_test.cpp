@@ -1,9 +1,9 @@
 // Block > Track Isolation as a user meets it under Wine, on the KiCad demo
 // board ecc83-pp (converted for the test) with its copper pour of thousands
 // of sides, driven by real input: the menu, the settings typed into the
-// dialog, "&Bottom". Closing the Progress window by its close box stops the
-// run at once and leaves what it made as one undo step; a run left alone
-// ends in seconds. The Progress window and the board are photographed into
+// dialog, "&Bottom". Closing the Progress window (its close box, here Alt+F4,
+// since no window manager draws the box) stops the run at once and leaves
+// what it made as one undo step; a run left alone ends in seconds. The Progress window and the board are photographed into
 // the test output folder.
 #include <windows.h>
 

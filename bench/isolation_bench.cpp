@@ -1,7 +1,9 @@
 // Flood fill, track isolation and isolation output on the large board: a
 // one-pass top-side isolation of the whole board (goal under 60 s), a flood
 // fill of a 2 x 2 inch block (goal under 3 s) and the output of the
-// isolation run (goal under 10 s). Each step is undone after its figure, so
+// isolation run (goal under 10 s); and two passes round a small board's
+// copper pour of 4,000 sides (goal: a few seconds, under a tenth of the
+// whole board's figure, also when shown in a view). Each step is undone after its figure, so
 // every run starts from the same board. peak_MB is the resident size the
 // step added at its peak.
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 #include "graphic/hittest.h"
 #include "isolation/isolation.h"
 #include "isolation/output.h"
+#include "render/posix/screendevice_fake.h"
 
 namespace {
 
@@ -168,6 +171,74 @@ void BM_IsolationOutputOfTheRun(benchmark::State& state) {
     b.window->View = view;
 }
 BENCHMARK(BM_IsolationOutputOfTheRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A two-inch board with a copper pour of 4,000 sides on the bottom copper
+// (as a pour follows the clearances round its pads), 30 through pads and 60
+// short tracks over it: two bottom passes of a 0.008 tool with a 0.002
+// overlap. Arg 0: the document work alone; arg 1: shown in the large
+// board's 1920 x 1080 view of the fake screen, where every copy to the
+// screen costs what it copies (screen_copies counts them). The items made
+// are undone after each run. The run's closing pause costs nothing here, as
+// in the whole-board figure.
+void BM_TrackIsolationPourBoard(benchmark::State& state) {
+    Board& b = TheBoard();   // its back buffer and fake screen serve the view
+    EditingWindow* window = NewEditingWindowRecord(2, 0);
+    Cell* head = CreateDataFile(window, "C:\\bench\\pour.pcb", KindAndCode(2u, kFileTypeNative6));
+    window->ActiveDataFile = head;
+    GetLayerByName(head, kLayerSilk, 0x808080, 0, "Pads");
+    GetLayerByName(head, kLayerCopper, 0xFF0000, 0, "Top");
+    GetLayerByName(head, kLayerCopper, 0x0000FF, 0, "Bottom");
+    const uint16_t mill = GetLayerByName(head, kLayerCopper, 0x00FF00, 0, "Isolation")->value;
+    largeboard::AddFill(head, 2, 1.0, 1.0, 0.9, 4000);
+    for (int i = 0; i < 30; i++) {
+        double x = 0.2 + 0.055 * i, y = 0.5 + 0.03 * (i % 7);
+        NewPadItem(head, 0, 1, largeboard::kInchSub, 0.06, 0.06, 0.03, x, y, 0, 0, nullptr, nullptr);
+        NewLineItem(head, 2, 0, largeboard::kInchSub, 0.016, x, y, x + 0.03, y + 0.6, nullptr);
+        NewLineItem(head, 2, 0, largeboard::kInchSub, 0.016, x + 0.03, y + 0.6, x + 0.05, y + 0.72, nullptr);
+    }
+    Cell* region = GetHeaderRecord(head, kHeaderKeyBlockRegion);
+    Cell* last = region;
+    const std::pair<uint8_t, double> box[4] = {{kLineX1, 0.0}, {kLineY1, 0.0}, {kLineX2, 2.0}, {kLineY2, 2.0}};
+    for (auto [tag, value] : box) last = ChainAppendValue(last, tag, kCoordinateSubType, Real(value), Whole(0));
+    const double corners[4][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
+    for (const auto& c : corners) {
+        last = ChainAppendValue(last, kLineVertexX, kCoordinateSubType, Real(c[0]), Whole(0));
+        last = ChainAppendValue(last, kLineVertexY, kCoordinateSubType, Real(c[1]), Whole(0));
+    }
+    window->DefinedBlock = region;
+    Cell* bottom = GetHeaderRecord(head, kHeaderKeyBottomIsolation);
+    GetSubCell(bottom, kIsoPassCount)->a.i = 2;
+    SetValue(bottom, kIsoTool, 0.008);
+    SetValue(bottom, kIsoOverlap, 0.002);
+    SetValue(bottom, kIsoClearance, 0.0);
+    SetValue(bottom, kIsoFloodTool, 0.0);
+    Cell* target = GetSubCell(bottom, kIsoTargetLayer);
+    target->a.i = mill;
+    ChainAppendValue(ChainAppendValue(target, kIsoSourceLayer, 0, Whole(2), Whole(0)), kIsoSourceLayer, 0, Whole(0),
+                     Whole(0));
+    if (state.range(0)) {
+        window->View = b.handle;
+        window->WindowRect = {0, 0, 1920, 1080};
+        window->Zoom = 1080 / 2.0;
+        window->ViewOrigin = {0, 0};
+    }
+    int copies = 0;
+    for (auto _ : state) {
+        const int before = TheScreenDeviceFake().copies;
+        window->WorkerCommand = kIsolateBottom;
+        TrackIsolationThread(window);
+        state.PauseTiming();
+        copies = TheScreenDeviceFake().copies - before;
+        state.counters["items_made"] = double(ItemsOn(head, mill));
+        UndoStep(window, 0);
+        PurgeRedoStack(head, 0);
+        state.ResumeTiming();
+    }
+    state.counters["screen_copies"] = copies;
+    ReleaseCellTree(WindowRing(window));
+    FreeEditingWindowRecord(window);
+}
+BENCHMARK(BM_TrackIsolationPourBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // One of the board's 200-vertex fills tested at 4,096 points over its box,
 // as the clipping tests its fills: through its cells (HitFill, arg 0) and

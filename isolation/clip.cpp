@@ -15,8 +15,6 @@
 #include "isolation/isolation.h"
 #include "isolation/isolationcalls.h"
 #include "nets/contact.h"
-#include "render/backbuffer.h"
-#include "render/itemdraw.h"
 #include "render/screenhold.h"
 
 namespace {
@@ -64,15 +62,20 @@ bool EntryNear(const IsolationWork* work, const SourceEntry& e, double x1, doubl
     return BoxesOverlap(e.x1, e.y1, e.x2, e.y2, grow, x1, y1, x2, y2, 0.0);
 }
 
-// Adds the item, journals it as part of the run's one step and draws it.
-void AddProduced(IsolationWork* work, Cell* item) {
+}  // namespace
+
+void AddRunItem(IsolationWork* work, Cell* item) {
     if (!item) return;
     JournalAdded(work->dataFile, item, UndoJoinAt(work->journalIndex));
     work->journalIndex++;
-    if (work->window && work->window->ActiveDataFile == work->dataFile) RedrawItem(work->window, item);
+    QueueRunDrawing(work->window && work->window->ActiveDataFile == work->dataFile ? work->window : nullptr,
+                    &work->drawing, item);
 }
 
-}  // namespace
+void DrawRunItems(IsolationWork* work) {
+    FlushRunDrawing(work->window && work->window->ActiveDataFile == work->dataFile ? work->window : nullptr,
+                    &work->drawing);
+}
 
 int ClipOutlineLine(IsolationWork* work, const OutlinePiece& line) {
     double tol1 = 0.01 * work->tool, tol2 = 1e-6 * work->tool;
@@ -167,16 +170,14 @@ int ClipOutlineLine(IsolationWork* work, const OutlinePiece& line) {
     });
     {
         ScreenHold hold;   // the items join a document the view may be drawing
-        BeginScreenOutput(work->window ? work->window->View : nullptr);
         for (size_t k = 0; k < intervals; k++) {
             if (cuts[k].mark != kIntervalOpen) continue;
             double len = std::sqrt(cuts[k + 1].d2) - std::sqrt(cuts[k].d2);
             if (!(len > tol1)) continue;
-            AddProduced(work, NewLineItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
-                                          uint8_t(work->widthPrecision), w, cuts[k].x, cuts[k].y, cuts[k + 1].x,
-                                          cuts[k + 1].y, work->outputSignal));
+            AddRunItem(work, NewLineItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
+                                         uint8_t(work->widthPrecision), w, cuts[k].x, cuts[k].y, cuts[k + 1].x,
+                                         cuts[k + 1].y, work->outputSignal));
         }
-        EndScreenOutput();
     }
     std::this_thread::yield();
     return 1;
@@ -295,15 +296,13 @@ int ClipOutlineArc(IsolationWork* work, const OutlinePiece& arc) {
     });
     {
         ScreenHold hold;   // the items join a document the view may be drawing
-        BeginScreenOutput(work->window ? work->window->View : nullptr);
         for (size_t k = 0; k < cuts.size(); k++) {
             if (cuts[k].mark != kIntervalOpen) continue;
             double start = NormalizeTurns(s + from(k));
-            AddProduced(work, NewArcItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
-                                         uint8_t(work->widthPrecision), aw, cx, cy, uint8_t(work->unitPrecision), r,
-                                         start, cuts[k].offset - from(k), 0.0, 0.0, work->outputSignal));
+            AddRunItem(work, NewArcItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
+                                        uint8_t(work->widthPrecision), aw, cx, cy, uint8_t(work->unitPrecision), r, start,
+                                        cuts[k].offset - from(k), 0.0, 0.0, work->outputSignal));
         }
-        EndScreenOutput();
     }
     std::this_thread::yield();
     return 1;
@@ -320,7 +319,8 @@ int EmitOutlineItems(IsolationWork* work, int mode) {
             else if (piece.tag == kItemArc) ClipOutlineArc(work, piece);
         }
         if (k + 1 == ring.size() || ring[k + 1].index != piece.index) ShowIsolationProgress(work, piece.index, lastValue);
-        if ((k & (kIsolationPollSteps - 1)) == 0 && IsolationStopped(work->window)) return 1;
+        if ((k & (kIsolationPollSteps - 1)) == 0 && IsolationStopped(work->window)) break;
     }
+    DrawRunItems(work);
     return 1;
 }

@@ -16,8 +16,6 @@
 #include "isolation/isolationcalls.h"
 #include "isolation/nearest.h"
 #include "platform/file.h"
-#include "render/backbuffer.h"
-#include "render/itemdraw.h"
 #include "render/screenhold.h"
 
 namespace {
@@ -320,11 +318,7 @@ void ShowCncItem(CncWriter* writer, Cell* item) {
         ScreenHold hold;   // the mark is in a document the view may be drawing
         item->tag |= kItemMarkHighlighted;
         EditingWindow* window = writer->window;
-        if (window && window->ActiveDataFile) {
-            BeginScreenOutput(window->View);
-            RedrawItem(window, item);
-            EndScreenOutput();
-        }
+        QueueRunDrawing(window && window->ActiveDataFile ? window : nullptr, &writer->drawing, item);
     }
     std::this_thread::yield();
 }

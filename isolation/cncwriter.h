@@ -16,6 +16,7 @@
 
 #include "core/cell.h"
 #include "core/editwindow.h"
+#include "isolation/rundrawing.h"
 
 // Output languages. Every mode but G-code writes HPGL: a mode the writer
 // does not know gets complete HPGL rather than an HPGL file without moves.
@@ -66,6 +67,7 @@ struct CncWriter {
     int32_t itemsDone = 0;
     int32_t itemsTotal = 0;
     std::vector<CncEntry> workList;
+    RunDrawing drawing;                // cut items, marked and drawn in batches
     std::vector<double> toolTable;     // tool n is toolTable[n - 1], in order of first use
     double drillChange = 0, drillUp = 0, drillDown = 0, drillFeed = 0;
     double millChange = 0, millUp = 0, millDown = 0, millFeed = 0;

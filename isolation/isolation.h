@@ -24,6 +24,7 @@
 #include "core/cell.h"
 #include "core/editwindow.h"
 #include "graphic/hittest.h"
+#include "isolation/rundrawing.h"
 
 // Source-list entry kinds.
 constexpr uint8_t kSourceLine = 1;
@@ -120,6 +121,7 @@ struct IsolationWork {
                                        // and fills are tested through their cells
     IsolationIndex* index = nullptr;   // the running step's index
     CapArcIndex* capArcs = nullptr;    // BuildItemOutlines' cap index
+    RunDrawing drawing;                // items made, drawn in batches
 };
 
 // Builds the index of the ring and list as they are now, for one step, and
@@ -258,6 +260,13 @@ int ConnectThermalPads(IsolationWork* work);
 int HatchHorizontal(IsolationWork* work);
 int HatchVertical(IsolationWork* work);
 int HatchDiagonal(IsolationWork* work);
+
+// Adds an item the run made to its one undo step and queues it for drawing
+// (QueueRunDrawing). Nothing for a null item.
+void AddRunItem(IsolationWork* work, Cell* item);
+// Draws what the run queued, when the window shows the run's document
+// (FlushRunDrawing); the queue is emptied either way.
+void DrawRunItems(IsolationWork* work);
 
 // Releases the boundary chain and empties both lists.
 void ReleaseIsolationLists(IsolationWork* work);

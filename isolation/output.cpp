@@ -158,13 +158,17 @@ struct FileRecord {
     const char* title;
     int32_t defaultMirror;
     int32_t defaultLayer;
+    const char* what;       // the file in a message
+    const char* nothing;    // why it has nothing to cut
 };
 
 const FileRecord kFiles[4] = {
-    {kHeaderKeyDrillIsolation, "Drill File", 0, 0},
-    {kHeaderKeyTopIsolation, "Top Isolation File", 0, 0},
-    {kHeaderKeyBottomIsolation, "Bottom Isolation File", 1, 0},
-    {kHeaderKeyRouteIsolation, "Route File", 1, 2},
+    {kHeaderKeyDrillIsolation, "Drill File", 0, 0, "drill", "no pad with a hole lies in the block"},
+    {kHeaderKeyTopIsolation, "Top Isolation File", 0, 0, "top isolation",
+     "no line or arc of its source layer lies in the block"},
+    {kHeaderKeyBottomIsolation, "Bottom Isolation File", 1, 0, "bottom isolation",
+     "no line or arc of its source layer lies in the block"},
+    {kHeaderKeyRouteIsolation, "Route File", 1, 2, "route", "no line or arc of its source layer lies in the block"},
 };
 
 struct Run {
@@ -260,6 +264,7 @@ void StartFile(Run* run, FileKind kind, int32_t mirror) {
 
 void FinishFile(Run* run, const std::string& path) {
     CncWriter& w = run->writer;
+    FlushRunDrawing(w.window && w.window->ActiveDataFile ? w.window : nullptr, &w.drawing);
     if (w.mode == kCncGcode)
         WriteCncTextLines(&w, run->settings->trailer, kDefaultCncTrailer);
     else
@@ -274,6 +279,15 @@ void FinishFile(Run* run, const std::string& path) {
     else
         run->report->failures.push_back("Unable to write the file " + path);
     w.text.clear();
+}
+
+// A file whose work list is empty is not written (it would replace an
+// earlier file with one that cuts nothing); the report says why.
+bool NothingToCut(Run* run, FileKind kind, const std::string& path) {
+    if (!run->writer.workList.empty()) return false;
+    run->report->failures.push_back(std::string("The ") + kFiles[kind].what + " file " + path +
+                                    " was not written: " + kFiles[kind].nothing);
+    return true;
 }
 
 int32_t SmallestKey(const std::vector<CncEntry>& list) {
@@ -416,13 +430,23 @@ int WriteIsolationOutput(EditingWindow* window, const IsolationOutputSettings& s
         }, 0);
         w.itemsDone = 0;
         w.itemsTotal = int32_t(w.workList.size());
-        WriteDrillHoles(&w);
-        FinishFile(&run, target);
+        if (NothingToCut(&run, kDrillFile, target)) {
+            w.text.clear();
+        } else {
+            WriteDrillHoles(&w);
+            FinishFile(&run, target);
+        }
     }
     for (FileKind kind : {kTopFile, kBottomFile}) {
         Cell* record = FindHeaderRecord(run.head, kFiles[kind].key);
         int32_t layer = SubValue(record, kIsoTargetLayer, 0);
-        if (layer == 0 || IsolationRecordName(record).empty()) continue;
+        if (IsolationRecordName(record).empty()) continue;
+        if (layer == 0) {
+            // The record is there and names a file: the user asked for it.
+            report->failures.push_back(std::string("The ") + kFiles[kind].what +
+                                       " file was not written: it has no source layer (layer 0 holds no isolation)");
+            continue;
+        }
         target = FilePath(&run, folder, record, true);
         if (target.empty()) continue;
         StartFile(&run, kind, SubValue(record, kIsoMirror, kFiles[kind].defaultMirror));
@@ -430,11 +454,17 @@ int WriteIsolationOutput(EditingWindow* window, const IsolationOutputSettings& s
         w.itemsDone = 0;
         w.itemsTotal = int32_t(w.workList.size());
         w.toolSize = 0, w.currentX = 0, w.currentY = 0;
+        if (NothingToCut(&run, kind, target)) {
+            w.text.clear();
+            continue;
+        }
         MillSideGroups(&run);
         FinishFile(&run, target);
     }
     Cell* route = FindHeaderRecord(run.head, kHeaderKeyRouteIsolation);
     int32_t routeLayer = SubValue(route, kIsoTargetLayer, 2);
+    if (route && routeLayer == 0 && !IsolationRecordName(route).empty())
+        report->failures.push_back("The route file was not written: it has no source layer");
     target = routeLayer ? FilePath(&run, folder, route, false) : "";
     if (!target.empty()) {
         StartFile(&run, kRouteFile, SubValue(route, kIsoMirror, 1));
@@ -442,11 +472,19 @@ int WriteIsolationOutput(EditingWindow* window, const IsolationOutputSettings& s
         w.itemsDone = 0;
         w.itemsTotal = int32_t(w.workList.size());
         w.toolSize = 0, w.currentX = 0, w.currentY = 0;
-        MillRouteGroups(&run);
-        if (w.mode == kCncGcode) LiftTool(&w);
-        FinishFile(&run, target);
+        if (NothingToCut(&run, kRouteFile, target)) {
+            w.text.clear();
+        } else {
+            MillRouteGroups(&run);
+            if (w.mode == kCncGcode) LiftTool(&w);
+            FinishFile(&run, target);
+        }
     }
     ReleaseBlockShape(&run.shape);
+    // The cut items were marked as they were cut; the marks go, so that the
+    // board looks as it did and later runs, which pass marked items over,
+    // see every item again.
+    ClearItemHighlights(window, run.head);
     return 1;
 }
 

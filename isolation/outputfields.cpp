@@ -179,6 +179,17 @@ int CheckIsolationOutputFields(const IsolationOutputFields& f, IsolationFieldsEr
         error->row = r;
         return 0;
     }
+    for (int r = 1; r < kIsolationFileRows; r++) {
+        if (!f.rows[r].checked || f.rows[r].layer != 0) continue;
+        static const char* const kRowNames[kIsolationFileRows] = {"Drill", "Top", "Bottom", "Route"};
+        error->text = std::string("The ") + kRowNames[r] +
+                      " file needs a source layer: choose the layer that holds its paths.\n(Layer 0 holds none, "
+                      "so no file would be written.)";
+        error->caption = "Isolation Output Error";
+        error->row = r;
+        error->layer = true;
+        return 0;
+    }
     return 1;
 }
 

@@ -51,11 +51,13 @@ struct IsolationOutputFields {
 };
 
 // What Confirm refused: the message and its caption, and the row whose name
-// field should take the focus (-1 for the folder).
+// field (or, with `layer`, source layer combo) should take the focus (-1 for
+// the folder).
 struct IsolationFieldsError {
     std::string text;
     std::string caption;
     int row = -1;
+    bool layer = false;
 };
 
 // The fields of the document's records and the stored settings; a record
@@ -66,9 +68,10 @@ void InitIsolationOutputFields(Cell* dataFile, IsolationOutputFields* f);
 // ".cnc" for CNC (a name without a dot after its first character gets it
 // appended).
 void SetIsolationFileExtensions(IsolationOutputFields* f);
-// 1 when the fields may be stored: the folder exists and every checked
-// row's name names a file inside it. 0 with the error otherwise; nothing is
-// changed.
+// 1 when the fields may be stored: the folder exists, every checked row's
+// name names a file inside it and every checked top, bottom or route row has
+// a source layer (layer 0 holds no isolation, and its file would never be
+// written). 0 with the error otherwise; nothing is changed.
 int CheckIsolationOutputFields(const IsolationOutputFields& f, IsolationFieldsError* error);
 // Writes the rows into the records (an unchecked row's record is deleted),
 // the folder and origin into PathIsolation, and the settings. 1, or 0 when

@@ -108,6 +108,12 @@ int TrackIsolationSetupError(EditingWindow* window, uint32_t command, std::strin
             return *reason = "The area flood's tool less its overlap must be above 0 and not too fine for the block.", 1;
         Cell* passes = FindSubCell(record, kIsoPassCount);
         if (passes && passes->a.i > 1000) return *reason = "At most 1000 isolation passes.", 1;
+        // Layer 0 is no target: the isolation output writes no file of it.
+        Cell* target = FindSubCell(record, kIsoTargetLayer);
+        if (!target || target->a.i == 0)
+            return *reason = side ? "Choose a target layer other than layer 0 for the bottom side."
+                                  : "Choose a target layer other than layer 0 for the top side.",
+                   1;
     }
     return 0;
 }

@@ -9,13 +9,10 @@
 #include "core/items.h"
 #include "core/textbuild.h"
 #include "core/textcursor.h"
-#include "core/undo.h"
 #include "graphic/hittest.h"
 #include "isolation/isolation.h"
 #include "isolation/isolationcalls.h"
 #include "platform/messagebox.h"
-#include "render/backbuffer.h"
-#include "render/itemdraw.h"
 #include "render/screenhold.h"
 
 namespace {
@@ -93,6 +90,7 @@ int Hatch(IsolationWork* work, bool vertical) {
         ShowIsolationProgress(work, k, total);
         if ((k & (kIsolationPollSteps - 1)) == 0 && IsolationStopped(work->window)) break;
     }
+    DrawRunItems(work);
     return 1;
 }
 
@@ -132,24 +130,26 @@ int ConnectThermalPads(IsolationWork* work) {
             if (SpokeBlocked(work, e, ex, ey)) continue;
             {
                 ScreenHold hold;   // the spoke joins a document the view may be drawing
-                BeginScreenOutput(work->window ? work->window->View : nullptr);
                 Cell* line = NewLineItem(work->dataFile, uint16_t(work->targetLayer), kFloodItemStyle,
                                          uint8_t(work->widthPrecision), work->tool, pad.centerX, pad.centerY, ex, ey,
                                          work->outputSignal);
                 if (line) {
-                    JournalAdded(work->dataFile, line, UndoJoinAt(work->journalIndex));
-                    work->journalIndex++;
-                    if (work->window && work->window->ActiveDataFile == work->dataFile) RedrawItem(work->window, line);
+                    AddRunItem(work, line);
                     drawn++;
                 }
-                EndScreenOutput();
             }
             std::this_thread::yield();
         }
+        // The spokes made so far show before the question is asked.
+        if (!drawn) DrawRunItems(work);
         if (!drawn && !AskGoOn(work, pad.centerX, pad.centerY)) return -1;
         ShowIsolationProgress(work, position, total);
-        if (IsolationStopped(work->window)) return -1;
+        if (IsolationStopped(work->window)) {
+            DrawRunItems(work);
+            return -1;
+        }
     }
+    DrawRunItems(work);
     return 1;
 }
 
@@ -165,12 +165,16 @@ int HatchDiagonal(IsolationWork* work) {
     for (int64_t k = 1; k <= n; k++) {
         Stroke(work, b.right - k * g, b.bottom, b.right, b.bottom + k * g);
         ShowIsolationProgress(work, k, 2 * n);
-        if ((k & (kIsolationPollSteps - 1)) == 0 && IsolationStopped(work->window)) return 1;
+        if ((k & (kIsolationPollSteps - 1)) == 0 && IsolationStopped(work->window)) {
+            DrawRunItems(work);
+            return 1;
+        }
     }
     for (int64_t k = 1; k <= n; k++) {
         Stroke(work, b.left, b.bottom + k * g, b.left + k * g, b.bottom);
         ShowIsolationProgress(work, n + k, 2 * n);
-        if ((k & (kIsolationPollSteps - 1)) == 0 && IsolationStopped(work->window)) return 1;
+        if ((k & (kIsolationPollSteps - 1)) == 0 && IsolationStopped(work->window)) break;
     }
+    DrawRunItems(work);
     return 1;
 }

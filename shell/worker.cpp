@@ -166,6 +166,10 @@ std::vector<std::string> TakeWorkerLogLines(EditingWindow* window) {
     return lines;
 }
 
+void RequestWorkerStop(EditingWindow* window) {
+    if (WorkerState* state = StateOf(window)) state->cancel.store(1, std::memory_order_release);
+}
+
 uint32_t StopWorkerThread(EditingWindow* window) {
     LastWorkerStopWaits = 0;
     WorkerState* state = StateOf(window);

@@ -70,6 +70,12 @@ void PostWorkerLogSave(EditingWindow* window);
 // stay for DeliverWorkerLogLines).
 std::vector<std::string> TakeWorkerLogLines(EditingWindow* window);
 
+// Asks the window's worker to stop without waiting for it (the progress
+// window's close box): its cancel flag is set, it ends at its next poll and
+// posts kWorkerFinishedMessage as always, and the frame then stops it.
+// Nothing without a worker.
+void RequestWorkerStop(EditingWindow* window);
+
 // Ends the window's worker: sets its cancel flag, waits up to kWorkerStopWaits
 // times kWorkerStopWaitMilliseconds for it to return, then joins it (a worker
 // that ignores the flag holds the caller until it returns; it is never

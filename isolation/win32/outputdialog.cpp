@@ -135,7 +135,7 @@ int Confirm(HWND dialog, DialogState* s) {
     IsolationFieldsError error;
     if (!CheckIsolationOutputFields(s->fields, &error)) {
         ShowMessageBox(dialog, error.text.c_str(), error.caption.c_str(), kMessageBoxOk);
-        FocusControl(dialog, error.row < 0 ? kPath : kRowBox + 10 * error.row + 1);
+        FocusControl(dialog, error.row < 0 ? kPath : kRowBox + 10 * error.row + (error.layer ? 3 : 1));
         return 0;
     }
     if (!StoreIsolationOutputFields(s->window->ActiveDataFile, s->fields)) {

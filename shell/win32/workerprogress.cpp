@@ -39,6 +39,12 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         return TRUE;
     }
     case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL) {
+            // The close box (or Esc) stops the run; the worker's end closes
+            // the window as always, with what it made kept.
+            RequestWorkerStop(reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(dialog, DWLP_USER)));
+            return TRUE;
+        }
         if (LOWORD(wParam) != kClose) return FALSE;
         if (HWND parent = GetParent(dialog)) {
             RECT under;
@@ -57,6 +63,7 @@ HWND OpenWorkerProgressWindow(EditingWindow* window, int rows) {
     CloseWorkerProgressWindow(window);
     HWND parent = Hwnd(window->View ? window->View : window->Frame);
     HWND progress = CreateDialogParamA(ProgramInstance(), "Progress", parent, ProgressProc, LPARAM(rows));
+    if (progress) SetWindowLongPtrA(progress, DWLP_USER, reinterpret_cast<LONG_PTR>(window));
     window->ProgressWindow = HandleOf(progress);
     return progress;
 }

@@ -9,7 +9,8 @@
 
 // Init parameter the number of rows used (0 to 10): the window is as tall
 // as those rows and the bar; the other rows are hidden. WM_COMMAND 39321
-// closes it and repaints what it covered of its parent.
+// closes it and repaints what it covered of its parent; its close box
+// (IDCANCEL) asks the worker of the window it was opened for to stop.
 INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Opens the window for the window's worker, over its view, and keeps it in

@@ -83,6 +83,9 @@ public:
                        {{kPadCenterX, x}, {kPadCenterY, y}, {kPadSizeX, sx}, {kPadSizeY, sy}, {kPadRotation, rotation}});
     }
     Cell* Fill(std::initializer_list<WorldPoint> vertices, double width = 0.0, uint16_t layer = 1) {
+        return Fill(std::vector<WorldPoint>(vertices), width, layer);
+    }
+    Cell* Fill(const std::vector<WorldPoint>& vertices, double width = 0.0, uint16_t layer = 1) {
         double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
         for (WorldPoint v : vertices)
             x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
@@ -113,6 +116,27 @@ public:
             Arc(x0 + u(rng), y0 + u(rng), 0.02 + 0.1 * turn(rng), turn(rng), i % 2 ? 0.0 : 0.3, 0.01);
         double fx = x0 + u(rng) * 0.7, fy = y0 + u(rng) * 0.7;
         Fill({{fx, fy}, {fx + 0.2, fy + 0.03}, {fx + 0.15, fy + 0.2}, {fx + 0.02, fy + 0.12}});
+    }
+
+    // A board like a small two-layer one with a copper pour on layer 2: a
+    // zone of `vertices` short sides (a wavy outline, as a pour follows the
+    // clearances around pads) over (0, 0) to (1.8, 1), with pads and short
+    // tracks on it and around it, and a block around everything.
+    void ZoneBoard(int vertices) {
+        std::vector<WorldPoint> zone;
+        for (int i = 0; i < vertices; i++) {
+            double a = 2 * M_PI * i / vertices;
+            double wave = 0.02 * std::sin(97 * a) + 0.01 * std::sin(31 * a);
+            zone.push_back({0.9 + (0.8 + wave) * std::cos(a), 0.5 + (0.45 + wave / 2) * std::sin(a)});
+        }
+        Fill(zone, 0.0, 2);
+        for (int i = 0; i < 30; i++) {
+            double x = 0.1 + 0.055 * i, y = 0.15 + 0.025 * (i % 7);
+            Pad(x, y, 1, 0.06, 0.06, 0);
+            Line(x, y, x + 0.03, y + 0.6, 0.016, 2);
+            Line(x + 0.03, y + 0.6, x + 0.05, y + 0.72, 0.016, 2);
+        }
+        Square(-0.1, -0.1, 1.9, 1.1);
     }
 
     // The items of origin 1, in document order.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -249,10 +250,11 @@ TEST_F(IsolationOutputRun, KeysThatMatchNoToolAreCutInTheirOwnGroup) {
 TEST_F(IsolationOutputRun, BottomMirrorsRouteLayerAndMissingLayers) {
     Line(1, 0.5, 2, 0.5, 0.01);
     Line(1, 1.5, 2, 1.5, 0.0625, 2);
-    Record(kHeaderKeyTopIsolation, "top.cnc", {});             // no layer: no file
+    Record(kHeaderKeyTopIsolation, "top.cnc", {});             // no layer: no file, and the user is told
     Record(kHeaderKeyBottomIsolation, "bottom.cnc", {{kIsoTargetLayer, 1}});
     Record(kHeaderKeyRouteIsolation, "route.cnc", {});         // layer 2, mirrored
-    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(Run(), "Isolation output is incomplete:\nThe top isolation file was not written: it has no source "
+                     "layer (layer 0 holds no isolation)");
     EXPECT_FALSE(Exists("top.cnc"));
     std::vector<std::string> bottom = File("bottom.cnc");
     EXPECT_GE(IndexOf(bottom, "G00 X1.0000 Y-0.5000"), 0);
@@ -260,6 +262,61 @@ TEST_F(IsolationOutputRun, BottomMirrorsRouteLayerAndMissingLayers) {
     EXPECT_GE(IndexOf(route, "M06 T2 / Tool=Router, Size=0.0625"), 0);
     EXPECT_GE(IndexOf(route, "G00 X1.0000 Y-1.5000"), 0);
     EXPECT_EQ(route.back(), "M02");
+}
+
+// A file the user asked for is written, or the message says why not: a
+// side without a source layer, or nothing in the block to drill or mill
+// (such a file is not written, so an earlier one is not replaced by an
+// empty one).
+TEST_F(IsolationOutputRun, EveryFileAskedForIsWrittenOrTheMessageSaysWhyNot) {
+    struct Case {
+        const char* name;
+        bool holes, lines;
+        std::vector<std::pair<uint16_t, int>> layers;   // record and its layer
+        int written;
+        std::vector<std::string> said;   // parts of the message, "" for none
+    } cases[] = {
+        {"all there", true, true, {{kHeaderKeyTopIsolation, 1}, {kHeaderKeyBottomIsolation, 2}}, 3, {}},
+        {"bottom on layer 0", true, true, {{kHeaderKeyBottomIsolation, 0}}, 1,
+         {"The bottom isolation file was not written: it has no source layer"}},
+        {"nothing to drill", false, true, {{kHeaderKeyTopIsolation, 1}}, 1,
+         {"The drill file " + (folder / "drill.cnc").string() + " was not written: no pad with a hole lies in the block"}},
+        {"nothing on the layer", true, false, {{kHeaderKeyTopIsolation, 1}, {kHeaderKeyRouteIsolation, 3}}, 1,
+         {"The top isolation file " + (folder / "top.cnc").string() + " was not written: no line or arc",
+          "The route file " + (folder / "route.cnc").string() + " was not written"}},
+    };
+    const std::map<uint16_t, const char*> names = {
+        {kHeaderKeyTopIsolation, "top.cnc"}, {kHeaderKeyBottomIsolation, "bottom.cnc"}, {kHeaderKeyRouteIsolation, "route.cnc"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Cell* m = NextMember(head); m != head;) m = m->tag == kTagHeaderRecord ? NextMember(m) : DeleteRecord(m);
+        for (auto [key, name] : names)
+            if (Cell* record = FindHeaderRecord(head, key)) DeleteRecord(record);
+        testfiles::RemoveTestFolder(folder);
+        if (c.holes) DrillPad(1, 1, 0.035);
+        if (c.lines) Line(1, 2, 2, 2, 0.01), Line(1, 3, 2, 3, 0.01, 2);
+        Record(kHeaderKeyDrillIsolation, "drill.cnc", {});
+        for (auto [key, layer] : c.layers) Record(key, names.at(key), {{kIsoTargetLayer, layer}});
+        std::string text = Run();
+        EXPECT_EQ(report.filesWritten, c.written);
+        if (c.said.empty()) EXPECT_EQ(text, "");
+        for (const std::string& part : c.said) EXPECT_NE(text.find(part), std::string::npos) << text;
+        EXPECT_EQ(Exists("drill.cnc"), c.holes);
+    }
+}
+
+// Items are marked as they are cut; at the end of the run no mark is left,
+// so the board looks as before and a later flood or isolation, which passes
+// marked items over, still sees every pad and track.
+TEST_F(IsolationOutputRun, NoItemStaysMarkedAfterTheRun) {
+    Cell* pad = DrillPad(1, 1, 0.035);
+    Cell* line = Line(1, 2, 2, 2, 0.01);
+    Record(kHeaderKeyDrillIsolation, "drill.cnc", {});
+    Record(kHeaderKeyTopIsolation, "top.cnc", {{kIsoTargetLayer, 1}});
+    EXPECT_EQ(Run(), "");
+    EXPECT_EQ(report.filesWritten, 2);
+    EXPECT_EQ(pad->tag, kItemPad);
+    EXPECT_EQ(line->tag, kItemLine);
 }
 
 TEST_F(IsolationOutputRun, HpglHasNoHeaderAndEndsAtTheOrigin) {

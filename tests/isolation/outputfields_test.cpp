@@ -161,6 +161,12 @@ TEST_F(IsolationFields, ConfirmChecksTheFolderAndTheNames) {
         EXPECT_EQ(error.row, 2) << name;
     }
     f.rows[2].name = "amp-b.cnc";
+    f.rows[2].layer = 0;   // a file of layer 0 would never be written
+    EXPECT_EQ(CheckIsolationOutputFields(f, &error), 0);
+    EXPECT_EQ(error.row, 2);
+    EXPECT_TRUE(error.layer);
+    EXPECT_EQ(error.text.rfind("The Bottom file needs a source layer", 0), 0u) << error.text;
+    f.rows[2].layer = 2;
     EXPECT_EQ(CheckIsolationOutputFields(f, &error), 1);
     f.rows[2].checked = false;
     f.rows[2].name = "CON";   // an unchecked row's name is not used

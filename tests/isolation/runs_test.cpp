@@ -12,6 +12,8 @@
 #include "isolation/isolation.h"
 #include "platform/messagebox.h"
 #include "platform/posix/messagebox_fake.h"
+#include "render/backbuffer.h"
+#include "render/posix/screendevice_fake.h"
 #include "tests/isolation/isofixture.h"
 
 namespace {
@@ -105,6 +107,40 @@ TEST_F(IsoRunTest, CancelAtAnUnconnectedPadSkipsTheHatching) {
     ASSERT_GT(outlines, 0u);
     EXPECT_EQ(madeBy(kFloodHorizontal, kMessageAnswerCancel), outlines);
     EXPECT_GT(madeBy(kFloodHorizontal, kMessageAnswerOk), outlines + 50);
+}
+
+// A copper pour of thousands of sides, shown in a view: both passes run to
+// their end, and the items reach the screen in batches, each copy covering
+// many of them, not with a copy of the whole view for every outline piece
+// (which took minutes under a slow window system).
+TEST_F(IsoRunTest, APourOfThousandsOfSidesIsIsolatedAndDrawnInBatches) {
+    ZoneBoard(3000);
+    Cell* record = Side(kHeaderKeyBottomIsolation, 2, 0.008, 0.002, 0.0);
+    CellWord pads = {}, none = {};
+    ChainAppendValue(record, kIsoSourceLayer, 0, pads, none);   // through pads: layer 0
+    ResetScreenDeviceFake();
+    window->WindowRect = {0, 0, 800, 500};
+    ASSERT_EQ(RebuildBackBuffer(window->WindowRect), 1);
+    SetFakeScreen(window->WindowRect, 0);
+    window->View = AddFakeWindow(1, window->WindowRect, 0);
+    window->Zoom = 400;
+    window->ViewOrigin = {-0.1, -0.1};
+    Run(TrackIsolationThread, kIsolateBottom);
+    const int copies = TheScreenDeviceFake().copies;
+    const int open = TheScreenDeviceFake().devicesOpen;
+    window->View = nullptr;
+    FreeBackBuffer();
+    ResetScreenDeviceFake();
+    size_t first = 0, second = 0;
+    for (const Produced& p : Made()) {
+        EXPECT_EQ(p.layer, 2);
+        (p.signal == "$ISO_1" ? first : second)++;
+    }
+    EXPECT_GT(first, 1000u);
+    EXPECT_GT(second, 1000u);
+    EXPECT_GT(copies, 0) << "the items were shown";
+    EXPECT_LE(size_t(copies) * 8, first + second);
+    EXPECT_EQ(open, 0);
 }
 
 }  // namespace

@@ -94,6 +94,9 @@ TEST_F(IsolationTest, RunsThatCouldNotEndAreRefused) {
     }
 
     Cell* top = GetHeaderRecord(head, kHeaderKeyTopIsolation);
+    EXPECT_EQ(TrackIsolationSetupError(window, kIsolateTop, &reason), 1) << "no target layer";
+    EXPECT_EQ(reason, "Choose a target layer other than layer 0 for the top side.");
+    GetSubCell(top, kIsoTargetLayer)->a.i = 3;
     SetCellDouble(GetSubCell(top, kIsoFloodTool), 0.01);
     SetCellDouble(GetSubCell(top, kIsoFloodOverlap), 0.01);   // the strokes would not advance
     EXPECT_EQ(TrackIsolationSetupError(window, kIsolateTop, &reason), 1);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -259,6 +260,48 @@ TEST_F(IsoRunTest, StoppedMidRunWhatWasMadeIsOneUndoStep) {
         ASSERT_EQ(UndoStep(window, 0), 1);
         EXPECT_EQ(doc.Write(), before) << "one undo takes back all that the stopped run made";
     }
+}
+
+// A stop asked for without waiting (the progress window's close box) while
+// the first pass mills round a copper pour of thousands of sides: the run
+// ends there, without its second pass, and what it made is one undo step.
+TEST_F(IsoRunTest, AStopRequestEndsAnIsolationOfAPourWithinItsPass) {
+    ZoneBoard(3000);
+    Cell* record = Side(kHeaderKeyBottomIsolation, 2, 0.008, 0.002, 0.0);
+    CellWord pads = {}, none = {};
+    ChainAppendValue(record, kIsoSourceLayer, 0, pads, none);   // through pads: layer 0
+    Signal("$ISO_1"), Signal("$ISO_2");   // the run finds them; they are no part of its step
+    const std::string before = doc.Write();
+    ResetFrameFake();
+    window->Frame = reinterpret_cast<WindowHandle>(0x1234);
+    window->ProgressWindow = reinterpret_cast<WindowHandle>(1);
+    ASSERT_EQ(StartWorkerThread(window, TrackIsolationThread, kIsolateBottom), 1);
+    // The pads come first in the ring; the pour's outline follows them.
+    bool inThePour = false;
+    WorkerProgress shown;
+    for (int i = 0; i < 60000 && !inThePour; i++) {
+        if (TakeWorkerProgress(window, &shown) && shown.labels[0] == "Creating first set of isolation lines" &&
+            std::atoi(shown.values[0].c_str()) >= 31)
+            inThePour = true;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(inThePour);
+    RequestWorkerStop(window);
+    bool finished = false;
+    for (int i = 0; i < 20000 && !finished; i++) {
+        for (auto& posted : PostedFrameMessages()) finished |= posted.second == kWorkerFinishedMessage;
+        if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(finished) << "the run saw the request";
+    StopWorkerThread(window);
+    window->ProgressWindow = nullptr;
+    size_t first = 0, second = 0;
+    for (const isofixture::Produced& p : Made()) (p.signal == "$ISO_1" ? first : second)++;
+    EXPECT_GT(first, 30u) << "the pads' passes were made";
+    EXPECT_EQ(second, 0u) << "no second pass";
+    ASSERT_EQ(UndoStep(window, 0), 1);
+    EXPECT_EQ(doc.Write(), before) << "one undo takes back all that the stopped run made";
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+// Batched drawing of the items a run makes or marks (rundrawing.h).
+#include "isolation/rundrawing.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "core/extents.h"
+#include "render/backbuffer.h"
+#include "render/itemdraw.h"
+
+uint32_t RunDrawTicks() {
+    using namespace std::chrono;
+    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void QueueRunDrawing(EditingWindow* window, RunDrawing* drawing, Cell* item) {
+    if (!item) return;
+    drawing->undrawn.push_back(item);
+    if (drawing->undrawn.size() >= kRunDrawBatch ||
+        RunDrawTicks() - drawing->drawnAt >= std::max(kRunDrawMs, drawing->drawCost))
+        FlushRunDrawing(window, drawing);
+}
+
+void FlushRunDrawing(EditingWindow* window, RunDrawing* drawing) {
+    if (!drawing->undrawn.empty()) {
+        const uint32_t start = RunDrawTicks();
+        if (window && window->View) {
+            if (BeginScreenOutput(window->View)) {
+                Extents covered = EmptyExtents();
+                for (Cell* item : drawing->undrawn) {
+                    RedrawItem(window, item);
+                    GrowExtents(&covered, item);
+                }
+                // Two pixels more each way for the rounding of the drawing.
+                double margin = window->Zoom > 0 ? 2.0 / window->Zoom : 0.0;
+                covered.minX -= margin, covered.minY -= margin, covered.maxX += margin, covered.maxY += margin;
+                BlitWorldRect(window, covered);
+            }
+            FinishScreenOutput(1);   // a refused output ends here too
+        }
+        drawing->undrawn.clear();
+        drawing->drawCost = RunDrawTicks() - start;
+        std::this_thread::yield();
+    }
+    drawing->drawnAt = RunDrawTicks();
+}

@@ -247,7 +247,7 @@ TEST(Win32IsolationOutput, EveryTickedFileIsWrittenOrRefusedWithAReason) {
     TrackIsolationRun(w, IsolationSearch::kIndexed);
     w->WorkerCommand = 0;
 
-    HWND frame = HwndOf(w->Frame);
+    HWND frame = Hwnd(w->Frame);
     const int blockMenu = MenuBarPosition(frame, "&Block");
     ASSERT_GE(blockMenu, 0);
     const std::string openDialog = ClickOnMenuBar(frame, blockMenu) + " sleep 0.5 key o";

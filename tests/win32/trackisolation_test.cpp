@@ -87,7 +87,7 @@ TEST(Win32TrackIsolation, TheCloseBoxStopsTheRunAndAPourIsIsolatedInSeconds) {
     source.i = bottomCopper->value;
     ChainAppendValue(target, kIsoSourceLayer, 0, source, none);
 
-    HWND frame = HwndOf(w->Frame);
+    HWND frame = Hwnd(w->Frame);
     const int blockMenu = MenuBarPosition(frame, "&Block");
     ASSERT_GE(blockMenu, 0);
     HWND progress = nullptr;
@@ -104,7 +104,7 @@ TEST(Win32TrackIsolation, TheCloseBoxStopsTheRunAndAPourIsIsolatedInSeconds) {
          }},
         {"the first pass's lines",
          [&] {
-             progress = w->ProgressWindow ? HwndOf(w->ProgressWindow) : nullptr;
+             progress = w->ProgressWindow ? Hwnd(w->ProgressWindow) : nullptr;
              return progress && IsWindow(progress) && Text(progress, 4097) == "Creating first set of isolation lines";
          },
          [&] {

@@ -488,7 +488,7 @@ int RunEditCommand(EditingWindow* window, uint32_t code, int32_t source) {
         ToggleToolWindow(window, kToolQuickZoom);
         return 1;
     case CMD_EDIT_QUERY_DATA:   // the attribute records of a GIS map (other kinds: the Beep)
-        ToggleToolWindow(window, kToolGisData);
+        ToggleToolWindow(window, kToolGisDataWindow);
         return 1;
     case CMD_EDIT_CAPTURE:
         if (window->ToolWindows[kToolCapture]) {

@@ -41,7 +41,7 @@ constexpr int kUnitCount = 16;
 // The tool windows of an editing window by their index in ToolWindows.
 enum ToolWindowIndex {
     kToolQueryItems = 0,
-    kToolGisData = 1,
+    kToolGisDataWindow = 1,
     kToolEmbroideryBox = 2,
     kToolZodAriv = 3,
     kToolCamera = 4,

@@ -53,7 +53,7 @@ int OpenToolWindow(EditingWindow* window, int tool) {
     case kToolCapture: return OpenCaptureWindow(window);
     case kToolQuickZoom: return OpenQuickZoomWindow(window);
     case kToolPickComponents: return OpenPickComponentsWindow(window);
-    case kToolGisData: return OpenGisDataWindow(window);
+    case kToolGisDataWindow: return OpenGisDataWindow(window);
     case kToolEmbroideryBox: {   // the thread colours of embroidery documents
         if (!window || EditorKindOf(window) != kEditorEmbroidery) return 0;
         // Its sliders are the common controls' trackbars.

@@ -65,7 +65,7 @@ void CoverArea(HWND dialog) {
 
 // The rows, the buttons and the picture area stacked; the window's height
 // follows them.
-void ShowRecord(HWND dialog, const GisRecord& record, bool withPicture) {
+void ShowGisRecord(HWND dialog, const GisRecord& record, bool withPicture) {
     int n = 0;
     for (int column : record.rows) {
         SetDlgItemTextA(dialog, kFirstLabel + n, record.labels[column].c_str());
@@ -140,7 +140,7 @@ void Query(HWND dialog) {
     if (QueryGisRecord(main, state, &record, &layer, &path) != kGisQueryRead) return;
     SetDlgItemTextA(dialog, kLayerName, layer.c_str());
     SetDlgItemTextA(dialog, kPicturePath, path.c_str());
-    ShowRecord(dialog, record, !path.empty());
+    ShowGisRecord(dialog, record, !path.empty());
     if (path.empty()) {
         if (picture->ActiveDataFile) ShowFilePreview(picture, nullptr);
         if (picture->Frame) ShowWindow(Hwnd(picture->Frame), SW_HIDE);
@@ -200,8 +200,8 @@ void Close(HWND dialog) {
     // The map goes back to its window before the picture window goes with
     // whatever it shows.
     if (state && state->exchanged) Exchange(dialog);
-    if (main && main->ToolWindows[kToolGisData] == reinterpret_cast<WindowHandle>(dialog))
-        main->ToolWindows[kToolGisData] = nullptr;
+    if (main && main->ToolWindows[kToolGisDataWindow] == reinterpret_cast<WindowHandle>(dialog))
+        main->ToolWindows[kToolGisDataWindow] = nullptr;
     EditingWindow* picture = PictureOf(dialog);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, 0);
     SetWindowLongPtrA(dialog, DWLP_USER, 0);
@@ -226,7 +226,7 @@ BOOL Init(HWND dialog) {
         OpenFilePreview(reinterpret_cast<WindowHandle>(dialog), r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
     SetWindowLongPtrA(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(picture));
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(new GisWindowState));
-    main->ToolWindows[kToolGisData] = reinterpret_cast<WindowHandle>(dialog);
+    main->ToolWindows[kToolGisDataWindow] = reinterpret_cast<WindowHandle>(dialog);
     return FALSE;
 }
 

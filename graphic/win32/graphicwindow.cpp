@@ -81,7 +81,7 @@ bool ForwardToOwner(HWND view, EditingWindow* w, UINT message, WPARAM wParam, LP
 }
 
 // The tool windows the cross-hair lets go of when it reaches them.
-const int kToolsUnderCrossHair[] = {kToolCamera, kToolAutoguider, kToolQueryItems, kToolGisData, kToolEmbroideryBox,
+const int kToolsUnderCrossHair[] = {kToolCamera, kToolAutoguider, kToolQueryItems, kToolGisDataWindow, kToolEmbroideryBox,
                                     kToolZodAriv};
 
 // With the cross-hair on a tool window (or the Pick Components window's
@@ -130,7 +130,7 @@ void RefocusFromTools(HWND view, EditingWindow* w) {
     bool ours = f == GetWindow(frame, GW_OWNER) || f == Hwnd(w->LinkedWindow) || f == Hwnd(w->LogWindow) ||
                 f == Hwnd(w->FunctionPopup);
     for (int t = 0; t < kToolWindowCount; t++) ours |= f == Tool(w, t);
-    if (HWND gis = Tool(w, kToolGisData)) {
+    if (HWND gis = Tool(w, kToolGisDataWindow)) {
         EditingWindow* shown = ListedRecord(GetWindowLongPtrA(gis, GWLP_USERDATA));
         ours |= shown && f == Hwnd(shown->Frame);
     }
@@ -438,7 +438,7 @@ void Timer(HWND view, EditingWindow* w) {
     if (w->HoverCountdown > 0 && --w->HoverCountdown == 0 && GetForegroundWindow() == GetParent(view)) {
         SendToolMessage(w, kToolQueryItems, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
         SendToolMessage(w, kToolPickComponents, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
-        SendToolMessage(w, kToolGisData, kMsgCommand, CMD_EDIT_QUERY_DATA, 0);
+        SendToolMessage(w, kToolGisDataWindow, kMsgCommand, CMD_EDIT_QUERY_DATA, 0);
         SendToolMessage(w, kToolZodAriv, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
         SendToolMessage(w, kToolCapture, kMsgCommand, CMD_EDIT_QUERY_ITEMS, 0);
     }

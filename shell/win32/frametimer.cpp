@@ -12,7 +12,7 @@
 void OnFrameTimer(HWND frame, EditingWindow* window) {
     const WindowHandle* tools = window->ToolWindows;
     for (WindowHandle target : {window->View, window->FunctionPopup, tools[kToolCamera], tools[kToolAutoguider],
-                                tools[kToolGisData], tools[kToolPickComponents]})
+                                tools[kToolGisDataWindow], tools[kToolPickComponents]})
         if (target) PostMessageA(HwndOf(target), WM_TIMER, 0, 0);
     uint32_t actions = RunFrameTimerDuties(window, 0);
     if ((actions & kTickInvalidateStatus) && window->StatusBar) InvalidateRect(HwndOf(window->StatusBar), nullptr, TRUE);

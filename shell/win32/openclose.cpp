@@ -56,7 +56,7 @@ void DestroyFrameWindows(EditingWindow* record) {
         if (*child) DestroyWindow(HwndOf(*child));
         *child = nullptr;
     }
-    for (int tool : {kToolAutoguider, kToolCamera, kToolQueryItems, kToolGisData, kToolEmbroideryBox,
+    for (int tool : {kToolAutoguider, kToolCamera, kToolQueryItems, kToolGisDataWindow, kToolEmbroideryBox,
                      kToolCapture, kToolQuickZoom}) {   // they close themselves
         if (record->ToolWindows[tool]) SendMessageA(HwndOf(record->ToolWindows[tool]), WM_COMMAND, IDCANCEL, 0);
         record->ToolWindows[tool] = nullptr;

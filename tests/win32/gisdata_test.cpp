@@ -107,7 +107,7 @@ TEST(Win32GisData, EDShowsTheRecordAndPictureUnderTheCursorAndTheCaptionExchange
     ASSERT_GT(window->Zoom, 0.0);
 
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_DATA, kSourceKey), 1);
-    HWND dialog = HwndOf(window->ToolWindows[kToolGisData]);
+    HWND dialog = HwndOf(window->ToolWindows[kToolGisDataWindow]);
     ASSERT_NE(dialog, nullptr);
     PumpFor(300);
     EXPECT_EQ(TextOf(dialog), "DataBase");
@@ -177,7 +177,7 @@ TEST(Win32GisData, EDShowsTheRecordAndPictureUnderTheCursorAndTheCaptionExchange
     PumpFor(200);
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_DATA, kSourceKey), 1);
     PumpFor(300);
-    EXPECT_EQ(window->ToolWindows[kToolGisData], nullptr);
+    EXPECT_EQ(window->ToolWindows[kToolGisDataWindow], nullptr);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(window->ActiveDataFile, document);
     EXPECT_EQ(testfiles::CountDocuments(window), 1);

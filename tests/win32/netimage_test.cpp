@@ -92,7 +92,7 @@ TEST(Win32NetImage, TheHighlightedNetsPictureFromTheNetMenu) {
 
     // Query Data belongs to GIS maps: on a board it opens nothing.
     EXPECT_EQ(DispatchGraphicCommand(window, CMD_EDIT_QUERY_DATA, kSourceKey), 1);
-    EXPECT_EQ(window->ToolWindows[kToolGisData], nullptr);
+    EXPECT_EQ(window->ToolWindows[kToolGisDataWindow], nullptr);
 
     // The first track of GND highlighted.
     Cell* gnd = nullptr;

@@ -303,3 +303,83 @@ void BM_ProtelBoard2000NetBlocks(benchmark::State& state) {
 BENCHMARK(BM_ProtelBoard2000NetBlocks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+namespace {
+
+// ---- Small files that ask for much: each must open or be refused in well
+// under a second. Protel net blocks each after the component they name, a
+// Tango board of 20,000 nets, DXF blocks nine levels deep each inserting
+// the one below ten times (10 KB asking for a thousand million lines), and
+// GenCAD components placing a thousand-line shape thousands of times over
+// (some 40 and 120 KB asking for four and twelve million items).
+
+const std::string& ProtelInterleavedFile() {
+    static const std::string path = [] {
+        std::string text = "PCB FILE 4\r\n";
+        for (int c = 0; c < 5000; c++) {
+            std::string n = std::to_string(c);
+            text += "COMP\r\nR" + n + "\r\nRES\r\n10K\r\n0 0 60 0 0 7\r\n0 0 60 0 0 7\r\n" + n + " 0 0 0\r\n";
+            text += "CP\r\n" + n + " 0 60 60 1 30 0 0\r\n1\r\nENDCOMP\r\n";
+            text += "NETDEF\r\nN" + n + "\r\n(\r\n)\r\nR" + n + "-1\r\n)\r\n";
+        }
+        return Write("interleaved.pcb", text);
+    }();
+    return path;
+}
+void BM_ProtelInterleaved5000(benchmark::State& state) {
+    ReadWith(state, ProtelInterleavedFile(), ImportProtelPcb, kFileTypeProtel);
+}
+BENCHMARK(BM_ProtelInterleaved5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const std::string& TangoNetsFile() {
+    static const std::string path = [] {
+        std::string text = ";Tango-PCB\n";
+        for (int n = 1; n <= 20000; n++) text += "NET \"N" + std::to_string(n) + "\" " + std::to_string(n) + " 0\n";
+        return Write("nets.tango", text + "LINE 10 0 0 0 100 100 20000 0\n");
+    }();
+    return path;
+}
+void BM_TangoNets20000(benchmark::State& state) { ReadWith(state, TangoNetsFile(), ImportTangoPcb, kFileTypeTangoPcb); }
+BENCHMARK(BM_TangoNets20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const std::string& NestedBlocksFile() {
+    static const std::string path = [] {
+        auto g = [](int code, const std::string& value) { return std::to_string(code) + "\n" + value + "\n"; };
+        std::string s = g(0, "SECTION") + g(2, "BLOCKS") + g(0, "BLOCK") + g(2, "L0") + g(10, "0") + g(20, "0") +
+                        g(0, "LINE") + g(10, "0") + g(20, "0") + g(11, "1") + g(21, "1") + g(0, "ENDBLK");
+        for (int level = 1; level <= 9; level++) {
+            s += g(0, "BLOCK") + g(2, "L" + std::to_string(level)) + g(10, "0") + g(20, "0");
+            for (int k = 0; k < 10; k++)
+                s += g(0, "INSERT") + g(2, "L" + std::to_string(level - 1)) + g(10, std::to_string(k)) + g(20, "0");
+            s += g(0, "ENDBLK");
+        }
+        s += g(0, "ENDSEC") + g(0, "SECTION") + g(2, "ENTITIES") + g(0, "INSERT") + g(2, "L9") + g(10, "0") +
+             g(20, "0") + g(0, "ENDSEC") + g(0, "EOF");
+        return Write("nested.dxf", s);
+    }();
+    return path;
+}
+void BM_DxfNestedBlocksRefused(benchmark::State& state) {
+    ReadWith(state, NestedBlocksFile(), ImportDxf, kFileTypeDxf);
+}
+BENCHMARK(BM_DxfNestedBlocksRefused)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+std::string GenCadFanOut(int components) {
+    std::string text = "$HEADER\nGENCAD 1.4\n$ENDHEADER\n$SHAPES\nSHAPE BOX\n";
+    for (int i = 0; i < 1000; i++) text += "LINE 0 0 " + std::to_string(i) + " 1\n";
+    text += "$ENDSHAPES\n$COMPONENTS\n";
+    for (int c = 0; c < components; c++) text += "COMPONENT U" + std::to_string(c) + "\nSHAPE BOX 0 0\n";
+    return text + "$ENDCOMPONENTS\n";
+}
+void BM_GenCadFanOut4MRefused(benchmark::State& state) {
+    static const std::string path = Write("fanout4m.cad", GenCadFanOut(4000));
+    ReadWith(state, path, ImportGenCad, 0);
+}
+BENCHMARK(BM_GenCadFanOut4MRefused)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_GenCadFanOut12MRefused(benchmark::State& state) {
+    static const std::string path = Write("fanout12m.cad", GenCadFanOut(12000));
+    ReadWith(state, path, ImportGenCad, 0);
+}
+BENCHMARK(BM_GenCadFanOut12MRefused)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

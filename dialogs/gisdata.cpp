@@ -157,8 +157,8 @@ int QueryGisRecord(EditingWindow* main, GisWindowState* state, GisRecord* record
     const double x = main->CursorPoint.x, y = main->CursorPoint.y;
     Cell* item = PickText(main, layer, x, y, t, nullptr);
     if (!item) item = PickFill(main, layer, x, y, t, nullptr);
-    if (!item || item == state->shownItem) return kGisQueryStopped;
-    state->shownItem = item;
+    if (!item || item == state->GisShownItem) return kGisQueryStopped;
+    state->GisShownItem = item;
     Cell* layerRecord = FindLayer(document, ItemLayer(item));
     if (!layerRecord || LayerMarked(state, document, ItemLayer(item))) return kGisQueryStopped;
     char name[256] = "";

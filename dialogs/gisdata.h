@@ -65,7 +65,7 @@ struct GisSwapView {
 
 // What the window keeps between queries.
 struct GisWindowState {
-    Cell* shownItem = nullptr;                                // the feature last shown
+    Cell* GisShownItem = nullptr;   // the feature last shown: found again, it changes nothing
     std::vector<std::pair<const Cell*, uint16_t>> markedLayers;  // (document, layer) without table
     GisSwapView mainSwap, pictureSwap;
     bool exchanged = false;   // the map is in the picture window

@@ -35,6 +35,7 @@ struct StatusReader {
     StatusAperture apertures[kStatusApertures];
     uint16_t layer;
     double width;
+    ImportTally tally;
 };
 
 void SkipBlanks(const char*& p) {
@@ -68,7 +69,7 @@ void ReadApertures(StatusReader& r, const char* p) {
 
 void ReadPads(StatusReader& r, const char* p) {
     int32_t count = ReadInt(p);
-    for (int32_t i = 0; i < count; i++) {
+    for (int32_t i = 0; i < count && !r.tally.failed; i++) {
         if (ReadFileLine(r.file) == 0) return;
         const char* q = r.file->line;
         if (StartsWithNoCase(q, "*END_PADS")) return;
@@ -77,21 +78,21 @@ void ReadPads(StatusReader& r, const char* p) {
         const StatusAperture* a = Aperture(r, ReadInt(q));
         int shape = a ? a->shape : 1;
         double sx = a ? a->sizeX : 0.052, sy = a ? a->sizeY : 0.052;
-        NewPadItem(r.head, r.layer, uint8_t(r.layer == 0 ? shape : shape + 4), ValueSubType(4, 0), sx, sy, 0, x, y, 0,
-                   0, nullptr, nullptr);
+        ImportMade(&r.tally, NewPadItem(r.head, r.layer, uint8_t(r.layer == 0 ? shape : shape + 4), ValueSubType(4, 0),
+                                        sx, sy, 0, x, y, 0, 0, nullptr, nullptr));
     }
 }
 
 void ReadLinePath(StatusReader& r, const char* p) {
     int32_t n = ReadInt(p);
     double px = 0, py = 0;
-    for (int32_t k = 0; k < n; k++) {
+    for (int32_t k = 0; k < n && !r.tally.failed; k++) {
         if (k > 0 && k % 4 == 0) {
             if (ReadFileLine(r.file) == 0) return;
             p = r.file->line[0] ? r.file->line + 1 : r.file->line;
         }
         double x = ReadInt(p) * kStatusUnit, y = ReadInt(p) * kStatusUnit;
-        if (k > 0) NewLineItem(r.head, r.layer, 0, ValueSubType(3, 0), r.width, px, py, x, y, nullptr);
+        if (k > 0) ImportMade(&r.tally, NewLineItem(r.head, r.layer, 0, ValueSubType(3, 0), r.width, px, py, x, y, nullptr));
         px = x, py = y;
     }
 }
@@ -118,7 +119,8 @@ uint32_t ImportApertureStatusText(EditingWindow* window, Cell* dataFile, Buffere
     r.file = file;
     r.layer = 1;
     r.width = 0.02;
-    while (ReadFileLine(file) > 0) {
+    r.tally = StartImportTally(file);
+    while (!r.tally.failed && ReadFileLine(file) > 0) {
         const char* p = file->line;
         if (StartsWithNoCase(p, "*APERTURES")) {
             ReadApertures(r, p + 10);
@@ -135,5 +137,7 @@ uint32_t ImportApertureStatusText(EditingWindow* window, Cell* dataFile, Buffere
             ReadLinePath(r, p + 5);
         }
     }
+    // A read error or an item not made: not the whole board, so refused.
+    if (!ImportWhole(&r.tally, file)) return 0;
     return 2u << 16 | kFileTypeApertureStatus;
 }

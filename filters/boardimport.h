@@ -5,6 +5,7 @@
 // over.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -39,9 +40,14 @@ int ReadQuotedToken(char*& cursor);
 // file begins with none of their first lines.
 uint32_t ImportProtelPcb(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
                          uint16_t code);
-// A GenCAD 1.x board: 0x24743, or 0.
+// A GenCAD 1.x board: 0x24743, or 0: also for a file that a read error
+// cut short, or whose components would copy their shapes into more than
+// kImportItemLimit items.
 uint32_t ImportGenCad(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
                       uint16_t code);
+// ImportGenCad with another bound on the items the shapes' copies make.
+uint32_t ImportGenCadBounded(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
+                             uint16_t code, size_t itemLimit);
 // A PADS PowerPCB 5.0 board in basic units: 0x25050, or 0.
 uint32_t ImportPadsPcb(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName,
                        uint16_t code);
@@ -53,8 +59,9 @@ uint32_t ImportPadsPcb(EditingWindow* window, Cell* dataFile, BufferedFile* file
 void SetUpTangoBoard(Cell* head, const char* drawModes);
 // The GenCAD set-up: units, grid snaps, display and its 57 layers.
 void SetUpGenCadBoard(Cell* head);
-// A pin field: digits only give a number, anything else a PinRecord.
-void ImportPinOf(Cell* head, const std::string& pin, int32_t* number, Cell** record);
+// A pin field: digits only give a number, anything else a PinRecord. 0
+// when the pool gives out before the record is made, else 1.
+int ImportPinOf(Cell* head, const std::string& pin, int32_t* number, Cell** record);
 // A Component inserted before `list` (appended when it is a head) with its
 // header (insertion point, bounds, rotation, name) and labels (numbers in
 // `labelNumbers`), the number in its 16-bit value; answers its inner ring,

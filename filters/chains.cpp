@@ -54,6 +54,13 @@ const ImporterRow kImportChain[] = {
     {"ImportShapeFile", ImportShapeFile, kFileTypeShape, kRuleE, true},
 };
 
+// Whether the DataFile's ring ends elsewhere than at `last`: a reader that
+// answered 0 after adding records recognised the file but could not read it
+// whole, so no later reader is to take it.
+bool RingChanged(Cell* dataFile, Cell* first, Cell* last) {
+    return NextMember(dataFile) != first || PrevMember(dataFile) != last;
+}
+
 }  // namespace
 
 const ImporterRow* ImportChainRows(size_t* count) {
@@ -65,7 +72,9 @@ uint32_t RunShortImportChain(EditingWindow* window, Cell* dataFile, BufferedFile
                              const char* fileName, uint16_t code) {
     for (const ImporterRow& row : kImportChain) {
         if (!row.inShortChain) continue;
+        Cell *first = NextMember(dataFile), *last = PrevMember(dataFile);
         if (uint32_t answer = row.reader(window, dataFile, file, fileName, code)) return answer;
+        if (RingChanged(dataFile, first, last)) return 0;
     }
     // The native reader comes last here: it merges into a document.
     return ReadNativeDataFile(window, dataFile, file, fileName, code);
@@ -74,10 +83,12 @@ uint32_t RunShortImportChain(EditingWindow* window, Cell* dataFile, BufferedFile
 uint32_t RunImportChain(EditingWindow* window, Cell* dataFile, BufferedFile* file,
                         const char* fileName, uint16_t code) {
     for (const ImporterRow& row : kImportChain) {
+        Cell *first = NextMember(dataFile), *last = PrevMember(dataFile);
         if (uint32_t answer = row.reader(window, dataFile, file, fileName, code)) {
             CheckImportedItems(window, dataFile, fileName);
             return answer;
         }
+        if (RingChanged(dataFile, first, last)) return 0;
     }
     return 0;
 }

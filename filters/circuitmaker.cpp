@@ -32,7 +32,7 @@ bool ReadPoint(const char* p, double* x, double* y) {
     return std::isfinite(*x) && std::isfinite(*y);
 }
 
-void ReadLabel(Cell* head, BufferedFile* file, const char* rest) {
+void ReadLabel(ImportTally* tally, Cell* head, BufferedFile* file, const char* rest) {
     char text[kLabelLimit + 1];
     ReadField(text, rest, 0, sizeof text);
     if (uint8_t(text[0]) <= ' ') return;
@@ -41,13 +41,14 @@ void ReadLabel(Cell* head, BufferedFile* file, const char* rest) {
     ReadInt(p);
     double x, y;
     if (!ReadPoint(p, &x, &y)) return;
-    Cell* item = NewTextItem(head, 1, 0, ValueSubType(4, 0), 0.1, 0.03, 5, x, y, 0, text);
+    Cell* item = ImportMade(tally, NewTextItem(head, 1, 0, ValueSubType(4, 0), 0.1, 0.03, 5, x, y, 0, text));
     if (item) MeasureTextLength(item);
 }
 
-// `groups` line groups; false when the file ended inside them.
-bool ReadGroups(Cell* head, BufferedFile* file, int32_t groups) {
-    for (int32_t g = 0; g < groups; g++) {
+// `groups` line groups; false when the file ended inside them or a line
+// could not be made.
+bool ReadGroups(ImportTally* tally, Cell* head, BufferedFile* file, int32_t groups) {
+    for (int32_t g = 0; g < groups && !tally->failed; g++) {
         if (ReadFileLine(file) == 0) return false;
         const char* p = file->line;
         int32_t d = ReadInt(p);
@@ -60,7 +61,8 @@ bool ReadGroups(Cell* head, BufferedFile* file, int32_t groups) {
             if (ReadFileLine(file) == 0) return false;
             double x, y;
             if (!ReadPoint(file->line, &x, &y)) continue;   // no line to or from it
-            if (!first) NewLineItem(head, layer, 0, ValueSubType(3, 0), 0.01, px, py, x, y, nullptr);
+            if (!first && !ImportMade(tally, NewLineItem(head, layer, 0, ValueSubType(3, 0), 0.01, px, py, x, y, nullptr)))
+                return false;
             px = x, py = y;
             first = false;
         }
@@ -78,16 +80,19 @@ uint32_t ImportCircuitMakerText(EditingWindow* window, Cell* dataFile, BufferedF
     if (step == kImportTest && (file->count - file->position < 17 ||
                                 std::memcmp(file->buffer + file->position, kSignature, 17) != 0))
         return 0;
+    ImportTally tally = StartImportTally(file);
     ApplyImportOptions(dataFile, kCircuitMakerSetup, std::size(kCircuitMakerSetup));
-    while (ReadFileLine(file) > 0) {
+    while (!tally.failed && ReadFileLine(file) > 0) {
         if (file->line[0]) continue;
         bool whole = true;
         for (int i = 0; i < 7 && whole; i++) whole = ReadFileLine(file) > 0;
         if (!whole) break;
         const char* p = file->line;
         int32_t c = ReadInt(p);
-        if (c < 16) ReadLabel(dataFile, file, p);
-        else if (!ReadGroups(dataFile, file, c)) break;
+        if (c < 16) ReadLabel(&tally, dataFile, file, p);
+        else if (!ReadGroups(&tally, dataFile, file, c)) break;
     }
+    // A read error or an item not made: not the whole schematic, so refused.
+    if (!ImportWhole(&tally, file)) return 0;
     return 3u << 16 | kFileTypeCircuitMaker;
 }

@@ -100,19 +100,22 @@ uint32_t ImportDstStitches(EditingWindow* window, Cell* dataFile, BufferedFile* 
     if (colours < 0) colours = 0;
     DefineDstThreadLayers(dataFile, int(colours));
 
+    ImportTally tally = StartImportTally(file);
     unsigned char header[kDstHeaderSize];
     ReadFileBytes(file, header, kDstHeaderSize);
     int64_t x = 0, y = 0;
     uint16_t layer = 1;
     const uint8_t widthSub = ValueSubType(2, 0);
     unsigned char r[3];
-    while (ReadFileBytes(file, r, 3) == 3) {
+    while (!tally.failed && ReadFileBytes(file, r, 3) == 3) {
         // Past the last layer number the changes stay there: never layer 0 or the Ratnest.
         if (DstRecordKind(r[2]) == 3 && layer < kImportSharedLayer) layer++;
         int64_t nx = x + DstDeltaX(r[0], r[1], r[2]), ny = y + DstDeltaY(r[0], r[1], r[2]);
-        NewLineItem(dataFile, layer, 0, widthSub, kStitchWidth, x * kStitchUnit, y * kStitchUnit, nx * kStitchUnit,
-                    ny * kStitchUnit, nullptr);
+        ImportMade(&tally, NewLineItem(dataFile, layer, 0, widthSub, kStitchWidth, x * kStitchUnit, y * kStitchUnit,
+                                       nx * kStitchUnit, ny * kStitchUnit, nullptr));
         x = nx, y = ny;
     }
+    // A read error or a stitch not made: not the whole design, so refused.
+    if (!ImportWhole(&tally, file)) return 0;
     return 5u << 16 | kFileTypeDst;
 }

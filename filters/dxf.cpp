@@ -159,7 +159,7 @@ void ReadDxfLine(DxfImportState& s) {
         }
     }
     if (Finite({x1, y1, x2, y2}))
-        NewLineItem(s.target, layer, 0, ValueSubType(4, 0), kDxfWidth, x1, y1, x2, y2, nullptr);
+        ImportMade(&s.tally, NewLineItem(s.target, layer, 0, ValueSubType(4, 0), kDxfWidth, x1, y1, x2, y2, nullptr));
 }
 
 void ReadDxfSpline(DxfImportState& s) {
@@ -172,7 +172,7 @@ void ReadDxfSpline(DxfImportState& s) {
         if (code != 21) continue;
         double y = DxfGroupReal(s);
         if (points++ > 0 && Finite({px, py, x, y}))
-            NewLineItem(s.target, layer, 0, ValueSubType(4, 0), kDxfWidth, px, py, x, y, nullptr);
+            ImportMade(&s.tally, NewLineItem(s.target, layer, 0, ValueSubType(4, 0), kDxfWidth, px, py, x, y, nullptr));
         px = x;
         py = y;
     }
@@ -204,13 +204,14 @@ void ReadDxfSolid(DxfImportState& s) {
     if (!std::isfinite(minX)) minX = maxX = 0;
     if (!std::isfinite(minY)) minY = maxY = 0;
     if (!Finite({x[0], x[1], x[2], x[3], y[0], y[1], y[2], y[3], minX, minY, maxX, maxY})) return;
-    Cell* fill = NewLineItem(s.target, layer, 0, ValueSubType(3, 0), 0, minX, minY, maxX, maxY, nullptr);
+    Cell* fill = ImportMade(&s.tally, NewLineItem(s.target, layer, 0, ValueSubType(3, 0), 0, minX, minY, maxX, maxY, nullptr));
     if (!fill) return;
     Cell* last = fill;
     while (last->link) last = last->link;
     const int order[] = {1, 0, 2};
     for (int k : order) AddVertex(last, x[k], y[k]);
     if (x[3] != x[2] || y[3] != y[2]) AddVertex(last, x[3], y[3]);
+    if (!ImportMade(&s.tally, last)) return;
     UpdateVertexBounds(fill, nullptr);
 }
 
@@ -235,8 +236,8 @@ void ReadDxfCircle(DxfImportState& s, bool arc) {
     // Angles beyond a turn (a file may write 720) are brought into one.
     if (start < 0 || start >= 1) start = NormalizeTurns(start);
     if (sweep < 0 || sweep > 1) sweep = NormalizeTurns(sweep);
-    NewArcItem(s.target, layer, 0, ValueSubType(4, 0), kDxfWidth, x, y, ValueSubType(4, 0), radius, start, sweep, 0,
-               0, nullptr);
+    ImportMade(&s.tally, NewArcItem(s.target, layer, 0, ValueSubType(4, 0), kDxfWidth, x, y, ValueSubType(4, 0), radius,
+                                    start, sweep, 0, 0, nullptr));
 }
 
 void ReadDxfText(DxfImportState& s) {
@@ -258,8 +259,8 @@ void ReadDxfText(DxfImportState& s) {
     }
     if (text.empty() || !Finite({x, y, height, rotation})) return;
     if (rotation < 0 || rotation > 1) rotation = NormalizeTurns(rotation);
-    Cell* item = NewTextItem(s.target, layer, 0, ValueSubType(4, 0), backward ? -0.06 : 0.06, height, 0, x, y,
-                             rotation, text.c_str());
+    Cell* item = ImportMade(&s.tally, NewTextItem(s.target, layer, 0, ValueSubType(4, 0), backward ? -0.06 : 0.06,
+                                                  height, 0, x, y, rotation, text.c_str()));
     if (item) MeasureTextLength(item);
 }
 
@@ -267,7 +268,8 @@ void ReadDxfText(DxfImportState& s) {
 // its first vertex: a Line, or an Arc through both points.
 Cell* PolylineSegment(DxfImportState& s, uint16_t layer, double width, double x0, double y0, double x1, double y1,
                       double b) {
-    if (b == 0) return NewLineItem(s.target, layer, 0, ValueSubType(4, 0), width, x0, y0, x1, y1, nullptr);
+    if (b == 0)
+        return ImportMade(&s.tally, NewLineItem(s.target, layer, 0, ValueSubType(4, 0), width, x0, y0, x1, y1, nullptr));
     double px = x0, py = y0, qx = x1, qy = y1;
     if (b < 0) {
         px = x1, py = y1, qx = x0, qy = y0;
@@ -283,8 +285,8 @@ Cell* PolylineSegment(DxfImportState& s, uint16_t layer, double width, double x0
     double ox, oy;
     PolarTurns(ox, oy, radius, start);
     if (!Finite({radius, start, sweep, px - ox, py - oy}) || c == 0) return nullptr;
-    return NewArcItem(s.target, layer, 0, ValueSubType(4, 0), width, px - ox, py - oy, ValueSubType(4, 0), radius,
-                      start, sweep, 0, 0, nullptr);
+    return ImportMade(&s.tally, NewArcItem(s.target, layer, 0, ValueSubType(4, 0), width, px - ox, py - oy,
+                                           ValueSubType(4, 0), radius, start, sweep, 0, 0, nullptr));
 }
 
 void ReadDxfPolyline(DxfImportState& s) {
@@ -349,7 +351,9 @@ void ReadDxfSections(DxfImportState& s) {
 
 int ReadDxfGroup(DxfImportState& s) {
     int length;
-    const char* p = ReadFileLineInPlace(s.file, &length);
+    // Once the import has failed nothing more is read: every reader ends
+    // as it does at the end of the file.
+    const char* p = s.tally.failed ? nullptr : ReadFileLineInPlace(s.file, &length);
     if (!p) {
         s.code = -1;
         s.value = "";   // an empty string, not a null view: its value may still be read
@@ -447,7 +451,11 @@ uint32_t ImportDxfBounded(EditingWindow* window, Cell* dataFile, BufferedFile* f
     s.dataFile = dataFile;
     s.target = dataFile;
     s.insertItems = insertItems;
+    s.tally = StartImportTally(file, insertItems);
     ReadDxfSections(s);
     ReleaseDxfBlocks(s);
+    // A read error, an item not made or INSERTs past the bound: refused
+    // rather than taken for the whole drawing.
+    if (!ImportWhole(&s.tally, file)) return 0;
     return 4u << 16 | kFileTypeDxf;
 }

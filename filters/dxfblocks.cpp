@@ -4,9 +4,13 @@
 // Component per block of its name, holding copies of the block's Lines,
 // Fills, Arcs and Texts placed by the reference's base point, scales and
 // rotation; references inside blocks are followed to a bounded depth and
-// item count, so a cycle of blocks or a fan-out ends. The blocks are freed
-// when the import ends, whatever the file holds.
+// item count, so a cycle of blocks or a fan-out ends. What a reference will
+// make is counted from the blocks before any copy is made, so a few
+// kilobytes of blocks that insert one another many times over are refused
+// at once rather than after filling the memory up to the bound. The blocks
+// are freed when the import ends, whatever the file holds.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/casefold.h"
@@ -208,7 +212,7 @@ void ExpandBlock(DxfImportState& s, const DxfBlock& b, std::vector<DxfTransform>
         }
         uint8_t kind = ItemKind(m);
         if (kind != kItemLine && kind != kItemArc && kind != kItemText) continue;
-        Cell* copy = CopyItem(m, before);
+        Cell* copy = ImportMade(&s.tally, CopyItem(m, before));
         if (!copy) return;
         s.expanded++;
         for (const DxfTransform& t : transforms) {
@@ -219,6 +223,33 @@ void ExpandBlock(DxfImportState& s, const DxfBlock& b, std::vector<DxfTransform>
     }
 }
 
+size_t AddCounts(size_t a, size_t b) { return a > SIZE_MAX - 1 - b ? SIZE_MAX - 1 : a + b; }
+
+// The items ExpandBlock makes of block `block` at `depth`, found the way
+// it walks the block (at most SIZE_MAX - 1). Each block and depth is
+// counted once, so references that fan out count in a few steps.
+size_t ExpansionCount(DxfImportState& s, uint32_t block, int depth) {
+    const size_t depths = kDxfInsertDepth + 1;
+    if (s.expansionCounts.size() != s.blocks.size() * depths) s.expansionCounts.assign(s.blocks.size() * depths, SIZE_MAX);
+    size_t& known = s.expansionCounts[block * depths + size_t(depth)];
+    if (known != SIZE_MAX) return known;
+    size_t count = 0;
+    const DxfBlock& b = s.blocks[block];
+    for (Cell* m = NextMember(b.ring); m != b.ring; m = NextMember(m)) {
+        if (IsPlaceholder(m)) {
+            if (depth >= kDxfInsertDepth) continue;
+            for (uint32_t j : BlocksNamed(s, s.inserts[InsertIndex(m)].name))
+                if (j != block) count = AddCounts(count, ExpansionCount(s, j, depth + 1));
+            continue;
+        }
+        uint8_t kind = ItemKind(m);
+        if (kind == kItemLine || kind == kItemArc || kind == kItemText) count = AddCounts(count, 1);
+    }
+    // The vector is not resized by the calls above: every block is counted.
+    s.expansionCounts[block * depths + size_t(depth)] = count;
+    return count;
+}
+
 // A Component for one reference of a block, placed before `before`.
 void MakeComponent(DxfImportState& s, const DxfBlock& b, const DxfTransform& t, Cell* before) {
     Cell* component = AllocTaggedCell(MakeItemTagWord(kItemComponent, 0, 0));
@@ -226,6 +257,7 @@ void MakeComponent(DxfImportState& s, const DxfBlock& b, const DxfTransform& t, 
     if (!component || !inner) {
         if (component) FreeCell(component);
         if (inner) FreeCell(inner);
+        s.tally.failed = true;
         return;
     }
     MakeRingOfOne(inner);
@@ -237,7 +269,8 @@ void MakeComponent(DxfImportState& s, const DxfBlock& b, const DxfTransform& t, 
     const uint8_t codes[] = {kCompX, kCompY, kCompX1, kCompY1, kCompX2, kCompY2};
     for (int i = 0; i < 6 && last; i++)
         last = ChainAppendValue(last, codes[i], kCoordinateSubType, WordOf(i % 2 ? t.insertY : t.insertX), WordOfInt(0));
-    if (last) StoreCellText(last, b.name.c_str());
+    if (!ImportMade(&s.tally, last) || (!b.name.empty() && !ImportMade(&s.tally, StoreCellText(last, b.name.c_str()))))
+        return;
     s.transforms.assign(1, t);
     ExpandBlock(s, b, s.transforms, inner, 1);
     Extents e;
@@ -257,13 +290,15 @@ void ReadDxfBlock(DxfImportState& s) {
         if (code == 20) block.baseY = DxfGroupReal(s);
     }
     if (!std::isfinite(block.baseX) || !std::isfinite(block.baseY)) block.baseX = block.baseY = 0;
-    block.ring = AllocCell();
+    block.ring = ImportMade(&s.tally, AllocCell());
     if (!block.ring) return;
     MakeRingOfOne(block.ring);
     s.blocks.push_back(block);
-    // The names are matched again against the blocks as they now stand.
+    // The names are matched again against the blocks as they now stand,
+    // and what references make counted again.
     s.blocksOfName.clear();
     s.blocksOfNameFound.clear();
+    s.expansionCounts.clear();
     s.target = block.ring;
     while (s.code == 0) {
         ReadDxfEntity(s);
@@ -300,6 +335,9 @@ void ReadDxfInsert(DxfImportState& s) {
         // block of its name: no block is read before its ENTITIES section
         // ends, so the blocks found now are all it can place.
         for (uint32_t j : BlocksNamed(s, name)) {
+            // Refused before anything is made when the copies would pass
+            // the bound.
+            if (!ImportRoomFor(&s.tally, ExpansionCount(s, j, 1))) return;
             const DxfBlock& b = s.blocks[j];
             DxfTransform placed = t;
             placed.baseX = b.baseX;
@@ -309,9 +347,10 @@ void ReadDxfInsert(DxfImportState& s) {
         return;
     }
     // One inside a block is kept until the block is placed.
-    Cell* placeholder = ListAppendTagged(s.target, MakeItemTagWord(kTagPlaceholder, 0, 0));
+    Cell* placeholder = ImportMade(&s.tally, ListAppendTagged(s.target, MakeItemTagWord(kTagPlaceholder, 0, 0)));
     if (!placeholder) return;
-    if (!ChainAppendValue(placeholder, kTagInsertIndex, 0, WordOfInt(int64_t(s.inserts.size())), WordOfInt(0))) {
+    if (!ImportMade(&s.tally,
+                    ChainAppendValue(placeholder, kTagInsertIndex, 0, WordOfInt(int64_t(s.inserts.size())), WordOfInt(0)))) {
         ListDeleteCell(placeholder);
         return;
     }

@@ -15,13 +15,17 @@
 #include "core/bufferedfile.h"
 #include "core/cell.h"
 #include "core/tables.h"
+#include "filters/importparts.h"
 
 struct EditingWindow;
 
 constexpr uint16_t kFileTypeDxf = 0x4458;   // "DX"
 
 // Reads a DXF drawing; 0x44458, or 0 when the file is not taken. A name
-// ending in ".dxf" is taken without a content test.
+// ending in ".dxf" is taken without a content test. A taken file is
+// refused (0) too when a read error cut it short, an item could not be
+// made, or its INSERTs would make more than kDxfInsertItems items: that is
+// counted before any of them is made.
 uint32_t ImportDxf(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName, uint16_t code);
 
 // ImportDxf with another bound on the items that INSERTs may make.
@@ -32,7 +36,7 @@ uint32_t ImportDxfBounded(EditingWindow* window, Cell* dataFile, BufferedFile* f
 // nothing (so a cycle of blocks ends), and no file makes more items than
 // this through its INSERTs.
 constexpr int kDxfInsertDepth = 16;
-constexpr size_t kDxfInsertItems = 2000000;
+constexpr size_t kDxfInsertItems = kImportItemLimit;
 // Nor are more references followed than this, so blocks that reference
 // one another and make few or no items still end soon.
 constexpr size_t kDxfInsertReferences = 2000000;
@@ -106,6 +110,10 @@ struct DxfImportState {
     size_t expanded;               // items made by INSERTs so far
     size_t insertItems;            // at most this many
     size_t followed;               // references followed by INSERTs so far
+    // Per block and depth, the items it makes when placed there (SIZE_MAX:
+    // not counted yet); emptied when a block is added.
+    std::vector<size_t> expansionCounts;
+    ImportTally tally;             // read errors, items not made, INSERTs past insertItems
 };
 
 // The next group into the state; its code, -1 at the end of the file.

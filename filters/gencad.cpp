@@ -6,8 +6,15 @@
 //
 // A ROUND pad's CIRCLE gives its radius: the pad's size is twice it. A pin
 // whose padstack names no known pad gets a round pad of kDefaultPadSize.
+//
+// Every SHAPE line of a component copies the whole shape, so a few lines
+// can ask for millions of items. A first pass over the file counts the
+// copies its components ask for, and a file that would pass the import's
+// item limit is refused before any is made; the copies count against the
+// limit again as they are made.
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -95,6 +102,7 @@ struct GenCadParseState {
     std::string name;
     uint16_t layer = 0;
     TableCursors cursors{};
+    ImportTally tally{};
 };
 
 std::string Upper(std::string s) {
@@ -133,7 +141,7 @@ void Numbers(const std::vector<std::string>& words, size_t first, double* out, s
 // The next line of a section, stripped of leading blanks; false at the
 // section's end line or the file's end.
 bool SectionLine(GenCadParseState& s, const char*& line) {
-    if (ReadFileLine(s.file) <= 0) return false;
+    if (s.tally.failed || ReadFileLine(s.file) <= 0) return false;
     line = s.file->line;
     while (*line == ' ' || *line == '\t') line++;
     return !StartsWithNoCase(line, "$END");
@@ -180,8 +188,8 @@ int ReadGenCadBoard(GenCadParseState& s) {
         if (!rest) continue;
         double v[4];
         Numbers(Words(rest), 0, v, 4);
-        NewLineItem(s.head, 2, 0, kSize2, kOutlineWidth, v[0] * s.scale, v[1] * s.scale, v[2] * s.scale,
-                    v[3] * s.scale, nullptr);
+        ImportMade(&s.tally, NewLineItem(s.head, 2, 0, kSize2, kOutlineWidth, v[0] * s.scale, v[1] * s.scale,
+                                         v[2] * s.scale, v[3] * s.scale, nullptr));
         n++;
     }
     return n;
@@ -277,7 +285,7 @@ void WriteComponentHeader(GenCadParseState& s) {
             last = ChainAppendValue(last, codes[i], kSize6, WordOf(values[i]), WordOfInt(0));
     }
     if (s.turned && last) last = ChainAppendValue(last, kCompRotation, kSize6, WordOf(s.rotation), WordOfInt(0));
-    if (last) StoreCellText(last, s.name.c_str());
+    if (ImportMade(&s.tally, last) && !s.name.empty()) ImportMade(&s.tally, StoreCellText(last, s.name.c_str()));
 }
 
 void CloseGenCadComponent(GenCadParseState& s) {
@@ -313,9 +321,9 @@ void AddShapePin(GenCadParseState& s, const ShapeElement& e, double x, double y)
     if (drill == 0) type |= kPadSurface, layer = s.layer;
     int32_t number;
     Cell* record;
-    ImportPinOf(s.head, e.pin, &number, &record);
-    NewPadItem(s.component->link, layer, type, kSize4, sizeX, sizeY, drill, x, y, s.rotation, number, record,
-               nullptr);
+    if (!ImportPinOf(s.head, e.pin, &number, &record)) s.tally.failed = true;
+    ImportMade(&s.tally, NewPadItem(s.component->link, layer, type, kSize4, sizeX, sizeY, drill, x, y, s.rotation,
+                                    number, record, nullptr));
 }
 
 void PlaceShape(GenCadParseState& s, const std::vector<std::string>& words) {
@@ -329,6 +337,9 @@ void PlaceShape(GenCadParseState& s, const std::vector<std::string>& words) {
     if (words.size() > 2 && Upper(words[2]) == "FLIP") flags |= 4;
     auto shape = s.shapes.find(Upper(words[0]));
     if (shape == s.shapes.end()) return;
+    // Counted as if every pin found its padstack: a file is refused before
+    // its copies fill the memory, never after.
+    if (!ImportRoomFor(&s.tally, shape->second.size())) return;
     Cell* inner = s.component->link;
     uint16_t outline = flags & 4 ? 4 : 3;
     for (const ShapeElement& e : shape->second) {
@@ -337,10 +348,10 @@ void PlaceShape(GenCadParseState& s, const std::vector<std::string>& words) {
         if (e.kind == 'L') {
             double x2 = e.values[2], y2 = e.values[3];
             Place(s, flags, x2, y2);
-            NewLineItem(inner, outline, 0, kSize2, kOutlineWidth, x, y, x2, y2, nullptr);
+            ImportMade(&s.tally, NewLineItem(inner, outline, 0, kSize2, kOutlineWidth, x, y, x2, y2, nullptr));
         } else if (e.kind == 'C') {
-            NewArcItem(inner, outline, 0, kSize2, kOutlineWidth, x, y, kSize6, e.values[2] * s.scale, 0, 0, 0, 0,
-                       nullptr);
+            ImportMade(&s.tally, NewArcItem(inner, outline, 0, kSize2, kOutlineWidth, x, y, kSize6,
+                                            e.values[2] * s.scale, 0, 0, 0, 0, nullptr));
         } else {
             AddShapePin(s, e, x, y);
         }
@@ -357,8 +368,8 @@ int ReadGenCadComponents(GenCadParseState& s) {
             s.name = Trimmed(rest);
             const int labelNumbers[] = {1};
             const std::string labels[] = {s.name};
-            Cell* inner =
-                NewImportComponent(s.head, s.name.c_str(), 0, 0, 0, 0, 0, 0, labelNumbers, labels, 1, 0, 0);
+            Cell* inner = ImportMade(
+                &s.tally, NewImportComponent(s.head, s.name.c_str(), 0, 0, 0, 0, 0, 0, labelNumbers, labels, 1, 0, 0));
             if (!inner) continue;
             s.component = inner->link;
             s.x = s.y = s.rotation = s.sine = 0;
@@ -402,8 +413,12 @@ int ReadGenCadDevices(GenCadParseState&) { return 0; }
 int ReadGenCadSignals(GenCadParseState& s) {
     const char* line;
     int n = 0;
-    while (SectionLine(s, line))
-        if (const char* rest = After(line, "SIGNAL ")) SignalNamed(s, rest), n++;
+    while (SectionLine(s, line)) {
+        const char* rest = After(line, "SIGNAL ");
+        if (!rest) continue;
+        if (!SignalNamed(s, rest) && !Trimmed(rest).empty()) s.tally.failed = true;
+        n++;
+    }
     return n;
 }
 
@@ -457,14 +472,14 @@ int ReadGenCadRoutes(GenCadParseState& s) {
             double v[4];
             Numbers(Words(rest), 0, v, 4);
             if (width == 0) width = kOutlineWidth;
-            NewLineItem(s.head, layer, 0, kSize4, width, v[0] * s.scale, v[1] * s.scale, v[2] * s.scale,
-                        v[3] * s.scale, signal);
+            ImportMade(&s.tally, NewLineItem(s.head, layer, 0, kSize4, width, v[0] * s.scale, v[1] * s.scale,
+                                             v[2] * s.scale, v[3] * s.scale, signal));
             n++;
         } else if ((rest = After(line, "CIRCLE "))) {
             double v[3];
             Numbers(Words(rest), 0, v, 3);
-            NewArcItem(s.head, layer, 0, kSize4, width, v[0] * s.scale, v[1] * s.scale, kSize6, v[2] * s.scale, 0, 0,
-                       0, 0, signal);
+            ImportMade(&s.tally, NewArcItem(s.head, layer, 0, kSize4, width, v[0] * s.scale, v[1] * s.scale, kSize6,
+                                            v[2] * s.scale, 0, 0, 0, 0, signal));
             n++;
         } else if ((rest = After(line, "ARC "))) {
             double v[6];
@@ -474,14 +489,15 @@ int ReadGenCadRoutes(GenCadParseState& s) {
             double sweep = DirectionTurns(v[4], v[5], v[2], v[3]) - start;
             if (sweep < 0) sweep += 1;
             double radius = (PointDistance(v[4], v[5], v[0], v[1]) + PointDistance(v[4], v[5], v[2], v[3])) / 2;
-            NewArcItem(s.head, layer, 0, kSize4, width, v[4], v[5], kSize6, radius, start, sweep, 0, 0, signal);
+            ImportMade(&s.tally,
+                       NewArcItem(s.head, layer, 0, kSize4, width, v[4], v[5], kSize6, radius, start, sweep, 0, 0, signal));
             n++;
         } else if ((rest = After(line, "VIA "))) {
             double v[4];
             std::vector<std::string> words = Words(rest);
             Numbers(words, 1, v, 4);   // x, y, the layer field (no number), the drill
-            NewPadItem(s.head, 0, kPadVia, kSize4, kViaSize, kViaSize, v[3] * s.scale, v[0] * s.scale,
-                       v[1] * s.scale, 0, 0, nullptr, signal);
+            ImportMade(&s.tally, NewPadItem(s.head, 0, kPadVia, kSize4, kViaSize, kViaSize, v[3] * s.scale,
+                                            v[0] * s.scale, v[1] * s.scale, 0, 0, nullptr, signal));
             n++;
         }
     }
@@ -518,6 +534,58 @@ bool LooksLikeGenCad(BufferedFile* file) {
     return n - i >= 9 && StartsWithNoCase(std::string(b + i, 9).c_str(), "GENCAD 1.");
 }
 
+// The items the components' SHAPE lines ask for, as the sections' readers
+// would find them: shape elements (first definition of each name) times
+// the SHAPE lines naming the shape within components. Read from where the
+// reader stands, which is put back; at most SIZE_MAX.
+size_t CountShapeCopies(BufferedFile* file) {
+    const int64_t start = file->offset - file->count + file->position;
+    static const char* const kReaders[] = {"HEADER", "BOARD",  "PADS",   "PADSTACKS", "SHAPES", "COMPONENTS",
+                                           "SIGNALS", "TRACKS", "LAYERS", "ROUTES"};
+    std::unordered_map<std::string, size_t> elements, placements;
+    const char* section = nullptr;   // the section being read, null between sections
+    size_t* shape = nullptr;         // the elements of the shape being defined
+    bool inComponent = false;
+    while (ReadFileLine(file) > 0) {
+        const char* line = file->line;
+        if (!section) {
+            for (const char* name : kReaders)
+                if (IsSection(line, name)) section = name;
+            shape = nullptr;
+            inComponent = false;
+            continue;
+        }
+        while (*line == ' ' || *line == '\t') line++;
+        const char* rest;
+        if (StartsWithNoCase(line, "$END")) {
+            section = nullptr;
+        } else if (std::strcmp(section, "SHAPES") == 0) {
+            if ((rest = After(line, "SHAPE "))) {
+                auto [at, added] = elements.emplace(Upper(Trimmed(rest)), 0);
+                shape = added ? &at->second : nullptr;
+            } else if (shape && (After(line, "LINE ") || After(line, "CIRCLE ") || After(line, "PIN "))) {
+                ++*shape;
+            }
+        } else if (std::strcmp(section, "COMPONENTS") == 0) {
+            if (After(line, "COMPONENT ")) {
+                inComponent = true;
+            } else if (inComponent && (rest = After(line, "SHAPE "))) {
+                std::vector<std::string> words = Words(rest);
+                if (!words.empty()) placements[Upper(words[0])]++;
+            }
+        }
+    }
+    SeekFile(file, start);
+    size_t total = 0;
+    for (const auto& [name, count] : placements) {
+        auto found = elements.find(name);
+        if (found == elements.end() || found->second == 0) continue;
+        if (count > (SIZE_MAX - total) / found->second) return SIZE_MAX;
+        total += count * found->second;
+    }
+    return total;
+}
+
 }  // namespace
 
 void SetUpGenCadBoard(Cell* head) {
@@ -527,16 +595,27 @@ void SetUpGenCadBoard(Cell* head) {
         ImportLayerByName(head, kLayerDrawing, 0x550055, 0xAAFFAA, ("Layer" + std::to_string(n)).c_str());
 }
 
-uint32_t ImportGenCad(EditingWindow*, Cell* dataFile, BufferedFile* file, const char*, uint16_t code) {
+uint32_t ImportGenCad(EditingWindow* window, Cell* dataFile, BufferedFile* file, const char* fileName, uint16_t code) {
+    return ImportGenCadBounded(window, dataFile, file, fileName, code, kImportItemLimit);
+}
+
+uint32_t ImportGenCadBounded(EditingWindow*, Cell* dataFile, BufferedFile* file, const char*, uint16_t code,
+                             size_t itemLimit) {
     if (ImportStepFor(kRuleC, kFileTypeGenCadRefused, code) == kImportRefuse || !dataFile || !file) return 0;
     if (!LooksLikeGenCad(file)) return 0;
-    SetUpGenCadBoard(dataFile);
     GenCadParseState s;
     s.head = dataFile;
     s.file = file;
-    while (ReadFileLine(file) > 0) {
+    s.tally = StartImportTally(file, itemLimit);
+    SetUpGenCadBoard(dataFile);
+    // A file whose shapes' copies would pass the limit is refused at once.
+    if (CountShapeCopies(file) > itemLimit) s.tally.failed = true;
+    while (!s.tally.failed && ReadFileLine(file) > 0) {
         std::string line = file->line;
         ReadSection(s, line.c_str());
     }
+    // Cut short by a read error, an item not made or the item limit: the
+    // board would lack what the file holds, so it is refused.
+    if (!ImportWhole(&s.tally, file)) return 0;
     return 2u << 16 | kFileTypeGenCad;
 }

@@ -96,3 +96,26 @@ int SetImportLayer(Cell* head, uint16_t number, uint8_t type, uint32_t screenCol
     StoreTextChunks(printCell, name);
     return 1;
 }
+
+ImportTally StartImportTally(const BufferedFile* file, size_t itemLimit) {
+    return ImportTally{file ? file->error : 0, false, 0, itemLimit};
+}
+
+Cell* ImportMade(ImportTally* tally, Cell* item) {
+    if (!item) tally->failed = true;
+    return item;
+}
+
+bool ImportRoomFor(ImportTally* tally, size_t count) {
+    if (tally->failed || count > tally->itemLimit - tally->items) {
+        tally->failed = true;
+        return false;
+    }
+    tally->items += count;
+    return true;
+}
+
+int ImportWhole(const ImportTally* tally, const BufferedFile* file) {
+    if (tally->failed) return 0;
+    return file->error == 0 || file->error == tally->errorBefore;
+}

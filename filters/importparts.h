@@ -72,3 +72,33 @@ int AllFinite(const double* values, size_t count);
 // bits). 1, or 0 when the pool gives out.
 int SetImportLayer(Cell* head, uint16_t number, uint8_t type, uint32_t screenColour, uint32_t printColour,
                    const char* name);
+
+// ---- Whether an import read its whole file and made every item.
+
+// The most items one import may make through definitions it repeats (a
+// GenCAD shape placed by each of its components, DXF blocks inserted into
+// one another): past it a small file could fill the memory, so the import
+// is refused.
+constexpr size_t kImportItemLimit = 2000000;
+
+// Kept by an importer from its start: a read error ends the lines as the
+// file's end would, and the pool may give out while an item is made, so
+// the importer asks at its end whether what it read and made is whole. One
+// that is not answers 0, and its caller releases what it added.
+struct ImportTally {
+    int errorBefore;    // the file's error number when the import began
+    bool failed;        // an item could not be made, or would pass the limit
+    size_t items;       // items made through repeated definitions so far
+    size_t itemLimit;   // at most this many
+};
+ImportTally StartImportTally(const BufferedFile* file, size_t itemLimit = kImportItemLimit);
+// The item (or record) just made, answered as it is; null (the pool gave
+// out) marks the import failed.
+Cell* ImportMade(ImportTally* tally, Cell* item);
+// Room for `count` more items made from repeated definitions: false, and
+// the import marked failed, when they would pass the limit. Asked before
+// they are made, so a refused file costs no more than the items allowed.
+bool ImportRoomFor(ImportTally* tally, size_t count);
+// 1 when no read error cut the file short since the start and every item
+// was made: the import may answer its code.
+int ImportWhole(const ImportTally* tally, const BufferedFile* file);

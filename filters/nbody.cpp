@@ -72,24 +72,24 @@ Cell* NewTimeStep(Cell* head) {
 }
 
 // The step's time record: its value cell and the time as text.
-void AddTimeRecord(Cell* inner, double time) {
+void AddTimeRecord(ImportTally* tally, Cell* inner, double time) {
     Cell* record = ListAppendTagged(inner, MakeItemTagWord(kTagHeaderRecord, 0, 0));
     Cell* value = record ? ChainAppendValue(record, kCompX, ValueSubType(6, 0), WordOf(time), WordOfInt(0)) : nullptr;
     char text[64];
     OutCursor out = OutCursorOf(text, sizeof text);
     AppendReal(out, time, 6);
-    if (value) StoreCellText(value, text);
+    if (ImportMade(tally, value)) ImportMade(tally, StoreCellText(value, text));
 }
 
-void AddTimeLine(Cell* inner, double time) {
+void AddTimeLine(ImportTally* tally, Cell* inner, double time) {
     char text[64];
     OutCursor out = OutCursorOf(text, sizeof text);
     AppendText(out, "Time:");
     AppendReal(out, time, 6);
-    AppendTextLine(inner, text);
+    ImportMade(tally, AppendTextLine(inner, text));
 }
 
-void AddBodyLine(Cell* inner, double index, double x, double y, double z, const char* mass) {
+void AddBodyLine(ImportTally* tally, Cell* inner, double index, double x, double y, double z, const char* mass) {
     char text[256];
     OutCursor out = OutCursorOf(text, sizeof text);
     PutChar(out, '|');
@@ -100,23 +100,23 @@ void AddBodyLine(Cell* inner, double index, double x, double y, double z, const 
     }
     PutChar(out, '|');
     AppendText(out, mass);
-    AppendTextLine(inner, text);
+    ImportMade(tally, AppendTextLine(inner, text));
 }
 
 // Form 2: a "Time:" line, then "|" lines of index, mass, -, x, y, z; the
 // first other line ends the step unread.
-void ReadTimeSteps(Cell* head, BufferedFile* file) {
+void ReadTimeSteps(ImportTally* tally, Cell* head, BufferedFile* file) {
     bool haveLine = ReadFileLine(file) > 0;
-    while (haveLine) {
+    while (haveLine && !tally->failed) {
         if (!StartsWithNoCase(file->line, "Time:")) {
             haveLine = ReadFileLine(file) > 0;
             continue;
         }
         double time = ParseReal(file->line + 5);
-        Cell* inner = NewTimeStep(head);
+        Cell* inner = ImportMade(tally, NewTimeStep(head));
         if (!inner) return;
-        AddTimeRecord(inner, std::isfinite(time) ? time : 0);
-        AppendTextLine(inner, file->line);
+        AddTimeRecord(tally, inner, std::isfinite(time) ? time : 0);
+        ImportMade(tally, AppendTextLine(inner, file->line));
         while ((haveLine = ReadFileLine(file) > 0) && file->line[0] == '|') {
             const char* p = file->line + 1;
             double v[6];
@@ -124,7 +124,7 @@ void ReadTimeSteps(Cell* head, BufferedFile* file) {
             char mass[64];
             OutCursor out = OutCursorOf(mass, sizeof mass);
             AppendReal(out, v[1], 6);
-            AddBodyLine(inner, v[0], v[3], v[4], v[5], mass);
+            AddBodyLine(tally, inner, v[0], v[3], v[4], v[5], mass);
         }
         if (haveLine) haveLine = ReadFileLine(file) > 0;   // the line that ended the step
     }
@@ -132,10 +132,10 @@ void ReadTimeSteps(Cell* head, BufferedFile* file) {
 
 // Form 1: an "Energy:" line, then rows of time, index, -, x, y, z up to an
 // empty line; every body weighs 1.
-void ReadEnergyRows(Cell* head, BufferedFile* file) {
-    while (ReadFileLine(file) > 0) {
+void ReadEnergyRows(ImportTally* tally, Cell* head, BufferedFile* file) {
+    while (!tally->failed && ReadFileLine(file) > 0) {
         if (!StartsWithNoCase(file->line, "Energy:")) continue;
-        Cell* inner = NewTimeStep(head);
+        Cell* inner = ImportMade(tally, NewTimeStep(head));
         if (!inner) return;
         bool timed = false;
         while (ReadFileLine(file) > 0 && file->line[0]) {
@@ -143,11 +143,11 @@ void ReadEnergyRows(Cell* head, BufferedFile* file) {
             double v[6];
             if (!ReadNBodyNumbers(p, v, 6)) continue;
             if (!timed) {
-                AddTimeRecord(inner, v[0]);
-                AddTimeLine(inner, v[0]);
+                AddTimeRecord(tally, inner, v[0]);
+                AddTimeLine(tally, inner, v[0]);
                 timed = true;
             }
-            AddBodyLine(inner, v[1], v[3], v[4], v[5], "1.0");
+            AddBodyLine(tally, inner, v[1], v[3], v[4], v[5], "1.0");
         }
     }
 }
@@ -158,9 +158,12 @@ uint32_t ImportNBodyDataset(EditingWindow*, Cell* dataFile, BufferedFile* file, 
     if (ImportStepFor(kRuleD, 0, code) == kImportRefuse || !dataFile || !file) return 0;
     NBodyForm form = FormOf(file);
     if (form == NBodyForm::kNone) return 0;
+    ImportTally tally = StartImportTally(file);
     ApplyImportOptions(dataFile, kNBodySetup, std::size(kNBodySetup));
-    if (form == NBodyForm::kTimeSteps) ReadTimeSteps(dataFile, file);
-    else ReadEnergyRows(dataFile, file);
+    if (form == NBodyForm::kTimeSteps) ReadTimeSteps(&tally, dataFile, file);
+    else ReadEnergyRows(&tally, dataFile, file);
+    // A read error or a step not made: not the whole data set, so refused.
+    if (!ImportWhole(&tally, file)) return 0;
     DrawNBodyFrame(nullptr, dataFile);
     return uint32_t(kEditorDrawing) << 16 | kFileTypeNBody;
 }

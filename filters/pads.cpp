@@ -41,6 +41,7 @@ struct PadsParseState {
     BufferedFile* file;
     double scale;          // no section sets millimetres
     PadsSection section;
+    ImportTally tally;
 };
 
 bool StartsWithNoCase(const char* text, const char* word) {
@@ -62,8 +63,8 @@ int PadsTextSection(PadsParseState& s, const char* line) {
     double v[6];
     for (double& d : v) d = Real(line);
     if (ReadFileLine(s.file) <= 0) return 0;
-    Cell* item = NewTextItem(s.head, kBoardLayer, 0, kSize4, v[5] * s.scale, v[4] * s.scale, 0, v[0] * s.scale,
-                             v[1] * s.scale, v[2] / 360, s.file->line);
+    Cell* item = ImportMade(&s.tally, NewTextItem(s.head, kBoardLayer, 0, kSize4, v[5] * s.scale, v[4] * s.scale, 0,
+                                                  v[0] * s.scale, v[1] * s.scale, v[2] / 360, s.file->line));
     if (item) MeasureTextLength(item);
     return item != nullptr;
 }
@@ -78,8 +79,8 @@ int PadsLinesSection(PadsParseState& s, const char* line) {
         v[2 * corner] = Real(p);
         v[2 * corner + 1] = Real(p);
     }
-    return NewLineItem(s.head, kBoardLayer, 0, kSize2, 0.01, v[0] * s.scale, v[1] * s.scale, v[2] * s.scale,
-                       v[3] * s.scale, nullptr) != nullptr;
+    return ImportMade(&s.tally, NewLineItem(s.head, kBoardLayer, 0, kSize2, 0.01, v[0] * s.scale, v[1] * s.scale,
+                                            v[2] * s.scale, v[3] * s.scale, nullptr)) != nullptr;
 }
 
 int HandleLine(PadsParseState& s, const char* line) {
@@ -99,9 +100,9 @@ uint32_t ImportPadsPcb(EditingWindow*, Cell* dataFile, BufferedFile* file, const
     if (file->count - file->position < int64_t(length)) return 0;
     std::string first(reinterpret_cast<const char*>(file->buffer + file->position), length);
     if (!StartsWithNoCase(first.c_str(), header)) return 0;
+    PadsParseState s = {dataFile, file, kBasicUnit, kPadsUnknown, StartImportTally(file)};
     SetUpGenCadBoard(dataFile);
-    PadsParseState s = {dataFile, file, kBasicUnit, kPadsUnknown};
-    while (ReadFileLine(file) > 0) {
+    while (!s.tally.failed && ReadFileLine(file) > 0) {
         std::string line = file->line;
         if (StartsWithNoCase(line.c_str(), "*REMARK*") || StartsWithNoCase(line.c_str(), "*REUSE*")) continue;
         if (line[0] == '*') {
@@ -114,5 +115,7 @@ uint32_t ImportPadsPcb(EditingWindow*, Cell* dataFile, BufferedFile* file, const
         }
         HandleLine(s, line.c_str());
     }
+    // A read error or an item not made: not the whole board, so refused.
+    if (!ImportWhole(&s.tally, file)) return 0;
     return 2u << 16 | kFileTypePads;
 }

@@ -105,7 +105,7 @@ int LongPecMove(int first, int second, bool* jump) {
     return first & 0x08 ? value - 4096 : value;
 }
 
-void ReadPecStitches(Cell* head, BufferedFile* file, int64_t block) {
+void ReadPecStitches(ImportTally* tally, Cell* head, BufferedFile* file, int64_t block) {
     unsigned char graphic[16] = {};
     SeekFile(file, block + 512);
     ReadFileBytes(file, graphic, 16);
@@ -113,7 +113,7 @@ void ReadPecStitches(Cell* head, BufferedFile* file, int64_t block) {
     int64_t y = -int64_t(int16_t(graphic[10] | graphic[11] << 8));
     uint16_t layer = 1;
     const uint8_t widthSub = ValueSubType(2, 0);
-    for (;;) {
+    while (!tally->failed) {
         int b1, b2;
         if (!NextByte(file, &b1) || !NextByte(file, &b2)) return;
         if (b1 == 0xFF && b2 == 0x00) return;
@@ -141,8 +141,8 @@ void ReadPecStitches(Cell* head, BufferedFile* file, int64_t block) {
             dy = ShortPecMove(y1);
         }
         int64_t nx = x + dx, ny = y - dy;
-        NewLineItem(head, layer, jump ? 1 : 0, widthSub, kStitchWidth, x * kStitchUnit, y * kStitchUnit,
-                    nx * kStitchUnit, ny * kStitchUnit, nullptr);
+        ImportMade(tally, NewLineItem(head, layer, jump ? 1 : 0, widthSub, kStitchWidth, x * kStitchUnit, y * kStitchUnit,
+                                      nx * kStitchUnit, ny * kStitchUnit, nullptr));
         x = nx, y = ny;
     }
 }
@@ -178,10 +178,14 @@ uint32_t ImportPecStitches(EditingWindow* window, Cell* dataFile, BufferedFile* 
     if (ImportStepFor(kRuleA, kFileTypePec, code) == kImportRefuse || !dataFile || !file) return 0;
     int64_t block = FindPecBlock(file);
     if (block < 0) return 0;
+    ImportTally tally = StartImportTally(file);
     ApplyImportOptions(dataFile, kPecSetup, std::size(kPecSetup));
     ReadPecColourList(dataFile, file, block);
     Cell* cursor = dataFile;
-    for (const char* record : kHoopRecords) cursor = ParseNativeRecord(dataFile, cursor, record, 0, 0, 0, 0);
-    ReadPecStitches(dataFile, file, block);
+    for (const char* record : kHoopRecords)
+        if (cursor) cursor = ImportMade(&tally, ParseNativeRecord(dataFile, cursor, record, 0, 0, 0, 0));
+    if (!tally.failed) ReadPecStitches(&tally, dataFile, file, block);
+    // A read error or a stitch not made: not the whole design, so refused.
+    if (!ImportWhole(&tally, file)) return 0;
     return 5u << 16 | kFileTypePec;
 }

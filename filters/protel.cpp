@@ -6,9 +6,9 @@
 // ring between COMP and ENDCOMP.
 //
 // A File 4 net block names its pins by component designator and pin name;
-// they are found in an index of components and pads built for the import
-// (rebuilt only when components or pads were added since), not by a walk
-// of the document for every pin. Version 6 nets are found by number in an
+// they are found in an index of components and pads that grows with each
+// component and pad read, not by a walk of the document for every pin, so
+// net blocks between components cost no more than net blocks after them. Version 6 nets are found by number in an
 // ordered index, so the k-th net block names the k-th smallest number
 // whatever its digit count.
 #include <cctype>
@@ -50,7 +50,6 @@ constexpr double kQuadrantSweep[16] = {0, 0.25, 0.25, 0.5, 0.25, 0, 0.5, 0.75, 0
 enum ProtelForm { kForm4, kForm6, kFormRecord };
 
 struct PinIndex {
-    bool stale = true;
     // Designator (section letter dropped, upper case) -> components.
     std::unordered_map<std::string, std::vector<Cell*>> components;
     // Component and pin name (upper case) -> pads.
@@ -66,6 +65,7 @@ struct ProtelState {
     std::unordered_map<std::string, uint16_t> planes;   // net name -> plane layer, once looked up
     std::map<int32_t, Cell*> unnamedNets;               // version 6: numbers no net block named yet
     TableCursors cursors;
+    ImportTally tally;
 };
 
 std::string Upper(std::string s) {
@@ -121,17 +121,17 @@ std::string PinText(Cell* pad) {
 }
 
 // The pad's signal sub-cell gets the record; one is added at the chain's
-// end when the pad has none.
-void SetPadSignal(Cell* pad, Cell* signal) {
+// end when the pad has none. Null when the pool gives out.
+Cell* SetPadSignal(Cell* pad, Cell* signal) {
     PadCells c;
     IndexPadCells(&c, pad);
     if (c.signal) {
         c.signal->b.cell = signal;
-        return;
+        return c.signal;
     }
     Cell* tail = pad;
     while (tail->link) tail = tail->link;
-    ChainAppendValue(tail, kPadSignal, 0, WordOfInt(0), WordOfPtr(signal));
+    return ChainAppendValue(tail, kPadSignal, 0, WordOfInt(0), WordOfPtr(signal));
 }
 
 void CloseComponent(ProtelState& s) {
@@ -145,36 +145,32 @@ void CloseComponent(ProtelState& s) {
 void OpenComponent(ProtelState& s, Cell* inner) {
     s.component = inner->link;
     s.list = inner;
-    s.pins.stale = true;
 }
 
 // ---- Net blocks of File 4
 
 uint16_t MapProtelLayer(char*& cursor) { return kProtelLayerMap[Int(cursor) & 15]; }
 
-void BuildPinIndex(ProtelState& s) {
-    s.pins.components.clear();
-    s.pins.pads.clear();
-    for (Cell* m = NextMember(s.head); m != s.head; m = NextMember(m)) {
-        if (ItemKind(m) != kItemComponent || !m->link) continue;
-        Cell* inner = m->link;
-        Cell* header = NextMember(inner);
-        Cell* label = NextMember(header);
-        if (header == inner || label == inner || label->tag != kTagHeaderRecord || label->subType != 1) continue;
-        std::string designator = RecordText(label);
-        if (!designator.empty() && designator.back() >= 'a' && designator.back() <= 't') designator.pop_back();
-        s.pins.components[Upper(designator)].push_back(m);
-        for (Cell* p = NextMember(label); p != inner; p = NextMember(p))
-            if (ItemKind(p) == kItemPad) s.pins.pads[{m, Upper(PinText(p))}].push_back(p);
-    }
-    s.pins.stale = false;
+// A File 4 component (its inner ring holds the header and label 1 first)
+// joins the index under its designator, without a section letter.
+void IndexComponent(ProtelState& s, Cell* inner) {
+    Cell* header = NextMember(inner);
+    Cell* label = NextMember(header);
+    if (header == inner || label == inner || label->tag != kTagHeaderRecord || label->subType != 1) return;
+    std::string designator = RecordText(label);
+    if (!designator.empty() && designator.back() >= 'a' && designator.back() <= 't') designator.pop_back();
+    s.pins.components[Upper(designator)].push_back(inner->link);
+}
+
+// A pad made in a component's inner ring joins the index under its pin.
+void IndexPad(ProtelState& s, Cell* pad) {
+    if (s.component) s.pins.pads[{s.component, Upper(PinText(pad))}].push_back(pad);
 }
 
 // Bit 1: a component of that designator was found; bit 2: one of its pads
 // has the pin. Pads not single-sided move to the plane layer.
 int AssignPinSignal(ProtelState& s, Cell* signal, const std::string& component, const std::string& pin,
                     uint16_t plane) {
-    if (s.pins.stale) BuildPinIndex(s);
     auto found = s.pins.components.find(Upper(component));
     if (found == s.pins.components.end()) return 0;
     int result = 1;
@@ -185,7 +181,7 @@ int AssignPinSignal(ProtelState& s, Cell* signal, const std::string& component, 
         result |= 2;
         for (Cell* pad : pads->second) {
             if (!(pad->subType & kPadSurface)) pad->value = plane;
-            SetPadSignal(pad, signal);
+            ImportMade(&s.tally, SetPadSignal(pad, signal));
         }
     }
     return result;
@@ -219,6 +215,7 @@ void ReadNetDefinition(ProtelState& s) {
     std::vector<char> name(net.begin(), net.end());
     name.push_back(0);
     Cell* signal = GetSignalName(s.head, name.data(), &s.cursors);
+    if (!net.empty()) ImportMade(&s.tally, signal);
     uint16_t plane = PlaneLayer(s, net);
     if (!NextLine(s, line) || !NextLine(s, line)) return;
     while (NextLine(s, line) && line[0] != ')') {
@@ -233,13 +230,13 @@ void ReadNetDefinition(ProtelState& s) {
 
 // ---- File 4 records
 
-void AddV4Text(Cell* list, char* p, const std::string& text) {
+void AddV4Text(ProtelState& s, Cell* list, char* p, const std::string& text) {
     double x = Real(p) * kMil, y = Real(p) * kMil, height = Real(p) * kMil;
     int32_t flags = Int(p);
     Int(p);
     uint16_t layer = MapProtelLayer(p);
-    NewTextItem(list, layer, 0, kSize3, flags & 0x10 ? -height : height, height, 0, x, y, (flags & 3) * 0.25,
-                text.c_str());
+    ImportMade(&s.tally, NewTextItem(list, layer, 0, kSize3, flags & 0x10 ? -height : height, height, 0, x, y,
+                                     (flags & 3) * 0.25, text.c_str()));
 }
 
 void ReadV4Component(ProtelState& s) {
@@ -252,11 +249,12 @@ void ReadV4Component(ProtelState& s) {
     int32_t a = Int(p), b = Int(p);
     const int numbers[] = {1, 2};
     const std::string labels[] = {designator, comment};
-    Cell* inner = NewImportComponent(s.list, name.c_str(), x, y, x, y, x, y, numbers, labels, 2, 0, 0);
+    Cell* inner = ImportMade(&s.tally, NewImportComponent(s.list, name.c_str(), x, y, x, y, x, y, numbers, labels, 2, 0, 0));
     if (!inner) return;
-    if (a != 2) AddV4Text(inner, designator2.data(), "&1");
-    if (b != 2) AddV4Text(inner, comment2.data(), "&2");
+    if (a != 2) AddV4Text(s, inner, designator2.data(), "&1");
+    if (b != 2) AddV4Text(s, inner, comment2.data(), "&2");
     OpenComponent(s, inner);
+    IndexComponent(s, inner);
 }
 
 // `rest`: what follows the record's two letters on its own line. Some
@@ -270,7 +268,8 @@ void ReadV4Item(ProtelState& s, char kind, const char* rest) {
         double v[5];
         for (double& d : v) d = Real(p) * kMil;
         uint16_t layer = MapProtelLayer(p);
-        NewLineItem(s.list, layer, 0, kSize3, v[4] == 0 ? 0.001 : v[4], v[0], v[1], v[2], v[3], nullptr);
+        ImportMade(&s.tally, NewLineItem(s.list, layer, 0, kSize3, v[4] == 0 ? 0.001 : v[4], v[0], v[1], v[2], v[3],
+                                         nullptr));
         break;
     }
     case 'A': {
@@ -278,8 +277,8 @@ void ReadV4Item(ProtelState& s, char kind, const char* rest) {
         int q = Int(p) & 15;
         double width = Real(p) * kMil;
         uint16_t layer = MapProtelLayer(p);
-        NewArcItem(s.list, layer, 0, kSize3, width, x, y, kSize3, radius, kQuadrantStart[q], kQuadrantSweep[q], 0, 0,
-                   nullptr);
+        ImportMade(&s.tally, NewArcItem(s.list, layer, 0, kSize3, width, x, y, kSize3, radius, kQuadrantStart[q],
+                                        kQuadrantSweep[q], 0, 0, nullptr));
         break;
     }
     case 'P': {
@@ -296,19 +295,21 @@ void ReadV4Item(ProtelState& s, char kind, const char* rest) {
         const char* q = pinLine.c_str();
         int32_t number;
         Cell* record;
-        ImportPinOf(s.head, hasPin ? NameUpTo(q, "", size_t(-1)) : std::string(), &number, &record);
-        NewPadItem(s.list, layer, type, kSize3, sizeX, sizeY, hole, x, y, 0, number, record, nullptr);
-        s.pins.stale = true;
+        if (!ImportPinOf(s.head, hasPin ? NameUpTo(q, "", size_t(-1)) : std::string(), &number, &record))
+            s.tally.failed = true;
+        Cell* pad = ImportMade(&s.tally, NewPadItem(s.list, layer, type, kSize3, sizeX, sizeY, hole, x, y, 0, number,
+                                                    record, nullptr));
+        if (pad) IndexPad(s, pad);
         break;
     }
     case 'V': {
         double x = Real(p) * kMil, y = Real(p) * kMil, size = Real(p) * kMil, hole = Real(p) * kMil;
-        NewPadItem(s.list, 0, kPadVia, kSize3, size, size, hole, x, y, 0, 0, nullptr, nullptr);
+        ImportMade(&s.tally, NewPadItem(s.list, 0, kPadVia, kSize3, size, size, hole, x, y, 0, 0, nullptr, nullptr));
         break;
     }
     case 'S': {
         std::string text;
-        if (NextLine(s, text)) AddV4Text(s.list, p, text);
+        if (NextLine(s, text)) AddV4Text(s, s.list, p, text);
         break;
     }
     default:
@@ -337,7 +338,7 @@ Cell* NetSignal(ProtelState& s, int32_t number) {
     if (number < 1) return nullptr;
     char name[24];
     std::snprintf(name, sizeof name, "$$%04d", int(number));
-    Cell* signal = GetSignalName(s.head, name, &s.cursors);
+    Cell* signal = ImportMade(&s.tally, GetSignalName(s.head, name, &s.cursors));
     if (signal) s.unnamedNets.emplace(number, signal);
     return signal;
 }
@@ -360,7 +361,8 @@ void ReadV6Component(ProtelState& s) {
     int32_t a = Int(p) & 1, b = Int(p) & 1, c = Int(p) & 1;
     for (int i = 0; i < 4; i++) ReadQuotedToken(p);
     double rotation = Real(p) / 360;
-    Cell* inner = NewImportComponent(s.list, name.c_str(), x, y, x, y, x, y, nullptr, nullptr, 0, 0, rotation);
+    Cell* inner =
+        ImportMade(&s.tally, NewImportComponent(s.list, name.c_str(), x, y, x, y, x, y, nullptr, nullptr, 0, 0, rotation));
     if (!inner) return;
     ComponentCells cells;
     if (IndexComponentCells(&cells, inner->link) && !IsZeroCell(cells.rotation))
@@ -384,12 +386,14 @@ void ReadV6Text(ProtelState& s, bool inComponent, char* p) {
         int k = 0;
         while (NextMember(after) != inner && NextMember(after)->tag == kTagHeaderRecord) after = NextMember(after), k++;
         if (k < 4) {
-            Cell* label = ListAppendTagged(NextMember(after), MakeItemTagWord(kTagHeaderRecord, uint8_t(k), 0));
-            if (label) StoreCellText(label, text.c_str());
+            Cell* label = ImportMade(
+                &s.tally, ListAppendTagged(NextMember(after), MakeItemTagWord(kTagHeaderRecord, uint8_t(k), 0)));
+            if (label && !text.empty()) ImportMade(&s.tally, StoreCellText(label, text.c_str()));
             text = inner->value >> k & 1 ? "&" + std::to_string(k) : std::string();
         }
     }
-    NewTextItem(s.list, layer, 0, kSize3, mirror ? -height : height, height, 0, x, y, rotation, text.c_str());
+    ImportMade(&s.tally,
+               NewTextItem(s.list, layer, 0, kSize3, mirror ? -height : height, height, 0, x, y, rotation, text.c_str()));
 }
 
 void ReadV6Item(ProtelState& s, char form, char kind) {
@@ -406,7 +410,8 @@ void ReadV6Item(ProtelState& s, char form, char kind) {
         Int(p);
         int32_t net = Int(p);
         Cell* signal = form == 'F' ? NetSignal(s, net) : nullptr;
-        NewLineItem(s.list, layer, 0, kSize6, v[4] == 0 ? kMicroInch : v[4], v[0], v[1], v[2], v[3], signal);
+        ImportMade(&s.tally,
+                   NewLineItem(s.list, layer, 0, kSize6, v[4] == 0 ? kMicroInch : v[4], v[0], v[1], v[2], v[3], signal));
         break;
     }
     case 'A': {
@@ -416,7 +421,7 @@ void ReadV6Item(ProtelState& s, char form, char kind) {
         uint16_t layer = MapProtelLayerV6(p);
         double sweep = end - start;
         if (sweep < 0) sweep += 1;
-        NewArcItem(s.list, layer, 0, kSize6, width, x, y, kSize6, radius, start, sweep, 0, 0, nullptr);
+        ImportMade(&s.tally, NewArcItem(s.list, layer, 0, kSize6, width, x, y, kSize6, radius, start, sweep, 0, 0, nullptr));
         break;
     }
     case 'P': {
@@ -435,8 +440,9 @@ void ReadV6Item(ProtelState& s, char form, char kind) {
         const char* q = pinLine.c_str();
         int32_t number;
         Cell* record;
-        ImportPinOf(s.head, hasPin ? NameUpTo(q, "", size_t(-1)) : std::string(), &number, &record);
-        NewPadItem(s.list, layer, type, kSize6, sizeX, sizeY, hole, x, y, 0, number, record, signal);
+        if (!ImportPinOf(s.head, hasPin ? NameUpTo(q, "", size_t(-1)) : std::string(), &number, &record))
+            s.tally.failed = true;
+        ImportMade(&s.tally, NewPadItem(s.list, layer, type, kSize6, sizeX, sizeY, hole, x, y, 0, number, record, signal));
         break;
     }
     case 'V': {
@@ -445,7 +451,7 @@ void ReadV6Item(ProtelState& s, char form, char kind) {
         Int(p);
         Int(p);
         Cell* signal = NetSignal(s, Int(p));
-        NewPadItem(s.list, 0, kPadVia, kSize6, size, size, hole, x, y, 0, 0, nullptr, signal);
+        ImportMade(&s.tally, NewPadItem(s.list, 0, kPadVia, kSize6, size, size, hole, x, y, 0, 0, nullptr, signal));
         break;
     }
     case 'S':
@@ -543,13 +549,13 @@ void ReadProtelRecordLine(ProtelState& s, const char* line) {
     const std::string* layerName = f.Find("LAYER");
     uint16_t layer = layerName ? ProtelLayerByName(s, *layerName) : kImportSharedLayer;
     if (record == "TRACK") {
-        NewLineItem(s.head, layer, 0, kSize6, f.Length("WIDTH"), f.Length("X1"), f.Length("Y1"), f.Length("X2"),
-                    f.Length("Y2"), nullptr);
+        ImportMade(&s.tally, NewLineItem(s.head, layer, 0, kSize6, f.Length("WIDTH"), f.Length("X1"), f.Length("Y1"),
+                                         f.Length("X2"), f.Length("Y2"), nullptr));
     } else if (record == "ARC") {
         double start = f.Turns("STARTANGLE"), sweep = f.Turns("ENDANGLE") - start;
         if (sweep < 0) sweep += 1;
-        NewArcItem(s.head, layer, 0, kSize6, f.Length("WIDTH"), f.Length("LOCATION.X"), f.Length("LOCATION.Y"), kSize6,
-                   f.Length("RADIUS"), start, sweep, 0, 0, nullptr);
+        ImportMade(&s.tally, NewArcItem(s.head, layer, 0, kSize6, f.Length("WIDTH"), f.Length("LOCATION.X"),
+                                        f.Length("LOCATION.Y"), kSize6, f.Length("RADIUS"), start, sweep, 0, 0, nullptr));
     } else if (record == "PAD") {
         uint8_t type = kPadSurface;
         if (layerName && StartsWithNoCase(layerName->c_str(), "MULTILAYER")) layer = 0, type = 0;
@@ -560,12 +566,12 @@ void ReadProtelRecordLine(ProtelState& s, const char* line) {
         type |= StartsWithNoCase(shapeText, "RECT") ? 2 : StartsWithNoCase(shapeText, "ROUND") ? 1 : 3;
         const std::string* name = f.Find("NAME");
         int32_t pin = name ? ParseInt(name->c_str()) : 0;
-        NewPadItem(s.head, layer, type, kSize6, f.Length("XSIZE"), f.Length("YSIZE"), hole, f.Length("X"),
-                   f.Length("Y"), f.Turns("ROTATION"), pin, nullptr, nullptr);
+        ImportMade(&s.tally, NewPadItem(s.head, layer, type, kSize6, f.Length("XSIZE"), f.Length("YSIZE"), hole,
+                                        f.Length("X"), f.Length("Y"), f.Turns("ROTATION"), pin, nullptr, nullptr));
     } else if (record == "VIA") {
         double size = f.Length("DIAMETER");
-        NewPadItem(s.head, 0, kPadVia, kSize6, size, size, f.Length("HOLESIZE"), f.Length("X"), f.Length("Y"), 0, 0,
-                   nullptr, nullptr);
+        ImportMade(&s.tally, NewPadItem(s.head, 0, kPadVia, kSize6, size, size, f.Length("HOLESIZE"), f.Length("X"),
+                                        f.Length("Y"), 0, 0, nullptr, nullptr));
     } else {
         const std::string* value = f.Find("TEXT");
         if (!value) return;
@@ -574,8 +580,8 @@ void ReadProtelRecordLine(ProtelState& s, const char* line) {
         if (text.empty() || uint8_t(text[0]) <= 31) return;
         const std::string* heightText = f.Find("HEIGHT");
         double height = heightText ? f.Length("HEIGHT") : 0.06;
-        Cell* item = NewTextItem(s.head, layer, 0, kSize3, height, height, 0, f.Length("X"), f.Length("Y"),
-                                 f.Turns("ROTATION"), text.c_str());
+        Cell* item = ImportMade(&s.tally, NewTextItem(s.head, layer, 0, kSize3, height, height, 0, f.Length("X"),
+                                                      f.Length("Y"), f.Turns("ROTATION"), text.c_str()));
         if (item) MeasureTextLength(item);
     }
 }
@@ -594,9 +600,9 @@ uint32_t ImportProtelPcb(EditingWindow*, Cell* dataFile, BufferedFile* file, con
     else if (BeginsWith(file, "PCB FILE 6")) form = kForm6;
     else if (BeginsWith(file, "|RECORD=Board|")) form = kFormRecord;
     else return 0;
+    ProtelState s = {dataFile, file, dataFile, nullptr, {}, {}, {}, {}, StartImportTally(file)};
     SetUpTangoBoard(dataFile, kProtelDrawModes);
-    ProtelState s = {dataFile, file, dataFile, nullptr, {}, {}, {}, {}};
-    while (ReadFileLine(file) > 0) {
+    while (!s.tally.failed && ReadFileLine(file) > 0) {
         // The readers may read on; the line is theirs to copy first.
         std::string line = file->line;
         switch (form) {
@@ -607,5 +613,8 @@ uint32_t ImportProtelPcb(EditingWindow*, Cell* dataFile, BufferedFile* file, con
     }
     // A component still open at the end gets its bounds as ENDCOMP gives them.
     CloseComponent(s);
+    // A read error or an item that could not be made leaves a board with
+    // parts missing: refused, so it is not taken for the whole file.
+    if (!ImportWhole(&s.tally, file)) return 0;
     return 2u << 16 | kFileTypeProtel;
 }

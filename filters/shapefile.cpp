@@ -104,8 +104,9 @@ struct ShapeLayers {
 };
 
 // One polyline or polygon record's content after its shape type. False
-// when its counts or part starts do not fit its length.
-bool ReadParts(Cell* head, uint16_t layer, int type, const unsigned char* c, size_t length) {
+// when its counts or part starts do not fit its length, or an item could
+// not be made (the tally then says so).
+bool ReadParts(ImportTally* tally, Cell* head, uint16_t layer, int type, const unsigned char* c, size_t length) {
     if (length < 40) return false;
     uint32_t parts = LittleEndian32(c + 32), points = LittleEndian32(c + 36);
     size_t at = 40;
@@ -129,17 +130,19 @@ bool ReadParts(Cell* head, uint16_t layer, int type, const unsigned char* c, siz
             if (!std::isfinite(x) || !std::isfinite(y)) continue;
             minX = std::fmin(minX, x), maxX = std::fmax(maxX, x), minY = std::fmin(minY, y), maxY = std::fmax(maxY, y);
             if (type == kShapePolyline) {
-                if (k > starts[part])
-                    NewLineItem(head, layer, 0, ValueSubType(6, 0), 0.01, px, py, x, y, nullptr);
+                if (k > starts[part] &&
+                    !ImportMade(tally, NewLineItem(head, layer, 0, ValueSubType(6, 0), 0.01, px, py, x, y, nullptr)))
+                    return false;
             } else {
                 if (!fill) {
-                    fill = NewLineItem(head, layer, 0, ValueSubType(6, 0), 0.008333, 0, 0, 0, 0, nullptr);
+                    fill = ImportMade(tally, NewLineItem(head, layer, 0, ValueSubType(6, 0), 0.008333, 0, 0, 0, 0, nullptr));
                     if (!fill) return false;
                     if (Cell* width = FindSubCell(fill, 3)) width->value = 1;
                     for (last = fill; last->link;) last = last->link;
                 }
                 last = last ? ChainAppendValue(last, 7, kCoordinateSubType, WordOf(x), WordOfInt(0)) : nullptr;
                 last = last ? ChainAppendValue(last, 11, kCoordinateSubType, WordOf(y), WordOfInt(0)) : nullptr;
+                if (!ImportMade(tally, last)) return false;
             }
             px = x, py = y;
         }
@@ -171,6 +174,7 @@ uint32_t ImportShapeFile(EditingWindow* window, Cell* dataFile, BufferedFile* fi
     // A document the file is added into keeps its settings and its layers.
     if (!HasUnitsRecord(dataFile)) ApplyImportOptions(dataFile, kShapeSetup, std::size(kShapeSetup));
     GetLayerByName(dataFile, kLayerSilk, 0x000000, 0xFFFFFF, "Zero");
+    ImportTally tally = StartImportTally(file);
     unsigned char header[100];
     ReadFileBytes(file, header, sizeof header);
     ShapeLayers layers;
@@ -199,11 +203,16 @@ uint32_t ImportShapeFile(EditingWindow* window, Cell* dataFile, BufferedFile* fi
         if (type == kShapePoint) {
             if (length < 16) break;
             double x = LittleEndianDouble(content.data()), y = LittleEndianDouble(content.data() + 8);
-            if (std::isfinite(x) && std::isfinite(y))
-                NewPadItem(dataFile, layer, 7, ValueSubType(3, 0), 0.01, 0.01, 0, x, y, 0, 0, nullptr, nullptr);
-        } else if (!ReadParts(dataFile, layer, int(type), content.data(), length)) {
+            if (std::isfinite(x) && std::isfinite(y) &&
+                !ImportMade(&tally, NewPadItem(dataFile, layer, 7, ValueSubType(3, 0), 0.01, 0.01, 0, x, y, 0, 0, nullptr,
+                                               nullptr)))
+                break;
+        } else if (!ReadParts(&tally, dataFile, layer, int(type), content.data(), length)) {
             break;
         }
     }
+    // A read error or an item not made: refused, and the caller takes back
+    // what was added, rather than a drawing with shapes missing.
+    if (!ImportWhole(&tally, file)) return 0;
     return 4u << 16 | kFileTypeShape;
 }

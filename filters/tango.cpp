@@ -1,6 +1,7 @@
 // The Tango importers: the PCB and schematic text exports, read line by line
 // into a new board or schematic document. Net and component numbers named by
-// the lines are looked up in indexes kept for the import. A polygon left
+// the lines are looked up in indexes kept for the import, and net names
+// through the table cursors. A polygon left
 // with fewer than three vertices is removed at the end: its bounds would
 // still be the "nothing yet" values of plus and minus the largest double.
 #include <cfloat>
@@ -92,15 +93,15 @@ struct Polygon {
     int vertices;
 };
 
-Polygon OpenPolygon(Cell* list, uint16_t layer, Cell* signal) {
-    Cell* item = NewLineItem(list, layer, 0, kSize3, 0, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, signal);
+Polygon OpenPolygon(ImportTally& tally, Cell* list, uint16_t layer, Cell* signal) {
+    Cell* item = ImportMade(&tally, NewLineItem(list, layer, 0, kSize3, 0, DBL_MAX, DBL_MAX, -DBL_MAX, -DBL_MAX, signal));
     Cell* tail = item;
     while (tail && tail->link) tail = tail->link;
     return {item, tail, 0};
 }
 
 // Widens the bounds to take in the point and appends the vertex pair.
-void AddVertex(Polygon& p, double x, double y) {
+void AddVertex(ImportTally& tally, Polygon& p, double x, double y) {
     LineCells c;
     if (!p.item || !p.tail || !IndexLineCells(&c, p.item)) return;
     if (x < CellDouble(c.x1)) SetCellDouble(c.x1, x);
@@ -110,6 +111,7 @@ void AddVertex(Polygon& p, double x, double y) {
     Cell* vx = ChainAppendValue(p.tail, kLineVertexX, kCoordinateSubType, WordOf(x), WordOfInt(0));
     Cell* vy = vx ? ChainAppendValue(vx, kLineVertexY, kCoordinateSubType, WordOf(y), WordOfInt(0)) : nullptr;
     if (vy) p.tail = vy, p.vertices++;
+    else tally.failed = true;
 }
 
 void DropThinPolygons(const std::vector<Polygon>& polygons) {
@@ -132,6 +134,8 @@ struct TangoPcb {
     std::unordered_map<uint16_t, Cell*> nets;         // net number -> first SignalRecord holding it
     std::unordered_map<uint16_t, Cell*> components;   // component number -> first inner ring
     std::vector<Polygon> polygons;                    // the last one is the open one
+    TableCursors cursors;                             // net names
+    ImportTally tally;
 };
 
 // True when record `a` comes before record `b` in the DataFile's order.
@@ -167,7 +171,8 @@ void ReadNet(TangoPcb& s, char* p) {
     int32_t number = NextInt(p);
     std::vector<char> text(name.begin(), name.end());
     text.push_back(0);
-    Cell* record = GetSignalName(s.head, text.data());
+    Cell* record = GetSignalName(s.head, text.data(), &s.cursors);
+    if (!name.empty()) ImportMade(&s.tally, record);
     if (!record) return;
     uint16_t old = record->value;
     auto was = s.nets.find(old);
@@ -195,7 +200,7 @@ void ReadPcbText(TangoPcb& s, char* p) {
     if (text == ".REFDES") text = "&1";
     else if (text == ".TYPE") text = "&2";
     double length = flags & 4 ? -height : height;
-    NewTextItem(list, layer, 0, kSize3, length, height, 0, x, y, (flags & 3) * 0.25, text.c_str());
+    ImportMade(&s.tally, NewTextItem(list, layer, 0, kSize3, length, height, 0, x, y, (flags & 3) * 0.25, text.c_str()));
 }
 
 void ReadPcbPad(TangoPcb& s, char* p) {
@@ -219,8 +224,8 @@ void ReadPcbPad(TangoPcb& s, char* p) {
     else if (plane[0] == 'G') layer = 10;
     int32_t number;
     Cell* record;
-    ImportPinOf(s.head, pin, &number, &record);
-    NewPadItem(list, layer, type, kSize3, sizeX, sizeY, hole, x, y, 0, number, record, signal);
+    if (!ImportPinOf(s.head, pin, &number, &record)) s.tally.failed = true;
+    ImportMade(&s.tally, NewPadItem(list, layer, type, kSize3, sizeX, sizeY, hole, x, y, 0, number, record, signal));
 }
 
 void ReadPcbLine(TangoPcb& s, char* line) {
@@ -232,20 +237,21 @@ void ReadPcbLine(TangoPcb& s, char* line) {
         double x1 = ReadThousandths(p), y1 = ReadThousandths(p), x2 = ReadThousandths(p), y2 = ReadThousandths(p);
         Cell* signal = FindSignalRecord(s, p);
         Cell* list = FindComponentByNumber(s, p);
-        NewLineItem(list, layer, 0, kSize3, width == 0 ? 0.001 : width, x1, y1, x2, y2, signal);
+        ImportMade(&s.tally, NewLineItem(list, layer, 0, kSize3, width == 0 ? 0.001 : width, x1, y1, x2, y2, signal));
     } else if (StartsWith(line, "FILL ")) {
         ReadQuotedToken(p);
         uint16_t layer = MapTangoLayer(p);
         double x1 = ReadThousandths(p), y1 = ReadThousandths(p), x2 = ReadThousandths(p), y2 = ReadThousandths(p);
         Cell* signal = FindSignalRecord(s, p);
         Cell* list = FindComponentByNumber(s, p);
-        Cell* item = NewLineItem(list, layer, 0, kSize3, 0, x1, y1, x2, y2, signal);
+        Cell* item = ImportMade(&s.tally, NewLineItem(list, layer, 0, kSize3, 0, x1, y1, x2, y2, signal));
         Cell* tail = item;
         while (tail && tail->link) tail = tail->link;
         const double corners[4][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
         for (int i = 0; i < 4 && tail; i++) {
             tail = ChainAppendValue(tail, kLineVertexX, kCoordinateSubType, WordOf(corners[i][0]), WordOfInt(0));
             if (tail) tail = ChainAppendValue(tail, kLineVertexY, kCoordinateSubType, WordOf(corners[i][1]), WordOfInt(0));
+            if (!tail) s.tally.failed = true;
         }
     } else if (StartsWith(line, "POLY ")) {
         ReadQuotedToken(p);
@@ -253,12 +259,12 @@ void ReadPcbLine(TangoPcb& s, char* line) {
         NextInt(p);
         Cell* signal = FindSignalRecord(s, p);
         Cell* list = FindComponentByNumber(s, p);
-        Polygon polygon = OpenPolygon(list, layer, signal);
+        Polygon polygon = OpenPolygon(s.tally, list, layer, signal);
         if (polygon.item) s.polygons.push_back(polygon);
     } else if (StartsWith(line, "PNT ")) {
         ReadQuotedToken(p);
         double x = ReadThousandths(p), y = ReadThousandths(p);
-        if (!s.polygons.empty()) AddVertex(s.polygons.back(), x, y);
+        if (!s.polygons.empty()) AddVertex(s.tally, s.polygons.back(), x, y);
     } else if (StartsWith(line, "ARC ")) {
         ReadQuotedToken(p);
         double radius = ReadThousandths(p);
@@ -269,8 +275,8 @@ void ReadPcbLine(TangoPcb& s, char* line) {
         Cell* signal = FindSignalRecord(s, p);
         Cell* list = FindComponentByNumber(s, p);
         if (!std::isfinite(start) || !std::isfinite(sweep)) return;
-        NewArcItem(list, layer, 0, kSize3, width == 0 ? 0.001 : width, x, y, kSize3, radius, start / 360,
-                   sweep / 360, 0, 0, signal);
+        ImportMade(&s.tally, NewArcItem(list, layer, 0, kSize3, width == 0 ? 0.001 : width, x, y, kSize3, radius,
+                                        start / 360, sweep / 360, 0, 0, signal));
     } else if (StartsWith(line, "VIA ")) {
         ReadQuotedToken(p);
         ReadQuotedToken(p);
@@ -280,7 +286,7 @@ void ReadPcbLine(TangoPcb& s, char* line) {
         Cell* signal = FindSignalRecord(s, p);
         Cell* list = FindComponentByNumber(s, p);
         uint16_t layer = plane[0] == 'P' ? 4 : plane[0] == 'G' ? 8 : 0;
-        NewPadItem(list, layer, kPadVia, kSize3, size, size, hole, x, y, 0, 0, nullptr, signal);
+        ImportMade(&s.tally, NewPadItem(list, layer, kPadVia, kSize3, size, size, hole, x, y, 0, 0, nullptr, signal));
     } else if (StartsWith(line, "PAD ")) {
         ReadQuotedToken(p);
         ReadPcbPad(s, p);
@@ -299,7 +305,8 @@ void ReadPcbLine(TangoPcb& s, char* line) {
         int32_t number = NextInt(p);
         const int numbers[] = {1, 2, 3, 9};
         const std::string labels[] = {t[0], t[1], t[2], t[4]};
-        Cell* inner = NewImportComponent(s.head, t[3].c_str(), x, y, x1, y1, x2, y2, numbers, labels, 4, uint16_t(number), 0);
+        Cell* inner = ImportMade(&s.tally, NewImportComponent(s.head, t[3].c_str(), x, y, x1, y1, x2, y2, numbers, labels,
+                                                              4, uint16_t(number), 0));
         if (inner) s.components.emplace(uint16_t(number), inner);
     }
 }
@@ -310,6 +317,7 @@ struct TangoSchematic {
     Cell* head;
     Cell* list;                      // the document or the part's inner ring
     std::vector<Polygon> polygons;   // every POLY made, for the final check
+    ImportTally tally;
 };
 
 Cell* LastItem(Cell* list) {
@@ -317,31 +325,33 @@ Cell* LastItem(Cell* list) {
     return last == list ? nullptr : last;
 }
 
-// Placement of a schematic text from its flags byte; null when not shown.
-Cell* NewSchematicText(Cell* list, uint16_t layer, double height, const std::string& text, double x, double y,
-                       int32_t flags, int32_t visibility) {
+// Placement of a schematic text from its flags byte; null when not shown
+// (or not made: the import is then marked failed).
+Cell* NewSchematicText(TangoSchematic& s, Cell* list, uint16_t layer, double height, const std::string& text,
+                       double x, double y, int32_t flags, int32_t visibility) {
     if (text.empty() || (visibility & 7) <= 1) return nullptr;
     uint8_t f = uint8_t(flags);
     uint32_t anchor = ((f >> 4) & 3) * 4 + ((f >> 6) & 3);
-    return NewTextItem(list, layer, 0, kSize3, height, height, anchor, x, y, (f & 3) * 0.25, text.c_str());
+    return ImportMade(&s.tally,
+                      NewTextItem(list, layer, 0, kSize3, height, height, anchor, x, y, (f & 3) * 0.25, text.c_str()));
 }
 
 void AddSchematicVertex(TangoSchematic& s, double x, double y) {
     Cell* last = LastItem(s.list);
     if (!last || last->tag != kItemLine) return;
     for (auto it = s.polygons.rbegin(); it != s.polygons.rend(); ++it)
-        if (it->item == last) return AddVertex(*it, x, y);
+        if (it->item == last) return AddVertex(s.tally, *it, x, y);
     // A plain Line takes the vertex too; it is not a polygon of ours.
     Polygon other = {last, last, 0};
     while (other.tail->link) other.tail = other.tail->link;
-    AddVertex(other, x, y);
+    AddVertex(s.tally, other, x, y);
 }
 
-void FourLines(Cell* list, double x1, double y1, double x2, double y2) {
+void FourLines(TangoSchematic& s, double x1, double y1, double x2, double y2) {
     const double corners[5][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
     for (int i = 0; i < 4; i++)
-        NewLineItem(list, 1, 0, kSize3, 0.01, corners[i][0], corners[i][1], corners[i + 1][0], corners[i + 1][1],
-                    nullptr);
+        ImportMade(&s.tally, NewLineItem(s.list, 1, 0, kSize3, 0.01, corners[i][0], corners[i][1], corners[i + 1][0],
+                                         corners[i + 1][1], nullptr));
 }
 
 // The label cell of that number after `after`, inserted there when missing.
@@ -351,10 +361,10 @@ Cell* LabelAfter(Cell* inner, Cell* after, uint8_t number) {
     return ListAppendTagged(next, MakeItemTagWord(kTagHeaderRecord, number, 0));
 }
 
-void SetLabelText(Cell* label, const std::string& text) {
-    if (!label) return;
+void SetLabelText(TangoSchematic& s, Cell* label, const std::string& text) {
+    if (!ImportMade(&s.tally, label)) return;
     FreeChain(label);
-    StoreCellText(label, text.c_str());
+    if (!text.empty()) ImportMade(&s.tally, StoreCellText(label, text.c_str()));
 }
 
 void ReadAttribute(TangoSchematic& s, char* p) {
@@ -367,7 +377,7 @@ void ReadAttribute(TangoSchematic& s, char* p) {
     int32_t visibility = NextInt(p);
     if (name == "NAME") {
         Cell* pad = LastItem(s.list);
-        if (pad && pad->tag == kItemPad) NewSchematicText(pad, 4, 0.076, value, x, y, flags, visibility);
+        if (pad && pad->tag == kItemPad) NewSchematicText(s, pad, 4, 0.076, value, x, y, flags, visibility);
         return;
     }
     if (name != "TYPE" && name != "VALUE" && name != "DESIGNATOR") return;
@@ -378,18 +388,18 @@ void ReadAttribute(TangoSchematic& s, char* p) {
     const char* shown;
     if (name == "TYPE") {
         Cell* last = DropChainText(header);
-        if (last) StoreCellText(last, value.c_str());
+        if (last && !value.empty()) ImportMade(&s.tally, StoreCellText(last, value.c_str()));
         shown = "&0";
     } else if (name == "DESIGNATOR") {
-        SetLabelText(LabelAfter(inner, header, 1), value);
+        SetLabelText(s, LabelAfter(inner, header, 1), value);
         shown = "&1";
     } else {
         Cell* after = NextMember(header);
         if (after == inner || after->tag != kTagHeaderRecord || after->subType != 1) after = header;
-        SetLabelText(LabelAfter(inner, after, 2), value);
+        SetLabelText(s, LabelAfter(inner, after, 2), value);
         shown = "&2";
     }
-    NewSchematicText(inner, 1, 0.11, shown, x, y, flags, visibility);
+    NewSchematicText(s, inner, 1, 0.11, shown, x, y, flags, visibility);
 }
 
 void ReadSchematicLine(TangoSchematic& s, char* line) {
@@ -401,16 +411,16 @@ void ReadSchematicLine(TangoSchematic& s, char* line) {
     double v[6];
     if (StartsWith(line, "SHEET ")) {
         coords(v, 4);
-        if ((NextInt(p) & 7) > 1) FourLines(s.list, v[0], v[1], v[2], v[3]);
+        if ((NextInt(p) & 7) > 1) FourLines(s, v[0], v[1], v[2], v[3]);
     } else if (StartsWith(line, "LINE ") || StartsWith(line, "WIRE ") || StartsWith(line, "BUS ")) {
         coords(v, 4);
         uint16_t layer = line[0] == 'L' ? 1 : line[0] == 'W' ? 2 : 3;
-        NewLineItem(s.list, layer, 0, kSize3, layer == 3 ? 0.05 : 0.01, v[0], v[1], v[2], v[3], nullptr);
+        ImportMade(&s.tally, NewLineItem(s.list, layer, 0, kSize3, layer == 3 ? 0.05 : 0.01, v[0], v[1], v[2], v[3], nullptr));
     } else if (StartsWith(line, "RECTAN ")) {
         coords(v, 4);
-        FourLines(s.list, v[0], v[1], v[2], v[3]);
+        FourLines(s, v[0], v[1], v[2], v[3]);
     } else if (StartsWith(line, "POLY ")) {
-        Polygon polygon = OpenPolygon(s.list, 1, nullptr);
+        Polygon polygon = OpenPolygon(s.tally, s.list, 1, nullptr);
         if (polygon.item) s.polygons.push_back(polygon);
     } else if (StartsWith(line, "PNT ")) {
         coords(v, 2);
@@ -420,15 +430,15 @@ void ReadSchematicLine(TangoSchematic& s, char* line) {
         double start = NextReal(p), sweep = NextReal(p);
         double width = ReadThousandths(p);
         if (!std::isfinite(start) || !std::isfinite(sweep)) return;
-        NewArcItem(s.list, 1, 0, kSize3, width == 0 ? 0.01 : width, v[0], v[1], kSize3, v[2], start / 360,
-                   sweep / 360, 0, 0, nullptr);
+        ImportMade(&s.tally, NewArcItem(s.list, 1, 0, kSize3, width == 0 ? 0.01 : width, v[0], v[1], kSize3, v[2],
+                                        start / 360, sweep / 360, 0, 0, nullptr));
     } else if (StartsWith(line, "JUNC ")) {
         coords(v, 2);
-        NewPadItem(s.list, 2, kPadVia, kSize3, 0.05, 0.05, 0, v[0], v[1], 0, 0, nullptr, nullptr);
+        ImportMade(&s.tally, NewPadItem(s.list, 2, kPadVia, kSize3, 0.05, 0.05, 0, v[0], v[1], 0, 0, nullptr, nullptr));
     } else if (StartsWith(line, "PIN ")) {
         coords(v, 4);
-        NewLineItem(s.list, 1, 0, kSize3, 0.01, v[0], v[1], v[2], v[3], nullptr);
-        NewPadItem(s.list, 0, 1, kSize3, 0.01, 0.01, 0, v[2], v[3], 0, 0, nullptr, nullptr);
+        ImportMade(&s.tally, NewLineItem(s.list, 1, 0, kSize3, 0.01, v[0], v[1], v[2], v[3], nullptr));
+        ImportMade(&s.tally, NewPadItem(s.list, 0, 1, kSize3, 0.01, 0.01, 0, v[2], v[3], 0, 0, nullptr, nullptr));
     } else if (StartsWith(line, "PINDES ")) {
         ReadQuotedToken(p);
         std::string designator = NextToken(p);
@@ -440,12 +450,12 @@ void ReadSchematicLine(TangoSchematic& s, char* line) {
         if (!pad || pad->tag != kItemPad) return;
         int32_t number;
         Cell* record;
-        ImportPinOf(s.head, designator, &number, &record);
+        if (!ImportPinOf(s.head, designator, &number, &record)) s.tally.failed = true;
         Cell* tail = pad;
         while (tail->link) tail = tail->link;
         CellWord a = WordOfInt(record ? 0 : number);
-        if (!ChainAppendValue(tail, kPadPin, 0, a, WordOfPtr(record))) return;
-        NewSchematicText(s.list, 5, 0.06, designator, v[0], v[1], flags, visibility);
+        if (!ImportMade(&s.tally, ChainAppendValue(tail, kPadPin, 0, a, WordOfPtr(record)))) return;
+        NewSchematicText(s, s.list, 5, 0.06, designator, v[0], v[1], flags, visibility);
     } else if (StartsWith(line, "TEXT ")) {
         double height = ReadThousandths(p);
         std::string text = NextToken(p);
@@ -453,12 +463,13 @@ void ReadSchematicLine(TangoSchematic& s, char* line) {
         int32_t flags = NextInt(p);
         NextInt(p);
         int32_t visibility = NextInt(p);
-        if (height != 0) NewSchematicText(s.list, 1, height, text, v[0], v[1], flags, visibility);
+        if (height != 0) NewSchematicText(s, s.list, 1, height, text, v[0], v[1], flags, visibility);
     } else if (StartsWith(line, "ATTR ")) {
         ReadAttribute(s, p);
     } else if (StartsWith(line, "PART ")) {
         coords(v, 6);
-        Cell* inner = NewImportComponent(s.head, "PART", v[0], v[1], v[2], v[3], v[4], v[5], nullptr, nullptr, 0, 0, 0);
+        Cell* inner = ImportMade(&s.tally, NewImportComponent(s.head, "PART", v[0], v[1], v[2], v[3], v[4], v[5], nullptr,
+                                                              nullptr, 0, 0, 0));
         if (inner) s.list = inner;
     } else if (StartsWith(line, "PARTEND")) {
         s.list = s.head;
@@ -484,12 +495,13 @@ bool VersionThenBoard(BufferedFile* file) {
 
 }  // namespace
 
-void ImportPinOf(Cell* head, const std::string& pin, int32_t* number, Cell** record) {
+int ImportPinOf(Cell* head, const std::string& pin, int32_t* number, Cell** record) {
     *number = 0;
     *record = nullptr;
-    if (pin.empty()) return;
+    if (pin.empty()) return 1;
     if (pin.find_first_not_of("0123456789") == std::string::npos) *number = ParseInt(pin.c_str());
     else *record = GetPinName(head, pin.c_str());
+    return *number || *record || pin.find_first_not_of("0123456789") == std::string::npos;
 }
 
 void SetUpTangoBoard(Cell* head, const char* drawModes) {
@@ -516,10 +528,15 @@ Cell* NewImportComponent(Cell* list, const char* name, double x, double y, doubl
     const double values[] = {x, y, x1, y1, x2, y2, rotation};
     for (int i = 0; i < 7 && last; i++)
         last = ChainAppendValue(last, codes[i], kCoordinateSubType, WordOf(values[i]), WordOfInt(0));
-    if (last) StoreCellText(last, name);
-    for (int i = 0; i < labelCount; i++) {
+    bool whole = last && (!name[0] || StoreCellText(last, name));
+    for (int i = 0; i < labelCount && whole; i++) {
         Cell* label = ListAppendTagged(inner, MakeItemTagWord(kTagHeaderRecord, uint8_t(labelNumbers[i]), 0));
-        if (label) StoreCellText(label, labels[i].c_str());
+        whole = label && (labels[i].empty() || StoreCellText(label, labels[i].c_str()));
+    }
+    if (!whole) {
+        // Half a component would lose its name or labels without a word.
+        ReleaseCellTree(component);
+        return nullptr;
     }
     return inner;
 }
@@ -556,11 +573,13 @@ uint32_t ImportTangoPcb(EditingWindow*, Cell* dataFile, BufferedFile* file, cons
     ImportStep step = ImportStepFor(kRuleB, kFileTypeTangoPcb, code);
     if (step == kImportRefuse || !dataFile || !file) return 0;
     if (step == kImportTest && !BeginsWith(file, ";Tango-PCB") && !VersionThenBoard(file)) return 0;
+    TangoPcb s = {dataFile, {}, {}, {}, {}, StartImportTally(file)};
     SetUpTangoBoard(dataFile, kTangoDrawModes);
-    TangoPcb s = {dataFile, {}, {}, {}};
-    while (ReadFileLine(file) > 0) ReadPcbLine(s, file->line);
+    while (!s.tally.failed && ReadFileLine(file) > 0) ReadPcbLine(s, file->line);
     DropThinPolygons(s.polygons);
     FinishComponents(dataFile, true);
+    // A read error or an item not made: not the whole board, so refused.
+    if (!ImportWhole(&s.tally, file)) return 0;
     return 2u << 16 | kFileTypeTangoPcb;
 }
 
@@ -570,10 +589,11 @@ uint32_t ImportTangoSchematic(EditingWindow*, Cell* dataFile, BufferedFile* file
     if (step == kImportTest && !BeginsWith(file, ";Tango-Schematic") && !BeginsWith(file, "TANGO-SCHEMATIC") &&
         !BeginsWith(file, "TANGO_SCHEMATIC"))
         return 0;
+    TangoSchematic s = {dataFile, dataFile, {}, StartImportTally(file)};
     SetUpDocument(dataFile, kTangoDrawModes, kSchematicLayers, std::size(kSchematicLayers));
-    TangoSchematic s = {dataFile, dataFile, {}};
-    while (ReadFileLine(file) > 0) ReadSchematicLine(s, file->line);
+    while (!s.tally.failed && ReadFileLine(file) > 0) ReadSchematicLine(s, file->line);
     DropThinPolygons(s.polygons);
     FinishComponents(dataFile, false);
+    if (!ImportWhole(&s.tally, file)) return 0;
     return 3u << 16 | kFileTypeTangoSchematic;
 }

@@ -143,7 +143,7 @@ TEST_F(GisDataTest, AQueryAtTheCrossHair) {
     EXPECT_EQ(layer, "Towns");
     EXPECT_EQ(Shown(record), (std::vector<std::string>{"Name: Springfield", "Type: Town", "Population: 3000"}));
     EXPECT_EQ(picture, folder + "pics\\sp.jpg") << "looked for beside the map";
-    EXPECT_EQ(state.shownItem, springfield);
+    EXPECT_EQ(state.GisShownItem, springfield);
     EXPECT_EQ(QueryAt(1.2, 1.03), kGisQueryStopped) << "the same feature again changes nothing";
     EXPECT_EQ(QueryAt(9, 9), kGisQueryStopped) << "nothing under the cross-hair";
     ASSERT_EQ(QueryAt(3.1, 1.02), kGisQueryRead);

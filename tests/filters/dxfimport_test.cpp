@@ -278,7 +278,7 @@ TEST(DxfImport, ReferencesAreBounded) {
         EXPECT_EQ(Items(doc.head).size(), size_t(1 + kDxfInsertDepth));
     }
     {   // Each level inserts the next ten times: ten to the twelfth lines
-        // if nothing stopped it.
+        // if nothing stopped it; counted before any is made.
         std::string blocks = Block("L0", 0, 0, line);
         for (int level = 1; level <= 12; level++) {
             std::string inner;
@@ -289,10 +289,13 @@ TEST(DxfImport, ReferencesAreBounded) {
         auto bounded = [](EditingWindow* w, Cell* d, BufferedFile* f, const char* n, uint16_t c) {
             return ImportDxfBounded(w, d, f, n, c, 5000);
         };
-        EXPECT_EQ(doc.ReadBytes(bounded, "d.dxf", Drawing(Insert("L12", 0, 0), blocks)), kDxfAnswer);
+        // Past the bound the drawing is refused, not cut short.
+        EXPECT_EQ(doc.ReadBytes(bounded, "d.dxf", Drawing(Insert("L12", 0, 0), blocks)), 0u);
+        ImportDocument fits(kEditorDrawing);
+        EXPECT_EQ(fits.ReadBytes(bounded, "d.dxf", Drawing(Insert("L3", 0, 0), blocks)), kDxfAnswer);
         size_t lines = 0;
-        for (const std::string& item : Items(doc.head)) lines += item.rfind("  Line", 0) == 0;
-        EXPECT_EQ(lines, 5000u);
+        for (const std::string& item : Items(fits.head)) lines += item.rfind("  Line", 0) == 0;
+        EXPECT_EQ(lines, 1000u);
     }
     {   // Blocks of one name that only reference that name, each several
         // times: nothing is made, but unbounded following would take

@@ -62,7 +62,7 @@ void CoverArea(HWND dialog) {
 
 // The rows, the buttons and the picture area stacked; the window's height
 // follows them.
-void ShowRecord(HWND dialog, const GisRecord& record, bool withPicture) {
+void ShowGisRecord(HWND dialog, const GisRecord& record, bool withPicture) {
     int n = 0;
     for (int column : record.rows) {
         SetDlgItemTextA(dialog, kFirstLabel + n, record.labels[column].c_str());
@@ -137,7 +137,7 @@ void Query(HWND dialog) {
     if (QueryGisRecord(main, state, &record, &layer, &path) != kGisQueryRead) return;
     SetDlgItemTextA(dialog, kLayerName, layer.c_str());
     SetDlgItemTextA(dialog, kPicturePath, path.c_str());
-    ShowRecord(dialog, record, !path.empty());
+    ShowGisRecord(dialog, record, !path.empty());
     if (path.empty()) {
         if (picture->ActiveDataFile) ShowFilePreview(picture, nullptr);
         if (picture->Frame) ShowWindow(Hwnd(picture->Frame), SW_HIDE);

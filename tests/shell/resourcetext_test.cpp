@@ -236,7 +236,7 @@ TEST_F(ProgramFolder, EveryBuiltInTemplateLoadsWithItsKind) {
         {"Size C.sch", kEditorSchematic},    {"Size D.sch", kEditorSchematic},    {"Size A.dwg", kEditorDrawing},
         {"Size B.dwg", kEditorDrawing},      {"Size C.dwg", kEditorDrawing},      {"Size D.dwg", kEditorDrawing},
         {"Empty.soe", kEditorEmbroidery},    {"Empty.gis", kEditorGisMap},        {"Empty.pix", kEditorPixel},
-        {"Empty.zuv", kEditorPixel},
+        {"Empty.zuv", kEditorAstro},
     };
     for (const Case& c : cases) {
         std::string path = (folder / "Template" / c.file).string();   // missing on disk

@@ -221,3 +221,33 @@ TEST_F(GeneralDialogs, SetupPreferencesListsTheSettingsAndStoresAnEditedValue) {
     DeleteSetting("Re-Open List");
     ResetOptionSettings();
 }
+
+// An astro image made by File New gets the astro editor with its Astro menu,
+// also when its first Save As is cancelled, so the stacking wizard is there.
+TEST_F(GeneralDialogs, NewAstroImageKeepsTheAstroMenuAfterTheSaveAsIsCancelled) {
+    bool saveAsUp = false;
+    Run(CMD_FILE_NEW_GRAPHICS, "Select New File Type", [&](HWND dialog) {
+        SendClickOn(GetDlgItem(dialog, 1226));
+        PumpUntil([&] { return SendMessageA(GetDlgItem(dialog, 1226), BM_GETCHECK, 0, 0) == BST_CHECKED; }, 2000);
+        DriveDialogWhenUp("Save As", [&](HWND box) {
+            saveAsUp = true;
+            Shoot(box, "new-astro-save-as");
+            SetForegroundWindow(box);
+            SendKey(VK_ESCAPE);
+        });
+        SendKey(VK_RETURN);
+    });
+    PumpUntil([&] { return DrivenDialogActed; }, 5000);
+    EXPECT_TRUE(saveAsUp);
+    ASSERT_NE(window->ActiveDataFile, nullptr);
+    EXPECT_EQ(EditorKindOf(window), kEditorAstro);
+    HMENU bar = GetMenu(frame);
+    bool astro = false;
+    for (int i = 0; i < GetMenuItemCount(bar); i++) {
+        char text[64] = {};
+        GetMenuStringA(bar, UINT(i), text, sizeof text, MF_BYPOSITION);
+        if (std::string(text) == "&Astro") astro = true;
+    }
+    EXPECT_TRUE(astro);
+    WriteFramePng(frame, TestOutputFolder() + "new-astro-window.png");
+}

@@ -96,6 +96,7 @@ double RadiusArcBulge(double chord, double radius, bool clockwise) {
     if (chord <= 0 || chord > diameter + kRadiusSlack) return 0;
     double sweep = std::asin(std::min(1.0, chord / diameter)) / std::numbers::pi;
     if (radius < 0) sweep = 1 - sweep;
+    if (!(sweep > 0 && sweep < 1)) return 0;   // a whole turn, or a chord lost beside a huge radius
     return clockwise ? -sweep : sweep;
 }
 
@@ -147,7 +148,10 @@ void ReadGLine(GcodeReader& r, const char* p) {
         } else {
             double cx = r.x + i, cy = r.y + j;
             double r1 = PointDistance(cx, cy, r.x, r.y), r2 = PointDistance(cx, cy, x, y);
-            if (std::fabs(r1 - r2) > r.width) {
+            // Numbers near the largest double can make a centre or radius
+            // that no double holds: such an arc is drawn straight.
+            const double circle[] = {cx, cy, r1, r2};
+            if (!AllFinite(circle, std::size(circle)) || std::fabs(r1 - r2) > r.width) {
                 Line(r, r.x, r.y, x, y);
             } else {
                 double a1 = DirectionTurns(cx, cy, r.x, r.y), a2 = DirectionTurns(cx, cy, x, y);
@@ -160,7 +164,9 @@ void ReadGLine(GcodeReader& r, const char* p) {
                 PolarTurns(ex, ey, r1, a2);
                 ex += cx;
                 ey += cy;
-                if (std::fabs(ex - x) + std::fabs(ey - y) > r.width) Line(r, ex, ey, x, y);
+                const double end[] = {ex, ey};
+                if (AllFinite(end, std::size(end)) && std::fabs(ex - x) + std::fabs(ey - y) > r.width)
+                    Line(r, ex, ey, x, y);
             }
         }
         r.x = x;

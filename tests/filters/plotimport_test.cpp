@@ -124,6 +124,8 @@ TEST(HpglImport, ContentTestUnitsAndPenLayers) {
 
 TEST(GcodeImport, LinesGiveItems) {
     const std::string huge = "G01 Z-1\nG01 X1" + std::string(400, '0') + "\nG01 X1\n";
+    const std::string largest = "1" + std::string(308, '0');   // 1e308: twice that is no double
+    const std::string beyond = "G01 Y" + largest + " Z-1\nG02 X1 J" + largest + "\n";
     struct Case {
         const char* name;
         const char* text;
@@ -146,6 +148,8 @@ TEST(GcodeImport, LinesGiveItems) {
         {"tool size after a slash", "N10 M6 T1 / Tool Size=0.02\nG01 Z-1\nG01 X1\n", {"Line 1 w0.02 (0,0)-(1,0)"}},
         {"lines without G are passed over", "G01 X0 Y0 Z-1\nX2 Y2\n/G01 X3\nG01 X1 Y0\n",
          {"Line 1 w0.01 (0,0)-(1,0)"}},
+        {"a centre beyond the largest double is drawn straight", beyond.c_str(),
+         {"Line 1 w0.01 (0,0)-(0,1e+308)", "Line 1 w0.01 (0,1e+308)-(1,1e+308)"}},
         {"numbers too large for a double", huge.c_str(),
          {"Line 1 w0.01 (0,0)-(1,0)"}},
     };
@@ -210,6 +214,18 @@ TEST(GcodeImport, ArcsByRadiusFollowTheCircleThroughTheirEnds) {
         EXPECT_NEAR(arc.centerY + sy, fromY, 1e-5) << text;
         EXPECT_NEAR(arc.centerX + ex, toX, 1e-5) << text;
         EXPECT_NEAR(arc.centerY + ey, toY, 1e-5) << text;
+    }
+}
+
+// A file the fuzzer made: arcs whose centres lie beyond the largest double.
+// Every item it gives has finite numbers.
+TEST(GcodeImport, DamagedFileGivesFiniteItems) {
+    ImportDocument doc(kEditorDrawing);
+    ASSERT_EQ(doc.Read(ImportGcode, QV_TEST_DATA "/../damaged/gcode-centre-beyond-double.nc", kFileTypeGcode),
+              kGcodeAnswer);
+    for (const std::string& item : Items(doc.head)) {
+        EXPECT_EQ(item.find("inf"), std::string::npos) << item;
+        EXPECT_EQ(item.find("nan"), std::string::npos) << item;
     }
 }
 

@@ -279,7 +279,7 @@ TEST_F(KeyFixture, APreviewZoomsItsOwnFontAndBeepsAtTheLimits) {
     TextWheel(window, 240, true, false);
     EXPECT_EQ(PreviewTextFont.cellHeight, kLargestFontHeight - 2);
     EXPECT_EQ(ScreenFont.cellHeight, screen.cellHeight);
-    window->SubWindowMark = 0;
+    window->SubWindowMark = kEditingWindowMark;
     ScreenFont = screen;
     PreviewTextFont = preview;
 }

@@ -36,6 +36,9 @@ const ImporterRow kImportChain[] = {
     {"ReadLegacyV4File", LegacyV4Reader, kFileTypeLegacy4, kRuleA, false},
     {"ReadLegacyV3File", LegacyV3Reader, kFileTypeLegacy3, kRuleA, false},
     {"ReadLegacyV2File", LegacyV2Reader, kFileTypeLegacy2, kRuleA, false},
+    // A Protel board is told by its exact first line; asked before the
+    // plots, whose score of two-letter words its records would also pass.
+    {"ImportProtelPcb", ImportProtelPcb, kFileTypeProtel, kRuleA, false},
     {"ImportGcode", ImportGcode, kFileTypeGcode, kRuleB, false},
     {"ImportGerber", ImportGerber, kFileTypeGerber, kRuleB, true},
     {"ImportExcellon", ImportExcellon, kFileTypeExcellon, kRuleB, true},
@@ -43,7 +46,6 @@ const ImporterRow kImportChain[] = {
     {"ImportDxf", ImportDxf, kFileTypeDxf, kRuleB, false},
     {"ImportTangoPcb", ImportTangoPcb, kFileTypeTangoPcb, kRuleB, false},
     {"ImportTangoSchematic", ImportTangoSchematic, kFileTypeTangoSchematic, kRuleB, false},
-    {"ImportProtelPcb", ImportProtelPcb, kFileTypeProtel, kRuleA, false},
     {"ImportGenCad", ImportGenCad, kFileTypeGenCadRefused, kRuleC, false},
     {"ImportPadsPcb", ImportPadsPcb, kFileTypePads, kRuleE, false},
     {"ImportCircuitMakerText", ImportCircuitMakerText, kFileTypeCircuitMaker, kRuleB, false},

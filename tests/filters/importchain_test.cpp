@@ -78,8 +78,8 @@ std::map<std::string, std::pair<std::string, std::string>> Samples() {
 
 TEST(ImportChain, OrderOfTheTable) {
     const char* expected[] = {"ReadNativeDataFile", "ReadLegacyV4File", "ReadLegacyV3File", "ReadLegacyV2File",
-                              "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl", "ImportDxf",
-                              "ImportTangoPcb", "ImportTangoSchematic", "ImportProtelPcb", "ImportGenCad",
+                              "ImportProtelPcb", "ImportGcode", "ImportGerber", "ImportExcellon", "ImportHpgl",
+                              "ImportDxf", "ImportTangoPcb", "ImportTangoSchematic", "ImportGenCad",
                               "ImportPadsPcb", "ImportCircuitMakerText", "ImportApertureStatusText",
                               "ImportNBodyDataset", "ImportPecStitches", "ImportDstStitches",
                               "ImportShapeFile"};

@@ -120,7 +120,7 @@ void InvalidateWindowRect(WindowHandle window, const ScreenRect* clientRect) {
 }
 
 void PostViewJobs(WindowHandle view, uint32_t jobs) {
-    if (view) PostMessageA(AsHwnd(view), kViewJobsMessage, WPARAM(jobs), 0);
+    if (view) PostMessageA(Hwnd(view), kViewJobsMessage, WPARAM(jobs), 0);
 }
 
 void ScrollWindowPixels(WindowHandle window, int32_t dx, int32_t dy) {

@@ -25,8 +25,7 @@ constexpr double kArrowLength = 0.02;   // inches, tip to base
 constexpr double kArrowHalfWidth = 0.006;
 
 // Five decimals; a value that would print as -0 prints as 0.
-std::string Number(double value) { return RealCompact(std::fabs(value) < 5e-7 ? 0.0 : value, 5); }
-std::string Point(double x, double y) { return Number(x) + "," + Number(y); }
+std::string Point(double x, double y) { return RealCompact(x, 5) + "," + RealCompact(y, 5); }
 
 struct Drawing {
     std::vector<std::string> records;

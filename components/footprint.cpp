@@ -20,8 +20,7 @@ namespace {
 
 const char kRowLetters[] = "ABCDEFGHJKLMNPRTUVWY";   // no I, O, Q, S, X or Z
 
-std::string Number(double value, int decimals = 6) { return RealCompact(value, decimals); }
-std::string Point(double x, double y) { return Number(x) + "," + Number(y); }
+std::string Point(double x, double y) { return RealCompact(x, 6) + "," + RealCompact(y, 6); }
 
 // What one run writes to, and how it names lengths.
 struct Footprint {
@@ -89,7 +88,7 @@ void ThroughDip(Footprint& f, const PackageTab& t, int n, double y0, double y1) 
     if (!(c > 0)) return;
     f.Outline({{xl, y1}, {xl, y0}, {xr, y0}, {xr, y1}, {xc + c, y1}});
     f.Segment(xc - c, y1, xl, y1);
-    f.Add("Arc:: Layer:\"Top Silk\" Center:" + Point(xc, y1) + " Radius:" + Number(c) + " Width:.01\" Angle:.5 Sweep:.5");
+    f.Add("Arc:: Layer:\"Top Silk\" Center:" + Point(xc, y1) + " Radius:" + RealCompact(c, 6) + " Width:.01\" Angle:.5 Sweep:.5");
     f.Reference(xc, y1 + 0.06, true);
 }
 
@@ -142,7 +141,7 @@ void FourSided(Footprint& f, int kind, const PackageTab& t, int nx, int ny) {
         f.Add("Arc:: Layer:\"Top Silk\" Width:.01\" Center:" + Point(-xs + 0.05, ys - 0.05) + " Radius:0.025\"");
     else
         f.Add("Arc:: Layer:\"Top Silk\" Width:.006\" Center:" + Point(-xs + 1.5 * c, ys - 1.5 * c) +
-              " Radius:" + Number(0.5 * c));
+              " Radius:" + RealCompact(0.5 * c, 6));
     f.Reference(0, mlf ? ys + 0.036 : y2 / 2 + 0.036);
 }
 
@@ -215,7 +214,7 @@ std::vector<std::string> FootprintEntryLines(const WizardState& s, EditingWindow
         break;
     }
     f.Add(WizardNameLine(s));
-    f.Add("$$," + Number(x0, 1) + "," + Number(y0, 1) + "," + Number(x1, 1) + "," + Number(y1, 1) + ",0," +
+    f.Add("$$," + RealCompact(x0, 1) + "," + RealCompact(y0, 1) + "," + RealCompact(x1, 1) + "," + RealCompact(y1, 1) + ",0," +
           (s.parameter[1].empty() ? std::string("U?") : s.parameter[1]));
     switch (kind) {
     case kPackageThroughDip: ThroughDip(f, t, a, y0, y1); break;

@@ -28,8 +28,7 @@ constexpr double kInset = 0.05;   // a generated outline lies this far inside th
 
 // ---- Writing values
 
-std::string Number(double value, int decimals = 4) { return RealCompact(value, decimals); }
-std::string Distance(double value) { return Number(value) + "\""; }
+std::string Distance(double value) { return RealCompact(value, 4) + "\""; }
 std::string Point(double x, double y) { return Distance(x) + "," + Distance(y); }
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
@@ -195,7 +194,7 @@ std::string X(Generation& g, const std::string& field) { return g.flip && !field
 
 std::string FlipAngle(double value) {
     while (value < 0) value += 360;
-    return Number(value, 3);
+    return RealCompact(value, 3);
 }
 
 // The layer field as written, or empty when the shape is to be left out.
@@ -258,7 +257,7 @@ void WriteShape(Generation& g, const char* line) {
         std::string rotation = Field(f, 5), anchor = Field(f, 6);
         if (g.flip) {
             double turned = ParseReal(rotation.c_str());
-            if (turned != 0) rotation = Number(360 - turned, 3);
+            if (turned != 0) rotation = RealCompact(360 - turned, 3);
             int number = ParseInt(anchor.c_str());
             if (!anchor.empty() && anchor[0] >= '0' && anchor[0] <= '9' && number % 2 == 0)
                 anchor = std::to_string(number ^ 2);
@@ -310,8 +309,8 @@ std::string ComponentLine(const LibraryReference& r, const LibraryParameters& p,
     std::string name = p.p[0];
     if (gate) name += gate;
     // The two corners apart by ";", as the record parser reads a box.
-    std::string line = "Component:: Bounds:" + Number(r.x1, 6) + "," + Number(r.y1, 6) + ";" + Number(r.x2, 6) + "," +
-                       Number(r.y2, 6) + " Name:" + Quoted(name);
+    std::string line = "Component:: Bounds:" + RealCompact(r.x1, 6) + "," + RealCompact(r.y1, 6) + ";" + RealCompact(r.x2, 6) + "," +
+                       RealCompact(r.y2, 6) + " Name:" + Quoted(name);
     for (int n = 1; n <= 9; n++)
         if (!p.p[n].empty()) line += " P" + std::to_string(n) + ":" + Quoted(p.p[n]);
     return line;

@@ -45,7 +45,6 @@ int CompareNames(const std::string& a, const std::string& b) {
 
 bool IsCandidate(Cell* item) { return item->tag == kItemComponent && ComponentName(item)[0] != '$'; }
 
-std::string Number(double value) { return RealCompact(value, 6); }
 
 }  // namespace
 
@@ -114,9 +113,9 @@ int LayOutNativeLibrary(Cell* head) {
         }
         // 6. The new box around the column.
         std::string text = "Fill:: Layer:" + std::to_string(layer) + " Style:3 Color:FFFF00 Width:.010 Bounds:" +
-                           Number(l) + "," + Number(y) + ";" + Number(r) + "," + Number(kBoxTop) + " Vertices:" +
-                           Number(l) + "," + Number(y) + ";" + Number(r) + "," + Number(y) + ";" + Number(r) + "," +
-                           Number(kBoxTop) + ";" + Number(l) + "," + Number(kBoxTop) + " Data:" + boxName;
+                           RealCompact(l, 6) + "," + RealCompact(y, 6) + ";" + RealCompact(r, 6) + "," + RealCompact(kBoxTop, 6) + " Vertices:" +
+                           RealCompact(l, 6) + "," + RealCompact(y, 6) + ";" + RealCompact(r, 6) + "," + RealCompact(y, 6) + ";" + RealCompact(r, 6) + "," +
+                           RealCompact(kBoxTop, 6) + ";" + RealCompact(l, 6) + "," + RealCompact(kBoxTop, 6) + " Data:" + boxName;
         ParseNativeRecord(head, head, text.c_str(), 0, 0, layer, 0);
         if (PrevMember(head)->tag == kItemLine) PrevMember(head)->tag |= kMarkPlaced;
         columns++;

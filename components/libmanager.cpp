@@ -42,12 +42,11 @@ void BoxOf(Cell* box, double* x1, double* y1, double* x2, double* y2) {
     *x1 = c.x1->a.d, *y1 = c.y1->a.d, *x2 = c.x2->a.d, *y2 = c.y2->a.d;
 }
 
-std::string Number(double value) { return RealCompact(value, 6); }
 
 Cell* MakeBox(Cell* library, double x1, double y1, double x2, double y2, const char* name) {
-    std::string line = "Fill:: Layer:0 Style:3 Color:FFFF00 Width:.010 Bounds:" + Number(x1) + "," + Number(y1) + ";" +
-                       Number(x2) + "," + Number(y2) + " Vertices:" + Number(x1) + "," + Number(y1) + ";" + Number(x2) +
-                       "," + Number(y1) + ";" + Number(x2) + "," + Number(y2) + ";" + Number(x1) + "," + Number(y2) +
+    std::string line = "Fill:: Layer:0 Style:3 Color:FFFF00 Width:.010 Bounds:" + RealCompact(x1, 6) + "," + RealCompact(y1, 6) + ";" +
+                       RealCompact(x2, 6) + "," + RealCompact(y2, 6) + " Vertices:" + RealCompact(x1, 6) + "," + RealCompact(y1, 6) + ";" + RealCompact(x2, 6) +
+                       "," + RealCompact(y1, 6) + ";" + RealCompact(x2, 6) + "," + RealCompact(y2, 6) + ";" + RealCompact(x1, 6) + "," + RealCompact(y2, 6) +
                        " Data:" + name;
     ParseNativeRecord(library, library, line.c_str(), 0, 0, 0, 0);
     Cell* box = PrevMember(library);

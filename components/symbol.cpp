@@ -11,7 +11,6 @@ namespace {
 
 constexpr size_t kCellLimit = 31;   // characters of a pin-table cell that count
 
-std::string Number(double value) { return RealCompact(value, 1); }
 
 bool Placed(const std::string& text) { return !text.empty() && static_cast<unsigned char>(text[0]) > ' '; }
 
@@ -25,7 +24,7 @@ std::string PinLine(const PinRow& row, int body) {
         p -= (body + 1) / 2;
     }
     std::string line(1, side);
-    line += Number(p * 0.1);
+    line += RealCompact(p * 0.1, 1);
     switch (row.cell[kPinType].empty() ? 0 : row.cell[kPinType][0]) {
     case 'R': line += "~"; break;
     case 'F': line += "~'"; break;
@@ -50,7 +49,7 @@ std::vector<std::string> SymbolEntryLines(const WizardState& s) {
     const double y1 = -((b + 3) / 2) * 0.1, y2 = ((b + 4) / 2) * 0.1 + h;
     std::vector<std::string> lines;
     lines.push_back(WizardNameLine(s));
-    lines.push_back("$," + Number(x1) + "," + Number(y1) + "," + Number(x2) + "," + Number(y2) + "," + Number(h) + "," +
+    lines.push_back("$," + RealCompact(x1, 1) + "," + RealCompact(y1, 1) + "," + RealCompact(x2, 1) + "," + RealCompact(y2, 1) + "," + RealCompact(h, 1) + "," +
                     s.parameter[1]);
     for (const PinRow& row : s.rows)
         if (Placed(row.cell[kPinLocation]) && Placed(row.cell[kPinPosition])) lines.push_back(PinLine(row, b));

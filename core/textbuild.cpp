@@ -692,6 +692,12 @@ int FormatRealCompact(char* buffer, size_t size, double value, int decimals) {
     return AppendRealCompact(out, value, decimals);
 }
 
+std::string RealFixed(double value, int decimals) {
+    char text[64];
+    FormatReal(text, sizeof text, value, decimals);
+    return text;
+}
+
 std::string RealCompact(double value, int decimals) {
     char text[64];
     FormatRealCompact(text, sizeof text, value, decimals);

@@ -95,6 +95,8 @@ int AppendOrdinalWord(OutCursor& out, int number, int capitalise);
 // Exactly `decimals` decimals, never trimmed ("3.000").
 int AppendReal(OutCursor& out, double value, int decimals);
 int FormatReal(char* buffer, size_t size, double value, int decimals);
+// FormatReal's text as a string.
+std::string RealFixed(double value, int decimals);
 // AppendReal's text in exactly `width` characters, as AppendIntRight.
 int AppendRealRight(OutCursor& out, double value, int decimals, int width);
 

@@ -53,7 +53,6 @@ void SplitFileName(const char* name, std::string& path, std::string& file) {
     file = slash ? std::string(slash + 1) : std::string(name ? name : "");
 }
 
-static std::string Number(uint32_t n) { return std::to_string(n); }
 
 static void FileInformationValues(Cell* head, DialogValues* v) {
     ElementCounts counts{};
@@ -69,14 +68,14 @@ static void FileInformationValues(Cell* head, DialogValues* v) {
     FormatMemorySize(out, bytes);
     v->texts[1112] = buffer;
     uint32_t pins = counts.surfaceMountPads + counts.throughHolePads;
-    v->texts[1104] = Number(counts.lines + counts.arcs);
-    v->texts[1105] = Number(counts.vias);
-    v->texts[1106] = Number(counts.surfaceMountPads);
-    v->texts[1107] = Number(counts.throughHolePads);
-    v->texts[1108] = Number(counts.surfaceMountComponents);
-    v->texts[1109] = Number(counts.throughHoleComponents);
-    v->texts[1110] = Number(pins);
-    v->texts[1111] = Number(pins > counts.connectedPads ? pins - counts.connectedPads : 0);
+    v->texts[1104] = std::to_string(counts.lines + counts.arcs);
+    v->texts[1105] = std::to_string(counts.vias);
+    v->texts[1106] = std::to_string(counts.surfaceMountPads);
+    v->texts[1107] = std::to_string(counts.throughHolePads);
+    v->texts[1108] = std::to_string(counts.surfaceMountComponents);
+    v->texts[1109] = std::to_string(counts.throughHoleComponents);
+    v->texts[1110] = std::to_string(pins);
+    v->texts[1111] = std::to_string(pins > counts.connectedPads ? pins - counts.connectedPads : 0);
     out = OutCursorOf(buffer, sizeof buffer);
     if (head) FileKindName(out, head);
     v->texts[1113] = buffer;

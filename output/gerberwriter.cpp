@@ -13,6 +13,7 @@
 #include "core/items.h"
 #include "core/measure.h"
 #include "core/sound.h"
+#include "core/textbuild.h"
 #include "filters/pixelimage.h"
 #include "format/headerparts.h"
 #include "format/savefile.h"
@@ -373,12 +374,6 @@ void GatherHoles(Cell* head, std::map<double, std::vector<std::pair<double, doub
     }
 }
 
-std::string Number(double v, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, v);
-    return text;
-}
-
 // Excellon drill data with decimal points, so that no zero suppression
 // needs to be guessed by the reader.
 std::string DrillFileText(Cell* document, const GerberFileJob& job, const GerberWriteContext& context) {
@@ -394,7 +389,7 @@ std::string DrillFileText(Cell* document, const GerberFileJob& job, const Gerber
     for (const auto& h : holes) {
         char t[16];
         std::snprintf(t, sizeof t, "T%02d", tool++);
-        text += std::string(t) + "C" + Number(h.first * f, decimals) + "\n";
+        text += std::string(t) + "C" + RealFixed(h.first * f, decimals) + "\n";
     }
     text += "%\nG90\nG05\n";
     tool = 1;
@@ -402,7 +397,7 @@ std::string DrillFileText(Cell* document, const GerberFileJob& job, const Gerber
         char t[16];
         std::snprintf(t, sizeof t, "T%02d", tool++);
         text += std::string(t) + "\n";
-        for (const auto& at : h.second) text += "X" + Number(at.first * f, decimals) + "Y" + Number(at.second * f, decimals) + "\n";
+        for (const auto& at : h.second) text += "X" + RealFixed(at.first * f, decimals) + "Y" + RealFixed(at.second * f, decimals) + "\n";
     }
     return text + "T00\nM30\n";
 }
@@ -425,7 +420,7 @@ std::string ListingText(Cell* document, const GerberWriteContext& context) {
     int tool = 1;
     for (const auto& h : holes) {
         char line[96];
-        std::snprintf(line, sizeof line, "  T%02d  %s  %zu holes\r\n", tool++, Number(h.first * f, mm ? 3 : 4).c_str(),
+        std::snprintf(line, sizeof line, "  T%02d  %s  %zu holes\r\n", tool++, RealFixed(h.first * f, mm ? 3 : 4).c_str(),
                       h.second.size());
         text += line;
     }

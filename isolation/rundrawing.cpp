@@ -2,29 +2,24 @@
 #include "isolation/rundrawing.h"
 
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include "core/extents.h"
+#include "platform/clock.h"
 #include "render/backbuffer.h"
 #include "render/itemdraw.h"
-
-uint32_t RunDrawTicks() {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 void QueueRunDrawing(EditingWindow* window, RunDrawing* drawing, Cell* item) {
     if (!item) return;
     drawing->undrawn.push_back(item);
     if (drawing->undrawn.size() >= kRunDrawBatch ||
-        RunDrawTicks() - drawing->drawnAt >= std::max(kRunDrawMs, drawing->drawCost))
+        MillisecondClock() - drawing->drawnAt >= std::max(kRunDrawMs, drawing->drawCost))
         FlushRunDrawing(window, drawing);
 }
 
 void FlushRunDrawing(EditingWindow* window, RunDrawing* drawing) {
     if (!drawing->undrawn.empty()) {
-        const uint32_t start = RunDrawTicks();
+        const int64_t start = MillisecondClock();
         if (window && window->View) {
             if (BeginScreenOutput(window->View)) {
                 Extents covered = EmptyExtents();
@@ -40,8 +35,8 @@ void FlushRunDrawing(EditingWindow* window, RunDrawing* drawing) {
             FinishScreenOutput(1);   // a refused output ends here too
         }
         drawing->undrawn.clear();
-        drawing->drawCost = RunDrawTicks() - start;
+        drawing->drawCost = MillisecondClock() - start;
         std::this_thread::yield();
     }
-    drawing->drawnAt = RunDrawTicks();
+    drawing->drawnAt = MillisecondClock();
 }

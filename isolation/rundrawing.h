@@ -13,16 +13,14 @@
 #include "core/editwindow.h"
 
 constexpr size_t kRunDrawBatch = 256;
-constexpr uint32_t kRunDrawMs = 40;
+constexpr int64_t kRunDrawMs = 40;
 
 struct RunDrawing {
     std::vector<Cell*> undrawn;   // not yet drawn, in the order they came
-    uint32_t drawnAt = 0;         // when the last drawing ended (RunDrawTicks)
-    uint32_t drawCost = 0;        // how long it took, ms
+    int64_t drawnAt = 0;          // when the last drawing ended (MillisecondClock)
+    int64_t drawCost = 0;         // how long it took, ms
 };
 
-// A millisecond count.
-uint32_t RunDrawTicks();
 // Queues the item; the queue is drawn once it holds kRunDrawBatch items, or
 // once kRunDrawMs, and at least as long as the last drawing took, have
 // passed since that drawing ended, so that drawing never takes more than

@@ -39,6 +39,7 @@
 #include "format/records.h"
 #include "format/savethreads.h"
 #include "format/textreaderparts.h"
+#include "format/textreaders.h"
 #include "format/version4.h"
 #include "graphic/view.h"
 #include "core/componentfields.h"
@@ -1141,14 +1142,18 @@ uint32_t ReadNativeDataFile(EditingWindow* window, Cell* dataFile, BufferedFile*
     // A read error ends the lines early: the document is not whole.
     if (file->error != 0 && file->error != errorBefore) return 0;
     FinishText(r);
+    uint32_t answer = KindAndCode(KindRead(r), version == 5 ? kFileTypeNative5 : kFileTypeNative6);
     // A file cut short (a copy or a disk that gave out) reads as a smaller
-    // document: the user must know before saving it over the whole one.
-    if (!r.ended && fileName && !IsPreviewWindow(window)) {
+    // document: the user must know before saving it over the whole one. A
+    // file dialog's preview does not tell; it answers that it stopped early,
+    // so that the dialog hands its caller the name and the file is opened
+    // the way every other open goes, with the warning.
+    if (!r.ended && fileName) {
+        if (IsPreviewWindow(window)) return answer | kAnswerStoppedEarly;
         std::string text = IncompleteDataFileText(fileName);
         ShowMessageBox(window ? window->Frame : nullptr, text.c_str(), "Quorvanta", kMessageBoxOk);
     }
-
-    return KindAndCode(KindRead(r), version == 5 ? kFileTypeNative5 : kFileTypeNative6);
+    return answer;
 }
 
 struct NativeTextRun {

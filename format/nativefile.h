@@ -84,9 +84,11 @@ void ReadOwnSaveAgain(Cell* dataFile, int kind);
 // reader contract (format/opensequence.h). `requested`'s low 16 bits must
 // be 0, "C6" or "C5". A named file (the font loader names none) that ends
 // before its END OF FILE line is read as far as it goes and then told with
-// IncompleteDataFileText (caption "Quorvanta", owned by the window's frame;
-// not in a preview window): the document opens unmodified, and its user
-// knows that saving it replaces the whole file with the part.
+// IncompleteDataFileText (caption "Quorvanta", owned by the window's frame):
+// the document opens unmodified, and its user knows that saving it replaces
+// the whole file with the part. A file dialog's preview window shows no box;
+// its answer carries kAnswerStoppedEarly instead, so that the dialog answers
+// with the name and the file is opened again, and told, as a whole.
 //
 // The file is recognised by its first bytes: "Contents:", blanks, and
 // "Tavrel Version 5" or "6" (a kind decided later) or "Quorvanta Version 5"

@@ -114,6 +114,41 @@ TEST_F(OpenWarningsTest, ADataFileWithoutItsEndOpensWithABox) {
     FreeEditingWindowRecord(window);
 }
 
+// The File Open and File Recall dialogs read the file into their preview
+// first. A preview of a cut file tells nothing, but its answer says that it
+// stopped early: the dialog then answers with the name, and the file is
+// opened again as from the command line, with the box.
+TEST_F(OpenWarningsTest, APreviewOfADataFileWithoutItsEndAsksForTheWholeOpen) {
+    std::string whole = (folder / "board.pcb").string();
+    {
+        testfiles::TestDocument board(kEditorPcb, whole, kFileTypeNative6);
+        NewLineItem(board.head, 1, 0, 0, 0.01, 0, 0, 1, 1, nullptr);
+        ASSERT_NE(SaveDataFileAs(board.window, whole.c_str(), (2u << 16) | kFileTypeNative6), 0u);
+    }
+    std::string bytes = ReadWholeFile(whole);
+    std::string cut = Put("cut.pcb", bytes.substr(0, bytes.rfind("END OF FILE")));
+    EditingWindow* preview = NewEditingWindowRecord(kEditorPcb, 0);
+    preview->SubWindowMark = kFileDialogPreviewMark;
+    preview->Frame = reinterpret_cast<WindowHandle>(0x4711);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool stoppedEarly;
+    } cases[] = {{"whole file", whole, false}, {"cut file", cut, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t answer = Open(c.path, 0, preview);
+        EXPECT_EQ(answer & 0xFFFF, uint32_t(kFileTypeNative6));
+        EXPECT_EQ((answer >> 16) & kEditorKindMask, uint32_t(kEditorPcb));
+        EXPECT_EQ((answer & kAnswerStoppedEarly) != 0, c.stoppedEarly);
+        // The flag the dialogs read to answer with the name.
+        EXPECT_EQ((document->subType & kDocBackupMade) != 0, c.stoppedEarly);
+        EXPECT_EQ(DataFileKind(document.get()), kEditorPcb);
+        EXPECT_TRUE(Boxes().empty());
+    }
+    FreeEditingWindowRecord(preview);
+}
+
 // ---- Damaged images
 
 std::string Bytes(const char* text, size_t length) { return std::string(text, length); }

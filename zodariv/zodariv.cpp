@@ -22,8 +22,10 @@
 
 const char* const kZodArivTabNames[kZodArivTabCount] = {"General", "Histogram", "Filters", "Cloning",
                                                         "Colors",  "Editor",    "Mask"};
-const UndoPairIds kUndoPairs[4] = {
-    {kTabFilters, 6468, 6469}, {kTabCloning, 6548, 6549}, {kTabColors, 6688, 6689}, {kTabEditor, 6768, 6769}};
+const UndoPairIds kUndoPairs[4] = {{kTabFilters, ZODARIV_FILTER_UNDO, ZODARIV_FILTER_APPLY},
+                                   {kTabCloning, ZODARIV_CLONE_UNDO, ZODARIV_CLONE_APPLY},
+                                   {kTabColors, ZODARIV_COLOR_UNDO, ZODARIV_COLOR_APPLY},
+                                   {kTabEditor, ZODARIV_EDITOR_UNDO, ZODARIV_EDITOR_APPLY}};
 
 const int kAnchorEntries[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
 const char* const kAnchorNames[9] = {"Bottom Left Corner", "Bottom Center", "Bottom Right Corner",
@@ -35,8 +37,16 @@ const char* const kDepthNames[7] = {"Unsigned 16-bit Gray Scale", "16-bit Gray S
                                     "Floating Point Gray Scale",  "8-bit Palette Color",   "24-bit RGB Color",
                                     "Floating Point BGRz Color"};
 
+const char* UndoPairCaption(UndoPairState state) {
+    switch (state) {
+    case kUndoPairArmed: return "Un-Do";
+    case kUndoPairUndone: return "Re-Do";
+    default: return "...";
+    }
+}
+
 void ClearFilterCache(ZodArivState* state) {
-    state->filterMode = 0;
+    state->filterMode = kFilterNone;
     state->filterRadius = 0.0;
     state->filterEffect = 0.0;
 }
@@ -58,14 +68,15 @@ int TabGroup(int tab, bool grey) {
     return tab < kTabHistogram ? tab : tab + 1;
 }
 
-const char* PressUndoPair(Cell* item, const char* caption) {
-    if (!GetCurrentImage(item) || !AlternateImageSlot(item, kSlotOwn)) return nullptr;
+bool PressUndoPair(Cell* item, UndoPairState* state) {
+    if (!GetCurrentImage(item) || !AlternateImageSlot(item, kSlotOwn)) return false;
     AlternateImageSlot(item, kSlotExchange);
-    return caption && caption[0] == 'U' ? "Re-Do" : "Un-Do";
+    *state = *state == kUndoPairArmed ? kUndoPairUndone : kUndoPairArmed;
+    return true;
 }
 
-bool ResetUndoPairImage(Cell* item, const char* caption) {
-    if (!caption || caption[0] == '.') return false;
+bool ResetUndoPairImage(Cell* item, UndoPairState state) {
+    if (state == kUndoPairIdle) return false;
     if (item) AlternateImageSlot(item, kSlotDelete);
     return true;
 }

@@ -1,6 +1,5 @@
 // The Image Processing dialog's portable side: its state record, the tab
-// groups, the undo pair that each editing tab keeps in its Un-Do button's
-// caption, the cursor's image pixel, the level trackbars' window, and the
+// groups, the undo pair of each editing tab, the cursor's image pixel, the level trackbars' window, and the
 // General tab's proportional sizes, Apply and Export. The dialog procedure
 // (win32/zodarivdialog.cpp) moves values between these and its controls.
 #pragma once
@@ -14,6 +13,13 @@
 #include "core/editwindow.h"
 #include "core/pixelbuffer.h"
 #include "dialogs/dialogvalues.h"
+#include "resources/pixeldialogs.rh"
+
+// The state of an editing tab's undo pair, which its Un-Do button shows as
+// its caption: nothing to take back ("..."), the tab's last change can be
+// taken back ("Un-Do"), or it was taken back and can be made again ("Re-Do").
+enum UndoPairState : uint8_t { kUndoPairIdle, kUndoPairArmed, kUndoPairUndone };
+const char* UndoPairCaption(UndoPairState state);
 
 // A trackbar's or scroll bar's range and position.
 struct TrackbarValue {
@@ -28,10 +34,21 @@ struct ZodArivControls {
     std::set<int> typed;                      // edits whose text the user typed (their modified flag)
     std::set<int> invalidated;                // owner-drawn statics to redraw
     int tab = 0;                              // the selected tab
+    UndoPairState undoPairs[4] = {};          // by index into kUndoPairs
+    bool maskOutlineHidden = false;           // the Mask tab's Hide button reads "Show"
     bool refreshWindow = false;               // the skin must refresh the General tab and the Histogram caption
 };
 
-// One record per open dialog, owned by the dialog.
+// Which diffusion filter the Filters tab's cache holds.
+enum FilterMode : int32_t {
+    kFilterNone,
+    kFilterLuminanceSharpness,
+    kFilterChrominanceSharpness,
+    kFilterSaturation,
+};
+
+// One record per open dialog: the caller makes it and hands it to the
+// dialog, which owns it from then on.
 struct ZodArivState {
     EditingWindow* window;     // the editing window that owns the dialog
     WindowHandle owner;        // its frame
@@ -39,14 +56,15 @@ struct ZodArivState {
     WindowHandle dialog;
     Cell* item;                // the PixelArray worked on; may be null
     // The Filters tab's cache of the diffusion filter last computed.
-    int32_t filterMode;        // 0 none, 1 luminance sharpness, 2 chrominance sharpness, 3 saturation
+    FilterMode filterMode;
     int32_t filterRegion;
     int32_t filterLowLevel;
     int32_t filterHighLevel;
     double filterRadius;
     double filterEffect;       // fraction
     float markerValues[3];     // the cursor pixel's values marked in histograms 0-2
-    float markerShown;         // 1.0 while the marker values are valid
+    bool markerShown;          // while the marker values are valid
+    bool sizesLocked;          // the General tab keeps the image's proportions ("Locked")
     // Counts of ComputeColourHistograms: 0 blue (or grey), 1 green, 2 red,
     // 3 luminance; a grey image has its histogram in all four.
     int32_t histograms[4][16384];
@@ -59,7 +77,7 @@ Cell* ZodArivItem(const ZodArivState* state);
 // The current image of that item (null without one); *item receives the item.
 PixelBuffer* ZodArivImage(const ZodArivState* state, Cell** item);
 
-// Tabs by index and their control groups (ids 6100 + 100 g + n).
+// Tabs by index and their control groups (ZODARIV_GROUP_FIRST).
 constexpr int kZodArivTabCount = 7;
 constexpr int kTabGeneral = 0, kTabHistogram = 1, kTabFilters = 2, kTabCloning = 3, kTabColors = 4, kTabEditor = 5,
               kTabMask = 6;
@@ -69,20 +87,21 @@ bool IsGreyImage(const PixelBuffer* image);
 // The group of tab t: t for the first two, t + 1 after them; the Histogram
 // tab of a grey image shows group 2.
 int TabGroup(int tab, bool grey);
-constexpr int GroupFirstId(int group) { return 6100 + 100 * group; }
+constexpr int GroupFirstId(int group) { return ZODARIV_GROUP_FIRST(group); }
+constexpr bool InGroup(int id, int group) { return id >= GroupFirstId(group) && id < GroupFirstId(group + 1); }
 
-// The undo pairs: the Un-Do button's caption is the pair's state.
+// The undo pairs: each tab's Un-Do button and Apply button.
 struct UndoPairIds {
     int tab, undo, apply;
 };
 extern const UndoPairIds kUndoPairs[4];   // Filters, Cloning, Colors, Editor
-// The caption after an Un-Do press, which exchanges the current and the
-// alternate image (mode 4): "Un-Do" becomes "Re-Do", anything else "Un-Do".
-// Null, with nothing exchanged, without an alternate image.
-const char* PressUndoPair(Cell* item, const char* caption);
-// Reset: a caption not starting with "." drops the alternate image; the
-// caption becomes "...". Answers whether anything was reset.
-bool ResetUndoPairImage(Cell* item, const char* caption);
+// An Un-Do press, which exchanges the current and the alternate image (mode
+// 4): an armed pair becomes undone, any other armed. False, with nothing
+// exchanged and the state unchanged, without an alternate image.
+bool PressUndoPair(Cell* item, UndoPairState* state);
+// Reset: a pair that is not idle drops the alternate image (the caller
+// makes it idle). Answers whether anything was reset.
+bool ResetUndoPairImage(Cell* item, UndoPairState state);
 
 // The image pixel under the cursor; columns from the left, rows from the
 // top. The placement is the image's: resolution r, anchor point (x, y),
@@ -120,11 +139,11 @@ void SizeForWidth(int W, int H, double r, int32_t typedW, int32_t* rows, double*
 
 // What Apply reads from the tab.
 struct GeneralTabFields {
-    std::string name;       // 6121
+    std::string name;       // ZODARIV_NAME
     int anchorEntry;        // -1 none: the image's anchor stays
     int depthEntry;         // -1 none: the type stays
-    int32_t columns, rows;  // 6125, 6126
-    bool locked;            // the lock caption begins with "L"
+    int32_t columns, rows;  // ZODARIV_COLUMNS, ZODARIV_ROWS
+    bool locked;            // the sizes keep the image's proportions
 };
 // What Apply did, as bits.
 constexpr int kAppliedName = 1, kAppliedAnchor = 2, kAppliedType = 4, kAppliedSize = 8;

@@ -52,7 +52,6 @@ void Enable(ZodArivControls& c, int id, bool on) {
     else c.values.disabled.insert(id);
 }
 bool Enabled(const ZodArivControls& c, int id) { return !c.values.disabled.count(id); }
-char FirstOf(const ZodArivControls& c, int id) { return TextOf(c, id)[0]; }
 // Whether the user typed into the edit; asking clears the mark, as a
 // handler that acts on the typing clears the edit's modified flag.
 bool TakeTyped(ZodArivControls& c, int id) { return c.typed.erase(id) != 0; }
@@ -81,27 +80,31 @@ struct LevelChannel {
     int high;     // high trackbar
     int levels;   // index into DisplayLevels
 };
-constexpr LevelChannel kLevelChannels[] = {
-    {6201, kLevelsRed}, {6211, kLevelsGreen}, {6221, kLevelsBlue}, {6301, kLevelsLuminance}, {6401, kLevelsLuminance}};
-constexpr int kLevelTrackbars[] = {6201, 6203, 6211, 6213, 6221, 6223, 6301, 6303, 6401, 6403};
-constexpr int kHistogramControls[] = {6202, 6212, 6222, 6302, 6402};
+constexpr LevelChannel kLevelChannels[] = {{ZODARIV_RED_HIGH_BAR, kLevelsRed},
+                                           {ZODARIV_GREEN_HIGH_BAR, kLevelsGreen},
+                                           {ZODARIV_BLUE_HIGH_BAR, kLevelsBlue},
+                                           {ZODARIV_GREY_HIGH_BAR, kLevelsLuminance},
+                                           {ZODARIV_FILTER_HIGH_BAR, kLevelsLuminance}};
+constexpr int kLevelTrackbars[] = {ZODARIV_RED_HIGH_BAR,  ZODARIV_RED_LOW_BAR,   ZODARIV_GREEN_HIGH_BAR,
+                                   ZODARIV_GREEN_LOW_BAR, ZODARIV_BLUE_HIGH_BAR, ZODARIV_BLUE_LOW_BAR,
+                                   ZODARIV_GREY_HIGH_BAR, ZODARIV_GREY_LOW_BAR,  ZODARIV_FILTER_HIGH_BAR,
+                                   ZODARIV_FILTER_LOW_BAR};
+constexpr int kHistogramControls[] = {ZODARIV_RED_HISTOGRAM, ZODARIV_GREEN_HISTOGRAM, ZODARIV_BLUE_HISTOGRAM,
+                                      ZODARIV_GREY_HISTOGRAM, ZODARIV_FILTER_HISTOGRAM};
 // Colour curve edit, its trackbar, its levels.
 struct CurveChannel {
     int edit, bar, levels;
 };
-constexpr CurveChannel kCurveChannels[] = {{6208, 6209, kLevelsRed}, {6218, 6219, kLevelsGreen}, {6228, 6229, kLevelsBlue}};
-constexpr int kHistogramApply = 6252, kFlatten = 6253, kNormalize = 6251, kLumCurveEdit = 6241, kLumCurveBar = 6243,
-              kGreyCurveEdit = 6321, kGreyCurveBar = 6323;
+constexpr CurveChannel kCurveChannels[] = {{ZODARIV_RED_CURVE, ZODARIV_RED_CURVE_BAR, kLevelsRed},
+                                           {ZODARIV_GREEN_CURVE, ZODARIV_GREEN_CURVE_BAR, kLevelsGreen},
+                                           {ZODARIV_BLUE_CURVE, ZODARIV_BLUE_CURVE_BAR, kLevelsBlue}};
 
-constexpr int kFilterHistogram = 6402, kFilterCompute = 6444, kArithmeticCompute = 6456, kOperand = 6455,
-              kRadiusBar = 6422, kRadiusEdit = 6423, kEffectBar = 6432, kEffectEdit = 6433;
-constexpr int kCloneRadius = 6513, kCloneFeather = 6523, kOffsetX = 6532, kOffsetY = 6534;
-constexpr int kRgbActivate = 6601, kHslActivate = 6641;
-constexpr int kRgbEdits[6] = {6614, 6624, 6634, 6616, 6626, 6636};   // offsets r, g, b; scalings r, g, b
-constexpr int kHslEdits[3] = {6653, 6663, 6673};
-constexpr int kEditorTools[6] = {6741, 6743, 6744, 6745, 6747, 6748};
-constexpr int kCaptureLeft = 6721, kCaptureRight = 6723, kLeftSwatch = 6731, kRightSwatch = 6733;
-constexpr int kMaskedPixels = 6861, kUnmaskedPixels = 6862, kFeatherRadius = 6863, kHideShow = 6879;
+constexpr int kRgbEdits[6] = {
+    ZODARIV_RGB_RED_OFFSET,    ZODARIV_RGB_GREEN_OFFSET, ZODARIV_RGB_BLUE_OFFSET, ZODARIV_RGB_RED_SCALING,
+    ZODARIV_RGB_GREEN_SCALING, ZODARIV_RGB_BLUE_SCALING};   // offsets r, g, b; scalings r, g, b
+constexpr int kHslEdits[3] = {ZODARIV_HSL_HUE, ZODARIV_HSL_SATURATION, ZODARIV_HSL_LIGHTNESS};
+constexpr int kEditorTools[6] = {ZODARIV_EDITOR_SET_PIXELS, ZODARIV_EDITOR_QUAD_FLOOD,  ZODARIV_EDITOR_OCTO_FLOOD,
+                                 ZODARIV_EDITOR_MATCHING,   ZODARIV_EDITOR_ROUND_BRUSH, ZODARIV_EDITOR_SQUARE_BRUSH};
 
 const LevelChannel* ChannelOfBar(int id, bool* isHigh) {
     for (const LevelChannel& ch : kLevelChannels) {
@@ -114,13 +117,13 @@ const LevelChannel* ChannelOfBar(int id, bool* isHigh) {
 // ---- Undo pairs
 
 // Arms the pair the way the arithmetic, the clone brush and the Editor's
-// tools do: a caption not yet "Un-Do" drops what the alternate image held;
+// tools do: a pair not yet armed drops what the alternate image held;
 // then a missing alternate image is made from the current one.
 void ArmPairWithCopy(ZodArivState* s, Cell* item, int pair) {
     ZodArivControls& c = s->controls;
     const UndoPairIds& p = kUndoPairs[pair];
-    if (FirstOf(c, p.undo) != 'U') {
-        SetText(c, p.undo, "Un-Do");
+    if (c.undoPairs[pair] != kUndoPairArmed) {
+        c.undoPairs[pair] = kUndoPairArmed;
         AlternateImageSlot(item, kSlotDelete);
     }
     if (!AlternateImageSlot(item, kSlotOwn)) {
@@ -135,7 +138,7 @@ void ArmPairWithCopy(ZodArivState* s, Cell* item, int pair) {
 void PlaceLevelTrackbars(ZodArivState* s, const PixelBuffer* image, int32_t lo, int32_t hi, bool withFilters) {
     ZodArivControls& c = s->controls;
     for (const LevelChannel& ch : kLevelChannels) {
-        if (!withFilters && ch.high == 6401) continue;
+        if (!withFilters && ch.high == ZODARIV_FILTER_HIGH_BAR) continue;
         const DisplayLevels& l = image->levels[ch.levels];
         SetRange(c, ch.high, lo, hi);
         SetRange(c, ch.high + 2, lo, hi);
@@ -155,13 +158,13 @@ void ShowCurves(ZodArivControls& c, const PixelBuffer* image) {
         Bar(c, ch.bar).position = Whole(-10.0 * image->levels[ch.levels].gamma);
     }
     const float lum = image->levels[kLevelsLuminance].gamma;
-    for (int id : {kLumCurveEdit, kGreyCurveEdit}) SetReal(c, id, lum, 4), c.typed.erase(id);
-    Bar(c, kLumCurveBar).position = Bar(c, kGreyCurveBar).position = Whole(-10.0 * lum);
+    for (int id : {ZODARIV_LUM_CURVE, ZODARIV_GREY_CURVE}) SetReal(c, id, lum, 4), c.typed.erase(id);
+    Bar(c, ZODARIV_LUM_CURVE_BAR).position = Bar(c, ZODARIV_GREY_CURVE_BAR).position = Whole(-10.0 * lum);
 }
 
 void ShowLevelEdits(ZodArivControls& c, const PixelBuffer* image, bool withFilters) {
     for (const LevelChannel& ch : kLevelChannels) {
-        if (!withFilters && ch.high == 6401) continue;
+        if (!withFilters && ch.high == ZODARIV_FILTER_HIGH_BAR) continue;
         SetInt(c, ch.high + 3, Whole(image->levels[ch.levels].low));
         SetInt(c, ch.high + 6, Whole(image->levels[ch.levels].high));
     }
@@ -181,15 +184,18 @@ int ComputeFilter(ZodArivState* s) {
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || RefusedReadOnly(s->window, item)) return 0;
     for (int pair : {kPairCloning, kPairColors, kPairEditor}) ResetUndoPair(s, item, pair);
-    if (FirstOf(c, kUndoPairs[kPairFilters].undo) == 'R') {
-        SetText(c, kUndoPairs[kPairFilters].undo, "...");
-        Enable(c, 6468, false), Enable(c, 6469, false);
+    if (c.undoPairs[kPairFilters] == kUndoPairUndone) {
+        c.undoPairs[kPairFilters] = kUndoPairIdle;
+        Enable(c, ZODARIV_FILTER_UNDO, false), Enable(c, ZODARIV_FILTER_APPLY, false);
         AlternateImageSlot(item, kSlotDelete);
         ClearFilterCache(s);
     }
-    const double radius = RealOf(c, kRadiusEdit), effect = RealOf(c, kEffectEdit) / 100;
+    const double radius = RealOf(c, ZODARIV_FILTER_RADIUS), effect = RealOf(c, ZODARIV_FILTER_EFFECT) / 100;
     const int region = FilterRegionMode(c);
-    const int mode = Checked(c, 6441) ? 1 : Checked(c, 6442) ? 2 : Checked(c, 6443) ? 3 : 0;
+    const FilterMode mode = Checked(c, ZODARIV_FILTER_LUMINANCE)     ? kFilterLuminanceSharpness
+                            : Checked(c, ZODARIV_FILTER_CHROMINANCE) ? kFilterChrominanceSharpness
+                            : Checked(c, ZODARIV_FILTER_SATURATION)  ? kFilterSaturation
+                                                                     : kFilterNone;
     const DisplayLevels& lum = image->levels[kLevelsLuminance];
     const int32_t low = Whole(lum.low), high = Whole(lum.high);
     if (mode != s->filterMode || radius != s->filterRadius || effect != s->filterEffect || region != s->filterRegion ||
@@ -197,31 +203,32 @@ int ComputeFilter(ZodArivState* s) {
         s->filterMode = mode, s->filterRadius = radius, s->filterEffect = effect, s->filterRegion = region;
         s->filterLowLevel = low, s->filterHighLevel = high;
         switch (mode) {
-        case 1: DiffuseLuminance(item, radius, effect, lum.low, lum.high, region); break;
-        case 2: DiffuseChrominance(item, radius, effect, lum.low, lum.high, region); break;
-        case 3: AdjustSaturation(item, radius, effect, lum.low, lum.high, region); break;
-        default: break;
+        case kFilterLuminanceSharpness: DiffuseLuminance(item, radius, effect, lum.low, lum.high, region); break;
+        case kFilterChrominanceSharpness: DiffuseChrominance(item, radius, effect, lum.low, lum.high, region); break;
+        case kFilterSaturation: AdjustSaturation(item, radius, effect, lum.low, lum.high, region); break;
+        case kFilterNone: break;
         }
         Repaint(s, item);
     }
-    if (FirstOf(c, 6468) != 'U') SetText(c, 6468, "Un-Do");
-    Enable(c, 6468, true), Enable(c, 6469, true);
-    Enable(c, kFilterCompute, false);
+    c.undoPairs[kPairFilters] = kUndoPairArmed;
+    Enable(c, ZODARIV_FILTER_UNDO, true), Enable(c, ZODARIV_FILTER_APPLY, true);
+    Enable(c, ZODARIV_FILTER_COMPUTE, false);
     return 1;
 }
 
 void OnFilterParameter(ZodArivState* s, Cell* item) {
     if (PixelBuffer* alternate = item ? AlternateImageSlot(item, kSlotOwn) : nullptr) alternate->state = 0;
     ZodArivControls& c = s->controls;
-    if (Checked(c, 6441) || Checked(c, 6442)) Enable(c, kFilterCompute, true);
-    else if (Checked(c, 6443)) ComputeFilter(s);
+    if (Checked(c, ZODARIV_FILTER_LUMINANCE) || Checked(c, ZODARIV_FILTER_CHROMINANCE))
+        Enable(c, ZODARIV_FILTER_COMPUTE, true);
+    else if (Checked(c, ZODARIV_FILTER_SATURATION)) ComputeFilter(s);
 }
 
 // The effect moved: live once the luminance filter was computed for the
 // current radius, else a new setting.
 void OnEffectChanged(ZodArivState* s, Cell* item) {
     ZodArivControls& c = s->controls;
-    if (Checked(c, 6441) && !Enabled(c, kFilterCompute)) ComputeFilter(s);
+    if (Checked(c, ZODARIV_FILTER_LUMINANCE) && !Enabled(c, ZODARIV_FILTER_COMPUTE)) ComputeFilter(s);
     else OnFilterParameter(s, item);
 }
 
@@ -233,20 +240,20 @@ int ArithmeticCompute(ZodArivState* s) {
     for (int pair : {kPairCloning, kPairEditor}) ResetUndoPair(s, item, pair);
     ArmPairWithCopy(s, item, kPairFilters);
     image = GetCurrentImage(item);
-    const std::string text = std::string(TextOf(c, kOperand)).substr(0, 32);
-    SetText(c, kOperand, "");
+    const std::string text = std::string(TextOf(c, ZODARIV_ARITHMETIC_OPERAND)).substr(0, 32);
+    SetText(c, ZODARIV_ARITHMETIC_OPERAND, "");
     bool ran = false;
     if (!text.empty() && (unsigned char)text[0] > ' ') {
         const double v = ReadRealText(text.c_str());
         ran = true;
-        if (Checked(c, 6451) && v != 0) AddConstant(image, v);
-        else if (Checked(c, 6452) && v != 0) MultiplyConstant(image, v);
-        else if (Checked(c, 6453)) ClipBelow(image, v);
-        else if (Checked(c, 6454)) ClipAbove(image, v);
+        if (Checked(c, ZODARIV_ARITHMETIC_ADD) && v != 0) AddConstant(image, v);
+        else if (Checked(c, ZODARIV_ARITHMETIC_MULTIPLY) && v != 0) MultiplyConstant(image, v);
+        else if (Checked(c, ZODARIV_ARITHMETIC_CLIP_BELOW)) ClipBelow(image, v);
+        else if (Checked(c, ZODARIV_ARITHMETIC_CLIP_ABOVE)) ClipAbove(image, v);
         else ran = false;
     }
-    for (int id = 6451; id <= 6454; id++) Check(c, id, false);
-    Enable(c, kOperand, false), Enable(c, kArithmeticCompute, false);
+    for (int id = ZODARIV_ARITHMETIC_ADD; id <= ZODARIV_ARITHMETIC_CLIP_ABOVE; id++) Check(c, id, false);
+    Enable(c, ZODARIV_ARITHMETIC_OPERAND, false), Enable(c, ZODARIV_ARITHMETIC_COMPUTE, false);
     if (ran) {
         Repaint(s, item);
         UpdateZodArivTabs(s);
@@ -259,49 +266,51 @@ int FiltersCommand(ZodArivState* s, int id, int notice) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     switch (id) {
-    case 6404:
-    case 6407: {   // luminance low and high edits
+    case ZODARIV_FILTER_LOW:
+    case ZODARIV_FILTER_HIGH: {   // luminance low and high edits
         if (!image) return 0;
         DisplayLevels& lum = image->levels[kLevelsLuminance];
-        float& level = id == 6404 ? lum.low : lum.high;
+        float& level = id == ZODARIV_FILTER_LOW ? lum.low : lum.high;
         const int32_t v = IntOf(c, id);
         if (v == Whole(level)) return 1;
         level = float(v);
-        Invalidate(c, kFilterHistogram);
-        Bar(c, id == 6404 ? 6403 : 6401).position = v;
+        Invalidate(c, ZODARIV_FILTER_HISTOGRAM);
+        Bar(c, id == ZODARIV_FILTER_LOW ? ZODARIV_FILTER_LOW_BAR : ZODARIV_FILTER_HIGH_BAR).position = v;
         OnFilterParameter(s, item);
         return 1;
     }
-    case 6415:
-    case 6416:
-    case 6417:
+    case ZODARIV_FILTER_DIM:
+    case ZODARIV_FILTER_MEDIUM:
+    case ZODARIV_FILTER_BRIGHT:
         if (!image) return 0;
-        Invalidate(c, kFilterHistogram);
+        Invalidate(c, ZODARIV_FILTER_HISTOGRAM);
         OnFilterParameter(s, item);
         return 1;
-    case kRadiusEdit:
-        FollowTyped(c, kRadiusBar, IntOf(c, kRadiusEdit));
-        Enable(c, kFilterCompute, true);
+    case ZODARIV_FILTER_RADIUS:
+        FollowTyped(c, ZODARIV_FILTER_RADIUS_BAR, IntOf(c, ZODARIV_FILTER_RADIUS));
+        Enable(c, ZODARIV_FILTER_COMPUTE, true);
         return 1;
-    case kEffectEdit:
-        FollowTyped(c, kEffectBar, IntOf(c, kEffectEdit));
+    case ZODARIV_FILTER_EFFECT:
+        FollowTyped(c, ZODARIV_FILTER_EFFECT_BAR, IntOf(c, ZODARIV_FILTER_EFFECT));
         OnEffectChanged(s, item);
         return 1;
-    case 6441:
-    case 6442:
-    case 6443:
-        Enable(c, kFilterCompute, false);
-        for (int radius : {6421, kRadiusBar, kRadiusEdit}) Enable(c, radius, id != 6443);
+    case ZODARIV_FILTER_LUMINANCE:
+    case ZODARIV_FILTER_CHROMINANCE:
+    case ZODARIV_FILTER_SATURATION:
+        Enable(c, ZODARIV_FILTER_COMPUTE, false);
+        for (int radius : {ZODARIV_FILTER_RADIUS_LABEL, ZODARIV_FILTER_RADIUS_BAR, ZODARIV_FILTER_RADIUS})
+            Enable(c, radius, id != ZODARIV_FILTER_SATURATION);
         return 1;
-    case kFilterCompute: return image ? ComputeFilter(s) : 0;
-    case 6451:
-    case 6452:
-    case 6453:
-    case 6454: Enable(c, kOperand, true); return 1;
-    case kOperand:
-        if (notice == kNoticeChanged && TakeTyped(c, kOperand)) Enable(c, kArithmeticCompute, true);
+    case ZODARIV_FILTER_COMPUTE: return image ? ComputeFilter(s) : 0;
+    case ZODARIV_ARITHMETIC_ADD:
+    case ZODARIV_ARITHMETIC_MULTIPLY:
+    case ZODARIV_ARITHMETIC_CLIP_BELOW:
+    case ZODARIV_ARITHMETIC_CLIP_ABOVE: Enable(c, ZODARIV_ARITHMETIC_OPERAND, true); return 1;
+    case ZODARIV_ARITHMETIC_OPERAND:
+        if (notice == kNoticeChanged && TakeTyped(c, ZODARIV_ARITHMETIC_OPERAND))
+            Enable(c, ZODARIV_ARITHMETIC_COMPUTE, true);
         return 1;
-    case kArithmeticCompute: return ArithmeticCompute(s);
+    case ZODARIV_ARITHMETIC_COMPUTE: return ArithmeticCompute(s);
     default: return -1;
     }
 }
@@ -316,8 +325,8 @@ int MoveLevelTrackbar(ZodArivState* s, int id, int position) {
     bool isHigh = false;
     const LevelChannel* ch = ChannelOfBar(id, &isHigh);
     if (!image || !ch) return 0;
-    const bool filters = ch->high == 6401;
-    if (!filters) Enable(c, kHistogramApply, true);
+    const bool filters = ch->high == ZODARIV_FILTER_HIGH_BAR;
+    if (!filters) Enable(c, ZODARIV_HISTOGRAM_APPLY, true);
     DisplayLevels& l = image->levels[ch->levels];
     const TrackbarValue range = Bar(c, id);
     int32_t P = position;
@@ -364,9 +373,9 @@ int ScrollLevelWindow(ZodArivState* s, int id, int code) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image) return 0;
-    Enable(c, kHistogramApply, true);
-    int32_t lo = Bar(c, 6211).lo, hi = Bar(c, 6211).hi, span = hi - lo;
-    const bool lower = id == 6231 || id == 6311 || id == 6411;
+    Enable(c, ZODARIV_HISTOGRAM_APPLY, true);
+    int32_t lo = Bar(c, ZODARIV_GREEN_HIGH_BAR).lo, hi = Bar(c, ZODARIV_GREEN_HIGH_BAR).hi, span = hi - lo;
+    const bool lower = id == ZODARIV_LOWER_LIMIT || id == ZODARIV_GREY_LOWER_LIMIT || id == ZODARIV_FILTER_LOWER_LIMIT;
     if (code != kScrollLineLeft && code != kScrollLineRight) return 0;
     if (lower && code == kScrollLineLeft) {
         if (lo >= -32767) lo -= span / 8;
@@ -391,7 +400,7 @@ int ScrollLevelWindow(ZodArivState* s, int id, int code) {
 
 void CurveChanged(ZodArivState* s, Cell* item) {
     Repaint(s, item);
-    Enable(s->controls, kHistogramApply, true);
+    Enable(s->controls, ZODARIV_HISTOGRAM_APPLY, true);
 }
 
 // A colour curve set alone; the luminance curve follows as their mean.
@@ -402,9 +411,9 @@ void SetColourCurve(ZodArivState* s, Cell* item, PixelBuffer* image, const Curve
                          image->levels[kLevelsBlue].gamma) / 3;
     image->levels[kLevelsLuminance].gamma = float(mean);
     SetReal(c, ch.edit, v, 4), c.typed.erase(ch.edit);
-    SetReal(c, kLumCurveEdit, mean, 4), c.typed.erase(kLumCurveEdit);
+    SetReal(c, ZODARIV_LUM_CURVE, mean, 4), c.typed.erase(ZODARIV_LUM_CURVE);
     Bar(c, ch.bar).position = Whole(-10 * v);
-    Bar(c, kLumCurveBar).position = Whole(-10 * mean);
+    Bar(c, ZODARIV_LUM_CURVE_BAR).position = Whole(-10 * mean);
     Invalidate(c, ch.edit - 6);
     CurveChanged(s, item);
 }
@@ -416,15 +425,15 @@ void SetLuminanceCurve(ZodArivState* s, Cell* item, PixelBuffer* image, double v
     image->levels[kLevelsLuminance].gamma = float(v);
     for (const CurveChannel& ch : kCurveChannels) image->levels[ch.levels].gamma = float(image->levels[ch.levels].gamma + delta);
     ShowCurves(c, image);
-    for (int id : {6202, 6212, 6222}) Invalidate(c, id);
+    for (int id : {ZODARIV_RED_HISTOGRAM, ZODARIV_GREEN_HISTOGRAM, ZODARIV_BLUE_HISTOGRAM}) Invalidate(c, id);
     CurveChanged(s, item);
 }
 
 void SetGreyCurve(ZodArivState* s, Cell* item, PixelBuffer* image, double v) {
     ZodArivControls& c = s->controls;
     for (DisplayLevels& l : image->levels) l.gamma = float(v);
-    Bar(c, kGreyCurveBar).position = Whole(-10 * v);
-    Invalidate(c, 6302);
+    Bar(c, ZODARIV_GREY_CURVE_BAR).position = Whole(-10 * v);
+    Invalidate(c, ZODARIV_GREY_HISTOGRAM);
     CurveChanged(s, item);
 }
 
@@ -432,8 +441,8 @@ int Normalize(ZodArivState* s) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || image->channels != 4 || image->bits != -32) return 0;
-    Enable(s->controls, kHistogramApply, true);
-    const std::string name = TextOf(s->controls, 6121);
+    Enable(s->controls, ZODARIV_HISTOGRAM_APPLY, true);
+    const std::string name = TextOf(s->controls, ZODARIV_NAME);
     const bool astro = name.size() >= 5 && strcasecmp(name.c_str() + name.size() - 4, ".FIT") == 0;
     ComputeDisplayLevels(image, astro ? -1 : 0);
     const double curve = astro ? -5.0 / 3 : -1.0 / 3;
@@ -450,12 +459,12 @@ int HistogramApply(ZodArivState* s) {
     AlternateImageSlot(item, kSlotDelete);
     for (int pair = 0; pair < 4; pair++) ResetUndoPair(s, item, pair);
     BalanceColourLevels(image);
-    if (Checked(c, kFlatten)) {
+    if (Checked(c, ZODARIV_FLATTEN)) {
         ApplyDisplayCurve(image);
-        Check(c, kFlatten, false);
+        Check(c, ZODARIV_FLATTEN, false);
     }
     image = UpdateZodArivTabs(s);
-    Enable(c, kHistogramApply, false);
+    Enable(c, ZODARIV_HISTOGRAM_APPLY, false);
     if (image) RefreshHistogramLevels(s, image);
     return 1;
 }
@@ -465,7 +474,7 @@ int HistogramCommand(ZodArivState* s, int id, int notice) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     for (const LevelChannel& ch : kLevelChannels) {
-        if (ch.high == 6401 || (id != ch.high + 3 && id != ch.high + 6)) continue;
+        if (ch.high == ZODARIV_FILTER_HIGH_BAR || (id != ch.high + 3 && id != ch.high + 6)) continue;
         if (!image) return 0;
         float& level = id == ch.high + 3 ? image->levels[ch.levels].low : image->levels[ch.levels].high;
         const int32_t v = IntOf(c, id);
@@ -473,7 +482,7 @@ int HistogramCommand(ZodArivState* s, int id, int notice) {
             level = float(v);
             Repaint(s, item);
             Invalidate(c, ch.high + 1);
-            Enable(c, kHistogramApply, true);
+            Enable(c, ZODARIV_HISTOGRAM_APPLY, true);
         }
         return 1;
     }
@@ -485,34 +494,35 @@ int HistogramCommand(ZodArivState* s, int id, int notice) {
         return 1;
     }
     switch (id) {
-    case kLumCurveEdit: {
+    case ZODARIV_LUM_CURVE: {
         if (!image || !TakeTyped(c, id)) return 0;
         const double v = RealOf(c, id);
         if (std::fabs(v - image->levels[kLevelsLuminance].gamma) >= 0.00001) SetLuminanceCurve(s, item, image, v);
         return 1;
     }
-    case kGreyCurveEdit: {
+    case ZODARIV_GREY_CURVE: {
         if (!image) return 0;
         const double v = RealOf(c, id);
         if (std::fabs(image->levels[kLevelsLuminance].gamma - v) >= 0.00001) SetGreyCurve(s, item, image, v);
         return 1;
     }
-    case kNormalize: return Normalize(s);
-    case 6331:   // the grey group's "Normalize": a float grey image's levels fitted to its finite samples
+    case ZODARIV_NORMALIZE: return Normalize(s);
+    case ZODARIV_GREY_NORMALIZE:   // the grey group's "Normalize": a float grey image's levels fitted to its finite
+                                   // samples
         if (!image || image->channels != 1 || !FitFloatDisplayLevels(image)) return 0;
-        Enable(c, kHistogramApply, true);
+        Enable(c, ZODARIV_HISTOGRAM_APPLY, true);
         RefreshHistogramLevels(s, image);
         return 1;
-    case kHistogramApply: return HistogramApply(s);
-    case kFlatten:
-        if (!Checked(c, kFlatten) || !image) return 0;
+    case ZODARIV_HISTOGRAM_APPLY: return HistogramApply(s);
+    case ZODARIV_FLATTEN:
+        if (!Checked(c, ZODARIV_FLATTEN) || !image) return 0;
         for (const DisplayLevels& l : image->levels)
             if (l.gamma != 0) {
-                Enable(c, kHistogramApply, true);
+                Enable(c, ZODARIV_HISTOGRAM_APPLY, true);
                 return 0;
             }
         ErrorBeep();
-        Check(c, kFlatten, false);
+        Check(c, ZODARIV_FLATTEN, false);
         return 0;
     default: (void)notice; return -1;
     }
@@ -528,13 +538,13 @@ int CurveTrackbar(ZodArivState* s, int id, int position) {
             if (std::fabs(v - image->levels[ch.levels].gamma) >= 0.00001) SetColourCurve(s, item, image, ch, v);
             return 0;
         }
-    if (id == kLumCurveBar) {
+    if (id == ZODARIV_LUM_CURVE_BAR) {
         if (std::fabs(v - image->levels[kLevelsLuminance].gamma) >= 0.00001) SetLuminanceCurve(s, item, image, v);
-    } else if (id == kGreyCurveBar) {
-        Enable(s->controls, kHistogramApply, true);
+    } else if (id == ZODARIV_GREY_CURVE_BAR) {
+        Enable(s->controls, ZODARIV_HISTOGRAM_APPLY, true);
         if (std::fabs(image->levels[kLevelsLuminance].gamma - v) >= 0.00001) {
-            SetReal(s->controls, kGreyCurveEdit, v, 4);
-            s->controls.typed.erase(kGreyCurveEdit);
+            SetReal(s->controls, ZODARIV_GREY_CURVE, v, 4);
+            s->controls.typed.erase(ZODARIV_GREY_CURVE);
             SetGreyCurve(s, item, image, v);
         }
     }
@@ -562,7 +572,7 @@ int HistogramDrag(ZodArivState* s, int dxScreen, int dyScreen, int K) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || K == 0 || !CrossHairOn(s)) return 0;
-    Enable(c, kHistogramApply, true);
+    Enable(c, ZODARIV_HISTOGRAM_APPLY, true);
     const double dx = dxScreen, dy = -dyScreen;
     const int W = image->columns, H = image->rows;
     const bool grey = IsGreyImage(image);
@@ -601,9 +611,9 @@ int HistogramDrag(ZodArivState* s, int dxScreen, int dyScreen, int K) {
             const struct {
                 int levels, bar;
                 bool moves;
-            } chans[] = {{kLevelsRed, 6201, K == 1 || K == 8},
-                         {kLevelsBlue, 6221, K == 2 || K == 8},
-                         {kLevelsGreen, 6211, K == 3 || K == 8 || K == 0x10}};
+            } chans[] = {{kLevelsRed, ZODARIV_RED_HIGH_BAR, K == 1 || K == 8},
+                         {kLevelsBlue, ZODARIV_BLUE_HIGH_BAR, K == 2 || K == 8},
+                         {kLevelsGreen, ZODARIV_GREEN_HIGH_BAR, K == 3 || K == 8 || K == 0x10}};
             for (const auto& ch : chans) {
                 if (!ch.moves) continue;
                 DisplayLevels& l = image->levels[ch.levels];
@@ -626,10 +636,10 @@ int HistogramDrag(ZodArivState* s, int dxScreen, int dyScreen, int K) {
         if (l.low > l.high - 16) l.low = l.high - 16;
         l.high = float(l.high - dx * D / W);
         if (l.high < l.low + 16) l.high = l.low + 16;
-        SetInt(c, 6304, Whole(l.low));
-        SetInt(c, 6307, Whole(l.high));
-        Bar(c, 6303).position = Whole(l.low);
-        Bar(c, 6301).position = Whole(l.high);
+        SetInt(c, ZODARIV_GREY_LOW, Whole(l.low));
+        SetInt(c, ZODARIV_GREY_HIGH, Whole(l.high));
+        Bar(c, ZODARIV_GREY_LOW_BAR).position = Whole(l.low);
+        Bar(c, ZODARIV_GREY_HIGH_BAR).position = Whole(l.high);
     } else if (K == 4 || K == 0x20 || K == 0x24 || K == 0x28 || K == 0x2C) {
         if (!PrepareSampleDrag(s, item, image)) return 0;
         image = GetCurrentImage(item);
@@ -733,14 +743,14 @@ int BuildCloneMarkers(ZodArivState* s, int tracking) {
     DropGrab(s->window);
     EditingWindow* w = s->window;
     w->PreviousPoint = w->CursorPoint;
-    const int R = IntOf(c, kCloneRadius), F = IntOf(c, kCloneFeather);
+    const int R = IntOf(c, ZODARIV_CLONE_RADIUS), F = IntOf(c, ZODARIV_CLONE_FEATHER);
     const double r = R * image->resolution;
     AppendPadMarker(w, w->CursorPoint.x, w->CursorPoint.y, 2 * r, (200 - F) * r / 100, true, 0);
-    int ox = IntOf(c, kOffsetX), oy = IntOf(c, kOffsetY);
+    int ox = IntOf(c, ZODARIV_CLONE_OFFSET_X), oy = IntOf(c, ZODARIV_CLONE_OFFSET_Y);
     if (ox == 0 && oy == 0) {
         ox = oy = 4 * R;
-        SetInt(c, kOffsetX, ox);
-        SetInt(c, kOffsetY, oy);
+        SetInt(c, ZODARIV_CLONE_OFFSET_X, ox);
+        SetInt(c, ZODARIV_CLONE_OFFSET_Y, oy);
     }
     const double sx = w->CursorPoint.x + ox * image->resolution, sy = w->CursorPoint.y + oy * image->resolution;
     AppendPadMarker(w, sx, sy, 2 * r, 0, false, 0);
@@ -754,7 +764,8 @@ int UpdateCloneMarkers(ZodArivState* s) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image) return 0;
-    const double R = RealOf(c, kCloneRadius), F = RealOf(c, kCloneFeather), d = 2 * R * image->resolution;
+    const double R = RealOf(c, ZODARIV_CLONE_RADIUS), F = RealOf(c, ZODARIV_CLONE_FEATHER),
+                 d = 2 * R * image->resolution;
     Cell* a = FirstNode(s);
     Cell* b = NodeAfter(s, a);
     if (IsPad(a)) {
@@ -791,7 +802,7 @@ void Clone(ZodArivState* s, Cell* item) {
 int Restore(ZodArivState* s, Cell* item) {
     Cell* a = FirstNode(s);
     if (!IsPad(a)) return 0;
-    if (FirstOf(s->controls, kUndoPairs[kPairCloning].undo) != 'U' || !AlternateImageSlot(item, kSlotOwn)) {
+    if (s->controls.undoPairs[kPairCloning] != kUndoPairArmed || !AlternateImageSlot(item, kSlotOwn)) {
         ErrorBeep();
         return 0;
     }
@@ -820,8 +831,8 @@ int CloneCursorMoved(ZodArivState* s, int keyState, int keys) {
     if ((keyState & kKeyShift) && IsPad(a) && IsPad(b) && image && image->resolution > 0) {
         const PadAt pa = ReadPad(a), pb = ReadPad(b);
         auto q = [](double t) { return int(t >= 0 ? std::trunc(t + 0.25) : std::trunc(t - 0.25)); };
-        SetInt(s->controls, kOffsetX, q((pb.x - pa.x) / image->resolution));
-        SetInt(s->controls, kOffsetY, q((pb.y - pa.y) / image->resolution));
+        SetInt(s->controls, ZODARIV_CLONE_OFFSET_X, q((pb.x - pa.x) / image->resolution));
+        SetInt(s->controls, ZODARIV_CLONE_OFFSET_Y, q((pb.y - pa.y) / image->resolution));
     }
     if (b) {
         const bool shift = keys & kKeyShift;
@@ -850,9 +861,9 @@ bool ReadColorValues(ZodArivState* s, Cell* item, const int* ids, int count, dou
     for (int k = 0; k < count; k++) v[k] = RealOf(c, ids[k]) / 100, any |= v[k] != 0;
     if (!any) return true;
     if (RefusedReadOnly(s->window, item)) return false;
-    if (FirstOf(c, 6688) != 'U') SetText(c, 6688, "Un-Do");
+    c.undoPairs[kPairColors] = kUndoPairArmed;
     AlternateImageSlot(item, kSlotOwnOrNew);
-    Enable(c, 6689, true), Enable(c, 6688, true);
+    Enable(c, ZODARIV_COLOR_APPLY, true), Enable(c, ZODARIV_COLOR_UNDO, true);
     return true;
 }
 
@@ -883,30 +894,34 @@ int ColorsCommand(ZodArivState* s, int id, int notice) {
     ZodArivControls& c = s->controls;
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
-    if (id == kRgbActivate || id == kHslActivate) {
-        Check(c, kRgbActivate, id == kRgbActivate);
-        Check(c, kHslActivate, id == kHslActivate);
-        if (FirstOf(c, 6688) == 'R' && image) {
-            SetText(c, 6688, "Un-Do");
+    if (id == ZODARIV_RGB_ACTIVATE || id == ZODARIV_HSL_ACTIVATE) {
+        Check(c, ZODARIV_RGB_ACTIVATE, id == ZODARIV_RGB_ACTIVATE);
+        Check(c, ZODARIV_HSL_ACTIVATE, id == ZODARIV_HSL_ACTIVATE);
+        if (c.undoPairs[kPairColors] == kUndoPairUndone && image) {
+            c.undoPairs[kPairColors] = kUndoPairArmed;
             AlternateImageSlot(item, kSlotExchange);
         }
         ZeroColorEdits(c);
-        const bool rgb = Checked(c, kRgbActivate), hsl = Checked(c, kHslActivate);
-        for (int row = 6610; row <= 6630; row += 10)
+        const bool rgb = Checked(c, ZODARIV_RGB_ACTIVATE), hsl = Checked(c, ZODARIV_HSL_ACTIVATE);
+        for (int row = ZODARIV_RGB_RED_LABEL; row <= ZODARIV_RGB_BLUE_LABEL; row += 10)
             for (int k = 0; k <= 6; k++) Enable(c, row + k, rgb);
-        for (int row = 6651; row <= 6671; row += 10)
+        for (int row = ZODARIV_HSL_HUE_LABEL; row <= ZODARIV_HSL_LIGHTNESS_LABEL; row += 10)
             for (int k = 0; k <= 2; k++) Enable(c, row + k, hsl);
         return ApplyRgbAdjustment(s);
     }
     for (int e : kRgbEdits)
         if (id == e) {
             FollowTyped(c, id - 1, IntOf(c, id));
-            return notice == kNoticeChanged && TakeTyped(c, id) && Checked(c, kRgbActivate) ? ApplyRgbAdjustment(s) : 0;
+            return notice == kNoticeChanged && TakeTyped(c, id) && Checked(c, ZODARIV_RGB_ACTIVATE)
+                       ? ApplyRgbAdjustment(s)
+                       : 0;
         }
     for (int e : kHslEdits)
         if (id == e) {
             FollowTyped(c, id - 1, IntOf(c, id));
-            return notice == kNoticeChanged && TakeTyped(c, id) && Checked(c, kHslActivate) ? ApplyHslAdjustment(s) : 0;
+            return notice == kNoticeChanged && TakeTyped(c, id) && Checked(c, ZODARIV_HSL_ACTIVATE)
+                       ? ApplyHslAdjustment(s)
+                       : 0;
         }
     return -1;
 }
@@ -915,18 +930,19 @@ int ColorsCommand(ZodArivState* s, int id, int notice) {
 
 PixelToolFields ToolFields(const ZodArivControls& c, bool mask) {
     PixelToolFields f;
-    const int base = mask ? 6811 : 6711;
+    const int base = mask ? ZODARIV_MASK_COLUMN : ZODARIV_EDITOR_COLUMN;
     f.cursorValue = TextOf(c, base + 5);
-    f.captureLeft = TextOf(c, kLeftSwatch);
-    f.captureRight = TextOf(c, kRightSwatch);
+    f.captureLeft = TextOf(c, ZODARIV_LEFT_SWATCH);
+    f.captureRight = TextOf(c, ZODARIV_RIGHT_SWATCH);
     f.hasPosition = FieldIsFilled(c.values, base) != 0;
     f.column = IntOf(c, base);
     f.row = IntOf(c, base + 1);
-    f.tolerance = RealOf(c, mask ? 6854 : 6751);
-    f.brushRadius = IntOf(c, mask ? 6843 : 6754);
-    const bool round = Checked(c, mask ? 6841 : 6747), square = Checked(c, mask ? 6842 : 6748);
+    f.tolerance = RealOf(c, mask ? ZODARIV_MASK_TOLERANCE : ZODARIV_EDITOR_TOLERANCE);
+    f.brushRadius = IntOf(c, mask ? ZODARIV_MASK_RADIUS : ZODARIV_EDITOR_RADIUS);
+    const bool round = Checked(c, mask ? ZODARIV_MASK_ROUND_BRUSH : ZODARIV_EDITOR_ROUND_BRUSH),
+               square = Checked(c, mask ? ZODARIV_MASK_SQUARE_BRUSH : ZODARIV_EDITOR_SQUARE_BRUSH);
     f.brush = round ? kBrushRound : square ? kBrushSquare : kBrushNone;
-    f.feather = mask ? 100 : RealOf(c, 6757);
+    f.feather = mask ? 100 : RealOf(c, ZODARIV_EDITOR_FEATHER);
     return f;
 }
 
@@ -985,9 +1001,10 @@ void PrepareMask(ZodArivState* s, Cell* item) {
     FeatherMaskSlot(item, kSlotDelete);
     PixelBuffer* mask = SelectionMaskSlot(item, kSlotOwnOrNew);
     if (!mask) return;
-    mask->featherRadius = float(RealOf(s->controls, kFeatherRadius));
-    mask->flags = (mask->flags & ~kFeatherFlags) | (Checked(s->controls, kUnmaskedPixels) ? kFeatherUnmaskedPixels : 0) |
-                  (Checked(s->controls, kMaskedPixels) ? kFeatherMaskedPixels : 0);
+    mask->featherRadius = float(RealOf(s->controls, ZODARIV_FEATHER_RADIUS));
+    mask->flags = (mask->flags & ~kFeatherFlags) |
+                  (Checked(s->controls, ZODARIV_FEATHER_UNMASKED) ? kFeatherUnmaskedPixels : 0) |
+                  (Checked(s->controls, ZODARIV_FEATHER_MASKED) ? kFeatherMaskedPixels : 0);
 }
 
 bool OnlyBrushNode(ZodArivState* s) {
@@ -1000,7 +1017,7 @@ int PixelCursorMoved(ZodArivState* s, int keyState, bool mask) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || !s->window) return 0;
-    const int base = mask ? 6811 : 6711;
+    const int base = mask ? ZODARIV_MASK_COLUMN : ZODARIV_EDITOR_COLUMN;
     const CursorPixelAt at = CursorPixel(image, image->x, image->y, s->window->CursorPoint.x, s->window->CursorPoint.y);
     if (!at.onImage) {
         for (int id = base; id <= base + 5; id++) SetText(c, id, "");
@@ -1008,8 +1025,8 @@ int PixelCursorMoved(ZodArivState* s, int keyState, bool mask) {
     }
     int dc = 0, dr = 0;
     if (!mask) {
-        if (FieldIsFilled(c.values, 6711)) dc = at.column - ParseInt(TextOf(c, 6711));
-        if (FieldIsFilled(c.values, 6712)) dr = at.row - ParseInt(TextOf(c, 6712));
+        if (FieldIsFilled(c.values, ZODARIV_EDITOR_COLUMN)) dc = at.column - ParseInt(TextOf(c, ZODARIV_EDITOR_COLUMN));
+        if (FieldIsFilled(c.values, ZODARIV_EDITOR_ROW)) dr = at.row - ParseInt(TextOf(c, ZODARIV_EDITOR_ROW));
     }
     ShowPixel(c, base, image, at.column, at.row);
     if (CrossHairOn(s) && OnlyBrushNode(s) && (keyState & (kKeyLeft | kKeyRight))) {
@@ -1034,9 +1051,10 @@ int BrushMarker(ZodArivState* s, int tracking) {
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image) return 0;
     const bool mask = s->controls.tab == kTabMask;
-    int R = IntOf(s->controls, mask ? 6843 : 6754);
+    int R = IntOf(s->controls, mask ? ZODARIV_MASK_RADIUS : ZODARIV_EDITOR_RADIUS);
     if (R < 0) R = 0;
-    const bool round = Checked(s->controls, mask ? 6841 : 6747), square = Checked(s->controls, mask ? 6842 : 6748);
+    const bool round = Checked(s->controls, mask ? ZODARIV_MASK_ROUND_BRUSH : ZODARIV_EDITOR_ROUND_BRUSH),
+               square = Checked(s->controls, mask ? ZODARIV_MASK_SQUARE_BRUSH : ZODARIV_EDITOR_SQUARE_BRUSH);
     if (!round && !square) return 0;
     EditingWindow* w = s->window;
     w->PreviousPoint = w->CursorPoint;
@@ -1050,25 +1068,27 @@ int EditorMouseDown(ZodArivState* s, int keyState) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || !CrossHairOn(s)) return 0;
-    const int boxes[8] = {kCaptureLeft, kCaptureRight, 6741, 6743, 6744, 6745, 6747, 6748};
+    const int boxes[8] = {ZODARIV_CAPTURE_LEFT,       ZODARIV_CAPTURE_RIGHT,      ZODARIV_EDITOR_SET_PIXELS,
+                          ZODARIV_EDITOR_QUAD_FLOOD,  ZODARIV_EDITOR_OCTO_FLOOD,  ZODARIV_EDITOR_MATCHING,
+                          ZODARIV_EDITOR_ROUND_BRUSH, ZODARIV_EDITOR_SQUARE_BRUSH};
     int bits = 0;
     for (int k = 0; k < 8; k++)
         if (Checked(c, boxes[k])) bits |= 1 << k;
     if (!bits) return 0;
-    if (!FieldIsFilled(c.values, 6711)) {
+    if (!FieldIsFilled(c.values, ZODARIV_EDITOR_COLUMN)) {
         ErrorBeep();
         return 0;
     }
     if (bits & 3) {
         if ((bits & 1) && keyState == kKeyLeft) {
-            SetText(c, kLeftSwatch, TextOf(c, 6716));
-            Check(c, kCaptureLeft, false);
-            Invalidate(c, kLeftSwatch);
+            SetText(c, ZODARIV_LEFT_SWATCH, TextOf(c, ZODARIV_EDITOR_SWATCH));
+            Check(c, ZODARIV_CAPTURE_LEFT, false);
+            Invalidate(c, ZODARIV_LEFT_SWATCH);
         }
         if ((bits & 2) && keyState == kKeyRight) {
-            SetText(c, kRightSwatch, TextOf(c, 6716));
-            Check(c, kCaptureRight, false);
-            Invalidate(c, kRightSwatch);
+            SetText(c, ZODARIV_RIGHT_SWATCH, TextOf(c, ZODARIV_EDITOR_SWATCH));
+            Check(c, ZODARIV_CAPTURE_RIGHT, false);
+            Invalidate(c, ZODARIV_RIGHT_SWATCH);
         }
         return 0;
     }
@@ -1089,12 +1109,14 @@ int MaskMouseDown(ZodArivState* s, int keyState) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || !CrossHairOn(s)) return 0;
-    const int radios[8] = {6831, 6832, 6833, 6841, 6842, 6851, 6852, 6853};
+    const int radios[8] = {ZODARIV_MASK_ELLIPSE,     ZODARIV_MASK_RECTANGLE,    ZODARIV_MASK_POLYGON,
+                           ZODARIV_MASK_ROUND_BRUSH, ZODARIV_MASK_SQUARE_BRUSH, ZODARIV_MASK_QUAD_SCAN,
+                           ZODARIV_MASK_OCTO_SCAN,   ZODARIV_MASK_MATCHING};
     int bits = 0;
     for (int k = 0; k < 8; k++)
         if (Checked(c, radios[k])) bits |= 1 << k;
     if (!bits) return 0;
-    if (!FieldIsFilled(c.values, 6811)) {
+    if (!FieldIsFilled(c.values, ZODARIV_MASK_COLUMN)) {
         ErrorBeep();
         return 0;
     }
@@ -1126,33 +1148,33 @@ int MaskCommand(ZodArivState* s, int id) {
     ZodArivImage(s, &item);
     PixelBuffer* mask = item ? GetSelectionMask(item) : nullptr;
     switch (id) {
-    case kMaskedPixels:
-    case kUnmaskedPixels: {
+    case ZODARIV_FEATHER_MASKED:
+    case ZODARIV_FEATHER_UNMASKED: {
         const bool on = Checked(c, id);
-        Check(c, id == kMaskedPixels ? kUnmaskedPixels : kMaskedPixels, on);
+        Check(c, id == ZODARIV_FEATHER_MASKED ? ZODARIV_FEATHER_UNMASKED : ZODARIV_FEATHER_MASKED, on);
         if (mask) {
             mask->flags = (mask->flags & ~kFeatherFlags) | (on ? kFeatherFlags : 0);
             FeatherMaskSlot(item, kSlotDelete);
         }
         return 1;
     }
-    case kFeatherRadius:
-        if (mask) mask->featherRadius = float(RealOf(c, kFeatherRadius));
+    case ZODARIV_FEATHER_RADIUS:
+        if (mask) mask->featherRadius = float(RealOf(c, ZODARIV_FEATHER_RADIUS));
         return 1;
-    case 6875:
-    case 6876:
+    case ZODARIV_MASK_EXPAND:
+    case ZODARIV_MASK_CONTRACT:
         if (!mask) return PlayBeop(), 1;
         if (RefusedReadOnly(s->window, item)) return 1;
-        ExpandContractMask(s->window, item, id == 6875 ? 1 : -1);
+        ExpandContractMask(s->window, item, id == ZODARIV_MASK_EXPAND ? 1 : -1);
         return 1;
-    case 6878:
+    case ZODARIV_MASK_REMOVE:
         if (!mask) return PlayBeop(), 1;
         SelectionMaskSlot(item, kSlotDelete);
         if (s->window) InvalidateView(s->window);
         return 1;
-    case kHideShow: {
-        const bool hide = FirstOf(c, kHideShow) == 'H';
-        SetText(c, kHideShow, hide ? "Show" : "Hide");
+    case ZODARIV_MASK_HIDE_SHOW: {
+        const bool hide = !c.maskOutlineHidden;
+        c.maskOutlineHidden = hide;
         if (!mask) return PlayBeop(), 1;
         mask->state = hide ? kMaskOutlineHidden : kMaskOutlineFirst;
         if (s->window) InvalidateView(s->window);
@@ -1169,16 +1191,16 @@ int SpinBar(ZodArivState* s, int id, int code) {
     const int step = code == kScrollLineLeft ? 1 : -1;   // line up adds one
     std::string text = TextOf(c, id - 1);
     switch (id) {
-    case 6752:
-    case 6855: StepIntText(text, step, 99); break;
-    case 6755:
-    case 6844: StepIntText(text, step, 255); break;
-    case 6758: StepIntText(text, step, 100); break;
-    case 6864: StepNumericText(text, step); break;
+    case ZODARIV_EDITOR_TOLERANCE_SPIN:
+    case ZODARIV_MASK_TOLERANCE_SPIN: StepIntText(text, step, 99); break;
+    case ZODARIV_EDITOR_RADIUS_SPIN:
+    case ZODARIV_MASK_RADIUS_SPIN: StepIntText(text, step, 255); break;
+    case ZODARIV_EDITOR_FEATHER_SPIN: StepIntText(text, step, 100); break;
+    case ZODARIV_FEATHER_RADIUS_SPIN: StepNumericText(text, step); break;
     default: return -1;
     }
     SetText(c, id - 1, text);
-    if (id == 6864) MaskCommand(s, kFeatherRadius);
+    if (id == ZODARIV_FEATHER_RADIUS_SPIN) MaskCommand(s, ZODARIV_FEATHER_RADIUS);
     return 0;
 }
 
@@ -1188,64 +1210,70 @@ int SpinBar(ZodArivState* s, int id, int code) {
 
 void InitZodArivControls(ZodArivControls* c) {
     *c = ZodArivControls{};
-    for (const UndoPairIds& p : kUndoPairs) {
-        SetText(*c, p.undo, "...");
-        Enable(*c, p.undo, false), Enable(*c, p.apply, false);
-    }
-    SetText(*c, 6121, "");
+    for (const UndoPairIds& p : kUndoPairs) Enable(*c, p.undo, false), Enable(*c, p.apply, false);
+    SetText(*c, ZODARIV_NAME, "");
     // Histogram
     for (const LevelChannel& ch : kLevelChannels) SetText(*c, ch.high + 3, ""), SetText(*c, ch.high + 6, "");
     for (const CurveChannel& ch : kCurveChannels) SetText(*c, ch.edit, ""), SetRange(*c, ch.bar, 0, 40);
-    for (int id : {kLumCurveEdit, kGreyCurveEdit}) SetText(*c, id, "");
-    for (int id : {kLumCurveBar, kGreyCurveBar}) SetRange(*c, id, 0, 40);
-    for (int id : {6342, 6344, 6346}) SetText(*c, id, "");
-    Enable(*c, kHistogramApply, false);
-    Check(*c, kFlatten, false);
+    for (int id : {ZODARIV_LUM_CURVE, ZODARIV_GREY_CURVE}) SetText(*c, id, "");
+    for (int id : {ZODARIV_LUM_CURVE_BAR, ZODARIV_GREY_CURVE_BAR}) SetRange(*c, id, 0, 40);
+    for (int id : {ZODARIV_READOUT_X, ZODARIV_READOUT_Y, ZODARIV_READOUT_Z}) SetText(*c, id, "");
+    Enable(*c, ZODARIV_HISTOGRAM_APPLY, false);
+    Check(*c, ZODARIV_FLATTEN, false);
     // Filters
-    for (int id : {6415, 6416, 6417, 6441}) Check(*c, id, true);
-    for (int id : {6442, 6443, 6451, 6452, 6453, 6454}) Check(*c, id, false);
-    SetRange(*c, kRadiusBar, 0, 12), SetRange(*c, kEffectBar, -100, 100);
-    SetText(*c, kRadiusEdit, "0"), SetText(*c, kEffectEdit, "0"), SetText(*c, kOperand, "");
-    for (int id : {kFilterCompute, kOperand, kArithmeticCompute}) Enable(*c, id, false);
+    for (int id : {ZODARIV_FILTER_DIM, ZODARIV_FILTER_MEDIUM, ZODARIV_FILTER_BRIGHT, ZODARIV_FILTER_LUMINANCE})
+        Check(*c, id, true);
+    for (int id : {ZODARIV_FILTER_CHROMINANCE, ZODARIV_FILTER_SATURATION, ZODARIV_ARITHMETIC_ADD,
+                   ZODARIV_ARITHMETIC_MULTIPLY, ZODARIV_ARITHMETIC_CLIP_BELOW, ZODARIV_ARITHMETIC_CLIP_ABOVE})
+        Check(*c, id, false);
+    SetRange(*c, ZODARIV_FILTER_RADIUS_BAR, 0, 12), SetRange(*c, ZODARIV_FILTER_EFFECT_BAR, -100, 100);
+    SetText(*c, ZODARIV_FILTER_RADIUS, "0"), SetText(*c, ZODARIV_FILTER_EFFECT, "0"),
+        SetText(*c, ZODARIV_ARITHMETIC_OPERAND, "");
+    for (int id : {ZODARIV_FILTER_COMPUTE, ZODARIV_ARITHMETIC_OPERAND, ZODARIV_ARITHMETIC_COMPUTE})
+        Enable(*c, id, false);
     // Cloning
-    SetRange(*c, 6512, 0, 25), Bar(*c, 6512).position = 7;
-    SetRange(*c, 6522, 0, 100), Bar(*c, 6522).position = 100;
-    SetText(*c, kCloneRadius, "7"), SetText(*c, kCloneFeather, "100");
-    SetText(*c, kOffsetX, ""), SetText(*c, kOffsetY, "");
+    SetRange(*c, ZODARIV_CLONE_RADIUS_BAR, 0, 25), Bar(*c, ZODARIV_CLONE_RADIUS_BAR).position = 7;
+    SetRange(*c, ZODARIV_CLONE_FEATHER_BAR, 0, 100), Bar(*c, ZODARIV_CLONE_FEATHER_BAR).position = 100;
+    SetText(*c, ZODARIV_CLONE_RADIUS, "7"), SetText(*c, ZODARIV_CLONE_FEATHER, "100");
+    SetText(*c, ZODARIV_CLONE_OFFSET_X, ""), SetText(*c, ZODARIV_CLONE_OFFSET_Y, "");
     // Colors
-    Check(*c, kRgbActivate, false), Check(*c, kHslActivate, false);
+    Check(*c, ZODARIV_RGB_ACTIVATE, false), Check(*c, ZODARIV_HSL_ACTIVATE, false);
     for (int id : kRgbEdits) SetText(*c, id, "0"), SetRange(*c, id - 1, -50, 50);
     for (int id : kHslEdits) SetText(*c, id, "0"), SetRange(*c, id - 1, -50, 50);
-    for (int row = 6610; row <= 6630; row += 10)
+    for (int row = ZODARIV_RGB_RED_LABEL; row <= ZODARIV_RGB_BLUE_LABEL; row += 10)
         for (int k = 0; k <= 6; k++) Enable(*c, row + k, false);
-    for (int row = 6651; row <= 6671; row += 10)
+    for (int row = ZODARIV_HSL_HUE_LABEL; row <= ZODARIV_HSL_LIGHTNESS_LABEL; row += 10)
         for (int k = 0; k <= 2; k++) Enable(*c, row + k, false);
     // Editor
-    for (int id = 6711; id <= 6716; id++) SetText(*c, id, "");
-    SetText(*c, kLeftSwatch, ""), SetText(*c, kRightSwatch, "");
-    for (int id : {kCaptureLeft, kCaptureRight}) Check(*c, id, false);
+    for (int id = ZODARIV_EDITOR_COLUMN; id <= ZODARIV_EDITOR_SWATCH; id++) SetText(*c, id, "");
+    SetText(*c, ZODARIV_LEFT_SWATCH, ""), SetText(*c, ZODARIV_RIGHT_SWATCH, "");
+    for (int id : {ZODARIV_CAPTURE_LEFT, ZODARIV_CAPTURE_RIGHT}) Check(*c, id, false);
     for (int id : kEditorTools) Check(*c, id, false);
-    SetText(*c, 6751, "12"), SetText(*c, 6754, "7"), SetText(*c, 6757, "100");
+    SetText(*c, ZODARIV_EDITOR_TOLERANCE, "12"), SetText(*c, ZODARIV_EDITOR_RADIUS, "7"),
+        SetText(*c, ZODARIV_EDITOR_FEATHER, "100");
     // Mask
-    for (int id = 6811; id <= 6816; id++) SetText(*c, id, "");
-    for (int id : {6831, 6832, 6833, 6841, 6842, 6851, 6852, 6853}) Check(*c, id, id == 6851);
-    for (int id : {6831, 6832, 6833}) Enable(*c, id, false);
-    SetText(*c, 6843, "7"), SetText(*c, 6854, "12"), SetText(*c, kFeatherRadius, "7");
-    Check(*c, kMaskedPixels, false), Check(*c, kUnmaskedPixels, false);
-    SetText(*c, kHideShow, "Hide");
+    for (int id = ZODARIV_MASK_COLUMN; id <= ZODARIV_MASK_SWATCH; id++) SetText(*c, id, "");
+    for (int id : {ZODARIV_MASK_ELLIPSE, ZODARIV_MASK_RECTANGLE, ZODARIV_MASK_POLYGON, ZODARIV_MASK_ROUND_BRUSH,
+                   ZODARIV_MASK_SQUARE_BRUSH, ZODARIV_MASK_QUAD_SCAN, ZODARIV_MASK_OCTO_SCAN, ZODARIV_MASK_MATCHING})
+        Check(*c, id, id == ZODARIV_MASK_QUAD_SCAN);
+    for (int id : {ZODARIV_MASK_ELLIPSE, ZODARIV_MASK_RECTANGLE, ZODARIV_MASK_POLYGON}) Enable(*c, id, false);
+    SetText(*c, ZODARIV_MASK_RADIUS, "7"), SetText(*c, ZODARIV_MASK_TOLERANCE, "12"),
+        SetText(*c, ZODARIV_FEATHER_RADIUS, "7");
+    Check(*c, ZODARIV_FEATHER_MASKED, false), Check(*c, ZODARIV_FEATHER_UNMASKED, false);
 }
 
 void ResetUndoPair(ZodArivState* s, Cell* item, int pair) {
     ZodArivControls& c = s->controls;
     const UndoPairIds& p = kUndoPairs[pair];
-    if (!ResetUndoPairImage(item, TextOf(c, p.undo))) return;
-    SetText(c, p.undo, "...");
+    if (!ResetUndoPairImage(item, c.undoPairs[pair])) return;
+    c.undoPairs[pair] = kUndoPairIdle;
     Enable(c, p.undo, false), Enable(c, p.apply, false);
     if (pair == kPairFilters) ClearFilterCache(s);
 }
 
 int FilterRegionMode(const ZodArivControls& c) {
-    const int sum = (Checked(c, 6415) ? 1 : 0) + (Checked(c, 6416) ? 2 : 0) + (Checked(c, 6417) ? 4 : 0);
+    const int sum = (Checked(c, ZODARIV_FILTER_DIM) ? 1 : 0) + (Checked(c, ZODARIV_FILTER_MEDIUM) ? 2 : 0) +
+                    (Checked(c, ZODARIV_FILTER_BRIGHT) ? 4 : 0);
     static const int kModes[8] = {0, 1, 2, -3, 3, -2, -1, 0};
     return kModes[sum];
 }
@@ -1287,8 +1315,7 @@ int ZodArivTabCommand(ZodArivState* s, int id, int notice) {
     for (int k = 0; k < 4; k++) {
         const UndoPairIds& p = kUndoPairs[k];
         if (id == p.undo) {
-            if (const char* next = image ? PressUndoPair(item, TextOf(c, id)) : nullptr) {
-                SetText(c, id, next);
+            if (image && PressUndoPair(item, &c.undoPairs[k])) {
                 if (k == kPairColors) UpdateZodArivTabs(s);
                 if (s->window) InvalidateView(s->window);
             }
@@ -1296,29 +1323,30 @@ int ZodArivTabCommand(ZodArivState* s, int id, int notice) {
         }
         if (id == p.apply) {
             if (k == kPairFilters) ClearFilterCache(s);
-            else if (k != kPairEditor) s->filterMode = 0;
+            else if (k != kPairEditor) s->filterMode = kFilterNone;
             if (image) AlternateImageSlot(item, kSlotDelete);
             UpdateZodArivTabs(s);
-            SetText(c, p.undo, "...");
+            c.undoPairs[k] = kUndoPairIdle;
             Enable(c, p.undo, false), Enable(c, p.apply, false);
             if (k == kPairFilters) {
-                for (int bar : {kRadiusBar, kEffectBar}) Bar(c, bar).position = 0;
-                SetText(c, kRadiusEdit, "0"), SetText(c, kEffectEdit, "0");
-                Enable(c, kFilterCompute, false);
+                for (int bar : {ZODARIV_FILTER_RADIUS_BAR, ZODARIV_FILTER_EFFECT_BAR}) Bar(c, bar).position = 0;
+                SetText(c, ZODARIV_FILTER_RADIUS, "0"), SetText(c, ZODARIV_FILTER_EFFECT, "0");
+                Enable(c, ZODARIV_FILTER_COMPUTE, false);
             }
             if (k == kPairColors) ZeroColorEdits(c);
             return 1;
         }
     }
-    if (id >= 6200 && id < 6400) return HistogramCommand(s, id, notice);
-    if (id >= 6400 && id < 6500) return FiltersCommand(s, id, notice);
-    if (id == kCloneRadius || id == kCloneFeather) {
+    if (InGroup(id, ZODARIV_GROUP_HISTOGRAMS) || InGroup(id, ZODARIV_GROUP_GREY))
+        return HistogramCommand(s, id, notice);
+    if (InGroup(id, ZODARIV_GROUP_FILTERS)) return FiltersCommand(s, id, notice);
+    if (id == ZODARIV_CLONE_RADIUS || id == ZODARIV_CLONE_FEATHER) {
         FollowTyped(c, id - 1, IntOf(c, id));
         return UpdateCloneMarkers(s);
     }
-    if (id >= 6600 && id < 6700) return ColorsCommand(s, id, notice);
-    if (id >= 6700 && id < 6800) return EditorCommand(s, id);
-    if (id >= 6800 && id < 6900) return MaskCommand(s, id);
+    if (InGroup(id, ZODARIV_GROUP_COLORS)) return ColorsCommand(s, id, notice);
+    if (InGroup(id, ZODARIV_GROUP_EDITOR)) return EditorCommand(s, id);
+    if (InGroup(id, ZODARIV_GROUP_MASK)) return MaskCommand(s, id);
     return -1;
 }
 
@@ -1327,44 +1355,63 @@ int ZodArivTabScroll(ZodArivState* s, int id, int code, int position) {
     bool isHigh;
     if (ChannelOfBar(id, &isHigh)) return MoveLevelTrackbar(s, id, position);
     switch (id) {
-    case 6231: case 6234: case 6311: case 6314: case 6411: case 6414: return ScrollLevelWindow(s, id, code);
-    case 6209: case 6219: case 6229: case kLumCurveBar: case kGreyCurveBar:
+    case ZODARIV_LOWER_LIMIT:
+    case ZODARIV_UPPER_LIMIT:
+    case ZODARIV_GREY_LOWER_LIMIT:
+    case ZODARIV_GREY_UPPER_LIMIT:
+    case ZODARIV_FILTER_LOWER_LIMIT:
+    case ZODARIV_FILTER_UPPER_LIMIT: return ScrollLevelWindow(s, id, code);
+    case ZODARIV_RED_CURVE_BAR:
+    case ZODARIV_GREEN_CURVE_BAR:
+    case ZODARIV_BLUE_CURVE_BAR:
+    case ZODARIV_LUM_CURVE_BAR:
+    case ZODARIV_GREY_CURVE_BAR: Bar(c, id).position = position; return CurveTrackbar(s, id, position);
+    case ZODARIV_FILTER_RADIUS_BAR: {
         Bar(c, id).position = position;
-        return CurveTrackbar(s, id, position);
-    case kRadiusBar: {
-        Bar(c, id).position = position;
-        SetInt(c, kRadiusEdit, position);
-        Enable(c, kFilterCompute, true);
+        SetInt(c, ZODARIV_FILTER_RADIUS, position);
+        Enable(c, ZODARIV_FILTER_COMPUTE, true);
         Cell* item;
         ZodArivImage(s, &item);
         OnFilterParameter(s, item);
         return 0;
     }
-    case kEffectBar: {
+    case ZODARIV_FILTER_EFFECT_BAR: {
         Bar(c, id).position = position;
-        SetInt(c, kEffectEdit, position);
+        SetInt(c, ZODARIV_FILTER_EFFECT, position);
         Cell* item;
         ZodArivImage(s, &item);
         OnEffectChanged(s, item);
         return 0;
     }
-    case 6512:
-    case 6522:
+    case ZODARIV_CLONE_RADIUS_BAR:
+    case ZODARIV_CLONE_FEATHER_BAR:
         Bar(c, id).position = position;
         SetInt(c, id + 1, position);
         UpdateCloneMarkers(s);
         return 0;
-    case 6613: case 6615: case 6623: case 6625: case 6633: case 6635:
+    case ZODARIV_RGB_RED_OFFSET_BAR:
+    case ZODARIV_RGB_RED_SCALING_BAR:
+    case ZODARIV_RGB_GREEN_OFFSET_BAR:
+    case ZODARIV_RGB_GREEN_SCALING_BAR:
+    case ZODARIV_RGB_BLUE_OFFSET_BAR:
+    case ZODARIV_RGB_BLUE_SCALING_BAR:
         Bar(c, id).position = position;
         SetInt(c, id + 1, position);
         ApplyRgbAdjustment(s);
         return 0;
-    case 6652: case 6662: case 6672:
+    case ZODARIV_HSL_HUE_BAR:
+    case ZODARIV_HSL_SATURATION_BAR:
+    case ZODARIV_HSL_LIGHTNESS_BAR:
         Bar(c, id).position = position;
         SetInt(c, id + 1, position);
         ApplyHslAdjustment(s);
         return 0;
-    case 6752: case 6755: case 6758: case 6844: case 6855: case 6864: {
+    case ZODARIV_EDITOR_TOLERANCE_SPIN:
+    case ZODARIV_EDITOR_RADIUS_SPIN:
+    case ZODARIV_EDITOR_FEATHER_SPIN:
+    case ZODARIV_MASK_RADIUS_SPIN:
+    case ZODARIV_MASK_TOLERANCE_SPIN:
+    case ZODARIV_FEATHER_RADIUS_SPIN: {
         Cell* item;
         if (!ZodArivImage(s, &item)) return 0;
         return SpinBar(s, id, code);
@@ -1429,7 +1476,7 @@ int ZodArivHistogramReadOut(ZodArivState* s) {
     Cell* item;
     PixelBuffer* image = ZodArivImage(s, &item);
     if (!image || !s->window) return 0;
-    s->markerShown = 0;
+    s->markerShown = false;
     if (c.tab == kTabHistogram) {
         const CursorPixelAt at = CursorPixel(image, image->x, image->y, s->window->CursorPoint.x, s->window->CursorPoint.y);
         const int b = image->bits;
@@ -1439,15 +1486,15 @@ int ZodArivHistogramReadOut(ZodArivState* s) {
                      : b == -16 ? reinterpret_cast<const int16_t*>(p)[at.column]
                      : b == 32 ? reinterpret_cast<const int32_t*>(p)[at.column]
                                 : reinterpret_cast<const float*>(p)[at.column];
-            SetInt(c, 6342, at.column);
-            SetInt(c, 6344, at.row);
-            SetText(c, 6346, b == -32 ? FloatText(v) : std::to_string(int64_t(v)));
+            SetInt(c, ZODARIV_READOUT_X, at.column);
+            SetInt(c, ZODARIV_READOUT_Y, at.row);
+            SetText(c, ZODARIV_READOUT_Z, b == -32 ? FloatText(v) : std::to_string(int64_t(v)));
             s->markerValues[0] = float(v), s->markerValues[1] = s->markerValues[2] = 0;
-            s->markerShown = 1;
-            Invalidate(c, 6302);
+            s->markerShown = true;
+            Invalidate(c, ZODARIV_GREY_HISTOGRAM);
         }
     }
-    if (s->markerShown == 0 && FieldIsFilled(c.values, 6346))
-        for (int id : {6342, 6344, 6346}) SetText(c, id, "");
+    if (!s->markerShown && FieldIsFilled(c.values, ZODARIV_READOUT_Z))
+        for (int id : {ZODARIV_READOUT_X, ZODARIV_READOUT_Y, ZODARIV_READOUT_Z}) SetText(c, id, "");
     return 1;
 }

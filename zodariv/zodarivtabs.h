@@ -25,6 +25,9 @@ constexpr int kKeyLeft = 1, kKeyRight = 2, kKeyShift = 4, kKeyCtrl = 8, kKeyMidd
 // The outline phases of a shown selection mask, and the state of a hidden one.
 constexpr uint8_t kMaskOutlineFirst = 254, kMaskOutlineLast = 247, kMaskOutlineHidden = 246;
 
+// The caption of the Mask tab's Hide and Show button.
+inline const char* HideShowCaption(bool outlineHidden) { return outlineHidden ? "Show" : "Hide"; }
+
 // Initial texts, checks, enabled states and trackbar ranges of the tabs.
 void InitZodArivControls(ZodArivControls* c);
 
@@ -41,17 +44,17 @@ int ZodArivTabCommand(ZodArivState* s, int id, int notice);
 // WM_HSCROLL and WM_VSCROLL of a trackbar, level window scroll bar or spin
 // bar: the code (kScrollLine*) and, for trackbars, the new position.
 int ZodArivTabScroll(ZodArivState* s, int id, int code, int position);
-// Message 4000 on the selected tab: wParam's key state, the movement in
+// kMsgCursorMoved on the selected tab: wParam's key state, the movement in
 // screen pixels (dy downward), and the current keys (kKey*).
 int ZodArivTabCursorMoved(ZodArivState* s, int keyState, int dx, int dy, int keys);
-// Messages 4001 and 4003: a button pressed in the view.
+// kMsgLeftDown and kMsgRightDown: a button pressed in the view.
 int ZodArivTabMouseDown(ZodArivState* s, int keyState);
-// Message 4008: the cross-hair tracking started (1) or ended (0).
+// kMsgCrossHairShown: the cross-hair tracking started (1) or ended (0).
 int ZodArivTabCrossHair(ZodArivState* s, int tracking);
 // WM_TIMER: the mask outline crawls on every fourth tick while the owner or
 // the dialog is the foreground window.
 int ZodArivTabTimer(ZodArivState* s, uint32_t ticks, bool foreground);
-// WM_COMMAND 17745: the cursor read-out of the Histogram tab.
+// WM_COMMAND CMD_EDIT_QUERY_ITEMS: the cursor read-out of the Histogram tab.
 int ZodArivHistogramReadOut(ZodArivState* s);
 
 // Refreshes the Histogram and Filters tabs' level fields from the state's

@@ -100,18 +100,21 @@ TEST(ZodAriv, CursorPixelByAnchor) {
 TEST(ZodAriv, UndoPairExchangesAndResets) {
     testfiles::TestDocument doc(kEditorPixel, "C:\\Sky\\m42.pix", kFileTypeNative6);
     Cell* item = ArrayWith(doc.head, GreyPicture({"12", "34"}));
-    EXPECT_EQ(PressUndoPair(item, "Un-Do"), nullptr) << "no alternate image";
+    UndoPairState state = kUndoPairArmed;
+    EXPECT_FALSE(PressUndoPair(item, &state)) << "no alternate image";
+    EXPECT_EQ(state, kUndoPairArmed);
     AlternateImageSlot(item, kSlotNew);
     GetCurrentImage(item)->rowTable[0][0] = 9;   // the edit
-    const char* caption = PressUndoPair(item, "Un-Do");
-    ASSERT_STREQ(caption, "Re-Do");
+    ASSERT_TRUE(PressUndoPair(item, &state));
+    EXPECT_STREQ(UndoPairCaption(state), "Re-Do");
     EXPECT_EQ(GetCurrentImage(item)->rowTable[0][0], 1) << "the image before the edit";
-    caption = PressUndoPair(item, caption);
-    EXPECT_STREQ(caption, "Un-Do");
+    ASSERT_TRUE(PressUndoPair(item, &state));
+    EXPECT_STREQ(UndoPairCaption(state), "Un-Do");
     EXPECT_EQ(GetCurrentImage(item)->rowTable[0][0], 9);
-    EXPECT_FALSE(ResetUndoPairImage(item, "..."));
+    EXPECT_STREQ(UndoPairCaption(kUndoPairIdle), "...");
+    EXPECT_FALSE(ResetUndoPairImage(item, kUndoPairIdle));
     EXPECT_NE(AlternateImageSlot(item, kSlotOwn), nullptr);
-    EXPECT_TRUE(ResetUndoPairImage(item, "Re-Do"));
+    EXPECT_TRUE(ResetUndoPairImage(item, kUndoPairUndone));
     EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
 }
 

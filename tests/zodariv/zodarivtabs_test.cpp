@@ -42,6 +42,7 @@ protected:
     PixelBuffer* Image() { return GetCurrentImage(item); }
     ZodArivControls& C() { return s->controls; }
     std::string Text(int id) { return FieldText(C().values, id); }
+    std::string Caption(int pair) { return UndoPairCaption(C().undoPairs[pair]); }
     bool Enabled(int id) { return !C().values.disabled.count(id); }
     int Command(int id, int notice = kNoticeClicked) { return ZodArivTabCommand(s.get(), id, notice); }
     void Click(int id, bool on) {
@@ -137,11 +138,11 @@ TEST_F(Tabs, FiltersLuminanceSharpnessNeedsComputeThenTheEffectIsLive) {
     EXPECT_TRUE(Enabled(6444)) << "a new radius asks for Compute";
     Scroll(6432, 50);   // effect
     EXPECT_EQ(Floats(), original) << "nothing runs before Compute";
-    EXPECT_EQ(Text(6468), "...");
+    EXPECT_EQ(Caption(kPairFilters), "...");
     Command(6444);
     const std::vector<float> half = Floats();
     EXPECT_NE(half, original);
-    EXPECT_EQ(Text(6468), "Un-Do");
+    EXPECT_EQ(Caption(kPairFilters), "Un-Do");
     EXPECT_FALSE(Enabled(6444));
     EXPECT_TRUE(Enabled(6468) && Enabled(6469));
     Scroll(6432, 100);
@@ -151,13 +152,13 @@ TEST_F(Tabs, FiltersLuminanceSharpnessNeedsComputeThenTheEffectIsLive) {
     EXPECT_EQ(Floats(), full) << "a new radius waits for Compute";
     EXPECT_TRUE(Enabled(6444));
     Command(6468);
-    EXPECT_EQ(Text(6468), "Re-Do");
+    EXPECT_EQ(Caption(kPairFilters), "Re-Do");
     EXPECT_EQ(Floats(), original);
     Command(6444);   // Compute after Un-Do filters the image as it was
-    EXPECT_EQ(Text(6468), "Un-Do");
+    EXPECT_EQ(Caption(kPairFilters), "Un-Do");
     EXPECT_NE(Floats(), original);
     Command(6469);   // Apply keeps it and clears the settings
-    EXPECT_EQ(Text(6468), "...");
+    EXPECT_EQ(Caption(kPairFilters), "...");
     EXPECT_EQ(Text(6433), "0");
     EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
 }
@@ -175,7 +176,7 @@ TEST_F(Tabs, FiltersArithmeticClipsAboveAndArmsThePair) {
     const uint16_t* row = reinterpret_cast<const uint16_t*>(Image()->rowTable[0]);
     EXPECT_EQ(row[0], 500);
     EXPECT_EQ(row[2], 1000);
-    EXPECT_EQ(Text(6468), "Un-Do");
+    EXPECT_EQ(Caption(kPairFilters), "Un-Do");
     EXPECT_EQ(Text(6455), "");
     EXPECT_FALSE(C().values.checks[6454]);
     Command(6468);
@@ -217,7 +218,7 @@ TEST_F(Tabs, CloningOffsetsFollowAShiftMoveAndRestoreBeforeACloneBeeps) {
     // A clone arms the pair; then the right button restores without a beep.
     const uint8_t before = Image()->rowTable[60][4 * 30];
     ZodArivTabMouseDown(s.get(), kKeyLeft);
-    EXPECT_EQ(Text(6548), "Un-Do");
+    EXPECT_EQ(Caption(kPairCloning), "Un-Do");
     EXPECT_NE(Image()->rowTable[60][4 * 30], before) << "the brush centre took the source's colour";
     Move(kKeyRight, kKeyRight);
     EXPECT_EQ(Beeps(), 2);
@@ -233,13 +234,13 @@ TEST_F(Tabs, ColorsRedOffsetArmsShowsAndApplyKeepsTheOriginal) {
     EXPECT_TRUE(Enabled(6613));
     Scroll(6613, 10);
     EXPECT_EQ(Text(6614), "10");
-    EXPECT_EQ(Text(6688), "Un-Do");
+    EXPECT_EQ(Caption(kPairColors), "Un-Do");
     EXPECT_NE(std::memcmp(Image()->rowTable[0], before->rowTable[0], size_t(before->rowBytes) * 8), 0);
     Scroll(6613, 0);
     EXPECT_EQ(std::memcmp(Image()->rowTable[0], before->rowTable[0], size_t(before->rowBytes) * 8), 0);
-    EXPECT_EQ(Text(6688), "Un-Do") << "the pair stays armed";
+    EXPECT_EQ(Caption(kPairColors), "Un-Do") << "the pair stays armed";
     Command(6689);
-    EXPECT_EQ(Text(6688), "...");
+    EXPECT_EQ(Caption(kPairColors), "...");
     EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
     FreePixelBuffer(const_cast<PixelBuffer*>(before));
 }
@@ -262,7 +263,7 @@ TEST_F(Tabs, ColorsSaturationKeepsHuesAndWhiteAndItsKnobFollowsTheTypedValue) {
     Click(6641, true);
     Type(6663, "80");
     EXPECT_EQ(C().trackbars[6662].position, 50) << "the knob at the end of its track";
-    EXPECT_EQ(Text(6688), "Un-Do");
+    EXPECT_EQ(Caption(kPairColors), "Un-Do");
     for (int c = 0; c < 3; c++) {
         const uint8_t* p = Image()->rowTable[0] + 4 * c;
         double h0, s0, v0, h1, s1, v1;
@@ -299,7 +300,7 @@ TEST_F(Tabs, EditorCapturesALeftColourThenSetsPixelsWithIt) {
     PointAt(7, 7);
     Move(0, 0);
     ZodArivTabMouseDown(s.get(), kKeyLeft);
-    EXPECT_EQ(Text(6768), "Un-Do");
+    EXPECT_EQ(Caption(kPairEditor), "Un-Do");
     EXPECT_EQ(Image()->rowTable[7][4 * 7 + 2], 5) << "the captured red";
     PointAt(50, 50);
     Move(0, 0);
@@ -342,7 +343,7 @@ TEST_F(Tabs, MaskBrushesCoverTheirDiscsGrowShrinkAndTheOutlineCrawls) {
 
     PixelBuffer* mask = GetSelectionMask(item);
     Command(6879);
-    EXPECT_EQ(Text(6879), "Show");
+    EXPECT_STREQ(HideShowCaption(C().maskOutlineHidden), "Show");
     EXPECT_EQ(mask->state, kMaskOutlineHidden);
     ZodArivTabTimer(s.get(), 4, true);
     EXPECT_EQ(mask->state, kMaskOutlineHidden) << "a hidden outline does not crawl";
@@ -453,7 +454,7 @@ TEST_F(Tabs, ShiftDragsKeepAnUndoCopyAndBeepOnIntegerImages) {
     const std::vector<float> original = Floats();
     EXPECT_EQ(Move(kKeyShift, kKeyShift, 4, -8), 1);
     EXPECT_NE(Floats(), original);
-    EXPECT_EQ(Text(6468), "Un-Do") << "the Filters pair holds the copy";
+    EXPECT_EQ(Caption(kPairFilters), "Un-Do") << "the Filters pair holds the copy";
     ASSERT_NE(AlternateImageSlot(item, kSlotOwn), nullptr);
     Move(kKeyAlt | kKeyLeft, kKeyAlt | kKeyLeft, 3, 3);   // a second drag adds to the same edit
     Command(6468);
@@ -467,7 +468,7 @@ TEST_F(Tabs, ShiftDragsKeepAnUndoCopyAndBeepOnIntegerImages) {
     EXPECT_EQ(Beeps(), 2);
     EXPECT_EQ(Image()->rowTable[2][5], sample);
     EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
-    EXPECT_EQ(Text(6468), "...");
+    EXPECT_EQ(Caption(kPairFilters), "...");
 }
 
 TEST_F(Tabs, EditsOfAReadOnlyDocumentAreRefused) {
@@ -489,8 +490,8 @@ TEST_F(Tabs, EditsOfAReadOnlyDocumentAreRefused) {
     ZodArivTabMouseDown(s.get(), kKeyLeft);
     EXPECT_EQ(Floats(), original);
     EXPECT_EQ(AlternateImageSlot(item, kSlotOwn), nullptr);
-    EXPECT_EQ(Text(6468), "...");
-    EXPECT_EQ(Text(6768), "...");
+    EXPECT_EQ(Caption(kPairFilters), "...");
+    EXPECT_EQ(Caption(kPairEditor), "...");
     EXPECT_GE(Beeps(), 4) << "each refusal is told";
 }
 

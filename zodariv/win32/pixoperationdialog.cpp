@@ -15,18 +15,11 @@
 #include "pixel/rotate.h"
 #include "platform/messagebox.h"
 #include "resources/commandcodes.rh"
+#include "resources/pixeldialogs.rh"
 #include "format/savefile.h"
 #include "zodariv/pixoperation.h"
 
 namespace {
-
-constexpr int kListImages = 1400, kConfirmImage = 1498;
-constexpr int kTrapezoidH = 1431, kTrapezoidV = 1432, kConfirmTrapezoid = 1493;
-constexpr int kPinH = 1421, kPinV = 1422, kConfirmPin = 1492, kLockButton = 6130;
-constexpr int kAlignFirst = 1441, kConfirmAlign = 1494;
-constexpr int kConfirmLrgb = 2908, kColourButton = 5093;
-constexpr int kDeviation = 1471, kSkewH = 1472, kSkewV = 1473, kSkewCount = 1474;
-constexpr int kColourType = 1475, kColourX = 1476, kColourY = 1477, kConfirmAstro = 1479;
 
 // The LRGB buttons and labels by slot (red, green, blue, luminance, colour).
 struct FrameButton {
@@ -35,27 +28,19 @@ struct FrameButton {
     COLORREF colour;
 };
 const FrameButton kFrameButtons[5] = {
-    {5084, 5082, "Select Red Frame", RGB(170, 0, 0)},
-    {5088, 5086, "Select Green Frame", RGB(0, 170, 0)},
-    {5092, 5090, "Select Blue Frame", RGB(0, 0, 170)},
-    {5096, 5098, "Select Luminance Frame", RGB(255, 255, 255)},
-    {kColourButton, 5095, "Select Color Image", RGB(0, 0, 0)},
+    {PIX_LRGB_RED, PIX_LRGB_RED_LABEL, "Select Red Frame", RGB(170, 0, 0)},
+    {PIX_LRGB_GREEN, PIX_LRGB_GREEN_LABEL, "Select Green Frame", RGB(0, 170, 0)},
+    {PIX_LRGB_BLUE, PIX_LRGB_BLUE_LABEL, "Select Blue Frame", RGB(0, 0, 170)},
+    {PIX_LRGB_LUMINANCE, PIX_LRGB_LUMINANCE_LABEL, "Select Luminance Frame", RGB(255, 255, 255)},
+    {PIX_LRGB_COLOUR, PIX_LRGB_COLOUR_LABEL, "Select Color Image", RGB(0, 0, 0)},
 };
 // The four frame buttons' bitmaps, made on first use and kept for the run.
 HBITMAP frameBitmaps[4];
 
-struct PixOperationState {
-    EditingWindow* window;
-    PixOperationValues* values;
-    uint32_t code;
-    Cell* frames[5];
-    bool locked;
-};
-
-PixOperationValues* pendingValues;   // handed from RunPixOperation to WM_INITDIALOG
-EditingWindow* pendingWindow;
-PixOperationValues ownValues;        // for a dialog opened without RunPixOperation
-
+// A dialog opened by DialogBoxParam with a bare init code (which, below
+// 0x10000, cannot be the address of a record) makes a record of its own on
+// the parent's EditingWindow, whose values start as zeros.
+constexpr LPARAM kLowestRecordAddress = 0x10000;
 
 bool Has(HWND dialog, int id) { return GetDlgItem(dialog, id) != nullptr; }
 
@@ -69,9 +54,9 @@ void CentreOverParent(HWND dialog) {
 }
 
 void ShowLock(HWND dialog, bool locked) {
-    SetDlgItemTextA(dialog, kLockButton, locked ? "Locked" : "Unlocked");
+    SetDlgItemTextA(dialog, PIX_PIN_LOCK, locked ? "Locked" : "Unlocked");
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), locked ? "bLock" : "bUnlk");
-    SendDlgItemMessageA(dialog, kLockButton, BM_SETIMAGE, IMAGE_ICON, LPARAM(icon));
+    SendDlgItemMessageA(dialog, PIX_PIN_LOCK, BM_SETIMAGE, IMAGE_ICON, LPARAM(icon));
 }
 
 std::string WithoutFolder(const std::string& path) {
@@ -118,40 +103,40 @@ void SetUp(HWND dialog, PixOperationState* s) {
     PixOperationValues* v = s->values;
     switch (s->code) {
     case CMD_EDIT_COLOR_ALIGN:
-        for (int i = 0; i < 9; i++) SetDlgItemTextA(dialog, kAlignFirst + i, "0.000");
+        for (int i = 0; i < 9; i++) SetDlgItemTextA(dialog, PIX_ALIGN_RED_H + i, "0.000");
         break;
     case CMD_EDIT_TRAPEZOID:
-        SetIntField(dialog, kTrapezoidH, 0);
-        SetIntField(dialog, kTrapezoidV, 0);
+        SetIntField(dialog, PIX_TRAPEZOID_H, 0);
+        SetIntField(dialog, PIX_TRAPEZOID_V, 0);
         break;
     case CMD_ARRAY_PIN_BARREL:
         s->locked = true;
         ShowLock(dialog, true);
-        SetIntField(dialog, kPinH, 0);
-        SetIntField(dialog, kPinV, 0);
+        SetIntField(dialog, PIX_PIN_H, 0);
+        SetIntField(dialog, PIX_PIN_V, 0);
         break;
     case CMD_ARRAY_SUBTRACTION: {
         int selected = -1;
         for (const PixImageEntry& e : PixSubtractionEntries(s->window)) {
-            const LRESULT at = SendDlgItemMessageA(dialog, kListImages, LB_ADDSTRING, 0, LPARAM(e.name.c_str()));
+            const LRESULT at = SendDlgItemMessageA(dialog, PIX_IMAGE_LIST, LB_ADDSTRING, 0, LPARAM(e.name.c_str()));
             if (at < 0) continue;
-            SendDlgItemMessageA(dialog, kListImages, LB_SETITEMDATA, WPARAM(at), LPARAM(e.item));
+            SendDlgItemMessageA(dialog, PIX_IMAGE_LIST, LB_SETITEMDATA, WPARAM(at), LPARAM(e.item));
             if (e.item == v->referenceArray) selected = int(at);
         }
-        SendDlgItemMessageA(dialog, kListImages, LB_SETCURSEL, WPARAM(selected), 0);
+        SendDlgItemMessageA(dialog, PIX_IMAGE_LIST, LB_SETCURSEL, WPARAM(selected), 0);
         break;
     }
     case CMD_ARRAY_STACK_IMAGES:
-        if (Has(dialog, kDeviation)) SetRealField(dialog, kDeviation, v->deviationLimit, 3);
-        if (Has(dialog, kSkewH)) {
-            SetIntField(dialog, kSkewH, v->horizontalSkew);
-            SetIntField(dialog, kSkewV, v->verticalSkew);
-            SetIntField(dialog, kSkewCount, v->skewFileCount);
+        if (Has(dialog, PIX_STACK_DEVIATION)) SetRealField(dialog, PIX_STACK_DEVIATION, v->deviationLimit, 3);
+        if (Has(dialog, PIX_STACK_SKEW_H)) {
+            SetIntField(dialog, PIX_STACK_SKEW_H, v->horizontalSkew);
+            SetIntField(dialog, PIX_STACK_SKEW_V, v->verticalSkew);
+            SetIntField(dialog, PIX_STACK_SKEW_COUNT, v->skewFileCount);
         }
-        if (Has(dialog, kColourType)) {
-            SetIntField(dialog, kColourType, v->colourType);
-            SetIntField(dialog, kColourX, v->colourXOffset);
-            SetIntField(dialog, kColourY, v->colourYOffset);
+        if (Has(dialog, PIX_STACK_COLOUR_TYPE)) {
+            SetIntField(dialog, PIX_STACK_COLOUR_TYPE, v->colourType);
+            SetIntField(dialog, PIX_STACK_COLOUR_X, v->colourXOffset);
+            SetIntField(dialog, PIX_STACK_COLOUR_Y, v->colourYOffset);
         }
         break;
     case CMD_ARRAY_COMBINE_LRGB: {
@@ -181,9 +166,10 @@ void CoupleAmounts(HWND dialog, PixOperationState* s, int typedId) {
     Cell* item = s->window ? s->window->CurrentPixelArray : nullptr;
     const PixelBuffer* image = item ? GetCurrentImage(item) : nullptr;
     int32_t other;
-    if (!image || !CoupledPixAmount(ReadIntField(dialog, typedId), typedId == kPinH, image->columns, image->rows, &other))
+    if (!image ||
+        !CoupledPixAmount(ReadIntField(dialog, typedId), typedId == PIX_PIN_H, image->columns, image->rows, &other))
         return;
-    SetIntField(dialog, typedId == kPinH ? kPinV : kPinH, other);   // clears the modified flag: no echo
+    SetIntField(dialog, typedId == PIX_PIN_H ? PIX_PIN_V : PIX_PIN_H, other);   // clears the modified flag: no echo
     SendDlgItemMessageA(dialog, typedId, EM_SETMODIFY, FALSE, 0);
 }
 
@@ -204,16 +190,16 @@ void ConfirmLrgb(HWND dialog, PixOperationState* s) {
 }
 
 void ConfirmAstro(HWND dialog, PixOperationValues* v) {
-    if (Has(dialog, kColourType)) {
-        v->colourType = ReadIntField(dialog, kColourType);
-        v->colourXOffset = ReadIntField(dialog, kColourX);
-        v->colourYOffset = ReadIntField(dialog, kColourY);
-    } else if (Has(dialog, kDeviation)) {
-        v->deviationLimit = ReadRealField(dialog, kDeviation);
-    } else if (Has(dialog, kSkewCount)) {
-        v->horizontalSkew = ReadIntField(dialog, kSkewH);
-        v->verticalSkew = ReadIntField(dialog, kSkewV);
-        v->skewFileCount = ReadIntField(dialog, kSkewCount);
+    if (Has(dialog, PIX_STACK_COLOUR_TYPE)) {
+        v->colourType = ReadIntField(dialog, PIX_STACK_COLOUR_TYPE);
+        v->colourXOffset = ReadIntField(dialog, PIX_STACK_COLOUR_X);
+        v->colourYOffset = ReadIntField(dialog, PIX_STACK_COLOUR_Y);
+    } else if (Has(dialog, PIX_STACK_DEVIATION)) {
+        v->deviationLimit = ReadRealField(dialog, PIX_STACK_DEVIATION);
+    } else if (Has(dialog, PIX_STACK_SKEW_COUNT)) {
+        v->horizontalSkew = ReadIntField(dialog, PIX_STACK_SKEW_H);
+        v->verticalSkew = ReadIntField(dialog, PIX_STACK_SKEW_V);
+        v->skewFileCount = ReadIntField(dialog, PIX_STACK_SKEW_COUNT);
     }
     EndDialog(dialog, 1);
 }
@@ -225,36 +211,38 @@ INT_PTR OnCommand(HWND dialog, PixOperationState* s, int id, int notice) {
     }
     PixOperationValues* v = s->values;
     switch (id) {
-    case kListImages:
+    case PIX_IMAGE_LIST:
         if (notice != LBN_DBLCLK) return FALSE;
         [[fallthrough]];
-    case kConfirmImage: {
-        const LRESULT at = SendDlgItemMessageA(dialog, kListImages, LB_GETCURSEL, 0, 0);
-        EndDialog(dialog, at < 0 ? 0 : SendDlgItemMessageA(dialog, kListImages, LB_GETITEMDATA, WPARAM(at), 0));
+    case PIX_LIST_CONFIRM: {
+        const LRESULT at = SendDlgItemMessageA(dialog, PIX_IMAGE_LIST, LB_GETCURSEL, 0, 0);
+        EndDialog(dialog, at < 0 ? 0 : SendDlgItemMessageA(dialog, PIX_IMAGE_LIST, LB_GETITEMDATA, WPARAM(at), 0));
         return TRUE;
     }
-    case kConfirmTrapezoid:
-        EndDialog(dialog, PackPixAmounts(ReadIntField(dialog, kTrapezoidH), ReadIntField(dialog, kTrapezoidV)));
+    case PIX_TRAPEZOID_CONFIRM:
+        EndDialog(dialog, PackPixAmounts(ReadIntField(dialog, PIX_TRAPEZOID_H), ReadIntField(dialog, PIX_TRAPEZOID_V)));
         return TRUE;
-    case kConfirmPin: EndDialog(dialog, PackPixAmounts(ReadIntField(dialog, kPinH), ReadIntField(dialog, kPinV))); return TRUE;
-    case kPinH:
-    case kPinV:
+    case PIX_PIN_CONFIRM:
+        EndDialog(dialog, PackPixAmounts(ReadIntField(dialog, PIX_PIN_H), ReadIntField(dialog, PIX_PIN_V)));
+        return TRUE;
+    case PIX_PIN_H:
+    case PIX_PIN_V:
         if (notice == EN_CHANGE) CoupleAmounts(dialog, s, id);
         return TRUE;
-    case kLockButton:
+    case PIX_PIN_LOCK:
         s->locked = !s->locked;
         ShowLock(dialog, s->locked);
         return TRUE;
-    case kConfirmAlign:
-        for (int i = 0; i < 9; i++) v->colourAlign[i] = float(ReadRealField(dialog, kAlignFirst + i));
+    case PIX_ALIGN_CONFIRM:
+        for (int i = 0; i < 9; i++) v->colourAlign[i] = float(ReadRealField(dialog, PIX_ALIGN_RED_H + i));
         EndDialog(dialog, 1);
         return TRUE;
-    case kConfirmAstro: ConfirmAstro(dialog, v); return TRUE;
-    case kConfirmLrgb: ConfirmLrgb(dialog, s); return TRUE;
+    case PIX_STACK_CONFIRM: ConfirmAstro(dialog, v); return TRUE;
+    case PIX_LRGB_CONFIRM: ConfirmLrgb(dialog, s); return TRUE;
     default: break;
     }
     for (int slot = 0; slot < 5; slot++)
-        if (id == kFrameButtons[slot].button && Has(dialog, kConfirmLrgb)) {
+        if (id == kFrameButtons[slot].button && Has(dialog, PIX_LRGB_CONFIRM)) {
             ChooseFrame(dialog, s, slot);
             return TRUE;
         }
@@ -267,7 +255,7 @@ INT_PTR ColourLabel(HWND dialog, HDC dc, HWND label) {
     SetBkMode(dc, TRANSPARENT);
     COLORREF colour = RGB(0, 0, 0);
     const int id = GetDlgCtrlID(label);
-    if (Has(dialog, kConfirmLrgb))
+    if (Has(dialog, PIX_LRGB_CONFIRM))
         for (int slot = 0; slot < 4; slot++)
             if (id == kFrameButtons[slot].label) colour = kFrameButtons[slot].colour;
     SetTextColor(dc, colour);
@@ -282,12 +270,15 @@ INT_PTR CALLBACK PixOperationProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_INITDIALOG: {
         SetDialogIcon(dialog);
         CentreOverParent(dialog);
-        s = new PixOperationState{};
-        s->window = pendingWindow ? pendingWindow : DialogEditingWindow(dialog);
-        s->values = pendingValues ? pendingValues : &ownValues;
-        s->code = uint32_t(lParam);
-        pendingWindow = nullptr;
-        pendingValues = nullptr;
+        if (lParam >= 0 && lParam < kLowestRecordAddress) {
+            s = new PixOperationState{};
+            s->window = DialogEditingWindow(dialog);
+            s->values = new PixOperationValues{};
+            s->code = uint32_t(lParam);
+            s->ownedByDialog = true;
+        } else {
+            s = reinterpret_cast<PixOperationState*>(lParam);
+        }
         SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(s));
         SetUp(dialog, s);
         return TRUE;
@@ -295,17 +286,25 @@ INT_PTR CALLBACK PixOperationProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_COMMAND: return s ? OnCommand(dialog, s, LOWORD(wParam), HIWORD(wParam)) : FALSE;
     case WM_CTLCOLORSTATIC: return ColourLabel(dialog, HDC(wParam), HWND(lParam));
     case WM_CLOSE: EndDialog(dialog, 0); return TRUE;
-    case WM_DESTROY: return FreeDialogState(dialog, s);
+    case WM_DESTROY:
+        // The record is the opener's unless the dialog made it.
+        if (s && s->ownedByDialog) {
+            delete s->values;
+            return FreeDialogState(dialog, s);
+        }
+        SetWindowLongPtrA(dialog, DWLP_USER, 0);
+        return FALSE;
     default: return FALSE;
     }
 }
 
 INT_PTR RunPixOperation(HWND parent, const char* templateName, uint32_t code, EditingWindow* window,
                         PixOperationValues* values) {
-    pendingWindow = window;
-    pendingValues = values;
-    const INT_PTR answer = DialogBoxParamA(GetModuleHandleA(nullptr), templateName, parent, PixOperationProc, LPARAM(code));
-    pendingWindow = nullptr;
-    pendingValues = nullptr;
+    PixOperationState state{};
+    state.window = window;
+    state.values = values;
+    state.code = code;
+    const INT_PTR answer =
+        DialogBoxParamA(GetModuleHandleA(nullptr), templateName, parent, PixOperationProc, LPARAM(&state));
     return answer < 0 ? 0 : answer;
 }

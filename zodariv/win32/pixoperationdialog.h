@@ -10,6 +10,17 @@
 #include "commands/pixeledits.h"
 #include "core/editwindow.h"
 
+// What one open parameter dialog works on: the opener fills the first three
+// and hands the record in as WM_INITDIALOG's parameter.
+struct PixOperationState {
+    EditingWindow* window;
+    PixOperationValues* values;   // shown on opening, stored by Confirm
+    uint32_t code;                // the init parameter: which template's rules
+    Cell* frames[5];              // the LRGB frames' documents chosen so far
+    bool locked;                  // the pin/barrel amounts are coupled
+    bool ownedByDialog;           // made by the dialog itself, freed when it goes
+};
+
 // Opens `templateName` modally over `parent` with the init parameter
 // `code` (16706, 17754, 16718, 17735, 16719, or 16715 for the three astro
 // templates) working on `window`; `values` supplies what the template
@@ -20,8 +31,9 @@
 INT_PTR RunPixOperation(HWND parent, const char* templateName, uint32_t code, EditingWindow* window,
                         PixOperationValues* values);
 
-// The procedure. Opened by DialogBoxParam without RunPixOperation it works
-// on the parent's EditingWindow and a record of its own.
+// The procedure; WM_INITDIALOG's parameter is a PixOperationState that
+// outlives the dialog. Opened by DialogBoxParam with a bare init code instead,
+// it works on the parent's EditingWindow and a record of its own.
 INT_PTR CALLBACK PixOperationProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // "PixSelection", "Select Pixel Array": one row per pixel array of the

@@ -18,12 +18,12 @@
 #include "dialogs/win32/dragmarks.h"
 #include "dialogs/win32/fields.h"
 #include "commands/protocol.h"
+#include "resources/pixeldialogs.rh"
 #include "zodariv/pixellists.h"
 #include "zodariv/win32/pixoperationdialog.h"
 
 namespace {
 
-constexpr int kList = 1410, kConfirm = 1498, kSave = 1496;
 constexpr int kMarkerHalf = 8;     // the drop marks are 16 pixels high
 constexpr int kDragScroll = 16;    // pixels the list scrolls by while a drag is above or below it
 
@@ -52,7 +52,7 @@ struct PixListDialog {
     RECT marker = {};
 };
 
-HWND ListOf(HWND dialog) { return GetDlgItem(dialog, kList); }
+HWND ListOf(HWND dialog) { return GetDlgItem(dialog, PIX_ARRAY_LIST); }
 
 int CharWidth() { return LOWORD(GetDialogBaseUnits()); }
 
@@ -164,8 +164,8 @@ void LayOut(HWND dialog, int width, int height) {
     const int bw = b.right - b.left, bh = b.bottom - b.top;
     const int y = height - vunit / 2 - bh;
     MoveWindow(GetDlgItem(dialog, kEscapeButtonId), width - unit - bw, y, bw, bh, TRUE);
-    MoveWindow(GetDlgItem(dialog, kSave), width - 2 * (unit + bw), y, bw, bh, TRUE);
-    MoveWindow(GetDlgItem(dialog, kConfirm), width - 3 * (unit + bw), y, bw, bh, TRUE);
+    MoveWindow(GetDlgItem(dialog, PIX_LIST_SAVE), width - 2 * (unit + bw), y, bw, bh, TRUE);
+    MoveWindow(GetDlgItem(dialog, PIX_LIST_CONFIRM), width - 3 * (unit + bw), y, bw, bh, TRUE);
     RECT list;
     GetWindowRect(ListOf(dialog), &list);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&list), 2);
@@ -179,7 +179,7 @@ void Save(HWND dialog, PixListDialog* s) {
     RecordRect(dialog, &l);
     RecordColumns(dialog, &l);
     SetSetting(s->kind->settingsKey, WritePixListLayout(l).c_str());
-    EnableWindow(GetDlgItem(dialog, kSave), FALSE);
+    EnableWindow(GetDlgItem(dialog, PIX_LIST_SAVE), FALSE);
 }
 
 void Finish(HWND dialog, PixListDialog* s, INT_PTR answer) {
@@ -264,7 +264,7 @@ void Open(HWND dialog, const PixListKind* kind, EditingWindow* window) {
     ShowRows(dialog, *s);
     if (!kind->stackup) SortRows(dialog);
     SendMessageA(ListOf(dialog), LVM_SCROLL, l.scroll, 0);
-    EnableWindow(GetDlgItem(dialog, kSave), FALSE);
+    EnableWindow(GetDlgItem(dialog, PIX_LIST_SAVE), FALSE);
     FocusControl(dialog, kEscapeButtonId);
     s->ready = true;
 }
@@ -275,13 +275,13 @@ INT_PTR PixListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, con
     case WM_INITDIALOG: Open(dialog, kind, reinterpret_cast<EditingWindow*>(lParam)); return FALSE;
     case WM_MEASUREITEM: {
         auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        if (measure->CtlID != kList) return FALSE;
+        if (measure->CtlID != PIX_ARRAY_LIST) return FALSE;
         measure->itemHeight = UINT(RowHeight());
         return TRUE;
     }
     case WM_DRAWITEM: {
         auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (!s || draw->CtlID != kList) return FALSE;
+        if (!s || draw->CtlID != PIX_ARRAY_LIST) return FALSE;
         DrawRow(dialog, *s, draw);
         RecordColumns(dialog, &LayoutOf(s->kind));
         return TRUE;
@@ -293,7 +293,7 @@ INT_PTR PixListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, con
         if (!s || !s->ready) return FALSE;
         LayOut(dialog, LOWORD(lParam), HIWORD(lParam));
         RecordRect(dialog, &LayoutOf(s->kind));
-        EnableWindow(GetDlgItem(dialog, kSave), TRUE);
+        EnableWindow(GetDlgItem(dialog, PIX_LIST_SAVE), TRUE);
         return FALSE;
     case WM_MOUSEMOVE:
         if (s && s->dragRow >= 0) {
@@ -310,7 +310,7 @@ INT_PTR PixListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, con
         return FALSE;
     case WM_NOTIFY: {
         auto* note = reinterpret_cast<NMHDR*>(lParam);
-        if (!s || note->idFrom != kList) return FALSE;
+        if (!s || note->idFrom != PIX_ARRAY_LIST) return FALSE;
         if (note->code == LVN_BEGINDRAG && s->kind->stackup) BeginDrag(dialog, s, RowAt(dialog, reinterpret_cast<NMLISTVIEW*>(lParam)->iItem));
         else if (note->code == LVN_COLUMNCLICK) {
             // StackUp keeps its rows in stacking order; only the state is kept.
@@ -324,9 +324,9 @@ INT_PTR PixListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, con
         if (!s) return FALSE;
         const int id = LOWORD(wParam);
         if (IsEscapeCommand(id)) Finish(dialog, s, 0);
-        else if (id == kSave) Save(dialog, s);
-        else if (id == kConfirm && !s->kind->stackup) ConfirmSelection(dialog, s);
-        else if (id == kConfirm) {
+        else if (id == PIX_LIST_SAVE) Save(dialog, s);
+        else if (id == PIX_LIST_CONFIRM && !s->kind->stackup) ConfirmSelection(dialog, s);
+        else if (id == PIX_LIST_CONFIRM) {
             if (ConfirmPixStackup(s->window, s->rows)) InvalidateView(s->window);
             Finish(dialog, s, 1);
         }

@@ -32,14 +32,9 @@
 #include "pixel/rotate.h"
 #include "zodariv/zodarivtabs.h"
 #include "resources/commandcodes.rh"
+#include "resources/pixeldialogs.rh"
 
 namespace {
-
-constexpr int kTabControl = 6000, kHideTipsMirror = 39317;
-constexpr int kNameList = 6121, kAnchorList = 6122, kDepthList = 6123, kResolution = 6124, kColumns = 6125,
-              kRows = 6126, kWidthLabel = 6115, kHeightLabel = 6116, kLock = 6130, kApply = 6131, kExport = 6132,
-              kClose = 6133, kHideTips = 6135;
-
 
 std::string ItemName(Cell* item) {
     PixelArrayCells cells;
@@ -49,16 +44,12 @@ std::string ItemName(Cell* item) {
     return text;
 }
 
-bool Locked(HWND dialog) {
-    char text[16] = "";
-    GetDlgItemTextA(dialog, kLock, text, sizeof text);
-    return text[0] == 'L';
-}
-
-void ShowLock(HWND dialog, bool locked) {
-    SetDlgItemTextA(dialog, kLock, locked ? "Locked" : "Unlocked");
+// The lock of the General tab's sizes: its caption and icon show the record's state.
+void ShowLock(HWND dialog, ZodArivState* s, bool locked) {
+    s->sizesLocked = locked;
+    SetDlgItemTextA(dialog, ZODARIV_LOCK, locked ? "Locked" : "Unlocked");
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), locked ? "bLock" : "bUnlk");
-    SendDlgItemMessageA(dialog, kLock, BM_SETIMAGE, IMAGE_ICON, LPARAM(icon));
+    SendDlgItemMessageA(dialog, ZODARIV_LOCK, BM_SETIMAGE, IMAGE_ICON, LPARAM(icon));
 }
 
 void Repaint(ZodArivState* s) {
@@ -72,6 +63,7 @@ void Repaint(ZodArivState* s) {
 struct TabSkin {
     ZodArivControls shown;
     bool writing = false;
+    bool captionsShown = false;   // the captions that show state were written once
 };
 std::map<HWND, TabSkin>& Skins() {
     static std::map<HWND, TabSkin> skins;
@@ -104,6 +96,12 @@ void ShowTabControls(HWND dialog, ZodArivState* s) {
         auto it = skin.shown.values.texts.find(id);
         if (it == skin.shown.values.texts.end() || it->second != text) SetDlgItemTextA(dialog, id, text.c_str());
     }
+    for (int k = 0; k < 4; k++)
+        if (!skin.captionsShown || skin.shown.undoPairs[k] != c.undoPairs[k])
+            SetDlgItemTextA(dialog, kUndoPairs[k].undo, UndoPairCaption(c.undoPairs[k]));
+    if (!skin.captionsShown || skin.shown.maskOutlineHidden != c.maskOutlineHidden)
+        SetDlgItemTextA(dialog, ZODARIV_MASK_HIDE_SHOW, HideShowCaption(c.maskOutlineHidden));
+    skin.captionsShown = true;
     for (const auto& [id, on] : c.values.checks) {
         auto it = skin.shown.values.checks.find(id);
         if (it == skin.shown.values.checks.end() || it->second != on)
@@ -120,7 +118,10 @@ void ShowTabControls(HWND dialog, ZodArivState* s) {
         const bool known = it != skin.shown.trackbars.end();
         if (!known || it->second.lo != bar.lo || it->second.hi != bar.hi) {
             SetTrackbarRange(control, bar.lo, bar.hi, bar.position);
-            SendMessageA(control, TBM_SETPAGESIZE, 0, id == 6422 || id == 6512 || (id > 6600 && id < 6700) ? 1 : 16);
+            // The radius and colour trackbars page by single steps.
+            const bool fine = id == ZODARIV_FILTER_RADIUS_BAR || id == ZODARIV_CLONE_RADIUS_BAR ||
+                              InGroup(id, ZODARIV_GROUP_COLORS);
+            SendMessageA(control, TBM_SETPAGESIZE, 0, fine ? 1 : 16);
         } else if (it->second.position != bar.position) {
             SendMessageA(control, TBM_SETPOS, TRUE, bar.position);
         }
@@ -158,13 +159,13 @@ int KeysDown() {
 int ScrollCode(int code) { return code == SB_LINELEFT ? kScrollLineLeft : code == SB_LINERIGHT ? kScrollLineRight : kScrollOther; }
 
 void FillNameList(HWND dialog, ZodArivState* s) {
-    SendDlgItemMessageA(dialog, kNameList, CB_RESETCONTENT, 0, 0);
+    SendDlgItemMessageA(dialog, ZODARIV_NAME, CB_RESETCONTENT, 0, 0);
     Cell* head = s->window ? s->window->ActiveDataFile : nullptr;
     if (!head) return;
     for (Cell* m = NextMember(head); m != head; m = NextMember(m)) {
         if ((m->tag & 15) != kItemPixelArray) continue;
-        const LRESULT at = SendDlgItemMessageA(dialog, kNameList, CB_ADDSTRING, 0, LPARAM(ItemName(m).c_str()));
-        if (at >= 0) SendDlgItemMessageA(dialog, kNameList, CB_SETITEMDATA, WPARAM(at), LPARAM(m));
+        const LRESULT at = SendDlgItemMessageA(dialog, ZODARIV_NAME, CB_ADDSTRING, 0, LPARAM(ItemName(m).c_str()));
+        if (at >= 0) SendDlgItemMessageA(dialog, ZODARIV_NAME, CB_SETITEMDATA, WPARAM(at), LPARAM(m));
     }
 }
 
@@ -179,7 +180,7 @@ void ForGroup(HWND dialog, int group, int count, Action action) {
 // of its groups; entering shows the group and fits the tab control and the
 // dialog to its lowest control; the cursor markers of the tab left go.
 void ShowTabGroup(HWND dialog, ZodArivState* s, int code) {
-    HWND tabs = GetDlgItem(dialog, kTabControl);
+    HWND tabs = GetDlgItem(dialog, ZODARIV_TABS);
     const int tab = int(SendMessageA(tabs, TCM_GETCURSEL, 0, 0));
     if (tab < 0) return;
     Cell* item;
@@ -216,23 +217,23 @@ void SendTabChange(HWND dialog, ZodArivState* s) {
     ShowTabGroup(dialog, s, TCN_SELCHANGE);
 }
 
-void Start(HWND dialog, Cell* creationItem) {
+// Takes the record the opener made; its item is the creation item until
+// the window's choice replaces it.
+void Start(HWND dialog, ZodArivState* s) {
     SetDialogIcon(dialog);
     HWND owner = GetParent(dialog);
-    auto* s = new ZodArivState{};
-    s->window = DialogEditingWindow(dialog);
     s->owner = reinterpret_cast<WindowHandle>(owner);
     s->view = s->window ? s->window->View : nullptr;
     s->dialog = reinterpret_cast<WindowHandle>(dialog);
     SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(s));
     if (s->window) s->window->ToolWindows[kZodArivWindow] = s->dialog;
-    s->item = s->window ? SelectPixelArray(s->window, creationItem) : nullptr;
+    s->item = s->window ? SelectPixelArray(s->window, s->item) : nullptr;
     // Right edge 2 pixels inside the frame's, top 2 below its top.
     RECT f, d;
     GetWindowRect(owner, &f);
     GetWindowRect(dialog, &d);
     SetWindowPos(dialog, nullptr, f.right - 2 - (d.right - d.left), f.top + 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    HWND tabs = GetDlgItem(dialog, kTabControl);
+    HWND tabs = GetDlgItem(dialog, ZODARIV_TABS);
     SendMessageA(tabs, TCM_SETMINTABWIDTH, 0, 32);
     for (int t = 0; t < kZodArivTabCount; t++) {
         TCITEMA entry = {};
@@ -241,20 +242,20 @@ void Start(HWND dialog, Cell* creationItem) {
         SendMessageA(tabs, TCM_INSERTITEMA, t, LPARAM(&entry));
     }
     SendMessageA(tabs, TCM_SETCURSEL, 0, 0);
-    for (int id = 6200; id < 6900; id++)
+    for (int id = ZODARIV_GROUP_FIRST(ZODARIV_GROUP_HISTOGRAMS); id < ZODARIV_GROUP_FIRST(ZODARIV_GROUP_COUNT); id++)
         if (HWND c = GetDlgItem(dialog, id)) ShowWindow(c, SW_HIDE);
     FillNameList(dialog, s);
-    for (const char* name : kAnchorNames) SendDlgItemMessageA(dialog, kAnchorList, CB_ADDSTRING, 0, LPARAM(name));
-    for (const char* name : kDepthNames) SendDlgItemMessageA(dialog, kDepthList, CB_ADDSTRING, 0, LPARAM(name));
-    ShowLock(dialog, false);
-    EnableWindow(GetDlgItem(dialog, kApply), FALSE);
+    for (const char* name : kAnchorNames) SendDlgItemMessageA(dialog, ZODARIV_ANCHOR, CB_ADDSTRING, 0, LPARAM(name));
+    for (const char* name : kDepthNames) SendDlgItemMessageA(dialog, ZODARIV_DEPTH, CB_ADDSTRING, 0, LPARAM(name));
+    ShowLock(dialog, s, false);
+    EnableWindow(GetDlgItem(dialog, ZODARIV_APPLY), FALSE);
     ClearFilterCache(s);
     s->filterRegion = s->filterLowLevel = s->filterHighLevel = 0;
     InitZodArivControls(&s->controls);
-    s->controls.values.texts[kNameList] = GetWholeFieldText(dialog, kNameList);
+    s->controls.values.texts[ZODARIV_NAME] = GetWholeFieldText(dialog, ZODARIV_NAME);
     if (s->window && !(s->window->OptionFlags & 0x8000)) {
-        CheckDlgButton(dialog, kHideTipsMirror, BST_CHECKED);
-        CheckDlgButton(dialog, kHideTips, BST_CHECKED);
+        CheckDlgButton(dialog, kHideHelpTipsId, BST_CHECKED);
+        CheckDlgButton(dialog, ZODARIV_HIDE_TIPS, BST_CHECKED);
     }
     RegisterHoverHelp(dialog, 1);
     Refresh(dialog, s);
@@ -278,57 +279,57 @@ void Release(HWND dialog, ZodArivState* s) {
 // proportions of the image.
 void ProportionalUpdate(HWND dialog, ZodArivState* s, int id) {
     if (!SendDlgItemMessageA(dialog, id, EM_GETMODIFY, 0, 0)) return;
-    EnableWindow(GetDlgItem(dialog, kApply), TRUE);
+    EnableWindow(GetDlgItem(dialog, ZODARIV_APPLY), TRUE);
     Cell* item;
     const PixelBuffer* image = ZodArivImage(s, &item);
-    if (!image || !Locked(dialog)) return;
+    if (!image || !s->sizesLocked) return;
     const int W = image->columns, H = image->rows;
     const double r = image->resolution;
-    if (id == kResolution) {
+    if (id == ZODARIV_RESOLUTION) {
         int32_t columns, rows;
-        SizesForResolution(W, H, r, ReadRealField(dialog, kResolution), &columns, &rows);
-        SetIntField(dialog, kColumns, columns);
-        SetIntField(dialog, kRows, rows);
+        SizesForResolution(W, H, r, ReadRealField(dialog, ZODARIV_RESOLUTION), &columns, &rows);
+        SetIntField(dialog, ZODARIV_COLUMNS, columns);
+        SetIntField(dialog, ZODARIV_ROWS, rows);
         return;
     }
     int32_t other;
     double resolution;
-    if (id == kColumns) SizeForWidth(W, H, r, ReadIntField(dialog, kColumns), &other, &resolution);
-    else SizeForWidth(H, W, r, ReadIntField(dialog, kRows), &other, &resolution);
-    SetIntField(dialog, id == kColumns ? kRows : kColumns, other);
+    if (id == ZODARIV_COLUMNS) SizeForWidth(W, H, r, ReadIntField(dialog, ZODARIV_COLUMNS), &other, &resolution);
+    else SizeForWidth(H, W, r, ReadIntField(dialog, ZODARIV_ROWS), &other, &resolution);
+    SetIntField(dialog, id == ZODARIV_COLUMNS ? ZODARIV_ROWS : ZODARIV_COLUMNS, other);
     char text[96];
     OutCursor out = OutCursorOf(text, sizeof text - 8);
     AppendRealOrReciprocal(out, resolution, 14);
     std::string shown = text;
     if (s->window) shown += s->window->UnitsTable[(s->window->GridFormat >> 4) & 15].name;
-    SetDlgItemTextA(dialog, kResolution, shown.c_str());
-    SendDlgItemMessageA(dialog, kResolution, EM_SETMODIFY, FALSE, 0);
+    SetDlgItemTextA(dialog, ZODARIV_RESOLUTION, shown.c_str());
+    SendDlgItemMessageA(dialog, ZODARIV_RESOLUTION, EM_SETMODIFY, FALSE, 0);
 }
 
 void Apply(HWND dialog, ZodArivState* s) {
-    EnableWindow(GetDlgItem(dialog, kApply), FALSE);
+    EnableWindow(GetDlgItem(dialog, ZODARIV_APPLY), FALSE);
     Cell* item;
     if (!ZodArivImage(s, &item) || RefusedReadOnly(s->window, item)) return;
     ReadTabControls(dialog, s);
     for (int pair = 0; pair < 4; pair++) ResetUndoPair(s, item, pair);
     ShowTabControls(dialog, s);
     GeneralTabFields f;
-    f.name = GetWholeFieldText(dialog, kNameList);
-    f.anchorEntry = int(SendDlgItemMessageA(dialog, kAnchorList, CB_GETCURSEL, 0, 0));
-    f.depthEntry = int(SendDlgItemMessageA(dialog, kDepthList, CB_GETCURSEL, 0, 0));
-    f.columns = ReadIntField(dialog, kColumns);
-    f.rows = ReadIntField(dialog, kRows);
-    f.locked = Locked(dialog);
-    const std::string resolution = GetFieldText(dialog, kResolution).substr(0, 64);
+    f.name = GetWholeFieldText(dialog, ZODARIV_NAME);
+    f.anchorEntry = int(SendDlgItemMessageA(dialog, ZODARIV_ANCHOR, CB_GETCURSEL, 0, 0));
+    f.depthEntry = int(SendDlgItemMessageA(dialog, ZODARIV_DEPTH, CB_GETCURSEL, 0, 0));
+    f.columns = ReadIntField(dialog, ZODARIV_COLUMNS);
+    f.rows = ReadIntField(dialog, ZODARIV_ROWS);
+    f.locked = s->sizesLocked;
+    const std::string resolution = GetFieldText(dialog, ZODARIV_RESOLUTION).substr(0, 64);
     const int done = ApplyGeneralTab(s->window, item, f);
     if (done < 0) ErrorBeep();
     if (done != 0) {
         Refresh(dialog, s);
-        SetDlgItemTextA(dialog, kResolution, resolution.c_str());
+        SetDlgItemTextA(dialog, ZODARIV_RESOLUTION, resolution.c_str());
         Repaint(s);
     }
     if (ApplyGeneralResolution(s->window, item, resolution.c_str())) {
-        ShowLock(dialog, false);
+        ShowLock(dialog, s, false);
         Repaint(s);
     }
 }
@@ -338,7 +339,7 @@ void Export(HWND dialog, ZodArivState* s) {
     if (!ZodArivImage(s, &item) || !s->window) return;
     AlternateImageSlot(item, kSlotDelete);
     SelectionMaskSlot(item, kSlotDelete);
-    const std::string text = GetWholeFieldText(dialog, kNameList).substr(0, 256);
+    const std::string text = GetWholeFieldText(dialog, ZODARIV_NAME).substr(0, 256);
     const std::string active = s->window->ActiveDataFile ? DocumentPath(s->window->ActiveDataFile) : "";
     std::string folder, file;
     SplitExportName(text, active, &folder, &file);
@@ -390,39 +391,42 @@ void ChooseSwatchColour(HWND dialog, ZodArivState* s, int id) {
 INT_PTR OnCommand(HWND dialog, ZodArivState* s, int id, int notice, HWND control) {
     switch (id) {
     case IDCANCEL:
-    case kClose:
+    case ZODARIV_CLOSE:
     case 39320:
         Release(dialog, s);
         DestroyWindow(dialog);
         return TRUE;
-    case kHideTips:
-        CheckDlgButton(dialog, kHideTipsMirror, IsDlgButtonChecked(dialog, kHideTips));
+    case ZODARIV_HIDE_TIPS:
+        CheckDlgButton(dialog, kHideHelpTipsId, IsDlgButtonChecked(dialog, ZODARIV_HIDE_TIPS));
         return TRUE;
-    case kNameList:
-        if (notice == CBN_EDITCHANGE) EnableWindow(GetDlgItem(dialog, kApply), TRUE);
+    case ZODARIV_NAME:
+        if (notice == CBN_EDITCHANGE) EnableWindow(GetDlgItem(dialog, ZODARIV_APPLY), TRUE);
         if (notice == CBN_SELCHANGE) {
-            const LRESULT at = SendDlgItemMessageA(dialog, kNameList, CB_GETCURSEL, 0, 0);
-            Cell* chosen = at < 0 ? nullptr : reinterpret_cast<Cell*>(SendDlgItemMessageA(dialog, kNameList, CB_GETITEMDATA, WPARAM(at), 0));
+            const LRESULT at = SendDlgItemMessageA(dialog, ZODARIV_NAME, CB_GETCURSEL, 0, 0);
+            Cell* chosen =
+                at < 0
+                    ? nullptr
+                    : reinterpret_cast<Cell*>(SendDlgItemMessageA(dialog, ZODARIV_NAME, CB_GETITEMDATA, WPARAM(at), 0));
             if (chosen && chosen != s->item && s->window) {
                 s->item = SelectPixelArray(s->window, chosen);
                 Refresh(dialog, s);
             }
             Repaint(s);
-            EnableWindow(GetDlgItem(dialog, kApply), FALSE);
+            EnableWindow(GetDlgItem(dialog, ZODARIV_APPLY), FALSE);
         }
         return TRUE;
-    case kAnchorList:
-    case kDepthList:
-        if (notice == CBN_SELCHANGE) EnableWindow(GetDlgItem(dialog, kApply), TRUE);
+    case ZODARIV_ANCHOR:
+    case ZODARIV_DEPTH:
+        if (notice == CBN_SELCHANGE) EnableWindow(GetDlgItem(dialog, ZODARIV_APPLY), TRUE);
         return TRUE;
-    case kResolution:
-    case kColumns:
-    case kRows:
+    case ZODARIV_RESOLUTION:
+    case ZODARIV_COLUMNS:
+    case ZODARIV_ROWS:
         if (notice == EN_CHANGE) ProportionalUpdate(dialog, s, id);
         return TRUE;
-    case kLock: ShowLock(dialog, !Locked(dialog)); return TRUE;
-    case kApply: Apply(dialog, s); return TRUE;
-    case kExport: Export(dialog, s); return TRUE;
+    case ZODARIV_LOCK: ShowLock(dialog, s, !s->sizesLocked); return TRUE;
+    case ZODARIV_APPLY: Apply(dialog, s); return TRUE;
+    case ZODARIV_EXPORT: Export(dialog, s); return TRUE;
     default: break;
     }
     if (id == CMD_EDIT_QUERY_ITEMS) {
@@ -435,11 +439,11 @@ INT_PTR OnCommand(HWND dialog, ZodArivState* s, int id, int notice, HWND control
         ShowTabControls(dialog, s);
         return TRUE;
     }
-    if (id == 6731 || id == 6733) {
+    if (id == ZODARIV_LEFT_SWATCH || id == ZODARIV_RIGHT_SWATCH) {
         if (notice == STN_CLICKED) ChooseSwatchColour(dialog, s, id);
         return TRUE;
     }
-    if (id >= 6200 && id < 6900) {
+    if (id >= ZODARIV_GROUP_FIRST(ZODARIV_GROUP_HISTOGRAMS) && id < ZODARIV_GROUP_FIRST(ZODARIV_GROUP_COUNT)) {
         if (Skins()[dialog].writing) return TRUE;
         ReadTabControls(dialog, s);
         if (notice == EN_CHANGE && SendDlgItemMessageA(dialog, id, EM_GETMODIFY, 0, 0)) s->controls.typed.insert(id);
@@ -455,7 +459,8 @@ INT_PTR DrawTabItem(HWND dialog, ZodArivState* s, const DRAWITEMSTRUCT* d) {
     Cell* item;
     const PixelBuffer* image = ZodArivImage(s, &item);
     const int id = int(d->CtlID);
-    if (id == 6716 || id == 6731 || id == 6733 || id == 6816) {
+    if (id == ZODARIV_EDITOR_SWATCH || id == ZODARIV_LEFT_SWATCH || id == ZODARIV_RIGHT_SWATCH ||
+        id == ZODARIV_MASK_SWATCH) {
         const bool empty = GetFieldText(dialog, id).empty();
         const uint32_t colour = empty ? 0xC0C0C0 : ReadHexField(dialog, id) & 0xFFFFFF;
         FillItemThroughBackBuffer(d->hwndItem, d->hDC, &d->rcItem, colour);
@@ -465,13 +470,16 @@ INT_PTR DrawTabItem(HWND dialog, ZodArivState* s, const DRAWITEMSTRUCT* d) {
         int id;
         uint32_t colour;
         int histogram, levels;
-    } kHistograms[] = {{6202, 0xFF0000, 2, kLevelsRed}, {6212, 0x00FF00, 1, kLevelsGreen},
-                       {6222, 0x0000FF, 0, kLevelsBlue}, {6302, 0xFFFFFF, 0, kLevelsLuminance},
-                       {6402, 0xFFFFFF, 3, kLevelsLuminance}};
+    } kHistograms[] = {{ZODARIV_RED_HISTOGRAM, 0xFF0000, 2, kLevelsRed},
+                       {ZODARIV_GREEN_HISTOGRAM, 0x00FF00, 1, kLevelsGreen},
+                       {ZODARIV_BLUE_HISTOGRAM, 0x0000FF, 0, kLevelsBlue},
+                       {ZODARIV_GREY_HISTOGRAM, 0xFFFFFF, 0, kLevelsLuminance},
+                       {ZODARIV_FILTER_HISTOGRAM, 0xFFFFFF, 3, kLevelsLuminance}};
     for (const auto& h : kHistograms) {
         if (h.id != id) continue;
         if (!image) return TRUE;
-        const TrackbarValue& window = s->controls.trackbars[id == 6402 ? 6403 : 6223];
+        const TrackbarValue& window =
+            s->controls.trackbars[id == ZODARIV_FILTER_HISTOGRAM ? ZODARIV_FILTER_LOW_BAR : ZODARIV_BLUE_LOW_BAR];
         const int bits = image->bits < 0 ? -image->bits : image->bits;
         if (bits < 16) {
             DrawLabelledSwatch(d->hwndItem, d->hDC, &d->rcItem, h.colour, "Insufficient color depth");
@@ -479,12 +487,12 @@ INT_PTR DrawTabItem(HWND dialog, ZodArivState* s, const DRAWITEMSTRUCT* d) {
         }
         const DisplayLevels& l = image->levels[h.levels];
         DrawHistogram(d->hwndItem, d->hDC, &d->rcItem, h.colour, window.lo, window.hi, s->histograms[h.histogram]);
-        if (id == 6402) {
+        if (id == ZODARIV_FILTER_HISTOGRAM) {
             DrawFeatherCurve(d->hwndItem, d->hDC, &d->rcItem, window.lo, window.hi, int(l.low), int(l.high),
                              FilterRegionMode(s->controls));
             return TRUE;
         }
-        if (s->markerShown != 0)
+        if (s->markerShown)
             DrawHistogramMarker(d->hwndItem, d->hDC, &d->rcItem, h.colour, window.lo, window.hi,
                                 int(s->markerValues[h.histogram] + 0.5));
         DrawHistogramCurve(d->hwndItem, d->hDC, &d->rcItem, h.colour, window.lo, window.hi, int(l.low), int(l.high), l.gamma);
@@ -500,7 +508,7 @@ void RefreshGeneral(HWND dialog, ZodArivState* s) {
     PixelBuffer* image = GetCurrentImage(s->item);
     if (!image) return;
     const bool grey = IsGreyImage(image);
-    HWND tabs = GetDlgItem(dialog, kTabControl);
+    HWND tabs = GetDlgItem(dialog, ZODARIV_TABS);
     char caption[33] = "";
     TCITEMA entry = {};
     entry.mask = TCIF_TEXT;
@@ -514,23 +522,27 @@ void RefreshGeneral(HWND dialog, ZodArivState* s) {
         SendTabChange(dialog, s);
     }
     const std::string name = ItemName(s->item);
-    const LRESULT found = SendDlgItemMessageA(dialog, kNameList, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str()));
-    SendDlgItemMessageA(dialog, kNameList, CB_SETCURSEL, WPARAM(found), 0);
-    if (found < 0) SetDlgItemTextA(dialog, kNameList, name.c_str());
+    const LRESULT found =
+        SendDlgItemMessageA(dialog, ZODARIV_NAME, CB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name.c_str()));
+    SendDlgItemMessageA(dialog, ZODARIV_NAME, CB_SETCURSEL, WPARAM(found), 0);
+    if (found < 0) SetDlgItemTextA(dialog, ZODARIV_NAME, name.c_str());
     PixelArrayCells cells;
     IndexPixelArrayCells(&cells, s->item);
     const int anchor = cells.currentImage ? AnchorEntryOf(cells.currentImage->subType & 15) : -1;
-    SendDlgItemMessageA(dialog, kAnchorList, CB_SETCURSEL, WPARAM(anchor), 0);
-    SendDlgItemMessageA(dialog, kDepthList, CB_SETCURSEL, WPARAM(DepthEntryOf(image)), 0);
-    SetDlgItemTextA(dialog, kWidthLabel, ("Horizontal Size (" + std::to_string(image->columns) + " pixels):").c_str());
-    SetIntField(dialog, kColumns, image->columns);
-    SetDlgItemTextA(dialog, kHeightLabel, ("Vertical Size (" + std::to_string(image->rows) + " pixels):").c_str());
-    SetIntField(dialog, kRows, image->rows);
-    ShowLock(dialog, false);
-    if (s->window && cells.resolution) SetFractionLengthField(s->window, dialog, kResolution, cells.resolution);
-    EnableWindow(GetDlgItem(dialog, kApply), FALSE);
+    SendDlgItemMessageA(dialog, ZODARIV_ANCHOR, CB_SETCURSEL, WPARAM(anchor), 0);
+    SendDlgItemMessageA(dialog, ZODARIV_DEPTH, CB_SETCURSEL, WPARAM(DepthEntryOf(image)), 0);
+    SetDlgItemTextA(dialog, ZODARIV_COLUMNS_LABEL,
+                    ("Horizontal Size (" + std::to_string(image->columns) + " pixels):").c_str());
+    SetIntField(dialog, ZODARIV_COLUMNS, image->columns);
+    SetDlgItemTextA(dialog, ZODARIV_ROWS_LABEL,
+                    ("Vertical Size (" + std::to_string(image->rows) + " pixels):").c_str());
+    SetIntField(dialog, ZODARIV_ROWS, image->rows);
+    ShowLock(dialog, s, false);
+    if (s->window && cells.resolution) SetFractionLengthField(s->window, dialog, ZODARIV_RESOLUTION, cells.resolution);
+    EnableWindow(GetDlgItem(dialog, ZODARIV_APPLY), FALSE);
     const int tab = int(SendMessageA(tabs, TCM_GETCURSEL, 0, 0));
-    if (tab == kTabHistogram && grey != bool(IsWindowVisible(GetDlgItem(dialog, 6300)))) SendTabChange(dialog, s);
+    if (tab == kTabHistogram && grey != bool(IsWindowVisible(GetDlgItem(dialog, ZODARIV_GREY_GROUP))))
+        SendTabChange(dialog, s);
 }
 
 // A view message for the tabs: the record read first, shown after.
@@ -547,7 +559,7 @@ LONG_PTR ForTabs(HWND dialog, ZodArivState* s, Handler handler) {
 INT_PTR CALLBACK ZodArivProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     ZodArivState* s = DialogState<ZodArivState>(dialog);
     if (message == WM_INITDIALOG) {
-        Start(dialog, reinterpret_cast<Cell*>(lParam));
+        Start(dialog, reinterpret_cast<ZodArivState*>(lParam));
         return TRUE;
     }
     if (!s) return FALSE;
@@ -555,9 +567,9 @@ INT_PTR CALLBACK ZodArivProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case WM_COMMAND: return OnCommand(dialog, s, LOWORD(wParam), HIWORD(wParam), HWND(lParam));
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (header->code == TTN_NEEDTEXTA && !IsDlgButtonChecked(dialog, kHideTipsMirror))
+        if (header->code == TTN_NEEDTEXTA && !IsDlgButtonChecked(dialog, kHideHelpTipsId))
             ShowContextHelp(dialog, reinterpret_cast<NMTTDISPINFOA*>(lParam));
-        else if (header->idFrom == kTabControl && (header->code == TCN_SELCHANGING || header->code == TCN_SELCHANGE))
+        else if (header->idFrom == ZODARIV_TABS && (header->code == TCN_SELCHANGING || header->code == TCN_SELCHANGE))
             ShowTabGroup(dialog, s, int(header->code));
         return FALSE;
     }
@@ -619,8 +631,16 @@ int OpenZodAriv(EditingWindow* window, Cell* item) {
     if (!window || !item || window->ToolWindows[kZodArivWindow]) return 0;
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
-    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), "ZodAriv", Hwnd(window->Frame), ZodArivProc, LPARAM(item));
-    if (!dialog) return 0;
+    auto* s = new ZodArivState{};
+    s->window = window;
+    s->item = item;
+    HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), "ZodAriv", Hwnd(window->Frame), ZodArivProc, LPARAM(s));
+    if (!dialog) {
+        // WM_INITDIALOG takes the record, and the dialog frees it when it
+        // goes; creation fails only before that message, leaving it here.
+        delete s;
+        return 0;
+    }
     ShowWindow(dialog, SW_SHOWNOACTIVATE);
     return 1;
 }

@@ -11,5 +11,7 @@
 // destroyed. 1 when it opened.
 int OpenZodAriv(EditingWindow* window, Cell* item);
 
-// The procedure; WM_INITDIALOG's parameter is the PixelArray item.
+// The procedure; WM_INITDIALOG's parameter is a ZodArivState made with new,
+// its window and the PixelArray item filled in; the dialog owns it from then
+// on and deletes it when it closes.
 INT_PTR CALLBACK ZodArivProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -19,6 +19,7 @@
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
+#include "resources/commandcodes.rh"
 #include "resources/dialogbuttons.rh"
 #include "resources/setupdialogs.rh"
 
@@ -149,8 +150,8 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
             GetCursorPos(&pointer);
             HWND frame = GetAncestor(dialog, GA_ROOTOWNER);
             INT_PTR result = id == FILEPARAM_LAYER_TABLE
-                                 ? DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLayers", frame, SetupLayersProc, 21324)
-                                 : DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLibraryFiles", frame, SetupLibraryFilesProc, 21318);
+                                 ? DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLayers", frame, SetupLayersProc, CMD_SETUP_LAYERS)
+                                 : DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLibraryFiles", frame, SetupLibraryFilesProc, CMD_SETUP_LIBRARY_FILES);
             SetCursorPos(pointer.x, pointer.y);
             if (id == FILEPARAM_LAYER_TABLE && result && frame) InvalidateRect(frame, nullptr, FALSE);
             return TRUE;

@@ -85,6 +85,15 @@ target_compile_definitions(qv_tests PRIVATE QV_TEST_DATA="${CMAKE_SOURCE_DIR}/te
                                             QV_FUZZ_CORPUS="${CMAKE_SOURCE_DIR}/fuzz/corpus")
 gtest_discover_tests(qv_tests DISCOVERY_TIMEOUT 60)
 
+# Control and command ids are written by the names of the resource headers,
+# never as numbers in the C++. The scripts listed here are those whose ids
+# have their names everywhere; the check takes all scripts once it is given
+# none.
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+set(qv_named_id_scripts calculator.rc filedialogs.rc generaldialogs.rc output.rc quorvanta.rc reports.rc
+                        setupdialogs.rc statustip.rc textsearch.rc)
+add_test(NAME check_literals COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-literals ${qv_named_id_scripts})
+
 if(QV_BENCH)
     find_package(benchmark REQUIRED)
     file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)

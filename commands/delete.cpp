@@ -39,9 +39,14 @@ struct DeleteItemText {
     const char* prompt;
 };
 const DeleteItemText kPickingItems[] = {
-    {17473, "Delete: Arc"},  {17475, "Delete: Component"}, {17477, "Delete: Vertex"},
-    {17478, "Delete: Filled Solid"}, {17484, "Delete: Line"}, {17485, "Delete: Multiline"},
-    {17488, "Delete: Pad"},  {17492, "Delete: Text"},
+    {CMD_DELETE_ARC, "Delete: Arc"},
+    {CMD_DELETE_COMPONENT, "Delete: Component"},
+    {CMD_DELETE_VERTEX, "Delete: Vertex"},
+    {CMD_DELETE_FILL, "Delete: Filled Solid"},
+    {CMD_DELETE_LINE, "Delete: Line"},
+    {CMD_DELETE_MULTI_LINE, "Delete: Multiline"},
+    {CMD_DELETE_PAD, "Delete: Pad"},
+    {CMD_DELETE_TEXT, "Delete: Text"},
 };
 
 const char* DeletePrompt(uint32_t code) {

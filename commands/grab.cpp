@@ -51,10 +51,18 @@ struct GrabItemText {
     const char* prompt;   // the pending command's name in the status bar; null: acts on what is carried
 };
 const GrabItemText kGrabItems[] = {
-    {18241, "Grab: Arc Edge"},    {18243, "Grab: Component"}, {18244, "Grab: Arc Endpoint"},
-    {18245, "Grab: Vertex"},      {18246, "Grab: Filled Solid"}, {18247, "Grab: Arc Origin"},
-    {18249, "Grab: Item"},        {18252, "Grab: Line"},      {18255, "Grab: Component"},
-    {18256, "Grab: Pad"},         {18260, "Grab: Text"},      {18262, "Grab: Curve Center"},
+    {CMD_GRAB_ARC_EDGE, "Grab: Arc Edge"},
+    {CMD_GRAB_COMPONENT, "Grab: Component"},
+    {CMD_GRAB_ARC_END, "Grab: Arc Endpoint"},
+    {CMD_GRAB_VERTEX, "Grab: Vertex"},
+    {CMD_GRAB_FILL, "Grab: Filled Solid"},
+    {CMD_GRAB_ARC_ORIGIN, "Grab: Arc Origin"},
+    {CMD_GRAB_ITEM, "Grab: Item"},
+    {CMD_GRAB_LINE, "Grab: Line"},
+    {CMD_GRAB_COMPONENT_ONLY, "Grab: Component"},
+    {CMD_GRAB_PAD, "Grab: Pad"},
+    {CMD_GRAB_TEXT, "Grab: Text"},
+    {CMD_GRAB_CURVE_CENTER, "Grab: Curve Center"},
 };
 
 const char* GrabPrompt(uint32_t code) {

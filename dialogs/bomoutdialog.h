@@ -11,24 +11,25 @@
 
 #include "core/cell.h"
 #include "nets/bomlayout.h"
+#include "resources/reports.rh"
 
 struct EditingWindow;
 
-// Control ids: tab t owns 4352 + 256 t + n.
-constexpr int kBomOutTabControl = 4096;
-constexpr int kBomOutPreviewFrame = 4098;
-constexpr int kBomOutSave = 4104;
-constexpr int kBomOutConfirm = 4105;
-constexpr int kBomOutFileName = 1;        // n of the file name edit
-constexpr int kBomOutTextFormat = 2;      // the three format radio buttons
-constexpr int kBomOutCsvFormat = 3;
-constexpr int kBomOutNoOutput = 4;
-constexpr int kBomOutCount = 241;         // "Report Totals": columns checked
-constexpr int kBomOutWidth = 242;         // and the report width
-inline int BomOutControl(int tab, int n) { return 4352 + 256 * tab + n; }
-inline int BomOutColumnCheck(int tab, int k) { return BomOutControl(tab, 16 + 16 * k); }
-inline int BomOutColumnStart(int tab, int k) { return BomOutControl(tab, 17 + 16 * k); }
-inline int BomOutColumnWidth(int tab, int k) { return BomOutControl(tab, 18 + 16 * k); }
+// Control ids (resources/reports.rh): tab t owns BomOutControl(t, n).
+constexpr int kBomOutTabControl = BOMOUT_TABS;
+constexpr int kBomOutPreviewFrame = BOMOUT_PREVIEW_FRAME;
+constexpr int kBomOutSave = BOMOUT_SAVE;
+constexpr int kBomOutConfirm = BOMOUT_CONFIRM;
+constexpr int kBomOutFileName = BOMOUT_ROLE_FILE_NAME;
+constexpr int kBomOutTextFormat = BOMOUT_ROLE_TEXT_FORMAT;
+constexpr int kBomOutCsvFormat = BOMOUT_ROLE_CSV_FORMAT;
+constexpr int kBomOutNoOutput = BOMOUT_ROLE_NO_OUTPUT;
+constexpr int kBomOutCount = BOMOUT_ROLE_COUNT;
+constexpr int kBomOutWidth = BOMOUT_ROLE_WIDTH;
+inline int BomOutControl(int tab, int n) { return BOMOUT_CONTROL(tab, n); }
+inline int BomOutColumnCheck(int tab, int k) { return BOMOUT_COLUMN_CHECK(tab, k); }
+inline int BomOutColumnStart(int tab, int k) { return BOMOUT_COLUMN_START(tab, k); }
+inline int BomOutColumnWidth(int tab, int k) { return BOMOUT_COLUMN_WIDTH(tab, k); }
 
 constexpr const char kBomOutBoxKey[] = "Bom Output Box";
 constexpr const char kBomOutSaveQuestion[] =

@@ -20,6 +20,7 @@
 #include "format/values.h"
 #include "graphic/view.h"
 #include "render/viewhooks.h"
+#include "resources/setupdialogs.rh"
 
 namespace {
 
@@ -34,9 +35,12 @@ struct RadioGroup {
     int first;   // control of value 0
     int shift;   // of the 2-bit field
 };
-const RadioGroup kDrawRadios[] = {{4353, 0}, {4369, 24}, {4385, 8}, {4401, 16}};
+const RadioGroup kDrawRadios[] = {{FILEPARAM_LINES_CENTERLINE, 0},
+                                  {FILEPARAM_FILLS_DEFAULT, 24},
+                                  {FILEPARAM_PADS_OUTLINE, 8},
+                                  {FILEPARAM_TEXT_DISABLED, 16}};
 const int kDrawCheckBits[9] = {2, 3, 4, 10, 11, 18, 19, 30, 31};
-constexpr int kFirstDrawCheck = 4417;
+constexpr int kFirstDrawCheck = FILEPARAM_TRACK_SIGNAL_NAMES;
 
 // ---- Clearances: field and the record's sub-cell
 struct LengthField {
@@ -45,11 +49,19 @@ struct LengthField {
     uint8_t code;
 };
 const LengthField kClearanceFields[] = {
-    {4610, kHeaderKeyFloodFill, 3}, {4613, kHeaderKeyFloodFill, 1}, {4616, kHeaderKeyFloodFill, 2},
-    {4619, kHeaderKeyFloodFill, 4}, {4626, kHeaderKeyNetScan, 4},   {4629, kHeaderKeyNetScan, 1},
-    {4632, kHeaderKeyNetScan, 2},   {4635, kHeaderKeyNetScan, 3},   {4642, kHeaderKeyGerberOut, 1},
-    {4645, kHeaderKeyGerberOut, 2}, {4648, kHeaderKeyGerberOut, 3}, {4651, kHeaderKeyGerberOut, 4},
-    {4654, kHeaderKeyGerberOut, 5},
+    {FILEPARAM_FLOOD_LINE_SIZE, kHeaderKeyFloodFill, 3},
+    {FILEPARAM_FLOOD_TO_LINE_CLEARANCE, kHeaderKeyFloodFill, 1},
+    {FILEPARAM_FLOOD_TO_PAD_CLEARANCE, kHeaderKeyFloodFill, 2},
+    {FILEPARAM_CROSS_HATCH_GRID_SPACING, kHeaderKeyFloodFill, 4},
+    {FILEPARAM_RATNEST_LINE_SIZE, kHeaderKeyNetScan, 4},
+    {FILEPARAM_LINE_TO_LINE_CLEARANCE, kHeaderKeyNetScan, 1},
+    {FILEPARAM_LINE_TO_PAD_CLEARANCE, kHeaderKeyNetScan, 2},
+    {FILEPARAM_PAD_TO_PAD_CLEARANCE, kHeaderKeyNetScan, 3},
+    {FILEPARAM_MASK_PAD_SWELL, kHeaderKeyGerberOut, 1},
+    {FILEPARAM_PASTE_PAD_SHRINK, kHeaderKeyGerberOut, 2},
+    {FILEPARAM_PLANE_PAD_SWELL, kHeaderKeyGerberOut, 3},
+    {FILEPARAM_PLANE_HOLE_SWELL, kHeaderKeyGerberOut, 4},
+    {FILEPARAM_SOLID_FILL_LINE_SIZE, kHeaderKeyGerberOut, 5},
 };
 const int kColourFields[4] = {kDotColourField, kBackgroundColourField, kHighlightColourField, kAttentionColourField};
 constexpr uint8_t kDisplayDrawModes = 33, kDisplayDotSpacing = 34, kDisplayFirstColour = 35;
@@ -387,7 +399,7 @@ void ReadFileParameters(EditingWindow* window, DialogValues* v) {
         for (size_t i = 0; i < fill.entries.size(); i++)
             if (layer && fill.entries[i].record && fill.entries[i].data == layer) fill.selection = int(i);
     } else {
-        v->disabled.insert(4897);
+        v->disabled.insert(FILEPARAM_BACKGROUND_LAYER_LABEL);
         v->disabled.insert(kBackgroundLayerCombo);
     }
     std::string basic, table;

@@ -14,32 +14,33 @@
 #include <vector>
 
 #include "dialogs/dialogvalues.h"
+#include "resources/setupdialogs.rh"
 
 struct Cell;
 struct EditingWindow;
 
 // Controls.
-constexpr int kFileParamTabs = 4096;
-constexpr int kFileParamConfirm = 4351;
-constexpr int kBasicUnitField = 5122;
-constexpr int kUnitsTableField = 5124;
-constexpr int kUnitsCustom = 5125;
-constexpr int kUnitsInches = 5126;
-constexpr int kUnitsMillimeters = 5127;
-constexpr int kUnitsHelpText = 5129;
-constexpr int kSnapTableField = 5138;
-constexpr int kViaLayerCombo = 4866;
-constexpr int kViaSizeField = 4868;
-constexpr int kViaHoleField = 4871;
-constexpr int kXYDimensionField = 4882;
-constexpr int kBackgroundLayerCombo = 4898;
-constexpr int kDotSpacingField = 5378;
-constexpr int kDotColourField = 5380;
-constexpr int kBackgroundColourField = 5382;
-constexpr int kHighlightColourField = 5394;
-constexpr int kAttentionColourField = 5396;
-constexpr int kFileTypeCombo = 5426;
-constexpr int kFilterCodeField = 5428;
+constexpr int kFileParamTabs = FILEPARAM_TABS;
+constexpr int kFileParamConfirm = FILEPARAM_CONFIRM;
+constexpr int kBasicUnitField = FILEPARAM_BASIC_UNIT;
+constexpr int kUnitsTableField = FILEPARAM_UNITS_TABLE;
+constexpr int kUnitsCustom = FILEPARAM_CUSTOM;
+constexpr int kUnitsInches = FILEPARAM_INCHES;
+constexpr int kUnitsMillimeters = FILEPARAM_MILLIMETERS;
+constexpr int kUnitsHelpText = FILEPARAM_UNITS_NAMES;
+constexpr int kSnapTableField = FILEPARAM_SNAP_TABLE;
+constexpr int kViaLayerCombo = FILEPARAM_LAYER_NAME;
+constexpr int kViaSizeField = FILEPARAM_VIA_PAD_SIZE;
+constexpr int kViaHoleField = FILEPARAM_VIA_HOLE_SIZE;
+constexpr int kXYDimensionField = FILEPARAM_BODY_SIZE;
+constexpr int kBackgroundLayerCombo = FILEPARAM_BACKGROUND_LAYER;
+constexpr int kDotSpacingField = FILEPARAM_GRID_DOT_SPACING;
+constexpr int kDotColourField = FILEPARAM_GRID_DOT_COLOR;
+constexpr int kBackgroundColourField = FILEPARAM_BACKGROUND_COLOR;
+constexpr int kHighlightColourField = FILEPARAM_HILIGHT_COLOR;
+constexpr int kAttentionColourField = FILEPARAM_ATTENTION_COLOR;
+constexpr int kFileTypeCombo = FILEPARAM_FILE_TYPE;
+constexpr int kFilterCodeField = FILEPARAM_FILTER_CODE;
 
 // The tabs of a PCB (five) or any other document (four, no Clearances),
 // each with the tab number t of its controls 4352 + 256 t + n.

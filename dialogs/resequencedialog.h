@@ -10,16 +10,18 @@
 #include "commands/resequence.h"
 #include "dialogs/dialogvalues.h"
 #include "resources/commandcodes.rh"
+#include "resources/reports.rh"
 
 // Control ids.
-constexpr int kReseqCentroid = 3010, kReseqInsertion = 3011;
-constexpr int kReseqRows = 3020, kReseqColumns = 3021;
-constexpr int kReseqLowerLeft = 3030, kReseqLowerRight = 3031, kReseqUpperLeft = 3032, kReseqUpperRight = 3033;
-constexpr int kReseqStart = 3040, kReseqStartSpin = 3041;
-constexpr int kReseqStep = 3050, kReseqStepSpin = 3051;
-constexpr int kReseqAnnotate = 3060, kReseqMultiSheet = 3061, kReseqSheetStartStep = 3062;
-constexpr int kReseqSheetLabel = 3063, kReseqSheetStep = 3064, kReseqSheetSpin = 3065;
-constexpr int kReseqConfirm = 3901;
+constexpr int kReseqCentroid = RESEQ_CENTROID, kReseqInsertion = RESEQ_INSERTION;
+constexpr int kReseqRows = RESEQ_ROWS, kReseqColumns = RESEQ_COLUMNS;
+constexpr int kReseqLowerLeft = RESEQ_LOWER_LEFT, kReseqLowerRight = RESEQ_LOWER_RIGHT;
+constexpr int kReseqUpperLeft = RESEQ_UPPER_LEFT, kReseqUpperRight = RESEQ_UPPER_RIGHT;
+constexpr int kReseqStart = RESEQ_START, kReseqStartSpin = RESEQ_START_SPIN;
+constexpr int kReseqStep = RESEQ_STEP, kReseqStepSpin = RESEQ_STEP_SPIN;
+constexpr int kReseqAnnotate = RESEQ_ANNOTATE, kReseqMultiSheet = RESEQ_MULTI_SHEET, kReseqSheetStartStep = RESEQ_SHEET_START_STEP;
+constexpr int kReseqSheetLabel = RESEQ_SHEET_LABEL, kReseqSheetStep = RESEQ_SHEET_STEP, kReseqSheetSpin = RESEQ_SHEET_SPIN;
+constexpr int kReseqConfirm = RESEQ_CONFIRM;
 
 constexpr int kReseqStartLimit = 1000000;
 constexpr int kReseqStepLimit = 1000;

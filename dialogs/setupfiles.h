@@ -11,24 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "resources/setupdialogs.rh"
+
 struct Cell;
 
 // Controls of "Setup Library Files".
-constexpr int kLibFilesLabel = 3516;
-constexpr int kLibFileList = 3510;
-constexpr int kLibListing = 3515;
-constexpr int kLibUseDefault = 3512;
-constexpr int kLibBrowseFolder = 3513;
-constexpr int kLibPathLabel = 3514;
-constexpr int kLibPath = 3511;
-constexpr int kLibConfirm = 3519;
-constexpr int kLibBrowseFiles = 3518;   // "&Browse", "&Listing" while the listing shows
+constexpr int kLibFilesLabel = SETUPLIB_FILES_LABEL;
+constexpr int kLibFileList = SETUPLIB_FILES;
+constexpr int kLibListing = SETUPLIB_FILES_LIST;
+constexpr int kLibUseDefault = SETUPLIB_DEFAULT_PATH;
+constexpr int kLibBrowseFolder = SETUPLIB_PATH_BROWSE;
+constexpr int kLibPathLabel = SETUPLIB_PATH_LABEL;
+constexpr int kLibPath = SETUPLIB_PATH;
+constexpr int kLibConfirm = SETUPLIB_CONFIRM;
+constexpr int kLibBrowseFiles = SETUPLIB_FILES_BROWSE;   // "&Browse", "&Listing" while the listing shows
 
 // Controls of "SetupHelp Path".
-constexpr int kHelpUseDefault = 3460;
-constexpr int kHelpBrowse = 3461;
-constexpr int kHelpPath = 3462;
-constexpr int kHelpConfirm = 3946;
+constexpr int kHelpUseDefault = HELPPATH_DEFAULT_PATH;
+constexpr int kHelpBrowse = HELPPATH_BROWSE;
+constexpr int kHelpPath = HELPPATH_PATH;
+constexpr int kHelpConfirm = HELPPATH_CONFIRM;
 
 // Restriction bits read from "Administrator Flags".
 constexpr uint32_t kRestrictLibraryPath = 0x2;

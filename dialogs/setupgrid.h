@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "dialogs/fillers.h"
+#include "resources/setupdialogs.rh"
 
 struct EditingWindow;
 
 // Controls of "Setup Grid Snaps".
-constexpr int kGridCurrentField = 3420;
-constexpr int kGridTableList = 3421;
-constexpr int kGridConfirm = 3942;
+constexpr int kGridCurrentField = SNAPS_CURRENT_SNAP;
+constexpr int kGridTableList = SNAPS_TABLE;
+constexpr int kGridConfirm = SNAPS_CONFIRM;
 
 struct GridSnapsState {
     std::string current;                // "Current Snap:"
@@ -60,16 +61,16 @@ int ModifyGridSnapEntry(GridSnapsState* s, const std::string& text);
 int ConfirmGridSnaps(EditingWindow* window, const GridSnapsState& s, int* badField, int* badEntry);
 
 // Controls of "Auto-Router Setup".
-constexpr int kRouteAlgorithmList = 4160;
-constexpr int kRouteTrackField = 2110;
-constexpr int kRouteViaSizeField = 2310;
-constexpr int kRouteViaHoleField = 2330;
-constexpr int kRouteLineToLineField = 3120;
-constexpr int kRouteLineToPadField = 3122;
-constexpr int kRoutePadToPadField = 3124;
-constexpr int kRouteLayerList = 4170;
-constexpr int kRouteConfirm = 4911;
-constexpr int kRouteApply = 4912;
+constexpr int kRouteAlgorithmList = AUTOROUTE_ALGORITHMS;
+constexpr int kRouteTrackField = AUTOROUTE_TRACK_LINE_SIZE;
+constexpr int kRouteViaSizeField = AUTOROUTE_VIA_PAD_SIZE;
+constexpr int kRouteViaHoleField = AUTOROUTE_VIA_HOLE_SIZE;
+constexpr int kRouteLineToLineField = AUTOROUTE_LINE_TO_LINE_CLEARANCE;
+constexpr int kRouteLineToPadField = AUTOROUTE_LINE_TO_PAD_CLEARANCE;
+constexpr int kRoutePadToPadField = AUTOROUTE_PAD_TO_PAD_CLEARANCE;
+constexpr int kRouteLayerList = AUTOROUTE_LAYERS;
+constexpr int kRouteConfirm = AUTOROUTE_CONFIRM;
+constexpr int kRouteApply = AUTOROUTE_APPLY;
 
 struct AutoRouteState {
     ListFill algorithms;               // multi-select, five or ten entries

@@ -17,6 +17,7 @@
 #include "isolation/nearest.h"
 #include "platform/file.h"
 #include "render/screenhold.h"
+#include "resources/filedialogs.rh"
 
 namespace {
 
@@ -740,7 +741,7 @@ int ShowOutputProgress(CncWriter* writer, int step) {
     if (!writer->progressDialog) return 0;
     char counter[24];
     snprintf(counter, sizeof counter, "%u", uint32_t(writer->itemsDone));
-    IsolationProgressRow(writer->window, writer->counterId - kOutputCounterId, nullptr, counter);
+    IsolationProgressRow(writer->window, writer->counterId - PROGRESS_VALUE(0), nullptr, counter);
     // A file without items shows an empty bar rather than dividing by 0.
     IsolationProgressBar(writer->window, writer->itemsTotal > 0 ? writer->itemsDone : 0,
                          writer->itemsTotal > 0 ? writer->itemsTotal : 1);

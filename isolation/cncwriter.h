@@ -45,9 +45,6 @@ constexpr int32_t kToolMillTop = 1;
 constexpr int32_t kToolMillBottom = 2;
 constexpr int32_t kToolRouter = 3;
 
-// Row 1's counter of the Progress window.
-constexpr int32_t kOutputCounterId = 4113;
-
 // Work list entry kinds (the item kinds they hold): holes are kind 5.
 constexpr uint8_t kCncEntryHole = 5;
 

@@ -23,6 +23,7 @@
 #include "isolation/isolationcalls.h"
 #include "nets/highlight.h"
 #include "platform/file.h"
+#include "resources/filedialogs.rh"
 
 const char kDefaultCncHeader[] = "G90\r\nG75\r\nM03\r\nM08\r\n";
 const char kDefaultCncTrailer[] = "M05\r\nM09\r\nM25\r\nM02";
@@ -391,7 +392,7 @@ int WriteIsolationOutput(EditingWindow* window, const IsolationOutputSettings& s
     w.window = window;
     w.plainLoops = report->plainLoops;
     w.progressDialog = window->ProgressWindow != nullptr;
-    w.counterId = kOutputCounterId;
+    w.counterId = PROGRESS_VALUE(0);   // row 1's counter
     w.mode = settings.format.mode;
     w.digits = settings.format.digits;
     w.zeroSuppress = settings.format.zeroSuppress;

@@ -13,10 +13,9 @@
 #include "isolation/isolation.h"
 #include "isolation/isolationcalls.h"
 #include "platform/pause.h"
+#include "resources/filedialogs.rh"
 
 namespace {
-
-constexpr int kFirstCounterId = 4113;
 
 // Pauses in short steps so that closing the window is not held up.
 void EndPause(EditingWindow* window, int milliseconds) {
@@ -25,7 +24,7 @@ void EndPause(EditingWindow* window, int milliseconds) {
 }
 
 void BeginRow(IsolationWork* work, int row, const char* label) {
-    work->counterId = kFirstCounterId + row;
+    work->counterId = PROGRESS_VALUE(row);
     IsolationProgressRow(work->window, row, label, "0");
     work->stepStart = IsolationTicks();
 }

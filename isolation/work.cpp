@@ -7,6 +7,7 @@
 #include "core/items.h"
 #include "isolation/isolation.h"
 #include "isolation/isolationcalls.h"
+#include "resources/filedialogs.rh"
 
 double SetupValue(Cell* record, uint8_t tag) { return GetCellValue(GetSubCell(record, tag)); }
 
@@ -94,7 +95,7 @@ int ShowIsolationProgress(IsolationWork* work, int64_t value, int64_t total) {
     if (!work->progressDialog) return 0;
     char counter[24];
     std::snprintf(counter, sizeof counter, "%u", uint32_t(value));
-    IsolationProgressRow(work->window, work->counterId - 4113, nullptr, counter);
+    IsolationProgressRow(work->window, work->counterId - PROGRESS_VALUE(0), nullptr, counter);
     IsolationProgressBar(work->window, value, total);
     return 1;
 }

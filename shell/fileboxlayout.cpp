@@ -3,15 +3,13 @@
 
 #include <algorithm>
 
+#include "resources/dialogbuttons.rh"
+#include "resources/filedialogs.rh"
+
 namespace {
 
-constexpr int kFolderCombo = 1938, kBrowse = 1948, kList = 1410, kProject = 1946;
-constexpr int kPanel = 1420, kPreviewLabel = 1421, kZoomLabel = 1431;
-constexpr int kNameLabel = 1422, kSizeLabel = 1423, kDateLabel = 1424, kTypeLabel = 1425;
 constexpr int kValueOffset = 10;   // a label's value field: label id + 10
-constexpr int kSearchLabel = 1441, kSearchEdit = 1440, kSearchCombo = 1450, kFilterCombo = 1460;
 constexpr int kLeastPanelChars = 24;   // average characters the right column keeps at least
-constexpr int kOpenConfirm = 1949, kOpenSave = 1947, kRecallConfirm = 1945, kRecallSave = 1944, kEscape = 39320;
 
 ScreenRect* Find(std::vector<BoxControl>& controls, int id) {
     for (BoxControl& c : controls)
@@ -33,8 +31,8 @@ void SetRight(ScreenRect* r, int right) { r->right = std::max(right, r->left); }
 
 void LayoutFileBox(std::vector<BoxControl>& controls, int width, int height, int cx, int cy, int sizingEdge,
                    int recall) {
-    ScreenRect* panel = Find(controls, kPanel);
-    ScreenRect* escape = Find(controls, kEscape);
+    ScreenRect* panel = Find(controls, FILEBOX_PREVIEW_PANEL);
+    ScreenRect* escape = Find(controls, DLG_ESCAPE);
     if (!panel || !escape) return;
     // The panel: it widens, or keeps its width and moves when the left edge
     // was dragged (the list then widens).
@@ -48,32 +46,32 @@ void LayoutFileBox(std::vector<BoxControl>& controls, int width, int height, int
     // A dialog made narrower than the panel's place leaves the column its
     // least width by moving the panel left over the list's share, so that
     // the column never lands on the list.
-    const ScreenRect* saveButton = Find(controls, recall ? kRecallSave : kOpenSave);
-    const ScreenRect* preview = Find(controls, kPreviewLabel);
-    const ScreenRect* zoom = Find(controls, kZoomLabel);
+    const ScreenRect* saveButton = Find(controls, recall ? FILEBOX_RECALL_SAVE : FILEBOX_OPEN_SAVE);
+    const ScreenRect* preview = Find(controls, FILEBOX_PREVIEW_LABEL);
+    const ScreenRect* zoom = Find(controls, FILEBOX_ZOOM_LABEL);
     const int least = std::max({kLeastPanelChars * cx, (saveButton ? W(*saveButton) : 0) + W(*escape) + cx,
                                 (preview ? W(*preview) : 0) + (zoom ? W(*zoom) : 0) + cx});
     if (W(*panel) < least) panel->left = std::max(panel->right - least, 0);
     const int PL = panel->left, PR = panel->right;
 
-    if (ScreenRect* browse = Find(controls, kBrowse)) {
+    if (ScreenRect* browse = Find(controls, FILEBOX_BROWSE)) {
         MoveTo(browse, PL - cx - W(*browse), browse->top);
-        if (ScreenRect* combo = Find(controls, kFolderCombo)) SetRight(combo, browse->left - cx);
+        if (ScreenRect* combo = Find(controls, FILEBOX_FOLDER)) SetRight(combo, browse->left - cx);
     }
     MoveTo(escape, PR - W(*escape), height - cy / 2 - H(*escape));
     const int row = escape->top;
-    if (ScreenRect* save = Find(controls, recall ? kRecallSave : kOpenSave)) MoveTo(save, PL, row);
+    if (ScreenRect* save = Find(controls, recall ? FILEBOX_RECALL_SAVE : FILEBOX_OPEN_SAVE)) MoveTo(save, PL, row);
     // Confirm ends where the list ends, on the button row; the project box
     // left of it stops a character short of it. Kept at its template place
     // while the list widened, Confirm would lie under the box, which paints
     // over its label and takes its first click.
-    ScreenRect* confirm = Find(controls, recall ? kRecallConfirm : kOpenConfirm);
+    ScreenRect* confirm = Find(controls, recall ? FILEBOX_RECALL_CONFIRM : FILEBOX_OPEN_CONFIRM);
     if (confirm) MoveTo(confirm, std::max(PL - cx - W(*confirm), 0), row);
-    if (ScreenRect* list = Find(controls, kList)) {
+    if (ScreenRect* list = Find(controls, FILEBOX_LIST)) {
         SetRight(list, PL - cx);
         list->bottom = std::max(row - cy / 2, list->top);
     }
-    if (ScreenRect* project = Find(controls, kProject)) {
+    if (ScreenRect* project = Find(controls, FILEBOX_PROJECT)) {
         MoveTo(project, project->left, row + cy / 4);
         SetRight(project, (confirm ? confirm->left : PL) - cx);
     }
@@ -86,13 +84,13 @@ void LayoutFileBox(std::vector<BoxControl>& controls, int width, int height, int
         bool wide;     // spans the panel's width
     };
     static const Step kOpenSteps[] = {
-        {kFilterCombo, 2, true}, {kSearchCombo, 2, true}, {kSearchEdit, 2, true}, {kSearchLabel, 1, true},
-        {kTypeLabel, 2, false},  {kDateLabel, 1, false},  {kSizeLabel, 1, false},  {kNameLabel, 1, false},
-        {kPreviewLabel, 3, false},
+        {FILEBOX_FILTER, 2, true}, {FILEBOX_SEARCH_COMBO, 2, true}, {FILEBOX_SEARCH_TEXT, 2, true}, {FILEBOX_SEARCH_LABEL, 1, true},
+        {FILEBOX_TYPE_LABEL, 2, false},  {FILEBOX_DATE_LABEL, 1, false},  {FILEBOX_SIZE_LABEL, 1, false},  {FILEBOX_NAME_LABEL, 1, false},
+        {FILEBOX_PREVIEW_LABEL, 3, false},
     };
     static const Step kRecallSteps[] = {
-        {kFilterCombo, 2, true}, {kTypeLabel, 2, false}, {kDateLabel, 1, false},
-        {kSizeLabel, 1, false},  {kNameLabel, 1, false}, {kPreviewLabel, 3, false},
+        {FILEBOX_FILTER, 2, true}, {FILEBOX_TYPE_LABEL, 2, false}, {FILEBOX_DATE_LABEL, 1, false},
+        {FILEBOX_SIZE_LABEL, 1, false},  {FILEBOX_NAME_LABEL, 1, false}, {FILEBOX_PREVIEW_LABEL, 3, false},
     };
     const Step* steps = recall ? kRecallSteps : kOpenSteps;
     const int count = recall ? int(std::size(kRecallSteps)) : int(std::size(kOpenSteps));
@@ -106,18 +104,18 @@ void LayoutFileBox(std::vector<BoxControl>& controls, int width, int height, int
         above = r->top;
         // The value field on the label's line keeps its distance from the
         // label and reaches to the panel's right.
-        int valueId = steps[i].id == kPreviewLabel ? kZoomLabel : steps[i].id + kValueOffset;
+        int valueId = steps[i].id == FILEBOX_PREVIEW_LABEL ? FILEBOX_ZOOM_LABEL : steps[i].id + kValueOffset;
         if (steps[i].wide) continue;
         if (ScreenRect* value = Find(controls, valueId)) {
             int offset = std::max(value->left - was.left, W(*r));
-            if (valueId == kZoomLabel) MoveTo(value, PR - W(*value), r->top);
+            if (valueId == FILEBOX_ZOOM_LABEL) MoveTo(value, PR - W(*value), r->top);
             else {
                 MoveTo(value, PL + offset, r->top);
                 SetRight(value, PR);
             }
         }
     }
-    if (ScreenRect* preview = Find(controls, kPreviewLabel)) panel->bottom = std::max(preview->top - cx / 2, panel->top);
+    if (ScreenRect* preview = Find(controls, FILEBOX_PREVIEW_LABEL)) panel->bottom = std::max(preview->top - cx / 2, panel->top);
 }
 
 FileBoxGeometry DefaultFileBoxGeometry(ScreenRect view, int leastWidth, int leastHeight) {

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-constexpr int kMacroKeyList = 3520;
-constexpr int kMacroTextField = 3521;
-constexpr int kMacroHelpField = 3522;
-constexpr int kMacroDefaultsButton = 3929;
-constexpr int kMacroHelpButton = 3928;
+#include "resources/setupdialogs.rh"
+
+constexpr int kMacroKeyList = MACROS_KEY_LIST;
+constexpr int kMacroTextField = MACROS_TEXT;
+constexpr int kMacroHelpField = MACROS_HELP_TEXT;
+constexpr int kMacroDefaultsButton = MACROS_DEFAULTS;
+constexpr int kMacroHelpButton = MACROS_HELP;
 
 constexpr size_t kMacroTextLimit = 2047;
 

@@ -12,6 +12,7 @@
 #include "core/editwindow.h"
 #include "core/framehooks.h"
 #include "core/textcursor.h"
+#include "resources/statustip.rh"
 
 // ---- The built-in text tables (statustexts_data.cpp). Each entry is its
 // key, one blank and the message; a list ends with a null entry.
@@ -37,11 +38,6 @@ void CommandKey(char key[6], char letter, uint32_t commandCode);
 // ---- Countdowns, in ticks of the program timer.
 constexpr int32_t kFunctionPopupTicks = 256;   // a function message stays this long
 constexpr int32_t kFunctionPopupKeepTicks = 96;  // added when "Hide popup messages" is clicked
-
-// Control ids of the "TIP" pop-up and the commands it takes.
-constexpr int kTipTextControl = 4096;
-constexpr int kTipHideCheckBox = 4097;
-constexpr int kTipSetTextCommand = 39321;   // lParam: the new text
 
 // ---- The message pane (status part 3)
 

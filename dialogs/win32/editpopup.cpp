@@ -5,12 +5,11 @@
 #include <cstring>
 
 #include "dialogs/win32/dialogs.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/generaldialogs.rh"
 
 namespace {
 
-constexpr int kEditField = 1411;
-constexpr int kEnter = 39321;
-constexpr int kEscape = 39320;
 
 EditPopupRequest* RequestOf(HWND dialog) {
     return reinterpret_cast<EditPopupRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
@@ -19,7 +18,7 @@ EditPopupRequest* RequestOf(HWND dialog) {
 // Sizes the field to the cell and the dialog around it, so that the field's
 // client area starts at the cell's corner.
 void PlaceOverCell(HWND dialog, const EditPopupRequest& r) {
-    HWND edit = GetDlgItem(dialog, kEditField);
+    HWND edit = GetDlgItem(dialog, CELLEDIT_FIELD);
     RECT field;
     GetWindowRect(edit, &field);
     int height = field.bottom - field.top, width = r.right - r.left;
@@ -42,22 +41,22 @@ INT_PTR CALLBACK EditPopupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         if (!r) return TRUE;
         PlaceOverCell(dialog, *r);
-        SetDlgItemTextA(dialog, kEditField, r->text ? r->text : "");
-        SetFocus(GetDlgItem(dialog, kEditField));
+        SetDlgItemTextA(dialog, CELLEDIT_FIELD, r->text ? r->text : "");
+        SetFocus(GetDlgItem(dialog, CELLEDIT_FIELD));
         return FALSE;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kEnter:
+        case DLG_CONFIRM:
             if (request && request->text && request->size > 0) {
-                GetDlgItemTextA(dialog, kEditField, request->text, request->size);
+                GetDlgItemTextA(dialog, CELLEDIT_FIELD, request->text, request->size);
                 EndDialog(dialog, INT_PTR(std::strlen(request->text)));
             } else {
                 EndDialog(dialog, 0);
             }
             return TRUE;
         case IDCANCEL:
-        case kEscape:
+        case DLG_ESCAPE:
             EndDialog(dialog, -1);
             return TRUE;
         default:
@@ -65,11 +64,11 @@ INT_PTR CALLBACK EditPopupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         }
     case WM_SETCURSOR:
         if (HIWORD(lParam) != WM_RBUTTONDOWN) return FALSE;
-        PostMessageA(dialog, WM_COMMAND, kEscape, 0);
+        PostMessageA(dialog, WM_COMMAND, DLG_ESCAPE, 0);
         return TRUE;
     case WM_RBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
-        PostMessageA(dialog, WM_COMMAND, kEscape, 0);
+        PostMessageA(dialog, WM_COMMAND, DLG_ESCAPE, 0);
         return TRUE;
     default:
         return FALSE;

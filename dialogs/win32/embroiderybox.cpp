@@ -15,18 +15,22 @@
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/fillers.h"
 #include "dialogs/win32/swatches.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/setupdialogs.rh"
 
 namespace {
 
-constexpr int kPictureControl = 5080;
-constexpr int kLayerTable = 4810;
-constexpr int kRestore = 39321;
-constexpr int kEscape = 39320;
+constexpr int kPictureControl = EMBROIDERY_PICTURE;
+constexpr int kLayerTable = EMBROIDERY_LAYER_TABLE;
+constexpr int kRestore = DLG_CONFIRM;
+constexpr int kEscape = DLG_ESCAPE;
 constexpr int kSwatchMargin = 40;   // the right end of a row keeps its colours when selected
 
 // Slider and number field of each of the six numbers: R, G, B, H, S, V.
-constexpr int kSliders[6] = {6613, 6623, 6633, 6652, 6662, 6672};
-constexpr int kFields[6] = {6614, 6624, 6634, 6653, 6663, 6673};
+constexpr int kSliders[6] = {EMBROIDERY_RED_SLIDER, EMBROIDERY_GREEN_SLIDER,      EMBROIDERY_BLUE_SLIDER,
+                             EMBROIDERY_HUE_SLIDER, EMBROIDERY_SATURATION_SLIDER, EMBROIDERY_LIGHTNESS_SLIDER};
+constexpr int kFields[6] = {EMBROIDERY_RED, EMBROIDERY_GREEN,      EMBROIDERY_BLUE,
+                            EMBROIDERY_HUE, EMBROIDERY_SATURATION, EMBROIDERY_LIGHTNESS};
 
 
 Cell* Document(HWND dialog) {

@@ -19,6 +19,9 @@
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
+#include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
+#include "resources/setupdialogs.rh"
 
 namespace {
 
@@ -28,10 +31,10 @@ struct FileParamsDialog {
     int shown = 0;   // the tab number t shown
 };
 
-void ShowTab(HWND dialog, int t, bool show) { ShowControlRange(dialog, 4352 + 256 * t, 4352 + 256 * (t + 1), show); }
+void ShowTab(HWND dialog, int t, bool show) { ShowControlRange(dialog, FILEPARAM_TAB_CONTROLS(t), FILEPARAM_TAB_CONTROLS(t + 1), show); }
 
 void SelectTabOf(HWND dialog, FileParamsDialog* s, int field) {
-    int t = (field - 4352) / 256;
+    int t = (field - FILEPARAM_TAB_CONTROLS(0)) / (FILEPARAM_TAB_CONTROLS(1) - FILEPARAM_TAB_CONTROLS(0));
     for (size_t i = 0; i < s->tabs.size(); i++) {
         if (s->tabs[i].t != t) continue;
         ShowTab(dialog, s->shown, false);
@@ -74,7 +77,7 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
         ReadFileParameters(window, &s->values);
         ApplyDialogValues(dialog, s->values);
         ShowTab(dialog, 0, true);
-        CheckDlgButton(dialog, 39317, window && (window->OptionFlags & 0x8000u) ? BST_UNCHECKED : BST_CHECKED);
+        CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, window && (window->OptionFlags & 0x8000u) ? BST_UNCHECKED : BST_CHECKED);
         FocusControl(dialog, kEscapeButtonId);
         RegisterHoverHelp(dialog, 1);
         return FALSE;
@@ -141,16 +144,16 @@ INT_PTR CALLBACK FileParametersProc(HWND dialog, UINT message, WPARAM wParam, LP
             SetCursorPos(pointer.x, pointer.y);
             return TRUE;
         }
-        case 5409:
-        case 5411: {
+        case FILEPARAM_LAYER_TABLE:
+        case FILEPARAM_LIBRARY_FILES: {
             POINT pointer;
             GetCursorPos(&pointer);
             HWND frame = GetAncestor(dialog, GA_ROOTOWNER);
-            INT_PTR result = id == 5409
-                                 ? DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLayers", frame, SetupLayersProc, 21324)
-                                 : DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLibraryFiles", frame, SetupLibraryFilesProc, 21318);
+            INT_PTR result = id == FILEPARAM_LAYER_TABLE
+                                 ? DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLayers", frame, SetupLayersProc, CMD_SETUP_LAYERS)
+                                 : DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLibraryFiles", frame, SetupLibraryFilesProc, CMD_SETUP_LIBRARY_FILES);
             SetCursorPos(pointer.x, pointer.y);
-            if (id == 5409 && result && frame) InvalidateRect(frame, nullptr, FALSE);
+            if (id == FILEPARAM_LAYER_TABLE && result && frame) InvalidateRect(frame, nullptr, FALSE);
             return TRUE;
         }
         case kFileParamConfirm: {

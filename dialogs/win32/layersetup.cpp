@@ -22,10 +22,12 @@
 #include "dialogs/win32/dragmarks.h"
 #include "dialogs/win32/fields.h"
 #include "dialogs/win32/swatches.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/setupdialogs.rh"
 
 namespace {
 
-constexpr int kListId = 1410, kConfirmId = 1949, kSaveId = 1946;
+constexpr int kListId = LAYERS_LIST, kConfirmId = LAYERS_CONFIRM, kSaveId = LAYERS_SAVE;
 constexpr int kTypeFirst = 21552, kTop = 16944, kBottom = 16945;
 constexpr int kScreenNew = 21330, kScreenEnable = 21317, kScreenDisable = 21316;
 constexpr int kPrintNew = 20562, kPrintEnable = 20549, kPrintDisable = 20548;
@@ -330,7 +332,7 @@ INT_PTR CALLBACK SetupLayersProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         GetWindowRect(GetDlgItem(dialog, kConfirmId), &c);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&c), 2);
         MoveWindow(GetDlgItem(dialog, kConfirmId), c.left, y, bw, bh, TRUE);
-        MoveWindow(GetDlgItem(dialog, 39317), c.left + bw + unit, y + vunit / 4, 4 * bw / 3, bh, TRUE);
+        MoveWindow(GetDlgItem(dialog, DLG_HIDE_HELP_TIPS), c.left + bw + unit, y + vunit / 4, 4 * bw / 3, bh, TRUE);
         MoveWindow(GetDlgItem(dialog, kListId), unit, unit, width - 2 * unit, y - vunit / 2 - unit, TRUE);
         EnableWindow(GetDlgItem(dialog, kSaveId), TRUE);
         return FALSE;

@@ -27,34 +27,43 @@
 #include "output/printsetup.h"
 #include "output/rasterprint.h"
 #include "output/win32/printeroutput.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/output.rh"
 
 extern PRINTDLGA PrintDialogState;
 
 namespace {
 
-constexpr int kTabs = 6005;
-constexpr int kBoundsFields[4] = {6112, 6116, 6114, 6118};   // x min, y min, x max, y max
-constexpr int kRegionButtons[4] = {6121, 6122, 6123, 6124};
+constexpr int kBoundsFields[4] = {PLOTTER_XMIN, PLOTTER_YMIN, PLOTTER_XMAX, PLOTTER_YMAX};   // x min, y min, x max, y max
+constexpr int kRegionButtons[4] = {PLOTTER_REGION_MANUAL, PLOTTER_REGION_BLOCK, PLOTTER_REGION_SCREEN,
+                                   PLOTTER_REGION_FILE};
 // The data-type boxes and the ExcludedDataTypes bit each clears.
 constexpr struct {
     int id;
     uint32_t bit;
-} kDataTypeBoxes[] = {{6131, 0x10}, {6132, 0x20}, {6133, 0x08}, {6134, 0x02}, {6135, 0x04}, {6136, 0x01}};
-constexpr int kOutputButtons[5] = {6311, 6312, 6313, 6314, 6315};
+} kDataTypeBoxes[] = {{PLOTTER_LINES_ARCS, 0x10}, {PLOTTER_TEXTS, 0x20}, {PLOTTER_PIXEL_ARRAYS, 0x08},
+                      {PLOTTER_VIAS, 0x02},       {PLOTTER_PADS, 0x04},  {PLOTTER_HOLES, 0x01}};
+constexpr int kOutputButtons[5] = {PLOTTER_OUTPUT_DIB, PLOTTER_OUTPUT_PS_STREAM, PLOTTER_OUTPUT_PS_FILE,
+                                   PLOTTER_OUTPUT_PDF, PLOTTER_OUTPUT_PIXEL_FILE};
 // The option boxes and their Flags bits.
 constexpr struct {
     int id;
     uint32_t bit;
-} kOptionBoxes[] = {{6321, 0x80}, {6322, 0x40}, {6323, kUseScreenBackground}, {6333, kCentreOnPage}};
-constexpr int kScaleButtons[4] = {6335, 6336, 6337, 6334};   // by ScaleMode
-constexpr int kFormattingControls[] = {6331, 6332, 6333, 6334, 6335, 6336, 6337};
-constexpr int kSaveButton = 6903, kApplyButton = 6902, kSwatch = 6138, kTransparencyField = 6137;
-constexpr int kLayerList = 6211, kOutputFormattingGroup = 6330;
+} kOptionBoxes[] = {{PLOTTER_NEGATIVE, 0x80},
+                    {PLOTTER_MIRROR, 0x40},
+                    {PLOTTER_SCREEN_BACKGROUND, kUseScreenBackground},
+                    {PLOTTER_CENTRE, kCentreOnPage}};
+constexpr int kScaleButtons[4] = {PLOTTER_PRINT_TO_SCALE, PLOTTER_SCALE_TO_X, PLOTTER_SCALE_TO_Y,
+                                  PLOTTER_SCALE_TO_PAGE};   // by ScaleMode
+constexpr int kFormattingControls[] = {PLOTTER_PORTRAIT,       PLOTTER_LANDSCAPE,  PLOTTER_CENTRE,    PLOTTER_SCALE_TO_PAGE,
+                                       PLOTTER_PRINT_TO_SCALE, PLOTTER_SCALE_TO_X, PLOTTER_SCALE_TO_Y};
 // The "LayerPrint" pop-up menu of the layer list's print colour column.
 constexpr int kNewCmyColour = 20562, kEnablePrint = 20549, kDisablePrint = 20548, kLayerMenuEscape = 21573;
 // The controls that follow a resize, in the order of PlotterOutputPiece.
-constexpr int kPieceIds[kPlotterOutputPieces] = {39320, 6491, kSaveButton, 6291, kApplyButton, 6901, 39317,
-                                                 kTabs,  kLayerList, 6002, 6001};
+constexpr int kPieceIds[kPlotterOutputPieces] = {DLG_ESCAPE,   PLOTTER_SETUP,      PLOTTER_SAVE,
+                                                 PLOTTER_FASC, PLOTTER_APPLY,      PLOTTER_CONFIRM,
+                                                 DLG_HIDE_HELP_TIPS, PLOTTER_TABS, PLOTTER_LAYER_LIST,
+                                                 PLOTTER_PREVIEW_AREA, PLOTTER_PREVIEW_TITLE};
 // A layer row's name takes this share of its width; the print colour
 // column (the swatch and the CMY digits) the rest.
 constexpr int kNameColumnPercent = 55;
@@ -86,7 +95,7 @@ void ReadPrinterFacts(PrinterPageFacts* f) {
     f->known = true;
 }
 
-void ShowTab(HWND dialog, int t, bool show) { ShowControlRange(dialog, 6100 + 100 * t, 6200 + 100 * t, show); }
+void ShowTab(HWND dialog, int t, bool show) { ShowControlRange(dialog, PLOTTER_TAB_CONTROLS(t), PLOTTER_TAB_CONTROLS(t + 1), show); }
 
 void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 
@@ -95,8 +104,8 @@ bool IsFile(const PrinterOutputForm& form) {
 }
 
 void ShowScaling(HWND dialog, const PrinterOutputForm& form) {
-    SetDlgItemTextA(dialog, 6339, form.scaling.c_str());
-    SetDlgItemTextA(dialog, 6338, form.scalingLabel.c_str());
+    SetDlgItemTextA(dialog, PLOTTER_SCALING, form.scaling.c_str());
+    SetDlgItemTextA(dialog, PLOTTER_SCALING_LABEL, form.scalingLabel.c_str());
 }
 
 // The Printer Setup tab, the preview's frames and the formatting controls'
@@ -104,29 +113,29 @@ void ShowScaling(HWND dialog, const PrinterOutputForm& form) {
 void PrintPageInfo(HWND dialog, PlotterOutDialog* s) {
     ReadPrinterFacts(&s->facts);
     const std::array<std::string, 14> texts = PrintPageInfoTexts(s->facts);
-    for (int i = 0; i < 14; i++) SetDlgItemTextA(dialog, 6421 + i, texts[size_t(i)].c_str());
+    for (int i = 0; i < 14; i++) SetDlgItemTextA(dialog, PLOTTER_DEVICE + i, texts[size_t(i)].c_str());
     RECT frame;
-    HWND placeholder = GetDlgItem(dialog, 6002);
+    HWND placeholder = GetDlgItem(dialog, PLOTTER_PREVIEW_AREA);
     GetWindowRect(placeholder, &frame);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&frame), 2);
     const bool file = IsFile(s->form);
     const PreviewFrames p = LayOutPreview(s->facts, file, frame.right - frame.left, frame.bottom - frame.top);
-    ShowWindow(GetDlgItem(dialog, 6003), file ? SW_HIDE : SW_SHOW);
-    MoveWindow(GetDlgItem(dialog, 6003), frame.left + p.pageX, frame.top + p.pageY, p.pageWidth, p.pageHeight, TRUE);
-    MoveWindow(GetDlgItem(dialog, 6004), frame.left + p.areaX, frame.top + p.areaY, p.areaWidth, p.areaHeight, TRUE);
+    ShowWindow(GetDlgItem(dialog, PLOTTER_PREVIEW_PAGE), file ? SW_HIDE : SW_SHOW);
+    MoveWindow(GetDlgItem(dialog, PLOTTER_PREVIEW_PAGE), frame.left + p.pageX, frame.top + p.pageY, p.pageWidth, p.pageHeight, TRUE);
+    MoveWindow(GetDlgItem(dialog, PLOTTER_PREVIEW), frame.left + p.areaX, frame.top + p.areaY, p.areaWidth, p.areaHeight, TRUE);
     const bool printer = !file;
     const bool usable = printer && s->facts.known;
     for (int id : kFormattingControls) Enable(dialog, id, usable);
-    Enable(dialog, 6339, file || (usable && s->form.scaleMode != kScaleToPage));
+    Enable(dialog, PLOTTER_SCALING, file || (usable && s->form.scaleMode != kScaleToPage));
     if (usable) {
         const bool portrait = s->facts.caps.PhysicalHeight >= s->facts.caps.PhysicalWidth;
-        CheckDlgButton(dialog, 6331, portrait ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(dialog, 6332, portrait ? BST_UNCHECKED : BST_CHECKED);
+        CheckDlgButton(dialog, PLOTTER_PORTRAIT, portrait ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(dialog, PLOTTER_LANDSCAPE, portrait ? BST_UNCHECKED : BST_CHECKED);
     } else {
-        CheckDlgButton(dialog, 6331, BST_UNCHECKED);
-        CheckDlgButton(dialog, 6332, BST_UNCHECKED);
+        CheckDlgButton(dialog, PLOTTER_PORTRAIT, BST_UNCHECKED);
+        CheckDlgButton(dialog, PLOTTER_LANDSCAPE, BST_UNCHECKED);
     }
-    Enable(dialog, 6341, DepthListEnabled(s->form));
+    Enable(dialog, PLOTTER_DEPTH, DepthListEnabled(s->form));
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
@@ -140,19 +149,19 @@ void FillControls(HWND dialog, PlotterOutDialog* s) {
         Enable(dialog, kBoundsFields[i], f.region == kManualRectangle);
     }
     if (!f.blockDefined) {
-        SetDlgItemTextA(dialog, 6122, "Block rectangle (not defined)");
-        Enable(dialog, 6122, false);
+        SetDlgItemTextA(dialog, PLOTTER_REGION_BLOCK, "Block rectangle (not defined)");
+        Enable(dialog, PLOTTER_REGION_BLOCK, false);
     }
-    CheckRadioButton(dialog, 6121, 6124, kRegionButtons[f.region & 3]);
+    CheckRadioButton(dialog, PLOTTER_REGION_MANUAL, PLOTTER_REGION_FILE, kRegionButtons[f.region & 3]);
     for (const auto& box : kDataTypeBoxes)
         CheckDlgButton(dialog, box.id, (f.excluded & box.bit) ? BST_UNCHECKED : BST_CHECKED);
-    SetDlgItemTextA(dialog, 6137, f.transparency.c_str());
+    SetDlgItemTextA(dialog, PLOTTER_TRANSPARENCY, f.transparency.c_str());
     for (const auto& box : kOptionBoxes) CheckDlgButton(dialog, box.id, (f.options & box.bit) ? BST_CHECKED : BST_UNCHECKED);
-    CheckRadioButton(dialog, 6311, 6315, kOutputButtons[f.output]);
+    CheckRadioButton(dialog, PLOTTER_OUTPUT_DIB, PLOTTER_OUTPUT_PIXEL_FILE, kOutputButtons[f.output]);
     for (int id : kScaleButtons) CheckDlgButton(dialog, id, BST_UNCHECKED);
     CheckDlgButton(dialog, kScaleButtons[f.scaleMode & 3], BST_CHECKED);
     ShowScaling(dialog, f);
-    SendDlgItemMessageA(dialog, 6341, CB_SETCURSEL, WPARAM(f.depthIndex), 0);
+    SendDlgItemMessageA(dialog, PLOTTER_DEPTH, CB_SETCURSEL, WPARAM(f.depthIndex), 0);
     s->filling = false;
 }
 
@@ -171,19 +180,19 @@ void ReadControls(HWND dialog, PlotterOutDialog* s) {
     f.options = 0;
     for (const auto& box : kOptionBoxes)
         if (IsDlgButtonChecked(dialog, box.id) == BST_CHECKED) f.options |= box.bit;
-    GetDlgItemTextA(dialog, 6137, text, sizeof text);
+    GetDlgItemTextA(dialog, PLOTTER_TRANSPARENCY, text, sizeof text);
     f.transparency = text;
-    GetDlgItemTextA(dialog, 6339, text, sizeof text);
+    GetDlgItemTextA(dialog, PLOTTER_SCALING, text, sizeof text);
     f.scaling = text;
-    const LRESULT depth = SendDlgItemMessageA(dialog, 6341, CB_GETCURSEL, 0, 0);
+    const LRESULT depth = SendDlgItemMessageA(dialog, PLOTTER_DEPTH, CB_GETCURSEL, 0, 0);
     f.depthIndex = depth >= 0 ? int(depth) : -1;
 }
 
 void Changed(HWND dialog, PlotterOutDialog* s) {
     if (s->filling) return;
     s->previewDib.clear();
-    InvalidateRect(GetDlgItem(dialog, 6004), nullptr, TRUE);
-    Enable(dialog, kApplyButton, true);
+    InvalidateRect(GetDlgItem(dialog, PLOTTER_PREVIEW), nullptr, TRUE);
+    Enable(dialog, PLOTTER_APPLY, true);
 }
 
 void DrawPreview(const DRAWITEMSTRUCT* draw, PlotterOutDialog* s, HWND dialog) {
@@ -245,7 +254,7 @@ void DrawLayerRow(const DRAWITEMSTRUCT* draw, PlotterOutDialog* s) {
 // The layer row at a screen point when the point lies in the print colour
 // column; -1 otherwise.
 int PrintColumnRowAt(HWND dialog, POINT p) {
-    HWND list = GetDlgItem(dialog, kLayerList);
+    HWND list = GetDlgItem(dialog, PLOTTER_LAYER_LIST);
     ScreenToClient(list, &p);
     RECT client;
     GetClientRect(list, &client);
@@ -257,7 +266,7 @@ int PrintColumnRowAt(HWND dialog, POINT p) {
 
 // A layer colour edit took place: the row, the preview and "&Apply" follow.
 void LayerChanged(HWND dialog, PlotterOutDialog* s) {
-    InvalidateRect(GetDlgItem(dialog, kLayerList), nullptr, TRUE);
+    InvalidateRect(GetDlgItem(dialog, PLOTTER_LAYER_LIST), nullptr, TRUE);
     Changed(dialog, s);
 }
 
@@ -283,7 +292,7 @@ void ShowLayerMenu(HWND dialog, PlotterOutDialog* s, POINT at) {
     const int row = PrintColumnRowAt(dialog, at);
     if (row < 0 || size_t(row) >= s->form.layers.size()) return;
     s->clickedRow = row;
-    SendDlgItemMessageA(dialog, kLayerList, LB_SETCURSEL, WPARAM(row), 0);
+    SendDlgItemMessageA(dialog, PLOTTER_LAYER_LIST, LB_SETCURSEL, WPARAM(row), 0);
     HMENU menu = CreatePopupMenu();
     AppendMenuA(menu, MF_STRING, kNewCmyColour, "&New CMY Color");
     AppendMenuA(menu, MF_STRING, kEnablePrint, "&Enable");
@@ -380,15 +389,15 @@ void InitPlotterOutput(HWND dialog) {
     const ScreenRect place = PlotterOutputBoxRect(box, {view.left, view.top, view.right, view.bottom}, &move);
     if (move) MoveWindow(dialog, place.left, place.top, place.right - place.left, place.bottom - place.top, FALSE);
     static const char* const kTabNames[] = {"Source", "Layers", "Format", "Printer Setup"};
-    for (int i = 0; i < 4; i++) AddTab(GetDlgItem(dialog, kTabs), i, kTabNames[i]);
+    for (int i = 0; i < 4; i++) AddTab(GetDlgItem(dialog, PLOTTER_TABS), i, kTabNames[i]);
     for (int t = 1; t < 4; t++) ShowTab(dialog, t, false);
-    for (const char* text : kDepthListTexts) SendDlgItemMessageA(dialog, 6341, CB_ADDSTRING, 0, LPARAM(text));
-    for (size_t i = 0; i < s->form.layers.size(); i++) SendDlgItemMessageA(dialog, 6211, LB_ADDSTRING, 0, LPARAM(i));
+    for (const char* text : kDepthListTexts) SendDlgItemMessageA(dialog, PLOTTER_DEPTH, CB_ADDSTRING, 0, LPARAM(text));
+    for (size_t i = 0; i < s->form.layers.size(); i++) SendDlgItemMessageA(dialog, PLOTTER_LAYER_LIST, LB_ADDSTRING, 0, LPARAM(i));
     FillControls(dialog, s);
     if (!PrintDialogState.hDC) PrinterSetup(dialog, kPrinterSetupStored);
     LayOutControls(dialog, s);
-    Enable(dialog, kSaveButton, false);
-    Enable(dialog, kApplyButton, false);
+    Enable(dialog, PLOTTER_SAVE, false);
+    Enable(dialog, PLOTTER_APPLY, false);
     s->opening = false;
     FocusControl(dialog, kEscapeButtonId);
     RegisterHoverHelp(dialog, 1);
@@ -397,7 +406,7 @@ void InitPlotterOutput(HWND dialog) {
 // Keeps a dragged frame no smaller than the "Output Formatting" group needs.
 void LimitPlotterOutputDrag(HWND dialog, WPARAM edge, RECT* drag) {
     RECT group;
-    GetWindowRect(GetDlgItem(dialog, kOutputFormattingGroup), &group);
+    GetWindowRect(GetDlgItem(dialog, PLOTTER_FORMATTING_GROUP), &group);
     const ScreenPoint least = PlotterOutputLeastCorner({group.left, group.top, group.right, group.bottom}, UnitsOf(dialog));
     if (drag->right < least.x) {
         if (edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT) drag->left -= least.x - drag->right;
@@ -410,11 +419,11 @@ void LimitPlotterOutputDrag(HWND dialog, WPARAM edge, RECT* drag) {
 }
 
 void DrawPlotterOutputItem(HWND dialog, PlotterOutDialog* s, const DRAWITEMSTRUCT* draw) {
-    if (draw->CtlID == 6004) DrawPreview(draw, s, dialog);
-    if (draw->CtlID == 6211) DrawLayerRow(draw, s);
-    if (draw->CtlID == kSwatch) {
+    if (draw->CtlID == PLOTTER_PREVIEW) DrawPreview(draw, s, dialog);
+    if (draw->CtlID == PLOTTER_LAYER_LIST) DrawLayerRow(draw, s);
+    if (draw->CtlID == PLOTTER_TRANSPARENCY_SWATCH) {
         char text[16] = "";
-        GetDlgItemTextA(dialog, 6137, text, sizeof text);
+        GetDlgItemTextA(dialog, PLOTTER_TRANSPARENCY, text, sizeof text);
         FillRect(draw->hDC, &draw->rcItem, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         if (text[0] > ' ') FillColourRect(draw->hwndItem, draw->hDC, &draw->rcItem, ParseHex(text) & 0xFFFFFF);
     }
@@ -430,22 +439,22 @@ INT_PTR PlotterOutCommand(HWND dialog, PlotterOutDialog* s, int id, int code) {
         return TRUE;
     }
     switch (id) {
-    case 6901:
-    case 39321:
+    case PLOTTER_CONFIRM:
+    case DLG_CONFIRM:
         ReadControls(dialog, s);
         WritePrinterOutputRecord(document, s->form, false);
         Finish(dialog, s, PrinterOutputCode(s->form));
         return TRUE;
-    case 6902:
+    case PLOTTER_APPLY:
         ReadControls(dialog, s);
         WritePrinterOutputRecord(document, s->form, true);
-        Enable(dialog, kApplyButton, false);
+        Enable(dialog, PLOTTER_APPLY, false);
         return TRUE;
-    case 6291:
+    case PLOTTER_FASC:
         FascLayerColours(document, s->form);
         LayerChanged(dialog, s);
         return TRUE;
-    case kLayerList:
+    case PLOTTER_LAYER_LIST:
         if (code == LBN_SELCHANGE || code == LBN_DBLCLK) s->clickedRow = PrintColumnRowAt(dialog, PointerOfMessage());
         if (code == LBN_DBLCLK && s->clickedRow >= 0 && size_t(s->clickedRow) < s->form.layers.size()) {
             ToggleLayerPrinted(document, s->form.layers[size_t(s->clickedRow)]);
@@ -469,67 +478,68 @@ INT_PTR PlotterOutCommand(HWND dialog, PlotterOutDialog* s, int id, int code) {
     }
     case kLayerMenuEscape:
         return TRUE;
-    case 6491:
+    case PLOTTER_SETUP:
         ChooseNewPrinter(dialog, s);
         return TRUE;
-    case kSaveButton: {
+    case PLOTTER_SAVE: {
         if (ShowMessageBox(dialog, kSaveSetupWarning, kSaveSetupWarningCaption, kMessageBoxYesNoCancel) !=
             kMessageAnswerYes)
             return TRUE;
         RECT r;
         GetWindowRect(dialog, &r);
         SetSetting(kPlotterOutputBoxKey, FormatPlotterOutputBox({r.left, r.top, r.right, r.bottom}).c_str());
-        Enable(dialog, kSaveButton, false);
+        Enable(dialog, PLOTTER_SAVE, false);
         return TRUE;
     }
-    case 6331:
-    case 6332:
+    case PLOTTER_PORTRAIT:
+    case PLOTTER_LANDSCAPE:
         if (code != BN_CLICKED) return TRUE;
         if (PrintDialogState.hDevMode)
-            PrinterSetup(dialog, id == 6332 ? kPrinterSetupLandscape : kPrinterSetupPortrait);
+            PrinterSetup(dialog, id == PLOTTER_LANDSCAPE ? kPrinterSetupLandscape : kPrinterSetupPortrait);
         PrintPageInfo(dialog, s);
         Changed(dialog, s);
         return TRUE;
-    case kSwatch: {
+    case PLOTTER_TRANSPARENCY_SWATCH: {
         if (code != STN_CLICKED) return TRUE;
         char text[16] = "";
-        GetDlgItemTextA(dialog, kTransparencyField, text, sizeof text);
+        GetDlgItemTextA(dialog, PLOTTER_TRANSPARENCY, text, sizeof text);
         const int64_t rgb = AskColour(dialog, text[0] > ' ' ? ParseHex(text) & 0xFFFFFF : 0);
         if (rgb < 0) return TRUE;
         std::snprintf(text, sizeof text, "%06X", unsigned(rgb));
-        SetDlgItemTextA(dialog, kTransparencyField, text);   // its notice repaints the swatch
+        SetDlgItemTextA(dialog, PLOTTER_TRANSPARENCY, text);   // its notice repaints the swatch
         return TRUE;
     }
-    case 6121: case 6122: case 6123: case 6124:
-        for (int field : kBoundsFields) Enable(dialog, field, id == 6121);
+    case PLOTTER_REGION_MANUAL: case PLOTTER_REGION_BLOCK: case PLOTTER_REGION_SCREEN: case PLOTTER_REGION_FILE:
+        for (int field : kBoundsFields) Enable(dialog, field, id == PLOTTER_REGION_MANUAL);
         Changed(dialog, s);
         return TRUE;
-    case 6311: case 6312: case 6313: case 6314: case 6315:
+    case PLOTTER_OUTPUT_DIB: case PLOTTER_OUTPUT_PS_STREAM: case PLOTTER_OUTPUT_PS_FILE:
+    case PLOTTER_OUTPUT_PDF: case PLOTTER_OUTPUT_PIXEL_FILE:
         if (code != BN_CLICKED) return TRUE;
         ReadControls(dialog, s);
-        ChoosePrinterOutput(s->form, PrinterOutputButton(id - 6311));
+        ChoosePrinterOutput(s->form, PrinterOutputButton(id - PLOTTER_OUTPUT_DIB));
         ShowScaling(dialog, s->form);
         if (IsFile(s->form)) {
             for (int b : kScaleButtons) CheckDlgButton(dialog, b, BST_UNCHECKED);
-            CheckDlgButton(dialog, 6335, BST_CHECKED);
+            CheckDlgButton(dialog, PLOTTER_PRINT_TO_SCALE, BST_CHECKED);
         }
         PrintPageInfo(dialog, s);
         Changed(dialog, s);
         return TRUE;
-    case 6334: case 6335: case 6336: case 6337: {
+    case PLOTTER_SCALE_TO_PAGE: case PLOTTER_PRINT_TO_SCALE: case PLOTTER_SCALE_TO_X: case PLOTTER_SCALE_TO_Y: {
         if (code != BN_CLICKED) return TRUE;
-        const uint32_t mode = id == 6334 ? kScaleToPage : uint32_t(id - 6335);
+        const uint32_t mode = id == PLOTTER_SCALE_TO_PAGE ? kScaleToPage : uint32_t(id - PLOTTER_PRINT_TO_SCALE);
         const PrinterCaps& c = s->facts.caps;
         ChooseScaleMode(s->form, mode, c.LogPixelsX > 0 ? double(c.HorzRes) / c.LogPixelsX : 0,
                         c.LogPixelsY > 0 ? double(c.VertRes) / c.LogPixelsY : 0);
         ShowScaling(dialog, s->form);
-        Enable(dialog, 6339, mode != kScaleToPage);
+        Enable(dialog, PLOTTER_SCALING, mode != kScaleToPage);
         Changed(dialog, s);
         return TRUE;
     }
-    case kTransparencyField:
+    case PLOTTER_TRANSPARENCY:
         if (code == EN_CHANGE) {
-            InvalidateRect(GetDlgItem(dialog, kSwatch), nullptr, TRUE);
+            InvalidateRect(GetDlgItem(dialog, PLOTTER_TRANSPARENCY_SWATCH), nullptr, TRUE);
             Changed(dialog, s);
         }
         return TRUE;
@@ -551,10 +561,10 @@ INT_PTR CALLBACK PlotterOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FreeDialogState(dialog, s);
     case WM_NOTIFY: {
         auto* note = reinterpret_cast<NMHDR*>(lParam);
-        if (!s || note->idFrom != kTabs) return FALSE;
+        if (!s || note->idFrom != PLOTTER_TABS) return FALSE;
         if (note->code == TCN_SELCHANGING) ShowTab(dialog, s->shown, false);
         if (note->code == TCN_SELCHANGE) {
-            const LRESULT i = SendDlgItemMessageA(dialog, kTabs, TCM_GETCURSEL, 0, 0);
+            const LRESULT i = SendDlgItemMessageA(dialog, PLOTTER_TABS, TCM_GETCURSEL, 0, 0);
             s->shown = i >= 0 && i < 4 ? int(i) : 0;
             ShowTab(dialog, s->shown, true);
             RepaintTabPage(dialog);
@@ -564,14 +574,14 @@ INT_PTR CALLBACK PlotterOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE:
         if (!s || s->opening || wParam == SIZE_MINIMIZED) return FALSE;
         LayOutControls(dialog, s);
-        Enable(dialog, kSaveButton, true);
+        Enable(dialog, PLOTTER_SAVE, true);
         InvalidateRect(dialog, nullptr, TRUE);
         return TRUE;
     case WM_SIZING:
         LimitPlotterOutputDrag(dialog, wParam, reinterpret_cast<RECT*>(lParam));
         return TRUE;
     case WM_CONTEXTMENU: {
-        if (!s || reinterpret_cast<HWND>(wParam) != GetDlgItem(dialog, kLayerList)) return FALSE;
+        if (!s || reinterpret_cast<HWND>(wParam) != GetDlgItem(dialog, PLOTTER_LAYER_LIST)) return FALSE;
         // From the keyboard the point is -1, -1: the pointer stands for it.
         POINT at = {short(LOWORD(lParam)), short(HIWORD(lParam))};
         if (lParam == -1) GetCursorPos(&at);

@@ -13,6 +13,8 @@
 #include "dialogs/itemdialog.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/setupdialogs.rh"
 #include "shell/adminparameters.h"
 #include "shell/keystrokesetup.h"
 #include "shell/optionsettings.h"
@@ -20,12 +22,12 @@
 
 namespace {
 
-constexpr int kTemplateDefault = 1011, kTemplateBrowse = 1012, kTemplatePathField = 1014;
-constexpr int kLibraryDefault = 1024, kLibraryBrowse = 1025, kLibraryPathField = 1027;
-constexpr int kSetPassword = 1081, kNewPassword = 1083, kConfirmPassword = 1085;
-constexpr int kPromptField = 1011;
-constexpr int kConfirmId = 39321, kHideTipsId = 39317;
-const int kFlagBoxes[4] = {1021, 1022, 1023, 1031};
+constexpr int kTemplateDefault = ADMIN_DEFAULT_TEMPLATE_PATH, kTemplateBrowse = ADMIN_TEMPLATE_BROWSE, kTemplatePathField = ADMIN_TEMPLATE_PATH;
+constexpr int kLibraryDefault = ADMIN_DEFAULT_LIBRARY_PATH, kLibraryBrowse = ADMIN_LIBRARY_BROWSE, kLibraryPathField = ADMIN_LIBRARY_PATH;
+constexpr int kSetPassword = ADMIN_NEW_PASSWORD, kNewPassword = ADMIN_PASSWORD, kConfirmPassword = ADMIN_PASSWORD_AGAIN;
+constexpr int kPromptField = PASSWORD_FIELD;
+constexpr int kConfirmId = DLG_CONFIRM, kHideTipsId = DLG_HIDE_HELP_TIPS;
+const int kFlagBoxes[4] = {ADMIN_INHIBIT_COMPONENTS, ADMIN_INHIBIT_LIBRARY_PATH, ADMIN_INHIBIT_LIBRARY_SET, ADMIN_LOCK_DATA_FILES};
 const uint32_t kFlagBits[4] = {kAdminFlagSourceComponents, kAdminFlagLibraryPath, kAdminFlagLibraryFiles,
                                kAdminFlagLockFiles};
 
@@ -53,7 +55,7 @@ void FollowBox(HWND dialog, int box, bool ticked) {
 
 void FollowPasswordBox(HWND dialog, bool ticked) {
     CheckDlgButton(dialog, kSetPassword, ticked ? BST_CHECKED : BST_UNCHECKED);
-    for (int id = 1082; id <= 1085; id++) EnableWindow(GetDlgItem(dialog, id), ticked);
+    for (int id = ADMIN_PASSWORD_LABEL; id <= ADMIN_PASSWORD_AGAIN; id++) EnableWindow(GetDlgItem(dialog, id), ticked);
 }
 
 void BrowseInto(HWND dialog, int field, const char* title) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/programstate.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/statustip.rh"
 #include "shell/contexthelp.h"
 #include "shell/monitors.h"
 #include "shell/quicklaunch.h"
@@ -16,12 +18,6 @@
 
 namespace {
 
-constexpr int kTitleId = 4097;
-constexpr int kTextId = 4098;
-constexpr int kHideHelpTipsId = 39317;
-constexpr WPARAM kRegister = 39321;
-constexpr WPARAM kUnregister = 39316;
-constexpr UINT kMenuHelpMessage = 4009;
 constexpr int kJustifyLimit = 24;   // pixels of spare width a blank may take
 
 HoverHelpState HoverState;
@@ -50,13 +46,13 @@ int SetWrappedText(HWND window, const std::string& text) {
     SelectObject(dc, old);
     ReleaseDC(window, dc);
     RECT item;
-    GetWindowRect(GetDlgItem(window, kTextId), &item);
+    GetWindowRect(GetDlgItem(window, HELP_TEXT), &item);
     int width = item.right - item.left;
     if (width > client.right || width <= 0) width = client.right;
     std::vector<std::string> lines = WrapHelpText(text, width, widths);
     std::string joined;
     for (const std::string& line : lines) joined += line;
-    SetDlgItemTextA(window, kTextId, joined.c_str());
+    SetDlgItemTextA(window, HELP_TEXT, joined.c_str());
     return int(lines.size());
 }
 
@@ -166,7 +162,7 @@ int ShowHoverTip(HWND window, POINT p) {
                 break;
             }
     }
-    if (!dialog || !control || IsDlgButtonChecked(dialog, kHideHelpTipsId) == BST_CHECKED) return 0;
+    if (!dialog || !control || IsDlgButtonChecked(dialog, DLG_HIDE_HELP_TIPS) == BST_CHECKED) return 0;
     // A label without an id has -1 from a DIALOGEX template (0xFFFF from
     // an older one): it explains nothing and gets no tip.
     int id = GetDlgCtrlID(control);
@@ -175,7 +171,7 @@ int ShowHoverTip(HWND window, POINT p) {
     GetWindowTextA(dialog, caption, sizeof caption);
     std::string extension = ControlExtension(control, p, &id);
     HelpEntry entry = HoverHelpFor(&ContextHelpList, caption, extension, id);
-    SetDlgItemTextA(window, kTitleId, entry.title.c_str());
+    SetDlgItemTextA(window, HELP_TITLE, entry.title.c_str());
     int lines = SetWrappedText(window, entry.text);
     RECT r;
     GetWindowRect(window, &r);
@@ -211,8 +207,8 @@ INT_PTR CALLBACK ContextHelpProc(HWND window, UINT message, WPARAM wParam, LPARA
         EnableWindow(window, FALSE);
         return FALSE;
     case WM_COMMAND:
-        if (wParam == kRegister || wParam == kUnregister) {
-            if (wParam == kRegister) RegisterHoverDialog(&HoverState, reinterpret_cast<HWND>(lParam));
+        if (wParam == HELP_REGISTER || wParam == HELP_UNREGISTER) {
+            if (wParam == HELP_REGISTER) RegisterHoverDialog(&HoverState, reinterpret_cast<HWND>(lParam));
             else UnregisterHoverDialog(&HoverState, reinterpret_cast<HWND>(lParam));
             ShowWindow(window, SW_HIDE);
         } else if (LOWORD(wParam) == IDCANCEL) {
@@ -235,8 +231,8 @@ INT_PTR CALLBACK ContextHelpProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_ERASEBKGND: return EraseInfoBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_DRAWITEM: {
         auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if (draw->CtlID == kTitleId) DrawTitle(draw);
-        else if (draw->CtlID == kTextId) DrawHelpLines(draw);
+        if (draw->CtlID == HELP_TITLE) DrawTitle(draw);
+        else if (draw->CtlID == HELP_TEXT) DrawHelpLines(draw);
         return TRUE;
     }
     default: return FALSE;
@@ -256,12 +252,12 @@ INT_PTR CALLBACK MenuHelpProc(HWND window, UINT message, WPARAM wParam, LPARAM l
             MenuHelpItem = MenuHelpCountdown = 0;
             MenuHelpWindow = nullptr;
             DestroyWindow(window);
-        } else if (wParam == kRegister || wParam == kUnregister) {
+        } else if (wParam == HELP_REGISTER || wParam == HELP_UNREGISTER) {
             MenuHelpItem = MenuHelpCountdown = 0;
             ShowWindow(window, SW_HIDE);
         }
         return TRUE;
-    case kMenuHelpMessage: {
+    case HELP_MENU_ITEM_MESSAGE: {
         MenuHelpItem = int(lParam);
         ShowWindow(window, SW_HIDE);
         MenuHelpCountdown = 0;
@@ -290,7 +286,7 @@ INT_PTR CALLBACK MenuHelpProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         return TRUE;
     case WM_ERASEBKGND: return EraseInfoBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_DRAWITEM:
-        if (reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->CtlID == kTextId)
+        if (reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->CtlID == HELP_TEXT)
             DrawHelpLines(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
     default: return FALSE;

@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/messagebox.h"
 #include "resources/commandcodes.rh"
+#include "resources/filedialogs.rh"
 #include "shell/documents.h"
 #include "shell/filecommands.h"
 #include "shell/filedialogs.h"
@@ -31,9 +32,6 @@ int RenameCurrentFile;
 
 namespace {
 
-constexpr int kImportCombo = 1460;
-constexpr int kProjectBox = 1946;
-constexpr int kRenameBox = 1997;
 constexpr int kFileTypeLabel = 1089;   // the common dialog's "Files of type" label
 constexpr int kFileNameField = 1152;   // the common dialog's file name field
 constexpr int kFileNameCombo = 1148;   // the same in the explorer style
@@ -114,9 +112,9 @@ UINT_PTR CALLBACK OpenDialogHook(HWND child, UINT message, WPARAM wParam, LPARAM
         SetWindowLongPtrA(child, DWLP_USER, lParam);
         PrepareHookChild(child);
         EditingWindow* caller = CallerOfHook(child);
-        CheckDlgButton(child, kProjectBox,
+        CheckDlgButton(child, FILEBOX_PROJECT,
                        caller && (caller->OptionFlags & kOptionAutoOpenProject) ? BST_CHECKED : BST_UNCHECKED);
-        HWND combo = GetDlgItem(child, kImportCombo);
+        HWND combo = GetDlgItem(child, FILEBOX_FILTER);
         for (const ImportFilter& filter : ImportFilters(true)) {
             LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(filter.text));
             SendMessageA(combo, CB_SETITEMDATA, at, filter.value);
@@ -129,15 +127,15 @@ UINT_PTR CALLBACK OpenDialogHook(HWND child, UINT message, WPARAM wParam, LPARAM
         return 0;
     case WM_COMMAND: {
         auto* request = reinterpret_cast<OPENFILENAMEA*>(GetWindowLongPtrA(child, DWLP_USER));
-        if (LOWORD(wParam) == kImportCombo) {
-            HWND combo = GetDlgItem(child, kImportCombo);
+        if (LOWORD(wParam) == FILEBOX_FILTER) {
+            HWND combo = GetDlgItem(child, FILEBOX_FILTER);
             LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
             if (request && at >= 0) request->lCustData = SendMessageA(combo, CB_GETITEMDATA, at, 0);
             return 1;
         }
-        if (LOWORD(wParam) == kProjectBox && HIWORD(wParam) == BN_CLICKED) {
+        if (LOWORD(wParam) == FILEBOX_PROJECT && HIWORD(wParam) == BN_CLICKED) {
             if (EditingWindow* caller = CallerOfHook(child))
-                caller->ProjectOpen = IsDlgButtonChecked(child, kProjectBox) == BST_CHECKED ? 1 : -1;
+                caller->ProjectOpen = IsDlgButtonChecked(child, FILEBOX_PROJECT) == BST_CHECKED ? 1 : -1;
             return 1;
         }
         return 0;
@@ -152,19 +150,19 @@ UINT_PTR CALLBACK SaveDialogHook(HWND child, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_INITDIALOG: {
         PrepareHookChild(child);
-        HWND combo = GetDlgItem(child, kImportCombo);
+        HWND combo = GetDlgItem(child, FILEBOX_FILTER);
         for (const ExportFilter& filter : ExportFilters(SaveFileTypeCode)) {
             LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(filter.description));
             SendMessageA(combo, CB_SETITEMDATA, at, filter.value);
         }
         SendMessageA(combo, CB_SETCURSEL, ExportFilterIndex(SaveFileTypeCode), 0);
-        CheckDlgButton(child, kRenameBox, BST_CHECKED);
+        CheckDlgButton(child, FILEBOX_RENAME, BST_CHECKED);
         RenameCurrentFile = 1;
         return TRUE;
     }
     case WM_COMMAND:
-        if (LOWORD(wParam) == kImportCombo) {
-            HWND combo = GetDlgItem(child, kImportCombo);
+        if (LOWORD(wParam) == FILEBOX_FILTER) {
+            HWND combo = GetDlgItem(child, FILEBOX_FILTER);
             LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
             if (at < 0) return 1;
             SaveFileTypeCode = uint32_t(SendMessageA(combo, CB_GETITEMDATA, at, 0));
@@ -179,8 +177,8 @@ UINT_PTR CALLBACK SaveDialogHook(HWND child, UINT message, WPARAM wParam, LPARAM
             }
             return 1;
         }
-        if (LOWORD(wParam) == kRenameBox && HIWORD(wParam) == BN_CLICKED) {
-            RenameCurrentFile = IsDlgButtonChecked(child, kRenameBox) == BST_CHECKED;
+        if (LOWORD(wParam) == FILEBOX_RENAME && HIWORD(wParam) == BN_CLICKED) {
+            RenameCurrentFile = IsDlgButtonChecked(child, FILEBOX_RENAME) == BST_CHECKED;
             if (!RenameCurrentFile) PlayPeep();
             return 1;
         }

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "format/savefile.h"
 #include "platform/messagebox.h"
+#include "resources/filedialogs.rh"
 #include "shell/fileboxlayout.h"
 #include "shell/filedialogs.h"
 #include "shell/fileopenlist.h"
@@ -26,11 +27,8 @@ const char kTooManyNamesText[] =
 
 namespace {
 
-constexpr int kInfoNameLabel = 1422;
-constexpr int kInfoName = 1432, kInfoSize = 1433, kInfoDate = 1434, kInfoType = 1435;
 constexpr uint8_t kPartLoaded = 0x10;        // DataFile flag: the preview read the file in part
 constexpr int kMinimumPanelX = 120;
-constexpr int kTextSearchField = 1440;   // only the Open dialog has it
 constexpr int kMinimumWidth = 240, kMinimumHeight = 180;
 
 // The edge a resize in progress drags, for the layout.
@@ -49,7 +47,7 @@ RECT ChildRect(HWND dialog, HWND child) {
 void PlacePreview(HWND dialog, EditingWindow* preview) {
     if (!preview || !preview->Frame) return;
     RECT panel;   // the preview is a pop-up: screen coordinates
-    GetWindowRect(GetDlgItem(dialog, kPreviewPanel), &panel);
+    GetWindowRect(GetDlgItem(dialog, FILEBOX_PREVIEW_PANEL), &panel);
     MoveWindow(Hwnd(preview->Frame), panel.left + 2, panel.top + 2, panel.right - panel.left - 4,
                panel.bottom - panel.top - 4, TRUE);
 }
@@ -59,7 +57,7 @@ void PlacePreview(HWND dialog, EditingWindow* preview) {
 static void LayoutBoxControls(HWND dialog, std::vector<int>& state);
 
 EditingWindow* CreatePreviewOverPanel(HWND dialog) {
-    HWND panel = GetDlgItem(dialog, kPreviewPanel);
+    HWND panel = GetDlgItem(dialog, FILEBOX_PREVIEW_PANEL);
     EnableWindow(panel, FALSE);
     RECT r;   // the preview is a pop-up over the panel: screen coordinates
     GetWindowRect(panel, &r);
@@ -78,22 +76,22 @@ int ShowPreviewFileInfo(EditingWindow* preview, HWND dialog) {
             size = (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
     PreviewInfo info = PreviewInfoOf(head, size);
-    SetDlgItemTextA(dialog, kInfoName, info.name.c_str());
-    SetDlgItemTextA(dialog, kInfoSize, info.size.c_str());
-    SetDlgItemTextA(dialog, kInfoDate, info.date.c_str());
-    SetDlgItemTextA(dialog, kInfoType, info.type.c_str());
+    SetDlgItemTextA(dialog, FILEBOX_NAME, info.name.c_str());
+    SetDlgItemTextA(dialog, FILEBOX_SIZE, info.size.c_str());
+    SetDlgItemTextA(dialog, FILEBOX_DATE, info.date.c_str());
+    SetDlgItemTextA(dialog, FILEBOX_TYPE, info.type.c_str());
     return head ? 1 : 0;
 }
 
 void ShowEmptyPreviewInfo(HWND dialog) {
-    SetDlgItemTextA(dialog, kInfoName, "NoFile.xxx");
-    SetDlgItemTextA(dialog, kInfoSize, "0.0 Kb");
-    SetDlgItemTextA(dialog, kInfoDate, "xx/xx/xx");
-    SetDlgItemTextA(dialog, kInfoType, "Unknown file type");
+    SetDlgItemTextA(dialog, FILEBOX_NAME, "NoFile.xxx");
+    SetDlgItemTextA(dialog, FILEBOX_SIZE, "0.0 Kb");
+    SetDlgItemTextA(dialog, FILEBOX_DATE, "xx/xx/xx");
+    SetDlgItemTextA(dialog, FILEBOX_TYPE, "Unknown file type");
 }
 
 void FillImportCombo(HWND dialog, bool forHook) {
-    HWND combo = GetDlgItem(dialog, kImportFilterCombo);
+    HWND combo = GetDlgItem(dialog, FILEBOX_FILTER);
     for (const ImportFilter& filter : ImportFilters(forHook)) {
         LRESULT at = SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(filter.text));
         SendMessageA(combo, CB_SETITEMDATA, at, filter.value);
@@ -102,7 +100,7 @@ void FillImportCombo(HWND dialog, bool forHook) {
 }
 
 uint32_t SelectedImportValue(HWND dialog) {
-    HWND combo = GetDlgItem(dialog, kImportFilterCombo);
+    HWND combo = GetDlgItem(dialog, FILEBOX_FILTER);
     LRESULT at = SendMessageA(combo, CB_GETCURSEL, 0, 0);
     return at < 0 ? 0 : uint32_t(SendMessageA(combo, CB_GETITEMDATA, at, 0));
 }
@@ -166,7 +164,7 @@ void RestoreBoxGeometry(HWND dialog, EditingWindow* caller, EditingWindow* previ
     if (state[2] >= kMinimumWidth && state[3] >= kMinimumHeight)
         MoveWindow(dialog, state[0], state[1], state[2], state[3], TRUE);
     if (state[size_t(panel)] >= kMinimumPanelX) {
-        HWND panelWindow = GetDlgItem(dialog, kPreviewPanel);
+        HWND panelWindow = GetDlgItem(dialog, FILEBOX_PREVIEW_PANEL);
         RECT r = ChildRect(dialog, panelWindow);
         GetClientRect(dialog, &client);
         int x = state[size_t(panel)] < client.right - 40 ? state[size_t(panel)] : r.left;
@@ -196,7 +194,7 @@ void InsertBoxColumns(HWND list, const char* const* names, const std::vector<int
 }
 
 void StoreBoxColumns(HWND dialog, std::vector<int>& state, int from, int count, int scroll) {
-    HWND list = GetDlgItem(dialog, kFileList);
+    HWND list = GetDlgItem(dialog, FILEBOX_LIST);
     for (int i = 0; i < count; i++) state[size_t(from + i)] = ListView_GetColumnWidth(list, i);
     POINT first = {};
     if (ListView_GetItemPosition(list, 0, &first)) state[size_t(scroll)] = 2 - first.x;
@@ -239,14 +237,14 @@ void SortOnColumnClick(HWND list, LPARAM lParam, std::vector<int>& state, PFNLVC
 
 void FocusOnEscape(HWND dialog) {
     RECT r;
-    GetWindowRect(GetDlgItem(dialog, kEscape), &r);
+    GetWindowRect(GetDlgItem(dialog, DLG_ESCAPE), &r);
     SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 // Places every control for the dialog's client size; the panel's x goes to
 // the state. The Recall dialog is the one without the text search field.
 static void LayoutBoxControls(HWND dialog, std::vector<int>& state) {
-    const int recall = GetDlgItem(dialog, kTextSearchField) == nullptr;
+    const int recall = GetDlgItem(dialog, FILEBOX_SEARCH_TEXT) == nullptr;
     RECT client;
     GetClientRect(dialog, &client);
     std::vector<BoxControl> controls;
@@ -258,9 +256,9 @@ static void LayoutBoxControls(HWND dialog, std::vector<int>& state) {
     LayoutFileBox(controls, client.right, client.bottom, LOWORD(units), HIWORD(units), Layouts[dialog].sizingEdge, recall);
     for (const BoxControl& c : controls) {
         HWND child = GetDlgItem(dialog, c.id);
-        if (!child || c.id == kConfirmDefault) continue;
+        if (!child || c.id == DLG_CONFIRM) continue;
         MoveWindow(child, c.r.left, c.r.top, c.r.right - c.r.left, c.r.bottom - c.r.top, FALSE);
-        if (c.id == kPreviewPanel) state[4] = c.r.left;
+        if (c.id == FILEBOX_PREVIEW_PANEL) state[4] = c.r.left;
     }
     InvalidateRect(dialog, nullptr, TRUE);
 }

@@ -11,13 +11,9 @@
 #include <vector>
 
 #include "core/editwindow.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/filedialogs.rh"
 
-constexpr int kFileList = 1410;
-constexpr int kPreviewPanel = 1420;
-constexpr int kImportFilterCombo = 1460;
-constexpr int kProjectCheck = 1946;
-constexpr int kEscape = 39320;
-constexpr int kConfirmDefault = 39321;
 extern const char kTooManyNamesCaption[];
 extern const char kTooManyNamesText[];
 

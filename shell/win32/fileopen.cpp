@@ -20,6 +20,7 @@
 #include "format/savefile.h"
 #include "platform/file.h"
 #include "platform/messagebox.h"
+#include "resources/filedialogs.rh"
 #include "shell/filedialogs.h"
 #include "shell/fileopenlist.h"
 #include "core/searchtext.h"
@@ -30,13 +31,6 @@
 
 namespace {
 
-constexpr int kUpDir = 1951;
-constexpr int kPathCombo = 1938;
-constexpr int kBrowse = 1948;
-constexpr int kSearchText = 1440;
-constexpr int kFilterCombo = 1450;
-constexpr int kConfirm = 1949;
-constexpr int kSave = 1947;
 constexpr int kTypedPathSize = 256;
 constexpr int kBoxStateCount = 11;   // left, top, width, height, panel x, scroll, sort, five widths
 const char kSaveSetupCaption[] = "Save Setup Warning";
@@ -108,10 +102,10 @@ int CALLBACK FileOpenSortCompare(LPARAM first, LPARAM second, LPARAM) {
 }
 
 void Relist(HWND dialog) {
-    HWND list = GetDlgItem(dialog, kFileList);
+    HWND list = GetDlgItem(dialog, FILEBOX_LIST);
     ListView_DeleteAllItems(list);
     Box.entries.clear();
-    LRESULT filter = SendDlgItemMessageA(dialog, kFilterCombo, CB_GETCURSEL, 0, 0);
+    LRESULT filter = SendDlgItemMessageA(dialog, FILEBOX_SEARCH_COMBO, CB_GETCURSEL, 0, 0);
     const char* patterns = filter >= 0 && size_t(filter) < Box.patterns.size() ? Box.patterns[size_t(filter)].c_str() : "*";
     std::string folder = CurrentFolder();
     SetWindowTextA(dialog, folder.c_str());
@@ -133,7 +127,7 @@ void Relist(HWND dialog) {
         const char* texts[5] = {added.name.c_str(), added.texts[1].c_str(), added.texts[2].c_str(),
                                 added.texts[3].c_str(), added.texts[4].c_str()};
         InsertBoxRow(list, int(Box.entries.size() - 1), SystemIconOf(f.name, f.folder), texts, 5);
-        EnableWindow(GetDlgItem(dialog, kSave), FALSE);
+        EnableWindow(GetDlgItem(dialog, FILEBOX_OPEN_SAVE), FALSE);
     }
     ListView_SortItems(list, FileOpenSortCompare, 0);
 }
@@ -192,19 +186,19 @@ void EndWith(HWND dialog, INT_PTR answer) {
 void OnTypedPath(HWND dialog);
 
 void Confirm(HWND dialog) {
-    HWND list = GetDlgItem(dialog, kFileList);
+    HWND list = GetDlgItem(dialog, FILEBOX_LIST);
     // A path typed into the folder box is taken first: Enter in the box
     // enters its folder or previews its file and the dialog stays open;
     // Confirm goes on to open the file it previewed.
     if (Box.pathTyped) {
         Box.pathTyped = false;
         OnTypedPath(dialog);
-        HWND combo = GetDlgItem(dialog, kPathCombo);
+        HWND combo = GetDlgItem(dialog, FILEBOX_FOLDER);
         if (IsChild(combo, GetFocus()) || GetFocus() == combo) return;
     }
     StoreColumns(dialog);
     SearchTextGiven = 0;
-    if (Box.caller) Box.caller->ProjectOpen = IsDlgButtonChecked(dialog, kProjectCheck) == BST_CHECKED ? 1 : -1;
+    if (Box.caller) Box.caller->ProjectOpen = IsDlgButtonChecked(dialog, FILEBOX_PROJECT) == BST_CHECKED ? 1 : -1;
     std::vector<int> rows = SelectedRows(list);
     OPENFILENAMEA& r = OpenFileDialogState;
     if (rows.size() > 1) {
@@ -219,7 +213,7 @@ void Confirm(HWND dialog) {
         }
         r.nFileOffset = WORD(offset);
         char search[kTextSearchSize] = "";
-        if (GetDlgItemTextA(dialog, kSearchText, search, sizeof search) > 0) {
+        if (GetDlgItemTextA(dialog, FILEBOX_SEARCH_TEXT, search, sizeof search) > 0) {
             std::memcpy(TextSearchString, search, sizeof search);
             SearchTextGiven = 2;
         }
@@ -249,7 +243,7 @@ bool FollowsFolderClick() {
 }
 
 void OnListClick(HWND dialog) {
-    HWND list = GetDlgItem(dialog, kFileList);
+    HWND list = GetDlgItem(dialog, FILEBOX_LIST);
     if (FollowsFolderClick()) return;
     Box.folderClickTime = 0;
     DWORD position = GetMessagePos();   // where the click was, not where the pointer is now
@@ -269,7 +263,7 @@ void OnListClick(HWND dialog) {
     }
     std::string path = JoinPath(folder, e->name);
     if (Preview(dialog, path)) {
-        SetDlgItemTextA(dialog, kPathCombo, path.c_str());
+        SetDlgItemTextA(dialog, FILEBOX_FOLDER, path.c_str());
         Box.pathTyped = false;
     }
     // A plain click chooses this row alone; Ctrl and Shift add to a choice.
@@ -278,7 +272,7 @@ void OnListClick(HWND dialog) {
 }
 
 void OnItemSelected(HWND dialog) {
-    HWND list = GetDlgItem(dialog, kFileList);
+    HWND list = GetDlgItem(dialog, FILEBOX_LIST);
     std::vector<int> rows = SelectedRows(list);
     if (rows.size() == 1 && Box.navigation == 2) {
         const Entry* e = EntryOfRow(list, rows[0]);
@@ -297,7 +291,7 @@ void OnItemSelected(HWND dialog) {
 
 void OnTypedPath(HWND dialog) {
     char typed[kTypedPathSize] = "";
-    GetDlgItemTextA(dialog, kPathCombo, typed, sizeof typed);
+    GetDlgItemTextA(dialog, FILEBOX_FOLDER, typed, sizeof typed);
     std::string path = NormaliseTypedPath(typed);
     if (path.empty()) return;
     if (GetPathKind(path.c_str()) == kPathFolder && SetCurrentFolder(path.c_str())) {
@@ -311,8 +305,8 @@ void OnTypedPath(HWND dialog) {
     CloseFileHandle(file);
     char full[kMaxPathSize];
     if (!GetFullPathNameA(path.c_str(), sizeof full, full, nullptr)) return;
-    SetDlgItemTextA(dialog, kPathCombo, full);
-    if (Preview(dialog, full)) ListView_SetItemState(GetDlgItem(dialog, kFileList), -1, 0, LVIS_SELECTED);
+    SetDlgItemTextA(dialog, FILEBOX_FOLDER, full);
+    if (Preview(dialog, full)) ListView_SetItemState(GetDlgItem(dialog, FILEBOX_LIST), -1, 0, LVIS_SELECTED);
 }
 
 void Browse(HWND dialog) {
@@ -326,7 +320,7 @@ void Browse(HWND dialog) {
     bool ok = SHGetPathFromIDListA(chosen, folder);
     CoTaskMemFree(chosen);
     if (!ok || !SetCurrentFolder(folder)) return;
-    SetDlgItemTextA(dialog, kPathCombo, "");
+    SetDlgItemTextA(dialog, FILEBOX_FOLDER, "");
     ClosePreview(dialog);
     Box.navigation = 1;
     Relist(dialog);
@@ -342,23 +336,23 @@ void OnInit(HWND dialog) {
     char value[kMaxPathSize];
     for (int i = 0, length; (length = GetSettingN("Re-Open List", value, sizeof value, i)) >= 0; i++)
         if (length < int(sizeof value) - 1)   // a name cut by the buffer would be another file's
-            SendDlgItemMessageA(dialog, kPathCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(value));
+            SendDlgItemMessageA(dialog, FILEBOX_FOLDER, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(value));
     RestoreBoxGeometry(dialog, Box.caller, Box.preview, FileOpenBoxState, "File Open Box", 4);
-    CheckDlgButton(dialog, kProjectCheck,
+    CheckDlgButton(dialog, FILEBOX_PROJECT,
                    Box.preview && (Box.preview->OptionFlags & kOptionAutoOpenProject) ? BST_CHECKED : BST_UNCHECKED);
     // The file-type filters, their patterns kept beside the combo.
     int count = 0;
     for (const char* p = r.lpstrFilter; p && *p; p += std::strlen(p) + 1) {
         const char* patterns = p + std::strlen(p) + 1;
-        SendDlgItemMessageA(dialog, kFilterCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p));
+        SendDlgItemMessageA(dialog, FILEBOX_SEARCH_COMBO, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(p));
         Box.patterns.push_back(patterns);
         p = patterns;
         count++;
     }
     if (r.nFilterIndex == 0 || int(r.nFilterIndex) > count) r.nFilterIndex = DWORD(count);
-    SendDlgItemMessageA(dialog, kFilterCombo, CB_SETCURSEL, r.nFilterIndex - 1, 0);
+    SendDlgItemMessageA(dialog, FILEBOX_SEARCH_COMBO, CB_SETCURSEL, r.nFilterIndex - 1, 0);
     FillImportCombo(dialog, false);
-    HWND list = GetDlgItem(dialog, kFileList);
+    HWND list = GetDlgItem(dialog, FILEBOX_LIST);
     SHFILEINFOA info = {};
     auto images = reinterpret_cast<HIMAGELIST>(SHGetFileInfoA("C:\\", 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
     SetWindowLongPtrA(list, GWL_STYLE, GetWindowLongPtrA(list, GWL_STYLE) | LVS_SHAREIMAGELISTS);
@@ -382,18 +376,18 @@ INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND: {
         int id = LOWORD(wParam), code = HIWORD(wParam);
         switch (id) {
-        case kUpDir:
+        case FILEBOX_UP_DIR:
             EnterFolder(dialog, "..");
             return TRUE;
-        case kBrowse:
+        case FILEBOX_BROWSE:
             Browse(dialog);
             return TRUE;
-        case kPathCombo:
+        case FILEBOX_FOLDER:
             if (code == CBN_SELCHANGE) {
-                LRESULT at = SendDlgItemMessageA(dialog, kPathCombo, CB_GETCURSEL, 0, 0);
+                LRESULT at = SendDlgItemMessageA(dialog, FILEBOX_FOLDER, CB_GETCURSEL, 0, 0);
                 char path[kMaxPathSize] = "";
-                if (at < 0 || SendDlgItemMessageA(dialog, kPathCombo, CB_GETLBTEXTLEN, at, 0) >= LRESULT(sizeof path)) return TRUE;
-                SendDlgItemMessageA(dialog, kPathCombo, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(path));
+                if (at < 0 || SendDlgItemMessageA(dialog, FILEBOX_FOLDER, CB_GETLBTEXTLEN, at, 0) >= LRESULT(sizeof path)) return TRUE;
+                SendDlgItemMessageA(dialog, FILEBOX_FOLDER, CB_GETLBTEXT, at, reinterpret_cast<LPARAM>(path));
                 Box.pathTyped = false;
                 Preview(dialog, path);
                 std::string folder = path;
@@ -409,8 +403,8 @@ INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
                 Box.pathTyped = true;
             }
             return TRUE;
-        case kFilterCombo: {
-            LRESULT at = SendDlgItemMessageA(dialog, kFilterCombo, CB_GETCURSEL, 0, 0);
+        case FILEBOX_SEARCH_COMBO: {
+            LRESULT at = SendDlgItemMessageA(dialog, FILEBOX_SEARCH_COMBO, CB_GETCURSEL, 0, 0);
             if (at >= 0 && DWORD(at) != OpenFileDialogState.nFilterIndex - 1) {
                 OpenFileDialogState.nFilterIndex = DWORD(at + 1);
                 Box.navigation = 1;
@@ -418,18 +412,18 @@ INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             }
             return TRUE;
         }
-        case kImportFilterCombo:
+        case FILEBOX_FILTER:
             if (code == CBN_SELCHANGE) ReloadWithImportFilter(dialog, Box.preview);
             return TRUE;
-        case kConfirm:
-        case kConfirmDefault:
+        case FILEBOX_OPEN_CONFIRM:
+        case DLG_CONFIRM:
             Confirm(dialog);
             return TRUE;
-        case kSave:
+        case FILEBOX_OPEN_SAVE:
             StoreColumns(dialog);
-            SaveBoxGeometry(dialog, FileOpenBoxState, "File Open Box", kSaveSetupQuestion, kSaveSetupCaption, kSave);
+            SaveBoxGeometry(dialog, FileOpenBoxState, "File Open Box", kSaveSetupQuestion, kSaveSetupCaption, FILEBOX_OPEN_SAVE);
             return TRUE;
-        case kEscape:
+        case DLG_ESCAPE:
         case IDCANCEL:
             StoreColumns(dialog);
             EndWith(dialog, 0);
@@ -440,7 +434,7 @@ INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     }
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (header->idFrom != UINT_PTR(kFileList)) return FALSE;
+        if (header->idFrom != UINT_PTR(FILEBOX_LIST)) return FALSE;
         switch (header->code) {
         case LVN_KEYDOWN:
             Box.navigation = 2;
@@ -456,7 +450,7 @@ INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             if (RowNewlySelected(lParam)) OnItemSelected(dialog);
             return FALSE;
         case LVN_COLUMNCLICK:
-            SortOnColumnClick(GetDlgItem(dialog, kFileList), lParam, FileOpenBoxState, FileOpenSortCompare);
+            SortOnColumnClick(GetDlgItem(dialog, FILEBOX_LIST), lParam, FileOpenBoxState, FileOpenSortCompare);
             return FALSE;
         default:
             return FALSE;
@@ -466,7 +460,7 @@ INT_PTR CALLBACK FileOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_SIZE:
     case WM_MOVE:
     case WM_EXITSIZEMOVE:
-        TrackBoxGeometry(dialog, message, wParam, lParam, Box.preview, FileOpenBoxState, kSave);
+        TrackBoxGeometry(dialog, message, wParam, lParam, Box.preview, FileOpenBoxState, FILEBOX_OPEN_SAVE);
         return FALSE;
     default:
         return FALSE;

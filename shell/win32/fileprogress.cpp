@@ -8,15 +8,13 @@
 #include <string>
 
 #include "platform/progress.h"
+#include "resources/filedialogs.rh"
 #include "shell/filedialogs.h"
 #include "shell/quicklaunch.h"
 #include "shell/win32/quicklaunch.h"
 
 namespace {
 
-constexpr int kProgressName = 1180;
-constexpr int kProgressPlace = 1181;
-constexpr int kProgressCount = 1182;
 constexpr int kProgressRangeLimit = 65535;
 
 HWND ProgressBox;
@@ -24,10 +22,10 @@ HWND ProgressBar;
 
 INT_PTR CALLBACK FileProgressProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) return TRUE;
-    if (message == WM_COMMAND && LOWORD(wParam) == kProgressCount) {   // one more step of 256 KB
+    if (message == WM_COMMAND && LOWORD(wParam) == FILEPROGRESS_COUNT) {   // one more step of 256 KB
         char text[32] = "";
-        GetDlgItemTextA(box, kProgressCount, text, sizeof text);
-        SetDlgItemTextA(box, kProgressCount, NextProgressCountText(text).c_str());
+        GetDlgItemTextA(box, FILEPROGRESS_COUNT, text, sizeof text);
+        SetDlgItemTextA(box, FILEPROGRESS_COUNT, NextProgressCountText(text).c_str());
         return TRUE;
     }
     return FALSE;
@@ -43,7 +41,7 @@ int ShowFileProgress(int n, const char* path) {
             ProgressBox = ProgressBar = nullptr;
         } else {
             SendMessageA(ProgressBar, PBM_STEPIT, 0, 0);
-            SendMessageA(ProgressBox, WM_COMMAND, kProgressCount, 0);
+            SendMessageA(ProgressBox, WM_COMMAND, FILEPROGRESS_COUNT, 0);
         }
     }
     if (n < kFileProgressMinimum) return 1;
@@ -52,11 +50,11 @@ int ShowFileProgress(int n, const char* path) {
     if (slash != std::string::npos) name.erase(0, slash + 1);
     ProgressBox = CreateDialogParamA(ProgramInstance(), "FileProgress", Hwnd(QuickLaunchWindowHandle), FileProgressProc, 0);
     if (!ProgressBox) return 1;
-    SetDlgItemTextA(ProgressBox, kProgressName, name.c_str());
+    SetDlgItemTextA(ProgressBox, FILEPROGRESS_NAME, name.c_str());
     ShowWindow(ProgressBox, SW_SHOW);
     UpdateWindow(ProgressBox);
     RECT place;
-    GetWindowRect(GetDlgItem(ProgressBox, kProgressPlace), &place);
+    GetWindowRect(GetDlgItem(ProgressBox, FILEPROGRESS_PLACE), &place);
     MapWindowPoints(nullptr, ProgressBox, reinterpret_cast<POINT*>(&place), 2);
     ProgressBar = CreateWindowExA(0, PROGRESS_CLASSA, nullptr, WS_CHILD | WS_VISIBLE | PBS_SMOOTH, place.left, place.top,
                                   place.right - place.left, place.bottom - place.top, ProgressBox, nullptr,

@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/sound.h"
 #include "format/savefile.h"
+#include "resources/filedialogs.rh"
 #include "shell/filedialogs.h"
 #include "shell/fileopenlist.h"
 #include "core/searchtext.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr int kConfirm = 1945;
-constexpr int kSave = 1944;
 constexpr int kRecallValueSize = 257;   // a value is read up to 256 characters
 constexpr int kBoxStateCount = 9;        // left, top, width, height, panel x, scroll, sort, three widths
 const char kSaveSetupCaption[] = "Save Setup Warning";
@@ -67,7 +66,7 @@ void EndWith(HWND dialog, INT_PTR answer) {
 }
 
 void PreviewRow(HWND dialog, int row) {
-    HWND list = GetDlgItem(dialog, kFileList);
+    HWND list = GetDlgItem(dialog, FILEBOX_LIST);
     LVITEMA item = {};
     item.mask = LVIF_PARAM;
     item.iItem = row;
@@ -83,7 +82,7 @@ void PreviewRow(HWND dialog, int row) {
 void Confirm(HWND dialog) {
     if (!Box.preview || !Box.preview->ActiveDataFile) return;   // nothing chosen yet
     SearchTextGiven = 0;
-    if (Box.caller) Box.caller->ProjectOpen = IsDlgButtonChecked(dialog, kProjectCheck) == BST_CHECKED ? 1 : -1;
+    if (Box.caller) Box.caller->ProjectOpen = IsDlgButtonChecked(dialog, FILEBOX_PROJECT) == BST_CHECKED ? 1 : -1;
     EndWith(dialog, AnswerOfPreview(Box.preview));
 }
 
@@ -93,8 +92,8 @@ void OnInit(HWND dialog) {
     Box.preview = CreatePreviewOverPanel(dialog);
     ShowEmptyPreviewInfo(dialog);
     RestoreBoxGeometry(dialog, Box.caller, Box.preview, FileRecallBoxState, "File Re-Call Box", 4);
-    CheckDlgButton(dialog, kProjectCheck, (OptionFlags & kOptionAutoOpenProject) ? BST_CHECKED : BST_UNCHECKED);
-    HWND list = GetDlgItem(dialog, kFileList);
+    CheckDlgButton(dialog, FILEBOX_PROJECT, (OptionFlags & kOptionAutoOpenProject) ? BST_CHECKED : BST_UNCHECKED);
+    HWND list = GetDlgItem(dialog, FILEBOX_LIST);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
     InsertBoxColumns(list, kColumnNames, FileRecallBoxState, 7, 3);
     char value[kRecallValueSize];
@@ -110,7 +109,7 @@ void OnInit(HWND dialog) {
     ListView_Scroll(list, FileRecallBoxState[5], 0);
     if (FileRecallBoxState[6]) ListView_SortItems(list, FileRecallSortCompare, 0);
     FillImportCombo(dialog, false);
-    EnableWindow(GetDlgItem(dialog, kSave), FALSE);
+    EnableWindow(GetDlgItem(dialog, FILEBOX_RECALL_SAVE), FALSE);
     FocusOnEscape(dialog);
     SetFocus(list);
 }
@@ -125,18 +124,18 @@ INT_PTR CALLBACK FileRecallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kImportFilterCombo:
+        case FILEBOX_FILTER:
             if (HIWORD(wParam) == CBN_SELCHANGE) ReloadWithImportFilter(dialog, Box.preview);
             return TRUE;
-        case kConfirm:
-        case kConfirmDefault:
+        case FILEBOX_RECALL_CONFIRM:
+        case DLG_CONFIRM:
             Confirm(dialog);
             return TRUE;
-        case kSave:
+        case FILEBOX_RECALL_SAVE:
             StoreColumns(dialog);
-            SaveBoxGeometry(dialog, FileRecallBoxState, "File Re-Call Box", kSaveSetupQuestion, kSaveSetupCaption, kSave);
+            SaveBoxGeometry(dialog, FileRecallBoxState, "File Re-Call Box", kSaveSetupQuestion, kSaveSetupCaption, FILEBOX_RECALL_SAVE);
             return TRUE;
-        case kEscape:
+        case DLG_ESCAPE:
         case IDCANCEL:
             EndWith(dialog, 0);
             return TRUE;
@@ -145,7 +144,7 @@ INT_PTR CALLBACK FileRecallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         }
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (header->idFrom != UINT_PTR(kFileList)) return FALSE;
+        if (header->idFrom != UINT_PTR(FILEBOX_LIST)) return FALSE;
         HWND list = header->hwndFrom;
         switch (header->code) {
         case NM_CLICK: {
@@ -176,7 +175,7 @@ INT_PTR CALLBACK FileRecallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE:
     case WM_MOVE:
     case WM_EXITSIZEMOVE:
-        TrackBoxGeometry(dialog, message, wParam, lParam, Box.preview, FileRecallBoxState, kSave);
+        TrackBoxGeometry(dialog, message, wParam, lParam, Box.preview, FileRecallBoxState, FILEBOX_RECALL_SAVE);
         return FALSE;
     default:
         return FALSE;

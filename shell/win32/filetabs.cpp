@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "resources/statustip.rh"
 #include "shell/documents.h"
 #include "shell/filetabs.h"
 #include "shell/optionsettings.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr uint32_t kTipOption = 0x4000;   // "Display Pop-up File Information"
-constexpr int kDragLabel = 39321;         // the static of "FileTabButton"
 const COLORREF kDragLabelColour = RGB(187, 204, 221);
 
 HWND floatingTab = nullptr;
@@ -106,7 +106,7 @@ void ShowTabDragImage(WindowHandle bar, const char* text, const ScreenRect& rect
     HINSTANCE instance = AppInstance ? AppInstance : GetModuleHandleA(nullptr);
     floatingTab = CreateDialogParamA(instance, "FileTabButton", Bar(bar), FileTabButtonProc, 0);
     if (!floatingTab) return;
-    SetDlgItemTextA(floatingTab, kDragLabel, text);
+    SetDlgItemTextA(floatingTab, TABDRAG_LABEL, text);
     SetWindowPos(floatingTab, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
@@ -177,7 +177,7 @@ int HandleFileTabNotify(EditingWindow* window, NMHDR* header, LRESULT* result) {
 INT_PTR CALLBACK FileTabButtonProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INITDIALOG:   // never takes input: the drag belongs to the tab bar
-        SetWindowPos(GetDlgItem(dialog, kDragLabel), nullptr, 4, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(GetDlgItem(dialog, TABDRAG_LABEL), nullptr, 4, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         EnableWindow(dialog, FALSE);
         return FALSE;
     case WM_ERASEBKGND: {
@@ -191,7 +191,7 @@ INT_PTR CALLBACK FileTabButtonProc(HWND dialog, UINT message, WPARAM wParam, LPA
     }
     case WM_DRAWITEM: {
         auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        if (item->CtlID != kDragLabel) return FALSE;
+        if (item->CtlID != TABDRAG_LABEL) return FALSE;
         char text[260] = {};
         GetWindowTextA(item->hwndItem, text, sizeof text);
         HGDIOBJ oldFont = SharedFontHandles[kTabFont] ? SelectObject(item->hDC, SharedFontHandles[kTabFont]) : nullptr;

@@ -2,6 +2,7 @@
 // its messages. What a message decides is plain code in shell/; the Win32
 // side of each job is in its own file here (openclose, framelayout,
 // placement, framecommands, frametimer, statustools).
+#include "resources/statustip.rh"
 #include "shell/win32/frame.h"
 #include "shell/win32/filetabs.h"
 
@@ -35,9 +36,6 @@
 #include "shell/worker.h"
 
 namespace {
-
-constexpr WPARAM kMenuHelpOpen = 39321;
-constexpr WPARAM kMenuHelpClose = 39316;
 
 LRESULT OnCreate(HWND frame, const CREATESTRUCTA* create) {
     auto* window = static_cast<EditingWindow*>(create->lpCreateParams);
@@ -225,10 +223,10 @@ LRESULT CALLBACK EditingWindowProc(HWND frame, UINT message, WPARAM wParam, LPAR
         return DefWindowProcA(frame, message, wParam, lParam);
     case WM_ENTERMENULOOP:
         ReleaseCapture();
-        if (MenuHelpWindow) SendMessageA(Hwnd(MenuHelpWindow), WM_COMMAND, kMenuHelpOpen, 0);
+        if (MenuHelpWindow) SendMessageA(Hwnd(MenuHelpWindow), WM_COMMAND, HELP_REGISTER, 0);
         return 0;
     case WM_EXITMENULOOP:
-        if (MenuHelpWindow) SendMessageA(Hwnd(MenuHelpWindow), WM_COMMAND, kMenuHelpClose, 0);
+        if (MenuHelpWindow) SendMessageA(Hwnd(MenuHelpWindow), WM_COMMAND, HELP_UNREGISTER, 0);
         return 0;
     case WM_NCMOUSEMOVE:
         return OnNcMouseMove(frame, window, lParam);

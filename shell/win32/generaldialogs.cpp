@@ -16,6 +16,9 @@
 
 #include "core/options.h"
 #include "dialogs/win32/dialogs.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/filedialogs.rh"
+#include "resources/generaldialogs.rh"
 #include "shell/commandcodes.h"
 #include "shell/filetabs.h"
 #include "shell/framecommands.h"
@@ -27,18 +30,8 @@
 
 namespace {
 
-constexpr int kFileList = 1680;
-constexpr int kFirstKind = 1211;   // the sixteen radio buttons, in answer order
+constexpr int kFirstKind = NEWFILE_PCB_A;   // the sixteen radio buttons, in answer order
 constexpr int kKindCount = 16;
-constexpr int kConfirmNewGraphics = 1921;
-constexpr int kEscape = 39320;
-constexpr int kEnter = 39321;          // the hidden default button
-constexpr int kProductName = 35073;
-constexpr int kHelpText = 5201;
-constexpr int kWheelField = 2400, kWheelConfirm = 2499;
-constexpr int kShellList = 2500, kShellSuffix = 2501, kShellApplication = 2502, kShellCommandLine = 2503;
-constexpr int kShellDelete = 2597, kShellBrowse = 2598, kShellConfirm = 2599;
-constexpr int kHideHelpTips = 39317;
 constexpr int kSuffixCharacters = 7;   // of the File Suffix field
 
 // What Enter stands for in the open template (0: nothing).
@@ -69,25 +62,25 @@ void ShowListEntries(HWND list, const std::vector<std::string>& entries, int sel
 }
 
 void ClearShellFields(HWND dialog) {
-    for (int id : {kShellSuffix, kShellApplication, kShellCommandLine}) SetDlgItemTextA(dialog, id, "");
-    EnableWindow(GetDlgItem(dialog, kShellDelete), FALSE);
+    for (int id : {SHELLFN_SUFFIX, SHELLFN_APPLICATION, SHELLFN_COMMAND_LINE}) SetDlgItemTextA(dialog, id, "");
+    EnableWindow(GetDlgItem(dialog, SHELLFN_DELETE), FALSE);
 }
 
 // The fields, when they hold a suffix, become an entry of the list: in place
 // of the suffix's entry or before "<new>". `asTyped` keeps the suffix's
 // letter case as typed. Answers the list with it.
 std::vector<std::string> CommitShellFields(HWND dialog, bool asTyped) {
-    HWND list = GetDlgItem(dialog, kShellList);
+    HWND list = GetDlgItem(dialog, SHELLFN_LIST);
     std::vector<std::string> entries = ListEntries(list);
-    std::string typed = ItemText(dialog, kShellSuffix).substr(0, kSuffixCharacters);
+    std::string typed = ItemText(dialog, SHELLFN_SUFFIX).substr(0, kSuffixCharacters);
     std::string suffix = asTyped ? TypedShellSuffix(typed) : CommittedShellSuffix(typed);
     if (!suffix.empty() && uint8_t(typed[0]) > ' ')
-        CommitShellEntry(entries, ShellEntryOf(suffix, ItemText(dialog, kShellApplication), ItemText(dialog, kShellCommandLine)));
+        CommitShellEntry(entries, ShellEntryOf(suffix, ItemText(dialog, SHELLFN_APPLICATION), ItemText(dialog, SHELLFN_COMMAND_LINE)));
     return entries;
 }
 
 void ShellSelectionChanged(HWND dialog) {
-    HWND list = GetDlgItem(dialog, kShellList);
+    HWND list = GetDlgItem(dialog, SHELLFN_LIST);
     int at = int(SendMessageA(list, LB_GETCURSEL, 0, 0));
     if (at < 0) return;
     std::string chosen = ListEntries(list)[size_t(at)];
@@ -101,21 +94,21 @@ void ShellSelectionChanged(HWND dialog) {
         if (entries[i] == chosen) selected = int(i);
     ShowListEntries(list, entries, selected);
     ShellFields f = SplitShellEntry(chosen);
-    SetDlgItemTextA(dialog, kShellSuffix, f.suffix.c_str());
-    SetDlgItemTextA(dialog, kShellApplication, f.application.c_str());
-    SetDlgItemTextA(dialog, kShellCommandLine, f.commandLine.c_str());
-    EnableWindow(GetDlgItem(dialog, kShellDelete), TRUE);
+    SetDlgItemTextA(dialog, SHELLFN_SUFFIX, f.suffix.c_str());
+    SetDlgItemTextA(dialog, SHELLFN_APPLICATION, f.application.c_str());
+    SetDlgItemTextA(dialog, SHELLFN_COMMAND_LINE, f.commandLine.c_str());
+    EnableWindow(GetDlgItem(dialog, SHELLFN_DELETE), TRUE);
 }
 
 void FillShellDialog(HWND dialog) {
-    HWND list = GetDlgItem(dialog, kShellList);
+    HWND list = GetDlgItem(dialog, SHELLFN_LIST);
     for (const std::string& e : ShellSettingEntries())
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.c_str()));   // sorted while filled
     SetWindowLongA(list, GWL_STYLE, GetWindowLongA(list, GWL_STYLE) & ~LBS_SORT);
     SendMessageA(list, LB_INSERTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(kNewShellEntry));
-    EnableWindow(GetDlgItem(dialog, kShellDelete), FALSE);
+    EnableWindow(GetDlgItem(dialog, SHELLFN_DELETE), FALSE);
     EditingWindow* window = RecordOf(GetParent(dialog));
-    if (window && !(window->OptionFlags & kOptionPopupDialogHelp)) CheckDlgButton(dialog, kHideHelpTips, BST_CHECKED);
+    if (window && !(window->OptionFlags & kOptionPopupDialogHelp)) CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, BST_CHECKED);
     RegisterHoverHelp(dialog, 1);
 }
 
@@ -127,7 +120,7 @@ void BrowseForApplication(HWND dialog) {
     LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
     if (!chosen) return;
     char path[MAX_PATH];
-    if (SHGetPathFromIDListA(chosen, path)) SetDlgItemTextA(dialog, kShellApplication, path);
+    if (SHGetPathFromIDListA(chosen, path)) SetDlgItemTextA(dialog, SHELLFN_APPLICATION, path);
     CoTaskMemFree(chosen);
 }
 
@@ -144,7 +137,7 @@ void CentreOnParent(HWND dialog) {
 void FillDocumentList(HWND dialog) {
     EditingWindow* window = RecordOf(GetParent(dialog));
     if (!window) return;
-    HWND list = GetDlgItem(dialog, kFileList);
+    HWND list = GetDlgItem(dialog, SELECTFILE_LIST);
     Cell* self = WindowRing(window);
     for (Cell* member = NextMember(self); member != self; member = NextMember(member)) {
         if (member->tag != kTagDataFileNode || !member->link) continue;
@@ -171,66 +164,66 @@ INT_PTR CALLBACK GeneralDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         case kTextOverviewDialog:
         case CMD_HELP_OVERVIEW:
         case CMD_HELP_FEATURES:
-            SetDlgItemTextA(dialog, kHelpText, HelpDialogText(int(lParam)));
+            SetDlgItemTextA(dialog, HELPTEXT_TEXT, HelpDialogText(int(lParam)));
             // The text is to be read, not selected as a focused field is.
-            SetFocus(GetDlgItem(dialog, kEscape));
+            SetFocus(GetDlgItem(dialog, DLG_ESCAPE));
             return FALSE;
-        case kHelpAboutDialog: SetDlgItemTextA(dialog, kProductName, "Quorvanta"); break;
+        case kHelpAboutDialog: SetDlgItemTextA(dialog, ABOUT_PRODUCT, "Quorvanta"); break;
         case CMD_SETUP_MOUSE_WHEEL:
-            SetDlgItemInt(dialog, kWheelField, UINT(MouseWheelStep), TRUE);
-            GeneralConfirmCommand = kWheelConfirm;
+            SetDlgItemInt(dialog, WHEEL_FIELD, UINT(MouseWheelStep), TRUE);
+            GeneralConfirmCommand = WHEEL_CONFIRM;
             break;
         case CMD_SETUP_SHELL_EXECUTE:
             FillShellDialog(dialog);
-            GeneralConfirmCommand = kShellConfirm;
+            GeneralConfirmCommand = SHELLFN_CONFIRM;
             break;
         default: break;
         }
         return TRUE;
     case WM_COMMAND: {
         int command = LOWORD(wParam);
-        if (command == kEnter) {
+        if (command == DLG_CONFIRM) {
             if (!GeneralConfirmCommand) return TRUE;
             command = GeneralConfirmCommand;
         }
         switch (command) {
         case IDCANCEL:
-        case kEscape:
+        case DLG_ESCAPE:
             RegisterHoverHelp(dialog, 0);
             EndDialog(dialog, 0);
             return TRUE;
-        case kWheelConfirm:
-            StoreMouseWheelStep(ItemText(dialog, kWheelField).c_str());
+        case WHEEL_CONFIRM:
+            StoreMouseWheelStep(ItemText(dialog, WHEEL_FIELD).c_str());
             EndDialog(dialog, IDOK);
             return TRUE;
-        case kShellList:
+        case SHELLFN_LIST:
             if (HIWORD(wParam) == LBN_SELCHANGE) ShellSelectionChanged(dialog);
             return TRUE;
-        case kShellDelete: {
-            HWND list = GetDlgItem(dialog, kShellList);
+        case SHELLFN_DELETE: {
+            HWND list = GetDlgItem(dialog, SHELLFN_LIST);
             int at = int(SendMessageA(list, LB_GETCURSEL, 0, 0));
             if (at >= 0 && ListEntries(list)[size_t(at)] != kNewShellEntry) SendMessageA(list, LB_DELETESTRING, WPARAM(at), 0);
             ClearShellFields(dialog);
             return TRUE;
         }
-        case kShellBrowse:
+        case SHELLFN_BROWSE:
             BrowseForApplication(dialog);
             return TRUE;
-        case kShellConfirm:
+        case SHELLFN_CONFIRM:
             StoreShellEntries(CommitShellFields(dialog, true));
             RegisterHoverHelp(dialog, 0);
             EndDialog(dialog, IDOK);
             return TRUE;
-        case kFileList:
+        case SELECTFILE_LIST:
             if (HIWORD(wParam) == LBN_SELCHANGE) {
-                HWND list = GetDlgItem(dialog, kFileList);
+                HWND list = GetDlgItem(dialog, SELECTFILE_LIST);
                 LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
                 EditingWindow* window = RecordOf(GetParent(dialog));
                 auto* chosen = reinterpret_cast<Cell*>(SendMessageA(list, LB_GETITEMDATA, at, 0));
                 if (at >= 0 && window && chosen != window->ActiveDataFile) EndDialog(dialog, reinterpret_cast<INT_PTR>(chosen));
             }
             return TRUE;
-        case kConfirmNewGraphics:
+        case NEWFILE_CONFIRM:
             for (int i = 0; i < kKindCount; i++)
                 if (IsDlgButtonChecked(dialog, kFirstKind + i) == BST_CHECKED) {
                     EndDialog(dialog, i + 1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/options.h"
+#include "resources/statustip.rh"
 #include "shell/optionsettings.h"
 #include "shell/quicklaunch.h"
 #include "shell/statuspanes.h"
@@ -18,10 +19,6 @@
 #include "shell/win32/quicklaunch.h"
 
 namespace {
-
-constexpr UINT kMenuHelpMessage = 4009;
-constexpr WPARAM kRegisterHoverHelp = 39321;
-constexpr WPARAM kUnregisterHoverHelp = 39316;
 
 HWND BarOf(const EditingWindow* window) { return Hwnd(window->StatusBar); }
 
@@ -204,7 +201,7 @@ int OpenFunctionPopup(EditingWindow* window, const char* text) {
 
 void SetFunctionPopupText(EditingWindow* window, const char* text) {
     if (!window->FunctionPopup) return;
-    SendMessageA(Hwnd(window->FunctionPopup), WM_COMMAND, kTipSetTextCommand, reinterpret_cast<LPARAM>(text));
+    SendMessageA(Hwnd(window->FunctionPopup), WM_COMMAND, TIP_SET_TEXT, reinterpret_cast<LPARAM>(text));
 }
 
 // ---- The function-message pop-up
@@ -214,7 +211,7 @@ INT_PTR CALLBACK FunctionMessageProc(HWND dialog, UINT message, WPARAM wParam, L
     switch (message) {
     case WM_INITDIALOG: {
         if (window) window->FunctionPopup = HandleOf(dialog);
-        SetDlgItemTextA(dialog, kTipTextControl, reinterpret_cast<const char*>(lParam));
+        SetDlgItemTextA(dialog, TIP_TEXT, reinterpret_cast<const char*>(lParam));
         // Centred on the view, its bottom edge on the view's bottom edge.
         HWND view = window ? Hwnd(window->View) : nullptr;
         RECT viewRect, own;
@@ -231,14 +228,14 @@ INT_PTR CALLBACK FunctionMessageProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDCANCEL:   // the frame's timer: the countdown ran out
-            if (window) FunctionPopupClosed(window, IsDlgButtonChecked(dialog, kTipHideCheckBox) == BST_CHECKED);
+            if (window) FunctionPopupClosed(window, IsDlgButtonChecked(dialog, TIP_HIDE_POPUPS) == BST_CHECKED);
             DestroyWindow(dialog);
             break;
-        case kTipHideCheckBox:
+        case TIP_HIDE_POPUPS:
             if (window) FunctionPopupHideClicked(window);
             break;
-        case kTipSetTextCommand:
-            SetDlgItemTextA(dialog, kTipTextControl, reinterpret_cast<const char*>(lParam));
+        case TIP_SET_TEXT:
+            SetDlgItemTextA(dialog, TIP_TEXT, reinterpret_cast<const char*>(lParam));
             break;
         default:
             break;
@@ -279,7 +276,7 @@ int ShowMenuItemHelp(EditingWindow* window, WPARAM wParam, LPARAM lParam) {
             }
         }
         if (MenuHelpWindow)
-            SendMessageA(Hwnd(MenuHelpWindow), kMenuHelpMessage, reinterpret_cast<WPARAM>(place), LPARAM(id));
+            SendMessageA(Hwnd(MenuHelpWindow), HELP_MENU_ITEM_MESSAGE, reinterpret_cast<WPARAM>(place), LPARAM(id));
         return 1;
     }
 
@@ -291,7 +288,7 @@ int ShowMenuItemHelp(EditingWindow* window, WPARAM wParam, LPARAM lParam) {
 
 int RegisterHoverHelp(HWND dialog, int flag) {
     if (ContextHelpWindow)
-        SendMessageA(Hwnd(ContextHelpWindow), WM_COMMAND, flag ? kRegisterHoverHelp : kUnregisterHoverHelp,
+        SendMessageA(Hwnd(ContextHelpWindow), WM_COMMAND, flag ? HELP_REGISTER : HELP_UNREGISTER,
                      reinterpret_cast<LPARAM>(dialog));
     return 1;
 }

@@ -14,6 +14,8 @@
 #include "core/win32/associations.h"
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/generaldialogs.rh"
 #include "shell/systemparameters.h"
 #include "shell/trayicon.h"
 #include "shell/win32/frame.h"
@@ -21,29 +23,22 @@
 
 namespace {
 
-constexpr int kTabs = 4096;
-constexpr int kConfirm = 4351;
-constexpr int kEscape = 39320;
-constexpr int kHideHelpTips = 39317;
-constexpr int kFirstPageId = 4352, kPageIds = 256, kPageCount = 4;
-constexpr int kEditorCombo = 4354, kPositionCombo = 4356, kScreenCombo = 4358, kQuickLaunch = 4359;
-constexpr int kNormalFields[4] = {4370, 4372, 4374, 4376};
-constexpr int kCaptureSize = 4377;
-constexpr int kFirstPreference = 4385;
-constexpr int kZoomCombos[9] = {4884, 4885, 4886, 4900, 4901, 4902, 4916, 4917, 4918};
-constexpr int kInvertWheel = 4919;
-constexpr int kRecycleBin = 5127;
-constexpr int kDefaultBackup = 5121, kBackupBrowse = 5122, kBackupPathLabel = 5123, kBackupPath = 5124;
-constexpr int kLevelsLabel = 5125, kLevelsCombo = 5126;
-constexpr int kDefaultAutosave = 5137, kAutosaveBrowse = 5138, kAutosavePathLabel = 5139, kAutosavePath = 5140;
-constexpr int kDelayCombo = 5142;
+constexpr int kPageCount = 4;
+constexpr int kNormalFields[4] = {OPTIONS_LEFT, OPTIONS_TOP, OPTIONS_WIDTH, OPTIONS_HEIGHT};
+constexpr int kFirstPreference = OPTIONS_OPEN_PROJECT;   // the preference boxes follow in option bit order
+constexpr int kZoomCombos[9] = {OPTIONS_ZOOM_KEYS_NORMAL,    OPTIONS_ZOOM_KEYS_SHIFT,    OPTIONS_ZOOM_KEYS_CONTROL,
+                                OPTIONS_ZOOM_BUTTONS_NORMAL, OPTIONS_ZOOM_BUTTONS_SHIFT, OPTIONS_ZOOM_BUTTONS_CONTROL,
+                                OPTIONS_ZOOM_WHEEL_NORMAL,   OPTIONS_ZOOM_WHEEL_SHIFT,   OPTIONS_ZOOM_WHEEL_CONTROL};
 constexpr UINT_PTR kCaptureTimer = 1;
 constexpr UINT kCaptureMilliseconds = 500;
 
 // The file-type boxes in bit order.
-constexpr int kFileTypeBoxes[kFileTypeBoxCount] = {4625, 4626, 4627, 4628, 4629, 4630, 4631, 4632, 4633,
-                                                   4634, 4635, 4641, 4642, 4643, 4644, 4645, 4646, 4657,
-                                                   4658, 4659, 4660, 4661, 4662, 4663, 4664};
+constexpr int kFileTypeBoxes[kFileTypeBoxCount] = {
+    OPTIONS_TYPE_TXT, OPTIONS_TYPE_LST, OPTIONS_TYPE_LOG, OPTIONS_TYPE_INI, OPTIONS_TYPE_NET, OPTIONS_TYPE_BOM,
+    OPTIONS_TYPE_TEX, OPTIONS_TYPE_VHD, OPTIONS_TYPE_ASM, OPTIONS_TYPE_CPP, OPTIONS_TYPE_DBF, OPTIONS_TYPE_PCB,
+    OPTIONS_TYPE_SCH, OPTIONS_TYPE_SHT, OPTIONS_TYPE_DWG, OPTIONS_TYPE_GERBER, OPTIONS_TYPE_SHP, OPTIONS_TYPE_PIX,
+    OPTIONS_TYPE_BMP, OPTIONS_TYPE_JPG, OPTIONS_TYPE_GIF, OPTIONS_TYPE_TIF, OPTIONS_TYPE_PCX, OPTIONS_TYPE_FIT,
+    OPTIONS_TYPE_PNG};
 const char* const kEditorEntries[8] = {"ASCII Text", "PCB CAD",     "Schematic",   "Drawing",
                                        "Embroidery", "GIS Mapping", "Pixel Array", "Astro Imaging"};
 const char* const kScreenEntries[4] = {"Primary Display", "Secondary Display", "Tertiary Display", "Quaternary Display"};
@@ -69,7 +64,7 @@ void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id),
 // among them in screen pixels, 0 when the page has none.
 int ShowPage(HWND dialog, int page, bool show) {
     int lowest = 0;
-    for (int id = kFirstPageId + kPageIds * page; id < kFirstPageId + kPageIds * (page + 1); id++) {
+    for (int id = OPTIONS_PAGE_CONTROLS(page); id < OPTIONS_PAGE_CONTROLS(page + 1); id++) {
         HWND control = GetDlgItem(dialog, id);
         if (!control) continue;
         ShowWindow(control, show ? SW_SHOW : SW_HIDE);
@@ -85,7 +80,7 @@ int ShowPage(HWND dialog, int page, bool show) {
 void ChoosePage(HWND dialog, int page) {
     int lowest = ShowPage(dialog, page, true);
     int b = LOWORD(GetDialogBaseUnits()), c = GetSystemMetrics(SM_CXBORDER);
-    HWND tabs = GetDlgItem(dialog, kTabs);
+    HWND tabs = GetDlgItem(dialog, OPTIONS_TABS);
     RECT t;
     GetWindowRect(tabs, &t);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&t), 2);
@@ -95,13 +90,13 @@ void ChoosePage(HWND dialog, int page) {
     MoveWindow(tabs, t.left, t.top, t.right - t.left, bottom - t.top, TRUE);
     int y = bottom + 6 * b / 8;
     RECT button = {};
-    for (int id : {kConfirm, kEscape, kHideHelpTips}) {
+    for (int id : {OPTIONS_CONFIRM, DLG_ESCAPE, DLG_HIDE_HELP_TIPS}) {
         HWND control = GetDlgItem(dialog, id);
         RECT r;
         GetWindowRect(control, &r);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-        MoveWindow(control, r.left, id == kHideHelpTips ? y + 4 : y, r.right - r.left, r.bottom - r.top, TRUE);
-        if (id == kConfirm) button = r;
+        MoveWindow(control, r.left, id == DLG_HIDE_HELP_TIPS ? y + 4 : y, r.right - r.left, r.bottom - r.top, TRUE);
+        if (id == OPTIONS_CONFIRM) button = r;
     }
     RECT d, client;
     GetWindowRect(dialog, &d);
@@ -114,12 +109,12 @@ void ChoosePage(HWND dialog, int page) {
 }
 
 void UpdateBackupControls(HWND dialog) {
-    bool recycle = Ticked(dialog, kRecycleBin);
-    for (int id : {kLevelsLabel, kLevelsCombo, kDefaultBackup}) Enable(dialog, id, !recycle);
-    bool path = !recycle && !Ticked(dialog, kDefaultBackup);
-    for (int id : {kBackupPathLabel, kBackupPath, kBackupBrowse}) Enable(dialog, id, path);
-    bool autosavePath = !Ticked(dialog, kDefaultAutosave);
-    for (int id : {kAutosavePathLabel, kAutosavePath, kAutosaveBrowse}) Enable(dialog, id, autosavePath);
+    bool recycle = Ticked(dialog, OPTIONS_RECYCLE_BIN);
+    for (int id : {OPTIONS_LEVELS_LABEL, OPTIONS_LEVELS, OPTIONS_DEFAULT_BACKUP}) Enable(dialog, id, !recycle);
+    bool path = !recycle && !Ticked(dialog, OPTIONS_DEFAULT_BACKUP);
+    for (int id : {OPTIONS_BACKUP_PATH_LABEL, OPTIONS_BACKUP_PATH, OPTIONS_BACKUP_BROWSE}) Enable(dialog, id, path);
+    bool autosavePath = !Ticked(dialog, OPTIONS_DEFAULT_AUTOSAVE);
+    for (int id : {OPTIONS_AUTOSAVE_PATH_LABEL, OPTIONS_AUTOSAVE_PATH, OPTIONS_AUTOSAVE_BROWSE}) Enable(dialog, id, autosavePath);
 }
 
 void BrowseFolder(HWND dialog, int field, const char* title, bool* changed) {
@@ -144,13 +139,13 @@ void BrowseFolder(HWND dialog, int field, const char* title, bool* changed) {
 void FillDialog(HWND dialog, int firstPage) {
     SystemParameters p;
     ReadSystemParameters(&p, RegisterFileAssociations(0, 0), MonitorTable.count);
-    Fill(dialog, kEditorCombo, kEditorEntries, 8, p.editorEntry);
-    Fill(dialog, kPositionCombo, kPositionEntryNames, kPositionEntryCount, p.positionEntry);
+    Fill(dialog, OPTIONS_EDITOR, kEditorEntries, 8, p.editorEntry);
+    Fill(dialog, OPTIONS_POSITION, kPositionEntryNames, kPositionEntryCount, p.positionEntry);
     if (p.positionEntry == kNormalPositionEntry)
         for (int i = 0; i < 4; i++) SetDlgItemInt(dialog, kNormalFields[i], UINT(p.normal[i]), TRUE);
     int screens = MonitorTable.count < 1 ? 1 : MonitorTable.count > 4 ? 4 : MonitorTable.count;
-    Fill(dialog, kScreenCombo, kScreenEntries, screens, p.screenEntry < screens ? p.screenEntry : 0);
-    Tick(dialog, kQuickLaunch, p.quickLaunch);
+    Fill(dialog, OPTIONS_SCREEN, kScreenEntries, screens, p.screenEntry < screens ? p.screenEntry : 0);
+    Tick(dialog, OPTIONS_QUICKLAUNCH, p.quickLaunch);
     for (int i = 0; i < kPreferenceBoxCount; i++) Tick(dialog, kFirstPreference + i, p.options & kPreferenceBoxBits[i]);
     for (int i = 0; i < kFileTypeBoxCount; i++) Tick(dialog, kFileTypeBoxes[i], p.fileTypes & (1u << i));
     static const char* const kSteps[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"};
@@ -158,24 +153,24 @@ void FillDialog(HWND dialog, int firstPage) {
         int steps = p.zoom[i] < 0 ? -p.zoom[i] : p.zoom[i];
         Fill(dialog, kZoomCombos[i], kSteps, 12, steps >= 1 && steps <= 12 ? steps - 1 : 0);
     }
-    Tick(dialog, kInvertWheel, p.zoom[6] < 0);
+    Tick(dialog, OPTIONS_INVERT_WHEEL, p.zoom[6] < 0);
     static const char* const kLevels[10] = {"None", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-    Fill(dialog, kLevelsCombo, kLevels, 10, p.backupLevels);
+    Fill(dialog, OPTIONS_LEVELS, kLevels, 10, p.backupLevels);
     static const char* const kDelays[11] = {"Never",     "1 minute",  "2 minutes", "3 minutes",
                                             "4 minutes", "5 minutes", "6 minutes", "7 minutes",
                                             "8 minutes", "9 minutes", "10 minutes"};
-    Fill(dialog, kDelayCombo, kDelays, 11, p.autosaveMinutes);
-    Tick(dialog, kRecycleBin, p.recycleBin);
-    Tick(dialog, kDefaultBackup, p.defaultBackupPath);
-    Tick(dialog, kDefaultAutosave, p.defaultAutosavePath);
-    SetDlgItemTextA(dialog, kBackupPath, p.backupPath.c_str());
-    SetDlgItemTextA(dialog, kAutosavePath, p.autosavePath.c_str());
+    Fill(dialog, OPTIONS_DELAY, kDelays, 11, p.autosaveMinutes);
+    Tick(dialog, OPTIONS_RECYCLE_BIN, p.recycleBin);
+    Tick(dialog, OPTIONS_DEFAULT_BACKUP, p.defaultBackupPath);
+    Tick(dialog, OPTIONS_DEFAULT_AUTOSAVE, p.defaultAutosavePath);
+    SetDlgItemTextA(dialog, OPTIONS_BACKUP_PATH, p.backupPath.c_str());
+    SetDlgItemTextA(dialog, OPTIONS_AUTOSAVE_PATH, p.autosavePath.c_str());
     BackupPathChanged = AutosavePathChanged = false;
     UpdateBackupControls(dialog);
-    Tick(dialog, kHideHelpTips, !(OptionFlags & kOptionPopupDialogHelp));
+    Tick(dialog, DLG_HIDE_HELP_TIPS, !(OptionFlags & kOptionPopupDialogHelp));
 
     static const char* const kPageNames[kPageCount] = {"General", "File Types", "Zoom Factors", "File Backup"};
-    HWND tabs = GetDlgItem(dialog, kTabs);
+    HWND tabs = GetDlgItem(dialog, OPTIONS_TABS);
     for (int i = 0; i < kPageCount; i++) {
         TCITEMA item = {};
         item.mask = TCIF_TEXT;
@@ -191,11 +186,11 @@ void FillDialog(HWND dialog, int firstPage) {
 SystemParameters ReadDialog(HWND dialog) {
     SystemParameters p;
     ReadSystemParameters(&p, 0, MonitorTable.count);   // the values no control holds
-    p.editorEntry = Selected(dialog, kEditorCombo);
-    p.positionEntry = Selected(dialog, kPositionCombo);
+    p.editorEntry = Selected(dialog, OPTIONS_EDITOR);
+    p.positionEntry = Selected(dialog, OPTIONS_POSITION);
     for (int i = 0; i < 4; i++) p.normal[i] = int(GetDlgItemInt(dialog, kNormalFields[i], nullptr, TRUE));
-    p.screenEntry = Selected(dialog, kScreenCombo);
-    p.quickLaunch = Ticked(dialog, kQuickLaunch);
+    p.screenEntry = Selected(dialog, OPTIONS_SCREEN);
+    p.quickLaunch = Ticked(dialog, OPTIONS_QUICKLAUNCH);
     p.options = 0;
     for (int i = 0; i < kPreferenceBoxCount; i++)
         if (Ticked(dialog, kFirstPreference + i)) p.options |= kPreferenceBoxBits[i];
@@ -203,20 +198,20 @@ SystemParameters ReadDialog(HWND dialog) {
     for (int i = 0; i < kFileTypeBoxCount; i++)
         if (Ticked(dialog, kFileTypeBoxes[i])) p.fileTypes |= 1u << i;
     for (int i = 0; i < 9; i++) p.zoom[i] = Selected(dialog, kZoomCombos[i]) + 1;
-    if (Ticked(dialog, kInvertWheel))
+    if (Ticked(dialog, OPTIONS_INVERT_WHEEL))
         for (int i = 6; i < 9; i++) p.zoom[i] = -p.zoom[i];
-    p.recycleBin = Ticked(dialog, kRecycleBin);
-    p.backupLevels = Selected(dialog, kLevelsCombo);
-    p.defaultBackupPath = Ticked(dialog, kDefaultBackup);
-    p.defaultAutosavePath = Ticked(dialog, kDefaultAutosave);
+    p.recycleBin = Ticked(dialog, OPTIONS_RECYCLE_BIN);
+    p.backupLevels = Selected(dialog, OPTIONS_LEVELS);
+    p.defaultBackupPath = Ticked(dialog, OPTIONS_DEFAULT_BACKUP);
+    p.defaultAutosavePath = Ticked(dialog, OPTIONS_DEFAULT_AUTOSAVE);
     char path[MAX_PATH] = {};
-    GetDlgItemTextA(dialog, kBackupPath, path, sizeof path);
+    GetDlgItemTextA(dialog, OPTIONS_BACKUP_PATH, path, sizeof path);
     p.backupPath = path;
-    GetDlgItemTextA(dialog, kAutosavePath, path, sizeof path);
+    GetDlgItemTextA(dialog, OPTIONS_AUTOSAVE_PATH, path, sizeof path);
     p.autosavePath = path;
     p.backupPathChanged = BackupPathChanged;
     p.autosavePathChanged = AutosavePathChanged;
-    p.autosaveMinutes = Selected(dialog, kDelayCombo);
+    p.autosaveMinutes = Selected(dialog, OPTIONS_DELAY);
     return p;
 }
 
@@ -262,13 +257,13 @@ INT_PTR CALLBACK SystemParametersProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_INITDIALOG:
         if (FrameIcons[0]) SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(FrameIcons[0]));
         FillDialog(dialog, int(lParam));
-        FocusControl(dialog, kEscape);
+        FocusControl(dialog, DLG_ESCAPE);
         RegisterHoverHelp(dialog, 1);
         return FALSE;
     case WM_NOTIFY: {
         auto* note = reinterpret_cast<NMHDR*>(lParam);
-        if (note->idFrom != kTabs) return FALSE;
-        int page = int(SendDlgItemMessageA(dialog, kTabs, TCM_GETCURSEL, 0, 0));
+        if (note->idFrom != OPTIONS_TABS) return FALSE;
+        int page = int(SendDlgItemMessageA(dialog, OPTIONS_TABS, TCM_GETCURSEL, 0, 0));
         if (note->code == TCN_SELCHANGING) ShowPage(dialog, page, false);
         else if (note->code == TCN_SELCHANGE) ChoosePage(dialog, page);
         return TRUE;
@@ -276,38 +271,38 @@ INT_PTR CALLBACK SystemParametersProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_TIMER:
         if (wParam == kCaptureTimer) {
             KillTimer(dialog, kCaptureTimer);
-            Tick(dialog, kCaptureSize, false);
+            Tick(dialog, OPTIONS_CAPTURE_SIZE, false);
         }
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kCaptureSize: {
+        case OPTIONS_CAPTURE_SIZE: {
             HWND owner = GetWindow(dialog, GW_OWNER);
             RECT r = {};
             if (owner) GetWindowRect(owner, &r);
-            SendDlgItemMessageA(dialog, kPositionCombo, CB_SETCURSEL, kNormalPositionEntry, 0);
+            SendDlgItemMessageA(dialog, OPTIONS_POSITION, CB_SETCURSEL, kNormalPositionEntry, 0);
             const int values[4] = {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
             for (int i = 0; i < 4; i++) SetDlgItemInt(dialog, kNormalFields[i], UINT(values[i]), TRUE);
             SetTimer(dialog, kCaptureTimer, kCaptureMilliseconds, nullptr);
             return TRUE;
         }
-        case kRecycleBin:
-        case kDefaultBackup:
-        case kDefaultAutosave:
-            if (LOWORD(wParam) == kDefaultBackup) BackupPathChanged = true;
-            if (LOWORD(wParam) == kDefaultAutosave) AutosavePathChanged = true;
+        case OPTIONS_RECYCLE_BIN:
+        case OPTIONS_DEFAULT_BACKUP:
+        case OPTIONS_DEFAULT_AUTOSAVE:
+            if (LOWORD(wParam) == OPTIONS_DEFAULT_BACKUP) BackupPathChanged = true;
+            if (LOWORD(wParam) == OPTIONS_DEFAULT_AUTOSAVE) AutosavePathChanged = true;
             UpdateBackupControls(dialog);
             return TRUE;
-        case kBackupBrowse:
-            BrowseFolder(dialog, kBackupPath, "Select Directory for Backup files", &BackupPathChanged);
+        case OPTIONS_BACKUP_BROWSE:
+            BrowseFolder(dialog, OPTIONS_BACKUP_PATH, "Select Directory for Backup files", &BackupPathChanged);
             return TRUE;
-        case kAutosaveBrowse:
-            BrowseFolder(dialog, kAutosavePath, "Select Directory for Autosave files", &AutosavePathChanged);
+        case OPTIONS_AUTOSAVE_BROWSE:
+            BrowseFolder(dialog, OPTIONS_AUTOSAVE_PATH, "Select Directory for Autosave files", &AutosavePathChanged);
             return TRUE;
-        case kConfirm:
+        case OPTIONS_CONFIRM:
             Confirm(dialog);
             return TRUE;
-        case kEscape:
+        case DLG_ESCAPE:
         case IDCANCEL:
             RegisterHoverHelp(dialog, 0);
             EndDialog(dialog, 0);

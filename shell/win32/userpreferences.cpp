@@ -10,6 +10,8 @@
 
 #include "core/sound.h"
 #include "dialogs/win32/fields.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/generaldialogs.rh"
 #include "shell/userpreferences.h"
 #include "shell/win32/frame.h"
 #include "shell/win32/initialise.h"
@@ -17,9 +19,6 @@
 
 namespace {
 
-constexpr int kList = 4352;
-constexpr int kNameField = 1102, kValueField = 1104;
-constexpr int kConfirm = 4351, kNew = 4350, kEscape = 39320;
 
 std::string Field(HWND dialog, int id) {
     std::string text(kPreferenceValueLimit + 1, '\0');
@@ -59,25 +58,25 @@ void AddRow(HWND list, const PreferenceRow& row) {
 }
 
 void SetNameEditable(HWND dialog, bool editable) {
-    SendDlgItemMessageA(dialog, kNameField, EM_SETREADONLY, editable ? FALSE : TRUE, 0);
+    SendDlgItemMessageA(dialog, PREFS_NAME, EM_SETREADONLY, editable ? FALSE : TRUE, 0);
 }
 
 // A row that loses the selection takes the fields, when the name field
 // holds a name.
 void TakeFields(HWND dialog, int row) {
-    HWND list = GetDlgItem(dialog, kList);
-    std::string name = Field(dialog, kNameField);
+    HWND list = GetDlgItem(dialog, PREFS_LIST);
+    std::string name = Field(dialog, PREFS_NAME);
     if (!name.empty() && uint8_t(name[0]) > ' ') {
         SetRowText(list, row, 1, name.substr(0, kPreferenceNameLimit));
-        SetRowText(list, row, 2, Field(dialog, kValueField));
+        SetRowText(list, row, 2, Field(dialog, PREFS_VALUE));
     }
     SetNameEditable(dialog, false);
 }
 
 void ShowRow(HWND dialog, int row) {
-    HWND list = GetDlgItem(dialog, kList);
-    SetDlgItemTextA(dialog, kNameField, RowText(list, row, 1).c_str());
-    SetDlgItemTextA(dialog, kValueField, RowText(list, row, 2).c_str());
+    HWND list = GetDlgItem(dialog, PREFS_LIST);
+    SetDlgItemTextA(dialog, PREFS_NAME, RowText(list, row, 1).c_str());
+    SetDlgItemTextA(dialog, PREFS_VALUE, RowText(list, row, 2).c_str());
     SetNameEditable(dialog, false);
 }
 
@@ -87,27 +86,27 @@ void Select(HWND list, int row) {
 }
 
 void NewRow(HWND dialog) {
-    HWND list = GetDlgItem(dialog, kList);
+    HWND list = GetDlgItem(dialog, PREFS_LIST);
     int selected = int(SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
     if (selected >= 0) ListView_SetItemState(list, selected, 0, LVIS_SELECTED);   // takes the fields
     AddRow(list, {kNewPreferenceName, ""});
     int row = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) - 1;
     Select(list, row);
-    SetDlgItemTextA(dialog, kNameField, kNewPreferenceName);
-    SetDlgItemTextA(dialog, kValueField, "");
+    SetDlgItemTextA(dialog, PREFS_NAME, kNewPreferenceName);
+    SetDlgItemTextA(dialog, PREFS_VALUE, "");
     SetNameEditable(dialog, true);
-    HWND name = GetDlgItem(dialog, kNameField);
+    HWND name = GetDlgItem(dialog, PREFS_NAME);
     SetFocus(name);
     SendMessageA(name, EM_SETSEL, 0, -1);
 }
 
 void Confirm(HWND dialog) {
-    HWND list = GetDlgItem(dialog, kList);
+    HWND list = GetDlgItem(dialog, PREFS_LIST);
     std::vector<PreferenceRow> rows;
     int count = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; i++) rows.push_back({RowText(list, i, 1), RowText(list, i, 2)});
     // The fields last, so that an edit not yet in its row counts too.
-    rows.push_back({Field(dialog, kNameField), Field(dialog, kValueField)});
+    rows.push_back({Field(dialog, PREFS_NAME), Field(dialog, PREFS_VALUE)});
     StorePreferenceRows(rows, RecordOf(GetWindow(dialog, GW_OWNER)));
     EndDialog(dialog, 1);
 }
@@ -121,7 +120,7 @@ void OnListChange(HWND dialog, const NMLISTVIEW* change) {
 
 // A click anywhere along a row selects it; below the rows it beeps.
 void OnListClick(HWND dialog) {
-    HWND list = GetDlgItem(dialog, kList);
+    HWND list = GetDlgItem(dialog, PREFS_LIST);
     POINT p;
     GetCursorPos(&p);
     ScreenToClient(list, &p);
@@ -145,7 +144,7 @@ INT_PTR CALLBACK UserPreferencesProc(HWND dialog, UINT message, WPARAM wParam, L
     switch (message) {
     case WM_INITDIALOG: {
         if (FrameIcons[0]) SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(FrameIcons[0]));
-        HWND list = GetDlgItem(dialog, kList);
+        HWND list = GetDlgItem(dialog, PREFS_LIST);
         const struct {
             const char* title;
             int width;
@@ -159,12 +158,12 @@ INT_PTR CALLBACK UserPreferencesProc(HWND dialog, UINT message, WPARAM wParam, L
             SendMessageA(list, LVM_INSERTCOLUMNA, WPARAM(i), reinterpret_cast<LPARAM>(&column));
         }
         for (const PreferenceRow& row : PreferenceRows()) AddRow(list, row);
-        FocusControl(dialog, kEscape);
+        FocusControl(dialog, DLG_ESCAPE);
         return FALSE;
     }
     case WM_NOTIFY: {
         auto* note = reinterpret_cast<NMHDR*>(lParam);
-        if (note->idFrom != kList) return FALSE;
+        if (note->idFrom != PREFS_LIST) return FALSE;
         if (note->code == LVN_ITEMCHANGED) OnListChange(dialog, reinterpret_cast<NMLISTVIEW*>(lParam));
         else if (note->code == NM_CLICK) OnListClick(dialog);
         return TRUE;
@@ -173,19 +172,19 @@ INT_PTR CALLBACK UserPreferencesProc(HWND dialog, UINT message, WPARAM wParam, L
         POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
         HWND under = WindowFromPoint(p);
         EditingWindow* window = RecordOf(GetWindow(dialog, GW_OWNER));
-        if (under && (under == GetDlgItem(dialog, kList) || (window && under == Hwnd(window->View))))
+        if (under && (under == GetDlgItem(dialog, PREFS_LIST) || (window && under == Hwnd(window->View))))
             SendMessageA(under, message, wParam, lParam);
         return TRUE;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kConfirm:
+        case PREFS_CONFIRM:
             Confirm(dialog);
             return TRUE;
-        case kNew:
+        case PREFS_NEW:
             NewRow(dialog);
             return TRUE;
-        case kEscape:
+        case DLG_ESCAPE:
         case IDCANCEL:
             EndDialog(dialog, 0);
             return TRUE;

@@ -3,16 +3,13 @@
 
 #include <commctrl.h>
 
+#include "resources/filedialogs.rh"
 #include "shell/worker.h"
 #include "shell/win32/initialise.h"
 #include "shell/win32/quicklaunch.h"
 
 namespace {
 
-constexpr int kBar = 4096;
-constexpr int kFirstLabel = 4097;
-constexpr int kFirstValue = 4113;
-constexpr int kClose = 39321;
 constexpr int kRowUnits = 10;   // dialog units a row takes
 
 }  // namespace
@@ -24,7 +21,7 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         if (rows < 0) rows = 0;
         if (rows > kWorkerProgressRows) rows = kWorkerProgressRows;
         int shift = HIWORD(GetDialogBaseUnits()) * kRowUnits * rows / 8;
-        HWND bar = GetDlgItem(dialog, kBar);
+        HWND bar = GetDlgItem(dialog, PROGRESS_BAR);
         RECT r;
         GetWindowRect(bar, &r);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
@@ -32,8 +29,8 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         GetWindowRect(dialog, &r);
         SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + shift, SWP_NOMOVE | SWP_NOZORDER);
         for (int i = rows; i < kWorkerProgressRows; i++) {
-            ShowWindow(GetDlgItem(dialog, kFirstLabel + i), SW_HIDE);
-            ShowWindow(GetDlgItem(dialog, kFirstValue + i), SW_HIDE);
+            ShowWindow(GetDlgItem(dialog, PROGRESS_LABEL(i)), SW_HIDE);
+            ShowWindow(GetDlgItem(dialog, PROGRESS_VALUE(i)), SW_HIDE);
         }
         if (FrameIcons[0]) SetClassLongPtrA(dialog, GCLP_HICON, reinterpret_cast<LONG_PTR>(FrameIcons[0]));
         return TRUE;
@@ -45,7 +42,7 @@ INT_PTR CALLBACK ProgressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             RequestWorkerStop(reinterpret_cast<EditingWindow*>(GetWindowLongPtrA(dialog, DWLP_USER)));
             return TRUE;
         }
-        if (LOWORD(wParam) != kClose) return FALSE;
+        if (LOWORD(wParam) != PROGRESS_CLOSE) return FALSE;
         if (HWND parent = GetParent(dialog)) {
             RECT under;
             GetWindowRect(dialog, &under);
@@ -75,10 +72,10 @@ void ShowWorkerProgress(EditingWindow* window) {
     if (!IsWindow(progress)) return;
     if (!shown.caption.empty()) SetWindowTextA(progress, shown.caption.c_str());
     for (int i = 0; i < kWorkerProgressRows; i++) {
-        SetDlgItemTextA(progress, kFirstLabel + i, shown.labels[i].c_str());
-        SetDlgItemTextA(progress, kFirstValue + i, shown.values[i].c_str());
+        SetDlgItemTextA(progress, PROGRESS_LABEL(i), shown.labels[i].c_str());
+        SetDlgItemTextA(progress, PROGRESS_VALUE(i), shown.values[i].c_str());
     }
-    HWND bar = GetDlgItem(progress, kBar);
+    HWND bar = GetDlgItem(progress, PROGRESS_BAR);
     SendMessageA(bar, PBM_SETRANGE32, 0, shown.range);
     SendMessageA(bar, PBM_SETPOS, WPARAM(shown.position), 0);
 }
@@ -87,5 +84,5 @@ void CloseWorkerProgressWindow(EditingWindow* window) {
     if (!window->ProgressWindow) return;
     HWND progress = Hwnd(window->ProgressWindow);
     window->ProgressWindow = nullptr;
-    if (IsWindow(progress)) SendMessageA(progress, WM_COMMAND, kClose, 0);
+    if (IsWindow(progress)) SendMessageA(progress, WM_COMMAND, PROGRESS_CLOSE, 0);
 }

@@ -138,7 +138,7 @@ protected:
     }
     std::string PopupText() {
         char text[256] = {};
-        GetDlgItemTextA(Hwnd(window->FunctionPopup), kTipTextControl, text, sizeof text);
+        GetDlgItemTextA(Hwnd(window->FunctionPopup), TIP_TEXT, text, sizeof text);
         return text;
     }
     void AddGrid(double value, int decimals, int unit) {
@@ -207,9 +207,9 @@ TEST_F(StatusWindowTest, FunctionPopUpHidesOnCancelAndTheCheckBoxSilencesThisWin
     ShowFunctionMessage(window, "second");
     popup = Hwnd(window->FunctionPopup);
     ASSERT_NE(nullptr, popup);
-    SendDlgItemMessageA(popup, kTipHideCheckBox, BM_CLICK, 0, 0);
+    SendDlgItemMessageA(popup, TIP_HIDE_POPUPS, BM_CLICK, 0, 0);
     Pump();
-    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(popup, kTipHideCheckBox));
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(popup, TIP_HIDE_POPUPS));
     EXPECT_EQ(kFunctionPopupTicks + 96, window->FunctionPopupCountdown);
 
     SendMessageA(popup, WM_COMMAND, IDCANCEL, 0);

@@ -8,15 +8,13 @@
 
 #include "core/editwindow.h"
 #include "core/programstate.h"
+#include "resources/calculator.rh"
 #include "text/calculator.h"
 #include "text/calculatorcalls.h"
 
 namespace {
 
-constexpr int kDisplayId = 4096;
-constexpr int kKeyIdBase = 4096;      // a button's id less this is its character
-constexpr int kEnterId = kKeyIdBase + '\n';
-constexpr int kMemoryClearId = kKeyIdBase + 'C';
+constexpr int kEnterId = CALC_KEY_BASE + '\n';
 
 // The opener of the open calculator; the dialog goes with its frame.
 EditingWindow* CalculatorOwner = nullptr;
@@ -29,31 +27,31 @@ HWND CalculatorHwnd() { return reinterpret_cast<HWND>(CalculatorWindow); }
 
 std::string DisplayText(HWND dialog) {
     char text[512];
-    GetDlgItemTextA(dialog, kDisplayId, text, sizeof text);
+    GetDlgItemTextA(dialog, CALC_DISPLAY, text, sizeof text);
     return text;
 }
 
 void ShowDisplay(HWND dialog, const std::string& text) {
     WritingDisplay = true;
-    SetDlgItemTextA(dialog, kDisplayId, text.c_str());
+    SetDlgItemTextA(dialog, CALC_DISPLAY, text.c_str());
     WritingDisplay = false;
     int end = int(text.size());
-    SendDlgItemMessageA(dialog, kDisplayId, EM_SETSEL, WPARAM(end), LPARAM(end));
+    SendDlgItemMessageA(dialog, CALC_DISPLAY, EM_SETSEL, WPARAM(end), LPARAM(end));
 }
 
-void EnableMemoryClear(HWND dialog) { EnableWindow(GetDlgItem(dialog, kMemoryClearId), Calculator.memory != 0); }
+void EnableMemoryClear(HWND dialog) { EnableWindow(GetDlgItem(dialog, CALC_KEY_MEMORY_CLEAR), Calculator.memory != 0); }
 
 // A character typed into the display: taken out again and run as its key.
 void RedirectTypedCharacter(HWND dialog) {
     if (WritingDisplay) return;
     std::string text = DisplayText(dialog);
     DWORD start = 0, end = 0;
-    SendDlgItemMessageA(dialog, kDisplayId, EM_GETSEL, WPARAM(&start), LPARAM(&end));
+    SendDlgItemMessageA(dialog, CALC_DISPLAY, EM_GETSEL, WPARAM(&start), LPARAM(&end));
     if (end == 0 || end > text.size()) return;
     unsigned char typed = static_cast<unsigned char>(text[end - 1]);
     text.erase(end - 1, 1);
     ShowDisplay(dialog, text);
-    PostMessageA(dialog, WM_COMMAND, WPARAM(kKeyIdBase + typed), 0);
+    PostMessageA(dialog, WM_COMMAND, WPARAM(CALC_KEY_BASE + typed), 0);
 }
 
 void CloseCalculator(HWND dialog) {
@@ -70,19 +68,19 @@ INT_PTR CALLBACK CalculatorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         CalculatorWindow = reinterpret_cast<WindowHandle>(dialog);
         Calculator.pendingOperator = 0;
         Calculator.entryCount = 0;
-        SetDlgItemTextA(dialog, kKeyIdBase + kCalcSquare, "x\xB2");
-        SetDlgItemTextA(dialog, kKeyIdBase + kCalcCube, "x\xB3");
-        SetDlgItemTextA(dialog, kKeyIdBase + kCalcNegate, "\xB1");
+        SetDlgItemTextA(dialog, CALC_KEY_BASE + kCalcSquare, "x\xB2");
+        SetDlgItemTextA(dialog, CALC_KEY_BASE + kCalcCube, "x\xB3");
+        SetDlgItemTextA(dialog, CALC_KEY_BASE + kCalcNegate, "\xB1");
         EnableMemoryClear(dialog);
         double first = CalculatorOpeningValue(CalculatorOwner, CalculatorFrom);
         ShowDisplay(dialog, CalculatorValueText(first, 14));
-        PostMessageA(dialog, WM_COMMAND, WPARAM(kKeyIdBase + '='), 0);   // the first value becomes the accumulator
+        PostMessageA(dialog, WM_COMMAND, WPARAM(CALC_KEY_BASE + '='), 0);   // the first value becomes the accumulator
         return TRUE;
     }
     case WM_TIMER:
         if (!IsWindowVisible(dialog)) {
             ShowWindow(dialog, SW_SHOW);
-            SetFocus(GetDlgItem(dialog, kDisplayId));
+            SetFocus(GetDlgItem(dialog, CALC_DISPLAY));
         }
         return TRUE;
     case WM_DESTROY:
@@ -93,7 +91,7 @@ INT_PTR CALLBACK CalculatorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == kDisplayId) {
+        if (id == CALC_DISPLAY) {
             if (HIWORD(wParam) == EN_UPDATE) RedirectTypedCharacter(dialog);
             return TRUE;
         }
@@ -102,9 +100,9 @@ INT_PTR CALLBACK CalculatorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             return TRUE;
         }
         if (id == IDOK) id = kEnterId;   // Enter in the display
-        if (id <= kKeyIdBase || id > kKeyIdBase + 255) return FALSE;
+        if (id <= CALC_KEY_BASE || id > CALC_KEY_BASE + 255) return FALSE;
         std::string display = DisplayText(dialog);
-        int answer = CalculatorKey(Calculator, display, id - kKeyIdBase);
+        int answer = CalculatorKey(Calculator, display, id - CALC_KEY_BASE);
         if (answer < 0) return TRUE;
         ShowDisplay(dialog, display);
         EnableMemoryClear(dialog);

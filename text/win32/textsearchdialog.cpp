@@ -11,17 +11,12 @@
 #include "core/textscan.h"
 #include "core/textview.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
+#include "resources/textsearch.rh"
 #include "text/textsearch.h"
 
 namespace {
 
-constexpr int kSearchCombo = 2100, kReplaceCombo = 2101;
-constexpr int kCheckOtherDocuments = 2102, kCheckCase = 2103, kCheckVerbatim = 2104, kCheckWholeWord = 2107;
-constexpr int kFoundText = 2105, kReplacementText = 2106;
-constexpr int kLineField = 2200;
-constexpr int kLocateConfirm = 2199, kLocateNext = 2198, kReplaceConfirm = 2197, kReplaceNext = 2196;
-constexpr int kGotoConfirm = 2299, kAnswerYes = 2193, kAnswerNo = 2194, kAnswerAll = 2195;
-constexpr int kEscape = 39320, kDefaultAction = 39321;
 constexpr int kConfirmCommand = CMD_TEXT_CALCULATOR;   // the confirmation box's init parameter (17763)
 constexpr const char* kSearchListKey = "Text Search List";
 constexpr const char* kReplaceListKey = "Text Replace List";
@@ -50,14 +45,14 @@ void CentreOverOwner(HWND dialog) {
 int Check(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0; }
 
 void TakeSearchFields(HWND dialog, bool replace) {
-    GetDlgItemTextA(dialog, kSearchCombo, TextSearchString, kTextSearchSize);
+    GetDlgItemTextA(dialog, TEXTSEARCH_SEARCH_COMBO, TextSearchString, kTextSearchSize);
     PushRecentEntry(kSearchListKey, TextSearchString, kTextSearchListLimits);
-    TextSearchFlags = Check(dialog, kCheckCase) * kTextSearchCaseSensitive +
-                      Check(dialog, kCheckOtherDocuments) * kTextSearchOtherDocuments +
-                      Check(dialog, kCheckVerbatim) * kTextSearchVerbatim +
-                      Check(dialog, kCheckWholeWord) * kTextSearchWholeWord;
+    TextSearchFlags = Check(dialog, TEXTSEARCH_CASE) * kTextSearchCaseSensitive +
+                      Check(dialog, TEXTSEARCH_OTHER_DOCUMENTS) * kTextSearchOtherDocuments +
+                      Check(dialog, TEXTSEARCH_VERBATIM) * kTextSearchVerbatim +
+                      Check(dialog, TEXTSEARCH_WHOLE_WORD) * kTextSearchWholeWord;
     if (!replace) return;
-    GetDlgItemTextA(dialog, kReplaceCombo, TextReplaceString, kTextSearchSize);
+    GetDlgItemTextA(dialog, TEXTSEARCH_REPLACE_COMBO, TextReplaceString, kTextSearchSize);
     PushRecentEntry(kReplaceListKey, TextReplaceString, kTextReplaceListLimits);
 }
 
@@ -105,64 +100,64 @@ INT_PTR CALLBACK TextSearchProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         case CMD_TEXT_FIND:
         case CMD_TEXT_REPLACE:
             if (command == CMD_TEXT_REPLACE) ReplaceConfirmPos = {0, 0};
-            FillCombo(dialog, kSearchCombo, kSearchListKey);
-            if (command == CMD_TEXT_REPLACE) FillCombo(dialog, kReplaceCombo, kReplaceListKey);
-            CheckDlgButton(dialog, kCheckCase, TextSearchFlags & kTextSearchCaseSensitive ? BST_CHECKED : 0);
-            CheckDlgButton(dialog, kCheckOtherDocuments, TextSearchFlags & kTextSearchOtherDocuments ? BST_CHECKED : 0);
-            CheckDlgButton(dialog, kCheckVerbatim, TextSearchFlags & kTextSearchVerbatim ? BST_CHECKED : 0);
-            CheckDlgButton(dialog, kCheckWholeWord, TextSearchFlags & kTextSearchWholeWord ? BST_CHECKED : 0);
-            SetFocus(GetDlgItem(dialog, command == CMD_TEXT_FIND ? kSearchCombo : kReplaceCombo));
+            FillCombo(dialog, TEXTSEARCH_SEARCH_COMBO, kSearchListKey);
+            if (command == CMD_TEXT_REPLACE) FillCombo(dialog, TEXTSEARCH_REPLACE_COMBO, kReplaceListKey);
+            CheckDlgButton(dialog, TEXTSEARCH_CASE, TextSearchFlags & kTextSearchCaseSensitive ? BST_CHECKED : 0);
+            CheckDlgButton(dialog, TEXTSEARCH_OTHER_DOCUMENTS, TextSearchFlags & kTextSearchOtherDocuments ? BST_CHECKED : 0);
+            CheckDlgButton(dialog, TEXTSEARCH_VERBATIM, TextSearchFlags & kTextSearchVerbatim ? BST_CHECKED : 0);
+            CheckDlgButton(dialog, TEXTSEARCH_WHOLE_WORD, TextSearchFlags & kTextSearchWholeWord ? BST_CHECKED : 0);
+            SetFocus(GetDlgItem(dialog, command == CMD_TEXT_FIND ? TEXTSEARCH_SEARCH_COMBO : TEXTSEARCH_REPLACE_COMBO));
             return FALSE;
         case CMD_TEXT_GOTO_LINE:
-            SetDlgItemTextA(dialog, kLineField, "");
-            SetFocus(GetDlgItem(dialog, kLineField));
+            SetDlgItemTextA(dialog, TEXTSEARCH_LINE_FIELD, "");
+            SetFocus(GetDlgItem(dialog, TEXTSEARCH_LINE_FIELD));
             return FALSE;
         default:   // the confirmation box
             if (ReplaceConfirmPos.x || ReplaceConfirmPos.y)
                 SetWindowPos(dialog, nullptr, ReplaceConfirmPos.x, ReplaceConfirmPos.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-            SetDlgItemTextA(dialog, kFoundText, ConfirmFoundText.c_str());
-            SetDlgItemTextA(dialog, kReplacementText, TextReplaceString);
-            SetFocus(GetDlgItem(dialog, kAnswerYes));
+            SetDlgItemTextA(dialog, TEXTSEARCH_FOUND_TEXT, ConfirmFoundText.c_str());
+            SetDlgItemTextA(dialog, TEXTSEARCH_REPLACEMENT_TEXT, TextReplaceString);
+            SetFocus(GetDlgItem(dialog, TEXTSEARCH_ANSWER_YES));
             return FALSE;
         }
     }
     case WM_COMMAND: {
         int id = LOWORD(wParam);
-        if (id == kDefaultAction || id == IDOK) {
+        if (id == DLG_CONFIRM || id == IDOK) {
             switch (int(GetWindowLongPtrA(dialog, DWLP_USER))) {
-            case CMD_TEXT_FIND: id = kLocateConfirm; break;
-            case CMD_TEXT_REPLACE: id = kReplaceConfirm; break;
-            case CMD_TEXT_GOTO_LINE: id = kGotoConfirm; break;
-            default: id = kAnswerYes; break;
+            case CMD_TEXT_FIND: id = TEXTSEARCH_LOCATE_CONFIRM; break;
+            case CMD_TEXT_REPLACE: id = TEXTSEARCH_REPLACE_CONFIRM; break;
+            case CMD_TEXT_GOTO_LINE: id = TEXTSEARCH_GOTO_CONFIRM; break;
+            default: id = TEXTSEARCH_ANSWER_YES; break;
             }
         }
         switch (id) {
-        case kLocateConfirm:
+        case TEXTSEARCH_LOCATE_CONFIRM:
             TakeSearchFields(dialog, false);
             EndDialog(dialog, 1);
             return TRUE;
-        case kReplaceConfirm:
+        case TEXTSEARCH_REPLACE_CONFIRM:
             TakeSearchFields(dialog, true);
             EndDialog(dialog, 1);
             return TRUE;
-        case kLocateNext:
-        case kReplaceNext:
+        case TEXTSEARCH_LOCATE_NEXT:
+        case TEXTSEARCH_REPLACE_NEXT:
             EndDialog(dialog, 2);
             return TRUE;
-        case kGotoConfirm: {
+        case TEXTSEARCH_GOTO_CONFIRM: {
             char text[32] = {};
-            GetDlgItemTextA(dialog, kLineField, text, sizeof text);
+            GetDlgItemTextA(dialog, TEXTSEARCH_LINE_FIELD, text, sizeof text);
             const char* cursor = text;
             EndDialog(dialog, ReadInt(cursor));
             return TRUE;
         }
-        case kAnswerYes:
-        case kAnswerNo:
-        case kAnswerAll:
+        case TEXTSEARCH_ANSWER_YES:
+        case TEXTSEARCH_ANSWER_NO:
+        case TEXTSEARCH_ANSWER_ALL:
             RememberPosition(dialog);
-            EndDialog(dialog, id == kAnswerYes ? 2 : id == kAnswerNo ? 1 : 3);
+            EndDialog(dialog, id == TEXTSEARCH_ANSWER_YES ? 2 : id == TEXTSEARCH_ANSWER_NO ? 1 : 3);
             return TRUE;
-        case kEscape:
+        case DLG_ESCAPE:
         case IDCANCEL:
             EndDialog(dialog, 0);
             return TRUE;

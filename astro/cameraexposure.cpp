@@ -224,51 +224,110 @@ void UpdateInterlaceDelay(CameraSlot& s, int64_t fieldMilliseconds) {
     s.InterlaceDelay = int32_t((2u * uint32_t(s.InterlaceDelay) + uint32_t(fieldMilliseconds)) / 3u);
 }
 
-}  // namespace
-
-int LongExposureThreshold(const CameraSlot& slot) {
-    return slot.FieldBufferB ? 2500 : 1000;
+// Clears the sensor of the slot (one SlotOf accepted) and starts a long
+// exposure of `ms` as the camera needs it; `timed` is set to how long the
+// system times it (an SX main head's clear takes 200 ms of it). False when
+// the lock could not be had.
+bool StartLongExposure(CameraWindowState* state, int slotIndex, int action, int ms, bool binned, int* timed) {
+    CameraSlot& s = state->Slots[slotIndex];
+    IoLock lock(kLockLong);
+    if (!lock.held) return false;
+    state->ExposureTotal = ms;
+    state->ExposureRemaining = ms;
+    if (IsSx(s) && s.HeadIndex == 0) {
+        SxClear(s.DeviceHandle, 8, 0);
+        SxClear(s.DeviceHandle, 0, 0);
+        *timed = ms + 200;
+    } else if (IsSx(s)) {
+        uint8_t sample[2];
+        SxReadWindow(s.DeviceHandle, kSxFieldBoth, s.HeadIndex, 0, 0, 1, 1, 1, 1, -1);
+        ReadTransfer(s.DeviceHandle, sample, sizeof sample, size_t(s.Bits / 8));
+    } else if (s.VendorId == kVendorMx7c) {
+        SendMx7cReport(s.ReportHandle, kMx7cClear);
+        SendMx7cReport(s.ReportHandle, kMx7cStart);
+    } else if (s.VendorId == kVendorSbig) {
+        int shutter = SbigShutterFor(state, action);
+        WaitSbigShutter(state, slotIndex, shutter);
+        StartSbigExposure(state, slotIndex, ms, shutter);
+    } else if (s.VendorId == kVendorQhy) {
+        if (binned) StartQhy(state, s, ms, 14, 3, 1522, 1012, true, ms <= 5000);
+        else StartQhy(state, s, ms, 28, 6, 3042, 2022, false, ms <= 5000);
+    } else if (s.VendorId == kVendorArtemis) {
+        intptr_t h = s.ArtemisHandle;
+        ArtemisCall<ArtemisSubframeEntry>(state, kArtemisSubframe)(h, 0, 0, s.Width, s.Height);
+        ArtemisCall<ArtemisSwitchEntry>(state, kArtemisSetAmplifierSwitched)(h, ms > 2500 ? 1 : 0);
+        ArtemisCall<ArtemisStartEntry>(state, kArtemisStartExposure)(h, float(ms * 0.001));
+    }
+    return true;
 }
 
-int LongExposure(CameraWindowState* state, int slotIndex, int action, int ms, WindowHandle status,
-                 WindowHandle progress) {
-    CameraSlot* sp = SlotOf(state, slotIndex);
-    if (!sp) return -1;
-    CameraSlot& s = *sp;
-    bool binned = FrameBinned(s);
-    int timed = ms;
-    {
-        IoLock lock(kLockLong);
-        if (!lock.held) return -1;
-        state->ExposureTotal = ms;
-        state->ExposureRemaining = ms;
-        if (IsSx(s) && s.HeadIndex == 0) {
-            SxClear(s.DeviceHandle, 8, 0);
-            SxClear(s.DeviceHandle, 0, 0);
-            timed = ms + 200;
-        } else if (IsSx(s)) {
-            uint8_t sample[2];
-            SxReadWindow(s.DeviceHandle, kSxFieldBoth, s.HeadIndex, 0, 0, 1, 1, 1, 1, -1);
-            ReadTransfer(s.DeviceHandle, sample, sizeof sample, size_t(s.Bits / 8));
-        } else if (s.VendorId == kVendorMx7c) {
-            SendMx7cReport(s.ReportHandle, kMx7cClear);
-            SendMx7cReport(s.ReportHandle, kMx7cStart);
-        } else if (s.VendorId == kVendorSbig) {
-            int shutter = SbigShutterFor(state, action);
-            WaitSbigShutter(state, slotIndex, shutter);
-            StartSbigExposure(state, slotIndex, ms, shutter);
-        } else if (s.VendorId == kVendorQhy) {
-            if (binned) StartQhy(state, s, ms, 14, 3, 1522, 1012, true, ms <= 5000);
-            else StartQhy(state, s, ms, 28, 6, 3042, 2022, false, ms <= 5000);
-        } else if (s.VendorId == kVendorArtemis) {
-            intptr_t h = s.ArtemisHandle;
-            ArtemisCall<ArtemisSubframeEntry>(state, kArtemisSubframe)(h, 0, 0, s.Width, s.Height);
-            ArtemisCall<ArtemisSwitchEntry>(state, kArtemisSetAmplifierSwitched)(h, ms > 2500 ? 1 : 0);
-            ArtemisCall<ArtemisStartEntry>(state, kArtemisStartExposure)(h, float(ms * 0.001));
+// What a long exposure has done to its camera while it runs.
+struct ExposingSteps {
+    bool fieldRead = false;      // the interlaced camera's second field read early
+    bool amplifierOff = false;   // the Artemis amplifier switched off for the read-out
+    bool clearDone = false;      // the SX sensor cleared before the read-out
+};
+
+// The device work due `t` ms into an exposure timed for `timed` ms: the
+// early field read of interlaced cameras, the Artemis amplifier and the
+// SX clear, each once.
+void ServeExposingCamera(CameraWindowState* state, CameraSlot& s, bool binned, int64_t t, int timed,
+                         ExposingSteps* done) {
+    if (SxInterlaced(s) && !binned && !done->fieldRead && t >= s.InterlaceDelay) {
+        done->fieldRead = true;   // set even when the lock was not had
+        IoLock lock(kLockField);
+        if (lock.held) {
+            SxReadWindow(s.DeviceHandle, kSxFieldSecond, s.HeadIndex, 0, 0, s.Width, s.Height / 2, 1, 1, -1);
+            ReadTransfer(s.DeviceHandle, s.FieldBufferA, s.FieldBytes, size_t(s.Width) * size_t(s.Height));
         }
     }
+    if (s.VendorId == kVendorMx7c && !done->fieldRead && t >= s.InterlaceDelay) {
+        done->fieldRead = true;
+        IoLock lock(kLockField);
+        if (lock.held) {
+            SendMx7cReport(s.ReportHandle, kMx7cEndSecond);
+            SendMx7cReport(s.ReportHandle, kMx7cFieldTransfer);
+            ReadTransfer(s.DeviceHandle, s.FieldBufferA, s.FieldBytes, kMx7cFieldBytes);
+        }
+    }
+    if (s.VendorId == kVendorArtemis && !done->amplifierOff && timed - t < 2500) {
+        done->amplifierOff = true;
+        ArtemisCall<ArtemisSwitchEntry>(state, kArtemisSetAmplifierSwitched)(s.ArtemisHandle, 0);
+    }
+    if (IsSx(s) && !done->clearDone && !done->fieldRead && timed - t < 2500) {
+        done->clearDone = true;
+        IoLock lock(kLockField);
+        if (lock.held) SxClear(s.DeviceHandle, 8, s.HeadIndex);
+    }
+}
+
+// The exposure's progress `t` ms in: a focusing frame shows its percentage
+// in the status window, other frames their seconds in the progress window,
+// each only when it changed since `lastShown`.
+void ShowExposureProgress(int action, int64_t t, int timed, WindowHandle status, WindowHandle progress,
+                          int* lastShown) {
+    char text[24];
+    if (action == kCaptureFocusSingle) {
+        int percent = int(t * 100 / timed);
+        if (percent != *lastShown) {
+            *lastShown = percent;
+            std::snprintf(text, sizeof text, "%d%%", percent);
+            SetCameraText(status, text);
+        }
+    } else if (int(t / 1000) != *lastShown) {
+        *lastShown = int(t / 1000);
+        std::snprintf(text, sizeof text, "%d of", *lastShown);
+        SetCameraText(progress, text);
+    }
+}
+
+// Waits out a started long exposure of `timed` ms, serving the camera and
+// showing the progress. False, the exposure aborted, when the capture was
+// stopped or paused meanwhile.
+bool WaitOutLongExposure(CameraWindowState* state, CameraSlot& s, int action, bool binned, int timed,
+                         WindowHandle status, WindowHandle progress) {
     int64_t start = DeviceTicks();
-    bool fieldRead = false, amplifierOff = false, clearDone = false;
+    ExposingSteps done;
     int lastShown = -1;
     int64_t t;
     while ((t = DeviceTicks() - start) < timed) {
@@ -277,47 +336,10 @@ int LongExposure(CameraWindowState* state, int slotIndex, int action, int ms, Wi
         int requested = int(state->CaptureRequest.load() & 0xFFFF);
         if (requested == kCaptureIdle || requested == kCapturePaused) {
             AbortExposure(state, s);
-            return -1;
+            return false;
         }
-        if (SxInterlaced(s) && !binned && !fieldRead && t >= s.InterlaceDelay) {
-            fieldRead = true;   // set even when the lock was not had
-            IoLock lock(kLockField);
-            if (lock.held) {
-                SxReadWindow(s.DeviceHandle, kSxFieldSecond, s.HeadIndex, 0, 0, s.Width, s.Height / 2, 1, 1, -1);
-                ReadTransfer(s.DeviceHandle, s.FieldBufferA, s.FieldBytes, size_t(s.Width) * size_t(s.Height));
-            }
-        }
-        if (s.VendorId == kVendorMx7c && !fieldRead && t >= s.InterlaceDelay) {
-            fieldRead = true;
-            IoLock lock(kLockField);
-            if (lock.held) {
-                SendMx7cReport(s.ReportHandle, kMx7cEndSecond);
-                SendMx7cReport(s.ReportHandle, kMx7cFieldTransfer);
-                ReadTransfer(s.DeviceHandle, s.FieldBufferA, s.FieldBytes, kMx7cFieldBytes);
-            }
-        }
-        if (s.VendorId == kVendorArtemis && !amplifierOff && timed - t < 2500) {
-            amplifierOff = true;
-            ArtemisCall<ArtemisSwitchEntry>(state, kArtemisSetAmplifierSwitched)(s.ArtemisHandle, 0);
-        }
-        if (IsSx(s) && !clearDone && !fieldRead && timed - t < 2500) {
-            clearDone = true;
-            IoLock lock(kLockField);
-            if (lock.held) SxClear(s.DeviceHandle, 8, s.HeadIndex);
-        }
-        char text[24];
-        if (action == kCaptureFocusSingle) {
-            int percent = int(t * 100 / timed);
-            if (percent != lastShown) {
-                lastShown = percent;
-                std::snprintf(text, sizeof text, "%d%%", percent);
-                SetCameraText(status, text);
-            }
-        } else if (int(t / 1000) != lastShown) {
-            lastShown = int(t / 1000);
-            std::snprintf(text, sizeof text, "%d of", lastShown);
-            SetCameraText(progress, text);
-        }
+        ServeExposingCamera(state, s, binned, t, timed, &done);
+        ShowExposureProgress(action, t, timed, status, progress, &lastShown);
         if (DeviceTicks() - start < timed) DeviceSleep(10);
     }
     if ((action == kCaptureImage || action == kCaptureSequence) && int(timed / 1000) != lastShown) {
@@ -325,13 +347,13 @@ int LongExposure(CameraWindowState* state, int slotIndex, int action, int ms, Wi
         std::snprintf(text, sizeof text, "%d of", int(timed / 1000));
         SetCameraText(progress, text);
     }
+    return true;
+}
 
-    IoLock lock(kLockLong);
-    if (!lock.held) {   // another thread keeps the camera: the frame is dropped
-        state->ExposureRemaining = 0;
-        return -1;
-    }
-    SetCameraText(status, "Reading");
+// Reads a finished long exposure into the RawFrame of the slot (one SlotOf
+// accepted); the caller holds the lock. 1 when the whole frame came and was converted.
+int ReadLongExposure(CameraWindowState* state, int slotIndex, int action, bool binned) {
+    CameraSlot& s = state->Slots[slotIndex];
     int converted = 0;
     std::vector<uint8_t> rows;
     if (IsSx(s)) {
@@ -377,6 +399,32 @@ int LongExposure(CameraWindowState* state, int slotIndex, int action, int ms, Wi
         DeviceSleep(1500);
         converted = ConvertSimulated(state, s, action, s.RawFrame, 0, 0, binned);
     }
+    return converted;
+}
+
+}  // namespace
+
+int LongExposureThreshold(const CameraSlot& slot) {
+    return slot.FieldBufferB ? 2500 : 1000;
+}
+
+int LongExposure(CameraWindowState* state, int slotIndex, int action, int ms, WindowHandle status,
+                 WindowHandle progress) {
+    CameraSlot* sp = SlotOf(state, slotIndex);
+    if (!sp) return -1;
+    CameraSlot& s = *sp;
+    bool binned = FrameBinned(s);
+    int timed = ms;
+    if (!StartLongExposure(state, slotIndex, action, ms, binned, &timed)) return -1;
+    if (!WaitOutLongExposure(state, s, action, binned, timed, status, progress)) return -1;
+
+    IoLock lock(kLockLong);
+    if (!lock.held) {   // another thread keeps the camera: the frame is dropped
+        state->ExposureRemaining = 0;
+        return -1;
+    }
+    SetCameraText(status, "Reading");
+    int converted = ReadLongExposure(state, slotIndex, action, binned);
     state->ExposureRemaining = 0;
     return converted ? 0 : -1;
 }

@@ -32,7 +32,7 @@ endif()
 # build (QV_TSAN) compiles.
 set(qv_thread_tests
     core/cell_test.cpp core/threadend_test.cpp
-    shell/worker_test.cpp shell/autoroute_test.cpp shell/isolation_test.cpp
+    shell/worker_test.cpp shell/autoroute_test.cpp shell/isolationworker_test.cpp
     shell/moonthread_test.cpp shell/astrostack_test.cpp
     astro/guiding_test.cpp astro/cameracapture_test.cpp astro/cameracalibration_test.cpp
     format/nativefile_test.cpp

@@ -1,5 +1,5 @@
 // What the Block menu asks of the flood and isolation runs, which sit above
-// commands/: shell/isolation.cpp defines it over isolation/ and the window's
+// commands/: shell/isolationworker.cpp defines it over isolation/ and the window's
 // worker, so that commands/ includes neither.
 #pragma once
 

@@ -436,21 +436,19 @@ void ReadFileParameters(EditingWindow* window, DialogValues* v) {
 
 // ---- Confirm
 
-int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FileParamsOutcome* outcome, int* badField) {
-    *outcome = FileParamsOutcome{};
-    *badField = 0;
-    Cell* head = window ? window->ActiveDataFile : nullptr;
-    if (!head || CheckReadOnly(head, kReadOnlySilently)) return 0;
-    bool pcb = DataFileKind(head) == kEditorPcb;
+namespace {
 
-    // Everything that can be refused is checked before anything is stored.
-    ParsedUnits units;
-    if (!ParseUnitsFields(Text(v, kBasicUnitField), Text(v, kUnitsTableField), &units, badField)) return 0;
+// Everything Confirm can refuse, checked before anything is stored: the
+// units fields (read into `units`), the snap table, the clearances and a
+// via size or hole. 0 and `badField` when refused.
+int CheckFileParameters(EditingWindow* window, const DialogValues& v, ParsedUnits* units, int* badField) {
+    Cell* head = window->ActiveDataFile;
+    if (!ParseUnitsFields(Text(v, kBasicUnitField), Text(v, kUnitsTableField), units, badField)) return 0;
     if (!SnapTableUsable(head, Text(v, kSnapTableField))) {
         *badField = kSnapTableField;
         return 0;
     }
-    if (pcb)
+    if (DataFileKind(head) == kEditorPcb)
         for (const LengthField& f : kClearanceFields)
             if (!(ReadLengthText(window, Text(v, f.field).c_str(), kNoUnitCombo, nullptr) >= 0.0)) {
                 *badField = f.field;
@@ -468,14 +466,14 @@ int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FilePara
             return 0;
         }
     }
+    return 1;
+}
 
-    // 1. DrawModes.
-    uint32_t modes = ReadDrawModeControls(v);
-    outcome->resize = ((modes ^ window->DrawModes) & 0x80000000u) != 0;
-    Cell* drawModes = GetHeaderSubCell(head, kHeaderKeyDisplay, kDisplayDrawModes);
-    if (drawModes) drawModes->a.u = modes;
-
-    // 2-4. Units, and the document converted when units moved.
+// The Units record rewritten from the parsed fields, the window's table
+// loaded from it, and the document converted when units moved (its undo
+// and redo records, which hold the old units, are dropped).
+void StoreUnits(EditingWindow* window, const ParsedUnits& units, FileParamsOutcome* outcome) {
+    Cell* head = window->ActiveDataFile;
     int map[16];
     MapUnits(window, units, map);
     bool convert = false;
@@ -504,44 +502,97 @@ int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FilePara
         DocumentChangeSerial++;
         outcome->converted = true;
     }
+}
 
-    // 5. Grid snaps: the current value stays, the table is rebuilt.
+// The grid-snap table rebuilt from the field's text; the current value
+// stays (a record without one gets 0.025).
+void StoreGridSnaps(Cell* head, const std::string& snaps) {
     Cell* grid = GetHeaderRecord(head, kHeaderKeyGridsnaps);
-    if (grid) {
-        if (grid->link) FreeChain(grid->link);
-        else ChainAppendValue(grid, 4, 3, WordOf(0.025), WordOfInt(0));
-        Cell* last = grid->link;
-        std::string snaps = Text(v, kSnapTableField);
-        const char* c = snaps.c_str();
-        for (uint16_t position = 1; last;) {
-            while (*c && uint8_t(*c) <= ' ') c++;
-            if (!*c) break;
-            last = ChainAppendValue(last, 4, 0, WordOfInt(0), WordOfInt(0));
-            if (!last) break;
-            const char* start = c;
-            ReadGridSnapValue(head, last, c);
-            last->value = position++;
-            if (c == start) c++;
-        }
+    if (!grid) return;
+    if (grid->link) FreeChain(grid->link);
+    else ChainAppendValue(grid, 4, 3, WordOf(0.025), WordOfInt(0));
+    Cell* last = grid->link;
+    const char* c = snaps.c_str();
+    for (uint16_t position = 1; last;) {
+        while (*c && uint8_t(*c) <= ' ') c++;
+        if (!*c) break;
+        last = ChainAppendValue(last, 4, 0, WordOfInt(0), WordOfInt(0));
+        if (!last) break;
+        const char* start = c;
+        ReadGridSnapValue(head, last, c);
+        last->value = position++;
+        if (c == start) c++;
     }
-    window->GridStep = 0;
+}
 
+// The default via rewritten: its layer, its type (a schematic's signal dot
+// or a via), its size and hole.
+void StoreDefaultVia(EditingWindow* window, const DialogValues& v) {
+    Cell* head = window->ActiveDataFile;
+    Cell* via = GetHeaderRecord(head, kHeaderKeyDefaultVia);
+    if (!via) return;
+    FreeChain(via);
+    const ListEntry* layer = SelectedEntry(v, kViaLayerCombo);
+    via->value = uint16_t(layer ? layer->data : 0);
+    uint8_t type = IsSchematicDocument(head) ? 7 : kPadVia;
+    Cell* last = ChainAppendValue(via, kPadType, type, WordOfInt(0), WordOfInt(0));
+    for (uint8_t code : {kPadSizeX, kPadSizeY, kPadHole})
+        if (last && (last = ChainAppendValue(last, code, 0, WordOfInt(0), WordOfInt(0))))
+            ReadLengthText(window, Text(v, code == kPadHole ? kViaHoleField : kViaSizeField).c_str(), kNoUnitCombo, last);
+}
+
+// The FileTypeCode (two characters, or nothing to keep it) and the editor
+// kind; a new kind stores the view state and shows the document again in a
+// view of that kind.
+void StoreFileKind(EditingWindow* window, const DialogValues& v, FileParamsOutcome* outcome) {
+    Cell* head = window->ActiveDataFile;
+    std::string code = Text(v, kFilterCodeField);
+    Cell* node = head->link;
+    if (code.size() >= 2 && code[0] && code[1]) {
+        uint16_t typeCode = uint16_t(((code[0] & 0x7F) << 8) | uint8_t(code[1]));
+        if (node) node->value = typeCode;
+        head->value = uint16_t((head->value & 0x8000) | (typeCode & 0x7FFF));
+    }
+    int kind = SelectedIndex(v, kFileTypeCombo) + 2;
+    int nodeKind = node ? node->subType & kEditorKindMask : DataFileKind(head);
+    if (kind >= 2 && kind != nodeKind) {
+        if (node) node->subType = uint8_t(kind);
+        head->subType = uint8_t((head->subType & ~kEditorKindMask) | kind);
+        // The view of the old kind cannot draw the new one: its state is
+        // stored, and the document is shown again in a view made anew.
+        ShowInEditorKind(window, kind);
+        outcome->kindChanged = true;
+        outcome->resize = true;
+    }
+}
+
+}  // namespace
+
+int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FileParamsOutcome* outcome, int* badField) {
+    *outcome = FileParamsOutcome{};
+    *badField = 0;
+    Cell* head = window ? window->ActiveDataFile : nullptr;
+    if (!head || CheckReadOnly(head, kReadOnlySilently)) return 0;
+    bool pcb = DataFileKind(head) == kEditorPcb;
+    ParsedUnits units;
+    if (!CheckFileParameters(window, v, &units, badField)) return 0;
+
+    // 1. DrawModes.
+    uint32_t modes = ReadDrawModeControls(v);
+    outcome->resize = ((modes ^ window->DrawModes) & 0x80000000u) != 0;
+    Cell* drawModes = GetHeaderSubCell(head, kHeaderKeyDisplay, kDisplayDrawModes);
+    if (drawModes) drawModes->a.u = modes;
+    // 2-4. Units, and the document converted when units moved.
+    StoreUnits(window, units, outcome);
+    // 5. Grid snaps.
+    StoreGridSnaps(head, Text(v, kSnapTableField));
+    window->GridStep = 0;
     // 6. Clearances.
     if (pcb)
         for (const LengthField& f : kClearanceFields)
             if (Cell* cell = GetHeaderSubCell(head, f.key, f.code)) ReadLengthText(window, Text(v, f.field).c_str(), kNoUnitCombo, cell);
-
     // 7. The default via.
-    if (Cell* via = GetHeaderRecord(head, kHeaderKeyDefaultVia)) {
-        FreeChain(via);
-        const ListEntry* layer = SelectedEntry(v, kViaLayerCombo);
-        via->value = uint16_t(layer ? layer->data : 0);
-        uint8_t type = IsSchematicDocument(head) ? 7 : kPadVia;
-        Cell* last = ChainAppendValue(via, kPadType, type, WordOfInt(0), WordOfInt(0));
-        for (uint8_t code : {kPadSizeX, kPadSizeY, kPadHole})
-            if (last && (last = ChainAppendValue(last, code, 0, WordOfInt(0), WordOfInt(0))))
-                ReadLengthText(window, Text(v, code == kPadHole ? kViaHoleField : kViaSizeField).c_str(), kNoUnitCombo, last);
-    }
+    StoreDefaultVia(window, v);
     // 8. Place XY dimension.
     if (Cell* xy = GetHeaderRecord(head, kHeaderKeyPlaceXYDimension)) {
         FreeChain(xy);
@@ -560,26 +611,8 @@ int ConfirmFileParameters(EditingWindow* window, const DialogValues& v, FilePara
         ReadLengthText(window, Text(v, kDotSpacingField).c_str(), kNoUnitCombo, dot);
     for (int i = 0; i < 4; i++)
         if (Cell* colour = FindSubCell(display, uint8_t(kDisplayFirstColour + i))) colour->a.u = ParseHex(Text(v, kColourFields[i]).c_str());
-    // 11. The filter code: two characters or nothing.
-    std::string code = Text(v, kFilterCodeField);
-    Cell* node = head->link;
-    if (code.size() >= 2 && code[0] && code[1]) {
-        uint16_t typeCode = uint16_t(((code[0] & 0x7F) << 8) | uint8_t(code[1]));
-        if (node) node->value = typeCode;
-        head->value = uint16_t((head->value & 0x8000) | (typeCode & 0x7FFF));
-    }
-    // 12. The editor kind.
-    int kind = SelectedIndex(v, kFileTypeCombo) + 2;
-    int nodeKind = node ? node->subType & kEditorKindMask : DataFileKind(head);
-    if (kind >= 2 && kind != nodeKind) {
-        if (node) node->subType = uint8_t(kind);
-        head->subType = uint8_t((head->subType & ~kEditorKindMask) | kind);
-        // The view of the old kind cannot draw the new one: its state is
-        // stored, and the document is shown again in a view made anew.
-        ShowInEditorKind(window, kind);
-        outcome->kindChanged = true;
-        outcome->resize = true;
-    }
+    // 11-12. The filter code and the editor kind.
+    StoreFileKind(window, v, outcome);
     LoadViewSettings(window);
     return 1;
 }

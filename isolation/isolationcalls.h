@@ -1,6 +1,6 @@
 // What the flood and isolation runs ask of the shell, which sits above
 // them: the worker's Progress window, its cancel flag and the question about
-// an unconnected pad. shell/isolation.cpp defines them over shell/worker.h.
+// an unconnected pad. shell/isolationworker.cpp defines them over shell/worker.h.
 #pragma once
 
 #include <cstdint>

@@ -183,69 +183,86 @@ int WindowKeyCommand(EditingWindow* w, int keyCode) {
     return 0;
 }
 
-}  // namespace
+// Page Up and Page Down. The caret keeps its place on the screen while the
+// view turns a page; downwards the view turns only when the caret would
+// leave the client area, so the caret first walks down to the bottom row.
+void TurnTextPage(EditingWindow* w, bool up) {
+    CaretMovePrologue(w, kCaretLineTrimmed);
+    int page = PageOf(w);
+    if (up) {
+        w->Text.CaretLineIndex = std::max(0, w->Text.CaretLineIndex - page);
+        w->Text.TopLineIndex = std::max(0, w->Text.TopLineIndex - page);
+    } else {
+        w->Text.CaretLineIndex = std::min(w->Text.TextLineCount, w->Text.CaretLineIndex + page);
+        int row = w->Text.CaretLineIndex - w->Text.TopLineIndex;
+        if ((row + 1) * w->Text.LineHeight > w->Text.TextClientHeight)
+            w->Text.TopLineIndex = std::clamp(w->Text.TopLineIndex + page, 0, std::max(0, w->Text.TextLineCount + 2 - page));
+    }
+    ForgetTextLineCells(w);
+    UpdateTextScrollRanges(w);
+    RepaintAll(w);
+    CaretMoveEpilogue(w, kBlockEndLine);
+}
 
-int TextKeyCommand(EditingWindow* w, int keyCode) {
-    if (!w || keyCode == 0) return 0;
-    PreviousKeyCode = CurrentKeyCode;
-    CurrentKeyCode = uint16_t(keyCode);
-    if (WindowKeyCommand(w, keyCode)) return 0;
-    // Everything else works on a document.
-    bool hasText = w->ActiveDataFile != nullptr;
-    if (!hasText) return 0;
+// End: a first End goes to the end of the caret line; a repeated one to
+// the end of the last visible line, and from there to the document's end.
+void MoveCaretToEnd(EditingWindow* w) {
+    CaretMovePrologue(w, kCaretLineTrimmed);
+    int last = std::min(w->Text.TextLineCount, w->Text.TopLineIndex + PageOf(w) - 1);
+    if (PreviousKeyCode == kKeyEnd || PreviousKeyCode == kKeyGreyEnd) {
+        if (w->Text.CaretLineIndex == last) {
+            w->Text.CaretLineIndex = w->Text.TextLineCount;
+            w->Text.CaretColumn = LastLineWidth(w);
+        } else {
+            w->Text.CaretLineIndex = last;
+            w->Text.CaretColumn = WidthAt(w, last);
+        }
+    } else {
+        w->Text.CaretColumn = WidthAt(w, w->Text.CaretLineIndex);
+    }
+    w->Text.CaretLineCell = nullptr;
+    CaretMoveEpilogue(w, kBlockEndColumnAndLine);
+}
+
+// The caret keys of a view with a document. 1 when the key was one of them
+// (also when the caret could not move).
+int CaretKeyCommand(EditingWindow* w, int keyCode) {
     switch (uint16_t(keyCode)) {
     case kKeyLeft:
     case kKeyGreyLeft:
-        if (w->Text.CaretColumn <= 0) return 0;
+        if (w->Text.CaretColumn <= 0) return 1;
         CaretMovePrologue(w, kCaretLineKept);
         w->Text.CaretColumn--;
         CaretMoveEpilogue(w, kBlockEndColumn);
-        return 0;
+        return 1;
     case kKeyRight:
     case kKeyGreyRight:
         CaretMovePrologue(w, kCaretLineKept);
         if (w->Text.CaretColumn < w->Text.WidestLineWidth) w->Text.CaretColumn++;
         CaretMoveEpilogue(w, kBlockEndColumn);
-        return 0;
+        return 1;
     case kKeyUp:
     case kKeyGreyUp:
         CaretMovePrologue(w, kCaretLineTrimmed);
         if (w->Text.CaretLineIndex > 0) w->Text.CaretLineIndex--;
         w->Text.CaretLineCell = nullptr;
         CaretMoveEpilogue(w, kBlockEndLine);
-        return 0;
+        return 1;
     case kKeyDown:
     case kKeyGreyDown:
         CaretMovePrologue(w, kCaretLineTrimmed);
         if (w->Text.CaretLineIndex < w->Text.TextLineCount) w->Text.CaretLineIndex++;
         w->Text.CaretLineCell = nullptr;
         CaretMoveEpilogue(w, kBlockEndLine);
-        return 0;
+        return 1;
     case kKeyPageUp:
     case kKeyGreyPageUp:
+        TurnTextPage(w, true);
+        return 1;
     case kKeyPageDown:
-    case kKeyGreyPageDown: {
-        bool up = keyCode == kKeyPageUp || keyCode == kKeyGreyPageUp;
-        CaretMovePrologue(w, kCaretLineTrimmed);
-        int page = PageOf(w);
-        // The caret keeps its place on the screen while the view turns a
-        // page; downwards the view turns only when the caret would leave
-        // the client area, so the caret first walks down to the bottom row.
-        if (up) {
-            w->Text.CaretLineIndex = std::max(0, w->Text.CaretLineIndex - page);
-            w->Text.TopLineIndex = std::max(0, w->Text.TopLineIndex - page);
-        } else {
-            w->Text.CaretLineIndex = std::min(w->Text.TextLineCount, w->Text.CaretLineIndex + page);
-            int row = w->Text.CaretLineIndex - w->Text.TopLineIndex;
-            if ((row + 1) * w->Text.LineHeight > w->Text.TextClientHeight)
-                w->Text.TopLineIndex = std::clamp(w->Text.TopLineIndex + page, 0, std::max(0, w->Text.TextLineCount + 2 - page));
-        }
-        ForgetTextLineCells(w);
-        UpdateTextScrollRanges(w);
-        RepaintAll(w);
-        CaretMoveEpilogue(w, kBlockEndLine);
-        return 0;
-    }
+    case kKeyGreyPageDown:
+        TurnTextPage(w, false);
+        return 1;
     case kKeyHome:
     case kKeyGreyHome:
         CaretMovePrologue(w, kCaretLineTrimmed);
@@ -255,42 +272,36 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
             w->Text.CaretColumn = 0;
         w->Text.CaretLineCell = nullptr;
         CaretMoveEpilogue(w, kBlockEndColumnAndLine);
-        return 0;
+        return 1;
     case kKeyEnd:
-    case kKeyGreyEnd: {
-        CaretMovePrologue(w, kCaretLineTrimmed);
-        if (!hasText) return 0;
-        int last = std::min(w->Text.TextLineCount, w->Text.TopLineIndex + PageOf(w) - 1);
-        if (PreviousKeyCode == kKeyEnd || PreviousKeyCode == kKeyGreyEnd) {
-            if (w->Text.CaretLineIndex == last) {
-                w->Text.CaretLineIndex = w->Text.TextLineCount;
-                w->Text.CaretColumn = LastLineWidth(w);
-            } else {
-                w->Text.CaretLineIndex = last;
-                w->Text.CaretColumn = WidthAt(w, last);
-            }
-        } else {
-            w->Text.CaretColumn = WidthAt(w, w->Text.CaretLineIndex);
-        }
-        w->Text.CaretLineCell = nullptr;
-        CaretMoveEpilogue(w, kBlockEndColumnAndLine);
-        return 0;
-    }
+    case kKeyGreyEnd:
+        MoveCaretToEnd(w);
+        return 1;
     case kKeyShiftTab:
-        if (w->Text.CaretColumn <= 0) return 0;
+        if (w->Text.CaretColumn <= 0) return 1;
         CaretMovePrologue(w, kCaretLineKept);
         w->Text.CaretColumn = ((w->Text.CaretColumn - 1) / 8) * 8;
         CaretMoveEpilogue(w, kBlockEndColumn);
-        return 0;
+        return 1;
     case kKeyCtrlLeft:
     case kKeyGreyCtrlLeft:
         PreviousWord(w);
-        return 0;
+        return 1;
     case kKeyCtrlRight:
     case kKeyGreyCtrlRight:
         if (ModifierKeyState & kLeftShiftDown) LowerCaseWord(w);
         else NextWord(w);
+        return 1;
+    default:
         return 0;
+    }
+}
+
+// The editing keys of a view with a document: deletion, the clipboard,
+// undo and redo, the block and the table and letter-case tools. 1 when the
+// key was one of them.
+int EditingKeyCommand(EditingWindow* w, int keyCode) {
+    switch (uint16_t(keyCode)) {
     case kKeyDelete:
     case kKeyGreyDelete:
         if (w->Text.BlockFlags & kBlockMarked) {
@@ -299,87 +310,107 @@ int TextKeyCommand(EditingWindow* w, int keyCode) {
             DeleteTextBlock(w);
             ClearTextBlock(w);
             PlaceTextCaret(w);
-            return 0;
+            return 1;
         }
         CurrentKeyCode = 0xFFFF;
         TypeTextChar(w, kCharDeleteAtCaret);
-        return 0;
+        return 1;
     case kKeyCtrlDelete:
     case kKeyGreyCtrlDelete:
         DeleteWordRight(w);
-        return 0;
+        return 1;
     case kKeyInsert:
     case kKeyGreyInsert:
     case kKeyCtrlV:
         TextPasteCommand(w);
-        return 0;
+        return 1;
     case kKeyCtrlX:
     case kKeyPadMinus:
         PostTextCommand(w, CMD_TEXT_CUT, 1);
-        return 0;
+        return 1;
     case kKeyCtrlC:
     case kKeyPadPlus:
         PostTextCommand(w, CMD_TEXT_COPY, 1);
-        return 0;
+        return 1;
     case kKeyEscape:
         if (w->Text.BlockFlags) ClearTextBlock(w);
         else ErrorBeep();
-        return 0;
+        return 1;
     case kKeyCtrlZ:
     case kKeyAltU:
     case kKeyPadStar:
         if (!UndoTextEvent(w, 0)) ErrorBeep();
-        return 0;
+        return 1;
     case kKeyCtrlPadStar:
     case kKeyAltPadStar:
         if (!RedoTextEvent(w, 0)) ErrorBeep();
-        return 0;
+        return 1;
     case kKeyCtrlA:
         ClearTextBlock(w);
         w->Text.BlockFlags = kBlockLines | kBlockMarked;
         w->Text.BlockStartLine = w->Text.BlockStartColumn = w->Text.BlockEndColumn = 0;
         w->Text.BlockEndLine = w->Text.TextLineCount;
         RepaintAll(w);
+        return 1;
+    case kKeyAltA: PostTextCommand(w, CMD_TEXT_SELECT_BYTES, 0); return 1;
+    case kKeyAltC: PostTextCommand(w, CMD_TEXT_SELECT_COLUMN, 0); return 1;
+    case kKeyAltL: PostTextCommand(w, CMD_TEXT_SELECT_LINE, 0); return 1;
+    case kKeyAltZ: SortColumnBlock(w); return 1;
+    case kKeyAltH: AlignTableColumns(w, 1); return 1;
+    case kKeyAltK: AlignTableColumns(w, 0); return 1;
+    case kKeyAltJ: CompactTableColumns(w); return 1;
+    case kKeyCtrlK: SentenceCaseBlock(w); return 1;
+    case kKeyCtrlL: LowerCaseWord(w); return 1;
+    default:
         return 0;
-    case kKeyAltA: PostTextCommand(w, CMD_TEXT_SELECT_BYTES, 0); return 0;
-    case kKeyAltC: PostTextCommand(w, CMD_TEXT_SELECT_COLUMN, 0); return 0;
-    case kKeyAltL: PostTextCommand(w, CMD_TEXT_SELECT_LINE, 0); return 0;
-    case kKeyAltZ: SortColumnBlock(w); return 0;
+    }
+}
+
+// The shortcuts of the view's menu commands (search, comparison, groups,
+// spelling, zoom) and the repaint key. 1 when the key was one of them.
+int MenuKeyCommand(EditingWindow* w, int keyCode) {
+    switch (uint16_t(keyCode)) {
     case kKeyF3:
-    case kKeyShiftF5: PostTextCommand(w, CMD_TEXT_FIND_NEXT, 0); return 0;
+    case kKeyShiftF5: PostTextCommand(w, CMD_TEXT_FIND_NEXT, 0); return 1;
     case kKeyF5:
     case kKeyCtrlF:
-    case kKeyAltS: PostTextCommand(w, CMD_TEXT_FIND, 0); return 0;
-    case kKeyF6: PostTextCommand(w, CMD_TEXT_REPLACE, 0); return 0;
-    case kKeyShiftF6: PostTextCommand(w, CMD_TEXT_REPLACE_AGAIN, 0); return 0;
-    case kKeyF9: PostTextCommand(w, CMD_TEXT_SHELL_EXECUTE, 0); return 0;
-    case kKeyAltG: PostTextCommand(w, CMD_TEXT_GOTO_LINE, 0); return 0;
-    case kKeyAltI: PostTextCommand(w, CMD_ZOOM_IN_THIRD, 0); return 0;
-    case kKeyAltO: PostTextCommand(w, CMD_ZOOM_OUT_THIRD, 0); return 0;
+    case kKeyAltS: PostTextCommand(w, CMD_TEXT_FIND, 0); return 1;
+    case kKeyF6: PostTextCommand(w, CMD_TEXT_REPLACE, 0); return 1;
+    case kKeyShiftF6: PostTextCommand(w, CMD_TEXT_REPLACE_AGAIN, 0); return 1;
+    case kKeyF9: PostTextCommand(w, CMD_TEXT_SHELL_EXECUTE, 0); return 1;
+    case kKeyAltG: PostTextCommand(w, CMD_TEXT_GOTO_LINE, 0); return 1;
+    case kKeyAltI: PostTextCommand(w, CMD_ZOOM_IN_THIRD, 0); return 1;
+    case kKeyAltO: PostTextCommand(w, CMD_ZOOM_OUT_THIRD, 0); return 1;
     case kKeyF2:
-    case kKeyCtrlW: NextMisspelledWord(w); return 0;
+    case kKeyCtrlW: NextMisspelledWord(w); return 1;
     case kKeyF4:
-    case kKeyCtrlD: PostTextCommand(w, CMD_TEXT_FILE_COMPARISON, 0); return 0;
+    case kKeyCtrlD: PostTextCommand(w, CMD_TEXT_FILE_COMPARISON, 0); return 1;
     case kKeyShiftF4:
-    case kKeyCtrlG: PostTextCommand(w, CMD_TEXT_FILE_ALIGNMENT, 0); return 0;
-    case kKeyF7: PostTextCommand(w, CMD_TEXT_BOTTOM_OF_GROUP, 0); return 0;
-    case kKeyShiftF7: PostTextCommand(w, CMD_TEXT_TOP_OF_GROUP, 0); return 0;
-    case kKeyF8: PostTextCommand(w, CMD_TEXT_MARK_GROUP, 0); return 0;
-    case kKeyCtrlT: PostTextCommand(w, CMD_TEXT_RETURN_TO_GRAPHICS, 0); return 0;
-    case kKeyAltH: AlignTableColumns(w, 1); return 0;
-    case kKeyAltK: AlignTableColumns(w, 0); return 0;
-    case kKeyAltJ: CompactTableColumns(w); return 0;
-    case kKeyCtrlK: SentenceCaseBlock(w); return 0;
-    case kKeyCtrlL: LowerCaseWord(w); return 0;
+    case kKeyCtrlG: PostTextCommand(w, CMD_TEXT_FILE_ALIGNMENT, 0); return 1;
+    case kKeyF7: PostTextCommand(w, CMD_TEXT_BOTTOM_OF_GROUP, 0); return 1;
+    case kKeyShiftF7: PostTextCommand(w, CMD_TEXT_TOP_OF_GROUP, 0); return 1;
+    case kKeyF8: PostTextCommand(w, CMD_TEXT_MARK_GROUP, 0); return 1;
+    case kKeyCtrlT: PostTextCommand(w, CMD_TEXT_RETURN_TO_GRAPHICS, 0); return 1;
     case kKeyCtrlR:   // a full repaint now and another a few seconds later, acknowledged by a peep
-        if (!w->ActiveDataFile) return 0;
         w->Text.RepaintCountdown = int32_t(std::min<int64_t>(int64_t(w->Text.RepaintCountdown) + kRepaintLaterTicks, INT32_MAX));
         RepaintAll(w);
         PlayPeep();
-        return 0;
+        return 1;
     default:
-        break;
+        return 0;
     }
+}
+
+}  // namespace
+
+int TextKeyCommand(EditingWindow* w, int keyCode) {
+    if (!w || keyCode == 0) return 0;
+    PreviousKeyCode = CurrentKeyCode;
+    CurrentKeyCode = uint16_t(keyCode);
+    if (WindowKeyCommand(w, keyCode)) return 0;
+    // Everything else works on a document.
+    if (!w->ActiveDataFile) return 0;
+    if (CaretKeyCommand(w, keyCode) || EditingKeyCommand(w, keyCode) || MenuKeyCommand(w, keyCode)) return 0;
     if (TextToolKey(w, keyCode)) return 0;
     // The typing path: the character in the low byte (none for grey keys
     // and keys without one).

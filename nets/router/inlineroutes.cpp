@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "core/decode.h"
 #include "core/items.h"
@@ -109,14 +108,11 @@ int TryInlineDetourY(RouterState* state, Cell* ratLine, uint16_t layer, double x
 }
 
 PassCounts RouteInlinePass(RouterState* state) {
-    PassCounts counts;
     state->passCode = kPassInline;
     state->processed = state->routed = 0;
     Cell* head = state->document;
     for (Cell* m = head ? NextMember(head) : nullptr; m && m != head && !RouterStopRequested(state);) {
-        Cell* cost = RatLineCostCell(m);
-        int16_t layerA = cost ? int16_t(cost->a.u & 0xFFFF) : 0, layerB = cost ? int16_t(cost->a.u >> 16) : 0;
-        if (!cost || !(cost->b.f[0] < kInlineCostLimit) || (layerA != 0 && layerB != 0 && layerA != layerB)) {
+        if (!RatLineFitsPass(m, kInlineCostLimit)) {
             m = NextMember(m);
             continue;
         }
@@ -143,15 +139,7 @@ PassCounts RouteInlinePass(RouterState* state) {
             state->createdExtents = {std::min(x1, x2) - width, y1 - width, std::max(x1, x2) + width, y2 + width};
             done = RouteAlong(state, m, RouteFrame{true}, y1, x1, y2, x2);
         }
-        if (!done) {
-            m = NextMember(m);
-            continue;
-        }
-        state->routed++;
-        m = RemoveRoutedRatLine(state, m);
-        std::this_thread::yield();
+        m = FinishRatLineTurn(state, m, done);
     }
-    counts.processed = state->processed;
-    counts.routed = state->routed;
-    return counts;
+    return RunningPassCounts(state);
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <utility>
 
 #include "core/decode.h"
@@ -343,15 +342,11 @@ int TryStepRouteY(RouterState* state, Cell* ratLine, uint16_t layer, double x1, 
 }
 
 PassCounts RouteOffsetPass(RouterState* state) {
-    PassCounts counts;
     state->passCode = kPassOffset;
     state->processed = state->routed = 0;
     Cell* head = state->document;
     for (Cell* m = head ? NextMember(head) : nullptr; m && m != head && !RouterStopRequested(state);) {
-        Cell* cost = RatLineCostCell(m);
-        int16_t layerA = cost ? int16_t(cost->a.u & 0xFFFF) : 0, layerB = cost ? int16_t(cost->a.u >> 16) : 0;
-        if (!cost || !(cost->b.f[0] < kOffsetCostLimit) ||
-            (layerA != 0 && layerB != 0 && layerA != layerB)) {
+        if (!RatLineFitsPass(m, kOffsetCostLimit)) {
             m = NextMember(m);
             continue;
         }
@@ -389,15 +384,7 @@ PassCounts RouteOffsetPass(RouterState* state) {
                    TryStepRouteY(state, m, layer, x1, y1, x2, y2, hy1, hy2) ||
                    TryDiagonalExitThenJog(state, m, layer, x1, y1, x2, y2, hx1, hy1, hx2, hy2);
         }
-        if (!done) {
-            m = NextMember(m);
-            continue;
-        }
-        state->routed++;
-        m = RemoveRoutedRatLine(state, m);
-        std::this_thread::yield();
+        m = FinishRatLineTurn(state, m, done);
     }
-    counts.processed = state->processed;
-    counts.routed = state->routed;
-    return counts;
+    return RunningPassCounts(state);
 }

@@ -3,6 +3,7 @@
 #include "nets/router/routerstate.h"
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "core/datafile.h"
@@ -244,6 +245,23 @@ Cell* RemoveRoutedRatLine(RouterState* state, Cell* ratLine) {
     AnnounceRoutedArea(state);
     return next;
 }
+
+bool RatLineFitsPass(const Cell* item, float costLimit) {
+    Cell* cost = RatLineCostCell(item);
+    if (!cost) return false;
+    int16_t layerA = int16_t(cost->a.u & 0xFFFF), layerB = int16_t(cost->a.u >> 16);
+    return cost->b.f[0] < costLimit && !(layerA != 0 && layerB != 0 && layerA != layerB);
+}
+
+Cell* FinishRatLineTurn(RouterState* state, Cell* ratLine, bool routed) {
+    if (!routed) return NextMember(ratLine);
+    state->routed++;
+    Cell* next = RemoveRoutedRatLine(state, ratLine);
+    std::this_thread::yield();
+    return next;
+}
+
+PassCounts RunningPassCounts(const RouterState* state) { return PassCounts{state->processed, state->routed}; }
 
 int AddFramedTracksIfClear(RouterState* state, Cell* listPosition, uint16_t layer, const RouteFrame& f,
                            const double (*points)[2], int count) {

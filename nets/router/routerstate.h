@@ -131,6 +131,18 @@ uint16_t NextRouteLayer(const RouterState* state, Cell* item, uint16_t after);
 // and announces the created extents; answers the item that followed it.
 Cell* RemoveRoutedRatLine(RouterState* state, Cell* ratLine);
 
+// Whether the inline or offset pass takes the item: a rat line with a cost
+// cell, its cost below the pass's limit, whose two end-pad layers are not
+// both set and different.
+bool RatLineFitsPass(const Cell* item, float costLimit);
+// The end of the inline or offset pass's turn on a rat line: a routed one
+// is counted and removed (RemoveRoutedRatLine), and the thread yields once
+// so that the window can draw the progress; one not routed stays. Answers
+// the item the walk goes on with.
+Cell* FinishRatLineTurn(RouterState* state, Cell* ratLine, bool routed);
+// What the running pass reports: its two counters.
+PassCounts RunningPassCounts(const RouterState* state);
+
 // Tells the run's window that the items made so far changed its picture
 // (DocumentAreaChanged with the created extents).
 void AnnounceRoutedArea(RouterState* state);

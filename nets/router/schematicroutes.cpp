@@ -336,8 +336,5 @@ PassCounts RouteSchematicPass(RouterState* state) {
         FreeSearchLists(state);
         m = NextMember(m);
     }
-    PassCounts counts;
-    counts.processed = state->processed;
-    counts.routed = state->routed;
-    return counts;
+    return RunningPassCounts(state);
 }

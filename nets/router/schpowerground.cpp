@@ -96,11 +96,10 @@ const char* const* SupplySymbolLines(SupplySymbol symbol) {
 }
 
 PassCounts RouteSchPowerGround(RouterState* state) {
-    PassCounts counts;
     state->passCode = kPassPowerGround;
     state->processed = state->routed = 0;
     Cell* head = state->document;
-    if (!head) return counts;
+    if (!head) return RunningPassCounts(state);
     // The pins first: the symbols placed go to their sorted places, which
     // a walk in progress must not meet.
     std::vector<SupplyPin> pins;
@@ -154,7 +153,5 @@ PassCounts RouteSchPowerGround(RouterState* state) {
         state->routed++;
         AnnounceRoutedArea(state);
     }
-    counts.processed = state->processed;
-    counts.routed = state->routed;
-    return counts;
+    return RunningPassCounts(state);
 }

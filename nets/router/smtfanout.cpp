@@ -300,5 +300,5 @@ PassCounts RouteSmtPowerGround(RouterState* state) {
         f.earlierPlanes.insert(f.thisPlane.begin(), f.thisPlane.end());
         f.thisPlane.clear();
     }
-    return PassCounts{state->processed, state->routed};
+    return RunningPassCounts(state);
 }

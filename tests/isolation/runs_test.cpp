@@ -1,6 +1,6 @@
 // Whole flood fill and track isolation runs on the window: what they add,
 // their pass signals and labels, stroke directions per side, and one undo
-// step for the whole run (on the shell's worker: tests/shell/isolation_test.cpp).
+// step for the whole run (on the shell's worker: tests/shell/isolationworker_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>

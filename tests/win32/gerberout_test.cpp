@@ -29,6 +29,7 @@
 #include "output/gerberwriter.h"
 #include "output/rasterise.h"
 #include "resources/gerberout.rh"
+#include "tests/win32/realinput.h"
 #include "tests/win32/window_helpers.h"
 
 namespace {
@@ -64,41 +65,21 @@ const char kBoard[] =
 
 const char* const kSuffixes[] = {"TOP", "BOT", "TSS", "TSM", "DRL"};
 
-// ---- Steps taken inside the modal loops of menus, dialogs and boxes.
+// ---- Steps taken inside the modal loops of menus, dialogs and boxes
+// (realinput.h's script).
 
-struct Step {
-    std::function<HWND()> find;   // the window the step waits for
-    std::function<void(HWND)> act;
-};
-std::vector<Step> Steps;
-size_t StepsDone = 0;
-
-void CALLBACK StepTick(HWND, UINT, UINT_PTR timer, DWORD) {
-    if (StepsDone >= Steps.size()) {
-        KillTimer(nullptr, timer);
-        return;
-    }
-    HWND window = Steps[StepsDone].find();
-    if (!window || !IsWindowVisible(window)) return;
-    Steps[StepsDone++].act(window);
-}
-
-void RunSteps(std::vector<Step> steps) {
-    Steps = std::move(steps);
-    StepsDone = 0;
-    SetTimer(nullptr, 0, 150, StepTick);
-}
+using realinput::Script;
+using realinput::ScriptDone;
+using realinput::StartScript;
+using realinput::WhenDialogUp;
 
 HWND Dialog(const char* caption) { return FindWindowA("#32770", caption); }
-HWND OpenMenu() { return FindWindowA("#32768", nullptr); }
 
-Step WhenDialog(const char* caption, std::function<void(HWND)> act) {
-    std::string name = caption;
-    return {[name] { return Dialog(name.c_str()); }, std::move(act)};
-}
 // The menu's item of that mnemonic chosen with its key.
-Step MenuKey(char letter) {
-    return {OpenMenu, [letter](HWND) { SendKey(WORD(VkKeyScanA(letter) & 0xFF)); }};
+realinput::Step MenuKey(char letter) {
+    return realinput::WhenShown(std::string("the menu of '") + letter + "'",
+                                [] { return FindWindowA("#32768", nullptr); },
+                                [letter](HWND) { SendKey(WORD(VkKeyScanA(letter) & 0xFF)); });
 }
 
 // Clicks the frame's menu bar entry (0 is "&File").
@@ -183,18 +164,18 @@ TEST(Win32GerberOut, FromTheMenuConfirmWritesTheLayerFiles) {
     const std::string stem = Stem(TempFilePath("qv-gerber-plot.pcb"));
     std::vector<std::string> tabs;
     bool stampTicked = false, inches = false;
-    RunSteps({MenuKey('g'), WhenDialog("Gerber Output", [&](HWND dialog) {
-                  tabs = TabTexts(GetDlgItem(dialog, GERBER_TABS));
-                  stampTicked = IsDlgButtonChecked(dialog, GERBER_STAMP) == BST_CHECKED;
-                  inches = IsDlgButtonChecked(dialog, GERBER_INCHES) == BST_CHECKED;
-                  ClickTab(dialog, GERBER_TABS, 4);   // Copper, to be seen in the picture
-                  PumpFor(300);
-                  EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-gerber-output.png"), 1);
-                  ClickControl(dialog, GERBER_CONFIRM);
-              })});
+    StartScript({MenuKey('g'), WhenDialogUp("Gerber Output", [&](HWND dialog) {
+                     tabs = TabTexts(GetDlgItem(dialog, GERBER_TABS));
+                     stampTicked = IsDlgButtonChecked(dialog, GERBER_STAMP) == BST_CHECKED;
+                     inches = IsDlgButtonChecked(dialog, GERBER_INCHES) == BST_CHECKED;
+                     ClickTab(dialog, GERBER_TABS, 4);   // Copper, to be seen in the picture
+                     PumpFor(300);
+                     EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-gerber-output.png"), 1);
+                     ClickControl(dialog, GERBER_CONFIRM);
+                 })});
     ClickMenuBar(Hwnd(w->Frame), 0);
-    PumpUntil([] { return StepsDone == Steps.size() && !Dialog("Gerber Output"); }, 10000);
-    ASSERT_EQ(StepsDone, 2u);
+    PumpUntil([] { return ScriptDone == Script.size() && !Dialog("Gerber Output"); }, 10000);
+    ASSERT_EQ(ScriptDone, 2u);
     EXPECT_EQ(tabs, (std::vector<std::string>{"Board", "Paste", "Silk", "Mask", "Copper"}));
     EXPECT_TRUE(stampTicked);
     EXPECT_TRUE(inches);
@@ -230,27 +211,28 @@ TEST(Win32GerberOut, ApplyStoresWithoutClosingAndEscapeKeepsIt) {
     const std::string stem = Stem(TempFilePath("qv-gerber-apply.pcb"));
     bool applyAtFirst = true, applyAfterChange = false, applyAfterStore = true, stillOpen = false;
     std::string storedWhileOpen;
-    RunSteps({MenuKey('g'), WhenDialog("Gerber Output", [&](HWND dialog) {
-                  applyAtFirst = IsWindowEnabled(GetDlgItem(dialog, GERBER_APPLY));
-                  ClickTab(dialog, GERBER_TABS, 4);
-                  PumpFor(300);
-                  // The bottom copper file disabled with the mouse, then applied.
-                  ClickControl(dialog, GERBER_CONTROL(4, 1, GERBER_ROLE_DISABLED));
-                  PumpFor(200);
-                  applyAfterChange = IsWindowEnabled(GetDlgItem(dialog, GERBER_APPLY));
-                  ClickControl(dialog, GERBER_APPLY);
-                  PumpFor(300);
-                  applyAfterStore = IsWindowEnabled(GetDlgItem(dialog, GERBER_APPLY));
-                  stillOpen = IsWindowVisible(dialog);
-                  for (const GerberFileJob& job : GerberFileJobs(w->ActiveDataFile)) storedWhileOpen += job.suffix + " ";
-                  // Enabled again, then escaped with the key.
-                  ClickControl(dialog, GERBER_CONTROL(4, 1, GERBER_ROLE_ENABLED));
-                  PumpFor(200);
-                  SendKey(VK_ESCAPE);
-              })});
+    StartScript({MenuKey('g'), WhenDialogUp("Gerber Output", [&](HWND dialog) {
+                     applyAtFirst = IsWindowEnabled(GetDlgItem(dialog, GERBER_APPLY));
+                     ClickTab(dialog, GERBER_TABS, 4);
+                     PumpFor(300);
+                     // The bottom copper file disabled with the mouse, then applied.
+                     ClickControl(dialog, GERBER_CONTROL(4, 1, GERBER_ROLE_DISABLED));
+                     PumpFor(200);
+                     applyAfterChange = IsWindowEnabled(GetDlgItem(dialog, GERBER_APPLY));
+                     ClickControl(dialog, GERBER_APPLY);
+                     PumpFor(300);
+                     applyAfterStore = IsWindowEnabled(GetDlgItem(dialog, GERBER_APPLY));
+                     stillOpen = IsWindowVisible(dialog);
+                     for (const GerberFileJob& job : GerberFileJobs(w->ActiveDataFile))
+                         storedWhileOpen += job.suffix + " ";
+                     // Enabled again, then escaped with the key.
+                     ClickControl(dialog, GERBER_CONTROL(4, 1, GERBER_ROLE_ENABLED));
+                     PumpFor(200);
+                     SendKey(VK_ESCAPE);
+                 })});
     ClickMenuBar(Hwnd(w->Frame), 0);
-    PumpUntil([] { return StepsDone == Steps.size() && !Dialog("Gerber Output"); }, 10000);
-    ASSERT_EQ(StepsDone, 2u);
+    PumpUntil([] { return ScriptDone == Script.size() && !Dialog("Gerber Output"); }, 10000);
+    ASSERT_EQ(ScriptDone, 2u);
     EXPECT_FALSE(applyAtFirst);
     EXPECT_TRUE(applyAfterChange);
     EXPECT_FALSE(applyAfterStore);
@@ -271,26 +253,26 @@ TEST(Win32GerberOut, AddedTabsTakeTheirPlacesAndDeleteRemovesTheChosenOne) {
     ASSERT_NE(w, nullptr);
     std::vector<std::string> added, afterDelete;
     int shownAfterDelete = -1;
-    RunSteps({MenuKey('g'), WhenDialog("Gerber Output", [&](HWND dialog) {
-                  ClickControl(dialog, GERBER_ADD_NON_COPPER);
-                  PumpFor(200);
-                  ClickControl(dialog, GERBER_ADD_COPPER);
-                  PumpFor(200);
-                  ClickControl(dialog, GERBER_ADD_COPPER);
-                  PumpFor(200);
-                  added = TabTexts(GetDlgItem(dialog, GERBER_TABS));
-                  ClickTab(dialog, GERBER_TABS, 5);   // "Layer 1"
-                  PumpFor(300);
-                  ClickControl(dialog, GERBER_CONTROL(5, 0, GERBER_ROLE_DELETE));
-                  PumpFor(300);
-                  afterDelete = TabTexts(GetDlgItem(dialog, GERBER_TABS));
-                  shownAfterDelete = int(SendDlgItemMessageA(dialog, GERBER_TABS, TCM_GETCURSEL, 0, 0));
-                  EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-gerber-mid-layer.png"), 1);
-                  SendKey(VK_ESCAPE);
-              })});
+    StartScript({MenuKey('g'), WhenDialogUp("Gerber Output", [&](HWND dialog) {
+                     ClickControl(dialog, GERBER_ADD_NON_COPPER);
+                     PumpFor(200);
+                     ClickControl(dialog, GERBER_ADD_COPPER);
+                     PumpFor(200);
+                     ClickControl(dialog, GERBER_ADD_COPPER);
+                     PumpFor(200);
+                     added = TabTexts(GetDlgItem(dialog, GERBER_TABS));
+                     ClickTab(dialog, GERBER_TABS, 5);   // "Layer 1"
+                     PumpFor(300);
+                     ClickControl(dialog, GERBER_CONTROL(5, 0, GERBER_ROLE_DELETE));
+                     PumpFor(300);
+                     afterDelete = TabTexts(GetDlgItem(dialog, GERBER_TABS));
+                     shownAfterDelete = int(SendDlgItemMessageA(dialog, GERBER_TABS, TCM_GETCURSEL, 0, 0));
+                     EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-gerber-mid-layer.png"), 1);
+                     SendKey(VK_ESCAPE);
+                 })});
     ClickMenuBar(Hwnd(w->Frame), 0);
-    PumpUntil([] { return StepsDone == Steps.size() && !Dialog("Gerber Output"); }, 10000);
-    ASSERT_EQ(StepsDone, 2u);
+    PumpUntil([] { return ScriptDone == Script.size() && !Dialog("Gerber Output"); }, 10000);
+    ASSERT_EQ(ScriptDone, 2u);
     EXPECT_EQ(added, (std::vector<std::string>{"Board", "Paste", "Silk", "Mask", "Copper", "Layer 1", "Layer 2", "N/C 1"}))
         << "mid layers before the non-copper files";
     EXPECT_EQ(afterDelete, (std::vector<std::string>{"Board", "Paste", "Silk", "Mask", "Copper", "Layer 2", "N/C 1"}));
@@ -305,20 +287,22 @@ TEST(Win32GerberOut, WithAReportLogOpenItSaysWhyInWrappedParagraphs) {
     EditingWindow* w = OpenBoard("qv-gerber-log.pcb", kBoard);
     ASSERT_NE(w, nullptr);
     // File > Interactive Reports > Component Type/Value List opens the log.
-    RunSteps({MenuKey('i'), MenuKey('t')});
+    StartScript({MenuKey('i'), MenuKey('t')});
     ClickMenuBar(Hwnd(w->Frame), 0);
-    ASSERT_TRUE(PumpUntil([&] { return w->LogWindow != nullptr && StepsDone == 2; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return w->LogWindow != nullptr && ScriptDone == 2; }, 10000));
     PumpFor(500);
     std::string text;
-    RunSteps({MenuKey('g'), {[] { return FindWindowA(nullptr, "Quorvanta Gerber Error"); },
-                             [&](HWND box) {
-                                 text = TextOf(GetDlgItem(box, 0xFFFF));
-                                 EXPECT_EQ(WriteFramePng(box, TestOutputFolder() + "gerber-slave-window-box.png"), 1);
-                                 SendKey(VK_RETURN);
-                             }}});
+    auto readBox = [&](HWND box) {
+        text = TextOf(GetDlgItem(box, 0xFFFF));
+        EXPECT_EQ(WriteFramePng(box, TestOutputFolder() + "gerber-slave-window-box.png"), 1);
+        SendKey(VK_RETURN);
+    };
+    StartScript({MenuKey('g'),
+                 realinput::WhenShown("the error box", [] { return FindWindowA(nullptr, "Quorvanta Gerber Error"); },
+                                      readBox)});
     ClickMenuBar(Hwnd(w->Frame), 0);
-    PumpUntil([] { return StepsDone == Steps.size() && !FindWindowA(nullptr, "Quorvanta Gerber Error"); }, 10000);
-    ASSERT_EQ(StepsDone, 2u);
+    PumpUntil([] { return ScriptDone == Script.size() && !FindWindowA(nullptr, "Quorvanta Gerber Error"); }, 10000);
+    ASSERT_EQ(ScriptDone, 2u);
     EXPECT_EQ(text,
               "This function cannot be run with an active \"slave\" window.\n\nTo continue with processing, you must "
               "close the current slave window and re-invoke this function.");
@@ -347,45 +331,45 @@ TEST(Win32SavePixelImage, ThreePicturesAskSelectImageFirst) {
 
     // Escape in "Select Image": nothing is asked or saved.
     std::vector<std::string> names;
-    RunSteps({MenuKey('m'), WhenDialog("Select Image", [&](HWND dialog) {
-                  HWND list = FindWindowExA(dialog, nullptr, "ListBox", nullptr);
-                  const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-                  for (LRESULT i = 0; i < count; i++) {
-                      char name[64] = "";
-                      SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(name));
-                      names.push_back(name);
-                  }
-                  SendKey(VK_ESCAPE);
-              })});
+    StartScript({MenuKey('m'), WhenDialogUp("Select Image", [&](HWND dialog) {
+                     HWND list = FindWindowExA(dialog, nullptr, "ListBox", nullptr);
+                     const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+                     for (LRESULT i = 0; i < count; i++) {
+                         char name[64] = "";
+                         SendMessageA(list, LB_GETTEXT, WPARAM(i), LPARAM(name));
+                         names.push_back(name);
+                     }
+                     SendKey(VK_ESCAPE);
+                 })});
     ClickMenuBar(Hwnd(w->Frame), 0);
-    PumpUntil([] { return StepsDone == Steps.size() && !Dialog("Select Image"); }, 10000);
-    ASSERT_EQ(StepsDone, 2u);
+    PumpUntil([] { return ScriptDone == Script.size() && !Dialog("Select Image"); }, 10000);
+    ASSERT_EQ(ScriptDone, 2u);
     EXPECT_EQ(names, (std::vector<std::string>{"a.png", "b.png", "c.png"}));
     PumpFor(500);
     EXPECT_EQ(Dialog("Save As"), nullptr) << "no save dialog after Escape";
 
     // "b.png" clicked and confirmed: the save dialog proposes its name, and
     // what it saves is that picture.
-    RunSteps({MenuKey('m'),
-              WhenDialog("Select Image",
-                         [&](HWND dialog) {
-                             HWND list = FindWindowExA(dialog, nullptr, "ListBox", nullptr);
-                             RECT item{};
-                             SendMessageA(list, LB_GETITEMRECT, 1, LPARAM(&item));
-                             MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&item), 2);
-                             SendClickAt((item.left + item.right) / 2, (item.top + item.bottom) / 2);
-                             PumpFor(200);
-                             SendClickOn(FindWindowExA(dialog, nullptr, "Button", "&Confirm"));
-                         }),
-              WhenDialog("Save As", [&](HWND dialog) {
-                  PumpFor(500);
-                  proposed = TextOf(GetFocus());
-                  WriteFramePng(dialog, TestOutputFolder() + "save-pixel-image.png");
-                  SendKey(VK_RETURN);   // saved under the name proposed
-              })});
+    StartScript({MenuKey('m'),
+                 WhenDialogUp("Select Image",
+                              [&](HWND dialog) {
+                                  HWND list = FindWindowExA(dialog, nullptr, "ListBox", nullptr);
+                                  RECT item{};
+                                  SendMessageA(list, LB_GETITEMRECT, 1, LPARAM(&item));
+                                  MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&item), 2);
+                                  SendClickAt((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+                                  PumpFor(200);
+                                  SendClickOn(FindWindowExA(dialog, nullptr, "Button", "&Confirm"));
+                              }),
+                 WhenDialogUp("Save As", [&](HWND dialog) {
+                     PumpFor(500);
+                     proposed = TextOf(GetFocus());
+                     WriteFramePng(dialog, TestOutputFolder() + "save-pixel-image.png");
+                     SendKey(VK_RETURN);   // saved under the name proposed
+                 })});
     ClickMenuBar(Hwnd(w->Frame), 0);
-    PumpUntil([&] { return StepsDone == Steps.size() && Exists(saved); }, 15000);
-    ASSERT_EQ(StepsDone, 3u);
+    PumpUntil([&] { return ScriptDone == Script.size() && Exists(saved); }, 15000);
+    ASSERT_EQ(ScriptDone, 3u);
     EXPECT_EQ(proposed, "b.png");
     PumpFor(500);
     const std::string png = ReadWhole(saved);

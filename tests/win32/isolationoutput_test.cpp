@@ -46,23 +46,6 @@ const char kBoard[] =
     "Layer:: Type:2 Screen:+FF0000 Print:+000000 Name:Top\r\n\r\n"
     "Line:: Layer:\"Top\" Width:.010000\" Vertices:1,1;2,1\r\n\r\nEND OF FILE\r\n";
 
-struct DialogStep {
-    std::string caption;
-    std::function<void(HWND)> action;
-};
-std::vector<DialogStep> Steps;
-size_t StepsDone = 0;
-
-void CALLBACK StepTick(HWND, UINT, UINT_PTR timer, DWORD) {
-    if (StepsDone >= Steps.size()) {
-        KillTimer(nullptr, timer);
-        return;
-    }
-    HWND dialog = FindWindowA("#32770", Steps[StepsDone].caption.c_str());
-    if (!dialog || !IsWindowVisible(dialog)) return;
-    Steps[StepsDone++].action(dialog);
-}
-
 void Click(HWND dialog, int id) { SendMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 
 // Selects the layer combo's entry of the layer number.
@@ -103,41 +86,37 @@ TEST(Win32IsolationOutput, DialogRefusesAForeignNameThenWritesTheTopFile) {
     ASSERT_NE(top, nullptr);
     const int topLayer = top->value;
     std::string firstName, refusal;
-    Steps = {
-        {"Isolation Output",
-         [&](HWND dialog) {
-             char text[128];
-             GetDlgItemTextA(dialog, 4721, text, sizeof text);
-             firstName = text;
-             EXPECT_EQ(IsDlgButtonChecked(dialog, 4758), BST_CHECKED) << "HPGL on first use";
-             Click(dialog, 4759);   // CNC G-codes: the names take ".cnc"
-             SetDlgItemTextA(dialog, 4757, folder.c_str());
-             Click(dialog, 4720);
-             SelectLayer(dialog, 4723, topLayer);
-             SetDlgItemTextA(dialog, 4731, "..\\evil.cnc");
-             Click(dialog, 4730);
-             RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-             PumpFor(150);
-             EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-isolation-output.png"), 1);
-             PostMessageA(dialog, WM_COMMAND, 4701, 0);
-         }},
-        {"Isolation Output Error",
-         [&](HWND box) {
-             char text[512];
-             GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-             refusal = text;
-             PostMessageA(box, WM_COMMAND, IDOK, 0);
-         }},
-        {"Isolation Output",
-         [&](HWND dialog) {
-             Click(dialog, 4730);   // the bottom row off: its name is not used
-             PostMessageA(dialog, WM_COMMAND, 4701, 0);
-         }},
+    auto fillIn = [&](HWND dialog) {
+        char text[128];
+        GetDlgItemTextA(dialog, 4721, text, sizeof text);
+        firstName = text;
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 4758), BST_CHECKED) << "HPGL on first use";
+        Click(dialog, 4759);   // CNC G-codes: the names take ".cnc"
+        SetDlgItemTextA(dialog, 4757, folder.c_str());
+        Click(dialog, 4720);
+        SelectLayer(dialog, 4723, topLayer);
+        SetDlgItemTextA(dialog, 4731, "..\\evil.cnc");
+        Click(dialog, 4730);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpFor(150);
+        EXPECT_EQ(WriteFramePng(dialog, TestOutputFolder() + "dialog-isolation-output.png"), 1);
+        PostMessageA(dialog, WM_COMMAND, 4701, 0);
     };
-    StepsDone = 0;
-    SetTimer(nullptr, 0, 100, StepTick);
+    auto readRefusal = [&](HWND box) {
+        char text[512];
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        refusal = text;
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    };
+    auto confirmTopOnly = [&](HWND dialog) {
+        Click(dialog, 4730);   // the bottom row off: its name is not used
+        PostMessageA(dialog, WM_COMMAND, 4701, 0);
+    };
+    realinput::StartScript({realinput::WhenDialogUp("Isolation Output", fillIn),
+                            realinput::WhenDialogUp("Isolation Output Error", readRefusal),
+                            realinput::WhenDialogUp("Isolation Output", confirmTopOnly)});
     EXPECT_EQ(DispatchGraphicCommand(w, CMD_BLOCK_ISOLATION_OUTPUT, kSourceKey), 1);
-    EXPECT_EQ(StepsDone, 3u);
+    EXPECT_EQ(realinput::ScriptDone, 3u);
     EXPECT_EQ(firstName, "qv-isoout-amp-t.plt") << "the board's name, HPGL";
     EXPECT_NE(refusal.find("evil.cnc"), std::string::npos) << refusal;
 

@@ -4,8 +4,10 @@
 // programs as it starts its own, but does not wait for them: each run ends
 // by making a marker file that the test looks for. A run is started without
 // waiting, so that the menus and dialogs it opens run their modal loops on
-// this thread; a StepScript on a timer drives what follows. Also: the
-// KiCad demo boards converted to native text by tests/nets/kicad_to_native.py.
+// this thread; a script of Steps on a thread timer drives what follows (the
+// one step runner of the Windows tests, also where the steps send their
+// input themselves). Also: the KiCad demo boards converted to native text
+// by tests/nets/kicad_to_native.py.
 #pragma once
 
 #include <windows.h>
@@ -141,6 +143,20 @@ inline std::string WaitingFor() { return ScriptDone < Script.size() ? Script[Scr
 inline HWND DialogUp(const char* caption) {
     HWND dialog = FindWindowA("#32770", caption);
     return dialog && IsWindowVisible(dialog) ? dialog : nullptr;
+}
+
+// A step that waits until `find` answers a visible window and hands that
+// window to `act`.
+inline Step WhenShown(std::string name, std::function<HWND()> find, std::function<void(HWND)> act) {
+    return {std::move(name), [find] {
+                HWND window = find();
+                return window && IsWindowVisible(window);
+            },
+            [find, act] { act(find()); }};
+}
+// A step that waits for the dialog with the caption and hands it to `act`.
+inline Step WhenDialogUp(const std::string& caption, std::function<void(HWND)> act) {
+    return WhenShown("the " + caption + " dialog", [caption] { return DialogUp(caption.c_str()); }, std::move(act));
 }
 
 // ---- The KiCad demo boards

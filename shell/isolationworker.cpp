@@ -1,5 +1,7 @@
-// The flood and isolation runs as the window's worker: their Progress rows,
-// cancel flag and question go through the worker's channels.
+// The flood and isolation runs on the window's worker: what the engine asks
+// of the shell (isolationcalls.h: Progress rows, cancel flag, questions and
+// failures) goes through the worker's channels, and the Block menu starts
+// a run here (commands/isolationruns.h).
 #include "isolation/isolationcalls.h"
 
 #include <string>

@@ -128,12 +128,12 @@ struct GuiderControls {
     std::atomic<int32_t> Calibrating;     // the "Calibrate" button reads otherwise ("Abort")
     char Resolution[32];                  // "Resolution:" text, arc-seconds per pixel
     WindowHandle FrameStatus;             // the frame status of the tab shown; null on the Setup tab
-    WindowHandle CalibrationStatus;       // 6290
-    WindowHandle CalibrateButton;         // 6241
+    WindowHandle CalibrationStatus;       // GUIDER_CALIBRATION_STATUS
+    WindowHandle CalibrateButton;         // GUIDER_CALIBRATE
     WindowHandle RaPosition[2], DecPosition[2];   // "X Pos:"/"Current", "Y Pos:"/"Current"
     WindowHandle RaAverage, DecAverage;   // "Average"
-    WindowHandle RateField, AngleField, BacklashField;   // 6152, 6150, 6146
-    WindowHandle Dialog;                  // holds the direction icons 6230-6233
+    WindowHandle RateField, AngleField, BacklashField;   // GUIDER_RATE, GUIDER_ANGLE, GUIDER_BACKLASH
+    WindowHandle Dialog;                  // holds the direction icons GUIDER_NORTH to GUIDER_WEST
     WindowHandle FrameView;               // the guide image view of the tab shown; null on the Setup tab
     WindowHandle LowLevel[2], HighLevel[2];   // "Z min:"/"Bright" low, "Z max:"/"Bright" high
     WindowHandle RaChart, DecChart;       // the error charts while the Guide tab shows them
@@ -178,7 +178,7 @@ struct CameraWindowState {
     WindowHandle SequenceCountCombo, SequenceProgressText, ExposureProgressText;
     CameraDriverEntryPoints DriverEntryPoints;
     PixelBuffer* SimulatedSource;
-    int32_t SequenceNumberShown;   // the frame number shown in 6424 (names "SimCam-nnn.fit")
+    int32_t SequenceNumberShown;   // the frame number shown in CAMERA_SEQUENCE_PROGRESS_TEXT (names "SimCam-nnn.fit")
     int32_t SaveAsDarkFrames;      // the Save As list shows "Raw Dark Frame"
     PixelBuffer* HandedGuideFrame; // the focus subframe handed on (swapped with GuideFrameA)
     // What the window's controls say, written by the window thread for the

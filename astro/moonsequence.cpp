@@ -13,6 +13,7 @@
 #include "core/textscan.h"
 #include "pixel/colourtone.h"
 #include "platform/file.h"
+#include "resources/astro.rh"
 
 std::vector<double> ReadMoonNumbers(const char* text, int count, bool signedValues) {
     std::vector<double> numbers(size_t(count), 0.0);
@@ -51,7 +52,7 @@ void ReadMoonSequenceNumbers(MoonSequenceParams& p, const char* radius, const ch
 int MoonSequenceParamsError(const MoonSequenceParams& p) {
     constexpr double kLargestSide = 65535;
     for (double side : {p.sizeX, p.sizeY})
-        if (!(side >= 1 && side <= kLargestSide)) return 4402;
+        if (!(side >= 1 && side <= kLargestSide)) return MOON_SIZE;
     return 0;
 }
 

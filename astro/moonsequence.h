@@ -35,7 +35,7 @@ std::vector<double> ReadMoonNumbers(const char* text, int count, bool signedValu
 void ReadMoonSequenceNumbers(MoonSequenceParams& p, const char* radius, const char* midCentre, const char* skew,
                              const char* size, const char* scale);
 
-// The field a run cannot start with: 4402 (the image size) when either side
+// The field a run cannot start with: MOON_SIZE (the image size) when either side
 // is below one pixel or larger than an image can be; 0 when the parameters
 // can run.
 int MoonSequenceParamsError(const MoonSequenceParams& p);

@@ -25,8 +25,10 @@
 #include "platform/file.h"
 #include "platform/pause.h"
 #include "render/screendevice.h"
+#include "resources/astro.rh"
 
-const int kMoonFieldControls[kMoonFieldCount] = {4625, 4642, 4644, 4646, 4648};
+const int kMoonFieldControls[kMoonFieldCount] = {MOON_PROGRESS_STATE, MOON_SOURCE_NAME, MOON_CENTRE, MOON_SKEW_AMOUNT,
+                                                 MOON_TARGET_NAME};
 
 namespace {
 

@@ -25,11 +25,11 @@ constexpr uint32_t kMoonRunStop = 3;      // set by the dialog: stop at the next
 
 // The dialog's progress texts, by their control.
 enum MoonField : int {
-    kMoonStatusField,   // 4625 status
-    kMoonSourceField,   // 4642 "Source File Name:"
-    kMoonCentreField,   // 4644 "Center Point:"
-    kMoonSkewField,     // 4646 "Skew Amount:"
-    kMoonTargetField,   // 4648 "Target File Name:"
+    kMoonStatusField,   // MOON_PROGRESS_STATE
+    kMoonSourceField,   // MOON_SOURCE_NAME "Source File Name:"
+    kMoonCentreField,   // MOON_CENTRE "Center Point:"
+    kMoonSkewField,     // MOON_SKEW_AMOUNT "Skew Amount:"
+    kMoonTargetField,   // MOON_TARGET_NAME "Target File Name:"
     kMoonFieldCount,
 };
 extern const int kMoonFieldControls[kMoonFieldCount];

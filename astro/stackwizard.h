@@ -26,12 +26,12 @@ constexpr int kStackRoleFlat = 4;
 constexpr int kStackRoleLight = 0x10;
 
 // Option bits ("Astro Open Flags") and the check boxes that carry them.
-constexpr int kStackUseFlatField = 0x01;      // 1942
-constexpr int kStackRemoveDeviants = 0x02;    // 1944
-constexpr int kStackDerotation = 0x04;        // 1943
-constexpr int kStackSkewAlignment = 0x08;     // 1945
-constexpr int kStackStarTrails = 0x10;        // 1939
-constexpr int kStackColorMatrix = 0x20;       // 1954
+constexpr int kStackUseFlatField = 0x01;      // STACK_USE_FLAT_FIELD
+constexpr int kStackRemoveDeviants = 0x02;    // STACK_REMOVE_DEVIANTS
+constexpr int kStackDerotation = 0x04;        // STACK_DEROTATION
+constexpr int kStackSkewAlignment = 0x08;     // STACK_SKEW_ALIGNMENT
+constexpr int kStackStarTrails = 0x10;        // STACK_STAR_TRAILS
+constexpr int kStackColorMatrix = 0x20;       // STACK_COLOR_MATRIX
 
 // Texts of the "&Next" button.
 extern const char* const kStackNextText;     // "Next"
@@ -44,8 +44,8 @@ struct StackWizard {
     int32_t StackStep = kStackStepDark;
     int options = 0;                  // kStack... option bits
     std::vector<std::string> log;
-    std::string stepText;             // static 1421
-    std::string nextText;             // button 1949
+    std::string stepText;             // static STACK_STEP_TEXT
+    std::string nextText;             // button STACK_NEXT
     bool nextEnabled = true;
     bool hasDark = false;             // the preview holds DarkFrameItem
     bool hasFlat = false;             // ... FlatFieldItem

@@ -10,7 +10,7 @@
 struct EditingWindow;
 
 struct ParameterNameFields {
-    std::string text[10];   // edits 2510 to 2519
+    std::string text[10];   // edits COMPONENT_FIELD(0) to COMPONENT_FIELD(9)
 };
 
 // The dialog's texts for a document of the editor kind (3 a schematic).

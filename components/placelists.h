@@ -15,7 +15,7 @@
 
 struct EditingWindow;
 
-// The dialog's ten parameter fields: P0 (the name, field 2510) to P9.
+// The dialog's ten parameter fields: P0 (the name, field COMPONENT_FIELD(0)) to P9.
 struct PlaceFields {
     std::string text[10];
 };

@@ -77,15 +77,15 @@ enum CamApertureChoice { kCamChoiceRound = 0, kCamChoiceSquare = 1, kCamChoiceRe
 // What the four prompts show and what the user confirmed. Numbers are the
 // edit fields' texts; a fraction may be written as two numbers and a slash.
 struct CamPromptFields {
-    char digits[32];        // 1855: implicit fraction (or integer) digits
-    int incremental;        // 1851 checked (else 1850)
-    int trailing;           // 1853 checked (else 1852)
-    int defaultsForAll;     // 1848 / 1868
-    char xMils[32];         // 1820
-    char yMils[32];         // 1830
-    int apertureChoice;     // 1840, 1841, 1842: CamApertureChoice
-    char diameterMils[32];  // 1861
-    char shownText[1004];   // 1810 / 1860: the block or line that asks
+    char digits[32];        // CAM_FRACTION_DIGITS: implicit fraction (or integer) digits
+    int incremental;        // CAM_INCREMENTAL checked (else CAM_ABSOLUTE)
+    int trailing;           // CAM_TRAILING_ZEROS checked (else CAM_LEADING_ZEROS)
+    int defaultsForAll;     // CAM_GERBER_DEFAULTS / CAM_DRILL_DEFAULTS
+    char xMils[32];         // CAM_APERTURE_X_MILS
+    char yMils[32];         // CAM_APERTURE_Y_MILS
+    int apertureChoice;     // CAM_APERTURE_ROUND, CAM_APERTURE_SQUARE, CAM_APERTURE_RECTANGLE: CamApertureChoice
+    char diameterMils[32];  // CAM_TOOL_DIAMETER_MILS
+    char shownText[1004];   // CAM_APERTURE_TEXT / CAM_TOOL_TEXT: the block or line that asks
 };
 
 // The fields a prompt starts with for the state's dialog command.

@@ -12,6 +12,7 @@
 #include "core/cell.h"
 #include "core/editwindow.h"
 #include "isolation/output.h"
+#include "resources/isolation.rh"
 
 constexpr int kIsolationFileRows = 4;   // drill, top, bottom, route
 
@@ -113,10 +114,10 @@ struct IsoOutView {
 void ReadIsoOutView(Cell* dataFile, IsoOutView* v);
 
 // The view's tabs: kinds 0 general, 1 drill, 2 top, 3 bottom, 4 route, 5 a
-// milling file; the controls of kind k carry the ids 4096 + 256 k + n.
+// milling file; the controls of kind k carry the ids ISOOUT_CONTROL(k, n).
 constexpr int kIsoOutKinds = 16;
 constexpr int kIsoOutMillKind = 5;
-inline int IsoOutControl(int kind, int n) { return 4096 + 256 * kind + n; }
+inline int IsoOutControl(int kind, int n) { return ISOOUT_CONTROL(kind, n); }
 
 struct IsoOutTab {
     std::string name;

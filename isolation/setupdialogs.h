@@ -8,37 +8,39 @@
 #include "core/cell.h"
 #include "core/editwindow.h"
 #include "dialogs/dialogvalues.h"
+#include "resources/isolation.rh"
+#include "resources/layercombo.rh"
 
 // "FloodFill" controls.
-constexpr int kFloodLineField = 4510;
-constexpr int kFloodToLineField = 4520;
-constexpr int kFloodToPadField = 4530;
-constexpr int kFloodHatchGridField = 4540;
-constexpr int kFloodColdSignalCombo = 4560;
-constexpr int kFloodHotSignalCombo = 4570;
-constexpr int kFloodSourceList = 4580;
-constexpr int kFloodTargetCombo = 9800;
-constexpr int kFloodFillButton = 4951;    // answers 1
-constexpr int kHatchFillButton = 4952;    // answers 2
+constexpr int kFloodLineField = FLOOD_LINE_FIELD;
+constexpr int kFloodToLineField = FLOOD_TO_LINE_FIELD;
+constexpr int kFloodToPadField = FLOOD_TO_PAD_FIELD;
+constexpr int kFloodHatchGridField = FLOOD_HATCH_GRID_FIELD;
+constexpr int kFloodColdSignalCombo = FLOOD_COLD_SIGNAL_COMBO;
+constexpr int kFloodHotSignalCombo = FLOOD_HOT_SIGNAL_COMBO;
+constexpr int kFloodSourceList = FLOOD_SOURCE_LIST;
+constexpr int kFloodTargetCombo = LAYER_COMBO;
+constexpr int kFloodFillButton = FLOOD_FILL_BUTTON;    // answers 1
+constexpr int kHatchFillButton = HATCH_FILL_BUTTON;    // answers 2
 
 // "TrackIsolation" controls: the top group's ids; the bottom group's are
 // kIsolationBottomOffset higher.
-constexpr int kIsolationPassField = 4610;
-constexpr int kIsolationToolField = 4611;
-constexpr int kIsolationOverlapField = 4612;
-constexpr int kIsolationClearanceField = 4613;
-constexpr int kIsolationFloodToolField = 4614;
-constexpr int kIsolationFloodOverlapField = 4615;
-constexpr int kIsolationFloodClearanceField = 4616;
-constexpr int kIsolationAngleField = 4617;
-constexpr int kIsolationSignalCombo = 4618;
-constexpr int kIsolationTargetCombo = 4619;
-constexpr int kIsolationSourceList = 4629;
-constexpr int kIsolationBottomOffset = 20;
-constexpr int kIsolationTopButton = 4601;      // answers 1
-constexpr int kIsolationBottomButton = 4602;   // answers 2
-constexpr int kIsolationConfirmButton = 4603;  // answers 3, both sides
-constexpr int kIsolationButtonBase = 4600;
+constexpr int kIsolationPassField = ISOLATION_PASS_FIELD;
+constexpr int kIsolationToolField = ISOLATION_TOOL_FIELD;
+constexpr int kIsolationOverlapField = ISOLATION_OVERLAP_FIELD;
+constexpr int kIsolationClearanceField = ISOLATION_CLEARANCE_FIELD;
+constexpr int kIsolationFloodToolField = ISOLATION_FLOOD_TOOL_FIELD;
+constexpr int kIsolationFloodOverlapField = ISOLATION_FLOOD_OVERLAP_FIELD;
+constexpr int kIsolationFloodClearanceField = ISOLATION_FLOOD_CLEARANCE_FIELD;
+constexpr int kIsolationAngleField = ISOLATION_ANGLE_FIELD;
+constexpr int kIsolationSignalCombo = ISOLATION_SIGNAL_COMBO;
+constexpr int kIsolationTargetCombo = ISOLATION_TARGET_COMBO;
+constexpr int kIsolationSourceList = ISOLATION_SOURCE_LIST;
+constexpr int kIsolationBottomOffset = ISOLATION_BOTTOM_OFFSET;
+constexpr int kIsolationTopButton = ISOLATION_TOP_BUTTON;      // answers 1
+constexpr int kIsolationBottomButton = ISOLATION_BOTTOM_BUTTON;   // answers 2
+constexpr int kIsolationConfirmButton = ISOLATION_CONFIRM_BUTTON;  // answers 3, both sides
+constexpr int kIsolationButtonBase = ISOLATION_BUTTON_BASE;
 
 // Finds or makes the FloodFill record, completes it and fills the values.
 // 0 when the window has no document or the pool gives out.

@@ -33,23 +33,15 @@
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "platform/threadend.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/astro.rh"
+#include "resources/camerawindow.rh"
 
 namespace {
 
-constexpr int kTabControl = 6000, kExposureList = 6012;
-constexpr int kPixelSizeLabel = 6114, kCameraType = 6111, kPixelCount = 6113, kPixelSize = 6115, kColourFormat = 6119;
-constexpr int kDiameter = 6121, kFocalLength = 6123, kFocalRatio = 6125, kResolution = 6127;
-constexpr int kCountList = 6131;
-constexpr int kGainLists[4] = {6134, 6137, 6140, 6143};   // RA integral, RA derivative, Dec integral, Dec derivative
-constexpr int kBacklash = 6146, kNullZone = 6148, kAngle = 6150, kRate = 6152;
-constexpr int kInvertRa = 6160, kInvertDec = 6161, kDither = 6167, kHideTips = 6195, kHideTipsMirror = 39317;
-constexpr int kFirstDirection = 6230, kLastDirection = 6233;   // North, South, East, West
-constexpr int kCalibrate = 6241, kSelectStar = 6242, kCalibrationStatus = 6290;
-constexpr int kAutoexpose[2] = {6298, 6398}, kAutoguide[2] = {6299, 6399};
-constexpr int kRaChart = 6311, kDecChart = 6312;
-constexpr int kEscape = 39320;
+constexpr int kGainLists[4] = {GUIDER_RA_INTEGRAL, GUIDER_RA_DERIVATIVE, GUIDER_DEC_INTEGRAL, GUIDER_DEC_DERIVATIVE};   // RA integral, RA derivative, Dec integral, Dec derivative
+constexpr int kAutoexpose[2] = {GUIDER_STAR_AUTOEXPOSE, GUIDER_GUIDE_AUTOEXPOSE}, kAutoguide[2] = {GUIDER_STAR_AUTOGUIDE, GUIDER_GUIDE_AUTOGUIDE};
 constexpr UINT kCursorQuestion = 4000;       // the graphic window asks whether the cross-hair is on
-constexpr int kCameraWindowColour = 6119;    // the camera window's "Color Format:"
 constexpr int kTabSetup = 0, kTabStar = 1, kTabGuide = 2;
 constexpr COLORREF kChartBackground = RGB(0x3F, 0x3F, 0x3F), kChartPen = RGB(0xAA, 0xAA, 0xAA);
 constexpr double kChartSpan = 8;             // arc-seconds across a chart
@@ -80,7 +72,7 @@ CameraSlot* GuiderSlotOf(GuiderDialog* d) {
 // ---- Tabs
 
 template <typename Visit> void ForTabControls(HWND dialog, int tab, Visit visit) {
-    for (int id = 6100 + 100 * tab; id <= 6199 + 100 * tab; id++)
+    for (int id = GUIDER_TAB_FIRST(tab); id <= GUIDER_TAB_LAST(tab); id++)
         if (HWND c = GetDlgItem(dialog, id)) visit(c);
 }
 
@@ -88,16 +80,16 @@ template <typename Visit> void ForTabControls(HWND dialog, int tab, Visit visit)
 void AimGuiderControls(HWND dialog, GuiderDialog* d) {
     GuiderControls& g = d->state->Guider;
     const bool star = d->tab == kTabStar, guide = d->tab == kTabGuide;
-    g.FrameStatus = star ? Control(dialog, 6291) : guide ? Control(dialog, 6391) : nullptr;
-    g.FrameView = star ? Control(dialog, 6210) : guide ? Control(dialog, 6310) : nullptr;
-    g.RaChart = guide ? Control(dialog, kRaChart) : nullptr;
-    g.DecChart = guide ? Control(dialog, kDecChart) : nullptr;
+    g.FrameStatus = star ? Control(dialog, GUIDER_STAR_STATUS) : guide ? Control(dialog, GUIDER_GUIDE_STATUS) : nullptr;
+    g.FrameView = star ? Control(dialog, GUIDER_STAR_FRAME) : guide ? Control(dialog, GUIDER_GUIDE_FRAME) : nullptr;
+    g.RaChart = guide ? Control(dialog, GUIDER_RA_CHART) : nullptr;
+    g.DecChart = guide ? Control(dialog, GUIDER_DEC_CHART) : nullptr;
 }
 
 // Shows the controls of the tab now selected and fits the tab control and
 // the dialog to the lowest of them.
 void ShowTab(HWND dialog, GuiderDialog* d) {
-    HWND tabs = GetDlgItem(dialog, kTabControl);
+    HWND tabs = GetDlgItem(dialog, GUIDER_TABS);
     int tab = int(SendMessageA(tabs, TCM_GETCURSEL, 0, 0));
     if (tab < 0 || tab > kTabGuide) return;
     d->tab = tab;
@@ -157,25 +149,25 @@ void ShowAngle(HWND dialog, double turns) {
     char text[32];
     double degrees = std::isfinite(turns) ? turns * 360 : 0;
     std::snprintf(text, sizeof text, "%.0f\xB0", degrees);
-    SetDlgItemTextA(dialog, kAngle, text);
+    SetDlgItemTextA(dialog, GUIDER_ANGLE, text);
 }
 
 // The camera and telescope data of the Setup tab; the resolution is also
 // what the calibration works with.
 void ShowCameraData(HWND dialog, CameraWindowState* s, const CameraSlot& slot) {
     GuiderCameraTexts t = GuiderCameraTextsOf(slot);
-    SetDlgItemTextA(dialog, kPixelSizeLabel, "Pixel Size (\xB5m):");
-    SetDlgItemTextA(dialog, kCameraType, slot.Name);
-    SetDlgItemTextA(dialog, kPixelCount, t.pixelCount.c_str());
-    SetDlgItemTextA(dialog, kPixelSize, t.pixelSize.c_str());
+    SetDlgItemTextA(dialog, GUIDER_PIXEL_SIZE_LABEL, "Pixel Size (\xB5m):");
+    SetDlgItemTextA(dialog, GUIDER_CAMERA_TYPE, slot.Name);
+    SetDlgItemTextA(dialog, GUIDER_PIXEL_COUNT, t.pixelCount.c_str());
+    SetDlgItemTextA(dialog, GUIDER_PIXEL_SIZE, t.pixelSize.c_str());
     char colour[64] = "N/A";
     if (HWND camera = reinterpret_cast<HWND>(s->Dialog))
-        if (GetDlgItemTextA(camera, kCameraWindowColour, colour, sizeof colour) == 0) std::snprintf(colour, sizeof colour, "N/A");
-    SetDlgItemTextA(dialog, kColourFormat, colour);
-    SetDlgItemTextA(dialog, kDiameter, t.diameter.c_str());
-    SetDlgItemTextA(dialog, kFocalLength, t.focalLength.c_str());
-    SetDlgItemTextA(dialog, kFocalRatio, t.focalRatio.c_str());
-    SetDlgItemTextA(dialog, kResolution, t.resolution.c_str());
+        if (GetDlgItemTextA(camera, CAMERA_COLOUR_FORMAT, colour, sizeof colour) == 0) std::snprintf(colour, sizeof colour, "N/A");
+    SetDlgItemTextA(dialog, GUIDER_COLOUR_FORMAT, colour);
+    SetDlgItemTextA(dialog, GUIDER_DIAMETER, t.diameter.c_str());
+    SetDlgItemTextA(dialog, GUIDER_FOCAL_LENGTH, t.focalLength.c_str());
+    SetDlgItemTextA(dialog, GUIDER_FOCAL_RATIO, t.focalRatio.c_str());
+    SetDlgItemTextA(dialog, GUIDER_RESOLUTION, t.resolution.c_str());
     CopyCameraText(s->Guider.Resolution, t.resolution.c_str());
 }
 
@@ -189,7 +181,7 @@ void EndManualMove(HWND dialog, GuiderDialog* d) {
     if (!pressed) return;
     s->PressedGuideButton = nullptr;   // first: releasing the capture below comes back here
     GuideRelay(s, s->GuiderSlot, kGuideAllOff);
-    ShowGuideIcon(Handle(dialog), GetDlgCtrlID(pressed) - (kFirstDirection - 1), kGuideIconRest);
+    ShowGuideIcon(Handle(dialog), GetDlgCtrlID(pressed) - (GUIDER_NORTH - 1), kGuideIconRest);
     ClipCursor(nullptr);
     if (GetCapture() == dialog) ReleaseCapture();
 }
@@ -197,7 +189,7 @@ void EndManualMove(HWND dialog, GuiderDialog* d) {
 void StartManualMove(HWND dialog, GuiderDialog* d, int id) {
     CameraWindowState* s = d->state;
     EndManualMove(dialog, d);
-    int button = id - (kFirstDirection - 1);
+    int button = id - (GUIDER_NORTH - 1);
     GuideRelay(s, s->GuiderSlot, button);
     HWND icon = GetDlgItem(dialog, id);
     s->PressedGuideButton = Handle(icon);
@@ -220,50 +212,50 @@ BOOL Init(HWND dialog, CameraWindowState* s) {
         GetWindowRect(parent, &p);
         SetWindowPos(dialog, nullptr, p.left + 2, p.top + 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    HWND tabs = GetDlgItem(dialog, kTabControl);
+    HWND tabs = GetDlgItem(dialog, GUIDER_TABS);
     for (int t = 0; t < 3; t++) AddTab(tabs, t, kTabNames[t]);
     SendMessageA(tabs, TCM_SETMINTABWIDTH, 0, 32);
     // Beneath its pages' controls, so that the guide views drawn from the
     // back buffer are not taken as covered by it.
     SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageA(tabs, TCM_SETCURSEL, 0, 0);
-    ShowControlRange(dialog, 6200, 7000, false);
+    ShowControlRange(dialog, GUIDER_TAB_FIRST(kTabStar), GUIDER_IDS_END, false);
     std::fill(std::begin(s->RaErrorHistory), std::end(s->RaErrorHistory), 0.0f);
     std::fill(std::begin(s->DecErrorHistory), std::end(s->DecErrorHistory), 0.0f);
 
     GuiderControls& g = s->Guider;
     g.Autoexpose = g.Autoguide = g.Calibrating = 0;
     g.Dialog = Handle(dialog);
-    g.CalibrationStatus = Control(dialog, kCalibrationStatus);
-    g.CalibrateButton = Control(dialog, kCalibrate);
-    g.RaPosition[0] = Control(dialog, 6223), g.RaPosition[1] = Control(dialog, 6323);
-    g.DecPosition[0] = Control(dialog, 6225), g.DecPosition[1] = Control(dialog, 6325);
-    g.RaAverage = Control(dialog, 6327), g.DecAverage = Control(dialog, 6329);
-    g.LowLevel[0] = Control(dialog, 6296), g.LowLevel[1] = Control(dialog, 6396);
-    g.HighLevel[0] = Control(dialog, 6294), g.HighLevel[1] = Control(dialog, 6394);
-    g.RateField = Control(dialog, kRate), g.AngleField = Control(dialog, kAngle);
-    g.BacklashField = Control(dialog, kBacklash);
+    g.CalibrationStatus = Control(dialog, GUIDER_CALIBRATION_STATUS);
+    g.CalibrateButton = Control(dialog, GUIDER_CALIBRATE);
+    g.RaPosition[0] = Control(dialog, GUIDER_STAR_X), g.RaPosition[1] = Control(dialog, GUIDER_RA_CURRENT);
+    g.DecPosition[0] = Control(dialog, GUIDER_STAR_Y), g.DecPosition[1] = Control(dialog, GUIDER_DEC_CURRENT);
+    g.RaAverage = Control(dialog, GUIDER_RA_AVERAGE), g.DecAverage = Control(dialog, GUIDER_DEC_AVERAGE);
+    g.LowLevel[0] = Control(dialog, GUIDER_STAR_LOW), g.LowLevel[1] = Control(dialog, GUIDER_GUIDE_LOW);
+    g.HighLevel[0] = Control(dialog, GUIDER_STAR_HIGH), g.HighLevel[1] = Control(dialog, GUIDER_GUIDE_HIGH);
+    g.RateField = Control(dialog, GUIDER_RATE), g.AngleField = Control(dialog, GUIDER_ANGLE);
+    g.BacklashField = Control(dialog, GUIDER_BACKLASH);
 
     CameraSlot* slot = GuiderSlotOf(d);
     if (slot) {
         int exposure = GuideExposureIndex(slot->GuideExposure);
-        FillList(dialog, kExposureList, kGuideExposureCount, ExposureText, exposure);
+        FillList(dialog, GUIDER_EXPOSURE_LIST, kGuideExposureCount, ExposureText, exposure);
         slot->GuideExposure = float(ParseReal(kGuideExposureTexts[exposure]));
         ShowCameraData(dialog, s, *slot);
         ShowAngle(dialog, slot->CameraAngle);
     }
     LoadGuiderSettings(s);
-    FillList(dialog, kCountList, 16, CountText, s->IntegrationCount - 1);
+    FillList(dialog, GUIDER_COUNT_LIST, 16, CountText, s->IntegrationCount - 1);
     const float gains[4] = {s->RaIntegralGain, s->RaDerivativeGain, s->DecIntegralGain, s->DecDerivativeGain};
     for (int i = 0; i < 4; i++) FillList(dialog, kGainLists[i], kGuideGainCount, GainText, GuideGainIndex(gains[i]));
-    SetRealField(dialog, kRate, s->GuideRate, 3);
-    SetRealField(dialog, kBacklash, s->DecBacklash, 1);
-    SetRealField(dialog, kNullZone, s->NullZone, 3);
-    CheckDlgButton(dialog, kDither, (s->GuiderFlags & kGuiderDither) ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, kInvertRa, (s->GuiderFlags & kGuiderInvertRa) ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, kInvertDec, (s->GuiderFlags & kGuiderInvertDec) ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, kHideTipsMirror, BST_CHECKED);
-    CheckDlgButton(dialog, kHideTips, BST_CHECKED);
+    SetRealField(dialog, GUIDER_RATE, s->GuideRate, 3);
+    SetRealField(dialog, GUIDER_BACKLASH, s->DecBacklash, 1);
+    SetRealField(dialog, GUIDER_NULL_ZONE, s->NullZone, 3);
+    CheckDlgButton(dialog, GUIDER_DITHER, (s->GuiderFlags & kGuiderDither) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, GUIDER_INVERT_RA, (s->GuiderFlags & kGuiderInvertRa) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, GUIDER_INVERT_DEC, (s->GuiderFlags & kGuiderInvertDec) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, BST_CHECKED);
+    CheckDlgButton(dialog, GUIDER_HIDE_TIPS, BST_CHECKED);
     RegisterHoverHelp(dialog, 1);
     ShowTab(dialog, d);
     if (!StartGuiderThreads(s)) ErrorBeep();   // the dialog still shows and stores the parameters
@@ -346,7 +338,7 @@ void SetFlag(CameraWindowState* s, uint32_t bit, bool on) {
 }
 
 BOOL OnCommand(HWND dialog, GuiderDialog* d, int id, int code) {
-    if (id == IDCANCEL || id == kEscape) {
+    if (id == IDCANCEL || id == DLG_ESCAPE) {
         if (d->closing) return TRUE;   // a second close while the first waits for the threads
         Shut(dialog);
         DestroyWindow(dialog);
@@ -358,12 +350,12 @@ BOOL OnCommand(HWND dialog, GuiderDialog* d, int id, int code) {
     const int slotIndex = s->GuiderSlot;
     const bool checked = IsDlgButtonChecked(dialog, id) == BST_CHECKED;
     switch (id) {
-    case kExposureList:
+    case GUIDER_EXPOSURE_LIST:
         if (code != CBN_SELCHANGE || Selection(dialog, id) < 0) return TRUE;
         slot->GuideExposure = float(ParseReal(kGuideExposureTexts[Selection(dialog, id)]));
         DropDarkFrame(s, slotIndex);   // the next guide frame loads the dark of the new exposure
         return TRUE;
-    case kCountList:
+    case GUIDER_COUNT_LIST:
         if (code != CBN_SELCHANGE || Selection(dialog, id) < 0) return TRUE;
         s->IntegrationCount = Selection(dialog, id) + 1;
         SaveGuiderSettings(s);
@@ -381,39 +373,39 @@ BOOL OnCommand(HWND dialog, GuiderDialog* d, int id, int code) {
         SaveGuiderSettings(s);
         return TRUE;
     }
-    case kBacklash:
-    case kNullZone:
-    case kRate: {
+    case GUIDER_BACKLASH:
+    case GUIDER_NULL_ZONE:
+    case GUIDER_RATE: {
         // Only what the user typed: the threads' own figures arrive unmodified.
         if (code != EN_CHANGE || !TypedInto(dialog, id)) return TRUE;
         double v = ReadRealField(dialog, id);
         if (!std::isfinite(v)) v = 0;
-        (id == kBacklash ? s->DecBacklash : id == kNullZone ? s->NullZone : s->GuideRate) = float(v);
+        (id == GUIDER_BACKLASH ? s->DecBacklash : id == GUIDER_NULL_ZONE ? s->NullZone : s->GuideRate) = float(v);
         SaveGuiderSettings(s);
         return TRUE;
     }
-    case kAngle:
+    case GUIDER_ANGLE:
         // A typed angle; the calibration's own angle, shown in whole degrees,
         // is not read back rounded.
         if (code != EN_CHANGE || !TypedInto(dialog, id)) return TRUE;
         if (double v = ReadRealField(dialog, id); std::isfinite(v)) slot->CameraAngle = float(v / 360);
         SendDlgItemMessageA(dialog, id, EM_SETMODIFY, FALSE, 0);
         return TRUE;
-    case kInvertRa:
-    case kInvertDec:
-    case kDither:
-        SetFlag(s, id == kInvertRa ? kGuiderInvertRa : id == kInvertDec ? kGuiderInvertDec : kGuiderDither, checked);
+    case GUIDER_INVERT_RA:
+    case GUIDER_INVERT_DEC:
+    case GUIDER_DITHER:
+        SetFlag(s, id == GUIDER_INVERT_RA ? kGuiderInvertRa : id == GUIDER_INVERT_DEC ? kGuiderInvertDec : kGuiderDither, checked);
         SaveGuiderSettings(s);
         return TRUE;
-    case kHideTips:
-        CheckDlgButton(dialog, kHideTipsMirror, checked ? BST_CHECKED : BST_UNCHECKED);
+    case GUIDER_HIDE_TIPS:
+        CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, checked ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;
-    case kCalibrate:
+    case GUIDER_CALIBRATE:
         if (!s->Guider.Calibrating) FindChannelImage(s, slotIndex);
         PressCalibrate(s);
         ShowModes(dialog, s);
         return TRUE;
-    case kSelectStar:
+    case GUIDER_SELECT_STAR:
         FindChannelImage(s, slotIndex);
         SelectGuideStar(s);
         return TRUE;
@@ -428,7 +420,7 @@ BOOL OnCommand(HWND dialog, GuiderDialog* d, int id, int code) {
         ShowModes(dialog, s);
         return TRUE;
     default:
-        if (id >= kFirstDirection && id <= kLastDirection && code == STN_CLICKED) {
+        if (id >= GUIDER_NORTH && id <= GUIDER_WEST && code == STN_CLICKED) {
             StartManualMove(dialog, d, id);
             return TRUE;
         }
@@ -461,7 +453,7 @@ void DrawChart(const DRAWITEMSTRUCT* draw, const CameraWindowState* s) {
         double v = std::isfinite(error) ? std::trunc(error * scale) : 0;
         return int(std::clamp(v, double(-limit), double(limit)));
     };
-    if (draw->CtlID == kRaChart) {
+    if (draw->CtlID == GUIDER_RA_CHART) {
         const double scale = width / kChartSpan;
         const int middle = r.left + width / 2;
         for (int i = 0; i < height && i < kGuideChartLength; i++) {
@@ -492,7 +484,7 @@ INT_PTR CALLBACK AutoGuiderProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_NOTIFY: {
         const NMHDR* h = reinterpret_cast<const NMHDR*>(lParam);
-        if (h->idFrom != kTabControl) return FALSE;
+        if (h->idFrom != GUIDER_TABS) return FALSE;
         if (h->code == TCN_SELCHANGING) HideTab(dialog, d);
         else if (h->code == TCN_SELCHANGE) ShowTab(dialog, d);
         return FALSE;   // the change is allowed
@@ -519,7 +511,7 @@ INT_PTR CALLBACK AutoGuiderProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        if ((draw->CtlID != kRaChart && draw->CtlID != kDecChart) || !(draw->itemAction & ODA_DRAWENTIRE))
+        if ((draw->CtlID != GUIDER_RA_CHART && draw->CtlID != GUIDER_DEC_CHART) || !(draw->itemAction & ODA_DRAWENTIRE))
             return FALSE;
         DrawChart(draw, s);
         return TRUE;

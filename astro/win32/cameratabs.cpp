@@ -44,11 +44,11 @@ void SetTrackbarPosition(HWND dialog, int id, int position) {
     SendDlgItemMessageA(dialog, id, TBM_SETPOS, TRUE, position);
 }
 StretchRange RangeOf(HWND dialog) {
-    return {int32_t(SendDlgItemMessageA(dialog, kZmin, TBM_GETRANGEMIN, 0, 0)),
-            int32_t(SendDlgItemMessageA(dialog, kZmax, TBM_GETRANGEMAX, 0, 0))};
+    return {int32_t(SendDlgItemMessageA(dialog, CAMERA_ZMIN, TBM_GETRANGEMIN, 0, 0)),
+            int32_t(SendDlgItemMessageA(dialog, CAMERA_ZMAX, TBM_GETRANGEMAX, 0, 0))};
 }
 void SetRange(HWND dialog, StretchRange range) {
-    for (int id : {kZmax, kZmin}) SetTrackbarRange(GetDlgItem(dialog, id), range.min, range.max, TrackbarPosition(dialog, id));
+    for (int id : {CAMERA_ZMAX, CAMERA_ZMIN}) SetTrackbarRange(GetDlgItem(dialog, id), range.min, range.max, TrackbarPosition(dialog, id));
 }
 // The entry's value, in seconds.
 double ExposureOf(HWND dialog, int id, int code) {
@@ -65,8 +65,8 @@ double ExposureOf(HWND dialog, int id, int code) {
 void CopyCheck(HWND dialog, int from, int to) { Check(dialog, to, Checked(dialog, from)); }
 
 void ShowSequenceInputs(HWND dialog, bool show) {
-    for (int id : {kIntervalLabel, kInterval, 6427, 6431, kAutosavePathField, kAutosaveBrowse, 6434,
-                   kAutosaveFileField, 6441, kSaveAs, 6443})
+    for (int id : {CAMERA_INTERVAL_LABEL, CAMERA_INTERVAL, CAMERA_INTERVAL_SPIN, CAMERA_AUTOSAVE_PATH_LABEL, CAMERA_AUTOSAVE_PATH, CAMERA_AUTOSAVE_BROWSE, CAMERA_AUTOSAVE_FILE_LABEL,
+                   CAMERA_AUTOSAVE_FILE, CAMERA_SAVE_AS_LABEL, CAMERA_SAVE_AS, CAMERA_SAVE_AS_SPIN})
         ShowWindow(GetDlgItem(dialog, id), show ? SW_SHOW : SW_HIDE);
 }
 
@@ -77,7 +77,7 @@ void RepaintStretch(HWND dialog, CameraWindowState* state) {
         InvalidatePixelArray(state->Owner, s.ImageItem);
         UpdateWindow(Hwnd(state->ParentWindow));
     }
-    InvalidateRect(GetDlgItem(dialog, kHistogram), nullptr, FALSE);
+    InvalidateRect(GetDlgItem(dialog, CAMERA_HISTOGRAM), nullptr, FALSE);
     UpdateWindow(dialog);
 }
 
@@ -92,8 +92,8 @@ void ApplyToImage(HWND dialog, CameraWindowState* state, Apply apply) {
 
 void SetStarFieldLabels(HWND dialog, CameraWindowState* state, bool on) {
     state->StarFieldProcessing = on;
-    SetDlgItemTextA(dialog, kIntervalLabel, on ? "Frame Delay:" : "Sequence Interval:");
-    SetDlgItemTextA(dialog, kStarAlign, on ? "Star Align and Accumulate" : "Stack and Accumulate");
+    SetDlgItemTextA(dialog, CAMERA_INTERVAL_LABEL, on ? "Frame Delay:" : "Sequence Interval:");
+    SetDlgItemTextA(dialog, CAMERA_STAR_ALIGN, on ? "Star Align and Accumulate" : "Stack and Accumulate");
 }
 
 // ---- Shoot
@@ -115,19 +115,19 @@ void ImageShoot(HWND dialog, CameraWindowState* state) {
     }
     if (state->CaptureRequest.load() != 0) {   // abort
         state->CaptureRequest = 0;
-        SetDlgItemTextA(dialog, kImageShoot, "Shoot");
-        SetDlgItemTextA(dialog, kImageStatus, "Idle");
-        SetDlgItemTextA(dialog, kExposureProgress, "");
+        SetDlgItemTextA(dialog, CAMERA_IMAGE_SHOOT, "Shoot");
+        SetDlgItemTextA(dialog, CAMERA_IMAGE_STATUS_TEXT, "Idle");
+        SetDlgItemTextA(dialog, CAMERA_EXPOSURE_PROGRESS_TEXT, "");
         return;
     }
     CameraSlot& s = state->Slots[SlotOf(state)];
     state->SequenceCount = 0;
     s.FlagBits = (s.FlagBits & ~(kCameraDarkSubtract | kCameraFlatField)) |
-                 (Checked(dialog, kImageDark) ? kCameraDarkSubtract : 0) |
-                 (Checked(dialog, kImageFlat) ? kCameraFlatField : 0);
+                 (Checked(dialog, CAMERA_IMAGE_DARK) ? kCameraDarkSubtract : 0) |
+                 (Checked(dialog, CAMERA_IMAGE_FLAT) ? kCameraFlatField : 0);
     LoadDarkFrame(state, SlotOf(state), kDarkForImage);
     LoadFlatField(state, SlotOf(state));
-    SetDlgItemTextA(dialog, kImageShoot, "Abort");
+    SetDlgItemTextA(dialog, CAMERA_IMAGE_SHOOT, "Abort");
     state->CaptureRequest = RequestOf(state, kCaptureImage);
 }
 
@@ -168,46 +168,46 @@ void SequenceShoot(HWND dialog, CameraWindowState* state) {
     }
     if (state->CaptureRequest.load() != 0) {   // abort the run
         state->CaptureRequest = 0;
-        ShowWindow(GetDlgItem(dialog, kSequenceLog), SW_HIDE);
+        ShowWindow(GetDlgItem(dialog, CAMERA_SEQUENCE_LOG), SW_HIDE);
         ShowSequenceInputs(dialog, true);
-        SetDlgItemTextA(dialog, kSequenceShoot, "Shoot");
-        SetDlgItemTextA(dialog, kImageStatus, "Idle");
-        SetDlgItemTextA(dialog, kSequenceProgress, "");
-        SetDlgItemTextA(dialog, kPause, "Pause");
-        EnableWindow(GetDlgItem(dialog, kPause), FALSE);
+        SetDlgItemTextA(dialog, CAMERA_SEQUENCE_SHOOT, "Shoot");
+        SetDlgItemTextA(dialog, CAMERA_IMAGE_STATUS_TEXT, "Idle");
+        SetDlgItemTextA(dialog, CAMERA_SEQUENCE_PROGRESS_TEXT, "");
+        SetDlgItemTextA(dialog, CAMERA_PAUSE, "Pause");
+        EnableWindow(GetDlgItem(dialog, CAMERA_PAUSE), FALSE);
         return;
     }
-    const int mode = int(SendDlgItemMessageA(dialog, kSaveAs, CB_GETCURSEL, 0, 0));
+    const int mode = int(SendDlgItemMessageA(dialog, CAMERA_SAVE_AS, CB_GETCURSEL, 0, 0));
     if (!SequenceMayStart(dialog, state, mode)) return;
-    s.FlagBits = SaveAsFlagBits(s.FlagBits, mode, Checked(dialog, kSequenceDark), Checked(dialog, kSequenceFlat));
+    s.FlagBits = SaveAsFlagBits(s.FlagBits, mode, Checked(dialog, CAMERA_SEQUENCE_DARK), Checked(dialog, CAMERA_SEQUENCE_FLAT));
     state->SaveAsMode = mode;
     LoadDarkFrame(state, SlotOf(state), kDarkForImage);
     LoadFlatField(state, SlotOf(state));
     ShowSequenceInputs(dialog, false);
     ResetCameraList(state->SequenceLog);
-    ShowWindow(GetDlgItem(dialog, kSequenceLog), SW_SHOW);
+    ShowWindow(GetDlgItem(dialog, CAMERA_SEQUENCE_LOG), SW_SHOW);
     state->SequenceCount = 0;
-    SetDlgItemTextA(dialog, kPause, "Pause");
-    EnableWindow(GetDlgItem(dialog, kPause), TRUE);
-    SetDlgItemTextA(dialog, kSequenceShoot, "Abort");
+    SetDlgItemTextA(dialog, CAMERA_PAUSE, "Pause");
+    EnableWindow(GetDlgItem(dialog, CAMERA_PAUSE), TRUE);
+    SetDlgItemTextA(dialog, CAMERA_SEQUENCE_SHOOT, "Abort");
     state->CaptureRequest = RequestOf(state, kCaptureSequence);
 }
 
 // The Save As list: which inputs the mode needs and which bits it sets.
 void SwitchSaveAs(HWND dialog, CameraWindowState* state) {
-    const int mode = int(SendDlgItemMessageA(dialog, kSaveAs, CB_GETCURSEL, 0, 0));
+    const int mode = int(SendDlgItemMessageA(dialog, CAMERA_SAVE_AS, CB_GETCURSEL, 0, 0));
     const bool files = mode == kSaveIndividualFits, checks = files || mode == kSaveNone;
-    for (int id = 6431; id <= 6435; id++) EnableWindow(GetDlgItem(dialog, id), files);
-    for (int id = kSequenceFlat; id <= kStarFieldSequence; id++) EnableWindow(GetDlgItem(dialog, id), checks);
+    for (int id = CAMERA_AUTOSAVE_PATH_LABEL; id <= CAMERA_AUTOSAVE_FILE; id++) EnableWindow(GetDlgItem(dialog, id), files);
+    for (int id = CAMERA_SEQUENCE_FLAT; id <= CAMERA_STAR_FIELD_SEQUENCE; id++) EnableWindow(GetDlgItem(dialog, id), checks);
     const char* path = files ? state->AutosavePath : mode == kSaveNone ? "" : state->LibraryPath;
     const char* name = files ? state->AutosaveFile
                        : mode == kSaveNone ? ""
                        : mode == kSaveRawDark ? state->DarkPrefix
                                               : state->FlatPrefix;
-    SetFieldText(dialog, kAutosavePathField, path);
-    SetFieldText(dialog, kAutosaveFileField, name);
+    SetFieldText(dialog, CAMERA_AUTOSAVE_PATH, path);
+    SetFieldText(dialog, CAMERA_AUTOSAVE_FILE, name);
     CameraSlot& s = state->Slots[SlotOf(state)];
-    s.FlagBits = SaveAsFlagBits(s.FlagBits, mode, Checked(dialog, kSequenceDark), Checked(dialog, kSequenceFlat));
+    s.FlagBits = SaveAsFlagBits(s.FlagBits, mode, Checked(dialog, CAMERA_SEQUENCE_DARK), Checked(dialog, CAMERA_SEQUENCE_FLAT));
     state->SaveAsMode = mode;
     state->SaveAsDarkFrames = mode == kSaveRawDark;
 }
@@ -215,18 +215,18 @@ void SwitchSaveAs(HWND dialog, CameraWindowState* state) {
 // ---- Display stretch
 
 void StretchMoved(HWND dialog, CameraWindowState* state, int id) {
-    int32_t lo = TrackbarPosition(dialog, kZmin), hi = TrackbarPosition(dialog, kZmax);
+    int32_t lo = TrackbarPosition(dialog, CAMERA_ZMIN), hi = TrackbarPosition(dialog, CAMERA_ZMAX);
     const StretchRange range = RangeOf(dialog);
-    if (id == kZmax) {
+    if (id == CAMERA_ZMAX) {
         ZmaxMoved(&lo, &hi, range);
-        SetIntField(dialog, kZminField, lo);
-        SetTrackbarPosition(dialog, kZmin, lo);
-        SetIntField(dialog, kZmaxField, hi);
+        SetIntField(dialog, CAMERA_ZMIN_FIELD, lo);
+        SetTrackbarPosition(dialog, CAMERA_ZMIN, lo);
+        SetIntField(dialog, CAMERA_ZMAX_FIELD, hi);
     } else {
         ZminMoved(&lo, &hi, range);
-        SetIntField(dialog, kZmaxField, hi);
-        SetTrackbarPosition(dialog, kZmax, hi);
-        SetIntField(dialog, kZminField, lo);
+        SetIntField(dialog, CAMERA_ZMAX_FIELD, hi);
+        SetTrackbarPosition(dialog, CAMERA_ZMAX, hi);
+        SetIntField(dialog, CAMERA_ZMIN_FIELD, lo);
     }
     CameraSlot& s = state->Slots[SlotOf(state)];
     if (s.ImageBuffer) {
@@ -245,51 +245,51 @@ void SetStretchSliders(CameraWindowState* state) {
     const PixelBuffer* image = state->Slots[SlotOf(state)].ImageBuffer;
     if (!dialog || !image) return;
     StretchSliders v = StretchSlidersOf(image);
-    SetIntField(dialog, kZminField, v.lo);
-    SetIntField(dialog, kZmaxField, v.hi);
-    SetFieldText(dialog, kGammaField, v.gamma.c_str());
+    SetIntField(dialog, CAMERA_ZMIN_FIELD, v.lo);
+    SetIntField(dialog, CAMERA_ZMAX_FIELD, v.hi);
+    SetFieldText(dialog, CAMERA_GAMMA_FIELD, v.gamma.c_str());
     SetRange(dialog, v.range);
-    SetTrackbarPosition(dialog, kZmax, v.hi);
-    SetTrackbarPosition(dialog, kZmin, v.lo);
+    SetTrackbarPosition(dialog, CAMERA_ZMAX, v.hi);
+    SetTrackbarPosition(dialog, CAMERA_ZMIN, v.lo);
     ComputeHistogram(image, state->Histogram);
-    SetTrackbarPosition(dialog, kZlog, v.zlog);
-    InvalidateRect(GetDlgItem(dialog, kHistogram), nullptr, FALSE);
+    SetTrackbarPosition(dialog, CAMERA_ZLOG, v.zlog);
+    InvalidateRect(GetDlgItem(dialog, CAMERA_HISTOGRAM), nullptr, FALSE);
 }
 
 bool OnFocusCommand(HWND dialog, CameraWindowState* state, int id, int code) {
     CameraSlot& s = state->Slots[SlotOf(state)];
     switch (id) {
-    case kFocusExposure:
+    case CAMERA_FOCUS_EXPOSURE_COMBO:
         if (code == CBN_SELCHANGE) s.FocusExposure = float(ExposureOf(dialog, id, code));
         return true;
-    case kFocusOntoPrime:
-    case kFocusIntoDialog:
+    case CAMERA_FOCUS_ONTO_PRIME:
+    case CAMERA_FOCUS_INTO_DIALOG:
         state->CaptureRequest = 0;
-        EnableWindow(GetDlgItem(dialog, kFocusShoot), Checked(dialog, kFocusIntoDialog));
+        EnableWindow(GetDlgItem(dialog, CAMERA_FOCUS_SHOOT), Checked(dialog, CAMERA_FOCUS_INTO_DIALOG));
         LayOutFocusTab(dialog);
         RefreshTab(dialog);
         return true;
-    case kFocusBin:
-        CopyCheck(dialog, kFocusBin, kImageBin);
+    case CAMERA_FOCUS_BIN:
+        CopyCheck(dialog, CAMERA_FOCUS_BIN, CAMERA_IMAGE_BIN);
         RebuildFlagBits(dialog, state);
         return true;
-    case kFocusReticle:
-        CopyCheck(dialog, kFocusReticle, kImageReticle);
-        DrawReticle(state, SlotOf(state), Checked(dialog, kFocusReticle));
+    case CAMERA_FOCUS_RETICLE:
+        CopyCheck(dialog, CAMERA_FOCUS_RETICLE, CAMERA_IMAGE_RETICLE);
+        DrawReticle(state, SlotOf(state), Checked(dialog, CAMERA_FOCUS_RETICLE));
         RebuildFlagBits(dialog, state);
         return true;
-    case kProfileView:   // profile view and reticle exclude each other
-    case kViewReticle:
-        if (Checked(dialog, id)) Check(dialog, id == kProfileView ? kViewReticle : kProfileView, false);
-        state->FocusViewKind = (Checked(dialog, kProfileView) ? kFrameViewProfile : 0) |
-                               (Checked(dialog, kViewReticle) ? kFrameViewReticle : 0);
+    case CAMERA_PROFILE_VIEW:   // profile view and reticle exclude each other
+    case CAMERA_VIEW_RETICLE:
+        if (Checked(dialog, id)) Check(dialog, id == CAMERA_PROFILE_VIEW ? CAMERA_VIEW_RETICLE : CAMERA_PROFILE_VIEW, false);
+        state->FocusViewKind = (Checked(dialog, CAMERA_PROFILE_VIEW) ? kFrameViewProfile : 0) |
+                               (Checked(dialog, CAMERA_VIEW_RETICLE) ? kFrameViewReticle : 0);
         return true;
-    case kFocusShoot:
+    case CAMERA_FOCUS_SHOOT:
         if (state->CameraCount == 0) {
             ErrorBeep();
         } else if (Action(state) == kCaptureFocusSubframes) {
             state->CaptureRequest = RequestOf(state, kCaptureFocusSingle);
-            SetDlgItemTextA(dialog, kFocusShoot, "Abort");
+            SetDlgItemTextA(dialog, CAMERA_FOCUS_SHOOT, "Abort");
         } else {
             state->CaptureRequest = 0;
         }
@@ -305,8 +305,8 @@ void OnFocusTimer(HWND dialog, CameraWindowState* state) {
     state->CursorX = state->Owner->CursorPoint.x;
     state->CursorY = state->Owner->CursorPoint.y;
     state->CaptureRequest =
-        RequestOf(state, Checked(dialog, kFocusIntoDialog) ? kCaptureFocusSubframes : kCaptureFocusFrames);
-    SetDlgItemTextA(dialog, kFocusShoot, "Shoot");
+        RequestOf(state, Checked(dialog, CAMERA_FOCUS_INTO_DIALOG) ? kCaptureFocusSubframes : kCaptureFocusFrames);
+    SetDlgItemTextA(dialog, CAMERA_FOCUS_SHOOT, "Shoot");
 }
 
 void LayOutFocusTab(HWND dialog) {
@@ -317,13 +317,13 @@ void LayOutFocusTab(HWND dialog) {
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
         return r;
     };
-    const int y0 = Checked(dialog, kFocusOntoPrime) ? int(rectOf(kFocusGraph).top)
-                                                     : int(rectOf(kFocusView).bottom) + a / 2 + 2 * s;
+    const int y0 = Checked(dialog, CAMERA_FOCUS_ONTO_PRIME) ? int(rectOf(CAMERA_FOCUS_GRAPH).top)
+                                                     : int(rectOf(CAMERA_FOCUS_VIEW).bottom) + a / 2 + 2 * s;
     struct Place {
         int id, y;
-    } places[] = {{kProfileView, y0 - 2 * s}, {kViewReticle, y0 - s}, {6291, y0},     {6293, y0},
-                  {6294, y0},                 {6292, y0 + a},         {6295, y0 + a}, {6296, y0 + a},
-                  {kFocusShoot, y0 + a / 4}};
+    } places[] = {{CAMERA_PROFILE_VIEW, y0 - 2 * s}, {CAMERA_VIEW_RETICLE, y0 - s}, {CAMERA_FOCUS_STATUS_TEXT, y0},     {CAMERA_FOCUS_ZMAX_LABEL, y0},
+                  {CAMERA_FOCUS_ZMAX_TEXT, y0},                 {CAMERA_FOCUS_PROCESS_STATUS, y0 + a},         {CAMERA_FOCUS_ZMIN_LABEL, y0 + a}, {CAMERA_FOCUS_ZMIN_TEXT, y0 + a},
+                  {CAMERA_FOCUS_SHOOT, y0 + a / 4}};
     for (const Place& p : places) {
         RECT r = rectOf(p.id);
         SetWindowPos(GetDlgItem(dialog, p.id), nullptr, r.left, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -359,56 +359,56 @@ void DrawFocusGraph(const CameraWindowState* state, const DRAWITEMSTRUCT* item) 
 bool OnImageCommand(HWND dialog, CameraWindowState* state, int id, int code) {
     CameraSlot& s = state->Slots[SlotOf(state)];
     switch (id) {
-    case kImageExposure:
+    case CAMERA_IMAGE_EXPOSURE_COMBO:
         if (code != CBN_SELCHANGE && code != CBN_EDITUPDATE) return true;
         s.ImageExposure = float(ExposureOf(dialog, id, code));
         // The next capture loads the dark frame of the new exposure.
         if (s.DarkFrame && !GuiderBusy(state)) DropDarkFrame(state, SlotOf(state));
         return true;
-    case kImageBin:
-        CopyCheck(dialog, kImageBin, kFocusBin);
+    case CAMERA_IMAGE_BIN:
+        CopyCheck(dialog, CAMERA_IMAGE_BIN, CAMERA_FOCUS_BIN);
         RebuildFlagBits(dialog, state);
         return true;
-    case kImageReticle:
-        CopyCheck(dialog, kImageReticle, kFocusReticle);
-        DrawReticle(state, SlotOf(state), Checked(dialog, kImageReticle));
+    case CAMERA_IMAGE_RETICLE:
+        CopyCheck(dialog, CAMERA_IMAGE_RETICLE, CAMERA_FOCUS_RETICLE);
+        DrawReticle(state, SlotOf(state), Checked(dialog, CAMERA_IMAGE_RETICLE));
         RebuildFlagBits(dialog, state);
         return true;
-    case kZminField:
-    case kZmaxField: {
+    case CAMERA_ZMIN_FIELD:
+    case CAMERA_ZMAX_FIELD: {
         if (!Modified(dialog, id)) return true;
         const int v = ReadIntField(dialog, id);
-        SetTrackbarPosition(dialog, id == kZminField ? kZmin : kZmax, v);
+        SetTrackbarPosition(dialog, id == CAMERA_ZMIN_FIELD ? CAMERA_ZMIN : CAMERA_ZMAX, v);
         ApplyToImage(dialog, state, [id, v](PixelBuffer* image) {
-            if (id == kZminField) SetCameraBlackPoint(image, v);
+            if (id == CAMERA_ZMIN_FIELD) SetCameraBlackPoint(image, v);
             else SetCameraWhitePoint(image, v);
         });
         return true;
     }
-    case kGammaField: {
+    case CAMERA_GAMMA_FIELD: {
         if (!Modified(dialog, id)) return true;
         const double g = ParseReal(ControlText(dialog, id, 32).c_str());
         ApplyToImage(dialog, state, [&](PixelBuffer* image) {
             SetCameraGamma(image, g);
-            SetTrackbarPosition(dialog, kZlog, ZlogOfGamma(g));
+            SetTrackbarPosition(dialog, CAMERA_ZLOG, ZlogOfGamma(g));
         });
         return true;
     }
-    case kImageFlat:
-        CopyCheck(dialog, kImageFlat, kSequenceFlat);
+    case CAMERA_IMAGE_FLAT:
+        CopyCheck(dialog, CAMERA_IMAGE_FLAT, CAMERA_SEQUENCE_FLAT);
         if (!Checked(dialog, id)) DropFlatField(state, SlotOf(state));
         RebuildFlagBits(dialog, state);
         return true;
-    case kImageDark:
-        CopyCheck(dialog, kImageDark, kSequenceDark);
+    case CAMERA_IMAGE_DARK:
+        CopyCheck(dialog, CAMERA_IMAGE_DARK, CAMERA_SEQUENCE_DARK);
         if (!Checked(dialog, id)) DropDarkFrame(state, SlotOf(state));
         RebuildFlagBits(dialog, state);
         return true;
-    case kStarField:
-        CopyCheck(dialog, kStarField, kStarFieldSequence);
-        SetStarFieldLabels(dialog, state, Checked(dialog, kStarField));
+    case CAMERA_STAR_FIELD:
+        CopyCheck(dialog, CAMERA_STAR_FIELD, CAMERA_STAR_FIELD_SEQUENCE);
+        SetStarFieldLabels(dialog, state, Checked(dialog, CAMERA_STAR_FIELD));
         return true;
-    case kImageShoot:
+    case CAMERA_IMAGE_SHOOT:
         ImageShoot(dialog, state);
         return true;
     default:
@@ -418,68 +418,68 @@ bool OnImageCommand(HWND dialog, CameraWindowState* state, int id, int code) {
 
 bool OnSequenceCommand(HWND dialog, CameraWindowState* state, int id, int code) {
     switch (id) {
-    case kSequenceCount: {
+    case CAMERA_SEQUENCE_COUNT_COMBO: {
         if (code != CBN_SELCHANGE && code != CBN_EDITCHANGE) return true;
         int n = int(ExposureOf(dialog, id, code));
         state->SequenceTotal = n < 1 ? 1 : n > 1000 ? 1000 : n;
         return true;
     }
-    case kInterval:
+    case CAMERA_INTERVAL:
         if (code == CBN_SELCHANGE) {
             int i = int(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0));
             if (i >= 0 && kSequenceIntervalEntries[0])
                 CopyCameraText(state->SequenceIntervalText, kSequenceIntervalEntries[i < 34 ? i : 0]);
         }
         return true;
-    case kAutosavePathField:
+    case CAMERA_AUTOSAVE_PATH:
         if (code != EN_UPDATE || !Modified(dialog, id) || state->SaveAsMode != kSaveIndividualFits) return true;
         CopyCameraText(state->AutosavePath, ControlText(dialog, id, 240).c_str());
         SetSetting("Skylumen Autosave Path", state->AutosavePath);
         return true;
-    case kAutosaveFileField:
+    case CAMERA_AUTOSAVE_FILE:
         if (code != EN_UPDATE || !Modified(dialog, id) || state->SaveAsMode != kSaveIndividualFits) return true;
         CopyCameraText(state->AutosaveFile, ControlText(dialog, id, 62).c_str());
         SetSetting("Skylumen Autosave File", state->AutosaveFile);
         return true;
-    case kAutosaveBrowse: {
+    case CAMERA_AUTOSAVE_BROWSE: {
         std::string path = BrowseForFolder(dialog, "Select Directory for Images", state->AutosavePath);
         if (path.empty()) return true;
         CopyCameraText(state->AutosavePath, path.c_str());
-        SetFieldText(dialog, kAutosavePathField, state->AutosavePath);
+        SetFieldText(dialog, CAMERA_AUTOSAVE_PATH, state->AutosavePath);
         SetSetting("Skylumen Autosave Path", state->AutosavePath);
         return true;
     }
-    case kSaveAs:
+    case CAMERA_SAVE_AS:
         if (code == CBN_SELCHANGE) SwitchSaveAs(dialog, state);
         return true;
-    case kSequenceFlat:
-        CopyCheck(dialog, kSequenceFlat, kImageFlat);
+    case CAMERA_SEQUENCE_FLAT:
+        CopyCheck(dialog, CAMERA_SEQUENCE_FLAT, CAMERA_IMAGE_FLAT);
         if (!Checked(dialog, id)) DropFlatField(state, SlotOf(state));
         RebuildFlagBits(dialog, state);
         return true;
-    case kSequenceDark:
-        CopyCheck(dialog, kSequenceDark, kImageDark);
+    case CAMERA_SEQUENCE_DARK:
+        CopyCheck(dialog, CAMERA_SEQUENCE_DARK, CAMERA_IMAGE_DARK);
         if (!Checked(dialog, id)) DropDarkFrame(state, SlotOf(state));
         RebuildFlagBits(dialog, state);
         return true;
-    case kWhiteBalance:
+    case CAMERA_WHITE_BALANCE:
         state->AutoWhiteBalance = Checked(dialog, id);
         return true;
-    case kStarAlign:
+    case CAMERA_STAR_ALIGN:
         state->StarAlignAccumulate = Checked(dialog, id);
         return true;
-    case kStarFieldSequence:
-        CopyCheck(dialog, kStarFieldSequence, kStarField);
+    case CAMERA_STAR_FIELD_SEQUENCE:
+        CopyCheck(dialog, CAMERA_STAR_FIELD_SEQUENCE, CAMERA_STAR_FIELD);
         SetStarFieldLabels(dialog, state, Checked(dialog, id));
         return true;
-    case kPause: {
+    case CAMERA_PAUSE: {
         uint32_t before = state->CaptureRequest.load(), after = TogglePausedSequence(before);
         if (after == before) return true;
         state->CaptureRequest = after;
-        SetDlgItemTextA(dialog, kPause, (after & 0xFFFF) == uint32_t(kCapturePaused) ? "Resume" : "Pause");
+        SetDlgItemTextA(dialog, CAMERA_PAUSE, (after & 0xFFFF) == uint32_t(kCapturePaused) ? "Resume" : "Pause");
         return true;
     }
-    case kSequenceShoot:
+    case CAMERA_SEQUENCE_SHOOT:
         SequenceShoot(dialog, state);
         return true;
     default:
@@ -490,30 +490,30 @@ bool OnSequenceCommand(HWND dialog, CameraWindowState* state, int id, int code) 
 void OnStretchScroll(HWND dialog, CameraWindowState* state, HWND control, int code) {
     if (!ImageShown(state)) return;
     const int id = GetDlgCtrlID(control);
-    if (id == kLowerLimit || id == kUpperLimit) {
+    if (id == CAMERA_LOWER_LIMIT || id == CAMERA_UPPER_LIMIT) {
         const int direction = code == SB_LINELEFT ? -1 : code == SB_LINERIGHT ? 1 : 0;
         if (!direction) return;
         StretchRange range = RangeOf(dialog);
-        if (!(id == kLowerLimit ? ShiftStretchRange(&range, direction) : ScaleStretchRange(&range, direction))) {
+        if (!(id == CAMERA_LOWER_LIMIT ? ShiftStretchRange(&range, direction) : ScaleStretchRange(&range, direction))) {
             ErrorBeep();
             return;
         }
         SetRange(dialog, range);
         const PixelBuffer* image = state->Slots[SlotOf(state)].ImageBuffer;
         if (image) {
-            SetTrackbarPosition(dialog, kZmax, int(CameraWhitePoint(image)));
-            SetTrackbarPosition(dialog, kZmin, int(CameraBlackPoint(image)));
+            SetTrackbarPosition(dialog, CAMERA_ZMAX, int(CameraWhitePoint(image)));
+            SetTrackbarPosition(dialog, CAMERA_ZMIN, int(CameraBlackPoint(image)));
         }
-        InvalidateRect(GetDlgItem(dialog, kHistogram), nullptr, FALSE);
+        InvalidateRect(GetDlgItem(dialog, CAMERA_HISTOGRAM), nullptr, FALSE);
         return;
     }
-    if (id == kZmax || id == kZmin) {
+    if (id == CAMERA_ZMAX || id == CAMERA_ZMIN) {
         StretchMoved(dialog, state, id);
         return;
     }
-    if (id == kZlog) {
-        const double g = GammaOfZlog(TrackbarPosition(dialog, kZlog));
-        SetFieldText(dialog, kGammaField, TrimmedReal(g, 1).c_str());
+    if (id == CAMERA_ZLOG) {
+        const double g = GammaOfZlog(TrackbarPosition(dialog, CAMERA_ZLOG));
+        SetFieldText(dialog, CAMERA_GAMMA_FIELD, TrimmedReal(g, 1).c_str());
         CameraSlot& s = state->Slots[SlotOf(state)];
         if (s.ImageBuffer) SetCameraGamma(s.ImageBuffer, g);
         RepaintStretch(dialog, state);
@@ -522,13 +522,13 @@ void OnStretchScroll(HWND dialog, CameraWindowState* state, HWND control, int co
 
 void DrawCameraHistogram(HWND dialog, CameraWindowState* state, const DRAWITEMSTRUCT* item) {
     const CameraSlot& s = state->Slots[SlotOf(state)];
-    int lo = TrackbarPosition(dialog, kZmin), hi = TrackbarPosition(dialog, kZmax);
+    int lo = TrackbarPosition(dialog, CAMERA_ZMIN), hi = TrackbarPosition(dialog, CAMERA_ZMAX);
     if (ImageShown(state) && s.ImageItem && s.ImageBuffer) {
         lo = int(CameraBlackPoint(s.ImageBuffer));
         hi = int(CameraWhitePoint(s.ImageBuffer));
     }
     const StretchRange range = RangeOf(dialog);
-    const double g = ParseReal(ControlText(dialog, kGammaField, 32).c_str());
+    const double g = ParseReal(ControlText(dialog, CAMERA_GAMMA_FIELD, 32).c_str());
     DrawHistogram(item->hwndItem, item->hDC, &item->rcItem, 0x7F7F7F, range.min, range.max, state->Histogram);
     DrawHistogramCurve(item->hwndItem, item->hDC, &item->rcItem, 0xFFFFFF, range.min, range.max, lo, hi, g);
 }
@@ -538,7 +538,7 @@ void OnCameraMouse(HWND dialog, CameraWindowState* state, LPARAM motion) {
     CameraSlot& s = state->Slots[SlotOf(state)];
     if (!s.ImageDataFile || s.ImageDataFile != state->Owner->ActiveDataFile) return;
     if (state->Owner->CrossHairState == kCrossHairOff) {
-        if (SendDlgItemMessageA(dialog, kTabs, TCM_GETCURSEL, 0, 0) == kCameraTabFocus &&
+        if (SendDlgItemMessageA(dialog, CAMERA_TABS, TCM_GETCURSEL, 0, 0) == kCameraTabFocus &&
             MotionClearsFocusGraph(dx, dy)) {
             std::memset(state->FocusHistory, 0, sizeof state->FocusHistory);
             std::memset(state->FocusHistory2, 0, sizeof state->FocusHistory2);
@@ -553,12 +553,12 @@ void OnCameraMouse(HWND dialog, CameraWindowState* state, LPARAM motion) {
     const int done = AdjustCameraImage(s.ImageBuffer, keys, dx, dy, state->Owner->Zoom);
     if (done & kAdjustedLevels) {
         const int lo = int(CameraBlackPoint(s.ImageBuffer)), hi = int(CameraWhitePoint(s.ImageBuffer));
-        SetIntField(dialog, kZminField, lo);
-        SetIntField(dialog, kZmaxField, hi);
-        SetTrackbarPosition(dialog, kZmin, lo);
-        SetTrackbarPosition(dialog, kZmax, hi);
+        SetIntField(dialog, CAMERA_ZMIN_FIELD, lo);
+        SetIntField(dialog, CAMERA_ZMAX_FIELD, hi);
+        SetTrackbarPosition(dialog, CAMERA_ZMIN, lo);
+        SetTrackbarPosition(dialog, CAMERA_ZMAX, hi);
     }
-    InvalidateRect(GetDlgItem(dialog, kHistogram), nullptr, FALSE);
+    InvalidateRect(GetDlgItem(dialog, CAMERA_HISTOGRAM), nullptr, FALSE);
     if (s.ImageItem) InvalidatePixelArray(state->Owner, s.ImageItem);
 }
 

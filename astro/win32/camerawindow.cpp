@@ -55,9 +55,9 @@ void ShowControls(HWND dialog, int first, int last, bool show) {
 }
 
 void RebuildFlagBits(HWND dialog, CameraWindowState* state) {
-    uint32_t flags = CameraFlagBitsOf(Checked(dialog, 6138), Checked(dialog, 6139), Checked(dialog, kImageDark),
-                                      Checked(dialog, kImageFlat), Checked(dialog, kImageBin),
-                                      Checked(dialog, kImageReticle));
+    uint32_t flags = CameraFlagBitsOf(Checked(dialog, CAMERA_MIRROR_X), Checked(dialog, CAMERA_MIRROR_Y), Checked(dialog, CAMERA_IMAGE_DARK),
+                                      Checked(dialog, CAMERA_IMAGE_FLAT), Checked(dialog, CAMERA_IMAGE_BIN),
+                                      Checked(dialog, CAMERA_IMAGE_RETICLE));
     StoreCameraFlagBits(state, SlotOf(state), flags);
 }
 
@@ -66,9 +66,9 @@ namespace {
 constexpr int kSetupTab = 0;
 const char* const kTabNames[] = {"Setup", "Focus", "Image", "Sequence"};
 // The spin buttons and the lists they step (one id less).
-const int kSpinButtons[] = {6003, 6213, 6313, 6423, 6427, 6443};
+const int kSpinButtons[] = {CAMERA_LIST_SPIN, CAMERA_FOCUS_EXPOSURE_SPIN, CAMERA_IMAGE_EXPOSURE_SPIN, CAMERA_SEQUENCE_COUNT_SPIN, CAMERA_INTERVAL_SPIN, CAMERA_SAVE_AS_SPIN};
 
-int SelectedTab(HWND dialog) { return int(SendDlgItemMessageA(dialog, kTabs, TCM_GETCURSEL, 0, 0)); }
+int SelectedTab(HWND dialog) { return int(SendDlgItemMessageA(dialog, CAMERA_TABS, TCM_GETCURSEL, 0, 0)); }
 
 void FillList(HWND dialog, int id, const char* const* entries, int selected) {
     for (int i = 0; entries[i]; i++) SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, LPARAM(entries[i]));
@@ -85,22 +85,22 @@ void SetTrackbar(HWND dialog, int id, int low, int high, int page, int position)
 // Hides the controls of tab `tab`; the Sequence tab's include the shared
 // stretch controls and the log.
 void HideTab(HWND dialog, int tab) {
-    ShowControls(dialog, 6100 + 100 * tab, 6199 + 100 * tab, false);
+    ShowControls(dialog, CAMERA_TAB_FIRST(tab), CAMERA_TAB_LAST(tab), false);
     if (tab == kCameraTabSequence) {
-        ShowControls(dialog, 6300, 6394, false);
-        ShowControls(dialog, kSequenceLog, kSequenceLog, false);
+        ShowControls(dialog, CAMERA_STRETCH_FIRST, CAMERA_STRETCH_LAST, false);
+        ShowControls(dialog, CAMERA_SEQUENCE_LOG, CAMERA_SEQUENCE_LOG, false);
     }
 }
 
 // Shows the controls of tab `tab` and fits the tab and the window to them.
 void ShowTab(HWND dialog, int tab) {
-    const bool prime = tab == kCameraTabFocus && Checked(dialog, kFocusOntoPrime);
+    const bool prime = tab == kCameraTabFocus && Checked(dialog, CAMERA_FOCUS_ONTO_PRIME);
     int bottom = -1;
     auto show = [&](int first, int last) {
         for (int id = first; id <= last; id++) {
             HWND control = GetDlgItem(dialog, id);
             if (!control) continue;
-            if (prime && (id == kFocusGraph || id == kFocusView || id == kProfileView || id == kViewReticle)) continue;
+            if (prime && (id == CAMERA_FOCUS_GRAPH || id == CAMERA_FOCUS_VIEW || id == CAMERA_PROFILE_VIEW || id == CAMERA_VIEW_RETICLE)) continue;
             // While a run's log is shown, the file and interval controls stay away.
             ShowWindow(control, SW_SHOW);
             RECT r;
@@ -108,14 +108,14 @@ void ShowTab(HWND dialog, int tab) {
             if (r.bottom > bottom) bottom = r.bottom;
         }
     };
-    show(6100 + 100 * tab, 6199 + 100 * tab);
+    show(CAMERA_TAB_FIRST(tab), CAMERA_TAB_LAST(tab));
     if (tab == kCameraTabSequence) {
-        show(6300, 6394);
-        if (IsWindowVisible(GetDlgItem(dialog, kSequenceLog))) HideSequenceInputs(dialog);
+        show(CAMERA_STRETCH_FIRST, CAMERA_STRETCH_LAST);
+        if (IsWindowVisible(GetDlgItem(dialog, CAMERA_SEQUENCE_LOG))) HideSequenceInputs(dialog);
     }
     const LONG units = GetDialogBaseUnits();
     const int vertical = HIWORD(units), horizontal = LOWORD(units);
-    HWND tabs = GetDlgItem(dialog, kTabs);
+    HWND tabs = GetDlgItem(dialog, CAMERA_TABS);
     RECT t;
     GetWindowRect(tabs, &t);
     int newBottom = bottom >= 0 ? bottom + vertical / 2 + 2 * GetSystemMetrics(SM_CXBORDER) : t.top + 24 * horizontal;
@@ -133,7 +133,7 @@ BOOL LeaveTab(HWND dialog, CameraWindowState* state) {
     const int tab = SelectedTab(dialog);
     CameraTabChange c = LeaveCameraTab(tab, state->CaptureRequest.load());
     if (c.refused) {
-        SendDlgItemMessageA(dialog, kTabs, TCM_SETCURSEL, WPARAM(c.selectTab), 0);
+        SendDlgItemMessageA(dialog, CAMERA_TABS, TCM_SETCURSEL, WPARAM(c.selectTab), 0);
         return TRUE;
     }
     if (c.stopCapture) state->CaptureRequest = 0;
@@ -149,7 +149,7 @@ BOOL EnterTab(HWND dialog, CameraWindowState* state) {
     const int tab = SelectedTab(dialog);
     CameraTabChange c = EnterCameraTab(tab, state->CaptureRequest.load());
     if (c.refused) {
-        SendDlgItemMessageA(dialog, kTabs, TCM_SETCURSEL, WPARAM(c.selectTab), 0);
+        SendDlgItemMessageA(dialog, CAMERA_TABS, TCM_SETCURSEL, WPARAM(c.selectTab), 0);
         ShowTab(dialog, c.selectTab);
         return TRUE;
     }
@@ -194,51 +194,51 @@ void ForSlotAndPartner(CameraWindowState* state, Each each) {
 void ShowPlateScale(HWND dialog, const CameraSlot& s, double focal) {
     PlateScale p = PlateScaleOf(s, focal);
     if (!p.shown) return;
-    SetDlgItemTextA(dialog, 6115, p.pixelSize.c_str());
-    SetDlgItemTextA(dialog, 6117, p.imageSize.c_str());
+    SetDlgItemTextA(dialog, CAMERA_PIXEL_ANGLE, p.pixelSize.c_str());
+    SetDlgItemTextA(dialog, CAMERA_IMAGE_SIZE, p.imageSize.c_str());
 }
 
 bool Modified(HWND dialog, int id) { return SendDlgItemMessageA(dialog, id, EM_GETMODIFY, 0, 0) != 0; }
 void ClearModified(HWND dialog, int id) { SendDlgItemMessageA(dialog, id, EM_SETMODIFY, FALSE, 0); }
 
 void SelectCamera(HWND dialog, CameraWindowState* state) {
-    int selection = int(SendDlgItemMessageA(dialog, kCameraList, CB_GETCURSEL, 0, 0));
+    int selection = int(SendDlgItemMessageA(dialog, CAMERA_LIST, CB_GETCURSEL, 0, 0));
     state->SelectedSlot = selection < 0 || selection >= state->CameraCount ? 0 : selection;
     CameraSlot& s = state->Slots[state->SelectedSlot];
-    SendDlgItemMessageA(dialog, kImageExposure, CB_SETCURSEL,
+    SendDlgItemMessageA(dialog, CAMERA_IMAGE_EXPOSURE_COMBO, CB_SETCURSEL,
                         WPARAM(ExposureEntryIndex(kImageExposureEntries, s.ImageExposure)), 0);
-    SendDlgItemMessageA(dialog, kFocusExposure, CB_SETCURSEL,
+    SendDlgItemMessageA(dialog, CAMERA_FOCUS_EXPOSURE_COMBO, CB_SETCURSEL,
                         WPARAM(ExposureEntryIndex(kFocusExposureEntries, s.FocusExposure)), 0);
     char text[96];
     std::snprintf(text, sizeof text, "%d x %d", s.Width, s.Height);
-    SetDlgItemTextA(dialog, 6111, text);
+    SetDlgItemTextA(dialog, CAMERA_PIXEL_COUNT, text);
     std::string size = s.PixelWidth != s.PixelHeight
                            ? TrimmedReal(s.PixelWidth, 2) + " x " + TrimmedReal(s.PixelHeight, 2)
                            : TrimmedReal(s.PixelWidth, 3);
-    SetDlgItemTextA(dialog, 6113, size.c_str());
+    SetDlgItemTextA(dialog, CAMERA_PIXEL_SIZE, size.c_str());
     const uint32_t kind = s.CfaCode & 0xF;
-    SetDlgItemTextA(dialog, 6119, kind == 0 ? "Monochrome" : kind == 1 ? "RGBG (Bayer)" : kind == 2 ? "CYMG" : "N/A");
-    SetIntField(dialog, 6151, int32_t((s.CfaCode >> 8) & 7));
-    SetIntField(dialog, 6153, int32_t((s.CfaCode >> 16) & 7));
-    SetFieldText(dialog, 6121, s.TemperatureText);
-    EnableWindow(GetDlgItem(dialog, 6121), s.VendorId == kVendorSbig && s.HeadIndex == 0);
-    SetDlgItemTextA(dialog, 6123, s.CoolerPowerText);
-    SetFieldText(dialog, 6161, s.GainText);
-    SetFieldText(dialog, 6163, s.BiasText);
+    SetDlgItemTextA(dialog, CAMERA_COLOUR_FORMAT, kind == 0 ? "Monochrome" : kind == 1 ? "RGBG (Bayer)" : kind == 2 ? "CYMG" : "N/A");
+    SetIntField(dialog, CAMERA_MATRIX_X, int32_t((s.CfaCode >> 8) & 7));
+    SetIntField(dialog, CAMERA_MATRIX_Y, int32_t((s.CfaCode >> 16) & 7));
+    SetFieldText(dialog, CAMERA_TEMPERATURE, s.TemperatureText);
+    EnableWindow(GetDlgItem(dialog, CAMERA_TEMPERATURE), s.VendorId == kVendorSbig && s.HeadIndex == 0);
+    SetDlgItemTextA(dialog, CAMERA_COOLER_POWER, s.CoolerPowerText);
+    SetFieldText(dialog, CAMERA_GAIN, s.GainText);
+    SetFieldText(dialog, CAMERA_BIAS, s.BiasText);
     const bool adjustable = !EqualNoCase(s.GainText, "N/A");
-    EnableWindow(GetDlgItem(dialog, 6161), adjustable);
-    EnableWindow(GetDlgItem(dialog, 6163), adjustable);
-    SetDlgItemTextA(dialog, 6131, s.Telescope);
-    SetFieldTextNotify(dialog, 6133, TrimmedReal(s.ApertureDiameter, 2).c_str());
-    SetFieldTextNotify(dialog, 6135, TrimmedReal(s.FocalLength, 2).c_str());
-    SetFieldTextNotify(dialog, 6137, s.FocalReducer != 0 ? TrimmedReal(s.FocalReducer, 3).c_str() : "");
+    EnableWindow(GetDlgItem(dialog, CAMERA_GAIN), adjustable);
+    EnableWindow(GetDlgItem(dialog, CAMERA_BIAS), adjustable);
+    SetDlgItemTextA(dialog, CAMERA_MODEL, s.Telescope);
+    SetFieldTextNotify(dialog, CAMERA_DIAMETER, TrimmedReal(s.ApertureDiameter, 2).c_str());
+    SetFieldTextNotify(dialog, CAMERA_FOCAL_LENGTH, TrimmedReal(s.FocalLength, 2).c_str());
+    SetFieldTextNotify(dialog, CAMERA_REDUCER, s.FocalReducer != 0 ? TrimmedReal(s.FocalReducer, 3).c_str() : "");
     const uint32_t f = s.FlagBits;
-    for (int id : {kFocusBin, kImageBin}) Check(dialog, id, f & kCameraBin2x2);
-    for (int id : {kFocusReticle, kImageReticle}) Check(dialog, id, f & kCameraReticle);
-    Check(dialog, 6138, f & kCameraMirrorX);
-    Check(dialog, 6139, f & kCameraMirrorY);
-    for (int id : {kImageDark, kSequenceDark}) Check(dialog, id, f & kCameraDarkSubtract);
-    for (int id : {kImageFlat, kSequenceFlat}) Check(dialog, id, f & kCameraFlatField);
+    for (int id : {CAMERA_FOCUS_BIN, CAMERA_IMAGE_BIN}) Check(dialog, id, f & kCameraBin2x2);
+    for (int id : {CAMERA_FOCUS_RETICLE, CAMERA_IMAGE_RETICLE}) Check(dialog, id, f & kCameraReticle);
+    Check(dialog, CAMERA_MIRROR_X, f & kCameraMirrorX);
+    Check(dialog, CAMERA_MIRROR_Y, f & kCameraMirrorY);
+    for (int id : {CAMERA_IMAGE_DARK, CAMERA_SEQUENCE_DARK}) Check(dialog, id, f & kCameraDarkSubtract);
+    for (int id : {CAMERA_IMAGE_FLAT, CAMERA_SEQUENCE_FLAT}) Check(dialog, id, f & kCameraFlatField);
     if (FindChannelImage(state, state->SelectedSlot)) {
         ShowCameraImageDocument(state->Owner, s.ImageDataFile);
         SetStretchSliders(state);
@@ -333,14 +333,14 @@ void SaveCurrentImage(HWND dialog, CameraWindowState* state) {
 bool OnSetupCommand(HWND dialog, CameraWindowState* state, int id, int code) {
     CameraSlot& s = state->Slots[SlotOf(state)];
     switch (id) {
-    case kCameraList:   // choose a camera
+    case CAMERA_LIST:   // choose a camera
         if (code == CBN_SELCHANGE) SelectCamera(dialog, state);
         return true;
-    case 6151:   // colour matrix offsets, colour cameras only
-    case 6153: {
+    case CAMERA_MATRIX_X:   // colour matrix offsets, colour cameras only
+    case CAMERA_MATRIX_Y: {
         if (code != EN_UPDATE || !Modified(dialog, id) || (s.CfaCode & 0xF) == 0) return true;
         ClearModified(dialog, id);
-        int x = ParseInt(ControlText(dialog, 6151, 32).c_str()), y = ParseInt(ControlText(dialog, 6153, 32).c_str());
+        int x = ParseInt(ControlText(dialog, CAMERA_MATRIX_X, 32).c_str()), y = ParseInt(ControlText(dialog, CAMERA_MATRIX_Y, 32).c_str());
         s.CfaCode = uint32_t(y & 0xFF) << 16 | uint32_t(x & 0xFF) << 8 | (s.CfaCode & 0xFF);
         CfaPatternName(s.CfaName, sizeof s.CfaName, int(s.CfaCode));
         char value[48];
@@ -348,7 +348,7 @@ bool OnSetupCommand(HWND dialog, CameraWindowState* state, int id, int code) {
         WriteCameraSetting(s, " Color Matrix", value);
         return true;
     }
-    case 6121: {   // chip temperature
+    case CAMERA_TEMPERATURE: {   // chip temperature
         if (!Modified(dialog, id)) return true;
         ClearModified(dialog, id);
         ChipTemperature t = ChipTemperatureOf(ControlText(dialog, id, 32).c_str());
@@ -356,25 +356,25 @@ bool OnSetupCommand(HWND dialog, CameraWindowState* state, int id, int code) {
         SetSbigCooling(state, SlotOf(state), t.celsius);
         return true;
     }
-    case 6161:   // amplifier gain and bias
-    case 6163: {
+    case CAMERA_GAIN:   // amplifier gain and bias
+    case CAMERA_BIAS: {
         if (!Modified(dialog, id)) return true;
         ClearModified(dialog, id);
         std::string n = std::to_string(ParseInt(ControlText(dialog, id, 32).c_str()));
-        CopyCameraText(id == 6161 ? s.GainText : s.BiasText, 32, n.c_str());
-        WriteCameraSetting(s, id == 6161 ? " Amplifier Gain" : " Amplifier Bias", n);
+        CopyCameraText(id == CAMERA_GAIN ? s.GainText : s.BiasText, 32, n.c_str());
+        WriteCameraSetting(s, id == CAMERA_GAIN ? " Amplifier Gain" : " Amplifier Bias", n);
         return true;
     }
-    case 6131:   // telescope model: chosen from the list or typed
+    case CAMERA_MODEL:   // telescope model: chosen from the list or typed
         if (code == CBN_SELCHANGE) {
             int row = int(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0));
             if (row < 0) return true;
             ChooseTelescopeModel(state, SlotOf(state), row);
-            SetFieldTextChanged(dialog, 6133, TrimmedReal(s.ApertureDiameter, 2).c_str());
-            SetFieldTextChanged(dialog, 6135, TrimmedReal(s.FocalLength, 2).c_str());
-            Check(dialog, 6138, s.FlagBits & kCameraMirrorX);
-            Check(dialog, 6139, s.FlagBits & kCameraMirrorY);
-            SetFieldTextNotify(dialog, 6137, "");
+            SetFieldTextChanged(dialog, CAMERA_DIAMETER, TrimmedReal(s.ApertureDiameter, 2).c_str());
+            SetFieldTextChanged(dialog, CAMERA_FOCAL_LENGTH, TrimmedReal(s.FocalLength, 2).c_str());
+            Check(dialog, CAMERA_MIRROR_X, s.FlagBits & kCameraMirrorX);
+            Check(dialog, CAMERA_MIRROR_Y, s.FlagBits & kCameraMirrorY);
+            SetFieldTextNotify(dialog, CAMERA_REDUCER, "");
         } else if (code == CBN_EDITCHANGE) {
             std::string typed = ControlText(dialog, id, 32);
             ForSlotAndPartner(state, [&](CameraSlot& p) {
@@ -383,7 +383,7 @@ bool OnSetupCommand(HWND dialog, CameraWindowState* state, int id, int code) {
             });
         }
         return true;
-    case 6133: {   // aperture
+    case CAMERA_DIAMETER: {   // aperture
         double v = ParseReal(ControlText(dialog, id, 32).c_str());
         if (!Modified(dialog, id)) return true;
         ClearModified(dialog, id);
@@ -393,7 +393,7 @@ bool OnSetupCommand(HWND dialog, CameraWindowState* state, int id, int code) {
         });
         return true;
     }
-    case 6135: {   // focal length
+    case CAMERA_FOCAL_LENGTH: {   // focal length
         double v = ParseReal(ControlText(dialog, id, 32).c_str());
         if (Modified(dialog, id)) {
             ClearModified(dialog, id);
@@ -405,7 +405,7 @@ bool OnSetupCommand(HWND dialog, CameraWindowState* state, int id, int code) {
         ShowPlateScale(dialog, s, EffectiveFocalLength(v, s.FocalReducer));
         return true;
     }
-    case 6137: {   // Barlow or reducer
+    case CAMERA_REDUCER: {   // Barlow or reducer
         double r = ParseReal(ControlText(dialog, id, 32).c_str());
         if (Modified(dialog, id)) {
             ClearModified(dialog, id);
@@ -417,33 +417,33 @@ bool OnSetupCommand(HWND dialog, CameraWindowState* state, int id, int code) {
         ShowPlateScale(dialog, s, EffectiveFocalLength(s.FocalLength, r));
         return true;
     }
-    case 6138:   // the mirrors exclude each other
-    case 6139:
-        if (Checked(dialog, id)) Check(dialog, id == 6138 ? 6139 : 6138, false);
+    case CAMERA_MIRROR_X:   // the mirrors exclude each other
+    case CAMERA_MIRROR_Y:
+        if (Checked(dialog, id)) Check(dialog, id == CAMERA_MIRROR_X ? CAMERA_MIRROR_Y : CAMERA_MIRROR_X, false);
         RebuildFlagBits(dialog, state);
         return true;
-    case 6142:   // library path
+    case CAMERA_LIBRARY_PATH:   // library path
         if (code != EN_UPDATE || !Modified(dialog, id)) return true;
         CopyCameraText(state->LibraryPath, ControlText(dialog, id, 240).c_str());
         SetSetting("Skylumen Library Path", state->LibraryPath);
         DropDarkFrame(state, SlotOf(state));
         DropFlatField(state, SlotOf(state));
         return true;
-    case 6143: {
+    case CAMERA_LIBRARY_BROWSE: {
         std::string path = BrowseForFolder(dialog, "Select Directory for Skylumen Library", state->LibraryPath);
         if (path.empty()) return true;
         CopyCameraText(state->LibraryPath, path.c_str());
-        SetFieldText(dialog, 6142, state->LibraryPath);
+        SetFieldText(dialog, CAMERA_LIBRARY_PATH, state->LibraryPath);
         SetSetting("Skylumen Library Path", state->LibraryPath);
         DropDarkFrame(state, SlotOf(state));
         return true;
     }
-    case 6145:   // dark and flat prefixes: name characters only
-    case 6147: {
+    case CAMERA_DARK_PREFIX:   // dark and flat prefixes: name characters only
+    case CAMERA_FLAT_PREFIX: {
         if (code != EN_UPDATE || !Modified(dialog, id)) return true;
         char prefix[64];
         CopyNameChars(prefix, 33, ControlText(dialog, id, 32).c_str());
-        if (id == 6145) {
+        if (id == CAMERA_DARK_PREFIX) {
             CopyCameraText(state->DarkPrefix, prefix);
             SetSetting("Skylumen Darkframe Name", prefix);
             DropDarkFrame(state, SlotOf(state));
@@ -454,13 +454,13 @@ bool OnSetupCommand(HWND dialog, CameraWindowState* state, int id, int code) {
         }
         return true;
     }
-    case kHideHelp:
-        Check(dialog, kHelpMirror, Checked(dialog, kHideHelp));
+    case CAMERA_HIDE_HELP:
+        Check(dialog, DLG_HIDE_HELP_TIPS, Checked(dialog, CAMERA_HIDE_HELP));
         return true;
-    case 6198:
+    case CAMERA_GUIDE:
         OnGuide(dialog, state);
         return true;
-    case 6199:
+    case CAMERA_SAVE_IMAGE:
         SaveCurrentImage(dialog, state);
         return true;
     default:
@@ -484,20 +484,20 @@ void OnCreate(HWND dialog, EditingWindow* owner) {
     state->ViewWindow = owner->View;
     state->Dialog = Handle(dialog);
     auto control = [dialog](int id) { return Handle(GetDlgItem(dialog, id)); };
-    state->FocusStatusText = control(6291);
-    state->ImageStatusText = control(kImageStatus);
-    state->FocusExposureCombo = control(kFocusExposure);
-    state->ImageExposureCombo = control(kImageExposure);
-    state->SequenceCountCombo = control(kSequenceCount);
-    state->SequenceProgressText = control(kSequenceProgress);
-    state->ExposureProgressText = control(kExposureProgress);
-    state->FocusView = control(kFocusView);
-    state->FocusGraph = control(kFocusGraph);
-    state->FocusZMaxText = control(6294);
-    state->FocusZMinText = control(6296);
-    state->FocusProcessStatus = control(6292);
-    state->ImageProcessStatus = control(kImageProcess);
-    state->SequenceLog = control(kSequenceLog);
+    state->FocusStatusText = control(CAMERA_FOCUS_STATUS_TEXT);
+    state->ImageStatusText = control(CAMERA_IMAGE_STATUS_TEXT);
+    state->FocusExposureCombo = control(CAMERA_FOCUS_EXPOSURE_COMBO);
+    state->ImageExposureCombo = control(CAMERA_IMAGE_EXPOSURE_COMBO);
+    state->SequenceCountCombo = control(CAMERA_SEQUENCE_COUNT_COMBO);
+    state->SequenceProgressText = control(CAMERA_SEQUENCE_PROGRESS_TEXT);
+    state->ExposureProgressText = control(CAMERA_EXPOSURE_PROGRESS_TEXT);
+    state->FocusView = control(CAMERA_FOCUS_VIEW);
+    state->FocusGraph = control(CAMERA_FOCUS_GRAPH);
+    state->FocusZMaxText = control(CAMERA_FOCUS_ZMAX_TEXT);
+    state->FocusZMinText = control(CAMERA_FOCUS_ZMIN_TEXT);
+    state->FocusProcessStatus = control(CAMERA_FOCUS_PROCESS_STATUS);
+    state->ImageProcessStatus = control(CAMERA_IMAGE_PROCESS);
+    state->SequenceLog = control(CAMERA_SEQUENCE_LOG);
 
     RECT frame, window;
     GetWindowRect(GetParent(dialog), &frame);
@@ -505,7 +505,7 @@ void OnCreate(HWND dialog, EditingWindow* owner) {
     SetWindowPos(dialog, nullptr, frame.right - 2 - (window.right - window.left), frame.top + 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
 
-    HWND tabs = GetDlgItem(dialog, kTabs);
+    HWND tabs = GetDlgItem(dialog, CAMERA_TABS);
     SendMessageA(tabs, TCM_SETMINTABWIDTH, 0, 32);
     for (int t = 0; t < 4; t++) AddTab(tabs, t, kTabNames[t]);
     // Beneath its pages' controls: on top it would count as covering the
@@ -513,39 +513,39 @@ void OnCreate(HWND dialog, EditingWindow* owner) {
     // visible part, and its body painted over the edit fields' borders.
     SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageA(tabs, TCM_SETCURSEL, kSetupTab, 0);
-    SetDlgItemTextA(dialog, 6112, "Pixel Size (\xB5m):");
+    SetDlgItemTextA(dialog, CAMERA_PIXEL_SIZE_LABEL, "Pixel Size (\xB5m):");
 
     ProbeCameras(state);
     for (int i = 0; i < state->CameraCount; i++) {
         CameraSlot& s = state->Slots[i];
-        SendDlgItemMessageA(dialog, kCameraList, CB_ADDSTRING, 0, LPARAM(s.Name));
+        SendDlgItemMessageA(dialog, CAMERA_LIST, CB_ADDSTRING, 0, LPARAM(s.Name));
         ReadCameraSlotSettings(s);
         if (s.CfaCode & 0xFF) CfaPatternName(s.CfaName, sizeof s.CfaName, int(s.CfaCode));
     }
     for (int r = 0; kTelescopeModels[r].name; r++)
-        SendDlgItemMessageA(dialog, 6131, CB_ADDSTRING, 0, LPARAM(kTelescopeModels[r].name));
+        SendDlgItemMessageA(dialog, CAMERA_MODEL, CB_ADDSTRING, 0, LPARAM(kTelescopeModels[r].name));
     ReadCameraLibrarySettings(state);
-    SetFieldText(dialog, 6142, state->LibraryPath);
-    SetFieldText(dialog, 6145, state->DarkPrefix);
-    SetFieldText(dialog, 6147, state->FlatPrefix);
-    SetFieldText(dialog, kAutosavePathField, state->AutosavePath);
-    SetFieldText(dialog, kAutosaveFileField, state->AutosaveFile);
-    FillList(dialog, kFocusExposure, kFocusExposureEntries, kFocusExposureDefault);
-    FillList(dialog, kImageExposure, kImageExposureEntries, kImageExposureDefault);
-    Check(dialog, kFocusIntoDialog, true);
-    SetTrackbar(dialog, kZmax, 0, 65535, kStretchStep, 65535);
-    SetTrackbar(dialog, kZmin, 0, 65535, kStretchStep, 0);
-    SetTrackbar(dialog, kZlog, 0, kZlogMax, 1, 0);
-    Check(dialog, kStarField, true);
-    FillList(dialog, kSequenceCount, kSequenceCountEntries, kSequenceCountDefault);
-    FillList(dialog, kInterval, kSequenceIntervalEntries, 0);
-    FillList(dialog, kSaveAs, kSaveAsEntries, kSaveIndividualFits);
-    EnableWindow(GetDlgItem(dialog, kPause), FALSE);
-    for (int id : {kStarFieldSequence, kStarAlign, kWhiteBalance}) Check(dialog, id, true);
-    SetDlgItemTextA(dialog, kIntervalLabel, "Frame Delay:");
-    SetDlgItemTextA(dialog, kStarAlign, "Star Align and Accumulate");
-    Check(dialog, kHelpMirror, true);
-    Check(dialog, kHideHelp, true);
+    SetFieldText(dialog, CAMERA_LIBRARY_PATH, state->LibraryPath);
+    SetFieldText(dialog, CAMERA_DARK_PREFIX, state->DarkPrefix);
+    SetFieldText(dialog, CAMERA_FLAT_PREFIX, state->FlatPrefix);
+    SetFieldText(dialog, CAMERA_AUTOSAVE_PATH, state->AutosavePath);
+    SetFieldText(dialog, CAMERA_AUTOSAVE_FILE, state->AutosaveFile);
+    FillList(dialog, CAMERA_FOCUS_EXPOSURE_COMBO, kFocusExposureEntries, kFocusExposureDefault);
+    FillList(dialog, CAMERA_IMAGE_EXPOSURE_COMBO, kImageExposureEntries, kImageExposureDefault);
+    Check(dialog, CAMERA_FOCUS_INTO_DIALOG, true);
+    SetTrackbar(dialog, CAMERA_ZMAX, 0, 65535, kStretchStep, 65535);
+    SetTrackbar(dialog, CAMERA_ZMIN, 0, 65535, kStretchStep, 0);
+    SetTrackbar(dialog, CAMERA_ZLOG, 0, kZlogMax, 1, 0);
+    Check(dialog, CAMERA_STAR_FIELD, true);
+    FillList(dialog, CAMERA_SEQUENCE_COUNT_COMBO, kSequenceCountEntries, kSequenceCountDefault);
+    FillList(dialog, CAMERA_INTERVAL, kSequenceIntervalEntries, 0);
+    FillList(dialog, CAMERA_SAVE_AS, kSaveAsEntries, kSaveIndividualFits);
+    EnableWindow(GetDlgItem(dialog, CAMERA_PAUSE), FALSE);
+    for (int id : {CAMERA_STAR_FIELD_SEQUENCE, CAMERA_STAR_ALIGN, CAMERA_WHITE_BALANCE}) Check(dialog, id, true);
+    SetDlgItemTextA(dialog, CAMERA_INTERVAL_LABEL, "Frame Delay:");
+    SetDlgItemTextA(dialog, CAMERA_STAR_ALIGN, "Star Align and Accumulate");
+    Check(dialog, DLG_HIDE_HELP_TIPS, true);
+    Check(dialog, CAMERA_HIDE_HELP, true);
     RegisterHoverHelp(dialog, 1);
     // What the threads read of the controls.
     state->StarFieldProcessing = 1;
@@ -556,14 +556,14 @@ void OnCreate(HWND dialog, EditingWindow* owner) {
     CopyCameraText(state->SequenceIntervalText, "Continuous");
     state->FocusViewKind = kFrameViewPlain;
 
-    ShowControls(dialog, 6200, 6999, false);
+    ShowControls(dialog, CAMERA_TABBED_FIRST, CAMERA_TABBED_LAST, false);
     ShowTab(dialog, kSetupTab);
     if (state->CameraCount > 0) {
         if (!state->GuideFrameA) state->GuideFrameA = NewPixelBuffer(64, 64, 1, 16);
         if (!state->GuideFrameB) state->GuideFrameB = NewPixelBuffer(64, 64, 1, 16);
-        SendDlgItemMessageA(dialog, kCameraList, CB_SETCURSEL, 0, 0);
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(kCameraList, CBN_SELCHANGE),
-                     LPARAM(GetDlgItem(dialog, kCameraList)));
+        SendDlgItemMessageA(dialog, CAMERA_LIST, CB_SETCURSEL, 0, 0);
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(CAMERA_LIST, CBN_SELCHANGE),
+                     LPARAM(GetDlgItem(dialog, CAMERA_LIST)));
     }
     // The threads start once the slots are filled, so they never see a
     // camera half probed.
@@ -614,10 +614,10 @@ void OnJob(HWND dialog, CameraWindowJob* job) {
     ServeCameraWindowJob(state, job);
     if (job->kind == kWindowJobShowFrame && job->action >= kCaptureFocusSingle) SetStretchSliders(state);
     // A single image is done once shown: its Shoot button is ready again.
-    if (job->kind == kWindowJobShowFrame && job->action == kCaptureImage) SetDlgItemTextA(dialog, kImageShoot, "Shoot");
+    if (job->kind == kWindowJobShowFrame && job->action == kCaptureImage) SetDlgItemTextA(dialog, CAMERA_IMAGE_SHOOT, "Shoot");
     if (job->kind == kWindowJobEndSequence) {
-        SetDlgItemTextA(dialog, kSequenceShoot, "Shoot");
-        EnableWindow(GetDlgItem(dialog, kPause), FALSE);
+        SetDlgItemTextA(dialog, CAMERA_SEQUENCE_SHOOT, "Shoot");
+        EnableWindow(GetDlgItem(dialog, CAMERA_PAUSE), FALSE);
     }
 }
 
@@ -659,7 +659,7 @@ INT_PTR CALLBACK CameraControlProc(HWND dialog, UINT message, WPARAM wParam, LPA
         return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (id == IDCANCEL || id == 39320) {
+        if (id == IDCANCEL || id == DLG_ESCAPE) {
             OnClose(dialog);
             return TRUE;
         }
@@ -671,7 +671,7 @@ INT_PTR CALLBACK CameraControlProc(HWND dialog, UINT message, WPARAM wParam, LPA
     }
     case WM_NOTIFY: {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (!state || header->idFrom != UINT_PTR(kTabs)) return FALSE;
+        if (!state || header->idFrom != UINT_PTR(CAMERA_TABS)) return FALSE;
         BOOL refused = FALSE;
         if (header->code == TCN_SELCHANGING) refused = LeaveTab(dialog, state);
         else if (header->code == TCN_SELCHANGE) refused = EnterTab(dialog, state);
@@ -692,9 +692,9 @@ INT_PTR CALLBACK CameraControlProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_DRAWITEM: {
         const DRAWITEMSTRUCT* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (!state || !(item->itemAction & ODA_DRAWENTIRE)) return FALSE;
-        if (item->CtlID == UINT(kFocusGraph)) DrawFocusGraph(state, item);
-        else if (item->CtlID == UINT(kHistogram)) DrawCameraHistogram(dialog, state, item);
-        else if (item->CtlID == UINT(kFocusView)) {}   // the processing thread draws the frames
+        if (item->CtlID == UINT(CAMERA_FOCUS_GRAPH)) DrawFocusGraph(state, item);
+        else if (item->CtlID == UINT(CAMERA_HISTOGRAM)) DrawCameraHistogram(dialog, state, item);
+        else if (item->CtlID == UINT(CAMERA_FOCUS_VIEW)) {}   // the processing thread draws the frames
 
         else return FALSE;
         return TRUE;

@@ -1,5 +1,6 @@
-// What the camera window's two source files share: the control ids, small
-// control helpers and the handlers of the tabs. camerawindow.cpp holds the
+// What the camera window's source files share: small control helpers and
+// the handlers of the tabs (the control ids are resources/camerawindow.rh's).
+// camerawindow.cpp holds the
 // window's life, its tabs and the Setup tab; cameratabs.cpp the Focus,
 // Image and Sequence tabs, the display stretch and the mouse adjustment.
 #pragma once
@@ -10,6 +11,8 @@
 #include "core/win32/handles.h"
 
 #include "astro/camerastate.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/camerawindow.rh"
 
 // The camera window procedure (template "Durarozazoz").
 INT_PTR CALLBACK CameraControlProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -20,25 +23,6 @@ constexpr UINT kCameraJobMessage = 4112;
 constexpr UINT kCameraMouseMessage = 4000;
 
 namespace camwin {
-
-// Shared and Setup controls.
-constexpr int kTabs = 6000, kCameraList = 6002;
-constexpr int kHelpMirror = 39317, kHideHelp = 6195;
-// Focus.
-constexpr int kFocusExposure = 6212, kFocusReticle = 6219, kFocusBin = 6216;
-constexpr int kFocusOntoPrime = 6214, kFocusIntoDialog = 6215, kFocusGraph = 6221, kFocusView = 6222;
-constexpr int kProfileView = 6231, kViewReticle = 6232, kFocusShoot = 6299;
-// Image.
-constexpr int kImageExposure = 6312, kExposureProgress = 6314, kImageBin = 6316, kImageReticle = 6319;
-constexpr int kZmax = 6321, kHistogram = 6322, kZmin = 6323, kZminField = 6331, kZmaxField = 6334;
-constexpr int kLowerLimit = 6335, kUpperLimit = 6338, kGammaField = 6342, kZlog = 6343;
-constexpr int kImageStatus = 6391, kImageProcess = 6392;
-constexpr int kImageFlat = 6396, kImageDark = 6397, kStarField = 6398, kImageShoot = 6399;
-// Sequence.
-constexpr int kSequenceCount = 6422, kSequenceProgress = 6424, kIntervalLabel = 6425, kInterval = 6426;
-constexpr int kAutosavePathField = 6432, kAutosaveBrowse = 6433, kAutosaveFileField = 6435, kSaveAs = 6442;
-constexpr int kSequenceFlat = 6493, kSequenceDark = 6494, kWhiteBalance = 6495, kStarAlign = 6496;
-constexpr int kStarFieldSequence = 6497, kPause = 6498, kSequenceShoot = 6499, kSequenceLog = 6999;
 
 inline WindowHandle Handle(HWND window) { return reinterpret_cast<WindowHandle>(window); }
 // SelectedSlot, 0 when negative.

@@ -10,10 +10,10 @@
 #include "core/sound.h"
 #include "core/textbuild.h"
 #include "dialogs/win32/fields.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/astro.rh"
 
 namespace {
-
-constexpr int kColumnField = 1421, kRowField = 1422, kConfirm = 1492;
 
 struct MoonCentreDialog {
     EditingWindow* window;
@@ -36,17 +36,17 @@ INT_PTR CALLBACK MoonCenterProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         double column = 0, row = 0;
         FindMoonCentre(d->pixelArray, &column, &row);
-        SetCentreField(dialog, kColumnField, column);
-        SetCentreField(dialog, kRowField, row);
+        SetCentreField(dialog, MOONCENTRE_COLUMN, column);
+        SetCentreField(dialog, MOONCENTRE_ROW, row);
         return TRUE;
     }
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
-        if (d && id == kConfirm) {
-            const double column = ReadRealField(dialog, kColumnField), row = ReadRealField(dialog, kRowField);
+        if (d && id == MOONCENTRE_CONFIRM) {
+            const double column = ReadRealField(dialog, MOONCENTRE_COLUMN), row = ReadRealField(dialog, MOONCENTRE_ROW);
             if (!SetMoonZeroPoint(d->window, d->pixelArray, column, row)) {
                 ErrorBeep();   // not a number: the dialog stays for a correction
-                FocusControl(dialog, kColumnField);
+                FocusControl(dialog, MOONCENTRE_COLUMN);
                 return TRUE;
             }
             UpdateStatusPanes(d->window);   // positions now count from the new zero point

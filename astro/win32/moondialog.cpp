@@ -16,14 +16,12 @@
 #include "commands/astrocommands.h"
 #include "core/charclass.h"
 #include "core/sound.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/astro.rh"
 
 namespace {
 
-constexpr int kPathButton = 4369, kFolder = 4370, kSourceMask = 4372, kTargetRadius = 4386, kMidCentre = 4388;
-constexpr int kSkew = 4390, kSize = 4402, kScale = 4404, kOutputMask = 4406, kFileType = 4408;
-constexpr int kCorners[4] = {4418, 4420, 4422, 4424};
-constexpr int kProgressGroup = 4624, kSingleStep = 4753, kContinuous = 4754;
-constexpr int kEscape = 39320, kInitiate = 39321;
+constexpr int kCorners[4] = {MOON_CORNER_TOP_LEFT, MOON_CORNER_TOP_RIGHT, MOON_CORNER_BOTTOM_LEFT, MOON_CORNER_BOTTOM_RIGHT};
 constexpr UINT_PTR kWaitTimer = 1;
 
 // The run's log; when it cannot be created the run makes images instead.
@@ -34,9 +32,9 @@ struct TextDefault {
     const char* text;
 };
 const TextDefault kDefaults[] = {
-    {kFolder, "C:\\Starveil\\Work\\101221"}, {kSourceMask, "tle-???pc.fit"}, {kOutputMask, "LES"},
+    {MOON_FOLDER, "C:\\Starveil\\Work\\101221"}, {MOON_SOURCE_MASK, "tle-???pc.fit"}, {MOON_OUTPUT_MASK, "LES"},
     {kCorners[0], ""}, {kCorners[1], ""}, {kCorners[2], "rose.png"}, {kCorners[3], "wstle.png"},
-    {kTargetRadius, "424"}, {kMidCentre, "0,0"}, {kSkew, "-849,209/77"}, {kSize, "1280x960"}, {kScale, "1.000"},
+    {MOON_TARGET_RADIUS, "424"}, {MOON_MID_CENTRE, "0,0"}, {MOON_SKEW, "-849,209/77"}, {MOON_SIZE, "1280x960"}, {MOON_SCALE, "1.000"},
 };
 
 const char* const kFileTypes[] = {"Flexible Image Transport (FIT)", "Bit Map Picture (BMP)",
@@ -44,9 +42,16 @@ const char* const kFileTypes[] = {"Flexible Image Transport (FIT)", "Bit Map Pic
                                   "Portable Network Graphics (PNG)"};
 
 // The input groups (first to last id) and the progress controls.
-const int kInputRanges[][2] = {{4368, 4372}, {4384, 4390}, {4400, 4408}, {4416, 4424}};
-const int kProgressIds[] = {kProgressGroup, 4625, 4641, 4642, 4643, 4644, 4645, 4646, 4647, 4648,
-                            kSingleStep, kContinuous};
+const int kInputRanges[][2] = {
+    {MOON_SOURCE_GROUP, MOON_SOURCE_MASK},
+    {MOON_ALIGNMENT_GROUP, MOON_SKEW},
+    {MOON_OUTPUT_GROUP, MOON_FILE_TYPE},
+    {MOON_CORNER_GROUP, MOON_CORNER_BOTTOM_RIGHT},
+};
+const int kProgressIds[] = {MOON_PROGRESS_GROUP,    MOON_PROGRESS_STATE, MOON_SOURCE_NAME_LABEL, MOON_SOURCE_NAME,
+                            MOON_CENTRE_LABEL,      MOON_CENTRE,         MOON_SKEW_AMOUNT_LABEL, MOON_SKEW_AMOUNT,
+                            MOON_TARGET_NAME_LABEL, MOON_TARGET_NAME,
+                            MOON_SINGLE_STEP, MOON_CONTINUOUS};
 
 struct MoonDialog {
     EditingWindow* window = nullptr;
@@ -66,18 +71,18 @@ void ShowInputs(HWND dialog, bool inputs) {
     for (const auto& range : kInputRanges)
         for (int id = range[0]; id <= range[1]; id++)
             if (HWND control = GetDlgItem(dialog, id)) ShowWindow(control, inputs ? SW_SHOW : SW_HIDE);
-    ShowWindow(GetDlgItem(dialog, kInitiate), inputs ? SW_SHOW : SW_HIDE);
+    ShowWindow(GetDlgItem(dialog, DLG_CONFIRM), inputs ? SW_SHOW : SW_HIDE);
     for (int id : kProgressIds) ShowWindow(GetDlgItem(dialog, id), inputs ? SW_HIDE : SW_SHOW);
 }
 
 void Initialise(HWND dialog) {
-    HWND combo = GetDlgItem(dialog, kFileType);
+    HWND combo = GetDlgItem(dialog, MOON_FILE_TYPE);
     for (const char* entry : kFileTypes) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     SendMessageA(combo, CB_SETCURSEL, 3, 0);
     for (const TextDefault& d : kDefaults) SetDlgItemTextA(dialog, d.id, d.text);
     for (const auto& range : kInputRanges)
         for (int id = range[0]; id <= range[1]; id++)
-            if (HWND control = GetDlgItem(dialog, id)) SendMessageA(control, EM_LIMITTEXT, id == kFolder ? 240 : 32, 0);
+            if (HWND control = GetDlgItem(dialog, id)) SendMessageA(control, EM_LIMITTEXT, id == MOON_FOLDER ? 240 : 32, 0);
     ShowInputs(dialog, true);
 }
 
@@ -91,22 +96,22 @@ void BrowseFolder(HWND dialog) {
     char path[MAX_PATH];
     if (SHGetPathFromIDListA(chosen, path)) {
         SetCurrentDirectoryA(path);
-        SetDlgItemTextA(dialog, kFolder, path);
+        SetDlgItemTextA(dialog, MOON_FOLDER, path);
     }
     CoTaskMemFree(chosen);
 }
 
 void ReadParams(HWND dialog, MoonSequenceParams& p) {
     p = MoonSequenceParams();
-    p.sourceFolder = TextOf(dialog, kFolder);
+    p.sourceFolder = TextOf(dialog, MOON_FOLDER);
     while (p.sourceFolder.size() > 3 && p.sourceFolder.back() == '\\') p.sourceFolder.pop_back();
-    p.sourceMask = TextOf(dialog, kSourceMask);
-    p.outputMask = TextOf(dialog, kOutputMask);
+    p.sourceMask = TextOf(dialog, MOON_SOURCE_MASK);
+    p.outputMask = TextOf(dialog, MOON_OUTPUT_MASK);
     for (int i = 0; i < 4; i++) p.cornerImage[i] = TextOf(dialog, kCorners[i]);
-    ReadMoonSequenceNumbers(p, TextOf(dialog, kTargetRadius).c_str(), TextOf(dialog, kMidCentre).c_str(),
-                            TextOf(dialog, kSkew).c_str(), TextOf(dialog, kSize).c_str(),
-                            TextOf(dialog, kScale).c_str());
-    p.fileType = int(SendDlgItemMessageA(dialog, kFileType, CB_GETCURSEL, 0, 0));
+    ReadMoonSequenceNumbers(p, TextOf(dialog, MOON_TARGET_RADIUS).c_str(), TextOf(dialog, MOON_MID_CENTRE).c_str(),
+                            TextOf(dialog, MOON_SKEW).c_str(), TextOf(dialog, MOON_SIZE).c_str(),
+                            TextOf(dialog, MOON_SCALE).c_str());
+    p.fileType = int(SendDlgItemMessageA(dialog, MOON_FILE_TYPE, CB_GETCURSEL, 0, 0));
 }
 
 void Initiate(HWND dialog, MoonDialog* d) {
@@ -123,8 +128,8 @@ void Initiate(HWND dialog, MoonDialog* d) {
         d->run.params = p;
         d->run.dialog = dialog;
         d->run.logPath = kMoonLogPath;
-        d->run.singleStep = IsDlgButtonChecked(dialog, kSingleStep) == BST_CHECKED;
-        d->run.continuous = IsDlgButtonChecked(dialog, kContinuous) == BST_CHECKED;
+        d->run.singleStep = IsDlgButtonChecked(dialog, MOON_SINGLE_STEP) == BST_CHECKED;
+        d->run.continuous = IsDlgButtonChecked(dialog, MOON_CONTINUOUS) == BST_CHECKED;
     }
     AttachMoonSequence(d->window, &d->run);
     if (!StartMoonWorker(d->window)) {   // the window is busy with another worker
@@ -133,7 +138,7 @@ void Initiate(HWND dialog, MoonDialog* d) {
     }
     d->started = true;
     ShowInputs(dialog, false);
-    SetDlgItemTextA(dialog, kEscape, "&Abort");
+    SetDlgItemTextA(dialog, DLG_ESCAPE, "&Abort");
     EditingWindow* window = d->window;
     WaitPumping([window] { return MoonRunFlag(window) != kMoonRunIdle || !HasMoonWorker(window); });
 }
@@ -147,20 +152,20 @@ void OnRunMessage(HWND dialog, MoonDialog* d) {
     const unsigned changed = TakeMoonTexts(&d->run, texts, &uncheck);
     for (int f = 0; f < kMoonFieldCount; f++)
         if (changed & (1u << f)) SetDlgItemTextA(dialog, kMoonFieldControls[f], texts[f].c_str());
-    if (uncheck) CheckDlgButton(dialog, kSingleStep, BST_UNCHECKED);
-    if (d->started && MoonRunFlag(d->window) == kMoonRunIdle) PostMessageA(dialog, WM_COMMAND, kEscape, 0);
+    if (uncheck) CheckDlgButton(dialog, MOON_SINGLE_STEP, BST_UNCHECKED);
+    if (d->started && MoonRunFlag(d->window) == kMoonRunIdle) PostMessageA(dialog, WM_COMMAND, DLG_ESCAPE, 0);
 }
 
 // "&Escape"/"&Abort": closes when no run goes on; else asks the run to stop
 // and counts "Wait n" a quarter second apart until it has.
 void Escape(HWND dialog, MoonDialog* d) {
     if (d->started && HasMoonWorker(d->window) && MoonRunFlag(d->window) != kMoonRunIdle) {
-        const std::string text = TextOf(dialog, kEscape);
+        const std::string text = TextOf(dialog, DLG_ESCAPE);
         int waits = 0;
         for (char c : text)
             if (IsDigit(c)) waits = waits * 10 + (c - '0');
         if (waits == 0) SetMoonRunFlag(d->window, kMoonRunStop);
-        SetDlgItemTextA(dialog, kEscape, ("Wait " + std::to_string(waits + 1)).c_str());
+        SetDlgItemTextA(dialog, DLG_ESCAPE, ("Wait " + std::to_string(waits + 1)).c_str());
         SetTimer(dialog, kWaitTimer, 250, nullptr);
         return;
     }
@@ -191,21 +196,21 @@ INT_PTR CALLBACK MoonSequenceProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     case WM_TIMER:
         if (wParam == kWaitTimer) {
             KillTimer(dialog, kWaitTimer);
-            PostMessageA(dialog, WM_COMMAND, kEscape, 0);
+            PostMessageA(dialog, WM_COMMAND, DLG_ESCAPE, 0);
         }
         return TRUE;
     case WM_COMMAND:
         if (!d) return FALSE;
         switch (LOWORD(wParam)) {
-        case kPathButton: BrowseFolder(dialog); return TRUE;
-        case kInitiate: Initiate(dialog, d); return TRUE;
-        case kEscape:
+        case MOON_PATH_BUTTON: BrowseFolder(dialog); return TRUE;
+        case DLG_CONFIRM: Initiate(dialog, d); return TRUE;
+        case DLG_ESCAPE:
         case IDCANCEL: Escape(dialog, d); return TRUE;
-        case kSingleStep:
-        case kContinuous: {
+        case MOON_SINGLE_STEP:
+        case MOON_CONTINUOUS: {
             std::lock_guard<std::mutex> hold(d->run.lock);
-            d->run.singleStep = IsDlgButtonChecked(dialog, kSingleStep) == BST_CHECKED;
-            d->run.continuous = IsDlgButtonChecked(dialog, kContinuous) == BST_CHECKED;
+            d->run.singleStep = IsDlgButtonChecked(dialog, MOON_SINGLE_STEP) == BST_CHECKED;
+            d->run.continuous = IsDlgButtonChecked(dialog, MOON_CONTINUOUS) == BST_CHECKED;
             return TRUE;
         }
         default: return FALSE;

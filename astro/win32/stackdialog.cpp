@@ -1,5 +1,5 @@
 // The stacking wizard's dialog ("AstOpen"): the folder's image files in a
-// list view, the preview window over frame 1420, the log, the options and
+// list view, the preview window over frame STACK_PREVIEW_FRAME, the log, the options and
 // "&Next", which hands each step to the preview's worker. The steps, texts
 // and pixel work are portable (astro/stackwizard.h, astro/stackthread.h);
 // this file moves values between them and the controls. While it waits for
@@ -24,12 +24,10 @@
 #include "core/sound.h"
 #include "core/textchain.h"
 #include "platform/messagebox.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/astro.rh"
 
 namespace {
-
-constexpr int kUpDir = 1951, kFolderCombo = 1938, kBrowse = 1948, kFileList = 1410, kPreviewFrame = 1420;
-constexpr int kLogList = 1431, kStepText = 1421, kSaveButton = 1947, kNextButton = 1949;
-constexpr int kEscape = 39320, kDefaultButton = 39321;
 
 struct OptionBox {
     int id;
@@ -37,9 +35,12 @@ struct OptionBox {
     const char* parameters;   // the parameter dialog a check opens, or null
 };
 const OptionBox kOptionBoxes[] = {
-    {1942, kStackUseFlatField, nullptr},        {1944, kStackRemoveDeviants, "AstOpenDeviation"},
-    {1943, kStackDerotation, nullptr},          {1945, kStackSkewAlignment, "AstOpenSkew"},
-    {1939, kStackStarTrails, nullptr},          {1954, kStackColorMatrix, "AstOpenColor"},
+    {STACK_USE_FLAT_FIELD, kStackUseFlatField, nullptr},
+    {STACK_REMOVE_DEVIANTS, kStackRemoveDeviants, "AstOpenDeviation"},
+    {STACK_DEROTATION, kStackDerotation, nullptr},
+    {STACK_SKEW_ALIGNMENT, kStackSkewAlignment, "AstOpenSkew"},
+    {STACK_STAR_TRAILS, kStackStarTrails, nullptr},
+    {STACK_COLOR_MATRIX, kStackColorMatrix, "AstOpenColor"},
 };
 
 // The dialog's state for its lifetime.
@@ -76,8 +77,8 @@ std::string ParentFolder(const std::string& folder) {
 void QuitWorker(StackDialog* d) {
     if (!d->preview || !HasStackWorker(d->preview)) return;
     SetStackCommand(d->preview, kStackCommandQuit);
-    EnableWindow(GetDlgItem(d->dialog, kNextButton), FALSE);
-    EnableWindow(GetDlgItem(d->dialog, kEscape), FALSE);
+    EnableWindow(GetDlgItem(d->dialog, STACK_NEXT), FALSE);
+    EnableWindow(GetDlgItem(d->dialog, DLG_ESCAPE), FALSE);
     WaitPumping([d] { return d->stack.running.load() == 0; });
     StopStackWorker(d->preview);
 }
@@ -90,25 +91,25 @@ void ShowWizard(StackDialog* d) {
         std::lock_guard<std::mutex> hold(d->stack.lock);
         w = d->stack.wizard;
     }
-    HWND log = GetDlgItem(d->dialog, kLogList);
+    HWND log = GetDlgItem(d->dialog, STACK_LOG_LIST);
     SendMessageA(log, WM_SETREDRAW, FALSE, 0);
     SendMessageA(log, LB_RESETCONTENT, 0, 0);
     for (const std::string& line : w.log) SendMessageA(log, LB_ADDSTRING, 0, LPARAM(line.c_str()));
     SendMessageA(log, LB_SETTOPINDEX, WPARAM(w.log.empty() ? 0 : w.log.size() - 1), 0);
     SendMessageA(log, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(log, nullptr, TRUE);
-    SetDlgItemTextA(d->dialog, kStepText, w.stepText.c_str());
-    SetDlgItemTextA(d->dialog, kNextButton, w.nextText.c_str());
+    SetDlgItemTextA(d->dialog, STACK_STEP_TEXT, w.stepText.c_str());
+    SetDlgItemTextA(d->dialog, STACK_NEXT, w.nextText.c_str());
     // "Finish" waits until the worker has ended its step; "Abort" is for a
     // busy worker.
     const bool busy = d->preview && HasStackWorker(d->preview) && StackCommand(d->preview) != kStackCommandIdle;
-    EnableWindow(GetDlgItem(d->dialog, kNextButton), w.nextEnabled && !(busy && w.nextText == kStackFinishText));
+    EnableWindow(GetDlgItem(d->dialog, STACK_NEXT), w.nextEnabled && !(busy && w.nextText == kStackFinishText));
 }
 
 // ---- The file list
 
 void FillList(StackDialog* d) {
-    HWND list = GetDlgItem(d->dialog, kFileList);
+    HWND list = GetDlgItem(d->dialog, STACK_FILE_LIST);
     ListView_DeleteAllItems(list);
     SetWindowTextA(d->dialog, d->folder.c_str());
     d->rows.clear();
@@ -127,12 +128,12 @@ void FillList(StackDialog* d) {
             SendMessageA(list, LVM_SETITEMTEXTA, WPARAM(at), LPARAM(&sub));
         }
     }
-    EnableWindow(GetDlgItem(d->dialog, kSaveButton), FALSE);
+    EnableWindow(GetDlgItem(d->dialog, STACK_SAVE), FALSE);
     ListView_SortItems(list, [](LPARAM a, LPARAM b, LPARAM data) -> int {
         StackDialog* d = reinterpret_cast<StackDialog*>(data);
         return AstOpenSortCompare(d->rows[size_t(a)], d->rows[size_t(b)], d->sort);
     }, LPARAM(d));
-    if (d->refill == 0) SetFocus(GetDlgItem(d->dialog, kEscape));
+    if (d->refill == 0) SetFocus(GetDlgItem(d->dialog, DLG_ESCAPE));
     d->refill = 1;
 }
 
@@ -146,7 +147,7 @@ const AstroFileRow* RowAt(StackDialog* d, int index) {
     LVITEMA item{};
     item.mask = LVIF_PARAM;
     item.iItem = index;
-    if (!SendMessageA(GetDlgItem(d->dialog, kFileList), LVM_GETITEMA, 0, LPARAM(&item))) return nullptr;
+    if (!SendMessageA(GetDlgItem(d->dialog, STACK_FILE_LIST), LVM_GETITEMA, 0, LPARAM(&item))) return nullptr;
     if (item.lParam < 0 || size_t(item.lParam) >= d->rows.size()) return nullptr;
     return &d->rows[size_t(item.lParam)];
 }
@@ -154,7 +155,7 @@ const AstroFileRow* RowAt(StackDialog* d, int index) {
 // The selected files' paths in list order.
 std::vector<std::string> PickedPaths(StackDialog* d) {
     std::vector<std::string> paths;
-    HWND list = GetDlgItem(d->dialog, kFileList);
+    HWND list = GetDlgItem(d->dialog, STACK_FILE_LIST);
     for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(list, i, LVNI_SELECTED))
         if (const AstroFileRow* row = RowAt(d, i); row && row->icon > kAstroIconFolder)
             paths.push_back(JoinPath(d->folder, row->columns[0]));
@@ -168,7 +169,7 @@ int32_t CurrentStep(StackDialog* d) {
 
 // A click or a keyboard move in the list.
 void PickFromList(StackDialog* d) {
-    HWND list = GetDlgItem(d->dialog, kFileList);
+    HWND list = GetDlgItem(d->dialog, STACK_FILE_LIST);
     const int count = int(ListView_GetSelectedCount(list));
     if (count <= 0 || (d->preview && HasStackWorker(d->preview) && StackCommand(d->preview) != kStackCommandIdle)) return;
     if (count == 1) {
@@ -214,7 +215,7 @@ void Next(StackDialog* d) {
     switch (ChooseStackNext(w, busy)) {
     case kStackNextAbortRun:
         SetStackCommand(d->preview, kStackCommandAbort);
-        EnableWindow(GetDlgItem(d->dialog, kNextButton), FALSE);
+        EnableWindow(GetDlgItem(d->dialog, STACK_NEXT), FALSE);
         WaitPumping([d] { return StackCommand(d->preview) != kStackCommandAbort || d->stack.running.load() == 0; });
         return;
     case kStackNextEnd:
@@ -222,7 +223,7 @@ void Next(StackDialog* d) {
         return;
     case kStackNextRunStep: {
         d->stack.picked = PickedPaths(d);
-        d->stack.comboOnFirstEntry = SendDlgItemMessageA(d->dialog, kFolderCombo, CB_GETCURSEL, 0, 0) == 0;
+        d->stack.comboOnFirstEntry = SendDlgItemMessageA(d->dialog, STACK_FOLDER_COMBO, CB_GETCURSEL, 0, 0) == 0;
         char library[256] = "";
         GetSetting("Skylumen Library Path", library, sizeof library);
         d->stack.libraryPathSet = uint8_t(library[0]) >= '!';
@@ -275,7 +276,7 @@ void Open(HWND dialog, EditingWindow* caller) {
     d->stack.dialog = dialog;
     SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(d));
     RECT frame;
-    GetWindowRect(GetDlgItem(dialog, kPreviewFrame), &frame);
+    GetWindowRect(GetDlgItem(dialog, STACK_PREVIEW_FRAME), &frame);
     d->preview = OpenStackPreview(reinterpret_cast<WindowHandle>(dialog), frame.left, frame.top,
                                   frame.right - frame.left, frame.bottom - frame.top);
     if (d->preview) AttachAstroStack(d->preview, &d->stack);
@@ -288,7 +289,7 @@ void Open(HWND dialog, EditingWindow* caller) {
         active = name;
     }
     OpenAstroStackList(active, d->folders);
-    HWND combo = GetDlgItem(dialog, kFolderCombo);
+    HWND combo = GetDlgItem(dialog, STACK_FOLDER_COMBO);
     for (const std::string& f : d->folders) SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(f.c_str()));
     SendMessageA(combo, CB_SETCURSEL, 0, 0);
     if (!d->folders.empty()) {
@@ -311,7 +312,7 @@ void Open(HWND dialog, EditingWindow* caller) {
         d->stack.wizard.options = options;
     }
 
-    HWND list = GetDlgItem(dialog, kFileList);
+    HWND list = GetDlgItem(dialog, STACK_FILE_LIST);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
     const char* titles[5] = {"Name", "Size", "Type", "Modified", "Attributes"};
     const int units[5] = {14, 8, 14, 14, 9};
@@ -324,7 +325,7 @@ void Open(HWND dialog, EditingWindow* caller) {
         column.iSubItem = i;
         SendMessageA(list, LVM_INSERTCOLUMNA, WPARAM(i), LPARAM(&column));
     }
-    SendDlgItemMessageA(dialog, kLogList, LB_SETHORIZONTALEXTENT, WPARAM(40 * baseUnit), 0);
+    SendDlgItemMessageA(dialog, STACK_LOG_LIST, LB_SETHORIZONTALEXTENT, WPARAM(40 * baseUnit), 0);
     ShowWizard(d);
     FillList(d);
 }
@@ -333,7 +334,7 @@ void Open(HWND dialog, EditingWindow* caller) {
 void PlacePreview(StackDialog* d) {
     if (!d || !d->preview || !d->preview->Frame) return;
     RECT frame;
-    GetWindowRect(GetDlgItem(d->dialog, kPreviewFrame), &frame);
+    GetWindowRect(GetDlgItem(d->dialog, STACK_PREVIEW_FRAME), &frame);
     SetWindowPos(reinterpret_cast<HWND>(d->preview->Frame), nullptr, frame.left, frame.top, frame.right - frame.left,
                  frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -349,7 +350,7 @@ INT_PTR CALLBACK AstOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         ShowWizard(d);
         if (d->stack.switchToLibrary && d->folders.size() > 1) {
             d->stack.switchToLibrary = false;
-            SendDlgItemMessageA(dialog, kFolderCombo, CB_SETCURSEL, 1, 0);
+            SendDlgItemMessageA(dialog, STACK_FOLDER_COMBO, CB_SETCURSEL, 1, 0);
             ChangeFolder(d, d->folders[1]);
         }
         return TRUE;
@@ -359,7 +360,7 @@ INT_PTR CALLBACK AstOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     case WM_NOTIFY: {
         if (!d) return FALSE;
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->idFrom != kFileList) return FALSE;
+        if (header->idFrom != STACK_FILE_LIST) return FALSE;
         switch (header->code) {
         case NM_CLICK:
             PickFromList(d);
@@ -380,7 +381,7 @@ INT_PTR CALLBACK AstOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
             return FALSE;
         case LVN_COLUMNCLICK:
             d->sort = ClickAstroSortColumn(d->sort, reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
-            ListView_SortItems(GetDlgItem(dialog, kFileList), [](LPARAM a, LPARAM b, LPARAM data) -> int {
+            ListView_SortItems(GetDlgItem(dialog, STACK_FILE_LIST), [](LPARAM a, LPARAM b, LPARAM data) -> int {
                 StackDialog* d = reinterpret_cast<StackDialog*>(data);
                 return AstOpenSortCompare(d->rows[size_t(a)], d->rows[size_t(b)], d->sort);
             }, LPARAM(d));
@@ -397,29 +398,29 @@ INT_PTR CALLBACK AstOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
                 return TRUE;
             }
         switch (id) {
-        case kNextButton:
-        case kDefaultButton:
+        case STACK_NEXT:
+        case DLG_CONFIRM:
         case IDOK:
             Next(d);
             return TRUE;
-        case kEscape:
+        case DLG_ESCAPE:
         case IDCANCEL:
             d->refill = 0;
             EndWizard(d, 0);
             return TRUE;
-        case kUpDir:
+        case STACK_UP_DIR:
             ChangeFolder(d, ParentFolder(d->folder));
             return TRUE;
-        case kBrowse:
+        case STACK_BROWSE:
             Browse(d);
             return TRUE;
-        case kFolderCombo:
+        case STACK_FOLDER_COMBO:
             if (HIWORD(wParam) == CBN_SELCHANGE) {
-                const int at = int(SendDlgItemMessageA(dialog, kFolderCombo, CB_GETCURSEL, 0, 0));
+                const int at = int(SendDlgItemMessageA(dialog, STACK_FOLDER_COMBO, CB_GETCURSEL, 0, 0));
                 if (at >= 0 && size_t(at) < d->folders.size()) ChangeFolder(d, d->folders[size_t(at)]);
             }
             return TRUE;
-        case kSaveButton:
+        case STACK_SAVE:
             if (ShowMessageBox(dialog,
                                "You have selected the option to save the Astro Open\ndialog box setup parameters.\n\n"
                                "Selecting [YES] will set as default the current overall\nsize, position on the screen, "
@@ -430,12 +431,12 @@ INT_PTR CALLBACK AstOpenProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
                 GetWindowRect(dialog, &r);
                 box.left = r.left, box.top = r.top, box.width = r.right - r.left, box.height = r.bottom - r.top;
                 RECT frame;
-                GetWindowRect(GetDlgItem(dialog, kPreviewFrame), &frame);
+                GetWindowRect(GetDlgItem(dialog, STACK_PREVIEW_FRAME), &frame);
                 box.splitter = frame.left - r.left;
                 box.sort = d->sort;
-                for (int i = 0; i < 5; i++) box.widths[i] = ListView_GetColumnWidth(GetDlgItem(dialog, kFileList), i);
+                for (int i = 0; i < 5; i++) box.widths[i] = ListView_GetColumnWidth(GetDlgItem(dialog, STACK_FILE_LIST), i);
                 WriteAstroOpenBox(box);
-                EnableWindow(GetDlgItem(dialog, kSaveButton), FALSE);
+                EnableWindow(GetDlgItem(dialog, STACK_SAVE), FALSE);
             }
             return TRUE;
         default: return FALSE;

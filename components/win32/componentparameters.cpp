@@ -8,16 +8,13 @@
 #include "core/editwindow.h"
 #include "dialogs/win32/dialogs.h"
 #include "graphic/capture.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/components.rh"
 
 namespace {
 
-constexpr int kFirstEdit = 2510;
-constexpr int kDefaults = 2958;
-constexpr int kConfirm = 2959;
-constexpr int kEscape = 39320;
-
 void ShowNames(HWND dialog, const ParameterNameFields& f) {
-    for (int n = 0; n < 10; n++) SetDlgItemTextA(dialog, kFirstEdit + n, f.text[n].c_str());
+    for (int n = 0; n < 10; n++) SetDlgItemTextA(dialog, COMPONENT_FIELD(n), f.text[n].c_str());
 }
 
 INT_PTR CALLBACK ComponentParametersProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -27,35 +24,35 @@ INT_PTR CALLBACK ComponentParametersProc(HWND dialog, UINT message, WPARAM wPara
         auto* window = reinterpret_cast<EditingWindow*>(lParam);
         int kind = window && window->ActiveDataFile ? DataFileKind(window->ActiveDataFile) : 0;
         ShowNames(dialog, ComponentParametersValues(kind));
-        for (int n : {0, 1, 2, 8, 9}) EnableWindow(GetDlgItem(dialog, kFirstEdit + n), FALSE);
+        for (int n : {0, 1, 2, 8, 9}) EnableWindow(GetDlgItem(dialog, COMPONENT_FIELD(n)), FALSE);
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         return TRUE;
     }
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kDefaults: {
+        case COMPONENT_FIELDS_DEFAULTS: {
             ParameterNameFields f;
             for (int n = 0; n < 10; n++) {
                 char text[64];
-                GetDlgItemTextA(dialog, kFirstEdit + n, text, sizeof text);
+                GetDlgItemTextA(dialog, COMPONENT_FIELD(n), text, sizeof text);
                 f.text[n] = text;
             }
             DefaultComponentParameters(&f);
             ShowNames(dialog, f);
             return TRUE;
         }
-        case kConfirm: {
+        case COMPONENT_FIELDS_CONFIRM: {
             ParameterNameFields f;
             for (int n = 0; n < 10; n++) {
                 char text[64];
-                GetDlgItemTextA(dialog, kFirstEdit + n, text, sizeof text);
+                GetDlgItemTextA(dialog, COMPONENT_FIELD(n), text, sizeof text);
                 f.text[n] = text;
             }
             ConfirmComponentParameters(f);
             EndDialog(dialog, 1);
             return TRUE;
         }
-        case kEscape:
+        case DLG_ESCAPE:
         case IDCANCEL: EndDialog(dialog, 0); return TRUE;
         default: return FALSE;
         }

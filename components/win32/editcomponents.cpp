@@ -23,15 +23,11 @@
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "nets/highlight.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/components.rh"
 
 namespace {
 
-constexpr int kList = 2870;
-constexpr int kEdit = 2860;
-constexpr int kConfirm = 2981;
-constexpr int kSave = 2983;
-constexpr int kEscape = 39320;
-constexpr int kEnter = 39321;
 const char kGeometryKey[] = "Edit Components Box";
 constexpr UINT kMsgShowCellCursor = WM_APP + 1;   // the pointer onto the keyboard cell, once the list has moved
 
@@ -392,8 +388,8 @@ void Fill(HWND dialog, EditComponentsState* s) {
 void InitDialog(HWND dialog, EditComponentsState* s) {
     SetDialogIcon(dialog);
     s->dialog = dialog;
-    TheList = GetDlgItem(dialog, kList);
-    TheEdit = GetDlgItem(dialog, kEdit);
+    TheList = GetDlgItem(dialog, EDIT_COMPONENTS_LIST);
+    TheEdit = GetDlgItem(dialog, EDIT_COMPONENTS_EDIT);
     TheHook = SetWindowsHookExA(WH_KEYBOARD, EditComponentsKeyHook, nullptr, GetCurrentThreadId());
     ShowWindow(TheEdit, SW_HIDE);
     if (!TheGeometryRead) {
@@ -411,9 +407,9 @@ void InitDialog(HWND dialog, EditComponentsState* s) {
         TheGeometry.widths = DefaultWidths(dialog);
     }
     Fill(dialog, s);
-    if (CheckReadOnly(s->owner->ActiveDataFile, kReadOnlySilently)) EnableWindow(GetDlgItem(dialog, kConfirm), FALSE);
-    EnableWindow(GetDlgItem(dialog, kSave), FALSE);
-    FocusControl(dialog, kEscape);
+    if (CheckReadOnly(s->owner->ActiveDataFile, kReadOnlySilently)) EnableWindow(GetDlgItem(dialog, EDIT_COMPONENTS_CONFIRM), FALSE);
+    EnableWindow(GetDlgItem(dialog, EDIT_COMPONENTS_SAVE), FALSE);
+    FocusControl(dialog, DLG_ESCAPE);
 }
 
 // The buttons on one line at the bottom, "&Escape" at the right and
@@ -423,14 +419,14 @@ void Layout(HWND dialog) {
     GetClientRect(dialog, &client);
     int b, v;
     BaseUnits(dialog, &b, &v);
-    RECT escape = ControlRect(dialog, kEscape), confirm = ControlRect(dialog, kConfirm), save = ControlRect(dialog, kSave);
+    RECT escape = ControlRect(dialog, DLG_ESCAPE), confirm = ControlRect(dialog, EDIT_COMPONENTS_CONFIRM), save = ControlRect(dialog, EDIT_COMPONENTS_SAVE);
     const int bw = escape.right - escape.left, bh = escape.bottom - escape.top;
     const int y = client.bottom - v / 2 - bh;
-    MoveWindow(GetDlgItem(dialog, kEscape), client.right - b - bw, y, bw, bh, TRUE);
-    MoveWindow(GetDlgItem(dialog, kConfirm), confirm.left, y, confirm.right - confirm.left, bh, TRUE);
+    MoveWindow(GetDlgItem(dialog, DLG_ESCAPE), client.right - b - bw, y, bw, bh, TRUE);
+    MoveWindow(GetDlgItem(dialog, EDIT_COMPONENTS_CONFIRM), confirm.left, y, confirm.right - confirm.left, bh, TRUE);
     const int sw = save.right - save.left;
-    MoveWindow(GetDlgItem(dialog, kSave), (confirm.right + client.right - b - bw - sw) / 2, y, sw, bh, TRUE);
-    RECT list = ControlRect(dialog, kList);
+    MoveWindow(GetDlgItem(dialog, EDIT_COMPONENTS_SAVE), (confirm.right + client.right - b - bw - sw) / 2, y, sw, bh, TRUE);
+    RECT list = ControlRect(dialog, EDIT_COMPONENTS_LIST);
     MoveWindow(TheList, list.left, list.top, client.right - b - list.left, y - v / 2 - list.top, TRUE);
 }
 
@@ -447,7 +443,7 @@ void Save(HWND dialog) {
     if (answer != IDYES) return;
     RecordGeometry(dialog);
     SaveListGeometry(kGeometryKey, TheGeometry);
-    EnableWindow(GetDlgItem(dialog, kSave), FALSE);
+    EnableWindow(GetDlgItem(dialog, EDIT_COMPONENTS_SAVE), FALSE);
 }
 
 void EndEditComponents(HWND dialog, EditComponentsState* s, INT_PTR answer) {
@@ -481,7 +477,7 @@ void OnEnter(HWND dialog, EditComponentsState* s) {
 }
 
 BOOL OnNotify(HWND dialog, EditComponentsState* s, const NMHDR* header) {
-    if (header->idFrom != kList) return FALSE;
+    if (header->idFrom != EDIT_COMPONENTS_LIST) return FALSE;
     switch (header->code) {
     case LVN_ITEMCHANGED: OnItemChanged(s, reinterpret_cast<const NMLISTVIEW*>(header)); return TRUE;
     case NM_CLICK: ClickList(dialog, s); return TRUE;
@@ -517,7 +513,7 @@ INT_PTR CALLBACK EditComponentsProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_SIZE:
         if (s && TheList) {
             Layout(dialog);
-            EnableWindow(GetDlgItem(dialog, kSave), TRUE);
+            EnableWindow(GetDlgItem(dialog, EDIT_COMPONENTS_SAVE), TRUE);
         }
         return TRUE;
     case kMsgShowCellCursor:
@@ -536,20 +532,20 @@ INT_PTR CALLBACK EditComponentsProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_COMMAND: {
         if (!s) break;
         const int id = LOWORD(wParam);
-        if (id == kEdit) {
+        if (id == EDIT_COMPONENTS_EDIT) {
             if (HIWORD(wParam) == EN_KILLFOCUS) CommitCell(s);
             return TRUE;
         }
         switch (id) {
-        case kEnter: OnEnter(dialog, s); return TRUE;
-        case kConfirm: {
+        case DLG_CONFIRM: OnEnter(dialog, s); return TRUE;
+        case EDIT_COMPONENTS_CONFIRM: {
             if (GetFocus() == TheEdit) SetFocus(TheList);   // the open cell counts
             ClearHighlight(s);
             EndEditComponents(dialog, s, ConfirmEditComponents(s->owner->ActiveDataFile, s->rows));
             return TRUE;
         }
-        case kSave: Save(dialog); return TRUE;
-        case kEscape:
+        case EDIT_COMPONENTS_SAVE: Save(dialog); return TRUE;
+        case DLG_ESCAPE:
         case IDCANCEL:
             ClearHighlight(s);
             if (s->editCell && GetFocus() == TheEdit) {

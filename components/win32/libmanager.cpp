@@ -34,24 +34,10 @@
 #include "graphic/view.h"
 #include "platform/clipboard.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
+#include "resources/components.rh"
 
 namespace {
-
-constexpr int kSourceList = 2620;
-constexpr int kLibraryList = 2621;
-constexpr int kGroupList = 2622;
-constexpr int kMemberList = 2623;
-constexpr int kSourceFrame = 2624;
-constexpr int kLibraryFrame = 2625;
-constexpr int kWizardText = 2629;
-constexpr int kFirstEdit = 2630;
-constexpr int kPatternLabel = 2640;
-constexpr int kSymbolLabel = 2649;
-constexpr int kConfirm = 2961;
-constexpr int kAddButton = 2962;
-constexpr int kDeleteButton = 2963;
-constexpr int kHideTips = 39317;
-constexpr int kEscape = 39320;
 
 // The items of the two pop-up menus.
 constexpr int kMenuAddGroup = 2701;
@@ -99,9 +85,9 @@ const char kBadGroup[] =
 int Selected(HWND dialog, int id) { return int(SendDlgItemMessageA(dialog, id, LB_GETCURSEL, 0, 0)); }
 
 std::vector<int> SelectedMembers(HWND dialog) {
-    int count = int(SendDlgItemMessageA(dialog, kMemberList, LB_GETSELCOUNT, 0, 0));
+    int count = int(SendDlgItemMessageA(dialog, LIBRARY_MEMBER_LIST, LB_GETSELCOUNT, 0, 0));
     std::vector<int> rows(size_t(count > 0 ? count : 0));
-    if (count > 0) SendDlgItemMessageA(dialog, kMemberList, LB_GETSELITEMS, WPARAM(count), LPARAM(rows.data()));
+    if (count > 0) SendDlgItemMessageA(dialog, LIBRARY_MEMBER_LIST, LB_GETSELITEMS, WPARAM(count), LPARAM(rows.data()));
     return rows;
 }
 
@@ -110,7 +96,7 @@ Cell* MemberAt(LibraryManagerDialog* s, int row) {
 }
 
 Cell* SelectedGroup(HWND dialog, LibraryManagerDialog* s) {
-    int row = Selected(dialog, kGroupList);
+    int row = Selected(dialog, LIBRARY_GROUP_LIST);
     return row >= 0 && row < int(s->groups.size()) ? s->groups[size_t(row)] : nullptr;
 }
 
@@ -128,8 +114,8 @@ void ShowInPane(EditingWindow* pane, Cell* start) {
 void ClearEdits(HWND dialog, LibraryManagerDialog* s) {
     s->filling = true;
     for (int n = 0; n < 10; n++) {
-        SetDlgItemTextA(dialog, kFirstEdit + n, "");
-        SendDlgItemMessageA(dialog, kFirstEdit + n, EM_SETMODIFY, FALSE, 0);
+        SetDlgItemTextA(dialog, LIBRARY_FIELD(n), "");
+        SendDlgItemMessageA(dialog, LIBRARY_FIELD(n), EM_SETMODIFY, FALSE, 0);
     }
     s->filling = false;
 }
@@ -137,11 +123,11 @@ void ClearEdits(HWND dialog, LibraryManagerDialog* s) {
 // Lists a group's components (a text library's NameLines, a native one's
 // Components inside the box); "<no components>" when it has none.
 void FillGroupComponents(HWND dialog, LibraryManagerDialog* s, Cell* group) {
-    SendDlgItemMessageA(dialog, kMemberList, LB_RESETCONTENT, 0, 0);
+    SendDlgItemMessageA(dialog, LIBRARY_MEMBER_LIST, LB_RESETCONTENT, 0, 0);
     s->members = s->library && group ? GroupComponents(s->library, group) : std::vector<Cell*>();
     for (Cell* m : s->members)
-        SendDlgItemMessageA(dialog, kMemberList, LB_ADDSTRING, 0, LPARAM(GroupMemberName(m).c_str()));
-    if (s->members.empty()) SendDlgItemMessageA(dialog, kMemberList, LB_ADDSTRING, 0, LPARAM("<no components>"));
+        SendDlgItemMessageA(dialog, LIBRARY_MEMBER_LIST, LB_ADDSTRING, 0, LPARAM(GroupMemberName(m).c_str()));
+    if (s->members.empty()) SendDlgItemMessageA(dialog, LIBRARY_MEMBER_LIST, LB_ADDSTRING, 0, LPARAM("<no components>"));
 }
 
 // Opens the named library into the library pane (or finds it open there, so
@@ -149,20 +135,20 @@ void FillGroupComponents(HWND dialog, LibraryManagerDialog* s, Cell* group) {
 // when there is one, and that group's components. Answers 0 and lists
 // "<library not found>" when the library does not open.
 int FillLibraryGroups(HWND dialog, LibraryManagerDialog* s, const std::string& name, int select) {
-    SendDlgItemMessageA(dialog, kGroupList, LB_RESETCONTENT, 0, 0);
+    SendDlgItemMessageA(dialog, LIBRARY_GROUP_LIST, LB_RESETCONTENT, 0, 0);
     s->libraryName = name;
     s->library = OpenManagerLibrary(s->libraryPane, name);
     s->groups.clear();
     if (!s->library) {
-        SendDlgItemMessageA(dialog, kGroupList, LB_ADDSTRING, 0, LPARAM("<library not found>"));
+        SendDlgItemMessageA(dialog, LIBRARY_GROUP_LIST, LB_ADDSTRING, 0, LPARAM("<library not found>"));
         s->members.clear();
-        SendDlgItemMessageA(dialog, kMemberList, LB_RESETCONTENT, 0, 0);
+        SendDlgItemMessageA(dialog, LIBRARY_MEMBER_LIST, LB_RESETCONTENT, 0, 0);
         return 0;
     }
     s->groups = LibraryGroups(s->library);
     for (Cell* g : s->groups)
-        SendDlgItemMessageA(dialog, kGroupList, LB_ADDSTRING, 0, LPARAM(LibraryGroupName(g).c_str()));
-    if (select >= 0 && select < int(s->groups.size())) SendDlgItemMessageA(dialog, kGroupList, LB_SETCURSEL, WPARAM(select), 0);
+        SendDlgItemMessageA(dialog, LIBRARY_GROUP_LIST, LB_ADDSTRING, 0, LPARAM(LibraryGroupName(g).c_str()));
+    if (select >= 0 && select < int(s->groups.size())) SendDlgItemMessageA(dialog, LIBRARY_GROUP_LIST, LB_SETCURSEL, WPARAM(select), 0);
     FillGroupComponents(dialog, s, SelectedGroup(dialog, s));
     return 1;
 }
@@ -174,10 +160,10 @@ void ChooseLibrary(HWND dialog, LibraryManagerDialog* s) {
     s->groups.clear();
     s->members.clear();
     s->libraryName.clear();
-    SendDlgItemMessageA(dialog, kGroupList, LB_RESETCONTENT, 0, 0);
-    SendDlgItemMessageA(dialog, kMemberList, LB_RESETCONTENT, 0, 0);
+    SendDlgItemMessageA(dialog, LIBRARY_GROUP_LIST, LB_RESETCONTENT, 0, 0);
+    SendDlgItemMessageA(dialog, LIBRARY_MEMBER_LIST, LB_RESETCONTENT, 0, 0);
     std::vector<std::string> names = ManagerLibraryNames(s->owner->ActiveDataFile);
-    int row = Selected(dialog, kLibraryList);
+    int row = Selected(dialog, LIBRARY_FILE_LIST);
     if (row < 0 || row >= int(names.size())) return;
     FillLibraryGroups(dialog, s, names[size_t(row)], -1);
 }
@@ -192,8 +178,8 @@ void ChooseMembers(HWND dialog, LibraryManagerDialog* s) {
     GroupMemberFields(member, fields);
     s->filling = true;
     for (int n = 0; n < 10; n++) {
-        SetDlgItemTextA(dialog, kFirstEdit + n, fields[n].c_str());
-        SendDlgItemMessageA(dialog, kFirstEdit + n, EM_SETMODIFY, FALSE, 0);
+        SetDlgItemTextA(dialog, LIBRARY_FIELD(n), fields[n].c_str());
+        SendDlgItemMessageA(dialog, LIBRARY_FIELD(n), EM_SETMODIFY, FALSE, 0);
     }
     s->filling = false;
 }
@@ -211,18 +197,18 @@ void EditLeft(HWND dialog, LibraryManagerDialog* s, int id) {
     std::string fields[10];
     for (int n = 0; n < 10; n++) {
         char text[256];
-        GetDlgItemTextA(dialog, kFirstEdit + n, text, sizeof text);
+        GetDlgItemTextA(dialog, LIBRARY_FIELD(n), text, sizeof text);
         fields[n] = text;
     }
     std::string refused;
-    if (!EditGroupComponentField(s->library, member, id - kFirstEdit, fields, &refused)) {
+    if (!EditGroupComponentField(s->library, member, id - LIBRARY_FIELD(0), fields, &refused)) {
         ErrorBeep();
         if (!refused.empty()) ShowStatusText(s->owner, (refused + " may not hold \",\" or \"|\"; the name no blank").c_str());
         return;
     }
     int keep = rows[0];
     FillGroupComponents(dialog, s, SelectedGroup(dialog, s));
-    SendDlgItemMessageA(dialog, kMemberList, LB_SETSEL, TRUE, keep);
+    SendDlgItemMessageA(dialog, LIBRARY_MEMBER_LIST, LB_SETSEL, TRUE, keep);
     ShowInPane(s->libraryPane, MemberAt(s, keep));
 }
 
@@ -230,14 +216,14 @@ void EditLeft(HWND dialog, LibraryManagerDialog* s, int id) {
 // there, else the refusal shown.
 int NeedGroup(HWND dialog, LibraryManagerDialog* s, Cell** group) {
     if (!s->library) return Refuse(dialog, "Target Library Error", kNoLibrary), 0;
-    if (Selected(dialog, kGroupList) < 0) return Refuse(dialog, "Component Group Error", kNoGroup), 0;
+    if (Selected(dialog, LIBRARY_GROUP_LIST) < 0) return Refuse(dialog, "Component Group Error", kNoGroup), 0;
     *group = SelectedGroup(dialog, s);
     if (!*group) return Refuse(dialog, "Component Group Error", kBadGroup), 0;
     return 1;
 }
 
 void AddSource(HWND dialog, LibraryManagerDialog* s) {
-    int source = Selected(dialog, kSourceList);
+    int source = Selected(dialog, LIBRARY_SOURCE_LIST);
     if (!BuildMode(s) && source < 0) {
         Refuse(dialog, "Source Component Error",
                "No source component has been selected from\nthe current data file to be added to the target\nlibrary "
@@ -255,7 +241,7 @@ void AddSource(HWND dialog, LibraryManagerDialog* s) {
         if (!refused.empty()) ShowStatusText(s->owner, (refused + " may not hold \",\" or \"|\"; the name no blank").c_str());
         return;
     }
-    FillLibraryGroups(dialog, s, s->libraryName, Selected(dialog, kGroupList));
+    FillLibraryGroups(dialog, s, s->libraryName, Selected(dialog, LIBRARY_GROUP_LIST));
 }
 
 // Deletes the selected components; `quiet` after a Cut, whose checks ran.
@@ -287,7 +273,7 @@ int CopyMembers(HWND dialog, LibraryManagerDialog* s) {
                "try\nyour request again.");
         return 0;
     }
-    int caret = int(SendDlgItemMessageA(dialog, kMemberList, LB_GETCARETINDEX, 0, 0));
+    int caret = int(SendDlgItemMessageA(dialog, LIBRARY_MEMBER_LIST, LB_GETCARETINDEX, 0, 0));
     if (!MemberAt(s, caret)) {
         Refuse(dialog, "Component Error",
                "The target component is not valid.\n\nPlease select a different component and try\nyour request again.");
@@ -336,7 +322,7 @@ void GroupCommand(HWND dialog, LibraryManagerDialog* s, int command) {
         Refuse(dialog, "Target Library Error", kNoLibrary);
         return;
     }
-    int row = Selected(dialog, kGroupList);
+    int row = Selected(dialog, LIBRARY_GROUP_LIST);
     if (command == kMenuAddGroup) {
         if (s->groups.empty()) return ErrorBeep(), void();
         std::string name = AskGroupName(s, "");
@@ -368,15 +354,15 @@ bool ClipboardHoldsComponents(HWND dialog) {
 
 void PopUpMenu(HWND dialog, LibraryManagerDialog* s, HWND list, int x, int y) {
     HMENU menu = CreatePopupMenu();
-    if (GetDlgCtrlID(list) == kGroupList) {
+    if (GetDlgCtrlID(list) == LIBRARY_GROUP_LIST) {
         AppendMenuA(menu, MF_STRING, kMenuAddGroup, "&Add New Group");
         AppendMenuA(menu, MF_STRING, kMenuRenameGroup, "&Rename Selected Group");
         AppendMenuA(menu, MF_STRING, kMenuDeleteGroup, "&Delete Selected Group");
     } else {
-        bool group = Selected(dialog, kGroupList) >= 0;
+        bool group = Selected(dialog, LIBRARY_GROUP_LIST) >= 0;
         bool any = !SelectedMembers(dialog).empty();
         auto state = [](bool on) { return UINT(MF_STRING | (on ? MF_ENABLED : MF_GRAYED)); };
-        AppendMenuA(menu, state(group && (BuildMode(s) || Selected(dialog, kSourceList) >= 0)), kMenuAddSource,
+        AppendMenuA(menu, state(group && (BuildMode(s) || Selected(dialog, LIBRARY_SOURCE_LIST) >= 0)), kMenuAddSource,
                     "&Add Source Component");
         AppendMenuA(menu, state(any), kMenuCopy, "Copy to Clipboard");
         AppendMenuA(menu, state(any), kMenuCut, "Cut to Clipboard");
@@ -399,7 +385,7 @@ EditingWindow* OpenPane(HWND dialog, int frameId, uint32_t kind, const char* nam
 }
 
 void FollowFrames(HWND dialog, LibraryManagerDialog* s) {
-    const struct { EditingWindow* pane; int frame; } panes[] = {{s->sourcePane, kSourceFrame}, {s->libraryPane, kLibraryFrame}};
+    const struct { EditingWindow* pane; int frame; } panes[] = {{s->sourcePane, LIBRARY_SOURCE_FRAME}, {s->libraryPane, LIBRARY_PREVIEW_FRAME}};
     for (const auto& p : panes) {
         if (!p.pane || !p.pane->Frame) continue;
         RECT r;
@@ -418,7 +404,7 @@ uint32_t AdministratorFlags() {
 void Open(HWND dialog, LibraryManagerDialog* s) {
     SetDialogIcon(dialog);
     if (AdministratorFlags() & kAdminNoSourceChanges)
-        for (int id : {kConfirm, kAddButton, kDeleteButton}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+        for (int id : {LIBRARY_CONFIRM, LIBRARY_ADD, LIBRARY_DELETE}) EnableWindow(GetDlgItem(dialog, id), FALSE);
     HWND owner = GetWindow(dialog, GW_OWNER);
     RECT o, d;
     if (owner && GetWindowRect(owner, &o) && GetWindowRect(dialog, &d)) {
@@ -428,15 +414,15 @@ void Open(HWND dialog, LibraryManagerDialog* s) {
     }
     Cell* document = s->owner->ActiveDataFile;
     if (DataFileKind(document) == kEditorSchematic) {
-        SetDlgItemTextA(dialog, kPatternLabel, "Symbol");
-        SetDlgItemTextA(dialog, kSymbolLabel, "Footprint");
+        SetDlgItemTextA(dialog, LIBRARY_LABEL(0), "Symbol");
+        SetDlgItemTextA(dialog, LIBRARY_LABEL(9), "Footprint");
     }
-    s->sourcePane = OpenPane(dialog, kSourceFrame, kEditorSchematic, "Current File");
+    s->sourcePane = OpenPane(dialog, LIBRARY_SOURCE_FRAME, kEditorSchematic, "Current File");
     if (s->sourcePane) CopyFootprintPreviewLayers(document, s->sourcePane->ActiveDataFile);
-    s->libraryPane = OpenPane(dialog, kLibraryFrame, kEditorDrawing, "Place Component");
+    s->libraryPane = OpenPane(dialog, LIBRARY_PREVIEW_FRAME, kEditorDrawing, "Place Component");
     if (s->libraryPane) MakeSymbolPreviewLayers(PaneDocument(s->libraryPane));
     if (BuildMode(s)) {
-        ShowWindow(GetDlgItem(dialog, kSourceList), SW_HIDE);
+        ShowWindow(GetDlgItem(dialog, LIBRARY_SOURCE_LIST), SW_HIDE);
         if (s->sourcePane) {
             Cell* pane = s->sourcePane->ActiveDataFile;
             for (Cell* m = FirstTextLineOf(s->built); m && m != s->built; m = NextMember(m))
@@ -444,22 +430,22 @@ void Open(HWND dialog, LibraryManagerDialog* s) {
             ShowInPane(s->sourcePane, FirstTextLineOf(pane));
         }
     } else {
-        ShowWindow(GetDlgItem(dialog, kWizardText), SW_HIDE);
+        ShowWindow(GetDlgItem(dialog, LIBRARY_WIZARD_TEXT), SW_HIDE);
         int tabStop = 72;
-        SendDlgItemMessageA(dialog, kSourceList, LB_SETTABSTOPS, 1, LPARAM(&tabStop));
+        SendDlgItemMessageA(dialog, LIBRARY_SOURCE_LIST, LB_SETTABSTOPS, 1, LPARAM(&tabStop));
         for (Cell* m = NextMember(document); m != document; m = NextMember(m)) {
             std::string row = SourceComponentRow(m);
             if (row.empty()) continue;
-            int at = int(SendDlgItemMessageA(dialog, kSourceList, LB_ADDSTRING, 0, LPARAM(row.c_str())));
-            SendDlgItemMessageA(dialog, kSourceList, LB_SETITEMDATA, WPARAM(at), LPARAM(m));
+            int at = int(SendDlgItemMessageA(dialog, LIBRARY_SOURCE_LIST, LB_ADDSTRING, 0, LPARAM(row.c_str())));
+            SendDlgItemMessageA(dialog, LIBRARY_SOURCE_LIST, LB_SETITEMDATA, WPARAM(at), LPARAM(m));
         }
     }
     std::vector<std::string> names = ManagerLibraryNames(document);
-    for (const std::string& name : names) SendDlgItemMessageA(dialog, kLibraryList, LB_ADDSTRING, 0, LPARAM(name.c_str()));
-    if (names.empty()) SendDlgItemMessageA(dialog, kLibraryList, LB_ADDSTRING, 0, LPARAM("<no library files>"));
-    if (!(s->owner->OptionFlags & 0x8000)) CheckDlgButton(dialog, kHideTips, BST_CHECKED);
+    for (const std::string& name : names) SendDlgItemMessageA(dialog, LIBRARY_FILE_LIST, LB_ADDSTRING, 0, LPARAM(name.c_str()));
+    if (names.empty()) SendDlgItemMessageA(dialog, LIBRARY_FILE_LIST, LB_ADDSTRING, 0, LPARAM("<no library files>"));
+    if (!(s->owner->OptionFlags & 0x8000)) CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, BST_CHECKED);
     RegisterHoverHelp(dialog, 1);
-    SetFocus(GetDlgItem(dialog, kEscape));
+    SetFocus(GetDlgItem(dialog, DLG_ESCAPE));
 }
 
 void Close(HWND dialog, LibraryManagerDialog* s, INT_PTR result) {
@@ -493,35 +479,35 @@ void Escape(HWND dialog, LibraryManagerDialog* s) {
 }
 
 void OnCommand(HWND dialog, LibraryManagerDialog* s, int id, int notice) {
-    if (id >= kFirstEdit && id < kFirstEdit + 10) {
+    if (id >= LIBRARY_FIELD(0) && id <= LIBRARY_FIELD(9)) {
         if (notice == EN_KILLFOCUS && !s->filling) EditLeft(dialog, s, id);
         return;
     }
     switch (id) {
-    case kSourceList:
+    case LIBRARY_SOURCE_LIST:
         if (notice == LBN_SELCHANGE) {
-            int row = Selected(dialog, kSourceList);
-            Cell* m = row >= 0 ? reinterpret_cast<Cell*>(SendDlgItemMessageA(dialog, kSourceList, LB_GETITEMDATA, WPARAM(row), 0))
+            int row = Selected(dialog, LIBRARY_SOURCE_LIST);
+            Cell* m = row >= 0 ? reinterpret_cast<Cell*>(SendDlgItemMessageA(dialog, LIBRARY_SOURCE_LIST, LB_GETITEMDATA, WPARAM(row), 0))
                                : nullptr;
             ShowInPane(s->sourcePane, m);
         }
         return;
-    case kLibraryList:
+    case LIBRARY_FILE_LIST:
         if (notice == LBN_SELCHANGE) ChooseLibrary(dialog, s);
         return;
-    case kGroupList:
+    case LIBRARY_GROUP_LIST:
         if (notice == LBN_SELCHANGE) {
             ClearEdits(dialog, s);
             ShowInPane(s->libraryPane, nullptr);
             FillGroupComponents(dialog, s, SelectedGroup(dialog, s));
         }
         return;
-    case kMemberList:
+    case LIBRARY_MEMBER_LIST:
         if (notice == LBN_SELCHANGE) ChooseMembers(dialog, s);
         return;
-    case kAddButton:
+    case LIBRARY_ADD:
     case kMenuAddSource: AddSource(dialog, s); return;
-    case kDeleteButton:
+    case LIBRARY_DELETE:
     case kMenuDelete: DeleteMembers(dialog, s); return;
     case kMenuCopy: CopyMembers(dialog, s); return;
     case kMenuCut:
@@ -531,11 +517,11 @@ void OnCommand(HWND dialog, LibraryManagerDialog* s, int id, int notice) {
     case kMenuAddGroup:
     case kMenuRenameGroup:
     case kMenuDeleteGroup: GroupCommand(dialog, s, id); return;
-    case kHideTips:
+    case DLG_HIDE_HELP_TIPS:
         s->owner->OptionFlags ^= 0x8000;
         return;
-    case kConfirm: Confirm(dialog, s); return;
-    case kEscape:
+    case LIBRARY_CONFIRM: Confirm(dialog, s); return;
+    case DLG_ESCAPE:
     case IDCANCEL: Escape(dialog, s); return;
     default: return;
     }
@@ -555,7 +541,7 @@ INT_PTR CALLBACK LibraryManagerProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_CONTEXTMENU: {
         HWND list = reinterpret_cast<HWND>(wParam);
         int id = GetDlgCtrlID(list);
-        if (!s || (id != kGroupList && id != kMemberList)) break;
+        if (!s || (id != LIBRARY_GROUP_LIST && id != LIBRARY_MEMBER_LIST)) break;
         PopUpMenu(dialog, s, list, short(LOWORD(lParam)), short(HIWORD(lParam)));
         return TRUE;
     }

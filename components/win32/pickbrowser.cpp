@@ -40,20 +40,12 @@
 #include "graphic/windowposts.h"
 #include "render/backbuffer.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
+#include "resources/components.rh"
 
 namespace {
 
-constexpr int kTabs = 4096;
-constexpr int kPreviewFrame = 4097;
-constexpr int kScrollBar = 4098;
-constexpr int kEnter = 39321;
-constexpr int kEscape = 39320;
 constexpr UINT kMsgShowPopup = 4009;   // wParam a Component (0 hides), lParam the pointer's screen point
-constexpr int kPopupTitle = 4096;
-constexpr int kPopupLabel = 4112;
-constexpr int kPopupValue = 4128;
-constexpr int kParamsConfirm = 2959;
-constexpr int kFirstParamEdit = 2510;
 constexpr uint16_t kFileTypePickComponent = ('P' << 8) | 'C';
 
 struct PickBrowser {
@@ -92,7 +84,7 @@ void HidePopup(PickBrowser* s) {
 
 void SetScroll(HWND dialog, PickBrowser* s) {
     SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, s->range, UINT(s->page), s->position, 0};
-    SetScrollInfo(GetDlgItem(dialog, kScrollBar), SB_CTL, &info, TRUE);
+    SetScrollInfo(GetDlgItem(dialog, PICK_SCROLL_BAR), SB_CTL, &info, TRUE);
 }
 
 // The view rectangle fitted to the column's top across the preview's width.
@@ -110,7 +102,7 @@ void FitPreview(HWND dialog, PickBrowser* s) {
 // 0 when nothing was loaded (the preview then stays empty).
 int LoadLibraryPreview(HWND dialog, PickBrowser* s) {
     HidePopup(s);
-    int tab = int(SendDlgItemMessageA(dialog, kTabs, TCM_GETCURSEL, 0, 0));
+    int tab = int(SendDlgItemMessageA(dialog, PICK_TABS, TCM_GETCURSEL, 0, 0));
     double end = 0;
     int count = LoadLibraryColumn(s->owner, s->preview, tab, &end);
     if (count < 0) {
@@ -123,7 +115,7 @@ int LoadLibraryPreview(HWND dialog, PickBrowser* s) {
 }
 
 int FillLibraryTabs(HWND dialog, PickBrowser* s) {
-    HWND tabs = GetDlgItem(dialog, kTabs);
+    HWND tabs = GetDlgItem(dialog, PICK_TABS);
     SendMessageA(tabs, TCM_DELETEALLITEMS, 0, 0);
     std::vector<std::string> names = LibraryTabNames(s->owner->ActiveDataFile);
     for (size_t t = 0; t < names.size(); t++) AddTab(tabs, int(t), names[t].c_str());
@@ -154,7 +146,7 @@ void OnVScroll(HWND dialog, PickBrowser* s, int code) {
     case SB_PAGEDOWN: step = s->page; break;
     case SB_THUMBTRACK: {
         SCROLLINFO info = {sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-        GetScrollInfo(GetDlgItem(dialog, kScrollBar), SB_CTL, &info);
+        GetScrollInfo(GetDlgItem(dialog, PICK_SCROLL_BAR), SB_CTL, &info);
         step = info.nTrackPos - s->position;
         break;
     }
@@ -177,8 +169,8 @@ void Resize(HWND dialog, PickBrowser* s) {
     GetClientRect(dialog, &client);
     MapDialogRect(dialog, &units);
     const int u = units.right, v = units.bottom, W = client.right, H = client.bottom;
-    MoveWindow(GetDlgItem(dialog, kTabs), 0, 0, W, H, TRUE);
-    HWND bar = GetDlgItem(dialog, kScrollBar), frame = GetDlgItem(dialog, kPreviewFrame);
+    MoveWindow(GetDlgItem(dialog, PICK_TABS), 0, 0, W, H, TRUE);
+    HWND bar = GetDlgItem(dialog, PICK_SCROLL_BAR), frame = GetDlgItem(dialog, PICK_PREVIEW_FRAME);
     RECT b, p;
     GetWindowRect(bar, &b);
     GetWindowRect(frame, &p);
@@ -236,25 +228,25 @@ INT_PTR CALLBACK PickCompParamsProc(HWND dialog, UINT message, WPARAM wParam, LP
         EditingWindow* owner = request->browser->owner;
         const int kind = DataFileKind(owner->ActiveDataFile);
         if (kind == kEditorSchematic) {
-            SetDlgItemTextA(dialog, 2530, "Symbol:");
-            SetDlgItemTextA(dialog, 2539, "PCB Pattern:");
+            SetDlgItemTextA(dialog, COMPONENT_LABEL(0), "Symbol:");
+            SetDlgItemTextA(dialog, COMPONENT_LABEL(9), "PCB Pattern:");
         }
         ParameterNameFields names = ComponentParametersValues(kind);
-        for (int n = 2; n <= 8; n++) SetDlgItemTextA(dialog, 2530 + n, names.text[n].c_str());
+        for (int n = 2; n <= 8; n++) SetDlgItemTextA(dialog, COMPONENT_LABEL(n), names.text[n].c_str());
         PlaceFields fields;
         int32_t code = -1;
         if (ReadPendingComponentFields(owner->ActiveDataFile, &fields, &code))
-            for (int n = 0; n < 10; n++) SetDlgItemTextA(dialog, kFirstParamEdit + n, fields.text[n].c_str());
+            for (int n = 0; n < 10; n++) SetDlgItemTextA(dialog, COMPONENT_FIELD(n), fields.text[n].c_str());
         return TRUE;
     }
     case WM_COMMAND:
         if (!request) break;
         switch (LOWORD(wParam)) {
-        case kParamsConfirm: {
+        case COMPONENT_FIELDS_CONFIRM: {
             PlaceFields fields;
             for (int n = 0; n < 10; n++) {
                 char text[256];
-                GetDlgItemTextA(dialog, kFirstParamEdit + n, text, sizeof text);
+                GetDlgItemTextA(dialog, COMPONENT_FIELD(n), text, sizeof text);
                 if (n == 2) UnescapeFieldText(text);   // shown with its line breaks and tabs escaped
                 fields.text[n] = text;
             }
@@ -263,8 +255,8 @@ INT_PTR CALLBACK PickCompParamsProc(HWND dialog, UINT message, WPARAM wParam, LP
             EndDialog(dialog, 1);
             return TRUE;
         }
-        case kEnter: PressTabKey(1); return TRUE;
-        case kEscape:
+        case DLG_CONFIRM: PressTabKey(1); return TRUE;
+        case DLG_ESCAPE:
         case IDCANCEL:
             request->browser->params = nullptr;
             EndDialog(dialog, 0);
@@ -352,7 +344,7 @@ void DrawPopupItem(const DRAWITEMSTRUCT* item) {
     SetBkMode(item->hDC, TRANSPARENT);
     UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
     RECT r = item->rcItem;
-    if (item->CtlID == kPopupTitle) {
+    if (item->CtlID == PICK_POPUP_TITLE) {
         SetTextColor(item->hDC, RGB(0, 0, 0xFF));
         format |= DT_CENTER;
     } else {
@@ -367,8 +359,8 @@ void ShowPopup(HWND popup, Cell* component, LPARAM pointer) {
     PickBrowser* s = browser ? DialogState<PickBrowser>(browser) : nullptr;
     if (!s || !s->preview) return;
     const bool schematic = DataFileKind(s->owner->ActiveDataFile) == kEditorSchematic;
-    SetDlgItemTextA(popup, kPopupLabel, schematic ? "Symbol:" : "Pattern:");
-    SetDlgItemTextA(popup, kPopupLabel + 9, schematic ? "PCB Pattern:" : "SCH Symbol:");
+    SetDlgItemTextA(popup, PICK_POPUP_LABEL(0), schematic ? "Symbol:" : "Pattern:");
+    SetDlgItemTextA(popup, PICK_POPUP_LABEL(9), schematic ? "PCB Pattern:" : "SCH Symbol:");
     std::string field[10];
     for (int n = 0; n < 10; n++) {
         char text[256];
@@ -376,7 +368,7 @@ void ShowPopup(HWND popup, Cell* component, LPARAM pointer) {
         field[n] = text;
         EscapeFieldText(field[n]);
     }
-    SetDlgItemTextA(popup, kPopupTitle, (field[8].empty() ? field[0] : field[8]).c_str());
+    SetDlgItemTextA(popup, PICK_POPUP_TITLE, (field[8].empty() ? field[0] : field[8]).c_str());
     RECT units = {0, 0, 4, 8};
     MapDialogRect(popup, &units);
     const int v = units.bottom;
@@ -385,7 +377,7 @@ void ShowPopup(HWND popup, Cell* component, LPARAM pointer) {
     int y = 2 * v;
     for (int n = 0; n < 10; n++) {
         if (n == 8) continue;
-        HWND label = GetDlgItem(popup, kPopupLabel + n), value = GetDlgItem(popup, kPopupValue + n);
+        HWND label = GetDlgItem(popup, PICK_POPUP_LABEL(n)), value = GetDlgItem(popup, PICK_POPUP_VALUE(n));
         SetWindowTextA(value, field[n].c_str());
         RECT l, r;
         GetWindowRect(label, &l);
@@ -424,7 +416,7 @@ INT_PTR CALLBACK PickPopupProc(HWND popup, UINT message, WPARAM wParam, LPARAM l
     case WM_INITDIALOG: {
         ParameterNameFields names = ComponentParametersValues(kEditorPcb);
         for (int n = 1; n <= 8; n++)
-            if (n != 8 && !names.text[n].empty()) SetDlgItemTextA(popup, kPopupLabel + n, (names.text[n] + ":").c_str());
+            if (n != 8 && !names.text[n].empty()) SetDlgItemTextA(popup, PICK_POPUP_LABEL(n), (names.text[n] + ":").c_str());
         EnableWindow(popup, FALSE);
         return FALSE;
     }
@@ -469,7 +461,7 @@ BOOL Init(HWND dialog, PickBrowser* s) {
     s->owner->ToolWindows[kPickComponentsWindow] = reinterpret_cast<WindowHandle>(dialog);
     SetDialogIcon(dialog);
     Place(dialog, s);
-    HWND frame = GetDlgItem(dialog, kPreviewFrame);
+    HWND frame = GetDlgItem(dialog, PICK_PREVIEW_FRAME);
     RECT r;
     GetWindowRect(frame, &r);
     ShowWindow(frame, SW_HIDE);
@@ -491,13 +483,13 @@ INT_PTR CALLBACK PickComponentsProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_MOVE:
         if (s && s->preview && s->preview->Frame) {
             RECT r;
-            GetWindowRect(GetDlgItem(dialog, kPreviewFrame), &r);
+            GetWindowRect(GetDlgItem(dialog, PICK_PREVIEW_FRAME), &r);
             SetWindowPos(Hwnd(s->preview->Frame), nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         return TRUE;
     case WM_NOTIFY: {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (s && header->idFrom == kTabs && header->code == TCN_SELCHANGE) LoadLibraryPreview(dialog, s);
+        if (s && header->idFrom == PICK_TABS && header->code == TCN_SELCHANGE) LoadLibraryPreview(dialog, s);
         return TRUE;
     }
     case WM_VSCROLL:
@@ -523,13 +515,13 @@ INT_PTR CALLBACK PickComponentsProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_RBUTTONUP: return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case kEnter:
+        case DLG_CONFIRM:
             if (s) FillLibraryTabs(dialog, s);
             return TRUE;
         case CMD_EDIT_QUERY_ITEMS:   // the owner's cursor came to rest
             if (s) SnapCarriedComponent(s);
             return TRUE;
-        case kEscape:
+        case DLG_ESCAPE:
         case IDCANCEL: Close(dialog, s); return TRUE;
         default: return FALSE;
         }

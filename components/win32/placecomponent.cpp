@@ -32,28 +32,11 @@
 #include "graphic/view.h"
 #include "graphic/windowposts.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
+#include "resources/components.rh"
 
 namespace {
 
-constexpr int kPatternButton = 2530;
-constexpr int kCrossButton = 2539;
-constexpr int kNameCombo = 2510;
-constexpr int kFirstField = 2510;
-constexpr int kReferenceField = 2511;
-constexpr int kCrossField = 2519;
-constexpr int kSpin = 2521;
-constexpr int kFirstLabel = 2531;
-constexpr int kBgLayer = 2547;
-constexpr int kPreviewFrame = 2590;
-constexpr int kFlipBox = 2591;
-constexpr int kLibraryList = 2580;
-constexpr int kComponentList = 2570;
-constexpr int kConfirm = 2951;
-constexpr int kModifyLibraries = 2952;
-constexpr int kSave = 2954;
-constexpr int kHideTips = 39317;
-constexpr int kEscape = 39320;
-constexpr int kEnter = 39321;
 constexpr int kColumns = 11;
 const char kGeometryKey[] = "Place Component Box";
 constexpr uint16_t kFileTypePlaceComponent = ('P' << 8) | 'C';
@@ -82,13 +65,13 @@ std::string ControlText(HWND dialog, int id) {
 
 PlaceFields ReadFields(HWND dialog) {
     PlaceFields f;
-    for (int n = 0; n < 10; n++) f.text[n] = ControlText(dialog, kFirstField + n);
+    for (int n = 0; n < 10; n++) f.text[n] = ControlText(dialog, COMPONENT_FIELD(n));
     return f;
 }
 
 void ShowFields(HWND dialog, PlaceDialog* s, const PlaceFields& f) {
     s->filling = true;
-    for (int n = 0; n < 10; n++) SetDlgItemTextA(dialog, kFirstField + n, f.text[n].c_str());
+    for (int n = 0; n < 10; n++) SetDlgItemTextA(dialog, COMPONENT_FIELD(n), f.text[n].c_str());
     s->filling = false;
 }
 
@@ -118,7 +101,7 @@ void RepaintPreview(PlaceDialog* s) {
 void FollowFrame(HWND dialog, PlaceDialog* s, bool resize) {
     if (!s->preview || !s->preview->Frame) return;
     RECT r;
-    GetWindowRect(GetDlgItem(dialog, kPreviewFrame), &r);
+    GetWindowRect(GetDlgItem(dialog, PLACE_PREVIEW_FRAME), &r);
     SetWindowPos(Hwnd(s->preview->Frame), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | (resize ? 0 : SWP_NOSIZE));
     if (resize) {
@@ -128,7 +111,7 @@ void FollowFrame(HWND dialog, PlaceDialog* s, bool resize) {
 }
 
 void OpenPreview(HWND dialog, PlaceDialog* s) {
-    HWND frame = GetDlgItem(dialog, kPreviewFrame);
+    HWND frame = GetDlgItem(dialog, PLACE_PREVIEW_FRAME);
     RECT r;
     GetWindowRect(frame, &r);
     s->preview = OpenPreviewPane(reinterpret_cast<WindowHandle>(dialog), r.left, r.top, r.right - r.left,
@@ -153,10 +136,10 @@ void WheelPreview(PlaceDialog* s, WPARAM wParam) {
 
 // ---- The lists
 
-int BodyLayer(HWND dialog, PlaceDialog* s) { return Schematic(s) ? GetLayerComboSelection(dialog, kBgLayer) : 0; }
+int BodyLayer(HWND dialog, PlaceDialog* s) { return Schematic(s) ? GetLayerComboSelection(dialog, PLACE_BG_LAYER) : 0; }
 
 uint32_t OptionBits(HWND dialog, PlaceDialog* s) {
-    if (IsDlgButtonChecked(dialog, kFlipBox) != BST_CHECKED) return 0;
+    if (IsDlgButtonChecked(dialog, PLACE_FLIP) != BST_CHECKED) return 0;
     return Schematic(s) ? 0x100 : 0x200;
 }
 
@@ -176,13 +159,13 @@ int CALLBACK PlaceComponentSortCompare(LPARAM first, LPARAM second, LPARAM dialo
 
 void SortList(HWND dialog) {
     if (TheGeometry.sort)
-        ListView_SortItems(GetDlgItem(dialog, kComponentList), PlaceComponentSortCompare, LPARAM(dialog));
+        ListView_SortItems(GetDlgItem(dialog, PLACE_COMPONENT_LIST), PlaceComponentSortCompare, LPARAM(dialog));
 }
 
 // Fills the component list (the library of the code, or the libraries
 // matching a pattern); the row of the code is chosen, which generates it.
 int ListComponents(HWND dialog, PlaceDialog* s, const char* pattern, int crossReference) {
-    HWND list = GetDlgItem(dialog, kComponentList);
+    HWND list = GetDlgItem(dialog, PLACE_COMPONENT_LIST);
     int selected = -1;
     int found = FillLibraryComponents(s->owner, s->preview, s->code, pattern, crossReference, s->rows, &selected);
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
@@ -215,7 +198,7 @@ int ListComponents(HWND dialog, PlaceDialog* s, const char* pattern, int crossRe
 // found, or the box.
 void SearchLibraries(HWND dialog, PlaceDialog* s, const std::string& pattern, int crossReference) {
     if (ListComponents(dialog, s, pattern.c_str(), crossReference) > 0) {
-        SetFocus(GetDlgItem(dialog, kComponentList));
+        SetFocus(GetDlgItem(dialog, PLACE_COMPONENT_LIST));
         return;
     }
     PlayBeop();
@@ -224,15 +207,15 @@ void SearchLibraries(HWND dialog, PlaceDialog* s, const std::string& pattern, in
 
 // The gate letters of the name combo: one entry per gate of the part.
 void FillGates(HWND dialog, PlaceDialog* s, int highestGate) {
-    HWND combo = GetDlgItem(dialog, kNameCombo);
-    std::string name = ControlText(dialog, kNameCombo);
+    HWND combo = GetDlgItem(dialog, COMPONENT_FIELD(0));
+    std::string name = ControlText(dialog, COMPONENT_FIELD(0));
     s->filling = true;
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     for (int g = 0; g <= highestGate && !name.empty(); g++) {
         std::string entry = name.substr(0, name.size() - 1) + char('a' + g);
         SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(entry.c_str()));
     }
-    SetDlgItemTextA(dialog, kNameCombo, name.c_str());
+    SetDlgItemTextA(dialog, COMPONENT_FIELD(0), name.c_str());
     s->filling = false;
 }
 
@@ -253,9 +236,9 @@ int ReferenceGate(const std::string& reference) {
 bool CrossReferenceRow(HWND dialog, uint32_t data) {
     const int row = SelectionRow(data);
     char text[512] = {};
-    if (row < 0 || SendDlgItemMessageA(dialog, kLibraryList, LB_GETTEXTLEN, WPARAM(row), 0) >= LRESULT(sizeof text))
+    if (row < 0 || SendDlgItemMessageA(dialog, PLACE_LIBRARY_LIST, LB_GETTEXTLEN, WPARAM(row), 0) >= LRESULT(sizeof text))
         return false;
-    SendDlgItemMessageA(dialog, kLibraryList, LB_GETTEXT, WPARAM(row), LPARAM(text));
+    SendDlgItemMessageA(dialog, PLACE_LIBRARY_LIST, LB_GETTEXT, WPARAM(row), LPARAM(text));
     return std::string(text).find('/') != std::string::npos;
 }
 
@@ -268,7 +251,7 @@ void ChooseRow(HWND dialog, PlaceDialog* s, size_t index) {
     if (row.data < 0x8000) return;   // a title, group or comment row
     if (CrossReferenceRow(dialog, row.data)) {
         s->filling = true;
-        SetDlgItemTextA(dialog, kCrossField, row.column[1].c_str());
+        SetDlgItemTextA(dialog, COMPONENT_FIELD(9), row.column[1].c_str());
         s->filling = false;
         PlaceFields f = ReadFields(dialog);
         UpdatePendingComponent(s->owner, s->preview, f, s->code);
@@ -287,12 +270,12 @@ void ChooseRow(HWND dialog, PlaceDialog* s, size_t index) {
     if (text) AssignComponentReference(s->owner->ActiveDataFile, &f, gate, -1, 0);
     else AssignComponentReference(s->owner->ActiveDataFile, &f, gate < 0 ? -1 : gate + 1, gate < 0 ? -2 : gate, 0);
     s->filling = true;
-    SendDlgItemMessageA(dialog, kNameCombo, CB_RESETCONTENT, 0, 0);
+    SendDlgItemMessageA(dialog, COMPONENT_FIELD(0), CB_RESETCONTENT, 0, 0);
     s->filling = false;
     ShowFields(dialog, s, f);
     if (text) FillGates(dialog, s, gate);
     s->code = row.data;
-    CheckDlgButton(dialog, kFlipBox, BST_UNCHECKED);
+    CheckDlgButton(dialog, PLACE_FLIP, BST_UNCHECKED);
     PreviewLibraryComponent(s->owner, s->owner, s->preview, s->code, text ? GateOf(f.text[0]) : 0, BodyLayer(dialog, s));
     UpdatePendingComponent(s->owner, s->preview, f, s->code);
     RepaintPreview(s);
@@ -308,7 +291,7 @@ void Regenerate(HWND dialog, PlaceDialog* s, uint32_t gate) {
 }
 
 void ListLibraryRow(HWND dialog, PlaceDialog* s, int row) {
-    SendDlgItemMessageA(dialog, kLibraryList, LB_SETCURSEL, WPARAM(row), 0);
+    SendDlgItemMessageA(dialog, PLACE_LIBRARY_LIST, LB_SETCURSEL, WPARAM(row), 0);
     ListComponents(dialog, s, nullptr, 0);
 }
 
@@ -316,7 +299,7 @@ void ListLibraryRow(HWND dialog, PlaceDialog* s, int row) {
 // left selected.
 void ShowLibraryOf(HWND dialog, PlaceDialog* s, uint32_t code, bool fromOpening) {
     const int p = SelectionRow(code) + 1;
-    HWND libraries = GetDlgItem(dialog, kLibraryList);
+    HWND libraries = GetDlgItem(dialog, PLACE_LIBRARY_LIST);
     const int count = int(SendMessageA(libraries, LB_GETCOUNT, 0, 0));
     auto select = [&](int row) {
         if (row >= 0 && row < count) SendMessageA(libraries, LB_SETCURSEL, WPARAM(row), 0);
@@ -334,7 +317,7 @@ void ShowLibraryOf(HWND dialog, PlaceDialog* s, uint32_t code, bool fromOpening)
 }
 
 void SearchByName(HWND dialog, PlaceDialog* s) {
-    std::string name = ControlText(dialog, kNameCombo).substr(0, 63);
+    std::string name = ControlText(dialog, COMPONENT_FIELD(0)).substr(0, 63);
     if (HasWildCards(name.c_str())) {
         SearchLibraries(dialog, s, name, 0);
         return;
@@ -353,7 +336,7 @@ void SearchByName(HWND dialog, PlaceDialog* s) {
 // "Pattern:" and "SCH Symbol:": the search dialog with the field's text,
 // then the libraries searched with its pattern.
 void PatternSearch(HWND dialog, PlaceDialog* s, int crossReference) {
-    const std::string text = ControlText(dialog, crossReference ? kCrossField : kNameCombo);
+    const std::string text = ControlText(dialog, crossReference ? COMPONENT_FIELD(9) : COMPONENT_FIELD(0));
     lstrcpynA(s->owner->EntryText, text.c_str(), sizeof s->owner->EntryText);
     POINT pointer;
     GetCursorPos(&pointer);
@@ -372,7 +355,7 @@ void StepReference(HWND dialog, PlaceDialog* s, int step) {
     PlaceFields f = ReadFields(dialog);
     const uint32_t gate = GateOf(f.text[0]);
     if (LibraryKindAt(s->owner, s->preview, s->code) == kEditorText) {
-        const int entries = int(SendDlgItemMessageA(dialog, kNameCombo, CB_GETCOUNT, 0, 0));
+        const int entries = int(SendDlgItemMessageA(dialog, COMPONENT_FIELD(0), CB_GETCOUNT, 0, 0));
         AssignComponentReference(s->owner->ActiveDataFile, &f, entries - 1, -1, step);
     } else {
         const int g = gate ? int(gate) - 'a' : -2;
@@ -401,46 +384,46 @@ void Layout(HWND dialog, PlaceDialog* s) {
     GetClientRect(dialog, &client);
     int b, v;
     BaseUnits(dialog, &b, &v);
-    HWND list = GetDlgItem(dialog, kComponentList);
-    RECT l = ControlRect(dialog, kComponentList);
+    HWND list = GetDlgItem(dialog, PLACE_COMPONENT_LIST);
+    RECT l = ControlRect(dialog, PLACE_COMPONENT_LIST);
     const int right = client.right - b;
     int left = s->sizingEdge < 0 ? right - (l.right - l.left) : l.left;
     if (left < b * 20) left = b * 20;
-    RECT e = ControlRect(dialog, kEscape);
+    RECT e = ControlRect(dialog, DLG_ESCAPE);
     const int bw = e.right - e.left, bh = e.bottom - e.top;
     const int y = client.bottom - v / 2 - bh;
     const int panel = left - b;
-    MoveChild(dialog, kEscape, right - bw, y, bw, bh);
-    RECT c = ControlRect(dialog, kConfirm), m = ControlRect(dialog, kModifyLibraries), h = ControlRect(dialog, kHideTips),
-         sv = ControlRect(dialog, kSave);
-    MoveChild(dialog, kConfirm, c.left, y, c.right - c.left, bh);
-    MoveChild(dialog, kModifyLibraries, panel - (m.right - m.left), y, m.right - m.left, bh);
+    MoveChild(dialog, DLG_ESCAPE, right - bw, y, bw, bh);
+    RECT c = ControlRect(dialog, PLACE_CONFIRM), m = ControlRect(dialog, PLACE_MODIFY_LIBRARIES), h = ControlRect(dialog, DLG_HIDE_HELP_TIPS),
+         sv = ControlRect(dialog, PLACE_SAVE);
+    MoveChild(dialog, PLACE_CONFIRM, c.left, y, c.right - c.left, bh);
+    MoveChild(dialog, PLACE_MODIFY_LIBRARIES, panel - (m.right - m.left), y, m.right - m.left, bh);
     const int hw = h.right - h.left;
-    MoveChild(dialog, kHideTips, left, y + v / 4, hw, h.bottom - h.top);
+    MoveChild(dialog, DLG_HIDE_HELP_TIPS, left, y + v / 4, hw, h.bottom - h.top);
     const int sw = sv.right - sv.left;
-    MoveChild(dialog, kSave, (left + hw + right - bw - sw) / 2, y, sw, bh);
+    MoveChild(dialog, PLACE_SAVE, (left + hw + right - bw - sw) / 2, y, sw, bh);
     const int bottom = y - v / 2;
     MoveWindow(list, left, l.top, right - left, bottom - l.top, TRUE);
     TheGeometry.rect.resize(5);
     TheGeometry.rect[4] = left;
     // The left panel, from the bottom up.
-    RECT lib = ControlRect(dialog, kLibraryList), flip = ControlRect(dialog, kFlipBox), frame = ControlRect(dialog, kPreviewFrame);
+    RECT lib = ControlRect(dialog, PLACE_LIBRARY_LIST), flip = ControlRect(dialog, PLACE_FLIP), frame = ControlRect(dialog, PLACE_PREVIEW_FRAME);
     const int libTop = bottom - (lib.bottom - lib.top);
-    MoveChild(dialog, kLibraryList, lib.left, libTop, panel - lib.left, lib.bottom - lib.top);
+    MoveChild(dialog, PLACE_LIBRARY_LIST, lib.left, libTop, panel - lib.left, lib.bottom - lib.top);
     const int flipTop = libTop - v / 4 - (flip.bottom - flip.top);
-    MoveChild(dialog, kFlipBox, flip.left, flipTop, panel - flip.left, flip.bottom - flip.top);
-    MoveChild(dialog, kPreviewFrame, frame.left, frame.top, panel - frame.left, flipTop - v / 4 - frame.top);
-    RECT spin = ControlRect(dialog, kSpin);
+    MoveChild(dialog, PLACE_FLIP, flip.left, flipTop, panel - flip.left, flip.bottom - flip.top);
+    MoveChild(dialog, PLACE_PREVIEW_FRAME, frame.left, frame.top, panel - frame.left, flipTop - v / 4 - frame.top);
+    RECT spin = ControlRect(dialog, PLACE_REFERENCE_SPIN);
     const int spinWidth = spin.right - spin.left;
-    MoveChild(dialog, kSpin, panel - spinWidth, spin.top, spinWidth, spin.bottom - spin.top);
-    for (int id = kFirstField; id <= kCrossField; id++) {
+    MoveChild(dialog, PLACE_REFERENCE_SPIN, panel - spinWidth, spin.top, spinWidth, spin.bottom - spin.top);
+    for (int id = COMPONENT_FIELD(0); id <= COMPONENT_FIELD(9); id++) {
         RECT f = ControlRect(dialog, id);
-        const int edge = id == kReferenceField ? panel - spinWidth - b / 4 : panel;
-        const int height = id == kNameCombo ? 100 * v / 8 : f.bottom - f.top;   // a combo's height is its drop-down's
+        const int edge = id == COMPONENT_FIELD(1) ? panel - spinWidth - b / 4 : panel;
+        const int height = id == COMPONENT_FIELD(0) ? 100 * v / 8 : f.bottom - f.top;   // a combo's height is its drop-down's
         MoveChild(dialog, id, f.left, f.top, edge - f.left, height);
     }
-    RECT bg = ControlRect(dialog, kBgLayer);
-    MoveChild(dialog, kBgLayer, bg.left, bg.top, panel - bg.left, 100 * v / 8);
+    RECT bg = ControlRect(dialog, PLACE_BG_LAYER);
+    MoveChild(dialog, PLACE_BG_LAYER, bg.left, bg.top, panel - bg.left, 100 * v / 8);
     FollowFrame(dialog, s, true);
     InvalidateRect(dialog, nullptr, TRUE);
 }
@@ -472,14 +455,14 @@ void ApplyGeometry(HWND dialog) {
     const std::vector<int>& r = TheGeometry.rect;
     if (r.size() != 5) return;
     if (r[4] >= 120) {
-        RECT l = ControlRect(dialog, kComponentList);
-        MoveWindow(GetDlgItem(dialog, kComponentList), r[4], l.top, l.right - r[4], l.bottom - l.top, TRUE);
+        RECT l = ControlRect(dialog, PLACE_COMPONENT_LIST);
+        MoveWindow(GetDlgItem(dialog, PLACE_COMPONENT_LIST), r[4], l.top, l.right - r[4], l.bottom - l.top, TRUE);
     }
     if (r[2] >= 240 && r[3] >= 180) SetWindowPos(dialog, nullptr, r[0], r[1], r[2], r[3], SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void InsertColumns(HWND dialog, PlaceDialog* s) {
-    HWND list = GetDlgItem(dialog, kComponentList);
+    HWND list = GetDlgItem(dialog, PLACE_COMPONENT_LIST);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
     ParameterNameFields names = ComponentParametersValues(Schematic(s) ? kEditorSchematic : kEditorPcb);
     std::string headers[kColumns] = {"#", Schematic(s) ? "Symbol" : "Pattern", names.text[8], names.text[1]};
@@ -498,12 +481,12 @@ void InsertColumns(HWND dialog, PlaceDialog* s) {
 
 void FillBodyLayers(HWND dialog, PlaceDialog* s) {
     Cell* document = s->owner->ActiveDataFile;
-    FillLayerCombo(dialog, kBgLayer, document, ~6);
+    FillLayerCombo(dialog, PLACE_BG_LAYER, document, ~6);
     // A stored body layer is chosen by its number among the listed layers.
     Cell* place = FindHeaderRecord(document, kHeaderKeyPlaceComponent);
     Cell* bg = place ? FindSubCell(place, 1) : nullptr;
     if (!bg) return;
-    HWND combo = GetDlgItem(dialog, kBgLayer);
+    HWND combo = GetDlgItem(dialog, PLACE_BG_LAYER);
     const int count = int(SendMessageA(combo, CB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; i++) {
         auto* record = reinterpret_cast<Cell*>(SendMessageA(combo, CB_GETITEMDATA, WPARAM(i), 0));
@@ -518,21 +501,21 @@ void InitDialog(HWND dialog, PlaceDialog* s) {
     SetWindowLongPtrA(dialog, GWLP_USERDATA, LONG_PTR(s->owner));
     Cell* document = s->owner->ActiveDataFile;
     ParameterNameFields names = ComponentParametersValues(Schematic(s) ? kEditorSchematic : kEditorPcb);
-    for (int n = 3; n <= 8; n++) SetDlgItemTextA(dialog, kFirstLabel + n - 1, names.text[n].c_str());
+    for (int n = 3; n <= 8; n++) SetDlgItemTextA(dialog, COMPONENT_LABEL(n), names.text[n].c_str());
     if (Schematic(s)) {
-        SetDlgItemTextA(dialog, kPatternButton, "Symbol:");
-        SetDlgItemTextA(dialog, kCrossButton, "PCB Pattern:");
-        SetDlgItemTextA(dialog, kFlipBox, "Use alternate schematic symbol type");
+        SetDlgItemTextA(dialog, COMPONENT_LABEL(0), "Symbol:");
+        SetDlgItemTextA(dialog, COMPONENT_LABEL(9), "PCB Pattern:");
+        SetDlgItemTextA(dialog, PLACE_FLIP, "Use alternate schematic symbol type");
         FillBodyLayers(dialog, s);
     } else {   // no body layer: the preview takes its row
-        EnableWindow(GetDlgItem(dialog, kBgLayer), FALSE);
-        RECT bg = ControlRect(dialog, kBgLayer), frame = ControlRect(dialog, kPreviewFrame);
-        MoveChild(dialog, kPreviewFrame, frame.left, bg.top, frame.right - frame.left, frame.bottom - bg.top);
+        EnableWindow(GetDlgItem(dialog, PLACE_BG_LAYER), FALSE);
+        RECT bg = ControlRect(dialog, PLACE_BG_LAYER), frame = ControlRect(dialog, PLACE_PREVIEW_FRAME);
+        MoveChild(dialog, PLACE_PREVIEW_FRAME, frame.left, bg.top, frame.right - frame.left, frame.bottom - bg.top);
     }
     ReadGeometry(dialog);
     ApplyGeometry(dialog);
     InsertColumns(dialog, s);
-    FillLibraryList(s->owner, dialog, kLibraryList);
+    FillLibraryList(s->owner, dialog, PLACE_LIBRARY_LIST);
     OpenPreview(dialog, s);
     Layout(dialog, s);
     PlaceFields f;
@@ -552,20 +535,20 @@ void InitDialog(HWND dialog, PlaceDialog* s) {
     } else {
         ShowLibraryOf(dialog, s, uint32_t(code), true);
     }
-    if (!(s->owner->OptionFlags & 0x8000)) CheckDlgButton(dialog, kHideTips, BST_CHECKED);
+    if (!(s->owner->OptionFlags & 0x8000)) CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, BST_CHECKED);
     RegisterHoverHelp(dialog, 1);
-    EnableWindow(GetDlgItem(dialog, kSave), FALSE);
-    FocusControl(dialog, kConfirm);
-    SetFocus(GetDlgItem(dialog, kNameCombo));
-    if (CheckReadOnly(document, kReadOnlySilently)) EnableWindow(GetDlgItem(dialog, kConfirm), FALSE);
+    EnableWindow(GetDlgItem(dialog, PLACE_SAVE), FALSE);
+    FocusControl(dialog, PLACE_CONFIRM);
+    SetFocus(GetDlgItem(dialog, COMPONENT_FIELD(0)));
+    if (CheckReadOnly(document, kReadOnlySilently)) EnableWindow(GetDlgItem(dialog, PLACE_CONFIRM), FALSE);
 }
 
 void RecordGeometry(HWND dialog) {
     RECT r;
     GetWindowRect(dialog, &r);
-    RECT l = ControlRect(dialog, kComponentList);
+    RECT l = ControlRect(dialog, PLACE_COMPONENT_LIST);
     TheGeometry.rect = {int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top), int(l.left)};
-    HWND list = GetDlgItem(dialog, kComponentList);
+    HWND list = GetDlgItem(dialog, PLACE_COMPONENT_LIST);
     TheGeometry.widths.clear();
     for (int c = 0; c < kColumns; c++) TheGeometry.widths.push_back(ListView_GetColumnWidth(list, c));
     TheGeometry.scroll = GetScrollPos(list, SB_HORZ);
@@ -585,11 +568,11 @@ void Save(HWND dialog) {
     if (answer != IDYES) return;
     RecordGeometry(dialog);
     SaveListGeometry(kGeometryKey, TheGeometry);
-    EnableWindow(GetDlgItem(dialog, kSave), FALSE);
+    EnableWindow(GetDlgItem(dialog, PLACE_SAVE), FALSE);
 }
 
 void Confirm(HWND dialog, PlaceDialog* s) {
-    std::string reference = ControlText(dialog, kReferenceField).substr(0, 23);
+    std::string reference = ControlText(dialog, COMPONENT_FIELD(1)).substr(0, 23);
     if (!IsValidReferenceId(reference.c_str())) {
         PlayBeop();
         MessageBoxA(dialog,
@@ -604,14 +587,14 @@ void Confirm(HWND dialog, PlaceDialog* s) {
 // Enter acts by the control that has the focus.
 void OnEnter(HWND dialog, PlaceDialog* s) {
     HWND focus = GetFocus();
-    HWND combo = GetDlgItem(dialog, kNameCombo);
+    HWND combo = GetDlgItem(dialog, COMPONENT_FIELD(0));
     const int id = focus ? GetDlgCtrlID(focus) : 0;
     if (focus && (focus == combo || GetParent(focus) == combo)) {   // the combo's edit part (1001) too
         SearchByName(dialog, s);
-    } else if (id == kComponentList) {
+    } else if (id == PLACE_COMPONENT_LIST) {
         PressTabKey(2);
-    } else if (id == kCrossField) {
-        const std::string text = ControlText(dialog, kCrossField).substr(0, 63);
+    } else if (id == COMPONENT_FIELD(9)) {
+        const std::string text = ControlText(dialog, COMPONENT_FIELD(9)).substr(0, 63);
         if (HasWildCards(text.c_str())) SearchLibraries(dialog, s, text, 1);
         else PressTabKey(1);
     } else {   // the other fields, the library list, the preview
@@ -620,7 +603,7 @@ void OnEnter(HWND dialog, PlaceDialog* s) {
 }
 
 void OnCommand(HWND dialog, PlaceDialog* s, int id, int notice) {
-    if (id > kFirstField && id <= kCrossField && notice == EN_CHANGE) {
+    if (id > COMPONENT_FIELD(0) && id <= COMPONENT_FIELD(9) && notice == EN_CHANGE) {
         HWND edit = GetDlgItem(dialog, id);
         if (!s->filling && SendMessageA(edit, EM_GETMODIFY, 0, 0)) {
             SendMessageA(edit, EM_SETMODIFY, FALSE, 0);
@@ -630,16 +613,16 @@ void OnCommand(HWND dialog, PlaceDialog* s, int id, int notice) {
         return;
     }
     switch (id) {
-    case kLibraryList:
+    case PLACE_LIBRARY_LIST:
         if (notice == LBN_SELCHANGE) {
-            const int row = int(SendDlgItemMessageA(dialog, kLibraryList, LB_GETCURSEL, 0, 0));
+            const int row = int(SendDlgItemMessageA(dialog, PLACE_LIBRARY_LIST, LB_GETCURSEL, 0, 0));
             s->code = SelectionCodeOf(row, 0);
             ListComponents(dialog, s, nullptr, 0);
         }
         return;
-    case kNameCombo:
+    case COMPONENT_FIELD(0):
         if (notice == CBN_SELCHANGE && !s->filling) {
-            HWND combo = GetDlgItem(dialog, kNameCombo);
+            HWND combo = GetDlgItem(dialog, COMPONENT_FIELD(0));
             const int index = int(SendMessageA(combo, CB_GETCURSEL, 0, 0));
             const int count = int(SendMessageA(combo, CB_GETCOUNT, 0, 0));
             if (index < 0 || count < 2) return;
@@ -652,17 +635,17 @@ void OnCommand(HWND dialog, PlaceDialog* s, int id, int notice) {
             Regenerate(dialog, s, uint32_t('a' + index));
         }
         return;
-    case kFlipBox: {
-        HWND combo = GetDlgItem(dialog, kNameCombo);
+    case PLACE_FLIP: {
+        HWND combo = GetDlgItem(dialog, COMPONENT_FIELD(0));
         const int count = int(SendMessageA(combo, CB_GETCOUNT, 0, 0));
         int index = int(SendMessageA(combo, CB_GETCURSEL, 0, 0));
         if (index < 0) index = 0;
         Regenerate(dialog, s, count > 0 ? uint32_t('a' + index) : 0);
         return;
     }
-    case kPatternButton: PatternSearch(dialog, s, 0); return;
-    case kCrossButton: PatternSearch(dialog, s, 1); return;
-    case kModifyLibraries: {
+    case COMPONENT_LABEL(0): PatternSearch(dialog, s, 0); return;
+    case COMPONENT_LABEL(9): PatternSearch(dialog, s, 1); return;
+    case PLACE_MODIFY_LIBRARIES: {
         // The preview pane is a window of its own laid over the dialog, which
         // a window manager may keep above the library files dialog: it is
         // hidden while that dialog is up, so that it covers none of it.
@@ -671,21 +654,21 @@ void OnCommand(HWND dialog, PlaceDialog* s, int id, int notice) {
         DialogBoxParamA(GetModuleHandleA(nullptr), "SetupLibraryFiles", dialog, SetupLibraryFilesProc,
                         LPARAM(CMD_SETUP_LIBRARY_FILES));
         if (pane) ShowWindow(pane, SW_SHOWNOACTIVATE);
-        FillLibraryList(s->owner, dialog, kLibraryList);
+        FillLibraryList(s->owner, dialog, PLACE_LIBRARY_LIST);
         return;
     }
-    case kHideTips: s->owner->OptionFlags ^= 0x8000; return;
-    case kEnter: OnEnter(dialog, s); return;
-    case kConfirm: Confirm(dialog, s); return;
-    case kSave: Save(dialog); return;
-    case kEscape:
+    case DLG_HIDE_HELP_TIPS: s->owner->OptionFlags ^= 0x8000; return;
+    case DLG_CONFIRM: OnEnter(dialog, s); return;
+    case PLACE_CONFIRM: Confirm(dialog, s); return;
+    case PLACE_SAVE: Save(dialog); return;
+    case DLG_ESCAPE:
     case IDCANCEL: EndPlaceDialog(dialog, s, 0); return;
     default: return;
     }
 }
 
 BOOL OnNotify(HWND dialog, PlaceDialog* s, const NMHDR* header) {
-    if (header->idFrom != kComponentList) return FALSE;
+    if (header->idFrom != PLACE_COMPONENT_LIST) return FALSE;
     HWND list = header->hwndFrom;
     switch (header->code) {
     case LVN_ITEMCHANGED: {
@@ -732,17 +715,17 @@ INT_PTR CALLBACK PlaceComponentProc(HWND dialog, UINT message, WPARAM wParam, LP
         return FALSE;
     case WM_MEASUREITEM: {
         auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-        if (item->CtlID != kBgLayer) return FALSE;
+        if (item->CtlID != PLACE_BG_LAYER) return FALSE;
         item->itemHeight = UINT(LayerEntryHeight());
         return TRUE;
     }
     case WM_DRAWITEM:
-        if (wParam != kBgLayer) return FALSE;
+        if (wParam != PLACE_BG_LAYER) return FALSE;
         DrawBodyLayer(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;
     case WM_NOTIFY: return s ? OnNotify(dialog, s, reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
     case WM_VSCROLL:
-        if (s && reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kSpin)) {
+        if (s && reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, PLACE_REFERENCE_SPIN)) {
             if (LOWORD(wParam) == SB_LINEUP) StepReference(dialog, s, 1);
             else if (LOWORD(wParam) == SB_LINEDOWN) StepReference(dialog, s, -1);
         }
@@ -766,7 +749,7 @@ INT_PTR CALLBACK PlaceComponentProc(HWND dialog, UINT message, WPARAM wParam, LP
         if (s) {
             s->sizingEdge = 0;
             RecordGeometry(dialog);
-            EnableWindow(GetDlgItem(dialog, kSave), TRUE);
+            EnableWindow(GetDlgItem(dialog, PLACE_SAVE), TRUE);
         }
         return TRUE;
     case WM_COMMAND:

@@ -35,28 +35,11 @@
 #include "dialogs/win32/fields.h"
 #include "format/opensequence.h"
 #include "platform/clock.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/components.rh"
 
 namespace {
 
-constexpr int kTabControl = 4096;
-constexpr int kSymbolFrame = 4097;     // the symbol preview, or the footprint wizard's dimension drawing
-constexpr int kFootprintFrame = 4098;
-constexpr int kAddToLibrary = 6552;
-constexpr int kPlaceInFile = 6553;
-constexpr int kHideTips = 39317;
-constexpr int kEscape = 39320;
-constexpr int kEnter = 39321;
-constexpr int kTabBase = 4352;
-constexpr int kTabSpan = 256;
-constexpr int kPinTable = 4624;
-constexpr int kPinCount = 4384;
-constexpr int kTabHeightField = 4385;
-constexpr int kBodyHeightField = 4386;
-constexpr int kWidthField = 4387;
-constexpr int kFootprintParameters = 4128;   // Pattern .. Symbol, in component-field order below
-constexpr int kSymbolParameters = 4432;
-constexpr int kEditPinlist = kTabBase + kTabSpan * kPackageBga + 96;
-constexpr int kCellControl = 2000;
 constexpr uint16_t kFileTypeBuild = ('B' << 8) | 'C';
 constexpr uint32_t kAdminNoSourceChanges = 1;
 // The pin table's menus: the pop-up menus' third context menu (the graphic
@@ -70,7 +53,9 @@ constexpr int kComboEdge = 24;
 
 // The field ids of the parameters by component field: name, Ref ID,
 // Type/value .. Price, Description, cross-reference lie in that order.
-int ParameterId(bool schematic, int field) { return (schematic ? kSymbolParameters : kFootprintParameters) + field; }
+int ParameterId(bool schematic, int field) {
+    return (schematic ? BUILD_SCH_FIELD_FIRST : BUILD_PCB_FIELD_FIRST) + field;
+}
 
 struct Wizard {
     WizardState s;
@@ -93,7 +78,7 @@ HHOOK PinTableMouseHookHandle = nullptr;
 
 Wizard* WizardOf(HWND dialog) { return reinterpret_cast<Wizard*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
-int TabBaseOf(int tab) { return kTabBase + kTabSpan * tab; }
+int TabBaseOf(int tab) { return BUILD_TAB_FIRST(tab); }
 int LabelId(int tab, int slot) { return TabBaseOf(tab) + 32 + 16 * slot; }
 int CountId(int tab, int which) { return TabBaseOf(tab) + 17 + 4 * which; }
 bool HasSlot(int tab, int slot) {
@@ -175,9 +160,9 @@ void ReadParameters(HWND dialog, Wizard* w) {
 }
 
 void ReadShape(HWND dialog, Wizard* w) {
-    w->s.tabHeight = ReadIntField(dialog, kTabHeightField);
-    w->s.bodyHeight = ReadIntField(dialog, kBodyHeightField);
-    w->s.width = ReadIntField(dialog, kWidthField);
+    w->s.tabHeight = ReadIntField(dialog, BUILD_TAB_HEIGHT);
+    w->s.bodyHeight = ReadIntField(dialog, BUILD_BODY_HEIGHT);
+    w->s.width = ReadIntField(dialog, BUILD_WIDTH);
 }
 
 void Repaint(EditingWindow* pane) {
@@ -199,7 +184,7 @@ void Regenerate(HWND dialog, Wizard* w) {
 }
 
 void ShowTabControls(HWND dialog, int tab, bool show) {
-    for (int id = TabBaseOf(tab); id < TabBaseOf(tab) + kTabSpan; id++)
+    for (int id = TabBaseOf(tab); id < TabBaseOf(tab) + BUILD_TAB_SPAN; id++)
         if (HWND control = GetDlgItem(dialog, id)) ShowWindow(control, show ? SW_SHOW : SW_HIDE);
 }
 
@@ -218,7 +203,7 @@ void SetTableCell(HWND table, int row, int column, const std::string& text) {
 }
 
 void ShowRows(HWND dialog, Wizard* w) {
-    HWND table = GetDlgItem(dialog, kPinTable);
+    HWND table = GetDlgItem(dialog, BUILD_PIN_TABLE);
     int shown = int(SendMessageA(table, LVM_GETITEMCOUNT, 0, 0));
     const int wanted = int(w->s.rows.size());
     while (shown > wanted) SendMessageA(table, LVM_DELETEITEM, WPARAM(--shown), 0);
@@ -235,7 +220,7 @@ void ShowRows(HWND dialog, Wizard* w) {
 }
 
 void InsertPinColumns(HWND dialog) {
-    HWND table = GetDlgItem(dialog, kPinTable);
+    HWND table = GetDlgItem(dialog, BUILD_PIN_TABLE);
     SendMessageA(table, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, LVS_EX_GRIDLINES);
     const struct {
         const char* title;
@@ -268,19 +253,19 @@ INT_PTR CALLBACK BCedittextProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         e = reinterpret_cast<CellEditor*>(lParam);
         SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(e));
         RECT edit;
-        GetWindowRect(GetDlgItem(dialog, kCellControl), &edit);
+        GetWindowRect(GetDlgItem(dialog, BUILD_CELL_CONTROL), &edit);
         const int width = e->cell.right - e->cell.left, height = edit.bottom - edit.top;
         MoveWindow(dialog, e->cell.left, e->cell.top - 4, width + 6, height + 6, FALSE);
-        MoveWindow(GetDlgItem(dialog, kCellControl), 0, 0, width, height, FALSE);
-        OpenCellEdit = GetDlgItem(dialog, kCellControl);
-        SetDlgItemTextA(dialog, kCellControl, e->text.c_str());
-        SetFocus(GetDlgItem(dialog, kCellControl));
-        SendDlgItemMessageA(dialog, kCellControl, EM_SETSEL, 0, -1);
+        MoveWindow(GetDlgItem(dialog, BUILD_CELL_CONTROL), 0, 0, width, height, FALSE);
+        OpenCellEdit = GetDlgItem(dialog, BUILD_CELL_CONTROL);
+        SetDlgItemTextA(dialog, BUILD_CELL_CONTROL, e->text.c_str());
+        SetFocus(GetDlgItem(dialog, BUILD_CELL_CONTROL));
+        SendDlgItemMessageA(dialog, BUILD_CELL_CONTROL, EM_SETSEL, 0, -1);
         return FALSE;
     }
     case WM_COMMAND:
-        if (LOWORD(wParam) == kEnter || LOWORD(wParam) == IDOK) {
-            e->text = GetFieldText(dialog, kCellControl).substr(0, kParameterLimit);
+        if (LOWORD(wParam) == DLG_CONFIRM || LOWORD(wParam) == IDOK) {
+            e->text = GetFieldText(dialog, BUILD_CELL_CONTROL).substr(0, kParameterLimit);
             OpenCellEdit = nullptr;
             EndDialog(dialog, 1);
             return TRUE;
@@ -302,7 +287,7 @@ INT_PTR CALLBACK BCcomboboxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG: {
         e = reinterpret_cast<CellEditor*>(lParam);
         SetWindowLongPtrA(dialog, DWLP_USER, LONG_PTR(e));
-        HWND combo = GetDlgItem(dialog, kCellControl);
+        HWND combo = GetDlgItem(dialog, BUILD_CELL_CONTROL);
         OpenCellCombo = combo;
         for (const std::string& choice : e->choices) SendMessageA(combo, CB_ADDSTRING, 0, LPARAM(choice.c_str()));
         SendMessageA(combo, CB_SETCURSEL, WPARAM(PinCellChoice(e->choices, e->text, e->column)), 0);
@@ -314,8 +299,8 @@ INT_PTR CALLBACK BCcomboboxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     }
     case WM_COMMAND:
-        if (LOWORD(wParam) == kEnter || LOWORD(wParam) == IDOK) {
-            int index = int(SendDlgItemMessageA(dialog, kCellControl, CB_GETCURSEL, 0, 0));
+        if (LOWORD(wParam) == DLG_CONFIRM || LOWORD(wParam) == IDOK) {
+            int index = int(SendDlgItemMessageA(dialog, BUILD_CELL_CONTROL, CB_GETCURSEL, 0, 0));
             if (index >= 0 && size_t(index) < e->choices.size()) e->text = e->choices[size_t(index)];
             OpenCellCombo = nullptr;
             EndDialog(dialog, 1);
@@ -336,7 +321,7 @@ INT_PTR CALLBACK BCcomboboxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 // taken into the row (the caller regenerates).
 int EditPinCell(HWND dialog, Wizard* w, int row, int column) {
     if (row < 0 || size_t(row) >= w->s.rows.size() || column < kPinName || column > kPinPosition) return 0;
-    HWND table = GetDlgItem(dialog, kPinTable);
+    HWND table = GetDlgItem(dialog, BUILD_PIN_TABLE);
     SendMessageA(table, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
     CellEditor e{};
     RECT r{};
@@ -513,8 +498,8 @@ LRESULT CALLBACK PinTableMouseHook(int code, WPARAM message, LPARAM data) {
     if (code != HC_ACTION || !control) return CallNextHookEx(PinTableMouseHookHandle, code, message, data);
     const POINT at = reinterpret_cast<const MOUSEHOOKSTRUCT*>(data)->pt;
     HWND editor = GetParent(control);
-    auto confirm = [editor] { SendMessageA(editor, WM_COMMAND, MAKEWPARAM(kEnter, 0), 0); };
-    auto cancel = [editor] { SendMessageA(editor, WM_COMMAND, MAKEWPARAM(kEscape, 0), 0); };
+    auto confirm = [editor] { SendMessageA(editor, WM_COMMAND, MAKEWPARAM(DLG_CONFIRM, 0), 0); };
+    auto cancel = [editor] { SendMessageA(editor, WM_COMMAND, MAKEWPARAM(DLG_ESCAPE, 0), 0); };
     RECT own;
     GetWindowRect(control, &own);
     switch (message) {
@@ -609,7 +594,7 @@ void LoadPinMenus(Wizard* w) {
 }
 
 void OnPinTableNotice(HWND dialog, Wizard* w, const NMHDR* header) {
-    HWND table = GetDlgItem(dialog, kPinTable);
+    HWND table = GetDlgItem(dialog, BUILD_PIN_TABLE);
     if (header->code == LVN_KEYDOWN) {
         OnPinTableKey(table, w, reinterpret_cast<const NMLVKEYDOWN*>(header)->wVKey);
         return;
@@ -663,13 +648,13 @@ uint32_t AdministratorFlagsSetting() {
 // below the lowest of them, or 24 base units below its top when the tab has
 // none; its position and width stay.
 void FitTabControl(HWND dialog, int tab) {
-    HWND tabs = GetDlgItem(dialog, kTabControl);
+    HWND tabs = GetDlgItem(dialog, BUILD_TABS);
     RECT frame;
     GetWindowRect(tabs, &frame);
     MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&frame), 2);
     const int unit = LOWORD(GetDialogBaseUnits());
     int lowest = -1;
-    for (int id = TabBaseOf(tab); id < TabBaseOf(tab) + kTabSpan; id++) {
+    for (int id = TabBaseOf(tab); id < TabBaseOf(tab) + BUILD_TAB_SPAN; id++) {
         HWND control = GetDlgItem(dialog, id);
         if (!control) continue;
         RECT r;
@@ -690,7 +675,7 @@ void Open(HWND dialog, Wizard* w) {
     w->s.openedMs = MillisecondClock();
     // The configured names of P1 to P8 on the labels.
     ParameterNameFields names = ComponentParametersValues(w->schematic ? kEditorSchematic : kEditorPcb);
-    const int firstLabel = w->schematic ? 4416 : 4112;
+    const int firstLabel = w->schematic ? BUILD_SCH_LABEL_FIRST : BUILD_PCB_LABEL_FIRST;
     for (int n = 1; n <= 8; n++)
         if (!names.text[n].empty()) SetDlgItemTextA(dialog, firstLabel + n, (names.text[n] + ":").c_str());
     // Centred over the document's view.
@@ -701,13 +686,13 @@ void Open(HWND dialog, Wizard* w) {
     int dy = (owner.top + owner.bottom - self.top - self.bottom) / 2;
     SetWindowPos(dialog, nullptr, self.left + dx, self.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 
-    HWND tabs = GetDlgItem(dialog, kTabControl);
+    HWND tabs = GetDlgItem(dialog, BUILD_TABS);
     SendMessageA(tabs, TCM_SETMINTABWIDTH, 0, 32);
     Cell* document = w->s.document->ActiveDataFile;
     if (w->schematic) {
-        InstallPinTableHooks(GetDlgItem(dialog, kPinTable));
+        InstallPinTableHooks(GetDlgItem(dialog, BUILD_PIN_TABLE));
         LoadPinMenus(w);
-        w->s.preview = OpenPane(dialog, kSymbolFrame, kEditorSchematic, "Build Component");
+        w->s.preview = OpenPane(dialog, BUILD_SYMBOL_FRAME, kEditorSchematic, "Build Component");
         if (w->s.preview) MakeSymbolPreviewLayers(w->s.preview->ActiveDataFile);
         const char* titles[] = {"Parameters", "Pinout"};
         for (int t = 0; t < 2; t++) {
@@ -717,18 +702,18 @@ void Open(HWND dialog, Wizard* w) {
             SendMessageA(tabs, TCM_INSERTITEMA, WPARAM(t), LPARAM(&item));
         }
         ShowTabControls(dialog, 1, false);
-        SetIntField(dialog, kTabHeightField, 0);
-        SetIntField(dialog, kBodyHeightField, 6);
-        SetIntField(dialog, kWidthField, 1);
+        SetIntField(dialog, BUILD_TAB_HEIGHT, 0);
+        SetIntField(dialog, BUILD_BODY_HEIGHT, 6);
+        SetIntField(dialog, BUILD_WIDTH, 1);
         InsertPinColumns(dialog);
-        SetIntField(dialog, kPinCount, 16);
+        SetIntField(dialog, BUILD_PIN_COUNT, 16);
         SetPinRowCount(&w->s, 16);
         ShowRows(dialog, w);
         Regenerate(dialog, w);
     } else {
-        w->s.logicalPreview = OpenPane(dialog, kSymbolFrame, kEditorPcb, "Build Component");
+        w->s.logicalPreview = OpenPane(dialog, BUILD_SYMBOL_FRAME, kEditorPcb, "Build Component");
         if (w->s.logicalPreview) MakeLogicalPreviewLayers(w->s.logicalPreview->ActiveDataFile);
-        w->s.preview = OpenPane(dialog, kFootprintFrame, kEditorPcb, "Current File");
+        w->s.preview = OpenPane(dialog, BUILD_FOOTPRINT_FRAME, kEditorPcb, "Current File");
         if (w->s.preview) CopyFootprintPreviewLayers(document, w->s.preview->ActiveDataFile);
         const char* titles[] = {"T.H. DIP", "S.O. DIP", "PLCC", "PQFP", "MLF", "BGA"};
         for (int t = 0; t < kPackageKinds; t++) {
@@ -747,10 +732,10 @@ void Open(HWND dialog, Wizard* w) {
         SendMessageA(tabs, TCM_SETCURSEL, WPARAM(kPackagePlcc), 0);
         OnTabChange(dialog, w, false);
     }
-    if (AdministratorFlagsSetting() & kAdminNoSourceChanges) EnableWindow(GetDlgItem(dialog, kAddToLibrary), FALSE);
-    if (!(w->s.document->OptionFlags & 0x8000)) CheckDlgButton(dialog, kHideTips, BST_CHECKED);
+    if (AdministratorFlagsSetting() & kAdminNoSourceChanges) EnableWindow(GetDlgItem(dialog, BUILD_ADD_TO_LIBRARY), FALSE);
+    if (!(w->s.document->OptionFlags & 0x8000)) CheckDlgButton(dialog, DLG_HIDE_HELP_TIPS, BST_CHECKED);
     RegisterHoverHelp(dialog, 1);
-    FocusControl(dialog, kEscape);
+    FocusControl(dialog, DLG_ESCAPE);
 }
 
 // Everything the wizard holds beyond its dialog: the previews, the hooks,
@@ -859,9 +844,9 @@ void OnSpin(HWND dialog, Wizard* w, HWND bar, int code) {
     const int n = id - TabBaseOf(w->s.tab);
     if (!w->schematic && (n == 17 || n == 21)) {
         StepIntField(dialog, id, step, PackageCountLimit(w->s.tab, n == 21));
-    } else if (w->schematic && id >= kPinCount && id <= kWidthField) {
+    } else if (w->schematic && id >= BUILD_PIN_COUNT && id <= BUILD_WIDTH) {
         static const int kLimits[] = {kMaxSymbolPins, kMaxTabHeight, kMaxBodyHeight, kMaxSymbolWidth};
-        StepIntField(dialog, id, step, kLimits[id - kPinCount]);
+        StepIntField(dialog, id, step, kLimits[id - BUILD_PIN_COUNT]);
     } else {
         StepNumericField(edit, step);
     }
@@ -870,7 +855,7 @@ void OnSpin(HWND dialog, Wizard* w, HWND bar, int code) {
 }
 
 void OnTabChange(HWND dialog, Wizard* w, bool before) {
-    int tab = int(SendDlgItemMessageA(dialog, kTabControl, TCM_GETCURSEL, 0, 0));
+    int tab = int(SendDlgItemMessageA(dialog, BUILD_TABS, TCM_GETCURSEL, 0, 0));
     if (tab < 0) return;
     if (before) {
         if (!w->schematic) ReadPackage(dialog, w, tab);
@@ -895,11 +880,11 @@ void OnCommand(HWND dialog, Wizard* w, int id, int notice, HWND control) {
         if (id >= first && id < first + kParameterCount) {
             Regenerate(dialog, w);
             w->s.editCount++;
-        } else if (w->schematic && id == kPinCount) {
-            SetPinRowCount(&w->s, ReadIntField(dialog, kPinCount));
-            if (ReadIntField(dialog, kPinCount) != int(w->s.rows.size())) SetIntField(dialog, kPinCount, int(w->s.rows.size()));
+        } else if (w->schematic && id == BUILD_PIN_COUNT) {
+            SetPinRowCount(&w->s, ReadIntField(dialog, BUILD_PIN_COUNT));
+            if (ReadIntField(dialog, BUILD_PIN_COUNT) != int(w->s.rows.size())) SetIntField(dialog, BUILD_PIN_COUNT, int(w->s.rows.size()));
             ShowRows(dialog, w);
-        } else if (w->schematic && id >= kTabHeightField && id <= kWidthField) {
+        } else if (w->schematic && id >= BUILD_TAB_HEIGHT && id <= BUILD_WIDTH) {
             Regenerate(dialog, w);
             w->s.editCount++;
         } else if (!w->schematic) {
@@ -916,8 +901,8 @@ void OnCommand(HWND dialog, Wizard* w, int id, int notice, HWND control) {
         }
     }
     switch (id) {
-    case kPlaceInFile: PlaceInFile(dialog, w); return;
-    case kAddToLibrary:
+    case BUILD_PLACE_IN_FILE: PlaceInFile(dialog, w); return;
+    case BUILD_ADD_TO_LIBRARY:
         // The library manager stores the entry the preview holds; the
         // wizard ends (placing nothing) once a library was saved.
         if (!CheckWizard(dialog, w)) return;
@@ -925,14 +910,14 @@ void OnCommand(HWND dialog, Wizard* w, int id, int notice, HWND control) {
                                      w->s.preview ? w->s.preview->ActiveDataFile : nullptr) > 0)
             Close(dialog, w, 0);
         return;
-    case kEditPinlist:
+    case BUILD_EDIT_PINLIST:
         if (w->schematic) return;
         PlayBeop();
         MessageBoxA(dialog, "This function is not yet fully implemented\n\nPlease try again at a later date.",
                     "Build Component Error", MB_OK);
         return;
-    case kEnter: {
-        HWND table = GetDlgItem(dialog, kPinTable);
+    case DLG_CONFIRM: {
+        HWND table = GetDlgItem(dialog, BUILD_PIN_TABLE);
         if (!w->schematic || GetFocus() != table) {
             ErrorBeep();
             return;
@@ -945,7 +930,7 @@ void OnCommand(HWND dialog, Wizard* w, int id, int notice, HWND control) {
         }
         return;
     }
-    case kEscape:
+    case DLG_ESCAPE:
     case IDCANCEL: Escape(dialog, w); return;
     default: return;
     }
@@ -970,16 +955,16 @@ INT_PTR WizardDialogBody(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     case WM_NOTIFY: {
         const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
         if (!w) break;
-        if (header->idFrom == kTabControl && (header->code == TCN_SELCHANGING || header->code == TCN_SELCHANGE))
+        if (header->idFrom == BUILD_TABS && (header->code == TCN_SELCHANGING || header->code == TCN_SELCHANGE))
             OnTabChange(dialog, w, header->code == TCN_SELCHANGING);
-        else if (header->idFrom == kPinTable && w->schematic)
+        else if (header->idFrom == BUILD_PIN_TABLE && w->schematic)
             OnPinTableNotice(dialog, w, header);
         return FALSE;
     }
     case WM_MOVE:
         if (!w) return FALSE;
-        for (auto [pane, frame] : {std::pair{w->s.preview, w->schematic ? kSymbolFrame : kFootprintFrame},
-                                   std::pair{w->s.logicalPreview, kSymbolFrame}}) {
+        for (auto [pane, frame] : {std::pair{w->s.preview, w->schematic ? BUILD_SYMBOL_FRAME : BUILD_FOOTPRINT_FRAME},
+                                   std::pair{w->s.logicalPreview, BUILD_SYMBOL_FRAME}}) {
             if (!pane || !pane->Frame) continue;
             RECT r;
             GetWindowRect(GetDlgItem(dialog, frame), &r);

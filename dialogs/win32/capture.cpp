@@ -14,10 +14,10 @@
 #include "graphic/windowposts.h"
 #include "resources/commandcodes.rh"
 #include "dialogs/win32/fields.h"
+#include "resources/toolwindows.rh"
 
 namespace {
 
-constexpr int kFirstTypeButton = 1001;
 constexpr int kTypeCount = 7;
 const char* const kLetters = "LAPTXFC";
 const char* const kTooltipNames[kTypeCount] = {"Lines",        "Arcs",           "Pads",      "Text strings",
@@ -31,7 +31,7 @@ HWND Tips(HWND dialog) { return reinterpret_cast<HWND>(GetWindowLongPtrA(dialog,
 
 bool Enabled(HWND dialog, int k) {
     char text[4] = "";
-    GetDlgItemTextA(dialog, kFirstTypeButton + k, text, sizeof text);
+    GetDlgItemTextA(dialog, ITEM_TYPE_BUTTON(k), text, sizeof text);
     return text[0] != 0 && uint8_t(text[0]) < 96;
 }
 
@@ -47,7 +47,7 @@ void SetTip(HWND dialog, int k, bool add) {
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = dialog;
-    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, kFirstTypeButton + k));
+    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, ITEM_TYPE_BUTTON(k)));
     tool.lpszText = const_cast<char*>(text.c_str());
     if (Tips(dialog)) SendMessageA(Tips(dialog), add ? TTM_ADDTOOLA : TTM_UPDATETIPTEXTA, 0, LPARAM(&tool));
 }
@@ -78,7 +78,7 @@ INT_PTR CALLBACK CaptureProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(tips));
         for (int k = 0; k < kTypeCount; k++) {
             char letter[2] = {char(kLetters[k] | (CaptureItemFlags >> k & 1 ? 0 : 0x20)), 0};
-            SetDlgItemTextA(dialog, kFirstTypeButton + k, letter);
+            SetDlgItemTextA(dialog, ITEM_TYPE_BUTTON(k), letter);
             SetTip(dialog, k, true);
         }
         // Centred on the view, its bottom on the view's bottom.
@@ -94,12 +94,12 @@ INT_PTR CALLBACK CaptureProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         EditingWindow* w = DialogEditingWindow(dialog);
-        if (id >= kFirstTypeButton && id < kFirstTypeButton + kTypeCount) {
+        if (id >= ITEM_TYPE_BUTTON(0) && id < ITEM_TYPE_BUTTON(kTypeCount)) {
             char text[4] = "";
             GetDlgItemTextA(dialog, id, text, sizeof text);
             text[0] ^= 0x20;
             SetDlgItemTextA(dialog, id, text);
-            SetTip(dialog, id - kFirstTypeButton, false);
+            SetTip(dialog, id - ITEM_TYPE_BUTTON(0), false);
             return TRUE;
         }
         if (id == CMD_EDIT_QUERY_ITEMS) {

@@ -1,6 +1,6 @@
 // The GIS data window: the attribute record of the map feature under the
 // cross-hair, read from its layer's table beside the map, with the picture
-// the record names in a picture window over the area 2090. A caption double
+// the record names in a picture window over the area GIS_PICTURE_AREA. A caption double
 // click exchanges the map and the picture between the main window and the
 // picture window. What a query finds is decided by dialogs/gisdata.h.
 #include <windows.h>
@@ -12,21 +12,10 @@
 #include "dialogs/win32/dialogs.h"
 #include "dialogs/win32/fields.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
+#include "resources/toolwindows.rh"
 
 namespace {
-
-constexpr int kFirstLabel = 2010;
-constexpr int kFirstValue = 2030;
-constexpr int kLayerName = 2050;
-constexpr int kPicturePath = 2051;
-constexpr int kWebValue = 2052;
-constexpr int kGisValue = 2053;
-constexpr int kPictureArea = 2090;
-constexpr int kDataButton = 2091;
-constexpr int kGisButton = 2092;
-constexpr int kWebButton = 2093;
-constexpr int kEscape = 39320;
-
 
 // The picture window is the dialog's window data (the view finds it there);
 // what the window keeps between queries is its own user word.
@@ -36,7 +25,7 @@ EditingWindow* PictureOf(HWND dialog) {
 
 RECT AreaOnScreen(HWND dialog) {
     RECT r;
-    GetWindowRect(GetDlgItem(dialog, kPictureArea), &r);
+    GetWindowRect(GetDlgItem(dialog, GIS_PICTURE_AREA), &r);
     return r;
 }
 
@@ -65,30 +54,30 @@ void CoverArea(HWND dialog) {
 void ShowGisRecord(HWND dialog, const GisRecord& record, bool withPicture) {
     int n = 0;
     for (int column : record.rows) {
-        SetDlgItemTextA(dialog, kFirstLabel + n, record.labels[column].c_str());
-        SetDlgItemTextA(dialog, kFirstValue + n, record.values[column].c_str());
-        ShowWindow(GetDlgItem(dialog, kFirstLabel + n), SW_SHOWNA);
-        ShowWindow(GetDlgItem(dialog, kFirstValue + n), SW_SHOWNA);
+        SetDlgItemTextA(dialog, GIS_FIRST_LABEL + n, record.labels[column].c_str());
+        SetDlgItemTextA(dialog, GIS_FIRST_VALUE + n, record.values[column].c_str());
+        ShowWindow(GetDlgItem(dialog, GIS_FIRST_LABEL + n), SW_SHOWNA);
+        ShowWindow(GetDlgItem(dialog, GIS_FIRST_VALUE + n), SW_SHOWNA);
         n++;
     }
     for (int rest = n; rest < kGisShownRows; rest++) {
-        SetDlgItemTextA(dialog, kFirstLabel + rest, "");
-        SetDlgItemTextA(dialog, kFirstValue + rest, "");
-        ShowWindow(GetDlgItem(dialog, kFirstLabel + rest), SW_HIDE);
-        ShowWindow(GetDlgItem(dialog, kFirstValue + rest), SW_HIDE);
+        SetDlgItemTextA(dialog, GIS_FIRST_LABEL + rest, "");
+        SetDlgItemTextA(dialog, GIS_FIRST_VALUE + rest, "");
+        ShowWindow(GetDlgItem(dialog, GIS_FIRST_LABEL + rest), SW_HIDE);
+        ShowWindow(GetDlgItem(dialog, GIS_FIRST_VALUE + rest), SW_HIDE);
     }
-    SetDlgItemTextA(dialog, kWebValue, record.web.c_str());
-    SetDlgItemTextA(dialog, kGisValue, record.gis.c_str());
-    EnableWindow(GetDlgItem(dialog, kWebButton), record.webColumn >= 0 && !record.web.empty());
-    EnableWindow(GetDlgItem(dialog, kGisButton), record.gisColumn >= 0 && !record.gis.empty());
+    SetDlgItemTextA(dialog, GIS_WEB_VALUE, record.web.c_str());
+    SetDlgItemTextA(dialog, GIS_GIS_VALUE, record.gis.c_str());
+    EnableWindow(GetDlgItem(dialog, GIS_WEB_BUTTON), record.webColumn >= 0 && !record.web.empty());
+    EnableWindow(GetDlgItem(dialog, GIS_GIS_BUTTON), record.gisColumn >= 0 && !record.gis.empty());
 
     const POINT units = BaseUnits(dialog);
-    const RECT row0 = ControlRect(dialog, kFirstLabel), row1 = ControlRect(dialog, kFirstLabel + 1);
+    const RECT row0 = ControlRect(dialog, GIS_FIRST_LABEL), row1 = ControlRect(dialog, GIS_FIRST_LABEL + 1);
     int y = row0.top + n * (row1.top - row0.top) + units.y / 4;
-    for (int id : {kDataButton, kGisButton, kWebButton}) MoveControlTo(dialog, id, ControlRect(dialog, id).left, y);
+    for (int id : {GIS_DATA_BUTTON, GIS_GIS_BUTTON, GIS_WEB_BUTTON}) MoveControlTo(dialog, id, ControlRect(dialog, id).left, y);
     y += units.y * 3 / 2;
-    const RECT area = ControlRect(dialog, kPictureArea);
-    MoveControlTo(dialog, kPictureArea, area.left, y);
+    const RECT area = ControlRect(dialog, GIS_PICTURE_AREA);
+    MoveControlTo(dialog, GIS_PICTURE_AREA, area.left, y);
     if (withPicture) y += units.y / 4 + (area.bottom - area.top);
     RECT window, client;
     GetWindowRect(dialog, &window);
@@ -102,14 +91,14 @@ void ShowGisRecord(HWND dialog, const GisRecord& record, bool withPicture) {
 // The picture just loaded, fitted to the area's width: a tall one whole, a
 // wide one in an area of the golden ratio that it pans across.
 void PlacePicture(HWND dialog, EditingWindow* picture) {
-    RECT area = ControlRect(dialog, kPictureArea);
+    RECT area = ControlRect(dialog, GIS_PICTURE_AREA);
     const int width = area.right - area.left, height = area.bottom - area.top;
     GisPicturePlace place = {height, 0, false};
     if (picture->ActiveDataFile)
         place = PlaceGisPicture(width, height, picture->Extents[2] - picture->Extents[0],
                                 picture->Extents[3] - picture->Extents[1]);
     picture->PanSpeed = place.pans && EditorKindOf(picture) != kEditorText ? 1 : 0;
-    SetWindowPos(GetDlgItem(dialog, kPictureArea), nullptr, 0, 0, width, place.height,
+    SetWindowPos(GetDlgItem(dialog, GIS_PICTURE_AREA), nullptr, 0, 0, width, place.height,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT window;
     GetWindowRect(dialog, &window);
@@ -135,8 +124,8 @@ void Query(HWND dialog) {
     GisRecord record;
     std::string layer, path;
     if (QueryGisRecord(main, state, &record, &layer, &path) != kGisQueryRead) return;
-    SetDlgItemTextA(dialog, kLayerName, layer.c_str());
-    SetDlgItemTextA(dialog, kPicturePath, path.c_str());
+    SetDlgItemTextA(dialog, GIS_LAYER_NAME, layer.c_str());
+    SetDlgItemTextA(dialog, GIS_PICTURE_PATH, path.c_str());
     ShowGisRecord(dialog, record, !path.empty());
     if (path.empty()) {
         if (picture->ActiveDataFile) ShowFilePreview(picture, nullptr);
@@ -157,21 +146,21 @@ void Resize(HWND dialog) {
     const POINT units = BaseUnits(dialog);
     const int f = GetSystemMetrics(SM_CXSIZEFRAME);
     const int right = client.right - units.x / 2;
-    RECT web = ControlRect(dialog, kWebButton), gis = ControlRect(dialog, kGisButton);
-    MoveControlTo(dialog, kWebButton, right - (web.right - web.left), web.top);
-    MoveControlTo(dialog, kGisButton, (client.right - (gis.right - gis.left)) / 2, gis.top);
-    for (int id = kFirstValue - 1; id < kFirstValue + kGisShownRows; id++) {
-        const int control = id < kFirstValue ? kLayerName : id;
+    RECT web = ControlRect(dialog, GIS_WEB_BUTTON), gis = ControlRect(dialog, GIS_GIS_BUTTON);
+    MoveControlTo(dialog, GIS_WEB_BUTTON, right - (web.right - web.left), web.top);
+    MoveControlTo(dialog, GIS_GIS_BUTTON, (client.right - (gis.right - gis.left)) / 2, gis.top);
+    for (int id = GIS_FIRST_VALUE - 1; id < GIS_FIRST_VALUE + kGisShownRows; id++) {
+        const int control = id < GIS_FIRST_VALUE ? GIS_LAYER_NAME : id;
         RECT r = ControlRect(dialog, control);
         SetWindowPos(GetDlgItem(dialog, control), nullptr, 0, 0, right - r.left, r.bottom - r.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         InvalidateRect(GetDlgItem(dialog, control), nullptr, TRUE);
     }
-    RECT area = ControlRect(dialog, kPictureArea);
+    RECT area = ControlRect(dialog, GIS_PICTURE_AREA);
     const int width = client.right - units.x / 4 - f - area.left;
     const int height = client.bottom - units.y / 4 - f - area.top;
     if (width > 0 && height > 0)
-        SetWindowPos(GetDlgItem(dialog, kPictureArea), nullptr, 0, 0, width, height,
+        SetWindowPos(GetDlgItem(dialog, GIS_PICTURE_AREA), nullptr, 0, 0, width, height,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     CoverArea(dialog);
     if (EditingWindow* picture = PictureOf(dialog); picture && picture->View)
@@ -211,13 +200,13 @@ BOOL Init(HWND dialog) {
     EditingWindow* main = DialogEditingWindow(dialog);
     if (!main) return FALSE;
     SetDialogIcon(dialog);
-    for (int id : {kPicturePath, kWebValue, kGisValue}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
+    for (int id : {GIS_PICTURE_PATH, GIS_WEB_VALUE, GIS_GIS_VALUE}) ShowWindow(GetDlgItem(dialog, id), SW_HIDE);
     RECT frame, self;
     GetWindowRect(Hwnd(main->Frame), &frame);
     GetWindowRect(dialog, &self);
     SetWindowPos(dialog, nullptr, frame.right - (self.right - self.left + 2), frame.top + 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EnableWindow(GetDlgItem(dialog, kPictureArea), FALSE);
+    EnableWindow(GetDlgItem(dialog, GIS_PICTURE_AREA), FALSE);
     RECT r = AreaOnScreen(dialog);
     EditingWindow* picture =
         OpenFilePreview(reinterpret_cast<WindowHandle>(dialog), r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
@@ -245,7 +234,7 @@ INT_PTR CALLBACK GisDataProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         switch (LOWORD(wParam)) {
         case CMD_EDIT_QUERY_DATA: Query(dialog); return TRUE;
         case IDCANCEL:
-        case kEscape: Close(dialog); return TRUE;
+        case DLG_ESCAPE: Close(dialog); return TRUE;
         default: return FALSE;
         }
     default: return FALSE;

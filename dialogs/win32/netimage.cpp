@@ -1,5 +1,5 @@
 // The Net Image dialog: the file that belongs to a net, shown in a preview
-// pane over the area 3890 with the signal name below it, until Escape. The
+// pane over the area NETIMAGE_PREVIEW_AREA with the signal name below it, until Escape. The
 // Net menu finds the net and its file (nets/netimage.h); this only shows it.
 #include <windows.h>
 
@@ -7,12 +7,10 @@
 #include "dialogs/win32/dialogs.h"
 #include "graphic/dialogcalls.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
+#include "resources/toolwindows.rh"
 
 namespace {
-
-constexpr int kPreviewArea = 3890;
-constexpr int kSignalName = 3899;
-constexpr int kEscape = 39320;
 
 // The dialog's inputs for its one modal run.
 struct NetImageFields {
@@ -27,7 +25,7 @@ EditingWindow* PreviewOf(HWND dialog) {
 
 RECT AreaOnScreen(HWND dialog) {
     RECT r;
-    GetWindowRect(GetDlgItem(dialog, kPreviewArea), &r);
+    GetWindowRect(GetDlgItem(dialog, NETIMAGE_PREVIEW_AREA), &r);
     return r;
 }
 
@@ -39,13 +37,13 @@ void Init(HWND dialog) {
     GetWindowRect(dialog, &self);
     SetWindowPos(dialog, nullptr, frame.right - (self.right - self.left) - 2, frame.top + 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER);
-    EnableWindow(GetDlgItem(dialog, kPreviewArea), FALSE);
+    EnableWindow(GetDlgItem(dialog, NETIMAGE_PREVIEW_AREA), FALSE);
     RECT r = AreaOnScreen(dialog);
     EditingWindow* preview = OpenFilePreview(reinterpret_cast<WindowHandle>(dialog), r.left, r.top,
                                              r.right - r.left, r.bottom - r.top, 1);
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(preview));
     ShowFilePreview(preview, Fields.path);
-    SetDlgItemTextA(dialog, kSignalName, Fields.window->SignalNameText);
+    SetDlgItemTextA(dialog, NETIMAGE_SIGNAL_NAME, Fields.window->SignalNameText);
 }
 
 // The pane follows the area when the dialog moves.
@@ -71,8 +69,8 @@ INT_PTR CALLBACK NetImageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) 
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDCANCEL:
-        case kEscape: Close(dialog); return TRUE;
-        default: return TRUE;   // Enter (39321) does nothing
+        case DLG_ESCAPE: Close(dialog); return TRUE;
+        default: return TRUE;   // Enter (DLG_CONFIRM) does nothing
         }
     default: return FALSE;
     }

@@ -10,12 +10,12 @@
 #include "dialogs/win32/dialogs.h"
 #include "resources/commandcodes.rh"
 #include "dialogs/win32/fields.h"
+#include "resources/toolwindows.rh"
 
 namespace {
 
-constexpr int kFirstTypeButton = 1001;
 // The snap check boxes by group (0: none).
-constexpr int kSnapBox[kQueryGroupCount] = {1114, 0, 1319, 1418, 0, 0, 1716};
+constexpr int kSnapBox[kQueryGroupCount] = {QUERY_SNAP_LINE, 0, QUERY_SNAP_PAD, QUERY_SNAP_TEXT, 0, 0, QUERY_SNAP_COMPONENT};
 
 struct QueryWindow {
     QueryItemsState state;
@@ -23,7 +23,6 @@ struct QueryWindow {
 };
 
 QueryWindow* Of(HWND dialog) { return reinterpret_cast<QueryWindow*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
-int GroupBase(int group) { return 1000 + 100 * (group + 1); }
 
 void SetTooltip(QueryWindow* q, HWND dialog, int group, bool add) {
     std::string text = QueryTooltip(q->state, group);
@@ -31,14 +30,14 @@ void SetTooltip(QueryWindow* q, HWND dialog, int group, bool add) {
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = dialog;
-    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, kFirstTypeButton + group));
+    tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(dialog, ITEM_TYPE_BUTTON(group)));
     tool.lpszText = const_cast<char*>(text.c_str());
     SendMessageA(q->tips, add ? TTM_ADDTOOLA : TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void SetLetter(QueryWindow* q, HWND dialog, int group) {
     char text[2] = {q->state.letters[group], 0};
-    SetDlgItemTextA(dialog, kFirstTypeButton + group, text);
+    SetDlgItemTextA(dialog, ITEM_TYPE_BUTTON(group), text);
 }
 
 // Stacks the shown groups from the top and fits the window's height.
@@ -48,20 +47,20 @@ void LayoutQueryRows(QueryWindow* q, HWND dialog) {
     const int b = unit.bottom;
     int y = b * 3 / 2;
     RECT buttons;
-    if (HWND first = GetDlgItem(dialog, kFirstTypeButton)) {
+    if (HWND first = GetDlgItem(dialog, ITEM_TYPE_BUTTON(0))) {
         GetWindowRect(first, &buttons);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&buttons), 2);
         y = buttons.bottom + b / 4;
     }
     for (int k = 0; k < kQueryGroupCount; k++) {
-        HWND box = GetDlgItem(dialog, GroupBase(k));
+        HWND box = GetDlgItem(dialog, QUERY_GROUP(k));
         if (!box) continue;
         RECT r;
         GetWindowRect(box, &r);
         MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
         const bool shown = QueryGroupShown(q->state, k);
         const int dy = y - r.top;
-        for (int id = GroupBase(k); id < GroupBase(k) + 50; id++) {
+        for (int id = QUERY_GROUP(k); id < QUERY_GROUP(k) + 50; id++) {
             HWND control = GetDlgItem(dialog, id);
             if (!control) continue;
             RECT c;
@@ -83,7 +82,7 @@ void ShowValues(QueryWindow* q, HWND dialog) {
     for (int k = 0; k < kQueryGroupCount; k++) {
         if (!QueryGroupShown(q->state, k)) continue;
         for (int j = 0; j < kQueryRowCount[k]; j++)
-            SetDlgItemTextA(dialog, GroupBase(k) + 31 + j, q->state.values[k][j].c_str());
+            SetDlgItemTextA(dialog, QUERY_VALUE(k, j), q->state.values[k][j].c_str());
     }
 }
 
@@ -120,8 +119,8 @@ INT_PTR CALLBACK QueryItemsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_COMMAND: {
         if (!q) return FALSE;
         const int id = LOWORD(wParam);
-        if (id >= kFirstTypeButton && id < kFirstTypeButton + kQueryGroupCount) {
-            int group = id - kFirstTypeButton;
+        if (id >= ITEM_TYPE_BUTTON(0) && id < ITEM_TYPE_BUTTON(kQueryGroupCount)) {
+            int group = id - ITEM_TYPE_BUTTON(0);
             ToggleQueryGroup(q->state, group);
             SetLetter(q, dialog, group);
             LayoutQueryRows(q, dialog);

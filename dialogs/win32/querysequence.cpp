@@ -13,28 +13,25 @@
 #include "dialogs/win32/swatches.h"
 #include "resources/commandcodes.rh"
 #include "dialogs/win32/fields.h"
+#include "resources/layercombo.rh"
+#include "resources/toolwindows.rh"
 
 namespace {
-
-constexpr int kLayerCombo = 9800;
-constexpr int kNumberField = 4097;
-constexpr int kCountField = 4113;
-constexpr int kTypeField = 4115;
 
 QuerySequenceState* Of(HWND dialog) {
     return reinterpret_cast<QuerySequenceState*>(GetWindowLongPtrA(dialog, DWLP_USER));
 }
 
 void ShowFields(HWND dialog, const QuerySequenceState& s, bool withCount) {
-    SetDlgItemTextA(dialog, kNumberField, s.numberShown ? std::to_string(s.number).c_str() : "");
-    if (withCount) SetDlgItemTextA(dialog, kCountField, std::to_string(s.count).c_str());
-    SetDlgItemTextA(dialog, kTypeField, s.type.c_str());
+    SetDlgItemTextA(dialog, QUERYSEQ_NUMBER, s.numberShown ? std::to_string(s.number).c_str() : "");
+    if (withCount) SetDlgItemTextA(dialog, QUERYSEQ_COUNT, std::to_string(s.count).c_str());
+    SetDlgItemTextA(dialog, QUERYSEQ_TYPE, s.type.c_str());
 }
 
 // The number as typed: the field counts, not what the last step left.
 void ReadNumber(HWND dialog, QuerySequenceState& s) {
     BOOL ok = FALSE;
-    UINT n = GetDlgItemInt(dialog, kNumberField, &ok, FALSE);
+    UINT n = GetDlgItemInt(dialog, QUERYSEQ_NUMBER, &ok, FALSE);
     s.number = ok ? int(n) : 0;
 }
 
@@ -86,7 +83,7 @@ INT_PTR CALLBACK QuerySequenceProc(HWND dialog, UINT message, WPARAM wParam, LPA
             ShowFields(dialog, *s, true);
             return TRUE;
         }
-        if (id == kLayerCombo && HIWORD(wParam) == CBN_SELCHANGE) {
+        if (id == LAYER_COMBO && HIWORD(wParam) == CBN_SELCHANGE) {
             int layer = GetItemLayerCombo(dialog);
             if (layer >= 0) {
                 ChooseQuerySequenceLayer(w, *s, layer);

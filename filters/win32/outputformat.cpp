@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "filters/camimport.h"
+#include "resources/camimport.rh"
+#include "resources/dialogbuttons.rh"
 
 namespace {
-
-constexpr int kEscapeId = 39320;
 
 // What one prompt's dialog procedure works on.
 struct CamPromptCall {
@@ -29,10 +29,10 @@ const char* TemplateOf(uint32_t command) {
 
 int ConfirmIdOf(uint32_t command) {
     switch (command) {
-    case kCamGerberFormat: return 1985;
-    case kCamGerberAperture: return 1989;
-    case kCamExcellonFormat: return 1987;
-    default: return 1986;
+    case kCamGerberFormat: return CAM_GERBER_FORMAT_CONFIRM;
+    case kCamGerberAperture: return CAM_APERTURE_CONFIRM;
+    case kCamExcellonFormat: return CAM_EXCELLON_FORMAT_CONFIRM;
+    default: return CAM_TOOL_CONFIRM;
     }
 }
 
@@ -46,26 +46,26 @@ void GetText(HWND dialog, int id, char* buffer, int size) {
 void FieldsToControls(HWND dialog, uint32_t command, const CamPromptFields* f) {
     switch (command) {
     case kCamGerberFormat:
-        SetDlgItemTextA(dialog, 1855, f->digits);
-        CheckRadioButton(dialog, 1850, 1851, f->incremental ? 1851 : 1850);
-        CheckRadioButton(dialog, 1852, 1853, f->trailing ? 1853 : 1852);
-        CheckDlgButton(dialog, 1848, f->defaultsForAll ? BST_CHECKED : BST_UNCHECKED);
+        SetDlgItemTextA(dialog, CAM_FRACTION_DIGITS, f->digits);
+        CheckRadioButton(dialog, CAM_ABSOLUTE, CAM_INCREMENTAL, f->incremental ? CAM_INCREMENTAL : CAM_ABSOLUTE);
+        CheckRadioButton(dialog, CAM_LEADING_ZEROS, CAM_TRAILING_ZEROS, f->trailing ? CAM_TRAILING_ZEROS : CAM_LEADING_ZEROS);
+        CheckDlgButton(dialog, CAM_GERBER_DEFAULTS, f->defaultsForAll ? BST_CHECKED : BST_UNCHECKED);
         break;
     case kCamGerberAperture:
-        SetDlgItemTextA(dialog, 1810, f->shownText);
-        SetDlgItemTextA(dialog, 1820, f->xMils);
-        SetDlgItemTextA(dialog, 1830, f->yMils);
-        CheckRadioButton(dialog, 1840, 1842, 1840 + f->apertureChoice);
-        EnableWindow(GetDlgItem(dialog, 1830), f->apertureChoice == kCamChoiceRectangle);
-        CheckDlgButton(dialog, 1848, f->defaultsForAll ? BST_CHECKED : BST_UNCHECKED);
+        SetDlgItemTextA(dialog, CAM_APERTURE_TEXT, f->shownText);
+        SetDlgItemTextA(dialog, CAM_APERTURE_X_MILS, f->xMils);
+        SetDlgItemTextA(dialog, CAM_APERTURE_Y_MILS, f->yMils);
+        CheckRadioButton(dialog, CAM_APERTURE_ROUND, CAM_APERTURE_RECTANGLE, CAM_APERTURE_ROUND + f->apertureChoice);
+        EnableWindow(GetDlgItem(dialog, CAM_APERTURE_Y_MILS), f->apertureChoice == kCamChoiceRectangle);
+        CheckDlgButton(dialog, CAM_GERBER_DEFAULTS, f->defaultsForAll ? BST_CHECKED : BST_UNCHECKED);
         break;
     case kCamExcellonFormat:
-        CheckDlgButton(dialog, 1868, f->defaultsForAll ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(dialog, CAM_DRILL_DEFAULTS, f->defaultsForAll ? BST_CHECKED : BST_UNCHECKED);
         break;
     case kCamExcellonTool:
-        SetDlgItemTextA(dialog, 1860, f->shownText);
-        SetDlgItemTextA(dialog, 1861, f->diameterMils);
-        CheckDlgButton(dialog, 1868, f->defaultsForAll ? BST_CHECKED : BST_UNCHECKED);
+        SetDlgItemTextA(dialog, CAM_TOOL_TEXT, f->shownText);
+        SetDlgItemTextA(dialog, CAM_TOOL_DIAMETER_MILS, f->diameterMils);
+        CheckDlgButton(dialog, CAM_DRILL_DEFAULTS, f->defaultsForAll ? BST_CHECKED : BST_UNCHECKED);
         break;
     }
 }
@@ -73,25 +73,25 @@ void FieldsToControls(HWND dialog, uint32_t command, const CamPromptFields* f) {
 void ControlsToFields(HWND dialog, uint32_t command, CamPromptFields* f) {
     switch (command) {
     case kCamGerberFormat:
-        GetText(dialog, 1855, f->digits, sizeof f->digits);
-        f->incremental = Checked(dialog, 1851);
-        f->trailing = Checked(dialog, 1853);
-        f->defaultsForAll = Checked(dialog, 1848);
+        GetText(dialog, CAM_FRACTION_DIGITS, f->digits, sizeof f->digits);
+        f->incremental = Checked(dialog, CAM_INCREMENTAL);
+        f->trailing = Checked(dialog, CAM_TRAILING_ZEROS);
+        f->defaultsForAll = Checked(dialog, CAM_GERBER_DEFAULTS);
         break;
     case kCamGerberAperture:
-        GetText(dialog, 1820, f->xMils, sizeof f->xMils);
-        GetText(dialog, 1830, f->yMils, sizeof f->yMils);
-        f->apertureChoice = Checked(dialog, 1842) ? kCamChoiceRectangle
-                            : Checked(dialog, 1841) ? kCamChoiceSquare
+        GetText(dialog, CAM_APERTURE_X_MILS, f->xMils, sizeof f->xMils);
+        GetText(dialog, CAM_APERTURE_Y_MILS, f->yMils, sizeof f->yMils);
+        f->apertureChoice = Checked(dialog, CAM_APERTURE_RECTANGLE) ? kCamChoiceRectangle
+                            : Checked(dialog, CAM_APERTURE_SQUARE) ? kCamChoiceSquare
                                                     : kCamChoiceRound;
-        f->defaultsForAll = Checked(dialog, 1848);
+        f->defaultsForAll = Checked(dialog, CAM_GERBER_DEFAULTS);
         break;
     case kCamExcellonFormat:
-        f->defaultsForAll = Checked(dialog, 1868);
+        f->defaultsForAll = Checked(dialog, CAM_DRILL_DEFAULTS);
         break;
     case kCamExcellonTool:
-        GetText(dialog, 1861, f->diameterMils, sizeof f->diameterMils);
-        f->defaultsForAll = Checked(dialog, 1868);
+        GetText(dialog, CAM_TOOL_DIAMETER_MILS, f->diameterMils, sizeof f->diameterMils);
+        f->defaultsForAll = Checked(dialog, CAM_DRILL_DEFAULTS);
         break;
     }
 }
@@ -113,12 +113,12 @@ INT_PTR CALLBACK OutputFormatProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         auto* call = reinterpret_cast<CamPromptCall*>(GetWindowLongPtrA(dialog, DWLP_USER));
         if (!call) return FALSE;
         int id = LOWORD(wParam);
-        if (id == IDCANCEL || id == kEscapeId) {
+        if (id == IDCANCEL || id == DLG_ESCAPE) {
             EndDialog(dialog, 0);
             return TRUE;
         }
-        if (id == 1840 || id == 1841 || id == 1842) {
-            EnableWindow(GetDlgItem(dialog, 1830), id == 1842);
+        if (id == CAM_APERTURE_ROUND || id == CAM_APERTURE_SQUARE || id == CAM_APERTURE_RECTANGLE) {
+            EnableWindow(GetDlgItem(dialog, CAM_APERTURE_Y_MILS), id == CAM_APERTURE_RECTANGLE);
             return TRUE;
         }
         if (id == ConfirmIdOf(call->state->dialogCommand) || id == IDOK) {

@@ -20,11 +20,10 @@
 #include "isolation/win32/isoout.h"
 #include "isolation/win32/outputdialog.h"
 #include "resources/commandcodes.rh"
+#include "resources/dialogbuttons.rh"
+#include "resources/isolation.rh"
 
 namespace {
-
-constexpr int kHiddenDefault = 39321;
-constexpr int kSequenceConfirm = 4701;
 
 struct BlockDialog {
     uint32_t init;
@@ -168,7 +167,7 @@ INT_PTR Command(HWND dialog, BlockDialog* s, int id, int code) {
     case CMD_BLOCK_ISOLATION_SEQUENCE:
         // What sequencing should store is not settled: Confirm keeps the
         // isolation records and settings as they are.
-        if (id != kSequenceConfirm) return FALSE;
+        if (id != ISOLATION_CONFIRM) return FALSE;
         Finish(dialog, 1);
         return TRUE;
     }
@@ -205,7 +204,7 @@ INT_PTR CALLBACK BlockDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             Finish(dialog, 0);
             return TRUE;
         }
-        if (id == kHiddenDefault) return TRUE;   // Enter does nothing
+        if (id == DLG_CONFIRM) return TRUE;   // Enter does nothing
         return s ? Command(dialog, s, id, HIWORD(wParam)) : FALSE;
     }
     case WM_VSCROLL:

@@ -13,19 +13,15 @@
 #include "dialogs/win32/swatches.h"
 #include "isolation/outputfields.h"
 #include "resources/commandcodes.rh"
+#include "resources/isolation.rh"
 
 namespace {
 
-constexpr int kTabs = 8192;
-constexpr int kApply = 8194;
-constexpr int kAddMill = 4113;
-constexpr int kDeleteMill = 31;    // n of a milling tab's "Delete"
-
-// n of the file kinds' controls.
-constexpr int kEnabled = 17, kMirrorY = 18, kMirrorX = 19, kName = 20, kLayer = 21;
-constexpr int kFirstValue = 36;    // 36-38 speed and feeds, 52-54 heights
 const int kValueDecimals[kIsoOutValues] = {0, 4, 4, 4, 4, 4};
-int ValueControl(int kind, int k) { return IsoOutControl(kind, k < 3 ? kFirstValue + k : 52 + k - 3); }
+// Speed and feeds, then heights.
+int ValueControl(int kind, int k) {
+    return IsoOutControl(kind, k < 3 ? ISOOUT_SPEED_VALUE + k : ISOOUT_HEIGHT_VALUE + k - 3);
+}
 
 struct IsoOutState {
     std::vector<IsoOutTab> tabs;
@@ -42,7 +38,7 @@ void ShowKind(HWND dialog, int kind, bool show) {
 }
 
 void InsertTabs(HWND dialog, const IsoOutState& s) {
-    HWND tabs = GetDlgItem(dialog, kTabs);
+    HWND tabs = GetDlgItem(dialog, ISOOUT_TABS);
     SendMessageA(tabs, TCM_DELETEALLITEMS, 0, 0);
     for (size_t i = 0; i < s.tabs.size(); i++) {
         TCITEMA item = {};
@@ -56,7 +52,7 @@ void InsertTabs(HWND dialog, const IsoOutState& s) {
 void Select(HWND dialog, IsoOutState* s, int index) {
     if (index < 0 || index >= int(s->tabs.size())) return;
     ShowKind(dialog, s->shown, false);
-    SendDlgItemMessageA(dialog, kTabs, TCM_SETCURSEL, WPARAM(index), 0);
+    SendDlgItemMessageA(dialog, ISOOUT_TABS, TCM_SETCURSEL, WPARAM(index), 0);
     s->shown = s->tabs[size_t(index)].kind;
     ShowKind(dialog, s->shown, true);
     RepaintTabPage(dialog);
@@ -68,27 +64,27 @@ void ShowView(HWND dialog, EditingWindow* w) {
     for (int r = 0; r < kIsolationFileRows; r++) {
         const int kind = r + 1;
         const IsoOutFile& f = v.files[r];
-        SetFieldText(dialog, IsoOutControl(kind, kName), f.name.c_str());
-        FillLayerCombo(dialog, IsoOutControl(kind, kLayer), w->ActiveDataFile, f.layer);
-        Check(dialog, IsoOutControl(kind, kEnabled), f.enabled);
-        Check(dialog, IsoOutControl(kind, kMirrorY), f.mirrorY);
-        Check(dialog, IsoOutControl(kind, kMirrorX), f.mirrorX);
+        SetFieldText(dialog, IsoOutControl(kind, ISOOUT_NAME), f.name.c_str());
+        FillLayerCombo(dialog, IsoOutControl(kind, ISOOUT_LAYER), w->ActiveDataFile, f.layer);
+        Check(dialog, IsoOutControl(kind, ISOOUT_ENABLED), f.enabled);
+        Check(dialog, IsoOutControl(kind, ISOOUT_MIRROR_Y), f.mirrorY);
+        Check(dialog, IsoOutControl(kind, ISOOUT_MIRROR_X), f.mirrorX);
         for (int k = 0; k < kIsoOutValues; k++) SetRealField(dialog, ValueControl(kind, k), f.values[k], kValueDecimals[k]);
     }
-    EnableWindow(GetDlgItem(dialog, IsoOutControl(1, kLayer)), FALSE);
+    EnableWindow(GetDlgItem(dialog, IsoOutControl(1, ISOOUT_LAYER)), FALSE);
     const IsolationFormat& format = v.format;
-    Check(dialog, format.mode != 0 ? 4097 : 4098, true);
-    Check(dialog, v.lpkfUnits ? 4130 : 4129, true);
-    SetIntField(dialog, 4177, format.digits);
-    Check(dialog, 4178, format.zeroSuppress != 0);
-    Check(dialog, (format.formatFlags & kCncAbsoluteArcs) ? 4163 : (format.formatFlags & kCncResolvedArcs) ? 4164 : 4162, true);
-    Check(dialog, (format.formatFlags & kCncG01Travel) ? 4166 : 4165, true);
-    Check(dialog, (format.formatFlags & kCncPlainDrilling) ? 4180 : 4179, true);
-    Check(dialog, (format.formatFlags & kCncSizeInParentheses) ? 4182 : 4181, true);
-    Check(dialog, 4114, v.textMill);
-    SetRealField(dialog, 4115, v.textTool, 4);
-    Check(dialog, 4116, v.zero);
-    SetFieldText(dialog, 4117, v.folder.c_str());
+    Check(dialog, format.mode != 0 ? ISOOUT_HPGL : ISOOUT_CNC, true);
+    Check(dialog, v.lpkfUnits ? ISOOUT_LPKF_UNITS : ISOOUT_TTECH_UNITS, true);
+    SetIntField(dialog, ISOOUT_DIGITS, format.digits);
+    Check(dialog, ISOOUT_ZERO_SUPPRESS, format.zeroSuppress != 0);
+    Check(dialog, (format.formatFlags & kCncAbsoluteArcs) ? ISOOUT_ABSOLUTE_ARCS : (format.formatFlags & kCncResolvedArcs) ? ISOOUT_RESOLVED_ARCS : ISOOUT_RELATIVE_ARCS, true);
+    Check(dialog, (format.formatFlags & kCncG01Travel) ? ISOOUT_G01_UPFEED : ISOOUT_G00_UPFEED, true);
+    Check(dialog, (format.formatFlags & kCncPlainDrilling) ? ISOOUT_G01_DRILL : ISOOUT_G81_DRILL, true);
+    Check(dialog, (format.formatFlags & kCncSizeInParentheses) ? ISOOUT_PARENTHESES : ISOOUT_SLASH, true);
+    Check(dialog, ISOOUT_TEXT_MILL, v.textMill);
+    SetRealField(dialog, ISOOUT_TEXT_TOOL, v.textTool, 4);
+    Check(dialog, ISOOUT_ZERO_ORIGIN, v.zero);
+    SetFieldText(dialog, ISOOUT_PATH, v.folder.c_str());
 }
 
 void DrawLayerItem(const DRAWITEMSTRUCT* draw) {
@@ -113,7 +109,7 @@ INT_PTR CALLBACK IsoOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         if (w && w->ActiveDataFile) ShowView(dialog, w);
         for (int kind = 0; kind < kIsoOutKinds; kind++) ShowKind(dialog, kind, false);
         Select(dialog, s, 0);
-        EnableWindow(GetDlgItem(dialog, kApply), FALSE);
+        EnableWindow(GetDlgItem(dialog, ISOOUT_APPLY), FALSE);
         FocusControl(dialog, kEscapeButtonId);
         RegisterHoverHelp(dialog, 1);
         return FALSE;
@@ -122,8 +118,8 @@ INT_PTR CALLBACK IsoOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         return FreeDialogState(dialog, s);
     case WM_NOTIFY: {
         auto* note = reinterpret_cast<NMHDR*>(lParam);
-        if (!s || note->idFrom != kTabs) return FALSE;
-        if (note->code == TCN_SELCHANGE) Select(dialog, s, int(SendDlgItemMessageA(dialog, kTabs, TCM_GETCURSEL, 0, 0)));
+        if (!s || note->idFrom != ISOOUT_TABS) return FALSE;
+        if (note->code == TCN_SELCHANGE) Select(dialog, s, int(SendDlgItemMessageA(dialog, ISOOUT_TABS, TCM_GETCURSEL, 0, 0)));
         return TRUE;
     }
     case WM_COMMAND: {
@@ -134,12 +130,12 @@ INT_PTR CALLBACK IsoOutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             return TRUE;
         }
         if (!s || HIWORD(wParam) != BN_CLICKED) return TRUE;
-        int selected = int(SendDlgItemMessageA(dialog, kTabs, TCM_GETCURSEL, 0, 0));
-        if (id == kAddMill) {
+        int selected = int(SendDlgItemMessageA(dialog, ISOOUT_TABS, TCM_GETCURSEL, 0, 0));
+        if (id == ISOOUT_ADD_MILL) {
             AddIsoOutMillTab(&s->tabs);
             InsertTabs(dialog, *s);
             Select(dialog, s, selected);
-        } else if (id == IsoOutControl(kIsoOutMillKind, kDeleteMill)) {
+        } else if (id == IsoOutControl(kIsoOutMillKind, ISOOUT_DELETE)) {
             int now = DeleteIsoOutTab(&s->tabs, selected);
             InsertTabs(dialog, *s);
             Select(dialog, s, now);

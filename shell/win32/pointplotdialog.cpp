@@ -18,26 +18,18 @@
 #include "graphic/dialogcalls.h"
 #include "text/pointplot.h"
 #include "text/textviewhooks.h"
+#include "resources/dialogbuttons.rh"
+#include "resources/pointplot.rh"
 
 namespace {
 
-enum : int {
-    kImplicitX = 2101, kExplicitX = 2102, kYsPerX = 2111,
-    kDomainMin = 2113, kDomainMax = 2114, kRangeMin = 2115, kRangeMax = 2116,
-    kPointsOnly = 2121, kStraight = 2122, kCubic = 2123, kQuintic = 2124, kMarkerSize = 2131,
-    kGridBox = 2142, kSingleColour = 2143, kProgression = 2144, kRegressionBox = 2145,
-    kBackgroundSwatch = 2151, kGridSwatch = 2152, kForegroundSwatch = 2153, kRegressionSwatch = 2155,
-    kXMin = 2156, kXMax = 2157, kYMin = 2158, kYMax = 2159,
-    kHugXMin = 2162, kHugXMax = 2163, kHugYMin = 2165, kHugYMax = 2166,
-    kDerivatives = 2171, kPlot = 2190, kEscape = 39320,
-};
 constexpr int kFieldDecimals = 9;
 
 struct HugBox {
     int id, flag;
 };
 constexpr HugBox kHugBoxes[] = {
-    {kHugXMin, kPlotHugXMin}, {kHugXMax, kPlotHugXMax}, {kHugYMin, kPlotHugYMin}, {kHugYMax, kPlotHugYMax}};
+    {POINTPLOT_HUG_X_MIN, kPlotHugXMin}, {POINTPLOT_HUG_X_MAX, kPlotHugXMax}, {POINTPLOT_HUG_Y_MIN, kPlotHugYMin}, {POINTPLOT_HUG_Y_MAX, kPlotHugYMax}};
 
 PointPlotState* StateOf(HWND dialog) {
     return reinterpret_cast<PointPlotState*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
@@ -45,23 +37,23 @@ PointPlotState* StateOf(HWND dialog) {
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
-void RepaintPlot(HWND dialog) { InvalidateRect(GetDlgItem(dialog, kPlot), nullptr, FALSE); }
+void RepaintPlot(HWND dialog) { InvalidateRect(GetDlgItem(dialog, POINTPLOT_PLOT), nullptr, FALSE); }
 
 // The look as the controls show it now.
 void ReadLook(HWND dialog, PlotLook& look) {
-    look.type = Checked(dialog, kStraight) ? 1 : Checked(dialog, kCubic) ? 3 : Checked(dialog, kQuintic) ? 5 : 0;
-    LRESULT size = SendDlgItemMessageA(dialog, kMarkerSize, CB_GETCURSEL, 0, 0);
+    look.type = Checked(dialog, POINTPLOT_STRAIGHT) ? 1 : Checked(dialog, POINTPLOT_CUBIC) ? 3 : Checked(dialog, POINTPLOT_QUINTIC) ? 5 : 0;
+    LRESULT size = SendDlgItemMessageA(dialog, POINTPLOT_MARKER_SIZE, CB_GETCURSEL, 0, 0);
     look.size = size == CB_ERR ? 0 : int(size);
     look.flags = 0;
-    if (Checked(dialog, kGridBox)) look.flags |= kPlotGrid;
-    if (Checked(dialog, kSingleColour)) look.flags |= kPlotSingleColour;
-    if (Checked(dialog, kRegressionBox)) look.flags |= kPlotRegression;
+    if (Checked(dialog, POINTPLOT_GRID_BOX)) look.flags |= kPlotGrid;
+    if (Checked(dialog, POINTPLOT_SINGLE_COLOUR)) look.flags |= kPlotSingleColour;
+    if (Checked(dialog, POINTPLOT_REGRESSION_BOX)) look.flags |= kPlotRegression;
     for (const HugBox& box : kHugBoxes)
         if (Checked(dialog, box.id)) look.flags |= box.flag;
-    look.background = ReadHexField(dialog, kBackgroundSwatch) & 0xFFFFFF;
-    look.grid = ReadHexField(dialog, kGridSwatch) & 0xFFFFFF;
-    look.foreground = ReadHexField(dialog, kForegroundSwatch) & 0xFFFFFF;
-    look.regression = ReadHexField(dialog, kRegressionSwatch) & 0xFFFFFF;
+    look.background = ReadHexField(dialog, POINTPLOT_BACKGROUND_SWATCH) & 0xFFFFFF;
+    look.grid = ReadHexField(dialog, POINTPLOT_GRID_SWATCH) & 0xFFFFFF;
+    look.foreground = ReadHexField(dialog, POINTPLOT_FOREGROUND_SWATCH) & 0xFFFFFF;
+    look.regression = ReadHexField(dialog, POINTPLOT_REGRESSION_SWATCH) & 0xFFFFFF;
 }
 
 void SetNumberField(HWND dialog, int id, double value) {
@@ -71,26 +63,26 @@ void SetNumberField(HWND dialog, int id, double value) {
 }
 
 void ShowExtents(HWND dialog, const PointPlotState& s) {
-    SetNumberField(dialog, kDomainMin, s.measured.minX);
-    SetNumberField(dialog, kDomainMax, s.measured.maxX);
-    SetNumberField(dialog, kRangeMin, s.measured.minY);
-    SetNumberField(dialog, kRangeMax, s.measured.maxY);
-    SetNumberField(dialog, kXMin, s.extents.minX);
-    SetNumberField(dialog, kXMax, s.extents.maxX);
-    SetNumberField(dialog, kYMin, s.extents.minY);
-    SetNumberField(dialog, kYMax, s.extents.maxY);
+    SetNumberField(dialog, POINTPLOT_DOMAIN_MIN, s.measured.minX);
+    SetNumberField(dialog, POINTPLOT_DOMAIN_MAX, s.measured.maxX);
+    SetNumberField(dialog, POINTPLOT_RANGE_MIN, s.measured.minY);
+    SetNumberField(dialog, POINTPLOT_RANGE_MAX, s.measured.maxY);
+    SetNumberField(dialog, POINTPLOT_X_MIN, s.extents.minX);
+    SetNumberField(dialog, POINTPLOT_X_MAX, s.extents.maxX);
+    SetNumberField(dialog, POINTPLOT_Y_MIN, s.extents.minY);
+    SetNumberField(dialog, POINTPLOT_Y_MAX, s.extents.maxY);
 }
 
 void ReadExtents(HWND dialog, Extents& e) {
-    e.minX = ReadRealField(dialog, kXMin);
-    e.maxX = ReadRealField(dialog, kXMax);
-    e.minY = ReadRealField(dialog, kYMin);
-    e.maxY = ReadRealField(dialog, kYMax);
+    e.minX = ReadRealField(dialog, POINTPLOT_X_MIN);
+    e.maxX = ReadRealField(dialog, POINTPLOT_X_MAX);
+    e.minY = ReadRealField(dialog, POINTPLOT_Y_MIN);
+    e.maxY = ReadRealField(dialog, POINTPLOT_Y_MAX);
 }
 
 void ShowGrouping(HWND dialog, const PointPlotState& s) {
-    CheckRadioButton(dialog, kImplicitX, kExplicitX, s.explicitX ? kExplicitX : kImplicitX);
-    SendDlgItemMessageA(dialog, kYsPerX, CB_SETCURSEL, WPARAM(s.ysPerX - 1), 0);
+    CheckRadioButton(dialog, POINTPLOT_IMPLICIT_X, POINTPLOT_EXPLICIT_X, s.explicitX ? POINTPLOT_EXPLICIT_X : POINTPLOT_IMPLICIT_X);
+    SendDlgItemMessageA(dialog, POINTPLOT_YS_PER_X, CB_SETCURSEL, WPARAM(s.ysPerX - 1), 0);
 }
 
 void Refresh(HWND dialog, PointPlotState& s) {
@@ -103,20 +95,20 @@ void Refresh(HWND dialog, PointPlotState& s) {
 void Initialise(HWND dialog, PointPlotState& s) {
     SetDialogIcon(dialog);
     const PlotLook& look = s.look;
-    int type = look.type == 1 ? kStraight : look.type == 3 ? kCubic : look.type == 5 ? kQuintic : kPointsOnly;
-    CheckRadioButton(dialog, kPointsOnly, kQuintic, type);
-    for (const char* size : {"0", "1", "2"}) SendDlgItemMessageA(dialog, kMarkerSize, CB_ADDSTRING, 0, LPARAM(size));
-    SendDlgItemMessageA(dialog, kMarkerSize, CB_SETCURSEL, WPARAM(look.size), 0);
-    CheckDlgButton(dialog, kGridBox, look.flags & kPlotGrid ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, kRegressionBox, look.flags & kPlotRegression ? BST_CHECKED : BST_UNCHECKED);
+    int type = look.type == 1 ? POINTPLOT_STRAIGHT : look.type == 3 ? POINTPLOT_CUBIC : look.type == 5 ? POINTPLOT_QUINTIC : POINTPLOT_POINTS_ONLY;
+    CheckRadioButton(dialog, POINTPLOT_POINTS_ONLY, POINTPLOT_QUINTIC, type);
+    for (const char* size : {"0", "1", "2"}) SendDlgItemMessageA(dialog, POINTPLOT_MARKER_SIZE, CB_ADDSTRING, 0, LPARAM(size));
+    SendDlgItemMessageA(dialog, POINTPLOT_MARKER_SIZE, CB_SETCURSEL, WPARAM(look.size), 0);
+    CheckDlgButton(dialog, POINTPLOT_GRID_BOX, look.flags & kPlotGrid ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, POINTPLOT_REGRESSION_BOX, look.flags & kPlotRegression ? BST_CHECKED : BST_UNCHECKED);
     for (const HugBox& box : kHugBoxes)
         CheckDlgButton(dialog, box.id, look.flags & box.flag ? BST_CHECKED : BST_UNCHECKED);
-    CheckRadioButton(dialog, kSingleColour, kProgression, look.flags & kPlotSingleColour ? kSingleColour : kProgression);
-    SetHexField(dialog, kBackgroundSwatch, look.background, 6);
-    SetHexField(dialog, kGridSwatch, look.grid, 6);
-    SetHexField(dialog, kForegroundSwatch, look.foreground, 6);
-    SetHexField(dialog, kRegressionSwatch, look.regression, 6);
-    for (const char* n : {"1", "2", "3", "4", "5", "6"}) SendDlgItemMessageA(dialog, kYsPerX, CB_ADDSTRING, 0, LPARAM(n));
+    CheckRadioButton(dialog, POINTPLOT_SINGLE_COLOUR, POINTPLOT_PROGRESSION, look.flags & kPlotSingleColour ? POINTPLOT_SINGLE_COLOUR : POINTPLOT_PROGRESSION);
+    SetHexField(dialog, POINTPLOT_BACKGROUND_SWATCH, look.background, 6);
+    SetHexField(dialog, POINTPLOT_GRID_SWATCH, look.grid, 6);
+    SetHexField(dialog, POINTPLOT_FOREGROUND_SWATCH, look.foreground, 6);
+    SetHexField(dialog, POINTPLOT_REGRESSION_SWATCH, look.regression, 6);
+    for (const char* n : {"1", "2", "3", "4", "5", "6"}) SendDlgItemMessageA(dialog, POINTPLOT_YS_PER_X, CB_ADDSTRING, 0, LPARAM(n));
     ShowGrouping(dialog, s);
     ShowExtents(dialog, s);
 }
@@ -159,7 +151,7 @@ void Close(HWND dialog, PointPlotState& s) {
 }
 
 void FitPlotToClient(HWND dialog) {
-    HWND plot = GetDlgItem(dialog, kPlot);
+    HWND plot = GetDlgItem(dialog, POINTPLOT_PLOT);
     if (!plot) return;
     RECT client, at;
     GetClientRect(dialog, &client);
@@ -181,7 +173,7 @@ INT_PTR CALLBACK PointPlotProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     case WM_DRAWITEM: {
         auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
         if (!s) return FALSE;
-        if (draw->CtlID == kPlot) DrawPlotControl(dialog, draw, *s);
+        if (draw->CtlID == POINTPLOT_PLOT) DrawPlotControl(dialog, draw, *s);
         else FillColourRect(draw->hwndItem, draw->hDC, &draw->rcItem, ReadHexField(dialog, int(draw->CtlID)) & 0xFFFFFF);
         return TRUE;
     }
@@ -192,47 +184,47 @@ INT_PTR CALLBACK PointPlotProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         if (!s) return FALSE;
         int id = LOWORD(wParam), code = HIWORD(wParam);
         switch (id) {
-        case kImplicitX:
-        case kExplicitX:
+        case POINTPLOT_IMPLICIT_X:
+        case POINTPLOT_EXPLICIT_X:
             if (Checked(dialog, id)) return TRUE;
             ReadLook(dialog, s->look);
-            SetPlotXMode(*s, id == kExplicitX);
+            SetPlotXMode(*s, id == POINTPLOT_EXPLICIT_X);
             ShowGrouping(dialog, *s);
             ShowExtents(dialog, *s);
             RepaintPlot(dialog);
             return TRUE;
-        case kYsPerX:
+        case POINTPLOT_YS_PER_X:
             if (code != CBN_SELCHANGE) return TRUE;
-            s->ysPerX = int(SendDlgItemMessageA(dialog, kYsPerX, CB_GETCURSEL, 0, 0)) + 1;
+            s->ysPerX = int(SendDlgItemMessageA(dialog, POINTPLOT_YS_PER_X, CB_GETCURSEL, 0, 0)) + 1;
             Refresh(dialog, *s);
             return TRUE;
-        case kPointsOnly: case kStraight: case kCubic: case kQuintic:
-        case kGridBox: case kSingleColour: case kProgression: case kRegressionBox:
+        case POINTPLOT_POINTS_ONLY: case POINTPLOT_STRAIGHT: case POINTPLOT_CUBIC: case POINTPLOT_QUINTIC:
+        case POINTPLOT_GRID_BOX: case POINTPLOT_SINGLE_COLOUR: case POINTPLOT_PROGRESSION: case POINTPLOT_REGRESSION_BOX:
             RepaintPlot(dialog);
             return TRUE;
-        case kMarkerSize:
+        case POINTPLOT_MARKER_SIZE:
             if (code == CBN_SELCHANGE) RepaintPlot(dialog);
             return TRUE;
-        case kBackgroundSwatch: case kGridSwatch: case kForegroundSwatch: case kRegressionSwatch:
+        case POINTPLOT_BACKGROUND_SWATCH: case POINTPLOT_GRID_SWATCH: case POINTPLOT_FOREGROUND_SWATCH: case POINTPLOT_REGRESSION_SWATCH:
             if (code != STN_CLICKED) return TRUE;
             ChooseSwatchColour(dialog, id);
             RepaintPlot(dialog);
             return TRUE;
-        case kXMin: case kXMax: case kYMin: case kYMax:
+        case POINTPLOT_X_MIN: case POINTPLOT_X_MAX: case POINTPLOT_Y_MIN: case POINTPLOT_Y_MAX:
             if (code == EN_UPDATE) RepaintPlot(dialog);
             return TRUE;
-        case kHugXMin: case kHugXMax: case kHugYMin: case kHugYMax:
+        case POINTPLOT_HUG_X_MIN: case POINTPLOT_HUG_X_MAX: case POINTPLOT_HUG_Y_MIN: case POINTPLOT_HUG_Y_MAX:
             Refresh(dialog, *s);
             return TRUE;
-        case kDerivatives:
+        case POINTPLOT_DERIVATIVES:
             ReadExtents(dialog, s->extents);
             if (PressPlotDerivatives(*s)) {
-                SendDlgItemMessageA(dialog, kYsPerX, CB_SETCURSEL, WPARAM(s->ysPerX - 1), 0);
+                SendDlgItemMessageA(dialog, POINTPLOT_YS_PER_X, CB_SETCURSEL, WPARAM(s->ysPerX - 1), 0);
                 RepaintPlot(dialog);
             }
             return TRUE;
         case IDCANCEL:
-        case kEscape:
+        case DLG_ESCAPE:
             Close(dialog, *s);
             return TRUE;
         default:

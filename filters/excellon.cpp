@@ -281,5 +281,5 @@ uint32_t ImportExcellon(EditingWindow* window, Cell* dataFile, BufferedFile* fil
         GetHeaderRecord(dataFile, kHeaderKeyDrillIsolation);
     }
     ReadExcellonLines(&state, file);
-    return (2u << 16 | kFileTypeExcellon) | state.answerBits;
+    return KindAndCode(kEditorPcb, kFileTypeExcellon) | state.answerBits;
 }

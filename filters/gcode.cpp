@@ -229,5 +229,5 @@ uint32_t ImportGcode(EditingWindow* window, Cell* dataFile, BufferedFile* file, 
         if (c == 'G' || c == 'g') ReadGLine(r, p);
         else if (c == 'M' || c == 'm') ReadMLine(r, p);
     }
-    return 4u << 16 | kFileTypeGcode;
+    return KindAndCode(kEditorDrawing, kFileTypeGcode);
 }

@@ -527,5 +527,5 @@ uint32_t ImportGerber(EditingWindow* window, Cell* dataFile, BufferedFile* file,
     StartPreparingCellPool(file->size / kGerberFileBytesPerCell);
     ReadGerberBlocks(reader, file);
     FinishPreparingCellPool();
-    return (2u << 16 | kFileTypeGerber) | state.answerBits;
+    return KindAndCode(kEditorPcb, kFileTypeGerber) | state.answerBits;
 }

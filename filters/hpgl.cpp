@@ -378,5 +378,5 @@ uint32_t ImportHpgl(EditingWindow* window, Cell* dataFile, BufferedFile* file, c
     ApplyImportV3Options(dataFile, kHpglPens, std::size(kHpglPens));
     HpglReader reader = {file, dataFile, 1, 0.01, 0, 0, false, false, thousandths};
     ReadHpglCommands(reader);
-    return 4u << 16 | kFileTypeHpgl;
+    return KindAndCode(kEditorDrawing, kFileTypeHpgl);
 }

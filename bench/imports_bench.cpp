@@ -52,7 +52,7 @@ int64_t CountMembers(Cell* ring) {
 void ReadWith(benchmark::State& state, const std::string& path, ImportReader reader, uint16_t code) {
     BufferedFile* file = NewBufferedFile();
     for (auto _ : state) {
-        Cell* head = CreateDataFile(nullptr, nullptr, 2u << 16);
+        Cell* head = CreateDataFile(nullptr, nullptr, KindAndCode(kEditorPcb, 0));
         if (!OpenReadFile(file, path.c_str())) state.SkipWithError("cannot open");
         ReadFileBlock(file);
         benchmark::DoNotOptimize(reader(nullptr, head, file, path.c_str(), code));

@@ -34,7 +34,7 @@ using Reader = uint32_t (*)(EditingWindow*, Cell*, BufferedFile*, const char*, u
 void ReadFile(benchmark::State& state, const std::string& path, Reader reader = ReadLegacyV4File) {
     FilePtr file(NewBufferedFile());
     for (auto _ : state) {
-        Cell* head = CreateDataFile(nullptr, nullptr, 2u << 16);
+        Cell* head = CreateDataFile(nullptr, nullptr, KindAndCode(kEditorPcb, 0));
         if (!OpenReadFile(file.get(), path.c_str())) state.SkipWithError("cannot open");
         ReadFileBlock(file.get());
         benchmark::DoNotOptimize(reader(nullptr, head, file.get(), nullptr, 0));

@@ -50,7 +50,7 @@ BENCHMARK(BM_CaptureTrace)->Unit(benchmark::kMillisecond);
 // A data set of one frame of 100 bodies, drawn again and again.
 void BM_NBodyGlobeRedraw(benchmark::State& state) {
     EditingWindow* window = NewEditingWindowRecord(kEditorDrawing, 0);
-    Cell* head = CreateDataFile(window, "run.txt", uint32_t(kEditorDrawing) << 16 | kFileTypeNBody);
+    Cell* head = CreateDataFile(window, "run.txt", KindAndCode(kEditorDrawing, kFileTypeNBody));
     window->ActiveDataFile = head;
     Cell* frame = AllocCell();
     Cell* inner = AllocCell();

@@ -139,5 +139,5 @@ uint32_t ImportApertureStatusText(EditingWindow* window, Cell* dataFile, Buffere
     }
     // A read error or an item not made: not the whole board, so refused.
     if (!ImportWhole(&r.tally, file)) return 0;
-    return 2u << 16 | kFileTypeApertureStatus;
+    return KindAndCode(kEditorPcb, kFileTypeApertureStatus);
 }

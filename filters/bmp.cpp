@@ -9,6 +9,7 @@
 
 #include "core/datafile.h"
 #include "core/editwindow.h"
+#include "filters/importparts.h"
 #include "filters/pixelimage.h"
 #include "format/chains.h"
 
@@ -167,6 +168,9 @@ uint32_t ReadBmp(EditingWindow* window, Cell* target, BufferedFile* file, const 
             image->palette[i] = uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
         }
     }
+    // Run-length rows are counted by the file's size: a read error part-way
+    // gives zeros, which end a row as its own bytes would.
+    ImportTally tally = StartImportTally(file);
     bool whole = SeekFile(file, h.dataOffset) != 0;
     if (whole && h.compression == 1) {
         whole = ReadRunLengthRows(file, h, image);
@@ -177,7 +181,7 @@ uint32_t ReadBmp(EditingWindow* window, Cell* target, BufferedFile* file, const 
             if (whole) StoreRow(h, row.data(), image->rowTable[h.height - 1 - k]);
         }
     }
-    if (!whole) {
+    if (!whole || !ImportWhole(&tally, file)) {
         FreePixelBuffer(image);
         SeekFile(file, 0);
         return 0;

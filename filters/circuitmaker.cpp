@@ -94,5 +94,5 @@ uint32_t ImportCircuitMakerText(EditingWindow* window, Cell* dataFile, BufferedF
     }
     // A read error or an item not made: not the whole schematic, so refused.
     if (!ImportWhole(&tally, file)) return 0;
-    return 3u << 16 | kFileTypeCircuitMaker;
+    return KindAndCode(kEditorSchematic, kFileTypeCircuitMaker);
 }

@@ -117,5 +117,5 @@ uint32_t ImportDstStitches(EditingWindow* window, Cell* dataFile, BufferedFile* 
     }
     // A read error or a stitch not made: not the whole design, so refused.
     if (!ImportWhole(&tally, file)) return 0;
-    return 5u << 16 | kFileTypeDst;
+    return KindAndCode(kEditorEmbroidery, kFileTypeDst);
 }

@@ -11,6 +11,7 @@
 #include "core/datafile.h"
 #include "core/items.h"
 #include "filters/dvifonts.h"
+#include "filters/importparts.h"
 #include "filters/pixelimage.h"
 #include "format/chains.h"
 
@@ -47,7 +48,9 @@ struct DviState {
     PixelBuffer* page;                  // the page being drawn, or null
 };
 
-bool AtEnd(const DviState& s) { return PixelFileBytesLeft(s.file) <= 0; }
+// Also at a read error, which leaves bytes of the file's size unread for
+// good: bytes past it would read as 0, set_char 0 without end.
+bool AtEnd(const DviState& s) { return PixelFileBytesLeft(s.file) <= 0 || !MoreFileBytes(s.file); }
 
 // The next n bytes as a big-endian number, sign-extended unless unsigned;
 // bytes past the end of the file read as 0.
@@ -293,7 +296,13 @@ uint32_t ReadDviPages(EditingWindow* window, Cell* target, BufferedFile* file, c
     DviState s = {};
     s.file = file;
     for (int& number : s.fontNumbers) number = -1;
+    ImportTally tally = StartImportTally(file);
     RunDviCommands(s);
+    if (!ImportWhole(&tally, file)) {
+        for (DviPage& page : s.pages) FreePixelBuffer(page.buffer);
+        SeekFile(file, 0);
+        return 0;
+    }
 
     double pixelSize = PixelSizeOfDensity(window, kPagePixelsPerInch);
     bool intoItem = (target->tag & kItemKindMask) != 0;

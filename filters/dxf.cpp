@@ -457,5 +457,5 @@ uint32_t ImportDxfBounded(EditingWindow* window, Cell* dataFile, BufferedFile* f
     // A read error, an item not made or INSERTs past the bound: refused
     // rather than taken for the whole drawing.
     if (!ImportWhole(&s.tally, file)) return 0;
-    return 4u << 16 | kFileTypeDxf;
+    return KindAndCode(kEditorDrawing, kFileTypeDxf);
 }

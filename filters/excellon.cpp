@@ -185,7 +185,7 @@ int FractionDigits(const CamImportState* s) {
     return fraction < 1 ? 1 : fraction;
 }
 
-void ReadExcellonLines(CamImportState* s, BufferedFile* file) {
+void ReadExcellonLines(CamImportState* s, ImportTally* tally, BufferedFile* file) {
     double x = 0, y = 0, diameter = 0, padSize = 0;
     while (ReadFileLine(file) > 0) {
         const char* line = file->line;
@@ -222,8 +222,8 @@ void ReadExcellonLines(CamImportState* s, BufferedFile* file) {
         }
         if (!drill) continue;
         bool sized = diameter > 0 && padSize > 0;
-        NewPadItem(s->dataFile, 0, 1, ValueSubType(4, 0), sized ? padSize : 0.038, sized ? padSize : 0.038,
-                   sized ? diameter : 0.018, x, y, 0, 0, nullptr, nullptr);
+        ImportMade(tally, NewPadItem(s->dataFile, 0, 1, ValueSubType(4, 0), sized ? padSize : 0.038,
+                                     sized ? padSize : 0.038, sized ? diameter : 0.018, x, y, 0, 0, nullptr, nullptr));
     }
 }
 
@@ -276,10 +276,12 @@ uint32_t ImportExcellon(EditingWindow* window, Cell* dataFile, BufferedFile* fil
             if (!RunCamPrompt(&state, kCamExcellonFormat, 1)) return 0;
         }
     }
+    ImportTally tally = StartImportTally(file);
     if (!HasUnitsRecord(dataFile)) {
         ApplyImportOptions(dataFile, kExcellonSetup, std::size(kExcellonSetup));
-        GetHeaderRecord(dataFile, kHeaderKeyDrillIsolation);
+        ImportMade(&tally, GetHeaderRecord(dataFile, kHeaderKeyDrillIsolation));
     }
-    ReadExcellonLines(&state, file);
-    return (2u << 16 | kFileTypeExcellon) | state.answerBits;
+    ReadExcellonLines(&state, &tally, file);
+    if (!ImportWhole(&tally, file)) return 0;
+    return KindAndCode(kEditorPcb, kFileTypeExcellon) | state.answerBits;
 }

@@ -23,6 +23,7 @@
 #include "core/casefold.h"
 #include "core/editwindow.h"
 #include "core/items.h"
+#include "filters/importparts.h"
 #include "filters/pixelimage.h"
 #include "format/chains.h"
 #include "platform/messagebox.h"
@@ -656,6 +657,7 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
     h.high = 65535;
     char card[kCardBytes + 1];
     int64_t headerBytes = 0;
+    ImportTally tally = StartImportTally(file);
     while (ReadFileBytes(file, card, kCardBytes) == kCardBytes) {
         headerBytes += kCardBytes;
         card[kCardBytes] = 0;
@@ -663,6 +665,12 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
         ReadCard(h, card);
     }
     int64_t dataStart = (headerBytes + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
+    // A read error ends the cards as the file's end would, with the data's
+    // start counted from the cards read.
+    if (!ImportWhole(&tally, file)) {
+        SeekFile(file, 0);
+        return 0;
+    }
 
     // What the file must be for this reader; the sizes must also fit a
     // PixelBuffer and the data must be in the file.
@@ -755,19 +763,31 @@ uint32_t ReadFits(EditingWindow* window, Cell* target, BufferedFile* file, const
         SeekFile(file, 0);
         return 0;
     }
-    // A centroid moves the window's zero point onto it.
+    // A centroid moves the window's zero point onto it. Its cells are all
+    // made before the record's old ones go; when the pool cannot give them,
+    // the image is taken out again and the file refused.
     if (window && (h.xPoint != 0 || h.yPoint != 0) && (target->tag & kItemKindMask) == 0) {
         double factor = InchFactor(window);
         double x = h.xPoint * pixelSize / factor;
         double y = (h.height - 1 - h.yPoint) * pixelSize / factor;
+        Cell* xCell = ChainAppendValue(nullptr, kPixX, ValueSubType(6, 0), WordOf(x), WordOfInt(0));
+        Cell* yCell = xCell ? ChainAppendValue(xCell, kPixY, ValueSubType(6, 0), WordOf(y), WordOfInt(0)) : nullptr;
+        Cell* record = yCell ? GetHeaderRecord(target, kHeaderKeyZeroPoint) : nullptr;
+        if (!record) {
+            if (xCell) {
+                FreeChain(xCell);
+                FreeCell(xCell);
+            }
+            PixelBuffer* placed = PlacedImage(item);
+            DeleteRecord(item);
+            FreePixelBuffer(placed);
+            SeekFile(file, 0);
+            return 0;
+        }
+        FreeChain(record);
+        record->link = xCell;
         window->ZeroPoint.x = x;
         window->ZeroPoint.y = y;
-        if (Cell* record = GetHeaderRecord(target, kHeaderKeyZeroPoint)) {
-            FreeChain(record);
-            // Each appended behind the one before, so x comes first.
-            if (Cell* xCell = ChainAppendValue(record, kPixX, ValueSubType(6, 0), WordOf(x), WordOfInt(0)))
-                ChainAppendValue(xCell, kPixY, ValueSubType(6, 0), WordOf(y), WordOfInt(0));
-        }
     }
     if (lost > 0) {
         // No pixel type holds these integers: say what the floats cost.

@@ -83,6 +83,7 @@ struct GcodeReader {
     Cell* head;
     double x, y, z;
     double width;
+    ImportTally tally;   // read errors and items the pool could not hold
 };
 
 // The bulge of an arc by radius: the sweep in turns, negative clockwise, of
@@ -100,14 +101,14 @@ double RadiusArcBulge(double chord, double radius, bool clockwise) {
     return clockwise ? -sweep : sweep;
 }
 
-void AddBulge(Cell* item, double bulge) {
+void AddBulge(ImportTally* tally, Cell* item, double bulge) {
     Cell* last = item;
     while (last->link) last = last->link;
-    ChainAppendValue(last, kLineBulge, ValueSubType(6, 0), WordOf(bulge), WordOfInt(0));
+    ImportMade(tally, ChainAppendValue(last, kLineBulge, ValueSubType(6, 0), WordOf(bulge), WordOfInt(0)));
 }
 
 void Line(GcodeReader& r, double x0, double y0, double x1, double y1) {
-    NewLineItem(r.head, 1, 0, ValueSubType(4, 0), r.width, x0, y0, x1, y1, nullptr);
+    ImportMade(&r.tally, NewLineItem(r.head, 1, 0, ValueSubType(4, 0), r.width, x0, y0, x1, y1, nullptr));
 }
 
 void ReadGLine(GcodeReader& r, const char* p) {
@@ -143,8 +144,9 @@ void ReadGLine(GcodeReader& r, const char* p) {
         } else if (radius != 0) {
             double chord = PointDistance(r.x, r.y, x, y);
             double bulge = RadiusArcBulge(chord, radius, g == 2);
-            Cell* line = NewLineItem(r.head, 1, 0, ValueSubType(4, 0), r.width, r.x, r.y, x, y, nullptr);
-            if (line && bulge != 0) AddBulge(line, bulge);
+            Cell* line = ImportMade(&r.tally, NewLineItem(r.head, 1, 0, ValueSubType(4, 0), r.width, r.x, r.y, x, y,
+                                                          nullptr));
+            if (line && bulge != 0) AddBulge(&r.tally, line, bulge);
         } else {
             double cx = r.x + i, cy = r.y + j;
             double r1 = PointDistance(cx, cy, r.x, r.y), r2 = PointDistance(cx, cy, x, y);
@@ -158,8 +160,8 @@ void ReadGLine(GcodeReader& r, const char* p) {
                 double start = g == 2 ? a2 : a1;
                 double sweep = g == 2 ? a1 - a2 : a2 - a1;
                 if (sweep < 0) sweep += 1;
-                NewArcItem(r.head, 1, 0, ValueSubType(4, 0), r.width, cx, cy, ValueSubType(4, 0), r1, start, sweep, 0,
-                           0, nullptr);
+                ImportMade(&r.tally, NewArcItem(r.head, 1, 0, ValueSubType(4, 0), r.width, cx, cy,
+                                                ValueSubType(4, 0), r1, start, sweep, 0, 0, nullptr));
                 double ex, ey;
                 PolarTurns(ex, ey, r1, a2);
                 ex += cx;
@@ -174,7 +176,8 @@ void ReadGLine(GcodeReader& r, const char* p) {
         return;
     }
     case 81:   // drill cycle
-        NewPadItem(r.head, 0, 4, ValueSubType(4, 0), r.width, r.width, r.width, x, y, 0, 0, nullptr, nullptr);
+        ImportMade(&r.tally,
+                   NewPadItem(r.head, 0, 4, ValueSubType(4, 0), r.width, r.width, r.width, x, y, 0, 0, nullptr, nullptr));
         r.x = x;
         r.y = y;
         return;
@@ -215,7 +218,7 @@ uint32_t ImportGcode(EditingWindow* window, Cell* dataFile, BufferedFile* file, 
         return 0;
     ApplyImportOptions(dataFile, kGcodeSetup, std::size(kGcodeSetup));
     ApplyImportV3Options(dataFile, kGcodeTools, std::size(kGcodeTools));
-    GcodeReader r = {dataFile, 0, 0, 0, 0.01};
+    GcodeReader r = {dataFile, 0, 0, 0, 0.01, StartImportTally(file)};
     while (ReadFileLine(file) > 0) {
         const char* p = file->line;
         while (*p && uint8_t(*p) <= ' ') p++;
@@ -229,5 +232,6 @@ uint32_t ImportGcode(EditingWindow* window, Cell* dataFile, BufferedFile* file, 
         if (c == 'G' || c == 'g') ReadGLine(r, p);
         else if (c == 'M' || c == 'm') ReadMLine(r, p);
     }
-    return 4u << 16 | kFileTypeGcode;
+    if (!ImportWhole(&r.tally, file)) return 0;
+    return KindAndCode(kEditorDrawing, kFileTypeGcode);
 }

@@ -617,5 +617,5 @@ uint32_t ImportGenCadBounded(EditingWindow*, Cell* dataFile, BufferedFile* file,
     // Cut short by a read error, an item not made or the item limit: the
     // board would lack what the file holds, so it is refused.
     if (!ImportWhole(&s.tally, file)) return 0;
-    return 2u << 16 | kFileTypeGenCad;
+    return KindAndCode(kEditorPcb, kFileTypeGenCad);
 }

@@ -166,18 +166,21 @@ int GerberLayerRole(const char* fileName, uint32_t layer, uint32_t* colour) {
 
 // Makes the target layer (and the isolation layer of top or bottom copper)
 // and answers its number. Numbers stop at kImportSharedLayer: a document
-// whose layers reach it puts the file on that layer.
-uint16_t MakeGerberLayer(Cell* head, const char* fileName) {
+// whose layers reach it puts the file on that layer. A layer record the
+// pool cannot hold marks the tally failed.
+uint16_t MakeGerberLayer(ImportTally* tally, Cell* head, const char* fileName) {
     uint32_t number = GerberTargetLayer(head);
     if (number >= kImportSharedLayer) return kImportSharedLayer;
     uint16_t layer = uint16_t(number);
     uint32_t colour = 0;
     int role = GerberLayerRole(fileName, layer, &colour);
-    SetImportLayer(head, layer, uint8_t(role & 15), colour, colour ^ 0xFFFFFF, BaseName(fileName));
+    if (!SetImportLayer(head, layer, uint8_t(role & 15), colour, colour ^ 0xFFFFFF, BaseName(fileName)))
+        tally->failed = true;
     if ((role & 0x17) == kLayerCopper && layer + 1 < kImportSharedLayer && !FindLayer(head, uint16_t(layer + 1))) {
         bool top = !(role & kRoleBottom);
-        SetImportLayer(head, uint16_t(layer + 1), top ? kLayerDrawing : kLayerDrawing + kRoleBottom,
-                       colour ^ 0x00FF00, colour ^ 0xFF00FF, top ? "Top Iso" : "Bottom Iso");
+        if (!SetImportLayer(head, uint16_t(layer + 1), top ? kLayerDrawing : kLayerDrawing + kRoleBottom,
+                            colour ^ 0x00FF00, colour ^ 0xFF00FF, top ? "Top Iso" : "Bottom Iso"))
+            tally->failed = true;
         char option[96];
         std::snprintf(option, sizeof option, "-gt%c3,.01,.003,0,0,0,0,%u,%u", top ? 't' : 'b', layer + 1u, layer);
         ApplySettingsOption(head, option);
@@ -218,6 +221,7 @@ struct GerberReader {
     bool hasCentre;             // the block gave I or J
     bool operation;             // the block gave X, Y or D01 (not only a mode or a definition)
     ApertureEntry current;      // the selected aperture
+    ImportTally tally;          // read errors and items the pool could not hold
 };
 
 void SetMillimetres(GerberReader& r, bool on) {
@@ -321,25 +325,27 @@ void EndGerberBlock(GerberReader& r) {
                 sweep = r.multiQuadrant ? 0 : -1;
             }
             if (sweep >= 0)
-                NewArcItem(head, s->targetLayer, 0, ValueSubType(4, 0), width, c.x, c.y, ValueSubType(4, 0), radius,
-                           start, sweep >= 1.0 ? 0.0 : sweep, 0, 0, nullptr);
+                ImportMade(&r.tally, NewArcItem(head, s->targetLayer, 0, ValueSubType(4, 0), width, c.x, c.y,
+                                                ValueSubType(4, 0), radius, start, sweep >= 1.0 ? 0.0 : sweep, 0, 0,
+                                                nullptr));
         } else if (moved) {
-            NewLineItem(head, s->targetLayer, 0, ValueSubType(4, 0), width, r.previous.x, r.previous.y, r.point.x,
-                        r.point.y, nullptr);
+            ImportMade(&r.tally, NewLineItem(head, s->targetLayer, 0, ValueSubType(4, 0), width, r.previous.x,
+                                             r.previous.y, r.point.x, r.point.y, nullptr));
         } else if (r.operation) {
             // A draw that ends where it starts still exposes the aperture
             // once: a dot of its size, square for a rectangular aperture.
             bool square = r.current.shape == kApertureRectangle && r.current.sizeY > 0;
-            NewPadItem(head, s->targetLayer, square ? 6 : 5, ValueSubType(4, 0), width, square ? r.current.sizeY : width,
-                       0, r.point.x, r.point.y, 0, 0, nullptr, nullptr);
+            ImportMade(&r.tally, NewPadItem(head, s->targetLayer, square ? 6 : 5, ValueSubType(4, 0), width,
+                                            square ? r.current.sizeY : width, 0, r.point.x, r.point.y, 0, 0, nullptr,
+                                            nullptr));
         }
     } else if (s->modeFlags & kCamFlash) {
         s->modeFlags = 0;
         bool sized = r.current.sizeX > 0 && r.current.sizeY > 0;
         uint8_t type = !sized || r.current.shape == kApertureRectangle ? 6 : 5;
         double sx = sized ? r.current.sizeX : 0.032, sy = sized ? r.current.sizeY : 0.032;
-        NewPadItem(head, s->targetLayer, type, ValueSubType(4, 0), sx, sy, 0, r.point.x, r.point.y, 0, 0, nullptr,
-                   nullptr);
+        ImportMade(&r.tally, NewPadItem(head, s->targetLayer, type, ValueSubType(4, 0), sx, sy, 0, r.point.x, r.point.y,
+                                        0, 0, nullptr, nullptr));
     }
     r.previous = r.point;
     r.hasCentre = false;
@@ -513,10 +519,11 @@ uint32_t ImportGerber(EditingWindow* window, Cell* dataFile, BufferedFile* file,
             if (!RunCamPrompt(&state, kCamGerberFormat, 1)) return 0;
         }
     }
-    if (!HasUnitsRecord(dataFile)) ApplyImportOptions(dataFile, kGerberSetup, std::size(kGerberSetup));
-    state.targetLayer = MakeGerberLayer(dataFile, fileName ? fileName : "");
-
     GerberReader reader = {};
+    reader.tally = StartImportTally(file);
+    if (!HasUnitsRecord(dataFile)) ApplyImportOptions(dataFile, kGerberSetup, std::size(kGerberSetup));
+    state.targetLayer = MakeGerberLayer(&reader.tally, dataFile, fileName ? fileName : "");
+
     reader.state = &state;
     reader.interpolation = 1;
     reader.millimetres = state.digitCount < 0;
@@ -527,5 +534,6 @@ uint32_t ImportGerber(EditingWindow* window, Cell* dataFile, BufferedFile* file,
     StartPreparingCellPool(file->size / kGerberFileBytesPerCell);
     ReadGerberBlocks(reader, file);
     FinishPreparingCellPool();
-    return (2u << 16 | kFileTypeGerber) | state.answerBits;
+    if (!ImportWhole(&reader.tally, file)) return 0;
+    return KindAndCode(kEditorPcb, kFileTypeGerber) | state.answerBits;
 }

@@ -10,6 +10,7 @@
 
 #include "core/datafile.h"
 #include "core/items.h"
+#include "filters/importparts.h"
 #include "filters/pixelimage.h"
 #include "format/chains.h"
 #include "format/savefile.h"
@@ -70,6 +71,7 @@ uint32_t ReadHeaderRaster(EditingWindow* window, Cell* target, BufferedFile* fil
     RasterHeader h = {};
     h.bands = 1;
     int others = 0;
+    ImportTally tally = StartImportTally(file);
     while (ReadFileLine(file)) {
         if (ReadKeywordLine(h, file->line)) continue;
         if (++others > kMaxOtherLines) {
@@ -77,8 +79,10 @@ uint32_t ReadHeaderRaster(EditingWindow* window, Cell* target, BufferedFile* fil
             return 0;
         }
     }
-    bool accepted = h.bands == 1 && (h.bits == 8 || h.bits == 16 || h.bits == 32) && h.rows >= 1 &&
-                    h.rows <= kMaxRows && h.columns >= 1 && h.columns <= kMaxColumns && h.gap >= 0 &&
+    // A read error ends the lines as the header's end would, without the
+    // keywords that were still to come.
+    bool accepted = ImportWhole(&tally, file) && h.bands == 1 && (h.bits == 8 || h.bits == 16 || h.bits == 32) &&
+                    h.rows >= 1 && h.rows <= kMaxRows && h.columns >= 1 && h.columns <= kMaxColumns && h.gap >= 0 &&
                     h.gap <= kMaxGapBytes;
     SeekFile(file, 0);
     if (!accepted) return 0;

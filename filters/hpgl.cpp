@@ -114,6 +114,7 @@ struct HpglReader {
     bool relative;
     bool penDown;
     bool thousandths;
+    ImportTally tally;   // read errors and items the pool could not hold
 };
 
 double Coordinate(HpglReader& r) { return ReadHpglCoordinate(r.file, r.thousandths); }
@@ -138,7 +139,7 @@ void ReadPairs(HpglReader& r) {
             y += r.y;
         }
         if (r.penDown)
-            NewLineItem(r.head, r.pen, 0, ValueSubType(4, 0), r.width, r.x, r.y, x, y, nullptr);
+            ImportMade(&r.tally, NewLineItem(r.head, r.pen, 0, ValueSubType(4, 0), r.width, r.x, r.y, x, y, nullptr));
         r.x = x;
         r.y = y;
         SkipBlanks(r.file);
@@ -163,8 +164,8 @@ void ReadArc(HpglReader& r, bool relativeCentre) {
     // A sweep of a whole turn or more is a circle; it is drawn once.
     double sweep = std::fabs(s) >= 1 ? 0 : std::fabs(s);
     if (start < 0 || start >= 1) start = NormalizeTurns(start);
-    NewArcItem(r.head, r.pen, 0, ValueSubType(4, 0), r.width, cx, cy, ValueSubType(4, 0), radius, start, sweep, 0, 0,
-               nullptr);
+    ImportMade(&r.tally, NewArcItem(r.head, r.pen, 0, ValueSubType(4, 0), r.width, cx, cy, ValueSubType(4, 0), radius,
+                                    start, sweep, 0, 0, nullptr));
     double ex, ey;
     PolarTurns(ex, ey, radius, a0 + s);
     r.x = cx + ex;
@@ -217,12 +218,12 @@ void ReadThreePointArc(HpglReader& r, bool relative) {
     if (ex == x0 && ey == y0) {
         double radius = PointDistance(x0, y0, ix, iy) / 2;
         if (radius > 0)
-            NewArcItem(r.head, r.pen, 0, ValueSubType(4, 0), r.width, (x0 + ix) / 2, (y0 + iy) / 2, ValueSubType(4, 0),
-                       radius, 0, 0, 0, 0, nullptr);
+            ImportMade(&r.tally, NewArcItem(r.head, r.pen, 0, ValueSubType(4, 0), r.width, (x0 + ix) / 2,
+                                            (y0 + iy) / 2, ValueSubType(4, 0), radius, 0, 0, 0, 0, nullptr));
         return;
     }
     if (std::fabs(cross) <= 1e-9 * span) {
-        NewLineItem(r.head, r.pen, 0, ValueSubType(4, 0), r.width, x0, y0, ex, ey, nullptr);
+        ImportMade(&r.tally, NewLineItem(r.head, r.pen, 0, ValueSubType(4, 0), r.width, x0, y0, ex, ey, nullptr));
         return;
     }
     // The centre of the circle through the three points.
@@ -239,8 +240,8 @@ void ReadThreePointArc(HpglReader& r, bool relative) {
     double sweep = ccw ? a2 - a0 : a0 - a2;
     if (sweep <= 0) sweep += 1;
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(radius)) return;
-    NewArcItem(r.head, r.pen, 0, ValueSubType(4, 0), r.width, cx, cy, ValueSubType(4, 0), radius, start, sweep, 0, 0,
-               nullptr);
+    ImportMade(&r.tally, NewArcItem(r.head, r.pen, 0, ValueSubType(4, 0), r.width, cx, cy, ValueSubType(4, 0), radius,
+                                    start, sweep, 0, 0, nullptr));
 }
 
 void ReadHpglCommands(HpglReader& r) {
@@ -291,12 +292,13 @@ void ReadHpglCommands(HpglReader& r) {
             break;
         case Pair('C', 'I'): {   // circle around the pen
             double radius = std::fabs(Coordinate(r));
-            NewArcItem(r.head, r.pen, 0, ValueSubType(4, 0), r.width, r.x, r.y, ValueSubType(4, 0), radius, 0, 0, 0, 0,
-                       nullptr);
+            ImportMade(&r.tally, NewArcItem(r.head, r.pen, 0, ValueSubType(4, 0), r.width, r.x, r.y,
+                                            ValueSubType(4, 0), radius, 0, 0, 0, 0, nullptr));
             break;
         }
         case Pair('P', 'P'):   // drill pad of our milling files, on layer 0
-            NewPadItem(r.head, 0, 3, ValueSubType(4, 0), r.width, r.width, r.width, r.x, r.y, 0, 0, nullptr, nullptr);
+            ImportMade(&r.tally, NewPadItem(r.head, 0, 3, ValueSubType(4, 0), r.width, r.width, r.width, r.x, r.y, 0, 0,
+                                            nullptr, nullptr));
             break;
         case Pair('S', 'P'):   // pen: the layer
             r.pen = BoundImportLayer(ReadHpglNumber(r.file));
@@ -376,7 +378,8 @@ uint32_t ImportHpgl(EditingWindow* window, Cell* dataFile, BufferedFile* file, c
     }
     ApplyImportOptions(dataFile, kHpglSetup, std::size(kHpglSetup));
     ApplyImportV3Options(dataFile, kHpglPens, std::size(kHpglPens));
-    HpglReader reader = {file, dataFile, 1, 0.01, 0, 0, false, false, thousandths};
+    HpglReader reader = {file, dataFile, 1, 0.01, 0, 0, false, false, thousandths, StartImportTally(file)};
     ReadHpglCommands(reader);
-    return 4u << 16 | kFileTypeHpgl;
+    if (!ImportWhole(&reader.tally, file)) return 0;
+    return KindAndCode(kEditorDrawing, kFileTypeHpgl);
 }

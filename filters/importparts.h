@@ -84,7 +84,8 @@ constexpr size_t kImportItemLimit = 2000000;
 // Kept by an importer from its start: a read error ends the lines as the
 // file's end would, and the pool may give out while an item is made, so
 // the importer asks at its end whether what it read and made is whole. One
-// that is not answers 0, and its caller releases what it added.
+// that is not answers 0, and its caller releases what it added. The picture
+// readers that read on by the file's size keep one for the read error too.
 struct ImportTally {
     int errorBefore;    // the file's error number when the import began
     bool failed;        // an item could not be made, or would pass the limit

@@ -165,5 +165,5 @@ uint32_t ImportNBodyDataset(EditingWindow*, Cell* dataFile, BufferedFile* file, 
     // A read error or a step not made: not the whole data set, so refused.
     if (!ImportWhole(&tally, file)) return 0;
     DrawNBodyFrame(nullptr, dataFile);
-    return uint32_t(kEditorDrawing) << 16 | kFileTypeNBody;
+    return KindAndCode(kEditorDrawing, kFileTypeNBody);
 }

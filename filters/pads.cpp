@@ -117,5 +117,5 @@ uint32_t ImportPadsPcb(EditingWindow*, Cell* dataFile, BufferedFile* file, const
     }
     // A read error or an item not made: not the whole board, so refused.
     if (!ImportWhole(&s.tally, file)) return 0;
-    return 2u << 16 | kFileTypePads;
+    return KindAndCode(kEditorPcb, kFileTypePads);
 }

@@ -7,6 +7,7 @@
 
 #include "core/datafile.h"
 #include "core/sound.h"
+#include "filters/importparts.h"
 #include "filters/pixelimage.h"
 #include "format/chains.h"
 
@@ -66,6 +67,9 @@ uint32_t ReadPcx(EditingWindow* window, Cell* target, BufferedFile* file, const 
     PixelBuffer* image = NewPixelBuffer(width, height, b == 24 ? 4 : 1, 8);
     if (!image) return 0;
     SetGreyPalette(image);
+    // The decoder counts the bytes by the file's size: a read error part-way
+    // gives zeros, which only the tally tells from the file's own bytes.
+    ImportTally tally = StartImportTally(file);
     SeekFile(file, kHeaderBytes);
     PcxDecoder d = {file, file->size - kHeaderBytes, 0, 0};
     bool whole = true;
@@ -89,7 +93,7 @@ uint32_t ReadPcx(EditingWindow* window, Cell* target, BufferedFile* file, const 
             d.left--;
             if (d.left == 768) {
                 std::vector<uint8_t> palette(768);
-                ReadFileBytes(file, palette.data(), 768);
+                whole = ReadFileBytes(file, palette.data(), 768) == 768;
                 for (int i = 0; i < 256; i++)
                     image->palette[i] = uint32_t(palette[3 * i]) << 16 | uint32_t(palette[3 * i + 1]) << 8 | palette[3 * i + 2];
             } else {
@@ -108,7 +112,7 @@ uint32_t ReadPcx(EditingWindow* window, Cell* target, BufferedFile* file, const 
     default:  // 1 bit in three planes: not read, the image stays 0
         break;
     }
-    if (!whole) {
+    if (!whole || !ImportWhole(&tally, file)) {
         FreePixelBuffer(image);
         SeekFile(file, 0);
         return 0;

@@ -187,5 +187,5 @@ uint32_t ImportPecStitches(EditingWindow* window, Cell* dataFile, BufferedFile* 
     if (!tally.failed) ReadPecStitches(&tally, dataFile, file, block);
     // A read error or a stitch not made: not the whole design, so refused.
     if (!ImportWhole(&tally, file)) return 0;
-    return 5u << 16 | kFileTypePec;
+    return KindAndCode(kEditorEmbroidery, kFileTypePec);
 }

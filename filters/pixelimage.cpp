@@ -116,7 +116,8 @@ Cell* PlacePixelImage(EditingWindow* window, Cell* target, PixelBuffer* image, c
     }
 
     // An existing item: take every cell that is missing first, so that a
-    // pool that gives out leaves the item as it was.
+    // pool that gives out leaves the item as it was. The name's cells go at
+    // the chain's end, the resolution and the slot right behind the item.
     Cell* resolution = FindChainCell(target, kPixResolution);
     Cell* slot = FindChainCell(target, kSlotCurrentImage);
     bool hasName = false;
@@ -128,36 +129,42 @@ Cell* PlacePixelImage(EditingWindow* window, Cell* target, PixelBuffer* image, c
         }
         last = c;
     }
-    if (!resolution) {
-        resolution = ChainAppendValue(target, kPixResolution, resolutionSubType, WordOf(image->resolution),
-                                      WordOfInt(0));
-        if (!resolution) {
+    Cell* named = nullptr;   // the cell the name's cells hang behind
+    if (!hasName && fileName && *fileName) {
+        named = last;
+        if (!StoreCellText(named, fileName)) {
+            FreeChain(named);
             FreePixelBuffer(image);
             return nullptr;
         }
-    } else {
-        // The item's own resolution wins over the file.
+    }
+    // The item's own resolution wins over the file, and its anchor with it.
+    const uint8_t anchor = resolution ? uint8_t(resolution->value) : image->anchorCode;
+    Cell* newResolution = resolution ? nullptr
+                                     : ChainAppendValue(target, kPixResolution, resolutionSubType,
+                                                        WordOf(image->resolution), WordOfInt(0));
+    Cell* newSlot = slot || (!resolution && !newResolution)
+                        ? nullptr
+                        : ChainAppendFields(target, kSlotCurrentImage, anchor, 0, size, WordOfPtr(nullptr));
+    if ((!resolution && !newResolution) || (!slot && !newSlot)) {
+        if (newResolution) {   // right behind the item, where it was appended
+            target->link = newResolution->link;
+            FreeCell(newResolution);
+        }
+        if (named) FreeChain(named);
+        FreePixelBuffer(image);
+        return nullptr;
+    }
+    if (resolution) {
         image->resolution = resolution->a.d;
-        image->anchorCode = uint8_t(resolution->value);
+        image->anchorCode = anchor;
         resolution->value = 0;
     }
-    if (!slot) {
-        slot = ChainAppendFields(target, kSlotCurrentImage, image->anchorCode, 0, size, WordOfPtr(nullptr));
-        if (!slot) {
-            FreePixelBuffer(image);
-            return nullptr;
-        }
-    } else {
-        image->anchorCode = slot->subType;
-    }
+    if (slot) image->anchorCode = slot->subType;
+    else slot = newSlot;
     FreePixelBuffer(static_cast<PixelBuffer*>(slot->b.ptr));
     slot->b = WordOfPtr(image);
     SetSlotSize(slot, image->columns, image->rows);
-    if (!hasName && fileName && *fileName) {
-        last = target;
-        for (Cell* c = target->link; c; c = c->link) last = c;
-        StoreCellText(last, fileName);
-    }
     return target;
 }
 

@@ -14,6 +14,7 @@
 #include "core/datafile.h"
 #include "core/casefold.h"
 #include "core/charclass.h"
+#include "filters/importparts.h"
 #include "filters/pixelimage.h"
 #include "format/chains.h"
 
@@ -305,6 +306,9 @@ uint32_t ReadPixelText(EditingWindow* window, Cell* target, BufferedFile* file, 
         while (*p == ' ' || *p == '\t') p++;
         if (!StartsWithNoCase(p, "Pixel image") && !StartsWithNoCase(p, "Pixel array")) return 0;
     }
+    // Lines are counted by the file's size, and rows that are missing take
+    // the default pixel: only the tally tells a read error from the file.
+    ImportTally tally = StartImportTally(file);
     TextHeader h = {};
     int64_t left = PixelFileBytesLeft(file);
     std::string line;
@@ -415,6 +419,11 @@ uint32_t ReadPixelText(EditingWindow* window, Cell* target, BufferedFile* file, 
         if (haveRowLine) haveRowLine = NextLine(file, left, line) && !line.empty() && line[0] == '|';
     }
 
+    if (!ImportWhole(&tally, file)) {
+        FreePixelBuffer(image);
+        SeekFile(file, 0);
+        return 0;
+    }
     image->resolution = h.resolution / InchFactor(window);
     if (!PlacePixelImage(window, target, image, fileName, 9)) {
         SeekFile(file, 0);

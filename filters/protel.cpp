@@ -616,5 +616,5 @@ uint32_t ImportProtelPcb(EditingWindow*, Cell* dataFile, BufferedFile* file, con
     // A read error or an item that could not be made leaves a board with
     // parts missing: refused, so it is not taken for the whole file.
     if (!ImportWhole(&s.tally, file)) return 0;
-    return 2u << 16 | kFileTypeProtel;
+    return KindAndCode(kEditorPcb, kFileTypeProtel);
 }

@@ -214,5 +214,5 @@ uint32_t ImportShapeFile(EditingWindow* window, Cell* dataFile, BufferedFile* fi
     // A read error or an item not made: refused, and the caller takes back
     // what was added, rather than a drawing with shapes missing.
     if (!ImportWhole(&tally, file)) return 0;
-    return 4u << 16 | kFileTypeShape;
+    return KindAndCode(kEditorDrawing, kFileTypeShape);
 }

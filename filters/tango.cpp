@@ -580,7 +580,7 @@ uint32_t ImportTangoPcb(EditingWindow*, Cell* dataFile, BufferedFile* file, cons
     FinishComponents(dataFile, true);
     // A read error or an item not made: not the whole board, so refused.
     if (!ImportWhole(&s.tally, file)) return 0;
-    return 2u << 16 | kFileTypeTangoPcb;
+    return KindAndCode(kEditorPcb, kFileTypeTangoPcb);
 }
 
 uint32_t ImportTangoSchematic(EditingWindow*, Cell* dataFile, BufferedFile* file, const char*, uint16_t code) {
@@ -595,5 +595,5 @@ uint32_t ImportTangoSchematic(EditingWindow*, Cell* dataFile, BufferedFile* file
     DropThinPolygons(s.polygons);
     FinishComponents(dataFile, false);
     if (!ImportWhole(&s.tally, file)) return 0;
-    return 3u << 16 | kFileTypeTangoSchematic;
+    return KindAndCode(kEditorSchematic, kFileTypeTangoSchematic);
 }

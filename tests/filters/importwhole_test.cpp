@@ -16,9 +16,13 @@
 #include "core/items.h"
 #include "core/tables.h"
 #include "filters/boardimport.h"
+#include "filters/camimport.h"
+#include "filters/dvifile.h"
 #include "filters/dxfimport.h"
 #include "filters/embroidery.h"
+#include "filters/hpglimport.h"
 #include "filters/importparts.h"
+#include "filters/pixelimage.h"
 #include "filters/shapeimport.h"
 #include "filters/textimport.h"
 #include "format/chains.h"
@@ -78,6 +82,54 @@ std::string PointShapeFile(size_t bytes) {
     return text;
 }
 
+std::string LittleEndian16(uint16_t v) { return {char(v), char(v >> 8)}; }
+
+// An 8-bit run-length BMP of 1000 columns, each pixel a run of its own,
+// whose rows are counted by the file's size: the read error of the test
+// comes in its last row, and the zeros after it end that row as an
+// end-of-line escape would.
+std::string RunLengthBmp() {
+    const int width = 1000, height = 131;
+    std::string data;
+    for (int i = 0; i < width * height; i++) data += std::string{1, char(i & 0x7F)};
+    data += std::string{0, 1};   // end of bitmap
+    std::string info = LittleEndian32(40) + LittleEndian32(width) + LittleEndian32(height) + LittleEndian16(1) +
+                       LittleEndian16(8) + LittleEndian32(1) + LittleEndian32(uint32_t(data.size())) +
+                       LittleEndian32(3780) + LittleEndian32(3780) + LittleEndian32(256) + LittleEndian32(0);
+    std::string palette;
+    for (int i = 0; i < 256; i++) palette += std::string{char(i), char(i), char(i), 0};
+    const uint32_t offset = uint32_t(14 + info.size() + palette.size());
+    return "BM" + LittleEndian32(uint32_t(offset + data.size())) + LittleEndian32(0) + LittleEndian32(offset) + info +
+           palette + data;
+}
+
+// An 8-bit PCX of one plane, 1000 by 1000, whose bytes are all literal
+// samples, with its palette at the end.
+std::string LiteralPcx() {
+    std::string header(128, '\0');
+    header[0] = 10, header[1] = 5, header[2] = 1, header[3] = 8;
+    header.replace(8, 2, LittleEndian16(999));
+    header.replace(10, 2, LittleEndian16(999));
+    header.replace(12, 2, LittleEndian16(300));
+    header.replace(14, 2, LittleEndian16(300));
+    header[65] = 1;
+    header.replace(66, 2, LittleEndian16(1000));
+    std::string palette(768, '\x40');
+    return header + std::string(1000 * 1000, '\x11') + '\x0C' + palette;
+}
+
+// A DVI file of one page that is nothing but pushes and pops, well over
+// one block long.
+std::string PushPopDvi() {
+    std::string pre = {char(247), 2};
+    pre += BigEndian32(25400000) + BigEndian32(473628672) + BigEndian32(1000) + '\0';
+    std::string bop = {char(139)};
+    bop += std::string(40, '\0') + BigEndian32(0xFFFFFFFF);
+    std::string body;
+    while (body.size() < 700000) body += {char(141), char(142)};
+    return pre + bop + body + char(140) + char(248);
+}
+
 TEST(ImportWhole, AReadErrorPartWayIsNotTheEndOfTheFile) {
     // Each file well over one 256 KB block, so that the read error comes
     // in its middle; each is read whole when nothing fails.
@@ -111,7 +163,23 @@ TEST(ImportWhole, AReadErrorPartWayIsNotTheEndOfTheFile) {
          Repeated("0\nSECTION\n2\nENTITIES\n", "0\nLINE\n8\n0\n10\n1\n20\n1\n11\n2\n21\n2\n", kBytes,
                   "0\nENDSEC\n0\nEOF\n")},
         {"shape file", ImportShapeFile, 0x45346, PointShapeFile(kBytes)},
+        {"Gerber", ImportGerber, 0x24750,
+         Repeated("%FSLAX24Y24*%\n%ADD10C,0.010*%\nD10*\n", "X0Y0D02*\nX1000Y1000D01*\n", kBytes)},
+        {"Excellon", ImportExcellon, 0x24544, Repeated("M48\nT1C0.035\n%\nT1\n", "X0100Y0100\nX0200Y0200\n", kBytes)},
+        {"G-code", ImportGcode, 0x44E43,
+         Repeated("M03 S1000\nG00 Z1\n", "G01 X1 Y1 Z-1\nG01 X2 Y2 Z-1\n", kBytes)},
+        {"HPGL", ImportHpgl, 0x44850, Repeated("IN;SP1;PU0,0;", "PD100,100,200,200;PU0,0;\n", kBytes)},
+        {"BMP run lengths", ReadBmp, KindAndCode(kEditorPixel, kFileTypeBmp), RunLengthBmp()},
+        {"PCX", ReadPcx, KindAndCode(kEditorPixel, kFileTypePcx), LiteralPcx()},
+        {"pixel text", ReadPixelText, KindAndCode(kEditorPixel, kFileTypePixelText),
+         Repeated("Contents: Pixel image\nHeight: 1000\nWidth: 200\n", "|" + Repeated("", "17|", 597) + "17\n",
+                  kBytes)},
+        {"DVI", ReadDviPages, KindAndCode(kEditorPixel, kFileTypeDvi), PushPopDvi()},
+        {"header raster", ReadHeaderRaster, KindAndCode(kEditorAstro, kFileTypeFits),
+         Repeated("NROWS 2\nNCOLS 2\nNBITS 8\n", "XDIM 0.5\n", kBytes, "ULXMAP 10\n")},
     };
+    // The header raster's samples, in the file beside its header.
+    WriteFile("whole-header raster.dem", "ABCD");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string path = WriteFile(std::string("whole-") + c.name + ".txt", c.bytes);

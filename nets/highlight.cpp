@@ -1,16 +1,19 @@
-// Highlighting. Every change of a mark is drawn at once in the windows that
-// show the document, inside one screen output with the cross-hair off.
+// Highlighting. A change of marks made in a window is drawn there at once,
+// inside one screen output with the cross-hair off; a change of a whole
+// document's marks (a signal selected or cleared) is announced, and every
+// window showing the document repaints it.
 #include "nets/highlight.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "core/casefold.h"
 #include "core/componentfields.h"
 #include "core/datafile.h"
+#include "core/docevents.h"
 #include "core/editwindow.h"
+#include "core/extents.h"
 #include "core/framehooks.h"
 #include "core/items.h"
 #include "core/tables.h"
@@ -52,16 +55,6 @@ struct HeldOutput {
     EditingWindow* window;
     bool shown = false;
 };
-
-// The windows whose current document this is.
-std::vector<EditingWindow*> WindowsShowing(Cell* dataFile) {
-    std::vector<EditingWindow*> windows;
-    for (Cell* node = NextMember(&EditingWindowList); node && node != &EditingWindowList; node = NextMember(node)) {
-        EditingWindow* w = WindowOfNode(node);
-        if (w && w->ActiveDataFile == dataFile && windows.size() < 64) windows.push_back(w);
-    }
-    return windows;
-}
 
 // Clears the marks of every drawable item of the window's current document
 // (the caller holds the output) and draws the ones that had any.
@@ -111,41 +104,49 @@ int ClearItemHighlights(EditingWindow* window, Cell* dataFile) {
 
 int HighlightSignalItems(Cell* dataFile, Cell* signal) {
     if (!dataFile) return 1;
-    std::vector<EditingWindow*> windows = WindowsShowing(dataFile);
-    HeldOutput held(windows.size() == 1 ? windows[0] : nullptr);
-    auto draw = [&](Cell* item) {
-        for (EditingWindow* w : windows) {
-            HeldOutput each(windows.size() > 1 ? w : nullptr);
-            RedrawItem(w, item);
-        }
+    Extents changed = EmptyExtents();
+    bool anyChanged = false;
+    auto note = [&](Cell* item) {
+        anyChanged = true;
+        GrowExtents(&changed, item);
     };
     char name[256] = "";
     if (signal) CopyRecordText(name, sizeof name, signal);
-    WalkDocumentItems(dataFile, [&](Cell* item, Cell*) {
-        uint8_t kind = ItemKind(item);
-        if (kind < kItemLine || kind > kItemText) return;
-        if (ItemMarks(item)) {
-            item->tag &= kItemKindMask;
-            draw(item);
-        }
-        if (!signal) return;
-        Cell* cell = FindSubCell(item, kLineSignal);
-        bool named = cell && cell->b.cell == signal;
-        if (!named && kind == kItemText) {
-            Cell* layer = FindLayer(dataFile, item->value);
-            Cell* type = layer ? layer->link : nullptr;
-            if (type && type->tag == kLayerCodeScreen && (type->subType & 3) == 2) {
-                char text[256];
-                Cell* chain = FindSubCell(item, kCodeText);
-                CopyCellText(text, sizeof text, chain);
-                named = EqualNoCase(text, name);
+    {
+        ScreenHold hold;   // the report workers read the marks
+        WalkDocumentItems(dataFile, [&](Cell* item, Cell*) {
+            uint8_t kind = ItemKind(item);
+            if (kind < kItemLine || kind > kItemText) return;
+            if (ItemMarks(item)) {
+                item->tag &= kItemKindMask;
+                note(item);
             }
-        }
-        if (named) {
-            item->tag = uint8_t((item->tag & ~kItemMarkHighlight) | kItemMarkHighlighted);
-            draw(item);
-        }
-    });
+            if (!signal) return;
+            Cell* cell = FindSubCell(item, kLineSignal);
+            bool named = cell && cell->b.cell == signal;
+            if (!named && kind == kItemText) {
+                Cell* layer = FindLayer(dataFile, item->value);
+                Cell* type = layer ? layer->link : nullptr;
+                if (type && type->tag == kLayerCodeScreen && (type->subType & 3) == 2) {
+                    char text[256];
+                    Cell* chain = FindSubCell(item, kCodeText);
+                    CopyCellText(text, sizeof text, chain);
+                    named = EqualNoCase(text, name);
+                }
+            }
+            if (named) {
+                item->tag = uint8_t((item->tag & ~kItemMarkHighlight) | kItemMarkHighlighted);
+                note(item);
+            }
+        });
+    }
+    if (!anyChanged) return 1;
+    // No window made this change: every window showing the document follows
+    // the notice and draws the marks anew. A marked item whose outline
+    // cannot be told asks for the whole picture.
+    const Extents* area = IsEmptyExtents(changed) ? nullptr : &changed;
+    for (EditingWindow* w = NextDocumentWindow(dataFile, nullptr, 1); w; w = NextDocumentWindow(dataFile, w, 1))
+        DocumentAreaChanged(w, dataFile, area);
     return 1;
 }
 

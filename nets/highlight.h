@@ -1,7 +1,9 @@
 // Highlight marks of a board or schematic: a net, a component, a pin or one
 // item shown in the highlight colour (mark 0x10) or the attention colour
-// (0x20), and cleared again. Each operation draws what it changes in the
-// windows showing the document, with the cross-hair taken off and put back.
+// (0x20), and cleared again. An operation on a window draws what it changes
+// there, with the cross-hair taken off and put back; HighlightSignalItems,
+// which no window makes, announces the changed area (DocumentAreaChanged)
+// to every window showing the document, and they repaint it.
 #pragma once
 
 #include <string>
@@ -15,9 +17,10 @@ struct EditingWindow;
 // window's current one. 0 when either is null, else 1.
 int ClearItemHighlights(EditingWindow* window, Cell* dataFile);
 
-// Clears every mark of the document's items in every window that shows it,
-// then with a signal marks 0x10 every item naming it and every Text on a
-// conductive layer whose text is its name (letter case aside). Answers 1.
+// Clears every mark of the document's items, then with a signal marks 0x10
+// every item naming it and every Text on a conductive layer whose text is
+// its name (letter case aside); when a mark changed, every window showing
+// the document is told the area of the changed items. Answers 1.
 int HighlightSignalItems(Cell* dataFile, Cell* signal);
 
 // As HighlightSignalItems on the window's current document only, matching

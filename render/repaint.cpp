@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <condition_variable>
@@ -14,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,6 +34,7 @@
 #include "render/itemdraw.h"
 #include "render/pictures.h"
 #include "render/raster.h"
+#include "render/repaintcrew.h"
 #include "render/screenregion.h"
 #include "render/viewhooks.h"
 
@@ -56,189 +55,6 @@ constexpr size_t kLeastItemsABand = 4096;         // nor fewer items to draw, wh
 
 // Pixel arrays share the display stretch tables: one thread draws them at a time.
 std::mutex pixelArrayDraw;
-
-// The helper threads of the repaints on one thread, started when a phase
-// first wants them (or as the program starts, StartRepaintHelpers) and kept
-// between repaints, waiting for the next phase: a thread took half a
-// millisecond or more to start, the first ones of a process several, and
-// a repaint that started its own began drawing its bands that much later.
-// Each phase hands helper i the call job(i); the lock orders what the
-// handing thread wrote before a phase before what the helpers read, and
-// what they wrote before Wait returns. Ended and joined as their thread
-// ends.
-class RepaintCrew {
-public:
-    RepaintCrew() = default;
-    RepaintCrew(const RepaintCrew&) = delete;
-    RepaintCrew& operator=(const RepaintCrew&) = delete;
-    ~RepaintCrew() {
-        {
-            std::unique_lock<std::mutex> hold(lock);
-            ending = true;
-            made.wait(hold, [&] { return unsettled == 0; });
-        }
-        wake.notify_all();
-        for (std::thread& t : threads)
-            if (t.joinable()) t.join();
-    }
-    // Starts `count` helpers when none runs yet, without waiting for them:
-    // the first starts two others, each of those two more, and so on, so
-    // that the caller goes on with its own work and no one thread starts
-    // them all one after another. When given, `work` is a phase that Wait
-    // ends: each helper, running or as it starts, takes the call work(i),
-    // up to `count` of them. Its calls must share out the work among those
-    // that come, as a helper that cannot be started takes none. False when
-    // no helper runs or takes `work`.
-    bool StartEarly(int count, std::function<void(int)> work = nullptr) {
-        std::lock_guard<std::mutex> hold(lock);
-        if (unsettled > 0 || count < 1) return false;
-        if (!threads.empty()) {
-            if (!work) return true;
-            const int helpers = std::min({count, int(threads.size()), usable});
-            if (helpers < 1) return false;   // none can take the phase: the caller does its work
-            handed = busy = helpers;
-            job = std::move(work);
-            phase++;
-            wake.notify_all();
-            return true;
-        }
-        if (work) {
-            job = std::move(work);
-            handed = busy = count;
-            phase++;
-        }
-        threads.resize(size_t(count));
-        unsettled = count;
-        try {
-            threads[0] = std::thread([this] { StartAndServe(0); });
-        } catch (const std::system_error&) {
-            threads.clear();
-            unsettled = handed = busy = 0;
-            return false;
-        }
-        return true;
-    }
-    // Hands job(0) .. job(count - 1) to as many helpers, starting those
-    // not yet running; answers how many took a call (fewer when no more
-    // threads are to be had: the calls left are the caller's).
-    int Start(int count, std::function<void(int)> work) {
-        {
-            std::unique_lock<std::mutex> hold(lock);
-            made.wait(hold, [&] { return unsettled == 0; });
-            count = std::min(count, usable);
-            job = std::move(work);
-            handed = busy = count;
-            phase++;
-        }
-        wake.notify_all();
-        // Those running work meanwhile; a thread started takes its call at once.
-        for (int index = 0; index < count; index++) {
-            if (index < int(threads.size()) && threads[size_t(index)].joinable()) continue;
-            try {
-                std::thread helper([this, index] { Serve(index); });
-                if (index < int(threads.size())) threads[size_t(index)] = std::move(helper);
-                else threads.push_back(std::move(helper));
-            } catch (const std::system_error&) {
-                std::lock_guard<std::mutex> hold(lock);
-                busy -= count - index;
-                handed = usable = index;
-                if (busy == 0) ended.notify_one();
-                return handed;
-            }
-        }
-        return count;
-    }
-    // Waits for the calls handed out to end, calling `meanwhile` every
-    // `interval` until they have.
-    template <typename Fn>
-    void Wait(std::chrono::milliseconds interval, Fn&& meanwhile) {
-        std::unique_lock<std::mutex> hold(lock);
-        while (!ended.wait_for(hold, interval, [&] { return busy == 0; })) {
-            hold.unlock();
-            meanwhile();
-            hold.lock();
-        }
-    }
-    void Wait() {
-        std::unique_lock<std::mutex> hold(lock);
-        ended.wait(hold, [&] { return busy == 0; });
-    }
-
-private:
-    // On a helper of StartEarly: starts helpers 2i + 1 and 2i + 2 of those
-    // asked for, then serves. No one else touches `threads` while some are
-    // unsettled, and each helper writes only its children's places. A
-    // helper that cannot be started takes its children with it, and no
-    // later phase hands calls to it or beyond.
-    void StartAndServe(int index) {
-        const int count = int(threads.size());
-        for (int child = 2 * index + 1; child <= 2 * index + 2 && child < count; child++) {
-            bool started = false;
-            if (!Ending()) {
-                try {
-                    threads[size_t(child)] = std::thread([this, child] { StartAndServe(child); });
-                    started = true;
-                } catch (const std::system_error&) {
-                }
-            }
-            if (!started) Forgo(child, count);
-        }
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            Settle(1);
-        }
-        Serve(index);
-    }
-    bool Ending() {
-        std::lock_guard<std::mutex> hold(lock);
-        return ending;
-    }
-    // Helper `index` and those it would have started will not run: the
-    // early phase's calls for them are not made.
-    void Forgo(int index, int count) {
-        int skipped = 0;
-        for (int low = index, high = index; low < count; low = 2 * low + 1, high = 2 * high + 2)
-            skipped += std::min(high, count - 1) - low + 1;
-        std::lock_guard<std::mutex> hold(lock);
-        usable = std::min(usable, index);
-        if (handed > 0) {   // only the first phase is handed out while helpers are unsettled
-            busy -= skipped;
-            if (busy == 0) ended.notify_one();
-        }
-        Settle(skipped);
-    }
-    // Under the lock: `settled` more of StartEarly's helpers have started
-    // theirs, or will not run.
-    void Settle(int settled) {
-        unsettled -= settled;
-        if (unsettled == 0) made.notify_all();
-    }
-    void Serve(int index) {
-        ThreadEndGuard threadEnd;
-        uint64_t seen = 0;
-        std::unique_lock<std::mutex> hold(lock);
-        for (;;) {
-            wake.wait(hold, [&] { return phase != seen || ending; });
-            if (phase != seen && index < handed) {
-                hold.unlock();
-                job(index);
-                hold.lock();
-                if (--busy == 0) ended.notify_one();
-            }
-            seen = phase;
-            if (ending) return;
-        }
-    }
-    std::mutex lock;
-    std::condition_variable wake, ended, made;
-    std::vector<std::thread> threads;   // a place for each helper, started or not
-    int unsettled = 0;                  // StartEarly's helpers not yet started, nor given up
-    int usable = INT_MAX;               // helpers below this one can be handed calls
-    std::function<void(int)> job;   // the phase's
-    uint64_t phase = 0;
-    int handed = 0, busy = 0;
-    bool ending = false;
-};
 
 // One a thread (platform/threadend.h).
 RepaintCrew& ThreadCrew() { return ThreadScratch<RepaintCrew>(); }

@@ -174,7 +174,7 @@ uint32_t StopWorkerThread(EditingWindow* window) {
     LastWorkerStopWaits = 0;
     WorkerState* state = StateOf(window);
     if (!state) return 0;
-    state->cancel.store(1, std::memory_order_release);
+    RequestWorkerStop(window);
     for (int waits = 0; waits < kWorkerStopWaits && !state->finished.load(std::memory_order_acquire); waits++) {
         PauseMilliseconds(kWorkerStopWaitMilliseconds);
         LastWorkerStopWaits++;

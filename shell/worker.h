@@ -76,10 +76,10 @@ std::vector<std::string> TakeWorkerLogLines(EditingWindow* window);
 // Nothing without a worker.
 void RequestWorkerStop(EditingWindow* window);
 
-// Ends the window's worker: sets its cancel flag, waits up to kWorkerStopWaits
-// times kWorkerStopWaitMilliseconds for it to return, then joins it (a worker
-// that ignores the flag holds the caller until it returns; it is never
-// terminated). Log lines it left are handed to ShowWorkerLogLine. Clears the
+// Ends the window's worker: asks it to stop (RequestWorkerStop), waits up
+// to kWorkerStopWaits times kWorkerStopWaitMilliseconds for it to return,
+// then joins it (a worker that ignores the flag holds the caller until it
+// returns; it is never terminated). Log lines it left are handed to ShowWorkerLogLine. Clears the
 // thread, id, command and progress fields. Answers the procedure's exit
 // code; 0 for a null window or one without a worker.
 uint32_t StopWorkerThread(EditingWindow* window);

@@ -1,6 +1,7 @@
 // Text undo records on the document's undo journal, and undo and redo of
 // them: each record puts back its part of the text or of the window's caret
-// and block state.
+// and block state. The window that undoes repaints itself; the other
+// windows showing the document follow its line notices (core/docevents.h).
 #include "text/textundo.h"
 
 #include <algorithm>
@@ -132,6 +133,20 @@ int ApplyTextRecord(EditingWindow* window, Cell* head, Cell* record, int redo, D
     }
 }
 
+// Repaints lines first .. end - 1 in this window alone; with
+// `linesChanged` it first sets its scroll ranges. 1 when some of them show.
+int RepaintTextLines(EditingWindow* w, int first, int end, int linesChanged) {
+    if (first >= end) return 0;
+    if (linesChanged) UpdateTextScrollRanges(w);
+    int height = w->Text.LineHeight > 0 ? w->Text.LineHeight : 1;
+    int top = std::max(0, (first - w->Text.TopLineIndex) * height);
+    int bottom = (end - w->Text.TopLineIndex) * height;
+    if (w->Text.TextClientHeight > 0) bottom = std::min(bottom, w->Text.TextClientHeight);
+    if (bottom <= top) return 0;
+    InvalidateTextRows(w, top, bottom);
+    return 1;
+}
+
 int MoveTextSteps(EditingWindow* window, int redo, int all) {
     Cell* head = window ? window->ActiveDataFile : nullptr;
     Cell* undoStack = UndoStackOf(head);
@@ -159,7 +174,12 @@ int MoveTextSteps(EditingWindow* window, int redo, int all) {
     if (changes & 1) PlaceTextCaret(window);
     if (changes & 2) dirty.Add(window->Text.CaretLineIndex);
     if (changes & 0x0C) RecountTextWidth(window);
-    InvalidateTextLines(window, dirty.first, dirty.end, (changes & 4) != 0);
+    RepaintTextLines(window, dirty.first, dirty.end, (changes & 4) != 0);
+    // The other views follow the notices: each line put back or taken out
+    // was told as it went, and text put back in lines is told here, over
+    // the lines this window repaints.
+    if ((changes & 8) && dirty.first < dirty.end)
+        DocumentLinesChanged(window, head, dirty.first, dirty.end - dirty.first, dirty.end - dirty.first);
     return 1;
 }
 
@@ -237,25 +257,9 @@ int RedoTextEvent(EditingWindow* window, int all) { return MoveTextSteps(window,
 
 int InvalidateTextLines(EditingWindow* window, int first, int end, int linesChanged) {
     if (!window || first >= end) return 0;
-    int touched = 0;
-    auto repaint = [&](EditingWindow* w) {
-        if (linesChanged) UpdateTextScrollRanges(w);
-        int height = w->Text.LineHeight > 0 ? w->Text.LineHeight : 1;
-        int top = std::max(0, (first - w->Text.TopLineIndex) * height);
-        int bottom = (end - w->Text.TopLineIndex) * height;
-        if (w->Text.TextClientHeight > 0) bottom = std::min(bottom, w->Text.TextClientHeight);
-        if (bottom <= top) return;
-        InvalidateTextRows(w, top, bottom);
-        touched++;
-    };
-    repaint(window);
-    if (Cell* head = window->ActiveDataFile) {
-        for (EditingWindow* other = NextDocumentWindow(head, nullptr, 1); other;
-             other = NextDocumentWindow(head, other, 1)) {
-            if (other == window) continue;
-            ForgetTextLineCells(other);
-            repaint(other);
-        }
-    }
+    int touched = RepaintTextLines(window, first, end, linesChanged);
+    // The other views of the document follow the notice: they forget their
+    // line cells and repaint the lines that show the new text.
+    if (Cell* head = window->ActiveDataFile) DocumentLinesChanged(window, head, first, end - first, end - first);
     return touched;
 }

@@ -37,9 +37,11 @@ int ReplaceLineText(EditingWindow* window, Cell* line, const char* text, UndoJoi
 int UndoTextEvent(EditingWindow* window, int all);
 int RedoTextEvent(EditingWindow* window, int all);
 
-// Repaints lines first .. end - 1 in this window and in every other window
-// showing its document; with `linesChanged` each first sets its scroll
-// ranges. Answers the number of windows with something to repaint.
+// After a command put new text into lines first .. end - 1: repaints them
+// in this window (with `linesChanged` setting its scroll ranges first) and
+// announces the change (DocumentLinesChanged), which the other windows
+// showing the document follow. Answers 1 when this window had something to
+// repaint, else 0.
 int InvalidateTextLines(EditingWindow* window, int first, int end, int linesChanged);
 
 // The last timer tick of PushCaretUndo.

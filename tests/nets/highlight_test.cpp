@@ -5,6 +5,9 @@
 
 #include "nets/highlight.h"
 
+#include "core/docevents.h"
+#include "render/posix/screendevice_fake.h"
+
 using namespace netfixture;
 
 namespace {
@@ -100,6 +103,57 @@ TEST_F(HighlightTest, ClearingAndSingleItems) {
     EXPECT_EQ(ClearItemHighlights(window, head), 1);
     EXPECT_EQ(Marks(pad), 0);
     EXPECT_EQ(ClearItemHighlights(nullptr, head), 0);
+}
+
+// A signal selected or cleared in the document reaches each window showing
+// it by the area notice, which that window's view follows with a repaint;
+// the highlight itself draws in none of them.
+TEST_F(HighlightTest, SignalMarksReachEveryViewByTheAreaNotice) {
+    Cell* track = WithSignal(Line(0, 0, 1, 0, 1), Signal("DATA"));
+    Line(0, 1, 1, 1, 1);
+    EditingWindow* sibling = NewEditingWindowRecord(kEditorPcb, 0);
+    ListInsertBefore(WindowRing(sibling), WindowRing(window));
+    sibling->ActiveDataFile = head;
+    WindowHandle savedView = window->View;
+    window->View = FakeWindowHandle(1);
+    sibling->View = FakeWindowHandle(2);
+    auto repainted = [](WindowHandle view) {
+        for (const FakeInvalidation& i : TheScreenDeviceFake().invalidations)
+            if (i.window == view && i.whole) return true;
+        return false;
+    };
+    Extents trackArea = EmptyExtents();
+    GrowExtents(&trackArea, track);
+
+    for (const char* name : {"DATA", ""}) {   // marked, then cleared by a name before every signal
+        SCOPED_TRACE(name);
+        DocumentEventLog log{};
+        ResetScreenDeviceFake();
+        RecordDocumentEventsForTest(&log);
+        EXPECT_EQ(SelectSignalByName(window, name), 1);
+        RecordDocumentEventsForTest(nullptr);
+        EXPECT_EQ(Marks(track), *name ? kItemMarkHighlighted : 0);
+        EXPECT_EQ(log.areasChanged, 2);
+        ASSERT_EQ(log.windowCount, 2);
+        EXPECT_NE(log.windows[0], log.windows[1]);
+        for (EditingWindow* told : {log.windows[0], log.windows[1]})
+            EXPECT_TRUE(told == window || told == sibling);
+        EXPECT_DOUBLE_EQ(log.lastArea.minX, trackArea.minX);
+        EXPECT_DOUBLE_EQ(log.lastArea.maxX, trackArea.maxX);
+        EXPECT_DOUBLE_EQ(log.lastArea.maxY, trackArea.maxY);
+        EXPECT_TRUE(repainted(window->View));
+        EXPECT_TRUE(repainted(sibling->View));
+    }
+
+    DocumentEventLog log{};   // nothing marked: nothing to tell
+    RecordDocumentEventsForTest(&log);
+    EXPECT_EQ(HighlightSignalItems(head, nullptr), 1);
+    RecordDocumentEventsForTest(nullptr);
+    EXPECT_EQ(log.areasChanged, 0);
+
+    window->View = savedView;
+    ListUnlink(WindowRing(sibling));
+    FreeEditingWindowRecord(sibling);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/datafile.h"
+#include "core/docevents.h"
 #include "core/editwindow.h"
 #include "core/textview.h"
 #include "platform/posix/sound_fake.h"
@@ -161,6 +162,46 @@ TEST(TextFollow, UndoAndRedoMoveTheOtherViewToo) {
     RedoTextEvent(window, 0);
     EXPECT_EQ(other->Text.CaretLineIndex, 8);
     EXPECT_EQ(other->Text.TextLineCount, 12);
+}
+
+// Undo and redo of text put back in a line reach the other view through the
+// document's line notice, told by the window that undid; a step that only
+// moves this window's caret tells nothing, as the document did not change.
+TEST(TextFollow, UndoneTextReachesTheOtherViewByTheLineNotice) {
+    TwoViews f;
+    EditingWindow* window = f.window;
+    EditingWindow* other = f.other;
+    f.Caret(3, 2);
+    TypeTextChar(window, 'x');
+    Cell* line = TextLineAt(window, 3);
+    ASSERT_EQ(TextLineString(line), "l3x");
+    for (int redo : {0, 1}) {
+        SCOPED_TRACE(redo ? "redo" : "undo");
+        other->Text.CaretLineCell = other->Text.TopLineCell = line;   // what the notice makes it forget
+        DocumentEventLog log{};
+        RecordDocumentEventsForTest(&log);
+        ASSERT_EQ(redo ? RedoTextEvent(window, 0) : UndoTextEvent(window, 0), 1);
+        RecordDocumentEventsForTest(nullptr);
+        EXPECT_EQ(TextLineString(line), redo ? "l3x" : "l3");
+        EXPECT_EQ(log.linesChanged, 1);
+        ASSERT_GE(log.windowCount, 1);   // the flag notices come first
+        EXPECT_EQ(log.windows[log.windowCount - 1], window);
+        EXPECT_EQ(other->Text.CaretLineCell, nullptr);
+        EXPECT_EQ(other->Text.TopLineCell, nullptr);
+        EXPECT_EQ(other->Text.TextLineCount, 11);
+    }
+
+    f.Caret(6, 0);
+    PushCaretUndo(window, kUndoNewStep);
+    f.Caret(8, 0);
+    other->Text.CaretLineCell = line;
+    DocumentEventLog log{};
+    RecordDocumentEventsForTest(&log);
+    ASSERT_EQ(UndoTextEvent(window, 0), 1);
+    RecordDocumentEventsForTest(nullptr);
+    EXPECT_EQ(window->Text.CaretLineIndex, 6);
+    EXPECT_EQ(log.linesChanged, 0);
+    EXPECT_EQ(other->Text.CaretLineCell, line);
 }
 
 // ---- Word moves and word deletion in one view.

@@ -90,7 +90,8 @@ gtest_discover_tests(qv_tests DISCOVERY_TIMEOUT 60)
 # have their names everywhere; the check takes all scripts once it is given
 # none.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
-set(qv_named_id_scripts calculator.rc filedialogs.rc generaldialogs.rc output.rc quorvanta.rc reports.rc
+set(qv_named_id_scripts astro.rc calculator.rc camerawindow.rc camimport.rc components.rc filedialogs.rc
+                        generaldialogs.rc gerberout.rc isolation.rc output.rc pointplot.rc quorvanta.rc reports.rc
                         setupdialogs.rc statustip.rc textsearch.rc)
 add_test(NAME check_literals COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-literals ${qv_named_id_scripts})
 

@@ -197,7 +197,7 @@ void SaveGeometry(HWND dialog) {
 
 // A control of a tab: its format buttons, column boxes and width edits.
 void OnTabCommand(HWND dialog, BomOutWindow* w, int id, int notice) {
-    int tab = (id - 4352) / 256, n = (id - 4352) % 256;
+    int tab = (id - BOMOUT_CONTROL(0, 0)) / 256, n = (id - BOMOUT_CONTROL(0, 0)) % 256;
     if (tab < 0 || tab > 1) return;
     ReportColumns& columns = w->s.settings.columns[tab];
     if (n == kBomOutFileName) {
@@ -246,7 +246,7 @@ INT_PTR CALLBACK BomOutProcBody(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (id == kBomOutConfirm) Confirm(dialog, w);
         else if (id == kBomOutSave) SaveGeometry(dialog);
         else if (IsEscapeCommand(id)) End(dialog, w, 0);
-        else if (id >= 4352 && id < 4352 + 512) OnTabCommand(dialog, w, id, notice);
+        else if (id >= BOMOUT_CONTROL(0, 0) && id < BOMOUT_CONTROL(2, 0)) OnTabCommand(dialog, w, id, notice);
         return TRUE;
     }
     case WM_NOTIFY: {

@@ -182,22 +182,25 @@ public:
     IsolationWork work;
 };
 
+// A FloodFill record with every value set, so the run writes no default:
+// layer 1 filled from layer 1, the hatch grid four tools wide.
+inline void SetFloodRecord(Cell* head, double tool, double clearance) {
+    Cell* record = GetHeaderRecord(head, kHeaderKeyFloodFill);
+    SetCellDouble(GetSubCell(record, kFloodToLine), clearance);
+    SetCellDouble(GetSubCell(record, kFloodToPad), clearance);
+    SetCellDouble(GetSubCell(record, kFloodLine), tool);
+    SetCellDouble(GetSubCell(record, kFloodHatchGrid), 4 * tool);
+    CellWord layer = {}, none = {};
+    layer.i = 1;
+    ChainAppendValue(record, kFloodTargetLayer, 0, layer, none);
+    ChainAppendValue(record, kFloodSourceLayer, 0, layer, none);
+}
+
 // Whole runs on the window: the FloodFill and isolation side records set,
 // and the run's thread procedure called on the test's thread.
 class IsoRunTest : public IsolationTest {
 public:
-    // A FloodFill record with every value set, so the run writes no default.
-    void FloodSetup(double tool, double clearance) {
-        Cell* record = GetHeaderRecord(head, kHeaderKeyFloodFill);
-        SetCellDouble(GetSubCell(record, kFloodToLine), clearance);
-        SetCellDouble(GetSubCell(record, kFloodToPad), clearance);
-        SetCellDouble(GetSubCell(record, kFloodLine), tool);
-        SetCellDouble(GetSubCell(record, kFloodHatchGrid), 4 * tool);
-        CellWord layer = {}, none = {};
-        layer.i = 1;
-        ChainAppendValue(record, kFloodTargetLayer, 0, layer, none);
-        ChainAppendValue(record, kFloodSourceLayer, 0, layer, none);
-    }
+    void FloodSetup(double tool, double clearance) { SetFloodRecord(head, tool, clearance); }
     // A TopIsolation or BottomIsolation record.
     Cell* Side(uint16_t key, int passes, double tool, double overlap, double clearance, double floodTool = 0,
                double floodAngle = 0) {

@@ -35,15 +35,7 @@ public:
         // Each settings dialog is confirmed, flood fill with "&Flood Fill".
         TheBlockDialogFake() = {};
         for (int i = 0; i < 4; i++) TheBlockDialogFake().answers.push_back({1, ""});
-        Cell* record = GetHeaderRecord(head, kHeaderKeyFloodFill);
-        SetCellDouble(GetSubCell(record, kFloodLine), 0.01);
-        SetCellDouble(GetSubCell(record, kFloodHatchGrid), 0.04);
-        SetCellDouble(GetSubCell(record, kFloodToLine), 0.01);
-        SetCellDouble(GetSubCell(record, kFloodToPad), 0.01);
-        CellWord layer = {}, none = {};
-        layer.i = 1;
-        ChainAppendValue(record, kFloodTargetLayer, 0, layer, none);
-        ChainAppendValue(record, kFloodSourceLayer, 0, layer, none);
+        isofixture::SetFloodRecord(head, 0.01, 0.01);
     }
     void TearDown() override {
         StopWorkerThread(window);

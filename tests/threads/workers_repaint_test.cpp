@@ -12,6 +12,7 @@
 #include "nets/netscanlog.h"
 #include "nets/signalreports.h"
 #include "resources/commandcodes.rh"
+#include "tests/isolation/isofixture.h"
 #include "tests/astro/stackfixture.h"
 #include "tests/nets/netfixture.h"
 #include "tests/threads/repaintloop.h"
@@ -100,15 +101,7 @@ protected:
         window->Frame = reinterpret_cast<WindowHandle>(0x5152);
         TheBlockDialogFake() = {};
         for (int i = 0; i < 8; i++) TheBlockDialogFake().answers.push_back({1, ""});
-        Cell* record = GetHeaderRecord(head, kHeaderKeyFloodFill);
-        SetCellDouble(GetSubCell(record, kFloodLine), 0.01);
-        SetCellDouble(GetSubCell(record, kFloodHatchGrid), 0.04);
-        SetCellDouble(GetSubCell(record, kFloodToLine), 0.01);
-        SetCellDouble(GetSubCell(record, kFloodToPad), 0.01);
-        CellWord layer = {}, none = {};
-        layer.i = 1;
-        ChainAppendValue(record, kFloodTargetLayer, 0, layer, none);
-        ChainAppendValue(record, kFloodSourceLayer, 0, layer, none);
+        isofixture::SetFloodRecord(head, 0.01, 0.01);
     }
     void TearDown() override {
         StopWorkerThread(window);

@@ -297,12 +297,13 @@ TEST(Win32GerberOut, WithAReportLogOpenItSaysWhyInWrappedParagraphs) {
         EXPECT_EQ(WriteFramePng(box, TestOutputFolder() + "gerber-slave-window-box.png"), 1);
         SendKey(VK_RETURN);
     };
-    StartScript({MenuKey('g'),
-                 realinput::WhenShown("the error box", [] { return FindWindowA(nullptr, "Quorvanta Gerber Error"); },
+    StartScript({realinput::WhenShown("the error box", [] { return FindWindowA(nullptr, "Quorvanta Gerber Error"); },
                                       readBox)});
-    ClickMenuBar(Hwnd(w->Frame), 0);
+    // The log's frame now lies over the board's menu bar, so File > Gerber
+    // Out comes as the menu sends it, to the board's frame.
+    PostMessageA(Hwnd(w->Frame), WM_COMMAND, CMD_FILE_GERBER_OUT, 0);
     PumpUntil([] { return ScriptDone == Script.size() && !FindWindowA(nullptr, "Quorvanta Gerber Error"); }, 10000);
-    ASSERT_EQ(ScriptDone, 2u);
+    ASSERT_EQ(ScriptDone, 1u);
     EXPECT_EQ(text,
               "This function cannot be run with an active \"slave\" window.\n\nTo continue with processing, you must "
               "close the current slave window and re-invoke this function.");

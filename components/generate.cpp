@@ -183,7 +183,8 @@ std::vector<std::string> ShapeFields(const char* line, size_t limit) {
     return fields;
 }
 
-std::string Field(const std::vector<std::string>& f, size_t i, size_t limit = 15) {
+// Word i of a split row, at most `limit` characters; empty past the end.
+std::string RowWord(const std::vector<std::string>& f, size_t i, size_t limit = 15) {
     if (i >= f.size()) return std::string();
     return f[i].substr(0, limit);
 }
@@ -216,45 +217,45 @@ void WriteShape(Generation& g, const char* line) {
     if (f.empty() || !LayerText(g, f[0].substr(0, 31), layer)) return;
     switch (kind) {
     case '1': {   // a Line, a new Fill or one more vertex of the Fill
-        std::string width = Field(f, 1);
+        std::string width = RowWord(f, 1);
         if (width != "0") {
-            Emit(g, "Line:: Layer:" + layer + " Width:" + width + "\" Vertices:" + X(g, Field(f, 2)) + "\"," +
-                        Field(f, 3) + "\";" + X(g, Field(f, 4)) + "\"," + Field(f, 5) + "\"");
-        } else if (!Field(f, 4).empty()) {
-            Emit(g, "Fill:: Layer:" + layer + " Bounds:" + X(g, Field(f, 2)) + "\"," + Field(f, 3) + "\";" +
-                        X(g, Field(f, 4)) + "\"," + Field(f, 5) + "\"");
+            Emit(g, "Line:: Layer:" + layer + " Width:" + width + "\" Vertices:" + X(g, RowWord(f, 2)) + "\"," +
+                        RowWord(f, 3) + "\";" + X(g, RowWord(f, 4)) + "\"," + RowWord(f, 5) + "\"");
+        } else if (!RowWord(f, 4).empty()) {
+            Emit(g, "Fill:: Layer:" + layer + " Bounds:" + X(g, RowWord(f, 2)) + "\"," + RowWord(f, 3) + "\";" +
+                        X(g, RowWord(f, 4)) + "\"," + RowWord(f, 5) + "\"");
         } else {
-            Emit(g, "FillMore:: Vertices:" + X(g, Field(f, 2)) + "\"," + Field(f, 3) + "\"");
+            Emit(g, "FillMore:: Vertices:" + X(g, RowWord(f, 2)) + "\"," + RowWord(f, 3) + "\"");
         }
         break;
     }
     case '2': {   // an Arc
-        std::string angle = Field(f, 5), rotation = Field(f, 8);
+        std::string angle = RowWord(f, 5), rotation = RowWord(f, 8);
         if (g.flip) {
-            angle = FlipAngle(360 - (ParseReal(angle.c_str()) + ParseReal(Field(f, 6).c_str())));
+            angle = FlipAngle(360 - (ParseReal(angle.c_str()) + ParseReal(RowWord(f, 6).c_str())));
             rotation = FlipAngle(180 - ParseReal(rotation.c_str()));
         }
-        Emit(g, "Arc:: Layer:" + layer + " Width:" + Field(f, 1) + "\" Center:" + X(g, Field(f, 2)) + "\"," +
-                    Field(f, 3) + "\" Radius:" + Field(f, 4) + "\", Angle:" + angle + "\xB0 Sweep:" + Field(f, 6) +
-                    "\xB0 Eccentricity:" + Field(f, 7) + " Rotation:" + rotation + "\xB0");
+        Emit(g, "Arc:: Layer:" + layer + " Width:" + RowWord(f, 1) + "\" Center:" + X(g, RowWord(f, 2)) + "\"," +
+                    RowWord(f, 3) + "\" Radius:" + RowWord(f, 4) + "\", Angle:" + angle + "\xB0 Sweep:" + RowWord(f, 6) +
+                    "\xB0 Eccentricity:" + RowWord(f, 7) + " Rotation:" + rotation + "\xB0");
         break;
     }
     case '3': {   // a Pad
-        int type = ParseInt(Field(f, 1).c_str());
+        int type = ParseInt(RowWord(f, 1).c_str());
         bool surface = (type & 4) != 0;
-        std::string rotation = Field(f, 7);
+        std::string rotation = RowWord(f, 7);
         if (g.flip) rotation = FlipAngle(180 - ParseReal(rotation.c_str()));
         std::string text = "Pad:: Layer:" + layer + " Type:" + (surface ? "S" : "T") + std::to_string(type & 3) +
-                           " Center:" + X(g, Field(f, 2)) + "\"," + Field(f, 3) + "\" Size:" + Field(f, 4) + "\"," +
-                           Field(f, 5) + "\"";
-        if (!surface) text += " Hole:" + Field(f, 6) + "\"";
+                           " Center:" + X(g, RowWord(f, 2)) + "\"," + RowWord(f, 3) + "\" Size:" + RowWord(f, 4) + "\"," +
+                           RowWord(f, 5) + "\"";
+        if (!surface) text += " Hole:" + RowWord(f, 6) + "\"";
         text += " Rotation:" + rotation + "\xB0";
-        if (f.size() > 8) text += " Pin:" + Field(f, 8, 31);
+        if (f.size() > 8) text += " Pin:" + RowWord(f, 8, 31);
         Emit(g, text);
         break;
     }
     case '4': {   // a Text: its data is the rest of the line
-        std::string rotation = Field(f, 5), anchor = Field(f, 6);
+        std::string rotation = RowWord(f, 5), anchor = RowWord(f, 6);
         if (g.flip) {
             double turned = ParseReal(rotation.c_str());
             if (turned != 0) rotation = RealCompact(360 - turned, 3);
@@ -262,9 +263,9 @@ void WriteShape(Generation& g, const char* line) {
             if (!anchor.empty() && anchor[0] >= '0' && anchor[0] <= '9' && number % 2 == 0)
                 anchor = std::to_string(number ^ 2);
         }
-        Emit(g, "Text:: Layer:" + layer + " Height:" + Field(f, 1) + "\" InsertionPoint:" + X(g, Field(f, 2)) +
-                    "\"," + Field(f, 3) + "\" Length:" + X(g, Field(f, 4)) + "\" Rotation:" + rotation +
-                    "\xB0 Anchor:" + anchor + " Font:" + Field(f, 7) + " Data:" + (f.size() > 8 ? f[8] : ""));
+        Emit(g, "Text:: Layer:" + layer + " Height:" + RowWord(f, 1) + "\" InsertionPoint:" + X(g, RowWord(f, 2)) +
+                    "\"," + RowWord(f, 3) + "\" Length:" + X(g, RowWord(f, 4)) + "\" Rotation:" + rotation +
+                    "\xB0 Anchor:" + anchor + " Font:" + RowWord(f, 7) + " Data:" + (f.size() > 8 ? f[8] : ""));
         break;
     }
     default: break;

@@ -78,7 +78,11 @@ std::string RightHeading(const std::string& text, int w) {
     return text.size() > size_t(w) ? text.substr(text.size() - size_t(w)) : RightAligned(text, w);
 }
 
-std::string Field(Cell* item, int n, int w) { return ComponentField(item, n, std::min(w, kReportColumnWidthMax)); }
+// Component field n cut to a report column of w characters (never wider
+// than the widest column).
+std::string ReportColumnField(Cell* item, int n, int w) {
+    return ComponentField(item, n, std::min(w, kReportColumnWidthMax));
+}
 
 // A field of the comma-separated lists, quoted as spreadsheets quote it.
 // Inside quotes the BOM import reads a backslash as taking the next
@@ -97,7 +101,7 @@ void AppendListField(std::string& row, const std::string& field) {
 }
 
 std::string TrimmedField(Cell* item, int n, int w) {
-    std::string text = Field(item, n, w);
+    std::string text = ReportColumnField(item, n, w);
     text = TrimRight(text, " ");
     return text;
 }
@@ -148,7 +152,7 @@ std::vector<Cell*> ListedComponents(Cell* document) {
 
 void SortByReference(std::vector<Cell*>& list) {
     std::vector<std::pair<std::string, Cell*>> keyed;
-    for (Cell* c : list) keyed.emplace_back(Field(c, 1, -1), c);
+    for (Cell* c : list) keyed.emplace_back(ReportColumnField(c, 1, -1), c);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return NaturalCompare(a.first.c_str(), b.first.c_str()) < 0; });
     for (size_t i = 0; i < list.size(); i++) list[i] = keyed[i].second;
@@ -224,13 +228,13 @@ std::vector<int> PartsListWidths(const ReportColumns& columns, const std::vector
 
 std::string PartsListCell(Cell* component, int k, int w, const Placement& p, const std::string& side) {
     switch (k) {
-    case 0: return Field(component, 1, w);
+    case 0: return ReportColumnField(component, 1, w);
     case 1: return RightAligned(p.rotation, w);
     case 2: return RightAligned(p.x, w);
     case 3: return RightAligned(p.y, w);
     case 4: return side;
-    case 5: return Field(component, 0, w);
-    default: return Field(component, k - 4, w);   // 6 to 12: P2 to P8
+    case 5: return ReportColumnField(component, 0, w);
+    default: return ReportColumnField(component, k - 4, w);   // 6 to 12: P2 to P8
     }
 }
 
@@ -263,7 +267,7 @@ std::string BomRowText(const ReportColumns& columns, Cell* component, bool csv) 
             AppendListField(row, TrimmedField(component, k + 2, w));
             row += ',';
         } else {
-            row += Fit(Field(component, k + 2, w), w) + "  ";
+            row += Fit(ReportColumnField(component, k + 2, w), w) + "  ";
         }
     }
     int w = Clamp(columns.width[kBomColumnPattern]);
@@ -271,7 +275,7 @@ std::string BomRowText(const ReportColumns& columns, Cell* component, bool csv) 
         AppendListField(row, TrimmedField(component, 0, w));
         row += ',';
     } else {
-        row += Fit(Field(component, 0, w), w);
+        row += Fit(ReportColumnField(component, 0, w), w);
     }
     return row;
 }
@@ -301,7 +305,7 @@ std::vector<BomGroup> GroupComponents(const ReportColumns& columns, Cell* docume
 // A reference id as the lists show it: at most 32 characters, up to its
 // first blank.
 std::string ListedReference(Cell* component) {
-    std::string ref = Field(component, 1, -1).substr(0, 32);
+    std::string ref = ReportColumnField(component, 1, -1).substr(0, 32);
     size_t blank = ref.find(' ');
     return blank == std::string::npos ? ref : ref.substr(0, blank);
 }

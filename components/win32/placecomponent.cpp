@@ -57,15 +57,9 @@ bool TheGeometryRead = false;
 
 
 
-std::string ControlText(HWND dialog, int id) {
-    char text[256];
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
-
 PlaceFields ReadFields(HWND dialog) {
     PlaceFields f;
-    for (int n = 0; n < 10; n++) f.text[n] = ControlText(dialog, COMPONENT_FIELD(n));
+    for (int n = 0; n < 10; n++) f.text[n] = GetFieldText(dialog, COMPONENT_FIELD(n), 255);
     return f;
 }
 
@@ -208,7 +202,7 @@ void SearchLibraries(HWND dialog, PlaceDialog* s, const std::string& pattern, in
 // The gate letters of the name combo: one entry per gate of the part.
 void FillGates(HWND dialog, PlaceDialog* s, int highestGate) {
     HWND combo = GetDlgItem(dialog, COMPONENT_FIELD(0));
-    std::string name = ControlText(dialog, COMPONENT_FIELD(0));
+    std::string name = GetFieldText(dialog, COMPONENT_FIELD(0), 255);
     s->filling = true;
     SendMessageA(combo, CB_RESETCONTENT, 0, 0);
     for (int g = 0; g <= highestGate && !name.empty(); g++) {
@@ -317,7 +311,7 @@ void ShowLibraryOf(HWND dialog, PlaceDialog* s, uint32_t code, bool fromOpening)
 }
 
 void SearchByName(HWND dialog, PlaceDialog* s) {
-    std::string name = ControlText(dialog, COMPONENT_FIELD(0)).substr(0, 63);
+    std::string name = GetFieldText(dialog, COMPONENT_FIELD(0), 255).substr(0, 63);
     if (HasWildCards(name.c_str())) {
         SearchLibraries(dialog, s, name, 0);
         return;
@@ -336,7 +330,7 @@ void SearchByName(HWND dialog, PlaceDialog* s) {
 // "Pattern:" and "SCH Symbol:": the search dialog with the field's text,
 // then the libraries searched with its pattern.
 void PatternSearch(HWND dialog, PlaceDialog* s, int crossReference) {
-    const std::string text = ControlText(dialog, crossReference ? COMPONENT_FIELD(9) : COMPONENT_FIELD(0));
+    const std::string text = GetFieldText(dialog, crossReference ? COMPONENT_FIELD(9) : COMPONENT_FIELD(0), 255);
     lstrcpynA(s->owner->EntryText, text.c_str(), sizeof s->owner->EntryText);
     POINT pointer;
     GetCursorPos(&pointer);
@@ -572,7 +566,7 @@ void Save(HWND dialog) {
 }
 
 void Confirm(HWND dialog, PlaceDialog* s) {
-    std::string reference = ControlText(dialog, COMPONENT_FIELD(1)).substr(0, 23);
+    std::string reference = GetFieldText(dialog, COMPONENT_FIELD(1), 255).substr(0, 23);
     if (!IsValidReferenceId(reference.c_str())) {
         PlayBeop();
         MessageBoxA(dialog,
@@ -594,7 +588,7 @@ void OnEnter(HWND dialog, PlaceDialog* s) {
     } else if (id == PLACE_COMPONENT_LIST) {
         PressTabKey(2);
     } else if (id == COMPONENT_FIELD(9)) {
-        const std::string text = ControlText(dialog, COMPONENT_FIELD(9)).substr(0, 63);
+        const std::string text = GetFieldText(dialog, COMPONENT_FIELD(9), 255).substr(0, 63);
         if (HasWildCards(text.c_str())) SearchLibraries(dialog, s, text, 1);
         else PressTabKey(1);
     } else {   // the other fields, the library list, the preview

@@ -163,10 +163,13 @@ void SetChainTextField(void*, HWND dialog, int id, const Cell* first) {
     SetBuilt(dialog, id, [&](OutCursor& out) { ReadCellText(out, first); });
 }
 
-std::string GetFieldText(HWND dialog, int id) {
-    char buffer[kFieldTextLimit + 1] = {};
-    GetDlgItemTextA(dialog, id, buffer, sizeof buffer);
-    return buffer;
+std::string GetFieldText(HWND dialog, int id) { return GetFieldText(dialog, id, kFieldTextLimit); }
+
+std::string GetFieldText(HWND dialog, int id, size_t limit) {
+    std::string text(limit + 1, '\0');
+    int n = GetDlgItemTextA(dialog, id, text.data(), int(text.size()));
+    text.resize(size_t(n > 0 ? n : 0));
+    return text;
 }
 
 uint32_t ReadHexField(HWND dialog, int id) { return ParseHex(GetFieldText(dialog, id).c_str()); }

@@ -60,8 +60,9 @@ void SetLayerNameField(EditingWindow* window, HWND dialog, int id, int layer);
 void SetCellTextField(void*, HWND dialog, int id, const Cell* record);
 void SetChainTextField(void*, HWND dialog, int id, const Cell* first);
 
-// The control's text, at most 239 characters.
+// The control's text, at most 239 characters, or at most `limit`.
 std::string GetFieldText(HWND dialog, int id);
+std::string GetFieldText(HWND dialog, int id, size_t limit);
 // The control's whole text, however long; empty when the dialog lacks it.
 std::string GetWholeFieldText(HWND dialog, int id);
 uint32_t ReadHexField(HWND dialog, int id);

@@ -41,12 +41,6 @@ std::string TakePassword(HWND dialog, int id) {
     return typed;
 }
 
-std::string FieldOf(HWND dialog, int id) {
-    char text[kAdminPathLimit + 1] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
-
 // The three controls after a "Use Default" box follow it.
 void FollowBox(HWND dialog, int box, bool ticked) {
     CheckDlgButton(dialog, box, ticked ? BST_CHECKED : BST_UNCHECKED);
@@ -59,7 +53,7 @@ void FollowPasswordBox(HWND dialog, bool ticked) {
 }
 
 void BrowseInto(HWND dialog, int field, const char* title) {
-    std::string start = FieldOf(dialog, field);
+    std::string start = GetFieldText(dialog, field, kAdminPathLimit);
     char path[MAX_PATH] = {};
     BROWSEINFOA info = {};
     info.hwndOwner = dialog;
@@ -159,8 +153,8 @@ INT_PTR CALLBACK AdminParametersProc(HWND dialog, UINT message, WPARAM wParam, L
         case kConfirmId: {
             p->defaultTemplatePath = IsDlgButtonChecked(dialog, kTemplateDefault) == BST_CHECKED;
             p->defaultLibraryPath = IsDlgButtonChecked(dialog, kLibraryDefault) == BST_CHECKED;
-            p->templatePath = FieldOf(dialog, kTemplatePathField);
-            p->libraryPath = FieldOf(dialog, kLibraryPathField);
+            p->templatePath = GetFieldText(dialog, kTemplatePathField, kAdminPathLimit);
+            p->libraryPath = GetFieldText(dialog, kLibraryPathField, kAdminPathLimit);
             p->flags = 0;
             for (int i = 0; i < 4; i++)
                 if (IsDlgButtonChecked(dialog, kFlagBoxes[i]) == BST_CHECKED) p->flags |= kFlagBits[i];

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/options.h"
+#include "dialogs/win32/fields.h"
 #include "dialogs/win32/dialogs.h"
 #include "resources/dialogbuttons.rh"
 #include "resources/filedialogs.rh"
@@ -36,12 +37,6 @@ constexpr int kSuffixCharacters = 7;   // of the File Suffix field
 
 // What Enter stands for in the open template (0: nothing).
 int GeneralConfirmCommand = 0;
-
-std::string ItemText(HWND dialog, int id) {
-    char text[512] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
 
 std::vector<std::string> ListEntries(HWND list) {
     std::vector<std::string> entries;
@@ -72,10 +67,10 @@ void ClearShellFields(HWND dialog) {
 std::vector<std::string> CommitShellFields(HWND dialog, bool asTyped) {
     HWND list = GetDlgItem(dialog, SHELLFN_LIST);
     std::vector<std::string> entries = ListEntries(list);
-    std::string typed = ItemText(dialog, SHELLFN_SUFFIX).substr(0, kSuffixCharacters);
+    std::string typed = GetFieldText(dialog, SHELLFN_SUFFIX, 511).substr(0, kSuffixCharacters);
     std::string suffix = asTyped ? TypedShellSuffix(typed) : CommittedShellSuffix(typed);
     if (!suffix.empty() && uint8_t(typed[0]) > ' ')
-        CommitShellEntry(entries, ShellEntryOf(suffix, ItemText(dialog, SHELLFN_APPLICATION), ItemText(dialog, SHELLFN_COMMAND_LINE)));
+        CommitShellEntry(entries, ShellEntryOf(suffix, GetFieldText(dialog, SHELLFN_APPLICATION, 511), GetFieldText(dialog, SHELLFN_COMMAND_LINE, 511)));
     return entries;
 }
 
@@ -193,7 +188,7 @@ INT_PTR CALLBACK GeneralDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             EndDialog(dialog, 0);
             return TRUE;
         case WHEEL_CONFIRM:
-            StoreMouseWheelStep(ItemText(dialog, WHEEL_FIELD).c_str());
+            StoreMouseWheelStep(GetFieldText(dialog, WHEEL_FIELD, 511).c_str());
             EndDialog(dialog, IDOK);
             return TRUE;
         case SHELLFN_LIST:

@@ -20,13 +20,6 @@
 namespace {
 
 
-std::string Field(HWND dialog, int id) {
-    std::string text(kPreferenceValueLimit + 1, '\0');
-    int n = GetDlgItemTextA(dialog, id, text.data(), int(text.size()));
-    text.resize(size_t(n > 0 ? n : 0));
-    return text;
-}
-
 std::string RowText(HWND list, int row, int column) {
     std::string text(kPreferenceValueLimit + 1, '\0');
     LVITEMA item = {};
@@ -65,10 +58,10 @@ void SetNameEditable(HWND dialog, bool editable) {
 // holds a name.
 void TakeFields(HWND dialog, int row) {
     HWND list = GetDlgItem(dialog, PREFS_LIST);
-    std::string name = Field(dialog, PREFS_NAME);
+    std::string name = GetFieldText(dialog, PREFS_NAME, kPreferenceValueLimit);
     if (!name.empty() && uint8_t(name[0]) > ' ') {
         SetRowText(list, row, 1, name.substr(0, kPreferenceNameLimit));
-        SetRowText(list, row, 2, Field(dialog, PREFS_VALUE));
+        SetRowText(list, row, 2, GetFieldText(dialog, PREFS_VALUE, kPreferenceValueLimit));
     }
     SetNameEditable(dialog, false);
 }
@@ -106,7 +99,7 @@ void Confirm(HWND dialog) {
     int count = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; i++) rows.push_back({RowText(list, i, 1), RowText(list, i, 2)});
     // The fields last, so that an edit not yet in its row counts too.
-    rows.push_back({Field(dialog, PREFS_NAME), Field(dialog, PREFS_VALUE)});
+    rows.push_back({GetFieldText(dialog, PREFS_NAME, kPreferenceValueLimit), GetFieldText(dialog, PREFS_VALUE, kPreferenceValueLimit)});
     StorePreferenceRows(rows, RecordOf(GetWindow(dialog, GW_OWNER)));
     EndDialog(dialog, 1);
 }
